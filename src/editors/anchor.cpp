@@ -1,0 +1,1 @@
+namespace orvik { int editorsAnchor() { return 0; } }

@@ -1,0 +1,1 @@
+namespace orvik { int editorsCoreAnchor() { return 0; } }

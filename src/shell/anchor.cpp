@@ -1,0 +1,1 @@
+namespace orvik { int shellAnchor() { return 0; } }

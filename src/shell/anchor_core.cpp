@@ -1,0 +1,1 @@
+namespace orvik { int shellCoreAnchor() { return 0; } }

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <utility>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace orvik::test {
+
+// One datagram the fake device sends in answer to a request.
+struct FakeDatagram {
+    FakeDatagram(QByteArray b, int delay = 0, QString from = {})
+        : bytes(std::move(b)), delayMs(delay), fromIp(std::move(from)) {}
+    QByteArray bytes;
+    int delayMs = 0;          // wait this long before sending
+    QString fromIp;           // send from this loopback address (e.g. "127.0.0.2"); empty = the device's own
+};
+
+// A fake device: a real UDP socket on a loopback address and an ephemeral port, served by its own
+// thread. It records every request datagram and answers from a script. A request that no rule
+// matches gets no answer (silence).
+class FakeDevice {
+public:
+    using Handler = std::function<std::vector<FakeDatagram>(const QByteArray &request)>;
+
+    explicit FakeDevice(const QString &bindIp = QStringLiteral("127.0.0.1"));
+    ~FakeDevice();
+    FakeDevice(const FakeDevice &) = delete;
+    FakeDevice &operator=(const FakeDevice &) = delete;
+
+    QString ip() const { return m_ip; }
+    quint16 port() const { return m_port; }
+
+    // Script. Rules are tried newest first; one-shot rules (once = true) are used once and dropped.
+    void onPrefix(const QByteArray &prefix, Handler handler, bool once = false);
+    void reply(const QByteArray &prefix, const QByteArray &answer);                 // canned reply
+    void replyOnce(const QByteArray &prefix, const QByteArray &answer);
+    void replyMany(const QByteArray &prefix, const std::vector<QByteArray> &answers); // several datagrams
+    void replyLate(const QByteArray &prefix, const QByteArray &answer, int delayMs);
+    void replyFrom(const QByteArray &prefix, const QByteArray &answer, const QString &fromIp);
+    void silence(const QByteArray &prefix);
+    // Echo the whole request back followed by payload.
+    void echoWith(const QByteArray &prefix, const QByteArray &payload);
+    void clearScript();
+
+    // Sends an unsolicited datagram to the sender of the last request.
+    void sendToLastSender(const QByteArray &bytes, const QString &fromIp = QString());
+
+    // Recorded requests, oldest first.
+    std::vector<QByteArray> requests() const;
+    QByteArray lastRequest() const;
+    size_t requestCount() const;
+    void clearRequests();
+    // Waits until at least n requests were recorded; false after timeoutMs.
+    bool waitForRequests(size_t n, int timeoutMs = 5000) const;
+
+private:
+    struct Rule {
+        QByteArray prefix;
+        Handler handler;
+        bool once;
+    };
+
+    void run();
+    void send(const FakeDatagram &d, const void *peer, unsigned peerLen);
+
+    QString m_ip;
+    quint16 m_port = 0;
+    int m_fd = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_cv;
+    std::vector<Rule> m_rules;
+    std::vector<QByteArray> m_requests;
+    std::vector<unsigned char> m_lastPeer;
+};
+
+} // namespace orvik::test

@@ -1,0 +1,16 @@
+#include "support/test_env.h"
+
+#include <QtWidgets/QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char *argv[])
+{
+    testing::InitGoogleTest(&argc, argv);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    orvik::test::isolateTestEnvironment();
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
