@@ -1,0 +1,325 @@
+#include "shell/monitor/sever_thread.h"
+
+#include "shell/core/dev_mange.h"
+#include "shell/core/device_tree.h"
+#include "shell/monitor/dev_warring_mange.h"
+#include "shell/monitor/monitor_probe.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/device_identity.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QMutexLocker>
+#include <QtWidgets/QApplication>
+
+namespace orvik {
+namespace {
+
+Q_LOGGING_CATEGORY(lcMonitor, "orvik.monitor")
+
+constexpr int kImageStatus3 = 50;
+constexpr int kImageStatus5 = 51;
+constexpr int kImageStatus7 = 49;
+
+} // namespace
+
+TSeverThread::TSeverThread(MonitorHost *host, QObject *guiContext, QObject *parent)
+    : QThread(parent)
+    , m_host(host)
+    , m_gui(guiContext)
+    , m_ping([](const QString &ip) { StartPing(ip); })
+    , m_online(GetDevMange())
+    , m_alarms(&GetDevWarringMange())
+{
+}
+
+TSeverThread::~TSeverThread()
+{
+    if (isRunning())
+        StopAndWait();
+}
+
+void TSeverThread::RequestStop()
+{
+    m_stop.store(true);
+    QMutexLocker lock(&m_sleepLock);
+    m_wake.wakeAll();
+}
+
+void TSeverThread::StopAndWait(int boundMs)
+{
+    RequestStop();
+    QDeadlineTimer deadline(boundMs);
+    bool warned = false;
+    while (!wait(QDeadlineTimer(5))) {
+        // Hand-overs already posted run here as no-ops, so the thread is never left waiting.
+        if (m_gui)
+            QCoreApplication::sendPostedEvents(m_gui, QEvent::MetaCall);
+        if (!warned && deadline.hasExpired()) {
+            qCWarning(lcMonitor) << "presence monitor still busy after" << boundMs << "ms; waiting for it";
+            warned = true;
+        }
+    }
+}
+
+bool TSeverThread::sleepMs(int ms)
+{
+    QMutexLocker lock(&m_sleepLock);
+    QDeadlineTimer deadline(ms);
+    while (!stopping() && !deadline.hasExpired())
+        m_wake.wait(&m_sleepLock, deadline);
+    return !stopping();
+}
+
+bool TSeverThread::onGui(const std::function<void()> &work)
+{
+    if (stopping() || !m_gui)
+        return false;
+    if (m_gui->thread() == QThread::currentThread()) {
+        work();
+        return true;
+    }
+    bool ran = false;
+    QMetaObject::invokeMethod(
+        m_gui,
+        [&] {
+            if (stopping())
+                return;
+            work();
+            ran = true;
+        },
+        Qt::BlockingQueuedConnection);
+    return ran;
+}
+
+void TSeverThread::run()
+{
+    while (!stopping()) {
+        QElapsedTimer pass;
+        pass.start();
+        for (int i = 0;; ++i) {
+            int count = 0;
+            if (!onGui([&] { count = m_host->NodeCount(); }) || i >= count)
+                break;
+            if (!HandleNode(i))
+                return;
+            if (!sleepMs(m_timings.betweenNodesMs))
+                return;
+            // A deletion in progress finishes before the next node is read.
+            m_host->TreeLock().lock();
+            m_host->TreeLock().unlock();
+        }
+        if (stopping())
+            return;
+        m_lastPassMs.store(pass.elapsed());
+        m_passes.fetch_add(1);
+        if (!sleepMs(m_timings.passPauseMs))
+            return;
+    }
+}
+
+bool TSeverThread::stillSameNode(int index, const MonitorNode &node)
+{
+    if (index >= m_host->NodeCount())
+        return false;
+    const std::optional<MonitorNode> now = m_host->ReadNode(index);
+    return now && now->ip == node.ip && now->port == node.port && now->subtype == node.subtype;
+}
+
+void TSeverThread::postDeviceEvent(int image, const QString &source, int type, std::uint16_t subtype,
+                                   const QString &message)
+{
+    if (m_host->AlarmSoundOn())
+        QApplication::beep();
+    m_host->AppendReport(image, source, type, subtype, message);
+}
+
+bool TSeverThread::heartbeat(const MonitorNode &node, int port, int type, bool &alive)
+{
+    const std::optional<HeartbeatKind> kind = FindHeartbeatKind(type);
+    std::optional<QByteArray> reply = SendHeartbeat(node.ip, port, kind->request);
+    if (!reply && m_online->Contains(node.ip, type)) {
+        // One missed reply does not turn a listed device offline.
+        if (!sleepMs(m_timings.heartbeatRetryMs))
+            return false;
+        reply = SendHeartbeat(node.ip, port, kind->request);
+    }
+    alive = reply && HeartbeatAlive(*kind, *reply);
+    return !stopping();
+}
+
+bool TSeverThread::probeNewerKind(const MonitorNode &node, int type, int key)
+{
+    const bool listed = m_online->Contains(node.ip, key);
+    if (type == 17) {
+        bool alive = ProbeE1Adapter(node.ip, node.port);
+        if (!alive && listed)
+            alive = ProbeE1Adapter(node.ip, node.port);
+        return alive;
+    }
+    if (type == 10)
+        return m_host->ProbeAnalogModulator(node.ip, node.port).value_or(false);
+    if (type == 16) {
+        auto once = [&] {
+            bool ok = false;
+            const std::uint16_t word = QueryDeviceType(node.ip, node.port, &ok);
+            return ok && word == 0x52;
+        };
+        bool alive = once();
+        if (!alive && listed)
+            alive = once();
+        return alive;
+    }
+    std::uint16_t word = 0xFFFF;
+    QueryDeviceTypeWord(node.ip, node.port, word);
+    if (word == 0xFFFF && listed) {
+        if (!sleepMs(m_timings.typeRetryMs))
+            return false;
+        QueryDeviceTypeWord(node.ip, node.port, word);
+    }
+    bool alive = NormaliseTypeWord(type, word) == type;
+    if (!alive && listed && !stopping()) {
+        word = 0xFFFF;
+        QueryDeviceTypeWord(node.ip, node.port, word);
+        alive = NormaliseTypeWord(type, word) == type;
+    }
+    return alive;
+}
+
+bool TSeverThread::HandleNode(int index)
+{
+    std::optional<MonitorNode> node;
+    if (!onGui([&] {
+            if (index < m_host->NodeCount())
+                node = m_host->ReadNode(index);
+            if (node)
+                m_busy.store(true);
+        }))
+        return false;
+    if (!node)
+        return true;
+    struct BusyReset {
+        std::atomic<bool> &busy;
+        ~BusyReset() { busy.store(false); }
+    } busyReset{m_busy};
+
+    const int type = ProbeDeviceType(node->ip, node->port, node->type);
+    if (stopping())
+        return false;
+    if (type != node->type) {
+        const MonitorNode read = *node;
+        if (!onGui([&] {
+                if (stillSameNode(index, read))
+                    m_host->WriteNodeType(index, static_cast<std::uint8_t>(type));
+            }))
+            return false;
+    }
+    if (type == TDevNodeRecord::kFreqPointType)
+        return true;
+
+    const QString ip = node->ip;
+    const std::uint16_t subtype = node->subtype;
+    const QString online = Text(TextId::Online);
+    const QString offline = Text(TextId::Offline);
+    int key = type;
+    int alarmPort = node->port;
+    bool alive = false;
+
+    if (const std::optional<HeartbeatKind> kind = FindHeartbeatKind(type)) {
+        if (kind->ping)
+            m_ping(ip);
+        if (type == 12) {
+            bool allowed = true;
+            if (!onGui([&] { allowed = m_host->TeletextPollAllowed(); }))
+                return false;
+            if (!allowed)
+                return true;
+        }
+        if (kind->fixedPort)
+            alarmPort = kind->fixedPort;
+        if (!heartbeat(*node, alarmPort, type, alive))
+            return false;
+    } else {
+        key = OnlineKey(type);
+        alive = probeNewerKind(*node, type, key);
+        if (stopping())
+            return false;
+        if (!onGui([&] {
+                if (!stillSameNode(index, *node))
+                    return;
+                m_host->SetNodeImage(index, alive ? kImageOnline : kImageOffline);
+                if (alive) {
+                    m_host->RebindSelectedPanel();
+                    if (m_online->Add(ip, key)) {
+                        postDeviceEvent(0, ip, key, subtype, online);
+                        m_host->ActivateSelectedPanel();
+                    }
+                } else if (m_online->Remove(ip, key)) {
+                    postDeviceEvent(0, ip, key, subtype, offline);
+                }
+                if (type == 10 || type == 16 || type == 17)
+                    m_host->SetTargetPanelOnline(type, alive);
+            }))
+            return false;
+    }
+
+    int onlineImage = kImageOnline;
+    if (alive && key == 0x90) {
+        const int flags = QueryDeviceStatusFlags(ip, node->port);
+        if (flags == 3)
+            onlineImage = kImageStatus3;
+        else if (flags == 5)
+            onlineImage = kImageStatus5;
+        else if (flags == 7)
+            onlineImage = kImageStatus7;
+    }
+    bool marked = false;
+    if (!onGui([&] {
+            if (!stillSameNode(index, *node))
+                return;
+            marked = true;
+            if (alive) {
+                if (m_online->Add(ip, key))
+                    postDeviceEvent(0, ip, key, subtype, online);
+                m_host->SetNodeImage(index, onlineImage);
+            } else {
+                if (m_online->Remove(ip, key))
+                    postDeviceEvent(0, ip, key, subtype, offline);
+                m_host->SetNodeImage(index, kImageOffline);
+            }
+            if (type == 4 || type == 13)
+                m_host->FrameOnline(type, ip, key, alive);
+        }))
+        return false;
+    if (alive && marked)
+        pollAlarms(ip, alarmPort);
+    return !stopping();
+}
+
+void TSeverThread::pollAlarms(const QString &ip, int port)
+{
+    const std::optional<AlarmReply> reply = QueryAlarms(ip, port);
+    if (!reply || stopping())
+        return;
+    const std::uint8_t source = reply->source;
+    if (!onGui([&] { m_host->AlarmsArrived(source, ip, reply->raw); }))
+        return;
+    for (const std::uint16_t code : reply->codes) {
+        if (!onGui([&] { m_host->AlarmCodeSeen(source, ip, code); }))
+            return;
+        if (code == 0)
+            return;
+        if (m_alarms->IsRecent(ip, code))
+            continue;
+        const auto subtype = static_cast<std::uint16_t>(QueryHardwareVariant(ip, port) & 0xE000);
+        const QString message = AlarmMessage(code);
+        const int image = AlarmImageKind(source);
+        if (!onGui([&] { postDeviceEvent(image, ip, source, subtype, message); }))
+            return;
+        m_alarms->Record(ip, code);
+    }
+}
+
+} // namespace orvik

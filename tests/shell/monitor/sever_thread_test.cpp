@@ -1,0 +1,272 @@
+#include "shell/monitor/sever_thread.h"
+
+#include "monitor_test_host.h"
+#include "shell/core/dev_mange.h"
+#include "shell/monitor/dev_warring_mange.h"
+#include "shell/monitor/monitor_probe.h"
+#include "support/fake_device.h"
+#include "toolbox/texts/language.h"
+
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvik {
+namespace {
+
+using test::FakeDevice;
+using test::FakeMonitorHost;
+
+QByteArray Bytes(std::initializer_list<int> bytes)
+{
+    QByteArray out;
+    for (int b : bytes)
+        out.append(static_cast<char>(b));
+    return out;
+}
+
+// A status reply whose type word (record offset 4, low byte first) is `word`.
+QByteArray StatusReply(std::uint16_t word, std::uint16_t variant = 0)
+{
+    QByteArray reply = Bytes({0x47, 0x0F});
+    QByteArray record(36, '\0');
+    record[4] = static_cast<char>(word & 0xFF);
+    record[5] = static_cast<char>(word >> 8);
+    record[6] = static_cast<char>(variant & 0xFF);
+    record[7] = static_cast<char>(variant >> 8);
+    return reply + record;
+}
+
+class SeverThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetLanguage(kLanguageEnglish);
+        alarms.SetClock([this] { return now; });
+    }
+
+    // A monitor over the host with short waits; pings are recorded, not run.
+    std::unique_ptr<TSeverThread> makeThread()
+    {
+        auto thread = std::make_unique<TSeverThread>(&host, &host);
+        thread->SetTimings(MonitorTimings{1, 20, 30, 30});
+        thread->SetOnlineList(&online);
+        thread->SetAlarmTable(&alarms);
+        thread->SetPingStarter([this](const QString &ip) { pinged.append(ip); });
+        return thread;
+    }
+
+    // Runs passes until `passes` more are done.
+    void runPasses(TSeverThread &thread, int passes)
+    {
+        const int target = thread.PassesDone() + passes;
+        if (!thread.isRunning())
+            thread.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return thread.PassesDone() >= target; }, 20000));
+    }
+
+    FakeMonitorHost host;
+    TDevMange online;
+    TDevWarringMange alarms;
+    QDateTime now = QDateTime(QDate(2026, 12, 14), QTime(8, 0), Qt::UTC);
+    QStringList pinged;
+};
+
+TEST_F(SeverThreadTest, NewerKindGoesOnlineOnceThenOfflineOnce)
+{
+    FakeDevice device;
+    device.reply(Bytes({0x47, 0x0F}), StatusReply(0x4A));
+    host.addNode(100, QStringLiteral("d"), 0);
+    host.addNode(0x4A, device.ip(), device.port(), 0x2000);
+    auto thread = makeThread();
+    runPasses(*thread, 2);
+    EXPECT_EQ(host.images[0], kImageFreqPoint);
+    EXPECT_EQ(host.images[1], kImageOnline);
+    ASSERT_EQ(host.reports.size(), 1u);
+    EXPECT_EQ(host.reports[0].message, QStringLiteral("Online"));
+    EXPECT_EQ(host.reports[0].type, 0x4A);
+    EXPECT_EQ(host.reports[0].subtype, 0x2000);
+    EXPECT_EQ(host.activations, 1);
+    EXPECT_TRUE(online.Contains(device.ip(), 0x4A));
+    EXPECT_EQ(device.requests().front(), Bytes({0x47, 0x0F}));
+
+    device.clearScript();
+    device.silence(Bytes({0x47}));
+    device.clearRequests();
+    runPasses(*thread, 2);
+    thread->StopAndWait();
+    EXPECT_EQ(host.images[1], kImageOffline);
+    ASSERT_EQ(host.reports.size(), 2u);
+    EXPECT_EQ(host.reports[1].message, QStringLiteral("Offline"));
+    EXPECT_FALSE(online.Contains(device.ip(), 0x4A));
+}
+
+TEST_F(SeverThreadTest, TypeWordNormalisation)
+{
+    struct Case { int type; std::uint16_t word; bool alive; };
+    const Case cases[] = {
+        {14, 0x4900, true}, {14, 73, true}, {14, 14, true}, {20, 85, true}, {21, 86, true},
+        {18, 83, true}, {19, 84, true}, {0x90, 0x9000, true}, {0x4A, 0x4A00, false}, {0x4A, 0x4B, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NormaliseTypeWord(c.type, c.word) == c.type, c.alive) << c.type << " " << c.word;
+}
+
+TEST_F(SeverThreadTest, OldKindsAnswerTheirHeartbeats)
+{
+    struct Case { int type; QByteArray request; QByteArray answer; bool alive; };
+    const std::vector<Case> cases = {
+        {3, Bytes({0x47, 0x44, 0x03}), Bytes({0x47, 0x44, 0x03, 1}), true},
+        {4, Bytes({0x47, 0x35}), Bytes({0x47, 0x35}), true},
+        {5, Bytes({0x47, 0x41, 0x01}), Bytes({0x47, 0x41, 0x01}), true},
+        {6, Bytes({0x47, 0x42, 0x06}), Bytes({0x47, 0x42}), true},
+        {8, Bytes({0x47, 0x40, 0x07}), Bytes({0x47, 0x40, 0x07}), true},
+        {9, Bytes({0x01}), Bytes({0x01, 0x02}), true},
+        {11, Bytes({0x47, 0x10}), Bytes({0xFF, 0xFF, 0x00}), false},    // 0xFF 0xFF is no answer
+        {12, Bytes({0x47, 0x43, 0x10}), Bytes({0x47, 0x43, 0x10}), false}, // shorter than 6 bytes
+        {13, Bytes({0x47, 0x48, 0x10}), Bytes({0x47, 0x48, 0x10}), true},
+    };
+    std::vector<std::unique_ptr<FakeDevice>> devices;
+    for (const Case &c : cases) {
+        devices.push_back(std::make_unique<FakeDevice>());
+        FakeDevice &device = *devices.back();
+        device.reply(c.request, c.answer);
+        device.reply(Bytes({0x47, 0x43, 0x01}), Bytes({0x47, 0x43, 0x01})); // type 12 stays 12
+        host.addNode(c.type, device.ip(), device.port());
+    }
+    auto thread = makeThread();
+    runPasses(*thread, 1);
+    thread->StopAndWait();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(host.images[i], cases[i].alive ? kImageOnline : kImageOffline) << "type " << cases[i].type;
+        const auto requests = devices[i]->requests();
+        EXPECT_NE(std::find(requests.begin(), requests.end(), cases[i].request), requests.end())
+            << "type " << cases[i].type;
+    }
+    EXPECT_EQ(pinged, QStringList{devices[7]->ip()}); // type 12 pings first
+    // Frames of types 4 and 13 follow their devices.
+    EXPECT_NE(std::find(host.frameCalls.begin(), host.frameCalls.end(), std::make_pair(4, true)),
+              host.frameCalls.end());
+}
+
+TEST_F(SeverThreadTest, TeletextNodeIsLeftAloneWhileItsPageReads)
+{
+    FakeDevice device;
+    host.addNode(12, device.ip(), device.port());
+    host.teletextAllowed = false;
+    auto thread = makeThread();
+    runPasses(*thread, 1);
+    thread->StopAndWait();
+    EXPECT_EQ(pinged.size(), 1); // the ping still runs
+    for (const QByteArray &request : device.requests())
+        EXPECT_NE(request, Bytes({0x47, 0x43, 0x10}));
+    EXPECT_TRUE(host.reports.empty());
+}
+
+TEST_F(SeverThreadTest, AlarmsAreReportedOnceWithin300Seconds)
+{
+    FakeDevice device;
+    device.reply(Bytes({0x47, 0x0F}), StatusReply(0x4A, 0x2345));
+    // Family 'F', three codes claimed: 4, 0x01AB, then 0 ends the list.
+    device.reply(Bytes({0x47, 0x95}), Bytes({0x47, 0x95, 0x46, 0x03, 0x04, 0x00, 0xAB, 0x01, 0x00, 0x00}));
+    host.addNode(0x4A, device.ip(), device.port());
+    auto thread = makeThread();
+    auto alarmRows = [&] {
+        return std::count_if(host.reports.begin(), host.reports.end(),
+                             [](const auto &r) { return r.image == 9; });
+    };
+    runPasses(*thread, 1);
+    ASSERT_EQ(alarmRows(), 2);
+    EXPECT_EQ(host.reports[2].message, QStringLiteral("Unknown Error Code:0x01AB"));
+    EXPECT_EQ(host.reports[2].type, 0x46);
+    EXPECT_EQ(host.reports[2].subtype, 0x2000); // top three bits of the hardware variant
+
+    runPasses(*thread, 2);
+    EXPECT_EQ(alarmRows(), 2); // repeats suppressed
+
+    thread->RequestStop();
+    thread->StopAndWait();
+    now = now.addSecs(300);
+    auto second = makeThread();
+    runPasses(*second, 1);
+    EXPECT_EQ(alarmRows(), 2); // exactly 300 s: still recent
+    second->StopAndWait();
+    now = now.addSecs(1);
+    auto third = makeThread();
+    runPasses(*third, 1);
+    EXPECT_EQ(alarmRows(), 4);
+    alarms.Clear(); // Refresh Report
+    runPasses(*third, 1);
+    third->StopAndWait();
+    EXPECT_EQ(alarmRows(), 6);
+}
+
+TEST_F(SeverThreadTest, AlarmReplyFromElsewhereOrGarbledIsIgnored)
+{
+    EXPECT_FALSE(DecodeAlarmReply(Bytes({0x47, 0x95, 0x46})));
+    EXPECT_FALSE(DecodeAlarmReply(Bytes({0x47, 0x96, 0x46, 0x01, 0x04, 0x00})));
+    QByteArray many = Bytes({0x47, 0x95, 0x40, 200});
+    for (int i = 0; i < 8; ++i)
+        many += Bytes({i + 1, 0});
+    const auto decoded = DecodeAlarmReply(many);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->codes.size(), 8u); // count 200 in 20 bytes: eight codes
+
+    FakeDevice device;
+    device.replyFrom(Bytes({0x47, 0x95}), Bytes({0x47, 0x95, 0x46, 0x01, 0x04, 0x00}), QStringLiteral("127.0.0.2"));
+    EXPECT_FALSE(QueryAlarms(device.ip(), device.port()));
+}
+
+TEST_F(SeverThreadTest, InvalidAddressIsOfflineWithoutPingOrSend)
+{
+    EXPECT_FALSE(PingArguments(QStringLiteral("1.2.3.4; rm -rf /")));
+    EXPECT_FALSE(PingArguments(QStringLiteral("host.example")));
+    EXPECT_EQ(PingArguments(QStringLiteral(" 10.0.0.5 ")),
+              (QStringList{QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("1"),
+                           QStringLiteral("10.0.0.5")}));
+    host.addNode(2, QStringLiteral("10.0.0.300"), 5000);
+    auto thread = makeThread();
+    runPasses(*thread, 1);
+    thread->StopAndWait();
+    EXPECT_EQ(host.images[0], kImageOffline);
+    EXPECT_TRUE(host.reports.empty());
+}
+
+TEST_F(SeverThreadTest, ProbeRefinesStoredTypes)
+{
+    FakeDevice teletext;
+    teletext.reply(Bytes({0x47, 0x43, 0x01}), Bytes({0x47, 0x43, 0x01, 0x00}));
+    EXPECT_EQ(ProbeDeviceType(teletext.ip(), teletext.port(), 2), 12);
+    FakeDevice dvbt;
+    dvbt.reply(Bytes({0x47, 0x53, 0x03}), Bytes({0x47, 0x53, 0x03}));
+    EXPECT_EQ(ProbeDeviceType(dvbt.ip(), dvbt.port(), 18), 18);
+    EXPECT_EQ(ProbeDeviceType(dvbt.ip(), dvbt.port(), 83), 83);
+    EXPECT_EQ(PanelKeyForType(83), 18);
+    FakeDevice other;
+    other.reply(Bytes({0x47, 0x53, 0x03}), Bytes({0x47, 0x53}));
+    EXPECT_EQ(ProbeDeviceType(other.ip(), other.port(), 18), 81);
+    FakeDevice silent;
+    EXPECT_EQ(ProbeDeviceType(silent.ip(), silent.port(), 12), 12);
+}
+
+TEST_F(SeverThreadTest, StopMidExchangeEndsCleanly)
+{
+    FakeDevice device;
+    device.replyLate(Bytes({0x47, 0x0F}), StatusReply(0x4A), 250);
+    auto owned = std::make_unique<FakeMonitorHost>();
+    owned->addNode(0x4A, device.ip(), device.port());
+    auto thread = std::make_unique<TSeverThread>(owned.get(), owned.get());
+    thread->SetOnlineList(&online);
+    thread->SetAlarmTable(&alarms);
+    thread->start();
+    ASSERT_TRUE(device.waitForRequests(1));
+    thread->StopAndWait();
+    EXPECT_FALSE(thread->isRunning());
+    owned.reset(); // the host goes; the thread touches nothing of it any more
+    thread.reset();
+}
+
+} // namespace
+} // namespace orvik
