@@ -1,0 +1,173 @@
+// One full pass of the presence monitor over a tree of 500 devices on loopback: 450 answer their
+// status query and alarm poll, 50 stay silent. Reports the pass time beside the floor that the
+// monitor's own waits imply (10 ms between nodes plus the status query's time-out for each silent
+// device), and the GUI thread's longest stall while the pass ran.
+
+#include "shell/core/dev_mange.h"
+#include "shell/monitor/dev_warring_mange.h"
+#include "shell/monitor/monitor_host.h"
+#include "shell/monitor/sever_thread.h"
+#include "toolbox/texts/language.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kDevices = 500;
+constexpr int kSilent = 50;
+constexpr int kStatusTimeoutMs = 300; // the type-word query's own time-out
+constexpr int kBetweenNodesMs = 10;
+constexpr int kPort = 7400;
+
+QString AddressOf(int i)
+{
+    return QStringLiteral("127.0.%1.%2").arg(1 + i / 200).arg(1 + i % 200);
+}
+
+// Answers 'G' 0x0F with a type-0x4A status record and 'G' 0x95 with an empty alarm list, on one
+// socket per answering device, all served by one thread.
+class Responders {
+public:
+    explicit Responders(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in at{};
+            at.sin_family = AF_INET;
+            at.sin_port = htons(kPort);
+            ::inet_pton(AF_INET, AddressOf(i).toLatin1().constData(), &at.sin_addr);
+            if (::bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at) != 0) {
+                ::close(fd);
+                continue;
+            }
+            m_fds.push_back(pollfd{fd, POLLIN, 0});
+        }
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~Responders()
+    {
+        m_stop = true;
+        m_thread.join();
+        for (const pollfd &p : m_fds)
+            ::close(p.fd);
+    }
+    int bound() const { return static_cast<int>(m_fds.size()); }
+
+private:
+    void serve()
+    {
+        std::vector<unsigned char> status(38, 0);
+        status[0] = 0x47;
+        status[1] = 0x0F;
+        status[2 + 4] = 0x4A;
+        const unsigned char alarms[4] = {0x47, 0x95, 0x4A, 0x00};
+        while (!m_stop) {
+            if (::poll(m_fds.data(), m_fds.size(), 50) <= 0)
+                continue;
+            for (pollfd &p : m_fds) {
+                if (!(p.revents & POLLIN))
+                    continue;
+                unsigned char in[64];
+                sockaddr_in from{};
+                socklen_t len = sizeof from;
+                const ssize_t n = ::recvfrom(p.fd, in, sizeof in, 0, reinterpret_cast<sockaddr *>(&from), &len);
+                if (n >= 2 && in[0] == 0x47 && in[1] == 0x0F)
+                    ::sendto(p.fd, status.data(), status.size(), 0, reinterpret_cast<sockaddr *>(&from), len);
+                else if (n >= 2 && in[0] == 0x47 && in[1] == 0x95)
+                    ::sendto(p.fd, alarms, sizeof alarms, 0, reinterpret_cast<sockaddr *>(&from), len);
+            }
+        }
+    }
+
+    std::vector<pollfd> m_fds;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+class Host : public QObject, public orvik::MonitorHost {
+public:
+    std::vector<orvik::MonitorNode> nodes;
+    int reports = 0;
+    QMutex lock;
+
+    int NodeCount() override { return static_cast<int>(nodes.size()); }
+    std::optional<orvik::MonitorNode> ReadNode(int index) override { return nodes.at(static_cast<size_t>(index)); }
+    void WriteNodeType(int, std::uint8_t) override {}
+    void SetNodeImage(int, int) override {}
+    void AppendReport(int, const QString &, int, std::uint16_t, const QString &) override { ++reports; }
+    QMutex &TreeLock() override { return lock; }
+};
+
+void BM_MonitorPass500(benchmark::State &state)
+{
+    Responders responders(kDevices - kSilent);
+    if (responders.bound() != kDevices - kSilent) {
+        state.SkipWithError("could not bind the loopback addresses");
+        return;
+    }
+    for (auto _ : state) {
+        Host host;
+        for (int i = 0; i < kDevices; ++i)
+            host.nodes.push_back(orvik::MonitorNode{0x4A, 0, AddressOf(i), kPort});
+        orvik::TDevMange online;
+        orvik::TDevWarringMange alarms;
+        orvik::TSeverThread thread(&host, &host);
+        thread.SetOnlineList(&online);
+        thread.SetAlarmTable(&alarms);
+
+        qint64 longestStall = 0;
+        QElapsedTimer sinceTick;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestStall = std::max(longestStall, sinceTick.restart());
+        });
+        QElapsedTimer pass;
+        pass.start();
+        sinceTick.start();
+        tick.start();
+        thread.start();
+        while (thread.PassesDone() < 1)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double seconds = static_cast<double>(pass.elapsed()) / 1000.0;
+        tick.stop();
+        thread.StopAndWait();
+        state.SetIterationTime(seconds);
+
+        const double floor = (kDevices * kBetweenNodesMs + kSilent * kStatusTimeoutMs) / 1000.0;
+        state.counters["pass_s"] = static_cast<double>(thread.LastPassMs()) / 1000.0;
+        state.counters["floor_s"] = floor;
+        state.counters["over_floor_pct"] = (static_cast<double>(thread.LastPassMs()) / 1000.0 / floor - 1.0) * 100.0;
+        state.counters["gui_stall_ms"] = static_cast<double>(longestStall);
+        state.counters["online"] = online.count();
+        state.counters["reports"] = host.reports;
+    }
+}
+
+BENCHMARK(BM_MonitorPass500)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    orvik::SetLanguage(orvik::kLanguageEnglish);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
