@@ -1,5 +1,7 @@
 #include "toolbox/dialogs/frm_moodify_ca.h"
 
+#include "toolbox/texts/language.h"
+
 #include <QtCore/QEvent>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -58,9 +60,9 @@ TfrmMoodifyCA::TfrmMoodifyCA(QWidget *parent) : QDialog(parent)
 
 void TfrmMoodifyCA::FormCreate()
 {
-    setWindowTitle(QStringLiteral("Modify CA"));
-    btnOk->setText(QStringLiteral("OK"));
-    btnCancel->setText(QStringLiteral("Cancel"));
+    setWindowTitle(Text(TextId::ModifyCa));
+    btnOk->setText(Text(TextId::Ok));
+    btnCancel->setText(Text(TextId::Cancel));
 }
 
 void TfrmMoodifyCA::setRows(const QList<CaListRow> &rows)

@@ -1,6 +1,7 @@
 #include "toolbox/dialogs/ca_list_editing.h"
 #include "toolbox/dialogs/dlg_modif_ca_pid.h"
 #include "toolbox/dialogs/frm_moodify_ca.h"
+#include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
 
 #include "support/fake_device.h"
@@ -58,8 +59,10 @@ QList<CaListRow> sampleRows()
 
 TEST(TfrmMoodifyCA, EditsTheSelectedRowOnly)
 {
+    SetLanguage(kLanguageEnglish);
     TfrmMoodifyCA dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Modify CA"));
+    EXPECT_EQ(dialog.btnOk->text(), QStringLiteral("OK"));
     dialog.setRows(sampleRows());
     dialog.show();
 
