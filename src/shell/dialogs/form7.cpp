@@ -2,6 +2,7 @@
 
 #include "toolbox/widgets/message_box.h"
 
+#include <QtCore/QDir>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -28,11 +29,16 @@ void setBackground(QWidget *widget, const QColor &colour, QPalette::ColorRole ro
 
 } // namespace
 
-TForm7::TForm7(const QString &userFilePath, const DefaultAccount &defaultAccount, QWidget *parent)
+TForm7::TForm7(const QString &dataFolder, QWidget *parent)
+    : TForm7(dataFolder, ShellSettings().defaultAccount(), parent)
+{
+}
+
+TForm7::TForm7(const QString &dataFolder, const DefaultAccount &defaultAccount, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                           | Qt::WindowCloseButtonHint),
-      FUserFilePath(userFilePath),
-      m_accounts(userFilePath)
+      FUserFilePath(QDir(dataFolder).filePath(QLatin1String(kUserFileName))),
+      m_accounts(FUserFilePath)
 {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("User Sign In"));

@@ -23,13 +23,16 @@ class TForm7 : public QDialog {
     Q_OBJECT
 
 public:
-    // Reads the user file at `userFilePath`; the default account is used when it holds no user.
-    TForm7(const QString &userFilePath, const DefaultAccount &defaultAccount, QWidget *parent = nullptr);
+    // Reads the user file Info1.bin of the data folder; the default account of the program's
+    // settings is used when it holds no user.
+    explicit TForm7(const QString &dataFolder, QWidget *parent = nullptr);
+    TForm7(const QString &dataFolder, const DefaultAccount &defaultAccount, QWidget *parent = nullptr);
 
     // FSignedIn: 1 once the sign-in passed (by password or automatically).
     int signedIn() const { return FSignedIn; }
     const QString &userName() const { return FUserName; }   // FUserName
     const QString &levelText() const { return FLevelText; } // FLevelText: "Admin" or "Operator"
+    bool AutoSignIn() const { return users().AutoSignIn == 1; } // FUsers.AutoSignIn
     const QString &userFilePath() const { return FUserFilePath; }
     UserAccounts &accounts() { return m_accounts; }         // FUsers and its file
     const TUserFile &users() const { return m_accounts.image(); }

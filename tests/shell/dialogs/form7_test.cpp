@@ -1,6 +1,5 @@
 #include "shell/dialogs/form7.h"
 
-#include "shell/core/shell_settings.h"
 #include "shell/core/user_file.h"
 #include "shell/core/user_password.h"
 #include "support/test_env.h"
@@ -32,9 +31,8 @@ protected:
 
     std::unique_ptr<TForm7> makeDialog()
     {
-        ShellSettings settings(m_folder + QStringLiteral("/orvik.ini"));
-        auto dialog = std::make_unique<TForm7>(m_path, settings.defaultAccount());
-        return dialog;
+        // The default account comes from the program's settings store (a fresh one in tests).
+        return std::make_unique<TForm7>(m_folder);
     }
 
     static void signIn(TForm7 &dialog, const QString &password)
