@@ -105,16 +105,16 @@ void TAboutBox7::BitBtn1Click()
 {
     GuardConversion(
         [this] {
-            const QString message = checkText(Edit1->text());
-            if (message.isEmpty())
+            const std::optional<QString> message = checkText(Edit1->text());
+            if (!message)
                 accept();
-            else
-                ShowMessageBox(this, message, windowTitle(), QMessageBox::Ok, QMessageBox::NoIcon);
+            else if (!message->isEmpty())
+                ShowMessageBox(this, *message, windowTitle(), QMessageBox::Ok, QMessageBox::NoIcon);
         },
         this);
 }
 
-QString TAboutBox7::checkText(const QString &text) const
+std::optional<QString> TAboutBox7::checkText(const QString &text) const
 {
     if (text.isEmpty())
         return QStringLiteral("Please Input Parameters Value");
@@ -122,10 +122,14 @@ QString TAboutBox7::checkText(const QString &text) const
         if (rule.kind != Kind)
             continue;
         const double number = rule.whole ? double(StrToInt(text)) : StrToFloat(text);
-        return number >= rule.minimum && number <= rule.maximum ? QString() : QString::fromUtf8(rule.message);
+        if (number >= rule.minimum && number <= rule.maximum)
+            return std::nullopt;
+        return QString::fromUtf8(rule.message);
     }
+    if (Kind == 2 || Kind == 4 || Kind == 7)
+        return std::nullopt;
     if (Kind != 8)
-        return {};
+        return QString();
     const QChar separator = text.size() >= 10 ? text[4] : QChar();
     if (text.size() < 10 || (separator != u'/' && separator != u'-') || text[7] != separator)
         return QString::fromUtf8("Input Error，Example(2001/01/01)");
@@ -135,7 +139,7 @@ QString TAboutBox7::checkText(const QString &text) const
     const int day = StrToInt(text.mid(8, 2));
     if (day < 1 || day > 31)
         return QString::fromUtf8("Input Day Error，Example(2001/01/01)");
-    return {};
+    return std::nullopt;
 }
 
 bool TAboutBox7::keyAccepted(QChar key) const

@@ -42,8 +42,9 @@ protected:
 private:
     bool keyAccepted(QChar key) const;
     void Edit1KeyDown();
-    // The text's check by kind; the message to show, or an empty text when the text is accepted.
-    QString checkText(const QString &text) const;
+    // The text's check by kind: nothing when the text is accepted, else the message to show (empty:
+    // the dialog stays open without one).
+    std::optional<QString> checkText(const QString &text) const;
 };
 
 } // namespace orvik

@@ -1,6 +1,7 @@
 #include "editors/frames/t_about_box7.h"
 #include "toolbox/widgets/message_box.h"
 
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>

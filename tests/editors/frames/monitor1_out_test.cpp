@@ -29,7 +29,7 @@ protected:
     {
         QImage image(frame.Chart1->size(), QImage::Format_ARGB32);
         image.fill(Qt::white);
-        frame.Chart1->render(&image);
+        static_cast<QWidget *>(frame.Chart1)->render(&image);
         return image;
     }
 
