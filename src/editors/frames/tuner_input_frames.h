@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolbox/psi/tuner_input_params.h"
+#include "editors/frames/tuner_params.h"
 
 #include <cstdint>
 
