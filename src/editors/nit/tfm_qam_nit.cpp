@@ -1,0 +1,47 @@
+#include "editors/nit/tfm_qam_nit.h"
+
+#include "editors/core/nit_text.h"
+#include "editors/nit/nit_entry_list.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+
+namespace orvik {
+
+TfmQamNIT::TfmQamNIT(QWidget *parent) : NitFrameBase(parent)
+{
+    setObjectName(QStringLiteral("fmQamNIT"));
+    lblVersion = new QLabel(QStringLiteral("Version"), gbNitParameters);
+    edtD43Version_number = new QLineEdit(QStringLiteral("1"), gbNitParameters);
+    m_params->addWidget(lblVersion, 1, 2);
+    m_params->addWidget(edtD43Version_number, 1, 3);
+    InitTexts();
+}
+
+void TfmQamNIT::InitTexts()
+{
+    setCommonTexts();
+    chkDesc->setText(QStringLiteral("Private Description"));
+    lvCable->setColumnTitles({QStringLiteral("TS ID"), QStringLiteral("Original Network ID"),
+                              QStringLiteral("Frequency (MHz)"), QStringLiteral("Symbol Rate"),
+                              QStringLiteral("Modulation")});
+}
+
+std::optional<int> TfmQamNIT::nextVersion()
+{
+    const auto v = nit_text::ParseInt(edtD43Version_number->text());
+    if (!v) {
+        showError(QStringLiteral("Version \"%1\" is not valid.").arg(edtD43Version_number->text()));
+        return std::nullopt;
+    }
+    return static_cast<int>(*v & 0xFF);
+}
+
+void TfmQamNIT::versionUsed(int version)
+{
+    edtD43Version_number->setText(QString::number(version + 1));
+}
+
+} // namespace orvik
