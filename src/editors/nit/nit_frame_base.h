@@ -15,6 +15,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
+class QTreeWidgetItem;
 class QVBoxLayout;
 
 namespace orvik {
