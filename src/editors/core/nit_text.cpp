@@ -1,5 +1,7 @@
 #include "editors/core/nit_text.h"
 
+#include "toolbox/tables/decimal_text.h"
+
 #include <QtCore/QLocale>
 
 namespace orvik::nit_text {
@@ -45,17 +47,8 @@ std::optional<qint64> parseDigits(QStringView digits, int base, bool negative)
 
 std::optional<qint64> ParseInt(const QString &text)
 {
-    QStringView t = QStringView(text).trimmed();
-    bool negative = false;
-    if (!t.isEmpty() && (t.front() == u'-' || t.front() == u'+')) {
-        negative = t.front() == u'-';
-        t = t.mid(1);
-    }
-    if (t.startsWith(u'$'))
-        return parseDigits(t.mid(1), 16, negative);
-    if (t.startsWith(u"0x", Qt::CaseInsensitive))
-        return parseDigits(t.mid(2), 16, negative);
-    return parseDigits(t, 10, negative);
+    const std::optional<int> v = TryStrToInt(text);
+    return v ? std::optional<qint64>(*v) : std::nullopt;
 }
 
 std::optional<qint64> ParseHex(const QString &text)
@@ -70,36 +63,10 @@ std::optional<qint64> ParseHex(const QString &text)
 
 std::optional<quint64> ParseDecimalUnits(const QString &text, int decimals)
 {
-    const QStringView t = QStringView(text).trimmed();
-    if (t.isEmpty() || decimals < 0 || decimals > 9)
+    const std::optional<std::int64_t> units = TryDecimalToUnits(text, decimals, FinerDigits::Drop);
+    if (!units || *units < 0)
         return std::nullopt;
-    quint64 units = 0;
-    int fraction = -1; // digits seen after the point, -1 before it
-    bool anyDigit = false;
-    for (QChar c : t) {
-        if (c == u'.') {
-            if (fraction >= 0)
-                return std::nullopt;
-            fraction = 0;
-            continue;
-        }
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        anyDigit = true;
-        if (fraction >= 0) {
-            if (fraction == decimals)
-                continue; // finer than the unit: dropped
-            ++fraction;
-        }
-        units = units * 10 + static_cast<quint64>(c.unicode() - u'0');
-        if (units > 1000000000000000000ULL)
-            return std::nullopt;
-    }
-    if (!anyDigit)
-        return std::nullopt;
-    for (int i = fraction < 0 ? 0 : fraction; i < decimals; ++i)
-        units *= 10;
-    return units;
+    return static_cast<quint64>(*units);
 }
 
 std::optional<QByteArray> ParseHexBytes(const QString &text)

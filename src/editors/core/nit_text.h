@@ -19,8 +19,8 @@ std::optional<qint64> ParseInt(const QString &text);
 // Hexadecimal number with or without a "0x" prefix; an empty text is 0.
 std::optional<qint64> ParseHex(const QString &text);
 
-// Non-negative decimal number ("474", "6.875", ".5") as an exact count of 10^-decimals units.
-// Digits finer than the unit are dropped; nothing is rounded and no binary floating point is used.
+// Non-negative decimal number ("474", "6.875", ".5") as an exact count of 10^-decimals units
+// (the toolbox's exact decimal conversion): digits finer than the unit are dropped.
 std::optional<quint64> ParseDecimalUnits(const QString &text, int decimals);
 
 // Hexadecimal digit pairs, high nibble first. Only 0-9, A-F and a-f are accepted.

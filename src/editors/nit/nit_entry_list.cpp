@@ -1,6 +1,7 @@
 #include "editors/nit/nit_entry_list.h"
 
-#include "editors/nit/nit_names.h"
+#include "toolbox/tables/si_name_tables.h"
+#include "toolbox/tables/text_value.h"
 
 #include <QtWidgets/QHeaderView>
 
@@ -51,14 +52,14 @@ QList<NitEntryRow> NitEntryList::rows() const
 
 QString NitEntryList::choiceText(quint8 value) const
 {
-    return nit_names::TextOf(m_kind == Kind::Cable ? nit_names::CableModulation() : nit_names::Polarization(),
-                             value);
+    return FindTextByValue(value, m_kind == Kind::Cable ? TextValueTable(CableModulationNames)
+                                                        : TextValueTable(PolarizationNames));
 }
 
 quint8 NitEntryList::choiceValue(const QString &text) const
 {
-    const int v = nit_names::ValueOf(
-        m_kind == Kind::Cable ? nit_names::CableModulation() : nit_names::Polarization(), text);
+    const int v = FindValueByText(text, m_kind == Kind::Cable ? TextValueTable(CableModulationNames)
+                                                              : TextValueTable(PolarizationNames));
     return v < 0 ? 0xFF : static_cast<quint8>(v);
 }
 

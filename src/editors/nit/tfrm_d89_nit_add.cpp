@@ -2,6 +2,7 @@
 
 #include "editors/core/nit_isdb_entry.h"
 #include "editors/core/nit_text.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QRegularExpression>
@@ -26,13 +27,6 @@ QTreeWidget *oneColumnList(QWidget *parent, const QString &title)
     list->setRootIsDecorated(false);
     list->setHeaderLabels({title});
     return list;
-}
-
-void selectObject(QComboBox *combo, int value)
-{
-    const QSignalBlocker block(combo);
-    const int index = combo->findData(value);
-    combo->setCurrentIndex(index < 0 ? 0 : index);
 }
 
 } // namespace
@@ -102,12 +96,8 @@ TfrmD89NitAdd::TfrmD89NitAdd(QWidget *parent) : QDialog(parent)
     const QRegularExpression digits(QStringLiteral("[0-9]*"));
     for (QLineEdit *e : {edtKeyID, edtTransTypeInfo, edtXy})
         e->setValidator(new QRegularExpressionValidator(digits, e));
-    const char *guard[] = {"1/32", "1/16", "1/8", "1/4"};
-    const char *modes[] = {"Mod1", "Mod2", "Mod3", "Undefined"};
-    for (int i = 0; i < 4; ++i) {
-        cbGuard_interval->addItem(QString::fromLatin1(guard[i]), i);
-        cbTransmissionMode->addItem(QString::fromLatin1(modes[i]), i);
-    }
+    FillCombo4(cbGuard_interval, 0, "1/32", 1, "1/16", 2, "1/8", 3, "1/4");
+    FillCombo4(cbTransmissionMode, 0, "Mod1", 1, "Mod2", 2, "Mod3", 3, "Undefined");
     listButtons(lvXY, edtXy, btnXyAdd, btnXyDel, btnXyModify, TIsdbNitTsEntry::kMaxServices);
     listButtons(lvFrequency, edtFrequency, btnFrequencyAdd, btnFrequencyDel, btnFrequencyModify,
                 TIsdbNitTsEntry::kMaxFrequencies);
@@ -146,8 +136,8 @@ bool TfrmD89NitAdd::Execute(TIsdbNitTsEntry &entry)
     edtKeyID->setText(QString::number(entry.remote_control_key_id));
     edtTransTypeInfo->setText(QString::number(entry.transmission_type_info));
     chkTerrDelSysDes_Use->setChecked(entry.terrestrial_delivery_in_use != 0);
-    selectObject(cbGuard_interval, entry.guard_interval);
-    selectObject(cbTransmissionMode, entry.transmission_mode);
+    SelectByObject(cbGuard_interval, entry.guard_interval);
+    SelectByObject(cbTransmissionMode, entry.transmission_mode);
     edtAreaCode->setText(QString::number(entry.area_code, 16).toUpper());
     lvXY->clear();
     for (int i = 0; i < entry.usedServices(); ++i)
@@ -186,10 +176,9 @@ QString TfrmD89NitAdd::readBack(TIsdbNitTsEntry &entry) const
     e.remote_control_key_id = static_cast<quint8>(*key);
     e.transmission_type_info = static_cast<quint8>(*type);
     e.terrestrial_delivery_in_use = chkTerrDelSysDes_Use->isChecked() ? 1 : 0;
-    e.guard_interval = cbGuard_interval->currentIndex() < 0 ? 255 : static_cast<quint8>(cbGuard_interval->currentData().toInt());
+    e.guard_interval = static_cast<quint8>(SelectedObject(cbGuard_interval, 0xFF));
     e.area_code = static_cast<quint16>(*area);
-    e.transmission_mode =
-        cbTransmissionMode->currentIndex() < 0 ? 255 : static_cast<quint8>(cbTransmissionMode->currentData().toInt());
+    e.transmission_mode = static_cast<quint8>(SelectedObject(cbTransmissionMode, 0xFF));
     const int services = std::min(lvXY->topLevelItemCount(), static_cast<int>(TIsdbNitTsEntry::kMaxServices));
     e.service_count = static_cast<quint8>(services);
     for (int i = 0; i < services; ++i) {

@@ -1,7 +1,8 @@
 #include "editors/nit/tfrm_nit_editing.h"
 
 #include "editors/nit/nit_key_filter.h"
-#include "editors/nit/nit_names.h"
+#include "toolbox/tables/si_name_tables.h"
+#include "toolbox/widgets/list_fillers.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -12,11 +13,9 @@
 namespace orvik {
 
 namespace {
-void fill(QComboBox *combo, std::span<const nit_names::Row> rows)
+void fill(QComboBox *combo, TextValueTable rows)
 {
-    combo->clear();
-    for (const auto &r : rows)
-        combo->addItem(QString::fromLatin1(r.text), r.value);
+    FillStringsTable(combo, rows);
     combo->setCurrentIndex(0);
 }
 } // namespace
@@ -60,7 +59,7 @@ TfrmNitEditing::TfrmNitEditing(QWidget *parent) : QDialog(parent)
 
 void TfrmNitEditing::PrepareCable()
 {
-    fill(cbModu, nit_names::CableModulation());
+    fill(cbModu, CableModulationNames);
     lblRf_Unit->setText(QStringLiteral("Mhz"));
     lblPolarization->hide();
     cbPolarization->hide();
@@ -68,8 +67,8 @@ void TfrmNitEditing::PrepareCable()
 
 void TfrmNitEditing::PrepareSatellite()
 {
-    fill(cbModu, nit_names::SatelliteModulation());
-    fill(cbPolarization, nit_names::Polarization());
+    fill(cbModu, SatelliteModulationNames);
+    fill(cbPolarization, PolarizationNames);
     lblRf_Unit->setText(QStringLiteral("Ghz"));
     lblPolarization->show();
     cbPolarization->show();

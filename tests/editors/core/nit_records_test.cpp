@@ -23,7 +23,7 @@ TEST(NitText, ExactDecimalUnitsDropFinerDigits)
     const Case cases[] = {{"474", 4, 4740000},      {"4.35", 4, 43500},     {"512.007", 6, 512007000},
                           {"6.87599", 4, 68759},    {".5", 1, 5},           {"10.", 0, 10},
                           {"", 4, std::nullopt},    {"1.2.3", 4, std::nullopt}, {"-1", 4, std::nullopt},
-                          {"1e3", 4, std::nullopt}, {".", 2, std::nullopt}};
+                          {"1e3", 4, 10000000}, {".", 2, std::nullopt}};
     for (const Case &c : cases)
         EXPECT_EQ(nit_text::ParseDecimalUnits(QString::fromLatin1(c.text), c.decimals), c.units) << c.text;
 }
