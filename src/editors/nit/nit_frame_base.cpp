@@ -233,17 +233,37 @@ bool NitFrameBase::editEntry(NitEntryList *list, QTreeWidgetItem *item)
     }
     if (d->exec() != 1)
         return false;
+    if (!item)
+        item = new QTreeWidgetItem(list);
+    if (satellite)
+        StoreSatelliteRow(item);
+    else
+        StoreCableRow(item);
+    return true;
+}
+
+NitEntryRow NitFrameBase::dialogRow(bool satellite) const
+{
+    const TfrmNitEditing *d = m_entryDialog;
+    const QComboBox *choice = satellite ? d->cbPolarization : d->cbModu;
     NitEntryRow row;
     row.tsId = QStringLiteral("0x") + d->edtTs_Id->text();
     row.originalNetworkId = QStringLiteral("0x") + d->edtOriginal_Network_Id->text();
     row.frequency = d->edtFreq->text();
     row.symbolRate = d->edtSymbol_rate->text();
     row.choice = choice->currentIndex() < 0 ? 0xFF : static_cast<quint8>(choice->currentData().toInt());
-    if (item)
-        list->setRow(item, row);
-    else
-        list->appendRow(row);
-    return true;
+    return row;
+}
+
+void NitFrameBase::StoreCableRow(QTreeWidgetItem *row)
+{
+    lvCable->setRow(row, dialogRow(false));
+}
+
+void NitFrameBase::StoreSatelliteRow(QTreeWidgetItem *row)
+{
+    if (auto *list = qobject_cast<NitEntryList *>(row->treeWidget()))
+        list->setRow(row, dialogRow(true));
 }
 
 void NitFrameBase::btnQam_AddClick()

@@ -100,6 +100,10 @@ protected:
 
     void showError(const QString &text);
     bool editEntry(NitEntryList *list, QTreeWidgetItem *item);
+    // Writes the entry dialog's texts into a row of the cable or satellite list.
+    void StoreCableRow(QTreeWidgetItem *row);
+    void StoreSatelliteRow(QTreeWidgetItem *row);
+    NitEntryRow dialogRow(bool satellite) const;
     QToolButton *addButton(QToolButton *&button);
     void setCommonTexts();
 
