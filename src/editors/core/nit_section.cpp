@@ -1,7 +1,7 @@
 #include "editors/core/nit_section.h"
 
 #include "editors/core/nit_bcd.h"
-#include "editors/core/nit_psi_stub.h"
+#include "toolbox/psi/crc32_mpeg2.h"
 #include "editors/core/nit_text.h"
 
 namespace orvik {
@@ -186,7 +186,7 @@ NitBuildResult BuildNitSection(const NitContent &content, int version)
         return r;
     }
     put12(s, 1, s.size() - 3 + 4);
-    const quint32 crc = nit_stub::Crc32(s.constData(), s.size());
+    const quint32 crc = Crc32Mpeg2(s.constData(), s.size());
     putU16(s, crc >> 16);
     putU16(s, crc & 0xFFFF);
     r.section = s;

@@ -1,7 +1,8 @@
 #include "editors/core/nit_tree.h"
 
 #include "editors/core/nit_bcd.h"
-#include "editors/core/nit_psi_stub.h"
+#include "toolbox/psi/crc32_mpeg2.h"
+#include "toolbox/psi/ts_packetizer.h"
 #include "editors/core/nit_section.h"
 #include "editors/core/nit_text.h"
 
@@ -318,7 +319,7 @@ NitTreeParse NitTree::parseSection(const QByteArray &data)
                       .arg(data.size());
         return r;
     }
-    if (nit_stub::Crc32(d, total) != 0) {
+    if (Crc32Mpeg2(d, total) != 0) {
         r.error = QStringLiteral("The NIT section fails its CRC check.");
         return r;
     }
@@ -411,7 +412,7 @@ NitTreeBuild NitTree::buildSection(const NitTreeNode &section)
     const qsizetype sl = s.size() - 3 + 4;
     s[1] = static_cast<char>(0xF0 | (sl >> 8));
     s[2] = static_cast<char>(sl & 0xFF);
-    const quint32 crc = nit_stub::Crc32(s.constData(), s.size());
+    const quint32 crc = Crc32Mpeg2(s.constData(), s.size());
     put16(s, crc >> 16);
     put16(s, crc & 0xFFFF);
     r.bytes = s;
@@ -421,7 +422,7 @@ NitTreeBuild NitTree::buildSection(const NitTreeNode &section)
 NitTreeBuild NitTree::buildPackets(const NitTreeNode &root)
 {
     NitTreeBuild r;
-    int counter = 0;
+    quint8 counter = 0;
     for (const NitTreeNode &section : root.children) {
         if (section.tag != Section)
             continue;
@@ -431,7 +432,7 @@ NitTreeBuild NitTree::buildPackets(const NitTreeNode &root)
             r.bytes.clear();
             return r;
         }
-        r.bytes += nit_stub::Packetize(s.bytes, kNitPid, counter);
+        counter = PacketizeSection(r.bytes, s.bytes, kNitPid, counter);
         if (r.bytes.size() > kMaxPackets * 188) {
             r.error = QStringLiteral("The NIT needs more than %1 transport stream packets.").arg(kMaxPackets);
             r.bytes.clear();

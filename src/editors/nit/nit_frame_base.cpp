@@ -1,5 +1,6 @@
 #include "editors/nit/nit_frame_base.h"
 
+#include "toolbox/texts/language.h"
 #include "editors/nit/nit_entry_list.h"
 #include "editors/nit/tfrm_nit_editing.h"
 #include "toolbox/psi/ts_packetizer.h"
@@ -95,19 +96,19 @@ QToolButton *NitFrameBase::addButton(QToolButton *&button)
 
 void NitFrameBase::setCommonTexts()
 {
-    btnClear->setText(QStringLiteral("Clear"));
-    btnDel->setText(QStringLiteral("Delete"));
-    btnModify->setText(QStringLiteral("Modify"));
-    btnQam_Add->setText(QStringLiteral("Add"));
-    btnRead->setText(QStringLiteral("Read"));
-    btnSave->setText(QStringLiteral("Save"));
-    btnSend->setText(QStringLiteral("Set"));
-    cbReplaceNitTable->setText(QStringLiteral("Replace NIT"));
-    gbNitParameters->setTitle(QStringLiteral("NIT Parameters"));
-    lblDescriptorInfo->setText(QStringLiteral("Descriptor Data(0x)"));
-    lblDescriptorTag->setText(QStringLiteral("Descriptor Tag(0x)"));
-    lblNetworkId->setText(QStringLiteral("Network ID"));
-    lblNetworkName->setText(QStringLiteral("Network Name"));
+    btnClear->setText(Text(TextId::Clear));
+    btnDel->setText(Text(TextId::Delete));
+    btnModify->setText(Text(TextId::Modify));
+    btnQam_Add->setText(Text(TextId::Add));
+    btnRead->setText(Text(TextId::Read));
+    btnSave->setText(Text(TextId::Save));
+    btnSend->setText(Text(TextId::Set));
+    cbReplaceNitTable->setText(Text(TextId::ReplaceNit));
+    gbNitParameters->setTitle(Text(TextId::NitParameters));
+    lblDescriptorInfo->setText(Text(TextId::DescriptorDataHex));
+    lblDescriptorTag->setText(Text(TextId::DescriptorTagHex));
+    lblNetworkId->setText(Text(TextId::NetworkId));
+    lblNetworkName->setText(Text(TextId::NetworkName));
 }
 
 void NitFrameBase::setSendHandler(std::function<void()> handler)

@@ -1,5 +1,6 @@
 #include "editors/nit/tfm_local_time_offse_frame.h"
 
+#include "toolbox/texts/language.h"
 #include "editors/core/nit_time_offset.h"
 #include "editors/nit/tfrm_country_region.h"
 #include "toolbox/psi/country_tables.h"
@@ -45,13 +46,13 @@ TfmLocal_time_offse_frame::TfmLocal_time_offse_frame(QWidget *parent) : QWidget(
 
 void TfmLocal_time_offse_frame::InitTexts()
 {
-    btnAdd->setText(QStringLiteral("Add"));
-    btnModify->setText(QStringLiteral("Modify"));
-    btnClear->setText(QStringLiteral("Clear"));
-    btnDel->setText(QStringLiteral("Delete"));
-    btnNit1Get->setText(QStringLiteral("Get"));
-    btnNit1Set->setText(QStringLiteral("Set"));
-    lvNit->setHeaderLabels({QStringLiteral("Country Code")});
+    btnAdd->setText(Text(TextId::Add));
+    btnModify->setText(Text(TextId::Modify));
+    btnClear->setText(Text(TextId::Clear));
+    btnDel->setText(Text(TextId::Delete));
+    btnNit1Get->setText(Text(TextId::Get));
+    btnNit1Set->setText(Text(TextId::Set));
+    lvNit->setHeaderLabels({Text(TextId::CountryCode)});
 }
 
 TfrmCountry_region *TfmLocal_time_offse_frame::dialog()

@@ -1,5 +1,6 @@
 #include "editors/nit/tfm_nit.h"
 
+#include "toolbox/texts/language.h"
 #include "editors/core/nit_tree.h"
 #include "editors/nit/nit_entry_list.h"
 #include "editors/nit/tfrm_lcn.h"
@@ -56,16 +57,16 @@ TfmNIT::~TfmNIT() = default;
 void TfmNIT::InitTexts()
 {
     setCommonTexts();
-    btnQPSK_Add->setText(QStringLiteral("Add"));
-    chkDesc->setText(QStringLiteral("Insert Private Description"));
-    rbToCh1->setText(QStringLiteral("To A Channel"));
-    rbToCh2->setText(QStringLiteral("To B Channel"));
-    lvCable->setColumnTitles({QStringLiteral("TS ID"), QStringLiteral("Original Network ID(0x)"),
-                              QStringLiteral("Frequency (MHz)"), QStringLiteral("Symbol Rate"),
-                              QStringLiteral("Constellation")});
-    lvSatellite->setColumnTitles({QStringLiteral("TS ID"), QStringLiteral("Original Network ID(0x)"),
-                                  QStringLiteral("Frequency (GHz)"), QStringLiteral("Symbol Rate"),
-                                  QStringLiteral("Polarization")});
+    btnQPSK_Add->setText(Text(TextId::Add));
+    chkDesc->setText(Text(TextId::InsertPrivateDescription));
+    rbToCh1->setText(Text(TextId::ToAChannel));
+    rbToCh2->setText(Text(TextId::ToBChannel));
+    lvCable->setColumnTitles({Text(TextId::TsId), Text(TextId::OriginalNetworkIdHex),
+                              Text(TextId::FrequencyMHz), Text(TextId::SymbolRate),
+                              Text(TextId::Constellation)});
+    lvSatellite->setColumnTitles({Text(TextId::TsId), Text(TextId::OriginalNetworkIdHex),
+                                  Text(TextId::FrequencyGHz), Text(TextId::SymbolRate),
+                                  Text(TextId::Polarization)});
 }
 
 std::optional<int> TfmNIT::nextVersion()

@@ -1,6 +1,7 @@
 #include "editors/nit/tfm_nit_tree.h"
 
 #include "editors/nit/tnit_tree_view.h"
+#include "toolbox/texts/language.h"
 #include "toolbox/transport/selection.h"
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/message_box.h"
@@ -97,6 +98,10 @@ TfmNitTree::TfmNitTree(QWidget *parent) : QWidget(parent)
     connect(pmiAddTransport_stream, &QAction::triggered, this, &TfmNitTree::addTransportStream);
     connect(pmiDel, &QAction::triggered, this, &TfmNitTree::deleteSelected);
     edtValue->installEventFilter(new EnterFilter(this));
+    btnGet->setText(Text(TextId::Get));
+    btnSet->setText(Text(TextId::Set));
+    btnParse->setText(Text(TextId::Parse));
+    lblValue->setText(Text(TextId::Value));
 }
 
 TfmNitTree::~TfmNitTree()

@@ -1,5 +1,6 @@
 #include "editors/nit/tfm_qam_nit.h"
 
+#include "toolbox/texts/language.h"
 #include "editors/core/nit_text.h"
 #include "editors/nit/nit_entry_list.h"
 
@@ -24,10 +25,10 @@ TfmQamNIT::TfmQamNIT(QWidget *parent) : NitFrameBase(parent)
 void TfmQamNIT::InitTexts()
 {
     setCommonTexts();
-    chkDesc->setText(QStringLiteral("Private Description"));
-    lvCable->setColumnTitles({QStringLiteral("TS ID"), QStringLiteral("Original Network ID"),
-                              QStringLiteral("Frequency (MHz)"), QStringLiteral("Symbol Rate"),
-                              QStringLiteral("Modulation")});
+    chkDesc->setText(Text(TextId::PrivateDescription));
+    lvCable->setColumnTitles({Text(TextId::TsId), Text(TextId::OriginalNetworkId),
+                              Text(TextId::FrequencyMHz), Text(TextId::SymbolRate),
+                              Text(TextId::Modulation)});
 }
 
 std::optional<int> TfmQamNIT::nextVersion()

@@ -1,5 +1,6 @@
 #include "editors/nit/tfm_region_and_date_time.h"
 
+#include "toolbox/texts/language.h"
 #include "toolbox/psi/country_tables.h"
 
 #include <QtWidgets/QComboBox>
@@ -51,10 +52,10 @@ void TfmRegionAndDateTime::InitUI()
     for (int i = 0; i < TimeZoneCount(); ++i)
         zones.append({QString::fromLatin1(TimeZoneAt(i).text), TimeZoneAt(i).offset});
     fill(cbTimeZone, zones);
-    lblTimeZone->setText(QStringLiteral("Time Zone"));
-    lblCountryCode->setText(QStringLiteral("Country Code"));
-    lblTime->setText(QStringLiteral("Time"));
-    lblDate->setText(QStringLiteral("Date"));
+    lblTimeZone->setText(Text(TextId::TimeZone));
+    lblCountryCode->setText(Text(TextId::CountryCode));
+    lblTime->setText(Text(TextId::Time));
+    lblDate->setText(Text(TextId::Date));
 }
 
 } // namespace orvik

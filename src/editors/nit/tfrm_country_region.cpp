@@ -1,5 +1,6 @@
 #include "editors/nit/tfrm_country_region.h"
 
+#include "toolbox/texts/language.h"
 #include "editors/core/nit_text.h"
 #include "editors/core/nit_time_offset.h"
 #include "toolbox/psi/country_tables.h"
@@ -86,14 +87,14 @@ TfrmCountry_region::TfrmCountry_region(QWidget *parent) : QDialog(parent)
 
 void TfrmCountry_region::setCaptions()
 {
-    btnModify->setText(QStringLiteral("Modify"));
-    btnAdd->setText(QStringLiteral("Add"));
-    btnClear->setText(QStringLiteral("Clear"));
-    btnDelete->setText(QStringLiteral("Delete"));
-    OKBtn->setText(QStringLiteral("OK"));
-    CancelBtn->setText(QStringLiteral("Cancel"));
+    btnModify->setText(Text(TextId::Modify));
+    btnAdd->setText(Text(TextId::Add));
+    btnClear->setText(Text(TextId::Clear));
+    btnDelete->setText(Text(TextId::Delete));
+    OKBtn->setText(Text(TextId::Ok));
+    CancelBtn->setText(Text(TextId::Cancel));
     setWindowTitle(QStringLiteral("Country Region"));
-    lvNit->setHeaderLabels({QStringLiteral("Time Zone")});
+    lvNit->setHeaderLabels({Text(TextId::TimeZone)});
 }
 
 bool TfrmCountry_region::Execute(TCountryOffsetRecord &record)

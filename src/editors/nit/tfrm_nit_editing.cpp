@@ -1,5 +1,6 @@
 #include "editors/nit/tfrm_nit_editing.h"
 
+#include "toolbox/texts/language.h"
 #include "editors/nit/nit_key_filter.h"
 #include "toolbox/tables/si_name_tables.h"
 #include "toolbox/widgets/list_fillers.h"
@@ -76,15 +77,15 @@ void TfrmNitEditing::PrepareSatellite()
 
 void TfrmNitEditing::InitTexts()
 {
-    setWindowTitle(QStringLiteral("NIT Operation"));
-    lblTs_Id->setText(QStringLiteral("TS ID(0x)"));
-    lblOriginalNetworkId->setText(QStringLiteral("Original Network ID(0x)"));
-    lblFrequency->setText(QStringLiteral("Frequency"));
-    lblSymbolRate->setText(QStringLiteral("Symbol Rate"));
-    lblModulation->setText(QStringLiteral("Modulation"));
-    lblPolarization->setText(QStringLiteral("Polarization"));
-    btnOk->setText(QStringLiteral("OK"));
-    btnCancel->setText(QStringLiteral("Cancel"));
+    setWindowTitle(Text(TextId::NitOperation));
+    lblTs_Id->setText(Text(TextId::TsIdHex));
+    lblOriginalNetworkId->setText(Text(TextId::OriginalNetworkIdHex));
+    lblFrequency->setText(Text(TextId::Frequency));
+    lblSymbolRate->setText(Text(TextId::SymbolRate));
+    lblModulation->setText(Text(TextId::Modulation));
+    lblPolarization->setText(Text(TextId::Polarization));
+    btnOk->setText(Text(TextId::Ok));
+    btnCancel->setText(Text(TextId::Cancel));
 }
 
 void TfrmNitEditing::selectText(QComboBox *combo, const QString &text)

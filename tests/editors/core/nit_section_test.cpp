@@ -1,6 +1,6 @@
 #include "dvbpsi_nit_decoder.h"
 
-#include "editors/core/nit_psi_stub.h"
+#include "toolbox/psi/ts_packetizer.h"
 #include "editors/core/nit_section.h"
 
 #include <gtest/gtest.h>
@@ -169,8 +169,8 @@ TEST(NitSection, IndependentDecoderReadsEveryPart)
     c.satellite = {satellite("11.725", "27.5", 1)};
     const NitBuildResult r = BuildNitSection(c, 7);
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    int counter = 0;
-    const QByteArray packets = nit_stub::Packetize(r.section, kNitPid, counter);
+    QByteArray packets;
+    PacketizeSection(packets, r.section, kNitPid, 0);
 
     const auto nit = test::DecodeNitWithDvbpsi(packets, 0x3001);
     ASSERT_TRUE(nit.has_value());

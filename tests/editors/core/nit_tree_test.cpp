@@ -1,6 +1,6 @@
 #include "dvbpsi_nit_decoder.h"
 
-#include "editors/core/nit_psi_stub.h"
+#include "toolbox/psi/crc32_mpeg2.h"
 #include "editors/core/nit_tree.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +15,7 @@ QByteArray hex(const char *text)
 
 QByteArray withCrc(QByteArray s)
 {
-    const quint32 crc = nit_stub::Crc32(s.constData(), s.size());
-    for (int shift = 24; shift >= 0; shift -= 8)
-        s.append(static_cast<char>((crc >> shift) & 0xFF));
+    AppendCrc32Mpeg2(s);
     return s;
 }
 
