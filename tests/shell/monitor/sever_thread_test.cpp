@@ -261,7 +261,7 @@ TEST_F(SeverThreadTest, StopMidExchangeEndsCleanly)
     thread->SetOnlineList(&online);
     thread->SetAlarmTable(&alarms);
     thread->start();
-    ASSERT_TRUE(device.waitForRequests(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.requestCount() >= 1; }, 5000)); // serves the hand-overs
     thread->StopAndWait();
     EXPECT_FALSE(thread->isRunning());
     owned.reset(); // the host goes; the thread touches nothing of it any more
