@@ -1,0 +1,149 @@
+#include "shell/app/pending_seams.h"
+
+#include <QtCore/QMutexLocker>
+#include <QtCore/QStringList>
+#include <QtCore/QtEndian>
+#include <QtWidgets/QMessageBox>
+
+namespace orvik {
+
+namespace {
+
+quint32 inetAddr(const QString &ip)
+{
+    const QStringList parts = ip.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return 0xFFFFFFFFu;
+    quint32 host = 0;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const uint v = part.toUInt(&ok);
+        if (!ok || v > 255)
+            return 0xFFFFFFFFu;
+        host = (host << 8) | v;
+    }
+    return qToBigEndian(host);
+}
+
+} // namespace
+
+int TDevMange::indexOfLocked(quint32 address, int type) const
+{
+    for (int i = 0; i < m_list.size(); ++i)
+        if (m_list[i].address == address && m_list[i].type == type)
+            return i;
+    return -1;
+}
+
+int TDevMange::IndexOf(quint32 address, int type) const
+{
+    QMutexLocker lock(&m_lock);
+    return indexOfLocked(address, type);
+}
+
+bool TDevMange::Contains(const QString &ip, int type) const
+{
+    return IndexOf(inetAddr(ip), type) >= 0;
+}
+
+bool TDevMange::Add(const QString &ip, int type)
+{
+    QMutexLocker lock(&m_lock);
+    const quint32 address = inetAddr(ip);
+    if (indexOfLocked(address, type) >= 0)
+        return false;
+    m_list.append(TOnlineDev{address, type});
+    return true;
+}
+
+bool TDevMange::Remove(const QString &ip, int type)
+{
+    QMutexLocker lock(&m_lock);
+    const int i = indexOfLocked(inetAddr(ip), type);
+    if (i < 0)
+        return false;
+    m_list.removeAt(i);
+    return true;
+}
+
+void TDevMange::Clear()
+{
+    QMutexLocker lock(&m_lock);
+    m_list.clear();
+}
+
+TDevMange *GetDevMange()
+{
+    static TDevMange list;
+    return &list;
+}
+
+int SendRequest(const QString &, int, std::span<std::uint8_t>, int, int) { return -1; }
+int QueryDeviceType(const QString &, int) { return 0; }
+void BackupConfigFile(const QString &, const QString &, int) {}
+void RestoreConfigFile(const QString &, const QString &, int) {}
+
+namespace {
+QList<int> &devList()
+{
+    static QList<int> list;
+    return list;
+}
+} // namespace
+
+void SetLanguage(int) {}
+void RegisterSubtypeName(int, quint16, const QString &) {}
+void LoadDevClassCatalogue() {}
+void BuildDevList()
+{
+    devList().clear();
+    for (int type : {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 15, 16, 17})
+        AddDevListType(type, 0);
+}
+bool IsDevTypeEnabled(int) { return true; }
+void AddDevListEntry(int type) { devList().append(type); }
+void AddDevListType(int type, quint16)
+{
+    if (IsDevTypeEnabled(type))
+        devList().append(type);
+}
+int GetDevCount() { return int(devList().size()); }
+int GetDevType(int index) { return devList().at(index); }
+void FreeDevList() { devList().clear(); }
+
+std::function<void(const QString &)> g_MessageBoxHook;
+
+void ShowErrorBox(QWidget *parent, const QString &text)
+{
+    if (g_MessageBoxHook)
+        g_MessageBoxHook(text);
+    else
+        QMessageBox::critical(parent, QStringLiteral("Orvik"), text);
+}
+
+void ShowInfoBox(QWidget *parent, const QString &text)
+{
+    if (g_MessageBoxHook)
+        g_MessageBoxHook(text);
+    else
+        QMessageBox::information(parent, QStringLiteral("Orvik"), text);
+}
+
+namespace {
+SelectionProvider *g_provider = nullptr;
+}
+void InstallSelectionProvider(SelectionProvider *provider) { g_provider = provider; }
+SelectionProvider *InstalledSelectionProvider() { return g_provider; }
+QString SelectedIp() { return g_provider ? g_provider->selectedIp() : QString(); }
+int SelectedPort() { return g_provider ? g_provider->selectedPort() : -1; }
+int SelectedType() { return g_provider ? g_provider->selectedType() : 0; }
+
+} // namespace orvik
+
+#include "shell/app/pending_core.h"
+#include <QtCore/QSettings>
+
+namespace orvik {
+FileLoadReport LoadRegistrySettingsImage(QSettings &, TSettingsImage &) { return {}; }
+void SaveRegistrySettingsImage(QSettings &, const QString &, const QString &) {}
+} // namespace orvik

@@ -1,0 +1,78 @@
+#pragma once
+// Stand-ins for pieces that other parts of the program are still building; each goes away as soon
+// as the real one is in the tree.
+
+#include <QtCore/QList>
+#include <QtCore/QMutex>
+#include <QtCore/QString>
+
+#include <functional>
+
+#include <cstdint>
+#include <span>
+
+class QWidget;
+
+namespace orvik {
+
+// Online list: (IPv4 address, device type) pairs that answer the presence monitor.
+struct TOnlineDev {
+    quint32 address = 0;
+    int type = 0;
+};
+
+class TDevMange {
+public:
+    int IndexOf(quint32 address, int type) const;
+    bool Contains(const QString &ip, int type) const;
+    bool Add(const QString &ip, int type);
+    bool Remove(const QString &ip, int type);
+    void Clear();
+
+private:
+    int indexOfLocked(quint32 address, int type) const;
+    mutable QMutex m_lock;
+    QList<TOnlineDev> m_list;
+};
+
+TDevMange *GetDevMange();
+
+int SendRequest(const QString &ip, int port, std::span<std::uint8_t> buffer, int sendLength, int timeoutMs);
+int QueryDeviceType(const QString &ip, int port);
+void BackupConfigFile(const QString &fileName, const QString &ip, int port);
+void RestoreConfigFile(const QString &fileName, const QString &ip, int port);
+
+// Language, catalogue and addable device types.
+void SetLanguage(int language);
+void RegisterSubtypeName(int type, quint16 subtype, const QString &name);
+void LoadDevClassCatalogue();
+void BuildDevList();
+bool IsDevTypeEnabled(int type);
+void AddDevListEntry(int type);
+void AddDevListType(int type, quint16 subtype);
+int GetDevCount();
+int GetDevType(int index);
+void FreeDevList();
+
+// Message boxes. Tests answer them through the hook.
+void ShowErrorBox(QWidget *parent, const QString &text);
+void ShowInfoBox(QWidget *parent, const QString &text);
+extern std::function<void(const QString &)> g_MessageBoxHook;
+
+// Selected node.
+class SelectionProvider {
+public:
+    virtual ~SelectionProvider() = default;
+    virtual QString selectedIp() const = 0;
+    virtual int selectedPort() const = 0;
+    virtual int selectedType() const = 0;
+    virtual int selectedSubtype() const = 0;
+    virtual int selectedTypeKey() const = 0;
+};
+void InstallSelectionProvider(SelectionProvider *provider);
+SelectionProvider *InstalledSelectionProvider();
+QString SelectedIp();
+int SelectedPort();
+int SelectedType();
+
+} // namespace orvik
