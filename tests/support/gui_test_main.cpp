@@ -1,6 +1,6 @@
 #include "support/test_env.h"
 
-#include <QtWidgets/QApplication>
+#include "toolbox/widgets/console_application.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,6 @@ int main(int argc, char *argv[])
     testing::InitGoogleTest(&argc, argv);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     orvik::test::isolateTestEnvironment();
-    QApplication app(argc, argv);
+    orvik::ConsoleApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

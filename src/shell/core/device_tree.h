@@ -1,0 +1,62 @@
+#pragma once
+
+#include "shell/core/dev_node_record.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QByteArrayView>
+#include <QtCore/QString>
+
+#include <vector>
+
+namespace orvik {
+
+// Node images of the device tree's image list.
+inline constexpr int kImageFreqPoint = 0;
+inline constexpr int kImageOnline = 47;
+inline constexpr int kImageOffline = 48;
+
+// One node of the device tree as the files see it: its record and its children in order. The
+// window builds its tree widget from these and hands them back to be written.
+struct DevTreeNode {
+    TDevNodeRecord record;
+    int image = kImageFreqPoint; // the image the node starts with; presentation only
+    std::vector<DevTreeNode> children;
+
+    // Records and shape; the image is not part of a node's content.
+    bool operator==(const DevTreeNode &other) const
+    {
+        return record == other.record && children == other.children;
+    }
+};
+
+// The top-level nodes, in order.
+using DevTree = std::vector<DevTreeNode>;
+
+// Sets every record's child count to its number of direct children (what a write stores).
+void UpdateChildCounts(DevTree &tree);
+int CountNodes(const DevTree &tree);
+
+// The tree file: a 37-byte tag (36 characters and a NUL), the version (i32, 2), the records in
+// depth-first pre-order each with its child count, and an all-zero record as terminator.
+inline constexpr char kTreeFileTag[] = "BBAF5C7F_F958_4B02_94A9_EE20D568F505";
+inline constexpr int kTreeFileTagSize = 37;
+inline constexpr int kTreeFileVersion = 2;
+inline constexpr int kTreeFileHeaderSize = kTreeFileTagSize + 4;
+
+// Writes version 2; the child counts come from the children, not from the stored records.
+QByteArray EncodeDeviceTree(const DevTree &tree);
+
+struct DevTreeDecode {
+    DevTree tree;          // every node read before any damage
+    bool recognised = false; // the tag matched
+    int version = 0;       // as stored; anything but 1 is read as 2
+    QString problem;       // empty when the file was read whole and ends at its terminator
+
+    bool ok() const { return recognised && problem.isEmpty(); }
+};
+
+// Reads a tree file image. Top-level nodes start with image 0; deeper nodes with image 0 when
+// they are frequency points, else 48 (offline). Version-1 records are converted.
+DevTreeDecode DecodeDeviceTree(QByteArrayView bytes);
+
+} // namespace orvik

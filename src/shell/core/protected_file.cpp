@@ -1,0 +1,46 @@
+#include "shell/core/protected_file.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+
+namespace orvik {
+
+ProtectedFile::ProtectedFile(QString path)
+    : m_path(std::move(path))
+{
+}
+
+std::optional<QByteArray> ProtectedFile::readAll(QString *error) const
+{
+    QFile file(m_path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+ProtectedFile::WriteResult ProtectedFile::write(QByteArrayView bytes)
+{
+    if (m_held)
+        return WriteResult::Held;
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size()
+        || !file.commit()) {
+        m_lastError = QStringLiteral("%1 could not be written: %2").arg(m_path, file.errorString());
+        return WriteResult::Failed;
+    }
+    m_lastError.clear();
+    return WriteResult::Written;
+}
+
+} // namespace orvik

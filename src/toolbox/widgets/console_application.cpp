@@ -1,0 +1,25 @@
+#include "toolbox/widgets/console_application.h"
+
+#include "toolbox/widgets/conversion_guard.h"
+
+#include <QtWidgets/QWidget>
+
+namespace orvik {
+
+ConsoleApplication::ConsoleApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool ConsoleApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const ConversionError &error) {
+        QWidget *widget = qobject_cast<QWidget *>(receiver);
+        ShowConversionError(error, widget ? widget->window() : nullptr);
+        return true;
+    }
+}
+
+} // namespace orvik
