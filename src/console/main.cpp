@@ -1,9 +1,8 @@
 #include "shell/app/start_up.h"
-
-#include <QtWidgets/QApplication>
+#include "toolbox/widgets/console_application.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    orvik::ConsoleApplication app(argc, argv);
     return orvik::WinMain();
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Stand-ins for the shell's file formats and sign-in dialog until they are in the tree.
 
+#include "shell/core/device_tree.h"
+#include "shell/core/protected_file.h"
+
 #include <QtCore/QString>
 #include <QtWidgets/QDialog>
 
@@ -11,51 +14,6 @@
 class QSettings;
 
 namespace orvik {
-
-struct TDevNodeRecord {
-    static constexpr std::uint8_t kFreqPointType = 100;
-    std::uint8_t type = 0;
-    std::uint16_t subtype = 0;
-    std::array<char, 256> name{};
-    std::array<char, 16> ipText{};
-    std::int32_t port = 0;
-    std::int32_t childCount = 0;
-    bool operator==(const TDevNodeRecord &) const = default;
-    bool isFreqPoint() const { return type == kFreqPointType; }
-    QString nameText() const { return QString::fromLocal8Bit(name.data()); }
-    QString ipString() const { return QString::fromLatin1(ipText.data()); }
-};
-
-inline constexpr int kImageFreqPoint = 0;
-inline constexpr int kImageOnline = 47;
-inline constexpr int kImageOffline = 48;
-
-struct DevTreeNode {
-    TDevNodeRecord record;
-    int image = kImageFreqPoint;
-    std::vector<DevTreeNode> children;
-};
-using DevTree = std::vector<DevTreeNode>;
-
-enum class FileState { Ok, Missing, Damaged };
-struct FileLoadReport {
-    FileState state = FileState::Missing;
-    QString message;
-    bool damaged() const { return state == FileState::Damaged; }
-};
-
-class ProtectedFile {
-public:
-    enum class WriteResult { Written, Held, Failed };
-};
-
-class DeviceTreeFile {
-public:
-    explicit DeviceTreeFile(const QString &) {}
-    FileLoadReport load(DevTree &) { return {}; }
-    ProtectedFile::WriteResult save(const DevTree &) { return ProtectedFile::WriteResult::Written; }
-    void operatorChanged() {}
-};
 
 struct TSettingsImage {
     QString title;

@@ -3,7 +3,6 @@
 #include <QtCore/QMutexLocker>
 #include <QtCore/QStringList>
 #include <QtCore/QtEndian>
-#include <QtWidgets/QMessageBox>
 
 namespace orvik {
 
@@ -110,24 +109,6 @@ void AddDevListType(int type, quint16)
 int GetDevCount() { return int(devList().size()); }
 int GetDevType(int index) { return devList().at(index); }
 void FreeDevList() { devList().clear(); }
-
-std::function<void(const QString &)> g_MessageBoxHook;
-
-void ShowErrorBox(QWidget *parent, const QString &text)
-{
-    if (g_MessageBoxHook)
-        g_MessageBoxHook(text);
-    else
-        QMessageBox::critical(parent, QStringLiteral("Orvik"), text);
-}
-
-void ShowInfoBox(QWidget *parent, const QString &text)
-{
-    if (g_MessageBoxHook)
-        g_MessageBoxHook(text);
-    else
-        QMessageBox::information(parent, QStringLiteral("Orvik"), text);
-}
 
 namespace {
 SelectionProvider *g_provider = nullptr;

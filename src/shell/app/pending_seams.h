@@ -54,10 +54,6 @@ int GetDevCount();
 int GetDevType(int index);
 void FreeDevList();
 
-// Message boxes. Tests answer them through the hook.
-void ShowErrorBox(QWidget *parent, const QString &text);
-void ShowInfoBox(QWidget *parent, const QString &text);
-extern std::function<void(const QString &)> g_MessageBoxHook;
 
 // Selected node.
 class SelectionProvider {

@@ -3,6 +3,7 @@
 #include "panels/panel_registry.h"
 #include "shell/app/pending_core.h"
 #include "shell/app/pending_seams.h"
+#include "shell/app/shell_messages.h"
 #include "shell/app/shared_dialogs.h"
 #include "shell/app/t_dev_infos.h"
 #include "shell/app/t_form1.h"

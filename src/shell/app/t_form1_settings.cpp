@@ -3,7 +3,9 @@
 
 #include "shell/app/panel_table.h"
 #include "shell/app/pending_seams.h"
+#include "shell/app/shell_messages.h"
 #include "shell/app/pending_core.h"
+#include "shell/core/device_tree_file.h"
 #include "shell/tree/dev_tree_item.h"
 
 #include <QtCore/QFileInfo>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "shell/app/pending_core.h"
+#include "shell/core/dev_node_record.h"
+#include "shell/core/device_tree.h"
 
 #include <QtWidgets/QTreeWidgetItem>
 

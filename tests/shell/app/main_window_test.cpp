@@ -7,6 +7,7 @@
 #include "shell/app/t_form1.h"
 #include "shell/app/tfm_dev.h"
 #include "shell/tree/dev_tree_item.h"
+#include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -32,14 +33,12 @@ protected:
         RegisterPanelsForSession();
         BuildDevList();
         ASSERT_TRUE(m_folder.isValid());
-        g_MessageBoxHook = [this](const QString &text) { m_messages << text; };
         m_window = std::make_unique<TForm1>(TSignedInUser{QStringLiteral("plorv"), QStringLiteral("Admin"), false},
                                             m_folder.path());
     }
     void TearDown() override
     {
         m_window.reset();
-        g_MessageBoxHook = nullptr;
     }
 
     bool tabVisible(QWidget *sheet) const
@@ -49,7 +48,7 @@ protected:
     }
 
     QTemporaryDir m_folder;
-    QStringList m_messages;
+    MessageBoxRecorder m_messages;
     std::unique_ptr<TForm1> m_window;
 };
 
