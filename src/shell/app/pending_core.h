@@ -14,6 +14,7 @@
 class QSettings;
 
 namespace orvik {
+namespace pending {
 
 struct TSettingsImage {
     QString title;
@@ -40,4 +41,6 @@ public:
     bool AutoSignIn() const { return false; }
 };
 
+} // namespace pending
+using namespace pending;
 } // namespace orvik

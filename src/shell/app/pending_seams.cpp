@@ -4,7 +4,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QtEndian>
 
-namespace orvik {
+namespace orvik::pending {
 
 namespace {
 
@@ -124,7 +124,7 @@ int SelectedType() { return g_provider ? g_provider->selectedType() : 0; }
 #include "shell/app/pending_core.h"
 #include <QtCore/QSettings>
 
-namespace orvik {
+namespace orvik::pending {
 FileLoadReport LoadRegistrySettingsImage(QSettings &, TSettingsImage &) { return {}; }
 void SaveRegistrySettingsImage(QSettings &, const QString &, const QString &) {}
 } // namespace orvik

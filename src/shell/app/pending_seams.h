@@ -14,6 +14,7 @@
 class QWidget;
 
 namespace orvik {
+namespace pending {
 
 // Online list: (IPv4 address, device type) pairs that answer the presence monitor.
 struct TOnlineDev {
@@ -71,4 +72,6 @@ QString SelectedIp();
 int SelectedPort();
 int SelectedType();
 
+} // namespace pending
+using namespace pending;
 } // namespace orvik

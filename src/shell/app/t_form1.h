@@ -29,7 +29,8 @@ namespace orvik {
 class DeviceTreeFile;
 class TfmDev;
 class TMainWindowSelection;
-class TSettingsFileHolder;
+namespace pending { class TSettingsFileHolder; }
+using pending::TSettingsFileHolder;
 
 // What the main window shows of the signed-in operator (status bar).
 struct TSignedInUser {
