@@ -1,0 +1,146 @@
+#include "toolbox/transport/udp_socket.h"
+
+#include "toolbox/transport/fragments.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace orvik {
+
+bool ParseIpv4(const QString &ipText, in_addr *out)
+{
+    const QByteArray text = ipText.trimmed().toLatin1();
+    in_addr addr{};
+    if (text.isEmpty() || ::inet_pton(AF_INET, text.constData(), &addr) != 1)
+        return false;
+    if (out)
+        *out = addr;
+    return true;
+}
+
+int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int timeoutMs)
+{
+    if (fd < 0)
+        return -1;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd pfd{fd, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, left > 0 ? static_cast<int>(left) : 0);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return -1;
+        // Look at the sender and the real length first (MSG_TRUNC reports the whole datagram), so
+        // neither a stranger's datagram nor an over-long one touches the caller's buffer.
+        sockaddr_in from{};
+        socklen_t fromLen = sizeof from;
+        const ssize_t size = ::recvfrom(fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT,
+                                        reinterpret_cast<sockaddr *>(&from), &fromLen);
+        if (size < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                continue;
+            return -1;
+        }
+        const bool fromPeer = from.sin_family == AF_INET && from.sin_addr.s_addr == peer;
+        if (!fromPeer || static_cast<size_t>(size) > buffer.size()) {
+            ::recv(fd, nullptr, 0, MSG_DONTWAIT); // drop it
+            if (!fromPeer)
+                continue; // not the device we asked: keep waiting
+            return -1;
+        }
+        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        if (n < 0)
+            return -1;
+        return static_cast<int>(n);
+    }
+}
+
+int SetSocketRecvTimeout(int fd, int ms)
+{
+    timeval tv{};
+    if (ms > 0) {
+        tv.tv_sec = ms / 1000;
+        tv.tv_usec = (ms % 1000) * 1000;
+    }
+    return ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
+int SocketRecvTimeout(int fd)
+{
+    timeval tv{};
+    socklen_t len = sizeof tv;
+    if (::getsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, &len) != 0)
+        return 0;
+    return static_cast<int>(tv.tv_sec * 1000 + tv.tv_usec / 1000);
+}
+
+CUdpSocket::~CUdpSocket()
+{
+    Close();
+}
+
+int CUdpSocket::ClampRecvTimeout(int ms)
+{
+    return (ms <= 0 || ms > 600000) ? 60000 : ms;
+}
+
+int CUdpSocket::Open(const QString &ipText, int port)
+{
+    Close();
+    m_peer = sockaddr_in{};
+    m_peer.sin_family = AF_INET;
+    if (port < 0 || port > 65535 || !ParseIpv4(ipText, &m_peer.sin_addr))
+        return -1;
+    m_peer.sin_port = htons(static_cast<std::uint16_t>(port));
+    m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (m_fd < 0)
+        return -1;
+    SetRecvTimeout(kOpenRecvTimeoutMs);
+    // Datagrams must leave without the don't-fragment flag, whatever the path MTU.
+    const int pmtu = IP_PMTUDISC_DONT;
+    return ::setsockopt(m_fd, IPPROTO_IP, IP_MTU_DISCOVER, &pmtu, sizeof pmtu);
+}
+
+int CUdpSocket::SetRecvTimeout(int ms)
+{
+    m_timeoutMs = ClampRecvTimeout(ms);
+    if (m_fd < 0)
+        return -1;
+    return SetSocketRecvTimeout(m_fd, m_timeoutMs);
+}
+
+int CUdpSocket::Send(std::span<const std::uint8_t> data)
+{
+    if (m_fd < 0)
+        return -1;
+    return static_cast<int>(::sendto(m_fd, data.data(), data.size(), 0,
+                                     reinterpret_cast<const sockaddr *>(&m_peer), sizeof m_peer));
+}
+
+int CUdpSocket::Recv(std::span<std::uint8_t> buffer)
+{
+    return ReceiveFromPeer(m_fd, m_peer.sin_addr.s_addr, buffer, m_timeoutMs);
+}
+
+int CUdpSocket::Close()
+{
+    if (m_fd < 0)
+        return -1;
+    const int result = ::close(m_fd);
+    m_fd = -1;
+    return result;
+}
+
+int CUdpSocket::SendFragmented(std::span<const std::uint8_t> header, std::span<const std::uint8_t> data, int chunkSize)
+{
+    return SendFragmentedTo(m_fd, m_peer, header, data, chunkSize);
+}
+
+} // namespace orvik

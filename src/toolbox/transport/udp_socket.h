@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <span>
+
+namespace orvik {
+
+// Receive time-out that a socket gets when it is opened.
+inline constexpr int kOpenRecvTimeoutMs = 500;
+
+// Parses dotted IPv4 text ("192.168.1.10", surrounding blanks allowed) into an address in network
+// order; false for anything else.
+bool ParseIpv4(const QString &ipText, in_addr *out);
+
+// Receives one datagram whose sender has the IPv4 address `peer` (network order) into `buffer`.
+// Datagrams from any other address are dropped and the wait goes on until `timeoutMs` has passed
+// since the call. Returns the byte count, or -1 on time-out, socket error, or a datagram longer
+// than the buffer (its bytes are lost).
+int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int timeoutMs);
+
+// Sets SO_RCVTIMEO on a socket of one's own, as given (no clamp). Returns the option call's result.
+int SetSocketRecvTimeout(int fd, int ms);
+
+// The receive time-out of a socket (SO_RCVTIMEO) in milliseconds; 0 when none is set.
+int SocketRecvTimeout(int fd);
+
+// A UDP socket bound to one peer for one exchange: opened, used for one send and one receive,
+// closed. Replies are accepted only from the peer's IP address.
+class CUdpSocket {
+public:
+    CUdpSocket() = default;
+    ~CUdpSocket();
+    CUdpSocket(const CUdpSocket &) = delete;
+    CUdpSocket &operator=(const CUdpSocket &) = delete;
+
+    // Fills the peer address, creates the socket with a 500 ms receive time-out and the
+    // don't-fragment flag off. Returns the last option call's result; -1 when the IP text or the
+    // port is not valid or no socket could be made (the socket then stays closed).
+    int Open(const QString &ipText, int port);
+    // Sets the receive time-out; 0 (or less) and anything above 600000 ms become 60000 ms.
+    int SetRecvTimeout(int ms);
+    // Sends the bytes as one datagram to the peer; the platform's result (-1 when closed).
+    int Send(std::span<const std::uint8_t> data);
+    // Receives one datagram from the peer (see ReceiveFromPeer); -1 on time-out or error.
+    int Recv(std::span<std::uint8_t> buffer);
+    // Closes the socket; -1 and nothing else when it is already closed.
+    int Close();
+
+    // Sends header + data in numbered chunks to the peer (see SendFragmentedTo).
+    int SendFragmented(std::span<const std::uint8_t> header, std::span<const std::uint8_t> data, int chunkSize);
+
+    bool IsOpen() const { return m_fd >= 0; }
+    int Handle() const { return m_fd; }
+    const sockaddr_in &Peer() const { return m_peer; }
+    int RecvTimeout() const { return m_timeoutMs; }
+
+    // The value a requested time-out is set as.
+    static int ClampRecvTimeout(int ms);
+
+private:
+    int m_fd = -1;
+    sockaddr_in m_peer{};
+    int m_timeoutMs = kOpenRecvTimeoutMs;
+};
+
+} // namespace orvik

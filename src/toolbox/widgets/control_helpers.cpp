@@ -1,0 +1,60 @@
+#include "toolbox/widgets/control_helpers.h"
+
+#include "toolbox/tables/decimal_text.h"
+#include "toolbox/widgets/radio_group.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtGui/QValidator>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QRadioButton>
+
+namespace orvik {
+
+void SetEditNumeric(QLineEdit *edit)
+{
+    // Digits only, any length (an empty text stays allowed while typing).
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+}
+
+void SetCheckedSilently(QCheckBox *box, bool checked)
+{
+    const QSignalBlocker blocker(box);
+    box->setChecked(checked);
+}
+
+void CheckRadioPair(QRadioButton *first, QRadioButton *second, int flag)
+{
+    (flag != 0 ? first : second)->setChecked(true);
+}
+
+QRadioButton *FindRadioButtonByValue(const RadioGroup *group, int value)
+{
+    for (int i = 0; i < group->count(); ++i) {
+        if (group->itemValue(i) == value)
+            return group->button(i);
+    }
+    return nullptr;
+}
+
+void SetShapeColor(TYesNoShape *shape, int flag, const QColor &colourOn, const QColor &colourOff)
+{
+    shape->setBrushColor(flag != 0 ? colourOn : colourOff);
+}
+
+std::int32_t SnapEditToTable(QLineEdit *edit, std::span<const SnapRow> rows)
+{
+    Q_ASSERT(!rows.empty());
+    const double typed = StrToFloat(edit->text());
+    const SnapRow *chosen = &rows.back();
+    for (const SnapRow &row : rows) {
+        if (!(row.value < typed)) {
+            chosen = &row;
+            break;
+        }
+    }
+    edit->setText(QString::number(chosen->value, 'g', 15));
+    return chosen->code;
+}
+
+} // namespace orvik

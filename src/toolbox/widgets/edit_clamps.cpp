@@ -1,0 +1,78 @@
+#include "toolbox/widgets/edit_clamps.h"
+
+#include "toolbox/tables/decimal_text.h"
+
+#include <QtCore/QEvent>
+#include <QtWidgets/QLineEdit>
+
+namespace orvik {
+
+namespace {
+
+class EditExitFilter : public QObject
+{
+public:
+    EditExitFilter(QLineEdit *edit, std::function<void(QLineEdit *)> handler)
+        : QObject(edit)
+        , m_edit(edit)
+        , m_handler(std::move(handler))
+    {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_edit && event->type() == QEvent::FocusOut)
+            m_handler(m_edit);
+        return false;
+    }
+
+private:
+    QLineEdit *m_edit;
+    std::function<void(QLineEdit *)> m_handler;
+};
+
+// The hexadecimal reading of the toolbox: blanks trimmed, an empty text is 0, "0x" optional.
+std::optional<int> readHexText(QString text)
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return 0;
+    if (!(text.size() >= 2 && (text.at(1) == u'x' || text.at(1) == u'X')))
+        text.prepend(QStringLiteral("0X"));
+    return TryStrToInt(text);
+}
+
+QString fourHexDigits(int value)
+{
+    return QString::number(static_cast<uint>(value), 16).toUpper().rightJustified(4, u'0');
+}
+
+} // namespace
+
+void BindEditExit(QLineEdit *edit, std::function<void(QLineEdit *)> handler)
+{
+    new EditExitFilter(edit, std::move(handler));
+}
+
+void ClampFloatEdit(QLineEdit *edit, double minimum, double maximum, double step)
+{
+    edit->setText(ClampDecimalText(edit->text(), minimum, maximum, step));
+}
+
+void ClampHexEdit(QLineEdit *edit, int minimum, int maximum)
+{
+    const std::optional<int> value = readHexText(edit->text());
+    if (!value || *value < minimum)
+        edit->setText(fourHexDigits(minimum));
+    else if (*value > maximum)
+        edit->setText(fourHexDigits(maximum));
+}
+
+void ExitPortRange(QLineEdit *edit)
+{
+    ClampFloatEdit(edit, 0, 65535, 1);
+}
+
+} // namespace orvik

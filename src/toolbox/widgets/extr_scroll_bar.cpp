@@ -1,0 +1,116 @@
+#include "toolbox/widgets/extr_scroll_bar.h"
+
+#include "toolbox/tables/decimal_text.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
+
+namespace orvik {
+
+namespace {
+constexpr int kGap = 4;
+} // namespace
+
+TExtrScrollBar::TExtrScrollBar(QWidget *parent)
+    : QWidget(parent)
+    , m_bar(new QScrollBar(Qt::Horizontal, this))
+    , m_edit(new QLineEdit(this))
+    , m_lblMin(new QLabel(this))
+    , m_lblMax(new QLabel(this))
+{
+    m_bar->setObjectName(QStringLiteral("ScrollBar"));
+    m_edit->setObjectName(QStringLiteral("Edit"));
+    m_lblMin->setObjectName(QStringLiteral("lblMin"));
+    m_lblMax->setObjectName(QStringLiteral("lblMax"));
+    m_lblMin->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_lblMax->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_bar->setRange(0, 100);
+    connect(m_bar, &QScrollBar::valueChanged, this, [this] {
+        showPosition();
+        emit changed();
+    });
+    connect(m_bar, &QScrollBar::actionTriggered, this,
+            [this](int action) { emit scrolled(action, m_bar->sliderPosition()); });
+    m_edit->installEventFilter(this);
+    AdjustBounds();
+}
+
+int TExtrScrollBar::GetMin() const { return m_bar->minimum(); }
+int TExtrScrollBar::GetMax() const { return m_bar->maximum(); }
+int TExtrScrollBar::GetPosition() const { return m_bar->value(); }
+
+void TExtrScrollBar::SetMin(int value)
+{
+    m_bar->setMinimum(value);
+    AdjustBounds();
+}
+
+void TExtrScrollBar::SetMax(int value)
+{
+    m_bar->setMaximum(value);
+    AdjustBounds();
+}
+
+void TExtrScrollBar::SetPosition(int value)
+{
+    m_bar->setValue(value);
+    showPosition();
+}
+
+void TExtrScrollBar::AdjustBounds()
+{
+    m_lblMin->setText(QString::number(GetMin()));
+    m_lblMax->setText(QString::number(GetMax()));
+    m_lblMin->adjustSize();
+    m_lblMax->adjustSize();
+    if (QWidget *parent = parentWidget())
+        resize(parent->size());
+    layoutChildren();
+    showPosition();
+}
+
+void TExtrScrollBar::resizeEvent(QResizeEvent *)
+{
+    layoutChildren();
+}
+
+void TExtrScrollBar::layoutChildren()
+{
+    const int h = height();
+    const int editWidth = m_lblMax->width() + 8;
+    const int barWidth = std::max(0, width() - m_lblMin->width() - m_lblMax->width() - editWidth - 3 * kGap);
+    m_lblMin->setGeometry(0, 0, m_lblMin->width(), h);
+    m_bar->setGeometry(m_lblMin->width() + kGap, 0, barWidth, h);
+    m_lblMax->setGeometry(m_bar->geometry().right() + 1 + kGap, 0, m_lblMax->width(), h);
+    m_edit->setGeometry(m_lblMax->geometry().right() + 1 + kGap, 0, editWidth, h);
+}
+
+void TExtrScrollBar::showPosition()
+{
+    m_edit->setText(QString::number(GetPosition()));
+}
+
+void TExtrScrollBar::takeEditText()
+{
+    // A text that is not a whole number raises here; the position stays as it was.
+    m_bar->setValue(StrToInt(m_edit->text()));
+    showPosition();
+}
+
+bool TExtrScrollBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit) {
+        if (event->type() == QEvent::FocusOut) {
+            takeEditText();
+        } else if (event->type() == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                takeEditText();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace orvik

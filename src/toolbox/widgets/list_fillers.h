@@ -1,0 +1,193 @@
+#pragma once
+
+#include "toolbox/tables/text_value.h"
+#include "toolbox/widgets/radio_group.h"
+
+#include <QtCore/QLatin1String>
+#include <QtCore/QString>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QListWidget>
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+// Choice lists whose items carry a device value as their object: combo boxes, list widgets and
+// radio groups. A value read from a device selects the item that carries it (the first item when
+// none does); the selected item's object is the value to send.
+
+namespace orvik {
+
+// The item lists the fillers work on; each kind keeps the value in its own item data.
+namespace items {
+void Clear(QComboBox *list);
+void Clear(QListWidget *list);
+void Clear(RadioGroup *list);
+void Add(QComboBox *list, const QString &text, int value);
+void Add(QListWidget *list, const QString &text, int value);
+void Add(RadioGroup *list, const QString &text, int value);
+int Count(const QComboBox *list);
+int Count(const QListWidget *list);
+int Count(const RadioGroup *list);
+int Value(const QComboBox *list, int index);
+int Value(const QListWidget *list, int index);
+int Value(const RadioGroup *list, int index);
+int Selected(const QComboBox *list);
+int Selected(const QListWidget *list);
+int Selected(const RadioGroup *list);
+void Select(QComboBox *list, int index);
+void Select(QListWidget *list, int index);
+void Select(RadioGroup *list, int index);
+} // namespace items
+
+template <typename List>
+concept ValueItemList = requires(List *list, const List *constList) {
+    items::Clear(list);
+    items::Add(list, QString(), 0);
+    items::Count(constList);
+    items::Value(constList, 0);
+};
+
+// Clears the list and adds the rows in order, each with its value as the item's object.
+template <ValueItemList List>
+void FillStringsTable(List *list, TextValueTable rows)
+{
+    items::Clear(list);
+    for (const TTextValue &row : rows)
+        items::Add(list, QString::fromUtf8(row.text), row.value);
+}
+
+// Adds one item with the value as its object.
+template <ValueItemList List>
+void AddStringObject(List *list, const QString &text, int value)
+{
+    items::Add(list, text, value);
+}
+
+// The index of the first item whose object is the value; 0 when none has it, so an unknown device
+// value selects the first item.
+template <ValueItemList List>
+int IndexOfObject(const List *list, int value)
+{
+    for (int i = 0; i < items::Count(list); ++i) {
+        if (items::Value(list, i) == value)
+            return i;
+    }
+    return 0;
+}
+
+// Loads a device value into a choice: selects IndexOfObject with the list's signals blocked, so the
+// panel's click logic does not run.
+template <ValueItemList List>
+void SelectByObject(List *list, int value)
+{
+    const QSignalBlocker blocker(list);
+    items::Select(list, IndexOfObject(list, value));
+}
+
+// The object of the selected item, or noneValue when nothing is selected (0xFF for byte fields,
+// 0xFFFF for 16-bit fields, 0xFFFFFFFF for 32-bit fields).
+template <ValueItemList List>
+qint64 SelectedObject(const List *list, qint64 noneValue)
+{
+    const int index = items::Selected(list);
+    return index >= 0 && index < items::Count(list) ? items::Value(list, index) : noneValue;
+}
+
+// A (value, text) pair of the fixed-arity fillers below.
+struct ValueText
+{
+    int value;
+    QString text;
+};
+
+// Combo: clears, adds the pairs in order, selects item 0 with signals blocked.
+void FillComboPairs(QComboBox *combo, std::span<const ValueText> pairs);
+// Radio group: the same.
+void FillRadioGroupPairs(RadioGroup *group, std::span<const ValueText> pairs);
+
+// Strings: only appends the pairs, no clearing, no selection.
+template <ValueItemList List>
+void FillStringsPairs(List *list, std::span<const ValueText> pairs)
+{
+    for (const ValueText &pair : pairs)
+        items::Add(list, pair.text, pair.value);
+}
+
+namespace detail {
+
+inline QString fillerText(const char *text) { return QString::fromUtf8(text); }
+inline QString fillerText(const QString &text) { return text; }
+inline QString fillerText(QLatin1String text) { return QString(text); }
+
+inline void collectPairs(std::vector<ValueText> &) {}
+
+template <typename Value, typename Text, typename... Rest>
+void collectPairs(std::vector<ValueText> &out, const Value &value, const Text &text, const Rest &...rest)
+{
+    out.push_back(ValueText{static_cast<int>(value), fillerText(text)});
+    collectPairs(out, rest...);
+}
+
+struct ComboFill
+{
+    void operator()(QComboBox *combo, std::span<const ValueText> pairs) const { FillComboPairs(combo, pairs); }
+};
+
+struct RadioGroupFill
+{
+    void operator()(RadioGroup *group, std::span<const ValueText> pairs) const { FillRadioGroupPairs(group, pairs); }
+};
+
+struct StringsFill
+{
+    template <ValueItemList List>
+    void operator()(List *list, std::span<const ValueText> pairs) const { FillStringsPairs(list, pairs); }
+};
+
+} // namespace detail
+
+// A filler for a fixed number of inline (value, text) pairs, value first:
+//   FillCombo3(comboBandwidth, 0, "8M", 1, "7M", 2, "6M");
+// A call with another number of arguments does not compile.
+template <std::size_t Pairs, typename Fill>
+struct FixedArityFiller
+{
+    template <typename Control, typename... Args>
+    void operator()(Control *control, const Args &...args) const
+    {
+        static_assert(sizeof...(Args) == 2 * Pairs, "this filler takes a different number of (value, text) pairs");
+        std::vector<ValueText> pairs;
+        pairs.reserve(Pairs);
+        detail::collectPairs(pairs, args...);
+        Fill{}(control, pairs);
+    }
+};
+
+inline constexpr FixedArityFiller<1, detail::ComboFill> FillCombo1{};
+inline constexpr FixedArityFiller<2, detail::ComboFill> FillCombo2{};
+inline constexpr FixedArityFiller<3, detail::ComboFill> FillCombo3{};
+inline constexpr FixedArityFiller<4, detail::ComboFill> FillCombo4{};
+inline constexpr FixedArityFiller<5, detail::ComboFill> FillCombo5{};
+inline constexpr FixedArityFiller<6, detail::ComboFill> FillCombo6{};
+inline constexpr FixedArityFiller<7, detail::ComboFill> FillCombo7{};
+inline constexpr FixedArityFiller<8, detail::ComboFill> FillCombo8{};
+inline constexpr FixedArityFiller<9, detail::ComboFill> FillCombo9{};
+inline constexpr FixedArityFiller<10, detail::ComboFill> FillCombo10{};
+inline constexpr FixedArityFiller<11, detail::ComboFill> FillCombo11{};
+inline constexpr FixedArityFiller<14, detail::ComboFill> FillCombo14{};
+inline constexpr FixedArityFiller<15, detail::ComboFill> FillCombo15{};
+
+inline constexpr FixedArityFiller<2, detail::StringsFill> FillStrings2{};
+inline constexpr FixedArityFiller<3, detail::StringsFill> FillStrings3{};
+inline constexpr FixedArityFiller<4, detail::StringsFill> FillStrings4{};
+inline constexpr FixedArityFiller<8, detail::StringsFill> FillStrings8{};
+inline constexpr FixedArityFiller<12, detail::StringsFill> FillStrings12{};
+
+inline constexpr FixedArityFiller<2, detail::RadioGroupFill> FillRadioGroup2{};
+inline constexpr FixedArityFiller<3, detail::RadioGroupFill> FillRadioGroup3{};
+inline constexpr FixedArityFiller<4, detail::RadioGroupFill> FillRadioGroup4{};
+inline constexpr FixedArityFiller<5, detail::RadioGroupFill> FillRadioGroup5{};
+inline constexpr FixedArityFiller<12, detail::RadioGroupFill> FillRadioGroup12{};
+
+} // namespace orvik

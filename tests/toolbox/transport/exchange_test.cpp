@@ -1,0 +1,248 @@
+#include "support/fake_device.h"
+#include "support/fake_selection.h"
+#include "toolbox/transport/exchange.h"
+#include "transport_test_util.h"
+
+#include <gtest/gtest.h>
+
+namespace orvik::test {
+namespace {
+
+class Exchange : public ::testing::Test {
+protected:
+    FakeDevice dev;
+    QString ip() const { return dev.ip(); }
+    int port() const { return dev.port(); }
+};
+
+TEST_F(Exchange, SendRequestRepliesIntoTheSameBuffer)
+{
+    dev.reply(Q({0x47, 0x4A, 0x01}), Q({0x47, 0x4A, 0x01, 0x09, 0x08}));
+    ByteVec buf(64, 0);
+    buf[0] = 0x47; buf[1] = 0x4A; buf[2] = 0x01; buf[3] = 0xEE; // byte 3 is not part of the request
+    ASSERT_EQ(SendRequest(ip(), port(), buf, 3, 500), 5);
+    EXPECT_EQ(Q(std::span(buf).first(5)), Q({0x47, 0x4A, 0x01, 0x09, 0x08}));
+    EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4A, 0x01}));
+}
+
+TEST_F(Exchange, SendRequestFailuresLeaveTheRequestInTheBuffer)
+{
+    dev.reply(Q({0x47, 0x01}), QByteArray(65, 'r'));     // longer than the buffer
+    dev.replyFrom(Q({0x47, 0x02}), Q({0x47, 0x02, 0x00}), QStringLiteral("127.0.0.2")); // from a stranger
+    dev.silence(Q({0x47, 0x03}));
+    for (int cmd : {1, 2, 3}) {
+        ByteVec buf(64, 0);
+        buf[0] = 0x47; buf[1] = static_cast<std::uint8_t>(cmd);
+        const ByteVec before = buf;
+        EXPECT_EQ(SendRequest(ip(), port(), buf, 2, 200), -1) << cmd;
+        EXPECT_EQ(buf, before) << cmd;
+    }
+    ByteVec small(2, 0);
+    EXPECT_EQ(SendRequest(ip(), port(), small, 3, 200), -1); // send length past the buffer
+}
+
+TEST_F(Exchange, AStrangersReplyIsDroppedAndTheDeviceStillHeard)
+{
+    dev.onPrefix(Q({0x47, 0x0F}), [](const QByteArray &req) {
+        return std::vector<FakeDatagram>{{req + "x", 0, QStringLiteral("127.0.0.2")}, {req + "ok", 40}};
+    });
+    ByteVec reply(16, 0);
+    int n = 0;
+    EXPECT_TRUE(SendRequestCheckEcho(ip(), port(), Bytes({0x47, 0x0F}), reply, 2000, &n));
+    EXPECT_EQ(Q(std::span(reply).first(static_cast<size_t>(n))), Q({0x47, 0x0F, 'o', 'k'}));
+}
+
+TEST_F(Exchange, EchoRuleWantsTheWholeRequestAtTheStart)
+{
+    const ByteVec request = Bytes({0x47, 0x4A, 0x20, 0x01});
+    struct Case { QByteArray reply; bool accepted; };
+    const Case cases[] = {
+        {Q(request), true},                                   // no payload
+        {Q(request) + "\x05\x06", true},                      // payload
+        {Q({0x47, 0x4A, 0x20}), false},                       // one byte short, all it has matches
+        {Q({0x47, 0x4A, 0x21, 0x01, 0x05}), false},           // a differing byte
+    };
+    for (const Case &c : cases) {
+        dev.clearScript();
+        dev.reply(Q({0x47}), c.reply);
+        ByteVec reply(32, 0);
+        EXPECT_EQ(SendRequestCheckEcho(ip(), port(), request, reply, 500), c.accepted) << c.reply.toHex().constData();
+        EXPECT_EQ(EchoMatches(V(c.reply), request), c.accepted);
+    }
+}
+
+TEST_F(Exchange, QueryCmd2CopiesAfterTwoBytes)
+{
+    dev.reply(Q({0x47, 0xB3}), Q({0x47, 0xB3}));
+    std::array<std::uint8_t, 4> out{9, 9, 9, 9};
+    EXPECT_EQ(QueryCmd2(ip(), port(), 0x47, 0xB3, out), 2);
+    EXPECT_EQ(out, (std::array<std::uint8_t, 4>{9, 9, 9, 9}));
+    dev.reply(Q({0x47, 0xB3}), Q({0x47, 0xB3, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(QueryCmd2(ip(), port(), 0x47, 0xB3, out), 8);
+    EXPECT_EQ(out, (std::array<std::uint8_t, 4>{1, 2, 3, 4}));
+}
+
+TEST_F(Exchange, FixedHeaderQueriesHandZerosForWhatNoReplySupplied)
+{
+    std::array<std::uint8_t, 4> out{};
+    out.fill(0xAA);
+    EXPECT_EQ(QueryCmd3(ip(), port(), 0x47, 0x4A, 0x05, out), -1);
+    EXPECT_EQ(out, (std::array<std::uint8_t, 4>{}));
+
+    dev.reply(Q({0x47, 0x4A, 0x06}), Q({0x47, 0x4A, 0x06, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05}));
+    out.fill(0xAA);
+    EXPECT_EQ(QueryCmd4(ip(), port(), 0x47, 0x4A, 0x06, 0x00, out), 9);
+    EXPECT_EQ(out, (std::array<std::uint8_t, 4>{1, 2, 3, 4}));
+    out.fill(0xAA);
+    EXPECT_EQ(QueryCmd6(ip(), port(), 0x47, 0x4A, 0x06, 0x00, 0x01, 0x02, out), 9);
+    EXPECT_EQ(out, (std::array<std::uint8_t, 4>{3, 4, 5, 0}));
+    EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4A, 0x06, 0x00, 0x01, 0x02}));
+}
+
+TEST_F(Exchange, QueryCmd3ByteTellsWhetherTheByteCame)
+{
+    std::uint8_t out = 0x77;
+    EXPECT_FALSE(QueryCmd3Byte(ip(), port(), 0x47, 0x4A, 0x30, out));
+    EXPECT_EQ(out, 0);
+    dev.reply(Q({0x47, 0x4A, 0x30}), Q({0x47, 0x4A, 0x30}));
+    out = 0x77;
+    EXPECT_FALSE(QueryCmd3Byte(ip(), port(), 0x47, 0x4A, 0x30, out));
+    EXPECT_EQ(out, 0);
+    dev.reply(Q({0x47, 0x4A, 0x30}), Q({0x47, 0x4A, 0x30, 0x2C}));
+    EXPECT_TRUE(QueryCmd3Byte(ip(), port(), 0x47, 0x4A, 0x30, out));
+    EXPECT_EQ(out, 0x2C);
+}
+
+TEST_F(Exchange, SendCmdJoinsHeaderAndData)
+{
+    dev.reply(Q({0x47}), Q({0x47, 0x4A, 0x11}));
+    EXPECT_EQ(SendCmd3(ip(), port(), 0x47, 0x4A, 0x11, Bytes({1, 2})), 3);
+    EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4A, 0x11, 1, 2}));
+    EXPECT_EQ(SendCmd4(ip(), port(), 0x47, 0x4A, 0x11, 0x03, ByteVec(5000, 0x5A)), 3);
+    EXPECT_EQ(dev.lastRequest().size(), 5004);
+    EXPECT_EQ(SendCmd3(ip(), port(), 0x47, 0x4A, 0x11, ByteVec(32766, 0)), -1); // does not fit
+}
+
+TEST_F(Exchange, SelectedPortFunctionsIgnoreOtherPorts)
+{
+    ByteVec header = Bytes({0x47, 0x4A, 0x40});
+    EXPECT_EQ(SendCmd3ByteSel(ip(), 0x47, 0x4A, 0x40, 0x01), -1); // nothing selected: nothing sent
+    EXPECT_FALSE(SendHeaderAndDataEchoSel(ip(), header, Bytes({1})));
+    EXPECT_EQ(dev.requestCount(), 0u);
+
+    FakeSelection sel(ip(), port());
+    dev.echoWith(Q({0x47}), {});
+    EXPECT_EQ(SendCmd3ByteSel(ip(), 0x47, 0x4A, 0x40, 0x01), 4);
+    EXPECT_EQ(SendCmd7Sel(ip(), 0x47, 0x4A, 0x41, 1, 2, 3, 4), 7);
+    EXPECT_TRUE(SendHeaderAndDataEchoSel(ip(), header, Bytes({9, 9})));
+    ASSERT_EQ(dev.requestCount(), 3u);
+    EXPECT_EQ(dev.requests()[0], Q({0x47, 0x4A, 0x40, 0x01}));
+    EXPECT_EQ(dev.requests()[1], Q({0x47, 0x4A, 0x41, 1, 2, 3, 4}));
+    EXPECT_EQ(dev.requests()[2], Q({0x47, 0x4A, 0x40, 9, 9}));
+}
+
+TEST_F(Exchange, QueryAfterEchoAndQueryWord)
+{
+    const ByteVec request = Bytes({0x47, 0x4A, 0x50});
+    dev.reply(Q(request), Q({0x47, 0x4A, 0x50, 0x12, 0x34, 0x56}));
+    std::array<std::uint8_t, 2> out{};
+    EXPECT_EQ(QueryAfterEcho(ip(), port(), request, 4, out), 3);
+    EXPECT_EQ(out, (std::array<std::uint8_t, 2>{0x34, 0x56}));
+    bool ok = false;
+    EXPECT_EQ(QueryWord(ip(), port(), request, &ok), 0x1234);
+    EXPECT_TRUE(ok);
+
+    dev.reply(Q(request), Q({0x47, 0x4A, 0x50, 0x12}));
+    EXPECT_EQ(QueryWord(ip(), port(), request, &ok), 0x1200);
+    EXPECT_FALSE(ok);
+    dev.reply(Q(request), Q(request));
+    out.fill(7);
+    EXPECT_EQ(QueryAfterEcho(ip(), port(), request, 3, out), 0);
+    EXPECT_EQ(out, (std::array<std::uint8_t, 2>{7, 7}));
+}
+
+TEST_F(Exchange, QueryPayloadNeedsTheWholePayload)
+{
+    const ByteVec request = Bytes({0x47, 0x4A, 0x60});
+    std::array<std::uint8_t, 4> out{};
+    out.fill(0xEE);
+    dev.reply(Q(request), Q({0x47, 0x4A, 0x60, 1, 2, 3}));
+    EXPECT_EQ(QueryPayload(ip(), port(), request, out, 500), 0);
+    EXPECT_EQ(out, (std::array<std::uint8_t, 4>{0xEE, 0xEE, 0xEE, 0xEE}));
+    dev.reply(Q(request), Q({0x47, 0x4A, 0x60, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(QueryPayload(ip(), port(), request, out, 500), 4);
+    EXPECT_EQ(out, (std::array<std::uint8_t, 4>{1, 2, 3, 4}));
+}
+
+TEST_F(Exchange, QueryPayloadEchoFillsMissingBytesWithZeros)
+{
+    const ByteVec request = Bytes({0x47, 0x4A, 0x61, 0x02});
+    std::array<std::uint8_t, 4> out{};
+    out.fill(0xEE);
+    EXPECT_FALSE(QueryPayloadEcho(ip(), port(), request, out, 200));
+    EXPECT_EQ(out, (std::array<std::uint8_t, 4>{0xEE, 0xEE, 0xEE, 0xEE}));
+    dev.reply(Q(request), Q({0x47, 0x4A, 0x61, 0x02, 8, 9}));
+    int got = 0;
+    EXPECT_TRUE(QueryPayloadEcho(ip(), port(), request, out, 500, &got));
+    EXPECT_EQ(out, (std::array<std::uint8_t, 4>{8, 9, 0, 0}));
+    EXPECT_EQ(got, 2);
+}
+
+TEST_F(Exchange, HeaderAndDataEchoChecksOnlyTheHeader)
+{
+    const ByteVec header = Bytes({0x47, 0x4A, 0x70, 0x01});
+    dev.reply(Q(header), Q({0x47, 0x4A, 0x70, 0x01}));
+    EXPECT_TRUE(SendHeaderAndDataEcho(ip(), port(), header, Bytes({1, 2, 3})));
+    EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4A, 0x70, 0x01, 1, 2, 3}));
+
+    dev.reply(Q(header), Q({0x47, 0x4A, 0x70, 0x02, 0xFF}));
+    ByteVec reply(16, 0);
+    int n = 0;
+    EXPECT_FALSE(SendHeaderAndDataEchoReply(ip(), port(), header, Bytes({1}), reply, 500, &n));
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(reply[3], 0x02);
+    EXPECT_FALSE(SendHeaderAndDataEcho(ip(), port(), header, {}));
+}
+
+TEST_F(Exchange, DwordAndWordExchangesMoveRawBytes)
+{
+    const ByteVec request = Bytes({0x47, 0x4A, 0x80});
+    dev.reply(Q(request), Q({0x47, 0x4A, 0x80, 0x11, 0x22, 0x33, 0x44}));
+    std::uint32_t value = 0xFFFFFFFF;
+    EXPECT_TRUE(QueryDword(ip(), port(), request, value));
+    const std::array<std::uint8_t, 4> expect{0x11, 0x22, 0x33, 0x44};
+    EXPECT_EQ(std::memcmp(&value, expect.data(), 4), 0);
+
+    dev.reply(Q(request), Q(request));
+    value = 0xFFFFFFFF;
+    EXPECT_FALSE(QueryDword(ip(), port(), request, value));
+    EXPECT_EQ(value, 0u);
+
+    dev.reply(Q({0x47, 0x4A, 0x81}), Q({0x47, 0x4A, 0x81}));
+    std::uint32_t sent;
+    std::memcpy(&sent, expect.data(), 4);
+    EXPECT_TRUE(SendDwordCheckEcho(ip(), port(), Bytes({0x47, 0x4A, 0x81}), sent));
+    EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4A, 0x81, 0x11, 0x22, 0x33, 0x44}));
+    dev.reply(Q({0x47, 0x4A, 0x81}), Q({0x47, 0x4A}));
+    EXPECT_FALSE(SendDwordCheckEcho(ip(), port(), Bytes({0x47, 0x4A, 0x81}), sent));
+
+    EXPECT_EQ(SendWord(ip(), port(), Bytes({0x47, 0x4A, 0x81}), 0x0102), 2);
+    EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4A, 0x81, 0x01, 0x02}));
+    EXPECT_EQ(SendHeaderAndData(ip(), port(), Bytes({0x47, 0x4A, 0x81}), Bytes({7}), 500), 2);
+    EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4A, 0x81, 7}));
+}
+
+TEST(BufferHelpers, PayloadAfterRequestAndJoinBytes)
+{
+    const ByteVec reply = Bytes({1, 2, 3, 4});
+    EXPECT_TRUE(PayloadAfterRequest(reply, 4).empty());
+    ASSERT_EQ(PayloadAfterRequest(reply, 3).size(), 1u);
+    EXPECT_EQ(PayloadAfterRequest(reply, 3)[0], 4);
+    ByteVec buf(5, 0);
+    EXPECT_EQ(JoinBytes(buf, Bytes({1, 2}), Bytes({3, 4, 5})), 5);
+    EXPECT_EQ(buf, Bytes({1, 2, 3, 4, 5}));
+    EXPECT_EQ(JoinBytes(buf, Bytes({1, 2}), Bytes({3, 4, 5, 6})), -1);
+}
+
+} // namespace
+} // namespace orvik::test

@@ -1,0 +1,111 @@
+#include "toolbox/tables/si_name_tables.h"
+#include "toolbox/widgets/list_fillers.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QRadioButton>
+
+#include <gtest/gtest.h>
+
+using namespace orvik;
+
+namespace {
+
+// Counts every way the panel's click logic could be reached.
+struct ClickCounter
+{
+    int count = 0;
+
+    void watch(QComboBox *combo)
+    {
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [this] { ++count; });
+        QObject::connect(combo, &QComboBox::activated, combo, [this] { ++count; });
+    }
+    void watch(RadioGroup *group)
+    {
+        QObject::connect(group, &RadioGroup::clicked, group, [this] { ++count; });
+    }
+};
+
+TEST(ListFillers, FillComboSelectsTheFirstItemWithoutRunningTheHandler)
+{
+    QComboBox combo;
+    combo.addItem(QStringLiteral("old"), 99);
+    ClickCounter clicks;
+    clicks.watch(&combo);
+
+    FillCombo3(&combo, 0, "8M", 1, QStringLiteral("7M"), 2, "6M");
+
+    ASSERT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(combo.itemText(1), QStringLiteral("7M"));
+    EXPECT_EQ(items::Value(&combo, 2), 2);
+    EXPECT_EQ(clicks.count, 0);
+
+    // The handler stays attached for the operator's own choices.
+    combo.setCurrentIndex(2);
+    EXPECT_GT(clicks.count, 0);
+}
+
+TEST(ListFillers, FillStringsOnlyAppends)
+{
+    QListWidget list;
+    AddStringObject(&list, QStringLiteral("kept"), 42);
+    FillStrings4(&list, 1, "a", 2, "b", 3, "c", 4, "d");
+    ASSERT_EQ(list.count(), 5);
+    EXPECT_EQ(list.item(0)->text(), QStringLiteral("kept"));
+    EXPECT_EQ(items::Value(&list, 4), 4);
+    EXPECT_EQ(list.currentRow(), -1);
+
+    QComboBox combo;
+    FillStrings2(&combo, 7, "x", 8, "y");
+    EXPECT_EQ(combo.count(), 2);
+}
+
+TEST(ListFillers, FillRadioGroupRefillsAndSelectsSilently)
+{
+    RadioGroup group;
+    FillRadioGroup2(&group, 10, "on", 11, "off");
+    ClickCounter clicks;
+    clicks.watch(&group);
+    FillRadioGroup3(&group, 0, "QPSK", 1, "16QAM", 2, "64QAM");
+    ASSERT_EQ(group.count(), 3);
+    EXPECT_EQ(group.itemIndex(), 0);
+    EXPECT_EQ(group.itemText(2), QStringLiteral("64QAM"));
+    EXPECT_EQ(clicks.count, 0);
+
+    group.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&group));
+    QTest::mouseClick(group.button(2), Qt::LeftButton);
+    EXPECT_EQ(group.itemIndex(), 2);
+    EXPECT_EQ(clicks.count, 1);
+    EXPECT_EQ(SelectedObject(&group, 0xFF), 2);
+    group.setItemIndex(-1);
+    EXPECT_EQ(SelectedObject(&group, 0xFF), 0xFF);
+}
+
+TEST(ListFillers, TableFillAndValueLookups)
+{
+    QComboBox combo;
+    FillStringsTable(&combo, CableModulationNames);
+    ASSERT_EQ(combo.count(), 5);
+    EXPECT_EQ(combo.itemText(2), QStringLiteral("64 QAM"));
+
+    // The first item carrying the value and an unknown value both give 0.
+    EXPECT_EQ(IndexOfObject(&combo, 1), 0);
+    EXPECT_EQ(IndexOfObject(&combo, 77), 0);
+    EXPECT_EQ(IndexOfObject(&combo, 5), 4);
+
+    ClickCounter clicks;
+    clicks.watch(&combo);
+    SelectByObject(&combo, 4);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("128 QAM"));
+    SelectByObject(&combo, 200);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(clicks.count, 0);
+
+    EXPECT_EQ(SelectedObject(&combo, 0xFF), 1);
+    combo.setCurrentIndex(-1);
+    EXPECT_EQ(SelectedObject(&combo, 0xFFFFFFFF), 0xFFFFFFFF);
+}
+
+} // namespace
