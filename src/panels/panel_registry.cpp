@@ -2,6 +2,7 @@
 
 #include "panels/tfm_pending_panel.h"
 #include "shell/app/pending_seams.h"
+#include "toolbox/texts/device_types.h"
 
 #include <array>
 #include <utility>

@@ -83,34 +83,6 @@ void BackupConfigFile(const QString &, const QString &, int) {}
 void RestoreConfigFile(const QString &, const QString &, int) {}
 
 namespace {
-QList<int> &devList()
-{
-    static QList<int> list;
-    return list;
-}
-} // namespace
-
-void SetLanguage(int) {}
-void RegisterSubtypeName(int, quint16, const QString &) {}
-void LoadDevClassCatalogue() {}
-void BuildDevList()
-{
-    devList().clear();
-    for (int type : {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 15, 16, 17})
-        AddDevListType(type, 0);
-}
-bool IsDevTypeEnabled(int) { return true; }
-void AddDevListEntry(int type) { devList().append(type); }
-void AddDevListType(int type, quint16)
-{
-    if (IsDevTypeEnabled(type))
-        devList().append(type);
-}
-int GetDevCount() { return int(devList().size()); }
-int GetDevType(int index) { return devList().at(index); }
-void FreeDevList() { devList().clear(); }
-
-namespace {
 SelectionProvider *g_provider = nullptr;
 }
 void InstallSelectionProvider(SelectionProvider *provider) { g_provider = provider; }

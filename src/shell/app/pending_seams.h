@@ -43,19 +43,6 @@ int QueryDeviceType(const QString &ip, int port);
 void BackupConfigFile(const QString &fileName, const QString &ip, int port);
 void RestoreConfigFile(const QString &fileName, const QString &ip, int port);
 
-// Language, catalogue and addable device types.
-void SetLanguage(int language);
-void RegisterSubtypeName(int type, quint16 subtype, const QString &name);
-void LoadDevClassCatalogue();
-void BuildDevList();
-bool IsDevTypeEnabled(int type);
-void AddDevListEntry(int type);
-void AddDevListType(int type, quint16 subtype);
-int GetDevCount();
-int GetDevType(int index);
-void FreeDevList();
-
-
 // Selected node.
 class SelectionProvider {
 public:

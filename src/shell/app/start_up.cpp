@@ -3,6 +3,8 @@
 #include "panels/panel_registry.h"
 #include "shell/app/pending_core.h"
 #include "shell/app/pending_seams.h"
+#include "toolbox/texts/device_types.h"
+#include "toolbox/texts/language.h"
 #include "shell/app/shell_messages.h"
 #include "shell/app/shared_dialogs.h"
 #include "shell/app/t_dev_infos.h"
@@ -17,7 +19,7 @@ namespace orvik {
 
 namespace {
 
-constexpr int kEnglish = 9;
+constexpr int kEnglish = kLanguageEnglish;
 
 } // namespace
 

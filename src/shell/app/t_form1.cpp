@@ -12,6 +12,8 @@
 #include "shell/app/t_dev_infos.h"
 #include "shell/app/tfm_dev.h"
 #include "shell/tree/dev_tree_item.h"
+#include "toolbox/texts/device_types.h"
+#include "toolbox/texts/language.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -41,8 +43,6 @@ namespace orvik {
 
 QString g_SoftTitle;
 QString g_SoftImgFilename;
-int g_4outmux_timeout = 10000;
-int g_TransMux_Timeout = 10000;
 TForm1 *Form1 = nullptr;
 
 namespace {
@@ -91,7 +91,7 @@ TForm1::TForm1(const TSignedInUser &user, const QString &dataFolder, QWidget *pa
     , m_dataFolder(dataFolder)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Orvik"));
+    setWindowTitle(Text(TextId::ProductName));
     Form1 = this;
     FTeletextPollAllowed = true;
     buildLayout();
@@ -130,9 +130,9 @@ void TForm1::buildLayout()
             [this](const QPoint &at) { PopupMenu1->popup(TreeView1->viewport()->mapToGlobal(at)); });
     treeLayout->addWidget(TreeView1);
     auto *buttons = new QHBoxLayout;
-    BitBtn1 = new QPushButton(QStringLiteral("Refresh"), Panel8);
+    BitBtn1 = new QPushButton(Text(TextId::Refresh), Panel8);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("Confirm"), Panel8);
+    BitBtn2 = new QPushButton(Text(TextId::Confirm), Panel8);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
@@ -148,7 +148,7 @@ void TForm1::buildLayout()
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
     freqLayout->addWidget(Image1);
-    PageControl1->addTab(tabFreqPoint, QStringLiteral("FreqPoint"));
+    PageControl1->addTab(tabFreqPoint, Text(TextId::FreqPoint));
     buildBuiltinPages();
 
     auto *top = new QSplitter(Qt::Horizontal, this);
@@ -314,12 +314,12 @@ void TForm1::FormCreate()
         loadSettingsAndTree();
         TreeView1->expandAll();
         PageControl1->setCurrentWidget(tabFreqPoint);
-        StatusPanels[0]->setText(QStringLiteral("User Name") + QStringLiteral(": ") + m_user.userName);
-        StatusPanels[1]->setText(QStringLiteral("User's Authority") + QStringLiteral(": ") + m_user.levelText);
-        StatusPanels[2]->setText(QStringLiteral("Auto Register") + QStringLiteral(": ")
-                                 + (m_user.autoSignIn ? QStringLiteral("Yes") : QStringLiteral("No")));
+        StatusPanels[0]->setText(Text(TextId::UserName) + QStringLiteral(": ") + m_user.userName);
+        StatusPanels[1]->setText(Text(TextId::UsersAuthority) + QStringLiteral(": ") + m_user.levelText);
+        StatusPanels[2]->setText(Text(TextId::AutoRegister) + QStringLiteral(": ")
+                                 + (m_user.autoSignIn ? Text(TextId::Yes) : Text(TextId::No)));
     } catch (const std::exception &) {
-        ShowErrorBox(this, QStringLiteral("Error"));
+        ShowErrorBox(this, Text(TextId::Error));
         return;
     }
 
@@ -407,27 +407,25 @@ void TForm1::showEvent(QShowEvent *event)
 void TForm1::FormShow()
 {
     if (AboutBox) {
-        AboutBox->setWindowTitle(QStringLiteral("AddFreqPoint"));
-        AboutBox->SetLabelText(QStringLiteral("FreqPoint") + QStringLiteral("Name"));
+        AboutBox->setWindowTitle(Text(TextId::AddFreqPoint));
+        AboutBox->SetLabelText(Text(TextId::FreqPoint) + Text(TextId::Name));
     }
-    SpeedButton1->setText(QStringLiteral("AddFreqPoint"));
+    SpeedButton1->setText(Text(TextId::AddFreqPoint));
     if (QAction *tree1 = PopupMenu1->findChild<QAction *>(QStringLiteral("Tree1")))
-        tree1->setText(QStringLiteral("AddFreqPoint"));
+        tree1->setText(Text(TextId::AddFreqPoint));
 
-    ListView2->setHeaderLabels({QStringLiteral("Equipment Name"), QStringLiteral("IP Address"),
-                                QStringLiteral("Equipment Type"), QStringLiteral("ErrorInformations"),
-                                QStringLiteral("SystemTime")});
-    ListView3->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Info")});
-    const std::array<QString, 5> infoRows{QStringLiteral("Equipment Type"), QStringLiteral("IP Address"),
-                                          QStringLiteral("Version"), QStringLiteral("HardWare Version"),
-                                          QStringLiteral("SoftWare Version")};
+    ListView2->setHeaderLabels({Text(TextId::EquipmentName), Text(TextId::IpAddress), Text(TextId::EquipmentType),
+                                Text(TextId::ErrorInformations), Text(TextId::SystemTime)});
+    ListView3->setHeaderLabels({Text(TextId::Name), Text(TextId::Info)});
+    const std::array<QString, 5> infoRows{Text(TextId::EquipmentType), Text(TextId::IpAddress), Text(TextId::Version),
+                                          Text(TextId::HardWareVersion), Text(TextId::SoftWareVersion)};
     for (int row = 0; row < 5; ++row)
         ListView3->topLevelItem(row)->setText(0, infoRows[std::size_t(row)]);
 
-    PageControl1->setToolTip(QStringLiteral("Equipment operation area"));
-    TreeView1->setToolTip(QStringLiteral("Equipment Tree"));
-    ListView3->setToolTip(QStringLiteral("Info Box"));
-    ListView2->setToolTip(QStringLiteral("Alarm Box"));
+    PageControl1->setToolTip(Text(TextId::EquipmentOperationArea));
+    TreeView1->setToolTip(Text(TextId::EquipmentTree));
+    ListView3->setToolTip(Text(TextId::InfoBox));
+    ListView2->setToolTip(Text(TextId::AlarmBox));
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

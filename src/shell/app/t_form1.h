@@ -2,6 +2,7 @@
 
 #include "shell/app/t_image_list.h"
 #include "shell/app/t_main_interface.h"
+#include "toolbox/settings/shared_timeouts.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QString>
@@ -42,8 +43,6 @@ struct TSignedInUser {
 // Window title and logo picture, and the settings that last for the run.
 extern QString g_SoftTitle;        // at most 511 characters
 extern QString g_SoftImgFilename;  // at most 259 characters
-extern int g_4outmux_timeout;
-extern int g_TransMux_Timeout;
 
 // The main window: device tree, page control with the device pages and panels, Info Box, report
 // list, status bar, toolbar and menus. Creating it reads the settings and the device tree and makes

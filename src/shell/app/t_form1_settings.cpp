@@ -7,6 +7,7 @@
 #include "shell/app/pending_core.h"
 #include "shell/core/device_tree_file.h"
 #include "shell/tree/dev_tree_item.h"
+#include "toolbox/settings/settings_store.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
@@ -17,41 +18,28 @@ namespace orvik {
 
 namespace {
 
-constexpr int kDefaultTimeoutMs = 10000;
-
 QSettings registryKey()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("quarn"), QStringLiteral("orvik"));
-}
-
-int readTimeout(QSettings &key, const QString &name)
-{
-    if (!key.contains(name))
-        key.setValue(name, kDefaultTimeoutMs);
-    bool ok = false;
-    const int value = key.value(name).toInt(&ok);
-    return ok ? value : kDefaultTimeoutMs;
 }
 
 } // namespace
 
 void TForm1::ReadRegistrySettings()
 {
-    QSettings key = registryKey();
-    if (!key.contains(QStringLiteral("IsRegistrySave")))
-        key.setValue(QStringLiteral("IsRegistrySave"), false);
-    g_2outmux_timeout = readTimeout(key, QStringLiteral("g_2outmux_timeout"));
-    g_2outtextmux_timeout = readTimeout(key, QStringLiteral("g_2outtextmux_timeout"));
-    g_ScramblerParseTimeout = readTimeout(key, QStringLiteral("g_ScramblerParseTimeout"));
-    g_4outmux_timeout = readTimeout(key, QStringLiteral("g_4outmux_timeout"));
-    g_TransMux_Timeout = readTimeout(key, QStringLiteral("g_TransMux_Timeout"));
-    FIsRegistrySave = key.value(QStringLiteral("IsRegistrySave")).toBool();
+    SettingsStore &store = SettingsStore::instance();
+    store.createMissingDefaults();
+    FIsRegistrySave = store.isRegistrySave();
+    g_2outmux_timeout = store.twoOutMuxTimeout();
+    g_2outtextmux_timeout = store.twoOutTextMuxTimeout();
+    g_ScramblerParseTimeout = store.scramblerParseTimeout();
+    g_4outmux_timeout = store.fourOutMuxTimeout();
+    g_TransMux_Timeout = store.transMuxTimeout();
 
     edtOut2MuxTimeout->setText(QString::number(g_2outmux_timeout / 1000));
     edtText2OutMuxTimeout->setText(QString::number(g_2outtextmux_timeout / 1000));
     edtScramblerParseTimeout->setText(QString::number(g_ScramblerParseTimeout / 1000));
     edt4OutMuxTimeout->setText(QString::number(g_4outmux_timeout / 1000));
-    key.sync();
 }
 
 void TForm1::loadSettingsAndTree()
