@@ -94,7 +94,8 @@ bool OutsideLibraries::showTableEditor(const QString &ipText, int kind)
         // The table editor needs its companion library loaded first; that handle is not kept.
         QLibrary companion(pathOf(kHalvard));
         if (!companion.load())
-            reportOnce(QStringLiteral("Outside library %1 not loaded: %2").arg(companion.fileName(), companion.errorString()));
+            reportOnce(QStringLiteral("Outside library %1 not loaded: %2")
+                           .arg(companion.fileName(), companion.errorString()));
     }
     const auto entry = reinterpret_cast<ShowTessalyEntry>(resolve(*m_tableEditor));
     if (!entry)

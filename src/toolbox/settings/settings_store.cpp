@@ -147,22 +147,85 @@ void SettingsStore::setIsRegistrySave(bool on)
     store(QString::fromLatin1(kIsRegistrySave), on);
 }
 
-int SettingsStore::twoOutMuxTimeout() { return readInt(kTwoOutMuxTimeout.key(), kTwoOutMuxTimeout.defaultValue); }
-void SettingsStore::setTwoOutMuxTimeout(int ms) { store(kTwoOutMuxTimeout.key(), ms); }
-int SettingsStore::twoOutTextMuxTimeout() { return readInt(kTwoOutTextMuxTimeout.key(), kTwoOutTextMuxTimeout.defaultValue); }
-void SettingsStore::setTwoOutTextMuxTimeout(int ms) { store(kTwoOutTextMuxTimeout.key(), ms); }
-int SettingsStore::scramblerParseTimeout() { return readInt(kScramblerParseTimeout.key(), kScramblerParseTimeout.defaultValue); }
-void SettingsStore::setScramblerParseTimeout(int ms) { store(kScramblerParseTimeout.key(), ms); }
-int SettingsStore::fourOutMuxTimeout() { return readInt(kFourOutMuxTimeout.key(), kFourOutMuxTimeout.defaultValue); }
-void SettingsStore::setFourOutMuxTimeout(int ms) { store(kFourOutMuxTimeout.key(), ms); }
-int SettingsStore::transMuxTimeout() { return readInt(kTransMuxTimeout.key(), kTransMuxTimeout.defaultValue); }
-void SettingsStore::setTransMuxTimeout(int ms) { store(kTransMuxTimeout.key(), ms); }
-int SettingsStore::decoderFrame59Timeout() { return readInt(kDecoderFrame59.key(), kDecoderFrame59.defaultValue); }
-void SettingsStore::setDecoderFrame59Timeout(int ms) { store(kDecoderFrame59.key(), ms); }
-int SettingsStore::analogModulatorAttLo() { return readInt(kAttLo.key(), kAttLo.defaultValue); }
-void SettingsStore::setAnalogModulatorAttLo(int value) { store(kAttLo.key(), value); }
-int SettingsStore::analogModulatorAttHi() { return readInt(kAttHi.key(), kAttHi.defaultValue); }
-void SettingsStore::setAnalogModulatorAttHi(int value) { store(kAttHi.key(), value); }
+int SettingsStore::twoOutMuxTimeout()
+{
+    return readInt(kTwoOutMuxTimeout.key(), kTwoOutMuxTimeout.defaultValue);
+}
+
+void SettingsStore::setTwoOutMuxTimeout(int ms)
+{
+    store(kTwoOutMuxTimeout.key(), ms);
+}
+
+int SettingsStore::twoOutTextMuxTimeout()
+{
+    return readInt(kTwoOutTextMuxTimeout.key(), kTwoOutTextMuxTimeout.defaultValue);
+}
+
+void SettingsStore::setTwoOutTextMuxTimeout(int ms)
+{
+    store(kTwoOutTextMuxTimeout.key(), ms);
+}
+
+int SettingsStore::scramblerParseTimeout()
+{
+    return readInt(kScramblerParseTimeout.key(), kScramblerParseTimeout.defaultValue);
+}
+
+void SettingsStore::setScramblerParseTimeout(int ms)
+{
+    store(kScramblerParseTimeout.key(), ms);
+}
+
+int SettingsStore::fourOutMuxTimeout()
+{
+    return readInt(kFourOutMuxTimeout.key(), kFourOutMuxTimeout.defaultValue);
+}
+
+void SettingsStore::setFourOutMuxTimeout(int ms)
+{
+    store(kFourOutMuxTimeout.key(), ms);
+}
+
+int SettingsStore::transMuxTimeout()
+{
+    return readInt(kTransMuxTimeout.key(), kTransMuxTimeout.defaultValue);
+}
+
+void SettingsStore::setTransMuxTimeout(int ms)
+{
+    store(kTransMuxTimeout.key(), ms);
+}
+
+int SettingsStore::decoderFrame59Timeout()
+{
+    return readInt(kDecoderFrame59.key(), kDecoderFrame59.defaultValue);
+}
+
+void SettingsStore::setDecoderFrame59Timeout(int ms)
+{
+    store(kDecoderFrame59.key(), ms);
+}
+
+int SettingsStore::analogModulatorAttLo()
+{
+    return readInt(kAttLo.key(), kAttLo.defaultValue);
+}
+
+void SettingsStore::setAnalogModulatorAttLo(int value)
+{
+    store(kAttLo.key(), value);
+}
+
+int SettingsStore::analogModulatorAttHi()
+{
+    return readInt(kAttHi.key(), kAttHi.defaultValue);
+}
+
+void SettingsStore::setAnalogModulatorAttHi(int value)
+{
+    store(kAttHi.key(), value);
+}
 
 void SettingsStore::createMissingDefaults()
 {
