@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/app/pending_seams.h"
+#include "toolbox/transport/selection.h"
 
 namespace orvik {
 

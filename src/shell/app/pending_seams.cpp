@@ -77,19 +77,9 @@ TDevMange *GetDevMange()
     return &list;
 }
 
-int SendRequest(const QString &, int, std::span<std::uint8_t>, int, int) { return -1; }
 int QueryDeviceType(const QString &, int) { return 0; }
 void BackupConfigFile(const QString &, const QString &, int) {}
 void RestoreConfigFile(const QString &, const QString &, int) {}
-
-namespace {
-SelectionProvider *g_provider = nullptr;
-}
-void InstallSelectionProvider(SelectionProvider *provider) { g_provider = provider; }
-SelectionProvider *InstalledSelectionProvider() { return g_provider; }
-QString SelectedIp() { return g_provider ? g_provider->selectedIp() : QString(); }
-int SelectedPort() { return g_provider ? g_provider->selectedPort() : -1; }
-int SelectedType() { return g_provider ? g_provider->selectedType() : 0; }
 
 } // namespace orvik
 

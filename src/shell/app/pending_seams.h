@@ -38,26 +38,9 @@ private:
 
 TDevMange *GetDevMange();
 
-int SendRequest(const QString &ip, int port, std::span<std::uint8_t> buffer, int sendLength, int timeoutMs);
 int QueryDeviceType(const QString &ip, int port);
 void BackupConfigFile(const QString &fileName, const QString &ip, int port);
 void RestoreConfigFile(const QString &fileName, const QString &ip, int port);
-
-// Selected node.
-class SelectionProvider {
-public:
-    virtual ~SelectionProvider() = default;
-    virtual QString selectedIp() const = 0;
-    virtual int selectedPort() const = 0;
-    virtual int selectedType() const = 0;
-    virtual int selectedSubtype() const = 0;
-    virtual int selectedTypeKey() const = 0;
-};
-void InstallSelectionProvider(SelectionProvider *provider);
-SelectionProvider *InstalledSelectionProvider();
-QString SelectedIp();
-int SelectedPort();
-int SelectedType();
 
 } // namespace pending
 using namespace pending;

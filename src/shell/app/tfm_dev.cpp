@@ -1,6 +1,7 @@
 #include "shell/app/tfm_dev.h"
 
 #include "shell/app/pending_seams.h"
+#include "toolbox/transport/exchange.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
@@ -131,7 +132,7 @@ int TfmDev::SendTwoByteCommand(std::uint8_t command, std::uint8_t *reply, int re
 {
     reply[0] = 0x47;
     reply[1] = command;
-    return SendRequest(FDevIp, FDevPort, std::span<std::uint8_t>(reply, std::size_t(replySize)), 2, kCommandTimeoutMs);
+    return SendRequest(FDevIp, FDevPort, MutableBytes(reply, std::size_t(replySize)), 2, kCommandTimeoutMs);
 }
 
 void TfmDev::FactorySetting()

@@ -2,6 +2,7 @@
 #include "panels/tfm_pending_panel.h"
 #include "shell/app/panel_table.h"
 #include "shell/app/pending_seams.h"
+#include "toolbox/transport/selection.h"
 #include "toolbox/texts/device_types.h"
 #include "shell/app/start_up.h"
 #include "shell/app/t_dev_infos.h"

@@ -1,5 +1,6 @@
 #include "shell/app/pending_seams.h"
 #include "shell/app/tfm_dev.h"
+#include "support/fake_device.h"
 
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -158,6 +159,50 @@ TEST_F(TfmDevTest, BaseDefaults)
     EXPECT_EQ(panel.MainInterface(), nullptr);
     EXPECT_FALSE(panel.IsActive());
     EXPECT_FALSE(panel.IsOnline());
+}
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+TEST_F(TfmDevTest, DeviceCommandsSendTheirTwoBytesToTheBoundDevice)
+{
+    test::FakeDevice device;
+    ProbePanel panel(0x4A);
+    panel.SetDevice(device.ip(), device.port());
+    device.reply(bytes({0x47, 0x97}), bytes({0x47, 0x97, 0x05, 0x07}));
+    device.reply(bytes({0x47, 0x15}), bytes({0x47, 0x15}));
+    device.reply(bytes({0x47, 0x09}), bytes({0x47, 0x09, 0x00}));
+
+    int hardware = -1;
+    int software = -1;
+    EXPECT_EQ(panel.GetVersion(hardware, software), 5);
+    EXPECT_EQ(hardware, 5);
+    EXPECT_EQ(software, 7);
+    EXPECT_EQ(panel.Restart(), 2);
+    EXPECT_EQ(panel.SaveToFlash(), 3);
+    device.reply(bytes({0x47, 0x0B}), bytes({0x47, 0x0B}));
+    panel.FactorySetting();
+    ASSERT_TRUE(device.waitForRequests(4));
+    EXPECT_EQ(device.requests(), (std::vector<QByteArray>{bytes({0x47, 0x97}), bytes({0x47, 0x15}),
+                                                          bytes({0x47, 0x09}), bytes({0x47, 0x0B})}));
+}
+
+TEST_F(TfmDevTest, VersionReplyTooShortToHoldBothBytesIsNoAnswer)
+{
+    test::FakeDevice device;
+    ProbePanel panel(0x4A);
+    panel.SetDevice(device.ip(), device.port());
+    device.reply(bytes({0x47, 0x97}), bytes({0x47, 0x97, 0x05}));
+    int hardware = -1;
+    int software = -1;
+    EXPECT_EQ(panel.GetVersion(hardware, software), -1);
+    EXPECT_EQ(hardware, 0);
+    EXPECT_EQ(software, 0);
 }
 
 } // namespace
