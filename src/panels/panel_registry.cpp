@@ -1,7 +1,6 @@
 #include "panels/panel_registry.h"
 
 #include "panels/tfm_pending_panel.h"
-#include "shell/app/pending_seams.h"
 #include "toolbox/texts/device_types.h"
 
 #include <array>

@@ -1,6 +1,5 @@
 #include "shell/app/panel_table.h"
 
-#include "shell/app/pending_seams.h"
 #include "toolbox/texts/device_types.h"
 #include "shell/app/t_form1.h"
 #include "shell/app/tfm_dev.h"

@@ -1,8 +1,7 @@
 #include "shell/app/start_up.h"
 
 #include "panels/panel_registry.h"
-#include "shell/app/pending_core.h"
-#include "shell/app/pending_seams.h"
+#include "shell/dialogs/form7.h"
 #include "toolbox/texts/device_types.h"
 #include "toolbox/texts/language.h"
 #include "shell/app/shell_messages.h"
@@ -54,17 +53,17 @@ bool TConsoleSession::Start()
     BuildDevList();
 
     m_signIn = std::make_unique<TForm7>(m_dataFolder);
-    if (m_signIn->FSignedIn != 1)
+    if (m_signIn->signedIn() != 1)
         m_signIn->exec();
-    if (m_signIn->FSignedIn != 1) {
+    if (m_signIn->signedIn() != 1) {
         m_signIn.reset();
         return false;
     }
 
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvik"));
     TSignedInUser user;
-    user.userName = m_signIn->FUserName;
-    user.levelText = m_signIn->FLevelText;
+    user.userName = m_signIn->userName();
+    user.levelText = m_signIn->levelText();
     user.autoSignIn = m_signIn->AutoSignIn();
     m_mainWindow = std::make_unique<TForm1>(user, m_dataFolder);
     CreateSharedDialogs();

@@ -7,8 +7,7 @@
 namespace orvik {
 
 class TForm1;
-namespace pending { class TForm7; }
-using pending::TForm7;
+class TForm7;
 
 // One run of the console: language, panel registry, device-type lists, sign-in, main window and
 // the shared dialogs, in that order. The application object must exist before Start.

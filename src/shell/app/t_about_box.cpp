@@ -1,6 +1,5 @@
 #include "shell/app/t_about_box.h"
 
-#include "shell/app/pending_seams.h"
 #include "shell/app/shell_messages.h"
 
 #include <QtGui/QKeyEvent>

@@ -30,8 +30,8 @@ namespace orvik {
 class DeviceTreeFile;
 class TfmDev;
 class TMainWindowSelection;
-namespace pending { class TSettingsFileHolder; }
-using pending::TSettingsFileHolder;
+class SettingsFile;
+class ShellSettings;
 
 // What the main window shows of the signed-in operator (status bar).
 struct TSignedInUser {
@@ -170,10 +170,10 @@ private:
     bool m_shown = false;
     bool m_closeRan = false;
     bool m_createCompleted = false;
-    bool m_settingsFromRegistry = false;
     std::unique_ptr<TMainWindowSelection> m_selection;
     std::unique_ptr<DeviceTreeFile> m_treeFile;
-    std::unique_ptr<TSettingsFileHolder> m_settingsFile;
+    std::unique_ptr<ShellSettings> m_shellSettings;
+    std::unique_ptr<SettingsFile> m_settingsFile;
 };
 
 // The main window while it exists (the accessors of the selected node read it).

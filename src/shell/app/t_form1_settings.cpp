@@ -1,29 +1,20 @@
-// The main window's settings: registry values, the settings file and the device tree file.
+// The main window's settings: the settings store's values, the settings image and the device tree
+// file.
 #include "shell/app/t_form1.h"
 
-#include "shell/app/panel_table.h"
-#include "shell/app/pending_seams.h"
 #include "shell/app/shell_messages.h"
-#include "shell/app/pending_core.h"
 #include "shell/core/device_tree_file.h"
+#include "shell/core/settings_file.h"
+#include "shell/core/settings_image.h"
+#include "shell/core/shell_settings.h"
 #include "shell/tree/dev_tree_item.h"
 #include "toolbox/settings/settings_store.h"
+#include "toolbox/texts/language.h"
 
-#include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeWidget>
 
 namespace orvik {
-
-namespace {
-
-QSettings registryKey()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("quarn"), QStringLiteral("orvik"));
-}
-
-} // namespace
 
 void TForm1::ReadRegistrySettings()
 {
@@ -44,38 +35,32 @@ void TForm1::ReadRegistrySettings()
 
 void TForm1::loadSettingsAndTree()
 {
-    // The settings image: the registry value Info when IsRegistrySave is set, else Info.bin.
-    m_settingsFromRegistry = FIsRegistrySave;
-    m_settingsFile = std::make_unique<TSettingsFileHolder>(m_dataFolder);
+    // The settings image: the settings store's value Info when IsRegistrySave is set, else Info.bin.
+    m_shellSettings = std::make_unique<ShellSettings>();
+    m_settingsFile = std::make_unique<SettingsFile>(m_dataFolder, *m_shellSettings);
     TSettingsImage image;
-    FileLoadReport settingsReport;
-    if (m_settingsFromRegistry) {
-        QSettings key = registryKey();
-        settingsReport = LoadRegistrySettingsImage(key, image);
-    } else {
-        settingsReport = m_settingsFile->load(image);
-    }
+    const FileLoadReport settingsReport = m_settingsFile->load(image);
     if (settingsReport.damaged())
         showFileProblem(settingsReport.message);
 
-    setWindowTitle(image.title);
+    setWindowTitle(image.titleText());
 
-    // The device tree: the tree file, or the legacy device arrays of the settings when no tree file
-    // exists at all.
+    // The device tree: the tree file, or the legacy device arrays of the settings image when no
+    // tree file exists at all.
     m_treeFile = std::make_unique<DeviceTreeFile>(m_dataFolder);
     DevTree tree;
     const FileLoadReport treeReport = m_treeFile->load(tree);
     if (treeReport.state == FileState::Missing)
-        tree = image.legacyTree;
+        tree = ImportLegacyDevices(image);
     else if (treeReport.damaged())
         showFileProblem(treeReport.message);
     FillDeviceTree(TreeView1, tree, &ImageList1);
 
     if (windowTitle().isEmpty())
-        setWindowTitle(QStringLiteral("Orvik"));
-    showLogo(image.logoPath);
-    g_SoftTitle = image.title.left(511);
-    g_SoftImgFilename = image.logoPath.left(259);
+        setWindowTitle(Text(TextId::ProductName));
+    showLogo(image.logoPathText());
+    g_SoftTitle = image.titleText().left(TSettingsImage::kTitleChars);
+    g_SoftImgFilename = image.logoPathText().left(TSettingsImage::kLogoPathChars);
 }
 
 void TForm1::SaveTreeAndInfo()
@@ -83,12 +68,8 @@ void TForm1::SaveTreeAndInfo()
     bool failed = false;
     if (m_treeFile)
         failed = m_treeFile->save(DeviceTreeOf(TreeView1)) == ProtectedFile::WriteResult::Failed;
-    if (m_settingsFromRegistry) {
-        QSettings key = registryKey();
-        SaveRegistrySettingsImage(key, g_SoftTitle, g_SoftImgFilename);
-    } else if (m_settingsFile && !m_settingsFile->save(g_SoftTitle, g_SoftImgFilename)) {
-        failed = true;
-    }
+    if (m_settingsFile)
+        failed = m_settingsFile->save(g_SoftTitle, g_SoftImgFilename) == ProtectedFile::WriteResult::Failed || failed;
     if (failed)
         ShowErrorBox(this, QStringLiteral("Close Error"));
 }

@@ -1,6 +1,8 @@
 #include "shell/app/tfm_dev.h"
 
-#include "shell/app/pending_seams.h"
+#include "editors/core/backup_transfer.h"
+#include "shell/core/dev_mange.h"
+#include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
 
 #include <QtCore/QElapsedTimer>

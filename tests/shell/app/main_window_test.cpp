@@ -1,9 +1,9 @@
 #include "panels/panel_registry.h"
 #include "panels/tfm_pending_panel.h"
 #include "shell/app/panel_table.h"
-#include "shell/app/pending_seams.h"
 #include "toolbox/transport/selection.h"
 #include "toolbox/texts/device_types.h"
+#include "toolbox/texts/language.h"
 #include "shell/app/start_up.h"
 #include "shell/app/t_dev_infos.h"
 #include "shell/app/t_form1.h"
@@ -32,6 +32,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SetLanguage(kLanguageEnglish);
         RegisterPanelsForSession();
         BuildDevList();
         ASSERT_TRUE(m_folder.isValid());

@@ -1,4 +1,4 @@
-#include "shell/app/pending_seams.h"
+#include "shell/core/dev_mange.h"
 #include "shell/app/tfm_dev.h"
 #include "support/fake_device.h"
 
