@@ -2,7 +2,7 @@
 
 #include "toolbox/tables/decimal_text.h"
 
-#include <QtCore/QEvent>
+#include <QtGui/QFocusEvent>
 #include <QtWidgets/QLineEdit>
 
 namespace orvik {
@@ -23,7 +23,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_edit && event->type() == QEvent::FocusOut)
+        // A context menu opening over the edit is not leaving it.
+        if (watched == m_edit && event->type() == QEvent::FocusOut
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
             m_handler(m_edit);
         return false;
     }

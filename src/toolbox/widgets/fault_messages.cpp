@@ -1,5 +1,6 @@
 #include "toolbox/widgets/fault_messages.h"
 
+#include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
 
 namespace orvik {
@@ -13,13 +14,13 @@ bool ConfirmSend(QWidget *parent)
 
 void ShowServerGetFault(QWidget *parent)
 {
-    ShowMessageBox(parent, QStringLiteral("Server Get Fault"), QStringLiteral("ORVIK"), QMessageBox::Ok,
+    ShowMessageBox(parent, Text(TextId::ServerGetFault), Text(TextId::ProductShortName), QMessageBox::Ok,
                    QMessageBox::Warning);
 }
 
 void ShowServerSetFault(QWidget *parent)
 {
-    ShowMessageBox(parent, QStringLiteral("Server Set Fault"), QStringLiteral("ORVIK"), QMessageBox::Ok,
+    ShowMessageBox(parent, Text(TextId::ServerSetFault), Text(TextId::ProductShortName), QMessageBox::Ok,
                    QMessageBox::Warning);
 }
 

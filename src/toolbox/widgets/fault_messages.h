@@ -11,8 +11,8 @@ namespace orvik {
 // "Do you want to send" with Yes, No and Cancel; true only for Yes.
 bool ConfirmSend(QWidget *parent = nullptr);
 
-// "Server Get Fault" / "Server Set Fault" with OK, captioned with the short product name; shown
-// after a get or set exchange that failed.
+// The shared texts "Server Get Fault" / "Server Set Fault" with OK, captioned with the shared short
+// product name ("ORVIK"), in the language set at start; shown after a get or set exchange that failed.
 void ShowServerGetFault(QWidget *parent = nullptr);
 void ShowServerSetFault(QWidget *parent = nullptr);
 

@@ -200,7 +200,8 @@ bool TIPEdit::eventFilter(QObject *watched, QEvent *event)
         return false;
     QLineEdit *edit = m_edits[static_cast<std::size_t>(index)];
     if (event->type() == QEvent::FocusOut) {
-        leaveField(index);
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            leaveField(index);
         return false;
     }
     if (event->type() != QEvent::KeyPress)

@@ -6,6 +6,7 @@
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include "toolbox/tables/conversion_error.h"
+#include "toolbox/texts/language.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
@@ -31,14 +32,20 @@ TEST(FaultMessages, ConfirmSendIsTrueOnlyForYes)
     EXPECT_EQ(request.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 }
 
-TEST(FaultMessages, ServerFaults)
+TEST(FaultMessages, ServerFaultsInTheLanguageSetAtStart)
 {
     MessageBoxRecorder recorder;
+    SetLanguage(kLanguageEnglish);
     ShowServerGetFault();
     ShowServerSetFault();
     EXPECT_EQ(recorder.texts(), (QStringList{QStringLiteral("Server Get Fault"), QStringLiteral("Server Set Fault")}));
     EXPECT_EQ(recorder.requests().last().caption, QStringLiteral("ORVIK"));
     EXPECT_EQ(recorder.requests().last().buttons, QMessageBox::Ok);
+
+    SetLanguage(kLanguageChinese);
+    ShowServerGetFault();
+    SetLanguage(kLanguageEnglish);
+    EXPECT_EQ(recorder.lastText(), QString::fromUtf8("从服务器读取失败  "));
     EXPECT_EQ(IntToText(-42), QStringLiteral("-42"));
 }
 
