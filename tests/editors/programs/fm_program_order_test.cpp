@@ -25,6 +25,8 @@ protected:
     {
         frame.SetDeviceIp(device.ip());
         frame.show();
+        frame.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
     }
 
     QStringList row(int i) const
@@ -106,8 +108,9 @@ TEST_F(ProgramOrderTest, ARowTextPastItsFieldIsRefusedAndNothingIsSent)
 TEST_F(ProgramOrderTest, DeviceTypeBindingUsesTheProgramOrderFunctions)
 {
     frame.useDeviceType(0x4E);
-    QByteArray reply = Bytes({0x47, 0x4E, 0x0A, 0x00, 0x00, 0x01, 0x05, 0x06, 0x01, 0x00, 0x02, 0x00});
-    device.reply(Bytes({0x47, 0x4E, 0x0A, 0x00}), reply);
+    // The device-type functions read with the parse sub-command for Get as well.
+    QByteArray reply = Bytes({0x47, 0x4E, 0x0A, 0x02, 0x00, 0x01, 0x05, 0x06, 0x01, 0x00, 0x02, 0x00});
+    device.reply(Bytes({0x47, 0x4E, 0x0A, 0x02}), reply);
     Press(frame.btnGet);
     ASSERT_EQ(frame.lvProgram->topLevelItemCount(), 1);
     EXPECT_EQ(row(0), (QStringList{QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("6")}));
