@@ -1,6 +1,8 @@
 #include "toolbox/widgets/edit_clamps.h"
 
+#include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
+#include "toolbox/transport/hex_text.h"
 
 #include <QtGui/QFocusEvent>
 #include <QtWidgets/QLineEdit>
@@ -35,15 +37,14 @@ private:
     std::function<void(QLineEdit *)> m_handler;
 };
 
-// The hexadecimal reading of the toolbox: blanks trimmed, an empty text is 0, "0x" optional.
-std::optional<int> readHexText(QString text)
+// The edit's text as hexadecimal; nothing when it does not convert.
+std::optional<int> readHexText(const QString &text)
 {
-    text = text.trimmed();
-    if (text.isEmpty())
-        return 0;
-    if (!(text.size() >= 2 && (text.at(1) == u'x' || text.at(1) == u'X')))
-        text.prepend(QStringLiteral("0X"));
-    return TryStrToInt(text);
+    try {
+        return HexTextToInt(text);
+    } catch (const ConversionError &) {
+        return std::nullopt;
+    }
 }
 
 QString fourHexDigits(int value)
