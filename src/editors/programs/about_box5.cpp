@@ -51,12 +51,18 @@ void TAboutBox5::BitBtn1Click()
         ShowMessageBox(this, QStringLiteral("Please Input Parameters"), windowTitle());
         return;
     }
+    // The validator admits 1 to 4 hexadecimal digits only, so the texts always convert; a PID past
+    // 13 bits is refused rather than cut, and the dialog stays open.
     for (QLineEdit *edit : {Edit2, Edit3}) {
-        // The validator admits 1 to 4 hexadecimal digits only, so the text always converts.
-        if (edit->text().toUInt(nullptr, 16) > 0x1FFF)
-            edit->setText(QStringLiteral("1fff"));
-        edit->setText(edit->text().rightJustified(4, QLatin1Char('0')));
+        if (edit->text().toUInt(nullptr, 16) > 0x1FFF) {
+            ShowMessageBox(this, QStringLiteral("PID 0x%1 is out of range (0x0000 to 0x1FFF)").arg(edit->text()),
+                           windowTitle(), QMessageBox::Ok, QMessageBox::Warning);
+            edit->setFocus();
+            return;
+        }
     }
+    for (QLineEdit *edit : {Edit2, Edit3})
+        edit->setText(edit->text().rightJustified(4, QLatin1Char('0')));
     BitBtn1->setEnabled(false);
     done(1);
 }

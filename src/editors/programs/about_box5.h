@@ -9,7 +9,8 @@ namespace orvik {
 
 // "PID Pass": the channel and old/new PID dialog of the built-in multiplexer pages. The caller
 // enables OK, fills or empties the edits and shows it; a disabled OK button afterwards means the
-// user confirmed, and the edits then hold the channel and two 4-digit PID texts.
+// user confirmed, and the edits then hold the channel and two 4-digit PID texts. Empty edits and
+// PIDs above 0x1FFF keep the dialog open with a message.
 class TAboutBox5 : public QDialog
 {
     Q_OBJECT

@@ -157,7 +157,7 @@ TEST_F(TransparentTransmitTest, ClearAndDeleteReleaseTheRows)
     EXPECT_EQ(list.btnClear->text(), QStringLiteral("Delete All"));
 }
 
-TEST_F(TransparentTransmitTest, AboutBox5PadsAndLimitsThePids)
+TEST_F(TransparentTransmitTest, AboutBox5PadsThePidsAndRefusesEmptyOrOutOfRangeInput)
 {
     TAboutBox5 box;
     MessageBoxRecorder boxes;
@@ -168,12 +168,17 @@ TEST_F(TransparentTransmitTest, AboutBox5PadsAndLimitsThePids)
         TypeInto(d->Edit2, QStringLiteral("abcg"));
         TypeInto(d->Edit3, QStringLiteral("2000"));
         Press(d->BitBtn1);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("0x2000")));
+        EXPECT_EQ(d->Edit3->text(), QStringLiteral("2000"));
+        TypeInto(d->Edit3, QStringLiteral("1FFF"));
+        Press(d->BitBtn1);
     });
-    box.exec();
+    EXPECT_EQ(box.exec(), 1);
     EXPECT_FALSE(box.BitBtn1->isEnabled());
     EXPECT_EQ(box.Edit1->text(), QStringLiteral("3"));
     EXPECT_EQ(box.Edit2->text(), QStringLiteral("0abc"));
-    EXPECT_EQ(box.Edit3->text(), QStringLiteral("1fff"));
+    EXPECT_EQ(box.Edit3->text(), QStringLiteral("1FFF"));
 }
 
 } // namespace
