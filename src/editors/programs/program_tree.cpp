@@ -9,6 +9,12 @@ namespace orvik {
 
 namespace {
 
+// A channel node is a node on level 1: its parent is a root node.
+bool isChannelNode(const QTreeWidgetItem *node)
+{
+    return node && node->parent() && !node->parent()->parent();
+}
+
 QString hex4(quint32 value)
 {
     return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
@@ -101,10 +107,17 @@ ProgramTreeNode *addMuxNode(QTreeWidgetItem *parent, MuxProgramNodeRecord *recor
 } // namespace
 
 ProgramTreeNode::ProgramTreeNode(const QString &text, int image, quint32 number)
-    : QTreeWidgetItem(Type), m_image(image), m_number(number)
+    : QTreeWidgetItem(Type), m_image(image)
 {
     setText(0, text);
-    setData(0, Qt::UserRole, image);
+    setData(0, kImageRole, image);
+    setNumber(number);
+}
+
+void ProgramTreeNode::setNumber(quint32 number)
+{
+    m_number = number;
+    setData(0, Qt::UserRole, int(number));
 }
 
 ProgramTreeNode *ProgramTreeNode::from(QTreeWidgetItem *node)
@@ -249,7 +262,7 @@ void ListRoutedPrograms(const TPrgInfoList &list, QTreeWidgetItem *channelNode, 
 
 void RefreshChannelProgramsRouted(const TPrgInfoList &list, QTreeWidgetItem *node, int channel)
 {
-    if (!IsChNode(node))
+    if (!isChannelNode(node))
         return;
     qDeleteAll(node->takeChildren());
     ListChannelProgramsRouted(list, node, channel);
@@ -257,24 +270,11 @@ void RefreshChannelProgramsRouted(const TPrgInfoList &list, QTreeWidgetItem *nod
 
 void RefreshChannelProgramsRoutedCopy(const TPrgInfoList &list, QTreeWidgetItem *node, int channel)
 {
-    if (!IsChNode(node))
+    if (!isChannelNode(node))
         return;
     // Deleting a node releases the copy it owns.
     qDeleteAll(node->takeChildren());
     ListChannelProgramsRoutedCopy(list, node, channel);
-}
-
-int NodeLevel(const QTreeWidgetItem *node)
-{
-    int level = 0;
-    for (const QTreeWidgetItem *up = node ? node->parent() : nullptr; up; up = up->parent())
-        ++level;
-    return level;
-}
-
-bool IsChNode(const QTreeWidgetItem *node)
-{
-    return node && NodeLevel(node) == 1;
 }
 
 void FreeNodeData(QTreeWidgetItem *node)

@@ -33,9 +33,13 @@ public:
 
     static ProgramTreeNode *from(QTreeWidgetItem *node);
 
+    // The node's data number is also kept under Qt::UserRole, where the channel tree helpers read a
+    // node's data; the image index lies under kImageRole.
+    static constexpr int kImageRole = Qt::UserRole + 1;
+
     int image() const { return m_image; }
     quint32 number() const { return m_number; }
-    void setNumber(quint32 number) { m_number = number; }
+    void setNumber(quint32 number);
     // The record copy the node owns (AddProgramNodeCopy), or nullptr.
     TPrgInfo *copy() const { return m_copy.get(); }
     void setCopy(std::unique_ptr<TPrgInfo> copy) { m_copy = std::move(copy); }
@@ -90,15 +94,11 @@ void ListChannelProgramsRoutedCopy(const TPrgInfoList &list, QTreeWidgetItem *ch
 void ListChannelProgramsWithRouting(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int channel);
 // The programs whose routing shares a bit with the mask, image 0.
 void ListRoutedPrograms(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int channel, int mask);
-// For a channel node (level 1): delete its children (with the copies they own) and list again.
+// For a channel node (level 1 of the tree): delete its children (with the copies they own) and list again.
 void RefreshChannelProgramsRouted(const TPrgInfoList &list, QTreeWidgetItem *node, int channel);
 void RefreshChannelProgramsRoutedCopy(const TPrgInfoList &list, QTreeWidgetItem *node, int channel);
 
 // ---- Node data and check boxes --------------------------------------------------------------------
-
-// The node's level: 0 for a root node.
-int NodeLevel(const QTreeWidgetItem *node);
-bool IsChNode(const QTreeWidgetItem *node);
 
 // Releases the record copies of the node and all below it (numbers and panel records stay).
 void FreeNodeData(QTreeWidgetItem *node);
