@@ -11,6 +11,7 @@
 
 using namespace orvik;
 using namespace orvik::test;
+using namespace orvik::test::programs;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace orvik::test {
+namespace orvik::test::programs {
 
 // Runs `action` on the next modal dialog once it is open (the caller then starts the modal loop).
 template <typename Dialog = QWidget>
@@ -35,4 +35,4 @@ inline void Press(QAbstractButton *button)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-} // namespace orvik::test
+} // namespace orvik::test::programs

@@ -11,7 +11,7 @@
 
 #include <initializer_list>
 
-namespace orvik::test {
+namespace orvik::test::programs {
 
 inline QByteArray Bytes(std::initializer_list<int> values)
 {
@@ -31,4 +31,4 @@ protected:
     FakeSelection selection;
 };
 
-} // namespace orvik::test
+} // namespace orvik::test::programs

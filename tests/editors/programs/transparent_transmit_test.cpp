@@ -13,6 +13,7 @@
 
 using namespace orvik;
 using namespace orvik::test;
+using namespace orvik::test::programs;
 
 namespace {
 
