@@ -84,6 +84,8 @@ void TAboutBox3::btnDisplayAllClick()
         edtAudioPid[i]->setVisible(!shown);
         lblAudioPid[i]->setVisible(!shown);
     }
+    // The dialog shrinks and grows with the rows shown.
+    adjustSize();
 }
 
 bool TAboutBox3::checkPid(QLineEdit *edit, const char *emptyMessage, const char *zeroMessage)

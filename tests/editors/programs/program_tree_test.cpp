@@ -204,7 +204,15 @@ TEST_F(ProgramTreeTest, ModifyProgramDialogChecksPmtAndPcrPids)
     EXPECT_EQ(box.edtPmt_Pid->text(), QStringLiteral("0001"));
     EXPECT_EQ(box.edtPcr_Pid->text(), QStringLiteral("01fF"));
 
-    WhenModal<TAboutBox3>([](TAboutBox3 *d) { Press(d->btnCancel); });
+    WhenModal<TAboutBox3>([](TAboutBox3 *d) {
+        EXPECT_FALSE(d->edtAudioPid[2]->isVisible());
+        Press(d->btnDisplayAll);
+        EXPECT_TRUE(d->edtAudioPid[2]->isVisible());
+        Press(d->btnDisplayAll);
+        EXPECT_FALSE(d->edtAudioPid[1]->isVisible());
+        EXPECT_TRUE(d->edtAudioPid[4]->isVisible());
+        Press(d->btnCancel);
+    });
     EXPECT_EQ(box.exec(), 2);
     EXPECT_FALSE(box.Confirmed());
     EXPECT_TRUE(box.btnCancel->isVisibleTo(&box));
