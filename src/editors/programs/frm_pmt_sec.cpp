@@ -65,7 +65,16 @@ void TfrmPmtSec::showEvent(QShowEvent *event)
 
 TTSDescItem *TfrmPmtSec::nodeItem(QTreeWidgetItem *node) const
 {
-    return node ? reinterpret_cast<TTSDescItem *>(node->data(0, kItemRole).value<quintptr>()) : nullptr;
+    if (!node)
+        return nullptr;
+    const auto *item = reinterpret_cast<const TTSDescItem *>(node->data(0, kItemRole).value<quintptr>());
+    // A node refers to an item of the list it was built from; after the caller read a new section
+    // into Pmt the tree is stale until the next show, and its nodes refer to nothing.
+    for (int i = 0; item && i < Pmt.descriptors.size(); ++i) {
+        if (Pmt.descriptors.at(i) == item)
+            return Pmt.descriptors.at(i);
+    }
+    return nullptr;
 }
 
 void TfrmPmtSec::BuildTree()
