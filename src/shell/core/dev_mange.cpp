@@ -65,16 +65,16 @@ QList<TOnlineDev> TDevMange::entries() const
     return m_entries;
 }
 
-void TDevMange::clear()
+void TDevMange::Clear()
 {
     QMutexLocker locker(&m_lock);
     m_entries.clear();
 }
 
-TDevMange &GetDevMange()
+TDevMange *GetDevMange()
 {
     static TDevMange g_DevMange;
-    return g_DevMange;
+    return &g_DevMange;
 }
 
 } // namespace orvik

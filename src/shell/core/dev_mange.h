@@ -34,7 +34,7 @@ public:
 
     int count() const;
     QList<TOnlineDev> entries() const; // a copy taken under the lock
-    void clear();
+    void Clear();
 
 private:
     int indexOfLocked(std::uint32_t address, std::int32_t type) const;
@@ -43,7 +43,7 @@ private:
     QList<TOnlineDev> m_entries;
 };
 
-// The one online list of the program, alive for the whole run.
-TDevMange &GetDevMange();
+// The one online list of the program (g_DevMange), alive for the whole run.
+TDevMange *GetDevMange();
 
 } // namespace orvik

@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <optional>
-#include <utility>
 
 namespace orvik {
 
@@ -100,7 +99,12 @@ DevTreeDecode DecodeDeviceTree(QByteArrayView bytes)
 
     // Children still to read per open node, innermost last. Only the innermost list grows, so
     // the pointers of the outer levels stay valid.
-    std::vector<std::pair<std::vector<DevTreeNode> *, std::int32_t>> open;
+    struct Open {
+        std::vector<DevTreeNode> *children;
+        std::int32_t left;
+        int depth; // of the children
+    };
+    std::vector<Open> open;
     bool negativeCount = false;
     for (;;) {
         std::optional<TDevNodeRecord> record = reader.next();
@@ -110,19 +114,25 @@ DevTreeDecode DecodeDeviceTree(QByteArrayView bytes)
         }
         std::vector<DevTreeNode> *siblings = &result.tree;
         int image = kImageFreqPoint;
+        int depth = 0;
         if (open.empty()) {
             if (record->isTerminator())
                 break;
         } else {
-            siblings = open.back().first;
+            siblings = open.back().children;
+            depth = open.back().depth;
             image = record->isFreqPoint() ? kImageFreqPoint : kImageOffline;
-            if (--open.back().second == 0)
+            if (--open.back().left == 0)
                 open.pop_back();
         }
         const std::int32_t childCount = record->childCount;
         siblings->push_back(DevTreeNode{*record, image, {}});
+        if (childCount > 0 && depth + 1 > kMaxTreeDepth) {
+            result.problem = QStringLiteral("it nests devices deeper than %1 levels").arg(kMaxTreeDepth);
+            return result;
+        }
         if (childCount > 0)
-            open.emplace_back(&siblings->back().children, childCount);
+            open.push_back(Open{&siblings->back().children, childCount, depth + 1});
         else if (childCount < 0)
             negativeCount = true;
     }

@@ -43,6 +43,9 @@ inline constexpr int kTreeFileTagSize = 37;
 inline constexpr int kTreeFileVersion = 2;
 inline constexpr int kTreeFileHeaderSize = kTreeFileTagSize + 4;
 
+// Deeper nesting is taken as damage: reading stops there (the tree's code recurses by depth).
+inline constexpr int kMaxTreeDepth = 1000;
+
 // Writes version 2; the child counts come from the children, not from the stored records.
 QByteArray EncodeDeviceTree(const DevTree &tree);
 

@@ -23,6 +23,13 @@ FileLoadReport damaged(const QString &where, const QString &problem)
 
 } // namespace
 
+SettingsFile::SettingsFile(const QString &folder)
+    : m_ownSettings(std::make_unique<ShellSettings>()),
+      m_settings(*m_ownSettings),
+      m_file(QDir(folder).filePath(QLatin1String(kSettingsFileName)))
+{
+}
+
 SettingsFile::SettingsFile(const QString &folder, ShellSettings &settings)
     : m_settings(settings), m_file(QDir(folder).filePath(QLatin1String(kSettingsFileName)))
 {

@@ -6,6 +6,8 @@
 
 #include <QtCore/QString>
 
+#include <memory>
+
 namespace orvik {
 
 inline constexpr char kSettingsFileName[] = "Info.bin";
@@ -16,6 +18,7 @@ inline constexpr char kSettingsFileName[] = "Info.bin";
 // changes the settings.
 class SettingsFile {
 public:
+    explicit SettingsFile(const QString &folder); // with the program's settings store
     SettingsFile(const QString &folder, ShellSettings &settings);
 
     // Reads IsRegistrySave (created false when missing), then the image.
@@ -33,6 +36,7 @@ public:
 private:
     FileLoadReport loadFromStore(TSettingsImage &image);
 
+    std::unique_ptr<ShellSettings> m_ownSettings;
     ShellSettings &m_settings;
     ProtectedFile m_file;
     bool m_isRegistrySave = false;

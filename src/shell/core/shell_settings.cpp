@@ -1,6 +1,7 @@
 #include "shell/core/shell_settings.h"
 
 #include "shell/core/user_password.h"
+#include "toolbox/settings/settings_store.h"
 
 #include <cstring>
 
@@ -8,8 +9,6 @@ namespace orvik {
 
 namespace {
 
-const QString kIsRegistrySave = QStringLiteral("IsRegistrySave");
-const QString kInfo = QStringLiteral("Info");
 const QString kDefaultUserName = QStringLiteral("SignIn/DefaultUserName");
 const QString kDefaultUserLevel = QStringLiteral("SignIn/DefaultUserLevel");
 const QString kDefaultPasswordDigest = QStringLiteral("SignIn/DefaultPasswordDigest");
@@ -22,14 +21,18 @@ std::unique_ptr<QSettings> shippedDefaults()
 } // namespace
 
 ShellSettings::ShellSettings()
-    : m_store(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("quarn"),
-                                          QStringLiteral("orvik"))),
+    : m_store(&SettingsStore::instance()),
+      m_account(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("quarn"),
+                                            QStringLiteral("orvik"))),
       m_defaults(shippedDefaults())
 {
 }
 
 ShellSettings::ShellSettings(const QString &iniPath)
-    : m_store(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)), m_defaults(shippedDefaults())
+    : m_ownStore(std::make_unique<SettingsStore>(iniPath)),
+      m_store(m_ownStore.get()),
+      m_account(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)),
+      m_defaults(shippedDefaults())
 {
 }
 
@@ -37,26 +40,23 @@ ShellSettings::~ShellSettings() = default;
 
 QVariant ShellSettings::value(const QString &key) const
 {
-    return m_store->contains(key) ? m_store->value(key) : m_defaults->value(key);
+    m_account->sync(); // pick up what the store wrote meanwhile
+    return m_account->contains(key) ? m_account->value(key) : m_defaults->value(key);
 }
 
 bool ShellSettings::readIsRegistrySave()
 {
-    if (!m_store->contains(kIsRegistrySave))
-        m_store->setValue(kIsRegistrySave, false);
-    return m_store->value(kIsRegistrySave).toBool();
+    return m_store->isRegistrySave();
 }
 
 std::optional<QByteArray> ShellSettings::registryInfo() const
 {
-    if (!m_store->contains(kInfo))
-        return std::nullopt;
-    return m_store->value(kInfo).toByteArray();
+    return m_store->info();
 }
 
 void ShellSettings::setRegistryInfo(const QByteArray &image)
 {
-    m_store->setValue(kInfo, image);
+    m_store->setInfo(image);
 }
 
 DefaultAccount ShellSettings::defaultAccount() const
@@ -78,7 +78,7 @@ DefaultAccount ShellSettings::defaultAccount() const
 
 void ShellSettings::sync()
 {
-    m_store->sync();
+    // The store writes each change through at once; nothing is pending here.
 }
 
 } // namespace orvik

@@ -19,13 +19,15 @@ struct DefaultAccount {
     std::int8_t level = TUserFile::kAdminLevel;
 };
 
-// The shell's part of the user's settings store (the INI file of "quarn"/"orvik"): the registry
-// flag IsRegistrySave, the settings image Info and the default account. Values the store does not
-// hold come from the defaults shipped with the program.
+class SettingsStore;
+
+// The shell's part of the program's settings store (the INI file of "quarn"/"orvik"): the registry
+// flag IsRegistrySave, the settings image Info and the default account. Default-account values the
+// store does not hold come from the defaults shipped with the program.
 class ShellSettings {
 public:
-    ShellSettings();                              // the user's settings store
-    explicit ShellSettings(const QString &iniPath); // another INI file (tests)
+    ShellSettings();                              // the program's settings store
+    explicit ShellSettings(const QString &iniPath); // a store on another INI file (tests)
     ~ShellSettings();
 
     // IsRegistrySave, created false when missing.
@@ -41,7 +43,9 @@ public:
 private:
     QVariant value(const QString &key) const;
 
-    std::unique_ptr<QSettings> m_store;
+    std::unique_ptr<SettingsStore> m_ownStore; // only for a store on another file
+    SettingsStore *m_store;
+    std::unique_ptr<QSettings> m_account;      // the same INI file, for the default account
     std::unique_ptr<QSettings> m_defaults;
 };
 

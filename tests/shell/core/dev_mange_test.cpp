@@ -65,7 +65,7 @@ TEST(DevMange, ReaderOnAnotherThreadSeesAConsistentList)
     TDevMange replay;
     churn(replay);
     EXPECT_EQ(list.entries(), replay.entries());
-    EXPECT_EQ(&GetDevMange(), &GetDevMange());
+    EXPECT_EQ(GetDevMange(), GetDevMange());
 }
 
 } // namespace

@@ -152,6 +152,19 @@ TEST(DeviceTree, DamagedFilesKeepWhatCouldBeRead)
     }
 }
 
+TEST(DeviceTree, NestingBeyondTheLimitStopsReading)
+{
+    QByteArray bytes = header(2);
+    TDevNodeRecord record;
+    record.type = 3;
+    record.childCount = 1;
+    for (int level = 0; level <= kMaxTreeDepth + 1; ++level)
+        bytes += record.encode();
+    const DevTreeDecode decoded = DecodeDeviceTree(bytes);
+    EXPECT_FALSE(decoded.ok());
+    EXPECT_EQ(CountNodes(decoded.tree), kMaxTreeDepth + 1);
+}
+
 TEST(DeviceTree, HugeChildCountStopsAtTheEnd)
 {
     QByteArray bytes = EncodeDeviceTree({node(100, "A", "", 0, {node(3, "a")})});
