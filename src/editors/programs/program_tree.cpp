@@ -1,5 +1,6 @@
 #include "editors/programs/program_tree.h"
 
+#include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/tables/si_name_tables.h"
 #include "toolbox/texts/language.h"
 
@@ -8,12 +9,6 @@
 namespace orvik {
 
 namespace {
-
-// A channel node is a node on level 1: its parent is a root node.
-bool isChannelNode(const QTreeWidgetItem *node)
-{
-    return node && node->parent() && !node->parent()->parent();
-}
 
 QString hex4(quint32 value)
 {
@@ -117,7 +112,7 @@ ProgramTreeNode::ProgramTreeNode(const QString &text, int image, quint32 number)
 void ProgramTreeNode::setNumber(quint32 number)
 {
     m_number = number;
-    setData(0, Qt::UserRole, int(number));
+    SetNodeData(this, int(number));
 }
 
 ProgramTreeNode *ProgramTreeNode::from(QTreeWidgetItem *node)
@@ -262,7 +257,7 @@ void ListRoutedPrograms(const TPrgInfoList &list, QTreeWidgetItem *channelNode, 
 
 void RefreshChannelProgramsRouted(const TPrgInfoList &list, QTreeWidgetItem *node, int channel)
 {
-    if (!isChannelNode(node))
+    if (!IsChNode(node))
         return;
     qDeleteAll(node->takeChildren());
     ListChannelProgramsRouted(list, node, channel);
@@ -270,7 +265,7 @@ void RefreshChannelProgramsRouted(const TPrgInfoList &list, QTreeWidgetItem *nod
 
 void RefreshChannelProgramsRoutedCopy(const TPrgInfoList &list, QTreeWidgetItem *node, int channel)
 {
-    if (!isChannelNode(node))
+    if (!IsChNode(node))
         return;
     // Deleting a node releases the copy it owns.
     qDeleteAll(node->takeChildren());

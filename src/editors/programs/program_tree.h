@@ -33,9 +33,9 @@ public:
 
     static ProgramTreeNode *from(QTreeWidgetItem *node);
 
-    // The node's data number is also kept under Qt::UserRole, where the channel tree helpers read a
-    // node's data; the image index lies under kImageRole.
-    static constexpr int kImageRole = Qt::UserRole + 1;
+    // The node's data number is also kept where the channel tree helpers read a node's data
+    // (NodeData); the image index lies under kImageRole.
+    static constexpr int kImageRole = Qt::UserRole + 2;
 
     int image() const { return m_image; }
     quint32 number() const { return m_number; }

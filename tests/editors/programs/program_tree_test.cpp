@@ -2,6 +2,7 @@
 #include "editors/programs/about_box3.h"
 #include "editors/programs/program_info_edit.h"
 #include "editors/programs/program_tree.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
 
 #include "modal_helper.h"
 #include "programs_fixture.h"
@@ -61,6 +62,7 @@ TEST_F(ProgramTreeTest, FilteredListingNumbersByPositionAmongAllPrograms)
     EXPECT_EQ(children(channel), (QStringList{QStringLiteral("Program 2 P"), QStringLiteral("Program 4 P")}));
     EXPECT_EQ(ProgramTreeNode::from(channel->child(0))->image(), kImagePlain);
     EXPECT_EQ(ProgramTreeNode::from(channel->child(1))->number(), 3u);
+    EXPECT_EQ(PrgNodeData(channel->child(1)), 3);
     EXPECT_EQ(channel->text(0), QStringLiteral("CH3 Program Count2"));
 
     ClearNodeChildren(channel);
