@@ -2,6 +2,9 @@
 
 #include "shell/app/t_about_box.h"
 #include "shell/app/t_frm_options.h"
+#include "shell/dialogs/about_box6.h"
+#include "shell/dialogs/dlg_spts.h"
+#include "shell/dialogs/frm_progress.h"
 
 #include <QtWidgets/QDialog>
 
@@ -29,8 +32,6 @@ class TAboutBox3 : public QDialog { public: using QDialog::QDialog; }; // output
 class TfrmPmtSec : public QDialog { public: using QDialog::QDialog; }; // PMT section editor
 class TfrmMoodifyCA : public QDialog { public: using QDialog::QDialog; }; // CA entry change
 class TAboutBox7 : public QDialog { public: using QDialog::QDialog; }; // single value input
-class TAboutBox6 : public QDialog { public: using QDialog::QDialog; }; // serial-port control
-class TfrmProgress : public QDialog { public: using QDialog::QDialog; }; // timed progress bar
 class TfrmDs3QamMulPidPass : public QDialog { public: using QDialog::QDialog; }; // PID pass table of the DS3 QAM panel
 class TAboutBox4 : public QDialog { public: using QDialog::QDialog; }; // NIT operation
 class TAboutBox10 : public QDialog { public: using QDialog::QDialog; }; // access-criteria table editor
@@ -50,7 +51,6 @@ class TfrmModifyIpAndPort : public QDialog { public: using QDialog::QDialog; }; 
 class TfrmSetIpPort : public QDialog { public: using QDialog::QDialog; }; // port entry
 class TfrmLcn : public QDialog { public: using QDialog::QDialog; }; // logical channel descriptor editor
 class Tfrm_USA : public QDialog { public: using QDialog::QDialog; }; // ATSC virtual channel table
-class TdlgSpts : public QDialog { public: using QDialog::QDialog; }; // SPTS output settings
 class TfrmTransparentTransmitTplIncludeInputport : public QDialog { public: using QDialog::QDialog; }; // PID pass-through entry with input port
 class TfrmPrgEditingV2 : public QDialog { public: using QDialog::QDialog; }; // program editing
 class TdlgModifCa_PID : public QDialog { public: using QDialog::QDialog; }; // CA PID change

@@ -43,12 +43,4 @@ void TfrmProgress::Timer1Timer()
         done(QDialog::Rejected);
 }
 
-TfrmProgress *frmProgress()
-{
-    static QPointer<TfrmProgress> form;
-    if (!form)
-        form = new TfrmProgress;
-    return form;
-}
-
 } // namespace orvik

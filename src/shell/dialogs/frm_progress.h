@@ -38,7 +38,4 @@ private:
     QElapsedTimer m_shown;
 };
 
-// The program's one progress form, made on first use.
-TfrmProgress *frmProgress();
-
 } // namespace orvik
