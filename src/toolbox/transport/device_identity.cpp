@@ -210,8 +210,8 @@ int QueryDeviceFeaturesRaw(const QString &ip, int port, bool &flag, std::uint8_t
     value = 0;
     std::vector<std::uint8_t> payload(1024, 0);
     const int n = QueryCmd2(ip, port, 0x47, 0xB3, payload);
-    // QueryCmd2 answers a reply of 2 bytes or less with its own length: no payload then.
-    if (n < 7 || n == 2)
+    // A reply of 2 bytes or less comes back as its own length: no payload either way.
+    if (n < 7)
         return -1;
     const size_t have = std::min<size_t>(static_cast<size_t>(n), payload.size());
     flag = payload[0] != 0;

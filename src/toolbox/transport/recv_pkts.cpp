@@ -12,10 +12,12 @@ namespace orvik {
 void TRecvPkts::Init(const CUdpSocket &socket, int chunkSize)
 {
     Bind(socket.Handle(), socket.Peer(), chunkSize);
+    m_socket = &socket;
 }
 
 void TRecvPkts::Bind(int fd, const sockaddr_in &peer, int chunkSize)
 {
+    m_socket = nullptr;
     m_fd = fd;
     m_peer = peer;
     m_chunk = chunkSize;
@@ -29,7 +31,7 @@ unsigned TRecvPkts::Receive(std::span<const std::uint8_t> expected, int cmpLen, 
         return 0;
     const size_t head = static_cast<size_t>(h);
     const size_t chunk = static_cast<size_t>(m_chunk);
-    const int timeoutMs = SocketRecvTimeout(m_fd);
+    const int timeoutMs = m_socket ? m_socket->RecvTimeout() : SocketRecvTimeout(m_fd);
     const auto prefix = expected.first(static_cast<size_t>(cmpLen));
 
     std::array<std::uint8_t, kMaxFragmentDatagram> datagram;

@@ -19,9 +19,10 @@ public:
     TRecvPkts(const TRecvPkts &) = delete;
     TRecvPkts &operator=(const TRecvPkts &) = delete;
 
-    // Binds to the socket's handle, peer and the chunk size; fragments are taken only from the
-    // peer's address, and each waits up to the socket's receive time-out.
+    // Binds to the socket, its peer and the chunk size; fragments are taken only from the peer's
+    // address, and each waits up to the socket's receive time-out at the time of Receive.
     void Init(const CUdpSocket &socket, int chunkSize);
+    // The same from raw parts; each fragment waits up to the handle's SO_RCVTIMEO.
     void Bind(int fd, const sockaddr_in &peer, int chunkSize);
 
     // Receives one transfer whose fragments begin with the first `cmpLen` bytes of `expected`,
@@ -38,6 +39,7 @@ public:
     int ChunkSize() const { return m_chunk; }
 
 private:
+    const CUdpSocket *m_socket = nullptr;
     int m_fd = -1;
     sockaddr_in m_peer{};
     int m_chunk = 1000;

@@ -7,8 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 namespace orvik {
 
@@ -27,6 +29,9 @@ int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int 
 {
     if (fd < 0)
         return -1;
+    // Every datagram lands here first, so neither a stranger's datagram nor an over-long one
+    // touches the caller's buffer (which may still hold the request). No UDP datagram is longer.
+    std::array<std::uint8_t, 65536> landing;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     for (;;) {
@@ -37,27 +42,22 @@ int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int 
             continue;
         if (ready <= 0)
             return -1;
-        // Look at the sender and the real length first (MSG_TRUNC reports the whole datagram), so
-        // neither a stranger's datagram nor an over-long one touches the caller's buffer.
         sockaddr_in from{};
         socklen_t fromLen = sizeof from;
-        const ssize_t size = ::recvfrom(fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT,
-                                        reinterpret_cast<sockaddr *>(&from), &fromLen);
-        if (size < 0) {
+        // MSG_TRUNC reports a datagram's whole length even if it were cut.
+        const ssize_t n = ::recvfrom(fd, landing.data(), landing.size(), MSG_TRUNC | MSG_DONTWAIT,
+                                     reinterpret_cast<sockaddr *>(&from), &fromLen);
+        if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                 continue;
             return -1;
         }
-        const bool fromPeer = from.sin_family == AF_INET && from.sin_addr.s_addr == peer;
-        if (!fromPeer || static_cast<size_t>(size) > buffer.size()) {
-            ::recv(fd, nullptr, 0, MSG_DONTWAIT); // drop it
-            if (!fromPeer)
-                continue; // not the device we asked: keep waiting
-            return -1;
-        }
-        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-        if (n < 0)
-            return -1;
+        if (from.sin_family != AF_INET || from.sin_addr.s_addr != peer)
+            continue; // not the device we asked: keep waiting
+        if (static_cast<size_t>(n) > buffer.size() || static_cast<size_t>(n) > landing.size())
+            return -1; // longer than the caller accepts: a failure, its bytes are lost
+        if (n > 0)
+            std::memcpy(buffer.data(), landing.data(), static_cast<size_t>(n));
         return static_cast<int>(n);
     }
 }
@@ -102,7 +102,7 @@ int CUdpSocket::Open(const QString &ipText, int port)
     m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (m_fd < 0)
         return -1;
-    SetRecvTimeout(kOpenRecvTimeoutMs);
+    m_timeoutMs = kOpenRecvTimeoutMs;
     // Datagrams must leave without the don't-fragment flag, whatever the path MTU.
     const int pmtu = IP_PMTUDISC_DONT;
     return ::setsockopt(m_fd, IPPROTO_IP, IP_MTU_DISCOVER, &pmtu, sizeof pmtu);
@@ -110,10 +110,9 @@ int CUdpSocket::Open(const QString &ipText, int port)
 
 int CUdpSocket::SetRecvTimeout(int ms)
 {
+    // Recv waits with poll() for the time-out kept here, so no socket option is needed.
     m_timeoutMs = ClampRecvTimeout(ms);
-    if (m_fd < 0)
-        return -1;
-    return SetSocketRecvTimeout(m_fd, m_timeoutMs);
+    return m_fd < 0 ? -1 : 0;
 }
 
 int CUdpSocket::Send(std::span<const std::uint8_t> data)

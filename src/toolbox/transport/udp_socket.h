@@ -38,10 +38,11 @@ public:
     CUdpSocket &operator=(const CUdpSocket &) = delete;
 
     // Fills the peer address, creates the socket with a 500 ms receive time-out and the
-    // don't-fragment flag off. Returns the last option call's result; -1 when the IP text or the
+    // don't-fragment flag off (IP_MTU_DISCOVER = IP_PMTUDISC_DONT). Returns the last option call's result; -1 when the IP text or the
     // port is not valid or no socket could be made (the socket then stays closed).
     int Open(const QString &ipText, int port);
     // Sets the receive time-out; 0 (or less) and anything above 600000 ms become 60000 ms.
+    // Returns 0, or -1 when the socket is closed.
     int SetRecvTimeout(int ms);
     // Sends the bytes as one datagram to the peer; the platform's result (-1 when closed).
     int Send(std::span<const std::uint8_t> data);

@@ -14,7 +14,7 @@ TEST(CUdpSocket, OpenSetsHalfSecondTimeoutAndFragmentationAllowed)
     CUdpSocket s;
     EXPECT_EQ(s.Open(QStringLiteral("127.0.0.1"), 2007), 0);
     ASSERT_TRUE(s.IsOpen());
-    EXPECT_EQ(SocketRecvTimeout(s.Handle()), 500);
+    EXPECT_EQ(s.RecvTimeout(), 500);
     int pmtu = -1;
     socklen_t len = sizeof pmtu;
     ASSERT_EQ(::getsockopt(s.Handle(), IPPROTO_IP, IP_MTU_DISCOVER, &pmtu, &len), 0);
@@ -29,7 +29,16 @@ TEST(CUdpSocket, RecvTimeoutIsClamped)
         s.Open(QStringLiteral("127.0.0.1"), 2007);
         EXPECT_EQ(s.SetRecvTimeout(c.asked), 0);
         EXPECT_EQ(s.RecvTimeout(), c.set) << c.asked;
-        EXPECT_EQ(SocketRecvTimeout(s.Handle()), c.set) << c.asked;
+    }
+}
+
+TEST(CUdpSocket, RawSocketTimeoutIsSetAsGiven)
+{
+    CUdpSocket s;
+    s.Open(QStringLiteral("127.0.0.1"), 2007);
+    for (int ms : {1500, 700000}) {
+        EXPECT_EQ(SetSocketRecvTimeout(s.Handle(), ms), 0);
+        EXPECT_EQ(SocketRecvTimeout(s.Handle()), ms);
     }
 }
 

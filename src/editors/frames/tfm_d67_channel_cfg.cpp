@@ -1,0 +1,225 @@
+#include "editors/frames/tfm_d67_channel_cfg.h"
+
+#include "editors/core/frames_tuner_units.h"
+#include "editors/frames/frame_choices.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/edit_clamps.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+using namespace frames;
+
+namespace {
+
+const QColor kLampOff(0xC0, 0xC0, 0xC0);
+constexpr int kTimeoutMs = 500;
+constexpr int kReadBufferSize = 1028;
+constexpr int kStatusBufferSize = 1248;
+constexpr int kBufferLevelMax = 16384;
+
+// The columns of an input row, left to right, with the form's captions.
+enum Column {
+    ColName, ColPort, ColIp, ColMulticast, ColAntiJitter, ColBitrate, ColBitrateUnit,
+    ColIpLock, ColTsLock, ColOverflow, ColBuffer, ColTotal, ColValid, ColJitter
+};
+constexpr const char *kColumnCaptions[] = {
+    "", "Port", "IP Address", "Multicast", "Anti Jitter", "Input Bitrate", "",
+    "IP", "TS", "Overflow", "TS Buffer", "Total", "Valid", "Input Jitter",
+};
+
+} // namespace
+
+TfmD67Channel_cfg::TfmD67Channel_cfg(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("fmD67Channel_cfg"));
+    auto *layout = new QVBoxLayout(this);
+    auto *grid = new QGridLayout;
+    layout->addLayout(grid);
+    for (int c = 0; c <= ColJitter; ++c)
+        grid->addWidget(new QLabel(QString::fromLatin1(kColumnCaptions[c]), this), 0, c);
+    for (int k = 1; k <= kD67InputCount; ++k) {
+        InputRow &r = m_rows[std::size_t(k - 1)];
+        const QString nn = QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0'));
+        r.lblIp = new QLabel(this);
+        r.lblIp->setObjectName(QStringLiteral("lblIp") + nn);
+        r.edtPort = new QLineEdit(this);
+        r.edtPort->setObjectName(QStringLiteral("edtPort") + nn);
+        r.edtInputBitrateset = new QLineEdit(this);
+        r.edtInputBitrateset->setObjectName(QStringLiteral("edtInputBitrateset") + nn);
+        r.lblInputBitrateset = new QLabel(QStringLiteral("Mbps"), this);
+        r.lblInputBitrateset->setObjectName(QStringLiteral("lblInputBitrateset") + nn);
+        grid->addWidget(r.lblIp, k, ColName);
+        grid->addWidget(r.edtPort, k, ColPort);
+        grid->addWidget(r.edtInputBitrateset, k, ColBitrate);
+        grid->addWidget(r.lblInputBitrateset, k, ColBitrateUnit);
+    }
+    m_gridOwner = grid;
+
+    auto *buttons = new QHBoxLayout;
+    layout->addLayout(buttons);
+    btnGet = new QPushButton(QStringLiteral("Get"), this);
+    btnGet->setObjectName(QStringLiteral("btnGet"));
+    btnSet = new QPushButton(QStringLiteral("Set"), this);
+    btnSet->setObjectName(QStringLiteral("btnSet"));
+    buttons->addStretch(1);
+    buttons->addWidget(btnGet);
+    buttons->addWidget(btnSet);
+    connect(btnGet, &QPushButton::clicked, this, &TfmD67Channel_cfg::btnGetClick);
+    connect(btnSet, &QPushButton::clicked, this, [this] { GuardConversion([this] { btnSetClick(); }, this); });
+}
+
+void TfmD67Channel_cfg::InitUI()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    auto *grid = m_gridOwner;
+    const int lampSide = 16;
+    for (int k = 1; k <= kD67InputCount; ++k) {
+        InputRow &r = m_rows[std::size_t(k - 1)];
+        r.lblIp->setText(QString::asprintf("IN%2.2d", k));
+        r.ipEdit = new TIPEdit(this);
+        r.ipEdit->SetFieldRange(0, FieldRange(224, 239));
+        for (int f = 1; f < 4; ++f)
+            r.ipEdit->SetFieldRange(f, FieldRange(0, 255));
+        r.ipEdit->setEnabled(false);
+        BindEditExit(r.edtPort, ExitPortRange);
+        auto lamp = [&](TYesNoShape *&shape) {
+            shape = new TYesNoShape(this);
+            shape->setFixedSize(lampSide, lampSide);
+            shape->setBrushColor(kLampOff);
+        };
+        lamp(r.shapeIpLock);
+        lamp(r.shapeTsLock);
+        lamp(r.shapeOverflow);
+        r.ggeTsBuffer = new QProgressBar(this);
+        r.ggeTsBuffer->setRange(0, kBufferLevelMax);
+        r.ggeTsBuffer->setValue(0);
+        r.cbAntiJitter = new QComboBox(this);
+        FillChoices(r.cbAntiJitter, D67AntiJitterModes());
+        QComboBox *choice = r.cbAntiJitter;
+        connect(choice, &QComboBox::currentIndexChanged, this, [this, choice] { JitterModeChange(choice); });
+        r.chkMulticast = new QCheckBox(this);
+        QCheckBox *box = r.chkMulticast;
+        connect(box, &QCheckBox::toggled, this, [this, box] { chk_multicast_enasClick(box); });
+        r.lblTotal = new QLabel(QStringLiteral("0"), this);
+        r.lblValid = new QLabel(QStringLiteral("0"), this);
+        r.lblJitter = new QLabel(QStringLiteral("0"), this);
+        const std::pair<int, QWidget *> cells[] = {
+            {ColIp, r.ipEdit},          {ColMulticast, r.chkMulticast}, {ColAntiJitter, r.cbAntiJitter},
+            {ColIpLock, r.shapeIpLock}, {ColTsLock, r.shapeTsLock},     {ColOverflow, r.shapeOverflow},
+            {ColBuffer, r.ggeTsBuffer}, {ColTotal, r.lblTotal},         {ColValid, r.lblValid},
+            {ColJitter, r.lblJitter},
+        };
+        for (const auto &[column, widget] : cells)
+            grid->addWidget(widget, k, column);
+    }
+}
+
+int TfmD67Channel_cfg::exchange(const QByteArray &request, std::vector<std::uint8_t> &buffer) const
+{
+    if (!m_address.isSet())
+        return -1;
+    std::fill(buffer.begin(), buffer.end(), 0);
+    std::copy(request.begin(), request.end(), buffer.begin());
+    return SendRequest(m_address.ip(), m_address.port(), buffer, int(request.size()), kTimeoutMs);
+}
+
+void TfmD67Channel_cfg::btnGetClick()
+{
+    if (!m_built)
+        return;
+    std::vector<std::uint8_t> buffer(kReadBufferSize);
+    for (int k = 1; k <= kD67InputCount; ++k) {
+        const QByteArray request = BuildD67ReadInputRequest(m_card, std::uint8_t(k));
+        const int length = exchange(request, buffer);
+        const auto entry =
+            length > 0 ? DecodeD67ReadInputReply(QByteArrayView(buffer.data(), length), request) : std::nullopt;
+        if (!entry)
+            return; // this row and the later ones keep their contents
+        InputRow &r = m_rows[std::size_t(k - 1)];
+        r.edtPort->setText(QString::number(entry->port));
+        r.edtInputBitrateset->setText(UnitsText(entry->bitRateKbps, 3));
+        r.ipEdit->SetIP(entry->multicastGroup);
+        r.chkMulticast->setChecked(entry->multicast == 1);
+        chk_multicast_enasClick(r.chkMulticast);
+        SelectChoice(r.cbAntiJitter, entry->antiJitter);
+    }
+}
+
+void TfmD67Channel_cfg::btnSetClick()
+{
+    if (!m_built)
+        return;
+    std::vector<std::uint8_t> buffer(kReadBufferSize);
+    for (int k = 1; k <= kD67InputCount; ++k) {
+        const InputRow &r = m_rows[std::size_t(k - 1)];
+        TD67InputEntry entry;
+        entry.port = WholeFromText(r.edtPort->text());
+        entry.bitRateKbps = UnitsFromText(r.edtInputBitrateset->text(), 3);
+        entry.multicastGroup = r.ipEdit->GetIP();
+        entry.multicast = r.chkMulticast->isChecked() ? 1 : 0;
+        entry.antiJitter = ChoiceValue(r.cbAntiJitter, 0xFFFFFFFF);
+        if (exchange(BuildD67WriteInputRequest(m_card, std::uint8_t(k), entry), buffer) < 3)
+            return; // the later inputs are not written
+    }
+}
+
+void TfmD67Channel_cfg::RefreshStatus()
+{
+    if (!m_built)
+        return;
+    std::vector<std::uint8_t> buffer(kStatusBufferSize);
+    const QByteArray request = BuildD67StatusRequest(m_card);
+    const int length = exchange(request, buffer);
+    if (length <= 0)
+        return;
+    const auto status = DecodeD67StatusReply(QByteArrayView(buffer.data(), length), request);
+    if (!status)
+        return;
+    for (int i = 0; i < kD67InputCount; ++i) {
+        const TD67InputStatus &s = (*status)[std::size_t(i)];
+        InputRow &r = m_rows[std::size_t(i)];
+        r.shapeIpLock->setBrushColor(s.ipLock != 0 ? QColor(Qt::green) : kLampOff);
+        r.shapeTsLock->setBrushColor(s.tsLock != 0 ? QColor(Qt::green) : kLampOff);
+        r.shapeOverflow->setBrushColor(s.overflow != 0 ? QColor(Qt::red) : kLampOff);
+        r.ggeTsBuffer->setValue(int(std::min<std::uint32_t>(s.bufferLevel, kBufferLevelMax)));
+        r.lblTotal->setText(QString::asprintf("%5.2f", s.totalKbps * 0.001));
+        r.lblValid->setText(QString::asprintf("%5.2f", s.validKbps * 0.001));
+        r.lblJitter->setText(QString::asprintf("%6.3f", s.jitterUs * 0.001) + QStringLiteral("ms"));
+    }
+}
+
+void TfmD67Channel_cfg::chk_multicast_enasClick(QCheckBox *box)
+{
+    for (InputRow &r : m_rows)
+        if (r.chkMulticast == box)
+            r.ipEdit->setEnabled(box->isChecked());
+}
+
+void TfmD67Channel_cfg::JitterModeChange(QComboBox *choice)
+{
+    const bool enabled = ChoiceValue(choice, 0xFFFFFFFF) == 1;
+    for (InputRow &r : m_rows) {
+        if (r.cbAntiJitter == choice) {
+            r.edtInputBitrateset->setEnabled(enabled);
+            r.lblInputBitrateset->setEnabled(enabled);
+        }
+    }
+}
+
+} // namespace orvik

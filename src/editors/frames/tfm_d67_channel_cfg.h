@@ -1,0 +1,79 @@
+#pragma once
+
+#include "editors/core/frames_d67_input.h"
+#include "editors/frames/device_address.h"
+
+#include <QtWidgets/QFrame>
+
+#include <array>
+#include <cstdint>
+
+class QCheckBox;
+class QGridLayout;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace orvik {
+
+class TIPEdit;
+class TYesNoShape;
+
+// The IP inputs of the 0x67 IP gateway receiver: twelve rows of settings (UDP port, multicast flag
+// and group, anti-jitter mode, input bit rate) with their reception status. The frame talks to the
+// device itself: 'G' 0x67 0x03 read one input, 0x04 write one input, 0x05 status of all inputs.
+class TfmD67Channel_cfg : public QFrame
+{
+    Q_OBJECT
+
+public:
+    // The controls of one input row.
+    struct InputRow {
+        QLabel *lblIp = nullptr;               // "IN01" .. "IN12"
+        QLineEdit *edtPort = nullptr;
+        TIPEdit *ipEdit = nullptr;             // multicast group
+        QCheckBox *chkMulticast = nullptr;
+        QComboBox *cbAntiJitter = nullptr;
+        QLineEdit *edtInputBitrateset = nullptr; // Mbit/s
+        QLabel *lblInputBitrateset = nullptr;    // "Mbps"
+        TYesNoShape *shapeIpLock = nullptr;
+        TYesNoShape *shapeTsLock = nullptr;
+        TYesNoShape *shapeOverflow = nullptr;
+        QProgressBar *ggeTsBuffer = nullptr;
+        QLabel *lblTotal = nullptr;
+        QLabel *lblValid = nullptr;
+        QLabel *lblJitter = nullptr;
+    };
+
+    explicit TfmD67Channel_cfg(QWidget *parent = nullptr);
+
+    void SetCardNumber(std::uint8_t card) { m_card = card; }
+    void SetAddressGetters(TAddressGetters getters) { m_address = std::move(getters); }
+    void InitUI();
+
+    void btnGetClick();
+    // Raises ConversionError for a port or bit-rate text that is not a number; the inputs before it
+    // have been written.
+    void btnSetClick();
+    void RefreshStatus();
+    void chk_multicast_enasClick(QCheckBox *box);
+    void JitterModeChange(QComboBox *choice);
+
+    const InputRow &row(int index) const { return m_rows[std::size_t(index)]; }
+
+    QPushButton *btnGet = nullptr;
+    QPushButton *btnSet = nullptr;
+
+private:
+    int exchange(const QByteArray &request, std::vector<std::uint8_t> &buffer) const;
+
+    TAddressGetters m_address;
+    std::uint8_t m_card = 0;
+    std::array<InputRow, frames::kD67InputCount> m_rows;
+    bool m_built = false;
+    QGridLayout *m_gridOwner = nullptr;
+};
+
+} // namespace orvik

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QtCore/QPointF>
+#include <QtWidgets/QFrame>
+
+#include <cstdint>
+#include <deque>
+
+class QChart;
+class QChartView;
+class QLineEdit;
+class QLineSeries;
+class QValueAxis;
+
+namespace orvik {
+
+// The real-time monitor of one output: the program count, the current and the maximum bit rate
+// above a scrolling line chart of the last 25 samples. The owning panel polls its device and hands
+// each sample over with MonitorAddSample.
+class TfmMonitor1Out : public QFrame
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPointCount = 25;
+
+    explicit TfmMonitor1Out(QWidget *parent = nullptr);
+
+    void InitTexts();
+    // Starts the chart afresh: 25 empty points and the maximum rate back to 0.
+    void Reset();
+    // One sample: program count and rate in kbit/s.
+    void AddSample(std::int32_t programCount, std::int32_t rateKbps);
+
+    std::int32_t maxRateKbps() const { return m_maxRateKbps; }
+    // The chart's points, oldest first: x = time, y = Mbit/s; empty points are not charted.
+    QList<QPointF> plottedPoints() const;
+    double pointTime(int index) const { return m_points[std::size_t(index)].time; }
+
+    QLineEdit *edtCurPrgCount = nullptr;
+    QLineEdit *edtCurStream = nullptr;
+    QLineEdit *edtMaxStream = nullptr;
+    QChartView *Chart1 = nullptr;
+    QLineSeries *Series1 = nullptr;
+
+private:
+    struct Point {
+        double time = 0;
+        double mbps = 0;
+        bool empty = true;
+    };
+    void redraw();
+
+    std::deque<Point> m_points;
+    std::int32_t m_maxRateKbps = 0;
+    QValueAxis *m_timeAxis = nullptr;
+    QValueAxis *m_rateAxis = nullptr;
+};
+
+void MonitorAddSample(TfmMonitor1Out *frame, std::int32_t programCount, std::int32_t rateKbps);
+
+} // namespace orvik

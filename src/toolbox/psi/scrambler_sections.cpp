@@ -1,0 +1,166 @@
+#include "toolbox/psi/scrambler_sections.h"
+
+#include "toolbox/psi/crc32_mpeg2.h"
+#include "toolbox/psi/debug_output.h"
+#include "toolbox/transport/selection.h"
+#include "toolbox/transport/udp_socket.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvik {
+namespace {
+
+using Header = std::array<quint8, kScramblerHeaderSize>;
+
+// Sends the request to the selected node's port and receives the reply (at most 2048 bytes).
+int exchange(const QString &ip, const QByteArray &request, QByteArray &reply)
+{
+    const int port = SelectedPort();
+    if (port < 0)
+        return -1;
+    CUdpSocket socket;
+    if (socket.Open(ip, port) < 0)
+        return -1;
+    if (socket.Send({reinterpret_cast<const quint8 *>(request.constData()), size_t(request.size())}) < 0)
+        return -1;
+    reply = QByteArray(2048, '\0');
+    const int n = socket.Recv({reinterpret_cast<quint8 *>(reply.data()), size_t(reply.size())});
+    reply.resize(std::max(n, 0));
+    return n;
+}
+
+// Checks the reply and hands out its header; a negative result when it is not usable.
+int checkReply(int n, const QByteArray &reply, Header &header)
+{
+    if (n <= 0)
+        return n;
+    DebugHexDump(QByteArrayView(reply).first(std::min<qsizetype>(50, reply.size())));
+    if (reply[0] != 'G')
+        return kScramblerNotG;
+    if (n < kScramblerHeaderSize)
+        return kScramblerShortReply;
+    std::memcpy(header.data(), reply.constData(), header.size());
+    return n;
+}
+
+int sendWrite(const QString &ip, const std::optional<Header> &header, const QByteArray &section)
+{
+    if (!header)
+        return kScramblerNoHeader;
+    const QByteArray datagram = BuildScramblerWrite(*header, section);
+    if (datagram.isEmpty())
+        return kScramblerSectionTooLong;
+    DebugHexDump(QByteArrayView(datagram).first(kScramblerHeaderSize + section.size() + 4));
+    const int port = SelectedPort();
+    if (port < 0)
+        return -1;
+    CUdpSocket socket;
+    if (socket.Open(ip, port) < 0)
+        return -1;
+    const int sent = socket.Send({reinterpret_cast<const quint8 *>(datagram.constData()), size_t(datagram.size())});
+    return sent == datagram.size() ? 0 : -1;
+}
+
+} // namespace
+
+TScramblerKeptHeaders &KeptScramblerHeaders()
+{
+    static TScramblerKeptHeaders headers;
+    return headers;
+}
+
+QByteArray ScramblerPmtReadRequest(quint16 number)
+{
+    QByteArray r("G\x40\x08", 3);
+    r.append(char(number >> 8)).append(char(number));
+    return r;
+}
+
+QByteArray ScramblerCatReadRequest() { return QByteArray("G\x40\x08\x00\x01", 5); }
+
+QByteArray BuildScramblerWrite(const Header &header, const QByteArray &section)
+{
+    if (section.size() > kScramblerMaxSection)
+        return {};
+    QByteArray out(reinterpret_cast<const char *>(header.data()), kScramblerHeaderSize);
+    out[2] = 0x09;
+    out.append(section);
+    const quint32 crc = Crc32Mpeg2(section);
+    out.append(char(crc >> 24)).append(char(crc >> 16)).append(char(crc >> 8)).append(char(crc));
+    out.append(kScramblerDatagramSize - out.size(), char(0xFF));
+    return out;
+}
+
+int GetScramblerPmt(CPmt &pmt, quint16 number, const QString &ip)
+{
+    QByteArray reply;
+    Header header{};
+    const int n = checkReply(exchange(ip, ScramblerPmtReadRequest(number), reply), reply, header);
+    if (n <= 0)
+        return n;
+    CPmt read;
+    if (!read.Read(QByteArrayView(reply).sliced(kScramblerHeaderSize)))
+        return kScramblerBadSection;
+    pmt = std::move(read);
+    KeptScramblerHeaders().pmt = header;
+    return n;
+}
+
+int SendScramblerPmt(CPmt &pmt, const QString &ip)
+{
+    if (!KeptScramblerHeaders().pmt)
+        return kScramblerNoHeader;
+    CPmt written = pmt;
+    QByteArray section;
+    if (!written.Write(section))
+        return kScramblerSectionTooLong;
+    pmt.programInfoLength = written.programInfoLength;
+    pmt.sectionLength = written.sectionLength;
+    return sendWrite(ip, KeptScramblerHeaders().pmt, section);
+}
+
+int GetScramblerPmtV1(TCA_section &section, const QString &ip)
+{
+    QByteArray reply;
+    Header header{};
+    const int n = checkReply(exchange(ip, ScramblerCatReadRequest(), reply), reply, header);
+    if (n <= 0)
+        return n;
+    TCA_section read;
+    if (!read.decodeSection(QByteArrayView(reply).sliced(kScramblerHeaderSize)))
+        return kScramblerBadSection;
+    section = read;
+    KeptScramblerHeaders().cat = header;
+    return n;
+}
+
+int SendScramblerPmtV1(const TCA_section &section, const QString &ip)
+{
+    if (!KeptScramblerHeaders().cat)
+        return kScramblerNoHeader;
+    QByteArray bytes;
+    if (!section.encodeSection(bytes))
+        return kScramblerSectionTooLong;
+    return sendWrite(ip, KeptScramblerHeaders().cat, bytes);
+}
+
+QString ScramblerResultText(int result)
+{
+    switch (result) {
+    case kScramblerNotG:
+    case kScramblerShortReply:
+        return QStringLiteral("The scrambler's reply is not a section reply.");
+    case kScramblerBadSection:
+        return QStringLiteral("The section in the scrambler's reply is damaged; nothing was changed.");
+    case kScramblerNoHeader:
+        return QStringLiteral("Read the section from the scrambler before sending it.");
+    case kScramblerSectionTooLong:
+        return QStringLiteral("The section is too long for the scrambler (at most %1 bytes); nothing was sent.")
+            .arg(kScramblerMaxSection);
+    default:
+        return QStringLiteral("The scrambler did not answer.");
+    }
+}
+
+} // namespace orvik

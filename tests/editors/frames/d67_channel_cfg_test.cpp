@@ -1,0 +1,172 @@
+#include "editors/frames/tfm_d67_channel_cfg.h"
+#include "shell/core/byte_compare.h"
+#include "support/fake_device.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace orvik;
+using namespace orvik::frames;
+using orvik::test::FakeDevice;
+using orvik::test::SameBytes;
+
+namespace {
+
+class D67Frame : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame.SetCardNumber(1);
+        frame.SetAddressGetters({[this] { return device.ip(); }, [this] { return int(device.port()); }});
+        frame.InitUI();
+    }
+
+    static TD67InputEntry Entry(int k)
+    {
+        return TD67InputEntry{std::uint32_t(5000 + k), 0xEF010100u + std::uint32_t(k), std::uint32_t(k % 2),
+                              std::uint32_t(k == 3 ? 1 : 0), 38015};
+    }
+
+    void answerInputs(int count)
+    {
+        for (int k = 1; k <= count; ++k)
+            device.echoWith(BuildD67ReadInputRequest(1, std::uint8_t(k)), Entry(k).encode());
+    }
+
+    FakeDevice device;
+    TfmD67Channel_cfg frame;
+};
+
+} // namespace
+
+TEST_F(D67Frame, RowsAreBuiltOnce)
+{
+    EXPECT_EQ(frame.row(0).lblIp->text(), QStringLiteral("IN01"));
+    EXPECT_EQ(frame.row(11).lblIp->text(), QStringLiteral("IN12"));
+    EXPECT_FALSE(frame.row(0).ipEdit->isEnabled());
+    EXPECT_EQ(frame.row(0).cbAntiJitter->currentText(), QStringLiteral("Enable"));
+    EXPECT_EQ(frame.row(0).ggeTsBuffer->maximum(), 16384);
+}
+
+TEST_F(D67Frame, GetReadsTwelveInputs)
+{
+    answerInputs(12);
+    QTest::mouseClick(frame.btnGet, Qt::LeftButton);
+    const auto requests = device.requests();
+    ASSERT_EQ(requests.size(), 12u);
+    EXPECT_TRUE(SameBytes(requests[2], QByteArray::fromHex("4767030103")));
+
+    const auto &third = frame.row(2);
+    EXPECT_EQ(third.edtPort->text(), QStringLiteral("5003"));
+    EXPECT_EQ(third.edtInputBitrateset->text(), QStringLiteral("38.015"));
+    EXPECT_EQ(third.cbAntiJitter->currentText(), QStringLiteral("Disable"));
+    EXPECT_TRUE(third.edtInputBitrateset->isEnabled()); // the load does not run the choice's logic
+    EXPECT_TRUE(third.chkMulticast->isChecked());
+    EXPECT_TRUE(third.ipEdit->isEnabled());
+    EXPECT_EQ(third.ipEdit->GetIP(), 0xEF010103u);
+    EXPECT_FALSE(frame.row(1).chkMulticast->isChecked());
+    EXPECT_FALSE(frame.row(1).ipEdit->isEnabled());
+}
+
+TEST_F(D67Frame, GetStopsAtTheFirstShortReply)
+{
+    answerInputs(12);
+    device.reply(BuildD67ReadInputRequest(1, 5), BuildD67ReadInputRequest(1, 5) + Entry(5).encode().first(19));
+    frame.row(5).edtPort->setText(QStringLiteral("kept"));
+    QTest::mouseClick(frame.btnGet, Qt::LeftButton);
+    EXPECT_EQ(device.requestCount(), 5u);
+    EXPECT_EQ(frame.row(3).edtPort->text(), QStringLiteral("5004"));
+    EXPECT_TRUE(frame.row(4).edtPort->text().isEmpty());
+    EXPECT_EQ(frame.row(5).edtPort->text(), QStringLiteral("kept"));
+}
+
+TEST_F(D67Frame, SetWritesEachInput)
+{
+    answerInputs(12);
+    QTest::mouseClick(frame.btnGet, Qt::LeftButton);
+    device.clearRequests();
+    device.clearScript();
+    device.onPrefix(QByteArray::fromHex("476704"), [](const QByteArray &request) {
+        return std::vector<orvik::test::FakeDatagram>{orvik::test::FakeDatagram(request.first(5))};
+    });
+    frame.row(0).edtInputBitrateset->setText(QStringLiteral("38.0159"));
+    QTest::mouseClick(frame.btnSet, Qt::LeftButton);
+    const auto requests = device.requests();
+    ASSERT_EQ(requests.size(), 12u);
+    TD67InputEntry first = Entry(1);
+    EXPECT_TRUE(SameBytes(requests[0], QByteArray::fromHex("4767040101") + first.encode()));
+    EXPECT_TRUE(SameBytes(requests[2], QByteArray::fromHex("4767040103") + Entry(3).encode()));
+}
+
+TEST_F(D67Frame, SetStopsWithoutAnswerOrAtABadNumber)
+{
+    answerInputs(12);
+    QTest::mouseClick(frame.btnGet, Qt::LeftButton);
+    device.clearRequests();
+    device.clearScript();
+    QTest::mouseClick(frame.btnSet, Qt::LeftButton); // no answer to the first write
+    EXPECT_EQ(device.requestCount(), 1u);
+
+    device.clearRequests();
+    device.onPrefix(QByteArray::fromHex("476704"), [](const QByteArray &request) {
+        return std::vector<orvik::test::FakeDatagram>{orvik::test::FakeDatagram(request.first(5))};
+    });
+    frame.row(2).edtPort->setText(QStringLiteral("50x"));
+    MessageBoxRecorder boxes;
+    QTest::mouseClick(frame.btnSet, Qt::LeftButton);
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(device.requestCount(), 2u); // inputs 1 and 2 were written
+}
+
+TEST_F(D67Frame, StatusFillsTheColumns)
+{
+    const QByteArray request = BuildD67StatusRequest(1);
+    QByteArray payload;
+    for (int i = 0; i < kD67InputCount; ++i)
+        payload += TD67InputStatus{i == 0 ? 1u : 0u, 1, i == 1 ? 1u : 0u, 8192, 38010, 38020, 1500}.encode();
+    device.echoWith(request, payload);
+    frame.RefreshStatus();
+    EXPECT_TRUE(SameBytes(device.lastRequest(), request));
+    const auto &first = frame.row(0);
+    EXPECT_EQ(first.shapeIpLock->brushColor(), QColor(Qt::green));
+    EXPECT_EQ(first.shapeTsLock->brushColor(), QColor(Qt::green));
+    EXPECT_NE(first.shapeOverflow->brushColor(), QColor(Qt::red));
+    EXPECT_EQ(frame.row(1).shapeOverflow->brushColor(), QColor(Qt::red));
+    EXPECT_NE(frame.row(1).shapeIpLock->brushColor(), QColor(Qt::green));
+    EXPECT_EQ(first.ggeTsBuffer->value(), 8192);
+    EXPECT_EQ(first.lblValid->text(), QStringLiteral("38.01"));
+    EXPECT_EQ(first.lblTotal->text(), QStringLiteral("38.02"));
+    EXPECT_EQ(first.lblJitter->text(), QStringLiteral(" 1.500ms"));
+
+    // A reply that does not carry all twelve entries changes nothing.
+    device.clearScript();
+    device.echoWith(request, TD67InputStatus{}.encode());
+    frame.RefreshStatus();
+    EXPECT_EQ(first.lblJitter->text(), QStringLiteral(" 1.500ms"));
+    EXPECT_EQ(first.ggeTsBuffer->value(), 8192);
+}
+
+TEST_F(D67Frame, ChoicesEnableTheirRows)
+{
+    const auto &row = frame.row(4);
+    row.cbAntiJitter->setCurrentIndex(1);
+    EXPECT_TRUE(row.edtInputBitrateset->isEnabled());
+    EXPECT_TRUE(row.lblInputBitrateset->isEnabled());
+    row.cbAntiJitter->setCurrentIndex(0);
+    EXPECT_FALSE(row.edtInputBitrateset->isEnabled());
+    row.chkMulticast->click();
+    EXPECT_TRUE(row.ipEdit->isEnabled());
+    row.chkMulticast->click();
+    EXPECT_FALSE(row.ipEdit->isEnabled());
+}
