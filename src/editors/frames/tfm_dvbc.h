@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editors/frames/tuner_frame_base.h"
-#include "editors/frames/tuner_params.h"
+#include "toolbox/psi/tuner_input_params.h"
 
 namespace orvik {
 

@@ -4,7 +4,7 @@
 #include "editors/frames/frame_choices.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/texts/language.h"
-#include "toolbox/transport/exchange.h"
+#include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/radio_group.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -197,14 +197,13 @@ std::uint16_t TfmOut4Qam::queryVariant() const
 {
     if (!m_address.isSet())
         return 0;
-    std::array<std::uint8_t, 2048> buffer{};
-    buffer[0] = 0x47;
-    buffer[1] = 0x0F;
-    const int length = SendRequest(m_address.ip(), m_address.port(), buffer, 2, 200);
-    // Only a whole status record counts; the variant is its host-order word at offset 6.
-    if (length < 2 + 36 || buffer[0] != 0x47 || buffer[1] != 0x0F)
+    // Only a whole status record counts; anything else reads as variant 0.
+    TDevStatusReply record;
+    int recordBytes = 0;
+    if (!QueryDeviceStatus(m_address.ip(), m_address.port(), record, &recordBytes)
+        || recordBytes < TDevStatusReply::kSize)
         return 0;
-    return std::uint16_t(buffer[8] | (buffer[9] << 8));
+    return record.hardwareVariant;
 }
 
 void TfmOut4Qam::setLevelCaption(OutputLevelUnit unit)

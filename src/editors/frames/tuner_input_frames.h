@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/frames/tuner_params.h"
+#include "toolbox/psi/tuner_input_params.h"
 
 #include <cstdint>
 

@@ -170,6 +170,12 @@ TEST_F(Out4QamFrame, FailedVariantQueryRestoresTheStandardLists)
     EXPECT_EQ(frame.cbCons->count(), 5);
     EXPECT_FALSE(frame.cbsrrc->isHidden());
     EXPECT_EQ(frame.cbOut_attenuation->count(), 63); // the level list stays
+
+    // A status reply that stops short of the whole record counts as no answer.
+    device.reply(QByteArray("\x47\x0F", 2), QByteArray::fromHex("470f 00000000 0000 0400"));
+    frame.RefreshVariant();
+    EXPECT_EQ(frame.storedVariant(), 0);
+    EXPECT_EQ(frame.cbCons->count(), 5);
 }
 
 TEST_F(Out4QamFrame, WideRecordRoundTrip)
