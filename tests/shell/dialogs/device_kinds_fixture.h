@@ -6,16 +6,15 @@
 namespace orvik::test {
 
 // The device kinds the equipment dialogs offer in these tests: the plain types 1, 6, 9, 10, 0x4A
-// and 0x86 and the subtype 0x2000 of 0x4A, with every type enabled. Set up once per process.
+// and 0x86, then the registered subtypes (0x2000 of 0x4A among them), with every type enabled.
 inline void SetUpDeviceKinds()
 {
     SetLanguage(kLanguageEnglish);
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     DeviceTypes &types = DeviceTypes::instance();
-    if (types.subtypes().count() == 0)
+    bool registered = false;
+    for (int i = 0; i < types.subtypes().count(); ++i)
+        registered = registered || (types.subtypes().at(i).type == 0x4A && types.subtypes().at(i).subtype == 0x2000);
+    if (!registered)
         types.registerSubtypeName(0x4A, 0x2000, QStringLiteral("QAM 2000"));
     types.loadCatalogue();
     types.enabledLists().setTypeList(QByteArray(1, '\xFF'));

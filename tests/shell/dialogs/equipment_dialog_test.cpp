@@ -51,9 +51,10 @@ protected:
 TEST_F(EquipmentDialogTest, OffersTheAddableKindsThenTheSubtypes)
 {
     TAboutBox1XX dialog;
-    ASSERT_EQ(dialog.ComboBox1->count(), 7);
+    ASSERT_EQ(dialog.ComboBox1->count(), 6 + SubtypeNameCount());
     EXPECT_EQ(dialog.ComboBox1->itemData(0).value<TDevClassInfo>().type, 1);
-    EXPECT_EQ(dialog.ComboBox1->itemData(6).value<TDevClassInfo>().subtype, 0x2000);
+    EXPECT_EQ(dialog.ComboBox1->itemData(5).value<TDevClassInfo>().type, 0x86);
+    EXPECT_GT(indexOfType(dialog, 0x4A, 0x2000), 5);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Equipment"));
     EXPECT_EQ(dialog.lblDev_Type->text(), QStringLiteral("Equipment Type"));
 }
