@@ -1,0 +1,175 @@
+#include "editors/nit/tfm_local_time_offse_frame.h"
+
+#include "toolbox/texts/language.h"
+#include "editors/core/nit_time_offset.h"
+#include "editors/nit/tfrm_country_region.h"
+#include "toolbox/psi/country_tables.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+
+#include <vector>
+
+namespace orvik {
+
+namespace {
+constexpr int kRecordRole = Qt::UserRole + 1;
+}
+
+TfmLocal_time_offse_frame::TfmLocal_time_offse_frame(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fmLocal_time_offse_frame"));
+    auto *grid = new QGridLayout(this);
+    lvNit = new QTreeWidget(this);
+    lvNit->setRootIsDecorated(false);
+    grid->addWidget(lvNit, 0, 0, 1, 6);
+    btnAdd = new QPushButton(this);
+    btnModify = new QPushButton(this);
+    btnClear = new QPushButton(this);
+    btnDel = new QPushButton(this);
+    btnNit1Get = new QPushButton(this);
+    btnNit1Set = new QPushButton(this);
+    int column = 0;
+    for (QPushButton *b : {btnAdd, btnModify, btnClear, btnDel, btnNit1Get, btnNit1Set})
+        grid->addWidget(b, 1, column++);
+    connect(btnAdd, &QPushButton::clicked, this, &TfmLocal_time_offse_frame::btnAddClick);
+    connect(btnModify, &QPushButton::clicked, this, &TfmLocal_time_offse_frame::btnModifyClick);
+    connect(btnDel, &QPushButton::clicked, this, &TfmLocal_time_offse_frame::btnDelClick);
+    connect(btnClear, &QPushButton::clicked, this, &TfmLocal_time_offse_frame::btnClearClick);
+    connect(btnNit1Get, &QPushButton::clicked, this, &TfmLocal_time_offse_frame::btnNit1GetClick);
+    connect(btnNit1Set, &QPushButton::clicked, this, &TfmLocal_time_offse_frame::btnNit1SetClick);
+    InitTexts();
+}
+
+void TfmLocal_time_offse_frame::InitTexts()
+{
+    btnAdd->setText(Text(TextId::Add));
+    btnModify->setText(Text(TextId::Modify));
+    btnClear->setText(Text(TextId::Clear));
+    btnDel->setText(Text(TextId::Delete));
+    btnNit1Get->setText(Text(TextId::Get));
+    btnNit1Set->setText(Text(TextId::Set));
+    lvNit->setHeaderLabels({Text(TextId::CountryCode)});
+}
+
+TfrmCountry_region *TfmLocal_time_offse_frame::dialog()
+{
+    if (!m_dialog)
+        m_dialog = new TfrmCountry_region(this);
+    return m_dialog;
+}
+
+void TfmLocal_time_offse_frame::ShowCountryRow(QTreeWidgetItem *row, const TCountryOffsetRecord &record)
+{
+    const QByteArray code(record.country_code.data(), 3);
+    QString caption;
+    bool found = false;
+    for (int i = 0; i < CountryCount(); ++i) {
+        if (code == QByteArray(CountryAt(i).alpha3)) {
+            caption = QString::fromLatin1(CountryAt(i).name);
+            found = true;
+        }
+    }
+    if (!found) {
+        QByteArray shown = code;
+        shown.truncate(code.indexOf('\0') < 0 ? 3 : code.indexOf('\0'));
+        caption = QString::fromLatin1(shown);
+    }
+    row->setText(0, caption);
+    row->setData(0, kRecordRole, record.encode());
+}
+
+TCountryOffsetRecord TfmLocal_time_offse_frame::recordOf(const QTreeWidgetItem *row) const
+{
+    return TCountryOffsetRecord::decode(row->data(0, kRecordRole).toByteArray()).value_or(TCountryOffsetRecord{});
+}
+
+void TfmLocal_time_offse_frame::btnAddClick()
+{
+    if (lvNit->topLevelItemCount() >= kMaxCountries) {
+        ShowMessageBox(this, QStringLiteral("A channel holds at most %1 countries.").arg(kMaxCountries),
+                       QStringLiteral("Local Time Offset"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    TCountryOffsetRecord record;
+    if (dialog()->Execute(record))
+        ShowCountryRow(new QTreeWidgetItem(lvNit), record);
+}
+
+void TfmLocal_time_offse_frame::btnModifyClick()
+{
+    QTreeWidgetItem *row = lvNit->currentItem();
+    if (!row || !row->isSelected())
+        return;
+    TCountryOffsetRecord record = recordOf(row);
+    dialog()->Execute(record);
+    ShowCountryRow(row, record);
+}
+
+void TfmLocal_time_offse_frame::btnDelClick()
+{
+    QTreeWidgetItem *row = lvNit->currentItem();
+    if (row && row->isSelected())
+        delete row;
+}
+
+void TfmLocal_time_offse_frame::btnClearClick()
+{
+    lvNit->clear();
+}
+
+void TfmLocal_time_offse_frame::btnNit1GetClick()
+{
+    lvNit->clear();
+    const QString ip = OnGetIp ? OnGetIp() : QString();
+    const int port = OnGetPort ? OnGetPort() : -1;
+    std::vector<std::uint8_t> reply(32768);
+    for (int index = 0; index < kMaxCountries; ++index) {
+        std::fill(reply.begin(), reply.end(), 0);
+        const std::uint8_t request[5] = {0x47, Target.type, 0x2C, static_cast<std::uint8_t>(Target.channel & 0xFF),
+                                         static_cast<std::uint8_t>(index)};
+        int length = -1;
+        if (!SendRequestCheckEcho(ip, port, request, reply, kTimeoutMs, &length))
+            return;
+        if (reply[4] == 0xFF || reply[0] == 0 || length < 6 + TCountryOffsetRecord::kSize)
+            return;
+        const auto record = TCountryOffsetRecord::decode(
+            QByteArrayView(reinterpret_cast<const char *>(reply.data()) + 6, TCountryOffsetRecord::kSize));
+        ShowCountryRow(new QTreeWidgetItem(lvNit), *record);
+        if (index + 1 >= reply[5])
+            return;
+    }
+}
+
+void TfmLocal_time_offse_frame::btnNit1SetClick()
+{
+    const QString ip = OnGetIp ? OnGetIp() : QString();
+    const int port = OnGetPort ? OnGetPort() : -1;
+    const int count = std::min(lvNit->topLevelItemCount(), kMaxCountries);
+    std::vector<std::uint8_t> reply(32768);
+    const auto send = [&](int index, const TCountryOffsetRecord &record) {
+        QByteArray request;
+        request.append(char(0x47));
+        request.append(static_cast<char>(Target.type));
+        request.append(char(0x2D));
+        request.append(static_cast<char>(Target.channel & 0xFF));
+        request.append(static_cast<char>(index));
+        request.append(static_cast<char>(count));
+        request += record.encode();
+        SendRequestCheckEcho(ip, port,
+                             std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(request.constData()),
+                                                           static_cast<size_t>(request.size())),
+                             reply, kTimeoutMs);
+    };
+    if (count == 0) {
+        send(0, TCountryOffsetRecord{});
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        send(i, recordOf(lvNit->topLevelItem(i)));
+}
+
+} // namespace orvik

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace orvik {
+
+struct TCountryOffsetRecord;
+class TfrmCountry_region;
+
+// The local time offsets of one output channel: a list of countries with their regions, read
+// from and written to the device one country per datagram ('G' <type> 0x2C and 0x2D).
+class TfmLocal_time_offse_frame : public QWidget {
+    Q_OBJECT
+public:
+    struct TargetChannel {
+        quint32 channel = 0; // its low byte is sent
+        quint8 type = 0;     // the device type byte
+    };
+
+    explicit TfmLocal_time_offse_frame(QWidget *parent = nullptr);
+
+    void InitTexts();
+    // The row's caption is the country of the record's code (the code itself when it matches
+    // no country); the row keeps a copy of the record.
+    void ShowCountryRow(QTreeWidgetItem *row, const TCountryOffsetRecord &record);
+    TCountryOffsetRecord recordOf(const QTreeWidgetItem *row) const;
+
+    TargetChannel Target;
+    std::function<QString()> OnGetIp;
+    std::function<int()> OnGetPort;
+
+    QTreeWidget *lvNit;
+    QPushButton *btnAdd;
+    QPushButton *btnModify;
+    QPushButton *btnClear;
+    QPushButton *btnDel;
+    QPushButton *btnNit1Get;
+    QPushButton *btnNit1Set;
+
+    static constexpr int kMaxCountries = 255;
+    static constexpr int kTimeoutMs = 1000;
+
+public slots:
+    void btnAddClick();
+    void btnModifyClick();
+    void btnDelClick();
+    void btnClearClick();
+    void btnNit1GetClick();
+    void btnNit1SetClick();
+
+private:
+    TfrmCountry_region *dialog();
+    TfrmCountry_region *m_dialog = nullptr;
+};
+
+} // namespace orvik

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QtWidgets/QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace orvik {
+
+struct TCountryOffsetRecord;
+
+// The dialog that edits one country of a local-time-offset table: its country code and its
+// regions, each with its id and time zone.
+class TfrmCountry_region : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmCountry_region(QWidget *parent = nullptr);
+
+    // Shows the record and, on OK, writes the dialog back into it and returns true.
+    bool Execute(TCountryOffsetRecord &record);
+
+    QComboBox *cbCountryCode;
+    QComboBox *cbTimeZone;
+    QLineEdit *edtCountry_region_id;
+    QTreeWidget *lvNit;
+    QPushButton *btnModify;
+    QPushButton *btnAdd;
+    QPushButton *btnClear;
+    QPushButton *btnDelete;
+    QPushButton *OKBtn;
+    QPushButton *CancelBtn;
+
+public slots:
+    void btnAddClick();
+    void btnModifyClick();
+    void btnDeleteClick();
+    void btnClearClick();
+
+private:
+    void setCaptions();
+};
+
+} // namespace orvik
