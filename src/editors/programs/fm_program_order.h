@@ -1,0 +1,82 @@
+#pragma once
+
+#include "toolbox/transport/program_order.h"
+
+#include <QtWidgets/QWidget>
+
+#include <cstdint>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace orvik {
+
+// Renumbers and reorders the programs of a device's output: the list shows the device's present
+// order, the operator gives programs a new number and a new position, and the edited block goes
+// back. The frame's own Parse, Get and Set talk to the device ('G' 'D' 0x0A); owners of other
+// device types use useDeviceType, which exchanges the block through the program-order functions.
+class TfmProgram_order : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kReplySize = 204;
+    static constexpr int kParseTimeoutMs = 30000;
+    static constexpr int kGetTimeoutMs = 500;
+    static constexpr int kOwnerTimeoutMs = 10000;
+
+    explicit TfmProgram_order(QWidget *parent = nullptr);
+
+    void InitTexts();
+    // Fills the list from the block (at most 32 entries). Returns the entry count.
+    int ShowOrder(const TProgramOrderBlock &block);
+    // Writes the rows' new numbers and positions into the block that ShowOrder showed; byte 0 and
+    // the positions and program numbers stay. Returns the row count, or -1 when a row text does not
+    // convert or lies past its field: then `error` says why and the block is unchanged.
+    int BuildOrder(TProgramOrderBlock &block, QString *error = nullptr);
+
+    // The device the frame's own exchanges go to (at most 16 characters are kept).
+    void SetDeviceIp(const QString &ip) { DeviceIp = ip.left(16); }
+    QString DeviceIp;
+
+    // Binds Parse, Get and Set to ParseProgramOrder, GetProgramOrder and SetProgramOrder of the
+    // device type (10000 ms) instead of the frame's own exchanges.
+    void useDeviceType(std::uint8_t type);
+
+    const std::optional<TProgramOrderBlock> &LastBlock() const { return m_lastBlock; }
+
+    QTreeWidget *lvProgram = nullptr;
+    QLabel *lblNewPrgNum = nullptr;
+    QLabel *lblNewOrder = nullptr;
+    QLineEdit *edtNewPrgNum = nullptr;
+    QLineEdit *edtOrder = nullptr;
+    QPushButton *btnParse = nullptr;
+    QPushButton *btnGet = nullptr;
+    QPushButton *btnSet = nullptr;
+
+signals:
+    // After a read: whether a block was taken; after a Set: whether it was sent and (for the
+    // device-type functions) echoed.
+    void read(bool ok);
+    void sent(bool ok);
+
+private:
+    void lvProgramClick();
+    void edtNewPrgNumChange();
+    void edtOrderChange();
+    void btnParseClick();
+    void btnGetClick();
+    void btnSetClick();
+    void readOwn(std::uint8_t subCommand, int timeoutMs);
+    void readType(bool parse);
+    void setType();
+    bool buildForSend(TProgramOrderBlock &block);
+
+    std::optional<TProgramOrderBlock> m_lastBlock;
+    std::optional<std::uint8_t> m_type;
+};
+
+} // namespace orvik

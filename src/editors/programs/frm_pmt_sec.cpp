@@ -1,0 +1,149 @@
+#include "editors/programs/frm_pmt_sec.h"
+
+#include "editors/core/programs_ca_descriptor.h"
+#include "editors/programs/frm_edit_desc.h"
+#include "toolbox/texts/language.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+namespace {
+
+constexpr int kItemRole = Qt::UserRole + 1;
+
+QString headerText(const char *name, quint32 value)
+{
+    return QStringLiteral("%1:0x%2").arg(QLatin1String(name), QString::number(value, 16).toUpper());
+}
+
+} // namespace
+
+TfrmPmtSec::TfrmPmtSec(QWidget *parent, TfrmEditDesc *descDialog)
+    : QDialog(parent), m_desc(descDialog ? descDialog : new TfrmEditDesc(this))
+{
+    setWindowTitle(Text(TextId::Pmt));
+    tvCat = new QTreeWidget(this);
+    tvCat->setObjectName(QStringLiteral("tvCat"));
+    tvCat->setHeaderHidden(true);
+    const auto button = [this](TextId text, const char *name) {
+        auto *b = new QPushButton(Text(text), this);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    btnAddDes = button(TextId::AddDescriptor, "btnAddDes");
+    btnDel = button(TextId::DeleteDescriptor, "btnDel");
+    btnEditDesc = button(TextId::EditDescriptor, "btnEditDesc");
+    btnOk = button(TextId::Ok, "btnOk");
+    btnCancel = button(TextId::Cancel, "btnCancel");
+    btnDel->setEnabled(false);
+    btnEditDesc->setEnabled(false);
+
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {btnAddDes, btnDel, btnEditDesc, btnOk, btnCancel})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tvCat);
+    layout->addLayout(buttons);
+
+    connect(tvCat, &QTreeWidget::currentItemChanged, this, &TfrmPmtSec::tvCatChange);
+    connect(btnAddDes, &QPushButton::clicked, this, &TfrmPmtSec::btnAddDesClick);
+    connect(btnDel, &QPushButton::clicked, this, &TfrmPmtSec::btnDelClick);
+    connect(btnEditDesc, &QPushButton::clicked, this, &TfrmPmtSec::btnEditDescClick);
+    connect(btnOk, &QPushButton::clicked, this, [this] { done(1); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
+}
+
+void TfrmPmtSec::showEvent(QShowEvent *event)
+{
+    BuildTree();
+    QDialog::showEvent(event);
+}
+
+TTSDescItem *TfrmPmtSec::nodeItem(QTreeWidgetItem *node) const
+{
+    if (!node)
+        return nullptr;
+    const auto *item = reinterpret_cast<const TTSDescItem *>(node->data(0, kItemRole).value<quintptr>());
+    // A node refers to an item of the list it was built from; after the caller read a new section
+    // into Pmt the tree is stale until the next show, and its nodes refer to nothing.
+    for (int i = 0; item && i < Pmt.descriptors.size(); ++i) {
+        if (Pmt.descriptors.at(i) == item)
+            return Pmt.descriptors.at(i);
+    }
+    return nullptr;
+}
+
+void TfrmPmtSec::BuildTree()
+{
+    tvCat->clear();
+    const auto root = [this](const QString &text) { new QTreeWidgetItem(tvCat, QStringList{text}); };
+    root(headerText("table_id", Pmt.tableId));
+    root(headerText("section_length", Pmt.sectionLength));
+    root(headerText("program_number", Pmt.programNumber));
+    root(headerText("PCR_PID", Pmt.pcrPid));
+    root(headerText("program_info_length", Pmt.programInfoLength));
+    for (int i = 0; i < Pmt.descriptors.size(); ++i) {
+        if (Pmt.descriptors.at(i)->tag == 9)
+            addDescriptorNode(Pmt.descriptors.at(i));
+    }
+    tvCatChange();
+}
+
+void TfrmPmtSec::addDescriptorNode(TTSDescItem *item)
+{
+    auto *node = new QTreeWidgetItem(tvCat, QStringList{QStringLiteral("descriptor:")});
+    node->setData(0, kItemRole, QVariant::fromValue(reinterpret_cast<quintptr>(item)));
+    ShowDescriptorFields(node, *item);
+}
+
+void TfrmPmtSec::ShowDescriptorFields(QTreeWidgetItem *parent, const TTSDescItem &item)
+{
+    for (const QString &text : PmtItemFieldTexts(item))
+        new QTreeWidgetItem(parent, QStringList{text});
+}
+
+void TfrmPmtSec::tvCatChange()
+{
+    const bool descriptor = nodeItem(tvCat->currentItem()) != nullptr;
+    btnDel->setEnabled(descriptor);
+    btnEditDesc->setEnabled(descriptor);
+}
+
+void TfrmPmtSec::btnEditDescClick()
+{
+    QTreeWidgetItem *node = tvCat->currentItem();
+    TTSDescItem *item = nodeItem(node);
+    if (!item)
+        return;
+    m_desc->setTexts(PmtItemTexts(*item));
+    if (m_desc->exec() != 1)
+        return;
+    ApplyToPmtItem(m_desc->values(), *item);
+    qDeleteAll(node->takeChildren());
+    ShowDescriptorFields(node, *item);
+}
+
+void TfrmPmtSec::btnAddDesClick()
+{
+    m_desc->setTexts({QStringLiteral("9"), QString(), QString(), QString(), QString()});
+    if (m_desc->exec() != 1)
+        return;
+    addDescriptorNode(Pmt.descriptors.append(NewPmtItem(m_desc->values())));
+}
+
+void TfrmPmtSec::btnDelClick()
+{
+    QTreeWidgetItem *node = tvCat->currentItem();
+    TTSDescItem *item = nodeItem(node);
+    if (!item)
+        return;
+    delete node;
+    RemoveDescItem(Pmt.descriptors, item);
+    tvCatChange();
+}
+
+} // namespace orvik

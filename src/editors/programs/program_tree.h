@@ -1,0 +1,112 @@
+#pragma once
+
+// Program trees of the multiplexing pages: a channel node per input or output channel, a node per
+// program under it, and read-only detail rows under each program. A node's data is a small number
+// (a program index or a channel number), a copy of a program record that the node owns and
+// releases with itself, or a multiplexer panel's node record that the panel owns.
+
+#include "editors/core/programs_mux_record.h"
+#include "toolbox/psi/prg_info.h"
+
+#include <QtCore/QByteArrayView>
+#include <QtCore/QString>
+#include <QtWidgets/QTreeWidgetItem>
+
+#include <cstdint>
+#include <memory>
+
+class QTreeWidget;
+
+namespace orvik {
+
+// Image indexes of program nodes.
+inline constexpr int kImagePlain = 0;
+inline constexpr int kImageRouted = 4;
+inline constexpr int kImageNotRouted = 6;
+
+class ProgramTreeNode : public QTreeWidgetItem
+{
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 42;
+
+    explicit ProgramTreeNode(const QString &text, int image = 0, quint32 number = 0);
+
+    static ProgramTreeNode *from(QTreeWidgetItem *node);
+
+    // The node's data number is also kept where the channel tree helpers read a node's data
+    // (NodeData); the image index lies under kImageRole.
+    static constexpr int kImageRole = Qt::UserRole + 2;
+
+    int image() const { return m_image; }
+    quint32 number() const { return m_number; }
+    void setNumber(quint32 number);
+    // The record copy the node owns (AddProgramNodeCopy), or nullptr.
+    TPrgInfo *copy() const { return m_copy.get(); }
+    void setCopy(std::unique_ptr<TPrgInfo> copy) { m_copy = std::move(copy); }
+    void releaseCopy() { m_copy.reset(); }
+    // The multiplexer panel's record (owned by the panel), or nullptr.
+    MuxProgramNodeRecord *muxRecord() const { return m_mux; }
+    void setMuxRecord(MuxProgramNodeRecord *record) { m_mux = record; }
+
+private:
+    int m_image;
+    quint32 m_number;
+    std::unique_ptr<TPrgInfo> m_copy;
+    MuxProgramNodeRecord *m_mux = nullptr;
+};
+
+// ---- Node building ------------------------------------------------------------------------------
+
+// Adds a child (a root node when `parent` is null) with the text, image and number as its data.
+ProgramTreeNode *AddTreeChild(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &text, int image,
+                              quint32 data = 0);
+// The program node ("Program %d %s", data = the program's index) and its rows: program number,
+// name, PMT PID, PCR PID, service type, provider, every stream, every ECM PID.
+ProgramTreeNode *AddProgramNode(QTreeWidgetItem *parent, int image, const TPrgInfo &program,
+                                const QString &caption, int number);
+// The same with rows number, name, PMT PID, PCR PID and a brief row per stream whose type is not 0.
+ProgramTreeNode *AddProgramNodeBrief(QTreeWidgetItem *parent, int image, const TPrgInfo &program,
+                                     const QString &caption, int number);
+// AddProgramNode whose node owns a copy of the record.
+ProgramTreeNode *AddProgramNodeCopy(QTreeWidgetItem *parent, int image, const TPrgInfo &program,
+                                    const QString &caption, int number);
+// AddProgramNode for the 470-byte layout; null when the record is shorter than that.
+ProgramTreeNode *AddProgramNodeD78(QTreeWidgetItem *parent, int image, QByteArrayView record,
+                                   const QString &caption, int number);
+// The multiplexer panels' program nodes; the node keeps the record's address.
+ProgramTreeNode *AddMuxOutProgramNode(QTreeWidgetItem *parent, MuxProgramNodeRecord *record);
+ProgramTreeNode *AddMuxInProgramNode(QTreeWidgetItem *parent, MuxProgramNodeRecord *record);
+
+// ---- Channel listings ---------------------------------------------------------------------------
+
+// "CH<n> Program Count<count>".
+QString ChannelCaption(int channel, int count);
+void ListChannelProgramsPlain(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int channel);
+// filter 10000: every program, image 4 when routed, 6 when not; any other filter: the programs whose
+// routing byte equals it, image 0. Number = position from 1 among all programs.
+void ListChannelPrograms(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int channel, int filter);
+void ListChannelProgramsAll(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int channel);
+void ListChannelProgramsRouted(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int channel);
+void ListChannelProgramsCopy(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int channel, int filter);
+void ListChannelProgramsRoutedCopy(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int channel);
+// Every program with its routing after the trimmed name ("-->A", "-->B", "-->A,B"), numbered by
+// its index + 1.
+void ListChannelProgramsWithRouting(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int channel);
+// The programs whose routing shares a bit with the mask, image 0.
+void ListRoutedPrograms(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int channel, int mask);
+// For a channel node (level 1 of the tree): delete its children (with the copies they own) and list again.
+void RefreshChannelProgramsRouted(const TPrgInfoList &list, QTreeWidgetItem *node, int channel);
+void RefreshChannelProgramsRoutedCopy(const TPrgInfoList &list, QTreeWidgetItem *node, int channel);
+
+// ---- Node data and check boxes --------------------------------------------------------------------
+
+// Releases the record copies of the node and all below it (numbers and panel records stay).
+void FreeNodeData(QTreeWidgetItem *node);
+void FreeChildNodeData(QTreeWidgetItem *node);
+// Releases the children's data, then deletes the children.
+void ClearNodeChildren(QTreeWidgetItem *node);
+// 1 when the node is checked, else 0.
+int GetTreeNodeCheckState(const QTreeWidgetItem *node);
+void SetTreeNodeCheckState(QTreeWidgetItem *node, bool checked);
+
+} // namespace orvik

@@ -1,0 +1,148 @@
+#include "editors/programs/fm_program_order.h"
+#include "editors/programs/about_box13.h"
+
+#include "modal_helper.h"
+#include "programs_fixture.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+
+using namespace orvik;
+using namespace orvik::test;
+using namespace orvik::test::programs;
+
+namespace {
+
+const QByteArray kGetRequest = Bytes({0x47, 'D', 0x0A, 0x00});
+const QByteArray kGetReply =
+    Bytes({0x47, 0x44, 0x0A, 0x00, 0x02, 0x01, 0x01, 0x10, 0x00, 0x10, 0x00, 0x02, 0x02, 0x20, 0x00, 0x20, 0x00});
+
+class ProgramOrderTest : public ProgramsDeviceTest
+{
+protected:
+    ProgramOrderTest()
+    {
+        frame.SetDeviceIp(device.ip());
+        frame.show();
+        frame.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
+    }
+
+    QStringList row(int i) const
+    {
+        const QTreeWidgetItem *item = frame.lvProgram->topLevelItem(i);
+        return {item->text(0), item->text(1), item->text(2), item->text(3)};
+    }
+
+    TfmProgram_order frame;
+};
+
+TEST_F(ProgramOrderTest, GetListsTheRowsAndSetSendsTheTypedNewNumber)
+{
+    device.reply(kGetRequest, kGetReply);
+    Press(frame.btnGet);
+    EXPECT_EQ(device.lastRequest(), kGetRequest);
+    ASSERT_EQ(frame.lvProgram->topLevelItemCount(), 2);
+    EXPECT_EQ(row(0), (QStringList{QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("1")}));
+    EXPECT_EQ(row(1), (QStringList{QStringLiteral("20"), QStringLiteral("2"), QStringLiteral("20"), QStringLiteral("2")}));
+
+    // Clicking a row fills the edits without changing the row.
+    QTreeWidgetItem *second = frame.lvProgram->topLevelItem(1);
+    frame.lvProgram->setCurrentItem(second);
+    QTest::mouseClick(frame.lvProgram->viewport(), Qt::LeftButton, {},
+                      frame.lvProgram->visualItemRect(second).center());
+    EXPECT_EQ(frame.edtNewPrgNum->text(), QStringLiteral("20"));
+    EXPECT_EQ(row(1)[2], QStringLiteral("20"));
+
+    TypeInto(frame.edtNewPrgNum, QStringLiteral("35"));
+    EXPECT_EQ(row(1)[2], QStringLiteral("35"));
+
+    device.clearRequests();
+    Press(frame.btnSet);
+    ASSERT_TRUE(device.waitForRequests(1));
+    EXPECT_EQ(device.lastRequest().toHex(' '),
+              Bytes({0x47, 0x44, 0x0A, 0x01, 0x02, 0x01, 0x01, 0x10, 0x00, 0x10, 0x00, 0x02, 0x02, 0x20, 0x00, 0x35, 0x00})
+                  .toHex(' '));
+}
+
+TEST_F(ProgramOrderTest, ParseUsesItsOwnSubCommand)
+{
+    device.reply(Bytes({0x47, 'D', 0x0A, 0x02}), Bytes({0x47, 0x44, 0x0A, 0x02, 0x01, 0x00, 0x03, 0x34, 0x12, 0x34, 0x12}));
+    Press(frame.btnParse);
+    ASSERT_EQ(frame.lvProgram->topLevelItemCount(), 1);
+    EXPECT_EQ(row(0), (QStringList{QStringLiteral("1234"), QStringLiteral("0"), QStringLiteral("1234"), QStringLiteral("3")}));
+}
+
+TEST_F(ProgramOrderTest, AFailedOrShortReadLeavesTheRowsAndSetWithoutRowsSendsNothing)
+{
+    Press(frame.btnSet);
+    device.reply(kGetRequest, kGetReply);
+    Press(frame.btnGet);
+    EXPECT_EQ(device.requestCount(), 1u); // the Set before any read sent nothing
+
+    for (const QByteArray &reply : {kGetReply.left(12), Bytes({0x47, 0x44, 0x0B, 0x00, 0x00}),
+                                    Bytes({0x47, 0x44, 0x0A, 0x00, 0x21})}) {
+        device.clearScript();
+        device.reply(kGetRequest, reply);
+        Press(frame.btnGet);
+        ASSERT_EQ(frame.lvProgram->topLevelItemCount(), 2) << reply.toHex().constData();
+        EXPECT_EQ(row(1)[0], QStringLiteral("20"));
+    }
+}
+
+TEST_F(ProgramOrderTest, ARowTextPastItsFieldIsRefusedAndNothingIsSent)
+{
+    device.reply(kGetRequest, kGetReply);
+    Press(frame.btnGet);
+    frame.lvProgram->topLevelItem(0)->setText(2, QStringLiteral("10000"));
+    MessageBoxRecorder boxes;
+    device.clearRequests();
+    Press(frame.btnSet);
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("New Program Number")));
+    QTest::qWait(50);
+    EXPECT_EQ(device.requestCount(), 0u);
+}
+
+TEST_F(ProgramOrderTest, DeviceTypeBindingUsesTheProgramOrderFunctions)
+{
+    frame.useDeviceType(0x4E);
+    // The device-type functions read with the parse sub-command for Get as well.
+    QByteArray reply = Bytes({0x47, 0x4E, 0x0A, 0x02, 0x00, 0x01, 0x05, 0x06, 0x01, 0x00, 0x02, 0x00});
+    device.reply(Bytes({0x47, 0x4E, 0x0A, 0x02}), reply);
+    Press(frame.btnGet);
+    ASSERT_EQ(frame.lvProgram->topLevelItemCount(), 1);
+    EXPECT_EQ(row(0), (QStringList{QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("6")}));
+    device.echoWith(Bytes({0x47, 0x4E, 0x0A}), {});
+    QSignalSpy sent(&frame, &TfmProgram_order::sent);
+    Press(frame.btnSet);
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_TRUE(sent[0][0].toBool());
+    const QByteArray request = device.lastRequest();
+    EXPECT_EQ(request.size(), 3 + 194);
+    EXPECT_EQ(request.left(11), Bytes({0x47, 0x4E, 0x0A, 0x01, 0x01, 0x05, 0x06, 0x01, 0x00, 0x02, 0x00}));
+}
+
+TEST(AboutBox13, ModifyCopiesTheEditsIntoTheSelectedRowOnly)
+{
+    SetLanguage(kLanguageEnglish);
+    TAboutBox13 box;
+    box.addRow(QStringLiteral("PMT PID"), QString(), QStringLiteral("0100"));
+    box.addRow(QStringLiteral("PcrPid"), QString(), QStringLiteral("0101"));
+    Press(box.BitBtn3); // nothing selected: nothing changes
+    box.show();
+    QTreeWidgetItem *second = box.lvPrgInfo->topLevelItem(1);
+    box.lvPrgInfo->setCurrentItem(second);
+    QTest::mouseClick(box.lvPrgInfo->viewport(), Qt::LeftButton, {}, box.lvPrgInfo->visualItemRect(second).center());
+    EXPECT_EQ(box.edtValue->text(), QStringLiteral("0101"));
+    EXPECT_EQ(box.lblDesc->text(), QStringLiteral("PcrPid"));
+    box.edtValue->setText(QStringLiteral("0200"));
+    Press(box.BitBtn3);
+    EXPECT_EQ(second->text(2), QStringLiteral("0200"));
+    EXPECT_EQ(box.lvPrgInfo->topLevelItem(0)->text(2), QStringLiteral("0100"));
+    EXPECT_EQ(box.BitBtn1->text(), QStringLiteral("Confirm"));
+}
+
+} // namespace
