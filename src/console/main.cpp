@@ -1,11 +1,8 @@
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QMainWindow>
+#include "shell/app/start_up.h"
+#include "toolbox/widgets/console_application.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("orvik"));
-    window.show();
-    return app.exec();
+    orvik::ConsoleApplication app(argc, argv);
+    return orvik::WinMain();
 }

@@ -1,0 +1,203 @@
+#include "panels/panel_registry.h"
+
+#include "panels/tfm_pending_panel.h"
+#include "toolbox/texts/device_types.h"
+
+#include <array>
+#include <utility>
+
+namespace orvik {
+
+namespace {
+
+constexpr std::array<TSubtypeRegistration, 1> kSubtypes4A{{{0x2000, "OV-MQ 4A-2000"}}};
+constexpr std::array<TSubtypeRegistration, 4> kSubtypes4F{{
+    {0x4000, "OV-MQ 4F-4000"},
+    {0x8000, "OV-MQ 4F-8000"},
+    {0xE000, "OV-MQ 4F-E000"},
+    {9, "OV-MQ 4F-9"},
+}};
+
+constexpr char kFamilyMq[] = "OV-MQ Series";
+constexpr char kSdEncoder4In1[] = "OV-E9A 4 in 1 MPEG-2 H.264 SD Encoder";
+
+struct Row {
+    const char *registrar;
+    int type;
+    const char *panelClass;
+    const char *displayName;
+    bool lazy;
+    std::span<const TSubtypeRegistration> subtypes;
+};
+
+constexpr bool kAtStartUp = false;
+constexpr bool kOnFirstSelection = true;
+
+// The registration table.
+constexpr std::array kRows{
+    Row{"RegisterTfmAtsc_t_modulatorFrame", 0x63, "TfmAtsc_t_modulatorFrame", "ATSC-T Modulator", kAtStartUp, {}},
+    Row{"RegisterTfmSDI_Encoder", 0x62, "TfmSDI_Encoder", "Transcoder", kAtStartUp, {}},
+    Row{"RegisterTfmD64Allocator", 0x65, "TfmD64Allocator", "new ASI distributor", kOnFirstSelection, {}},
+    Row{"RegisterTfmD66Encoder", 0x66, "TfmD66Encoder", "H.264 Encoder 4In1", kAtStartUp, {}},
+    Row{"RegisterTfmD67", 0x67, "TfmD67", "IP GateWay Rx", kAtStartUp, {}},
+    Row{"RegisterTfmD68", 0x68, "TfmD68", "DTMB_T", kAtStartUp, {}},
+    Row{"RegisterTfmD69", 0x69, "TfmD69", "IP GateWay Mux", kAtStartUp, {}},
+    Row{"RegisterTfmD70", 0x70, "TfmD70", "ScramblerV2", kAtStartUp, {}},
+    Row{"RegisterTfmD71", 0x71, "TfmD71", "H.264 Encoder 4In1 (SPTS)", kAtStartUp, {}},
+    Row{"RegisterTfmD72", 0x72, "TfmD72", "IP GateWay Tx", kAtStartUp, {}},
+    Row{"RegisterTfmD51", 0x51, "TfmD51", "COFDM Modulator", kOnFirstSelection, {}},
+    Row{"RegisterTfmD73", 0x73, "TfmD73", "New 4in1 Encoder(SPTS)", kAtStartUp, {}},
+    Row{"RegisterTfmD75", 0x75, "TfmD75", "Communications Machine", kAtStartUp, {}},
+    Row{"RegisterTfmD76", 0x76, "TfmD76", "DVB S2 Modulator", kAtStartUp, {}},
+    Row{"RegisterTfmD77", 0x77, "TfmD77", "OV-HD77 High Definition Encoder", kAtStartUp, {}},
+    Row{"RegisterTfmD79", 0x79, "TfmD79", "OV-M79 IP Multiplexer", kAtStartUp, {}},
+    Row{"RegisterTfmD85", 0x85, "TfmD85", "Dev English Name", kAtStartUp, {}},
+    Row{"RegisterTfmD86", 0x86, "TfmD86", "IPQAM", kAtStartUp, {}},
+    Row{"RegisterTfmD83", 0x83, "TfmD83", "ISDB", kAtStartUp, {}},
+    Row{"RegisterTfmD78", 0x78, "TfmD78", "\xe9\xab\x98\xe6\xb8\x85H264\xe8\xa7\xa3\xe7\xa0\x81\xe5\x99\xa8", kAtStartUp, {}},
+    Row{"RegisterTfmD87", 0x87, "TfmD87", "OV-E87", kAtStartUp, {}},
+    Row{"RegisterTfmD88", 0x88, "TfmD88", "4IN1 QAM Modulator", kAtStartUp, {}},
+    Row{"RegisterTfmD89", 0x89, "TfmD89", "ISDB_Mux", kOnFirstSelection, {}},
+    Row{"RegisterTfmD90", 0x90, "TfmD90", "OV-8090 IPQAM NEW", kAtStartUp, {}},
+    Row{"RegisterTfmD92", 0x92, "TfmD92", "OV-T92 transcoder", kAtStartUp, {}},
+    Row{"RegisterTfmD91", 0x91, "TfmD91", kFamilyMq, kOnFirstSelection, {}},
+    Row{"RegisterTfmD93", 0x93, "TfmD93", "Tuner Mux", kOnFirstSelection, {}},
+    Row{"RegisterTfmD94", 0x94, "TfmD94", "OV-A94 ATSC-T Modulator", kOnFirstSelection, {}},
+    Row{"RegisterTfmDA0", 0xA0, "TfmDA0", "OV-TA0 H.264 To MPEG-2 Transcoder", kAtStartUp, {}},
+    Row{"RegisterTfmD4A", 0x4A, "TfmD4A", kFamilyMq, kOnFirstSelection, kSubtypes4A},
+    Row{"RegisterTfmD4B", 0x4B, "TfmD4B", "OV-S4B DVB S Modulator", kOnFirstSelection, {}},
+    Row{"RegisterTfmD4C", 0x4C, "TfmD4C", "OV-814C EdgeQam", kOnFirstSelection, {}},
+    Row{"RegisterTfmD4E", 0x4E, "TfmD4E", "TransMuxB", kOnFirstSelection, {}},
+    Row{"RegisterTfmD4D", 0x4D, "TfmD4D", "OV-814D", kOnFirstSelection, {}},
+    Row{"RegisterTfmDA2", 0xA2, "TfmDA2", "Tuner Gate Way", kOnFirstSelection, {}},
+    Row{"RegisterTfmD4F", 0x4F, "TfmD4F", kFamilyMq, kOnFirstSelection, kSubtypes4F},
+    Row{"RegisterTfmD99", 0x9A, "TfmD99", kSdEncoder4In1, kOnFirstSelection, {}},
+    Row{"RegisterTfmD5B", 0x5B, "TfmD5B", "OV-Q5B", kOnFirstSelection, {}},
+    Row{"RegisterTfmD9B", 0x9B, "TfmD9B", kSdEncoder4In1, kOnFirstSelection, {}},
+    Row{"RegisterTfmD9C", 0x9C, "TfmD9C", "OV-S9C TS Switch", kOnFirstSelection, {}},
+    Row{"RegisterTfmD80", 0x80, "TfmD80", kSdEncoder4In1, kOnFirstSelection, {}},
+};
+
+// One factory per row: a plain function, as the registry expects, that makes the row's panel.
+template <std::size_t Index>
+TfmDev *createRegistered(QWidget *owner)
+{
+    const Row &row = kRows[Index];
+    return new TfmPendingPanel(owner, row.type, QString::fromLatin1(row.panelClass),
+                               QString::fromUtf8(row.displayName));
+}
+
+template <std::size_t... Index>
+constexpr auto makeRegistrations(std::index_sequence<Index...>)
+{
+    return std::array<TPanelRegistration, sizeof...(Index)>{
+        TPanelRegistration{kRows[Index].registrar, kRows[Index].type, kRows[Index].panelClass,
+                           kRows[Index].displayName, kRows[Index].lazy, kRows[Index].subtypes,
+                           &createRegistered<Index>}...};
+}
+
+constexpr auto kRegistrations = makeRegistrations(std::make_index_sequence<kRows.size()>{});
+
+struct BuiltinRow {
+    const char *factoryName;
+    int enabledBy;
+    int key;
+    const char *panelClass;
+    const char *caption;
+    const char *sheetName;
+    TBuiltinPanelKind kind;
+};
+
+using enum TBuiltinPanelKind;
+
+// The panels of the main window, in the order it makes them.
+constexpr std::array kBuiltinRows{
+    BuiltinRow{"CreateTfmAnalogModulator", 10, 10, "TfmAnalogModulator", "Analog Modulator", "Tab10", OwnSheetCloseList},
+    BuiltinRow{"CreateTfmTsOverIp", 14, 14, "TfmTsOverIp", "Ip Gateway", "Tab14", PanelTab},
+    BuiltinRow{"CreateTfmE1Adapter", 17, 17, "TfmE1Adapter", "E1 Adapter ", "Tab17", HeldOutside},
+    BuiltinRow{"CreateTfmQpskToTransMux", 16, 16, "TfmQpskToTransMux", "Transmux", "Tab16", HeldOutside},
+    BuiltinRow{"CreateTfmDvb_t_euro", 83, 18, "TfmDvb_t_euro", "DVB-T Modulator", "Tab83", PanelTab},
+    BuiltinRow{"CreateTfmDvb_t_china", 84, 19, "TfmDvb_t_china", "DMB-TH Modulator", "Tab84", PanelTab},
+    BuiltinRow{"CreateTfmSFN_AdapterFrame", 85, 20, "TfmSFN_AdapterFrame", "SFN Adapter", "Tab85", PanelTab},
+    BuiltinRow{"CreateTfmIp_Encoder", 21, 21, "TfmIp_Encoder", "IP Encoder", "Tab21", PanelTab},
+    BuiltinRow{"CreateTfmNew4In1Encoder", 0x57, 0x57, "TfmNew4In1Encoder", "New 4in1 Encoder", "TabDev57", BuiltinTab},
+    BuiltinRow{"CreateTfmDs3QamModulator", 23, 23, "TfmDs3QamModulator", "DS3 QAM Modulator", "TabDev17", BuiltinTab},
+    BuiltinRow{"CreateTfmIpDecoder", 89, 89, "TfmIpDecoder", "Ip Decoder", "TabDev59", BuiltinTab},
+    BuiltinRow{"CreateTfmMul12In2Out", 96, 96, "TfmMul12In2Out", "12 In 2 Out IP Multiplexer", "TabDev60", BuiltinTab},
+    BuiltinRow{"CreateTfmHigh_definition_encoder", 97, 97, "TfmHigh_definition_encoder", "High Definition Encoder",
+               "TabDev61", BuiltinTab},
+};
+
+template <std::size_t Index>
+TfmDev *createBuiltin(QWidget *owner)
+{
+    const BuiltinRow &row = kBuiltinRows[Index];
+    return new TfmPendingPanel(owner, row.key, QString::fromLatin1(row.panelClass), QString::fromUtf8(row.caption));
+}
+
+template <std::size_t... Index>
+constexpr auto makeBuiltins(std::index_sequence<Index...>)
+{
+    return std::array<TBuiltinPanel, sizeof...(Index)>{
+        TBuiltinPanel{kBuiltinRows[Index].factoryName, kBuiltinRows[Index].enabledBy, kBuiltinRows[Index].key,
+                      kBuiltinRows[Index].panelClass, kBuiltinRows[Index].caption, kBuiltinRows[Index].sheetName,
+                      kBuiltinRows[Index].kind, &createBuiltin<Index>}...};
+}
+
+constexpr auto kBuiltins = makeBuiltins(std::make_index_sequence<kBuiltinRows.size()>{});
+
+constexpr std::array kEncoderTypes{1};
+constexpr std::array kMux2OutTypes{2};
+constexpr std::array kQamTypes{3};
+constexpr std::array kQpskTypes{4};
+constexpr std::array kDs3Types{5};
+constexpr std::array kQpskToQamTypes{6};
+constexpr std::array kScramblerTypes{8};
+constexpr std::array kEncoder4In1Types{9};
+constexpr std::array kMux4OutTypes{11, 15};
+constexpr std::array kTeletextMuxTypes{12};
+constexpr std::array kSuperEncoderTypes{13};
+
+// The device pages of the main window itself.
+constexpr std::array kPages{
+    TBuiltinPage{"tabEncoder", "Encoder", kEncoderTypes},
+    TBuiltinPage{"tabMux2Out", "Multiplexer", kMux2OutTypes},
+    TBuiltinPage{"tabQam", "QAM  Modulator", kQamTypes},
+    TBuiltinPage{"tabQpsk", "QPSK Modulator", kQpskTypes},
+    TBuiltinPage{"tabDs3", "DS3 Network Adapter", kDs3Types},
+    TBuiltinPage{"tabQpskToQam", "QPSK To QAM Adapter", kQpskToQamTypes},
+    TBuiltinPage{"tabStandAloneScramble", "Stand Alone Scrambler", kScramblerTypes},
+    TBuiltinPage{"tabEncoder4In1", "4 IN 1 Encoder", kEncoder4In1Types},
+    TBuiltinPage{"tabMux4Out", "4 Out Multiplexer", kMux4OutTypes},
+    TBuiltinPage{"tabTeletextMux", "Multiplexer(TeleText)", kTeletextMuxTypes},
+    TBuiltinPage{"tabSuperEncoder", "Super Encoder", kSuperEncoderTypes},
+};
+
+} // namespace
+
+std::span<const TPanelRegistration> PanelRegistrations()
+{
+    return kRegistrations;
+}
+
+std::span<const TBuiltinPanel> BuiltinPanels()
+{
+    return kBuiltins;
+}
+
+std::span<const TBuiltinPage> BuiltinPages()
+{
+    return kPages;
+}
+
+void RegisterAllDevicePanels()
+{
+    for (const TPanelRegistration &row : kRegistrations) {
+        RegisterDevInfo(row.type, 0, QString::fromUtf8(row.displayName), row.factory, row.lazy);
+        for (const TSubtypeRegistration &sub : row.subtypes)
+            RegisterSubtypeName(row.type, sub.subtype, QString::fromUtf8(sub.name));
+    }
+    LoadDevClassCatalogue();
+}
+
+} // namespace orvik

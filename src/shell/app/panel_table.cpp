@@ -1,0 +1,102 @@
+#include "shell/app/panel_table.h"
+
+#include "toolbox/texts/device_types.h"
+#include "shell/app/t_form1.h"
+#include "shell/app/tfm_dev.h"
+
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+std::array<TPanelEntry, kPanelTableSize> g_PanelTable{};
+int g_PanelCount = 0;
+QList<TfmDev *> g_CloseList;
+
+void AddPanelEntry(TfmDev *panel, int typeKey)
+{
+    if (g_PanelCount >= kPanelTableSize)
+        return;
+    g_PanelTable[std::size_t(g_PanelCount)] = TPanelEntry{panel, typeKey};
+    ++g_PanelCount;
+}
+
+TfmDev *FindPanel(int typeKey)
+{
+    for (int i = 0; i < g_PanelCount; ++i)
+        if (g_PanelTable[std::size_t(i)].typeKey == typeKey)
+            return g_PanelTable[std::size_t(i)].panel;
+    return nullptr;
+}
+
+TfmDev *SelectedPanel()
+{
+    return Form1 ? FindPanel(Form1->SelectedType()) : nullptr;
+}
+
+void ClearPanelTable()
+{
+    g_PanelTable.fill(TPanelEntry{});
+    g_PanelCount = 0;
+}
+
+void CreatePanelTab(const QString &caption, TfmDev *&panel, QWidget *&sheet, TForm1 &main,
+                    TPanelFactory factory)
+{
+    QTabWidget *pages = main.PageControl1;
+    const bool wasHidden = pages->isHidden();
+    pages->hide();
+
+    sheet = new QWidget(pages);
+    pages->addTab(sheet, caption);
+
+    panel = factory(sheet);
+    panel->setParent(sheet);
+
+    panel->SetDevice(QStringLiteral("127.0.0.1"), 0);
+    panel->InitUI();
+    panel->SetActive(false);
+    panel->SetImageList(&main.ImageList2);
+
+    auto *fill = new QVBoxLayout(sheet);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(panel);
+
+    pages->setVisible(!wasHidden);
+}
+
+namespace {
+
+void makePanelSheet(TForm1 &main, int type, const QString &caption, TPanelFactory factory)
+{
+    TfmDev *panel = nullptr;
+    QWidget *sheet = nullptr;
+    CreatePanelTab(caption, panel, sheet, main, factory);
+    QTabWidget *pages = main.PageControl1;
+    const int index = pages->indexOf(sheet);
+    pages->setTabText(index, caption);
+    sheet->setObjectName(QStringLiteral("TabDev%1").arg(type & 0xFF, 2, 16, QLatin1Char('0')).toUpper()
+                             .replace(QStringLiteral("TABDEV"), QStringLiteral("TabDev")));
+    AddPanelEntry(panel, type);
+    pages->setTabVisible(index, false);
+}
+
+} // namespace
+
+void CreateBuiltinPanelTab(TForm1 &main, int type, quint16, const QString &caption, TPanelFactory factory)
+{
+    if (!IsDevTypeEnabled(type))
+        return;
+    makePanelSheet(main, type, caption, factory);
+    AddDevListEntry(type);
+}
+
+void CreateRegisteredPanelTab(TForm1 &main, int type, quint16 subtype, const QString &caption,
+                              TPanelFactory factory)
+{
+    if (!IsDevTypeEnabled(type) && subtype == 0)
+        return;
+    makePanelSheet(main, type, caption, factory);
+}
+
+} // namespace orvik

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QtCore/QString>
+
+class QWidget;
+
+namespace orvik {
+
+// The shell's message boxes, all through the toolbox's message box seam, captioned with the
+// product name.
+void ShowErrorBox(QWidget *parent, const QString &text);
+void ShowInfoBox(QWidget *parent, const QString &text);
+
+} // namespace orvik

@@ -1,0 +1,562 @@
+#include "shell/app/t_form1.h"
+
+#include "panels/panel_registry.h"
+#include "panels/tfm_pending_panel.h"
+#include "shell/app/main_window_selection.h"
+#include "shell/app/panel_table.h"
+#include "shell/core/settings_file.h"
+#include "shell/core/shell_settings.h"
+#include "shell/core/device_tree_file.h"
+#include "shell/app/shell_messages.h"
+#include "shell/app/shared_dialogs.h"
+#include "shell/app/t_dev_infos.h"
+#include "shell/app/tfm_dev.h"
+#include "shell/tree/dev_tree_item.h"
+#include "toolbox/texts/device_types.h"
+#include "toolbox/texts/language.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+QString g_SoftTitle;
+QString g_SoftImgFilename;
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+constexpr int kReportRowLimit = 100;
+constexpr int kMaxTitleChars = 511;
+constexpr int kMaxImagePathChars = 259;
+
+QToolButton *makeToolButton(QToolBar *bar, const char *name, const QString &caption)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(QLatin1String(name));
+    button->setText(caption);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(button);
+    return button;
+}
+
+QAction *makeAction(QMenu *menu, const char *name, const QString &caption)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+// The logo shown on the frequency-point page when no picture of the operator's own is set.
+QPixmap builtInLogo()
+{
+    QPixmap logo(320, 120);
+    logo.fill(QColor(0x1d, 0x3f, 0x6e));
+    QPainter painter(&logo);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPointSize(36);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(logo.rect(), Qt::AlignCenter, QStringLiteral("Orvik"));
+    return logo;
+}
+
+} // namespace
+
+TForm1::TForm1(const TSignedInUser &user, const QString &dataFolder, QWidget *parent)
+    : QMainWindow(parent)
+    , m_user(user)
+    , m_dataFolder(dataFolder)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(Text(TextId::ProductName));
+    Form1 = this;
+    FTeletextPollAllowed = true;
+    buildLayout();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    m_selection.reset();
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::buildLayout()
+{
+    buildToolbar();
+    buildMenus();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(2000);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(500);
+
+    // Left: the device tree with its two buttons.
+    Panel8 = new QWidget(this);
+    Panel8->setObjectName(QStringLiteral("Panel8"));
+    auto *treeLayout = new QVBoxLayout(Panel8);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    TreeView1 = new QTreeWidget(Panel8);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TreeView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenu1->popup(TreeView1->viewport()->mapToGlobal(at)); });
+    treeLayout->addWidget(TreeView1);
+    auto *buttons = new QHBoxLayout;
+    BitBtn1 = new QPushButton(Text(TextId::Refresh), Panel8);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(Text(TextId::Confirm), Panel8);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    treeLayout->addLayout(buttons);
+
+    // Right: the page control, starting with the frequency-point page.
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    tabFreqPoint = new QWidget(PageControl1);
+    tabFreqPoint->setObjectName(QStringLiteral("tabFreqPoint"));
+    auto *freqLayout = new QVBoxLayout(tabFreqPoint);
+    Image1 = new QLabel(tabFreqPoint);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAlignment(Qt::AlignCenter);
+    freqLayout->addWidget(Image1);
+    PageControl1->addTab(tabFreqPoint, Text(TextId::FreqPoint));
+    buildBuiltinPages();
+
+    auto *top = new QSplitter(Qt::Horizontal, this);
+    top->addWidget(Panel8);
+    top->addWidget(PageControl1);
+    top->setStretchFactor(1, 1);
+
+    // Bottom: Info Box and report list.
+    Panel6 = new QWidget(this);
+    Panel6->setObjectName(QStringLiteral("Panel6"));
+    auto *bottomLayout = new QVBoxLayout(Panel6);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    Panel7 = new QWidget(Panel6);
+    Panel7->setObjectName(QStringLiteral("Panel7"));
+    auto *listsLayout = new QHBoxLayout(Panel7);
+    listsLayout->setContentsMargins(0, 0, 0, 0);
+    Splitter2 = new QSplitter(Qt::Horizontal, Panel7);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    ListView3 = new QTreeWidget(Splitter2);
+    ListView3->setObjectName(QStringLiteral("ListView3"));
+    ListView3->setRootIsDecorated(false);
+    ListView3->setColumnCount(2);
+    for (int row = 0; row < 5; ++row)
+        ListView3->addTopLevelItem(new QTreeWidgetItem);
+    ListView2 = new QTreeWidget(Splitter2);
+    ListView2->setObjectName(QStringLiteral("ListView2"));
+    ListView2->setRootIsDecorated(false);
+    ListView2->setColumnCount(5);
+    ListView2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListView2, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenu2->popup(ListView2->viewport()->mapToGlobal(at)); });
+    Splitter2->setStretchFactor(1, 1);
+    listsLayout->addWidget(Splitter2);
+    bottomLayout->addWidget(Panel7);
+
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->addWidget(top);
+    Splitter1->addWidget(Panel6);
+    Splitter1->setStretchFactor(0, 3);
+    Splitter1->setStretchFactor(1, 1);
+    setCentralWidget(Splitter1);
+
+    auto *status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("StatusBar1"));
+    for (std::size_t i = 0; i < StatusPanels.size(); ++i) {
+        StatusPanels[i] = new QLabel(status);
+        StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        status->addPermanentWidget(StatusPanels[i]);
+    }
+    setStatusBar(status);
+    resize(1024, 720);
+}
+
+void TForm1::buildToolbar()
+{
+    CoolBar1 = addToolBar(QStringLiteral("CoolBar1"));
+    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+    CoolBar1->setMovable(false);
+    SpeedButton1 = makeToolButton(CoolBar1, "SpeedButton1", QStringLiteral("Add Freq Point"));
+    SpeedButton6 = makeToolButton(CoolBar1, "SpeedButton6", QStringLiteral("Add Equipment"));
+    SpeedButton11 = makeToolButton(CoolBar1, "SpeedButton11", QStringLiteral("Modify Property"));
+    SpeedButton2 = makeToolButton(CoolBar1, "SpeedButton2", QStringLiteral("Delete"));
+    CoolBar1->addSeparator();
+    SpeedButton3 = makeToolButton(CoolBar1, "SpeedButton3", QStringLiteral("Remote  Load"));
+    SpeedButton4 = makeToolButton(CoolBar1, "SpeedButton4", QStringLiteral("Remote Save"));
+    SpeedButton8 = makeToolButton(CoolBar1, "SpeedButton8", QStringLiteral("Factory Setting"));
+    SpeedButton7 = makeToolButton(CoolBar1, "SpeedButton7", QStringLiteral("Restart"));
+    btnSaveDevCfg = makeToolButton(CoolBar1, "btnSaveDevCfg", QStringLiteral("Local Save"));
+    btnLoadDevCfg = makeToolButton(CoolBar1, "btnLoadDevCfg", QStringLiteral("Local Load"));
+    btnUndo = makeToolButton(CoolBar1, "btnUndo", QStringLiteral("Undo"));
+    btnRedo = makeToolButton(CoolBar1, "btnRedo", QStringLiteral("Redo"));
+    btnUndo->setEnabled(false);
+    btnRedo->setEnabled(false);
+    CoolBar1->addSeparator();
+    SpeedButton5 = makeToolButton(CoolBar1, "SpeedButton5", QStringLiteral("Exit"));
+    connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
+}
+
+void TForm1::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    makeAction(file, "N2", QStringLiteral("Open"));
+    makeAction(file, "N3", QStringLiteral("Save"));
+    makeAction(file, "N4", QStringLiteral("Save As"));
+    file->addSeparator();
+    N6 = makeAction(file, "N6", QStringLiteral("Exit"));
+    connect(N6, &QAction::triggered, this, &TForm1::N6Click);
+
+    QMenu *equipment = menuBar()->addMenu(QStringLiteral("Equipment"));
+    equipment->setObjectName(QStringLiteral("mnuEquipment"));
+    makeAction(equipment, "N9", QStringLiteral("AddFreqPoint"));
+    makeAction(equipment, "N10", QStringLiteral("Add Equipment"));
+    makeAction(equipment, "N12", QStringLiteral("Edit Equipment"));
+    makeAction(equipment, "N13", QStringLiteral("Delete Equipment"));
+    makeAction(equipment, "N14", QStringLiteral("Delete All"));
+    equipment->addSeparator();
+    makeAction(equipment, "N19", QStringLiteral("Factory Setting"));
+    makeAction(equipment, "mnuModifIp", QStringLiteral("Modif Ip"));
+    makeAction(equipment, "mnuDevNameManage", QStringLiteral("Dev Name Manage"));
+
+    QMenu *setting = menuBar()->addMenu(QStringLiteral("Setting"));
+    setting->setObjectName(QStringLiteral("mnuSetting"));
+    SystemSetting1 = makeAction(setting, "SystemSetting1", QStringLiteral("System Setting"));
+    connect(SystemSetting1, &QAction::triggered, this, &TForm1::SystemSetting1Click);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    makeAction(PopupMenu1, "Tree1", QStringLiteral("Add Freq Point"));
+    makeAction(PopupMenu1, "muiAddMainFreqPoint", QStringLiteral("Add Main Freq Point"));
+    makeAction(PopupMenu1, "Tree2", QStringLiteral("Add Equipment"));
+    makeAction(PopupMenu1, "Tree3", QStringLiteral("Modify Property"));
+    makeAction(PopupMenu1, "Tree4", QStringLiteral("Delete"));
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+}
+
+void TForm1::buildBuiltinPages()
+{
+    // The device pages of the main window itself; their device kinds are not built yet, so each says
+    // so. The time-out edits that the settings fill live on the pages that use them.
+    for (const TBuiltinPage &row : BuiltinPages()) {
+        auto *page = new QWidget(PageControl1);
+        page->setObjectName(QLatin1String(row.pageName));
+        auto *layout = new QFormLayout(page);
+        auto *notice = new QLabel(QStringLiteral("%1: the page for this device kind is not built yet.")
+                                      .arg(QString::fromUtf8(row.caption)),
+                                  page);
+        notice->setObjectName(QStringLiteral("lblNotBuilt"));
+        notice->setWordWrap(true);
+        layout->addRow(notice);
+        auto timeoutEdit = [&](const char *name) {
+            auto *edit = new QLineEdit(page);
+            edit->setObjectName(QLatin1String(name));
+            edit->setReadOnly(true);
+            layout->addRow(QStringLiteral("Time-out (s)"), edit);
+            return edit;
+        };
+        const QString name = page->objectName();
+        if (name == QLatin1String("tabMux2Out"))
+            edtOut2MuxTimeout = timeoutEdit("edtOut2MuxTimeout");
+        else if (name == QLatin1String("tabTeletextMux"))
+            edtText2OutMuxTimeout = timeoutEdit("edtText2OutMuxTimeout");
+        else if (name == QLatin1String("tabStandAloneScramble"))
+            edtScramblerParseTimeout = timeoutEdit("edtScramblerParseTimeout");
+        else if (name == QLatin1String("tabMux4Out"))
+            edt4OutMuxTimeout = timeoutEdit("edt4OutMuxTimeout");
+        PageControl1->addTab(page, QString::fromUtf8(row.caption));
+    }
+}
+
+void TForm1::FormCreate()
+{
+    g_CloseList.clear();
+    ClearPanelTable();
+    m_selection = std::make_unique<TMainWindowSelection>(*this);
+
+    // Settings and device tree. A failure here shows "Error" and ends the creation: the window
+    // still opens, without built-in or registered panels.
+    try {
+        ReadRegistrySettings();
+        loadSettingsAndTree();
+        TreeView1->expandAll();
+        PageControl1->setCurrentWidget(tabFreqPoint);
+        StatusPanels[0]->setText(Text(TextId::UserName) + QStringLiteral(": ") + m_user.userName);
+        StatusPanels[1]->setText(Text(TextId::UsersAuthority) + QStringLiteral(": ") + m_user.levelText);
+        StatusPanels[2]->setText(Text(TextId::AutoRegister) + QStringLiteral(": ")
+                                 + (m_user.autoSignIn ? Text(TextId::Yes) : Text(TextId::No)));
+    } catch (const std::exception &) {
+        ShowErrorBox(this, Text(TextId::Error));
+        return;
+    }
+
+    createBuiltinPanels();
+    createRegisteredPanels();
+
+    for (int i = 0; i < PageControl1->count(); ++i)
+        PageControl1->setTabVisible(i, false);
+    PageControl1->setTabVisible(PageControl1->indexOf(tabFreqPoint), true);
+    PageControl1->setCurrentWidget(tabFreqPoint);
+    m_createCompleted = true;
+}
+
+void TForm1::createBuiltinPanels()
+{
+    for (const TBuiltinPanel &row : BuiltinPanels()) {
+        if (row.kind == TBuiltinPanelKind::BuiltinTab) {
+            CreateBuiltinPanelTab(*this, row.enabledBy, 0, QString::fromUtf8(row.caption), row.factory);
+            continue;
+        }
+        if (!IsDevTypeEnabled(row.enabledBy))
+            continue;
+        const QString caption = QString::fromUtf8(row.caption);
+        if (row.kind == TBuiltinPanelKind::PanelTab) {
+            TfmDev *panel = nullptr;
+            QWidget *sheet = nullptr;
+            CreatePanelTab(caption, panel, sheet, *this, row.factory);
+            sheet->setObjectName(QLatin1String(row.sheetName));
+            AddPanelEntry(panel, row.key);
+            AddDevListEntry(row.key);
+            continue;
+        }
+        // A sheet of its own, set up by hand.
+        auto *sheet = new QWidget(PageControl1);
+        sheet->setObjectName(QLatin1String(row.sheetName));
+        PageControl1->addTab(sheet, caption);
+        TfmDev *panel = row.factory(sheet);
+        auto *fill = new QVBoxLayout(sheet);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(panel);
+        if (row.kind == TBuiltinPanelKind::OwnSheetCloseList) {
+            panel->InitUI();
+            panel->SetMainInterface(this);
+            AddPanelEntry(panel, row.key);
+            g_CloseList.append(panel);
+            continue;
+        }
+        panel->SetDevice(QStringLiteral("127.0.0.1"), 0);
+        panel->InitUI();
+        panel->SetActive(false);
+        panel->SetImageList(&ImageList2);
+        if (row.key == 17) {
+            FE1AdapterPanel = panel;
+            FE1AdapterSheet = sheet;
+        } else {
+            FTransMuxPanel = panel;
+            FTransMuxSheet = sheet;
+        }
+    }
+}
+
+void TForm1::createRegisteredPanels()
+{
+    for (int i = 0; i < g_DevInfos.Count(); ++i) {
+        TDevInfo *info = g_DevInfos.At(i);
+        if (!IsDevTypeEnabled(info->type))
+            continue;
+        AddDevListEntry(info->type);
+        if (info->lazy)
+            continue;
+        CreateRegisteredPanelTab(*this, info->type, info->subtype, info->displayName, info->factory);
+        info->created = true;
+    }
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TForm1::FormShow()
+{
+    if (AboutBox) {
+        AboutBox->setWindowTitle(Text(TextId::AddFreqPoint));
+        AboutBox->SetLabelText(Text(TextId::FreqPoint) + Text(TextId::Name));
+    }
+    SpeedButton1->setText(Text(TextId::AddFreqPoint));
+    if (QAction *tree1 = PopupMenu1->findChild<QAction *>(QStringLiteral("Tree1")))
+        tree1->setText(Text(TextId::AddFreqPoint));
+
+    ListView2->setHeaderLabels({Text(TextId::EquipmentName), Text(TextId::IpAddress), Text(TextId::EquipmentType),
+                                Text(TextId::ErrorInformations), Text(TextId::SystemTime)});
+    ListView3->setHeaderLabels({Text(TextId::Name), Text(TextId::Info)});
+    const std::array<QString, 5> infoRows{Text(TextId::EquipmentType), Text(TextId::IpAddress), Text(TextId::Version),
+                                          Text(TextId::HardWareVersion), Text(TextId::SoftWareVersion)};
+    for (int row = 0; row < 5; ++row)
+        ListView3->topLevelItem(row)->setText(0, infoRows[std::size_t(row)]);
+
+    PageControl1->setToolTip(Text(TextId::EquipmentOperationArea));
+    TreeView1->setToolTip(Text(TextId::EquipmentTree));
+    ListView3->setToolTip(Text(TextId::InfoBox));
+    ListView2->setToolTip(Text(TextId::AlarmBox));
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (!m_closeRan) {
+        m_closeRan = true;
+        FormClose();
+    }
+    event->accept();
+    emit closed();
+}
+
+void TForm1::FormClose()
+{
+    for (TfmDev *panel : std::as_const(g_CloseList))
+        panel->SaveOnClose();
+    SaveTreeAndInfo();
+    try {
+        if (FScramblerLinkThreadOn == 1 && FScramblerLinkThread)
+            FScramblerLinkThread->requestInterruption();
+        if (FSeverThread)
+            FSeverThread->requestInterruption();
+        Timer2->stop();
+    } catch (const std::exception &) {
+        ShowErrorBox(this, QStringLiteral("Close Error"));
+    }
+    FreeDevList();
+}
+
+void TForm1::SpeedButton5Click()
+{
+    close();
+}
+
+void TForm1::N6Click()
+{
+    close();
+}
+
+void TForm1::SystemSetting1Click()
+{
+    if (!frmOptions)
+        return;
+    frmOptions->edtSoftTitle->setText(g_SoftTitle);
+    frmOptions->edtSoftImgFilename->setText(g_SoftImgFilename);
+    frmOptions->chkIsRegistrySave->setChecked(FIsRegistrySave);
+    if (frmOptions->exec() != QDialog::Accepted)
+        return;
+    g_SoftTitle = frmOptions->edtSoftTitle->text().left(kMaxTitleChars);
+    g_SoftImgFilename = frmOptions->edtSoftImgFilename->text().left(kMaxImagePathChars);
+    FIsRegistrySave = frmOptions->chkIsRegistrySave->isChecked();
+    setWindowTitle(g_SoftTitle);
+    if (QFileInfo::exists(g_SoftImgFilename))
+        showLogo(g_SoftImgFilename);
+    SettingsChangedByOperator();
+}
+
+void TForm1::showLogo(const QString &path)
+{
+    QPixmap picture;
+    if (!path.isEmpty() && QFileInfo(path).isFile() && picture.load(path)) {
+        Image1->setPixmap(picture);
+        return;
+    }
+    Image1->setPixmap(builtInLogo());
+}
+
+QString TForm1::SelectedIp() const
+{
+    const TDevNodeRecord *record = NodeRecord(TreeView1->currentItem());
+    if (!record)
+        return QString();
+    if (record->isFreqPoint())
+        return QStringLiteral("d");
+    return record->ipString();
+}
+
+int TForm1::SelectedType() const
+{
+    const TDevNodeRecord *record = NodeRecord(TreeView1->currentItem());
+    return record ? record->type : 0;
+}
+
+int TForm1::SelectedSubtype() const
+{
+    const TDevNodeRecord *record = NodeRecord(TreeView1->currentItem());
+    return record ? record->subtype : 0;
+}
+
+int TForm1::SelectedTypeKey() const
+{
+    if (TreeView1->topLevelItemCount() == 0)
+        return -1;
+    const TDevNodeRecord *record = NodeRecord(TreeView1->currentItem());
+    return record ? record->type : -1;
+}
+
+int TForm1::SelectedPort() const
+{
+    if (TreeView1->topLevelItemCount() == 0)
+        return -1;
+    const TDevNodeRecord *record = NodeRecord(TreeView1->currentItem());
+    return record ? record->port : -1;
+}
+
+void TForm1::SetInfoBoxIp(const QString &text)
+{
+    ListView3->topLevelItem(1)->setText(1, text);
+}
+
+void TForm1::Notify(TfmDev *panel, int code, int)
+{
+    if (!panel)
+        return;
+    if (code == kNotifySnapshot || code == kNotifyUndone || code == kNotifyRedone) {
+        btnUndo->setEnabled(panel->CanUndo());
+        btnRedo->setEnabled(panel->CanRedo());
+    }
+}
+
+void TForm1::AppendReport(int imageIndex, const QString &source, int type, quint16 subtype, const QString &message)
+{
+    if (ListView2->topLevelItemCount() > kReportRowLimit)
+        delete ListView2->takeTopLevelItem(0);
+    auto *row = new QTreeWidgetItem;
+    row->setIcon(0, ImageList1.icon(imageIndex));
+    row->setText(0, source);
+    row->setText(2, QStringLiteral("%1/%2").arg(type).arg(subtype));
+    row->setText(3, message);
+    row->setText(4, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    ListView2->addTopLevelItem(row);
+}
+
+} // namespace orvik

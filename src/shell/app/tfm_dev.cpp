@@ -1,0 +1,226 @@
+#include "shell/app/tfm_dev.h"
+
+#include "editors/core/backup_transfer.h"
+#include "shell/core/dev_mange.h"
+#include "toolbox/transport/device_identity.h"
+#include "toolbox/transport/exchange.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+#include <array>
+
+namespace orvik {
+
+namespace {
+
+constexpr int kReplyBufferSize = 1024;
+constexpr int kCommandTimeoutMs = 3000;
+constexpr int kMaxIpLength = 15;
+// The status query waits this long; a faster failure is paced to the same rhythm.
+constexpr int kLoadPollIntervalMs = 200;
+
+} // namespace
+
+TfmDev::TfmDev(QWidget *owner)
+    : QFrame(owner)
+{
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kTimerIntervalMs);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    FOnline = false;
+    FActive = false;
+    FMainInterface = nullptr;
+}
+
+TfmDev::~TfmDev() = default;
+
+void TfmDev::SetDevice(const QString &ip, int port)
+{
+    bool changed = false;
+    const QString text = ip.left(kMaxIpLength);
+    if (text != FDevIp) {
+        FDevIp = text;
+        changed = true;
+    }
+    if (port != FDevPort) {
+        FDevPort = port;
+        changed = true;
+    }
+    if (changed)
+        AddressChanged(true);
+}
+
+void TfmDev::SetOnline(bool online)
+{
+    if (online == FOnline)
+        return;
+    FOnline = online;
+    UpdateTimer();
+}
+
+void TfmDev::SetActive(bool active)
+{
+    if (active == FActive)
+        return;
+    FActive = active;
+    UpdateTimer();
+}
+
+void TfmDev::LoadDevCfg(const QString &fileName)
+{
+    RestoreConfigFile(fileName, FDevIp, FDevPort);
+
+    QElapsedTimer clock;
+    clock.start();
+    QPointer<QWidget> previouslyActive = QApplication::activeWindow();
+
+    // A small waiting window, centred on the main window, that blocks the others while the device
+    // restarts with its new configuration.
+    auto *wait = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    wait->setObjectName(QStringLiteral("LoadWaitWindow"));
+    wait->setAttribute(Qt::WA_DeleteOnClose, false);
+    wait->setWindowModality(Qt::ApplicationModal);
+    wait->setFixedSize(360, 90);
+    auto *layout = new QVBoxLayout(wait);
+    auto *label = new QLabel(QStringLiteral("Wait for loading... \rAfter Please get config again."), wait);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    if (const QWidget *main = window()) {
+        const QRect frame = main->geometry();
+        wait->move(frame.left() + frame.width() / 2 - 360 / 2, frame.top() + frame.height() / 2 - 90 / 2);
+    }
+    wait->show();
+
+    for (;;) {
+        QCoreApplication::processEvents();
+        QElapsedTimer attempt;
+        attempt.start();
+        if (IsMyDevice(FDevIp, FDevPort))
+            break;
+        if (clock.elapsed() * 0.001 >= kLoadWaitSeconds)
+            break;
+        const qint64 rest = kLoadPollIntervalMs - attempt.elapsed();
+        if (rest > 0) {
+            QEventLoop pause;
+            QTimer::singleShot(int(rest), &pause, &QEventLoop::quit);
+            pause.exec();
+        }
+    }
+
+    wait->hide();
+    delete wait;
+    if (previouslyActive)
+        previouslyActive->activateWindow();
+}
+
+void TfmDev::SaveDevCfg(const QString &fileName)
+{
+    BackupConfigFile(fileName, FDevIp, FDevPort);
+}
+
+void TfmDev::InitUI() {}
+void TfmDev::Reserved1() {}
+void TfmDev::Reserved2() {}
+void TfmDev::Reserved3() {}
+
+int TfmDev::SendTwoByteCommand(std::uint8_t command, std::uint8_t *reply, int replySize)
+{
+    reply[0] = 0x47;
+    reply[1] = command;
+    return SendRequest(FDevIp, FDevPort, MutableBytes(reply, std::size_t(replySize)), 2, kCommandTimeoutMs);
+}
+
+void TfmDev::FactorySetting()
+{
+    std::array<std::uint8_t, kReplyBufferSize> buffer{};
+    SendTwoByteCommand(0x0B, buffer.data(), kReplyBufferSize);
+}
+
+int TfmDev::Restart()
+{
+    std::array<std::uint8_t, kReplyBufferSize> buffer{};
+    return SendTwoByteCommand(0x15, buffer.data(), kReplyBufferSize);
+}
+
+int TfmDev::SaveToFlash()
+{
+    std::array<std::uint8_t, kReplyBufferSize> buffer{};
+    return SendTwoByteCommand(0x09, buffer.data(), kReplyBufferSize);
+}
+
+int TfmDev::GetVersion(int &hardware, int &software)
+{
+    hardware = 0;
+    software = 0;
+    std::array<std::uint8_t, kReplyBufferSize> buffer{};
+    const int received = SendTwoByteCommand(0x97, buffer.data(), kReplyBufferSize);
+    if (received <= 0)
+        return received;
+    // A reply too short to carry both version bytes is no answer: reading on would return the
+    // request's own bytes as versions.
+    if (received < 4)
+        return -1;
+    hardware = buffer[2];
+    software = buffer[3];
+    return hardware;
+}
+
+bool TfmDev::IsMyDevice(const QString &ip, int port)
+{
+    return QueryDeviceType(ip, port) == FDevType;
+}
+
+void TfmDev::PollStatus() {}
+void TfmDev::SetImageList(TImageList *) {}
+void TfmDev::SaveOnClose() {}
+bool TfmDev::Reserved4() { return false; }
+bool TfmDev::Reserved5() { return false; }
+bool TfmDev::CanUndo() { return false; }
+bool TfmDev::CanRedo() { return false; }
+void TfmDev::Undo() {}
+void TfmDev::Redo() {}
+void TfmDev::WentOnline() {}
+void TfmDev::WentOffline() {}
+void TfmDev::AddressChanged(bool) {}
+
+void TfmDev::UpdateTimer()
+{
+    // Enabled exactly while active; a running timer keeps its rhythm.
+    if (!FActive)
+        Timer1->stop();
+    else if (!Timer1->isActive())
+        Timer1->start();
+}
+
+void TfmDev::SetMainInterface(TMainInterface *mainInterface)
+{
+    FMainInterface = mainInterface;
+}
+
+bool TfmDev::IsDeviceOnline() const
+{
+    return GetDevMange()->Contains(FDevIp, FDevType);
+}
+
+void TfmDev::Timer1Timer()
+{
+    if (GetDevMange()->Contains(FDevIp, FDevType)) {
+        PollStatus();
+        if (!FOnline) {
+            FOnline = true;
+            WentOnline();
+        }
+    } else if (FOnline) {
+        FOnline = false;
+        WentOffline();
+    }
+}
+
+} // namespace orvik

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <QtWidgets/QFrame>
+
+class QTimer;
+
+namespace orvik {
+
+class TImageList;
+class TMainInterface;
+
+// Base frame of every device panel. A panel lives on a tab sheet of the main window; the shell binds
+// it to whichever tree node of its type is selected and drives it through the virtual operations
+// below, whose order is fixed. While the panel is active its 1000 ms timer follows the device in the
+// online list and calls PollStatus, WentOnline and WentOffline.
+class TfmDev : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit TfmDev(QWidget *owner = nullptr);
+    ~TfmDev() override;
+
+    // Virtual operations, in slot order.
+    virtual void SetDevice(const QString &ip, int port);
+    virtual void SetOnline(bool online);
+    virtual void SetActive(bool active);
+    virtual void LoadDevCfg(const QString &fileName);
+    virtual void SaveDevCfg(const QString &fileName);
+    virtual void InitUI();
+    virtual void Reserved1();
+    virtual void Reserved2();
+    virtual void Reserved3();
+    virtual void FactorySetting();
+    virtual int Restart();
+    virtual int SaveToFlash();
+    virtual int GetVersion(int &hardware, int &software);
+    virtual bool IsMyDevice(const QString &ip, int port);
+    virtual void PollStatus();
+    virtual void SetImageList(TImageList *images);
+    virtual void SaveOnClose();
+    virtual bool Reserved4();
+    virtual bool Reserved5();
+    virtual bool CanUndo();
+    virtual bool CanRedo();
+    virtual void Undo();
+    virtual void Redo();
+    virtual void WentOnline();
+    virtual void WentOffline();
+    virtual void AddressChanged(bool changed);
+
+    void UpdateTimer();
+    void SetMainInterface(TMainInterface *mainInterface);
+    QString GetDeviceIp() const { return FDevIp; }
+    int GetDevicePort() const { return FDevPort; }
+    int GetDeviceType() const { return FDevType; }
+    bool IsActive() const { return FActive; }
+    bool IsOnline() const { return FOnline; }
+    TMainInterface *MainInterface() const { return FMainInterface; }
+    bool IsDeviceOnline() const;
+
+    // The longest wait of LoadDevCfg for the device to come back after a restore.
+    static constexpr int kLoadWaitSeconds = 120;
+    static constexpr int kTimerIntervalMs = 1000;
+
+protected:
+    // The timer handler. A panel that replaces it takes over the whole tick: the base's PollStatus,
+    // WentOnline and WentOffline calls are then not made.
+    virtual void Timer1Timer();
+
+    // Sends the two bytes 'G', command to the bound device and returns SendRequest's result; the
+    // reply (if any) is left in reply.
+    int SendTwoByteCommand(std::uint8_t command, std::uint8_t *reply, int replySize);
+
+    QTimer *Timer1 = nullptr;
+    QString FDevIp;            // at most 15 characters
+    int FDevType = 0;          // set by the derived panel's constructor
+    int FDevPort = 0;
+    bool FActive = false;
+    TMainInterface *FMainInterface = nullptr;
+    bool FOnline = false;
+};
+
+} // namespace orvik

@@ -1,0 +1,121 @@
+#include "shell/app/shared_dialogs.h"
+#include "shell/app/start_up.h"
+#include "shell/app/t_form1.h"
+#include "shell/core/settings_image.h"
+#include "shell/dialogs/form7.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace orvik {
+namespace {
+
+// Answers the sign-in dialog once it is shown modally: `answer` gets the dialog.
+class SignInAnswerer {
+public:
+    explicit SignInAnswerer(std::function<void(QDialog &)> answer)
+        : m_answer(std::move(answer))
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != QLatin1String("Form7"))
+                return;
+            ++shown;
+            m_answer(*dialog);
+        });
+        m_timer.start();
+    }
+    int shown = 0;
+
+private:
+    std::function<void(QDialog &)> m_answer;
+    QTimer m_timer;
+};
+
+void signInAs(QDialog &dialog, const QString &password, bool autoRegister = false)
+{
+    if (autoRegister)
+        dialog.findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->click();
+    dialog.findChild<QLineEdit *>(QStringLiteral("Edit2"))->setText(password);
+    dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+}
+
+TEST(StartUpTest, FreshStartShowsTheSignInAndThenTheMainWindow)
+{
+    QTemporaryDir folder;
+    MessageBoxRecorder boxes;
+    {
+        SignInAnswerer answerer([](QDialog &dialog) { signInAs(dialog, QStringLiteral("plorv")); });
+        TConsoleSession session(folder.path());
+        ASSERT_TRUE(session.Start());
+        EXPECT_EQ(answerer.shown, 1);
+        TForm1 *window = session.MainWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Orvik"));
+        EXPECT_TRUE(window->FormCreateCompleted());
+        EXPECT_TRUE(window->StatusPanels[0]->text().endsWith(QStringLiteral(": plorv")));
+        EXPECT_TRUE(window->StatusPanels[1]->text().endsWith(QStringLiteral(": Admin")));
+        EXPECT_TRUE(window->StatusPanels[2]->text().endsWith(QStringLiteral(": No")));
+        // The 43 shared dialogs exist, in their order, after the main window.
+        ASSERT_EQ(SharedDialogRows().size(), 43u);
+        EXPECT_NE(AboutBox5, nullptr);
+        EXPECT_NE(frmOptions, nullptr);
+        EXPECT_NE(AboutBox, nullptr);
+        EXPECT_NE(dlgModifCa_PID, nullptr);
+        EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("Info1.bin"))));
+
+        window->show();
+        EXPECT_EQ(AboutBox->windowTitle(), QStringLiteral("AddFreqPoint"));
+        window->close();
+    }
+    EXPECT_EQ(AboutBox5, nullptr);  // freed with the session
+    // Closing wrote an empty tree (tag, version, terminator) and the settings image.
+    EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("InfoTree03.bin"))).size(), 841);
+    EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("Info.bin"))).size(), TSettingsImage::kSize);
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST(StartUpTest, CancelledSignInEndsWithoutAMainWindow)
+{
+    QTemporaryDir folder;
+    SignInAnswerer answerer([](QDialog &dialog) {
+        dialog.findChild<QPushButton *>(QStringLiteral("BitBtn2"))->click();
+    });
+    TConsoleSession session(folder.path());
+    EXPECT_FALSE(session.Start());
+    EXPECT_EQ(answerer.shown, 1);
+    EXPECT_EQ(session.MainWindow(), nullptr);
+    EXPECT_EQ(session.SignInDialog(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("InfoTree03.bin"))));
+}
+
+TEST(StartUpTest, AutomaticSignInOpensTheMainWindowDirectly)
+{
+    QTemporaryDir folder;
+    {
+        SignInAnswerer answerer([](QDialog &dialog) { signInAs(dialog, QStringLiteral("plorv"), true); });
+        TConsoleSession session(folder.path());
+        ASSERT_TRUE(session.Start());
+    }
+    SignInAnswerer answerer([](QDialog &dialog) { dialog.reject(); });
+    TConsoleSession session(folder.path());
+    ASSERT_TRUE(session.Start());
+    EXPECT_EQ(answerer.shown, 0);
+    ASSERT_NE(session.MainWindow(), nullptr);
+    EXPECT_TRUE(session.MainWindow()->StatusPanels[2]->text().endsWith(QStringLiteral(": Yes")));
+}
+
+} // namespace
+} // namespace orvik

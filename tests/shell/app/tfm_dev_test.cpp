@@ -1,0 +1,209 @@
+#include "shell/core/dev_mange.h"
+#include "shell/app/tfm_dev.h"
+#include "support/fake_device.h"
+
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvik {
+namespace {
+
+// A panel that records the base's calls into it.
+class ProbePanel : public TfmDev {
+public:
+    explicit ProbePanel(int type) { FDevType = type; }
+    QStringList calls;
+    int addressChanges = 0;
+    void PollStatus() override { calls << QStringLiteral("PollStatus"); }
+    void WentOnline() override { calls << QStringLiteral("WentOnline"); }
+    void WentOffline() override { calls << QStringLiteral("WentOffline"); }
+    void AddressChanged(bool) override { ++addressChanges; }
+    bool timerRunning() const { return Timer1->isActive(); }
+    void tick() { Timer1Timer(); }
+};
+
+// A panel that takes over the timer tick completely.
+class OwnTimerPanel : public ProbePanel {
+public:
+    using ProbePanel::ProbePanel;
+    int ownTicks = 0;
+
+protected:
+    void Timer1Timer() override { ++ownTicks; }
+};
+
+const QString kIp = QStringLiteral("10.0.0.5");
+
+class TfmDevTest : public ::testing::Test {
+protected:
+    void SetUp() override { GetDevMange()->Clear(); }
+    void TearDown() override { GetDevMange()->Clear(); }
+};
+
+TEST_F(TfmDevTest, TimerFollowsTheOnlineListWhileActive)
+{
+    ProbePanel panel(0x4A);
+    panel.SetDevice(kIp, 2007);
+    EXPECT_FALSE(panel.timerRunning());
+    panel.SetActive(true);
+    ASSERT_TRUE(panel.timerRunning());
+
+    GetDevMange()->Add(kIp, 0x4A);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.calls.size() >= 3; }, 5000));
+    // First online tick: PollStatus, then WentOnline; later ticks only PollStatus.
+    EXPECT_EQ(panel.calls.mid(0, 3),
+              (QStringList{QStringLiteral("PollStatus"), QStringLiteral("WentOnline"), QStringLiteral("PollStatus")}));
+    EXPECT_TRUE(panel.IsOnline());
+    EXPECT_TRUE(panel.IsDeviceOnline());
+
+    GetDevMange()->Remove(kIp, 0x4A);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.calls.contains(QStringLiteral("WentOffline")); }, 5000));
+    const qsizetype afterOffline = panel.calls.size();
+    QTest::qWait(2200);  // two more ticks with the device gone
+    EXPECT_EQ(panel.calls.size(), afterOffline);
+    EXPECT_EQ(panel.calls.count(QStringLiteral("WentOffline")), 1);
+    EXPECT_EQ(panel.calls.last(), QStringLiteral("WentOffline"));
+    EXPECT_FALSE(panel.IsOnline());
+}
+
+TEST_F(TfmDevTest, TicksOfTheBaseFollowTheListEdges)
+{
+    ProbePanel panel(0x90);
+    panel.SetDevice(kIp, 2007);
+    panel.tick();
+    EXPECT_TRUE(panel.calls.isEmpty());
+    GetDevMange()->Add(kIp, 0x90);
+    GetDevMange()->Add(kIp, 0x91);  // the same address with another type is another device
+    panel.tick();
+    panel.tick();
+    GetDevMange()->Remove(kIp, 0x90);
+    panel.tick();
+    panel.tick();
+    EXPECT_EQ(panel.calls, (QStringList{QStringLiteral("PollStatus"), QStringLiteral("WentOnline"),
+                                        QStringLiteral("PollStatus"), QStringLiteral("WentOffline")}));
+}
+
+TEST_F(TfmDevTest, InactivePanelKeepsItsLastStateAndReportsTheEdgeOnReactivation)
+{
+    ProbePanel panel(0x86);
+    panel.SetDevice(kIp, 2007);
+    GetDevMange()->Add(kIp, 0x86);
+    panel.tick();
+    ASSERT_TRUE(panel.IsOnline());
+    panel.SetActive(true);
+    panel.SetActive(false);
+    EXPECT_FALSE(panel.timerRunning());
+    GetDevMange()->Remove(kIp, 0x86);
+    EXPECT_TRUE(panel.IsOnline());  // nothing seen while inactive
+    panel.calls.clear();
+    panel.SetActive(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.calls.isEmpty(); }, 5000));
+    EXPECT_EQ(panel.calls, QStringList{QStringLiteral("WentOffline")});
+}
+
+TEST_F(TfmDevTest, ReplacedTimerHandlerGetsNothingFromTheBase)
+{
+    OwnTimerPanel panel(0x88);
+    panel.SetDevice(kIp, 2007);
+    GetDevMange()->Add(kIp, 0x88);
+    panel.SetActive(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.ownTicks >= 2; }, 5000));
+    EXPECT_TRUE(panel.calls.isEmpty());
+    EXPECT_FALSE(panel.IsOnline());
+}
+
+TEST_F(TfmDevTest, SetOnlineWritesTheFlagSoTheTimerSeesNoEdge)
+{
+    ProbePanel panel(0x10);
+    panel.SetDevice(kIp, 2007);
+    panel.SetOnline(true);
+    GetDevMange()->Add(kIp, 0x10);
+    panel.tick();
+    EXPECT_EQ(panel.calls, QStringList{QStringLiteral("PollStatus")});
+}
+
+TEST_F(TfmDevTest, SetDeviceReportsOnlyRealChanges)
+{
+    ProbePanel panel(0x4A);
+    panel.SetDevice(kIp, 2007);
+    EXPECT_EQ(panel.addressChanges, 1);
+    panel.SetDevice(kIp, 2007);
+    EXPECT_EQ(panel.addressChanges, 1);
+    panel.SetDevice(kIp, 2008);  // the port alone
+    EXPECT_EQ(panel.addressChanges, 2);
+    EXPECT_EQ(panel.GetDevicePort(), 2008);
+    panel.SetDevice(QStringLiteral("192.168.100.200.1"), 2008);  // kept to 15 characters
+    EXPECT_EQ(panel.GetDeviceIp(), QStringLiteral("192.168.100.200"));
+}
+
+TEST_F(TfmDevTest, SetActiveTwiceChangesNothing)
+{
+    ProbePanel panel(0x4A);
+    panel.SetActive(true);
+    EXPECT_TRUE(panel.IsActive());
+    panel.SetActive(true);
+    EXPECT_TRUE(panel.timerRunning());
+    panel.SetActive(false);
+    EXPECT_FALSE(panel.timerRunning());
+}
+
+TEST_F(TfmDevTest, BaseDefaults)
+{
+    ProbePanel panel(0x4A);
+    EXPECT_FALSE(panel.CanUndo());
+    EXPECT_FALSE(panel.CanRedo());
+    EXPECT_FALSE(panel.Reserved4());
+    EXPECT_FALSE(panel.Reserved5());
+    EXPECT_EQ(panel.MainInterface(), nullptr);
+    EXPECT_FALSE(panel.IsActive());
+    EXPECT_FALSE(panel.IsOnline());
+}
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+TEST_F(TfmDevTest, DeviceCommandsSendTheirTwoBytesToTheBoundDevice)
+{
+    test::FakeDevice device;
+    ProbePanel panel(0x4A);
+    panel.SetDevice(device.ip(), device.port());
+    device.reply(bytes({0x47, 0x97}), bytes({0x47, 0x97, 0x05, 0x07}));
+    device.reply(bytes({0x47, 0x15}), bytes({0x47, 0x15}));
+    device.reply(bytes({0x47, 0x09}), bytes({0x47, 0x09, 0x00}));
+
+    int hardware = -1;
+    int software = -1;
+    EXPECT_EQ(panel.GetVersion(hardware, software), 5);
+    EXPECT_EQ(hardware, 5);
+    EXPECT_EQ(software, 7);
+    EXPECT_EQ(panel.Restart(), 2);
+    EXPECT_EQ(panel.SaveToFlash(), 3);
+    device.reply(bytes({0x47, 0x0B}), bytes({0x47, 0x0B}));
+    panel.FactorySetting();
+    ASSERT_TRUE(device.waitForRequests(4));
+    EXPECT_EQ(device.requests(), (std::vector<QByteArray>{bytes({0x47, 0x97}), bytes({0x47, 0x15}),
+                                                          bytes({0x47, 0x09}), bytes({0x47, 0x0B})}));
+}
+
+TEST_F(TfmDevTest, VersionReplyTooShortToHoldBothBytesIsNoAnswer)
+{
+    test::FakeDevice device;
+    ProbePanel panel(0x4A);
+    panel.SetDevice(device.ip(), device.port());
+    device.reply(bytes({0x47, 0x97}), bytes({0x47, 0x97, 0x05}));
+    int hardware = -1;
+    int software = -1;
+    EXPECT_EQ(panel.GetVersion(hardware, software), -1);
+    EXPECT_EQ(hardware, 0);
+    EXPECT_EQ(software, 0);
+}
+
+} // namespace
+} // namespace orvik
