@@ -5,6 +5,14 @@
 #include "shell/dialogs/about_box6.h"
 #include "shell/dialogs/dlg_spts.h"
 #include "shell/dialogs/frm_progress.h"
+#include "shell/dialogs/address_entry_dialogs.h"
+#include "shell/dialogs/t_about_box12.h"
+#include "shell/dialogs/t_about_box1xx.h"
+#include "shell/dialogs/t_about_box2.h"
+#include "shell/dialogs/t_about_box8.h"
+#include "shell/dialogs/t_frm_dev_name_manage.h"
+#include "shell/dialogs/t_frm_modif_ip.h"
+#include "shell/dialogs/t_frm_progress_.h"
 
 #include <QtWidgets/QDialog>
 
@@ -17,16 +25,13 @@ namespace orvik {
 // dialogs under their final names until then.
 
 class TAboutBox5 : public QDialog { public: using QDialog::QDialog; }; // PID pass entry (channel, old PID, new PID)
-class TAboutBox12 : public QDialog { public: using QDialog::QDialog; }; // user administration
 class TfrmCA_SectionForm : public QDialog { public: using QDialog::QDialog; }; // CAT section editor
 class TfrmEditDesc : public QDialog { public: using QDialog::QDialog; }; // descriptor editor
 class TfrmNitEditing : public QDialog { public: using QDialog::QDialog; }; // NIT transport-stream entry
 class TfrmPrgEditing : public QDialog { public: using QDialog::QDialog; }; // program information entry
 class TfrmTransparentTransmit : public QDialog { public: using QDialog::QDialog; }; // PID pass-through entry
-class TAboutBox8 : public QDialog { public: using QDialog::QDialog; }; // About box
 class TfrmTransparentTransmitTpl : public QDialog { public: using QDialog::QDialog; }; // PID pass-through entry, template
 class TfrmTransparentTransmit2 : public QDialog { public: using QDialog::QDialog; }; // PID pass-through entry derived from the template
-class TAboutBox2 : public QDialog { public: using QDialog::QDialog; }; // device properties
 class TAboutBox13 : public QDialog { public: using QDialog::QDialog; }; // program information change
 class TAboutBox3 : public QDialog { public: using QDialog::QDialog; }; // output program information
 class TfrmPmtSec : public QDialog { public: using QDialog::QDialog; }; // PMT section editor
@@ -37,18 +42,11 @@ class TAboutBox4 : public QDialog { public: using QDialog::QDialog; }; // NIT op
 class TAboutBox10 : public QDialog { public: using QDialog::QDialog; }; // access-criteria table editor
 class TAboutBox11 : public QDialog { public: using QDialog::QDialog; }; // access-criteria entry
 class TfmSparePrgItem : public QDialog { public: using QDialog::QDialog; }; // backup program entry
-class TfrmModifIp : public QDialog { public: using QDialog::QDialog; }; // management and data IP change
 class TfrmD89TransparentTransmitTpl : public QDialog { public: using QDialog::QDialog; }; // PID pass-through entry (ISDB-T multiplexer)
-class TfrmDevNameManage : public QDialog { public: using QDialog::QDialog; }; // device-name file editor
-class TfrmProgress_ : public QDialog { public: using QDialog::QDialog; }; // device job progress
-class TAboutBox1XX : public QDialog { public: using QDialog::QDialog; }; // Add Equipment
 class TfrmD89NitAdd : public QDialog { public: using QDialog::QDialog; }; // ISDB-T NIT entry
 class TfrmCountry_region : public QDialog { public: using QDialog::QDialog; }; // local time offsets of one country
 class TfrmD78NitAdd : public QDialog { public: using QDialog::QDialog; }; // ISDB-T NIT entry (decoder panel)
 class TfrmIsdbTransparentTransmitTpl : public QDialog { public: using QDialog::QDialog; }; // PID pass-through entry (ISDB-T)
-class TfrmModifyOnlyIp : public QDialog { public: using QDialog::QDialog; }; // IP entry
-class TfrmModifyIpAndPort : public QDialog { public: using QDialog::QDialog; }; // IP, port and multicast entry
-class TfrmSetIpPort : public QDialog { public: using QDialog::QDialog; }; // port entry
 class TfrmLcn : public QDialog { public: using QDialog::QDialog; }; // logical channel descriptor editor
 class Tfrm_USA : public QDialog { public: using QDialog::QDialog; }; // ATSC virtual channel table
 class TfrmTransparentTransmitTplIncludeInputport : public QDialog { public: using QDialog::QDialog; }; // PID pass-through entry with input port

@@ -12,6 +12,7 @@
 #include "shell/app/t_dev_infos.h"
 #include "shell/app/tfm_dev.h"
 #include "shell/tree/dev_tree_item.h"
+#include "shell/tree/tree_edit_commands.h"
 #include "toolbox/texts/device_types.h"
 #include "toolbox/texts/language.h"
 
@@ -96,6 +97,7 @@ TForm1::TForm1(const TSignedInUser &user, const QString &dataFolder, QWidget *pa
     FTeletextPollAllowed = true;
     buildLayout();
     FormCreate();
+    new TTreeEditCommands(*this); // the tree editing commands bind themselves to the toolbar and menus
 }
 
 TForm1::~TForm1()
