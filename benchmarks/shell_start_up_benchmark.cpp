@@ -6,9 +6,10 @@
 // against Qt Widgets alone. Each child makes its own application object on the offscreen platform,
 // shows its window, waits for the first moment the event loop would block (everything posted at
 // start-up handled, the window painted), closes the window and exits normally. The parent times
-// each child from spawn to exit and reads its peak resident set from the kernel's accounting of the
-// finished process, alternating console and bare runs after one warm-up of each, and prints
-// minimum and median of both and their ratio.
+// each child from spawn to exit and reads its peak resident set and its page faults from the
+// kernel's accounting of the finished process, alternating console and bare runs after one warm-up
+// of each, and prints minimum and median of both and their ratio. Page faults (pages touched for the
+// first time) track the time closely on a virtual machine and vary far less from run to run.
 //
 // Targets: the console's median wall time at most 3 times the bare window's, its peak memory at
 // most 100 MiB. The program exits 1 when a child fails; it does not judge the figures.
@@ -122,6 +123,7 @@ bool writeTreeFile(const QString &folder)
 struct RunResult {
     double wallMs = 0;
     long peakKiB = 0; // ru_maxrss of the finished child
+    long pageFaults = 0; // ru_minflt: pages the child touched first, a figure less noisy than time
     int status = -1;
 };
 
@@ -155,6 +157,7 @@ RunResult runChild(const std::vector<std::string> &args)
     const auto end = std::chrono::steady_clock::now();
     result.wallMs = std::chrono::duration<double, std::milli>(end - start).count();
     result.peakKiB = usage.ru_maxrss;
+    result.pageFaults = usage.ru_minflt;
     result.status = status;
     return result;
 }
@@ -226,7 +229,7 @@ int runParent(int runs)
             return 1;
         }
     }
-    std::vector<double> consoleMs, bareMs, ratios;
+    std::vector<double> consoleMs, bareMs, ratios, consoleFaults, bareFaults;
     long consolePeak = 0, barePeak = 0;
     for (int i = 0; i < runs; ++i) {
         const RunResult c = runChild(console);
@@ -238,6 +241,8 @@ int runParent(int runs)
         consoleMs.push_back(c.wallMs);
         bareMs.push_back(b.wallMs);
         ratios.push_back(c.wallMs / b.wallMs);
+        consoleFaults.push_back(double(c.pageFaults));
+        bareFaults.push_back(double(b.pageFaults));
         consolePeak = std::max(consolePeak, c.peakKiB);
         barePeak = std::max(barePeak, b.peakKiB);
     }
@@ -247,11 +252,12 @@ int runParent(int runs)
     std::printf("start-up to the first idle moment and exit, %d runs each after one warm-up "
                 "(%d frequency points x %d devices)\n",
                 runs, kFreqPoints, kDevicesPerFreqPoint);
-    std::printf("%-8s %12s %12s %16s\n", "", "min ms", "median ms", "peak RSS MiB");
-    std::printf("%-8s %12.1f %12.1f %16.1f\n", "console", *std::min_element(consoleMs.begin(), consoleMs.end()),
-                consoleMedian, double(consolePeak) / 1024.0);
-    std::printf("%-8s %12.1f %12.1f %16.1f\n", "bare", *std::min_element(bareMs.begin(), bareMs.end()), bareMedian,
-                double(barePeak) / 1024.0);
+    std::printf("%-8s %12s %12s %16s %14s\n", "", "min ms", "median ms", "peak RSS MiB", "page faults");
+    std::printf("%-8s %12.1f %12.1f %16.1f %14.0f\n", "console",
+                *std::min_element(consoleMs.begin(), consoleMs.end()), consoleMedian, double(consolePeak) / 1024.0,
+                median(consoleFaults));
+    std::printf("%-8s %12.1f %12.1f %16.1f %14.0f\n", "bare", *std::min_element(bareMs.begin(), bareMs.end()),
+                bareMedian, double(barePeak) / 1024.0, median(bareFaults));
     std::printf("ratio console/bare: %.2f (median of pairs %.2f); target at most 3\n", consoleMedian / bareMedian,
                 median(ratios));
     std::printf("console peak memory: %.1f MiB; target at most 100 MiB\n", double(consolePeak) / 1024.0);
