@@ -1,3 +1,4 @@
+#include "main_window_fixture.h"
 #include "panels/panel_registry.h"
 #include "panels/tfm_pending_panel.h"
 #include "shell/app/panel_table.h"
@@ -28,32 +29,7 @@
 namespace orvik {
 namespace {
 
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetLanguage(kLanguageEnglish);
-        RegisterPanelsForSession();
-        BuildDevList();
-        ASSERT_TRUE(m_folder.isValid());
-        m_window = std::make_unique<TForm1>(TSignedInUser{QStringLiteral("plorv"), QStringLiteral("Admin"), false},
-                                            m_folder.path());
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-    }
-
-    bool tabVisible(QWidget *sheet) const
-    {
-        const int index = m_window->PageControl1->indexOf(sheet);
-        return index >= 0 && m_window->PageControl1->isTabVisible(index);
-    }
-
-    QTemporaryDir m_folder;
-    MessageBoxRecorder m_messages;
-    std::unique_ptr<TForm1> m_window;
-};
+using MainWindowTest = test::MainWindowFixture;
 
 TEST_F(MainWindowTest, NonLazyPanelsAreMadeIdleOnHiddenTabsInRegistrationOrder)
 {
@@ -204,7 +180,7 @@ TEST_F(MainWindowTest, ReportListKeepsAtMost101Rows)
     for (int i = 0; i < 150; ++i)
         m_window->AppendReport(47, QStringLiteral("dev %1").arg(i), 0x4A, 0, QStringLiteral("Online"));
     EXPECT_EQ(m_window->ListView2->topLevelItemCount(), 101);
-    EXPECT_EQ(m_window->ListView2->topLevelItem(100)->text(0), QStringLiteral("dev 149"));
+    EXPECT_EQ(m_window->ListView2->topLevelItem(100)->text(1), QStringLiteral("dev 149"));
     m_window->SetInfoBoxIp(QStringLiteral("COM1:3"));
     EXPECT_EQ(m_window->ListView3->topLevelItem(1)->text(1), QStringLiteral("COM1:3"));
 }
