@@ -11,6 +11,7 @@
 #include "shell/app/shared_dialogs.h"
 #include "shell/app/t_dev_infos.h"
 #include "shell/app/tfm_dev.h"
+#include "shell/app/toolbar_commands.h"
 #include "shell/tree/dev_tree_item.h"
 #include "shell/tree/tree_edit_commands.h"
 #include "toolbox/texts/device_types.h"
@@ -98,6 +99,7 @@ TForm1::TForm1(const TSignedInUser &user, const QString &dataFolder, QWidget *pa
     buildLayout();
     FormCreate();
     new TTreeEditCommands(*this); // the tree editing commands bind themselves to the toolbar and menus
+    new TToolbarCommands(*this);  // so do the device commands
 }
 
 TForm1::~TForm1()
