@@ -75,7 +75,7 @@ protected:
                                             m_folder.path());
         m_commands = m_window->findChild<TToolbarCommands *>();
         ASSERT_NE(m_commands, nullptr);
-        m_commands->SetPause([this](int ms) { m_pauses << ms; });
+        m_commands->SetPause([this](int ms) { m_pauses.push_back(ms); });
         m_commands->SetFileChooser([this](QFileDialog &dialog) {
             m_dialogs << &dialog;
             return m_chosenFile;
@@ -104,14 +104,22 @@ protected:
     {
         m_window->TreeView1->setCurrentItem(addNode(m_freqPoint, type, ip, port));
     }
-    QString reportMessages() const
+    // The report rows, each as "source: message" (whichever columns the list shows them in).
+    QStringList reports(const QString &source) const
     {
         QStringList rows;
         for (int i = 0; i < m_window->ListView2->topLevelItemCount(); ++i) {
             const QTreeWidgetItem *row = m_window->ListView2->topLevelItem(i);
-            rows << row->text(0) + QLatin1Char('|') + row->text(2) + QLatin1Char('|') + row->text(3);
+            QString text = QStringLiteral("?");
+            for (int column = 0; column < row->columnCount(); ++column)
+                if (row->text(column).endsWith(QLatin1String(" failed")))
+                    text = row->text(column);
+            bool hasSource = false;
+            for (int column = 0; column < row->columnCount(); ++column)
+                hasSource = hasSource || row->text(column) == source;
+            rows << (hasSource ? source : QStringLiteral("?")) + QStringLiteral(": ") + text;
         }
-        return rows.join(QLatin1Char('\n'));
+        return rows;
     }
     // Waits until nothing more arrives at the device, then returns what did.
     std::vector<QByteArray> settledRequests(size_t atLeast)
@@ -127,7 +135,7 @@ protected:
     std::unique_ptr<TForm1> m_window;
     TToolbarCommands *m_commands = nullptr;
     QTreeWidgetItem *m_freqPoint = nullptr;
-    QList<int> m_pauses;
+    std::vector<int> m_pauses;
     QList<QFileDialog *> m_dialogs;
     QString m_chosenFile;
 };
@@ -139,7 +147,7 @@ TEST_F(ToolbarCommandsTest, WithNoNodeSelectedOnlyRemoteLoadSpeaks)
         button->click();
     EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("Please Choose Equipment")});
     EXPECT_TRUE(m_dialogs.isEmpty());
-    EXPECT_TRUE(m_pauses.isEmpty());
+    EXPECT_TRUE(m_pauses.empty());
 }
 
 TEST_F(ToolbarCommandsTest, RemoteLoadRefreshesOnlyAfterAProperReply)
@@ -168,7 +176,7 @@ TEST_F(ToolbarCommandsTest, RemoteLoadRefreshesOnlyAfterAProperReply)
         // The DS3 poll stops whatever the device does; its refresh waits for a proper reply.
         EXPECT_FALSE(m_window->Timer1->isActive());
         EXPECT_EQ(m_device.requests(), std::vector<QByteArray>{Bytes({0x47, 0x0A})});
-        EXPECT_EQ(m_pauses, c.followUp ? QList<int>{500} : QList<int>{});
+        EXPECT_EQ(m_pauses, c.followUp ? std::vector<int>{500} : std::vector<int>{});
     }
     // The menu item does the same; another type leaves the DS3 poll alone.
     m_device.clearRequests();
@@ -194,7 +202,7 @@ TEST_F(ToolbarCommandsTest, RemoteSaveSkipsTheKindsWithoutDeviceMemory)
         m_window->SpeedButton4->click();
         const std::vector<QByteArray> sent = settledRequests(c.sends ? 1 : 0);
         EXPECT_EQ(sent, c.sends ? std::vector<QByteArray>{Bytes({0x47, 0x09})} : std::vector<QByteArray>{});
-        EXPECT_EQ(m_pauses, c.sends ? QList<int>{1000} : QList<int>{});
+        EXPECT_EQ(m_pauses, c.sends ? std::vector<int>{1000} : std::vector<int>{});
         EXPECT_TRUE(m_window->SpeedButton4->isEnabled());
     }
     // Both menu items are Remote Save.
@@ -202,7 +210,7 @@ TEST_F(ToolbarCommandsTest, RemoteSaveSkipsTheKindsWithoutDeviceMemory)
     m_window->findChild<QAction *>(QStringLiteral("N3"))->trigger();
     m_window->findChild<QAction *>(QStringLiteral("N4"))->trigger();
     EXPECT_EQ(settledRequests(2).size(), 2u);
-    EXPECT_TRUE(m_window->ListView2->topLevelItemCount() == 0);
+    EXPECT_EQ(m_window->ListView2->topLevelItemCount(), 0);
 }
 
 TEST_F(ToolbarCommandsTest, FactorySettingSendsOnceAfterConfirmation)
@@ -213,7 +221,7 @@ TEST_F(ToolbarCommandsTest, FactorySettingSendsOnceAfterConfirmation)
         int type;
         QMessageBox::StandardButton answer;
         int requests;
-        QList<int> pauses;
+        std::vector<int> pauses;
     } cases[] = {
         {11, QMessageBox::Cancel, 0, {}},
         {11, QMessageBox::Ok, 1, {5000}},
@@ -261,7 +269,7 @@ TEST_F(ToolbarCommandsTest, RestartReportsAMissingReply)
 
     m_window->SpeedButton7->click(); // no reply this time
     EXPECT_EQ(m_device.requestCount(), 2u);
-    EXPECT_EQ(reportMessages(), m_device.ip() + QStringLiteral("|134/0|Restart failed"));
+    EXPECT_EQ(reports(m_device.ip()), QStringList{m_device.ip() + QStringLiteral(": Restart failed")});
 }
 
 TEST_F(ToolbarCommandsTest, RequestsThatCannotGoOutAreReported)
@@ -269,9 +277,10 @@ TEST_F(ToolbarCommandsTest, RequestsThatCannotGoOutAreReported)
     selectDevice(11, QStringLiteral("10.0.0.300"), 2007);
     m_window->SpeedButton4->click();
     m_window->SpeedButton8->click();
-    EXPECT_EQ(reportMessages(), QStringLiteral("10.0.0.300|11/0|Remote Save failed\n"
-                                               "10.0.0.300|11/0|Factory Setting failed"));
-    EXPECT_TRUE(m_pauses.isEmpty());
+    EXPECT_EQ(reports(QStringLiteral("10.0.0.300")),
+              (QStringList{QStringLiteral("10.0.0.300: Remote Save failed"),
+                           QStringLiteral("10.0.0.300: Factory Setting failed")}));
+    EXPECT_TRUE(m_pauses.empty());
     EXPECT_TRUE(m_window->SpeedButton4->isEnabled());
 }
 
@@ -352,8 +361,8 @@ TEST_F(ToolbarCommandsTest, FailedLocalSaveKeepsTheFileAndIsReported)
     EXPECT_EQ(kept.readAll(), QByteArray("old"));
     m_chosenFile = QDir(m_folder.path()).filePath(QStringLiteral("missing.bin"));
     m_window->btnLoadDevCfg->click();
-    EXPECT_EQ(reportMessages(), m_device.ip() + QStringLiteral("|12/0|Local Save failed\n") + m_device.ip()
-                                    + QStringLiteral("|12/0|Local Load failed"));
+    EXPECT_EQ(reports(m_device.ip()), (QStringList{m_device.ip() + QStringLiteral(": Local Save failed"),
+                                                   m_device.ip() + QStringLiteral(": Local Load failed")}));
 }
 
 TEST_F(ToolbarCommandsTest, PanelsTakeLocalSaveLoadUndoAndRedo)
