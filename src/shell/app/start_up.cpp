@@ -66,6 +66,7 @@ bool TConsoleSession::Start()
     user.levelText = m_signIn->levelText();
     user.autoSignIn = m_signIn->AutoSignIn();
     m_mainWindow = std::make_unique<TForm1>(user, m_dataFolder);
+    m_mainWindow->SetSignInDialog(m_signIn.get());
     CreateSharedDialogs();
     return true;
 }

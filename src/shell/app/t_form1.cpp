@@ -10,6 +10,7 @@
 #include "shell/app/shell_messages.h"
 #include "shell/app/shared_dialogs.h"
 #include "shell/app/t_dev_infos.h"
+#include "shell/app/t_form1_monitor_host.h"
 #include "shell/app/tfm_dev.h"
 #include "shell/app/toolbar_commands.h"
 #include "shell/tree/dev_tree_item.h"
@@ -49,7 +50,6 @@ TForm1 *Form1 = nullptr;
 
 namespace {
 
-constexpr int kReportRowLimit = 100;
 constexpr int kMaxTitleChars = 511;
 constexpr int kMaxImagePathChars = 259;
 
@@ -87,6 +87,12 @@ QPixmap builtInLogo()
 
 } // namespace
 
+TMonitorStartOptions &MonitorStartOptions()
+{
+    static TMonitorStartOptions options;
+    return options;
+}
+
 TForm1::TForm1(const TSignedInUser &user, const QString &dataFolder, QWidget *parent)
     : QMainWindow(parent)
     , m_user(user)
@@ -96,14 +102,21 @@ TForm1::TForm1(const TSignedInUser &user, const QString &dataFolder, QWidget *pa
     setWindowTitle(Text(TextId::ProductName));
     Form1 = this;
     FTeletextPollAllowed = true;
+    m_log.Open(TLogFile::PathIn(m_dataFolder));
     buildLayout();
     FormCreate();
-    new TTreeEditCommands(*this); // the tree editing commands bind themselves to the toolbar and menus
-    new TToolbarCommands(*this);  // so do the device commands
+    m_treeEdit = new TTreeEditCommands(*this); // the tree editing commands bind themselves to the toolbar and menus
+    m_treeEdit->SetMonitorBusyProbe([this] { return FSeverThread && FSeverThread->Busy(); });
+    m_treeEdit->SetSelectionDispatch([this] {
+        ForgetLastSelection(); // the node was changed or deleted: the dispatch runs in full
+        TreeView1Click();
+    });
+    new TToolbarCommands(*this); // the device commands bind themselves to the toolbar and menus
 }
 
 TForm1::~TForm1()
 {
+    StopMonitor();
     m_selection.reset();
     if (Form1 == this)
         Form1 = nullptr;
@@ -132,6 +145,8 @@ void TForm1::buildLayout()
     TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TreeView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu1->popup(TreeView1->viewport()->mapToGlobal(at)); });
+    connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
+    connect(TreeView1, &QTreeWidget::itemActivated, this, [this] { TreeView1Click(); });
     treeLayout->addWidget(TreeView1);
     auto *buttons = new QHBoxLayout;
     BitBtn1 = new QPushButton(Text(TextId::Refresh), Panel8);
@@ -203,6 +218,8 @@ void TForm1::buildLayout()
         StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         status->addPermanentWidget(StatusPanels[i]);
     }
+    StatusPanels[3]->installEventFilter(this); // the alarm-sound lamp toggles on a click
+    paintAlarmLamp();
     setStatusBar(status);
     resize(1024, 720);
 }
@@ -236,22 +253,26 @@ void TForm1::buildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    makeAction(file, "N2", QStringLiteral("Open"));
-    makeAction(file, "N3", QStringLiteral("Save"));
-    makeAction(file, "N4", QStringLiteral("Save As"));
+    N2 = makeAction(file, "N2", QStringLiteral("Open"));
+    N3 = makeAction(file, "N3", QStringLiteral("Save"));
+    N4 = makeAction(file, "N4", QStringLiteral("Save As"));
+    N21 = makeAction(file, "N21", QStringLiteral("Read Data"));
+    N22 = makeAction(file, "N22", QStringLiteral("Save Data"));
+    N21->setVisible(false);
+    N22->setVisible(false);
     file->addSeparator();
     N6 = makeAction(file, "N6", QStringLiteral("Exit"));
     connect(N6, &QAction::triggered, this, &TForm1::N6Click);
 
     QMenu *equipment = menuBar()->addMenu(QStringLiteral("Equipment"));
     equipment->setObjectName(QStringLiteral("mnuEquipment"));
-    makeAction(equipment, "N9", QStringLiteral("AddFreqPoint"));
-    makeAction(equipment, "N10", QStringLiteral("Add Equipment"));
+    N9 = makeAction(equipment, "N9", QStringLiteral("AddFreqPoint"));
+    N10 = makeAction(equipment, "N10", QStringLiteral("Add Equipment"));
     makeAction(equipment, "N12", QStringLiteral("Edit Equipment"));
     makeAction(equipment, "N13", QStringLiteral("Delete Equipment"));
     makeAction(equipment, "N14", QStringLiteral("Delete All"));
     equipment->addSeparator();
-    makeAction(equipment, "N19", QStringLiteral("Factory Setting"));
+    N19 = makeAction(equipment, "N19", QStringLiteral("Factory Setting"));
     makeAction(equipment, "mnuModifIp", QStringLiteral("Modif Ip"));
     makeAction(equipment, "mnuDevNameManage", QStringLiteral("Dev Name Manage"));
 
@@ -269,6 +290,12 @@ void TForm1::buildMenus()
     makeAction(PopupMenu1, "Tree4", QStringLiteral("Delete"));
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    N29 = makeAction(PopupMenu2, "N29", QStringLiteral("Delete Report"));
+    N36 = makeAction(PopupMenu2, "N36", QStringLiteral("Clear Report"));
+    N37 = makeAction(PopupMenu2, "N37", QStringLiteral("Refresh Report"));
+    connect(N29, &QAction::triggered, this, &TForm1::N29Click);
+    connect(N36, &QAction::triggered, this, &TForm1::N36Click);
+    connect(N37, &QAction::triggered, this, &TForm1::N37Click);
 }
 
 void TForm1::buildBuiltinPages()
@@ -430,6 +457,35 @@ void TForm1::FormShow()
     TreeView1->setToolTip(Text(TextId::EquipmentTree));
     ListView3->setToolTip(Text(TextId::InfoBox));
     ListView2->setToolTip(Text(TextId::AlarmBox));
+    StartMonitor();
+}
+
+void TForm1::StartMonitor()
+{
+    if (FSeverThread || !MonitorStartOptions().startOnShow)
+        return;
+    m_monitorHost = std::make_unique<TTreeMonitorHost>(*this);
+    FSeverThread = new TSeverThread(m_monitorHost.get(), this);
+    FSeverThread->setObjectName(QStringLiteral("FSeverThread"));
+    FSeverThread->SetTimings(MonitorStartOptions().timings);
+    FSeverThread->start();
+}
+
+void TForm1::StopMonitor()
+{
+    if (!FSeverThread)
+        return;
+    // Told to stop, woken and joined: it touches nothing of the window afterwards.
+    FSeverThread->StopAndWait();
+    delete FSeverThread;
+    FSeverThread = nullptr;
+    m_monitorHost.reset();
+}
+
+void TForm1::SetSignInDialog(TForm7 *signIn)
+{
+    if (m_treeEdit)
+        m_treeEdit->SetSignInDialog(signIn);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -450,8 +506,7 @@ void TForm1::FormClose()
     try {
         if (FScramblerLinkThreadOn == 1 && FScramblerLinkThread)
             FScramblerLinkThread->requestInterruption();
-        if (FSeverThread)
-            FSeverThread->requestInterruption();
+        StopMonitor();
         Timer2->stop();
     } catch (const std::exception &) {
         ShowErrorBox(this, QStringLiteral("Close Error"));
@@ -548,19 +603,6 @@ void TForm1::Notify(TfmDev *panel, int code, int)
         btnUndo->setEnabled(panel->CanUndo());
         btnRedo->setEnabled(panel->CanRedo());
     }
-}
-
-void TForm1::AppendReport(int imageIndex, const QString &source, int type, quint16 subtype, const QString &message)
-{
-    if (ListView2->topLevelItemCount() > kReportRowLimit)
-        delete ListView2->takeTopLevelItem(0);
-    auto *row = new QTreeWidgetItem;
-    row->setIcon(0, ImageList1.icon(imageIndex));
-    row->setText(0, source);
-    row->setText(2, QStringLiteral("%1/%2").arg(type).arg(subtype));
-    row->setText(3, message);
-    row->setText(4, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    ListView2->addTopLevelItem(row);
 }
 
 } // namespace orvik

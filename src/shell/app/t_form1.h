@@ -2,6 +2,8 @@
 
 #include "shell/app/t_image_list.h"
 #include "shell/app/t_main_interface.h"
+#include "shell/core/report_log.h"
+#include "shell/monitor/sever_thread.h"
 #include "toolbox/settings/shared_timeouts.h"
 
 #include <QtCore/QMutex>
@@ -9,6 +11,7 @@
 #include <QtWidgets/QMainWindow>
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 class QAction;
@@ -29,6 +32,9 @@ namespace orvik {
 
 class DeviceTreeFile;
 class TfmDev;
+class TForm7;
+class TTreeEditCommands;
+class TTreeMonitorHost;
 class TMainWindowSelection;
 class SettingsFile;
 class ShellSettings;
@@ -75,6 +81,30 @@ public:
     void AppendReport(int imageIndex, const QString &source, int type, quint16 subtype,
                       const QString &message) override;
 
+    // Selection dispatch: turns the selected node into its page or panel.
+    void TreeView1Click();
+    // Forgets the last dispatched node, so the next dispatch runs in full (after the node changed).
+    void ForgetLastSelection();
+    void ShowDeviceVersion();
+    void ShowFreqPointPage();
+    void ShowQamPage();
+    // The registered panel the last dispatch showed, or none.
+    TfmDev *CurrentPanel() const { return g_CurrentPanel; }
+
+    // Report list pop-up menu and status bar.
+    void N29Click();   // Delete Report
+    void N36Click();   // Clear Report
+    void N37Click();   // Refresh Report
+    void StatusBar1Click();
+    bool AlarmSoundOn() const { return m_alarmSound.load(); }
+    void SetAlarmSound(bool on);
+
+    // The sign-in dialog whose users the User Setting command administers.
+    void SetSignInDialog(TForm7 *signIn);
+    // The presence monitor while it runs (from the first show until close).
+    TSeverThread *Monitor() const { return FSeverThread; }
+    TTreeEditCommands *TreeEditCommands() const { return m_treeEdit; }
+
     // Handlers.
     void SystemSetting1Click();
     void SpeedButton5Click();
@@ -111,10 +141,21 @@ public:
     QTreeWidget *ListView2 = nullptr;     // report list
     QSplitter *Splitter1 = nullptr;
     QSplitter *Splitter2 = nullptr;
-    std::array<QLabel *, 3> StatusPanels{};
+    std::array<QLabel *, 5> StatusPanels{};  // user, level, auto sign-in, alarm-sound lamp, version date
     QMenu *PopupMenu1 = nullptr;
     QMenu *PopupMenu2 = nullptr;
     QAction *SystemSetting1 = nullptr;
+    QAction *N2 = nullptr;   // Open
+    QAction *N3 = nullptr;   // Save
+    QAction *N4 = nullptr;   // Save As
+    QAction *N9 = nullptr;   // AddFreqPoint
+    QAction *N10 = nullptr;  // Add Equipment
+    QAction *N19 = nullptr;  // Factory Setting
+    QAction *N21 = nullptr;  // Read Data
+    QAction *N22 = nullptr;  // Save Data
+    QAction *N29 = nullptr;  // Delete Report
+    QAction *N36 = nullptr;  // Clear Report
+    QAction *N37 = nullptr;  // Refresh Report
     QAction *N6 = nullptr;
     QTimer *Timer1 = nullptr;             // DS3 page poll, 2000 ms
     QTimer *Timer2 = nullptr;             // multiplexer monitor, 500 ms
@@ -127,7 +168,7 @@ public:
 
     // State.
     QMutex TreeLock;
-    QThread *FSeverThread = nullptr;
+    TSeverThread *FSeverThread = nullptr;
     QThread *FScramblerLinkThread = nullptr;
     int FScramblerLinkThreadOn = 0;
     TfmDev *FTransMuxPanel = nullptr;
@@ -146,6 +187,7 @@ signals:
     void closed();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -164,6 +206,12 @@ private:
     void showLogo(const QString &path);
     void showFileProblem(const QString &message);
     void SettingsChangedByOperator();
+    void StartMonitor();
+    void StopMonitor();
+    void paintAlarmLamp();
+    void applyDispatchRow(int t, bool online);
+    void deactivateCurrentPanel(TfmDev *shown);
+    TfmDev *showRegisteredPanel(int t, int subtype, const QString &ip, bool online);
 
     TSignedInUser m_user;
     QString m_dataFolder;
@@ -174,7 +222,25 @@ private:
     std::unique_ptr<DeviceTreeFile> m_treeFile;
     std::unique_ptr<ShellSettings> m_shellSettings;
     std::unique_ptr<SettingsFile> m_settingsFile;
+    std::unique_ptr<TTreeMonitorHost> m_monitorHost;
+    TTreeEditCommands *m_treeEdit = nullptr;
+    TLogFile m_log;
+    std::atomic<bool> m_alarmSound{true};
+
+    // The last dispatched node and what it showed.
+    QString g_LastSelectedIp;
+    int g_LastSelectedPort = -1;
+    int g_LastSelectedType = 0;
+    TfmDev *g_CurrentPanel = nullptr;
 };
+
+// How the main window runs its presence monitor. Tests that drive the window without devices turn the
+// monitor off, or give it short waits.
+struct TMonitorStartOptions {
+    bool startOnShow = true;
+    MonitorTimings timings;
+};
+TMonitorStartOptions &MonitorStartOptions();
 
 // The main window while it exists (the accessors of the selected node read it).
 extern TForm1 *Form1;

@@ -59,7 +59,8 @@ void setFieldText(std::array<char, N> &field, QByteArrayView text, qsizetype max
 {
     field.fill(0);
     const qsizetype length = qMin(text.size(), qMin(maxChars, qsizetype(N)));
-    std::memcpy(field.data(), text.data(), std::size_t(length));
+    if (length > 0)
+        std::memcpy(field.data(), text.data(), std::size_t(length));
 }
 
 } // namespace orvik::le

@@ -1,6 +1,7 @@
 #include "shell/core/report_log.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 
@@ -54,6 +55,12 @@ QString TLogFile::DefaultPath()
     const QString program = QCoreApplication::applicationFilePath();
     const QFileInfo info(program);
     return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".log");
+}
+
+QString TLogFile::PathIn(const QString &folder)
+{
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    return QDir(folder).filePath(program.completeBaseName() + QStringLiteral(".log"));
 }
 
 const TReportRow &TReportList::Append(int image, const QString &source, const QString &typeName,

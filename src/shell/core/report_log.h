@@ -32,6 +32,8 @@ public:
 
     // <program folder>/<program base name>.log
     static QString DefaultPath();
+    // <folder>/<program base name>.log
+    static QString PathIn(const QString &folder);
 
 private:
     QFile m_file;

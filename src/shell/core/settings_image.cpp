@@ -104,7 +104,8 @@ TSettingsImage TSettingsImage::fromFileBytes(QByteArrayView bytes)
     preset.ports.fill(kDefaultPort);
     QByteArray whole = preset.encode();
     const qsizetype read = qMin<qsizetype>(bytes.size(), kSize);
-    std::memcpy(whole.data(), bytes.data(), std::size_t(read));
+    if (read > 0)
+        std::memcpy(whole.data(), bytes.data(), std::size_t(read));
     TSettingsImage image = *decode(whole);
     if (read < kSize) {
         for (int i = 0; i < image.legacyEntryCount(); ++i) {

@@ -32,6 +32,12 @@ public:
     int signedIn() const { return FSignedIn; }
     const QString &userName() const { return FUserName; }   // FUserName
     const QString &levelText() const { return FLevelText; } // FLevelText: "Admin" or "Operator"
+    // The signed-in user after User Setting changed the operator's own entry.
+    void SetSignedInUser(const QString &name, bool admin)
+    {
+        FUserName = name;
+        FLevelText = admin ? QStringLiteral("Admin") : QStringLiteral("Operator");
+    }
     bool AutoSignIn() const { return users().AutoSignIn == 1; } // FUsers.AutoSignIn
     const QString &userFilePath() const { return FUserFilePath; }
     UserAccounts &accounts() { return m_accounts; }         // FUsers and its file

@@ -6,6 +6,7 @@
 #include "shell/monitor/monitor_probe.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_identity.h"
+#include "toolbox/transport/udp_socket.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -96,6 +97,8 @@ bool TSeverThread::onGui(const std::function<void()> &work)
 
 void TSeverThread::run()
 {
+    // A stop request also ends the exchange under way.
+    SetThreadReceiveCancel(&m_stop);
     while (!stopping()) {
         QElapsedTimer pass;
         pass.start();

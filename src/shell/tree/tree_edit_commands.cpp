@@ -271,6 +271,7 @@ void TTreeEditCommands::N31Click()
     AboutBox12->exec();
     const TUserAdminOutcome &outcome = AboutBox12->Outcome();
     if (outcome.usersCommitted) {
+        m_signIn->SetSignedInUser(outcome.userName, outcome.admin);
         m_window.StatusPanels[0]->setText(QStringLiteral(" User Name  ") + outcome.userName);
         m_window.StatusPanels[1]->setText(outcome.admin ? QStringLiteral("User's Authority  Admin ")
                                                         : QStringLiteral("User's Authority  Operator"));

@@ -25,6 +25,19 @@ bool ParseIpv4(const QString &ipText, in_addr *out)
     return true;
 }
 
+namespace {
+
+thread_local const std::atomic<bool> *t_receiveCancel = nullptr;
+// How often a cancellable receive looks at its flag.
+constexpr long kCancelSliceMs = 20;
+
+} // namespace
+
+void SetThreadReceiveCancel(const std::atomic<bool> *cancel)
+{
+    t_receiveCancel = cancel;
+}
+
 int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int timeoutMs)
 {
     if (fd < 0)
@@ -35,10 +48,17 @@ int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int 
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (t_receiveCancel && t_receiveCancel->load())
+            return -1;
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const bool sliced = t_receiveCancel && left > kCancelSliceMs;
+        if (sliced)
+            left = kCancelSliceMs;
         pollfd pfd{fd, POLLIN, 0};
         const int ready = ::poll(&pfd, 1, left > 0 ? static_cast<int>(left) : 0);
         if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0 && sliced)
             continue;
         if (ready <= 0)
             return -1;

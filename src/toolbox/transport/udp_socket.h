@@ -4,6 +4,7 @@
 
 #include <netinet/in.h>
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -21,6 +22,10 @@ bool ParseIpv4(const QString &ipText, in_addr *out);
 // since the call. Returns the byte count, or -1 on time-out, socket error, or a datagram longer
 // than the buffer (its bytes are lost).
 int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int timeoutMs);
+
+// A worker thread that must be able to stop while it waits for a device sets a flag here; once the
+// flag is true, every receive of that thread ends at once as a time-out. None by default.
+void SetThreadReceiveCancel(const std::atomic<bool> *cancel);
 
 // Sets SO_RCVTIMEO on a socket of one's own, as given (no clamp). Returns the option call's result.
 int SetSocketRecvTimeout(int fd, int ms);

@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, ReportListKeepsAtMost101Rows)
     for (int i = 0; i < 150; ++i)
         m_window->AppendReport(47, QStringLiteral("dev %1").arg(i), 0x4A, 0, QStringLiteral("Online"));
     EXPECT_EQ(m_window->ListView2->topLevelItemCount(), 101);
-    EXPECT_EQ(m_window->ListView2->topLevelItem(100)->text(0), QStringLiteral("dev 149"));
+    EXPECT_EQ(m_window->ListView2->topLevelItem(100)->text(1), QStringLiteral("dev 149"));
     m_window->SetInfoBoxIp(QStringLiteral("COM1:3"));
     EXPECT_EQ(m_window->ListView3->topLevelItem(1)->text(1), QStringLiteral("COM1:3"));
 }

@@ -4,6 +4,9 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace orvik::test {
@@ -84,6 +87,40 @@ TEST(CUdpSocket, RecvTakesOnlyThePeersDatagramAndRefusesOverlongOnes)
     s.Send(Bytes({'B'}));
     EXPECT_EQ(s.Recv(buf), -1);
     EXPECT_EQ(buf, ByteVec(8, 0x55));
+}
+
+TEST(CUdpSocket, ACancelledThreadStopsWaitingButOthersDoNot)
+{
+    FakeDevice dev;
+    dev.silence(QByteArray("Q"));
+    std::atomic<bool> cancel{false};
+    std::atomic<int> result{1};
+    std::atomic<bool> waiting{false};
+    std::thread worker([&] {
+        SetThreadReceiveCancel(&cancel);
+        CUdpSocket s;
+        s.Open(dev.ip(), dev.port());
+        s.SetRecvTimeout(600000);
+        s.Send(Bytes({'Q'}));
+        ByteVec buf(8, 0);
+        waiting = true;
+        result = s.Recv(buf);
+        SetThreadReceiveCancel(nullptr);
+    });
+    while (!waiting || dev.requestCount() == 0)
+        std::this_thread::yield();
+    cancel = true;
+    worker.join(); // would hang for ten minutes without the cancel
+    EXPECT_EQ(result.load(), -1);
+
+    // The flag belongs to that thread: a receive here still gets its reply.
+    dev.reply(QByteArray("R"), QByteArray("ok"));
+    CUdpSocket s;
+    s.Open(dev.ip(), dev.port());
+    s.SetRecvTimeout(3000);
+    s.Send(Bytes({'R'}));
+    ByteVec buf(8, 0);
+    EXPECT_EQ(s.Recv(buf), 2);
 }
 
 } // namespace

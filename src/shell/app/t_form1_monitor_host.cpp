@@ -1,0 +1,126 @@
+#include "shell/app/t_form1_monitor_host.h"
+
+#include "shell/app/panel_table.h"
+#include "shell/app/t_form1.h"
+#include "shell/app/tfm_dev.h"
+#include "shell/monitor/monitor_probe.h"
+#include "shell/tree/dev_tree_item.h"
+
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
+
+namespace orvik {
+namespace {
+
+constexpr std::uint8_t kScramblerFamily = 0x40;
+constexpr std::uint16_t kScramblerBusyCode = 14;
+
+} // namespace
+
+TTreeMonitorHost::TTreeMonitorHost(TForm1 &window)
+    : m_window(window)
+{
+}
+
+QTreeWidgetItem *TTreeMonitorHost::ItemAt(int index) const
+{
+    if (index < 0)
+        return nullptr;
+    QTreeWidgetItemIterator it(m_window.TreeView1);
+    for (int i = 0; *it; ++it, ++i) {
+        if (i == index)
+            return *it;
+    }
+    return nullptr;
+}
+
+int TTreeMonitorHost::NodeCount()
+{
+    int count = 0;
+    for (QTreeWidgetItemIterator it(m_window.TreeView1); *it; ++it)
+        ++count;
+    return count;
+}
+
+std::optional<MonitorNode> TTreeMonitorHost::ReadNode(int index)
+{
+    const TDevNodeRecord *record = NodeRecord(ItemAt(index));
+    if (!record)
+        return std::nullopt;
+    return MonitorNode{record->type, record->subtype, record->ipString(), record->port};
+}
+
+void TTreeMonitorHost::WriteNodeType(int index, std::uint8_t type)
+{
+    if (TDevNodeRecord *record = NodeRecord(ItemAt(index)))
+        record->type = type;
+}
+
+void TTreeMonitorHost::SetNodeImage(int index, int image)
+{
+    QTreeWidgetItem *item = ItemAt(index);
+    if (item && item->type() == TDevTreeItem::kItemType)
+        static_cast<TDevTreeItem *>(item)->SetImage(image, &m_window.ImageList1);
+}
+
+void TTreeMonitorHost::AppendReport(int image, const QString &source, int type, std::uint16_t subtype,
+                                    const QString &message)
+{
+    m_window.AppendReport(image, source, type, subtype, message);
+}
+
+void TTreeMonitorHost::RebindSelectedPanel()
+{
+    if (TfmDev *panel = SelectedPanel())
+        panel->SetDevice(m_window.SelectedIp(), m_window.SelectedPort());
+}
+
+void TTreeMonitorHost::ActivateSelectedPanel()
+{
+    if (TfmDev *panel = SelectedPanel())
+        panel->SetActive(true);
+}
+
+void TTreeMonitorHost::SetTargetPanelOnline(int treeType, bool alive)
+{
+    TfmDev *panel = nullptr;
+    if (treeType == 16)
+        panel = m_window.FTransMuxPanel;
+    else if (treeType == 17)
+        panel = m_window.FE1AdapterPanel;
+    else if (treeType == 10)
+        panel = FindPanel(10);
+    if (panel)
+        panel->SetOnline(alive);
+}
+
+bool TTreeMonitorHost::TeletextPollAllowed()
+{
+    return m_window.FTeletextPollAllowed;
+}
+
+void TTreeMonitorHost::AlarmCodeSeen(std::uint8_t source, const QString &ip, std::uint16_t code)
+{
+    // The stand-alone scrambler tells through its alarms whether it may be saved or restarted.
+    if (source != kScramblerFamily || code == 0)
+        return;
+    const QTreeWidgetItem *addressRow = m_window.ListView3->topLevelItem(1);
+    if (!addressRow || addressRow->text(1) != ip)
+        return;
+    const bool allowed = code != kScramblerBusyCode;
+    m_window.SpeedButton4->setEnabled(allowed);
+    m_window.SpeedButton7->setEnabled(allowed);
+}
+
+QMutex &TTreeMonitorHost::TreeLock()
+{
+    return m_window.TreeLock;
+}
+
+bool TTreeMonitorHost::AlarmSoundOn()
+{
+    return m_window.AlarmSoundOn();
+}
+
+} // namespace orvik

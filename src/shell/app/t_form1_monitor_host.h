@@ -1,0 +1,39 @@
+#pragma once
+
+#include "shell/monitor/monitor_host.h"
+
+class QTreeWidgetItem;
+
+namespace orvik {
+
+class TForm1;
+
+// The presence monitor's view of the main window: the device tree's nodes in pre-order (index 0 is
+// the first top-level node), the report list, the panels and the window's lamps and buttons. Every
+// method except TreeLock and AlarmSoundOn runs on the GUI thread, as the monitor hands them over.
+class TTreeMonitorHost : public MonitorHost {
+public:
+    explicit TTreeMonitorHost(TForm1 &window);
+
+    int NodeCount() override;
+    std::optional<MonitorNode> ReadNode(int index) override;
+    void WriteNodeType(int index, std::uint8_t type) override;
+    void SetNodeImage(int index, int image) override;
+    void AppendReport(int image, const QString &source, int type, std::uint16_t subtype,
+                      const QString &message) override;
+    void RebindSelectedPanel() override;
+    void ActivateSelectedPanel() override;
+    void SetTargetPanelOnline(int treeType, bool alive) override;
+    bool TeletextPollAllowed() override;
+    void AlarmCodeSeen(std::uint8_t source, const QString &ip, std::uint16_t code) override;
+    QMutex &TreeLock() override;
+    bool AlarmSoundOn() override;
+
+    // The tree item at a pre-order index, or none.
+    QTreeWidgetItem *ItemAt(int index) const;
+
+private:
+    TForm1 &m_window;
+};
+
+} // namespace orvik

@@ -1,0 +1,165 @@
+#include "main_window_fixture.h"
+
+#include "shell/app/panel_table.h"
+#include "shell/app/t_dev_infos.h"
+#include "shell/app/tfm_dev.h"
+#include "shell/monitor/monitor_probe.h"
+#include "support/fake_device.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+namespace orvik {
+namespace {
+
+using test::FakeDevice;
+
+class SelectionDispatchTest : public test::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        m_point = addFreqPoint(QStringLiteral("north"));
+    }
+    int countRequests(const QByteArray &prefix) const
+    {
+        int n = 0;
+        for (const QByteArray &request : m_device.requests())
+            n += request.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+
+    FakeDevice m_device;
+    TDevTreeItem *m_point = nullptr;
+};
+
+TEST_F(SelectionDispatchTest, ProbedTeletextMultiplexerOpensItsPageOnceAndARepeatClickChangesNothing)
+{
+    m_device.reply(QByteArray("\x47\x43\x01", 3), QByteArray("\x47\x43\x01\x00", 4));
+    TDevTreeItem *node = addDevice(m_point, 2, m_device.ip(), m_device.port());
+    select(node);
+
+    EXPECT_EQ(countRequests(QByteArray("\x47\x43\x01", 3)), 2); // stored type, then refined type
+    EXPECT_TRUE(tabVisible(page("tabTeletextMux")));
+    EXPECT_FALSE(tabVisible(page("tabMux2Out")));
+    EXPECT_EQ(visibleTabCount(), 1);
+    EXPECT_EQ(info(0), DevClassName(12, 0));
+    EXPECT_EQ(info(1), m_device.ip());
+    EXPECT_FALSE(m_window->BitBtn1->isVisible());
+    EXPECT_TRUE(m_window->SpeedButton7->isEnabled());
+
+    // The second click probes to learn the type, finds the same node and stops there.
+    m_window->SpeedButton7->setEnabled(false);
+    select(node);
+    EXPECT_EQ(countRequests(QByteArray("\x47\x43\x01", 3)), 3);
+    EXPECT_FALSE(m_window->SpeedButton7->isEnabled());
+}
+
+TEST_F(SelectionDispatchTest, ProbeOfTheDvbtFamilyRefinesTheType)
+{
+    struct Case {
+        const char *name;
+        int stored;
+        QByteArray reply; // empty: silent device
+        int expected;
+    };
+    const QByteArray probe("\x47\x53\x03", 3);
+    const Case cases[] = {
+        {"echo keeps 18", 18, probe, 18},
+        {"echo turns 81 into 83", 81, probe, 83},
+        {"another reply gives 81", 18, QByteArray("\x01\x02\x03", 3), 81},
+        {"silence keeps the stored type", 83, QByteArray(), 83},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_device.clearScript();
+        if (c.reply.isEmpty())
+            m_device.silence(probe);
+        else
+            m_device.reply(probe, c.reply);
+        EXPECT_EQ(ProbeDeviceType(m_device.ip(), m_device.port(), c.stored), c.expected);
+    }
+    m_device.clearRequests();
+    EXPECT_EQ(ProbeDeviceType(m_device.ip(), m_device.port(), 0x62), 0x62);
+    EXPECT_EQ(m_device.requestCount(), 0u);
+}
+
+TEST_F(SelectionDispatchTest, RegisteredPanelsAreMadeOnFirstSelectionBoundAndSwappedForTheNext)
+{
+    TDevInfo *lazy = g_DevInfos.FindByType(0x4B);
+    ASSERT_NE(lazy, nullptr);
+    ASSERT_TRUE(lazy->lazy);
+    ASSERT_FALSE(lazy->created);
+    TDevTreeItem *first = addDevice(m_point, 0x4B, m_device.ip(), m_device.port());
+    TDevTreeItem *second = addDevice(m_point, 0x62, QStringLiteral("127.0.0.1"), 4000);
+
+    select(first);
+    TfmDev *lazyPanel = FindPanel(0x4B);
+    ASSERT_NE(lazyPanel, nullptr);
+    EXPECT_TRUE(lazy->created);
+    EXPECT_TRUE(tabVisible(lazyPanel->parentWidget()));
+    EXPECT_EQ(m_window->PageControl1->currentWidget(), lazyPanel->parentWidget());
+    EXPECT_TRUE(lazyPanel->IsActive());
+    EXPECT_EQ(m_window->CurrentPanel(), lazyPanel);
+    EXPECT_EQ(lazyPanel->GetDeviceIp(), m_device.ip());
+    EXPECT_EQ(lazyPanel->GetDevicePort(), m_device.port());
+    EXPECT_EQ(m_window->PageControl1->tabText(m_window->PageControl1->indexOf(lazyPanel->parentWidget())),
+              DevClassName(0x4B, 0));
+    EXPECT_EQ(m_device.requestCount(), 0u); // offline: no version query, and no probe for this type
+
+    select(second);
+    TfmDev *startUpPanel = FindPanel(0x62);
+    ASSERT_NE(startUpPanel, nullptr);
+    EXPECT_FALSE(lazyPanel->IsActive());
+    EXPECT_TRUE(startUpPanel->IsActive());
+    EXPECT_FALSE(tabVisible(lazyPanel->parentWidget()));
+    EXPECT_EQ(m_window->CurrentPanel(), startUpPanel);
+}
+
+TEST_F(SelectionDispatchTest, FrequencyPointShowsItsPageAndTheAddCommands)
+{
+    TDevTreeItem *node = addDevice(m_point, 0x62, m_device.ip(), m_device.port());
+    select(node);
+    m_window->SpeedButton6->setEnabled(false); // as a page of the oldest kinds leaves it
+    select(m_point);
+    EXPECT_TRUE(tabVisible(m_window->tabFreqPoint));
+    EXPECT_EQ(visibleTabCount(), 1);
+    EXPECT_FALSE(m_window->SpeedButton3->isEnabled());
+    EXPECT_FALSE(m_window->SpeedButton4->isEnabled());
+    EXPECT_FALSE(m_window->btnSaveDevCfg->isEnabled());
+    EXPECT_TRUE(m_window->SpeedButton1->isEnabled());
+    EXPECT_TRUE(m_window->SpeedButton6->isEnabled());
+    EXPECT_TRUE(info(1).isEmpty());
+    EXPECT_EQ(m_window->CurrentPanel(), nullptr);
+    EXPECT_FALSE(FindPanel(0x62)->IsActive());
+}
+
+TEST_F(SelectionDispatchTest, VersionOfAnOnlineDeviceFillsOnlyWhatTheReplyCarries)
+{
+    TDevTreeItem *node = addDevice(m_point, 0x62, m_device.ip(), m_device.port(), kImageOnline);
+    m_device.reply(QByteArray("\x47\x97", 2), QByteArray("\x47\x97\x1A\x02\x15\x40\xE2\x01\x00", 9));
+    select(node);
+    EXPECT_EQ(info(3), QStringLiteral("1.A"));
+    EXPECT_EQ(info(4), QStringLiteral("2.15"));
+    EXPECT_EQ(m_window->StatusPanels[4]->text(), QStringLiteral("  VersionDate  123456"));
+
+    // A reply that stops after the hardware byte shows no software version left over from before.
+    m_device.clearScript();
+    m_device.reply(QByteArray("\x47\x97", 2), QByteArray("\x47\x97\x2B", 3));
+    m_window->ForgetLastSelection();
+    select(node);
+    EXPECT_EQ(info(3), QStringLiteral("2.B"));
+    EXPECT_TRUE(info(4).isEmpty());
+
+    // A reply that does not echo the request is no version at all.
+    m_device.clearScript();
+    m_device.reply(QByteArray("\x47\x97", 2), QByteArray("\x47\x98\x3C\x04\x20", 5));
+    m_window->ForgetLastSelection();
+    select(node);
+    EXPECT_TRUE(info(3).isEmpty());
+    EXPECT_TRUE(info(4).isEmpty());
+}
+
+} // namespace
+} // namespace orvik

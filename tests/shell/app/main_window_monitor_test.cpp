@@ -1,0 +1,186 @@
+#include "main_window_fixture.h"
+
+#include "shell/core/dev_mange.h"
+#include "shell/core/report_log.h"
+#include "shell/monitor/dev_warring_mange.h"
+#include "shell/tree/tree_edit_commands.h"
+#include "support/fake_device.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+
+namespace orvik {
+namespace {
+
+using test::FakeDevice;
+
+QByteArray Bytes(std::initializer_list<int> bytes)
+{
+    QByteArray out;
+    for (int b : bytes)
+        out.append(static_cast<char>(b));
+    return out;
+}
+
+// A status reply whose type word (record offset 4, low byte first) is `word`.
+QByteArray StatusReply(std::uint16_t word)
+{
+    QByteArray record(36, '\0');
+    record[4] = static_cast<char>(word & 0xFF);
+    record[5] = static_cast<char>(word >> 8);
+    return Bytes({0x47, 0x0F}) + record;
+}
+
+QByteArray logFileBytes(const QString &folder)
+{
+    QFile log(TLogFile::PathIn(folder));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+class ReportListTest : public test::MainWindowFixture {};
+
+TEST_F(ReportListTest, ListKeepsAHundredAndOneRowsAndEveryReportReachesTheLogFile)
+{
+    const QString logPath = TLogFile::PathIn(m_folder.path());
+    for (int i = 0; i < 102; ++i)
+        m_window->AppendReport(0, QStringLiteral("10.0.0.%1").arg(i), 0x4A, 0x2000, QStringLiteral("m%1").arg(i));
+    QTreeWidget *list = m_window->ListView2;
+    ASSERT_EQ(list->topLevelItemCount(), TReportList::kMaxRows);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("10.0.0.1"));
+    const QString name = GetDevTypeName(0x4A, 0x2000);
+    const QTreeWidgetItem *last = list->topLevelItem(100);
+    EXPECT_EQ(last->text(0), name);
+    EXPECT_EQ(last->text(2), name);
+    EXPECT_EQ(last->text(3), QStringLiteral("m101"));
+
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 103); // 102 lines and what follows the last line end
+    EXPECT_TRUE(lines[101].startsWith("10.0.0.101\t" + name.toUtf8() + "\tm101\t" + last->text(4).toUtf8()));
+    EXPECT_TRUE(lines[101].endsWith('\r'));
+}
+
+TEST_F(ReportListTest, PopupDeletesTheSelectedOrLastRowAndClears)
+{
+    m_window->N29Click(); // nothing to delete
+    for (int i = 0; i < 3; ++i)
+        m_window->AppendReport(0, QStringLiteral("src%1").arg(i), 0x62, 0, QStringLiteral("m"));
+    QTreeWidget *list = m_window->ListView2;
+    m_window->N29->trigger();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(1)->text(1), QStringLiteral("src1"));
+    list->setCurrentItem(list->topLevelItem(0));
+    m_window->N29->trigger();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("src1"));
+    m_window->N36->trigger();
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+}
+
+TEST_F(ReportListTest, ClickOnTheLampTogglesTheAlarmSound)
+{
+    EXPECT_TRUE(m_window->AlarmSoundOn());
+    QTest::mouseClick(m_window->StatusPanels[3], Qt::LeftButton);
+    EXPECT_FALSE(m_window->AlarmSoundOn());
+    QTest::mouseClick(m_window->StatusPanels[2], Qt::LeftButton);
+    EXPECT_FALSE(m_window->AlarmSoundOn());
+    QTest::mouseClick(m_window->StatusPanels[3], Qt::LeftButton);
+    EXPECT_TRUE(m_window->AlarmSoundOn());
+}
+
+// The main window with its presence monitor running over a real tree.
+class WindowMonitorTest : public test::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        m_saved = MonitorStartOptions();
+        MonitorStartOptions() = TMonitorStartOptions{true, MonitorTimings{1, 20, 30, 30}};
+        GetDevMange()->Clear();
+        ClearAlarmHistory();
+        MainWindowFixture::SetUp();
+        m_window->SetAlarmSound(false);
+        m_point = addFreqPoint(QStringLiteral("north"));
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        MonitorStartOptions() = m_saved;
+        GetDevMange()->Clear();
+        ClearAlarmHistory();
+    }
+    int rowsWithMessage(const QString &message) const
+    {
+        int n = 0;
+        for (int i = 0; i < m_window->ListView2->topLevelItemCount(); ++i)
+            n += m_window->ListView2->topLevelItem(i)->text(3) == message ? 1 : 0;
+        return n;
+    }
+    bool waitForPasses(int passes)
+    {
+        return QTest::qWaitFor([&] { return m_window->Monitor()->PassesDone() >= passes; }, 20000);
+    }
+
+    TMonitorStartOptions m_saved;
+    FakeDevice m_device;
+    TDevTreeItem *m_point = nullptr;
+};
+
+TEST_F(WindowMonitorTest, DeviceGoesOnlineInTheTreeAndAlarmsRepeatOnlyAfterRefreshReport)
+{
+    m_device.reply(Bytes({0x47, 0x0F}), StatusReply(0x62));
+    m_device.reply(Bytes({0x47, 0x95}), Bytes({0x47, 0x95, 0x41, 0x01, 0xAB, 0x01}));
+    TDevTreeItem *node = addDevice(m_point, 0x62, m_device.ip(), m_device.port());
+    m_window->show();
+    ASSERT_NE(m_window->Monitor(), nullptr);
+    ASSERT_TRUE(waitForPasses(2));
+
+    EXPECT_EQ(node->Image(), kImageOnline);
+    EXPECT_EQ(m_point->Image(), kImageFreqPoint);
+    EXPECT_EQ(rowsWithMessage(Text(TextId::Online)), 1);
+    const QString alarm = QStringLiteral("Unknown Error Code:0x01AB");
+    EXPECT_EQ(rowsWithMessage(alarm), 1);
+    EXPECT_TRUE(logFileBytes(m_folder.path()).contains(alarm.toUtf8()));
+
+    m_window->N37->trigger(); // Refresh Report
+    const int seen = m_window->Monitor()->PassesDone();
+    ASSERT_TRUE(waitForPasses(seen + 2));
+    EXPECT_EQ(rowsWithMessage(alarm), 2);
+    EXPECT_EQ(rowsWithMessage(Text(TextId::Online)), 1);
+    m_window->close();
+    EXPECT_EQ(m_window->Monitor(), nullptr);
+}
+
+TEST_F(WindowMonitorTest, ClosingWhileTheMonitorWaitsForADeviceEndsCleanly)
+{
+    m_device.silence(Bytes({0x47}));
+    addDevice(m_point, 0x62, m_device.ip(), m_device.port());
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_device.requestCount() >= 1; }, 10000));
+    ASSERT_TRUE(m_window->Monitor()->Busy());
+    m_window->close();
+    EXPECT_EQ(m_window->Monitor(), nullptr);
+    m_window.reset();
+}
+
+TEST_F(WindowMonitorTest, DeleteWaitsForTheMonitorAndTheNodeIsGone)
+{
+    m_device.reply(Bytes({0x47, 0x0F}), StatusReply(0x62));
+    TDevTreeItem *node = addDevice(m_point, 0x62, m_device.ip(), m_device.port());
+    addDevice(m_point, 0x62, QStringLiteral("127.0.0.1"), 9);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return node->Image() == kImageOnline; }, 20000));
+    m_window->TreeView1->setCurrentItem(node);
+    m_messages.setAnswer(QMessageBox::Ok);
+    m_window->TreeEditCommands()->SpeedButton2Click();
+    EXPECT_EQ(m_point->childCount(), 1);
+    const int seen = m_window->Monitor()->PassesDone();
+    ASSERT_TRUE(waitForPasses(seen + 2));
+    m_window->close();
+}
+
+} // namespace
+} // namespace orvik
