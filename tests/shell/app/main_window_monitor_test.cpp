@@ -4,6 +4,7 @@
 #include "shell/core/report_log.h"
 #include "shell/monitor/dev_warring_mange.h"
 #include "shell/tree/tree_edit_commands.h"
+#include "shell/monitor/monitor_replies.h"
 #include "support/fake_device.h"
 
 #include <QtCore/QCoreApplication>
@@ -17,22 +18,8 @@ namespace {
 
 using test::FakeDevice;
 
-QByteArray Bytes(std::initializer_list<int> bytes)
-{
-    QByteArray out;
-    for (int b : bytes)
-        out.append(static_cast<char>(b));
-    return out;
-}
-
-// A status reply whose type word (record offset 4, low byte first) is `word`.
-QByteArray StatusReply(std::uint16_t word)
-{
-    QByteArray record(36, '\0');
-    record[4] = static_cast<char>(word & 0xFF);
-    record[5] = static_cast<char>(word >> 8);
-    return Bytes({0x47, 0x0F}) + record;
-}
+using test::Bytes;
+using test::StatusReply;
 
 QByteArray logFileBytes(const QString &folder)
 {

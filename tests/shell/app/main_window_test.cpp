@@ -1,3 +1,4 @@
+#include "main_window_fixture.h"
 #include "panels/panel_registry.h"
 #include "panels/tfm_pending_panel.h"
 #include "shell/app/panel_table.h"
@@ -28,32 +29,7 @@
 namespace orvik {
 namespace {
 
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetLanguage(kLanguageEnglish);
-        RegisterPanelsForSession();
-        BuildDevList();
-        ASSERT_TRUE(m_folder.isValid());
-        m_window = std::make_unique<TForm1>(TSignedInUser{QStringLiteral("plorv"), QStringLiteral("Admin"), false},
-                                            m_folder.path());
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-    }
-
-    bool tabVisible(QWidget *sheet) const
-    {
-        const int index = m_window->PageControl1->indexOf(sheet);
-        return index >= 0 && m_window->PageControl1->isTabVisible(index);
-    }
-
-    QTemporaryDir m_folder;
-    MessageBoxRecorder m_messages;
-    std::unique_ptr<TForm1> m_window;
-};
+using MainWindowTest = test::MainWindowFixture;
 
 TEST_F(MainWindowTest, NonLazyPanelsAreMadeIdleOnHiddenTabsInRegistrationOrder)
 {

@@ -4,6 +4,7 @@
 #include "shell/core/dev_mange.h"
 #include "shell/monitor/dev_warring_mange.h"
 #include "shell/monitor/monitor_probe.h"
+#include "shell/monitor/monitor_replies.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
 
@@ -19,25 +20,8 @@ namespace {
 using test::FakeDevice;
 using test::FakeMonitorHost;
 
-QByteArray Bytes(std::initializer_list<int> bytes)
-{
-    QByteArray out;
-    for (int b : bytes)
-        out.append(static_cast<char>(b));
-    return out;
-}
-
-// A status reply whose type word (record offset 4, low byte first) is `word`.
-QByteArray StatusReply(std::uint16_t word, std::uint16_t variant = 0)
-{
-    QByteArray reply = Bytes({0x47, 0x0F});
-    QByteArray record(36, '\0');
-    record[4] = static_cast<char>(word & 0xFF);
-    record[5] = static_cast<char>(word >> 8);
-    record[6] = static_cast<char>(variant & 0xFF);
-    record[7] = static_cast<char>(variant >> 8);
-    return reply + record;
-}
+using test::Bytes;
+using test::StatusReply;
 
 class SeverThreadTest : public ::testing::Test {
 protected:
