@@ -1,19 +1,13 @@
 #include "shell/app/toolbar_commands.h"
 
+#include "main_window_fixture.h"
 #include "shell/app/panel_table.h"
-#include "shell/app/start_up.h"
-#include "shell/app/t_form1.h"
 #include "shell/app/tfm_dev.h"
-#include "shell/tree/dev_tree_item.h"
 #include "support/fake_device.h"
-#include "toolbox/texts/device_types.h"
-#include "toolbox/texts/language.h"
-#include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
@@ -63,16 +57,11 @@ public:
 // A type that no panel of the console uses; the probe panel is entered under it.
 constexpr int kProbeType = 0x3C;
 
-class ToolbarCommandsTest : public testing::Test {
+class ToolbarCommandsTest : public test::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        SetLanguage(kLanguageEnglish);
-        RegisterPanelsForSession();
-        BuildDevList();
-        ASSERT_TRUE(m_folder.isValid());
-        m_window = std::make_unique<TForm1>(TSignedInUser{QStringLiteral("op"), QStringLiteral("Admin"), false},
-                                            m_folder.path());
+        MainWindowFixture::SetUp();
         m_commands = m_window->findChild<TToolbarCommands *>();
         ASSERT_NE(m_commands, nullptr);
         m_commands->SetPause([this](int ms) { m_pauses.push_back(ms); });
@@ -80,29 +69,15 @@ protected:
             m_dialogs << &dialog;
             return m_chosenFile;
         });
-        m_freqPoint = addNode(nullptr, TDevNodeRecord::kFreqPointType, QString(), 0);
+        m_freqPoint = addFreqPoint(QStringLiteral("Channel 21"));
     }
-    void TearDown() override { m_window.reset(); }
 
-    QTreeWidgetItem *addNode(QTreeWidgetItem *parent, int type, const QString &ip, int port)
-    {
-        TDevNodeRecord record;
-        record.type = std::uint8_t(type);
-        record.setName(QStringLiteral("node"));
-        record.setIp(ip);
-        record.port = port;
-        auto *item = new TDevTreeItem(record);
-        if (parent)
-            parent->addChild(item);
-        else
-            m_window->TreeView1->addTopLevelItem(item);
-        return item;
-    }
-    // Adds a device node of the type at the fake device and selects it.
+    // Adds a device node of the type (at the fake device unless told otherwise) and makes it the
+    // selected node; the commands act on the selection whatever the dispatch showed.
     void selectDevice(int type) { selectDevice(type, m_device.ip(), m_device.port()); }
     void selectDevice(int type, const QString &ip, int port)
     {
-        m_window->TreeView1->setCurrentItem(addNode(m_freqPoint, type, ip, port));
+        m_window->TreeView1->setCurrentItem(addDevice(m_freqPoint, type, ip, port));
     }
     // The report rows, each as "source: message" (whichever columns the list shows them in).
     QStringList reports(const QString &source) const
@@ -129,10 +104,7 @@ protected:
         return m_device.requests();
     }
 
-    QTemporaryDir m_folder;
     FakeDevice m_device;
-    MessageBoxRecorder m_messages;
-    std::unique_ptr<TForm1> m_window;
     TToolbarCommands *m_commands = nullptr;
     QTreeWidgetItem *m_freqPoint = nullptr;
     std::vector<int> m_pauses;
