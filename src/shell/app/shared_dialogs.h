@@ -1,5 +1,24 @@
 #pragma once
 
+#include "editors/frames/t_about_box7.h"
+#include "editors/nit/tabout_box4.h"
+#include "editors/nit/tfrm_country_region.h"
+#include "editors/nit/tfrm_d89_nit_add.h"
+#include "editors/nit/tfrm_lcn.h"
+#include "editors/nit/tfrm_nit_editing.h"
+#include "editors/nit/tfrm_prg_editing.h"
+#include "editors/nit/tfrm_usa.h"
+#include "editors/programs/about_box13.h"
+#include "editors/programs/about_box3.h"
+#include "editors/programs/about_box5.h"
+#include "editors/programs/fm_spare_prg_item.h"
+#include "editors/programs/frm_ca_section_form.h"
+#include "editors/programs/frm_edit_desc.h"
+#include "editors/programs/frm_pmt_sec.h"
+#include "editors/programs/frm_prg_editing_v2.h"
+#include "editors/programs/transparent_transmit_dialogs.h"
+#include "toolbox/dialogs/dlg_modif_ca_pid.h"
+#include "toolbox/dialogs/frm_moodify_ca.h"
 #include "shell/app/t_about_box.h"
 #include "shell/app/t_frm_options.h"
 #include "shell/dialogs/about_box6.h"
@@ -21,37 +40,13 @@
 namespace orvik {
 
 // The dialogs that the program creates once at start, after the main window, and reuses: callers
-// fill one, show it modally and read its result. Those whose own work is still to come are plain
-// dialogs under their final names until then.
+// fill one, show it modally and read its result. The few whose device panels are not built are plain
+// dialogs under their final names.
 
-class TAboutBox5 : public QDialog { public: using QDialog::QDialog; }; // PID pass entry (channel, old PID, new PID)
-class TfrmCA_SectionForm : public QDialog { public: using QDialog::QDialog; }; // CAT section editor
-class TfrmEditDesc : public QDialog { public: using QDialog::QDialog; }; // descriptor editor
-class TfrmNitEditing : public QDialog { public: using QDialog::QDialog; }; // NIT transport-stream entry
-class TfrmPrgEditing : public QDialog { public: using QDialog::QDialog; }; // program information entry
-class TfrmTransparentTransmit : public QDialog { public: using QDialog::QDialog; }; // PID pass-through entry
-class TfrmTransparentTransmitTpl : public QDialog { public: using QDialog::QDialog; }; // PID pass-through entry, template
 class TfrmTransparentTransmit2 : public QDialog { public: using QDialog::QDialog; }; // PID pass-through entry derived from the template
-class TAboutBox13 : public QDialog { public: using QDialog::QDialog; }; // program information change
-class TAboutBox3 : public QDialog { public: using QDialog::QDialog; }; // output program information
-class TfrmPmtSec : public QDialog { public: using QDialog::QDialog; }; // PMT section editor
-class TfrmMoodifyCA : public QDialog { public: using QDialog::QDialog; }; // CA entry change
-class TAboutBox7 : public QDialog { public: using QDialog::QDialog; }; // single value input
 class TfrmDs3QamMulPidPass : public QDialog { public: using QDialog::QDialog; }; // PID pass table of the DS3 QAM panel
-class TAboutBox4 : public QDialog { public: using QDialog::QDialog; }; // NIT operation
 class TAboutBox10 : public QDialog { public: using QDialog::QDialog; }; // access-criteria table editor
 class TAboutBox11 : public QDialog { public: using QDialog::QDialog; }; // access-criteria entry
-class TfmSparePrgItem : public QDialog { public: using QDialog::QDialog; }; // backup program entry
-class TfrmD89TransparentTransmitTpl : public QDialog { public: using QDialog::QDialog; }; // PID pass-through entry (ISDB-T multiplexer)
-class TfrmD89NitAdd : public QDialog { public: using QDialog::QDialog; }; // ISDB-T NIT entry
-class TfrmCountry_region : public QDialog { public: using QDialog::QDialog; }; // local time offsets of one country
-class TfrmD78NitAdd : public QDialog { public: using QDialog::QDialog; }; // ISDB-T NIT entry (decoder panel)
-class TfrmIsdbTransparentTransmitTpl : public QDialog { public: using QDialog::QDialog; }; // PID pass-through entry (ISDB-T)
-class TfrmLcn : public QDialog { public: using QDialog::QDialog; }; // logical channel descriptor editor
-class Tfrm_USA : public QDialog { public: using QDialog::QDialog; }; // ATSC virtual channel table
-class TfrmTransparentTransmitTplIncludeInputport : public QDialog { public: using QDialog::QDialog; }; // PID pass-through entry with input port
-class TfrmPrgEditingV2 : public QDialog { public: using QDialog::QDialog; }; // program editing
-class TdlgModifCa_PID : public QDialog { public: using QDialog::QDialog; }; // CA PID change
 
 // One program-wide pointer per dialog; null before CreateSharedDialogs and after DestroySharedDialogs.
 extern TAboutBox5 *AboutBox5;
