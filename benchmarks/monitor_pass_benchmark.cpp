@@ -1,17 +1,25 @@
 // One full pass of the presence monitor over a tree of 500 devices on loopback: 450 answer their
 // status query and alarm poll, 50 stay silent. Reports the pass time beside the floor that the
 // monitor's own waits imply (10 ms between nodes plus the status query's time-out for each silent
-// device), and the GUI thread's longest stall while the pass ran.
+// device), and the GUI thread's longest stall while the pass ran: once over a host that only
+// counts, once over the console's main window with its tree, report list and log file.
 
+#include "shell/app/start_up.h"
+#include "shell/app/t_form1.h"
 #include "shell/core/dev_mange.h"
+#include "shell/tree/dev_tree_item.h"
 #include "shell/monitor/dev_warring_mange.h"
 #include "shell/monitor/monitor_host.h"
 #include "shell/monitor/sever_thread.h"
+#include "toolbox/texts/device_types.h"
 #include "toolbox/texts/language.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTreeWidget>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -22,6 +30,8 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -112,6 +122,41 @@ public:
     QMutex &TreeLock() override { return lock; }
 };
 
+// The GUI thread's longest gap between two ticks of a 1 ms timer until `done` holds; the thread
+// runs its event loop meanwhile, as the console does.
+template <typename Done>
+qint64 LongestStallUntil(Done done)
+{
+    qint64 longest = 0;
+    QElapsedTimer sinceTick;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.restart());
+        if (done())
+            loop.quit();
+    });
+    sinceTick.start();
+    tick.start();
+    loop.exec();
+    return longest;
+}
+
+void Report(benchmark::State &state, const orvik::TSeverThread &thread, qint64 stall, int online, int reports)
+{
+    const double floor = (kDevices * kBetweenNodesMs + kSilent * kStatusTimeoutMs) / 1000.0;
+    const double pass = static_cast<double>(thread.LastPassMs()) / 1000.0;
+    state.SetIterationTime(pass);
+    state.counters["pass_s"] = pass;
+    state.counters["floor_s"] = floor;
+    state.counters["over_floor_pct"] = (pass / floor - 1.0) * 100.0;
+    state.counters["gui_stall_ms"] = static_cast<double>(stall);
+    state.counters["online"] = online;
+    state.counters["reports"] = reports;
+}
+
+// The monitor alone, over a host that only counts.
 void BM_MonitorPass500(benchmark::State &state)
 {
     Responders responders(kDevices - kSilent);
@@ -128,43 +173,67 @@ void BM_MonitorPass500(benchmark::State &state)
         orvik::TSeverThread thread(&host, &host);
         thread.SetOnlineList(&online);
         thread.SetAlarmTable(&alarms);
-
-        qint64 longestStall = 0;
-        QElapsedTimer sinceTick;
-        QTimer tick;
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longestStall = std::max(longestStall, sinceTick.restart());
-        });
-        QElapsedTimer pass;
-        pass.start();
-        sinceTick.start();
-        tick.start();
         thread.start();
-        while (thread.PassesDone() < 1)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const double seconds = static_cast<double>(pass.elapsed()) / 1000.0;
-        tick.stop();
+        const qint64 stall = LongestStallUntil([&] { return thread.PassesDone() >= 1; });
         thread.StopAndWait();
-        state.SetIterationTime(seconds);
+        Report(state, thread, stall, online.count(), host.reports);
+    }
+}
 
-        const double floor = (kDevices * kBetweenNodesMs + kSilent * kStatusTimeoutMs) / 1000.0;
-        state.counters["pass_s"] = static_cast<double>(thread.LastPassMs()) / 1000.0;
-        state.counters["floor_s"] = floor;
-        state.counters["over_floor_pct"] = (static_cast<double>(thread.LastPassMs()) / 1000.0 / floor - 1.0) * 100.0;
-        state.counters["gui_stall_ms"] = static_cast<double>(longestStall);
-        state.counters["online"] = online.count();
-        state.counters["reports"] = host.reports;
+// The console's main window with its device tree, report list and log file, as an operator has it.
+void BM_MonitorPass500Window(benchmark::State &state)
+{
+    Responders responders(kDevices - kSilent);
+    if (responders.bound() != kDevices - kSilent) {
+        state.SkipWithError("could not bind the loopback addresses");
+        return;
+    }
+    QTemporaryDir folder;
+    orvik::RegisterPanelsForSession();
+    orvik::BuildDevList();
+    for (auto _ : state) {
+        orvik::GetDevMange()->Clear();
+        auto window = std::make_unique<orvik::TForm1>(
+            orvik::TSignedInUser{QStringLiteral("bench"), QStringLiteral("Admin"), false}, folder.path());
+        window->SetAlarmSound(false);
+        orvik::TDevNodeRecord point;
+        point.type = orvik::TDevNodeRecord::kFreqPointType;
+        point.setName(QStringLiteral("bench"));
+        auto *top = new orvik::TDevTreeItem(point, orvik::kImageFreqPoint);
+        window->TreeView1->addTopLevelItem(top);
+        for (int i = 0; i < kDevices; ++i) {
+            orvik::TDevNodeRecord record;
+            record.type = 0x4A;
+            record.setName(QStringLiteral("dev %1").arg(i));
+            record.setIp(AddressOf(i));
+            record.port = kPort;
+            top->addChild(new orvik::TDevTreeItem(record));
+        }
+        window->show();
+        // The window's first paint is the start-up's, not the monitor's.
+        QEventLoop painted;
+        QTimer::singleShot(0, &painted, &QEventLoop::quit);
+        painted.exec();
+        orvik::TSeverThread *thread = window->Monitor();
+        const qint64 stall = LongestStallUntil([&] { return thread->PassesDone() >= 1; });
+        Report(state, *thread, stall, orvik::GetDevMange()->count(), window->ListView2->topLevelItemCount());
+        window->close();
     }
 }
 
 BENCHMARK(BM_MonitorPass500)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_MonitorPass500Window)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Offscreen, with settings and data in a folder of its own.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QTemporaryDir home;
+    ::setenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit().constData(), 1);
+    ::setenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit().constData(), 1);
+    QApplication app(argc, argv);
     orvik::SetLanguage(orvik::kLanguageEnglish);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -12,6 +12,7 @@
 #include "shell/app/t_dev_infos.h"
 #include "shell/app/t_form1_monitor_host.h"
 #include "shell/app/tfm_dev.h"
+#include "shell/app/toolbar_commands.h"
 #include "shell/tree/dev_tree_item.h"
 #include "shell/tree/tree_edit_commands.h"
 #include "toolbox/texts/device_types.h"
@@ -110,6 +111,7 @@ TForm1::TForm1(const TSignedInUser &user, const QString &dataFolder, QWidget *pa
         ForgetLastSelection(); // the node was changed or deleted: the dispatch runs in full
         TreeView1Click();
     });
+    new TToolbarCommands(*this); // the device commands bind themselves to the toolbar and menus
 }
 
 TForm1::~TForm1()

@@ -2,6 +2,10 @@
 
 #include "shell/core/le_bytes.h"
 
+#include <QtCore/QBuffer>
+
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 
@@ -9,13 +13,17 @@ namespace orvik {
 
 namespace {
 
-void encodeNode(const DevTreeNode &node, QByteArray &out)
+bool writeNode(const DevTreeNode &node, QIODevice &device)
 {
     TDevNodeRecord record = node.record;
     record.childCount = static_cast<std::int32_t>(node.children.size());
-    out += record.encode();
-    for (const DevTreeNode &child : node.children)
-        encodeNode(child, out);
+    if (device.write(record.encode()) != TDevNodeRecord::kSize)
+        return false;
+    for (const DevTreeNode &child : node.children) {
+        if (!writeNode(child, device))
+            return false;
+    }
+    return true;
 }
 
 int countNodes(const std::vector<DevTreeNode> &nodes)
@@ -26,76 +34,93 @@ int countNodes(const std::vector<DevTreeNode> &nodes)
     return count;
 }
 
+// Where the bytes of a tree file come from: a block in memory, or an open device read piece by
+// piece so that a large file is never held whole.
+class ViewSource {
+public:
+    explicit ViewSource(QByteArrayView bytes)
+        : m_bytes(bytes)
+    {
+    }
+    // The next `size` bytes, or nothing when fewer are left.
+    std::optional<QByteArrayView> take(qsizetype size)
+    {
+        if (left() < size)
+            return std::nullopt;
+        const QByteArrayView block = m_bytes.sliced(m_pos, size);
+        m_pos += size;
+        return block;
+    }
+    qsizetype left() const { return m_bytes.size() - m_pos; }
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_pos = 0;
+};
+
+class DeviceSource {
+public:
+    explicit DeviceSource(QIODevice &device)
+        : m_device(device)
+    {
+    }
+    std::optional<QByteArrayView> take(qsizetype size)
+    {
+        if (size > qsizetype(m_block.size()) || m_device.read(m_block.data(), size) != size)
+            return std::nullopt;
+        return QByteArrayView(m_block.data(), size);
+    }
+    qsizetype left() const { return qsizetype(m_device.bytesAvailable()); }
+
+private:
+    QIODevice &m_device;
+    std::array<char, TDevNodeRecord::kSize> m_block{}; // the largest piece ever taken
+};
+
 // Reads records one after the other from the part of the file behind the header.
+template <class Source>
 class RecordReader {
 public:
-    RecordReader(QByteArrayView bytes, int version)
-        : m_bytes(bytes), m_pos(kTreeFileHeaderSize), m_v1(version == 1)
+    RecordReader(Source &source, int version)
+        : m_source(source), m_size(version == 1 ? TDevNodeRecordV1::kSize : TDevNodeRecord::kSize)
     {
     }
 
     std::optional<TDevNodeRecord> next()
     {
-        const qsizetype size = m_v1 ? TDevNodeRecordV1::kSize : TDevNodeRecord::kSize;
-        if (m_bytes.size() - m_pos < size)
+        const std::optional<QByteArrayView> block = m_source.take(m_size);
+        if (!block)
             return std::nullopt;
-        const QByteArrayView block = m_bytes.sliced(m_pos, size);
-        m_pos += size;
-        if (m_v1)
-            return TDevNodeRecordV1::decode(block)->toRecord();
-        return TDevNodeRecord::decode(block);
+        if (m_size == TDevNodeRecordV1::kSize)
+            return TDevNodeRecordV1::decode(*block)->toRecord();
+        return TDevNodeRecord::decode(*block);
     }
 
-    qsizetype left() const { return m_bytes.size() - m_pos; }
+    qsizetype left() const { return m_source.left(); }
+    qsizetype recordsLeft() const { return left() / m_size; }
 
 private:
-    QByteArrayView m_bytes;
-    qsizetype m_pos;
-    bool m_v1;
+    Source &m_source;
+    qsizetype m_size;
 };
 
-} // namespace
-
-void UpdateChildCounts(DevTree &tree)
-{
-    for (DevTreeNode &node : tree) {
-        node.record.childCount = static_cast<std::int32_t>(node.children.size());
-        UpdateChildCounts(node.children);
-    }
-}
-
-int CountNodes(const DevTree &tree)
-{
-    return countNodes(tree);
-}
-
-QByteArray EncodeDeviceTree(const DevTree &tree)
-{
-    QByteArray out(kTreeFileHeaderSize, '\0');
-    std::memcpy(out.data(), kTreeFileTag, sizeof kTreeFileTag);
-    le::putI32(out, kTreeFileTagSize, kTreeFileVersion);
-    out.reserve(out.size() + (countNodes(tree) + 1) * TDevNodeRecord::kSize);
-    for (const DevTreeNode &node : tree)
-        encodeNode(node, out);
-    out += TDevNodeRecord().encode();
-    return out;
-}
-
-DevTreeDecode DecodeDeviceTree(QByteArrayView bytes)
+template <class Source>
+DevTreeDecode decodeTree(Source &source)
 {
     DevTreeDecode result;
-    if (bytes.size() < kTreeFileTagSize
-        || std::strncmp(bytes.data(), kTreeFileTag, kTreeFileTagSize) != 0) {
+    const std::optional<QByteArrayView> tag = source.take(kTreeFileTagSize);
+    if (!tag || std::strncmp(tag->data(), kTreeFileTag, kTreeFileTagSize) != 0) {
         result.problem = QStringLiteral("it is not a device tree file (its tag does not match)");
         return result;
     }
     result.recognised = true;
-    if (bytes.size() < kTreeFileHeaderSize) {
+    const std::optional<QByteArrayView> version = source.take(4);
+    if (!version) {
         result.problem = QStringLiteral("it ends before its version number");
         return result;
     }
-    result.version = le::getI32(bytes, kTreeFileTagSize);
-    RecordReader reader(bytes, result.version);
+    result.version = le::getI32(*version, 0);
+    RecordReader<Source> reader(source, result.version);
 
     // Children still to read per open node, innermost last. Only the innermost list grows, so
     // the pointers of the outer levels stay valid.
@@ -131,16 +156,70 @@ DevTreeDecode DecodeDeviceTree(QByteArrayView bytes)
             result.problem = QStringLiteral("it nests devices deeper than %1 levels").arg(kMaxTreeDepth);
             return result;
         }
-        if (childCount > 0)
+        if (childCount > 0) {
+            // Room for the children the record announces, as far as the file can still hold them.
+            siblings->back().children.reserve(std::size_t(std::min<qsizetype>(childCount, reader.recordsLeft())));
             open.push_back(Open{&siblings->back().children, childCount, depth + 1});
-        else if (childCount < 0)
+        } else if (childCount < 0) {
             negativeCount = true;
+        }
     }
     if (negativeCount)
         result.problem = QStringLiteral("a record holds a negative child count");
     else if (reader.left() > 0)
         result.problem = QStringLiteral("it holds %1 bytes after its terminator record").arg(reader.left());
     return result;
+}
+
+} // namespace
+
+void UpdateChildCounts(DevTree &tree)
+{
+    for (DevTreeNode &node : tree) {
+        node.record.childCount = static_cast<std::int32_t>(node.children.size());
+        UpdateChildCounts(node.children);
+    }
+}
+
+int CountNodes(const DevTree &tree)
+{
+    return countNodes(tree);
+}
+
+QByteArray EncodeDeviceTree(const DevTree &tree)
+{
+    QByteArray out;
+    out.reserve(kTreeFileHeaderSize + (countNodes(tree) + 1) * TDevNodeRecord::kSize);
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    EncodeDeviceTree(tree, buffer);
+    return out;
+}
+
+bool EncodeDeviceTree(const DevTree &tree, QIODevice &device)
+{
+    QByteArray header(kTreeFileHeaderSize, '\0');
+    std::memcpy(header.data(), kTreeFileTag, sizeof kTreeFileTag);
+    le::putI32(header, kTreeFileTagSize, kTreeFileVersion);
+    if (device.write(header) != kTreeFileHeaderSize)
+        return false;
+    for (const DevTreeNode &node : tree) {
+        if (!writeNode(node, device))
+            return false;
+    }
+    return device.write(TDevNodeRecord().encode()) == TDevNodeRecord::kSize;
+}
+
+DevTreeDecode DecodeDeviceTree(QByteArrayView bytes)
+{
+    ViewSource source(bytes);
+    return decodeTree(source);
+}
+
+DevTreeDecode DecodeDeviceTree(QIODevice &device)
+{
+    DeviceSource source(device);
+    return decodeTree(source);
 }
 
 } // namespace orvik

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class QIODevice;
+
 namespace orvik {
 
 // Node images of the device tree's image list.
@@ -48,6 +50,8 @@ inline constexpr int kMaxTreeDepth = 1000;
 
 // Writes version 2; the child counts come from the children, not from the stored records.
 QByteArray EncodeDeviceTree(const DevTree &tree);
+// The same bytes written to a device record by record; false when a write failed.
+bool EncodeDeviceTree(const DevTree &tree, QIODevice &device);
 
 struct DevTreeDecode {
     DevTree tree;          // every node read before any damage
@@ -61,5 +65,9 @@ struct DevTreeDecode {
 // Reads a tree file image. Top-level nodes start with image 0; deeper nodes with image 0 when
 // they are frequency points, else 48 (offline). Version-1 records are converted.
 DevTreeDecode DecodeDeviceTree(QByteArrayView bytes);
+// The same from an open device, read record by record from its current position so that a large
+// file is never held whole. A read error looks like a file that ends early: the caller checks the
+// device's error.
+DevTreeDecode DecodeDeviceTree(QIODevice &device);
 
 } // namespace orvik

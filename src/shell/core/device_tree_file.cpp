@@ -1,6 +1,7 @@
 #include "shell/core/device_tree_file.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
 namespace orvik {
@@ -23,13 +24,13 @@ FileLoadReport DeviceTreeFile::load(DevTree &tree)
     const bool isWriteTarget = path == m_file.path();
     const QString name = QFileInfo(path).fileName();
 
-    QString error;
-    const std::optional<QByteArray> bytes = ProtectedFile(path).readAll(&error);
+    // Read record by record: a tree of a thousand devices is most of a megabyte.
+    QFile file(path);
     DevTreeDecode decoded;
-    if (bytes)
-        decoded = DecodeDeviceTree(*bytes);
-    else
-        decoded.problem = QStringLiteral("it cannot be read (%1)").arg(error);
+    if (file.open(QIODevice::ReadOnly))
+        decoded = DecodeDeviceTree(file);
+    if (file.error() != QFileDevice::NoError)
+        decoded.problem = QStringLiteral("it cannot be read (%1)").arg(file.errorString());
     tree = std::move(decoded.tree);
     m_loadedFrom = path;
     if (decoded.ok())
@@ -48,7 +49,7 @@ FileLoadReport DeviceTreeFile::load(DevTree &tree)
 
 ProtectedFile::WriteResult DeviceTreeFile::save(const DevTree &tree)
 {
-    return m_file.write(EncodeDeviceTree(tree));
+    return m_file.writeWith([&tree](QIODevice &device) { return EncodeDeviceTree(tree, device); });
 }
 
 } // namespace orvik

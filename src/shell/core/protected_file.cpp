@@ -31,11 +31,15 @@ std::optional<QByteArray> ProtectedFile::readAll(QString *error) const
 
 ProtectedFile::WriteResult ProtectedFile::write(QByteArrayView bytes)
 {
+    return writeWith([bytes](QIODevice &device) { return device.write(bytes.data(), bytes.size()) == bytes.size(); });
+}
+
+ProtectedFile::WriteResult ProtectedFile::writeWith(const std::function<bool(QIODevice &)> &fill)
+{
     if (m_held)
         return WriteResult::Held;
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size()
-        || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !fill(file) || !file.commit()) {
         m_lastError = QStringLiteral("%1 could not be written: %2").arg(m_path, file.errorString());
         return WriteResult::Failed;
     }

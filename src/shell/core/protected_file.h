@@ -4,7 +4,10 @@
 #include <QtCore/QByteArrayView>
 #include <QtCore/QString>
 
+#include <functional>
 #include <optional>
+
+class QIODevice;
 
 namespace orvik {
 
@@ -40,6 +43,9 @@ public:
     std::optional<QByteArray> readAll(QString *error) const;
 
     WriteResult write(QByteArrayView bytes);
+    // The same for content written piece by piece: `fill` writes it to the device and says whether
+    // all went well; the old file is replaced only then.
+    WriteResult writeWith(const std::function<bool(QIODevice &)> &fill);
     QString lastError() const { return m_lastError; }
 
     void holdWrites() { m_held = true; }

@@ -14,7 +14,9 @@ namespace orvik {
 void SetEditNumeric(QLineEdit *edit)
 {
     // Digits only, any length (an empty text stays allowed while typing).
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    // One pattern for every edit: copies share it, so it is compiled once per program.
+    static const QRegularExpression kDigits(QStringLiteral("[0-9]*"));
+    edit->setValidator(new QRegularExpressionValidator(kDigits, edit));
 }
 
 void SetCheckedSilently(QCheckBox *box, bool checked)

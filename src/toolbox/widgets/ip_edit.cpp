@@ -28,7 +28,9 @@ TIPEdit::TIPEdit(QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this);
+    // One pattern for every control: copies share it, so it is compiled once per program.
+    static const QRegularExpression kDigits(QStringLiteral("[0-9]{0,3}"));
+    const auto *digits = new QRegularExpressionValidator(kDigits, this);
     for (int i = 0; i < kFieldCount; ++i) {
         if (i > 0)
             layout->addWidget(new QLabel(QStringLiteral("."), this));

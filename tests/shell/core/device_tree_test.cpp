@@ -4,6 +4,7 @@
 #include "shell/core/byte_compare.h"
 #include "support/test_env.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
@@ -44,6 +45,19 @@ QByteArray header(int version)
     return bytes;
 }
 
+// Reading record by record from a device gives what reading the whole block gives.
+void expectSameFromDevice(const QByteArray &bytes, const DevTreeDecode &whole, const char *what)
+{
+    QBuffer device;
+    device.setData(bytes);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    const DevTreeDecode piecewise = DecodeDeviceTree(device);
+    EXPECT_EQ(piecewise.tree, whole.tree) << what;
+    EXPECT_EQ(piecewise.recognised, whole.recognised) << what;
+    EXPECT_EQ(piecewise.version, whole.version) << what;
+    EXPECT_EQ(piecewise.problem, whole.problem) << what;
+}
+
 TEST(DeviceTree, EmptyTreeIsHeaderAndTerminator)
 {
     const QByteArray bytes = EncodeDeviceTree({});
@@ -79,6 +93,11 @@ TEST(DeviceTree, RoundTripsUnchangedWithStartImages)
     UpdateChildCounts(tree);
     EXPECT_EQ(decoded.tree, tree);
     EXPECT_TRUE(SameBytes(EncodeDeviceTree(decoded.tree), bytes));
+    expectSameFromDevice(bytes, decoded, "round trip");
+    QBuffer written;
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(EncodeDeviceTree(tree, written));
+    EXPECT_TRUE(SameBytes(written.data(), bytes));
 
     EXPECT_EQ(decoded.tree[0].image, kImageFreqPoint);
     EXPECT_EQ(decoded.tree[0].children[0].image, kImageOffline);
@@ -113,6 +132,7 @@ TEST(DeviceTree, ReadsVersionOneFiles)
     EXPECT_EQ(qam.subtype, 0);
     EXPECT_EQ(QByteArray(qam.ipText.data(), 16), QByteArray("172.16.100.1001\0", 16));
     EXPECT_EQ(qam.port, 2007);
+    expectSameFromDevice(bytes, decoded, "version 1");
 }
 
 TEST(DeviceTree, AnyOtherVersionIsReadAsVersionTwo)
@@ -149,6 +169,7 @@ TEST(DeviceTree, DamagedFilesKeepWhatCouldBeRead)
         EXPECT_FALSE(decoded.problem.isEmpty()) << c.what;
         EXPECT_EQ(decoded.recognised, c.recognised) << c.what;
         EXPECT_EQ(CountNodes(decoded.tree), c.nodesKept) << c.what;
+        expectSameFromDevice(c.bytes, decoded, c.what);
     }
 }
 
@@ -173,6 +194,7 @@ TEST(DeviceTree, HugeChildCountStopsAtTheEnd)
     EXPECT_FALSE(decoded.ok());
     // The terminator is read as the second child; nothing is lost and nothing is invented.
     EXPECT_EQ(CountNodes(decoded.tree), 3);
+    expectSameFromDevice(bytes, decoded, "huge child count");
 }
 
 class DeviceTreeFileTest : public testing::Test {

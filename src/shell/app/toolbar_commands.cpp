@@ -1,0 +1,354 @@
+#include "shell/app/toolbar_commands.h"
+
+#include "editors/core/backup_transfer.h"
+#include "shell/app/panel_table.h"
+#include "shell/app/t_form1.h"
+#include "shell/app/tfm_dev.h"
+#include "shell/core/device_tree.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QToolButton>
+
+#include <algorithm>
+#include <array>
+
+namespace orvik {
+
+namespace {
+
+constexpr std::uint8_t kRemoteLoad = 0x0A;
+constexpr std::uint8_t kRemoteSave = 0x09;
+constexpr std::uint8_t kFactorySetting = 0x0B;
+constexpr std::uint8_t kRestart = 0x15;
+
+// Device kinds whose pages live in the main window itself.
+constexpr int kTypeEncoder = 1;
+constexpr int kTypeDs3 = 5;
+constexpr int kTypeMux4Out = 11;
+constexpr int kTypeTeletextMux = 12;
+constexpr int kTypeTransMux = 16;
+constexpr int kTypeFreqPoint = TDevNodeRecord::kFreqPointType;
+
+// Kinds that keep no configuration in the device's memory, and frequency points.
+constexpr std::array kNoRemoteSave{1, 7, 9, 10, 15, 100};
+// Kinds whose Factory Setting is the shell's request alone (their page's own step, where they have
+// one, is a refresh of the page).
+constexpr std::array kFactoryRequestOnly{2, 3, 4, 9, 11, 12, 13, 16, 17};
+
+template <std::size_t N>
+bool contains(const std::array<int, N> &types, int type)
+{
+    return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+// The hourglass for as long as it lives.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+QString showDialog(QFileDialog &dialog)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+} // namespace
+
+TToolbarCommands::TToolbarCommands(TForm1 &window)
+    : QObject(&window),
+      m_window(window),
+      m_chooseFile(showDialog),
+      m_pause([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); })
+{
+    setObjectName(QStringLiteral("ToolbarCommands"));
+    for (const char *name : {"SpeedButton3", "N2"})
+        bind(name, &TToolbarCommands::SpeedButton3Click);
+    for (const char *name : {"SpeedButton4", "N3", "N4"})
+        bind(name, &TToolbarCommands::SpeedButton4Click);
+    for (const char *name : {"SpeedButton8", "N19"})
+        bind(name, &TToolbarCommands::SpeedButton8Click);
+    bind("SpeedButton7", &TToolbarCommands::SpeedButton7Click);
+    bind("btnSaveDevCfg", &TToolbarCommands::btnSaveDevCfgClick);
+    bind("btnLoadDevCfg", &TToolbarCommands::btnLoadDevCfgClick);
+    bind("btnUndo", &TToolbarCommands::btnUndoClick);
+    bind("btnRedo", &TToolbarCommands::btnRedoClick);
+}
+
+void TToolbarCommands::bind(const char *name, void (TToolbarCommands::*handler)())
+{
+    const QString objectName = QLatin1String(name);
+    if (auto *button = m_window.findChild<QAbstractButton *>(objectName))
+        connect(button, &QAbstractButton::clicked, this, handler);
+    else if (auto *action = m_window.findChild<QAction *>(objectName))
+        connect(action, &QAction::triggered, this, handler);
+}
+
+bool TToolbarCommands::nodeSelected() const
+{
+    return m_window.SelectedTypeKey() != -1;
+}
+
+bool TToolbarCommands::confirm(const QString &caption)
+{
+    return ShowMessageBox(&m_window, QStringLiteral("Are you sure?"), caption, QMessageBox::Ok | QMessageBox::Cancel,
+                          QMessageBox::Question)
+           == QMessageBox::Ok;
+}
+
+bool TToolbarCommands::sendOnly(std::uint8_t command)
+{
+    const std::array<std::uint8_t, 2> request{0x47, command};
+    CUdpSocket socket;
+    if (socket.Open(m_window.SelectedIp(), m_window.SelectedPort()) < 0 || !socket.IsOpen())
+        return false;
+    const int sent = socket.Send(request);
+    socket.Close();
+    return sent == int(request.size());
+}
+
+bool TToolbarCommands::sendAndReceive(std::uint8_t command)
+{
+    const std::array<std::uint8_t, 2> request{0x47, command};
+    std::array<std::uint8_t, 2> reply{};
+    // A reply longer than the 2 bytes asked for, or from another address, counts as none.
+    return SendRequestEx(m_window.SelectedIp(), m_window.SelectedPort(), request, reply, kReplyTimeoutMs) >= 0;
+}
+
+void TToolbarCommands::reportFailure(const QString &message)
+{
+    m_window.AppendReport(kImageOffline, m_window.SelectedIp(), m_window.SelectedType(),
+                          quint16(m_window.SelectedSubtype()), message);
+}
+
+void TToolbarCommands::pause(int ms)
+{
+    if (m_pause)
+        m_pause(ms);
+}
+
+TfmDev *TToolbarCommands::bindToSelection(TfmDev *panel)
+{
+    // The panel acts on the selected node even when the last dispatch left it bound elsewhere (a
+    // node with the same address and type but another port does not rebind it).
+    if (panel)
+        panel->SetDevice(m_window.SelectedIp(), m_window.SelectedPort());
+    return panel;
+}
+
+TfmDev *TToolbarCommands::boundPanel(int type)
+{
+    return bindToSelection(FindPanel(type));
+}
+
+void TToolbarCommands::SpeedButton3Click()
+{
+    if (!nodeSelected()) {
+        ShowMessageBox(&m_window, QStringLiteral("Please Choose Equipment"), QString(), QMessageBox::Ok,
+                       QMessageBox::Information);
+        return;
+    }
+    const int type = m_window.SelectedType();
+    if (type == kTypeDs3 && m_window.Timer1)
+        m_window.Timer1->stop();
+    if (!sendAndReceive(kRemoteLoad))
+        return;
+    // The pages that reread the device after a load are not built in this console; the DS3 page
+    // keeps its pause before its refresh.
+    if (type == kTypeDs3)
+        pause(kDs3RefreshPauseMs);
+}
+
+void TToolbarCommands::SpeedButton4Click()
+{
+    if (!nodeSelected())
+        return;
+    if (contains(kNoRemoteSave, m_window.SelectedType()))
+        return;
+    QToolButton *button = m_window.SpeedButton4;
+    if (button)
+        button->setEnabled(false);
+    {
+        WaitCursor hourglass;
+        if (sendOnly(kRemoteSave))
+            pause(kRemoteSavePauseMs);
+        else
+            reportFailure(QStringLiteral("Remote Save failed"));
+    }
+    if (button)
+        button->setEnabled(true);
+}
+
+void TToolbarCommands::SpeedButton8Click()
+{
+    if (!nodeSelected())
+        return;
+    if (!confirm(QStringLiteral("Factory Setting")))
+        return;
+    const int type = m_window.SelectedType();
+    // The single-channel encoder takes its factory values from its page, not from a request.
+    if (type == kTypeEncoder || type == kTypeFreqPoint)
+        return;
+    if (!contains(kFactoryRequestOnly, type)) {
+        // A registered panel sends the request itself, so it goes out once.
+        if (TfmDev *panel = boundPanel(type)) {
+            panel->FactorySetting();
+            return;
+        }
+    }
+    if (!sendOnly(kFactorySetting)) {
+        reportFailure(QStringLiteral("Factory Setting failed"));
+        return;
+    }
+    pause(kFactorySettingPauseMs);
+}
+
+void TToolbarCommands::SpeedButton7Click()
+{
+    if (!nodeSelected())
+        return;
+    if (!confirm(QStringLiteral("Restart")))
+        return;
+    if (!sendAndReceive(kRestart))
+        reportFailure(QStringLiteral("Restart failed"));
+}
+
+void TToolbarCommands::btnSaveDevCfgClick()
+{
+    const int type = m_window.SelectedTypeKey();
+    if (type == -1)
+        return;
+    if (TfmDev *panel = FindPanel(type)) {
+        const QString file = chooseSaveFile();
+        if (!file.isEmpty())
+            bindToSelection(panel)->SaveDevCfg(file);
+        return;
+    }
+    // Of the kinds with pages in the main window, only these keep their file with the device's own
+    // backup transfer; the others' page files are not built in this console.
+    if (type != kTypeMux4Out && type != kTypeTeletextMux && type != kTypeTransMux)
+        return;
+    const QString file = chooseSaveFile();
+    if (file.isEmpty())
+        return;
+    if (type == kTypeTransMux) {
+        if (m_window.FTransMuxPanel)
+            bindToSelection(m_window.FTransMuxPanel)->SaveDevCfg(file);
+        return;
+    }
+    if (BackupConfigFile(file, m_window.SelectedIp(), m_window.SelectedPort()) <= 0)
+        reportFailure(QStringLiteral("Local Save failed"));
+}
+
+void TToolbarCommands::btnLoadDevCfgClick()
+{
+    const int type = m_window.SelectedTypeKey();
+    if (type == -1)
+        return;
+    if (TfmDev *panel = FindPanel(type)) {
+        const QString file = chooseOpenFile();
+        if (!file.isEmpty())
+            bindToSelection(panel)->LoadDevCfg(file);
+        return;
+    }
+    if (type != kTypeMux4Out && type != kTypeTeletextMux && type != kTypeTransMux)
+        return;
+    const QString file = chooseOpenFile();
+    if (file.isEmpty())
+        return;
+    if (type == kTypeTransMux) {
+        if (m_window.FTransMuxPanel)
+            bindToSelection(m_window.FTransMuxPanel)->LoadDevCfg(file);
+        return;
+    }
+    if (!RestoreConfigFile(file, m_window.SelectedIp(), m_window.SelectedPort()))
+        reportFailure(QStringLiteral("Local Load failed"));
+}
+
+void TToolbarCommands::btnUndoClick()
+{
+    const int type = m_window.SelectedTypeKey();
+    if (type == -1)
+        return;
+    if (TfmDev *panel = boundPanel(type))
+        panel->Undo();
+}
+
+void TToolbarCommands::btnRedoClick()
+{
+    const int type = m_window.SelectedTypeKey();
+    if (type == -1)
+        return;
+    if (TfmDev *panel = boundPanel(type))
+        panel->Redo();
+}
+
+QFileDialog *TToolbarCommands::SaveDialog1()
+{
+    if (!m_saveDialog) {
+        m_saveDialog = new QFileDialog(&m_window, QStringLiteral("SaveFile"));
+        m_saveDialog->setObjectName(QStringLiteral("SaveDialog1"));
+        m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
+        m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        m_saveDialog->setFileMode(QFileDialog::AnyFile);
+        m_saveDialog->setNameFilter(QStringLiteral("bin (*.bin)"));
+    }
+    return m_saveDialog;
+}
+
+QFileDialog *TToolbarCommands::OpenDialog1()
+{
+    if (!m_openDialog) {
+        m_openDialog = new QFileDialog(&m_window, QStringLiteral("OpenFile"));
+        m_openDialog->setObjectName(QStringLiteral("OpenDialog1"));
+        m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
+        m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        m_openDialog->setFileMode(QFileDialog::ExistingFile);
+        m_openDialog->setNameFilter(QStringLiteral("*.bin (*.bin)"));
+    }
+    return m_openDialog;
+}
+
+void TToolbarCommands::SaveDialog1Show()
+{
+    SaveDialog1()->setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
+    SaveDialog1()->setLabelText(QFileDialog::Reject, QStringLiteral("Cancel"));
+}
+
+void TToolbarCommands::OpenDialog1Show()
+{
+    OpenDialog1()->setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
+    OpenDialog1()->setLabelText(QFileDialog::Reject, QStringLiteral("Cancel"));
+}
+
+QString TToolbarCommands::chooseSaveFile()
+{
+    QFileDialog *dialog = SaveDialog1();
+    dialog->setDirectory(QDir::currentPath());
+    SaveDialog1Show();
+    return m_chooseFile ? m_chooseFile(*dialog) : QString();
+}
+
+QString TToolbarCommands::chooseOpenFile()
+{
+    QFileDialog *dialog = OpenDialog1();
+    dialog->setDirectory(QDir::currentPath());
+    OpenDialog1Show();
+    return m_chooseFile ? m_chooseFile(*dialog) : QString();
+}
+
+} // namespace orvik

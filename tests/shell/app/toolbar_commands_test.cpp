@@ -1,0 +1,372 @@
+#include "shell/app/toolbar_commands.h"
+
+#include "main_window_fixture.h"
+#include "shell/app/panel_table.h"
+#include "shell/app/tfm_dev.h"
+#include "support/fake_device.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvik {
+namespace {
+
+using test::FakeDevice;
+using test::FakeDatagram;
+
+QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray bytes;
+    for (int v : values)
+        bytes.append(static_cast<char>(v));
+    return bytes;
+}
+
+QByteArray Be16(int v)
+{
+    return Bytes({(v >> 8) & 0xFF, v & 0xFF});
+}
+
+const QByteArray kTransferId = Bytes({0xA1, 0xB2, 0xC3, 0xD4});
+
+// A panel that records the operations the commands call, and the address it was bound to then.
+class ProbePanel : public TfmDev {
+public:
+    using TfmDev::TfmDev;
+    QStringList calls;
+    void record(const QString &call) { calls << call + QLatin1Char(' ') + FDevIp + QLatin1Char(':') + QString::number(FDevPort); }
+    void FactorySetting() override { record(QStringLiteral("FactorySetting")); }
+    void SaveDevCfg(const QString &file) override { record(QStringLiteral("SaveDevCfg ") + QFileInfo(file).fileName()); }
+    void LoadDevCfg(const QString &file) override { record(QStringLiteral("LoadDevCfg ") + QFileInfo(file).fileName()); }
+    void Undo() override { record(QStringLiteral("Undo")); }
+    void Redo() override { record(QStringLiteral("Redo")); }
+};
+
+// A type that no panel of the console uses; the probe panel is entered under it.
+constexpr int kProbeType = 0x3C;
+
+class ToolbarCommandsTest : public test::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        m_commands = m_window->findChild<TToolbarCommands *>();
+        ASSERT_NE(m_commands, nullptr);
+        m_commands->SetPause([this](int ms) { m_pauses.push_back(ms); });
+        m_commands->SetFileChooser([this](QFileDialog &dialog) {
+            m_dialogs << &dialog;
+            return m_chosenFile;
+        });
+        m_freqPoint = addFreqPoint(QStringLiteral("Channel 21"));
+    }
+
+    // Adds a device node of the type (at the fake device unless told otherwise) and makes it the
+    // selected node; the commands act on the selection whatever the dispatch showed.
+    void selectDevice(int type) { selectDevice(type, m_device.ip(), m_device.port()); }
+    void selectDevice(int type, const QString &ip, int port)
+    {
+        m_window->TreeView1->setCurrentItem(addDevice(m_freqPoint, type, ip, port));
+    }
+    // The report rows, each as "source: message" (whichever columns the list shows them in).
+    QStringList reports(const QString &source) const
+    {
+        QStringList rows;
+        for (int i = 0; i < m_window->ListView2->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *row = m_window->ListView2->topLevelItem(i);
+            QString text = QStringLiteral("?");
+            for (int column = 0; column < row->columnCount(); ++column)
+                if (row->text(column).endsWith(QLatin1String(" failed")))
+                    text = row->text(column);
+            bool hasSource = false;
+            for (int column = 0; column < row->columnCount(); ++column)
+                hasSource = hasSource || row->text(column) == source;
+            rows << (hasSource ? source : QStringLiteral("?")) + QStringLiteral(": ") + text;
+        }
+        return rows;
+    }
+    // Waits until nothing more arrives at the device, then returns what did.
+    std::vector<QByteArray> settledRequests(size_t atLeast)
+    {
+        m_device.waitForRequests(atLeast, 2000);
+        QTest::qWait(50);
+        return m_device.requests();
+    }
+
+    FakeDevice m_device;
+    TToolbarCommands *m_commands = nullptr;
+    QTreeWidgetItem *m_freqPoint = nullptr;
+    std::vector<int> m_pauses;
+    QList<QFileDialog *> m_dialogs;
+    QString m_chosenFile;
+};
+
+TEST_F(ToolbarCommandsTest, WithNoNodeSelectedOnlyRemoteLoadSpeaks)
+{
+    for (QToolButton *button : {m_window->SpeedButton3, m_window->SpeedButton4, m_window->SpeedButton8,
+                                m_window->SpeedButton7, m_window->btnSaveDevCfg, m_window->btnLoadDevCfg})
+        button->click();
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("Please Choose Equipment")});
+    EXPECT_TRUE(m_dialogs.isEmpty());
+    EXPECT_TRUE(m_pauses.empty());
+}
+
+TEST_F(ToolbarCommandsTest, RemoteLoadRefreshesOnlyAfterAProperReply)
+{
+    const struct {
+        const char *what;
+        std::function<void(FakeDevice &)> script;
+        bool followUp;
+    } cases[] = {
+        {"echo", [](FakeDevice &d) { d.reply(Bytes({0x47, 0x0A}), Bytes({0x47, 0x0A})); }, true},
+        {"silence", [](FakeDevice &) {}, false},
+        {"longer than 2 bytes", [](FakeDevice &d) { d.reply(Bytes({0x47, 0x0A}), Bytes({0x47, 0x0A, 0x00})); }, false},
+        {"from another address",
+         [](FakeDevice &d) { d.replyFrom(Bytes({0x47, 0x0A}), Bytes({0x47, 0x0A}), QStringLiteral("127.0.0.2")); },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_device.clearScript();
+        m_device.clearRequests();
+        m_pauses.clear();
+        c.script(m_device);
+        selectDevice(5);
+        m_window->Timer1->start();
+        m_window->SpeedButton3->click();
+        // The DS3 poll stops whatever the device does; its refresh waits for a proper reply.
+        EXPECT_FALSE(m_window->Timer1->isActive());
+        EXPECT_EQ(m_device.requests(), std::vector<QByteArray>{Bytes({0x47, 0x0A})});
+        EXPECT_EQ(m_pauses, c.followUp ? std::vector<int>{500} : std::vector<int>{});
+    }
+    // The menu item does the same; another type leaves the DS3 poll alone.
+    m_device.clearRequests();
+    selectDevice(0x86);
+    m_window->Timer1->start();
+    m_window->findChild<QAction *>(QStringLiteral("N2"))->trigger();
+    EXPECT_TRUE(m_window->Timer1->isActive());
+    EXPECT_EQ(m_device.requests(), std::vector<QByteArray>{Bytes({0x47, 0x0A})});
+}
+
+TEST_F(ToolbarCommandsTest, RemoteSaveSkipsTheKindsWithoutDeviceMemory)
+{
+    const struct {
+        int type;
+        bool sends;
+    } cases[] = {{1, false}, {7, false}, {9, false}, {10, false}, {15, false}, {100, false},
+                 {2, true},  {11, true}, {16, true}, {0x86, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        m_device.clearRequests();
+        m_pauses.clear();
+        selectDevice(c.type);
+        m_window->SpeedButton4->click();
+        const std::vector<QByteArray> sent = settledRequests(c.sends ? 1 : 0);
+        EXPECT_EQ(sent, c.sends ? std::vector<QByteArray>{Bytes({0x47, 0x09})} : std::vector<QByteArray>{});
+        EXPECT_EQ(m_pauses, c.sends ? std::vector<int>{1000} : std::vector<int>{});
+        EXPECT_TRUE(m_window->SpeedButton4->isEnabled());
+    }
+    // Both menu items are Remote Save.
+    m_device.clearRequests();
+    m_window->findChild<QAction *>(QStringLiteral("N3"))->trigger();
+    m_window->findChild<QAction *>(QStringLiteral("N4"))->trigger();
+    EXPECT_EQ(settledRequests(2).size(), 2u);
+    EXPECT_EQ(m_window->ListView2->topLevelItemCount(), 0);
+}
+
+TEST_F(ToolbarCommandsTest, FactorySettingSendsOnceAfterConfirmation)
+{
+    m_device.reply(Bytes({0x47, 0x0B}), Bytes({0x47, 0x0B}));
+    ASSERT_NE(FindPanel(0x86), nullptr);
+    const struct {
+        int type;
+        QMessageBox::StandardButton answer;
+        int requests;
+        std::vector<int> pauses;
+    } cases[] = {
+        {11, QMessageBox::Cancel, 0, {}},
+        {11, QMessageBox::Ok, 1, {5000}},
+        {2, QMessageBox::Ok, 1, {5000}},
+        {16, QMessageBox::Ok, 1, {5000}},
+        {100, QMessageBox::Ok, 0, {}},
+        {1, QMessageBox::Ok, 0, {}},     // the encoder's factory values come from its page
+        {0x86, QMessageBox::Ok, 1, {}},  // the registered panel's own request, not the shell's first
+        {0x4A, QMessageBox::Ok, 1, {5000}}, // registered, but its panel is made on first selection
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        m_device.clearRequests();
+        m_messages.clear();
+        m_pauses.clear();
+        m_messages.setAnswer(c.answer);
+        selectDevice(c.type);
+        m_window->SpeedButton8->click();
+        ASSERT_EQ(m_messages.count(), 1);
+        EXPECT_EQ(m_messages.requests()[0].caption, QStringLiteral("Factory Setting"));
+        EXPECT_EQ(m_messages.lastText(), QStringLiteral("Are you sure?"));
+        EXPECT_EQ(settledRequests(size_t(c.requests)),
+                  std::vector<QByteArray>(size_t(c.requests), Bytes({0x47, 0x0B})));
+        EXPECT_EQ(m_pauses, c.pauses);
+    }
+    // The registered panel was bound to the node it acted on.
+    EXPECT_EQ(FindPanel(0x86)->GetDeviceIp(), m_device.ip());
+    EXPECT_EQ(FindPanel(0x86)->GetDevicePort(), m_device.port());
+    EXPECT_EQ(m_window->ListView2->topLevelItemCount(), 0);
+}
+
+TEST_F(ToolbarCommandsTest, RestartReportsAMissingReply)
+{
+    selectDevice(0x86);
+    m_messages.setAnswer(QMessageBox::Cancel);
+    m_window->SpeedButton7->click();
+    EXPECT_EQ(m_messages.requests().last().caption, QStringLiteral("Restart"));
+    EXPECT_EQ(settledRequests(0).size(), 0u);
+
+    m_messages.setAnswer(QMessageBox::Ok);
+    m_device.replyOnce(Bytes({0x47, 0x15}), Bytes({0x47, 0x15}));
+    m_window->SpeedButton7->click();
+    EXPECT_EQ(m_device.requests(), std::vector<QByteArray>{Bytes({0x47, 0x15})});
+    EXPECT_EQ(m_window->ListView2->topLevelItemCount(), 0);
+
+    m_window->SpeedButton7->click(); // no reply this time
+    EXPECT_EQ(m_device.requestCount(), 2u);
+    EXPECT_EQ(reports(m_device.ip()), QStringList{m_device.ip() + QStringLiteral(": Restart failed")});
+}
+
+TEST_F(ToolbarCommandsTest, RequestsThatCannotGoOutAreReported)
+{
+    selectDevice(11, QStringLiteral("10.0.0.300"), 2007);
+    m_window->SpeedButton4->click();
+    m_window->SpeedButton8->click();
+    EXPECT_EQ(reports(QStringLiteral("10.0.0.300")),
+              (QStringList{QStringLiteral("10.0.0.300: Remote Save failed"),
+                           QStringLiteral("10.0.0.300: Factory Setting failed")}));
+    EXPECT_TRUE(m_pauses.empty());
+    EXPECT_TRUE(m_window->SpeedButton4->isEnabled());
+}
+
+// A device that hands out a configuration image through the backup transfer.
+void ServeImage(FakeDevice &device, const QByteArray &image)
+{
+    device.reply(Bytes({0x47, 0xB0, 0, 0}), Bytes({0}) + kTransferId + Be16(0) + Be16(int(image.size())));
+    device.reply(Be16(0) + kTransferId, Bytes({0x01}) + kTransferId + image);
+    device.reply(Be16(1) + kTransferId, Bytes({0x02}));
+}
+
+// A device that takes an image: it asks for block 0, then for the block after each one received.
+void TakeImage(FakeDevice &device)
+{
+    device.onPrefix(QByteArray(), [](const QByteArray &request) {
+        if (request.startsWith(Bytes({0x47, 0xB1})))
+            return std::vector<FakeDatagram>{{Be16(0) + kTransferId}};
+        if (request.startsWith('\x01'))
+            return std::vector<FakeDatagram>{{Be16(1) + kTransferId}};
+        return std::vector<FakeDatagram>{};
+    });
+}
+
+TEST_F(ToolbarCommandsTest, LocalSaveAndLoadOfTheFourOutputMultiplexerUseTheBackupTransfer)
+{
+    const QByteArray image("configuration image");
+    const QString file = QDir(m_folder.path()).filePath(QStringLiteral("mux.bin"));
+    selectDevice(11);
+
+    // Cancelled dialog: nothing goes out.
+    m_window->btnSaveDevCfg->click();
+    ASSERT_EQ(m_dialogs.size(), 1);
+    QFileDialog *save = m_dialogs.last();
+    EXPECT_EQ(save->objectName(), QStringLiteral("SaveDialog1"));
+    EXPECT_EQ(save->windowTitle(), QStringLiteral("SaveFile"));
+    EXPECT_EQ(save->nameFilters(), QStringList{QStringLiteral("bin (*.bin)")});
+    EXPECT_EQ(save->labelText(QFileDialog::Accept), QStringLiteral("Save"));
+    EXPECT_EQ(save->directory().absolutePath(), QDir::currentPath());
+    EXPECT_EQ(settledRequests(0).size(), 0u);
+
+    ServeImage(m_device, image);
+    m_chosenFile = file;
+    m_window->btnSaveDevCfg->click();
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), image);
+    EXPECT_EQ(m_device.requests().front(), Bytes({0x47, 0xB0, 0, 0}));
+
+    m_device.clearScript();
+    m_device.clearRequests();
+    TakeImage(m_device);
+    m_window->btnLoadDevCfg->click();
+    QFileDialog *open = m_dialogs.last();
+    EXPECT_EQ(open->objectName(), QStringLiteral("OpenDialog1"));
+    EXPECT_EQ(open->windowTitle(), QStringLiteral("OpenFile"));
+    EXPECT_EQ(open->labelText(QFileDialog::Accept), QStringLiteral("Open"));
+    EXPECT_EQ(open->labelText(QFileDialog::Reject), QStringLiteral("Cancel"));
+    EXPECT_EQ(settledRequests(3),
+              (std::vector<QByteArray>{Bytes({0x47, 0xB1, 0x02, 0x58, 0, 0}) + Be16(int(image.size())),
+                                       Bytes({0x01}) + kTransferId + image, Bytes({0x02}) + kTransferId}));
+    EXPECT_EQ(m_window->ListView2->topLevelItemCount(), 0);
+}
+
+TEST_F(ToolbarCommandsTest, FailedLocalSaveKeepsTheFileAndIsReported)
+{
+    const QString file = QDir(m_folder.path()).filePath(QStringLiteral("kept.bin"));
+    {
+        QFile existing(file);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("old");
+    }
+    m_chosenFile = file;
+    selectDevice(12);
+    m_device.reply(Bytes({0x47, 0xB0}), Bytes({0x47})); // no usable opening reply
+    m_window->btnSaveDevCfg->click();
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    m_chosenFile = QDir(m_folder.path()).filePath(QStringLiteral("missing.bin"));
+    m_window->btnLoadDevCfg->click();
+    EXPECT_EQ(reports(m_device.ip()), (QStringList{m_device.ip() + QStringLiteral(": Local Save failed"),
+                                                   m_device.ip() + QStringLiteral(": Local Load failed")}));
+}
+
+TEST_F(ToolbarCommandsTest, PanelsTakeLocalSaveLoadUndoAndRedo)
+{
+    auto *panel = new ProbePanel(m_window->PageControl1);
+    AddPanelEntry(panel, kProbeType);
+    m_chosenFile = QDir(m_folder.path()).filePath(QStringLiteral("panel.bin"));
+    selectDevice(kProbeType, QStringLiteral("10.1.2.3"), 4000);
+    m_window->btnUndo->setEnabled(true);
+    m_window->btnRedo->setEnabled(true);
+
+    m_window->btnSaveDevCfg->click();
+    m_window->btnLoadDevCfg->click();
+    m_window->btnUndo->click();
+    m_window->btnRedo->click();
+    EXPECT_EQ(panel->calls, (QStringList{QStringLiteral("SaveDevCfg panel.bin 10.1.2.3:4000"),
+                                         QStringLiteral("LoadDevCfg panel.bin 10.1.2.3:4000"),
+                                         QStringLiteral("Undo 10.1.2.3:4000"), QStringLiteral("Redo 10.1.2.3:4000")}));
+
+    // A cancelled dialog leaves the panel alone; kinds whose page files this console lacks ask nothing.
+    panel->calls.clear();
+    m_chosenFile.clear();
+    m_window->btnSaveDevCfg->click();
+    EXPECT_TRUE(panel->calls.isEmpty());
+    const qsizetype asked = m_dialogs.size();
+    for (int type : {1, 2, 3, 8, 9, 13}) {
+        selectDevice(type);
+        m_window->btnSaveDevCfg->click();
+        m_window->btnLoadDevCfg->click();
+    }
+    EXPECT_EQ(m_dialogs.size(), asked);
+}
+
+} // namespace
+} // namespace orvik
