@@ -1,5 +1,6 @@
 #include "toolbox/transport/device_identity.h"
 
+#include "toolbox/transport/block_fields.h"
 #include "toolbox/transport/byte_order.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/udp_socket.h"
@@ -13,79 +14,71 @@
 
 namespace orvik {
 
+namespace {
+
+// The status record's fields, 32-bit words and 16-bit words low byte first.
+template <class Reply, class Field>
+void StatusFields(Reply &r, Field &&field)
+{
+    field(0, r.statusWord);
+    field(4, r.typeCode);
+    field(6, r.hardwareVariant);
+    field(8, r.programListFormat);
+    field(12, r.word12);
+    field(14, r.word14);
+    field(16, r.versionMajor);
+    field(18, r.versionMinor);
+    field(20, r.reserved20);
+    field(24, r.statusA);
+    field(25, r.statusB);
+    field(26, r.subtype);
+    field(28, r.word28);
+    field(30, r.word30);
+    field(32, r.reserved32);
+}
+
+// The packed feature record's fields, 32-bit words low byte first.
+template <class Features, class Field>
+void FeatureFields(Features &f, Field &&field)
+{
+    field(0, f.flag);
+    field(1, f.byteValue);
+    field(2, f.extraPages);
+    field(3, f.firstCount);
+    field(7, f.secondCount);
+    field(11, f.value32);
+    field(15, f.pageCount);
+    field(19, f.pageFlag);
+    field(20, f.variant4Flag);
+}
+
+} // namespace
+
 TDevStatusReply TDevStatusReply::decode(std::span<const std::uint8_t, kSize> bytes)
 {
-    const std::uint8_t *p = bytes.data();
     TDevStatusReply r;
-    r.statusWord = ReadLe32(p + 0);
-    r.typeCode = ReadLe16(p + 4);
-    r.hardwareVariant = ReadLe16(p + 6);
-    r.programListFormat = ReadLe32(p + 8);
-    r.word12 = ReadLe16(p + 12);
-    r.word14 = ReadLe16(p + 14);
-    r.versionMajor = ReadLe16(p + 16);
-    r.versionMinor = ReadLe16(p + 18);
-    r.reserved20 = ReadLe32(p + 20);
-    r.statusA = p[24];
-    r.statusB = p[25];
-    r.subtype = ReadLe16(p + 26);
-    r.word28 = ReadLe16(p + 28);
-    r.word30 = ReadLe16(p + 30);
-    r.reserved32 = ReadLe32(p + 32);
+    StatusFields(r, FieldReader<WireOrder::LittleEndian>{bytes.data()});
     return r;
 }
 
 std::array<std::uint8_t, TDevStatusReply::kSize> TDevStatusReply::encode() const
 {
     std::array<std::uint8_t, kSize> bytes{};
-    std::uint8_t *p = bytes.data();
-    WriteLe32(p + 0, statusWord);
-    WriteLe16(p + 4, typeCode);
-    WriteLe16(p + 6, hardwareVariant);
-    WriteLe32(p + 8, programListFormat);
-    WriteLe16(p + 12, word12);
-    WriteLe16(p + 14, word14);
-    WriteLe16(p + 16, versionMajor);
-    WriteLe16(p + 18, versionMinor);
-    WriteLe32(p + 20, reserved20);
-    p[24] = statusA;
-    p[25] = statusB;
-    WriteLe16(p + 26, subtype);
-    WriteLe16(p + 28, word28);
-    WriteLe16(p + 30, word30);
-    WriteLe32(p + 32, reserved32);
+    StatusFields(*this, FieldWriter<WireOrder::LittleEndian>{bytes.data()});
     return bytes;
 }
 
 TDevFeatures TDevFeatures::decode(std::span<const std::uint8_t, kSize> bytes)
 {
-    const std::uint8_t *p = bytes.data();
     TDevFeatures f;
-    f.flag = p[0];
-    f.byteValue = p[1];
-    f.extraPages = p[2];
-    f.firstCount = ReadLe32(p + 3);
-    f.secondCount = ReadLe32(p + 7);
-    f.value32 = ReadLe32(p + 11);
-    f.pageCount = ReadLe32(p + 15);
-    f.pageFlag = p[19];
-    f.variant4Flag = p[20];
+    FeatureFields(f, FieldReader<WireOrder::LittleEndian>{bytes.data()});
     return f;
 }
 
 std::array<std::uint8_t, TDevFeatures::kSize> TDevFeatures::encode() const
 {
     std::array<std::uint8_t, kSize> bytes{};
-    std::uint8_t *p = bytes.data();
-    p[0] = flag;
-    p[1] = byteValue;
-    p[2] = extraPages;
-    WriteLe32(p + 3, firstCount);
-    WriteLe32(p + 7, secondCount);
-    WriteLe32(p + 11, value32);
-    WriteLe32(p + 15, pageCount);
-    p[19] = pageFlag;
-    p[20] = variant4Flag;
+    FeatureFields(*this, FieldWriter<WireOrder::LittleEndian>{bytes.data()});
     return bytes;
 }
 
