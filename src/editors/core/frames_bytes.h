@@ -49,6 +49,17 @@ inline void PutBe16(QByteArray &b, qsizetype at, std::uint16_t v)
     b[at + 1] = char(v);
 }
 
+// A block's bytes as the field readers and writers (toolbox/transport/block_fields.h) take them.
+inline const std::uint8_t *BlockBytes(QByteArrayView b)
+{
+    return reinterpret_cast<const std::uint8_t *>(b.data());
+}
+
+inline std::uint8_t *BlockBytes(QByteArray &b)
+{
+    return reinterpret_cast<std::uint8_t *>(b.data());
+}
+
 // True when `reply` is at least `minimumLength` bytes long and begins with the whole request.
 inline bool EchoedWithLength(QByteArrayView reply, QByteArrayView request, qsizetype minimumLength)
 {

@@ -3,6 +3,7 @@
 #include "editors/core/frames_bytes.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
+#include "toolbox/transport/block_fields.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,43 +15,41 @@ TDvbtOutBlock TDvbtOutBlock::allOnes()
     return *decode(QByteArray(kSize, char(0xFF)));
 }
 
+namespace {
+
+// The block's seventeen words, low byte first; each pair of words holds the first output, then the
+// second.
+template <class Block, class Field>
+void DvbtOutFields(Block &b, Field &&field)
+{
+    field(0, b.bandwidth);
+    field(4, b.dacDsc);
+    field(8, b.dacSnc);
+    field(12, b.dacLat);
+    field(16, b.guardInterval);
+    field(24, b.constellation);
+    field(32, b.codeRate);
+    field(40, b.frequencyKhz);
+    field(48, b.outputOn);
+    field(56, b.gainCode);
+    field(64, b.commonGainCode);
+}
+
+} // namespace
+
 std::optional<TDvbtOutBlock> TDvbtOutBlock::decode(QByteArrayView wire)
 {
     if (wire.size() != kSize)
         return std::nullopt;
     TDvbtOutBlock b;
-    b.bandwidth = GetLe32(wire, 0);
-    b.dacDsc = GetLe32(wire, 4);
-    b.dacSnc = GetLe32(wire, 8);
-    b.dacLat = GetLe32(wire, 12);
-    for (int i = 0; i < 2; ++i) {
-        b.guardInterval[i] = GetLe32(wire, 16 + 4 * i);
-        b.constellation[i] = GetLe32(wire, 24 + 4 * i);
-        b.codeRate[i] = GetLe32(wire, 32 + 4 * i);
-        b.frequencyKhz[i] = GetLe32(wire, 40 + 4 * i);
-        b.outputOn[i] = GetLe32(wire, 48 + 4 * i);
-        b.gainCode[i] = GetLe32(wire, 56 + 4 * i);
-    }
-    b.commonGainCode = GetLe32(wire, 64);
+    DvbtOutFields(b, FieldReader<WireOrder::LittleEndian>{BlockBytes(wire)});
     return b;
 }
 
 QByteArray TDvbtOutBlock::encode() const
 {
     QByteArray wire(kSize, '\0');
-    PutLe32(wire, 0, bandwidth);
-    PutLe32(wire, 4, dacDsc);
-    PutLe32(wire, 8, dacSnc);
-    PutLe32(wire, 12, dacLat);
-    for (int i = 0; i < 2; ++i) {
-        PutLe32(wire, 16 + 4 * i, guardInterval[i]);
-        PutLe32(wire, 24 + 4 * i, constellation[i]);
-        PutLe32(wire, 32 + 4 * i, codeRate[i]);
-        PutLe32(wire, 40 + 4 * i, frequencyKhz[i]);
-        PutLe32(wire, 48 + 4 * i, outputOn[i]);
-        PutLe32(wire, 56 + 4 * i, gainCode[i]);
-    }
-    PutLe32(wire, 64, commonGainCode);
+    DvbtOutFields(*this, FieldWriter<WireOrder::LittleEndian>{BlockBytes(wire)});
     return wire;
 }
 

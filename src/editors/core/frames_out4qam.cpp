@@ -1,46 +1,76 @@
 #include "editors/core/frames_out4qam.h"
 
 #include "editors/core/frames_bytes.h"
+#include "toolbox/transport/block_fields.h"
+
+#include <type_traits>
 
 namespace orvik::frames {
+
+namespace {
+
+// The packed record's fields, big-endian.
+template <class Params, class Field>
+void PackedFields(Params &p, Field &&field)
+{
+    field(0, p.startFrequency);
+    field(4, p.bandwidth);
+    field(8, p.symbolRate);
+    field(12, p.outputLevel);
+    field(14, p.gain);
+    field(18, p.constellation);
+    field(19, p.rfLevelOffset);
+    field(20, p.frequencyMode);
+    field(21, p.other);
+    field(44, p.outputSwitch);
+}
+
+// The wide record's fifteen words, big-endian.
+template <class Params, class Field>
+void WideFields(Params &w, Field &&field)
+{
+    field(0, w.constellation);
+    field(4, w.symbolRate);
+    field(8, w.startFrequency);
+    field(12, w.bandwidth);
+    field(16, w.rollOff);
+    field(20, w.outputSwitch);
+    field(36, w.gain);
+    field(52, w.outputLevel);
+    field(56, w.frequencyMode);
+}
+
+// The settings both records carry, the packed field first.
+template <class Packed, class Wide, class Pair>
+void SharedFields(Packed &p, Wide &w, Pair &&pair)
+{
+    pair(p.constellation, w.constellation);
+    pair(p.symbolRate, w.symbolRate);
+    pair(p.startFrequency, w.startFrequency);
+    pair(p.bandwidth, w.bandwidth);
+    for (std::size_t i = 0; i < 4; ++i) {
+        pair(p.outputSwitch[i], w.outputSwitch[i]);
+        pair(p.gain[i], w.gain[i]);
+    }
+    pair(p.outputLevel, w.outputLevel);
+    pair(p.frequencyMode, w.frequencyMode);
+}
+
+} // namespace
 
 std::optional<TOut4QamParams> TOut4QamParams::decode(QByteArrayView wire)
 {
     if (wire.size() < kSize)
         return std::nullopt;
     TOut4QamParams p;
-    p.startFrequency = GetBe32(wire, 0);
-    p.bandwidth = GetBe32(wire, 4);
-    p.symbolRate = GetBe32(wire, 8);
-    p.outputLevel = GetBe16(wire, 12);
-    for (int i = 0; i < 4; ++i)
-        p.gain[i] = std::uint8_t(wire[14 + i]);
-    p.constellation = std::uint8_t(wire[18]);
-    p.rfLevelOffset = std::uint8_t(wire[19]);
-    p.frequencyMode = std::uint8_t(wire[20]);
-    for (int i = 0; i < 23; ++i)
-        p.other[i] = std::uint8_t(wire[21 + i]);
-    for (int i = 0; i < 4; ++i)
-        p.outputSwitch[i] = std::uint8_t(wire[44 + i]);
+    PackedFields(p, FieldReader<WireOrder::BigEndian>{BlockBytes(wire)});
     return p;
 }
 
 QByteArray TOut4QamParams::encode() const
 {
     QByteArray wire(kSize, '\0');
-    PutBe32(wire, 0, startFrequency);
-    PutBe32(wire, 4, bandwidth);
-    PutBe32(wire, 8, symbolRate);
-    PutBe16(wire, 12, outputLevel);
-    for (int i = 0; i < 4; ++i)
-        wire[14 + i] = char(gain[i]);
-    wire[18] = char(constellation);
-    wire[19] = char(rfLevelOffset);
-    wire[20] = char(frequencyMode);
-    for (int i = 0; i < 23; ++i)
-        wire[21 + i] = char(other[i]);
-    for (int i = 0; i < 4; ++i)
-        wire[44 + i] = char(outputSwitch[i]);
+    PackedFields(*this, FieldWriter<WireOrder::BigEndian>{BlockBytes(wire)});
     return wire;
 }
 
@@ -49,69 +79,34 @@ std::optional<TOut4QamWideParams> TOut4QamWideParams::decode(QByteArrayView wire
     if (wire.size() < kSize)
         return std::nullopt;
     TOut4QamWideParams w;
-    w.constellation = GetBe32(wire, 0);
-    w.symbolRate = GetBe32(wire, 4);
-    w.startFrequency = GetBe32(wire, 8);
-    w.bandwidth = GetBe32(wire, 12);
-    w.rollOff = GetBe32(wire, 16);
-    for (int i = 0; i < 4; ++i)
-        w.outputSwitch[i] = GetBe32(wire, 20 + 4 * i);
-    for (int i = 0; i < 4; ++i)
-        w.gain[i] = GetBe32(wire, 36 + 4 * i);
-    w.outputLevel = GetBe32(wire, 52);
-    w.frequencyMode = GetBe32(wire, 56);
+    WideFields(w, FieldReader<WireOrder::BigEndian>{BlockBytes(wire)});
     return w;
 }
 
 QByteArray TOut4QamWideParams::encode() const
 {
     QByteArray wire(kSize, '\0');
-    PutBe32(wire, 0, constellation);
-    PutBe32(wire, 4, symbolRate);
-    PutBe32(wire, 8, startFrequency);
-    PutBe32(wire, 12, bandwidth);
-    PutBe32(wire, 16, rollOff);
-    for (int i = 0; i < 4; ++i)
-        PutBe32(wire, 20 + 4 * i, outputSwitch[i]);
-    for (int i = 0; i < 4; ++i)
-        PutBe32(wire, 36 + 4 * i, gain[i]);
-    PutBe32(wire, 52, outputLevel);
-    PutBe32(wire, 56, frequencyMode);
+    WideFields(*this, FieldWriter<WireOrder::BigEndian>{BlockBytes(wire)});
     return wire;
 }
 
 TOut4QamParams PackedFromWide(const TOut4QamWideParams &wide, std::uint8_t &rollOff)
 {
     TOut4QamParams p;
-    p.constellation = std::uint8_t(wide.constellation);
-    p.symbolRate = wide.symbolRate;
-    p.startFrequency = wide.startFrequency;
-    p.bandwidth = wide.bandwidth;
-    for (int i = 0; i < 4; ++i) {
-        p.outputSwitch[i] = std::uint8_t(wide.outputSwitch[i]);
-        p.gain[i] = std::uint8_t(wide.gain[i]);
-    }
-    p.outputLevel = std::uint16_t(wide.outputLevel);
-    p.frequencyMode = std::uint8_t(wide.frequencyMode);
+    // Each wide word narrowed to the packed field's width.
+    SharedFields(p, wide, [](auto &packed, std::uint32_t word) {
+        packed = static_cast<std::remove_reference_t<decltype(packed)>>(word);
+    });
     p.rfLevelOffset = kNoByteChoice;
-    rollOff = std::uint8_t(wide.rollOff);
+    rollOff = static_cast<std::uint8_t>(wide.rollOff);
     return p;
 }
 
 TOut4QamWideParams WideFromPacked(const TOut4QamParams &packed, std::uint8_t rollOff)
 {
     TOut4QamWideParams w;
-    w.constellation = packed.constellation;
-    w.symbolRate = packed.symbolRate;
-    w.startFrequency = packed.startFrequency;
-    w.bandwidth = packed.bandwidth;
+    SharedFields(packed, w, [](auto value, std::uint32_t &word) { word = value; });
     w.rollOff = rollOff;
-    for (int i = 0; i < 4; ++i) {
-        w.outputSwitch[i] = packed.outputSwitch[i];
-        w.gain[i] = packed.gain[i];
-    }
-    w.outputLevel = packed.outputLevel;
-    w.frequencyMode = packed.frequencyMode;
     return w;
 }
 
