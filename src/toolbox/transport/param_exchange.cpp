@@ -38,6 +38,19 @@ struct ParamBuffer {
     {
         return length >= 4 && bytes[0] == 0xFF && bytes[1] == 0xFF && bytes[2] == 0xFF && bytes[3] == 0xFF;
     }
+    // Sends the header alone; `out` := `count` reply bytes from the header's end (zeros where the
+    // reply did not reach). The reply length or -1; with Refusal::Reported a refusal gives
+    // kParamRefused and leaves `out` untouched.
+    enum class Refusal { Ignored, Reported };
+    int Get(const QString &ip, int port, std::initializer_list<std::uint8_t> header, void *out, size_t count,
+            int timeoutMs, Refusal refusal = Refusal::Ignored)
+    {
+        Run(ip, port, header, {}, timeoutMs);
+        if (refusal == Refusal::Reported && Refused())
+            return kParamRefused;
+        CopyOut(header.size(), out, count);
+        return length;
+    }
 };
 
 constexpr size_t kByteCapacity = 1025;
@@ -55,8 +68,7 @@ ConstBytes RawBytes(const std::uint32_t &value)
 bool GetByteParam(const QString &ip, int port, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t &out)
 {
     ParamBuffer buf(kByteCapacity);
-    buf.Run(ip, port, {b0, b1, b2}, {}, kParamTimeoutMs);
-    buf.CopyOut(3, &out, 1);
+    buf.Get(ip, port, {b0, b1, b2}, &out, 1, kParamTimeoutMs);
     return buf.Supplied(3, 1);
 }
 
@@ -71,18 +83,13 @@ int GetByteParam5(const QString &ip, int port, std::uint8_t b0, std::uint8_t b1,
                   std::uint8_t b4, std::uint8_t &out, int timeoutMs)
 {
     ParamBuffer buf(kByteCapacity);
-    const int n = buf.Run(ip, port, {b0, b1, b2, b3, b4}, {}, timeoutMs);
-    if (buf.Refused())
-        return kParamRefused;
-    buf.CopyOut(5, &out, 1);
-    return n;
+    return buf.Get(ip, port, {b0, b1, b2, b3, b4}, &out, 1, timeoutMs, ParamBuffer::Refusal::Reported);
 }
 
 bool GetDwordParam(const QString &ip, int port, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint32_t &out)
 {
     ParamBuffer buf(kDwordCapacity);
-    buf.Run(ip, port, {b0, b1, b2}, {}, kParamTimeoutMs);
-    buf.CopyOut(3, &out, 4);
+    buf.Get(ip, port, {b0, b1, b2}, &out, 4, kParamTimeoutMs);
     return buf.Supplied(3, 4);
 }
 
@@ -102,20 +109,14 @@ int GetDwordParam4Timeout(const QString &ip, int port, std::uint8_t b0, std::uin
                           std::uint8_t b3, std::uint32_t &out, int timeoutMs)
 {
     ParamBuffer buf(kDwordCapacity);
-    const int n = buf.Run(ip, port, {b0, b1, b2, b3}, {}, timeoutMs);
-    buf.CopyOut(4, &out, 4);
-    return n;
+    return buf.Get(ip, port, {b0, b1, b2, b3}, &out, 4, timeoutMs);
 }
 
 int GetDwordParam5(const QString &ip, int port, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
                    std::uint8_t b4, std::uint32_t &out, int timeoutMs)
 {
     ParamBuffer buf(kDwordCapacity);
-    const int n = buf.Run(ip, port, {b0, b1, b2, b3, b4}, {}, timeoutMs);
-    if (buf.Refused())
-        return kParamRefused;
-    buf.CopyOut(5, &out, 4);
-    return n;
+    return buf.Get(ip, port, {b0, b1, b2, b3, b4}, &out, 4, timeoutMs, ParamBuffer::Refusal::Reported);
 }
 
 int SetDwordParam5(const QString &ip, int port, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
@@ -129,8 +130,7 @@ bool GetServiceIpBlock(const QString &ip, int port, std::uint8_t b0, std::uint8_
                        TServiceIpBlock &out)
 {
     ParamBuffer buf(kServiceIpCapacity);
-    buf.Run(ip, port, {b0, b1, b2}, {}, kParamTimeoutMs);
-    buf.CopyOut(3, out.data(), out.size());
+    buf.Get(ip, port, {b0, b1, b2}, out.data(), out.size(), kParamTimeoutMs);
     return buf.Supplied(3, out.size());
 }
 
