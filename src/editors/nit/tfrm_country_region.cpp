@@ -37,6 +37,13 @@ TRegionOffsetEntry entryOf(const QTreeWidgetItem *item)
     return item->data(0, kEntryRole).value<TRegionOffsetEntry>();
 }
 
+// A row shows its entry's time zone and carries the entry.
+void showEntry(QTreeWidgetItem *item, const TRegionOffsetEntry &e)
+{
+    item->setText(0, QString::fromLatin1(TimeZoneAt(static_cast<int>(e.time_zone_index)).text));
+    item->setData(0, kEntryRole, QVariant::fromValue(e));
+}
+
 } // namespace
 
 TfrmCountry_region::TfrmCountry_region(QWidget *parent) : QDialog(parent)
@@ -118,12 +125,8 @@ bool TfrmCountry_region::Execute(TCountryOffsetRecord &record)
         cbCountryCode->setCurrentIndex(0);
     }
     lvNit->clear();
-    for (int j = 0; j < record.usedRegions(); ++j) {
-        const TRegionOffsetEntry &e = record.regions[static_cast<size_t>(j)];
-        auto *item = new QTreeWidgetItem(lvNit);
-        item->setText(0, QString::fromLatin1(TimeZoneAt(static_cast<int>(e.time_zone_index)).text));
-        item->setData(0, kEntryRole, QVariant::fromValue(e));
-    }
+    for (int j = 0; j < record.usedRegions(); ++j)
+        showEntry(new QTreeWidgetItem(lvNit), record.regions[static_cast<size_t>(j)]);
     if (exec() != 1)
         return false;
     const int country = cbCountryCode->currentData().toInt();
@@ -137,6 +140,18 @@ bool TfrmCountry_region::Execute(TCountryOffsetRecord &record)
     return true;
 }
 
+std::optional<TRegionOffsetEntry> TfrmCountry_region::typedEntry()
+{
+    const auto id = nit_text::ParseInt(edtCountry_region_id->text());
+    if (!id) {
+        ShowMessageBox(this, QStringLiteral("'%1' is not a valid integer value").arg(edtCountry_region_id->text()),
+                       windowTitle(), QMessageBox::Ok, QMessageBox::Warning);
+        return std::nullopt;
+    }
+    const int zone = cbTimeZone->currentData().toInt();
+    return TRegionOffsetEntry::make(static_cast<quint8>(*id), static_cast<quint32>(zone), TimeZoneAt(zone).offset);
+}
+
 void TfrmCountry_region::btnAddClick()
 {
     if (lvNit->topLevelItemCount() >= TCountryOffsetRecord::kMaxRegions) {
@@ -144,18 +159,8 @@ void TfrmCountry_region::btnAddClick()
                        windowTitle(), QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
-    const auto id = nit_text::ParseInt(edtCountry_region_id->text());
-    if (!id) {
-        ShowMessageBox(this, QStringLiteral("'%1' is not a valid integer value").arg(edtCountry_region_id->text()),
-                       windowTitle(), QMessageBox::Ok, QMessageBox::Warning);
-        return;
-    }
-    const int zone = cbTimeZone->currentData().toInt();
-    const TRegionOffsetEntry e = TRegionOffsetEntry::make(static_cast<quint8>(*id), static_cast<quint32>(zone),
-                                                          TimeZoneAt(zone).offset);
-    auto *item = new QTreeWidgetItem(lvNit);
-    item->setText(0, QString::fromLatin1(TimeZoneAt(zone).text));
-    item->setData(0, kEntryRole, QVariant::fromValue(e));
+    if (const auto e = typedEntry())
+        showEntry(new QTreeWidgetItem(lvNit), *e);
 }
 
 void TfrmCountry_region::btnModifyClick()
@@ -163,17 +168,8 @@ void TfrmCountry_region::btnModifyClick()
     QTreeWidgetItem *item = lvNit->currentItem();
     if (!item || !item->isSelected())
         return;
-    const auto id = nit_text::ParseInt(edtCountry_region_id->text());
-    if (!id) {
-        ShowMessageBox(this, QStringLiteral("'%1' is not a valid integer value").arg(edtCountry_region_id->text()),
-                       windowTitle(), QMessageBox::Ok, QMessageBox::Warning);
-        return;
-    }
-    const int zone = cbTimeZone->currentData().toInt();
-    const TRegionOffsetEntry e = TRegionOffsetEntry::make(static_cast<quint8>(*id), static_cast<quint32>(zone),
-                                                          TimeZoneAt(zone).offset);
-    item->setText(0, QString::fromLatin1(TimeZoneAt(zone).text));
-    item->setData(0, kEntryRole, QVariant::fromValue(e));
+    if (const auto e = typedEntry())
+        showEntry(item, *e);
 }
 
 void TfrmCountry_region::btnDeleteClick()

@@ -2,6 +2,8 @@
 
 #include <QtWidgets/QDialog>
 
+#include <optional>
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -10,6 +12,7 @@ class QTreeWidget;
 namespace orvik {
 
 struct TCountryOffsetRecord;
+struct TRegionOffsetEntry;
 
 // The dialog that edits one country of a local-time-offset table: its country code and its
 // regions, each with its id and time zone.
@@ -40,6 +43,9 @@ public slots:
 
 private:
     void setCaptions();
+    // The entry the region id and time zone describe; nothing, after a warning, when the id is not
+    // a whole number.
+    std::optional<TRegionOffsetEntry> typedEntry();
 };
 
 } // namespace orvik
