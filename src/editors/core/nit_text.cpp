@@ -1,6 +1,7 @@
 #include "editors/core/nit_text.h"
 
 #include "toolbox/tables/decimal_text.h"
+#include "toolbox/transport/hex_text.h"
 
 #include <QtCore/QLocale>
 
@@ -8,25 +9,13 @@ namespace orvik::nit_text {
 
 namespace {
 
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
-
 std::optional<qint64> parseDigits(QStringView digits, int base, bool negative)
 {
     if (digits.isEmpty())
         return std::nullopt;
     qint64 value = 0;
     for (QChar c : digits) {
-        const int d = hexDigit(c);
+        const int d = HexDigitValue(c);
         if (d < 0 || d >= base)
             return std::nullopt;
         value = value * base + d;
@@ -71,17 +60,13 @@ std::optional<quint64> ParseDecimalUnits(const QString &text, int decimals)
 
 std::optional<QByteArray> ParseHexBytes(const QString &text)
 {
+    // Whole pairs only: the toolbox's reading would take an odd last digit as a high nibble.
     if (text.size() % 2 != 0)
         return std::nullopt;
-    QByteArray out;
-    out.reserve(text.size() / 2);
-    for (qsizetype i = 0; i < text.size(); i += 2) {
-        const int hi = hexDigit(text.at(i));
-        const int lo = hexDigit(text.at(i + 1));
-        if (hi < 0 || lo < 0)
-            return std::nullopt;
-        out.append(static_cast<char>(hi << 4 | lo));
-    }
+    QByteArray out(text.size() / 2, '\0');
+    const std::span bytes(reinterpret_cast<std::uint8_t *>(out.data()), static_cast<size_t>(out.size()));
+    if (HexToBytes(bytes, text) < 0)
+        return std::nullopt;
     return out;
 }
 

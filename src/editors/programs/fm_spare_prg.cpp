@@ -41,12 +41,7 @@ TfmSparePrg::TfmSparePrg(QWidget *parent, TfmSparePrgItem *itemDialog)
 
 void TfmSparePrg::InitTexts()
 {
-    btnAdd->setText(Text(TextId::Add));
-    btnDel->setText(Text(TextId::Delete));
-    btnSetTransparentTransmitTable->setText(Text(TextId::Set));
-    btnModify->setText(Text(TextId::Modify));
-    btnGetTransparentTransmitTable->setText(Text(TextId::Get));
-    btnClear->setText(Text(TextId::Clear));
+    setButtonTexts(Text(TextId::Clear));
     lvTransparentTransmit->setHeaderLabels({QStringLiteral("Src Port"), QStringLiteral("Src Prg Seq"),
                                             QStringLiteral("Backup Port"), QStringLiteral("Backup Prg Seq")});
 }
@@ -88,10 +83,7 @@ void TfmSparePrg::ShowTable(const TSparePrgBlock &block)
 TSparePrgBlock TfmSparePrg::BuildTable() const
 {
     TSparePrgBlock block;
-    for (int i = 0; i < lvTransparentTransmit->topLevelItemCount(); ++i) {
-        if (const SpareRow *row = SpareRow::from(lvTransparentTransmit->topLevelItem(i)))
-            block.rows.append(row->item());
-    }
+    block.rows = OwnedItems<TSparePrgItem>(lvTransparentTransmit);
     return block;
 }
 

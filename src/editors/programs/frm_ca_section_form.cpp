@@ -3,10 +3,7 @@
 #include "editors/programs/frm_edit_desc.h"
 #include "toolbox/texts/language.h"
 
-#include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
-#include <QtWidgets/QVBoxLayout>
 
 namespace orvik {
 
@@ -41,54 +38,15 @@ QString headerText(const char *name, int value)
 } // namespace
 
 TfrmCA_SectionForm::TfrmCA_SectionForm(QWidget *parent, TfrmEditDesc *descDialog)
-    : QDialog(parent), m_desc(descDialog ? descDialog : new TfrmEditDesc(this))
+    : SectionTreeDialog(parent, descDialog)
 {
-    tvCat = new QTreeWidget(this);
-    tvCat->setObjectName(QStringLiteral("tvCat"));
-    tvCat->setHeaderHidden(true);
-    const auto button = [this](const char *name) {
-        auto *b = new QPushButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    btnAddDes = button("btnAddDes");
-    btnDel = button("btnDel");
-    btnEditDesc = button("btnEditDesc");
-    btnOk = button("btnOk");
-    btnCancel = button("btnCancel");
-    btnDel->setEnabled(false);
-    btnEditDesc->setEnabled(false);
-
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {btnAddDes, btnDel, btnEditDesc, btnOk, btnCancel})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(tvCat);
-    layout->addLayout(buttons);
-
-    connect(tvCat, &QTreeWidget::currentItemChanged, this, &TfrmCA_SectionForm::tvCatChange);
-    connect(btnAddDes, &QPushButton::clicked, this, &TfrmCA_SectionForm::btnAddDesClick);
-    connect(btnDel, &QPushButton::clicked, this, &TfrmCA_SectionForm::btnDelClick);
-    connect(btnEditDesc, &QPushButton::clicked, this, &TfrmCA_SectionForm::btnEditDescClick);
-    connect(btnOk, &QPushButton::clicked, this, &TfrmCA_SectionForm::OKBtnClick);
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
     InitTexts();
 }
 
 void TfrmCA_SectionForm::InitTexts()
 {
     setWindowTitle(Text(TextId::Cat));
-    btnAddDes->setText(Text(TextId::AddDescriptor));
-    btnDel->setText(Text(TextId::DeleteDescriptor));
-    btnEditDesc->setText(Text(TextId::EditDescriptor));
-    btnOk->setText(Text(TextId::Ok));
-    btnCancel->setText(Text(TextId::Cancel));
-}
-
-void TfrmCA_SectionForm::showEvent(QShowEvent *event)
-{
-    BuildTree();
-    QDialog::showEvent(event);
+    setButtonTexts();
 }
 
 int TfrmCA_SectionForm::nodeKind(const QTreeWidgetItem *node)
@@ -128,11 +86,9 @@ void TfrmCA_SectionForm::ShowDescriptorFields(QTreeWidgetItem *parent, const TCa
         parent->addChild(new CatNode(kinds[i], 0, texts[i]));
 }
 
-void TfrmCA_SectionForm::tvCatChange()
+bool TfrmCA_SectionForm::isDescriptorNode(QTreeWidgetItem *node) const
 {
-    const bool descriptor = nodeKind(tvCat->currentItem()) == Descriptor;
-    btnDel->setEnabled(descriptor);
-    btnEditDesc->setEnabled(descriptor);
+    return nodeKind(node) == Descriptor;
 }
 
 void TfrmCA_SectionForm::btnEditDescClick()
@@ -150,8 +106,7 @@ void TfrmCA_SectionForm::btnEditDescClick()
 
 void TfrmCA_SectionForm::btnAddDesClick()
 {
-    m_desc->setTexts({QStringLiteral("9"), QString(), QString(), QString(), QString()});
-    if (m_desc->exec() == 1)
+    if (askNewDescriptor())
         AddDescriptorNode(CatDescriptorFromValues(m_desc->values()));
 }
 

@@ -1,21 +1,14 @@
 #pragma once
 
 #include "editors/core/programs_ca_descriptor.h"
+#include "editors/programs/section_tree_dialog.h"
 #include "toolbox/psi/ca_section.h"
-
-#include <QtWidgets/QDialog>
-
-class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace orvik {
 
-class TfrmEditDesc;
-
 // The CAT section editor: the CAT's header fields and its descriptors as a tree whose nodes own
 // their items. Add, edit and delete change the tree only; OK writes the tree back into Section.
-class TfrmCA_SectionForm : public QDialog
+class TfrmCA_SectionForm : public SectionTreeDialog
 {
     Q_OBJECT
 
@@ -30,29 +23,17 @@ public:
 
     void InitTexts();
     // Rebuilds the tree from Section (every show does it).
-    void BuildTree();
+    void BuildTree() override;
     static int nodeKind(const QTreeWidgetItem *node);
 
-    QTreeWidget *tvCat = nullptr;
-    QPushButton *btnAddDes = nullptr;
-    QPushButton *btnDel = nullptr;
-    QPushButton *btnEditDesc = nullptr;
-    QPushButton *btnOk = nullptr;
-    QPushButton *btnCancel = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void tvCatChange();
-    void btnAddDesClick();
-    void btnDelClick();
-    void btnEditDescClick();
-    void OKBtnClick();
+    bool isDescriptorNode(QTreeWidgetItem *node) const override;
+    void btnAddDesClick() override;
+    void btnDelClick() override;
+    void btnEditDescClick() override;
+    void OKBtnClick() override;
     void AddDescriptorNode(const TCatDescriptor &descriptor);
     void ShowDescriptorFields(QTreeWidgetItem *parent, const TCatDescriptor &descriptor);
-
-    TfrmEditDesc *m_desc;
 };
 
 } // namespace orvik

@@ -4,10 +4,7 @@
 #include "editors/programs/frm_edit_desc.h"
 #include "toolbox/texts/language.h"
 
-#include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
-#include <QtWidgets/QVBoxLayout>
 
 namespace orvik {
 
@@ -22,45 +19,9 @@ QString headerText(const char *name, quint32 value)
 
 } // namespace
 
-TfrmPmtSec::TfrmPmtSec(QWidget *parent, TfrmEditDesc *descDialog)
-    : QDialog(parent), m_desc(descDialog ? descDialog : new TfrmEditDesc(this))
+TfrmPmtSec::TfrmPmtSec(QWidget *parent, TfrmEditDesc *descDialog) : SectionTreeDialog(parent, descDialog)
 {
     setWindowTitle(Text(TextId::Pmt));
-    tvCat = new QTreeWidget(this);
-    tvCat->setObjectName(QStringLiteral("tvCat"));
-    tvCat->setHeaderHidden(true);
-    const auto button = [this](TextId text, const char *name) {
-        auto *b = new QPushButton(Text(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    btnAddDes = button(TextId::AddDescriptor, "btnAddDes");
-    btnDel = button(TextId::DeleteDescriptor, "btnDel");
-    btnEditDesc = button(TextId::EditDescriptor, "btnEditDesc");
-    btnOk = button(TextId::Ok, "btnOk");
-    btnCancel = button(TextId::Cancel, "btnCancel");
-    btnDel->setEnabled(false);
-    btnEditDesc->setEnabled(false);
-
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {btnAddDes, btnDel, btnEditDesc, btnOk, btnCancel})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(tvCat);
-    layout->addLayout(buttons);
-
-    connect(tvCat, &QTreeWidget::currentItemChanged, this, &TfrmPmtSec::tvCatChange);
-    connect(btnAddDes, &QPushButton::clicked, this, &TfrmPmtSec::btnAddDesClick);
-    connect(btnDel, &QPushButton::clicked, this, &TfrmPmtSec::btnDelClick);
-    connect(btnEditDesc, &QPushButton::clicked, this, &TfrmPmtSec::btnEditDescClick);
-    connect(btnOk, &QPushButton::clicked, this, [this] { done(1); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
-}
-
-void TfrmPmtSec::showEvent(QShowEvent *event)
-{
-    BuildTree();
-    QDialog::showEvent(event);
 }
 
 TTSDescItem *TfrmPmtSec::nodeItem(QTreeWidgetItem *node) const
@@ -106,11 +67,9 @@ void TfrmPmtSec::ShowDescriptorFields(QTreeWidgetItem *parent, const TTSDescItem
         new QTreeWidgetItem(parent, QStringList{text});
 }
 
-void TfrmPmtSec::tvCatChange()
+bool TfrmPmtSec::isDescriptorNode(QTreeWidgetItem *node) const
 {
-    const bool descriptor = nodeItem(tvCat->currentItem()) != nullptr;
-    btnDel->setEnabled(descriptor);
-    btnEditDesc->setEnabled(descriptor);
+    return nodeItem(node) != nullptr;
 }
 
 void TfrmPmtSec::btnEditDescClick()
@@ -129,10 +88,8 @@ void TfrmPmtSec::btnEditDescClick()
 
 void TfrmPmtSec::btnAddDesClick()
 {
-    m_desc->setTexts({QStringLiteral("9"), QString(), QString(), QString(), QString()});
-    if (m_desc->exec() != 1)
-        return;
-    addDescriptorNode(Pmt.descriptors.append(NewPmtItem(m_desc->values())));
+    if (askNewDescriptor())
+        addDescriptorNode(Pmt.descriptors.append(NewPmtItem(m_desc->values())));
 }
 
 void TfrmPmtSec::btnDelClick()

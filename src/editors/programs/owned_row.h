@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QList>
+#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QTreeWidgetItem>
 
 #include <utility>
@@ -28,5 +30,17 @@ public:
 private:
     Item m_item;
 };
+
+// The records of a list's owned rows, in list order.
+template <typename Item>
+QList<Item> OwnedItems(const QTreeWidget *list)
+{
+    QList<Item> items;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (const OwnedRow<Item> *row = OwnedRow<Item>::from(list->topLevelItem(i)))
+            items.append(row->item());
+    }
+    return items;
+}
 
 } // namespace orvik

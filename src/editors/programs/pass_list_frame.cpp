@@ -1,5 +1,7 @@
 #include "editors/programs/pass_list_frame.h"
 
+#include "toolbox/texts/language.h"
+
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
@@ -44,6 +46,16 @@ void PassListFrame::bindListButtons()
     connect(btnModify, &QPushButton::clicked, this, [this] { btnModifyClick(); });
     connect(btnDel, &QPushButton::clicked, this, &PassListFrame::btnDelClick);
     connect(btnClear, &QPushButton::clicked, this, &PassListFrame::btnClearClick);
+}
+
+void PassListFrame::setButtonTexts(const QString &clearText)
+{
+    btnAdd->setText(Text(TextId::Add));
+    btnDel->setText(Text(TextId::Delete));
+    btnSetTransparentTransmitTable->setText(Text(TextId::Set));
+    btnModify->setText(Text(TextId::Modify));
+    btnGetTransparentTransmitTable->setText(Text(TextId::Get));
+    btnClear->setText(clearText);
 }
 
 QTreeWidgetItem *PassListFrame::selectedRow() const

@@ -19,6 +19,8 @@ public:
     explicit PassListFrame(QWidget *parent = nullptr);
 
     QTreeWidgetItem *selectedRow() const;
+    // The six button captions in the current language, Clear's being `clearText`.
+    void setButtonTexts(const QString &clearText);
 
     QPushButton *btnAdd = nullptr;
     QPushButton *btnDel = nullptr;

@@ -75,12 +75,7 @@ void TransparentTransmitList::AddItem(const TTransparentTransmitItem &item)
 
 QList<TTransparentTransmitItem> TransparentTransmitList::Items() const
 {
-    QList<TTransparentTransmitItem> items;
-    for (int i = 0; i < lvTransparentTransmit->topLevelItemCount(); ++i) {
-        if (const PassRow *row = PassRow::from(lvTransparentTransmit->topLevelItem(i)))
-            items.append(row->item());
-    }
-    return items;
+    return OwnedItems<TTransparentTransmitItem>(lvTransparentTransmit);
 }
 
 void TransparentTransmitList::btnAddClick()
@@ -110,12 +105,7 @@ TfmTransparentTransmit::TfmTransparentTransmit(QWidget *parent)
 
 void TfmTransparentTransmit::InitTexts()
 {
-    btnAdd->setText(Text(TextId::Add));
-    btnDel->setText(Text(TextId::Delete));
-    btnSetTransparentTransmitTable->setText(Text(TextId::Set));
-    btnModify->setText(Text(TextId::Modify));
-    btnGetTransparentTransmitTable->setText(Text(TextId::Get));
-    btnClear->setText(Text(TextId::DeleteAll).trimmed());
+    setButtonTexts(Text(TextId::DeleteAll).trimmed());
     lvTransparentTransmit->setHeaderLabels(
         {Text(TextId::ChNumber), Text(TextId::InputPidHex), Text(TextId::OutputPidHex)});
 }
@@ -129,12 +119,7 @@ TfmIsdbTransparentTransmit::TfmIsdbTransparentTransmit(QWidget *parent)
 
 void TfmIsdbTransparentTransmit::InitTexts()
 {
-    btnAdd->setText(Text(TextId::Add));
-    btnDel->setText(Text(TextId::Delete));
-    btnSetTransparentTransmitTable->setText(Text(TextId::Set));
-    btnModify->setText(Text(TextId::Modify));
-    btnGetTransparentTransmitTable->setText(Text(TextId::Get));
-    btnClear->setText(Text(TextId::Clear));
+    setButtonTexts(Text(TextId::Clear));
     lvTransparentTransmit->setHeaderLabels({Text(TextId::ChNumber), QStringLiteral("Output"),
                                             Text(TextId::OutputLayerNumber), Text(TextId::InputPidHex),
                                             Text(TextId::OutputPidHex)});

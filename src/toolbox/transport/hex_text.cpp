@@ -8,18 +8,6 @@ namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
-int DigitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
-
 QString ToHex(std::span<const std::uint8_t> data, bool spaced)
 {
     QString out;
@@ -42,15 +30,15 @@ int FromHex(std::span<std::uint8_t> out, QStringView text, qsizetype stride)
         return -1;
     for (qsizetype g = 0; g < count; ++g) {
         const qsizetype i = g * stride;
-        const int hi = DigitValue(text[i]);
-        const int lo = i + 1 < text.size() ? DigitValue(text[i + 1]) : 0;
+        const int hi = HexDigitValue(text[i]);
+        const int lo = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : 0;
         if (hi < 0 || lo < 0)
             return -1;
     }
     for (qsizetype g = 0; g < count; ++g) {
         const qsizetype i = g * stride;
-        const int hi = DigitValue(text[i]);
-        const int lo = i + 1 < text.size() ? DigitValue(text[i + 1]) : 0;
+        const int hi = HexDigitValue(text[i]);
+        const int lo = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : 0;
         out[static_cast<size_t>(g)] = static_cast<std::uint8_t>(hi << 4 | lo);
     }
     if (static_cast<size_t>(count) < out.size())
@@ -59,6 +47,18 @@ int FromHex(std::span<std::uint8_t> out, QStringView text, qsizetype stride)
 }
 
 } // namespace
+
+int HexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
 
 QString BytesToHex(std::span<const std::uint8_t> data)
 {
@@ -93,7 +93,7 @@ int HexTextToInt(const QString &text)
         throw ConversionError::notInteger(full);
     std::uint32_t value = 0;
     for (QChar c : digits) {
-        const int d = DigitValue(c);
+        const int d = HexDigitValue(c);
         if (d < 0)
             throw ConversionError::notInteger(full);
         value = value << 4 | static_cast<std::uint32_t>(d);

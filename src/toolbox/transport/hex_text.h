@@ -7,6 +7,9 @@
 
 namespace orvik {
 
+// The value of one hexadecimal digit (0-9, A-F, a-f); -1 for any other character.
+int HexDigitValue(QChar c);
+
 // Two upper-case hexadecimal digits per byte: {0x0A, 0xFF} -> "0AFF".
 QString BytesToHex(std::span<const std::uint8_t> data);
 // "XX " per byte: {0x0A, 0xFF} -> "0A FF ".
