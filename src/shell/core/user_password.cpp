@@ -1,8 +1,8 @@
 #include "shell/core/user_password.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QMessageAuthenticationCode>
 #include <QtCore/QRandomGenerator>
-#include <QtNetwork/QPasswordDigestor>
 
 #include <cstring>
 
@@ -12,10 +12,23 @@ namespace {
 
 constexpr int kDigestBytes = TUserFile::kFieldChars - kPasswordSaltSize;
 
+// PBKDF2 with HMAC-SHA256 (RFC 8018), cut to the digest's length. The digest is shorter than one
+// hash, so the first block is all there is to compute.
 QByteArray derive(const QString &password, QByteArrayView salt)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
-                                              salt.toByteArray(), kPasswordDigestRounds, kDigestBytes);
+    static_assert(kDigestBytes <= 32);
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password.toUtf8());
+    mac.addData(salt.toByteArray() + QByteArray("\0\0\0\1", 4)); // the block number 1, big-endian
+    QByteArray round = mac.result();
+    QByteArray sum = round;
+    for (int k = 1; k < kPasswordDigestRounds; ++k) {
+        mac.reset(); // keeps the key
+        mac.addData(round);
+        round = mac.result();
+        for (qsizetype i = 0; i < sum.size(); ++i)
+            sum[i] = static_cast<char>(sum[i] ^ round[i]);
+    }
+    return sum.first(kDigestBytes);
 }
 
 // Compares without stopping at the first difference.

@@ -109,6 +109,15 @@ TEST(UserPassword, DigestFitsTheFieldAndMatchesExactly)
     EXPECT_FALSE(PasswordMatches(garbled, QStringLiteral("old")));
 }
 
+TEST(UserPassword, DigestIsStandardPbkdf2)
+{
+    // PBKDF2-HMAC-SHA256 of "plorv", 20000 rounds, under this salt, as any implementation gives it.
+    const QByteArray salt = QByteArray::fromHex("b65b966afd0c13c6");
+    const TUserFile::Field field = MakePasswordDigest(QStringLiteral("plorv"), salt);
+    EXPECT_EQ(QByteArray(field.chars.data(), TUserFile::kFieldChars).toHex(),
+              QByteArray("b65b966afd0c13c6c0aeb0eb20073fd14c3b8188"));
+}
+
 TEST(UserPassword, DigestingReplacesClearTextAndWipesUnusedEntries)
 {
     TUserFile users;
