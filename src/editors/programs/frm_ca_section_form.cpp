@@ -30,11 +30,6 @@ public:
     TCatDescriptor descriptor;
 };
 
-QString headerText(const char *name, int value)
-{
-    return QStringLiteral("%1:0x%2").arg(QLatin1String(name), QString::number(quint32(value), 16).toUpper());
-}
-
 } // namespace
 
 TfrmCA_SectionForm::TfrmCA_SectionForm(QWidget *parent, TfrmEditDesc *descDialog)
@@ -59,7 +54,7 @@ void TfrmCA_SectionForm::BuildTree()
 {
     tvCat->clear();
     const auto root = [this](int kind, const char *name, int value) {
-        tvCat->addTopLevelItem(new CatNode(kind, value, headerText(name, value)));
+        tvCat->addTopLevelItem(new CatNode(kind, value, headerText(name, static_cast<quint32>(value))));
     };
     root(TableId, "table_id", Section.tableId);
     root(SectionLength, "section_length", Section.sectionLength);

@@ -12,11 +12,6 @@ namespace {
 
 constexpr int kItemRole = Qt::UserRole + 1;
 
-QString headerText(const char *name, quint32 value)
-{
-    return QStringLiteral("%1:0x%2").arg(QLatin1String(name), QString::number(value, 16).toUpper());
-}
-
 } // namespace
 
 TfrmPmtSec::TfrmPmtSec(QWidget *parent, TfrmEditDesc *descDialog) : SectionTreeDialog(parent, descDialog)

@@ -68,6 +68,11 @@ void SectionTreeDialog::tvCatChange()
     btnEditDesc->setEnabled(descriptor);
 }
 
+QString SectionTreeDialog::headerText(const char *name, quint32 value)
+{
+    return QStringLiteral("%1:0x%2").arg(QLatin1String(name), QString::number(value, 16).toUpper());
+}
+
 bool SectionTreeDialog::askNewDescriptor()
 {
     m_desc->setTexts({QStringLiteral("9"), QString(), QString(), QString(), QString()});

@@ -38,6 +38,8 @@ protected:
     void setButtonTexts();
     // Enables Delete and Edit while a descriptor node is current.
     void tvCatChange();
+    // A header field's node text: "name:0x" and the value in upper-case hexadecimal.
+    static QString headerText(const char *name, quint32 value);
     // Opens the descriptor dialog on a new CA descriptor (tag 9); true when the user confirmed.
     bool askNewDescriptor();
 
