@@ -226,11 +226,16 @@ TEST_F(UserAccountsTest, DamagedFilesAreReportedAndHeld)
     users.UserNames[0] = clearText("kept");
     users.Passwords[0] = MakePasswordDigest(QStringLiteral("pw"));
     users.UserCount = 1;
-    const QByteArray whole = ToTextMode(users.encode());
-    QByteArray badCount = whole;
+    // Damage is put into the binary image before the text-mode conversion: the random salt may hold
+    // line feeds, which move every later byte of the file.
+    const QByteArray image = users.encode();
+    const QByteArray whole = ToTextMode(image);
+    QByteArray badCount = image;
     badCount[2151] = char(0x90);
-    QByteArray badLength = whole;
+    badCount = ToTextMode(badCount);
+    QByteArray badLength = image;
     badLength[20] = 33;
+    badLength = ToTextMode(badLength);
     struct Case { const char *what; QByteArray bytes; bool defaultOffered; };
     const Case cases[] = {
         {"truncated", whole.first(1500), true},     // the count lies past the end: no user read
