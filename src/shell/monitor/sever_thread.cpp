@@ -103,11 +103,11 @@ void TSeverThread::run()
         QElapsedTimer pass;
         pass.start();
         for (int i = 0;; ++i) {
-            int count = 0;
-            if (!onGui([&] { count = m_host->NodeCount(); }) || i >= count)
-                break;
+            // HandleNode reads the node count in the same hand-over as the node itself.
             if (!HandleNode(i))
                 return;
+            if (i >= m_nodeCount)
+                break;
             if (!sleepMs(m_timings.betweenNodesMs))
                 return;
             // A deletion in progress finishes before the next node is read.
@@ -191,11 +191,31 @@ bool TSeverThread::probeNewerKind(const MonitorNode &node, int type, int key)
     return alive;
 }
 
+void TSeverThread::markNode(int index, const MonitorNode &node, int type, int key, bool alive, int onlineImage)
+{
+    m_marked = false;
+    if (!stillSameNode(index, node))
+        return;
+    m_marked = true;
+    if (alive) {
+        if (m_online->Add(node.ip, key))
+            postDeviceEvent(0, node.ip, key, node.subtype, Text(TextId::Online));
+        m_host->SetNodeImage(index, onlineImage);
+    } else {
+        if (m_online->Remove(node.ip, key))
+            postDeviceEvent(0, node.ip, key, node.subtype, Text(TextId::Offline));
+        m_host->SetNodeImage(index, kImageOffline);
+    }
+    if (type == 4 || type == 13)
+        m_host->FrameOnline(type, node.ip, key, alive);
+}
+
 bool TSeverThread::HandleNode(int index)
 {
     std::optional<MonitorNode> node;
     if (!onGui([&] {
-            if (index < m_host->NodeCount())
+            m_nodeCount = m_host->NodeCount();
+            if (index < m_nodeCount)
                 node = m_host->ReadNode(index);
             if (node)
                 m_busy.store(true);
@@ -249,7 +269,11 @@ bool TSeverThread::HandleNode(int index)
         alive = probeNewerKind(*node, type, key);
         if (stopping())
             return false;
+        // The status flags of a 0x90 device are asked between the two markings; every other kind
+        // has both markings in one hand-over.
+        const bool markTogether = !(alive && key == 0x90);
         if (!onGui([&] {
+                m_marked = false;
                 if (!stillSameNode(index, *node))
                     return;
                 m_host->SetNodeImage(index, alive ? kImageOnline : kImageOffline);
@@ -264,8 +288,15 @@ bool TSeverThread::HandleNode(int index)
                 }
                 if (type == 10 || type == 16 || type == 17)
                     m_host->SetTargetPanelOnline(type, alive);
+                if (markTogether)
+                    markNode(index, *node, type, key, alive, kImageOnline);
             }))
             return false;
+        if (markTogether) {
+            if (alive && m_marked)
+                pollAlarms(ip, alarmPort);
+            return !stopping();
+        }
     }
 
     int onlineImage = kImageOnline;
@@ -278,24 +309,9 @@ bool TSeverThread::HandleNode(int index)
         else if (flags == 7)
             onlineImage = kImageStatus7;
     }
-    bool marked = false;
-    if (!onGui([&] {
-            if (!stillSameNode(index, *node))
-                return;
-            marked = true;
-            if (alive) {
-                if (m_online->Add(ip, key))
-                    postDeviceEvent(0, ip, key, subtype, online);
-                m_host->SetNodeImage(index, onlineImage);
-            } else {
-                if (m_online->Remove(ip, key))
-                    postDeviceEvent(0, ip, key, subtype, offline);
-                m_host->SetNodeImage(index, kImageOffline);
-            }
-            if (type == 4 || type == 13)
-                m_host->FrameOnline(type, ip, key, alive);
-        }))
+    if (!onGui([&] { markNode(index, *node, type, key, alive, onlineImage); }))
         return false;
+    const bool marked = m_marked;
     if (alive && marked)
         pollAlarms(ip, alarmPort);
     return !stopping();

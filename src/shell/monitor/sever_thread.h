@@ -69,6 +69,8 @@ private:
     bool stillSameNode(int index, const MonitorNode &node);
     bool probeNewerKind(const MonitorNode &node, int type, int key);
     bool heartbeat(const MonitorNode &node, int port, int type, bool &alive);
+    // The marking of a node as online or offline (GUI thread); sets m_marked when the node was still there.
+    void markNode(int index, const MonitorNode &node, int type, int key, bool alive, int onlineImage);
     void postDeviceEvent(int image, const QString &source, int type, std::uint16_t subtype, const QString &message);
     void pollAlarms(const QString &ip, int port);
 
@@ -83,6 +85,8 @@ private:
     std::atomic<bool> m_busy{false};
     std::atomic<int> m_passes{0};
     std::atomic<qint64> m_lastPassMs{0};
+    int m_nodeCount = 0;   // the node count read with the last node (written on the GUI thread while this thread waits)
+    bool m_marked = false; // the last marking found its node (likewise)
     QMutex m_sleepLock;
     QWaitCondition m_wake;
 };
