@@ -229,54 +229,49 @@ void TToolbarCommands::SpeedButton7Click()
 
 void TToolbarCommands::btnSaveDevCfgClick()
 {
+    transferDevCfg(true);
+}
+
+void TToolbarCommands::btnLoadDevCfgClick()
+{
+    transferDevCfg(false);
+}
+
+void TToolbarCommands::transferDevCfg(bool save)
+{
     const int type = m_window.SelectedTypeKey();
     if (type == -1)
         return;
-    if (TfmDev *panel = FindPanel(type)) {
-        const QString file = chooseSaveFile();
-        if (!file.isEmpty())
+    auto chooseFile = [&] { return save ? chooseSaveFile() : chooseOpenFile(); };
+    auto panelTransfer = [&](TfmDev *panel, const QString &file) {
+        if (save)
             bindToSelection(panel)->SaveDevCfg(file);
+        else
+            bindToSelection(panel)->LoadDevCfg(file);
+    };
+    if (TfmDev *panel = FindPanel(type)) {
+        const QString file = chooseFile();
+        if (!file.isEmpty())
+            panelTransfer(panel, file);
         return;
     }
     // Of the kinds with pages in the main window, only these keep their file with the device's own
     // backup transfer; the others' page files are not built in this console.
     if (type != kTypeMux4Out && type != kTypeTeletextMux && type != kTypeTransMux)
         return;
-    const QString file = chooseSaveFile();
+    const QString file = chooseFile();
     if (file.isEmpty())
         return;
     if (type == kTypeTransMux) {
         if (m_window.FTransMuxPanel)
-            bindToSelection(m_window.FTransMuxPanel)->SaveDevCfg(file);
+            panelTransfer(m_window.FTransMuxPanel, file);
         return;
     }
-    if (BackupConfigFile(file, m_window.SelectedIp(), m_window.SelectedPort()) <= 0)
-        reportFailure(QStringLiteral("Local Save failed"));
-}
-
-void TToolbarCommands::btnLoadDevCfgClick()
-{
-    const int type = m_window.SelectedTypeKey();
-    if (type == -1)
-        return;
-    if (TfmDev *panel = FindPanel(type)) {
-        const QString file = chooseOpenFile();
-        if (!file.isEmpty())
-            bindToSelection(panel)->LoadDevCfg(file);
-        return;
-    }
-    if (type != kTypeMux4Out && type != kTypeTeletextMux && type != kTypeTransMux)
-        return;
-    const QString file = chooseOpenFile();
-    if (file.isEmpty())
-        return;
-    if (type == kTypeTransMux) {
-        if (m_window.FTransMuxPanel)
-            bindToSelection(m_window.FTransMuxPanel)->LoadDevCfg(file);
-        return;
-    }
-    if (!RestoreConfigFile(file, m_window.SelectedIp(), m_window.SelectedPort()))
-        reportFailure(QStringLiteral("Local Load failed"));
+    const QString ip = m_window.SelectedIp();
+    const int port = m_window.SelectedPort();
+    const bool done = save ? BackupConfigFile(file, ip, port) > 0 : RestoreConfigFile(file, ip, port);
+    if (!done)
+        reportFailure(save ? QStringLiteral("Local Save failed") : QStringLiteral("Local Load failed"));
 }
 
 void TToolbarCommands::btnUndoClick()

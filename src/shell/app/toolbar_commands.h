@@ -74,6 +74,8 @@ private:
     // The registered panel of the type, bound to the selected node; none when there is none.
     TfmDev *boundPanel(int type);
     TfmDev *bindToSelection(TfmDev *panel);
+    // Local Save (save) or Local Load of the selected device's configuration file.
+    void transferDevCfg(bool save);
     QString chooseSaveFile();
     QString chooseOpenFile();
 

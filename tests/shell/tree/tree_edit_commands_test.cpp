@@ -1,5 +1,7 @@
 #include "shell/tree/tree_edit_commands.h"
 
+#include "shell/app/main_window_fixture.h"
+
 #include "shell/app/shared_dialogs.h"
 #include "shell/app/start_up.h"
 #include "shell/app/t_form1.h"
@@ -28,16 +30,11 @@
 namespace orvik {
 namespace {
 
-class TreeEditTest : public testing::Test {
+class TreeEditTest : public test::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        SetLanguage(kLanguageEnglish);
-        RegisterPanelsForSession();
-        BuildDevList();
-        ASSERT_TRUE(m_folder.isValid());
-        m_window = std::make_unique<TForm1>(TSignedInUser{QStringLiteral("op"), QStringLiteral("Admin"), false},
-                                            m_folder.path());
+        MainWindowFixture::SetUp();
         CreateSharedDialogs();
         m_commands = m_window->findChild<TTreeEditCommands *>();
         ASSERT_NE(m_commands, nullptr);
@@ -45,7 +42,7 @@ protected:
     void TearDown() override
     {
         DestroySharedDialogs();
-        m_window.reset();
+        MainWindowFixture::TearDown();
     }
 
     // Answers the next modal dialog with `answer` once it shows.
@@ -92,9 +89,6 @@ protected:
         return tree;
     }
 
-    QTemporaryDir m_folder;
-    MessageBoxRecorder m_messages;
-    std::unique_ptr<TForm1> m_window;
     TTreeEditCommands *m_commands = nullptr;
 };
 
