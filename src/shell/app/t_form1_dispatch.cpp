@@ -315,7 +315,7 @@ void TForm1::TreeView1Click()
                 showPage(PageControl1, page, true);
                 if (t == 5 && online)
                     Timer1->start();
-                if (t == 2 || t == 9 || t == 11 || t == 13 || t == 15) {
+                if (t == 2 || t == 4 || t == 9 || t == 11 || t == 13 || t == 15) {
                     if (online || t == 9)
                         ShowDeviceVersion();
                 }
