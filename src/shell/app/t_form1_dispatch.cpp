@@ -330,7 +330,8 @@ void TForm1::TreeView1Click()
         for (int i = 0; i < PageControl1->count(); ++i) {
             if (!PageControl1->isTabVisible(i))
                 continue;
-            const QString caption = DevClassName(t, subtype);
+            // A frequency point has no entry in the device-type catalogue: its page keeps its own name.
+            const QString caption = t == kFreqPointType ? Text(TextId::FreqPoint) : DevClassName(t, subtype);
             PageControl1->setTabText(i, caption);
             ListView3->topLevelItem(kRowType)->setText(1, caption);
             break;

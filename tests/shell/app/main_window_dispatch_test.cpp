@@ -131,6 +131,7 @@ TEST_F(SelectionDispatchTest, FrequencyPointShowsItsPageAndTheAddCommands)
     EXPECT_TRUE(m_window->SpeedButton1->isEnabled());
     EXPECT_TRUE(m_window->SpeedButton6->isEnabled());
     EXPECT_TRUE(info(1).isEmpty());
+    EXPECT_EQ(info(0), Text(TextId::FreqPoint));
     EXPECT_EQ(m_window->CurrentPanel(), nullptr);
     EXPECT_FALSE(FindPanel(0x62)->IsActive());
 }
