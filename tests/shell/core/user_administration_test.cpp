@@ -1,5 +1,6 @@
 #include "shell/core/user_administration.h"
 
+#include "shell/core/sample_users.h"
 #include "shell/core/user_password.h"
 #include "support/test_env.h"
 
@@ -17,21 +18,9 @@ class UserAdministrationTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const QString folder = test::testRoot() + QStringLiteral("/useradmin-")
-                               + QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name());
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        m_accounts = std::make_unique<UserAccounts>(QDir(folder).filePath(QStringLiteral("Info1.bin")));
-        TUserFile &users = m_accounts->image();
-        const char *names[] = {"admin", "op", "boss"};
-        const char *passwords[] = {"adminpw", "oppw", "bosspw"};
-        const std::int8_t levels[] = {1, 0, 1};
-        for (std::size_t k = 0; k < 3; ++k) {
-            users.UserNames[k].setText(names[k]);
-            users.Passwords[k] = MakePasswordDigest(QString::fromLatin1(passwords[k]));
-            users.Levels[k] = levels[k];
-        }
-        users.UserCount = 3;
+        m_accounts = std::make_unique<UserAccounts>(
+            QDir(test::FreshTestFolder(QStringLiteral("useradmin-"))).filePath(QStringLiteral("Info1.bin")));
+        test::FillSampleUsers(m_accounts->image());
     }
 
     UserAdministration signedInAs(int index)

@@ -1,5 +1,6 @@
 #include "shell/dialogs/t_about_box12.h"
 
+#include "shell/core/sample_users.h"
 #include "shell/core/user_accounts.h"
 #include "shell/core/user_password.h"
 #include "support/test_env.h"
@@ -22,22 +23,9 @@ class UserAdminDialogTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const QString folder = test::testRoot() + QStringLiteral("/useradmindlg-")
-                               + QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name());
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        m_path = QDir(folder).filePath(QStringLiteral("Info1.bin"));
+        m_path = QDir(test::FreshTestFolder(QStringLiteral("useradmindlg-"))).filePath(QStringLiteral("Info1.bin"));
         m_accounts = std::make_unique<UserAccounts>(m_path);
-        TUserFile &users = m_accounts->image();
-        const char *names[] = {"admin", "op", "boss"};
-        const char *passwords[] = {"adminpw", "oppw", "bosspw"};
-        const std::int8_t levels[] = {1, 0, 1};
-        for (std::size_t k = 0; k < 3; ++k) {
-            users.UserNames[k].setText(names[k]);
-            users.Passwords[k] = MakePasswordDigest(QString::fromLatin1(passwords[k]));
-            users.Levels[k] = levels[k];
-        }
-        users.UserCount = 3;
+        test::FillSampleUsers(m_accounts->image());
     }
 
     void open(int signedIn)
