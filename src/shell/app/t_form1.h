@@ -211,7 +211,7 @@ private:
     void paintAlarmLamp();
     void applyDispatchRow(int t, bool online);
     void deactivateCurrentPanel(TfmDev *shown);
-    TfmDev *showRegisteredPanel(int t, int subtype, const QString &ip, bool online);
+    TfmDev *showRegisteredPanel(int t, const QString &ip, bool online);
 
     TSignedInUser m_user;
     QString m_dataFolder;
@@ -225,6 +225,7 @@ private:
     std::unique_ptr<TTreeMonitorHost> m_monitorHost;
     TTreeEditCommands *m_treeEdit = nullptr;
     TLogFile m_log;
+    TReportList m_reports;  // the report list's rows; ListView2 shows them
     std::atomic<bool> m_alarmSound{true};
 
     // The last dispatched node and what it showed.

@@ -186,7 +186,7 @@ void TForm1::deactivateCurrentPanel(TfmDev *shown)
     g_CurrentPanel = shown;
 }
 
-TfmDev *TForm1::showRegisteredPanel(int t, int subtype, const QString &ip, bool online)
+TfmDev *TForm1::showRegisteredPanel(int t, const QString &ip, bool online)
 {
     const int key = PanelKeyForType(t);
     TDevInfo *info = g_DevInfos.FindByType(key);
@@ -194,7 +194,6 @@ TfmDev *TForm1::showRegisteredPanel(int t, int subtype, const QString &ip, bool 
         CreateRegisteredPanelTab(*this, info->type, info->subtype, info->displayName, info->factory);
         info->created = true;
     }
-    Q_UNUSED(subtype);
     TfmDev *panel = FindPanel(key);
     if (!panel)
         return nullptr;
@@ -321,7 +320,7 @@ void TForm1::TreeView1Click()
                 }
                 TreeView1->setEnabled(true);
             } else {
-                shown = showRegisteredPanel(t, subtype, ip, online);
+                shown = showRegisteredPanel(t, ip, online);
             }
             break;
         }

@@ -18,33 +18,37 @@ constexpr int kLampPanel = 3;
 
 } // namespace
 
+// The rows live in m_reports, which keeps the limit, the log line and the delete rule; ListView2 shows
+// them row for row.
 void TForm1::AppendReport(int imageIndex, const QString &source, int type, quint16 subtype, const QString &message)
 {
-    if (ListView2->topLevelItemCount() >= TReportList::kMaxRows)
+    const bool full = m_reports.count() >= TReportList::kMaxRows;
+    const TReportRow &added = m_reports.Append(imageIndex, source, GetDevTypeName(type, subtype), message,
+                                               QDateTime::currentDateTime(), &m_log);
+    if (full)
         delete ListView2->takeTopLevelItem(0);
-    const QString name = GetDevTypeName(type, subtype);
-    const QString time = ReportTimeText(QDateTime::currentDateTime());
     auto *row = new QTreeWidgetItem;
-    row->setIcon(0, ImageList1.icon(imageIndex));
-    row->setText(0, name);
-    row->setText(1, source);
-    row->setText(2, name);
-    row->setText(3, message);
-    row->setText(4, time);
+    row->setIcon(0, ImageList1.icon(added.image));
+    row->setText(0, added.name);
+    row->setText(1, added.source);
+    row->setText(2, added.name);
+    row->setText(3, added.message);
+    row->setText(4, added.time);
     ListView2->addTopLevelItem(row);
-    m_log.Write(FormatLogLine(source, name, message, time));
 }
 
 void TForm1::N29Click()
 {
     QTreeWidgetItem *selected = ListView2->currentItem();
-    if (!selected || !selected->isSelected())
-        selected = ListView2->topLevelItem(ListView2->topLevelItemCount() - 1);
-    delete selected;
+    const int index = selected && selected->isSelected() ? ListView2->indexOfTopLevelItem(selected) : -1;
+    if (!m_reports.DeleteSelectedOrLast(index))
+        return;
+    delete ListView2->takeTopLevelItem(index >= 0 ? index : ListView2->topLevelItemCount() - 1);
 }
 
 void TForm1::N36Click()
 {
+    m_reports.Clear();
     ListView2->clear();
 }
 

@@ -193,10 +193,13 @@ bool TSeverThread::probeNewerKind(const MonitorNode &node, int type, int key)
 
 void TSeverThread::markNode(int index, const MonitorNode &node, int type, int key, bool alive, int onlineImage)
 {
-    m_marked = false;
-    if (!stillSameNode(index, node))
-        return;
-    m_marked = true;
+    m_marked = stillSameNode(index, node);
+    if (m_marked)
+        markFoundNode(index, node, type, key, alive, onlineImage);
+}
+
+void TSeverThread::markFoundNode(int index, const MonitorNode &node, int type, int key, bool alive, int onlineImage)
+{
     if (alive) {
         if (m_online->Add(node.ip, key))
             postDeviceEvent(0, node.ip, key, node.subtype, Text(TextId::Online));
@@ -288,8 +291,11 @@ bool TSeverThread::HandleNode(int index)
                 }
                 if (type == 10 || type == 16 || type == 17)
                     m_host->SetTargetPanelOnline(type, alive);
-                if (markTogether)
-                    markNode(index, *node, type, key, alive, kImageOnline);
+                if (markTogether) {
+                    // Same hand-over: the node found above is still the one at this index.
+                    m_marked = true;
+                    markFoundNode(index, *node, type, key, alive, kImageOnline);
+                }
             }))
             return false;
         if (markTogether) {
@@ -311,8 +317,7 @@ bool TSeverThread::HandleNode(int index)
     }
     if (!onGui([&] { markNode(index, *node, type, key, alive, onlineImage); }))
         return false;
-    const bool marked = m_marked;
-    if (alive && marked)
+    if (alive && m_marked)
         pollAlarms(ip, alarmPort);
     return !stopping();
 }

@@ -71,6 +71,8 @@ private:
     bool heartbeat(const MonitorNode &node, int port, int type, bool &alive);
     // The marking of a node as online or offline (GUI thread); sets m_marked when the node was still there.
     void markNode(int index, const MonitorNode &node, int type, int key, bool alive, int onlineImage);
+    // The marking itself, for a node already found at its index in the same hand-over.
+    void markFoundNode(int index, const MonitorNode &node, int type, int key, bool alive, int onlineImage);
     void postDeviceEvent(int image, const QString &source, int type, std::uint16_t subtype, const QString &message);
     void pollAlarms(const QString &ip, int port);
 
