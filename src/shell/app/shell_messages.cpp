@@ -14,4 +14,11 @@ void ShowInfoBox(QWidget *parent, const QString &text)
     ShowMessageBox(parent, text, QStringLiteral("Orvik"), QMessageBox::Ok, QMessageBox::Information);
 }
 
+bool ConfirmAreYouSure(QWidget *parent, const QString &caption)
+{
+    return ShowMessageBox(parent, QStringLiteral("Are you sure?"), caption, QMessageBox::Ok | QMessageBox::Cancel,
+                          QMessageBox::Question)
+           == QMessageBox::Ok;
+}
+
 } // namespace orvik

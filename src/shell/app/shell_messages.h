@@ -10,5 +10,7 @@ namespace orvik {
 // product name.
 void ShowErrorBox(QWidget *parent, const QString &text);
 void ShowInfoBox(QWidget *parent, const QString &text);
+// "Are you sure?" with OK and Cancel under `caption`; true for OK.
+bool ConfirmAreYouSure(QWidget *parent, const QString &caption);
 
 } // namespace orvik

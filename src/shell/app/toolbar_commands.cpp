@@ -2,6 +2,8 @@
 
 #include "editors/core/backup_transfer.h"
 #include "shell/app/panel_table.h"
+#include "shell/app/command_binding.h"
+#include "shell/app/shell_messages.h"
 #include "shell/app/t_form1.h"
 #include "shell/app/tfm_dev.h"
 #include "shell/core/device_tree.h"
@@ -13,7 +15,6 @@
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
-#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QToolButton>
@@ -91,23 +92,12 @@ TToolbarCommands::TToolbarCommands(TForm1 &window)
 
 void TToolbarCommands::bind(const char *name, void (TToolbarCommands::*handler)())
 {
-    const QString objectName = QLatin1String(name);
-    if (auto *button = m_window.findChild<QAbstractButton *>(objectName))
-        connect(button, &QAbstractButton::clicked, this, handler);
-    else if (auto *action = m_window.findChild<QAction *>(objectName))
-        connect(action, &QAction::triggered, this, handler);
+    BindCommand(m_window, name, this, handler);
 }
 
 bool TToolbarCommands::nodeSelected() const
 {
     return m_window.SelectedTypeKey() != -1;
-}
-
-bool TToolbarCommands::confirm(const QString &caption)
-{
-    return ShowMessageBox(&m_window, QStringLiteral("Are you sure?"), caption, QMessageBox::Ok | QMessageBox::Cancel,
-                          QMessageBox::Question)
-           == QMessageBox::Ok;
 }
 
 bool TToolbarCommands::sendOnly(std::uint8_t command)
@@ -197,7 +187,7 @@ void TToolbarCommands::SpeedButton8Click()
 {
     if (!nodeSelected())
         return;
-    if (!confirm(QStringLiteral("Factory Setting")))
+    if (!ConfirmAreYouSure(&m_window, QStringLiteral("Factory Setting")))
         return;
     const int type = m_window.SelectedType();
     // The single-channel encoder takes its factory values from its page, not from a request.
@@ -221,7 +211,7 @@ void TToolbarCommands::SpeedButton7Click()
 {
     if (!nodeSelected())
         return;
-    if (!confirm(QStringLiteral("Restart")))
+    if (!ConfirmAreYouSure(&m_window, QStringLiteral("Restart")))
         return;
     if (!sendAndReceive(kRestart))
         reportFailure(QStringLiteral("Restart failed"));

@@ -1,6 +1,8 @@
 #include "shell/tree/tree_edit_commands.h"
 
 #include "shell/app/shared_dialogs.h"
+#include "shell/app/command_binding.h"
+#include "shell/app/shell_messages.h"
 #include "shell/app/t_form1.h"
 #include "shell/core/device_name_file.h"
 #include "shell/core/equipment_facts.h"
@@ -12,7 +14,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QThread>
-#include <QtWidgets/QAbstractButton>
 #include <QtGui/QAction>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -73,11 +74,7 @@ TTreeEditCommands::TTreeEditCommands(TForm1 &window)
 
 void TTreeEditCommands::bind(const char *name, void (TTreeEditCommands::*handler)())
 {
-    const QString objectName = QLatin1String(name);
-    if (auto *button = m_window.findChild<QAbstractButton *>(objectName))
-        connect(button, &QAbstractButton::clicked, this, handler);
-    else if (auto *action = m_window.findChild<QAction *>(objectName))
-        connect(action, &QAction::triggered, this, handler);
+    BindCommand(m_window, name, this, handler);
 }
 
 void TTreeEditCommands::dispatch()
@@ -191,13 +188,6 @@ void TTreeEditCommands::SpeedButton11Click()
         m_window.SaveTreeAndInfo();
 }
 
-bool TTreeEditCommands::confirmDelete(const QString &caption)
-{
-    return ShowMessageBox(&m_window, QStringLiteral("Are you sure?"), caption, QMessageBox::Ok | QMessageBox::Cancel,
-                          QMessageBox::Question)
-           == QMessageBox::Ok;
-}
-
 void TTreeEditCommands::waitForMonitor()
 {
     m_window.TreeView1->setEnabled(false);
@@ -210,7 +200,7 @@ void TTreeEditCommands::waitForMonitor()
 
 void TTreeEditCommands::SpeedButton2Click()
 {
-    if (!confirmDelete(QStringLiteral("Delete")))
+    if (!ConfirmAreYouSure(&m_window, QStringLiteral("Delete")))
         return;
     waitForMonitor();
     QMutexLocker lock(&m_window.TreeLock);
@@ -237,7 +227,7 @@ void TTreeEditCommands::SpeedButton2Click()
 
 void TTreeEditCommands::N14Click()
 {
-    if (!confirmDelete(QStringLiteral("Delete All")))
+    if (!ConfirmAreYouSure(&m_window, QStringLiteral("Delete All")))
         return;
     waitForMonitor();
     QMutexLocker lock(&m_window.TreeLock);

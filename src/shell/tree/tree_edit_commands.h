@@ -45,7 +45,6 @@ public:
 
 private:
     void bind(const char *name, void (TTreeEditCommands::*handler)());
-    bool confirmDelete(const QString &caption);
     void waitForMonitor();
     void showInfoBox(const QString &typeText, const QString &address);
     void dispatch();
