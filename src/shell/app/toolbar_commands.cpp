@@ -133,8 +133,7 @@ void TToolbarCommands::pause(int ms)
 
 TfmDev *TToolbarCommands::bindToSelection(TfmDev *panel)
 {
-    // The panel acts on the selected node even when the last dispatch left it bound elsewhere (a
-    // node with the same address and type but another port does not rebind it).
+    // The panel acts on the selected node, whatever the monitor or the last dispatch bound it to.
     if (panel)
         panel->SetDevice(m_window.SelectedIp(), m_window.SelectedPort());
     return panel;

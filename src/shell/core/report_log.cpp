@@ -50,13 +50,6 @@ bool TLogFile::Write(const QByteArray &line)
     return whole;
 }
 
-QString TLogFile::DefaultPath()
-{
-    const QString program = QCoreApplication::applicationFilePath();
-    const QFileInfo info(program);
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".log");
-}
-
 QString TLogFile::PathIn(const QString &folder)
 {
     const QFileInfo program(QCoreApplication::applicationFilePath());

@@ -16,7 +16,7 @@ QString ReportTimeText(const QDateTime &when);
 QByteArray FormatLogLine(const QString &source, const QString &typeName, const QString &message,
                          const QString &timeText);
 
-// The program's log file: the program file's path with ".log" in place of its extension. Opened
+// The program's log file, named after the program with ".log" in place of its extension. Opened
 // for reading and writing, created when missing, and written at its end, so each run appends.
 // A file that cannot be opened leaves the holder invalid and every write fails quietly.
 class TLogFile {
@@ -30,9 +30,7 @@ public:
     // One write of the whole line; false when it did not go out whole.
     bool Write(const QByteArray &line);
 
-    // <program folder>/<program base name>.log
-    static QString DefaultPath();
-    // <folder>/<program base name>.log
+    // <folder>/<program base name>.log (the console keeps it in its data folder)
     static QString PathIn(const QString &folder);
 
 private:

@@ -36,7 +36,7 @@ public:
     void SetSignedInUser(const QString &name, bool admin)
     {
         FUserName = name;
-        FLevelText = admin ? QStringLiteral("Admin") : QStringLiteral("Operator");
+        FLevelText = TUserFile::levelText(admin ? TUserFile::kAdminLevel : std::int8_t(0));
     }
     bool AutoSignIn() const { return users().AutoSignIn == 1; } // FUsers.AutoSignIn
     const QString &userFilePath() const { return FUserFilePath; }
