@@ -34,30 +34,8 @@ int countNodes(const std::vector<DevTreeNode> &nodes)
     return count;
 }
 
-// Where the bytes of a tree file come from: a block in memory, or an open device read piece by
-// piece so that a large file is never held whole.
-class ViewSource {
-public:
-    explicit ViewSource(QByteArrayView bytes)
-        : m_bytes(bytes)
-    {
-    }
-    // The next `size` bytes, or nothing when fewer are left.
-    std::optional<QByteArrayView> take(qsizetype size)
-    {
-        if (left() < size)
-            return std::nullopt;
-        const QByteArrayView block = m_bytes.sliced(m_pos, size);
-        m_pos += size;
-        return block;
-    }
-    qsizetype left() const { return m_bytes.size() - m_pos; }
-
-private:
-    QByteArrayView m_bytes;
-    qsizetype m_pos = 0;
-};
-
+// The bytes of a tree file, read piece by piece from an open device so that a large file is never
+// held whole.
 class DeviceSource {
 public:
     explicit DeviceSource(QIODevice &device)
@@ -78,10 +56,9 @@ private:
 };
 
 // Reads records one after the other from the part of the file behind the header.
-template <class Source>
 class RecordReader {
 public:
-    RecordReader(Source &source, int version)
+    RecordReader(DeviceSource &source, int version)
         : m_source(source), m_size(version == 1 ? TDevNodeRecordV1::kSize : TDevNodeRecord::kSize)
     {
     }
@@ -100,12 +77,11 @@ public:
     qsizetype recordsLeft() const { return left() / m_size; }
 
 private:
-    Source &m_source;
+    DeviceSource &m_source;
     qsizetype m_size;
 };
 
-template <class Source>
-DevTreeDecode decodeTree(Source &source)
+DevTreeDecode decodeTree(DeviceSource &source)
 {
     DevTreeDecode result;
     const std::optional<QByteArrayView> tag = source.take(kTreeFileTagSize);
@@ -120,7 +96,7 @@ DevTreeDecode decodeTree(Source &source)
         return result;
     }
     result.version = le::getI32(*version, 0);
-    RecordReader<Source> reader(source, result.version);
+    RecordReader reader(source, result.version);
 
     // Children still to read per open node, innermost last. Only the innermost list grows, so
     // the pointers of the outer levels stay valid.
@@ -212,8 +188,10 @@ bool EncodeDeviceTree(const DevTree &tree, QIODevice &device)
 
 DevTreeDecode DecodeDeviceTree(QByteArrayView bytes)
 {
-    ViewSource source(bytes);
-    return decodeTree(source);
+    QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return DecodeDeviceTree(buffer);
 }
 
 DevTreeDecode DecodeDeviceTree(QIODevice &device)
