@@ -8,6 +8,7 @@
 #include "shell/app/t_form1.h"
 #include "shell/core/dev_mange.h"
 #include "shell/tree/dev_tree_item.h"
+#include "support/test_env.h"
 #include "shell/monitor/dev_warring_mange.h"
 #include "shell/monitor/monitor_host.h"
 #include "shell/monitor/sever_thread.h"
@@ -228,11 +229,9 @@ BENCHMARK(BM_MonitorPass500Window)->Iterations(1)->UseManualTime()->Unit(benchma
 
 int main(int argc, char **argv)
 {
-    // Offscreen, with settings and data in a folder of its own.
+    // Offscreen, with settings and data in a folder of its own, as the tests run.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir home;
-    ::setenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit().constData(), 1);
-    ::setenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit().constData(), 1);
+    orvik::test::isolateTestEnvironment();
     QApplication app(argc, argv);
     orvik::SetLanguage(orvik::kLanguageEnglish);
     benchmark::Initialize(&argc, argv);
