@@ -3,81 +3,68 @@
 #include "editors/core/frames_bytes.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
-#include "toolbox/transport/block_fields.h"
+#include "editors/core/frames_tuner_units.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace orvik::frames {
 
-TDvbtOutBlock TDvbtOutBlock::allOnes()
-{
-    return *decode(QByteArray(kSize, char(0xFF)));
-}
-
 namespace {
 
-// The block's seventeen words, low byte first; each pair of words holds the first output, then the
-// second.
-template <class Block, class Field>
-void DvbtOutFields(Block &b, Field &&field)
-{
-    field(0, b.bandwidth);
-    field(4, b.dacDsc);
-    field(8, b.dacSnc);
-    field(12, b.dacLat);
-    field(16, b.guardInterval);
-    field(24, b.constellation);
-    field(32, b.codeRate);
-    field(40, b.frequencyKhz);
-    field(48, b.outputOn);
-    field(56, b.gainCode);
-    field(64, b.commonGainCode);
-}
+constexpr TTextValue kDvbtOutGuardIntervals[] = {{"1/32", 0}, {"1/16", 1}, {"1/8", 2}, {"1/4", 3}};
+constexpr TTextValue kDvbtOutConstellations[] = {{"QPSK", 0}, {"16QAM", 1}, {"64QAM", 2}};
+constexpr TTextValue kDvbtOutCodeRates[] = {{"1/2", 0}, {"2/3", 1}, {"3/4", 2}, {"5/6", 3}, {"7/8", 4}};
+constexpr TTextValue kDvbtOutBandwidths[] = {{"8MHz", 0}, {"7MHz", 1}, {"6MHz", 2}};
+constexpr TTextValue kDvbtOutTransmissionModes[] = {{"2K", 0}, {"8K", 1}, {"4K", 2}};
 
-} // namespace
+// The frequency edits show MHz; the block keeps kHz.
+constexpr TFieldRow kDvbtOutRows[] = {
+    ChoiceRow("cbbandwith", 0, 4, kDvbtOutBandwidths),
+    WholeRow("edtDAC_DSC", 4, 4),
+    WholeRow("edtDAC_SNC", 8, 4),
+    WholeRow("edtDAC_LAT", 12, 4),
+    ChoiceRow("cbGuardIntervalCh1", 16, 4, kDvbtOutGuardIntervals),
+    ChoiceRow("cbGuardIntervalCh2", 20, 4, kDvbtOutGuardIntervals),
+    ChoiceRow("cbConstellationCh1", 24, 4, kDvbtOutConstellations),
+    ChoiceRow("cbConstellationCh2", 28, 4, kDvbtOutConstellations),
+    ChoiceRow("cbConvRateCh1", 32, 4, kDvbtOutCodeRates),
+    ChoiceRow("cbConvRateCh2", 36, 4, kDvbtOutCodeRates),
+    DecimalRow("edtfrequency11", 40, 4, kDvbtFrequencyScale),
+    DecimalRow("edtfrequency12", 44, 4, kDvbtFrequencyScale),
+    FlagRow("chk_output_switch_11", 48, 4),
+    FlagRow("chk_output_switch_12", 52, 4),
+};
 
-std::optional<TDvbtOutBlock> TDvbtOutBlock::decode(QByteArrayView wire)
-{
-    if (wire.size() != kSize)
-        return std::nullopt;
-    TDvbtOutBlock b;
-    DvbtOutFields(b, FieldReader<WireOrder::LittleEndian>{BlockBytes(wire)});
-    return b;
-}
+constexpr TBlockLayout kDvbtOutLayout{"DVB-T outputs", kDvbtOutBlockSize, kDvbtOutRows, SetStart::AllOnes};
 
-QByteArray TDvbtOutBlock::encode() const
-{
-    QByteArray wire(kSize, '\0');
-    DvbtOutFields(*this, FieldWriter<WireOrder::LittleEndian>{BlockBytes(wire)});
-    return wire;
-}
-
-static QByteArray DvbtOutHeader(std::uint8_t command, std::uint8_t card, std::uint8_t pair)
+QByteArray DvbtOutHeader(std::uint8_t command, std::uint8_t card, std::uint8_t pair)
 {
     QByteArray header;
-    header.reserve(kDvbtOutHeaderSize + TDvbtOutBlock::kSize);
+    header.reserve(kDvbtOutHeaderSize + kDvbtOutBlockSize);
     header.append(char(0x47)).append(char(kDvbtOutType)).append(char(command)).append(char(card)).append(char(pair));
     for (std::uint8_t b : kDvbtOutBlockMarker)
         header.append(char(b));
     return header;
 }
 
+} // namespace
+
+const TBlockLayout &DvbtOutLayout() { return kDvbtOutLayout; }
+
 QByteArray BuildDvbtOutReadRequest(std::uint8_t card, std::uint8_t pair)
 {
     return DvbtOutHeader(kDvbtOutReadCommand, card, pair);
 }
 
-QByteArray BuildDvbtOutWriteRequest(std::uint8_t card, std::uint8_t pair, const TDvbtOutBlock &block)
+TBlockRequests DvbtOutRequests(std::uint8_t card, std::uint8_t pair)
 {
-    return DvbtOutHeader(kDvbtOutWriteCommand, card, pair) + block.encode();
-}
-
-std::optional<TDvbtOutBlock> DecodeDvbtOutReadReply(QByteArrayView reply, QByteArrayView request)
-{
-    if (!EchoedWithLength(reply, request, kDvbtOutHeaderSize + TDvbtOutBlock::kSize))
-        return std::nullopt;
-    return TDvbtOutBlock::decode(reply.sliced(kDvbtOutHeaderSize, TDvbtOutBlock::kSize));
+    TBlockRequests requests;
+    requests.readRequest = DvbtOutHeader(kDvbtOutReadCommand, card, pair);
+    requests.writeHeader = DvbtOutHeader(kDvbtOutWriteCommand, card, pair);
+    requests.readTimeoutMs = 500;
+    requests.writeTimeoutMs = 500;
+    return requests;
 }
 
 std::optional<std::array<TDvbtOutStatus, 2>> DecodeDvbtOutStatus(QByteArrayView wire)
@@ -138,32 +125,11 @@ GainRow SnapGainText(const GainTable &table, QStringView text)
     return table.back();
 }
 
-FrameChoices DvbtOutGuardIntervals()
-{
-    return {{QStringLiteral("1/32"), 0}, {QStringLiteral("1/16"), 1}, {QStringLiteral("1/8"), 2},
-            {QStringLiteral("1/4"), 3}};
-}
-
-FrameChoices DvbtOutConstellations()
-{
-    return {{QStringLiteral("QPSK"), 0}, {QStringLiteral("16QAM"), 1}, {QStringLiteral("64QAM"), 2}};
-}
-
-FrameChoices DvbtOutCodeRates()
-{
-    return {{QStringLiteral("1/2"), 0}, {QStringLiteral("2/3"), 1}, {QStringLiteral("3/4"), 2},
-            {QStringLiteral("5/6"), 3}, {QStringLiteral("7/8"), 4}};
-}
-
-FrameChoices DvbtOutBandwidths()
-{
-    return {{QStringLiteral("8MHz"), 0}, {QStringLiteral("7MHz"), 1}, {QStringLiteral("6MHz"), 2}};
-}
-
-FrameChoices DvbtOutTransmissionModes()
-{
-    return {{QStringLiteral("2K"), 0}, {QStringLiteral("8K"), 1}, {QStringLiteral("4K"), 2}};
-}
+TextValueTable DvbtOutGuardIntervals() { return kDvbtOutGuardIntervals; }
+TextValueTable DvbtOutConstellations() { return kDvbtOutConstellations; }
+TextValueTable DvbtOutCodeRates() { return kDvbtOutCodeRates; }
+TextValueTable DvbtOutBandwidths() { return kDvbtOutBandwidths; }
+TextValueTable DvbtOutTransmissionModes() { return kDvbtOutTransmissionModes; }
 
 FrameChoices DvbtOutPairs() { return {{QStringLiteral("OUT01"), 1}, {QStringLiteral("OUT02"), 2}}; }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editors/core/frames_choice_table.h"
+#include "toolbox/transport/block_exchange.h"
+#include "toolbox/transport/block_layout.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
@@ -23,35 +25,20 @@ inline constexpr std::uint8_t kDvbtOutWriteCommand = 0x43;
 // the settings block (68) as a 32-bit little-endian word, the order of the block's own words.
 inline constexpr std::array<std::uint8_t, 4> kDvbtOutBlockMarker{0x44, 0x00, 0x00, 0x00};
 
-struct TDvbtOutBlock {
-    std::uint32_t bandwidth = 0;                      //  0
-    std::uint32_t dacDsc = 0;                         //  4
-    std::uint32_t dacSnc = 0;                         //  8
-    std::uint32_t dacLat = 0;                         // 12
-    std::array<std::uint32_t, 2> guardInterval{};     // 16, 20
-    std::array<std::uint32_t, 2> constellation{};     // 24, 28
-    std::array<std::uint32_t, 2> codeRate{};          // 32, 36
-    std::array<std::uint32_t, 2> frequencyKhz{};      // 40, 44
-    std::array<std::uint32_t, 2> outputOn{};          // 48, 52: 1 on, 0 off
-    std::array<std::uint32_t, 2> gainCode{};          // 56, 60: per-output gain table
-    std::uint32_t commonGainCode = 0;                 // 64: common gain table
-
-    static constexpr qsizetype kSize = 68;
-    // A block of all 0xFF bytes: what a write starts from before the controls are read into it.
-    static TDvbtOutBlock allOnes();
-    static std::optional<TDvbtOutBlock> decode(QByteArrayView wire);
-    QByteArray encode() const;
-    bool operator==(const TDvbtOutBlock &) const = default;
-};
+// The pair's settings block: 68 bytes, seventeen 32-bit little-endian words. Each pair of words
+// holds the first output, then the second. A write starts from all 0xFF bytes; the three gain codes
+// (56, 60, 64) are not rows: the frame snaps its gain edits to the gain tables below.
+inline constexpr int kDvbtOutBlockSize = 68;
+inline constexpr std::array<int, 2> kDvbtOutGainOffsets{56, 60};
+inline constexpr int kDvbtOutCommonGainOffset = 64;
+const TBlockLayout &DvbtOutLayout();
 
 inline constexpr qsizetype kDvbtOutHeaderSize = 9;
 
 // 0x47 0x4F 0x42 card pair marker.
 QByteArray BuildDvbtOutReadRequest(std::uint8_t card, std::uint8_t pair);
-// 0x47 0x4F 0x43 card pair marker, then the block.
-QByteArray BuildDvbtOutWriteRequest(std::uint8_t card, std::uint8_t pair, const TDvbtOutBlock &block);
-// The block of a read reply: only a reply that echoes the whole request and carries the whole block.
-std::optional<TDvbtOutBlock> DecodeDvbtOutReadReply(QByteArrayView reply, QByteArrayView request);
+// The pair's read request and write header (0x47 0x4F 0x43 card pair marker), 500 ms each.
+TBlockRequests DvbtOutRequests(std::uint8_t card, std::uint8_t pair);
 
 // One status entry of an output (big-endian words: frequency kHz, overflow flag, rate kbit/s).
 struct TDvbtOutStatus {
@@ -84,11 +71,11 @@ std::optional<GainRow> GainRowForCode(const GainTable &table, std::uint32_t code
 // the number is above all rows. Raises ConversionError for a text that is not a number.
 GainRow SnapGainText(const GainTable &table, QStringView text);
 
-FrameChoices DvbtOutGuardIntervals();
-FrameChoices DvbtOutConstellations();
-FrameChoices DvbtOutCodeRates();
-FrameChoices DvbtOutBandwidths();
-FrameChoices DvbtOutTransmissionModes();
+TextValueTable DvbtOutGuardIntervals();
+TextValueTable DvbtOutConstellations();
+TextValueTable DvbtOutCodeRates();
+TextValueTable DvbtOutBandwidths();
+TextValueTable DvbtOutTransmissionModes();
 FrameChoices DvbtOutPairs(); // "OUT01" 1, "OUT02" 2
 
 } // namespace orvik::frames

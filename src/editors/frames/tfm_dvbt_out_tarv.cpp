@@ -1,10 +1,12 @@
 #include "editors/frames/tfm_dvbt_out_tarv.h"
 
+#include "editors/core/frames_bytes.h"
 #include "editors/core/frames_tuner_units.h"
 #include "editors/frames/frame_choices.h"
 #include "toolbox/texts/language.h"
-#include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtWidgets/QCheckBox>
@@ -23,9 +25,6 @@ using namespace frames;
 
 namespace {
 
-const QColor kLampOff(0xC0, 0xC0, 0xC0);
-constexpr int kReplyBufferSize = 1024;
-constexpr int kTimeoutMs = 500;
 
 // The rows of the form, top to bottom; the caption of each is set by InitUI.
 enum Row {
@@ -102,7 +101,7 @@ TfmDvbtOutTarv::TfmDvbtOutTarv(QWidget *parent)
         lblStatusFrequency[i] = new QLabel(QStringLiteral("0"), this);
         shapeOverflow[i] = new TYesNoShape(this);
         shapeOverflow[i]->setFixedSize(16, 16);
-        shapeOverflow[i]->setBrushColor(kLampOff);
+        shapeOverflow[i]->setLamp(LampColour::Silver);
         lblStatusRate[i] = new QLabel(QStringLiteral("0"), this);
         named(cbGuardIntervalCh[i], QStringLiteral("cbGuardInterval") + ch);
         named(cbConstellationCh[i], QStringLiteral("cbConstellation") + ch);
@@ -149,7 +148,21 @@ TfmDvbtOutTarv::TfmDvbtOutTarv(QWidget *parent)
     connect(btnGetDvbt, &QPushButton::clicked, this, &TfmDvbtOutTarv::btnGetDvbtClick);
     connect(btnSetDvbt, &QPushButton::clicked, this, [this] { GuardConversion([this] { btnSetDvbtClick(); }, this); });
     connect(TabSet1, &QTabBar::currentChanged, this, &TfmDvbtOutTarv::TabSet1Change);
+
+    m_binding = new TBlockBinding(this, DvbtOutLayout(), DvbtOutRequests(m_card, m_pair), {});
+    m_binding->afterShow = [this](const QByteArray &block) { showGains(block); };
+    m_binding->afterCollect = [this](QByteArray &block) { snapGains(block); };
 }
+
+void TfmDvbtOutTarv::SetAddressGetters(TAddressGetters getters) { m_binding->setAddress(std::move(getters)); }
+
+void TfmDvbtOutTarv::SetCardNumber(std::uint8_t card)
+{
+    m_card = card;
+    updateRequests();
+}
+
+void TfmDvbtOutTarv::updateRequests() { m_binding->setRequests(DvbtOutRequests(m_card, m_pair)); }
 
 QLabel *TfmDvbtOutTarv::captionAt(int row) const { return m_captions[std::size_t(row)]; }
 
@@ -157,13 +170,9 @@ void TfmDvbtOutTarv::InitUI()
 {
     for (int row = 0; row < RowCount; ++row)
         captionAt(row)->setText(CaptionText(row));
-    for (int i = 0; i < 2; ++i) {
-        FillChoices(cbGuardIntervalCh[i], DvbtOutGuardIntervals());
-        FillChoices(cbConstellationCh[i], DvbtOutConstellations());
-        FillChoices(cbConvRateCh[i], DvbtOutCodeRates());
-    }
-    FillChoices(cbbandwith, DvbtOutBandwidths());
-    FillChoices(cbTransMode, DvbtOutTransmissionModes());
+    m_binding->binder().Bind(); // fills the choice lists of the block's rows
+    FillStringsTable(cbTransMode, DvbtOutTransmissionModes());
+    cbTransMode->setCurrentIndex(0);
     m_outputGains = DvbtOutputGainTable();
     m_commonGains = DvbtCommonGainTable();
     {
@@ -176,6 +185,7 @@ void TfmDvbtOutTarv::InitUI()
     }
     // The first tab is chosen, so its pair is the one Get and Set address.
     m_pair = std::uint8_t(TabSet1->tabData(0).toUInt());
+    updateRequests();
     lblColumn[0]->setText(QStringLiteral("CH1"));
     lblColumn[1]->setText(QStringLiteral("CH2"));
 }
@@ -185,6 +195,7 @@ void TfmDvbtOutTarv::TabSet1Change(int index)
     if (index < 0)
         return;
     m_pair = std::uint8_t(TabSet1->tabData(index).toUInt());
+    updateRequests();
     const int first = m_pair == 2 ? 3 : 1;
     lblColumn[0]->setText(QStringLiteral("CH%1").arg(first));
     lblColumn[1]->setText(QStringLiteral("CH%1").arg(first + 1));
@@ -192,76 +203,42 @@ void TfmDvbtOutTarv::TabSet1Change(int index)
         btnGetDvbt->click();
 }
 
-void TfmDvbtOutTarv::btnGetDvbtClick()
+void TfmDvbtOutTarv::btnGetDvbtClick() { m_binding->Get(); }
+
+void TfmDvbtOutTarv::btnSetDvbtClick() { m_binding->Set(); }
+
+void TfmDvbtOutTarv::ShowBlock(const QByteArray &block)
 {
-    if (!m_address.isSet())
-        return;
-    const QByteArray request = BuildDvbtOutReadRequest(m_card, m_pair);
-    std::array<std::uint8_t, kReplyBufferSize> buffer{};
-    std::copy(request.begin(), request.end(), buffer.begin());
-    const int length = SendRequest(m_address.ip(), m_address.port(), buffer, int(request.size()), kTimeoutMs);
-    if (length <= 0)
-        return;
-    const QByteArrayView reply(buffer.data(), length);
-    if (const auto block = DecodeDvbtOutReadReply(reply, request))
-        LoadBlock(*block);
+    if (m_binding->setKept(block))
+        m_binding->Show();
 }
 
-void TfmDvbtOutTarv::btnSetDvbtClick()
-{
-    if (!m_address.isSet())
-        return;
-    TDvbtOutBlock block = TDvbtOutBlock::allOnes();
-    ReadBlock(block);
-    const QByteArray request = BuildDvbtOutWriteRequest(m_card, m_pair, block);
-    std::array<std::uint8_t, kReplyBufferSize> buffer{};
-    std::copy(request.begin(), request.end(), buffer.begin());
-    SendRequest(m_address.ip(), m_address.port(), buffer, int(request.size()), kTimeoutMs);
-}
+QByteArray TfmDvbtOutTarv::CollectBlock() const { return m_binding->Collect(); }
 
-void TfmDvbtOutTarv::LoadBlock(const TDvbtOutBlock &block)
+void TfmDvbtOutTarv::showGains(const QByteArray &block)
 {
-    SelectChoice(cbbandwith, block.bandwidth);
-    edtDAC_DSC->setText(QString::number(block.dacDsc));
-    edtDAC_SNC->setText(QString::number(block.dacSnc));
-    edtDAC_LAT->setText(QString::number(block.dacLat));
     for (int i = 0; i < 2; ++i) {
-        SelectChoice(cbGuardIntervalCh[i], block.guardInterval[i]);
-        SelectChoice(cbConstellationCh[i], block.constellation[i]);
-        SelectChoice(cbConvRateCh[i], block.codeRate[i]);
-        if (const auto row = GainRowForCode(m_outputGains, block.gainCode[i]))
+        if (const auto row = GainRowForCode(m_outputGains, GetLe32(block, kDvbtOutGainOffsets[std::size_t(i)])))
             edtout_gain[i]->setText(TenthsText(row->tenths));
-        chk_output_switch[i]->setChecked(block.outputOn[i] == 1);
-        edtfrequency[i]->setText(UnitsText(block.frequencyKhz[i], kDvbtFrequencyScale));
     }
-    if (const auto row = GainRowForCode(m_commonGains, block.commonGainCode))
+    if (const auto row = GainRowForCode(m_commonGains, GetLe32(block, kDvbtOutCommonGainOffset)))
         edtAllGain1->setText(TenthsText(row->tenths));
 }
 
-void TfmDvbtOutTarv::ReadBlock(TDvbtOutBlock &block)
+// Every gain text is converted first; only then are the codes written and the edits show the rows
+// they were snapped to.
+void TfmDvbtOutTarv::snapGains(QByteArray &block)
 {
-    TDvbtOutBlock read = block;
-    read.bandwidth = ChoiceValue(cbbandwith, 0xFFFFFFFF);
-    read.dacDsc = WholeFromText(edtDAC_DSC->text());
-    read.dacSnc = WholeFromText(edtDAC_SNC->text());
-    read.dacLat = WholeFromText(edtDAC_LAT->text());
     std::array<GainRow, 2> gains;
-    for (int i = 0; i < 2; ++i) {
-        read.guardInterval[i] = ChoiceValue(cbGuardIntervalCh[i], 0xFFFFFFFF);
-        read.constellation[i] = ChoiceValue(cbConstellationCh[i], 0xFFFFFFFF);
-        read.codeRate[i] = ChoiceValue(cbConvRateCh[i], 0xFFFFFFFF);
-        read.frequencyKhz[i] = UnitsFromText(edtfrequency[i]->text(), kDvbtFrequencyScale);
-        gains[i] = SnapGainText(m_outputGains, edtout_gain[i]->text());
-        read.gainCode[i] = gains[i].code;
-        read.outputOn[i] = chk_output_switch[i]->isChecked() ? 1 : 0;
-    }
-    const GainRow common = SnapGainText(m_commonGains, edtAllGain1->text());
-    read.commonGainCode = common.code;
-    // Every text converted: the gain edits show the rows they were snapped to.
     for (int i = 0; i < 2; ++i)
+        gains[i] = SnapGainText(m_outputGains, edtout_gain[i]->text());
+    const GainRow common = SnapGainText(m_commonGains, edtAllGain1->text());
+    for (int i = 0; i < 2; ++i) {
+        PutLe32(block, kDvbtOutGainOffsets[std::size_t(i)], gains[i].code);
         edtout_gain[i]->setText(TenthsText(gains[i].tenths));
+    }
+    PutLe32(block, kDvbtOutCommonGainOffset, common.code);
     edtAllGain1->setText(TenthsText(common.tenths));
-    block = read;
 }
 
 bool TfmDvbtOutTarv::ShowStatus(QByteArrayView entries)
@@ -271,7 +248,7 @@ bool TfmDvbtOutTarv::ShowStatus(QByteArrayView entries)
         return false;
     for (int i = 0; i < 2; ++i) {
         lblStatusFrequency[i]->setText(UnitsText((*status)[i].frequencyKhz, 3) + QStringLiteral("MHz"));
-        shapeOverflow[i]->setBrushColor((*status)[i].overflow ? QColor(Qt::red) : kLampOff);
+        shapeOverflow[i]->setLamp((*status)[i].overflow ? LampColour::Red : LampColour::Silver);
         lblStatusRate[i]->setText(UnitsText((*status)[i].rateKbps, 3) + QStringLiteral("Mbps"));
     }
     return true;

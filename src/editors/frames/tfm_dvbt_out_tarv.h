@@ -3,11 +3,14 @@
 #include "editors/core/frames_dvbt_out.h"
 #include "toolbox/transport/address_getters.h"
 
+#include <QtCore/QByteArray>
+
 #include <QtWidgets/QFrame>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -18,11 +21,13 @@ class QTabBar;
 
 namespace orvik {
 
+class TBlockBinding;
 class TYesNoShape;
 
 // The DVB-T modulator outputs of one 0x4F card, two outputs at a time: the tab strip chooses the
-// pair, Get and Set move the pair's 68-byte settings block ('G' 0x4F 0x42 / 0x43). The owner feeds
-// the status row.
+// pair, Get and Set move the pair's 68-byte settings block ('G' 0x4F 0x42 / 0x43), declared as a
+// layout (DvbtOutLayout) whose Set starts from all 0xFF bytes; the gain edits are snapped to the gain
+// tables by the frame's own handlers. The owner feeds the status row.
 class TfmDvbtOutTarv : public QFrame
 {
     Q_OBJECT
@@ -30,9 +35,9 @@ class TfmDvbtOutTarv : public QFrame
 public:
     explicit TfmDvbtOutTarv(QWidget *parent = nullptr);
 
-    void SetAddressGetters(TAddressGetters getters) { m_address = std::move(getters); }
+    void SetAddressGetters(TAddressGetters getters);
     void InitUI();
-    void SetCardNumber(std::uint8_t card) { m_card = card; }
+    void SetCardNumber(std::uint8_t card);
     // Tells whether the owning panel's device is in the online list; a tab change reads the device
     // only then. Unset: never.
     std::function<bool()> OwnerDevOnline;
@@ -44,10 +49,12 @@ public:
     void TabSet1Change(int index);
     // Two 16-byte entries (big-endian), one per output of the shown pair; false for a shorter block.
     bool ShowStatus(QByteArrayView entries);
-    void LoadBlock(const frames::TDvbtOutBlock &block);
-    // Raises ConversionError for a text that is not a number; then neither the block nor an edit has
-    // changed.
-    void ReadBlock(frames::TDvbtOutBlock &block);
+    // Shows a 68-byte block (kept as the last read).
+    void ShowBlock(const QByteArray &block);
+    // The block a Set would send now. Raises ConversionError for a text that is not a number; then
+    // no edit has changed.
+    QByteArray CollectBlock() const;
+    TBlockBinding *binding() const { return m_binding; }
 
     // Controls of the pair: [0] the first output, [1] the second.
     std::array<QComboBox *, 2> cbGuardIntervalCh{};
@@ -72,8 +79,11 @@ public:
 
 private:
     QLabel *captionAt(int row) const;
+    void showGains(const QByteArray &block);
+    void snapGains(QByteArray &block);
+    void updateRequests();
 
-    TAddressGetters m_address;
+    TBlockBinding *m_binding = nullptr;
     std::uint8_t m_card = 0;
     std::uint8_t m_pair = 0;
     frames::GainTable m_outputGains;

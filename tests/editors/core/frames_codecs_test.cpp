@@ -4,6 +4,7 @@
 #include "editors/core/frames_dvbt_out.h"
 #include "editors/core/frames_out4qam.h"
 #include "shell/core/byte_compare.h"
+#include "support/block_conformance_tests.h"
 #include "toolbox/tables/conversion_error.h"
 
 #include <gtest/gtest.h>
@@ -98,45 +99,35 @@ TEST(FramesCodecs, Out4QamStatusForms)
     EXPECT_FALSE(DecodeD4FStatusEntries(d4f.first(63)));
 }
 
-TEST(FramesCodecs, DvbtOutBlockIsLittleEndianWords)
+// The pair's rows are little-endian words; a write starts from all 0xFF bytes.
+TEST(FramesCodecs, DvbtOutLayoutAndRequests)
 {
-    TDvbtOutBlock b;
-    b.bandwidth = 0;
-    b.dacDsc = 1;
-    b.dacSnc = 0x0102;
-    b.dacLat = 3;
-    b.guardInterval = {0, 3};
-    b.constellation = {2, 1};
-    b.codeRate = {4, 0};
-    b.frequencyKhz = {474000, 0xFFFFFFFF};
-    b.outputOn = {1, 0};
-    b.gainCode = {24, 40};
-    b.commonGainCode = 44;
-    ExpectGolden(b, Hex("00000000 01000000 02010000 03000000 00000000 03000000 02000000 01000000"
-                        "04000000 00000000 903b0700 ffffffff 01000000 00000000 18000000 28000000"
-                        "2c000000"));
-    EXPECT_TRUE(SameBytes(TDvbtOutBlock::allOnes().encode(), QByteArray(68, char(0xFF))));
+    const orvik::TBlockLayout &layout = DvbtOutLayout();
+    EXPECT_EQ(layout.size, 68);
+    EXPECT_EQ(layout.setStart, orvik::SetStart::AllOnes);
+    const QByteArray block = Hex("00000000 01000000 02010000 03000000 00000000 03000000 02000000 01000000"
+                                 "04000000 00000000 903b0700 ffffffff 01000000 00000000 18000000 28000000"
+                                 "2c000000");
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size()));
+    const struct {
+        const char16_t *control;
+        const char16_t *text;
+    } shown[] = {{u"edtDAC_SNC", u"258"}, {u"cbGuardIntervalCh2", u"1/4"}, {u"cbConstellationCh1", u"64QAM"},
+                 {u"edtfrequency11", u"474"}, {u"edtfrequency12", u"4294967.295"}, {u"chk_output_switch_11", u"1"}};
+    for (const auto &row : shown) {
+        const orvik::TFieldRow *field = orvik::FindRow(layout, row.control);
+        ASSERT_TRUE(field);
+        EXPECT_EQ(orvik::FieldText(*field, orvik::ReadFieldValue(bytes, *field)), QString::fromUtf16(row.text));
+    }
+
+    const orvik::TBlockRequests requests = DvbtOutRequests(2, 2);
+    EXPECT_TRUE(SameBytes(BuildDvbtOutReadRequest(2, 1), Hex("474f4202 01 44000000")));
+    EXPECT_TRUE(SameBytes(requests.readRequest, Hex("474f4202 02 44000000")));
+    EXPECT_TRUE(SameBytes(requests.writeHeader, Hex("474f4302 02 44000000")));
 }
 
-TEST(FramesCodecs, DvbtOutRequestsAndReply)
+TEST(FramesCodecs, DvbtOutStatus)
 {
-    const QByteArray read = BuildDvbtOutReadRequest(2, 1);
-    EXPECT_TRUE(SameBytes(read, Hex("474f4202 01 44000000")));
-    TDvbtOutBlock b;
-    b.frequencyKhz = {474000, 482000};
-    const QByteArray write = BuildDvbtOutWriteRequest(2, 2, b);
-    ASSERT_EQ(write.size(), 77);
-    EXPECT_TRUE(SameBytes(write.first(9), Hex("474f4302 02 44000000")));
-    EXPECT_TRUE(SameBytes(write.sliced(9), b.encode()));
-
-    const QByteArray reply = read + b.encode();
-    EXPECT_EQ(DecodeDvbtOutReadReply(reply, read), b);
-    EXPECT_EQ(DecodeDvbtOutReadReply(reply + "xx", read), b);        // a longer reply is cut to the block
-    EXPECT_FALSE(DecodeDvbtOutReadReply(reply.first(76), read));       // short
-    QByteArray wrongEcho = reply;
-    wrongEcho[4] = 2;                                                  // another pair
-    EXPECT_FALSE(DecodeDvbtOutReadReply(wrongEcho, read));
-
     const auto status = DecodeDvbtOutStatus(Hex("00073b90 00000001 0000947f 00000000"
                                                 "00075ad0 00000000 00000000 00000000"));
     ASSERT_TRUE(status);
@@ -247,3 +238,5 @@ TEST(FramesCodecs, Out4QamListsFollowTheVariant)
     EXPECT_EQ(ChannelStepMhz(8000), 8);
     EXPECT_EQ(ChannelStepMhz(1), 6);
 }
+
+ORVIK_BLOCK_CONFORMANCE(Frames, orvik::test::LayoutPointers(std::vector<const orvik::TBlockLayout *>{&orvik::frames::DvbtOutLayout()}))

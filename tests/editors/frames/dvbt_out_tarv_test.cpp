@@ -1,5 +1,7 @@
+#include "editors/core/frames_bytes.h"
 #include "editors/frames/tfm_dvbt_out_tarv.h"
 #include "shell/core/byte_compare.h"
+#include "support/block_form_conformance_tests.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
@@ -14,6 +16,8 @@
 #include <QtWidgets/QTabBar>
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 using namespace orvik;
 using namespace orvik::frames;
@@ -34,22 +38,22 @@ protected:
         frame.OwnerDevOnline = [this] { return online; };
     }
 
-    static TDvbtOutBlock Block()
+    // The block's seventeen little-endian words: bandwidth, DAC_DSC, DAC_SNC, DAC_LAT, then per
+    // output pair guard interval, constellation, code rate, frequency (kHz), switch, gain code, and
+    // the common gain code.
+    using Words = std::array<std::uint32_t, 17>;
+    static Words BlockWords()
     {
-        TDvbtOutBlock b;
-        b.bandwidth = 1;
-        b.dacDsc = 100;
-        b.dacSnc = 200;
-        b.dacLat = 300;
-        b.guardInterval = {3, 0};
-        b.constellation = {5, 2}; // 5 is no item: the first row
-        b.codeRate = {4, 1};
-        b.frequencyKhz = {474000, 482500};
-        b.outputOn = {1, 0};
-        b.gainCode = {24, 0};
-        b.commonGainCode = 44;
-        return b;
+        return {1, 100, 200, 300, 3, 0, 5 /* no item: the first row */, 2, 4, 1, 474000, 482500, 1, 0, 24, 0, 44};
     }
+    static QByteArray Encode(const Words &words)
+    {
+        QByteArray block(68, '\0');
+        for (std::size_t i = 0; i < words.size(); ++i)
+            PutLe32(block, qsizetype(4 * i), words[i]);
+        return block;
+    }
+    static QByteArray Block() { return Encode(BlockWords()); }
 
     FakeDevice device;
     TfmDvbtOutTarv frame;
@@ -61,7 +65,7 @@ protected:
 TEST_F(DvbtOutFrame, GetReadsThePairsBlockIntoTheControls)
 {
     const QByteArray request = QByteArray::fromHex("474f42020144000000");
-    device.echoWith(request, Block().encode());
+    device.echoWith(request, Block());
     QTest::mouseClick(frame.btnGetDvbt, Qt::LeftButton);
     ASSERT_EQ(device.requestCount(), 1u);
     EXPECT_TRUE(SameBytes(device.lastRequest(), request));
@@ -85,10 +89,10 @@ TEST_F(DvbtOutFrame, ShortOrForeignReplyChangesNothing)
 {
     frame.edtDAC_DSC->setText(QStringLiteral("7"));
     const QByteArray request = QByteArray::fromHex("474f42020144000000");
-    device.reply(request, request + Block().encode().first(67));
+    device.reply(request, request + Block().first(67));
     QTest::mouseClick(frame.btnGetDvbt, Qt::LeftButton);
     device.clearScript();
-    device.reply(request, QByteArray::fromHex("474f42020244000000") + Block().encode());
+    device.reply(request, QByteArray::fromHex("474f42020244000000") + Block());
     QTest::mouseClick(frame.btnGetDvbt, Qt::LeftButton);
     EXPECT_EQ(device.requestCount(), 2u);
     EXPECT_EQ(frame.edtDAC_DSC->text(), QStringLiteral("7"));
@@ -96,7 +100,7 @@ TEST_F(DvbtOutFrame, ShortOrForeignReplyChangesNothing)
 
 TEST_F(DvbtOutFrame, SetWritesTheControlsWithSnappedGains)
 {
-    frame.LoadBlock(Block());
+    frame.ShowBlock(Block());
     frame.edtout_gain[0]->setText(QStringLiteral("0.35"));
     frame.edtout_gain[1]->setText(QStringLiteral("3"));
     frame.edtAllGain1->setText(QStringLiteral("7"));
@@ -104,25 +108,24 @@ TEST_F(DvbtOutFrame, SetWritesTheControlsWithSnappedGains)
     QTest::mouseClick(frame.btnSetDvbt, Qt::LeftButton);
     ASSERT_TRUE(device.waitForRequests(1));
 
-    TDvbtOutBlock expected = Block();
-    expected.constellation[0] = 0;
-    expected.codeRate[1] = 0xFFFFFFFF;
-    expected.gainCode = {24, 40};
-    expected.commonGainCode = 0;
-    EXPECT_TRUE(SameBytes(device.lastRequest(), QByteArray::fromHex("474f43020144000000") + expected.encode()));
+    Words expected = BlockWords();
+    expected[6] = 0;           // constellation of the first output
+    expected[9] = 0xFFFFFFFF;  // code rate of the second: nothing selected
+    expected[14] = 24;         // gains
+    expected[15] = 40;
+    expected[16] = 0;
+    EXPECT_TRUE(SameBytes(device.lastRequest(), QByteArray::fromHex("474f43020144000000") + Encode(expected)));
     EXPECT_EQ(frame.edtout_gain[0]->text(), QStringLiteral("0.4"));
     EXPECT_EQ(frame.edtout_gain[1]->text(), QStringLiteral("2"));
     EXPECT_EQ(frame.edtAllGain1->text(), QStringLiteral("6"));
 
     frame.edtAllGain1->setText(QStringLiteral("-20"));
-    TDvbtOutBlock read = TDvbtOutBlock::allOnes();
-    frame.ReadBlock(read);
-    EXPECT_EQ(read.commonGainCode, 44u);
+    EXPECT_EQ(GetLe32(frame.CollectBlock(), kDvbtOutCommonGainOffset), 44u);
 }
 
 TEST_F(DvbtOutFrame, TextThatIsNotANumberSendsNothing)
 {
-    frame.LoadBlock(Block());
+    frame.ShowBlock(Block());
     frame.edtfrequency[1]->setText(QStringLiteral("48x"));
     MessageBoxRecorder boxes;
     QTest::mouseClick(frame.btnSetDvbt, Qt::LeftButton);
@@ -142,7 +145,7 @@ TEST_F(DvbtOutFrame, TabChangeChoosesThePairAndReadsOnlyWhenOnline)
 
     online = true;
     const QByteArray request = QByteArray::fromHex("474f42020144000000");
-    device.echoWith(request, Block().encode());
+    device.echoWith(request, Block());
     frame.TabSet1->setCurrentIndex(0);
     EXPECT_EQ(frame.lblColumn[0]->text(), QStringLiteral("CH1"));
     ASSERT_EQ(device.requestCount(), 1u);
@@ -161,3 +164,12 @@ TEST_F(DvbtOutFrame, StatusRow)
     EXPECT_NE(frame.shapeOverflow[1]->brushColor(), QColor(Qt::red));
     EXPECT_FALSE(frame.ShowStatus(QByteArray(31, '\0')));
 }
+
+TEST_F(DvbtOutFrame, EveryRowOfTheBlockFindsItsControl)
+{
+    TBlockBinder binder(&frame, DvbtOutLayout());
+    const QStringList missing = binder.Bind();
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char(' ')).toStdString();
+}
+
+ORVIK_BLOCK_FORM_CONFORMANCE(Frames, orvik::test::LayoutPointers(std::vector<const orvik::TBlockLayout *>{&orvik::frames::DvbtOutLayout()}))
