@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editors/core/frames_d67_input.h"
-#include "editors/frames/device_address.h"
+#include "toolbox/transport/address_getters.h"
 
 #include <QtWidgets/QFrame>
 

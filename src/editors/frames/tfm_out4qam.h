@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editors/core/frames_out4qam.h"
-#include "editors/frames/device_address.h"
+#include "toolbox/transport/address_getters.h"
 
 #include <QtWidgets/QFrame>
 

@@ -92,7 +92,7 @@ void TfrPidFilter::btnUnselectallClick()
         cklbPidFilter->item(row)->setCheckState(Qt::Unchecked);
 }
 
-void TfrPidFilter::bindExchange(const PidFilterRequest &request, DeviceAddress address)
+void TfrPidFilter::bindExchange(const PidFilterRequest &request, TAddressGetters address)
 {
     m_request = request;
     m_address = std::move(address);

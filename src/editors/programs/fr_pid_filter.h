@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/programs/device_address.h"
+#include "toolbox/transport/address_getters.h"
 #include "toolbox/transport/pid_filter_table.h"
 
 #include <QtCore/QByteArray>
@@ -51,7 +51,7 @@ public:
 
     // Binds Refresh and Setting to the owners' request shape at the address given. A refresh shows
     // only a reply that echoes the request and carries the whole block; otherwise the list stays.
-    void bindExchange(const PidFilterRequest &request, DeviceAddress address);
+    void bindExchange(const PidFilterRequest &request, TAddressGetters address);
 
     const CPidFilterTable &Table() const { return m_table; }
 
@@ -74,7 +74,7 @@ private:
 
     CPidFilterTable m_table;
     PidFilterRequest m_request;
-    DeviceAddress m_address;
+    TAddressGetters m_address;
 };
 
 } // namespace orvik

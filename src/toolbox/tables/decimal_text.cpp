@@ -200,6 +200,34 @@ QString UnitsToDecimal(std::int64_t units, int scale)
     return formatUnits(units, scale);
 }
 
+QString UnitsToDecimal(std::int64_t units, int scale, int decimals)
+{
+    Q_ASSERT(scale >= 0 && scale <= kMaxScale && decimals >= 0 && decimals <= kMaxScale);
+    Int128 value = units;
+    if (decimals < scale) {
+        Int128 divisor = 1;
+        for (int i = decimals; i < scale; ++i)
+            divisor *= 10;
+        const Int128 half = divisor / 2;
+        value = value < 0 ? -((-value + half) / divisor) : (value + half) / divisor;
+    } else {
+        for (int i = scale; i < decimals; ++i)
+            value *= 10;
+    }
+    QString text = formatUnits(value, decimals);
+    // formatUnits drops trailing zeros: put them back up to the decimals asked for.
+    if (decimals > 0) {
+        qsizetype point = text.indexOf(u'.');
+        if (point < 0) {
+            text += u'.';
+            point = text.size() - 1;
+        }
+        const qsizetype have = text.size() - point - 1;
+        text += QString(decimals - have, u'0');
+    }
+    return text;
+}
+
 std::optional<int> TryStrToInt(QStringView text) noexcept
 {
     text = text.trimmed();

@@ -35,6 +35,10 @@ std::optional<std::int64_t> TryDecimalToUnits(QStringView text, int scale,
 // Units back to decimal text without trailing zeros: UnitsToDecimal(512007000, 6) is "512.007",
 // UnitsToDecimal(6400, 2) is "64".
 QString UnitsToDecimal(std::int64_t units, int scale);
+// The same with exactly `decimals` decimals, as "%.6f" writes them: UnitsToDecimal(473000000, 6, 6)
+// is "473.000000", UnitsToDecimal(35, 1, 1) is "3.5". Fewer decimals than the scale round half away
+// from zero.
+QString UnitsToDecimal(std::int64_t units, int scale, int decimals);
 
 // The component library's integer conversion: blanks around are ignored, an optional sign, then
 // decimal digits, or hexadecimal digits after "$", "0x" or "0X" (up to 8, taken as 32 bits).

@@ -11,6 +11,9 @@
 // `field(offset, b.member)`; its decode runs the list with a FieldReader and its encode with a
 // FieldWriter, so the two always agree. Members are bytes, 16- or 32-bit words, or arrays of
 // them lying back to back from the offset on.
+//
+// Declared rows (field_row.h) use the run-time form: ReadFieldWord / WriteFieldWord with the width
+// and order of each row.
 
 namespace orvik {
 
@@ -63,5 +66,36 @@ struct FieldWriter {
             (*this)(at + i * sizeof(T), values[i]);
     }
 };
+
+// The run-time form: an unsigned field of `width` bytes (1, 2 or 4) in `order`.
+inline std::uint32_t ReadFieldWord(const std::uint8_t *at, int width, WireOrder order)
+{
+    switch (width) {
+    case 1: return at[0];
+    case 2: return order == WireOrder::BigEndian ? ReadBe16(at) : ReadLe16(at);
+    default: return order == WireOrder::BigEndian ? ReadBe32(at) : ReadLe32(at);
+    }
+}
+
+inline void WriteFieldWord(std::uint8_t *at, int width, WireOrder order, std::uint32_t value)
+{
+    switch (width) {
+    case 1:
+        at[0] = static_cast<std::uint8_t>(value);
+        break;
+    case 2:
+        if (order == WireOrder::BigEndian)
+            WriteBe16(at, static_cast<std::uint16_t>(value));
+        else
+            WriteLe16(at, static_cast<std::uint16_t>(value));
+        break;
+    default:
+        if (order == WireOrder::BigEndian)
+            WriteBe32(at, value);
+        else
+            WriteLe32(at, value);
+        break;
+    }
+}
 
 } // namespace orvik

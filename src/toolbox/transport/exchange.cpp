@@ -19,7 +19,9 @@ int Exchange(const QString &ip, int port, ConstBytes request, MutableBytes reply
     socket.Open(ip, port);
     if (!socket.IsOpen())
         return -1;
-    socket.Send(request);
+    // A datagram that cannot leave (port 0, no route) fails at once instead of after the time-out.
+    if (socket.Send(request) != static_cast<int>(request.size()))
+        return -1;
     socket.SetRecvTimeout(timeoutMs);
     const int n = socket.Recv(reply);
     socket.Close();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolbox/tables/value_limits.h"
+
 class QLineEdit;
 
 namespace orvik {
@@ -8,12 +10,9 @@ namespace orvik {
 //   static constexpr TExit_Value10_Limit kFrequency{110, 870, 0.000001};
 //   kFrequency.Bind(editFrequency);
 // On exit the edit is repaired with ClampFloatEdit and these limits.
-struct TExit_Value10_Limit
+// The limits themselves are the core TValueLimits, so field rows and file checks share them.
+struct TExit_Value10_Limit : TValueLimits
 {
-    double minimum;
-    double maximum;
-    double step;
-
     void EditExit(QLineEdit *edit) const;
     // The binding keeps its own copy of the limits.
     void Bind(QLineEdit *edit) const;

@@ -4,6 +4,17 @@
 
 namespace orvik {
 
+QColor LampQColor(LampColour colour)
+{
+    switch (colour) {
+    case LampColour::Red: return QColor(Qt::red);
+    case LampColour::Green: return QColor(Qt::green);
+    case LampColour::Yellow: return QColor(Qt::yellow);
+    case LampColour::Silver: break;
+    }
+    return QColor(0xC0, 0xC0, 0xC0);
+}
+
 TYesNoShape::TYesNoShape(QWidget *parent)
     : QWidget(parent)
 {

@@ -6,9 +6,9 @@
 
 namespace orvik {
 
-// How a sub-frame that sends its own requests learns its device's address: two getters that its
-// owner sets before the frame's set-up and that the frame asks at each exchange (device panels hand
-// over their own GetDeviceIp and GetDevicePort).
+// Where a panel or sub-frame sends its requests: two getters that the owner sets before the frame's
+// set-up and that the frame asks at each exchange (device panels hand over their own bound IP text
+// and bound port).
 struct TAddressGetters {
     std::function<QString()> ip;
     std::function<int()> port;

@@ -1,0 +1,86 @@
+#include "toolbox/transport/block_exchange.h"
+
+#include "toolbox/transport/udp_socket.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace orvik {
+
+namespace {
+
+// One exchange on its own socket; NotSent when the datagram cannot leave (bad address, port 0 or
+// -1, a send error), so the caller is not kept waiting for a reply that cannot come.
+BlockExchangeResult blockExchangeOnce(const QString &ip, int port, ConstBytes request, std::vector<std::uint8_t> &reply,
+                                      int timeoutMs, bool wantReply, int &length)
+{
+    length = -1;
+    if (port <= 0)
+        return BlockExchangeResult::NotSent;
+    CUdpSocket socket;
+    socket.Open(ip, port);
+    if (!socket.IsOpen())
+        return BlockExchangeResult::NotSent;
+    if (socket.Send(request) != static_cast<int>(request.size()))
+        return BlockExchangeResult::NotSent;
+    if (!wantReply)
+        return BlockExchangeResult::Ok;
+    socket.SetRecvTimeout(timeoutMs);
+    length = socket.Recv(reply);
+    return length < 0 ? BlockExchangeResult::NoReply : BlockExchangeResult::Ok;
+}
+
+ConstBytes blockAsBytes(const QByteArray &bytes)
+{
+    return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
+}
+
+} // namespace
+
+BlockExchangeResult ReadDeviceBlock(const QString &ip, int port, ConstBytes request, MutableBytes block, int timeoutMs)
+{
+    std::vector<std::uint8_t> reply(request.size() + block.size() + 1024);
+    int length = -1;
+    const BlockExchangeResult sent = blockExchangeOnce(ip, port, request, reply, timeoutMs, true, length);
+    if (sent != BlockExchangeResult::Ok)
+        return sent;
+    const ConstBytes received = ConstBytes(reply).first(static_cast<std::size_t>(length));
+    if (!EchoMatches(received, request))
+        return BlockExchangeResult::NotEcho;
+    if (received.size() < request.size() + block.size())
+        return BlockExchangeResult::Short;
+    if (!block.empty())
+        std::memcpy(block.data(), received.data() + request.size(), block.size());
+    return BlockExchangeResult::Ok;
+}
+
+BlockExchangeResult WriteDeviceBlock(const QString &ip, int port, ConstBytes header, ConstBytes block, WriteReply rule,
+                                     int timeoutMs)
+{
+    std::vector<std::uint8_t> datagram(header.begin(), header.end());
+    datagram.insert(datagram.end(), block.begin(), block.end());
+    std::vector<std::uint8_t> reply(datagram.size() + 1024);
+    int length = -1;
+    const BlockExchangeResult sent =
+        blockExchangeOnce(ip, port, datagram, reply, timeoutMs, rule == WriteReply::EchoHeader, length);
+    if (sent != BlockExchangeResult::Ok || rule == WriteReply::None)
+        return sent;
+    return EchoMatches(ConstBytes(reply).first(static_cast<std::size_t>(length)), header) ? BlockExchangeResult::Ok
+                                                                                           : BlockExchangeResult::NotEcho;
+}
+
+BlockExchangeResult ReadDeviceBlock(const QString &ip, int port, const TBlockRequests &requests, QByteArray &block)
+{
+    return ReadDeviceBlock(ip, port, blockAsBytes(requests.readRequest),
+                           MutableBytes(reinterpret_cast<std::uint8_t *>(block.data()), static_cast<std::size_t>(block.size())),
+                           requests.readTimeoutMs);
+}
+
+BlockExchangeResult WriteDeviceBlock(const QString &ip, int port, const TBlockRequests &requests, const QByteArray &block)
+{
+    return WriteDeviceBlock(ip, port, blockAsBytes(requests.writeHeader), blockAsBytes(block), requests.writeReply,
+                            requests.writeTimeoutMs);
+}
+
+} // namespace orvik

@@ -1,0 +1,330 @@
+#include "toolbox/widgets/block_binder.h"
+
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/widgets/edit_clamps.h"
+#include "toolbox/widgets/exit_value10_limit.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/key_press_value16_limit.h"
+#include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/radio_group.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+
+namespace orvik {
+
+namespace {
+
+std::span<const std::uint8_t> binderBytes(const QByteArray &block)
+{
+    return {reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size())};
+}
+
+std::span<std::uint8_t> binderBytes(QByteArray &block)
+{
+    return {reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size())};
+}
+
+bool binderIsTextKind(FieldKind kind)
+{
+    return kind == FieldKind::Decimal || kind == FieldKind::Whole || kind == FieldKind::Hex;
+}
+
+// Whether the control suits the row's kind.
+bool binderControlSuits(const TFieldRow &row, QWidget *w)
+{
+    switch (row.kind) {
+    case FieldKind::Choice:
+        return qobject_cast<QComboBox *>(w) || qobject_cast<QListWidget *>(w) || qobject_cast<RadioGroup *>(w);
+    case FieldKind::Decimal:
+    case FieldKind::Whole:
+    case FieldKind::Hex:
+        return qobject_cast<QLineEdit *>(w) || (row.readOnly && qobject_cast<QLabel *>(w));
+    case FieldKind::Flag:
+        return qobject_cast<QCheckBox *>(w) != nullptr;
+    case FieldKind::IPv4:
+        return qobject_cast<TIPEdit *>(w) != nullptr;
+    case FieldKind::Lamp:
+        return qobject_cast<TYesNoShape *>(w) != nullptr;
+    }
+    return false;
+}
+
+QWidget *binderMakeControl(const TFieldRow &row, QWidget *parent)
+{
+    QWidget *w = nullptr;
+    switch (row.kind) {
+    case FieldKind::Choice:
+        w = new QComboBox(parent);
+        break;
+    case FieldKind::Decimal:
+    case FieldKind::Whole:
+    case FieldKind::Hex: {
+        auto *edit = new QLineEdit(parent);
+        edit->setReadOnly(row.readOnly);
+        w = edit;
+        break;
+    }
+    case FieldKind::Flag:
+        w = new QCheckBox(parent);
+        break;
+    case FieldKind::IPv4:
+        w = new TIPEdit(parent);
+        break;
+    case FieldKind::Lamp:
+        w = new TYesNoShape(parent);
+        w->setFixedSize(16, 16);
+        break;
+    }
+    w->setObjectName(QString::fromUtf8(row.control));
+    return w;
+}
+
+// The text of a text control.
+QString binderText(QWidget *w)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        return edit->text();
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return label->text();
+    return {};
+}
+
+void binderSetText(QWidget *w, const QString &text)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        edit->setText(text);
+    else if (auto *label = qobject_cast<QLabel *>(w))
+        label->setText(text);
+}
+
+std::int64_t binderSelectedChoice(const TFieldRow &row, QWidget *w)
+{
+    const std::int64_t none = NoneSelectedValue(row);
+    qint64 value = none;
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        value = SelectedObject(combo, none);
+    else if (auto *list = qobject_cast<QListWidget *>(w))
+        value = SelectedObject(list, none);
+    else if (auto *group = qobject_cast<RadioGroup *>(w))
+        value = SelectedObject(group, none);
+    if (value == none)
+        return none;
+    // An item's value is a 32-bit int; an unsigned field takes its bit pattern.
+    if (row.sign == FieldSign::Unsigned && value < 0)
+        value = std::int64_t(std::uint32_t(value)) & FieldMaximum(row);
+    return value;
+}
+
+// The value a row's control shows; for edits with limits, the repaired text is returned in
+// `repaired` (the edit itself is not touched). Raises ConversionError.
+std::int64_t binderRowValue(const TFieldRow &row, QWidget *w, QString *repaired)
+{
+    switch (row.kind) {
+    case FieldKind::Choice: {
+        const std::int64_t value = binderSelectedChoice(row, w);
+        if (!FieldFits(row, value))
+            throw ConversionError(OutOfRangeMessage(row, QString::number(value)));
+        return value;
+    }
+    case FieldKind::Flag:
+        return qobject_cast<QCheckBox *>(w)->isChecked() ? row.onValue : row.offValue;
+    case FieldKind::IPv4: {
+        const std::int64_t value = qobject_cast<TIPEdit *>(w)->GetIP();
+        return value;
+    }
+    case FieldKind::Decimal:
+    case FieldKind::Whole:
+    case FieldKind::Hex: {
+        const QString text = binderText(w);
+        const QString clamped = ClampFieldText(row, text);
+        if (repaired)
+            *repaired = clamped;
+        return FieldValueFromText(row, clamped);
+    }
+    case FieldKind::Lamp:
+        break;
+    }
+    throw ConversionError(QStringLiteral("%1 is not collected").arg(QString::fromUtf8(row.control)));
+}
+
+} // namespace
+
+TBlockBinder::TBlockBinder(QWidget *root, const TBlockLayout &layout)
+    : m_root(root)
+    , m_layout(&layout)
+    , m_controls(layout.rows.size())
+{
+}
+
+QStringList TBlockBinder::Bind()
+{
+    QStringList missing;
+    for (std::size_t i = 0; i < m_layout->rows.size(); ++i) {
+        const TFieldRow &row = m_layout->rows[i];
+        const QString name = QString::fromUtf8(row.control);
+        QWidget *w = m_root ? m_root->findChild<QWidget *>(name) : nullptr;
+        if (!w || !binderControlSuits(row, w)) {
+            m_controls[i] = nullptr;
+            missing << name;
+            continue;
+        }
+        m_controls[i] = w;
+        if (row.kind == FieldKind::Choice) {
+            if (auto *combo = qobject_cast<QComboBox *>(w)) {
+                const QSignalBlocker quiet(combo);
+                FillStringsTable(combo, row.choices);
+                combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+            } else if (auto *list = qobject_cast<QListWidget *>(w)) {
+                const QSignalBlocker quiet(list);
+                FillStringsTable(list, row.choices);
+                list->setCurrentRow(list->count() > 0 ? 0 : -1);
+            } else if (auto *group = qobject_cast<RadioGroup *>(w)) {
+                const QSignalBlocker quiet(group);
+                FillStringsTable(group, row.choices);
+                group->setItemIndex(group->count() > 0 ? 0 : -1);
+            }
+        }
+        auto *edit = qobject_cast<QLineEdit *>(w);
+        if (!edit || row.readOnly)
+            continue;
+        if (row.kind == FieldKind::Hex) {
+            TKeyPress_Value16_Limit::instance().Bind(edit);
+            if (row.hasLimits)
+                BindEditExit(edit, [low = int(row.limits.minimum), high = int(row.limits.maximum)](QLineEdit *e) {
+                    ClampHexEdit(e, low, high);
+                });
+        } else if (row.portEdit) {
+            BindEditExit(edit, ExitPortRange);
+        } else if (row.hasLimits) {
+            TExit_Value10_Limit{row.limits}.Bind(edit);
+        }
+    }
+    return missing;
+}
+
+void TBlockBinder::LayOut(QGridLayout *grid, int firstRow)
+{
+    QWidget *parent = grid->parentWidget() ? grid->parentWidget() : m_root.data();
+    int line = firstRow;
+    for (const TFieldRow &row : m_layout->rows) {
+        const QString name = QString::fromUtf8(row.control);
+        QWidget *w = m_root ? m_root->findChild<QWidget *>(name) : nullptr;
+        if (!w)
+            w = binderMakeControl(row, parent);
+        if (row.caption && row.kind != FieldKind::Flag) {
+            auto *caption = new QLabel(QString::fromUtf8(row.caption), parent);
+            caption->setObjectName(QStringLiteral("lbl") + name);
+            grid->addWidget(caption, line, 0);
+        } else if (row.caption) {
+            if (auto *box = qobject_cast<QCheckBox *>(w))
+                box->setText(QString::fromUtf8(row.caption));
+        }
+        grid->addWidget(w, line, 1);
+        if (row.unit)
+            grid->addWidget(new QLabel(QString::fromUtf8(row.unit), parent), line, 2);
+        ++line;
+    }
+}
+
+QWidget *TBlockBinder::control(int rowIndex) const
+{
+    if (rowIndex < 0 || std::size_t(rowIndex) >= m_controls.size())
+        return nullptr;
+    return m_controls[std::size_t(rowIndex)];
+}
+
+QWidget *TBlockBinder::control(QStringView name) const
+{
+    for (std::size_t i = 0; i < m_layout->rows.size(); ++i) {
+        if (QLatin1StringView(m_layout->rows[i].control) == name)
+            return m_controls[i];
+    }
+    return nullptr;
+}
+
+void TBlockBinder::Show(const QByteArray &block) const
+{
+    if (block.size() != m_layout->size)
+        return;
+    for (std::size_t i = 0; i < m_layout->rows.size(); ++i) {
+        const TFieldRow &row = m_layout->rows[i];
+        QWidget *w = m_controls[i];
+        if (!w)
+            continue;
+        const QSignalBlocker quiet(w);
+        const std::int64_t value = ReadFieldValue(binderBytes(block), row);
+        switch (row.kind) {
+        case FieldKind::Choice: {
+            const int asItem = int(std::int32_t(std::uint32_t(value)));
+            if (auto *combo = qobject_cast<QComboBox *>(w))
+                SelectByObject(combo, asItem);
+            else if (auto *list = qobject_cast<QListWidget *>(w))
+                SelectByObject(list, asItem);
+            else if (auto *group = qobject_cast<RadioGroup *>(w))
+                SelectByObject(group, asItem);
+            break;
+        }
+        case FieldKind::Flag:
+            qobject_cast<QCheckBox *>(w)->setChecked(value != row.offValue);
+            break;
+        case FieldKind::IPv4:
+            qobject_cast<TIPEdit *>(w)->SetIP(quint32(value));
+            break;
+        case FieldKind::Lamp:
+            qobject_cast<TYesNoShape *>(w)->setLamp(value == row.onValue ? row.lampOn : row.lampOther);
+            break;
+        case FieldKind::Decimal:
+        case FieldKind::Whole:
+        case FieldKind::Hex:
+            binderSetText(w, FieldText(row, value));
+            break;
+        }
+    }
+}
+
+std::int64_t TBlockBinder::ControlValue(int rowIndex) const
+{
+    QWidget *w = control(rowIndex);
+    if (!w)
+        throw ConversionError(QStringLiteral("row %1 has no control").arg(rowIndex));
+    return binderRowValue(m_layout->rows[std::size_t(rowIndex)], w, nullptr);
+}
+
+QByteArray TBlockBinder::Collect(const QByteArray &base) const
+{
+    m_failed.clear();
+    QByteArray block = base;
+    if (block.size() != m_layout->size)
+        block = QByteArray(m_layout->size, '\0');
+    std::vector<std::pair<QWidget *, QString>> repairs;
+    for (std::size_t i = 0; i < m_layout->rows.size(); ++i) {
+        const TFieldRow &row = m_layout->rows[i];
+        QWidget *w = m_controls[i];
+        if (!w || row.readOnly || row.kind == FieldKind::Lamp)
+            continue;
+        try {
+            QString repaired;
+            const std::int64_t value = binderRowValue(row, w, binderIsTextKind(row.kind) ? &repaired : nullptr);
+            WriteFieldValue(binderBytes(block), row, value);
+            if (binderIsTextKind(row.kind) && repaired != binderText(w))
+                repairs.emplace_back(w, repaired);
+        } catch (const ConversionError &) {
+            m_failed = QString::fromUtf8(row.control);
+            w->setFocus();
+            throw;
+        }
+    }
+    for (const auto &[w, text] : repairs) {
+        const QSignalBlocker quiet(w);
+        binderSetText(w, text);
+    }
+    return block;
+}
+
+} // namespace orvik

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "toolbox/transport/block_layout.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+
+#include <vector>
+
+class QGridLayout;
+class QWidget;
+
+namespace orvik {
+
+// Binds a block layout's rows to the controls of a form, found by object name under `root`.
+//
+// Controls by kind: Choice a QComboBox, QListWidget or RadioGroup; Decimal, Whole and Hex a
+// QLineEdit (a QLabel for read-only rows); Flag a QCheckBox; IPv4 a TIPEdit; Lamp a TYesNoShape.
+//
+// Bind fills the choices (FillStringsTable, first item selected), binds the exit clamps
+// (TExit_Value10_Limit, ExitPortRange, ClampHexEdit) and the hex key filter. Show fills the controls
+// with their signals blocked, so no change handler runs. Collect is all or nothing.
+class TBlockBinder
+{
+public:
+    TBlockBinder(QWidget *root, const TBlockLayout &layout);
+
+    const TBlockLayout &layout() const { return *m_layout; }
+
+    // Finds every row's control and sets it up. Returns the control names not found (or found with
+    // a type that does not suit the row's kind); those rows are skipped by Show and Collect.
+    QStringList Bind();
+    // Lays the rows out in `grid` from `firstRow` on, one row per field: caption, control, unit.
+    // Controls not found under the root are made (of the row's kind, named after the row); found
+    // ones are moved into the grid. Call before Bind.
+    void LayOut(QGridLayout *grid, int firstRow = 0);
+
+    // The control of a row (after Bind); nullptr when it was not found.
+    QWidget *control(int rowIndex) const;
+    QWidget *control(QStringView name) const;
+
+    // Shows the block in every bound control, signals blocked.
+    void Show(const QByteArray &block) const;
+    // Reads every bound, not read-only row into a copy of `base` and returns it. Rows with limits
+    // are repaired as their exit clamp would (written back only when all rows converted). A text that
+    // does not convert, or a value past its field, raises ConversionError after focusing that control;
+    // then no control and nothing else has changed. `failedControl()` names it.
+    QByteArray Collect(const QByteArray &base) const;
+    QString failedControl() const { return m_failed; }
+
+    // The row's current value as the control shows it (Collect's conversion of one row).
+    std::int64_t ControlValue(int rowIndex) const;
+
+private:
+    QPointer<QWidget> m_root;
+    const TBlockLayout *m_layout;
+    std::vector<QPointer<QWidget>> m_controls;
+    mutable QString m_failed;
+};
+
+} // namespace orvik

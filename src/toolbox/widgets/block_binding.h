@@ -1,0 +1,90 @@
+#pragma once
+
+#include "toolbox/transport/address_getters.h"
+#include "toolbox/transport/block_exchange.h"
+#include "toolbox/widgets/block_binder.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+
+namespace orvik {
+
+// One block of a panel: its layout, the kept bytes (zeros at first), its requests, the address
+// getters and a binder over the panel's controls.
+//
+//   m_params = new TBlockBinding(this, kDtmbLayout, {QByteArray("GT\x03"), QByteArray("GT\x04")},
+//                                {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+//   m_params->binder().Bind();
+//   m_params->OwnButtons(btnGet, btnSet);
+//
+// Get replaces the kept bytes only from a complete echoed reply, then shows them: a failed read
+// changes nothing a later Set writes back. Set collects every row into the layout's start block
+// (all or nothing), writes it, keeps it, and re-reads when the requests say so. Poll reads a block
+// off the GUI thread and applies it on the GUI thread.
+class TBlockBinding : public QObject
+{
+    Q_OBJECT
+
+public:
+    TBlockBinding(QWidget *form, const TBlockLayout &layout, TBlockRequests requests, TAddressGetters address);
+    ~TBlockBinding() override;
+
+    const TBlockLayout &layout() const { return m_binder.layout(); }
+    TBlockBinder &binder() { return m_binder; }
+    const TBlockRequests &requests() const { return m_requests; }
+    // Changes the address getters (a sub-frame whose owner hands them over after construction).
+    void setAddress(TAddressGetters address) { m_address = std::move(address); }
+    // Changes the requests (a frame whose card or output pair chooses the block).
+    void setRequests(TBlockRequests requests) { m_requests = std::move(requests); }
+
+    // The kept block (layout().size bytes).
+    const QByteArray &kept() const { return m_kept; }
+    // Replaces the kept block (a preset, a loaded file) without showing it; false (nothing changes)
+    // when the size is not the layout's.
+    bool setKept(const QByteArray &block);
+    // Shows the kept block.
+    void Show();
+
+    // Panel handlers of fields the rows do not cover: `afterShow` runs after every Show with the
+    // shown block; `afterCollect` may change the collected block (and may raise ConversionError,
+    // which aborts the Set before anything is sent).
+    std::function<void(const QByteArray &block)> afterShow;
+    std::function<void(QByteArray &block)> afterCollect;
+
+    // Reads the block; on Ok the kept bytes are replaced and shown. The result of the read.
+    BlockExchangeResult Get();
+    // Collects (raises ConversionError before anything is sent), writes, keeps the written block,
+    // re-reads when asked. The result of the write.
+    BlockExchangeResult Set();
+    // The block Set would send now (collected into the start block), without sending it.
+    QByteArray Collect() const;
+
+    // Connects the panel's Get and Set buttons: Get runs Get, Set runs Set through GuardConversion.
+    void OwnButtons(QAbstractButton *get, QAbstractButton *set);
+
+    // Status poll: reads the block on a worker thread and applies the result on the GUI thread
+    // (kept bytes replaced and shown, `polled` emitted). No usable reply changes nothing. A poll
+    // asked for while one is running is skipped. Returns false when skipped or no address is set.
+    bool Poll();
+    bool pollBusy() const { return *m_pollBusy; }
+
+signals:
+    void gotBlock();                            // after a Get or a Poll that replaced the kept block
+    void setDone(orvik::BlockExchangeResult result);
+    void polled(orvik::BlockExchangeResult result);
+
+private:
+    TBlockBinder m_binder;
+    TBlockRequests m_requests;
+    TAddressGetters m_address;
+    QByteArray m_kept;
+    QPointer<QWidget> m_form;
+    std::shared_ptr<bool> m_pollBusy;
+};
+
+} // namespace orvik
