@@ -8,7 +8,7 @@
 #include "shell/app/start_up.h"
 #include "panels/base/t_dev_infos.h"
 #include "shell/app/t_form1.h"
-#include "shell/app/tfm_dev.h"
+#include "panels/base/tfm_dev.h"
 #include "shell/tree/dev_tree_item.h"
 #include "toolbox/widgets/message_box.h"
 
