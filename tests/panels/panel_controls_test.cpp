@@ -14,14 +14,14 @@
 namespace orvik {
 namespace {
 
-struct PanelKind {
+struct RegisteredPanelKind {
     const char *panelClass;
     TPanelFactory factory;
 };
 
-std::vector<PanelKind> EveryPanelKind()
+std::vector<RegisteredPanelKind> EveryRegisteredPanelKindOfRegistry()
 {
-    std::vector<PanelKind> kinds;
+    std::vector<RegisteredPanelKind> kinds;
     for (const TPanelRegistration &row : PanelRegistrations())
         kinds.push_back({row.panelClass, row.factory});
     for (const TBuiltinPanel &row : BuiltinPanels())
@@ -36,7 +36,7 @@ TEST(PanelControlsTest, EveryRowOfEveryRegisteredPanelFindsAControlOfItsKind)
     SetLanguage(kLanguageEnglish);
     const auto &declared = panels::DeclaredBlocks();
     int built = 0;
-    for (const PanelKind &kind : EveryPanelKind()) {
+    for (const RegisteredPanelKind &kind : EveryRegisteredPanelKindOfRegistry()) {
         SCOPED_TRACE(kind.panelClass);
         std::unique_ptr<TfmDev> panel(kind.factory(nullptr));
         ASSERT_NE(panel, nullptr);

@@ -12,12 +12,12 @@
 namespace orvik::test {
 namespace {
 
-const QByteArray kGet = QByteArrayLiteral("GS\x03");
-const QByteArray kSet = QByteArrayLiteral("GS\x04");
+const QByteArray kDvbtGet = QByteArrayLiteral("GS\x03");
+const QByteArray kDvbtSet = QByteArrayLiteral("GS\x04");
 
 // A block with every field set and the reserved bytes 24..26 and 29..31 not 0. FFT byte 3 is no
 // value of the list.
-QByteArray GoldenBlock()
+QByteArray DvbtGoldenBlock()
 {
     return PanelBytes({0x1D, 0x8D, 0x00, 0x00,  // IF 36125
                        0x90, 0x3B, 0x07, 0x00,  // RF 474000
@@ -32,40 +32,40 @@ protected:
     void SetUp() override
     {
         makePanel(&CreateTfmDvb_t_euro);
-        device.echoWith(kSet, {});
+        device.echoWith(kDvbtSet, {});
     }
 
     QByteArray pressSet()
     {
         device.clearRequests();
         QTest::mouseClick(panel->btnSet, Qt::LeftButton);
-        const auto sent = requestsStartingWith(kSet);
-        return sent.size() == 1 ? sent[0].mid(kSet.size()) : QByteArray();
+        const auto sent = requestsStartingWith(kDvbtSet);
+        return sent.size() == 1 ? sent[0].mid(kDvbtSet.size()) : QByteArray();
     }
 };
 
 TEST_F(DvbtPanelTest, GetShowsTheBlockAndSetSendsItBackWithReservedBytesZero)
 {
-    device.echoWith(kGet, GoldenBlock());
+    device.echoWith(kDvbtGet, DvbtGoldenBlock());
     QTest::mouseClick(panel->btnGet, Qt::LeftButton);
     ASSERT_EQ(device.requestCount(), 1u);
-    EXPECT_EQ(device.lastRequest(), kGet);
+    EXPECT_EQ(device.lastRequest(), kDvbtGet);
 
     const struct {
         const char *control;
         const char *text;
-    } shown[] = {
+    } expectedTexts[] = {
         {"edtIF_freq", "36125"}, {"edtFreq", "474000"}, {"edtIf_electrical_level", "12"}, {"chkModu_On", "1"},
         {"chkSpec_Inv", "0"}, {"cbDVB_T_GI", "1/8"}, {"cbDVB_T_Cons", "64QAM"}, {"cbTrans_BW", "7M"},
         {"cbTrans_mode", "2k"}, {"cbHP_Rate", "5/6"}, {"cbLP_Rate", "7/8"}, {"cbDVB_T_Alpha", "Alpha1"},
         {"edtRf", "2.5"}, {"cbRunning_State", "MFN"}, {"chkInsertNIT", "1"}, {"chkDpd_Enable", "1"},
         {"chkDpd_NonLinear", "0"},
     };
-    for (const auto &c : shown)
-        EXPECT_EQ(this->shown(c.control), QLatin1String(c.text)) << c.control;
+    for (const auto &c : expectedTexts)
+        EXPECT_EQ(shown(c.control), QLatin1String(c.text)) << c.control;
 
     // The block is built afresh: the FFT goes out as "2k" shows it, the reserved bytes as 0.
-    QByteArray expected = GoldenBlock();
+    QByteArray expected = DvbtGoldenBlock();
     expected[17] = 0;
     for (int i : {24, 25, 26, 29, 30, 31})
         expected[i] = 0;
@@ -118,10 +118,10 @@ TEST_F(DvbtPanelTest, AGetWithoutACompleteEchoedReplyChangesNothing)
 {
     enter("edtFreq", "474000");
     enter("cbTrans_mode", "8k");
-    const QByteArray twoBytesShort = GoldenBlock().left(30);
-    for (const QByteArray &reply : {kGet + twoBytesShort, QByteArrayLiteral("GS\x05") + GoldenBlock()}) {
+    const QByteArray twoBytesShort = DvbtGoldenBlock().left(30);
+    for (const QByteArray &reply : {kDvbtGet + twoBytesShort, QByteArrayLiteral("GS\x05") + DvbtGoldenBlock()}) {
         device.clearScript();
-        device.reply(kGet, reply);
+        device.reply(kDvbtGet, reply);
         QTest::mouseClick(panel->btnGet, Qt::LeftButton);
         EXPECT_EQ(shown("edtFreq"), QStringLiteral("474000"));
         EXPECT_EQ(shown("cbTrans_mode"), QStringLiteral("8k"));
@@ -135,9 +135,9 @@ TEST_F(DvbtPanelTest, ActivationReadsTheBlockOnlyFromADeviceThatAnswersAsDvbT)
         device.clearScript();
         device.clearRequests();
         device.reply(QByteArrayLiteral("G\x0F"), PanelBytes({'G', 0x0F, 0, 0, 0, 0, type, 0}));
-        device.echoWith(kGet, GoldenBlock());
+        device.echoWith(kDvbtGet, DvbtGoldenBlock());
         panel->SetActive(true);
-        EXPECT_EQ(requestsStartingWith(kGet).size(), type == 0x53 ? 1u : 0u);
+        EXPECT_EQ(requestsStartingWith(kDvbtGet).size(), type == 0x53 ? 1u : 0u);
         panel->SetActive(false);
     }
     EXPECT_EQ(shown("edtFreq"), QStringLiteral("474000"));

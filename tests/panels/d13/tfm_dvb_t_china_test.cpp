@@ -9,11 +9,11 @@
 namespace orvik::test {
 namespace {
 
-const QByteArray kGet = QByteArrayLiteral("GT\x03");
-const QByteArray kSet = QByteArrayLiteral("GT\x04");
+const QByteArray kDtmbGet = QByteArrayLiteral("GT\x03");
+const QByteArray kDtmbSet = QByteArrayLiteral("GT\x04");
 
 // Byte 0 is not shown; byte 21 (input) is 0, which the list does not hold.
-QByteArray GoldenBlock()
+QByteArray DtmbGoldenBlock()
 {
     return PanelBytes({0x5A, 1, 6, 0, 3, 1,
                        0xDA, 0x01, 0x00, 0x00,  // RF 474
@@ -28,13 +28,13 @@ protected:
     void SetUp() override
     {
         makePanel(&CreateTfmDvb_t_china);
-        device.echoWith(kSet, {});
+        device.echoWith(kDtmbSet, {});
     }
 
     QByteArray lastSetBlock() const
     {
-        const auto sent = requestsStartingWith(kSet);
-        return sent.empty() ? QByteArray() : sent.back().mid(kSet.size());
+        const auto sent = requestsStartingWith(kDtmbSet);
+        return sent.empty() ? QByteArray() : sent.back().mid(kDtmbSet.size());
     }
 };
 
@@ -45,23 +45,23 @@ TEST_F(DtmbPanelTest, GetShowsTheKeptBlockAndSetSendsTheUnshownByteAsRead)
     ASSERT_EQ(lastSetBlock().size(), 23);
     EXPECT_EQ(lastSetBlock()[0], 0);
 
-    device.echoWith(kGet, GoldenBlock());
+    device.echoWith(kDtmbGet, DtmbGoldenBlock());
     QTest::mouseClick(panel->btnGet, Qt::LeftButton);
     const struct {
         const char *control;
         const char *text;
-    } shown[] = {
+    } expectedTexts[] = {
         {"cbRunning_State", "MFN"}, {"cbMod_State", "6"}, {"cbTime_Inter_Depth", "240"}, {"cbDMB_TH_GI", "3"},
         {"cbTrans_mode", "3780"}, {"edtFreq", "474"}, {"edtIF_freq", "36"}, {"edtRf", "3.5"},
         {"edtIf_electrical_level", "15"}, {"chkSpec_Inv", "1"}, {"chkModu_On", "0"}, {"cbInput_Sel", "SPI"},
         {"chkInsertNIT", "1"},
     };
-    for (const auto &c : shown)
-        EXPECT_EQ(this->shown(c.control), QLatin1String(c.text)) << c.control;
+    for (const auto &c : expectedTexts)
+        EXPECT_EQ(shown(c.control), QLatin1String(c.text)) << c.control;
 
     enter("cbTime_Inter_Depth", "720");
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
-    QByteArray expected = GoldenBlock();
+    QByteArray expected = DtmbGoldenBlock();
     expected[3] = 1;   // "720"
     expected[21] = 1;  // "SPI", the list's one row
     EXPECT_EQ(Hex(lastSetBlock()), Hex(expected));
@@ -81,7 +81,7 @@ TEST_F(DtmbPanelTest, EveryRecommendedSetIsWrittenOverAFreshRead)
     };
     ASSERT_EQ(panel->cbRecommend->count(), int(std::size(cases)));
     EXPECT_EQ(panel->cbRecommend->currentText(), QStringLiteral("S-4QAM-0.8-595"));
-    device.echoWith(kGet, GoldenBlock());
+    device.echoWith(kDtmbGet, DtmbGoldenBlock());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.preset);
         enter("cbRecommend", c.preset);
@@ -91,8 +91,8 @@ TEST_F(DtmbPanelTest, EveryRecommendedSetIsWrittenOverAFreshRead)
 
         const auto requests = device.requests();
         ASSERT_EQ(requests.size(), 2u);
-        EXPECT_EQ(requests[0], kGet);
-        QByteArray expected = GoldenBlock();
+        EXPECT_EQ(requests[0], kDtmbGet);
+        QByteArray expected = DtmbGoldenBlock();
         expected[2] = char(c.modulation);
         expected[3] = char(c.interleave);
         expected[4] = char(c.guard);
@@ -106,11 +106,11 @@ TEST_F(DtmbPanelTest, EveryRecommendedSetIsWrittenOverAFreshRead)
 
 TEST_F(DtmbPanelTest, ARecommendedSetWithoutAnAnswerGoesOverTheKeptBlock)
 {
-    device.echoWith(kGet, GoldenBlock());
+    device.echoWith(kDtmbGet, DtmbGoldenBlock());
     QTest::mouseClick(panel->btnGet, Qt::LeftButton);
     device.clearScript();
-    device.echoWith(kSet, {});
-    device.silence(kGet);
+    device.echoWith(kDtmbSet, {});
+    device.silence(kDtmbGet);
     enter("cbRecommend", "M-64QAM-0.6-420");
     QTest::mouseClick(panel->btnSubmit, Qt::LeftButton);
     const QByteArray sent = lastSetBlock();

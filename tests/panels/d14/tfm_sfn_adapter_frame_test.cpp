@@ -10,12 +10,12 @@
 namespace orvik::test {
 namespace {
 
-const QByteArray kGet = QByteArrayLiteral("GU\x03");
-const QByteArray kSet = QByteArrayLiteral("GU\x04");
-const QByteArray kStatus = QByteArrayLiteral("GU\x05");
+const QByteArray kSfnGet = QByteArrayLiteral("GU\x03");
+const QByteArray kSfnSet = QByteArrayLiteral("GU\x04");
+const QByteArray kSfnStatus = QByteArrayLiteral("GU\x05");
 
 // Bytes 21..23 are not shown.
-QByteArray GoldenBlock()
+QByteArray SfnGoldenBlock()
 {
     return PanelBytes({0xE8, 0x03, 0x00, 0x00,  // offset 1000 Hz
                        0x98, 0x3A, 0x00, 0x00,  // longest delay 15000 = 1.5 ms
@@ -31,15 +31,15 @@ protected:
     void SetUp() override
     {
         makePanel(&CreateTfmSFN_AdapterFrame);
-        device.echoWith(kSet, {});
+        device.echoWith(kSfnSet, {});
     }
 
     QByteArray pressSet()
     {
         device.clearRequests();
         QTest::mouseClick(panel->btnSet, Qt::LeftButton);
-        const auto sent = requestsStartingWith(kSet);
-        return sent.size() == 1 ? sent[0].mid(kSet.size()) : QByteArray();
+        const auto sent = requestsStartingWith(kSfnSet);
+        return sent.size() == 1 ? sent[0].mid(kSfnSet.size()) : QByteArray();
     }
 };
 
@@ -50,20 +50,20 @@ TEST_F(SfnPanelTest, GetShowsTheBlockAndSetSendsItWithTheUnshownBytesAsRead)
     zeros[14] = char(0xF0);
     EXPECT_EQ(Hex(pressSet()), Hex(zeros));
 
-    device.echoWith(kGet, GoldenBlock());
+    device.echoWith(kSfnGet, SfnGoldenBlock());
     QTest::mouseClick(panel->btnGet, Qt::LeftButton);
     const struct {
         const char *control;
         const char *text;
-    } shown[] = {
+    } expectedTexts[] = {
         {"edtOffSetfreq", "1000"}, {"edtLongestDelayTime", "1.5"}, {"edtIndependent_DLTE", "0.0005"},
         {"edtPower_set", "300"}, {"cbMingle_depth", "240"}, {"edtBrdcastSeekAddr", "4660"},
         {"cbModulation_mode", " 4QAM LDPC 08"}, {"cbFirst_frame_mode", "1/7 (595) Fixed Phase"},
         {"cbWave_Data", "SSingle Wave Phase No Freq"},
     };
-    for (const auto &c : shown)
-        EXPECT_EQ(this->shown(c.control), QLatin1String(c.text)) << c.control;
-    EXPECT_EQ(Hex(pressSet()), Hex(GoldenBlock()));
+    for (const auto &c : expectedTexts)
+        EXPECT_EQ(shown(c.control), QLatin1String(c.text)) << c.control;
+    EXPECT_EQ(Hex(pressSet()), Hex(SfnGoldenBlock()));
 }
 
 TEST_F(SfnPanelTest, SetConvertsDelaysAndTheInterleavingDepthExactly)
@@ -100,10 +100,10 @@ TEST_F(SfnPanelTest, TheAlarmLampFollowsTheStatusByte)
         QByteArray reply;  // empty: the device keeps silent
         LampColour lamp;
     } cases[] = {
-        {kStatus + PanelBytes({0}), LampColour::Red},
+        {kSfnStatus + PanelBytes({0}), LampColour::Red},
         {{}, LampColour::Red},  // no answer: the lamp stays
-        {kStatus + PanelBytes({1}), LampColour::Silver},
-        {kStatus + PanelBytes({0}), LampColour::Red},
+        {kSfnStatus + PanelBytes({1}), LampColour::Silver},
+        {kSfnStatus + PanelBytes({0}), LampColour::Red},
         {PanelBytes({'G', 'U', 0x03, 0}), LampColour::Red},  // not an answer to the status request
     };
     for (const auto &c : cases) {
@@ -111,12 +111,12 @@ TEST_F(SfnPanelTest, TheAlarmLampFollowsTheStatusByte)
         device.clearScript();
         device.clearRequests();
         if (c.reply.isEmpty())
-            device.silence(kStatus);
+            device.silence(kSfnStatus);
         else
-            device.reply(kStatus, c.reply);
+            device.reply(kSfnStatus, c.reply);
         panel->PollStatus();
         ASSERT_TRUE(device.waitForRequests(1));
-        EXPECT_EQ(device.lastRequest(), kStatus);
+        EXPECT_EQ(device.lastRequest(), kSfnStatus);
         // The poll runs off the GUI thread; its result is applied here.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return !panel->Status()->pollBusy() && panel->shpAlarm->brushColor() == LampQColor(c.lamp); },
@@ -129,13 +129,13 @@ TEST_F(SfnPanelTest, TheAlarmLampFollowsTheStatusByte)
 TEST_F(SfnPanelTest, ActivationAsksTheDeviceItsTypeEveryTimeAndReadsOnlyAnSfnAdapter)
 {
     device.reply(QByteArrayLiteral("G\x0F"), PanelBytes({'G', 0x0F, 0, 0, 0, 0, 0x55, 0}));
-    device.echoWith(kGet, GoldenBlock());
+    device.echoWith(kSfnGet, SfnGoldenBlock());
     panel->SetActive(true);
     panel->SetActive(false);
     const auto requests = device.requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0], QByteArrayLiteral("G\x0F"));
-    EXPECT_EQ(requests[1], kGet);
+    EXPECT_EQ(requests[1], kSfnGet);
     EXPECT_EQ(requests[2], QByteArrayLiteral("G\x0F"));
     EXPECT_EQ(shown("edtLongestDelayTime"), QStringLiteral("1.5"));
 }
