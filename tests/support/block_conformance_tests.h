@@ -21,7 +21,9 @@ TEST_P(BlockConformance, RowsAreSoundAndRoundTrip)
 
 } // namespace orvik::test
 
-#define ORVIK_BLOCK_CONFORMANCE(Prefix, layouts)                                                        \
-    INSTANTIATE_TEST_SUITE_P(Prefix, ::orvik::test::BlockConformance,                                   \
-                             ::testing::ValuesIn(::orvik::test::LayoutPointers(layouts)),               \
-                             [](const auto &info) { return ::orvik::test::LayoutTestName(info.param, info.index); })
+// Used at global scope.
+#define ORVIK_BLOCK_CONFORMANCE(Prefix, layouts)                                                                  \
+    namespace orvik::test {                                                                              \
+    INSTANTIATE_TEST_SUITE_P(Prefix, BlockConformance, ::testing::ValuesIn(::orvik::test::LayoutPointers(layouts)),    \
+                             [](const auto &info) { return LayoutTestName(info.param, info.index); });   \
+    }
