@@ -1,5 +1,8 @@
 #include "panels/panel_registry.h"
 
+#include "panels/d12/tfm_dvb_t_euro.h"
+#include "panels/d13/tfm_dvb_t_china.h"
+#include "panels/d14/tfm_sfn_adapter_frame.h"
 #include "panels/tfm_pending_panel.h"
 #include "toolbox/texts/device_types.h"
 
@@ -21,6 +24,7 @@ constexpr std::array<TSubtypeRegistration, 4> kSubtypes4F{{
 constexpr char kFamilyMq[] = "OV-MQ Series";
 constexpr char kSdEncoder4In1[] = "OV-E9A 4 in 1 MPEG-2 H.264 SD Encoder";
 
+// A row without a factory (nullptr) makes the TfmPendingPanel of its kind.
 struct Row {
     const char *registrar;
     int type;
@@ -28,6 +32,7 @@ struct Row {
     const char *displayName;
     bool lazy;
     std::span<const TSubtypeRegistration> subtypes;
+    TPanelFactory factory = nullptr;
 };
 
 constexpr bool kAtStartUp = false;
@@ -78,11 +83,14 @@ constexpr std::array kRows{
     Row{"RegisterTfmD80", 0x80, "TfmD80", kSdEncoder4In1, kOnFirstSelection, {}},
 };
 
-// One factory per row: a plain function, as the registry expects, that makes the row's panel.
+// One factory per row, a plain function as the registry expects: the row's own factory, or the
+// pending panel of its kind.
 template <std::size_t Index>
 TfmDev *createRegistered(QWidget *owner)
 {
     const Row &row = kRows[Index];
+    if (row.factory)
+        return row.factory(owner);
     return new TfmPendingPanel(owner, row.type, QString::fromLatin1(row.panelClass),
                                QString::fromUtf8(row.displayName));
 }
@@ -98,6 +106,7 @@ constexpr auto makeRegistrations(std::index_sequence<Index...>)
 
 constexpr auto kRegistrations = makeRegistrations(std::make_index_sequence<kRows.size()>{});
 
+// A row without a factory (nullptr) makes the TfmPendingPanel of its kind.
 struct BuiltinRow {
     const char *factoryName;
     int enabledBy;
@@ -106,6 +115,7 @@ struct BuiltinRow {
     const char *caption;
     const char *sheetName;
     TBuiltinPanelKind kind;
+    TPanelFactory factory = nullptr;
 };
 
 using enum TBuiltinPanelKind;
@@ -116,9 +126,12 @@ constexpr std::array kBuiltinRows{
     BuiltinRow{"CreateTfmTsOverIp", 14, 14, "TfmTsOverIp", "Ip Gateway", "Tab14", PanelTab},
     BuiltinRow{"CreateTfmE1Adapter", 17, 17, "TfmE1Adapter", "E1 Adapter ", "Tab17", HeldOutside},
     BuiltinRow{"CreateTfmQpskToTransMux", 16, 16, "TfmQpskToTransMux", "Transmux", "Tab16", HeldOutside},
-    BuiltinRow{"CreateTfmDvb_t_euro", 83, 18, "TfmDvb_t_euro", "DVB-T Modulator", "Tab83", PanelTab},
-    BuiltinRow{"CreateTfmDvb_t_china", 84, 19, "TfmDvb_t_china", "DMB-TH Modulator", "Tab84", PanelTab},
-    BuiltinRow{"CreateTfmSFN_AdapterFrame", 85, 20, "TfmSFN_AdapterFrame", "SFN Adapter", "Tab85", PanelTab},
+    BuiltinRow{"CreateTfmDvb_t_euro", 83, 18, "TfmDvb_t_euro", "DVB-T Modulator", "Tab83", PanelTab,
+               &CreateTfmDvb_t_euro},
+    BuiltinRow{"CreateTfmDvb_t_china", 84, 19, "TfmDvb_t_china", "DMB-TH Modulator", "Tab84", PanelTab,
+               &CreateTfmDvb_t_china},
+    BuiltinRow{"CreateTfmSFN_AdapterFrame", 85, 20, "TfmSFN_AdapterFrame", "SFN Adapter", "Tab85", PanelTab,
+               &CreateTfmSFN_AdapterFrame},
     BuiltinRow{"CreateTfmIp_Encoder", 21, 21, "TfmIp_Encoder", "IP Encoder", "Tab21", PanelTab},
     BuiltinRow{"CreateTfmNew4In1Encoder", 0x57, 0x57, "TfmNew4In1Encoder", "New 4in1 Encoder", "TabDev57", BuiltinTab},
     BuiltinRow{"CreateTfmDs3QamModulator", 23, 23, "TfmDs3QamModulator", "DS3 QAM Modulator", "TabDev17", BuiltinTab},
@@ -132,6 +145,8 @@ template <std::size_t Index>
 TfmDev *createBuiltin(QWidget *owner)
 {
     const BuiltinRow &row = kBuiltinRows[Index];
+    if (row.factory)
+        return row.factory(owner);
     return new TfmPendingPanel(owner, row.key, QString::fromLatin1(row.panelClass), QString::fromUtf8(row.caption));
 }
 

@@ -1,0 +1,20 @@
+#include "panels/core/declared_blocks.h"
+
+#include "panels/core/d12_blocks.h"
+#include "panels/core/d13_blocks.h"
+#include "panels/core/d14_blocks.h"
+
+namespace orvik::panels {
+
+const std::vector<const TBlockLayout *> &DeclaredBlocks()
+{
+    static const std::vector<const TBlockLayout *> kAll{
+        &kDvbtParamLayout,
+        &kDtmbParamLayout,
+        &kSfnParamLayout,
+        &kSfnStatusLayout,
+    };
+    return kAll;
+}
+
+} // namespace orvik::panels
