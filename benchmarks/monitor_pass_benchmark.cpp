@@ -6,7 +6,7 @@
 
 #include "shell/app/start_up.h"
 #include "shell/app/t_form1.h"
-#include "shell/core/dev_mange.h"
+#include "panels/base/dev_mange.h"
 #include "shell/tree/dev_tree_item.h"
 #include "support/test_env.h"
 #include "shell/monitor/dev_warring_mange.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/app/tfm_dev.h"
+#include "panels/base/tfm_dev.h"
 
 #include <QtCore/QString>
 

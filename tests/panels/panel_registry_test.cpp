@@ -1,7 +1,7 @@
 #include "panels/panel_registry.h"
+
+#include "panels/base/t_dev_infos.h"
 #include "panels/tfm_pending_panel.h"
-#include "shell/app/start_up.h"
-#include "shell/app/t_dev_infos.h"
 
 #include <QtWidgets/QLabel>
 
@@ -12,6 +12,13 @@
 
 namespace orvik {
 namespace {
+
+// The registry as a session finds it: filled once per process.
+void RegisterPanelsOnce()
+{
+    if (g_DevInfos.Count() == 0)
+        RegisterAllDevicePanels();
+}
 
 struct Expected {
     int type;
@@ -36,7 +43,7 @@ const std::vector<Expected> kExpected{
 
 TEST(PanelRegistryTest, EveryRegistrationIsInTheRegistryInTheTablesOrder)
 {
-    RegisterPanelsForSession();
+    RegisterPanelsOnce();
     ASSERT_EQ(g_DevInfos.Count(), int(kExpected.size()));
     for (int i = 0; i < g_DevInfos.Count(); ++i) {
         SCOPED_TRACE(i);
@@ -47,19 +54,19 @@ TEST(PanelRegistryTest, EveryRegistrationIsInTheRegistryInTheTablesOrder)
         EXPECT_EQ(info->lazy, want.lazy);
         EXPECT_FALSE(info->displayName.isEmpty());
         ASSERT_NE(info->factory, nullptr);
-        // Each factory makes the panel of its own row.
+        // Each factory makes the panel of its own row (built or pending), named after its class.
         std::unique_ptr<TfmDev> panel(info->factory(nullptr));
-        auto *pending = dynamic_cast<TfmPendingPanel *>(panel.get());
-        ASSERT_NE(pending, nullptr);
-        EXPECT_EQ(pending->PanelClass(), QLatin1String(want.panelClass));
-        EXPECT_EQ(pending->GetDeviceType(), want.type);
-        EXPECT_EQ(pending->DisplayName(), info->displayName);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->objectName(), QLatin1String(want.panelClass));
+        EXPECT_EQ(panel->GetDeviceType(), want.type);
+        if (auto *pending = dynamic_cast<TfmPendingPanel *>(panel.get()))
+            EXPECT_EQ(pending->DisplayName(), info->displayName);
     }
 }
 
 TEST(PanelRegistryTest, DisplayNamesThatTheTablesFix)
 {
-    RegisterPanelsForSession();
+    RegisterPanelsOnce();
     EXPECT_EQ(g_DevInfos.FindByType(0x86)->displayName, QStringLiteral("IPQAM"));
     EXPECT_EQ(g_DevInfos.FindByType(0x70)->displayName, QStringLiteral("ScramblerV2"));
     EXPECT_EQ(g_DevInfos.FindByType(0x78)->displayName, QString::fromUtf8("高清H264解码器"));

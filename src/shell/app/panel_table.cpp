@@ -2,7 +2,7 @@
 
 #include "toolbox/texts/device_types.h"
 #include "shell/app/t_form1.h"
-#include "shell/app/tfm_dev.h"
+#include "panels/base/tfm_dev.h"
 
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/app/t_dev_infos.h"
+#include "panels/base/t_dev_infos.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -6,7 +6,7 @@
 #include "toolbox/texts/language.h"
 #include "shell/app/shell_messages.h"
 #include "shell/app/shared_dialogs.h"
-#include "shell/app/t_dev_infos.h"
+#include "panels/base/t_dev_infos.h"
 #include "shell/app/t_form1.h"
 
 #include <QtCore/QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/app/t_image_list.h"
-#include "shell/app/t_main_interface.h"
+#include "panels/base/t_main_interface.h"
 #include "shell/core/report_log.h"
 #include "shell/monitor/sever_thread.h"
 #include "toolbox/settings/shared_timeouts.h"

@@ -2,9 +2,9 @@
 
 #include "shell/app/panel_table.h"
 #include "shell/app/shell_messages.h"
-#include "shell/app/t_dev_infos.h"
+#include "panels/base/t_dev_infos.h"
 #include "shell/app/t_form1.h"
-#include "shell/app/tfm_dev.h"
+#include "panels/base/tfm_dev.h"
 #include "shell/monitor/monitor_probe.h"
 #include "shell/tree/dev_tree_item.h"
 #include "panels/panel_registry.h"

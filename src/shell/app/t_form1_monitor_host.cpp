@@ -2,7 +2,7 @@
 
 #include "shell/app/panel_table.h"
 #include "shell/app/t_form1.h"
-#include "shell/app/tfm_dev.h"
+#include "panels/base/tfm_dev.h"
 #include "shell/monitor/monitor_probe.h"
 #include "shell/tree/dev_tree_item.h"
 

@@ -5,7 +5,7 @@
 #include "shell/app/command_binding.h"
 #include "shell/app/shell_messages.h"
 #include "shell/app/t_form1.h"
-#include "shell/app/tfm_dev.h"
+#include "panels/base/tfm_dev.h"
 #include "shell/core/device_tree.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/udp_socket.h"

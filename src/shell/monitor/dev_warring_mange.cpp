@@ -1,6 +1,6 @@
 #include "shell/monitor/dev_warring_mange.h"
 
-#include "shell/core/dev_mange.h"
+#include "panels/base/dev_mange.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMutexLocker>

@@ -1,6 +1,6 @@
 #include "shell/monitor/sever_thread.h"
 
-#include "shell/core/dev_mange.h"
+#include "panels/base/dev_mange.h"
 #include "shell/core/device_tree.h"
 #include "shell/monitor/dev_warring_mange.h"
 #include "shell/monitor/monitor_probe.h"

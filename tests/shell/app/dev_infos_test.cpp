@@ -1,6 +1,6 @@
 #include "shell/app/panel_table.h"
-#include "shell/app/t_dev_infos.h"
-#include "shell/app/tfm_dev.h"
+#include "panels/base/t_dev_infos.h"
+#include "panels/base/tfm_dev.h"
 
 #include <gtest/gtest.h>
 

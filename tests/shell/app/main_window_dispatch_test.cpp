@@ -1,8 +1,8 @@
 #include "main_window_fixture.h"
 
 #include "shell/app/panel_table.h"
-#include "shell/app/t_dev_infos.h"
-#include "shell/app/tfm_dev.h"
+#include "panels/base/t_dev_infos.h"
+#include "panels/base/tfm_dev.h"
 #include "shell/monitor/monitor_probe.h"
 #include "support/fake_device.h"
 

@@ -1,6 +1,6 @@
 #include "main_window_fixture.h"
 
-#include "shell/core/dev_mange.h"
+#include "panels/base/dev_mange.h"
 #include "shell/core/report_log.h"
 #include "shell/monitor/dev_warring_mange.h"
 #include "shell/tree/tree_edit_commands.h"

@@ -6,7 +6,7 @@
 #include "toolbox/texts/device_types.h"
 #include "toolbox/texts/language.h"
 #include "shell/app/start_up.h"
-#include "shell/app/t_dev_infos.h"
+#include "panels/base/t_dev_infos.h"
 #include "shell/app/t_form1.h"
 #include "shell/app/tfm_dev.h"
 #include "shell/tree/dev_tree_item.h"

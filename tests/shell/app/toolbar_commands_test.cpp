@@ -2,7 +2,7 @@
 
 #include "main_window_fixture.h"
 #include "shell/app/panel_table.h"
-#include "shell/app/tfm_dev.h"
+#include "panels/base/tfm_dev.h"
 #include "support/fake_device.h"
 
 #include <QtCore/QDir>

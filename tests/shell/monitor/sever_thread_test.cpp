@@ -1,7 +1,7 @@
 #include "shell/monitor/sever_thread.h"
 
 #include "monitor_test_host.h"
-#include "shell/core/dev_mange.h"
+#include "panels/base/dev_mange.h"
 #include "shell/monitor/dev_warring_mange.h"
 #include "shell/monitor/monitor_probe.h"
 #include "shell/monitor/monitor_replies.h"

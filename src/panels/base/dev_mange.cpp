@@ -1,4 +1,4 @@
-#include "shell/core/dev_mange.h"
+#include "panels/base/dev_mange.h"
 
 #include <QtCore/QMutexLocker>
 

@@ -1,5 +1,5 @@
-#include "shell/core/dev_mange.h"
-#include "shell/app/tfm_dev.h"
+#include "panels/base/dev_mange.h"
+#include "panels/base/tfm_dev.h"
 #include "support/fake_device.h"
 
 #include <QtCore/QTimer>

@@ -1,7 +1,7 @@
-#include "shell/app/tfm_dev.h"
+#include "panels/base/tfm_dev.h"
 
 #include "editors/core/backup_transfer.h"
-#include "shell/core/dev_mange.h"
+#include "panels/base/dev_mange.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
 

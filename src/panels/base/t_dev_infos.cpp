@@ -1,4 +1,4 @@
-#include "shell/app/t_dev_infos.h"
+#include "panels/base/t_dev_infos.h"
 
 namespace orvik {
 
