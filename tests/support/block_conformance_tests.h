@@ -21,7 +21,10 @@ TEST_P(BlockConformance, RowsAreSoundAndRoundTrip)
 
 } // namespace orvik::test
 
+// The suite's name must be unqualified where it is instantiated.
+using orvik::test::BlockConformance;
+
 #define ORVIK_BLOCK_CONFORMANCE(Prefix, layouts)                                                        \
-    INSTANTIATE_TEST_SUITE_P(Prefix, ::orvik::test::BlockConformance,                                   \
+    INSTANTIATE_TEST_SUITE_P(Prefix, BlockConformance,                                   \
                              ::testing::ValuesIn(::orvik::test::LayoutPointers(layouts)),               \
                              [](const auto &info) { return ::orvik::test::LayoutTestName(info.param, info.index); })

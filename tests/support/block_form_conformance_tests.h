@@ -38,7 +38,10 @@ TEST_P(BlockFormConformance, ShowThenCollectReturnsTheBlock)
 
 } // namespace orvik::test
 
+// The suite's name must be unqualified where it is instantiated.
+using orvik::test::BlockFormConformance;
+
 #define ORVIK_BLOCK_FORM_CONFORMANCE(Prefix, layouts)                                                   \
-    INSTANTIATE_TEST_SUITE_P(Prefix, ::orvik::test::BlockFormConformance,                               \
+    INSTANTIATE_TEST_SUITE_P(Prefix, BlockFormConformance,                               \
                              ::testing::ValuesIn(::orvik::test::LayoutPointers(layouts)),               \
                              [](const auto &info) { return ::orvik::test::LayoutTestName(info.param, info.index); })
