@@ -1,5 +1,7 @@
 #include "panels/panel_registry.h"
 
+#include "panels/d63/tfm_atsc_t_modulator_frame.h"
+#include "panels/d75/tfm_d75.h"
 #include "panels/tfm_pending_panel.h"
 #include "toolbox/texts/device_types.h"
 
@@ -21,6 +23,7 @@ constexpr std::array<TSubtypeRegistration, 4> kSubtypes4F{{
 constexpr char kFamilyMq[] = "OV-MQ Series";
 constexpr char kSdEncoder4In1[] = "OV-E9A 4 in 1 MPEG-2 H.264 SD Encoder";
 
+// A row without a factory (nullptr) makes the TfmPendingPanel of its kind.
 struct Row {
     const char *registrar;
     int type;
@@ -28,6 +31,7 @@ struct Row {
     const char *displayName;
     bool lazy;
     std::span<const TSubtypeRegistration> subtypes;
+    TPanelFactory factory = nullptr;
 };
 
 constexpr bool kAtStartUp = false;
@@ -35,7 +39,8 @@ constexpr bool kOnFirstSelection = true;
 
 // The registration table.
 constexpr std::array kRows{
-    Row{"RegisterTfmAtsc_t_modulatorFrame", 0x63, "TfmAtsc_t_modulatorFrame", "ATSC-T Modulator", kAtStartUp, {}},
+    Row{"RegisterTfmAtsc_t_modulatorFrame", 0x63, "TfmAtsc_t_modulatorFrame", "ATSC-T Modulator", kAtStartUp, {},
+        &CreateTfmAtsc_t_modulatorFrame},
     Row{"RegisterTfmSDI_Encoder", 0x62, "TfmSDI_Encoder", "Transcoder", kAtStartUp, {}},
     Row{"RegisterTfmD64Allocator", 0x65, "TfmD64Allocator", "new ASI distributor", kOnFirstSelection, {}},
     Row{"RegisterTfmD66Encoder", 0x66, "TfmD66Encoder", "H.264 Encoder 4In1", kAtStartUp, {}},
@@ -47,7 +52,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD72", 0x72, "TfmD72", "IP GateWay Tx", kAtStartUp, {}},
     Row{"RegisterTfmD51", 0x51, "TfmD51", "COFDM Modulator", kOnFirstSelection, {}},
     Row{"RegisterTfmD73", 0x73, "TfmD73", "New 4in1 Encoder(SPTS)", kAtStartUp, {}},
-    Row{"RegisterTfmD75", 0x75, "TfmD75", "Communications Machine", kAtStartUp, {}},
+    Row{"RegisterTfmD75", 0x75, "TfmD75", "Communications Machine", kAtStartUp, {}, &CreateTfmD75},
     Row{"RegisterTfmD76", 0x76, "TfmD76", "DVB S2 Modulator", kAtStartUp, {}},
     Row{"RegisterTfmD77", 0x77, "TfmD77", "OV-HD77 High Definition Encoder", kAtStartUp, {}},
     Row{"RegisterTfmD79", 0x79, "TfmD79", "OV-M79 IP Multiplexer", kAtStartUp, {}},
@@ -78,11 +83,14 @@ constexpr std::array kRows{
     Row{"RegisterTfmD80", 0x80, "TfmD80", kSdEncoder4In1, kOnFirstSelection, {}},
 };
 
-// One factory per row: a plain function, as the registry expects, that makes the row's panel.
+// One factory per row, a plain function as the registry expects: the row's own factory, or the
+// pending panel of a row without one.
 template <std::size_t Index>
 TfmDev *createRegistered(QWidget *owner)
 {
     const Row &row = kRows[Index];
+    if (row.factory)
+        return row.factory(owner);
     return new TfmPendingPanel(owner, row.type, QString::fromLatin1(row.panelClass),
                                QString::fromUtf8(row.displayName));
 }

@@ -1,0 +1,17 @@
+#include "panels/core/declared_blocks.h"
+
+#include "panels/core/d63_blocks.h"
+#include "panels/core/d75_blocks.h"
+
+namespace orvik::panels {
+
+const std::vector<const TBlockLayout *> &DeclaredBlocks()
+{
+    static const std::vector<const TBlockLayout *> kAll{
+        &kD63Layout,
+        &kD75Layout,
+    };
+    return kAll;
+}
+
+} // namespace orvik::panels
