@@ -6,7 +6,9 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtGui/QFocusEvent>
 #include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
@@ -139,6 +141,24 @@ TEST_F(D63Panel, SetSendsTheTypedValues)
         device.clearRequests();
     }
     EXPECT_TRUE(reports.rows.isEmpty());
+}
+
+// Leaving an edit repairs it to its limits and step.
+TEST_F(D63Panel, LeavingAnEditClampsIt)
+{
+    const std::tuple<const char *, const char *, const char *> cases[] = {
+        {"edtRF_Frequency", "1000", "870"},
+        {"edtRF_Frequency", "abc", "110"},
+        {"edtRF_ATT", "17", "16"},
+        {"edtRF_ATT", "3.57", "3.5"},
+    };
+    for (const auto &[name, typed, shown] : cases) {
+        SCOPED_TRACE(typed);
+        edit(name)->setText(QLatin1String(typed));
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(edit(name), &out);
+        EXPECT_EQ(edit(name)->text(), QLatin1String(shown));
+    }
 }
 
 TEST_F(D63Panel, AFailedGetChangesNothingAndNonNumericTextSendsNothing)

@@ -1,3 +1,4 @@
+#include "panels/base/dev_mange.h"
 #include "panels/d75/tfm_d75.h"
 #include "shell/core/byte_compare.h"
 #include "support/fake_device.h"
@@ -221,4 +222,23 @@ TEST_F(D75Panel, LoadCfgRefusesABadFileAndACancelledDialog)
     QTest::mouseClick(panel.btnLoadCfg, Qt::LeftButton);
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_EQ(panel.edtPMTPID->text(), QStringLiteral("5"));
+}
+
+// Activation reads the device only while it is in the online list; the factory setting always.
+TEST_F(D75Panel, ActivationAndFactorySettingReadTheDevice)
+{
+    device.echoWith(kGet, DeviceBlock());
+    panel.SetActive(true); // not online: no read
+    panel.SetActive(false);
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    GetDevMange()->Add(device.ip(), 0x75);
+    panel.SetActive(true);
+    GetDevMange()->Clear();
+    EXPECT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(panel.edtPMTPID->text(), QStringLiteral("1FFF"));
+
+    panel.FactorySetting();
+    EXPECT_EQ(device.requestCount(), 2u);
+    EXPECT_TRUE(SameBytes(device.lastRequest(), kGet));
 }
