@@ -1,5 +1,8 @@
 #include "panels/panel_registry.h"
 
+#include "panels/d12/tfm_dvb_t_euro.h"
+#include "panels/d13/tfm_dvb_t_china.h"
+#include "panels/d14/tfm_sfn_adapter_frame.h"
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
 #include "panels/d75/tfm_d75.h"
 #include "panels/tfm_pending_panel.h"
@@ -84,7 +87,7 @@ constexpr std::array kRows{
 };
 
 // One factory per row, a plain function as the registry expects: the row's own factory, or the
-// pending panel of a row without one.
+// pending panel of its kind.
 template <std::size_t Index>
 TfmDev *createRegistered(QWidget *owner)
 {
@@ -106,6 +109,7 @@ constexpr auto makeRegistrations(std::index_sequence<Index...>)
 
 constexpr auto kRegistrations = makeRegistrations(std::make_index_sequence<kRows.size()>{});
 
+// A row without a factory (nullptr) makes the TfmPendingPanel of its kind.
 struct BuiltinRow {
     const char *factoryName;
     int enabledBy;
@@ -114,6 +118,7 @@ struct BuiltinRow {
     const char *caption;
     const char *sheetName;
     TBuiltinPanelKind kind;
+    TPanelFactory factory = nullptr;
 };
 
 using enum TBuiltinPanelKind;
@@ -124,9 +129,12 @@ constexpr std::array kBuiltinRows{
     BuiltinRow{"CreateTfmTsOverIp", 14, 14, "TfmTsOverIp", "Ip Gateway", "Tab14", PanelTab},
     BuiltinRow{"CreateTfmE1Adapter", 17, 17, "TfmE1Adapter", "E1 Adapter ", "Tab17", HeldOutside},
     BuiltinRow{"CreateTfmQpskToTransMux", 16, 16, "TfmQpskToTransMux", "Transmux", "Tab16", HeldOutside},
-    BuiltinRow{"CreateTfmDvb_t_euro", 83, 18, "TfmDvb_t_euro", "DVB-T Modulator", "Tab83", PanelTab},
-    BuiltinRow{"CreateTfmDvb_t_china", 84, 19, "TfmDvb_t_china", "DMB-TH Modulator", "Tab84", PanelTab},
-    BuiltinRow{"CreateTfmSFN_AdapterFrame", 85, 20, "TfmSFN_AdapterFrame", "SFN Adapter", "Tab85", PanelTab},
+    BuiltinRow{"CreateTfmDvb_t_euro", 83, 18, "TfmDvb_t_euro", "DVB-T Modulator", "Tab83", PanelTab,
+               &CreateTfmDvb_t_euro},
+    BuiltinRow{"CreateTfmDvb_t_china", 84, 19, "TfmDvb_t_china", "DMB-TH Modulator", "Tab84", PanelTab,
+               &CreateTfmDvb_t_china},
+    BuiltinRow{"CreateTfmSFN_AdapterFrame", 85, 20, "TfmSFN_AdapterFrame", "SFN Adapter", "Tab85", PanelTab,
+               &CreateTfmSFN_AdapterFrame},
     BuiltinRow{"CreateTfmIp_Encoder", 21, 21, "TfmIp_Encoder", "IP Encoder", "Tab21", PanelTab},
     BuiltinRow{"CreateTfmNew4In1Encoder", 0x57, 0x57, "TfmNew4In1Encoder", "New 4in1 Encoder", "TabDev57", BuiltinTab},
     BuiltinRow{"CreateTfmDs3QamModulator", 23, 23, "TfmDs3QamModulator", "DS3 QAM Modulator", "TabDev17", BuiltinTab},
@@ -140,6 +148,8 @@ template <std::size_t Index>
 TfmDev *createBuiltin(QWidget *owner)
 {
     const BuiltinRow &row = kBuiltinRows[Index];
+    if (row.factory)
+        return row.factory(owner);
     return new TfmPendingPanel(owner, row.key, QString::fromLatin1(row.panelClass), QString::fromUtf8(row.caption));
 }
 

@@ -1,5 +1,8 @@
 #include "panels/core/declared_blocks.h"
 
+#include "panels/core/d12_blocks.h"
+#include "panels/core/d13_blocks.h"
+#include "panels/core/d14_blocks.h"
 #include "panels/core/d63_blocks.h"
 #include "panels/core/d75_blocks.h"
 
@@ -8,6 +11,10 @@ namespace orvik::panels {
 const std::vector<const TBlockLayout *> &DeclaredBlocks()
 {
     static const std::vector<const TBlockLayout *> kAll{
+        &kDvbtParamLayout,
+        &kDtmbParamLayout,
+        &kSfnParamLayout,
+        &kSfnStatusLayout,
         &kD63Layout,
         &kD75Layout,
     };

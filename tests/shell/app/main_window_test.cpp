@@ -1,6 +1,5 @@
 #include "main_window_fixture.h"
 #include "panels/panel_registry.h"
-#include "panels/tfm_pending_panel.h"
 #include "shell/app/panel_table.h"
 #include "toolbox/transport/selection.h"
 #include "toolbox/texts/device_types.h"
@@ -8,7 +7,7 @@
 #include "shell/app/start_up.h"
 #include "panels/base/t_dev_infos.h"
 #include "shell/app/t_form1.h"
-#include "shell/app/tfm_dev.h"
+#include "panels/base/tfm_dev.h"
 #include "shell/tree/dev_tree_item.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -81,9 +80,10 @@ TEST_F(MainWindowTest, FindPanelFindsTheBuiltInPanelsByTheirKeys)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
-        auto *panel = dynamic_cast<TfmPendingPanel *>(FindPanel(c.key));
+        // Every panel, built or pending, carries its class name as its object name.
+        TfmDev *panel = FindPanel(c.key);
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(panel->PanelClass(), QLatin1String(c.panelClass));
+        EXPECT_EQ(panel->objectName(), QLatin1String(c.panelClass));
     }
     // The keys differ from the types that enable them; 16 and 17 are held outside the table.
     EXPECT_EQ(FindPanel(83), nullptr);

@@ -1,0 +1,140 @@
+#include "panels/d12/tfm_dvb_t_euro.h"
+
+#include "editors/nit/tfm_nit.h"
+#include "panels/core/d12_blocks.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/device_identity.h"
+#include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/list_fillers.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+namespace {
+
+constexpr int kD12TreeType = 18;
+
+std::span<const std::uint8_t> d12Bytes(const QByteArray &bytes)
+{
+    return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+} // namespace
+
+TfmDvb_t_euro::TfmDvb_t_euro(QWidget *owner)
+    : TfmDev(owner)
+{
+    setObjectName(QStringLiteral("TfmDvb_t_euro"));
+    FDevType = kD12TreeType;
+
+    auto *fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    fill->addWidget(PageControl1);
+
+    tabParameters = new QWidget(PageControl1);
+    tabParameters->setObjectName(QStringLiteral("tabParameters"));
+    PageControl1->addTab(tabParameters, QString());
+    auto *column = new QVBoxLayout(tabParameters);
+    auto *grid = new QGridLayout;
+    column->addLayout(grid);
+    m_params = new TBlockBinding(this, panels::kDvbtParamLayout, panels::DvbtParamRequests(),
+                                 {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+    m_params->binder().LayOut(grid);
+
+    lblInput_Sel = new QLabel(QStringLiteral("Input Select"), tabParameters);
+    lblInput_Sel->setObjectName(QStringLiteral("lblInput_Sel"));
+    lblInput_Sel->hide();
+    cbInput_Sel = new QComboBox(tabParameters);
+    cbInput_Sel->setObjectName(QStringLiteral("cbInput_Sel"));
+    cbInput_Sel->hide();
+
+    auto *buttons = new QHBoxLayout;
+    btnGet = new QPushButton(tabParameters);
+    btnGet->setObjectName(QStringLiteral("btnGet"));
+    btnSet = new QPushButton(tabParameters);
+    btnSet->setObjectName(QStringLiteral("btnSet"));
+    buttons->addStretch();
+    buttons->addWidget(btnGet);
+    buttons->addWidget(btnSet);
+    column->addLayout(buttons);
+    column->addStretch();
+
+    // The NIT page is built and its send works, but nothing shows the page.
+    tabNit = new QWidget(PageControl1);
+    tabNit->setObjectName(QStringLiteral("tabNit"));
+    PageControl1->addTab(tabNit, QStringLiteral("Nit"));
+    auto *nitFill = new QVBoxLayout(tabNit);
+    fmNIT1 = new TfmNIT(tabNit);
+    fmNIT1->setObjectName(QStringLiteral("fmNIT1"));
+    nitFill->addWidget(fmNIT1);
+    fmNIT1->rbToCh1->hide();
+    fmNIT1->rbToCh2->hide();
+    fmNIT1->setSendHandler([this] { SendNit(); });
+    PageControl1->setTabVisible(PageControl1->indexOf(tabNit), false);
+
+    m_params->OwnButtons(btnGet, btnSet);
+}
+
+void TfmDvb_t_euro::SetActive(bool active)
+{
+    TfmDev::SetActive(active);
+    if (IsMyDevice(FDevIp, FDevPort) && FActive)
+        m_params->Get();
+}
+
+void TfmDvb_t_euro::InitUI()
+{
+    if (!m_bound) {
+        m_params->binder().Bind();
+        m_params->Show(); // the kept block, zeros until the first Get
+        FillStringsTable(cbInput_Sel, panels::DvbtInputChoices());
+        cbInput_Sel->setCurrentIndex(0);
+        m_bound = true;
+    }
+    btnGet->setText(Text(TextId::Get));
+    btnSet->setText(Text(TextId::Set));
+    PageControl1->setTabText(PageControl1->indexOf(tabParameters), Text(TextId::Parameters));
+    PageControl1->setCurrentWidget(tabParameters);
+    fmNIT1->InitTexts();
+}
+
+void TfmDvb_t_euro::FactorySetting()
+{
+    m_params->Get();
+}
+
+bool TfmDvb_t_euro::IsMyDevice(const QString &ip, int port)
+{
+    return QueryDeviceType(ip, port) == panels::kDvbtStatusType;
+}
+
+void TfmDvb_t_euro::SendNit()
+{
+    const QByteArray packets = fmNIT1->BuildNitPackets();
+    if (packets.isEmpty() || packets.size() > panels::kDvbtNitBufferSize)
+        return;
+    CUdpSocket socket;
+    if (socket.Open(FDevIp, FDevPort) < 0)
+        return;
+    // No reply is read: the fragments go out back to back.
+    socket.SendFragmented(d12Bytes(panels::DvbtNitHeader()), d12Bytes(packets), panels::kDvbtNitChunk);
+    socket.Close();
+}
+
+TfmDev *CreateTfmDvb_t_euro(QWidget *owner)
+{
+    return new TfmDvb_t_euro(owner);
+}
+
+} // namespace orvik

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "panels/base/tfm_dev.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace orvik {
+
+class TBlockBinding;
+class TfmNIT;
+
+// The DVB-T modulator panel (tree type 18, family letter 'S'). One parameter block: Get shows a
+// complete reply, Set builds the block afresh from the controls (reserved bytes 0). A NIT page,
+// hidden, sends the NIT in fragments.
+class TfmDvb_t_euro : public TfmDev {
+    Q_OBJECT
+
+public:
+    explicit TfmDvb_t_euro(QWidget *owner = nullptr);
+
+    // The device's status answer decides whether activation reads the block.
+    void SetActive(bool active) override;
+    void InitUI() override;
+    // Reads the block again (the shell has sent the reset request).
+    void FactorySetting() override;
+    bool IsMyDevice(const QString &ip, int port) override;
+
+    TBlockBinding *Params() const { return m_params; }
+
+    QTabWidget *PageControl1;
+    QWidget *tabParameters;
+    QWidget *tabNit;
+    TfmNIT *fmNIT1;
+    QPushButton *btnGet;
+    QPushButton *btnSet;
+    QLabel *lblInput_Sel;   // hidden
+    QComboBox *cbInput_Sel; // hidden, not carried in the block
+
+public slots:
+    // The NIT page's Send: the NIT's packets as 'G' 'S' 0x0C fragments to the bound device.
+    void SendNit();
+
+private:
+    TBlockBinding *m_params;
+    bool m_bound = false;
+};
+
+TfmDev *CreateTfmDvb_t_euro(QWidget *owner);
+
+} // namespace orvik

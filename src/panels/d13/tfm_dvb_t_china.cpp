@@ -1,0 +1,117 @@
+#include "panels/d13/tfm_dvb_t_china.h"
+
+#include "panels/core/d13_blocks.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/device_identity.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/list_fillers.h"
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+namespace {
+
+constexpr int kD13TreeType = 19;
+
+} // namespace
+
+TfmDvb_t_china::TfmDvb_t_china(QWidget *owner)
+    : TfmDev(owner)
+{
+    setObjectName(QStringLiteral("TfmDvb_t_china"));
+    FDevType = kD13TreeType;
+
+    auto *column = new QVBoxLayout(this);
+    auto *grid = new QGridLayout;
+    column->addLayout(grid);
+    m_params = new TBlockBinding(this, panels::kDtmbParamLayout, panels::DtmbParamRequests(),
+                                 {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+    m_params->binder().LayOut(grid);
+
+    auto *buttons = new QHBoxLayout;
+    btnGet = new QPushButton(this);
+    btnGet->setObjectName(QStringLiteral("btnGet"));
+    btnSet = new QPushButton(this);
+    btnSet->setObjectName(QStringLiteral("btnSet"));
+    buttons->addStretch();
+    buttons->addWidget(btnGet);
+    buttons->addWidget(btnSet);
+    column->addLayout(buttons);
+
+    gbRecommend = new QGroupBox(this);
+    gbRecommend->setObjectName(QStringLiteral("gbRecommend"));
+    auto *recommend = new QHBoxLayout(gbRecommend);
+    cbRecommend = new QComboBox(gbRecommend);
+    cbRecommend->setObjectName(QStringLiteral("cbRecommend"));
+    btnSubmit = new QPushButton(gbRecommend);
+    btnSubmit->setObjectName(QStringLiteral("btnSubmit"));
+    recommend->addWidget(cbRecommend, 1);
+    recommend->addWidget(btnSubmit);
+    column->addWidget(gbRecommend);
+    column->addStretch();
+
+    m_params->OwnButtons(btnGet, btnSet);
+    connect(btnSubmit, &QPushButton::clicked, this, &TfmDvb_t_china::btnSubmitClick);
+}
+
+void TfmDvb_t_china::SetActive(bool active)
+{
+    TfmDev::SetActive(active);
+    if (IsMyDevice(FDevIp, FDevPort) && FActive)
+        m_params->Get();
+}
+
+void TfmDvb_t_china::InitUI()
+{
+    if (!m_bound) {
+        m_params->binder().Bind();
+        m_params->Show(); // the kept block, zeros until the first Get
+        FillStringsTable(cbRecommend, panels::DtmbPresetChoices());
+        cbRecommend->setCurrentIndex(0);
+        m_bound = true;
+    }
+    btnGet->setText(Text(TextId::Get));
+    btnSet->setText(Text(TextId::Set));
+    gbRecommend->setTitle(QStringLiteral("Recommend"));
+    btnSubmit->setText(Text(TextId::Submit));
+}
+
+void TfmDvb_t_china::FactorySetting()
+{
+    m_params->Get();
+}
+
+bool TfmDvb_t_china::IsMyDevice(const QString &ip, int port)
+{
+    return QueryDeviceType(ip, port) == panels::kDtmbStatusType;
+}
+
+void TfmDvb_t_china::btnSubmitClick()
+{
+    GuardConversion(
+        [this] {
+            // A failed read leaves the kept block; the set is written over it all the same.
+            m_params->Get();
+            QByteArray block = m_params->kept();
+            if (!panels::ApplyDtmbPreset(block, cbRecommend->currentText()))
+                return;
+            m_params->setKept(block);
+            m_params->Show();
+            m_params->Set();
+        },
+        this);
+}
+
+TfmDev *CreateTfmDvb_t_china(QWidget *owner)
+{
+    return new TfmDvb_t_china(owner);
+}
+
+} // namespace orvik

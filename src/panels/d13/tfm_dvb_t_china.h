@@ -1,0 +1,49 @@
+#pragma once
+
+#include "panels/base/tfm_dev.h"
+
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+
+namespace orvik {
+
+class TBlockBinding;
+
+// The DTMB modulator panel (tree type 19, family letter 'T'). One parameter block, kept in the
+// panel: Get replaces it only from a complete reply, Set sends the shown fields over it, so byte 0,
+// which the panel does not show, goes back as last read. The Recommend group writes one of seven
+// parameter sets over a fresh read and sends it.
+class TfmDvb_t_china : public TfmDev {
+    Q_OBJECT
+
+public:
+    explicit TfmDvb_t_china(QWidget *owner = nullptr);
+
+    // The device's status answer decides whether activation reads the block.
+    void SetActive(bool active) override;
+    void InitUI() override;
+    // Reads the block again (the shell has sent the reset request).
+    void FactorySetting() override;
+    bool IsMyDevice(const QString &ip, int port) override;
+
+    TBlockBinding *Params() const { return m_params; }
+
+    QPushButton *btnGet;
+    QPushButton *btnSet;
+    QGroupBox *gbRecommend;
+    QComboBox *cbRecommend;
+    QPushButton *btnSubmit;
+
+public slots:
+    // Reads the block, writes the chosen set into it, shows it and sends it.
+    void btnSubmitClick();
+
+private:
+    TBlockBinding *m_params;
+    bool m_bound = false;
+};
+
+TfmDev *CreateTfmDvb_t_china(QWidget *owner);
+
+} // namespace orvik

@@ -1,0 +1,103 @@
+#include "panels/d14/tfm_sfn_adapter_frame.h"
+
+#include "panels/core/d14_blocks.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/device_identity.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+TfmSFN_AdapterFrame::TfmSFN_AdapterFrame(QWidget *owner)
+    : TfmDev(owner)
+{
+    setObjectName(QStringLiteral("TfmSFN_AdapterFrame"));
+    FDevType = panels::kSfnDevType;
+    const TAddressGetters address{[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }};
+
+    auto *column = new QVBoxLayout(this);
+    auto *grid = new QGridLayout;
+    column->addLayout(grid);
+    m_params = new TBlockBinding(this, panels::kSfnParamLayout, panels::SfnParamRequests(), address);
+    m_params->binder().LayOut(grid);
+
+    auto *alarm = new QHBoxLayout;
+    lblAlarm = new QLabel(this);
+    lblAlarm->setObjectName(QStringLiteral("lblAlarm"));
+    shpAlarm = new TYesNoShape(this);
+    shpAlarm->setObjectName(QStringLiteral("shpAlarm"));
+    shpAlarm->setFixedSize(16, 16);
+    shpAlarm->setLamp(LampColour::Silver);
+    alarm->addWidget(lblAlarm);
+    alarm->addWidget(shpAlarm);
+    alarm->addStretch();
+    column->addLayout(alarm);
+    m_status = new TBlockBinding(this, panels::kSfnStatusLayout, panels::SfnStatusRequests(), address);
+
+    chkInsertNIT = new QCheckBox(this);
+    chkInsertNIT->setObjectName(QStringLiteral("chkInsertNIT"));
+    chkInsertNIT->setText(QStringLiteral("NIT Insert"));
+    chkInsertNIT->hide();
+
+    auto *buttons = new QHBoxLayout;
+    btnGet = new QPushButton(this);
+    btnGet->setObjectName(QStringLiteral("btnGet"));
+    btnSet = new QPushButton(this);
+    btnSet->setObjectName(QStringLiteral("btnSet"));
+    buttons->addStretch();
+    buttons->addWidget(btnGet);
+    buttons->addWidget(btnSet);
+    column->addLayout(buttons);
+    column->addStretch();
+
+    m_params->OwnButtons(btnGet, btnSet);
+}
+
+void TfmSFN_AdapterFrame::SetActive(bool active)
+{
+    TfmDev::SetActive(active);
+    if (IsMyDevice(FDevIp, FDevPort) && FActive)
+        m_params->Get();
+}
+
+void TfmSFN_AdapterFrame::InitUI()
+{
+    if (!m_bound) {
+        m_params->binder().Bind();
+        m_params->Show(); // the kept block, zeros until the first Get
+        m_status->binder().Bind();
+        m_bound = true;
+    }
+    btnGet->setText(Text(TextId::Get));
+    btnSet->setText(Text(TextId::Set));
+    lblAlarm->setText(QStringLiteral("Alarm"));
+}
+
+void TfmSFN_AdapterFrame::FactorySetting()
+{
+    m_params->Get();
+}
+
+bool TfmSFN_AdapterFrame::IsMyDevice(const QString &ip, int port)
+{
+    return QueryDeviceType(ip, port) == panels::kSfnStatusType;
+}
+
+void TfmSFN_AdapterFrame::PollStatus()
+{
+    m_status->Poll();
+}
+
+TfmDev *CreateTfmSFN_AdapterFrame(QWidget *owner)
+{
+    return new TfmSFN_AdapterFrame(owner);
+}
+
+} // namespace orvik

@@ -1,0 +1,179 @@
+#include "panels/d12/tfm_dvb_t_euro.h"
+
+#include "editors/nit/nit_entry_list.h"
+#include "editors/nit/tfm_nit.h"
+#include "panels/panel_fixture.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
+
+namespace orvik::test {
+namespace {
+
+const QByteArray kGet = QByteArrayLiteral("GS\x03");
+const QByteArray kSet = QByteArrayLiteral("GS\x04");
+
+// A block with every field set and the reserved bytes 24..26 and 29..31 not 0. FFT byte 3 is no
+// value of the list.
+QByteArray GoldenBlock()
+{
+    return PanelBytes({0x1D, 0x8D, 0x00, 0x00,  // IF 36125
+                       0x90, 0x3B, 0x07, 0x00,  // RF 474000
+                       0x78, 0x00, 0x00, 0x00,  // IF attenuation 120 = 12 dB
+                       1, 0, 2, 2, 1, 3, 3, 4, 1,
+                       25,                      // RF attenuation 2.5 dB
+                       1, 1, 0xAA, 0xBB, 0xCC, 1, 0, 0xDD, 0xEE, 0xFF});
+}
+
+class DvbtPanelTest : public PanelFixture<TfmDvb_t_euro> {
+protected:
+    void SetUp() override
+    {
+        makePanel(&CreateTfmDvb_t_euro);
+        device.echoWith(kSet, {});
+    }
+
+    QByteArray pressSet()
+    {
+        device.clearRequests();
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        const auto sent = requestsStartingWith(kSet);
+        return sent.size() == 1 ? sent[0].mid(kSet.size()) : QByteArray();
+    }
+};
+
+TEST_F(DvbtPanelTest, GetShowsTheBlockAndSetSendsItBackWithReservedBytesZero)
+{
+    device.echoWith(kGet, GoldenBlock());
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    ASSERT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(device.lastRequest(), kGet);
+
+    const struct {
+        const char *control;
+        const char *text;
+    } shown[] = {
+        {"edtIF_freq", "36125"}, {"edtFreq", "474000"}, {"edtIf_electrical_level", "12"}, {"chkModu_On", "1"},
+        {"chkSpec_Inv", "0"}, {"cbDVB_T_GI", "1/8"}, {"cbDVB_T_Cons", "64QAM"}, {"cbTrans_BW", "7M"},
+        {"cbTrans_mode", "2k"}, {"cbHP_Rate", "5/6"}, {"cbLP_Rate", "7/8"}, {"cbDVB_T_Alpha", "Alpha1"},
+        {"edtRf", "2.5"}, {"cbRunning_State", "MFN"}, {"chkInsertNIT", "1"}, {"chkDpd_Enable", "1"},
+        {"chkDpd_NonLinear", "0"},
+    };
+    for (const auto &c : shown)
+        EXPECT_EQ(this->shown(c.control), QLatin1String(c.text)) << c.control;
+
+    // The block is built afresh: the FFT goes out as "2k" shows it, the reserved bytes as 0.
+    QByteArray expected = GoldenBlock();
+    expected[17] = 0;
+    for (int i : {24, 25, 26, 29, 30, 31})
+        expected[i] = 0;
+    EXPECT_EQ(Hex(pressSet()), Hex(expected));
+}
+
+TEST_F(DvbtPanelTest, SetWritesTypedValuesExactlyAndClampsAttenuations)
+{
+    const struct {
+        const char *control;
+        const char *typed;
+        int offset;
+        QByteArray bytes;
+        const char *shownAfter;
+    } cases[] = {
+        {"edtRf", "17", 21, PanelBytes({160}), "16"},
+        {"edtRf", "7.3", 21, PanelBytes({70}), "7"},
+        {"edtRf", "0.5", 21, PanelBytes({5}), "0.5"},
+        {"edtIf_electrical_level", "12.7", 8, PanelBytes({120, 0, 0, 0}), "12"},
+        {"cbTrans_mode", "4k", 17, PanelBytes({2}), "4k"},
+        {"cbTrans_mode", "8k", 17, PanelBytes({1}), "8k"},
+        {"edtFreq", "4294967295", 4, PanelBytes({0xFF, 0xFF, 0xFF, 0xFF}), "4294967295"},
+        {"chkDpd_NonLinear", "1", 28, PanelBytes({1}), "1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " " + c.typed);
+        enter(c.control, c.typed);
+        const QByteArray sent = pressSet();
+        ASSERT_EQ(sent.size(), 32);
+        EXPECT_EQ(Hex(sent.mid(c.offset, c.bytes.size())), Hex(c.bytes));
+        EXPECT_EQ(shown(c.control), QLatin1String(c.shownAfter));
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(DvbtPanelTest, ATextThatDoesNotConvertOrFitSendsNothing)
+{
+    for (const char *typed : {"12x", "4294967296", "-1"}) {
+        SCOPED_TRACE(typed);
+        boxes.clear();
+        enter("edtFreq", typed);
+        EXPECT_TRUE(pressSet().isEmpty());
+        EXPECT_EQ(device.requestCount(), 0u);
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_EQ(shown("edtFreq"), QLatin1String(typed));
+    }
+}
+
+TEST_F(DvbtPanelTest, AGetWithoutACompleteEchoedReplyChangesNothing)
+{
+    enter("edtFreq", "474000");
+    enter("cbTrans_mode", "8k");
+    const QByteArray twoBytesShort = GoldenBlock().left(30);
+    for (const QByteArray &reply : {kGet + twoBytesShort, QByteArrayLiteral("GS\x05") + GoldenBlock()}) {
+        device.clearScript();
+        device.reply(kGet, reply);
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        EXPECT_EQ(shown("edtFreq"), QStringLiteral("474000"));
+        EXPECT_EQ(shown("cbTrans_mode"), QStringLiteral("8k"));
+    }
+}
+
+TEST_F(DvbtPanelTest, ActivationReadsTheBlockOnlyFromADeviceThatAnswersAsDvbT)
+{
+    for (const int type : {0x54, 0x53}) {
+        SCOPED_TRACE(type);
+        device.clearScript();
+        device.clearRequests();
+        device.reply(QByteArrayLiteral("G\x0F"), PanelBytes({'G', 0x0F, 0, 0, 0, 0, type, 0}));
+        device.echoWith(kGet, GoldenBlock());
+        panel->SetActive(true);
+        EXPECT_EQ(requestsStartingWith(kGet).size(), type == 0x53 ? 1u : 0u);
+        panel->SetActive(false);
+    }
+    EXPECT_EQ(shown("edtFreq"), QStringLiteral("474000"));
+}
+
+TEST_F(DvbtPanelTest, TheHiddenNitPageSendsTheNitInThousandByteFragments)
+{
+    EXPECT_FALSE(panel->PageControl1->isTabVisible(panel->PageControl1->indexOf(panel->tabNit)));
+    EXPECT_EQ(panel->PageControl1->currentWidget(), panel->tabParameters);
+
+    // Enough transport streams for a NIT of six packets (1128 bytes): two fragments.
+    panel->fmNIT1->edtNetworkName->setText(QStringLiteral("Net"));
+    for (int ts = 1; ts <= 50; ++ts)
+        panel->fmNIT1->lvCable->appendRow({QString::number(ts), QStringLiteral("1"), QStringLiteral("474"),
+                                           QStringLiteral("6.875"), 3});
+    panel->fmNIT1->cbReplaceNitTable->click();  // enables the list and Send
+    panel->fmNIT1->btnSend->click();
+    ASSERT_TRUE(device.waitForRequests(2)) << boxes.texts().join(QLatin1Char('\n')).toStdString();
+    const auto datagrams = device.requests();
+    ASSERT_EQ(datagrams.size(), 2u);
+
+    // Each: 'G' 'S' 0x0C, 0x01, index from 1, count, then its part of the packets.
+    QByteArray packets;
+    for (std::size_t i = 0; i < datagrams.size(); ++i) {
+        EXPECT_EQ(datagrams[i].left(6), PanelBytes({'G', 'S', 0x0C, 0x01, int(i) + 1, 2}));
+        packets += datagrams[i].mid(6);
+    }
+    EXPECT_EQ(datagrams[0].size(), 6 + 1000);
+    ASSERT_EQ(packets.size(), 6 * 188);
+    // TS packets on PID 0x10 carrying the NIT (table 0x40) with the typed name.
+    EXPECT_EQ(packets.left(6), PanelBytes({0x47, 0x40, 0x10, 0x10, 0x00, 0x40}));
+    for (int p = 1; p < 6; ++p)
+        EXPECT_EQ(packets.mid(p * 188, 3), PanelBytes({0x47, 0x00, 0x10})) << p;
+    EXPECT_TRUE(packets.contains(QByteArrayLiteral("Net")));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+} // namespace
+} // namespace orvik::test

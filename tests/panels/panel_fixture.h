@@ -1,0 +1,106 @@
+#pragma once
+
+// What the device panel tests share: a panel of one kind made by its factory, bound to a fake
+// device and set up as the shell sets it up, and helpers that read and type into its controls by
+// object name.
+
+#include "panels/base/tfm_dev.h"
+#include "support/fake_device.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtCore/QByteArray>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvik::test {
+
+inline QByteArray PanelBytes(std::initializer_list<int> values)
+{
+    QByteArray bytes;
+    for (int v : values)
+        bytes.append(char(v));
+    return bytes;
+}
+
+// Bytes as hexadecimal text, for readable failures.
+inline std::string Hex(const QByteArray &bytes)
+{
+    return bytes.toHex(' ').toStdString();
+}
+
+// The control's state as one text: an edit's text, a list's current text, "1"/"0" for a check box.
+inline QString ShownText(QWidget *control)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        return edit->text();
+    if (auto *combo = qobject_cast<QComboBox *>(control))
+        return combo->currentText();
+    if (auto *check = qobject_cast<QCheckBox *>(control))
+        return check->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    return QStringLiteral("<no control>");
+}
+
+// Types into an edit, picks a list row by its text, or checks a box ("1") / clears it.
+inline bool EnterText(QWidget *control, const QString &text)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        edit->setText(text);
+        return true;
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        const int index = combo->findText(text);
+        combo->setCurrentIndex(index);
+        return index >= 0;
+    }
+    if (auto *check = qobject_cast<QCheckBox *>(control)) {
+        check->setChecked(text == QLatin1String("1"));
+        return true;
+    }
+    return false;
+}
+
+template <typename Panel>
+class PanelFixture : public ::testing::Test {
+protected:
+    using Factory = TfmDev *(*)(QWidget *);
+
+    void makePanel(Factory factory)
+    {
+        SetLanguage(kLanguageEnglish);
+        panel.reset(static_cast<Panel *>(factory(nullptr)));
+        panel->InitUI();
+        panel->SetDevice(device.ip(), device.port());
+    }
+
+    QWidget *control(const char *name) const { return panel->template findChild<QWidget *>(QLatin1String(name)); }
+    QString shown(const char *name) const { return ShownText(control(name)); }
+    void enter(const char *name, const char *text) const
+    {
+        ASSERT_TRUE(EnterText(control(name), QString::fromUtf8(text))) << name << " " << text;
+    }
+
+    // The requests that began with the prefix, oldest first.
+    std::vector<QByteArray> requestsStartingWith(const QByteArray &prefix) const
+    {
+        std::vector<QByteArray> found;
+        for (const QByteArray &request : device.requests())
+            if (request.startsWith(prefix))
+                found.push_back(request);
+        return found;
+    }
+
+    FakeDevice device;
+    MessageBoxRecorder boxes;
+    std::unique_ptr<Panel> panel;
+};
+
+} // namespace orvik::test
