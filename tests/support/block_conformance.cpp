@@ -9,11 +9,6 @@ namespace orvik::test {
 
 namespace {
 
-std::span<const std::uint8_t> conformanceBytes(const QByteArray &block)
-{
-    return {reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size())};
-}
-
 std::span<std::uint8_t> conformanceBytes(QByteArray &block)
 {
     return {reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size())};

@@ -11,9 +11,9 @@
 
 // Conformance of declared blocks. A panels library lists its layouts in one DeclaredBlocks() table;
 // its core tests include block_conformance_tests.h once and instantiate:
-//   ORVIK_BLOCK_CONFORMANCE(Panels, orvik::panels::DeclaredBlocks());
+//   ORVIK_BLOCK_CONFORMANCE(Panels, orvik::panels::DeclaredBlocks())   (at global scope)
 // and its GUI tests include block_form_conformance_tests.h once and instantiate:
-//   ORVIK_BLOCK_FORM_CONFORMANCE(Panels, orvik::panels::DeclaredBlocks());
+//   ORVIK_BLOCK_FORM_CONFORMANCE(Panels, orvik::panels::DeclaredBlocks())
 
 namespace orvik::test {
 

@@ -21,10 +21,9 @@ TEST_P(BlockConformance, RowsAreSoundAndRoundTrip)
 
 } // namespace orvik::test
 
-// The suite's name must be unqualified where it is instantiated.
-using orvik::test::BlockConformance;
-
-#define ORVIK_BLOCK_CONFORMANCE(Prefix, layouts)                                                        \
-    INSTANTIATE_TEST_SUITE_P(Prefix, BlockConformance,                                   \
-                             ::testing::ValuesIn(::orvik::test::LayoutPointers(layouts)),               \
-                             [](const auto &info) { return ::orvik::test::LayoutTestName(info.param, info.index); })
+// Used at global scope.
+#define ORVIK_BLOCK_CONFORMANCE(Prefix, layouts)                                                                  \
+    namespace orvik::test {                                                                              \
+    INSTANTIATE_TEST_SUITE_P(Prefix, BlockConformance, ::testing::ValuesIn(::orvik::test::LayoutPointers(layouts)),    \
+                             [](const auto &info) { return LayoutTestName(info.param, info.index); });   \
+    }

@@ -38,10 +38,9 @@ TEST_P(BlockFormConformance, ShowThenCollectReturnsTheBlock)
 
 } // namespace orvik::test
 
-// The suite's name must be unqualified where it is instantiated.
-using orvik::test::BlockFormConformance;
-
-#define ORVIK_BLOCK_FORM_CONFORMANCE(Prefix, layouts)                                                   \
-    INSTANTIATE_TEST_SUITE_P(Prefix, BlockFormConformance,                               \
-                             ::testing::ValuesIn(::orvik::test::LayoutPointers(layouts)),               \
-                             [](const auto &info) { return ::orvik::test::LayoutTestName(info.param, info.index); })
+// Used at global scope.
+#define ORVIK_BLOCK_FORM_CONFORMANCE(Prefix, layouts)                                                                  \
+    namespace orvik::test {                                                                              \
+    INSTANTIATE_TEST_SUITE_P(Prefix, BlockFormConformance, ::testing::ValuesIn(::orvik::test::LayoutPointers(layouts)),    \
+                             [](const auto &info) { return LayoutTestName(info.param, info.index); });   \
+    }

@@ -13,7 +13,6 @@ inline constexpr TTextValue kSampleChannels[] = {{"24", 0x24}, {"25", 0x25}, {"3
 
 // 24 bytes; undeclared: 11, 21..23.
 inline constexpr TFieldRow kSampleRows[] = {
-    DecimalRow("edtDelay", 0, 4, 4).Caption("Longest Delay Time").Unit("ms"),
     ChoiceRow("cbDepth", 4, 2, kSampleDepths).Caption("Mingle depth"),
     HexRow("edtPid", 6, 2).Limits({0, 0x1FFF, 1}).Caption("PID(Hex)"),
     ChoiceRow("cbMode", 8, 1, kSampleModes).Caption("FFT"),
@@ -23,6 +22,7 @@ inline constexpr TFieldRow kSampleRows[] = {
     DecimalRow("edtFrequency", 16, 4, 6).Fixed(6).Limits({110, 870, 0.000001}).Caption("RF Frequency").Unit("MHz"),
     WholeRow("edtCount", 20, 1).ReadOnly().SharesBytes().Caption("Count"),
     LampRow("shpAlarm", 20, 1, 0).Lights(0, LampColour::Red, LampColour::Silver).SharesBytes(),
+    DecimalRow("edtDelay", 0, 4, 4).Caption("Longest Delay Time").Unit("ms"), // rows need not follow offsets
 };
 inline constexpr TBlockLayout kSampleLayout{"Sample", 24, kSampleRows, SetStart::LastRead};
 

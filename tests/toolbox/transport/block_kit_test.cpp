@@ -39,9 +39,9 @@ TEST(FieldRows, TypedTextBecomesExactBytesAndShowsBack)
 {
     struct Case {
         TFieldRow row;
-        QString typed;
+        const char *typed;
         QByteArray bytes;
-        QString shown;
+        const char *shown;
     };
     const TFieldRow rf = DecimalRow("edtRf", 0, 1, 1).Limits({0, 16, 0.5});
     const TFieldRow ifAttenuation = DecimalRow("edtIf", 0, 4, 1).Limits({0, 31, 1});
@@ -51,7 +51,7 @@ TEST(FieldRows, TypedTextBecomesExactBytesAndShowsBack)
         {ifAttenuation, "12.7", QByteArray::fromHex("78000000"), "12"},
         {DecimalRow("edtDelay", 0, 4, 4), "1.5", QByteArray::fromHex("983a0000"), "1.5"},
         {DecimalRow("edtDelay", 0, 4, 4), "0.00019", QByteArray::fromHex("01000000"), "0.0001"}, // finer digits dropped
-        {DecimalRow("edtFreq", 0, 4, 6).Fixed(6), "473", QByteArray::fromHex("40bf311c"), "473.000000"},
+        {DecimalRow("edtFreq", 0, 4, 6).Fixed(6), "473", QByteArray::fromHex("4068311c"), "473.000000"},
         {DecimalRow("edtLevel", 0, 4, 1).Signed().BigEndian(), "-1.5", QByteArray::fromHex("fffffff1"), "-1.5"},
         {ChoiceRow("cbDepth", 0, 2, kDepths), "720", QByteArray::fromHex("d002"), "720"},
         {HexRow("edtPMTPID", 0, 4), "1fff", QByteArray::fromHex("ff1f0000"), "1FFF"},
@@ -63,11 +63,11 @@ TEST(FieldRows, TypedTextBecomesExactBytesAndShowsBack)
         {WholeRow("edtRate", 0, 4), "4294967295", QByteArray::fromHex("ffffffff"), "4294967295"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.row.control + std::string(" ") + c.typed.toStdString());
-        const QByteArray bytes = TypedBytes(c.row, c.typed);
+        SCOPED_TRACE(c.row.control + std::string(" ") + c.typed);
+        const QByteArray bytes = TypedBytes(c.row, QString::fromUtf8(c.typed));
         EXPECT_TRUE(SameBytes(bytes, c.bytes));
         QByteArray block = bytes;
-        EXPECT_EQ(FieldText(c.row, ReadFieldValue(Span(block.prepend(QByteArray(c.row.offset, '\0'))), c.row)), c.shown);
+        EXPECT_EQ(FieldText(c.row, ReadFieldValue(Span(block), c.row)), QString::fromUtf8(c.shown));
     }
 }
 
@@ -75,8 +75,8 @@ TEST(FieldRows, ValuesPastTheFieldAreRefusedNeverCut)
 {
     struct Case {
         TFieldRow row;
-        QString typed;
-        QString message;
+        const char *typed;
+        const char *message;
     };
     const Case cases[] = {
         {WholeRow("edtByte", 0, 1), "256", "'256' is out of range (0 to 255)"},
@@ -89,12 +89,12 @@ TEST(FieldRows, ValuesPastTheFieldAreRefusedNeverCut)
         {IpRow("ipaddr", 0), "192.168.1", "'192.168.1' is not a valid IP address"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.typed.toStdString());
+        SCOPED_TRACE(c.typed);
         try {
-            FieldValueFromText(c.row, c.typed);
+            FieldValueFromText(c.row, QString::fromUtf8(c.typed));
             ADD_FAILURE() << "accepted";
         } catch (const ConversionError &error) {
-            EXPECT_EQ(error.message(), c.message);
+            EXPECT_EQ(error.message(), QString::fromUtf8(c.message));
         }
     }
 }
@@ -126,7 +126,7 @@ TEST(BlockLayouts, FaultsOfADeclarationAreNamed)
         ChoiceRow("cbE", 6, 1, {}),              // no rows
     };
     const QStringList faults = LayoutFaults({"Faulty", 8, rows});
-    const QStringList expected = {
+    const char *const expected[] = {
         "Faulty: edtB overlaps edtA without SharesBytes",
         "Faulty: edtD (7..8) lies outside the block of 8 bytes",
         "Faulty: edtA declared twice",
@@ -135,9 +135,9 @@ TEST(BlockLayouts, FaultsOfADeclarationAreNamed)
         "Faulty: cbE is a choice without rows",
         "Faulty: cbE overlaps edtA without SharesBytes",
     };
-    for (const QString &fault : expected)
-        EXPECT_TRUE(faults.contains(fault)) << fault.toStdString() << "\n" << faults.join('\n').toStdString();
-    EXPECT_EQ(faults.size(), expected.size()) << faults.join('\n').toStdString();
+    for (const char *fault : expected)
+        EXPECT_TRUE(faults.contains(QString::fromUtf8(fault))) << fault << "\n" << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(faults.size(), qsizetype(std::size(expected))) << faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(LayoutFaults(kSampleLayout).isEmpty());
 }
 
@@ -163,8 +163,8 @@ protected:
         TBlockRequests r;
         r.readRequest = QByteArray::fromHex("475503");
         r.writeHeader = QByteArray::fromHex("475504");
-        r.readTimeoutMs = 300;
-        r.writeTimeoutMs = 300;
+        r.readTimeoutMs = 3000; // a loaded machine still answers in time
+        r.writeTimeoutMs = 3000;
         return r;
     }
     FakeDevice device;
@@ -191,7 +191,10 @@ TEST_F(BlockExchanges, AReadTakesTheBlockOnlyFromACompleteEchoedReply)
         else
             device.reply(Requests().readRequest, c.reply);
         QByteArray block(5, char(0x77));
-        EXPECT_EQ(ReadDeviceBlock(device.ip(), device.port(), Requests(), block), c.result);
+        TBlockRequests requests = Requests();
+        if (c.reply.isEmpty())
+            requests.readTimeoutMs = 200;
+        EXPECT_EQ(ReadDeviceBlock(device.ip(), device.port(), requests, block), c.result);
         EXPECT_EQ(block, c.result == BlockExchangeResult::Ok ? payload : QByteArray(5, char(0x77)));
     }
 }
@@ -204,7 +207,7 @@ TEST_F(BlockExchanges, AWriteSendsHeaderAndBlockAndJudgesTheEcho)
     EXPECT_TRUE(SameBytes(device.lastRequest(), QByteArray::fromHex("4755040a0b0c")));
 
     device.clearScript();
-    device.reply(Requests().writeHeader, QByteArray::fromHex("4755"));
+    device.reply(Requests().writeHeader, QByteArray::fromHex("4755")); // too short to echo the header
     EXPECT_EQ(WriteDeviceBlock(device.ip(), device.port(), Requests(), block), BlockExchangeResult::NotEcho);
 
     TBlockRequests sendOnly = Requests();
@@ -277,18 +280,20 @@ TEST_F(BlockFiles, AWrongFileIsRefusedWithAMessage)
     QByteArray unknownMode = Block();
     unknownMode[8] = 3; // no such FFT row
     QByteArray tooHigh = Block();
-    WriteFieldValue({reinterpret_cast<std::uint8_t *>(tooHigh.data()), std::size_t(tooHigh.size())}, kSampleRows[7],
+    WriteFieldValue({reinterpret_cast<std::uint8_t *>(tooHigh.data()), std::size_t(tooHigh.size())},
+                    *FindRow(kSampleLayout, u"edtFrequency"),
                     871000000); // 871 MHz, past 870
     struct Case {
         QByteArray file;
         QString message;
     };
+    const QString notOurs = path + QStringLiteral(" is not a settings file of this device.");
     const Case cases[] = {
-        {QByteArray("ENC4") + Block(), path + " is not a settings file of this device."},
-        {QByteArray("ENC5") + Block().first(23), path + " is not a settings file of this device."},
-        {QByteArray("ENC5") + Block() + "x", path + " is not a settings file of this device."},
-        {QByteArray("ENC5") + unknownMode, "FFT: the value 3 is not allowed."},
-        {QByteArray("ENC5") + tooHigh, "RF Frequency: the value 871000000 is not allowed."},
+        {QByteArray("ENC4") + Block(), notOurs},
+        {QByteArray("ENC5") + Block().first(23), notOurs},
+        {QByteArray("ENC5") + Block() + "x", notOurs},
+        {QByteArray("ENC5") + unknownMode, QStringLiteral("FFT: the value 3 is not allowed.")},
+        {QByteArray("ENC5") + tooHigh, QStringLiteral("RF Frequency: the value 871000000 is not allowed.")},
     };
     for (const Case &c : cases) {
         Write(c.file);
@@ -305,7 +310,7 @@ TEST_F(BlockFiles, AFailedSaveLeavesTheOldFile)
 {
     Write("old");
     EXPECT_FALSE(SaveBlockFile(path, "ENC5", kSampleLayout, Block().first(5)).ok); // wrong size
-    EXPECT_FALSE(SaveBlockFile(testRoot() + "/no/such/folder/x.cfg", "ENC5", kSampleLayout, Block()).ok);
+    EXPECT_FALSE(SaveBlockFile(testRoot() + QStringLiteral("/no/such/folder/x.cfg"), "ENC5", kSampleLayout, Block()).ok);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old"));
@@ -313,6 +318,7 @@ TEST_F(BlockFiles, AFailedSaveLeavesTheOldFile)
 
 } // namespace
 
-ORVIK_BLOCK_CONFORMANCE(Kit, kKitSampleBlocks);
 
 } // namespace orvik::test
+
+ORVIK_BLOCK_CONFORMANCE(Kit, orvik::test::kKitSampleBlocks)

@@ -1,0 +1,256 @@
+#include "shell/core/byte_compare.h"
+#include "support/block_form_conformance_tests.h"
+#include "support/fake_device.h"
+#include "support/kit_sample_blocks.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtCore/QThreadPool>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace orvik::test {
+namespace {
+
+// A form laid out from the sample rows, with Get and Set buttons, bound to the fake device.
+class KitForm : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto *grid = new QGridLayout(&form);
+        btnGet = new QPushButton(QStringLiteral("Get"), &form);
+        btnSet = new QPushButton(QStringLiteral("Set"), &form);
+        binding = new TBlockBinding(&form, kSampleLayout, Requests(),
+                                    {[this] { return device.ip(); }, [this] { return int(device.port()); }});
+        binding->binder().LayOut(grid);
+        missing = binding->binder().Bind();
+        binding->Show(); // the kept zeros, as a panel shows them before its first Get
+        binding->OwnButtons(btnGet, btnSet);
+        form.show();
+    }
+
+    static TBlockRequests Requests()
+    {
+        TBlockRequests r;
+        r.readRequest = QByteArray::fromHex("475503");
+        r.writeHeader = QByteArray::fromHex("475504");
+        r.readTimeoutMs = 2000; // waited in full only where the device is silent
+        r.writeTimeoutMs = 2000;
+        return r;
+    }
+
+    // A device block: delay 1.5 ms, depth 720, PID 1FFF, FFT "8k", RF 2.5 dB, on, 192.168.1.2,
+    // 473 MHz, counter 1 (lamp silver), undeclared bytes 11 and 21..23 as a marker.
+    static QByteArray DeviceBlock()
+    {
+        return QByteArray::fromHex("983a0000 d002 ff1f 01 19 01 ee 0201a8c0 4068311c 01 abcdef");
+    }
+
+    template <class W>
+    W *Control(const char *name) const
+    {
+        return form.findChild<W *>(QString::fromLatin1(name));
+    }
+
+    QByteArray LastSetBlock() const { return device.lastRequest().mid(3); }
+
+    FakeDevice device;
+    QWidget form;
+    QPushButton *btnGet = nullptr;
+    QPushButton *btnSet = nullptr;
+    TBlockBinding *binding = nullptr;
+    QStringList missing;
+};
+
+TEST_F(KitForm, BindFindsEveryControlAndFillsTheChoices)
+{
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char(' ')).toStdString();
+    auto *mode = Control<QComboBox>("cbMode");
+    ASSERT_EQ(mode->count(), 3);
+    EXPECT_EQ(mode->currentText(), QStringLiteral("2k"));
+    EXPECT_EQ(Control<QLabel>("lblcbMode")->text(), QStringLiteral("FFT"));
+
+    // A control of the wrong kind is reported and skipped.
+    QWidget other;
+    new QCheckBox(&other);
+    other.findChild<QCheckBox *>()->setObjectName(QStringLiteral("cbMode"));
+    TBlockBinder binder(&other, kSampleLayout);
+    EXPECT_TRUE(binder.Bind().contains(QStringLiteral("cbMode")));
+    EXPECT_EQ(binder.control(QStringLiteral("cbMode")), nullptr);
+}
+
+TEST_F(KitForm, GetFillsTheControlsWithoutRunningTheirHandlers)
+{
+    auto *mode = Control<QComboBox>("cbMode");
+    QSignalSpy changes(mode, &QComboBox::currentIndexChanged);
+    device.echoWith(Requests().readRequest, DeviceBlock());
+    QTest::mouseClick(btnGet, Qt::LeftButton);
+
+    EXPECT_TRUE(SameBytes(device.lastRequest(), Requests().readRequest));
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(mode->currentText(), QStringLiteral("8k"));
+    EXPECT_EQ(Control<QLineEdit>("edtDelay")->text(), QStringLiteral("1.5"));
+    EXPECT_EQ(Control<QComboBox>("cbDepth")->currentText(), QStringLiteral("720"));
+    EXPECT_EQ(Control<QLineEdit>("edtPid")->text(), QStringLiteral("1FFF"));
+    EXPECT_EQ(Control<QLineEdit>("edtRf")->text(), QStringLiteral("2.5"));
+    EXPECT_TRUE(Control<QCheckBox>("chkOn")->isChecked());
+    EXPECT_EQ(Control<TIPEdit>("ipAddress")->GetIP(), 0xC0A80102u);
+    EXPECT_EQ(Control<QLineEdit>("edtFrequency")->text(), QStringLiteral("473.000000"));
+    EXPECT_EQ(Control<QLineEdit>("edtCount")->text(), QStringLiteral("1"));
+    EXPECT_EQ(Control<TYesNoShape>("shpAlarm")->brushColor(), LampQColor(LampColour::Silver));
+    EXPECT_TRUE(SameBytes(binding->kept(), DeviceBlock()));
+}
+
+TEST_F(KitForm, SetSendsUndeclaredAndReadOnlyBytesAsLastRead)
+{
+    // Before any Get the kept block is zeros.
+    device.reply(Requests().writeHeader, Requests().writeHeader);
+    Control<QLineEdit>("edtFrequency")->setText(QStringLiteral("474.5"));
+    QTest::mouseClick(btnSet, Qt::LeftButton);
+    QByteArray expected(24, '\0');
+    expected.replace(8, 1, QByteArray::fromHex("00"));                       // "2k"
+    expected.replace(4, 2, QByteArray::fromHex("f000"));                     // first row "240"
+    expected.replace(16, 4, QByteArray::fromHex("a04b481c"));                // 474500000
+    EXPECT_TRUE(SameBytes(LastSetBlock(), expected));
+
+    // After a Get: the device's own bytes come back, the edited ones changed.
+    device.echoWith(Requests().readRequest, DeviceBlock());
+    QTest::mouseClick(btnGet, Qt::LeftButton);
+    Control<QComboBox>("cbDepth")->setCurrentIndex(0);
+    Control<QLineEdit>("edtRf")->setText(QStringLiteral("17")); // clamped to 16 as on exit
+    Control<QComboBox>("cbMode")->setCurrentIndex(-1);          // nothing selected: 255
+    Control<TIPEdit>("ipAddress")->SetIP(0x0A000001);
+    QTest::mouseClick(btnSet, Qt::LeftButton);
+    expected = DeviceBlock();
+    expected.replace(4, 2, QByteArray::fromHex("f000"));
+    expected[8] = char(0xFF);
+    expected[9] = char(160);
+    expected.replace(12, 4, QByteArray::fromHex("0100000a"));
+    EXPECT_TRUE(SameBytes(LastSetBlock(), expected));
+    EXPECT_EQ(Control<QLineEdit>("edtRf")->text(), QStringLiteral("16"));
+    EXPECT_TRUE(SameBytes(binding->kept(), expected));
+}
+
+TEST_F(KitForm, AFailedReadChangesNothingALaterSetWritesBack)
+{
+    device.echoWith(Requests().readRequest, DeviceBlock());
+    QTest::mouseClick(btnGet, Qt::LeftButton);
+    QByteArray other = DeviceBlock();
+    other[11] = 0x11;
+    other[22] = 0x22;
+    other[8] = 0x02;
+    const QByteArray replies[] = {
+        Requests().readRequest + other.first(23),          // short
+        QByteArray::fromHex("475603") + other,             // not an echo
+    };
+    for (const QByteArray &reply : replies) {
+        device.clearScript();
+        device.reply(Requests().readRequest, reply);
+        EXPECT_EQ(binding->Get(), reply.startsWith(Requests().readRequest) ? BlockExchangeResult::Short
+                                                                          : BlockExchangeResult::NotEcho);
+        EXPECT_EQ(Control<QComboBox>("cbMode")->currentText(), QStringLiteral("8k"));
+    }
+    device.clearScript();
+    device.reply(Requests().writeHeader, Requests().writeHeader);
+    QTest::mouseClick(btnSet, Qt::LeftButton);
+    EXPECT_TRUE(SameBytes(LastSetBlock(), DeviceBlock()));
+}
+
+TEST_F(KitForm, ABadValueSendsNothingChangesNothingAndFocusesItsControl)
+{
+    auto *rf = Control<QLineEdit>("edtRf");
+    auto *delay = Control<QLineEdit>("edtDelay");
+    rf->setText(QStringLiteral("7.3"));     // would be repaired to 7, but is collected before the fault
+    delay->setText(QStringLiteral("1.5x"));
+    MessageBoxRecorder boxes;
+    QTest::mouseClick(btnSet, Qt::LeftButton);
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("'1.5x' is not a valid floating point value"));
+    EXPECT_EQ(binding->binder().failedControl(), QStringLiteral("edtDelay"));
+    EXPECT_EQ(form.focusWidget(), delay);
+    EXPECT_EQ(rf->text(), QStringLiteral("7.3"));
+    EXPECT_EQ(binding->kept(), QByteArray(24, '\0'));
+
+    delay->setText(QStringLiteral("429497")); // 4294970000 units: past 4 bytes
+    QTest::mouseClick(btnSet, Qt::LeftButton);
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("'429497' is out of range (0 to 429496.7295)"));
+}
+
+TEST_F(KitForm, SetReReadsWhenAsked)
+{
+    TBlockRequests requests = Requests();
+    requests.reReadAfterSet = true;
+    binding->setRequests(requests);
+    device.reply(requests.writeHeader, requests.writeHeader);
+    device.echoWith(requests.readRequest, DeviceBlock());
+    QSignalSpy done(binding, &TBlockBinding::setDone);
+    EXPECT_EQ(binding->Set(), BlockExchangeResult::Ok);
+    ASSERT_EQ(device.requestCount(), 2u);
+    EXPECT_TRUE(SameBytes(device.requests()[1], requests.readRequest));
+    EXPECT_EQ(Control<QLineEdit>("edtDelay")->text(), QStringLiteral("1.5"));
+    EXPECT_EQ(done.count(), 1);
+}
+
+// The poll runs off the GUI thread: Poll returns while a silent device is still being waited for,
+// and no usable reply changes nothing. An answer lights the lamp on the GUI thread.
+TEST_F(KitForm, PollNeverWaitsOnTheGuiThread)
+{
+    auto *lamp = Control<TYesNoShape>("shpAlarm");
+    device.echoWith(Requests().readRequest, DeviceBlock());
+    binding->Get();
+    ASSERT_EQ(lamp->brushColor(), LampQColor(LampColour::Silver));
+    QSignalSpy polled(binding, &TBlockBinding::polled);
+    device.clearScript();
+    device.silence(Requests().readRequest);
+    ASSERT_TRUE(binding->Poll());
+    EXPECT_TRUE(binding->pollBusy());
+    EXPECT_FALSE(binding->Poll()); // one at a time
+    ASSERT_TRUE(polled.wait(5000));
+    EXPECT_EQ(polled.at(0).at(0).value<BlockExchangeResult>(), BlockExchangeResult::NoReply);
+    EXPECT_FALSE(binding->pollBusy());
+    EXPECT_TRUE(SameBytes(binding->kept(), DeviceBlock()));
+    EXPECT_EQ(lamp->brushColor(), LampQColor(LampColour::Silver));
+
+    QByteArray alarm = DeviceBlock();
+    alarm[20] = 0;
+    device.clearScript();
+    device.echoWith(Requests().readRequest, alarm);
+    ASSERT_TRUE(binding->Poll());
+    ASSERT_TRUE(polled.wait(5000));
+    EXPECT_EQ(lamp->brushColor(), LampQColor(LampColour::Red));
+    EXPECT_TRUE(SameBytes(binding->kept(), alarm));
+}
+
+TEST(KitBinding, APollOutlivedByItsBindingIsDropped)
+{
+    FakeDevice device;
+    device.replyLate(QByteArray::fromHex("475503"), QByteArray::fromHex("475503") + QByteArray(24, '\1'), 200);
+    auto form = std::make_unique<QWidget>();
+    auto *binding = new TBlockBinding(form.get(), kSampleLayout, {QByteArray::fromHex("475503"), {}},
+                                      {[&] { return device.ip(); }, [&] { return int(device.port()); }});
+    ASSERT_TRUE(binding->Poll());
+    form.reset();
+    // The worker finishes and posts its result, which the event loop then drops.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(device.requestCount(), 1u);
+}
+
+} // namespace
+
+
+} // namespace orvik::test
+
+ORVIK_BLOCK_FORM_CONFORMANCE(Kit, orvik::test::kKitSampleBlocks)
