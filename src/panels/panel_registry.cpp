@@ -3,6 +3,8 @@
 #include "panels/d12/tfm_dvb_t_euro.h"
 #include "panels/d13/tfm_dvb_t_china.h"
 #include "panels/d14/tfm_sfn_adapter_frame.h"
+#include "panels/d63/tfm_atsc_t_modulator_frame.h"
+#include "panels/d75/tfm_d75.h"
 #include "panels/tfm_pending_panel.h"
 #include "toolbox/texts/device_types.h"
 
@@ -40,7 +42,8 @@ constexpr bool kOnFirstSelection = true;
 
 // The registration table.
 constexpr std::array kRows{
-    Row{"RegisterTfmAtsc_t_modulatorFrame", 0x63, "TfmAtsc_t_modulatorFrame", "ATSC-T Modulator", kAtStartUp, {}},
+    Row{"RegisterTfmAtsc_t_modulatorFrame", 0x63, "TfmAtsc_t_modulatorFrame", "ATSC-T Modulator", kAtStartUp, {},
+        &CreateTfmAtsc_t_modulatorFrame},
     Row{"RegisterTfmSDI_Encoder", 0x62, "TfmSDI_Encoder", "Transcoder", kAtStartUp, {}},
     Row{"RegisterTfmD64Allocator", 0x65, "TfmD64Allocator", "new ASI distributor", kOnFirstSelection, {}},
     Row{"RegisterTfmD66Encoder", 0x66, "TfmD66Encoder", "H.264 Encoder 4In1", kAtStartUp, {}},
@@ -52,7 +55,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD72", 0x72, "TfmD72", "IP GateWay Tx", kAtStartUp, {}},
     Row{"RegisterTfmD51", 0x51, "TfmD51", "COFDM Modulator", kOnFirstSelection, {}},
     Row{"RegisterTfmD73", 0x73, "TfmD73", "New 4in1 Encoder(SPTS)", kAtStartUp, {}},
-    Row{"RegisterTfmD75", 0x75, "TfmD75", "Communications Machine", kAtStartUp, {}},
+    Row{"RegisterTfmD75", 0x75, "TfmD75", "Communications Machine", kAtStartUp, {}, &CreateTfmD75},
     Row{"RegisterTfmD76", 0x76, "TfmD76", "DVB S2 Modulator", kAtStartUp, {}},
     Row{"RegisterTfmD77", 0x77, "TfmD77", "OV-HD77 High Definition Encoder", kAtStartUp, {}},
     Row{"RegisterTfmD79", 0x79, "TfmD79", "OV-M79 IP Multiplexer", kAtStartUp, {}},

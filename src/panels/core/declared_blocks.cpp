@@ -3,6 +3,8 @@
 #include "panels/core/d12_blocks.h"
 #include "panels/core/d13_blocks.h"
 #include "panels/core/d14_blocks.h"
+#include "panels/core/d63_blocks.h"
+#include "panels/core/d75_blocks.h"
 
 namespace orvik::panels {
 
@@ -13,6 +15,8 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kDtmbParamLayout,
         &kSfnParamLayout,
         &kSfnStatusLayout,
+        &kD63Layout,
+        &kD75Layout,
     };
     return kAll;
 }

@@ -1,6 +1,8 @@
 #include "toolbox/widgets/block_binder.h"
 
 #include "toolbox/tables/conversion_error.h"
+#include "toolbox/tables/decimal_text.h"
+#include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/exit_value10_limit.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -142,6 +144,14 @@ std::int64_t binderRowValue(const TFieldRow &row, QWidget *w, QString *repaired)
     case FieldKind::Whole:
     case FieldKind::Hex: {
         const QString text = binderText(w);
+        // The clamp repairs a number only: text that is not one (an edit that was never left) is
+        // a conversion error, not the minimum.
+        if (row.hasLimits) {
+            if (row.kind == FieldKind::Hex)
+                static_cast<void>(HexTextToInt(text));
+            else if (!TryDecimalToUnits(text, 0))
+                throw ConversionError::notNumber(text);
+        }
         const QString clamped = ClampFieldText(row, text);
         if (repaired)
             *repaired = clamped;

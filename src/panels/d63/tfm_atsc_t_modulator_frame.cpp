@@ -1,0 +1,119 @@
+#include "panels/d63/tfm_atsc_t_modulator_frame.h"
+
+#include "panels/base/t_main_interface.h"
+#include "panels/core/d63_blocks.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/block_file.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+using panels::D63Requests;
+using panels::kD63DeviceType;
+using panels::kD63FileMagic;
+using panels::kD63Layout;
+
+namespace {
+
+// The report list's image of a device event that went wrong.
+constexpr int kD63ReportImage = 48;
+
+void d63ShowFileMessage(QWidget *parent, const QString &text)
+{
+    ShowMessageBox(parent, text, QStringLiteral("ATSC-T Modulator"), QMessageBox::Ok, QMessageBox::Warning);
+}
+
+} // namespace
+
+TfmAtsc_t_modulatorFrame::TfmAtsc_t_modulatorFrame(QWidget *owner) : TfmDev(owner)
+{
+    setObjectName(QStringLiteral("TfmAtsc_t_modulatorFrame"));
+    FDevType = kD63DeviceType;
+
+    m_params = new TBlockBinding(this, kD63Layout, D63Requests(),
+                                 {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+    auto *grid = new QGridLayout;
+    m_params->binder().LayOut(grid);
+
+    btnGet = new QPushButton(this);
+    btnGet->setObjectName(QStringLiteral("btnGet"));
+    btnSet = new QPushButton(this);
+    btnSet->setObjectName(QStringLiteral("btnSet"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnGet);
+    buttons->addWidget(btnSet);
+    buttons->addStretch();
+
+    auto *page = new QVBoxLayout(this);
+    page->addLayout(grid);
+    page->addLayout(buttons);
+    page->addStretch();
+
+    m_params->OwnButtons(btnGet, btnSet);
+    connect(m_params, &TBlockBinding::setDone, this,
+            [this](BlockExchangeResult result) { reportSet(int(result)); });
+}
+
+void TfmAtsc_t_modulatorFrame::InitUI()
+{
+    btnGet->setText(Text(TextId::Get));
+    btnSet->setText(Text(TextId::Set));
+    // Fills both lists (first row selected) and binds the two edits' exit clamps.
+    m_params->binder().Bind();
+}
+
+void TfmAtsc_t_modulatorFrame::SetActive(bool active)
+{
+    TfmDev::SetActive(active);
+    if (IsActive() && IsDeviceOnline())
+        btnGet->click();
+}
+
+void TfmAtsc_t_modulatorFrame::FactorySetting()
+{
+    btnGet->click();
+}
+
+void TfmAtsc_t_modulatorFrame::SaveDevCfg(const QString &fileName)
+{
+    QByteArray block;
+    if (!GuardConversion([&] { block = m_params->Collect(); }, this))
+        return;
+    const TBlockFileResult saved = SaveBlockFile(fileName, kD63FileMagic, kD63Layout, block);
+    if (!saved.ok)
+        d63ShowFileMessage(this, saved.message);
+}
+
+void TfmAtsc_t_modulatorFrame::LoadDevCfg(const QString &fileName)
+{
+    const TBlockFileResult loaded = LoadBlockFile(fileName, kD63FileMagic, kD63Layout);
+    if (!loaded.ok) {
+        d63ShowFileMessage(this, loaded.message);
+        return;
+    }
+    m_params->setKept(loaded.block);
+    m_params->Show();
+    btnSet->click(); // collects what is shown and sends it
+}
+
+void TfmAtsc_t_modulatorFrame::reportSet(int result)
+{
+    if (BlockExchangeResult(result) == BlockExchangeResult::Ok || !FMainInterface)
+        return;
+    FMainInterface->AppendReport(kD63ReportImage, GetDeviceIp(), FDevType, 0,
+                                 QStringLiteral("Set: the device did not confirm the settings"));
+}
+
+TfmDev *CreateTfmAtsc_t_modulatorFrame(QWidget *owner)
+{
+    return new TfmAtsc_t_modulatorFrame(owner);
+}
+
+} // namespace orvik
