@@ -86,7 +86,7 @@ awk '
     n = split("install check,configure,build,test", ph, ",")
     for (i = 1; i <= n; i++)
       printf "%-14s %10s %5.1f%% %12s %5.1f%%\n", ph[i], mmss(w[ph[i]]), 100 * w[ph[i]] / tw,
-             mmss(c[ph[i]]), tc > 0 ? 100 * c[ph[i]] / tc : 0
+             mmss(c[ph[i]]), (tc > 0 ? 100 * c[ph[i]] / tc : 0)
   }' "$tmp/total" "$tmp/phases"
 
 # Per-test figures from ctest's own log: each entry's command, time and gtest totals.

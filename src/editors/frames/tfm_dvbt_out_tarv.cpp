@@ -23,7 +23,7 @@ using namespace frames;
 
 namespace {
 
-const QColor kLampOff(0xC0, 0xC0, 0xC0);
+const QColor kTarvLampOff(0xC0, 0xC0, 0xC0);
 constexpr int kReplyBufferSize = 1024;
 constexpr int kTimeoutMs = 500;
 
@@ -102,7 +102,7 @@ TfmDvbtOutTarv::TfmDvbtOutTarv(QWidget *parent)
         lblStatusFrequency[i] = new QLabel(QStringLiteral("0"), this);
         shapeOverflow[i] = new TYesNoShape(this);
         shapeOverflow[i]->setFixedSize(16, 16);
-        shapeOverflow[i]->setBrushColor(kLampOff);
+        shapeOverflow[i]->setBrushColor(kTarvLampOff);
         lblStatusRate[i] = new QLabel(QStringLiteral("0"), this);
         named(cbGuardIntervalCh[i], QStringLiteral("cbGuardInterval") + ch);
         named(cbConstellationCh[i], QStringLiteral("cbConstellation") + ch);
@@ -271,7 +271,7 @@ bool TfmDvbtOutTarv::ShowStatus(QByteArrayView entries)
         return false;
     for (int i = 0; i < 2; ++i) {
         lblStatusFrequency[i]->setText(UnitsText((*status)[i].frequencyKhz, 3) + QStringLiteral("MHz"));
-        shapeOverflow[i]->setBrushColor((*status)[i].overflow ? QColor(Qt::red) : kLampOff);
+        shapeOverflow[i]->setBrushColor((*status)[i].overflow ? QColor(Qt::red) : kTarvLampOff);
         lblStatusRate[i]->setText(UnitsText((*status)[i].rateKbps, 3) + QStringLiteral("Mbps"));
     }
     return true;

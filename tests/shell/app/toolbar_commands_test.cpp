@@ -42,7 +42,7 @@ QByteArray Be16(int v)
 const QByteArray kTransferId = Bytes({0xA1, 0xB2, 0xC3, 0xD4});
 
 // A panel that records the operations the commands call, and the address it was bound to then.
-class ProbePanel : public TfmDev {
+class ToolbarProbePanel : public TfmDev {
 public:
     using TfmDev::TfmDev;
     QStringList calls;
@@ -339,7 +339,7 @@ TEST_F(ToolbarCommandsTest, FailedLocalSaveKeepsTheFileAndIsReported)
 
 TEST_F(ToolbarCommandsTest, PanelsTakeLocalSaveLoadUndoAndRedo)
 {
-    auto *panel = new ProbePanel(m_window->PageControl1);
+    auto *panel = new ToolbarProbePanel(m_window->PageControl1);
     AddPanelEntry(panel, kProbeType);
     m_chosenFile = QDir(m_folder.path()).filePath(QStringLiteral("panel.bin"));
     selectDevice(kProbeType, QStringLiteral("10.1.2.3"), 4000);
