@@ -24,8 +24,8 @@ using namespace frames;
 
 namespace {
 
-const QColor kLampOff(0xC0, 0xC0, 0xC0);
-constexpr int kTimeoutMs = 500;
+const QColor kD67LampOff(0xC0, 0xC0, 0xC0);
+constexpr int kD67TimeoutMs = 500;
 constexpr int kReadBufferSize = 1028;
 constexpr int kStatusBufferSize = 1248;
 constexpr int kBufferLevelMax = 16384;
@@ -101,7 +101,7 @@ void TfmD67Channel_cfg::InitUI()
         auto lamp = [&](TYesNoShape *&shape) {
             shape = new TYesNoShape(this);
             shape->setFixedSize(lampSide, lampSide);
-            shape->setBrushColor(kLampOff);
+            shape->setBrushColor(kD67LampOff);
         };
         lamp(r.shapeIpLock);
         lamp(r.shapeTsLock);
@@ -136,7 +136,7 @@ int TfmD67Channel_cfg::exchange(const QByteArray &request, std::vector<std::uint
         return -1;
     std::fill(buffer.begin(), buffer.end(), 0);
     std::copy(request.begin(), request.end(), buffer.begin());
-    return SendRequest(m_address.ip(), m_address.port(), buffer, int(request.size()), kTimeoutMs);
+    return SendRequest(m_address.ip(), m_address.port(), buffer, int(request.size()), kD67TimeoutMs);
 }
 
 void TfmD67Channel_cfg::btnGetClick()
@@ -194,9 +194,9 @@ void TfmD67Channel_cfg::RefreshStatus()
     for (int i = 0; i < kD67InputCount; ++i) {
         const TD67InputStatus &s = (*status)[std::size_t(i)];
         InputRow &r = m_rows[std::size_t(i)];
-        r.shapeIpLock->setBrushColor(s.ipLock != 0 ? QColor(Qt::green) : kLampOff);
-        r.shapeTsLock->setBrushColor(s.tsLock != 0 ? QColor(Qt::green) : kLampOff);
-        r.shapeOverflow->setBrushColor(s.overflow != 0 ? QColor(Qt::red) : kLampOff);
+        r.shapeIpLock->setBrushColor(s.ipLock != 0 ? QColor(Qt::green) : kD67LampOff);
+        r.shapeTsLock->setBrushColor(s.tsLock != 0 ? QColor(Qt::green) : kD67LampOff);
+        r.shapeOverflow->setBrushColor(s.overflow != 0 ? QColor(Qt::red) : kD67LampOff);
         r.ggeTsBuffer->setValue(int(std::min<std::uint32_t>(s.bufferLevel, kBufferLevelMax)));
         r.lblTotal->setText(QString::asprintf("%5.2f", s.totalKbps * 0.001));
         r.lblValid->setText(QString::asprintf("%5.2f", s.validKbps * 0.001));

@@ -14,7 +14,7 @@ namespace {
 
 enum class StreamCaptions { Names, Pids };
 
-QString hex4(quint32 value)
+QString infoHex4(quint32 value)
 {
     return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
 }
@@ -23,21 +23,21 @@ bool edit(TAboutBox13 &dialog, TPrgInfo &program, bool withProvider, StreamCapti
 {
     dialog.lvPrgInfo->clear();
     dialog.addRow(Text(TextId::ProgramName), QString(), QString::fromUtf8(program.nameText()));
-    dialog.addRow(Text(TextId::ProgramNum), QString(), hex4(program.programNumber));
-    dialog.addRow(QStringLiteral("PMT PID"), QString(), hex4(program.pmtPid));
-    dialog.addRow(QStringLiteral("PcrPid"), QString(), hex4(program.pcrPid));
-    dialog.addRow(QStringLiteral("service type"), QString(), hex4(program.serviceType));
+    dialog.addRow(Text(TextId::ProgramNum), QString(), infoHex4(program.programNumber));
+    dialog.addRow(QStringLiteral("PMT PID"), QString(), infoHex4(program.pmtPid));
+    dialog.addRow(QStringLiteral("PcrPid"), QString(), infoHex4(program.pcrPid));
+    dialog.addRow(QStringLiteral("service type"), QString(), infoHex4(program.serviceType));
     if (withProvider)
         dialog.addRow(QStringLiteral("service provider"), QString(), QString::fromUtf8(program.providerText()));
     const int streams = qMin<int>(program.esCount, TPrgInfo::kMaxStreams);
     for (int i = 0; i < streams; ++i) {
         const int type = program.esTypes[size_t(i)];
-        dialog.addRow(captions == StreamCaptions::Names ? StreamTypeName(type) : PidRowCaption(type), hex4(type),
-                      hex4(program.esPids[size_t(i)]));
+        dialog.addRow(captions == StreamCaptions::Names ? StreamTypeName(type) : PidRowCaption(type), infoHex4(type),
+                      infoHex4(program.esPids[size_t(i)]));
     }
     const int ecms = qMin<int>(program.ecmCount, TPrgInfo::kMaxEcm);
     for (int i = 0; i < ecms; ++i)
-        dialog.addRow(QStringLiteral("ECM PID"), QString(), hex4(program.ecmPids[size_t(i)]));
+        dialog.addRow(QStringLiteral("ECM PID"), QString(), infoHex4(program.ecmPids[size_t(i)]));
 
     if (dialog.exec() != 1)
         return false;

@@ -21,7 +21,7 @@ namespace {
 constexpr OutputChoice kIsdbChoices[] = {{"A", 0}, {"B", 1}};
 constexpr OutputChoice kRoutingChoices[] = {{"A", 1}, {"B", 2}, {"A,B", 3}};
 
-QString hex4(quint32 value)
+QString entryHex4(quint32 value)
 {
     return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
 }
@@ -134,8 +134,8 @@ bool TransparentTransmitEntryDialog::Execute(TTransparentTransmitItem &item)
         edtOutLayer->setText(QString::number(std::int32_t(item.outputLayer)));
     if (edtOutChId && item.outputChannel >= 0)
         SelectByObject(edtOutChId, item.outputChannel);
-    edtOldPid->setText(hex4(item.oldPid));
-    edtNewPid->setText(hex4(item.newPid));
+    edtOldPid->setText(entryHex4(item.oldPid));
+    edtNewPid->setText(entryHex4(item.newPid));
     if (exec() != 1)
         return false;
     item.inputChannel = m_values.inputChannel;

@@ -13,7 +13,7 @@ namespace {
 
 using PassRow = OwnedRow<TTransparentTransmitItem>;
 
-QString hex4(quint32 value)
+QString prefixedHex4(quint32 value)
 {
     return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
 }
@@ -44,11 +44,11 @@ void D89ShowTransparentTransmitItem(QTreeWidgetItem *row, const TTransparentTran
             break;
         }
     }
-    row->setText(0, hex4(item.inputChannel));
+    row->setText(0, prefixedHex4(item.inputChannel));
     row->setText(1, output);
-    row->setText(2, hex4(item.outputLayer));
-    row->setText(3, hex4(item.oldPid));
-    row->setText(4, hex4(item.newPid));
+    row->setText(2, prefixedHex4(item.outputLayer));
+    row->setText(3, prefixedHex4(item.oldPid));
+    row->setText(4, prefixedHex4(item.newPid));
 }
 
 TransparentTransmitList::TransparentTransmitList(const TTransparentTransmitItem &newItem,

@@ -8,9 +8,9 @@ namespace orvik {
 
 namespace {
 
-constexpr char kG = 0x47;
+constexpr char kProgressG = 0x47;
 constexpr char kJobProgress = static_cast<char>(0xAA);
-constexpr int kBufferSize = 1024;
+constexpr int kProgressBufferSize = 1024;
 
 std::uint32_t getLe32(QByteArrayView bytes, int offset)
 {
@@ -25,7 +25,7 @@ std::uint32_t getLe32(QByteArrayView bytes, int offset)
 QByteArray EncodeJobProgressRequest(std::uint32_t jobId)
 {
     QByteArray bytes(6, '\0');
-    bytes[0] = kG;
+    bytes[0] = kProgressG;
     bytes[1] = kJobProgress;
     for (int k = 0; k < 4; ++k)
         bytes[2 + k] = static_cast<char>((jobId >> (8 * k)) & 0xFF);
@@ -34,14 +34,14 @@ QByteArray EncodeJobProgressRequest(std::uint32_t jobId)
 
 std::optional<TJobProgressReply> DecodeJobProgressReply(QByteArrayView reply)
 {
-    if (reply.size() < kJobProgressReplySize || reply[0] != kG || reply[1] != kJobProgress)
+    if (reply.size() < kJobProgressReplySize || reply[0] != kProgressG || reply[1] != kJobProgress)
         return std::nullopt;
     return TJobProgressReply{getLe32(reply, 6), getLe32(reply, 14)};
 }
 
 std::optional<TJobProgressReply> QueryJobProgress(const QString &ip, int port, std::uint32_t jobId)
 {
-    std::array<std::uint8_t, kBufferSize> buffer{};
+    std::array<std::uint8_t, kProgressBufferSize> buffer{};
     const QByteArray request = EncodeJobProgressRequest(jobId);
     std::copy(request.begin(), request.end(), buffer.begin());
     const int received = SendRequest(ip, port, buffer, int(request.size()), kJobProgressTimeoutMs);

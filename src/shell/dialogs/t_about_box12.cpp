@@ -17,24 +17,24 @@ namespace orvik {
 
 namespace {
 
-const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
-constexpr int kEditChars = 16;
+const QColor kBox12SkyBlue(0xA6, 0xCA, 0xF0);
+constexpr int kUserEditChars = 16;
 constexpr int kLevelOperator = 0;
 constexpr int kLevelAdmin = 1;
 
 void paint(QWidget *widget, bool enabled)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, enabled ? QColor(Qt::white) : kSkyBlue);
+    palette.setColor(QPalette::Base, enabled ? QColor(Qt::white) : kBox12SkyBlue);
     widget->setPalette(palette);
     widget->setEnabled(enabled);
 }
 
-QLineEdit *makeEdit(const char *name, bool password, QWidget *parent)
+QLineEdit *makeUserEdit(const char *name, bool password, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(kEditChars);
+    edit->setMaxLength(kUserEditChars);
     if (password)
         edit->setEchoMode(QLineEdit::Password);
     return edit;
@@ -57,15 +57,15 @@ TAboutBox12::TAboutBox12(QWidget *parent)
     setWindowTitle(QStringLiteral("User Setting"));
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    Edit5 = makeEdit("Edit5", false, this);
-    Edit2 = makeEdit("Edit2", true, this);
+    Edit5 = makeUserEdit("Edit5", false, this);
+    Edit2 = makeUserEdit("Edit2", true, this);
     auto *group = new QGroupBox(this);
     ComboBox3 = new QComboBox(group);
     ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
     ComboBox3->addItems({QStringLiteral("Operator"), QStringLiteral("Admin")});
-    Edit1 = makeEdit("Edit1", false, group);
-    Edit3 = makeEdit("Edit3", true, group);
-    Edit4 = makeEdit("Edit4", true, group);
+    Edit1 = makeUserEdit("Edit1", false, group);
+    Edit3 = makeUserEdit("Edit3", true, group);
+    Edit4 = makeUserEdit("Edit4", true, group);
     CheckBox1 = new QCheckBox(QStringLiteral("Edit Information"), group);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     BitBtn3 = makeButton(QStringLiteral("Add"), "BitBtn3", group);

@@ -12,7 +12,7 @@ namespace orvik {
 
 namespace {
 constexpr int kAnimationMs = 500;
-const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
+const QColor kBox8SkyBlue(0xA6, 0xCA, 0xF0);
 }
 
 TAboutBox8::TAboutBox8(QWidget *parent)
@@ -22,7 +22,7 @@ TAboutBox8::TAboutBox8(QWidget *parent)
     setWindowTitle(QStringLiteral("About"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kSkyBlue);
+    palette.setColor(QPalette::Window, kBox8SkyBlue);
     setPalette(palette);
 
     auto *panel = new QFrame(this);

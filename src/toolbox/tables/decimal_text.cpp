@@ -25,7 +25,7 @@ struct WrittenDecimal
     long exponent = 0;
 };
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDecimalDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 std::optional<WrittenDecimal> parseDecimal(QStringView text)
 {
@@ -42,7 +42,7 @@ std::optional<WrittenDecimal> parseDecimal(QStringView text)
     bool point = false;
     for (; i < n; ++i) {
         const QChar c = text[i];
-        if (isDigit(c)) {
+        if (isDecimalDigit(c)) {
             ++mantissaDigits;
             if (point)
                 ++fractionDigits;
@@ -64,9 +64,9 @@ std::optional<WrittenDecimal> parseDecimal(QStringView text)
             negativeExponent = text[i] == u'-';
             ++i;
         }
-        if (i >= n || !isDigit(text[i]))
+        if (i >= n || !isDecimalDigit(text[i]))
             return std::nullopt;
-        for (; i < n && isDigit(text[i]); ++i)
+        for (; i < n && isDecimalDigit(text[i]); ++i)
             exponent = std::min(kExponentCap, exponent * 10 + (text[i].unicode() - u'0'));
         if (negativeExponent)
             exponent = -exponent;
@@ -250,7 +250,7 @@ std::optional<int> TryStrToInt(QStringView text) noexcept
             return std::nullopt;
         std::uint32_t value = 0;
         for (const QChar c : hex) {
-            const int digit = isDigit(c) ? c.unicode() - u'0'
+            const int digit = isDecimalDigit(c) ? c.unicode() - u'0'
                 : (c >= u'A' && c <= u'F') ? c.unicode() - u'A' + 10
                 : (c >= u'a' && c <= u'f') ? c.unicode() - u'a' + 10
                 : -1;
@@ -267,7 +267,7 @@ std::optional<int> TryStrToInt(QStringView text) noexcept
         return std::nullopt;
     std::int64_t value = 0;
     for (const QChar c : rest) {
-        if (!isDigit(c))
+        if (!isDecimalDigit(c))
             return std::nullopt;
         value = value * 10 + (c.unicode() - u'0');
         if (value > static_cast<std::int64_t>(INT32_MAX) + 1)

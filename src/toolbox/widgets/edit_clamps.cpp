@@ -47,7 +47,7 @@ std::optional<int> readHexText(const QString &text)
     }
 }
 
-QString fourHexDigits(int value)
+QString clampHex4(int value)
 {
     return QString::number(static_cast<uint>(value), 16).toUpper().rightJustified(4, u'0');
 }
@@ -68,9 +68,9 @@ void ClampHexEdit(QLineEdit *edit, int minimum, int maximum)
 {
     const std::optional<int> value = readHexText(edit->text());
     if (!value || *value < minimum)
-        edit->setText(fourHexDigits(minimum));
+        edit->setText(clampHex4(minimum));
     else if (*value > maximum)
-        edit->setText(fourHexDigits(maximum));
+        edit->setText(clampHex4(maximum));
 }
 
 void ExitPortRange(QLineEdit *edit)

@@ -10,7 +10,7 @@
 namespace orvik {
 namespace {
 
-QByteArray hex(const char *text)
+QByteArray fileHex(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
@@ -47,11 +47,11 @@ TEST(NitFileTest, CableRecordLayoutIsLittleEndian)
     QString error;
     const QByteArray bytes = NitFile::encode(c, NitFileForm::CableOnly, &error);
     ASSERT_TRUE(error.isEmpty());
-    EXPECT_EQ(bytes, hex("41 3412 01 4E 00 00 01000000"
+    EXPECT_EQ(bytes, fileHex("41 3412 01 4E 00 00 01000000"
                          "1F00 0200 00000000 0000000000005940 00 03 000000000000"
                          "0000000000801B40 00 00000000000000"));
     QByteArray full = NitFile::encode(c, NitFileForm::Full, &error);
-    EXPECT_EQ(full, bytes + hex("00000000"));
+    EXPECT_EQ(full, bytes + fileHex("00000000"));
 }
 
 TEST(NitFileTest, RoundTripKeepsEveryRow)
@@ -96,9 +96,9 @@ TEST(NitFileTest, DamagedFilesLoadNothingAndSaySo)
     QByteArray wrongMagic = full;
     wrongMagic[0] = 'B';
     QByteArray hugeCount = full.left(12);
-    hugeCount += hex("FFFFFF7F");
+    hugeCount += fileHex("FFFFFF7F");
     QByteArray negative = full.left(12);
-    negative += hex("FFFFFFFF");
+    negative += fileHex("FFFFFFFF");
     const QByteArray cases[] = {QByteArray(), wrongMagic, full.left(2), full.left(5), full.left(30),
                                 full.left(full.size() - 1), hugeCount, negative};
     for (const QByteArray &bytes : cases) {

@@ -8,7 +8,7 @@
 namespace orvik {
 namespace {
 
-QByteArray hex(const char *text)
+QByteArray recordHex(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
@@ -46,10 +46,10 @@ TEST(NitText, IntegerAndHexTexts)
 
 TEST(NitBcd, EncodeRefusesWhatDoesNotFit)
 {
-    EXPECT_EQ(nit_bcd::Encode(4745000, 8), hex("04745000"));
-    EXPECT_EQ(nit_bcd::Encode(68750, 7), hex("00687500"));
+    EXPECT_EQ(nit_bcd::Encode(4745000, 8), recordHex("04745000"));
+    EXPECT_EQ(nit_bcd::Encode(68750, 7), recordHex("00687500"));
     EXPECT_FALSE(nit_bcd::Encode(123456000, 8));
-    EXPECT_EQ(nit_bcd::Decode(hex("01172500").constData(), 8), 1172500u);
+    EXPECT_EQ(nit_bcd::Decode(recordHex("01172500").constData(), 8), 1172500u);
 }
 
 TEST(IsdbNitEntry, RoundTripAndFieldPlaces)
@@ -69,9 +69,9 @@ TEST(IsdbNitEntry, RoundTripAndFieldPlaces)
     e.byte71 = 0x5A;
     const QByteArray bytes = e.encode();
     ASSERT_EQ(bytes.size(), TIsdbNitTsEntry::kSize);
-    EXPECT_EQ(bytes.left(4), hex("E07F3412"));
-    EXPECT_EQ(bytes.mid(68, 8), hex("0000025A00040104"));
-    EXPECT_EQ(bytes.mid(136, 12), hex("0002BC0A0000FF016009391C"));
+    EXPECT_EQ(bytes.left(4), recordHex("E07F3412"));
+    EXPECT_EQ(bytes.mid(68, 8), recordHex("0000025A00040104"));
+    EXPECT_EQ(bytes.mid(136, 12), recordHex("0002BC0A0000FF016009391C"));
     EXPECT_EQ(e.name(), QString(64, QLatin1Char('n')));
     const auto back = TIsdbNitTsEntry::decode(bytes);
     ASSERT_TRUE(back);
@@ -101,12 +101,12 @@ TEST(ServiceDescriptor, WriteAndReadBack)
 {
     TServiceDescriptorRecord r;
     r.service_type = 1;
-    EXPECT_EQ(WriteServiceDescriptor(r), hex("4803010000"));
+    EXPECT_EQ(WriteServiceDescriptor(r), recordHex("4803010000"));
     r.provider_name = "Prov";
     r.service_name = "News";
     const auto bytes = WriteServiceDescriptor(r);
     ASSERT_TRUE(bytes);
-    EXPECT_EQ(*bytes, hex("480B0104") + "Prov" + char(4) + "News");
+    EXPECT_EQ(*bytes, recordHex("480B0104") + "Prov" + char(4) + "News");
     TServiceDescriptorRecord back;
     EXPECT_EQ(ReadServiceDescriptor(back, *bytes + "tail"), 13);
     EXPECT_EQ(back, r);
@@ -139,7 +139,7 @@ TEST(TimeOffsetRecords, RegionEntriesFromZones)
     r.regions[5].country_region_id = 9; // unused entries keep what they hold
     const QByteArray bytes = r.encode();
     ASSERT_EQ(bytes.size(), 484);
-    EXPECT_EQ(bytes.left(12), QByteArray("IND") + hex("01 01003005 1B000000"));
+    EXPECT_EQ(bytes.left(12), QByteArray("IND") + recordHex("01 01003005 1B000000"));
     EXPECT_EQ(TCountryOffsetRecord::decode(bytes), r);
     EXPECT_FALSE(TCountryOffsetRecord::decode(bytes.left(483)));
 }

@@ -8,7 +8,7 @@
 namespace orvik {
 namespace {
 
-QByteArray hex(const char *text)
+QByteArray sectionHex(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text));
 }
@@ -66,7 +66,7 @@ TEST(NitSection, DefaultContentGivesTheGoldenSection)
 {
     const NitBuildResult r = BuildNitSection(NitContent{}, 1);
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    EXPECT_EQ(r.section, hex("40F0120001C30000F0054003445456F000AEE48CD5"));
+    EXPECT_EQ(r.section, sectionHex("40F0120001C30000F0054003445456F000AEE48CD5"));
 }
 
 TEST(NitSection, VersionIsTakenModulo32)
@@ -83,7 +83,7 @@ TEST(NitSection, PrivateDescriptorIsSentOnlyForANonZeroTag)
     c.privateContent = QStringLiteral("ABC");
     NitBuildResult r = BuildNitSection(c, 1);
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.section.mid(10, 9), hex("40034454568002ABC0"));
+    EXPECT_EQ(r.section.mid(10, 9), sectionHex("40034454568002ABC0"));
     EXPECT_EQ(r.privateContent, QStringLiteral("ABC0"));
 
     for (const char *tag : {"", "0", "00"}) {
@@ -105,11 +105,11 @@ TEST(NitSection, LogicalChannelDescriptorFollowsThePrivateOne)
     NitContent c;
     c.privateTag = QStringLiteral("80");
     c.privateContent = QStringLiteral("AB");
-    c.lcnDescriptor = hex("830401018005");
+    c.lcnDescriptor = sectionHex("830401018005");
     const NitBuildResult r = BuildNitSection(c, 1);
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.section.mid(8, 2), hex("F00E")); // 5 + 3 + 6
-    EXPECT_EQ(r.section.mid(15, 9), hex("8001AB830401018005"));
+    EXPECT_EQ(r.section.mid(8, 2), sectionHex("F00E")); // 5 + 3 + 6
+    EXPECT_EQ(r.section.mid(15, 9), sectionHex("8001AB830401018005"));
 }
 
 TEST(NitSection, BadNumbersAndOversizeContentAreRefused)
@@ -141,7 +141,7 @@ TEST(NitSection, NetworkIdAcceptsDecimalAndHexadecimal)
     NitContent c;
     for (const char *text : {"4660", "0x1234", "$1234"}) {
         c.networkId = QString::fromLatin1(text);
-        EXPECT_EQ(BuildNitSection(c, 1).section.mid(3, 2), hex("1234")) << text;
+        EXPECT_EQ(BuildNitSection(c, 1).section.mid(3, 2), sectionHex("1234")) << text;
     }
 }
 
@@ -163,7 +163,7 @@ TEST(NitSection, IndependentDecoderReadsEveryPart)
     c.networkName = QStringLiteral("Metro");
     c.privateTag = QStringLiteral("80");
     c.privateContent = QStringLiteral("0102");
-    c.lcnDescriptor = hex("830401018005");
+    c.lcnDescriptor = sectionHex("830401018005");
     c.cable = {cable("474", "6.875"), {QStringLiteral("0x22"), QStringLiteral("0x3001"),
                                        QStringLiteral("858"), QStringLiteral("6.9"), 5}};
     c.satellite = {satellite("11.725", "27.5", 1)};
@@ -179,14 +179,14 @@ TEST(NitSection, IndependentDecoderReadsEveryPart)
     EXPECT_TRUE(nit->currentNext);
     ASSERT_EQ(nit->descriptors.size(), 3);
     EXPECT_EQ(nit->descriptors[0], std::make_pair(0x40, QByteArray("Metro")));
-    EXPECT_EQ(nit->descriptors[1], std::make_pair(0x80, hex("0102")));
-    EXPECT_EQ(nit->descriptors[2], std::make_pair(0x83, hex("01018005")));
+    EXPECT_EQ(nit->descriptors[1], std::make_pair(0x80, sectionHex("0102")));
+    EXPECT_EQ(nit->descriptors[2], std::make_pair(0x83, sectionHex("01018005")));
     ASSERT_EQ(nit->streams.size(), 3);
     EXPECT_EQ(nit->streams[1].tsId, 0x22);
     EXPECT_EQ(nit->streams[1].originalNetworkId, 0x3001);
     ASSERT_EQ(nit->streams[1].descriptors.size(), 1);
-    EXPECT_EQ(nit->streams[1].descriptors[0], std::make_pair(0x44, hex("08580000FFF00500690000")));
-    EXPECT_EQ(nit->streams[2].descriptors[0], std::make_pair(0x43, hex("0117250000002102750000")));
+    EXPECT_EQ(nit->streams[1].descriptors[0], std::make_pair(0x44, sectionHex("08580000FFF00500690000")));
+    EXPECT_EQ(nit->streams[2].descriptors[0], std::make_pair(0x43, sectionHex("0117250000002102750000")));
 }
 
 } // namespace

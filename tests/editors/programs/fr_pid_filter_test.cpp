@@ -33,18 +33,18 @@ protected:
     TfrPidFilter frame;
 };
 
-const QByteArray kGet = Bytes({0x47, 'H', 0x11, 0x00});
+const QByteArray kPidFilterGet = Bytes({0x47, 'H', 0x11, 0x00});
 const QByteArray kBlock = Bytes({2, 0, 0x80, 0x00, 0x11, 0x00, 0x01, 0x00});
 
 TEST_F(PidFilterTest, RefreshShowsTheBlockAndSettingWritesTheCheckMarksBack)
 {
-    device.echoWith(kGet, kBlock);
+    device.echoWith(kPidFilterGet, kBlock);
     device.echoWith(Bytes({0x47, 'H', 0x11, 0x01}), {});
     QSignalSpy refreshed(&frame, &TfrPidFilter::refreshed);
     Press(frame.btnGetPidFilterTable);
     ASSERT_EQ(refreshed.count(), 1);
     EXPECT_TRUE(refreshed[0][0].toBool());
-    EXPECT_EQ(device.lastRequest(), kGet);
+    EXPECT_EQ(device.lastRequest(), kPidFilterGet);
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("SDT [x]"), QStringLiteral("PMT:0x0100")}));
 
     frame.cklbPidFilter->item(0)->setCheckState(Qt::Unchecked);
@@ -56,7 +56,7 @@ TEST_F(PidFilterTest, RefreshShowsTheBlockAndSettingWritesTheCheckMarksBack)
 
 TEST_F(PidFilterTest, FlagBitsBesideTheBlockMarkSurviveAndUnselectAllClearsOnlyBit7)
 {
-    device.echoWith(kGet, Bytes({2, 0, 0xC5, 0x00, 0x13, 0x05, 0x1F, 0xFF}));
+    device.echoWith(kPidFilterGet, Bytes({2, 0, 0xC5, 0x00, 0x13, 0x05, 0x1F, 0xFF}));
     Press(frame.btnGetPidFilterTable);
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("PMT:0x0013 [x]"), QStringLiteral("PMT:0x1FFF")}));
     Press(frame.btnUnselectall);
@@ -69,7 +69,7 @@ TEST_F(PidFilterTest, FlagBitsBesideTheBlockMarkSurviveAndUnselectAllClearsOnlyB
 
 TEST_F(PidFilterTest, AFailedOrShortRefreshLeavesTheListAsItWas)
 {
-    device.echoWith(kGet, kBlock);
+    device.echoWith(kPidFilterGet, kBlock);
     Press(frame.btnGetPidFilterTable);
     const QStringList before = lines();
     ASSERT_EQ(before.size(), 2);
@@ -81,7 +81,7 @@ TEST_F(PidFilterTest, AFailedOrShortRefreshLeavesTheListAsItWas)
     };
     for (const QByteArray &reply : badReplies) {
         device.clearScript();
-        device.reply(kGet, reply);
+        device.reply(kPidFilterGet, reply);
         QSignalSpy refreshed(&frame, &TfrPidFilter::refreshed);
         Press(frame.btnGetPidFilterTable);
         ASSERT_EQ(refreshed.count(), 1);
@@ -94,7 +94,7 @@ TEST_F(PidFilterTest, EmptyAndOversizedCountsShowNothingAndBuildAnEmptyBlock)
 {
     for (const QByteArray &block : {Bytes({0, 0}), Bytes({0x80, 0})}) {
         device.clearScript();
-        device.echoWith(kGet, block);
+        device.echoWith(kPidFilterGet, block);
         Press(frame.btnGetPidFilterTable);
         EXPECT_EQ(frame.cklbPidFilter->count(), 0);
         std::array<std::uint8_t, 8> out{0xEE, 0xEE};
@@ -110,7 +110,7 @@ TEST_F(PidFilterTest, TwoFramesKeepTheirOwnTablesAndTheChannelRequestCarriesTheC
 {
     TfrPidFilter second;
     second.bindExchange({0x93, std::uint8_t(2)}, {[this] { return device.ip(); }, [this] { return int(device.port()); }});
-    device.echoWith(kGet, kBlock);
+    device.echoWith(kPidFilterGet, kBlock);
     device.echoWith(Bytes({0x47, 0x93, 0x11, 0x00, 2}), Bytes({1, 0, 0x00, 0x00, 0x12}));
     Press(frame.btnGetPidFilterTable);
     Press(second.btnGetPidFilterTable);

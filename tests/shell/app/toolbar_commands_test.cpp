@@ -26,7 +26,7 @@ namespace {
 using test::FakeDevice;
 using test::FakeDatagram;
 
-QByteArray Bytes(std::initializer_list<int> values)
+QByteArray ToolbarBytes(std::initializer_list<int> values)
 {
     QByteArray bytes;
     for (int v : values)
@@ -36,13 +36,13 @@ QByteArray Bytes(std::initializer_list<int> values)
 
 QByteArray Be16(int v)
 {
-    return Bytes({(v >> 8) & 0xFF, v & 0xFF});
+    return ToolbarBytes({(v >> 8) & 0xFF, v & 0xFF});
 }
 
-const QByteArray kTransferId = Bytes({0xA1, 0xB2, 0xC3, 0xD4});
+const QByteArray kTransferId = ToolbarBytes({0xA1, 0xB2, 0xC3, 0xD4});
 
 // A panel that records the operations the commands call, and the address it was bound to then.
-class ProbePanel : public TfmDev {
+class ToolbarProbePanel : public TfmDev {
 public:
     using TfmDev::TfmDev;
     QStringList calls;
@@ -129,11 +129,11 @@ TEST_F(ToolbarCommandsTest, RemoteLoadRefreshesOnlyAfterAProperReply)
         std::function<void(FakeDevice &)> script;
         bool followUp;
     } cases[] = {
-        {"echo", [](FakeDevice &d) { d.reply(Bytes({0x47, 0x0A}), Bytes({0x47, 0x0A})); }, true},
+        {"echo", [](FakeDevice &d) { d.reply(ToolbarBytes({0x47, 0x0A}), ToolbarBytes({0x47, 0x0A})); }, true},
         {"silence", [](FakeDevice &) {}, false},
-        {"longer than 2 bytes", [](FakeDevice &d) { d.reply(Bytes({0x47, 0x0A}), Bytes({0x47, 0x0A, 0x00})); }, false},
+        {"longer than 2 bytes", [](FakeDevice &d) { d.reply(ToolbarBytes({0x47, 0x0A}), ToolbarBytes({0x47, 0x0A, 0x00})); }, false},
         {"from another address",
-         [](FakeDevice &d) { d.replyFrom(Bytes({0x47, 0x0A}), Bytes({0x47, 0x0A}), QStringLiteral("127.0.0.2")); },
+         [](FakeDevice &d) { d.replyFrom(ToolbarBytes({0x47, 0x0A}), ToolbarBytes({0x47, 0x0A}), QStringLiteral("127.0.0.2")); },
          false},
     };
     for (const auto &c : cases) {
@@ -147,7 +147,7 @@ TEST_F(ToolbarCommandsTest, RemoteLoadRefreshesOnlyAfterAProperReply)
         m_window->SpeedButton3->click();
         // The DS3 poll stops whatever the device does; its refresh waits for a proper reply.
         EXPECT_FALSE(m_window->Timer1->isActive());
-        EXPECT_EQ(m_device.requests(), std::vector<QByteArray>{Bytes({0x47, 0x0A})});
+        EXPECT_EQ(m_device.requests(), std::vector<QByteArray>{ToolbarBytes({0x47, 0x0A})});
         EXPECT_EQ(m_pauses, c.followUp ? std::vector<int>{500} : std::vector<int>{});
     }
     // The menu item does the same; another type leaves the DS3 poll alone.
@@ -156,7 +156,7 @@ TEST_F(ToolbarCommandsTest, RemoteLoadRefreshesOnlyAfterAProperReply)
     m_window->Timer1->start();
     m_window->findChild<QAction *>(QStringLiteral("N2"))->trigger();
     EXPECT_TRUE(m_window->Timer1->isActive());
-    EXPECT_EQ(m_device.requests(), std::vector<QByteArray>{Bytes({0x47, 0x0A})});
+    EXPECT_EQ(m_device.requests(), std::vector<QByteArray>{ToolbarBytes({0x47, 0x0A})});
 }
 
 TEST_F(ToolbarCommandsTest, RemoteSaveSkipsTheKindsWithoutDeviceMemory)
@@ -173,7 +173,7 @@ TEST_F(ToolbarCommandsTest, RemoteSaveSkipsTheKindsWithoutDeviceMemory)
         selectDevice(c.type);
         m_window->SpeedButton4->click();
         const std::vector<QByteArray> sent = settledRequests(c.sends ? 1 : 0);
-        EXPECT_EQ(sent, c.sends ? std::vector<QByteArray>{Bytes({0x47, 0x09})} : std::vector<QByteArray>{});
+        EXPECT_EQ(sent, c.sends ? std::vector<QByteArray>{ToolbarBytes({0x47, 0x09})} : std::vector<QByteArray>{});
         EXPECT_EQ(m_pauses, c.sends ? std::vector<int>{1000} : std::vector<int>{});
         EXPECT_TRUE(m_window->SpeedButton4->isEnabled());
     }
@@ -187,7 +187,7 @@ TEST_F(ToolbarCommandsTest, RemoteSaveSkipsTheKindsWithoutDeviceMemory)
 
 TEST_F(ToolbarCommandsTest, FactorySettingSendsOnceAfterConfirmation)
 {
-    m_device.reply(Bytes({0x47, 0x0B}), Bytes({0x47, 0x0B}));
+    m_device.reply(ToolbarBytes({0x47, 0x0B}), ToolbarBytes({0x47, 0x0B}));
     ASSERT_NE(FindPanel(0x86), nullptr);
     const struct {
         int type;
@@ -216,7 +216,7 @@ TEST_F(ToolbarCommandsTest, FactorySettingSendsOnceAfterConfirmation)
         EXPECT_EQ(m_messages.requests()[0].caption, QStringLiteral("Factory Setting"));
         EXPECT_EQ(m_messages.lastText(), QStringLiteral("Are you sure?"));
         EXPECT_EQ(settledRequests(size_t(c.requests)),
-                  std::vector<QByteArray>(size_t(c.requests), Bytes({0x47, 0x0B})));
+                  std::vector<QByteArray>(size_t(c.requests), ToolbarBytes({0x47, 0x0B})));
         EXPECT_EQ(m_pauses, c.pauses);
     }
     // The registered panel was bound to the node it acted on.
@@ -234,9 +234,9 @@ TEST_F(ToolbarCommandsTest, RestartReportsAMissingReply)
     EXPECT_EQ(settledRequests(0).size(), 0u);
 
     m_messages.setAnswer(QMessageBox::Ok);
-    m_device.replyOnce(Bytes({0x47, 0x15}), Bytes({0x47, 0x15}));
+    m_device.replyOnce(ToolbarBytes({0x47, 0x15}), ToolbarBytes({0x47, 0x15}));
     m_window->SpeedButton7->click();
-    EXPECT_EQ(m_device.requests(), std::vector<QByteArray>{Bytes({0x47, 0x15})});
+    EXPECT_EQ(m_device.requests(), std::vector<QByteArray>{ToolbarBytes({0x47, 0x15})});
     EXPECT_EQ(m_window->ListView2->topLevelItemCount(), 0);
 
     m_window->SpeedButton7->click(); // no reply this time
@@ -259,16 +259,16 @@ TEST_F(ToolbarCommandsTest, RequestsThatCannotGoOutAreReported)
 // A device that hands out a configuration image through the backup transfer.
 void ServeImage(FakeDevice &device, const QByteArray &image)
 {
-    device.reply(Bytes({0x47, 0xB0, 0, 0}), Bytes({0}) + kTransferId + Be16(0) + Be16(int(image.size())));
-    device.reply(Be16(0) + kTransferId, Bytes({0x01}) + kTransferId + image);
-    device.reply(Be16(1) + kTransferId, Bytes({0x02}));
+    device.reply(ToolbarBytes({0x47, 0xB0, 0, 0}), ToolbarBytes({0}) + kTransferId + Be16(0) + Be16(int(image.size())));
+    device.reply(Be16(0) + kTransferId, ToolbarBytes({0x01}) + kTransferId + image);
+    device.reply(Be16(1) + kTransferId, ToolbarBytes({0x02}));
 }
 
 // A device that takes an image: it asks for block 0, then for the block after each one received.
 void TakeImage(FakeDevice &device)
 {
     device.onPrefix(QByteArray(), [](const QByteArray &request) {
-        if (request.startsWith(Bytes({0x47, 0xB1})))
+        if (request.startsWith(ToolbarBytes({0x47, 0xB1})))
             return std::vector<FakeDatagram>{{Be16(0) + kTransferId}};
         if (request.startsWith('\x01'))
             return std::vector<FakeDatagram>{{Be16(1) + kTransferId}};
@@ -299,7 +299,7 @@ TEST_F(ToolbarCommandsTest, LocalSaveAndLoadOfTheFourOutputMultiplexerUseTheBack
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), image);
-    EXPECT_EQ(m_device.requests().front(), Bytes({0x47, 0xB0, 0, 0}));
+    EXPECT_EQ(m_device.requests().front(), ToolbarBytes({0x47, 0xB0, 0, 0}));
 
     m_device.clearScript();
     m_device.clearRequests();
@@ -311,8 +311,8 @@ TEST_F(ToolbarCommandsTest, LocalSaveAndLoadOfTheFourOutputMultiplexerUseTheBack
     EXPECT_EQ(open->labelText(QFileDialog::Accept), QStringLiteral("Open"));
     EXPECT_EQ(open->labelText(QFileDialog::Reject), QStringLiteral("Cancel"));
     EXPECT_EQ(settledRequests(3),
-              (std::vector<QByteArray>{Bytes({0x47, 0xB1, 0x02, 0x58, 0, 0}) + Be16(int(image.size())),
-                                       Bytes({0x01}) + kTransferId + image, Bytes({0x02}) + kTransferId}));
+              (std::vector<QByteArray>{ToolbarBytes({0x47, 0xB1, 0x02, 0x58, 0, 0}) + Be16(int(image.size())),
+                                       ToolbarBytes({0x01}) + kTransferId + image, ToolbarBytes({0x02}) + kTransferId}));
     EXPECT_EQ(m_window->ListView2->topLevelItemCount(), 0);
 }
 
@@ -326,7 +326,7 @@ TEST_F(ToolbarCommandsTest, FailedLocalSaveKeepsTheFileAndIsReported)
     }
     m_chosenFile = file;
     selectDevice(12);
-    m_device.reply(Bytes({0x47, 0xB0}), Bytes({0x47})); // no usable opening reply
+    m_device.reply(ToolbarBytes({0x47, 0xB0}), ToolbarBytes({0x47})); // no usable opening reply
     m_window->btnSaveDevCfg->click();
     QFile kept(file);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -339,7 +339,7 @@ TEST_F(ToolbarCommandsTest, FailedLocalSaveKeepsTheFileAndIsReported)
 
 TEST_F(ToolbarCommandsTest, PanelsTakeLocalSaveLoadUndoAndRedo)
 {
-    auto *panel = new ProbePanel(m_window->PageControl1);
+    auto *panel = new ToolbarProbePanel(m_window->PageControl1);
     AddPanelEntry(panel, kProbeType);
     m_chosenFile = QDir(m_folder.path()).filePath(QStringLiteral("panel.bin"));
     selectDevice(kProbeType, QStringLiteral("10.1.2.3"), 4000);

@@ -220,18 +220,20 @@ TEST_F(SeverThreadTest, InvalidAddressIsOfflineWithoutPingOrSend)
 
 TEST_F(SeverThreadTest, ProbeRefinesStoredTypes)
 {
+    // Each device has an address of its own: a probe takes any reply from its device's address, so
+    // a late echo from one device must not reach the probe of the next on a busy machine.
     FakeDevice teletext;
     teletext.reply(Bytes({0x47, 0x43, 0x01}), Bytes({0x47, 0x43, 0x01, 0x00}));
     EXPECT_EQ(ProbeDeviceType(teletext.ip(), teletext.port(), 2), 12);
-    FakeDevice dvbt;
+    FakeDevice dvbt(QStringLiteral("127.0.0.3"));
     dvbt.reply(Bytes({0x47, 0x53, 0x03}), Bytes({0x47, 0x53, 0x03}));
     EXPECT_EQ(ProbeDeviceType(dvbt.ip(), dvbt.port(), 18), 18);
     EXPECT_EQ(ProbeDeviceType(dvbt.ip(), dvbt.port(), 83), 83);
     EXPECT_EQ(PanelKeyForType(83), 18);
-    FakeDevice other;
+    FakeDevice other(QStringLiteral("127.0.0.4"));
     other.reply(Bytes({0x47, 0x53, 0x03}), Bytes({0x47, 0x53}));
     EXPECT_EQ(ProbeDeviceType(other.ip(), other.port(), 18), 81);
-    FakeDevice silent;
+    FakeDevice silent(QStringLiteral("127.0.0.5"));
     EXPECT_EQ(ProbeDeviceType(silent.ip(), silent.port(), 12), 12);
 }
 

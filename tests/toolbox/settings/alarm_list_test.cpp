@@ -5,7 +5,7 @@
 namespace orvik {
 namespace {
 
-QByteArray bytes(std::initializer_list<int> values)
+QByteArray alarmBytes(std::initializer_list<int> values)
 {
     QByteArray out;
     for (int v : values)
@@ -16,7 +16,7 @@ QByteArray bytes(std::initializer_list<int> values)
 TEST(AlarmListTest, CodesAreCopiedAsTheyLieInTheReply)
 {
     TAlarmList list;
-    ASSERT_TRUE(ParseAlarmList(list, bytes({0x47, 0x95, 0x48, 2, 0x04, 0x00, 0x01, 0x02})));
+    ASSERT_TRUE(ParseAlarmList(list, alarmBytes({0x47, 0x95, 0x48, 2, 0x04, 0x00, 0x01, 0x02})));
     EXPECT_EQ(list.family, 0x48);
     ASSERT_EQ(list.count, 2);
     quint16 expected0 = 0;
@@ -31,11 +31,11 @@ TEST(AlarmListTest, ShortRepliesKeepOnlyWhatTheyHold)
 {
     TAlarmList list;
     // Claims three codes, holds one and a half.
-    ASSERT_TRUE(ParseAlarmList(list, bytes({0x47, 0x95, 0x01, 3, 0x05, 0x00, 0x07})));
+    ASSERT_TRUE(ParseAlarmList(list, alarmBytes({0x47, 0x95, 0x01, 3, 0x05, 0x00, 0x07})));
     EXPECT_EQ(list.count, 1);
     EXPECT_EQ(list.codes[1], 0);
 
-    EXPECT_FALSE(ParseAlarmList(list, bytes({0x47, 0x95, 0x01})));
+    EXPECT_FALSE(ParseAlarmList(list, alarmBytes({0x47, 0x95, 0x01})));
     EXPECT_EQ(list.count, 0);
     EXPECT_EQ(list.family, 0);
 }
