@@ -73,9 +73,11 @@ void TfmDev::SetActive(bool active)
     UpdateTimer();
 }
 
-void TfmDev::LoadDevCfg(const QString &fileName)
+bool TfmDev::LoadDevCfg(const QString &fileName)
 {
-    RestoreConfigFile(fileName, FDevIp, FDevPort);
+    // A failed upload leaves the device as it was: there is no restart to wait for.
+    if (!RestoreConfigFile(fileName, FDevIp, FDevPort))
+        return false;
 
     QElapsedTimer clock;
     clock.start();
@@ -118,11 +120,12 @@ void TfmDev::LoadDevCfg(const QString &fileName)
     delete wait;
     if (previouslyActive)
         previouslyActive->activateWindow();
+    return true;
 }
 
-void TfmDev::SaveDevCfg(const QString &fileName)
+bool TfmDev::SaveDevCfg(const QString &fileName)
 {
-    BackupConfigFile(fileName, FDevIp, FDevPort);
+    return BackupConfigFile(fileName, FDevIp, FDevPort) > 0;
 }
 
 void TfmDev::InitUI() {}
@@ -137,11 +140,7 @@ int TfmDev::SendTwoByteCommand(std::uint8_t command, std::uint8_t *reply, int re
     return SendRequest(FDevIp, FDevPort, MutableBytes(reply, std::size_t(replySize)), 2, kCommandTimeoutMs);
 }
 
-void TfmDev::FactorySetting()
-{
-    std::array<std::uint8_t, kReplyBufferSize> buffer{};
-    SendTwoByteCommand(0x0B, buffer.data(), kReplyBufferSize);
-}
+void TfmDev::FactorySetting() {}
 
 int TfmDev::Restart()
 {

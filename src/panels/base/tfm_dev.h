@@ -27,12 +27,15 @@ public:
     virtual void SetDevice(const QString &ip, int port);
     virtual void SetOnline(bool online);
     virtual void SetActive(bool active);
-    virtual void LoadDevCfg(const QString &fileName);
-    virtual void SaveDevCfg(const QString &fileName);
+    // Local Load and Local Save of the device's configuration file; false when the transfer failed.
+    virtual bool LoadDevCfg(const QString &fileName);
+    virtual bool SaveDevCfg(const QString &fileName);
     virtual void InitUI();
     virtual void Reserved1();
     virtual void Reserved2();
     virtual void Reserved3();
+    // Called after the shell has sent the factory-setting request and waited for the device; the
+    // base does nothing, panels reset their controls or read the device again.
     virtual void FactorySetting();
     virtual int Restart();
     virtual int SaveToFlash();

@@ -53,7 +53,9 @@ bool TConsoleSession::Start()
     BuildDevList();
 
     m_signIn = std::make_unique<TForm7>(m_dataFolder);
-    if (m_signIn->signedIn() != 1)
+    if (m_signIn->signedIn() == 1)
+        m_signIn->CompleteAutomaticSignIn();
+    else
         m_signIn->exec();
     if (m_signIn->signedIn() != 1) {
         m_signIn.reset();

@@ -191,8 +191,10 @@ TfmDev *TForm1::showRegisteredPanel(int t, const QString &ip, bool online)
     const int key = PanelKeyForType(t);
     TDevInfo *info = g_DevInfos.FindByType(key);
     if (info && !info->created) {
-        CreateRegisteredPanelTab(*this, info->type, info->subtype, info->displayName, info->factory);
-        info->created = true;
+        // The node's subtype, not the registration's: a kind whose type is disabled still gets its
+        // panel for an enabled hardware subtype.
+        CreateRegisteredPanelTab(*this, info->type, quint16(SelectedSubtype()), info->displayName, info->factory);
+        info->created = FindPanel(key) != nullptr; // a later node with an enabled subtype may still make it
     }
     TfmDev *panel = FindPanel(key);
     if (!panel)

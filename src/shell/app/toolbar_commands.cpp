@@ -42,7 +42,7 @@ constexpr int kTypeFreqPoint = TDevNodeRecord::kFreqPointType;
 // Kinds that keep no configuration in the device's memory, and frequency points.
 constexpr std::array kNoRemoteSave{1, 7, 9, 10, 15, 100};
 // Kinds whose Factory Setting is the shell's request alone (their page's own step, where they have
-// one, is a refresh of the page).
+// one, is a refresh of the page); for the others a registered panel's FactorySetting follows.
 constexpr std::array kFactoryRequestOnly{2, 3, 4, 9, 11, 12, 13, 16, 17};
 
 template <std::size_t N>
@@ -192,18 +192,17 @@ void TToolbarCommands::SpeedButton8Click()
     // The single-channel encoder takes its factory values from its page, not from a request.
     if (type == kTypeEncoder || type == kTypeFreqPoint)
         return;
-    if (!contains(kFactoryRequestOnly, type)) {
-        // A registered panel sends the request itself, so it goes out once.
-        if (TfmDev *panel = boundPanel(type)) {
-            panel->FactorySetting();
-            return;
-        }
-    }
+    // The shell sends the request once, whatever the kind; a registered panel is told only after
+    // the device has had its time to reset.
     if (!sendOnly(kFactorySetting)) {
         reportFailure(QStringLiteral("Factory Setting failed"));
         return;
     }
     pause(kFactorySettingPauseMs);
+    if (contains(kFactoryRequestOnly, type))
+        return;
+    if (TfmDev *panel = boundPanel(type))
+        panel->FactorySetting();
 }
 
 void TToolbarCommands::SpeedButton7Click()
@@ -233,15 +232,16 @@ void TToolbarCommands::transferDevCfg(bool save)
         return;
     auto chooseFile = [&] { return save ? chooseSaveFile() : chooseOpenFile(); };
     auto panelTransfer = [&](TfmDev *panel, const QString &file) {
-        if (save)
-            bindToSelection(panel)->SaveDevCfg(file);
-        else
-            bindToSelection(panel)->LoadDevCfg(file);
+        return save ? bindToSelection(panel)->SaveDevCfg(file) : bindToSelection(panel)->LoadDevCfg(file);
+    };
+    auto reportUnless = [&](bool done) {
+        if (!done)
+            reportFailure(save ? QStringLiteral("Local Save failed") : QStringLiteral("Local Load failed"));
     };
     if (TfmDev *panel = FindPanel(type)) {
         const QString file = chooseFile();
         if (!file.isEmpty())
-            panelTransfer(panel, file);
+            reportUnless(panelTransfer(panel, file));
         return;
     }
     // Of the kinds with pages in the main window, only these keep their file with the device's own
@@ -253,14 +253,12 @@ void TToolbarCommands::transferDevCfg(bool save)
         return;
     if (type == kTypeTransMux) {
         if (m_window.FTransMuxPanel)
-            panelTransfer(m_window.FTransMuxPanel, file);
+            reportUnless(panelTransfer(m_window.FTransMuxPanel, file));
         return;
     }
     const QString ip = m_window.SelectedIp();
     const int port = m_window.SelectedPort();
-    const bool done = save ? BackupConfigFile(file, ip, port) > 0 : RestoreConfigFile(file, ip, port);
-    if (!done)
-        reportFailure(save ? QStringLiteral("Local Save failed") : QStringLiteral("Local Load failed"));
+    reportUnless(save ? BackupConfigFile(file, ip, port) > 0 : RestoreConfigFile(file, ip, port));
 }
 
 void TToolbarCommands::btnUndoClick()

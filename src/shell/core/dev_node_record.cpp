@@ -2,6 +2,8 @@
 
 #include "shell/core/le_bytes.h"
 
+#include <QtCore/QStringList>
+
 namespace orvik {
 
 namespace {
@@ -116,6 +118,27 @@ TDevNodeRecord TDevNodeRecordV1::toRecord() const
     record.port = port;
     record.childCount = childCount;
     return record;
+}
+
+QString PlainDottedIp(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return text;
+    QStringList plain;
+    for (const QString &part : parts) {
+        if (part.isEmpty() || part.size() > 3)
+            return text;
+        for (const QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return text;
+        }
+        const int value = part.toInt();
+        if (value > 255)
+            return text;
+        plain << QString::number(value);
+    }
+    return plain.join(QLatin1Char('.'));
 }
 
 } // namespace orvik

@@ -69,4 +69,9 @@ struct TDevNodeRecordV1 {
 // Encodes text for a fixed field of maxBytes bytes without cutting a character in two.
 QByteArray EncodeFieldText(const QString &text, int maxBytes);
 
+// A dotted IPv4 text in its plain form: each of the four parts, when they are one to three digits
+// worth at most 255, as its decimal value ("192.168.001.002" gives "192.168.1.2"). Any other text
+// comes back unchanged.
+QString PlainDottedIp(const QString &text);
+
 } // namespace orvik

@@ -81,6 +81,18 @@ private:
     qsizetype m_size;
 };
 
+// Addresses typed with leading zeros ("192.168.001.002") by older versions, which the transport
+// does not take, are read in their plain form.
+void normaliseAddress(TDevNodeRecord &record)
+{
+    if (record.isFreqPoint())
+        return;
+    const QString ip = record.ipString();
+    const QString plain = PlainDottedIp(ip);
+    if (plain != ip)
+        record.setIp(plain);
+}
+
 DevTreeDecode decodeTree(DeviceSource &source)
 {
     DevTreeDecode result;
@@ -127,6 +139,7 @@ DevTreeDecode decodeTree(DeviceSource &source)
                 open.pop_back();
         }
         const std::int32_t childCount = record->childCount;
+        normaliseAddress(*record);
         siblings->push_back(DevTreeNode{*record, image, {}});
         if (childCount > 0 && depth + 1 > kMaxTreeDepth) {
             result.problem = QStringLiteral("it nests devices deeper than %1 levels").arg(kMaxTreeDepth);
@@ -164,6 +177,8 @@ int CountNodes(const DevTree &tree)
 
 QByteArray EncodeDeviceTree(const DevTree &tree)
 {
+    if (!TreeFileCanHold(tree))
+        return {};
     QByteArray out;
     out.reserve(kTreeFileHeaderSize + (countNodes(tree) + 1) * TDevNodeRecord::kSize);
     QBuffer buffer(&out);
@@ -172,8 +187,15 @@ QByteArray EncodeDeviceTree(const DevTree &tree)
     return out;
 }
 
+bool TreeFileCanHold(const DevTree &tree)
+{
+    return std::none_of(tree.begin(), tree.end(), [](const DevTreeNode &node) { return node.record.type == 0; });
+}
+
 bool EncodeDeviceTree(const DevTree &tree, QIODevice &device)
 {
+    if (!TreeFileCanHold(tree))
+        return false;
     QByteArray header(kTreeFileHeaderSize, '\0');
     std::memcpy(header.data(), kTreeFileTag, sizeof kTreeFileTag);
     le::putI32(header, kTreeFileTagSize, kTreeFileVersion);

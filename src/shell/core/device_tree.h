@@ -48,9 +48,15 @@ inline constexpr int kTreeFileHeaderSize = kTreeFileTagSize + 4;
 // Deeper nesting is taken as damage: reading stops there (the tree's code recurses by depth).
 inline constexpr int kMaxTreeDepth = 1000;
 
-// Writes version 2; the child counts come from the children, not from the stored records.
+// False when a top-level node has type 0: the reader takes such a record for the terminator and
+// would lose it and everything after it.
+bool TreeFileCanHold(const DevTree &tree);
+
+// Writes version 2; the child counts come from the children, not from the stored records. Empty
+// for a tree that the file cannot hold.
 QByteArray EncodeDeviceTree(const DevTree &tree);
-// The same bytes written to a device record by record; false when a write failed.
+// The same bytes written to a device record by record; false when a write failed or the file
+// cannot hold the tree (then nothing is written).
 bool EncodeDeviceTree(const DevTree &tree, QIODevice &device);
 
 struct DevTreeDecode {

@@ -38,6 +38,8 @@ TAddressCheck CheckEquipmentIp(const QString &typed)
             return check;
         }
     }
+    // Stored in its plain form: the transport does not take parts with leading zeros.
+    check.cleaned = PlainDottedIp(check.cleaned);
     check.accepted = true;
     return check;
 }

@@ -31,7 +31,8 @@ struct TEquipmentFacts {
 // message the operator is shown.
 struct TAddressCheck {
     bool accepted = false;
-    QString cleaned; // the text with every character but digits and dots removed
+    QString cleaned; // the text with every character but digits and dots removed; when accepted,
+                     // in its plain form (no leading zeros in a part)
     QString message; // empty when accepted
 };
 

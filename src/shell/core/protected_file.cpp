@@ -39,7 +39,10 @@ ProtectedFile::WriteResult ProtectedFile::writeWith(const std::function<bool(QIO
     if (m_held)
         return WriteResult::Held;
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || !fill(file) || !file.commit()) {
+    // The permissions go on the new file before it holds anything and before it replaces the old.
+    const bool opened = file.open(QIODevice::WriteOnly)
+                        && (!m_ownerOnly || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    if (!opened || !fill(file) || !file.commit()) {
         m_lastError = QStringLiteral("%1 could not be written: %2").arg(m_path, file.errorString());
         return WriteResult::Failed;
     }

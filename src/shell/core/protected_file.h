@@ -37,6 +37,9 @@ public:
 
     const QString &path() const { return m_path; }
     void setPath(const QString &path) { m_path = path; }
+    // Every write leaves the file readable and writable by its owner only (for files that hold
+    // secrets); otherwise a new file gets the usual permissions and a replaced one keeps its own.
+    void setOwnerOnly(bool ownerOnly) { m_ownerOnly = ownerOnly; }
 
     // The whole file, or nothing when it does not exist; a file that exists but cannot be read
     // gives nothing with `error` set.
@@ -56,6 +59,7 @@ private:
     QString m_path;
     QString m_lastError;
     bool m_held = false;
+    bool m_ownerOnly = false;
 };
 
 } // namespace orvik

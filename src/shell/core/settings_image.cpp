@@ -21,7 +21,9 @@ class PieceReader {
 public:
     explicit PieceReader(const std::array<char, TSettingsImage::kAreaSize> &area) : m_area(area) {}
 
-    // The next piece: up to the next 0x01 or the end of the area; an empty piece stays empty.
+    // The next piece: up to the next 0x01 or the end of the area. An empty piece (a 0x01 right at
+    // the read position) stays empty: taking that 0x01 as the piece's first character would swallow
+    // the next entry's piece and give every later entry its neighbour's name or address.
     QByteArray next()
     {
         const qsizetype start = m_pos;
@@ -138,6 +140,10 @@ DevTree ImportLegacyDevices(const TSettingsImage &image)
         if (!node.record.isFreqPoint())
             le::setFieldText(node.record.ipText, ipTexts.next(), TDevNodeRecord::kIpChars);
         le::setFieldText(node.record.name, names.next(), TDevNodeRecord::kNameChars);
+        // Type 0 is no device: its pieces are passed over so that the entries after it keep theirs,
+        // and it is not imported (at the top level of the tree file it would read as the end).
+        if (node.record.type == 0)
+            continue;
         if (node.record.isFreqPoint()) {
             node.image = kImageFreqPoint;
             tree.push_back(std::move(node));

@@ -63,6 +63,7 @@ struct TSettingsImage {
 // Builds the device tree from the legacy arrays: a frequency point (type 100) becomes a new
 // top-level node (image 0) and the current frequency point; any other entry becomes a child of the
 // current frequency point, or a top-level node when there is none yet, with the offline image.
+// Entries of type 0 are skipped (their IP text and name pieces are still passed over).
 DevTree ImportLegacyDevices(const TSettingsImage &image);
 
 } // namespace orvik

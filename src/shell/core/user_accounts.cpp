@@ -29,6 +29,8 @@ QString findDamage(qsizetype recordSize, const TUserFile &users)
 UserAccounts::UserAccounts(const QString &path)
     : m_file(path)
 {
+    // Salts and digests allow guessing passwords offline: no other local user may read them.
+    m_file.setOwnerOnly(true);
 }
 
 FileLoadReport UserAccounts::load(const DefaultAccount &defaultAccount)

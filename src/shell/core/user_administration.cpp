@@ -12,7 +12,8 @@ UserAdministration::UserAdministration(const UserAccounts &accounts, const QStri
     const TUserFile &users = accounts.image();
     for (int k = 0; k < users.usedCount(); ++k) {
         const auto i = std::size_t(k);
-        m_entries.append(Entry{users.userName(k), users.Levels[i], users.Passwords[i]});
+        const bool damaged = !users.UserNames[i].hasTextLength() || !IsValidPasswordField(users.Passwords[i]);
+        m_entries.append(Entry{users.userName(k), users.Levels[i], users.Passwords[i], damaged});
     }
     if (m_signedIn < m_entries.size())
         m_admin = m_entries[m_signedIn].level == TUserFile::kAdminLevel;
@@ -59,10 +60,12 @@ UserAdministration::Result UserAdministration::edit(int index, const QString &na
         return Result::NotAllowed;
     if (name.isEmpty())
         return Result::Incomplete;
-    if (const Result check = checkPasswords(password, repeat, true); check != Result::Done)
-        return check;
     Entry &entry = m_entries[index];
+    const bool keepAllowed = IsValidPasswordField(entry.password);
+    if (const Result check = checkPasswords(password, repeat, keepAllowed); check != Result::Done)
+        return check;
     entry.name = name;
+    entry.damaged = false;
     if (index == 0)
         entry.level = TUserFile::kAdminLevel;
     else if (m_admin)
@@ -88,8 +91,27 @@ UserAdministration::Result UserAdministration::remove(int index)
     return Result::Done;
 }
 
-void UserAdministration::commit(UserAccounts &accounts) const
+int UserAdministration::firstDamaged() const
 {
+    for (int k = 0; k < m_entries.size(); ++k) {
+        if (m_entries[k].damaged)
+            return k;
+    }
+    return -1;
+}
+
+QString UserAdministration::displayName(int index) const
+{
+    if (index < 0 || index >= m_entries.size())
+        return {};
+    const Entry &entry = m_entries[index];
+    return entry.damaged ? QStringLiteral("(damaged user %1)").arg(index + 1) : entry.name;
+}
+
+UserAdministration::Result UserAdministration::commit(UserAccounts &accounts) const
+{
+    if (firstDamaged() >= 0)
+        return Result::Damaged;
     TUserFile &users = accounts.image();
     const std::int8_t autoSignIn = users.AutoSignIn;
     users = TUserFile();
@@ -103,6 +125,7 @@ void UserAdministration::commit(UserAccounts &accounts) const
     users.UserCount = static_cast<std::int8_t>(m_entries.size());
     users.LastUser = static_cast<std::int8_t>(m_signedIn);
     accounts.operatorChanged();
+    return Result::Done;
 }
 
 } // namespace orvik

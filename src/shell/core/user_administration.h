@@ -28,12 +28,16 @@ public:
         InUse,            // "The User ID Is In Use"
         NoData,           // "Data Null": empty list or nothing selected
         NotAllowed,       // the signed-in user may not do this
+        Damaged,          // a damaged entry is still in the list
     };
 
     struct Entry {
         QString name;
         std::int8_t level = 0;
         TUserFile::Field password;
+        // The file's entry could not be read (its name or password field is garbled). It is
+        // listed so that an administrator can edit or remove it, and never written as it is.
+        bool damaged = false;
     };
 
     // A copy of the users in use; the signed-in user is LastUser with the name the sign-in kept.
@@ -50,13 +54,20 @@ public:
 
     // level: 1 administrator, 0 operator, -1 none chosen (counts as operator).
     Result add(const QString &name, const QString &password, const QString &repeat, int level);
-    // Both passwords empty keep the entry's password.
+    // Both passwords empty keep the entry's password, unless a damaged password field is to be
+    // replaced. A successful edit repairs a damaged entry.
     Result edit(int index, const QString &name, const QString &password, const QString &repeat, int level);
     Result remove(int index);
 
+    // The index of the first damaged entry, or -1.
+    int firstDamaged() const;
+    // The name the list shows for an entry: its name, or a note that it is damaged.
+    QString displayName(int index) const;
+
     // Writes the copy into the image: the users, their count and LastUser (the signed-in user's
-    // index in the copy). The file is written by the caller.
-    void commit(UserAccounts &accounts) const;
+    // index in the copy). The file is written by the caller. Refused (Damaged, the image left as it
+    // was) while a damaged entry is in the list.
+    Result commit(UserAccounts &accounts) const;
 
 private:
     Result checkPasswords(const QString &password, const QString &repeat, bool allowKeep) const;

@@ -38,7 +38,8 @@ void TUserFile::Field::setText(QByteArrayView text)
 {
     chars.fill(0);
     const qsizetype count = qMin<qsizetype>(text.size(), kFieldChars);
-    std::memcpy(chars.data(), text.data(), std::size_t(count));
+    if (count > 0) // an empty text may have no characters behind it at all
+        std::memcpy(chars.data(), text.data(), std::size_t(count));
     length = static_cast<std::int8_t>(count);
 }
 

@@ -111,10 +111,24 @@ void TForm7::showEvent(QShowEvent *event)
 void TForm7::FormShow()
 {
     Edit2->setFocus();
+    showFileReportOnce();
+}
+
+void TForm7::showFileReportOnce()
+{
     if (m_report.damaged() && !m_reportShown) {
         m_reportShown = true;
-        ShowMessageBox(this, m_report.message, windowTitle(), QMessageBox::Ok, QMessageBox::Warning);
+        ShowMessageBox(isVisible() ? this : nullptr, m_report.message, windowTitle(), QMessageBox::Ok,
+                       QMessageBox::Warning);
     }
+}
+
+void TForm7::CompleteAutomaticSignIn()
+{
+    if (FSignedIn != 1)
+        return;
+    showFileReportOnce();
+    m_accounts.save(); // a held (damaged) file stays as it is; a failed write is not reported
 }
 
 void TForm7::ComboBox1Click(int index)

@@ -45,6 +45,11 @@ public:
     // How reading the user file went; a damaged file's message is also shown at the first showing.
     const FileLoadReport &userFileReport() const { return m_report; }
 
+    // Start-up calls this when the sign-in passed automatically, without showing the dialog: a
+    // damaged file's message is shown here instead, and the image is written back (so a legacy
+    // file's clear-text passwords are stored as digests).
+    void CompleteAutomaticSignIn();
+
     // The handlers, named after their controls.
     void ComboBox1Click(int index);
     void CheckBox1Click();
@@ -58,6 +63,7 @@ protected:
 private:
     void FormCreate(const DefaultAccount &defaultAccount);
     void FormShow();
+    void showFileReportOnce();
     void Edit2Enter();
     void Edit2Exit();
 

@@ -142,8 +142,8 @@ void TAboutBox12::Fill(UserAccounts &accounts, const QString &signedInName)
     m_accounts = &accounts;
     m_users = std::make_unique<UserAdministration>(accounts, signedInName);
     CheckBox2->setChecked(accounts.image().AutoSignIn == 1);
-    for (const UserAdministration::Entry &entry : m_users->entries())
-        ComboBox1->addItem(entry.name);
+    for (int k = 0; k < m_users->count(); ++k)
+        ComboBox1->addItem(m_users->displayName(k));
     const int self = m_users->signedInIndex();
     if (self < m_users->count()) {
         Edit5->setText(m_users->entries()[self].name);
@@ -189,7 +189,7 @@ void TAboutBox12::CheckBox1Click()
     }
     setEditorsEnabled(true);
     const int index = ComboBox1->currentIndex();
-    Edit1->setText(ComboBox1->currentText());
+    Edit1->setText(index >= 0 && index < m_users->count() ? m_users->entries()[index].name : QString());
     if (m_users->signedInIsAdmin()) {
         paint(ComboBox1, true);
         BitBtn3->setEnabled(true);
@@ -239,6 +239,10 @@ bool TAboutBox12::report(UserAdministration::Result result)
     case UserAdministration::Result::NotAllowed:
         text = QStringLiteral("Only An Administrator May Do This");
         break;
+    case UserAdministration::Result::Damaged:
+        text = QStringLiteral("User %1 Of The User File Is Damaged: An Administrator Must Edit Or Remove It First")
+                   .arg(m_users ? m_users->firstDamaged() + 1 : 0);
+        break;
     }
     ShowMessageBox(this, text, windowTitle());
     return false;
@@ -248,7 +252,7 @@ void TAboutBox12::BitBtn3Click()
 {
     if (!m_users || !report(m_users->add(Edit1->text(), Edit3->text(), Edit4->text(), ComboBox3->currentIndex())))
         return;
-    ComboBox1->addItem(m_users->entries().last().name);
+    ComboBox1->addItem(m_users->displayName(m_users->count() - 1));
     ComboBox1->setCurrentIndex(ComboBox1->count() - 1);
     ComboBox1->setFocus();
 }
@@ -259,7 +263,7 @@ void TAboutBox12::BitBtn4Click()
     if (!m_users
         || !report(m_users->edit(index, Edit1->text(), Edit3->text(), Edit4->text(), ComboBox3->currentIndex())))
         return;
-    ComboBox1->setItemText(index, m_users->entries()[index].name);
+    ComboBox1->setItemText(index, m_users->displayName(index));
     ComboBox1->setCurrentIndex(index);
     if (index == m_users->signedInIndex()) {
         Edit5->setText(m_users->signedInName());
@@ -301,7 +305,9 @@ void TAboutBox12::BitBtn1Click()
     if (!m_accounts || !m_users)
         return;
     if (CheckBox1->isChecked() && recheck()) {
-        m_users->commit(*m_accounts);
+        // A damaged entry keeps the dialog open: nothing is taken over or written.
+        if (!report(m_users->commit(*m_accounts)))
+            return;
         m_outcome.usersCommitted = true;
         m_outcome.userName = Edit5->text();
         m_outcome.admin = m_users->entries()[m_users->signedInIndex()].level == kLevelAdmin

@@ -107,10 +107,11 @@ TDevNameFileContent TfrmDevNameManage::Content() const
     return content;
 }
 
-QString TfrmDevNameManage::ProposedPath()
+QString TfrmDevNameManage::ProposedPath() const
 {
     const QFileInfo program(QCoreApplication::applicationFilePath());
-    return program.dir().filePath(program.completeBaseName() + QStringLiteral(".ini"));
+    const QString folder = m_dataFolder.isEmpty() ? QDir::currentPath() : m_dataFolder;
+    return QDir(folder).filePath(program.completeBaseName() + QStringLiteral(".ini"));
 }
 
 void TfrmDevNameManage::Button1Click()

@@ -29,8 +29,10 @@ public:
 
     // The file dialogs; tests install their own chooser.
     void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
-    // The program's path with the extension ".ini".
-    static QString ProposedPath();
+    // The folder the file dialogs propose, like the log file's: the current folder unless set.
+    void SetDataFolder(const QString &folder) { m_dataFolder = folder; }
+    // The data folder with the program's name and the extension ".ini".
+    QString ProposedPath() const;
 
     void Button1Click();          // save
     void LoadDevNameFileClick();  // load
@@ -46,6 +48,7 @@ protected:
 
 private:
     FileChooser m_chooser;
+    QString m_dataFolder;
 };
 
 } // namespace orvik

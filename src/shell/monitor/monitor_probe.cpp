@@ -76,17 +76,17 @@ int PanelKeyForType(int type)
 std::optional<HeartbeatKind> FindHeartbeatKind(int type)
 {
     static const std::array<HeartbeatKind, 11> kinds = {{
-        {1, Bytes({0x05}), false, 1000, 1},
-        {2, Bytes({0x47, 0x10}), true, 0, 1},
-        {3, Bytes({0x47, 0x44, 0x03}), false, 0, 1},
-        {4, Bytes({0x47, 0x35}), false, 0, 1},
-        {5, Bytes({0x47, 0x41, 0x01}), false, 0, 1},
-        {6, Bytes({0x47, 0x42, 0x06}), false, 0, 1},
-        {8, Bytes({0x47, 0x40, 0x07}), false, 0, 1},
-        {9, Bytes({0x01}), false, 0, 1},
-        {11, Bytes({0x47, 0x10}), false, 0, 1},
-        {12, Bytes({0x47, 0x43, 0x10}), true, 0, 6},
-        {13, Bytes({0x47, 0x48, 0x10}), false, 0, 1},
+        {1, Bytes({0x05}), false, true, 1},
+        {2, Bytes({0x47, 0x10}), true, false, 1},
+        {3, Bytes({0x47, 0x44, 0x03}), false, false, 1},
+        {4, Bytes({0x47, 0x35}), false, false, 1},
+        {5, Bytes({0x47, 0x41, 0x01}), false, false, 1},
+        {6, Bytes({0x47, 0x42, 0x06}), false, false, 1},
+        {8, Bytes({0x47, 0x40, 0x07}), false, false, 1},
+        {9, Bytes({0x01}), false, false, 1},
+        {11, Bytes({0x47, 0x10}), false, false, 1},
+        {12, Bytes({0x47, 0x43, 0x10}), true, false, 6},
+        {13, Bytes({0x47, 0x48, 0x10}), false, false, 1},
     }};
     if (type == 15) {
         HeartbeatKind kind = kinds[8];

@@ -23,12 +23,15 @@ int ProbeDeviceType(const QString &ip, int port, int type);
 // the DVB-T modulator panel of key 18, 84 that of key 19, 85 that of key 20.
 int PanelKeyForType(int type);
 
+// The port on which the oldest encoders (type 1) answer, whatever port their node names.
+inline constexpr int kOldEncoderFixedPort = 1000;
+
 // The oldest kinds answer a heartbeat of their own instead of the status query.
 struct HeartbeatKind {
     int type = 0;
     QByteArray request;
     bool ping = false;         // the ping command runs first
-    int fixedPort = 0;         // non-zero: heartbeat and alarm poll go to this port
+    bool fixedPort = false;    // heartbeat and alarm poll go to the monitor's fixed port, not the node's
     int minReplyLength = 1;
 };
 // Nothing for the newer kinds (and for 100).

@@ -264,7 +264,7 @@ bool TSeverThread::HandleNode(int index)
                 return true;
         }
         if (kind->fixedPort)
-            alarmPort = kind->fixedPort;
+            alarmPort = m_fixedPort;
         if (!heartbeat(*node, alarmPort, type, alive))
             return false;
     } else {

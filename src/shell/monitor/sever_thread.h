@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/monitor/monitor_host.h"
+#include "shell/monitor/monitor_probe.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QPointer>
@@ -39,6 +40,8 @@ public:
     ~TSeverThread() override;
 
     void SetTimings(const MonitorTimings &timings) { m_timings = timings; }
+    // The port of the kinds that answer on a fixed port (kOldEncoderFixedPort unless set).
+    void SetFixedPort(int port) { m_fixedPort = port; }
     void SetPingStarter(PingStarter starter) { m_ping = std::move(starter); }
     void SetOnlineList(TDevMange *list) { m_online = list; }
     void SetAlarmTable(TDevWarringMange *table) { m_alarms = table; }
@@ -79,6 +82,7 @@ private:
     MonitorHost *m_host;
     QPointer<QObject> m_gui;
     MonitorTimings m_timings;
+    int m_fixedPort = kOldEncoderFixedPort;
     PingStarter m_ping;
     TDevMange *m_online;
     TDevWarringMange *m_alarms;

@@ -7,6 +7,7 @@
 #include "shell/core/device_name_file.h"
 #include "shell/core/equipment_facts.h"
 #include "shell/dialogs/form7.h"
+#include "shell/dialogs/t_about_box1xx.h"
 #include "shell/tree/dev_tree_item.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
@@ -124,8 +125,17 @@ void TTreeEditCommands::SpeedButton6Click()
     QTreeWidgetItem *parent = m_window.TreeView1->currentItem();
     if (!parent || !AboutBox1XX)
         return;
-    AboutBox1XX->Prepare();
-    AboutBox1XX->exec();
+    {
+        // While the dialog is open its choice of kind names the Info Box's address row.
+        const QMetaObject::Connection caption = connect(
+            AboutBox1XX, &TAboutBox1XX::addressCaptionChanged, this, [this](const QString &text) {
+                if (QTreeWidget *info = m_window.ListView3; info && info->topLevelItemCount() > kInfoRowAddress)
+                    info->topLevelItem(kInfoRowAddress)->setText(0, text);
+            });
+        AboutBox1XX->Prepare();
+        AboutBox1XX->exec();
+        disconnect(caption);
+    }
     if (!AboutBox1XX->Confirmed())
         return;
     const TEquipmentFacts facts = AboutBox1XX->Facts();
@@ -249,6 +259,7 @@ void TTreeEditCommands::mnuDevNameManageClick()
 {
     if (!frmDevNameManage)
         return;
+    frmDevNameManage->SetDataFolder(m_window.DataFolder());
     frmDevNameManage->Fill(TDevNameFileContent{g_SoftTitle, DeviceNameFile::catalogueRows()});
     frmDevNameManage->exec();
 }

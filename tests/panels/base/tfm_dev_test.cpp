@@ -185,11 +185,11 @@ TEST_F(TfmDevTest, DeviceCommandsSendTheirTwoBytesToTheBoundDevice)
     EXPECT_EQ(software, 7);
     EXPECT_EQ(panel.Restart(), 2);
     EXPECT_EQ(panel.SaveToFlash(), 3);
-    device.reply(bytes({0x47, 0x0B}), bytes({0x47, 0x0B}));
+    // The shell sends the factory-setting request itself; the base panel adds none.
     panel.FactorySetting();
-    ASSERT_TRUE(device.waitForRequests(4));
+    EXPECT_FALSE(device.waitForRequests(4, 300));
     EXPECT_EQ(device.requests(), (std::vector<QByteArray>{bytes({0x47, 0x97}), bytes({0x47, 0x15}),
-                                                          bytes({0x47, 0x09}), bytes({0x47, 0x0B})}));
+                                                          bytes({0x47, 0x09})}));
 }
 
 TEST_F(TfmDevTest, VersionReplyTooShortToHoldBothBytesIsNoAnswer)

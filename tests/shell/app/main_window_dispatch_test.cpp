@@ -5,6 +5,7 @@
 #include "panels/base/tfm_dev.h"
 #include "shell/monitor/monitor_probe.h"
 #include "support/fake_device.h"
+#include "toolbox/texts/device_types.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -115,6 +116,46 @@ TEST_F(SelectionDispatchTest, RegisteredPanelsAreMadeOnFirstSelectionBoundAndSwa
     EXPECT_TRUE(startUpPanel->IsActive());
     EXPECT_FALSE(tabVisible(lazyPanel->parentWidget()));
     EXPECT_EQ(m_window->CurrentPanel(), startUpPanel);
+}
+
+TEST_F(SelectionDispatchTest, SheetsAreNamedByTheirTypeByte)
+{
+    // Start-up panels, and a panel made on first selection.
+    select(addDevice(m_point, 0x9A, QStringLiteral("127.0.0.1"), 4000));
+    const struct {
+        int type;
+        const char *sheet;
+    } cases[] = {{0x63, "TabDev63"}, {0x86, "TabDev86"}, {0xA0, "TabDevA0"}, {0x9A, "TabDev9A"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sheet);
+        TfmDev *panel = FindPanel(c.type);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->parentWidget()->objectName(), QLatin1String(c.sheet));
+    }
+}
+
+// Restores the enabled-type lists of the program's resources when it goes.
+struct EnabledListsRestorer {
+    ~EnabledListsRestorer() { DeviceTypes::instance().enabledLists().loadFromResources(); }
+};
+
+TEST_F(SelectionDispatchTest, ADisabledTypeStillGetsItsPanelForAHardwareSubtype)
+{
+    EnabledListsRestorer restore;
+    DeviceTypes::instance().enabledLists().setTypeList(QByteArray("\x4A\xFF", 2)); // 0x4F is not enabled
+    TDevInfo *info = g_DevInfos.FindByType(0x4F);
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(info->lazy);
+
+    // Subtype 0 of a disabled type makes nothing, and does not spoil a later subtype's node.
+    select(addDevice(m_point, 0x4F, QStringLiteral("127.0.0.1"), 4000));
+    EXPECT_EQ(FindPanel(0x4F), nullptr);
+    select(addDevice(m_point, 0x4F, QStringLiteral("127.0.0.2"), 4000, kImageOffline, 0x4000));
+    TfmDev *panel = FindPanel(0x4F);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(info->created);
+    EXPECT_TRUE(panel->IsActive());
+    EXPECT_EQ(panel->GetDeviceIp(), QStringLiteral("127.0.0.2"));
 }
 
 TEST_F(SelectionDispatchTest, FrequencyPointShowsItsPageAndTheAddCommands)

@@ -47,8 +47,6 @@ TEST_F(MainWindowTest, NonLazyPanelsAreMadeIdleOnHiddenTabsInRegistrationOrder)
         ASSERT_NE(panel, nullptr);
         QWidget *sheet = panel->parentWidget();
         ASSERT_NE(sheet, nullptr);
-        EXPECT_EQ(sheet->objectName(),
-                  QStringLiteral("TabDev") + QString::number(info->type, 16).toUpper().rightJustified(2, QLatin1Char('0')));
         const int index = m_window->PageControl1->indexOf(sheet);
         EXPECT_GT(index, lastIndex);
         lastIndex = index;

@@ -5,6 +5,7 @@
 #include "shell/dialogs/form7.h"
 #include "toolbox/widgets/message_box.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -115,6 +116,28 @@ TEST(StartUpTest, AutomaticSignInOpensTheMainWindowDirectly)
     EXPECT_EQ(answerer.shown, 0);
     ASSERT_NE(session.MainWindow(), nullptr);
     EXPECT_TRUE(session.MainWindow()->StatusPanels[2]->text().endsWith(QStringLiteral(": Yes")));
+}
+
+TEST(StartUpTest, DamagedUserFileIsReportedAlsoWhenTheSignInIsAutomatic)
+{
+    QTemporaryDir folder;
+    {
+        SignInAnswerer answerer([](QDialog &dialog) { signInAs(dialog, QStringLiteral("plorv"), true); });
+        TConsoleSession session(folder.path());
+        ASSERT_TRUE(session.Start());
+    }
+    QFile file(folder.filePath(QStringLiteral("Info1.bin")));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("trailing");
+    file.close();
+
+    MessageBoxRecorder boxes;
+    SignInAnswerer answerer([](QDialog &dialog) { dialog.reject(); });
+    TConsoleSession session(folder.path());
+    ASSERT_TRUE(session.Start());
+    EXPECT_EQ(answerer.shown, 0);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Info1.bin"))) << boxes.lastText().toStdString();
 }
 
 } // namespace

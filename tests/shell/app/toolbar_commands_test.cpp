@@ -46,10 +46,25 @@ class ToolbarProbePanel : public TfmDev {
 public:
     using TfmDev::TfmDev;
     QStringList calls;
-    void record(const QString &call) { calls << call + QLatin1Char(' ') + FDevIp + QLatin1Char(':') + QString::number(FDevPort); }
+    QStringList *events = nullptr; // when set, the calls also go to this shared log
+    bool transfersSucceed = true;
+    void record(const QString &call)
+    {
+        calls << call + QLatin1Char(' ') + FDevIp + QLatin1Char(':') + QString::number(FDevPort);
+        if (events)
+            *events << calls.last();
+    }
     void FactorySetting() override { record(QStringLiteral("FactorySetting")); }
-    void SaveDevCfg(const QString &file) override { record(QStringLiteral("SaveDevCfg ") + QFileInfo(file).fileName()); }
-    void LoadDevCfg(const QString &file) override { record(QStringLiteral("LoadDevCfg ") + QFileInfo(file).fileName()); }
+    bool SaveDevCfg(const QString &file) override
+    {
+        record(QStringLiteral("SaveDevCfg ") + QFileInfo(file).fileName());
+        return transfersSucceed;
+    }
+    bool LoadDevCfg(const QString &file) override
+    {
+        record(QStringLiteral("LoadDevCfg ") + QFileInfo(file).fileName());
+        return transfersSucceed;
+    }
     void Undo() override { record(QStringLiteral("Undo")); }
     void Redo() override { record(QStringLiteral("Redo")); }
 };
@@ -64,7 +79,10 @@ protected:
         MainWindowFixture::SetUp();
         m_commands = m_window->findChild<TToolbarCommands *>();
         ASSERT_NE(m_commands, nullptr);
-        m_commands->SetPause([this](int ms) { m_pauses.push_back(ms); });
+        m_commands->SetPause([this](int ms) {
+            m_pauses.push_back(ms);
+            m_events << QStringLiteral("pause %1").arg(ms);
+        });
         m_commands->SetFileChooser([this](QFileDialog &dialog) {
             m_dialogs << &dialog;
             return m_chosenFile;
@@ -108,6 +126,7 @@ protected:
     TToolbarCommands *m_commands = nullptr;
     QTreeWidgetItem *m_freqPoint = nullptr;
     std::vector<int> m_pauses;
+    QStringList m_events; // pauses and probe-panel calls, in order
     QList<QFileDialog *> m_dialogs;
     QString m_chosenFile;
 };
@@ -201,7 +220,7 @@ TEST_F(ToolbarCommandsTest, FactorySettingSendsOnceAfterConfirmation)
         {16, QMessageBox::Ok, 1, {5000}},
         {100, QMessageBox::Ok, 0, {}},
         {1, QMessageBox::Ok, 0, {}},     // the encoder's factory values come from its page
-        {0x86, QMessageBox::Ok, 1, {}},  // the registered panel's own request, not the shell's first
+        {0x86, QMessageBox::Ok, 1, {5000}}, // a registered panel: the shell's request, then the panel
         {0x4A, QMessageBox::Ok, 1, {5000}}, // registered, but its panel is made on first selection
     };
     for (const auto &c : cases) {
@@ -223,6 +242,33 @@ TEST_F(ToolbarCommandsTest, FactorySettingSendsOnceAfterConfirmation)
     EXPECT_EQ(FindPanel(0x86)->GetDeviceIp(), m_device.ip());
     EXPECT_EQ(FindPanel(0x86)->GetDevicePort(), m_device.port());
     EXPECT_EQ(m_window->ListView2->topLevelItemCount(), 0);
+}
+
+TEST_F(ToolbarCommandsTest, FactorySettingTellsThePanelAfterTheRequestAndThePause)
+{
+    auto *panel = new ProbePanel(m_window->PageControl1);
+    panel->events = &m_events;
+    AddPanelEntry(panel, kProbeType);
+    selectDevice(kProbeType);
+    m_window->SpeedButton8->click();
+    EXPECT_EQ(settledRequests(1), std::vector<QByteArray>{Bytes({0x47, 0x0B})});
+    const QString bound = m_device.ip() + QLatin1Char(':') + QString::number(m_device.port());
+    EXPECT_EQ(m_events, (QStringList{QStringLiteral("pause 5000"),
+                                     QStringLiteral("FactorySetting ") + bound}));
+
+    // The base panel of a registered kind adds no request of its own.
+    m_device.clearRequests();
+    m_events.clear();
+    selectDevice(0x86);
+    m_window->SpeedButton8->click();
+    EXPECT_EQ(settledRequests(1), std::vector<QByteArray>{Bytes({0x47, 0x0B})});
+
+    // A request that cannot go out tells the panel nothing.
+    m_events.clear();
+    selectDevice(kProbeType, QStringLiteral("10.0.0.300"), 2007);
+    m_window->SpeedButton8->click();
+    EXPECT_TRUE(m_events.isEmpty());
+    EXPECT_EQ(reports(QStringLiteral("10.0.0.300")), QStringList{QStringLiteral("10.0.0.300: Factory Setting failed")});
 }
 
 TEST_F(ToolbarCommandsTest, RestartReportsAMissingReply)
@@ -335,6 +381,35 @@ TEST_F(ToolbarCommandsTest, FailedLocalSaveKeepsTheFileAndIsReported)
     m_window->btnLoadDevCfg->click();
     EXPECT_EQ(reports(m_device.ip()), (QStringList{m_device.ip() + QStringLiteral(": Local Save failed"),
                                                    m_device.ip() + QStringLiteral(": Local Load failed")}));
+}
+
+TEST_F(ToolbarCommandsTest, FailedPanelTransfersAreReportedAndLoadDoesNotWait)
+{
+    // A panel's own transfer that fails.
+    auto *panel = new ProbePanel(m_window->PageControl1);
+    panel->transfersSucceed = false;
+    AddPanelEntry(panel, kProbeType);
+    m_chosenFile = QDir(m_folder.path()).filePath(QStringLiteral("panel.bin"));
+    selectDevice(kProbeType);
+    m_window->btnSaveDevCfg->click();
+    m_window->btnLoadDevCfg->click();
+    EXPECT_EQ(panel->calls.size(), 2);
+    EXPECT_EQ(reports(m_device.ip()), (QStringList{m_device.ip() + QStringLiteral(": Local Save failed"),
+                                                   m_device.ip() + QStringLiteral(": Local Load failed")}));
+
+    // The base transfer of a registered kind: a device that hands out nothing, and a file that is
+    // not there. Local Load then neither waits for the device nor asks for its status.
+    m_device.clearRequests();
+    m_device.reply(Bytes({0x47, 0xB0}), Bytes({0x47}));
+    m_chosenFile = QDir(m_folder.path()).filePath(QStringLiteral("missing.bin"));
+    selectDevice(0x86);
+    m_window->btnSaveDevCfg->click();
+    EXPECT_FALSE(QFileInfo::exists(m_chosenFile));
+    m_window->btnLoadDevCfg->click();
+    for (const QByteArray &request : settledRequests(1))
+        EXPECT_TRUE(request.startsWith(Bytes({0x47, 0xB0}))) << request.toHex().toStdString();
+    EXPECT_EQ(reports(m_device.ip()).mid(2), (QStringList{m_device.ip() + QStringLiteral(": Local Save failed"),
+                                                          m_device.ip() + QStringLiteral(": Local Load failed")}));
 }
 
 TEST_F(ToolbarCommandsTest, PanelsTakeLocalSaveLoadUndoAndRedo)

@@ -197,6 +197,45 @@ TEST(DeviceTree, HugeChildCountStopsAtTheEnd)
     expectSameFromDevice(bytes, decoded, "huge child count");
 }
 
+TEST(DeviceTree, TopLevelTypeZeroIsRefusedRatherThanWrittenAsAnEnd)
+{
+    // At the top level a type-0 record reads as the terminator: the nodes from there on would be
+    // lost at the next start. Below a node it is read by count and stays writable.
+    const DevTree refused{node(100, "A"), node(0, "zero", "10.0.0.9", 2007), node(100, "B")};
+    EXPECT_TRUE(EncodeDeviceTree(refused).isEmpty());
+    QBuffer device;
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(EncodeDeviceTree(refused, device));
+    EXPECT_EQ(device.size(), 0);
+
+    DevTree nested{node(100, "A", "", 0, {node(0, "zero", "10.0.0.9", 2007)}), node(100, "B")};
+    const DevTreeDecode decoded = DecodeDeviceTree(EncodeDeviceTree(nested));
+    EXPECT_TRUE(decoded.ok());
+    UpdateChildCounts(nested);
+    EXPECT_EQ(decoded.tree, nested);
+}
+
+TEST(DeviceTree, AddressesWithLeadingZerosAreReadInTheirPlainForm)
+{
+    const struct {
+        const char *stored;
+        const char *read;
+    } cases[] = {
+        {"192.168.001.002", "192.168.1.2"},
+        {"010.000.000.005", "10.0.0.5"},
+        {"10.0.0.5", "10.0.0.5"},
+        {"192.168.1.300", "192.168.1.300"}, // not an address: left for the transport to refuse
+        {"7", "7"},                         // the analog modulator's serial address
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        const DevTreeDecode decoded =
+            DecodeDeviceTree(EncodeDeviceTree({node(100, "A", "", 0, {node(3, "a", c.stored, 2007)})}));
+        ASSERT_TRUE(decoded.ok());
+        EXPECT_EQ(decoded.tree[0].children[0].record.ipString(), QLatin1String(c.read));
+    }
+}
+
 class DeviceTreeFileTest : public testing::Test {
 protected:
     void SetUp() override

@@ -95,7 +95,7 @@ TEST_F(UserAdministrationTest, CommitWritesTheCopyIntoTheImage)
     ASSERT_EQ(admin.remove(1), Result::Done);
     ASSERT_EQ(admin.add(QStringLiteral("late"), QStringLiteral("pw"), QStringLiteral("pw"), 0), Result::Done);
     m_accounts->image().AutoSignIn = 1;
-    admin.commit(*m_accounts);
+    EXPECT_EQ(admin.commit(*m_accounts), Result::Done);
     const TUserFile &users = m_accounts->image();
     EXPECT_EQ(users.UserCount, 3);
     EXPECT_EQ(users.LastUser, 1);
@@ -105,6 +105,41 @@ TEST_F(UserAdministrationTest, CommitWritesTheCopyIntoTheImage)
     EXPECT_TRUE(m_accounts->checkSignIn(2, QStringLiteral("late"), QStringLiteral("pw")));
     EXPECT_TRUE(m_accounts->checkSignIn(1, QStringLiteral("boss"), QStringLiteral("bosspw")));
     EXPECT_EQ(users.UserNames[3].length, 0); // the entry left free is cleared
+}
+
+TEST_F(UserAdministrationTest, DamagedEntriesAreShownAsSuchAndNeverWrittenAsTheyAre)
+{
+    // User 1's name length and user 2's password length are garbled; user 3 has an empty name.
+    TUserFile &users = m_accounts->image();
+    users.UserNames[1].length = 0x55;
+    users.Passwords[2].length = 0x40;
+    users.UserNames[3].setText("");
+    users.Passwords[3] = MakePasswordDigest(QStringLiteral("nameless"));
+    users.UserCount = 4;
+    const TUserFile asRead = users;
+    UserAdministration admin = signedInAs(0);
+    EXPECT_EQ(admin.displayName(1), QStringLiteral("(damaged user 2)"));
+    EXPECT_EQ(admin.displayName(2), QStringLiteral("(damaged user 3)"));
+    EXPECT_EQ(admin.displayName(3), QString());
+    EXPECT_FALSE(admin.entries()[3].damaged); // empty, but as stored
+
+    EXPECT_EQ(admin.commit(*m_accounts), Result::Damaged);
+    EXPECT_EQ(m_accounts->image(), asRead);
+
+    // A garbled password must be replaced; a readable one may be kept.
+    EXPECT_EQ(admin.edit(2, QStringLiteral("boss"), QString(), QString(), 1), Result::Incomplete);
+    EXPECT_EQ(admin.edit(2, QStringLiteral("boss"), QStringLiteral("new"), QStringLiteral("new"), 1), Result::Done);
+    EXPECT_EQ(admin.commit(*m_accounts), Result::Damaged); // user 2 still damaged
+    EXPECT_EQ(admin.edit(1, QStringLiteral("op"), QString(), QString(), 0), Result::Done);
+    EXPECT_EQ(admin.firstDamaged(), -1);
+
+    ASSERT_EQ(admin.commit(*m_accounts), Result::Done);
+    const TUserFile &committed = m_accounts->image();
+    EXPECT_EQ(committed.UserCount, 4);
+    EXPECT_TRUE(m_accounts->checkSignIn(1, QStringLiteral("op"), QStringLiteral("oppw")));
+    EXPECT_TRUE(m_accounts->checkSignIn(2, QStringLiteral("boss"), QStringLiteral("new")));
+    EXPECT_EQ(committed.UserNames[3].length, 0);
+    EXPECT_TRUE(m_accounts->checkSignIn(3, QString(), QStringLiteral("nameless")));
 }
 
 } // namespace

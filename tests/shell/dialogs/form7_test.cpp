@@ -187,5 +187,62 @@ TEST_F(SignInTest, DamagedUserFileIsReportedAndNotOverwrittenBySignIn)
     EXPECT_EQ(stored(), damaged);
 }
 
+TEST_F(SignInTest, UserFileIsOwnerOnlyWhateverItWasBefore)
+{
+    constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    auto permissions = [this] { return QFile::permissions(m_path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser); };
+    // Written new by the first sign-in.
+    {
+        auto dialog = makeDialog();
+        signIn(*dialog, QStringLiteral("plorv"));
+    }
+    EXPECT_EQ(permissions(), kOwnerOnly);
+    // An older file readable by everyone is tightened at its next write.
+    ASSERT_TRUE(QFile::setPermissions(m_path, kOwnerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    auto dialog = makeDialog();
+    signIn(*dialog, QStringLiteral("plorv"));
+    EXPECT_EQ(permissions(), kOwnerOnly);
+}
+
+TEST_F(SignInTest, AutomaticSignInRewritesClearTextAsDigestsAndReportsADamagedFile)
+{
+    TUserFile users = twoUsers();
+    users.AutoSignIn = 1;
+    users.LastUser = 1;
+    storeUsers(users);
+    ASSERT_TRUE(stored().contains("Clear1"));
+    MessageBoxRecorder boxes;
+    {
+        auto dialog = makeDialog();
+        ASSERT_EQ(dialog->signedIn(), 1);
+        EXPECT_TRUE(stored().contains("Clear1")); // reading alone writes nothing
+        dialog->CompleteAutomaticSignIn();
+    }
+    EXPECT_EQ(boxes.count(), 0);
+    const TUserFile rewritten = written();
+    EXPECT_TRUE(IsPasswordDigest(rewritten.Passwords[1]));
+    EXPECT_TRUE(PasswordMatches(rewritten.Passwords[1], QStringLiteral("Clear1")));
+    EXPECT_FALSE(stored().contains("Clear1"));
+    EXPECT_EQ(rewritten.AutoSignIn, 1);
+    EXPECT_EQ(rewritten.LastUser, 1);
+
+    // A damaged file that still signs in automatically: the message comes at start-up, once, and
+    // the file is left as it is.
+    const QByteArray damaged = ToTextMode(users.encode()) + QByteArray("trailing");
+    {
+        QFile file(m_path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+    }
+    auto dialog = makeDialog();
+    ASSERT_EQ(dialog->signedIn(), 1);
+    dialog->CompleteAutomaticSignIn();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Info1.bin")));
+    EXPECT_EQ(stored(), damaged);
+    dialog->show();
+    EXPECT_EQ(boxes.count(), 1);
+}
+
 } // namespace
 } // namespace orvik

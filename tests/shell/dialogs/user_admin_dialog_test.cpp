@@ -191,5 +191,29 @@ TEST_F(UserAdminDialogTest, ConfirmWithoutEditInformationWritesOnlyTheAutoSignIn
     EXPECT_EQ(m_boxes.lastText(), QStringLiteral("UserName/PassWord Error"));
 }
 
+TEST_F(UserAdminDialogTest, ADamagedEntryIsShownAsDamagedAndKeepsConfirmFromWritingIt)
+{
+    m_accounts->image().UserNames[1].length = 0x55; // "op" garbled
+    open(2);
+    EXPECT_EQ(m_dialog.ComboBox1->itemText(1), QStringLiteral("(damaged user 2)"));
+    unlock(QStringLiteral("bosspw"));
+    pick(1);
+    EXPECT_TRUE(m_dialog.Edit1->text().isEmpty());
+    m_dialog.BitBtn1->click();
+    EXPECT_TRUE(m_boxes.lastText().startsWith(QStringLiteral("User 2 Of The User File Is Damaged")))
+        << m_boxes.lastText().toStdString();
+    EXPECT_NE(m_dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(written());
+
+    m_dialog.BitBtn5->click(); // an administrator removes it
+    m_dialog.BitBtn1->click();
+    EXPECT_EQ(m_dialog.result(), QDialog::Accepted);
+    const std::optional<TUserFile> users = written();
+    ASSERT_TRUE(users);
+    EXPECT_EQ(users->UserCount, 2);
+    EXPECT_EQ(users->userName(1), QStringLiteral("boss"));
+    EXPECT_EQ(users->LastUser, 1);
+}
+
 } // namespace
 } // namespace orvik

@@ -135,6 +135,29 @@ TEST_F(SeverThreadTest, OldKindsAnswerTheirHeartbeats)
               host.frameCalls.end());
 }
 
+TEST_F(SeverThreadTest, OldestEncoderIsAskedOnTheFixedPortNotItsNodesPort)
+{
+    FakeDevice encoder;    // answers on the fixed port
+    FakeDevice nodesPort;  // the port the node names: nothing may go there
+    encoder.reply(Bytes({0x05}), Bytes({0x05, 0x01}));
+    encoder.reply(Bytes({0x47, 0x95}), Bytes({0x47, 0x95, 0x41, 0x01, 0x07, 0x00}));
+    encoder.reply(Bytes({0x47, 0x0F}), StatusReply(1));
+    ASSERT_EQ(encoder.ip(), nodesPort.ip());
+    host.addNode(1, encoder.ip(), nodesPort.port());
+    auto thread = makeThread();
+    thread->SetFixedPort(encoder.port());
+    runPasses(*thread, 1);
+    thread->StopAndWait();
+    EXPECT_EQ(host.images[0], kImageOnline);
+    const auto requests = encoder.requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0], Bytes({0x05}));
+    EXPECT_EQ(requests[1], Bytes({0x47, 0x95}));
+    EXPECT_EQ(nodesPort.requestCount(), 0u);
+    ASSERT_FALSE(host.reports.empty());
+    EXPECT_EQ(host.reports.back().message, AlarmMessage(7));
+}
+
 TEST_F(SeverThreadTest, TeletextNodeIsLeftAloneWhileItsPageReads)
 {
     FakeDevice device;

@@ -6,14 +6,18 @@
 #include "shell/app/start_up.h"
 #include "shell/app/t_form1.h"
 #include "shell/core/device_tree_file.h"
+#include "shell/dialogs/t_frm_dev_name_manage.h"
 #include "shell/tree/dev_tree_item.h"
 #include "toolbox/texts/device_types.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -118,6 +122,68 @@ TEST_F(TreeEditTest, ThreeLevelTreeIsSavedAndReloadedUnchanged)
                                         m_folder.path());
     CreateSharedDialogs();
     EXPECT_EQ(DeviceTreeOf(m_window->TreeView1), stored);
+}
+
+TEST_F(TreeEditTest, AddEquipmentNamesTheAddressRowAndStoresThePlainAddress)
+{
+    addFreqPoint(QStringLiteral("A"));
+    m_window->TreeView1->setCurrentItem(m_window->TreeView1->topLevelItem(0));
+    auto addressCaption = [this] { return m_window->ListView3->topLevelItem(1)->text(0); };
+    auto chooseKind = [](int type) {
+        for (int i = 0; i < AboutBox1XX->ComboBox1->count(); ++i) {
+            if (AboutBox1XX->ComboBox1->itemData(i).value<TDevClassInfo>().type == type) {
+                AboutBox1XX->ComboBox1->setCurrentIndex(i);
+                emit AboutBox1XX->ComboBox1->activated(i);
+                return true;
+            }
+        }
+        return false;
+    };
+    QStringList captions;
+    whenShown([&](QWidget *) {
+        EXPECT_TRUE(chooseKind(10)); // the analog modulator
+        captions << addressCaption();
+        EXPECT_TRUE(chooseKind(0x86));
+        captions << addressCaption();
+        AboutBox1XX->Edit1->setText(QStringLiteral("Rack"));
+        AboutBox1XX->Edit2->setText(QStringLiteral("192.168.001.002"));
+        AboutBox1XX->btnOk->click();
+    });
+    m_window->SpeedButton6->click();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("SMC ADDRESS"), QStringLiteral("IP Address")}));
+
+    // The transport takes no leading zeros: the node keeps the plain form, and so does its file.
+    QTreeWidgetItem *rack = m_window->TreeView1->topLevelItem(0)->child(0);
+    ASSERT_NE(rack, nullptr);
+    EXPECT_EQ(NodeRecord(rack)->ipString(), QStringLiteral("192.168.1.2"));
+    EXPECT_EQ(info(1), QStringLiteral("192.168.1.2"));
+    const DevTree stored = storedTree();
+    ASSERT_EQ(stored.size(), 1u);
+    ASSERT_EQ(stored[0].children.size(), 1u);
+    EXPECT_EQ(stored[0].children[0].record.ipString(), QStringLiteral("192.168.1.2"));
+
+    // The dialog's choices no longer reach the Info Box once it is closed.
+    chooseKind(10);
+    EXPECT_EQ(addressCaption(), QStringLiteral("IP Address"));
+}
+
+TEST_F(TreeEditTest, DeviceNameFileIsProposedInTheDataFolder)
+{
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    QStringList proposed;
+    frmDevNameManage->SetFileChooser([&](bool, const QString &path) {
+        proposed << path;
+        return QString();
+    });
+    EXPECT_EQ(frmDevNameManage->ProposedPath(), QDir::current().filePath(program + QStringLiteral(".ini")));
+    whenShown([](QWidget *) {
+        frmDevNameManage->Button1->click();
+        frmDevNameManage->LoadDevNameFile->click();
+        frmDevNameManage->Button2->click();
+    });
+    m_window->findChild<QAction *>(QStringLiteral("mnuDevNameManage"))->trigger();
+    const QString inDataFolder = QDir(m_folder.path()).filePath(program + QStringLiteral(".ini"));
+    EXPECT_EQ(proposed, (QStringList{inDataFolder, inDataFolder}));
 }
 
 TEST_F(TreeEditTest, KindSixAddsNothing)
