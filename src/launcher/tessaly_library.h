@@ -8,12 +8,12 @@ namespace orvik {
 
 // The outside table editor, a shared library that lies beside the program and is opened by its
 // absolute path (never through the loader's search path). Its one entry is the plain C function
-//   void ShowTessaly(unsigned long ip_network_order, int kind);
+//   void ShowTessaly(uint32_t ip_network_order, int kind);
 // which opens the editor for a device and returns when the editor closes.
 class TessalyLibrary
 {
 public:
-    using ShowTessalyFunction = void (*)(unsigned long ipNetworkOrder, int kind);
+    using ShowTessalyFunction = void (*)(std::uint32_t ipNetworkOrder, int kind);
 
     TessalyLibrary() = default;
     ~TessalyLibrary();

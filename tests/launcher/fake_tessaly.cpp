@@ -6,7 +6,7 @@ namespace {
 
 struct RecordedCall
 {
-    unsigned long ipNetworkOrder;
+    std::uint32_t ipNetworkOrder;
     int kind;
 };
 
@@ -18,7 +18,7 @@ int g_callCount = 0;
 
 extern "C" {
 
-__attribute__((visibility("default"))) void ShowTessaly(unsigned long ipNetworkOrder, int kind)
+__attribute__((visibility("default"))) void ShowTessaly(std::uint32_t ipNetworkOrder, int kind)
 {
     if (g_callCount < kMaxCalls)
         g_calls[g_callCount] = RecordedCall{ipNetworkOrder, kind};
@@ -30,7 +30,7 @@ __attribute__((visibility("default"))) int FakeTessalyCallCount()
     return g_callCount;
 }
 
-__attribute__((visibility("default"))) int FakeTessalyCallAt(int index, unsigned long *ipNetworkOrder, int *kind)
+__attribute__((visibility("default"))) int FakeTessalyCallAt(int index, std::uint32_t *ipNetworkOrder, int *kind)
 {
     if (index < 0 || index >= g_callCount || index >= kMaxCalls)
         return 0;

@@ -10,7 +10,7 @@ FakeTessalyClient::FakeTessalyClient()
     if (m_handle == nullptr)
         return;
     m_count = reinterpret_cast<int (*)()>(::dlsym(m_handle, "FakeTessalyCallCount"));
-    m_callAt = reinterpret_cast<int (*)(int, unsigned long *, int *)>(::dlsym(m_handle, "FakeTessalyCallAt"));
+    m_callAt = reinterpret_cast<int (*)(int, std::uint32_t *, int *)>(::dlsym(m_handle, "FakeTessalyCallAt"));
     m_reset = reinterpret_cast<void (*)()>(::dlsym(m_handle, "FakeTessalyReset"));
     reset();
 }

@@ -3,11 +3,13 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <cstdint>
+
 namespace orvik::test {
 
 struct TessalyCall
 {
-    unsigned long ipNetworkOrder = 0;
+    std::uint32_t ipNetworkOrder = 0;
     int kind = 0;
 };
 
@@ -30,7 +32,7 @@ public:
 private:
     void *m_handle = nullptr;
     int (*m_count)() = nullptr;
-    int (*m_callAt)(int, unsigned long *, int *) = nullptr;
+    int (*m_callAt)(int, std::uint32_t *, int *) = nullptr;
     void (*m_reset)() = nullptr;
 };
 

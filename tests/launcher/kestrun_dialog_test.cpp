@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace orvik {
 namespace {
@@ -28,11 +29,10 @@ using test::MessageRecorder;
 using test::TessalyCall;
 
 // The 32-bit value as it lies in memory, first byte first.
-std::array<std::uint8_t, 4> bytesInMemory(unsigned long value)
+std::array<std::uint8_t, 4> bytesInMemory(std::uint32_t value)
 {
-    const auto narrow = static_cast<std::uint32_t>(value);
     std::array<std::uint8_t, 4> bytes{};
-    std::memcpy(bytes.data(), &narrow, bytes.size());
+    std::memcpy(bytes.data(), &value, bytes.size());
     return bytes;
 }
 
@@ -72,6 +72,13 @@ protected:
     QPushButton *ok = nullptr;
     QPushButton *cancel = nullptr;
 };
+
+// The console, the README and the library agree on one entry: a 32-bit address (an unsigned long
+// is 64 bits here, so a library built for it could not match both).
+TEST(TessalyEntryTest, TakesA32BitAddress)
+{
+    EXPECT_TRUE((std::is_same_v<TessalyLibrary::ShowTessalyFunction, void (*)(std::uint32_t, int)>));
+}
 
 TEST_F(KestrunDialogTest, ShowsItsCaptionsRowsAndDefaults)
 {

@@ -1,6 +1,7 @@
 #include "editors/core/nit_file.h"
 
 #include "editors/core/nit_text.h"
+#include "toolbox/texts/device_text.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
@@ -82,14 +83,17 @@ QByteArray NitFile::encode(const NitContent &content, NitFileForm form, QString 
     QString err;
     const auto networkId = nit_text::ParseInt(content.networkId);
     const auto tag = nit_text::ParseHex(content.privateTag);
-    const QByteArray name = content.networkName.toLatin1();
+    const DeviceTextBytes encodedName = EncodeDeviceText(content.networkName, 255);
+    const QByteArray &name = encodedName.bytes;
     const QByteArray text = content.privateContent.toLatin1();
     if (!networkId)
         err = QStringLiteral("Network ID \"%1\" is not valid.").arg(content.networkId);
     else if (!tag)
         err = QStringLiteral("Descriptor tag \"%1\" is not valid.").arg(content.privateTag);
-    else if (name.size() > 255)
-        err = QStringLiteral("The network name is longer than 255 characters.");
+    else if (!encodedName.ok())
+        err = encodedName.error;
+    else if (encodedName.cut)
+        err = QStringLiteral("The network name is longer than 255 bytes.");
     else if (text.size() > 255)
         err = QStringLiteral("The descriptor data is longer than 255 characters.");
 
@@ -177,7 +181,7 @@ NitFileLoad NitFile::decode(const QByteArray &bytes, NitFileForm form)
         r.error = truncated;
         return r;
     }
-    c.networkName = QString::fromLatin1(in.take(n), n);
+    c.networkName = DecodeDeviceText(QByteArrayView(in.take(n), n));
     c.privateTag = QString::number(static_cast<unsigned char>(*in.take(1)), 16).toUpper();
     const int m = static_cast<unsigned char>(*in.take(1));
     if (!in.has(m)) {

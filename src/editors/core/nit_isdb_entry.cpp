@@ -1,6 +1,7 @@
 #include "editors/core/nit_isdb_entry.h"
 
 #include "editors/core/nit_text.h"
+#include "toolbox/texts/device_text.h"
 
 #include <QtCore/QtEndian>
 
@@ -61,15 +62,18 @@ std::optional<TIsdbNitTsEntry> TIsdbNitTsEntry::decode(QByteArrayView bytes)
 
 QString TIsdbNitTsEntry::name() const
 {
-    const auto end = std::find(ts_name.begin(), ts_name.end(), '\0');
-    return QString::fromLatin1(ts_name.data(), end - ts_name.begin());
+    return DecodeDeviceText(QByteArrayView(ts_name.data(), ts_name.size()));
 }
 
-void TIsdbNitTsEntry::setName(const QString &text)
+QString TIsdbNitTsEntry::setName(const QString &text)
 {
-    const QByteArray bytes = text.toLatin1().left(kNameBytes);
+    const DeviceTextBytes encoded = EncodeDeviceText(text, kNameBytes);
+    if (!encoded.ok())
+        return encoded.error;
+    const QByteArray &bytes = encoded.bytes;
     ts_name.fill('\0');
     std::memcpy(ts_name.data(), bytes.constData(), static_cast<size_t>(bytes.size()));
+    return {};
 }
 
 QString IsdbFrequencyText(quint32 hz)

@@ -38,7 +38,9 @@ struct TIsdbNitTsEntry {
     static std::optional<TIsdbNitTsEntry> decode(QByteArrayView bytes);
 
     QString name() const;                 // up to the first NUL, at most 64 characters
-    void setName(const QString &text);    // first 64 characters, NUL-padded
+    // The name in the device's code page, cut to 64 bytes between characters and NUL-padded; an
+    // error text (the name unchanged) when a character cannot be stored.
+    QString setName(const QString &text);
     int usedServices() const { return service_count < kMaxServices ? service_count : kMaxServices; }
     int usedFrequencies() const { return frequency_count < kMaxFrequencies ? frequency_count : kMaxFrequencies; }
 

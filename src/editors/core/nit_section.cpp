@@ -3,6 +3,7 @@
 #include "editors/core/nit_bcd.h"
 #include "toolbox/psi/crc32_mpeg2.h"
 #include "editors/core/nit_text.h"
+#include "toolbox/texts/device_text.h"
 
 namespace orvik {
 
@@ -112,11 +113,16 @@ NitBuildResult BuildNitSection(const NitContent &content, int version)
         r.error = rowError(QStringLiteral("Network ID"), content.networkId);
         return r;
     }
-    const QByteArray name = content.networkName.toLatin1();
-    if (name.size() > 255) {
-        r.error = QStringLiteral("The network name is longer than 255 characters.");
+    const DeviceTextBytes encodedName = EncodeDeviceText(content.networkName, 255);
+    if (!encodedName.ok()) {
+        r.error = encodedName.error;
         return r;
     }
+    if (encodedName.cut) {
+        r.error = QStringLiteral("The network name is longer than 255 bytes.");
+        return r;
+    }
+    const QByteArray &name = encodedName.bytes;
     const auto tag = nit_text::ParseHex(content.privateTag);
     if (!tag) {
         r.error = rowError(QStringLiteral("Descriptor tag"), content.privateTag);

@@ -5,6 +5,7 @@
 #include "toolbox/psi/ts_packetizer.h"
 #include "editors/core/nit_section.h"
 #include "editors/core/nit_text.h"
+#include "toolbox/texts/device_text.h"
 
 namespace orvik {
 
@@ -150,7 +151,9 @@ bool writeDescriptors(const NitTreeNode &loop, QByteArray &out, QString &error)
             static const NitTreeNode empty;
             return i < d.children.size() ? d.children[i] : empty;
         };
-        if (d.tag == NameDescriptor) {
+        if (d.isRawDescriptor()) {
+            out += d.bytes;
+        } else if (d.tag == NameDescriptor) {
             const QByteArray name = field(0).bytes.left(255);
             out.append(char(0x40));
             out.append(static_cast<char>(name.size()));
@@ -178,8 +181,6 @@ bool writeDescriptors(const NitTreeNode &loop, QByteArray &out, QString &error)
             if (!putBcd(out, field(3).realValue, 7, 4, "symbol rate", error))
                 return false;
             out[out.size() - 1] = static_cast<char>(out.at(out.size() - 1) | (field(4).intValue & 0x0F));
-        } else if (d.isDescriptor()) {
-            out += d.bytes;
         }
     }
     return true;
@@ -212,13 +213,20 @@ QString fieldCaption(const NitTreeNode &n)
 
 } // namespace
 
+// A descriptor kept as it came holds its whole bytes, whatever its tag: a delivery descriptor too
+// short for its fields is one of them and goes back unchanged.
 bool NitTreeNode::isRawDescriptor() const
 {
-    return isDescriptor() && tag != NameDescriptor && tag != SatelliteDescriptor && tag != CableDescriptor;
+    return isDescriptor()
+           && (!bytes.isEmpty() || (tag != NameDescriptor && tag != SatelliteDescriptor && tag != CableDescriptor));
 }
 
 QString NitTreeNode::caption() const
 {
+    if (isRawDescriptor()) {
+        const int t = bytes.isEmpty() ? tag : static_cast<unsigned char>(bytes.at(0));
+        return QString::asprintf("other descriptor(descriptor_tag:0x%2.2X)", t);
+    }
     switch (tag) {
     case Root: return QStringLiteral("NIT");
     case Section: return QStringLiteral("section");
@@ -226,7 +234,7 @@ QString NitTreeNode::caption() const
     case TransportStreamLoop: return QStringLiteral("transport_streams");
     case TransportStream:
         return QString::asprintf("transport_stream_id: 0x%4.4X", static_cast<unsigned>(intValue));
-    case Name: return QStringLiteral("network_name: \"%1\"").arg(QString::fromLatin1(bytes));
+    case Name: return QStringLiteral("network_name: \"%1\"").arg(DecodeDeviceText(bytes));
     case IntField:
     case RealField: return fieldCaption(*this);
     case RawData: return {};
@@ -236,10 +244,6 @@ QString NitTreeNode::caption() const
     case CableDescriptor:
         return QString::asprintf("cable_delivery_system_descriptor(descriptor_tag:0x%2.2X)", tag);
     default: break;
-    }
-    if (isRawDescriptor()) {
-        const int t = bytes.isEmpty() ? tag : static_cast<unsigned char>(bytes.at(0));
-        return QString::asprintf("other descriptor(descriptor_tag:0x%2.2X)", t);
     }
     return {};
 }
@@ -478,7 +482,7 @@ bool NitTree::isEditable(const NitTreeNode &n)
 QString NitTree::editText(const NitTreeNode &n)
 {
     if (n.tag == Name)
-        return QString::fromLatin1(n.bytes);
+        return DecodeDeviceText(n.bytes);
     if (n.tag == IntField || n.tag == TransportStream)
         return QString::number(static_cast<quint32>(n.intValue), 16).toUpper();
     if (n.tag == RealField)
@@ -491,10 +495,13 @@ QString NitTree::editText(const NitTreeNode &n)
 QString NitTree::applyText(NitTreeNode &n, const QString &text, const QString &tagText)
 {
     if (n.tag == Name) {
-        const QByteArray name = text.toLatin1();
-        if (name.size() > 255)
-            return QStringLiteral("A network name holds at most 255 characters.");
-        n.bytes = name;
+        // A name shown from the section and left alone keeps its bytes.
+        const DeviceTextBytes name = EncodeDeviceText(text, 255, n.bytes);
+        if (!name.ok())
+            return name.error;
+        if (name.cut)
+            return QStringLiteral("A network name holds at most 255 bytes.");
+        n.bytes = name.bytes;
         return {};
     }
     if (n.tag == IntField || n.tag == TransportStream) {

@@ -1,6 +1,7 @@
 #include "editors/core/nit_vct_dialog_record.h"
 
 #include "toolbox/psi/byte_order.h"
+#include "toolbox/texts/device_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,8 +17,7 @@ TVctDialogRecord TVctDialogRecord::fromDevice(const TVctRecord &record)
     const int n = std::min<int>(record.channelCount, kMaxChannels);
     for (int i = 0; i < n; ++i) {
         const TVctChannel &c = record.channels[static_cast<size_t>(i)];
-        const auto end = std::find(c.shortName.begin(), c.shortName.end(), '\0');
-        d.channels.append({c.programNumber, QString::fromLatin1(c.shortName.data(), end - c.shortName.begin()),
+        d.channels.append({c.programNumber, DecodeDeviceText(QByteArrayView(c.shortName.data(), c.shortName.size())),
                            c.majorChannelNumber, c.minorChannelNumber, c.sourceId});
     }
     return d;
@@ -37,7 +37,8 @@ void TVctDialogRecord::toDevice(TVctRecord &record) const
         c.majorChannelNumber = static_cast<quint16>(from.majorChannelNumber);
         c.minorChannelNumber = static_cast<quint16>(from.minorChannelNumber);
         c.sourceId = static_cast<quint16>(from.sourceId);
-        const QByteArray name = from.shortName.toLatin1().left(7);
+        // The dialog checks that every name encodes; one that does not is left empty.
+        const QByteArray name = EncodeDeviceText(from.shortName, static_cast<qsizetype>(c.shortName.size())).bytes;
         c.shortName.fill('\0');
         std::memcpy(c.shortName.data(), name.constData(), static_cast<size_t>(name.size()));
     }

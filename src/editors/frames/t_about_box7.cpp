@@ -4,6 +4,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
 
+#include <QtCore/QDate>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -137,7 +138,8 @@ std::optional<QString> TAboutBox7::checkText(const QString &text) const
     if (month < 1 || month > 12)
         return QString::fromUtf8("Input Month Error，Example(2001/01/01)");
     const int day = StrToInt(text.mid(8, 2));
-    if (day < 1 || day > 31)
+    // The day must exist in its month and year (the year's characters are digits, as the month's).
+    if (day < 1 || day > 31 || !QDate::isValid(StrToInt(text.left(4)), month, day))
         return QString::fromUtf8("Input Day Error，Example(2001/01/01)");
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "editors/nit/nit_frame_base.h"
 
 #include "toolbox/texts/language.h"
+#include "editors/core/nit_text.h"
 #include "editors/nit/nit_entry_list.h"
 #include "editors/nit/tfrm_nit_editing.h"
 #include "toolbox/psi/ts_packetizer.h"
@@ -141,6 +142,11 @@ void NitFrameBase::showError(const QString &text)
 QByteArray NitFrameBase::BuildNitSection()
 {
     NitContent c = content();
+    // The private descriptor goes out only while "Private Description" is checked; its texts stay.
+    if (!chkDesc->isChecked()) {
+        c.privateTag.clear();
+        c.privateContent.clear();
+    }
     QString error;
     c.lcnDescriptor = extraDescriptors(&error);
     if (!error.isEmpty()) {
@@ -190,6 +196,10 @@ bool NitFrameBase::loadFromFile(const QString &path)
     edtNetworkName->setText(r.content.networkName);
     edtDescriptor_tag->setText(r.content.privateTag);
     edtDescriptor_Content->setText(r.content.privateContent);
+    // A file that carries a private descriptor means it to be sent: the box follows the file.
+    const auto tag = nit_text::ParseHex(r.content.privateTag);
+    chkDesc->setChecked(tag && (*tag & 0xFF) != 0);
+    chkDescClick();
     for (const NitEntryRow &row : r.content.cable)
         lvCable->appendRow(row);
     appendLoaded(r.content);

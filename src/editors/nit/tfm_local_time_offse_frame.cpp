@@ -11,6 +11,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace orvik {
@@ -123,25 +124,42 @@ void TfmLocal_time_offse_frame::btnClearClick()
 
 void TfmLocal_time_offse_frame::btnNit1GetClick()
 {
-    lvNit->clear();
+    // The countries are collected first and replace the list only when the read ended as the device
+    // meant it to: a missing or short reply keeps the list, so the next Set writes back what was
+    // there and never erases the device's table.
     const QString ip = OnGetIp ? OnGetIp() : QString();
     const int port = OnGetPort ? OnGetPort() : -1;
+    std::vector<TCountryOffsetRecord> records;
     std::vector<std::uint8_t> reply(32768);
-    for (int index = 0; index < kMaxCountries; ++index) {
+    bool whole = false;
+    for (int index = 0; index < kMaxCountries && !whole; ++index) {
         std::fill(reply.begin(), reply.end(), 0);
         const std::uint8_t request[5] = {0x47, Target.type, 0x2C, static_cast<std::uint8_t>(Target.channel & 0xFF),
                                          static_cast<std::uint8_t>(index)};
         int length = -1;
-        if (!SendRequestCheckEcho(ip, port, request, reply, kTimeoutMs, &length))
-            return;
-        if (reply[4] == 0xFF || reply[0] == 0 || length < 6 + TCountryOffsetRecord::kSize)
-            return;
+        const bool echoed = SendRequestCheckEcho(ip, port, request, reply, kTimeoutMs, &length);
+        // "No country with this index": the echo with 0xFF in place of the index.
+        if (length >= 5 && std::equal(request, request + 4, reply.begin()) && reply[4] == 0xFF) {
+            whole = true;
+            break;
+        }
+        if (!echoed || length < 6 + TCountryOffsetRecord::kSize)
+            break;
         const auto record = TCountryOffsetRecord::decode(
             QByteArrayView(reinterpret_cast<const char *>(reply.data()) + 6, TCountryOffsetRecord::kSize));
-        ShowCountryRow(new QTreeWidgetItem(lvNit), *record);
-        if (index + 1 >= reply[5])
-            return;
+        records.push_back(*record);
+        whole = index + 1 >= reply[5];
     }
+    if (!whole) {
+        ShowMessageBox(this,
+                       QStringLiteral("The local time offsets could not be read from the device; the list is "
+                                      "unchanged."),
+                       QStringLiteral("Local Time Offset"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    lvNit->clear();
+    for (const TCountryOffsetRecord &record : records)
+        ShowCountryRow(new QTreeWidgetItem(lvNit), record);
 }
 
 void TfmLocal_time_offse_frame::btnNit1SetClick()

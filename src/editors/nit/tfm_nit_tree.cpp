@@ -244,6 +244,8 @@ void TfmNitTree::btnGetClick()
     }
     QString error;
     const QList<QByteArray> sections = NitTree::reassemble(collected, &error);
+    if (sections.isEmpty() && error.isEmpty())
+        error = QStringLiteral("the device sent no whole NIT section");
     NitTreeNode root;
     for (const QByteArray &s : sections) {
         const NitTreeParse p = NitTree::parseSection(s);
@@ -264,25 +266,36 @@ void TfmNitTree::btnParseClick()
 {
     if (!m_tree)
         return;
-    m_tree->setRoot(NitTreeNode{});
+    // The sections are parsed into a tree of their own, which replaces the shown one only when at
+    // least one section came and every section read is valid: a failed read keeps what Set sends.
+    NitTreeNode root;
     std::vector<std::uint8_t> reply(1024);
     for (int i = 0; i <= 9; ++i) {
         CUdpSocket socket;
         if (socket.Open(m_deviceIp, SelectedPort()) < 0)
-            return;
+            break;
         const std::uint8_t request[4] = {0x47, 0x44, 0x07, static_cast<std::uint8_t>(i)};
         socket.Send(request);
         socket.SetRecvTimeout(4000);
         const int n = socket.Recv(reply);
         socket.Close();
         if (n < 6)
-            return;
-        QString error;
-        if (!m_tree->ParseSection(QByteArray(reinterpret_cast<const char *>(reply.data()), n), &error)) {
-            message(QStringLiteral("Section %1 from the device is not a valid NIT section: %2").arg(i).arg(error));
+            break;
+        const NitTreeParse p = NitTree::parseSection(QByteArray(reinterpret_cast<const char *>(reply.data()), n));
+        if (!p.ok()) {
+            message(QStringLiteral("Section %1 from the device is not a valid NIT section: %2; the tree is "
+                                   "unchanged.")
+                        .arg(i)
+                        .arg(p.error));
             return;
         }
+        root.children.push_back(p.section);
     }
+    if (root.children.empty()) {
+        message(QStringLiteral("The device sent no NIT section; the tree is unchanged."));
+        return;
+    }
+    m_tree->setRoot(root);
 }
 
 void TfmNitTree::btnSetClick()

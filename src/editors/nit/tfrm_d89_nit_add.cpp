@@ -172,7 +172,8 @@ QString TfrmD89NitAdd::readBack(TIsdbNitTsEntry &entry) const
         return notValid(edtAreaCode->text());
     e.transport_stream_id = static_cast<quint16>(*ts);
     e.original_network_id = static_cast<quint16>(*onid);
-    e.setName(edtTSName->text());
+    if (const QString error = e.setName(edtTSName->text()); !error.isEmpty())
+        return error;
     e.remote_control_key_id = static_cast<quint8>(*key);
     e.transmission_type_info = static_cast<quint8>(*type);
     e.terrestrial_delivery_in_use = chkTerrDelSysDes_Use->isChecked() ? 1 : 0;

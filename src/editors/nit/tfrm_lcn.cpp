@@ -3,6 +3,7 @@
 #include "editors/core/nit_text.h"
 #include "toolbox/psi/country_tables.h"
 #include "toolbox/psi/lcn_descriptor.h"
+#include "toolbox/texts/device_text.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QSignalBlocker>
@@ -34,14 +35,12 @@ struct ServiceRow : QTreeWidgetItem {
 
 QString countryCodeText(const std::array<char, 3> &code)
 {
-    const auto end = std::find(code.begin(), code.end(), '\0');
-    return QString::fromLatin1(code.data(), end - code.begin());
+    return DecodeDeviceText(QByteArrayView(code.data(), code.size()));
 }
 
 QString nameText(const std::array<char, 256> &name)
 {
-    const auto end = std::find(name.begin(), name.end(), '\0');
-    return QString::fromLatin1(name.data(), end - name.begin());
+    return DecodeDeviceText(QByteArrayView(name.data(), name.size()));
 }
 
 void drawList(QTreeWidgetItem *item, const TLcnChannelList &l)
@@ -232,9 +231,19 @@ bool TfrmLcn::ReadChannelListEdits(TLcnChannelList &list)
     }
     TLcnChannelList l{};
     l.channelListId = static_cast<quint8>(*id);
-    const QByteArray name = edtChannel_list_name->text().toLatin1().left(255);
+    const DeviceTextBytes encodedName = EncodeDeviceText(edtChannel_list_name->text(), 255);
+    if (!encodedName.ok()) {
+        error(encodedName.error);
+        return false;
+    }
+    const QByteArray &name = encodedName.bytes;
     std::memcpy(l.name.data(), name.constData(), static_cast<size_t>(name.size()));
-    const QByteArray code = edtShort_country_code->text().toLatin1().left(3);
+    const DeviceTextBytes encodedCode = EncodeDeviceText(edtShort_country_code->text(), 3);
+    if (!encodedCode.ok()) {
+        error(encodedCode.error);
+        return false;
+    }
+    const QByteArray &code = encodedCode.bytes;
     std::memcpy(l.countryCode.data(), code.constData(), static_cast<size_t>(code.size()));
     const int k = std::min(lvLcnItem->topLevelItemCount(), kMaxServices);
     l.serviceCount = static_cast<quint8>(k);

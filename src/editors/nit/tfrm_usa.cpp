@@ -2,6 +2,7 @@
 
 #include "editors/core/nit_text.h"
 #include "toolbox/psi/byte_order.h"
+#include "toolbox/texts/device_text.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QGridLayout>
@@ -143,6 +144,11 @@ std::optional<TVctDialogRecord> Tfrm_USA::ReadVct(QString *error) const
             return fail(cell(sgDevNameManage, row, 0));
         ch.programNumber = static_cast<quint32>(*program);
         ch.shortName = cell(sgDevNameManage, row, 1).left(64);
+        if (const DeviceTextBytes name = EncodeDeviceText(ch.shortName, 7); !name.ok()) {
+            if (error)
+                *error = name.error;
+            return std::nullopt;
+        }
         quint32 *targets[] = {&ch.majorChannelNumber, &ch.minorChannelNumber, &ch.sourceId};
         for (int c = 2; c < 5; ++c) {
             const auto v = integer(cell(sgDevNameManage, row, c));

@@ -140,6 +140,16 @@ void TfmProgram_order::edtOrderChange()
         row->setText(3, edtOrder->text());
 }
 
+QString TfmProgram_order::deviceIp() const
+{
+    return m_address.isSet() ? m_address.ip() : DeviceIp;
+}
+
+int TfmProgram_order::devicePort() const
+{
+    return m_address.isSet() ? m_address.port() : SelectedPort();
+}
+
 void TfmProgram_order::useDeviceType(std::uint8_t type)
 {
     m_type = type;
@@ -176,7 +186,7 @@ void TfmProgram_order::btnSetClick()
         const size_t length = 3 + 2 + 6 * size_t(block.count);
         // The device does not answer a Set: the datagram goes out and the socket closes at once.
         CUdpSocket socket;
-        bool ok = socket.Open(DeviceIp, SelectedPort()) >= 0;
+        bool ok = socket.Open(deviceIp(), devicePort()) >= 0;
         ok = ok && socket.Send(std::span(request).first(length)) == int(length);
         socket.Close();
         m_lastBlock = block;
@@ -198,7 +208,7 @@ void TfmProgram_order::readOwn(std::uint8_t subCommand, int timeoutMs)
     const std::array<std::uint8_t, 4> request{0x47, 'D', 0x0A, subCommand};
     std::array<std::uint8_t, kReplySize> buffer{};
     std::copy(request.begin(), request.end(), buffer.begin());
-    const int received = SendRequest(DeviceIp, SelectedPort(), buffer, int(request.size()), timeoutMs);
+    const int received = SendRequest(deviceIp(), devicePort(), buffer, int(request.size()), timeoutMs);
     // The block starts at reply byte 3 (its byte 0 is the echoed sub-command); a reply that does not
     // echo the request or stops inside its entries leaves the list and the last block as they were.
     bool ok = received >= 5 && EchoMatches(std::span(buffer).first(size_t(received)), request);
@@ -218,8 +228,8 @@ void TfmProgram_order::readOwn(std::uint8_t subCommand, int timeoutMs)
 void TfmProgram_order::readType(bool parse)
 {
     TProgramOrderBlock block;
-    const bool ok = parse ? ParseProgramOrder(DeviceIp, *m_type, block, kOwnerTimeoutMs)
-                          : GetProgramOrder(DeviceIp, *m_type, block, kOwnerTimeoutMs);
+    const bool ok = parse ? ParseProgramOrder(deviceIp(), devicePort(), *m_type, block, kOwnerTimeoutMs)
+                          : GetProgramOrder(deviceIp(), devicePort(), *m_type, block, kOwnerTimeoutMs);
     if (ok && block.count <= TProgramOrderBlock::kMaxEntries) {
         m_lastBlock = block;
         ShowOrder(block);
@@ -234,7 +244,7 @@ void TfmProgram_order::setType()
     TProgramOrderBlock block = *m_lastBlock;
     if (!buildForSend(block))
         return;
-    const bool ok = SetProgramOrder(DeviceIp, *m_type, block);
+    const bool ok = SetProgramOrder(deviceIp(), devicePort(), *m_type, block);
     m_lastBlock = block;
     emit sent(ok);
 }

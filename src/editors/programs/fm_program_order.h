@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/programs/device_address.h"
 #include "toolbox/transport/program_order.h"
 
 #include <QtWidgets/QWidget>
@@ -38,9 +39,12 @@ public:
     // convert or lies past its field: then `error` says why and the block is unchanged.
     int BuildOrder(TProgramOrderBlock &block, QString *error = nullptr);
 
-    // The device the frame's own exchanges go to (at most 16 characters are kept).
+    // The device the frame's own exchanges go to (at most 16 characters are kept), at the port of
+    // the node selected in the device tree: the main window's built-in pages.
     void SetDeviceIp(const QString &ip) { DeviceIp = ip.left(16); }
     QString DeviceIp;
+    // A panel binds the frame to its own address and port instead; every exchange then asks them.
+    void bindAddress(DeviceAddress address) { m_address = std::move(address); }
 
     // Binds Parse, Get and Set to ParseProgramOrder, GetProgramOrder and SetProgramOrder of the
     // device type (10000 ms) instead of the frame's own exchanges.
@@ -75,6 +79,10 @@ private:
     void setType();
     bool buildForSend(TProgramOrderBlock &block);
 
+    QString deviceIp() const;
+    int devicePort() const;
+
+    DeviceAddress m_address;
     std::optional<TProgramOrderBlock> m_lastBlock;
     std::optional<std::uint8_t> m_type;
 };

@@ -3,6 +3,7 @@
 #include "editors/core/programs_field_check.h"
 #include "editors/programs/about_box13.h"
 #include "toolbox/tables/si_name_tables.h"
+#include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -22,13 +23,13 @@ QString infoHex4(quint32 value)
 bool edit(TAboutBox13 &dialog, TPrgInfo &program, bool withProvider, StreamCaptions captions)
 {
     dialog.lvPrgInfo->clear();
-    dialog.addRow(Text(TextId::ProgramName), QString(), QString::fromUtf8(program.nameText()));
+    dialog.addRow(Text(TextId::ProgramName), QString(), DecodeDeviceText(program.nameText()));
     dialog.addRow(Text(TextId::ProgramNum), QString(), infoHex4(program.programNumber));
     dialog.addRow(QStringLiteral("PMT PID"), QString(), infoHex4(program.pmtPid));
     dialog.addRow(QStringLiteral("PcrPid"), QString(), infoHex4(program.pcrPid));
     dialog.addRow(QStringLiteral("service type"), QString(), infoHex4(program.serviceType));
     if (withProvider)
-        dialog.addRow(QStringLiteral("service provider"), QString(), QString::fromUtf8(program.providerText()));
+        dialog.addRow(QStringLiteral("service provider"), QString(), DecodeDeviceText(program.providerText()));
     const int streams = qMin<int>(program.esCount, TPrgInfo::kMaxStreams);
     for (int i = 0; i < streams; ++i) {
         const int type = program.esTypes[size_t(i)];
@@ -49,21 +50,37 @@ bool edit(TAboutBox13 &dialog, TPrgInfo &program, bool withProvider, StreamCapti
     FieldCheck check;
     TPrgInfo read = program;
     int row = 0;
-    read.setName(cell(row++, 2).left(TPrgInfo::kNameRoom - 1).toUtf8());
+    QString textError;
+    // A name the operator left as shown keeps the record's bytes; a typed one is encoded and cut
+    // between characters to the room before the terminator.
+    const auto deviceText = [&textError](const QString &text, const QByteArray &shown, qsizetype room,
+                                         auto store) {
+        if (text == DecodeDeviceText(shown))
+            return;
+        const DeviceTextBytes encoded = EncodeDeviceText(text, room);
+        if (!encoded.ok() && textError.isEmpty())
+            textError = encoded.error;
+        if (encoded.ok())
+            store(encoded.bytes);
+    };
+    deviceText(cell(row++, 2), program.nameText(), TPrgInfo::kNameRoom - 1,
+               [&read](const QByteArray &bytes) { read.setName(bytes); });
     read.programNumber = check.hex(cell(row++, 2), 0xFFFF, Text(TextId::ProgramNum));
     read.pmtPid = quint16(check.hex(cell(row++, 2), 0x1FFF, QStringLiteral("PMT PID")));
     read.pcrPid = quint16(check.hex(cell(row++, 2), 0x1FFF, QStringLiteral("PcrPid")));
     read.serviceType = quint8(check.hex(cell(row++, 2), 0xFF, QStringLiteral("service type")));
     if (withProvider)
-        read.setProvider(cell(row++, 2).left(TPrgInfo::kProviderRoom - 1).toUtf8());
+        deviceText(cell(row++, 2), program.providerText(), TPrgInfo::kProviderRoom - 1,
+                   [&read](const QByteArray &bytes) { read.setProvider(bytes); });
     for (int i = 0; i < streams; ++i, ++row) {
         read.esTypes[size_t(i)] = quint8(check.hex(cell(row, 1), 0xFF, QStringLiteral("stream type")));
         read.esPids[size_t(i)] = quint16(check.hex(cell(row, 2), 0x1FFF, QStringLiteral("PID")));
     }
     for (int i = 0; i < ecms; ++i, ++row)
         read.ecmPids[size_t(i)] = quint16(check.hex(cell(row, 2), 0x1FFF, QStringLiteral("ECM PID")));
-    if (!check.ok()) {
-        ShowMessageBox(&dialog, check.error(), dialog.windowTitle(), QMessageBox::Ok, QMessageBox::Warning);
+    if (!check.ok() || !textError.isEmpty()) {
+        ShowMessageBox(&dialog, textError.isEmpty() ? check.error() : textError, dialog.windowTitle(),
+                       QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
     program = read;

@@ -2,6 +2,7 @@
 
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/tables/si_name_tables.h"
+#include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
 
 #include <QtWidgets/QTreeWidget>
@@ -27,7 +28,7 @@ QString prgNumRow(quint32 number)
 
 QString prgNameRow(const QByteArray &name)
 {
-    return QString::asprintf(TextUtf8(TextId::PrgNameFmt), name.constData());
+    return QString::asprintf(TextUtf8(TextId::PrgNameFmt), DecodeDeviceText(name).toUtf8().constData());
 }
 
 void addRow(QTreeWidgetItem *parent, const QString &text)
@@ -59,7 +60,7 @@ int streamCount(const TPrgInfo &program)
 
 QString nameOf(const TPrgInfo &program)
 {
-    return QString::fromUtf8(program.nameText());
+    return DecodeDeviceText(program.nameText());
 }
 
 using AddFunction = ProgramTreeNode *(*)(QTreeWidgetItem *, int, const TPrgInfo &, const QString &, int);
@@ -85,7 +86,7 @@ void listChannel(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int cha
 ProgramTreeNode *addMuxNode(QTreeWidgetItem *parent, MuxProgramNodeRecord *record, bool input)
 {
     const QByteArray name = record->programNameText();
-    auto *node = new ProgramTreeNode(programCaption(record->programNumber, QString::fromUtf8(name)));
+    auto *node = new ProgramTreeNode(programCaption(record->programNumber, DecodeDeviceText(name)));
     node->setMuxRecord(record);
     parent->addChild(node);
     if (input)
@@ -136,7 +137,7 @@ ProgramTreeNode *AddProgramNode(QTreeWidgetItem *parent, int image, const TPrgIn
 {
     ProgramTreeNode *node = addProgramHead(parent, image, program, caption, number);
     addRow(node, QStringLiteral("service type: 0x") + hex4(program.serviceType));
-    addRow(node, QStringLiteral("service provider: ") + QString::fromUtf8(program.providerText()));
+    addRow(node, QStringLiteral("service provider: ") + DecodeDeviceText(program.providerText()));
     for (int i = 0; i < streamCount(program); ++i)
         addRow(node, streamRow(program.esTypes[size_t(i)], program.esPids[size_t(i)]));
     for (int i = 0; i < qMin<int>(program.ecmCount, TPrgInfo::kMaxEcm); ++i)

@@ -18,6 +18,8 @@ struct IntKey
 
 constexpr const char *kIsRegistrySave = "IsRegistrySave";
 constexpr const char *kInfo = "Info";
+constexpr const char *kDeviceTextCodec = "DeviceTextCodec";
+constexpr const char *kDefaultDeviceTextCodecName = "GB18030";
 
 // The main settings in the order in which a fresh store creates them.
 constexpr IntKey kTwoOutMuxTimeout{"g_2outmux_timeout", SettingsStore::kDefaultTimeoutMs};
@@ -225,6 +227,23 @@ int SettingsStore::analogModulatorAttHi()
 void SettingsStore::setAnalogModulatorAttHi(int value)
 {
     store(kAttHi.key(), value);
+}
+
+QString SettingsStore::deviceTextCodec()
+{
+    const QString key = QString::fromLatin1(kDeviceTextCodec);
+    const QVariant value = settings().value(key);
+    if (!value.isValid() || value.toString().trimmed().isEmpty()) {
+        const QString name = QString::fromLatin1(kDefaultDeviceTextCodecName);
+        store(key, name);
+        return name;
+    }
+    return value.toString().trimmed();
+}
+
+void SettingsStore::setDeviceTextCodec(const QString &name)
+{
+    store(QString::fromLatin1(kDeviceTextCodec), name.trimmed());
 }
 
 void SettingsStore::createMissingDefaults()

@@ -61,6 +61,11 @@ public:
     int decoderFrame59Timeout();       // DecoderFrame59, the IP gateway panels' request time-out
     void setDecoderFrame59Timeout(int ms);
 
+    // The code page of the texts devices store (program, provider and network names ...), an iconv
+    // name; created as "GB18030".
+    QString deviceTextCodec();
+    void setDeviceTextCodec(const QString &name);
+
     // Creates every missing value of the main settings with its default (IsRegistrySave false,
     // the five list time-outs 10000); Info is not created here.
     void createMissingDefaults();

@@ -16,7 +16,7 @@
 
 namespace orvik {
 
-// What to do with digits finer than one unit (the Parts say which for each field).
+// What to do with digits finer than one unit (each field's rule says which).
 enum class FinerDigits {
     Drop,   // cut off: the value is truncated toward zero (54.0009 Mbit/s -> 54000 kbit/s)
     Round,  // half away from zero (0.0005 -> 1 at scale 3)

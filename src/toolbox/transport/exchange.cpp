@@ -177,18 +177,29 @@ bool QueryCmd3Byte(const QString &ip, int port, std::uint8_t b0, std::uint8_t b1
     return true;
 }
 
-int SendCmd3ByteSel(const QString &ip, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t value)
+int SendCmd3Byte(const QString &ip, int port, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t value)
 {
     FixedBuffer buf;
     const std::uint8_t data[1] = {value};
-    return FixedExchange(ip, SelectedPort(), buf, {b0, b1, b2}, data, kFixedHeaderTimeoutMs);
+    return FixedExchange(ip, port, buf, {b0, b1, b2}, data, kFixedHeaderTimeoutMs);
+}
+
+int SendCmd3ByteSel(const QString &ip, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t value)
+{
+    return SendCmd3Byte(ip, SelectedPort(), b0, b1, b2, value);
+}
+
+int SendCmd7(const QString &ip, int port, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
+             std::uint8_t b4, std::uint8_t b5, std::uint8_t b6)
+{
+    FixedBuffer buf;
+    return FixedExchange(ip, port, buf, {b0, b1, b2, b3, b4, b5, b6}, {}, kFixedHeaderTimeoutMs);
 }
 
 int SendCmd7Sel(const QString &ip, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
                 std::uint8_t b5, std::uint8_t b6)
 {
-    FixedBuffer buf;
-    return FixedExchange(ip, SelectedPort(), buf, {b0, b1, b2, b3, b4, b5, b6}, {}, kFixedHeaderTimeoutMs);
+    return SendCmd7(ip, SelectedPort(), b0, b1, b2, b3, b4, b5, b6);
 }
 
 // ---- Request-echo functions ---------------------------------------------------------------------

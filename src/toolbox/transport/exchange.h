@@ -63,8 +63,11 @@ int SendCmd4(const QString &ip, int port, std::uint8_t b0, std::uint8_t b1, std:
              ConstBytes data);
 // Sends b0 b1 b2; out := reply byte 3 (0 when no reply supplied it). True when a reply supplied it.
 bool QueryCmd3Byte(const QString &ip, int port, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t &out);
-// Send to the port of the node selected in the device tree. The reply length or -1 (also when
-// nothing is selected).
+// Send b0 b1 b2 value, or the 7 bytes; the reply length or -1. The Sel forms send to the port of
+// the node selected in the device tree (-1 also when nothing is selected).
+int SendCmd3Byte(const QString &ip, int port, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t value);
+int SendCmd7(const QString &ip, int port, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
+             std::uint8_t b4, std::uint8_t b5, std::uint8_t b6);
 int SendCmd3ByteSel(const QString &ip, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t value);
 int SendCmd7Sel(const QString &ip, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
                 std::uint8_t b5, std::uint8_t b6);

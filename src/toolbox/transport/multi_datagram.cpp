@@ -36,11 +36,17 @@ int RequestFragments(const QString &ip, int port, std::span<const std::uint8_t> 
 
 } // namespace
 
+int RequestMultiDatagram3(const QString &ip, int port, std::uint8_t type, std::uint8_t command,
+                          std::uint8_t argument, std::span<std::uint8_t> out, int timeoutMs)
+{
+    const std::uint8_t request[5] = {0x47, type, command, argument, 0x00};
+    return RequestFragments(ip, port, request, 4, out, timeoutMs);
+}
+
 int RequestMultiDatagram3(const QString &ip, std::uint8_t type, std::uint8_t command, std::uint8_t argument,
                           std::span<std::uint8_t> out, int timeoutMs)
 {
-    const std::uint8_t request[5] = {0x47, type, command, argument, 0x00};
-    return RequestFragments(ip, SelectedPort(), request, 4, out, timeoutMs);
+    return RequestMultiDatagram3(ip, SelectedPort(), type, command, argument, out, timeoutMs);
 }
 
 int RequestMultiDatagram(const QString &ip, int port, std::span<const std::uint8_t> request,
@@ -51,14 +57,26 @@ int RequestMultiDatagram(const QString &ip, int port, std::span<const std::uint8
     return RequestFragments(ip, port, request, static_cast<int>(request.size()) - 1, out, timeoutMs);
 }
 
-int RequestMultiDatagram4(const QString &ip, std::uint8_t type, std::uint8_t command, std::uint8_t byte4,
+int RequestMultiDatagram4(const QString &ip, int port, std::uint8_t type, std::uint8_t command, std::uint8_t byte4,
                           std::uint8_t byte3, std::span<std::uint8_t> out, int timeoutMs)
 {
     const std::uint8_t request[5] = {0x47, type, command, byte3, byte4};
-    return RequestFragments(ip, SelectedPort(), request, 4, out, timeoutMs);
+    return RequestFragments(ip, port, request, 4, out, timeoutMs);
+}
+
+int RequestMultiDatagram4(const QString &ip, std::uint8_t type, std::uint8_t command, std::uint8_t byte4,
+                          std::uint8_t byte3, std::span<std::uint8_t> out, int timeoutMs)
+{
+    return RequestMultiDatagram4(ip, SelectedPort(), type, command, byte4, byte3, out, timeoutMs);
 }
 
 int ReadMultiPart5(const QString &ip, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
+                   std::span<std::uint8_t> buffer, int timeoutMs)
+{
+    return ReadMultiPart5(ip, SelectedPort(), b1, b2, b3, b4, buffer, timeoutMs);
+}
+
+int ReadMultiPart5(const QString &ip, int port, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
                    std::span<std::uint8_t> buffer, int timeoutMs)
 {
     constexpr size_t kPartData = 1000;
@@ -69,7 +87,7 @@ int ReadMultiPart5(const QString &ip, std::uint8_t b1, std::uint8_t b2, std::uin
     const std::uint8_t request[5] = {0x47, b1, b2, b3, b4};
     std::copy(std::begin(request), std::end(request), buffer.begin());
     CUdpSocket socket;
-    socket.Open(ip, SelectedPort());
+    socket.Open(ip, port);
     socket.Send(request);
     socket.SetRecvTimeout(timeoutMs);
     int n = socket.Recv(buffer);

@@ -1,6 +1,8 @@
 #pragma once
 
-// Requests whose reply comes as several datagrams.
+// Requests whose reply comes as several datagrams. Each has a form to the address and port given
+// (panels, with their bound address and port) and one to the port of the node selected in the
+// device tree, which calls the first.
 
 #include <QtCore/QString>
 
@@ -9,10 +11,12 @@
 
 namespace orvik {
 
-// Sends 'G' type command argument 0x00 to the selected node's port and receives a fragmented reply
-// (fragments echo the first 4 request bytes, 8 header bytes, 1000-byte chunks). On success copies
-// the assembled block (its 8 header bytes included) into `out` and returns its length; 0 on
-// failure or when the block does not fit `out` (then `out` is untouched).
+// Sends 'G' type command argument 0x00 and receives a fragmented reply (fragments echo the first 4
+// request bytes, 8 header bytes, 1000-byte chunks). On success copies the assembled block (its 8
+// header bytes included) into `out` and returns its length; 0 on failure or when the block does
+// not fit `out` (then `out` is untouched).
+int RequestMultiDatagram3(const QString &ip, int port, std::uint8_t type, std::uint8_t command,
+                          std::uint8_t argument, std::span<std::uint8_t> out, int timeoutMs);
 int RequestMultiDatagram3(const QString &ip, std::uint8_t type, std::uint8_t command, std::uint8_t argument,
                           std::span<std::uint8_t> out, int timeoutMs);
 // The same with the caller's request (at most 100 bytes) to the given port; fragments echo the
@@ -20,14 +24,18 @@ int RequestMultiDatagram3(const QString &ip, std::uint8_t type, std::uint8_t com
 int RequestMultiDatagram(const QString &ip, int port, std::span<const std::uint8_t> request,
                          std::span<std::uint8_t> out, int timeoutMs);
 // The same as RequestMultiDatagram3 with the request 'G' type command byte3 byte4.
+int RequestMultiDatagram4(const QString &ip, int port, std::uint8_t type, std::uint8_t command, std::uint8_t byte4,
+                          std::uint8_t byte3, std::span<std::uint8_t> out, int timeoutMs);
 int RequestMultiDatagram4(const QString &ip, std::uint8_t type, std::uint8_t command, std::uint8_t byte4,
                           std::uint8_t byte3, std::span<std::uint8_t> out, int timeoutMs);
 
-// The older multi-part reply: writes 'G' b1 b2 b3 b4 into `buffer`, sends it to the selected
-// node's port and receives the reply into `buffer`. When reply byte 7 is 1, byte 11 counts the
+// The older multi-part reply: writes 'G' b1 b2 b3 b4 into `buffer`, sends it and receives the
+// reply into `buffer`. When reply byte 7 is 1, byte 11 counts the
 // parts: the buffer becomes bytes 0 to 8 of the first part, then 1000 data bytes per part (from
 // byte 12 of each part, zeros where a part was shorter). Returns the length of the last datagram
 // received, or -1 when a receive failed or the parts would not fit `buffer`.
+int ReadMultiPart5(const QString &ip, int port, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
+                   std::span<std::uint8_t> buffer, int timeoutMs);
 int ReadMultiPart5(const QString &ip, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
                    std::span<std::uint8_t> buffer, int timeoutMs);
 

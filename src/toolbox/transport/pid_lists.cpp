@@ -11,7 +11,9 @@ namespace orvik {
 namespace {
 
 // Reads count (byte `countAt`) entries of `width` bytes from `from`; `tags` says whether each entry
-// begins with a tag byte, `fixedTag` (>= 0) is stored as every tag instead.
+// begins with a tag byte, `fixedTag` (>= 0) is stored as every tag instead. The list changes only
+// when the block holds every announced entry and they fit: a failed read leaves what a later Set
+// would write back as it was.
 bool ParseEntries(std::span<const std::uint8_t> block, size_t countAt, size_t from, bool tags, int fixedTag,
                   TPidPairList &list)
 {
@@ -20,11 +22,14 @@ bool ParseEntries(std::span<const std::uint8_t> block, size_t countAt, size_t fr
     const size_t announced = block[countAt];
     const size_t width = tags ? 5 : 4;
     const size_t present = block.size() > from ? (block.size() - from) / width : 0;
-    const size_t n = std::min({announced, present, size_t{TPidPairList::kMaxEntries}});
-    list.count = static_cast<std::uint32_t>(n);
+    if (announced > present || announced > size_t{TPidPairList::kMaxEntries})
+        return false;
+    TPidPairList read = list;
+    const size_t n = announced;
+    read.count = static_cast<std::uint32_t>(n);
     for (size_t i = 0; i < n; ++i) {
         const std::uint8_t *p = block.data() + from + i * width;
-        TPidPair &e = list.entries[i];
+        TPidPair &e = read.entries[i];
         if (tags)
             e.tag = *p++;
         else if (fixedTag >= 0)
@@ -32,7 +37,8 @@ bool ParseEntries(std::span<const std::uint8_t> block, size_t countAt, size_t fr
         e.first = ReadBe16(p);
         e.second = ReadBe16(p + 2);
     }
-    return n == announced;
+    list = read;
+    return true;
 }
 
 int PackEntries(std::span<std::uint8_t> out, const TPidPairList &list, bool tags)

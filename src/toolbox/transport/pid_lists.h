@@ -28,9 +28,8 @@ struct TPidPairList {
     bool operator==(const TPidPairList &) const = default;
 };
 
-// count (1 byte), then count x {first (2), second (2)}; tags untouched. At most 64 entries are
-// stored, and only entries the block really holds. True when the block held every announced entry
-// and the count was at most 64.
+// count (1 byte), then count x {first (2), second (2)}; tags untouched. True when the block held
+// every announced entry and the count was at most 64; otherwise the list is left as it was.
 bool ParsePidPairBlock(std::span<const std::uint8_t> block, TPidPairList &list);
 // count (1 byte), then count x {tag (1), first (2), second (2)}.
 bool ParsePidTripleBlock(std::span<const std::uint8_t> block, TPidPairList &list);
@@ -40,7 +39,7 @@ int PackPidPairBlock(std::span<std::uint8_t> out, const TPidPairList &list);
 int PackPidTripleBlock(std::span<std::uint8_t> out, const TPidPairList &list);
 
 // The super encoder's list reply: 4 echoed header bytes, count (1 byte), then pairs; every tag
-// becomes 0xFF. False when the reply is shorter than 5 bytes (list untouched) or cut short.
+// becomes 0xFF. False (list untouched) when the reply is shorter than 5 bytes or cut short.
 bool ParsePidPairList(std::span<const std::uint8_t> reply, TPidPairList &list);
 // The pairs only, count x 4 bytes; -1 when `out` is too small.
 int PackPidPairList(std::span<std::uint8_t> out, const TPidPairList &list);
@@ -49,8 +48,9 @@ int PackPidPairList(std::span<std::uint8_t> out, const TPidPairList &list);
 // GUI thread only.
 std::span<std::uint8_t, 4096> ResetRequestBuffer();
 
-// 'G' 'H' 0x13 channel to the selected node's port (1000 ms): on a reply of at least 5 bytes fills
-// the list and returns the reply (it lies in the shared request buffer); empty when none came.
+// 'G' 'H' 0x13 channel to the selected node's port (1000 ms): returns a reply of at least 5 bytes
+// (it lies in the shared request buffer; empty when none came) and fills the list from it when it
+// holds the whole list.
 std::span<const std::uint8_t> GetSuperEncoderPidList(const QString &ip, int channel, TPidPairList &list);
 // 'G' 'H' 0x12 channel count pairs to the selected node's port; true when any reply came.
 bool SetSuperEncoderPidList(const QString &ip, int channel, const TPidPairList &list);

@@ -41,11 +41,12 @@ std::array<std::uint8_t, TProgramOrderBlock::kSize> TProgramOrderBlock::encode()
     return bytes;
 }
 
-bool ReadBlock194(const QString &ip, std::span<const std::uint8_t> request, TProgramOrderBlock &block, int timeoutMs)
+bool ReadBlock194(const QString &ip, int port, std::span<const std::uint8_t> request, TProgramOrderBlock &block,
+                  int timeoutMs)
 {
     std::array<std::uint8_t, 226> reply{};
     int n = -1;
-    if (!SendRequestCheckEcho(ip, SelectedPort(), request, reply, timeoutMs, &n))
+    if (!SendRequestCheckEcho(ip, port, request, reply, timeoutMs, &n))
         return false;
     std::array<std::uint8_t, TProgramOrderBlock::kSize> bytes{};
     if (n > 4)
@@ -54,57 +55,98 @@ bool ReadBlock194(const QString &ip, std::span<const std::uint8_t> request, TPro
     return true;
 }
 
-bool ParseProgramOrder(const QString &ip, std::uint8_t type, TProgramOrderBlock &block, int timeoutMs)
+bool ReadBlock194(const QString &ip, std::span<const std::uint8_t> request, TProgramOrderBlock &block, int timeoutMs)
+{
+    return ReadBlock194(ip, SelectedPort(), request, block, timeoutMs);
+}
+
+bool ParseProgramOrder(const QString &ip, int port, std::uint8_t type, TProgramOrderBlock &block, int timeoutMs)
 {
     const std::uint8_t request[4] = {0x47, type, 0x0A, 0x02};
-    return ReadBlock194(ip, request, block, timeoutMs);
+    return ReadBlock194(ip, port, request, block, timeoutMs);
+}
+
+bool ParseProgramOrder(const QString &ip, std::uint8_t type, TProgramOrderBlock &block, int timeoutMs)
+{
+    return ParseProgramOrder(ip, SelectedPort(), type, block, timeoutMs);
+}
+
+bool GetProgramOrder(const QString &ip, int port, std::uint8_t type, TProgramOrderBlock &block, int timeoutMs)
+{
+    const std::uint8_t request[4] = {0x47, type, 0x0A, 0x02};
+    return ReadBlock194(ip, port, request, block, timeoutMs);
 }
 
 bool GetProgramOrder(const QString &ip, std::uint8_t type, TProgramOrderBlock &block, int timeoutMs)
 {
-    const std::uint8_t request[4] = {0x47, type, 0x0A, 0x02};
-    return ReadBlock194(ip, request, block, timeoutMs);
+    return GetProgramOrder(ip, SelectedPort(), type, block, timeoutMs);
+}
+
+bool WriteBlock194(const QString &ip, int port, std::span<const std::uint8_t> header, const TProgramOrderBlock &block)
+{
+    const auto bytes = block.encode();
+    return SendHeaderAndDataEcho(ip, port, header, bytes);
 }
 
 bool WriteBlock194(const QString &ip, std::span<const std::uint8_t> header, const TProgramOrderBlock &block)
 {
-    const auto bytes = block.encode();
-    return SendHeaderAndDataEchoSel(ip, header, bytes);
+    return WriteBlock194(ip, SelectedPort(), header, block);
 }
 
-bool SetProgramOrder(const QString &ip, std::uint8_t type, const TProgramOrderBlock &block)
+bool SetProgramOrder(const QString &ip, int port, std::uint8_t type, const TProgramOrderBlock &block)
 {
     TProgramOrderBlock copy = block;
     copy.flag = 1;
     const std::uint8_t header[3] = {0x47, type, 0x0A};
-    return WriteBlock194(ip, header, copy);
+    return WriteBlock194(ip, port, header, copy);
 }
 
-bool ReadMonitorCounters(const QString &ip, std::uint8_t type, int &programCount, int &rate)
+bool SetProgramOrder(const QString &ip, std::uint8_t type, const TProgramOrderBlock &block)
+{
+    return SetProgramOrder(ip, SelectedPort(), type, block);
+}
+
+bool ReadMonitorCounters(const QString &ip, int port, std::uint8_t type, int &programCount, int &rate)
 {
     programCount = 0;
     rate = 0;
     const std::uint8_t request[3] = {0x47, type, 0x10};
     std::array<std::uint8_t, 1024> payload{};
-    if (!QueryPayloadEcho(ip, SelectedPort(), request, payload, 100))
+    if (!QueryPayloadEcho(ip, port, request, payload, 100))
         return false;
     programCount = payload[0];
     rate = (ReadBe16(payload.data() + 1) * 188) >> 7;
     return true;
 }
 
-bool GetPidPassTable(const QString &ip, std::uint8_t type, std::uint8_t channel, std::span<std::uint8_t> out)
+bool ReadMonitorCounters(const QString &ip, std::uint8_t type, int &programCount, int &rate)
 {
-    const std::uint8_t request[4] = {0x47, type, 0x13, channel};
-    return QueryPayloadEcho(ip, SelectedPort(), request, out, 3000);
+    return ReadMonitorCounters(ip, SelectedPort(), type, programCount, rate);
 }
 
-bool SetPidPassTable(const QString &ip, std::uint8_t type, std::uint8_t channel, std::span<const std::uint8_t> pairs)
+bool GetPidPassTable(const QString &ip, int port, std::uint8_t type, std::uint8_t channel, std::span<std::uint8_t> out)
+{
+    const std::uint8_t request[4] = {0x47, type, 0x13, channel};
+    return QueryPayloadEcho(ip, port, request, out, 3000);
+}
+
+bool GetPidPassTable(const QString &ip, std::uint8_t type, std::uint8_t channel, std::span<std::uint8_t> out)
+{
+    return GetPidPassTable(ip, SelectedPort(), type, channel, out);
+}
+
+bool SetPidPassTable(const QString &ip, int port, std::uint8_t type, std::uint8_t channel,
+                     std::span<const std::uint8_t> pairs)
 {
     if (pairs.size() % 4 != 0 || pairs.size() / 4 > 255)
         return false;
     const std::uint8_t header[5] = {0x47, type, 0x12, channel, static_cast<std::uint8_t>(pairs.size() / 4)};
-    return SendHeaderAndDataEchoSel(ip, header, pairs);
+    return SendHeaderAndDataEcho(ip, port, header, pairs);
+}
+
+bool SetPidPassTable(const QString &ip, std::uint8_t type, std::uint8_t channel, std::span<const std::uint8_t> pairs)
+{
+    return SetPidPassTable(ip, SelectedPort(), type, channel, pairs);
 }
 
 } // namespace orvik

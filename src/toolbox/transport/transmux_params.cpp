@@ -68,7 +68,7 @@ int SetParam32(const QString &ip, int port, std::span<const std::uint8_t> header
     return length < 0 ? -1 : SendRequest(ip, port, buf, length, 200);
 }
 
-bool GetParamBlock(const QString &ip, std::uint8_t type, std::uint8_t command, std::uint16_t parameter,
+bool GetParamBlock(const QString &ip, int port, std::uint8_t type, std::uint8_t command, std::uint16_t parameter,
                    std::span<std::uint8_t> out)
 {
     Buffer buf{};
@@ -76,7 +76,7 @@ bool GetParamBlock(const QString &ip, std::uint8_t type, std::uint8_t command, s
     buf[1] = type;
     buf[2] = command;
     WriteLe16(buf.data() + 3, parameter);
-    const int n = SendRequest(ip, SelectedPort(), buf, 5, 1000);
+    const int n = SendRequest(ip, port, buf, 5, 1000);
     if (n < 0 || static_cast<size_t>(n) != 9 + out.size())
         return false;
     if (!out.empty())
@@ -84,7 +84,13 @@ bool GetParamBlock(const QString &ip, std::uint8_t type, std::uint8_t command, s
     return true;
 }
 
-bool SetParamBlock(const QString &ip, std::uint8_t type, std::uint8_t command, std::uint16_t parameter,
+bool GetParamBlock(const QString &ip, std::uint8_t type, std::uint8_t command, std::uint16_t parameter,
+                   std::span<std::uint8_t> out)
+{
+    return GetParamBlock(ip, SelectedPort(), type, command, parameter, out);
+}
+
+bool SetParamBlock(const QString &ip, int port, std::uint8_t type, std::uint8_t command, std::uint16_t parameter,
                    std::uint16_t count, std::span<const std::uint8_t> data)
 {
     std::uint8_t header[9] = {0x47, type, command};
@@ -93,17 +99,29 @@ bool SetParamBlock(const QString &ip, std::uint8_t type, std::uint8_t command, s
     WriteLe16(header + 7, static_cast<std::uint16_t>(data.size()));
     Buffer buf{};
     const int length = Fill(buf, header, data);
-    return length >= 0 && SendRequest(ip, SelectedPort(), buf, length, 1000) >= 1;
+    return length >= 0 && SendRequest(ip, port, buf, length, 1000) >= 1;
 }
 
-int SendIndexedBlock(const QString &ip, std::uint8_t type, std::uint8_t channel, int item, std::uint8_t command,
-                     std::span<const std::uint8_t> data)
+bool SetParamBlock(const QString &ip, std::uint8_t type, std::uint8_t command, std::uint16_t parameter,
+                   std::uint16_t count, std::span<const std::uint8_t> data)
+{
+    return SetParamBlock(ip, SelectedPort(), type, command, parameter, count, data);
+}
+
+int SendIndexedBlock(const QString &ip, int port, std::uint8_t type, std::uint8_t channel, int item,
+                     std::uint8_t command, std::span<const std::uint8_t> data)
 {
     std::uint8_t header[8] = {0x47, type, command, channel, 0, 0, 0x00, static_cast<std::uint8_t>(item + 1)};
     WriteBe16(header + 4, static_cast<std::uint16_t>(data.size()));
     Buffer buf{};
     const int length = Fill(buf, header, data);
-    return length < 0 ? -1 : SendRequest(ip, SelectedPort(), buf, length, 1000);
+    return length < 0 ? -1 : SendRequest(ip, port, buf, length, 1000);
+}
+
+int SendIndexedBlock(const QString &ip, std::uint8_t type, std::uint8_t channel, int item, std::uint8_t command,
+                     std::span<const std::uint8_t> data)
+{
+    return SendIndexedBlock(ip, SelectedPort(), type, channel, item, command, data);
 }
 
 } // namespace orvik

@@ -2,6 +2,8 @@
 #include "editors/core/nit_isdb_entry.h"
 #include "editors/core/nit_text.h"
 #include "editors/core/nit_time_offset.h"
+#include "editors/core/nit_vct_dialog_record.h"
+#include "toolbox/psi/byte_order.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,28 @@ TEST(IsdbNitEntry, RoundTripAndFieldPlaces)
     wild.frequency_count = 99;
     EXPECT_EQ(wild.usedServices(), 32);
     EXPECT_EQ(wild.usedFrequencies(), 16);
+}
+
+// The transport stream name of an ISDB entry and the short names of the virtual channel table are
+// device texts: stored in the device's code page, cut to their fields between characters.
+TEST(DeviceTextNames, IsdbAndVirtualChannelNames)
+{
+    TIsdbNitTsEntry e;
+    EXPECT_TRUE(e.setName(QString(33, QChar(0x4E2D))).isEmpty()); // 66 bytes for 64 of room
+    QByteArray thirtyTwo;
+    for (int i = 0; i < 32; ++i)
+        thirtyTwo += hex("D6D0");
+    EXPECT_EQ(QByteArray(e.ts_name.data(), 64).toHex(), thirtyTwo.toHex());
+    EXPECT_EQ(e.name(), QString(32, QChar(0x4E2D)));
+
+    TVctRecord record{};
+    TVctDialogRecord dialog;
+    dialog.channels.append({1, QString::fromUtf8("中文台X"), 2, 3, 4});
+    dialog.channels.append({1, QString::fromUtf8("中文台中"), 2, 3, 4});
+    dialog.toDevice(record);
+    EXPECT_EQ(QByteArray(record.channels[0].shortName.data(), 7).toHex(), QByteArray("d6d0cec4cca858"));
+    EXPECT_EQ(QByteArray(record.channels[1].shortName.data(), 7).toHex(), QByteArray("d6d0cec4cca800"));
+    EXPECT_EQ(TVctDialogRecord::fromDevice(record).channels[0].shortName, QString::fromUtf8("中文台X"));
 }
 
 TEST(IsdbNitEntry, FrequencyTextsAreExact)

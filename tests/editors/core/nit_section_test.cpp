@@ -1,7 +1,9 @@
 #include "dvbpsi_nit_decoder.h"
 
 #include "toolbox/psi/ts_packetizer.h"
+#include "editors/core/nit_file.h"
 #include "editors/core/nit_section.h"
+#include "editors/core/nit_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +189,36 @@ TEST(NitSection, IndependentDecoderReadsEveryPart)
     ASSERT_EQ(nit->streams[1].descriptors.size(), 1);
     EXPECT_EQ(nit->streams[1].descriptors[0], std::make_pair(0x44, sectionHex("08580000FFF00500690000")));
     EXPECT_EQ(nit->streams[2].descriptors[0], std::make_pair(0x43, sectionHex("0117250000002102750000")));
+}
+
+// The network name is a device text: the section, the NIT file and the tree editor all store it in
+// the device's code page and read it back unchanged.
+TEST(NitNetworkName, IsADeviceTextEverywhere)
+{
+    const QString name = QString::fromUtf8("中文");
+    NitContent content;
+    content.networkName = name;
+    const NitBuildResult built = BuildNitSection(content, 0);
+    ASSERT_TRUE(built.ok()) << built.error.toStdString();
+    EXPECT_EQ(built.section.mid(10, 6).toHex(), QByteArray("4004d6d0cec4"));
+
+    QString error;
+    const NitFileLoad loaded = NitFile::decode(NitFile::encode(content, NitFileForm::Full, &error), NitFileForm::Full);
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_EQ(loaded.content.networkName, name);
+
+    const NitTreeParse parsed = NitTree::parseSection(built.section);
+    ASSERT_TRUE(parsed.ok());
+    NitTreeNode nameNode = parsed.section.children[1].children[0].children[0];
+    EXPECT_EQ(nameNode.caption(), QString::fromUtf8("network_name: \"中文\""));
+    EXPECT_TRUE(NitTree::applyText(nameNode, QString::fromUtf8("中文台"), {}).isEmpty());
+    EXPECT_EQ(nameNode.bytes.toHex(), QByteArray("d6d0cec4cca8"));
+
+    // Longer than its 255 bytes: refused with a message, as before.
+    content.networkName = QString(128, QChar(0x4E2D));
+    EXPECT_FALSE(BuildNitSection(content, 0).ok());
+    EXPECT_FALSE(NitTree::applyText(nameNode, content.networkName, {}).isEmpty());
+    EXPECT_EQ(nameNode.bytes.toHex(), QByteArray("d6d0cec4cca8"));
 }
 
 } // namespace

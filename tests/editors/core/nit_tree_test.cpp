@@ -70,6 +70,34 @@ TEST(NitTreeTest, ParsesShowsAndWritesBackByteForByte)
     EXPECT_EQ(b.bytes.toHex(), bytes.toHex());
 }
 
+// Delivery descriptors too short for their 11 bytes of fields are kept as they came and go back
+// byte for byte, in the network loop and in a transport stream's loop alike.
+TEST(NitTreeTest, ShortDeliveryDescriptorsAreWrittenBackAsRead)
+{
+    const QByteArray nd = hex("4303112233") + hex("4400");
+    const QByteArray ts = hex("0011 0022 F00C") + hex("440A04745000FFF203006875");
+    QByteArray s = hex("40F000 0101 C1 00 00");
+    s += static_cast<char>(0xF0);
+    s += static_cast<char>(nd.size());
+    s += nd;
+    s += static_cast<char>(0xF0);
+    s += static_cast<char>(ts.size());
+    s += ts;
+    s[2] = static_cast<char>(s.size() - 3 + 4);
+    const QByteArray bytes = withCrc(s);
+
+    const NitTreeParse p = NitTree::parseSection(bytes);
+    ASSERT_TRUE(p.ok()) << p.error.toStdString();
+    const NitTreeNode &loop = p.section.children[1];
+    ASSERT_EQ(loop.children.size(), 2u);
+    EXPECT_EQ(loop.children[0].caption(), QStringLiteral("other descriptor(descriptor_tag:0x43)"));
+    EXPECT_EQ(NitTree::editText(loop.children[0]), QStringLiteral("11 22 33"));
+    EXPECT_EQ(loop.children[1].caption(), QStringLiteral("other descriptor(descriptor_tag:0x44)"));
+    const NitTreeBuild b = NitTree::buildSection(p.section);
+    ASSERT_TRUE(b.ok()) << b.error.toStdString();
+    EXPECT_EQ(b.bytes.toHex(), bytes.toHex());
+}
+
 TEST(NitTreeTest, LongLoopsKeepTheirTwelveBitLengths)
 {
     NitTreeNode root = NitTree::skeleton();

@@ -55,7 +55,11 @@ TEST(AboutBox7, OkChecksTheTextByKind)
         {6, "22", true, ""},
         {8, "2004-11-14", true, ""},
         {8, "2004/11/14", true, ""},
-        {8, "2004-02-31", true, ""},
+        {8, "2004-02-29", true, ""},
+        // Only dates that exist: no 31st of February or April, no 29th of February outside leap years.
+        {8, "2004-02-31", false, "Input Day Error，Example(2001/01/01)"},
+        {8, "2004-04-31", false, "Input Day Error，Example(2001/01/01)"},
+        {8, "2003-02-29", false, "Input Day Error，Example(2001/01/01)"},
         {8, "2004-11/14", false, "Input Error，Example(2001/01/01)"},
         {8, "2004-1-14", false, "Input Error，Example(2001/01/01)"},
         {8, "2004-13-01", false, "Input Month Error，Example(2001/01/01)"},

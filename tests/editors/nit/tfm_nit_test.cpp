@@ -140,14 +140,51 @@ TEST_F(TfmNitTest, DescriptorsPrivateAndLogicalChannel)
     lcn.listCount = 1;
     lcn.lists[0].serviceCount = 1;
     lcn.lists[0].services[0] = {0x0101, 1, 5};
+    // Unchecked: the private descriptor stays out and its texts stay as typed.
+    ASSERT_FALSE(frame.chkDesc->isChecked());
+    EXPECT_EQ(frame.BuildNitSection().mid(15, 6), Hex("830401018005"));
+    EXPECT_EQ(frame.edtDescriptor_Content->text(), QStringLiteral("ABC"));
+
+    frame.chkDesc->click();
     const QByteArray section = frame.BuildNitSection();
     EXPECT_EQ(section.mid(15, 10), Hex("8002ABC0 830401018005"));
     EXPECT_EQ(frame.edtDescriptor_Content->text(), QStringLiteral("ABC0"));
-    EXPECT_FALSE(frame.chkDesc->isChecked()); // sent although the box is unchecked
 
     frame.edtDescriptor_tag->setText(QStringLiteral("0"));
     lcn.descriptorTag = 0;
     EXPECT_EQ(frame.BuildNitSection().size(), 21);
+}
+
+// Both NIT frames send the private descriptor only while "Private Description" is checked; a file
+// that carries one checks the box when it is loaded, so what the file holds is what is sent.
+TEST(NitFramesPrivateDescriptorTest, SentOnlyWhenChecked)
+{
+    MessageBoxRecorder boxes;
+    NitVersionCounter::resetForTest();
+    TfmNIT nit;
+    TfmQamNIT qam;
+    const QString file = test::testRoot() + QStringLiteral("/private_descriptor.bin");
+    for (NitFrameBase *frame : {static_cast<NitFrameBase *>(&nit), static_cast<NitFrameBase *>(&qam)}) {
+        SCOPED_TRACE(frame->objectName().toStdString());
+        frame->edtDescriptor_tag->setText(QStringLiteral("80"));
+        frame->edtDescriptor_Content->setText(QStringLiteral("AB"));
+        EXPECT_EQ(frame->BuildNitSection().size(), 21);
+        frame->chkDesc->click();
+        EXPECT_EQ(frame->BuildNitSection().mid(15, 4), Hex("8001AB"));
+
+        frame->chooseSaveFile = [&] { return file; };
+        frame->cbReplaceNitTable->click();
+        frame->btnSave->click();
+        frame->chkDesc->click();
+        EXPECT_EQ(frame->BuildNitSection().size(), 21);
+        frame->chooseOpenFile = [&] { return file; };
+        frame->btnRead->click();
+        EXPECT_TRUE(frame->chkDesc->isChecked());
+        EXPECT_TRUE(frame->edtDescriptor_tag->isEnabled());
+        EXPECT_EQ(frame->BuildNitSection().mid(15, 4), Hex("8001AB"));
+    }
+    EXPECT_EQ(boxes.count(), 0);
+    NitVersionCounter::resetForTest();
 }
 
 TEST_F(TfmNitTest, BadRowsAreShownAndNothingIsSent)

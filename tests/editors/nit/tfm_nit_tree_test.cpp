@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace orvik {
@@ -124,6 +125,49 @@ TEST_F(TfmNitTreeTest, ParseReadsSectionsUntilTheDeviceHasNoMore)
     EXPECT_EQ(device.requestCount(), 3u);
     ASSERT_EQ(g_NitTreeView->root().children.size(), 2u);
     EXPECT_EQ(g_NitTreeView->root().children[1].children[0].intValue, 2);
+}
+
+// A Get or Parse that brings no whole NIT keeps the tree the operator had, says so, and the next
+// Set writes back that tree and not an empty NIT.
+TEST_F(TfmNitTreeTest, FailedOrShortReadsKeepTheTreeForTheNextSet)
+{
+    QByteArray packets;
+    PacketizeSection(packets, section(0x101, 2), 0x10, 0);
+    serveGet(packets);
+    frame.btnGet->click();
+    ASSERT_EQ(g_NitTreeView->root().children.size(), 1u);
+    const NitTreeNode loaded = g_NitTreeView->root();
+
+    QByteArray damaged = section(0x102, 1);
+    damaged[damaged.size() - 1] = static_cast<char>(damaged.at(damaged.size() - 1) ^ 0x55);
+    struct Case {
+        const char *what;
+        QPushButton *button;
+        std::function<void(test::FakeDevice &)> script;
+    };
+    const Case cases[] = {
+        {"Get of less than one packet", frame.btnGet,
+         [](test::FakeDevice &d) { d.reply(QByteArray("\x47\x44\x09", 3), Hex("474409000001") + Hex("47401000")); }},
+        {"Parse without a reply", frame.btnParse, [](test::FakeDevice &) {}},
+        {"Parse of a damaged second section", frame.btnParse,
+         [&](test::FakeDevice &d) {
+             d.reply(Hex("47440700"), section(1, 1));
+             d.reply(Hex("47440701"), damaged);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        device.clearScript();
+        const qsizetype shown = boxes.count();
+        c.script(device);
+        c.button->click();
+        EXPECT_EQ(g_NitTreeView->root(), loaded);
+        EXPECT_EQ(boxes.count(), shown + 1);
+        device.clearRequests();
+        frame.btnSet->click();
+        ASSERT_TRUE(device.waitForRequests(1));
+        EXPECT_EQ(device.lastRequest().mid(6), packets);
+    }
 }
 
 TEST_F(TfmNitTreeTest, EditingFollowsTheSelection)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace orvik {
 namespace {
 
@@ -54,12 +56,59 @@ TEST_F(TimeOffsetFrameTest, GetReadsCountryByCountry)
 {
     device.reply(test::Hex("475B2C0000"), getReply(0, 3, country("IND", 1)));
     device.reply(test::Hex("475B2C0001"), getReply(1, 3, country("XYZ", 0)));
-    frame.btnNit1Get->click(); // the third country never answers
+    device.reply(test::Hex("475B2C0002"), getReply(2, 3, country("FRA", 2)));
+    frame.btnNit1Get->click();
     EXPECT_EQ(device.requestCount(), 3u);
-    ASSERT_EQ(frame.lvNit->topLevelItemCount(), 2);
+    ASSERT_EQ(frame.lvNit->topLevelItemCount(), 3);
     EXPECT_EQ(frame.lvNit->topLevelItem(0)->text(0), QStringLiteral("INDIA"));
     EXPECT_EQ(frame.lvNit->topLevelItem(1)->text(0), QStringLiteral("XYZ")); // a code of no country shows itself
     EXPECT_EQ(frame.recordOf(frame.lvNit->topLevelItem(0)), country("IND", 1));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// The list changes only after a whole read: a read that ends without a reply, or with a short
+// one, keeps the list, so the next Set writes back what was there and never erases the device's
+// table. A device without countries answers index 0 with 0xFF and empties the list.
+TEST_F(TimeOffsetFrameTest, FailedOrShortGetKeepsTheList)
+{
+    struct Case {
+        const char *what;
+        std::function<void(test::FakeDevice &)> script;
+        int rows;
+        bool message;
+    };
+    const Case cases[] = {
+        {"no reply", [](test::FakeDevice &) {}, 1, true},
+        {"third country missing",
+         [](test::FakeDevice &d) {
+             d.reply(test::Hex("475B2C0000"), getReply(0, 3, country("IND", 1)));
+             d.reply(test::Hex("475B2C0001"), getReply(1, 3, country("XYZ", 0)));
+         },
+         1, true},
+        {"reply cut short",
+         [](test::FakeDevice &d) { d.reply(test::Hex("475B2C0000"), getReply(0, 1, country("IND", 1)).left(100)); },
+         1, true},
+        {"no country on the device",
+         [](test::FakeDevice &d) { d.reply(test::Hex("475B2C0000"), test::Hex("475B2C00FF00")); }, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        device.clearScript();
+        frame.lvNit->clear();
+        frame.ShowCountryRow(new QTreeWidgetItem(frame.lvNit), country("FRA", 2));
+        const int before = boxes.count();
+        c.script(device);
+        frame.btnNit1Get->click();
+        ASSERT_EQ(frame.lvNit->topLevelItemCount(), c.rows);
+        EXPECT_EQ(boxes.count() - before, c.message ? 1 : 0);
+        if (c.rows == 1) {
+            EXPECT_EQ(frame.recordOf(frame.lvNit->topLevelItem(0)), country("FRA", 2));
+            device.clearRequests();
+            frame.btnNit1Set->click();
+            ASSERT_EQ(device.requestCount(), 1u);
+            EXPECT_EQ(device.lastRequest(), test::Hex("475B2D000001") + country("FRA", 2).encode());
+        }
+    }
 }
 
 TEST_F(TimeOffsetFrameTest, GetStopsAtTheCountTheDeviceGives)

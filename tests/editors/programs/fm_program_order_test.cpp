@@ -125,6 +125,27 @@ TEST_F(ProgramOrderTest, DeviceTypeBindingUsesTheProgramOrderFunctions)
     EXPECT_EQ(request.left(11), Bytes({0x47, 0x4E, 0x0A, 0x01, 0x01, 0x05, 0x06, 0x01, 0x00, 0x02, 0x00}));
 }
 
+// A panel binds the frame to its own address and port: Get and Set go there, not to the node
+// selected in the device tree, with the frame's own exchange and with the device-type functions.
+TEST_F(ProgramOrderTest, ABoundFrameSendsToItsOwnAddressAndPort)
+{
+    FakeDevice panelDevice;
+    frame.bindAddress({[&] { return panelDevice.ip(); }, [&] { return int(panelDevice.port()); }});
+    panelDevice.reply(kGetRequest, kGetReply);
+    Press(frame.btnGet);
+    EXPECT_EQ(frame.lvProgram->topLevelItemCount(), 2);
+    Press(frame.btnSet);
+    ASSERT_TRUE(panelDevice.waitForRequests(2));
+    EXPECT_EQ(panelDevice.lastRequest().left(3), Bytes({0x47, 'D', 0x0A}));
+
+    frame.useDeviceType(0x4E);
+    panelDevice.echoWith(Bytes({0x47, 0x4E, 0x0A}), {});
+    Press(frame.btnGet);
+    Press(frame.btnSet);
+    EXPECT_EQ(panelDevice.lastRequest().left(4), Bytes({0x47, 0x4E, 0x0A, 0x01}));
+    EXPECT_EQ(device.requestCount(), 0u);
+}
+
 TEST(AboutBox13, ModifyCopiesTheEditsIntoTheSelectedRowOnly)
 {
     SetLanguage(kLanguageEnglish);

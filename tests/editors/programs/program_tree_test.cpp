@@ -3,6 +3,7 @@
 #include "editors/programs/program_info_edit.h"
 #include "editors/programs/program_tree.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/texts/device_text.h"
 
 #include "modal_helper.h"
 #include "programs_fixture.h"
@@ -169,6 +170,49 @@ TEST_F(ProgramTreeTest, EditProgramInfoReadsEveryRowBack)
     EXPECT_EQ(p.pmtPid, 0x1FF);
     EXPECT_EQ(p.providerText(), QByteArray(254, 'p'));
     EXPECT_EQ(p.esTypes[0], 0x1B);
+}
+
+// Names are device texts: 8-bit names the operator leaves alone go back byte for byte, typed names
+// are encoded in the device's code page and cut between characters, and a character the code page
+// cannot hold is refused with a message.
+TEST_F(ProgramTreeTest, EditProgramInfoKeepsDeviceNamesAndEncodesTypedOnes)
+{
+    TAboutBox13 box;
+    TPrgInfo p = program(0, 0, "\xD6\xD0\xCE\xC4");
+    p.setProvider("\x80\xFF\x41");
+    const TPrgInfo before = p;
+    QString shownName;
+    WhenModal<TAboutBox13>([&](TAboutBox13 *d) {
+        shownName = d->lvPrgInfo->topLevelItem(0)->text(2);
+        Press(d->BitBtn1);
+    });
+    ASSERT_TRUE(EditProgramInfo(box, p));
+    EXPECT_EQ(shownName, QString::fromUtf8("中文"));
+    EXPECT_EQ(p, before);
+
+    WhenModal<TAboutBox13>([](TAboutBox13 *d) {
+        d->lvPrgInfo->topLevelItem(0)->setText(2, QString(17, QChar(0x4E2D))); // 34 bytes for 32 of room
+        d->lvPrgInfo->topLevelItem(5)->setText(2, QString::fromUtf8("台"));
+        Press(d->BitBtn1);
+    });
+    ASSERT_TRUE(EditProgramInfo(box, p));
+    QByteArray sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen += "\xD6\xD0";
+    EXPECT_EQ(p.nameText().toHex(), sixteen.toHex());
+    EXPECT_EQ(p.providerText().toHex(), QByteArray("cca8"));
+
+    MessageBoxRecorder boxes;
+    SetProgramDeviceTextCodec(QStringLiteral("ISO-8859-1"));
+    const TPrgInfo held = p;
+    WhenModal<TAboutBox13>([](TAboutBox13 *d) {
+        d->lvPrgInfo->topLevelItem(0)->setText(2, QString::fromUtf8("A台"));
+        Press(d->BitBtn1);
+    });
+    EXPECT_FALSE(EditProgramInfo(box, p));
+    SetProgramDeviceTextCodec(QStringLiteral("GB18030"));
+    EXPECT_EQ(p, held);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("U+53F0"))) << boxes.lastText().toStdString();
 }
 
 TEST_F(ProgramTreeTest, EditProgramInfoRefusesABadRowAndKeepsTheRecord)

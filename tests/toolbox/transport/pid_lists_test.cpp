@@ -33,21 +33,26 @@ TEST(PidLists, TripleBlockParsesAndPacks)
     EXPECT_EQ(again.entries[1].second, 0x0201);
 }
 
-TEST(PidLists, BadCountsStoreOnlyWhatIsThere)
+// A block cut short or announcing more than 64 entries is a failed read: the list keeps what it
+// held, so a later Set never writes back a list the device did not send.
+TEST(PidLists, BadBlocksLeaveTheListAsItWas)
 {
-    struct Case { ByteVec block; std::uint32_t stored; };
     ByteVec big(1 + 70 * 4, 0x01);
     big[0] = 70;
-    const Case cases[] = {
-        {Bytes({3, 1, 0, 2, 0, 1, 1}), 1}, // cut short: one whole pair
-        {big, 64},                         // above 64: 64 stored
-        {{}, 0},
-    };
-    for (const Case &c : cases) {
-        TPidPairList list;
-        EXPECT_FALSE(ParsePidPairBlock(c.block, list));
-        EXPECT_EQ(list.count, c.stored);
+    const ByteVec cases[] = {Bytes({3, 1, 0, 2, 0, 1, 1}), big, {}};
+    TPidPairList held;
+    held.count = 1;
+    held.entries[0] = {9, 0x0101, 0x0202};
+    for (const ByteVec &block : cases) {
+        TPidPairList list = held;
+        EXPECT_FALSE(ParsePidPairBlock(block, list));
+        EXPECT_EQ(list, held);
+        EXPECT_FALSE(ParsePidTripleBlock(block, list));
+        EXPECT_EQ(list, held);
     }
+    TPidPairList list = held;
+    EXPECT_FALSE(ParsePidPairList(Bytes({0x47, 'H', 0x13, 0x02, 2, 0x00, 0x44, 0x00, 0x55}), list));
+    EXPECT_EQ(list, held);
 }
 
 TEST(PidLists, SuperEncoderListsGoToTheSelectedPort)

@@ -1,10 +1,14 @@
 #include "support/fake_device.h"
 #include "support/fake_selection.h"
 #include "toolbox/transport/program_order.h"
+#include "toolbox/transport/exchange.h"
 #include "toolbox/transport/transmux_params.h"
 #include "transport_test_util.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
 
 namespace orvik::test {
 namespace {
@@ -22,6 +26,13 @@ TProgramOrderBlock SampleOrder()
     b.entries[0] = {0, 1, 0x0101, 0x0035};
     b.entries[1] = {1, 0, 0x0202, 0x0202};
     return b;
+}
+
+std::array<std::uint8_t, TProgramOrderBlock::kSize> SampleOrderWithFlag()
+{
+    TProgramOrderBlock b = SampleOrder();
+    b.flag = 1;
+    return b.encode();
 }
 
 TEST(ProgramOrderBlock, RoundTripsWithLittleEndianNumbers)
@@ -131,6 +142,55 @@ TEST_F(SelectedDevice, IndexedBlockHeader)
     const QByteArray sent = dev.lastRequest();
     ASSERT_EQ(sent.size(), 308);
     EXPECT_EQ(sent.left(8), Q({0x47, 0x58, 0x08, 0x02, 0x01, 0x2C, 0x00, 0x01}));
+}
+
+// Panels send to their bound address and port: the (address, port) forms go there whatever node is
+// selected in the device tree, and the device's answer comes back through them.
+TEST(BoundAddressForms, SendToTheGivenPortNotTheSelectedNode)
+{
+    FakeDevice bound;
+    FakeDevice selected;
+    FakeSelection sel{selected.ip(), selected.port()};
+    const QString ip = bound.ip();
+    const int port = bound.port();
+    // Every request is echoed with 4 bytes of 0x01 (12 for the parameter block read).
+    bound.onPrefix(Q({0x47}), [](const QByteArray &request) {
+        return std::vector<FakeDatagram>{FakeDatagram(request + QByteArray(4, '\x01'))};
+    });
+    bound.onPrefix(Q({0x47, 0x4C, 0x30}), [](const QByteArray &request) {
+        return std::vector<FakeDatagram>{FakeDatagram(request + QByteArray(16, '\x01'))};
+    });
+    struct Case {
+        const char *what;
+        std::function<bool()> call;
+        QByteArray sent;
+    };
+    std::array<std::uint8_t, 12> twelve{};
+    const Case cases[] = {
+        {"GetParamBlock", [&] { return GetParamBlock(ip, port, 0x4C, 0x30, 0x0102, std::span(twelve)) && twelve[0] == 1; },
+         Q({0x47, 0x4C, 0x30, 0x02, 0x01})},
+        {"SendIndexedBlock", [&] { return SendIndexedBlock(ip, port, 0x4C, 2, 0, 0x31, Bytes({9})) > 0; },
+         Q({0x47, 0x4C, 0x31, 0x02, 0x00, 0x01, 0x00, 0x01, 0x09})},
+        {"SetProgramOrder", [&] { return SetProgramOrder(ip, port, 0x4E, SampleOrder()); },
+         Q({0x47, 0x4E, 0x0A}) + Q(SampleOrderWithFlag())},
+        {"ReadMonitorCounters",
+         [&] {
+             int count = 0, rate = 0;
+             return ReadMonitorCounters(ip, port, 0x4E, count, rate) && count == 1;
+         },
+         Q({0x47, 0x4E, 0x10})},
+        {"SetPidPassTable", [&] { return SetPidPassTable(ip, port, 0x4E, 3, Bytes({0, 0x44, 0, 0x55})); },
+         Q({0x47, 0x4E, 0x12, 0x03, 0x01, 0x00, 0x44, 0x00, 0x55})},
+        {"SendCmd7", [&] { return SendCmd7(ip, port, 0x47, 1, 2, 3, 4, 5, 6) > 0; }, Q({0x47, 1, 2, 3, 4, 5, 6})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        bound.clearRequests();
+        EXPECT_TRUE(c.call());
+        ASSERT_EQ(bound.requestCount(), 1u);
+        EXPECT_EQ(bound.lastRequest().toHex(), c.sent.toHex());
+    }
+    EXPECT_EQ(selected.requestCount(), 0u);
 }
 
 } // namespace
