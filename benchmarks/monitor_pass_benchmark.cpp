@@ -1,10 +1,17 @@
-// One full pass of the presence monitor over a tree of 500 devices on loopback: 450 answer their
-// status query and alarm poll, 50 stay silent. Reports the pass time beside the floor that the
-// monitor's own waits imply (10 ms between nodes plus the status query's time-out for each silent
-// device), and the GUI thread's longest stall while the pass ran: once over a host that only
-// counts, once over the console's main window with its tree, report list and log file.
+// One full pass of the presence monitor over a tree of devices on loopback (500 by default, any
+// count with --devices=N): nine in ten answer their status query and alarm poll, the rest stay
+// silent (--silent=N). Reports the pass time beside the floor that the monitor's own waits imply
+// (10 ms between nodes plus the status query's time-out for each silent device), the split of the
+// time over the floor (the exchanges with the fake devices, the hand-overs to the GUI thread, the
+// work handed over, the sleeps past their time), and the GUI thread's longest stall while the pass
+// ran: once over a host that only counts, once over the console's main window with its tree,
+// report list and log file.
+//
+//   monitor_pass_benchmark                       500 devices, 50 silent
+//   monitor_pass_benchmark --devices=5000        5000 devices, 500 silent
 
 #include "shell/app/start_up.h"
+#include "shell/app/t_form1_monitor_host.h"
 #include "shell/app/t_form1.h"
 #include "shell/core/dev_mange.h"
 #include "shell/tree/dev_tree_item.h"
@@ -31,15 +38,19 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
 
 namespace {
 
-constexpr int kDevices = 500;
-constexpr int kSilent = 50;
+// The tree's size, from the command line.
+int g_devices = 500;
+int g_silent = 50;
 constexpr int kStatusTimeoutMs = 300; // the type-word query's own time-out
 constexpr int kBetweenNodesMs = 10;
 constexpr int kPort = 7400;
@@ -144,48 +155,73 @@ qint64 LongestStallUntil(Done done)
     return longest;
 }
 
-void Report(benchmark::State &state, const orvik::TSeverThread &thread, qint64 stall, int online, int reports)
+// Processor time of the whole process (every thread), in seconds.
+double ProcessSeconds()
 {
-    const double floor = (kDevices * kBetweenNodesMs + kSilent * kStatusTimeoutMs) / 1000.0;
-    const double pass = static_cast<double>(thread.LastPassMs()) / 1000.0;
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The time over the floor, split: sleeps past their time, passing the tree lock, the exchanges
+// (less the silent devices' time-outs, which are in the floor) with the thread's own work, the
+// hand-overs to the GUI thread and the work done there. Milliseconds per pass.
+void Report(benchmark::State &state, const orvik::TSeverThread &thread, qint64 stall, int online, int reports,
+            double cpuSeconds)
+{
+    const double floor = (g_devices * kBetweenNodesMs + g_silent * kStatusTimeoutMs) / 1000.0;
+    const orvik::MonitorPassTimes t = thread.LastPassTimes();
+    const double pass = static_cast<double>(t.passUs) / 1e6;
     state.SetIterationTime(pass);
+    state.counters["devices"] = g_devices;
     state.counters["pass_s"] = pass;
     state.counters["floor_s"] = floor;
     state.counters["over_floor_pct"] = (pass / floor - 1.0) * 100.0;
+    state.counters["over_per_dev_ms"] = (pass - floor) * 1000.0 / g_devices;
     state.counters["gui_stall_ms"] = static_cast<double>(stall);
+    state.counters["cpu_s"] = cpuSeconds;
     state.counters["online"] = online;
     state.counters["reports"] = reports;
+    const double sleepFloorMs = static_cast<double>(g_devices) * kBetweenNodesMs;
+    const double timeoutFloorMs = static_cast<double>(g_silent) * kStatusTimeoutMs;
+    state.counters["x_sleep_ms"] = static_cast<double>(t.sleepUs) / 1000.0 - sleepFloorMs;
+    state.counters["x_lock_ms"] = static_cast<double>(t.treeLockUs) / 1000.0;
+    state.counters["x_exchange_ms"] = static_cast<double>(t.otherUs) / 1000.0 - timeoutFloorMs;
+    state.counters["x_handover_ms"] = static_cast<double>(t.handOverUs) / 1000.0;
+    state.counters["x_gui_work_ms"] = static_cast<double>(t.guiWorkUs) / 1000.0;
+    state.counters["handovers"] = t.handOvers;
 }
 
 // The monitor alone, over a host that only counts.
-void BM_MonitorPass500(benchmark::State &state)
+void BM_MonitorPass(benchmark::State &state)
 {
-    Responders responders(kDevices - kSilent);
-    if (responders.bound() != kDevices - kSilent) {
+    Responders responders(g_devices - g_silent);
+    if (responders.bound() != g_devices - g_silent) {
         state.SkipWithError("could not bind the loopback addresses");
         return;
     }
     for (auto _ : state) {
         Host host;
-        for (int i = 0; i < kDevices; ++i)
+        for (int i = 0; i < g_devices; ++i)
             host.nodes.push_back(orvik::MonitorNode{0x4A, 0, AddressOf(i), kPort});
         orvik::TDevMange online;
         orvik::TDevWarringMange alarms;
         orvik::TSeverThread thread(&host, &host);
         thread.SetOnlineList(&online);
         thread.SetAlarmTable(&alarms);
+        const double cpu = ProcessSeconds();
         thread.start();
         const qint64 stall = LongestStallUntil([&] { return thread.PassesDone() >= 1; });
         thread.StopAndWait();
-        Report(state, thread, stall, online.count(), host.reports);
+        Report(state, thread, stall, online.count(), host.reports, ProcessSeconds() - cpu);
     }
 }
 
 // The console's main window with its device tree, report list and log file, as an operator has it.
-void BM_MonitorPass500Window(benchmark::State &state)
+void BM_MonitorPassWindow(benchmark::State &state)
 {
-    Responders responders(kDevices - kSilent);
-    if (responders.bound() != kDevices - kSilent) {
+    Responders responders(g_devices - g_silent);
+    if (responders.bound() != g_devices - g_silent) {
         state.SkipWithError("could not bind the loopback addresses");
         return;
     }
@@ -202,7 +238,7 @@ void BM_MonitorPass500Window(benchmark::State &state)
         point.setName(QStringLiteral("bench"));
         auto *top = new orvik::TDevTreeItem(point, orvik::kImageFreqPoint);
         window->TreeView1->addTopLevelItem(top);
-        for (int i = 0; i < kDevices; ++i) {
+        for (int i = 0; i < g_devices; ++i) {
             orvik::TDevNodeRecord record;
             record.type = 0x4A;
             record.setName(QStringLiteral("dev %1").arg(i));
@@ -215,15 +251,59 @@ void BM_MonitorPass500Window(benchmark::State &state)
         QEventLoop painted;
         QTimer::singleShot(0, &painted, &QEventLoop::quit);
         painted.exec();
+        const double cpu = ProcessSeconds();
         orvik::TSeverThread *thread = window->Monitor();
         const qint64 stall = LongestStallUntil([&] { return thread->PassesDone() >= 1; });
-        Report(state, *thread, stall, orvik::GetDevMange()->count(), window->ListView2->topLevelItemCount());
+        Report(state, *thread, stall, orvik::GetDevMange()->count(), window->ListView2->topLevelItemCount(),
+               ProcessSeconds() - cpu);
+        // What one node's look-ups cost the GUI thread: the node count and the node at an index,
+        // over every index of the tree.
+        orvik::TTreeMonitorHost lookups(*window);
+        QElapsedTimer spent;
+        spent.start();
+        int found = 0;
+        for (int i = 0; i < lookups.NodeCount(); ++i)
+            found += lookups.ReadNode(i) ? 1 : 0;
+        state.counters["lookup_us_per_node"] = static_cast<double>(spent.nsecsElapsed()) / 1000.0 / std::max(found, 1);
         window->close();
     }
 }
 
-BENCHMARK(BM_MonitorPass500)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_MonitorPass500Window)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_MonitorPass)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_MonitorPassWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// Takes --devices=N and --silent=N out of the arguments; false on a bad value.
+bool TakeTreeSize(int &argc, char **argv)
+{
+    bool silentGiven = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        int *target = nullptr;
+        const char *value = nullptr;
+        if (std::strncmp(argv[i], "--devices=", 10) == 0) {
+            target = &g_devices;
+            value = argv[i] + 10;
+        } else if (std::strncmp(argv[i], "--silent=", 9) == 0) {
+            target = &g_silent;
+            value = argv[i] + 9;
+            silentGiven = true;
+        }
+        if (!target) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        char *end = nullptr;
+        const long n = std::strtol(value, &end, 10);
+        if (end == value || *end != '\0' || n < 0 || n > 50000)
+            return false;
+        *target = static_cast<int>(n);
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    if (!silentGiven)
+        g_silent = g_devices / 10;
+    return g_devices >= 1 && g_silent <= g_devices;
+}
 
 } // namespace
 
@@ -231,6 +311,10 @@ int main(int argc, char **argv)
 {
     // Offscreen, with settings and data in a folder of its own, as the tests run.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!TakeTreeSize(argc, argv)) {
+        std::fprintf(stderr, "usage: %s [--devices=N] [--silent=N] [benchmark options]\n", argv[0]);
+        return 2;
+    }
     orvik::test::isolateTestEnvironment();
     QApplication app(argc, argv);
     orvik::SetLanguage(orvik::kLanguageEnglish);
