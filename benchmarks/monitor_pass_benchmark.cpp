@@ -31,7 +31,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,36 +60,60 @@ QString AddressOf(int i)
     return QStringLiteral("127.0.%1.%2").arg(1 + i / 200).arg(1 + i % 200);
 }
 
-// Answers 'G' 0x0F with a type-0x4A status record and 'G' 0x95 with an empty alarm list, on one
-// socket per answering device, all served by one thread.
+// The fake devices answer 'G' 0x0F with a type-0x4A status record and 'G' 0x95 with an empty alarm
+// list. One socket on the port, bound to every local address, answers for all of them.
+// A request names its device by the address it was sent to (IP_PKTINFO), and the reply leaves
+// from that address, so the console sees each device answer from its own address. Requests to a
+// silent device's address, or from anywhere but loopback, get no answer. One socket and one
+// receive per request: the fake's cost does not grow with the number of devices.
 class Responders {
 public:
-    explicit Responders(int count)
+    explicit Responders(int answering)
+        : m_answering(answering)
     {
-        for (int i = 0; i < count; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-            sockaddr_in at{};
-            at.sin_family = AF_INET;
-            at.sin_port = htons(kPort);
-            ::inet_pton(AF_INET, AddressOf(i).toLatin1().constData(), &at.sin_addr);
-            if (::bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at) != 0) {
-                ::close(fd);
-                continue;
-            }
-            m_fds.push_back(pollfd{fd, POLLIN, 0});
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(m_fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+        timeval slice{0, 50000};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(kPort);
+        at.sin_addr.s_addr = htonl(INADDR_ANY);
+        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&at), sizeof at) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+            return;
         }
         m_thread = std::thread([this] { serve(); });
     }
     ~Responders()
     {
         m_stop = true;
-        m_thread.join();
-        for (const pollfd &p : m_fds)
-            ::close(p.fd);
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
-    int bound() const { return static_cast<int>(m_fds.size()); }
+    bool ready() const { return m_fd >= 0; }
+    // Nanoseconds the fake spent from a request's arrival to its reply, over all requests.
+    qint64 busyNs() const { return m_busyNs.load(); }
+    qint64 requests() const { return m_requests.load(); }
 
 private:
+    // The device index of a loopback address 127.0.a.b as AddressOf gives it, or -1.
+    static int DeviceAt(in_addr_t addressNet)
+    {
+        const std::uint32_t a = ntohl(addressNet);
+        if ((a >> 24) != 127 || ((a >> 16) & 0xFF) != 0)
+            return -1;
+        const int hi = static_cast<int>((a >> 8) & 0xFF) - 1;
+        const int lo = static_cast<int>(a & 0xFF) - 1;
+        if (hi < 0 || lo < 0 || lo >= 200)
+            return -1;
+        return hi * 200 + lo;
+    }
+
     void serve()
     {
         std::vector<unsigned char> status(38, 0);
@@ -98,25 +122,69 @@ private:
         status[2 + 4] = 0x4A;
         const unsigned char alarms[4] = {0x47, 0x95, 0x4A, 0x00};
         while (!m_stop) {
-            if (::poll(m_fds.data(), m_fds.size(), 50) <= 0)
+            unsigned char in[64];
+            sockaddr_in from{};
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+            iovec io{in, sizeof in};
+            msghdr msg{};
+            msg.msg_name = &from;
+            msg.msg_namelen = sizeof from;
+            msg.msg_iov = &io;
+            msg.msg_iovlen = 1;
+            msg.msg_control = control;
+            msg.msg_controllen = sizeof control;
+            const ssize_t n = ::recvmsg(m_fd, &msg, 0);
+            if (n < 0)
                 continue;
-            for (pollfd &p : m_fds) {
-                if (!(p.revents & POLLIN))
-                    continue;
-                unsigned char in[64];
-                sockaddr_in from{};
-                socklen_t len = sizeof from;
-                const ssize_t n = ::recvfrom(p.fd, in, sizeof in, 0, reinterpret_cast<sockaddr *>(&from), &len);
-                if (n >= 2 && in[0] == 0x47 && in[1] == 0x0F)
-                    ::sendto(p.fd, status.data(), status.size(), 0, reinterpret_cast<sockaddr *>(&from), len);
-                else if (n >= 2 && in[0] == 0x47 && in[1] == 0x95)
-                    ::sendto(p.fd, alarms, sizeof alarms, 0, reinterpret_cast<sockaddr *>(&from), len);
+            QElapsedTimer spent;
+            spent.start();
+            const in_pktinfo *to = nullptr;
+            for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+                if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO)
+                    to = reinterpret_cast<const in_pktinfo *>(CMSG_DATA(c));
             }
+            const int device = to ? DeviceAt(to->ipi_addr.s_addr) : -1;
+            if (device < 0 || device >= m_answering || (ntohl(from.sin_addr.s_addr) >> 24) != 127)
+                continue;
+            const unsigned char *reply = nullptr;
+            size_t length = 0;
+            if (n >= 2 && in[0] == 0x47 && in[1] == 0x0F) {
+                reply = status.data();
+                length = status.size();
+            } else if (n >= 2 && in[0] == 0x47 && in[1] == 0x95) {
+                reply = alarms;
+                length = sizeof alarms;
+            } else {
+                continue;
+            }
+            // The reply leaves from the address the request was sent to.
+            in_pktinfo source{};
+            source.ipi_spec_dst = to->ipi_addr;
+            alignas(cmsghdr) char sendControl[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+            iovec out{const_cast<unsigned char *>(reply), length};
+            msghdr answer{};
+            answer.msg_name = &from;
+            answer.msg_namelen = sizeof from;
+            answer.msg_iov = &out;
+            answer.msg_iovlen = 1;
+            answer.msg_control = sendControl;
+            answer.msg_controllen = sizeof sendControl;
+            cmsghdr *c = CMSG_FIRSTHDR(&answer);
+            c->cmsg_level = IPPROTO_IP;
+            c->cmsg_type = IP_PKTINFO;
+            c->cmsg_len = CMSG_LEN(sizeof source);
+            std::memcpy(CMSG_DATA(c), &source, sizeof source);
+            ::sendmsg(m_fd, &answer, 0);
+            m_busyNs.fetch_add(spent.nsecsElapsed());
+            m_requests.fetch_add(1);
         }
     }
 
-    std::vector<pollfd> m_fds;
+    int m_answering;
+    int m_fd = -1;
     std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_busyNs{0};
+    std::atomic<qint64> m_requests{0};
     std::thread m_thread;
 };
 
@@ -192,12 +260,19 @@ void Report(benchmark::State &state, const orvik::TSeverThread &thread, qint64 s
     state.counters["handovers"] = t.handOvers;
 }
 
+// The fake devices' own share: their time from a request's arrival to its reply, per request.
+void ReportFake(benchmark::State &state, const Responders &responders)
+{
+    const qint64 requests = std::max<qint64>(responders.requests(), 1);
+    state.counters["fake_us_per_request"] = static_cast<double>(responders.busyNs()) / 1000.0 / requests;
+}
+
 // The monitor alone, over a host that only counts.
 void BM_MonitorPass(benchmark::State &state)
 {
     Responders responders(g_devices - g_silent);
-    if (responders.bound() != g_devices - g_silent) {
-        state.SkipWithError("could not bind the loopback addresses");
+    if (!responders.ready()) {
+        state.SkipWithError("could not bind the devices' port");
         return;
     }
     for (auto _ : state) {
@@ -214,6 +289,7 @@ void BM_MonitorPass(benchmark::State &state)
         const qint64 stall = LongestStallUntil([&] { return thread.PassesDone() >= 1; });
         thread.StopAndWait();
         Report(state, thread, stall, online.count(), host.reports, ProcessSeconds() - cpu);
+        ReportFake(state, responders);
     }
 }
 
@@ -221,8 +297,8 @@ void BM_MonitorPass(benchmark::State &state)
 void BM_MonitorPassWindow(benchmark::State &state)
 {
     Responders responders(g_devices - g_silent);
-    if (responders.bound() != g_devices - g_silent) {
-        state.SkipWithError("could not bind the loopback addresses");
+    if (!responders.ready()) {
+        state.SkipWithError("could not bind the devices' port");
         return;
     }
     QTemporaryDir folder;
@@ -256,6 +332,7 @@ void BM_MonitorPassWindow(benchmark::State &state)
         const qint64 stall = LongestStallUntil([&] { return thread->PassesDone() >= 1; });
         Report(state, *thread, stall, orvik::GetDevMange()->count(), window->ListView2->topLevelItemCount(),
                ProcessSeconds() - cpu);
+        ReportFake(state, responders);
         // What one node's look-ups cost the GUI thread: the node count and the node at an index,
         // over every index of the tree.
         orvik::TTreeMonitorHost lookups(*window);
