@@ -25,6 +25,19 @@ constexpr int kImageStatus3 = 50;
 constexpr int kImageStatus5 = 51;
 constexpr int kImageStatus7 = 49;
 
+// Alarm families with something to show on the GUI thread: the whole reply (the 4-in-1 encoder's
+// lamps, the super encoder frame), or each code (lamps, the scrambler's toolbar buttons). The
+// other families' replies cost no hand-over unless a code is reported.
+bool ShowsReply(std::uint8_t source)
+{
+    return source == 'F' || source == 'H';
+}
+
+bool ShowsCodes(std::uint8_t source)
+{
+    return source == 9 || source == 0x40 || source == 'F';
+}
+
 } // namespace
 
 TSeverThread::TSeverThread(MonitorHost *host, QObject *guiContext, QObject *parent)
@@ -362,10 +375,10 @@ void TSeverThread::pollAlarms(const QString &ip, int port)
     if (!reply || stopping())
         return;
     const std::uint8_t source = reply->source;
-    if (!onGui([&] { m_host->AlarmsArrived(source, ip, reply->raw); }))
+    if (ShowsReply(source) && !onGui([&] { m_host->AlarmsArrived(source, ip, reply->raw); }))
         return;
     for (const std::uint16_t code : reply->codes) {
-        if (!onGui([&] { m_host->AlarmCodeSeen(source, ip, code); }))
+        if (ShowsCodes(source) && !onGui([&] { m_host->AlarmCodeSeen(source, ip, code); }))
             return;
         if (code == 0)
             return;
