@@ -6,6 +6,7 @@
 #include "shell/monitor/monitor_probe.h"
 #include "shell/tree/dev_tree_item.h"
 
+#include <QtCore/QAbstractItemModel>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QTreeWidgetItemIterator>
@@ -20,27 +21,45 @@ constexpr std::uint16_t kScramblerBusyCode = 14;
 
 TTreeMonitorHost::TTreeMonitorHost(TForm1 &window)
     : m_window(window)
+    , m_treeWatch(std::make_unique<QObject>())
 {
+    // Any insertion, removal, move, sort or reset changes the pre-order; a changed node does not.
+    const QAbstractItemModel *model = m_window.TreeView1->model();
+    auto stale = [this] { m_stale = true; };
+    QObject *watch = m_treeWatch.get();
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, watch, stale);
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, watch, stale);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, watch, stale);
+    QObject::connect(model, &QAbstractItemModel::rowsMoved, watch, stale);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, watch, stale);
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, watch, stale);
+    QObject::connect(model, &QAbstractItemModel::modelReset, watch, stale);
+}
+
+TTreeMonitorHost::~TTreeMonitorHost() = default;
+
+const std::vector<QTreeWidgetItem *> &TTreeMonitorHost::items() const
+{
+    if (m_stale) {
+        m_items.clear();
+        for (QTreeWidgetItemIterator it(m_window.TreeView1); *it; ++it)
+            m_items.push_back(*it);
+        m_stale = false;
+    }
+    return m_items;
 }
 
 QTreeWidgetItem *TTreeMonitorHost::ItemAt(int index) const
 {
-    if (index < 0)
+    const std::vector<QTreeWidgetItem *> &all = items();
+    if (index < 0 || static_cast<size_t>(index) >= all.size())
         return nullptr;
-    QTreeWidgetItemIterator it(m_window.TreeView1);
-    for (int i = 0; *it; ++it, ++i) {
-        if (i == index)
-            return *it;
-    }
-    return nullptr;
+    return all[static_cast<size_t>(index)];
 }
 
 int TTreeMonitorHost::NodeCount()
 {
-    int count = 0;
-    for (QTreeWidgetItemIterator it(m_window.TreeView1); *it; ++it)
-        ++count;
-    return count;
+    return static_cast<int>(items().size());
 }
 
 std::optional<MonitorNode> TTreeMonitorHost::ReadNode(int index)

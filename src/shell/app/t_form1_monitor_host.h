@@ -2,6 +2,10 @@
 
 #include "shell/monitor/monitor_host.h"
 
+#include <memory>
+#include <vector>
+
+class QObject;
 class QTreeWidgetItem;
 
 namespace orvik {
@@ -11,9 +15,12 @@ class TForm1;
 // The presence monitor's view of the main window: the device tree's nodes in pre-order (index 0 is
 // the first top-level node), the report list, the panels and the window's lamps and buttons. Every
 // method except TreeLock and AlarmSoundOn runs on the GUI thread, as the monitor hands them over.
+// The nodes in pre-order are kept in a list that is built again, on its next use, after any change
+// of the tree's shape, so the node count and the node at an index cost the same in any tree.
 class TTreeMonitorHost : public MonitorHost {
 public:
     explicit TTreeMonitorHost(TForm1 &window);
+    ~TTreeMonitorHost() override;
 
     int NodeCount() override;
     std::optional<MonitorNode> ReadNode(int index) override;
@@ -33,7 +40,12 @@ public:
     QTreeWidgetItem *ItemAt(int index) const;
 
 private:
+    const std::vector<QTreeWidgetItem *> &items() const;
+
     TForm1 &m_window;
+    std::unique_ptr<QObject> m_treeWatch; // holds the connections to the tree's model
+    mutable std::vector<QTreeWidgetItem *> m_items;
+    mutable bool m_stale = true;
 };
 
 } // namespace orvik

@@ -50,12 +50,15 @@ public:
     // False while the teletext multiplexer page reads a program list.
     virtual bool TeletextPollAllowed() { return true; }
 
-    // The alarm reply arrived (lamps of the 4-in-1 encoder page, the super encoder frame).
+    // The alarm reply of a 4-in-1 encoder ('F') or a super encoder ('H') arrived (the encoder
+    // page's lamps, the super encoder frame); replies of other families have nothing to show
+    // before their codes and are not handed over.
     virtual void AlarmsArrived(std::uint8_t source, const QString &ip, const QByteArray &reply)
     {
         (void)source; (void)ip; (void)reply;
     }
-    // One alarm code in reply order, 0 included (lamps and toolbar buttons of the shown device).
+    // One alarm code in reply order, 0 included, from the families whose codes change the shown
+    // device's lamps or toolbar buttons (9, 0x40 and 'F').
     virtual void AlarmCodeSeen(std::uint8_t source, const QString &ip, std::uint16_t code)
     {
         (void)source; (void)ip; (void)code;

@@ -13,6 +13,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QApplication>
 
 namespace orvik {
@@ -23,6 +24,19 @@ Q_LOGGING_CATEGORY(lcMonitor, "orvik.monitor")
 constexpr int kImageStatus3 = 50;
 constexpr int kImageStatus5 = 51;
 constexpr int kImageStatus7 = 49;
+
+// Alarm families with something to show on the GUI thread: the whole reply (the 4-in-1 encoder's
+// lamps, the super encoder frame), or each code (lamps, the scrambler's toolbar buttons). The
+// other families' replies cost no hand-over unless a code is reported.
+bool ShowsReply(std::uint8_t source)
+{
+    return source == 'F' || source == 'H';
+}
+
+bool ShowsCodes(std::uint8_t source)
+{
+    return source == 9 || source == 0x40 || source == 'F';
+}
 
 } // namespace
 
@@ -65,8 +79,17 @@ void TSeverThread::StopAndWait(int boundMs)
     }
 }
 
+MonitorPassTimes TSeverThread::LastPassTimes() const
+{
+    QMutexLocker lock(&m_timesLock);
+    return m_lastPassTimes;
+}
+
 bool TSeverThread::sleepMs(int ms)
 {
+    QElapsedTimer slept;
+    slept.start();
+    const auto count = qScopeGuard([&] { m_passTimes.sleepUs += slept.nsecsElapsed() / 1000; });
     QMutexLocker lock(&m_sleepLock);
     QDeadlineTimer deadline(ms);
     while (!stopping() && !deadline.hasExpired())
@@ -78,20 +101,33 @@ bool TSeverThread::onGui(const std::function<void()> &work)
 {
     if (stopping() || !m_gui)
         return false;
-    if (m_gui->thread() == QThread::currentThread()) {
+    QElapsedTimer round;
+    round.start();
+    qint64 workNs = 0;
+    auto timedWork = [&] {
+        QElapsedTimer spent;
+        spent.start();
         work();
-        return true;
-    }
+        workNs = spent.nsecsElapsed();
+    };
     bool ran = false;
-    QMetaObject::invokeMethod(
-        m_gui,
-        [&] {
-            if (stopping())
-                return;
-            work();
-            ran = true;
-        },
-        Qt::BlockingQueuedConnection);
+    if (m_gui->thread() == QThread::currentThread()) {
+        timedWork();
+        ran = true;
+    } else {
+        QMetaObject::invokeMethod(
+            m_gui,
+            [&] {
+                if (stopping())
+                    return;
+                timedWork();
+                ran = true;
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    m_passTimes.guiWorkUs += workNs / 1000;
+    m_passTimes.handOverUs += (round.nsecsElapsed() - workNs) / 1000;
+    ++m_passTimes.handOvers;
     return ran;
 }
 
@@ -102,6 +138,7 @@ void TSeverThread::run()
     while (!stopping()) {
         QElapsedTimer pass;
         pass.start();
+        m_passTimes = MonitorPassTimes{};
         for (int i = 0;; ++i) {
             // HandleNode reads the node count in the same hand-over as the node itself.
             if (!HandleNode(i))
@@ -111,11 +148,21 @@ void TSeverThread::run()
             if (!sleepMs(m_timings.betweenNodesMs))
                 return;
             // A deletion in progress finishes before the next node is read.
+            QElapsedTimer locked;
+            locked.start();
             m_host->TreeLock().lock();
             m_host->TreeLock().unlock();
+            m_passTimes.treeLockUs += locked.nsecsElapsed() / 1000;
         }
         if (stopping())
             return;
+        {
+            MonitorPassTimes &t = m_passTimes;
+            t.passUs = pass.nsecsElapsed() / 1000;
+            t.otherUs = t.passUs - t.sleepUs - t.treeLockUs - t.handOverUs - t.guiWorkUs;
+            QMutexLocker lock(&m_timesLock);
+            m_lastPassTimes = t;
+        }
         m_lastPassMs.store(pass.elapsed());
         m_passes.fetch_add(1);
         if (!sleepMs(m_timings.passPauseMs))
@@ -328,10 +375,10 @@ void TSeverThread::pollAlarms(const QString &ip, int port)
     if (!reply || stopping())
         return;
     const std::uint8_t source = reply->source;
-    if (!onGui([&] { m_host->AlarmsArrived(source, ip, reply->raw); }))
+    if (ShowsReply(source) && !onGui([&] { m_host->AlarmsArrived(source, ip, reply->raw); }))
         return;
     for (const std::uint16_t code : reply->codes) {
-        if (!onGui([&] { m_host->AlarmCodeSeen(source, ip, code); }))
+        if (ShowsCodes(source) && !onGui([&] { m_host->AlarmCodeSeen(source, ip, code); }))
             return;
         if (code == 0)
             return;

@@ -24,6 +24,17 @@ struct MonitorTimings {
     int typeRetryMs = 30000;       // a listed newer-kind device gave no type word
 };
 
+// Where the wall time of one pass went, in microseconds. The parts add up to the pass.
+struct MonitorPassTimes {
+    qint64 passUs = 0;
+    qint64 sleepUs = 0;      // the waits: between nodes and before a repeat
+    qint64 treeLockUs = 0;   // passing through the tree lock between nodes
+    qint64 handOverUs = 0;   // getting to the GUI thread and back, the work there not counted
+    qint64 guiWorkUs = 0;    // the work handed over: the host's look-ups, marking, reports
+    qint64 otherUs = 0;      // the rest: the exchanges with the devices and the thread's own work
+    int handOvers = 0;
+};
+
 // The presence and alarm monitor. The thread does the network work and the waiting only; every
 // read or change of the tree, the panels and the report list is handed to the GUI thread (the
 // thread of `guiContext`) and waited for. Between nodes it passes through the host's tree lock,
@@ -50,6 +61,8 @@ public:
     bool Busy() const { return m_busy.load(); }
     int PassesDone() const { return m_passes.load(); }
     qint64 LastPassMs() const { return m_lastPassMs.load(); }
+    // The split of the last finished pass.
+    MonitorPassTimes LastPassTimes() const;
 
     // Asks the thread to stop and wakes it from its sleeps.
     void RequestStop();
@@ -91,6 +104,9 @@ private:
     std::atomic<bool> m_busy{false};
     std::atomic<int> m_passes{0};
     std::atomic<qint64> m_lastPassMs{0};
+    MonitorPassTimes m_passTimes;      // the pass under way (this thread; the GUI part while it waits)
+    MonitorPassTimes m_lastPassTimes;  // guarded by m_timesLock
+    mutable QMutex m_timesLock;
     int m_nodeCount = 0;   // the node count read with the last node (written on the GUI thread while this thread waits)
     bool m_marked = false; // the last marking found its node (likewise)
     QMutex m_sleepLock;

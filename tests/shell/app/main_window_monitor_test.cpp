@@ -1,6 +1,7 @@
 #include "main_window_fixture.h"
 
 #include "panels/base/dev_mange.h"
+#include "shell/app/t_form1_monitor_host.h"
 #include "shell/core/report_log.h"
 #include "shell/monitor/dev_warring_mange.h"
 #include "shell/tree/tree_edit_commands.h"
@@ -12,6 +13,10 @@
 #include <QtCore/QFileInfo>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QTreeWidgetItemIterator>
+
+#include <functional>
+#include <vector>
 
 namespace orvik {
 namespace {
@@ -28,6 +33,60 @@ QByteArray logFileBytes(const QString &folder)
 }
 
 class ReportListTest : public test::MainWindowFixture {};
+
+class MonitorHostTest : public test::MainWindowFixture {};
+
+// The monitor reaches nodes by their index in pre-order; after every change of the tree's shape the
+// node count and the node at each index are those of a fresh walk of the tree.
+TEST_F(MonitorHostTest, NodesByIndexFollowEveryChangeOfTheTree)
+{
+    QTreeWidget *tree = m_window->TreeView1;
+    TDevTreeItem *north = addFreqPoint(QStringLiteral("north"));
+    TDevTreeItem *south = addFreqPoint(QStringLiteral("south"));
+    addDevice(north, 0x4A, QStringLiteral("10.0.0.1"), 100);
+    addDevice(north, 0x4A, QStringLiteral("10.0.0.2"), 100);
+    addDevice(south, 0x4A, QStringLiteral("10.0.0.3"), 100);
+    TTreeMonitorHost host(*m_window);
+
+    const std::vector<std::pair<const char *, std::function<void()>>> edits = {
+        {"as built", [] {}},
+        {"device added", [&] { addDevice(north, 0x4A, QStringLiteral("10.0.0.4"), 100); }},
+        {"device deleted", [&] { delete north->child(0); }},
+        {"device moved to another point", [&] { south->insertChild(0, north->takeChild(0)); }},
+        {"point with devices inserted first",
+         [&] {
+             TDevNodeRecord record;
+             record.type = TDevNodeRecord::kFreqPointType;
+             auto *east = new TDevTreeItem(record, kImageFreqPoint);
+             tree->insertTopLevelItem(0, east);
+             addDevice(east, 0x62, QStringLiteral("10.0.1.1"), 100);
+             addDevice(east, 0x62, QStringLiteral("10.0.1.2"), 100);
+         }},
+        {"device's image changed", [&] { host.SetNodeImage(1, kImageOnline); }},
+        {"sorted", [&] { tree->sortItems(0, Qt::DescendingOrder); }},
+        {"point deleted with its devices", [&] { delete tree->takeTopLevelItem(1); }},
+        {"cleared", [&] { tree->clear(); }},
+        {"filled again", [&] { addDevice(addFreqPoint(QStringLiteral("west")), 0x4A, QStringLiteral("10.0.2.1"), 100); }},
+    };
+    for (const auto &[name, edit] : edits) {
+        SCOPED_TRACE(name);
+        edit();
+        std::vector<QTreeWidgetItem *> walked;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            walked.push_back(*it);
+        ASSERT_EQ(host.NodeCount(), static_cast<int>(walked.size()));
+        for (size_t i = 0; i < walked.size(); ++i) {
+            EXPECT_EQ(host.ItemAt(static_cast<int>(i)), walked[i]);
+            const std::optional<MonitorNode> node = host.ReadNode(static_cast<int>(i));
+            ASSERT_TRUE(node);
+            EXPECT_EQ(node->ip, NodeRecord(walked[i])->ipString());
+        }
+        EXPECT_EQ(host.ItemAt(static_cast<int>(walked.size())), nullptr);
+        EXPECT_FALSE(host.ReadNode(static_cast<int>(walked.size())));
+        EXPECT_FALSE(host.ReadNode(-1));
+    }
+    EXPECT_EQ(static_cast<TDevTreeItem *>(host.ItemAt(0))->Image(), kImageFreqPoint);
+}
 
 TEST_F(ReportListTest, ListKeepsAHundredAndOneRowsAndEveryReportReachesTheLogFile)
 {
