@@ -170,7 +170,7 @@ TEST(NitFramesPrivateDescriptorTest, SentOnlyWhenChecked)
         frame->edtDescriptor_Content->setText(QStringLiteral("AB"));
         EXPECT_EQ(frame->BuildNitSection().size(), 21);
         frame->chkDesc->click();
-        EXPECT_EQ(frame->BuildNitSection().mid(15, 4), Hex("8001AB"));
+        EXPECT_EQ(frame->BuildNitSection().mid(15, 3), Hex("8001AB"));
 
         frame->chooseSaveFile = [&] { return file; };
         frame->cbReplaceNitTable->click();
@@ -181,7 +181,7 @@ TEST(NitFramesPrivateDescriptorTest, SentOnlyWhenChecked)
         frame->btnRead->click();
         EXPECT_TRUE(frame->chkDesc->isChecked());
         EXPECT_TRUE(frame->edtDescriptor_tag->isEnabled());
-        EXPECT_EQ(frame->BuildNitSection().mid(15, 4), Hex("8001AB"));
+        EXPECT_EQ(frame->BuildNitSection().mid(15, 3), Hex("8001AB"));
     }
     EXPECT_EQ(boxes.count(), 0);
     NitVersionCounter::resetForTest();
