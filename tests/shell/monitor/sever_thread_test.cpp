@@ -210,6 +210,48 @@ TEST_F(SeverThreadTest, AlarmsAreReportedOnceWithin300Seconds)
     EXPECT_EQ(alarmRows(), 6);
 }
 
+// Only families with lamps, frames or buttons to change have their reply and codes handed to the
+// GUI thread; every family's new codes are still reported.
+TEST_F(SeverThreadTest, AlarmRepliesReachTheWindowOnlyForFamiliesItShows)
+{
+    struct RecordingHost : FakeMonitorHost {
+        std::vector<int> replies;                // family of each reply handed over
+        std::vector<std::pair<int, int>> codes;  // (family, code) of each code handed over
+        void AlarmsArrived(std::uint8_t source, const QString &, const QByteArray &) override
+        {
+            replies.push_back(source);
+        }
+        void AlarmCodeSeen(std::uint8_t source, const QString &, std::uint16_t code) override
+        {
+            codes.emplace_back(source, code);
+        }
+    } recording;
+    FakeDevice encoder; // 4-in-1 encoder family: code 4 (CH1), then 0 ends the list
+    encoder.reply(Bytes({0x47, 0x0F}), StatusReply(0x4A));
+    encoder.reply(Bytes({0x47, 0x95}), Bytes({0x47, 0x95, 0x46, 0x02, 0x04, 0x00, 0x00, 0x00}));
+    FakeDevice other; // family 'A': one code, nothing to show but its report
+    other.reply(Bytes({0x47, 0x0F}), StatusReply(0x4A));
+    other.reply(Bytes({0x47, 0x95}), Bytes({0x47, 0x95, 0x41, 0x01, 0xAB, 0x01}));
+    recording.addNode(100, QString(), 0); // node 0 is never probed
+    recording.addNode(0x4A, encoder.ip(), encoder.port());
+    recording.addNode(0x4A, other.ip(), other.port());
+
+    TSeverThread thread(&recording, &recording);
+    thread.SetTimings(MonitorTimings{1, 20, 30, 30});
+    thread.SetOnlineList(&online);
+    thread.SetAlarmTable(&alarms);
+    thread.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread.PassesDone() >= 1; }, 20000));
+    thread.StopAndWait();
+
+    EXPECT_EQ(recording.replies, std::vector<int>{0x46});
+    EXPECT_EQ(recording.codes, (std::vector<std::pair<int, int>>{{0x46, 4}, {0x46, 0}}));
+    const auto unknown = std::count_if(recording.reports.begin(), recording.reports.end(), [](const auto &r) {
+        return r.type == 0x41 && r.message == QStringLiteral("Unknown Error Code:0x01AB");
+    });
+    EXPECT_EQ(unknown, 1);
+}
+
 TEST_F(SeverThreadTest, AlarmReplyFromElsewhereOrGarbledIsIgnored)
 {
     EXPECT_FALSE(DecodeAlarmReply(Bytes({0x47, 0x95, 0x46})));
