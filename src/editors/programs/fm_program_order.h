@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/programs/device_address.h"
+#include "toolbox/transport/address_getters.h"
 #include "toolbox/transport/program_order.h"
 
 #include <QtWidgets/QWidget>
@@ -44,7 +44,7 @@ public:
     void SetDeviceIp(const QString &ip) { DeviceIp = ip.left(16); }
     QString DeviceIp;
     // A panel binds the frame to its own address and port instead; every exchange then asks them.
-    void bindAddress(DeviceAddress address) { m_address = std::move(address); }
+    void bindAddress(TAddressGetters address) { m_address = std::move(address); }
 
     // Binds Parse, Get and Set to ParseProgramOrder, GetProgramOrder and SetProgramOrder of the
     // device type (10000 ms) instead of the frame's own exchanges.
@@ -82,7 +82,7 @@ private:
     QString deviceIp() const;
     int devicePort() const;
 
-    DeviceAddress m_address;
+    TAddressGetters m_address;
     std::optional<TProgramOrderBlock> m_lastBlock;
     std::optional<std::uint8_t> m_type;
 };

@@ -96,7 +96,7 @@ TEST(DeviceTextNames, IsdbAndVirtualChannelNames)
     EXPECT_TRUE(e.setName(QString(33, QChar(0x4E2D))).isEmpty()); // 66 bytes for 64 of room
     QByteArray thirtyTwo;
     for (int i = 0; i < 32; ++i)
-        thirtyTwo += hex("D6D0");
+        thirtyTwo += recordHex("D6D0");
     EXPECT_EQ(QByteArray(e.ts_name.data(), 64).toHex(), thirtyTwo.toHex());
     EXPECT_EQ(e.name(), QString(32, QChar(0x4E2D)));
 
