@@ -24,7 +24,6 @@ using namespace frames;
 
 namespace {
 
-const QColor kD67LampOff(0xC0, 0xC0, 0xC0);
 constexpr int kD67TimeoutMs = 500;
 constexpr int kReadBufferSize = 1028;
 constexpr int kStatusBufferSize = 1248;
@@ -101,7 +100,7 @@ void TfmD67Channel_cfg::InitUI()
         auto lamp = [&](TYesNoShape *&shape) {
             shape = new TYesNoShape(this);
             shape->setFixedSize(lampSide, lampSide);
-            shape->setBrushColor(kD67LampOff);
+            shape->setLamp(LampColour::Silver);
         };
         lamp(r.shapeIpLock);
         lamp(r.shapeTsLock);
@@ -194,9 +193,9 @@ void TfmD67Channel_cfg::RefreshStatus()
     for (int i = 0; i < kD67InputCount; ++i) {
         const TD67InputStatus &s = (*status)[std::size_t(i)];
         InputRow &r = m_rows[std::size_t(i)];
-        r.shapeIpLock->setBrushColor(s.ipLock != 0 ? QColor(Qt::green) : kD67LampOff);
-        r.shapeTsLock->setBrushColor(s.tsLock != 0 ? QColor(Qt::green) : kD67LampOff);
-        r.shapeOverflow->setBrushColor(s.overflow != 0 ? QColor(Qt::red) : kD67LampOff);
+        r.shapeIpLock->setLamp(s.ipLock != 0 ? LampColour::Green : LampColour::Silver);
+        r.shapeTsLock->setLamp(s.tsLock != 0 ? LampColour::Green : LampColour::Silver);
+        r.shapeOverflow->setLamp(s.overflow != 0 ? LampColour::Red : LampColour::Silver);
         r.ggeTsBuffer->setValue(int(std::min<std::uint32_t>(s.bufferLevel, kBufferLevelMax)));
         r.lblTotal->setText(QString::asprintf("%5.2f", s.totalKbps * 0.001));
         r.lblValid->setText(QString::asprintf("%5.2f", s.validKbps * 0.001));

@@ -23,12 +23,11 @@ using namespace frames;
 
 namespace {
 
-const QColor kLampOff(0xC0, 0xC0, 0xC0); // silver
 
 QPixmap SlotPicture(bool on)
 {
     QPixmap picture(24, 16);
-    picture.fill(on ? QColor(Qt::green) : kLampOff);
+    picture.fill(LampQColor(on ? LampColour::Green : LampColour::Silver));
     return picture;
 }
 
@@ -161,7 +160,7 @@ void TfmOut4Qam::InitUI()
             shapeLock[i] = new TYesNoShape(status);
             for (TYesNoShape *lamp : {shapeOverflow[i], shapeLock[i]}) {
                 lamp->setFixedSize(lampSide, lampSide);
-                lamp->setBrushColor(kLampOff);
+                lamp->setLamp(LampColour::Silver);
             }
             grid->addWidget(lblRate[i], 1, i + 1);
             grid->addWidget(shapeOverflow[i], 2, i + 1);
@@ -335,10 +334,10 @@ void TfmOut4Qam::showStatus(const TOut4QamStatus &status)
     for (int i = 0; i < 4; ++i) {
         if (!lblRate[i])
             break;
-        shapeOverflow[i]->setBrushColor(status[i].overflow ? QColor(Qt::red) : kLampOff);
+        shapeOverflow[i]->setLamp(status[i].overflow ? LampColour::Red : LampColour::Silver);
         lblRate[i]->setText(UnitsToDecimal(status[i].bitsPerSecond, 6) + QStringLiteral("Mbps"));
         if (status[i].locked)
-            shapeLock[i]->setBrushColor(*status[i].locked ? QColor(Qt::green) : kLampOff);
+            shapeLock[i]->setLamp(*status[i].locked ? LampColour::Green : LampColour::Silver);
     }
     applyVariant();
 }

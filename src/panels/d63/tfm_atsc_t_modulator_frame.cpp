@@ -81,26 +81,28 @@ void TfmAtsc_t_modulatorFrame::FactorySetting()
     btnGet->click();
 }
 
-void TfmAtsc_t_modulatorFrame::SaveDevCfg(const QString &fileName)
+bool TfmAtsc_t_modulatorFrame::SaveDevCfg(const QString &fileName)
 {
     QByteArray block;
     if (!GuardConversion([&] { block = m_params->Collect(); }, this))
-        return;
+        return false;
     const TBlockFileResult saved = SaveBlockFile(fileName, kD63FileMagic, kD63Layout, block);
     if (!saved.ok)
         d63ShowFileMessage(this, saved.message);
+    return saved.ok;
 }
 
-void TfmAtsc_t_modulatorFrame::LoadDevCfg(const QString &fileName)
+bool TfmAtsc_t_modulatorFrame::LoadDevCfg(const QString &fileName)
 {
     const TBlockFileResult loaded = LoadBlockFile(fileName, kD63FileMagic, kD63Layout);
     if (!loaded.ok) {
         d63ShowFileMessage(this, loaded.message);
-        return;
+        return false;
     }
     m_params->setKept(loaded.block);
     m_params->Show();
     btnSet->click(); // collects what is shown and sends it
+    return true;
 }
 
 void TfmAtsc_t_modulatorFrame::reportSet(int result)

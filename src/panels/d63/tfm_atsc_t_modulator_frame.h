@@ -19,8 +19,8 @@ public:
     explicit TfmAtsc_t_modulatorFrame(QWidget *owner = nullptr);
 
     void SetActive(bool active) override;
-    void LoadDevCfg(const QString &fileName) override;
-    void SaveDevCfg(const QString &fileName) override;
+    bool LoadDevCfg(const QString &fileName) override;
+    bool SaveDevCfg(const QString &fileName) override;
     void InitUI() override;
     void FactorySetting() override;
 

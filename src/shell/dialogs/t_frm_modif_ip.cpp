@@ -33,7 +33,7 @@ TIPEdit *makeIpEdit(const char *name, QWidget *parent)
     return edit;
 }
 
-QPushButton *makeButton(const QString &text, const char *name, QWidget *parent)
+QPushButton *modifIpButton(const QString &text, const char *name, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -66,8 +66,8 @@ TfrmModifIp::TfrmModifIp(QWidget *parent)
     edtOrvikNewIp = makeIpEdit("edtOrvikNewIp", orvik);
     edtOrvikMask = makeIpEdit("edtOrvikMask", orvik);
     edtOrvikGateway = makeIpEdit("edtOrvikGateway", orvik);
-    btnOrvikGet = makeButton(QStringLiteral("Get"), "btnOrvikGet", orvik);
-    btnOrvikModify = makeButton(QStringLiteral("Modify"), "btnOrvikModify", orvik);
+    btnOrvikGet = modifIpButton(QStringLiteral("Get"), "btnOrvikGet", orvik);
+    btnOrvikModify = modifIpButton(QStringLiteral("Modify"), "btnOrvikModify", orvik);
     auto *orvikForm = new QFormLayout(orvik);
     orvikForm->addRow(QStringLiteral("Old Ip"), edtOldIp);
     orvikForm->addRow(QStringLiteral("Port"), edtOrvikPort);
@@ -84,8 +84,8 @@ TfrmModifIp::TfrmModifIp(QWidget *parent)
     edtDataIp = makeIpEdit("edtDataIp", data);
     edtDataMask = makeIpEdit("edtDataMask", data);
     edtDataGateway = makeIpEdit("edtDataGateway", data);
-    btnDataGet = makeButton(QStringLiteral("Get"), "btnDataGet", data);
-    btnDataModify = makeButton(QStringLiteral("Modify"), "btnDataModify", data);
+    btnDataGet = modifIpButton(QStringLiteral("Get"), "btnDataGet", data);
+    btnDataModify = modifIpButton(QStringLiteral("Modify"), "btnDataModify", data);
     auto *dataForm = new QFormLayout(data);
     dataForm->addRow(QStringLiteral("New Ip"), edtDataIp);
     dataForm->addRow(Text(TextId::Mask), edtDataMask);

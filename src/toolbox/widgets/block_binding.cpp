@@ -98,8 +98,11 @@ bool TBlockBinding::Poll()
         QByteArray block(size, '\0');
         const BlockExchangeResult result = ReadDeviceBlock(ip, port, requests, block);
         // Applied on the GUI thread; dropped when the binding is gone by then.
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            app,
             [self, busy, result, block] {
                 *busy = false;
                 if (!self)

@@ -24,8 +24,8 @@ using orvik::test::SameBytes;
 
 namespace {
 
-const QByteArray kGet("\x47\x63\x01", 3);
-const QByteArray kSetHeader("\x47\x63\x02", 3);
+const QByteArray kD63Get("\x47\x63\x01", 3);
+const QByteArray kD63SetHeader("\x47\x63\x02", 3);
 
 // SMPTE, Auto, 473 MHz, 3.5 dB, spectrum inverted, modulation off.
 const QByteArray kDeviceBlock = QByteArray::fromHex("01 02 4068311c 23 01 00");
@@ -64,7 +64,7 @@ protected:
 
     void Get(const QByteArray &block)
     {
-        device.echoWith(kGet, block);
+        device.echoWith(kD63Get, block);
         QTest::mouseClick(panel.btnGet, Qt::LeftButton);
         device.clearScript();
         device.clearRequests();
@@ -73,7 +73,7 @@ protected:
     // Presses Set with the device echoing the header; the datagram sent.
     QByteArray Set()
     {
-        device.reply(kSetHeader, kSetHeader);
+        device.reply(kD63SetHeader, kD63SetHeader);
         QTest::mouseClick(panel.btnSet, Qt::LeftButton);
         device.clearScript();
         return device.requestCount() ? device.lastRequest() : QByteArray();
@@ -102,10 +102,10 @@ TEST_F(D63Panel, GetShowsTheBlock)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        device.echoWith(kGet, c.block);
+        device.echoWith(kD63Get, c.block);
         QTest::mouseClick(panel.btnGet, Qt::LeftButton);
         device.clearScript();
-        EXPECT_TRUE(SameBytes(device.lastRequest(), kGet));
+        EXPECT_TRUE(SameBytes(device.lastRequest(), kD63Get));
         EXPECT_EQ(list("cbTS_Input_Port")->currentText(), QLatin1String(c.input));
         EXPECT_EQ(list("cbEXT_CLK")->currentText(), QLatin1String(c.clock));
         EXPECT_EQ(edit("edtRF_Frequency")->text(), QLatin1String(c.frequency));
@@ -115,7 +115,7 @@ TEST_F(D63Panel, GetShowsTheBlock)
     }
     // A value that no row carries is sent as the shown first row's; flags go as 1 or 0.
     device.clearRequests();
-    EXPECT_TRUE(SameBytes(Set(), kSetHeader + QByteArray::fromHex("00 00 80778e06 00 01 01")));
+    EXPECT_TRUE(SameBytes(Set(), kD63SetHeader + QByteArray::fromHex("00 00 80778e06 00 01 01")));
 }
 
 // Typed values are converted exactly, repaired as the edits' exit repairs them, and never cut.
@@ -137,7 +137,7 @@ TEST_F(D63Panel, SetSendsTheTypedValues)
         edit("edtRF_Frequency")->setText(QLatin1String(c.frequency));
         edit("edtRF_ATT")->setText(QLatin1String(c.attenuation));
         const QByteArray sent = Set();
-        EXPECT_TRUE(SameBytes(sent, kSetHeader + kDeviceBlock.first(2) + c.bytes + kDeviceBlock.sliced(7)));
+        EXPECT_TRUE(SameBytes(sent, kD63SetHeader + kDeviceBlock.first(2) + c.bytes + kDeviceBlock.sliced(7)));
         device.clearRequests();
     }
     EXPECT_TRUE(reports.rows.isEmpty());
@@ -165,7 +165,7 @@ TEST_F(D63Panel, AFailedGetChangesNothingAndNonNumericTextSendsNothing)
 {
     MessageBoxRecorder boxes;
     Get(kDeviceBlock);
-    device.reply(kGet, kGet + kDeviceBlock.first(8)); // short
+    device.reply(kD63Get, kD63Get + kDeviceBlock.first(8)); // short
     QTest::mouseClick(panel.btnGet, Qt::LeftButton);
     EXPECT_EQ(edit("edtRF_Frequency")->text(), QStringLiteral("473.000000"));
 
@@ -180,9 +180,9 @@ TEST_F(D63Panel, AFailedGetChangesNothingAndNonNumericTextSendsNothing)
 TEST_F(D63Panel, ASetWithoutEchoIsReported)
 {
     Get(kDeviceBlock);
-    device.reply(kSetHeader, QByteArray("\x47\x63\x03", 3));
+    device.reply(kD63SetHeader, QByteArray("\x47\x63\x03", 3));
     QTest::mouseClick(panel.btnSet, Qt::LeftButton);
-    ASSERT_TRUE(SameBytes(device.lastRequest(), kSetHeader + kDeviceBlock));
+    ASSERT_TRUE(SameBytes(device.lastRequest(), kD63SetHeader + kDeviceBlock));
     ASSERT_EQ(reports.rows.size(), 1);
     EXPECT_TRUE(reports.rows[0].startsWith(device.ip() + QStringLiteral(" 63 "))) << reports.rows[0].toStdString();
 }
@@ -199,10 +199,10 @@ TEST_F(D63Panel, TheSettingsFileIsSavedAndLoadedAndSentAtOnce)
 
     edit("edtRF_Frequency")->setText(QStringLiteral("600"));
     list("cbTS_Input_Port")->setCurrentIndex(2);
-    device.reply(kSetHeader, kSetHeader);
+    device.reply(kD63SetHeader, kD63SetHeader);
     panel.LoadDevCfg(file);
     ASSERT_EQ(device.requestCount(), 1u);
-    EXPECT_TRUE(SameBytes(device.lastRequest(), kSetHeader + kDeviceBlock)); // what the controls show
+    EXPECT_TRUE(SameBytes(device.lastRequest(), kD63SetHeader + kDeviceBlock)); // what the controls show
     EXPECT_EQ(list("cbTS_Input_Port")->currentText(), QStringLiteral("SMPTE"));
 }
 

@@ -246,7 +246,7 @@ TEST_F(ToolbarCommandsTest, FactorySettingSendsOnceAfterConfirmation)
 
 TEST_F(ToolbarCommandsTest, FactorySettingTellsThePanelAfterTheRequestAndThePause)
 {
-    auto *panel = new ProbePanel(m_window->PageControl1);
+    auto *panel = new ToolbarProbePanel(m_window->PageControl1);
     panel->events = &m_events;
     AddPanelEntry(panel, kProbeType);
     selectDevice(kProbeType);
@@ -386,7 +386,7 @@ TEST_F(ToolbarCommandsTest, FailedLocalSaveKeepsTheFileAndIsReported)
 TEST_F(ToolbarCommandsTest, FailedPanelTransfersAreReportedAndLoadDoesNotWait)
 {
     // A panel's own transfer that fails.
-    auto *panel = new ProbePanel(m_window->PageControl1);
+    auto *panel = new ToolbarProbePanel(m_window->PageControl1);
     panel->transfersSucceed = false;
     AddPanelEntry(panel, kProbeType);
     m_chosenFile = QDir(m_folder.path()).filePath(QStringLiteral("panel.bin"));
