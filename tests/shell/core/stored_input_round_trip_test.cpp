@@ -3,7 +3,9 @@
 // the same entries, and writing it again changes no byte. (The test runs under the sanitizers,
 // which stop it at anything undefined.)
 
+#include "editors/core/nit_tree.h"
 #include "shell/core/byte_compare.h"
+#include "toolbox/psi/crc32_mpeg2.h"
 #include "shell/core/device_tree.h"
 #include "shell/core/settings_image.h"
 #include "shell/core/user_accounts.h"
@@ -34,6 +36,7 @@ struct StoredInputCase {
     std::function<QByteArray(QByteArrayView)> rewrite;       // what was written, read and written again
     QStringList expected;                                    // the entries of the stored input
     QStringList expectedWritten = expected;                  // the same entries as written
+    bool writtenAsStored = false;                            // written back byte for byte
 };
 
 // ---- Device tree: the legacy settings image and the tree file it becomes ----
@@ -153,6 +156,72 @@ StoredInputCase userFileCase(const char *what, QByteArray stored, QStringList ex
                            carryUserFile, std::move(expected), std::move(written)};
 }
 
+// ---- NIT section read from a device: its tree, and the section built again from the tree ----
+
+void listNitNode(const NitTreeNode &node, int depth, QStringList &out)
+{
+    out << QString(depth * 2, QLatin1Char(' ')) + node.caption();
+    for (const NitTreeNode &child : node.children)
+        listNitNode(child, depth + 1, out);
+}
+
+QStringList readNitSection(QByteArrayView bytes)
+{
+    const NitTreeParse parsed = NitTree::parseSection(bytes.toByteArray());
+    if (!parsed.error.isEmpty())
+        return {QStringLiteral("damaged: ") + parsed.error};
+    QStringList out;
+    listNitNode(parsed.section, 0, out);
+    return out;
+}
+
+QByteArray rebuildNitSection(QByteArrayView bytes)
+{
+    const NitTreeParse parsed = NitTree::parseSection(bytes.toByteArray());
+    return parsed.error.isEmpty() ? NitTree::buildSection(parsed.section).bytes : QByteArray();
+}
+
+// Satellite and cable delivery descriptors shorter than their 11 bytes, as some devices send them.
+StoredInputCase nitWithShortDeliveryDescriptors()
+{
+    const QByteArray network = QByteArray::fromHex("4303112233" "4400");
+    const QByteArray stream = QByteArray::fromHex("00110022F00C" "440A04745000FFF203006875");
+    QByteArray section = QByteArray::fromHex("40F0000101C10000");
+    section += char(0xF0);
+    section += char(network.size());
+    section += network;
+    section += char(0xF0);
+    section += char(stream.size());
+    section += stream;
+    section[2] = char(section.size() - 3 + 4);
+    AppendCrc32Mpeg2(section);
+
+    StoredInputCase c;
+    c.what = "NIT section with short satellite and cable delivery descriptors";
+    c.stored = section;
+    c.readStored = readNitSection;
+    c.carry = rebuildNitSection;
+    c.readWritten = readNitSection;
+    c.rewrite = rebuildNitSection;
+    // Kept raw under their own tags, and written back as read.
+    c.expected = {QStringLiteral("section"),
+                  QStringLiteral("  network_id: 0x0101"),
+                  QStringLiteral("  network_descriptors"),
+                  QStringLiteral("    other descriptor(descriptor_tag:0x43)"),
+                  QStringLiteral("      "),
+                  QStringLiteral("    other descriptor(descriptor_tag:0x44)"),
+                  QStringLiteral("      "),
+                  QStringLiteral("  transport_streams"),
+                  QStringLiteral("    transport_stream_id: 0x0011"),
+                  QStringLiteral("      orignal_network_id: 0x0022"),
+                  QStringLiteral("      network_descriptors"),
+                  QStringLiteral("        other descriptor(descriptor_tag:0x44)"),
+                  QStringLiteral("          ")};
+    c.expectedWritten = c.expected;
+    c.writtenAsStored = true;
+    return c;
+}
+
 std::vector<StoredInputCase> cases()
 {
     const auto twoUsersAndOneEmptyName = [](TUserFile &users) {
@@ -175,6 +244,7 @@ std::vector<StoredInputCase> cases()
     withGarbledName[1] = QStringLiteral("garbled level 0 digest");
     return {
         legacyImageWithTypeZeroFirst(),
+        nitWithShortDeliveryDescriptors(),
         // The damage (bytes after the record) holds the file until the commit, which writes it; the
         // old clear-text password is then stored as a digest.
         userFileCase("user file with an empty name, damaged after its record",
@@ -193,6 +263,8 @@ TEST(StoredInputRoundTrip, NothingIsLostAndWhatIsWrittenReadsBack)
         EXPECT_EQ(c.readStored(c.stored), c.expected);
         const QByteArray written = c.carry(c.stored);
         ASSERT_FALSE(written.isEmpty());
+        if (c.writtenAsStored)
+            EXPECT_TRUE(SameBytes(written, c.stored));
         EXPECT_EQ(c.readWritten(written), c.expectedWritten);
         EXPECT_TRUE(SameBytes(c.rewrite(written), written));
     }
