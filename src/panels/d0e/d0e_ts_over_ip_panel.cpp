@@ -27,7 +27,20 @@
 
 namespace orvik {
 
-using namespace panels;
+using panels::TsOverIpEncryptRequests;
+using panels::TsOverIpInputRequests;
+using panels::TsOverIpPasswordReadRequest;
+using panels::TsOverIpPasswordWriteHeader;
+using panels::TsOverIpRatesRequests;
+using panels::TsOverIpStreamRequests;
+using panels::kTsOverIpEncryptLayout;
+using panels::kTsOverIpInputLayout;
+using panels::kTsOverIpPasswordField;
+using panels::kTsOverIpRatesLayout;
+using panels::kTsOverIpShortTimeoutMs;
+using panels::kTsOverIpStatusKind;
+using panels::kTsOverIpStreamLayout;
+using panels::kTsOverIpTreeType;
 
 namespace {
 

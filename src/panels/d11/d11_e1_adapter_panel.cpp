@@ -3,6 +3,7 @@
 #include "panels/core/d11_blocks.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtWidgets/QCheckBox>
@@ -14,7 +15,13 @@
 
 namespace orvik {
 
-using namespace panels;
+using panels::E1AsiToE1Requests;
+using panels::E1StatusRequests;
+using panels::E1ToAsiRequests;
+using panels::kE1AsiToE1Layout;
+using panels::kE1StatusLayout;
+using panels::kE1ToAsiLayout;
+using panels::kE1TreeType;
 
 namespace {
 
@@ -141,9 +148,13 @@ void TfmE1Adapter::btnGetClick()
 
 void TfmE1Adapter::btnSetClick()
 {
-    // The boxes always convert; each write waits for its (ignored) reply.
-    m_asiToE1->Set();
-    m_e1ToAsi->Set();
+    // Each write waits for its reply, which is not examined.
+    GuardConversion(
+        [this] {
+            m_asiToE1->Set();
+            m_e1ToAsi->Set();
+        },
+        this);
 }
 
 void TfmE1Adapter::PollStatus()

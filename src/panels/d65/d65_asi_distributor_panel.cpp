@@ -21,7 +21,13 @@
 
 namespace orvik {
 
-using namespace panels;
+using panels::D65OutputsRequests;
+using panels::D65RatesRequests;
+using panels::D65ServiceIpRequests;
+using panels::kD65DeviceType;
+using panels::kD65OutputsLayout;
+using panels::kD65RatesLayout;
+using panels::kD65ServiceIpLayout;
 
 namespace {
 
