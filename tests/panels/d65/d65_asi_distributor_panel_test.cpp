@@ -133,6 +133,11 @@ TEST_F(D65PanelTest, TheMonitorShowsRatesAndKeepsTheHighest)
     ASSERT_EQ(input1->count(), 25);
     EXPECT_EQ(input1->at(23), QPointF(25, 0.376));
     EXPECT_EQ(input1->at(24), QPointF(26, 0.023));
+
+    // A reply without both counts is no measurement: texts and chart stay.
+    poll(QByteArray::fromHex("0100"));
+    EXPECT_EQ(shown("edtCurStream1"), QStringLiteral("A Current Bitrate: 0.023Mbps"));
+    EXPECT_EQ(input1->at(24), QPointF(26, 0.023));
 }
 
 // Activating an offline device only resets the chart; an online one is read.
