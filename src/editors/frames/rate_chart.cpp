@@ -1,8 +1,10 @@
 #include "editors/frames/rate_chart.h"
 
 #include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
+#include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -10,28 +12,75 @@
 namespace orvik {
 
 TRateChart::TRateChart(const Options &options, QWidget *parent)
-    : QChartView(new QChart, parent), m_options(options)
+    : QWidget(parent), m_options(options), m_points(options.colours.size())
 {
-    QChart *plot = chart();
+    auto *fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    Reset();
+}
+
+void TRateChart::make()
+{
+    if (m_view)
+        return;
+    auto *plot = new QChart;
     plot->legend()->hide();
+    plot->setTitle(m_title);
     m_timeAxis = new QValueAxis(plot);
     m_timeAxis->setLabelFormat(QStringLiteral("%d"));
     m_valueAxis = new QValueAxis(plot);
     m_valueAxis->setRange(m_options.axisMinimum, m_options.axisMaximum);
     plot->addAxis(m_timeAxis, Qt::AlignBottom);
     plot->addAxis(m_valueAxis, Qt::AlignLeft);
-    for (const QColor &colour : m_options.colours) {
+    for (std::size_t i = 0; i < m_points.size(); ++i) {
         auto *line = new QLineSeries(plot);
-        QPen pen(colour);
+        QPen pen(m_options.colours[i]);
         pen.setWidth(2);
         line->setPen(pen);
         plot->addSeries(line);
         line->attachAxis(m_timeAxis);
         line->attachAxis(m_valueAxis);
+        line->replace(m_points[i]);
         m_series.push_back(line);
     }
-    setRenderHint(QPainter::Antialiasing, false);
-    Reset();
+    m_view = new QChartView(plot, this);
+    m_view->setRenderHint(QPainter::Antialiasing, false);
+    layout()->addWidget(m_view);
+    setTimeRange();
+}
+
+void TRateChart::setTimeRange()
+{
+    if (!m_timeAxis || m_points.empty())
+        return;
+    const QList<QPointF> &first = m_points.front();
+    if (first.isEmpty())
+        return;
+    m_timeAxis->setRange(std::trunc(first.constFirst().x()), std::max(first.constFirst().x() + 1, first.constLast().x()));
+}
+
+void TRateChart::showEvent(QShowEvent *event)
+{
+    make();
+    QWidget::showEvent(event);
+}
+
+QLineSeries *TRateChart::series(int index)
+{
+    make();
+    return m_series[std::size_t(index)];
+}
+
+QValueAxis *TRateChart::valueAxis()
+{
+    make();
+    return m_valueAxis;
+}
+
+QChartView *TRateChart::view()
+{
+    make();
+    return m_view;
 }
 
 void TRateChart::Reset()
@@ -39,31 +88,48 @@ void TRateChart::Reset()
     QList<QPointF> empty;
     for (int i = 0; i < m_options.window; ++i)
         empty.append(QPointF(i, m_options.emptyValue));
-    for (QLineSeries *line : m_series)
-        line->replace(empty);
-    m_timeAxis->setRange(0, std::max(1, m_options.window - 1));
+    for (std::size_t i = 0; i < m_points.size(); ++i) {
+        m_points[i] = empty;
+        if (m_view)
+            m_series[i]->replace(empty);
+    }
+    setTimeRange();
 }
 
 void TRateChart::AddSample(std::initializer_list<double> values)
 {
-    if (m_series.empty())
+    if (m_points.empty())
         return;
-    const QLineSeries *first = m_series.front();
-    const double x = first->count() > 0 ? std::trunc(first->at(first->count() - 1).x()) + 1 : 0;
+    const QList<QPointF> &first = m_points.front();
+    const double x = !first.isEmpty() ? std::trunc(first.constLast().x()) + 1 : 0;
     auto value = values.begin();
-    for (QLineSeries *line : m_series) {
+    for (std::size_t i = 0; i < m_points.size(); ++i) {
         const double y = value != values.end() ? *value++ : 0;
-        if (line->count() >= m_options.window)
-            line->remove(0);
-        line->append(x, y);
+        QList<QPointF> &points = m_points[i];
+        if (points.size() >= m_options.window)
+            points.removeFirst();
+        points.append(QPointF(x, y));
+        if (m_view) {
+            if (m_series[i]->count() >= m_options.window)
+                m_series[i]->remove(0);
+            m_series[i]->append(x, y);
+        }
     }
-    m_timeAxis->setRange(std::trunc(first->at(0).x()), x);
+    setTimeRange();
 }
 
 void TRateChart::setAxisMaximum(double maximum)
 {
     m_options.axisMaximum = maximum;
-    m_valueAxis->setMax(maximum);
+    if (m_valueAxis)
+        m_valueAxis->setMax(maximum);
+}
+
+void TRateChart::setTitle(const QString &title)
+{
+    m_title = title;
+    if (m_view)
+        m_view->chart()->setTitle(title);
 }
 
 } // namespace orvik

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QtCharts/QChartView>
+#include <QtCore/QList>
+#include <QtCore/QPointF>
 #include <QtGui/QColor>
+#include <QtWidgets/QWidget>
 
 #include <initializer_list>
-#include <span>
 #include <vector>
 
+class QChartView;
 class QLineSeries;
 class QValueAxis;
 
@@ -15,7 +17,11 @@ namespace orvik {
 // A scrolling rate chart of a few line series over a fixed window of samples. Reset fills every
 // series with the window's points at a value below the axis (an empty-looking chart); each sample
 // then drops the oldest point of every series and adds one at the next x.
-class TRateChart : public QChartView
+//
+// The chart itself (view, axes, series) is made when the widget is first shown or first looked at:
+// a panel made at start-up with its monitor page hidden does not pay for it. Samples taken before
+// then are kept and shown.
+class TRateChart : public QWidget
 {
     Q_OBJECT
 
@@ -34,13 +40,26 @@ public:
     // One value per series (missing values count as 0); x = the last x of the first series + 1.
     void AddSample(std::initializer_list<double> values);
     void setAxisMaximum(double maximum);
+    void setTitle(const QString &title);
 
-    int seriesCount() const { return int(m_series.size()); }
-    QLineSeries *series(int index) const { return m_series[std::size_t(index)]; }
-    QValueAxis *valueAxis() const { return m_valueAxis; }
+    int seriesCount() const { return int(m_points.size()); }
+    // These make the chart if it is not made yet.
+    QLineSeries *series(int index);
+    QValueAxis *valueAxis();
+    QChartView *view();
+    bool made() const { return m_view != nullptr; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void make();
+    void setTimeRange();
+
     Options m_options;
+    QString m_title;
+    std::vector<QList<QPointF>> m_points; // per series, what the chart shows
+    QChartView *m_view = nullptr;
     std::vector<QLineSeries *> m_series;
     QValueAxis *m_timeAxis = nullptr;
     QValueAxis *m_valueAxis = nullptr;

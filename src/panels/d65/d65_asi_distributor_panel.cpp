@@ -8,7 +8,6 @@
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/radio_group.h"
 
-#include <QtCharts/QChart>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -145,7 +144,7 @@ void TfmD64Allocator::InitUI()
     btnSet->setText(Text(TextId::Set));
     btnGet->setText(Text(TextId::Get));
     lblService_ip->setText(Text(TextId::ServiceIp));
-    Chart1->chart()->setTitle(Text(TextId::RealtimeMonitor));
+    Chart1->setTitle(Text(TextId::RealtimeMonitor));
 }
 
 void TfmD64Allocator::SetActive(bool active)

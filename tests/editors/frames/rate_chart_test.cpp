@@ -1,5 +1,7 @@
 #include "editors/frames/rate_chart.h"
 
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
@@ -33,6 +35,25 @@ TEST(RateChartTest, KeepsTheLastWindowOfSamplesPerSeries)
     EXPECT_EQ(chart.series(1)->at(3), QPointF(3, -100));
     chart.setAxisMaximum(70);
     EXPECT_EQ(chart.valueAxis()->max(), 70);
+}
+
+TEST(RateChartTest, IsMadeOnFirstShowWithTheSamplesTakenBefore)
+{
+    QWidget page;
+    TRateChart chart({{Qt::yellow}, 0, 50, 3, -1}, &page);
+    chart.setTitle(QStringLiteral("Rates"));
+    chart.AddSample({7});
+    chart.AddSample({8});
+    EXPECT_FALSE(chart.made());
+    page.show();
+    ASSERT_TRUE(chart.made());
+    EXPECT_EQ(chart.view()->chart()->title(), QStringLiteral("Rates"));
+    ASSERT_EQ(chart.series(0)->count(), 3);
+    EXPECT_EQ(chart.series(0)->at(0), QPointF(2, -1));
+    EXPECT_EQ(chart.series(0)->at(2), QPointF(4, 8));
+    chart.AddSample({9});
+    EXPECT_EQ(chart.series(0)->at(2), QPointF(5, 9));
+    EXPECT_EQ(chart.series(0)->count(), 3);
 }
 
 } // namespace
