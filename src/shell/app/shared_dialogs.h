@@ -17,6 +17,7 @@
 #include "editors/programs/frm_pmt_sec.h"
 #include "editors/programs/frm_prg_editing_v2.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
+#include "panels/scrambler/ac_table_dialog.h"
 #include "toolbox/dialogs/dlg_modif_ca_pid.h"
 #include "toolbox/dialogs/frm_moodify_ca.h"
 #include "shell/app/t_about_box.h"
@@ -45,8 +46,6 @@ namespace orvik {
 
 class TfrmTransparentTransmit2 : public QDialog { public: using QDialog::QDialog; }; // PID pass-through entry derived from the template
 class TfrmDs3QamMulPidPass : public QDialog { public: using QDialog::QDialog; }; // PID pass table of the DS3 QAM panel
-class TAboutBox10 : public QDialog { public: using QDialog::QDialog; }; // access-criteria table editor
-class TAboutBox11 : public QDialog { public: using QDialog::QDialog; }; // access-criteria entry
 
 // One program-wide pointer per dialog; null before CreateSharedDialogs and after DestroySharedDialogs.
 extern TAboutBox5 *AboutBox5;
@@ -70,8 +69,8 @@ extern TAboutBox6 *AboutBox6;
 extern TfrmProgress *frmProgress;
 extern TfrmDs3QamMulPidPass *frmDs3QamMulPidPass;
 extern TAboutBox4 *AboutBox4;
-extern TAboutBox10 *AboutBox10;
-extern TAboutBox11 *AboutBox11;
+// AboutBox10 and AboutBox11 (the AC table dialogs) are declared with their classes, where the
+// scrambler panels reach them.
 extern TfmSparePrgItem *fmSparePrgItem;
 extern TAboutBox *AboutBox;
 extern TfrmModifIp *frmModifIp;
