@@ -57,6 +57,9 @@ public:
     virtual void ResetView(bool full);
     virtual void PollLinkStatus();
 
+    // What the QAM panels call before showing the page again: ResetView(full).
+    void PrepareShow(bool full) { ResetView(full); }
+
     void InitUI();
     void SetCard(std::uint32_t card);
     void SetOutCh(std::uint32_t outCh);

@@ -30,7 +30,6 @@
 namespace orvik {
 namespace {
 
-using namespace panels;
 using test::FakeDatagram;
 using test::FakeDevice;
 
@@ -90,7 +89,7 @@ QByteArray ScramblerTestRecordBytes(const ScramblerTestProgram &program, int pos
 // with patterned reserved bytes.
 QByteArray ScramblerTestBlock()
 {
-    ScramblerConfig config(WireOrder::BigEndian);
+    panels::ScramblerConfig config(WireOrder::BigEndian);
     QByteArray &b = config.bytes;
     for (int i = 0; i < b.size(); ++i)
         b[i] = char(i * 37 + 11);
@@ -110,9 +109,9 @@ QByteArray ScramblerTestBlock()
     }
     config.setMask(0, 0x1);
     config.setMask(1, 0x0);
-    qToBigEndian<std::uint32_t>(10, b.data() + kScramblerCryptoOffset);
-    qToBigEndian<std::uint32_t>(38500, b.data() + kScramblerBitrateOffset);
-    b.replace(kScramblerIpOffset, 4, ScramblerTestBytes({192, 168, 1, 20}));
+    qToBigEndian<std::uint32_t>(10, b.data() + panels::kScramblerCryptoOffset);
+    qToBigEndian<std::uint32_t>(38500, b.data() + panels::kScramblerBitrateOffset);
+    b.replace(panels::kScramblerIpOffset, 4, ScramblerTestBytes({192, 168, 1, 20}));
     return b;
 }
 
@@ -139,13 +138,13 @@ protected:
     void script(const QByteArray &block, const std::vector<ScramblerTestProgram> &programs,
                 const QByteArray &acStream = QByteArray::fromHex("0003414243020102"))
     {
-        device.echoWith(head(kScramblerConfigGet), block);
+        device.echoWith(head(panels::kScramblerConfigGet), block);
         QByteArray count(4, '\0');
         qToBigEndian<std::uint32_t>(std::uint32_t(programs.size()), count.data());
         device.echoWith(head(0x13), count);
         for (std::size_t p = 0; p < programs.size(); ++p)
             device.echoWith(head(0x14) + char(p), ScramblerTestRecordBytes(programs[p], int(p)));
-        device.reply(head(kScramblerAcGet), head(kScramblerAcGet) + ScramblerTestBytes({0, 0, 1}) + acStream);
+        device.reply(head(panels::kScramblerAcGet), head(panels::kScramblerAcGet) + ScramblerTestBytes({0, 0, 1}) + acStream);
         const std::uint8_t t = type();
         page->GetPrgCount = [t](const QString &ip, int port, int card, int outCh) {
             return ScramblerTestCount(t, ip, port, card, outCh);
@@ -159,7 +158,7 @@ protected:
     {
         QByteArray found;
         for (const QByteArray &request : device.requests())
-            if (request.startsWith(head(kScramblerConfigSet)))
+            if (request.startsWith(head(panels::kScramblerConfigSet)))
                 found = request.mid(5);
         return found;
     }
@@ -197,8 +196,8 @@ TEST_F(ScramblerD91Page, RefreshReadsInOrderAndConfirmSendsTheBlockBackUnchanged
     std::vector<QByteArray> prefixes;
     for (const QByteArray &request : device.requests())
         prefixes.push_back(request.left(request.startsWith(head(0x14)) ? 6 : 5));
-    const std::vector<QByteArray> expected{head(kScramblerConfigGet), head(0x13), head(0x14) + char(0),
-                                           head(0x14) + char(1), head(kScramblerAcGet)};
+    const std::vector<QByteArray> expected{head(panels::kScramblerConfigGet), head(0x13), head(0x14) + char(0),
+                                           head(0x14) + char(1), head(panels::kScramblerAcGet)};
     EXPECT_EQ(prefixes, expected);
 
     // The controls show the block.
@@ -219,7 +218,7 @@ TEST_F(ScramblerD91Page, RefreshReadsInOrderAndConfirmSendsTheBlockBackUnchanged
     ASSERT_TRUE(page->btnConfirm->isEnabled());
     page->btnConfirm->click();
     const QByteArray sent = sentBlock();
-    ASSERT_EQ(sent.size(), kScramblerBlockSize);
+    ASSERT_EQ(sent.size(), panels::kScramblerBlockSize);
     for (int c = 0; c < 4; ++c) {
         const int base = c * 284;
         EXPECT_EQ(sent.mid(base + 16, 4), block.mid(base + 16, 4)) << c;
@@ -237,18 +236,18 @@ TEST_F(ScramblerD91Page, ABadGetChangesNothingAndKeepsConfirmDisabled)
         const char *what;
         QByteArray reply;
     } bad[] = {
-        {"short", head(kScramblerConfigGet) + block.left(1000)},
+        {"short", head(panels::kScramblerConfigGet) + block.left(1000)},
         {"not echoed", ScramblerTestBytes({0x47, 0x91, 0x1C, 1, 3}) + block},
     };
     for (const auto &b : bad) {
         device.clearScript();
-        device.reply(head(kScramblerConfigGet), b.reply);
+        device.reply(head(panels::kScramblerConfigGet), b.reply);
         EXPECT_FALSE(page->ReadConfig()) << b.what;
         EXPECT_EQ(page->Channels[0].ecmgIp->text(), QStringLiteral("1.1.1.1")) << b.what;
         EXPECT_FALSE(page->btnConfirm->isEnabled()) << b.what;
     }
     device.clearScript();
-    device.echoWith(head(kScramblerConfigGet), block);
+    device.echoWith(head(panels::kScramblerConfigGet), block);
     ASSERT_TRUE(page->ReadConfig());
     EXPECT_TRUE(page->btnConfirm->isEnabled());
     page->SetOutCh(3);
@@ -283,10 +282,10 @@ TEST_F(ScramblerD91Page, ConfirmRefusesAValuePastItsFieldAndSendsNothing)
     // The bitrate follows the exact decimal rule, cut to whole kbit/s.
     page->edtScramblerOutputStream->setText(QStringLiteral("38.5"));
     page->btnConfirm->click();
-    EXPECT_EQ(qFromBigEndian<std::uint32_t>(sentBlock().constData() + kScramblerBitrateOffset), 38500u);
+    EXPECT_EQ(qFromBigEndian<std::uint32_t>(sentBlock().constData() + panels::kScramblerBitrateOffset), 38500u);
     page->edtScramblerOutputStream->setText(QStringLiteral("50.0009"));
     page->btnConfirm->click();
-    EXPECT_EQ(qFromBigEndian<std::uint32_t>(sentBlock().constData() + kScramblerBitrateOffset), 50000u);
+    EXPECT_EQ(qFromBigEndian<std::uint32_t>(sentBlock().constData() + panels::kScramblerBitrateOffset), 50000u);
 }
 
 TEST_F(ScramblerD4FPage, ByteOrderFollowsSwapBytesAndAddressesStayFirstOctetFirst)
@@ -302,7 +301,7 @@ TEST_F(ScramblerD4FPage, ByteOrderFollowsSwapBytesAndAddressesStayFirstOctetFirs
         page->SwapBytes = swap;
         page->SetCard(1);
         page->SetOutCh(2);
-        script(QByteArray(kScramblerBlockSize, '\0'), {{"One", {{0x101, 2}, {0x102, 3}}}});
+        script(QByteArray(panels::kScramblerBlockSize, '\0'), {{"One", {{0x101, 2}, {0x102, 3}}}});
         page->btnRefresh->click();
         ASSERT_TRUE(page->btnConfirm->isEnabled());
         page->Channels[0].enable->setChecked(true);
@@ -323,13 +322,13 @@ TEST_F(ScramblerD4FPage, ByteOrderFollowsSwapBytesAndAddressesStayFirstOctetFirs
         program(0)->child(4)->setCheckState(0, Qt::Checked);
         page->btnConfirm->click();
         sent[swap ? 0 : 1] = sentBlock();
-        ASSERT_EQ(sent[swap ? 0 : 1].size(), kScramblerBlockSize);
+        ASSERT_EQ(sent[swap ? 0 : 1].size(), panels::kScramblerBlockSize);
         EXPECT_EQ(sent[swap ? 0 : 1].left(4), ScramblerTestBytes({10, 20, 30, 40}));
-        EXPECT_EQ(sent[swap ? 0 : 1].mid(kScramblerIpOffset, 4), ScramblerTestBytes({192, 168, 1, 20}));
-        EXPECT_EQ(requestsWith(ScramblerTestBytes({0x47, 0x5B, kScramblerConfigSet, 1, 2})), 1);
+        EXPECT_EQ(sent[swap ? 0 : 1].mid(panels::kScramblerIpOffset, 4), ScramblerTestBytes({192, 168, 1, 20}));
+        EXPECT_EQ(requestsWith(ScramblerTestBytes({0x47, 0x5B, panels::kScramblerConfigSet, 1, 2})), 1);
     }
-    EXPECT_EQ(sent[0].mid(kScramblerCryptoOffset, 4), ScramblerTestBytes({0, 0, 0, 10}));
-    EXPECT_EQ(sent[1].mid(kScramblerCryptoOffset, 4), ScramblerTestBytes({10, 0, 0, 0}));
+    EXPECT_EQ(sent[0].mid(panels::kScramblerCryptoOffset, 4), ScramblerTestBytes({0, 0, 0, 10}));
+    EXPECT_EQ(sent[1].mid(panels::kScramblerCryptoOffset, 4), ScramblerTestBytes({10, 0, 0, 0}));
     // Turning every multi-byte number of the big-endian block around gives the little-endian one.
     QByteArray turned = sent[0];
     const auto turn = [&turned](int offset, int width) {
@@ -344,7 +343,7 @@ TEST_F(ScramblerD4FPage, ByteOrderFollowsSwapBytesAndAddressesStayFirstOctetFirs
             turn(base + 24 + 2 * p, 2);
     }
     for (int word = 0; word < 34; ++word)
-        turn(kScramblerMaskOffset + 4 * word, 4);
+        turn(panels::kScramblerMaskOffset + 4 * word, 4);
     EXPECT_NE(sent[0], sent[1]);
     EXPECT_EQ(turned.toHex().toStdString(), sent[1].toHex().toStdString());
 }
@@ -363,7 +362,7 @@ TEST_F(ScramblerD91Page, AcTableGoesInNumberedChunksOnlyWhenConfirmed)
     ASSERT_TRUE(device.waitForRequests(3));
     std::vector<QByteArray> sent;
     for (const QByteArray &request : device.requests())
-        if (request.startsWith(head(kScramblerAcSet)))
+        if (request.startsWith(head(panels::kScramblerAcSet)))
             sent.push_back(request);
     ASSERT_EQ(sent.size(), 3u);
     const int sizes[] = {1000, 1000, 500};
@@ -386,9 +385,9 @@ TEST_F(ScramblerD91Page, AcTableGoesInNumberedChunksOnlyWhenConfirmed)
 
 TEST_F(ScramblerD91Page, AcGetJoinsTheDatagramsAndAnEmptyReplyLeavesOneEmptyItem)
 {
-    device.replyMany(head(kScramblerAcGet),
-                     {head(kScramblerAcGet) + ScramblerTestBytes({0, 0, 2}) + QByteArray::fromHex("01034f6e6502aabb"),
-                      head(kScramblerAcGet) + ScramblerTestBytes({0, 0, 2}) + QByteArray::fromHex("020354776f0000")});
+    device.replyMany(head(panels::kScramblerAcGet),
+                     {head(panels::kScramblerAcGet) + ScramblerTestBytes({0, 0, 2}) + QByteArray::fromHex("01034f6e6502aabb"),
+                      head(panels::kScramblerAcGet) + ScramblerTestBytes({0, 0, 2}) + QByteArray::fromHex("020354776f0000")});
     page->ReadAcTable();
     ASSERT_EQ(dialog.Rows().size(), 1);
     EXPECT_EQ(dialog.Rows()[0], (AcTableRow{QStringLiteral("1"), QStringLiteral("One"), QStringLiteral("AABB")}));
@@ -398,7 +397,7 @@ TEST_F(ScramblerD91Page, AcGetJoinsTheDatagramsAndAnEmptyReplyLeavesOneEmptyItem
     }
 
     device.clearScript();
-    device.reply(head(kScramblerAcGet), head(kScramblerAcGet) + ScramblerTestBytes({0, 0, 1}));
+    device.reply(head(panels::kScramblerAcGet), head(panels::kScramblerAcGet) + ScramblerTestBytes({0, 0, 1}));
     page->ReadAcTable();
     EXPECT_TRUE(dialog.Rows().isEmpty());
     for (const auto &ch : page->Channels) {
@@ -409,7 +408,7 @@ TEST_F(ScramblerD91Page, AcGetJoinsTheDatagramsAndAnEmptyReplyLeavesOneEmptyItem
 
 TEST_F(ScramblerD91Page, TreeMarksFollowTheMasksAndTheClicks)
 {
-    ScramblerConfig config;
+    panels::ScramblerConfig config;
     config.bytes = ScramblerTestBlock();
     config.setMask(2, 0xFFFFFFFF);
     config.setMask(3, 0x1);
@@ -459,9 +458,9 @@ TEST_F(ScramblerD91Page, TreeMarksFollowTheMasksAndTheClicks)
 
     // The masks of the tree go out at Confirm.
     page->btnConfirm->click();
-    ScramblerConfig sent;
+    panels::ScramblerConfig sent;
     sent.bytes = sentBlock();
-    ASSERT_EQ(sent.bytes.size(), kScramblerBlockSize);
+    ASSERT_EQ(sent.bytes.size(), panels::kScramblerBlockSize);
     EXPECT_EQ(sent.mask(1), 0x2u);
     EXPECT_EQ(sent.mask(2), 0u);
     EXPECT_EQ(sent.mask(3), 0x1u);
@@ -507,7 +506,7 @@ TEST_F(ScramblerD91Page, LinkStatusLightsTheSelectedChannelAndWritesTheRate)
     };
     for (const auto &c : cases) {
         device.clearScript();
-        device.echoWith(head(kScramblerLinkStatus), c.status + QByteArray(20, '\0'));
+        device.echoWith(head(panels::kScramblerLinkStatus), c.status + QByteArray(20, '\0'));
         page->pgc->setCurrentIndex(c.tab);
         page->PollLinkStatus();
         EXPECT_EQ(page->PrgTree->topLevelItem(0)->text(0).toStdString(), c.root);
@@ -518,7 +517,7 @@ TEST_F(ScramblerD91Page, LinkStatusLightsTheSelectedChannelAndWritesTheRate)
     }
     // A reply too short for its status bytes counts as none: red lamps, caption kept.
     device.clearScript();
-    device.echoWith(head(kScramblerLinkStatus), QByteArray::fromHex("0101010101010101"));
+    device.echoWith(head(panels::kScramblerLinkStatus), QByteArray::fromHex("0101010101010101"));
     page->PollLinkStatus();
     EXPECT_EQ(page->shpEcmg1->brushColor(), red);
     EXPECT_EQ(page->PrgTree->topLevelItem(0)->text(0), QStringLiteral("ASI IN (0 Mbps)"));
@@ -530,7 +529,7 @@ TEST_F(ScramblerD4FPage, LittleEndianRateUnderTheInputCaptionAndNoCryptoMinimum)
     page->SwapBytes = false;
     page->ResetView(true);
     EXPECT_EQ(page->PrgTree->topLevelItem(0)->text(0), QStringLiteral("Input (0 Mbps)"));
-    device.echoWith(head(kScramblerLinkStatus), QByteArray::fromHex("00000000" "00000000" "64960000") + QByteArray(20, '\0'));
+    device.echoWith(head(panels::kScramblerLinkStatus), QByteArray::fromHex("00000000" "00000000" "64960000") + QByteArray(20, '\0'));
     page->PollLinkStatus();
     EXPECT_EQ(page->PrgTree->topLevelItem(0)->text(0), QStringLiteral("Input (38.5 Mbps)"));
     EXPECT_TRUE(page->btnTessaly->isHidden());
