@@ -253,6 +253,8 @@ int TfmScramblerPage::CurrentProgramIndex() const
 void TfmScramblerPage::PrgTreeChange()
 {
     const QTreeWidgetItem *item = PrgTree->currentItem();
+    for (int c = 0; c < panels::kScramblerChannels; ++c)
+        channelEnableClick(c);
     if (!item || item->parent() != root())
         return;
     showProgramFields();

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace orvik {
@@ -145,6 +146,7 @@ protected:
         for (std::size_t p = 0; p < programs.size(); ++p)
             device.echoWith(head(0x14) + char(p), ScramblerTestRecordBytes(programs[p], int(p)));
         device.reply(head(panels::kScramblerAcGet), head(panels::kScramblerAcGet) + ScramblerTestBytes({0, 0, 1}) + acStream);
+        device.reply(head(panels::kScramblerConfigSet), head(panels::kScramblerConfigSet));
         const std::uint8_t t = type();
         page->GetPrgCount = [t](const QString &ip, int port, int card, int outCh) {
             return ScramblerTestCount(t, ip, port, card, outCh);
@@ -606,6 +608,62 @@ TEST_F(ScramblerD91Page, FieldChecksDifferPerChannelAsTabled)
     ch(2).emmgMode->setCurrentIndex(1);
     EXPECT_TRUE(ch(2).emmgTcpPort->isEnabled());
     EXPECT_EQ(ch(2).emmgTcpPort->text(), QStringLiteral("100"));
+}
+
+// The four page classes are rows of one profile table: what each row changes shows on the page.
+TEST(ScramblerPageClasses, EachClassFollowsItsProfileRow)
+{
+    SetLanguage(kLanguageEnglish);
+    MessageBoxRecorder boxes;
+    FakeDevice device;
+    TfmDev owner;
+    owner.SetDevice(device.ip(), device.port());
+    const struct {
+        const char *what;
+        std::function<TfmScramblerPage *()> make;
+        int type;
+        bool psiSi;
+        const char *cryptoMessage;
+        const char *root;
+        const char *protocolShown;
+        const char *programTab;
+    } classes[] = {
+        {"0x91", [] { return new TfmD91Scrambler; }, 0x91, true, "input value very small", "ASI IN (0 Mbps)", "2", "Program"},
+        {"0x4A", [] { return new TfmD4AScrambler; }, 0x4A, false, "input value very small", "ASI IN (0 Mbps)", "2", "program"},
+        {"0x4D", [] { return new TfmD4DScrambler; }, 0x4D, false, "input value very small", "ASI IN (0 Mbps)", "3", "program"},
+        {"0x4F", [] { return new TfmD4FScrambler; }, 0, false, "", "Input (0 Mbps)", "2", "program"},
+    };
+    QByteArray block(panels::kScramblerBlockSize, '\0');
+    for (int c = 0; c < 4; ++c)
+        block[c * 284 + 22] = 3;
+    for (const auto &c : classes) {
+        boxes.clear();
+        device.clearScript();
+        std::unique_ptr<TfmScramblerPage> page(c.make());
+        // The owner fields may come before InitUI.
+        page->Owner = &owner;
+        if (c.type == 0)
+            page->TypeByte = 0x4F;
+        page->SetCard(1);
+        page->SetOutCh(2);
+        page->InitUI();
+        const QByteArray head = ScramblerTestBytes({0x47, int(page->TypeByte), panels::kScramblerConfigGet, 1, 2});
+        device.echoWith(head, block);
+        const QByteArray acGet = ScramblerTestBytes({0x47, int(page->TypeByte), panels::kScramblerAcGet, 1, 2});
+        device.reply(acGet, acGet + ScramblerTestBytes({0, 0, 1}));
+        EXPECT_EQ(page->TypeByte, c.type ? std::uint32_t(c.type) : 0x4Fu) << c.what;
+        EXPECT_EQ(!page->btnTessaly->isHidden(), c.psiSi) << c.what;
+        EXPECT_EQ(page->PageControl2->tabText(0).toStdString(), c.programTab) << c.what;
+        page->ResetView(true);
+        EXPECT_EQ(page->PrgTree->topLevelItem(0)->text(0).toStdString(), c.root) << c.what;
+        page->edtCryptoPeriod->setText(QStringLiteral("1"));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(page->edtCryptoPeriod, &out);
+        EXPECT_EQ(boxes.lastText().toStdString(), c.cryptoMessage) << c.what;
+        page->btnRefresh->click();
+        EXPECT_TRUE(page->btnConfirm->isEnabled()) << c.what;
+        EXPECT_EQ(page->Channels[2].protocolVersion->currentText().toStdString(), c.protocolShown) << c.what;
+    }
 }
 
 } // namespace
