@@ -14,6 +14,8 @@
 #include <QtCore/QtEndian>
 #include <QtGui/QFocusEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionViewItem>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -248,6 +250,12 @@ TEST_F(ScramblerD91Page, ABadGetChangesNothingAndKeepsConfirmDisabled)
         EXPECT_EQ(page->Channels[0].ecmgIp->text(), QStringLiteral("1.1.1.1")) << b.what;
         EXPECT_FALSE(page->btnConfirm->isEnabled()) << b.what;
     }
+    // A whole block from another address is not the device's reply.
+    device.clearScript();
+    device.replyFrom(head(panels::kScramblerConfigGet), head(panels::kScramblerConfigGet) + block,
+                     QStringLiteral("127.0.0.2"));
+    EXPECT_FALSE(page->ReadConfig());
+    EXPECT_EQ(page->Channels[0].ecmgIp->text(), QStringLiteral("1.1.1.1"));
     device.clearScript();
     device.echoWith(head(panels::kScramblerConfigGet), block);
     ASSERT_TRUE(page->ReadConfig());
@@ -425,7 +433,18 @@ TEST_F(ScramblerD91Page, TreeMarksFollowTheMasksAndTheClicks)
     EXPECT_TRUE(checked(program(3)->child(3)));
     EXPECT_FALSE(checked(program(3)->child(4)));
 
-    program(1)->setCheckState(0, Qt::Checked);
+    // A click on the program's check indicator sets all its components.
+    page->resize(600, 800);
+    page->show();
+    page->PrgTree->expandAll();
+    QStyleOptionViewItem option;
+    option.initFrom(page->PrgTree->viewport());
+    option.rect = page->PrgTree->visualItemRect(program(1));
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect indicator =
+        page->PrgTree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, page->PrgTree);
+    QTest::mouseClick(page->PrgTree->viewport(), Qt::LeftButton, {}, indicator.center());
+    EXPECT_TRUE(checked(program(1)));
     EXPECT_TRUE(checked(program(1)->child(3)) && checked(program(1)->child(4)));
     program(1)->child(3)->setCheckState(0, Qt::Unchecked);
     EXPECT_TRUE(checked(program(1)));
