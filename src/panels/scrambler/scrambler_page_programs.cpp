@@ -80,8 +80,11 @@ void TfmScramblerPage::ReadAcTable()
             continue; // no data to take
         if (attempt == 0)
             count = datagram[7];
+        // The stream keeps at most its buffer's worth; once that is full nothing more can be taken.
         const qsizetype room = kScramblerPageAcStreamMax - stream.size();
         stream.append(reinterpret_cast<const char *>(datagram.data()) + 8, std::min<qsizetype>(received - 8, room));
+        if (stream.size() == kScramblerPageAcStreamMax)
+            break;
     }
     socket.Close();
 

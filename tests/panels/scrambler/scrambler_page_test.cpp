@@ -406,6 +406,19 @@ TEST_F(ScramblerD91Page, AcGetJoinsTheDatagramsAndAnEmptyReplyLeavesOneEmptyItem
         EXPECT_EQ(ch.acIndex->itemText(1), QStringLiteral("Two"));
     }
 
+    // A table longer than the receive buffer keeps the entries that fit whole.
+    QByteArray stream;
+    for (int i = 0; i < 40; ++i)
+        stream += char(i) + QByteArray(1, char(20)) + QByteArray(20, 'N') + char(227) + QByteArray(227, '\x5A');
+    std::vector<QByteArray> datagrams;
+    for (qsizetype at = 0; at < stream.size(); at += 1998)
+        datagrams.push_back(head(panels::kScramblerAcGet) + ScramblerTestBytes({0, 0, 6}) + stream.mid(at, 1998));
+    device.clearScript();
+    device.replyMany(head(panels::kScramblerAcGet), datagrams);
+    page->ReadAcTable();
+    EXPECT_EQ(dialog.Rows().size(), 32);
+    EXPECT_EQ(page->Channels[0].acIndex->count(), 32);
+
     device.clearScript();
     device.reply(head(panels::kScramblerAcGet), head(panels::kScramblerAcGet) + ScramblerTestBytes({0, 0, 1}));
     page->ReadAcTable();
