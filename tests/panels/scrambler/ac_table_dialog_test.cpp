@@ -16,7 +16,7 @@
 namespace orvik {
 namespace {
 
-QStringList Lines(std::initializer_list<const char *> texts)
+QStringList AcDialogLines(std::initializer_list<const char *> texts)
 {
     QStringList lines;
     for (const char *text : texts)
@@ -65,16 +65,16 @@ TEST_F(AcTableDialogTest, AddEditAndDeleteKeepTheNumbersInOrder)
     add("C", "03");
     answerEntry(QStringLiteral("Cx"), QStringLiteral("04"), false);
     dialog.btnAdd->click(); // cancelled: nothing added
-    EXPECT_EQ(shownRows(), Lines({"0|A|01", "1|B|02", "2|C|03"}));
+    EXPECT_EQ(shownRows(), AcDialogLines({"0|A|01", "1|B|02", "2|C|03"}));
 
     select(1);
     answerEntry(QStringLiteral("B2"), QStringLiteral("2222"));
     dialog.btnEdit->click();
     select(0);
     dialog.btnDelete->click();
-    EXPECT_EQ(shownRows(), Lines({"0|B2|2222", "1|C|03"}));
+    EXPECT_EQ(shownRows(), AcDialogLines({"0|B2|2222", "1|C|03"}));
     add("D", "05");
-    EXPECT_EQ(shownRows(), Lines({"0|B2|2222", "1|C|03", "2|D|05"}));
+    EXPECT_EQ(shownRows(), AcDialogLines({"0|B2|2222", "1|C|03", "2|D|05"}));
 
     // Edit without a selection takes the last row.
     dialog.ListView1->clearSelection();
@@ -92,7 +92,7 @@ TEST_F(AcTableDialogTest, AddEditAndDeleteKeepTheNumbersInOrder)
     ASSERT_EQ(boxes.count(), 2);
     EXPECT_EQ(boxes.requests()[0].icon, QMessageBox::Warning);
     EXPECT_EQ(boxes.requests()[1].icon, QMessageBox::Information);
-    EXPECT_EQ(boxes.texts(), Lines({"Data Null", "Data Null"}));
+    EXPECT_EQ(boxes.texts(), AcDialogLines({"Data Null", "Data Null"}));
 }
 
 TEST_F(AcTableDialogTest, ConfirmComparesOnlyTheLastRowWithTheOthers)
