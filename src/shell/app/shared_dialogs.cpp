@@ -27,8 +27,6 @@ TSharedDialog<TAboutBox6> AboutBox6{"TAboutBox6"};
 TSharedDialog<TfrmProgress> frmProgress{"TfrmProgress"};
 TSharedDialog<TfrmDs3QamMulPidPass> frmDs3QamMulPidPass{"TfrmDs3QamMulPidPass"};
 TSharedDialog<TAboutBox4> AboutBox4{"TAboutBox4"};
-TSharedDialog<TAboutBox10> AboutBox10{"TAboutBox10"};
-TSharedDialog<TAboutBox11> AboutBox11{"TAboutBox11"};
 TSharedDialog<TfmSparePrgItem> fmSparePrgItem{"TfmSparePrgItem"};
 TSharedDialog<TAboutBox> AboutBox{"TAboutBox"};
 TSharedDialog<TfrmModifIp> frmModifIp{"TfrmModifIp"};
@@ -51,8 +49,6 @@ TSharedDialog<TfrmPrgEditingV2> frmPrgEditingV2{"TfrmPrgEditingV2"};
 TSharedDialog<TdlgModifCa_PID> dlgModifCa_PID{"TdlgModifCa_PID"};
 
 namespace {
-
-bool g_sharedDialogsOpen = false;
 
 template <class Dialog, TSharedDialog<Dialog> *Global>
 QDialog *createDialog()
@@ -117,12 +113,6 @@ constexpr std::array kRows{
 
 #undef ORVIK_SHARED_DIALOG
 
-std::vector<std::unique_ptr<QDialog>> &created()
-{
-    static std::vector<std::unique_ptr<QDialog>> dialogs;
-    return dialogs;
-}
-
 } // namespace
 
 std::span<const TSharedDialogRow> SharedDialogRows()
@@ -130,30 +120,15 @@ std::span<const TSharedDialogRow> SharedDialogRows()
     return kRows;
 }
 
-bool SharedDialogsOpen()
-{
-    return g_sharedDialogsOpen;
-}
-
-void AdoptSharedDialog(QDialog *dialog, const char *className)
-{
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QLatin1String(className + 1));
-    created().emplace_back(dialog);
-}
-
 void CreateSharedDialogs()
 {
     DestroySharedDialogs();
-    g_sharedDialogsOpen = true;
+    OpenSharedDialogs();
 }
 
 void DestroySharedDialogs()
 {
-    g_sharedDialogsOpen = false;
-    auto &dialogs = created();
-    while (!dialogs.empty())
-        dialogs.pop_back();
+    CloseSharedDialogs();
     for (const TSharedDialogRow &row : kRows)
         row.forget();
 }

@@ -17,6 +17,7 @@
 #include "editors/programs/frm_pmt_sec.h"
 #include "editors/programs/frm_prg_editing_v2.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
+#include "panels/scrambler/ac_table_dialog.h"
 #include "toolbox/dialogs/dlg_modif_ca_pid.h"
 #include "toolbox/dialogs/frm_moodify_ca.h"
 #include "shell/app/t_about_box.h"
@@ -33,6 +34,8 @@
 #include "shell/dialogs/t_frm_modif_ip.h"
 #include "shell/dialogs/t_frm_progress_.h"
 
+#include "toolbox/widgets/shared_dialog.h"
+
 #include <QtWidgets/QDialog>
 
 #include <span>
@@ -45,44 +48,8 @@ namespace orvik {
 
 class TfrmTransparentTransmit2 : public QDialog { public: using QDialog::QDialog; }; // PID pass-through entry derived from the template
 class TfrmDs3QamMulPidPass : public QDialog { public: using QDialog::QDialog; }; // PID pass table of the DS3 QAM panel
-class TAboutBox10 : public QDialog { public: using QDialog::QDialog; }; // access-criteria table editor
-class TAboutBox11 : public QDialog { public: using QDialog::QDialog; }; // access-criteria entry
 
-// Keeps a dialog made by TSharedDialog until DestroySharedDialogs; true while the dialogs are open.
-bool SharedDialogsOpen();
-void AdoptSharedDialog(QDialog *dialog, const char *className);
-
-// One program-wide dialog. It is made on its first use once CreateSharedDialogs has run, so start-up
-// does not build the dozens of dialogs an operator may never open; it reads as null before
-// CreateSharedDialogs and after DestroySharedDialogs, and otherwise behaves as a pointer to it.
-template <class Dialog>
-class TSharedDialog {
-public:
-    explicit constexpr TSharedDialog(const char *className)
-        : m_className(className)
-    {
-    }
-    TSharedDialog(const TSharedDialog &) = delete;
-    TSharedDialog &operator=(const TSharedDialog &) = delete;
-
-    Dialog *get() const
-    {
-        if (!m_dialog && SharedDialogsOpen()) {
-            m_dialog = new Dialog;
-            AdoptSharedDialog(m_dialog, m_className);
-        }
-        return m_dialog;
-    }
-    Dialog *operator->() const { return get(); }
-    operator Dialog *() const { return get(); }
-    bool made() const { return m_dialog != nullptr; }
-    void forget() const { m_dialog = nullptr; } // DestroySharedDialogs frees it
-
-private:
-    const char *m_className;
-    mutable Dialog *m_dialog = nullptr;
-};
-
+// The program-wide dialogs (TSharedDialog: made on first use once CreateSharedDialogs has run).
 extern TSharedDialog<TAboutBox5> AboutBox5;
 extern TSharedDialog<TAboutBox12> AboutBox12;
 extern TSharedDialog<TfrmCA_SectionForm> frmCA_SectionForm;
@@ -104,8 +71,8 @@ extern TSharedDialog<TAboutBox6> AboutBox6;
 extern TSharedDialog<TfrmProgress> frmProgress;
 extern TSharedDialog<TfrmDs3QamMulPidPass> frmDs3QamMulPidPass;
 extern TSharedDialog<TAboutBox4> AboutBox4;
-extern TSharedDialog<TAboutBox10> AboutBox10;
-extern TSharedDialog<TAboutBox11> AboutBox11;
+// AboutBox10 and AboutBox11 (the AC table dialogs) are declared with their classes, where the
+// scrambler panels reach them.
 extern TSharedDialog<TfmSparePrgItem> fmSparePrgItem;
 extern TSharedDialog<TAboutBox> AboutBox;
 extern TSharedDialog<TfrmModifIp> frmModifIp;

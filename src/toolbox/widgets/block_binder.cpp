@@ -50,7 +50,7 @@ bool binderControlSuits(const TFieldRow &row, QWidget *w)
     case FieldKind::Flag:
         return qobject_cast<QCheckBox *>(w) != nullptr;
     case FieldKind::IPv4:
-        return qobject_cast<TIPEdit *>(w) != nullptr;
+        return qobject_cast<TIPEdit *>(w) != nullptr || qobject_cast<QLineEdit *>(w) != nullptr;
     case FieldKind::Lamp:
         return qobject_cast<TYesNoShape *>(w) != nullptr;
     }
@@ -137,6 +137,9 @@ std::int64_t binderRowValue(const TFieldRow &row, QWidget *w, QString *repaired)
     case FieldKind::Flag:
         return qobject_cast<QCheckBox *>(w)->isChecked() ? row.onValue : row.offValue;
     case FieldKind::IPv4: {
+        // A plain edit holds the dotted text.
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            return FieldValueFromText(row, edit->text().trimmed());
         const std::int64_t value = qobject_cast<TIPEdit *>(w)->GetIP();
         return value;
     }
@@ -284,7 +287,10 @@ void TBlockBinder::Show(const QByteArray &block) const
             qobject_cast<QCheckBox *>(w)->setChecked(value != row.offValue);
             break;
         case FieldKind::IPv4:
-            qobject_cast<TIPEdit *>(w)->SetIP(quint32(value));
+            if (auto *edit = qobject_cast<QLineEdit *>(w))
+                edit->setText(FieldText(row, value));
+            else
+                qobject_cast<TIPEdit *>(w)->SetIP(quint32(value));
             break;
         case FieldKind::Lamp:
             qobject_cast<TYesNoShape *>(w)->setLamp(value == row.onValue ? row.lampOn : row.lampOther);

@@ -16,7 +16,8 @@ namespace orvik {
 // Binds a block layout's rows to the controls of a form, found by object name under `root`.
 //
 // Controls by kind: Choice a QComboBox, QListWidget or RadioGroup; Decimal, Whole and Hex a
-// QLineEdit (a QLabel for read-only rows); Flag a QCheckBox; IPv4 a TIPEdit; Lamp a TYesNoShape.
+// QLineEdit (a QLabel for read-only rows); Flag a QCheckBox; IPv4 a TIPEdit or a
+// QLineEdit holding the dotted text; Lamp a TYesNoShape.
 //
 // Bind fills the choices (FillStringsTable, first item selected), binds the exit clamps
 // (TExit_Value10_Limit, ExitPortRange, ClampHexEdit) and the hex key filter. Show fills the controls

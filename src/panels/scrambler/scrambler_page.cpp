@@ -1,0 +1,494 @@
+#include "panels/scrambler/scrambler_page.h"
+
+#include "panels/base/tfm_dev.h"
+#include "panels/core/ac_table.h"
+#include "panels/core/scrambler_checks.h"
+#include "panels/scrambler/ac_table_dialog.h"
+#include "toolbox/settings/outside_libraries.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/tables/si_name_tables.h"
+#include "toolbox/texts/device_text.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/transport/hex_text.h"
+#include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/block_binder.h"
+#include "toolbox/widgets/char_key_filter.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/edit_clamps.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/key_press_value16_limit.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtCore/QScopedValueRollback>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+
+namespace {
+
+constexpr int kScramblerPageGetTimeoutMs = 500;
+constexpr int kScramblerPageSetTimeoutMs = 1000;
+constexpr int kScramblerPageGetBuffer = 8192;
+constexpr int kScramblerPageSetBuffer = 1376;
+
+template <class Widget>
+Widget *scramblerPageMake(QWidget *parent, const QString &name)
+{
+    auto *w = new Widget(parent);
+    w->setObjectName(name);
+    return w;
+}
+
+QLabel *scramblerPageLabel(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *label = scramblerPageMake<QLabel>(parent, name);
+    label->setText(text);
+    return label;
+}
+
+QLineEdit *scramblerPageEdit(QWidget *parent, const QString &name, int maxLength)
+{
+    auto *edit = scramblerPageMake<QLineEdit>(parent, name);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    return edit;
+}
+
+QString scramblerPageChannelName(const char *pattern, int channel)
+{
+    return QString::fromLatin1(pattern).arg(channel + 1);
+}
+
+} // namespace
+
+// ---- Construction and form ------------------------------------------------------------------------
+
+TfmScramblerPage::TfmScramblerPage(const panels::ScramblerProfile &profile, QWidget *parent)
+    : QFrame(parent)
+    , TypeByte(profile.typeByte)
+    , m_profile(profile)
+{
+    setObjectName(QLatin1String(profile.className + 1));
+    buildForm();
+}
+
+TfmScramblerPage::~TfmScramblerPage() = default;
+
+void TfmScramblerPage::buildForm()
+{
+    auto *outer = new QVBoxLayout(this);
+    PageControl2 = scramblerPageMake<QTabWidget>(this, QStringLiteral("PageControl2"));
+    outer->addWidget(PageControl2);
+    auto *program = scramblerPageMake<QWidget>(PageControl2, QStringLiteral("TabProgram"));
+    auto *parameters = scramblerPageMake<QWidget>(PageControl2, QStringLiteral("tabScramblerParm"));
+    PageControl2->addTab(program, QStringLiteral("Program"));
+    PageControl2->addTab(parameters, QStringLiteral("Parameters"));
+    PageControl2->setTabVisible(1, false);
+
+    auto *grid = new QGridLayout(program);
+    PrgTree = scramblerPageMake<QTreeWidget>(program, QStringLiteral("PrgTree"));
+    PrgTree->setHeaderHidden(true);
+    PrgTree->setColumnCount(1);
+    auto *rootItem = new QTreeWidgetItem(PrgTree, QStringList{QStringLiteral("ASI IN (0 Mbps)")});
+    rootItem->setFlags(rootItem->flags() & ~Qt::ItemIsUserCheckable);
+    grid->addWidget(PrgTree, 0, 0, 3, 1);
+
+    // CA channel tabs.
+    pgc = scramblerPageMake<QTabWidget>(program, QStringLiteral("pgc"));
+    static const int kEcmgIpLabels[] = {194, 200, 208, 216};
+    static const int kSuperCasLabels[] = {197, 205, 213, 222};
+    for (int c = 0; c < panels::kScramblerChannels; ++c) {
+        ChannelControls &ch = Channels[std::size_t(c)];
+        auto *tab = scramblerPageMake<QWidget>(pgc, scramblerPageChannelName("tabCH%1Property", c));
+        pgc->addTab(tab, scramblerPageChannelName("CH%1 Property", c));
+        auto *form = new QGridLayout(tab);
+        const auto name = [c](const char *pattern) { return scramblerPageChannelName(pattern, c); };
+        ch.ecmgIp = scramblerPageEdit(tab, name("edtScramblerCh%1EcmgIp"), 15);
+        ch.ecmgPort = scramblerPageEdit(tab, name("edtScramblerCh%1EcmgPort"), 5);
+        ch.emmgTcpPort = scramblerPageEdit(tab, name("edtScramblerCh%1EmmgTcpPort"), 5);
+        ch.emmgUdpPort = scramblerPageEdit(tab, name("edtScramblerCh%1EmmgUdpPort"), 5);
+        ch.superCasId = scramblerPageEdit(tab, name("edtScramblerCh%1Super_CAS_ID"), 8);
+        ch.enable = scramblerPageMake<QCheckBox>(tab, name("cbScramblerCh%1Enable"));
+        ch.enable->setText(name("CH%1 Activate Setting"));
+        ch.ecmChId = scramblerPageEdit(tab, name("edtScramblerCh%1EcmChId"), 4);
+        ch.emmPid = scramblerPageEdit(tab, name("edtScramblerCh%1EmmPid"), 4);
+        ch.emmgMode = scramblerPageMake<QComboBox>(tab, name("cbScramblerCh%1EmmgCommType"));
+        ch.emmgMode->addItems({QStringLiteral("TCP"), QStringLiteral("UDP")});
+        ch.protocolVersion = scramblerPageMake<QComboBox>(tab, name("cbScramblerCh%1ProtocolVersion"));
+        ch.protocolVersion->setEditable(true);
+        ch.protocolVersion->addItems({QStringLiteral("2"), QStringLiteral("3")});
+        int row = 0;
+        form->addWidget(scramblerPageLabel(tab, QStringLiteral("Label%1").arg(kEcmgIpLabels[c]),
+                                       QStringLiteral("ECMG IP Address")), row, 0);
+        form->addWidget(ch.ecmgIp, row++, 1, 1, 2);
+        form->addWidget(scramblerPageLabel(tab, name("lblECMGPort%1"), QStringLiteral("ECMG Port")), row, 0);
+        form->addWidget(ch.ecmgPort, row++, 1, 1, 2);
+        form->addWidget(scramblerPageLabel(tab, name("lblEMMGTCPPort%1"), QStringLiteral("EMMG Port(TCP)")), row, 0);
+        form->addWidget(ch.emmgTcpPort, row++, 1, 1, 2);
+        form->addWidget(scramblerPageLabel(tab, name("lblEMMGUDPPort%1"), QStringLiteral("EMMG Port(UDP)")), row, 0);
+        form->addWidget(ch.emmgUdpPort, row++, 1, 1, 2);
+        form->addWidget(scramblerPageLabel(tab, QStringLiteral("Label%1").arg(kSuperCasLabels[c]),
+                                       QStringLiteral("Super_CAS_ID")), row, 0);
+        form->addWidget(ch.superCasId, row, 1);
+        form->addWidget(scramblerPageLabel(tab, name("lbl4Bytes%1"), QStringLiteral("(4Bytes)")), row++, 2);
+        form->addWidget(ch.enable, row++, 0, 1, 3);
+        form->addWidget(scramblerPageLabel(tab, name("lblECMCHID%1"), QStringLiteral("ECM CH ID")), row, 0);
+        form->addWidget(ch.ecmChId, row++, 1, 1, 2);
+        form->addWidget(scramblerPageLabel(tab, name("lblEMMPID%1"), QStringLiteral("EMM PID(0x)")), row, 0);
+        form->addWidget(ch.emmPid, row++, 1, 1, 2);
+        form->addWidget(scramblerPageLabel(tab, name("lblEMMGMode%1"), QStringLiteral("EMMG Mode")), row, 0);
+        form->addWidget(ch.emmgMode, row++, 1, 1, 2);
+        form->addWidget(scramblerPageLabel(tab, name("lblProtocolVersion%1"), QStringLiteral("Protocol Version")), row, 0);
+        form->addWidget(ch.protocolVersion, row++, 1, 1, 2);
+    }
+    grid->addWidget(pgc, 0, 1);
+
+    // Link lamps and the selected program's fields.
+    auto *panel = scramblerPageMake<QFrame>(program, QStringLiteral("Panel1"));
+    auto *fields = new QGridLayout(panel);
+    shpEcmg1 = scramblerPageMake<TYesNoShape>(panel, QStringLiteral("shpEcmg1"));
+    shpEmmg1 = scramblerPageMake<TYesNoShape>(panel, QStringLiteral("shpEmmg1"));
+    for (TYesNoShape *lamp : {shpEcmg1, shpEmmg1})
+        lamp->setFixedSize(16, 16);
+    Label155 = scramblerPageLabel(panel, QStringLiteral("Label155"), QStringLiteral("ECMG1"));
+    Label258 = scramblerPageLabel(panel, QStringLiteral("Label258"), QStringLiteral("EMMG1"));
+    setLamps(-1, false, false);
+    fields->addWidget(shpEcmg1, 0, 0);
+    fields->addWidget(Label155, 0, 1);
+    fields->addWidget(shpEmmg1, 0, 2);
+    fields->addWidget(Label258, 0, 3);
+    Edit45 = scramblerPageEdit(panel, QStringLiteral("Edit45"), 0);
+    Edit45->setReadOnly(true);
+    fields->addWidget(scramblerPageLabel(panel, QStringLiteral("lblProgramName"), QStringLiteral("Program Name")), 1, 0, 1, 2);
+    fields->addWidget(Edit45, 1, 2, 1, 5);
+    fields->addWidget(scramblerPageLabel(panel, QStringLiteral("lblACIndex"), QStringLiteral("AC Index")), 2, 2);
+    fields->addWidget(scramblerPageLabel(panel, QStringLiteral("lblEcmPid"), QStringLiteral("ECM PID")), 2, 4);
+    fields->addWidget(scramblerPageLabel(panel, QStringLiteral("lblEcmId"), QStringLiteral("ECM ID")), 2, 6);
+    for (int c = 0; c < panels::kScramblerChannels; ++c) {
+        ChannelControls &ch = Channels[std::size_t(c)];
+        const auto name = [c](const char *pattern) { return scramblerPageChannelName(pattern, c); };
+        ch.acIndex = scramblerPageMake<QComboBox>(panel, name("cbScramblerCh%1AcIndex"));
+        if (c >= 2)
+            ch.acIndex->addItems({QStringLiteral("1111"), QStringLiteral("2222"), QStringLiteral("3333"),
+                                  QStringLiteral("4444"), QStringLiteral("5555")});
+        ch.acIndex->setCurrentIndex(-1);
+        ch.ecmPid = scramblerPageEdit(panel, name("edtScramblerCh%1EcmPid"), 4);
+        ch.ecmId = scramblerPageEdit(panel, name("edtScramblerCh%1EcmId"), 4);
+        const int row = 3 + c;
+        fields->addWidget(scramblerPageLabel(panel, name("lblCH%1ACIndex"), name("CH%1")), row, 0, 1, 2);
+        fields->addWidget(ch.acIndex, row, 2);
+        fields->addWidget(scramblerPageLabel(panel, name("lblCH%1EcmPid0x"), QStringLiteral("0x")), row, 3);
+        fields->addWidget(ch.ecmPid, row, 4);
+        fields->addWidget(scramblerPageLabel(panel, name("lblCH%1EcmId0x"), QStringLiteral("0x")), row, 5);
+        fields->addWidget(ch.ecmId, row, 6);
+    }
+    grid->addWidget(panel, 1, 1);
+
+    // Basic property and buttons.
+    auto *basic = scramblerPageMake<QGroupBox>(program, QStringLiteral("gbBasicProperty"));
+    basic->setTitle(QStringLiteral("Basic Property"));
+    auto *basicGrid = new QGridLayout(basic);
+    pnlIp = scramblerPageMake<QFrame>(basic, QStringLiteral("pnlIp"));
+    new QHBoxLayout(pnlIp);
+    pnlIp->layout()->setContentsMargins(0, 0, 0, 0);
+    edtCryptoPeriod = scramblerPageEdit(basic, QStringLiteral("edtCryptoPeriod"), 20);
+    edtScramblerOutputStream = scramblerPageEdit(basic, QStringLiteral("edtScramblerOutputStream"), 6);
+    edtScramblerOutputStream->setText(QStringLiteral("50.000"));
+    basicGrid->addWidget(scramblerPageLabel(basic, QStringLiteral("lblIPAddress"), QStringLiteral("IP Address")), 0, 0);
+    basicGrid->addWidget(pnlIp, 0, 1, 1, 2);
+    basicGrid->addWidget(scramblerPageLabel(basic, QStringLiteral("lblCryptoPeriod"), QStringLiteral("Crypto Period")), 1, 0);
+    basicGrid->addWidget(edtCryptoPeriod, 1, 1);
+    basicGrid->addWidget(scramblerPageLabel(basic, QStringLiteral("lblSec"), QStringLiteral("Sec")), 1, 2);
+    basicGrid->addWidget(scramblerPageLabel(basic, QStringLiteral("lblOutputStream"), QStringLiteral("Output Bitrate")), 2, 0);
+    basicGrid->addWidget(edtScramblerOutputStream, 2, 1);
+    basicGrid->addWidget(scramblerPageLabel(basic, QStringLiteral("lblMbps"), QStringLiteral("Mbps")), 2, 2);
+    grid->addWidget(basic, 2, 1);
+
+    auto *buttons = new QHBoxLayout;
+    const auto button = [program, buttons](QPushButton *&target, const char *name, const char *caption) {
+        target = scramblerPageMake<QPushButton>(program, QLatin1String(name));
+        target->setText(QLatin1String(caption));
+        buttons->addWidget(target);
+    };
+    button(btnParsePrg, "btnParsePrg", "Parse Prg");
+    button(btnTessaly, "btnTessaly", "PSI/SI Editor");
+    buttons->addStretch();
+    button(btnTableAC, "btnTableAC", "AC Table");
+    button(btnRefresh, "btnRefresh", "Refresh");
+    button(btnConfirm, "btnConfirm", "Confirm");
+    btnParsePrg->hide();
+    btnTessaly->setVisible(m_profile.psiSiButton);
+    btnConfirm->setEnabled(false);
+    grid->addLayout(buttons, 3, 0, 1, 2);
+
+    connect(btnRefresh, &QPushButton::clicked, this, &TfmScramblerPage::btnRefreshClick);
+    connect(btnConfirm, &QPushButton::clicked, this, &TfmScramblerPage::btnConfirmClick);
+    connect(btnTableAC, &QPushButton::clicked, this, &TfmScramblerPage::btnTableACClick);
+    connect(btnTessaly, &QPushButton::clicked, this, &TfmScramblerPage::btnTessalyClick);
+    connect(PrgTree, &QTreeWidget::currentItemChanged, this, &TfmScramblerPage::PrgTreeChange);
+    connect(PrgTree, &QTreeWidget::itemChanged, this, &TfmScramblerPage::PrgTreeItemChanged);
+    connect(pgc, &QTabWidget::currentChanged, this, &TfmScramblerPage::pgcChange);
+    for (int c = 0; c < panels::kScramblerChannels; ++c) {
+        const ChannelControls &ch = Channels[std::size_t(c)];
+        connect(ch.enable, &QCheckBox::toggled, this, [this, c] { channelEnableClick(c); });
+        connect(ch.acIndex, &QComboBox::currentIndexChanged, this, [this, c] { acIndexChange(c); });
+        BindEditExit(ch.ecmPid, [this, c](QLineEdit *) { ecmPidExit(c); });
+        BindEditExit(ch.ecmId, [this, c](QLineEdit *) { ecmIdExit(c); });
+        channelEnableClick(c);
+    }
+}
+
+void TfmScramblerPage::applyCaptions()
+{
+    btnRefresh->setText(QStringLiteral("Refresh"));
+    btnConfirm->setText(QStringLiteral("Confirm"));
+    btnParsePrg->setText(QStringLiteral("Parse Prg"));
+    btnTableAC->setText(QStringLiteral("AC Table"));
+    btnTessaly->setText(Text(TextId::PsiSiEditor));
+    if (m_profile.keepsFormCaptions) {
+        // The 0x91 form's own texts.
+        findChild<QLabel *>(QStringLiteral("Label194"))->setText(QStringLiteral("ECMG IP Address   "));
+        for (const char *name : {"Label200", "Label208", "Label216"})
+            findChild<QLabel *>(QLatin1String(name))->setText(QStringLiteral("ECMG IP Address    "));
+        for (const char *name : {"Label197", "Label205", "Label213", "Label222"})
+            findChild<QLabel *>(QLatin1String(name))->setText(QStringLiteral("Super_CAS_ID   "));
+        return;
+    }
+    PageControl2->setTabText(0, Text(TextId::ProgramLower));
+    PageControl2->setTabText(1, Text(TextId::Parameters));
+    for (const char *name : {"Label194", "Label200", "Label208", "Label216"})
+        findChild<QLabel *>(QLatin1String(name))->setText(Text(TextId::EcmgIpAddress));
+    for (const char *name : {"Label197", "Label205", "Label213", "Label222"})
+        findChild<QLabel *>(QLatin1String(name))->setText(Text(TextId::SuperCasId));
+}
+
+void TfmScramblerPage::InitUI()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    pgc->setCurrentIndex(0);
+    applyCaptions();
+    for (const ChannelControls &ch : Channels)
+        TKeyPress_Value16_Limit::instance().Bind(ch.ecmId);
+    pgcChange();
+
+    static_cast<QFrame *>(pnlIp)->setFrameShape(QFrame::NoFrame);
+    IpEdit = new TIPEdit(pnlIp);
+    IpEdit->setObjectName(QStringLiteral("IpEdit"));
+    pnlIp->layout()->addWidget(IpEdit);
+    for (int field = 0; field < 4; ++field)
+        IpEdit->SetFieldRange(field, FieldRange(0, 255));
+    ensureBinder();
+    bindChecks();
+}
+
+void TfmScramblerPage::ensureBinder()
+{
+    const TBlockLayout &layout = panels::ScramblerConfigLayout(order());
+    if (m_binder && &m_binder->layout() == &layout)
+        return;
+    m_binder = std::make_unique<TBlockBinder>(this, layout);
+    m_binder->Bind();
+}
+
+// ---- Owner operations -------------------------------------------------------------------------------
+
+void TfmScramblerPage::Reserved() {}
+
+void TfmScramblerPage::SetCard(std::uint32_t card)
+{
+    m_cardNo = card;
+    invalidateConfig();
+}
+
+void TfmScramblerPage::SetOutCh(std::uint32_t outCh)
+{
+    m_outCh = outCh;
+    invalidateConfig();
+}
+
+std::uint8_t TfmScramblerPage::typeByte() const
+{
+    return std::uint8_t(TypeByte);
+}
+
+WireOrder TfmScramblerPage::order() const
+{
+    return !m_profile.ownerSetsByteOrder || SwapBytes ? WireOrder::BigEndian : WireOrder::LittleEndian;
+}
+
+std::array<std::uint8_t, 5> TfmScramblerPage::header(std::uint8_t command) const
+{
+    return panels::ScramblerHeader(typeByte(), command, m_cardNo, m_outCh);
+}
+
+QString TfmScramblerPage::ownerIp() const
+{
+    return Owner ? Owner->GetDeviceIp() : QString();
+}
+
+int TfmScramblerPage::ownerPort() const
+{
+    return Owner ? Owner->GetDevicePort() : 0;
+}
+
+TfmScramblerPage::ConfigSource TfmScramblerPage::currentSource() const
+{
+    return ConfigSource{ownerIp(), ownerPort(), m_cardNo, m_outCh, typeByte(), order()};
+}
+
+bool TfmScramblerPage::configValidForCurrent() const
+{
+    return m_configSource && *m_configSource == currentSource();
+}
+
+void TfmScramblerPage::invalidateConfig()
+{
+    m_configSource.reset();
+    btnConfirm->setEnabled(false);
+}
+
+QTreeWidgetItem *TfmScramblerPage::root() const
+{
+    return PrgTree->topLevelItem(0);
+}
+
+// ---- Refresh and the configuration block ------------------------------------------------------------
+
+void TfmScramblerPage::btnRefreshClick()
+{
+    ReadConfig();
+    BuildProgramTree();
+    ReadAcTable();
+    checkMarksFromMasks();
+    for (const ChannelControls &ch : Channels) {
+        const QSignalBlocker quiet(ch.acIndex);
+        ch.acIndex->setCurrentIndex(-1);
+    }
+    if (m_profile.showsProtocolVersions) {
+        for (int c = 0; c < panels::kScramblerChannels; ++c)
+            Channels[std::size_t(c)].protocolVersion->setCurrentText(QString::number(m_config.protocolVersion(c)));
+    }
+}
+
+bool TfmScramblerPage::ReadConfig()
+{
+    if (!Owner || !m_initialised)
+        return false;
+    const auto request = header(panels::kScramblerConfigGet);
+    std::vector<std::uint8_t> reply(kScramblerPageGetBuffer);
+    CUdpSocket socket;
+    if (socket.Open(ownerIp(), ownerPort()) < 0)
+        return false;
+    socket.SetRecvTimeout(kScramblerPageGetTimeoutMs);
+    socket.Send(request);
+    const int received = socket.Recv(reply);
+    socket.Close();
+    // Only a whole block that echoes the request is taken.
+    if (received < 5 + panels::kScramblerBlockSize || !std::equal(request.begin(), request.end(), reply.begin()))
+        return false;
+
+    m_config = panels::ScramblerConfig(order());
+    m_config.bytes = QByteArray(reinterpret_cast<const char *>(reply.data()) + 5, panels::kScramblerBlockSize);
+    ensureBinder();
+    m_binder->Show(m_config.bytes);
+    for (int c = 0; c < panels::kScramblerChannels; ++c) {
+        const ChannelControls &ch = Channels[std::size_t(c)];
+        QLineEdit *port = m_config.emmgMode(c) != 0 ? ch.emmgUdpPort : ch.emmgTcpPort;
+        port->setText(QString::number(m_config.emmgPort(c)));
+        channelEnableClick(c);
+    }
+    m_configSource = currentSource();
+    btnConfirm->setEnabled(true);
+    return true;
+}
+
+panels::ScramblerConfig TfmScramblerPage::collectConfig() const
+{
+    panels::ScramblerConfig next(order());
+    next.bytes = m_binder->Collect(m_config.bytes);
+    TFieldRow port = WholeRow("", 0, 2);
+    TFieldRow version = WholeRow("", 0, 1);
+    for (int c = 0; c < panels::kScramblerChannels; ++c) {
+        const ChannelControls &ch = Channels[std::size_t(c)];
+        QLineEdit *portEdit = next.emmgMode(c) != 0 ? ch.emmgUdpPort : ch.emmgTcpPort;
+        try {
+            next.setEmmgPort(c, std::uint16_t(FieldValueFromText(port, portEdit->text())));
+        } catch (const ConversionError &) {
+            portEdit->setFocus();
+            throw;
+        }
+        try {
+            next.setProtocolVersion(c, std::uint8_t(FieldValueFromText(version, ch.protocolVersion->currentText())));
+        } catch (const ConversionError &) {
+            ch.protocolVersion->setFocus();
+            throw;
+        }
+    }
+    masksFromCheckMarks(next);
+    return next;
+}
+
+void TfmScramblerPage::btnConfirmClick()
+{
+    if (!configValidForCurrent()) {
+        invalidateConfig();
+        return;
+    }
+    GuardConversion(
+        [this] {
+            const panels::ScramblerConfig next = collectConfig();
+            const auto head = header(panels::kScramblerConfigSet);
+            std::vector<std::uint8_t> buffer(kScramblerPageSetBuffer);
+            std::copy(head.begin(), head.end(), buffer.begin());
+            std::copy(next.bytes.begin(), next.bytes.end(), buffer.begin() + 5);
+            m_config = next;
+            SendRequest(ownerIp(), ownerPort(), buffer, 5 + panels::kScramblerBlockSize, kScramblerPageSetTimeoutMs);
+        },
+        this);
+}
+
+void TfmScramblerPage::btnTessalyClick()
+{
+    ShowTableEditor(ownerIp(), 2);
+}
+
+// ---- The four page classes ----------------------------------------------------------------------------
+
+TfmD91Scrambler::TfmD91Scrambler(QWidget *parent)
+    : TfmScramblerPage(panels::kScramblerProfileD91, parent)
+{
+}
+
+TfmD4AScrambler::TfmD4AScrambler(QWidget *parent)
+    : TfmScramblerPage(panels::kScramblerProfileD4A, parent)
+{
+}
+
+TfmD4DScrambler::TfmD4DScrambler(QWidget *parent)
+    : TfmScramblerPage(panels::kScramblerProfileD4D, parent)
+{
+}
+
+TfmD4FScrambler::TfmD4FScrambler(QWidget *parent)
+    : TfmScramblerPage(panels::kScramblerProfileD4F, parent)
+{
+}
+
+} // namespace orvik

@@ -1,0 +1,216 @@
+#pragma once
+
+#include "panels/core/scrambler_blocks.h"
+#include "panels/core/scrambler_checks.h"
+
+#include <QtWidgets/QFrame>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace orvik {
+
+class TBlockBinder;
+class TfmDev;
+class TIPEdit;
+class TYesNoShape;
+
+// The owner's program list of one card output: the number of programs, and the 328-byte output
+// program record of one position (machine order). A failed count is 0.
+using ScramblerPrgCountFunc = std::function<int(const QString &ip, int port, int card, int outCh)>;
+using ScramblerPrgInfoFunc = std::function<void(const QString &ip, int port,
+                                                std::span<std::uint8_t, panels::kOutputProgramRecordSize> record,
+                                                int card, int outCh, int position)>;
+
+// The scrambler page that the multiplex pages of the QAM card panels and the QAM modulator panel
+// embed: four SimulCrypt CA channels of one card output, the programs with their scrambled
+// components and per-program ECM ids, ECM PIDs and AC indexes, crypto period, output bitrate and
+// scrambler address. Every request goes to the owner's address and port. The page classes differ
+// only by their profile row (panels/core/scrambler_blocks.h).
+//
+// The owner calls InitUI once, sets Owner (and, where its profile leaves them to the owner, TypeByte
+// and SwapBytes), the two program functions, SetCard and SetOutCh, in any order; it clicks btnRefresh
+// to read the device, calls ResetView(true) before the page is shown again and PollLinkStatus once
+// a second while the device is online.
+class TfmScramblerPage : public QFrame
+{
+    Q_OBJECT
+
+public:
+    TfmScramblerPage(const panels::ScramblerProfile &profile, QWidget *parent = nullptr);
+    ~TfmScramblerPage() override;
+
+    // The page's own virtual operations, in slot order.
+    virtual void Reserved();
+    virtual void ResetView(bool full);
+    virtual void PollLinkStatus();
+
+    // What the QAM panels call before showing the page again: ResetView(full).
+    void PrepareShow(bool full) { ResetView(full); }
+
+    void InitUI();
+    void SetCard(std::uint32_t card);
+    void SetOutCh(std::uint32_t outCh);
+
+    TfmDev *Owner = nullptr;
+    std::uint32_t TypeByte = 0;
+    ScramblerPrgCountFunc GetPrgCount;
+    ScramblerPrgInfoFunc GetPrgInfo;
+    bool SwapBytes = true;
+
+    const panels::ScramblerProfile &Profile() const { return m_profile; }
+    const panels::ScramblerConfig &Config() const { return m_config; }
+    std::uint32_t CardNo() const { return m_cardNo; }
+    std::uint32_t OutCh() const { return m_outCh; }
+
+    // The scrambler config get; false (block and controls unchanged) unless a whole, echoed block came.
+    bool ReadConfig();
+    void BuildProgramTree();
+    // The position of the program that holds the selected node; 0 for the root, -1 for none.
+    int CurrentProgramIndex() const;
+    void ReadAcTable();
+    void WriteAcTable();
+
+    // The controls of one CA channel (index 0 to 3 = CH1 to CH4).
+    struct ChannelControls
+    {
+        QLineEdit *ecmgIp = nullptr;
+        QLineEdit *ecmgPort = nullptr;
+        QLineEdit *emmPid = nullptr;
+        QLineEdit *emmgTcpPort = nullptr;
+        QLineEdit *emmgUdpPort = nullptr;
+        QLineEdit *superCasId = nullptr;
+        QComboBox *emmgMode = nullptr;
+        QLineEdit *ecmChId = nullptr;
+        QCheckBox *enable = nullptr;
+        QComboBox *acIndex = nullptr;
+        QLineEdit *ecmPid = nullptr;
+        QLineEdit *ecmId = nullptr;
+        QComboBox *protocolVersion = nullptr;
+    };
+    std::array<ChannelControls, panels::kScramblerChannels> Channels{};
+
+    QTabWidget *PageControl2 = nullptr;
+    QTabWidget *pgc = nullptr;
+    QTreeWidget *PrgTree = nullptr;
+    QWidget *pnlIp = nullptr;
+    TIPEdit *IpEdit = nullptr;
+    QLineEdit *edtCryptoPeriod = nullptr;
+    QLineEdit *edtScramblerOutputStream = nullptr;
+    QLineEdit *Edit45 = nullptr;
+    TYesNoShape *shpEcmg1 = nullptr;
+    TYesNoShape *shpEmmg1 = nullptr;
+    QLabel *Label155 = nullptr;
+    QLabel *Label258 = nullptr;
+    QPushButton *btnTableAC = nullptr;
+    QPushButton *btnRefresh = nullptr;
+    QPushButton *btnConfirm = nullptr;
+    QPushButton *btnParsePrg = nullptr;
+    QPushButton *btnTessaly = nullptr;
+
+protected:
+    void btnRefreshClick();
+    void btnConfirmClick();
+    void btnTableACClick();
+    void btnTessalyClick();
+    void PrgTreeChange();
+    void PrgTreeItemChanged(QTreeWidgetItem *item);
+    void pgcChange();
+    void channelEnableClick(int channel);
+    void acIndexChange(int channel);
+    void ecmIdExit(int channel);
+    void ecmPidExit(int channel);
+    void emmgModeChange(int channel);
+
+private:
+    void buildForm();
+    void ensureBinder();
+    void bindChecks();
+    void applyExit(QLineEdit *edit, const std::function<panels::ScramblerExit(const QString &)> &check);
+    void applyCaptions();
+    void checkMarksFromMasks();
+    void masksFromCheckMarks(panels::ScramblerConfig &config) const;
+    void showProgramFields();
+    void setLamps(int channel, bool ecmgUp, bool emmgUp);
+    QString rootPrefix() const;
+    bool rootCaptionRefreshes() const;
+    panels::ScramblerConfig collectConfig() const;
+    std::uint8_t typeByte() const;
+    WireOrder order() const;
+    std::array<std::uint8_t, 5> header(std::uint8_t command) const;
+    QString ownerIp() const;
+    int ownerPort() const;
+    bool configValidForCurrent() const;
+    void invalidateConfig();
+    QTreeWidgetItem *root() const;
+
+    const panels::ScramblerProfile &m_profile;
+    panels::ScramblerConfig m_config;
+    std::unique_ptr<TBlockBinder> m_binder;
+    std::uint32_t m_cardNo = 0;
+    std::uint32_t m_outCh = 0;
+    std::vector<panels::OutputProgramRecord> m_programs;
+    bool m_updatingTree = false;
+    bool m_initialised = false;
+
+    // What the last whole config get was read for; Confirm sends only for the same.
+    struct ConfigSource
+    {
+        QString ip;
+        int port = 0;
+        std::uint32_t card = 0;
+        std::uint32_t outCh = 0;
+        std::uint8_t type = 0;
+        WireOrder order = WireOrder::BigEndian;
+        bool operator==(const ConfigSource &) const = default;
+    };
+    std::optional<ConfigSource> m_configSource;
+    ConfigSource currentSource() const;
+};
+
+// The page of the 0x91 QAM card panel (its PSI/SI editor button shown).
+class TfmD91Scrambler : public TfmScramblerPage
+{
+    Q_OBJECT
+public:
+    explicit TfmD91Scrambler(QWidget *parent = nullptr);
+};
+
+// The page of the 0x4A QAM card panel.
+class TfmD4AScrambler : public TfmScramblerPage
+{
+    Q_OBJECT
+public:
+    explicit TfmD4AScrambler(QWidget *parent = nullptr);
+};
+
+// The page of the 0x4D QAM card panel (Refresh shows the protocol versions).
+class TfmD4DScrambler : public TfmScramblerPage
+{
+    Q_OBJECT
+public:
+    explicit TfmD4DScrambler(QWidget *parent = nullptr);
+};
+
+// The page of the 0x4F QAM card panel and of the QAM modulator: the owner sets TypeByte and, for a
+// device that takes little-endian numbers, clears SwapBytes.
+class TfmD4FScrambler : public TfmScramblerPage
+{
+    Q_OBJECT
+public:
+    explicit TfmD4FScrambler(QWidget *parent = nullptr);
+};
+
+} // namespace orvik

@@ -1,0 +1,421 @@
+#include "panels/scrambler/scrambler_page.h"
+
+#include "panels/base/tfm_dev.h"
+#include "panels/core/ac_table.h"
+#include "panels/scrambler/ac_table_dialog.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/tables/si_name_tables.h"
+#include "toolbox/texts/device_text.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/hex_text.h"
+#include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtCore/QScopedValueRollback>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+
+// The scrambler page's AC table transfer, program tree, per-program entries and link status.
+
+namespace orvik {
+
+namespace {
+
+constexpr int kScramblerPageAcTimeoutMs = 1000;
+constexpr int kScramblerPageLinkTimeoutMs = 1000;
+constexpr int kScramblerPageAcDatagram = 2006;
+constexpr int kScramblerPageAcStreamMax = 8005;
+constexpr int kScramblerPageAcSendMax = 8048;
+constexpr int kScramblerPageAcChunk = 1000;
+constexpr int kScramblerPageFirstComponent = 3; // program number, PMT PID and PCR PID come first
+
+// The role that marks a program node with its position.
+constexpr int kScramblerPagePositionRole = Qt::UserRole + 1;
+
+const QColor kScramblerPageLampUp(0, 128, 0);
+const QColor kScramblerPageLampDown(255, 0, 0);
+
+QString scramblerPageHex4(unsigned value)
+{
+    return QString::number(value, 16).toUpper().rightJustified(4, u'0');
+}
+
+} // namespace
+
+// ---- AC table ----------------------------------------------------------------------------------------
+
+void TfmScramblerPage::ReadAcTable()
+{
+    if (!Owner)
+        return;
+    const auto request = header(panels::kScramblerAcGet);
+    CUdpSocket socket;
+    if (socket.Open(ownerIp(), ownerPort()) < 0)
+        return;
+    socket.Send(request);
+    QByteArray stream;
+    std::vector<std::uint8_t> datagram(kScramblerPageAcDatagram);
+    int count = 1;
+    for (int attempt = 0; attempt < count; ++attempt) {
+        socket.SetRecvTimeout(kScramblerPageAcTimeoutMs);
+        const int received = socket.Recv(datagram);
+        if (received < 0) {
+            if (attempt == 0) {
+                socket.Close();
+                return;
+            }
+            continue;
+        }
+        if (received == 8)
+            break;
+        if (received < 8)
+            continue; // no data to take
+        if (attempt == 0)
+            count = datagram[7];
+        // The stream keeps at most its buffer's worth; once that is full nothing more can be taken.
+        const qsizetype room = kScramblerPageAcStreamMax - stream.size();
+        stream.append(reinterpret_cast<const char *>(datagram.data()) + 8, std::min<qsizetype>(received - 8, room));
+        if (stream.size() == kScramblerPageAcStreamMax)
+            break;
+    }
+    socket.Close();
+
+    if (AboutBox10)
+        AboutBox10->ClearRows();
+    for (const ChannelControls &ch : Channels) {
+        const QSignalBlocker quiet(ch.acIndex);
+        ch.acIndex->clear();
+    }
+    for (const AcTableEntry &entry : ParseAcTableStream(stream)) {
+        const QString name = DecodeDeviceText(entry.name);
+        for (const ChannelControls &ch : Channels) {
+            const QSignalBlocker quiet(ch.acIndex);
+            ch.acIndex->addItem(name);
+            ch.acIndex->setCurrentIndex(-1);
+        }
+        if (!entry.data.isEmpty() && AboutBox10)
+            AboutBox10->AppendRow(AcTableRowOf(entry));
+    }
+}
+
+void TfmScramblerPage::WriteAcTable()
+{
+    if (!Owner)
+        return;
+    const QList<AcTableRow> rows = AboutBox10 ? AboutBox10->Rows() : QList<AcTableRow>();
+    // Every row is checked before anything is cleared or sent.
+    const AcTableStreamBuild built = BuildAcTableStream(rows, kScramblerPageAcSendMax);
+    if (!built.ok()) {
+        ShowMessageBox(this, built.error, QStringLiteral("AC Table"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    for (const ChannelControls &ch : Channels) {
+        const QSignalBlocker quiet(ch.acIndex);
+        ch.acIndex->clear();
+        for (const QByteArray &name : built.names)
+            ch.acIndex->addItem(DecodeDeviceText(name));
+        ch.acIndex->setCurrentIndex(-1);
+    }
+    CUdpSocket socket;
+    if (socket.Open(ownerIp(), ownerPort()) < 0)
+        return;
+    for (const QByteArray &datagram : AcTableSetDatagrams(header(panels::kScramblerAcSet), built.stream, kScramblerPageAcChunk))
+        socket.Send({reinterpret_cast<const std::uint8_t *>(datagram.constData()), std::size_t(datagram.size())});
+    socket.Close();
+}
+
+void TfmScramblerPage::btnTableACClick()
+{
+    if (!AboutBox10)
+        return;
+    AboutBox10->btnConfirm->show();
+    AboutBox10->ShowModal();
+    if (AboutBox10->Confirmed())
+        WriteAcTable();
+}
+
+// ---- Program tree --------------------------------------------------------------------------------
+
+void TfmScramblerPage::BuildProgramTree()
+{
+    const QSignalBlocker quiet(PrgTree);
+    const QScopedValueRollback updating(m_updatingTree, true);
+    QTreeWidgetItem *rootItem = root();
+    qDeleteAll(rootItem->takeChildren());
+    m_programs.clear();
+    const int count = GetPrgCount ? std::max(0, GetPrgCount(ownerIp(), ownerPort(), int(m_cardNo), int(m_outCh))) : 0;
+    for (int p = 0; p < count; ++p) {
+        // A record the function leaves alone starts cleared.
+        std::array<std::uint8_t, panels::kOutputProgramRecordSize> record{};
+        if (GetPrgInfo)
+            GetPrgInfo(ownerIp(), ownerPort(), record, int(m_cardNo), int(m_outCh), p);
+        m_programs.push_back(panels::DecodeOutputProgramRecord(record));
+        const panels::OutputProgramRecord &program = m_programs.back();
+
+        auto *node = new QTreeWidgetItem(rootItem, QStringList{QStringLiteral("Prg Name: ") + program.name});
+        node->setData(0, kScramblerPagePositionRole, p);
+        const bool hasSlot = panels::ScramblerConfig::HasSlot(p);
+        if (hasSlot)
+            node->setCheckState(0, Qt::Unchecked);
+        else
+            node->setFlags(node->flags() & ~Qt::ItemIsUserCheckable);
+        if (p == 0) {
+            Edit45->setText(program.name);
+            rootItem->setExpanded(true);
+        }
+        for (const QString &detail : {QStringLiteral("Program Number:") + scramblerPageHex4(program.number),
+                                      QStringLiteral("PMT PID: 0x") + scramblerPageHex4(program.pmtPid),
+                                      QStringLiteral("PCR PID:0x") + scramblerPageHex4(program.pcrPid)}) {
+            auto *item = new QTreeWidgetItem(node, QStringList{detail});
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        }
+        for (const panels::OutputProgramStream &stream : program.streams) {
+            const QString caption = StreamTypeName(int(stream.type)) + QStringLiteral(": 0x")
+                                    + QString::number(stream.pid, 16).toUpper().rightJustified(2, u'0');
+            auto *component = new QTreeWidgetItem(node, QStringList{caption});
+            if (hasSlot)
+                component->setCheckState(0, Qt::Unchecked);
+            else
+                component->setFlags(component->flags() & ~Qt::ItemIsUserCheckable);
+        }
+    }
+    PrgTree->viewport()->update();
+}
+
+void TfmScramblerPage::checkMarksFromMasks()
+{
+    const QSignalBlocker quiet(PrgTree);
+    QTreeWidgetItem *rootItem = root();
+    for (int p = 0; p < rootItem->childCount() && panels::ScramblerConfig::HasSlot(p); ++p) {
+        QTreeWidgetItem *node = rootItem->child(p);
+        const std::uint32_t mask = m_config.mask(p);
+        bool all = true;
+        for (int k = 0; k < 32 && kScramblerPageFirstComponent + k < node->childCount(); ++k) {
+            const bool set = (mask >> k & 1u) != 0;
+            node->child(kScramblerPageFirstComponent + k)->setCheckState(0, set ? Qt::Checked : Qt::Unchecked);
+            all = all && set;
+        }
+        node->setCheckState(0, all ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TfmScramblerPage::masksFromCheckMarks(panels::ScramblerConfig &config) const
+{
+    QTreeWidgetItem *rootItem = root();
+    for (int p = 0; p < rootItem->childCount() && panels::ScramblerConfig::HasSlot(p); ++p) {
+        QTreeWidgetItem *node = rootItem->child(p);
+        std::uint32_t mask = 0;
+        for (int k = 0; k < 32 && kScramblerPageFirstComponent + k < node->childCount(); ++k) {
+            if (node->child(kScramblerPageFirstComponent + k)->checkState(0) == Qt::Checked)
+                mask |= 1u << k;
+        }
+        config.setMask(p, mask);
+    }
+}
+
+void TfmScramblerPage::PrgTreeItemChanged(QTreeWidgetItem *item)
+{
+    if (m_updatingTree || !item || !item->parent())
+        return;
+    const QScopedValueRollback updating(m_updatingTree, true);
+    const QSignalBlocker quiet(PrgTree);
+    if (item->parent() == root()) {
+        // The program's box: every component follows it.
+        for (int k = kScramblerPageFirstComponent; k < item->childCount(); ++k)
+            item->child(k)->setCheckState(0, item->checkState(0));
+    } else {
+        QTreeWidgetItem *program = item->parent();
+        bool any = false;
+        for (int k = kScramblerPageFirstComponent; k < program->childCount(); ++k)
+            any = any || program->child(k)->checkState(0) == Qt::Checked;
+        program->setCheckState(0, any ? Qt::Checked : Qt::Unchecked);
+    }
+    PrgTree->viewport()->update();
+}
+
+int TfmScramblerPage::CurrentProgramIndex() const
+{
+    const QTreeWidgetItem *item = PrgTree->currentItem();
+    if (!item)
+        return -1;
+    if (item == root())
+        return 0;
+    while (item->parent() && item->parent() != root())
+        item = item->parent();
+    return root()->indexOfChild(const_cast<QTreeWidgetItem *>(item));
+}
+
+void TfmScramblerPage::PrgTreeChange()
+{
+    const QTreeWidgetItem *item = PrgTree->currentItem();
+    for (int c = 0; c < panels::kScramblerChannels; ++c)
+        channelEnableClick(c);
+    if (!item || item->parent() != root())
+        return;
+    showProgramFields();
+    const int p = root()->indexOfChild(const_cast<QTreeWidgetItem *>(item));
+    if (p >= 0 && std::size_t(p) < m_programs.size())
+        Edit45->setText(m_programs[std::size_t(p)].name);
+    PrgTree->setFocus();
+}
+
+void TfmScramblerPage::showProgramFields()
+{
+    const int p = CurrentProgramIndex();
+    const bool hasSlot = panels::ScramblerConfig::HasSlot(p);
+    for (int c = 0; c < panels::kScramblerChannels; ++c) {
+        const ChannelControls &ch = Channels[std::size_t(c)];
+        const QSignalBlocker quietList(ch.acIndex);
+        if (hasSlot) {
+            const std::uint8_t index = m_config.acIndex(c, p);
+            ch.acIndex->setCurrentIndex(index == panels::kScramblerNoAcIndex || index >= ch.acIndex->count() ? -1 : index);
+            ch.ecmPid->setText(scramblerPageHex4(m_config.ecmPid(c, p)));
+            ch.ecmId->setText(scramblerPageHex4(m_config.ecmId(c, p)));
+        } else {
+            ch.acIndex->setCurrentIndex(-1);
+            ch.ecmPid->clear();
+            ch.ecmId->clear();
+        }
+        channelEnableClick(c);
+    }
+}
+
+// ---- Per-program fields --------------------------------------------------------------------------
+
+void TfmScramblerPage::channelEnableClick(int channel)
+{
+    const ChannelControls &ch = Channels[std::size_t(channel)];
+    // Positions past the block's 32 have no per-program entries.
+    const bool on = ch.enable->isChecked() && CurrentProgramIndex() < panels::kScramblerProgramSlots;
+    ch.acIndex->setEnabled(on);
+    ch.ecmPid->setEnabled(on);
+    ch.ecmId->setEnabled(on);
+}
+
+void TfmScramblerPage::acIndexChange(int channel)
+{
+    const int p = CurrentProgramIndex();
+    if (!panels::ScramblerConfig::HasSlot(p))
+        return;
+    const int index = Channels[std::size_t(channel)].acIndex->currentIndex();
+    m_config.setAcIndex(channel, p, index < 0 || index > 254 ? panels::kScramblerNoAcIndex : std::uint8_t(index));
+}
+
+void TfmScramblerPage::ecmIdExit(int channel)
+{
+    const int p = CurrentProgramIndex();
+    if (!panels::ScramblerConfig::HasSlot(p))
+        return;
+    const QString text = Channels[std::size_t(channel)].ecmId->text();
+    GuardConversion(
+        [&] {
+            if (text.trimmed().isEmpty())
+                throw ConversionError::notNumber(text);
+            const int value = HexTextToInt(text);
+            if (value < 0 || value > 0xFFFF)
+                throw ConversionError(QStringLiteral("'%1' is out of range (0 to FFFF)").arg(text));
+            m_config.setEcmId(channel, p, std::uint16_t(value));
+        },
+        this);
+}
+
+void TfmScramblerPage::ecmPidExit(int channel)
+{
+    const int p = CurrentProgramIndex();
+    applyExit(Channels[std::size_t(channel)].ecmPid, [this, channel, p](const QString &text) {
+        panels::ScramblerExit result = panels::ScramblerEcmPidExit(channel, text);
+        if (result.value && panels::ScramblerConfig::HasSlot(p))
+            m_config.setEcmPid(channel, p, *result.value);
+        return result;
+    });
+}
+
+// ---- Colours, view reset and link status -----------------------------------------------------------
+
+void TfmScramblerPage::pgcChange()
+{
+    const int selected = pgc->currentIndex();
+    for (int c = 0; c < panels::kScramblerChannels; ++c) {
+        const ChannelControls &ch = Channels[std::size_t(c)];
+        const QColor colour = palette().color(c == selected ? QPalette::Base : QPalette::Button);
+        for (QWidget *w : std::initializer_list<QWidget *>{ch.acIndex, ch.ecmPid, ch.ecmId}) {
+            QPalette shade = w->palette();
+            shade.setColor(QPalette::Base, colour);
+            w->setPalette(shade);
+        }
+    }
+}
+
+QString TfmScramblerPage::rootPrefix() const
+{
+    return m_profile.inputRootCaption ? Text(TextId::Input).trimmed() : QStringLiteral("ASI IN");
+}
+
+bool TfmScramblerPage::rootCaptionRefreshes() const
+{
+    if (root()->isHidden())
+        return false;
+    if (m_profile.rootRefresh == panels::ScramblerRootRefresh::WhileNotScrolledAbove)
+        return PrgTree->verticalScrollBar()->value() == 0;
+    return true;
+}
+
+void TfmScramblerPage::setLamps(int channel, bool ecmgUp, bool emmgUp)
+{
+    shpEcmg1->setBrushColor(ecmgUp ? kScramblerPageLampUp : kScramblerPageLampDown);
+    shpEmmg1->setBrushColor(emmgUp ? kScramblerPageLampUp : kScramblerPageLampDown);
+    if (channel >= 0) {
+        Label155->setText(QStringLiteral("ECMG%1").arg(channel + 1));
+        Label258->setText(QStringLiteral("EMMG%1").arg(channel + 1));
+    }
+}
+
+void TfmScramblerPage::ResetView(bool full)
+{
+    setLamps(-1, false, false);
+    if (!full)
+        return;
+    QTreeWidgetItem *rootItem = root();
+    rootItem->setData(0, Qt::CheckStateRole, QVariant());
+    rootItem->setFlags(rootItem->flags() & ~Qt::ItemIsUserCheckable);
+    rootItem->setText(0, rootPrefix() + QStringLiteral(" (0 Mbps)"));
+}
+
+void TfmScramblerPage::PollLinkStatus()
+{
+    if (!Owner)
+        return;
+    const auto request = header(panels::kScramblerLinkStatus);
+    std::vector<std::uint8_t> reply(1024);
+    int received = -1;
+    CUdpSocket socket;
+    if (socket.Open(ownerIp(), ownerPort()) >= 0) {
+        socket.SetRecvTimeout(kScramblerPageLinkTimeoutMs);
+        socket.Send(request);
+        received = socket.Recv(reply);
+        socket.Close();
+    }
+    const std::optional<panels::ScramblerLinkStatus> status =
+        received < 0 ? std::nullopt
+                     : panels::DecodeScramblerLinkStatus(QByteArrayView(reinterpret_cast<const char *>(reply.data()), received),
+                                                 order());
+    if (!status) {
+        setLamps(-1, false, false);
+        return;
+    }
+    if (rootCaptionRefreshes())
+        root()->setText(0, rootPrefix() + QStringLiteral(" (") + panels::ScramblerRateText(status->inputRateKbps)
+                               + QStringLiteral(" Mbps)"));
+    const int c = std::clamp(pgc->currentIndex(), 0, panels::kScramblerChannels - 1);
+    setLamps(c, status->ecmg[std::size_t(c)], status->emmg[std::size_t(c)]);
+}
+
+} // namespace orvik
