@@ -4,6 +4,7 @@
 #include "panels/d13/tfm_dvb_t_china.h"
 #include "panels/d14/tfm_sfn_adapter_frame.h"
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
+#include "panels/d66/d66_encoder_panel.h"
 #include "panels/d75/tfm_d75.h"
 #include "panels/tfm_pending_panel.h"
 #include "toolbox/texts/device_types.h"
@@ -46,7 +47,7 @@ constexpr std::array kRows{
         &CreateTfmAtsc_t_modulatorFrame},
     Row{"RegisterTfmSDI_Encoder", 0x62, "TfmSDI_Encoder", "Transcoder", kAtStartUp, {}},
     Row{"RegisterTfmD64Allocator", 0x65, "TfmD64Allocator", "new ASI distributor", kOnFirstSelection, {}},
-    Row{"RegisterTfmD66Encoder", 0x66, "TfmD66Encoder", "H.264 Encoder 4In1", kAtStartUp, {}},
+    Row{"RegisterTfmD66Encoder", 0x66, "TfmD66Encoder", "H.264 Encoder 4In1", kAtStartUp, {}, &CreateTfmD66Encoder},
     Row{"RegisterTfmD67", 0x67, "TfmD67", "IP GateWay Rx", kAtStartUp, {}},
     Row{"RegisterTfmD68", 0x68, "TfmD68", "DTMB_T", kAtStartUp, {}},
     Row{"RegisterTfmD69", 0x69, "TfmD69", "IP GateWay Mux", kAtStartUp, {}},

@@ -4,7 +4,9 @@
 #include "panels/core/d13_blocks.h"
 #include "panels/core/d14_blocks.h"
 #include "panels/core/d63_blocks.h"
+#include "panels/core/d66_blocks.h"
 #include "panels/core/d75_blocks.h"
+#include "panels/core/encoder_channel_record.h"
 
 namespace orvik::panels {
 
@@ -17,6 +19,10 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kSfnStatusLayout,
         &kD63Layout,
         &kD75Layout,
+        &kD66ParamLayout,
+        &kD66ChannelSdLayout,
+        &kD66ChannelHdLayout,
+        &kD87ChannelLayout,
     };
     return kAll;
 }

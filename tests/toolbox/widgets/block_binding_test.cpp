@@ -3,6 +3,7 @@
 #include "support/fake_device.h"
 #include "support/kit_sample_blocks.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -250,6 +251,39 @@ TEST(KitBinding, APollOutlivedByItsBindingIsDropped)
 
 } // namespace
 
+
+// A level bar serves a whole-number row: Show moves it (clamped to the bar's own limits) without
+// its change signal, Collect takes its position, a signed byte keeps its sign.
+TEST(KitBinder, ALevelBarShowsAndCollectsAWholeRow)
+{
+    static constexpr TFieldRow kBarRows[] = {
+        WholeRow("scbGain", 0, 1),
+        WholeRow("scbHue", 1, 1).Signed(),
+    };
+    static const TBlockLayout kBarLayout{"level bars", 2, kBarRows, SetStart::LastRead};
+    QWidget form;
+    auto *gain = new TExtrScrollBar(&form);
+    gain->setObjectName(QStringLiteral("scbGain"));
+    gain->SetMin(0);
+    gain->SetMax(16);
+    auto *hue = new TExtrScrollBar(&form);
+    hue->setObjectName(QStringLiteral("scbHue"));
+    hue->SetMin(-128);
+    hue->SetMax(127);
+    TBlockBinder binder(&form, kBarLayout);
+    ASSERT_EQ(binder.Bind(), QStringList());
+    QSignalSpy changed(gain, &TExtrScrollBar::changed);
+
+    binder.Show(QByteArray::fromHex("05f0"));
+    EXPECT_EQ(gain->GetPosition(), 5);
+    EXPECT_EQ(hue->GetPosition(), -16);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(binder.Collect(QByteArray(2, 0)), QByteArray::fromHex("05f0"));
+
+    binder.Show(QByteArray::fromHex("1f80")); // 31 past the bar's 16
+    EXPECT_EQ(gain->GetPosition(), 16);
+    EXPECT_EQ(binder.Collect(QByteArray(2, 0)), QByteArray::fromHex("1080"));
+}
 
 } // namespace orvik::test
 
