@@ -6,6 +6,7 @@
 #include "panels/core/d63_blocks.h"
 #include "panels/core/d66_blocks.h"
 #include "panels/core/d75_blocks.h"
+#include "panels/core/d87_blocks.h"
 #include "panels/core/encoder_channel_record.h"
 
 namespace orvik::panels {
@@ -23,6 +24,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD66ChannelSdLayout,
         &kD66ChannelHdLayout,
         &kD87ChannelLayout,
+        &kD87ParamLayout,
     };
     return kAll;
 }
