@@ -1,4 +1,5 @@
 #include "editors/frames/tfm_monitor1_out.h"
+#include "panels/base/dev_mange.h"
 #include "panels/base/t_main_interface.h"
 #include "panels/d66/d66_encoder_channel_frame.h"
 #include "panels/d66/d66_encoder_panel.h"
@@ -208,6 +209,33 @@ TEST_F(D66Panel, GetReadsInOrderAndSetSendsEveryBlockBackByteForByte)
         EXPECT_TRUE(SameBytes(sent[3], D66Cmd(0x02) + block));
         EXPECT_TRUE(reports.rows.isEmpty());
     }
+}
+
+// Selecting an online node reads the status and variant words, then Get; all to the bound port.
+TEST_F(D66Panel, ActivatingAnOnlineNodeReadsTheDevice)
+{
+    ScriptGet(D66Block(false));
+    device.reply(QByteArray("G\x0F", 2), D66Status(0x2001));
+    panel->SetActive(true); // not online: nothing is read
+    panel->SetActive(false);
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    GetDevMange()->Add(device.ip(), 0x66);
+    panel->SetActive(true);
+    panel->SetActive(false);
+    GetDevMange()->Clear();
+    const std::vector<QByteArray> sent = device.requests();
+    const QByteArray status("G\x0F", 2);
+    const std::vector<QByteArray> expected{status, status, D66Cmd(0x08), D66Cmd(0x01), D66Cmd(0x60), D66Cmd(0x62)};
+    ASSERT_EQ(sent.size(), expected.size());
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        EXPECT_TRUE(SameBytes(sent[i], expected[i])) << i;
+    EXPECT_EQ(frame(0)->rgResolution->count(), 14);
+    EXPECT_EQ(frame(0)->edtprogram_name->text(), QStringLiteral("Name1"));
+
+    device.clearRequests();
+    panel->FactorySetting();
+    EXPECT_TRUE(SameBytes(device.requests().at(1), D66Cmd(0x01)));
 }
 
 // What the panel changes on the way, or writes for an empty choice.

@@ -1,3 +1,4 @@
+#include "panels/base/dev_mange.h"
 #include "panels/base/t_main_interface.h"
 #include "panels/d87/d87_encoder_channel_frame.h"
 #include "panels/d87/d87_encoder_panel.h"
@@ -155,6 +156,21 @@ TEST_F(D87Panel, GetReadsInOrderAndSetSendsEveryBlockBackByteForByte)
     EXPECT_TRUE(SameBytes(sent[0], D87Cmd(0x61) + kD87Profiles));
     EXPECT_TRUE(SameBytes(sent[1], D87Cmd(0x09) + QByteArray(1, char(9))));
     EXPECT_TRUE(SameBytes(sent[2], D87Cmd(0x02) + block));
+}
+
+TEST_F(D87Panel, ActivatingAnOnlineNodeReadsTheDevice)
+{
+    GetDevMange()->Add(device.ip(), 0x87);
+    device.reply(D87Cmd(0x08), D87Cmd(0x08) + QByteArray(1, char(9)));
+    device.echoWith(D87Cmd(0x01), D87Block());
+    device.echoWith(D87Cmd(0x60), kD87Profiles);
+    panel->SetActive(true);
+    panel->SetActive(false);
+    GetDevMange()->Clear();
+    const std::vector<QByteArray> sent = device.requests();
+    ASSERT_EQ(sent.size(), 3u); // no status or variant query
+    EXPECT_TRUE(SameBytes(sent[1], D87Cmd(0x01)));
+    EXPECT_EQ(panel->channelFrame(3)->edtprogram_name->text(), QStringLiteral("Ch4x"));
 }
 
 // The 0x87 layout's audio format is 16 bits wide: values no item has select "MPEG2", an empty

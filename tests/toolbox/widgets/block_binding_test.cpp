@@ -285,6 +285,29 @@ TEST(KitBinder, ALevelBarShowsAndCollectsAWholeRow)
     EXPECT_EQ(binder.Collect(QByteArray(2, 0)), QByteArray::fromHex("1080"));
 }
 
+// Find takes the controls over without refilling them: a second profile of a layout shows and
+// collects through lists another binder filled.
+TEST(KitBinder, FindTakesControlsOverAsTheyAre)
+{
+    static constexpr TTextValue kNarrow[] = {{"576I", 2}, {"480I", 3}};
+    static constexpr TTextValue kWide[] = {{"1080P", 0}, {"576I", 2}, {"480I", 3}};
+    static constexpr TFieldRow kNarrowRows[] = {ChoiceRow("cbMode", 0, 1, kNarrow)};
+    static constexpr TFieldRow kWideRows[] = {ChoiceRow("cbMode", 0, 1, kWide)};
+    static const TBlockLayout kNarrowLayout{"narrow", 1, kNarrowRows, SetStart::LastRead};
+    static const TBlockLayout kWideLayout{"wide", 1, kWideRows, SetStart::LastRead};
+    QWidget form;
+    auto *combo = new QComboBox(&form);
+    combo->setObjectName(QStringLiteral("cbMode"));
+    TBlockBinder narrow(&form, kNarrowLayout);
+    narrow.Bind();
+    combo->setCurrentIndex(1);
+    TBlockBinder wide(&form, kWideLayout);
+    EXPECT_EQ(wide.Find(), QStringList());
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(wide.Collect(QByteArray(1, 0)), QByteArray(1, 3));
+}
+
 } // namespace orvik::test
 
 ORVIK_BLOCK_FORM_CONFORMANCE(Kit, orvik::test::kKitSampleBlocks)
