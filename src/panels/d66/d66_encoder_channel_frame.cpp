@@ -15,7 +15,12 @@
 
 namespace orvik {
 
-using namespace panels;
+using panels::D66OutputResolutions;
+using panels::EncoderProfileLevel;
+using panels::kD66ChannelHdLayout;
+using panels::kD66ChannelSdLayout;
+using panels::kD66VariantHd;
+using panels::kD66VariantSd;
 
 namespace {
 

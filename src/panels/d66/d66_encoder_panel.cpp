@@ -18,7 +18,17 @@
 
 namespace orvik {
 
-using namespace panels;
+using panels::D66Requests;
+using panels::EncoderProfileBlock;
+using panels::EncoderProfileLevel;
+using panels::GetEncoderServiceIp;
+using panels::SetEncoderServiceIp;
+using panels::kD66DeviceType;
+using panels::kD66NoMuxWord6;
+using panels::kD66NoMuxWord7;
+using panels::kD66OutResolutionAt;
+using panels::kD66ParamLayout;
+using panels::kEncoderRecordSize;
 
 namespace {
 

@@ -11,7 +11,8 @@
 
 namespace orvik {
 
-using namespace panels;
+using panels::EncoderProfileLevel;
+using panels::kD87ChannelLayout;
 
 TfmD87Ch::TfmD87Ch(QWidget *parent)
     : TEncoderChannelFrame(kD87ChannelLayout, Shape{false, false}, parent)

@@ -13,7 +13,12 @@
 
 namespace orvik {
 
-using namespace panels;
+using panels::D87Requests;
+using panels::EncoderProfileBlock;
+using panels::EncoderProfileLevel;
+using panels::kD87DeviceType;
+using panels::kD87ParamLayout;
+using panels::kEncoderRecordSize;
 
 TfmD87::TfmD87(QWidget *owner)
     : TFourChannelEncoderPanel(kD87DeviceType, kD87ParamLayout, D87Requests(),

@@ -16,7 +16,15 @@
 
 namespace orvik {
 
-using namespace panels;
+using panels::EncoderLevels;
+using panels::EncoderPidCheck;
+using panels::EncoderProfileLevel;
+using panels::EncoderProfiles;
+using panels::EncoderRecordName;
+using panels::SetEncoderRecordName;
+using panels::kEncoderProgramNameAt;
+using panels::kEncoderProviderNameAt;
+using panels::kEncoderRecordSize;
 
 namespace {
 

@@ -28,7 +28,16 @@
 
 namespace orvik {
 
-using namespace panels;
+using panels::EncoderMonitorSample;
+using panels::EncoderProfileBlock;
+using panels::EncoderTableTimeoutMs;
+using panels::GetEncoderMonitorSample;
+using panels::GetEncoderProfileBlock;
+using panels::GetEncoderTtl;
+using panels::SetEncoderProfileBlock;
+using panels::SetEncoderTtl;
+using panels::kEncoderMulChannels;
+using panels::kEncoderMulProgramsPerChannel;
 
 namespace {
 

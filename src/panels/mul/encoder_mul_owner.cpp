@@ -8,7 +8,20 @@
 
 namespace orvik {
 
-using namespace panels;
+using panels::EncoderExchange;
+using panels::EncoderMulInputTableRequest;
+using panels::EncoderMulNotifyRequest;
+using panels::EncoderMulOnOffReadRequest;
+using panels::EncoderMulOnOffTable;
+using panels::EncoderMulOnOffWriteRequest;
+using panels::EncoderMulOutputTableRequest;
+using panels::EncoderMulRecordRequest;
+using panels::EncoderReplyAnswers;
+using panels::kEncoderMulNotifyTimeoutMs;
+using panels::kEncoderMulOnOffReadTimeoutMs;
+using panels::kEncoderMulOnOffReplyCapacity;
+using panels::kEncoderMulOnOffWriteTimeoutMs;
+using panels::kEncoderMulRecordTimeoutMs;
 
 int EncoderMulOwner::NotifyChannelChanged(std::uint8_t ch)
 {

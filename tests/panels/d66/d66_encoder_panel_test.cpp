@@ -546,6 +546,19 @@ TEST_F(D66MulPage, AFailedOnOffReadWritesNothingAndLeavesOneReportRow)
     }
 }
 
+// The table write and the channel notice wait for an answer; one that does not come is reported.
+TEST_F(D66MulPage, UnansweredSelectionWritesAreReported)
+{
+    panel->tvInputProgram->setCurrentItem(inputChannel(2));
+    QTest::mouseClick(panel->btnRefreshInput, Qt::LeftButton);
+    device.reply(D66Cmd(0x51), QByteArray::fromHex("476651020000000000") + QByteArray(160, '\0'));
+    device.reply(D66Cmd(0x52), D66Cmd(0x53));
+    device.reply(D66Cmd(0x58) + char(2) + char(1), D66Cmd(0x59));
+    panel->tvInputProgram->setCurrentItem(inputChannel(2)->child(0));
+    QTest::mouseClick(panel->btnSelectPrg, Qt::LeftButton);
+    EXPECT_EQ(reports.rows.size(), 2);
+}
+
 TEST_F(D66MulPage, ModifySendsTheRecordThenRefreshesAndReads)
 {
     QTest::mouseClick(panel->btnRefreshOut, Qt::LeftButton);
