@@ -85,20 +85,30 @@ void TfmD66Encoder::SetActive(bool active)
 
 void TfmD66Encoder::PollStatus()
 {
-    ApplyHardwareVariant();
-    MonitorSample();
+    StartPoll(true);
+}
+
+void TfmD66Encoder::ApplyPoll(const PollResult &result)
+{
+    if (result.withStatus)
+        ApplyStatusWords(result.status, result.variant);
+    TFourChannelEncoderPanel::ApplyPoll(result);
 }
 
 void TfmD66Encoder::ApplyHardwareVariant()
 {
     TDevStatusReply status;
     QueryDeviceStatus(GetDeviceIp(), GetDevicePort(), status);
+    ApplyStatusWords(status, QueryHardwareVariant(GetDeviceIp(), GetDevicePort()));
+}
+
+void TfmD66Encoder::ApplyStatusWords(const TDevStatusReply &status, unsigned variant)
+{
     const bool noMux = status.word12 == kD66NoMuxWord6 && status.word14 == kD66NoMuxWord7;
     if (pgc->isTabVisible(pgc->indexOf(tabMul)) == noMux)
         pgc->setTabVisible(pgc->indexOf(tabMul), !noMux);
     lblOutput_stream->setVisible(!noMux);
     pnlOutput_stream->setVisible(!noMux);
-    const unsigned variant = QueryHardwareVariant(GetDeviceIp(), GetDevicePort());
     for (int k = 0; k < 4; ++k)
         channelFrame(k)->SetHardwareVariant(variant);
 }

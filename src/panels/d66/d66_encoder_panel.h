@@ -22,6 +22,8 @@ public:
 
     // Status words 6/7 and the variant word, queried from the device.
     void ApplyHardwareVariant();
+    // What the two words switch: the multiplexer tab, the output bit-rate control, the frames.
+    void ApplyStatusWords(const TDevStatusReply &status, unsigned variant);
 
     TfmD66EncoderCh *channelFrame(int index) const;
     const QByteArray &serviceIpBlock() const { return m_serviceIp; }
@@ -37,6 +39,7 @@ protected:
     void CollectOwn() override;
     void SendOwn() override;
     void btnModifPrgClick() override;
+    void ApplyPoll(const PollResult &result) override;
 
 private:
     QByteArray m_serviceIp = QByteArray(20, '\0'); // as last read; bytes 0-3 from the edit on Set

@@ -54,7 +54,7 @@ void TfmD87::SetActive(bool active)
 
 void TfmD87::PollStatus()
 {
-    MonitorSample();
+    StartPoll(false);
 }
 
 void TfmD87::ShowChannels(const QByteArray &block, const std::optional<EncoderProfileBlock> &profiles)

@@ -14,6 +14,9 @@
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtCore/QThreadPool>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QGridLayout>
@@ -275,12 +278,46 @@ void TFourChannelEncoderPanel::MulReport(const QString &message)
         FMainInterface->AppendReport(kEnc4ReportImage, GetDeviceIp(), FDevType, 0, message);
 }
 
-void TFourChannelEncoderPanel::MonitorSample()
+void TFourChannelEncoderPanel::StartPoll(bool withStatus)
 {
-    if (pgc->currentWidget() != tabMonitor)
+    if (*m_pollBusy)
         return;
-    const EncoderMonitorSample sample = GetEncoderMonitorSample(GetDeviceIp(), GetDevicePort(), m_type);
-    MonitorAddSample(fmMonitor, sample.programCount, sample.rateKbps);
+    *m_pollBusy = true;
+    // Everything the worker needs is copied here; it touches nothing of the panel.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    const std::uint8_t type = m_type;
+    const bool withMonitor = pgc->currentWidget() == tabMonitor;
+    QPointer<TFourChannelEncoderPanel> self(this);
+    std::shared_ptr<bool> busy = m_pollBusy;
+    QThreadPool::globalInstance()->start([ip, port, type, withStatus, withMonitor, self, busy] {
+        PollResult result;
+        result.withStatus = withStatus;
+        result.withMonitor = withMonitor;
+        if (withStatus) {
+            QueryDeviceStatus(ip, port, result.status);
+            result.variant = QueryHardwareVariant(ip, port);
+        }
+        if (withMonitor)
+            result.sample = GetEncoderMonitorSample(ip, port, type);
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, busy, result] {
+                *busy = false;
+                if (self)
+                    self->ApplyPoll(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TFourChannelEncoderPanel::ApplyPoll(const PollResult &result)
+{
+    if (result.withMonitor)
+        MonitorAddSample(fmMonitor, result.sample.programCount, result.sample.rateKbps);
 }
 
 bool TFourChannelEncoderPanel::timeoutTyped()

@@ -7,8 +7,12 @@
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/block_layout.h"
 
+#include "panels/core/d66_blocks.h"
+#include "toolbox/transport/device_identity.h"
+
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -53,6 +57,8 @@ public:
     void FactorySetting() override;
 
     TBlockBinding *params() const { return m_params; }
+    // A status poll is running on a worker thread (its result not applied yet).
+    bool pollBusy() const { return *m_pollBusy; }
     MulHelper &mulHelper() { return m_mul; }
     std::uint8_t ttl() const { return m_ttl; }
 
@@ -102,8 +108,21 @@ protected:
     // Collects the type's own values (raises ConversionError); the matching sends follow.
     virtual void CollectOwn() {}
     virtual void SendOwn() {}
-    // The monitor sample while the monitor page shows.
-    void MonitorSample();
+    // What one status poll found; read on a worker thread, applied on the GUI thread.
+    struct PollResult
+    {
+        bool withStatus = false;
+        TDevStatusReply status;
+        unsigned variant = 0;
+        bool withMonitor = false;
+        panels::EncoderMonitorSample sample;
+    };
+    // Starts a status poll off the GUI thread (the status and variant words when asked, the monitor
+    // sample while the monitor page shows); a poll asked for while one runs is skipped. The window
+    // never waits for the device.
+    void StartPoll(bool withStatus);
+    // Applies a poll's result; the base adds the monitor sample.
+    virtual void ApplyPoll(const PollResult &result);
     // One report row for a write the device did not answer.
     void ReportUnanswered(const QString &what);
 
@@ -134,6 +153,7 @@ private:
     std::uint8_t m_ttl = 0;
     bool m_built = false;
     QVBoxLayout *m_commonColumn = nullptr;
+    std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
 };
 
 } // namespace orvik

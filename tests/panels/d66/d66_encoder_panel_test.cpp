@@ -157,6 +157,13 @@ protected:
         device.clearScript();
         return device.requests();
     }
+    // A status poll runs off the GUI thread: waits until its result was applied.
+    void Poll()
+    {
+        panel->PollStatus();
+        ASSERT_TRUE(panel->pollBusy());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !panel->pollBusy(); }, 5000));
+    }
     void SetVariant(unsigned variant)
     {
         device.reply(QByteArray("G\x0F", 2), D66Status(variant));
@@ -392,12 +399,12 @@ TEST_F(D66Panel, StatusAndVariantWordsSwitchThePagesOncePerChange)
     };
     for (const Case &c : {Case{0x20, 0x81, false}, Case{0x20, 0x80, true}, Case{0x20, 0x81, false}}) {
         device.reply(QByteArray("G\x0F", 2), D66Status(1, c.word12, c.word14));
-        panel->PollStatus();
+        Poll();
         device.clearScript();
         EXPECT_EQ(panel->pgc->isTabVisible(mul), c.shown);
         EXPECT_EQ(panel->pnlOutput_stream->isVisibleTo(panel.get()), c.shown);
     }
-    panel->PollStatus(); // no reply: shown
+    Poll(); // no reply: shown
     EXPECT_TRUE(panel->pgc->isTabVisible(mul));
 
     SetVariant(1);
@@ -439,13 +446,13 @@ TEST_F(D66Panel, InputModeRulesAndTheMonitorSample)
     EXPECT_EQ(frame(0)->rgVideoFieldMode->itemText(frame(0)->rgVideoFieldMode->itemIndex()), QStringLiteral("AUTO"));
 
     // The monitor query runs only while the monitor page shows.
-    panel->PollStatus();
+    Poll();
     for (const QByteArray &request : device.requests())
         EXPECT_FALSE(request.startsWith(D66Cmd(0x03)));
     panel->pgc->setCurrentWidget(panel->tabMonitor);
     device.reply(D66Cmd(0x03), D66Cmd(0x03) + QByteArray::fromHex("0501f4"));
     device.clearRequests();
-    panel->PollStatus();
+    Poll();
     EXPECT_TRUE(SameBytes(device.lastRequest(), D66Cmd(0x03)));
     EXPECT_EQ(panel->fmMonitor->plottedPoints().back().y(), 0.752); // (1 x 256 + 244) x 188 / 125 kbit/s
     EXPECT_TRUE(panel->fmMonitor->edtCurPrgCount->text().contains(QStringLiteral("5")));

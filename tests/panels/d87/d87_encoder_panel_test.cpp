@@ -1,3 +1,4 @@
+#include "editors/frames/tfm_monitor1_out.h"
 #include "panels/base/dev_mange.h"
 #include "panels/base/t_main_interface.h"
 #include "panels/d87/d87_encoder_channel_frame.h"
@@ -214,6 +215,25 @@ TEST_F(D87Panel, AFailedReadChangesNothingAndABadFieldSendsNothing)
     panel->channelFrame(3)->edtPCRPID->setText(QStringLiteral("FFFF"));
     EXPECT_TRUE(Set().empty());
     EXPECT_EQ(boxes.count(), 1);
+}
+
+// The monitor poll runs off the GUI thread: the window does not wait for a slow device, and a
+// poll asked for while one runs is skipped.
+TEST_F(D87Panel, TheMonitorPollNeverWaitsOnTheGuiThread)
+{
+    panel->PollStatus(); // the monitor page is not shown: nothing is asked
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !panel->pollBusy(); }, 5000));
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    panel->pgc->setCurrentWidget(panel->tabMonitor);
+    device.replyLate(D87Cmd(0x03), D87Cmd(0x03) + QByteArray::fromHex("020010"), 300);
+    panel->PollStatus();
+    EXPECT_TRUE(panel->pollBusy());
+    panel->PollStatus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !panel->pollBusy(); }, 5000));
+    EXPECT_EQ(device.requestCount(), 1u);
+    ASSERT_EQ(panel->fmMonitor->plottedPoints().size(), 1);
+    EXPECT_EQ(panel->fmMonitor->plottedPoints().back().y(), 0.024); // 16 x 188 / 125 = 24 kbit/s
 }
 
 // The multiplexer page speaks the same commands with the type byte 0x87.
