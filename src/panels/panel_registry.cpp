@@ -8,7 +8,9 @@
 #include "panels/d51/d51_cofdm_modulator_panel.h"
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
 #include "panels/d65/d65_asi_distributor_panel.h"
+#include "panels/d66/d66_encoder_panel.h"
 #include "panels/d75/tfm_d75.h"
+#include "panels/d87/d87_encoder_panel.h"
 #include "panels/tfm_pending_panel.h"
 #include "toolbox/texts/device_types.h"
 
@@ -51,7 +53,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmSDI_Encoder", 0x62, "TfmSDI_Encoder", "Transcoder", kAtStartUp, {}},
     Row{"RegisterTfmD64Allocator", 0x65, "TfmD64Allocator", "new ASI distributor", kOnFirstSelection, {},
         &CreateTfmD64Allocator},
-    Row{"RegisterTfmD66Encoder", 0x66, "TfmD66Encoder", "H.264 Encoder 4In1", kAtStartUp, {}},
+    Row{"RegisterTfmD66Encoder", 0x66, "TfmD66Encoder", "H.264 Encoder 4In1", kAtStartUp, {}, &CreateTfmD66Encoder},
     Row{"RegisterTfmD67", 0x67, "TfmD67", "IP GateWay Rx", kAtStartUp, {}},
     Row{"RegisterTfmD68", 0x68, "TfmD68", "DTMB_T", kAtStartUp, {}},
     Row{"RegisterTfmD69", 0x69, "TfmD69", "IP GateWay Mux", kAtStartUp, {}},
@@ -68,7 +70,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD86", 0x86, "TfmD86", "IPQAM", kAtStartUp, {}},
     Row{"RegisterTfmD83", 0x83, "TfmD83", "ISDB", kAtStartUp, {}},
     Row{"RegisterTfmD78", 0x78, "TfmD78", "\xe9\xab\x98\xe6\xb8\x85H264\xe8\xa7\xa3\xe7\xa0\x81\xe5\x99\xa8", kAtStartUp, {}},
-    Row{"RegisterTfmD87", 0x87, "TfmD87", "OV-E87", kAtStartUp, {}},
+    Row{"RegisterTfmD87", 0x87, "TfmD87", "OV-E87", kAtStartUp, {}, &CreateTfmD87},
     Row{"RegisterTfmD88", 0x88, "TfmD88", "4IN1 QAM Modulator", kAtStartUp, {}},
     Row{"RegisterTfmD89", 0x89, "TfmD89", "ISDB_Mux", kOnFirstSelection, {}},
     Row{"RegisterTfmD90", 0x90, "TfmD90", "OV-8090 IPQAM NEW", kAtStartUp, {}},

@@ -75,6 +75,22 @@ TEST(PanelRegistryTest, DisplayNamesThatTheTablesFix)
     EXPECT_EQ(g_DevInfos.FindByType(0x4A)->displayName, g_DevInfos.FindByType(0x91)->displayName);
     EXPECT_EQ(g_DevInfos.FindByType(0x4F)->displayName, g_DevInfos.FindByType(0x91)->displayName);
     EXPECT_EQ(g_DevInfos.FindByType(0x99), nullptr);  // the 4-in-1 SD encoder registers 0x9A
+    EXPECT_EQ(g_DevInfos.FindByType(0x66)->displayName, QStringLiteral("H.264 Encoder 4In1"));
+    EXPECT_EQ(g_DevInfos.FindByType(0x87)->displayName, QStringLiteral("OV-E87"));
+}
+
+// The four-channel H.264 encoders are built panels, made at start-up.
+TEST(PanelRegistryTest, TheFourChannelEncodersAreBuilt)
+{
+    RegisterPanelsOnce();
+    for (int type : {0x66, 0x87}) {
+        SCOPED_TRACE(type);
+        const TDevInfo *info = g_DevInfos.FindByType(type);
+        ASSERT_NE(info, nullptr);
+        EXPECT_FALSE(info->lazy);
+        std::unique_ptr<TfmDev> panel(info->factory(nullptr));
+        EXPECT_EQ(dynamic_cast<TfmPendingPanel *>(panel.get()), nullptr);
+    }
 }
 
 TEST(PanelRegistryTest, SubtypesAreDeclaredWithTheirRegistration)

@@ -1,5 +1,6 @@
 #include "editors/frames/tfm_monitor1_out.h"
 
+#include "editors/frames/sliding_chart.h"
 #include "toolbox/texts/language.h"
 
 #include <QtCharts/QChart>
@@ -28,26 +29,17 @@ TfmMonitor1Out::TfmMonitor1Out(QWidget *parent)
     edtCurStream->setObjectName(QStringLiteral("edtCurStream"));
     edtMaxStream->setObjectName(QStringLiteral("edtMaxStream"));
 
-    auto *chart = new QChart;
-    chart->legend()->hide();
-    Series1 = new QLineSeries(chart);
+    Chart1 = new TSlidingChart(1, kPointCount, this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setRenderHint(QPainter::Antialiasing, false);
+    Series1 = Chart1->series(0);
     Series1->setObjectName(QStringLiteral("Series1"));
     QPen pen(Qt::red);
     pen.setWidth(2);
     Series1->setPen(pen);
-    chart->addSeries(Series1);
-    m_timeAxis = new QValueAxis(chart);
-    m_timeAxis->setTitleText(QStringLiteral("Seconds"));
-    m_timeAxis->setLabelFormat(QStringLiteral("%d"));
-    m_rateAxis = new QValueAxis(chart);
-    m_rateAxis->setTitleText(QStringLiteral("Mbps"));
-    chart->addAxis(m_timeAxis, Qt::AlignBottom);
-    chart->addAxis(m_rateAxis, Qt::AlignLeft);
-    Series1->attachAxis(m_timeAxis);
-    Series1->attachAxis(m_rateAxis);
-    Chart1 = new QChartView(chart, this);
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->setRenderHint(QPainter::Antialiasing, false);
+    Chart1->timeAxis()->setTitleText(QStringLiteral("Seconds"));
+    Chart1->timeAxis()->setLabelFormat(QStringLiteral("%d"));
+    Chart1->valueAxis()->setTitleText(QStringLiteral("Mbps"));
     layout->addWidget(Chart1, 1);
     Reset();
 }
@@ -62,11 +54,9 @@ void TfmMonitor1Out::InitTexts()
 
 void TfmMonitor1Out::Reset()
 {
-    m_points.clear();
-    for (int i = 0; i < kPointCount; ++i)
-        m_points.push_back(Point{double(i), 0, true});
+    Chart1->Reset();
     m_maxRateKbps = 0;
-    redraw();
+    setAxes();
 }
 
 void TfmMonitor1Out::AddSample(std::int32_t programCount, std::int32_t rateKbps)
@@ -79,33 +69,30 @@ void TfmMonitor1Out::AddSample(std::int32_t programCount, std::int32_t rateKbps)
                                             double(rateKbps) * 0.001));
     edtMaxStream->setText(QString::asprintf(TextUtf8(TextId::MaxBitrateFmt), empty.constData(),
                                             double(m_maxRateKbps) * 0.001));
-    const double time = m_points.back().time + 1;
-    m_points.pop_front();
-    m_points.push_back(Point{time, double(rateKbps) / 1000.0, false});
-    redraw();
+    Chart1->AddSample(double(rateKbps) / 1000.0);
+    setAxes();
 }
 
 QList<QPointF> TfmMonitor1Out::plottedPoints() const
 {
-    QList<QPointF> points;
-    for (const Point &p : m_points)
-        if (!p.empty)
-            points.append(QPointF(p.time, p.mbps));
-    return points;
+    return Chart1->points(0);
 }
 
-void TfmMonitor1Out::redraw()
+double TfmMonitor1Out::pointTime(int index) const
 {
-    const QList<QPointF> points = plottedPoints();
-    Series1->replace(points);
-    m_timeAxis->setRange(m_points.front().time, m_points.back().time);
+    return Chart1->firstX() + index;
+}
+
+void TfmMonitor1Out::setAxes()
+{
+    Chart1->timeAxis()->setRange(Chart1->firstX(), Chart1->lastX());
     double top = 1;
     double bottom = 0;
-    for (const QPointF &p : points) {
+    for (const QPointF &p : plottedPoints()) {
         top = std::max(top, p.y());
         bottom = std::min(bottom, p.y());
     }
-    m_rateAxis->setRange(bottom, std::ceil(top * 1.1));
+    Chart1->valueAxis()->setRange(bottom, std::ceil(top * 1.1));
 }
 
 void MonitorAddSample(TfmMonitor1Out *frame, std::int32_t programCount, std::int32_t rateKbps)

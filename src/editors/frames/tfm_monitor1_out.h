@@ -1,16 +1,14 @@
 #pragma once
 
+#include "editors/frames/sliding_chart.h"
+
 #include <QtCore/QPointF>
 #include <QtWidgets/QFrame>
 
 #include <cstdint>
-#include <deque>
 
-class QChart;
-class QChartView;
 class QLineEdit;
 class QLineSeries;
-class QValueAxis;
 
 namespace orvik {
 
@@ -35,26 +33,18 @@ public:
     std::int32_t maxRateKbps() const { return m_maxRateKbps; }
     // The chart's points, oldest first: x = time, y = Mbit/s; empty points are not charted.
     QList<QPointF> plottedPoints() const;
-    double pointTime(int index) const { return m_points[std::size_t(index)].time; }
+    double pointTime(int index) const;
 
     QLineEdit *edtCurPrgCount = nullptr;
     QLineEdit *edtCurStream = nullptr;
     QLineEdit *edtMaxStream = nullptr;
-    QChartView *Chart1 = nullptr;
+    TSlidingChart *Chart1 = nullptr;
     QLineSeries *Series1 = nullptr;
 
 private:
-    struct Point {
-        double time = 0;
-        double mbps = 0;
-        bool empty = true;
-    };
-    void redraw();
+    void setAxes();
 
-    std::deque<Point> m_points;
     std::int32_t m_maxRateKbps = 0;
-    QValueAxis *m_timeAxis = nullptr;
-    QValueAxis *m_rateAxis = nullptr;
 };
 
 void MonitorAddSample(TfmMonitor1Out *frame, std::int32_t programCount, std::int32_t rateKbps);

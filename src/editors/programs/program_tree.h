@@ -38,6 +38,12 @@ public:
     static constexpr int kImageRole = Qt::UserRole + 2;
 
     int image() const { return m_image; }
+    // Changes the node's image (and selected image).
+    void setImage(int image)
+    {
+        m_image = image;
+        setData(0, kImageRole, image);
+    }
     quint32 number() const { return m_number; }
     void setNumber(quint32 number);
     // The record copy the node owns (AddProgramNodeCopy), or nullptr.

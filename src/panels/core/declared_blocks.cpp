@@ -10,6 +10,9 @@
 #include "panels/core/d65_blocks.h"
 #include "panels/core/d75_blocks.h"
 #include "panels/core/scrambler_blocks.h"
+#include "panels/core/d66_blocks.h"
+#include "panels/core/d87_blocks.h"
+#include "panels/core/encoder_channel_record.h"
 
 namespace orvik::panels {
 
@@ -35,6 +38,11 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD75Layout,
         &kScramblerConfigLayout,
         &kScramblerConfigLayoutLe,
+        &kD66ParamLayout,
+        &kD66ChannelSdLayout,
+        &kD66ChannelHdLayout,
+        &kD87ChannelLayout,
+        &kD87ParamLayout,
     };
     return kAll;
 }

@@ -102,7 +102,7 @@ constexpr StringEntry kStrings[] = {
     {50000 + 0x83, "ISDB"},
     {50000 + 0x85, "Tuner Transmux"},
     {50000 + 0x86, "IPQAM"},
-    {50000 + 0x87, "OV-2600 SDI Encoder"},
+    {50000 + 0x87, "OV-E87"},
     {50000 + 0x88, "4IN1 QAM Modulator"},
     {50000 + 0x89, "ISDB_Mux"},
     {50000 + 0x90, "OV-8300 IPQAM NEW"},

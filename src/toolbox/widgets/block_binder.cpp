@@ -4,6 +4,7 @@
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/edit_clamps.h"
+#include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/exit_value10_limit.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/key_press_value16_limit.h"
@@ -17,6 +18,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+
+#include <algorithm>
+#include <limits>
 
 namespace orvik {
 
@@ -43,8 +47,11 @@ bool binderControlSuits(const TFieldRow &row, QWidget *w)
     switch (row.kind) {
     case FieldKind::Choice:
         return qobject_cast<QComboBox *>(w) || qobject_cast<QListWidget *>(w) || qobject_cast<RadioGroup *>(w);
-    case FieldKind::Decimal:
     case FieldKind::Whole:
+        if (qobject_cast<TExtrScrollBar *>(w))
+            return true;
+        [[fallthrough]];
+    case FieldKind::Decimal:
     case FieldKind::Hex:
         return qobject_cast<QLineEdit *>(w) || (row.readOnly && qobject_cast<QLabel *>(w));
     case FieldKind::Flag:
@@ -146,6 +153,13 @@ std::int64_t binderRowValue(const TFieldRow &row, QWidget *w, QString *repaired)
     case FieldKind::Decimal:
     case FieldKind::Whole:
     case FieldKind::Hex: {
+        // A level bar holds a position inside its own limits.
+        if (auto *bar = qobject_cast<TExtrScrollBar *>(w)) {
+            const std::int64_t value = bar->GetPosition();
+            if (!FieldFits(row, value))
+                throw ConversionError(OutOfRangeMessage(row, QString::number(value)));
+            return value;
+        }
         const QString text = binderText(w);
         // The clamp repairs a number only: text that is not one (an edit that was never left) is
         // a conversion error, not the minimum.
@@ -175,7 +189,17 @@ TBlockBinder::TBlockBinder(QWidget *root, const TBlockLayout &layout)
 {
 }
 
+QStringList TBlockBinder::Find()
+{
+    return findControls(false);
+}
+
 QStringList TBlockBinder::Bind()
+{
+    return findControls(true);
+}
+
+QStringList TBlockBinder::findControls(bool setUp)
 {
     QStringList missing;
     for (std::size_t i = 0; i < m_layout->rows.size(); ++i) {
@@ -188,6 +212,8 @@ QStringList TBlockBinder::Bind()
             continue;
         }
         m_controls[i] = w;
+        if (!setUp)
+            continue;
         if (row.kind == FieldKind::Choice) {
             if (auto *combo = qobject_cast<QComboBox *>(w)) {
                 const QSignalBlocker quiet(combo);
@@ -298,7 +324,11 @@ void TBlockBinder::Show(const QByteArray &block) const
         case FieldKind::Decimal:
         case FieldKind::Whole:
         case FieldKind::Hex:
-            binderSetText(w, FieldText(row, value));
+            if (auto *bar = qobject_cast<TExtrScrollBar *>(w))
+                bar->SetPosition(int(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                               std::numeric_limits<int>::max()))); // shown clamped to the bar
+            else
+                binderSetText(w, FieldText(row, value));
             break;
         }
     }

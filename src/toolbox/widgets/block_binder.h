@@ -16,7 +16,8 @@ namespace orvik {
 // Binds a block layout's rows to the controls of a form, found by object name under `root`.
 //
 // Controls by kind: Choice a QComboBox, QListWidget or RadioGroup; Decimal, Whole and Hex a
-// QLineEdit (a QLabel for read-only rows); Flag a QCheckBox; IPv4 a TIPEdit or a
+// QLineEdit (a QLabel for read-only rows), Whole also a TExtrScrollBar (a level bar: Show moves it,
+// clamped to the bar's own limits, Collect takes its position); Flag a QCheckBox; IPv4 a TIPEdit or a
 // QLineEdit holding the dotted text; Lamp a TYesNoShape.
 //
 // Bind fills the choices (FillStringsTable, first item selected), binds the exit clamps
@@ -32,6 +33,9 @@ public:
     // Finds every row's control and sets it up. Returns the control names not found (or found with
     // a type that does not suit the row's kind); those rows are skipped by Show and Collect.
     QStringList Bind();
+    // Finds the controls only: lists keep their rows and selections, no clamp is bound. For a second
+    // profile of a layout over controls another binder has set up.
+    QStringList Find();
     // Lays the rows out in `grid` from `firstRow` on, one row per field: caption, control, unit.
     // Controls not found under the root are made (of the row's kind, named after the row); found
     // ones are moved into the grid. Call before Bind.
@@ -54,6 +58,8 @@ public:
     std::int64_t ControlValue(int rowIndex) const;
 
 private:
+    QStringList findControls(bool setUp);
+
     QPointer<QWidget> m_root;
     const TBlockLayout *m_layout;
     std::vector<QPointer<QWidget>> m_controls;

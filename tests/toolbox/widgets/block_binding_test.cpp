@@ -3,6 +3,7 @@
 #include "support/fake_device.h"
 #include "support/kit_sample_blocks.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -250,6 +251,62 @@ TEST(KitBinding, APollOutlivedByItsBindingIsDropped)
 
 } // namespace
 
+
+// A level bar serves a whole-number row: Show moves it (clamped to the bar's own limits) without
+// its change signal, Collect takes its position, a signed byte keeps its sign.
+TEST(KitBinder, ALevelBarShowsAndCollectsAWholeRow)
+{
+    static constexpr TFieldRow kBarRows[] = {
+        WholeRow("scbGain", 0, 1),
+        WholeRow("scbHue", 1, 1).Signed(),
+    };
+    static const TBlockLayout kBarLayout{"level bars", 2, kBarRows, SetStart::LastRead};
+    QWidget form;
+    auto *gain = new TExtrScrollBar(&form);
+    gain->setObjectName(QStringLiteral("scbGain"));
+    gain->SetMin(0);
+    gain->SetMax(16);
+    auto *hue = new TExtrScrollBar(&form);
+    hue->setObjectName(QStringLiteral("scbHue"));
+    hue->SetMin(-128);
+    hue->SetMax(127);
+    TBlockBinder binder(&form, kBarLayout);
+    ASSERT_EQ(binder.Bind(), QStringList());
+    QSignalSpy changed(gain, &TExtrScrollBar::changed);
+
+    binder.Show(QByteArray::fromHex("05f0"));
+    EXPECT_EQ(gain->GetPosition(), 5);
+    EXPECT_EQ(hue->GetPosition(), -16);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(binder.Collect(QByteArray(2, 0)), QByteArray::fromHex("05f0"));
+
+    binder.Show(QByteArray::fromHex("1f80")); // 31 past the bar's 16
+    EXPECT_EQ(gain->GetPosition(), 16);
+    EXPECT_EQ(binder.Collect(QByteArray(2, 0)), QByteArray::fromHex("1080"));
+}
+
+// Find takes the controls over without refilling them: a second profile of a layout shows and
+// collects through lists another binder filled.
+TEST(KitBinder, FindTakesControlsOverAsTheyAre)
+{
+    static constexpr TTextValue kNarrow[] = {{"576I", 2}, {"480I", 3}};
+    static constexpr TTextValue kWide[] = {{"1080P", 0}, {"576I", 2}, {"480I", 3}};
+    static constexpr TFieldRow kNarrowRows[] = {ChoiceRow("cbMode", 0, 1, kNarrow)};
+    static constexpr TFieldRow kWideRows[] = {ChoiceRow("cbMode", 0, 1, kWide)};
+    static const TBlockLayout kNarrowLayout{"narrow", 1, kNarrowRows, SetStart::LastRead};
+    static const TBlockLayout kWideLayout{"wide", 1, kWideRows, SetStart::LastRead};
+    QWidget form;
+    auto *combo = new QComboBox(&form);
+    combo->setObjectName(QStringLiteral("cbMode"));
+    TBlockBinder narrow(&form, kNarrowLayout);
+    narrow.Bind();
+    combo->setCurrentIndex(1);
+    TBlockBinder wide(&form, kWideLayout);
+    EXPECT_EQ(wide.Find(), QStringList());
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(wide.Collect(QByteArray(1, 0)), QByteArray(1, 3));
+}
 
 } // namespace orvik::test
 

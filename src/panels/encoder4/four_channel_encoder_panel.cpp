@@ -1,0 +1,362 @@
+#include "panels/encoder4/four_channel_encoder_panel.h"
+
+#include "editors/frames/tfm_monitor1_out.h"
+#include "panels/base/t_main_interface.h"
+#include "panels/core/d66_blocks.h"
+#include "panels/core/encoder_mul_exchange.h"
+#include "panels/encoder4/encoder_channel_frame.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/settings/outside_libraries.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/ip_edit.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtCore/QThreadPool>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+using panels::EncoderMonitorSample;
+using panels::EncoderProfileBlock;
+using panels::EncoderTableTimeoutMs;
+using panels::GetEncoderMonitorSample;
+using panels::GetEncoderProfileBlock;
+using panels::GetEncoderTtl;
+using panels::SetEncoderProfileBlock;
+using panels::SetEncoderTtl;
+using panels::kEncoderMulChannels;
+using panels::kEncoderMulProgramsPerChannel;
+
+namespace {
+
+// The report list's image of a device event that went wrong.
+constexpr int kEnc4ReportImage = 48;
+
+template <typename W>
+W *enc4Named(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromUtf8(name));
+    return widget;
+}
+
+QTreeWidget *enc4Tree(QWidget *page, const char *name)
+{
+    auto *tree = enc4Named(new QTreeWidget(page), name);
+    tree->setHeaderHidden(true);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return tree;
+}
+
+} // namespace
+
+TFourChannelEncoderPanel::TFourChannelEncoderPanel(std::uint8_t type, const TBlockLayout &layout,
+                                                   const TBlockRequests &requests, const FrameFactory &makeFrame,
+                                                   QWidget *owner)
+    : TfmDev(owner)
+    , EncoderMulOwner(type)
+    , m_type(type)
+{
+    FDevType = type;
+    auto *fill = new QVBoxLayout(this);
+    pgc = enc4Named(new QTabWidget(this), "pgc");
+    fill->addWidget(pgc, 1);
+
+    // Common page.
+    tabCommon = enc4Named(new QWidget(pgc), "tabCommon");
+    pgc->addTab(tabCommon, QString());
+    m_commonColumn = new QVBoxLayout(tabCommon);
+    auto *common = new QFormLayout;
+    m_commonColumn->addLayout(common);
+    lblIp = enc4Named(new QLabel(tabCommon), "lblIp");
+    pnlIp = enc4Named(new QWidget(tabCommon), "pnlIp");
+    ipOutput = enc4Named(new TIPEdit(pnlIp), "ipOutput");
+    (new QHBoxLayout(pnlIp))->addWidget(ipOutput);
+    pnlIp->layout()->setContentsMargins(0, 0, 0, 0);
+    common->addRow(lblIp, pnlIp);
+    lblPort = enc4Named(new QLabel(tabCommon), "lblPort");
+    edtPort = enc4Named(new QLineEdit(tabCommon), "edtPort");
+    common->addRow(lblPort, edtPort);
+    lblOutput_stream = enc4Named(new QLabel(tabCommon), "lblOutput_stream");
+    pnlOutput_stream = enc4Named(new QWidget(tabCommon), "pnlOutput_stream");
+    pnlOutput_stream->setMinimumSize(260, 24);
+    scbOutput_stream = enc4Named(new TExtrScrollBar(pnlOutput_stream), "scbOutput_stream");
+    (new QHBoxLayout(pnlOutput_stream))->addWidget(scbOutput_stream);
+    pnlOutput_stream->layout()->setContentsMargins(0, 0, 0, 0);
+    common->addRow(lblOutput_stream, pnlOutput_stream);
+    lblorg_network_id = enc4Named(new QLabel(tabCommon), "lblorg_network_id");
+    edtorg_network_id = enc4Named(new QLineEdit(tabCommon), "edtorg_network_id");
+    common->addRow(lblorg_network_id, edtorg_network_id);
+    lblTrans_stream_id = enc4Named(new QLabel(tabCommon), "lblTrans_stream_id");
+    edtTrans_stream_id = enc4Named(new QLineEdit(tabCommon), "edtTrans_stream_id");
+    common->addRow(lblTrans_stream_id, edtTrans_stream_id);
+    chkIp_out_enable = enc4Named(new QCheckBox(tabCommon), "chkIp_out_enable");
+    common->addRow(chkIp_out_enable);
+    chkSDT_insert = enc4Named(new QCheckBox(tabCommon), "chkSDT_insert");
+    chkSDT_insert->hide();
+    lblTTL = enc4Named(new QLabel(QStringLiteral("IP TTL"), tabCommon), "lblTTL");
+    CsedtTTL = enc4Named(new QSpinBox(tabCommon), "CsedtTTL");
+    CsedtTTL->setRange(0, 255);
+    common->addRow(lblTTL, CsedtTTL);
+    btnTessaly = enc4Named(new QPushButton(tabCommon), "btnTessaly");
+    common->addRow(btnTessaly);
+
+    // Channel pages.
+    for (int k = 0; k < 4; ++k) {
+        tabCH[std::size_t(k)] = enc4Named(new QWidget(pgc), QByteArray("tabCH").append(char('1' + k)).constData());
+        pgc->addTab(tabCH[std::size_t(k)], QString());
+        TEncoderChannelFrame *channel = makeFrame(tabCH[std::size_t(k)]);
+        channel->setObjectName(QStringLiteral("fmD66EncoderCh%1").arg(k + 1));
+        (new QVBoxLayout(tabCH[std::size_t(k)]))->addWidget(channel);
+        m_frames[std::size_t(k)] = channel;
+    }
+
+    // Multiplexer page.
+    tabMul = enc4Named(new QWidget(pgc), "tabMul");
+    pgc->addTab(tabMul, QString());
+    auto *mul = new QGridLayout(tabMul);
+    tvInputProgram = enc4Tree(tabMul, "tvInputProgram");
+    tvOut1Program = enc4Tree(tabMul, "tvOut1Program");
+    auto *middle = new QVBoxLayout;
+    btnRefreshInput = enc4Named(new QPushButton(tabMul), "btnRefreshInput");
+    btnSelectPrg = enc4Named(new QPushButton(tabMul), "btnSelectPrg");
+    btnUnSelect = enc4Named(new QPushButton(tabMul), "btnUnSelect");
+    btnModifPrg = enc4Named(new QPushButton(tabMul), "btnModifPrg");
+    btnRefreshOut = enc4Named(new QPushButton(tabMul), "btnRefreshOut");
+    lblTimeout = enc4Named(new QLabel(tabMul), "lblTimeout");
+    edtTimeout = enc4Named(new QLineEdit(QStringLiteral("60"), tabMul), "edtTimeout");
+    for (QWidget *w : std::initializer_list<QWidget *>{btnRefreshInput, btnSelectPrg, btnUnSelect, btnModifPrg,
+                                                       btnRefreshOut, lblTimeout, edtTimeout})
+        middle->addWidget(w);
+    middle->addStretch();
+    mul->addWidget(tvInputProgram, 0, 0);
+    mul->addLayout(middle, 0, 1);
+    mul->addWidget(tvOut1Program, 0, 2);
+
+    // Monitor page.
+    tabMonitor = enc4Named(new QWidget(pgc), "tabMonitor");
+    pgc->addTab(tabMonitor, QString());
+    fmMonitor = enc4Named(new TfmMonitor1Out(tabMonitor), "fmMonitor");
+    (new QVBoxLayout(tabMonitor))->addWidget(fmMonitor);
+
+    auto *buttons = new QHBoxLayout;
+    btnGet = enc4Named(new QPushButton(this), "btnGet");
+    btnSet = enc4Named(new QPushButton(this), "btnSet");
+    buttons->addStretch();
+    buttons->addWidget(btnGet);
+    buttons->addWidget(btnSet);
+    fill->addLayout(buttons);
+
+    m_params = new TBlockBinding(this, layout, requests,
+                                 {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+
+    connect(btnGet, &QPushButton::clicked, this, [this] { btnGetClick(); });
+    connect(btnSet, &QPushButton::clicked, this, [this] { btnSetClick(); });
+    connect(btnTessaly, &QPushButton::clicked, this, [this] { ShowTableEditor(GetDeviceIp(), 2); });
+    connect(pgc, &QTabWidget::currentChanged, this, [this] {
+        if (pgc->currentWidget() == tabMonitor)
+            fmMonitor->Reset();
+    });
+    connect(btnSelectPrg, &QPushButton::clicked, this,
+            [this] { m_mul.SetPrgOnOff(tvInputProgram->currentItem(), kEncoderMulProgramsPerChannel, 1); });
+    connect(btnUnSelect, &QPushButton::clicked, this,
+            [this] { m_mul.SetPrgOnOff(tvOut1Program->currentItem(), kEncoderMulProgramsPerChannel, 0); });
+    connect(btnModifPrg, &QPushButton::clicked, this, [this] { btnModifPrgClick(); });
+    connect(btnRefreshInput, &QPushButton::clicked, this, [this] { btnRefreshInputClick(); });
+    connect(btnRefreshOut, &QPushButton::clicked, this, [this] { btnRefreshOutClick(); });
+}
+
+TFourChannelEncoderPanel::~TFourChannelEncoderPanel() = default;
+
+void TFourChannelEncoderPanel::InitUI()
+{
+    fmMonitor->InitTexts();
+    lblIp->setText(Text(TextId::IpAddress));
+    pgc->setTabText(pgc->indexOf(tabMul), Text(TextId::Mux));
+    pgc->setTabText(pgc->indexOf(tabCommon), Text(TextId::GeneralParameters));
+    const TextId channels[] = {TextId::Channel1, TextId::Channel2, TextId::Channel3, TextId::Channel4};
+    for (int k = 0; k < 4; ++k)
+        pgc->setTabText(pgc->indexOf(tabCH[std::size_t(k)]), Text(channels[k]));
+    pgc->setTabText(pgc->indexOf(tabMonitor), Text(TextId::RealtimeMonitor));
+    lblorg_network_id->setText(Text(TextId::OriginalNetworkIdHex));
+    lblTrans_stream_id->setText(Text(TextId::TransportStreamIdHex));
+    lblOutput_stream->setText(Text(TextId::OutputBitrate).trimmed() + QStringLiteral("(Kbps)  "));
+    lblPort->setText(Text(TextId::Port));
+    chkSDT_insert->setText(Text(TextId::SdtInsertion));
+    chkIp_out_enable->setText(Text(TextId::IpOutputEnable));
+    btnTessaly->setText(Text(TextId::PsiSiEditor));
+    btnSet->setText(Text(TextId::Set));
+    btnGet->setText(Text(TextId::Get));
+    btnRefreshOut->setText(Text(TextId::RefreshOutput));
+    btnModifPrg->setText(Text(TextId::ModifyProgram));
+    btnRefreshInput->setText(Text(TextId::RefreshInput));
+    btnUnSelect->setText(Text(TextId::CancelProgram));
+    btnSelectPrg->setText(Text(TextId::SelectProgram));
+    lblTimeout->setText(Text(TextId::TimeoutSec));
+    pgc->setCurrentWidget(tabCommon);
+    if (m_built)
+        return;
+    m_built = true;
+    m_params->binder().Bind();
+    m_mul.Init(tvInputProgram, tvOut1Program, kEncoderMulChannels);
+    m_mul.SetOwner(this);
+}
+
+void TFourChannelEncoderPanel::FactorySetting()
+{
+    btnGet->click();
+}
+
+void TFourChannelEncoderPanel::btnGetClick()
+{
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    if (const std::optional<std::uint8_t> ttl = GetEncoderTtl(ip, port, m_type))
+        m_ttl = *ttl;
+    if (m_params->Get() != BlockExchangeResult::Ok)
+        return;
+    EncoderProfileBlock profiles;
+    std::optional<EncoderProfileBlock> read;
+    if (GetEncoderProfileBlock(ip, port, m_type, profiles))
+        read = profiles;
+    ShowChannels(m_params->kept(), read);
+    CsedtTTL->setValue(m_ttl);
+    AfterGet();
+}
+
+void TFourChannelEncoderPanel::btnSetClick()
+{
+    QByteArray block;
+    EncoderProfileBlock profiles;
+    const bool collected = GuardConversion(
+        [&] {
+            block = m_params->Collect();
+            CollectChannels(block, profiles);
+            CollectOwn();
+        },
+        this);
+    if (!collected)
+        return;
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    if (!SetEncoderProfileBlock(ip, port, m_type, profiles))
+        ReportUnanswered(QStringLiteral("the H.264 profile and level"));
+    SendOwn();
+    m_ttl = std::uint8_t(CsedtTTL->value());
+    if (!SetEncoderTtl(ip, port, m_type, m_ttl))
+        ReportUnanswered(QStringLiteral("the IP TTL"));
+    const BlockExchangeResult written = WriteDeviceBlock(ip, port, m_params->requests(), block);
+    m_params->setKept(block);
+    if (written != BlockExchangeResult::Ok)
+        ReportUnanswered(QStringLiteral("the parameters"));
+}
+
+void TFourChannelEncoderPanel::ReportUnanswered(const QString &what)
+{
+    if (FMainInterface)
+        FMainInterface->AppendReport(kEnc4ReportImage, GetDeviceIp(), FDevType, 0,
+                                     QStringLiteral("Set: the device did not confirm %1").arg(what));
+}
+
+void TFourChannelEncoderPanel::MulReport(const QString &message)
+{
+    if (FMainInterface)
+        FMainInterface->AppendReport(kEnc4ReportImage, GetDeviceIp(), FDevType, 0, message);
+}
+
+void TFourChannelEncoderPanel::StartPoll(bool withStatus)
+{
+    if (*m_pollBusy)
+        return;
+    *m_pollBusy = true;
+    // Everything the worker needs is copied here; it touches nothing of the panel.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    const std::uint8_t type = m_type;
+    const bool withMonitor = pgc->currentWidget() == tabMonitor;
+    QPointer<TFourChannelEncoderPanel> self(this);
+    std::shared_ptr<bool> busy = m_pollBusy;
+    QThreadPool::globalInstance()->start([ip, port, type, withStatus, withMonitor, self, busy] {
+        PollResult result;
+        result.withStatus = withStatus;
+        result.withMonitor = withMonitor;
+        if (withStatus) {
+            QueryDeviceStatus(ip, port, result.status);
+            result.variant = QueryHardwareVariant(ip, port);
+        }
+        if (withMonitor)
+            result.sample = GetEncoderMonitorSample(ip, port, type);
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, busy, result] {
+                *busy = false;
+                if (self)
+                    self->ApplyPoll(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TFourChannelEncoderPanel::ApplyPoll(const PollResult &result)
+{
+    if (result.withMonitor)
+        MonitorAddSample(fmMonitor, result.sample.programCount, result.sample.rateKbps);
+}
+
+bool TFourChannelEncoderPanel::timeoutTyped()
+{
+    if (EncoderTableTimeoutMs(edtTimeout->text()))
+        return true;
+    ShowConversionError(ConversionError::notInteger(edtTimeout->text()), this);
+    return false;
+}
+
+int TFourChannelEncoderPanel::MulTableTimeoutMs() const
+{
+    return EncoderTableTimeoutMs(edtTimeout->text()).value_or(60000);
+}
+
+void TFourChannelEncoderPanel::MulPressRefreshOutput()
+{
+    btnRefreshOut->click();
+}
+
+void TFourChannelEncoderPanel::btnModifPrgClick()
+{
+    m_mul.ModifyPrg(tvOut1Program->currentItem());
+}
+
+void TFourChannelEncoderPanel::btnRefreshInputClick()
+{
+    if (timeoutTyped())
+        m_mul.RefreshInputChannel(tvInputProgram->currentItem());
+}
+
+void TFourChannelEncoderPanel::btnRefreshOutClick()
+{
+    if (!timeoutTyped())
+        return;
+    for (int ch = 1; ch <= kEncoderMulChannels; ++ch)
+        m_mul.RefreshOutputChannel(ChNodeByNumber(tvOut1Program, ch), 1);
+    if (QTreeWidgetItem *root = tvOut1Program->topLevelItem(0))
+        root->setExpanded(true);
+}
+
+} // namespace orvik

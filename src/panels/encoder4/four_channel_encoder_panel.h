@@ -1,0 +1,159 @@
+#pragma once
+
+#include "panels/base/tfm_dev.h"
+#include "panels/core/encoder_profile_block.h"
+#include "panels/mul/encoder_mul_owner.h"
+#include "panels/mul/mul_helper.h"
+#include "toolbox/transport/block_exchange.h"
+#include "toolbox/transport/block_layout.h"
+
+#include "panels/core/d66_blocks.h"
+#include "toolbox/transport/device_identity.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTreeWidget;
+class QVBoxLayout;
+
+namespace orvik {
+
+class TBlockBinding;
+class TEncoderChannelFrame;
+class TExtrScrollBar;
+class TIPEdit;
+class TfmMonitor1Out;
+
+// What the four-channel H.264 encoder panels (types 0x66 and 0x87) share: a common page over the
+// main block's common rows, four channel pages, the multiplexer page driven by MulHelper, the
+// bit-rate monitor page and Get/Set.
+//
+// Get reads the TTL, then the main block (echo-checked); only a whole block is kept and shown,
+// with the profile block read after it (a missing profile block leaves the profile and level
+// lists as they were), then the type's own reads. Set collects every frame and the common page
+// before its first datagram (a bad field shows one message and sends nothing), then sends the
+// profile block, the type's own blocks, the TTL and the main block; a write the device does not
+// answer adds a report row. Every request goes to the panel's bound address and port.
+class TFourChannelEncoderPanel : public TfmDev, public EncoderMulOwner
+{
+    Q_OBJECT
+
+public:
+    using FrameFactory = std::function<TEncoderChannelFrame *(QWidget *page)>;
+
+    TFourChannelEncoderPanel(std::uint8_t type, const TBlockLayout &layout, const TBlockRequests &requests,
+                             const FrameFactory &makeFrame, QWidget *owner);
+    ~TFourChannelEncoderPanel() override;
+
+    void InitUI() override;
+    void FactorySetting() override;
+
+    TBlockBinding *params() const { return m_params; }
+    // A status poll is running on a worker thread (its result not applied yet).
+    bool pollBusy() const { return *m_pollBusy; }
+    MulHelper &mulHelper() { return m_mul; }
+    std::uint8_t ttl() const { return m_ttl; }
+
+    QTabWidget *pgc = nullptr;
+    QWidget *tabCommon = nullptr;
+    std::array<QWidget *, 4> tabCH{};
+    QWidget *tabMul = nullptr;
+    QWidget *tabMonitor = nullptr;
+    TfmMonitor1Out *fmMonitor = nullptr;
+    // Common page.
+    QLabel *lblIp = nullptr;
+    QWidget *pnlIp = nullptr;
+    TIPEdit *ipOutput = nullptr;
+    QLabel *lblPort = nullptr;
+    QLineEdit *edtPort = nullptr;
+    QLabel *lblOutput_stream = nullptr;
+    QWidget *pnlOutput_stream = nullptr;
+    TExtrScrollBar *scbOutput_stream = nullptr;
+    QLabel *lblorg_network_id = nullptr;
+    QLineEdit *edtorg_network_id = nullptr;
+    QLabel *lblTrans_stream_id = nullptr;
+    QLineEdit *edtTrans_stream_id = nullptr;
+    QCheckBox *chkIp_out_enable = nullptr;
+    QCheckBox *chkSDT_insert = nullptr; // hidden
+    QLabel *lblTTL = nullptr;
+    QSpinBox *CsedtTTL = nullptr;
+    QPushButton *btnTessaly = nullptr;
+    // Multiplexer page.
+    QTreeWidget *tvInputProgram = nullptr;
+    QTreeWidget *tvOut1Program = nullptr;
+    QPushButton *btnRefreshInput = nullptr;
+    QPushButton *btnSelectPrg = nullptr;
+    QPushButton *btnUnSelect = nullptr;
+    QPushButton *btnModifPrg = nullptr;
+    QPushButton *btnRefreshOut = nullptr;
+    QLabel *lblTimeout = nullptr;
+    QLineEdit *edtTimeout = nullptr;
+    QPushButton *btnGet = nullptr;
+    QPushButton *btnSet = nullptr;
+
+protected:
+    // The type's own parts of Get and Set.
+    virtual void ShowChannels(const QByteArray &block, const std::optional<panels::EncoderProfileBlock> &profiles) = 0;
+    // Collects the four frames into the block and a fresh profile block; raises ConversionError.
+    virtual void CollectChannels(QByteArray &block, panels::EncoderProfileBlock &profiles) const = 0;
+    virtual void AfterGet() {}
+    // Collects the type's own values (raises ConversionError); the matching sends follow.
+    virtual void CollectOwn() {}
+    virtual void SendOwn() {}
+    // What one status poll found; read on a worker thread, applied on the GUI thread.
+    struct PollResult
+    {
+        bool withStatus = false;
+        TDevStatusReply status;
+        unsigned variant = 0;
+        bool withMonitor = false;
+        panels::EncoderMonitorSample sample;
+    };
+    // Starts a status poll off the GUI thread (the status and variant words when asked, the monitor
+    // sample while the monitor page shows); a poll asked for while one runs is skipped. The window
+    // never waits for the device.
+    void StartPoll(bool withStatus);
+    // Applies a poll's result; the base adds the monitor sample.
+    virtual void ApplyPoll(const PollResult &result);
+    // One report row for a write the device did not answer.
+    void ReportUnanswered(const QString &what);
+
+    TEncoderChannelFrame *frame(int index) const { return m_frames[std::size_t(index)]; }
+    QVBoxLayout *commonColumn() const { return m_commonColumn; }
+
+    // EncoderMulOwner.
+    QString MulDeviceIp() const override { return GetDeviceIp(); }
+    int MulDevicePort() const override { return GetDevicePort(); }
+    QTreeWidget *MulInputTree() const override { return tvInputProgram; }
+    void MulPressRefreshOutput() override;
+    int MulTableTimeoutMs() const override;
+    void MulReport(const QString &message) override;
+
+    virtual void btnModifPrgClick();
+
+private:
+    void btnGetClick();
+    void btnSetClick();
+    void btnRefreshInputClick();
+    void btnRefreshOutClick();
+    bool timeoutTyped();
+
+    std::uint8_t m_type;
+    TBlockBinding *m_params = nullptr;
+    std::array<TEncoderChannelFrame *, 4> m_frames{};
+    MulHelper m_mul;
+    std::uint8_t m_ttl = 0;
+    bool m_built = false;
+    QVBoxLayout *m_commonColumn = nullptr;
+    std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
+};
+
+} // namespace orvik

@@ -1,0 +1,105 @@
+#include "panels/mul/encoder_mul_owner.h"
+
+#include "editors/programs/program_tree.h"
+#include "panels/core/encoder_mul_exchange.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+
+#include <algorithm>
+
+namespace orvik {
+
+using panels::EncoderExchange;
+using panels::EncoderMulInputTableRequest;
+using panels::EncoderMulNotifyRequest;
+using panels::EncoderMulOnOffReadRequest;
+using panels::EncoderMulOnOffTable;
+using panels::EncoderMulOnOffWriteRequest;
+using panels::EncoderMulOutputTableRequest;
+using panels::EncoderMulRecordRequest;
+using panels::EncoderReplyAnswers;
+using panels::kEncoderMulNotifyTimeoutMs;
+using panels::kEncoderMulOnOffReadTimeoutMs;
+using panels::kEncoderMulOnOffReplyCapacity;
+using panels::kEncoderMulOnOffWriteTimeoutMs;
+using panels::kEncoderMulRecordTimeoutMs;
+
+int EncoderMulOwner::NotifyChannelChanged(std::uint8_t ch)
+{
+    const QByteArray request = EncoderMulNotifyRequest(m_mulType, ch);
+    const QByteArray reply = EncoderExchange(MulDeviceIp(), MulDevicePort(), request, 4096, kEncoderMulNotifyTimeoutMs);
+    if (!EncoderReplyAnswers(reply, request)) {
+        MulReport(QStringLiteral("Program selection: the device did not confirm the change of channel %1").arg(ch));
+        return -1;
+    }
+    return int(reply.size());
+}
+
+int EncoderMulOwner::RefreshOutput()
+{
+    MulPressRefreshOutput();
+    return 0;
+}
+
+QTreeWidgetItem *EncoderMulOwner::FindInputPrgNode(int ch, int prg)
+{
+    return PrgNodeAt(MulInputTree(), ch, prg);
+}
+
+bool EncoderMulOwner::readTable(const QByteArray &request, QByteArray &table, int capacity)
+{
+    const QByteArray reply = EncoderExchange(MulDeviceIp(), MulDevicePort(), request, capacity, MulTableTimeoutMs());
+    if (!EncoderReplyAnswers(reply, request))
+        return false;
+    table = reply;
+    return true;
+}
+
+bool EncoderMulOwner::ReadInputPrgTable(std::uint8_t ch, QByteArray &table, int capacity)
+{
+    return readTable(EncoderMulInputTableRequest(m_mulType, ch), table, capacity);
+}
+
+bool EncoderMulOwner::ReadOutputPrgTable(std::uint8_t ch, QByteArray &table, int capacity)
+{
+    return readTable(EncoderMulOutputTableRequest(m_mulType, ch), table, capacity);
+}
+
+bool EncoderMulOwner::ReadPrgOnOff(std::span<std::uint8_t> buffer, int &length)
+{
+    const QByteArray reply = EncoderExchange(MulDeviceIp(), MulDevicePort(), EncoderMulOnOffReadRequest(m_mulType),
+                                             kEncoderMulOnOffReplyCapacity, kEncoderMulOnOffReadTimeoutMs);
+    const std::size_t clear = std::min<std::size_t>(buffer.size(), std::size_t(std::max(0, length)));
+    std::fill_n(buffer.begin(), clear, std::uint8_t(0));
+    const std::optional<QByteArray> table = EncoderMulOnOffTable(reply, m_mulType);
+    if (!table || std::size_t(table->size()) > buffer.size())
+        return false;
+    std::copy_n(reinterpret_cast<const std::uint8_t *>(table->constData()), table->size(), buffer.begin());
+    length = int(table->size());
+    return true;
+}
+
+bool EncoderMulOwner::WritePrgOnOff(std::span<const std::uint8_t> table)
+{
+    const QByteArray request = EncoderMulOnOffWriteRequest(
+        m_mulType, QByteArrayView(reinterpret_cast<const char *>(table.data()), qsizetype(table.size())));
+    const QByteArray reply =
+        EncoderExchange(MulDeviceIp(), MulDevicePort(), request, 1024, kEncoderMulOnOffWriteTimeoutMs);
+    if (!EncoderReplyAnswers(reply, request))
+        MulReport(QStringLiteral("Program selection: the device did not confirm the program on/off table"));
+    return true;
+}
+
+int EncoderMulOwner::SendPrgRecord(const TPrgInfo &program)
+{
+    const QByteArray reply = EncoderExchange(MulDeviceIp(), MulDevicePort(), EncoderMulRecordRequest(m_mulType, program),
+                                             1024, kEncoderMulRecordTimeoutMs);
+    return reply.isEmpty() ? -1 : int(reply.size());
+}
+
+void EncoderMulOwner::AddPrgNode(QTreeWidgetItem *parent, int image, const TPrgInfo &program, const QString &name,
+                                 int number)
+{
+    AddProgramNodeBrief(parent, image, program, name, number);
+}
+
+} // namespace orvik

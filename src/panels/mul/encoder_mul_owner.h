@@ -1,0 +1,55 @@
+#pragma once
+
+#include "panels/mul/mul_interface.h"
+
+#include <QtCore/QString>
+
+#include <cstdint>
+
+class QTreeWidget;
+
+namespace orvik {
+
+// MulInterface as the four-channel H.264 encoders implement it (types 0x66 and 0x87, the type
+// byte their only difference). Every request goes to the panel's bound address and port; a reply
+// counts only when it begins with the request's 'G', type and command bytes. Writes the device
+// should answer and does not (the channel notice, the on/off table) add a report row; the program
+// record is sent without waiting.
+class EncoderMulOwner : public MulInterface
+{
+public:
+    explicit EncoderMulOwner(std::uint8_t type) : m_mulType(type) {}
+
+    int NotifyChannelChanged(std::uint8_t ch) override;
+    int RefreshOutput() override;
+    QTreeWidgetItem *FindInputPrgNode(int ch, int prg) override;
+    bool ReadInputPrgTable(std::uint8_t ch, QByteArray &table, int capacity) override;
+    bool ReadOutputPrgTable(std::uint8_t ch, QByteArray &table, int capacity) override;
+    bool ReadPrgOnOff(std::span<std::uint8_t> buffer, int &length) override;
+    bool WritePrgOnOff(std::span<const std::uint8_t> table) override;
+    int SendPrgRecord(const TPrgInfo &program) override;
+    void AddPrgNode(QTreeWidgetItem *parent, int image, const TPrgInfo &program, const QString &name,
+                    int number) override;
+    void ReportMulFault(const QString &message) override { MulReport(message); }
+
+protected:
+    // What the panel supplies.
+    virtual QString MulDeviceIp() const = 0;
+    virtual int MulDevicePort() const = 0;
+    virtual QTreeWidget *MulInputTree() const = 0;
+    // Presses the panel's Refresh Output button.
+    virtual void MulPressRefreshOutput() = 0;
+    // The program-table time-out (the panel checks its edit before a refresh starts).
+    virtual int MulTableTimeoutMs() const = 0;
+    // One row of the report list.
+    virtual void MulReport(const QString &message) = 0;
+
+    std::uint8_t mulType() const { return m_mulType; }
+
+private:
+    bool readTable(const QByteArray &request, QByteArray &table, int capacity);
+
+    std::uint8_t m_mulType;
+};
+
+} // namespace orvik

@@ -1,0 +1,210 @@
+#include "panels/mul/mul_helper.h"
+
+#include "editors/programs/about_box13.h"
+#include "editors/programs/program_info_edit.h"
+#include "editors/programs/program_tree.h"
+#include "panels/mul/mul_interface.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/psi/prg_tlv.h"
+#include "toolbox/texts/device_text.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtWidgets/QTreeWidget>
+
+#include <array>
+
+namespace orvik {
+
+namespace {
+
+constexpr int kMulInputTableCapacity = 65536;
+constexpr int kMulOutputTableCapacity = 2048;
+constexpr int kMulOnOffCapacity = 2048;
+
+void mulSetImage(QTreeWidgetItem *node, int image)
+{
+    if (auto *program = ProgramTreeNode::from(node))
+        program->setImage(image);
+}
+
+void mulInitTree(QTreeWidget *tree, const QString &rootText, int channels)
+{
+    tree->clear();
+    ProgramTreeNode *root = AddTreeChild(tree, nullptr, rootText, 0);
+    for (int ch = 1; ch <= channels; ++ch)
+        AddTreeChild(tree, root, Text(TextId::Ch) + QString::number(ch), MulHelper::kChannelImage, quint32(ch));
+    root->setExpanded(true);
+}
+
+} // namespace
+
+MulHelper::~MulHelper() = default;
+
+void MulHelper::Init(QTreeWidget *inputTree, QTreeWidget *outputTree, int channelCount)
+{
+    m_input = inputTree;
+    m_output = outputTree;
+    m_lists.clear();
+    const int channels = qMax(0, channelCount);
+    for (int i = 0; i < 2 * channels; ++i)
+        m_lists.push_back(std::make_unique<TPrgInfoList>());
+    mulInitTree(m_input, Text(TextId::InputProgramInformation), channels);
+    mulInitTree(m_output, Text(TextId::OutputProgramInformation), channels);
+    m_channelCount = channels;
+}
+
+TPrgInfoList *MulHelper::ChannelList(const QTreeWidgetItem *node) const
+{
+    if (!IsChNode(node))
+        return nullptr;
+    const int number = ChNodeNumber(node);
+    if (number < 1 || number > m_channelCount)
+        return nullptr;
+    const QTreeWidget *tree = node->treeWidget();
+    if (tree == m_input)
+        return m_lists[std::size_t(number - 1)].get();
+    if (tree == m_output)
+        return m_lists[std::size_t(m_channelCount + number - 1)].get();
+    return nullptr;
+}
+
+void MulHelper::FillChannelNode(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int channel, int filter)
+{
+    if (!channelNode || !m_owner)
+        return;
+    int added = 0;
+    const int count = qMin<int>(int(list.count), TPrgInfoList::kMaxPrograms);
+    for (int i = 0; i < count; ++i) {
+        const TPrgInfo &program = list.prg[std::size_t(i)];
+        if (filter != -1 && filter != program.routing)
+            continue;
+        m_owner->AddPrgNode(channelNode, program.routing ? kProgramOnImage : kProgramOffImage, program,
+                            DecodeDeviceText(program.nameText()).trimmed(), int(program.index) + 1);
+        ++added;
+    }
+    channelNode->setText(0, ChannelCaption(channel, added));
+}
+
+void MulHelper::RefreshInputChannel(QTreeWidgetItem *node)
+{
+    TPrgInfoList *list = ChannelList(node);
+    if (!list || node->treeWidget() != m_input || !m_owner)
+        return;
+    const int number = ChNodeNumber(node);
+    ClearNodeChildren(node);
+    list->clear();
+    QByteArray table;
+    if (m_owner->ReadInputPrgTable(std::uint8_t(number), table, kMulInputTableCapacity)) {
+        auto read = std::make_unique<TPrgInfoList>();
+        if (ReadPrgTlvV1(table, *read))
+            *list = *read;
+    }
+    FillChannelNode(*list, node, number, -1);
+    node->setExpanded(true);
+}
+
+void MulHelper::RefreshOutputChannel(QTreeWidgetItem *node, int filter)
+{
+    TPrgInfoList *list = ChannelList(node);
+    if (!list || node->treeWidget() != m_output || !m_owner)
+        return;
+    const int number = ChNodeNumber(node);
+    ClearNodeChildren(node);
+    QByteArray table;
+    if (m_owner->ReadOutputPrgTable(std::uint8_t(number), table, kMulOutputTableCapacity)) {
+        // A table that does not parse whole leaves the programs of the last good read.
+        auto read = std::make_unique<TPrgInfoList>(*list);
+        if (ReadPrgTlvV1(table, *read))
+            *list = *read;
+    }
+    FillChannelNode(*list, node, number, filter);
+    node->setExpanded(true);
+}
+
+void MulHelper::SetPrgOnOff(QTreeWidgetItem *node, int programsPerChannel, int value)
+{
+    if (!IsPrgNode(node) || !m_owner)
+        return;
+    const std::uint8_t ch = std::uint8_t(ChNodeNumber(node->parent()));
+    const std::uint8_t prg = std::uint8_t(PrgNodeData(node));
+
+    std::array<std::uint8_t, kMulOnOffCapacity> table{};
+    int length = kMulOnOffCapacity;
+    if (!m_owner->ReadPrgOnOff(table, length)) {
+        m_owner->ReportMulFault(QStringLiteral("Program selection: the on/off table could not be read; nothing was changed"));
+        return;
+    }
+    const int at = (ch - 1) * programsPerChannel + prg;
+    if (ch < 1 || at < 0 || at >= length || length > kMulOnOffCapacity) {
+        m_owner->ReportMulFault(QStringLiteral("Program selection: the on/off table has no byte for channel %1 program %2; "
+                                               "nothing was changed")
+                                    .arg(ch)
+                                    .arg(int(prg) + 1));
+        return;
+    }
+    table[std::size_t(at)] = std::uint8_t(value);
+    m_owner->WritePrgOnOff(std::span<const std::uint8_t>(table.data(), std::size_t(length)));
+
+    QTreeWidgetItem *inputNode = m_owner->FindInputPrgNode(ch, prg);
+    if (inputNode)
+        mulSetImage(inputNode, value == 1 ? kProgramOnImage : kProgramOffImage);
+
+    QTreeWidget *rememberedTree = nullptr;
+    int rememberedChannel = -1;
+    int rememberedProgram = -1;
+    QTreeWidgetItem *parent = node->parent();
+    const int position = parent->indexOfChild(node);
+    if (node == inputNode) {
+        if (QTreeWidgetItem *next = parent->child(position + 1))
+            node->treeWidget()->setCurrentItem(next);
+    } else {
+        QTreeWidgetItem *sibling = parent->child(position + 1);
+        if (!sibling && position > 0)
+            sibling = parent->child(position - 1);
+        if (sibling) {
+            rememberedTree = node->treeWidget();
+            rememberedChannel = ChNodeNumber(parent);
+            rememberedProgram = PrgNodeData(sibling);
+        }
+        // The cancelled node goes with the refresh: the selection must not slide onto whatever
+        // the tree puts in its place.
+        node->treeWidget()->setCurrentItem(nullptr);
+    }
+    node = nullptr; // the refresh below may delete it
+
+    m_owner->NotifyChannelChanged(ch);
+    m_owner->RefreshOutput();
+
+    if (rememberedTree && rememberedProgram >= 0) {
+        if (QTreeWidgetItem *again = PrgNodeAt(rememberedTree, rememberedChannel, rememberedProgram))
+            rememberedTree->setCurrentItem(again);
+    }
+}
+
+void MulHelper::ModifyPrg(QTreeWidgetItem *node)
+{
+    if (!IsPrgNode(node)) {
+        ShowMessageBox(node && node->treeWidget() ? node->treeWidget()->window() : nullptr,
+                       Text(TextId::PleaseSelectProgramNumber), QString(), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    const TPrgInfoList *list = ChannelList(node->parent());
+    const int index = PrgNodeData(node);
+    if (!list || !m_owner || index < 0 || index >= TPrgInfoList::kMaxPrograms)
+        return;
+    TPrgInfo copy = list->prg[std::size_t(index)];
+    if (EditPrgDialog(copy)) {
+        m_owner->SendPrgRecord(copy);
+        m_owner->RefreshOutput();
+    }
+}
+
+bool MulHelper::EditPrgDialog(TPrgInfo &program)
+{
+    TAboutBox13 dialog(m_output ? m_output->window() : nullptr);
+    dialog.InitTexts();
+    return EditProgramInfoPids(dialog, program);
+}
+
+} // namespace orvik

@@ -1,0 +1,598 @@
+#include "editors/frames/tfm_monitor1_out.h"
+#include "panels/base/dev_mange.h"
+#include "panels/base/t_main_interface.h"
+#include "panels/d66/d66_encoder_channel_frame.h"
+#include "panels/d66/d66_encoder_panel.h"
+#include "panels/mul/program_tables.h"
+#include "shell/core/byte_compare.h"
+#include "support/fake_device.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/device_identity.h"
+#include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/radio_group.h"
+
+#include <QtCore/QtEndian>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace orvik::test {
+namespace {
+
+using orvik::test::SameBytes;
+
+QByteArray D66Cmd(int command)
+{
+    return QByteArray("G\x66", 2) + QByteArray(1, char(command));
+}
+
+void D66Put(QByteArray &block, int at, std::int64_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        block[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+// A channel record the standard-definition controls hold exactly.
+QByteArray D66Record(int ch, bool hd)
+{
+    QByteArray r(104, '\0');
+    D66Put(r, 0, 3, 4);                 // SDI
+    D66Put(r, 8, hd ? 13 : 3, 4);       // 320x240 / 480I
+    D66Put(r, 12, 2, 4);                // NTSC
+    D66Put(r, 16, hd ? 31 : 12, 1);     // gain
+    D66Put(r, 17, 1, 1);                // AAC
+    D66Put(r, 18, 100 + ch, 2);
+    D66Put(r, 20, 1, 4);                // VBR
+    D66Put(r, 24, hd ? 40000 : 8000 + ch, 4);
+    D66Put(r, 28, 5, 4);                // 384 Kbps
+    D66Put(r, 36, 1, 4);
+    D66Put(r, 40, 3, 4);
+    D66Put(r, 44, 128, 1);
+    D66Put(r, 45, 100, 1);
+    D66Put(r, 46, 255, 1);
+    D66Put(r, 47, 0xF0, 1);             // hue -16
+    r.replace(48, 5, QByteArray("Prov") + char('0' + ch));
+    r.replace(69, 5, QByteArray("Name") + char('0' + ch));
+    D66Put(r, 90, 0x100 + ch, 2);
+    D66Put(r, 92, 0x1FFF, 2);
+    D66Put(r, 94, 0x300 + ch, 2);
+    D66Put(r, 96, 0x200, 2);
+    D66Put(r, 98, 0xCDAB, 2);           // no control: goes back as read
+    D66Put(r, 100, 1, 4);
+    return r;
+}
+
+QByteArray D66Block(bool hd)
+{
+    QByteArray block;
+    for (int ch = 1; ch <= 4; ++ch)
+        block += D66Record(ch, hd);
+    block += QByteArray(36, '\0');
+    D66Put(block, 416, 30000, 4);
+    D66Put(block, 420, 0, 4);                                   // IP output on
+    block.replace(424, 4, QByteArray::fromHex("ef010203"));     // 239.1.2.3
+    D66Put(block, 428, 1234, 2);
+    D66Put(block, 430, 0x1234, 2);
+    D66Put(block, 432, 0x42, 2);
+    D66Put(block, 434, 1, 1);                                   // SDT insertion off
+    D66Put(block, 435, 0x5A, 1);
+    const int outResolutions[] = {0, 5, 13, 7};
+    for (int k = 0; k < 4; ++k)
+        D66Put(block, 436 + 4 * k, hd ? outResolutions[k] : -1, 4);
+    return block;
+}
+
+const QByteArray kD66Profiles = QByteArray::fromHex("0000000005000000 0100000006000000 020000000a000000 0000000000000000");
+const QByteArray kD66Service = QByteArray::fromHex("0a000005 0102030405060708090a0b0c0d0e0f10");
+
+QByteArray D66Status(unsigned variant, int word12 = 0, int word14 = 0)
+{
+    TDevStatusReply status;
+    status.hardwareVariant = std::uint16_t(variant);
+    status.word12 = std::uint16_t(word12);
+    status.word14 = std::uint16_t(word14);
+    const auto bytes = status.encode();
+    return QByteArray("G\x0F", 2) + QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+}
+
+class D66Reports : public TMainInterface
+{
+public:
+    void SetInfoBoxIp(const QString &) override {}
+    void Notify(TfmDev *, int, int) override {}
+    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
+    QStringList rows;
+};
+
+class D66Panel : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetLanguage(kLanguageEnglish);
+        panel.reset(static_cast<TfmD66Encoder *>(CreateTfmD66Encoder(nullptr)));
+        panel->InitUI();
+        panel->SetDevice(device.ip(), device.port());
+        panel->SetMainInterface(&reports);
+        panel->edtTimeout->setText(QStringLiteral("1"));
+    }
+
+    TfmD66EncoderCh *frame(int k) const { return panel->channelFrame(k); }
+
+    void ScriptGet(const QByteArray &block, int ttl = 64)
+    {
+        device.reply(D66Cmd(0x08), D66Cmd(0x08) + QByteArray(1, char(ttl)));
+        device.echoWith(D66Cmd(0x01), block);
+        device.echoWith(D66Cmd(0x60), kD66Profiles);
+        device.echoWith(D66Cmd(0x62), kD66Service);
+    }
+    void Get(const QByteArray &block)
+    {
+        ScriptGet(block);
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        device.clearScript();
+        device.clearRequests();
+    }
+    // Presses Set with the device answering every write; the datagrams sent.
+    std::vector<QByteArray> Set()
+    {
+        device.clearRequests();
+        for (int command : {0x61, 0x63, 0x09, 0x02})
+            device.reply(D66Cmd(command), D66Cmd(command));
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        device.clearScript();
+        return device.requests();
+    }
+    // A status poll runs off the GUI thread: waits until its result was applied.
+    void Poll()
+    {
+        panel->PollStatus();
+        ASSERT_TRUE(panel->pollBusy());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !panel->pollBusy(); }, 5000));
+    }
+    void SetVariant(unsigned variant)
+    {
+        device.reply(QByteArray("G\x0F", 2), D66Status(variant));
+        panel->ApplyHardwareVariant();
+        device.clearScript();
+        device.clearRequests();
+    }
+
+    FakeDevice device;
+    D66Reports reports;
+    MessageBoxRecorder boxes;
+    std::unique_ptr<TfmD66Encoder> panel;
+};
+
+TEST_F(D66Panel, GetReadsInOrderAndSetSendsEveryBlockBackByteForByte)
+{
+    for (bool hd : {false, true}) {
+        SCOPED_TRACE(hd ? "HD" : "SD");
+        SetUp();
+        if (hd)
+            SetVariant(0x2001);
+        const QByteArray block = D66Block(hd);
+        ScriptGet(block, 64);
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        device.clearScript();
+        const std::vector<QByteArray> reads = device.requests();
+        ASSERT_EQ(reads.size(), 4u);
+        EXPECT_TRUE(SameBytes(reads[0], D66Cmd(0x08)));
+        EXPECT_TRUE(SameBytes(reads[1], D66Cmd(0x01)));
+        EXPECT_TRUE(SameBytes(reads[2], D66Cmd(0x60)));
+        EXPECT_TRUE(SameBytes(reads[3], D66Cmd(0x62)));
+
+        EXPECT_EQ(frame(1)->edtprogram_name->text(), QStringLiteral("Name2"));
+        EXPECT_EQ(frame(0)->scbVideoHue->GetPosition(), -16);
+        EXPECT_EQ(frame(2)->cbH264_level->currentText(), QStringLiteral("4.2"));
+        EXPECT_EQ(frame(0)->edtVideoPID->text(), QStringLiteral("1FFF"));
+        EXPECT_FALSE(frame(0)->rgResolution->isEnabled());
+        EXPECT_EQ(panel->ipOutput->GetIP(), 0xEF010203u);
+        EXPECT_EQ(panel->edtorg_network_id->text(), QStringLiteral("1234"));
+        EXPECT_TRUE(panel->chkIp_out_enable->isChecked());
+        EXPECT_FALSE(panel->chkSDT_insert->isChecked());
+        EXPECT_EQ(panel->CsedtTTL->value(), 64);
+        EXPECT_EQ(panel->ipService->GetIP(), 0x0A000005u);
+
+        const std::vector<QByteArray> sent = Set();
+        ASSERT_EQ(sent.size(), 4u);
+        EXPECT_TRUE(SameBytes(sent[0], D66Cmd(0x61) + kD66Profiles));
+        EXPECT_TRUE(SameBytes(sent[1], D66Cmd(0x63) + kD66Service));
+        EXPECT_TRUE(SameBytes(sent[2], D66Cmd(0x09) + QByteArray(1, char(64))));
+        EXPECT_TRUE(SameBytes(sent[3], D66Cmd(0x02) + block));
+        EXPECT_TRUE(reports.rows.isEmpty());
+    }
+}
+
+// Selecting an online node reads the status and variant words, then Get; all to the bound port.
+TEST_F(D66Panel, ActivatingAnOnlineNodeReadsTheDevice)
+{
+    ScriptGet(D66Block(false));
+    device.reply(QByteArray("G\x0F", 2), D66Status(0x2001));
+    panel->SetActive(true); // not online: nothing is read
+    panel->SetActive(false);
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    GetDevMange()->Add(device.ip(), 0x66);
+    panel->SetActive(true);
+    panel->SetActive(false);
+    GetDevMange()->Clear();
+    const std::vector<QByteArray> sent = device.requests();
+    const QByteArray status("G\x0F", 2);
+    const std::vector<QByteArray> expected{status, status, D66Cmd(0x08), D66Cmd(0x01), D66Cmd(0x60), D66Cmd(0x62)};
+    ASSERT_EQ(sent.size(), expected.size());
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        EXPECT_TRUE(SameBytes(sent[i], expected[i])) << i;
+    EXPECT_EQ(frame(0)->rgResolution->count(), 14);
+    EXPECT_EQ(frame(0)->edtprogram_name->text(), QStringLiteral("Name1"));
+
+    device.clearRequests();
+    panel->FactorySetting();
+    EXPECT_TRUE(SameBytes(device.requests().at(1), D66Cmd(0x01)));
+}
+
+// What the panel changes on the way, or writes for an empty choice.
+TEST_F(D66Panel, ValuesTheControlsCannotHoldAndEmptyChoices)
+{
+    struct Case {
+        const char *name;
+        bool hd;
+        std::function<void(QByteArray &)> device;     // the block as the device sends it
+        std::function<void(TfmD66Encoder &)> edit;    // what the operator does before Set
+        std::function<void(QByteArray &)> expected;   // the block Set sends, from the device's
+        std::function<void(TfmD66Encoder &)> shown = nullptr;
+    };
+    const Case cases[] = {
+        {"a choice value no item has shows and writes the first item", false,
+         [](QByteArray &b) { D66Put(b, 104 + 28, 9, 4); }, [](TfmD66Encoder &) {},
+         [](QByteArray &b) { D66Put(b, 104 + 28, 0, 4); },
+         [](TfmD66Encoder &p) { EXPECT_EQ(p.channelFrame(1)->cbAudioBitRate->currentText(), QStringLiteral("64 Kbps")); }},
+        {"a stored 21-byte name without NUL shows whole and goes back as read", false,
+         [](QByteArray &b) { b.replace(69, 21, QByteArray(21, 'x')); }, [](TfmD66Encoder &) {}, [](QByteArray &) {},
+         [](TfmD66Encoder &p) { EXPECT_EQ(p.channelFrame(0)->edtprogram_name->text(), QString(21, QLatin1Char('x'))); }},
+        {"a typed name of 25 characters is cut to 21 bytes", false, [](QByteArray &) {},
+         [](TfmD66Encoder &p) { p.channelFrame(3)->edtprovider_name->setText(QStringLiteral("abcdefghijklmnopqrstuvwxy")); },
+         [](QByteArray &b) { b.replace(312 + 48, 21, "abcdefghijklmnopqrstu"); }},
+        {"a hue typed below its range goes as the bar's minimum", false, [](QByteArray &) {},
+         [](TfmD66Encoder &p) { p.channelFrame(0)->scbVideoHue->SetPosition(-500); },
+         [](QByteArray &b) { D66Put(b, 47, 0x80, 1); }},
+        {"an empty audio format is written as 255", false, [](QByteArray &) {},
+         [](TfmD66Encoder &p) { p.channelFrame(2)->cbAudio_format->setCurrentIndex(-1); },
+         [](QByteArray &b) { D66Put(b, 208 + 17, 255, 1); }},
+        {"an empty bit-rate mode is written as -1", false, [](QByteArray &) {},
+         [](TfmD66Encoder &p) { p.channelFrame(2)->rgBitrateCtrlMode->setItemIndex(-1); },
+         [](QByteArray &b) { D66Put(b, 208 + 20, -1, 4); }},
+        {"an output resolution of -1 shows and writes the first row", true,
+         [](QByteArray &b) { D66Put(b, 436 + 4, -1, 4); }, [](TfmD66Encoder &) {},
+         [](QByteArray &b) { D66Put(b, 436 + 4, 0, 4); },
+         [](TfmD66Encoder &p) { EXPECT_EQ(p.channelFrame(1)->cbOUTresolution->currentText(), QStringLiteral("(1920X1080)P")); }},
+        {"without the high-definition variant the output resolution goes as -1", false,
+         [](QByteArray &b) { D66Put(b, 436, 5, 4); }, [](TfmD66Encoder &) {}, [](QByteArray &b) { D66Put(b, 436, -1, 4); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.hd)
+            SetVariant(0x2001);
+        QByteArray fromDevice = D66Block(c.hd);
+        c.device(fromDevice);
+        Get(fromDevice);
+        if (c.shown)
+            c.shown(*panel);
+        c.edit(*panel);
+        QByteArray expected = fromDevice;
+        c.expected(expected);
+        const std::vector<QByteArray> sent = Set();
+        ASSERT_EQ(sent.size(), 4u);
+        EXPECT_TRUE(SameBytes(sent[3], D66Cmd(0x02) + expected));
+    }
+}
+
+// A failed main-block read changes no control and no kept byte; missing side blocks leave their
+// values, which a later Set sends as they were.
+TEST_F(D66Panel, FailedReadsChangeNothingASetWritesBack)
+{
+    const QByteArray good = D66Block(false);
+    Get(good);
+    QByteArray other = good;
+    other.replace(69, 5, "Other");
+    struct Case {
+        const char *name;
+        std::function<void()> script;
+    };
+    const Case cases[] = {
+        {"silence", [] {}},
+        {"no echo", [&] { device.reply(D66Cmd(0x01), D66Cmd(0x03) + other); }},
+        {"short reply", [&] { device.echoWith(D66Cmd(0x01), other.first(451)); }},
+        {"reply from another address", [&] { device.replyFrom(D66Cmd(0x01), D66Cmd(0x01) + other, QStringLiteral("127.0.0.2")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.script();
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        device.clearScript();
+        EXPECT_EQ(frame(0)->edtprogram_name->text(), QStringLiteral("Name1"));
+        EXPECT_TRUE(SameBytes(panel->params()->kept(), good));
+    }
+
+    // The block comes, the TTL, profile and service-IP reads do not (one short, one from elsewhere).
+    frame(0)->cbH264_profile->setCurrentIndex(2);
+    device.echoWith(D66Cmd(0x01), other);
+    device.reply(D66Cmd(0x08), D66Cmd(0x08));
+    device.replyFrom(D66Cmd(0x60), D66Cmd(0x60) + QByteArray(32, '\0'), QStringLiteral("127.0.0.2"));
+    device.echoWith(D66Cmd(0x62), kD66Service.first(19));
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    device.clearScript();
+    EXPECT_EQ(frame(0)->edtprogram_name->text(), QStringLiteral("Other"));
+    EXPECT_EQ(frame(0)->cbH264_profile->currentText(), QStringLiteral("MAIN")); // not "AUTO"
+    EXPECT_EQ(panel->CsedtTTL->value(), 64);
+    const std::vector<QByteArray> sent = Set();
+    ASSERT_EQ(sent.size(), 4u);
+    QByteArray profiles = kD66Profiles;
+    D66Put(profiles, 0, 2, 4);
+    EXPECT_TRUE(SameBytes(sent[0], D66Cmd(0x61) + profiles));
+    EXPECT_TRUE(SameBytes(sent[1], D66Cmd(0x63) + kD66Service));
+    EXPECT_TRUE(SameBytes(sent[2], D66Cmd(0x09) + QByteArray(1, char(64))));
+}
+
+TEST_F(D66Panel, ABadFieldAnywhereSendsNothingAndShowsOneMessage)
+{
+    const QByteArray good = D66Block(false);
+    struct Case {
+        const char *name;
+        std::function<void(TfmD66Encoder &)> edit;
+    };
+    const Case cases[] = {
+        {"port past 16 bits", [](TfmD66Encoder &p) { p.edtPort->setText(QStringLiteral("70000")); }},
+        {"network id not hexadecimal", [](TfmD66Encoder &p) { p.edtorg_network_id->setText(QStringLiteral("12G")); }},
+        {"PID above 0x1FFF in channel 3", [](TfmD66Encoder &p) { p.channelFrame(2)->edtAudioPID->setText(QStringLiteral("2000")); }},
+        {"program number not a number", [](TfmD66Encoder &p) { p.channelFrame(3)->edtPrg_number->setText(QStringLiteral("1x")); }},
+        {"program number past 16 bits", [](TfmD66Encoder &p) { p.channelFrame(0)->edtPrg_number->setText(QStringLiteral("65536")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Get(good);
+        boxes.clear();
+        c.edit(*panel);
+        EXPECT_TRUE(Set().empty());
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(SameBytes(panel->params()->kept(), good));
+    }
+}
+
+TEST_F(D66Panel, WritesTheDeviceDoesNotAnswerAreReported)
+{
+    Get(D66Block(false));
+    device.reply(D66Cmd(0x61), D66Cmd(0x61));
+    device.reply(D66Cmd(0x63), D66Cmd(0x63));
+    device.reply(D66Cmd(0x09), D66Cmd(0x07)); // not an answer to the TTL
+    device.reply(D66Cmd(0x02), D66Cmd(0x03)); // no echo
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    EXPECT_EQ(device.requestCount(), 4u);
+    ASSERT_EQ(reports.rows.size(), 2);
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("TTL")));
+}
+
+// The status words hide the multiplexer tab and the output bit-rate control; the variant word
+// switches the frames' lists and ranges once per change.
+TEST_F(D66Panel, StatusAndVariantWordsSwitchThePagesOncePerChange)
+{
+    const int mul = panel->pgc->indexOf(panel->tabMul);
+    struct Case {
+        int word12, word14;
+        bool shown;
+    };
+    for (const Case &c : {Case{0x20, 0x81, false}, Case{0x20, 0x80, true}, Case{0x20, 0x81, false}}) {
+        device.reply(QByteArray("G\x0F", 2), D66Status(1, c.word12, c.word14));
+        Poll();
+        device.clearScript();
+        EXPECT_EQ(panel->pgc->isTabVisible(mul), c.shown);
+        EXPECT_EQ(panel->pnlOutput_stream->isVisibleTo(panel.get()), c.shown);
+    }
+    Poll(); // no reply: shown
+    EXPECT_TRUE(panel->pgc->isTabVisible(mul));
+
+    SetVariant(1);
+    EXPECT_EQ(frame(0)->rgResolution->count(), 2);
+    frame(0)->rgResolution->setItemIndex(1);
+    SetVariant(1); // the same word again: no refill
+    EXPECT_EQ(frame(0)->rgResolution->itemIndex(), 1);
+    EXPECT_FALSE(frame(0)->cbOUTresolution->isEnabled());
+
+    SetVariant(0x2001);
+    EXPECT_EQ(frame(3)->rgResolution->count(), 14);
+    EXPECT_EQ(frame(3)->cbOUTresolution->count(), 14);
+    EXPECT_TRUE(frame(3)->cbOUTresolution->isEnabled());
+    EXPECT_EQ(frame(3)->scbAudio_gain->GetMax(), 31);
+    EXPECT_EQ(frame(3)->scbVideo_stream->GetMin(), 800);
+    frame(3)->cbOUTresolution->setCurrentIndex(4);
+
+    SetVariant(1); // keeps the fourteen output rows, disabled, and their selection is collected
+    EXPECT_EQ(frame(3)->rgResolution->count(), 2);
+    EXPECT_EQ(frame(3)->cbOUTresolution->count(), 14);
+    EXPECT_FALSE(frame(3)->cbOUTresolution->isEnabled());
+    EXPECT_EQ(frame(3)->scbVideo_stream->GetMax(), 20000);
+    QByteArray record = D66Record(4, false);
+    frame(3)->ShowRecord(record, 6, std::nullopt);
+    EXPECT_EQ(frame(3)->cbOUTresolution->currentText(), QStringLiteral("(720x576)I"));
+    std::int32_t outResolution = 0;
+    panels::EncoderProfileLevel pair;
+    frame(3)->CollectRecord(record, outResolution, pair);
+    EXPECT_EQ(outResolution, 6);
+}
+
+TEST_F(D66Panel, InputModeRulesAndTheMonitorSample)
+{
+    Get(D66Block(false));
+    EXPECT_FALSE(frame(0)->rgResolution->isEnabled());
+    EXPECT_EQ(frame(0)->rgVideoFieldMode->itemText(frame(0)->rgVideoFieldMode->itemIndex()), QStringLiteral("NTSC"));
+    frame(0)->rgVideoInputMode->setItemIndex(0); // the operator picks CVBS
+    EXPECT_FALSE(frame(0)->rgResolution->isEnabled());
+    EXPECT_EQ(frame(0)->rgVideoFieldMode->itemText(frame(0)->rgVideoFieldMode->itemIndex()), QStringLiteral("AUTO"));
+
+    // The monitor query runs only while the monitor page shows.
+    Poll();
+    for (const QByteArray &request : device.requests())
+        EXPECT_FALSE(request.startsWith(D66Cmd(0x03)));
+    panel->pgc->setCurrentWidget(panel->tabMonitor);
+    device.reply(D66Cmd(0x03), D66Cmd(0x03) + QByteArray::fromHex("0501f4"));
+    device.clearRequests();
+    Poll();
+    EXPECT_TRUE(SameBytes(device.lastRequest(), D66Cmd(0x03)));
+    EXPECT_EQ(panel->fmMonitor->plottedPoints().back().y(), 0.752); // (1 x 256 + 244) x 188 / 125 kbit/s
+    EXPECT_TRUE(panel->fmMonitor->edtCurPrgCount->text().contains(QStringLiteral("5")));
+}
+
+class D66MulPage : public D66Panel
+{
+protected:
+    void SetUp() override
+    {
+        D66Panel::SetUp();
+        device.reply(D66Cmd(0x56) + char(2), ProgramTable(0x66, 0x56, 2, {{"News", 1, 0}, {"Sport", 2, 1}}));
+        for (int ch = 1; ch <= 5; ++ch)
+            device.reply(D66Cmd(0x58) + char(ch) + char(0),
+                         ProgramTable(0x66, 0x58, ch, ch == 2 ? std::initializer_list<TableProgram>{{"Sport", 2, 1}}
+                                                               : std::initializer_list<TableProgram>{}));
+        for (int ch = 1; ch <= 5; ++ch)
+            device.reply(D66Cmd(0x58) + char(ch) + char(1), D66Cmd(0x58));
+        device.reply(D66Cmd(0x52), D66Cmd(0x52));
+    }
+    QTreeWidgetItem *inputChannel(int ch) const { return ChNodeByNumber(panel->tvInputProgram, ch); }
+    std::vector<QByteArray> OutputReads() const
+    {
+        std::vector<QByteArray> reads;
+        for (int ch = 1; ch <= 5; ++ch)
+            reads.push_back(D66Cmd(0x58) + char(ch) + char(0));
+        return reads;
+    }
+    void ExpectRequests(const std::vector<QByteArray> &expected)
+    {
+        const std::vector<QByteArray> sent = device.requests();
+        ASSERT_EQ(sent.size(), expected.size());
+        for (std::size_t i = 0; i < sent.size(); ++i)
+            EXPECT_TRUE(SameBytes(sent[i], expected[i])) << i;
+    }
+};
+
+TEST_F(D66MulPage, RefreshesSelectAndCancelSendTheirRequestsInOrder)
+{
+    panel->tvInputProgram->setCurrentItem(inputChannel(2));
+    QTest::mouseClick(panel->btnRefreshInput, Qt::LeftButton);
+    ExpectRequests({D66Cmd(0x56) + char(2)});
+    ASSERT_EQ(inputChannel(2)->childCount(), 2);
+
+    device.clearRequests();
+    QTest::mouseClick(panel->btnRefreshOut, Qt::LeftButton);
+    ExpectRequests(OutputReads());
+    EXPECT_EQ(ChNodeByNumber(panel->tvOut1Program, 2)->childCount(), 1);
+
+    // Select News: read the table, write it back whole with News on, notify, refresh the output.
+    QByteArray table(160, '\0');
+    table[33] = 1;
+    device.reply(D66Cmd(0x51), QByteArray::fromHex("4766510200") + QByteArray(4, '\0') + table);
+    device.clearRequests();
+    panel->tvInputProgram->setCurrentItem(inputChannel(2)->child(0));
+    QTest::mouseClick(panel->btnSelectPrg, Qt::LeftButton);
+    QByteArray written = table;
+    written[32] = 1;
+    std::vector<QByteArray> expected{QByteArray::fromHex("4766510200"),
+                                     QByteArray::fromHex("47665202000100a000") + written, D66Cmd(0x58) + char(2) + char(1)};
+    for (const QByteArray &read : OutputReads())
+        expected.push_back(read);
+    ExpectRequests(expected);
+    EXPECT_EQ(panel->tvInputProgram->currentItem(), inputChannel(2)->child(1));
+    EXPECT_TRUE(reports.rows.isEmpty());
+
+    // Cancel Sport from the output tree.
+    device.clearRequests();
+    panel->tvOut1Program->setCurrentItem(ChNodeByNumber(panel->tvOut1Program, 2)->child(0));
+    QTest::mouseClick(panel->btnUnSelect, Qt::LeftButton);
+    ASSERT_GE(device.requests().size(), 2u);
+    QByteArray cancelled = table; // Sport is program 0 of the output table
+    cancelled[32] = 0;
+    EXPECT_TRUE(SameBytes(device.requests()[1], QByteArray::fromHex("47665202000100a000") + cancelled));
+}
+
+TEST_F(D66MulPage, AFailedOnOffReadWritesNothingAndLeavesOneReportRow)
+{
+    panel->tvInputProgram->setCurrentItem(inputChannel(2));
+    QTest::mouseClick(panel->btnRefreshInput, Qt::LeftButton);
+    struct Case {
+        const char *name;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        {"no table bytes", QByteArray::fromHex("476651020000000000")},
+        {"not an answer to the request", QByteArray::fromHex("476652020000000000") + QByteArray(10, '\1')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.rows.clear();
+        device.replyOnce(D66Cmd(0x51), c.reply);
+        device.clearRequests();
+        panel->tvInputProgram->setCurrentItem(inputChannel(2)->child(0));
+        QTest::mouseClick(panel->btnSelectPrg, Qt::LeftButton);
+        ExpectRequests({QByteArray::fromHex("4766510200")});
+        EXPECT_EQ(reports.rows.size(), 1);
+    }
+}
+
+// The table write and the channel notice wait for an answer; one that does not come is reported.
+TEST_F(D66MulPage, UnansweredSelectionWritesAreReported)
+{
+    panel->tvInputProgram->setCurrentItem(inputChannel(2));
+    QTest::mouseClick(panel->btnRefreshInput, Qt::LeftButton);
+    device.reply(D66Cmd(0x51), QByteArray::fromHex("476651020000000000") + QByteArray(160, '\0'));
+    device.reply(D66Cmd(0x52), D66Cmd(0x53));
+    device.reply(D66Cmd(0x58) + char(2) + char(1), D66Cmd(0x59));
+    panel->tvInputProgram->setCurrentItem(inputChannel(2)->child(0));
+    QTest::mouseClick(panel->btnSelectPrg, Qt::LeftButton);
+    EXPECT_EQ(reports.rows.size(), 2);
+}
+
+TEST_F(D66MulPage, ModifySendsTheRecordThenRefreshesAndReads)
+{
+    QTest::mouseClick(panel->btnRefreshOut, Qt::LeftButton);
+    panel->tvOut1Program->setCurrentItem(ChNodeByNumber(panel->tvOut1Program, 2)->child(0));
+    device.clearRequests();
+    QTimer::singleShot(0, [] {
+        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000))
+            return;
+        auto *ok = QApplication::activeModalWidget()->findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+        if (ok)
+            ok->click();
+    });
+    QTest::mouseClick(panel->btnModifPrg, Qt::LeftButton);
+    const std::vector<QByteArray> sent = device.requests();
+    ASSERT_GE(sent.size(), 7u);
+    // 'G' 0x66 0x57, channel 2, entry length + 2, 0, index + 1, the entry, four 0xFF bytes.
+    const QByteArray record = sent[0];
+    EXPECT_TRUE(record.startsWith(QByteArray::fromHex("47665702")));
+    const int entry = (std::uint8_t(record[4]) << 8 | std::uint8_t(record[5])) - 2;
+    EXPECT_EQ(record.size(), entry + 12);
+    EXPECT_EQ(record[6], 0);
+    EXPECT_EQ(record[7], 1);
+    EXPECT_TRUE(record.endsWith(QByteArray(4, char(0xFF))));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(SameBytes(sent[std::size_t(1 + i)], OutputReads()[std::size_t(i)]));
+    EXPECT_TRUE(SameBytes(sent[6], D66Cmd(0x08))); // then Get
+}
+
+} // namespace
+} // namespace orvik::test
