@@ -4,6 +4,7 @@
 #include "panels/d13/tfm_dvb_t_china.h"
 #include "panels/d14/tfm_sfn_adapter_frame.h"
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
+#include "panels/d69/d69_ip_gateway_mux_panel.h"
 #include "panels/d75/tfm_d75.h"
 #include "panels/tfm_pending_panel.h"
 #include "toolbox/texts/device_types.h"
@@ -49,7 +50,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD66Encoder", 0x66, "TfmD66Encoder", "H.264 Encoder 4In1", kAtStartUp, {}},
     Row{"RegisterTfmD67", 0x67, "TfmD67", "IP GateWay Rx", kAtStartUp, {}},
     Row{"RegisterTfmD68", 0x68, "TfmD68", "DTMB_T", kAtStartUp, {}},
-    Row{"RegisterTfmD69", 0x69, "TfmD69", "IP GateWay Mux", kAtStartUp, {}},
+    Row{"RegisterTfmD69", 0x69, "TfmD69", "IP GateWay Mux", kAtStartUp, {}, &CreateTfmD69},
     Row{"RegisterTfmD70", 0x70, "TfmD70", "ScramblerV2", kAtStartUp, {}},
     Row{"RegisterTfmD71", 0x71, "TfmD71", "H.264 Encoder 4In1 (SPTS)", kAtStartUp, {}},
     Row{"RegisterTfmD72", 0x72, "TfmD72", "IP GateWay Tx", kAtStartUp, {}},
