@@ -3,6 +3,7 @@
 #include "panels/d12/tfm_dvb_t_euro.h"
 #include "panels/d13/tfm_dvb_t_china.h"
 #include "panels/d14/tfm_sfn_adapter_frame.h"
+#include "panels/d59/d59_ip_decoder_panel.h"
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
 #include "panels/d69/d69_ip_gateway_mux_panel.h"
 #include "panels/d75/tfm_d75.h"
@@ -139,7 +140,8 @@ constexpr std::array kBuiltinRows{
     BuiltinRow{"CreateTfmIp_Encoder", 21, 21, "TfmIp_Encoder", "IP Encoder", "Tab21", PanelTab},
     BuiltinRow{"CreateTfmNew4In1Encoder", 0x57, 0x57, "TfmNew4In1Encoder", "New 4in1 Encoder", "TabDev57", BuiltinTab},
     BuiltinRow{"CreateTfmDs3QamModulator", 23, 23, "TfmDs3QamModulator", "DS3 QAM Modulator", "TabDev17", BuiltinTab},
-    BuiltinRow{"CreateTfmIpDecoder", 89, 89, "TfmIpDecoder", "Ip Decoder", "TabDev59", BuiltinTab},
+    BuiltinRow{"CreateTfmIpDecoder", 89, 89, "TfmIpDecoder", "Ip Decoder", "TabDev59", BuiltinTab,
+               &CreateTfmIpDecoder},
     BuiltinRow{"CreateTfmMul12In2Out", 96, 96, "TfmMul12In2Out", "12 In 2 Out IP Multiplexer", "TabDev60", BuiltinTab},
     BuiltinRow{"CreateTfmHigh_definition_encoder", 97, 97, "TfmHigh_definition_encoder", "High Definition Encoder",
                "TabDev61", BuiltinTab},

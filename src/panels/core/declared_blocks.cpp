@@ -19,6 +19,10 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD63Layout,
         &kD75Layout,
         &kD69RemoteLayout,
+        &kIpgwAddressLayout,
+        &kIpgwAddressLayout13,
+        &kIpgwAddressLayoutIgmp,
+        &kD72PanelLayout,
     };
     return kAll;
 }

@@ -90,27 +90,79 @@ QByteArray ServiceAddressWrite(int type, const TServiceAddress &value)
     return out;
 }
 
+namespace {
+
+#define IPGW_ADDRESS_ROW(n) IpRow("pnlIp" #n, 8 * ((n) - 1)), WholeRow("edtPort" #n, 8 * ((n) - 1) + 4, 2).Port()
+#define IPGW_ADDRESS_ROWS                                                                                          \
+    IPGW_ADDRESS_ROW(1), IPGW_ADDRESS_ROW(2), IPGW_ADDRESS_ROW(3), IPGW_ADDRESS_ROW(4), IPGW_ADDRESS_ROW(5),       \
+        IPGW_ADDRESS_ROW(6), IPGW_ADDRESS_ROW(7), IPGW_ADDRESS_ROW(8), IPGW_ADDRESS_ROW(9), IPGW_ADDRESS_ROW(10),  \
+        IPGW_ADDRESS_ROW(11), IPGW_ADDRESS_ROW(12)
+
+constexpr TTextValue kIpgwIgmpVersions[] = {{"No", 0}, {"Ver2", 2}, {"Ver3", 3}};
+#define IPGW_IGMP_ROW(n) ChoiceRow("cbIgmp" #n, 8 * ((n) - 1) + 7, 1, kIpgwIgmpVersions)
+
+constexpr TFieldRow kIpgwAddressRows[] = {IPGW_ADDRESS_ROWS};
+constexpr TFieldRow kIpgwAddressRowsIgmp[] = {
+    IPGW_ADDRESS_ROWS,  IPGW_IGMP_ROW(1), IPGW_IGMP_ROW(2), IPGW_IGMP_ROW(3),  IPGW_IGMP_ROW(4),
+    IPGW_IGMP_ROW(5),   IPGW_IGMP_ROW(6), IPGW_IGMP_ROW(7), IPGW_IGMP_ROW(8),  IPGW_IGMP_ROW(9),
+    IPGW_IGMP_ROW(10), IPGW_IGMP_ROW(11), IPGW_IGMP_ROW(12),
+};
+
+#define IPGW_D72_ROW(n) IPGW_ADDRESS_ROW(n), FlagRow("cbIpEnable" #n, 8 * ((n) - 1) + 6, 1)
+constexpr TFieldRow kD72PanelRows[] = {
+    IPGW_D72_ROW(1),  IPGW_D72_ROW(2),  IPGW_D72_ROW(3), IPGW_D72_ROW(4),
+    IPGW_D72_ROW(5),  IPGW_D72_ROW(6),  IPGW_D72_ROW(7), IPGW_D72_ROW(8),
+    IPGW_D72_ROW(9),  IPGW_D72_ROW(10), IPGW_D72_ROW(11), IPGW_D72_ROW(12),
+    IpRow("pnlUnicastIp", 96), IpRow("pnlUnicastMark", 100),
+};
+
+#undef IPGW_D72_ROW
+#undef IPGW_IGMP_ROW
+#undef IPGW_ADDRESS_ROWS
+#undef IPGW_ADDRESS_ROW
+
+} // namespace
+
+const TBlockLayout kIpgwAddressLayout{"IP gateway input addresses", 96, kIpgwAddressRows, SetStart::LastRead};
+const TBlockLayout kIpgwAddressLayout13{"IP gateway multiplexer input addresses", 104, kIpgwAddressRows,
+                                        SetStart::LastRead};
+const TBlockLayout kIpgwAddressLayoutIgmp{"IP gateway receiver input addresses", 96, kIpgwAddressRowsIgmp,
+                                          SetStart::LastRead};
+const TBlockLayout kD72PanelLayout{"IP gateway transmitter outputs", kD72PanelBlockSize, kD72PanelRows,
+                                   SetStart::LastRead};
+
+TBlockRequests IpgwAddressRequests(int type)
+{
+    TBlockRequests requests;
+    requests.readRequest = QByteArray("\x47", 1) + char(type) + char(0x01);
+    requests.writeHeader = QByteArray("\x47", 1) + char(type) + char(0x02);
+    requests.readTimeoutMs = 1000;
+    requests.writeTimeoutMs = 3000;
+    requests.writeReply = WriteReply::EchoHeader;
+    return requests;
+}
+
 const TIpGatewayProfile &D69Profile()
 {
-    static const TIpGatewayProfile profile{kD69DeviceType, 13, false, 0x12, 108, 56, 104, 200};
+    static const TIpGatewayProfile profile{kD69DeviceType, &kIpgwAddressLayout13, 13, false, 0x12, 108, 56, 104, 200};
     return profile;
 }
 
 const TIpGatewayProfile &D59Profile()
 {
-    static const TIpGatewayProfile profile{kD59DeviceType, 12, false, 0x10, 52, 0, 48, 160};
+    static const TIpGatewayProfile profile{kD59DeviceType, &kIpgwAddressLayout, 12, false, 0x10, 52, 0, 48, 160};
     return profile;
 }
 
 const TIpGatewayProfile &D67Profile()
 {
-    static const TIpGatewayProfile profile{kD67DeviceType, 12, true, 0x10, 52, 0, 48, 160};
+    static const TIpGatewayProfile profile{kD67DeviceType, &kIpgwAddressLayoutIgmp, 12, true, 0x10, 52, 0, 48, 160};
     return profile;
 }
 
 const TIpGatewayProfile &D72Profile()
 {
-    static const TIpGatewayProfile profile{kD72DeviceType, 12, false, 0x10, 52, 0, 48, 200};
+    static const TIpGatewayProfile profile{kD72DeviceType, nullptr, 12, false, 0x10, 52, 0, 48, 200};
     return profile;
 }
 

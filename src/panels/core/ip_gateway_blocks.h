@@ -77,10 +77,20 @@ std::optional<TServiceAddress> ParseServiceAddressReply(QByteArrayView reply);
 // 'G' t 0x0B, address, mask (11 bytes).
 QByteArray ServiceAddressWrite(int type, const TServiceAddress &value);
 
+// The address blocks as the IP settings page shows them: per row the address edit pnlIp<n> and the
+// port edit edtPort<n> (the unicast/multicast byte is the page's own rule). The multiplexer's block
+// holds a 13th entry that is not shown; the receiver's rows carry the IGMP version in cbIgmp<n>.
+extern const TBlockLayout kIpgwAddressLayout;     // 12 entries, 96 bytes
+extern const TBlockLayout kIpgwAddressLayout13;   // 13 entries, 104 bytes
+extern const TBlockLayout kIpgwAddressLayoutIgmp; // 12 entries with the IGMP version, 96 bytes
+// 'G' t 0x01 (1000 ms); the rows are written one datagram each ('G' t 0x02 n + entry, 3000 ms).
+TBlockRequests IpgwAddressRequests(int type);
+
 // What tells the panels' shared pages apart.
 struct TIpGatewayProfile
 {
     int type = 0;
+    const TBlockLayout *addressLayout = nullptr;
     int entryCount = 12;          // address entries in the block (the multiplexer keeps 13)
     bool igmp = false;            // the receiver's IGMP column (entry byte 7)
     int monitorCommand = 0x10;    // 'G' t command
@@ -157,6 +167,10 @@ QList<std::uint16_t> ParseAudioPidList(QByteArrayView payload);
 // ---- The transmitter (0x72) -----------------------------------------------------------------------
 
 inline constexpr int kD72Outputs = 12;
+// What the panel keeps of the device: per output {address, port, enabled, 0} (8 bytes each), then
+// the service address and mask. Each part travels in requests of its own.
+inline constexpr int kD72PanelBlockSize = kD72Outputs * 8 + 8;
+extern const TBlockLayout kD72PanelLayout;
 // 'G' 0x72 0x02 n + address + port (little-endian) + 2 bytes of zeros (12 bytes).
 QByteArray D72OutputWrite(int output, const TIpChannelEntry &entry);
 // Address and port of an output read reply ('G' 0x72 0x01 n ...); nothing when it is too short.

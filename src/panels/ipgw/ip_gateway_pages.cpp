@@ -6,6 +6,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/field_row.h"
+#include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -51,19 +52,6 @@ QString ipgwName(const char *stem, int n)
 ConstBytes ipgwPageBytes(const QByteArray &bytes)
 {
     return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
-}
-
-struct IpgwIgmpItem {
-    const char *text;
-    int value;
-};
-constexpr IpgwIgmpItem kIpgwIgmpItems[] = {{"No", 0}, {"Ver2", 2}, {"Ver3", 3}};
-
-// The port of an address row as a whole number from 0 to 65535 (ConversionError otherwise).
-std::uint16_t ipgwPortValue(const QLineEdit *edit)
-{
-    static constexpr TFieldRow kPort = WholeRow("edtPort", 0, 2);
-    return std::uint16_t(FieldValueFromText(kPort, edit->text().trimmed()));
 }
 
 const char *const kIpgwSeriesColours[] = {"red",   "green",  "blue",   "aqua", "fuchsia", "yellow", "black",
@@ -142,7 +130,7 @@ void TServiceAddressGroup::Set()
 // ---- IP settings page ----------------------------------------------------------------------------
 
 TIpSettingsPage::TIpSettingsPage(const panels::TIpGatewayProfile &profile, QWidget *parent)
-    : QWidget(parent), m_profile(profile), m_entries(std::size_t(profile.entryCount))
+    : QWidget(parent), m_profile(profile)
 {
     setObjectName(QStringLiteral("tabIpSetting"));
     auto *grid = new QGridLayout;
@@ -153,7 +141,6 @@ TIpSettingsPage::TIpSettingsPage(const panels::TIpGatewayProfile &profile, QWidg
         row.ipEdit = ipgwNamed(new TIPEdit(this), ipgwName("pnlIp", n));
         row.lblPort = ipgwNamed(new QLabel(this), ipgwName("lblPort", n));
         row.edtPort = ipgwNamed(new QLineEdit(this), ipgwName("edtPort", n));
-        BindEditExit(row.edtPort, ExitPortRange);
         row.rbUnicast = ipgwNamed(new QRadioButton(this), ipgwName("rbUnicast", n));
         row.rbMulticast = ipgwNamed(new QRadioButton(this), ipgwName("rbMulticast", n));
         auto *cast = new QButtonGroup(this);
@@ -171,8 +158,6 @@ TIpSettingsPage::TIpSettingsPage(const panels::TIpGatewayProfile &profile, QWidg
         grid->addWidget(row.rbMulticast, i, column++);
         if (m_profile.igmp) {
             row.cbIgmp = ipgwNamed(new QComboBox(this), ipgwName("cbIgmp", n));
-            for (const IpgwIgmpItem &item : kIpgwIgmpItems)
-                row.cbIgmp->addItem(QString::fromLatin1(item.text), item.value);
             grid->addWidget(row.cbIgmp, i, column++);
         }
     }
@@ -195,11 +180,16 @@ TIpSettingsPage::TIpSettingsPage(const panels::TIpGatewayProfile &profile, QWidg
     page->addLayout(buttons);
     page->addWidget(service);
     page->addStretch();
+
+    m_binding = new TBlockBinding(this, *m_profile.addressLayout, panels::IpgwAddressRequests(m_profile.type), {});
+    m_binding->afterShow = [this](const QByteArray &block) { showCast(block); };
+    m_binding->afterCollect = [this](QByteArray &block) { collectCast(block); };
 }
 
 void TIpSettingsPage::setAddress(const TAddressGetters &address)
 {
     m_address = address;
+    m_binding->setAddress(address);
     service->setAddress(address);
 }
 
@@ -211,52 +201,39 @@ void TIpSettingsPage::InitUI(bool numberedRows)
         row.lblPort->setText(QStringLiteral("Port"));
         row.rbUnicast->setText(Text(TextId::Unicast));
         row.rbMulticast->setText(Text(TextId::Multicast));
-        if (row.cbIgmp) {
-            const QSignalBlocker quiet(row.cbIgmp);
-            row.cbIgmp->setCurrentIndex(0);
-        }
     }
     btnGetIps->setText(Text(TextId::Get));
     btnSetIps->setText(Text(TextId::Set));
     service->InitTexts(QStringLiteral("Service Address"), QStringLiteral("IP Address"), QStringLiteral("Subnet Mask"));
+    // Port exit checks; the IGMP lists filled with "No" chosen, without their change event.
+    m_binding->binder().Bind();
+}
+
+std::vector<panels::TIpChannelEntry> TIpSettingsPage::entries() const
+{
+    return panels::DecodeIpChannelBlock(m_binding->kept(), m_profile.entryCount).value_or(std::vector<panels::TIpChannelEntry>{});
 }
 
 bool TIpSettingsPage::GetIps()
 {
-    if (!m_address.isSet())
-        return false;
-    const QByteArray request("\x47" + QByteArray(1, char(m_profile.type)) + "\x01", 3);
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(m_profile.entryCount * panels::TIpChannelEntry::kSize));
-    int payload = 0;
-    if (!QueryPayloadEcho(m_address.ip(), m_address.port(), ipgwPageBytes(request), block, kIpgwIpsTimeoutMs,
-                          &payload)
-        || payload < int(block.size()))
-        return false;
-    const auto entries = panels::DecodeIpChannelBlock(
-        QByteArrayView(reinterpret_cast<const char *>(block.data()), qsizetype(block.size())), m_profile.entryCount);
-    if (!entries)
-        return false;
-    m_entries = *entries;
-    showEntries();
-    return true;
+    // A failed read changes nothing: the rows keep what they show.
+    return m_binding->Get() == BlockExchangeResult::Ok;
 }
 
-void TIpSettingsPage::showEntries()
+void TIpSettingsPage::showCast(const QByteArray &block)
 {
-    for (int i = 0; i < 12 && i < int(m_entries.size()); ++i) {
-        const panels::TIpChannelEntry &entry = m_entries[std::size_t(i)];
+    for (int i = 0; i < 12; ++i) {
         Row &row = rows[std::size_t(i)];
-        row.ipEdit->SetIP(entry.address);
-        row.edtPort->setText(QString::number(entry.port));
-        const bool multicast = entry.multicast != 0;
+        const bool multicast = block[8 * i + 6] != 0;
         (multicast ? row.rbMulticast : row.rbUnicast)->setChecked(true);
         row.ipEdit->setEnabled(multicast);
-        if (row.cbIgmp) {
-            const QSignalBlocker quiet(row.cbIgmp);
-            const int index = row.cbIgmp->findData(int(entry.igmp));
-            row.cbIgmp->setCurrentIndex(index < 0 ? 0 : index);
-        }
     }
+}
+
+void TIpSettingsPage::collectCast(QByteArray &block) const
+{
+    for (int i = 0; i < 12; ++i)
+        block[8 * i + 6] = rows[std::size_t(i)].rbMulticast->isChecked() ? 1 : 0;
 }
 
 void TIpSettingsPage::castClicked(int i)
@@ -267,31 +244,25 @@ void TIpSettingsPage::castClicked(int i)
 
 void TIpSettingsPage::SetIps()
 {
-    if (!m_address.isSet())
-        return;
-    // Every port is checked before the first row goes out.
-    std::array<std::uint16_t, 12> ports{};
-    for (int i = 0; i < 12; ++i) {
+    // Every row is read and checked (ConversionError) before the first row goes out. A port past
+    // 65535 is refused here, not repaired to the limit.
+    static constexpr TFieldRow kPort = WholeRow("edtPort", 0, 2);
+    for (const Row &row : rows) {
         try {
-            ports[std::size_t(i)] = ipgwPortValue(rows[std::size_t(i)].edtPort);
+            FieldValueFromText(kPort, row.edtPort->text().trimmed());
         } catch (const ConversionError &) {
-            rows[std::size_t(i)].edtPort->setFocus();
+            row.edtPort->setFocus();
             throw;
         }
     }
-    for (int i = 0; i < 12 && i < int(m_entries.size()); ++i) {
-        Row &row = rows[std::size_t(i)];
-        panels::TIpChannelEntry &entry = m_entries[std::size_t(i)];
-        entry.address = row.ipEdit->GetIP();
-        entry.port = ports[std::size_t(i)];
-        entry.multicast = row.rbMulticast->isChecked() ? 1 : 0;
-        if (row.cbIgmp)
-            entry.igmp = row.cbIgmp->currentIndex() < 0 ? 0xFF : std::uint8_t(row.cbIgmp->currentData().toInt());
-        const QByteArray header("\x47" + QByteArray(1, char(m_profile.type)) + "\x02" + QByteArray(1, char(i + 1)),
-                                4);
-        const QByteArray data = entry.encode();
-        SendHeaderAndDataEcho(m_address.ip(), m_address.port(), ipgwPageBytes(header), ipgwPageBytes(data));
-    }
+    const QByteArray block = m_binding->Collect();
+    if (!m_address.isSet())
+        return;
+    m_binding->setKept(block);
+    const QByteArray &header = m_binding->requests().writeHeader;
+    for (int i = 0; i < 12; ++i)
+        SendHeaderAndDataEcho(m_address.ip(), m_address.port(), ipgwPageBytes(header + char(i + 1)),
+                              ipgwPageBytes(block.mid(8 * i, 8)));
 }
 
 // ---- Monitor -------------------------------------------------------------------------------------

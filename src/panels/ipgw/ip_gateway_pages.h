@@ -24,6 +24,7 @@ class QValueAxis;
 
 namespace orvik {
 
+class TBlockBinding;
 class TIPEdit;
 
 // The device's own address and subnet mask. Set stays disabled until a Get of the bound device
@@ -78,7 +79,9 @@ public:
     // (nothing sent) when a port is not a whole number from 0 to 65535.
     void SetIps();
 
-    const std::vector<panels::TIpChannelEntry> &entries() const { return m_entries; }
+    // The block as last read or written, entry by entry.
+    std::vector<panels::TIpChannelEntry> entries() const;
+    TBlockBinding *binding() const { return m_binding; }
 
     struct Row {
         QLabel *lblIp = nullptr;
@@ -95,12 +98,13 @@ public:
     TServiceAddressGroup *service = nullptr;
 
 private:
-    void showEntries();
+    void showCast(const QByteArray &block);
+    void collectCast(QByteArray &block) const;
     void castClicked(int row);
 
     panels::TIpGatewayProfile m_profile;
     TAddressGetters m_address;
-    std::vector<panels::TIpChannelEntry> m_entries;
+    TBlockBinding *m_binding = nullptr;
 };
 
 // The real-time monitor: 13 series (total and channels 1 to 12) of 25 points, each sample labelled
