@@ -5,7 +5,9 @@
 #include "panels/d14/tfm_sfn_adapter_frame.h"
 #include "panels/d59/d59_ip_decoder_panel.h"
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
+#include "panels/d67/d67_ip_gateway_rx_panel.h"
 #include "panels/d69/d69_ip_gateway_mux_panel.h"
+#include "panels/d72/d72_ip_gateway_tx_panel.h"
 #include "panels/d75/tfm_d75.h"
 #include "panels/tfm_pending_panel.h"
 #include "toolbox/texts/device_types.h"
@@ -49,12 +51,12 @@ constexpr std::array kRows{
     Row{"RegisterTfmSDI_Encoder", 0x62, "TfmSDI_Encoder", "Transcoder", kAtStartUp, {}},
     Row{"RegisterTfmD64Allocator", 0x65, "TfmD64Allocator", "new ASI distributor", kOnFirstSelection, {}},
     Row{"RegisterTfmD66Encoder", 0x66, "TfmD66Encoder", "H.264 Encoder 4In1", kAtStartUp, {}},
-    Row{"RegisterTfmD67", 0x67, "TfmD67", "IP GateWay Rx", kAtStartUp, {}},
+    Row{"RegisterTfmD67", 0x67, "TfmD67", "IP GateWay Rx", kAtStartUp, {}, &CreateTfmD67},
     Row{"RegisterTfmD68", 0x68, "TfmD68", "DTMB_T", kAtStartUp, {}},
     Row{"RegisterTfmD69", 0x69, "TfmD69", "IP GateWay Mux", kAtStartUp, {}, &CreateTfmD69},
     Row{"RegisterTfmD70", 0x70, "TfmD70", "ScramblerV2", kAtStartUp, {}},
     Row{"RegisterTfmD71", 0x71, "TfmD71", "H.264 Encoder 4In1 (SPTS)", kAtStartUp, {}},
-    Row{"RegisterTfmD72", 0x72, "TfmD72", "IP GateWay Tx", kAtStartUp, {}},
+    Row{"RegisterTfmD72", 0x72, "TfmD72", "IP GateWay Tx", kAtStartUp, {}, &CreateTfmD72},
     Row{"RegisterTfmD51", 0x51, "TfmD51", "COFDM Modulator", kOnFirstSelection, {}},
     Row{"RegisterTfmD73", 0x73, "TfmD73", "New 4in1 Encoder(SPTS)", kAtStartUp, {}},
     Row{"RegisterTfmD75", 0x75, "TfmD75", "Communications Machine", kAtStartUp, {}, &CreateTfmD75},
