@@ -1,5 +1,6 @@
 #include "panels/d59/d59_ip_decoder_panel.h"
 
+#include "panels/base/dev_mange.h"
 #include "panels/ipgw/ip_gateway_mul.h"
 #include "panels/ipgw/ip_gateway_pages.h"
 #include "panels/ipgw/ip_gateway_test_util.h"
@@ -260,6 +261,25 @@ TEST_F(D59Panel, ChannelPageShowsItsAudioPidsAndSendsTheChosenPosition)
     device.silence(D59Bytes({'G', 0x59, 0x13, 2}));
     panel->pgcMain->setCurrentWidget(panel->channels[1].page);
     EXPECT_EQ(panel->channels[1].audioSelect->count(), 0);
+}
+
+TEST_F(D59Panel, ActivationOfAnOnlineDeviceReadsSettingsAddressesServiceAddressAndOutputs)
+{
+    device.echoWith(D59Bytes({'G', 0x59, 0x07}), settingsBlock());
+    device.echoWith(D59Bytes({'G', 0x59, 0x15}), D59Bytes({0, 0, 0, 0}));
+    device.echoWith(D59Bytes({'G', 0x59, 0x01}), QByteArray(96, '\0'));
+    answerOutputTables();
+    GetDevMange()->Add(device.ip(), 0x59);
+    panel->SetActive(true);
+    panel->SetActive(false);
+    GetDevMange()->Clear();
+
+    std::vector<int> commands;
+    for (const QByteArray &r : device.requests())
+        if (commands.empty() || commands.back() != quint8(r[2]))
+            commands.push_back(quint8(r[2]));
+    EXPECT_EQ(commands, (std::vector<int>{0x07, 0x01, 0x15, 0x01, 0x0A, 0x09}));
+    EXPECT_EQ(requestsStartingWith(D59Bytes({'G', 0x59, 0x09})).size(), 12u);
 }
 
 } // namespace

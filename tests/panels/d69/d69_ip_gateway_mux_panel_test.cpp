@@ -1,5 +1,7 @@
 #include "panels/d69/d69_ip_gateway_mux_panel.h"
 
+#include "editors/nit/nit_entry_list.h"
+#include "editors/nit/tfm_nit.h"
 #include "editors/programs/transparent_transmit_list.h"
 #include "panels/ipgw/ip_gateway_test_util.h"
 #include "panels/panel_fixture.h"
@@ -13,6 +15,8 @@
 
 #include <QtCharts/QLineSeries>
 #include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabWidget>
@@ -360,6 +364,38 @@ TEST_F(D69Panel, TimerPollsWhileTheDeviceIsOnlineUnderItsOwnType)
     EXPECT_FALSE(panel->IsOnline()); // no online presentation: the base's tick did not run
     panel->SetActive(false);
     GetDevMange()->Clear();
+}
+
+TEST_F(D69Panel, NitGoesOutAsOneDatagramCountingItsPackets)
+{
+    panel->fmNIT1->edtNetworkName->setText(QStringLiteral("Net"));
+    for (int ts = 1; ts <= 20; ++ts)
+        panel->fmNIT1->lvCable->appendRow({QString::number(ts), QStringLiteral("1"), QStringLiteral("474"),
+                                           QStringLiteral("6.875"), 3});
+    panel->fmNIT1->cbReplaceNitTable->click();
+    panel->fmNIT1->btnSend->click();
+    ASSERT_TRUE(device.waitForRequests(1)) << boxes.texts().join(QLatin1Char('\n')).toStdString();
+    const QByteArray sent = device.lastRequest();
+    ASSERT_GT(sent.size(), 4);
+    const int packets = quint8(sent[3]);
+    EXPECT_EQ(Hex(sent.left(3)), Hex(D69Bytes({'G', 0x69, 0x0E})));
+    EXPECT_GE(packets, 2);
+    EXPECT_EQ(sent.size(), 4 + 188 * packets);
+    EXPECT_EQ(Hex(sent.mid(4, 3)), Hex(D69Bytes({0x47, 0x40, 0x10})));
+}
+
+TEST_F(D69Panel, TableTimeoutIsStoredInMillisecondsForEveryGatewayPanel)
+{
+    QLineEdit *edit = panel->tabMul->edtTransMux_Timeout;
+    EXPECT_EQ(edit->text(), QStringLiteral("0")); // 300 ms, as the fixture set it
+    edit->setText(QStringLiteral("25"));
+    emit edit->editingFinished();
+    EXPECT_EQ(ReadRegInt(QString::fromLatin1(panels::kIpGatewayTableTimeoutName)), 25000);
+    edit->setText(QStringLiteral("2x"));
+    emit edit->editingFinished();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(ReadRegInt(QString::fromLatin1(panels::kIpGatewayTableTimeoutName)), 25000);
+    IpgwQuickTables();
 }
 
 } // namespace
