@@ -149,6 +149,7 @@ void TfmIpDecoder::InitUI()
     monitor->InitMonitorChart();
     btnGet->setText(Text(TextId::Get));
     btnSet->setText(Text(TextId::Set));
+    buildTrees();
     m_mul->SetAddress(GetDeviceIp(), GetDevicePort());
     pgcMain->setCurrentIndex(0);
 }
@@ -156,16 +157,21 @@ void TfmIpDecoder::InitUI()
 void TfmIpDecoder::SetActive(bool active)
 {
     TfmDev::SetActive(active);
-    TIpGatewayMuxPage::BuildTree(tabMul->tvInputProgram, Text(TextId::InputProgramInformation),
-                                 TIpGatewayMuxPage::ChannelTexts(Text(TextId::Ch), 1, 12));
-    TIpGatewayMuxPage::BuildTree(tabMul->tvOut1Program, Text(TextId::OutputProgramInformation),
-                                 TIpGatewayMuxPage::ChannelTexts(Text(TextId::Ch), 1, 12));
+    buildTrees();
     if (IsActive() && IsDeviceOnline()) {
         btnGet->click();
         ipSettings->btnGetIps->click();
         ipSettings->service->btnGet->click();
         tabMul->btnRefreshOut->click();
     }
+}
+
+void TfmIpDecoder::buildTrees()
+{
+    TIpGatewayMuxPage::BuildTree(tabMul->tvInputProgram, Text(TextId::InputProgramInformation),
+                                 TIpGatewayMuxPage::ChannelTexts(Text(TextId::Ch), 1, 12));
+    TIpGatewayMuxPage::BuildTree(tabMul->tvOut1Program, Text(TextId::OutputProgramInformation),
+                                 TIpGatewayMuxPage::ChannelTexts(Text(TextId::Ch), 1, 12));
 }
 
 void TfmIpDecoder::AddressChanged(bool changed)

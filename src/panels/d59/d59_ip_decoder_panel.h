@@ -65,6 +65,7 @@ public:
 
 private:
     void buildChannelPage(int n);
+    void buildTrees();
     void recordChanged(int n);
     void videoFormatChanged(int n);
     void audioSelected(int n);

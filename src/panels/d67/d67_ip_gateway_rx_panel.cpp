@@ -90,6 +90,7 @@ void TfmD67::InitUI()
     btnSet->setText(Text(TextId::Set));
     fmD67Channel_cfg1->SetAddressGetters({[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
     fmD67Channel_cfg1->InitUI();
+    buildTrees();
     m_mul->SetAddress(GetDeviceIp(), GetDevicePort());
     const QSignalBlocker quiet(pgcMain);
     pgcMain->setCurrentWidget(tabIp);
@@ -98,13 +99,18 @@ void TfmD67::InitUI()
 void TfmD67::SetActive(bool active)
 {
     TfmDev::SetActive(active);
-    TIpGatewayMuxPage::BuildTree(tabMul->tvInputProgram, Text(TextId::InputProgramInformation),
-                                 TIpGatewayMuxPage::ChannelTexts(Text(TextId::Ch), 1, 12));
+    buildTrees();
     if (IsActive() && IsDeviceOnline()) {
         btnGet->click();
         ipSettings->btnGetIps->click();
         ipSettings->service->btnGet->click();
     }
+}
+
+void TfmD67::buildTrees()
+{
+    TIpGatewayMuxPage::BuildTree(tabMul->tvInputProgram, Text(TextId::InputProgramInformation),
+                                 TIpGatewayMuxPage::ChannelTexts(Text(TextId::Ch), 1, 12));
 }
 
 void TfmD67::AddressChanged(bool changed)

@@ -47,6 +47,8 @@ public:
     QPushButton *btnSet = nullptr;
 
 private:
+    void buildTrees();
+
     std::unique_ptr<TD67Mul> m_mul;
     QByteArray m_block60 = QByteArray(60, '\0');
 };

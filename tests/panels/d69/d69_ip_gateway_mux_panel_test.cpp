@@ -241,6 +241,14 @@ TEST_F(D69Panel, RemoteParametersMoveAsOneBlockAndASilentReadKeepsThem)
     EXPECT_EQ(Hex(device.lastRequest()),
               Hex(D69Bytes({'G', 0x69, 0x0D, 0x64, 0x96, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0})));
 
+    // A rate past 32 bits of kbit/s is refused, not cut.
+    enter("edtOutput_stream", "4294968");
+    device.clearRequests();
+    boxes.clear();
+    panel->remoteSet[0]->click();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(device.requestCount(), 0u);
+
     device.echoWith(D69Bytes({'G', 0x69, 0x0C}), D69Bytes({0x64, 0x96, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0}));
     panel->remoteGet[0]->click();
     EXPECT_EQ(shown("edtOutput_stream"), QStringLiteral("38.5"));
