@@ -6,9 +6,13 @@
 #include "panels/d13/tfm_dvb_t_china.h"
 #include "panels/d14/tfm_sfn_adapter_frame.h"
 #include "panels/d51/d51_cofdm_modulator_panel.h"
+#include "panels/d59/d59_ip_decoder_panel.h"
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
 #include "panels/d65/d65_asi_distributor_panel.h"
 #include "panels/d66/d66_encoder_panel.h"
+#include "panels/d67/d67_ip_gateway_rx_panel.h"
+#include "panels/d69/d69_ip_gateway_mux_panel.h"
+#include "panels/d72/d72_ip_gateway_tx_panel.h"
 #include "panels/d75/tfm_d75.h"
 #include "panels/d87/d87_encoder_panel.h"
 #include "panels/tfm_pending_panel.h"
@@ -54,12 +58,12 @@ constexpr std::array kRows{
     Row{"RegisterTfmD64Allocator", 0x65, "TfmD64Allocator", "new ASI distributor", kOnFirstSelection, {},
         &CreateTfmD64Allocator},
     Row{"RegisterTfmD66Encoder", 0x66, "TfmD66Encoder", "H.264 Encoder 4In1", kAtStartUp, {}, &CreateTfmD66Encoder},
-    Row{"RegisterTfmD67", 0x67, "TfmD67", "IP GateWay Rx", kAtStartUp, {}},
+    Row{"RegisterTfmD67", 0x67, "TfmD67", "IP GateWay Rx", kAtStartUp, {}, &CreateTfmD67},
     Row{"RegisterTfmD68", 0x68, "TfmD68", "DTMB_T", kAtStartUp, {}},
-    Row{"RegisterTfmD69", 0x69, "TfmD69", "IP GateWay Mux", kAtStartUp, {}},
+    Row{"RegisterTfmD69", 0x69, "TfmD69", "IP GateWay Mux", kAtStartUp, {}, &CreateTfmD69},
     Row{"RegisterTfmD70", 0x70, "TfmD70", "ScramblerV2", kAtStartUp, {}},
     Row{"RegisterTfmD71", 0x71, "TfmD71", "H.264 Encoder 4In1 (SPTS)", kAtStartUp, {}},
-    Row{"RegisterTfmD72", 0x72, "TfmD72", "IP GateWay Tx", kAtStartUp, {}},
+    Row{"RegisterTfmD72", 0x72, "TfmD72", "IP GateWay Tx", kAtStartUp, {}, &CreateTfmD72},
     Row{"RegisterTfmD51", 0x51, "TfmD51", "COFDM Modulator", kOnFirstSelection, {}, &CreateTfmD51},
     Row{"RegisterTfmD73", 0x73, "TfmD73", "New 4in1 Encoder(SPTS)", kAtStartUp, {}},
     Row{"RegisterTfmD75", 0x75, "TfmD75", "Communications Machine", kAtStartUp, {}, &CreateTfmD75},
@@ -147,7 +151,8 @@ constexpr std::array kBuiltinRows{
     BuiltinRow{"CreateTfmIp_Encoder", 21, 21, "TfmIp_Encoder", "IP Encoder", "Tab21", PanelTab},
     BuiltinRow{"CreateTfmNew4In1Encoder", 0x57, 0x57, "TfmNew4In1Encoder", "New 4in1 Encoder", "TabDev57", BuiltinTab},
     BuiltinRow{"CreateTfmDs3QamModulator", 23, 23, "TfmDs3QamModulator", "DS3 QAM Modulator", "TabDev17", BuiltinTab},
-    BuiltinRow{"CreateTfmIpDecoder", 89, 89, "TfmIpDecoder", "Ip Decoder", "TabDev59", BuiltinTab},
+    BuiltinRow{"CreateTfmIpDecoder", 89, 89, "TfmIpDecoder", "Ip Decoder", "TabDev59", BuiltinTab,
+               &CreateTfmIpDecoder},
     BuiltinRow{"CreateTfmMul12In2Out", 96, 96, "TfmMul12In2Out", "12 In 2 Out IP Multiplexer", "TabDev60", BuiltinTab},
     BuiltinRow{"CreateTfmHigh_definition_encoder", 97, 97, "TfmHigh_definition_encoder", "High Definition Encoder",
                "TabDev61", BuiltinTab},

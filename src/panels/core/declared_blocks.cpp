@@ -13,6 +13,7 @@
 #include "panels/core/d66_blocks.h"
 #include "panels/core/d87_blocks.h"
 #include "panels/core/encoder_channel_record.h"
+#include "panels/core/ip_gateway_blocks.h"
 
 namespace orvik::panels {
 
@@ -43,6 +44,11 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD66ChannelHdLayout,
         &kD87ChannelLayout,
         &kD87ParamLayout,
+        &kD69RemoteLayout,
+        &kIpgwAddressLayout,
+        &kIpgwAddressLayout13,
+        &kIpgwAddressLayoutIgmp,
+        &kD72PanelLayout,
     };
     return kAll;
 }

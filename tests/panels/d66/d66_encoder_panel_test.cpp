@@ -1,3 +1,4 @@
+#include "toolbox/widgets/block_binding.h"
 #include "editors/frames/tfm_monitor1_out.h"
 #include "panels/base/dev_mange.h"
 #include "panels/base/t_main_interface.h"

@@ -1,0 +1,314 @@
+#include "panels/d59/d59_ip_decoder_panel.h"
+
+#include "panels/ipgw/ip_gateway_mul.h"
+#include "panels/ipgw/ip_gateway_pages.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/transport/param_exchange.h"
+#include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/radio_group.h"
+
+#include <QtCore/QtEndian>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+namespace {
+
+constexpr int kD59ReadTimeoutMs = 1000;
+constexpr int kD59FormatTimeoutMs = 500;
+constexpr int kD59AudioListPayload = 1024;
+
+constexpr std::pair<const char *, int> kD59VideoFormats[] = {{"AUTO", 0}, {"PAL", 1}, {"NTSC", 2}};
+constexpr std::pair<const char *, int> kD59AudioModes[] = {{"Auto", 0}, {"Left", 1}, {"Right", 2}, {"Stereo", 3}};
+
+ConstBytes d59Bytes(const QByteArray &bytes)
+{
+    return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+QByteArray d59Request(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+// A labelled level bar 0 to 100 in a placeholder of its own.
+TExtrScrollBar *d59Bar(QGridLayout *grid, int row, const char *caption, const QString &name, QWidget *parent)
+{
+    grid->addWidget(new QLabel(QString::fromLatin1(caption), parent), row, 0);
+    auto *holder = new QWidget(parent);
+    holder->setMinimumSize(260, 24);
+    auto *bar = new TExtrScrollBar(holder);
+    bar->setObjectName(name);
+    bar->SetMin(0);
+    bar->SetMax(100);
+    grid->addWidget(holder, row, 1);
+    return bar;
+}
+
+} // namespace
+
+TfmIpDecoder::TfmIpDecoder(QWidget *owner) : TIpGatewayPanel(panels::D59Profile(), true, owner)
+{
+    setObjectName(QStringLiteral("TfmIpDecoder"));
+    tabMul = new TIpGatewayMuxPage({true, false, true, true}, pgcMain);
+    pgcMain->addTab(tabMul, QString());
+    pgcMain->addTab(makeIpSettingsPage(), QString());
+    for (int n = 1; n <= panels::kDecoderChannels; ++n)
+        buildChannelPage(n);
+    pgcMain->addTab(makeMonitorPage(), QString());
+
+    btnGet = new QPushButton(this);
+    btnGet->setObjectName(QStringLiteral("btnGet"));
+    btnSet = new QPushButton(this);
+    btnSet->setObjectName(QStringLiteral("btnSet"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnGet);
+    buttons->addWidget(btnSet);
+    buttons->addStretch();
+    static_cast<QVBoxLayout *>(layout())->addLayout(buttons);
+    connect(btnGet, &QPushButton::clicked, this, &TfmIpDecoder::btnGetClick);
+    connect(btnSet, &QPushButton::clicked, this, &TfmIpDecoder::btnSetClick);
+
+    m_mul = std::make_unique<TIpDecoderMul>(tabMul->tvInputProgram, tabMul->tvOut1Program);
+    connect(tabMul->btnRefreshInput, &QPushButton::clicked, this, [this] { m_mul->RefreshInput(true); });
+    connect(tabMul->btnRefreshOut, &QPushButton::clicked, this, [this] { m_mul->RefreshOutputs(); });
+    connect(tabMul->btnSelectPrg, &QPushButton::clicked, this, [this] { m_mul->SelectProgram(); });
+    connect(tabMul->btnUnSelect, &QPushButton::clicked, this, [this] { m_mul->UnselectProgram(); });
+    connect(pgcMain, &QTabWidget::currentChanged, this, [this](int index) {
+        for (int n = 1; n <= panels::kDecoderChannels; ++n)
+            if (pgcMain->widget(index) == channels[std::size_t(n - 1)].page)
+                ShowChannelAudio(n);
+    });
+}
+
+TfmIpDecoder::~TfmIpDecoder() = default;
+
+void TfmIpDecoder::buildChannelPage(int n)
+{
+    Channel &ch = channels[std::size_t(n - 1)];
+    ch.page = new QWidget(pgcMain);
+    ch.page->setObjectName(QStringLiteral("tabCh") + QString::number(n));
+    auto *video = new QGroupBox(QStringLiteral("Video"), ch.page);
+    auto *videoGrid = new QGridLayout(video);
+    const QString suffix = QString::number(n);
+    ch.brightness = d59Bar(videoGrid, 0, "Brightness", QStringLiteral("scbVideoBrightness") + suffix, video);
+    ch.contrast = d59Bar(videoGrid, 1, "Contrast", QStringLiteral("scbVideoContrast") + suffix, video);
+    ch.saturation = d59Bar(videoGrid, 2, "Saturation", QStringLiteral("scbVideoSaturation") + suffix, video);
+    videoGrid->addWidget(new QLabel(QStringLiteral("Video Format"), video), 3, 0);
+    ch.videoFormat = new QComboBox(video);
+    ch.videoFormat->setObjectName(QStringLiteral("cbvideoformat") + suffix);
+    for (const auto &[text, value] : kD59VideoFormats)
+        ch.videoFormat->addItem(QString::fromLatin1(text), value);
+    videoGrid->addWidget(ch.videoFormat, 3, 1);
+
+    auto *audio = new QGroupBox(QStringLiteral("Audio"), ch.page);
+    auto *audioGrid = new QGridLayout(audio);
+    ch.volume = d59Bar(audioGrid, 0, "Volume", QStringLiteral("scbAudioVolume") + suffix, audio);
+    ch.audioChannel = new RadioGroup(QStringLiteral("Channel "), audio);
+    ch.audioChannel->setObjectName(QStringLiteral("rgAudioChannel") + suffix);
+    for (const auto &[text, value] : kD59AudioModes)
+        ch.audioChannel->addItem(QString::fromLatin1(text), value);
+    audioGrid->addWidget(ch.audioChannel, 1, 0, 1, 2);
+    auto *select = new QGroupBox(QStringLiteral("Audio Select"), audio);
+    auto *selectLayout = new QHBoxLayout(select);
+    ch.audioSelect = new QComboBox(select);
+    ch.audioSelect->setObjectName(QStringLiteral("cbAudioSelect") + suffix);
+    selectLayout->addWidget(ch.audioSelect);
+    audioGrid->addWidget(select, 2, 0, 1, 2);
+
+    auto *page = new QHBoxLayout(ch.page);
+    page->addWidget(video);
+    page->addWidget(audio);
+    pgcMain->addTab(ch.page, Text(TextId::Ch) + suffix);
+
+    for (TExtrScrollBar *bar : {ch.brightness, ch.contrast, ch.saturation, ch.volume})
+        connect(bar, &TExtrScrollBar::changed, this, [this, n] { recordChanged(n); });
+    connect(ch.audioChannel, &RadioGroup::clicked, this, [this, n] { recordChanged(n); });
+    connect(ch.videoFormat, &QComboBox::currentIndexChanged, this, [this, n] { videoFormatChanged(n); });
+    connect(ch.audioSelect, &QComboBox::currentIndexChanged, this, [this, n] { audioSelected(n); });
+}
+
+void TfmIpDecoder::InitUI()
+{
+    pgcMain->setTabText(0, Text(TextId::Mux));
+    pgcMain->setTabText(1, QStringLiteral("IP Setting"));
+    pgcMain->setTabText(pgcMain->indexOf(monitor), Text(TextId::RealtimeMonitor));
+    tabMul->InitUI();
+    ipSettings->InitUI(false);
+    monitor->InitMonitorChart();
+    btnGet->setText(Text(TextId::Get));
+    btnSet->setText(Text(TextId::Set));
+    buildTrees();
+    m_mul->SetAddress(GetDeviceIp(), GetDevicePort());
+    pgcMain->setCurrentIndex(0);
+}
+
+void TfmIpDecoder::SetActive(bool active)
+{
+    TfmDev::SetActive(active);
+    buildTrees();
+    if (IsActive() && IsDeviceOnline()) {
+        btnGet->click();
+        ipSettings->btnGetIps->click();
+        ipSettings->service->btnGet->click();
+        tabMul->btnRefreshOut->click();
+    }
+}
+
+void TfmIpDecoder::buildTrees()
+{
+    TIpGatewayMuxPage::BuildTree(tabMul->tvInputProgram, Text(TextId::InputProgramInformation),
+                                 TIpGatewayMuxPage::ChannelTexts(Text(TextId::Ch), 1, 12));
+    TIpGatewayMuxPage::BuildTree(tabMul->tvOut1Program, Text(TextId::OutputProgramInformation),
+                                 TIpGatewayMuxPage::ChannelTexts(Text(TextId::Ch), 1, 12));
+}
+
+void TfmIpDecoder::AddressChanged(bool changed)
+{
+    TIpGatewayPanel::AddressChanged(changed);
+    m_settingsRead = false;
+    if (m_mul)
+        m_mul->SetAddress(GetDeviceIp(), GetDevicePort());
+}
+
+void TfmIpDecoder::FactorySetting()
+{
+    btnGet->click();
+}
+
+void TfmIpDecoder::btnGetClick()
+{
+    std::array<std::uint8_t, panels::kDecoderSettingsSize> block{};
+    if (QueryPayloadEcho(GetDeviceIp(), GetDevicePort(), d59Bytes(d59Request({'G', 0x59, 0x07})), block,
+                         kD59ReadTimeoutMs)) {
+        for (int i = 0; i < panels::kDecoderChannels; ++i)
+            m_params[std::size_t(i)].decode(
+                QByteArrayView(reinterpret_cast<const char *>(block.data()) + i * panels::TDecoderChannelParams::kSize,
+                               panels::TDecoderChannelParams::kSize));
+        m_settingsRead = true;
+    }
+    ipSettings->btnGetIps->click();
+    if (m_settingsRead)
+        ShowDecodeSettings();
+}
+
+void TfmIpDecoder::btnSetClick()
+{
+    ipSettings->btnSetIps->click();
+    ipSettings->service->btnSet->click();
+}
+
+void TfmIpDecoder::ShowDecodeSettings()
+{
+    m_showing = true;
+    for (int i = 0; i < panels::kDecoderChannels; ++i) {
+        Channel &ch = channels[std::size_t(i)];
+        const panels::TDecoderChannelParams &p = m_params[std::size_t(i)];
+        const QSignalBlocker b1(ch.brightness), b2(ch.contrast), b3(ch.saturation), b4(ch.volume),
+            b5(ch.audioChannel), b6(ch.videoFormat);
+        ch.brightness->SetPosition(p.brightness);
+        ch.contrast->SetPosition(p.contrast);
+        ch.saturation->SetPosition(p.saturation);
+        ch.volume->SetPosition(p.volume);
+        int mode = 0;
+        for (int k = 0; k < ch.audioChannel->count(); ++k)
+            if (ch.audioChannel->itemValue(k) == p.audioMode)
+                mode = k;
+        ch.audioChannel->setItemIndex(mode);
+        std::uint32_t format = 0;
+        const int length = GetDwordParam4Timeout(GetDeviceIp(), GetDevicePort(), 'G', 0x59, 0x15, std::uint8_t(i),
+                                                 format, kD59FormatTimeoutMs);
+        const int index = length >= 8 ? ch.videoFormat->findData(int(qFromLittleEndian(format))) : 0;
+        ch.videoFormat->setCurrentIndex(index < 0 ? 0 : index);
+    }
+    m_showing = false;
+}
+
+void TfmIpDecoder::recordChanged(int n)
+{
+    if (m_showing || !m_settingsRead)
+        return; // nothing read yet: the record would carry values the device never sent
+    Channel &ch = channels[std::size_t(n - 1)];
+    panels::TDecoderChannelParams &p = m_params[std::size_t(n - 1)];
+    p.brightness = std::uint8_t(ch.brightness->GetPosition());
+    p.contrast = std::uint8_t(ch.contrast->GetPosition());
+    p.saturation = std::uint8_t(ch.saturation->GetPosition());
+    p.volume = std::uint8_t(ch.volume->GetPosition());
+    const int mode = ch.audioChannel->itemIndex();
+    p.audioMode = mode < 0 ? 0xFF : std::uint8_t(ch.audioChannel->itemValue(mode));
+    writeRecord(n);
+}
+
+void TfmIpDecoder::writeRecord(int n)
+{
+    SendHeaderAndDataEcho(GetDeviceIp(), GetDevicePort(), d59Bytes(d59Request({'G', 0x59, 0x08, n})),
+                          d59Bytes(m_params[std::size_t(n - 1)].encode()));
+}
+
+void TfmIpDecoder::videoFormatChanged(int n)
+{
+    if (m_showing)
+        return;
+    QComboBox *combo = channels[std::size_t(n - 1)].videoFormat;
+    const int value = combo->currentIndex() < 0 ? 0xFF : combo->currentData().toInt();
+    std::array<std::uint8_t, 1024> buffer{};
+    const QByteArray request = d59Request({'G', 0x59, 0x14, n - 1, value});
+    std::copy(request.begin(), request.end(), buffer.begin());
+    SendRequest(GetDeviceIp(), GetDevicePort(), buffer, int(request.size()), kD59FormatTimeoutMs);
+}
+
+void TfmIpDecoder::audioSelected(int n)
+{
+    QComboBox *combo = channels[std::size_t(n - 1)].audioSelect;
+    if (combo->currentIndex() < 0)
+        return;
+    std::array<std::uint8_t, 12> selection{};
+    if (QueryPayloadEcho(GetDeviceIp(), GetDevicePort(),
+                         d59Bytes(d59Request({'G', 0x59, 0x12, combo->currentData().toInt()})), selection,
+                         kD59ReadTimeoutMs))
+        m_audioSelection = QByteArray(reinterpret_cast<const char *>(selection.data()), 12);
+}
+
+void TfmIpDecoder::ShowChannelAudio(int n)
+{
+    std::array<std::uint8_t, 12> selection{};
+    if (QueryPayloadEcho(GetDeviceIp(), GetDevicePort(), d59Bytes(d59Request({'G', 0x59, 0x11})), selection,
+                         kD59ReadTimeoutMs))
+        m_audioSelection = QByteArray(reinterpret_cast<const char *>(selection.data()), 12);
+
+    std::vector<std::uint8_t> payload(kD59AudioListPayload);
+    int carried = 0;
+    QList<std::uint16_t> pids;
+    if (QueryPayloadEcho(GetDeviceIp(), GetDevicePort(), d59Bytes(d59Request({'G', 0x59, 0x13, n})), payload,
+                         kD59ReadTimeoutMs, &carried))
+        pids = panels::ParseAudioPidList(QByteArrayView(reinterpret_cast<const char *>(payload.data()), carried));
+    m_audio[std::size_t(n - 1)] = pids;
+
+    QComboBox *combo = channels[std::size_t(n - 1)].audioSelect;
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    for (int i = 0; i < pids.size(); ++i)
+        combo->addItem(QStringLiteral("%1").arg(pids[i], 4, 16, QLatin1Char('0')).toUpper(), i + 1);
+    if (combo->count() > 0) {
+        const int index = combo->findData(int(std::uint8_t(m_audioSelection[n - 1])));
+        combo->setCurrentIndex(index < 0 ? 0 : index);
+    }
+}
+
+TfmDev *CreateTfmIpDecoder(QWidget *owner)
+{
+    return new TfmIpDecoder(owner);
+}
+
+} // namespace orvik

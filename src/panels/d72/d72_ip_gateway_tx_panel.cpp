@@ -1,0 +1,224 @@
+#include "panels/d72/d72_ip_gateway_tx_panel.h"
+
+#include "panels/ipgw/ip_gateway_pages.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/transport/field_row.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/ip_edit.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+namespace {
+
+constexpr int kD72TimeoutMs = 1000;
+
+QString d72Name(const char *stem, int n)
+{
+    return QString::fromLatin1(stem) + QString::number(n);
+}
+
+QByteArrayView d72Reply(const std::array<std::uint8_t, 1024> &buffer, int length)
+{
+    return QByteArrayView(reinterpret_cast<const char *>(buffer.data()), qMax(length, 0));
+}
+
+} // namespace
+
+TfmD72::TfmD72(QWidget *owner) : TIpGatewayPanel(panels::D72Profile(), false, owner)
+{
+    setObjectName(QStringLiteral("TfmD72"));
+    tabIpSetting = new QWidget(pgcMain);
+    tabIpSetting->setObjectName(QStringLiteral("tabIpSetting"));
+    auto *grid = new QGridLayout;
+    for (int i = 0; i < panels::kD72Outputs; ++i) {
+        const int n = i + 1;
+        Row &row = rows[std::size_t(i)];
+        row.cbIpEnable = new QCheckBox(tabIpSetting);
+        row.cbIpEnable->setObjectName(d72Name("cbIpEnable", n));
+        row.lblIp = new QLabel(tabIpSetting);
+        row.lblIp->setObjectName(d72Name("lblIp", n));
+        row.ipEdit = new TIPEdit(tabIpSetting);
+        row.ipEdit->setObjectName(d72Name("pnlIp", n));
+        row.lblPort = new QLabel(tabIpSetting);
+        row.lblPort->setObjectName(d72Name("lblPort", n));
+        row.edtPort = new QLineEdit(tabIpSetting);
+        row.edtPort->setObjectName(d72Name("edtPort", n));
+        grid->addWidget(row.cbIpEnable, i, 0);
+        grid->addWidget(row.lblIp, i, 1);
+        grid->addWidget(row.ipEdit, i, 2);
+        grid->addWidget(row.lblPort, i, 3);
+        grid->addWidget(row.edtPort, i, 4);
+        connect(row.cbIpEnable, &QCheckBox::toggled, this, &TfmD72::cbIpEnableClick);
+    }
+    gbUnicastSetting = new QGroupBox(tabIpSetting);
+    gbUnicastSetting->setObjectName(QStringLiteral("gbUnicastSetting"));
+    auto *service = new QGridLayout(gbUnicastSetting);
+    lblUnicastIp = new QLabel(gbUnicastSetting);
+    lblUnicastMask = new QLabel(gbUnicastSetting);
+    pnlUnicastIp = new TIPEdit(gbUnicastSetting);
+    pnlUnicastIp->setObjectName(QStringLiteral("pnlUnicastIp"));
+    pnlUnicastMark = new TIPEdit(gbUnicastSetting);
+    pnlUnicastMark->setObjectName(QStringLiteral("pnlUnicastMark"));
+    service->addWidget(lblUnicastIp, 0, 0);
+    service->addWidget(pnlUnicastIp, 0, 1);
+    service->addWidget(lblUnicastMask, 1, 0);
+    service->addWidget(pnlUnicastMark, 1, 1);
+    auto *page = new QVBoxLayout(tabIpSetting);
+    page->addLayout(grid);
+    page->addWidget(gbUnicastSetting);
+    page->addStretch();
+    pgcMain->addTab(tabIpSetting, QString());
+    pgcMain->addTab(makeMonitorPage(), QString());
+
+    btnGet = new QPushButton(this);
+    btnGet->setObjectName(QStringLiteral("btnGet"));
+    btnSet = new QPushButton(this);
+    btnSet->setObjectName(QStringLiteral("btnSet"));
+    btnSet->setEnabled(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnGet);
+    buttons->addWidget(btnSet);
+    buttons->addStretch();
+    static_cast<QVBoxLayout *>(layout())->addLayout(buttons);
+    connect(btnGet, &QPushButton::clicked, this, &TfmD72::btnGetClick);
+    connect(btnSet, &QPushButton::clicked, this, [this] { GuardConversion([this] { btnSetClick(); }, this); });
+
+    // The rows are declared once; each part of them travels in requests of its own.
+    m_outputs = new TBlockBinding(this, panels::kD72PanelLayout, {},
+                                  {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+}
+
+void TfmD72::InitUI()
+{
+    m_uiReady = false;
+    pgcMain->setTabText(0, QStringLiteral("IP Setting"));
+    pgcMain->setTabText(1, Text(TextId::RealtimeMonitor));
+    btnGet->setText(Text(TextId::Get));
+    btnSet->setText(Text(TextId::Set));
+    for (int i = 0; i < panels::kD72Outputs; ++i) {
+        const int n = i + 1;
+        Row &row = rows[std::size_t(i)];
+        row.lblPort->setText(d72Name("Port", n) + QStringLiteral(":  "));
+        row.lblIp->setText(d72Name("IP", n) + QLatin1Char(':'));
+        row.cbIpEnable->setText(Text(TextId::Enable));
+        row.cbIpEnable->setChecked(true);
+    }
+    monitor->InitMonitorChart();
+    gbUnicastSetting->setTitle(QStringLiteral("Service Address"));
+    lblUnicastIp->setText(QStringLiteral("IP Address"));
+    lblUnicastMask->setText(QStringLiteral("Subnet Mask"));
+    m_outputs->binder().Bind(); // the port exit checks
+    pgcMain->setCurrentIndex(0);
+    m_uiReady = true;
+    cbIpEnableClick();
+}
+
+void TfmD72::SetActive(bool active)
+{
+    TfmDev::SetActive(active);
+    if (IsActive() && IsDeviceOnline())
+        btnGet->click();
+}
+
+void TfmD72::AddressChanged(bool changed)
+{
+    TIpGatewayPanel::AddressChanged(changed);
+    btnSet->setEnabled(false);
+}
+
+void TfmD72::FactorySetting()
+{
+    btnGet->click();
+}
+
+int TfmD72::exchange(const QByteArray &request, std::array<std::uint8_t, 1024> &buffer) const
+{
+    buffer.fill(0);
+    std::copy(request.begin(), request.end(), buffer.begin());
+    return SendRequest(GetDeviceIp(), GetDevicePort(), buffer, int(request.size()), kD72TimeoutMs);
+}
+
+void TfmD72::btnGetClick()
+{
+    // Each part shows only what its own reply brought; a silent part keeps its controls.
+    std::array<std::uint8_t, 1024> buffer{};
+    int length = exchange(QByteArray("\x47\x72\x0A", 3), buffer);
+    if (const auto service = panels::ParseServiceAddressReply(d72Reply(buffer, length))) {
+        pnlUnicastIp->SetIP(service->address);
+        pnlUnicastMark->SetIP(service->mask);
+        btnSet->setEnabled(true);
+    }
+    for (int n = 1; n <= panels::kD72Outputs; ++n) {
+        QByteArray request("\x47\x72\x01", 3);
+        request.append(char(n));
+        length = exchange(request, buffer);
+        if (const auto entry = panels::ParseD72OutputReply(d72Reply(buffer, length))) {
+            rows[std::size_t(n - 1)].ipEdit->SetIP(entry->address);
+            rows[std::size_t(n - 1)].edtPort->setText(QString::number(entry->port));
+        }
+    }
+    length = exchange(QByteArray("\x47\x72\x0C", 3), buffer);
+    if (const auto enabled = panels::ParseD72EnableReply(d72Reply(buffer, length)))
+        for (int i = 0; i < panels::kD72Outputs; ++i)
+            rows[std::size_t(i)].cbIpEnable->setChecked((*enabled)[std::size_t(i)]);
+}
+
+void TfmD72::btnSetClick()
+{
+    if (!btnSet->isEnabled())
+        return;
+    // Every port is checked before anything is sent; a port past 65535 is refused, not cut.
+    static constexpr TFieldRow kPort = WholeRow("edtPort", 0, 2);
+    for (const Row &row : rows) {
+        try {
+            FieldValueFromText(kPort, row.edtPort->text().trimmed());
+        } catch (const ConversionError &) {
+            row.edtPort->setFocus();
+            throw;
+        }
+    }
+    const QByteArray block = m_outputs->Collect();
+    m_outputs->setKept(block);
+
+    std::array<std::uint8_t, 1024> buffer{};
+    exchange(QByteArray("\x47\x72\x0B", 3) + block.mid(96, 8), buffer);
+    std::array<bool, panels::kD72Outputs> enabled{};
+    for (int i = 0; i < panels::kD72Outputs; ++i) {
+        panels::TIpChannelEntry entry;
+        entry.decode(block.mid(8 * i, 8));
+        exchange(panels::D72OutputWrite(i + 1, entry), buffer);
+        enabled[std::size_t(i)] = entry.multicast != 0;
+    }
+    exchange(panels::D72EnableWrite(enabled), buffer);
+}
+
+void TfmD72::cbIpEnableClick()
+{
+    if (!m_uiReady)
+        return;
+    for (Row &row : rows) {
+        const bool on = row.cbIpEnable->isChecked();
+        for (QWidget *w : std::initializer_list<QWidget *>{row.ipEdit, row.edtPort, row.lblIp, row.lblPort})
+            w->setEnabled(on);
+    }
+}
+
+TfmDev *CreateTfmD72(QWidget *owner)
+{
+    return new TfmD72(owner);
+}
+
+} // namespace orvik

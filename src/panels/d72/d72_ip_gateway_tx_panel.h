@@ -1,0 +1,65 @@
+#pragma once
+
+#include "panels/ipgw/ip_gateway_panel.h"
+
+#include <array>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace orvik {
+
+class TBlockBinding;
+class TIPEdit;
+
+// Panel of the ASI-to-IP gateway (device type 0x72): twelve IP destinations (address, port,
+// enabled) and the service address, read with one Get and written with one Set, and the bit-rate
+// monitor on the base timer. Set stays disabled until a Get brought the service address of the
+// bound device.
+class TfmD72 : public TIpGatewayPanel {
+    Q_OBJECT
+
+public:
+    explicit TfmD72(QWidget *owner = nullptr);
+
+    void InitUI() override;
+    void SetActive(bool active) override;
+    void AddressChanged(bool changed) override;
+    void FactorySetting() override;
+
+    void btnGetClick();
+    // Raises ConversionError (nothing sent) for a port that is not a whole number from 0 to 65535.
+    void btnSetClick();
+    // Enables each row's controls as its check box says.
+    void cbIpEnableClick();
+
+    struct Row {
+        TIPEdit *ipEdit = nullptr;
+        QLineEdit *edtPort = nullptr;
+        QCheckBox *cbIpEnable = nullptr;
+        QLabel *lblIp = nullptr;
+        QLabel *lblPort = nullptr;
+    };
+    std::array<Row, 12> rows;
+    QWidget *tabIpSetting = nullptr;
+    QGroupBox *gbUnicastSetting = nullptr;
+    TIPEdit *pnlUnicastIp = nullptr;
+    TIPEdit *pnlUnicastMark = nullptr;
+    QLabel *lblUnicastIp = nullptr;
+    QLabel *lblUnicastMask = nullptr;
+    QPushButton *btnGet = nullptr;
+    QPushButton *btnSet = nullptr;
+
+private:
+    int exchange(const QByteArray &request, std::array<std::uint8_t, 1024> &buffer) const;
+
+    TBlockBinding *m_outputs = nullptr;
+    bool m_uiReady = false;
+};
+
+TfmDev *CreateTfmD72(QWidget *owner);
+
+} // namespace orvik

@@ -1,0 +1,394 @@
+#include "panels/ipgw/ip_gateway_mul.h"
+
+#include "editors/programs/about_box13.h"
+#include "editors/programs/program_info_edit.h"
+#include "editors/programs/program_tree.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/psi/prg_tlv.h"
+#include "toolbox/settings/settings_store.h"
+#include "toolbox/texts/device_text.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/transport/multi_datagram.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtWidgets/QTreeWidget>
+
+#include <array>
+
+namespace orvik {
+
+namespace {
+
+constexpr int kIpgwTableBufferSize = 65536;
+constexpr int kIpgwMapTimeoutMs = 1000;
+constexpr int kIpgwOutputTableTimeoutMs = 1000;
+constexpr int kIpgwFlagsTimeoutMs = 1000;
+constexpr int kIpgwFindTimeoutMs = 200;
+constexpr int kIpgwRecordTimeoutMs = 1;
+
+ConstBytes ipgwBytes(const QByteArray &bytes)
+{
+    return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+QByteArray ipgwRequest(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+// The input tree's program caption: the trimmed name and, for a routed program, its routing byte.
+QString ipgwInputCaption(const TPrgInfo &program)
+{
+    QString text = DecodeDeviceText(program.nameText()).trimmed();
+    if (program.routing != 0)
+        text += QStringLiteral(" --> ") + QString::number(program.routing);
+    return text;
+}
+
+} // namespace
+
+TIpGatewayMulBase::TIpGatewayMulBase(int type, int channels, QTreeWidget *inputTree, QTreeWidget *outputTree)
+    : m_type(type), m_channels(channels), m_inCas(std::size_t(channels)), m_outCas(std::size_t(channels)),
+      m_inputTree(inputTree), m_outputTree(outputTree)
+{
+    for (int i = 0; i < channels; ++i) {
+        m_inCh.push_back(std::make_unique<TPrgInfoList>());
+        m_outCh.push_back(std::make_unique<TPrgInfoList>());
+    }
+}
+
+TIpGatewayMulBase::~TIpGatewayMulBase() = default;
+
+void TIpGatewayMulBase::SetAddress(const QString &ip, int port)
+{
+    m_ip = ip;
+    m_port = port;
+}
+
+TPrgInfoList *TIpGatewayMulBase::GetOutCh(int chId)
+{
+    return chId >= 1 && chId <= m_channels ? m_outCh[std::size_t(chId - 1)].get() : nullptr;
+}
+
+TPrgInfoList *TIpGatewayMulBase::GetInCh(int chId)
+{
+    return chId >= 1 && chId <= m_channels ? m_inCh[std::size_t(chId - 1)].get() : nullptr;
+}
+
+TCaList *TIpGatewayMulBase::GetInCas(int chId)
+{
+    return chId >= 1 && chId <= m_channels ? &m_inCas[std::size_t(chId - 1)] : nullptr;
+}
+
+TCaList *TIpGatewayMulBase::GetOutCas(int chId)
+{
+    return chId >= 1 && chId <= m_channels ? &m_outCas[std::size_t(chId - 1)] : nullptr;
+}
+
+int TIpGatewayMulBase::tableTimeoutMs()
+{
+    return ReadRegInt(QString::fromLatin1(panels::kIpGatewayTableTimeoutName));
+}
+
+bool TIpGatewayMulBase::readTable(const QByteArray &request, int timeoutMs, TPrgInfoList &list, TCaList &cas) const
+{
+    if (!HasAddress())
+        return false;
+    std::vector<std::uint8_t> buffer(kIpgwTableBufferSize);
+    const int length = RequestMultiDatagram(m_ip, m_port, ipgwBytes(request), buffer, timeoutMs);
+    if (length <= 0)
+        return false;
+    auto parsed = std::make_unique<TPrgInfoList>();
+    TCaList parsedCas;
+    const QByteArrayView reply(reinterpret_cast<const char *>(buffer.data()), length);
+    if (!ReadPrgTlvV4(reply, *parsed, parsedCas))
+        return false;
+    list = *parsed;
+    cas = parsedCas;
+    return true;
+}
+
+void TIpGatewayMulBase::refreshInputChannel(QTreeWidgetItem *channelNode, int n, bool refresh)
+{
+    TPrgInfoList *list = GetInCh(n);
+    if (!channelNode || !list)
+        return;
+    const QByteArray request = ipgwRequest({'G', m_type, refresh ? 0x03 : 0x04, n});
+    if (!readTable(request, tableTimeoutMs(), *list, *GetInCas(n)))
+        return;
+    ClearNodeChildren(channelNode);
+    const int count = qMin<int>(int(list->count), TPrgInfoList::kMaxPrograms);
+    for (int i = 0; i < count; ++i) {
+        const TPrgInfo &program = list->prg[std::size_t(i)];
+        AddProgramNode(channelNode, program.routing ? kImageRouted : kImageNotRouted, program,
+                       ipgwInputCaption(program), int(program.index) + 1);
+    }
+    channelNode->setText(0, ChannelCaption(n, count));
+    channelNode->setExpanded(true);
+}
+
+// ---- Mapping design ----------------------------------------------------------------------------
+
+TIpDecoderMul::TIpDecoderMul(QTreeWidget *inputTree, QTreeWidget *outputTree, int type)
+    : TIpGatewayMulBase(type, 12, inputTree, outputTree)
+{
+}
+
+void TIpDecoderMul::RefreshInput(bool refresh)
+{
+    if (!m_inputTree)
+        return;
+    QTreeWidgetItem *channelNode = ChNodeOf(m_inputTree->currentItem());
+    if (!channelNode)
+        return;
+    refreshInputChannel(channelNode, ChNodeNumber(channelNode), refresh);
+}
+
+void TIpDecoderMul::RefreshOutputs()
+{
+    if (!m_outputTree || m_outputTree->topLevelItemCount() == 0)
+        return;
+    QTreeWidgetItem *root = m_outputTree->topLevelItem(0);
+    for (int i = 0; i < root->childCount(); ++i) {
+        const int n = i + 1;
+        TPrgInfoList *list = GetOutCh(n);
+        if (!list)
+            return;
+        if (!readTable(ipgwRequest({'G', m_type, 0x09, n}), kIpgwOutputTableTimeoutMs, *list, *GetOutCas(n)))
+            return; // the remaining output channels keep their nodes
+        QTreeWidgetItem *node = root->child(i);
+        ClearNodeChildren(node);
+        ListChannelProgramsPlain(*list, node, n);
+        node->setExpanded(true);
+    }
+    root->setExpanded(true);
+}
+
+void TIpDecoderMul::readMap()
+{
+    if (!HasAddress())
+        return;
+    std::array<std::uint8_t, panels::kProgramMapSize> payload{};
+    const QByteArray request = ipgwRequest({'G', m_type, 0x05});
+    if (!QueryPayloadEcho(m_ip, m_port, ipgwBytes(request), payload, kIpgwMapTimeoutMs))
+        return; // the copy stays as it was
+    for (int i = 0; i < panels::kProgramMapEntries; ++i)
+        m_map[std::size_t(i)].decode(QByteArrayView(reinterpret_cast<const char *>(payload.data()) + 3 * i, 3));
+}
+
+void TIpDecoderMul::writeEntry(int outputChannel)
+{
+    if (!HasAddress())
+        return;
+    const QByteArray header = ipgwRequest({'G', m_type, 0x06});
+    const QByteArray entry = m_map[std::size_t(outputChannel - 1)].encode();
+    SendHeaderAndDataEcho(m_ip, m_port, ipgwBytes(header), ipgwBytes(entry));
+}
+
+void TIpDecoderMul::SelectProgram()
+{
+    if (!m_inputTree || !m_outputTree)
+        return;
+    QTreeWidgetItem *program = m_inputTree->currentItem();
+    QTreeWidgetItem *output = m_outputTree->currentItem();
+    if (!IsPrgNode(program) || !IsChNode(output))
+        return;
+    const int a = ChNumberOfNode(program);
+    const int b = PrgNodeData(program);
+    const int c = ChNodeNumber(output);
+    if (c < 1 || c > panels::kProgramMapEntries || b < 0 || b > 254)
+        return;
+    readMap();
+    m_map[std::size_t(c - 1)] = {std::uint8_t(a), std::uint8_t(b + 1), std::uint8_t(c)};
+    writeEntry(c);
+    RefreshOutputs();
+    RefreshInput(false);
+}
+
+void TIpDecoderMul::UnselectProgram()
+{
+    if (!m_outputTree)
+        return;
+    QTreeWidgetItem *program = m_outputTree->currentItem();
+    if (!IsPrgNode(program))
+        return;
+    const int c = ChNumberOfNode(program);
+    if (c < 1 || c > panels::kProgramMapEntries)
+        return;
+    readMap();
+    m_map[std::size_t(c - 1)].outputChannel = 0;
+    writeEntry(c);
+    RefreshOutputs();
+    RefreshInput(false);
+}
+
+// ---- On/off design -----------------------------------------------------------------------------
+
+TD69Mul::TD69Mul(QTreeWidget *inputTree, QTreeWidget *outputTree)
+    : TIpGatewayMulBase(panels::kD69DeviceType, 13, inputTree, outputTree)
+{
+    editProgram = [this](TPrgInfo &program) {
+        TAboutBox13 dialog(m_outputTree ? m_outputTree->window() : nullptr);
+        dialog.InitTexts();
+        return EditProgramInfo(dialog, program);
+    };
+}
+
+void TD69Mul::RefreshInput(bool refresh, int channel)
+{
+    refreshInputChannel(ChNodeByNumber(m_inputTree, channel), channel, refresh);
+}
+
+void TD69Mul::refreshOutputChannel(QTreeWidgetItem *node, int n, bool rebuild)
+{
+    TPrgInfoList *list = GetOutCh(n);
+    if (!node || !list)
+        return;
+    const bool read = readTable(ipgwRequest({'G', m_type, 0x06, n, rebuild ? 0x01 : 0x00}), tableTimeoutMs(), *list,
+                                *GetOutCas(n));
+    if (rebuild) {
+        // After a record change every program is listed, whatever its routing byte.
+        ClearNodeChildren(node);
+        ListChannelProgramsPlain(*list, node, n);
+        node->setExpanded(true);
+        return;
+    }
+    if (!read)
+        return;
+    ClearNodeChildren(node);
+    const int count = qMin<int>(int(list->count), TPrgInfoList::kMaxPrograms);
+    int shown = 0;
+    for (int i = 0; i < count; ++i) {
+        const TPrgInfo &program = list->prg[std::size_t(i)];
+        if (program.routing == 0)
+            continue;
+        AddProgramNode(node, kImagePlain, program, DecodeDeviceText(program.nameText()), ++shown);
+    }
+    node->setText(0, ChannelCaption(n, shown));
+    node->setExpanded(true);
+}
+
+void TD69Mul::RefreshOutputs()
+{
+    if (!m_outputTree || m_outputTree->topLevelItemCount() == 0)
+        return;
+    QTreeWidgetItem *root = m_outputTree->topLevelItem(0);
+    for (int i = 0; i < root->childCount(); ++i)
+        refreshOutputChannel(root->child(i), i + 1, false);
+    root->setExpanded(true);
+}
+
+std::optional<QByteArray> TD69Mul::readFlags(int n) const
+{
+    if (!HasAddress())
+        return std::nullopt;
+    std::array<std::uint8_t, 1024> buffer{};
+    const QByteArray request = ipgwRequest({'G', m_type, 0x13, n});
+    std::copy(request.begin(), request.end(), buffer.begin());
+    const int length = SendRequest(m_ip, m_port, buffer, int(request.size()), kIpgwFlagsTimeoutMs);
+    if (length < 5 || !EchoMatches(ConstBytes(buffer.data(), std::size_t(length)), ipgwBytes(request)))
+        return std::nullopt;
+    const int count = buffer[4];
+    if (length < 5 + count)
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char *>(buffer.data()) + 5, count);
+}
+
+void TD69Mul::writeFlags(int n, const QByteArray &flags) const
+{
+    std::array<std::uint8_t, 1024> buffer{};
+    QByteArray request = ipgwRequest({'G', m_type, 0x14, n, int(flags.size())});
+    request.append(flags);
+    std::copy(request.begin(), request.end(), buffer.begin());
+    SendRequest(m_ip, m_port, buffer, int(request.size()), kIpgwFlagsTimeoutMs);
+}
+
+// Reads the flags of the input channel and writes them all back with the one flag changed; writes
+// nothing when the read failed or the device counts fewer programs than the index.
+bool TD69Mul::setFlag(int channel, int index, bool on)
+{
+    std::optional<QByteArray> flags = readFlags(channel);
+    if (!flags || index < 0 || index >= flags->size())
+        return false;
+    (*flags)[index] = on ? 1 : 0;
+    writeFlags(channel, *flags);
+    return true;
+}
+
+void TD69Mul::SelectProgram()
+{
+    if (!m_inputTree)
+        return;
+    QTreeWidgetItem *program = m_inputTree->currentItem();
+    if (!IsPrgNode(program))
+        return;
+    const int a = ChNumberOfNode(program);
+    const int i = PrgNodeData(program);
+    if (!setFlag(a, i, true))
+        return;
+    std::vector<std::uint8_t> ignored(kIpgwTableBufferSize);
+    RequestMultiDatagram(m_ip, m_port, ipgwBytes(ipgwRequest({'G', m_type, 0x06, a, 0x01})), ignored,
+                         tableTimeoutMs());
+    RefreshOutputs();
+    RefreshInput(false, a);
+}
+
+void TD69Mul::UnselectProgram()
+{
+    if (!m_outputTree || !HasAddress())
+        return;
+    QTreeWidgetItem *program = m_outputTree->currentItem();
+    if (!IsPrgNode(program))
+        return;
+    const int n = ChNumberOfNode(program);
+    const int p = PrgNodeData(program) + 1;
+    std::array<std::uint8_t, 1024> buffer{};
+    const QByteArray request = ipgwRequest({'G', m_type, 0x15, n, p});
+    std::copy(request.begin(), request.end(), buffer.begin());
+    const int length = SendRequest(m_ip, m_port, buffer, int(request.size()), kIpgwFindTimeoutMs);
+    if (length < 7)
+        return;
+    const int a = buffer[5];
+    const int i = buffer[6] - 1;
+    if (a < 1 || a > m_channels || !setFlag(a, i, false))
+        return;
+    RefreshOutputs();
+    RefreshInput(false, a);
+}
+
+void TD69Mul::ModifyProgram()
+{
+    QTreeWidgetItem *node = m_outputTree ? m_outputTree->currentItem() : nullptr;
+    if (!IsPrgNode(node)) {
+        ShowMessageBox(m_outputTree ? m_outputTree->window() : nullptr, Text(TextId::PleaseSelectProgramNumber),
+                       QString(), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    const int n = ChNumberOfNode(node);
+    const int b = PrgNodeData(node);
+    TPrgInfoList *list = GetOutCh(n);
+    if (!list || b < 0 || b >= TPrgInfoList::kMaxPrograms || !HasAddress())
+        return;
+    TPrgInfo &record = list->prg[std::size_t(b)];
+    TPrgInfo edited = record;
+    if (!editProgram || !editProgram(edited))
+        return;
+    record = edited;
+
+    QByteArray entry;
+    WritePrgTlvFull(record, entry);
+    const int length = int(entry.size()) + 2;
+    QByteArray request = ipgwRequest({'G', m_type, 0x05, n, (length >> 8) & 0xFF, length & 0xFF, 0x00, b + 1});
+    request.append(entry);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(qMax<qsizetype>(request.size(), 2048)));
+    std::copy(request.begin(), request.end(), buffer.begin());
+    SendRequest(m_ip, m_port, buffer, int(request.size()), kIpgwRecordTimeoutMs);
+
+    refreshOutputChannel(ChNodeOf(node), n, true);
+}
+
+} // namespace orvik

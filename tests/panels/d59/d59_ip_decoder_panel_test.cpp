@@ -1,0 +1,285 @@
+#include "panels/d59/d59_ip_decoder_panel.h"
+
+#include "panels/base/dev_mange.h"
+#include "panels/ipgw/ip_gateway_mul.h"
+#include "panels/ipgw/ip_gateway_pages.h"
+#include "panels/ipgw/ip_gateway_test_util.h"
+#include "panels/panel_fixture.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/radio_group.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+
+using namespace orvik;
+using namespace orvik::test;
+
+namespace {
+
+QByteArray D59Bytes(std::initializer_list<int> values)
+{
+    return PanelBytes(values);
+}
+
+class D59Panel : public PanelFixture<TfmIpDecoder> {
+protected:
+    void SetUp() override
+    {
+        IpgwQuickTables();
+        makePanel(&CreateTfmIpDecoder);
+        panel->SetActive(true); // builds the trees; the device is not online, so nothing is read
+        panel->SetActive(false);
+    }
+
+    QTreeWidget *inputTree() const { return panel->tabMul->tvInputProgram; }
+    QTreeWidget *outputTree() const { return panel->tabMul->tvOut1Program; }
+
+    void readInputChannel(int n, const std::vector<TPrgInfo> &programs)
+    {
+        for (int command : {0x03, 0x04})
+            device.reply(D59Bytes({'G', 0x59, command, n}), IpgwTableReply(D59Bytes({'G', 0x59, command, n}), programs));
+        inputTree()->setCurrentItem(ChNodeByNumber(inputTree(), n));
+        panel->tabMul->btnRefreshInput->click();
+    }
+
+    // Output channels answer with one program each, except the silent ones.
+    void answerOutputTables(std::set<int> silent = {})
+    {
+        device.onPrefix(D59Bytes({'G', 0x59, 0x09}), [silent](const QByteArray &request) {
+            if (silent.count(quint8(request[3])))
+                return std::vector<FakeDatagram>{};
+            return std::vector<FakeDatagram>{IpgwTableReply(request, {IpgwProgram("Out", 9)})};
+        });
+    }
+
+    std::vector<QByteArray> mappingRequests() const
+    {
+        std::vector<QByteArray> found;
+        for (const QByteArray &r : device.requests())
+            if (r.startsWith(D59Bytes({'G', 0x59, 0x05})) || r.startsWith(D59Bytes({'G', 0x59, 0x06})))
+                found.push_back(r);
+        return found;
+    }
+
+    QByteArray settingsBlock() const
+    {
+        QByteArray block;
+        for (int n = 1; n <= 12; ++n)
+            block += panels::TDecoderChannelParams{quint8(n % 4), quint8(10 + n), quint8(20 + n), quint8(30 + n),
+                                                   quint8(40 + n)}
+                         .encode();
+        return block;
+    }
+
+    void readSettings()
+    {
+        device.echoWith(D59Bytes({'G', 0x59, 0x07}), settingsBlock());
+        device.echoWith(D59Bytes({'G', 0x59, 0x15}), D59Bytes({2, 0, 0, 0})); // NTSC everywhere
+        panel->btnGet->click();
+    }
+};
+
+TEST_F(D59Panel, SelectWritesTheChannelsEntryThenRefreshesOutputsAndInput)
+{
+    std::vector<TPrgInfo> programs;
+    for (int i = 0; i < 5; ++i)
+        programs.push_back(IpgwProgram("P", quint16(i + 1)));
+    readInputChannel(2, programs);
+    inputTree()->setCurrentItem(ChNodeByNumber(inputTree(), 2)->child(4));
+    outputTree()->setCurrentItem(ChNodeByNumber(outputTree(), 7));
+    device.echoWith(D59Bytes({'G', 0x59, 0x05}), QByteArray(36, '\0'));
+    device.echoWith(D59Bytes({'G', 0x59, 0x06}), {});
+    answerOutputTables();
+    device.clearRequests();
+
+    panel->tabMul->btnSelectPrg->click();
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 2u + 12u + 1u);
+    EXPECT_EQ(Hex(sent[0]), Hex(D59Bytes({'G', 0x59, 0x05})));
+    EXPECT_EQ(Hex(sent[1]), Hex(D59Bytes({'G', 0x59, 0x06, 2, 5, 7})));
+    for (int n = 1; n <= 12; ++n)
+        EXPECT_EQ(Hex(sent[std::size_t(1 + n)]), Hex(D59Bytes({'G', 0x59, 0x09, n}))) << n;
+    EXPECT_EQ(Hex(sent.back()), Hex(D59Bytes({'G', 0x59, 0x04, 2})));
+    EXPECT_EQ(ChNodeByNumber(outputTree(), 7)->childCount(), 1);
+
+    // A program node in the output tree is no channel node: select does nothing.
+    outputTree()->setCurrentItem(ChNodeByNumber(outputTree(), 7)->child(0));
+    device.clearRequests();
+    panel->tabMul->btnSelectPrg->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+}
+
+TEST_F(D59Panel, CancelClearsTheOutputByteOfTheChannelsEntry)
+{
+    answerOutputTables();
+    panel->tabMul->btnRefreshOut->click();
+    outputTree()->setCurrentItem(ChNodeByNumber(outputTree(), 7)->child(0));
+    QByteArray map(36, '\0');
+    map[18] = 3, map[19] = 9, map[20] = 7; // entry 7: program 9 of input channel 3
+    device.echoWith(D59Bytes({'G', 0x59, 0x05}), map);
+    device.echoWith(D59Bytes({'G', 0x59, 0x06}), {});
+    device.clearRequests();
+    panel->tabMul->btnUnSelect->click();
+    auto sent = mappingRequests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(Hex(sent[1]), Hex(D59Bytes({'G', 0x59, 0x06, 3, 9, 0})));
+
+    // The map read fails: the entry goes out from the copy, its output byte cleared.
+    device.silence(D59Bytes({'G', 0x59, 0x05}));
+    outputTree()->setCurrentItem(ChNodeByNumber(outputTree(), 7)->child(0));
+    device.clearRequests();
+    panel->tabMul->btnUnSelect->click();
+    sent = mappingRequests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(Hex(sent[1]), Hex(D59Bytes({'G', 0x59, 0x06, 3, 9, 0})));
+}
+
+TEST_F(D59Panel, OutputRefreshStopsAtTheFirstSilentChannel)
+{
+    answerOutputTables({3});
+    panel->tabMul->btnRefreshOut->click();
+    EXPECT_EQ(requestsStartingWith(D59Bytes({'G', 0x59, 0x09})).size(), 3u);
+    EXPECT_EQ(ChNodeByNumber(outputTree(), 2)->childCount(), 1);
+    EXPECT_EQ(ChNodeByNumber(outputTree(), 3)->childCount(), 0);
+    EXPECT_EQ(ChNodeByNumber(outputTree(), 4)->childCount(), 0);
+}
+
+TEST_F(D59Panel, DraggingAnInputProgramOntoAnOutputChannelSelectsItThere)
+{
+    panel->resize(1200, 800);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    readInputChannel(1, {IpgwProgram("Drag me", 1)});
+    device.echoWith(D59Bytes({'G', 0x59, 0x05}), QByteArray(36, '\0'));
+    device.echoWith(D59Bytes({'G', 0x59, 0x06}), {});
+    answerOutputTables();
+    device.clearRequests();
+
+    QWidget *from = inputTree()->viewport();
+    QTreeWidgetItem *program = ChNodeByNumber(inputTree(), 1)->child(0);
+    const QPoint start = inputTree()->visualItemRect(program).center();
+    QTreeWidgetItem *channel = ChNodeByNumber(outputTree(), 4);
+    const QPoint global = outputTree()->viewport()->mapToGlobal(outputTree()->visualItemRect(channel).center());
+    const QPoint over = from->mapFromGlobal(global);
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, from->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(from, &event);
+    };
+
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(5, 5), Qt::NoButton, Qt::LeftButton);
+    EXPECT_FALSE(panel->tabMul->dragging()); // under the 6-pixel threshold
+    send(QEvent::MouseMove, start + QPoint(0, 6), Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(panel->tabMul->dragging());
+    send(QEvent::MouseMove, over, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, over, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(panel->tabMul->dragging());
+    EXPECT_EQ(outputTree()->currentItem(), ChNodeByNumber(outputTree(), 4));
+    const auto sent = mappingRequests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(Hex(sent[1]), Hex(D59Bytes({'G', 0x59, 0x06, 1, 1, 4})));
+
+    // Moving without the left button held starts no drag.
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(20, 20), Qt::NoButton, Qt::NoButton);
+    EXPECT_FALSE(panel->tabMul->dragging());
+    send(QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST_F(D59Panel, DecodeChangesGoOutAsTheChannelsRecordOnlyAfterARead)
+{
+    TfmIpDecoder::Channel &ch3 = panel->channels[2];
+    ch3.brightness->SetPosition(40); // nothing read yet
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    device.echoWith(D59Bytes({'G', 0x59, 0x01}), QByteArray(96, '\0'));
+    readSettings();
+    ASSERT_TRUE(panel->settingsRead());
+    // Showing sent nothing back: only reads went out.
+    for (int command : {0x08, 0x12, 0x14})
+        EXPECT_TRUE(requestsStartingWith(D59Bytes({'G', 0x59, command})).empty()) << command;
+    EXPECT_EQ(requestsStartingWith(D59Bytes({'G', 0x59, 0x15})).size(), 12u);
+    EXPECT_EQ(ch3.brightness->GetPosition(), 23);
+    EXPECT_EQ(ch3.contrast->GetPosition(), 43);
+    EXPECT_EQ(ch3.saturation->GetPosition(), 33);
+    EXPECT_EQ(ch3.volume->GetPosition(), 13);
+    EXPECT_EQ(ch3.audioChannel->itemIndex(), 3);
+    EXPECT_EQ(ch3.videoFormat->currentText(), QStringLiteral("NTSC"));
+
+    device.echoWith(D59Bytes({'G', 0x59, 0x08}), {});
+    device.clearRequests();
+    ch3.brightness->SetPosition(40);
+    ASSERT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(Hex(device.lastRequest()), Hex(D59Bytes({'G', 0x59, 0x08, 3, 3, 13, 40, 33, 43})));
+
+    device.clearRequests();
+    ch3.audioChannel->button(1)->click(); // "Left"
+    ASSERT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(Hex(device.lastRequest()), Hex(D59Bytes({'G', 0x59, 0x08, 3, 1, 13, 40, 33, 43})));
+
+    device.clearRequests();
+    panel->channels[0].videoFormat->setCurrentIndex(1); // PAL on channel 1: channels counted from 0
+    ASSERT_TRUE(device.waitForRequests(1));
+    EXPECT_EQ(Hex(device.lastRequest()), Hex(D59Bytes({'G', 0x59, 0x14, 0, 1})));
+
+    // Bound to another device: nothing goes out until that device was read.
+    panel->SetDevice(device.ip(), device.port() + 1);
+    EXPECT_FALSE(panel->settingsRead());
+}
+
+TEST_F(D59Panel, ChannelPageShowsItsAudioPidsAndSendsTheChosenPosition)
+{
+    device.echoWith(D59Bytes({'G', 0x59, 0x11}), D59Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    device.echoWith(D59Bytes({'G', 0x59, 0x13, 1}), D59Bytes({2, 0x01, 0x01, 0x01, 0x02}));
+    panel->pgcMain->setCurrentWidget(panel->channels[0].page);
+    QComboBox *combo = panel->channels[0].audioSelect;
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("0101"));
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("0102"));
+    EXPECT_EQ(combo->currentIndex(), 0); // no selection byte matches: the first item
+    EXPECT_TRUE(requestsStartingWith(D59Bytes({'G', 0x59, 0x12})).empty());
+
+    device.echoWith(D59Bytes({'G', 0x59, 0x12}), D59Bytes({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    device.clearRequests();
+    combo->setCurrentIndex(1);
+    ASSERT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(Hex(device.lastRequest()), Hex(D59Bytes({'G', 0x59, 0x12, 2})));
+
+    // The device's selection (byte 0 = 2) picks the item when the page is shown again.
+    panel->pgcMain->setCurrentIndex(0);
+    device.echoWith(D59Bytes({'G', 0x59, 0x11}), D59Bytes({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    panel->pgcMain->setCurrentWidget(panel->channels[0].page);
+    EXPECT_EQ(combo->currentIndex(), 1);
+
+    // A silent list read leaves the channel without PIDs.
+    device.silence(D59Bytes({'G', 0x59, 0x13, 2}));
+    panel->pgcMain->setCurrentWidget(panel->channels[1].page);
+    EXPECT_EQ(panel->channels[1].audioSelect->count(), 0);
+}
+
+TEST_F(D59Panel, ActivationOfAnOnlineDeviceReadsSettingsAddressesServiceAddressAndOutputs)
+{
+    device.echoWith(D59Bytes({'G', 0x59, 0x07}), settingsBlock());
+    device.echoWith(D59Bytes({'G', 0x59, 0x15}), D59Bytes({0, 0, 0, 0}));
+    device.echoWith(D59Bytes({'G', 0x59, 0x01}), QByteArray(96, '\0'));
+    answerOutputTables();
+    GetDevMange()->Add(device.ip(), 0x59);
+    panel->SetActive(true);
+    panel->SetActive(false);
+    GetDevMange()->Clear();
+
+    std::vector<int> commands;
+    for (const QByteArray &r : device.requests())
+        if (commands.empty() || commands.back() != quint8(r[2]))
+            commands.push_back(quint8(r[2]));
+    EXPECT_EQ(commands, (std::vector<int>{0x07, 0x01, 0x15, 0x01, 0x0A, 0x09}));
+    EXPECT_EQ(requestsStartingWith(D59Bytes({'G', 0x59, 0x09})).size(), 12u);
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+#include "panels/d67/d67_ip_gateway_rx_panel.h"
+
+#include "panels/ipgw/ip_gateway_pages.h"
+#include "panels/ipgw/ip_gateway_test_util.h"
+#include "panels/panel_fixture.h"
+#include "toolbox/widgets/ip_edit.h"
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+
+using namespace orvik;
+using namespace orvik::test;
+
+namespace {
+
+class D67Panel : public PanelFixture<TfmD67> {
+protected:
+    void SetUp() override
+    {
+        IpgwQuickTables();
+        makePanel(&CreateTfmD67);
+    }
+};
+
+TEST_F(D67Panel, IgmpVersionIsShownFromByte7AndNoChoiceSends255)
+{
+    QByteArray block;
+    for (int n = 1; n <= 12; ++n)
+        block += panels::TIpChannelEntry{0xEF000000u + quint32(n), quint16(2000 + n), 1, quint8(n == 1 ? 3 : 9)}
+                     .encode();
+    device.echoWith(PanelBytes({'G', 0x67, 0x01}), block);
+    panel->ipSettings->btnGetIps->click();
+    EXPECT_EQ(panel->ipSettings->rows[0].cbIgmp->currentText(), QStringLiteral("Ver3"));
+    EXPECT_EQ(panel->ipSettings->rows[1].cbIgmp->currentText(), QStringLiteral("No")); // 9 is no version
+
+    panel->ipSettings->rows[2].cbIgmp->setCurrentIndex(-1);
+    device.echoWith(PanelBytes({'G', 0x67, 0x02}), {});
+    device.clearRequests();
+    panel->ipSettings->btnSetIps->click();
+    const auto sent = requestsStartingWith(PanelBytes({'G', 0x67, 0x02}));
+    ASSERT_EQ(sent.size(), 12u);
+    EXPECT_EQ(quint8(sent[0][4 + 7]), 3);
+    EXPECT_EQ(quint8(sent[1][4 + 7]), 0);
+    EXPECT_EQ(quint8(sent[2][4 + 7]), 255);
+}
+
+TEST_F(D67Panel, ParamsServiceAddressFillsItsOwnEditsAndSetWaitsForIt)
+{
+    TServiceAddressGroup *params = panel->gbServiceAddress;
+    EXPECT_FALSE(params->btnSet->isEnabled());
+    device.reply(PanelBytes({'G', 0x67, 0x0A}), PanelBytes({'G', 0x67, 0x0A, 1, 2, 0, 10, 0, 0, 255, 255}));
+    params->btnGet->click();
+    EXPECT_EQ(params->ipEdit->GetIP(), 0x0A000201u);
+    EXPECT_EQ(params->maskEdit->GetIP(), 0xFFFF0000u);
+    EXPECT_EQ(panel->ipSettings->service->ipEdit->GetIP(), 0u); // the IP settings page's group is its own
+    EXPECT_FALSE(panel->ipSettings->service->btnSet->isEnabled());
+    ASSERT_TRUE(params->btnSet->isEnabled());
+
+    device.clearRequests();
+    params->btnSet->click();
+    ASSERT_TRUE(device.waitForRequests(1));
+    EXPECT_EQ(Hex(device.lastRequest()), Hex(PanelBytes({'G', 0x67, 0x0B, 1, 2, 0, 10, 0, 0, 255, 255})));
+}
+
+TEST_F(D67Panel, InputPageOfAnOfflineDeviceReadsNothing)
+{
+    panel->pgcMain->setCurrentIndex(1);
+    panel->pgcMain->setCurrentWidget(panel->tabIp);
+    EXPECT_EQ(device.requestCount(), 0u);
+    panel->PollStatus(); // the frame's status read goes out only while its page is shown
+    EXPECT_TRUE(requestsStartingWith(PanelBytes({'G', 0x67, 0x10})).empty());
+}
+
+} // namespace

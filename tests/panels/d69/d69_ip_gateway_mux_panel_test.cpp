@@ -1,0 +1,409 @@
+#include "panels/d69/d69_ip_gateway_mux_panel.h"
+
+#include "editors/nit/nit_entry_list.h"
+#include "editors/nit/tfm_nit.h"
+#include "editors/programs/transparent_transmit_list.h"
+#include "panels/ipgw/ip_gateway_test_util.h"
+#include "panels/panel_fixture.h"
+#include "panels/base/dev_mange.h"
+#include "panels/ipgw/ip_gateway_mul.h"
+#include "panels/ipgw/ip_gateway_pages.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/radio_group.h"
+
+#include <QtCharts/QLineSeries>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+
+using namespace orvik;
+using namespace orvik::test;
+
+namespace {
+
+QByteArray D69Bytes(std::initializer_list<int> values)
+{
+    return PanelBytes(values);
+}
+
+class D69Panel : public PanelFixture<TfmD69> {
+protected:
+    void SetUp() override
+    {
+        IpgwQuickTables();
+        makePanel(&CreateTfmD69);
+    }
+
+    // Every program-table read of the output side answers with the table given for its channel
+    // (empty when none is given).
+    void answerOutputTables(std::map<int, std::vector<TPrgInfo>> tables)
+    {
+        device.onPrefix(D69Bytes({'G', 0x69, 0x06}), [tables](const QByteArray &request) {
+            const int n = quint8(request[3]);
+            const auto found = tables.find(n);
+            return std::vector<FakeDatagram>{
+                IpgwTableReply(request, found == tables.end() ? std::vector<TPrgInfo>{} : found->second)};
+        });
+    }
+
+    QTreeWidgetItem *inputChannel(int n) const { return ChNodeByNumber(panel->tabMul->tvInputProgram, n); }
+    QTreeWidgetItem *outputChannel(int n) const { return ChNodeByNumber(panel->tabMul->tvOut1Program, n); }
+
+    void readInputChannel(int n, const std::vector<TPrgInfo> &programs)
+    {
+        device.reply(D69Bytes({'G', 0x69, 0x03, n}), IpgwTableReply(D69Bytes({'G', 0x69, 0x03, n}), programs));
+        device.reply(D69Bytes({'G', 0x69, 0x04, n}), IpgwTableReply(D69Bytes({'G', 0x69, 0x04, n}), programs));
+        panel->tabMul->tvInputProgram->setCurrentItem(inputChannel(n));
+        panel->tabMul->btnRefreshInput->click();
+    }
+};
+
+TEST_F(D69Panel, IpSettingsGetShowsRowsAndSetWritesEveryRowBack)
+{
+    QByteArray block;
+    for (int n = 1; n <= 13; ++n)
+        block += panels::TIpChannelEntry{0xEF000000u + quint32(n), quint16(1000 + n), quint8(n == 2 ? 0 : 1), 7}
+                     .encode();
+    device.echoWith(D69Bytes({'G', 0x69, 0x01}), block);
+    panel->ipSettings->btnGetIps->click();
+
+    const auto &row1 = panel->ipSettings->rows[0];
+    const auto &row2 = panel->ipSettings->rows[1];
+    EXPECT_EQ(row1.ipEdit->GetIP(), 0xEF000001u);
+    EXPECT_EQ(row1.edtPort->text(), QStringLiteral("1001"));
+    EXPECT_TRUE(row1.rbMulticast->isChecked());
+    EXPECT_TRUE(row1.ipEdit->isEnabled());
+    EXPECT_TRUE(row2.rbUnicast->isChecked());
+    EXPECT_FALSE(row2.ipEdit->isEnabled());
+    EXPECT_EQ(panel->ipSettings->entries().size(), 13u);
+
+    // Set: one datagram per shown row; the unicast row's address still goes back, byte 7 as read.
+    device.clearRequests();
+    device.echoWith(D69Bytes({'G', 0x69, 0x02}), {});
+    panel->ipSettings->btnSetIps->click();
+    const auto sent = requestsStartingWith(D69Bytes({'G', 0x69, 0x02}));
+    ASSERT_EQ(sent.size(), 12u);
+    EXPECT_EQ(Hex(sent[1]), Hex(D69Bytes({'G', 0x69, 0x02, 2}) + block.mid(8, 8)));
+    EXPECT_EQ(Hex(sent[11]), Hex(D69Bytes({'G', 0x69, 0x02, 12}) + block.mid(88, 8)));
+}
+
+TEST_F(D69Panel, IpSettingsSetChecksEveryPortFirstAndSilentGetChangesNothing)
+{
+    for (auto &row : panel->ipSettings->rows)
+        row.edtPort->setText(QStringLiteral("1"));
+    for (const char *bad : {"70000", "12x", "-1"}) {
+        SCOPED_TRACE(bad);
+        device.clearRequests();
+        boxes.clear();
+        panel->ipSettings->rows[4].edtPort->setText(QString::fromLatin1(bad));
+        panel->ipSettings->btnSetIps->click();
+        EXPECT_EQ(device.requestCount(), 0u);
+        EXPECT_EQ(boxes.count(), 1);
+    }
+
+    panel->ipSettings->rows[0].edtPort->setText(QStringLiteral("4321"));
+    panel->ipSettings->rows[0].ipEdit->SetIP(0xC0000201);
+    device.silence(D69Bytes({'G', 0x69, 0x01}));
+    panel->ipSettings->btnGetIps->click();
+    EXPECT_EQ(panel->ipSettings->rows[0].edtPort->text(), QStringLiteral("4321"));
+    EXPECT_EQ(panel->ipSettings->rows[0].ipEdit->GetIP(), 0xC0000201u);
+}
+
+TEST_F(D69Panel, ServiceAddressSetWaitsForASuccessfulGetOfTheBoundDevice)
+{
+    TServiceAddressGroup *service = panel->ipSettings->service;
+    EXPECT_FALSE(service->btnSet->isEnabled());
+    service->btnGet->click(); // silent
+    EXPECT_FALSE(service->btnSet->isEnabled());
+
+    device.reply(D69Bytes({'G', 0x69, 0x0A}), D69Bytes({'G', 0x69, 0x0A, 0x0A, 0x02, 0x00, 0xC0, 0, 0xFF, 0xFF, 0xFF}));
+    service->btnGet->click();
+    EXPECT_EQ(service->ipEdit->GetIP(), 0xC000020Au);
+    EXPECT_EQ(service->maskEdit->GetIP(), 0xFFFFFF00u);
+    ASSERT_TRUE(service->btnSet->isEnabled());
+    device.clearRequests();
+    service->btnSet->click();
+    ASSERT_TRUE(device.waitForRequests(1));
+    EXPECT_EQ(Hex(device.lastRequest()), Hex(D69Bytes({'G', 0x69, 0x0B, 0x0A, 0x02, 0x00, 0xC0, 0, 0xFF, 0xFF, 0xFF})));
+
+    panel->SetDevice(device.ip(), device.port() + 1);
+    EXPECT_FALSE(service->btnSet->isEnabled());
+}
+
+TEST_F(D69Panel, InputRefreshShowsRoutingAndASilentReadKeepsTheChannel)
+{
+    readInputChannel(2, {IpgwProgram(" News ", 1, 0), IpgwProgram("Sport", 2, 3)});
+    QTreeWidgetItem *channel = inputChannel(2);
+    ASSERT_EQ(channel->childCount(), 2);
+    EXPECT_TRUE(channel->child(0)->text(0).endsWith(QStringLiteral("News"))) << channel->child(0)->text(0).toStdString();
+    EXPECT_TRUE(channel->child(1)->text(0).endsWith(QStringLiteral("Sport --> 3")));
+    EXPECT_EQ(NodeData(channel->child(1)), 1);
+    EXPECT_EQ(channel->text(0), QStringLiteral("CH2 Program Count2"));
+
+    device.clearScript();
+    panel->tabMul->btnRefreshInput->click();
+    EXPECT_EQ(inputChannel(2)->childCount(), 2);
+    EXPECT_EQ(panel->mul()->GetInCh(2)->count, 2u);
+    EXPECT_EQ(panel->mul()->GetOutCh(14), nullptr);
+}
+
+TEST_F(D69Panel, SelectWritesTheFlagsBackWithTheOneFlagSetThenRefreshes)
+{
+    readInputChannel(3, {IpgwProgram("A", 1), IpgwProgram("B", 2)});
+    panel->tabMul->tvInputProgram->setCurrentItem(inputChannel(3)->child(1));
+    answerOutputTables({});
+
+    // A failed flag read writes nothing.
+    device.clearRequests();
+    panel->tabMul->btnSelectPrg->click();
+    EXPECT_TRUE(requestsStartingWith(D69Bytes({'G', 0x69, 0x14})).empty());
+    EXPECT_TRUE(requestsStartingWith(D69Bytes({'G', 0x69, 0x06})).empty());
+
+    // The device counts fewer flags than the program index: nothing is written either.
+    device.reply(D69Bytes({'G', 0x69, 0x13, 3}), D69Bytes({'G', 0x69, 0x13, 3, 1, 0}));
+    panel->tabMul->btnSelectPrg->click();
+    EXPECT_TRUE(requestsStartingWith(D69Bytes({'G', 0x69, 0x14})).empty());
+
+    device.reply(D69Bytes({'G', 0x69, 0x13, 3}), D69Bytes({'G', 0x69, 0x13, 3, 3, 1, 0, 0}));
+    device.clearRequests();
+    panel->tabMul->btnSelectPrg->click();
+    const auto sent = device.requests();
+    ASSERT_GE(sent.size(), 4u + 12u);
+    EXPECT_EQ(Hex(sent[0]), Hex(D69Bytes({'G', 0x69, 0x13, 3})));
+    EXPECT_EQ(Hex(sent[1]), Hex(D69Bytes({'G', 0x69, 0x14, 3, 3, 1, 1, 0})));
+    EXPECT_EQ(Hex(sent[2]), Hex(D69Bytes({'G', 0x69, 0x06, 3, 1})));
+    for (int n = 1; n <= 12; ++n)
+        EXPECT_EQ(Hex(sent[std::size_t(2 + n)]), Hex(D69Bytes({'G', 0x69, 0x06, n, 0}))) << n;
+    EXPECT_EQ(Hex(sent.back()), Hex(D69Bytes({'G', 0x69, 0x04, 3})));
+}
+
+TEST_F(D69Panel, CancelAsksWhichInputProgramAndClearsItsFlag)
+{
+    answerOutputTables({{4, {IpgwProgram("Off", 1, 0), IpgwProgram("On", 2, 1)}}});
+    panel->tabMul->btnRefreshOut->click();
+    QTreeWidgetItem *channel = outputChannel(4);
+    ASSERT_EQ(channel->childCount(), 1); // routing byte 0 is not shown
+    panel->tabMul->tvOut1Program->setCurrentItem(channel->child(0));
+
+    device.reply(D69Bytes({'G', 0x69, 0x15, 4, 2}), D69Bytes({'G', 0x69, 0x15, 4, 2, 7, 2}));
+    device.reply(D69Bytes({'G', 0x69, 0x13, 7}), D69Bytes({'G', 0x69, 0x13, 7, 2, 1, 1}));
+    device.clearRequests();
+    panel->tabMul->btnUnSelect->click();
+    const auto written = requestsStartingWith(D69Bytes({'G', 0x69, 0x14}));
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(Hex(written[0]), Hex(D69Bytes({'G', 0x69, 0x14, 7, 2, 1, 0})));
+}
+
+TEST_F(D69Panel, ModifySendsTheRecordAndRereadsTheChannelWithEveryProgram)
+{
+    boxes.clear();
+    panel->tabMul->btnModifPrg->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Please Select Program Number"));
+
+    answerOutputTables({{2, {IpgwProgram("Off", 1, 0), IpgwProgram("On", 2, 1)}}});
+    panel->tabMul->btnRefreshOut->click();
+    panel->tabMul->tvOut1Program->setCurrentItem(outputChannel(2)->child(0));
+    panel->mul()->editProgram = [](TPrgInfo &program) {
+        program.setName("Edited");
+        return true;
+    };
+    device.clearRequests();
+    panel->tabMul->btnModifPrg->click();
+
+    TPrgInfo edited = IpgwProgram("On", 2, 1);
+    edited.setName("Edited");
+    edited.channel = 2;
+    edited.index = 1;
+    QByteArray entry;
+    WritePrgTlvFull(edited, entry);
+    const int length = int(entry.size()) + 2;
+    ASSERT_TRUE(device.waitForRequests(2));
+    const auto sent = device.requests();
+    EXPECT_EQ(Hex(sent[0]), Hex(D69Bytes({'G', 0x69, 0x05, 2, length >> 8, length & 0xFF, 0, 2}) + entry));
+    EXPECT_EQ(Hex(sent[1]), Hex(D69Bytes({'G', 0x69, 0x06, 2, 1})));
+    EXPECT_EQ(outputChannel(2)->childCount(), 2); // after a modify every program is listed
+}
+
+TEST_F(D69Panel, RemoteParametersMoveAsOneBlockAndASilentReadKeepsThem)
+{
+    enter("edtOutput_stream", "38.5");
+    enter("edtStreamId", "7");
+    panel->gbSDT_InsertA->setItemIndex(0);  // Enable
+    panel->rgChaNitInsert->setItemIndex(1); // Disable
+    panel->remoteSet[2]->click();
+    ASSERT_TRUE(device.waitForRequests(1));
+    EXPECT_EQ(Hex(device.lastRequest()),
+              Hex(D69Bytes({'G', 0x69, 0x0D, 0x64, 0x96, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0})));
+
+    // A rate past 32 bits of kbit/s is refused, not cut.
+    enter("edtOutput_stream", "4294968");
+    device.clearRequests();
+    boxes.clear();
+    panel->remoteSet[0]->click();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    device.echoWith(D69Bytes({'G', 0x69, 0x0C}), D69Bytes({0x64, 0x96, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0}));
+    panel->remoteGet[0]->click();
+    EXPECT_EQ(shown("edtOutput_stream"), QStringLiteral("38.5"));
+    EXPECT_EQ(shown("edtStreamId"), QStringLiteral("9"));
+    EXPECT_EQ(panel->gbSDT_InsertA->itemIndex(), 1);
+    EXPECT_EQ(panel->rgChaNitInsert->itemIndex(), 0); // any value but 0 is "Enable"
+
+    device.clearScript();
+    enter("edtOutput_stream", "12");
+    panel->remoteGet[3]->click();
+    EXPECT_EQ(shown("edtOutput_stream"), QStringLiteral("12"));
+    EXPECT_EQ(panel->gbSDT_InsertA->itemIndex(), 1);
+
+    panel->rbPidNotMap->setChecked(true);
+    panel->btnPidMappingGet->click(); // silent: stays "No"
+    EXPECT_TRUE(panel->rbPidNotMap->isChecked());
+    device.reply(D69Bytes({'G', 0x69, 0x07}), D69Bytes({'G', 0x69, 0x07, 1}));
+    panel->btnPidMappingGet->click();
+    EXPECT_TRUE(panel->rbPidMap->isChecked());
+}
+
+TEST_F(D69Panel, PassThroughSetSendsThirteenTablesAndGetNeedsEveryChannel)
+{
+    TransparentTransmitList *list = panel->fmTransparentTransmit1;
+    for (int i = 0; i < 4; ++i)
+        list->AddItem({3, 0, 1, quint16(0x100 + i), quint16(0x200 + i)});
+    list->AddItem({13, 0, 2, 0x0030, 0x0031}); // the ASI input
+    device.echoWith(D69Bytes({'G', 0x69, 0x09}), {});
+    list->btnSetTransparentTransmitTable->click();
+    const auto sent = requestsStartingWith(D69Bytes({'G', 0x69, 0x09}));
+    ASSERT_EQ(sent.size(), 13u);
+    for (int n = 1; n <= 13; ++n) {
+        const int count = n == 3 ? 4 : n == 13 ? 1 : 0;
+        EXPECT_EQ(Hex(sent[std::size_t(n - 1)].left(5)), Hex(D69Bytes({'G', 0x69, 0x09, n, count}))) << n;
+        EXPECT_EQ(sent[std::size_t(n - 1)].size(), 5 + 5 * count) << n;
+    }
+    EXPECT_EQ(Hex(sent[12].mid(5)), Hex(D69Bytes({2, 0x00, 0x30, 0x00, 0x31})));
+
+    // Get: channel 5 is silent, so the list stays as it was.
+    for (int n = 1; n <= 13; ++n)
+        if (n != 5)
+            device.reply(D69Bytes({'G', 0x69, 0x10, n}), D69Bytes({'G', 0x69, 0x10, n, 0}));
+    boxes.clear();
+    list->btnGetTransparentTransmitTable->click();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(list->Items().size(), 5);
+
+    device.reply(D69Bytes({'G', 0x69, 0x10, 5}), D69Bytes({'G', 0x69, 0x10, 5, 1, 1, 0x01, 0x00, 0x02, 0x00}));
+    list->btnGetTransparentTransmitTable->click();
+    ASSERT_EQ(list->Items().size(), 1);
+    EXPECT_EQ(list->lvTransparentTransmit->topLevelItem(0)->text(0), QStringLiteral("5"));
+    EXPECT_EQ(list->lvTransparentTransmit->topLevelItem(0)->text(1), QStringLiteral("0x0100"));
+}
+
+TEST_F(D69Panel, PassThroughRowsOutsideTheChannelsAreRefusedAtEntry)
+{
+    TransparentTransmitList *list = panel->fmTransparentTransmit1;
+    for (int channel : {0, 14}) {
+        panel->passEntryDialog = [channel](TTransparentTransmitItem &item) {
+            item.inputChannel = quint8(channel);
+            return true;
+        };
+        boxes.clear();
+        list->btnAdd->click();
+        EXPECT_EQ(boxes.count(), 1) << channel;
+        EXPECT_TRUE(list->Items().isEmpty()) << channel;
+    }
+    panel->passEntryDialog = [](TTransparentTransmitItem &item) {
+        item.inputChannel = 13;
+        return true;
+    };
+    for (int i = 0; i < 64; ++i)
+        list->btnAdd->click();
+    EXPECT_EQ(list->Items().size(), 64);
+    boxes.clear();
+    list->btnAdd->click();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(list->Items().size(), 64);
+}
+
+TEST_F(D69Panel, MonitorAddsOneLabelledPointPerPollOnlyOnItsPage)
+{
+    QByteArray rates(108, '\0');
+    rates[56] = char(0xA0), rates[57] = 0x0F; // channel 1: 4000 kbit/s
+    rates[104] = char(0x10), rates[105] = 0x27; // total: 10000
+    device.echoWith(D69Bytes({'G', 0x69, 0x12}), rates);
+
+    panel->PollStatus(); // the Mux page is shown
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    panel->pgcMain->setCurrentWidget(panel->monitor);
+    panel->PollStatus();
+    EXPECT_EQ(panel->monitor->labels().size(), TIpGatewayMonitor::kPoints);
+    EXPECT_EQ(panel->monitor->labels().last(), QStringLiteral("26"));
+    EXPECT_EQ(panel->monitor->series(0)->count(), TIpGatewayMonitor::kPoints);
+    EXPECT_DOUBLE_EQ(panel->monitor->series(0)->points().last().y(), 10.0);
+    EXPECT_DOUBLE_EQ(panel->monitor->series(1)->points().last().y(), 4.0);
+    EXPECT_DOUBLE_EQ(panel->monitor->series(2)->points().last().y(), 0.0);
+
+    for (int i = 0; i < 973; ++i)
+        panel->PollStatus();
+    EXPECT_EQ(panel->monitor->labels().last(), QStringLiteral("999"));
+    panel->PollStatus();
+    EXPECT_EQ(panel->monitor->labels().last(), QStringLiteral("1000"));
+    panel->PollStatus();
+    EXPECT_EQ(panel->monitor->labels().last(), QStringLiteral("1"));
+
+    device.clearScript();
+    const QStringList before = panel->monitor->labels();
+    panel->PollStatus();
+    EXPECT_EQ(panel->monitor->labels(), before);
+}
+
+TEST_F(D69Panel, TimerPollsWhileTheDeviceIsOnlineUnderItsOwnType)
+{
+    device.echoWith(D69Bytes({'G', 0x69, 0x12}), QByteArray(108, '\0'));
+    panel->pgcMain->setCurrentWidget(panel->monitor);
+    panel->SetActive(true);
+    GetDevMange()->Add(device.ip(), 0x69);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !requestsStartingWith(D69Bytes({'G', 0x69, 0x12})).empty(); }, 3000));
+    EXPECT_FALSE(panel->IsOnline()); // no online presentation: the base's tick did not run
+    panel->SetActive(false);
+    GetDevMange()->Clear();
+}
+
+TEST_F(D69Panel, NitGoesOutAsOneDatagramCountingItsPackets)
+{
+    panel->fmNIT1->edtNetworkName->setText(QStringLiteral("Net"));
+    for (int ts = 1; ts <= 20; ++ts)
+        panel->fmNIT1->lvCable->appendRow({QString::number(ts), QStringLiteral("1"), QStringLiteral("474"),
+                                           QStringLiteral("6.875"), 3});
+    panel->fmNIT1->cbReplaceNitTable->click();
+    panel->fmNIT1->btnSend->click();
+    ASSERT_TRUE(device.waitForRequests(1)) << boxes.texts().join(QLatin1Char('\n')).toStdString();
+    const QByteArray sent = device.lastRequest();
+    ASSERT_GT(sent.size(), 4);
+    const int packets = quint8(sent[3]);
+    EXPECT_EQ(Hex(sent.left(3)), Hex(D69Bytes({'G', 0x69, 0x0E})));
+    EXPECT_GE(packets, 2);
+    EXPECT_EQ(sent.size(), 4 + 188 * packets);
+    EXPECT_EQ(Hex(sent.mid(4, 3)), Hex(D69Bytes({0x47, 0x40, 0x10})));
+}
+
+TEST_F(D69Panel, TableTimeoutIsStoredInMillisecondsForEveryGatewayPanel)
+{
+    QLineEdit *edit = panel->tabMul->edtTransMux_Timeout;
+    EXPECT_EQ(edit->text(), QStringLiteral("0")); // 300 ms, as the fixture set it
+    edit->setText(QStringLiteral("25"));
+    emit edit->editingFinished();
+    EXPECT_EQ(ReadRegInt(QString::fromLatin1(panels::kIpGatewayTableTimeoutName)), 25000);
+    edit->setText(QStringLiteral("2x"));
+    emit edit->editingFinished();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(ReadRegInt(QString::fromLatin1(panels::kIpGatewayTableTimeoutName)), 25000);
+    IpgwQuickTables();
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+#include "panels/d72/d72_ip_gateway_tx_panel.h"
+
+#include "panels/panel_fixture.h"
+#include "toolbox/widgets/ip_edit.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+using namespace orvik;
+using namespace orvik::test;
+
+namespace {
+
+class D72Panel : public PanelFixture<TfmD72> {
+protected:
+    void SetUp() override { makePanel(&CreateTfmD72); }
+
+    void answerEverything()
+    {
+        device.reply(PanelBytes({'G', 0x72, 0x0A}), PanelBytes({'G', 0x72, 0x0A, 5, 0, 168, 192, 0, 255, 255, 255}));
+        for (int n = 1; n <= 12; ++n)
+            device.reply(PanelBytes({'G', 0x72, 0x01, n}),
+                         PanelBytes({'G', 0x72, 0x01, n, n, 1, 1, 239, 0x88, 0x13}));
+        device.reply(PanelBytes({'G', 0x72, 0x0C}), PanelBytes({'G', 0x72, 0x0C, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0}));
+    }
+};
+
+TEST_F(D72Panel, GetShowsOutputsAndEnableFlags)
+{
+    EXPECT_FALSE(panel->btnSet->isEnabled());
+    answerEverything();
+    panel->btnGet->click();
+    EXPECT_TRUE(panel->btnSet->isEnabled());
+    EXPECT_EQ(panel->pnlUnicastIp->GetIP(), 0xC0A80005u);
+    EXPECT_EQ(panel->rows[2].ipEdit->GetIP(), 0xEF010103u);
+    EXPECT_EQ(panel->rows[2].edtPort->text(), QStringLiteral("5000"));
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(panel->rows[std::size_t(i)].cbIpEnable->isChecked(), i % 2 == 0) << i;
+        EXPECT_EQ(panel->rows[std::size_t(i)].edtPort->isEnabled(), i % 2 == 0) << i;
+    }
+
+    // A silent output keeps what its row shows.
+    device.clearScript();
+    answerEverything();
+    device.silence(PanelBytes({'G', 0x72, 0x01, 4}));
+    panel->rows[3].edtPort->setText(QStringLiteral("77"));
+    panel->btnGet->click();
+    EXPECT_EQ(panel->rows[3].edtPort->text(), QStringLiteral("77"));
+}
+
+TEST_F(D72Panel, UncheckedOutputIsDisabledAndStillWrittenWithEnableByte0)
+{
+    answerEverything();
+    panel->btnGet->click();
+    for (auto &row : panel->rows)
+        row.cbIpEnable->setChecked(true);
+    panel->rows[4].cbIpEnable->setChecked(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{panel->rows[4].ipEdit, panel->rows[4].edtPort,
+                                                      panel->rows[4].lblIp, panel->rows[4].lblPort})
+        EXPECT_FALSE(w->isEnabled());
+    EXPECT_TRUE(panel->rows[3].edtPort->isEnabled());
+
+    device.clearScript();
+    device.clearRequests();
+    panel->btnSet->click();
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 14u);
+    EXPECT_EQ(Hex(sent[0]), Hex(PanelBytes({'G', 0x72, 0x0B, 5, 0, 168, 192, 0, 255, 255, 255})));
+    EXPECT_EQ(Hex(sent[5]), Hex(PanelBytes({'G', 0x72, 0x02, 5, 5, 1, 1, 239, 0x88, 0x13, 0, 0})));
+    EXPECT_EQ(Hex(sent[13]), Hex(PanelBytes({'G', 0x72, 0x0D, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1})));
+
+    // A port past its field is refused before anything goes out.
+    panel->rows[7].edtPort->setText(QStringLiteral("65536"));
+    device.clearRequests();
+    boxes.clear();
+    panel->btnSet->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1);
+
+    // Bound to another device, Set waits for its Get again.
+    panel->SetDevice(device.ip(), device.port() + 1);
+    EXPECT_FALSE(panel->btnSet->isEnabled());
+}
+
+} // namespace
