@@ -5,6 +5,7 @@
 #include "panels/core/d14_blocks.h"
 #include "panels/core/d63_blocks.h"
 #include "panels/core/d75_blocks.h"
+#include "panels/core/d79_blocks.h"
 
 namespace orvik::panels {
 
@@ -17,6 +18,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kSfnStatusLayout,
         &kD63Layout,
         &kD75Layout,
+        &kD79NetLayout,
     };
     return kAll;
 }
