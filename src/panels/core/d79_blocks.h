@@ -42,7 +42,7 @@ inline constexpr int kD79RouteBufferSize = 2048;
 inline constexpr int kD79MaxPassEntries = 64;
 inline constexpr int kD79MaxPid = 0x1FFF;
 
-// Where the requests of a panel go: the device IP and the port of the selected node.
+// Where the requests of a panel go: the IP and port the panel is bound to.
 struct TIpMuxTarget
 {
     QString ip;

@@ -2,7 +2,6 @@
 
 #include "editors/core/backup_transfer.h"
 #include "panels/base/t_main_interface.h"
-#include "toolbox/transport/selection.h"
 
 #include <QtCore/QFile>
 
@@ -34,7 +33,7 @@ void TfmD79::TakeSnapshot()
     if (!IsDeviceOnline() || !m_snapshots->Valid())
         return;
     const QString path = m_snapshots->NextPath();
-    if (BackupConfigFile(path, GetDeviceIp(), SelectedPort()) <= 0) {
+    if (BackupConfigFile(path, GetDeviceIp(), GetDevicePort()) <= 0) {
         QFile::remove(path);
         return;
     }
@@ -63,7 +62,7 @@ void TfmD79::restore(bool undo)
     const QString path = undo ? history.Undo() : history.Redo();
     if (path.isEmpty())
         return;
-    UploadConfigFromFile(path, GetDeviceIp(), SelectedPort());
+    UploadConfigFromFile(path, GetDeviceIp(), GetDevicePort());
     if (MainInterface())
         MainInterface()->Notify(this, undo ? TMainInterface::kNotifyUndone : TMainInterface::kNotifyRedone, 0);
     RefreshAll();

@@ -297,6 +297,8 @@ void TfmIpMux2Out::buildPassPage()
         TfrmTransparentTransmit dialog(this);
         dialog.InitTexts();
         dialog.lblInputRange->setText(QStringLiteral("(1~12)"));
+        if (!m_features.hexPassChannel)
+            dialog.setWindowTitle(current ? QStringLiteral("Modify") : QStringLiteral("Add"));
         if (current) {
             dialog.edtInChId->setText(QString::number(current->inputChannel));
             const int at = dialog.edtOutChId->findData(current->output);

@@ -14,7 +14,6 @@
 #include "toolbox/widgets/key_press_value16_limit.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/texts/device_text.h"
-#include "toolbox/transport/selection.h"
 
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -116,7 +115,8 @@ const TPrgInfoList &TfmIpMux2Out::outputList(int channel) const
 
 TIpMuxTarget TfmIpMux2Out::target() const
 {
-    return {GetDeviceIp(), SelectedPort()};
+    // Every request goes to the bound device, never to whichever node the tree has selected.
+    return {GetDeviceIp(), GetDevicePort()};
 }
 
 // ---- Construction ----------------------------------------------------------------------------------
@@ -524,13 +524,12 @@ void TfmIpMux2Out::selectInto(int route)
     QTreeWidgetItem *node = tvInputProgram->currentItem();
     if (!ipmuxIsPrgNode(node))
         return;
-    const bool changed = setPrgRoute(node, route);
+    setPrgRoute(node, route);
     QTreeWidgetItem *parent = node->parent();
     const int at = parent->indexOfChild(node);
     if (at + 1 < parent->childCount())
         tvInputProgram->setCurrentItem(parent->child(at + 1));
-    if (changed)
-        DeviceChanged();
+    DeviceChanged();
 }
 
 void TfmIpMux2Out::btnSelectChaPrgClick()
@@ -568,9 +567,7 @@ void TfmIpMux2Out::btnUnSelectClick()
                                                                 : nullptr;
     const int neighbourIndex = neighbour ? PrgNodeData(neighbour) : -1;
     const int channel = ChNodeNumber(parent);
-    if (!setPrgRoute(node, 0))
-        return;
-    if (neighbourIndex >= 0) {
+    if (setPrgRoute(node, 0) && neighbourIndex >= 0) {
         QTreeWidgetItem *channelNode = ChNodeByNumber(tree, channel);
         for (int i = 0; channelNode && i < channelNode->childCount(); ++i)
             if (PrgNodeData(channelNode->child(i)) == neighbourIndex) {

@@ -43,7 +43,7 @@ protected:
     }
 
     IpMuxDevice device{0x60};
-    FakeSelection selection{device.dev.ip(), device.dev.port(), 96};
+    FakeSelection selection{device.dev.ip(), 9, 96}; // requests go to the bound port, not this one
     MessageBoxRecorder boxes;
     std::unique_ptr<TfmMul12In2Out> panel;
 };

@@ -94,7 +94,8 @@ protected:
     QCheckBox &chbEnableA() const { return *panel->chbEnableAIpOut; }
 
     IpMuxDevice device{0x79};
-    FakeSelection selection{device.dev.ip(), device.dev.port(), 0x79};
+    // The node selected in the tree has another port: every request must go to the bound one.
+    FakeSelection selection{device.dev.ip(), 9, 0x79};
     MessageBoxRecorder boxes;
     D79NotifyRecorder main;
     std::unique_ptr<TfmD79> panel;
@@ -521,7 +522,6 @@ TEST_F(D79PanelTest, UndoAfterSwitchingDevicesUploadsNothingOfTheFirst)
     ASSERT_TRUE(panel->CanUndo());
 
     IpMuxDevice second(0x79, QStringLiteral("127.0.0.2"));
-    FakeSelection other(second.dev.ip(), second.dev.port(), 0x79);
     GetDevMange()->Add(second.dev.ip(), 0x79);
     panel->SetDevice(second.dev.ip(), second.dev.port());
     panel->SetActive(true);
@@ -561,6 +561,22 @@ TEST_F(D79PanelTest, TheMonitorFollowsItsRepliesOnItsPagesOnly)
     panel->SetDevice(other.ip(), other.port());
     EXPECT_EQ(panel->maxRateA(), 0);
     EXPECT_EQ(panel->maxRateB(), 0);
+}
+
+TEST_F(D79PanelTest, ActivationOfflineRebuildsTheEmptyTreesAndReadsNothing)
+{
+    panel->SetActive(true);
+    EXPECT_EQ(device.dev.requestCount(), 0u);
+    const std::pair<QTreeWidget *, const char *> roots[] = {
+        {panel->tvInputProgram, "Input Program Information"}, {panel->tvOut1Program, "Output A"},
+        {panel->tvOut2Program, "Output B"}};
+    for (const auto &[tree, caption] : roots) {
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        EXPECT_EQ(tree->topLevelItem(0)->text(0), QLatin1String(caption));
+        EXPECT_EQ(tree->topLevelItem(0)->childCount(), 12);
+        EXPECT_EQ(ChNodeByNumber(tree, 12)->text(0), QStringLiteral("CH12"));
+    }
+    EXPECT_TRUE(main.codes.empty());
 }
 
 TEST_F(D79PanelTest, TheTimeOutEditSetsTheSharedListTimeOut)
