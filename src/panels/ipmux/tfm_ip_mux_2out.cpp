@@ -135,9 +135,12 @@ void TfmIpMux2Out::buildChannelPage()
     btnSelectChbPrg = ipmuxButton(tbsChunnelData, "btnSelectChbPrg", "Select B Channel");
     btnUnSelect = ipmuxButton(tbsChunnelData, "btnUnSelect", "< Cancel Program");
     btnModifPrg = ipmuxButton(tbsChunnelData, "btnModifPrg", "Modify Program");
+    // The tree buttons leave the focus on the tree they act on.
     for (QPushButton *b : {btnRefreshInput, btnRefreshCha, btnRefreshChb, btnSelectChaPrg, btnSelectChbPrg,
-                           btnUnSelect, btnModifPrg})
+                           btnUnSelect, btnModifPrg}) {
+        b->setFocusPolicy(Qt::NoFocus);
         buttons->addWidget(b);
+    }
     lblTimeOut = ipmuxNamed(new QLabel(tbsChunnelData), "lblTimeOut");
     edtMuxTimeout = ipmuxNamed(new QLineEdit(tbsChunnelData), "edtMuxTimeout");
     edtMuxTimeout->setMaximumWidth(60);
@@ -415,12 +418,18 @@ void TfmIpMux2Out::fillChannelNode(const TPrgInfoList &list, QTreeWidgetItem *no
         return;
     const int channel = ChNodeNumber(node);
     QTreeWidget *tree = node->treeWidget();
+    // The program nodes are built apart from the tree and go in as one batch.
+    QTreeWidgetItem scratch;
     if (tree == tvInputProgram)
-        ListChannelProgramsWithRouting(list, node, channel);
+        ListChannelProgramsWithRouting(list, &scratch, channel);
     else if (tree == tvOut1Program)
-        ListRoutedPrograms(list, node, channel, 1);
+        ListRoutedPrograms(list, &scratch, channel, 1);
     else if (tree == tvOut2Program)
-        ListRoutedPrograms(list, node, channel, 2);
+        ListRoutedPrograms(list, &scratch, channel, 2);
+    else
+        return;
+    node->setText(0, scratch.text(0));
+    node->addChildren(scratch.takeChildren());
 }
 
 void TfmIpMux2Out::btnRefreshInputClick()

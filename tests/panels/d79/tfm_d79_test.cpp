@@ -7,6 +7,7 @@
 #include "support/fake_selection.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/crc32_mpeg2.h"
+#include "toolbox/settings/settings_store.h"
 #include "toolbox/settings/shared_timeouts.h"
 #include "toolbox/widgets/ip_edit.h"
 
@@ -583,6 +584,7 @@ TEST_F(D79PanelTest, TheTimeOutEditSetsTheSharedListTimeOut)
 {
     panel->edtMuxTimeout->setText(QStringLiteral("30"));
     EXPECT_EQ(g_4outmux_timeout, 30000);
+    EXPECT_EQ(ReadRegInt(QStringLiteral("TimeOut121")), 30000);
     panel->edtMuxTimeout->setText(QStringLiteral("3x"));
     EXPECT_EQ(g_4outmux_timeout, 30000);
 }
