@@ -173,6 +173,19 @@ TEST_F(D79PanelTest, ItemReadsShowTheValueOrLeaveTheControl)
     EXPECT_TRUE(control<QRadioButton>("rbSDT_InsertADisable")->isChecked());
 }
 
+TEST_F(D79PanelTest, ShowingOutputParametersOnlineReadsItsGroupsInOrder)
+{
+    panel->PageControl1->setCurrentWidget(panel->tbsRemoteParameters);
+    EXPECT_EQ(device.dev.requestCount(), 0u); // offline: nothing
+    panel->PageControl1->setCurrentWidget(panel->tbsChunnelData);
+    goOnline();
+    panel->PageControl1->setCurrentWidget(panel->tbsRemoteParameters);
+    std::vector<int> items;
+    for (const QByteArray &r : sent(QByteArray::fromHex("477901")))
+        items.push_back(quint8(r[3]));
+    EXPECT_EQ(items, (std::vector<int>{0x01, 0x03, 0x0B, 0x09, 0x02, 0x04, 0x0C, 0x0A, 0x13, 0x14, 0x15}));
+}
+
 TEST_F(D79PanelTest, ASilentDeviceLeavesEveryControlAsItWas)
 {
     device.dev.clearScript();
@@ -412,6 +425,16 @@ TEST_F(D79PanelTest, PassRowsAreCheckedAtEntryAndTravelPerChannel)
     ASSERT_EQ(tables.size(), 12u);
     EXPECT_EQ(Hex(tables[2]), Hex(QByteArray::fromHex("47791203010301000200")));
     EXPECT_EQ(tables[4].size(), 5 + 5 * 64);
+
+    // Modify rewrites the selected row, checked as at entry.
+    panel->lvTransparentTransmit->setCurrentItem(panel->lvTransparentTransmit->topLevelItem(0));
+    next = panels::TPassThroughRow{4, 2, 0x1FFF, 0x30};
+    press("btnModify_TT_Table");
+    EXPECT_EQ(panel->passRows().first(), *next);
+    EXPECT_EQ(panel->lvTransparentTransmit->topLevelItem(0)->text(1), QStringLiteral("B"));
+    next = panels::TPassThroughRow{5, 2, 1, 1}; // channel 5 is full
+    press("btnModify_TT_Table");
+    EXPECT_EQ(panel->passRows().first().inputChannel, 4);
 
     press("btnClear");
     device.dev.clearRequests();
