@@ -30,12 +30,14 @@ std::vector<RegisteredPanelKind> EveryRegisteredPanelKindOfRegistry()
 }
 
 // In every panel the registry makes, each row of each block it binds finds a control of its kind,
-// and each of those blocks is listed in DeclaredBlocks() (so the conformance tests walk it).
+// and each of those blocks is listed in DeclaredBlocks() (so the conformance tests walk it). A panel
+// whose device speaks only item exchanges (the 0x60 multiplexer) binds no block.
 TEST(PanelControlsTest, EveryRowOfEveryRegisteredPanelFindsAControlOfItsKind)
 {
     SetLanguage(kLanguageEnglish);
     const auto &declared = panels::DeclaredBlocks();
     int built = 0;
+    int withBlocks = 0;
     for (const RegisteredPanelKind &kind : EveryRegisteredPanelKindOfRegistry()) {
         SCOPED_TRACE(kind.panelClass);
         std::unique_ptr<TfmDev> panel(kind.factory(nullptr));
@@ -45,7 +47,8 @@ TEST(PanelControlsTest, EveryRowOfEveryRegisteredPanelFindsAControlOfItsKind)
         ++built;
         panel->InitUI();
         const auto bindings = panel->findChildren<TBlockBinding *>();
-        EXPECT_FALSE(bindings.isEmpty());
+        if (!bindings.isEmpty())
+            ++withBlocks;
         for (TBlockBinding *binding : bindings) {
             const TBlockLayout &layout = binding->layout();
             SCOPED_TRACE(layout.name);
@@ -55,6 +58,7 @@ TEST(PanelControlsTest, EveryRowOfEveryRegisteredPanelFindsAControlOfItsKind)
         }
     }
     EXPECT_GE(built, 3);
+    EXPECT_GE(withBlocks, 3);
 }
 
 } // namespace

@@ -141,7 +141,7 @@ void TfmNIT::btnSendClick()
     std::memcpy(buffer.data(), header, 9);
     std::memcpy(buffer.data() + 9, packets.constData(), static_cast<size_t>(count));
     CUdpSocket socket;
-    if (socket.Open(m_deviceIp, SelectedPort()) < 0)
+    if (socket.Open(m_deviceIp, m_devicePort > 0 ? m_devicePort : SelectedPort()) < 0)
         return;
     socket.Send(std::span<const std::uint8_t>(buffer.data(), static_cast<size_t>(9 + count)));
     socket.Recv(buffer); // the reply is not examined

@@ -26,6 +26,9 @@ public:
     // The device the frame's own send goes to (with the selected node's port).
     void setDeviceIp(const QString &ip) { m_deviceIp = ip.left(16); }
     QString deviceIp() const { return m_deviceIp; }
+    // The port of the frame's own send; 0 (unset) sends to the selected node's port.
+    void setDevicePort(int port) { m_devicePort = port; }
+    int devicePort() const { return m_devicePort; }
 
     TLcnBlock &lcnBlock() { return *m_lcn; }
 
@@ -55,6 +58,7 @@ protected:
 
 private:
     QString m_deviceIp;
+    int m_devicePort = 0;
     std::unique_ptr<TLcnBlock> m_lcn;
     TfrmLcn *m_lcnDialog = nullptr;
 };

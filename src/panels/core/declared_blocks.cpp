@@ -14,6 +14,7 @@
 #include "panels/core/d87_blocks.h"
 #include "panels/core/encoder_channel_record.h"
 #include "panels/core/ip_gateway_blocks.h"
+#include "panels/core/d79_blocks.h"
 
 namespace orvik::panels {
 
@@ -49,6 +50,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kIpgwAddressLayout13,
         &kIpgwAddressLayoutIgmp,
         &kD72PanelLayout,
+        &kD79NetLayout,
     };
     return kAll;
 }

@@ -97,7 +97,7 @@ constexpr StringEntry kStrings[] = {
     {50000 + 0x76, "DVB S2 Modulator"},
     {50000 + 0x77, "OV-2700 High Definition Encoder"},
     {50000 + 0x78, "HD H.264 Decoder"},
-    {50000 + 0x79, "OV-6100 IP Multiplexer"},
+    {50000 + 0x79, "OV-M79 IP Multiplexer"},
     {50000 + 0x80, "OV-2900 4 in 1 MPEG-2 H.264 SD Encoder"},
     {50000 + 0x83, "ISDB"},
     {50000 + 0x85, "Tuner Transmux"},

@@ -15,6 +15,7 @@
 
 #include <QtCharts/QLineSeries>
 #include <QtTest/QTest>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>

@@ -1,0 +1,616 @@
+// The settings pages of the two-output remultiplexer panel: IP outputs, output parameters, PID
+// pass-through and the NIT send.
+
+#include "panels/ipmux/tfm_ip_mux_2out.h"
+
+#include "editors/nit/tfm_nit.h"
+#include "editors/programs/transparent_transmit_dialogs.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/widgets/block_binder.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/control_helpers.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/fault_messages.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+using namespace panels;
+
+namespace {
+
+// The output-parameter groups, one item each, in page order.
+struct IpMuxItemGroup
+{
+    std::uint16_t item;
+    const char *title;
+    const char *getButton;
+    const char *setButton;
+    const char *disableRadio; // Flag items: the Disable radio button
+    const char *designText;   // edits: the text before any Get
+    bool allTypes;            // false: type 0x79 only
+};
+
+constexpr IpMuxItemGroup kIpMuxItemGroups[] = {
+    {0x0001, "Total Bitrate", "btnGet_Output_stream_A", "btnSet_Output_stream_A", nullptr, "54.000", true},
+    {0x0003, "TS ID", "btnGetStreamId_A", "btnSetStreamId_A", nullptr, "0", true},
+    {0x000B, "SDT Insertion", "btnChASdtInsertGet", "btnChASdtInsertSet", "rbSDT_InsertADisable", nullptr, true},
+    {0x0009, "NIT Insertion", "btnChANitInsertGet", "btnChANitInsertSet", "rbChA_NitInsertDi", nullptr, true},
+    {0x0013, "A Original Network ID(0x)", "btnChAOrg_network_idGet", "ChAOrg_network_idSet", nullptr, "", false},
+    {0x0002, "Total Bitrate", "btnGet_Output_stream_B", "btnSet_Output_stream_B", nullptr, "54.000", true},
+    {0x0004, "TS ID", "btnGetStreamId_B", "btnSetStreamId_B", nullptr, "0", true},
+    {0x000C, "SDT Insertion", "btnChBSdtInsertGet", "btnChBSdtInsertSet", "rbSDT_InsertBDisable", nullptr, true},
+    {0x000A, "NIT Insertion", "btnChBNitInsertGet", "btnChBNitInsertSet", "rbChB_NitInsertDi", nullptr, true},
+    {0x0014, "B Original Network ID(0x)", "btnChBOrg_network_idGet", "btnChBOrg_network_idSet", nullptr, "", false},
+    {0x0016, "ECM Descriptor Insertion", "btnCA_PMT_GET", "btnCA_PMT_SET", nullptr, nullptr, false},
+};
+
+template <typename W>
+W *ipmuxSetName(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QPushButton *ipmuxSetButton(QWidget *parent, const char *name, const char *caption)
+{
+    auto *button = ipmuxSetName(new QPushButton(QString::fromLatin1(caption), parent), name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QByteArray ipmuxValueBytes(const TD79Item &item, std::int64_t value)
+{
+    QByteArray bytes(item.length, '\0');
+    WriteFieldValue({reinterpret_cast<std::uint8_t *>(bytes.data()), size_t(bytes.size())}, item.row, value);
+    return bytes;
+}
+
+std::int64_t ipmuxValueOf(const TD79Item &item, const QByteArray &bytes)
+{
+    return ReadFieldValue({reinterpret_cast<const std::uint8_t *>(bytes.constData()), size_t(bytes.size())},
+                          item.row);
+}
+
+// The typed text as the item's value; refused (ConversionError) when it does not convert or lies
+// past the field or its limits.
+std::int64_t ipmuxTypedValue(const TD79Item &item, const QString &text)
+{
+    const std::int64_t value = FieldValueFromText(item.row, text);
+    if (!FieldValueAllowed(item.row, value))
+        throw ConversionError(OutOfRangeMessage(item.row, text));
+    return value;
+}
+
+// "192.168.001.010" and a NUL: the four octets, or nothing for any other text.
+std::optional<std::array<std::uint8_t, 4>> ipmuxParseAddressText(const QByteArray &value)
+{
+    const QByteArray text = value.left(value.indexOf('\0') < 0 ? value.size() : value.indexOf('\0')).trimmed();
+    const QList<QByteArray> parts = text.split('.');
+    if (parts.size() != 4)
+        return std::nullopt;
+    std::array<std::uint8_t, 4> octets{};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const int v = parts[i].trimmed().toInt(&ok, 10);
+        if (!ok || v < 0 || v > 255)
+            return std::nullopt;
+        octets[size_t(i)] = std::uint8_t(v);
+    }
+    return octets;
+}
+
+QByteArray ipmuxAddressText(const TIPEdit *edit)
+{
+    QByteArray text = QString::asprintf("%3.3d.%3.3d.%3.3d.%3.3d", edit->GetField(0), edit->GetField(1),
+                                        edit->GetField(2), edit->GetField(3))
+                          .toLatin1();
+    text.append('\0');
+    return text;
+}
+
+QString ipmuxOutputText(int output)
+{
+    switch (output) {
+    case 1: return QStringLiteral("A");
+    case 2: return QStringLiteral("B");
+    case 3: return QStringLiteral("A,B");
+    default: return {};
+    }
+}
+
+void ipmuxPassMessage(QWidget *parent, const QString &text)
+{
+    ShowMessageBox(parent, text, QStringLiteral("PID Pass"), QMessageBox::Ok, QMessageBox::Warning);
+}
+
+} // namespace
+
+// ---- Construction ----------------------------------------------------------------------------------
+
+void TfmIpMux2Out::buildParametersPage()
+{
+    tbsRemoteParameters = ipmuxSetName(new QWidget, "tbsRemoteParameters");
+    PageControl1->addTab(tbsRemoteParameters, QString());
+    auto *page = new QVBoxLayout(tbsRemoteParameters);
+    auto *grid = new QGridLayout;
+    page->addLayout(grid);
+    int row = 0;
+    for (const IpMuxItemGroup &group : kIpMuxItemGroups) {
+        if (!group.allTypes && !m_features.originalNetworkId)
+            continue;
+        const TD79Item *item = D79FindItem(group.item);
+        grid->addWidget(new QLabel(QString::fromLatin1(group.title), tbsRemoteParameters), row, 0);
+        const char *control = item->row.control;
+        if (item->style == D79ItemStyle::Flag) {
+            auto *box = new QWidget(tbsRemoteParameters);
+            auto *radios = new QHBoxLayout(box);
+            radios->setContentsMargins(0, 0, 0, 0);
+            auto *enable = ipmuxSetName(new QRadioButton(QStringLiteral("Enable"), box), control);
+            auto *disable = ipmuxSetName(new QRadioButton(QStringLiteral("Disable"), box), group.disableRadio);
+            radios->addWidget(enable);
+            radios->addWidget(disable);
+            m_disableRadios.emplace_back(group.item, disable);
+            grid->addWidget(box, row, 1);
+        } else if (item->row.kind == FieldKind::Flag) {
+            grid->addWidget(ipmuxSetName(new QCheckBox(QString::fromLatin1(group.title), tbsRemoteParameters),
+                                         control),
+                            row, 1);
+        } else {
+            auto *edit = ipmuxSetName(new QLineEdit(QString::fromLatin1(group.designText), tbsRemoteParameters),
+                                      control);
+            grid->addWidget(edit, row, 1);
+        }
+        auto *get = ipmuxSetButton(tbsRemoteParameters, group.getButton, "Get");
+        auto *set = ipmuxSetButton(tbsRemoteParameters, group.setButton, "Set");
+        grid->addWidget(get, row, 2);
+        grid->addWidget(set, row, 3);
+        connect(get, &QPushButton::clicked, this, [this, id = group.item] { itemGet(id); });
+        connect(set, &QPushButton::clicked, this, [this, id = group.item] { itemSet(id); });
+        m_itemGets.emplace_back(group.item, get);
+        m_itemSets.emplace_back(group.item, set);
+        ++row;
+    }
+
+    if (m_features.originalNetworkId) {
+        auto *eit = ipmuxSetName(new QGroupBox(QStringLiteral("EIT Multiplexing Enable"), tbsRemoteParameters),
+                                 "rgMultiplexing");
+        auto *boxes = new QGridLayout(eit);
+        for (int k = 0; k < kIpMuxChannels; ++k) {
+            chkCh[size_t(k)] = new QCheckBox(QStringLiteral("CH") + QString::number(k + 1), eit);
+            chkCh[size_t(k)]->setObjectName(QStringLiteral("chkCh") + QString::number(k + 1));
+            boxes->addWidget(chkCh[size_t(k)], k / 6, k % 6);
+        }
+        btnMulGet = ipmuxSetButton(eit, "btnMulGet", "Get");
+        auto *mulSet = ipmuxSetButton(eit, "btnMulSet", "Set");
+        boxes->addWidget(btnMulGet, 0, 6);
+        boxes->addWidget(mulSet, 1, 6);
+        connect(btnMulGet, &QPushButton::clicked, this, &TfmIpMux2Out::eitGet);
+        connect(mulSet, &QPushButton::clicked, this, &TfmIpMux2Out::eitSet);
+        page->addWidget(eit);
+    }
+
+    auto *mapping = ipmuxSetName(new QGroupBox(QStringLiteral("PID Remapping"), tbsRemoteParameters), "gbPidMapping");
+    auto *mapRow = new QHBoxLayout(mapping);
+    rbPidMap = ipmuxSetName(new QRadioButton(QStringLiteral("Yes"), mapping), "rbPidMap");
+    rbPidNotMap = ipmuxSetName(new QRadioButton(QStringLiteral("No"), mapping), "rbPidNotMap");
+    btnPidMappingGet = ipmuxSetButton(mapping, "btnPidMappingGet", "Get");
+    auto *mapSet = ipmuxSetButton(mapping, "btnPidMappingSet", "Set");
+    for (QWidget *w : std::initializer_list<QWidget *>{rbPidMap, rbPidNotMap, btnPidMappingGet, mapSet})
+        mapRow->addWidget(w);
+    connect(btnPidMappingGet, &QPushButton::clicked, this, &TfmIpMux2Out::pidMappingGet);
+    connect(mapSet, &QPushButton::clicked, this, &TfmIpMux2Out::pidMappingSet);
+    btnTessaly = ipmuxSetButton(mapping, "btnTessaly", "PSI/SI Editor");
+    mapRow->addWidget(btnTessaly);
+    connect(btnTessaly, &QPushButton::clicked, this, &TfmIpMux2Out::btnTessalyClick);
+    page->addWidget(mapping);
+
+    if (m_features.originalNetworkId) {
+        auto *net = ipmuxSetName(new QGroupBox(tbsRemoteParameters), "gbNetwork");
+        auto *netGrid = new QGridLayout(net);
+        netGrid->addWidget(ipmuxSetName(new QLabel(QStringLiteral("Physical Address"), net), "lblPhysicalAddress"),
+                           0, 0);
+        auto *macs = new QHBoxLayout;
+        for (int i = 1; i <= 6; ++i) {
+            auto *mac = new QLineEdit(QStringLiteral("FF"), net);
+            mac->setObjectName(QStringLiteral("edtMac") + QString::number(i));
+            mac->setMaxLength(2);
+            macs->addWidget(mac);
+        }
+        netGrid->addLayout(macs, 0, 1);
+        const std::pair<const char *, const char *> addresses[] = {
+            {"lblGateway", "Gateway"}, {"lblMask", "Mask"}, {"lblSrv_ip", "Service IP"}};
+        const char *edits[] = {"pnlGateway", "pnlMask", "pnlSrv_ip"};
+        for (int i = 0; i < 3; ++i) {
+            netGrid->addWidget(ipmuxSetName(new QLabel(QString::fromLatin1(addresses[i].second), net),
+                                            addresses[i].first),
+                               i + 1, 0);
+            netGrid->addWidget(ipmuxSetName(new TIPEdit(net), edits[i]), i + 1, 1);
+        }
+        btnNetGet = ipmuxSetButton(net, "btnNetGet", "Get");
+        btnNetSet = ipmuxSetButton(net, "btnNetSet", "Set");
+        netGrid->addWidget(btnNetGet, 4, 0);
+        netGrid->addWidget(btnNetSet, 4, 1);
+        page->addWidget(net);
+        m_net = new TBlockBinding(this, kD79NetLayout, D79NetRequests(),
+                                  {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+        m_net->OwnButtons(btnNetGet, btnNetSet);
+        // Set sends only what a Get of this device delivered: empty edits would send 0.0.0.0.
+        btnNetSet->setEnabled(false);
+        connect(m_net, &TBlockBinding::gotBlock, this, [this] { btnNetSet->setEnabled(true); });
+    }
+    page->addStretch();
+}
+
+void TfmIpMux2Out::buildPassPage()
+{
+    tbsPidTransparentTransport = ipmuxSetName(new QWidget, "tbsPidTransparentTransport");
+    PageControl1->addTab(tbsPidTransparentTransport, QString());
+    auto *page = new QVBoxLayout(tbsPidTransparentTransport);
+    lvTransparentTransmit = ipmuxSetName(new QTreeWidget(tbsPidTransparentTransport), "lvTransparentTransmit");
+    lvTransparentTransmit->setRootIsDecorated(false);
+    lvTransparentTransmit->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvTransparentTransmit->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (m_features.hexPassChannel)
+        lvTransparentTransmit->setHeaderLabels({QStringLiteral("Input Channel"), QStringLiteral("Output Channel"),
+                                                QStringLiteral("Input PID(0x)"), QStringLiteral("Output PID(0x)")});
+    else
+        lvTransparentTransmit->setHeaderLabels({QStringLiteral("Input Channel Number"),
+                                                QStringLiteral("Output Channel Number"), QStringLiteral("Input PID"),
+                                                QStringLiteral("Output PID")});
+    page->addWidget(lvTransparentTransmit, 1);
+    auto *buttons = new QHBoxLayout;
+    btnAdd = ipmuxSetButton(tbsPidTransparentTransport, "btnAdd", "Add");
+    btnDelete = ipmuxSetButton(tbsPidTransparentTransport, "btnDelete", "Delete");
+    btnModify_TT_Table = ipmuxSetButton(tbsPidTransparentTransport, "btnModify_TT_Table", "Modify");
+    btnClear = ipmuxSetButton(tbsPidTransparentTransport, "btnClear", "Clear");
+    btnGetTransparentTransmitTable = ipmuxSetButton(tbsPidTransparentTransport, "btnGetTransparentTransmitTable", "Get");
+    btnSetTransparentTransmitTable = ipmuxSetButton(tbsPidTransparentTransport, "btnSetTransparentTransmitTable", "Set");
+    for (QPushButton *b : {btnAdd, btnDelete, btnModify_TT_Table, btnClear, btnGetTransparentTransmitTable,
+                           btnSetTransparentTransmitTable})
+        buttons->addWidget(b);
+    page->addLayout(buttons);
+    connect(btnAdd, &QPushButton::clicked, this, &TfmIpMux2Out::btnAddClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TfmIpMux2Out::btnDeleteClick);
+    connect(btnModify_TT_Table, &QPushButton::clicked, this, &TfmIpMux2Out::btnModify_TT_TableClick);
+    connect(btnClear, &QPushButton::clicked, this, &TfmIpMux2Out::btnClearClick);
+    connect(btnGetTransparentTransmitTable, &QPushButton::clicked, this,
+            &TfmIpMux2Out::btnGetTransparentTransmitTableClick);
+    connect(btnSetTransparentTransmitTable, &QPushButton::clicked, this,
+            &TfmIpMux2Out::btnSetTransparentTransmitTableClick);
+
+    editPassRow = [this](const TPassThroughRow *current) -> std::optional<TPassThroughRow> {
+        TfrmTransparentTransmit dialog(this);
+        dialog.InitTexts();
+        dialog.lblInputRange->setText(QStringLiteral("(1~12)"));
+        if (!m_features.hexPassChannel)
+            dialog.setWindowTitle(current ? QStringLiteral("Modify") : QStringLiteral("Add"));
+        if (current) {
+            dialog.edtInChId->setText(QString::number(current->inputChannel));
+            const int at = dialog.edtOutChId->findData(current->output);
+            dialog.edtOutChId->setCurrentIndex(at < 0 ? 0 : at);
+            dialog.edtOldPid->setText(QStringLiteral("%1").arg(current->inputPid, 4, 16, QLatin1Char('0')).toUpper());
+            dialog.edtNewPid->setText(QStringLiteral("%1").arg(current->outputPid, 4, 16, QLatin1Char('0')).toUpper());
+        }
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        const TransparentTransmitValues &values = dialog.values();
+        TPassThroughRow row;
+        row.inputChannel = values.inputChannel;
+        if (m_features.hexPassChannel) {
+            bool ok = false;
+            const int channel = dialog.edtInChId->text().trimmed().toInt(&ok, 16);
+            row.inputChannel = ok && channel >= 0 && channel <= 255 ? std::uint8_t(channel) : 0;
+        }
+        row.output = std::uint8_t(values.outputChannel.value_or(1));
+        row.inputPid = values.oldPid;
+        row.outputPid = values.newPid;
+        return row;
+    };
+}
+
+QPushButton *TfmIpMux2Out::itemGetButton(std::uint16_t item) const
+{
+    for (const auto &[id, button] : m_itemGets)
+        if (id == item)
+            return button;
+    return nullptr;
+}
+
+// ---- IP outputs ---------------------------------------------------------------------------------------
+
+void TfmIpMux2Out::ipOutputEnable(bool a)
+{
+    const bool on = (a ? chbEnableAIpOut : chbEnableBIpOut)->isChecked();
+    (a ? pnlIpA : pnlIpB)->setEnabled(on);
+    (a ? edtAPort : edtBPort)->setEnabled(on);
+    if (QWidget *label = findChild<QWidget *>(QLatin1String(a ? "lblAPort" : "lblBPort")))
+        label->setEnabled(on);
+}
+
+void TfmIpMux2Out::btnGetClick()
+{
+    const TIpMuxTarget to = target();
+    const std::tuple<std::uint16_t, QCheckBox *, TIPEdit *, QLineEdit *> outputs[] = {
+        {0x000D, chbEnableAIpOut, pnlIpA, edtAPort}, {0x0010, chbEnableBIpOut, pnlIpB, edtBPort}};
+    for (const auto &[first, box, address, port] : outputs) {
+        if (const auto on = D79GetItem(to, m_profile, *D79FindItem(first)))
+            SetCheckedSilently(box, quint8(on->at(0)) == 1);
+        if (const auto text = D79GetItem(to, m_profile, *D79FindItem(first + 1)))
+            if (const auto octets = ipmuxParseAddressText(*text))
+                for (int f = 0; f < 4; ++f)
+                    address->SetField(f, (*octets)[size_t(f)]);
+        const TD79Item &portItem = *D79FindItem(first + 2);
+        if (const auto value = D79GetItem(to, m_profile, portItem))
+            port->setText(QString::number(quint32(ipmuxValueOf(portItem, *value))));
+    }
+    if (m_features.enableAfterIpGet) {
+        ipOutputEnable(true);
+        ipOutputEnable(false);
+    }
+}
+
+void TfmIpMux2Out::btnSetClick()
+{
+    GuardConversion(
+        [this] {
+            // Every field is checked before the first datagram goes out.
+            const TD79Item &portA = *D79FindItem(0x000F);
+            const TD79Item &portB = *D79FindItem(0x0012);
+            const std::int64_t a = ipmuxTypedValue(portA, edtAPort->text());
+            const std::int64_t b = ipmuxTypedValue(portB, edtBPort->text());
+            const TIpMuxTarget to = target();
+            const QByteArray onA(1, char(chbEnableAIpOut->isChecked() ? 1 : 0));
+            const QByteArray onB(1, char(chbEnableBIpOut->isChecked() ? 1 : 0));
+            D79SetItem(to, m_profile, *D79FindItem(0x000D), onA);
+            D79SetItem(to, m_profile, *D79FindItem(0x0010), onB);
+            D79SetItem(to, m_profile, *D79FindItem(0x000E), ipmuxAddressText(pnlIpA));
+            D79SetItem(to, m_profile, *D79FindItem(0x0011), ipmuxAddressText(pnlIpB));
+            D79SetItem(to, m_profile, portA, ipmuxValueBytes(portA, a));
+            D79SetItem(to, m_profile, portB, ipmuxValueBytes(portB, b));
+            DeviceChanged();
+        },
+        this);
+}
+
+// ---- Output parameters -------------------------------------------------------------------------------
+
+void TfmIpMux2Out::tbsRemoteParametersShow()
+{
+    if (!IsDeviceOnline())
+        return;
+    for (std::uint16_t item : {0x01, 0x03, 0x0B, 0x09, 0x02, 0x04, 0x0C, 0x0A})
+        itemGet(item);
+    if (m_features.originalNetworkId) {
+        itemGet(0x13);
+        itemGet(0x14);
+        eitGet();
+    }
+}
+
+void TfmIpMux2Out::itemGet(std::uint16_t id)
+{
+    const TD79Item *item = D79FindItem(id);
+    QWidget *control = item ? findChild<QWidget *>(QLatin1String(item->row.control)) : nullptr;
+    if (!control)
+        return;
+    const std::optional<QByteArray> value = D79GetItem(target(), m_profile, *item);
+    if (item->style == D79ItemStyle::Flag) {
+        if (!value) {
+            // The controls keep what they showed: a later Set must not write back a guess.
+            ShowServerGetFault(this);
+            return;
+        }
+        const bool on = quint8(value->at(0)) != 0;
+        if (on) {
+            static_cast<QRadioButton *>(control)->setChecked(true);
+        } else {
+            for (const auto &[flagItem, radio] : m_disableRadios)
+                if (flagItem == id)
+                    radio->setChecked(true);
+        }
+        return;
+    }
+    if (!value)
+        return;
+    const std::int64_t number = ipmuxValueOf(*item, *value);
+    if (auto *box = qobject_cast<QCheckBox *>(control))
+        box->setChecked(number != 0);
+    else if (auto *edit = qobject_cast<QLineEdit *>(control))
+        edit->setText(FieldText(item->row, number));
+}
+
+void TfmIpMux2Out::itemSet(std::uint16_t id)
+{
+    const TD79Item *item = D79FindItem(id);
+    QWidget *control = item ? findChild<QWidget *>(QLatin1String(item->row.control)) : nullptr;
+    if (!control)
+        return;
+    GuardConversion(
+        [&] {
+            std::int64_t value = 0;
+            if (auto *radio = qobject_cast<QRadioButton *>(control))
+                value = radio->isChecked() ? 1 : 0;
+            else if (auto *box = qobject_cast<QCheckBox *>(control))
+                value = box->isChecked() ? 1 : 0;
+            else
+                value = ipmuxTypedValue(*item, static_cast<QLineEdit *>(control)->text());
+            const bool answered = D79SetItem(target(), m_profile, *item, ipmuxValueBytes(*item, value));
+            if (item->style == D79ItemStyle::Flag && !answered)
+                ShowServerSetFault(this);
+            DeviceChanged();
+        },
+        this);
+}
+
+void TfmIpMux2Out::eitGet()
+{
+    const std::optional<QByteArray> value = D79GetItem(target(), m_profile, *D79FindItem(0x0015));
+    if (!value)
+        return;
+    for (int k = 0; k < kIpMuxChannels; ++k)
+        if (chkCh[size_t(k)])
+            chkCh[size_t(k)]->setChecked(value->at(k) != 0);
+}
+
+void TfmIpMux2Out::eitSet()
+{
+    QByteArray value(kIpMuxChannels, '\0');
+    for (int k = 0; k < kIpMuxChannels; ++k)
+        value[k] = char(chkCh[size_t(k)] && chkCh[size_t(k)]->isChecked() ? 1 : 0);
+    D79SetItem(target(), m_profile, *D79FindItem(0x0015), value);
+    DeviceChanged();
+}
+
+void TfmIpMux2Out::pidMappingGet()
+{
+    const std::optional<std::uint8_t> value = D79GetPidRemap(target(), m_profile);
+    if (!value)
+        return;
+    rbPidMap->setAutoExclusive(false);
+    rbPidNotMap->setAutoExclusive(false);
+    rbPidMap->setChecked(*value == 1);
+    rbPidNotMap->setChecked(*value == 0);
+    rbPidMap->setAutoExclusive(true);
+    rbPidNotMap->setAutoExclusive(true);
+}
+
+void TfmIpMux2Out::pidMappingSet()
+{
+    D79SetPidRemap(target(), m_profile, rbPidMap->isChecked());
+    DeviceChanged();
+}
+
+// ---- PID pass-through ------------------------------------------------------------------------------
+
+void TfmIpMux2Out::showPassRows()
+{
+    lvTransparentTransmit->clear();
+    for (const TPassThroughRow &row : m_passRows) {
+        auto *item = new QTreeWidgetItem(lvTransparentTransmit);
+        item->setText(0, m_features.hexPassChannel
+                             ? QStringLiteral("0x") + QStringLiteral("%1").arg(row.inputChannel, 4, 16, QLatin1Char('0')).toUpper()
+                             : QString::number(row.inputChannel));
+        item->setText(1, ipmuxOutputText(row.output));
+        item->setText(2, QStringLiteral("0x") + QStringLiteral("%1").arg(row.inputPid, 4, 16, QLatin1Char('0')).toUpper());
+        item->setText(3, QStringLiteral("0x") + QStringLiteral("%1").arg(row.outputPid, 4, 16, QLatin1Char('0')).toUpper());
+    }
+}
+
+void TfmIpMux2Out::btnGetTransparentTransmitTableClick()
+{
+    TD79PassTables tables;
+    const int silent = D79ReadPassTables(target(), m_profile, tables);
+    if (silent != 0) {
+        ipmuxPassMessage(this, QStringLiteral("Input channel %1 gave no usable pass-through table; "
+                                              "the list was left as it was.")
+                                   .arg(silent));
+        return;
+    }
+    m_passRows.clear();
+    for (int c = 1; c <= m_profile.passChannels; ++c)
+        for (const TD79PassEntry &e : tables.channels[size_t(c)])
+            m_passRows.append({std::uint8_t(c), e.output, e.inputPid, e.outputPid});
+    showPassRows();
+}
+
+bool TfmIpMux2Out::acceptPassRow(const TPassThroughRow &row, int replacing)
+{
+    if (row.inputChannel < 1 || row.inputChannel > m_profile.passChannels) {
+        ipmuxPassMessage(this, QStringLiteral("The input channel must lie between 1 and %1.").arg(m_profile.passChannels));
+        return false;
+    }
+    if (row.inputPid > kD79MaxPid || row.outputPid > kD79MaxPid) {
+        ipmuxPassMessage(this, QStringLiteral("A PID must lie between 0x0000 and 0x1FFF."));
+        return false;
+    }
+    if (row.output < 1 || row.output > 3) {
+        ipmuxPassMessage(this, QStringLiteral("The output must be A, B or A,B."));
+        return false;
+    }
+    int sameChannel = 0;
+    for (int i = 0; i < m_passRows.size(); ++i)
+        if (i != replacing && m_passRows[i].inputChannel == row.inputChannel)
+            ++sameChannel;
+    if (sameChannel >= kD79MaxPassEntries) {
+        ipmuxPassMessage(this, QStringLiteral("Input channel %1 already passes %2 PIDs, the most it takes.")
+                                   .arg(row.inputChannel)
+                                   .arg(kD79MaxPassEntries));
+        return false;
+    }
+    return true;
+}
+
+void TfmIpMux2Out::btnAddClick()
+{
+    const std::optional<TPassThroughRow> row = editPassRow ? editPassRow(nullptr) : std::nullopt;
+    if (!row || !acceptPassRow(*row, -1))
+        return;
+    m_passRows.append(*row);
+    showPassRows();
+}
+
+void TfmIpMux2Out::btnModify_TT_TableClick()
+{
+    const int at = lvTransparentTransmit->indexOfTopLevelItem(lvTransparentTransmit->currentItem());
+    if (at < 0 || at >= m_passRows.size())
+        return;
+    const std::optional<TPassThroughRow> row = editPassRow ? editPassRow(&m_passRows[at]) : std::nullopt;
+    if (!row || !acceptPassRow(*row, at))
+        return;
+    m_passRows[at] = *row;
+    showPassRows();
+    lvTransparentTransmit->setCurrentItem(lvTransparentTransmit->topLevelItem(at));
+}
+
+void TfmIpMux2Out::btnDeleteClick()
+{
+    const int at = lvTransparentTransmit->indexOfTopLevelItem(lvTransparentTransmit->currentItem());
+    if (at < 0 || at >= m_passRows.size())
+        return;
+    m_passRows.removeAt(at);
+    showPassRows();
+}
+
+void TfmIpMux2Out::btnClearClick()
+{
+    m_passRows.clear();
+    showPassRows();
+}
+
+void TfmIpMux2Out::btnSetTransparentTransmitTableClick()
+{
+    TD79PassTables tables;
+    for (const TPassThroughRow &row : m_passRows)
+        if (row.inputChannel >= 1 && row.inputChannel <= m_profile.passChannels)
+            tables.channels[row.inputChannel].append({row.output, row.inputPid, row.outputPid});
+    D79WritePassTables(target(), m_profile, tables);
+    DeviceChanged();
+}
+
+// ---- NIT ---------------------------------------------------------------------------------------------
+
+void TfmIpMux2Out::fmNIT1btnSendClick()
+{
+    const QByteArray packets = fmNIT1->BuildNitPackets();
+    if (packets.isEmpty())
+        return;
+    D79SendNit(target(), m_profile, fmNIT1->rbToCh1->isChecked() ? 0x0007 : 0x0008, packets);
+    DeviceChanged();
+}
+
+} // namespace orvik

@@ -1,0 +1,624 @@
+#include "panels/ipmux/tfm_ip_mux_2out.h"
+
+#include "editors/nit/tfm_nit.h"
+#include "editors/programs/about_box13.h"
+#include "editors/programs/program_info_edit.h"
+#include "editors/programs/program_tree.h"
+#include "panels/base/t_main_interface.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/settings/outside_libraries.h"
+#include "toolbox/settings/settings_store.h"
+#include "toolbox/settings/shared_timeouts.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/key_press_value16_limit.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/texts/device_text.h"
+
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+
+namespace orvik {
+
+using namespace panels;
+
+struct TfmIpMux2Out::Lists
+{
+    std::array<TPrgInfoList, kIpMuxChannels + 1> inputs{};
+    std::array<TPrgInfoList, kIpMuxChannels + 1> outputs{};
+};
+
+namespace {
+
+constexpr int kIpMuxChartPoints = 25;
+constexpr int kIpMuxChannelImage = 3;
+
+template <typename W>
+W *ipmuxNamed(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QPushButton *ipmuxButton(QWidget *parent, const char *name, const char *caption)
+{
+    auto *button = ipmuxNamed(new QPushButton(QString::fromLatin1(caption), parent), name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QTreeWidget *ipmuxTree(QWidget *parent, const char *name)
+{
+    auto *tree = ipmuxNamed(new QTreeWidget(parent), name);
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    return tree;
+}
+
+bool ipmuxIsPrgNode(const QTreeWidgetItem *node)
+{
+    return node && node->parent() && IsChNode(node->parent());
+}
+
+} // namespace
+
+TfmIpMux2Out::TfmIpMux2Out(QWidget *owner, const TIpMuxProfile &profile, const Features &features)
+    : TfmDev(owner), m_profile(profile), m_features(features), m_lists(std::make_unique<Lists>())
+{
+    FDevType = profile.type;
+    PageControl1 = ipmuxNamed(new QTabWidget(this), "PageControl1");
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    buildChannelPage();
+    buildParametersPage();
+    buildPassPage();
+    buildMonitorPage();
+    buildNitPage();
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
+        if (PageControl1->currentWidget() == tbsRemoteParameters)
+            tbsRemoteParametersShow();
+    });
+
+    editProgram = [this](TPrgInfo &program) {
+        TAboutBox13 dialog(this);
+        return EditProgramInfo(dialog, program);
+    };
+    openTableEditor = [](const QString &ip, int kind) { ShowTableEditor(ip, kind); };
+}
+
+TfmIpMux2Out::~TfmIpMux2Out() = default;
+
+const TPrgInfoList &TfmIpMux2Out::inputList(int channel) const
+{
+    return m_lists->inputs[size_t(channel)];
+}
+
+const TPrgInfoList &TfmIpMux2Out::outputList(int channel) const
+{
+    return m_lists->outputs[size_t(channel)];
+}
+
+TIpMuxTarget TfmIpMux2Out::target() const
+{
+    // Every request goes to the bound device, never to whichever node the tree has selected.
+    return {GetDeviceIp(), GetDevicePort()};
+}
+
+// ---- Construction ----------------------------------------------------------------------------------
+
+void TfmIpMux2Out::buildChannelPage()
+{
+    tbsChunnelData = ipmuxNamed(new QWidget, "tbsChunnelData");
+    PageControl1->addTab(tbsChunnelData, QString());
+    auto *page = new QVBoxLayout(tbsChunnelData);
+
+    auto *buttons = new QHBoxLayout;
+    btnRefreshInput = ipmuxButton(tbsChunnelData, "btnRefreshInput", "Refresh Input");
+    btnRefreshCha = ipmuxButton(tbsChunnelData, "btnRefreshCha", "Refresh A");
+    btnRefreshChb = ipmuxButton(tbsChunnelData, "btnRefreshChb", "Refresh B");
+    btnSelectChaPrg = ipmuxButton(tbsChunnelData, "btnSelectChaPrg", "Select A Channel");
+    btnSelectChbPrg = ipmuxButton(tbsChunnelData, "btnSelectChbPrg", "Select B Channel");
+    btnUnSelect = ipmuxButton(tbsChunnelData, "btnUnSelect", "< Cancel Program");
+    btnModifPrg = ipmuxButton(tbsChunnelData, "btnModifPrg", "Modify Program");
+    // The tree buttons leave the focus on the tree they act on.
+    for (QPushButton *b : {btnRefreshInput, btnRefreshCha, btnRefreshChb, btnSelectChaPrg, btnSelectChbPrg,
+                           btnUnSelect, btnModifPrg}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        buttons->addWidget(b);
+    }
+    lblTimeOut = ipmuxNamed(new QLabel(tbsChunnelData), "lblTimeOut");
+    edtMuxTimeout = ipmuxNamed(new QLineEdit(tbsChunnelData), "edtMuxTimeout");
+    edtMuxTimeout->setMaximumWidth(60);
+    buttons->addStretch();
+    buttons->addWidget(lblTimeOut);
+    buttons->addWidget(edtMuxTimeout);
+    page->addLayout(buttons);
+
+    auto *trees = new QHBoxLayout;
+    tvInputProgram = ipmuxTree(tbsChunnelData, "tvInputProgram");
+    tvOut1Program = ipmuxTree(tbsChunnelData, "tvOut1Program");
+    tvOut2Program = ipmuxTree(tbsChunnelData, "tvOut2Program");
+    trees->addWidget(tvInputProgram, 2);
+    auto *outputs = new QVBoxLayout;
+    outputs->addWidget(tvOut1Program);
+    outputs->addWidget(tvOut2Program);
+    trees->addLayout(outputs, 1);
+    page->addLayout(trees, 1);
+    for (QTreeWidget *tree : {tvInputProgram, tvOut1Program, tvOut2Program}) {
+        connect(tree, &QTreeWidget::currentItemChanged, this, [this, tree] { m_lastTree = tree; });
+        connect(tree, &QTreeWidget::itemPressed, this, [this, tree] { m_lastTree = tree; });
+    }
+
+    auto *ipOut = new QGridLayout;
+    chbEnableAIpOut = ipmuxNamed(new QCheckBox(tbsChunnelData), "chbEnableAIpOut");
+    chbEnableBIpOut = ipmuxNamed(new QCheckBox(tbsChunnelData), "chbEnableBIpOut");
+    pnlIpA = ipmuxNamed(new TIPEdit(tbsChunnelData), "pnlIpA");
+    pnlIpB = ipmuxNamed(new TIPEdit(tbsChunnelData), "pnlIpB");
+    edtAPort = ipmuxNamed(new QLineEdit(tbsChunnelData), "edtAPort");
+    edtBPort = ipmuxNamed(new QLineEdit(tbsChunnelData), "edtBPort");
+    auto *lblAPort = ipmuxNamed(new QLabel(QStringLiteral("Port"), tbsChunnelData), "lblAPort");
+    auto *lblBPort = ipmuxNamed(new QLabel(QStringLiteral("Port"), tbsChunnelData), "lblBPort");
+    ipOut->addWidget(chbEnableAIpOut, 0, 0);
+    ipOut->addWidget(pnlIpA, 0, 1);
+    ipOut->addWidget(lblAPort, 0, 2);
+    ipOut->addWidget(edtAPort, 0, 3);
+    ipOut->addWidget(chbEnableBIpOut, 1, 0);
+    ipOut->addWidget(pnlIpB, 1, 1);
+    ipOut->addWidget(lblBPort, 1, 2);
+    ipOut->addWidget(edtBPort, 1, 3);
+    btnGet = ipmuxButton(tbsChunnelData, "btnGet", "Get");
+    btnSet = ipmuxButton(tbsChunnelData, "btnSet", "Set");
+    ipOut->addWidget(btnGet, 0, 4);
+    ipOut->addWidget(btnSet, 1, 4);
+    page->addLayout(ipOut);
+
+    connect(btnRefreshInput, &QPushButton::clicked, this, &TfmIpMux2Out::btnRefreshInputClick);
+    connect(btnRefreshCha, &QPushButton::clicked, this, &TfmIpMux2Out::RefreshOutputA);
+    connect(btnRefreshChb, &QPushButton::clicked, this, &TfmIpMux2Out::RefreshOutputB);
+    connect(btnSelectChaPrg, &QPushButton::clicked, this, &TfmIpMux2Out::btnSelectChaPrgClick);
+    connect(btnSelectChbPrg, &QPushButton::clicked, this, &TfmIpMux2Out::btnSelectChbPrgClick);
+    connect(btnUnSelect, &QPushButton::clicked, this, &TfmIpMux2Out::btnUnSelectClick);
+    connect(btnModifPrg, &QPushButton::clicked, this, &TfmIpMux2Out::btnModifPrgClick);
+    connect(btnGet, &QPushButton::clicked, this, &TfmIpMux2Out::btnGetClick);
+    connect(btnSet, &QPushButton::clicked, this, &TfmIpMux2Out::btnSetClick);
+    connect(chbEnableAIpOut, &QCheckBox::clicked, this, [this] { ipOutputEnable(true); });
+    connect(chbEnableBIpOut, &QCheckBox::clicked, this, [this] { ipOutputEnable(false); });
+    connect(edtMuxTimeout, &QLineEdit::textChanged, this, &TfmIpMux2Out::timeOutChanged);
+}
+
+void TfmIpMux2Out::buildMonitorPage()
+{
+    tbsRealTimeData = ipmuxNamed(new QWidget, "tbsRealTimeData");
+    PageControl1->addTab(tbsRealTimeData, QString());
+    auto *page = new QVBoxLayout(tbsRealTimeData);
+    auto *displays = new QGridLayout;
+    const char *namesA[] = {"edtCurPrgCount1", "edtCurStream1", "edtMaxStream1"};
+    const char *namesB[] = {"edtCurPrgCount2", "edtCurStream2", "edtMaxStream2"};
+    for (int i = 0; i < 3; ++i) {
+        monitorA[size_t(i)] = ipmuxNamed(new QLineEdit(tbsRealTimeData), namesA[i]);
+        monitorB[size_t(i)] = ipmuxNamed(new QLineEdit(tbsRealTimeData), namesB[i]);
+        monitorA[size_t(i)]->setReadOnly(true);
+        monitorB[size_t(i)]->setReadOnly(true);
+        displays->addWidget(monitorA[size_t(i)], i, 0);
+        displays->addWidget(monitorB[size_t(i)], i, 1);
+    }
+    page->addLayout(displays);
+
+    auto *chart = new QChart;
+    chart->legend()->hide();
+    Series1 = new QLineSeries(chart);
+    Series2 = new QLineSeries(chart);
+    Series1->setColor(Qt::yellow);
+    Series2->setColor(Qt::green);
+    chart->addSeries(Series1);
+    chart->addSeries(Series2);
+    auto *axisX = new QValueAxis(chart);
+    auto *axisY = new QValueAxis(chart);
+    axisY->setRange(0, 160);
+    axisX->setRange(0, kIpMuxChartPoints - 1);
+    if (m_features.originalNetworkId) {
+        axisY->setTitleText(QStringLiteral("Bitrate(Mbps)"));
+        axisX->setTitleText(QStringLiteral("Time(second)"));
+    }
+    chart->addAxis(axisX, Qt::AlignBottom);
+    chart->addAxis(axisY, Qt::AlignLeft);
+    for (QLineSeries *series : {Series1, Series2}) {
+        series->attachAxis(axisX);
+        series->attachAxis(axisY);
+    }
+    chart->setObjectName(QStringLiteral("Chart1"));
+    auto *view = ipmuxNamed(new QChartView(chart, tbsRealTimeData), "Chart1View");
+    page->addWidget(view, 1);
+}
+
+void TfmIpMux2Out::buildNitPage()
+{
+    tbsNitTable = ipmuxNamed(new QWidget, "tbsNitTable");
+    PageControl1->addTab(tbsNitTable, QString());
+    auto *page = new QVBoxLayout(tbsNitTable);
+    fmNIT1 = ipmuxNamed(new TfmNIT(tbsNitTable), "fmNIT1");
+    page->addWidget(fmNIT1);
+    if (m_features.nitItemSend)
+        fmNIT1->setSendHandler([this] { fmNIT1btnSendClick(); });
+}
+
+void TfmIpMux2Out::initTexts()
+{
+    const char *pages[] = {"Channel Data", "Output Parameters", "PID Pass", "Realtime Monitor", "NIT Table"};
+    for (int i = 0; i < PageControl1->count(); ++i)
+        PageControl1->setTabText(i, QString::fromLatin1(pages[i]));
+    chbEnableAIpOut->setText(QStringLiteral("A Channel IP Out"));
+    chbEnableBIpOut->setText(QStringLiteral("B Channel IP Out"));
+    lblTimeOut->setText(QStringLiteral("Time Out(Second)"));
+}
+
+// ---- Life cycle -----------------------------------------------------------------------------------
+
+void TfmIpMux2Out::InitUI()
+{
+    for (TIPEdit *edit : {pnlIpA, pnlIpB})
+        for (int f = 0; f < 4; ++f)
+            edit->SetFieldRange(f, FieldRange(0, 255));
+    initTexts();
+    fmNIT1->InitTexts();
+    if (m_net)
+        m_net->binder().Bind();
+    if (m_features.registryTimeOut)
+        edtMuxTimeout->setText(QString::number(ReadRegInt(QStringLiteral("TimeOut121")) / 1000));
+}
+
+void TfmIpMux2Out::SetDevice(const QString &ip, int port)
+{
+    const bool other = ip != GetDeviceIp() || port != GetDevicePort();
+    TfmDev::SetDevice(ip, port);
+    fmNIT1->setDeviceIp(ip);
+    if (!m_features.nitItemSend)
+        fmNIT1->setDevicePort(port);
+    if (other) {
+        // The maxima and the network block belong to the device that was bound.
+        m_maxRateA = 0;
+        m_maxRateB = 0;
+        if (btnNetSet)
+            btnNetSet->setEnabled(false);
+    }
+}
+
+void TfmIpMux2Out::rebuildTrees()
+{
+    const std::pair<QTreeWidget *, const char *> roots[] = {
+        {tvInputProgram, "Input Program Information"}, {tvOut1Program, "Output A"}, {tvOut2Program, "Output B"}};
+    for (const auto &[tree, caption] : roots) {
+        if (tree->topLevelItemCount() > 0)
+            ClearNodeChildren(tree->topLevelItem(0));
+        tree->clear();
+        QTreeWidgetItem *root = AddTreeChild(tree, nullptr, QString::fromLatin1(caption), 0);
+        for (int n = 1; n <= kIpMuxChannels; ++n)
+            AddTreeChild(tree, root, QStringLiteral("CH") + QString::number(n), kIpMuxChannelImage, quint32(n));
+        root->setExpanded(true);
+    }
+}
+
+void TfmIpMux2Out::SetActive(bool active)
+{
+    TfmDev::SetActive(active);
+    if (!active)
+        return;
+    PageControl1->setCurrentWidget(tbsChunnelData);
+    for (QLineSeries *series : {Series1, Series2}) {
+        series->clear();
+        for (int x = 0; x < kIpMuxChartPoints; ++x)
+            series->append(x, -100);
+    }
+    rebuildTrees();
+    lblTimeOut->setText(QStringLiteral("Time Out(Second)"));
+    if (!IsDeviceOnline())
+        return;
+    if (m_features.originalNetworkId) {
+        DeviceChanged();
+        if (IsDeviceOnline())
+            RefreshAll();
+    } else {
+        RefreshOutputA();
+        RefreshOutputB();
+        btnGetClick();
+    }
+}
+
+void TfmIpMux2Out::FactorySetting()
+{
+    btnGetClick();
+}
+
+void TfmIpMux2Out::RefreshAll()
+{
+    RefreshOutputA();
+    RefreshOutputB();
+    btnGetClick();
+    for (std::uint16_t item : {0x01, 0x03, 0x0B, 0x09, 0x02, 0x04, 0x0C})
+        itemGet(item);
+    if (m_features.originalNetworkId) {
+        itemGet(0x16);
+        eitGet();
+    }
+    btnGetTransparentTransmitTableClick();
+}
+
+void TfmIpMux2Out::timeOutChanged(const QString &text)
+{
+    bool ok = false;
+    const int seconds = text.trimmed().toInt(&ok);
+    if (!ok || seconds < 0 || seconds > 600)
+        return;
+    g_4outmux_timeout = seconds * 1000;
+    if (m_features.registryTimeOut)
+        WriteRegInt(QStringLiteral("TimeOut121"), seconds * 1000);
+}
+
+// ---- Monitor ----------------------------------------------------------------------------------------
+
+void TfmIpMux2Out::PollStatus()
+{
+    QWidget *page = PageControl1->currentWidget();
+    if (page != tbsChunnelData && page != tbsRealTimeData)
+        return;
+    showMonitor(D79QueryMonitor(target(), m_profile));
+}
+
+void TfmIpMux2Out::showMonitor(const TD79Monitor &monitor)
+{
+    m_maxRateA = std::max(m_maxRateA, monitor.rateA);
+    m_maxRateB = std::max(m_maxRateB, monitor.rateB);
+    const double factor = m_profile.monitorShownFactor * 0.001;
+    auto fill = [&](std::array<QLineEdit *, 3> &displays, const char *out, int programs, std::int64_t rate,
+                    std::int64_t maximum) {
+        displays[0]->setText(QString::asprintf("%s Current Program Count: %d", out, programs));
+        displays[1]->setText(QString::asprintf("%s Current Bitrate: %4.3fMbps", out, double(rate) * factor));
+        displays[2]->setText(QString::asprintf("%s Max Bitrate: %4.3fMbps", out, double(maximum) * factor));
+    };
+    fill(monitorA, "A", monitor.programsA, monitor.rateA, m_maxRateA);
+    fill(monitorB, "B", monitor.programsB, monitor.rateB, m_maxRateB);
+
+    const qreal x = Series1->count() > 0 ? std::trunc(Series1->at(Series1->count() - 1).x() + 1) : 0;
+    for (auto [series, rate] : {std::pair{Series1, monitor.rateA}, std::pair{Series2, monitor.rateB}}) {
+        if (series->count() > 0)
+            series->remove(0);
+        series->append(x, double(rate) * factor);
+        if (auto *axis = qobject_cast<QValueAxis *>(series->attachedAxes().value(0)))
+            if (axis->orientation() == Qt::Horizontal)
+                axis->setRange(series->at(0).x(), x);
+    }
+    if (tvOut1Program->topLevelItemCount() > 0)
+        tvOut1Program->topLevelItem(0)->setText(
+            0, QStringLiteral("Output A") + QString::asprintf(" %4.3fMbps", double(monitor.rateA) * factor));
+    if (tvOut2Program->topLevelItemCount() > 0)
+        tvOut2Program->topLevelItem(0)->setText(
+            0, QStringLiteral("Output B") + QString::asprintf(" %4.3fMbps", double(monitor.rateB) * factor));
+}
+
+// ---- Program trees and routing ---------------------------------------------------------------------
+
+void TfmIpMux2Out::fillChannelNode(const TPrgInfoList &list, QTreeWidgetItem *node)
+{
+    if (!IsChNode(node))
+        return;
+    const int channel = ChNodeNumber(node);
+    QTreeWidget *tree = node->treeWidget();
+    // The program nodes are built apart from the tree and go in as one batch.
+    QTreeWidgetItem scratch;
+    if (tree == tvInputProgram)
+        ListChannelProgramsWithRouting(list, &scratch, channel);
+    else if (tree == tvOut1Program)
+        ListRoutedPrograms(list, &scratch, channel, 1);
+    else if (tree == tvOut2Program)
+        ListRoutedPrograms(list, &scratch, channel, 2);
+    else
+        return;
+    node->setText(0, scratch.text(0));
+    node->addChildren(scratch.takeChildren());
+}
+
+void TfmIpMux2Out::btnRefreshInputClick()
+{
+    QTreeWidgetItem *node = tvInputProgram->currentItem();
+    if (IsChNode(node)) {
+        const int channel = ChNodeNumber(node);
+        ClearNodeChildren(node);
+        TPrgInfoList &list = m_lists->inputs[size_t(channel)];
+        D79ReadInputList(target(), m_profile, channel, list, g_4outmux_timeout);
+        fillChannelNode(list, node);
+        node->setExpanded(true);
+    }
+    if (m_features.reportRefreshInput && MainInterface())
+        MainInterface()->AppendReport(0, GetDeviceIp(), m_profile.type, 0, QStringLiteral("RefreshInput"));
+}
+
+void TfmIpMux2Out::refreshOutput(QTreeWidget *tree)
+{
+    if (tree->topLevelItemCount() == 0)
+        rebuildTrees();
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    ClearNodeChildren(root);
+    tree->setUpdatesEnabled(false);
+    for (int n = 1; n <= kIpMuxChannels; ++n) {
+        QTreeWidgetItem *node = AddTreeChild(tree, root, QStringLiteral("CH") + QString::number(n),
+                                             kIpMuxChannelImage, quint32(n));
+        TPrgInfoList &list = m_lists->outputs[size_t(n)];
+        D79ReadOutputList(target(), m_profile, n, list, 0, g_4outmux_timeout);
+        fillChannelNode(list, node);
+    }
+    tree->setUpdatesEnabled(true);
+    root->setExpanded(true);
+}
+
+void TfmIpMux2Out::RefreshOutputA()
+{
+    refreshOutput(tvOut1Program);
+}
+
+void TfmIpMux2Out::RefreshOutputB()
+{
+    refreshOutput(tvOut2Program);
+}
+
+void TfmIpMux2Out::showInputRoute(int channel, int index, int route)
+{
+    QTreeWidgetItem *node = PrgNodeAt(tvInputProgram, channel, index);
+    if (!node)
+        return;
+    const TPrgInfo &program = m_lists->inputs[size_t(channel)].prg[size_t(index)];
+    QString caption = DecodeDeviceText(program.nameText()).trimmed();
+    if (route == 1)
+        caption += QStringLiteral("-->A");
+    else if (route == 2)
+        caption += QStringLiteral("-->B");
+    node->setText(0, QString::asprintf("Program %d %s", index + 1, caption.toUtf8().constData()));
+    const int image = route != 0 ? kImageRouted : kImageNotRouted;
+    node->setData(0, ProgramTreeNode::kImageRole, image);
+}
+
+bool TfmIpMux2Out::setPrgRoute(QTreeWidgetItem *node, int route)
+{
+    const int channel = ChNodeNumber(node->parent());
+    const int index = PrgNodeData(node);
+    // A program beyond the table's 128 places of a channel is never routed.
+    if (index < 0 || index >= kD79RouteRow)
+        return false;
+    std::optional<QByteArray> table = D79ReadRouteTable(target(), m_profile);
+    if (!table || !D79RouteTableUsable(m_profile, *table, channel, index))
+        return false;
+    (*table)[(channel - 1) * kD79RouteRow + index] = char(route);
+    D79WriteRouteTable(target(), m_profile, *table);
+    showInputRoute(channel, index, route);
+
+    TPrgInfoList &list = m_lists->outputs[size_t(channel)];
+    if (route == 0) {
+        QTreeWidgetItem *parent = node->parent();
+        ClearNodeChildren(parent);
+        D79ReadOutputList(target(), m_profile, channel, list, 1, g_4outmux_timeout);
+        fillChannelNode(list, parent);
+        parent->setExpanded(true);
+        return true;
+    }
+    QTreeWidgetItem *a = ChNodeByNumber(tvOut1Program, channel);
+    QTreeWidgetItem *b = ChNodeByNumber(tvOut2Program, channel);
+    ClearNodeChildren(a);
+    ClearNodeChildren(b);
+    D79ReadOutputList(target(), m_profile, channel, list, 1, g_4outmux_timeout);
+    fillChannelNode(list, a);
+    fillChannelNode(list, b);
+    if (b)
+        b->setExpanded(true);
+    if (a)
+        a->setExpanded(true);
+    return true;
+}
+
+void TfmIpMux2Out::selectInto(int route)
+{
+    QTreeWidgetItem *node = tvInputProgram->currentItem();
+    if (!ipmuxIsPrgNode(node))
+        return;
+    setPrgRoute(node, route);
+    QTreeWidgetItem *parent = node->parent();
+    const int at = parent->indexOfChild(node);
+    if (at + 1 < parent->childCount())
+        tvInputProgram->setCurrentItem(parent->child(at + 1));
+    DeviceChanged();
+}
+
+void TfmIpMux2Out::btnSelectChaPrgClick()
+{
+    selectInto(1);
+}
+
+void TfmIpMux2Out::btnSelectChbPrgClick()
+{
+    selectInto(2);
+}
+
+QTreeWidget *TfmIpMux2Out::focusedOutputTree() const
+{
+    QWidget *focus = focusWidget();
+    if (focus == tvOut1Program || focus == tvOut2Program)
+        return static_cast<QTreeWidget *>(focus);
+    if (focus == tvInputProgram)
+        return nullptr;
+    return m_lastTree == tvOut1Program || m_lastTree == tvOut2Program ? m_lastTree : nullptr;
+}
+
+void TfmIpMux2Out::btnUnSelectClick()
+{
+    QTreeWidget *tree = focusedOutputTree();
+    if (!tree)
+        return;
+    QTreeWidgetItem *node = tree->currentItem();
+    if (!ipmuxIsPrgNode(node))
+        return;
+    QTreeWidgetItem *parent = node->parent();
+    const int at = parent->indexOfChild(node);
+    QTreeWidgetItem *neighbour = at + 1 < parent->childCount() ? parent->child(at + 1)
+                                 : at > 0                       ? parent->child(at - 1)
+                                                                : nullptr;
+    const int neighbourIndex = neighbour ? PrgNodeData(neighbour) : -1;
+    const int channel = ChNodeNumber(parent);
+    if (setPrgRoute(node, 0) && neighbourIndex >= 0) {
+        QTreeWidgetItem *channelNode = ChNodeByNumber(tree, channel);
+        for (int i = 0; channelNode && i < channelNode->childCount(); ++i)
+            if (PrgNodeData(channelNode->child(i)) == neighbourIndex) {
+                tree->setCurrentItem(channelNode->child(i));
+                break;
+            }
+    }
+    DeviceChanged();
+}
+
+void TfmIpMux2Out::btnModifPrgClick()
+{
+    QTreeWidget *tree = focusedOutputTree();
+    QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
+    if (!ipmuxIsPrgNode(node)) {
+        ShowMessageBox(this, QStringLiteral("Please Select Program Number"), QString(), QMessageBox::Ok,
+                       QMessageBox::Warning);
+        return;
+    }
+    QTreeWidgetItem *parent = node->parent();
+    const int channel = ChNodeNumber(parent);
+    const int index = PrgNodeData(node);
+    if (index < 0 || index >= TPrgInfoList::kMaxPrograms)
+        return;
+    TPrgInfoList &list = m_lists->outputs[size_t(channel)];
+    TPrgInfo edited = list.prg[size_t(index)];
+    if (!editProgram || !editProgram(edited))
+        return;
+    list.prg[size_t(index)] = edited;
+    D79WritePrgRecord(target(), m_profile, edited);
+    ClearNodeChildren(parent);
+    D79ReadOutputList(target(), m_profile, channel, list, 0, g_4outmux_timeout);
+    fillChannelNode(list, parent);
+    parent->setExpanded(true);
+    DeviceChanged();
+}
+
+void TfmIpMux2Out::btnTessalyClick()
+{
+    if (openTableEditor)
+        openTableEditor(GetDeviceIp(), 1);
+    DeviceChanged();
+}
+
+} // namespace orvik
