@@ -5,6 +5,7 @@
 #include "panels/core/d14_blocks.h"
 #include "panels/core/d63_blocks.h"
 #include "panels/core/d75_blocks.h"
+#include "panels/core/qam_card_blocks.h"
 
 namespace orvik::panels {
 
@@ -17,6 +18,15 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kSfnStatusLayout,
         &kD63Layout,
         &kD75Layout,
+        &kQamServiceAddressLayout,
+        &kQamGatewayLayout,
+        &kQamOutputLayout,
+        &kQamOutputLayout52,
+        &kQamOutputStatusLayout,
+        &kQamInputLayout,
+        &kQamInputLayout16,
+        &kQamInputStatusLayout,
+        &kQamInputStatusLayout24,
     };
     return kAll;
 }
