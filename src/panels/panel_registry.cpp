@@ -4,8 +4,10 @@
 #include "panels/d13/tfm_dvb_t_china.h"
 #include "panels/d14/tfm_sfn_adapter_frame.h"
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
+#include "panels/d4c/tfm_d4c.h"
 #include "panels/d75/tfm_d75.h"
-#include "panels/qam/tfm_qam_card_panel.h"
+#include "panels/d86/tfm_d86.h"
+#include "panels/d91/tfm_d91.h"
 #include "panels/tfm_pending_panel.h"
 #include "toolbox/texts/device_types.h"
 

@@ -2,6 +2,7 @@
 
 #include "panels/base/tfm_dev.h"
 #include "panels/core/qam_card_blocks.h"
+#include "panels/qam/qam_status_poll.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/block_binding.h"
@@ -343,22 +344,27 @@ void TQamCardPage::refreshStatusLamp()
 {
     if (!m_address.isSet() || !ShaStatus)
         return;
-    switch (QueryDeviceStatusFlags(m_address.ip(), m_address.port())) {
-    case 1:
-        ShaStatus->setLamp(LampColour::Green);
-        break;
-    case 3:
-        ShaStatus->setBrushColor(Qt::gray);
-        break;
-    case 5:
-        ShaStatus->setLamp(LampColour::Yellow);
-        break;
-    case 7:
-        ShaStatus->setLamp(LampColour::Red);
-        break;
-    default: // the first word is 0, as when the query fails: the lamp stays
-        break;
-    }
+    const QString ip = m_address.ip();
+    const int port = m_address.port();
+    QamPollOffGuiThread<int>(this, m_lampBusy, [ip, port] { return QueryDeviceStatusFlags(ip, port); },
+                             [this](const int &flags) {
+                                 switch (flags) {
+                                 case 1:
+                                     ShaStatus->setLamp(LampColour::Green);
+                                     break;
+                                 case 3:
+                                     ShaStatus->setBrushColor(Qt::gray);
+                                     break;
+                                 case 5:
+                                     ShaStatus->setLamp(LampColour::Yellow);
+                                     break;
+                                 case 7:
+                                     ShaStatus->setLamp(LampColour::Red);
+                                     break;
+                                 default: // the first word is 0, as when the query fails: the lamp stays
+                                     break;
+                                 }
+                             });
 }
 
 void TQamCardPage::SetImages(TImageList *images)

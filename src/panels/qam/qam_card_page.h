@@ -6,6 +6,8 @@
 
 #include <QtWidgets/QFrame>
 
+#include <memory>
+
 class QPushButton;
 class QTabBar;
 class QTabWidget;
@@ -111,6 +113,7 @@ private:
     TQamMonitorPage *m_monitor = nullptr;
     TBlockBinding *m_gateway = nullptr;
     TBlockBinding *m_service = nullptr;
+    std::shared_ptr<bool> m_lampBusy = std::make_shared<bool>(false);
 };
 
 } // namespace orvik

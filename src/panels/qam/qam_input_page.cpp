@@ -2,6 +2,7 @@
 
 #include "panels/core/qam_card_blocks.h"
 #include "panels/qam/qam_collect.h"
+#include "panels/qam/qam_status_poll.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
@@ -378,17 +379,22 @@ void TQamInputPage::RefreshStatus()
     EnsureRows();
     if (!m_address.isSet())
         return;
-    if (m_profile.view == QamInputView::StatusOnly) {
-        if (const auto table = RequestStatusBlocks(m_card, m_address.ip(), m_address.port()))
+    const int type = m_profile.type;
+    const int card = m_card;
+    const QString ip = m_address.ip();
+    const int port = m_address.port();
+    const bool blocks = m_profile.view == QamInputView::StatusOnly;
+    QamPollOffGuiThread<std::optional<QByteArray>>(
+        this, m_statusBusy,
+        [type, card, ip, port, blocks] {
+            return blocks ? RequestStatusBlocks(card, ip, port) : RequestStatus(type, card, ip, port);
+        },
+        [this](const std::optional<QByteArray> &records) {
+            if (!records)
+                return;
             for (int i = 0; i < int(m_rows.size()); ++i)
-                showStatusRecord(i, *table);
-        return;
-    }
-    const auto records = RequestStatus(m_profile.type, m_card, m_address.ip(), m_address.port());
-    if (!records)
-        return;
-    for (int i = 0; i < int(m_rows.size()); ++i)
-        showStatusRecord(i, *records);
+                showStatusRecord(i, *records);
+        });
 }
 
 void TQamInputPage::showStatusRecord(int index, const QByteArray &records)

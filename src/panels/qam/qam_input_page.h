@@ -5,6 +5,7 @@
 #include <QtCore/QByteArray>
 #include <QtWidgets/QFrame>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -88,7 +89,9 @@ public:
     // Makes the rows (once).
     void EnsureRows();
 
+    // The status read, off the GUI thread; its result is shown when it comes (one at a time).
     void RefreshStatus();
+    bool statusBusy() const { return *m_statusBusy; }
 
     const TQamInputPageProfile &profile() const { return m_profile; }
     int rowCount() const { return int(m_rows.size()); }
@@ -112,6 +115,7 @@ private:
     TAddressGetters m_address;
     std::vector<TQamInputRow> m_rows;
     bool m_rowsMade = false;
+    std::shared_ptr<bool> m_statusBusy = std::make_shared<bool>(false);
 };
 
 // The input status read: 'G' T 0x05 card (500 ms); the bytes after the 4 echoed ones that the reply

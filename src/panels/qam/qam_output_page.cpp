@@ -1,6 +1,7 @@
 #include "panels/qam/qam_output_page.h"
 
 #include "panels/core/qam_card_blocks.h"
+#include "panels/qam/qam_status_poll.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/conversion_guard.h"
@@ -135,11 +136,22 @@ void TQamOutputPage::RefreshStatus()
     EnsureParts();
     if (!m_address.isSet())
         return;
-    const auto records = QueryOutputStatus(m_profile.part.type, m_card, m_address.ip(), m_address.port());
-    if (!records)
-        return;
-    const auto bytes = std::span(reinterpret_cast<const std::uint8_t *>(records->constData()),
-                                 std::size_t(records->size()));
+    const int type = m_profile.part.type;
+    const int card = m_card;
+    const QString ip = m_address.ip();
+    const int port = m_address.port();
+    QamPollOffGuiThread<std::optional<QByteArray>>(
+        this, m_statusBusy, [type, card, ip, port] { return QueryOutputStatus(type, card, ip, port); },
+        [this](const std::optional<QByteArray> &records) {
+            if (records)
+                showStatus(*records);
+        });
+}
+
+void TQamOutputPage::showStatus(const QByteArray &records)
+{
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t *>(records.constData()),
+                                 std::size_t(records.size()));
     const std::size_t recordSize = std::size_t(kQamOutputStatusLayout.size);
     for (std::size_t p = 0; p < m_parts.size(); ++p) {
         if (!m_parts[p])

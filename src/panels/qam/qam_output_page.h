@@ -5,6 +5,7 @@
 #include <QtWidgets/QFrame>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class QGroupBox;
@@ -41,7 +42,9 @@ public:
     // Makes the parts (once).
     void EnsureParts();
 
+    // The status read, off the GUI thread; its result is shown when it comes (one at a time).
     void RefreshStatus();
+    bool statusBusy() const { return *m_statusBusy; }
 
     QGroupBox *group(int index) const { return m_groups.at(std::size_t(index)); }
     TQamOutputPart *part(int index);
@@ -55,6 +58,7 @@ protected:
 private:
     void btnGetClick();
     void btnSetClick();
+    void showStatus(const QByteArray &records);
 
     TQamOutputPageProfile m_profile;
     int m_card = 1;
@@ -62,6 +66,7 @@ private:
     std::array<QGroupBox *, 3> m_groups{};
     std::array<TQamOutputPart *, 3> m_parts{};
     bool m_partsMade = false;
+    std::shared_ptr<bool> m_statusBusy = std::make_shared<bool>(false);
 };
 
 // The output status read: 'G' T 0x06 card (500 ms). The bytes after the 4 echoed ones, as many as

@@ -224,19 +224,4 @@ void TfmQamCardPanel::SetImageList(TImageList *images)
         card->SetImages(images);
 }
 
-TfmDev *CreateTfmD86(QWidget *owner)
-{
-    return new TfmQamCardPanel(owner, QamCardPanelProfile(0x86));
-}
-
-TfmDev *CreateTfmD91(QWidget *owner)
-{
-    return new TfmQamCardPanel(owner, QamCardPanelProfile(0x91));
-}
-
-TfmDev *CreateTfmD4C(QWidget *owner)
-{
-    return new TfmQamCardPanel(owner, QamCardPanelProfile(0x4C));
-}
-
 } // namespace orvik

@@ -82,8 +82,4 @@ private:
     bool m_initialised = false;
 };
 
-TfmDev *CreateTfmD86(QWidget *owner);
-TfmDev *CreateTfmD91(QWidget *owner);
-TfmDev *CreateTfmD4C(QWidget *owner);
-
 } // namespace orvik

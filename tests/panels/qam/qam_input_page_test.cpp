@@ -64,6 +64,14 @@ protected:
     }
     const TQamInputRow &row(int input) { return page->row(input - 1); }
 
+    // One status read, waited for: it runs off the GUI thread.
+    void refreshStatus()
+    {
+        page->RefreshStatus();
+        ASSERT_TRUE(page->statusBusy());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->statusBusy(); }, 5000));
+    }
+
     FakeDevice device;
     MessageBoxRecorder boxes;
     std::unique_ptr<TQamInputPage> page;
@@ -219,7 +227,7 @@ TEST_F(QamInputPage, StatusFillsTheRowsTheReplyCarried)
     const QByteArray status = QamInputHeader(0x91, 0x05, 2);
     // Two records and part of a third.
     device.reply(status, status + first + second + QByteArray(10, '\x01'));
-    page->RefreshStatus();
+    refreshStatus();
     EXPECT_TRUE(SameBytes(device.lastRequest(), status));
     EXPECT_EQ(row(1).ipLock->brushColor(), LampQColor(LampColour::Green));
     EXPECT_EQ(row(1).tsLock->brushColor(), LampQColor(LampColour::Silver));
@@ -234,7 +242,7 @@ TEST_F(QamInputPage, StatusFillsTheRowsTheReplyCarried)
 
     // A reply of only the echoed header changes nothing.
     device.reply(status, status);
-    page->RefreshStatus();
+    refreshStatus();
     EXPECT_EQ(row(1).totalRate->text(), QStringLiteral("38.50"));
 }
 

@@ -67,6 +67,14 @@ protected:
         return control<QCheckBox>(part, name)->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
     }
 
+    // One status read, waited for: it runs off the GUI thread.
+    void refreshStatus()
+    {
+        page->RefreshStatus();
+        ASSERT_TRUE(page->statusBusy());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->statusBusy(); }, 5000));
+    }
+
     FakeDevice device;
     MessageBoxRecorder boxes;
     std::unique_ptr<TQamOutputPage> page;
@@ -157,7 +165,7 @@ TEST_F(QamOutputPage, StatusShowsFrequencyOverflowAndRate)
     for (int i = 0; i < 12; ++i)
         records += QamWords({474000u + quint32(i), i == 5 ? 1u : 0u, 38123, 0});
     device.reply(status, status + records);
-    page->RefreshStatus();
+    refreshStatus();
     EXPECT_TRUE(SameBytes(device.lastRequest(), status));
     EXPECT_EQ(page->part(0)->frequencyLabel(0)->text(), QStringLiteral("474MHz"));
     EXPECT_EQ(page->part(0)->rateLabel(0)->text(), QStringLiteral("38.123Mbps"));
@@ -167,10 +175,10 @@ TEST_F(QamOutputPage, StatusShowsFrequencyOverflowAndRate)
 
     // A reply of 4 bytes changes nothing; a short one only the records it carried.
     device.reply(status, status);
-    page->RefreshStatus();
+    refreshStatus();
     EXPECT_EQ(page->part(1)->overflowLamp(1)->brushColor(), LampQColor(LampColour::Red));
     device.reply(status, status + QamWords({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1000, 0, 0}));
-    page->RefreshStatus();
+    refreshStatus();
     EXPECT_EQ(page->part(0)->frequencyLabel(0)->text(), QStringLiteral("0MHz"));
     EXPECT_EQ(page->part(1)->frequencyLabel(0)->text(), QStringLiteral("0MHz")); // record 5, the last whole one
     EXPECT_EQ(page->part(1)->overflowLamp(1)->brushColor(), LampQColor(LampColour::Red)); // record 6 cut short
@@ -178,7 +186,7 @@ TEST_F(QamOutputPage, StatusShowsFrequencyOverflowAndRate)
     // The next whole record with overflow 0 turns the lamp silver again.
     records.replace(5 * 16 + 4, 4, QamWords({0}));
     device.reply(status, status + records);
-    page->RefreshStatus();
+    refreshStatus();
     EXPECT_EQ(page->part(1)->overflowLamp(1)->brushColor(), LampQColor(LampColour::Silver));
 }
 

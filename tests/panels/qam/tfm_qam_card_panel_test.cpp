@@ -1,5 +1,8 @@
 #include "panels/base/dev_mange.h"
 #include "panels/base/t_dev_infos.h"
+#include "panels/d4c/tfm_d4c.h"
+#include "panels/d86/tfm_d86.h"
+#include "panels/d91/tfm_d91.h"
 #include "panels/qam/tfm_qam_card_panel.h"
 #include "panels/qam/qam_test_support.h"
 #include "shell/core/byte_compare.h"
@@ -276,15 +279,18 @@ TEST_F(QamCardPanel, TheTickRefreshesTheShownTab)
     make(CreateTfmD86);
     online();
     panel->PageControl1->setCurrentWidget(panel->tabCard2);
+    TQamCardPage *card2 = panel->cardPage(2);
     panel->PollStatus();
-    ASSERT_EQ(device.requestCount(), 1u);
+    ASSERT_TRUE(device.waitForRequests(1));
     EXPECT_TRUE(SameBytes(device.lastRequest(), header({0x47, 0x86, 0x05, 2})));
-    device.clearRequests();
-    panel->cardPage(2)->PageControl1->setCurrentWidget(panel->cardPage(2)->tabCh);
+    ASSERT_TRUE(QTest::qWaitFor([card2] { return !card2->inputPage()->statusBusy(); }, 5000));
+    card2->PageControl1->setCurrentWidget(card2->tabCh);
     device.clearRequests();
     panel->PollStatus();
-    ASSERT_EQ(device.requestCount(), 1u);
+    ASSERT_TRUE(device.waitForRequests(1));
     EXPECT_TRUE(SameBytes(device.lastRequest(), header({0x47, 0x86, 0x06, 2})));
+    ASSERT_TRUE(QTest::qWaitFor([card2] { return !card2->outputPage()->statusBusy(); }, 5000));
+    EXPECT_EQ(device.requestCount(), 1u);
 }
 
 } // namespace
