@@ -246,4 +246,42 @@ TEST_F(QamInputPage, StatusFillsTheRowsTheReplyCarried)
     EXPECT_EQ(row(1).totalRate->text(), QStringLiteral("38.50"));
 }
 
+// 0x4D shows only the TS lock and the rates of its 8 inputs, and never writes them.
+TEST_F(QamInputPage, Type4DIsAStatusView)
+{
+    make(0x4D);
+    ASSERT_EQ(page->rowCount(), 8);
+    EXPECT_TRUE(row(1).port->isHidden());
+    EXPECT_TRUE(row(1).ipLock->isHidden());
+    EXPECT_TRUE(row(1).jitter->isHidden());
+    EXPECT_FALSE(row(1).tsLock->isHidden());
+    EXPECT_FALSE(row(1).totalRate->isHidden());
+    EXPECT_TRUE(page->btnSet->isHidden());
+    page->btnSet->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    answerInput(1, InputBlock(1));
+    page->btnGet->click(); // the card page still reads into the hidden controls
+    EXPECT_EQ(row(1).port->text(), QStringLiteral("1001"));
+}
+
+// 0x4F: 256 status rows, read 16 records at a time.
+TEST_F(QamInputPage, Type4FReadsItsStatusInBlocks)
+{
+    make(0x4F);
+    ASSERT_EQ(page->rowCount(), 256);
+    EXPECT_EQ(row(256).caption->text(), QStringLiteral("IN256"));
+    EXPECT_EQ(row(1).port, nullptr);
+    device.onPrefix(QByteArray("\x47\x4F\x2D\x02", 4), [](const QByteArray &request) {
+        QByteArray records;
+        for (int i = 0; i < 16; ++i)
+            records += QamWords({0, 1, 0, 0, 0, quint32(quint8(request[4])) * 1000 + quint32(i) * 1000, 0});
+        return std::vector<test::FakeDatagram>{test::FakeDatagram(request + records)};
+    });
+    refreshStatus();
+    EXPECT_EQ(device.requestCount(), 16u);
+    EXPECT_EQ(row(1).totalRate->text(), QStringLiteral(" 1.00"));
+    EXPECT_EQ(row(256).totalRate->text(), QStringLiteral("256.00"));
+    EXPECT_EQ(row(256).tsLock->brushColor(), LampQColor(LampColour::Green));
+}
+
 } // namespace

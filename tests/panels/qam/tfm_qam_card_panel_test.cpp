@@ -9,6 +9,7 @@
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QGroupBox>
@@ -291,6 +292,45 @@ TEST_F(QamCardPanel, TheTickRefreshesTheShownTab)
     EXPECT_TRUE(SameBytes(device.lastRequest(), header({0x47, 0x86, 0x06, 2})));
     ASSERT_TRUE(QTest::qWaitFor([card2] { return !card2->outputPage()->statusBusy(); }, 5000));
     EXPECT_EQ(device.requestCount(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// 0x4C: card 1 shows its outputs with no Mux tab; every tick reads the device status lamp, whose
+// colour follows the status flags (and stays for a record whose first word is 0).
+TEST_F(QamCardPanel, Type4CShowsOutputsAndItsStatusLamp)
+{
+    make(CreateTfmD4C);
+    TQamCardPage *card1 = panel->cardPage(1);
+    EXPECT_EQ(card1->PageControl1->currentWidget(), card1->tabCh);
+    EXPECT_FALSE(card1->PageControl1->isTabVisible(card1->PageControl1->indexOf(card1->tabMul)));
+    EXPECT_TRUE(card1->Panel1->isHidden());
+    EXPECT_EQ(outTabs(2).first(), QStringLiteral("CH01"));
+    online();
+    struct Case {
+        int word, byte24, byte25;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {1, 0, 0, LampQColor(LampColour::Green)}, {1, 2, 0, QColor(Qt::gray)}, {1, 0, 2, LampQColor(LampColour::Yellow)},
+        {1, 2, 2, LampQColor(LampColour::Red)},   {0, 2, 2, LampQColor(LampColour::Red)}, // stays
+    };
+    for (const Case &c : cases) {
+        QByteArray record(36, '\0');
+        record[3] = char(c.word);
+        record[24] = char(c.byte24);
+        record[25] = char(c.byte25);
+        device.reply(QByteArray("\x47\x0F", 2), QByteArray("\x47\x0F", 2) + record);
+        const QColor before = card1->ShaStatus->brushColor();
+        panel->PollStatus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return card1->ShaStatus->brushColor() != before; }, 1500)
+                    || c.word == 0);
+        EXPECT_EQ(card1->ShaStatus->brushColor(), c.colour) << c.word << c.byte24 << c.byte25;
+        ASSERT_TRUE(QTest::qWaitFor([card1] { return !card1->outputPage()->statusBusy(); }, 5000));
+        device.clearScript();
+    }
 }
 
 } // namespace
