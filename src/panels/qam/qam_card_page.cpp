@@ -20,7 +20,10 @@
 
 namespace orvik {
 
-using namespace panels;
+using panels::kQamGatewayLayout;
+using panels::kQamServiceAddressLayout;
+using panels::QamGatewayRequests;
+using panels::QamServiceAddressRequests;
 
 namespace {
 

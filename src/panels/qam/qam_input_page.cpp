@@ -23,7 +23,14 @@
 
 namespace orvik {
 
-using namespace panels;
+using panels::kQamInputLayout;
+using panels::kQamInputLayout16;
+using panels::kQamInputStatusLayout;
+using panels::kQamInputStatusLayout24;
+using panels::QamInputRequests;
+using panels::QamInputStatusRequest;
+using panels::QamRecordValue;
+using panels::RequestStatusBlocks;
 
 namespace {
 

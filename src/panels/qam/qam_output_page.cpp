@@ -14,7 +14,9 @@
 
 namespace orvik {
 
-using namespace panels;
+using panels::kQamOutputStatus;
+using panels::kQamOutputStatusLayout;
+using panels::QamGroupCaption;
 
 std::optional<QByteArray> QueryOutputStatus(int type, int card, const QString &ip, int port)
 {

@@ -17,7 +17,11 @@
 
 namespace orvik {
 
-using namespace panels;
+using panels::kQamOutputLayout;
+using panels::kQamOutputLayout52;
+using panels::kQamOutputStatusLayout;
+using panels::QamOutputPartRequests;
+using panels::QamRecordValue;
 
 namespace {
 

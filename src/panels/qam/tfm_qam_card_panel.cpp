@@ -17,7 +17,13 @@
 
 namespace orvik {
 
-using namespace panels;
+using panels::kQamServiceAddressLayout;
+using panels::kQamVariantAnswerSize;
+using panels::kQamVariantQuery;
+using panels::QamGroupCaption;
+using panels::QamServiceAddressRequests;
+using panels::QamVariantOutcome;
+using panels::QamVariantOutcomeOf;
 
 namespace {
 
