@@ -9,7 +9,8 @@
 // each child from spawn to exit and reads its peak resident set and its page faults from the
 // kernel's accounting of the finished process, alternating console and bare runs after one warm-up
 // of each, and prints minimum and median of both and their ratio. Page faults (pages touched for the
-// first time) track the time closely on a virtual machine and vary far less from run to run.
+// first time) track the time closely on a virtual machine and vary far less from run to run; the
+// children's CPU time (user and system) is what a machine busy with other work inflates least.
 //
 // Targets: the console's median wall time at most 3 times the bare window's, its peak memory at
 // most 100 MiB. The program exits 1 when a child fails; it does not judge the figures.
@@ -124,6 +125,7 @@ struct RunResult {
     double wallMs = 0;
     long peakKiB = 0; // ru_maxrss of the finished child
     long pageFaults = 0; // ru_minflt: pages the child touched first, a figure less noisy than time
+    double cpuMs = 0; // user and system time of the child: what a busy machine does not inflate much
     int status = -1;
 };
 
@@ -158,6 +160,8 @@ RunResult runChild(const std::vector<std::string> &args)
     result.wallMs = std::chrono::duration<double, std::milli>(end - start).count();
     result.peakKiB = usage.ru_maxrss;
     result.pageFaults = usage.ru_minflt;
+    result.cpuMs = (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1000.0 +
+                   (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1000.0;
     result.status = status;
     return result;
 }
@@ -229,7 +233,7 @@ int runParent(int runs)
             return 1;
         }
     }
-    std::vector<double> consoleMs, bareMs, ratios, consoleFaults, bareFaults;
+    std::vector<double> consoleMs, bareMs, ratios, consoleFaults, bareFaults, consoleCpu, bareCpu;
     long consolePeak = 0, barePeak = 0;
     for (int i = 0; i < runs; ++i) {
         const RunResult c = runChild(console);
@@ -243,6 +247,8 @@ int runParent(int runs)
         ratios.push_back(c.wallMs / b.wallMs);
         consoleFaults.push_back(double(c.pageFaults));
         bareFaults.push_back(double(b.pageFaults));
+        consoleCpu.push_back(c.cpuMs);
+        bareCpu.push_back(b.cpuMs);
         consolePeak = std::max(consolePeak, c.peakKiB);
         barePeak = std::max(barePeak, b.peakKiB);
     }
@@ -252,12 +258,13 @@ int runParent(int runs)
     std::printf("start-up to the first idle moment and exit, %d runs each after one warm-up "
                 "(%d frequency points x %d devices)\n",
                 runs, kFreqPoints, kDevicesPerFreqPoint);
-    std::printf("%-8s %12s %12s %16s %14s\n", "", "min ms", "median ms", "peak RSS MiB", "page faults");
-    std::printf("%-8s %12.1f %12.1f %16.1f %14.0f\n", "console",
-                *std::min_element(consoleMs.begin(), consoleMs.end()), consoleMedian, double(consolePeak) / 1024.0,
-                median(consoleFaults));
-    std::printf("%-8s %12.1f %12.1f %16.1f %14.0f\n", "bare", *std::min_element(bareMs.begin(), bareMs.end()),
-                bareMedian, double(barePeak) / 1024.0, median(bareFaults));
+    std::printf("%-8s %12s %12s %14s %16s %14s\n", "", "min ms", "median ms", "median CPU ms", "peak RSS MiB",
+                "page faults");
+    std::printf("%-8s %12.1f %12.1f %14.1f %16.1f %14.0f\n", "console",
+                *std::min_element(consoleMs.begin(), consoleMs.end()), consoleMedian, median(consoleCpu),
+                double(consolePeak) / 1024.0, median(consoleFaults));
+    std::printf("%-8s %12.1f %12.1f %14.1f %16.1f %14.0f\n", "bare", *std::min_element(bareMs.begin(), bareMs.end()),
+                bareMedian, median(bareCpu), double(barePeak) / 1024.0, median(bareFaults));
     std::printf("ratio console/bare: %.2f (median of pairs %.2f); target at most 3\n", consoleMedian / bareMedian,
                 median(ratios));
     std::printf("console peak memory: %.1f MiB; target at most 100 MiB\n", double(consolePeak) / 1024.0);

@@ -1,13 +1,17 @@
 #include "panels/panel_registry.h"
 
+#include "panels/d0e/d0e_ts_over_ip_panel.h"
+#include "panels/d11/d11_e1_adapter_panel.h"
 #include "panels/d12/tfm_dvb_t_euro.h"
 #include "panels/d13/tfm_dvb_t_china.h"
 #include "panels/d14/tfm_sfn_adapter_frame.h"
+#include "panels/d4c/d4c_edgeqam_panel.h"
+#include "panels/d51/d51_cofdm_modulator_panel.h"
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
-#include "panels/d4c/tfm_d4c.h"
+#include "panels/d65/d65_asi_distributor_panel.h"
 #include "panels/d75/tfm_d75.h"
-#include "panels/d86/tfm_d86.h"
-#include "panels/d91/tfm_d91.h"
+#include "panels/d86/d86_ipqam_panel.h"
+#include "panels/d91/d91_multi_card_qam_panel.h"
 #include "panels/tfm_pending_panel.h"
 #include "toolbox/texts/device_types.h"
 
@@ -48,7 +52,8 @@ constexpr std::array kRows{
     Row{"RegisterTfmAtsc_t_modulatorFrame", 0x63, "TfmAtsc_t_modulatorFrame", "ATSC-T Modulator", kAtStartUp, {},
         &CreateTfmAtsc_t_modulatorFrame},
     Row{"RegisterTfmSDI_Encoder", 0x62, "TfmSDI_Encoder", "Transcoder", kAtStartUp, {}},
-    Row{"RegisterTfmD64Allocator", 0x65, "TfmD64Allocator", "new ASI distributor", kOnFirstSelection, {}},
+    Row{"RegisterTfmD64Allocator", 0x65, "TfmD64Allocator", "new ASI distributor", kOnFirstSelection, {},
+        &CreateTfmD64Allocator},
     Row{"RegisterTfmD66Encoder", 0x66, "TfmD66Encoder", "H.264 Encoder 4In1", kAtStartUp, {}},
     Row{"RegisterTfmD67", 0x67, "TfmD67", "IP GateWay Rx", kAtStartUp, {}},
     Row{"RegisterTfmD68", 0x68, "TfmD68", "DTMB_T", kAtStartUp, {}},
@@ -56,7 +61,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD70", 0x70, "TfmD70", "ScramblerV2", kAtStartUp, {}},
     Row{"RegisterTfmD71", 0x71, "TfmD71", "H.264 Encoder 4In1 (SPTS)", kAtStartUp, {}},
     Row{"RegisterTfmD72", 0x72, "TfmD72", "IP GateWay Tx", kAtStartUp, {}},
-    Row{"RegisterTfmD51", 0x51, "TfmD51", "COFDM Modulator", kOnFirstSelection, {}},
+    Row{"RegisterTfmD51", 0x51, "TfmD51", "COFDM Modulator", kOnFirstSelection, {}, &CreateTfmD51},
     Row{"RegisterTfmD73", 0x73, "TfmD73", "New 4in1 Encoder(SPTS)", kAtStartUp, {}},
     Row{"RegisterTfmD75", 0x75, "TfmD75", "Communications Machine", kAtStartUp, {}, &CreateTfmD75},
     Row{"RegisterTfmD76", 0x76, "TfmD76", "DVB S2 Modulator", kAtStartUp, {}},
@@ -129,8 +134,10 @@ using enum TBuiltinPanelKind;
 // The panels of the main window, in the order it makes them.
 constexpr std::array kBuiltinRows{
     BuiltinRow{"CreateTfmAnalogModulator", 10, 10, "TfmAnalogModulator", "Analog Modulator", "Tab10", OwnSheetCloseList},
-    BuiltinRow{"CreateTfmTsOverIp", 14, 14, "TfmTsOverIp", "Ip Gateway", "Tab14", PanelTab},
-    BuiltinRow{"CreateTfmE1Adapter", 17, 17, "TfmE1Adapter", "E1 Adapter ", "Tab17", HeldOutside},
+    BuiltinRow{"CreateTfmTsOverIp", 14, 14, "TfmTsOverIp", "Ip Gateway", "Tab14", PanelTab,
+               &CreateTfmTsOverIp},
+    BuiltinRow{"CreateTfmE1Adapter", 17, 17, "TfmE1Adapter", "E1 Adapter ", "Tab17", HeldOutside,
+               &CreateTfmE1Adapter},
     BuiltinRow{"CreateTfmQpskToTransMux", 16, 16, "TfmQpskToTransMux", "Transmux", "Tab16", HeldOutside},
     BuiltinRow{"CreateTfmDvb_t_euro", 83, 18, "TfmDvb_t_euro", "DVB-T Modulator", "Tab83", PanelTab,
                &CreateTfmDvb_t_euro},

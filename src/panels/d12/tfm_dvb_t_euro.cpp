@@ -74,13 +74,7 @@ TfmDvb_t_euro::TfmDvb_t_euro(QWidget *owner)
     tabNit = new QWidget(PageControl1);
     tabNit->setObjectName(QStringLiteral("tabNit"));
     PageControl1->addTab(tabNit, QStringLiteral("Nit"));
-    auto *nitFill = new QVBoxLayout(tabNit);
-    fmNIT1 = new TfmNIT(tabNit);
-    fmNIT1->setObjectName(QStringLiteral("fmNIT1"));
-    nitFill->addWidget(fmNIT1);
-    fmNIT1->rbToCh1->hide();
-    fmNIT1->rbToCh2->hide();
-    fmNIT1->setSendHandler([this] { SendNit(); });
+    new QVBoxLayout(tabNit);
     PageControl1->setTabVisible(PageControl1->indexOf(tabNit), false);
 
     m_params->OwnButtons(btnGet, btnSet);
@@ -106,7 +100,22 @@ void TfmDvb_t_euro::InitUI()
     btnSet->setText(Text(TextId::Set));
     PageControl1->setTabText(PageControl1->indexOf(tabParameters), Text(TextId::Parameters));
     PageControl1->setCurrentWidget(tabParameters);
-    fmNIT1->InitTexts();
+    if (fmNIT1)
+        fmNIT1->InitTexts();
+}
+
+TfmNIT *TfmDvb_t_euro::NitFrame()
+{
+    if (!fmNIT1) {
+        fmNIT1 = new TfmNIT(tabNit);
+        fmNIT1->setObjectName(QStringLiteral("fmNIT1"));
+        tabNit->layout()->addWidget(fmNIT1);
+        fmNIT1->rbToCh1->hide();
+        fmNIT1->rbToCh2->hide();
+        fmNIT1->setSendHandler([this] { SendNit(); });
+        fmNIT1->InitTexts();
+    }
+    return fmNIT1;
 }
 
 void TfmDvb_t_euro::FactorySetting()
@@ -121,7 +130,7 @@ bool TfmDvb_t_euro::IsMyDevice(const QString &ip, int port)
 
 void TfmDvb_t_euro::SendNit()
 {
-    const QByteArray packets = fmNIT1->BuildNitPackets();
+    const QByteArray packets = NitFrame()->BuildNitPackets();
     if (packets.isEmpty() || packets.size() > panels::kDvbtNitBufferSize)
         return;
     CUdpSocket socket;

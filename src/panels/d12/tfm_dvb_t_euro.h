@@ -34,7 +34,8 @@ public:
     QTabWidget *PageControl1;
     QWidget *tabParameters;
     QWidget *tabNit;
-    TfmNIT *fmNIT1;
+    // The NIT page's frame, made on first use: nothing shows the page, so start-up does not build it.
+    TfmNIT *NitFrame();
     QPushButton *btnGet;
     QPushButton *btnSet;
     QLabel *lblInput_Sel;   // hidden
@@ -46,6 +47,7 @@ public slots:
 
 private:
     TBlockBinding *m_params;
+    TfmNIT *fmNIT1 = nullptr;
     bool m_bound = false;
 };
 

@@ -6,63 +6,64 @@
 
 namespace orvik {
 
-TAboutBox5 *AboutBox5 = nullptr;
-TAboutBox12 *AboutBox12 = nullptr;
-TfrmCA_SectionForm *frmCA_SectionForm = nullptr;
-TfrmEditDesc *frmEditDesc = nullptr;
-TfrmNitEditing *frmNitEditing = nullptr;
-TfrmPrgEditing *frmPrgEditing = nullptr;
-TfrmTransparentTransmit *frmTransparentTransmit = nullptr;
-TAboutBox8 *AboutBox8 = nullptr;
-TfrmTransparentTransmitTpl *frmTransparentTransmitTpl = nullptr;
-TfrmTransparentTransmit2 *frmTransparentTransmit2 = nullptr;
-TAboutBox2 *AboutBox2 = nullptr;
-TfrmOptions *frmOptions = nullptr;
-TAboutBox13 *AboutBox13 = nullptr;
-TAboutBox3 *AboutBox3 = nullptr;
-TfrmPmtSec *frmPmtSec = nullptr;
-TfrmMoodifyCA *frmMoodifyCA = nullptr;
-TAboutBox7 *AboutBox7 = nullptr;
-TAboutBox6 *AboutBox6 = nullptr;
-TfrmProgress *frmProgress = nullptr;
-TfrmDs3QamMulPidPass *frmDs3QamMulPidPass = nullptr;
-TAboutBox4 *AboutBox4 = nullptr;
-TAboutBox10 *AboutBox10 = nullptr;
-TAboutBox11 *AboutBox11 = nullptr;
-TfmSparePrgItem *fmSparePrgItem = nullptr;
-TAboutBox *AboutBox = nullptr;
-TfrmModifIp *frmModifIp = nullptr;
-TfrmD89TransparentTransmitTpl *frmD89TransparentTransmitTpl = nullptr;
-TfrmDevNameManage *frmDevNameManage = nullptr;
-TfrmProgress_ *frmProgress_ = nullptr;
-TAboutBox1XX *AboutBox1XX = nullptr;
-TfrmD89NitAdd *frmD89NitAdd = nullptr;
-TfrmCountry_region *frmCountry_region = nullptr;
-TfrmD78NitAdd *frmD78NitAdd = nullptr;
-TfrmIsdbTransparentTransmitTpl *frmIsdbTransparentTransmitTpl = nullptr;
-TfrmModifyOnlyIp *frmModifyOnlyIp = nullptr;
-TfrmModifyIpAndPort *frmModifyIpAndPort = nullptr;
-TfrmSetIpPort *frmSetIpPort = nullptr;
-TfrmLcn *frmLcn = nullptr;
-Tfrm_USA *frm_USA = nullptr;
-TdlgSpts *dlgSpts = nullptr;
-TfrmTransparentTransmitTplIncludeInputport *frmTransparentTransmitTplIncludeInputport = nullptr;
-TfrmPrgEditingV2 *frmPrgEditingV2 = nullptr;
-TdlgModifCa_PID *dlgModifCa_PID = nullptr;
+TSharedDialog<TAboutBox5> AboutBox5{"TAboutBox5"};
+TSharedDialog<TAboutBox12> AboutBox12{"TAboutBox12"};
+TSharedDialog<TfrmCA_SectionForm> frmCA_SectionForm{"TfrmCA_SectionForm"};
+TSharedDialog<TfrmEditDesc> frmEditDesc{"TfrmEditDesc"};
+TSharedDialog<TfrmNitEditing> frmNitEditing{"TfrmNitEditing"};
+TSharedDialog<TfrmPrgEditing> frmPrgEditing{"TfrmPrgEditing"};
+TSharedDialog<TfrmTransparentTransmit> frmTransparentTransmit{"TfrmTransparentTransmit"};
+TSharedDialog<TAboutBox8> AboutBox8{"TAboutBox8"};
+TSharedDialog<TfrmTransparentTransmitTpl> frmTransparentTransmitTpl{"TfrmTransparentTransmitTpl"};
+TSharedDialog<TfrmTransparentTransmit2> frmTransparentTransmit2{"TfrmTransparentTransmit2"};
+TSharedDialog<TAboutBox2> AboutBox2{"TAboutBox2"};
+TSharedDialog<TfrmOptions> frmOptions{"TfrmOptions"};
+TSharedDialog<TAboutBox13> AboutBox13{"TAboutBox13"};
+TSharedDialog<TAboutBox3> AboutBox3{"TAboutBox3"};
+TSharedDialog<TfrmPmtSec> frmPmtSec{"TfrmPmtSec"};
+TSharedDialog<TfrmMoodifyCA> frmMoodifyCA{"TfrmMoodifyCA"};
+TSharedDialog<TAboutBox7> AboutBox7{"TAboutBox7"};
+TSharedDialog<TAboutBox6> AboutBox6{"TAboutBox6"};
+TSharedDialog<TfrmProgress> frmProgress{"TfrmProgress"};
+TSharedDialog<TfrmDs3QamMulPidPass> frmDs3QamMulPidPass{"TfrmDs3QamMulPidPass"};
+TSharedDialog<TAboutBox4> AboutBox4{"TAboutBox4"};
+TSharedDialog<TAboutBox10> AboutBox10{"TAboutBox10"};
+TSharedDialog<TAboutBox11> AboutBox11{"TAboutBox11"};
+TSharedDialog<TfmSparePrgItem> fmSparePrgItem{"TfmSparePrgItem"};
+TSharedDialog<TAboutBox> AboutBox{"TAboutBox"};
+TSharedDialog<TfrmModifIp> frmModifIp{"TfrmModifIp"};
+TSharedDialog<TfrmD89TransparentTransmitTpl> frmD89TransparentTransmitTpl{"TfrmD89TransparentTransmitTpl"};
+TSharedDialog<TfrmDevNameManage> frmDevNameManage{"TfrmDevNameManage"};
+TSharedDialog<TfrmProgress_> frmProgress_{"TfrmProgress_"};
+TSharedDialog<TAboutBox1XX> AboutBox1XX{"TAboutBox1XX"};
+TSharedDialog<TfrmD89NitAdd> frmD89NitAdd{"TfrmD89NitAdd"};
+TSharedDialog<TfrmCountry_region> frmCountry_region{"TfrmCountry_region"};
+TSharedDialog<TfrmD78NitAdd> frmD78NitAdd{"TfrmD78NitAdd"};
+TSharedDialog<TfrmIsdbTransparentTransmitTpl> frmIsdbTransparentTransmitTpl{"TfrmIsdbTransparentTransmitTpl"};
+TSharedDialog<TfrmModifyOnlyIp> frmModifyOnlyIp{"TfrmModifyOnlyIp"};
+TSharedDialog<TfrmModifyIpAndPort> frmModifyIpAndPort{"TfrmModifyIpAndPort"};
+TSharedDialog<TfrmSetIpPort> frmSetIpPort{"TfrmSetIpPort"};
+TSharedDialog<TfrmLcn> frmLcn{"TfrmLcn"};
+TSharedDialog<Tfrm_USA> frm_USA{"Tfrm_USA"};
+TSharedDialog<TdlgSpts> dlgSpts{"TdlgSpts"};
+TSharedDialog<TfrmTransparentTransmitTplIncludeInputport> frmTransparentTransmitTplIncludeInputport{"TfrmTransparentTransmitTplIncludeInputport"};
+TSharedDialog<TfrmPrgEditingV2> frmPrgEditingV2{"TfrmPrgEditingV2"};
+TSharedDialog<TdlgModifCa_PID> dlgModifCa_PID{"TdlgModifCa_PID"};
 
 namespace {
 
-template <class Dialog, Dialog **Global>
+bool g_sharedDialogsOpen = false;
+
+template <class Dialog, TSharedDialog<Dialog> *Global>
 QDialog *createDialog()
 {
-    *Global = new Dialog;
-    return *Global;
+    return Global->get();
 }
 
-template <class Dialog, Dialog **Global>
+template <class Dialog, TSharedDialog<Dialog> *Global>
 void forgetDialog()
 {
-    *Global = nullptr;
+    Global->forget();
 }
 
 #define ORVIK_SHARED_DIALOG(Class, global) \
@@ -129,19 +130,27 @@ std::span<const TSharedDialogRow> SharedDialogRows()
     return kRows;
 }
 
+bool SharedDialogsOpen()
+{
+    return g_sharedDialogsOpen;
+}
+
+void AdoptSharedDialog(QDialog *dialog, const char *className)
+{
+    if (dialog->objectName().isEmpty())
+        dialog->setObjectName(QLatin1String(className + 1));
+    created().emplace_back(dialog);
+}
+
 void CreateSharedDialogs()
 {
     DestroySharedDialogs();
-    for (const TSharedDialogRow &row : kRows) {
-        QDialog *dialog = row.create();
-        if (dialog->objectName().isEmpty())
-            dialog->setObjectName(QLatin1String(row.className + 1));
-        created().emplace_back(dialog);
-    }
+    g_sharedDialogsOpen = true;
 }
 
 void DestroySharedDialogs()
 {
+    g_sharedDialogsOpen = false;
     auto &dialogs = created();
     while (!dialogs.empty())
         dialogs.pop_back();

@@ -48,61 +48,95 @@ class TfrmDs3QamMulPidPass : public QDialog { public: using QDialog::QDialog; };
 class TAboutBox10 : public QDialog { public: using QDialog::QDialog; }; // access-criteria table editor
 class TAboutBox11 : public QDialog { public: using QDialog::QDialog; }; // access-criteria entry
 
-// One program-wide pointer per dialog; null before CreateSharedDialogs and after DestroySharedDialogs.
-extern TAboutBox5 *AboutBox5;
-extern TAboutBox12 *AboutBox12;
-extern TfrmCA_SectionForm *frmCA_SectionForm;
-extern TfrmEditDesc *frmEditDesc;
-extern TfrmNitEditing *frmNitEditing;
-extern TfrmPrgEditing *frmPrgEditing;
-extern TfrmTransparentTransmit *frmTransparentTransmit;
-extern TAboutBox8 *AboutBox8;
-extern TfrmTransparentTransmitTpl *frmTransparentTransmitTpl;
-extern TfrmTransparentTransmit2 *frmTransparentTransmit2;
-extern TAboutBox2 *AboutBox2;
-extern TfrmOptions *frmOptions;
-extern TAboutBox13 *AboutBox13;
-extern TAboutBox3 *AboutBox3;
-extern TfrmPmtSec *frmPmtSec;
-extern TfrmMoodifyCA *frmMoodifyCA;
-extern TAboutBox7 *AboutBox7;
-extern TAboutBox6 *AboutBox6;
-extern TfrmProgress *frmProgress;
-extern TfrmDs3QamMulPidPass *frmDs3QamMulPidPass;
-extern TAboutBox4 *AboutBox4;
-extern TAboutBox10 *AboutBox10;
-extern TAboutBox11 *AboutBox11;
-extern TfmSparePrgItem *fmSparePrgItem;
-extern TAboutBox *AboutBox;
-extern TfrmModifIp *frmModifIp;
-extern TfrmD89TransparentTransmitTpl *frmD89TransparentTransmitTpl;
-extern TfrmDevNameManage *frmDevNameManage;
-extern TfrmProgress_ *frmProgress_;
-extern TAboutBox1XX *AboutBox1XX;
-extern TfrmD89NitAdd *frmD89NitAdd;
-extern TfrmCountry_region *frmCountry_region;
-extern TfrmD78NitAdd *frmD78NitAdd;
-extern TfrmIsdbTransparentTransmitTpl *frmIsdbTransparentTransmitTpl;
-extern TfrmModifyOnlyIp *frmModifyOnlyIp;
-extern TfrmModifyIpAndPort *frmModifyIpAndPort;
-extern TfrmSetIpPort *frmSetIpPort;
-extern TfrmLcn *frmLcn;
-extern Tfrm_USA *frm_USA;
-extern TdlgSpts *dlgSpts;
-extern TfrmTransparentTransmitTplIncludeInputport *frmTransparentTransmitTplIncludeInputport;
-extern TfrmPrgEditingV2 *frmPrgEditingV2;
-extern TdlgModifCa_PID *dlgModifCa_PID;
+// Keeps a dialog made by TSharedDialog until DestroySharedDialogs; true while the dialogs are open.
+bool SharedDialogsOpen();
+void AdoptSharedDialog(QDialog *dialog, const char *className);
 
-// The dialogs in their creation order.
+// One program-wide dialog. It is made on its first use once CreateSharedDialogs has run, so start-up
+// does not build the dozens of dialogs an operator may never open; it reads as null before
+// CreateSharedDialogs and after DestroySharedDialogs, and otherwise behaves as a pointer to it.
+template <class Dialog>
+class TSharedDialog {
+public:
+    explicit constexpr TSharedDialog(const char *className)
+        : m_className(className)
+    {
+    }
+    TSharedDialog(const TSharedDialog &) = delete;
+    TSharedDialog &operator=(const TSharedDialog &) = delete;
+
+    Dialog *get() const
+    {
+        if (!m_dialog && SharedDialogsOpen()) {
+            m_dialog = new Dialog;
+            AdoptSharedDialog(m_dialog, m_className);
+        }
+        return m_dialog;
+    }
+    Dialog *operator->() const { return get(); }
+    operator Dialog *() const { return get(); }
+    bool made() const { return m_dialog != nullptr; }
+    void forget() const { m_dialog = nullptr; } // DestroySharedDialogs frees it
+
+private:
+    const char *m_className;
+    mutable Dialog *m_dialog = nullptr;
+};
+
+extern TSharedDialog<TAboutBox5> AboutBox5;
+extern TSharedDialog<TAboutBox12> AboutBox12;
+extern TSharedDialog<TfrmCA_SectionForm> frmCA_SectionForm;
+extern TSharedDialog<TfrmEditDesc> frmEditDesc;
+extern TSharedDialog<TfrmNitEditing> frmNitEditing;
+extern TSharedDialog<TfrmPrgEditing> frmPrgEditing;
+extern TSharedDialog<TfrmTransparentTransmit> frmTransparentTransmit;
+extern TSharedDialog<TAboutBox8> AboutBox8;
+extern TSharedDialog<TfrmTransparentTransmitTpl> frmTransparentTransmitTpl;
+extern TSharedDialog<TfrmTransparentTransmit2> frmTransparentTransmit2;
+extern TSharedDialog<TAboutBox2> AboutBox2;
+extern TSharedDialog<TfrmOptions> frmOptions;
+extern TSharedDialog<TAboutBox13> AboutBox13;
+extern TSharedDialog<TAboutBox3> AboutBox3;
+extern TSharedDialog<TfrmPmtSec> frmPmtSec;
+extern TSharedDialog<TfrmMoodifyCA> frmMoodifyCA;
+extern TSharedDialog<TAboutBox7> AboutBox7;
+extern TSharedDialog<TAboutBox6> AboutBox6;
+extern TSharedDialog<TfrmProgress> frmProgress;
+extern TSharedDialog<TfrmDs3QamMulPidPass> frmDs3QamMulPidPass;
+extern TSharedDialog<TAboutBox4> AboutBox4;
+extern TSharedDialog<TAboutBox10> AboutBox10;
+extern TSharedDialog<TAboutBox11> AboutBox11;
+extern TSharedDialog<TfmSparePrgItem> fmSparePrgItem;
+extern TSharedDialog<TAboutBox> AboutBox;
+extern TSharedDialog<TfrmModifIp> frmModifIp;
+extern TSharedDialog<TfrmD89TransparentTransmitTpl> frmD89TransparentTransmitTpl;
+extern TSharedDialog<TfrmDevNameManage> frmDevNameManage;
+extern TSharedDialog<TfrmProgress_> frmProgress_;
+extern TSharedDialog<TAboutBox1XX> AboutBox1XX;
+extern TSharedDialog<TfrmD89NitAdd> frmD89NitAdd;
+extern TSharedDialog<TfrmCountry_region> frmCountry_region;
+extern TSharedDialog<TfrmD78NitAdd> frmD78NitAdd;
+extern TSharedDialog<TfrmIsdbTransparentTransmitTpl> frmIsdbTransparentTransmitTpl;
+extern TSharedDialog<TfrmModifyOnlyIp> frmModifyOnlyIp;
+extern TSharedDialog<TfrmModifyIpAndPort> frmModifyIpAndPort;
+extern TSharedDialog<TfrmSetIpPort> frmSetIpPort;
+extern TSharedDialog<TfrmLcn> frmLcn;
+extern TSharedDialog<Tfrm_USA> frm_USA;
+extern TSharedDialog<TdlgSpts> dlgSpts;
+extern TSharedDialog<TfrmTransparentTransmitTplIncludeInputport> frmTransparentTransmitTplIncludeInputport;
+extern TSharedDialog<TfrmPrgEditingV2> frmPrgEditingV2;
+extern TSharedDialog<TdlgModifCa_PID> dlgModifCa_PID;
+
+// The dialogs in their registration order.
 struct TSharedDialogRow {
     const char *className;
-    QDialog *(*create)();
+    QDialog *(*create)(); // the dialog, made now if it was not yet
     void (*forget)();
 };
 std::span<const TSharedDialogRow> SharedDialogRows();
 
-// Creates the dialogs in their fixed order (none has an owner); DestroySharedDialogs frees them in
-// the opposite order and clears the pointers.
+// Opens the dialogs for use (each is made on its first use; none has an owner); DestroySharedDialogs
+// frees those made, in the opposite order of their making, and makes every one read as null again.
 void CreateSharedDialogs();
 void DestroySharedDialogs();
 

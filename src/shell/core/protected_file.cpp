@@ -34,6 +34,20 @@ ProtectedFile::WriteResult ProtectedFile::write(QByteArrayView bytes)
     return writeWith([bytes](QIODevice &device) { return device.write(bytes.data(), bytes.size()) == bytes.size(); });
 }
 
+ProtectedFile::WriteResult ProtectedFile::writeIfDifferent(QByteArrayView bytes)
+{
+    if (m_held)
+        return WriteResult::Held;
+    QFile current(m_path);
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const bool permissionsFit = !m_ownerOnly
+        || (current.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser)) == ownerOnly;
+    if (permissionsFit && current.size() == bytes.size() && current.open(QIODevice::ReadOnly)
+        && current.readAll() == bytes.toByteArray())
+        return WriteResult::Written;
+    return write(bytes);
+}
+
 ProtectedFile::WriteResult ProtectedFile::writeWith(const std::function<bool(QIODevice &)> &fill)
 {
     if (m_held)

@@ -46,6 +46,9 @@ public:
     std::optional<QByteArray> readAll(QString *error) const;
 
     WriteResult write(QByteArrayView bytes);
+    // As write, but leaves the file untouched when it already holds exactly these bytes (with the
+    // owner-only permissions when they apply); returns Written then too.
+    WriteResult writeIfDifferent(QByteArrayView bytes);
     // The same for content written piece by piece: `fill` writes it to the device and says whether
     // all went well; the old file is replaced only then.
     WriteResult writeWith(const std::function<bool(QIODevice &)> &fill);

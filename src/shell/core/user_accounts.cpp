@@ -127,4 +127,12 @@ ProtectedFile::WriteResult UserAccounts::save()
     return m_file.write(ToTextMode(m_users.encode()));
 }
 
+ProtectedFile::WriteResult UserAccounts::saveIfDifferent()
+{
+    if (m_file.writeHeld())
+        return ProtectedFile::WriteResult::Held;
+    DigestClearPasswords(m_users);
+    return m_file.writeIfDifferent(ToTextMode(m_users.encode()));
+}
+
 } // namespace orvik

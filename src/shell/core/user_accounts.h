@@ -40,6 +40,8 @@ public:
 
     // Writes the image in text mode, with every clear-text password replaced by a digest first.
     ProtectedFile::WriteResult save();
+    // As save, but a file that already holds exactly what save would write is left untouched.
+    ProtectedFile::WriteResult saveIfDifferent();
     void operatorChanged() { m_file.operatorChanged(); }
     bool writeHeld() const { return m_file.writeHeld(); }
     QString lastError() const { return m_file.lastError(); }

@@ -128,7 +128,9 @@ void TForm7::CompleteAutomaticSignIn()
     if (FSignedIn != 1)
         return;
     showFileReportOnce();
-    m_accounts.save(); // a held (damaged) file stays as it is; a failed write is not reported
+    // Clear-text passwords become digests and the file becomes owner-only; a file that already is
+    // so is not rewritten. A held (damaged) file stays as it is; a failed write is not reported.
+    m_accounts.saveIfDifferent();
 }
 
 void TForm7::ComboBox1Click(int index)

@@ -38,7 +38,8 @@ ConstBytes blockAsBytes(const QByteArray &bytes)
 
 } // namespace
 
-BlockExchangeResult ReadDeviceBlock(const QString &ip, int port, ConstBytes request, MutableBytes block, int timeoutMs)
+BlockExchangeResult ReadDeviceBlock(const QString &ip, int port, ConstBytes request, MutableBytes block, int timeoutMs,
+                                    bool checkEcho)
 {
     std::vector<std::uint8_t> reply(request.size() + block.size() + 1024);
     int length = -1;
@@ -46,7 +47,7 @@ BlockExchangeResult ReadDeviceBlock(const QString &ip, int port, ConstBytes requ
     if (sent != BlockExchangeResult::Ok)
         return sent;
     const ConstBytes received = ConstBytes(reply).first(static_cast<std::size_t>(length));
-    if (!EchoMatches(received, request))
+    if (checkEcho && !EchoMatches(received, request))
         return BlockExchangeResult::NotEcho;
     if (received.size() < request.size() + block.size())
         return BlockExchangeResult::Short;
@@ -74,7 +75,7 @@ BlockExchangeResult ReadDeviceBlock(const QString &ip, int port, const TBlockReq
 {
     return ReadDeviceBlock(ip, port, blockAsBytes(requests.readRequest),
                            MutableBytes(reinterpret_cast<std::uint8_t *>(block.data()), static_cast<std::size_t>(block.size())),
-                           requests.readTimeoutMs);
+                           requests.readTimeoutMs, requests.checkEcho);
 }
 
 BlockExchangeResult WriteDeviceBlock(const QString &ip, int port, const TBlockRequests &requests, const QByteArray &block)

@@ -34,13 +34,17 @@ struct TBlockRequests
     int writeTimeoutMs = 3000;
     WriteReply writeReply = WriteReply::EchoHeader;
     bool reReadAfterSet = false; // a Set is followed by a Get
+    // Whether a read's reply must begin with the request. Some devices answer with a head of the
+    // request's length that is not compared; the block still starts after it.
+    bool checkEcho = true;
 };
 
 // Reads a block of block.size() bytes. The block is written only on Ok: from a reply that echoes
 // the whole request and carries every byte of the block after it; any other reply leaves it as it
-// was. Bytes past the block in a longer reply are ignored.
+// was. Bytes past the block in a longer reply are ignored. Without `checkEcho` the reply's first
+// request.size() bytes are skipped uncompared (never NotEcho).
 BlockExchangeResult ReadDeviceBlock(const QString &ip, int port, ConstBytes request, MutableBytes block,
-                                    int timeoutMs);
+                                    int timeoutMs, bool checkEcho = true);
 // Sends header + block as one datagram and judges the reply by `rule`.
 BlockExchangeResult WriteDeviceBlock(const QString &ip, int port, ConstBytes header, ConstBytes block,
                                      WriteReply rule, int timeoutMs);

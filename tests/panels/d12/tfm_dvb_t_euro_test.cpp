@@ -149,12 +149,12 @@ TEST_F(DvbtPanelTest, TheHiddenNitPageSendsTheNitInThousandByteFragments)
     EXPECT_EQ(panel->PageControl1->currentWidget(), panel->tabParameters);
 
     // Enough transport streams for a NIT of six packets (1128 bytes): two fragments.
-    panel->fmNIT1->edtNetworkName->setText(QStringLiteral("Net"));
+    panel->NitFrame()->edtNetworkName->setText(QStringLiteral("Net"));
     for (int ts = 1; ts <= 50; ++ts)
-        panel->fmNIT1->lvCable->appendRow({QString::number(ts), QStringLiteral("1"), QStringLiteral("474"),
+        panel->NitFrame()->lvCable->appendRow({QString::number(ts), QStringLiteral("1"), QStringLiteral("474"),
                                            QStringLiteral("6.875"), 3});
-    panel->fmNIT1->cbReplaceNitTable->click();  // enables the list and Send
-    panel->fmNIT1->btnSend->click();
+    panel->NitFrame()->cbReplaceNitTable->click();  // enables the list and Send
+    panel->NitFrame()->btnSend->click();
     ASSERT_TRUE(device.waitForRequests(2)) << boxes.texts().join(QLatin1Char('\n')).toStdString();
     const auto datagrams = device.requests();
     ASSERT_EQ(datagrams.size(), 2u);

@@ -3,6 +3,10 @@
 #include "shell/app/panel_table.h"
 #include "panels/base/t_dev_infos.h"
 #include "panels/base/tfm_dev.h"
+#include "panels/d0e/d0e_ts_over_ip_panel.h"
+#include "panels/d11/d11_e1_adapter_panel.h"
+#include "panels/d51/d51_cofdm_modulator_panel.h"
+#include "panels/d65/d65_asi_distributor_panel.h"
 #include "shell/monitor/monitor_probe.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/device_types.h"
@@ -116,6 +120,31 @@ TEST_F(SelectionDispatchTest, RegisteredPanelsAreMadeOnFirstSelectionBoundAndSwa
     EXPECT_TRUE(startUpPanel->IsActive());
     EXPECT_FALSE(tabVisible(lazyPanel->parentWidget()));
     EXPECT_EQ(m_window->CurrentPanel(), startUpPanel);
+}
+
+// The COFDM modulator, ASI distributor, TS-over-IP and E1 adapter nodes show their real panels.
+TEST_F(SelectionDispatchTest, FirstGenerationAdapterNodesShowTheirRealPanels)
+{
+    const struct {
+        int type;
+        bool (*isReal)(TfmDev *);
+    } cases[] = {
+        {0x51, [](TfmDev *p) { return dynamic_cast<TfmD51 *>(p) != nullptr; }},
+        {0x65, [](TfmDev *p) { return dynamic_cast<TfmD64Allocator *>(p) != nullptr; }},
+        {14, [](TfmDev *p) { return dynamic_cast<TfmTsOverIp *>(p) != nullptr; }},
+        {17, [](TfmDev *p) { return dynamic_cast<TfmE1Adapter *>(p) != nullptr; }},
+    };
+    int port = 4100;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        select(addDevice(m_point, c.type, QStringLiteral("127.0.0.1"), ++port));
+        TfmDev *panel = c.type == 17 ? m_window->FE1AdapterPanel : FindPanel(c.type);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(c.isReal(panel));
+        EXPECT_TRUE(panel->IsActive());
+        EXPECT_EQ(panel->GetDevicePort(), port);
+        EXPECT_TRUE(tabVisible(panel->parentWidget()));
+    }
 }
 
 TEST_F(SelectionDispatchTest, SheetsAreNamedByTheirTypeByte)

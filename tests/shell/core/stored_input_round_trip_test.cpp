@@ -263,8 +263,9 @@ TEST(StoredInputRoundTrip, NothingIsLostAndWhatIsWrittenReadsBack)
         EXPECT_EQ(c.readStored(c.stored), c.expected);
         const QByteArray written = c.carry(c.stored);
         ASSERT_FALSE(written.isEmpty());
-        if (c.writtenAsStored)
+        if (c.writtenAsStored) {
             EXPECT_TRUE(SameBytes(written, c.stored));
+        }
         EXPECT_EQ(c.readWritten(written), c.expectedWritten);
         EXPECT_TRUE(SameBytes(c.rewrite(written), written));
     }

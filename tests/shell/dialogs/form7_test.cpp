@@ -6,7 +6,9 @@
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -225,6 +227,29 @@ TEST_F(SignInTest, AutomaticSignInRewritesClearTextAsDigestsAndReportsADamagedFi
     EXPECT_FALSE(stored().contains("Clear1"));
     EXPECT_EQ(rewritten.AutoSignIn, 1);
     EXPECT_EQ(rewritten.LastUser, 1);
+
+    // A file that already holds digests and is owner-only is not written again; one readable by
+    // others is tightened.
+    const QDateTime past = QDateTime::currentDateTimeUtc().addDays(-1);
+    auto signInAutomatically = [this] {
+        auto dialog = makeDialog();
+        ASSERT_EQ(dialog->signedIn(), 1);
+        dialog->CompleteAutomaticSignIn();
+    };
+    auto modified = [this] { return QFileInfo(m_path).fileTime(QFileDevice::FileModificationTime); };
+    {
+        QFile file(m_path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(past, QFileDevice::FileModificationTime));
+    }
+    const QByteArray digested = stored();
+    signInAutomatically();
+    EXPECT_EQ(modified(), past);
+    EXPECT_EQ(stored(), digested);
+    ASSERT_TRUE(QFile::setPermissions(m_path, QFile::permissions(m_path) | QFileDevice::ReadOther));
+    signInAutomatically();
+    EXPECT_FALSE(QFile::permissions(m_path) & QFileDevice::ReadOther);
+    EXPECT_EQ(stored(), digested);
 
     // A damaged file that still signs in automatically: the message comes at start-up, once, and
     // the file is left as it is.

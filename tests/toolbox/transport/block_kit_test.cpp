@@ -213,6 +213,21 @@ TEST_F(BlockExchanges, AReadTakesTheBlockOnlyFromACompleteEchoedReply)
     }
 }
 
+// A device whose reply head is not an echo: the head is skipped, the length rule still holds.
+TEST_F(BlockExchanges, AReadWithoutEchoCheckSkipsTheHeadUncompared)
+{
+    TBlockRequests requests = Requests();
+    requests.checkEcho = false;
+    const QByteArray payload = QByteArray::fromHex("0102030405");
+    QByteArray block(5, '\0');
+    device.reply(requests.readRequest, QByteArray::fromHex("000000") + payload);
+    EXPECT_EQ(ReadDeviceBlock(device.ip(), device.port(), requests, block), BlockExchangeResult::Ok);
+    EXPECT_EQ(block, payload);
+    device.clearScript();
+    device.reply(requests.readRequest, QByteArray::fromHex("000000") + payload.first(4));
+    EXPECT_EQ(ReadDeviceBlock(device.ip(), device.port(), requests, block), BlockExchangeResult::Short);
+}
+
 TEST_F(BlockExchanges, AWriteSendsHeaderAndBlockAndJudgesTheEcho)
 {
     const QByteArray block = QByteArray::fromHex("0a0b0c");

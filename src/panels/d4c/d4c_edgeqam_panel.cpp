@@ -1,4 +1,4 @@
-#include "panels/d4c/tfm_d4c.h"
+#include "panels/d4c/d4c_edgeqam_panel.h"
 
 #include "panels/qam/qam_card_profiles.h"
 

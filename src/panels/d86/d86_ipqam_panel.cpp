@@ -1,4 +1,4 @@
-#include "panels/d86/tfm_d86.h"
+#include "panels/d86/d86_ipqam_panel.h"
 
 #include "panels/qam/qam_card_profiles.h"
 

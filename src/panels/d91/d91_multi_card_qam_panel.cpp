@@ -1,4 +1,4 @@
-#include "panels/d91/tfm_d91.h"
+#include "panels/d91/d91_multi_card_qam_panel.h"
 
 #include "panels/qam/qam_card_profiles.h"
 

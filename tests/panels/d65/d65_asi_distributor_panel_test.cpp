@@ -1,0 +1,165 @@
+#include "panels/d65/d65_asi_distributor_panel.h"
+
+#include "editors/frames/rate_chart.h"
+#include "panels/base/dev_mange.h"
+#include "panels/panel_fixture.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/radio_group.h"
+
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+
+namespace orvik::test {
+namespace {
+
+const QByteArray kD65ReadOutputs("\x47\x65\x03", 3);
+const QByteArray kD65WriteOutputs("\x47\x65\x04", 3);
+const QByteArray kD65ReadServiceIp("\x47\x65\x62", 3);
+const QByteArray kD65WriteServiceIp("\x47\x65\x63", 3);
+const QByteArray kD65ReadRates("\x47\x65\x10", 3);
+
+// Outputs ASI1 ASI2 ASI2 ASI1 ASI1 ASI2; bytes 6, 7 the panel does not show.
+const QByteArray kD65Outputs = QByteArray::fromHex("01 02 02 01 01 02 5a a5");
+// 10.1.2.3 and 16 bytes the panel does not use.
+const QByteArray kD65ServiceIp = QByteArray::fromHex("0a010203") + QByteArray(16, '\x33');
+
+class D65PanelTest : public PanelFixture<TfmD64Allocator> {
+protected:
+    void SetUp() override { makePanel(&CreateTfmD64Allocator); }
+
+    void answerWrites()
+    {
+        device.reply(kD65WriteOutputs, kD65WriteOutputs);
+        device.reply(kD65WriteServiceIp, kD65WriteServiceIp);
+    }
+    void TearDown() override { GetDevMange()->Clear(); }
+
+    QString outputs() const
+    {
+        QString text;
+        for (RadioGroup *group : panel->rgOUTChannel)
+            text += group->itemIndex() < 0 ? QStringLiteral("- ") : group->itemText(group->itemIndex()) + QLatin1Char(' ');
+        return text.trimmed();
+    }
+    void get(const QByteArray &block, const QByteArray &serviceIp)
+    {
+        device.clearScript();
+        device.echoWith(kD65ReadOutputs, block);
+        device.echoWith(kD65ReadServiceIp, serviceIp);
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    }
+    void poll(const QByteArray &counts)
+    {
+        device.clearScript();
+        device.echoWith(kD65ReadRates, counts);
+        QSignalSpy polled(panel->rates(), &TBlockBinding::polled);
+        panel->PollStatus();
+        ASSERT_TRUE(polled.wait(5000));
+    }
+};
+
+TEST_F(D65PanelTest, GetShowsTheGroupsAndTheServiceIpAndSetWritesThemBack)
+{
+    EXPECT_EQ(outputs(), QStringLiteral("ASI1 ASI1 ASI1 ASI1 ASI1 ASI1"));
+    EXPECT_EQ(panel->rgOUTChannel[5]->title(), QStringLiteral("Channel 6"));
+    get(kD65Outputs, kD65ServiceIp);
+    EXPECT_EQ(outputs(), QStringLiteral("ASI1 ASI2 ASI2 ASI1 ASI1 ASI2"));
+    EXPECT_EQ(panel->ipService->GetIP(), 0x0A010203u);
+
+    // Service IP first (its unused bytes 0), then the block with bytes 6, 7 as read.
+    device.clearRequests();
+    answerWrites();
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(Hex(sent[0]), Hex(kD65WriteServiceIp + QByteArray::fromHex("0a010203") + QByteArray(16, '\0')));
+    EXPECT_EQ(Hex(sent[1]), Hex(kD65WriteOutputs + kD65Outputs));
+}
+
+TEST_F(D65PanelTest, ValuesInNoRowSelectAsi1AndAnEmptyGroupSends255)
+{
+    get(QByteArray::fromHex("00 03 ff 02 01 02 00 00"), kD65ServiceIp);
+    EXPECT_EQ(outputs(), QStringLiteral("ASI1 ASI1 ASI1 ASI2 ASI1 ASI2"));
+
+    panel->rgOUTChannel[2]->setItemIndex(-1);
+    device.clearRequests();
+    answerWrites();
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    const auto written = requestsStartingWith(kD65WriteOutputs);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(Hex(written[0].mid(3)), Hex(QByteArray::fromHex("01 01 ff 02 01 02 00 00")));
+}
+
+// A failed or short block read changes nothing and skips the service-IP read.
+TEST_F(D65PanelTest, AShortBlockReplyChangesNothing)
+{
+    get(kD65Outputs, kD65ServiceIp);
+    device.clearRequests();
+    get(QByteArray::fromHex("02 02 02 02 02 02 00"), QByteArray::fromHex("0b000001") + QByteArray(16, '\0'));
+    EXPECT_EQ(outputs(), QStringLiteral("ASI1 ASI2 ASI2 ASI1 ASI1 ASI2"));
+    EXPECT_EQ(panel->ipService->GetIP(), 0x0A010203u);
+    EXPECT_EQ(device.requestCount(), 1u);
+
+    // A short service-IP reply leaves the address.
+    get(kD65Outputs, QByteArray::fromHex("0b000001"));
+    EXPECT_EQ(panel->ipService->GetIP(), 0x0A010203u);
+}
+
+TEST_F(D65PanelTest, TheMonitorShowsRatesAndKeepsTheHighest)
+{
+    // Off the monitor page nothing is read.
+    device.clearRequests();
+    panel->PollStatus();
+    QTest::qWait(50);
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    panel->pgc->setCurrentWidget(panel->tabMonitor);
+    EXPECT_EQ(panel->Chart1->valueAxis()->max(), 70);
+    poll(QByteArray::fromHex("0100 0080")); // 256 and 128 packets
+    EXPECT_EQ(shown("edtCurStream1"), QStringLiteral("A Current Bitrate: 0.376Mbps"));
+    EXPECT_EQ(shown("edtMaxStream1"), QStringLiteral("A Max Bitrate: 0.376Mbps"));
+    EXPECT_EQ(shown("edtCurStream2"), QStringLiteral("B Current Bitrate: 0.188Mbps"));
+    poll(QByteArray::fromHex("0010 0000"));
+    EXPECT_EQ(shown("edtCurStream1"), QStringLiteral("A Current Bitrate: 0.023Mbps"));
+    EXPECT_EQ(shown("edtMaxStream1"), QStringLiteral("A Max Bitrate: 0.376Mbps"));
+    EXPECT_EQ(shown("edtMaxStream2"), QStringLiteral("B Max Bitrate: 0.188Mbps"));
+
+    QLineSeries *input1 = panel->Chart1->series(0);
+    ASSERT_EQ(input1->count(), 25);
+    EXPECT_EQ(input1->at(23), QPointF(25, 0.376));
+    EXPECT_EQ(input1->at(24), QPointF(26, 0.023));
+
+    // A reply without both counts is no measurement: texts and chart stay.
+    poll(QByteArray::fromHex("0100"));
+    EXPECT_EQ(shown("edtCurStream1"), QStringLiteral("A Current Bitrate: 0.023Mbps"));
+    EXPECT_EQ(input1->at(24), QPointF(26, 0.023));
+}
+
+// Activating an offline device only resets the chart; an online one is read.
+TEST_F(D65PanelTest, ActivationReadsOnlyAnOnlineDevice)
+{
+    panel->pgc->setCurrentWidget(panel->tabMonitor);
+    poll(QByteArray::fromHex("0100 0080"));
+    device.clearScript();
+    device.clearRequests();
+    device.echoWith(kD65ReadOutputs, kD65Outputs);
+    device.echoWith(kD65ReadServiceIp, kD65ServiceIp);
+    panel->SetActive(true);
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(panel->Chart1->series(0)->at(24), QPointF(24, -100));
+    panel->SetActive(false);
+
+    GetDevMange()->Add(device.ip(), 0x65);
+    panel->SetActive(true);
+    EXPECT_EQ(device.requestCount(), 2u);
+    EXPECT_EQ(outputs(), QStringLiteral("ASI1 ASI2 ASI2 ASI1 ASI1 ASI2"));
+    panel->SetActive(false);
+}
+
+} // namespace
+} // namespace orvik::test
