@@ -5,6 +5,7 @@
 #include "panels/d12/tfm_dvb_t_euro.h"
 #include "panels/d13/tfm_dvb_t_china.h"
 #include "panels/d14/tfm_sfn_adapter_frame.h"
+#include "panels/d4c/d4c_edgeqam_panel.h"
 #include "panels/d51/d51_cofdm_modulator_panel.h"
 #include "panels/d59/d59_ip_decoder_panel.h"
 #include "panels/d60/tfm_mul12_in2_out.h"
@@ -16,7 +17,9 @@
 #include "panels/d72/d72_ip_gateway_tx_panel.h"
 #include "panels/d75/tfm_d75.h"
 #include "panels/d79/tfm_d79.h"
+#include "panels/d86/d86_ipqam_panel.h"
 #include "panels/d87/d87_encoder_panel.h"
+#include "panels/d91/d91_multi_card_qam_panel.h"
 #include "panels/tfm_pending_panel.h"
 #include "toolbox/texts/device_types.h"
 
@@ -73,7 +76,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD77", 0x77, "TfmD77", "OV-HD77 High Definition Encoder", kAtStartUp, {}},
     Row{"RegisterTfmD79", 0x79, "TfmD79", "OV-M79 IP Multiplexer", kAtStartUp, {}, &CreateTfmD79},
     Row{"RegisterTfmD85", 0x85, "TfmD85", "Dev English Name", kAtStartUp, {}},
-    Row{"RegisterTfmD86", 0x86, "TfmD86", "IPQAM", kAtStartUp, {}},
+    Row{"RegisterTfmD86", 0x86, "TfmD86", "IPQAM", kAtStartUp, {}, &CreateTfmD86},
     Row{"RegisterTfmD83", 0x83, "TfmD83", "ISDB", kAtStartUp, {}},
     Row{"RegisterTfmD78", 0x78, "TfmD78", "\xe9\xab\x98\xe6\xb8\x85H264\xe8\xa7\xa3\xe7\xa0\x81\xe5\x99\xa8", kAtStartUp, {}},
     Row{"RegisterTfmD87", 0x87, "TfmD87", "OV-E87", kAtStartUp, {}, &CreateTfmD87},
@@ -81,13 +84,13 @@ constexpr std::array kRows{
     Row{"RegisterTfmD89", 0x89, "TfmD89", "ISDB_Mux", kOnFirstSelection, {}},
     Row{"RegisterTfmD90", 0x90, "TfmD90", "OV-8090 IPQAM NEW", kAtStartUp, {}},
     Row{"RegisterTfmD92", 0x92, "TfmD92", "OV-T92 transcoder", kAtStartUp, {}},
-    Row{"RegisterTfmD91", 0x91, "TfmD91", kFamilyMq, kOnFirstSelection, {}},
+    Row{"RegisterTfmD91", 0x91, "TfmD91", kFamilyMq, kOnFirstSelection, {}, &CreateTfmD91},
     Row{"RegisterTfmD93", 0x93, "TfmD93", "Tuner Mux", kOnFirstSelection, {}},
     Row{"RegisterTfmD94", 0x94, "TfmD94", "OV-A94 ATSC-T Modulator", kOnFirstSelection, {}},
     Row{"RegisterTfmDA0", 0xA0, "TfmDA0", "OV-TA0 H.264 To MPEG-2 Transcoder", kAtStartUp, {}},
     Row{"RegisterTfmD4A", 0x4A, "TfmD4A", kFamilyMq, kOnFirstSelection, kSubtypes4A},
     Row{"RegisterTfmD4B", 0x4B, "TfmD4B", "OV-S4B DVB S Modulator", kOnFirstSelection, {}},
-    Row{"RegisterTfmD4C", 0x4C, "TfmD4C", "OV-814C EdgeQam", kOnFirstSelection, {}},
+    Row{"RegisterTfmD4C", 0x4C, "TfmD4C", "OV-814C EdgeQam", kOnFirstSelection, {}, &CreateTfmD4C},
     Row{"RegisterTfmD4E", 0x4E, "TfmD4E", "TransMuxB", kOnFirstSelection, {}},
     Row{"RegisterTfmD4D", 0x4D, "TfmD4D", "OV-814D", kOnFirstSelection, {}},
     Row{"RegisterTfmDA2", 0xA2, "TfmDA2", "Tuner Gate Way", kOnFirstSelection, {}},

@@ -15,6 +15,7 @@
 #include "panels/core/encoder_channel_record.h"
 #include "panels/core/ip_gateway_blocks.h"
 #include "panels/core/d79_blocks.h"
+#include "panels/core/qam_card_blocks.h"
 
 namespace orvik::panels {
 
@@ -51,6 +52,15 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kIpgwAddressLayoutIgmp,
         &kD72PanelLayout,
         &kD79NetLayout,
+        &kQamServiceAddressLayout,
+        &kQamGatewayLayout,
+        &kQamOutputLayout,
+        &kQamOutputLayout52,
+        &kQamOutputStatusLayout,
+        &kQamInputLayout,
+        &kQamInputLayout16,
+        &kQamInputStatusLayout,
+        &kQamInputStatusLayout24,
     };
     return kAll;
 }

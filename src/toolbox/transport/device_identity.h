@@ -13,8 +13,8 @@
 namespace orvik {
 
 // The 36-byte record after the echoed 0x47 0x0F. "Host-order" words are the bytes as they lie in
-// the record read low byte first; callers convert (the type code travels big-endian, so panels
-// compare ByteSwap16(typeCode) with their type byte).
+// the record read low byte first; callers convert. Each panel knows the byte order of the type
+// code of its own devices: some compare ByteSwap16(typeCode) with their type byte, others typeCode.
 struct TDevStatusReply {
     static constexpr int kSize = 36;
     std::uint32_t statusWord = 0;        // 0: non-zero sets flag bit 0

@@ -127,7 +127,7 @@ QString FieldText(const TFieldRow &row, std::int64_t value)
     case FieldKind::Hex:
         return fieldRowHexText(row, value);
     case FieldKind::Flag:
-        return value != row.offValue ? QStringLiteral("1") : QStringLiteral("0");
+        return FlagShowsOn(row, value) ? QStringLiteral("1") : QStringLiteral("0");
     case FieldKind::IPv4:
         return fieldRowDottedText(value);
     case FieldKind::Whole:

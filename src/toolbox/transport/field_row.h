@@ -70,6 +70,9 @@ struct TFieldRow
     // shows `lampOther`.
     std::int64_t onValue = 1;
     std::int64_t offValue = 0;
+    // Flag: shown checked only for the on value (every other value shows unchecked and is
+    // collected as the off value); without it every value but the off value shows checked.
+    bool onlyOnValue = false;
     LampColour lampOn = LampColour::Red;
     LampColour lampOther = LampColour::Silver;
 
@@ -92,6 +95,7 @@ struct TFieldRow
         r.offValue = off;
         return r;
     }
+    constexpr TFieldRow OnlyOnValue() const { auto r = *this; r.onlyOnValue = true; return r; }
     // Lamp: `value` shows `on`, every other value `other`.
     constexpr TFieldRow Lights(std::int64_t value, LampColour on, LampColour other) const
     {
@@ -185,6 +189,11 @@ void WriteFieldValue(std::span<std::uint8_t> block, const TFieldRow &row, std::i
 
 // What a list collects when nothing is selected: all ones of the field (255, 0xFFFF, -1 / 0xFFFFFFFF).
 std::int64_t NoneSelectedValue(const TFieldRow &row);
+// Flag: whether the value shows the box checked.
+constexpr bool FlagShowsOn(const TFieldRow &row, std::int64_t value)
+{
+    return row.onlyOnValue ? value == row.onValue : value != row.offValue;
+}
 // Choice: the index of the table row of the value (the first row, 0, when none has it).
 int ChoiceIndex(const TFieldRow &row, std::int64_t value);
 

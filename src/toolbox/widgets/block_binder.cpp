@@ -310,7 +310,7 @@ void TBlockBinder::Show(const QByteArray &block) const
             break;
         }
         case FieldKind::Flag:
-            qobject_cast<QCheckBox *>(w)->setChecked(value != row.offValue);
+            qobject_cast<QCheckBox *>(w)->setChecked(FlagShowsOn(row, value));
             break;
         case FieldKind::IPv4:
             if (auto *edit = qobject_cast<QLineEdit *>(w))

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <array>
 
 namespace orvik::test {
@@ -112,6 +114,18 @@ TEST(FieldRows, ChoicesShowTheFirstRowForAnAbsentValueAndCollectAllOnesForNone)
     ASSERT_EQ(numbers.size(), 11u);
     EXPECT_STREQ(numbers[10].text, "10");
     EXPECT_EQ(NumberedChoices(0, 10).data(), numbers.data()); // made once
+}
+
+// A flag shows checked for any value but its off value, or, with OnlyOnValue, for its on value alone.
+TEST(FieldRows, AFlagIsOnForItsOnValueAloneWhenAsked)
+{
+    const TFieldRow plain = FlagRow("chkOn", 0, 4);
+    const TFieldRow strict = FlagRow("chkOn", 0, 4).OnlyOnValue();
+    const std::tuple<std::int64_t, const char *, const char *> cases[] = {{0, "0", "0"}, {1, "1", "1"}, {2, "1", "0"}};
+    for (const auto &[value, plainText, strictText] : cases) {
+        EXPECT_EQ(FieldText(plain, value), QLatin1String(plainText)) << value;
+        EXPECT_EQ(FieldText(strict, value), QLatin1String(strictText)) << value;
+    }
 }
 
 TEST(BlockLayouts, FaultsOfADeclarationAreNamed)

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "panels/qam/qam_card_subpages.h"
+#include "panels/qam/qam_input_page.h"
+#include "panels/qam/qam_output_page.h"
+
+#include <QtWidgets/QFrame>
+
+#include <memory>
+
+class QPushButton;
+class QTabBar;
+class QTabWidget;
+
+namespace orvik {
+
+class TBlockBinding;
+class TYesNoShape;
+
+// What the chosen output channel reads when the device is online.
+enum class QamOutChannelReads {
+    All,         // multiplex page, scrambler refresh, parameters, pass-through
+    RefreshOnly, // multiplex page only
+    Nothing,     // card and channel are only passed on
+};
+
+// The parameter tab a card page carries.
+enum class QamCardParams {
+    GatewayAndService, // "Params": IP output gateway and the device's service address
+    None,
+    ServiceOnly,       // "Parameters": the service address (its PSI/SI button hidden)
+};
+
+// One copy of the card page: the differences of the types that share it.
+struct TQamCardPageProfile
+{
+    int type = 0x91;
+    QamCardParams params = QamCardParams::GatewayAndService;
+    const char *outTabPrefix = "OUT";
+    int outTabsAtSetup = 4;
+    QamOutChannelReads outChannelReads = QamOutChannelReads::All;
+    bool muxTickScramblerStatus = true; // the tick reads the scrambler link while Mux is shown
+    bool statusLamp = false;            // 0x4C: device status lamp on "In", read on every tick
+    TQamInputPageProfile input;
+    TQamOutputPageProfile output;
+    TQamMuxPageMaker makeMux = nullptr;
+    TQamMonitorPageMaker makeMonitor = nullptr;
+};
+
+// The page of one card of a QAM card panel: tabs In (IP inputs), Mux (the multiplex page and the
+// output channel tabs under it), Out (QAM outputs), Monitor and, by copy, a parameter tab. It hands
+// card number and address to its sub-pages, reads a sub-page when its tab is shown while the device
+// is online, and refreshes the sub-page of the shown tab on the panel's tick.
+class TQamCardPage : public QFrame
+{
+    Q_OBJECT
+
+public:
+    TQamCardPage(QWidget *parent, const TQamCardPageProfile &profile);
+
+    // Card number, address and owner panel; then SetupPage once.
+    void SetCard(int card, TAddressGetters address, TfmDev *owner);
+    void SetupPage();
+
+    // Replaces the output channel tabs: "<prefix>01".. with the values 1..count, then selects the
+    // first, which hands output channel 1 to the multiplex page.
+    void SetOutputTabs(int count);
+    void RefreshActiveTab();
+    void SetImages(TImageList *images);
+
+    // Replaces the multiplex or monitor page (the page that was there is deleted).
+    void SetMuxPage(TQamMuxPage *page);
+    void SetMonitorPage(TQamMonitorPage *page);
+
+    int card() const { return m_card; }
+    TQamInputPage *inputPage() const { return m_input; }
+    TQamOutputPage *outputPage() const { return m_output; }
+    TQamMuxPage *muxPage() const { return m_mux; }
+
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *tabIp = nullptr;
+    QWidget *tabMul = nullptr;
+    QWidget *tabCh = nullptr;
+    QWidget *tabMonitor = nullptr;
+    QWidget *tabParams = nullptr; // "Params" or "Parameters"; nullptr without one
+    QTabBar *TabSet1 = nullptr;
+    QPushButton *btnGetXX = nullptr;
+    QPushButton *btnSetXX = nullptr;
+    QPushButton *btnGet = nullptr;
+    QPushButton *btnSet = nullptr;
+    QPushButton *btnPsiEdit = nullptr;
+    TYesNoShape *ShaStatus = nullptr;
+    QWidget *Panel1 = nullptr; // hosts the status lamp
+
+signals:
+    // The parameter tab was shown (the panel of 0x91 reads both groups of card 1 then).
+    void paramsShown();
+
+private:
+    void buildParams();
+    void tabShown(int index);
+    void TabSet1Change(int index);
+    bool online() const;
+    void refreshStatusLamp();
+
+    TQamCardPageProfile m_profile;
+    int m_card = 1;
+    TAddressGetters m_address;
+    TfmDev *m_owner = nullptr;
+    TQamInputPage *m_input = nullptr;
+    TQamOutputPage *m_output = nullptr;
+    TQamMuxPage *m_mux = nullptr;
+    TQamMonitorPage *m_monitor = nullptr;
+    TBlockBinding *m_gateway = nullptr;
+    TBlockBinding *m_service = nullptr;
+    std::shared_ptr<bool> m_lampBusy = std::make_shared<bool>(false);
+};
+
+} // namespace orvik

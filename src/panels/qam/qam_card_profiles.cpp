@@ -1,0 +1,133 @@
+#include "panels/qam/qam_card_profiles.h"
+
+namespace orvik {
+
+TQamInputPageProfile QamInputPageProfile(int type)
+{
+    TQamInputPageProfile p;
+    p.type = type;
+    switch (type) {
+    case 0x86:
+        p.rows = 14;
+        p.block16 = true;
+        p.twoPasses = true;
+        p.headers = QamInputHeaders::Type86;
+        break;
+    case 0x90:
+        p.rows = 10;
+        p.reapplyMode = false;
+        p.headers = QamInputHeaders::Type90;
+        break;
+    case 0x4A:
+        p.captionBlanks = true;
+        p.headers = QamInputHeaders::Shared;
+        break;
+    case 0x4C:
+        p.rows = 8;
+        p.reapplyMode = false;
+        p.headers = QamInputHeaders::Type90;
+        break;
+    case 0x4D:
+        p.rows = 8;
+        p.headers = QamInputHeaders::Shared;
+        p.view = QamInputView::StatusView;
+        break;
+    case 0x4F:
+        p.rows = 256;
+        p.headers = QamInputHeaders::Shared;
+        p.view = QamInputView::StatusOnly;
+        break;
+    default: // 0x91
+        break;
+    }
+    return p;
+}
+
+TQamOutputPageProfile QamOutputPageProfile(int type)
+{
+    TQamOutputPageProfile p;
+    p.part.type = type;
+    switch (type) {
+    case 0x86:
+        p.part.block52 = true;
+        break;
+    case 0x4D:
+        p.part.bilingualCaptions = true;
+        p.bilingualButtons = true;
+        break;
+    case 0x90:
+    case 0x4C:
+        p.kind = QamPartKind::Large;
+        break;
+    case 0x4A:
+    case 0x4F:
+        p.kind = QamPartKind::Large;
+        p.bilingualButtons = true;
+        break;
+    default: // 0x91
+        break;
+    }
+    return p;
+}
+
+namespace {
+
+TQamCardPageProfile qamCardPageProfile(int type)
+{
+    TQamCardPageProfile p;
+    p.type = type;
+    p.input = QamInputPageProfile(type);
+    p.output = QamOutputPageProfile(type);
+    switch (type) {
+    case 0x86:
+        p.params = QamCardParams::None;
+        p.outTabsAtSetup = 12;
+        p.outChannelReads = QamOutChannelReads::RefreshOnly;
+        p.muxTickScramblerStatus = false;
+        break;
+    case 0x4C:
+        p.params = QamCardParams::ServiceOnly;
+        p.outTabPrefix = "CH";
+        p.outTabsAtSetup = 8;
+        p.outChannelReads = QamOutChannelReads::Nothing;
+        p.muxTickScramblerStatus = false;
+        p.statusLamp = true;
+        break;
+    default: // 0x91
+        break;
+    }
+    return p;
+}
+
+} // namespace
+
+TQamCardPanelProfile QamCardPanelProfile(int type)
+{
+    TQamCardPanelProfile p;
+    p.type = type;
+    p.card = qamCardPageProfile(type);
+    switch (type) {
+    case 0x86:
+        p.panelClass = "TfmD86";
+        p.layout = QamCardLayout::ThreeCardTabs;
+        p.variantTimeoutMs = 3000;
+        p.defaultOutTabs = 12;
+        p.typeWordBigEndian = true;
+        break;
+    case 0x4C:
+        p.panelClass = "TfmD4C";
+        p.serviceTab = false;
+        p.variantTimeoutMs = 3000;
+        p.defaultOutTabs = 8;
+        p.groupThreeKeepsVisibility = true;
+        p.cardOneForm = QamCardOneForm::Type4C;
+        break;
+    default: // 0x91
+        p.cardOneForm = QamCardOneForm::Type91;
+        break;
+    }
+    return p;
+}
+
+
+} // namespace orvik

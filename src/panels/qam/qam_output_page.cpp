@@ -1,0 +1,171 @@
+#include "panels/qam/qam_output_page.h"
+
+#include "panels/core/qam_card_blocks.h"
+#include "panels/qam/qam_status_poll.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/conversion_guard.h"
+
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+using panels::kQamOutputStatus;
+using panels::kQamOutputStatusLayout;
+using panels::QamGroupCaption;
+
+std::optional<QByteArray> QueryOutputStatus(int type, int card, const QString &ip, int port)
+{
+    const std::array<std::uint8_t, 4> request{0x47, std::uint8_t(type), kQamOutputStatus, std::uint8_t(card)};
+    std::array<std::uint8_t, 1216 - 4> records{};
+    int carried = 0;
+    if (!QueryPayloadEcho(ip, port, request, records, 500, &carried) || carried <= 0)
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char *>(records.data()), carried);
+}
+
+TQamOutputPage::TQamOutputPage(QWidget *parent, const TQamOutputPageProfile &profile)
+    : QFrame(parent)
+    , m_profile(profile)
+{
+    setObjectName(QStringLiteral("fmchannel_cfg_frame_InOne"));
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(2, 4, 2, 2);
+    const char *names[] = {"GroupBox1", "GroupBox2", "GroupBox3"};
+    for (int n = 0; n < 3; ++n) {
+        auto *box = new QGroupBox(QamGroupCaption(n), this);
+        box->setObjectName(QLatin1String(names[n]));
+        new QVBoxLayout(box);
+        page->addWidget(box);
+        m_groups[std::size_t(n)] = box;
+    }
+    btnGet = new QPushButton(QStringLiteral("Get"), this);
+    btnGet->setObjectName(QStringLiteral("btnGet"));
+    btnSet = new QPushButton(QStringLiteral("Set"), this);
+    btnSet->setObjectName(QStringLiteral("btnSet"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnGet);
+    buttons->addWidget(btnSet);
+    page->addLayout(buttons);
+    page->addStretch();
+    connect(btnGet, &QPushButton::clicked, this, &TQamOutputPage::btnGetClick);
+    connect(btnSet, &QPushButton::clicked, this, &TQamOutputPage::btnSetClick);
+}
+
+void TQamOutputPage::SetCard(int card, TAddressGetters address)
+{
+    m_card = card;
+    m_address = std::move(address);
+}
+
+void TQamOutputPage::InitPage()
+{
+    if (m_profile.bilingualButtons) {
+        btnGet->setText(Text(TextId::Get));
+        btnSet->setText(Text(TextId::Set));
+    }
+    for (int n = 0; n < 3; ++n)
+        m_groups[std::size_t(n)]->setTitle(QamGroupCaption((m_card - 1) * 3 + n));
+}
+
+void TQamOutputPage::EnsureParts()
+{
+    if (m_partsMade)
+        return;
+    m_partsMade = true;
+    for (int n = 0; n < 3; ++n) {
+        QGroupBox *box = m_groups[std::size_t(n)];
+        if (m_profile.kind == QamPartKind::Large) {
+            auto *notice = new QLabel(QStringLiteral("This output part is not built yet."), box);
+            notice->setObjectName(QStringLiteral("lblNotBuilt"));
+            box->layout()->addWidget(notice);
+            continue;
+        }
+        auto *part = new TQamOutputPart(box, m_profile.part);
+        part->setObjectName(QStringLiteral("fmChannel_cfg_frame_InOne_Part%1").arg(n + 1));
+        part->InitPart(m_card, n + 1, m_address);
+        box->layout()->addWidget(part);
+        m_parts[std::size_t(n)] = part;
+    }
+}
+
+TQamOutputPart *TQamOutputPage::part(int index)
+{
+    EnsureParts();
+    return m_parts.at(std::size_t(index));
+}
+
+void TQamOutputPage::showEvent(QShowEvent *event)
+{
+    EnsureParts();
+    QFrame::showEvent(event);
+}
+
+void TQamOutputPage::btnGetClick()
+{
+    EnsureParts();
+    // A part that fails does not stop the next.
+    for (TQamOutputPart *p : m_parts)
+        if (p)
+            p->Get();
+}
+
+void TQamOutputPage::btnSetClick()
+{
+    EnsureParts();
+    GuardConversion(
+        [this] {
+            // Every part converts before the first datagram goes out.
+            std::array<QByteArray, 3> blocks;
+            for (std::size_t n = 0; n < m_parts.size(); ++n)
+                if (m_parts[n])
+                    blocks[n] = m_parts[n]->Collect();
+            for (int pass = 0; pass < 2; ++pass)
+                for (std::size_t n = 0; n < m_parts.size(); ++n)
+                    if (m_parts[n])
+                        m_parts[n]->Send(blocks[n]);
+        },
+        this);
+}
+
+void TQamOutputPage::RefreshStatus()
+{
+    EnsureParts();
+    if (!m_address.isSet())
+        return;
+    const int type = m_profile.part.type;
+    const int card = m_card;
+    const QString ip = m_address.ip();
+    const int port = m_address.port();
+    QamPollOffGuiThread<std::optional<QByteArray>>(
+        this, m_statusBusy, [type, card, ip, port] { return QueryOutputStatus(type, card, ip, port); },
+        [this](const std::optional<QByteArray> &records) {
+            if (records)
+                showStatus(*records);
+        });
+}
+
+void TQamOutputPage::showStatus(const QByteArray &records)
+{
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t *>(records.constData()),
+                                 std::size_t(records.size()));
+    const std::size_t recordSize = std::size_t(kQamOutputStatusLayout.size);
+    for (std::size_t p = 0; p < m_parts.size(); ++p) {
+        if (!m_parts[p])
+            continue;
+        for (std::size_t c = 0; c < 4; ++c) {
+            const std::size_t offset = (p * 4 + c) * recordSize;
+            // A record the reply did not carry in full leaves its channel as it was.
+            if (offset + recordSize > bytes.size())
+                return;
+            m_parts[p]->ShowStatus(int(c), bytes.subspan(offset, recordSize));
+        }
+    }
+}
+
+} // namespace orvik

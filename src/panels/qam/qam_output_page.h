@@ -1,0 +1,76 @@
+#pragma once
+
+#include "panels/qam/qam_output_part.h"
+
+#include <QtWidgets/QFrame>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QGroupBox;
+class QPushButton;
+
+namespace orvik {
+
+// The kind of output part a copy of the page holds. The large part is a page of its own; until it
+// is built, its group boxes say so.
+enum class QamPartKind { Small, Large };
+
+struct TQamOutputPageProfile
+{
+    QamPartKind kind = QamPartKind::Small;
+    TQamOutputPartProfile part;
+    bool bilingualButtons = false; // 0x4A, 0x4D, 0x4F: "Get" and "Set" from the shared texts
+};
+
+// The QAM output page of a card: three output parts of four RF channels in three group boxes, a
+// Get that reads the three parts, a Set that writes them twice (parts 1, 2, 3, 1, 2, 3) once all
+// three have converted, and the status read 'G' T 0x06 card whose twelve records fill the parts'
+// frequency, overflow and rate displays. The parts are built when the page is first needed.
+class TQamOutputPage : public QFrame
+{
+    Q_OBJECT
+
+public:
+    TQamOutputPage(QWidget *parent, const TQamOutputPageProfile &profile);
+
+    // Card number and address; called once before InitPage.
+    void SetCard(int card, TAddressGetters address);
+    // Captions the group boxes from the card/part table; the parts are made on first use.
+    void InitPage();
+    // Makes the parts (once).
+    void EnsureParts();
+
+    // The status read, off the GUI thread; its result is shown when it comes (one at a time).
+    void RefreshStatus();
+    bool statusBusy() const { return *m_statusBusy; }
+
+    QGroupBox *group(int index) const { return m_groups.at(std::size_t(index)); }
+    TQamOutputPart *part(int index);
+
+    QPushButton *btnGet = nullptr;
+    QPushButton *btnSet = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void btnGetClick();
+    void btnSetClick();
+    void showStatus(const QByteArray &records);
+
+    TQamOutputPageProfile m_profile;
+    int m_card = 1;
+    TAddressGetters m_address;
+    std::array<QGroupBox *, 3> m_groups{};
+    std::array<TQamOutputPart *, 3> m_parts{};
+    bool m_partsMade = false;
+    std::shared_ptr<bool> m_statusBusy = std::make_shared<bool>(false);
+};
+
+// The output status read: 'G' T 0x06 card (500 ms). The bytes after the 4 echoed ones, as many as
+// the reply carried; nothing when the reply does not echo the request or carries nothing more.
+std::optional<QByteArray> QueryOutputStatus(int type, int card, const QString &ip, int port);
+
+} // namespace orvik

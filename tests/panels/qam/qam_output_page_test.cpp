@@ -1,0 +1,214 @@
+#include "panels/qam/qam_card_profiles.h"
+#include "panels/qam/qam_output_page.h"
+#include "panels/qam/qam_test_support.h"
+#include "shell/core/byte_compare.h"
+#include "support/fake_device.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orvik;
+using orvik::test::FakeDevice;
+using orvik::test::QamWords;
+using orvik::test::SameBytes;
+
+namespace {
+
+QByteArray QamOutHeader(int type, int command, int card, int part = -1)
+{
+    QByteArray h;
+    for (int b : {0x47, type, command, card})
+        h.append(char(b));
+    if (part >= 0)
+        h.append(char(part));
+    return h;
+}
+
+// 64QAM, 6.875 Msym/s, 474 MHz, 8 MHz, roll-off 0.15, switches on/2/off/on, gains -1, -16, 0, -0.5,
+// all -2 dB, reserved word marked.
+const QByteArray kQamPartBlock = QamWords({2, 6875, 474000, 8000, 2, 1, 2, 0, 1, 2, 32, 0, 1, 4, 0xABCDEF01});
+
+class QamOutputPage : public testing::Test
+{
+protected:
+    void make(int type, int card = 2)
+    {
+        SetLanguage(kLanguageEnglish);
+        page = std::make_unique<TQamOutputPage>(nullptr, QamOutputPageProfile(type));
+        page->SetCard(card, {[this] { return device.ip(); }, [this] { return int(device.port()); }});
+        page->InitPage();
+        page->EnsureParts();
+        type_ = type;
+        card_ = card;
+    }
+    template <class W>
+    W *control(int part, const char *name) const
+    {
+        return page->part(part)->findChild<W *>(QLatin1String(name));
+    }
+    QString text(int part, const char *name) const
+    {
+        if (auto *edit = control<QLineEdit>(part, name))
+            return edit->text();
+        if (auto *combo = control<QComboBox>(part, name))
+            return combo->currentText();
+        return control<QCheckBox>(part, name)->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+    }
+
+    // One status read, waited for: it runs off the GUI thread.
+    void refreshStatus()
+    {
+        page->RefreshStatus();
+        ASSERT_TRUE(page->statusBusy());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->statusBusy(); }, 5000));
+    }
+
+    FakeDevice device;
+    MessageBoxRecorder boxes;
+    std::unique_ptr<TQamOutputPage> page;
+    int type_ = 0x91;
+    int card_ = 2;
+};
+
+TEST_F(QamOutputPage, GroupsAreCaptionedByCardAndPart)
+{
+    make(0x91, 2);
+    EXPECT_EQ(page->group(2)->title(), QStringLiteral("CH21-CH24"));
+    make(0x91, 3);
+    EXPECT_EQ(page->group(2)->title(), QStringLiteral("CH33-CH36"));
+}
+
+// A part takes the block only from a reply that echoes its request and carries all 60 bytes; the
+// page reads part 1, 2 and 3 and a failed part does not stop the next.
+TEST_F(QamOutputPage, GetTakesOnlyAWholeBlock)
+{
+    make(0x91);
+    const QByteArray get1 = QamOutHeader(0x91, 0x01, 2, 1);
+    const QByteArray get3 = QamOutHeader(0x91, 0x01, 2, 3);
+    device.reply(get1, (get1 + kQamPartBlock).left(60)); // exactly 60 bytes: short
+    device.reply(get3, get3 + kQamPartBlock);
+    QTest::mouseClick(page->btnGet, Qt::LeftButton);
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_TRUE(SameBytes(sent[1], QamOutHeader(0x91, 0x01, 2, 2)));
+
+    EXPECT_EQ(text(0, "cbCons"), QStringLiteral("16QAM"));
+    EXPECT_EQ(text(0, "edtsymbol_rate"), QString());
+    EXPECT_EQ(control<QComboBox>(0, "cbout_gain1")->currentIndex(), -1);
+    const std::pair<const char *, const char *> shown[] = {
+        {"cbCons", "64QAM"}, {"edtsymbol_rate", "6.875"}, {"edtfrequency", "474"}, {"cbbandwith", "8MHz"},
+        {"cbsrrc", "0.15"}, {"chk_output_switch_1", "on"}, {"chk_output_switch_2", "off"},
+        {"chk_output_switch_3", "off"}, {"chk_output_switch_4", "on"}, {"cbout_gain1", "-1"},
+        {"cbout_gain2", "-16"}, {"cbout_gain3", "0"}, {"cbout_gain4", "-0.5"}, {"cbAllGain", "-2"},
+    };
+    for (const auto &[name, value] : shown)
+        EXPECT_EQ(text(2, name), QLatin1String(value)) << name;
+}
+
+// Set converts all three parts first, then writes parts 1, 2, 3, 1, 2, 3.
+TEST_F(QamOutputPage, SetWritesThePartsTwiceOnceAllConvert)
+{
+    make(0x91);
+    // Right after set-up the empty symbol-rate edit stops the Set before anything is sent.
+    QTest::mouseClick(page->btnSet, Qt::LeftButton);
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Symbol Rate: '' is not a valid floating point value"));
+
+    const std::pair<const char *, const char *> typed[] = {{"6.875", "474.5"}, {"-1", "0.0019"}, {"5.057", "1e3"}};
+    for (int p = 0; p < 3; ++p) {
+        control<QLineEdit>(p, "edtsymbol_rate")->setText(QLatin1String(typed[p].first));
+        control<QLineEdit>(p, "edtfrequency")->setText(QLatin1String(typed[p].second));
+    }
+    control<QCheckBox>(1, "chk_output_switch_2")->setChecked(true);
+    boxes.clear();
+    QTest::mouseClick(page->btnSet, Qt::LeftButton);
+    ASSERT_TRUE(device.waitForRequests(6));
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 6u);
+    const quint32 none = 0xFFFFFFFF; // no gain row selected yet
+    const QByteArray blocks[] = {
+        QamWords({0, 6875, 474500, 6000, 0, 0, 0, 0, 0, none, none, none, none, none, 0}),
+        QamWords({0, 0xFFFFFC18, 1, 6000, 0, 0, 1, 0, 0, none, none, none, none, none, 0}),
+        QamWords({0, 5057, 1000000, 6000, 0, 0, 0, 0, 0, none, none, none, none, none, 0}),
+    };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(SameBytes(sent[std::size_t(i)], QamOutHeader(0x91, 0x02, 2, i % 3 + 1) + blocks[i % 3])) << i;
+    EXPECT_EQ(boxes.count(), 0);
+
+    // A value past the 32-bit word is refused, never cut; nothing is sent.
+    device.clearRequests();
+    control<QLineEdit>(2, "edtfrequency")->setText(QStringLiteral("4294968"));
+    QTest::mouseClick(page->btnSet, Qt::LeftButton);
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Start Freq: "))) << boxes.lastText().toStdString();
+}
+
+TEST_F(QamOutputPage, StatusShowsFrequencyOverflowAndRate)
+{
+    make(0x91);
+    const QByteArray status = QamOutHeader(0x91, 0x06, 2);
+    QByteArray records;
+    for (int i = 0; i < 12; ++i)
+        records += QamWords({474000u + quint32(i), i == 5 ? 1u : 0u, 38123, 0});
+    device.reply(status, status + records);
+    refreshStatus();
+    EXPECT_TRUE(SameBytes(device.lastRequest(), status));
+    EXPECT_EQ(page->part(0)->frequencyLabel(0)->text(), QStringLiteral("474MHz"));
+    EXPECT_EQ(page->part(0)->rateLabel(0)->text(), QStringLiteral("38.123Mbps"));
+    EXPECT_EQ(page->part(2)->frequencyLabel(3)->text(), QStringLiteral("474.011MHz"));
+    EXPECT_EQ(page->part(1)->overflowLamp(1)->brushColor(), LampQColor(LampColour::Red));
+    EXPECT_EQ(page->part(1)->overflowLamp(0)->brushColor(), LampQColor(LampColour::Silver));
+
+    // A reply of 4 bytes changes nothing; a short one only the records it carried.
+    device.reply(status, status);
+    refreshStatus();
+    EXPECT_EQ(page->part(1)->overflowLamp(1)->brushColor(), LampQColor(LampColour::Red));
+    device.reply(status, status + QamWords({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1000, 0, 0}));
+    refreshStatus();
+    EXPECT_EQ(page->part(0)->frequencyLabel(0)->text(), QStringLiteral("0MHz"));
+    EXPECT_EQ(page->part(1)->frequencyLabel(0)->text(), QStringLiteral("0MHz")); // record 5, the last whole one
+    EXPECT_EQ(page->part(1)->overflowLamp(1)->brushColor(), LampQColor(LampColour::Red)); // record 6 cut short
+    EXPECT_EQ(page->part(1)->frequencyLabel(1)->text(), QStringLiteral("474.005MHz"));
+    // The next whole record with overflow 0 turns the lamp silver again.
+    records.replace(5 * 16 + 4, 4, QamWords({0}));
+    device.reply(status, status + records);
+    refreshStatus();
+    EXPECT_EQ(page->part(1)->overflowLamp(1)->brushColor(), LampQColor(LampColour::Silver));
+}
+
+// 0x86: the 52-byte block, no all-channel gain.
+TEST_F(QamOutputPage, Type86UsesTheShortBlock)
+{
+    make(0x86, 1);
+    EXPECT_EQ(control<QComboBox>(0, "cbAllGain"), nullptr);
+    const QByteArray get1 = QamOutHeader(0x86, 0x01, 1, 1);
+    device.reply(get1, get1 + kQamPartBlock.left(52));
+    QTest::mouseClick(page->btnGet, Qt::LeftButton);
+    EXPECT_EQ(text(0, "edtfrequency"), QStringLiteral("474"));
+    for (int p = 1; p < 3; ++p) {
+        control<QLineEdit>(p, "edtsymbol_rate")->setText(QStringLiteral("1"));
+        control<QLineEdit>(p, "edtfrequency")->setText(QStringLiteral("1"));
+    }
+    device.clearRequests();
+    QTest::mouseClick(page->btnSet, Qt::LeftButton);
+    ASSERT_TRUE(device.waitForRequests(6));
+    QByteArray expected = kQamPartBlock.left(52);
+    expected.replace(27, 1, "\x00", 1); // the switch word 2 goes back as 0
+    EXPECT_TRUE(SameBytes(device.requests()[0], QamOutHeader(0x86, 0x02, 1, 1) + expected));
+}
+
+} // namespace
