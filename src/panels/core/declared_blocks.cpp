@@ -3,6 +3,8 @@
 #include "panels/core/d12_blocks.h"
 #include "panels/core/d13_blocks.h"
 #include "panels/core/d14_blocks.h"
+#include "panels/core/d3_blocks.h"
+#include "panels/core/d4_blocks.h"
 #include "panels/core/d63_blocks.h"
 #include "panels/core/d75_blocks.h"
 
@@ -15,6 +17,8 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kDtmbParamLayout,
         &kSfnParamLayout,
         &kSfnStatusLayout,
+        &kD3Layout,
+        &kD4Layout,
         &kD63Layout,
         &kD75Layout,
     };

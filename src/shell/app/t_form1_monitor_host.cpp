@@ -2,6 +2,7 @@
 
 #include "shell/app/panel_table.h"
 #include "shell/app/t_form1.h"
+#include "panels/d4/d4_qpsk_modulator_frame.h"
 #include "panels/base/tfm_dev.h"
 #include "shell/monitor/monitor_probe.h"
 #include "shell/tree/dev_tree_item.h"
@@ -112,6 +113,18 @@ void TTreeMonitorHost::SetTargetPanelOnline(int treeType, bool alive)
         panel = FindPanel(10);
     if (panel)
         panel->SetOnline(alive);
+}
+
+void TTreeMonitorHost::FrameOnline(int treeType, const QString &ip, int key, bool alive)
+{
+    // The QPSK frame's flag follows the device the frame is bound to, not every QPSK node of the
+    // tree in turn.
+    if (treeType != 4 || !m_window.fmQpsk || ip != m_window.fmQpsk->DeviceIp())
+        return;
+    if (alive)
+        m_window.fmQpsk->DevOnline(ip, key);
+    else
+        m_window.fmQpsk->DevOffline(ip, key);
 }
 
 bool TTreeMonitorHost::TeletextPollAllowed()

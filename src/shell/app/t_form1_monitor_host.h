@@ -31,6 +31,7 @@ public:
     void RebindSelectedPanel() override;
     void ActivateSelectedPanel() override;
     void SetTargetPanelOnline(int treeType, bool alive) override;
+    void FrameOnline(int treeType, const QString &ip, int key, bool alive) override;
     bool TeletextPollAllowed() override;
     void AlarmCodeSeen(std::uint8_t source, const QString &ip, std::uint16_t code) override;
     QMutex &TreeLock() override;

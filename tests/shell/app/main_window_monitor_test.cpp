@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "panels/d4/d4_qpsk_modulator_frame.h"
 
 #include "panels/base/dev_mange.h"
 #include "shell/app/t_form1_monitor_host.h"
@@ -35,6 +36,23 @@ QByteArray logFileBytes(const QString &folder)
 class ReportListTest : public test::MainWindowFixture {};
 
 class MonitorHostTest : public test::MainWindowFixture {};
+
+// The monitor passes over every QPSK node; the frame's flag follows only the one it is bound to.
+TEST_F(MonitorHostTest, QpskFrameFollowsOnlyItsOwnDevice)
+{
+    TTreeMonitorHost host(*m_window);
+    TfmQpsk *frame = m_window->fmQpsk;
+    ASSERT_NE(frame, nullptr);
+    frame->SetDeviceIp(QStringLiteral("10.0.0.4"));
+    host.FrameOnline(4, QStringLiteral("10.0.0.4"), 4, true);
+    EXPECT_TRUE(frame->Online());
+    host.FrameOnline(4, QStringLiteral("10.0.0.5"), 4, false);
+    EXPECT_TRUE(frame->Online());
+    host.FrameOnline(13, QStringLiteral("10.0.0.4"), 13, false);
+    EXPECT_TRUE(frame->Online());
+    host.FrameOnline(4, QStringLiteral("10.0.0.4"), 4, false);
+    EXPECT_FALSE(frame->Online());
+}
 
 // The monitor reaches nodes by their index in pre-order; after every change of the tree's shape the
 // node count and the node at each index are those of a fresh walk of the tree.
