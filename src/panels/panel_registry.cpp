@@ -4,6 +4,7 @@
 #include "panels/d13/tfm_dvb_t_china.h"
 #include "panels/d14/tfm_sfn_adapter_frame.h"
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
+#include "panels/da/da_analog_modulator_panel.h"
 #include "panels/d75/tfm_d75.h"
 #include "panels/tfm_pending_panel.h"
 #include "toolbox/texts/device_types.h"
@@ -125,7 +126,8 @@ using enum TBuiltinPanelKind;
 
 // The panels of the main window, in the order it makes them.
 constexpr std::array kBuiltinRows{
-    BuiltinRow{"CreateTfmAnalogModulator", 10, 10, "TfmAnalogModulator", "Analog Modulator", "Tab10", OwnSheetCloseList},
+    BuiltinRow{"CreateTfmAnalogModulator", 10, 10, "TfmAnalogModulator", "Analog Modulator", "Tab10", OwnSheetCloseList,
+               &CreateTfmAnalogModulator},
     BuiltinRow{"CreateTfmTsOverIp", 14, 14, "TfmTsOverIp", "Ip Gateway", "Tab14", PanelTab},
     BuiltinRow{"CreateTfmE1Adapter", 17, 17, "TfmE1Adapter", "E1 Adapter ", "Tab17", HeldOutside},
     BuiltinRow{"CreateTfmQpskToTransMux", 16, 16, "TfmQpskToTransMux", "Transmux", "Tab16", HeldOutside},

@@ -45,7 +45,9 @@ TEST(PanelControlsTest, EveryRowOfEveryRegisteredPanelFindsAControlOfItsKind)
         ++built;
         panel->InitUI();
         const auto bindings = panel->findChildren<TBlockBinding *>();
-        EXPECT_FALSE(bindings.isEmpty());
+        // The analog modulator speaks a serial protocol and binds no datagram block.
+        if (QLatin1String(kind.panelClass) != QLatin1String("TfmAnalogModulator"))
+            EXPECT_FALSE(bindings.isEmpty());
         for (TBlockBinding *binding : bindings) {
             const TBlockLayout &layout = binding->layout();
             SCOPED_TRACE(layout.name);

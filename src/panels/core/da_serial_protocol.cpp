@@ -39,13 +39,13 @@ constexpr std::array kDaLayouts{
     DaReplyLayout{kDaSetDateCode, true, {}},
 };
 
-struct DaSetRow
+struct DaSetRuleRow
 {
     std::uint8_t command;
     DaStepRule rule;
 };
 
-constexpr DaSetRow kDaSetRules[] = {
+constexpr DaSetRuleRow kDaSetRules[] = {
     {kDaSetAddress, {11, 11, 30}},     {kDaSetFrequency, {15, 15, 30}},   {kDaSetAttenuation, {12, 12, 30}},
     {kDaSetVideo, {15, 15, 30}},       {kDaSetAudioDeviation, {10, 10, 30}}, {kDaSetAvRatio, {10, 10, 30}},
     {kDaSetSerialNumber, {30, 30, 30}}, {kDaSetDateCode, {30, 30, 30}},
@@ -99,7 +99,7 @@ std::optional<DaReplyLayout> DaLayoutOf(std::uint8_t command)
 
 std::optional<DaStepRule> DaSetRule(std::uint8_t command)
 {
-    for (const DaSetRow &row : kDaSetRules) {
+    for (const DaSetRuleRow &row : kDaSetRules) {
         if (row.command == command)
             return row.rule;
     }

@@ -1,6 +1,8 @@
 #include "shell/app/t_form1.h"
 #include "panels/d3/d3_qam_modulator_frame.h"
 #include "panels/d4/d4_qpsk_modulator_frame.h"
+#include "panels/da/da_analog_modulator_panel.h"
+#include "shell/dialogs/about_box6.h"
 
 #include "panels/panel_registry.h"
 #include "panels/tfm_pending_panel.h"
@@ -36,6 +38,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabWidget>
@@ -377,6 +380,17 @@ void TForm1::FormCreate()
         return;
     }
 
+    // The analog modulator's ports: "COM1" and "COM2" lead where the settings say, and its port
+    // button asks through the serial communication dialog.
+    TfmAnalogModulator::SetPortResolver(&SerialPortPath);
+    TfmAnalogModulator::SetPortChooser([](QWidget *parent, const QString &current) {
+        TAboutBox6 dialog(parent);
+        dialog.RadioButton1()->setChecked(current != QLatin1String("COM2"));
+        dialog.RadioButton2()->setChecked(current == QLatin1String("COM2"));
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        return dialog.ChosenPortName();
+    });
     createBuiltinPanels();
     createRegisteredPanels();
 

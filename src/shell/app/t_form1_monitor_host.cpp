@@ -22,6 +22,7 @@ constexpr std::uint16_t kScramblerBusyCode = 14;
 
 TTreeMonitorHost::TTreeMonitorHost(TForm1 &window)
     : m_window(window)
+    , m_analogModulator(FindPanel(10))
     , m_treeWatch(std::make_unique<QObject>())
 {
     // Any insertion, removal, move, sort or reset changes the pre-order; a changed node does not.
@@ -143,6 +144,14 @@ void TTreeMonitorHost::AlarmCodeSeen(std::uint8_t source, const QString &ip, std
     const bool allowed = code != kScramblerBusyCode;
     m_window.SpeedButton4->setEnabled(allowed);
     m_window.SpeedButton7->setEnabled(allowed);
+}
+
+std::optional<bool> TTreeMonitorHost::ProbeAnalogModulator(const QString &address, int port)
+{
+    // The panel's probe takes the panel's port lock itself and touches no control.
+    if (!m_analogModulator)
+        return std::nullopt;
+    return m_analogModulator->IsMyDevice(address, port);
 }
 
 QMutex &TTreeMonitorHost::TreeLock()
