@@ -15,6 +15,7 @@
 #include "panels/d67/d67_ip_gateway_rx_panel.h"
 #include "panels/d69/d69_ip_gateway_mux_panel.h"
 #include "panels/d72/d72_ip_gateway_tx_panel.h"
+#include "panels/da/da_analog_modulator_panel.h"
 #include "panels/d75/tfm_d75.h"
 #include "panels/d79/tfm_d79.h"
 #include "panels/d86/d86_ipqam_panel.h"
@@ -141,7 +142,8 @@ using enum TBuiltinPanelKind;
 
 // The panels of the main window, in the order it makes them.
 constexpr std::array kBuiltinRows{
-    BuiltinRow{"CreateTfmAnalogModulator", 10, 10, "TfmAnalogModulator", "Analog Modulator", "Tab10", OwnSheetCloseList},
+    BuiltinRow{"CreateTfmAnalogModulator", 10, 10, "TfmAnalogModulator", "Analog Modulator", "Tab10", OwnSheetCloseList,
+               &CreateTfmAnalogModulator},
     BuiltinRow{"CreateTfmTsOverIp", 14, 14, "TfmTsOverIp", "Ip Gateway", "Tab14", PanelTab,
                &CreateTfmTsOverIp},
     BuiltinRow{"CreateTfmE1Adapter", 17, 17, "TfmE1Adapter", "E1 Adapter ", "Tab17", HeldOutside,

@@ -6,6 +6,8 @@
 #include "panels/core/d13_blocks.h"
 #include "panels/core/d14_blocks.h"
 #include "panels/core/d51_blocks.h"
+#include "panels/core/d3_blocks.h"
+#include "panels/core/d4_blocks.h"
 #include "panels/core/d63_blocks.h"
 #include "panels/core/d65_blocks.h"
 #include "panels/core/d75_blocks.h"
@@ -31,6 +33,8 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kTsOverIpEncryptLayout,
         &kTsOverIpInputLayout,
         &kTsOverIpRatesLayout,
+        &kD3Layout,
+        &kD4Layout,
         &kD63Layout,
         &kE1AsiToE1Layout,
         &kE1ToAsiLayout,

@@ -1,4 +1,8 @@
 #include "shell/app/t_form1.h"
+#include "panels/d3/d3_qam_modulator_frame.h"
+#include "panels/d4/d4_qpsk_modulator_frame.h"
+#include "panels/da/da_analog_modulator_panel.h"
+#include "shell/dialogs/about_box6.h"
 
 #include "panels/panel_registry.h"
 #include "panels/tfm_pending_panel.h"
@@ -34,6 +38,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabWidget>
@@ -305,6 +310,18 @@ void TForm1::buildBuiltinPages()
     for (const TBuiltinPage &row : BuiltinPages()) {
         auto *page = new QWidget(PageControl1);
         page->setObjectName(QLatin1String(row.pageName));
+        if (page->objectName() == QLatin1String("tabQam")) {
+            fmQam = new TfmQam(page);
+            (new QVBoxLayout(page))->addWidget(fmQam);
+            PageControl1->addTab(page, QString::fromUtf8(row.caption));
+            continue;
+        }
+        if (page->objectName() == QLatin1String("tabQpsk")) {
+            fmQpsk = new TfmQpsk(page);
+            (new QVBoxLayout(page))->addWidget(fmQpsk);
+            PageControl1->addTab(page, QString::fromUtf8(row.caption));
+            continue;
+        }
         auto *layout = new QFormLayout(page);
         auto *notice = new QLabel(QStringLiteral("%1: the page for this device kind is not built yet.")
                                       .arg(QString::fromUtf8(row.caption)),
@@ -330,6 +347,15 @@ void TForm1::buildBuiltinPages()
             edt4OutMuxTimeout = timeoutEdit("edt4OutMuxTimeout");
         PageControl1->addTab(page, QString::fromUtf8(row.caption));
     }
+    // The QAM frame polls its device only while its tab shows.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (!fmQam)
+            return;
+        if (PageControl1->currentWidget() == fmQam->parentWidget())
+            fmQam->StartMonitor();
+        else
+            fmQam->StopMonitor();
+    });
 }
 
 void TForm1::FormCreate()
@@ -354,6 +380,17 @@ void TForm1::FormCreate()
         return;
     }
 
+    // The analog modulator's ports: "COM1" and "COM2" lead where the settings say, and its port
+    // button asks through the serial communication dialog.
+    TfmAnalogModulator::SetPortResolver(&SerialPortPath);
+    TfmAnalogModulator::SetPortChooser([](QWidget *parent, const QString &current) {
+        TAboutBox6 dialog(parent);
+        dialog.RadioButton1()->setChecked(current != QLatin1String("COM2"));
+        dialog.RadioButton2()->setChecked(current == QLatin1String("COM2"));
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        return dialog.ChosenPortName();
+    });
     createBuiltinPanels();
     createRegisteredPanels();
 
@@ -457,6 +494,10 @@ void TForm1::FormShow()
     TreeView1->setToolTip(Text(TextId::EquipmentTree));
     ListView3->setToolTip(Text(TextId::InfoBox));
     ListView2->setToolTip(Text(TextId::AlarmBox));
+    if (fmQam)
+        fmQam->Init();
+    if (fmQpsk)
+        fmQpsk->Init();
     StartMonitor();
 }
 

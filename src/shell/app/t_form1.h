@@ -32,6 +32,8 @@ namespace orvik {
 
 class DeviceTreeFile;
 class TfmDev;
+class TfmQam;
+class TfmQpsk;
 class TForm7;
 class TTreeEditCommands;
 class TTreeMonitorHost;
@@ -163,6 +165,8 @@ public:
     QLineEdit *edtText2OutMuxTimeout = nullptr;
     QLineEdit *edtScramblerParseTimeout = nullptr;
     QLineEdit *edt4OutMuxTimeout = nullptr;
+    TfmQam *fmQam = nullptr;   // on tabQam
+    TfmQpsk *fmQpsk = nullptr; // on tabQpsk
     TImageList ImageList1;
     TImageList ImageList2;
 

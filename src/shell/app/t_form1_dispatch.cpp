@@ -4,6 +4,9 @@
 #include "shell/app/shell_messages.h"
 #include "panels/base/t_dev_infos.h"
 #include "shell/app/t_form1.h"
+#include "editors/nit/tfm_nit_tree.h"
+#include "panels/d3/d3_qam_modulator_frame.h"
+#include "panels/d4/d4_qpsk_modulator_frame.h"
 #include "panels/base/tfm_dev.h"
 #include "shell/monitor/monitor_probe.h"
 #include "shell/tree/dev_tree_item.h"
@@ -166,6 +169,13 @@ void TForm1::ShowQamPage()
     ListView3->topLevelItem(kRowType)->setText(1, QStringLiteral("QAM  Modulator"));
     ListView3->topLevelItem(kRowAddress)->setText(0, Text(TextId::IpAddress));
     showPage(PageControl1, builtinPageFor(PageControl1, 3), true);
+    if (fmQam) {
+        // The frame reads its device at once, whether the node answers the monitor or not.
+        const QString ip = SelectedIp();
+        fmQam->fmNitTree1->setDeviceIp(ip);
+        fmQam->SetDeviceIp(ip);
+        fmQam->BitBtn34Click();
+    }
     BitBtn1->setVisible(false);
     BitBtn2->setVisible(false);
     for (QWidget *control : std::initializer_list<QWidget *>{SpeedButton8, SpeedButton4, SpeedButton3})
@@ -314,6 +324,13 @@ void TForm1::TreeView1Click()
             if (QWidget *page = builtinPageFor(PageControl1, t)) {
                 // The pages of the oldest kinds.
                 showPage(PageControl1, page, true);
+                if (t == 4 && fmQpsk) {
+                    fmQpsk->SetDeviceIp(ip);
+                    if (online)
+                        fmQpsk->DevOnline(ip, t);
+                    else
+                        fmQpsk->DevOffline(ip, t);
+                }
                 if (t == 5 && online)
                     Timer1->start();
                 if (t == 2 || t == 4 || t == 9 || t == 11 || t == 13 || t == 15) {

@@ -2,6 +2,7 @@
 
 #include "shell/app/panel_table.h"
 #include "shell/app/t_form1.h"
+#include "panels/d4/d4_qpsk_modulator_frame.h"
 #include "panels/base/tfm_dev.h"
 #include "shell/monitor/monitor_probe.h"
 #include "shell/tree/dev_tree_item.h"
@@ -21,6 +22,7 @@ constexpr std::uint16_t kScramblerBusyCode = 14;
 
 TTreeMonitorHost::TTreeMonitorHost(TForm1 &window)
     : m_window(window)
+    , m_analogModulator(FindPanel(10))
     , m_treeWatch(std::make_unique<QObject>())
 {
     // Any insertion, removal, move, sort or reset changes the pre-order; a changed node does not.
@@ -114,6 +116,18 @@ void TTreeMonitorHost::SetTargetPanelOnline(int treeType, bool alive)
         panel->SetOnline(alive);
 }
 
+void TTreeMonitorHost::FrameOnline(int treeType, const QString &ip, int key, bool alive)
+{
+    // The QPSK frame's flag follows the device the frame is bound to, not every QPSK node of the
+    // tree in turn.
+    if (treeType != 4 || !m_window.fmQpsk || ip != m_window.fmQpsk->DeviceIp())
+        return;
+    if (alive)
+        m_window.fmQpsk->DevOnline(ip, key);
+    else
+        m_window.fmQpsk->DevOffline(ip, key);
+}
+
 bool TTreeMonitorHost::TeletextPollAllowed()
 {
     return m_window.FTeletextPollAllowed;
@@ -130,6 +144,14 @@ void TTreeMonitorHost::AlarmCodeSeen(std::uint8_t source, const QString &ip, std
     const bool allowed = code != kScramblerBusyCode;
     m_window.SpeedButton4->setEnabled(allowed);
     m_window.SpeedButton7->setEnabled(allowed);
+}
+
+std::optional<bool> TTreeMonitorHost::ProbeAnalogModulator(const QString &address, int port)
+{
+    // The panel's probe takes the panel's port lock itself and touches no control.
+    if (!m_analogModulator)
+        return std::nullopt;
+    return m_analogModulator->IsMyDevice(address, port);
 }
 
 QMutex &TTreeMonitorHost::TreeLock()

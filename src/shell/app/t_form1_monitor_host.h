@@ -11,6 +11,7 @@ class QTreeWidgetItem;
 namespace orvik {
 
 class TForm1;
+class TfmDev;
 
 // The presence monitor's view of the main window: the device tree's nodes in pre-order (index 0 is
 // the first top-level node), the report list, the panels and the window's lamps and buttons. Every
@@ -31,9 +32,11 @@ public:
     void RebindSelectedPanel() override;
     void ActivateSelectedPanel() override;
     void SetTargetPanelOnline(int treeType, bool alive) override;
+    void FrameOnline(int treeType, const QString &ip, int key, bool alive) override;
     bool TeletextPollAllowed() override;
     void AlarmCodeSeen(std::uint8_t source, const QString &ip, std::uint16_t code) override;
     QMutex &TreeLock() override;
+    std::optional<bool> ProbeAnalogModulator(const QString &address, int port) override;
     bool AlarmSoundOn() override;
 
     // The tree item at a pre-order index, or none.
@@ -43,6 +46,7 @@ private:
     const std::vector<QTreeWidgetItem *> &items() const;
 
     TForm1 &m_window;
+    TfmDev *m_analogModulator = nullptr; // taken on the GUI thread; probed from the monitor's
     std::unique_ptr<QObject> m_treeWatch; // holds the connections to the tree's model
     mutable std::vector<QTreeWidgetItem *> m_items;
     mutable bool m_stale = true;

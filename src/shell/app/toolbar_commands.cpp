@@ -1,6 +1,8 @@
 #include "shell/app/toolbar_commands.h"
 
 #include "editors/core/backup_transfer.h"
+#include "panels/d3/d3_qam_modulator_frame.h"
+#include "panels/d4/d4_qpsk_modulator_frame.h"
 #include "shell/app/panel_table.h"
 #include "shell/app/command_binding.h"
 #include "shell/app/shell_messages.h"
@@ -33,6 +35,8 @@ constexpr std::uint8_t kRestart = 0x15;
 
 // Device kinds whose pages live in the main window itself.
 constexpr int kTypeEncoder = 1;
+constexpr int kTypeQam = 3;
+constexpr int kTypeQpsk = 4;
 constexpr int kTypeDs3 = 5;
 constexpr int kTypeMux4Out = 11;
 constexpr int kTypeTeletextMux = 12;
@@ -192,6 +196,14 @@ void TToolbarCommands::SpeedButton8Click()
     // The single-channel encoder takes its factory values from its page, not from a request.
     if (type == kTypeEncoder || type == kTypeFreqPoint)
         return;
+    // The QPSK frame sends its reset and waits for the device itself, without holding the window.
+    if (type == kTypeQpsk) {
+        if (m_window.fmQpsk) {
+            m_window.fmQpsk->SetDeviceIp(m_window.SelectedIp());
+            m_window.fmQpsk->FactoryReset();
+        }
+        return;
+    }
     // The shell sends the request once, whatever the kind; a registered panel is told only after
     // the device has had its time to reset.
     if (!sendOnly(kFactorySetting)) {
@@ -199,6 +211,11 @@ void TToolbarCommands::SpeedButton8Click()
         return;
     }
     pause(kFactorySettingPauseMs);
+    if (type == kTypeQam && m_window.fmQam) {
+        m_window.fmQam->SetDeviceIp(m_window.SelectedIp());
+        m_window.fmQam->BitBtn34Click();
+        return;
+    }
     if (contains(kFactoryRequestOnly, type))
         return;
     if (TfmDev *panel = boundPanel(type))
@@ -242,6 +259,18 @@ void TToolbarCommands::transferDevCfg(bool save)
         const QString file = chooseFile();
         if (!file.isEmpty())
             reportUnless(panelTransfer(panel, file));
+        return;
+    }
+    if (type == kTypeQam) {
+        TfmQam *qam = m_window.fmQam;
+        const QString file = qam ? chooseFile() : QString();
+        if (file.isEmpty())
+            return;
+        qam->SetDeviceIp(m_window.SelectedIp());
+        if (save)
+            qam->SaveConfigFile(file);
+        else
+            qam->LoadConfigFile(file);
         return;
     }
     // Of the kinds with pages in the main window, only these keep their file with the device's own

@@ -3,8 +3,11 @@
 #include "shell/app/panel_table.h"
 #include "panels/base/t_dev_infos.h"
 #include "panels/base/tfm_dev.h"
+#include "editors/nit/tfm_nit_tree.h"
 #include "panels/d0e/d0e_ts_over_ip_panel.h"
 #include "panels/d11/d11_e1_adapter_panel.h"
+#include "panels/d3/d3_qam_modulator_frame.h"
+#include "panels/d4/d4_qpsk_modulator_frame.h"
 #include "panels/d51/d51_cofdm_modulator_panel.h"
 #include "panels/d65/d65_asi_distributor_panel.h"
 #include "shell/monitor/monitor_probe.h"
@@ -59,6 +62,30 @@ TEST_F(SelectionDispatchTest, ProbedTeletextMultiplexerOpensItsPageOnceAndARepea
     select(node);
     EXPECT_EQ(countRequests(QByteArray("\x47\x43\x01", 3)), 3);
     EXPECT_FALSE(m_window->SpeedButton7->isEnabled());
+}
+
+TEST_F(SelectionDispatchTest, QamAndQpskNodesBindTheirFrames)
+{
+    // A QAM node is read at once, online or not, and its frame polls while its tab shows.
+    TDevTreeItem *qam = addDevice(m_point, 3, m_device.ip(), m_device.port());
+    select(qam);
+    EXPECT_TRUE(tabVisible(page("tabQam")));
+    EXPECT_EQ(countRequests(QByteArray("GD\x03", 3)), 1);
+    EXPECT_EQ(m_window->fmQam->DeviceIp(), m_device.ip());
+    EXPECT_EQ(m_window->fmQam->fmNitTree1->deviceIp(), m_device.ip());
+    EXPECT_TRUE(m_window->fmQam->PollRunning());
+
+    // A QPSK node binds its frame and tells it whether the node is online.
+    TDevTreeItem *online = addDevice(m_point, 4, QStringLiteral("127.0.0.9"), m_device.port(), kImageOnline);
+    TDevTreeItem *offline = addDevice(m_point, 4, QStringLiteral("127.0.0.8"), m_device.port(), kImageOffline);
+    select(online);
+    EXPECT_FALSE(m_window->fmQam->PollRunning());
+    EXPECT_TRUE(tabVisible(page("tabQpsk")));
+    EXPECT_EQ(m_window->fmQpsk->DeviceIp(), QStringLiteral("127.0.0.9"));
+    EXPECT_TRUE(m_window->fmQpsk->Online());
+    select(offline);
+    EXPECT_EQ(m_window->fmQpsk->DeviceIp(), QStringLiteral("127.0.0.8"));
+    EXPECT_FALSE(m_window->fmQpsk->Online());
 }
 
 TEST_F(SelectionDispatchTest, ProbeOfTheDvbtFamilyRefinesTheType)

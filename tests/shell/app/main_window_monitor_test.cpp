@@ -1,12 +1,17 @@
 #include "main_window_fixture.h"
+#include "panels/d4/d4_qpsk_modulator_frame.h"
 
 #include "panels/base/dev_mange.h"
+#include "panels/base/tfm_dev.h"
+#include "shell/app/panel_table.h"
 #include "shell/app/t_form1_monitor_host.h"
 #include "shell/core/report_log.h"
 #include "shell/monitor/dev_warring_mange.h"
 #include "shell/tree/tree_edit_commands.h"
 #include "shell/monitor/monitor_replies.h"
 #include "support/fake_device.h"
+#include "support/fake_serial_modulator.h"
+#include "shell/dialogs/about_box6.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -35,6 +40,41 @@ QByteArray logFileBytes(const QString &folder)
 class ReportListTest : public test::MainWindowFixture {};
 
 class MonitorHostTest : public test::MainWindowFixture {};
+
+// The monitor's probe of an analog modulator node goes through the panel's serial port.
+TEST_F(MonitorHostTest, AnalogModulatorIsProbedOnItsSerialPort)
+{
+    test::FakeSerialModulator fake;
+    ASSERT_TRUE(fake.isOpen());
+    SetSerialPortPath(QStringLiteral("COM1"), fake.slavePath());
+    TTreeMonitorHost host(*m_window);
+    EXPECT_EQ(host.ProbeAnalogModulator(QStringLiteral("3"), 0), std::optional<bool>(false));
+    fake.reply(0x04, test::FakeSerialModulator::DataReply(3, 0x04, QByteArray(10, '\x01')));
+    EXPECT_EQ(host.ProbeAnalogModulator(QStringLiteral("3"), 0), std::optional<bool>(true));
+    ASSERT_EQ(fake.requestCount(), 2u);
+    EXPECT_EQ(fake.requests()[1].bytes.toHex(' '), QByteArray("10 01 03 00 04 10 03 f1 c3"));
+    // What the monitor then hands to the GUI thread marks the panel online.
+    host.SetTargetPanelOnline(10, true);
+    ASSERT_NE(FindPanel(10), nullptr);
+    EXPECT_TRUE(FindPanel(10)->IsOnline());
+}
+
+// The monitor passes over every QPSK node; the frame's flag follows only the one it is bound to.
+TEST_F(MonitorHostTest, QpskFrameFollowsOnlyItsOwnDevice)
+{
+    TTreeMonitorHost host(*m_window);
+    TfmQpsk *frame = m_window->fmQpsk;
+    ASSERT_NE(frame, nullptr);
+    frame->SetDeviceIp(QStringLiteral("10.0.0.4"));
+    host.FrameOnline(4, QStringLiteral("10.0.0.4"), 4, true);
+    EXPECT_TRUE(frame->Online());
+    host.FrameOnline(4, QStringLiteral("10.0.0.5"), 4, false);
+    EXPECT_TRUE(frame->Online());
+    host.FrameOnline(13, QStringLiteral("10.0.0.4"), 13, false);
+    EXPECT_TRUE(frame->Online());
+    host.FrameOnline(4, QStringLiteral("10.0.0.4"), 4, false);
+    EXPECT_FALSE(frame->Online());
+}
 
 // The monitor reaches nodes by their index in pre-order; after every change of the tree's shape the
 // node count and the node at each index are those of a fresh walk of the tree.

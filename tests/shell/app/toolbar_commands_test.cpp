@@ -3,6 +3,8 @@
 #include "main_window_fixture.h"
 #include "shell/app/panel_table.h"
 #include "panels/base/tfm_dev.h"
+#include "panels/d3/d3_qam_modulator_frame.h"
+#include "panels/d4/d4_qpsk_modulator_frame.h"
 #include "support/fake_device.h"
 
 #include <QtCore/QDir>
@@ -435,12 +437,55 @@ TEST_F(ToolbarCommandsTest, PanelsTakeLocalSaveLoadUndoAndRedo)
     m_window->btnSaveDevCfg->click();
     EXPECT_TRUE(panel->calls.isEmpty());
     const qsizetype asked = m_dialogs.size();
-    for (int type : {1, 2, 3, 8, 9, 13}) {
+    for (int type : {1, 2, 8, 9, 13}) {
         selectDevice(type);
         m_window->btnSaveDevCfg->click();
         m_window->btnLoadDevCfg->click();
     }
     EXPECT_EQ(m_dialogs.size(), asked);
+}
+
+TEST_F(ToolbarCommandsTest, QamFrameKeepsItsSettingsFileAndRereadsAfterFactorySetting)
+{
+    // The block the QAM modulator reports: 474 MHz, 6.875 Msym/s.
+    const QByteArray block = QByteArray::fromHex("474403 28b90000 db1a0000 00 01 01 00 19 02 00 05 01 00 01");
+    m_device.reply(QByteArray("GD\x03", 3), block);
+    selectDevice(3);
+    m_window->fmQam->SetDeviceIp(m_device.ip());
+    m_window->fmQam->BitBtn34Click();
+    m_chosenFile = QDir(m_folder.path()).filePath(QStringLiteral("qam.bin"));
+    m_device.clearRequests();
+
+    m_window->btnSaveDevCfg->click();
+    QFile saved(m_chosenFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray::fromHex("034d4151474404") + block.mid(3));
+    EXPECT_EQ(m_device.requestCount(), 0u);
+
+    m_window->btnLoadDevCfg->click();
+    const auto loaded = settledRequests(2);
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0], QByteArray("GD\x04", 3) + block.mid(3));
+    EXPECT_EQ(loaded[1], QByteArray("GD\x03", 3));
+
+    m_device.clearRequests();
+    m_window->SpeedButton8->click();
+    EXPECT_EQ(settledRequests(2), (std::vector<QByteArray>{ToolbarBytes({0x47, 0x0B}), QByteArray("GD\x03", 3)}));
+    EXPECT_EQ(m_pauses, std::vector<int>{5000});
+}
+
+TEST_F(ToolbarCommandsTest, QpskFactorySettingIsTheFramesOwnResetWithoutAPause)
+{
+    selectDevice(4);
+    m_window->fmQpsk->FactoryResetWaitMs = 50;
+    m_window->SpeedButton8->click();
+    EXPECT_TRUE(m_pauses.empty());
+    ASSERT_TRUE(m_device.waitForRequests(1, 2000));
+    EXPECT_EQ(m_device.requests()[0], ToolbarBytes({0x47, 0x0B}));
+    // The reread comes from the frame's timer, so the window keeps serving events meanwhile.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_device.requestCount() >= 2; }, 2000));
+    EXPECT_EQ(m_device.requests()[1], QByteArray("GI\x03", 3));
+    EXPECT_EQ(m_device.requestCount(), 2u);
 }
 
 } // namespace

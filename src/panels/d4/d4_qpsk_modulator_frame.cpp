@@ -1,0 +1,388 @@
+#include "panels/d4/d4_qpsk_modulator_frame.h"
+
+#include "editors/nit/tfm_nit.h"
+#include "editors/programs/fr_pid_filter.h"
+#include "panels/core/d4_blocks.h"
+#include "toolbox/settings/outside_libraries.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/transport/selection.h"
+#include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <array>
+
+namespace orvik {
+
+using namespace panels;
+
+namespace {
+
+constexpr int kD4TableEditorKind = 2;
+constexpr int kD4NitBufferSize = 2048;
+constexpr int kD4NitTrailerBytes = 7;
+constexpr int kD4SeriesStartPoints = 50;
+constexpr int kD4SeriesPagePoints = 25;
+constexpr double kD4SeriesIdleValue = -100;
+
+// The monitor's maximum lasts for the run of the program, whichever frame shows it.
+double g_d4MaxRate = 0;
+
+ConstBytes d4Bytes(const QByteArray &bytes)
+{
+    return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+MutableBytes d4Bytes(QByteArray &bytes)
+{
+    return {reinterpret_cast<std::uint8_t *>(bytes.data()), std::size_t(bytes.size())};
+}
+
+bool d4SendOnly(const QString &ip, int port, const QByteArray &datagram)
+{
+    CUdpSocket socket;
+    if (socket.Open(ip, port) < 0 || !socket.IsOpen())
+        return false;
+    const int sent = socket.Send(d4Bytes(datagram));
+    socket.Close();
+    return sent == datagram.size();
+}
+
+} // namespace
+
+TfmQpsk::TfmQpsk(QWidget *parent)
+    : QWidget(parent), FactoryResetWaitMs(kD4FactoryResetWaitMs), m_binder(this, kD4Layout),
+      m_rateBusy(std::make_shared<bool>(false))
+{
+    setObjectName(QStringLiteral("fmQpsk"));
+    pgcQpsk = new QTabWidget(this);
+    pgcQpsk->setObjectName(QStringLiteral("pgcQpsk"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(pgcQpsk);
+
+    tabParams = buildParamsPage();
+    pgcQpsk->addTab(tabParams, QString());
+
+    tabNit = new QWidget(pgcQpsk);
+    tabNit->setObjectName(QStringLiteral("tabNit"));
+    fmNIT1 = new TfmNIT(tabNit);
+    fmNIT1->setObjectName(QStringLiteral("fmNIT1"));
+    fmNIT1->rbToCh1->setVisible(false);
+    fmNIT1->rbToCh2->setVisible(false);
+    fmNIT1->setSendHandler([this] { sendNit(); });
+    (new QVBoxLayout(tabNit))->addWidget(fmNIT1);
+    pgcQpsk->addTab(tabNit, QString());
+
+    // The PID filter page is kept but not offered; its requests carry the family byte 'H'.
+    tabPID_Filter = new QWidget(pgcQpsk);
+    tabPID_Filter->setObjectName(QStringLiteral("tabPID_Filter"));
+    frPidFilter1 = new TfrPidFilter(tabPID_Filter);
+    frPidFilter1->bindExchange(PidFilterRequest{'H', std::nullopt},
+                               {[this] { return m_deviceIp; }, [this] { return port(); }});
+    (new QVBoxLayout(tabPID_Filter))->addWidget(frPidFilter1);
+    pgcQpsk->addTab(tabPID_Filter, QString());
+    pgcQpsk->setTabVisible(pgcQpsk->indexOf(tabPID_Filter), false);
+
+    tabMonitor = buildMonitorPage();
+    pgcQpsk->addTab(tabMonitor, QString());
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TfmQpsk::Timer1Timer);
+    connect(pgcQpsk, &QTabWidget::currentChanged, this, [this] {
+        pageChanged();
+        if (pgcQpsk->currentWidget() == tabParams && m_online)
+            btnGetClick();
+    });
+    fillSeries(kD4SeriesStartPoints);
+}
+
+TfmQpsk::~TfmQpsk() = default;
+
+QWidget *TfmQpsk::buildParamsPage()
+{
+    auto *page = new QWidget(pgcQpsk);
+    page->setObjectName(QStringLiteral("tabParams"));
+    auto *grid = new QGridLayout;
+    m_binder.LayOut(grid);
+    m_binder.Bind();
+    edtFreq = findChild<QLineEdit *>(QStringLiteral("edtFreq"));
+    edtSymbol_rate = findChild<QLineEdit *>(QStringLiteral("edtSymbol_rate"));
+    chkNit = findChild<QCheckBox *>(QStringLiteral("chkNit"));
+    cbFreq_Convolute = findChild<QComboBox *>(QStringLiteral("cbFreq_Convolute"));
+    cbRf = findChild<QComboBox *>(QStringLiteral("cbRf"));
+    cbRoll_off = findChild<QComboBox *>(QStringLiteral("cbRoll_off"));
+    cbRf->setCurrentIndex(-1); // no level chosen until a Get
+
+    btnGet = new QPushButton(page);
+    btnGet->setObjectName(QStringLiteral("btnGet"));
+    btnSet = new QPushButton(page);
+    btnSet->setObjectName(QStringLiteral("btnSet"));
+    auto *editorBox = new QGroupBox(page);
+    editorBox->setObjectName(QStringLiteral("GroupBox1"));
+    btnSiEdit = new QPushButton(QStringLiteral("PSI/SI Editor"), editorBox);
+    btnSiEdit->setObjectName(QStringLiteral("btnSiEdit"));
+    (new QHBoxLayout(editorBox))->addWidget(btnSiEdit);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnGet);
+    buttons->addWidget(btnSet);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    layout->addWidget(editorBox);
+    layout->addStretch();
+
+    for (QWidget *control : std::initializer_list<QWidget *>{edtFreq, edtSymbol_rate, cbFreq_Convolute, cbRf,
+                                                             cbRoll_off, chkNit})
+        control->installEventFilter(this);
+    connect(btnGet, &QPushButton::clicked, this, &TfmQpsk::btnGetClick);
+    connect(btnSet, &QPushButton::clicked, this, &TfmQpsk::btnSetClick);
+    connect(btnSiEdit, &QPushButton::clicked, this, [this] { ShowTableEditor(m_deviceIp, kD4TableEditorKind); });
+    return page;
+}
+
+QWidget *TfmQpsk::buildMonitorPage()
+{
+    auto *page = new QWidget(pgcQpsk);
+    page->setObjectName(QStringLiteral("tabMonitor"));
+    const QString yellow = QStringLiteral("background-color: yellow;");
+    edtCurStream = new QLineEdit(page);
+    edtCurStream->setObjectName(QStringLiteral("edtCurStream"));
+    edtCurStream->setReadOnly(true);
+    edtCurStream->setStyleSheet(yellow);
+    edtMaxStream = new QLineEdit(page);
+    edtMaxStream->setObjectName(QStringLiteral("edtMaxStream"));
+    edtMaxStream->setStyleSheet(yellow);
+    auto *chart = new QChart;
+    Series1 = new QLineSeries(chart);
+    Series1->setObjectName(QStringLiteral("Series1"));
+    chart->addSeries(Series1);
+    chart->legend()->hide();
+    auto *timeAxis = new QValueAxis(chart);
+    auto *rateAxis = new QValueAxis(chart);
+    rateAxis->setRange(0, 100);
+    chart->addAxis(timeAxis, Qt::AlignBottom);
+    chart->addAxis(rateAxis, Qt::AlignLeft);
+    Series1->attachAxis(timeAxis);
+    Series1->attachAxis(rateAxis);
+    Chart1 = new QChartView(chart, page);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(edtCurStream);
+    layout->addWidget(edtMaxStream);
+    layout->addWidget(Chart1, 1);
+    // The time axis follows the points.
+    connect(Series1, &QLineSeries::pointAdded, timeAxis, [this, timeAxis] {
+        if (Series1->count() > 0)
+            timeAxis->setRange(Series1->at(0).x(), Series1->at(Series1->count() - 1).x());
+    });
+    return page;
+}
+
+void TfmQpsk::Init()
+{
+    pgcQpsk->setTabText(pgcQpsk->indexOf(tabParams), Text(TextId::Parameters));
+    pgcQpsk->setTabText(pgcQpsk->indexOf(tabNit), Text(TextId::NitParameters));
+    pgcQpsk->setTabText(pgcQpsk->indexOf(tabPID_Filter), Text(TextId::PidFilter));
+    pgcQpsk->setTabText(pgcQpsk->indexOf(tabMonitor), Text(TextId::RealtimeMonitor));
+    chkNit->setText(QStringLiteral("NIT Insertion"));
+    btnGet->setText(QStringLiteral("Get"));
+    btnSet->setText(QStringLiteral("Set"));
+    fmNIT1->InitTexts();
+    Chart1->chart()->setTitle(QStringLiteral("Realtime Monitor"));
+    pageChanged();
+}
+
+int TfmQpsk::port() const
+{
+    return SelectedPort();
+}
+
+void TfmQpsk::DevOnline(const QString &, int)
+{
+    m_online = true;
+}
+
+void TfmQpsk::DevOffline(const QString &, int)
+{
+    m_online = false;
+}
+
+double TfmQpsk::MaxRate()
+{
+    return g_d4MaxRate;
+}
+
+void TfmQpsk::ResetMaxRateForTest()
+{
+    g_d4MaxRate = 0;
+}
+
+// ---- Parameters ---------------------------------------------------------------------------------
+
+void TfmQpsk::showBlock(const QByteArray &block)
+{
+    m_binder.Show(block);
+    // A list index the lists do not have leaves the list without a selection.
+    const std::pair<QComboBox *, int> lists[] = {{cbFreq_Convolute, 13}, {cbRoll_off, 16}};
+    for (const auto &[box, offset] : lists) {
+        if (quint8(block[offset]) >= box->count()) {
+            const QSignalBlocker quiet(box);
+            box->setCurrentIndex(-1);
+        }
+    }
+    chkNit->setChecked(block[12] != 0);
+}
+
+void TfmQpsk::btnGetClick()
+{
+    QByteArray reply(1024, '\0');
+    const int length = SendRequestEx(m_deviceIp, port(), d4Bytes(D4GetRequest()), d4Bytes(reply), kD4GetTimeoutMs);
+    // Only a whole block is shown: the controls are what a later Set sends.
+    if (length < 0 || !D4ReplyIsBlock(QByteArrayView(reply).first(length)))
+        return;
+    showBlock(reply.first(kD4BlockSize));
+}
+
+void TfmQpsk::btnSetClick()
+{
+    if (cbFreq_Convolute->currentIndex() < 0 || cbRf->currentIndex() < 0 || cbRoll_off->currentIndex() < 0) {
+        ShowMessageBox(this, Text(TextId::PleaseCompleteFillIn), QStringLiteral("QPSK Modulator"), QMessageBox::Ok,
+                       QMessageBox::Critical);
+        return;
+    }
+    QByteArray block;
+    if (!GuardConversion([&] { block = m_binder.Collect(QByteArray(kD4BlockSize, '\0')); }, this))
+        return;
+    block.replace(0, 3, D4SetHeader());
+    d4SendOnly(m_deviceIp, port(), block);
+}
+
+bool TfmQpsk::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            btnSetClick();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- NIT ----------------------------------------------------------------------------------------
+
+void TfmQpsk::sendNit()
+{
+    const QByteArray packets = fmNIT1->BuildNitPackets();
+    if (packets.isEmpty())
+        return; // the frame has said why
+    const QByteArray datagram = QByteArray("\x47\x04", 2) + packets + QByteArray(kD4NitTrailerBytes, '\0');
+    if (datagram.size() > kD4NitBufferSize) {
+        ShowMessageBox(this,
+                       QStringLiteral("The NIT is too long to be sent: %1 bytes, at most %2.")
+                           .arg(datagram.size())
+                           .arg(kD4NitBufferSize),
+                       QStringLiteral("QPSK Modulator"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    QByteArray reply(kD4NitBufferSize, '\0');
+    SendRequestEx(m_deviceIp, port(), d4Bytes(datagram), d4Bytes(reply), kD4NitTimeoutMs);
+}
+
+// ---- Factory reset ------------------------------------------------------------------------------
+
+void TfmQpsk::FactoryReset()
+{
+    d4SendOnly(m_deviceIp, port(), D4ResetRequest());
+    QTimer::singleShot(FactoryResetWaitMs, this, &TfmQpsk::btnGetClick);
+}
+
+// ---- Monitor ------------------------------------------------------------------------------------
+
+void TfmQpsk::fillSeries(int points)
+{
+    QList<QPointF> idle;
+    for (int i = 0; i < points; ++i)
+        idle.append(QPointF(i, kD4SeriesIdleValue));
+    Series1->replace(idle);
+}
+
+void TfmQpsk::pageChanged()
+{
+    fillSeries(kD4SeriesPagePoints);
+    if (pgcQpsk->currentWidget() == tabMonitor)
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+void TfmQpsk::Timer1Timer()
+{
+    if (pgcQpsk->currentWidget() != tabMonitor)
+        return;
+    if (!m_online) {
+        showRate(0);
+        return;
+    }
+    // The read runs on a worker; the window never waits on the device.
+    if (*m_rateBusy)
+        return;
+    *m_rateBusy = true;
+    const QString ip = m_deviceIp;
+    const int toPort = port();
+    QPointer<TfmQpsk> self(this);
+    std::shared_ptr<bool> busy = m_rateBusy;
+    QThreadPool::globalInstance()->start([ip, toPort, self, busy] {
+        QByteArray reply(1024, '\0');
+        const int length = SendRequestEx(ip, toPort, d4Bytes(D4RateRequest()), d4Bytes(reply), kD4RateTimeoutMs);
+        const double rate = length < 0 ? 0.0 : D4RateMbps(QByteArrayView(reply).first(length));
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, busy, rate] {
+                *busy = false;
+                if (self)
+                    self->showRate(rate);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TfmQpsk::showRate(double mbps)
+{
+    if (mbps > g_d4MaxRate)
+        g_d4MaxRate = mbps;
+    edtCurStream->setText(QString::asprintf(" Current Bitrate: %4.3fMbps", mbps));
+    edtMaxStream->setText(QString::asprintf(" Max Bitrate: %4.3fMbps", g_d4MaxRate));
+    const double lastX = Series1->count() > 0 ? Series1->at(Series1->count() - 1).x() : 0;
+    if (Series1->count() > 0)
+        Series1->remove(0);
+    Series1->append(lastX + 1, mbps);
+}
+
+} // namespace orvik

@@ -1,0 +1,356 @@
+#include "editors/nit/tfm_qam_nit.h"
+#include "editors/nit/nit_entry_list.h"
+#include "panels/core/d3_blocks.h"
+#include "panels/d3/d3_qam_modulator_frame.h"
+#include "panels/panel_fixture.h"
+#include "support/fake_device.h"
+#include "support/fake_selection.h"
+#include "support/test_env.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/radio_group.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace orvik;
+using orvik::test::FakeDevice;
+using orvik::test::FakeSelection;
+using orvik::test::Hex;
+
+namespace {
+
+const QByteArray kQamGet("GD\x03", 3);
+const QByteArray kQamSetHeader("GD\x04", 3);
+
+// 128.01 MHz, 6.875 Msym/s, ASI loop-out, NIT off, inverted, DS3-3, 2.3 dB, 64QAM, Annex B, byte 18
+// 0x5A, PAT and SDT on.
+const QByteArray kQamDeviceBlock = QByteArray::fromHex("474403 01320000 db1a0000 01 00 01 03 17 02 01 5a 01 00 01");
+
+class QamFrame : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetLanguage(kLanguageEnglish);
+        frame.Init();
+        frame.SetDeviceIp(device.ip());
+    }
+
+    void get(const QByteArray &reply)
+    {
+        device.replyOnce(kQamGet, reply);
+        frame.BitBtn34->click();
+        device.clearRequests();
+    }
+
+    // Presses Set with the device echoing the header; the datagrams sent.
+    std::vector<QByteArray> set(const QByteArray &answer = kQamSetHeader)
+    {
+        device.replyOnce(kQamSetHeader, answer);
+        frame.BitBtn35->click();
+        device.clearScript();
+        auto sent = device.requests();
+        device.clearRequests();
+        return sent;
+    }
+
+    FakeDevice device;
+    FakeSelection selection{device.ip(), device.port(), panels::kD3DeviceType};
+    MessageBoxRecorder boxes;
+    TfmQam frame;
+};
+
+TEST_F(QamFrame, GetShowsTheBlockAndSetSendsItBackByteForByte)
+{
+    get(kQamDeviceBlock);
+    EXPECT_EQ(frame.Edit43->text(), QStringLiteral("128.01"));
+    EXPECT_EQ(frame.Edit41->text(), QStringLiteral("6.875"));
+    EXPECT_EQ(frame.Edit42->text(), QStringLiteral("2.3"));
+    EXPECT_EQ(frame.ComboBox1->currentText(), QStringLiteral("64QAM"));
+    EXPECT_EQ(frame.ComboBox2->currentText(), QStringLiteral("DS3-3"));
+    EXPECT_EQ(frame.ComboBox15->currentText(), QStringLiteral("ASI--->ASI"));
+    EXPECT_TRUE(frame.RadioButton62->isChecked());
+    EXPECT_TRUE(frame.RadioButton63->isChecked());
+    EXPECT_EQ(frame.rgEncodeMode->itemIndex(), 1);
+    EXPECT_TRUE(frame.cbPatIns->isChecked());
+    EXPECT_FALSE(frame.cbPmtIns->isChecked());
+    EXPECT_TRUE(frame.cbSdtIns->isChecked());
+
+    const auto sent = set();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].toHex(' '), (kQamSetHeader + kQamDeviceBlock.mid(3)).toHex(' '));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(QamFrame, TypedDecimalsAreSentExactly)
+{
+    get(kQamDeviceBlock);
+    struct Case {
+        const char *frequency, *symbolRate, *attenuation;
+        const char *bytes3to10; // frequency and symbol rate words
+        int byte15;
+    };
+    const Case cases[] = {
+        {"128.01", "6.875", "2.5", "01320000 db1a0000", 25},
+        {"999.99", "7", "16", "9f860100 581b0000", 160},
+        {"474", "5.2179", "0.05", "28b90000 61140000", 0}, // finer digits dropped
+    };
+    for (const Case &c : cases) {
+        frame.Edit43->setText(QLatin1String(c.frequency));
+        frame.Edit41->setText(QLatin1String(c.symbolRate));
+        frame.Edit42->setText(QLatin1String(c.attenuation));
+        const auto sent = set();
+        ASSERT_EQ(sent.size(), 1u) << c.frequency;
+        EXPECT_EQ(sent[0].mid(3, 8).toHex(), QByteArray::fromHex(c.bytes3to10).toHex()) << c.frequency;
+        EXPECT_EQ(quint8(sent[0][15]), c.byte15) << c.attenuation;
+        EXPECT_EQ(quint8(sent[0][18]), 0x5A);
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(QamFrame, SetRefusesWhatTheEditChecksRefuseAndIncompleteForms)
+{
+    get(kQamDeviceBlock);
+    frame.Edit42->clear();
+    QTest::keyClicks(frame.Edit42, QStringLiteral("1.2."));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Format Error (example:16.0)"));
+    EXPECT_EQ(frame.Edit42->text(), QStringLiteral("1.2.")); // left as typed
+    frame.Edit42->clear();
+    QTest::keyClicks(frame.Edit42, QStringLiteral("17x"));    // letters never arrive
+    EXPECT_EQ(frame.Edit42->text(), QStringLiteral("17"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("input out of Range "));
+    boxes.clear();
+    EXPECT_TRUE(set().empty());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("input out of Range ")});
+
+    frame.Edit42->setText(QStringLiteral("2"));
+    frame.Edit43->clear();
+    boxes.clear();
+    EXPECT_TRUE(set().empty());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Please complete fill in")});
+}
+
+TEST_F(QamFrame, IndicesBeyondTheListsLeaveNoSelectionAndSetRefuses)
+{
+    QByteArray block = kQamDeviceBlock;
+    block[16] = 7;  // QAM mode
+    block[14] = 11; // input
+    get(block);
+    EXPECT_EQ(frame.ComboBox1->currentIndex(), -1);
+    EXPECT_EQ(frame.ComboBox2->currentIndex(), -1);
+    EXPECT_EQ(frame.ComboBox15->currentText(), QStringLiteral("ASI--->ASI"));
+    EXPECT_TRUE(set().empty());
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Please complete fill in"));
+}
+
+TEST_F(QamFrame, GetWithoutAWholeBlockKeepsWhatSetWritesBack)
+{
+    get(kQamDeviceBlock);
+    const QByteArray ffff = QByteArray::fromHex("ffff") + kQamDeviceBlock.mid(2);
+    for (const QByteArray &bad : {QByteArray(), ffff, kQamDeviceBlock.first(21), kQamDeviceBlock + '\0'}) {
+        QByteArray other = bad;
+        if (other.size() > 18)
+            other[18] = 0x11;
+        if (!other.isEmpty())
+            device.replyOnce(kQamGet, other);
+        frame.BitBtn34->click();
+        device.clearScript();
+        device.clearRequests();
+        EXPECT_EQ(frame.KeptBlock(), kQamDeviceBlock) << other.toHex().toStdString();
+    }
+    const auto sent = set();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(quint8(sent[0][18]), 0x5A);
+}
+
+TEST_F(QamFrame, SetTellsOnlyAReplyThatIsNotTheEcho)
+{
+    get(kQamDeviceBlock);
+    EXPECT_EQ(set().size(), 1u);
+    EXPECT_EQ(boxes.count(), 0);
+    device.silence(kQamSetHeader);
+    frame.BitBtn35->click();
+    EXPECT_EQ(boxes.count(), 0);
+    device.clearScript();
+    device.clearRequests();
+    EXPECT_EQ(set(QByteArray("GD\x05", 3)).size(), 1u);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Setting failure")});
+}
+
+TEST_F(QamFrame, StatusPollShowsRateAndKeepsTheMaximum)
+{
+    EXPECT_FALSE(frame.PollRunning());
+    frame.PageControl9->setCurrentWidget(frame.tabPidFilter);
+    frame.StartMonitor();
+    EXPECT_EQ(frame.PageControl9->currentWidget(), frame.tabParameters);
+    ASSERT_TRUE(frame.PollRunning());
+    frame.Timer1->setInterval(20);
+
+    device.reply(QByteArray("\x47\x96", 2), QByteArray::fromHex("4796 6400"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.Edit92->text() == QStringLiteral("0.142"); }, 3000));
+    device.reply(QByteArray("\x47\x96", 2), QByteArray::fromHex("4796 0a00"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.Edit92->text() == QStringLiteral("0.013"); }, 3000));
+    EXPECT_EQ(frame.Edit93->text(), QStringLiteral("0.142"));
+    // A reply of 0xFF 0xFF, or a longer one, shows nothing.
+    device.reply(QByteArray("\x47\x96", 2), QByteArray::fromHex("ffff 6400"));
+    const size_t seen = device.requestCount();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return device.requestCount() >= seen + 2; }, 3000));
+    EXPECT_EQ(frame.Edit92->text(), QStringLiteral("0.013"));
+
+    frame.PageControl9->setCurrentWidget(frame.tabNitParameters);
+    EXPECT_FALSE(frame.PollRunning());
+    frame.PageControl9->setCurrentWidget(frame.tabParameters);
+    EXPECT_TRUE(frame.PollRunning());
+    frame.StopMonitor();
+    EXPECT_FALSE(frame.PollRunning());
+    frame.PageControl9->setCurrentWidget(frame.tabNitParameters);
+    frame.PageControl9->setCurrentWidget(frame.tabParameters);
+    EXPECT_FALSE(frame.PollRunning());
+}
+
+QByteArray qamPidReply(std::initializer_list<int> pids)
+{
+    QByteArray reply = QByteArray("GD\x05", 3) + QByteArray(panels::kD3PidCount, '\0');
+    for (int pid : pids)
+        reply[3 + pid] = 1;
+    return reply;
+}
+
+QStringList qamRows(const QTreeWidget *list, bool markedOnly)
+{
+    QStringList rows;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        if (!markedOnly || TfmQam::RowMarked(list, row))
+            rows << list->topLevelItem(row)->text(0) + QLatin1Char(' ') + list->topLevelItem(row)->text(1);
+    }
+    return rows;
+}
+
+TEST_F(QamFrame, PidFilterPageReadsMarksAndWritesTheFlagTable)
+{
+    device.replyOnce(QByteArray("GD\x05", 3), qamPidReply({0x11, 0x1FFF}));
+    frame.BitBtn42->click();
+    EXPECT_EQ(qamRows(frame.ListView6, true), (QStringList{QStringLiteral("17 0x11"), QStringLiteral("8191 0x1FFF")}));
+    EXPECT_TRUE(frame.BitBtn43->isEnabled());
+    EXPECT_EQ(boxes.count(), 0);
+
+    device.replyOnce(QByteArray("GD\x05", 3), qamPidReply({}));
+    frame.BitBtn42->click();
+    EXPECT_EQ(frame.ListView6->topLevelItemCount(), 0);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("there is not Filter PID"));
+    frame.BitBtn42->click(); // silence
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("getting failure"));
+
+    // Every PID offered; mark two, filter them.
+    frame.BitBtn44->click();
+    ASSERT_EQ(frame.ListView6->topLevelItemCount(), panels::kD3PidCount);
+    EXPECT_EQ(qamRows(frame.ListView6, true), QStringList{QStringLiteral("8191 0x1FFF")});
+    frame.BitBtn20->click();
+    frame.show();
+    frame.PageControl9->setCurrentWidget(frame.tabPidFilter);
+    for (int pid : {32, 33}) {
+        frame.ListView6->scrollToItem(frame.ListView6->topLevelItem(pid));
+        const QRect at = frame.ListView6->visualItemRect(frame.ListView6->topLevelItem(pid));
+        QTest::mouseClick(frame.ListView6->viewport(), Qt::LeftButton, {}, at.center());
+    }
+    device.clearRequests();
+    device.replyOnce(QByteArray("GD\x06", 3), QByteArray("GD\x06", 3));
+    boxes.clear();
+    frame.BitBtn43->click();
+    ASSERT_EQ(device.requestCount(), 1u);
+    const int marked[] = {32, 33};
+    EXPECT_EQ(device.lastRequest(), panels::D3PidFilterDatagram(marked));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Filter success")});
+    EXPECT_EQ(frame.FilteredPids(), (std::vector<int>{32, 33}));
+
+    frame.BitBtn44->click();
+    EXPECT_EQ(qamRows(frame.ListView6, true),
+              (QStringList{QStringLiteral("32 0x20"), QStringLiteral("33 0x21"), QStringLiteral("8191 0x1FFF")}));
+
+    // Nothing marked: 8192 zero flags; a refusal keeps the filter list.
+    frame.BitBtn20->click();
+    device.clearRequests();
+    device.replyOnce(QByteArray("GD\x06", 3), QByteArray("XX"));
+    boxes.clear();
+    frame.BitBtn43->click();
+    EXPECT_EQ(device.lastRequest(), panels::D3PidFilterDatagram({}));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Filter failure")});
+    EXPECT_EQ(frame.FilteredPids(), (std::vector<int>{32, 33}));
+}
+
+TEST_F(QamFrame, NitIsSentInOneDatagramWithItsPackets)
+{
+    frame.fmQamNIT1->cbReplaceNitTable->click();
+    for (int entries : {1, 25}) {
+        frame.fmQamNIT1->lvCable->clear();
+        for (int i = 0; i < entries; ++i)
+            frame.fmQamNIT1->lvCable->appendRow({QString::number(i + 1), QStringLiteral("0x2"), QStringLiteral("474"),
+                                                 QStringLiteral("6.875"), 3});
+        device.clearRequests();
+        device.replyOnce(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2));
+        boxes.clear();
+        frame.fmQamNIT1->btnSend->click();
+        ASSERT_EQ(device.requestCount(), 1u);
+        const QByteArray sent = device.lastRequest();
+        const int packets = entries == 1 ? 1 : 3;
+        ASSERT_EQ(sent.size(), 2 + packets * 188 + 7) << entries;
+        EXPECT_EQ(sent.first(3), QByteArray("\x47\x04\x47", 3));
+        EXPECT_EQ(sent.right(7), QByteArray(7, '\0'));
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("NIT Table send success")});
+    }
+    boxes.clear();
+    device.replyOnce(QByteArray("\x47\x04", 2), QByteArray("\x47\x05", 2));
+    frame.fmQamNIT1->btnSend->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("NIT Table send failure")});
+}
+
+TEST_F(QamFrame, SettingsFileIsReplayedOnlyWhenItIsOurs)
+{
+    const QString folder = test::testRoot() + QStringLiteral("/d3_frame");
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/qam.cfg");
+    get(kQamDeviceBlock);
+    ASSERT_TRUE(frame.SaveConfigFile(file));
+    EXPECT_EQ(device.requestCount(), 0u);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    saved.close();
+    EXPECT_EQ(bytes, QByteArray::fromHex("034d4151") + kQamSetHeader + kQamDeviceBlock.mid(3));
+
+    device.reply(kQamGet, kQamDeviceBlock);
+    ASSERT_TRUE(frame.LoadConfigFile(file));
+    ASSERT_EQ(device.requestCount(), 2u);
+    EXPECT_EQ(device.requests()[0], bytes.mid(4));
+    EXPECT_EQ(device.requests()[1], kQamGet);
+
+    const auto writeFile = [&](const QByteArray &content) {
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(content);
+    };
+    device.clearRequests();
+    writeFile(QByteArray("ENC5") + bytes.mid(4));
+    EXPECT_FALSE(frame.LoadConfigFile(file));
+    writeFile(bytes.first(20));
+    EXPECT_FALSE(frame.LoadConfigFile(file));
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1); // the short file only
+
+    frame.Edit41->clear();
+    EXPECT_FALSE(frame.SaveConfigFile(file));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Please complete fill in"));
+}
+
+} // namespace
