@@ -1,5 +1,6 @@
 #include "shell/app/t_form1.h"
 
+#include "pages/encoder_page.h"
 #include "panels/panel_registry.h"
 #include "panels/tfm_pending_panel.h"
 #include "shell/app/main_window_selection.h"
@@ -153,6 +154,8 @@ void TForm1::buildLayout()
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn2 = new QPushButton(Text(TextId::Confirm), Panel8);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
     treeLayout->addLayout(buttons);
@@ -300,9 +303,16 @@ void TForm1::buildMenus()
 
 void TForm1::buildBuiltinPages()
 {
-    // The device pages of the main window itself; their device kinds are not built yet, so each says
-    // so. The time-out edits that the settings fill live on the pages that use them.
+    // The device pages of the main window itself: the built ones, and for the other kinds a page that
+    // says they are not built yet. The time-out edits that the settings fill live on the pages that
+    // use them.
     for (const TBuiltinPage &row : BuiltinPages()) {
+        const QLatin1String pageName(row.pageName);
+        if (pageName == QLatin1String("tabEncoder")) {
+            tabEncoder = new pages::TEncoderPage(*this, PageControl1);
+            PageControl1->addTab(tabEncoder, QString::fromUtf8(row.caption));
+            continue;
+        }
         auto *page = new QWidget(PageControl1);
         page->setObjectName(QLatin1String(row.pageName));
         auto *layout = new QFormLayout(page);
@@ -580,6 +590,24 @@ int TForm1::SelectedTypeKey() const
         return -1;
     const TDevNodeRecord *record = NodeRecord(TreeView1->currentItem());
     return record ? record->type : -1;
+}
+
+bool TForm1::SelectedOnline() const
+{
+    const auto *item = dynamic_cast<const TDevTreeItem *>(TreeView1->currentItem());
+    return item && item->Image() == kImageOnline;
+}
+
+void TForm1::BitBtn1Click()
+{
+    if (SelectedType() == 1 && tabEncoder)
+        tabEncoder->BitBtn1Click();
+}
+
+void TForm1::BitBtn2Click()
+{
+    if (SelectedType() == 1 && tabEncoder)
+        tabEncoder->BitBtn2Click();
 }
 
 int TForm1::SelectedPort() const

@@ -314,6 +314,8 @@ void TForm1::TreeView1Click()
             if (QWidget *page = builtinPageFor(PageControl1, t)) {
                 // The pages of the oldest kinds.
                 showPage(PageControl1, page, true);
+                if (t == 1)
+                    BitBtn1Click();
                 if (t == 5 && online)
                     Timer1->start();
                 if (t == 2 || t == 4 || t == 9 || t == 11 || t == 13 || t == 15) {

@@ -1,6 +1,7 @@
 #include "shell/app/toolbar_commands.h"
 
 #include "editors/core/backup_transfer.h"
+#include "pages/encoder_page.h"
 #include "shell/app/panel_table.h"
 #include "shell/app/command_binding.h"
 #include "shell/app/shell_messages.h"
@@ -190,7 +191,14 @@ void TToolbarCommands::SpeedButton8Click()
         return;
     const int type = m_window.SelectedType();
     // The single-channel encoder takes its factory values from its page, not from a request.
-    if (type == kTypeEncoder || type == kTypeFreqPoint)
+    if (type == kTypeEncoder) {
+        if (m_window.tabEncoder) {
+            m_window.tabEncoder->SetEncoderDefaults();
+            m_window.BitBtn2Click();
+        }
+        return;
+    }
+    if (type == kTypeFreqPoint)
         return;
     // The shell sends the request once, whatever the kind; a registered panel is told only after
     // the device has had its time to reset.
@@ -244,8 +252,15 @@ void TToolbarCommands::transferDevCfg(bool save)
             reportUnless(panelTransfer(panel, file));
         return;
     }
-    // Of the kinds with pages in the main window, only these keep their file with the device's own
-    // backup transfer; the others' page files are not built in this console.
+    // The encoder pages keep the raw block in their own files.
+    if (type == kTypeEncoder && m_window.tabEncoder) {
+        const QString file = chooseFile();
+        if (!file.isEmpty())
+            save ? m_window.tabEncoder->SaveEncoderFile(file) : m_window.tabEncoder->LoadEncoderFile(file);
+        return;
+    }
+    // Of the other kinds with pages in the main window, only these keep their file with the device's
+    // own backup transfer; the others' page files are not built in this console.
     if (type != kTypeMux4Out && type != kTypeTeletextMux && type != kTypeTransMux)
         return;
     const QString file = chooseFile();

@@ -219,7 +219,6 @@ TEST_F(ToolbarCommandsTest, FactorySettingSendsOnceAfterConfirmation)
         {2, QMessageBox::Ok, 1, {5000}},
         {16, QMessageBox::Ok, 1, {5000}},
         {100, QMessageBox::Ok, 0, {}},
-        {1, QMessageBox::Ok, 0, {}},     // the encoder's factory values come from its page
         {0x86, QMessageBox::Ok, 1, {5000}}, // a registered panel: the shell's request, then the panel
         {0x4A, QMessageBox::Ok, 1, {5000}}, // registered, but its panel is made on first selection
     };
@@ -435,7 +434,7 @@ TEST_F(ToolbarCommandsTest, PanelsTakeLocalSaveLoadUndoAndRedo)
     m_window->btnSaveDevCfg->click();
     EXPECT_TRUE(panel->calls.isEmpty());
     const qsizetype asked = m_dialogs.size();
-    for (int type : {1, 2, 3, 8, 9, 13}) {
+    for (int type : {2, 3, 8, 9, 13}) {
         selectDevice(type);
         m_window->btnSaveDevCfg->click();
         m_window->btnLoadDevCfg->click();

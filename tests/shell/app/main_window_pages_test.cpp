@@ -1,0 +1,118 @@
+#include "main_window_fixture.h"
+#include "pages/encoder_page.h"
+#include "shell/app/toolbar_commands.h"
+#include "support/fake_device.h"
+#include "support/test_env.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtTest/QTest>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace orvik {
+namespace {
+
+// The main window's built-in device pages, driven through the tree, the buttons under it and the
+// toolbar, against the fake device.
+class MainWindowPagesTest : public test::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        m_commands = m_window->findChild<TToolbarCommands *>();
+        ASSERT_NE(m_commands, nullptr);
+        m_commands->SetPause([](int) {});
+        m_commands->SetFileChooser([this](QFileDialog &) { return m_chosenFile; });
+        m_point = addFreqPoint(QStringLiteral("Channel 9"));
+    }
+    QByteArray nextRequest(size_t count)
+    {
+        EXPECT_TRUE(m_device.waitForRequests(count));
+        return m_device.requests().size() >= count ? m_device.requests()[count - 1] : QByteArray();
+    }
+
+    test::FakeDevice m_device;
+    TToolbarCommands *m_commands = nullptr;
+    QTreeWidgetItem *m_point = nullptr;
+    QString m_chosenFile;
+};
+
+QByteArray encoderReplyNamed(const QByteArray &name)
+{
+    QByteArray reply(113, 0);
+    reply[0] = 0x30; // PMT PID 0x30
+    reply[66] = 1;   // SDT on
+    reply[67] = char(name.size());
+    reply.replace(68, name.size(), name);
+    return reply;
+}
+
+TEST_F(MainWindowPagesTest, SelectingAnEncoderReadsItsBlockAndTheButtonsUnderTheTreeMoveIt)
+{
+    m_device.reply(QByteArray(1, 0x05), encoderReplyNamed("Evening"));
+    select(addDevice(m_point, 1, m_device.ip(), m_device.port()));
+    EXPECT_EQ(nextRequest(1), QByteArray(1, 0x05));
+    EXPECT_TRUE(tabVisible(m_window->tabEncoder));
+    EXPECT_TRUE(m_window->BitBtn1->isVisibleTo(m_window.get()));
+    EXPECT_EQ(m_window->tabEncoder->Edit9->text(), QStringLiteral("Evening"));
+
+    m_window->BitBtn2->click();
+    const QByteArray sent = nextRequest(2);
+    ASSERT_EQ(sent.size(), 113);
+    EXPECT_EQ(sent[0], 6);
+    EXPECT_EQ(sent[1], 0x30);
+    EXPECT_EQ(sent.mid(69, 7), QByteArray("Evening"));
+}
+
+TEST_F(MainWindowPagesTest, FactorySettingOfAnEncoderConfirmsTheDefaults)
+{
+    select(addDevice(m_point, 1, m_device.ip(), m_device.port()));
+    ASSERT_TRUE(m_device.waitForRequests(1)); // the selection's refresh, unanswered
+    m_window->SpeedButton8->click();          // "Are you sure?" answered OK
+    const QByteArray sent = nextRequest(2);
+    ASSERT_EQ(sent.size(), 113);
+    EXPECT_EQ(sent[0], 6);
+    EXPECT_EQ(sent[1], 0x20);
+    EXPECT_EQ(quint8(sent[53]), 6000 & 0xFF);
+    EXPECT_EQ(quint8(sent[54]), 6000 >> 8);
+}
+
+TEST_F(MainWindowPagesTest, EncoderFilesRoundTripThroughTheToolbarAndOtherKindsAreRefused)
+{
+    m_device.reply(QByteArray(1, 0x05), encoderReplyNamed("Kept"));
+    select(addDevice(m_point, 1, m_device.ip(), m_device.port()));
+    ASSERT_TRUE(m_device.waitForRequests(1));
+    m_chosenFile = QDir(test::testRoot()).filePath(QStringLiteral("window-encoder.bin"));
+    m_window->btnSaveDevCfg->click();
+    QFile saved(m_chosenFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray image = saved.readAll();
+    saved.close();
+    ASSERT_EQ(image.size(), 113);
+    EXPECT_EQ(image[0], 1);
+
+    m_window->tabEncoder->Edit9->setText(QStringLiteral("Changed"));
+    m_window->btnLoadDevCfg->click();
+    const QByteArray sent = nextRequest(2);
+    EXPECT_EQ(sent.mid(1), image.mid(1));
+    EXPECT_EQ(m_window->tabEncoder->Edit9->text(), QStringLiteral("Kept"));
+
+    // A 4-in-1 file is refused with a message; nothing is sent.
+    QFile other(m_chosenFile);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(QByteArray(1, 9) + QByteArray(412, 0));
+    other.close();
+    m_messages.clear();
+    m_window->btnLoadDevCfg->click();
+    QTest::qWait(50);
+    EXPECT_EQ(m_device.requestCount(), 2u);
+    EXPECT_EQ(m_messages.count(), 1);
+}
+
+} // namespace
+} // namespace orvik
