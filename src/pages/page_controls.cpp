@@ -201,9 +201,11 @@ void TPidEdits::Show(int index, int value)
 
 void TPidEdits::ShowDefaults()
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         SetTextAndRun(m_edits[std::size_t(i)], QString::number(m_defaults[std::size_t(i)], 16),
                       [this, i] { changed(i); });
+        m_store(i, m_defaults[std::size_t(i)]); // also where the duplicate check kept a field
+    }
 }
 
 void TPidEdits::changed(int index)

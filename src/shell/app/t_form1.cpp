@@ -1,5 +1,7 @@
 #include "shell/app/t_form1.h"
 
+#include "pages/encoder_4in1_channel.h"
+#include "pages/encoder_4in1_pages.h"
 #include "pages/encoder_page.h"
 #include "panels/panel_registry.h"
 #include "panels/tfm_pending_panel.h"
@@ -313,6 +315,13 @@ void TForm1::buildBuiltinPages()
             PageControl1->addTab(tabEncoder, QString::fromUtf8(row.caption));
             continue;
         }
+        if (pageName == QLatin1String("tabEncoder4in1_General")) {
+            Encoder4In1Pages = new pages::TEncoder4In1Pages(*this, PageControl1);
+            PageControl1->addTab(Encoder4In1Pages->General, QString::fromUtf8(row.caption));
+            for (pages::TEncoder4In1Channel *channel : Encoder4In1Pages->Channels)
+                PageControl1->addTab(channel, channel->windowTitle());
+            continue;
+        }
         auto *page = new QWidget(PageControl1);
         page->setObjectName(QLatin1String(row.pageName));
         auto *layout = new QFormLayout(page);
@@ -600,14 +609,22 @@ bool TForm1::SelectedOnline() const
 
 void TForm1::BitBtn1Click()
 {
-    if (SelectedType() == 1 && tabEncoder)
-        tabEncoder->BitBtn1Click();
+    if (SelectedType() == 1) {
+        if (tabEncoder)
+            tabEncoder->BitBtn1Click();
+    } else if (Encoder4In1Pages) {
+        Encoder4In1Pages->BitBtn1Click();
+    }
 }
 
 void TForm1::BitBtn2Click()
 {
-    if (SelectedType() == 1 && tabEncoder)
-        tabEncoder->BitBtn2Click();
+    if (SelectedType() == 1) {
+        if (tabEncoder)
+            tabEncoder->BitBtn2Click();
+    } else if (Encoder4In1Pages) {
+        Encoder4In1Pages->BitBtn2Click();
+    }
 }
 
 int TForm1::SelectedPort() const

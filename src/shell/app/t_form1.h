@@ -38,6 +38,7 @@ class TTreeEditCommands;
 class TTreeMonitorHost;
 class TMainWindowSelection;
 namespace pages {
+class TEncoder4In1Pages;
 class TEncoderPage;
 }
 class SettingsFile;
@@ -146,6 +147,7 @@ public:
     QWidget *tabFreqPoint = nullptr;
     // The device pages of the oldest kinds that are built.
     pages::TEncoderPage *tabEncoder = nullptr;
+    pages::TEncoder4In1Pages *Encoder4In1Pages = nullptr; // tabEncoder4in1_General and CH1..CH4
     QLabel *Image1 = nullptr;
     QWidget *Panel6 = nullptr;
     QWidget *Panel7 = nullptr;

@@ -1,5 +1,7 @@
 // Selection dispatch: the selected tree node becomes the page or panel of its device kind.
 
+#include "pages/encoder_4in1_channel.h"
+#include "pages/encoder_4in1_pages.h"
 #include "shell/app/panel_table.h"
 #include "shell/app/shell_messages.h"
 #include "panels/base/t_dev_infos.h"
@@ -316,6 +318,13 @@ void TForm1::TreeView1Click()
                 showPage(PageControl1, page, true);
                 if (t == 1)
                     BitBtn1Click();
+                if (t == 9 && Encoder4In1Pages) {
+                    // The General page stays current; the channel pages come with it.
+                    for (QWidget *channel : Encoder4In1Pages->Channels)
+                        showPage(PageControl1, channel, false);
+                    Encoder4In1Pages->PaintAllLamps(LampColour::Red);
+                    Encoder4In1Pages->Set4In1EncoderDefaults();
+                }
                 if (t == 5 && online)
                     Timer1->start();
                 if (t == 2 || t == 4 || t == 9 || t == 11 || t == 13 || t == 15) {

@@ -32,6 +32,7 @@ public:
     void ActivateSelectedPanel() override;
     void SetTargetPanelOnline(int treeType, bool alive) override;
     bool TeletextPollAllowed() override;
+    void AlarmsArrived(std::uint8_t source, const QString &ip, const QByteArray &reply) override;
     void AlarmCodeSeen(std::uint8_t source, const QString &ip, std::uint16_t code) override;
     QMutex &TreeLock() override;
     bool AlarmSoundOn() override;

@@ -1,6 +1,7 @@
 #include "shell/app/toolbar_commands.h"
 
 #include "editors/core/backup_transfer.h"
+#include "pages/encoder_4in1_pages.h"
 #include "pages/encoder_page.h"
 #include "shell/app/panel_table.h"
 #include "shell/app/command_binding.h"
@@ -35,6 +36,7 @@ constexpr std::uint8_t kRestart = 0x15;
 // Device kinds whose pages live in the main window itself.
 constexpr int kTypeEncoder = 1;
 constexpr int kTypeDs3 = 5;
+constexpr int kTypeEncoder4In1 = 9;
 constexpr int kTypeMux4Out = 11;
 constexpr int kTypeTeletextMux = 12;
 constexpr int kTypeTransMux = 16;
@@ -207,6 +209,10 @@ void TToolbarCommands::SpeedButton8Click()
         return;
     }
     pause(kFactorySettingPauseMs);
+    if (type == kTypeEncoder4In1) {
+        m_window.BitBtn1Click(); // the 4-in-1 pages show what the device reset to
+        return;
+    }
     if (contains(kFactoryRequestOnly, type))
         return;
     if (TfmDev *panel = boundPanel(type))
@@ -257,6 +263,13 @@ void TToolbarCommands::transferDevCfg(bool save)
         const QString file = chooseFile();
         if (!file.isEmpty())
             save ? m_window.tabEncoder->SaveEncoderFile(file) : m_window.tabEncoder->LoadEncoderFile(file);
+        return;
+    }
+    if (type == kTypeEncoder4In1 && m_window.Encoder4In1Pages) {
+        const QString file = chooseFile();
+        if (!file.isEmpty())
+            save ? m_window.Encoder4In1Pages->SaveEncoder4In1File(file)
+                 : m_window.Encoder4In1Pages->LoadEncoder4In1File(file);
         return;
     }
     // Of the other kinds with pages in the main window, only these keep their file with the device's

@@ -1,5 +1,9 @@
 #include "main_window_fixture.h"
+#include "pages/encoder_4in1_channel.h"
+#include "pages/encoder_4in1_pages.h"
 #include "pages/encoder_page.h"
+#include "shell/app/t_form1_monitor_host.h"
+#include "toolbox/widgets/yes_no_shape.h"
 #include "shell/app/toolbar_commands.h"
 #include "support/fake_device.h"
 #include "support/test_env.h"
@@ -112,6 +116,56 @@ TEST_F(MainWindowPagesTest, EncoderFilesRoundTripThroughTheToolbarAndOtherKindsA
     QTest::qWait(50);
     EXPECT_EQ(m_device.requestCount(), 2u);
     EXPECT_EQ(m_messages.count(), 1);
+}
+
+TEST_F(MainWindowPagesTest, FourInOneNodeShowsFivePagesWithRedLampsAndDefaultsWithoutReadingOffline)
+{
+    pages::TEncoder4In1Pages *pages = m_window->Encoder4In1Pages;
+    ASSERT_NE(pages, nullptr);
+    pages->Edit21->setText(QStringLiteral("12.5"));
+    select(addDevice(m_point, 9, m_device.ip(), m_device.port()));
+    EXPECT_TRUE(tabVisible(pages->General));
+    for (QWidget *channel : pages->Channels)
+        EXPECT_TRUE(tabVisible(channel));
+    EXPECT_EQ(visibleTabCount(), 5);
+    EXPECT_EQ(m_window->PageControl1->currentWidget(), pages->General);
+    EXPECT_TRUE(m_window->BitBtn2->isVisibleTo(m_window.get()));
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(pages->Lamp(n)->brushColor(), LampQColor(LampColour::Red)) << n;
+    EXPECT_EQ(pages->Edit21->text(), QStringLiteral("27"));
+    QTest::qWait(50);
+    for (const QByteArray &request : m_device.requests())
+        EXPECT_NE(request, QByteArray(1, 0x01)); // offline: the block is not read
+}
+
+TEST_F(MainWindowPagesTest, AlarmRepliesPaintTheFourInOneLampsThroughTheMonitorHost)
+{
+    pages::TEncoder4In1Pages *pages = m_window->Encoder4In1Pages;
+    select(addDevice(m_point, 9, m_device.ip(), m_device.port()));
+    TTreeMonitorHost host(*m_window);
+    // An 'F' reply of the selected device: all green, then CH2 (code 5) and CH4 (code 7) red.
+    const QByteArray reply("\x47\x95\x46\x03\x05\x00\x07\x00\x00\x00", 10);
+    host.AlarmsArrived(0x46, m_device.ip(), reply);
+    const std::array<LampColour, 4> expected{LampColour::Green, LampColour::Red, LampColour::Green, LampColour::Red};
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(pages->Lamp(n)->brushColor(), LampQColor(expected[std::size_t(n - 1)])) << n;
+    // A reply of another device changes nothing; an empty family-9 list of the shown one clears all.
+    host.AlarmsArrived(0x46, QStringLiteral("10.9.9.9"), QByteArray("\x47\x95\x46\x01\x04\x00", 6));
+    EXPECT_EQ(pages->Lamp(1)->brushColor(), LampQColor(LampColour::Green));
+    host.AlarmsArrived(9, m_device.ip(), QByteArray("\x47\x95\x09\x00", 4));
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(pages->Lamp(n)->brushColor(), LampQColor(LampColour::Green)) << n;
+}
+
+TEST_F(MainWindowPagesTest, FourInOneFactorySettingResetsTheDeviceThenRefreshes)
+{
+    select(addDevice(m_point, 9, m_device.ip(), m_device.port()));
+    QTest::qWait(50);
+    m_device.clearRequests();
+    m_window->SpeedButton8->click();
+    ASSERT_TRUE(m_device.waitForRequests(2));
+    EXPECT_EQ(m_device.requests()[0], QByteArray("\x47\x0B", 2));
+    EXPECT_EQ(m_device.requests()[1], QByteArray(1, 0x01));
 }
 
 } // namespace

@@ -434,7 +434,7 @@ TEST_F(ToolbarCommandsTest, PanelsTakeLocalSaveLoadUndoAndRedo)
     m_window->btnSaveDevCfg->click();
     EXPECT_TRUE(panel->calls.isEmpty());
     const qsizetype asked = m_dialogs.size();
-    for (int type : {2, 3, 8, 9, 13}) {
+    for (int type : {2, 3, 8, 13}) {
         selectDevice(type);
         m_window->btnSaveDevCfg->click();
         m_window->btnLoadDevCfg->click();
