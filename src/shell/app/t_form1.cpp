@@ -1,5 +1,6 @@
 #include "shell/app/t_form1.h"
 
+#include "pages/ds3_page.h"
 #include "pages/encoder_4in1_channel.h"
 #include "pages/encoder_4in1_pages.h"
 #include "pages/encoder_page.h"
@@ -313,6 +314,14 @@ void TForm1::buildBuiltinPages()
         if (pageName == QLatin1String("tabEncoder")) {
             tabEncoder = new pages::TEncoderPage(*this, PageControl1);
             PageControl1->addTab(tabEncoder, QString::fromUtf8(row.caption));
+            continue;
+        }
+        if (pageName == QLatin1String("tabDs3")) {
+            tabDs3 = new pages::TDs3Page(*this, PageControl1);
+            PageControl1->addTab(tabDs3, QString::fromUtf8(row.caption));
+            // The page's poll timer is the window's Timer1.
+            delete Timer1;
+            Timer1 = tabDs3->Timer1;
             continue;
         }
         if (pageName == QLatin1String("tabEncoder4in1_General")) {

@@ -38,6 +38,7 @@ class TTreeEditCommands;
 class TTreeMonitorHost;
 class TMainWindowSelection;
 namespace pages {
+class TDs3Page;
 class TEncoder4In1Pages;
 class TEncoderPage;
 }
@@ -148,6 +149,7 @@ public:
     // The device pages of the oldest kinds that are built.
     pages::TEncoderPage *tabEncoder = nullptr;
     pages::TEncoder4In1Pages *Encoder4In1Pages = nullptr; // tabEncoder4in1_General and CH1..CH4
+    pages::TDs3Page *tabDs3 = nullptr;
     QLabel *Image1 = nullptr;
     QWidget *Panel6 = nullptr;
     QWidget *Panel7 = nullptr;
@@ -171,7 +173,7 @@ public:
     QAction *N36 = nullptr;  // Clear Report
     QAction *N37 = nullptr;  // Refresh Report
     QAction *N6 = nullptr;
-    QTimer *Timer1 = nullptr;             // DS3 page poll, 2000 ms
+    QTimer *Timer1 = nullptr;             // DS3 page poll, 2000 ms (the DS3 page's own timer)
     QTimer *Timer2 = nullptr;             // multiplexer monitor, 500 ms
     QLineEdit *edtOut2MuxTimeout = nullptr;
     QLineEdit *edtText2OutMuxTimeout = nullptr;

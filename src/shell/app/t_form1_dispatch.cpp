@@ -1,5 +1,6 @@
 // Selection dispatch: the selected tree node becomes the page or panel of its device kind.
 
+#include "pages/ds3_page.h"
 #include "pages/encoder_4in1_channel.h"
 #include "pages/encoder_4in1_pages.h"
 #include "shell/app/panel_table.h"
@@ -260,6 +261,8 @@ void TForm1::TreeView1Click()
         BitBtn2->setVisible(false);
         for (int i = 0; i < PageControl1->count(); ++i)
             PageControl1->setTabVisible(i, false);
+        if (tabDs3)
+            tabDs3->tabDs3Hide();
 
         const int subtype = SelectedSubtype();
         t = ProbeDeviceType(ip, port, t);

@@ -1,6 +1,7 @@
 #include "shell/app/toolbar_commands.h"
 
 #include "editors/core/backup_transfer.h"
+#include "pages/ds3_page.h"
 #include "pages/encoder_4in1_pages.h"
 #include "pages/encoder_page.h"
 #include "shell/app/panel_table.h"
@@ -159,10 +160,12 @@ void TToolbarCommands::SpeedButton3Click()
         m_window.Timer1->stop();
     if (!sendAndReceive(kRemoteLoad))
         return;
-    // The pages that reread the device after a load are not built in this console; the DS3 page
-    // keeps its pause before its refresh.
-    if (type == kTypeDs3)
+    // The DS3 page waits a moment before it refreshes.
+    if (type == kTypeDs3) {
         pause(kDs3RefreshPauseMs);
+        if (m_window.tabDs3)
+            m_window.tabDs3->BitBtn25Click();
+    }
 }
 
 void TToolbarCommands::SpeedButton4Click()

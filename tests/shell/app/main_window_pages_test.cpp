@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "pages/ds3_page.h"
 #include "pages/encoder_4in1_channel.h"
 #include "pages/encoder_4in1_pages.h"
 #include "pages/encoder_page.h"
@@ -10,6 +11,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
@@ -166,6 +168,18 @@ TEST_F(MainWindowPagesTest, FourInOneFactorySettingResetsTheDeviceThenRefreshes)
     ASSERT_TRUE(m_device.waitForRequests(2));
     EXPECT_EQ(m_device.requests()[0], QByteArray("\x47\x0B", 2));
     EXPECT_EQ(m_device.requests()[1], QByteArray(1, 0x01));
+}
+
+TEST_F(MainWindowPagesTest, Ds3PollRunsOnlyWhileItsPageShowsAnOnlineNode)
+{
+    select(addDevice(m_point, 5, m_device.ip(), m_device.port(), kImageOnline));
+    EXPECT_TRUE(tabVisible(m_window->tabDs3));
+    EXPECT_EQ(m_window->Timer1, m_window->tabDs3->Timer1);
+    EXPECT_TRUE(m_window->Timer1->isActive());
+    select(addDevice(m_point, 1, QStringLiteral("127.0.0.1"), 9));
+    EXPECT_FALSE(m_window->Timer1->isActive());
+    select(addDevice(m_point, 5, QStringLiteral("127.0.0.1"), 10, kImageOffline));
+    EXPECT_FALSE(m_window->Timer1->isActive());
 }
 
 } // namespace

@@ -164,9 +164,13 @@ TEST_F(ToolbarCommandsTest, RemoteLoadRefreshesOnlyAfterAProperReply)
         selectDevice(5);
         m_window->Timer1->start();
         m_window->SpeedButton3->click();
-        // The DS3 poll stops whatever the device does; its refresh waits for a proper reply.
+        // The DS3 poll stops whatever the device does; its refresh waits for a proper reply and
+        // then reads the status (unanswered here, so the poll stays off).
         EXPECT_FALSE(m_window->Timer1->isActive());
-        EXPECT_EQ(m_device.requests(), std::vector<QByteArray>{ToolbarBytes({0x47, 0x0A})});
+        std::vector<QByteArray> expected{ToolbarBytes({0x47, 0x0A})};
+        if (c.followUp)
+            expected.push_back(ToolbarBytes({0x47, 0x41, 0x01}));
+        EXPECT_EQ(m_device.requests(), expected);
         EXPECT_EQ(m_pauses, c.followUp ? std::vector<int>{500} : std::vector<int>{});
     }
     // The menu item does the same; another type leaves the DS3 poll alone.
