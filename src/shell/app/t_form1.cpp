@@ -4,6 +4,7 @@
 #include "pages/encoder_4in1_channel.h"
 #include "pages/encoder_4in1_pages.h"
 #include "pages/encoder_page.h"
+#include "pages/qpsk_to_qam_page.h"
 #include "panels/panel_registry.h"
 #include "panels/tfm_pending_panel.h"
 #include "shell/app/main_window_selection.h"
@@ -322,6 +323,11 @@ void TForm1::buildBuiltinPages()
             // The page's poll timer is the window's Timer1.
             delete Timer1;
             Timer1 = tabDs3->Timer1;
+            continue;
+        }
+        if (pageName == QLatin1String("tabQpskToQam")) {
+            tabQpskToQam = new pages::TQpskToQamPage(*this, PageControl1);
+            PageControl1->addTab(tabQpskToQam, QString::fromUtf8(row.caption));
             continue;
         }
         if (pageName == QLatin1String("tabEncoder4in1_General")) {

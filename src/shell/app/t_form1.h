@@ -39,6 +39,7 @@ class TTreeMonitorHost;
 class TMainWindowSelection;
 namespace pages {
 class TDs3Page;
+class TQpskToQamPage;
 class TEncoder4In1Pages;
 class TEncoderPage;
 }
@@ -150,6 +151,7 @@ public:
     pages::TEncoderPage *tabEncoder = nullptr;
     pages::TEncoder4In1Pages *Encoder4In1Pages = nullptr; // tabEncoder4in1_General and CH1..CH4
     pages::TDs3Page *tabDs3 = nullptr;
+    pages::TQpskToQamPage *tabQpskToQam = nullptr;
     QLabel *Image1 = nullptr;
     QWidget *Panel6 = nullptr;
     QWidget *Panel7 = nullptr;

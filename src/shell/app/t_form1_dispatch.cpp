@@ -3,6 +3,7 @@
 #include "pages/ds3_page.h"
 #include "pages/encoder_4in1_channel.h"
 #include "pages/encoder_4in1_pages.h"
+#include "pages/qpsk_to_qam_page.h"
 #include "shell/app/panel_table.h"
 #include "shell/app/shell_messages.h"
 #include "panels/base/t_dev_infos.h"
@@ -327,6 +328,10 @@ void TForm1::TreeView1Click()
                         showPage(PageControl1, channel, false);
                     Encoder4In1Pages->PaintAllLamps(LampColour::Red);
                     Encoder4In1Pages->Set4In1EncoderDefaults();
+                }
+                if (t == 6 && tabQpskToQam) {
+                    tabQpskToQam->ResetProgramState();
+                    tabQpskToQam->RefreshQpskToQamTab();
                 }
                 if (t == 5 && online)
                     Timer1->start();

@@ -4,6 +4,7 @@
 #include "pages/ds3_page.h"
 #include "pages/encoder_4in1_pages.h"
 #include "pages/encoder_page.h"
+#include "pages/qpsk_to_qam_page.h"
 #include "shell/app/panel_table.h"
 #include "shell/app/command_binding.h"
 #include "shell/app/shell_messages.h"
@@ -37,6 +38,7 @@ constexpr std::uint8_t kRestart = 0x15;
 // Device kinds whose pages live in the main window itself.
 constexpr int kTypeEncoder = 1;
 constexpr int kTypeDs3 = 5;
+constexpr int kTypeQpskToQam = 6;
 constexpr int kTypeEncoder4In1 = 9;
 constexpr int kTypeMux4Out = 11;
 constexpr int kTypeTeletextMux = 12;
@@ -160,6 +162,10 @@ void TToolbarCommands::SpeedButton3Click()
         m_window.Timer1->stop();
     if (!sendAndReceive(kRemoteLoad))
         return;
+    if (type == kTypeQpskToQam && m_window.tabQpskToQam) {
+        m_window.tabQpskToQam->RefreshQpskToQamTab();
+        m_window.tabQpskToQam->BitBtn36Click();
+    }
     // The DS3 page waits a moment before it refreshes.
     if (type == kTypeDs3) {
         pause(kDs3RefreshPauseMs);

@@ -1,4 +1,5 @@
 #include "pages/core/encoder_blocks.h"
+#include "pages/core/qpsk_to_qam_blocks.h"
 #include "support/block_conformance_tests.h"
 #include "support/test_env.h"
 #include "toolbox/tables/conversion_error.h"
@@ -11,16 +12,17 @@
 namespace orvik::pages {
 namespace {
 
-const std::vector<const TBlockLayout *> &encoderLayouts()
+const std::vector<const TBlockLayout *> &pageLayouts()
 {
-    static const std::vector<const TBlockLayout *> layouts{&kEncoderLayout, &Encoder4In1Layout()};
+    static const std::vector<const TBlockLayout *> layouts{&kEncoderLayout, &Encoder4In1Layout(),
+                                                           &kQpskToQamParamsLayout};
     return layouts;
 }
 
 } // namespace
 } // namespace orvik::pages
 
-ORVIK_BLOCK_CONFORMANCE(EncoderBlocks, orvik::pages::encoderLayouts())
+ORVIK_BLOCK_CONFORMANCE(PageBlocks, orvik::pages::pageLayouts())
 
 namespace orvik::pages {
 namespace {

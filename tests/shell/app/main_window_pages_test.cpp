@@ -3,6 +3,7 @@
 #include "pages/encoder_4in1_channel.h"
 #include "pages/encoder_4in1_pages.h"
 #include "pages/encoder_page.h"
+#include "pages/qpsk_to_qam_page.h"
 #include "shell/app/t_form1_monitor_host.h"
 #include "toolbox/widgets/yes_no_shape.h"
 #include "shell/app/toolbar_commands.h"
@@ -180,6 +181,31 @@ TEST_F(MainWindowPagesTest, Ds3PollRunsOnlyWhileItsPageShowsAnOnlineNode)
     EXPECT_FALSE(m_window->Timer1->isActive());
     select(addDevice(m_point, 5, QStringLiteral("127.0.0.1"), 10, kImageOffline));
     EXPECT_FALSE(m_window->Timer1->isActive());
+}
+
+TEST_F(MainWindowPagesTest, QpskToQamNodeRefreshesItsPageOnSelectionAndRemoteLoad)
+{
+    // The device answers the list and the parameters but not the selection.
+    QByteArray record(46, 0);
+    record[0] = 5;
+    m_device.replyMany(QByteArray("\x47\x42\x06", 3), {QByteArray("\x47\x42\x06\x00\x00\x01", 6) + record});
+    QByteArray params(19, 0);
+    params[9] = char(0xB0); // tuner 1200 MHz
+    params[10] = 0x04;
+    m_device.reply(QByteArray("\x47\x42\x01", 3), params);
+    select(addDevice(m_point, 6, m_device.ip(), m_device.port(), kImageOnline));
+    EXPECT_TRUE(tabVisible(m_window->tabQpskToQam));
+    EXPECT_EQ(m_window->tabQpskToQam->ProgramCount(), 1);
+    EXPECT_EQ(m_window->tabQpskToQam->Edits[0]->text(), QStringLiteral("1200"));
+
+    m_device.reply(QByteArray("\x47\x0A", 2), QByteArray("\x47\x0A", 2));
+    m_device.clearRequests();
+    m_window->SpeedButton3->click();
+    QTest::qWait(50);
+    int listReads = 0;
+    for (const QByteArray &request : m_device.requests())
+        listReads += request == QByteArray("\x47\x42\x06", 3) ? 1 : 0;
+    EXPECT_EQ(listReads, 2); // the page refresh, then its Refresh button
 }
 
 } // namespace
