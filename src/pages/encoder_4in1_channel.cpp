@@ -244,12 +244,10 @@ void TEncoder4In1Channel::buildSystemTab(QWidget *tab)
     ProviderEdit = enc4Edit(tab, m_profile.providerEdit);
     const int nameOffset = m_profile.recordOffset + Enc4Rec::kProgramName;
     const int providerOffset = m_profile.recordOffset + Enc4Rec::kProviderName;
-    BindEncoderNameEdit(NameEdit, [this, nameOffset](const QByteArray &bytes) {
-        WriteEncoderText(m_block.bytes, nameOffset, bytes);
-    });
-    BindEncoderNameEdit(ProviderEdit, [this, providerOffset](const QByteArray &bytes) {
-        WriteEncoderText(m_block.bytes, providerOffset, bytes);
-    });
+    for (auto [edit, offset] : {std::pair{NameEdit, nameOffset}, std::pair{ProviderEdit, providerOffset}})
+        BindEncoderNameEdit(
+            edit, [this, offset](const QByteArray &bytes) { WriteEncoderText(m_block.bytes, offset, bytes); },
+            [this, offset] { return ReadEncoderText(m_block.bytes, offset); });
     form->addRow(QStringLiteral("Program Name"), NameEdit);
     form->addRow(QStringLiteral("Program Provider"), ProviderEdit);
     ProgramNumberEdit = enc4Edit(tab, m_profile.programNumberEdit);

@@ -237,12 +237,10 @@ void TEncoderPage::buildSystemTab(QWidget *tab)
     form->addRow(m_sdt->Box());
     Edit9 = encPageEdit(tab, QStringLiteral("Edit9"));
     Edit10 = encPageEdit(tab, QStringLiteral("Edit10"));
-    BindEncoderNameEdit(Edit9, [this](const QByteArray &bytes) {
-        WriteEncoderText(m_block.bytes, EncPageF::kProgramName, bytes);
-    });
-    BindEncoderNameEdit(Edit10, [this](const QByteArray &bytes) {
-        WriteEncoderText(m_block.bytes, EncPageF::kProviderName, bytes);
-    });
+    for (auto [edit, offset] : {std::pair{Edit9, EncPageF::kProgramName}, std::pair{Edit10, EncPageF::kProviderName}})
+        BindEncoderNameEdit(
+            edit, [this, offset](const QByteArray &bytes) { WriteEncoderText(m_block.bytes, offset, bytes); },
+            [this, offset] { return ReadEncoderText(m_block.bytes, offset); });
     form->addRow(QStringLiteral("Program Name"), Edit9);
     form->addRow(QStringLiteral("Program Provider"), Edit10);
 }

@@ -252,16 +252,24 @@ void TPidEdits::finished(int index)
 
 // ---- Name edits -----------------------------------------------------------------------------------
 
-void BindEncoderNameEdit(QLineEdit *edit, std::function<void(const QByteArray &)> store)
+void BindEncoderNameEdit(QLineEdit *edit, std::function<void(const QByteArray &)> store,
+                         std::function<QByteArray()> stored)
 {
     edit->setMaxLength(20);
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, store](const QString &text) {
         const DeviceTextBytes encoded = EncodeDeviceText(text, 20);
-        if (!encoded.ok() || encoded.cut) {
+        if (!encoded.ok()) {
             ShowMessageBox(edit, encoded.message(), QString(), QMessageBox::Ok, QMessageBox::Information);
             return;
         }
         store(encoded.bytes);
+    });
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, stored] {
+        const DeviceTextBytes encoded = EncodeDeviceText(edit->text(), 20);
+        if (!encoded.ok() || !encoded.cut)
+            return;
+        ShowMessageBox(edit, encoded.message(), QString(), QMessageBox::Ok, QMessageBox::Information);
+        edit->setText(DecodeDeviceText(stored()));
     });
 }
 

@@ -130,8 +130,10 @@ private:
 };
 
 // A name edit of an encoder block: device text of at most 20 bytes. An empty text stores length 0;
-// a text that does not fit its 20 bytes or holds a character the device's code page lacks is
-// refused with a message and stores nothing.
-void BindEncoderNameEdit(QLineEdit *edit, std::function<void(const QByteArray &bytes)> store);
+// a longer text stores its first whole characters, and leaving the edit says so and shows what was
+// stored; a character the device's code page lacks is refused with a message and stores nothing.
+// `stored` gives the field's characters back.
+void BindEncoderNameEdit(QLineEdit *edit, std::function<void(const QByteArray &bytes)> store,
+                         std::function<QByteArray()> stored);
 
 } // namespace orvik::pages

@@ -162,6 +162,12 @@ TEST_F(EncoderPageTest, EachControlWritesItsField)
     EXPECT_EQ(control<QLineEdit>("Edit3")->text(), QStringLiteral("77"));
     type("Edit9", QStringLiteral("Sport"));
     EXPECT_EQ(blockBytes().mid(68, 21), BlockImage(21).text(0, "Sport", 5).bytes());
+    // Twelve two-byte characters do not fit 20 bytes: the first ten are kept, said and shown.
+    messages.clear();
+    type("Edit10", QString(12, QChar(0x4E2D)));
+    EXPECT_EQ(page.Block().bytes[89], 20);
+    EXPECT_EQ(messages.count(), 1);
+    EXPECT_EQ(control<QLineEdit>("Edit10")->text(), QString(10, QChar(0x4E2D)));
 }
 
 TEST_F(EncoderPageTest, NumberEditsLimitAndShowWhatTheyStore)
