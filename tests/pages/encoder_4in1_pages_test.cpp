@@ -202,6 +202,32 @@ TEST_F(Encoder4In1PagesTest, ChannelEditsKeepTheirOwnRangesAndDefaults)
     EXPECT_EQ(messages.lastText(), QStringLiteral("Illegal Input"));
 }
 
+TEST_F(Encoder4In1PagesTest, EachChannelControlWritesItsOwnField)
+{
+    pages.Set4In1EncoderDefaults();
+    struct Change { const char *radio; int offset; int width; int value; };
+    for (const Change c : {Change{"RadioButton47", 97 + 16, 4, 2}, Change{"RadioButton50", 97 + 24, 4, 0},
+                           Change{"RadioButton134", 97 + 36, 4, 2}, Change{"RadioButton137", 97 + 28, 4, 48000},
+                           Change{"rb4In1Ch2_96Kbps", 97 + 32, 4, 96}, Change{"RadioButton382", 97 + 53, 1, 0},
+                           Change{"RadioButton34", 97 + 52, 1, 0}, Change{"RadioButton30", 386, 1, 0},
+                           Change{"rb4In1Ch2IBBP", 406, 1, 3}}) {
+        control<QRadioButton>(c.radio)->setChecked(true);
+        EXPECT_EQ(blockBytes().mid(c.offset, c.width), BlockImage(c.width).put(0, c.width, c.value).bytes()) << c.radio;
+    }
+    EXPECT_TRUE(control<QLineEdit>("Edit216")->text().isEmpty());
+    EXPECT_FALSE(control<QLineEdit>("Edit216")->isEnabled());
+    control(("rg4In1Ch2EncoderBitrateCtrlMode"))->findChildren<QRadioButton *>().at(1)->setChecked(true);
+    EXPECT_EQ(pages.Block().bytes[402], 1);
+    control<QSlider>("TrackBar5")->setValue(4);
+    EXPECT_EQ(pages.Block().bytes[97 + 40], 6);
+    control<QScrollBar>("ScrollBar17")->setValue(200);
+    EXPECT_EQ(pages.Block().bytes[97 + 50], 200);
+    type("Edit29", QStringLiteral("-127"));
+    EXPECT_EQ(pages.Block().bytes[97 + 51], 0xFF);
+    // Nothing of CH1 moved.
+    EXPECT_EQ(blockBytes().mid(1, 96), encoder4In1DefaultsDatagram().mid(1, 96));
+}
+
 TEST_F(Encoder4In1PagesTest, SystemRateIsSplitExactlyAndShownAsStored)
 {
     struct Case { const char *typed; int whole; int fraction; const char *shown; };

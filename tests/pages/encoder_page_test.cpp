@@ -126,6 +126,16 @@ TEST_F(EncoderPageTest, RefreshShowsEveryControlAndConfirmSendsTheBlockBack)
     EXPECT_EQ(sent, expected) << FirstDifference(sent, expected);
 }
 
+TEST_F(EncoderPageTest, NameWithAZeroByteInsideGoesBackUpToTheZero)
+{
+    QByteArray reply = encoderGoldenReply();
+    reply.replace(67, 6, QByteArray("\x05" "AB\0CD", 6));
+    device.reply(QByteArray(1, 0x05), reply);
+    page.BitBtn1Click();
+    EXPECT_EQ(control<QLineEdit>("Edit9")->text(), QStringLiteral("AB"));
+    EXPECT_EQ(confirmDatagram().mid(68, 21), BlockImage(21).text(0, "AB", 2).bytes());
+}
+
 TEST_F(EncoderPageTest, ShortOrMissingReplyChangesNothing)
 {
     page.SetEncoderDefaults();
