@@ -21,7 +21,7 @@ namespace {
 
 using pages::TEncoder4In1Pages;
 
-constexpr int kRecords[] = {1, 97, 193, 289};
+constexpr int kEnc4TestRecords[] = {1, 97, 193, 289};
 
 // The defaults as Confirm sends them (program numbers and ids from the edits' start values).
 QByteArray encoder4In1DefaultsDatagram()
@@ -29,7 +29,7 @@ QByteArray encoder4In1DefaultsDatagram()
     BlockImage image(413);
     image.put(0, 1, 2);
     for (int n = 0; n < 4; ++n) {
-        const int r = kRecords[n];
+        const int r = kEnc4TestRecords[n];
         for (int p = 0; p < 4; ++p)
             image.put(r + 4 * p, 4, 0x20 + 4 * n + p);
         image.put(r + 16, 4, 0).put(r + 20, 4, 0).put(r + 24, 4, 1).put(r + 28, 4, 44100).put(r + 32, 4, 128);
@@ -48,7 +48,7 @@ BlockImage encoder4In1Golden()
     BlockImage image(413);
     image.put(0, 1, 1);
     for (int n = 0; n < 4; ++n) {
-        const int r = kRecords[n];
+        const int r = kEnc4TestRecords[n];
         for (int p = 0; p < 4; ++p)
             image.put(r + 4 * p, 4, 0x100 + 0x10 * n + p);
         image.put(r + 16, 4, 2).put(r + 20, 4, n == 1 ? 3 : 1).put(r + 24, 4, 0).put(r + 28, 4, 48000);
