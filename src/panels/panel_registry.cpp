@@ -207,7 +207,7 @@ constexpr std::array kPages{
     TBuiltinPage{"tabDs3", "DS3 Network Adapter", kDs3Types},
     TBuiltinPage{"tabQpskToQam", "QPSK To QAM Adapter", kQpskToQamTypes},
     TBuiltinPage{"tabStandAloneScramble", "Stand Alone Scrambler", kScramblerTypes},
-    TBuiltinPage{"tabEncoder4In1", "4 IN 1 Encoder", kEncoder4In1Types},
+    TBuiltinPage{"tabEncoder4in1_General", "4 IN 1 Encoder", kEncoder4In1Types},
     TBuiltinPage{"tabMux4Out", "4 Out Multiplexer", kMux4OutTypes},
     TBuiltinPage{"tabTeletextMux", "Multiplexer(TeleText)", kTeletextMuxTypes},
     TBuiltinPage{"tabSuperEncoder", "Super Encoder", kSuperEncoderTypes},

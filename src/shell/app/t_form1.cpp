@@ -4,6 +4,11 @@
 #include "panels/da/da_analog_modulator_panel.h"
 #include "shell/dialogs/about_box6.h"
 
+#include "pages/ds3_page.h"
+#include "pages/encoder_4in1_channel.h"
+#include "pages/encoder_4in1_pages.h"
+#include "pages/encoder_page.h"
+#include "pages/qpsk_to_qam_page.h"
 #include "panels/panel_registry.h"
 #include "panels/tfm_pending_panel.h"
 #include "shell/app/main_window_selection.h"
@@ -158,6 +163,8 @@ void TForm1::buildLayout()
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn2 = new QPushButton(Text(TextId::Confirm), Panel8);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
     treeLayout->addLayout(buttons);
@@ -305,9 +312,36 @@ void TForm1::buildMenus()
 
 void TForm1::buildBuiltinPages()
 {
-    // The device pages of the main window itself; their device kinds are not built yet, so each says
-    // so. The time-out edits that the settings fill live on the pages that use them.
+    // The device pages of the main window itself: the built ones, and for the other kinds a page that
+    // says they are not built yet. The time-out edits that the settings fill live on the pages that
+    // use them.
     for (const TBuiltinPage &row : BuiltinPages()) {
+        const QLatin1String pageName(row.pageName);
+        if (pageName == QLatin1String("tabEncoder")) {
+            tabEncoder = new pages::TEncoderPage(*this, PageControl1);
+            PageControl1->addTab(tabEncoder, QString::fromUtf8(row.caption));
+            continue;
+        }
+        if (pageName == QLatin1String("tabDs3")) {
+            tabDs3 = new pages::TDs3Page(*this, PageControl1);
+            PageControl1->addTab(tabDs3, QString::fromUtf8(row.caption));
+            // The page's poll timer is the window's Timer1.
+            delete Timer1;
+            Timer1 = tabDs3->Timer1;
+            continue;
+        }
+        if (pageName == QLatin1String("tabQpskToQam")) {
+            tabQpskToQam = new pages::TQpskToQamPage(*this, PageControl1);
+            PageControl1->addTab(tabQpskToQam, QString::fromUtf8(row.caption));
+            continue;
+        }
+        if (pageName == QLatin1String("tabEncoder4in1_General")) {
+            Encoder4In1Pages = new pages::TEncoder4In1Pages(*this, PageControl1);
+            PageControl1->addTab(Encoder4In1Pages->General, QString::fromUtf8(row.caption));
+            for (pages::TEncoder4In1Channel *channel : Encoder4In1Pages->Channels)
+                PageControl1->addTab(channel, channel->windowTitle());
+            continue;
+        }
         auto *page = new QWidget(PageControl1);
         page->setObjectName(QLatin1String(row.pageName));
         if (page->objectName() == QLatin1String("tabQam")) {
@@ -621,6 +655,32 @@ int TForm1::SelectedTypeKey() const
         return -1;
     const TDevNodeRecord *record = NodeRecord(TreeView1->currentItem());
     return record ? record->type : -1;
+}
+
+bool TForm1::SelectedOnline() const
+{
+    const auto *item = dynamic_cast<const TDevTreeItem *>(TreeView1->currentItem());
+    return item && item->Image() == kImageOnline;
+}
+
+void TForm1::BitBtn1Click()
+{
+    if (SelectedType() == 1) {
+        if (tabEncoder)
+            tabEncoder->BitBtn1Click();
+    } else if (Encoder4In1Pages) {
+        Encoder4In1Pages->BitBtn1Click();
+    }
+}
+
+void TForm1::BitBtn2Click()
+{
+    if (SelectedType() == 1) {
+        if (tabEncoder)
+            tabEncoder->BitBtn2Click();
+    } else if (Encoder4In1Pages) {
+        Encoder4In1Pages->BitBtn2Click();
+    }
 }
 
 int TForm1::SelectedPort() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/app/t_image_list.h"
+#include "pages/page_host.h"
 #include "panels/base/t_main_interface.h"
 #include "shell/core/report_log.h"
 #include "shell/monitor/sever_thread.h"
@@ -38,6 +39,12 @@ class TForm7;
 class TTreeEditCommands;
 class TTreeMonitorHost;
 class TMainWindowSelection;
+namespace pages {
+class TDs3Page;
+class TQpskToQamPage;
+class TEncoder4In1Pages;
+class TEncoderPage;
+}
 class SettingsFile;
 class ShellSettings;
 
@@ -56,7 +63,7 @@ extern QString g_SoftImgFilename;  // at most 259 characters
 // list, status bar, toolbar and menus. Creating it reads the settings and the device tree and makes
 // the built-in and the non-lazy registered panels on hidden tabs; showing it starts the work that
 // needs a visible window; closing it saves the tree and the settings.
-class TForm1 : public QMainWindow, public TMainInterface {
+class TForm1 : public QMainWindow, public TMainInterface, public pages::TPageHost {
     Q_OBJECT
 
 public:
@@ -65,11 +72,13 @@ public:
     ~TForm1() override;
 
     // Selected node (the device tree's current item).
-    QString SelectedIp() const;
+    QString SelectedIp() const override;
     int SelectedType() const;
     int SelectedSubtype() const;
     int SelectedTypeKey() const;
-    int SelectedPort() const;
+    int SelectedPort() const override;
+    // The selected node shows the online image.
+    bool SelectedOnline() const override;
 
     // Writes the tree file and the settings file.
     void SaveTreeAndInfo();
@@ -87,8 +96,12 @@ public:
     void TreeView1Click();
     // Forgets the last dispatched node, so the next dispatch runs in full (after the node changed).
     void ForgetLastSelection();
-    void ShowDeviceVersion();
+    void ShowDeviceVersion() override;
     void ShowFreqPointPage();
+    // The Refresh and Confirm buttons under the tree: the single-channel encoder's page for a type-1
+    // node, the 4-in-1 encoder's pages for any other.
+    void BitBtn1Click();
+    void BitBtn2Click();
     void ShowQamPage();
     // The registered panel the last dispatch showed, or none.
     TfmDev *CurrentPanel() const { return g_CurrentPanel; }
@@ -136,6 +149,11 @@ public:
     QPushButton *BitBtn2 = nullptr;       // Confirm
     QTabWidget *PageControl1 = nullptr;
     QWidget *tabFreqPoint = nullptr;
+    // The device pages of the oldest kinds that are built.
+    pages::TEncoderPage *tabEncoder = nullptr;
+    pages::TEncoder4In1Pages *Encoder4In1Pages = nullptr; // tabEncoder4in1_General and CH1..CH4
+    pages::TDs3Page *tabDs3 = nullptr;
+    pages::TQpskToQamPage *tabQpskToQam = nullptr;
     QLabel *Image1 = nullptr;
     QWidget *Panel6 = nullptr;
     QWidget *Panel7 = nullptr;
@@ -159,7 +177,7 @@ public:
     QAction *N36 = nullptr;  // Clear Report
     QAction *N37 = nullptr;  // Refresh Report
     QAction *N6 = nullptr;
-    QTimer *Timer1 = nullptr;             // DS3 page poll, 2000 ms
+    QTimer *Timer1 = nullptr;             // DS3 page poll, 2000 ms (the DS3 page's own timer)
     QTimer *Timer2 = nullptr;             // multiplexer monitor, 500 ms
     QLineEdit *edtOut2MuxTimeout = nullptr;
     QLineEdit *edtText2OutMuxTimeout = nullptr;

@@ -1,5 +1,9 @@
 // Selection dispatch: the selected tree node becomes the page or panel of its device kind.
 
+#include "pages/ds3_page.h"
+#include "pages/encoder_4in1_channel.h"
+#include "pages/encoder_4in1_pages.h"
+#include "pages/qpsk_to_qam_page.h"
 #include "shell/app/panel_table.h"
 #include "shell/app/shell_messages.h"
 #include "panels/base/t_dev_infos.h"
@@ -268,6 +272,8 @@ void TForm1::TreeView1Click()
         BitBtn2->setVisible(false);
         for (int i = 0; i < PageControl1->count(); ++i)
             PageControl1->setTabVisible(i, false);
+        if (tabDs3)
+            tabDs3->tabDs3Hide();
 
         const int subtype = SelectedSubtype();
         t = ProbeDeviceType(ip, port, t);
@@ -330,6 +336,19 @@ void TForm1::TreeView1Click()
                         fmQpsk->DevOnline(ip, t);
                     else
                         fmQpsk->DevOffline(ip, t);
+                }
+                if (t == 1)
+                    BitBtn1Click();
+                if (t == 9 && Encoder4In1Pages) {
+                    // The General page stays current; the channel pages come with it.
+                    for (QWidget *channel : Encoder4In1Pages->Channels)
+                        showPage(PageControl1, channel, false);
+                    Encoder4In1Pages->PaintAllLamps(LampColour::Red);
+                    Encoder4In1Pages->Set4In1EncoderDefaults();
+                }
+                if (t == 6 && tabQpskToQam) {
+                    tabQpskToQam->ResetProgramState();
+                    tabQpskToQam->RefreshQpskToQamTab();
                 }
                 if (t == 5 && online)
                     Timer1->start();

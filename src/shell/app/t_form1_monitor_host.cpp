@@ -1,4 +1,5 @@
 #include "shell/app/t_form1_monitor_host.h"
+#include "pages/encoder_4in1_pages.h"
 
 #include "shell/app/panel_table.h"
 #include "shell/app/t_form1.h"
@@ -131,6 +132,31 @@ void TTreeMonitorHost::FrameOnline(int treeType, const QString &ip, int key, boo
 bool TTreeMonitorHost::TeletextPollAllowed()
 {
     return m_window.FTeletextPollAllowed;
+}
+
+void TTreeMonitorHost::AlarmsArrived(std::uint8_t source, const QString &ip, const QByteArray &reply)
+{
+    // The 4-in-1 encoder's channel lamps: green for a reply of the selected device, red for the
+    // channels whose alarm (codes 4..7 for CH1..CH4) the device in the Info Box reports; an empty
+    // list of the older family 9 from that device turns them all green.
+    pages::TEncoder4In1Pages *pages = m_window.Encoder4In1Pages;
+    const std::optional<AlarmReply> alarms = DecodeAlarmReply(reply);
+    if (!pages || !alarms)
+        return;
+    const QTreeWidgetItem *addressRow = m_window.ListView3->topLevelItem(1);
+    const bool shown = addressRow && addressRow->text(1) == ip;
+    if (source == 'F') {
+        if (ip == m_window.SelectedIp())
+            pages->PaintAllLamps(LampColour::Green);
+        if (!shown)
+            return;
+        for (const std::uint16_t code : alarms->codes) {
+            if (code >= 4 && code <= 7)
+                pages->PaintLamp(code - 3, LampColour::Red);
+        }
+    } else if (source == 9 && shown && alarms->codes.empty()) {
+        pages->PaintAllLamps(LampColour::Green);
+    }
 }
 
 void TTreeMonitorHost::AlarmCodeSeen(std::uint8_t source, const QString &ip, std::uint16_t code)

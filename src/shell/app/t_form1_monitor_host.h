@@ -34,6 +34,7 @@ public:
     void SetTargetPanelOnline(int treeType, bool alive) override;
     void FrameOnline(int treeType, const QString &ip, int key, bool alive) override;
     bool TeletextPollAllowed() override;
+    void AlarmsArrived(std::uint8_t source, const QString &ip, const QByteArray &reply) override;
     void AlarmCodeSeen(std::uint8_t source, const QString &ip, std::uint16_t code) override;
     QMutex &TreeLock() override;
     std::optional<bool> ProbeAnalogModulator(const QString &address, int port) override;

@@ -1,6 +1,10 @@
 #include "shell/app/toolbar_commands.h"
 
 #include "editors/core/backup_transfer.h"
+#include "pages/ds3_page.h"
+#include "pages/encoder_4in1_pages.h"
+#include "pages/encoder_page.h"
+#include "pages/qpsk_to_qam_page.h"
 #include "panels/d3/d3_qam_modulator_frame.h"
 #include "panels/d4/d4_qpsk_modulator_frame.h"
 #include "shell/app/panel_table.h"
@@ -38,6 +42,8 @@ constexpr int kTypeEncoder = 1;
 constexpr int kTypeQam = 3;
 constexpr int kTypeQpsk = 4;
 constexpr int kTypeDs3 = 5;
+constexpr int kTypeQpskToQam = 6;
+constexpr int kTypeEncoder4In1 = 9;
 constexpr int kTypeMux4Out = 11;
 constexpr int kTypeTeletextMux = 12;
 constexpr int kTypeTransMux = 16;
@@ -160,10 +166,16 @@ void TToolbarCommands::SpeedButton3Click()
         m_window.Timer1->stop();
     if (!sendAndReceive(kRemoteLoad))
         return;
-    // The pages that reread the device after a load are not built in this console; the DS3 page
-    // keeps its pause before its refresh.
-    if (type == kTypeDs3)
+    if (type == kTypeQpskToQam && m_window.tabQpskToQam) {
+        m_window.tabQpskToQam->RefreshQpskToQamTab();
+        m_window.tabQpskToQam->BitBtn36Click();
+    }
+    // The DS3 page waits a moment before it refreshes.
+    if (type == kTypeDs3) {
         pause(kDs3RefreshPauseMs);
+        if (m_window.tabDs3)
+            m_window.tabDs3->BitBtn25Click();
+    }
 }
 
 void TToolbarCommands::SpeedButton4Click()
@@ -194,7 +206,14 @@ void TToolbarCommands::SpeedButton8Click()
         return;
     const int type = m_window.SelectedType();
     // The single-channel encoder takes its factory values from its page, not from a request.
-    if (type == kTypeEncoder || type == kTypeFreqPoint)
+    if (type == kTypeEncoder) {
+        if (m_window.tabEncoder) {
+            m_window.tabEncoder->SetEncoderDefaults();
+            m_window.BitBtn2Click();
+        }
+        return;
+    }
+    if (type == kTypeFreqPoint)
         return;
     // The QPSK frame sends its reset and waits for the device itself, without holding the window.
     if (type == kTypeQpsk) {
@@ -214,6 +233,10 @@ void TToolbarCommands::SpeedButton8Click()
     if (type == kTypeQam && m_window.fmQam) {
         m_window.fmQam->SetDeviceIp(m_window.SelectedIp());
         m_window.fmQam->BitBtn34Click();
+        return;
+    }
+    if (type == kTypeEncoder4In1) {
+        m_window.BitBtn1Click(); // the 4-in-1 pages show what the device reset to
         return;
     }
     if (contains(kFactoryRequestOnly, type))
@@ -273,8 +296,22 @@ void TToolbarCommands::transferDevCfg(bool save)
             qam->LoadConfigFile(file);
         return;
     }
-    // Of the kinds with pages in the main window, only these keep their file with the device's own
-    // backup transfer; the others' page files are not built in this console.
+    // The encoder pages keep the raw block in their own files.
+    if (type == kTypeEncoder && m_window.tabEncoder) {
+        const QString file = chooseFile();
+        if (!file.isEmpty())
+            save ? m_window.tabEncoder->SaveEncoderFile(file) : m_window.tabEncoder->LoadEncoderFile(file);
+        return;
+    }
+    if (type == kTypeEncoder4In1 && m_window.Encoder4In1Pages) {
+        const QString file = chooseFile();
+        if (!file.isEmpty())
+            save ? m_window.Encoder4In1Pages->SaveEncoder4In1File(file)
+                 : m_window.Encoder4In1Pages->LoadEncoder4In1File(file);
+        return;
+    }
+    // Of the other kinds with pages in the main window, only these keep their file with the device's
+    // own backup transfer; the others' page files are not built in this console.
     if (type != kTypeMux4Out && type != kTypeTeletextMux && type != kTypeTransMux)
         return;
     const QString file = chooseFile();

@@ -50,8 +50,8 @@ public:
     // False while the teletext multiplexer page reads a program list.
     virtual bool TeletextPollAllowed() { return true; }
 
-    // The alarm reply of a 4-in-1 encoder ('F') or a super encoder ('H') arrived (the encoder
-    // page's lamps, the super encoder frame); replies of other families have nothing to show
+    // The alarm reply of a 4-in-1 encoder ('F' or 9) or a super encoder ('H') arrived (the encoder
+    // pages' lamps, the super encoder frame); replies of other families have nothing to show
     // before their codes and are not handed over.
     virtual void AlarmsArrived(std::uint8_t source, const QString &ip, const QByteArray &reply)
     {

@@ -30,7 +30,7 @@ constexpr int kImageStatus7 = 49;
 // other families' replies cost no hand-over unless a code is reported.
 bool ShowsReply(std::uint8_t source)
 {
-    return source == 'F' || source == 'H';
+    return source == 'F' || source == 'H' || source == 9;
 }
 
 bool ShowsCodes(std::uint8_t source)

@@ -166,9 +166,13 @@ TEST_F(ToolbarCommandsTest, RemoteLoadRefreshesOnlyAfterAProperReply)
         selectDevice(5);
         m_window->Timer1->start();
         m_window->SpeedButton3->click();
-        // The DS3 poll stops whatever the device does; its refresh waits for a proper reply.
+        // The DS3 poll stops whatever the device does; its refresh waits for a proper reply and
+        // then reads the status (unanswered here, so the poll stays off).
         EXPECT_FALSE(m_window->Timer1->isActive());
-        EXPECT_EQ(m_device.requests(), std::vector<QByteArray>{ToolbarBytes({0x47, 0x0A})});
+        std::vector<QByteArray> expected{ToolbarBytes({0x47, 0x0A})};
+        if (c.followUp)
+            expected.push_back(ToolbarBytes({0x47, 0x41, 0x01}));
+        EXPECT_EQ(m_device.requests(), expected);
         EXPECT_EQ(m_pauses, c.followUp ? std::vector<int>{500} : std::vector<int>{});
     }
     // The menu item does the same; another type leaves the DS3 poll alone.
@@ -221,7 +225,6 @@ TEST_F(ToolbarCommandsTest, FactorySettingSendsOnceAfterConfirmation)
         {2, QMessageBox::Ok, 1, {5000}},
         {16, QMessageBox::Ok, 1, {5000}},
         {100, QMessageBox::Ok, 0, {}},
-        {1, QMessageBox::Ok, 0, {}},     // the encoder's factory values come from its page
         {0x86, QMessageBox::Ok, 1, {5000}}, // a registered panel: the shell's request, then the panel
         {0x4A, QMessageBox::Ok, 1, {5000}}, // registered, but its panel is made on first selection
     };
@@ -437,7 +440,7 @@ TEST_F(ToolbarCommandsTest, PanelsTakeLocalSaveLoadUndoAndRedo)
     m_window->btnSaveDevCfg->click();
     EXPECT_TRUE(panel->calls.isEmpty());
     const qsizetype asked = m_dialogs.size();
-    for (int type : {1, 2, 8, 9, 13}) {
+    for (int type : {2, 8, 13}) {
         selectDevice(type);
         m_window->btnSaveDevCfg->click();
         m_window->btnLoadDevCfg->click();

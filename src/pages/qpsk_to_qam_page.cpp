@@ -1,0 +1,351 @@
+#include "pages/qpsk_to_qam_page.h"
+
+#include "pages/page_host.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/tables/decimal_text.h"
+#include "toolbox/texts/device_text.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTimer>
+#include <QtGui/QRegularExpressionValidator>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik::pages {
+
+namespace {
+
+namespace QamPageF = QpskToQamField;
+
+struct QamEditRow {
+    const char *name;
+    const char *caption;
+    int maxLength;
+    const char *keys;
+    const char *unit;
+};
+constexpr std::array<QamEditRow, 5> kQamEditRows{{
+    {"Edit83", "Tuner Freq     ", 4, "[0-9]*", "MHz"},
+    {"Edit84", "Tuner Symbol_Rate    ", 5, "[0-9]*", "Msym/s"},
+    {"Edit85", "Output Freq    ", 6, "[0-9.]*", "MHz"},
+    {"Edit86", "Symbol_Rate    ", 5, "[0-9.]*", "Msym/s"},
+    {"Edit87", "RF ATT    ", 4, "[0-9.]*", "dB"},
+}};
+
+QString qamHex4(unsigned value)
+{
+    return QStringLiteral("%1").arg(value & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// The hourglass for as long as it lives.
+struct QamWaitCursor {
+    QamWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~QamWaitCursor() { QApplication::restoreOverrideCursor(); }
+    QamWaitCursor(const QamWaitCursor &) = delete;
+    QamWaitCursor &operator=(const QamWaitCursor &) = delete;
+};
+
+} // namespace
+
+TQpskToQamPage::TQpskToQamPage(TPageHost &host, QWidget *parent)
+    : QWidget(parent), m_host(host)
+{
+    setObjectName(QStringLiteral("tabQpskToQam"));
+    auto *layout = new QHBoxLayout(this);
+    auto *left = new QVBoxLayout;
+    auto *form = new QFormLayout;
+    ComboBox13 = new QComboBox(this);
+    ComboBox13->setObjectName(QStringLiteral("ComboBox13"));
+    ComboBox13->addItems({QStringLiteral("16QAM"), QStringLiteral("32QAM"), QStringLiteral("64QAM"),
+                          QStringLiteral("128QAM"), QStringLiteral("256QAM")});
+    ComboBox14 = new QComboBox(this);
+    ComboBox14->setObjectName(QStringLiteral("ComboBox14"));
+    ComboBox14->addItems({QStringLiteral("ASI Mode"), QStringLiteral("Tuner Mode")});
+    form->addRow(QStringLiteral("QAM Mode    "), ComboBox13);
+    form->addRow(QStringLiteral("Input Mode    "), ComboBox14);
+    for (std::size_t i = 0; i < kQamEditRows.size(); ++i) {
+        const QamEditRow &row = kQamEditRows[i];
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(row.name));
+        edit->setMaxLength(row.maxLength);
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QLatin1String(row.keys)), edit));
+        Edits[i] = edit;
+        auto *line = new QHBoxLayout;
+        line->addWidget(edit);
+        line->addWidget(new QLabel(QLatin1String(row.unit), this));
+        form->addRow(QLatin1String(row.caption), line);
+        connect(edit, &QLineEdit::editingFinished, this, [this, i] { editExit(int(i)); });
+    }
+    auto *reverse = new QGroupBox(QStringLiteral("Freq Reverse    "), this);
+    auto *reverseLayout = new QHBoxLayout(reverse);
+    RadioButton65 = new QRadioButton(QStringLiteral("Yes"), reverse);
+    RadioButton65->setObjectName(QStringLiteral("RadioButton65"));
+    RadioButton66 = new QRadioButton(QStringLiteral("No"), reverse);
+    RadioButton66->setObjectName(QStringLiteral("RadioButton66"));
+    reverseLayout->addWidget(RadioButton65);
+    reverseLayout->addWidget(RadioButton66);
+    form->addRow(reverse);
+    left->addLayout(form);
+    auto *buttons = new QHBoxLayout;
+    BitBtn36 = new QPushButton(QStringLiteral("Refresh"), this);
+    BitBtn36->setObjectName(QStringLiteral("BitBtn36"));
+    BitBtn38 = new QPushButton(QStringLiteral("Parse Prg"), this);
+    BitBtn38->setObjectName(QStringLiteral("BitBtn38"));
+    BitBtn40 = new QPushButton(QStringLiteral("Confirm"), this);
+    BitBtn40->setObjectName(QStringLiteral("BitBtn40"));
+    for (QPushButton *button : {BitBtn36, BitBtn38, BitBtn40})
+        buttons->addWidget(button);
+    left->addLayout(buttons);
+    left->addStretch(1);
+    layout->addLayout(left);
+    connect(BitBtn36, &QPushButton::clicked, this, &TQpskToQamPage::BitBtn36Click);
+    connect(BitBtn38, &QPushButton::clicked, this, &TQpskToQamPage::BitBtn38Click);
+    connect(BitBtn40, &QPushButton::clicked, this, &TQpskToQamPage::BitBtn40Click);
+
+    TreeView5 = new QTreeWidget(this);
+    TreeView5->setObjectName(QStringLiteral("TreeView5"));
+    TreeView5->setHeaderHidden(true);
+    m_root = new QTreeWidgetItem(TreeView5, {QStringLiteral("Program Infomation")});
+    layout->addWidget(TreeView5, 1);
+    connect(TreeView5, &QTreeWidget::itemChanged, this, &TQpskToQamPage::itemChanged);
+    RadioButton65->setChecked(true);
+}
+
+void TQpskToQamPage::ResetProgramState()
+{
+    m_programCount = 0;
+    m_listStatus = 0;
+}
+
+void TQpskToQamPage::resetControls()
+{
+    for (QLineEdit *e : Edits)
+        e->clear();
+    RadioButton65->setChecked(true);
+    ComboBox13->setCurrentIndex(-1);
+    ComboBox14->setCurrentIndex(-1);
+    clearPrograms();
+}
+
+void TQpskToQamPage::clearPrograms()
+{
+    m_filling = true;
+    qDeleteAll(m_root->takeChildren());
+    m_filling = false;
+}
+
+void TQpskToQamPage::RefreshQpskToQamTab()
+{
+    resetControls();
+    if (!m_host.SelectedOnline())
+        return;
+    m_checkBoxes = true;
+    if (!ReadQpskToQamPrograms())
+        return;
+    // A parameter read without a reply has reset the page; the refresh ends there.
+    if (!ReadQpskToQamParams())
+        return;
+    ReadQpskToQamSelection();
+    m_host.ShowDeviceVersion();
+}
+
+void TQpskToQamPage::BitBtn36Click()
+{
+    ReadQpskToQamPrograms();
+    if (!ReadQpskToQamParams())
+        return;
+    ReadQpskToQamSelection();
+}
+
+bool TQpskToQamPage::ReadQpskToQamPrograms()
+{
+    clearPrograms();
+    const QpskToQamListResult list =
+        ReadQpskToQamList(m_host.SelectedIp(), m_host.SelectedPort(), kQpskToQamReadPrograms, kQpskToQamListTimeoutMs);
+    m_listStatus = list.status;
+    if (list.status < 0)
+        return false;
+    if (list.empty) {
+        m_programCount = 0;
+        return true;
+    }
+    listPrograms(list.assembled);
+    return true;
+}
+
+void TQpskToQamPage::listPrograms(const QByteArray &assembled)
+{
+    const std::vector<QpskToQamProgram> programs = ParseQpskToQamPrograms(assembled);
+    m_programCount = int(programs.size());
+    m_filling = true;
+    for (std::size_t j = 0; j < programs.size(); ++j) {
+        const QpskToQamProgram &program = programs[j];
+        auto *node = new QTreeWidgetItem(m_root, {QStringLiteral("Prg Name  ") + DecodeDeviceText(program.name)});
+        // The selection holds 32 programs: the ones after them get no check box.
+        if (m_checkBoxes && j < std::size_t(kQpskToQamSelectionSize))
+            node->setCheckState(0, Qt::Unchecked);
+        else
+            node->setFlags(node->flags() & ~Qt::ItemIsUserCheckable);
+        QStringList rows{QStringLiteral("Prg Number  ") + qamHex4(program.number),
+                         QStringLiteral("PMT PID 0x") + qamHex4(program.pmtPid),
+                         QStringLiteral("PCR PID 0x") + qamHex4(program.pcrPid)};
+        for (const auto &[type, pid] : program.streams)
+            rows << (type <= 2 ? QStringLiteral("VID PID 0x") : QStringLiteral("AUD PID 0x")) + qamHex4(pid);
+        for (const QString &text : rows) {
+            auto *row = new QTreeWidgetItem(node, {text});
+            row->setFlags(row->flags() & ~Qt::ItemIsUserCheckable);
+        }
+        if (j == 0)
+            m_root->setExpanded(true);
+    }
+    m_filling = false;
+}
+
+bool TQpskToQamPage::ReadQpskToQamParams()
+{
+    const std::optional<QpskToQamParams> params = ReadQpskToQamParamBlock(m_host.SelectedIp(), m_host.SelectedPort());
+    if (!params) {
+        resetControls();
+        return false;
+    }
+    m_params = *params;
+    edit(85)->setText(UnitsToDecimal(m_params.get(QamPageF::OutputFrequency), 2));
+    edit(83)->setText(QString::number(m_params.get(QamPageF::TunerFrequency)));
+    edit(86)->setText(UnitsToDecimal(m_params.get(QamPageF::QamSymbolRate), 3));
+    edit(84)->setText(QString::number(m_params.get(QamPageF::TunerSymbolRate)));
+    edit(87)->setText(UnitsToDecimal(m_params.get(QamPageF::Attenuation), 1));
+    const int qam = int(m_params.get(QamPageF::QamMode));
+    ComboBox13->setCurrentIndex(qam < ComboBox13->count() ? qam : -1);
+    (m_params.get(QamPageF::FreqReverse) == 1 ? RadioButton65 : RadioButton66)->setChecked(true);
+    const int input = int(m_params.get(QamPageF::InputMode));
+    ComboBox14->setCurrentIndex(input < ComboBox14->count() ? input : -1);
+    return true;
+}
+
+bool TQpskToQamPage::ReadQpskToQamSelection()
+{
+    const auto selection = ReadQpskToQamSelectionBytes(m_host.SelectedIp(), m_host.SelectedPort());
+    if (!selection)
+        return false;
+    m_selection = *selection;
+    m_filling = true;
+    for (int i = 0; i < m_programCount && i < kQpskToQamSelectionSize && i < m_root->childCount(); ++i) {
+        QTreeWidgetItem *node = m_root->child(i);
+        if (node->flags() & Qt::ItemIsUserCheckable)
+            node->setCheckState(0, m_selection[std::size_t(i)] == 1 ? Qt::Checked : Qt::Unchecked);
+    }
+    m_filling = false;
+    return true;
+}
+
+void TQpskToQamPage::itemChanged(QTreeWidgetItem *item)
+{
+    if (m_filling || item->parent() != m_root || !(item->flags() & Qt::ItemIsUserCheckable))
+        return;
+    const int index = m_root->indexOfChild(item);
+    if (index >= 0 && index < kQpskToQamSelectionSize)
+        m_selection[std::size_t(index)] = item->checkState(0) == Qt::Checked ? 1 : 0;
+}
+
+void TQpskToQamPage::BitBtn38Click()
+{
+    clearPrograms();
+    QpskToQamListResult list;
+    {
+        QamWaitCursor hourglass;
+        BitBtn38->setEnabled(false);
+        list = ReadQpskToQamList(m_host.SelectedIp(), m_host.SelectedPort(), kQpskToQamParse,
+                                 kQpskToQamParseTimeoutMs);
+        BitBtn38->setEnabled(true);
+    }
+    if (list.status < 0)
+        return;
+    if (list.empty) {
+        ShowMessageBox(this, QStringLiteral("Program is Null"), QString(), QMessageBox::Ok, QMessageBox::Information);
+        return;
+    }
+    listPrograms(list.assembled);
+    ReadQpskToQamSelection();
+}
+
+void TQpskToQamPage::editExit(int index)
+{
+    QLineEdit *e = Edits[std::size_t(index)];
+    GuardConversion(
+        [&] {
+            if (const auto message = CheckQpskToQamRange(kQpskToQamRanges[std::size_t(index)], e->text())) {
+                ShowMessageBox(this, *message, QString(), QMessageBox::Ok, QMessageBox::Information);
+                e->setFocus();
+            }
+        },
+        this);
+}
+
+void TQpskToQamPage::BitBtn40Click()
+{
+    for (QLineEdit *e : Edits) {
+        if (e->text().isEmpty()) {
+            ShowMessageBox(this, QStringLiteral("Please Input Value"), QString(), QMessageBox::Ok,
+                           QMessageBox::Information);
+            return;
+        }
+    }
+    if (ComboBox13->currentIndex() < 0 || ComboBox14->currentIndex() < 0) {
+        ShowMessageBox(this, QStringLiteral("Please Input Value"), QString(), QMessageBox::Ok, QMessageBox::Information);
+        return;
+    }
+    const bool checked = GuardConversion(
+        [this] {
+            // Every value is converted and checked before anything is sent.
+            for (std::size_t i = 0; i < Edits.size(); ++i) {
+                if (const auto message = CheckQpskToQamRange(kQpskToQamRanges[i], Edits[i]->text()))
+                    throw ConversionError(*message);
+            }
+            QpskToQamParams params = m_params; // bytes 13 and 18 as last received
+            params.set(QamPageF::OutputFrequency, DecimalToUnits(edit(85)->text(), 2, FinerDigits::Reject));
+            params.set(QamPageF::TunerFrequency, DecimalToUnits(edit(83)->text(), 0, FinerDigits::Reject));
+            params.set(QamPageF::QamSymbolRate, DecimalToUnits(edit(86)->text(), 3, FinerDigits::Round));
+            params.set(QamPageF::TunerSymbolRate, DecimalToUnits(edit(84)->text(), 0, FinerDigits::Reject));
+            params.set(QamPageF::Attenuation, DecimalToUnits(edit(87)->text(), 1, FinerDigits::Round));
+            params.set(QamPageF::QamMode, ComboBox13->currentIndex());
+            params.set(QamPageF::FreqReverse, RadioButton65->isChecked() ? 1 : 0);
+            params.set(QamPageF::InputMode, ComboBox14->currentIndex());
+            params.bytes[0] = 0x47;
+            params.bytes[1] = 0x42;
+            params.bytes[2] = kQpskToQamWriteParams;
+            m_params = params;
+        },
+        this);
+    if (!checked)
+        return;
+    WriteQpskToQamParams();
+    WriteQpskToQamSelection();
+    BitBtn40->setEnabled(false);
+    QTimer::singleShot(kConfirmReadBackMs, this, [this] {
+        ReadQpskToQamSelection();
+        BitBtn40->setEnabled(true);
+    });
+}
+
+void TQpskToQamPage::WriteQpskToQamParams()
+{
+    SendQpskToQamParams(m_host.SelectedIp(), m_host.SelectedPort(), m_params);
+}
+
+void TQpskToQamPage::WriteQpskToQamSelection()
+{
+    SendQpskToQamSelection(m_host.SelectedIp(), m_host.SelectedPort(), m_selection);
+}
+
+} // namespace orvik::pages

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "pages/core/qpsk_to_qam_blocks.h"
+
+#include <QtWidgets/QWidget>
+
+#include <array>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace orvik::pages {
+
+class TPageHost;
+
+// The QPSK-to-QAM adapter's page (tree type 6): tuner, input and QAM output parameters, and the
+// programs of the input stream with a check box each for the ones that go to the output.
+class TQpskToQamPage : public QWidget {
+    Q_OBJECT
+
+public:
+    TQpskToQamPage(TPageHost &host, QWidget *parent = nullptr);
+
+    // The shell's selection: forget the last list, then refresh.
+    void ResetProgramState();
+    void RefreshQpskToQamTab();
+    void BitBtn36Click(); // Refresh: programs, parameters, selection
+    void BitBtn38Click(); // Parse Prg
+    void BitBtn40Click(); // Confirm: parameters, then selection, then the selection read back
+
+    // Each returns whether the device answered.
+    bool ReadQpskToQamPrograms();
+    bool ReadQpskToQamParams();
+    bool ReadQpskToQamSelection();
+    void WriteQpskToQamParams();
+    void WriteQpskToQamSelection();
+
+    const QpskToQamParams &Params() const { return m_params; }
+    const std::array<std::uint8_t, kQpskToQamSelectionSize> &Selection() const { return m_selection; }
+    int ProgramCount() const { return m_programCount; }
+    QTreeWidgetItem *Root() const { return m_root; }
+
+    QComboBox *ComboBox13 = nullptr; // QAM mode
+    QComboBox *ComboBox14 = nullptr; // input mode
+    std::array<QLineEdit *, 5> Edits{}; // Edit83 .. Edit87
+    QRadioButton *RadioButton65 = nullptr; // frequency reverse "Yes"
+    QRadioButton *RadioButton66 = nullptr; // "No"
+    QTreeWidget *TreeView5 = nullptr;
+    QPushButton *BitBtn36 = nullptr;
+    QPushButton *BitBtn38 = nullptr;
+    QPushButton *BitBtn40 = nullptr;
+
+    // Confirm's wait before it reads the selection back.
+    static constexpr int kConfirmReadBackMs = 1000;
+
+private:
+    void resetControls();
+    void clearPrograms();
+    void listPrograms(const QByteArray &assembled);
+    void editExit(int index);
+    void itemChanged(QTreeWidgetItem *item);
+    QLineEdit *edit(int number) const { return Edits[std::size_t(number - 83)]; }
+
+    TPageHost &m_host;
+    QpskToQamParams m_params;
+    std::array<std::uint8_t, kQpskToQamSelectionSize> m_selection{};
+    int m_programCount = 0;
+    int m_listStatus = 0;
+    bool m_checkBoxes = false;
+    bool m_filling = false;
+    QTreeWidgetItem *m_root = nullptr;
+};
+
+} // namespace orvik::pages

@@ -1,0 +1,212 @@
+#include "main_window_fixture.h"
+#include "pages/ds3_page.h"
+#include "pages/encoder_4in1_channel.h"
+#include "pages/encoder_4in1_pages.h"
+#include "pages/encoder_page.h"
+#include "pages/qpsk_to_qam_page.h"
+#include "shell/app/t_form1_monitor_host.h"
+#include "toolbox/widgets/yes_no_shape.h"
+#include "shell/app/toolbar_commands.h"
+#include "support/fake_device.h"
+#include "support/test_env.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace orvik {
+namespace {
+
+// The main window's built-in device pages, driven through the tree, the buttons under it and the
+// toolbar, against the fake device.
+class MainWindowPagesTest : public test::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        m_commands = m_window->findChild<TToolbarCommands *>();
+        ASSERT_NE(m_commands, nullptr);
+        m_commands->SetPause([](int) {});
+        m_commands->SetFileChooser([this](QFileDialog &) { return m_chosenFile; });
+        m_point = addFreqPoint(QStringLiteral("Channel 9"));
+    }
+    QByteArray nextRequest(size_t count)
+    {
+        EXPECT_TRUE(m_device.waitForRequests(count));
+        return m_device.requests().size() >= count ? m_device.requests()[count - 1] : QByteArray();
+    }
+
+    test::FakeDevice m_device;
+    TToolbarCommands *m_commands = nullptr;
+    QTreeWidgetItem *m_point = nullptr;
+    QString m_chosenFile;
+};
+
+QByteArray encoderReplyNamed(const QByteArray &name)
+{
+    QByteArray reply(113, 0);
+    reply[0] = 0x30; // PMT PID 0x30
+    reply[66] = 1;   // SDT on
+    reply[67] = char(name.size());
+    reply.replace(68, name.size(), name);
+    return reply;
+}
+
+TEST_F(MainWindowPagesTest, SelectingAnEncoderReadsItsBlockAndTheButtonsUnderTheTreeMoveIt)
+{
+    m_device.reply(QByteArray(1, 0x05), encoderReplyNamed("Evening"));
+    select(addDevice(m_point, 1, m_device.ip(), m_device.port()));
+    EXPECT_EQ(nextRequest(1), QByteArray(1, 0x05));
+    EXPECT_TRUE(tabVisible(m_window->tabEncoder));
+    EXPECT_TRUE(m_window->BitBtn1->isVisibleTo(m_window.get()));
+    EXPECT_EQ(m_window->tabEncoder->Edit9->text(), QStringLiteral("Evening"));
+
+    m_window->BitBtn2->click();
+    const QByteArray sent = nextRequest(2);
+    ASSERT_EQ(sent.size(), 113);
+    EXPECT_EQ(sent[0], 6);
+    EXPECT_EQ(sent[1], 0x30);
+    EXPECT_EQ(sent.mid(69, 7), QByteArray("Evening"));
+}
+
+TEST_F(MainWindowPagesTest, FactorySettingOfAnEncoderConfirmsTheDefaults)
+{
+    select(addDevice(m_point, 1, m_device.ip(), m_device.port()));
+    ASSERT_TRUE(m_device.waitForRequests(1)); // the selection's refresh, unanswered
+    m_window->SpeedButton8->click();          // "Are you sure?" answered OK
+    const QByteArray sent = nextRequest(2);
+    ASSERT_EQ(sent.size(), 113);
+    EXPECT_EQ(sent[0], 6);
+    EXPECT_EQ(sent[1], 0x20);
+    EXPECT_EQ(quint8(sent[53]), 6000 & 0xFF);
+    EXPECT_EQ(quint8(sent[54]), 6000 >> 8);
+}
+
+TEST_F(MainWindowPagesTest, EncoderFilesRoundTripThroughTheToolbarAndOtherKindsAreRefused)
+{
+    m_device.reply(QByteArray(1, 0x05), encoderReplyNamed("Kept"));
+    select(addDevice(m_point, 1, m_device.ip(), m_device.port()));
+    ASSERT_TRUE(m_device.waitForRequests(1));
+    m_chosenFile = QDir(test::testRoot()).filePath(QStringLiteral("window-encoder.bin"));
+    m_window->btnSaveDevCfg->click();
+    QFile saved(m_chosenFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray image = saved.readAll();
+    saved.close();
+    ASSERT_EQ(image.size(), 113);
+    EXPECT_EQ(image[0], 1);
+
+    m_window->tabEncoder->Edit9->setText(QStringLiteral("Changed"));
+    m_window->btnLoadDevCfg->click();
+    const QByteArray sent = nextRequest(2);
+    EXPECT_EQ(sent.mid(1), image.mid(1));
+    EXPECT_EQ(m_window->tabEncoder->Edit9->text(), QStringLiteral("Kept"));
+
+    // A 4-in-1 file is refused with a message; nothing is sent.
+    QFile other(m_chosenFile);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(QByteArray(1, 9) + QByteArray(412, 0));
+    other.close();
+    m_messages.clear();
+    m_window->btnLoadDevCfg->click();
+    QTest::qWait(50);
+    EXPECT_EQ(m_device.requestCount(), 2u);
+    EXPECT_EQ(m_messages.count(), 1);
+}
+
+TEST_F(MainWindowPagesTest, FourInOneNodeShowsFivePagesWithRedLampsAndDefaultsWithoutReadingOffline)
+{
+    pages::TEncoder4In1Pages *pages = m_window->Encoder4In1Pages;
+    ASSERT_NE(pages, nullptr);
+    pages->Edit21->setText(QStringLiteral("12.5"));
+    select(addDevice(m_point, 9, m_device.ip(), m_device.port()));
+    EXPECT_TRUE(tabVisible(pages->General));
+    for (QWidget *channel : pages->Channels)
+        EXPECT_TRUE(tabVisible(channel));
+    EXPECT_EQ(visibleTabCount(), 5);
+    EXPECT_EQ(m_window->PageControl1->currentWidget(), pages->General);
+    EXPECT_TRUE(m_window->BitBtn2->isVisibleTo(m_window.get()));
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(pages->Lamp(n)->brushColor(), LampQColor(LampColour::Red)) << n;
+    EXPECT_EQ(pages->Edit21->text(), QStringLiteral("27"));
+    QTest::qWait(50);
+    for (const QByteArray &request : m_device.requests())
+        EXPECT_NE(request, QByteArray(1, 0x01)); // offline: the block is not read
+}
+
+TEST_F(MainWindowPagesTest, AlarmRepliesPaintTheFourInOneLampsThroughTheMonitorHost)
+{
+    pages::TEncoder4In1Pages *pages = m_window->Encoder4In1Pages;
+    select(addDevice(m_point, 9, m_device.ip(), m_device.port()));
+    TTreeMonitorHost host(*m_window);
+    // An 'F' reply of the selected device: all green, then CH2 (code 5) and CH4 (code 7) red.
+    const QByteArray reply("\x47\x95\x46\x03\x05\x00\x07\x00\x00\x00", 10);
+    host.AlarmsArrived(0x46, m_device.ip(), reply);
+    const std::array<LampColour, 4> expected{LampColour::Green, LampColour::Red, LampColour::Green, LampColour::Red};
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(pages->Lamp(n)->brushColor(), LampQColor(expected[std::size_t(n - 1)])) << n;
+    // A reply of another device changes nothing; an empty family-9 list of the shown one clears all.
+    host.AlarmsArrived(0x46, QStringLiteral("10.9.9.9"), QByteArray("\x47\x95\x46\x01\x04\x00", 6));
+    EXPECT_EQ(pages->Lamp(1)->brushColor(), LampQColor(LampColour::Green));
+    host.AlarmsArrived(9, m_device.ip(), QByteArray("\x47\x95\x09\x00", 4));
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(pages->Lamp(n)->brushColor(), LampQColor(LampColour::Green)) << n;
+}
+
+TEST_F(MainWindowPagesTest, FourInOneFactorySettingResetsTheDeviceThenRefreshes)
+{
+    select(addDevice(m_point, 9, m_device.ip(), m_device.port()));
+    QTest::qWait(50);
+    m_device.clearRequests();
+    m_window->SpeedButton8->click();
+    ASSERT_TRUE(m_device.waitForRequests(2));
+    EXPECT_EQ(m_device.requests()[0], QByteArray("\x47\x0B", 2));
+    EXPECT_EQ(m_device.requests()[1], QByteArray(1, 0x01));
+}
+
+TEST_F(MainWindowPagesTest, Ds3PollRunsOnlyWhileItsPageShowsAnOnlineNode)
+{
+    select(addDevice(m_point, 5, m_device.ip(), m_device.port(), kImageOnline));
+    EXPECT_TRUE(tabVisible(m_window->tabDs3));
+    EXPECT_EQ(m_window->Timer1, m_window->tabDs3->Timer1);
+    EXPECT_TRUE(m_window->Timer1->isActive());
+    select(addDevice(m_point, 1, QStringLiteral("127.0.0.1"), 9));
+    EXPECT_FALSE(m_window->Timer1->isActive());
+    select(addDevice(m_point, 5, QStringLiteral("127.0.0.1"), 10, kImageOffline));
+    EXPECT_FALSE(m_window->Timer1->isActive());
+}
+
+TEST_F(MainWindowPagesTest, QpskToQamNodeRefreshesItsPageOnSelectionAndRemoteLoad)
+{
+    // The device answers the list and the parameters but not the selection.
+    QByteArray record(46, 0);
+    record[0] = 5;
+    m_device.replyMany(QByteArray("\x47\x42\x06", 3), {QByteArray("\x47\x42\x06\x00\x00\x01", 6) + record});
+    QByteArray params(19, 0);
+    params[9] = char(0xB0); // tuner 1200 MHz
+    params[10] = 0x04;
+    m_device.reply(QByteArray("\x47\x42\x01", 3), params);
+    select(addDevice(m_point, 6, m_device.ip(), m_device.port(), kImageOnline));
+    EXPECT_TRUE(tabVisible(m_window->tabQpskToQam));
+    EXPECT_EQ(m_window->tabQpskToQam->ProgramCount(), 1);
+    EXPECT_EQ(m_window->tabQpskToQam->Edits[0]->text(), QStringLiteral("1200"));
+
+    m_device.reply(QByteArray("\x47\x0A", 2), QByteArray("\x47\x0A", 2));
+    m_device.clearRequests();
+    m_window->SpeedButton3->click();
+    QTest::qWait(50);
+    int listReads = 0;
+    for (const QByteArray &request : m_device.requests())
+        listReads += request == QByteArray("\x47\x42\x06", 3) ? 1 : 0;
+    EXPECT_EQ(listReads, 2); // the page refresh, then its Refresh button
+}
+
+} // namespace
+} // namespace orvik
