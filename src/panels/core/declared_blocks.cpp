@@ -9,6 +9,7 @@
 #include "panels/core/d63_blocks.h"
 #include "panels/core/d65_blocks.h"
 #include "panels/core/d75_blocks.h"
+#include "panels/core/d76_blocks.h"
 
 namespace orvik::panels {
 
@@ -32,6 +33,8 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD65ServiceIpLayout,
         &kD65RatesLayout,
         &kD75Layout,
+        &kD76ParamLayout,
+        &kD4BParamLayout,
     };
     return kAll;
 }

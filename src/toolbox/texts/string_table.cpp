@@ -68,7 +68,7 @@ constexpr StringEntry kStrings[] = {
     {50000 + 0x15, "IP Encoder"},
     {50000 + 0x17, "DS3 QAM Modulator"},
     {50000 + 0x4A, "OV-8000 Multi-card IPQAM"},
-    {50000 + 0x4B, "OV-3200 DVB S Modulator"},
+    {50000 + 0x4B, "OV-S4B DVB S Modulator"},
     {50000 + 0x4C, "OV-8100 EdgeQam"},
     {50000 + 0x4D, "OV-8200 Scrambling IPQAM"},
     {50000 + 0x4E, "TransMuxB"},
