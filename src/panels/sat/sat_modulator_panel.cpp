@@ -2,6 +2,7 @@
 
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d76_blocks.h"
+#include "panels/sat/biss_program_page.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/block_exchange.h"
@@ -107,11 +108,14 @@ TSatModulatorPanel::TSatModulatorPanel(const TSatModProfile &profile, QWidget *o
     tabBiss = satModMake<QWidget>(PageControl1, "tabBiss");
     PageControl1->addTab(tabBiss, QStringLiteral("Biss"));
     buildBissPage();
-    // Program selection under BISS is not built yet: its page says so.
     tabBissPrgSel = satModMake<QWidget>(PageControl1, "tabBissPrgSel");
-    auto *pending = new QVBoxLayout(tabBissPrgSel);
-    pending->addWidget(satModLabel(tabBissPrgSel, "lblBissPrgSelPending", "BISS program selection is not built yet."));
-    pending->addStretch();
+    if (m_profile.dvbS2) {
+        programs = new TBissProgramPage(tabBissPrgSel, {[this] { return GetDeviceIp(); },
+                                                        [this] { return GetDevicePort(); }});
+        programs->report = [this](const QString &message) { report(message); };
+        auto *holder = new QVBoxLayout(tabBissPrgSel);
+        holder->addWidget(programs);
+    }
     PageControl1->addTab(tabBissPrgSel, QStringLiteral("Biss Program Select"));
     if (!m_profile.dvbS2) {
         PageControl1->setTabVisible(PageControl1->indexOf(tabBiss), false);
@@ -354,6 +358,7 @@ void TSatModulatorPanel::InitUI()
         btnFsnGet->setText(Text(TextId::Get));
         btnFsnSet->setText(Text(TextId::Set));
         BindEditExit(edtIpInPort, ExitPortRange);
+        programs->InitUI();
         auto *modes = findChild<QComboBox *>(QStringLiteral("cbChInputMode"));
         FillStringsTable(modes, kD76InputModes);
         SelectByObject(modes, 0);

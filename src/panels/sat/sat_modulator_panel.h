@@ -22,6 +22,7 @@ class QWidget;
 
 namespace orvik {
 
+class TBissProgramPage;
 class TBlockBinding;
 class TExtrScrollBar;
 class TIPEdit;
@@ -85,6 +86,7 @@ public:
     QCheckBox *chkRF_24V = nullptr;
     TIPEdit *ipInput = nullptr;
     QGroupBox *GroupBox1 = nullptr;
+    TBissProgramPage *programs = nullptr; // DVB-S2 only
 
     // Mode rule: the MODCOD list of the mode (value -1: none selected).
     void ApplyModulationMode(int mode);

@@ -1,5 +1,6 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/d76/d76_dvb_s2_modulator_panel.h"
+#include "panels/sat/biss_program_page.h"
 #include "panels/panel_fixture.h"
 #include "shell/core/byte_compare.h"
 #include "toolbox/widgets/block_binding.h"
@@ -13,6 +14,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
 
 using namespace orvik;
 using orvik::test::FakeDevice;
@@ -393,4 +395,88 @@ TEST_F(D76Panel, WordModeRule)
         EXPECT_EQ(control("edtSWData")->isEnabled(), c.sw);
         EXPECT_EQ(control("lblSWData")->isEnabled(), c.sw);
     }
+}
+
+namespace {
+
+// A device with `count` programs in each list; program i is selected when i is odd.
+void d76ServeLists(FakeDevice &device, int count)
+{
+    for (const char command : {'\x31', '\x32'}) {
+        device.onPrefix(QByteArray("\x47\x76", 2) + command, [count](const QByteArray &request) {
+            const int index = quint8(request[3]);
+            QByteArray reply = request.left(5);
+            if (request[4] == 1) {
+                reply += QByteArray::fromHex("00 0000 0000 0000 00 00");
+                reply[5] = char(count);
+                reply[6] = char(index + 1);
+                reply[13] = char(index % 2);
+            } else if (request[4] == 2) {
+                reply += '\0';
+                reply += QByteArray("P" + QByteArray::number(index)).leftJustified(33, '\0');
+                reply = reply.leftJustified(521, '\0');
+            } else {
+                reply += QByteArray::fromHex("00 01 000000 1b00 0001");
+            }
+            return std::vector<orvik::test::FakeDatagram>{{reply}};
+        });
+    }
+}
+
+QStringList d76TopLevel(QTreeWidget *tree)
+{
+    QStringList titles;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        titles << tree->topLevelItem(i)->text(0) + QLatin1Char('@') +
+                      QString::number(tree->topLevelItem(i)->data(0, Qt::UserRole).toInt());
+    return titles;
+}
+
+} // namespace
+
+TEST_F(D76Panel, BissProgramSelection)
+{
+    TBissProgramPage *page = panel->programs;
+    ASSERT_NE(page, nullptr);
+    d76ServeLists(device, 3);
+    device.reply(QByteArray("\x47\x76\x34", 3), QByteArray("\x47\x76\x34", 3));
+
+    QTest::mouseClick(page->btnRefreshInput, Qt::LeftButton);
+    EXPECT_EQ(d76TopLevel(page->tvInputProgram).join(QLatin1Char(' ')), QStringLiteral("P0@0 P1@1 P2@2"));
+    EXPECT_EQ(page->tvInputProgram->topLevelItem(0)->childCount(), 7);
+    EXPECT_EQ(device.requestCount(), 9u);
+
+    // Select sends the input list index, then the output list shows only selected programs, each
+    // with its index in the whole output list.
+    page->tvInputProgram->setCurrentItem(page->tvInputProgram->topLevelItem(2));
+    device.clearRequests();
+    QTest::mouseClick(page->btnTo, Qt::LeftButton);
+    EXPECT_EQ(Hex(device.requests().front()), Hex(QByteArray::fromHex("47 76 34 02 01")));
+    EXPECT_EQ(d76TopLevel(page->tvOut1Program).join(QLatin1Char(' ')), QStringLiteral("P1@1"));
+
+    page->tvOut1Program->setCurrentItem(page->tvOut1Program->topLevelItem(0));
+    device.clearRequests();
+    QTest::mouseClick(page->btnUnSelect, Qt::LeftButton);
+    EXPECT_EQ(Hex(device.requests().front()), Hex(QByteArray::fromHex("47 76 34 01 00")));
+
+    // A child line selected sends nothing, but the output list is read again.
+    page->tvOut1Program->setCurrentItem(page->tvOut1Program->topLevelItem(0)->child(1));
+    device.clearRequests();
+    QTest::mouseClick(page->btnUnSelect, Qt::LeftButton);
+    EXPECT_TRUE(requestsStartingWith(QByteArray("\x47\x76\x34", 3)).empty());
+    EXPECT_EQ(device.requests().front().left(3), QByteArray("\x47\x76\x32", 3));
+
+    // Refresh Input selects the node at the same position again (child lines counted).
+    page->tvInputProgram->setCurrentItem(page->tvInputProgram->topLevelItem(1)->child(2));
+    QTest::mouseClick(page->btnRefreshInput, Qt::LeftButton);
+    EXPECT_EQ(page->tvInputProgram->currentItem(), page->tvInputProgram->topLevelItem(1)->child(2));
+    EXPECT_TRUE(reports.rows.isEmpty());
+
+    // Silence gives empty trees.
+    device.clearScript();
+    page->edtTimeout->setText(QStringLiteral("1"));
+    QTest::mouseClick(page->btnRefreshInput, Qt::LeftButton);
+    QTest::mouseClick(page->btnRefreshOut, Qt::LeftButton);
+    EXPECT_EQ(page->tvInputProgram->topLevelItemCount(), 0);
+    EXPECT_EQ(page->tvOut1Program->topLevelItemCount(), 0);
 }
