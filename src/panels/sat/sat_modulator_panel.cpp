@@ -574,10 +574,12 @@ void TSatModulatorPanel::collectBlockExtras(QByteArray &block)
 
 void TSatModulatorPanel::onGet()
 {
+    if (!m_profile.dvbS2) {
+        m_params->Get(); // the DVB-S modulator's Get checks no variant
+        return;
+    }
     ApplyHardwareVariant();
     m_params->Get();
-    if (!m_profile.dvbS2)
-        return;
     QByteArray block(kD76InputIpSize, '\0');
     if (ReadDeviceBlock(GetDeviceIp(), GetDevicePort(), satModBytes(satModRequest(FDevType, 0x36)),
                         {reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size())},

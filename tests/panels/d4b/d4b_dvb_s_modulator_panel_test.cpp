@@ -58,10 +58,11 @@ TEST_F(D4BPanel, GetThenSetSendsTheHiddenBytesBackAsRead)
     const auto sets = requestsStartingWith(kD4BSet);
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_TRUE(SameBytes(sets[0], kD4BSet + d4bDeviceBlock()));
-    // Only the parameter block: no input address or SFN requests on this type.
-    for (const QByteArray &request : device.requests())
-        EXPECT_TRUE(request.startsWith(kD4BSet) || request.startsWith(kD4BGet) || request.startsWith(kD4BStatus))
-            << orvik::test::Hex(request);
+    // Only the parameter block, with no variant check: Set, then Get.
+    const std::vector<QByteArray> sent = device.requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(sent[0].startsWith(kD4BSet));
+    EXPECT_TRUE(SameBytes(sent[1], kD4BGet));
 }
 
 TEST_F(D4BPanel, SymbolRateMinimumAndTwoVariantRows)
