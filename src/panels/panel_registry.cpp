@@ -2,6 +2,7 @@
 
 #include "panels/d0e/d0e_ts_over_ip_panel.h"
 #include "panels/d4b/d4b_dvb_s_modulator_panel.h"
+#include "panels/d5b/d5b_qam_modulator_panel.h"
 #include "panels/d11/d11_e1_adapter_panel.h"
 #include "panels/d12/tfm_dvb_t_euro.h"
 #include "panels/d13/tfm_dvb_t_china.h"
@@ -87,7 +88,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmDA2", 0xA2, "TfmDA2", "Tuner Gate Way", kOnFirstSelection, {}},
     Row{"RegisterTfmD4F", 0x4F, "TfmD4F", kFamilyMq, kOnFirstSelection, kSubtypes4F},
     Row{"RegisterTfmD99", 0x9A, "TfmD99", kSdEncoder4In1, kOnFirstSelection, {}},
-    Row{"RegisterTfmD5B", 0x5B, "TfmD5B", "OV-Q5B", kOnFirstSelection, {}},
+    Row{"RegisterTfmD5B", 0x5B, "TfmD5B", "OV-Q5B", kOnFirstSelection, {}, &CreateTfmD5B},
     Row{"RegisterTfmD9B", 0x9B, "TfmD9B", kSdEncoder4In1, kOnFirstSelection, {}},
     Row{"RegisterTfmD9C", 0x9C, "TfmD9C", "OV-S9C TS Switch", kOnFirstSelection, {}},
     Row{"RegisterTfmD80", 0x80, "TfmD80", kSdEncoder4In1, kOnFirstSelection, {}},

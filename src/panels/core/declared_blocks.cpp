@@ -2,6 +2,7 @@
 
 #include "panels/core/d0e_blocks.h"
 #include "panels/core/d11_blocks.h"
+#include "panels/core/d5b_blocks.h"
 #include "panels/core/d12_blocks.h"
 #include "panels/core/d13_blocks.h"
 #include "panels/core/d14_blocks.h"
@@ -35,6 +36,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD75Layout,
         &kD76ParamLayout,
         &kD4BParamLayout,
+        &kD5BParamLayout,
     };
     return kAll;
 }

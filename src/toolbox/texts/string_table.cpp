@@ -79,7 +79,7 @@ constexpr StringEntry kStrings[] = {
     {50000 + 0x55, "SFN Adapter"},
     {50000 + 0x57, "New 4in1 Encoder"},
     {50000 + 0x59, "Ip Decoder"},
-    {50000 + 0x5B, "OV-5100 ISDB-T Decoder"},
+    {50000 + 0x5B, "OV-Q5B"},
     {50000 + 0x60, "12 In 2 Out IP Multiplexer"},
     {50000 + 0x61, "High Definition Encoder"},
     {50000 + 0x62, "Transcoder"},
