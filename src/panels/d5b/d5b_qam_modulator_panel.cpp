@@ -6,6 +6,7 @@
 #include "editors/nit/tfm_region_and_date_time.h"
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d5b_blocks.h"
+#include "panels/d5b/d5b_pid_filter_page.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/block_exchange.h"
@@ -126,12 +127,13 @@ TfmD5B::TfmD5B(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     dvbcPage->addLayout(dvbcButtons);
     dvbcPage->addStretch();
 
-    // Pages not built yet say so.
-    for (QWidget *tab : {tabScramble, tabPidFilter}) {
-        auto *pending = new QVBoxLayout(tab);
-        pending->addWidget(d5bLabel(tab, "lblPending", QStringLiteral("This page is not built yet.")));
-        pending->addStretch();
-    }
+    // The scrambler page is not built yet: its page says so (the program callbacks are ready).
+    auto *pending = new QVBoxLayout(tabScramble);
+    pending->addWidget(d5bLabel(tabScramble, "lblPending", QStringLiteral("The scrambler page is not built yet.")));
+    pending->addStretch();
+
+    pidFilter = new TD5BPidFilterPage(tabPidFilter, {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+    (new QVBoxLayout(tabPidFilter))->addWidget(pidFilter);
 
     // Cable NIT page.
     fmQamNIT1 = d5bMake<TfmQamNIT>(tabNitParameters, "fmQamNIT1");
@@ -334,6 +336,7 @@ void TfmD5B::InitUI()
     fmLocal_time_offse_frame1->Target.type = std::uint8_t(kD5BDeviceType);
     fmLocal_time_offse_frame1->InitTexts();
     fmDvbc1->InitTexts();
+    pidFilter->InitUI();
 
     {
         const QSignalBlocker quiet(cbTableInsert);

@@ -15,6 +15,7 @@ class QTabWidget;
 namespace orvik {
 
 class TBlockBinding;
+class TD5BPidFilterPage;
 class TfmDvbc;
 class TfmLocal_time_offse_frame;
 class TfmQamNIT;
@@ -82,6 +83,7 @@ public:
     TfmQamNIT *fmQamNIT1 = nullptr;
     TfmRegionAndDateTime *fmRegionAndDateTime1 = nullptr;
     TfmLocal_time_offse_frame *fmLocal_time_offse_frame1 = nullptr;
+    TD5BPidFilterPage *pidFilter = nullptr;
 
 private:
     void buildParameters();
