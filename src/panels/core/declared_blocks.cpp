@@ -11,6 +11,7 @@
 #include "panels/core/d65_blocks.h"
 #include "panels/core/d75_blocks.h"
 #include "panels/core/d76_blocks.h"
+#include "panels/core/d94_blocks.h"
 
 namespace orvik::panels {
 
@@ -37,6 +38,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD76ParamLayout,
         &kD4BParamLayout,
         &kD5BParamLayout,
+        &kD94ParamLayout,
     };
     return kAll;
 }

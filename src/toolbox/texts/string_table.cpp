@@ -109,7 +109,7 @@ constexpr StringEntry kStrings[] = {
     {50000 + 0x91, "OV-8000 Multi-card IPQAM"},
     {50000 + 0x92, "OV-4100 transcoder"},
     {50000 + 0x93, "Tuner Mux"},
-    {50000 + 0x94, "OV-3100 ATSC-T Modulator"},
+    {50000 + 0x94, "OV-A94 ATSC-T Modulator"},
     {50000 + 0x9A, "OV-2900 4 in 1 MPEG-2 H.264 SD Encoder"},
     {50000 + 0x9B, "OV-2900 4 in 1 MPEG-2 H.264 SD Encoder"},
     {50000 + 0x9C, "OV-6200 TS Switch"},
