@@ -109,14 +109,15 @@ TSatModulatorPanel::TSatModulatorPanel(const TSatModProfile &profile, QWidget *o
     PageControl1->addTab(tabBiss, QStringLiteral("Biss"));
     buildBissPage();
     tabBissPrgSel = satModMake<QWidget>(PageControl1, "tabBissPrgSel");
-    if (m_profile.dvbS2) {
-        programs = new TBissProgramPage(tabBissPrgSel, {[this] { return GetDeviceIp(); },
-                                                        [this] { return GetDevicePort(); }});
-        programs->report = [this](const QString &message) { report(message); };
-        auto *holder = new QVBoxLayout(tabBissPrgSel);
-        holder->addWidget(programs);
-    }
     PageControl1->addTab(tabBissPrgSel, QStringLiteral("Biss Program Select"));
+    if (m_profile.dvbS2) {
+        // The program selection page is made when it is first shown.
+        new QVBoxLayout(tabBissPrgSel);
+        connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+            if (PageControl1->widget(index) == tabBissPrgSel)
+                programPage();
+        });
+    }
     if (!m_profile.dvbS2) {
         PageControl1->setTabVisible(PageControl1->indexOf(tabBiss), false);
         PageControl1->setTabVisible(PageControl1->indexOf(tabBissPrgSel), false);
@@ -142,6 +143,18 @@ TSatModulatorPanel::TSatModulatorPanel(const TSatModProfile &profile, QWidget *o
 }
 
 TSatModulatorPanel::~TSatModulatorPanel() = default;
+
+TBissProgramPage *TSatModulatorPanel::programPage()
+{
+    if (!m_programs && m_profile.dvbS2) {
+        m_programs = new TBissProgramPage(tabBissPrgSel, {[this] { return GetDeviceIp(); },
+                                                          [this] { return GetDevicePort(); }});
+        m_programs->report = [this](const QString &message) { report(message); };
+        m_programs->InitUI();
+        tabBissPrgSel->layout()->addWidget(m_programs);
+    }
+    return m_programs;
+}
 
 void TSatModulatorPanel::buildParamPage()
 {
@@ -358,7 +371,6 @@ void TSatModulatorPanel::InitUI()
         btnFsnGet->setText(Text(TextId::Get));
         btnFsnSet->setText(Text(TextId::Set));
         BindEditExit(edtIpInPort, ExitPortRange);
-        programs->InitUI();
         auto *modes = findChild<QComboBox *>(QStringLiteral("cbChInputMode"));
         FillStringsTable(modes, kD76InputModes);
         SelectByObject(modes, 0);

@@ -61,6 +61,8 @@ public:
     void PollStatus() override;
 
     TBlockBinding *params() const { return m_params; }
+    // The BISS program selection page (DVB-S2 only), made on first use.
+    TBissProgramPage *programPage();
     // The hardware variant last applied; empty until the first check after an activation.
     std::optional<unsigned> appliedVariant() const { return m_variant; }
 
@@ -86,7 +88,6 @@ public:
     QCheckBox *chkRF_24V = nullptr;
     TIPEdit *ipInput = nullptr;
     QGroupBox *GroupBox1 = nullptr;
-    TBissProgramPage *programs = nullptr; // DVB-S2 only
 
     // Mode rule: the MODCOD list of the mode (value -1: none selected).
     void ApplyModulationMode(int mode);
@@ -114,6 +115,7 @@ private:
 
     TSatModProfile m_profile;
     TBlockBinding *m_params = nullptr;
+    TBissProgramPage *m_programs = nullptr;
     std::optional<unsigned> m_variant;
     std::shared_ptr<bool> m_variantBusy;
 

@@ -436,8 +436,11 @@ QStringList d76TopLevel(QTreeWidget *tree)
 
 TEST_F(D76Panel, BissProgramSelection)
 {
-    TBissProgramPage *page = panel->programs;
+    EXPECT_EQ(panel->tabBissPrgSel->findChild<TBissProgramPage *>(), nullptr); // not made at start-up
+    panel->PageControl1->setCurrentWidget(panel->tabBissPrgSel);
+    TBissProgramPage *page = panel->tabBissPrgSel->findChild<TBissProgramPage *>();
     ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page, panel->programPage());
     d76ServeLists(device, 3);
     device.reply(QByteArray("\x47\x76\x34", 3), QByteArray("\x47\x76\x34", 3));
 
