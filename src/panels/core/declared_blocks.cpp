@@ -2,6 +2,7 @@
 
 #include "panels/core/d0e_blocks.h"
 #include "panels/core/d11_blocks.h"
+#include "panels/core/d5b_blocks.h"
 #include "panels/core/d12_blocks.h"
 #include "panels/core/d13_blocks.h"
 #include "panels/core/d14_blocks.h"
@@ -18,6 +19,8 @@
 #include "panels/core/ip_gateway_blocks.h"
 #include "panels/core/d79_blocks.h"
 #include "panels/core/qam_card_blocks.h"
+#include "panels/core/d76_blocks.h"
+#include "panels/core/d94_blocks.h"
 
 namespace orvik::panels {
 
@@ -65,6 +68,10 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kQamInputLayout16,
         &kQamInputStatusLayout,
         &kQamInputStatusLayout24,
+        &kD76ParamLayout,
+        &kD4BParamLayout,
+        &kD5BParamLayout,
+        &kD94ParamLayout,
     };
     return kAll;
 }

@@ -1,5 +1,7 @@
 #include "shell/app/shared_dialogs.h"
 
+#include "panels/base/job_progress_seam.h"
+
 #include <array>
 #include <memory>
 #include <vector>
@@ -124,10 +126,24 @@ void CreateSharedDialogs()
 {
     DestroySharedDialogs();
     OpenSharedDialogs();
+    // Panels follow their device jobs in the shared job-progress dialog, placed below the button
+    // that started the job.
+    SetJobProgressShower([](QWidget *anchor, std::uint32_t jobId, const QString &ip, int port) {
+        TfrmProgress_ *dialog = frmProgress_.get();
+        if (!dialog)
+            return -1;
+        dialog->setWindowTitle(QStringLiteral("Progress"));
+        if (anchor) {
+            const QPoint top = anchor->mapToGlobal(QPoint(0, 0));
+            dialog->move(top.x() - dialog->width() / 2, top.y());
+        }
+        return dialog->ShowProgress(jobId, ip, port);
+    });
 }
 
 void DestroySharedDialogs()
 {
+    SetJobProgressShower({});
     CloseSharedDialogs();
     for (const TSharedDialogRow &row : kRows)
         row.forget();

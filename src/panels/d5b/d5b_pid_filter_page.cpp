@@ -1,0 +1,229 @@
+#include "panels/d5b/d5b_pid_filter_page.h"
+
+#include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+namespace {
+
+constexpr int kD5BPidRole = Qt::UserRole;
+constexpr int kD5BMarkRole = Qt::UserRole + 1;
+constexpr int kD5BGetTimeoutMs = 3000;
+constexpr int kD5BSetTimeoutMs = 5000;
+
+QPushButton *d5bPidButton(QWidget *parent, const char *name)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+} // namespace
+
+TD5BPidFilterPage::TD5BPidFilterPage(QWidget *parent, TAddressGetters address)
+    : QWidget(parent), m_address(std::move(address))
+{
+    setObjectName(QStringLiteral("pidFilterPage"));
+    ListView6 = new QTreeWidget(this);
+    ListView6->setObjectName(QStringLiteral("ListView6"));
+    ListView6->setRootIsDecorated(false);
+    ListView6->setUniformRowHeights(true);
+    ListView6->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView6->setColumnCount(2);
+    ListView6->setEnabled(false);
+    BitBtn44 = d5bPidButton(this, "BitBtn44");
+    BitBtn20 = d5bPidButton(this, "BitBtn20");
+    BitBtn42 = d5bPidButton(this, "BitBtn42");
+    BitBtn43 = d5bPidButton(this, "BitBtn43");
+    BitBtn43->setEnabled(false);
+
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {BitBtn44, BitBtn42, BitBtn20, BitBtn43})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    auto *page = new QHBoxLayout(this);
+    page->addWidget(ListView6);
+    page->addLayout(buttons);
+
+    connect(BitBtn44, &QPushButton::clicked, this, [this] { selectPid(); });
+    connect(BitBtn42, &QPushButton::clicked, this, [this] { getPid(); });
+    connect(BitBtn20, &QPushButton::clicked, this, [this] { clearPid(); });
+    connect(BitBtn43, &QPushButton::clicked, this, [this] { sendFilter(); });
+    connect(ListView6, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *row) { toggle(row); });
+}
+
+void TD5BPidFilterPage::InitUI()
+{
+    ListView6->setHeaderLabels({QStringLiteral("PID(Dec)"), QStringLiteral("PID(Hex)")});
+    BitBtn44->setText(QStringLiteral("Select PID"));
+    BitBtn20->setText(QStringLiteral("Clear PID"));
+    BitBtn42->setText(QStringLiteral("Get PID"));
+    BitBtn43->setText(QStringLiteral("PID Filter"));
+}
+
+int TD5BPidFilterPage::RowPid(const QTreeWidgetItem *row)
+{
+    return row->data(0, kD5BPidRole).toInt();
+}
+
+bool TD5BPidFilterPage::RowMarked(const QTreeWidgetItem *row)
+{
+    return row->data(0, kD5BMarkRole).toBool();
+}
+
+QString TD5BPidFilterPage::PidHexText(int pid)
+{
+    const QString digits = QString::number(pid, 16).toUpper();
+    return (pid < 16 ? QStringLiteral("0x0") : QStringLiteral("0x")) + digits;
+}
+
+bool TD5BPidFilterPage::readFlags(std::vector<bool> &flags)
+{
+    const QByteArray request("\x47\x5B\x05", 3);
+    QByteArray reply(kFlagMapSize, '\0');
+    const int got = SendRequestEx(m_address.ip(), m_address.port(),
+                                  {reinterpret_cast<const std::uint8_t *>(request.constData()), 3},
+                                  {reinterpret_cast<std::uint8_t *>(reply.data()), std::size_t(reply.size())},
+                                  kD5BGetTimeoutMs);
+    flags.assign(kPidCount, false);
+    if (got < 3 || !reply.startsWith(request))
+        return false;
+    // Only the flags the reply carried.
+    for (int pid = 0; pid < kPidCount && 3 + pid < got; ++pid)
+        flags[std::size_t(pid)] = reply[3 + pid] == 1;
+    return true;
+}
+
+void TD5BPidFilterPage::setMark(QTreeWidgetItem *row, bool marked)
+{
+    row->setData(0, kD5BMarkRole, marked);
+    row->setCheckState(0, marked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TD5BPidFilterPage::selectPid()
+{
+    std::vector<bool> flags;
+    if (!readFlags(flags)) {
+        message(QStringLiteral("getting failure"));
+        return; // the list stays as it was
+    }
+    for (QPushButton *b : {BitBtn42, BitBtn20, BitBtn44})
+        b->setEnabled(false);
+    // All rows made in one pass with updates off: the list repaints once.
+    ListView6->setUpdatesEnabled(false);
+    ListView6->clear();
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(kPidCount);
+    for (int pid = 0; pid < kPidCount; ++pid) {
+        auto *row = new QTreeWidgetItem({QString::number(pid), PidHexText(pid)});
+        row->setData(0, kD5BPidRole, pid);
+        setMark(row, flags[std::size_t(pid)] || pid == kPidCount - 1);
+        rows.append(row);
+    }
+    ListView6->addTopLevelItems(rows);
+    ListView6->setUpdatesEnabled(true);
+    m_truncated = false;
+    listLoaded();
+    for (QPushButton *b : {BitBtn42, BitBtn20, BitBtn44})
+        b->setEnabled(true);
+}
+
+void TD5BPidFilterPage::getPid()
+{
+    ListView6->clear();
+    std::vector<bool> flags;
+    if (!readFlags(flags)) {
+        message(QStringLiteral("getting failure"));
+        return;
+    }
+    std::vector<int> pids;
+    for (int pid = 0; pid < kPidCount; ++pid)
+        if (flags[std::size_t(pid)])
+            pids.push_back(pid);
+    if (pids.empty()) {
+        message(QStringLiteral("there is not Filter PID"));
+        return;
+    }
+    m_truncated = int(pids.size()) > kMaxListed;
+    if (m_truncated) {
+        message(QStringLiteral("The device filters %1 PIDs; the list shows the first %2, and PID Filter is refused "
+                               "until the list is read with Select PID.")
+                    .arg(pids.size())
+                    .arg(kMaxListed));
+        pids.resize(kMaxListed);
+    }
+    QList<QTreeWidgetItem *> rows;
+    for (int pid : pids) {
+        auto *row = new QTreeWidgetItem({QString::number(pid), PidHexText(pid)});
+        row->setData(0, kD5BPidRole, pid);
+        setMark(row, true);
+        rows.append(row);
+    }
+    ListView6->addTopLevelItems(rows);
+    listLoaded();
+}
+
+void TD5BPidFilterPage::listLoaded()
+{
+    ListView6->setEnabled(true);
+    BitBtn43->setEnabled(true);
+}
+
+void TD5BPidFilterPage::toggle(QTreeWidgetItem *row)
+{
+    if (row)
+        setMark(row, !RowMarked(row));
+}
+
+void TD5BPidFilterPage::clearPid()
+{
+    ListView6->setUpdatesEnabled(false);
+    for (int i = 0; i < ListView6->topLevelItemCount(); ++i)
+        setMark(ListView6->topLevelItem(i), false);
+    ListView6->setUpdatesEnabled(true);
+}
+
+void TD5BPidFilterPage::sendFilter()
+{
+    if (m_truncated) {
+        message(QStringLiteral("The list holds only part of the device's filter; nothing was sent."));
+        return;
+    }
+    QByteArray map(kFlagMapSize, '\0');
+    map[0] = 'G';
+    map[1] = char(0x5B);
+    map[2] = char(0x06);
+    int marked = 0;
+    for (int i = 0; i < ListView6->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = ListView6->topLevelItem(i);
+        if (!RowMarked(row))
+            continue;
+        if (++marked > kMaxMarked) {
+            message(QStringLiteral("At most %1 PIDs can be filtered; nothing was sent.").arg(kMaxMarked));
+            return;
+        }
+        map[3 + RowPid(row)] = 1;
+    }
+    QByteArray reply(kFlagMapSize, '\0');
+    const int got = SendRequestEx(m_address.ip(), m_address.port(),
+                                  {reinterpret_cast<const std::uint8_t *>(map.constData()), std::size_t(map.size())},
+                                  {reinterpret_cast<std::uint8_t *>(reply.data()), std::size_t(reply.size())},
+                                  kD5BSetTimeoutMs);
+    const bool ok = got >= 3 && reply.startsWith(map.left(3));
+    ShowMessageBox(this, ok ? QStringLiteral("Filter success") : QStringLiteral("Filter failure"),
+                   QStringLiteral("PID Filter"), QMessageBox::Ok, QMessageBox::Information);
+}
+
+void TD5BPidFilterPage::message(const QString &text)
+{
+    ShowMessageBox(this, text, QStringLiteral("PID Filter"), QMessageBox::Ok, QMessageBox::Information);
+}
+
+} // namespace orvik

@@ -1,0 +1,574 @@
+#include "panels/d5b/d5b_qam_modulator_panel.h"
+
+#include "editors/frames/tfm_dvbc.h"
+#include "editors/nit/tfm_local_time_offse_frame.h"
+#include "editors/nit/tfm_qam_nit.h"
+#include "editors/nit/tfm_region_and_date_time.h"
+#include "panels/base/t_main_interface.h"
+#include "panels/core/d5b_blocks.h"
+#include "panels/d5b/d5b_pid_filter_page.h"
+#include "toolbox/settings/outside_libraries.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/block_exchange.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtCore/QThreadPool>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateEdit>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTimeEdit>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cstring>
+
+namespace orvik {
+
+using namespace panels;
+
+namespace {
+
+constexpr int kD5BReportImage = 48;
+constexpr int kD5BNitBufferSize = 2048;
+constexpr int kD5BNitTimeoutMs = 9000;
+
+template <typename W>
+W *d5bMake(QWidget *parent, const char *name)
+{
+    auto *w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QLabel *d5bLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *label = d5bMake<QLabel>(parent, name);
+    label->setText(text);
+    return label;
+}
+
+ConstBytes d5bBytes(const QByteArray &bytes)
+{
+    return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+MutableBytes d5bMutable(QByteArray &bytes)
+{
+    return {reinterpret_cast<std::uint8_t *>(bytes.data()), std::size_t(bytes.size())};
+}
+
+std::uint32_t d5bWord(const QByteArray &block, int offset)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | quint8(block[offset + i]);
+    return value;
+}
+
+void d5bPutWord(QByteArray &block, int offset, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        block[offset + i] = char(value >> (8 * i) & 0xFF);
+}
+
+// The reply to `request` (at most `replySize` bytes) when it begins with `echo`; else empty.
+QByteArray d5bAsk(const QString &ip, int port, const QByteArray &request, const QByteArray &echo, int replySize,
+                  int timeoutMs)
+{
+    QByteArray reply(replySize, '\0');
+    const int got = SendRequestEx(ip, port, d5bBytes(request), d5bMutable(reply), timeoutMs);
+    if (got < echo.size())
+        return {};
+    reply.truncate(got);
+    return reply.startsWith(echo) ? reply : QByteArray();
+}
+
+} // namespace
+
+TfmD5B::TfmD5B(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool>(false))
+{
+    setObjectName(QStringLiteral("TfmD5B"));
+    FDevType = kD5BDeviceType;
+
+    PageControl1 = d5bMake<QTabWidget>(this, "PageControl1");
+    tabParameters = d5bMake<QWidget>(PageControl1, "tabParameters");
+    tabDvbc = d5bMake<QWidget>(PageControl1, "tabDvbc");
+    tabScramble = d5bMake<QWidget>(PageControl1, "tabScramble");
+    tabNitParameters = d5bMake<QWidget>(PageControl1, "tabNitParameters");
+    tabPidFilter = d5bMake<QWidget>(PageControl1, "tabPidFilter");
+    tabTotTdt = d5bMake<QWidget>(PageControl1, "tabTotTdt");
+    for (QWidget *tab : {tabParameters, tabDvbc, tabScramble, tabNitParameters, tabPidFilter, tabTotTdt})
+        PageControl1->addTab(tab, QString());
+    buildParameters();
+
+    // Input page.
+    fmDvbc1 = d5bMake<TfmDvbc>(tabDvbc, "fmDvbc1");
+    Button1 = d5bMake<QPushButton>(tabDvbc, "Button1");
+    Button2 = d5bMake<QPushButton>(tabDvbc, "Button2");
+    auto *dvbcButtons = new QHBoxLayout;
+    dvbcButtons->addWidget(Button1);
+    dvbcButtons->addWidget(Button2);
+    dvbcButtons->addStretch();
+    auto *dvbcPage = new QVBoxLayout(tabDvbc);
+    dvbcPage->addWidget(fmDvbc1);
+    dvbcPage->addLayout(dvbcButtons);
+    dvbcPage->addStretch();
+
+    // The scrambler page is not built yet: its page says so (the program callbacks are ready).
+    auto *pending = new QVBoxLayout(tabScramble);
+    pending->addWidget(d5bLabel(tabScramble, "lblPending", QStringLiteral("The scrambler page is not built yet.")));
+    pending->addStretch();
+
+    pidFilter = new TD5BPidFilterPage(tabPidFilter, {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+    (new QVBoxLayout(tabPidFilter))->addWidget(pidFilter);
+
+    // Cable NIT page.
+    fmQamNIT1 = d5bMake<TfmQamNIT>(tabNitParameters, "fmQamNIT1");
+    (new QVBoxLayout(tabNitParameters))->addWidget(fmQamNIT1);
+
+    // Date and time page.
+    fmRegionAndDateTime1 = d5bMake<TfmRegionAndDateTime>(tabTotTdt, "fmRegionAndDateTime1");
+    fmLocal_time_offse_frame1 = d5bMake<TfmLocal_time_offse_frame>(tabTotTdt, "fmLocal_time_offse_frame1");
+    btnTotGet = d5bMake<QPushButton>(tabTotTdt, "btnTotGet");
+    btnTotSet = d5bMake<QPushButton>(tabTotTdt, "btnTotSet");
+    auto *totButtons = new QHBoxLayout;
+    totButtons->addWidget(btnTotGet);
+    totButtons->addWidget(btnTotSet);
+    totButtons->addStretch();
+    auto *totPage = new QVBoxLayout(tabTotTdt);
+    totPage->addWidget(fmRegionAndDateTime1);
+    totPage->addLayout(totButtons);
+    totPage->addWidget(fmLocal_time_offse_frame1);
+
+    (new QVBoxLayout(this))->addWidget(PageControl1);
+
+    m_params = new TBlockBinding(this, kD5BParamLayout, D5BRequests(),
+                                 {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+    m_params->afterShow = [this](const QByteArray &block) {
+        // The standard's list first, then the constellation by value in it.
+        onStandardChange();
+        SelectByObject(cbConstellation, quint8(block[kD5BConstellationOffset]));
+        edtSymbolrate->setText(QString::number(d5bWord(block, 20))); // as read, after the J.83B rule
+        TTunerInputParams input;
+        input.frequency = d5bWord(block, kD5BDvbcFrequencyOffset);
+        input.symbolRate = d5bWord(block, kD5BDvbcSymbolRateOffset);
+        input.selection1 = quint8(block[kD5BDvbcConstellationOffset]);
+        fmDvbc1->SetParams(input);
+    };
+    m_params->afterCollect = [this](QByteArray &block) {
+        block[kD5BConstellationOffset] = char(SelectedObject(cbConstellation, 255));
+        TTunerInputParams input;
+        input.frequency = d5bWord(block, kD5BDvbcFrequencyOffset);
+        input.symbolRate = d5bWord(block, kD5BDvbcSymbolRateOffset);
+        input.selection1 = quint8(block[kD5BDvbcConstellationOffset]);
+        fmDvbc1->GetParams(input); // raises ConversionError for a bad edit
+        d5bPutWord(block, kD5BDvbcFrequencyOffset, input.frequency);
+        d5bPutWord(block, kD5BDvbcSymbolRateOffset, input.symbolRate);
+        block[kD5BDvbcConstellationOffset] = char(input.selection1);
+    };
+
+    for (QPushButton *get : {btnGet, Button1})
+        connect(get, &QPushButton::clicked, this, [this] { onGet(); });
+    for (QPushButton *set : {btnSet, Button2})
+        connect(set, &QPushButton::clicked, this, [this] { onSet(); });
+    connect(btnParseBatSdt, &QPushButton::clicked, this, [this] { onParseBatSdt(); });
+    connect(btnGetOrgSdt, &QPushButton::clicked, this, [this] { onGetOriginalSi(); });
+    connect(btnPsiEdit, &QPushButton::clicked, this, [this] { ShowTableEditor(GetDeviceIp(), 2); });
+    connect(btnTessaly, &QPushButton::clicked, this, [this] { ShowTableEditor(GetDeviceIp(), 0); });
+    fmQamNIT1->setSendHandler([this] { onNitSend(); });
+    connect(btnTotGet, &QPushButton::clicked, this, [this] { onDateTimeGet(); });
+    connect(btnTotSet, &QPushButton::clicked, this, [this] { onDateTimeSet(); });
+}
+
+TfmD5B::~TfmD5B() = default;
+
+void TfmD5B::buildParameters()
+{
+    QWidget *p = tabParameters;
+    auto *grid = new QGridLayout;
+    int row = 0;
+    auto addRow = [&](const char *label, QWidget *control, const char *unit = nullptr) {
+        grid->addWidget(d5bLabel(p, label, QString()), row, 0);
+        grid->addWidget(control, row, 1);
+        if (unit)
+            grid->addWidget(d5bLabel(p, unit, QString()), row, 2);
+        ++row;
+    };
+    cbStandard = d5bMake<QComboBox>(p, "cbStandard");
+    cbConstellation = d5bMake<QComboBox>(p, "cbConstellation");
+    addRow("lblStandard", cbStandard);
+    addRow("lblConstellation", cbConstellation);
+    auto *bandwidth = d5bMake<QComboBox>(p, "cbBandWidth");
+    auto *fft = d5bMake<QComboBox>(p, "cbFFT");
+    auto *guard = d5bMake<QComboBox>(p, "cbGuardInterval");
+    addRow("lblBandWidth", bandwidth);
+    addRow("lblFFT", fft);
+    addRow("lblGuardInterval", guard);
+    for (const char *hidden : {"lblBandWidth", "lblFFT", "lblGuardInterval"})
+        p->findChild<QWidget *>(QLatin1String(hidden))->setVisible(false);
+    for (QWidget *hidden : std::initializer_list<QWidget *>{bandwidth, fft, guard})
+        hidden->setVisible(false);
+    edtSymbolrate = d5bMake<QLineEdit>(p, "edtSymbolrate");
+    addRow("lblSymbolrate", edtSymbolrate, "lblKsps");
+    addRow("lblRF_out_level", d5bMake<QLineEdit>(p, "edtRF_out_level"), "lblDbm");
+    auto *frequency = d5bMake<QLineEdit>(p, "edtRF_Freq");
+    frequency->setToolTip(QStringLiteral("!!!!"));
+    addRow("lblRF_Freq", frequency, "lblMhz");
+    addRow("lblInputSelect", d5bMake<QComboBox>(p, "cbInputSelect"));
+    cbTableInsert = d5bMake<QComboBox>(p, "cbTableInsert");
+    addRow("lblTableInsert", cbTableInsert);
+    auto *checks = new QHBoxLayout;
+    for (const char *name : {"chkNITInsert", "chkbPATInsert", "chkbPMTInsert", "chkbSDTInsert"})
+        checks->addWidget(d5bMake<QCheckBox>(p, name));
+    checks->addStretch();
+    grid->addLayout(checks, row++, 0, 1, 3);
+
+    // Status, filled by the poll.
+    shpTSLock = d5bMake<TYesNoShape>(p, "shpTSLock");
+    shpOverflow = d5bMake<TYesNoShape>(p, "shpOverflow");
+    addRow("lblTSLock", shpTSLock);
+    addRow("lblOverflow", shpOverflow);
+    edtBitRate = d5bMake<QLineEdit>(p, "edtBitRate");
+    edtMaxOutRate = d5bMake<QLineEdit>(p, "edtMaxOutRate");
+    edtCurrentRate = d5bMake<QLineEdit>(p, "edtCurrentRate");
+    for (QLineEdit *rate : {edtBitRate, edtMaxOutRate, edtCurrentRate})
+        rate->setReadOnly(true);
+    addRow("lblBitRate", edtBitRate);
+    addRow("lblMaxOutRate", edtMaxOutRate);
+    addRow("lblCurrentRate", edtCurrentRate);
+    edtCurrentRate->setVisible(false);
+    p->findChild<QWidget *>(QStringLiteral("lblCurrentRate"))->setVisible(false);
+
+    edtTimeout = d5bMake<QLineEdit>(p, "edtTimeout");
+    addRow("lblTimeout", edtTimeout);
+
+    btnGet = d5bMake<QPushButton>(p, "btnGet");
+    btnSet = d5bMake<QPushButton>(p, "btnSet");
+    btnParseBatSdt = d5bMake<QPushButton>(p, "btnParseBatSdt");
+    btnGetOrgSdt = d5bMake<QPushButton>(p, "btnGetOrgSdt");
+    btnPsiEdit = d5bMake<QPushButton>(p, "btnPsiEdit");
+    btnTessaly = d5bMake<QPushButton>(p, "btnTessaly");
+    btnTessaly->setVisible(false);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {btnGet, btnSet, btnParseBatSdt, btnGetOrgSdt, btnPsiEdit, btnTessaly})
+        buttons->addWidget(b);
+    buttons->addStretch();
+
+    auto *page = new QVBoxLayout(p);
+    page->addLayout(grid);
+    page->addLayout(buttons);
+    page->addStretch();
+
+    connect(cbStandard, &QComboBox::currentIndexChanged, this, [this] { onStandardChange(); });
+    connect(cbConstellation, &QComboBox::currentIndexChanged, this, [this] { onConstellationChange(); });
+    connect(cbTableInsert, &QComboBox::currentIndexChanged, this, [this] { applyTableInsertRule(); });
+}
+
+void TfmD5B::InitUI()
+{
+    auto caption = [this](const char *name, const QString &text) {
+        if (auto *label = findChild<QLabel *>(QLatin1String(name)))
+            label->setText(text);
+        else if (auto *button = findChild<QAbstractButton *>(QLatin1String(name)))
+            button->setText(text);
+    };
+    caption("lblStandard", Text(TextId::Standard));
+    caption("lblConstellation", Text(TextId::Constellation));
+    caption("lblBandWidth", Text(TextId::Bandwidth));
+    caption("lblGuardInterval", Text(TextId::GuardInterval));
+    caption("lblSymbolrate", Text(TextId::SymbolRate));
+    caption("lblRF_out_level", Text(TextId::RfOutLevel));
+    caption("chkNITInsert", Text(TextId::NitInsertion));
+    caption("lblTSLock", Text(TextId::TsLocked));
+    caption("lblOverflow", Text(TextId::Overflow));
+    caption("lblBitRate", Text(TextId::Bitrate));
+    caption("lblMaxOutRate", Text(TextId::MaxOutBitrate));
+    caption("lblCurrentRate", Text(TextId::CurrentBitrate));
+    caption("lblRF_Freq", Text(TextId::RadioFrequency));
+    caption("btnTessaly", Text(TextId::PsiSiEditor));
+    caption("lblInputSelect", Text(TextId::InputSelect));
+    caption("lblTimeout", Text(TextId::TimeoutSec));
+    caption("lblTableInsert", Text(TextId::TableInsert));
+    caption("lblFFT", QStringLiteral("FFT"));
+    caption("lblKsps", QStringLiteral("Ksps"));
+    caption("lblDbm", QStringLiteral("dbm"));
+    caption("lblMhz", QStringLiteral("Mhz"));
+    caption("btnGetOrgSdt", QStringLiteral("Get Original SI"));
+    caption("btnPsiEdit", QStringLiteral("SI Edit"));
+    caption("btnParseBatSdt", QStringLiteral("Parse BAT/SDT"));
+    caption("chkbPATInsert", QStringLiteral("PAT") + Text(TextId::Insert));
+    caption("chkbPMTInsert", QStringLiteral("PMT") + Text(TextId::Insert));
+    caption("chkbSDTInsert", QStringLiteral("BAT/SDT") + Text(TextId::Insert));
+    for (QPushButton *get : {btnGet, Button1, btnTotGet})
+        get->setText(Text(TextId::Get));
+    for (QPushButton *set : {btnSet, Button2, btnTotSet})
+        set->setText(Text(TextId::Set));
+    const std::pair<QWidget *, QString> tabs[] = {
+        {tabParameters, Text(TextId::Parameters)}, {tabDvbc, Text(TextId::Input)},
+        {tabScramble, Text(TextId::Scrambler)},    {tabNitParameters, QStringLiteral("NIT")},
+        {tabPidFilter, Text(TextId::PidFilter)},   {tabTotTdt, Text(TextId::Output)},
+    };
+    for (const auto &[tab, text] : tabs)
+        PageControl1->setTabText(PageControl1->indexOf(tab), text);
+
+    m_params->binder().Bind();
+    onStandardChange();
+    fmQamNIT1->InitTexts();
+    fmRegionAndDateTime1->InitUI();
+    // The pickers take only years the one-byte year field carries.
+    fmRegionAndDateTime1->dtpDate->setDateRange(QDate(2000, 1, 1), QDate(2255, 12, 31));
+    fmLocal_time_offse_frame1->OnGetIp = [this] { return GetDeviceIp(); };
+    fmLocal_time_offse_frame1->OnGetPort = [this] { return GetDevicePort(); };
+    fmLocal_time_offse_frame1->Target.channel = 0;
+    fmLocal_time_offse_frame1->Target.type = std::uint8_t(kD5BDeviceType);
+    fmLocal_time_offse_frame1->InitTexts();
+    fmDvbc1->InitTexts();
+    pidFilter->InitUI();
+
+    {
+        const QSignalBlocker quiet(cbTableInsert);
+        cbTableInsert->clear();
+        cbTableInsert->addItem(QStringLiteral("NIT/BAT/SDT") + Text(TextId::Auto), 1);
+        cbTableInsert->addItem(QStringLiteral("NIT/BAT/SDT") + Text(TextId::Manual), 0);
+        cbTableInsert->setCurrentIndex(0);
+    }
+    applyTableInsertRule();
+    PageControl1->setCurrentIndex(0);
+}
+
+void TfmD5B::SetActive(bool active)
+{
+    TfmDev::SetActive(active);
+    if (IsActive() && IsDeviceOnline())
+        btnGet->click();
+}
+
+void TfmD5B::FactorySetting()
+{
+    btnGet->click();
+}
+
+void TfmD5B::onStandardChange()
+{
+    const qint64 standard = SelectedObject(cbStandard, -1);
+    if (standard < 0)
+        return;
+    {
+        const QSignalBlocker quiet(cbConstellation);
+        FillStringsTable(cbConstellation, standard == 0 ? kD5BConstellationsA : kD5BConstellationsBC);
+        cbConstellation->setCurrentIndex(0);
+    }
+    if (standard == 1)
+        onConstellationChange();
+    else
+        edtSymbolrate->setToolTip(QStringLiteral("5000-9000ksps"));
+}
+
+void TfmD5B::onConstellationChange()
+{
+    if (SelectedObject(cbStandard, -1) != 1)
+        return;
+    const qint64 constellation = SelectedObject(cbConstellation, -1);
+    if (constellation == 0) {
+        edtSymbolrate->setText(QStringLiteral("5057"));
+        edtSymbolrate->setToolTip(QStringLiteral("5057Ksps"));
+    } else if (constellation == 1) {
+        edtSymbolrate->setText(QStringLiteral("5361"));
+        edtSymbolrate->setToolTip(QStringLiteral("5361Ksps"));
+    }
+}
+
+void TfmD5B::applyTableInsertRule()
+{
+    const bool manual = SelectedObject(cbTableInsert, -1) == 0;
+    findChild<QCheckBox *>(QStringLiteral("chkNITInsert"))->setEnabled(manual);
+    findChild<QCheckBox *>(QStringLiteral("chkbSDTInsert"))->setEnabled(manual);
+}
+
+void TfmD5B::onGet()
+{
+    if (m_params->Get() != BlockExchangeResult::Ok)
+        return;
+    const QByteArray request("\x47\x5B\x0D", 3);
+    const QByteArray reply = d5bAsk(GetDeviceIp(), GetDevicePort(), request, request, 1025, 500);
+    if (reply.size() > 3) {
+        SelectByObject(cbTableInsert, quint8(reply[3]));
+        applyTableInsertRule();
+    }
+}
+
+void TfmD5B::onSet()
+{
+    QByteArray block;
+    if (!GuardConversion([&] { block = m_params->Collect(); }, this))
+        return;
+    const int tableInsert = int(SelectedObject(cbTableInsert, 255));
+    QByteArray insertRequest("\x47\x5B\x0E\x00", 4);
+    insertRequest[3] = char(tableInsert);
+    if (d5bAsk(GetDeviceIp(), GetDevicePort(), insertRequest, insertRequest.left(3), 1024, 500).isEmpty())
+        report(QStringLiteral("Set: the device did not confirm the table-insert mode"));
+    if (WriteDeviceBlock(GetDeviceIp(), GetDevicePort(), m_params->requests(), block) != BlockExchangeResult::Ok)
+        report(QStringLiteral("Set: the device did not confirm the parameters"));
+}
+
+void TfmD5B::PollStatus()
+{
+    if (*m_pollBusy || GetDeviceIp().isEmpty())
+        return;
+    *m_pollBusy = true;
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    const TBlockRequests requests = m_params->requests();
+    QPointer<TfmD5B> self(this);
+    std::shared_ptr<bool> busy = m_pollBusy;
+    QThreadPool::globalInstance()->start([ip, port, requests, self, busy] {
+        QByteArray block(kD5BBlockSize, '\0');
+        const bool ok = ReadDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok;
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, busy, ok, block] {
+                *busy = false;
+                if (self && ok)
+                    self->showStatus(block);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TfmD5B::showStatus(const QByteArray &block)
+{
+    // The kept block follows the device; the parameter controls are written only by Get.
+    m_params->setKept(block);
+    edtBitRate->setText(D5BRateText(d5bWord(block, kD5BBitRateOffset)));
+    edtMaxOutRate->setText(D5BRateText(d5bWord(block, kD5BMaxOutRateOffset)));
+    edtCurrentRate->setText(D5BRateText(d5bWord(block, kD5BCurrentRateOffset)));
+    shpTSLock->setLamp(block[kD5BTsLockOffset] ? LampColour::Red : LampColour::Silver);
+    shpOverflow->setLamp(block[kD5BOverflowOffset] ? LampColour::Red : LampColour::Silver);
+    fmDvbc1->ShowSignal(quint8(block[kD5BStrengthOffset]), quint8(block[kD5BQualityOffset]));
+}
+
+void TfmD5B::onParseBatSdt()
+{
+    // The parse time-out has no exchange of its own; the edit keeps its value.
+    const QByteArray request("\x47\x5B\x0A\x01", 4);
+    if (d5bAsk(GetDeviceIp(), GetDevicePort(), request, request.left(3), 1032, 500).isEmpty())
+        report(QStringLiteral("Parse BAT/SDT: the device did not answer"));
+}
+
+void TfmD5B::onGetOriginalSi()
+{
+    const QByteArray request("\x47\x5B\x01", 3);
+    if (d5bAsk(GetDeviceIp(), GetDevicePort(), request, request, 100, 500).isEmpty())
+        report(QStringLiteral("Get Original SI: the device did not answer"));
+}
+
+void TfmD5B::onNitSend()
+{
+    const QByteArray packets = fmQamNIT1->BuildNitPackets();
+    if (packets.isEmpty())
+        return; // the frame has said what is wrong
+    if (2 + packets.size() + 7 > kD5BNitBufferSize) {
+        message(QStringLiteral("The NIT is too big to send: %1 bytes of packets, at most %2.")
+                    .arg(packets.size())
+                    .arg(kD5BNitBufferSize - 9));
+        return;
+    }
+    const QByteArray datagram = QByteArray("\x47\x04", 2) + packets + QByteArray(7, '\0');
+    const bool ok = !d5bAsk(GetDeviceIp(), GetDevicePort(), datagram, QByteArray("\x47\x04", 2), 1024,
+                            kD5BNitTimeoutMs)
+                         .isEmpty();
+    ShowMessageBox(this, ok ? QStringLiteral("NIT Table send success") : QStringLiteral("NIT Table send failure"),
+                   QStringLiteral("QAM Modulator"), QMessageBox::Ok, QMessageBox::Information);
+}
+
+void TfmD5B::onDateTimeGet()
+{
+    D5BDateTimeBlock block;
+    QByteArray bytes(D5BDateTimeBlock::kSize, '\0');
+    if (ReadDeviceBlock(GetDeviceIp(), GetDevicePort(), d5bBytes(QByteArray("\x47\x5B\x26", 3)), d5bMutable(bytes),
+                        1000) != BlockExchangeResult::Ok) {
+        message(QStringLiteral("Date and time: the device did not answer; nothing changed."));
+        return;
+    }
+    std::memcpy(block.bytes.data(), bytes.constData(), block.bytes.size());
+    const std::optional<QDateTime> when = block.toDateTime();
+    if (!when) {
+        message(QStringLiteral("Date and time: the device sent an impossible date; nothing changed."));
+        return;
+    }
+    fmRegionAndDateTime1->dtpDate->setDate(when->date());
+    fmRegionAndDateTime1->dtpTime->setTime(when->time());
+    fmLocal_time_offse_frame1->btnNit1Get->click();
+}
+
+void TfmD5B::onDateTimeSet()
+{
+    const QDateTime when(fmRegionAndDateTime1->dtpDate->date(), fmRegionAndDateTime1->dtpTime->time());
+    const std::optional<D5BDateTimeBlock> block = D5BDateTimeBlock::fromDateTime(when);
+    if (!block) {
+        message(QStringLiteral("Date and time: the year must lie between 2000 and 2255."));
+        return;
+    }
+    const QByteArray payload(reinterpret_cast<const char *>(block->bytes.data()), D5BDateTimeBlock::kSize);
+    if (WriteDeviceBlock(GetDeviceIp(), GetDevicePort(), d5bBytes(QByteArray("\x47\x5B\x27", 3)), d5bBytes(payload),
+                         WriteReply::EchoHeader, 3000) != BlockExchangeResult::Ok)
+        report(QStringLiteral("Date and time Set: the device did not confirm"));
+    fmLocal_time_offse_frame1->btnNit1Set->click();
+}
+
+int TfmD5B::GetOutPrgCount(const QString &ip, int port, int card, int outputChannel)
+{
+    QByteArray request("\x47\x5B\x13\x00\x00", 5);
+    request[3] = char(card);
+    request[4] = char(outputChannel);
+    const QByteArray reply = d5bAsk(ip, port, request, request, 1024, 1000);
+    return reply.size() > request.size() ? quint8(reply[request.size()]) : 0;
+}
+
+bool TfmD5B::GetOutPrgRecord(const QString &ip, int port, std::uint8_t *destination, int card, int outputChannel,
+                             int index)
+{
+    QByteArray request("\x47\x5B\x14\x00\x00\x00", 6);
+    request[3] = char(card);
+    request[4] = char(outputChannel);
+    request[5] = char(index + 1);
+    const QByteArray reply = d5bAsk(ip, port, request, request, 1024, 1000);
+    if (reply.size() < request.size() + kOutPrgRecordSize)
+        return false;
+    std::memcpy(destination, reply.constData() + request.size(), kOutPrgRecordSize);
+    return true;
+}
+
+void TfmD5B::report(const QString &text)
+{
+    if (FMainInterface)
+        FMainInterface->AppendReport(kD5BReportImage, GetDeviceIp(), FDevType, 0, text);
+}
+
+void TfmD5B::message(const QString &text)
+{
+    ShowMessageBox(this, text, QStringLiteral("QAM Modulator"), QMessageBox::Ok, QMessageBox::Warning);
+}
+
+TfmDev *CreateTfmD5B(QWidget *owner)
+{
+    return new TfmD5B(owner);
+}
+
+} // namespace orvik

@@ -1,0 +1,226 @@
+#include "editors/nit/tfm_local_time_offse_frame.h"
+#include "editors/nit/tfm_qam_nit.h"
+#include "editors/nit/tfm_region_and_date_time.h"
+#include "panels/base/t_main_interface.h"
+#include "panels/d5b/d5b_qam_modulator_panel.h"
+#include "panels/panel_fixture.h"
+#include "shell/core/byte_compare.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QDateEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTimeEdit>
+#include <QtWidgets/QToolButton>
+
+using namespace orvik;
+using orvik::test::Hex;
+using orvik::test::SameBytes;
+
+namespace {
+
+const QByteArray kD5BGet("\x47\x5B\x03", 3);
+const QByteArray kD5BSet("\x47\x5B\x04", 3);
+const QByteArray kD5BInsertGet("\x47\x5B\x0D", 3);
+const QByteArray kD5BInsertSet("\x47\x5B\x0E", 3);
+const QByteArray kD5BDateGet("\x47\x5B\x26", 3);
+const QByteArray kD5BDateSet("\x47\x5B\x27", 3);
+
+// Unused bytes set, TS locked, NIT on, PAT on, PMT off, BAT/SDT on, tuner input, J.83B 256QAM,
+// hidden 6M/8k/1/4, -12.5 dBm, 5361 ksps, 474 MHz, 32 Mbit/s, DVB-C 474 MHz 6875 ksps 64QAM,
+// signal 50/60.
+QByteArray d5bDeviceBlock()
+{
+    return QByteArray::fromHex("a1a2a3 01 01 00 01 00 01 01 b1b2 01 01 02 01 03 c1 83ff f1140000 903b0700"
+                               "00093d00 00000000 00000000 28b90000 db1a0000 02 32 3c d1d2d3d4d5");
+}
+
+class D5BReports : public TMainInterface
+{
+public:
+    void SetInfoBoxIp(const QString &) override {}
+    void Notify(TfmDev *, int, int) override {}
+    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows.append(message); }
+    QStringList rows;
+};
+
+class D5BPanel : public orvik::test::PanelFixture<TfmD5B>
+{
+protected:
+    void SetUp() override
+    {
+        makePanel(&CreateTfmD5B);
+        panel->SetMainInterface(&reports);
+    }
+
+    void answerParams(const QByteArray &block = d5bDeviceBlock())
+    {
+        device.echoWith(kD5BGet, block);
+        device.echoWith(kD5BInsertGet, QByteArray(1, '\0')); // Manual
+        device.reply(kD5BSet, kD5BSet);
+        device.reply(kD5BInsertSet, kD5BInsertSet);
+    }
+
+    D5BReports reports;
+};
+
+} // namespace
+
+TEST_F(D5BPanel, GetShowsTheBlockAndSetSendsItBack)
+{
+    answerParams();
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    const std::pair<const char *, const char *> expected[] = {
+        {"cbStandard", "J.83B"},       {"cbConstellation", "256QAM"}, {"edtRF_out_level", "-12.5"},
+        {"edtSymbolrate", "5361"},     {"edtRF_Freq", "474"},         {"cbInputSelect", "TUNER"},
+        {"chkbPMTInsert", "0"},        {"chkbSDTInsert", "1"},        {"cbTableInsert", "NIT/BAT/SDTManual"},
+    };
+    for (const auto &[name, text] : expected)
+        EXPECT_EQ(shown(name), QLatin1String(text)) << name;
+    EXPECT_TRUE(control("chkNITInsert")->isEnabled());
+
+    device.clearRequests();
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    const std::vector<QByteArray> sent = device.requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(SameBytes(sent[0], kD5BInsertSet + QByteArray(1, '\0')));
+    EXPECT_TRUE(SameBytes(sent[1], kD5BSet + d5bDeviceBlock()));
+    EXPECT_TRUE(reports.rows.isEmpty());
+
+    // Auto disables the NIT and BAT/SDT check boxes; Set still sends their bytes as they stand.
+    enter("cbTableInsert", "NIT/BAT/SDTAuto");
+    EXPECT_FALSE(control("chkNITInsert")->isEnabled());
+    EXPECT_FALSE(control("chkbSDTInsert")->isEnabled());
+    device.clearRequests();
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    ASSERT_EQ(device.requests().size(), 2u);
+    EXPECT_EQ(Hex(device.requests()[0]), Hex(kD5BInsertSet + QByteArray(1, '\1')));
+    EXPECT_TRUE(SameBytes(device.requests()[1], kD5BSet + d5bDeviceBlock()));
+
+    // A bad number sends nothing at all.
+    enter("edtRF_Freq", "4x4");
+    device.clearRequests();
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1);
+}
+
+TEST_F(D5BPanel, StandardChoosesTheConstellationsAndJ83BTheSymbolRate)
+{
+    QByteArray block = d5bDeviceBlock();
+    block[12] = 0; // J.83A: constellation 1 is 32QAM there
+    answerParams(block);
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    EXPECT_EQ(shown("cbConstellation"), QStringLiteral("32QAM"));
+    enter("cbConstellation", "256QAM");
+    EXPECT_EQ(shown("edtSymbolrate"), QStringLiteral("5361")); // as read: J.83A leaves it
+
+    enter("cbStandard", "J.83B");
+    EXPECT_EQ(panel->cbConstellation->count(), 2);
+    EXPECT_EQ(shown("edtSymbolrate"), QStringLiteral("5057"));
+    enter("cbConstellation", "256QAM");
+    EXPECT_EQ(shown("edtSymbolrate"), QStringLiteral("5361"));
+    enter("cbStandard", "J.83C");
+    enter("edtSymbolrate", "6900");
+    enter("cbConstellation", "256QAM");
+    EXPECT_EQ(shown("edtSymbolrate"), QStringLiteral("6900"));
+}
+
+TEST_F(D5BPanel, StatusPollShowsLampsRatesAndSignalOnly)
+{
+    answerParams();
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    enter("edtSymbolrate", "6000");
+
+    QByteArray status = d5bDeviceBlock();
+    status[0] = '\x55';  // a byte without a control: Set sends it as last polled
+    status[3] = 0;       // unlocked
+    status[5] = 2;       // overflow
+    status[32] = '\x40'; // 64 B/s
+    device.clearScript();
+    device.echoWith(kD5BGet, status);
+    panel->PollStatus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->edtMaxOutRate->text() == QStringLiteral("0.000512"); }, 3000));
+    EXPECT_EQ(panel->edtBitRate->text(), QStringLiteral("32"));
+    EXPECT_EQ(panel->shpTSLock->brushColor(), LampQColor(LampColour::Silver));
+    EXPECT_EQ(panel->shpOverflow->brushColor(), LampQColor(LampColour::Red));
+    EXPECT_EQ(shown("edtSymbolrate"), QStringLiteral("6000"));
+
+    device.reply(kD5BSet, kD5BSet);
+    device.clearRequests();
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    const auto sets = requestsStartingWith(kD5BSet);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(quint8(sets[0][3]), 0x55);
+}
+
+TEST_F(D5BPanel, NitSendSuccessOnlyFromTheDevice)
+{
+    QToolButton *send = panel->fmQamNIT1->btnSend;
+    panel->fmQamNIT1->cbReplaceNitTable->click(); // the operator's "replace NIT" enables sending
+    ASSERT_TRUE(send->isEnabled());
+    device.reply(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2));
+    QTest::mouseClick(send, Qt::LeftButton);
+    ASSERT_EQ(device.requestCount(), 1u);
+    EXPECT_TRUE(device.lastRequest().startsWith(QByteArray("\x47\x04\x47", 3))); // packets follow the header
+    EXPECT_TRUE(device.lastRequest().endsWith(QByteArray(7, '\0')));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("NIT Table send success"));
+
+    // A reply from another address is no reply.
+    device.clearScript();
+    device.replyFrom(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2), QStringLiteral("127.0.0.2"));
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("NIT Table send failure"));
+}
+
+TEST_F(D5BPanel, DateAndTime)
+{
+    auto *date = panel->fmRegionAndDateTime1->dtpDate;
+    auto *time = panel->fmRegionAndDateTime1->dtpTime;
+    device.echoWith(kD5BDateGet, QByteArray::fromHex("1e2d0c0f 03 06 18 00"));
+    device.reply(kD5BDateSet, kD5BDateSet);
+    QTest::mouseClick(panel->btnTotGet, Qt::LeftButton);
+    EXPECT_EQ(date->date(), QDate(2024, 6, 15));
+    EXPECT_EQ(time->time(), QTime(12, 45, 30));
+    EXPECT_FALSE(requestsStartingWith(QByteArray("\x47\x5B\x2C", 3)).empty()); // the offset list, bound address
+
+    date->setDate(QDate(2031, 12, 31));
+    time->setTime(QTime(23, 59, 58));
+    device.clearRequests();
+    QTest::mouseClick(panel->btnTotSet, Qt::LeftButton);
+    const auto sets = requestsStartingWith(kD5BDateSet);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(Hex(sets[0]), Hex(kD5BDateSet + QByteArray::fromHex("3a3b171f 00 0c 1f 00")));
+
+    // An impossible date or no reply changes nothing and says so.
+    for (const QByteArray &bad : {QByteArray::fromHex("00000000 00 0d 18 00"), QByteArray()}) {
+        device.clearScript();
+        if (!bad.isEmpty())
+            device.echoWith(kD5BDateGet, bad);
+        boxes.clear();
+        device.clearRequests();
+        QTest::mouseClick(panel->btnTotGet, Qt::LeftButton);
+        EXPECT_EQ(date->date(), QDate(2031, 12, 31));
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(requestsStartingWith(QByteArray("\x47\x5B\x2C", 3)).empty());
+    }
+}
+
+TEST_F(D5BPanel, ScramblerCallbacksAskTheGivenAddress)
+{
+    device.echoWith(QByteArray("\x47\x5B\x13\x00\x01", 5), QByteArray(1, '\x07'));
+    EXPECT_EQ(TfmD5B::GetOutPrgCount(device.ip(), device.port(), 0, 1), 7);
+    EXPECT_EQ(TfmD5B::GetOutPrgCount(device.ip(), device.port(), 0, 2), 0); // silence
+
+    QByteArray record(TfmD5B::kOutPrgRecordSize, '\0');
+    for (int i = 0; i < record.size(); ++i)
+        record[i] = char(i);
+    device.echoWith(QByteArray("\x47\x5B\x14\x00\x01\x03", 6), record);
+    device.echoWith(QByteArray("\x47\x5B\x14\x00\x01\x04", 6), record.left(20)); // short
+    std::vector<std::uint8_t> out(TfmD5B::kOutPrgRecordSize, 0xEE);
+    EXPECT_TRUE(TfmD5B::GetOutPrgRecord(device.ip(), device.port(), out.data(), 0, 1, 2));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(out.data()), qsizetype(out.size())), record);
+    std::vector<std::uint8_t> untouched(TfmD5B::kOutPrgRecordSize, 0xEE);
+    EXPECT_FALSE(TfmD5B::GetOutPrgRecord(device.ip(), device.port(), untouched.data(), 0, 1, 3));
+    EXPECT_EQ(untouched[0], 0xEE);
+}
