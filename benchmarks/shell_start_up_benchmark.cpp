@@ -12,6 +12,10 @@
 // first time) track the time closely on a virtual machine and vary far less from run to run; the
 // children's CPU time (user and system) is what a machine busy with other work inflates least.
 //
+// A third child, "all", runs the console on past its first idle moment until the window has made every
+// device panel registered for start-up (it makes them one by one once shown) and then closes: the
+// time until the console is complete, reported beside the targets.
+//
 // Targets: the console's median wall time at most 3 times the bare window's, its peak memory at
 // most 100 MiB. The program exits 1 when a child fails; it does not judge the figures.
 //
@@ -69,7 +73,9 @@ int countDevices(const QTreeWidget *tree)
     return devices;
 }
 
-int runConsoleChild(int argc, char **argv, const QString &folder)
+// untilPanelsMade: wait, past the first idle moment, until every device panel registered for start-up
+// has been made (the window makes them one by one once shown), then close at the next idle moment.
+int runConsoleChild(int argc, char **argv, const QString &folder, bool untilPanelsMade)
 {
     ConsoleApplication app(argc, argv);
     QDir::setCurrent(folder);
@@ -79,7 +85,19 @@ int runConsoleChild(int argc, char **argv, const QString &folder)
     TForm1 *window = session.MainWindow();
     if (countDevices(window->TreeView1) != kFreqPoints * kDevicesPerFreqPoint)
         return kExitWrongTree;
-    bench::CloseAtFirstIdle(window);
+    if (!untilPanelsMade) {
+        bench::CloseAtFirstIdle(window);
+    } else {
+        auto *watch = new QTimer(window);
+        watch->setInterval(1);
+        QObject::connect(watch, &QTimer::timeout, window, [watch, window] {
+            if (window->PanelsPending())
+                return;
+            watch->stop();
+            bench::CloseAtFirstIdle(window);
+        });
+        watch->start();
+    }
     return session.Run();
 }
 
@@ -223,25 +241,30 @@ int runParent(int runs)
         return 1;
     }
     const std::vector<std::string> console{self, "--child", "console", data.toStdString()};
+    const std::vector<std::string> consoleAll{self, "--child", "console-all", data.toStdString()};
     const std::vector<std::string> bare{bareWindow};
 
     // One warm-up of each (first settings file, font and plugin caches), then the counted runs in turn.
-    for (const auto *args : {&console, &bare}) {
+    for (const auto *args : {&console, &consoleAll, &bare}) {
         const RunResult warm = runChild(*args);
         if (!succeeded(warm)) {
-            describeFailure(args == &console ? "console" : "bare", warm);
+            describeFailure(args == &bare ? "bare" : "console", warm);
             return 1;
         }
     }
-    std::vector<double> consoleMs, bareMs, ratios, consoleFaults, bareFaults, consoleCpu, bareCpu;
-    long consolePeak = 0, barePeak = 0;
+    std::vector<double> consoleMs, bareMs, ratios, consoleFaults, bareFaults, consoleCpu, bareCpu, allMs, allCpu;
+    long consolePeak = 0, barePeak = 0, allPeak = 0;
     for (int i = 0; i < runs; ++i) {
         const RunResult c = runChild(console);
         const RunResult b = runChild(bare);
-        if (!succeeded(c) || !succeeded(b)) {
-            describeFailure(succeeded(c) ? "bare" : "console", succeeded(c) ? b : c);
+        const RunResult a = runChild(consoleAll);
+        if (!succeeded(c) || !succeeded(b) || !succeeded(a)) {
+            describeFailure(succeeded(b) ? "console" : "bare", !succeeded(c) ? c : !succeeded(b) ? b : a);
             return 1;
         }
+        allMs.push_back(a.wallMs);
+        allCpu.push_back(a.cpuMs);
+        allPeak = std::max(allPeak, a.peakKiB);
         consoleMs.push_back(c.wallMs);
         bareMs.push_back(b.wallMs);
         ratios.push_back(c.wallMs / b.wallMs);
@@ -265,9 +288,13 @@ int runParent(int runs)
                 double(consolePeak) / 1024.0, median(consoleFaults));
     std::printf("%-8s %12.1f %12.1f %14.1f %16.1f %14.0f\n", "bare", *std::min_element(bareMs.begin(), bareMs.end()),
                 bareMedian, median(bareCpu), double(barePeak) / 1024.0, median(bareFaults));
+    std::printf("%-8s %12.1f %12.1f %14.1f %16.1f   (until every start-up panel is made)\n", "all",
+                *std::min_element(allMs.begin(), allMs.end()), median(allMs), median(allCpu),
+                double(allPeak) / 1024.0);
     std::printf("ratio console/bare: %.2f (median of pairs %.2f); target at most 3\n", consoleMedian / bareMedian,
                 median(ratios));
-    std::printf("console peak memory: %.1f MiB; target at most 100 MiB\n", double(consolePeak) / 1024.0);
+    std::printf("console peak memory: %.1f MiB (%.1f MiB with every start-up panel); target at most 100 MiB\n",
+                double(consolePeak) / 1024.0, double(allPeak) / 1024.0);
     // A forked child starts as a copy of this process, so no child's figure can be below this one's.
     rusage own{};
     ::getrusage(RUSAGE_SELF, &own);
@@ -280,7 +307,9 @@ int runParent(int runs)
 int main(int argc, char *argv[])
 {
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "console") == 0)
-        return runConsoleChild(argc, argv, QString::fromLocal8Bit(argv[3]));
+        return runConsoleChild(argc, argv, QString::fromLocal8Bit(argv[3]), false);
+    if (argc == 4 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "console-all") == 0)
+        return runConsoleChild(argc, argv, QString::fromLocal8Bit(argv[3]), true);
     int runs = 7;
     if (argc == 3 && std::strcmp(argv[1], "--runs") == 0)
         runs = std::clamp(std::atoi(argv[2]), 1, 100);

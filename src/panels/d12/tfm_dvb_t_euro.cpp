@@ -23,11 +23,6 @@ namespace {
 
 constexpr int kD12TreeType = 18;
 
-std::span<const std::uint8_t> d12Bytes(const QByteArray &bytes)
-{
-    return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
-}
-
 } // namespace
 
 TfmDvb_t_euro::TfmDvb_t_euro(QWidget *owner)
@@ -131,14 +126,8 @@ bool TfmDvb_t_euro::IsMyDevice(const QString &ip, int port)
 void TfmDvb_t_euro::SendNit()
 {
     const QByteArray packets = NitFrame()->BuildNitPackets();
-    if (packets.isEmpty() || packets.size() > panels::kDvbtNitBufferSize)
-        return;
-    CUdpSocket socket;
-    if (socket.Open(FDevIp, FDevPort) < 0)
-        return;
     // No reply is read: the fragments go out back to back.
-    socket.SendFragmented(d12Bytes(panels::DvbtNitHeader()), d12Bytes(packets), panels::kDvbtNitChunk);
-    socket.Close();
+    SendFragmentsTo(FDevIp, FDevPort, panels::DvbtNitHeader(), packets, panels::kDvbtNitBufferSize, panels::kDvbtNitChunk);
 }
 
 TfmDev *CreateTfmDvb_t_euro(QWidget *owner)

@@ -37,11 +37,6 @@ constexpr const char *kD51ModeFree = "cbTS_InputPort";
 constexpr int kD51StepScale = 6;
 constexpr std::int64_t kD51StepUnits = 1000000;
 
-std::span<const std::uint8_t> d51Bytes(const QByteArray &bytes)
-{
-    return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
-}
-
 int d51RowIndex(const char *control)
 {
     for (std::size_t i = 0; i < kD51Layout.rows.size(); ++i) {
@@ -247,14 +242,8 @@ void TfmD51::StepAttenuation(const char *control, int delta)
 void TfmD51::SendNit()
 {
     const QByteArray packets = fmNIT1->BuildNitPackets();
-    if (packets.isEmpty() || packets.size() > panels::kD51NitBufferSize)
-        return;
-    CUdpSocket socket;
-    if (socket.Open(FDevIp, FDevPort) < 0)
-        return;
     // No reply is read: the fragments go out back to back.
-    socket.SendFragmented(d51Bytes(panels::D51NitHeader()), d51Bytes(packets), panels::kD51NitChunk);
-    socket.Close();
+    SendFragmentsTo(FDevIp, FDevPort, panels::D51NitHeader(), packets, panels::kD51NitBufferSize, panels::kD51NitChunk);
 }
 
 TfmDev *CreateTfmD51(QWidget *owner)

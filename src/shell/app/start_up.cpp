@@ -67,7 +67,7 @@ bool TConsoleSession::Start()
     user.userName = m_signIn->userName();
     user.levelText = m_signIn->levelText();
     user.autoSignIn = m_signIn->AutoSignIn();
-    m_mainWindow = std::make_unique<TForm1>(user, m_dataFolder);
+    m_mainWindow = std::make_unique<TForm1>(user, m_dataFolder, nullptr, TForm1::StartUpPanels::AfterShow);
     m_mainWindow->SetSignInDialog(m_signIn.get());
     CreateSharedDialogs();
     return true;

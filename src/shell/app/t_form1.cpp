@@ -32,6 +32,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
+
+#include <utility>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
@@ -103,8 +105,9 @@ TMonitorStartOptions &MonitorStartOptions()
     return options;
 }
 
-TForm1::TForm1(const TSignedInUser &user, const QString &dataFolder, QWidget *parent)
+TForm1::TForm1(const TSignedInUser &user, const QString &dataFolder, QWidget *parent, StartUpPanels startUpPanels)
     : QMainWindow(parent)
+    , m_startUpPanels(startUpPanels)
     , m_user(user)
     , m_dataFolder(dataFolder)
 {
@@ -492,9 +495,28 @@ void TForm1::createRegisteredPanels()
         AddDevListEntry(info->type);
         if (info->lazy)
             continue;
-        CreateRegisteredPanelTab(*this, info->type, info->subtype, info->displayName, info->factory);
-        info->created = true;
+        if (m_startUpPanels == StartUpPanels::AfterShow)
+            m_pendingPanels.push_back(i);
+        else
+            makeRegisteredPanel(i);
     }
+}
+
+void TForm1::makeRegisteredPanel(int index)
+{
+    TDevInfo *info = g_DevInfos.At(index);
+    if (info->created)
+        return; // selected before its turn came
+    CreateRegisteredPanelTab(*this, info->type, info->subtype, info->displayName, info->factory);
+    info->created = true;
+}
+
+void TForm1::MakePendingPanels()
+{
+    for (int index : std::exchange(m_pendingPanels, {}))
+        makeRegisteredPanel(index);
+    if (m_panelMaker)
+        m_panelMaker->stop();
 }
 
 void TForm1::showEvent(QShowEvent *event)
@@ -533,6 +555,21 @@ void TForm1::FormShow()
     if (fmQpsk)
         fmQpsk->Init();
     StartMonitor();
+    if (!m_pendingPanels.empty() && !m_panelMaker) {
+        // One panel a turn, with a pause the event loop waits out, so what the operator does comes first.
+        m_panelMaker = new QTimer(this);
+        m_panelMaker->setInterval(1);
+        connect(m_panelMaker, &QTimer::timeout, this, [this] {
+            if (m_pendingPanels.empty()) {
+                m_panelMaker->stop();
+                return;
+            }
+            const int index = m_pendingPanels.front();
+            m_pendingPanels.erase(m_pendingPanels.begin());
+            makeRegisteredPanel(index);
+        });
+        m_panelMaker->start();
+    }
 }
 
 void TForm1::StartMonitor()

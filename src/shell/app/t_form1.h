@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -67,9 +68,18 @@ class TForm1 : public QMainWindow, public TMainInterface, public pages::TPageHos
     Q_OBJECT
 
 public:
+    // When the device panels registered for start-up are made: while the window is made, or one by one
+    // once it has been shown (the window is up and answers the operator at once; a panel wanted before
+    // its turn is made on the spot, as a panel made on first selection is).
+    enum class StartUpPanels { WithTheWindow, AfterShow };
+
     // dataFolder: where the tree file and the settings file are read and written.
-    TForm1(const TSignedInUser &user, const QString &dataFolder, QWidget *parent = nullptr);
+    TForm1(const TSignedInUser &user, const QString &dataFolder, QWidget *parent = nullptr,
+           StartUpPanels startUpPanels = StartUpPanels::WithTheWindow);
     ~TForm1() override;
+    // Makes every start-up panel still waiting for its turn.
+    void MakePendingPanels();
+    bool PanelsPending() const { return !m_pendingPanels.empty(); }
 
     // Selected node (the device tree's current item).
     QString SelectedIp() const override;
@@ -225,6 +235,7 @@ private:
     void loadSettingsAndTree();
     void createBuiltinPanels();
     void createRegisteredPanels();
+    void makeRegisteredPanel(int index);
     void showLogo(const QString &path);
     void showFileProblem(const QString &message);
     void SettingsChangedByOperator();
@@ -238,6 +249,9 @@ private:
     TSignedInUser m_user;
     QString m_dataFolder;
     bool m_shown = false;
+    StartUpPanels m_startUpPanels = StartUpPanels::WithTheWindow;
+    std::vector<int> m_pendingPanels; // registry indexes of start-up panels not made yet, in order
+    QTimer *m_panelMaker = nullptr;
     bool m_closeRan = false;
     bool m_createCompleted = false;
     std::unique_ptr<TMainWindowSelection> m_selection;

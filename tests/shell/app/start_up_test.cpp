@@ -1,3 +1,4 @@
+#include "shell/app/panel_table.h"
 #include "shell/app/shared_dialogs.h"
 #include "shell/app/start_up.h"
 #include "shell/app/t_form1.h"
@@ -141,6 +142,24 @@ TEST(StartUpTest, DamagedUserFileIsReportedAlsoWhenTheSignInIsAutomatic)
     EXPECT_EQ(answerer.shown, 0);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Info1.bin"))) << boxes.lastText().toStdString();
+}
+
+TEST(StartUpTest, StartUpPanelsAreMadeOneByOneOnceTheWindowShows)
+{
+    QTemporaryDir folder;
+    SignInAnswerer answerer([](QDialog &dialog) { signInAs(dialog, QStringLiteral("plorv")); });
+    TConsoleSession session(folder.path());
+    ASSERT_TRUE(session.Start());
+    TForm1 *window = session.MainWindow();
+    ASSERT_NE(window, nullptr);
+    // 0x63 is registered for start-up: it waits for the window to show.
+    EXPECT_TRUE(window->PanelsPending());
+    EXPECT_EQ(FindPanel(0x63), nullptr);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([window] { return !window->PanelsPending(); }, 30000));
+    EXPECT_NE(FindPanel(0x63), nullptr);
+    EXPECT_NE(FindPanel(0x75), nullptr);
+    window->close();
 }
 
 } // namespace

@@ -50,6 +50,19 @@ TEST_F(Fragments, SendCutsTheBlockIntoNumberedChunks)
     EXPECT_EQ(dev.lastRequest().left(6), Q({0x47, 0x70, 0x31, 0x01, 1, 1}));
 }
 
+TEST_F(Fragments, SendToAnAddressRefusesEmptyOrOversizedDataBeforeSending)
+{
+    const QByteArray header = Q({0x47, 0x53, 0x0C});
+    EXPECT_FALSE(SendFragmentsTo(dev.ip(), dev.port(), header, QByteArray(), 2048, 1000));
+    EXPECT_FALSE(SendFragmentsTo(dev.ip(), dev.port(), header, QByteArray(2049, 'n'), 2048, 1000));
+    EXPECT_FALSE(SendFragmentsTo(dev.ip(), 0, header, QByteArray(10, 'n'), 2048, 1000));
+    EXPECT_TRUE(SendFragmentsTo(dev.ip(), dev.port(), header, QByteArray(1500, 'n'), 2048, 1000));
+    ASSERT_TRUE(dev.waitForRequests(2));
+    EXPECT_EQ(dev.requestCount(), 2u);
+    EXPECT_EQ(dev.requests()[0].left(6), Q({0x47, 0x53, 0x0C, 0x01, 1, 2}));
+    EXPECT_EQ(dev.requests()[1].size(), 6 + 500);
+}
+
 TEST_F(Fragments, ReceiveAssemblesFragmentsInAnyOrder)
 {
     dev.replyMany(request, {Frag(2, 2, 300, 'b'), Frag(1, 2, 1000, 'a')});
