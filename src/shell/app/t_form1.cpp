@@ -442,7 +442,12 @@ void TForm1::createBuiltinPanels()
 {
     for (const TBuiltinPanel &row : BuiltinPanels()) {
         if (row.kind == TBuiltinPanelKind::BuiltinTab) {
-            CreateBuiltinPanelTab(*this, row.enabledBy, 0, QString::fromUtf8(row.caption), row.factory);
+            if (m_startUpPanels == StartUpPanels::AfterShow && IsDevTypeEnabled(row.enabledBy)) {
+                AddDevListEntry(row.enabledBy);
+                m_pendingBuiltins.push_back({row.enabledBy, QString::fromUtf8(row.caption), row.factory});
+            } else {
+                CreateBuiltinPanelTab(*this, row.enabledBy, 0, QString::fromUtf8(row.caption), row.factory);
+            }
             continue;
         }
         if (!IsDevTypeEnabled(row.enabledBy))
@@ -511,10 +516,25 @@ void TForm1::makeRegisteredPanel(int index)
     info->created = true;
 }
 
+bool TForm1::makePendingBuiltin(int type)
+{
+    for (auto it = m_pendingBuiltins.begin(); it != m_pendingBuiltins.end(); ++it) {
+        if (it->type != type)
+            continue;
+        const PendingBuiltinPanel row = *it;
+        m_pendingBuiltins.erase(it);
+        CreateBuiltinPanelTab(*this, row.type, 0, row.caption, row.factory);
+        return true;
+    }
+    return false;
+}
+
 void TForm1::MakePendingPanels()
 {
     for (int index : std::exchange(m_pendingPanels, {}))
         makeRegisteredPanel(index);
+    while (!m_pendingBuiltins.empty())
+        makePendingBuiltin(m_pendingBuiltins.front().type);
     if (m_panelMaker)
         m_panelMaker->stop();
 }
@@ -555,11 +575,15 @@ void TForm1::FormShow()
     if (fmQpsk)
         fmQpsk->Init();
     StartMonitor();
-    if (!m_pendingPanels.empty() && !m_panelMaker) {
+    if (PanelsPending() && !m_panelMaker) {
         // One panel a turn, with a pause the event loop waits out, so what the operator does comes first.
         m_panelMaker = new QTimer(this);
         m_panelMaker->setInterval(1);
         connect(m_panelMaker, &QTimer::timeout, this, [this] {
+            if (!m_pendingBuiltins.empty()) {
+                makePendingBuiltin(m_pendingBuiltins.front().type);
+                return;
+            }
             if (m_pendingPanels.empty()) {
                 m_panelMaker->stop();
                 return;

@@ -2,6 +2,7 @@
 
 #include "shell/app/t_image_list.h"
 #include "pages/page_host.h"
+#include "panels/base/t_dev_infos.h"
 #include "panels/base/t_main_interface.h"
 #include "shell/core/report_log.h"
 #include "shell/monitor/sever_thread.h"
@@ -79,7 +80,7 @@ public:
     ~TForm1() override;
     // Makes every start-up panel still waiting for its turn.
     void MakePendingPanels();
-    bool PanelsPending() const { return !m_pendingPanels.empty(); }
+    bool PanelsPending() const { return !m_pendingPanels.empty() || !m_pendingBuiltins.empty(); }
 
     // Selected node (the device tree's current item).
     QString SelectedIp() const override;
@@ -251,6 +252,13 @@ private:
     bool m_shown = false;
     StartUpPanels m_startUpPanels = StartUpPanels::WithTheWindow;
     std::vector<int> m_pendingPanels; // registry indexes of start-up panels not made yet, in order
+    struct PendingBuiltinPanel {
+        int type;
+        QString caption;
+        TPanelFactory factory;
+    };
+    std::vector<PendingBuiltinPanel> m_pendingBuiltins; // built-in panel tabs not made yet, in order
+    bool makePendingBuiltin(int type);
     QTimer *m_panelMaker = nullptr;
     bool m_closeRan = false;
     bool m_createCompleted = false;

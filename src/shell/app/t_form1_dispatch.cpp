@@ -210,6 +210,8 @@ TfmDev *TForm1::showRegisteredPanel(int t, const QString &ip, bool online)
         CreateRegisteredPanelTab(*this, info->type, quint16(SelectedSubtype()), info->displayName, info->factory);
         info->created = FindPanel(key) != nullptr; // a later node with an enabled subtype may still make it
     }
+    if (!info)
+        makePendingBuiltin(key); // a built-in panel selected before its turn came
     TfmDev *panel = FindPanel(key);
     if (!panel)
         return nullptr;

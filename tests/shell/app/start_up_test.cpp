@@ -155,10 +155,12 @@ TEST(StartUpTest, StartUpPanelsAreMadeOneByOneOnceTheWindowShows)
     // 0x63 is registered for start-up: it waits for the window to show.
     EXPECT_TRUE(window->PanelsPending());
     EXPECT_EQ(FindPanel(0x63), nullptr);
+    EXPECT_EQ(FindPanel(89), nullptr);
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([window] { return !window->PanelsPending(); }, 30000));
     EXPECT_NE(FindPanel(0x63), nullptr);
     EXPECT_NE(FindPanel(0x75), nullptr);
+    EXPECT_NE(FindPanel(89), nullptr); // a built-in panel tab
     window->close();
 }
 
