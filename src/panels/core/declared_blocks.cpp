@@ -9,6 +9,7 @@
 #include "panels/core/d51_blocks.h"
 #include "panels/core/d3_blocks.h"
 #include "panels/core/d4_blocks.h"
+#include "panels/core/d57_blocks.h"
 #include "panels/core/d63_blocks.h"
 #include "panels/core/d65_blocks.h"
 #include "panels/core/d75_blocks.h"
@@ -52,6 +53,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD66ChannelSdLayout,
         &kD66ChannelHdLayout,
         &kD87ChannelLayout,
+        &kD57ChannelLayout,
         &kD87ParamLayout,
         &kD69RemoteLayout,
         &kIpgwAddressLayout,

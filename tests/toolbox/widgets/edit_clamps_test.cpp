@@ -1,5 +1,6 @@
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/exit_value10_limit.h"
+#include "toolbox/widgets/exit_value16_limit.h"
 #include "toolbox/widgets/key_press_value16_limit.h"
 
 #include <QtTest/QTest>
@@ -70,6 +71,19 @@ TEST_F(ExitLimitTest, FrequencyKeepsItsSixDecimalsExactly)
     EXPECT_EQ(edit->text(), QStringLiteral("512.007"));
     typeAndLeave(QStringLiteral("900"));
     EXPECT_EQ(edit->text(), QStringLiteral("870"));
+}
+
+TEST_F(ExitLimitTest, HexLimitsRepairOnExit)
+{
+    static constexpr TExit_Value16_Limit kPid{0, 0x1FFF};
+    kPid.Bind(edit);
+    const std::pair<const char *, const char *> cases[] = {
+        {"2000", "1FFF"}, {"FFFFF", "1FFF"}, {"xyz", "0000"}, {"-1", "0000"}, {"1ab", "1ab"}, {"1FFF", "1FFF"},
+    };
+    for (const auto &[typed, shown] : cases) {
+        typeAndLeave(QString::fromLatin1(typed));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(shown)) << typed;
+    }
 }
 
 TEST_F(ExitLimitTest, PortRangeCheck)

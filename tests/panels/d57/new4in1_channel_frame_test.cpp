@@ -1,0 +1,205 @@
+#include "panels/core/d57_blocks.h"
+#include "panels/d57/new4in1_channel_frame.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/widgets/extr_scroll_bar.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace orvik::test {
+namespace {
+
+void D57Put(QByteArray &record, int at, std::int64_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        record[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+// A channel record with a value in every field, each one distinct from the frame's first items.
+QByteArray D57Record()
+{
+    QByteArray r(panels::kD57RecordSize, '\0');
+    D57Put(r, 0, 4000, 4);  // bit rate
+    D57Put(r, 4, 0x100, 4); // video PID
+    D57Put(r, 8, 0x1FFF, 4);
+    D57Put(r, 12, 0x20, 4);
+    D57Put(r, 16, 0x0A, 4);
+    D57Put(r, 20, 384, 4);   // audio bit rate
+    D57Put(r, 24, 32000, 4); // sampling
+    D57Put(r, 28, 2, 4);     // PAL
+    D57Put(r, 32, 1, 4);     // video multiplexing availability
+    D57Put(r, 36, 6, 4);     // 3/4D1
+    D57Put(r, 40, 2, 4);     // Layer2
+    D57Put(r, 44, 3, 4);     // Single Channel
+    D57Put(r, 48, 1, 4);     // mux
+    r[52] = 1;               // VBR
+    r[53] = char(200);
+    r[54] = 0;
+    r[55] = char(255);
+    r[56] = char(0x81); // hue -1
+    r.replace(57, 5, "Prov1");
+    r.replace(78, 21, "ProgramNameOf21Chars!"); // fills its field: no NUL
+    r[99] = char(0xF5); // gain -11
+    return r;
+}
+
+class New4In1ChParamTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { frame.Init(); }
+
+    TfmNew4In1ChParam frame;
+};
+
+TEST_F(New4In1ChParamTest, ShowsARecordAndBuildsItBackByteForByte)
+{
+    const QByteArray record = D57Record();
+    frame.SetParams(record, 1);
+
+    EXPECT_EQ(frame.edtSystemBitRate->text(), QStringLiteral("4000"));
+    EXPECT_EQ(frame.edtVideoPID->text(), QStringLiteral("100"));
+    EXPECT_EQ(frame.edtAudioPID->text(), QStringLiteral("1FFF"));
+    EXPECT_EQ(frame.edtPCRPID->text(), QStringLiteral("A"));
+    EXPECT_EQ(frame.cbAudioBitRate->currentText(), QStringLiteral("384"));
+    EXPECT_EQ(frame.cbAudioSamplingFreq->currentText(), QStringLiteral("32K"));
+    EXPECT_EQ(frame.cbVideoFieldMode->currentText(), QStringLiteral("PAL"));
+    EXPECT_EQ(frame.cbResolution->currentText(), QStringLiteral("3/4D1"));
+    EXPECT_EQ(frame.cbAudioLayer->currentText(), QStringLiteral("Layer2"));
+    EXPECT_EQ(frame.cbAudioESMode->currentText(), QStringLiteral("Single Channel"));
+    EXPECT_EQ(frame.cbAspect_ratio->currentText(), QStringLiteral("16:9"));
+    EXPECT_TRUE(frame.chkBroadcast->isChecked());
+    EXPECT_TRUE(frame.chkMuxer->isChecked());
+    EXPECT_TRUE(frame.rbVBR->isChecked());
+    EXPECT_EQ(frame.scbVideoBrightness->GetPosition(), 200);
+    EXPECT_EQ(frame.scbVideoSaturation->GetPosition(), 255);
+    EXPECT_EQ(frame.scbVideoHue->GetPosition(), -1);
+    EXPECT_EQ(frame.scbAudio_gain->GetPosition(), -11);
+    EXPECT_EQ(frame.edtprovider_name->text(), QStringLiteral("Prov1"));
+    EXPECT_EQ(frame.edtprogram_name->text(), QStringLiteral("ProgramNameOf21Chars!"));
+
+    // Built back from a record of zeros, so every byte comes from the controls.
+    QByteArray built(panels::kD57RecordSize, '\0');
+    std::uint8_t aspect = 0;
+    frame.GetParams(built, aspect);
+    EXPECT_EQ(built.toHex(' '), record.toHex(' '));
+    EXPECT_EQ(aspect, 1);
+
+    // A non-zero bit-rate control other than 1 shows VBR and goes back as 1; CBR goes back as 0.
+    QByteArray other = record;
+    other[52] = 7;
+    frame.SetParams(other, 0);
+    frame.GetParams(other, aspect);
+    EXPECT_EQ(other.at(52), 1);
+    frame.rbCBR->setChecked(true);
+    frame.GetParams(other, aspect);
+    EXPECT_EQ(other.at(52), 0);
+}
+
+TEST_F(New4In1ChParamTest, ValuesNoItemHasAndEmptySelections)
+{
+    QByteArray record = D57Record();
+    D57Put(record, 36, 4, 4);  // a resolution no item has: shows D1, written as 0
+    D57Put(record, 20, 100, 4); // an audio rate no item has: shows 32
+    frame.SetParams(record, 0xFF); // no aspect: 4:3
+    EXPECT_EQ(frame.cbResolution->currentText(), QStringLiteral("D1"));
+    EXPECT_EQ(frame.cbAspect_ratio->currentText(), QStringLiteral("4:3"));
+    std::uint8_t aspect = 0xFF;
+    frame.GetParams(record, aspect);
+    EXPECT_EQ(record.mid(36, 4), QByteArray(4, '\0'));
+    EXPECT_EQ(record.mid(20, 4), QByteArray::fromHex("20000000"));
+    EXPECT_EQ(aspect, 0);
+
+    // Nothing selected: -1 in the choice fields and 0xFF for the aspect.
+    frame.cbVideoFieldMode->setCurrentIndex(-1);
+    frame.cbAspect_ratio->setCurrentIndex(-1);
+    frame.GetParams(record, aspect);
+    EXPECT_EQ(record.mid(28, 4), QByteArray(4, char(0xFF)));
+    EXPECT_EQ(aspect, 0xFF);
+}
+
+TEST_F(New4In1ChParamTest, NamesAreCutToTheirFieldAndPadded)
+{
+    QByteArray record = D57Record();
+    frame.SetParams(record, 0);
+    frame.edtprovider_name->setText(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY")); // 25 characters
+    frame.edtprogram_name->setText(QStringLiteral("TV"));
+    std::uint8_t aspect = 0;
+    frame.GetParams(record, aspect);
+    EXPECT_EQ(record.mid(57, 21), QByteArray("ABCDEFGHIJKLMNOPQRSTU"));
+    EXPECT_EQ(record.mid(78, 21), QByteArray("TV") + QByteArray(19, '\0'));
+    EXPECT_EQ(record.at(99), char(0xF5)); // the field after the name is untouched
+    frame.SetParams(record, 0);
+    EXPECT_EQ(frame.edtprovider_name->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRSTU"));
+}
+
+TEST_F(New4In1ChParamTest, BadEntriesStopTheRecordAndChangeNothing)
+{
+    const QByteArray shown = D57Record();
+    frame.SetParams(shown, 1);
+    struct Case {
+        const char *name;
+        QLineEdit *edit;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"PID past 0x1FFF", frame.edtVideoPID, "2000"},
+        {"PID not hexadecimal", frame.edtPMTPID, "XYZ"},
+        {"bit rate not a number", frame.edtSystemBitRate, "4k"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.SetParams(shown, 1);
+        c.edit->setText(QString::fromLatin1(c.text));
+        QByteArray record = shown;
+        std::uint8_t aspect = 0x33;
+        EXPECT_THROW(frame.GetParams(record, aspect), ConversionError);
+        EXPECT_EQ(record, shown);
+        EXPECT_EQ(aspect, 0x33);
+    }
+
+    // A record of the wrong size is not shown.
+    frame.SetParams(shown, 1);
+    frame.SetParams(QByteArray(99, '\x11'), 0);
+    EXPECT_EQ(frame.edtSystemBitRate->text(), QStringLiteral("4000"));
+    EXPECT_EQ(frame.cbAspect_ratio->currentText(), QStringLiteral("16:9"));
+}
+
+TEST_F(New4In1ChParamTest, EditsAreRepairedWhenLeft)
+{
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.activateWindow();
+    frame.pgcParam->setCurrentWidget(frame.tabSystem);
+    const auto typeAndLeave = [&](QLineEdit *edit, const char *text) {
+        edit->setFocus();
+        edit->setText(QString::fromLatin1(text));
+        frame.edtprogram_name->setFocus();
+        return edit->text();
+    };
+    EXPECT_EQ(typeAndLeave(frame.edtVideoPID, "3000"), QStringLiteral("1FFF"));
+    EXPECT_EQ(typeAndLeave(frame.edtPCRPID, "xyz"), QStringLiteral("0000"));
+    EXPECT_EQ(typeAndLeave(frame.edtSystemBitRate, "500"), QStringLiteral("1000"));
+    EXPECT_EQ(typeAndLeave(frame.edtSystemBitRate, "12000"), QStringLiteral("10000"));
+    EXPECT_EQ(frame.scbVideoHue->GetMin(), -127);
+    EXPECT_EQ(frame.scbVideoHue->GetMax(), 127);
+}
+
+TEST(D57HueByteTest, SignAndMagnitude)
+{
+    const std::pair<int, int> encoded[] = {{0, 0}, {127, 127}, {-1, 0x81}, {-127, 0xFF}, {-128, 0xFF}, {200, 127}};
+    for (const auto &[hue, byte] : encoded)
+        EXPECT_EQ(panels::D57EncodeHue(hue), byte) << hue;
+    const std::pair<int, int> decoded[] = {{0x81, -1}, {0xFF, -127}, {0x7F, 127}, {0x80, 128}};
+    for (const auto &[byte, hue] : decoded)
+        EXPECT_EQ(panels::D57DecodeHue(std::uint8_t(byte)), hue) << byte;
+}
+
+} // namespace
+} // namespace orvik::test
