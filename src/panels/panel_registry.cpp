@@ -12,6 +12,7 @@
 #include "panels/d59/d59_ip_decoder_panel.h"
 #include "panels/d60/tfm_mul12_in2_out.h"
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
+#include "panels/d92/tfm_d92.h"
 #include "panels/d65/d65_asi_distributor_panel.h"
 #include "panels/d66/d66_encoder_panel.h"
 #include "panels/d67/d67_ip_gateway_rx_panel.h"
@@ -88,7 +89,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD88", 0x88, "TfmD88", "4IN1 QAM Modulator", kAtStartUp, {}},
     Row{"RegisterTfmD89", 0x89, "TfmD89", "ISDB_Mux", kOnFirstSelection, {}},
     Row{"RegisterTfmD90", 0x90, "TfmD90", "OV-8090 IPQAM NEW", kAtStartUp, {}},
-    Row{"RegisterTfmD92", 0x92, "TfmD92", "OV-T92 transcoder", kAtStartUp, {}},
+    Row{"RegisterTfmD92", 0x92, "TfmD92", "OV-T92 transcoder", kAtStartUp, {}, &CreateTfmD92},
     Row{"RegisterTfmD91", 0x91, "TfmD91", kFamilyMq, kOnFirstSelection, {}, &CreateTfmD91},
     Row{"RegisterTfmD93", 0x93, "TfmD93", "Tuner Mux", kOnFirstSelection, {}},
     Row{"RegisterTfmD94", 0x94, "TfmD94", "OV-A94 ATSC-T Modulator", kOnFirstSelection, {}, &CreateTfmD94},

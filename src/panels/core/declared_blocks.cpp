@@ -11,6 +11,7 @@
 #include "panels/core/d4_blocks.h"
 #include "panels/core/d57_blocks.h"
 #include "panels/core/d63_blocks.h"
+#include "panels/core/d92_blocks.h"
 #include "panels/core/d65_blocks.h"
 #include "panels/core/d75_blocks.h"
 #include "panels/core/scrambler_blocks.h"
@@ -40,6 +41,8 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD3Layout,
         &kD4Layout,
         &kD63Layout,
+        &kD92ParamLayout,
+        &kD92TranscodeLayout,
         &kE1AsiToE1Layout,
         &kE1ToAsiLayout,
         &kE1StatusLayout,

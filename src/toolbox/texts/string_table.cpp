@@ -107,7 +107,7 @@ constexpr StringEntry kStrings[] = {
     {50000 + 0x89, "ISDB_Mux"},
     {50000 + 0x90, "OV-8090 IPQAM NEW"},
     {50000 + 0x91, "OV-MQ Series"},
-    {50000 + 0x92, "OV-4100 transcoder"},
+    {50000 + 0x92, "OV-T92 transcoder"},
     {50000 + 0x93, "Tuner Mux"},
     {50000 + 0x94, "OV-A94 ATSC-T Modulator"},
     {50000 + 0x9A, "OV-2900 4 in 1 MPEG-2 H.264 SD Encoder"},

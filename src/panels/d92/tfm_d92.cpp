@@ -1,0 +1,501 @@
+#include "panels/d92/tfm_d92.h"
+
+#include "panels/base/t_main_interface.h"
+#include "panels/d92/program_card_grid.h"
+#include "toolbox/texts/device_text.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/block_binder.h"
+#include "toolbox/widgets/control_helpers.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+using namespace panels;
+
+namespace {
+
+constexpr int kD92ReportImage = 48;
+constexpr int kD92ReadTimeoutMs = 1000;
+
+QByteArray D92Header(int command)
+{
+    return QByteArray("\x47\x92", 2) + char(command);
+}
+
+// A 'G' read whose reply must echo the request and carry the whole block.
+std::optional<QByteArray> D92Read(const QString &ip, int port, int command, int size)
+{
+    const QByteArray request = D92Header(command);
+    QByteArray out(size, '\0');
+    int carried = 0;
+    if (!QueryPayloadEcho(ip, port, ConstBytes(reinterpret_cast<const std::uint8_t *>(request.constData()), 3),
+                          MutableBytes(reinterpret_cast<std::uint8_t *>(out.data()), size), kD92ReadTimeoutMs,
+                          &carried)
+        || carried < size)
+        return std::nullopt;
+    return out;
+}
+
+bool D92Write(const QString &ip, int port, int command, const QByteArray &block)
+{
+    const QByteArray header = D92Header(command);
+    return SendHeaderAndDataEcho(ip, port,
+                                 ConstBytes(reinterpret_cast<const std::uint8_t *>(header.constData()), 3),
+                                 ConstBytes(reinterpret_cast<const std::uint8_t *>(block.constData()),
+                                            size_t(block.size())));
+}
+
+// A name field: the device bytes (at most the field's characters), NUL-padded to `width`.
+void D92PutName(QByteArray &block, int offset, int width, const QByteArray &bytes)
+{
+    block.replace(offset, width, bytes + QByteArray(width - bytes.size(), '\0'));
+}
+
+QString D92NameAt(const QByteArray &block, int offset, int chars)
+{
+    QByteArray bytes = block.mid(offset, chars);
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    return DecodeDeviceText(bytes);
+}
+
+void D92SelectByValue(QComboBox *box, int value)
+{
+    const int index = box->findData(value);
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(index >= 0 ? index : (box->count() ? 0 : -1));
+}
+
+TYesNoShape *D92Shape(QWidget *parent, const QString &name)
+{
+    auto *shape = new TYesNoShape(parent);
+    shape->setObjectName(name);
+    shape->setFixedSize(16, 16);
+    return shape;
+}
+
+const char *const kD92DvbsControls[] = {"cbdvbsVolLNB", "cbdvbs22KHz", "edtdvbsSatFreq", "edtdvbsLNBFreq",
+                                        "edtdvbsSymbolRate"};
+const char *const kD92DvbtControls[] = {"cbdvbtBandwidth", "edtdvbtFreq"};
+const char *const kD92DvbcControls[] = {"cbdvbcConstellation", "edtdvbcSymbolRate", "edtdvbcFreq"};
+const char *const kD92OutputControls[] = {"ipdest_ip", "edtdest_port"};
+
+} // namespace
+
+TfmD92::TfmD92(QWidget *owner) : TfmDev(owner)
+{
+    setObjectName(QStringLiteral("TfmD92"));
+    FDevType = kD92DeviceType;
+
+    tabs = new QTabWidget(this);
+    auto *params = new QWidget;
+    params->setObjectName(QStringLiteral("tabParams"));
+    auto *cardPage = new QWidget;
+    cardPage->setObjectName(QStringLiteral("TabCard"));
+    auto *transcode = new QWidget;
+    transcode->setObjectName(QStringLiteral("tabTranscoderParameters"));
+    tabs->addTab(params, QStringLiteral("Params"));
+    tabs->addTab(cardPage, QStringLiteral("Card"));
+    tabs->addTab(transcode, QStringLiteral("Transcoder parameters"));
+    tabs->setTabVisible(1, false); // the card table is kept, not shown
+
+    scbvolume = new TExtrScrollBar(params);
+    scbvolume->setObjectName(QStringLiteral("scbvolume"));
+    scbvolume->SetMax(25);
+    auto *paramGrid = new QGridLayout(params);
+    m_paramBinder = std::make_unique<TBlockBinder>(params, kD92ParamLayout);
+    m_paramBinder->LayOut(paramGrid);
+    int row = paramGrid->rowCount();
+    cbav_seq = new QComboBox(params);
+    cbav_seq->setObjectName(QStringLiteral("cbav_seq"));
+    paramGrid->addWidget(new QLabel(QStringLiteral("Program Select"), params), row, 0);
+    paramGrid->addWidget(cbav_seq, row++, 1);
+    edtprg_cnt = new QLineEdit(params);
+    edtprg_cnt->setObjectName(QStringLiteral("edtprg_cnt"));
+    edtprg_cnt->setReadOnly(true);
+    paramGrid->addWidget(new QLabel(QStringLiteral("Program Count"), params), row, 0);
+    paramGrid->addWidget(edtprg_cnt, row++, 1);
+    edthardwareType = new QLineEdit(params);
+    edthardwareType->setObjectName(QStringLiteral("edthardwareType"));
+    edthardwareType->setReadOnly(true);
+    edthardwareType->hide();
+    edttunerType = new QLineEdit(params);
+    edttunerType->setObjectName(QStringLiteral("edttunerType"));
+    edttunerType->setReadOnly(true);
+    edttunerType->hide();
+    ggeSignalStrenth = new QProgressBar(params);
+    ggeSignalStrenth->setObjectName(QStringLiteral("ggeSignalStrenth"));
+    ggeSignalQuality = new QProgressBar(params);
+    ggeSignalQuality->setObjectName(QStringLiteral("ggeSignalQuality"));
+    paramGrid->addWidget(new QLabel(QStringLiteral("Signal Strength"), params), row, 0);
+    paramGrid->addWidget(ggeSignalStrenth, row++, 1);
+    paramGrid->addWidget(new QLabel(QStringLiteral("Signal Quality"), params), row, 0);
+    paramGrid->addWidget(ggeSignalQuality, row++, 1);
+    shaTsLock = D92Shape(params, QStringLiteral("shaTsLock"));
+    paramGrid->addWidget(new QLabel(QStringLiteral("TS Lock"), params), row, 0);
+    paramGrid->addWidget(shaTsLock, row++, 1);
+
+    auto *cardLayout = new QVBoxLayout(cardPage);
+    DrawGrid1 = new TProgramCardGrid(cardPage);
+    cardLayout->addWidget(DrawGrid1);
+
+    scbVideo_stream = new TExtrScrollBar(transcode);
+    scbVideo_stream->setObjectName(QStringLiteral("scbVideo_stream"));
+    scbVideo_stream->SetMax(20000);
+    auto *codeGrid = new QGridLayout(transcode);
+    m_transcodeBinder = std::make_unique<TBlockBinder>(transcode, kD92TranscodeLayout);
+    m_transcodeBinder->LayOut(codeGrid);
+    row = codeGrid->rowCount();
+    edtprovider_name = new QLineEdit(transcode);
+    edtprovider_name->setObjectName(QStringLiteral("edtprovider_name"));
+    edtprovider_name->setMaxLength(kD92NameChars);
+    codeGrid->addWidget(new QLabel(QStringLiteral("Provider Name"), transcode), row, 0);
+    codeGrid->addWidget(edtprovider_name, row++, 1);
+    edtprogram_name = new QLineEdit(transcode);
+    edtprogram_name->setObjectName(QStringLiteral("edtprogram_name"));
+    edtprogram_name->setMaxLength(kD92NameChars);
+    codeGrid->addWidget(new QLabel(QStringLiteral("Program Name"), transcode), row, 0);
+    codeGrid->addWidget(edtprogram_name, row++, 1);
+
+    auto *buttons = new QHBoxLayout;
+    const auto button = [this, buttons](const char *name, const char *text) {
+        auto *b = new QPushButton(QString::fromLatin1(text), this);
+        b->setObjectName(QLatin1String(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    btnGet = button("btnGet", "Get");
+    btnSet = button("btnSet", "Set");
+    btnsearch = button("btnsearch", "Search");
+    btnreset = button("btnreset", "Reset");
+    btnSave = button("btnSave", "Save");
+    shpLine = D92Shape(this, QStringLiteral("shpLine"));
+    buttons->addWidget(shpLine);
+    for (int i = 0; i < 4; ++i) {
+        shpSearchState[i] = D92Shape(this, QStringLiteral("shpSearchState%1").arg(i + 1));
+        buttons->addWidget(shpSearchState[i]);
+    }
+    buttons->addStretch();
+    auto *page = new QVBoxLayout(this);
+    page->addWidget(tabs);
+    page->addLayout(buttons);
+
+    connect(btnGet, &QPushButton::clicked, this, &TfmD92::btnGetClick);
+    connect(btnSet, &QPushButton::clicked, this, &TfmD92::btnSetClick);
+    connect(btnreset, &QPushButton::clicked, this, &TfmD92::btnresetClick);
+    connect(btnsearch, &QPushButton::clicked, this, &TfmD92::btnsearchClick);
+    connect(btnSave, &QPushButton::clicked, this, [this] { SaveToFlash(); });
+
+    m_nowMs = [] {
+        static QElapsedTimer clock;
+        if (!clock.isValid())
+            clock.start();
+        return clock.elapsed();
+    };
+    m_wait = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+}
+
+TfmD92::~TfmD92() = default;
+
+void TfmD92::InitUI()
+{
+    btnGet->setText(Text(TextId::Get));
+    btnSet->setText(Text(TextId::Set));
+    m_paramBinder->Bind();
+    m_transcodeBinder->Bind();
+    {
+        const QSignalBlocker quiet(cbav_seq);
+        cbav_seq->clear();
+        for (int i = 1; i <= kProgramListRoom; ++i)
+            cbav_seq->addItem(QString::number(i), i);
+        cbav_seq->setCurrentIndex(0);
+    }
+    ggeSignalStrenth->setRange(0, 100);
+    ggeSignalQuality->setRange(0, 100);
+    shpLine->hide();
+    for (TYesNoShape *shape : shpSearchState)
+        shape->hide();
+    if (auto *ipOutput = qobject_cast<QCheckBox *>(m_paramBinder->control(u"chkenableIPOutput")))
+        connect(ipOutput, &QCheckBox::clicked, this, &TfmD92::applyIpOutput, Qt::UniqueConnection);
+    applyIpOutput();
+    tabs->setCurrentIndex(0);
+}
+
+void TfmD92::SetActive(bool active)
+{
+    TfmDev::SetActive(active);
+    if (IsActive() && IsDeviceOnline())
+        btnGet->click();
+}
+
+void TfmD92::FactorySetting()
+{
+    btnGet->click();
+}
+
+void TfmD92::PollStatus()
+{
+    ReadStatus();
+}
+
+void TfmD92::setSearchClock(std::function<qint64()> nowMs, std::function<void(int)> wait)
+{
+    m_nowMs = std::move(nowMs);
+    m_wait = std::move(wait);
+}
+
+std::optional<TfmD92::Record> TfmD92::readParams() const
+{
+    Record record;
+    const auto transcode = D92Read(GetDeviceIp(), GetDevicePort(), kD92ReadTranscode, kD92TranscodeSize);
+    const auto params = D92Read(GetDeviceIp(), GetDevicePort(), kD92ReadParams, kD92ParamSize);
+    if (!params)
+        return std::nullopt;
+    record.params = *params;
+    record.transcodeRead = transcode.has_value();
+    // Without a transcoder reply the last one read goes back as it was.
+    record.transcode = transcode ? *transcode : (m_transcode.isEmpty() ? QByteArray(kD92TranscodeSize, '\0') : m_transcode);
+    return record;
+}
+
+void TfmD92::writeParams(const Record &record)
+{
+    if (!D92Write(GetDeviceIp(), GetDevicePort(), kD92WriteParams, record.params))
+        report(QStringLiteral("Set: the device did not confirm the parameters"));
+    if (!D92Write(GetDeviceIp(), GetDevicePort(), kD92WriteTranscode, record.transcode))
+        report(QStringLiteral("Set: the device did not confirm the transcoder settings"));
+}
+
+void TfmD92::btnGetClick()
+{
+    const auto record = readParams();
+    if (!record)
+        return;
+    m_params = record->params;
+    if (record->transcodeRead)
+        m_transcode = record->transcode;
+    m_haveBlocks = m_haveBlocks || record->transcodeRead;
+    showParams(*record);
+    ReadStatus();
+    enableTunerGroup();
+    readProgramList();
+    const int selected = std::uint8_t(m_params[kD92SelectedProgramOffset])
+                         | std::uint8_t(m_params[kD92SelectedProgramOffset + 1]) << 8;
+    {
+        const QSignalBlocker quiet(cbav_seq);
+        cbav_seq->setCurrentIndex(cbav_seq->findData(selected));
+    }
+    const auto comboText = [this](const char *name) {
+        auto *box = qobject_cast<QComboBox *>(m_paramBinder->control(QString::fromLatin1(name)));
+        return box ? box->currentText() : QString();
+    };
+    edthardwareType->setText(comboText("cbhardwareType"));
+    edttunerType->setText(comboText("cbtunerType"));
+    edtprg_cnt->setText(comboText("cbprg_cnt"));
+    if (record->transcodeRead)
+        showTranscode(m_transcode);
+}
+
+void TfmD92::showParams(const Record &record)
+{
+    const int hardware = std::uint8_t(record.params[kD92HardwareTypeOffset]);
+    if (hardware == kD92HardwareSd)
+        scbvolume->SetMax(64);
+    else if (hardware == kD92HardwareHd)
+        scbvolume->SetMax(25);
+    m_paramBinder->Show(record.params);
+    applyIpOutput();
+}
+
+void TfmD92::showTranscode(const QByteArray &block)
+{
+    m_transcodeBinder->Show(block);
+    edtprovider_name->setText(D92NameAt(block, kD92ProviderOffset, kD92NameChars));
+    edtprogram_name->setText(D92NameAt(block, kD92ProgramNameOffset, kD92NameChars));
+}
+
+void TfmD92::readProgramList()
+{
+    const auto data = ReadFragmentedProgramList(GetDeviceIp(), GetDevicePort(), kD92DeviceType, kD92ProgramList);
+    if (!data)
+        return;
+    const auto programs = DecodeProgramList(*data);
+    {
+        const QSignalBlocker quiet(cbav_seq);
+        cbav_seq->clear();
+        for (int j = 0; j < int(programs.size()); ++j) {
+            const QString name = programs[j].name.trimmed();
+            cbav_seq->addItem(name.isEmpty() ? QString::number(j) : QStringLiteral("%1 %2").arg(j + 1).arg(programs[j].name),
+                              j + 1);
+        }
+    }
+    DrawGrid1->ShowPrograms(programs, m_params.mid(kD92CardOffset, kCardBytes));
+}
+
+void TfmD92::enableTunerGroup()
+{
+    auto *tuner = qobject_cast<QComboBox *>(m_paramBinder->control(u"cbtunerType"));
+    const int value = tuner && tuner->currentIndex() >= 0 ? tuner->currentData().toInt() : -1;
+    const auto enable = [this](const auto &names, bool on) {
+        for (const char *name : names)
+            if (QWidget *w = m_paramBinder->control(QString::fromLatin1(name)))
+                w->setEnabled(on);
+    };
+    enable(kD92DvbsControls, value == 0);
+    enable(kD92DvbcControls, value == 1);
+    enable(kD92DvbtControls, value != 0 && value != 1);
+}
+
+void TfmD92::applyIpOutput()
+{
+    auto *box = qobject_cast<QCheckBox *>(m_paramBinder->control(u"chkenableIPOutput"));
+    const bool on = box && box->isChecked();
+    for (const char *name : kD92OutputControls)
+        if (QWidget *w = m_paramBinder->control(QString::fromLatin1(name)))
+            w->setEnabled(on);
+}
+
+void TfmD92::ReadStatus()
+{
+    const auto block = D92Read(GetDeviceIp(), GetDevicePort(), kD92ReadParams, kD92ParamSize);
+    if (!block)
+        return;
+    const int strength = std::uint8_t((*block)[kD92SignalStrengthOffset]);
+    const int quality = std::uint8_t((*block)[kD92SignalQualityOffset]);
+    ggeSignalStrenth->setValue(std::min(strength, 100));
+    ggeSignalQuality->setValue(std::min(quality, 100));
+    SetShapeColor(shaTsLock, quality == 100, Qt::green, Qt::red);
+    const auto select = [this](const char *name, int value) {
+        if (auto *box = qobject_cast<QComboBox *>(m_paramBinder->control(QString::fromLatin1(name))))
+            D92SelectByValue(box, value);
+    };
+    select("cbhardwareType", std::uint8_t((*block)[kD92HardwareTypeOffset]));
+    select("cbtunerType", std::uint8_t((*block)[kD92TunerTypeOffset]));
+    select("cbprg_cnt", std::uint8_t((*block)[kD92ProgramCountOffset]) | std::uint8_t((*block)[kD92ProgramCountOffset + 1]) << 8);
+}
+
+void TfmD92::btnSetClick()
+{
+    if (!m_haveBlocks) {
+        ShowMessageBox(this, QStringLiteral("Get the device's settings before Set."), QStringLiteral("Transcoder"),
+                       QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    Record record;
+    const bool converted = GuardConversion(
+        [&] {
+            record.params = m_paramBinder->Collect(m_params);
+            record.transcode = m_transcodeBinder->Collect(m_transcode);
+        },
+        this);
+    if (!converted)
+        return;
+    const int selected = cbav_seq->currentIndex() >= 0 ? cbav_seq->currentData().toInt() : 0xFFFF;
+    record.params[kD92SelectedProgramOffset] = char(selected & 0xFF);
+    record.params[kD92SelectedProgramOffset + 1] = char((selected >> 8) & 0xFF);
+    record.params.replace(kD92CardOffset, kCardBytes, DrawGrid1->CardBytes());
+    record.params[kD92SignalStrengthOffset] = 0; // the hidden signal bars' positions
+    record.params[kD92SignalQualityOffset] = 0;
+    const DeviceTextBytes provider = EncodeDeviceText(edtprovider_name->text(), kD92NameChars);
+    const DeviceTextBytes program = EncodeDeviceText(edtprogram_name->text(), kD92NameChars);
+    for (const auto &[name, encoded] : {std::pair{"Provider Name", &provider}, std::pair{"Program Name", &program}}) {
+        if (!encoded->ok()) {
+            ShowMessageBox(this, QStringLiteral("%1: %2").arg(QLatin1String(name), encoded->error),
+                           QStringLiteral("Transcoder"), QMessageBox::Ok, QMessageBox::Warning);
+            return;
+        }
+    }
+    D92PutName(record.transcode, kD92ProviderOffset, kD92NameChars + 1, provider.bytes);
+    D92PutName(record.transcode, kD92ProgramNameOffset, kD92NameChars, program.bytes);
+    writeParams(record);
+    btnGet->click();
+}
+
+void TfmD92::bumpCounter(int offset)
+{
+    auto record = readParams();
+    if (!record)
+        return;
+    record->params[offset] = char(std::uint8_t(record->params[offset]) + 1);
+    writeParams(*record);
+}
+
+void TfmD92::btnresetClick()
+{
+    bumpCounter(kD92ResetCounterOffset);
+}
+
+void TfmD92::btnsearchClick()
+{
+    bumpCounter(kD92SearchCounterOffset);
+    shpLine->show();
+    QApplication::processEvents();
+    btnsearch->setEnabled(false);
+
+    ProgramSearchHooks hooks;
+    hooks.nowMs = m_nowMs;
+    hooks.wait = m_wait;
+    hooks.requestStatus = [this]() -> std::optional<ProgramSearchStatus> {
+        const auto bytes = D92Read(GetDeviceIp(), GetDevicePort(), kD92SearchStatus, kSearchStatusSize);
+        if (!bytes)
+            return std::nullopt;
+        return ProgramSearchStatus::Decode(*bytes);
+    };
+    hooks.showSteps = [this](int steps) {
+        for (int i = 0; i < steps && i < 4; ++i)
+            shpSearchState[i]->show();
+        QApplication::processEvents();
+    };
+    hooks.message = [this](const QString &text) {
+        ShowMessageBox(this, text, QStringLiteral("Search"), QMessageBox::Ok, QMessageBox::Information);
+    };
+    const auto last = RunProgramSearch(hooks);
+
+    for (TYesNoShape *shape : shpSearchState)
+        shape->hide();
+    shpLine->hide();
+    btnsearch->setEnabled(true);
+    if (last) {
+        ggeSignalStrenth->setValue(std::min(last->signalStrength, 100));
+        ggeSignalQuality->setValue(std::min(last->signalQuality, 100));
+        if (auto *box = qobject_cast<QComboBox *>(m_paramBinder->control(u"cbprg_cnt")))
+            D92SelectByValue(box, last->programs);
+    }
+}
+
+void TfmD92::report(const QString &message)
+{
+    if (FMainInterface)
+        FMainInterface->AppendReport(kD92ReportImage, GetDeviceIp(), FDevType, 0, message);
+}
+
+TfmDev *CreateTfmD92(QWidget *owner)
+{
+    return new TfmD92(owner);
+}
+
+} // namespace orvik

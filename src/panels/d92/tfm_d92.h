@@ -1,0 +1,103 @@
+#pragma once
+
+#include "panels/base/tfm_dev.h"
+#include "panels/core/d92_blocks.h"
+
+#include <QtCore/QByteArray>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+
+namespace orvik {
+
+class TBlockBinder;
+class TExtrScrollBar;
+class TProgramCardGrid;
+class TYesNoShape;
+
+// Panel of the single-program transcoder with a tuner (device type 0x92). Get reads the transcoder
+// and parameter blocks, the program list (numbered fragments) and the status; Set writes both
+// blocks back from the last successful Get with only the shown fields changed, then reads again.
+// Reset and Search bump their counter byte in a freshly read record; Search then follows the
+// device's search state for up to 15 s. The status poll lights the TS-lock lamp and the gauges.
+class TfmD92 : public TfmDev {
+    Q_OBJECT
+
+public:
+    explicit TfmD92(QWidget *owner = nullptr);
+    ~TfmD92() override;
+
+    void InitUI() override;
+    void SetActive(bool active) override;
+    void FactorySetting() override;
+    void PollStatus() override;
+
+    // The search loop's clock and wait (tests drive them; the wait lets window messages run).
+    void setSearchClock(std::function<qint64()> nowMs, std::function<void(int)> wait);
+
+    void ReadStatus();
+    bool haveBlocks() const { return m_haveBlocks; }
+
+    QTabWidget *tabs = nullptr;
+    QPushButton *btnGet = nullptr;
+    QPushButton *btnSet = nullptr;
+    QPushButton *btnsearch = nullptr;
+    QPushButton *btnreset = nullptr;
+    QPushButton *btnSave = nullptr;
+    QComboBox *cbav_seq = nullptr;
+    QLineEdit *edtprg_cnt = nullptr;
+    QLineEdit *edthardwareType = nullptr;
+    QLineEdit *edttunerType = nullptr;
+    QLineEdit *edtprovider_name = nullptr;
+    QLineEdit *edtprogram_name = nullptr;
+    QProgressBar *ggeSignalStrenth = nullptr;
+    QProgressBar *ggeSignalQuality = nullptr;
+    TYesNoShape *shaTsLock = nullptr;
+    TYesNoShape *shpSearchState[4] = {};
+    TYesNoShape *shpLine = nullptr;
+    TExtrScrollBar *scbvolume = nullptr;
+    TExtrScrollBar *scbVideo_stream = nullptr;
+    TProgramCardGrid *DrawGrid1 = nullptr;
+
+private:
+    struct Record
+    {
+        QByteArray params;
+        QByteArray transcode;
+        bool transcodeRead = false;
+    };
+
+    void btnGetClick();
+    void btnSetClick();
+    void btnresetClick();
+    void btnsearchClick();
+    void bumpCounter(int offset);
+    std::optional<Record> readParams() const;
+    void writeParams(const Record &record);
+    void showParams(const Record &record);
+    void showTranscode(const QByteArray &block);
+    void readProgramList();
+    void enableTunerGroup();
+    void applyIpOutput();
+    void report(const QString &message);
+
+    std::unique_ptr<TBlockBinder> m_paramBinder;
+    std::unique_ptr<TBlockBinder> m_transcodeBinder;
+    QByteArray m_params;
+    QByteArray m_transcode;
+    bool m_haveBlocks = false;
+    std::function<qint64()> m_nowMs;
+    std::function<void(int)> m_wait;
+};
+
+TfmDev *CreateTfmD92(QWidget *owner);
+
+} // namespace orvik

@@ -1,0 +1,356 @@
+#include "panels/base/t_main_interface.h"
+#include "panels/d92/program_card_grid.h"
+#include "panels/d92/tfm_d92.h"
+#include "panels/panel_fixture.h"
+#include "support/fake_device.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtGui/QWheelEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace orvik;
+using namespace orvik::panels;
+using orvik::test::FakeDevice;
+using orvik::test::Hex;
+
+namespace {
+
+const QByteArray kD92Get11("\x47\x92\x11", 3);
+const QByteArray kD92Set12("\x47\x92\x12", 3);
+const QByteArray kD92Get13("\x47\x92\x13", 3);
+const QByteArray kD92Get17("\x47\x92\x17", 3);
+const QByteArray kD92Get18("\x47\x92\x18", 3);
+const QByteArray kD92Set19("\x47\x92\x19", 3);
+
+void D92Put(QByteArray &block, int offset, int width, quint32 value)
+{
+    for (int i = 0; i < width; ++i)
+        block[offset + i] = char(value >> (8 * i));
+}
+
+// DVB-T tuner, SD hardware, 474 MHz, three programs, program 2 selected, card bytes 0x63..
+QByteArray D92ParamBlock()
+{
+    QByteArray b(kD92ParamSize, '\0');
+    b.replace(0, 4, QByteArray::fromHex("c0a80102")); // input 192.168.1.2
+    b.replace(4, 4, QByteArray::fromHex("ef010101")); // output 239.1.1.1
+    D92Put(b, 8, 2, 1234);
+    D92Put(b, 10, 2, 5678);
+    D92Put(b, 12, 2, 3);
+    D92Put(b, 14, 2, 2);
+    D92Put(b, 16, 4, 12000);
+    D92Put(b, 24, 4, 27500);
+    D92Put(b, 28, 4, 474000);
+    b[32] = 2;
+    b[33] = char(0x5A); // no control
+    b[34] = 5;
+    b[35] = 1;
+    D92Put(b, 36, 4, 6875);
+    D92Put(b, 40, 4, 474000);
+    b[46] = 2;
+    b[48] = 2;
+    b[50] = char(kD92HardwareSd);
+    b[51] = 7;
+    b[52] = 9;
+    b[54] = 40;
+    b[55] = 3;
+    b[56] = char(0x63); // programs 1..4: card A, card B, unselected, none
+    b.replace(88, 4, QByteArray::fromHex("a1a2a3a4"));
+    b[92] = 80;
+    b[93] = 100;
+    b[94] = char(0xB1);
+    b[95] = char(0xB2);
+    return b;
+}
+
+QByteArray D92TranscodeBlock()
+{
+    QByteArray b(kD92TranscodeSize, '\0');
+    D92Put(b, 0, 4, 4000);
+    D92Put(b, 4, 2, 0x100);
+    D92Put(b, 6, 2, 0x1FF);
+    D92Put(b, 16, 2, 12);
+    b[18] = 1;
+    b[19] = 2;
+    b[21] = char(0xEE); // no control
+    b.replace(22, 8, "Provider");
+    b.replace(43, 20, "ABCDEFGHIJKLMNOPQRST"); // 20 characters, no terminator
+    return b;
+}
+
+QByteArray D92Entry(const QByteArray &name, bool scrambled)
+{
+    QByteArray entry(kProgramListEntrySize, '\0');
+    entry.replace(2, name.size(), name);
+    entry[34] = scrambled ? 1 : 0;
+    return entry;
+}
+
+class D92Reports : public TMainInterface
+{
+public:
+    void SetInfoBoxIp(const QString &) override {}
+    void Notify(TfmDev *, int, int) override {}
+    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
+    QStringList rows;
+};
+
+class D92Panel : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetLanguage(kLanguageEnglish);
+        panel.SetDevice(device.ip(), device.port());
+        panel.SetMainInterface(&reports);
+        panel.InitUI();
+        panel.setSearchClock([this] { return now; }, [this](int ms) { now += ms; });
+    }
+
+    template <typename W>
+    W *control(const char *name) const
+    {
+        return panel.findChild<W *>(QLatin1String(name));
+    }
+    QString text(const char *name) const { return orvik::test::ShownText(control<QWidget>(name)); }
+
+    void scriptDevice(const QByteArray &params, const QByteArray &transcode, const std::vector<QByteArray> &list)
+    {
+        device.echoWith(kD92Get11, params);
+        device.echoWith(kD92Get18, transcode);
+        device.replyMany(kD92Get13, list);
+        device.reply(kD92Set12, kD92Set12);
+        device.reply(kD92Set19, kD92Set19);
+    }
+
+    std::vector<QByteArray> threePrograms() const
+    {
+        const QByteArray data = D92Entry("News", false) + D92Entry("   ", true) + D92Entry("Sport", false);
+        return {QByteArray("\x47\x92\x13\x01\x01\x01", 6) + data};
+    }
+
+    void Get()
+    {
+        scriptDevice(D92ParamBlock(), D92TranscodeBlock(), threePrograms());
+        QTest::mouseClick(panel.btnGet, Qt::LeftButton);
+        device.clearRequests();
+    }
+
+    std::vector<QByteArray> sent(const QByteArray &prefix) const
+    {
+        std::vector<QByteArray> out;
+        for (const QByteArray &r : device.requests())
+            if (r.startsWith(prefix))
+                out.push_back(r.mid(3));
+        return out;
+    }
+
+    FakeDevice device;
+    D92Reports reports;
+    TfmD92 panel;
+    qint64 now = 0;
+    MessageBoxRecorder boxes;
+};
+
+} // namespace
+
+TEST_F(D92Panel, GetFillsControlsListAndGrid)
+{
+    Get();
+    EXPECT_EQ(control<TIPEdit>("ipsrc_ip")->GetIP(), 0xC0A80102u);
+    EXPECT_EQ(text("edtsrc_port"), QStringLiteral("1234"));
+    EXPECT_EQ(text("edtdvbtFreq"), QStringLiteral("474"));
+    EXPECT_EQ(text("cbtunerType"), QStringLiteral("DVB-T"));
+    EXPECT_EQ(text("cbresolution"), QStringLiteral("480I"));
+    EXPECT_EQ(text("edtprg_cnt"), QStringLiteral("3"));
+    EXPECT_EQ(text("edthardwareType"), QStringLiteral("SD"));
+    EXPECT_EQ(panel.scbvolume->GetMax(), 64);
+    EXPECT_EQ(panel.scbvolume->GetPosition(), 40);
+    // Only the DVB-T group is enabled; the IP output check box enables the output address.
+    EXPECT_TRUE(control<QWidget>("edtdvbtFreq")->isEnabled());
+    EXPECT_FALSE(control<QWidget>("edtdvbcFreq")->isEnabled());
+    EXPECT_FALSE(control<QWidget>("cbdvbsVolLNB")->isEnabled());
+    EXPECT_TRUE(control<QWidget>("ipdest_ip")->isEnabled());
+    // Lamp and gauges from the status read.
+    EXPECT_EQ(panel.ggeSignalStrenth->value(), 80);
+    EXPECT_EQ(panel.shaTsLock->brushColor(), QColor(Qt::green));
+
+    // Program selection from the list; a blank name shows the index alone.
+    ASSERT_EQ(panel.cbav_seq->count(), 3);
+    EXPECT_EQ(panel.cbav_seq->itemText(0), QStringLiteral("1 News"));
+    EXPECT_EQ(panel.cbav_seq->itemText(1), QStringLiteral("1"));
+    EXPECT_EQ(panel.cbav_seq->itemData(1).toInt(), 2);
+    EXPECT_EQ(panel.cbav_seq->currentData().toInt(), 2);
+    ASSERT_EQ(panel.DrawGrid1->rowCount(), 3);
+    EXPECT_EQ(panel.DrawGrid1->item(1, 1)->text(), QStringLiteral("Yes"));
+    EXPECT_EQ(panel.DrawGrid1->choice(0), CardChoice::CardA);
+    EXPECT_EQ(panel.DrawGrid1->choice(1), CardChoice::CardB);
+    EXPECT_EQ(panel.DrawGrid1->choice(2), CardChoice::Unselected);
+
+    EXPECT_EQ(text("edtVideoPID"), QStringLiteral("1FF"));
+    EXPECT_EQ(text("edtprovider_name"), QStringLiteral("Provider"));
+    EXPECT_EQ(text("edtprogram_name"), QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
+}
+
+TEST_F(D92Panel, FailedOrShortReadsChangeNothing)
+{
+    Get();
+    struct Case {
+        const char *name;
+        QByteArray params;
+    };
+    QByteArray other = D92ParamBlock();
+    D92Put(other, 8, 2, 999);
+    const Case cases[] = {{"short", other.left(90)}, {"silent", QByteArray()}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        if (!c.params.isEmpty())
+            device.echoWith(kD92Get11, c.params);
+        QTest::mouseClick(panel.btnGet, Qt::LeftButton);
+        EXPECT_EQ(text("edtsrc_port"), QStringLiteral("1234"));
+        EXPECT_EQ(panel.cbav_seq->count(), 3);
+    }
+    // Without the program list the grid and list keep what they had.
+    device.clearScript();
+    scriptDevice(D92ParamBlock(), D92TranscodeBlock(), {});
+    device.silence(kD92Get13);
+    QTest::mouseClick(panel.btnGet, Qt::LeftButton);
+    EXPECT_EQ(panel.DrawGrid1->rowCount(), 3);
+}
+
+TEST_F(D92Panel, SetSendsKeptBlocksWithOnlyEditedFieldsThenReadsAgain)
+{
+    // Before any Get, Set says so and sends nothing.
+    QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1);
+
+    Get();
+    control<QLineEdit>("edtdest_port")->setText(QStringLiteral("6000"));
+    control<QLineEdit>("edtdvbtFreq")->setText(QStringLiteral("474.2509"));
+    panel.cbav_seq->setCurrentIndex(2);
+    panel.edtprovider_name->setText(QStringLiteral("Longer than twenty chars"));
+    panel.DrawGrid1->setCurrentCell(2, TProgramCardGrid::kChoiceColumn + 2);
+    panel.DrawGrid1->ClickCurrent();
+    QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+
+    QByteArray params = D92ParamBlock();
+    D92Put(params, 10, 2, 6000);
+    D92Put(params, 40, 4, 474250); // finer digits dropped
+    D92Put(params, 14, 2, 3);
+    params[56] = char(0x68); // A, B, B, (none as 0)
+    params[92] = 0;
+    params[93] = 0;
+    const auto p = sent(kD92Set12);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(Hex(p[0]), Hex(params));
+
+    QByteArray transcode = D92TranscodeBlock();
+    transcode.replace(22, 21, QByteArray("Longer than twenty c") + '\0');
+    const auto t = sent(kD92Set19);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(Hex(t[0]), Hex(transcode));
+    EXPECT_FALSE(sent(kD92Get18).empty()); // read again
+    EXPECT_TRUE(reports.rows.isEmpty());
+
+    // A value past its field is refused before the first datagram.
+    device.clearRequests();
+    control<QLineEdit>("edtProgram_Number")->setText(QStringLiteral("70000"));
+    QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+    EXPECT_TRUE(sent(kD92Set12).empty());
+}
+
+TEST_F(D92Panel, ResetAndSearchChangeOnlyTheirCounter)
+{
+    for (const auto &[button, offset] : {std::pair{panel.btnreset, kD92ResetCounterOffset},
+                                         std::pair{panel.btnsearch, kD92SearchCounterOffset}}) {
+        SCOPED_TRACE(offset);
+        device.clearScript();
+        device.clearRequests();
+        QByteArray read = D92ParamBlock();
+        read[offset] = char(0xFF);
+        scriptDevice(read, D92TranscodeBlock(), threePrograms());
+        device.echoWith(kD92Get17, QByteArray("\x04", 1) + QByteArray(14, '\0'));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QByteArray expected = read;
+        expected[offset] = 0; // wraps
+        const auto p = sent(kD92Set12);
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_EQ(Hex(p[0]), Hex(expected));
+        EXPECT_EQ(Hex(sent(kD92Set19).at(0)), Hex(D92TranscodeBlock()));
+    }
+}
+
+TEST_F(D92Panel, SearchShowsTotalAndAStuckDeviceEndsAfterFifteenSeconds)
+{
+    scriptDevice(D92ParamBlock(), D92TranscodeBlock(), threePrograms());
+    QByteArray done(kSearchStatusSize, '\0');
+    done[0] = 3;
+    done[2] = 55;
+    done[4] = 5;
+    device.echoWith(kD92Get17, done);
+    QTest::mouseClick(panel.btnsearch, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Total: 5 Program")});
+    EXPECT_EQ(panel.ggeSignalStrenth->value(), 55);
+    EXPECT_EQ(text("cbprg_cnt"), QStringLiteral("5"));
+
+    boxes.clear();
+    QByteArray busy(kSearchStatusSize, '\0');
+    busy[0] = 2;
+    device.echoWith(kD92Get17, busy);
+    const qint64 start = now;
+    QTest::mouseClick(panel.btnsearch, Qt::LeftButton);
+    EXPECT_GE(now - start, kSearchTimeoutMs);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(panel.shpLine->isHidden());
+    for (auto *shape : panel.shpSearchState)
+        EXPECT_TRUE(shape->isHidden());
+    EXPECT_TRUE(panel.btnsearch->isEnabled());
+}
+
+TEST(D92CardGrid, ClicksWheelAndRowsPastTheBlock)
+{
+    TProgramCardGrid grid;
+    std::vector<ProgramListEntry> programs(130, ProgramListEntry{QStringLiteral("p"), false});
+    grid.ShowPrograms(programs, QByteArray(kCardBytes, '\x55')); // every program card A
+    grid.resize(500, 300);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+
+    // A click on CARD B leaves only CARD B.
+    const int cardB = TProgramCardGrid::kChoiceColumn + 2;
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.item(0, cardB)).center());
+    EXPECT_EQ(grid.choice(0), CardChoice::CardB);
+
+    // A wheel step moves the current row and the click it fires changes nothing.
+    QWheelEvent down(QPointF(50, 50), grid.mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid.viewport(), &down);
+    EXPECT_EQ(grid.currentRow(), 1);
+    EXPECT_EQ(grid.choice(1), CardChoice::CardA);
+    EXPECT_FALSE(grid.wheelFlag());
+
+    // Rows past 128 carry no choice to the device: their choice cells are disabled.
+    EXPECT_FALSE(grid.item(128, cardB)->flags() & Qt::ItemIsEnabled);
+    EXPECT_FALSE(grid.item(128, cardB)->toolTip().isEmpty());
+    grid.scrollToItem(grid.item(128, cardB));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.item(128, cardB)).center());
+    EXPECT_EQ(grid.choice(128), CardChoice::None);
+    EXPECT_EQ(grid.choice(1), CardChoice::CardA); // the click did not fall on the current row
+    QByteArray expected(kCardBytes, '\x55');
+    expected[0] = char(0x95); // B, A, A, A
+    EXPECT_EQ(Hex(grid.CardBytes()), Hex(expected));
+}
