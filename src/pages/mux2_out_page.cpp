@@ -104,12 +104,15 @@ TMux2OutPage::TMux2OutPage(TPageHost &host, TMuxSharedState &shared, QWidget *pa
 
     for (QWidget *tab : {TabSheet32, TabSheet33, TabSheet42})
         tab->installEventFilter(this);
-    Shared.Serve(kType, [this] { Timer2Tick(); });
+    Shared.Serve(kType, this, [this] { Timer2Tick(); });
+    m_shared = &Shared;
 }
 
 TMux2OutPage::~TMux2OutPage()
 {
-    Shared.Serve(kType, {});
+    // The tabs' hide events of the window's tear-down find the shared state gone.
+    for (QWidget *tab : {TabSheet32, TabSheet33, TabSheet42})
+        tab->removeEventFilter(this);
 }
 
 QWidget *TMux2OutPage::buildRemoteSetting()
@@ -309,12 +312,14 @@ void TMux2OutPage::BitBtn19Click()
 
 void TMux2OutPage::TabSheet33Show()
 {
-    Shared.StartMonitor();
+    if (m_shared)
+        m_shared->StartMonitor();
 }
 
 void TMux2OutPage::TabSheet33Hide()
 {
-    Shared.StopMonitor();
+    if (m_shared)
+        m_shared->StopMonitor();
 }
 
 void TMux2OutPage::Timer2Tick()
@@ -337,7 +342,7 @@ void TMux2OutPage::Timer2Tick()
             [self, busy, monitor] {
                 *busy = false;
                 // A poll that ends after the monitor stopped shows nothing.
-                if (self && self->Shared.MonitorRunning())
+                if (self && self->m_shared && self->m_shared->MonitorRunning())
                     self->showMonitor(monitor);
             },
             Qt::QueuedConnection);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "pages/core/mux2_settings.h"
+#include "pages/core/mux_shared_state.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -24,7 +26,6 @@ class TfrPidFilter;
 namespace orvik::pages {
 
 class TPageHost;
-class TMuxSharedState;
 
 // The two-output multiplexer's page (tree type 2): output bitrate, transport stream id and SDT
 // insertion, the realtime monitor on the window's shared monitor timer, and the PID remapping lists
@@ -103,6 +104,7 @@ private:
     QWidget *buildPidLists();
 
     TPageHost &m_host;
+    QPointer<TMuxSharedState> m_shared; // the window may free it before its pages
     std::unique_ptr<TAboutBox5> m_ownPidPass;
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
 };

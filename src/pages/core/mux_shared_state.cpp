@@ -12,9 +12,10 @@ TMuxSharedState::TMuxSharedState(QTimer &timer, std::function<int()> selectedTyp
     connect(&Timer, &QTimer::timeout, this, &TMuxSharedState::tick);
 }
 
-void TMuxSharedState::Serve(int type, std::function<void()> tick)
+void TMuxSharedState::Serve(int type, QObject *owner, std::function<void()> tick)
 {
     m_ticks[type] = std::move(tick);
+    connect(owner, &QObject::destroyed, this, [this, type] { m_ticks.erase(type); });
 }
 
 void TMuxSharedState::StartMonitor()

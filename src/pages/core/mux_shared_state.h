@@ -19,8 +19,8 @@ public:
     // `timer` is the window's monitor timer; `selectedType` tells the selected node's type.
     TMuxSharedState(QTimer &timer, std::function<int()> selectedType, QObject *parent = nullptr);
 
-    // The tick for nodes of `type`.
-    void Serve(int type, std::function<void()> tick);
+    // The tick for nodes of `type`, served while `owner` lives.
+    void Serve(int type, QObject *owner, std::function<void()> tick);
     // A monitor tab shown: the highest rate starts again and the timer runs; hidden: it stops.
     void StartMonitor();
     void StopMonitor();
