@@ -8,6 +8,8 @@
 #include "pages/encoder_4in1_channel.h"
 #include "pages/encoder_4in1_pages.h"
 #include "pages/encoder_page.h"
+#include "pages/core/mux_shared_state.h"
+#include "pages/mux2_out_page.h"
 #include "pages/qpsk_to_qam_page.h"
 #include "panels/panel_registry.h"
 #include "panels/tfm_pending_panel.h"
@@ -325,6 +327,15 @@ void TForm1::buildBuiltinPages()
             PageControl1->addTab(tabEncoder, QString::fromUtf8(row.caption));
             continue;
         }
+        if (pageName == QLatin1String("tabMux2Out")) {
+            if (!MuxShared)
+                MuxShared = new pages::TMuxSharedState(*Timer2, [this] { return SelectedType(); }, this);
+            tabMux2Out = new pages::TMux2OutPage(*this, *MuxShared, PageControl1);
+            tabMux2Out->PidPassDialog = [] { return AboutBox5.get(); };
+            edtOut2MuxTimeout = tabMux2Out->edtOut2MuxTimeout;
+            PageControl1->addTab(tabMux2Out, QString::fromUtf8(row.caption));
+            continue;
+        }
         if (pageName == QLatin1String("tabDs3")) {
             tabDs3 = new pages::TDs3Page(*this, PageControl1);
             PageControl1->addTab(tabDs3, QString::fromUtf8(row.caption));
@@ -374,9 +385,7 @@ void TForm1::buildBuiltinPages()
             return edit;
         };
         const QString name = page->objectName();
-        if (name == QLatin1String("tabMux2Out"))
-            edtOut2MuxTimeout = timeoutEdit("edtOut2MuxTimeout");
-        else if (name == QLatin1String("tabTeletextMux"))
+        if (name == QLatin1String("tabTeletextMux"))
             edtText2OutMuxTimeout = timeoutEdit("edtText2OutMuxTimeout");
         else if (name == QLatin1String("tabStandAloneScramble"))
             edtScramblerParseTimeout = timeoutEdit("edtScramblerParseTimeout");

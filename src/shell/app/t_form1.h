@@ -43,6 +43,8 @@ class TTreeMonitorHost;
 class TMainWindowSelection;
 namespace pages {
 class TDs3Page;
+class TMux2OutPage;
+class TMuxSharedState;
 class TQpskToQamPage;
 class TEncoder4In1Pages;
 class TEncoderPage;
@@ -165,6 +167,9 @@ public:
     pages::TEncoder4In1Pages *Encoder4In1Pages = nullptr; // tabEncoder4in1_General and CH1..CH4
     pages::TDs3Page *tabDs3 = nullptr;
     pages::TQpskToQamPage *tabQpskToQam = nullptr;
+    pages::TMux2OutPage *tabMux2Out = nullptr;
+    // Timer2, the highest monitor rate and the NIT version, shared by the two multiplexer pages.
+    pages::TMuxSharedState *MuxShared = nullptr;
     QLabel *Image1 = nullptr;
     QWidget *Panel6 = nullptr;
     QWidget *Panel7 = nullptr;

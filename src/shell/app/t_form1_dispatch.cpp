@@ -3,6 +3,7 @@
 #include "pages/ds3_page.h"
 #include "pages/encoder_4in1_channel.h"
 #include "pages/encoder_4in1_pages.h"
+#include "pages/mux2_out_page.h"
 #include "pages/qpsk_to_qam_page.h"
 #include "shell/app/panel_table.h"
 #include "shell/app/shell_messages.h"
@@ -341,6 +342,8 @@ void TForm1::TreeView1Click()
                 }
                 if (t == 1)
                     BitBtn1Click();
+                if (t == 2 && tabMux2Out)
+                    tabMux2Out->tabMuxShow();
                 if (t == 9 && Encoder4In1Pages) {
                     // The General page stays current; the channel pages come with it.
                     for (QWidget *channel : Encoder4In1Pages->Channels)

@@ -2,6 +2,8 @@
 // file.
 #include "shell/app/t_form1.h"
 
+#include "pages/mux2_out_page.h"
+
 #include "shell/app/shell_messages.h"
 #include "shell/core/device_tree_file.h"
 #include "shell/core/settings_file.h"
@@ -28,6 +30,8 @@ void TForm1::ReadRegistrySettings()
     g_TransMux_Timeout = store.transMuxTimeout();
 
     edtOut2MuxTimeout->setText(QString::number(g_2outmux_timeout / 1000));
+    if (tabMux2Out)
+        tabMux2Out->MuxInputTimeout = g_2outmux_timeout;
     edtText2OutMuxTimeout->setText(QString::number(g_2outtextmux_timeout / 1000));
     edtScramblerParseTimeout->setText(QString::number(g_ScramblerParseTimeout / 1000));
     edt4OutMuxTimeout->setText(QString::number(g_4outmux_timeout / 1000));

@@ -3,6 +3,7 @@
 #include "pages/encoder_4in1_channel.h"
 #include "pages/encoder_4in1_pages.h"
 #include "pages/encoder_page.h"
+#include "pages/mux2_out_page.h"
 #include "pages/qpsk_to_qam_page.h"
 #include "shell/app/t_form1_monitor_host.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -17,6 +18,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
@@ -181,6 +183,27 @@ TEST_F(MainWindowPagesTest, Ds3PollRunsOnlyWhileItsPageShowsAnOnlineNode)
     EXPECT_FALSE(m_window->Timer1->isActive());
     select(addDevice(m_point, 5, QStringLiteral("127.0.0.1"), 10, kImageOffline));
     EXPECT_FALSE(m_window->Timer1->isActive());
+}
+
+TEST_F(MainWindowPagesTest, TwoOutputMultiplexerPageMonitorsOnTheWindowTimer)
+{
+    pages::TMux2OutPage *page = m_window->tabMux2Out;
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(m_window->edtOut2MuxTimeout, page->edtOut2MuxTimeout);
+    EXPECT_EQ(page->MuxInputTimeout, m_window->g_2outmux_timeout);
+
+    m_window->show();
+    select(addDevice(m_point, 2, m_device.ip(), m_device.port(), kImageOffline));
+    EXPECT_TRUE(tabVisible(page));
+    EXPECT_EQ(page->PageControl8->currentIndex(), 0);
+    m_device.reply(QByteArray("\x47\x10", 2), QByteArray("\x47\x10\x03\x10\x20\x01", 6));
+    page->PageControl8->setCurrentWidget(page->TabSheet33);
+    EXPECT_TRUE(m_window->Timer2->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->edtMulCurPrgNum->text() == QLatin1String("PrgNum:3"); }, 3000));
+
+    // Another node's page hides the monitor and stops the timer.
+    select(addDevice(m_point, 1, QStringLiteral("127.0.0.1"), 9));
+    EXPECT_FALSE(m_window->Timer2->isActive());
 }
 
 TEST_F(MainWindowPagesTest, QpskToQamNodeRefreshesItsPageOnSelectionAndRemoteLoad)

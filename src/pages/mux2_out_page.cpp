@@ -1,0 +1,515 @@
+#include "pages/mux2_out_page.h"
+
+#include "editors/frames/rate_chart.h"
+#include "editors/programs/about_box5.h"
+#include "editors/programs/fr_pid_filter.h"
+#include "pages/core/mux_shared_state.h"
+#include "pages/page_host.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/tables/decimal_text.h"
+#include "toolbox/widgets/char_key_filter.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik::pages {
+
+namespace {
+
+QPushButton *mux2Button(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+QLineEdit *mux2Edit(QWidget *parent, const char *name, bool readOnly = false)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setReadOnly(readOnly);
+    return edit;
+}
+
+QWidget *mux2Tab(QTabWidget *tabs, const char *name, const QString &caption)
+{
+    auto *tab = new QWidget(tabs);
+    tab->setObjectName(QLatin1String(name));
+    tabs->addTab(tab, caption);
+    return tab;
+}
+
+// A PID text of the list: "0x" and hexadecimal digits, taken as the component library takes it.
+std::uint16_t mux2PidFromText(const QString &text)
+{
+    const int value = StrToInt(text);
+    if (value < 0 || value > 0xFFFF)
+        throw ConversionError(QStringLiteral("'%1' is out of range (0x0000 to 0xFFFF)").arg(text));
+    return std::uint16_t(value);
+}
+
+} // namespace
+
+TMux2OutPage::TMux2OutPage(TPageHost &host, TMuxSharedState &shared, QWidget *parent)
+    : QWidget(parent), Shared(shared), m_host(host)
+{
+    setObjectName(QStringLiteral("tabMux2Out"));
+    auto *layout = new QVBoxLayout(this);
+    PageControl8 = new QTabWidget(this);
+    PageControl8->setObjectName(QStringLiteral("PageControl8"));
+    layout->addWidget(PageControl8);
+    TabSheetChannels = mux2Tab(PageControl8, "TabSheetChannels", QStringLiteral("CH Parameters "));
+    TabSheet32 = mux2Tab(PageControl8, "TabSheet32", QStringLiteral("Remote Setting"));
+    TabSheet33 = mux2Tab(PageControl8, "TabSheet33", QStringLiteral("Realtime Monitor"));
+    TabSheet34 = mux2Tab(PageControl8, "TabSheet34", QStringLiteral("NITParameters "));
+    TabSheet35 = mux2Tab(PageControl8, "TabSheet35", QStringLiteral("PID"));
+    TabSheet42 = mux2Tab(PageControl8, "TabSheet42", QStringLiteral("PID Filter"));
+    buildRemoteSetting();
+    buildMonitor();
+    buildPidLists();
+    (new QVBoxLayout(TabSheet42))->setContentsMargins(0, 0, 0, 0);
+
+    auto *timeoutRow = new QFormLayout;
+    edtOut2MuxTimeout = mux2Edit(this, "edtOut2MuxTimeout");
+    edtOut2MuxTimeout->setText(QString::number(MuxInputTimeout / 1000));
+    BindKeyFilter(edtOut2MuxTimeout, KeyFilterKind::Decimal);
+    timeoutRow->addRow(QStringLiteral("Time-out (s)"), edtOut2MuxTimeout);
+    layout->addLayout(timeoutRow);
+    // While typed, a text that does not convert (yet) changes nothing; leaving the edit tells why.
+    connect(edtOut2MuxTimeout, &QLineEdit::textChanged, this, [this] {
+        if (const std::optional<int> seconds = TryStrToInt(edtOut2MuxTimeout->text()))
+            MuxInputTimeout = *seconds * 1000;
+    });
+    connect(edtOut2MuxTimeout, &QLineEdit::editingFinished, this, &TMux2OutPage::edtOut2MuxTimeoutChange);
+
+    for (QWidget *tab : {TabSheet32, TabSheet33, TabSheet42})
+        tab->installEventFilter(this);
+    Shared.Serve(kType, this, [this] { Timer2Tick(); });
+    m_shared = &Shared;
+}
+
+TMux2OutPage::~TMux2OutPage()
+{
+    // The tabs' hide events of the window's tear-down find the shared state gone.
+    for (QWidget *tab : {TabSheet32, TabSheet33, TabSheet42})
+        tab->removeEventFilter(this);
+}
+
+QWidget *TMux2OutPage::buildRemoteSetting()
+{
+    auto *layout = new QVBoxLayout(TabSheet32);
+    auto *stream = new QGroupBox(QStringLiteral("Stream"), TabSheet32);
+    auto *streamRow = new QHBoxLayout(stream);
+    Edit18 = mux2Edit(stream, "Edit18");
+    Edit18->setText(QStringLiteral("54.000"));
+    Edit18->setMaxLength(7);
+    BitBtn6 = mux2Button(stream, "BitBtn6", QStringLiteral("Read"));
+    BitBtn7 = mux2Button(stream, "BitBtn7", QStringLiteral("Setting"));
+    streamRow->addWidget(Edit18);
+    streamRow->addWidget(new QLabel(QStringLiteral("Mbps"), stream));
+    streamRow->addWidget(BitBtn6);
+    streamRow->addWidget(BitBtn7);
+    auto *tsId = new QGroupBox(QStringLiteral("TS_ID"), TabSheet32);
+    auto *tsIdRow = new QHBoxLayout(tsId);
+    Edit19 = mux2Edit(tsId, "Edit19");
+    Edit19->setText(QStringLiteral("0"));
+    Edit19->setMaxLength(5);
+    BitBtn8 = mux2Button(tsId, "BitBtn8", QStringLiteral("Read"));
+    BitBtn9 = mux2Button(tsId, "BitBtn9", QStringLiteral("Setting"));
+    tsIdRow->addWidget(Edit19);
+    tsIdRow->addWidget(BitBtn8);
+    tsIdRow->addWidget(BitBtn9);
+    auto *sdt = new QGroupBox(QStringLiteral("SDT"), TabSheet32);
+    auto *sdtRow = new QHBoxLayout(sdt);
+    RadioButton67 = new QRadioButton(QStringLiteral("Enable"), sdt);
+    RadioButton67->setObjectName(QStringLiteral("RadioButton67"));
+    RadioButton67->setChecked(true);
+    RadioButton68 = new QRadioButton(QStringLiteral("Disable"), sdt);
+    RadioButton68->setObjectName(QStringLiteral("RadioButton68"));
+    BitBtn18 = mux2Button(sdt, "BitBtn18", QStringLiteral("Read"));
+    BitBtn19 = mux2Button(sdt, "BitBtn19", QStringLiteral("Setting"));
+    sdtRow->addWidget(RadioButton67);
+    sdtRow->addWidget(RadioButton68);
+    sdtRow->addWidget(BitBtn18);
+    sdtRow->addWidget(BitBtn19);
+    layout->addWidget(stream);
+    layout->addWidget(tsId);
+    layout->addWidget(sdt);
+    layout->addStretch(1);
+
+    // Edit18 takes digits, backspace and '.'; Edit19 digits and backspace.
+    BindKeyFilter(Edit18, KeyFilterKind::Address);
+    BindKeyFilter(Edit19, KeyFilterKind::Decimal);
+    connect(BitBtn6, &QPushButton::clicked, this, &TMux2OutPage::BitBtn6Click);
+    connect(BitBtn7, &QPushButton::clicked, this, &TMux2OutPage::BitBtn7Click);
+    connect(BitBtn8, &QPushButton::clicked, this, &TMux2OutPage::BitBtn8Click);
+    connect(BitBtn9, &QPushButton::clicked, this, &TMux2OutPage::BitBtn9Click);
+    connect(BitBtn18, &QPushButton::clicked, this, &TMux2OutPage::BitBtn18Click);
+    connect(BitBtn19, &QPushButton::clicked, this, &TMux2OutPage::BitBtn19Click);
+    return TabSheet32;
+}
+
+QWidget *TMux2OutPage::buildMonitor()
+{
+    auto *layout = new QVBoxLayout(TabSheet33);
+    auto *texts = new QHBoxLayout;
+    edtMulCurBitRate = mux2Edit(TabSheet33, "edtMulCurBitRate", true);
+    edtMulCurPrgNum = mux2Edit(TabSheet33, "edtMulCurPrgNum", true);
+    edtMulCurMaxBitRate = mux2Edit(TabSheet33, "edtMulCurMaxBitRate", true);
+    texts->addWidget(edtMulCurBitRate);
+    texts->addWidget(edtMulCurPrgNum);
+    texts->addWidget(edtMulCurMaxBitRate);
+    layout->addLayout(texts);
+    TRateChart::Options options;
+    options.colours = {Qt::red};
+    options.axisMinimum = 0;
+    options.axisMaximum = 120;
+    options.window = 25;
+    Chart1 = new TRateChart(options, TabSheet33);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setTitle(QStringLiteral("BitRate"));
+    layout->addWidget(Chart1, 1);
+    return TabSheet33;
+}
+
+QWidget *TMux2OutPage::buildPidLists()
+{
+    auto *layout = new QVBoxLayout(TabSheet35);
+    ListView4 = new QTreeWidget(TabSheet35);
+    ListView4->setObjectName(QStringLiteral("ListView4"));
+    ListView4->setRootIsDecorated(false);
+    ListView4->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView4->setHeaderLabels({QStringLiteral("        CH"), QStringLiteral("       Old PID"),
+                                QStringLiteral("      New PID")});
+    layout->addWidget(ListView4, 1);
+    auto *buttons = new QHBoxLayout;
+    BitBtn16 = mux2Button(TabSheet35, "BitBtn16", QStringLiteral("Refresh"));
+    BitBtn12 = mux2Button(TabSheet35, "BitBtn12", QStringLiteral("Add"));
+    BitBtn15 = mux2Button(TabSheet35, "BitBtn15", QStringLiteral("Edit"));
+    BitBtn13 = mux2Button(TabSheet35, "BitBtn13", QStringLiteral("Delete"));
+    BitBtn17 = mux2Button(TabSheet35, "BitBtn17", QStringLiteral("Clear"));
+    BitBtn14 = mux2Button(TabSheet35, "BitBtn14", QStringLiteral("Send"));
+    for (QPushButton *button : {BitBtn16, BitBtn12, BitBtn15, BitBtn13, BitBtn17, BitBtn14})
+        buttons->addWidget(button);
+    layout->addLayout(buttons);
+    connect(BitBtn16, &QPushButton::clicked, this, &TMux2OutPage::BitBtn16Click);
+    connect(BitBtn12, &QPushButton::clicked, this, &TMux2OutPage::BitBtn12Click);
+    connect(BitBtn15, &QPushButton::clicked, this, &TMux2OutPage::BitBtn15Click);
+    connect(BitBtn13, &QPushButton::clicked, this, &TMux2OutPage::BitBtn13Click);
+    connect(BitBtn17, &QPushButton::clicked, this, &TMux2OutPage::BitBtn17Click);
+    connect(BitBtn14, &QPushButton::clicked, this, &TMux2OutPage::BitBtn14Click);
+    connect(ListView4->header(), &QHeaderView::sectionClicked, this, &TMux2OutPage::ListView4ColumnClick);
+    return TabSheet35;
+}
+
+bool TMux2OutPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        if (watched == TabSheet32)
+            TabSheet32Show();
+        else if (watched == TabSheet33)
+            TabSheet33Show();
+        else if (watched == TabSheet42 && !frPidFilter1) {
+            frPidFilter1 = new TfrPidFilter(TabSheet42);
+            frPidFilter1->setObjectName(QStringLiteral("frPidFilter1"));
+            TabSheet42->layout()->addWidget(frPidFilter1);
+        }
+    } else if (event->type() == QEvent::Hide && watched == TabSheet33) {
+        TabSheet33Hide();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMux2OutPage::tabMuxShow()
+{
+    PageControl8->setCurrentIndex(0);
+}
+
+void TMux2OutPage::showSettings(const Mux2Settings &settings, bool bitrate, bool tsId)
+{
+    if (bitrate)
+        Edit18->setText(Mux2BitrateText(settings.bitrateKbits));
+    if (tsId)
+        Edit19->setText(QString::number(settings.tsId));
+}
+
+void TMux2OutPage::TabSheet32Show()
+{
+    if (Shared.SelectedType() != kType)
+        return;
+    if (const auto settings = ReadMux2Settings(m_host.SelectedIp(), m_host.SelectedPort(), kMux2ReadBoth))
+        showSettings(*settings, true, true);
+}
+
+void TMux2OutPage::BitBtn6Click()
+{
+    if (const auto settings = ReadMux2Settings(m_host.SelectedIp(), m_host.SelectedPort(), kMux2ReadBitrate))
+        showSettings(*settings, true, false);
+}
+
+void TMux2OutPage::BitBtn8Click()
+{
+    if (const auto settings = ReadMux2Settings(m_host.SelectedIp(), m_host.SelectedPort(), kMux2ReadTsId))
+        showSettings(*settings, false, true);
+}
+
+void TMux2OutPage::BitBtn7Click()
+{
+    std::uint32_t kbits = 0;
+    if (!GuardConversion([&] { kbits = Mux2BitrateFromText(Edit18->text()); }, this))
+        return;
+    if (kbits > kMux2BitrateWarnKbits)
+        ShowMessageBox(this, QStringLiteral("Input Value MAX=107."), QString(), QMessageBox::Ok, QMessageBox::Warning);
+    SetMux2Bitrate(m_host.SelectedIp(), m_host.SelectedPort(), kbits);
+}
+
+void TMux2OutPage::BitBtn9Click()
+{
+    int tsId = 0;
+    if (!GuardConversion([&] { tsId = StrToInt(Edit19->text()); }, this))
+        return;
+    // A value past 16 bits is refused: its low bits would name another stream.
+    if (tsId < 0 || tsId > 65535) {
+        ShowMessageBox(this, QStringLiteral("Input Value MAX=65535"), QString(), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    SetMux2TsId(m_host.SelectedIp(), m_host.SelectedPort(), std::uint16_t(tsId));
+}
+
+void TMux2OutPage::BitBtn18Click()
+{
+    const auto enabled = ReadMux2Sdt(m_host.SelectedIp(), m_host.SelectedPort());
+    if (!enabled)
+        return;
+    (*enabled ? RadioButton67 : RadioButton68)->setChecked(true);
+}
+
+void TMux2OutPage::BitBtn19Click()
+{
+    if (!SetMux2Sdt(m_host.SelectedIp(), m_host.SelectedPort(), RadioButton67->isChecked()))
+        ShowMessageBox(this, QString::fromUtf8("设置SDT失败。"), QString(), QMessageBox::Ok, QMessageBox::Information);
+}
+
+void TMux2OutPage::TabSheet33Show()
+{
+    if (m_shared)
+        m_shared->StartMonitor();
+}
+
+void TMux2OutPage::TabSheet33Hide()
+{
+    if (m_shared)
+        m_shared->StopMonitor();
+}
+
+void TMux2OutPage::Timer2Tick()
+{
+    // One poll at a time; the exchange runs on a worker and its result comes back to this thread.
+    if (*m_pollBusy)
+        return;
+    *m_pollBusy = true;
+    const QString ip = m_host.SelectedIp();
+    const int port = m_host.SelectedPort();
+    QPointer<TMux2OutPage> self(this);
+    std::shared_ptr<bool> busy = m_pollBusy;
+    QThreadPool::globalInstance()->start([ip, port, self, busy] {
+        const std::optional<Mux2Monitor> monitor = ReadMux2Monitor(ip, port);
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, busy, monitor] {
+                *busy = false;
+                // A poll that ends after the monitor stopped shows nothing.
+                if (self && self->m_shared && self->m_shared->MonitorRunning())
+                    self->showMonitor(monitor);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TMux2OutPage::showMonitor(const std::optional<Mux2Monitor> &monitor)
+{
+    if (!monitor) {
+        Chart1->Reset();
+        return;
+    }
+    const std::uint32_t rate = monitor->rateKbits;
+    if (float(rate) > Shared.MonitorMaxRate)
+        Shared.MonitorMaxRate = float(rate);
+    const double mbits = rate * 0.001;
+    edtMulCurPrgNum->setText(QStringLiteral("PrgNum:%1").arg(monitor->programs));
+    edtMulCurBitRate->setText(QStringLiteral("BitRate:%1 Mbps").arg(QString::number(mbits, 'g', 15)));
+    edtMulCurMaxBitRate->setText(
+        QStringLiteral("MaxBitRate:%1 Mbps").arg(QString::number(double(Shared.MonitorMaxRate) * 0.001, 'g', 15)));
+    Chart1->AddSample({mbits});
+    if (Chart1->made()) {
+        if (mbits > 3)
+            Chart1->valueAxis()->setRange(mbits - 10, mbits + 10);
+        else
+            Chart1->valueAxis()->setRange(-10, 10);
+    }
+}
+
+std::vector<Mux2PidRow> TMux2OutPage::PidRows() const
+{
+    std::vector<Mux2PidRow> rows;
+    for (int i = 0; i < ListView4->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = ListView4->topLevelItem(i);
+        const std::optional<int> channel = TryStrToInt(item->text(0));
+        rows.push_back({channel.value_or(0), mux2PidFromText(item->text(1)), mux2PidFromText(item->text(2))});
+    }
+    return rows;
+}
+
+void TMux2OutPage::SetPidRows(const std::vector<Mux2PidRow> &rows)
+{
+    ListView4->clear();
+    for (const Mux2PidRow &row : rows)
+        new QTreeWidgetItem(ListView4, {QString::number(row.channel), Mux2PidText(row.oldPid), Mux2PidText(row.newPid)});
+}
+
+void TMux2OutPage::BitBtn16Click()
+{
+    ListView4->clear();
+    SetPidRows(ReadMux2PidLists(m_host.SelectedIp(), m_host.SelectedPort()));
+    BitBtn13->setEnabled(true);
+}
+
+bool TMux2OutPage::runPidPass(const QString &channel, const QString &oldPid, const QString &newPid)
+{
+    TAboutBox5 *dialog = PidPassDialog ? PidPassDialog() : nullptr;
+    if (!dialog) {
+        if (!m_ownPidPass)
+            m_ownPidPass = std::make_unique<TAboutBox5>(this);
+        dialog = m_ownPidPass.get();
+    }
+    dialog->Edit1->setText(channel);
+    dialog->Edit2->setText(oldPid);
+    dialog->Edit3->setText(newPid);
+    dialog->BitBtn1->setEnabled(true);
+    dialog->exec();
+    return !dialog->BitBtn1->isEnabled();
+}
+
+namespace {
+
+// Refuses a pair past what one datagram of the channel carries; `except` is the row being edited.
+bool mux2ChannelHasRoom(const QTreeWidget *list, const QString &channel, const QTreeWidgetItem *except)
+{
+    int count = 0;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = list->topLevelItem(i);
+        if (item != except && item->text(0).trimmed() == channel.trimmed())
+            ++count;
+    }
+    return count < kMux2MaxPidPairs;
+}
+
+} // namespace
+
+void TMux2OutPage::BitBtn12Click()
+{
+    if (ListView4->topLevelItemCount() >= kMux2MaxPidRows)
+        return;
+    if (runPidPass(QString(), QString(), QString())) {
+        TAboutBox5 *dialog = PidPassDialog && PidPassDialog() ? PidPassDialog() : m_ownPidPass.get();
+        const QString channel = dialog->Edit1->text();
+        if (!mux2ChannelHasRoom(ListView4, channel, nullptr)) {
+            ShowMessageBox(this, QStringLiteral("Channel %1 holds %2 PID pairs already.").arg(channel).arg(kMux2MaxPidPairs),
+                           QString(), QMessageBox::Ok, QMessageBox::Warning);
+        } else {
+            new QTreeWidgetItem(ListView4, {channel, QStringLiteral("0x") + dialog->Edit2->text(),
+                                            QStringLiteral("0x") + dialog->Edit3->text()});
+        }
+    }
+    BitBtn13->setEnabled(true);
+}
+
+void TMux2OutPage::BitBtn15Click()
+{
+    QTreeWidgetItem *item = ListView4->currentItem();
+    if (!item || !item->isSelected()) {
+        ShowMessageBox(this, QStringLiteral("P."), QString(), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    if (!runPidPass(item->text(0), item->text(1).mid(2, 4), item->text(2).mid(2, 4)))
+        return;
+    TAboutBox5 *dialog = PidPassDialog && PidPassDialog() ? PidPassDialog() : m_ownPidPass.get();
+    const QString channel = dialog->Edit1->text();
+    if (!mux2ChannelHasRoom(ListView4, channel, item)) {
+        ShowMessageBox(this, QStringLiteral("Channel %1 holds %2 PID pairs already.").arg(channel).arg(kMux2MaxPidPairs),
+                       QString(), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    item->setText(0, channel);
+    item->setText(1, QStringLiteral("0x") + dialog->Edit2->text());
+    item->setText(2, QStringLiteral("0x") + dialog->Edit3->text());
+}
+
+void TMux2OutPage::BitBtn13Click()
+{
+    QTreeWidgetItem *item = ListView4->currentItem();
+    if (!item || !item->isSelected()) {
+        ShowMessageBox(this, QStringLiteral("Please Confirm Program Number."), QString(), QMessageBox::Ok,
+                       QMessageBox::Information);
+        return;
+    }
+    delete item;
+    if (ListView4->topLevelItemCount() == 0)
+        BitBtn13->setEnabled(false);
+}
+
+void TMux2OutPage::BitBtn17Click()
+{
+    ListView4->clear();
+}
+
+void TMux2OutPage::ListView4ColumnClick()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    ListView4->sortItems(0, Qt::AscendingOrder);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void TMux2OutPage::BitBtn14Click()
+{
+    std::vector<Mux2PidRow> rows;
+    if (!GuardConversion([&] { rows = PidRows(); }, this))
+        return;
+    const auto channels = GroupMux2PidRows(rows);
+    if (!channels) {
+        ShowMessageBox(this, QStringLiteral("A channel holds more than %1 PID pairs.").arg(kMux2MaxPidPairs), QString(),
+                       QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    WriteMux2PidLists(m_host.SelectedIp(), m_host.SelectedPort(), *channels);
+}
+
+void TMux2OutPage::edtOut2MuxTimeoutChange()
+{
+    GuardConversion([this] { MuxInputTimeout = StrToInt(edtOut2MuxTimeout->text()) * 1000; }, this);
+}
+
+} // namespace orvik::pages
