@@ -12,6 +12,7 @@
 #include "panels/d59/d59_ip_decoder_panel.h"
 #include "panels/d60/tfm_mul12_in2_out.h"
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
+#include "panels/d70/tfm_d70.h"
 #include "panels/d92/tfm_d92.h"
 #include "panels/d65/d65_asi_distributor_panel.h"
 #include "panels/d66/d66_encoder_panel.h"
@@ -72,7 +73,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD67", 0x67, "TfmD67", "IP GateWay Rx", kAtStartUp, {}, &CreateTfmD67},
     Row{"RegisterTfmD68", 0x68, "TfmD68", "DTMB_T", kAtStartUp, {}},
     Row{"RegisterTfmD69", 0x69, "TfmD69", "IP GateWay Mux", kAtStartUp, {}, &CreateTfmD69},
-    Row{"RegisterTfmD70", 0x70, "TfmD70", "ScramblerV2", kAtStartUp, {}},
+    Row{"RegisterTfmD70", 0x70, "TfmD70", "ScramblerV2", kAtStartUp, {}, &CreateTfmD70},
     Row{"RegisterTfmD71", 0x71, "TfmD71", "H.264 Encoder 4In1 (SPTS)", kAtStartUp, {}},
     Row{"RegisterTfmD72", 0x72, "TfmD72", "IP GateWay Tx", kAtStartUp, {}, &CreateTfmD72},
     Row{"RegisterTfmD51", 0x51, "TfmD51", "COFDM Modulator", kOnFirstSelection, {}, &CreateTfmD51},

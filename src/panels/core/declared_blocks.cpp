@@ -23,6 +23,7 @@
 #include "panels/core/qam_card_blocks.h"
 #include "panels/core/d76_blocks.h"
 #include "panels/core/d94_blocks.h"
+#include "panels/core/d70_blocks.h"
 
 namespace orvik::panels {
 
@@ -52,6 +53,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD75Layout,
         &kScramblerConfigLayout,
         &kScramblerConfigLayoutLe,
+        &kD70ConfigLayout,
         &kD66ParamLayout,
         &kD66ChannelSdLayout,
         &kD66ChannelHdLayout,

@@ -1,6 +1,11 @@
 #include "shell/app/shared_dialogs.h"
 
 #include "panels/base/job_progress_seam.h"
+#include "panels/base/modal_job_seam.h"
+#include "shell/dialogs/frm_progress.h"
+#include "shell/monitor/wrap_thread.h"
+
+#include <QtWidgets/QProgressBar>
 
 #include <array>
 #include <memory>
@@ -139,11 +144,34 @@ void CreateSharedDialogs()
         }
         return dialog->ShowProgress(jobId, ip, port);
     });
+    // Long panel jobs run on the GUI thread inside the modal loop of the shared progress form.
+    SetModalJobRunner(
+        [](const ModalJobForm &form, const std::function<void()> &job) {
+            TfrmProgress *dialog = frmProgress.get();
+            if (!dialog) {
+                job();
+                return;
+            }
+            TExecuteThread execute(dialog);
+            execute.Thread()->SetMethod(job);
+            execute.Thread()->start();
+            dialog->move(form.at);
+            dialog->ProgressBar1()->setMaximum(form.steps);
+            dialog->ProgressBar1()->setValue(0);
+            dialog->setFixedWidth(form.width);
+            dialog->SetTimeoutMs(form.timeoutMs);
+            dialog->exec();
+        },
+        [] {
+            if (TfrmProgress *dialog = frmProgress.get(); dialog && dialog->isVisible())
+                dialog->close();
+        });
 }
 
 void DestroySharedDialogs()
 {
     SetJobProgressShower({});
+    SetModalJobRunner({}, {});
     CloseSharedDialogs();
     for (const TSharedDialogRow &row : kRows)
         row.forget();

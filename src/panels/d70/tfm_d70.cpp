@@ -1,0 +1,611 @@
+#include "panels/d70/tfm_d70.h"
+
+#include "panels/base/modal_job_seam.h"
+#include "panels/core/ac_table.h"
+#include "panels/scrambler/ac_table_dialog.h"
+#include "toolbox/settings/outside_libraries.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/tables/lamp_colour.h"
+#include "toolbox/texts/device_text.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/transport/field_row.h"
+#include "toolbox/transport/recv_pkts.h"
+#include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/block_binder.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/key_press_value16_limit.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtCore/QScopeGuard>
+#include <QtCore/QSignalBlocker>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <vector>
+
+namespace orvik {
+
+int ScramblerV2ParseTimeout = 20000;
+
+using panels::D70Config;
+using panels::kD70BlockSize;
+using panels::kD70Channels;
+using panels::kD70DeviceType;
+
+namespace {
+
+constexpr int kD70ConfigTimeoutMs = 500;
+constexpr int kD70TableTimeoutMs = 1000;
+constexpr int kD70VersionTimeoutMs = 1000;
+constexpr int kD70AcTimeoutMs = 100;
+constexpr int kD70AcDatagram = 1006;
+constexpr int kD70ProgressSteps = 13;
+constexpr int kD70ProgressWidth = 660;
+
+template <class Widget>
+Widget *d70Make(QWidget *parent, const QString &name)
+{
+    auto *w = new Widget(parent);
+    w->setObjectName(name);
+    return w;
+}
+
+QLabel *d70Label(QWidget *parent, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    return label;
+}
+
+QLineEdit *d70Edit(QWidget *parent, const QString &name, int maxLength)
+{
+    auto *edit = d70Make<QLineEdit>(parent, name);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    return edit;
+}
+
+QString d70ChannelName(const char *pattern, int channel)
+{
+    return QString::fromLatin1(pattern).arg(channel + 1);
+}
+
+std::span<const std::uint8_t> d70Bytes(const QByteArray &bytes)
+{
+    return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+} // namespace
+
+// ---- Construction and form ------------------------------------------------------------------------
+
+TfmD70::TfmD70(QWidget *owner) : TfmDev(owner)
+{
+    setObjectName(QStringLiteral("TfmD70"));
+    FDevType = kD70DeviceType;
+    buildForm();
+}
+
+TfmD70::~TfmD70() = default;
+
+void TfmD70::buildForm()
+{
+    auto *outer = new QHBoxLayout(this);
+
+    TreeView4 = d70Make<QTreeWidget>(this, QStringLiteral("TreeView4"));
+    TreeView4->setHeaderHidden(true);
+    TreeView4->setColumnCount(1);
+    auto *rootItem = new QTreeWidgetItem(TreeView4, QStringList{QStringLiteral("ASI IN (0 Mbps)")});
+    rootItem->setFlags(rootItem->flags() & ~Qt::ItemIsUserCheckable);
+    outer->addWidget(TreeView4, 1);
+
+    auto *right = new QVBoxLayout;
+    outer->addLayout(right, 2);
+
+    // Basic properties.
+    auto *basic = d70Make<QGroupBox>(this, QStringLiteral("GroupBoxBasic"));
+    basic->setTitle(QStringLiteral("Basic Property"));
+    auto *basicGrid = new QGridLayout(basic);
+    Edit38 = d70Edit(basic, QStringLiteral("Edit38"), 0);
+    Edit38->setReadOnly(true);
+    edtScramblerOutputStream = d70Edit(basic, QStringLiteral("edtScramblerOutputStream"), 6);
+    edtScramblerOutputStream->setText(QStringLiteral("50.000"));
+    edtCryptoPeriod = d70Edit(basic, QStringLiteral("edtCryptoPeriod"), 20);
+    edtScramblerParseTimeout = d70Edit(basic, QStringLiteral("edtScramblerParseTimeout"), 0);
+    edtScramblerParseTimeout->setText(QStringLiteral("20"));
+    basicGrid->addWidget(d70Label(basic, QStringLiteral("Device IP")), 0, 0);
+    basicGrid->addWidget(Edit38, 0, 1);
+    basicGrid->addWidget(d70Label(basic, QStringLiteral("Output Bit Rate (Mbps)")), 1, 0);
+    basicGrid->addWidget(edtScramblerOutputStream, 1, 1);
+    basicGrid->addWidget(d70Label(basic, QStringLiteral("Crypto Period (s)")), 2, 0);
+    basicGrid->addWidget(edtCryptoPeriod, 2, 1);
+    basicGrid->addWidget(d70Label(basic, QStringLiteral("Parse Timeout (s)")), 3, 0);
+    basicGrid->addWidget(edtScramblerParseTimeout, 3, 1);
+    right->addWidget(basic);
+
+    // CA channel tabs.
+    pgc = d70Make<QTabWidget>(this, QStringLiteral("pgc"));
+    for (int c = 0; c < kD70Channels; ++c) {
+        ChannelControls &ch = Channels[std::size_t(c)];
+        const auto name = [c](const char *pattern) { return d70ChannelName(pattern, c); };
+        auto *tab = d70Make<QWidget>(pgc, name("tabCH%1Property"));
+        pgc->addTab(tab, name("CH%1 Property"));
+        auto *form = new QGridLayout(tab);
+        ch.ecmgIp = d70Edit(tab, name("edtScramblerCh%1EcmgIp"), 15);
+        ch.ecmgPort = d70Edit(tab, name("edtScramblerCh%1EcmgPort"), 5);
+        ch.emmgTcpPort = d70Edit(tab, name("edtScramblerCh%1EmmgTcpPort"), 5);
+        ch.emmgUdpPort = d70Edit(tab, name("edtScramblerCh%1EmmgUdpPort"), 5);
+        ch.emmPid = d70Edit(tab, name("edtScramblerCh%1EmmPid"), 4);
+        ch.superCasId = d70Edit(tab, name("edtScramblerCh%1Super_CAS_ID"), 8);
+        ch.ecmChId = d70Edit(tab, name("edtScramblerCh%1EcmChId"), 4);
+        ch.commType = d70Make<QComboBox>(tab, name("cbScramblerCh%1EmmgCommType"));
+        ch.enable = d70Make<QCheckBox>(tab, name("cbScramblerCh%1Enable"));
+        ch.enable->setText(name("CH%1 Activate Setting"));
+        ch.protocolVersion = d70Make<QComboBox>(tab, name("cbScramblerCh%1Protocol_version"));
+        ch.protocolVersion->setEditable(true);
+        ch.protocolVersion->addItems({QStringLiteral("2"), QStringLiteral("3")});
+        const std::pair<const char *, QWidget *> rows[] = {
+            {"ECMG IP Address", ch.ecmgIp},   {"ECMG Port", ch.ecmgPort},
+            {"EMMG Port(TCP)", ch.emmgTcpPort}, {"EMMG Port(UDP)", ch.emmgUdpPort},
+            {"EMM PID(0x)", ch.emmPid},       {"Super_CAS_ID(0x)", ch.superCasId},
+            {"ECM CH ID", ch.ecmChId},        {"EMMG Mode", ch.commType},
+            {"Protocol Version", ch.protocolVersion},
+        };
+        int row = 0;
+        for (const auto &[caption, control] : rows) {
+            form->addWidget(d70Label(tab, QString::fromLatin1(caption)), row, 0);
+            form->addWidget(control, row++, 1);
+        }
+        form->addWidget(ch.enable, row, 0, 1, 2);
+    }
+    right->addWidget(pgc);
+
+    // Link lamps and the current program's fields.
+    auto *program = d70Make<QFrame>(this, QStringLiteral("Panel1"));
+    auto *fields = new QGridLayout(program);
+    shpEcmg1 = d70Make<TYesNoShape>(program, QStringLiteral("shpEcmg1"));
+    shpEmmg1 = d70Make<TYesNoShape>(program, QStringLiteral("shpEmmg1"));
+    for (TYesNoShape *lamp : {shpEcmg1, shpEmmg1})
+        lamp->setFixedSize(16, 16);
+    Label155 = d70Make<QLabel>(program, QStringLiteral("Label155"));
+    Label155->setText(QStringLiteral("ECMG"));
+    Label258 = d70Make<QLabel>(program, QStringLiteral("Label258"));
+    Label258->setText(QStringLiteral("EMMG"));
+    setLamps(false, false);
+    fields->addWidget(shpEcmg1, 0, 0);
+    fields->addWidget(Label155, 0, 1);
+    fields->addWidget(shpEmmg1, 0, 2);
+    fields->addWidget(Label258, 0, 3);
+    Edit45 = d70Edit(program, QStringLiteral("Edit45"), 0);
+    Edit45->setReadOnly(true);
+    fields->addWidget(d70Label(program, QStringLiteral("Program Name")), 1, 0, 1, 2);
+    fields->addWidget(Edit45, 1, 2, 1, 3);
+    fields->addWidget(d70Label(program, QStringLiteral("AC Index")), 2, 2);
+    fields->addWidget(d70Label(program, QStringLiteral("ECM PID")), 2, 3);
+    fields->addWidget(d70Label(program, QStringLiteral("ECM ID")), 2, 4);
+    for (int c = 0; c < kD70Channels; ++c) {
+        ChannelControls &ch = Channels[std::size_t(c)];
+        const auto name = [c](const char *pattern) { return d70ChannelName(pattern, c); };
+        ch.acIndex = d70Make<QComboBox>(program, name("cbScramblerCh%1AcIndex"));
+        ch.ecmPid = d70Edit(program, name("edtScramblerCh%1EcmPid"), 4);
+        ch.ecmId = d70Edit(program, name("edtScramblerCh%1EcmId"), 4);
+        fields->addWidget(d70Label(program, name("CH%1")), 3 + c, 0, 1, 2);
+        fields->addWidget(ch.acIndex, 3 + c, 2);
+        fields->addWidget(ch.ecmPid, 3 + c, 3);
+        fields->addWidget(ch.ecmId, 3 + c, 4);
+        connect(ch.acIndex, &QComboBox::currentIndexChanged, this, [this, c] { acIndexChange(c); });
+    }
+    right->addWidget(program);
+
+    // Buttons; Label49 only marks where the progress form appears.
+    auto *buttons = new QHBoxLayout;
+    const auto button = [this, buttons](QPushButton *&target, const char *name, const char *text) {
+        target = d70Make<QPushButton>(this, QLatin1String(name));
+        target->setText(QLatin1String(text));
+        buttons->addWidget(target);
+    };
+    button(btnParsePrg, "btnParsePrg", "Parse Prg");
+    button(btnTableAC, "btnTableAC", "AC Table");
+    button(btnTessaly, "btnTessaly", "PSI/SI Editor");
+    button(btnRefresh, "btnRefresh", "Refresh");
+    button(btnConfirm, "btnConfirm", "Confirm");
+    btnConfirm->setEnabled(false);
+    Label49 = d70Make<QLabel>(this, QStringLiteral("Label49"));
+    Label49->setVisible(false);
+    buttons->addWidget(Label49);
+    right->addLayout(buttons);
+    right->addStretch();
+
+    connect(btnConfirm, &QPushButton::clicked, this, &TfmD70::btnConfirmClick);
+    connect(btnRefresh, &QPushButton::clicked, this, &TfmD70::btnRefreshClick);
+    connect(btnTessaly, &QPushButton::clicked, this, &TfmD70::btnTessalyClick);
+    connect(btnTableAC, &QPushButton::clicked, this, &TfmD70::btnTableACClick);
+    connect(edtScramblerParseTimeout, &QLineEdit::textChanged, this, &TfmD70::edtScramblerParseTimeoutChange);
+    connect(edtScramblerParseTimeout, &QLineEdit::editingFinished, this, [this] {
+        GuardConversion([this] { ScramblerV2ParseTimeout = int(FieldValueFromText(WholeRow("", 0, 4), edtScramblerParseTimeout->text())) * 1000; }, this);
+    });
+}
+
+void TfmD70::setLamps(bool ecmgUp, bool emmgUp)
+{
+    shpEcmg1->setLamp(ecmgUp ? LampColour::Green : LampColour::Red);
+    shpEmmg1->setLamp(emmgUp ? LampColour::Green : LampColour::Red);
+}
+
+QTreeWidgetItem *TfmD70::root() const
+{
+    return TreeView4->topLevelItem(0);
+}
+
+// ---- Slots ----------------------------------------------------------------------------------------
+
+void TfmD70::InitUI()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    pgc->setCurrentIndex(0);
+    for (const ChannelControls &ch : Channels)
+        TKeyPress_Value16_Limit::instance().Bind(ch.ecmId);
+    m_binder = std::make_unique<TBlockBinder>(this, panels::kD70ConfigLayout);
+    m_binder->Bind();
+    for (const ChannelControls &ch : Channels) {
+        const QSignalBlocker quiet(ch.commType);
+        ch.commType->setCurrentIndex(0);
+    }
+}
+
+void TfmD70::SetDevice(const QString &ip, int port)
+{
+    if (ip != GetDeviceIp() || port != GetDevicePort())
+        btnConfirm->setEnabled(false);
+    TfmDev::SetDevice(ip, port);
+}
+
+void TfmD70::SetActive(bool active)
+{
+    TfmDev::SetActive(active);
+    setLamps(false, false);
+    Edit38->setText(GetDeviceIp());
+    if (!IsActive())
+        return;
+    root()->setText(0, QStringLiteral("ASI IN (0 Mbps)"));
+    setCursor(Qt::WaitCursor);
+    btnParsePrg->setEnabled(false);
+    TYPE8();
+    unsetCursor();
+    btnParsePrg->setEnabled(true);
+}
+
+void TfmD70::FactorySetting() {}
+
+void TfmD70::SetImageList(TImageList *) {}
+
+// ---- Reset and read -------------------------------------------------------------------------------
+
+void TfmD70::TYPE8()
+{
+    btnConfirm->setEnabled(false);
+    edtScramblerOutputStream->clear();
+    edtCryptoPeriod->clear();
+    Edit45->clear();
+    for (const ChannelControls &ch : Channels) {
+        ch.ecmPid->clear();
+        for (QLineEdit *edit : {ch.ecmgIp, ch.ecmgPort, ch.emmgTcpPort, ch.emmgUdpPort, ch.emmPid, ch.superCasId,
+                                ch.ecmChId})
+            edit->clear();
+        ch.acIndex->setCurrentIndex(-1);
+        ch.commType->setCurrentIndex(0);
+    }
+    Channels[0].enable->setChecked(false);
+    Channels[1].enable->setChecked(false);
+    pgc->setCurrentIndex(0);
+
+    qDeleteAll(root()->takeChildren());
+    clearAcSelectors();
+    if (AboutBox10)
+        AboutBox10->ClearRows();
+
+    if (IsDeviceOnline()) {
+        ReadConfig();
+        DataCA();
+    }
+    ReadProtocolVersions();
+}
+
+bool TfmD70::ReadConfig()
+{
+    CUdpSocket socket;
+    if (socket.Open(GetDeviceIp(), GetDevicePort()) < 0)
+        return false;
+    socket.SetRecvTimeout(kD70ConfigTimeoutMs);
+    const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), panels::kD70ConfigGet};
+    socket.Send(request);
+    TRecvPkts packets;
+    packets.Init(socket, 1000);
+    const unsigned length = packets.Receive(request, 2, 3);
+    socket.Close();
+    // Only a whole block is taken; a short or broken transfer changes nothing.
+    if (length < 3 + unsigned(kD70BlockSize))
+        return false;
+    const auto block = packets.Block();
+    m_config.bytes = QByteArray(reinterpret_cast<const char *>(block.data()) + 3, kD70BlockSize);
+
+    bool tablesRead = true;
+    for (int c = 0; c < kD70Channels; ++c) {
+        panels::D70EcmIdTable &table = m_ecmIds[std::size_t(c)];
+        table = panels::D70EcmIdTable();
+        const std::uint8_t tableRequest[] = {0x47, std::uint8_t(kD70DeviceType), panels::kD70EcmIdTable, 0x00,
+                                             std::uint8_t(c)};
+        std::vector<std::uint8_t> payload(panels::kD70EcmIdTableSize);
+        int payloadLength = 0;
+        if (QueryPayloadEcho(GetDeviceIp(), GetDevicePort(), tableRequest, payload, kD70TableTimeoutMs, &payloadLength)
+            && payloadLength >= panels::kD70EcmIdTableSize)
+            table.bytes = QByteArray(reinterpret_cast<const char *>(payload.data()), panels::kD70EcmIdTableSize);
+        else
+            tablesRead = false;
+    }
+    showConfig();
+    for (int p = 0; p < panels::kD70Programs; ++p)
+        m_masks[std::size_t(p)] = m_config.mask(p);
+    btnConfirm->setEnabled(tablesRead);
+    return true;
+}
+
+void TfmD70::showConfig()
+{
+    m_binder->Show(m_config.bytes);
+    for (int c = 0; c < kD70Channels; ++c) {
+        const ChannelControls &ch = Channels[std::size_t(c)];
+        QLineEdit *port = m_config.commType(c) != 0 ? ch.emmgUdpPort : ch.emmgTcpPort;
+        port->setText(QString::number(m_config.emmgPort(c)));
+    }
+}
+
+void TfmD70::ReadProtocolVersions()
+{
+    std::vector<std::uint8_t> buffer(1024);
+    const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), panels::kD70ProtocolVersions, 0x00};
+    std::copy(std::begin(request), std::end(request), buffer.begin());
+    const int received = SendRequest(GetDeviceIp(), GetDevicePort(), buffer, 4, kD70VersionTimeoutMs);
+    if (received < 8)
+        return;
+    for (int c = 0; c < kD70Channels; ++c)
+        Channels[std::size_t(c)].protocolVersion->setEditText(QString::number(buffer[std::size_t(4 + c)]));
+}
+
+std::array<std::uint8_t, 4> TfmD70::collectProtocolVersions() const
+{
+    std::array<std::uint8_t, 4> versions{};
+    const TFieldRow version = WholeRow("", 0, 1);
+    for (int c = 0; c < kD70Channels; ++c) {
+        QComboBox *box = Channels[std::size_t(c)].protocolVersion;
+        try {
+            versions[std::size_t(c)] = std::uint8_t(FieldValueFromText(version, box->currentText()));
+        } catch (const ConversionError &) {
+            box->setFocus();
+            throw;
+        }
+    }
+    return versions;
+}
+
+void TfmD70::sendProtocolVersions(const std::array<std::uint8_t, 4> &versions)
+{
+    std::vector<std::uint8_t> buffer(1024);
+    const std::uint8_t head[] = {0x47, std::uint8_t(kD70DeviceType), panels::kD70ProtocolVersions, 0x01};
+    std::copy(std::begin(head), std::end(head), buffer.begin());
+    std::copy(versions.begin(), versions.end(), buffer.begin() + 4);
+    SendRequest(GetDeviceIp(), GetDevicePort(), buffer, 8, kD70VersionTimeoutMs);
+}
+
+void TfmD70::WriteProtocolVersions()
+{
+    GuardConversion([this] { sendProtocolVersions(collectProtocolVersions()); }, this);
+}
+
+// ---- Confirm --------------------------------------------------------------------------------------
+
+D70Config TfmD70::collectConfig() const
+{
+    D70Config next;
+    next.bytes = m_binder->Collect(m_config.bytes);
+    const TFieldRow port = WholeRow("", 0, 2);
+    for (int c = 0; c < kD70Channels; ++c) {
+        const ChannelControls &ch = Channels[std::size_t(c)];
+        QLineEdit *portEdit = next.commType(c) != 0 ? ch.emmgUdpPort : ch.emmgTcpPort;
+        try {
+            next.setEmmgPort(c, std::uint16_t(FieldValueFromText(port, portEdit->text())));
+        } catch (const ConversionError &) {
+            portEdit->setFocus();
+            throw;
+        }
+    }
+    for (int p = 0; p < panels::kD70Programs; ++p)
+        next.setMask(p, m_masks[std::size_t(p)]);
+    return next;
+}
+
+void TfmD70::btnConfirmClick()
+{
+    if (!btnConfirm->isEnabled())
+        return;
+    GuardConversion(
+        [this] {
+            // Every field is checked before the first datagram.
+            const D70Config next = collectConfig();
+            const std::array<std::uint8_t, 4> versions = collectProtocolVersions();
+            m_config = next;
+
+            CUdpSocket socket;
+            if (socket.Open(GetDeviceIp(), GetDevicePort()) >= 0) {
+                const std::uint8_t head[] = {0x47, std::uint8_t(kD70DeviceType), panels::kD70ConfigSet};
+                socket.SendFragmented(head, d70Bytes(m_config.bytes), 1000);
+                socket.Close();
+            }
+            sendProtocolVersions(versions);
+            for (int c = 0; c < kD70Channels; ++c) {
+                std::vector<std::uint8_t> buffer(1024);
+                const std::uint8_t head[] = {0x47, std::uint8_t(kD70DeviceType), panels::kD70EcmIdTable, 0x01,
+                                             std::uint8_t(c)};
+                std::copy(std::begin(head), std::end(head), buffer.begin());
+                const QByteArray &table = m_ecmIds[std::size_t(c)].bytes;
+                std::copy(table.begin(), table.end(), buffer.begin() + 5);
+                SendRequest(GetDeviceIp(), GetDevicePort(), buffer, 5 + panels::kD70EcmIdTableSize,
+                            kD70TableTimeoutMs);
+            }
+        },
+        this);
+}
+
+// ---- Refresh and the table editor -------------------------------------------------------------------
+
+void TfmD70::btnRefreshClick()
+{
+    ModalJobForm form;
+    form.at = Label49->mapToGlobal(QPoint(0, 0));
+    form.steps = kD70ProgressSteps;
+    form.width = kD70ProgressWidth;
+    form.timeoutMs = ScramblerV2ParseTimeout + 1000;
+    RunModalJob(form, [this] { RefreshJob(); });
+}
+
+void TfmD70::RefreshJob()
+{
+    // The progress form goes when the job ends, however it ends.
+    auto closeForm = qScopeGuard([] { CloseModalJobForm(); });
+    clearAcSelectors();
+    if (AboutBox10)
+        AboutBox10->ClearRows();
+    ReadConfig();
+    DataCA();
+    TreeView4->update();
+    closeForm.dismiss();
+    CloseModalJobForm();
+    ReadProtocolVersions();
+}
+
+void TfmD70::btnTessalyClick()
+{
+    ShowTableEditor(GetDeviceIp(), 2);
+}
+
+void TfmD70::edtScramblerParseTimeoutChange()
+{
+    // A text that is not (yet) a number keeps the last time-out; leaving the edit reports it.
+    bool ok = false;
+    const int seconds = edtScramblerParseTimeout->text().trimmed().toInt(&ok);
+    if (ok && seconds >= 0 && seconds <= 600000)
+        ScramblerV2ParseTimeout = seconds * 1000;
+}
+
+// ---- AC table -------------------------------------------------------------------------------------
+
+void TfmD70::clearAcSelectors()
+{
+    for (const ChannelControls &ch : Channels) {
+        const QSignalBlocker quiet(ch.acIndex);
+        ch.acIndex->clear();
+    }
+}
+
+void TfmD70::addAcSelectorItem(const QString &name)
+{
+    for (const ChannelControls &ch : Channels) {
+        const QSignalBlocker quiet(ch.acIndex);
+        ch.acIndex->addItem(name);
+        ch.acIndex->setCurrentIndex(-1);
+    }
+}
+
+void TfmD70::DataCA()
+{
+    CUdpSocket socket;
+    if (socket.Open(GetDeviceIp(), GetDevicePort()) < 0)
+        return;
+    socket.SetRecvTimeout(kD70AcTimeoutMs);
+    const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), panels::kD70AcGet};
+    socket.Send(request);
+    QByteArray image;
+    std::vector<std::uint8_t> datagram(kD70AcDatagram);
+    int count = 1;
+    for (int attempt = 0; attempt < count; ++attempt) {
+        const int received = socket.Recv(datagram);
+        if (received < 0) {
+            if (attempt == 0) {
+                socket.Close();
+                return;
+            }
+            continue;
+        }
+        if (received <= 6)
+            break; // an empty table (or nothing to take)
+        if (attempt == 0)
+            count = datagram[5];
+        // The image holds at most its 8048 bytes.
+        const qsizetype room = panels::kD70AcImageSize - image.size();
+        image.append(reinterpret_cast<const char *>(datagram.data()) + 6, std::min<qsizetype>(received - 6, room));
+    }
+    socket.Close();
+
+    for (const AcTableEntry &entry : panels::ParseD70AcTable(image)) {
+        addAcSelectorItem(DecodeDeviceText(entry.name));
+        if (AboutBox10)
+            AboutBox10->AppendRow(AcTableRowOf(entry));
+    }
+}
+
+void TfmD70::DataAC()
+{
+    const QList<AcTableRow> rows = AboutBox10 ? AboutBox10->Rows() : QList<AcTableRow>();
+    // Every row is checked before anything is cleared or sent.
+    const AcTableStreamBuild built = BuildAcTableStream(rows, panels::kD70AcStreamLimit - 1);
+    if (!built.ok()) {
+        ShowMessageBox(this, built.error, QStringLiteral("AC Table"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    clearAcSelectors();
+    for (const QByteArray &name : built.names)
+        addAcSelectorItem(DecodeDeviceText(name));
+    CUdpSocket socket;
+    if (socket.Open(GetDeviceIp(), GetDevicePort()) < 0)
+        return;
+    for (const QByteArray &datagram : panels::D70AcSetDatagrams(built.stream))
+        socket.Send(d70Bytes(datagram));
+    socket.Close();
+}
+
+void TfmD70::btnTableACClick()
+{
+    TAboutBox10 *dialog = AboutBox10.get();
+    if (!dialog)
+        return;
+    dialog->btnConfirm->setVisible(true);
+    dialog->ShowModal();
+    if (dialog->Confirmed())
+        DataAC();
+}
+
+void TfmD70::acIndexChange(int channel)
+{
+    if (!D70Config::HasProgram(m_program))
+        return;
+    const int index = Channels[std::size_t(channel)].acIndex->currentIndex();
+    m_config.setAcIndex(channel, m_program, index < 0 || index > 254 ? panels::kD70NoAcIndex : std::uint8_t(index));
+}
+
+TfmDev *CreateTfmD70(QWidget *owner)
+{
+    return new TfmD70(owner);
+}
+
+} // namespace orvik
