@@ -1,5 +1,7 @@
 #include "panels/qam/qam_card_profiles.h"
 
+#include "panels/qam/qam_monitor_page.h"
+
 namespace orvik {
 
 TQamInputPageProfile QamInputPageProfile(int type)
@@ -78,14 +80,17 @@ TQamCardPageProfile qamCardPageProfile(int type)
     p.type = type;
     p.input = QamInputPageProfile(type);
     p.output = QamOutputPageProfile(type);
+    p.makeMonitor = &MakeQamMonitor<0x91>;
     switch (type) {
     case 0x86:
+        p.makeMonitor = &MakeQamMonitor<0x86>;
         p.params = QamCardParams::None;
         p.outTabsAtSetup = 12;
         p.outChannelReads = QamOutChannelReads::RefreshOnly;
         p.muxTickScramblerStatus = false;
         break;
     case 0x4C:
+        p.makeMonitor = &MakeQamMonitor<0x4C>;
         p.params = QamCardParams::ServiceOnly;
         p.outTabPrefix = "CH";
         p.outTabsAtSetup = 8;
