@@ -42,6 +42,7 @@ class TMainWindowSelection;
 namespace pages {
 class TDs3Page;
 class TQpskToQamPage;
+class TScramblerPage;
 class TEncoder4In1Pages;
 class TEncoderPage;
 }
@@ -154,6 +155,7 @@ public:
     pages::TEncoder4In1Pages *Encoder4In1Pages = nullptr; // tabEncoder4in1_General and CH1..CH4
     pages::TDs3Page *tabDs3 = nullptr;
     pages::TQpskToQamPage *tabQpskToQam = nullptr;
+    pages::TScramblerPage *tabStandAloneScramble = nullptr;
     QLabel *Image1 = nullptr;
     QWidget *Panel6 = nullptr;
     QWidget *Panel7 = nullptr;
