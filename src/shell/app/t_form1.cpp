@@ -5,6 +5,7 @@
 #include "shell/dialogs/about_box6.h"
 
 #include "pages/ds3_page.h"
+#include "pages/scrambler_page.h"
 #include "pages/encoder_4in1_channel.h"
 #include "pages/encoder_4in1_pages.h"
 #include "pages/encoder_page.h"
@@ -344,6 +345,12 @@ void TForm1::buildBuiltinPages()
             Timer1 = tabDs3->Timer1;
             continue;
         }
+        if (pageName == QLatin1String("tabStandAloneScramble")) {
+            tabStandAloneScramble = new pages::TScramblerPage(*this, PageControl1);
+            PageControl1->addTab(tabStandAloneScramble, QString::fromUtf8(row.caption));
+            edtScramblerParseTimeout = tabStandAloneScramble->edtScramblerParseTimeout;
+            continue;
+        }
         if (pageName == QLatin1String("tabQpskToQam")) {
             tabQpskToQam = new pages::TQpskToQamPage(*this, PageControl1);
             PageControl1->addTab(tabQpskToQam, QString::fromUtf8(row.caption));
@@ -387,8 +394,6 @@ void TForm1::buildBuiltinPages()
         const QString name = page->objectName();
         if (name == QLatin1String("tabTeletextMux"))
             edtText2OutMuxTimeout = timeoutEdit("edtText2OutMuxTimeout");
-        else if (name == QLatin1String("tabStandAloneScramble"))
-            edtScramblerParseTimeout = timeoutEdit("edtScramblerParseTimeout");
         else if (name == QLatin1String("tabMux4Out"))
             edt4OutMuxTimeout = timeoutEdit("edt4OutMuxTimeout");
         PageControl1->addTab(page, QString::fromUtf8(row.caption));

@@ -46,6 +46,7 @@ class TDs3Page;
 class TMux2OutPage;
 class TMuxSharedState;
 class TQpskToQamPage;
+class TScramblerPage;
 class TEncoder4In1Pages;
 class TEncoderPage;
 }
@@ -170,6 +171,7 @@ public:
     pages::TMux2OutPage *tabMux2Out = nullptr;
     // Timer2, the highest monitor rate and the NIT version, shared by the two multiplexer pages.
     pages::TMuxSharedState *MuxShared = nullptr;
+    pages::TScramblerPage *tabStandAloneScramble = nullptr;
     QLabel *Image1 = nullptr;
     QWidget *Panel6 = nullptr;
     QWidget *Panel7 = nullptr;

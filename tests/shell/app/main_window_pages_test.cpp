@@ -5,6 +5,7 @@
 #include "pages/encoder_page.h"
 #include "pages/mux2_out_page.h"
 #include "pages/qpsk_to_qam_page.h"
+#include "pages/scrambler_page.h"
 #include "shell/app/t_form1_monitor_host.h"
 #include "toolbox/widgets/yes_no_shape.h"
 #include "shell/app/toolbar_commands.h"
@@ -204,6 +205,21 @@ TEST_F(MainWindowPagesTest, TwoOutputMultiplexerPageMonitorsOnTheWindowTimer)
     // Another node's page hides the monitor and stops the timer.
     select(addDevice(m_point, 1, QStringLiteral("127.0.0.1"), 9));
     EXPECT_FALSE(m_window->Timer2->isActive());
+}
+
+TEST_F(MainWindowPagesTest, ScramblerPageReadsTheSelectedNode)
+{
+    QByteArray reply(307, 0);
+    reply.replace(0, 3, QByteArray("\x47\x40\x03", 3));
+    reply[3 + 8] = char(0x88); // channel 1's ECMG port 5000
+    reply[3 + 9] = 0x13;
+    m_device.reply(QByteArray("\x47\x40\x03", 3), reply);
+    select(addDevice(m_point, 8, m_device.ip(), m_device.port()));
+    ASSERT_NE(m_window->tabStandAloneScramble, nullptr);
+    EXPECT_TRUE(tabVisible(m_window->tabStandAloneScramble));
+    m_window->tabStandAloneScramble->GetScramblerConfig();
+    EXPECT_EQ(m_window->tabStandAloneScramble->ScramblerChannelCount(), 2);
+    EXPECT_EQ(m_window->tabStandAloneScramble->Channels[0].EcmgPort->text(), QStringLiteral("5000"));
 }
 
 TEST_F(MainWindowPagesTest, QpskToQamNodeRefreshesItsPageOnSelectionAndRemoteLoad)
