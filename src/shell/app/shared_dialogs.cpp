@@ -8,8 +8,6 @@
 #include <QtWidgets/QProgressBar>
 
 #include <array>
-#include <memory>
-#include <vector>
 
 namespace orvik {
 
