@@ -121,18 +121,20 @@ bool UserAccounts::setPassword(int index, const QString &password)
 
 ProtectedFile::WriteResult UserAccounts::save()
 {
-    if (m_file.writeHeld())
-        return ProtectedFile::WriteResult::Held;
-    DigestClearPasswords(m_users);
-    return m_file.write(ToTextMode(m_users.encode()));
+    return saveWith(&ProtectedFile::write);
 }
 
 ProtectedFile::WriteResult UserAccounts::saveIfDifferent()
 {
+    return saveWith(&ProtectedFile::writeIfDifferent);
+}
+
+ProtectedFile::WriteResult UserAccounts::saveWith(ProtectedFile::WriteResult (ProtectedFile::*write)(QByteArrayView))
+{
     if (m_file.writeHeld())
         return ProtectedFile::WriteResult::Held;
     DigestClearPasswords(m_users);
-    return m_file.writeIfDifferent(ToTextMode(m_users.encode()));
+    return (m_file.*write)(ToTextMode(m_users.encode()));
 }
 
 } // namespace orvik

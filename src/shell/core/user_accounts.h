@@ -48,6 +48,8 @@ public:
     QString path() const { return m_file.path(); }
 
 private:
+    ProtectedFile::WriteResult saveWith(ProtectedFile::WriteResult (ProtectedFile::*write)(QByteArrayView));
+
     ProtectedFile m_file;
     TUserFile m_users;
 };
