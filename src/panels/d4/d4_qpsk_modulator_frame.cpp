@@ -1,5 +1,6 @@
 #include "panels/d4/d4_qpsk_modulator_frame.h"
 
+#include "editors/frames/rate_chart.h"
 #include "editors/nit/tfm_nit.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "panels/core/d4_blocks.h"
@@ -11,10 +12,6 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
 
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QThreadPool>
@@ -42,7 +39,6 @@ namespace {
 constexpr int kD4TableEditorKind = 2;
 constexpr int kD4NitBufferSize = 2048;
 constexpr int kD4NitTrailerBytes = 7;
-constexpr int kD4SeriesStartPoints = 50;
 constexpr int kD4SeriesPagePoints = 25;
 constexpr double kD4SeriesIdleValue = -100;
 
@@ -117,7 +113,6 @@ TfmQpsk::TfmQpsk(QWidget *parent)
         if (pgcQpsk->currentWidget() == tabParams && m_online)
             btnGetClick();
     });
-    fillSeries(kD4SeriesStartPoints);
 }
 
 TfmQpsk::~TfmQpsk() = default;
@@ -177,29 +172,18 @@ QWidget *TfmQpsk::buildMonitorPage()
     edtMaxStream = new QLineEdit(page);
     edtMaxStream->setObjectName(QStringLiteral("edtMaxStream"));
     edtMaxStream->setStyleSheet(yellow);
-    auto *chart = new QChart;
-    Series1 = new QLineSeries(chart);
-    Series1->setObjectName(QStringLiteral("Series1"));
-    chart->addSeries(Series1);
-    chart->legend()->hide();
-    auto *timeAxis = new QValueAxis(chart);
-    auto *rateAxis = new QValueAxis(chart);
-    rateAxis->setRange(0, 100);
-    chart->addAxis(timeAxis, Qt::AlignBottom);
-    chart->addAxis(rateAxis, Qt::AlignLeft);
-    Series1->attachAxis(timeAxis);
-    Series1->attachAxis(rateAxis);
-    Chart1 = new QChartView(chart, page);
+    TRateChart::Options options;
+    options.colours = {QColor(0x20, 0x9f, 0xdf)};
+    options.axisMinimum = 0;
+    options.axisMaximum = 100;
+    options.window = kD4SeriesPagePoints;
+    options.emptyValue = kD4SeriesIdleValue;
+    Chart1 = new TRateChart(options, page);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(edtCurStream);
     layout->addWidget(edtMaxStream);
     layout->addWidget(Chart1, 1);
-    // The time axis follows the points.
-    connect(Series1, &QLineSeries::pointAdded, timeAxis, [this, timeAxis] {
-        if (Series1->count() > 0)
-            timeAxis->setRange(Series1->at(0).x(), Series1->at(Series1->count() - 1).x());
-    });
     return page;
 }
 
@@ -213,7 +197,7 @@ void TfmQpsk::Init()
     btnGet->setText(QStringLiteral("Get"));
     btnSet->setText(QStringLiteral("Set"));
     fmNIT1->InitTexts();
-    Chart1->chart()->setTitle(QStringLiteral("Realtime Monitor"));
+    Chart1->setTitle(QStringLiteral("Realtime Monitor"));
     pageChanged();
 }
 
@@ -322,17 +306,9 @@ void TfmQpsk::FactoryReset()
 
 // ---- Monitor ------------------------------------------------------------------------------------
 
-void TfmQpsk::fillSeries(int points)
-{
-    QList<QPointF> idle;
-    for (int i = 0; i < points; ++i)
-        idle.append(QPointF(i, kD4SeriesIdleValue));
-    Series1->replace(idle);
-}
-
 void TfmQpsk::pageChanged()
 {
-    fillSeries(kD4SeriesPagePoints);
+    Chart1->Reset();
     if (pgcQpsk->currentWidget() == tabMonitor)
         Timer1->start();
     else
@@ -379,10 +355,7 @@ void TfmQpsk::showRate(double mbps)
         g_d4MaxRate = mbps;
     edtCurStream->setText(QString::asprintf(" Current Bitrate: %4.3fMbps", mbps));
     edtMaxStream->setText(QString::asprintf(" Max Bitrate: %4.3fMbps", g_d4MaxRate));
-    const double lastX = Series1->count() > 0 ? Series1->at(Series1->count() - 1).x() : 0;
-    if (Series1->count() > 0)
-        Series1->remove(0);
-    Series1->append(lastX + 1, mbps);
+    Chart1->AddSample({mbps});
 }
 
 } // namespace orvik

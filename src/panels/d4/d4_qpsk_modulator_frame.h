@@ -16,11 +16,9 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 
-class QChartView;
-class QLineSeries;
-
 namespace orvik {
 
+class TRateChart;
 class TfmNIT;
 class TfrPidFilter;
 
@@ -72,8 +70,7 @@ public:
     TfrPidFilter *frPidFilter1 = nullptr;
     QLineEdit *edtCurStream = nullptr;
     QLineEdit *edtMaxStream = nullptr;
-    QChartView *Chart1 = nullptr;
-    QLineSeries *Series1 = nullptr;
+    TRateChart *Chart1 = nullptr; // the monitor page's bit rate
     QTimer *Timer1 = nullptr;
 
     void btnGetClick();
@@ -90,7 +87,6 @@ private:
     void pageChanged();
     void Timer1Timer();
     void showRate(double mbps);
-    void fillSeries(int points);
     int port() const;
 
     TBlockBinder m_binder;

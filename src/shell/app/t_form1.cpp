@@ -35,8 +35,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
-
-#include <utility>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
@@ -56,6 +54,10 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <utility>
 
 namespace orvik {
 
@@ -316,87 +318,34 @@ void TForm1::buildMenus()
     connect(N37, &QAction::triggered, this, &TForm1::N37Click);
 }
 
+namespace {
+
+// The built-in pages that cost the window's start most; with the start-up panels made after show,
+// they are made then too (or on the spot when something needs them first).
+bool madeAfterShow(const TBuiltinPage &row)
+{
+    static constexpr std::array<const char *, 8> kNames{"tabEncoder", "tabMux2Out", "tabDs3", "tabStandAloneScramble",
+                                                        "tabQpskToQam", "tabEncoder4in1_General", "tabQam", "tabQpsk"};
+    return std::any_of(kNames.begin(), kNames.end(),
+                       [&row](const char *name) { return QLatin1String(row.pageName) == QLatin1String(name); });
+}
+
+} // namespace
+
 void TForm1::buildBuiltinPages()
 {
     // The device pages of the main window itself: the built ones, and for the other kinds a page that
-    // says they are not built yet. The time-out edits that the settings fill live on the pages that
-    // use them.
+    // says they are not built yet. A page made after show holds its place in the tab order with an
+    // empty tab until then.
     for (const TBuiltinPage &row : BuiltinPages()) {
-        const QLatin1String pageName(row.pageName);
-        if (pageName == QLatin1String("tabEncoder")) {
-            tabEncoder = new pages::TEncoderPage(*this, PageControl1);
-            PageControl1->addTab(tabEncoder, QString::fromUtf8(row.caption));
+        if (m_startUpPanels == StartUpPanels::AfterShow && madeAfterShow(row)) {
+            auto *holder = new QWidget(PageControl1);
+            holder->setObjectName(QLatin1String(row.pageName) + QStringLiteral("Pending"));
+            PageControl1->addTab(holder, QString::fromUtf8(row.caption));
+            m_pendingPages.push_back({&row, holder});
             continue;
         }
-        if (pageName == QLatin1String("tabMux2Out")) {
-            if (!MuxShared)
-                MuxShared = new pages::TMuxSharedState(*Timer2, [this] { return SelectedType(); }, this);
-            tabMux2Out = new pages::TMux2OutPage(*this, *MuxShared, PageControl1);
-            tabMux2Out->PidPassDialog = [] { return AboutBox5.get(); };
-            edtOut2MuxTimeout = tabMux2Out->edtOut2MuxTimeout;
-            PageControl1->addTab(tabMux2Out, QString::fromUtf8(row.caption));
-            continue;
-        }
-        if (pageName == QLatin1String("tabDs3")) {
-            tabDs3 = new pages::TDs3Page(*this, PageControl1);
-            PageControl1->addTab(tabDs3, QString::fromUtf8(row.caption));
-            // The page's poll timer is the window's Timer1.
-            delete Timer1;
-            Timer1 = tabDs3->Timer1;
-            continue;
-        }
-        if (pageName == QLatin1String("tabStandAloneScramble")) {
-            tabStandAloneScramble = new pages::TScramblerPage(*this, PageControl1);
-            PageControl1->addTab(tabStandAloneScramble, QString::fromUtf8(row.caption));
-            edtScramblerParseTimeout = tabStandAloneScramble->edtScramblerParseTimeout;
-            continue;
-        }
-        if (pageName == QLatin1String("tabQpskToQam")) {
-            tabQpskToQam = new pages::TQpskToQamPage(*this, PageControl1);
-            PageControl1->addTab(tabQpskToQam, QString::fromUtf8(row.caption));
-            continue;
-        }
-        if (pageName == QLatin1String("tabEncoder4in1_General")) {
-            Encoder4In1Pages = new pages::TEncoder4In1Pages(*this, PageControl1);
-            PageControl1->addTab(Encoder4In1Pages->General, QString::fromUtf8(row.caption));
-            for (pages::TEncoder4In1Channel *channel : Encoder4In1Pages->Channels)
-                PageControl1->addTab(channel, channel->windowTitle());
-            continue;
-        }
-        auto *page = new QWidget(PageControl1);
-        page->setObjectName(QLatin1String(row.pageName));
-        if (page->objectName() == QLatin1String("tabQam")) {
-            fmQam = new TfmQam(page);
-            (new QVBoxLayout(page))->addWidget(fmQam);
-            PageControl1->addTab(page, QString::fromUtf8(row.caption));
-            continue;
-        }
-        if (page->objectName() == QLatin1String("tabQpsk")) {
-            fmQpsk = new TfmQpsk(page);
-            (new QVBoxLayout(page))->addWidget(fmQpsk);
-            PageControl1->addTab(page, QString::fromUtf8(row.caption));
-            continue;
-        }
-        auto *layout = new QFormLayout(page);
-        auto *notice = new QLabel(QStringLiteral("%1: the page for this device kind is not built yet.")
-                                      .arg(QString::fromUtf8(row.caption)),
-                                  page);
-        notice->setObjectName(QStringLiteral("lblNotBuilt"));
-        notice->setWordWrap(true);
-        layout->addRow(notice);
-        auto timeoutEdit = [&](const char *name) {
-            auto *edit = new QLineEdit(page);
-            edit->setObjectName(QLatin1String(name));
-            edit->setReadOnly(true);
-            layout->addRow(QStringLiteral("Time-out (s)"), edit);
-            return edit;
-        };
-        const QString name = page->objectName();
-        if (name == QLatin1String("tabTeletextMux"))
-            edtText2OutMuxTimeout = timeoutEdit("edtText2OutMuxTimeout");
-        else if (name == QLatin1String("tabMux4Out"))
-            edt4OutMuxTimeout = timeoutEdit("edt4OutMuxTimeout");
-        PageControl1->addTab(page, QString::fromUtf8(row.caption));
+        makeBuiltinPage(row, -1);
     }
     // The QAM frame polls its device only while its tab shows.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
@@ -407,6 +356,122 @@ void TForm1::buildBuiltinPages()
         else
             fmQam->StopMonitor();
     });
+}
+
+int TForm1::makeBuiltinPage(const TBuiltinPage &row, int index)
+{
+    // index: where its tabs go, or -1 for the end. The time-out edits that the settings fill live on
+    // the pages that use them.
+    int made = 0;
+    auto place = [this, &index, &made](QWidget *page, const QString &caption) {
+        if (index < 0)
+            PageControl1->addTab(page, caption);
+        else
+            PageControl1->insertTab(index++, page, caption);
+        ++made;
+    };
+    const QLatin1String pageName(row.pageName);
+    if (pageName == QLatin1String("tabEncoder")) {
+        tabEncoder = new pages::TEncoderPage(*this, PageControl1);
+        place(tabEncoder, QString::fromUtf8(row.caption));
+        return made;
+    }
+    if (pageName == QLatin1String("tabMux2Out")) {
+        if (!MuxShared)
+            MuxShared = new pages::TMuxSharedState(*Timer2, [this] { return SelectedType(); }, this);
+        tabMux2Out = new pages::TMux2OutPage(*this, *MuxShared, PageControl1);
+        tabMux2Out->PidPassDialog = [] { return AboutBox5.get(); };
+        edtOut2MuxTimeout = tabMux2Out->edtOut2MuxTimeout;
+        place(tabMux2Out, QString::fromUtf8(row.caption));
+        return made;
+    }
+    if (pageName == QLatin1String("tabDs3")) {
+        tabDs3 = new pages::TDs3Page(*this, PageControl1);
+        place(tabDs3, QString::fromUtf8(row.caption));
+        // The page's poll timer is the window's Timer1.
+        delete Timer1;
+        Timer1 = tabDs3->Timer1;
+        return made;
+    }
+    if (pageName == QLatin1String("tabStandAloneScramble")) {
+        tabStandAloneScramble = new pages::TScramblerPage(*this, PageControl1);
+        place(tabStandAloneScramble, QString::fromUtf8(row.caption));
+        edtScramblerParseTimeout = tabStandAloneScramble->edtScramblerParseTimeout;
+        return made;
+    }
+    if (pageName == QLatin1String("tabQpskToQam")) {
+        tabQpskToQam = new pages::TQpskToQamPage(*this, PageControl1);
+        place(tabQpskToQam, QString::fromUtf8(row.caption));
+        return made;
+    }
+    if (pageName == QLatin1String("tabEncoder4in1_General")) {
+        Encoder4In1Pages = new pages::TEncoder4In1Pages(*this, PageControl1);
+        place(Encoder4In1Pages->General, QString::fromUtf8(row.caption));
+        for (pages::TEncoder4In1Channel *channel : Encoder4In1Pages->Channels)
+            place(channel, channel->windowTitle());
+        return made;
+    }
+    auto *page = new QWidget(PageControl1);
+    page->setObjectName(QLatin1String(row.pageName));
+    if (page->objectName() == QLatin1String("tabQam")) {
+        fmQam = new TfmQam(page);
+        (new QVBoxLayout(page))->addWidget(fmQam);
+        place(page, QString::fromUtf8(row.caption));
+        return made;
+    }
+    if (page->objectName() == QLatin1String("tabQpsk")) {
+        fmQpsk = new TfmQpsk(page);
+        (new QVBoxLayout(page))->addWidget(fmQpsk);
+        place(page, QString::fromUtf8(row.caption));
+        return made;
+    }
+    auto *layout = new QFormLayout(page);
+    auto *notice = new QLabel(QStringLiteral("%1: the page for this device kind is not built yet.")
+                                  .arg(QString::fromUtf8(row.caption)),
+                              page);
+    notice->setObjectName(QStringLiteral("lblNotBuilt"));
+    notice->setWordWrap(true);
+    layout->addRow(notice);
+    auto timeoutEdit = [&](const char *name) {
+        auto *edit = new QLineEdit(page);
+        edit->setObjectName(QLatin1String(name));
+        edit->setReadOnly(true);
+        layout->addRow(QStringLiteral("Time-out (s)"), edit);
+        return edit;
+    };
+    const QString name = page->objectName();
+    if (name == QLatin1String("tabTeletextMux"))
+        edtText2OutMuxTimeout = timeoutEdit("edtText2OutMuxTimeout");
+    else if (name == QLatin1String("tabMux4Out"))
+        edt4OutMuxTimeout = timeoutEdit("edt4OutMuxTimeout");
+    place(page, QString::fromUtf8(row.caption));
+    return made;
+}
+
+void TForm1::makePendingPage()
+{
+    const PendingBuiltinPage pending = m_pendingPages.front();
+    m_pendingPages.erase(m_pendingPages.begin());
+    const int index = PageControl1->indexOf(pending.holder);
+    const bool visible = PageControl1->isTabVisible(index);
+    PageControl1->removeTab(index);
+    delete pending.holder;
+    const int made = makeBuiltinPage(*pending.row, index);
+    for (int i = index; i < index + made; ++i)
+        PageControl1->setTabVisible(i, visible);
+    showTimeouts();
+    // The frames' texts are set when the window shows; a frame made later gets them when made.
+    const QLatin1String name(pending.row->pageName);
+    if (m_shown && fmQam && name == QLatin1String("tabQam"))
+        fmQam->Init();
+    if (m_shown && fmQpsk && name == QLatin1String("tabQpsk"))
+        fmQpsk->Init();
+}
+
+void TForm1::MakeBuiltinPages()
+{
+    while (!m_pendingPages.empty())
+        makePendingPage();
 }
 
 void TForm1::FormCreate()
@@ -545,6 +610,7 @@ bool TForm1::makePendingBuiltin(int type)
 
 void TForm1::MakePendingPanels()
 {
+    MakeBuiltinPages();
     for (int index : std::exchange(m_pendingPanels, {}))
         makeRegisteredPanel(index);
     while (!m_pendingBuiltins.empty())
@@ -594,6 +660,10 @@ void TForm1::FormShow()
         m_panelMaker = new QTimer(this);
         m_panelMaker->setInterval(1);
         connect(m_panelMaker, &QTimer::timeout, this, [this] {
+            if (!m_pendingPages.empty()) {
+                makePendingPage();
+                return;
+            }
             if (!m_pendingBuiltins.empty()) {
                 makePendingBuiltin(m_pendingBuiltins.front().type);
                 return;

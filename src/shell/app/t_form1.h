@@ -34,6 +34,7 @@ class QTreeWidgetItem;
 namespace orvik {
 
 class DeviceTreeFile;
+struct TBuiltinPage;
 class TfmDev;
 class TfmQam;
 class TfmQpsk;
@@ -81,9 +82,14 @@ public:
     TForm1(const TSignedInUser &user, const QString &dataFolder, QWidget *parent = nullptr,
            StartUpPanels startUpPanels = StartUpPanels::WithTheWindow);
     ~TForm1() override;
-    // Makes every start-up panel still waiting for its turn.
+    // Makes every start-up panel and built-in page still waiting for its turn.
     void MakePendingPanels();
-    bool PanelsPending() const { return !m_pendingPanels.empty() || !m_pendingBuiltins.empty(); }
+    bool PanelsPending() const
+    {
+        return !m_pendingPanels.empty() || !m_pendingBuiltins.empty() || !m_pendingPages.empty();
+    }
+    // Makes the built-in pages still waiting for their turn: whatever acts on a page calls it first.
+    void MakeBuiltinPages();
 
     // Selected node (the device tree's current item).
     QString SelectedIp() const override;
@@ -236,6 +242,9 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildBuiltinPages();
+    int makeBuiltinPage(const TBuiltinPage &row, int index); // returns how many tabs it made
+    void makePendingPage();
+    void showTimeouts();
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -266,6 +275,11 @@ private:
     };
     std::vector<PendingBuiltinPanel> m_pendingBuiltins; // built-in panel tabs not made yet, in order
     bool makePendingBuiltin(int type);
+    struct PendingBuiltinPage {
+        const TBuiltinPage *row;
+        QWidget *holder; // the empty tab in the page's place
+    };
+    std::vector<PendingBuiltinPage> m_pendingPages; // built-in pages not made yet, in order
     QTimer *m_panelMaker = nullptr;
     bool m_closeRan = false;
     bool m_createCompleted = false;

@@ -252,6 +252,7 @@ void TForm1::applyDispatchRow(int t, bool online)
 
 void TForm1::TreeView1Click()
 {
+    MakeBuiltinPages();
     QTreeWidgetItem *current = TreeView1->currentItem();
     if (!current || TreeView1->topLevelItemCount() == 0)
         return;

@@ -29,12 +29,22 @@ void TForm1::ReadRegistrySettings()
     g_4outmux_timeout = store.fourOutMuxTimeout();
     g_TransMux_Timeout = store.transMuxTimeout();
 
-    edtOut2MuxTimeout->setText(QString::number(g_2outmux_timeout / 1000));
+    showTimeouts();
+}
+
+void TForm1::showTimeouts()
+{
+    // A page made later shows them when it is made.
+    auto show = [](QLineEdit *edit, int ms) {
+        if (edit)
+            edit->setText(QString::number(ms / 1000));
+    };
+    show(edtOut2MuxTimeout, g_2outmux_timeout);
     if (tabMux2Out)
         tabMux2Out->MuxInputTimeout = g_2outmux_timeout;
-    edtText2OutMuxTimeout->setText(QString::number(g_2outtextmux_timeout / 1000));
-    edtScramblerParseTimeout->setText(QString::number(g_ScramblerParseTimeout / 1000));
-    edt4OutMuxTimeout->setText(QString::number(g_4outmux_timeout / 1000));
+    show(edtText2OutMuxTimeout, g_2outtextmux_timeout);
+    show(edtScramblerParseTimeout, g_ScramblerParseTimeout);
+    show(edt4OutMuxTimeout, g_4outmux_timeout);
 }
 
 void TForm1::loadSettingsAndTree()

@@ -102,7 +102,11 @@ TToolbarCommands::TToolbarCommands(TForm1 &window)
 
 void TToolbarCommands::bind(const char *name, void (TToolbarCommands::*handler)())
 {
-    BindCommand(m_window, name, this, handler);
+    // Commands act on the built-in pages too: a page still waiting for its turn is made first.
+    BindCommand(m_window, name, this, [this, handler] {
+        m_window.MakeBuiltinPages();
+        (this->*handler)();
+    });
 }
 
 bool TToolbarCommands::nodeSelected() const

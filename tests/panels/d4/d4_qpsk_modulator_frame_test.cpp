@@ -1,3 +1,4 @@
+#include "editors/frames/rate_chart.h"
 #include "editors/nit/nit_entry_list.h"
 #include "editors/nit/tfm_nit.h"
 #include "panels/core/d4_blocks.h"
@@ -161,7 +162,7 @@ TEST_F(QpskFrame, MonitorFollowsTheOnlineFlag)
 {
     frame.pgcQpsk->setCurrentWidget(frame.tabMonitor);
     ASSERT_TRUE(frame.Timer1->isActive());
-    EXPECT_EQ(frame.Series1->count(), 25);
+    EXPECT_EQ(frame.Chart1->series(0)->count(), 25);
     frame.Timer1->setInterval(20);
 
     // Offline: 0 without a request.
@@ -172,8 +173,8 @@ TEST_F(QpskFrame, MonitorFollowsTheOnlineFlag)
     device.reply(QByteArray("\x47\x96", 2), QByteArray::fromHex("4796 010000"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame.edtCurStream->text() == QStringLiteral(" Current Bitrate: 0.512Mbps"); }, 2000));
     EXPECT_EQ(frame.edtMaxStream->text(), QStringLiteral(" Max Bitrate: 0.512Mbps"));
-    EXPECT_EQ(frame.Series1->count(), 25);
-    EXPECT_DOUBLE_EQ(frame.Series1->at(24).y(), 0.512);
+    EXPECT_EQ(frame.Chart1->series(0)->count(), 25);
+    EXPECT_DOUBLE_EQ(frame.Chart1->series(0)->at(24).y(), 0.512);
 
     frame.DevOffline(device.ip(), 4);
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame.edtCurStream->text() == QStringLiteral(" Current Bitrate: 0.000Mbps"); }, 2000));

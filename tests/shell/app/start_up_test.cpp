@@ -2,6 +2,7 @@
 #include "shell/app/shared_dialogs.h"
 #include "shell/app/start_up.h"
 #include "shell/app/t_form1.h"
+#include "pages/encoder_4in1_pages.h"
 #include "shell/core/settings_image.h"
 #include "shell/dialogs/form7.h"
 #include "toolbox/widgets/message_box.h"
@@ -15,6 +16,8 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -156,12 +159,43 @@ TEST(StartUpTest, StartUpPanelsAreMadeOneByOneOnceTheWindowShows)
     EXPECT_TRUE(window->PanelsPending());
     EXPECT_EQ(FindPanel(0x63), nullptr);
     EXPECT_EQ(FindPanel(89), nullptr);
+    // So do the heaviest built-in pages, each holding its place among the tabs.
+    EXPECT_EQ(window->tabEncoder, nullptr);
+    EXPECT_EQ(window->Encoder4In1Pages, nullptr);
+    EXPECT_EQ(window->edtOut2MuxTimeout, nullptr);
+    const int tabs = window->PageControl1->count();
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([window] { return !window->PanelsPending(); }, 30000));
     EXPECT_NE(FindPanel(0x63), nullptr);
     EXPECT_NE(FindPanel(0x75), nullptr);
     EXPECT_NE(FindPanel(89), nullptr); // a built-in panel tab
+    ASSERT_NE(window->tabEncoder, nullptr);
+    ASSERT_NE(window->Encoder4In1Pages, nullptr);
+    QTabWidget *pages = window->PageControl1;
+    EXPECT_EQ(pages->indexOf(window->Encoder4In1Pages->Channels[0]), pages->indexOf(window->Encoder4In1Pages->General) + 1);
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(window->tabEncoder)));
+    EXPECT_GE(pages->count(), tabs + 4); // the 4-in-1 encoder's channel tabs join its place
+    // The settings' time-outs reach the edits of pages made later.
+    ASSERT_NE(window->edtOut2MuxTimeout, nullptr);
+    EXPECT_EQ(window->edtOut2MuxTimeout->text(), QString::number(window->g_2outmux_timeout / 1000));
     window->close();
+}
+
+TEST(StartUpTest, ABuiltinPageWantedBeforeItsTurnIsMadeOnTheSpot)
+{
+    QTemporaryDir folder;
+    SignInAnswerer answerer([](QDialog &dialog) { signInAs(dialog, QStringLiteral("plorv")); });
+    TConsoleSession session(folder.path());
+    ASSERT_TRUE(session.Start());
+    TForm1 *window = session.MainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->fmQpsk, nullptr);
+    // A click in the device tree comes before the pages' turn: every page waiting is made first.
+    emit window->TreeView1->itemClicked(window->TreeView1->currentItem(), 0);
+    EXPECT_NE(window->fmQpsk, nullptr);
+    EXPECT_NE(window->tabStandAloneScramble, nullptr);
+    ASSERT_NE(window->edtScramblerParseTimeout, nullptr);
+    EXPECT_EQ(window->edtScramblerParseTimeout->text(), QString::number(window->g_ScramblerParseTimeout / 1000));
 }
 
 } // namespace
