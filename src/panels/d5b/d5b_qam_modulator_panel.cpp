@@ -7,6 +7,7 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d5b_blocks.h"
 #include "panels/d5b/d5b_pid_filter_page.h"
+#include "panels/scrambler/scrambler_page.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/block_exchange.h"
@@ -127,10 +128,8 @@ TfmD5B::TfmD5B(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     dvbcPage->addLayout(dvbcButtons);
     dvbcPage->addStretch();
 
-    // The scrambler page is not built yet: its page says so (the program callbacks are ready).
-    auto *pending = new QVBoxLayout(tabScramble);
-    pending->addWidget(d5bLabel(tabScramble, "lblPending", QStringLiteral("The scrambler page is not built yet.")));
-    pending->addStretch();
+    fmD4FScrambler1 = d5bMake<TfmD4FScrambler>(tabScramble, "fmD4FScrambler1");
+    (new QVBoxLayout(tabScramble))->addWidget(fmD4FScrambler1);
 
     pidFilter = new TD5BPidFilterPage(tabPidFilter, {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
     (new QVBoxLayout(tabPidFilter))->addWidget(pidFilter);
@@ -338,6 +337,23 @@ void TfmD5B::InitUI()
     fmDvbc1->InitTexts();
     pidFilter->InitUI();
 
+    // The scrambler page asks this panel's address for card 0, output channel 1, and takes the
+    // device's numbers and program records as they come.
+    fmD4FScrambler1->InitUI();
+    fmD4FScrambler1->Owner = this;
+    fmD4FScrambler1->SetCard(0);
+    fmD4FScrambler1->SetOutCh(1);
+    fmD4FScrambler1->GetPrgCount = [](const QString &ip, int port, int card, int outCh) {
+        return GetOutPrgCount(ip, port, card, outCh);
+    };
+    fmD4FScrambler1->GetPrgInfo = [](const QString &ip, int port,
+                                     std::span<std::uint8_t, panels::kOutputProgramRecordSize> record, int card,
+                                     int outCh, int position) {
+        GetOutPrgRecord(ip, port, record.data(), card, outCh, position);
+    };
+    fmD4FScrambler1->SwapBytes = kScramblerSwapBytes;
+    fmD4FScrambler1->TypeByte = kScramblerTypeByte;
+
     {
         const QSignalBlocker quiet(cbTableInsert);
         cbTableInsert->clear();
@@ -426,6 +442,8 @@ void TfmD5B::onSet()
 
 void TfmD5B::PollStatus()
 {
+    if (PageControl1->currentWidget() == tabScramble)
+        fmD4FScrambler1->PollLinkStatus();
     if (*m_pollBusy || GetDeviceIp().isEmpty())
         return;
     *m_pollBusy = true;

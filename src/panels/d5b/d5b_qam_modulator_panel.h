@@ -16,6 +16,7 @@ namespace orvik {
 
 class TBlockBinding;
 class TD5BPidFilterPage;
+class TfmD4FScrambler;
 class TfmDvbc;
 class TfmLocal_time_offse_frame;
 class TfmQamNIT;
@@ -56,6 +57,7 @@ public:
     QWidget *tabParameters = nullptr;
     QWidget *tabDvbc = nullptr;
     QWidget *tabScramble = nullptr;
+    TfmD4FScrambler *fmD4FScrambler1 = nullptr; // on tabScramble
     QWidget *tabNitParameters = nullptr;
     QWidget *tabPidFilter = nullptr;
     QWidget *tabTotTdt = nullptr;

@@ -43,7 +43,8 @@ using ScramblerPrgInfoFunc = std::function<void(const QString &ip, int port,
 // The owner calls InitUI once, sets Owner (and, where its profile leaves them to the owner, TypeByte
 // and SwapBytes), the two program functions, SetCard and SetOutCh, in any order; it clicks btnRefresh
 // to read the device, calls ResetView(true) before the page is shown again and PollLinkStatus once
-// a second while the device is online.
+// a second while the device is online (its read runs off the GUI thread; LinkPollPending says whether
+// one is out).
 class TfmScramblerPage : public QFrame
 {
     Q_OBJECT
@@ -56,6 +57,7 @@ public:
     virtual void Reserved();
     virtual void ResetView(bool full);
     virtual void PollLinkStatus();
+    bool LinkPollPending() const { return *m_linkPollBusy; }
 
     // What the QAM panels call before showing the page again: ResetView(full).
     void PrepareShow(bool full) { ResetView(full); }
@@ -144,6 +146,7 @@ private:
     void masksFromCheckMarks(panels::ScramblerConfig &config) const;
     void showProgramFields();
     void setLamps(int channel, bool ecmgUp, bool emmgUp);
+    void showLinkStatus(const std::optional<panels::ScramblerLinkStatus> &status);
     QString rootPrefix() const;
     bool rootCaptionRefreshes() const;
     panels::ScramblerConfig collectConfig() const;
@@ -164,6 +167,7 @@ private:
     std::vector<panels::OutputProgramRecord> m_programs;
     bool m_updatingTree = false;
     bool m_initialised = false;
+    std::shared_ptr<bool> m_linkPollBusy = std::make_shared<bool>(false);
 
     // What the last whole config get was read for; Confirm sends only for the same.
     struct ConfigSource

@@ -11,6 +11,7 @@
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtCore/QScopedValueRollback>
@@ -393,20 +394,33 @@ void TfmScramblerPage::PollLinkStatus()
 {
     if (!Owner)
         return;
+    // The read runs on a worker; the window never waits on the device. A poll while one is out is
+    // skipped.
     const auto request = header(panels::kScramblerLinkStatus);
-    std::vector<std::uint8_t> reply(1024);
-    int received = -1;
-    CUdpSocket socket;
-    if (socket.Open(ownerIp(), ownerPort()) >= 0) {
-        socket.SetRecvTimeout(kScramblerPageLinkTimeoutMs);
-        socket.Send(request);
-        received = socket.Recv(reply);
-        socket.Close();
-    }
-    const std::optional<panels::ScramblerLinkStatus> status =
-        received < 0 ? std::nullopt
-                     : panels::DecodeScramblerLinkStatus(QByteArrayView(reinterpret_cast<const char *>(reply.data()), received),
-                                                 order());
+    const QString ip = ownerIp();
+    const int port = ownerPort();
+    const WireOrder wireOrder = order();
+    PollOffGuiThread<std::optional<panels::ScramblerLinkStatus>>(
+        this, m_linkPollBusy,
+        [request, ip, port, wireOrder]() -> std::optional<panels::ScramblerLinkStatus> {
+            std::vector<std::uint8_t> reply(1024);
+            CUdpSocket socket;
+            if (socket.Open(ip, port) < 0)
+                return std::nullopt;
+            socket.SetRecvTimeout(kScramblerPageLinkTimeoutMs);
+            socket.Send(request);
+            const int received = socket.Recv(reply);
+            socket.Close();
+            if (received < 0)
+                return std::nullopt;
+            return panels::DecodeScramblerLinkStatus(
+                QByteArrayView(reinterpret_cast<const char *>(reply.data()), received), wireOrder);
+        },
+        [this](const std::optional<panels::ScramblerLinkStatus> &status) { showLinkStatus(status); });
+}
+
+void TfmScramblerPage::showLinkStatus(const std::optional<panels::ScramblerLinkStatus> &status)
+{
     if (!status) {
         setLamps(-1, false, false);
         return;

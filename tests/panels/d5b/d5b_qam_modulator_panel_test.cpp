@@ -4,6 +4,7 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/d5b/d5b_qam_modulator_panel.h"
 #include "panels/panel_fixture.h"
+#include "panels/scrambler/scrambler_page.h"
 #include "shell/core/byte_compare.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -152,6 +153,29 @@ TEST_F(D5BPanel, StatusPollShowsLampsRatesAndSignalOnly)
     const auto sets = requestsStartingWith(kD5BSet);
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(quint8(sets[0][3]), 0x55);
+}
+
+TEST_F(D5BPanel, ScrambleTabHoldsTheScramblerPageOnThePanelsAddress)
+{
+    TfmD4FScrambler *page = panel->fmD4FScrambler1;
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Owner, panel.get());
+    // Card 0, output channel 1, type 0x5B, numbers as received: a little-endian rate of 38.5 Mbit/s.
+    const QByteArray linkStatus("\x47\x5B\x22\x00\x01", 5);
+    device.echoWith(linkStatus, QByteArray::fromHex("00000000" "00000000" "64960000") + QByteArray(20, '\0'));
+    panel->PollStatus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->LinkPollPending(); }, 3000));
+    EXPECT_TRUE(requestsStartingWith(linkStatus).empty()); // not while another page shows
+
+    panel->PageControl1->setCurrentWidget(panel->tabScramble);
+    panel->PollStatus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->PrgTree->topLevelItem(0)->text(0) == QStringLiteral("Input (38.5 Mbps)"); }, 3000));
+    EXPECT_EQ(requestsStartingWith(linkStatus).size(), 1u);
+
+    // The program list comes through the panel's callbacks.
+    device.echoWith(QByteArray("\x47\x5B\x13\x00\x01", 5), QByteArray(1, '\0'));
+    page->BuildProgramTree();
+    EXPECT_EQ(requestsStartingWith(QByteArray("\x47\x5B\x13\x00\x01", 5)).size(), 1u);
 }
 
 TEST_F(D5BPanel, NitSendSuccessOnlyFromTheDevice)

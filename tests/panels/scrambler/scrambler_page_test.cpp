@@ -136,6 +136,12 @@ protected:
     void TearDown() override { AboutBox10 = nullptr; }
 
     std::uint8_t type() const { return std::uint8_t(page->TypeByte); }
+    // One link poll, waited out (its read runs off the GUI thread).
+    void poll()
+    {
+        page->PollLinkStatus();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->LinkPollPending(); }, 5000));
+    }
     QByteArray head(std::uint8_t command) const { return ScramblerTestBytes({0x47, type(), command, 1, 2}); }
 
     // The device's answers: the block, the programs and the AC table stream.
@@ -543,7 +549,7 @@ TEST_F(ScramblerD91Page, LinkStatusLightsTheSelectedChannelAndWritesTheRate)
         device.clearScript();
         device.echoWith(head(panels::kScramblerLinkStatus), c.status + QByteArray(20, '\0'));
         page->pgc->setCurrentIndex(c.tab);
-        page->PollLinkStatus();
+        poll();
         EXPECT_EQ(page->PrgTree->topLevelItem(0)->text(0).toStdString(), c.root);
         EXPECT_EQ(page->shpEcmg1->brushColor(), c.ecmgUp ? green : red) << c.root;
         EXPECT_EQ(page->shpEmmg1->brushColor(), c.emmgUp ? green : red) << c.root;
@@ -553,9 +559,22 @@ TEST_F(ScramblerD91Page, LinkStatusLightsTheSelectedChannelAndWritesTheRate)
     // A reply too short for its status bytes counts as none: red lamps, caption kept.
     device.clearScript();
     device.echoWith(head(panels::kScramblerLinkStatus), QByteArray::fromHex("0101010101010101"));
-    page->PollLinkStatus();
+    poll();
     EXPECT_EQ(page->shpEcmg1->brushColor(), red);
     EXPECT_EQ(page->PrgTree->topLevelItem(0)->text(0), QStringLiteral("ASI IN (0 Mbps)"));
+}
+
+TEST_F(ScramblerD4FPage, LinkPollLeavesTheWindowFreeAndSkipsWhileOneIsOut)
+{
+    // The device stays silent: the poll returns at once with its read out, a second one is skipped,
+    // and the lamps go red when the read gives up.
+    page->PollLinkStatus();
+    EXPECT_TRUE(page->LinkPollPending());
+    page->PollLinkStatus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->LinkPollPending(); }, 5000));
+    EXPECT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(page->shpEcmg1->brushColor(), QColor(255, 0, 0));
+    EXPECT_EQ(page->shpEmmg1->brushColor(), QColor(255, 0, 0));
 }
 
 TEST_F(ScramblerD4FPage, LittleEndianRateUnderTheInputCaptionAndNoCryptoMinimum)
@@ -565,7 +584,7 @@ TEST_F(ScramblerD4FPage, LittleEndianRateUnderTheInputCaptionAndNoCryptoMinimum)
     page->ResetView(true);
     EXPECT_EQ(page->PrgTree->topLevelItem(0)->text(0), QStringLiteral("Input (0 Mbps)"));
     device.echoWith(head(panels::kScramblerLinkStatus), QByteArray::fromHex("00000000" "00000000" "64960000") + QByteArray(20, '\0'));
-    page->PollLinkStatus();
+    poll();
     EXPECT_EQ(page->PrgTree->topLevelItem(0)->text(0), QStringLiteral("Input (38.5 Mbps)"));
     EXPECT_TRUE(page->btnTessaly->isHidden());
 

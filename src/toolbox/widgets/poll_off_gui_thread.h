@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtCore/QThreadPool>
+
+#include <functional>
+#include <memory>
+
+namespace orvik {
+
+// A device read that never blocks the window: `read` runs on a worker thread with only what was
+// copied into it, `apply` runs with its result on the GUI thread, and is dropped when `owner` is
+// gone by then. One read at a time per busy flag; false when this one was skipped.
+template <class Result>
+bool PollOffGuiThread(QObject *owner, const std::shared_ptr<bool> &busy, std::function<Result()> read,
+                      std::function<void(const Result &)> apply)
+{
+    if (*busy)
+        return false;
+    *busy = true;
+    QPointer<QObject> self(owner);
+    QThreadPool::globalInstance()->start([self, busy, read = std::move(read), apply = std::move(apply)] {
+        Result result = read();
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, busy, apply, result] {
+                *busy = false;
+                if (self)
+                    apply(result);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+} // namespace orvik
