@@ -2,10 +2,8 @@
 
 #include "pages/page_host.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QPointer>
-#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
@@ -138,28 +136,15 @@ void TDs3Page::BitBtn26Click()
 void TDs3Page::Timer1Timer()
 {
     // One poll at a time; the exchange runs on a worker and its result comes back to this thread.
-    if (*m_pollBusy)
-        return;
-    *m_pollBusy = true;
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
-    QPointer<TDs3Page> self(this);
-    std::shared_ptr<bool> busy = m_pollBusy;
-    QThreadPool::globalInstance()->start([ip, port, self, busy] {
-        const std::optional<Ds3Status> status = ReadDs3Status(ip, port);
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, busy, status] {
-                *busy = false;
-                // A poll that ends after the page stopped polling shows nothing.
-                if (self && self->Timer1->isActive())
-                    self->showStatus(status);
-            },
-            Qt::QueuedConnection);
-    });
+    PollOffGuiThread<std::optional<Ds3Status>>(
+        this, m_pollBusy, [ip, port] { return ReadDs3Status(ip, port); },
+        [this](const std::optional<Ds3Status> &status) {
+            // A poll that ends after the page stopped polling shows nothing.
+            if (Timer1->isActive())
+                showStatus(status);
+        });
 }
 
 } // namespace orvik::pages

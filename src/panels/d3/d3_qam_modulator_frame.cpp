@@ -10,14 +10,13 @@
 #include "toolbox/transport/selection.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/radio_group.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
-#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
-#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QCheckBox>
@@ -418,32 +417,22 @@ void TfmQam::Timer1Timer()
 {
     // The exchange runs on a worker; the window never waits on the device. A tick while the last
     // poll is still out is skipped.
-    if (*m_pollBusy)
-        return;
-    *m_pollBusy = true;
     const QString ip = m_deviceIp;
     const int toPort = port();
-    QPointer<TfmQam> self(this);
-    std::shared_ptr<bool> busy = m_pollBusy;
-    QThreadPool::globalInstance()->start([ip, toPort, self, busy] {
-        std::array<std::uint8_t, 4> reply{};
-        const QByteArray request = D3StatusRequest();
-        const int length = SendRequestEx(ip, toPort, d3Bytes(request), reply, kD3StatusTimeoutMs);
-        std::optional<double> rate;
-        if (length >= 0)
-            rate = D3StatusRateMbps(QByteArrayView(reinterpret_cast<const char *>(reply.data()), length));
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, busy, rate] {
-                *busy = false;
-                if (self && rate)
-                    self->applyRate(*rate);
-            },
-            Qt::QueuedConnection);
-    });
+    PollOffGuiThread<std::optional<double>>(
+        this, m_pollBusy,
+        [ip, toPort]() -> std::optional<double> {
+            std::array<std::uint8_t, 4> reply{};
+            const QByteArray request = D3StatusRequest();
+            const int length = SendRequestEx(ip, toPort, d3Bytes(request), reply, kD3StatusTimeoutMs);
+            if (length < 0)
+                return std::nullopt;
+            return D3StatusRateMbps(QByteArrayView(reinterpret_cast<const char *>(reply.data()), length));
+        },
+        [this](const std::optional<double> &rate) {
+            if (rate)
+                applyRate(*rate);
+        });
 }
 
 void TfmQam::applyRate(double mbps)

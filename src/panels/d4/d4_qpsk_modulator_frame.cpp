@@ -11,10 +11,8 @@
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QPointer>
-#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>
@@ -324,29 +322,16 @@ void TfmQpsk::Timer1Timer()
         return;
     }
     // The read runs on a worker; the window never waits on the device.
-    if (*m_rateBusy)
-        return;
-    *m_rateBusy = true;
     const QString ip = m_deviceIp;
     const int toPort = port();
-    QPointer<TfmQpsk> self(this);
-    std::shared_ptr<bool> busy = m_rateBusy;
-    QThreadPool::globalInstance()->start([ip, toPort, self, busy] {
-        QByteArray reply(1024, '\0');
-        const int length = SendRequestEx(ip, toPort, d4Bytes(D4RateRequest()), d4Bytes(reply), kD4RateTimeoutMs);
-        const double rate = length < 0 ? 0.0 : D4RateMbps(QByteArrayView(reply).first(length));
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, busy, rate] {
-                *busy = false;
-                if (self)
-                    self->showRate(rate);
-            },
-            Qt::QueuedConnection);
-    });
+    PollOffGuiThread<double>(
+        this, m_rateBusy,
+        [ip, toPort] {
+            QByteArray reply(1024, '\0');
+            const int length = SendRequestEx(ip, toPort, d4Bytes(D4RateRequest()), d4Bytes(reply), kD4RateTimeoutMs);
+            return length < 0 ? 0.0 : D4RateMbps(QByteArrayView(reply).first(length));
+        },
+        [this](const double &rate) { showRate(rate); });
 }
 
 void TfmQpsk::showRate(double mbps)

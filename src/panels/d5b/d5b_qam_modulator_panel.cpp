@@ -16,11 +16,9 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QPointer>
-#include <QtCore/QThreadPool>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateEdit>
@@ -444,29 +442,23 @@ void TfmD5B::PollStatus()
 {
     if (PageControl1->currentWidget() == tabScramble)
         fmD4FScrambler1->PollLinkStatus();
-    if (*m_pollBusy || GetDeviceIp().isEmpty())
+    if (GetDeviceIp().isEmpty())
         return;
-    *m_pollBusy = true;
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     const TBlockRequests requests = m_params->requests();
-    QPointer<TfmD5B> self(this);
-    std::shared_ptr<bool> busy = m_pollBusy;
-    QThreadPool::globalInstance()->start([ip, port, requests, self, busy] {
-        QByteArray block(kD5BBlockSize, '\0');
-        const bool ok = ReadDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok;
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, busy, ok, block] {
-                *busy = false;
-                if (self && ok)
-                    self->showStatus(block);
-            },
-            Qt::QueuedConnection);
-    });
+    PollOffGuiThread<std::optional<QByteArray>>(
+        this, m_pollBusy,
+        [ip, port, requests]() -> std::optional<QByteArray> {
+            QByteArray block(kD5BBlockSize, '\0');
+            if (ReadDeviceBlock(ip, port, requests, block) != BlockExchangeResult::Ok)
+                return std::nullopt;
+            return block;
+        },
+        [this](const std::optional<QByteArray> &block) {
+            if (block)
+                showStatus(*block);
+        });
 }
 
 void TfmD5B::showStatus(const QByteArray &block)

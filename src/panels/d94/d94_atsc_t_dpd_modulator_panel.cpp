@@ -11,11 +11,9 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QPointer>
-#include <QtCore/QThreadPool>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -187,32 +185,22 @@ void TfmD94::onSet()
 
 void TfmD94::PollStatus()
 {
-    if (*m_pollBusy || GetDeviceIp().isEmpty())
+    if (GetDeviceIp().isEmpty())
         return;
-    *m_pollBusy = true;
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    QPointer<TfmD94> self(this);
-    std::shared_ptr<bool> busy = m_pollBusy;
-    QThreadPool::globalInstance()->start([ip, port, self, busy] {
-        QByteArray status(kD94StatusSize, '\0');
-        const QByteArray request("\x47\x94\x05", 3);
-        if (ReadDeviceBlock(ip, port, {reinterpret_cast<const std::uint8_t *>(request.constData()), 3},
-                            {reinterpret_cast<std::uint8_t *>(status.data()), std::size_t(status.size())},
-                            kD94StatusTimeoutMs) != BlockExchangeResult::Ok)
-            status.fill('\0'); // no reply: lamps red, rate 0
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, busy, status] {
-                *busy = false;
-                if (self)
-                    self->showStatus(status);
-            },
-            Qt::QueuedConnection);
-    });
+    PollOffGuiThread<QByteArray>(
+        this, m_pollBusy,
+        [ip, port] {
+            QByteArray status(kD94StatusSize, '\0');
+            const QByteArray request("\x47\x94\x05", 3);
+            if (ReadDeviceBlock(ip, port, {reinterpret_cast<const std::uint8_t *>(request.constData()), 3},
+                                {reinterpret_cast<std::uint8_t *>(status.data()), std::size_t(status.size())},
+                                kD94StatusTimeoutMs) != BlockExchangeResult::Ok)
+                status.fill('\0'); // no reply: lamps red, rate 0
+            return status;
+        },
+        [this](const QByteArray &status) { showStatus(status); });
 }
 
 void TfmD94::showStatus(const QByteArray &status)

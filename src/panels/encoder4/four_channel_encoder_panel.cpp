@@ -13,10 +13,8 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QPointer>
-#include <QtCore/QThreadPool>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QGridLayout>
@@ -280,38 +278,26 @@ void TFourChannelEncoderPanel::MulReport(const QString &message)
 
 void TFourChannelEncoderPanel::StartPoll(bool withStatus)
 {
-    if (*m_pollBusy)
-        return;
-    *m_pollBusy = true;
     // Everything the worker needs is copied here; it touches nothing of the panel.
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     const std::uint8_t type = m_type;
     const bool withMonitor = pgc->currentWidget() == tabMonitor;
-    QPointer<TFourChannelEncoderPanel> self(this);
-    std::shared_ptr<bool> busy = m_pollBusy;
-    QThreadPool::globalInstance()->start([ip, port, type, withStatus, withMonitor, self, busy] {
-        PollResult result;
-        result.withStatus = withStatus;
-        result.withMonitor = withMonitor;
-        if (withStatus) {
-            QueryDeviceStatus(ip, port, result.status);
-            result.variant = QueryHardwareVariant(ip, port);
-        }
-        if (withMonitor)
-            result.sample = GetEncoderMonitorSample(ip, port, type);
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, busy, result] {
-                *busy = false;
-                if (self)
-                    self->ApplyPoll(result);
-            },
-            Qt::QueuedConnection);
-    });
+    PollOffGuiThread<PollResult>(
+        this, m_pollBusy,
+        [ip, port, type, withStatus, withMonitor] {
+            PollResult result;
+            result.withStatus = withStatus;
+            result.withMonitor = withMonitor;
+            if (withStatus) {
+                QueryDeviceStatus(ip, port, result.status);
+                result.variant = QueryHardwareVariant(ip, port);
+            }
+            if (withMonitor)
+                result.sample = GetEncoderMonitorSample(ip, port, type);
+            return result;
+        },
+        [this](const PollResult &result) { ApplyPoll(result); });
 }
 
 void TFourChannelEncoderPanel::ApplyPoll(const PollResult &result)

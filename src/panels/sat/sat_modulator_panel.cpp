@@ -14,9 +14,8 @@
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QThreadPool>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -407,27 +406,13 @@ void TSatModulatorPanel::FactorySetting()
 void TSatModulatorPanel::PollStatus()
 {
     // The variant is asked off the GUI thread and applied on it; one question at a time.
-    if (*m_variantBusy || GetDeviceIp().isEmpty())
+    if (GetDeviceIp().isEmpty())
         return;
-    *m_variantBusy = true;
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    QPointer<TSatModulatorPanel> self(this);
-    std::shared_ptr<bool> busy = m_variantBusy;
-    QThreadPool::globalInstance()->start([ip, port, self, busy] {
-        const unsigned variant = QueryHardwareVariant(ip, port);
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, busy, variant] {
-                *busy = false;
-                if (self)
-                    self->applyVariant(variant);
-            },
-            Qt::QueuedConnection);
-    });
+    PollOffGuiThread<unsigned>(
+        this, m_variantBusy, [ip, port] { return QueryHardwareVariant(ip, port); },
+        [this](const unsigned &variant) { applyVariant(variant); });
 }
 
 void TSatModulatorPanel::ApplyHardwareVariant()

@@ -1,12 +1,13 @@
 #include "toolbox/widgets/block_binding.h"
 
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
-#include <QtCore/QThreadPool>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
+
+#include <utility>
 
 namespace orvik {
 
@@ -84,39 +85,29 @@ void TBlockBinding::OwnButtons(QAbstractButton *get, QAbstractButton *set)
 
 bool TBlockBinding::Poll()
 {
-    if (*m_pollBusy || !m_address.isSet())
+    if (!m_address.isSet())
         return false;
-    *m_pollBusy = true;
     // Everything the worker needs is copied here, on the GUI thread; it touches nothing else.
     const QString ip = m_address.ip();
     const int port = m_address.port();
     const TBlockRequests requests = m_requests;
     const int size = layout().size;
-    QPointer<TBlockBinding> self(this);
-    std::shared_ptr<bool> busy = m_pollBusy;
-    QThreadPool::globalInstance()->start([ip, port, requests, size, self, busy] {
-        QByteArray block(size, '\0');
-        const BlockExchangeResult result = ReadDeviceBlock(ip, port, requests, block);
-        // Applied on the GUI thread; dropped when the binding is gone by then.
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, busy, result, block] {
-                *busy = false;
-                if (!self)
-                    return;
-                if (result == BlockExchangeResult::Ok) {
-                    self->m_kept = block;
-                    self->Show();
-                    emit self->gotBlock();
-                }
-                emit self->polled(result);
-            },
-            Qt::QueuedConnection);
-    });
-    return true;
+    using Read = std::pair<BlockExchangeResult, QByteArray>;
+    return PollOffGuiThread<Read>(
+        this, m_pollBusy,
+        [ip, port, requests, size] {
+            QByteArray block(size, '\0');
+            const BlockExchangeResult result = ReadDeviceBlock(ip, port, requests, block);
+            return Read{result, block};
+        },
+        [this](const Read &read) {
+            if (read.first == BlockExchangeResult::Ok) {
+                m_kept = read.second;
+                Show();
+                emit gotBlock();
+            }
+            emit polled(read.first);
+        });
 }
 
 } // namespace orvik
