@@ -1,6 +1,7 @@
 #include "pages/encoder_4in1_channel.h"
 
 #include "pages/page_controls.h"
+#include "toolbox/tables/hue_byte.h"
 #include "toolbox/texts/device_text.h"
 
 #include <QtCore/QSignalBlocker>
@@ -139,13 +140,13 @@ void TEncoder4In1Channel::buildVideoTab(QWidget *tab)
         const auto offset = std::size_t(m_profile.recordOffset + Enc4Rec::kPictureOffset + i);
         TBarEditRules rules;
         if (i == kEnc4HueIndex) {
-            rules.minimum = kHueMinimum;
-            rules.maximum = kHueMaximum;
+            rules.minimum = kHueByteMinimum;
+            rules.maximum = kHueByteMaximum;
             rules.signedText = true;
             rules.badSignMessage = QStringLiteral("Illegal Input");
             m_pictures[std::size_t(i)] = new TBarEdit(
-                bar, edit, rules, [this, offset](int hue) { m_block.bytes[offset] = EncodeHue(hue); },
-                [this, offset] { return DecodeHue(m_block.bytes[offset]); });
+                bar, edit, rules, [this, offset](int hue) { m_block.bytes[offset] = EncodeHueByte(hue); },
+                [this, offset] { return DecodeHueByte(m_block.bytes[offset]); });
         } else {
             m_pictures[std::size_t(i)] = new TBarEdit(
                 bar, edit, rules, [this, offset](int value) { m_block.bytes[offset] = std::uint8_t(value); },
@@ -288,7 +289,7 @@ void TEncoder4In1Channel::ShowChannel()
     m_outputRate->SetValue(int(std::clamp<std::int64_t>(read.get(at(Enc4Rec::OutputRate)), 1, 15000)));
     for (int i = 0; i < 4; ++i) {
         const std::uint8_t byte = read.bytes[std::size_t(m_profile.recordOffset + Enc4Rec::kPictureOffset + i)];
-        m_pictures[std::size_t(i)]->SetValue(i == kEnc4HueIndex ? DecodeHue(byte) : int(byte));
+        m_pictures[std::size_t(i)]->SetValue(i == kEnc4HueIndex ? DecodeHueByte(byte) : int(byte));
     }
 
     const bool sdt = read.get(at(Enc4Rec::Sdt)) != 0;

@@ -2,6 +2,7 @@
 
 #include "pages/page_controls.h"
 #include "pages/page_host.h"
+#include "toolbox/tables/hue_byte.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -128,13 +129,13 @@ void TEncoderPage::buildVideoTab(QWidget *tab)
         TBarEditRules rules;
         const int offset = EncPageF::kPictureOffset + i;
         if (i == kEncPageHueIndex) {
-            rules.minimum = kHueMinimum;
-            rules.maximum = kHueMaximum;
+            rules.minimum = kHueByteMinimum;
+            rules.maximum = kHueByteMaximum;
             rules.signedText = true;
             rules.badSignMessage = QStringLiteral("非法输入");
             m_pictures[std::size_t(i)] = new TBarEdit(
-                bar, edit, rules, [this, offset](int hue) { m_block.bytes[std::size_t(offset)] = EncodeHue(hue); },
-                [this, offset] { return DecodeHue(m_block.bytes[std::size_t(offset)]); });
+                bar, edit, rules, [this, offset](int hue) { m_block.bytes[std::size_t(offset)] = EncodeHueByte(hue); },
+                [this, offset] { return DecodeHueByte(m_block.bytes[std::size_t(offset)]); });
         } else {
             m_pictures[std::size_t(i)] = new TBarEdit(
                 bar, edit, rules, [this, offset](int value) { m_block.bytes[std::size_t(offset)] = std::uint8_t(value); },
@@ -346,7 +347,7 @@ void TEncoderPage::ShowEncoderBlock()
 
     for (int i = 0; i < 8; ++i) {
         const std::uint8_t byte = read.bytes[std::size_t(EncPageF::kPictureOffset + i)];
-        setPicture(i, i == kEncPageHueIndex ? DecodeHue(byte) : int(byte));
+        setPicture(i, i == kEncPageHueIndex ? DecodeHueByte(byte) : int(byte));
     }
     const std::int64_t input = read.get(EncPageF::InputMode);
     if (m_inputMode->Select(input))

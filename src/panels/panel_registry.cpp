@@ -7,6 +7,7 @@
 #include "panels/d12/tfm_dvb_t_euro.h"
 #include "panels/d13/tfm_dvb_t_china.h"
 #include "panels/d14/tfm_sfn_adapter_frame.h"
+#include "panels/d15/tfm_ip_encoder.h"
 #include "panels/d4c/d4c_edgeqam_panel.h"
 #include "panels/d51/d51_cofdm_modulator_panel.h"
 #include "panels/d59/d59_ip_decoder_panel.h"
@@ -161,7 +162,8 @@ constexpr std::array kBuiltinRows{
                &CreateTfmDvb_t_china},
     BuiltinRow{"CreateTfmSFN_AdapterFrame", 85, 20, "TfmSFN_AdapterFrame", "SFN Adapter", "Tab85", PanelTab,
                &CreateTfmSFN_AdapterFrame},
-    BuiltinRow{"CreateTfmIp_Encoder", 21, 21, "TfmIp_Encoder", "IP Encoder", "Tab21", PanelTab},
+    BuiltinRow{"CreateTfmIp_Encoder", 21, 21, "TfmIp_Encoder", "IP Encoder", "Tab21", PanelTab,
+               &CreateTfmIp_Encoder},
     BuiltinRow{"CreateTfmNew4In1Encoder", 0x57, 0x57, "TfmNew4In1Encoder", "New 4in1 Encoder", "TabDev57", BuiltinTab},
     BuiltinRow{"CreateTfmDs3QamModulator", 23, 23, "TfmDs3QamModulator", "DS3 QAM Modulator", "TabDev17", BuiltinTab},
     BuiltinRow{"CreateTfmIpDecoder", 89, 89, "TfmIpDecoder", "Ip Decoder", "TabDev59", BuiltinTab,

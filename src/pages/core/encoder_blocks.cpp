@@ -31,19 +31,6 @@ const std::array<TTextValue, 2> kEncoderBitrateControls{{{"CBR", 0}, {"VBR", 1}}
 const std::array<TTextValue, 2> kEncoderSdtModes{{{"Enable SDT", 1}, {"Disable SDT", 0}}};
 const std::array<TTextValue, 2> kEncoderYesNo{{{"Yes", 1}, {"No", 0}}};
 
-std::uint8_t EncodeHue(int hue)
-{
-    hue = std::clamp(hue, kHueMinimum, kHueMaximum);
-    return static_cast<std::uint8_t>(hue >= 0 ? hue : 128 - hue);
-}
-
-int DecodeHue(std::uint8_t stored)
-{
-    if (stored >= 129)
-        return 128 - int(stored);
-    return std::min(int(stored), kHueMaximum);
-}
-
 namespace {
 constexpr std::array<int, 5> kEncResolutionCodes{0, 1, 2, 5, 6};
 } // namespace

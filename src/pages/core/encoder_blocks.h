@@ -56,10 +56,6 @@ inline constexpr int kEncoderEsMono = 3;
 
 // The hue byte: sign and magnitude. A hue h >= 0 is stored as h, h < 0 as 128 - h (-1 is 0x81,
 // -127 is 0xFF). The pages' hue runs from -127 to 127, which the byte holds without loss.
-inline constexpr int kHueMinimum = -127;
-inline constexpr int kHueMaximum = 127;
-std::uint8_t EncodeHue(int hue);   // hue limited to -127..127 first
-int DecodeHue(std::uint8_t stored); // 0..127 as stored, 128 shown as 127, 129..255 as 128 - b
 
 // Position of a resolution track bar (0..4) for a resolution code; nothing for 3, 4 and others.
 std::optional<int> ResolutionPosition(std::int64_t code);

@@ -44,15 +44,4 @@ TextValueTable D57AspectRatios()
     return kD57Aspects;
 }
 
-std::uint8_t D57EncodeHue(int hue)
-{
-    hue = std::clamp(hue, -127, 127);
-    return hue >= 0 ? std::uint8_t(hue) : std::uint8_t(128 - hue);
-}
-
-int D57DecodeHue(std::uint8_t stored)
-{
-    return stored >= 129 ? 128 - int(stored) : int(stored);
-}
-
 } // namespace orvik::panels

@@ -33,7 +33,5 @@ TextValueTable D57AspectRatios(); // "4:3" 0, "16:9" 1
 // frame's hue runs from -127 to 127, which the byte holds without loss; a hue past that range is
 // limited to it first. A stored byte of 129 or more reads back as 128 - byte, any other as itself
 // (so 128 reads as 128, past the bar's top, and the bar shows 127).
-std::uint8_t D57EncodeHue(int hue);
-int D57DecodeHue(std::uint8_t stored);
 
 } // namespace orvik::panels

@@ -1,6 +1,7 @@
 #include "panels/core/declared_blocks.h"
 
 #include "panels/core/d0e_blocks.h"
+#include "panels/core/ip_encoder_blocks.h"
 #include "panels/core/d11_blocks.h"
 #include "panels/core/d5b_blocks.h"
 #include "panels/core/d12_blocks.h"
@@ -79,6 +80,10 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD4BParamLayout,
         &kD5BParamLayout,
         &kD94ParamLayout,
+        &kIpEncoderLayout,
+        &kSdiEncoderLayout,
+        &kIpEncoderDelayGopLayout,
+        &kIpEncoderServiceLayout,
     };
     return kAll;
 }

@@ -2,6 +2,7 @@
 
 #include "panels/core/d57_blocks.h"
 #include "panels/core/encoder_channel_record.h"
+#include "toolbox/tables/hue_byte.h"
 #include "toolbox/widgets/exit_value16_limit.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/list_fillers.h"
@@ -20,8 +21,6 @@
 namespace orvik {
 
 using panels::D57AspectRatios;
-using panels::D57DecodeHue;
-using panels::D57EncodeHue;
 using panels::EncoderPidCheck;
 using panels::EncoderRecordName;
 using panels::SetEncoderRecordName;
@@ -221,7 +220,7 @@ void TfmNew4In1ChParam::SetParams(const QByteArray &record, std::uint8_t aspect)
     }
     {
         const QSignalBlocker quietHue(scbVideoHue);
-        scbVideoHue->SetPosition(D57DecodeHue(std::uint8_t(record.at(kD57HueAt))));
+        scbVideoHue->SetPosition(DecodeHueByte(std::uint8_t(record.at(kD57HueAt))));
     }
     {
         const QSignalBlocker quietAspect(cbAspect_ratio);
@@ -236,7 +235,7 @@ void TfmNew4In1ChParam::GetParams(QByteArray &record, std::uint8_t &aspect) cons
     SetEncoderRecordName(collected, kD57ProviderNameAt, edtprovider_name->text());
     SetEncoderRecordName(collected, kD57ProgramNameAt, edtprogram_name->text());
     collected[kD57BitrateModeAt] = rbCBR->isChecked() ? '\0' : '\1';
-    collected[kD57HueAt] = char(D57EncodeHue(scbVideoHue->GetPosition()));
+    collected[kD57HueAt] = char(EncodeHueByte(scbVideoHue->GetPosition()));
     aspect = std::uint8_t(SelectedObject(cbAspect_ratio, kD57NoAspect));
     record = collected;
 }

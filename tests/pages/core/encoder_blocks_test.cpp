@@ -27,20 +27,6 @@ ORVIK_BLOCK_CONFORMANCE(PageBlocks, orvik::pages::pageLayouts())
 namespace orvik::pages {
 namespace {
 
-TEST(EncoderHueByte, SignAndMagnitudeBothWays)
-{
-    struct Case { int hue; std::uint8_t stored; };
-    for (const Case c : {Case{0, 0x00}, Case{1, 0x01}, Case{127, 0x7F}, Case{-1, 0x81}, Case{-5, 0x85},
-                         Case{-127, 0xFF}}) {
-        EXPECT_EQ(EncodeHue(c.hue), c.stored) << c.hue;
-        EXPECT_EQ(DecodeHue(c.stored), c.hue) << int(c.stored);
-    }
-    // 0x80 is minus zero in the device's eyes; the page shows the top of its range.
-    EXPECT_EQ(DecodeHue(0x80), 127);
-    // The page's range ends at -127: nothing is ever written as 0 for a negative hue.
-    EXPECT_EQ(EncodeHue(-128), 0xFF);
-}
-
 TEST(EncoderReply, UnpacksAroundTheSkippedByteAndCutsTextsAtTheirFirstZero)
 {
     std::array<std::uint8_t, kEncoderBlockSize> reply{};

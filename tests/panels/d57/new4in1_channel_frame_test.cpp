@@ -191,15 +191,5 @@ TEST_F(New4In1ChParamTest, EditsAreRepairedWhenLeft)
     EXPECT_EQ(frame.scbVideoHue->GetMax(), 127);
 }
 
-TEST(D57HueByteTest, SignAndMagnitude)
-{
-    const std::pair<int, int> encoded[] = {{0, 0}, {127, 127}, {-1, 0x81}, {-127, 0xFF}, {-128, 0xFF}, {200, 127}};
-    for (const auto &[hue, byte] : encoded)
-        EXPECT_EQ(panels::D57EncodeHue(hue), byte) << hue;
-    const std::pair<int, int> decoded[] = {{0x81, -1}, {0xFF, -127}, {0x7F, 127}, {0x80, 128}};
-    for (const auto &[byte, hue] : decoded)
-        EXPECT_EQ(panels::D57DecodeHue(std::uint8_t(byte)), hue) << byte;
-}
-
 } // namespace
 } // namespace orvik::test
