@@ -12,6 +12,7 @@
 #include "panels/d51/d51_cofdm_modulator_panel.h"
 #include "panels/d59/d59_ip_decoder_panel.h"
 #include "panels/d60/tfm_mul12_in2_out.h"
+#include "panels/d62/tfm_sdi_encoder.h"
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
 #include "panels/d70/tfm_d70.h"
 #include "panels/d92/tfm_d92.h"
@@ -67,7 +68,7 @@ constexpr bool kOnFirstSelection = true;
 constexpr std::array kRows{
     Row{"RegisterTfmAtsc_t_modulatorFrame", 0x63, "TfmAtsc_t_modulatorFrame", "ATSC-T Modulator", kAtStartUp, {},
         &CreateTfmAtsc_t_modulatorFrame},
-    Row{"RegisterTfmSDI_Encoder", 0x62, "TfmSDI_Encoder", "Transcoder", kAtStartUp, {}},
+    Row{"RegisterTfmSDI_Encoder", 0x62, "TfmSDI_Encoder", "Transcoder", kAtStartUp, {}, &CreateTfmSDI_Encoder},
     Row{"RegisterTfmD64Allocator", 0x65, "TfmD64Allocator", "new ASI distributor", kOnFirstSelection, {},
         &CreateTfmD64Allocator},
     Row{"RegisterTfmD66Encoder", 0x66, "TfmD66Encoder", "H.264 Encoder 4In1", kAtStartUp, {}, &CreateTfmD66Encoder},

@@ -35,7 +35,7 @@ constexpr std::array<TFieldRow, 13> ipEncCommonRows(TextValueTable audioRates)
         HexRow("edtPCRPID", 12, 4).Caption("PCR PID"),
         ChoiceRow("cbVideoFieldMode", 16, 4, kIpEncFieldModes).Caption("Video Field Mode"),
         ChoiceRow("cbAudioESMode", 20, 4, kIpEncEsModes).Caption("Audio ES Mode"),
-        FlagRow("chkBroadcast", 24, 4).Caption("Radio Server"),
+        FlagRow("chkBroadcast", 24, 4),
         ChoiceRow("cbAudioSamplingFreq", 28, 4, kIpEncSampling).Caption("Audio Sampling Frequency"),
         ChoiceRow("cbAudioBitRate", 32, 4, audioRates).Caption("Audio Bitrate"),
         ChoiceRow("cbAudioLayer", 36, 4, kIpEncLayers).Caption("Audio Layer"),
@@ -88,6 +88,9 @@ constexpr auto kSdiEncRows = ipEncJoin(ipEncCommonRows(kSdiEncAudioRates), std::
     WholeRow("edtPrg_number", 198, 2).Caption("Program Number"),
     HexRow("edtTrans_stream_id", 200, 2).Caption("Transport Stream ID(0x)"),
 });
+
+// The broadcast box's caption differs: "Radio Server" on the IP encoder, "Video Multiplexing
+// Availability" on the SDI encoder (set by the panel).
 
 constexpr TFieldRow kIpEncDelayGopRows[] = {
     WholeRow("edtAudio_delay", 0, 4).Signed().Caption("Audio delay(ms)"),

@@ -21,6 +21,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <span>
 #include <utility>
 
 namespace orvik {
@@ -65,6 +66,18 @@ const std::pair<const char *, TextId> kIpEncCaptions[] = {
     {"lbledtGateway", TextId::ServiceGateway},
     {"lbledtMac1", TextId::ServiceMac},
     {"lblBitrateCtrlMode", TextId::BitrateMode},
+};
+const std::pair<const char *, TextId> kIpEncPictureCaptions[] = {
+    {"lblscbVideoBrightness", TextId::Brightness},
+    {"lblscbVideoContrast", TextId::Contrast},
+    {"lblscbVideoSaturation", TextId::Saturation},
+    {"lblVideoHue", TextId::Hue},
+};
+const std::pair<const char *, TextId> kSdiEncPictureCaptions[] = {
+    {"lblscbVideoBrightness", TextId::YBrightness},
+    {"lblscbVideoContrast", TextId::YContrast},
+    {"lblscbVideoSaturation", TextId::PbSaturation},
+    {"lblscbVideoHue", TextId::PrSaturation},
 };
 
 } // namespace
@@ -170,12 +183,19 @@ void TfmIp_Encoder::InitUI()
     btnSet->setText(Text(TextId::Set));
     if (btnTessaly)
         btnTessaly->setText(Text(TextId::PsiSiEditor));
-    for (const auto &[name, id] : kIpEncCaptions) {
+    auto caption = [this](const char *name, TextId id) {
         if (auto *label = findChild<QLabel *>(QLatin1String(name)))
             label->setText(Text(id));
-    }
+    };
+    for (const auto &[name, id] : kIpEncCaptions)
+        caption(name, id);
+    for (const auto &[name, id] : m_profile.ipEncoder ? std::span(kIpEncPictureCaptions) : std::span(kSdiEncPictureCaptions))
+        caption(name, id);
     // Fills every list (first item selected) and binds the edits' checks.
     m_params->binder().Bind();
+    if (auto *broadcast = findChild<QCheckBox *>(QStringLiteral("chkBroadcast")))
+        broadcast->setText(m_profile.ipEncoder ? QStringLiteral("Radio Server")
+                                               : QStringLiteral("Video Multiplexing Availability"));
     for (TExtrScrollBar *level : {scbVideoBrightness, scbVideoContrast, scbVideoSaturation}) {
         level->SetMin(0);
         level->SetMax(255);
