@@ -1,0 +1,474 @@
+#include "panels/d88/d88_four_input_qam_panel.h"
+
+#include "panels/core/d88_blocks.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/block_exchange.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/transport/param_exchange.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/radio_group.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtCore/QThreadPool>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+using namespace panels;
+
+namespace {
+
+template <typename W>
+W *d88Make(QWidget *parent, const char *name)
+{
+    auto *w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+template <typename W>
+W *d88Make(QWidget *parent, const QString &name)
+{
+    auto *w = new W(parent);
+    w->setObjectName(name);
+    return w;
+}
+
+QLabel *d88Label(QWidget *parent, const char *name, const QString &text = {})
+{
+    auto *label = d88Make<QLabel>(parent, name);
+    label->setText(text);
+    return label;
+}
+
+ConstBytes d88Bytes(const QByteArray &bytes)
+{
+    return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+MutableBytes d88Mutable(QByteArray &bytes)
+{
+    return {reinterpret_cast<std::uint8_t *>(bytes.data()), std::size_t(bytes.size())};
+}
+
+constexpr char kD88TableNames[4][4] = {"Pat", "Pmt", "Sdt", "Nit"};
+
+} // namespace
+
+TfmD88::TfmD88(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool>(false))
+{
+    setObjectName(QStringLiteral("TfmD88"));
+    FDevType = kD88DeviceType;
+
+    pgc = d88Make<QTabWidget>(this, "pgc");
+    tabParams = d88Make<QWidget>(pgc, "tabParams");
+    tabPidFilter = d88Make<QWidget>(pgc, "tabPidFilter");
+    tabNIt = d88Make<QWidget>(pgc, "tabNIt");
+    pgc->addTab(tabParams, QStringLiteral("Parameters"));
+    pgc->addTab(tabPidFilter, QStringLiteral("PID Filter"));
+    pgc->addTab(tabNIt, QStringLiteral("NIT"));
+
+    PageControl2 = d88Make<QTabWidget>(tabParams, "PageControl2");
+    tabIn = d88Make<QWidget>(PageControl2, "tabIn");
+    tabOut = d88Make<QWidget>(PageControl2, "tabOut");
+    PageControl2->addTab(tabIn, QStringLiteral("IN"));
+    PageControl2->addTab(tabOut, QStringLiteral("Output"));
+    auto *panel1 = d88Make<QWidget>(tabParams, "Panel1");
+    btnGet = d88Make<QPushButton>(panel1, "btnGet");
+    btnSet = d88Make<QPushButton>(panel1, "btnSet");
+    auto *buttons = new QHBoxLayout(panel1);
+    buttons->addWidget(btnGet);
+    buttons->addWidget(btnSet);
+    buttons->addStretch();
+    auto *paramsPage = new QVBoxLayout(tabParams);
+    paramsPage->addWidget(PageControl2, 1);
+    paramsPage->addWidget(panel1);
+
+    PageControl1 = d88Make<QTabWidget>(tabIn, "PageControl1");
+    for (int k = 0; k < kD88Channels; ++k) {
+        tabChannel[std::size_t(k)] = d88Make<QWidget>(PageControl1, QStringLiteral("tabChannel%1").arg(k + 1));
+        PageControl1->addTab(tabChannel[std::size_t(k)], QString());
+    }
+    (new QVBoxLayout(tabIn))->addWidget(PageControl1);
+
+    buildOutputPage();
+    (new QVBoxLayout(this))->addWidget(pgc);
+
+    m_params = new TBlockBinding(this, kD88ParamLayout, D88Requests(),
+                                 {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+    connect(btnGet, &QPushButton::clicked, this, [this] { onGet(); });
+    connect(btnSet, &QPushButton::clicked, this, [this] { onSet(); });
+}
+
+TfmD88::~TfmD88() = default;
+
+void TfmD88::buildOutputPage()
+{
+    QWidget *p = tabOut;
+    auto *page = new QVBoxLayout(p);
+
+    // Modulation row.
+    auto *panel2 = d88Make<QWidget>(p, "Panel2");
+    auto *row = new QHBoxLayout(panel2);
+    row->setContentsMargins(0, 0, 0, 0);
+    cbCons = d88Make<QComboBox>(panel2, "cbCons");
+    edtsymbol_rate = d88Make<QLineEdit>(panel2, "edtsymbol_rate");
+    cbbandwith = d88Make<QComboBox>(panel2, "cbbandwith");
+    edtfrequency = d88Make<QLineEdit>(panel2, "edtfrequency");
+    cbsrrc = d88Make<QComboBox>(panel2, "cbsrrc");
+    lblsrrc = d88Label(panel2, "lblsrrc", QStringLiteral("Roll off factor"));
+    cbItu_t_j_83_ = d88Make<QComboBox>(panel2, "cbItu_t_j_83_");
+    lblItu_t_j_83_ = d88Label(panel2, "lblItu_t_j_83_", QStringLiteral("ITU-T J.83"));
+    row->addWidget(d88Label(panel2, "lblCons", QStringLiteral("Constellation")));
+    row->addWidget(cbCons);
+    row->addWidget(d88Label(panel2, "lblsymbol_rate", QStringLiteral("Symbol Rate")));
+    row->addWidget(edtsymbol_rate);
+    row->addWidget(d88Label(panel2, "lblsymbol_rate_unit", QStringLiteral("Mbps")));
+    row->addWidget(d88Label(panel2, "lblbandwith", QStringLiteral("Bandwidth")));
+    row->addWidget(cbbandwith);
+    row->addWidget(d88Label(panel2, "lblfrequency", QStringLiteral("Start Frequency")));
+    row->addWidget(edtfrequency);
+    row->addWidget(d88Label(panel2, "lblfrequency_unit", QStringLiteral("MHz")));
+    row->addWidget(lblsrrc);
+    row->addWidget(cbsrrc);
+    row->addWidget(lblItu_t_j_83_);
+    row->addWidget(cbItu_t_j_83_);
+    row->addStretch();
+    page->addWidget(panel2);
+
+    // Channel grid: titles with output switches, then lock, overflow, rate and gain rows.
+    auto *status = d88Make<QWidget>(p, "PnlInStatus");
+    auto *grid = new QGridLayout(status);
+    grid->addWidget(d88Label(status, "lblTs_locked", QStringLiteral("Ts Locked")), 1, 0);
+    grid->addWidget(d88Label(status, "lblOverflow", QStringLiteral("Overflow")), 2, 0);
+    grid->addWidget(d88Label(status, "lblValid_stream_rate", QStringLiteral("Effective Bitrate")), 3, 0);
+    grid->addWidget(d88Label(status, "lblOut_gain", QStringLiteral("Out Gain(dB)")), 4, 0);
+    for (int k = 0; k < kD88Channels; ++k) {
+        const auto i = std::size_t(k);
+        auto *title = new QHBoxLayout;
+        title->addWidget(d88Label(status, QStringLiteral("lblCh%1Title").arg(k + 1).toLatin1().constData(),
+                                  QStringLiteral("Ch%1").arg(k + 1)));
+        chk_output_switch[i] = d88Make<QCheckBox>(status, QStringLiteral("chk_output_switch_%1").arg(k + 1));
+        chk_output_switch[i]->setChecked(true);
+        title->addWidget(chk_output_switch[i]);
+        grid->addLayout(title, 0, k + 1);
+        lockLamps[i] = d88Make<TYesNoShape>(status, QStringLiteral("shpTs_locked%1").arg(k + 1));
+        grid->addWidget(lockLamps[i], 1, k + 1);
+        overflowLamps[i] = d88Make<TYesNoShape>(status, QStringLiteral("shpOverflow%1").arg(k + 1));
+        grid->addWidget(overflowLamps[i], 2, k + 1);
+        rateLabels[i] = d88Make<QLabel>(status, QStringLiteral("lblRate%1").arg(k + 1));
+        grid->addWidget(rateLabels[i], 3, k + 1);
+        cbout_gain[i] = d88Make<QComboBox>(status, QStringLiteral("cbout_gain%1").arg(k + 1));
+        grid->addWidget(cbout_gain[i], 4, k + 1);
+    }
+    lblOut_attenuation = d88Label(status, "lblOut_attenuation", QStringLiteral("Out Gain(dB)"));
+    cbOut_attenuation = d88Make<QComboBox>(status, "cbOut_attenuation");
+    grid->addWidget(lblOut_attenuation, 0, kD88Channels + 1);
+    grid->addWidget(cbOut_attenuation, 1, kD88Channels + 1);
+    page->addWidget(status);
+
+    // Frequency plan: five slots, a position label above and a frequency label below each.
+    auto *plan = d88Make<QWidget>(p, "Image6");
+    auto *planGrid = new QGridLayout(plan);
+    for (int s = 0; s < 5; ++s) {
+        const auto i = std::size_t(s);
+        lblPos[i] = d88Make<QLabel>(plan, QStringLiteral("lblPos%1").arg(s + 1));
+        Image[i] = d88Make<QLabel>(plan, QStringLiteral("Image%1").arg(s + 1));
+        lblFreq[i] = d88Make<QLabel>(plan, QStringLiteral("lblFreq%1").arg(s + 1));
+        for (QLabel *label : {lblPos[i], Image[i], lblFreq[i]})
+            label->setAlignment(Qt::AlignCenter);
+        planGrid->addWidget(lblPos[i], 0, s);
+        planGrid->addWidget(Image[i], 1, s);
+        planGrid->addWidget(lblFreq[i], 2, s);
+    }
+    page->addWidget(plan);
+
+    rgFreqSet = d88Make<RadioGroup>(p, "rgFreqSet");
+    auto *table = d88Make<QGroupBox>(p, "gbTable");
+    auto *tableGrid = new QGridLayout(table);
+    for (int t = 0; t < 4; ++t) {
+        for (int k = 0; k < kD88Channels; ++k) {
+            auto *box = d88Make<QCheckBox>(
+                table, QStringLiteral("chk%1%2").arg(QLatin1String(kD88TableNames[t])).arg(k + 1));
+            tableGrid->addWidget(box, t, k);
+        }
+    }
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(rgFreqSet);
+    bottom->addWidget(table, 1);
+    page->addLayout(bottom);
+    page->addStretch();
+}
+
+void TfmD88::InitUI()
+{
+    PageControl1->setCurrentIndex(0);
+    PageControl2->setCurrentIndex(0);
+    for (int k = 0; k < kD88Channels; ++k)
+        m_inputs[std::size_t(k)] = TD88InputFrames::Make(tabChannel[std::size_t(k)]);
+    m_loaded = true;
+
+    // Fills every declared list (gains, output level, constellation, widths, frequency modes) and
+    // selects its first row.
+    m_params->binder().Bind();
+    {
+        const QSignalBlocker quiet(cbsrrc);
+        FillStringsTable(cbsrrc, kD88RollOffs);
+        cbsrrc->setCurrentIndex(0);
+    }
+    {
+        const QSignalBlocker quiet(cbItu_t_j_83_);
+        FillStringsTable(cbItu_t_j_83_, kD88J83Annexes);
+        cbItu_t_j_83_->setCurrentIndex(0);
+    }
+    cbItu_t_j_83_->hide();
+    lblItu_t_j_83_->hide();
+    for (std::size_t k = 0; k < 4; ++k) {
+        rateLabels[k]->setText(QStringLiteral("0"));
+        lockLamps[k]->setLamp(LampColour::Silver);
+        overflowLamps[k]->setLamp(LampColour::Silver);
+    }
+
+    const QString positions[5] = {QStringLiteral("CH1"), QStringLiteral("CH2"), QStringLiteral("CH3"),
+                                  QStringLiteral("CH4"), QString()};
+    for (std::size_t s = 0; s < 5; ++s) {
+        lblPos[s]->setText(positions[s]);
+        lblFreq[s]->setText(QString::number(800 + 8 * int(s)));
+    }
+    findChild<QGroupBox *>(QStringLiteral("gbTable"))->setTitle(QStringLiteral("Table"));
+    pgc->setCurrentIndex(0);
+
+    btnSet->setText(Text(TextId::Set));
+    btnGet->setText(Text(TextId::Get));
+    pgc->setTabText(pgc->indexOf(tabParams), Text(TextId::Parameters));
+    PageControl2->setTabText(PageControl2->indexOf(tabIn), Text(TextId::In));
+    PageControl2->setTabText(PageControl2->indexOf(tabOut), Text(TextId::Output));
+    for (int k = 0; k < kD88Channels; ++k)
+        PageControl1->setTabText(k, Text(TextId::Channel) + QString::number(k));
+    for (int t = 0; t < 4; ++t) {
+        for (int k = 0; k < kD88Channels; ++k) {
+            auto *box = findChild<QCheckBox *>(
+                QStringLiteral("chk%1%2").arg(QLatin1String(kD88TableNames[t])).arg(k + 1));
+            box->setText(QStringLiteral("CH%1 %2").arg(k).arg(QString::fromLatin1(kD88TableNames[t]).toUpper()));
+        }
+    }
+    auto caption = [this](const char *name, const QString &text) {
+        if (auto *label = findChild<QLabel *>(QLatin1String(name)))
+            label->setText(text);
+    };
+    caption("lblbandwith", Text(TextId::Bandwidth));
+    caption("lblCons", Text(TextId::Constellation));
+    caption("lblsymbol_rate", Text(TextId::SymbolRate));
+    caption("lblfrequency", Text(TextId::StartFrequency));
+    caption("lblsrrc", Text(TextId::RollOffFactor));
+    caption("lblOut_gain", Text(TextId::OutGain) + QStringLiteral("(dB)"));
+    caption("lblOut_attenuation", Text(TextId::OutGain) + QStringLiteral("(dB)"));
+    caption("lblOverflow", Text(TextId::Overflow));
+    caption("lblTs_locked", Text(TextId::TsLocked));
+    caption("lblValid_stream_rate", Text(TextId::EffectiveBitrate));
+    rgFreqSet->setTitle(Text(TextId::FrequencyMode));
+}
+
+void TfmD88::SetActive(bool active)
+{
+    m_variant = -1000;
+    TfmDev::SetActive(active);
+    if (IsActive() && IsDeviceOnline()) {
+        UpdateVariant();
+        btnGet->click();
+    }
+}
+
+void TfmD88::FactorySetting()
+{
+    btnGet->click();
+}
+
+void TfmD88::WentOnline()
+{
+    btnGet->click();
+}
+
+QByteArray TfmD88::block() const
+{
+    return m_params->kept();
+}
+
+bool TfmD88::readModeByte()
+{
+    // Taken only from a reply that echoes the request and carries the byte.
+    const QByteArray request("\x47\x88\x30", 3);
+    QByteArray reply(1025, '\0');
+    const int got = SendRequestEx(GetDeviceIp(), GetDevicePort(), d88Bytes(request), d88Mutable(reply), 500);
+    if (got < 4 || !reply.startsWith(request))
+        return false;
+    m_mode = quint8(reply[3]);
+    return true;
+}
+
+void TfmD88::onGet()
+{
+    QByteArray read(kD88BlockSize, '\0');
+    const bool ok = ReadDeviceBlock(GetDeviceIp(), GetDevicePort(), m_params->requests(), read) ==
+                    BlockExchangeResult::Ok;
+    readModeByte(); // asked for whether the block came or not
+    if (!ok)
+        return;
+    m_params->setKept(read);
+    m_haveBlock = true;
+    SelectByObject(cbsrrc, m_mode);
+    m_variant = -1;
+    UpdateVariant();
+    // The J.83 row of the mode byte: 0 and 3 annex B, 1 annex C, 2 annex A.
+    switch (m_mode) {
+    case 0:
+    case 3:
+        SelectByObject(cbItu_t_j_83_, 2);
+        break;
+    case 1:
+        SelectByObject(cbItu_t_j_83_, 1);
+        break;
+    case 2:
+        SelectByObject(cbItu_t_j_83_, 0);
+        break;
+    default:
+        break;
+    }
+    ShowParams();
+}
+
+void TfmD88::ShowParams()
+{
+    const QByteArray kept = m_params->kept();
+    for (int k = 0; k < kD88Channels; ++k) {
+        const TD88InputFrames &frames = m_inputs[std::size_t(k)];
+        frames.ShowKind(quint8(kept[kD88InputKindOffset + k]));
+        frames.Load(D88TunerParams(kept, k));
+    }
+    m_loaded = false;
+    m_params->Show();
+    m_loaded = true;
+}
+
+QByteArray TfmD88::ReadParams()
+{
+    QByteArray out;
+    try {
+        out = m_params->Collect();
+    } catch (const ConversionError &error) {
+        // Name the control that refused its text.
+        const TFieldRow *row = FindRow(kD88ParamLayout, m_params->binder().failedControl());
+        const QString name = row && row->caption ? QString::fromUtf8(row->caption) : m_params->binder().failedControl();
+        throw ConversionError(name.isEmpty() ? error.message() : QStringLiteral("%1: %2").arg(name, error.message()));
+    }
+    for (int k = 0; k < kD88Channels; ++k) {
+        TTunerInputParams params = D88TunerParams(out, k);
+        m_inputs[std::size_t(k)].Read(quint8(out[kD88InputKindOffset + k]), params);
+        PutD88TunerParams(out, k, params);
+    }
+    return out;
+}
+
+void TfmD88::onSet()
+{
+    QByteArray out;
+    std::uint8_t mode = m_mode;
+    const bool ready = GuardConversion(
+        [&] {
+            if (!m_haveBlock)
+                throw ConversionError(QStringLiteral("Get the parameters from the device before setting them."));
+            // Later hardware: the J.83 choice decides the mode byte.
+            if (m_variant > 3) {
+                const qint64 annex = SelectedObject(cbItu_t_j_83_, -1);
+                const qint64 constellation = SelectedObject(cbCons, -1);
+                if (annex == 0)
+                    SelectByObject(cbsrrc, 2);
+                else if (annex == 1)
+                    SelectByObject(cbsrrc, 1);
+                else if (annex == 2 && constellation == 5)
+                    SelectByObject(cbsrrc, 3);
+                else if (annex == 2 && constellation == 6)
+                    SelectByObject(cbsrrc, 0);
+            }
+            out = ReadParams();
+            mode = std::uint8_t(SelectedObject(cbsrrc, 255));
+        },
+        this);
+    if (!ready)
+        return;
+    m_mode = mode;
+    SetByteParam(GetDeviceIp(), GetDevicePort(), 0x47, std::uint8_t(kD88DeviceType), 0x31, m_mode);
+    m_params->setKept(out);
+    WriteDeviceBlock(GetDeviceIp(), GetDevicePort(), m_params->requests(), out);
+    btnGet->click();
+}
+
+void TfmD88::PollStatus()
+{
+    if (*m_pollBusy || GetDeviceIp().isEmpty())
+        return;
+    *m_pollBusy = true;
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    const TBlockRequests requests = m_params->requests();
+    QPointer<TfmD88> self(this);
+    std::shared_ptr<bool> busy = m_pollBusy;
+    QThreadPool::globalInstance()->start([ip, port, requests, self, busy] {
+        QByteArray status(kD88BlockSize, '\0');
+        const bool ok = ReadDeviceBlock(ip, port, requests, status) == BlockExchangeResult::Ok;
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, busy, ok, status] {
+                *busy = false;
+                if (!self)
+                    return;
+                if (ok)
+                    self->showStatus(status);
+                self->UpdateVariant();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TfmD88::showStatus(const QByteArray &status)
+{
+    // The parameter block is not touched: the status shows only in the lamps, rates and gauges.
+    for (int k = 0; k < kD88Channels; ++k) {
+        const auto i = std::size_t(k);
+        rateLabels[i]->setText(D88RateText(status, k));
+        overflowLamps[i]->setLamp(status[kD88OverflowOffset + k] ? LampColour::Red : LampColour::Silver);
+        lockLamps[i]->setLamp(status[kD88LockOffset + k] ? LampColour::Green : LampColour::Silver);
+    }
+    ShowSignal(status);
+}
+
+void TfmD88::ShowSignal(const QByteArray &status)
+{
+    for (int k = 0; k < kD88Channels; ++k)
+        m_inputs[std::size_t(k)].ShowSignal(quint8(status[kD88SignalOffset + 4 * k]),
+                                            quint8(status[kD88SignalOffset + 4 * k + 1]));
+}
+
+TfmDev *CreateTfmD88(QWidget *owner)
+{
+    return new TfmD88(owner);
+}
+
+} // namespace orvik

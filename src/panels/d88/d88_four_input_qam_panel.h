@@ -1,0 +1,106 @@
+#pragma once
+
+#include "editors/frames/d88_tuner_frames.h"
+#include "panels/base/tfm_dev.h"
+
+#include <QtCore/QByteArray>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace orvik {
+
+class RadioGroup;
+class TBlockBinding;
+class TYesNoShape;
+
+// Panel of the four-input QAM modulator (device type 0x88). Each of its four channels takes one
+// input (a DVB-C, DVB-S/S2 or DVB-T tuner, ASI or IP) and modulates it onto a QAM output channel.
+// Get reads the 224-byte parameter block and the mode byte (roll-off, or the J.83 mode on later
+// hardware); Set sends the mode byte and the block back, then reads them again. Every request goes
+// to the address bound to the panel.
+class TfmD88 : public TfmDev
+{
+    Q_OBJECT
+
+public:
+    explicit TfmD88(QWidget *owner = nullptr);
+    ~TfmD88() override;
+
+    void InitUI() override;
+    void SetActive(bool active) override;
+    void FactorySetting() override;
+    void PollStatus() override;
+    void WentOnline() override;
+
+    // The block last read by Get (zeros before the first one) and the mode byte.
+    QByteArray block() const;
+    std::uint8_t modeByte() const { return m_mode; }
+    int hardwareVariant() const { return m_variant; }
+    const TD88InputFrames &inputFrames(int input) const { return m_inputs[std::size_t(input)]; }
+
+    QTabWidget *pgc = nullptr;
+    QWidget *tabParams = nullptr;
+    QWidget *tabPidFilter = nullptr;
+    QWidget *tabNIt = nullptr;
+    QTabWidget *PageControl2 = nullptr;
+    QWidget *tabIn = nullptr;
+    QWidget *tabOut = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    std::array<QWidget *, 4> tabChannel{};
+    QPushButton *btnGet = nullptr;
+    QPushButton *btnSet = nullptr;
+
+    QComboBox *cbCons = nullptr;
+    QLineEdit *edtsymbol_rate = nullptr;
+    QComboBox *cbbandwith = nullptr;
+    QLineEdit *edtfrequency = nullptr;
+    QComboBox *cbsrrc = nullptr;
+    QLabel *lblsrrc = nullptr;
+    QComboBox *cbItu_t_j_83_ = nullptr;
+    QLabel *lblItu_t_j_83_ = nullptr;
+    QLabel *lblOut_attenuation = nullptr;
+    QComboBox *cbOut_attenuation = nullptr;
+    std::array<QComboBox *, 4> cbout_gain{};
+    std::array<QCheckBox *, 4> chk_output_switch{};
+    std::array<QLabel *, 4> rateLabels{};
+    std::array<TYesNoShape *, 4> overflowLamps{};
+    std::array<TYesNoShape *, 4> lockLamps{};
+    RadioGroup *rgFreqSet = nullptr;
+    std::array<QLabel *, 5> Image{};
+    std::array<QLabel *, 5> lblPos{};
+    std::array<QLabel *, 5> lblFreq{};
+
+private:
+    void buildOutputPage();
+    void onGet();
+    void onSet();
+    // Block to controls.
+    void ShowParams();
+    // Controls to a copy of the block (raises ConversionError before anything is sent).
+    QByteArray ReadParams();
+    void showStatus(const QByteArray &status);
+    void ShowSignal(const QByteArray &status);
+    void UpdateVariant() {}
+    bool readModeByte();
+
+    TBlockBinding *m_params = nullptr;
+    std::array<TD88InputFrames, 4> m_inputs{};
+    bool m_haveBlock = false;
+    bool m_loaded = true;
+    int m_variant = 0;
+    std::uint8_t m_mode = 0;
+    std::shared_ptr<bool> m_pollBusy;
+};
+
+TfmDev *CreateTfmD88(QWidget *owner);
+
+} // namespace orvik
