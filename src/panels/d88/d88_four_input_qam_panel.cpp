@@ -1,11 +1,17 @@
 #include "panels/d88/d88_four_input_qam_panel.h"
 
+#include "editors/nit/tfm_qam_nit.h"
+#include "editors/programs/fr_pid_filter.h"
 #include "panels/core/d88_blocks.h"
+#include "panels/core/d88_programs.h"
+#include "toolbox/settings/outside_libraries.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/param_exchange.h"
+#include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/list_fillers.h"
@@ -22,7 +28,9 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -66,10 +74,37 @@ MutableBytes d88Mutable(QByteArray &bytes)
 }
 
 constexpr char kD88TableNames[4][4] = {"Pat", "Pmt", "Sdt", "Nit"};
+constexpr int kD88NitBufferSize = 2048;
+constexpr int kD88NitTimeoutMs = 9000;
+constexpr TTextValue kD88NitTargets[] = {{"CH 1", 1}, {"CH 2", 2}, {"CH 3", 3}, {"CH 4", 4}};
+
+// The reply to a request when it echoes the request; empty otherwise.
+QByteArray d88AskEcho(const QString &ip, int port, const QByteArray &request, int replySize, int timeoutMs)
+{
+    QByteArray reply(replySize, '\0');
+    const int got = SendRequestEx(ip, port, d88Bytes(request), d88Mutable(reply), timeoutMs);
+    if (got < request.size())
+        return {};
+    reply.truncate(got);
+    return reply.startsWith(request) ? reply : QByteArray();
+}
+
+void d88FillProgramList(QListWidget *list, const QStringList &names, const std::vector<bool> &checked)
+{
+    const QSignalBlocker quiet(list);
+    list->clear();
+    for (int n = 0; n < names.size(); ++n) {
+        auto *item = new QListWidgetItem(QStringLiteral("%1 %2").arg(n).arg(names[n]), list);
+        item->setData(Qt::UserRole, n);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(checked[std::size_t(n)] ? Qt::Checked : Qt::Unchecked);
+    }
+}
 
 } // namespace
 
-TfmD88::TfmD88(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool>(false))
+TfmD88::TfmD88(QWidget *owner)
+    : TfmDev(owner), pidFilterPort(kD88PidFilterPort), m_pollBusy(std::make_shared<bool>(false))
 {
     setObjectName(QStringLiteral("TfmD88"));
     FDevType = kD88DeviceType;
@@ -106,6 +141,8 @@ TfmD88::TfmD88(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     (new QVBoxLayout(tabIn))->addWidget(PageControl1);
 
     buildOutputPage();
+    buildPidFilterPage();
+    buildNitPage();
     (new QVBoxLayout(this))->addWidget(pgc);
 
     m_params = new TBlockBinding(this, kD88ParamLayout, D88Requests(),
@@ -214,12 +251,68 @@ void TfmD88::buildOutputPage()
     page->addStretch();
 }
 
+void TfmD88::buildPidFilterPage()
+{
+    pgcCh = d88Make<QTabWidget>(tabPidFilter, "pgcCh");
+    for (int k = 0; k < kD88Channels; ++k) {
+        const auto i = std::size_t(k);
+        QWidget *tab = d88Make<QWidget>(pgcCh, QStringLiteral("tabCh%1").arg(k + 1));
+        tabCh[i] = tab;
+        pgcCh->addTab(tab, QString());
+        btnPsiParser[i] = d88Make<QPushButton>(tab, QStringLiteral("btnPsiParser%1").arg(k + 1));
+        btnPsiEdit[i] = d88Make<QPushButton>(tab, QStringLiteral("btnPsiEdit%1").arg(k + 1));
+        pidFilters[i] = d88Make<TfrPidFilter>(tab, QStringLiteral("frPidFilter%1").arg(k + 1));
+        auto *buttons = new QHBoxLayout;
+        buttons->addWidget(btnPsiParser[i]);
+        buttons->addWidget(btnPsiEdit[i]);
+        buttons->addStretch();
+        auto *page = new QVBoxLayout(tab);
+        page->addLayout(buttons);
+        page->addWidget(pidFilters[i], 1);
+
+        const int channel = k + 1;
+        connect(pidFilters[i]->btnGetPidFilterTable, &QPushButton::clicked, this,
+                [this, channel] { onPidRefresh(channel); });
+        connect(pidFilters[i]->btnWritePidFilterTable, &QPushButton::clicked, this,
+                [this, channel] { onPidSetting(channel); });
+        // The first input is parsed through the device's fixed port, the others through the panel's.
+        connect(btnPsiParser[i], &QPushButton::clicked, this, [this, k] {
+            sendPsiParse(k, k == 0 ? pidFilterPort : GetDevicePort());
+            btnGet->click();
+        });
+        connect(btnPsiEdit[i], &QPushButton::clicked, this, [this] { ShowTableEditor(GetDeviceIp(), 2); });
+    }
+    (new QVBoxLayout(tabPidFilter))->addWidget(pgcCh);
+}
+
+void TfmD88::buildNitPage()
+{
+    fmQamNIT1 = d88Make<TfmQamNIT>(tabNIt, "fmQamNIT1");
+    auto *panel3 = d88Make<QWidget>(tabNIt, "Panel3");
+    auto *row = new QHBoxLayout(panel3);
+    row->addWidget(d88Label(panel3, "lblNitSendTo", QStringLiteral("To")));
+    cbNitSendTo = d88Make<QComboBox>(panel3, "cbNitSendTo");
+    row->addWidget(cbNitSendTo);
+    row->addStretch();
+    auto *page = new QVBoxLayout(tabNIt);
+    page->addWidget(panel3);
+    page->addWidget(fmQamNIT1, 1);
+    fmQamNIT1->setSendHandler([this] { onNitSend(); });
+}
+
 void TfmD88::InitUI()
 {
     PageControl1->setCurrentIndex(0);
     PageControl2->setCurrentIndex(0);
     for (int k = 0; k < kD88Channels; ++k)
+    {
         m_inputs[std::size_t(k)] = TD88InputFrames::Make(tabChannel[std::size_t(k)]);
+        const TD88InputFrames &frames = m_inputs[std::size_t(k)];
+        // The parse of an input frame's button goes to the panel's port; no Get follows.
+        for (QPushButton *button : {frames.dvbc->btnPsiParser, frames.dvbs->btnPsiParser,
+                                    frames.dvbt->btnPsiParser, frames.asi->btnPsiParser})
+            connect(button, &QPushButton::clicked, this, [this, k] { sendPsiParse(k, GetDevicePort()); });
+    }
     m_loaded = true;
 
     // Fills every declared list (gains, output level, constellation, widths, frequency modes) and
@@ -250,6 +343,15 @@ void TfmD88::InitUI()
         lblFreq[s]->setText(QString::number(800 + 8 * int(s)));
     }
     findChild<QGroupBox *>(QStringLiteral("gbTable"))->setTitle(QStringLiteral("Table"));
+
+    pgc->setTabText(pgc->indexOf(tabPidFilter), Text(TextId::PidFilter));
+    fmQamNIT1->InitTexts();
+    {
+        const QSignalBlocker quiet(cbNitSendTo);
+        FillStringsTable(cbNitSendTo, kD88NitTargets);
+        cbNitSendTo->setCurrentIndex(0);
+    }
+    pgcCh->setCurrentIndex(0);
     pgc->setCurrentIndex(0);
 
     btnSet->setText(Text(TextId::Set));
@@ -257,8 +359,12 @@ void TfmD88::InitUI()
     pgc->setTabText(pgc->indexOf(tabParams), Text(TextId::Parameters));
     PageControl2->setTabText(PageControl2->indexOf(tabIn), Text(TextId::In));
     PageControl2->setTabText(PageControl2->indexOf(tabOut), Text(TextId::Output));
-    for (int k = 0; k < kD88Channels; ++k)
+    for (int k = 0; k < kD88Channels; ++k) {
         PageControl1->setTabText(k, Text(TextId::Channel) + QString::number(k));
+        pgcCh->setTabText(k, Text(TextId::Channel) + QString::number(k));
+        btnPsiParser[std::size_t(k)]->setText(Text(TextId::PsiParser));
+        btnPsiEdit[std::size_t(k)]->setText(Text(TextId::PsiSiEditor));
+    }
     for (int t = 0; t < 4; ++t) {
         for (int k = 0; k < kD88Channels; ++k) {
             auto *box = findChild<QCheckBox *>(
@@ -351,14 +457,157 @@ void TfmD88::onGet()
     ShowParams();
 }
 
-void TfmD88::ShowParams()
+void TfmD88::readProgramSelection()
 {
+    const QByteArray kept = m_params->kept();
+    const QByteArray excludedRequest("\x47\x88\x16", 3);
+    const QByteArray excludedReply =
+        d88AskEcho(GetDeviceIp(), GetDevicePort(), excludedRequest, kD88ListBufferSize, 1000);
+    const TD88ExcludedLists excluded =
+        excludedReply.isEmpty() ? TD88ExcludedLists{} : DecodeD88ExcludedLists(QByteArrayView(excludedReply).sliced(3));
+    for (int k = 0; k < kD88Channels; ++k) {
+        QByteArray request("\x47\x88\x18\x00", 4);
+        request[3] = char(k + 1);
+        const QStringList names =
+            DecodeD88ProgramNames(d88AskEcho(GetDeviceIp(), GetDevicePort(), request, kD88ListBufferSize, 1000));
+        const TD88InputFrames &frames = m_inputs[std::size_t(k)];
+        frames.Load(D88TunerParams(kept, k));
+        const std::vector<bool> checked = D88ProgramChecks(int(names.size()), excluded[std::size_t(k)]);
+        for (int f = 0; f < 4; ++f)
+            d88FillProgramList(frames.programList(f), names, checked);
+    }
+}
+
+std::array<std::vector<bool>, 4> TfmD88::programChecks() const
+{
+    std::array<std::vector<bool>, 4> checks;
     const QByteArray kept = m_params->kept();
     for (int k = 0; k < kD88Channels; ++k) {
         const TD88InputFrames &frames = m_inputs[std::size_t(k)];
-        frames.ShowKind(quint8(kept[kD88InputKindOffset + k]));
-        frames.Load(D88TunerParams(kept, k));
+        QListWidget *list = nullptr;
+        switch (D88FrameForKind(quint8(kept[kD88InputKindOffset + k]))) {
+        case D88InputFrame::Asi:
+            list = frames.asi->chkbPrgSel;
+            break;
+        case D88InputFrame::Dvbc:
+            list = frames.dvbc->chkbPrgSel;
+            break;
+        case D88InputFrame::Dvbs:
+            list = frames.dvbs->chkbPrgSel;
+            break;
+        case D88InputFrame::Dvbt:
+            list = frames.dvbt->chkbPrgSel;
+            break;
+        case D88InputFrame::None:
+            break; // IP and unknown kinds send an empty list
+        }
+        if (list)
+            for (int row = 0; row < list->count(); ++row)
+                checks[std::size_t(k)].push_back(list->item(row)->checkState() == Qt::Checked);
     }
+    return checks;
+}
+
+void TfmD88::sendExcludedPrograms(const std::array<std::vector<bool>, 4> &checks)
+{
+    TD88ExcludedLists lists;
+    for (std::size_t k = 0; k < lists.size(); ++k)
+        lists[k] = D88ExcludedFromChecks(checks[k]);
+    const QByteArray request = QByteArray("\x47\x88\x17", 3) + EncodeD88ExcludedLists(lists);
+    QByteArray reply(kD88ListBufferSize, '\0');
+    SendRequestEx(GetDeviceIp(), GetDevicePort(), d88Bytes(request), d88Mutable(reply), 1000); // reply not used
+}
+
+void TfmD88::sendPsiParse(int input, int port)
+{
+    CUdpSocket socket;
+    if (socket.Open(GetDeviceIp(), port) < 0)
+        return;
+    socket.SetRecvTimeout(500);
+    const std::uint8_t request[4] = {0x47, std::uint8_t(kD88DeviceType), 0x01, std::uint8_t(input)};
+    socket.Send(request);
+    std::uint8_t reply[100];
+    socket.Recv(reply); // dropped
+    socket.Close();
+}
+
+void TfmD88::onPidRefresh(int channel)
+{
+    QByteArray request("\x47\x88\x05\x00", 4);
+    request[3] = char(channel);
+    QByteArray bitmap(kD88PidBitmapSize, '\0');
+    // A reply without the echo and the whole bitmap leaves the list as it was.
+    if (ReadDeviceBlock(GetDeviceIp(), pidFilterPort, d88Bytes(request), d88Mutable(bitmap), 1000) !=
+        BlockExchangeResult::Ok)
+        return;
+    const TD88PidFlags flags = DecodeD88PidBitmap(bitmap);
+    QListWidget *list = pidFilters[std::size_t(channel - 1)]->cklbPidFilter;
+    // Hidden and quiet while refilled, so the list is drawn once.
+    list->hide();
+    {
+        const QSignalBlocker quiet(list);
+        list->clear();
+        for (int pid = 0; pid < kD88PidCount; ++pid) {
+            auto *item = new QListWidgetItem(D88PidRowText(pid));
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setCheckState(flags.test(std::size_t(pid)) ? Qt::Checked : Qt::Unchecked);
+            list->addItem(item);
+        }
+    }
+    list->show();
+}
+
+void TfmD88::onPidSetting(int channel)
+{
+    QListWidget *list = pidFilters[std::size_t(channel - 1)]->cklbPidFilter;
+    if (list->count() != kD88PidCount)
+        return; // never refreshed: nothing to send
+    TD88PidFlags flags;
+    for (int pid = 0; pid < kD88PidCount; ++pid)
+        if (list->item(pid)->checkState() == Qt::Checked)
+            flags.set(std::size_t(pid));
+    QByteArray request("\x47\x88\x06\x00", 4);
+    request[3] = char(channel);
+    request += EncodeD88PidBitmap(flags);
+    QByteArray reply(1054, '\0');
+    SendRequestEx(GetDeviceIp(), pidFilterPort, d88Bytes(request), d88Mutable(reply), 1000); // reply not used
+}
+
+void TfmD88::onNitSend()
+{
+    const auto target = std::uint8_t(SelectedObject(cbNitSendTo, 255));
+    const QByteArray packets = fmQamNIT1->BuildNitPackets();
+    if (packets.isEmpty())
+        return; // the frame has said what is wrong
+    if (3 + packets.size() + 7 > kD88NitBufferSize) {
+        ShowMessageBox(this,
+                       QStringLiteral("The NIT is too big to send: %1 bytes of packets, at most %2.")
+                           .arg(packets.size())
+                           .arg(kD88NitBufferSize - 10),
+                       QStringLiteral("4IN1 QAM Modulator"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    const QByteArray datagram = QByteArray("\x47\x04", 2) + QByteArray(1, char(target)) + packets + QByteArray(7, '\0');
+    bool ok = false;
+    CUdpSocket socket;
+    if (socket.Open(GetDeviceIp(), GetDevicePort()) >= 0) {
+        socket.SetRecvTimeout(kD88NitTimeoutMs);
+        socket.Send(d88Bytes(datagram));
+        QByteArray reply(1024, '\0');
+        const int got = socket.Recv(d88Mutable(reply));
+        ok = got >= 2 && quint8(reply[0]) == 0x47 && quint8(reply[1]) == 0x04;
+        socket.Close();
+    }
+    ShowMessageBox(this, ok ? QStringLiteral("NIT Table send success") : QStringLiteral("NIT Table send failure"),
+                   QStringLiteral("4IN1 QAM Modulator"), QMessageBox::Ok, QMessageBox::Information);
+}
+
+void TfmD88::ShowParams()
+{
+    const QByteArray kept = m_params->kept();
+    for (int k = 0; k < kD88Channels; ++k)
+        m_inputs[std::size_t(k)].ShowKind(quint8(kept[kD88InputKindOffset + k]));
+    readProgramSelection();
     m_loaded = false;
     m_params->Show();
     m_loaded = true;
@@ -387,6 +636,7 @@ void TfmD88::onSet()
 {
     QByteArray out;
     std::uint8_t mode = m_mode;
+    std::array<std::vector<bool>, 4> checks;
     const bool ready = GuardConversion(
         [&] {
             if (!m_haveBlock)
@@ -406,11 +656,13 @@ void TfmD88::onSet()
             }
             out = ReadParams();
             mode = std::uint8_t(SelectedObject(cbsrrc, 255));
+            checks = programChecks();
         },
         this);
     if (!ready)
         return;
     m_mode = mode;
+    sendExcludedPrograms(checks);
     SetByteParam(GetDeviceIp(), GetDevicePort(), 0x47, std::uint8_t(kD88DeviceType), 0x31, m_mode);
     m_params->setKept(out);
     WriteDeviceBlock(GetDeviceIp(), GetDevicePort(), m_params->requests(), out);

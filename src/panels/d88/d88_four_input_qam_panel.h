@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -20,6 +21,8 @@ namespace orvik {
 
 class RadioGroup;
 class TBlockBinding;
+class TfmQamNIT;
+class TfrPidFilter;
 class TYesNoShape;
 
 // Panel of the four-input QAM modulator (device type 0x88). Each of its four channels takes one
@@ -79,8 +82,33 @@ public:
     std::array<QLabel *, 5> lblPos{};
     std::array<QLabel *, 5> lblFreq{};
 
+    // PID filter page: one tab per channel with its PSI buttons and PID filter frame.
+    QTabWidget *pgcCh = nullptr;
+    std::array<QWidget *, 4> tabCh{};
+    std::array<QPushButton *, 4> btnPsiParser{};
+    std::array<QPushButton *, 4> btnPsiEdit{};
+    std::array<TfrPidFilter *, 4> pidFilters{};
+    // NIT page.
+    TfmQamNIT *fmQamNIT1 = nullptr;
+    QComboBox *cbNitSendTo = nullptr;
+
+    // Where the PID filter commands and the first input's PSI parse go (the device's fixed port;
+    // tests point it at a fake device).
+    int pidFilterPort;
+
 private:
     void buildOutputPage();
+    void buildPidFilterPage();
+    void buildNitPage();
+    // Program selection: read with Get, written with Set.
+    void readProgramSelection();
+    void sendExcludedPrograms(const std::array<std::vector<bool>, 4> &checks);
+    std::array<std::vector<bool>, 4> programChecks() const;
+    // 'G' 88 01 input to the port, the reply (up to 100 bytes) dropped.
+    void sendPsiParse(int input, int port);
+    void onPidRefresh(int channel);
+    void onPidSetting(int channel);
+    void onNitSend();
     void onGet();
     void onSet();
     // Block to controls.

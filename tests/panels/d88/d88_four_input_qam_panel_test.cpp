@@ -1,6 +1,9 @@
 #include "panels/core/d88_blocks.h"
 #include "panels/d88/d88_four_input_qam_panel.h"
 #include "panels/panel_fixture.h"
+#include "editors/nit/tfm_qam_nit.h"
+#include "editors/programs/fr_pid_filter.h"
+#include "panels/core/d88_programs.h"
 #include "toolbox/transport/selection.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -9,10 +12,14 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace orvik;
 using namespace orvik::panels;
@@ -24,6 +31,8 @@ const QByteArray kD88Get("\x47\x88\x03", 3);
 const QByteArray kD88Mode("\x47\x88\x30", 3);
 const QByteArray kD88SetMode("\x47\x88\x31", 3);
 const QByteArray kD88SetHeader("\x47\x88\x04", 3);
+const QByteArray kD88Excluded("\x47\x88\x16", 3);
+const QByteArray kD88SetExcluded("\x47\x88\x17", 3);
 
 void d88TestPutLe(QByteArray &block, int offset, std::uint32_t value, int width = 4)
 {
@@ -80,10 +89,16 @@ protected:
         panel->show();
     }
 
-    void get(const QByteArray &block, int mode = 2)
+    // A Get answered with the block and the mode byte, no program excluded and no programs, unless
+    // `script` adds rules of its own (newer rules win).
+    void get(const QByteArray &block, int mode = 2, const std::function<void()> &script = {})
     {
         device.echoWith(kD88Get, block);
         device.reply(kD88Mode, kD88Mode + QByteArray(1, char(mode)));
+        device.echoWith(kD88Excluded, QByteArray(8, '\0'));
+        device.echoWith(QByteArray("\x47\x88\x18", 3), QByteArray(1, '\0'));
+        if (script)
+            script();
         QTest::mouseClick(panel->btnGet, Qt::LeftButton);
         device.clearScript();
         device.clearRequests();
@@ -148,11 +163,7 @@ TEST_F(D88Panel, SetSendsModeAndBlockToThePanelPortWhateverTheTreeSelects)
     InstallSelectionProvider(nullptr);
 
     const std::vector<QByteArray> order = commands();
-    ASSERT_GE(order.size(), 4u);
-    EXPECT_EQ(order[0], kD88SetMode);
-    EXPECT_EQ(order[1], kD88SetHeader);
-    EXPECT_EQ(order[2], kD88Get);
-    EXPECT_EQ(order[3], kD88Mode);
+    EXPECT_EQ(order, (std::vector<QByteArray>{kD88SetExcluded, kD88SetMode, kD88SetHeader, kD88Get, kD88Mode}));
     const std::vector<QByteArray> modes = requestsStartingWith(kD88SetMode);
     ASSERT_EQ(modes.size(), 1u);
     EXPECT_EQ(modes[0], kD88SetMode + QByteArray(1, char(2)));
@@ -217,6 +228,136 @@ TEST_F(D88Panel, PollShowsRatesLampsAndGaugesWithoutTouchingTheBlock)
     EXPECT_EQ(panel->inputFrames(1).dvbc->ggeSignalQuality->value(), 66);
     EXPECT_EQ(panel->block(), D88DeviceBlock());
     EXPECT_EQ(shown("cbCons"), QStringLiteral("16QAM"));
+}
+
+QByteArray D88Programs(std::initializer_list<const char *> names)
+{
+    QByteArray reply(1, char(names.size()));
+    for (const char *name : names) {
+        QByteArray entry(16, '\0');
+        entry[0] = char(qstrlen(name));
+        entry.replace(1, int(qstrlen(name)), name);
+        reply += entry;
+    }
+    return reply;
+}
+
+QStringList D88CheckedRows(const QListWidget *list)
+{
+    QStringList rows;
+    for (int row = 0; row < list->count(); ++row)
+        rows << list->item(row)->text() + (list->item(row)->checkState() == Qt::Checked ? QStringLiteral(" +") : QString());
+    return rows;
+}
+
+TEST_F(D88Panel, ProgramSelectionIsShownPerInputAndSentBackWithSet)
+{
+    get(D88DeviceBlock(), 2, [this] {
+        // Input 1 leaves out index 2; input 2 declares 4 excluded of its 3 programs; input 4 (IP) has
+        // programs but sends an empty list.
+        device.echoWith(kD88Excluded, QByteArray::fromHex("00 01 02  01 04 00 01 02 03  02 00  03 00"));
+        device.echoWith(QByteArray("\x47\x88\x18\x01", 4), D88Programs({"CCTV1", "CCTV2", "News"}));
+        device.echoWith(QByteArray("\x47\x88\x18\x02", 4), D88Programs({"A", "B", "C"}));
+        device.echoWith(QByteArray("\x47\x88\x18\x04", 4), D88Programs({"X"}));
+    });
+    const TD88InputFrames &in1 = panel->inputFrames(0);
+    const QStringList expected{QStringLiteral("0 CCTV1 +"), QStringLiteral("1 CCTV2 +"), QStringLiteral("2 News")};
+    for (int f = 0; f < 4; ++f)
+        EXPECT_EQ(D88CheckedRows(in1.programList(f)), expected) << f;
+    EXPECT_EQ(D88CheckedRows(panel->inputFrames(1).dvbs->chkbPrgSel),
+              (QStringList{QStringLiteral("0 A +"), QStringLiteral("1 B +"), QStringLiteral("2 C +")}));
+
+    panel->inputFrames(1).dvbs->chkbPrgSel->item(0)->setCheckState(Qt::Unchecked);
+    device.reply(kD88SetHeader, kD88SetHeader);
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    const std::vector<QByteArray> sent = requestsStartingWith(kD88SetExcluded);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Hex(sent[0]), Hex(kD88SetExcluded + QByteArray::fromHex("00 01 02  01 01 00  02 00  03 00")));
+}
+
+TEST_F(D88Panel, PidFilterRefreshAndSettingOnTheFixedPort)
+{
+    orvik::test::FakeDevice pidDevice;
+    panel->pidFilterPort = pidDevice.port();
+    TfrPidFilter *filter = panel->pidFilters[1];
+    QListWidget *list = filter->cklbPidFilter;
+
+    // Never refreshed: Setting sends nothing.
+    QTest::mouseClick(filter->btnWritePidFilterTable, Qt::LeftButton);
+    EXPECT_TRUE(pidDevice.requests().empty());
+
+    QByteArray bitmap(kD88PidBitmapSize, '\0');
+    bitmap[0] = char(0x01);
+    bitmap[1] = char(0x80);
+    pidDevice.echoWith(QByteArray("\x47\x88\x05\x02", 4), bitmap);
+    QTest::mouseClick(filter->btnGetPidFilterTable, Qt::LeftButton);
+    ASSERT_EQ(list->count(), kD88PidCount);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("PID:0x0000"));
+    EXPECT_EQ(list->item(kD88PidCount - 1)->text(), QStringLiteral("PID:0x1FFF"));
+    int checked = 0;
+    for (int row = 0; row < list->count(); ++row)
+        checked += list->item(row)->checkState() == Qt::Checked;
+    EXPECT_EQ(checked, 2);
+    EXPECT_EQ(list->item(15)->checkState(), Qt::Checked);
+    EXPECT_TRUE(device.requests().empty()); // nothing went to the panel's port
+
+    // A failed Refresh (no reply, then a short one) leaves the list as it was.
+    list->item(3)->setCheckState(Qt::Checked);
+    pidDevice.clearScript();
+    QTest::mouseClick(filter->btnGetPidFilterTable, Qt::LeftButton);
+    pidDevice.echoWith(QByteArray("\x47\x88\x05\x02", 4), QByteArray(100, '\0'));
+    QTest::mouseClick(filter->btnGetPidFilterTable, Qt::LeftButton);
+    EXPECT_EQ(list->count(), kD88PidCount);
+    EXPECT_EQ(list->item(3)->checkState(), Qt::Checked);
+
+    pidDevice.clearRequests();
+    QTest::mouseClick(filter->btnWritePidFilterTable, Qt::LeftButton);
+    ASSERT_EQ(pidDevice.requests().size(), 1u);
+    bitmap[0] = char(0x09);
+    EXPECT_EQ(Hex(pidDevice.lastRequest()), Hex(QByteArray("\x47\x88\x06\x02", 4) + bitmap));
+}
+
+TEST_F(D88Panel, PsiParseGoesToTheFixedPortForTheFirstInputOnly)
+{
+    orvik::test::FakeDevice pidDevice;
+    panel->pidFilterPort = pidDevice.port();
+    QTest::mouseClick(panel->btnPsiParser[0], Qt::LeftButton);
+    ASSERT_EQ(pidDevice.requests().size(), 1u);
+    EXPECT_EQ(Hex(pidDevice.lastRequest()), Hex(QByteArray("\x47\x88\x01\x00", 4)));
+    EXPECT_EQ(commands(), (std::vector<QByteArray>{kD88Get, kD88Mode})); // then a Get
+
+    device.clearRequests();
+    QTest::mouseClick(panel->btnPsiParser[2], Qt::LeftButton);
+    ASSERT_FALSE(device.requests().empty());
+    EXPECT_EQ(Hex(device.requests().front()), Hex(QByteArray("\x47\x88\x01\x02", 4)));
+
+    // The button of an input frame parses its own input, and no Get follows.
+    device.clearRequests();
+    QTest::mouseClick(panel->inputFrames(3).dvbt->btnPsiParser, Qt::LeftButton);
+    ASSERT_EQ(device.requests().size(), 1u);
+    EXPECT_EQ(Hex(device.lastRequest()), Hex(QByteArray("\x47\x88\x01\x03", 4)));
+}
+
+TEST_F(D88Panel, NitGoesToThePanelPortWithItsTarget)
+{
+    QToolButton *send = panel->fmQamNIT1->btnSend;
+    panel->fmQamNIT1->cbReplaceNitTable->click(); // the operator's "replace NIT" enables sending
+    ASSERT_TRUE(send->isEnabled());
+    enter("cbNitSendTo", "CH 3");
+    device.reply(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2));
+    QTest::mouseClick(send, Qt::LeftButton);
+    ASSERT_EQ(device.requests().size(), 1u);
+    const QByteArray datagram = device.lastRequest();
+    EXPECT_EQ(quint8(datagram[2]), 3);
+    EXPECT_EQ(quint8(datagram[3]), 0x47); // the first packet follows the header
+    EXPECT_EQ((datagram.size() - 10) % 188, 0);
+    EXPECT_TRUE(datagram.endsWith(QByteArray(7, '\0')));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("NIT Table send success"));
+
+    device.clearScript();
+    device.replyFrom(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2), QStringLiteral("127.0.0.2"));
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("NIT Table send failure"));
 }
 
 } // namespace
