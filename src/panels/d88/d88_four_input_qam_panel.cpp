@@ -6,8 +6,10 @@
 #include "panels/core/d88_programs.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/tables/conversion_error.h"
+#include "toolbox/tables/decimal_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/block_exchange.h"
+#include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/param_exchange.h"
 #include "toolbox/transport/udp_socket.h"
@@ -21,6 +23,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QThreadPool>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -33,6 +37,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
+
+#include <optional>
 
 namespace orvik {
 
@@ -101,6 +107,45 @@ void d88FillProgramList(QListWidget *list, const QStringList &names, const std::
     }
 }
 
+// What the variant update asks of the device: the feature record's channel count and the
+// hardware variant. Blocking; the status poll runs it off the GUI thread.
+struct TD88VariantAnswer
+{
+    bool featuresOk = false;
+    int channels = 0;
+    bool variantOk = false;
+    unsigned variant = 0;
+};
+
+TD88VariantAnswer d88AskVariant(const QString &ip, int port)
+{
+    TD88VariantAnswer answer;
+    TDevFeatures features;
+    answer.featuresOk = QueryDeviceFeatures(ip, port, features) >= 0;
+    answer.channels = std::int32_t(features.secondCount);
+    answer.variant = QueryHardwareVariant(ip, port, &answer.variantOk) & 0xFFFFu;
+    return answer;
+}
+
+// The plan's slot pictures: a filled carrier for a slot in use, an empty outline otherwise.
+QPixmap d88SlotPicture(bool inUse)
+{
+    QPixmap picture(40, 28);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QPen(Qt::darkGray, 1));
+    painter.setBrush(inUse ? QColor(0x3C, 0xB0, 0x4A) : QColor(Qt::transparent));
+    painter.drawRect(2, 4, 35, 22);
+    return picture;
+}
+
+void d88Refill(QComboBox *combo, TextValueTable rows)
+{
+    const QSignalBlocker quiet(combo);
+    FillStringsTable(combo, rows);
+    combo->setCurrentIndex(0);
+}
+
 } // namespace
 
 TfmD88::TfmD88(QWidget *owner)
@@ -147,6 +192,13 @@ TfmD88::TfmD88(QWidget *owner)
 
     m_params = new TBlockBinding(this, kD88ParamLayout, D88Requests(),
                                  {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+    connect(rgFreqSet, &RadioGroup::clicked, this, [this] { ShowFreqPlan(); });
+    for (QCheckBox *box : chk_output_switch)
+        connect(box, &QCheckBox::clicked, this, [this] { ShowFreqPlan(); });
+    connect(edtfrequency, &QLineEdit::editingFinished, this, [this] { ShowFreqLabels(); });
+    connect(cbbandwith, &QComboBox::currentIndexChanged, this, [this] { ShowFreqLabels(); });
+    connect(cbItu_t_j_83_, &QComboBox::currentIndexChanged, this, [this] { onJ83Change(); });
+    connect(cbCons, &QComboBox::currentIndexChanged, this, [this] { onConsChange(); });
     connect(btnGet, &QPushButton::clicked, this, [this] { onGet(); });
     connect(btnSet, &QPushButton::clicked, this, [this] { onSet(); });
 }
@@ -232,6 +284,12 @@ void TfmD88::buildOutputPage()
         planGrid->addWidget(Image[i], 1, s);
         planGrid->addWidget(lblFreq[i], 2, s);
     }
+    Image7 = d88Make<QLabel>(plan, "Image7");
+    Image7->setPixmap(d88SlotPicture(true));
+    Image7->hide();
+    Image8 = d88Make<QLabel>(plan, "Image8");
+    Image8->setPixmap(d88SlotPicture(false));
+    Image8->hide();
     page->addWidget(plan);
 
     rgFreqSet = d88Make<RadioGroup>(p, "rgFreqSet");
@@ -341,7 +399,9 @@ void TfmD88::InitUI()
     for (std::size_t s = 0; s < 5; ++s) {
         lblPos[s]->setText(positions[s]);
         lblFreq[s]->setText(QString::number(800 + 8 * int(s)));
+        Image[s]->setPixmap(Image7->pixmap());
     }
+    Image[4]->setPixmap(Image8->pixmap());
     findChild<QGroupBox *>(QStringLiteral("gbTable"))->setTitle(QStringLiteral("Table"));
 
     pgc->setTabText(pgc->indexOf(tabPidFilter), Text(TextId::PidFilter));
@@ -611,6 +671,139 @@ void TfmD88::ShowParams()
     m_loaded = false;
     m_params->Show();
     m_loaded = true;
+    ShowFreqPlan();
+    ShowFreqLabels();
+}
+
+void TfmD88::UpdateVariant()
+{
+    const TD88VariantAnswer answer = d88AskVariant(GetDeviceIp(), GetDevicePort());
+    applyVariant(answer.featuresOk, answer.channels, answer.variantOk, answer.variant);
+}
+
+void TfmD88::applyVariant(bool featuresOk, int channels, bool variantOk, unsigned variant)
+{
+    // Channel tabs follow the feature record every time; a failed query shows all four.
+    for (int k = 0; k < kD88Channels; ++k) {
+        const bool visible = !featuresOk || channels >= 4 || k < channels;
+        PageControl1->setTabVisible(k, visible);
+        pgcCh->setTabVisible(k, visible);
+    }
+    // No answer is not a variant: the stored one and the lists stay.
+    if (!variantOk || int(variant) == m_variant)
+        return;
+    m_variant = int(variant);
+
+    const TD88VariantLists lists = D88VariantLists(variant, featuresOk ? channels : 0);
+    if (lists.known) {
+        lblOut_attenuation->setText(QString::fromUtf8(lists.levelCaption));
+        d88Refill(cbOut_attenuation, lists.levels);
+        d88Refill(cbbandwith, lists.widths);
+    }
+    d88Refill(cbCons, kD88Constellations);
+    lblItu_t_j_83_->hide();
+    cbItu_t_j_83_->hide();
+    const bool rollOff = !(variant == 1 || variant == 2 || variant == 5);
+    lblsrrc->setVisible(rollOff);
+    cbsrrc->setVisible(rollOff);
+    if (variant <= 3)
+        return;
+
+    const qint64 mode = SelectedObject(cbsrrc, -1);
+    lblItu_t_j_83_->show();
+    cbItu_t_j_83_->show();
+    lblsrrc->hide();
+    cbsrrc->hide();
+    switch (mode) {
+    case 0:
+        d88Refill(cbCons, kD88AnnexBConstellations);
+        d88Refill(cbbandwith, kD88Width6MHz);
+        edtsymbol_rate->setText(QStringLiteral("5.361"));
+        break;
+    case 1:
+        d88Refill(cbCons, kD88AnnexCConstellations);
+        d88Refill(cbbandwith, kD88Width6MHz);
+        break;
+    case 2:
+        d88Refill(cbCons, kD88Constellations);
+        d88Refill(cbbandwith, kD88Width8MHz);
+        break;
+    case 3:
+        d88Refill(cbCons, kD88AnnexBConstellations);
+        d88Refill(cbbandwith, kD88Width6MHz);
+        edtsymbol_rate->setText(QStringLiteral("5.057"));
+        break;
+    default:
+        break;
+    }
+}
+
+void TfmD88::onJ83Change()
+{
+    switch (SelectedObject(cbItu_t_j_83_, -1)) {
+    case 0:
+        d88Refill(cbCons, kD88Constellations);
+        d88Refill(cbbandwith, kD88Width8MHz);
+        break;
+    case 1:
+        d88Refill(cbCons, kD88AnnexCConstellations);
+        d88Refill(cbbandwith, kD88Width6MHz);
+        break;
+    case 2:
+        d88Refill(cbCons, kD88AnnexBConstellations);
+        d88Refill(cbbandwith, kD88Width6MHz);
+        break;
+    default:
+        break;
+    }
+    ShowFreqLabels();
+}
+
+void TfmD88::onConsChange()
+{
+    if (m_variant < 4 || SelectedObject(cbItu_t_j_83_, -1) != 2)
+        return;
+    const qint64 constellation = SelectedObject(cbCons, -1);
+    if (constellation == 5)
+        edtsymbol_rate->setText(QStringLiteral("5.057"));
+    else if (constellation == 6)
+        edtsymbol_rate->setText(QStringLiteral("5.361"));
+}
+
+void TfmD88::ShowFreqPlan()
+{
+    if (!m_loaded)
+        return;
+    // The empty slot sits at the position of the frequency mode; the channels fill the others.
+    const qint64 mode = SelectedObject(rgFreqSet, -1);
+    int channel = 1;
+    for (int p = 0; p < 5; ++p) {
+        const auto i = std::size_t(p);
+        const int n = p == mode ? 0 : (channel <= kD88Channels ? channel++ : 0);
+        if (n > 0) {
+            lblPos[i]->setText(QStringLiteral("CH%1").arg(n));
+            const bool on = chk_output_switch[std::size_t(n - 1)]->isChecked();
+            Image[i]->setPixmap(on ? Image7->pixmap() : Image8->pixmap());
+        } else {
+            lblPos[i]->setText(QString());
+            Image[i]->setPixmap(Image8->pixmap());
+        }
+    }
+}
+
+void TfmD88::ShowFreqLabels()
+{
+    // Whole MHz; a fraction is cut off, and a text that is no number leaves the labels as they are.
+    const std::optional<std::int64_t> start = TryDecimalToUnits(edtfrequency->text(), 0, FinerDigits::Drop);
+    if (!start)
+        return;
+    std::int64_t width = SelectedObject(cbbandwith, -1);
+    if (width == 0 || width == 8000)
+        width = 8;
+    else if (width == 1 || width == 6000)
+        width = 6;
+    for (int i = 0; i < 5; ++i)
+        lblFreq[std::size_t(i)]->setText(QString::number(*start + i * width) + QStringLiteral("M"));
 }
 
 QByteArray TfmD88::ReadParams()
@@ -682,18 +875,19 @@ void TfmD88::PollStatus()
     QThreadPool::globalInstance()->start([ip, port, requests, self, busy] {
         QByteArray status(kD88BlockSize, '\0');
         const bool ok = ReadDeviceBlock(ip, port, requests, status) == BlockExchangeResult::Ok;
+        const TD88VariantAnswer answer = d88AskVariant(ip, port);
         QCoreApplication *app = QCoreApplication::instance();
         if (!app)
             return;
         QMetaObject::invokeMethod(
             app,
-            [self, busy, ok, status] {
+            [self, busy, ok, status, answer] {
                 *busy = false;
                 if (!self)
                     return;
                 if (ok)
                     self->showStatus(status);
-                self->UpdateVariant();
+                self->applyVariant(answer.featuresOk, answer.channels, answer.variantOk, answer.variant);
             },
             Qt::QueuedConnection);
     });

@@ -81,6 +81,8 @@ public:
     std::array<QLabel *, 5> Image{};
     std::array<QLabel *, 5> lblPos{};
     std::array<QLabel *, 5> lblFreq{};
+    QLabel *Image7 = nullptr; // slot in use
+    QLabel *Image8 = nullptr; // slot off or empty
 
     // PID filter page: one tab per channel with its PSI buttons and PID filter frame.
     QTabWidget *pgcCh = nullptr;
@@ -117,7 +119,15 @@ private:
     QByteArray ReadParams();
     void showStatus(const QByteArray &status);
     void ShowSignal(const QByteArray &status);
-    void UpdateVariant() {}
+    // Channel tabs by the feature record, lists by the hardware variant (a changed variant only).
+    void UpdateVariant();
+    void applyVariant(bool featuresOk, int channels, bool variantOk, unsigned variant);
+    void onJ83Change();
+    void onConsChange();
+    // The five plan slots by the frequency mode and the output switches.
+    void ShowFreqPlan();
+    // The five slot frequencies from the start frequency and the channel width.
+    void ShowFreqLabels();
     bool readModeByte();
 
     TBlockBinding *m_params = nullptr;

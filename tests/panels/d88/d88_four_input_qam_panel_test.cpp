@@ -5,6 +5,7 @@
 #include "editors/programs/fr_pid_filter.h"
 #include "panels/core/d88_programs.h"
 #include "toolbox/transport/selection.h"
+#include "toolbox/widgets/radio_group.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtTest/QTest>
@@ -16,6 +17,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -358,6 +361,115 @@ TEST_F(D88Panel, NitGoesToThePanelPortWithItsTarget)
     device.replyFrom(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2), QStringLiteral("127.0.0.2"));
     QTest::mouseClick(send, Qt::LeftButton);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("NIT Table send failure"));
+}
+
+// Status and feature answers: the hardware variant word and the feature record's channel count.
+void D88ReportVariant(orvik::test::FakeDevice &device, unsigned variant, int channels)
+{
+    QByteArray record(36, '\0');
+    record[6] = char(variant & 0xFF);
+    record[7] = char(variant >> 8);
+    device.reply(QByteArray("\x47\x0F", 2), QByteArray("\x47\x0F", 2) + record);
+    // Feature variant 0x40000: d[2] is the channel count.
+    QByteArray features = QByteArray::fromHex("0000 00000400 01 00") + QByteArray(1, char(channels)) + QByteArray(16, '\0');
+    device.reply(QByteArray("\x47\xB3", 2), QByteArray("\x47\xB3", 2) + features);
+}
+
+QStringList D88Rows(const QComboBox *combo)
+{
+    QStringList rows;
+    for (int i = 0; i < combo->count(); ++i)
+        rows << QStringLiteral("%1=%2").arg(combo->itemText(i)).arg(combo->itemData(i).toInt());
+    return rows;
+}
+
+TEST_F(D88Panel, VariantOneListsAndChannelCountTabs)
+{
+    get(D88DeviceBlock(), 2, [this] { D88ReportVariant(device, 1, 2); });
+    EXPECT_EQ(panel->hardwareVariant(), 1);
+    EXPECT_EQ(panel->lblOut_attenuation->text(), QStringLiteral("Out gain(dB)"));
+    EXPECT_EQ(panel->cbOut_attenuation->count(), 64);
+    EXPECT_EQ(panel->cbOut_attenuation->itemText(63), QStringLiteral("-31.5"));
+    EXPECT_EQ(D88Rows(panel->cbbandwith), (QStringList{QStringLiteral("6MHz=1"), QStringLiteral("8MHz=0")}));
+    EXPECT_TRUE(panel->cbsrrc->isHidden());
+    EXPECT_TRUE(panel->cbItu_t_j_83_->isHidden());
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(panel->PageControl1->isTabVisible(k), k < 2) << k;
+        EXPECT_EQ(panel->pgcCh->isTabVisible(k), k < 2) << k;
+    }
+
+    // No answers: every channel shows again, and the variant and its lists stay.
+    panel->cbOut_attenuation->setCurrentIndex(5);
+    panel->PollStatus();
+    QTRY_VERIFY(panel->PageControl1->isTabVisible(3));
+    EXPECT_TRUE(panel->pgcCh->isTabVisible(3));
+    EXPECT_EQ(panel->hardwareVariant(), 1);
+    EXPECT_EQ(panel->cbOut_attenuation->count(), 64);
+    EXPECT_EQ(panel->cbOut_attenuation->currentIndex(), 5);
+}
+
+TEST_F(D88Panel, J83ModeOnVariantFour)
+{
+    get(D88DeviceBlock(), 3, [this] { D88ReportVariant(device, 4, 4); });
+    EXPECT_FALSE(panel->cbItu_t_j_83_->isHidden());
+    EXPECT_TRUE(panel->cbsrrc->isHidden());
+    EXPECT_EQ(panel->cbItu_t_j_83_->currentText(), QStringLiteral("J.83 B"));
+    EXPECT_EQ(D88Rows(panel->cbCons), (QStringList{QStringLiteral("64QAM=5"), QStringLiteral("256QAM=6")}));
+    EXPECT_EQ(D88Rows(panel->cbbandwith), (QStringList{QStringLiteral("6MHz=6000")}));
+    EXPECT_EQ(panel->cbOut_attenuation->count(), 63);
+    EXPECT_EQ(shown("edtsymbol_rate"), QStringLiteral("6.875")); // the block's own rate wins
+
+    // 256QAM of annex B puts its symbol rate in and sends mode 0 with constellation 6.
+    enter("cbCons", "256QAM");
+    EXPECT_EQ(shown("edtsymbol_rate"), QStringLiteral("5.361"));
+    device.reply(kD88SetHeader, kD88SetHeader);
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    const std::vector<QByteArray> modes = requestsStartingWith(kD88SetMode);
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_EQ(Hex(modes[0]), Hex(kD88SetMode + QByteArray(1, '\0')));
+    const std::vector<QByteArray> writes = requestsStartingWith(kD88SetHeader);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(quint8(writes[0][3 + kD88ConstellationOffset]), 6);
+    EXPECT_EQ(quint8(writes[0][3 + 4]) | quint8(writes[0][3 + 5]) << 8, 6000);
+}
+
+TEST_F(D88Panel, AnnexCListsAndSixMegahertzLabels)
+{
+    get(D88DeviceBlock(), 3, [this] { D88ReportVariant(device, 4, 4); });
+    enter("edtfrequency", "800");
+    enter("cbItu_t_j_83_", "J.83 C");
+    EXPECT_EQ(D88Rows(panel->cbCons), (QStringList{QStringLiteral("64QAM=2"), QStringLiteral("256QAM=4")}));
+    EXPECT_EQ(D88Rows(panel->cbbandwith), (QStringList{QStringLiteral("6MHz=6000")}));
+    EXPECT_EQ(panel->lblFreq[4]->text(), QStringLiteral("824M"));
+}
+
+TEST_F(D88Panel, FrequencyPlanSlotsAndLabels)
+{
+    get(D88DeviceBlock()); // MODE 3, output 2 off, 802.5 MHz, 8 MHz
+    const QStringList positions{QStringLiteral("CH1"), QStringLiteral("CH2"), QString(), QStringLiteral("CH3"),
+                                QStringLiteral("CH4")};
+    const bool inUse[5] = {true, false, false, true, true};
+    for (int p = 0; p < 5; ++p) {
+        EXPECT_EQ(panel->lblPos[std::size_t(p)]->text(), positions[p]) << p;
+        const QLabel *model = inUse[p] ? panel->Image7 : panel->Image8;
+        EXPECT_EQ(panel->Image[std::size_t(p)]->pixmap().cacheKey(), model->pixmap().cacheKey()) << p;
+    }
+    EXPECT_EQ(panel->lblFreq[0]->text(), QStringLiteral("802M"));
+
+    enter("edtfrequency", "800");
+    emit panel->edtfrequency->editingFinished();
+    QStringList labels;
+    for (QLabel *label : panel->lblFreq)
+        labels << label->text();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("800M"), QStringLiteral("808M"), QStringLiteral("816M"),
+                                   QStringLiteral("824M"), QStringLiteral("832M")}));
+
+    // Switching output 2 on fills its slot; MODE 1 moves the empty slot to the front.
+    panel->chk_output_switch[1]->click();
+    EXPECT_EQ(panel->Image[1]->pixmap().cacheKey(), panel->Image7->pixmap().cacheKey());
+    panel->rgFreqSet->button(0)->click();
+    EXPECT_EQ(panel->lblPos[0]->text(), QString());
+    EXPECT_EQ(panel->lblPos[4]->text(), QStringLiteral("CH4"));
 }
 
 } // namespace
