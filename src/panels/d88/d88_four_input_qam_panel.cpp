@@ -320,6 +320,7 @@ void TfmD88::buildPidFilterPage()
         btnPsiParser[i] = d88Make<QPushButton>(tab, QStringLiteral("btnPsiParser%1").arg(k + 1));
         btnPsiEdit[i] = d88Make<QPushButton>(tab, QStringLiteral("btnPsiEdit%1").arg(k + 1));
         pidFilters[i] = d88Make<TfrPidFilter>(tab, QStringLiteral("frPidFilter%1").arg(k + 1));
+        pidFilters[i]->cklbPidFilter->setUniformItemSizes(true); // 8192 rows of one height
         auto *buttons = new QHBoxLayout;
         buttons->addWidget(btnPsiParser[i]);
         buttons->addWidget(btnPsiEdit[i]);
@@ -603,16 +604,21 @@ void TfmD88::onPidRefresh(int channel)
     const TD88PidFlags flags = DecodeD88PidBitmap(bitmap);
     QListWidget *list = pidFilters[std::size_t(channel - 1)]->cklbPidFilter;
     // Hidden and quiet while refilled, so the list is drawn once.
+    // The model's row signals are held back while the rows go in and the view is reset once after.
     list->hide();
     {
         const QSignalBlocker quiet(list);
         list->clear();
-        for (int pid = 0; pid < kD88PidCount; ++pid) {
-            auto *item = new QListWidgetItem(D88PidRowText(pid));
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-            item->setCheckState(flags.test(std::size_t(pid)) ? Qt::Checked : Qt::Unchecked);
-            list->addItem(item);
+        {
+            const QSignalBlocker quietModel(list->model());
+            for (int pid = 0; pid < kD88PidCount; ++pid) {
+                auto *item = new QListWidgetItem(D88PidRowText(pid));
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+                item->setCheckState(flags.test(std::size_t(pid)) ? Qt::Checked : Qt::Unchecked);
+                list->addItem(item);
+            }
         }
+        list->reset();
     }
     list->show();
 }

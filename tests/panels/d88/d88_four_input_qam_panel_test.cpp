@@ -8,6 +8,7 @@
 #include "toolbox/widgets/radio_group.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -303,6 +304,12 @@ TEST_F(D88Panel, PidFilterRefreshAndSettingOnTheFixedPort)
     EXPECT_EQ(checked, 2);
     EXPECT_EQ(list->item(15)->checkState(), Qt::Checked);
     EXPECT_TRUE(device.requests().empty()); // nothing went to the panel's port
+    // The view knows every row although the list was filled quietly.
+    panel->pgc->setCurrentWidget(panel->tabPidFilter);
+    panel->pgcCh->setCurrentIndex(1);
+    list->scrollToItem(list->item(kD88PidCount - 1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->itemAt(list->visualItemRect(list->item(kD88PidCount - 1)).center()), list->item(kD88PidCount - 1));
 
     // A failed Refresh (no reply, then a short one) leaves the list as it was.
     list->item(3)->setCheckState(Qt::Checked);
