@@ -25,6 +25,7 @@
 #include "panels/core/d76_blocks.h"
 #include "panels/core/d94_blocks.h"
 #include "panels/core/d70_blocks.h"
+#include "panels/core/d88_blocks.h"
 
 namespace orvik::panels {
 
@@ -43,6 +44,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD3Layout,
         &kD4Layout,
         &kD63Layout,
+        &kD88ParamLayout,
         &kD92ParamLayout,
         &kD92TranscodeLayout,
         &kE1AsiToE1Layout,

@@ -1,0 +1,926 @@
+#include "panels/d88/d88_four_input_qam_panel.h"
+
+#include "editors/nit/tfm_qam_nit.h"
+#include "editors/programs/fr_pid_filter.h"
+#include "panels/core/d88_blocks.h"
+#include "panels/core/d88_programs.h"
+#include "toolbox/settings/outside_libraries.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/tables/decimal_text.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/block_exchange.h"
+#include "toolbox/transport/device_identity.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/transport/param_exchange.h"
+#include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/radio_group.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtCore/QThreadPool>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <optional>
+
+namespace orvik {
+
+using namespace panels;
+
+namespace {
+
+template <typename W>
+W *d88Make(QWidget *parent, const char *name)
+{
+    auto *w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+template <typename W>
+W *d88Make(QWidget *parent, const QString &name)
+{
+    auto *w = new W(parent);
+    w->setObjectName(name);
+    return w;
+}
+
+QLabel *d88Label(QWidget *parent, const char *name, const QString &text = {})
+{
+    auto *label = d88Make<QLabel>(parent, name);
+    label->setText(text);
+    return label;
+}
+
+ConstBytes d88Bytes(const QByteArray &bytes)
+{
+    return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+MutableBytes d88Mutable(QByteArray &bytes)
+{
+    return {reinterpret_cast<std::uint8_t *>(bytes.data()), std::size_t(bytes.size())};
+}
+
+constexpr char kD88TableNames[4][4] = {"Pat", "Pmt", "Sdt", "Nit"};
+constexpr int kD88NitBufferSize = 2048;
+constexpr int kD88NitTimeoutMs = 9000;
+constexpr TTextValue kD88NitTargets[] = {{"CH 1", 1}, {"CH 2", 2}, {"CH 3", 3}, {"CH 4", 4}};
+
+// The reply to a request when it echoes the request; empty otherwise.
+QByteArray d88AskEcho(const QString &ip, int port, const QByteArray &request, int replySize, int timeoutMs)
+{
+    QByteArray reply(replySize, '\0');
+    const int got = SendRequestEx(ip, port, d88Bytes(request), d88Mutable(reply), timeoutMs);
+    if (got < request.size())
+        return {};
+    reply.truncate(got);
+    return reply.startsWith(request) ? reply : QByteArray();
+}
+
+void d88FillProgramList(QListWidget *list, const QStringList &names, const std::vector<bool> &checked)
+{
+    const QSignalBlocker quiet(list);
+    list->clear();
+    for (int n = 0; n < names.size(); ++n) {
+        auto *item = new QListWidgetItem(QStringLiteral("%1 %2").arg(n).arg(names[n]), list);
+        item->setData(Qt::UserRole, n);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(checked[std::size_t(n)] ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+// What the variant update asks of the device: the feature record's channel count and the
+// hardware variant. Blocking; the status poll runs it off the GUI thread.
+struct TD88VariantAnswer
+{
+    bool featuresOk = false;
+    int channels = 0;
+    bool variantOk = false;
+    unsigned variant = 0;
+};
+
+TD88VariantAnswer d88AskVariant(const QString &ip, int port)
+{
+    TD88VariantAnswer answer;
+    TDevFeatures features;
+    answer.featuresOk = QueryDeviceFeatures(ip, port, features) >= 0;
+    answer.channels = std::int32_t(features.secondCount);
+    answer.variant = QueryHardwareVariant(ip, port, &answer.variantOk) & 0xFFFFu;
+    return answer;
+}
+
+// The plan's slot pictures: a filled carrier for a slot in use, an empty outline otherwise.
+QPixmap d88SlotPicture(bool inUse)
+{
+    QPixmap picture(40, 28);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QPen(Qt::darkGray, 1));
+    painter.setBrush(inUse ? QColor(0x3C, 0xB0, 0x4A) : QColor(Qt::transparent));
+    painter.drawRect(2, 4, 35, 22);
+    return picture;
+}
+
+void d88Refill(QComboBox *combo, TextValueTable rows)
+{
+    const QSignalBlocker quiet(combo);
+    FillStringsTable(combo, rows);
+    combo->setCurrentIndex(0);
+}
+
+} // namespace
+
+TfmD88::TfmD88(QWidget *owner)
+    : TfmDev(owner), pidFilterPort(kD88PidFilterPort), m_pollBusy(std::make_shared<bool>(false))
+{
+    setObjectName(QStringLiteral("TfmD88"));
+    FDevType = kD88DeviceType;
+
+    pgc = d88Make<QTabWidget>(this, "pgc");
+    tabParams = d88Make<QWidget>(pgc, "tabParams");
+    tabPidFilter = d88Make<QWidget>(pgc, "tabPidFilter");
+    tabNIt = d88Make<QWidget>(pgc, "tabNIt");
+    pgc->addTab(tabParams, QStringLiteral("Parameters"));
+    pgc->addTab(tabPidFilter, QStringLiteral("PID Filter"));
+    pgc->addTab(tabNIt, QStringLiteral("NIT"));
+
+    PageControl2 = d88Make<QTabWidget>(tabParams, "PageControl2");
+    tabIn = d88Make<QWidget>(PageControl2, "tabIn");
+    tabOut = d88Make<QWidget>(PageControl2, "tabOut");
+    PageControl2->addTab(tabIn, QStringLiteral("IN"));
+    PageControl2->addTab(tabOut, QStringLiteral("Output"));
+    auto *panel1 = d88Make<QWidget>(tabParams, "Panel1");
+    btnGet = d88Make<QPushButton>(panel1, "btnGet");
+    btnSet = d88Make<QPushButton>(panel1, "btnSet");
+    auto *buttons = new QHBoxLayout(panel1);
+    buttons->addWidget(btnGet);
+    buttons->addWidget(btnSet);
+    buttons->addStretch();
+    auto *paramsPage = new QVBoxLayout(tabParams);
+    paramsPage->addWidget(PageControl2, 1);
+    paramsPage->addWidget(panel1);
+
+    PageControl1 = d88Make<QTabWidget>(tabIn, "PageControl1");
+    for (int k = 0; k < kD88Channels; ++k) {
+        tabChannel[std::size_t(k)] = d88Make<QWidget>(PageControl1, QStringLiteral("tabChannel%1").arg(k + 1));
+        PageControl1->addTab(tabChannel[std::size_t(k)], QString());
+    }
+    (new QVBoxLayout(tabIn))->addWidget(PageControl1);
+
+    buildOutputPage();
+    buildPidFilterPage();
+    buildNitPage();
+    (new QVBoxLayout(this))->addWidget(pgc);
+
+    m_params = new TBlockBinding(this, kD88ParamLayout, D88Requests(),
+                                 {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+    connect(rgFreqSet, &RadioGroup::clicked, this, [this] { ShowFreqPlan(); });
+    for (QCheckBox *box : chk_output_switch)
+        connect(box, &QCheckBox::clicked, this, [this] { ShowFreqPlan(); });
+    connect(edtfrequency, &QLineEdit::editingFinished, this, [this] { ShowFreqLabels(); });
+    connect(cbbandwith, &QComboBox::currentIndexChanged, this, [this] { ShowFreqLabels(); });
+    connect(cbItu_t_j_83_, &QComboBox::currentIndexChanged, this, [this] { onJ83Change(); });
+    connect(cbCons, &QComboBox::currentIndexChanged, this, [this] { onConsChange(); });
+    connect(btnGet, &QPushButton::clicked, this, [this] { onGet(); });
+    connect(btnSet, &QPushButton::clicked, this, [this] { onSet(); });
+}
+
+TfmD88::~TfmD88() = default;
+
+void TfmD88::buildOutputPage()
+{
+    QWidget *p = tabOut;
+    auto *page = new QVBoxLayout(p);
+
+    // Modulation row.
+    auto *panel2 = d88Make<QWidget>(p, "Panel2");
+    auto *row = new QHBoxLayout(panel2);
+    row->setContentsMargins(0, 0, 0, 0);
+    cbCons = d88Make<QComboBox>(panel2, "cbCons");
+    edtsymbol_rate = d88Make<QLineEdit>(panel2, "edtsymbol_rate");
+    cbbandwith = d88Make<QComboBox>(panel2, "cbbandwith");
+    edtfrequency = d88Make<QLineEdit>(panel2, "edtfrequency");
+    cbsrrc = d88Make<QComboBox>(panel2, "cbsrrc");
+    lblsrrc = d88Label(panel2, "lblsrrc", QStringLiteral("Roll off factor"));
+    cbItu_t_j_83_ = d88Make<QComboBox>(panel2, "cbItu_t_j_83_");
+    lblItu_t_j_83_ = d88Label(panel2, "lblItu_t_j_83_", QStringLiteral("ITU-T J.83"));
+    row->addWidget(d88Label(panel2, "lblCons", QStringLiteral("Constellation")));
+    row->addWidget(cbCons);
+    row->addWidget(d88Label(panel2, "lblsymbol_rate", QStringLiteral("Symbol Rate")));
+    row->addWidget(edtsymbol_rate);
+    row->addWidget(d88Label(panel2, "lblsymbol_rate_unit", QStringLiteral("Mbps")));
+    row->addWidget(d88Label(panel2, "lblbandwith", QStringLiteral("Bandwidth")));
+    row->addWidget(cbbandwith);
+    row->addWidget(d88Label(panel2, "lblfrequency", QStringLiteral("Start Frequency")));
+    row->addWidget(edtfrequency);
+    row->addWidget(d88Label(panel2, "lblfrequency_unit", QStringLiteral("MHz")));
+    row->addWidget(lblsrrc);
+    row->addWidget(cbsrrc);
+    row->addWidget(lblItu_t_j_83_);
+    row->addWidget(cbItu_t_j_83_);
+    row->addStretch();
+    page->addWidget(panel2);
+
+    // Channel grid: titles with output switches, then lock, overflow, rate and gain rows.
+    auto *status = d88Make<QWidget>(p, "PnlInStatus");
+    auto *grid = new QGridLayout(status);
+    grid->addWidget(d88Label(status, "lblTs_locked", QStringLiteral("Ts Locked")), 1, 0);
+    grid->addWidget(d88Label(status, "lblOverflow", QStringLiteral("Overflow")), 2, 0);
+    grid->addWidget(d88Label(status, "lblValid_stream_rate", QStringLiteral("Effective Bitrate")), 3, 0);
+    grid->addWidget(d88Label(status, "lblOut_gain", QStringLiteral("Out Gain(dB)")), 4, 0);
+    for (int k = 0; k < kD88Channels; ++k) {
+        const auto i = std::size_t(k);
+        auto *title = new QHBoxLayout;
+        title->addWidget(d88Label(status, QStringLiteral("lblCh%1Title").arg(k + 1).toLatin1().constData(),
+                                  QStringLiteral("Ch%1").arg(k + 1)));
+        chk_output_switch[i] = d88Make<QCheckBox>(status, QStringLiteral("chk_output_switch_%1").arg(k + 1));
+        chk_output_switch[i]->setChecked(true);
+        title->addWidget(chk_output_switch[i]);
+        grid->addLayout(title, 0, k + 1);
+        lockLamps[i] = d88Make<TYesNoShape>(status, QStringLiteral("shpTs_locked%1").arg(k + 1));
+        grid->addWidget(lockLamps[i], 1, k + 1);
+        overflowLamps[i] = d88Make<TYesNoShape>(status, QStringLiteral("shpOverflow%1").arg(k + 1));
+        grid->addWidget(overflowLamps[i], 2, k + 1);
+        rateLabels[i] = d88Make<QLabel>(status, QStringLiteral("lblRate%1").arg(k + 1));
+        grid->addWidget(rateLabels[i], 3, k + 1);
+        cbout_gain[i] = d88Make<QComboBox>(status, QStringLiteral("cbout_gain%1").arg(k + 1));
+        grid->addWidget(cbout_gain[i], 4, k + 1);
+    }
+    lblOut_attenuation = d88Label(status, "lblOut_attenuation", QStringLiteral("Out Gain(dB)"));
+    cbOut_attenuation = d88Make<QComboBox>(status, "cbOut_attenuation");
+    grid->addWidget(lblOut_attenuation, 0, kD88Channels + 1);
+    grid->addWidget(cbOut_attenuation, 1, kD88Channels + 1);
+    page->addWidget(status);
+
+    // Frequency plan: five slots, a position label above and a frequency label below each.
+    auto *plan = d88Make<QWidget>(p, "Image6");
+    auto *planGrid = new QGridLayout(plan);
+    for (int s = 0; s < 5; ++s) {
+        const auto i = std::size_t(s);
+        lblPos[i] = d88Make<QLabel>(plan, QStringLiteral("lblPos%1").arg(s + 1));
+        Image[i] = d88Make<QLabel>(plan, QStringLiteral("Image%1").arg(s + 1));
+        lblFreq[i] = d88Make<QLabel>(plan, QStringLiteral("lblFreq%1").arg(s + 1));
+        for (QLabel *label : {lblPos[i], Image[i], lblFreq[i]})
+            label->setAlignment(Qt::AlignCenter);
+        planGrid->addWidget(lblPos[i], 0, s);
+        planGrid->addWidget(Image[i], 1, s);
+        planGrid->addWidget(lblFreq[i], 2, s);
+    }
+    Image7 = d88Make<QLabel>(plan, "Image7");
+    Image7->setPixmap(d88SlotPicture(true));
+    Image7->hide();
+    Image8 = d88Make<QLabel>(plan, "Image8");
+    Image8->setPixmap(d88SlotPicture(false));
+    Image8->hide();
+    page->addWidget(plan);
+
+    rgFreqSet = d88Make<RadioGroup>(p, "rgFreqSet");
+    auto *table = d88Make<QGroupBox>(p, "gbTable");
+    auto *tableGrid = new QGridLayout(table);
+    for (int t = 0; t < 4; ++t) {
+        for (int k = 0; k < kD88Channels; ++k) {
+            auto *box = d88Make<QCheckBox>(
+                table, QStringLiteral("chk%1%2").arg(QLatin1String(kD88TableNames[t])).arg(k + 1));
+            tableGrid->addWidget(box, t, k);
+        }
+    }
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(rgFreqSet);
+    bottom->addWidget(table, 1);
+    page->addLayout(bottom);
+    page->addStretch();
+}
+
+void TfmD88::buildPidFilterPage()
+{
+    pgcCh = d88Make<QTabWidget>(tabPidFilter, "pgcCh");
+    for (int k = 0; k < kD88Channels; ++k) {
+        const auto i = std::size_t(k);
+        QWidget *tab = d88Make<QWidget>(pgcCh, QStringLiteral("tabCh%1").arg(k + 1));
+        tabCh[i] = tab;
+        pgcCh->addTab(tab, QString());
+        btnPsiParser[i] = d88Make<QPushButton>(tab, QStringLiteral("btnPsiParser%1").arg(k + 1));
+        btnPsiEdit[i] = d88Make<QPushButton>(tab, QStringLiteral("btnPsiEdit%1").arg(k + 1));
+        pidFilters[i] = d88Make<TfrPidFilter>(tab, QStringLiteral("frPidFilter%1").arg(k + 1));
+        pidFilters[i]->cklbPidFilter->setUniformItemSizes(true); // 8192 rows of one height
+        auto *buttons = new QHBoxLayout;
+        buttons->addWidget(btnPsiParser[i]);
+        buttons->addWidget(btnPsiEdit[i]);
+        buttons->addStretch();
+        auto *page = new QVBoxLayout(tab);
+        page->addLayout(buttons);
+        page->addWidget(pidFilters[i], 1);
+
+        const int channel = k + 1;
+        connect(pidFilters[i]->btnGetPidFilterTable, &QPushButton::clicked, this,
+                [this, channel] { onPidRefresh(channel); });
+        connect(pidFilters[i]->btnWritePidFilterTable, &QPushButton::clicked, this,
+                [this, channel] { onPidSetting(channel); });
+        // The first input is parsed through the device's fixed port, the others through the panel's.
+        connect(btnPsiParser[i], &QPushButton::clicked, this, [this, k] {
+            sendPsiParse(k, k == 0 ? pidFilterPort : GetDevicePort());
+            btnGet->click();
+        });
+        connect(btnPsiEdit[i], &QPushButton::clicked, this, [this] { ShowTableEditor(GetDeviceIp(), 2); });
+    }
+    (new QVBoxLayout(tabPidFilter))->addWidget(pgcCh);
+}
+
+void TfmD88::buildNitPage()
+{
+    fmQamNIT1 = d88Make<TfmQamNIT>(tabNIt, "fmQamNIT1");
+    auto *panel3 = d88Make<QWidget>(tabNIt, "Panel3");
+    auto *row = new QHBoxLayout(panel3);
+    row->addWidget(d88Label(panel3, "lblNitSendTo", QStringLiteral("To")));
+    cbNitSendTo = d88Make<QComboBox>(panel3, "cbNitSendTo");
+    row->addWidget(cbNitSendTo);
+    row->addStretch();
+    auto *page = new QVBoxLayout(tabNIt);
+    page->addWidget(panel3);
+    page->addWidget(fmQamNIT1, 1);
+    fmQamNIT1->setSendHandler([this] { onNitSend(); });
+}
+
+void TfmD88::InitUI()
+{
+    PageControl1->setCurrentIndex(0);
+    PageControl2->setCurrentIndex(0);
+    for (int k = 0; k < kD88Channels; ++k)
+    {
+        m_inputs[std::size_t(k)] = TD88InputFrames::Make(tabChannel[std::size_t(k)]);
+        const TD88InputFrames &frames = m_inputs[std::size_t(k)];
+        // The parse of an input frame's button goes to the panel's port; no Get follows.
+        for (QPushButton *button : {frames.dvbc->btnPsiParser, frames.dvbs->btnPsiParser,
+                                    frames.dvbt->btnPsiParser, frames.asi->btnPsiParser})
+            connect(button, &QPushButton::clicked, this, [this, k] { sendPsiParse(k, GetDevicePort()); });
+    }
+    m_loaded = true;
+
+    // Fills every declared list (gains, output level, constellation, widths, frequency modes) and
+    // selects its first row.
+    m_params->binder().Bind();
+    {
+        const QSignalBlocker quiet(cbsrrc);
+        FillStringsTable(cbsrrc, kD88RollOffs);
+        cbsrrc->setCurrentIndex(0);
+    }
+    {
+        const QSignalBlocker quiet(cbItu_t_j_83_);
+        FillStringsTable(cbItu_t_j_83_, kD88J83Annexes);
+        cbItu_t_j_83_->setCurrentIndex(0);
+    }
+    cbItu_t_j_83_->hide();
+    lblItu_t_j_83_->hide();
+    for (std::size_t k = 0; k < 4; ++k) {
+        rateLabels[k]->setText(QStringLiteral("0"));
+        lockLamps[k]->setLamp(LampColour::Silver);
+        overflowLamps[k]->setLamp(LampColour::Silver);
+    }
+
+    const QString positions[5] = {QStringLiteral("CH1"), QStringLiteral("CH2"), QStringLiteral("CH3"),
+                                  QStringLiteral("CH4"), QString()};
+    for (std::size_t s = 0; s < 5; ++s) {
+        lblPos[s]->setText(positions[s]);
+        lblFreq[s]->setText(QString::number(800 + 8 * int(s)));
+        Image[s]->setPixmap(Image7->pixmap());
+    }
+    Image[4]->setPixmap(Image8->pixmap());
+    findChild<QGroupBox *>(QStringLiteral("gbTable"))->setTitle(QStringLiteral("Table"));
+
+    pgc->setTabText(pgc->indexOf(tabPidFilter), Text(TextId::PidFilter));
+    fmQamNIT1->InitTexts();
+    {
+        const QSignalBlocker quiet(cbNitSendTo);
+        FillStringsTable(cbNitSendTo, kD88NitTargets);
+        cbNitSendTo->setCurrentIndex(0);
+    }
+    pgcCh->setCurrentIndex(0);
+    pgc->setCurrentIndex(0);
+
+    btnSet->setText(Text(TextId::Set));
+    btnGet->setText(Text(TextId::Get));
+    pgc->setTabText(pgc->indexOf(tabParams), Text(TextId::Parameters));
+    PageControl2->setTabText(PageControl2->indexOf(tabIn), Text(TextId::In));
+    PageControl2->setTabText(PageControl2->indexOf(tabOut), Text(TextId::Output));
+    for (int k = 0; k < kD88Channels; ++k) {
+        PageControl1->setTabText(k, Text(TextId::Channel) + QString::number(k));
+        pgcCh->setTabText(k, Text(TextId::Channel) + QString::number(k));
+        btnPsiParser[std::size_t(k)]->setText(Text(TextId::PsiParser));
+        btnPsiEdit[std::size_t(k)]->setText(Text(TextId::PsiSiEditor));
+    }
+    for (int t = 0; t < 4; ++t) {
+        for (int k = 0; k < kD88Channels; ++k) {
+            auto *box = findChild<QCheckBox *>(
+                QStringLiteral("chk%1%2").arg(QLatin1String(kD88TableNames[t])).arg(k + 1));
+            box->setText(QStringLiteral("CH%1 %2").arg(k).arg(QString::fromLatin1(kD88TableNames[t]).toUpper()));
+        }
+    }
+    auto caption = [this](const char *name, const QString &text) {
+        if (auto *label = findChild<QLabel *>(QLatin1String(name)))
+            label->setText(text);
+    };
+    caption("lblbandwith", Text(TextId::Bandwidth));
+    caption("lblCons", Text(TextId::Constellation));
+    caption("lblsymbol_rate", Text(TextId::SymbolRate));
+    caption("lblfrequency", Text(TextId::StartFrequency));
+    caption("lblsrrc", Text(TextId::RollOffFactor));
+    caption("lblOut_gain", Text(TextId::OutGain) + QStringLiteral("(dB)"));
+    caption("lblOut_attenuation", Text(TextId::OutGain) + QStringLiteral("(dB)"));
+    caption("lblOverflow", Text(TextId::Overflow));
+    caption("lblTs_locked", Text(TextId::TsLocked));
+    caption("lblValid_stream_rate", Text(TextId::EffectiveBitrate));
+    rgFreqSet->setTitle(Text(TextId::FrequencyMode));
+}
+
+void TfmD88::SetActive(bool active)
+{
+    m_variant = -1000;
+    TfmDev::SetActive(active);
+    if (IsActive() && IsDeviceOnline()) {
+        UpdateVariant();
+        btnGet->click();
+    }
+}
+
+void TfmD88::FactorySetting()
+{
+    btnGet->click();
+}
+
+void TfmD88::WentOnline()
+{
+    btnGet->click();
+}
+
+QByteArray TfmD88::block() const
+{
+    return m_params->kept();
+}
+
+bool TfmD88::readModeByte()
+{
+    // Taken only from a reply that echoes the request and carries the byte.
+    const QByteArray request("\x47\x88\x30", 3);
+    QByteArray reply(1025, '\0');
+    const int got = SendRequestEx(GetDeviceIp(), GetDevicePort(), d88Bytes(request), d88Mutable(reply), 500);
+    if (got < 4 || !reply.startsWith(request))
+        return false;
+    m_mode = quint8(reply[3]);
+    return true;
+}
+
+void TfmD88::onGet()
+{
+    QByteArray read(kD88BlockSize, '\0');
+    const bool ok = ReadDeviceBlock(GetDeviceIp(), GetDevicePort(), m_params->requests(), read) ==
+                    BlockExchangeResult::Ok;
+    readModeByte(); // asked for whether the block came or not
+    if (!ok)
+        return;
+    m_params->setKept(read);
+    m_haveBlock = true;
+    SelectByObject(cbsrrc, m_mode);
+    m_variant = -1;
+    UpdateVariant();
+    // The J.83 row of the mode byte: 0 and 3 annex B, 1 annex C, 2 annex A.
+    switch (m_mode) {
+    case 0:
+    case 3:
+        SelectByObject(cbItu_t_j_83_, 2);
+        break;
+    case 1:
+        SelectByObject(cbItu_t_j_83_, 1);
+        break;
+    case 2:
+        SelectByObject(cbItu_t_j_83_, 0);
+        break;
+    default:
+        break;
+    }
+    ShowParams();
+}
+
+void TfmD88::readProgramSelection()
+{
+    const QByteArray kept = m_params->kept();
+    const QByteArray excludedRequest("\x47\x88\x16", 3);
+    const QByteArray excludedReply =
+        d88AskEcho(GetDeviceIp(), GetDevicePort(), excludedRequest, kD88ListBufferSize, 1000);
+    const TD88ExcludedLists excluded =
+        excludedReply.isEmpty() ? TD88ExcludedLists{} : DecodeD88ExcludedLists(QByteArrayView(excludedReply).sliced(3));
+    for (int k = 0; k < kD88Channels; ++k) {
+        QByteArray request("\x47\x88\x18\x00", 4);
+        request[3] = char(k + 1);
+        const QStringList names =
+            DecodeD88ProgramNames(d88AskEcho(GetDeviceIp(), GetDevicePort(), request, kD88ListBufferSize, 1000));
+        const TD88InputFrames &frames = m_inputs[std::size_t(k)];
+        frames.Load(D88TunerParams(kept, k));
+        const std::vector<bool> checked = D88ProgramChecks(int(names.size()), excluded[std::size_t(k)]);
+        for (int f = 0; f < 4; ++f)
+            d88FillProgramList(frames.programList(f), names, checked);
+    }
+}
+
+std::array<std::vector<bool>, 4> TfmD88::programChecks() const
+{
+    std::array<std::vector<bool>, 4> checks;
+    const QByteArray kept = m_params->kept();
+    for (int k = 0; k < kD88Channels; ++k) {
+        const TD88InputFrames &frames = m_inputs[std::size_t(k)];
+        QListWidget *list = nullptr;
+        switch (D88FrameForKind(quint8(kept[kD88InputKindOffset + k]))) {
+        case D88InputFrame::Asi:
+            list = frames.asi->chkbPrgSel;
+            break;
+        case D88InputFrame::Dvbc:
+            list = frames.dvbc->chkbPrgSel;
+            break;
+        case D88InputFrame::Dvbs:
+            list = frames.dvbs->chkbPrgSel;
+            break;
+        case D88InputFrame::Dvbt:
+            list = frames.dvbt->chkbPrgSel;
+            break;
+        case D88InputFrame::None:
+            break; // IP and unknown kinds send an empty list
+        }
+        if (list)
+            for (int row = 0; row < list->count(); ++row)
+                checks[std::size_t(k)].push_back(list->item(row)->checkState() == Qt::Checked);
+    }
+    return checks;
+}
+
+void TfmD88::sendExcludedPrograms(const std::array<std::vector<bool>, 4> &checks)
+{
+    TD88ExcludedLists lists;
+    for (std::size_t k = 0; k < lists.size(); ++k)
+        lists[k] = D88ExcludedFromChecks(checks[k]);
+    const QByteArray request = QByteArray("\x47\x88\x17", 3) + EncodeD88ExcludedLists(lists);
+    QByteArray reply(kD88ListBufferSize, '\0');
+    SendRequestEx(GetDeviceIp(), GetDevicePort(), d88Bytes(request), d88Mutable(reply), 1000); // reply not used
+}
+
+void TfmD88::sendPsiParse(int input, int port)
+{
+    CUdpSocket socket;
+    if (socket.Open(GetDeviceIp(), port) < 0)
+        return;
+    socket.SetRecvTimeout(500);
+    const std::uint8_t request[4] = {0x47, std::uint8_t(kD88DeviceType), 0x01, std::uint8_t(input)};
+    socket.Send(request);
+    std::uint8_t reply[100];
+    socket.Recv(reply); // dropped
+    socket.Close();
+}
+
+void TfmD88::onPidRefresh(int channel)
+{
+    QByteArray request("\x47\x88\x05\x00", 4);
+    request[3] = char(channel);
+    QByteArray bitmap(kD88PidBitmapSize, '\0');
+    // A reply without the echo and the whole bitmap leaves the list as it was.
+    if (ReadDeviceBlock(GetDeviceIp(), pidFilterPort, d88Bytes(request), d88Mutable(bitmap), 1000) !=
+        BlockExchangeResult::Ok)
+        return;
+    const TD88PidFlags flags = DecodeD88PidBitmap(bitmap);
+    QListWidget *list = pidFilters[std::size_t(channel - 1)]->cklbPidFilter;
+    // Hidden and quiet while refilled, so the list is drawn once.
+    // The model's row signals are held back while the rows go in and the view is reset once after.
+    list->hide();
+    {
+        const QSignalBlocker quiet(list);
+        list->clear();
+        {
+            const QSignalBlocker quietModel(list->model());
+            for (int pid = 0; pid < kD88PidCount; ++pid) {
+                auto *item = new QListWidgetItem(D88PidRowText(pid));
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+                item->setCheckState(flags.test(std::size_t(pid)) ? Qt::Checked : Qt::Unchecked);
+                list->addItem(item);
+            }
+        }
+        list->reset();
+    }
+    list->show();
+}
+
+void TfmD88::onPidSetting(int channel)
+{
+    QListWidget *list = pidFilters[std::size_t(channel - 1)]->cklbPidFilter;
+    if (list->count() != kD88PidCount)
+        return; // never refreshed: nothing to send
+    TD88PidFlags flags;
+    for (int pid = 0; pid < kD88PidCount; ++pid)
+        if (list->item(pid)->checkState() == Qt::Checked)
+            flags.set(std::size_t(pid));
+    QByteArray request("\x47\x88\x06\x00", 4);
+    request[3] = char(channel);
+    request += EncodeD88PidBitmap(flags);
+    QByteArray reply(1054, '\0');
+    SendRequestEx(GetDeviceIp(), pidFilterPort, d88Bytes(request), d88Mutable(reply), 1000); // reply not used
+}
+
+void TfmD88::onNitSend()
+{
+    const auto target = std::uint8_t(SelectedObject(cbNitSendTo, 255));
+    const QByteArray packets = fmQamNIT1->BuildNitPackets();
+    if (packets.isEmpty())
+        return; // the frame has said what is wrong
+    if (3 + packets.size() + 7 > kD88NitBufferSize) {
+        ShowMessageBox(this,
+                       QStringLiteral("The NIT is too big to send: %1 bytes of packets, at most %2.")
+                           .arg(packets.size())
+                           .arg(kD88NitBufferSize - 10),
+                       QStringLiteral("4IN1 QAM Modulator"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    const QByteArray datagram = QByteArray("\x47\x04", 2) + QByteArray(1, char(target)) + packets + QByteArray(7, '\0');
+    bool ok = false;
+    CUdpSocket socket;
+    if (socket.Open(GetDeviceIp(), GetDevicePort()) >= 0) {
+        socket.SetRecvTimeout(kD88NitTimeoutMs);
+        socket.Send(d88Bytes(datagram));
+        QByteArray reply(1024, '\0');
+        const int got = socket.Recv(d88Mutable(reply));
+        ok = got >= 2 && quint8(reply[0]) == 0x47 && quint8(reply[1]) == 0x04;
+        socket.Close();
+    }
+    ShowMessageBox(this, ok ? QStringLiteral("NIT Table send success") : QStringLiteral("NIT Table send failure"),
+                   QStringLiteral("4IN1 QAM Modulator"), QMessageBox::Ok, QMessageBox::Information);
+}
+
+void TfmD88::ShowParams()
+{
+    const QByteArray kept = m_params->kept();
+    for (int k = 0; k < kD88Channels; ++k)
+        m_inputs[std::size_t(k)].ShowKind(quint8(kept[kD88InputKindOffset + k]));
+    readProgramSelection();
+    m_loaded = false;
+    m_params->Show();
+    m_loaded = true;
+    ShowFreqPlan();
+    ShowFreqLabels();
+}
+
+void TfmD88::UpdateVariant()
+{
+    const TD88VariantAnswer answer = d88AskVariant(GetDeviceIp(), GetDevicePort());
+    applyVariant(answer.featuresOk, answer.channels, answer.variantOk, answer.variant);
+}
+
+void TfmD88::applyVariant(bool featuresOk, int channels, bool variantOk, unsigned variant)
+{
+    // Channel tabs follow the feature record every time; a failed query shows all four.
+    for (int k = 0; k < kD88Channels; ++k) {
+        const bool visible = !featuresOk || channels >= 4 || k < channels;
+        PageControl1->setTabVisible(k, visible);
+        pgcCh->setTabVisible(k, visible);
+    }
+    // No answer is not a variant: the stored one and the lists stay.
+    if (!variantOk || int(variant) == m_variant)
+        return;
+    m_variant = int(variant);
+
+    const TD88VariantLists lists = D88VariantLists(variant, featuresOk ? channels : 0);
+    if (lists.known) {
+        lblOut_attenuation->setText(QString::fromUtf8(lists.levelCaption));
+        d88Refill(cbOut_attenuation, lists.levels);
+        d88Refill(cbbandwith, lists.widths);
+    }
+    d88Refill(cbCons, kD88Constellations);
+    lblItu_t_j_83_->hide();
+    cbItu_t_j_83_->hide();
+    const bool rollOff = !(variant == 1 || variant == 2 || variant == 5);
+    lblsrrc->setVisible(rollOff);
+    cbsrrc->setVisible(rollOff);
+    if (variant <= 3)
+        return;
+
+    const qint64 mode = SelectedObject(cbsrrc, -1);
+    lblItu_t_j_83_->show();
+    cbItu_t_j_83_->show();
+    lblsrrc->hide();
+    cbsrrc->hide();
+    switch (mode) {
+    case 0:
+        d88Refill(cbCons, kD88AnnexBConstellations);
+        d88Refill(cbbandwith, kD88Width6MHz);
+        edtsymbol_rate->setText(QStringLiteral("5.361"));
+        break;
+    case 1:
+        d88Refill(cbCons, kD88AnnexCConstellations);
+        d88Refill(cbbandwith, kD88Width6MHz);
+        break;
+    case 2:
+        d88Refill(cbCons, kD88Constellations);
+        d88Refill(cbbandwith, kD88Width8MHz);
+        break;
+    case 3:
+        d88Refill(cbCons, kD88AnnexBConstellations);
+        d88Refill(cbbandwith, kD88Width6MHz);
+        edtsymbol_rate->setText(QStringLiteral("5.057"));
+        break;
+    default:
+        break;
+    }
+}
+
+void TfmD88::onJ83Change()
+{
+    switch (SelectedObject(cbItu_t_j_83_, -1)) {
+    case 0:
+        d88Refill(cbCons, kD88Constellations);
+        d88Refill(cbbandwith, kD88Width8MHz);
+        break;
+    case 1:
+        d88Refill(cbCons, kD88AnnexCConstellations);
+        d88Refill(cbbandwith, kD88Width6MHz);
+        break;
+    case 2:
+        d88Refill(cbCons, kD88AnnexBConstellations);
+        d88Refill(cbbandwith, kD88Width6MHz);
+        break;
+    default:
+        break;
+    }
+    ShowFreqLabels();
+}
+
+void TfmD88::onConsChange()
+{
+    if (m_variant < 4 || SelectedObject(cbItu_t_j_83_, -1) != 2)
+        return;
+    const qint64 constellation = SelectedObject(cbCons, -1);
+    if (constellation == 5)
+        edtsymbol_rate->setText(QStringLiteral("5.057"));
+    else if (constellation == 6)
+        edtsymbol_rate->setText(QStringLiteral("5.361"));
+}
+
+void TfmD88::ShowFreqPlan()
+{
+    if (!m_loaded)
+        return;
+    // The empty slot sits at the position of the frequency mode; the channels fill the others.
+    const qint64 mode = SelectedObject(rgFreqSet, -1);
+    int channel = 1;
+    for (int p = 0; p < 5; ++p) {
+        const auto i = std::size_t(p);
+        const int n = p == mode ? 0 : (channel <= kD88Channels ? channel++ : 0);
+        if (n > 0) {
+            lblPos[i]->setText(QStringLiteral("CH%1").arg(n));
+            const bool on = chk_output_switch[std::size_t(n - 1)]->isChecked();
+            Image[i]->setPixmap(on ? Image7->pixmap() : Image8->pixmap());
+        } else {
+            lblPos[i]->setText(QString());
+            Image[i]->setPixmap(Image8->pixmap());
+        }
+    }
+}
+
+void TfmD88::ShowFreqLabels()
+{
+    // Whole MHz; a fraction is cut off, and a text that is no number leaves the labels as they are.
+    const std::optional<std::int64_t> start = TryDecimalToUnits(edtfrequency->text(), 0, FinerDigits::Drop);
+    if (!start)
+        return;
+    std::int64_t width = SelectedObject(cbbandwith, -1);
+    if (width == 0 || width == 8000)
+        width = 8;
+    else if (width == 1 || width == 6000)
+        width = 6;
+    for (int i = 0; i < 5; ++i)
+        lblFreq[std::size_t(i)]->setText(QString::number(*start + i * width) + QStringLiteral("M"));
+}
+
+QByteArray TfmD88::ReadParams()
+{
+    QByteArray out;
+    try {
+        out = m_params->Collect();
+    } catch (const ConversionError &error) {
+        // Name the control that refused its text.
+        const TFieldRow *row = FindRow(kD88ParamLayout, m_params->binder().failedControl());
+        const QString name = row && row->caption ? QString::fromUtf8(row->caption) : m_params->binder().failedControl();
+        throw ConversionError(name.isEmpty() ? error.message() : QStringLiteral("%1: %2").arg(name, error.message()));
+    }
+    for (int k = 0; k < kD88Channels; ++k) {
+        TTunerInputParams params = D88TunerParams(out, k);
+        m_inputs[std::size_t(k)].Read(quint8(out[kD88InputKindOffset + k]), params);
+        PutD88TunerParams(out, k, params);
+    }
+    return out;
+}
+
+void TfmD88::onSet()
+{
+    QByteArray out;
+    std::uint8_t mode = m_mode;
+    std::array<std::vector<bool>, 4> checks;
+    const bool ready = GuardConversion(
+        [&] {
+            if (!m_haveBlock)
+                throw ConversionError(QStringLiteral("Get the parameters from the device before setting them."));
+            // Later hardware: the J.83 choice decides the mode byte.
+            if (m_variant > 3) {
+                const qint64 annex = SelectedObject(cbItu_t_j_83_, -1);
+                const qint64 constellation = SelectedObject(cbCons, -1);
+                if (annex == 0)
+                    SelectByObject(cbsrrc, 2);
+                else if (annex == 1)
+                    SelectByObject(cbsrrc, 1);
+                else if (annex == 2 && constellation == 5)
+                    SelectByObject(cbsrrc, 3);
+                else if (annex == 2 && constellation == 6)
+                    SelectByObject(cbsrrc, 0);
+            }
+            out = ReadParams();
+            mode = std::uint8_t(SelectedObject(cbsrrc, 255));
+            checks = programChecks();
+        },
+        this);
+    if (!ready)
+        return;
+    m_mode = mode;
+    sendExcludedPrograms(checks);
+    SetByteParam(GetDeviceIp(), GetDevicePort(), 0x47, std::uint8_t(kD88DeviceType), 0x31, m_mode);
+    m_params->setKept(out);
+    WriteDeviceBlock(GetDeviceIp(), GetDevicePort(), m_params->requests(), out);
+    btnGet->click();
+}
+
+void TfmD88::PollStatus()
+{
+    if (*m_pollBusy || GetDeviceIp().isEmpty())
+        return;
+    *m_pollBusy = true;
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    const TBlockRequests requests = m_params->requests();
+    QPointer<TfmD88> self(this);
+    std::shared_ptr<bool> busy = m_pollBusy;
+    QThreadPool::globalInstance()->start([ip, port, requests, self, busy] {
+        QByteArray status(kD88BlockSize, '\0');
+        const bool ok = ReadDeviceBlock(ip, port, requests, status) == BlockExchangeResult::Ok;
+        const TD88VariantAnswer answer = d88AskVariant(ip, port);
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, busy, ok, status, answer] {
+                *busy = false;
+                if (!self)
+                    return;
+                if (ok)
+                    self->showStatus(status);
+                self->applyVariant(answer.featuresOk, answer.channels, answer.variantOk, answer.variant);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TfmD88::showStatus(const QByteArray &status)
+{
+    // The parameter block is not touched: the status shows only in the lamps, rates and gauges.
+    for (int k = 0; k < kD88Channels; ++k) {
+        const auto i = std::size_t(k);
+        rateLabels[i]->setText(D88RateText(status, k));
+        overflowLamps[i]->setLamp(status[kD88OverflowOffset + k] ? LampColour::Red : LampColour::Silver);
+        lockLamps[i]->setLamp(status[kD88LockOffset + k] ? LampColour::Green : LampColour::Silver);
+    }
+    ShowSignal(status);
+}
+
+void TfmD88::ShowSignal(const QByteArray &status)
+{
+    for (int k = 0; k < kD88Channels; ++k)
+        m_inputs[std::size_t(k)].ShowSignal(quint8(status[kD88SignalOffset + 4 * k]),
+                                            quint8(status[kD88SignalOffset + 4 * k + 1]));
+}
+
+TfmDev *CreateTfmD88(QWidget *owner)
+{
+    return new TfmD88(owner);
+}
+
+} // namespace orvik

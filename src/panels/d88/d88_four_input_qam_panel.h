@@ -1,0 +1,144 @@
+#pragma once
+
+#include "editors/frames/d88_tuner_frames.h"
+#include "panels/base/tfm_dev.h"
+
+#include <QtCore/QByteArray>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace orvik {
+
+class RadioGroup;
+class TBlockBinding;
+class TfmQamNIT;
+class TfrPidFilter;
+class TYesNoShape;
+
+// Panel of the four-input QAM modulator (device type 0x88). Each of its four channels takes one
+// input (a DVB-C, DVB-S/S2 or DVB-T tuner, ASI or IP) and modulates it onto a QAM output channel.
+// Get reads the 224-byte parameter block and the mode byte (roll-off, or the J.83 mode on later
+// hardware); Set sends the mode byte and the block back, then reads them again. Every request goes
+// to the address bound to the panel.
+class TfmD88 : public TfmDev
+{
+    Q_OBJECT
+
+public:
+    explicit TfmD88(QWidget *owner = nullptr);
+    ~TfmD88() override;
+
+    void InitUI() override;
+    void SetActive(bool active) override;
+    void FactorySetting() override;
+    void PollStatus() override;
+    void WentOnline() override;
+
+    // The block last read by Get (zeros before the first one) and the mode byte.
+    QByteArray block() const;
+    std::uint8_t modeByte() const { return m_mode; }
+    int hardwareVariant() const { return m_variant; }
+    const TD88InputFrames &inputFrames(int input) const { return m_inputs[std::size_t(input)]; }
+
+    QTabWidget *pgc = nullptr;
+    QWidget *tabParams = nullptr;
+    QWidget *tabPidFilter = nullptr;
+    QWidget *tabNIt = nullptr;
+    QTabWidget *PageControl2 = nullptr;
+    QWidget *tabIn = nullptr;
+    QWidget *tabOut = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    std::array<QWidget *, 4> tabChannel{};
+    QPushButton *btnGet = nullptr;
+    QPushButton *btnSet = nullptr;
+
+    QComboBox *cbCons = nullptr;
+    QLineEdit *edtsymbol_rate = nullptr;
+    QComboBox *cbbandwith = nullptr;
+    QLineEdit *edtfrequency = nullptr;
+    QComboBox *cbsrrc = nullptr;
+    QLabel *lblsrrc = nullptr;
+    QComboBox *cbItu_t_j_83_ = nullptr;
+    QLabel *lblItu_t_j_83_ = nullptr;
+    QLabel *lblOut_attenuation = nullptr;
+    QComboBox *cbOut_attenuation = nullptr;
+    std::array<QComboBox *, 4> cbout_gain{};
+    std::array<QCheckBox *, 4> chk_output_switch{};
+    std::array<QLabel *, 4> rateLabels{};
+    std::array<TYesNoShape *, 4> overflowLamps{};
+    std::array<TYesNoShape *, 4> lockLamps{};
+    RadioGroup *rgFreqSet = nullptr;
+    std::array<QLabel *, 5> Image{};
+    std::array<QLabel *, 5> lblPos{};
+    std::array<QLabel *, 5> lblFreq{};
+    QLabel *Image7 = nullptr; // slot in use
+    QLabel *Image8 = nullptr; // slot off or empty
+
+    // PID filter page: one tab per channel with its PSI buttons and PID filter frame.
+    QTabWidget *pgcCh = nullptr;
+    std::array<QWidget *, 4> tabCh{};
+    std::array<QPushButton *, 4> btnPsiParser{};
+    std::array<QPushButton *, 4> btnPsiEdit{};
+    std::array<TfrPidFilter *, 4> pidFilters{};
+    // NIT page.
+    TfmQamNIT *fmQamNIT1 = nullptr;
+    QComboBox *cbNitSendTo = nullptr;
+
+    // Where the PID filter commands and the first input's PSI parse go (the device's fixed port;
+    // tests point it at a fake device).
+    int pidFilterPort;
+
+private:
+    void buildOutputPage();
+    void buildPidFilterPage();
+    void buildNitPage();
+    // Program selection: read with Get, written with Set.
+    void readProgramSelection();
+    void sendExcludedPrograms(const std::array<std::vector<bool>, 4> &checks);
+    std::array<std::vector<bool>, 4> programChecks() const;
+    // 'G' 88 01 input to the port, the reply (up to 100 bytes) dropped.
+    void sendPsiParse(int input, int port);
+    void onPidRefresh(int channel);
+    void onPidSetting(int channel);
+    void onNitSend();
+    void onGet();
+    void onSet();
+    // Block to controls.
+    void ShowParams();
+    // Controls to a copy of the block (raises ConversionError before anything is sent).
+    QByteArray ReadParams();
+    void showStatus(const QByteArray &status);
+    void ShowSignal(const QByteArray &status);
+    // Channel tabs by the feature record, lists by the hardware variant (a changed variant only).
+    void UpdateVariant();
+    void applyVariant(bool featuresOk, int channels, bool variantOk, unsigned variant);
+    void onJ83Change();
+    void onConsChange();
+    // The five plan slots by the frequency mode and the output switches.
+    void ShowFreqPlan();
+    // The five slot frequencies from the start frequency and the channel width.
+    void ShowFreqLabels();
+    bool readModeByte();
+
+    TBlockBinding *m_params = nullptr;
+    std::array<TD88InputFrames, 4> m_inputs{};
+    bool m_haveBlock = false;
+    bool m_loaded = true;
+    int m_variant = 0;
+    std::uint8_t m_mode = 0;
+    std::shared_ptr<bool> m_pollBusy;
+};
+
+TfmDev *CreateTfmD88(QWidget *owner);
+
+} // namespace orvik

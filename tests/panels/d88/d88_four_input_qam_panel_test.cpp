@@ -1,0 +1,482 @@
+#include "panels/core/d88_blocks.h"
+#include "panels/d88/d88_four_input_qam_panel.h"
+#include "panels/panel_fixture.h"
+#include "editors/nit/tfm_qam_nit.h"
+#include "editors/programs/fr_pid_filter.h"
+#include "panels/core/d88_programs.h"
+#include "toolbox/transport/selection.h"
+#include "toolbox/widgets/radio_group.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace orvik;
+using namespace orvik::panels;
+using orvik::test::Hex;
+
+namespace {
+
+const QByteArray kD88Get("\x47\x88\x03", 3);
+const QByteArray kD88Mode("\x47\x88\x30", 3);
+const QByteArray kD88SetMode("\x47\x88\x31", 3);
+const QByteArray kD88SetHeader("\x47\x88\x04", 3);
+const QByteArray kD88Excluded("\x47\x88\x16", 3);
+const QByteArray kD88SetExcluded("\x47\x88\x17", 3);
+
+void d88TestPutLe(QByteArray &block, int offset, std::uint32_t value, int width = 4)
+{
+    for (int i = 0; i < width; ++i)
+        block[offset + i] = char(value >> (8 * i) & 0xFF);
+}
+
+// 802.5 MHz, 8 MHz, 6.875 Msym/s, constellation 9 (no such row), RF level offset 50, MODE 3,
+// PAT on channel 1, output 2 off (value 2); inputs DVB-C, DVB-S, DVB-T and IP.
+QByteArray D88DeviceBlock()
+{
+    QByteArray block(kD88BlockSize, '\0');
+    d88TestPutLe(block, 0, 80250);
+    d88TestPutLe(block, 4, 0);
+    d88TestPutLe(block, 8, 6875);
+    d88TestPutLe(block, 12, 10, 2);
+    block[14] = char(20);
+    block[kD88ConstellationOffset] = char(9);
+    block[19] = char(50);
+    block[20] = char(2);
+    block[24] = char(1);
+    block[44] = char(1);
+    block[45] = char(2);
+    block[46] = char(1);
+    block[47] = char(1);
+    PutD88TunerParams(block, 0, TTunerInputParams{47400, 0, 6875, 2, 0, 0x11, 0x22});
+    PutD88TunerParams(block, 1, TTunerInputParams{11775, 10600, 27500, 1, 0, 0, 0});
+    PutD88TunerParams(block, 2, TTunerInputParams{474000, 0, 0, 2, 1, 0, 0});
+    block[kD88InputKindOffset + 0] = char(2);
+    block[kD88InputKindOffset + 1] = char(3);
+    block[kD88InputKindOffset + 2] = char(5);
+    block[kD88InputKindOffset + 3] = char(1);
+    d88TestPutLe(block, 208, 0xDEADBEEF);
+    return block;
+}
+
+// A tree selection on another node, whose port the panel must not use.
+class D88OtherSelection : public SelectionProvider
+{
+public:
+    QString selectedIp() const override { return QStringLiteral("127.0.0.1"); }
+    int selectedPort() const override { return 9; }
+    int selectedType() const override { return 0x12; }
+    int selectedSubtype() const override { return 0; }
+    int selectedTypeKey() const override { return 0x12; }
+};
+
+class D88Panel : public orvik::test::PanelFixture<TfmD88>
+{
+protected:
+    void SetUp() override
+    {
+        makePanel(&CreateTfmD88);
+        panel->show();
+    }
+
+    // A Get answered with the block and the mode byte, no program excluded and no programs, unless
+    // `script` adds rules of its own (newer rules win).
+    void get(const QByteArray &block, int mode = 2, const std::function<void()> &script = {})
+    {
+        device.echoWith(kD88Get, block);
+        device.reply(kD88Mode, kD88Mode + QByteArray(1, char(mode)));
+        device.echoWith(kD88Excluded, QByteArray(8, '\0'));
+        device.echoWith(QByteArray("\x47\x88\x18", 3), QByteArray(1, '\0'));
+        if (script)
+            script();
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        device.clearScript();
+        device.clearRequests();
+    }
+
+    std::vector<QByteArray> commands() const
+    {
+        std::vector<QByteArray> found;
+        for (const QByteArray &request : device.requests())
+            if (request.startsWith("\x47\x88"))
+                found.push_back(request.left(3));
+        return found;
+    }
+};
+
+TEST_F(D88Panel, GetWithoutReplyOnlyReadsTheModeByteAndKeepsThePage)
+{
+    enter("edtfrequency", "123");
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    EXPECT_EQ(commands(), (std::vector<QByteArray>{kD88Get, kD88Mode}));
+    EXPECT_EQ(shown("edtfrequency"), QStringLiteral("123"));
+    EXPECT_EQ(panel->block(), QByteArray(kD88BlockSize, '\0'));
+}
+
+TEST_F(D88Panel, GetShowsTheBlockAndTheInputFramesByKind)
+{
+    get(D88DeviceBlock());
+    EXPECT_EQ(shown("edtfrequency"), QStringLiteral("802.5"));
+    EXPECT_EQ(shown("edtsymbol_rate"), QStringLiteral("6.875"));
+    EXPECT_EQ(shown("cbbandwith"), QStringLiteral("8MHz"));
+    EXPECT_EQ(shown("cbCons"), QStringLiteral("16QAM")); // 9 is no row: the first row shows
+    EXPECT_EQ(shown("cbout_gain1"), QStringLiteral("-2"));
+    EXPECT_EQ(shown("cbOut_attenuation"), QStringLiteral("-1"));
+    EXPECT_EQ(shown("cbsrrc"), QStringLiteral("0.15"));
+    EXPECT_EQ(shown("chkPat1"), QStringLiteral("1"));
+    EXPECT_EQ(shown("chkPat2"), QStringLiteral("0"));
+    EXPECT_EQ(shown("chk_output_switch_1"), QStringLiteral("1"));
+    EXPECT_EQ(shown("chk_output_switch_2"), QStringLiteral("0"));
+
+    const TD88InputFrames &in1 = panel->inputFrames(0);
+    EXPECT_FALSE(in1.dvbc->isHidden());
+    EXPECT_EQ(in1.dvbc->edtdvbcFreq->text(), QStringLiteral("474"));
+    EXPECT_FALSE(panel->inputFrames(1).dvbs->isHidden());
+    EXPECT_TRUE(panel->inputFrames(1).dvbc->isHidden());
+    EXPECT_EQ(panel->inputFrames(1).dvbs->cbdvbsVolLNB->currentText(), QStringLiteral("Horizontal(18V)"));
+    EXPECT_FALSE(panel->inputFrames(2).dvbt->isHidden());
+    const TD88InputFrames &in4 = panel->inputFrames(3);
+    for (QWidget *frame : {static_cast<QWidget *>(in4.dvbc), static_cast<QWidget *>(in4.dvbs),
+                           static_cast<QWidget *>(in4.dvbt), static_cast<QWidget *>(in4.asi)})
+        EXPECT_TRUE(frame->isHidden());
+}
+
+TEST_F(D88Panel, SetSendsModeAndBlockToThePanelPortWhateverTheTreeSelects)
+{
+    D88OtherSelection selection;
+    InstallSelectionProvider(&selection);
+    get(D88DeviceBlock());
+    enter("cbCons", "256QAM");
+    panel->inputFrames(0).dvbc->edtdvbcFreq->setText(QStringLiteral("474.5"));
+    device.reply(kD88SetHeader, kD88SetHeader);
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    InstallSelectionProvider(nullptr);
+
+    const std::vector<QByteArray> order = commands();
+    EXPECT_EQ(order, (std::vector<QByteArray>{kD88SetExcluded, kD88SetMode, kD88SetHeader, kD88Get, kD88Mode}));
+    const std::vector<QByteArray> modes = requestsStartingWith(kD88SetMode);
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_EQ(modes[0], kD88SetMode + QByteArray(1, char(2)));
+
+    const std::vector<QByteArray> writes = requestsStartingWith(kD88SetHeader);
+    ASSERT_EQ(writes.size(), 1u);
+    QByteArray expected = D88DeviceBlock();
+    expected[kD88ConstellationOffset] = char(4);
+    expected[45] = char(0); // an output switch is written 1 or 0
+    d88TestPutLe(expected, kD88TunerOffset, 47450);
+    EXPECT_EQ(Hex(writes[0]), Hex(kD88SetHeader + expected)); // RF offset 50 and unshown bytes as read
+}
+
+TEST_F(D88Panel, SetRefusesBeforeAGetAndOnABadNumberWithoutSending)
+{
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    EXPECT_TRUE(device.requests().empty());
+    EXPECT_EQ(boxes.count(), 1);
+
+    get(D88DeviceBlock());
+    boxes.clear();
+    const struct { const char *text; const char *names; } cases[] = {
+        {"abc", "Symbol Rate"},
+        {"4294967.296", "Symbol Rate"}, // one unit past the 32-bit field
+    };
+    for (const auto &c : cases) {
+        enter("edtsymbol_rate", c.text);
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        EXPECT_TRUE(device.requests().empty()) << c.text;
+        ASSERT_EQ(boxes.count(), 1) << c.text;
+        EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.names))) << boxes.lastText().toStdString();
+        boxes.clear();
+    }
+    // A bad tuner text of the shown frame stops the Set as well.
+    enter("edtsymbol_rate", "6.875");
+    panel->inputFrames(1).dvbs->edtdvbsLNBFreq->setText(QStringLiteral("x"));
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    EXPECT_TRUE(device.requests().empty());
+    EXPECT_EQ(boxes.count(), 1);
+}
+
+TEST_F(D88Panel, PollShowsRatesLampsAndGaugesWithoutTouchingTheBlock)
+{
+    get(D88DeviceBlock());
+    QByteArray status = D88DeviceBlock();
+    status[kD88RateOffset + 0] = char(0x00);
+    status[kD88RateOffset + 1] = char(0x48);
+    status[kD88RateOffset + 2] = char(0x7A);
+    status[kD88RateOffset + 3] = char(0xB0);
+    status[kD88LockOffset] = char(1);
+    status[kD88OverflowOffset + 1] = char(1);
+    status[kD88SignalOffset + 4] = char(77);
+    status[kD88SignalOffset + 5] = char(66);
+    status[kD88ConstellationOffset] = char(3);
+    device.echoWith(kD88Get, status);
+    panel->PollStatus();
+    QTRY_COMPARE(panel->rateLabels[0]->text(), QStringLiteral("38Mbps"));
+    EXPECT_EQ(panel->lockLamps[0]->brushColor(), LampQColor(LampColour::Green));
+    EXPECT_EQ(panel->overflowLamps[1]->brushColor(), LampQColor(LampColour::Red));
+    EXPECT_EQ(panel->overflowLamps[0]->brushColor(), LampQColor(LampColour::Silver));
+    EXPECT_EQ(panel->inputFrames(1).dvbs->ggeSignalStrenth->value(), 77);
+    EXPECT_EQ(panel->inputFrames(1).dvbc->ggeSignalQuality->value(), 66);
+    EXPECT_EQ(panel->block(), D88DeviceBlock());
+    EXPECT_EQ(shown("cbCons"), QStringLiteral("16QAM"));
+}
+
+QByteArray D88Programs(std::initializer_list<const char *> names)
+{
+    QByteArray reply(1, char(names.size()));
+    for (const char *name : names) {
+        QByteArray entry(16, '\0');
+        entry[0] = char(qstrlen(name));
+        entry.replace(1, int(qstrlen(name)), name);
+        reply += entry;
+    }
+    return reply;
+}
+
+QStringList D88CheckedRows(const QListWidget *list)
+{
+    QStringList rows;
+    for (int row = 0; row < list->count(); ++row)
+        rows << list->item(row)->text() + (list->item(row)->checkState() == Qt::Checked ? QStringLiteral(" +") : QString());
+    return rows;
+}
+
+TEST_F(D88Panel, ProgramSelectionIsShownPerInputAndSentBackWithSet)
+{
+    get(D88DeviceBlock(), 2, [this] {
+        // Input 1 leaves out index 2; input 2 declares 4 excluded of its 3 programs; input 4 (IP) has
+        // programs but sends an empty list.
+        device.echoWith(kD88Excluded, QByteArray::fromHex("00 01 02  01 04 00 01 02 03  02 00  03 00"));
+        device.echoWith(QByteArray("\x47\x88\x18\x01", 4), D88Programs({"CCTV1", "CCTV2", "News"}));
+        device.echoWith(QByteArray("\x47\x88\x18\x02", 4), D88Programs({"A", "B", "C"}));
+        device.echoWith(QByteArray("\x47\x88\x18\x04", 4), D88Programs({"X"}));
+    });
+    const TD88InputFrames &in1 = panel->inputFrames(0);
+    const QStringList expected{QStringLiteral("0 CCTV1 +"), QStringLiteral("1 CCTV2 +"), QStringLiteral("2 News")};
+    for (int f = 0; f < 4; ++f)
+        EXPECT_EQ(D88CheckedRows(in1.programList(f)), expected) << f;
+    EXPECT_EQ(D88CheckedRows(panel->inputFrames(1).dvbs->chkbPrgSel),
+              (QStringList{QStringLiteral("0 A +"), QStringLiteral("1 B +"), QStringLiteral("2 C +")}));
+
+    panel->inputFrames(1).dvbs->chkbPrgSel->item(0)->setCheckState(Qt::Unchecked);
+    device.reply(kD88SetHeader, kD88SetHeader);
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    const std::vector<QByteArray> sent = requestsStartingWith(kD88SetExcluded);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Hex(sent[0]), Hex(kD88SetExcluded + QByteArray::fromHex("00 01 02  01 01 00  02 00  03 00")));
+}
+
+TEST_F(D88Panel, PidFilterRefreshAndSettingOnTheFixedPort)
+{
+    orvik::test::FakeDevice pidDevice;
+    panel->pidFilterPort = pidDevice.port();
+    TfrPidFilter *filter = panel->pidFilters[1];
+    QListWidget *list = filter->cklbPidFilter;
+
+    // Never refreshed: Setting sends nothing.
+    QTest::mouseClick(filter->btnWritePidFilterTable, Qt::LeftButton);
+    EXPECT_TRUE(pidDevice.requests().empty());
+
+    QByteArray bitmap(kD88PidBitmapSize, '\0');
+    bitmap[0] = char(0x01);
+    bitmap[1] = char(0x80);
+    pidDevice.echoWith(QByteArray("\x47\x88\x05\x02", 4), bitmap);
+    QTest::mouseClick(filter->btnGetPidFilterTable, Qt::LeftButton);
+    ASSERT_EQ(list->count(), kD88PidCount);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("PID:0x0000"));
+    EXPECT_EQ(list->item(kD88PidCount - 1)->text(), QStringLiteral("PID:0x1FFF"));
+    int checked = 0;
+    for (int row = 0; row < list->count(); ++row)
+        checked += list->item(row)->checkState() == Qt::Checked;
+    EXPECT_EQ(checked, 2);
+    EXPECT_EQ(list->item(15)->checkState(), Qt::Checked);
+    EXPECT_TRUE(device.requests().empty()); // nothing went to the panel's port
+    // The view knows every row although the list was filled quietly.
+    panel->pgc->setCurrentWidget(panel->tabPidFilter);
+    panel->pgcCh->setCurrentIndex(1);
+    list->scrollToItem(list->item(kD88PidCount - 1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->itemAt(list->visualItemRect(list->item(kD88PidCount - 1)).center()), list->item(kD88PidCount - 1));
+
+    // A failed Refresh (no reply, then a short one) leaves the list as it was.
+    list->item(3)->setCheckState(Qt::Checked);
+    pidDevice.clearScript();
+    QTest::mouseClick(filter->btnGetPidFilterTable, Qt::LeftButton);
+    pidDevice.echoWith(QByteArray("\x47\x88\x05\x02", 4), QByteArray(100, '\0'));
+    QTest::mouseClick(filter->btnGetPidFilterTable, Qt::LeftButton);
+    EXPECT_EQ(list->count(), kD88PidCount);
+    EXPECT_EQ(list->item(3)->checkState(), Qt::Checked);
+
+    pidDevice.clearRequests();
+    QTest::mouseClick(filter->btnWritePidFilterTable, Qt::LeftButton);
+    ASSERT_EQ(pidDevice.requests().size(), 1u);
+    bitmap[0] = char(0x09);
+    EXPECT_EQ(Hex(pidDevice.lastRequest()), Hex(QByteArray("\x47\x88\x06\x02", 4) + bitmap));
+}
+
+TEST_F(D88Panel, PsiParseGoesToTheFixedPortForTheFirstInputOnly)
+{
+    orvik::test::FakeDevice pidDevice;
+    panel->pidFilterPort = pidDevice.port();
+    QTest::mouseClick(panel->btnPsiParser[0], Qt::LeftButton);
+    ASSERT_EQ(pidDevice.requests().size(), 1u);
+    EXPECT_EQ(Hex(pidDevice.lastRequest()), Hex(QByteArray("\x47\x88\x01\x00", 4)));
+    EXPECT_EQ(commands(), (std::vector<QByteArray>{kD88Get, kD88Mode})); // then a Get
+
+    device.clearRequests();
+    QTest::mouseClick(panel->btnPsiParser[2], Qt::LeftButton);
+    ASSERT_FALSE(device.requests().empty());
+    EXPECT_EQ(Hex(device.requests().front()), Hex(QByteArray("\x47\x88\x01\x02", 4)));
+
+    // The button of an input frame parses its own input, and no Get follows.
+    device.clearRequests();
+    QTest::mouseClick(panel->inputFrames(3).dvbt->btnPsiParser, Qt::LeftButton);
+    ASSERT_EQ(device.requests().size(), 1u);
+    EXPECT_EQ(Hex(device.lastRequest()), Hex(QByteArray("\x47\x88\x01\x03", 4)));
+}
+
+TEST_F(D88Panel, NitGoesToThePanelPortWithItsTarget)
+{
+    QToolButton *send = panel->fmQamNIT1->btnSend;
+    panel->fmQamNIT1->cbReplaceNitTable->click(); // the operator's "replace NIT" enables sending
+    ASSERT_TRUE(send->isEnabled());
+    enter("cbNitSendTo", "CH 3");
+    device.reply(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2));
+    QTest::mouseClick(send, Qt::LeftButton);
+    ASSERT_EQ(device.requests().size(), 1u);
+    const QByteArray datagram = device.lastRequest();
+    EXPECT_EQ(quint8(datagram[2]), 3);
+    EXPECT_EQ(quint8(datagram[3]), 0x47); // the first packet follows the header
+    EXPECT_EQ((datagram.size() - 10) % 188, 0);
+    EXPECT_TRUE(datagram.endsWith(QByteArray(7, '\0')));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("NIT Table send success"));
+
+    device.clearScript();
+    device.replyFrom(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2), QStringLiteral("127.0.0.2"));
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("NIT Table send failure"));
+}
+
+// Status and feature answers: the hardware variant word and the feature record's channel count.
+void D88ReportVariant(orvik::test::FakeDevice &device, unsigned variant, int channels)
+{
+    QByteArray record(36, '\0');
+    record[6] = char(variant & 0xFF);
+    record[7] = char(variant >> 8);
+    device.reply(QByteArray("\x47\x0F", 2), QByteArray("\x47\x0F", 2) + record);
+    // Feature variant 0x40000: d[2] is the channel count.
+    QByteArray features = QByteArray::fromHex("0000 00000400 01 00") + QByteArray(1, char(channels)) + QByteArray(16, '\0');
+    device.reply(QByteArray("\x47\xB3", 2), QByteArray("\x47\xB3", 2) + features);
+}
+
+QStringList D88Rows(const QComboBox *combo)
+{
+    QStringList rows;
+    for (int i = 0; i < combo->count(); ++i)
+        rows << QStringLiteral("%1=%2").arg(combo->itemText(i)).arg(combo->itemData(i).toInt());
+    return rows;
+}
+
+TEST_F(D88Panel, VariantOneListsAndChannelCountTabs)
+{
+    get(D88DeviceBlock(), 2, [this] { D88ReportVariant(device, 1, 2); });
+    EXPECT_EQ(panel->hardwareVariant(), 1);
+    EXPECT_EQ(panel->lblOut_attenuation->text(), QStringLiteral("Out gain(dB)"));
+    EXPECT_EQ(panel->cbOut_attenuation->count(), 64);
+    EXPECT_EQ(panel->cbOut_attenuation->itemText(63), QStringLiteral("-31.5"));
+    EXPECT_EQ(D88Rows(panel->cbbandwith), (QStringList{QStringLiteral("6MHz=1"), QStringLiteral("8MHz=0")}));
+    EXPECT_TRUE(panel->cbsrrc->isHidden());
+    EXPECT_TRUE(panel->cbItu_t_j_83_->isHidden());
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(panel->PageControl1->isTabVisible(k), k < 2) << k;
+        EXPECT_EQ(panel->pgcCh->isTabVisible(k), k < 2) << k;
+    }
+
+    // No answers: every channel shows again, and the variant and its lists stay.
+    panel->cbOut_attenuation->setCurrentIndex(5);
+    panel->PollStatus();
+    QTRY_VERIFY(panel->PageControl1->isTabVisible(3));
+    EXPECT_TRUE(panel->pgcCh->isTabVisible(3));
+    EXPECT_EQ(panel->hardwareVariant(), 1);
+    EXPECT_EQ(panel->cbOut_attenuation->count(), 64);
+    EXPECT_EQ(panel->cbOut_attenuation->currentIndex(), 5);
+}
+
+TEST_F(D88Panel, J83ModeOnVariantFour)
+{
+    get(D88DeviceBlock(), 3, [this] { D88ReportVariant(device, 4, 4); });
+    EXPECT_FALSE(panel->cbItu_t_j_83_->isHidden());
+    EXPECT_TRUE(panel->cbsrrc->isHidden());
+    EXPECT_EQ(panel->cbItu_t_j_83_->currentText(), QStringLiteral("J.83 B"));
+    EXPECT_EQ(D88Rows(panel->cbCons), (QStringList{QStringLiteral("64QAM=5"), QStringLiteral("256QAM=6")}));
+    EXPECT_EQ(D88Rows(panel->cbbandwith), (QStringList{QStringLiteral("6MHz=6000")}));
+    EXPECT_EQ(panel->cbOut_attenuation->count(), 63);
+    EXPECT_EQ(shown("edtsymbol_rate"), QStringLiteral("6.875")); // the block's own rate wins
+
+    // 256QAM of annex B puts its symbol rate in and sends mode 0 with constellation 6.
+    enter("cbCons", "256QAM");
+    EXPECT_EQ(shown("edtsymbol_rate"), QStringLiteral("5.361"));
+    device.reply(kD88SetHeader, kD88SetHeader);
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    const std::vector<QByteArray> modes = requestsStartingWith(kD88SetMode);
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_EQ(Hex(modes[0]), Hex(kD88SetMode + QByteArray(1, '\0')));
+    const std::vector<QByteArray> writes = requestsStartingWith(kD88SetHeader);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(quint8(writes[0][3 + kD88ConstellationOffset]), 6);
+    EXPECT_EQ(quint8(writes[0][3 + 4]) | quint8(writes[0][3 + 5]) << 8, 6000);
+}
+
+TEST_F(D88Panel, AnnexCListsAndSixMegahertzLabels)
+{
+    get(D88DeviceBlock(), 3, [this] { D88ReportVariant(device, 4, 4); });
+    enter("edtfrequency", "800");
+    enter("cbItu_t_j_83_", "J.83 C");
+    EXPECT_EQ(D88Rows(panel->cbCons), (QStringList{QStringLiteral("64QAM=2"), QStringLiteral("256QAM=4")}));
+    EXPECT_EQ(D88Rows(panel->cbbandwith), (QStringList{QStringLiteral("6MHz=6000")}));
+    EXPECT_EQ(panel->lblFreq[4]->text(), QStringLiteral("824M"));
+}
+
+TEST_F(D88Panel, FrequencyPlanSlotsAndLabels)
+{
+    get(D88DeviceBlock()); // MODE 3, output 2 off, 802.5 MHz, 8 MHz
+    const QStringList positions{QStringLiteral("CH1"), QStringLiteral("CH2"), QString(), QStringLiteral("CH3"),
+                                QStringLiteral("CH4")};
+    const bool inUse[5] = {true, false, false, true, true};
+    for (int p = 0; p < 5; ++p) {
+        EXPECT_EQ(panel->lblPos[std::size_t(p)]->text(), positions[p]) << p;
+        const QLabel *model = inUse[p] ? panel->Image7 : panel->Image8;
+        EXPECT_EQ(panel->Image[std::size_t(p)]->pixmap().cacheKey(), model->pixmap().cacheKey()) << p;
+    }
+    EXPECT_EQ(panel->lblFreq[0]->text(), QStringLiteral("802M"));
+
+    enter("edtfrequency", "800");
+    emit panel->edtfrequency->editingFinished();
+    QStringList labels;
+    for (QLabel *label : panel->lblFreq)
+        labels << label->text();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("800M"), QStringLiteral("808M"), QStringLiteral("816M"),
+                                   QStringLiteral("824M"), QStringLiteral("832M")}));
+
+    // Switching output 2 on fills its slot; MODE 1 moves the empty slot to the front.
+    panel->chk_output_switch[1]->click();
+    EXPECT_EQ(panel->Image[1]->pixmap().cacheKey(), panel->Image7->pixmap().cacheKey());
+    panel->rgFreqSet->button(0)->click();
+    EXPECT_EQ(panel->lblPos[0]->text(), QString());
+    EXPECT_EQ(panel->lblPos[4]->text(), QStringLiteral("CH4"));
+}
+
+} // namespace
