@@ -277,6 +277,8 @@ TEST_F(QamLargeOutputPart, Type4CHasNoAnnexAndNoReadBack)
     EXPECT_EQ(current(0, "cbsrrc"), QStringLiteral("0.12"));
     device.clearRequests();
     QTest::mouseClick(page->btnSet, Qt::LeftButton);
+    // Nothing waits for the device after a write: wait for the six datagrams to arrive.
+    ASSERT_TRUE(device.waitForRequests(6));
     const auto sent = device.requests();
     ASSERT_EQ(sent.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i)
