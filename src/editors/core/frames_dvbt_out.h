@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/core/frames_choice_table.h"
+#include "toolbox/tables/gain_levels.h"
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/block_layout.h"
 
@@ -53,23 +54,13 @@ std::optional<std::array<TDvbtOutStatus, 2>> DecodeDvbtOutStatus(QByteArrayView 
 
 // ---- Gain tables ------------------------------------------------------------------------------------
 
-// A gain row: value in tenths of a dB and the device code.
-struct GainRow {
-    int tenths = 0;
-    std::uint32_t code = 0;
-    bool operator==(const GainRow &) const = default;
-};
-// Sorted by value ascending.
-using GainTable = std::vector<GainRow>;
-
-GainTable DvbtOutputGainTable(); // -2.0 .. +2.0 in 0.1 steps, codes 0 .. 40
-GainTable DvbtCommonGainTable(); // +6.0 .. -16.0 in 0.5 steps, codes 0 .. 44
-
-// The row of the table whose code equals `code`.
-std::optional<GainRow> GainRowForCode(const GainTable &table, std::uint32_t code);
-// The first row, in ascending value, whose value is not below the typed number; the last row when
-// the number is above all rows. Raises ConversionError for a text that is not a number.
-GainRow SnapGainText(const GainTable &table, QStringView text);
+// The level tables and their snap rule are the toolbox's (toolbox/tables/gain_levels.h).
+using orvik::GainRow;
+using orvik::GainRowForCode;
+using orvik::GainTable;
+using orvik::SnapGainText;
+inline GainTable DvbtOutputGainTable() { return ChannelGainTable(); }   // -2.0 .. +2.0, codes 0 .. 40
+inline GainTable DvbtCommonGainTable() { return AllChannelGainTable(); } // +6.0 .. -16.0, codes 0 .. 44
 
 TextValueTable DvbtOutGuardIntervals();
 TextValueTable DvbtOutConstellations();

@@ -1,5 +1,7 @@
 #include "panels/core/declared_blocks.h"
 
+#include "panels/core/qam_large_output_blocks.h"
+
 #include "panels/core/d0e_blocks.h"
 #include "panels/core/ip_encoder_blocks.h"
 #include "panels/core/d11_blocks.h"
@@ -78,6 +80,9 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kQamInputLayout16,
         &kQamInputStatusLayout,
         &kQamInputStatusLayout24,
+        &kQamLargeOutputLayout,
+        &kQamLargeOutputLayout4F,
+        &kQamV2OutputLayout,
         &kD76ParamLayout,
         &kD4BParamLayout,
         &kD5BParamLayout,

@@ -49,6 +49,7 @@ TQamOutputPageProfile QamOutputPageProfile(int type)
 {
     TQamOutputPageProfile p;
     p.part.type = type;
+    p.large = QamLargePartProfile(type);
     switch (type) {
     case 0x86:
         p.part.block52 = true;
@@ -58,10 +59,17 @@ TQamOutputPageProfile QamOutputPageProfile(int type)
         p.bilingualButtons = true;
         break;
     case 0x90:
+        p.kind = QamPartKind::Large;
+        p.refreshesVariants = true;
+        break;
     case 0x4C:
         p.kind = QamPartKind::Large;
         break;
     case 0x4A:
+        p.kind = QamPartKind::Large;
+        p.bilingualButtons = true;
+        p.refreshesVariants = true;
+        break;
     case 0x4F:
         p.kind = QamPartKind::Large;
         p.bilingualButtons = true;

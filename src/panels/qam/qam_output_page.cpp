@@ -81,9 +81,13 @@ void TQamOutputPage::EnsureParts()
     for (int n = 0; n < 3; ++n) {
         QGroupBox *box = m_groups[std::size_t(n)];
         if (m_profile.kind == QamPartKind::Large) {
-            auto *notice = new QLabel(QStringLiteral("This output part is not built yet."), box);
-            notice->setObjectName(QStringLiteral("lblNotBuilt"));
-            box->layout()->addWidget(notice);
+            auto *large = new TQamLargeOutputPart(box, m_profile.large);
+            large->setObjectName(QStringLiteral("fmChannel_cfg_frame_InOne_Part%1").arg(n + 1));
+            large->InitPart(m_card, n + 1, m_address);
+            if (m_variant)
+                large->TakeVariant(*m_variant);
+            box->layout()->addWidget(large);
+            m_large[std::size_t(n)] = large;
             continue;
         }
         auto *part = new TQamOutputPart(box, m_profile.part);
@@ -100,6 +104,40 @@ TQamOutputPart *TQamOutputPage::part(int index)
     return m_parts.at(std::size_t(index));
 }
 
+TQamLargeOutputPart *TQamOutputPage::largePart(int index)
+{
+    EnsureParts();
+    return m_large.at(std::size_t(index));
+}
+
+void TQamOutputPage::takeVariant(std::optional<unsigned> variant)
+{
+    // A read without an answer is no variant: the parts keep their lists and their mode.
+    if (!variant)
+        return;
+    m_variant = variant;
+    for (TQamLargeOutputPart *p : m_large)
+        if (p)
+            p->TakeVariant(*variant);
+}
+
+void TQamOutputPage::SetOutputMode(unsigned mode)
+{
+    takeVariant(mode & 0xFFFF);
+}
+
+void TQamOutputPage::ResetVariants()
+{
+    if (!m_profile.refreshesVariants || !m_address.isSet())
+        return;
+    const QString ip = m_address.ip();
+    const int port = m_address.port();
+    const bool swapped = m_profile.large.source == QamVariantSource::StatusWordSwapped;
+    QamPollOffGuiThread<std::optional<unsigned>>(
+        this, m_variantBusy, [ip, port, swapped] { return QueryQamPartVariant(ip, port, swapped); },
+        [this](const std::optional<unsigned> &variant) { takeVariant(variant); });
+}
+
 void TQamOutputPage::showEvent(QShowEvent *event)
 {
     EnsureParts();
@@ -111,6 +149,9 @@ void TQamOutputPage::btnGetClick()
     EnsureParts();
     // A part that fails does not stop the next.
     for (TQamOutputPart *p : m_parts)
+        if (p)
+            p->Get();
+    for (TQamLargeOutputPart *p : m_large)
         if (p)
             p->Get();
 }
@@ -125,10 +166,25 @@ void TQamOutputPage::btnSetClick()
             for (std::size_t n = 0; n < m_parts.size(); ++n)
                 if (m_parts[n])
                     blocks[n] = m_parts[n]->Collect();
-            for (int pass = 0; pass < 2; ++pass)
-                for (std::size_t n = 0; n < m_parts.size(); ++n)
+            std::array<TQamLargePartSet, 3> sets;
+            for (std::size_t n = 0; n < m_large.size(); ++n) {
+                if (!m_large[n])
+                    continue;
+                m_large[n]->MapAnnexToRollOff();
+                sets[n] = m_large[n]->Collect();
+            }
+            // Only then do the gain edits show the table rows they were snapped to.
+            for (std::size_t n = 0; n < m_large.size(); ++n)
+                if (m_large[n])
+                    m_large[n]->ShowGainTexts(sets[n]);
+            for (int pass = 0; pass < 2; ++pass) {
+                for (std::size_t n = 0; n < m_parts.size(); ++n) {
                     if (m_parts[n])
                         m_parts[n]->Send(blocks[n]);
+                    if (m_large[n])
+                        m_large[n]->Send(sets[n].block);
+                }
+            }
         },
         this);
 }
@@ -142,11 +198,23 @@ void TQamOutputPage::RefreshStatus()
     const int card = m_card;
     const QString ip = m_address.ip();
     const int port = m_address.port();
-    QamPollOffGuiThread<std::optional<QByteArray>>(
-        this, m_statusBusy, [type, card, ip, port] { return QueryOutputStatus(type, card, ip, port); },
-        [this](const std::optional<QByteArray> &records) {
-            if (records)
-                showStatus(*records);
+    // 0x4A, 0x90: the hardware variant first, then the output status, in one read off the GUI thread.
+    const bool variants = m_profile.refreshesVariants;
+    const bool swapped = m_profile.large.source == QamVariantSource::StatusWordSwapped;
+    using Status = std::pair<std::optional<unsigned>, std::optional<QByteArray>>;
+    QamPollOffGuiThread<Status>(
+        this, m_statusBusy,
+        [type, card, ip, port, variants, swapped] {
+            Status status;
+            if (variants)
+                status.first = QueryQamPartVariant(ip, port, swapped);
+            status.second = QueryOutputStatus(type, card, ip, port);
+            return status;
+        },
+        [this](const Status &status) {
+            takeVariant(status.first);
+            if (status.second)
+                showStatus(*status.second);
         });
 }
 
@@ -156,14 +224,17 @@ void TQamOutputPage::showStatus(const QByteArray &records)
                                  std::size_t(records.size()));
     const std::size_t recordSize = std::size_t(kQamOutputStatusLayout.size);
     for (std::size_t p = 0; p < m_parts.size(); ++p) {
-        if (!m_parts[p])
+        if (!m_parts[p] && !m_large[p])
             continue;
         for (std::size_t c = 0; c < 4; ++c) {
             const std::size_t offset = (p * 4 + c) * recordSize;
             // A record the reply did not carry in full leaves its channel as it was.
             if (offset + recordSize > bytes.size())
                 return;
-            m_parts[p]->ShowStatus(int(c), bytes.subspan(offset, recordSize));
+            if (m_parts[p])
+                m_parts[p]->ShowStatus(int(c), bytes.subspan(offset, recordSize));
+            else
+                m_large[p]->ShowStatus(int(c), bytes.subspan(offset, recordSize));
         }
     }
 }

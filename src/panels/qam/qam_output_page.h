@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/qam/qam_large_output_part.h"
 #include "panels/qam/qam_output_part.h"
 
 #include <QtWidgets/QFrame>
@@ -13,14 +14,16 @@ class QPushButton;
 
 namespace orvik {
 
-// The kind of output part a copy of the page holds. The large part is a page of its own; until it
-// is built, its group boxes say so.
+// The kind of output part a copy of the page holds.
 enum class QamPartKind { Small, Large };
 
 struct TQamOutputPageProfile
 {
     QamPartKind kind = QamPartKind::Small;
     TQamOutputPartProfile part;
+    TQamLargePartProfile large;
+    // 0x4A, 0x90: every status tick first reads the hardware variant for the large parts.
+    bool refreshesVariants = false;
     bool bilingualButtons = false; // 0x4A, 0x4D, 0x4F: "Get" and "Set" from the shared texts
 };
 
@@ -46,8 +49,17 @@ public:
     void RefreshStatus();
     bool statusBusy() const { return *m_statusBusy; }
 
+    // Large parts (0x4A, 0x90): reads the hardware variant off the GUI thread and hands it to the
+    // parts; an unanswered read changes nothing. The card page calls it when the panel is
+    // activated or deactivated.
+    void ResetVariants();
+    bool variantBusy() const { return *m_variantBusy; }
+    // Large parts (0x4F): the output mode the card page read; the parts apply it at once.
+    void SetOutputMode(unsigned mode);
+
     QGroupBox *group(int index) const { return m_groups.at(std::size_t(index)); }
     TQamOutputPart *part(int index);
+    TQamLargeOutputPart *largePart(int index);
 
     QPushButton *btnGet = nullptr;
     QPushButton *btnSet = nullptr;
@@ -59,14 +71,18 @@ private:
     void btnGetClick();
     void btnSetClick();
     void showStatus(const QByteArray &records);
+    void takeVariant(std::optional<unsigned> variant);
 
     TQamOutputPageProfile m_profile;
     int m_card = 1;
     TAddressGetters m_address;
     std::array<QGroupBox *, 3> m_groups{};
     std::array<TQamOutputPart *, 3> m_parts{};
+    std::array<TQamLargeOutputPart *, 3> m_large{};
+    std::optional<unsigned> m_variant; // the last variant or output mode, for parts made later
     bool m_partsMade = false;
     std::shared_ptr<bool> m_statusBusy = std::make_shared<bool>(false);
+    std::shared_ptr<bool> m_variantBusy = std::make_shared<bool>(false);
 };
 
 // The output status read: 'G' T 0x06 card (500 ms). The bytes after the 4 echoed ones, as many as

@@ -44,19 +44,11 @@ void SetShapeColor(TYesNoShape *shape, int flag, const QColor &colourOn, const Q
     shape->setBrushColor(flag != 0 ? colourOn : colourOff);
 }
 
-std::int32_t SnapEditToTable(QLineEdit *edit, std::span<const SnapRow> rows)
+std::uint32_t SnapEditToTable(QLineEdit *edit, const GainTable &table)
 {
-    Q_ASSERT(!rows.empty());
-    const double typed = StrToFloat(edit->text());
-    const SnapRow *chosen = &rows.back();
-    for (const SnapRow &row : rows) {
-        if (!(row.value < typed)) {
-            chosen = &row;
-            break;
-        }
-    }
-    edit->setText(QString::number(chosen->value, 'g', 15));
-    return chosen->code;
+    const GainRow row = SnapGainText(table, edit->text());
+    edit->setText(GainText(row));
+    return row.code;
 }
 
 } // namespace orvik

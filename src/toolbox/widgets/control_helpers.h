@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolbox/tables/gain_levels.h"
+
 #include <QtGui/QColor>
 
 #include <cstdint>
@@ -32,16 +34,9 @@ QRadioButton *FindRadioButtonByValue(const RadioGroup *group, int value);
 // Colours a status lamp: colourOn when flag is not 0, else colourOff.
 void SetShapeColor(TYesNoShape *shape, int flag, const QColor &colourOn, const QColor &colourOff);
 
-// One allowed value of an edit and the code the device takes for it.
-struct SnapRow
-{
-    double value;
-    std::int32_t code;
-};
-
-// Snaps the edit to the table: the first row whose value is not below the typed number (the last
-// row when the number is above all), written back into the edit; returns that row's code. A text
-// that is not a number raises ConversionError. The table must not be empty.
-std::int32_t SnapEditToTable(QLineEdit *edit, std::span<const SnapRow> rows);
+// Snaps the edit to the level table (SnapGainText: the first row whose value is not below the typed
+// number, the last row when the number is above all), writes that row's value back into the edit
+// and returns its code. A text that is not a number raises ConversionError and leaves the edit.
+std::uint32_t SnapEditToTable(QLineEdit *edit, const GainTable &table);
 
 } // namespace orvik

@@ -83,18 +83,21 @@ TEST(ControlHelpers, ArraysAndSilentStates)
 
 TEST(ControlHelpers, SnapEditToTable)
 {
-    constexpr SnapRow rows[] = {{1.0, 10}, {2.0, 20}, {4.0, 40}};
+    const GainTable channel = ChannelGainTable();
+    const GainTable all = AllChannelGainTable();
     QLineEdit edit;
-    const std::tuple<const char *, const char *, int> cases[] = {
-        {"3", "4", 40}, {"5", "4", 40}, {"0.5", "1", 10}, {"2", "2", 20},
+    const std::tuple<const GainTable *, const char *, const char *, std::uint32_t> cases[] = {
+        {&channel, "0.25", "0.3", 23}, {&channel, "5", "2", 40},    {&channel, "-9", "-2", 0},
+        {&channel, "2.05", "2", 40},   {&all, "-0.2", "0", 12},      {&all, "-20", "-16", 44},
+        {&all, "10", "6", 0},          {&all, "-0.5", "-0.5", 13},
     };
-    for (const auto &[typed, shown, code] : cases) {
+    for (const auto &[table, typed, shown, code] : cases) {
         edit.setText(QString::fromLatin1(typed));
-        EXPECT_EQ(SnapEditToTable(&edit, rows), code) << typed;
+        EXPECT_EQ(SnapEditToTable(&edit, *table), code) << typed;
         EXPECT_EQ(edit.text(), QString::fromLatin1(shown)) << typed;
     }
     edit.setText(QStringLiteral("two"));
-    EXPECT_THROW(SnapEditToTable(&edit, rows), ConversionError);
+    EXPECT_THROW(SnapEditToTable(&edit, channel), ConversionError);
     EXPECT_EQ(edit.text(), QStringLiteral("two"));
 }
 

@@ -1,0 +1,310 @@
+#include "panels/qam/qam_card_profiles.h"
+#include "panels/qam/qam_large_output_part.h"
+#include "panels/qam/qam_output_page.h"
+#include "panels/qam/qam_test_support.h"
+#include "shell/core/byte_compare.h"
+#include "support/fake_device.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orvik;
+using orvik::test::FakeDevice;
+using orvik::test::QamTexts;
+using orvik::test::QamWords;
+using orvik::test::SameBytes;
+
+namespace {
+
+QByteArray QamLargeHeader(int type, int command, int card, int part)
+{
+    QByteArray h;
+    for (int b : {0x47, type, command, card, part})
+        h.append(char(b));
+    return h;
+}
+
+// A status query reply whose variant bytes (record offset 6 and 7) are as given.
+QByteArray QamLargeStatusReply(std::uint8_t byte6, std::uint8_t byte7)
+{
+    QByteArray record(36, '\0');
+    record[6] = char(byte6);
+    record[7] = char(byte7);
+    return QByteArray("G\x0F", 2) + record;
+}
+
+// constellation, symbol rate, frequency, bandwidth, roll-off, four switches, four channel gain codes,
+// the all-channel gain code, word 56.
+QByteArray QamLargeBlock(quint32 cons, quint32 rollOff, quint32 bandwidth = 6000, quint32 gain = 20,
+                         quint32 allGain = 12, quint32 word56 = 0)
+{
+    return QamWords({cons, 5000, 474000, bandwidth, rollOff, 1, 0, 0, 1, gain, gain, gain, gain, allGain, word56});
+}
+
+class QamLargeOutputPart : public testing::Test
+{
+protected:
+    void make(int type)
+    {
+        SetLanguage(kLanguageEnglish);
+        type_ = type;
+        page = std::make_unique<TQamOutputPage>(nullptr, QamOutputPageProfile(type));
+        page->SetCard(1, {[this] { return device.ip(); }, [this] { return int(device.port()); }});
+        page->InitPage();
+        page->EnsureParts();
+    }
+    TQamLargeOutputPart *part(int index) { return page->largePart(index); }
+    template <class W>
+    W *control(int index, const char *name)
+    {
+        return part(index)->findChild<W *>(QLatin1String(name));
+    }
+    QStringList items(int index, const char *name)
+    {
+        QStringList texts;
+        auto *combo = control<QComboBox>(index, name);
+        for (int i = 0; i < combo->count(); ++i)
+            texts << QStringLiteral("%1=%2").arg(combo->itemText(i)).arg(combo->itemData(i).toInt());
+        return texts;
+    }
+    QString current(int index, const char *name) { return control<QComboBox>(index, name)->currentText(); }
+    // The operator picks a row: the list's own change handler runs.
+    void pick(int index, const char *name, const char *text)
+    {
+        auto *combo = control<QComboBox>(index, name);
+        const int row = combo->findText(QLatin1String(text));
+        ASSERT_GE(row, 0) << text;
+        combo->setCurrentIndex(row);
+        emit combo->activated(row);
+    }
+    bool annexShown(int index) { return !control<QComboBox>(index, "cbItu_t_j_83_")->isHidden(); }
+    bool rollOffShown(int index) { return !control<QComboBox>(index, "cbsrrc")->isHidden(); }
+
+    // Every part reads the block `block`.
+    void getAll(const QByteArray &block)
+    {
+        for (int p = 1; p <= 3; ++p) {
+            const QByteArray get = QamLargeHeader(type_, 0x01, 1, p);
+            device.reply(get, get + block);
+        }
+        QTest::mouseClick(page->btnGet, Qt::LeftButton);
+    }
+    // The status tick: the variant (when the copy reads one) and the output status, off the GUI thread.
+    void tick()
+    {
+        page->RefreshStatus();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->statusBusy(); }, 5000));
+    }
+    // The blocks of the 0x02 requests sent since the last clear, by part.
+    std::vector<QByteArray> sentBlocks(int partNumber)
+    {
+        std::vector<QByteArray> blocks;
+        const QByteArray header = QamLargeHeader(type_, 0x02, 1, partNumber);
+        for (const QByteArray &r : device.requests())
+            if (r.startsWith(header))
+                blocks.push_back(r.mid(5));
+        return blocks;
+    }
+    static quint32 word(const QByteArray &block, int offset)
+    {
+        return quint32(quint8(block[offset])) << 24 | quint32(quint8(block[offset + 1])) << 16
+             | quint32(quint8(block[offset + 2])) << 8 | quint32(quint8(block[offset + 3]));
+    }
+
+    FakeDevice device;
+    MessageBoxRecorder boxes;
+    std::unique_ptr<TQamOutputPage> page;
+    int type_ = 0x4A;
+};
+
+// Variant 6: a Get with roll-off 0 shows the annex pair and the J.83 B lists, and the device's
+// symbol rate wins over the one the list rule wrote. The operator's annex then drives the lists and
+// the roll-off a Set sends.
+TEST_F(QamLargeOutputPart, Variant6ShowsTheAnnexAndSetFollowsIt)
+{
+    make(0x4A);
+    EXPECT_TRUE(rollOffShown(0));
+    EXPECT_FALSE(annexShown(0));
+    device.reply(QByteArray("G\x0F", 2), QamLargeStatusReply(6, 0));
+    tick();
+    EXPECT_EQ(part(0)->variant(), 6u);
+    getAll(QamLargeBlock(6, 0));
+
+    EXPECT_TRUE(annexShown(0));
+    EXPECT_FALSE(rollOffShown(0));
+    EXPECT_EQ(items(0, "cbCons"), QamTexts({"64QAM=5", "256QAM=6"}));
+    EXPECT_EQ(current(0, "cbCons"), QStringLiteral("256QAM"));
+    EXPECT_EQ(items(0, "cbbandwith"), QamTexts({"6MHz=6000"}));
+    EXPECT_EQ(current(0, "cbItu_t_j_83_"), QStringLiteral("J.83 B"));
+    EXPECT_EQ(control<QLineEdit>(0, "edtsymbol_rate")->text(), QStringLiteral("5"));
+
+    // J.83 C: its lists, and roll-off 1 on the wire.
+    pick(0, "cbItu_t_j_83_", "J.83 C");
+    EXPECT_EQ(items(0, "cbCons"), QamTexts({"64QAM=2", "256QAM=4"}));
+    // J.83 B with 64QAM in part 2: the symbol rate follows, the Set sends roll-off 3.
+    pick(1, "cbItu_t_j_83_", "J.83 B");
+    pick(1, "cbCons", "64QAM");
+    EXPECT_EQ(control<QLineEdit>(1, "edtsymbol_rate")->text(), QStringLiteral("5.057"));
+
+    device.clearRequests();
+    QTest::mouseClick(page->btnSet, Qt::LeftButton);
+    EXPECT_EQ(boxes.count(), 0);
+    const auto first = sentBlocks(1);
+    const auto second = sentBlocks(2);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(word(first[0], 16), 1u);
+    EXPECT_EQ(word(first[0], 0), 2u);
+    EXPECT_EQ(word(second[0], 0), 5u);
+    EXPECT_EQ(word(second[0], 4), 5057u);
+    EXPECT_EQ(word(second[0], 16), 3u);
+    // Each Set is read back: 0x02 then 0x01 per part, parts 1, 2, 3, twice.
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 12u);
+    for (std::size_t i = 0; i < 12; ++i)
+        EXPECT_TRUE(sent[i].startsWith(QamLargeHeader(0x4A, i % 2 ? 0x01 : 0x02, 1, int(i / 2 % 3) + 1))) << i;
+}
+
+// An unanswered variant read is no variant: the J.83 mode stays and the Set still maps the annex.
+// Variant 1 then gives the DVB-C lists with the roll-off pair, and the Set sends the roll-off row.
+TEST_F(QamLargeOutputPart, UnansweredVariantKeepsTheModeAndVariant1GivesDvbc)
+{
+    make(0x4A);
+    device.reply(QByteArray("G\x0F", 2), QamLargeStatusReply(6, 0));
+    tick();
+    getAll(QamLargeBlock(4, 1));
+    pick(0, "cbItu_t_j_83_", "J.83 A (DVB-C)");
+    device.silence(QByteArray("G\x0F", 2));
+    tick();
+    EXPECT_EQ(part(0)->variant(), 6u);
+    EXPECT_TRUE(annexShown(0));
+    device.clearRequests();
+    QTest::mouseClick(page->btnSet, Qt::LeftButton);
+    ASSERT_FALSE(sentBlocks(1).empty());
+    EXPECT_EQ(word(sentBlocks(1)[0], 16), 2u);
+    // ... and a Get re-applies the lists for the last variant read.
+    getAll(QamLargeBlock(4, 1));
+    EXPECT_EQ(items(0, "cbCons"), QamTexts({"64QAM=2", "256QAM=4"}));
+
+    device.reply(QByteArray("G\x0F", 2), QamLargeStatusReply(1, 0));
+    tick();
+    EXPECT_FALSE(annexShown(0));
+    EXPECT_TRUE(rollOffShown(0));
+    EXPECT_EQ(items(0, "cbCons"), QamTexts({"16QAM=0", "32QAM=1", "64QAM=2", "128QAM=3", "256QAM=4"}));
+    EXPECT_EQ(items(0, "cbbandwith"), QamTexts({"6MHz=6000", "8MHz=8000"}));
+    getAll(QamLargeBlock(4, 1));
+    control<QComboBox>(0, "cbsrrc")->setCurrentIndex(3); // "0.18"
+    device.clearRequests();
+    QTest::mouseClick(page->btnSet, Qt::LeftButton);
+    ASSERT_FALSE(sentBlocks(1).empty());
+    EXPECT_EQ(word(sentBlocks(1)[0], 16), 3u);
+}
+
+// Gain words show the level table values; a Set snaps typed gains to the table rows; a gain that
+// is not a number stops the whole page Set before any datagram, and no gain edit is rewritten.
+TEST_F(QamLargeOutputPart, GainsShowSnapAndStopTheSet)
+{
+    make(0x4A);
+    getAll(QamLargeBlock(2, 2, 8000, 20, 12));
+    EXPECT_EQ(control<QLineEdit>(0, "edtout_gain1")->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLineEdit>(0, "edtAllGain")->text(), QStringLiteral("0"));
+    getAll(QamLargeBlock(2, 2, 8000, 41, 0)); // 41 is no channel code: the edit keeps its text
+    EXPECT_EQ(control<QLineEdit>(0, "edtout_gain1")->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLineEdit>(0, "edtAllGain")->text(), QStringLiteral("6"));
+
+    control<QLineEdit>(0, "edtout_gain2")->setText(QStringLiteral("0.25"));
+    control<QLineEdit>(1, "edtAllGain")->setText(QStringLiteral("-20"));
+    control<QLineEdit>(2, "edtout_gain3")->clear();
+    device.clearRequests();
+    QTest::mouseClick(page->btnSet, Qt::LeftButton);
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Out Gain (Ch3): '' is not a valid floating point value"));
+    EXPECT_EQ(control<QLineEdit>(0, "edtout_gain2")->text(), QStringLiteral("0.25"));
+
+    control<QLineEdit>(2, "edtout_gain3")->setText(QStringLiteral("2.05"));
+    boxes.clear();
+    QTest::mouseClick(page->btnSet, Qt::LeftButton);
+    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_FALSE(sentBlocks(1).empty());
+    EXPECT_EQ(word(sentBlocks(1)[0], 40), 23u);
+    EXPECT_EQ(word(sentBlocks(2)[0], 52), 44u);
+    EXPECT_EQ(word(sentBlocks(3)[0], 44), 40u);
+    EXPECT_EQ(word(sentBlocks(1)[0], 56), 0u); // reserved
+}
+
+// 0x90: the variant word is byte-swapped (status bytes 00 04 give 4, the J.83 mode), and a Get
+// refills the lists by the annex it shows, so J.83 A offers 8, 7 and 6 MHz.
+TEST_F(QamLargeOutputPart, Type90SwapsTheVariantAndListsByAnnexOnGet)
+{
+    make(0x90);
+    device.reply(QByteArray("G\x0F", 2), QamLargeStatusReply(0x00, 0x04));
+    page->ResetVariants();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->variantBusy(); }, 5000));
+    EXPECT_EQ(part(2)->variant(), 4u);
+    EXPECT_TRUE(annexShown(2));
+    getAll(QamLargeBlock(3, 2, 7000));
+    EXPECT_EQ(current(2, "cbItu_t_j_83_"), QStringLiteral("J.83 A (DVB-C)"));
+    EXPECT_EQ(items(2, "cbbandwith"), QamTexts({"8MHz=8000", "7MHz=7000", "6MHz=6000"}));
+    EXPECT_EQ(current(2, "cbbandwith"), QStringLiteral("7MHz"));
+    EXPECT_EQ(current(2, "cbCons"), QStringLiteral("128QAM"));
+    EXPECT_EQ(control<QLabel>(2, "lblCh1Title")->text(), QStringLiteral("CH9"));
+}
+
+// 0x4C: no variant and no annex; the roll-off is always shown, a status tick reads no variant and a
+// Set is not read back.
+TEST_F(QamLargeOutputPart, Type4CHasNoAnnexAndNoReadBack)
+{
+    make(0x4C);
+    EXPECT_EQ(control<QComboBox>(0, "cbItu_t_j_83_"), nullptr);
+    EXPECT_TRUE(rollOffShown(0));
+    const QByteArray status("G\x4C\x06\x01", 4);
+    device.reply(status, status + QByteArray(192, '\0'));
+    tick();
+    ASSERT_EQ(device.requestCount(), 1u);
+    EXPECT_TRUE(SameBytes(device.lastRequest(), status));
+
+    getAll(QamLargeBlock(2, 0));
+    EXPECT_EQ(current(0, "cbsrrc"), QStringLiteral("0.12"));
+    device.clearRequests();
+    QTest::mouseClick(page->btnSet, Qt::LeftButton);
+    // Nothing waits for the device after a write: wait for the six datagrams to arrive.
+    ASSERT_TRUE(device.waitForRequests(6));
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_TRUE(sent[i].startsWith(QamLargeHeader(0x4C, 0x02, 1, int(i % 3) + 1))) << i;
+}
+
+// 0x4F: the output mode the card page gives selects the lists at once; a Get shows the frequency
+// mode word and a Set sends it back.
+TEST_F(QamLargeOutputPart, Type4FTakesTheOutputModeAndTheFrequencyMode)
+{
+    make(0x4F);
+    page->SetOutputMode(0);
+    EXPECT_TRUE(rollOffShown(0));
+    page->SetOutputMode(4);
+    getAll(QamLargeBlock(5, 2, 7000, 20, 12, 3));
+    EXPECT_TRUE(annexShown(0));
+    EXPECT_EQ(current(0, "cbbandwith"), QStringLiteral("7MHz"));
+    EXPECT_EQ(current(0, "cbFreq_mode"), QStringLiteral("3"));
+    pick(0, "cbItu_t_j_83_", "J.83 B");
+    pick(0, "cbCons", "256QAM");
+    EXPECT_EQ(control<QLineEdit>(0, "edtsymbol_rate")->text(), QStringLiteral("5.361"));
+    device.clearRequests();
+    QTest::mouseClick(page->btnSet, Qt::LeftButton);
+    ASSERT_FALSE(sentBlocks(1).empty());
+    EXPECT_EQ(word(sentBlocks(1)[0], 16), 0u);
+    EXPECT_EQ(word(sentBlocks(1)[0], 56), 3u);
+}
+
+} // namespace
