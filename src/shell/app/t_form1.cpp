@@ -333,6 +333,7 @@ void TForm1::buildBuiltinPages()
                 MuxShared = new pages::TMuxSharedState(*Timer2, [this] { return SelectedType(); }, this);
             tabMux2Out = new pages::TMux2OutPage(*this, *MuxShared, PageControl1);
             tabMux2Out->PidPassDialog = [] { return AboutBox5.get(); };
+            tabMux2Out->ProgramDialog = [] { return AboutBox3.get(); };
             edtOut2MuxTimeout = tabMux2Out->edtOut2MuxTimeout;
             PageControl1->addTab(tabMux2Out, QString::fromUtf8(row.caption));
             continue;
