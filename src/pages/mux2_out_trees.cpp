@@ -249,8 +249,9 @@ void TMux2OutPage::BitBtn3Click()
         return;
     }
     const int c = ChNodeNumber(node);
+    // Without a reply the records stay: the selection table keeps their routing.
     TPrgInfoList &list = m_programs->channel(c);
-    list = TPrgInfoList{};
+    list.count = 0;
     if (const auto reply = ReadMux2InputPrograms(m_host.SelectedIp(), m_host.SelectedPort(), c, MuxInputTimeout)) {
         ParseMux2ProgramTable(*reply, c, list, m_programs->inputCa);
         ClearNodeChildren(node);
@@ -265,7 +266,7 @@ void TMux2OutPage::BitBtn45Click()
     for (int c = 1; c <= kMux2ChannelCount; ++c) {
         QTreeWidgetItem *node = ChNodeByNumber(TreeView3, c);
         TPrgInfoList &list = m_programs->channel(c);
-        list = TPrgInfoList{};
+        list.count = 0;
         const auto reply = ReadMux2OutputView(m_host.SelectedIp(), m_host.SelectedPort(), c, OutputViewTimeoutMs);
         if (!reply)
             break;

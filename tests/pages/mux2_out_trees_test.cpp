@@ -144,6 +144,7 @@ TEST_F(Mux2OutTreesTest, OutputStopsAtTheFirstSilentChannel)
     for (int c = 3; c <= 8; ++c)
         ChNodeByNumber(page.TreeView3, c)->addChild(new QTreeWidgetItem(QStringList{QStringLiteral("old")}));
     page.ChannelPrgLists().channel(3).count = 4;
+    page.ChannelPrgLists().channel(3).prg[1].routing = 1;
     device.reply(mux2Bytes({0x47, 0x08, 0x01, 0x00}), mux2GoldenTable(mux2Bytes({0x47, 0x08, 0x01})).bytes());
     device.reply(mux2Bytes({0x47, 0x08, 0x02, 0x00}), mux2EmptyView(2));
 
@@ -156,6 +157,8 @@ TEST_F(Mux2OutTreesTest, OutputStopsAtTheFirstSilentChannel)
     EXPECT_EQ(mux2Image(ch1->child(0)), kImagePlain);
     EXPECT_EQ(ChNodeByNumber(page.TreeView3, 2)->childCount(), 0);
     EXPECT_EQ(page.ChannelPrgLists().channel(3).count, 0u);
+    // What the silent channel routed stays in the next selection table.
+    EXPECT_EQ(pages::BuildMux2SelectionTable(page.ChannelPrgLists())[64 + 1], 1);
     for (int c = 3; c <= 8; ++c)
         EXPECT_EQ(mux2ChildTexts(ChNodeByNumber(page.TreeView3, c)), QStringList{QStringLiteral("old")});
     EXPECT_EQ(page.Edit88->text(), QStringLiteral("0050"));

@@ -51,7 +51,8 @@ std::optional<QByteArray> ReadMux2InputPrograms(const QString &ip, int port, int
 std::optional<QByteArray> ReadMux2OutputView(const QString &ip, int port, int channel,
                                              int timeoutMs = kMux2OutputViewTimeoutMs,
                                              int replySize = kMux2TableReplySize);
-// Parses a program table reply into a fresh list of channel `channel`; for channel 1 also `caList`.
+// Parses a program table reply into a fresh list of channel `channel` (no record of an earlier,
+// longer table keeps its routing byte); for channel 1 also `caList`.
 // False when the reply ends before its counts are met (what was read stays).
 bool ParseMux2ProgramTable(const QByteArray &reply, int channel, TPrgInfoList &list, TCaList &caList);
 // 'G' 0x06 and the table; true when any reply came.

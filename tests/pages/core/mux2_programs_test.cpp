@@ -29,10 +29,16 @@ TEST(Mux2ProgramsTest, ProgramTableParsesEntriesNumbersAndTheCaBlock)
     ASSERT_EQ(reply.mid(4 + 72, 2), QByteArray("\x00\x04", 2));
     ASSERT_EQ(reply.mid(4 + 72 + 6, 2), QByteArray("\x00\x0A", 2));
 
-    TPrgInfoList list;
-    list.prg[0].ecmCount = 5; // an earlier read leaves nothing behind
+    // An earlier, longer table leaves nothing behind, its routing bytes included.
+    pages::Mux2ProgramLists lists;
+    TPrgInfoList &list = lists.channel(1);
+    list.count = 6;
+    list.prg[4].routing = 1;
+    list.prg[40].ecmCount = 5;
     TCaList ca;
     ASSERT_TRUE(pages::ParseMux2ProgramTable(reply, 1, list, ca));
+    EXPECT_EQ(pages::BuildMux2SelectionTable(lists)[4], 0);
+    EXPECT_EQ(list.prg[40].ecmCount, 0);
     ASSERT_EQ(list.count, 2u);
     EXPECT_EQ(list.prg[0].programNumber, 1u);
     EXPECT_EQ(list.prg[1].programNumber, 2u);
