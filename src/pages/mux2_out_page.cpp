@@ -87,6 +87,8 @@ TMux2OutPage::TMux2OutPage(TPageHost &host, TMuxSharedState &shared, QWidget *pa
     buildRemoteSetting();
     buildMonitor();
     buildPidLists();
+    buildChannelTrees();
+    buildNit();
     (new QVBoxLayout(TabSheet42))->setContentsMargins(0, 0, 0, 0);
 
     auto *timeoutRow = new QFormLayout;

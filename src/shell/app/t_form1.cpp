@@ -381,6 +381,7 @@ int TForm1::makeBuiltinPage(const TBuiltinPage &row, int index)
             MuxShared = new pages::TMuxSharedState(*Timer2, [this] { return SelectedType(); }, this);
         tabMux2Out = new pages::TMux2OutPage(*this, *MuxShared, PageControl1);
         tabMux2Out->PidPassDialog = [] { return AboutBox5.get(); };
+        tabMux2Out->ProgramDialog = [] { return AboutBox3.get(); };
         edtOut2MuxTimeout = tabMux2Out->edtOut2MuxTimeout;
         place(tabMux2Out, QString::fromUtf8(row.caption));
         return made;

@@ -343,8 +343,13 @@ void TForm1::TreeView1Click()
                 }
                 if (t == 1)
                     BitBtn1Click();
-                if (t == 2 && tabMux2Out)
+                if (t == 2 && tabMux2Out) {
+                    tabMux2Out->RadioButton23->setChecked(true);
+                    tabMux2Out->RadioButton25->setChecked(true);
                     tabMux2Out->tabMuxShow();
+                    if (online)
+                        tabMux2Out->BitBtn45Click();
+                }
                 if (t == 9 && Encoder4In1Pages) {
                     // The General page stays current; the channel pages come with it.
                     for (QWidget *channel : Encoder4In1Pages->Channels)

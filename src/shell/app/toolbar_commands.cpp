@@ -4,6 +4,7 @@
 #include "pages/ds3_page.h"
 #include "pages/encoder_4in1_pages.h"
 #include "pages/encoder_page.h"
+#include "pages/mux2_out_page.h"
 #include "pages/qpsk_to_qam_page.h"
 #include "panels/d3/d3_qam_modulator_frame.h"
 #include "panels/d4/d4_qpsk_modulator_frame.h"
@@ -39,6 +40,7 @@ constexpr std::uint8_t kRestart = 0x15;
 
 // Device kinds whose pages live in the main window itself.
 constexpr int kTypeEncoder = 1;
+constexpr int kTypeMux2Out = 2;
 constexpr int kTypeQam = 3;
 constexpr int kTypeQpsk = 4;
 constexpr int kTypeDs3 = 5;
@@ -170,6 +172,10 @@ void TToolbarCommands::SpeedButton3Click()
         m_window.Timer1->stop();
     if (!sendAndReceive(kRemoteLoad))
         return;
+    if (type == kTypeMux2Out && m_window.tabMux2Out) {
+        m_window.tabMux2Out->ClearOutputChannelNodes();
+        m_window.tabMux2Out->ReadMuxProgramLists();
+    }
     if (type == kTypeQpskToQam && m_window.tabQpskToQam) {
         m_window.tabQpskToQam->RefreshQpskToQamTab();
         m_window.tabQpskToQam->BitBtn36Click();
@@ -234,6 +240,10 @@ void TToolbarCommands::SpeedButton8Click()
         return;
     }
     pause(kFactorySettingPauseMs);
+    if (type == kTypeMux2Out && m_window.tabMux2Out) {
+        m_window.tabMux2Out->ResetMuxProgramSelection();
+        return;
+    }
     if (type == kTypeQam && m_window.fmQam) {
         m_window.fmQam->SetDeviceIp(m_window.SelectedIp());
         m_window.fmQam->BitBtn34Click();
@@ -305,6 +315,12 @@ void TToolbarCommands::transferDevCfg(bool save)
         const QString file = chooseFile();
         if (!file.isEmpty())
             save ? m_window.tabEncoder->SaveEncoderFile(file) : m_window.tabEncoder->LoadEncoderFile(file);
+        return;
+    }
+    if (type == kTypeMux2Out && m_window.tabMux2Out) {
+        const QString file = chooseFile();
+        if (!file.isEmpty())
+            save ? m_window.tabMux2Out->SaveMuxConfigFile(file) : m_window.tabMux2Out->LoadMuxConfigFile(file);
         return;
     }
     if (type == kTypeEncoder4In1 && m_window.Encoder4In1Pages) {

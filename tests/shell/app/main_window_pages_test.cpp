@@ -11,9 +11,11 @@
 #include "shell/app/toolbar_commands.h"
 #include "support/fake_device.h"
 #include "support/test_env.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QFileDialog>
@@ -21,6 +23,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -248,4 +252,74 @@ TEST_F(MainWindowPagesTest, QpskToQamNodeRefreshesItsPageOnSelectionAndRemoteLoa
 }
 
 } // namespace
+TEST_F(MainWindowPagesTest, TwoOutputMultiplexerTreesFollowSelectionRemoteLoadAndFactorySetting)
+{
+    pages::TMux2OutPage *page = m_window->tabMux2Out;
+    ASSERT_NE(page, nullptr);
+    // Channel 1 routes one program; the others are empty.
+    QByteArray view1("\x47\x08\x01\x01", 4);
+    QByteArray entry(36, 0);
+    entry[0] = 0x00; // PMT PID 0x0100
+    entry[1] = 0x01;
+    entry.replace(20, 15, QByteArray("One").leftJustified(15));
+    entry[35] = 1;
+    view1 += entry + QByteArray("\x00\x02\x00\x07\x00\x00", 6);
+    for (int c = 2; c <= 8; ++c)
+        m_device.reply(QByteArray("\x47\x08") + char(c) + char(0), QByteArray("\x47\x08") + char(c) + QByteArray(3, 0));
+    m_device.reply(QByteArray("\x47\x08\x01\x00", 4), view1);
+    page->RadioButton27->setChecked(true);
+
+    select(addDevice(m_point, 2, m_device.ip(), m_device.port(), kImageOnline));
+    EXPECT_TRUE(page->RadioButton23->isChecked());
+    EXPECT_TRUE(page->RadioButton25->isChecked());
+    QTreeWidgetItem *out1 = ChNodeByNumber(page->TreeView3, 1);
+    ASSERT_EQ(out1->childCount(), 1); // "Output" was pressed
+    EXPECT_TRUE(out1->child(0)->text(0).startsWith(QStringLiteral("Program 1 One")));
+
+    // Remote Load: the output nodes are emptied and read the remote way.
+    m_device.reply(QByteArray("\x47\x0A", 2), QByteArray("\x47\x0A", 2));
+    m_window->SpeedButton3->click();
+    ASSERT_EQ(out1->childCount(), 1);
+    EXPECT_EQ(out1->text(0), QStringLiteral("CH1  PrgNum1"));
+    EXPECT_TRUE(out1->child(0)->text(0).startsWith(QStringLiteral("Prg1   One")));
+
+    // Factory Setting: the request, then the output read; the input nodes are emptied.
+    ChNodeByNumber(page->TreeView2, 2)->addChild(new QTreeWidgetItem(QStringList{QStringLiteral("old")}));
+    m_device.clearRequests();
+    m_window->SpeedButton8->click();
+    ASSERT_TRUE(m_device.waitForRequests(9));
+    EXPECT_EQ(m_device.requests()[0], QByteArray("\x47\x0B", 2));
+    EXPECT_EQ(m_device.requests()[1], QByteArray("\x47\x08\x01\x00", 4));
+    EXPECT_EQ(ChNodeByNumber(page->TreeView2, 2)->childCount(), 0);
+    EXPECT_TRUE(out1->child(0)->text(0).startsWith(QStringLiteral("Program 1 One")));
+}
+
+TEST_F(MainWindowPagesTest, TwoOutputMultiplexerLocalSaveAndLoadGoThroughItsConfigurationFile)
+{
+    pages::TMux2OutPage *page = m_window->tabMux2Out;
+    ASSERT_NE(page, nullptr);
+    for (int c = 1; c <= 8; ++c) {
+        m_device.reply(QByteArray("\x47\x08") + char(c), QByteArray("\x47\x08") + char(c) + QByteArray(3, 0));
+        m_device.reply(QByteArray("\x47\x13") + char(c), QByteArray("\x47\x13") + char(c) + QByteArray(1, 0));
+    }
+    m_device.reply(QByteArray("\x47\x43\x11\x00", 4), QByteArray("\x47\x43\x11\x00\x01\x02", 6));
+    m_device.reply(QByteArray("\x47\x06", 2), QByteArray("\x47\x06", 2));
+    select(addDevice(m_point, 2, m_device.ip(), m_device.port(), kImageOffline));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    m_chosenFile = dir.filePath(QStringLiteral("mux.cfg"));
+
+    m_window->btnSaveDevCfg->click();
+    EXPECT_EQ(QFile(m_chosenFile).size(), 550248);
+    m_device.clearRequests();
+    m_window->btnLoadDevCfg->click();
+    int tables = 0, nitWrites = 0;
+    for (const QByteArray &request : m_device.requests()) {
+        tables += request.startsWith(QByteArray("\x47\x06", 2)) ? 1 : 0;
+        nitWrites += request == QByteArray("\x47\x43\x11\x01\x01\x02", 6) ? 1 : 0;
+    }
+    EXPECT_EQ(tables, 1);
+    EXPECT_EQ(nitWrites, 1);
+}
+
 } // namespace orvik

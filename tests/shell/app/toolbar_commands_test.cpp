@@ -222,7 +222,7 @@ TEST_F(ToolbarCommandsTest, FactorySettingSendsOnceAfterConfirmation)
     } cases[] = {
         {11, QMessageBox::Cancel, 0, {}},
         {11, QMessageBox::Ok, 1, {5000}},
-        {2, QMessageBox::Ok, 1, {5000}},
+        {13, QMessageBox::Ok, 1, {5000}}, // the two-output multiplexer's own step: main_window_pages_test
         {16, QMessageBox::Ok, 1, {5000}},
         {100, QMessageBox::Ok, 0, {}},
         {0x86, QMessageBox::Ok, 1, {5000}}, // a registered panel: the shell's request, then the panel
@@ -440,7 +440,7 @@ TEST_F(ToolbarCommandsTest, PanelsTakeLocalSaveLoadUndoAndRedo)
     m_window->btnSaveDevCfg->click();
     EXPECT_TRUE(panel->calls.isEmpty());
     const qsizetype asked = m_dialogs.size();
-    for (int type : {2, 8, 13}) {
+    for (int type : {8, 13}) {
         selectDevice(type);
         m_window->btnSaveDevCfg->click();
         m_window->btnLoadDevCfg->click();

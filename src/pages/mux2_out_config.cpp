@@ -1,0 +1,136 @@
+// The two-output multiplexer's configuration file: the save gathers the device's lists and settings
+// through the page's own buttons, the load replays a file to the device and shows it the same way.
+
+#include "editors/programs/fr_pid_filter.h"
+#include "editors/programs/program_tree.h"
+#include "pages/core/mux2_config_file.h"
+#include "pages/core/mux2_programs.h"
+#include "pages/mux2_out_page.h"
+#include "pages/page_host.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/tables/decimal_text.h"
+#include "toolbox/transport/hex_text.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTreeWidget>
+
+namespace orvik::pages {
+
+namespace {
+
+void mux2CfgWarn(QWidget *parent, const QString &text)
+{
+    ShowMessageBox(parent, text, QString(), QMessageBox::Ok, QMessageBox::Warning);
+}
+
+} // namespace
+
+bool TMux2OutPage::SaveMuxConfigFile(const QString &file)
+{
+    const QString ip = m_host.SelectedIp();
+    const int port = m_host.SelectedPort();
+    auto config = std::make_unique<Mux2Config>();
+    BitBtn45Click();
+    config->lists = *m_programs;
+    BitBtn6Click();
+    BitBtn8Click();
+    BitBtn18Click();
+    const bool converted = GuardConversion(
+        [&] {
+            config->bitrateMbits = StrToFloat(Edit18->text());
+            config->tsId = std::uint32_t(HexTextToInt(Edit19->text()));
+        },
+        this);
+    if (!converted)
+        return false;
+    config->sdt = RadioButton67->isChecked();
+    // The lists are read with the PID tab's time-out: a shorter one loses them, and a file without
+    // them would erase the device's lists when loaded.
+    for (int c = 1; c <= kMux2ChannelCount; ++c)
+        config->pidBlocks[std::size_t(c - 1)] = ReadMux2PidBlock(ip, port, c, kMux2PidListTimeoutMs);
+    config->nitBlock = ReadMux2NitBlock(ip, port, kMux2PidListTimeoutMs);
+
+    QSaveFile out(file);
+    const QByteArray image = EncodeMux2Config(*config);
+    if (!out.open(QIODevice::WriteOnly) || out.write(image) != image.size() || !out.commit()) {
+        mux2CfgWarn(this, QStringLiteral("Cannot write the file %1.").arg(file));
+        return false;
+    }
+    return true;
+}
+
+bool TMux2OutPage::LoadMuxConfigFile(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        mux2CfgWarn(this, QStringLiteral("Cannot open the file %1.").arg(file));
+        return false;
+    }
+    const QByteArray image = in.read(kMux2ConfigBytes + 1);
+    in.close();
+    Mux2ConfigFault fault = Mux2ConfigFault::None;
+    const std::unique_ptr<Mux2Config> config = DecodeMux2Config(image, fault);
+    if (fault == Mux2ConfigFault::NotThisKind)
+        return false;
+    if (!config) {
+        mux2CfgWarn(this, fault == Mux2ConfigFault::Short
+                              ? QStringLiteral("The file is shorter than a multiplexer configuration; nothing was sent.")
+                              : QStringLiteral("The file holds a length or count past its field; nothing was sent."));
+        return false;
+    }
+    // Every program record must fit its datagram before the first one is sent.
+    std::vector<QByteArray> records;
+    for (const TPrgInfoList &list : config->lists.channels) {
+        for (quint32 i = 0; i < list.count; ++i) {
+            const auto record = Mux2StoredProgramRecord(list.prg[i], config->lists.outputCa);
+            if (!record) {
+                mux2CfgWarn(this, QStringLiteral("The file's output CA list has %1 rows; a program record carries %2 "
+                                                 "at most. Nothing was sent.")
+                                      .arg(config->lists.outputCa.count)
+                                      .arg(kMux2RecordMaxCaRows));
+                return false;
+            }
+            records.push_back(*record);
+        }
+    }
+
+    Edit18->setText(QString::number(config->bitrateMbits, 'g', 15));
+    Edit19->setText(QStringLiteral("%1").arg(config->tsId, 4, 16, QLatin1Char('0')).toUpper());
+    (config->sdt ? RadioButton67 : RadioButton68)->setChecked(true);
+    BitBtn7Click();
+    BitBtn9Click();
+    BitBtn19Click();
+
+    const QString ip = m_host.SelectedIp();
+    const int port = m_host.SelectedPort();
+    WriteMux2Selection(ip, port, BuildMux2SelectionTable(config->lists), SelectionTimeoutMs);
+    for (const QByteArray &record : records)
+        SendMux2Unexamined(ip, port, record, ConfigReplyTimeoutMs);
+    for (int c = 1; c <= kMux2ChannelCount; ++c) {
+        ClearNodeChildren(ChNodeByNumber(TreeView3, c));
+        SendMux2Unexamined(ip, port, QByteArray("\x47\x08", 2) + char(c) + char(0) + char(0), ConfigReplyTimeoutMs);
+    }
+    for (int c = 1; c <= kMux2ChannelCount; ++c)
+        ClearNodeChildren(ChNodeByNumber(TreeView2, c));
+    BitBtn45Click();
+    // A block stored empty was never read: the device's own list stays.
+    for (int c = 1; c <= kMux2ChannelCount; ++c) {
+        const QByteArray &block = config->pidBlocks[std::size_t(c - 1)];
+        if (!block.isEmpty())
+            WriteMux2PidBlock(ip, port, c, block, 1);
+    }
+    BitBtn16Click();
+    if (!config->nitBlock.isEmpty())
+        WriteMux2NitBlock(ip, port, config->nitBlock, 1);
+    if (frPidFilter1)
+        frPidFilter1->btnGetPidFilterTable->click();
+    return true;
+}
+
+} // namespace orvik::pages

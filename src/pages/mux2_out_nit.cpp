@@ -1,0 +1,346 @@
+// The "NITParameters " tab of the two-output multiplexer page: the list of transport streams, its
+// list file, and the NIT built from it and sent to the device.
+
+#include "editors/nit/tabout_box4.h"
+#include "pages/core/mux_nit.h"
+#include "pages/core/mux_shared_state.h"
+#include "pages/mux2_out_page.h"
+#include "pages/page_host.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/tables/decimal_text.h"
+#include "toolbox/texts/device_text.h"
+#include "toolbox/widgets/char_key_filter.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik::pages {
+
+namespace {
+
+QPushButton *mux2NitButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+void mux2NitInfo(QWidget *parent, const QString &text, QMessageBox::Icon icon = QMessageBox::Information)
+{
+    ShowMessageBox(parent, text, QString(), QMessageBox::Ok, icon);
+}
+
+} // namespace
+
+QWidget *TMux2OutPage::buildNit()
+{
+    auto *layout = new QVBoxLayout(TabSheet34);
+    ListView1 = new QTreeWidget(TabSheet34);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setRootIsDecorated(false);
+    ListView1->setHeaderLabels({QStringLiteral("TS_Stream_ID"), QStringLiteral("Org_Net_ID"),
+                                QString::fromUtf8("Frequency（MHz）"), QString::fromUtf8("Symbol_Rate（MBound）"),
+                                QStringLiteral("QAM Parameters")});
+    ListView1->setEnabled(false);
+    layout->addWidget(ListView1, 1);
+
+    auto *fields = new QFormLayout;
+    Edit313 = new QLineEdit(QStringLiteral("1"), TabSheet34);
+    Edit313->setObjectName(QStringLiteral("Edit313"));
+    BindKeyFilter(Edit313, KeyFilterKind::Decimal);
+    Edit314 = new QLineEdit(QStringLiteral("DTV"), TabSheet34);
+    Edit314->setObjectName(QStringLiteral("Edit314"));
+    fields->addRow(QStringLiteral("Net_ID"), Edit313);
+    fields->addRow(QStringLiteral("Descriptor"), Edit314);
+    layout->addLayout(fields);
+
+    CheckBox1 = new QCheckBox(QStringLiteral("Replace NIT"), TabSheet34);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    layout->addWidget(CheckBox1);
+    auto *group = new QGroupBox(QStringLiteral("NIT Operation"), TabSheet34);
+    auto *buttons = new QHBoxLayout(group);
+    BitBtn10 = mux2NitButton(group, "BitBtn10", QStringLiteral("Add"));
+    BitBtn84 = mux2NitButton(group, "BitBtn84", QStringLiteral("Edit"));
+    BitBtn85 = mux2NitButton(group, "BitBtn85", QStringLiteral("Delete"));
+    BitBtn86 = mux2NitButton(group, "BitBtn86", QStringLiteral("Save"));
+    BitBtn87 = mux2NitButton(group, "BitBtn87", QStringLiteral("Read"));
+    BitBtn89 = mux2NitButton(group, "BitBtn89", QStringLiteral("Clear"));
+    for (QPushButton *button : {BitBtn10, BitBtn84, BitBtn85, BitBtn86, BitBtn87, BitBtn89}) {
+        buttons->addWidget(button);
+        button->setEnabled(button == BitBtn87);
+    }
+    layout->addWidget(group);
+    BitBtn88 = mux2NitButton(TabSheet34, "BitBtn88", QStringLiteral("Send"));
+    BitBtn88->setEnabled(false);
+    layout->addWidget(BitBtn88);
+
+    connect(CheckBox1, &QCheckBox::clicked, this, &TMux2OutPage::CheckBox1Click);
+    connect(BitBtn10, &QPushButton::clicked, this, &TMux2OutPage::BitBtn10Click);
+    connect(BitBtn84, &QPushButton::clicked, this, &TMux2OutPage::BitBtn84Click);
+    connect(BitBtn85, &QPushButton::clicked, this, &TMux2OutPage::BitBtn85Click);
+    connect(BitBtn86, &QPushButton::clicked, this, &TMux2OutPage::BitBtn86Click);
+    connect(BitBtn87, &QPushButton::clicked, this, &TMux2OutPage::BitBtn87Click);
+    connect(BitBtn89, &QPushButton::clicked, this, &TMux2OutPage::BitBtn89Click);
+    connect(BitBtn88, &QPushButton::clicked, this, &TMux2OutPage::BitBtn88Click);
+    return TabSheet34;
+}
+
+void TMux2OutPage::CheckBox1Click()
+{
+    const bool on = CheckBox1->isChecked();
+    for (QPushButton *button : {BitBtn10, BitBtn84, BitBtn85, BitBtn86, BitBtn89})
+        button->setEnabled(on);
+    ListView1->setEnabled(on);
+    ListView1->setAlternatingRowColors(on);
+}
+
+std::vector<MuxNitRow> TMux2OutPage::NitRows() const
+{
+    std::vector<MuxNitRow> rows;
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = ListView1->topLevelItem(i);
+        MuxNitRow row{item->text(0), {}};
+        const QStringList items = item->data(0, Qt::UserRole).toStringList();
+        row.items = items;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+namespace {
+
+void mux2NitShowRow(QTreeWidgetItem *item, const MuxNitRow &row)
+{
+    item->setText(0, row.tsId);
+    for (int column = 1; column <= 4; ++column)
+        item->setText(column, row.items.value(column - 1));
+    // The sub-items as the row holds them (a row without a mode has three).
+    item->setData(0, Qt::UserRole, row.items);
+}
+
+} // namespace
+
+void TMux2OutPage::SetNitRows(const std::vector<MuxNitRow> &rows)
+{
+    ListView1->clear();
+    for (const MuxNitRow &row : rows)
+        mux2NitShowRow(new QTreeWidgetItem(ListView1), row);
+    BitBtn88->setEnabled(!rows.empty());
+}
+
+TAboutBox4 *TMux2OutPage::nitDialog()
+{
+    if (TAboutBox4 *shared = NitDialog ? NitDialog() : nullptr)
+        return shared;
+    if (!m_ownNitDialog)
+        m_ownNitDialog = std::make_unique<TAboutBox4>(this);
+    return m_ownNitDialog.get();
+}
+
+bool TMux2OutPage::runNitDialog(const MuxNitRow &row, MuxNitRow &result, bool &complete)
+{
+    TAboutBox4 *dialog = nitDialog();
+    dialog->Edit1->setText(row.tsId);
+    dialog->Edit2->setText(row.items.value(0));
+    dialog->Edit3->setText(row.items.value(1));
+    dialog->Edit4->setText(row.items.value(2));
+    const int mode = MuxNitModeTexts().indexOf(row.items.value(3));
+    if (mode >= 0)
+        dialog->ComboBox1->setCurrentIndex(mode);
+    dialog->BitBtn1->setEnabled(true);
+    dialog->exec();
+    if (dialog->BitBtn1->isEnabled())
+        return false;
+    const QStringList texts{dialog->Edit1->text(), dialog->Edit2->text(), dialog->Edit3->text(), dialog->Edit4->text()};
+    complete = std::none_of(texts.begin(), texts.end(), [](const QString &text) { return text.isEmpty(); });
+    result = MuxNitRow{texts[0], {texts[1], texts[2], texts[3]}};
+    const int index = dialog->ComboBox1->currentIndex();
+    if (index >= 0 && index < MuxNitModeTexts().size())
+        result.items << MuxNitModeTexts()[index];
+    return true;
+}
+
+void TMux2OutPage::BitBtn10Click()
+{
+    const MuxNitRow start{QString::number(ListView1->topLevelItemCount() + 1),
+                          {Edit313->text(), QStringLiteral("100"), QStringLiteral("6.875"), QStringLiteral("64QAM")}};
+    MuxNitRow row;
+    bool complete = false;
+    if (!runNitDialog(start, row, complete))
+        return;
+    if (!complete) {
+        mux2NitInfo(this, QStringLiteral("Please Complete the Information"));
+        return;
+    }
+    mux2NitShowRow(new QTreeWidgetItem(ListView1), row);
+    BitBtn88->setEnabled(true);
+}
+
+void TMux2OutPage::BitBtn84Click()
+{
+    QTreeWidgetItem *item = ListView1->currentItem();
+    if (!item || !item->isSelected()) {
+        mux2NitInfo(this, QStringLiteral("Please Confirm Program Number"), QMessageBox::Warning);
+        return;
+    }
+    const MuxNitRow current{item->text(0), item->data(0, Qt::UserRole).toStringList()};
+    MuxNitRow row;
+    bool complete = false;
+    if (!runNitDialog(current, row, complete))
+        return;
+    if (!complete) {
+        mux2NitInfo(this, QStringLiteral("Please Input value"));
+        return;
+    }
+    mux2NitShowRow(item, row);
+    BitBtn88->setEnabled(true);
+}
+
+void TMux2OutPage::BitBtn85Click()
+{
+    QTreeWidgetItem *item = ListView1->currentItem();
+    if (!item || !item->isSelected()) {
+        mux2NitInfo(this, QStringLiteral("Please Confirm Program Number."));
+        return;
+    }
+    delete item;
+    if (ListView1->topLevelItemCount() == 0)
+        BitBtn88->setEnabled(false);
+}
+
+void TMux2OutPage::BitBtn89Click()
+{
+    ListView1->clear();
+    BitBtn88->setEnabled(false);
+}
+
+namespace {
+
+QString mux2NitChooseFile(QWidget *parent, bool save)
+{
+    QFileDialog dialog(parent, save ? QStringLiteral("SaveFile") : QStringLiteral("OpenFile"));
+    dialog.setNameFilter(save ? QStringLiteral("bin (*.bin)") : QStringLiteral("*.bin (*.bin)"));
+    dialog.setDefaultSuffix(QStringLiteral("bin"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (!save)
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                   : QString();
+}
+
+} // namespace
+
+void TMux2OutPage::BitBtn86Click()
+{
+    const std::vector<MuxNitRow> rows = NitRows();
+    if (rows.empty()) {
+        mux2NitInfo(this, QStringLiteral("Data Null"));
+        return;
+    }
+    const QString file = ChooseNitFile ? ChooseNitFile(true) : mux2NitChooseFile(this, true);
+    if (file.isEmpty())
+        return;
+    const auto image = WriteMuxNitListFile(Mux2NitVariant(), rows, m_nitCarried);
+    if (!image) {
+        mux2NitInfo(this, QStringLiteral("The list does not fit the list file; nothing was saved."), QMessageBox::Warning);
+        return;
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(*image) != image->size() || !out.commit())
+        mux2NitInfo(this, QStringLiteral("To Save File  Failed."));
+}
+
+void TMux2OutPage::BitBtn87Click()
+{
+    const QString file = ChooseNitFile ? ChooseNitFile(false) : mux2NitChooseFile(this, false);
+    if (file.isEmpty())
+        return;
+    ListView1->clear();
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        mux2NitInfo(this, QStringLiteral("To Open File  Failed."));
+        return;
+    }
+    const MuxNitVariant variant = Mux2NitVariant();
+    if (in.size() != variant.listFileSize) {
+        mux2NitInfo(this, QStringLiteral("File Error"), QMessageBox::Warning);
+        return;
+    }
+    const QByteArray image = in.readAll();
+    const auto rows = ReadMuxNitListFile(variant, image);
+    if (!rows) {
+        mux2NitInfo(this, QStringLiteral("To Open File  Failed."));
+        return;
+    }
+    SetNitRows(*rows);
+    m_nitCarried = image.left(variant.listLengthOffset);
+}
+
+void TMux2OutPage::BitBtn88Click()
+{
+    MuxNitTable table;
+    bool refused = false;
+    const bool converted = GuardConversion(
+        [&] {
+            const int networkId = StrToInt(Edit313->text());
+            if (networkId < 0 || networkId > 0xFFFF)
+                throw ConversionError(QStringLiteral("'%1' is out of range (0 to 65535)").arg(Edit313->text()));
+            table.networkId = std::uint16_t(networkId);
+            int number = 0;
+            for (const MuxNitRow &row : NitRows()) {
+                ++number;
+                const auto entry = MuxNitEntryFromRow(row);
+                if (!entry) {
+                    mux2NitInfo(this,
+                                QStringLiteral("Row %1 (TS_Stream_ID %2): \"%3\" is not a cable mode; the NIT is not sent.")
+                                    .arg(number)
+                                    .arg(row.tsId, row.items.value(3)),
+                                QMessageBox::Warning);
+                    refused = true;
+                    return;
+                }
+                table.entries.push_back(*entry);
+            }
+        },
+        this);
+    if (!converted || refused)
+        return;
+    const DeviceTextBytes name = EncodeDeviceText(Edit314->text(), 255);
+    if (!name.ok() || name.cut) {
+        mux2NitInfo(this, name.message(), QMessageBox::Warning);
+        return;
+    }
+    table.networkName = name.bytes;
+
+    // The version is taken only for a NIT that is sent.
+    const int version = (Shared.NitVersionCounter + 1) % 32;
+    const auto section = BuildMuxNitSection(table, version);
+    const MuxNitVariant variant = Mux2NitVariant();
+    const auto datagram = section ? MuxNitDatagram(variant, MuxNitPackets(*section)) : std::nullopt;
+    if (!datagram) {
+        mux2NitInfo(this,
+                    QStringLiteral("The NIT needs more than the %1 bytes of packets one datagram carries; it is not sent.")
+                        .arg(kMuxNitPacketArea),
+                    QMessageBox::Warning);
+        return;
+    }
+    Shared.NextNitVersion();
+    if (SendMuxNitDatagram(m_host.SelectedIp(), m_host.SelectedPort(), variant, *datagram, NitTimeoutMs))
+        mux2NitInfo(this, QStringLiteral("NIT Send OK."));
+    else
+        mux2NitInfo(this, QStringLiteral("NIT Send Failed."));
+}
+
+} // namespace orvik::pages

@@ -1,0 +1,167 @@
+#include "pages/core/mux_shared_state.h"
+#include "pages/mux2_out_page.h"
+#include "pages/mux2_table_image.h"
+#include "pages/page_test_host.h"
+#include "support/fake_device.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace orvik::test {
+namespace {
+
+QByteArray mux2CfgBytes(std::initializer_list<int> bytes)
+{
+    QByteArray out;
+    for (int b : bytes)
+        out.append(char(b));
+    return out;
+}
+
+std::vector<QByteArray> mux2CfgWithPrefix(const std::vector<QByteArray> &requests, const QByteArray &prefix)
+{
+    std::vector<QByteArray> out;
+    for (const QByteArray &request : requests)
+        if (request.startsWith(prefix))
+            out.push_back(request);
+    return out;
+}
+
+class Mux2OutConfigTest : public ::testing::Test {
+protected:
+    Mux2OutConfigTest() : host(device), shared(timer, [] { return 2; }), page(host, shared)
+    {
+        page.Pause = [](int) {};
+        page.OutputViewTimeoutMs = 300;
+        page.SelectionTimeoutMs = 300;
+        page.ConfigReplyTimeoutMs = 300;
+        EXPECT_TRUE(dir.isValid());
+        file = dir.filePath(QStringLiteral("mux.cfg"));
+    }
+
+    // A device that answers every read of the save, and every request of the load.
+    void scriptDevice(bool listsAndNit)
+    {
+        Mux2TableImage ch1;
+        ch1.echo = mux2CfgBytes({0x47, 0x08, 0x01});
+        ch1.withCa = true;
+        ch1.caRows = {{0x0B00, 0x0050}, {0x0B01, 0x0051}};
+        ch1.entries = {{0x0100, 0x0101, {0x2101, 0x6123}, "One", 1, 0x0001, {{1, 0x0060}, {1, 0x0061}}},
+                       {0x0200, 0x0201, {0x2201}, "Two", 0, 0x0002, {{0, 0}, {0, 0}}}};
+        Mux2TableImage ch3;
+        ch3.echo = mux2CfgBytes({0x47, 0x08, 0x03});
+        ch3.entries = {{0x0300, 0x0301, {0x2301}, "Three", 1, 0x0003, {}}};
+        for (int c = 1; c <= 8; ++c)
+            device.reply(mux2CfgBytes({0x47, 0x08, c}), mux2CfgBytes({0x47, 0x08, c, 0, 0, 0}));
+        device.reply(mux2CfgBytes({0x47, 0x08, 0x01, 0x00}), ch1.bytes());
+        device.reply(mux2CfgBytes({0x47, 0x08, 0x03, 0x00}), ch3.bytes());
+        // 54 Mbit/s, TS id 1000; SDT enabled.
+        device.reply(mux2CfgBytes({0x47, 0x01}), mux2CfgBytes({0x47, 0x01, 0x00, 0xD2, 0xF0, 0x03, 0xE8}));
+        device.reply(mux2CfgBytes({0x47, 0x43, 0x10}), mux2CfgBytes({0x47, 0x43, 0x10, 0x00, 0x01}));
+        device.reply(mux2CfgBytes({0x47, 0x06}), mux2CfgBytes({0x47, 0x06}));
+        device.reply(mux2CfgBytes({0x47, 0x07}), mux2CfgBytes({0x47, 0x07}));
+        if (!listsAndNit)
+            return;
+        device.reply(mux2CfgBytes({0x47, 0x13, 0x01}), mux2CfgBytes({0x47, 0x13, 0x01, 0x01, 0x01, 0x00, 0x02, 0x00}));
+        device.reply(mux2CfgBytes({0x47, 0x13, 0x03}), mux2CfgBytes({0x47, 0x13, 0x03, 0x00}));
+        for (int c : {2, 4, 5, 6, 7, 8})
+            device.reply(mux2CfgBytes({0x47, 0x13, c}), mux2CfgBytes({0x47, 0x13, c, 0x00}));
+        device.reply(mux2CfgBytes({0x47, 0x43, 0x11, 0x00}), mux2CfgBytes({0x47, 0x43, 0x11, 0x00}) + QByteArray(40, 'n'));
+    }
+
+    FakeDevice device;
+    PageTestHost host;
+    MessageBoxRecorder messages;
+    QTimer timer;
+    pages::TMuxSharedState shared;
+    pages::TMux2OutPage page;
+    QTemporaryDir dir;
+    QString file;
+};
+
+TEST_F(Mux2OutConfigTest, SavedFileLoadsBackIntoTheSameDatagrams)
+{
+    scriptDevice(true);
+    ASSERT_TRUE(page.SaveMuxConfigFile(file));
+    EXPECT_EQ(QFile(file).size(), 550248);
+    // The lists were read with the PID tab's time-out, one 4-byte request a channel.
+    EXPECT_EQ(mux2CfgWithPrefix(device.requests(), mux2CfgBytes({0x47, 0x13})).size(), 8u);
+    EXPECT_EQ(mux2CfgWithPrefix(device.requests(), mux2CfgBytes({0x47, 0x13, 0x01}))[0].size(), 4);
+
+    page.Edit18->setText(QStringLiteral("1.000"));
+    page.Edit19->setText(QStringLiteral("1"));
+    device.clearRequests();
+    ASSERT_TRUE(page.LoadMuxConfigFile(file));
+    EXPECT_EQ(page.Edit18->text(), QStringLiteral("54"));
+    EXPECT_EQ(page.Edit19->text(), QStringLiteral("1000"));
+    const auto requests = device.requests();
+    EXPECT_EQ(mux2CfgWithPrefix(requests, mux2CfgBytes({0x47, 0x02})),
+              std::vector<QByteArray>{mux2CfgBytes({0x47, 0x02, 0x00, 0xD2, 0xF0})});
+    EXPECT_EQ(mux2CfgWithPrefix(requests, mux2CfgBytes({0x47, 0x05})),
+              std::vector<QByteArray>{mux2CfgBytes({0x47, 0x05, 0x03, 0xE8})});
+
+    const auto tables = mux2CfgWithPrefix(requests, mux2CfgBytes({0x47, 0x06}));
+    ASSERT_EQ(tables.size(), 1u);
+    QByteArray table = mux2CfgBytes({0x47, 0x06}) + QByteArray(256, '\0');
+    table[2 + 0] = 1;
+    table[2 + 64] = 1;
+    EXPECT_EQ(tables[0], table);
+
+    const auto records = mux2CfgWithPrefix(requests, mux2CfgBytes({0x47, 0x07}));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].size(), 60);
+    EXPECT_EQ(records[0].left(4), mux2CfgBytes({0x47, 0x07, 0x01, 0x01}));
+    EXPECT_EQ(records[0].mid(44), mux2CfgBytes({0xCA, 14, 0x0B, 0x00, 0x00, 0x50, 1, 0x00, 0x60, 0x0B, 0x01, 0x00,
+                                                 0x51, 1, 0x00, 0x61}));
+    EXPECT_EQ(records[1].size(), 60);
+    EXPECT_EQ(records[1].left(4), mux2CfgBytes({0x47, 0x07, 0x01, 0x02}));
+    EXPECT_EQ(records[2].size(), 44);
+    EXPECT_EQ(records[2].left(4), mux2CfgBytes({0x47, 0x07, 0x03, 0x01}));
+    EXPECT_EQ(records[2].mid(24, 16), QByteArray("Three          \x01", 16));
+
+    const auto pidWrites = mux2CfgWithPrefix(requests, mux2CfgBytes({0x47, 0x12}));
+    ASSERT_EQ(pidWrites.size(), 8u);
+    EXPECT_EQ(pidWrites[0], mux2CfgBytes({0x47, 0x12, 0x01, 0x01, 0x01, 0x00, 0x02, 0x00, 0x00}));
+    EXPECT_EQ(pidWrites[2], mux2CfgBytes({0x47, 0x12, 0x03, 0x00, 0x00}));
+    EXPECT_EQ(mux2CfgWithPrefix(requests, mux2CfgBytes({0x47, 0x43, 0x11, 0x01})),
+              std::vector<QByteArray>{mux2CfgBytes({0x47, 0x43, 0x11, 0x01}) + QByteArray(40, 'n')});
+    // The PID tab shows the device's lists again.
+    EXPECT_EQ(page.PidRows(), (std::vector<pages::Mux2PidRow>{{1, 0x0100, 0x0200}}));
+}
+
+TEST_F(Mux2OutConfigTest, ListsAndNitNeverReadAreNeverWritten)
+{
+    scriptDevice(false);
+    ASSERT_TRUE(page.SaveMuxConfigFile(file));
+    device.clearRequests();
+    ASSERT_TRUE(page.LoadMuxConfigFile(file));
+    EXPECT_TRUE(mux2CfgWithPrefix(device.requests(), mux2CfgBytes({0x47, 0x12})).empty());
+    EXPECT_TRUE(mux2CfgWithPrefix(device.requests(), mux2CfgBytes({0x47, 0x43, 0x11})).empty());
+    EXPECT_EQ(mux2CfgWithPrefix(device.requests(), mux2CfgBytes({0x47, 0x07})).size(), 3u);
+}
+
+TEST_F(Mux2OutConfigTest, DamagedFilesAreRefusedBeforeAnythingIsSent)
+{
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray("\x4D\x55\x4C\x0A", 4) + QByteArray(1000, '\0'));
+    out.close();
+    EXPECT_FALSE(page.LoadMuxConfigFile(file));
+    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("shorter")));
+
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray(550248, '\x01'));
+    out.close();
+    messages.clear();
+    EXPECT_FALSE(page.LoadMuxConfigFile(file));
+    EXPECT_EQ(messages.count(), 0); // another kind of file: nothing said
+    EXPECT_EQ(device.requestCount(), 0u);
+}
+
+} // namespace
+} // namespace orvik::test
