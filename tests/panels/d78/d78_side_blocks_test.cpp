@@ -50,6 +50,14 @@ TEST_F(D78SideBlocks, GetReadsInOrderAndSetWritesInOrderToTheBoundPort)
     EXPECT_EQ(Hex(order.left(14)), Hex(QByteArray::fromHex("5491565d4d12a1a32526251b3727")));
     EXPECT_TRUE(reports.rows.isEmpty());
 
+    // A write whose reply never comes leaves a row in the report list; Set goes on.
+    device.silence(D78Device::Cmd(0xA1));
+    device.clearRequests();
+    QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+    ASSERT_EQ(reports.rows.size(), 1);
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("audio and video")));
+    EXPECT_EQ(commands().left(12), order.left(12));
+
     // A failed parameter read ends Get after the reads before it.
     device.clearScript();
     script();
