@@ -23,6 +23,7 @@
 #include "panels/d72/d72_ip_gateway_tx_panel.h"
 #include "panels/da/da_analog_modulator_panel.h"
 #include "panels/d75/tfm_d75.h"
+#include "panels/d78/d78_decoder_panel.h"
 #include "panels/d76/d76_dvb_s2_modulator_panel.h"
 #include "panels/d79/tfm_d79.h"
 #include "panels/d86/d86_ipqam_panel.h"
@@ -88,7 +89,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD85", 0x85, "TfmD85", "Dev English Name", kAtStartUp, {}},
     Row{"RegisterTfmD86", 0x86, "TfmD86", "IPQAM", kAtStartUp, {}, &CreateTfmD86},
     Row{"RegisterTfmD83", 0x83, "TfmD83", "ISDB", kAtStartUp, {}},
-    Row{"RegisterTfmD78", 0x78, "TfmD78", "\xe9\xab\x98\xe6\xb8\x85H264\xe8\xa7\xa3\xe7\xa0\x81\xe5\x99\xa8", kAtStartUp, {}},
+    Row{"RegisterTfmD78", 0x78, "TfmD78", "\xe9\xab\x98\xe6\xb8\x85H264\xe8\xa7\xa3\xe7\xa0\x81\xe5\x99\xa8", kAtStartUp, {}, &CreateTfmD78},
     Row{"RegisterTfmD87", 0x87, "TfmD87", "OV-E87", kAtStartUp, {}, &CreateTfmD87},
     Row{"RegisterTfmD88", 0x88, "TfmD88", "4IN1 QAM Modulator", kAtStartUp, {}, &CreateTfmD88},
     Row{"RegisterTfmD89", 0x89, "TfmD89", "ISDB_Mux", kOnFirstSelection, {}},

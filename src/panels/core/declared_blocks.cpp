@@ -14,6 +14,7 @@
 #include "panels/core/d4_blocks.h"
 #include "panels/core/d57_blocks.h"
 #include "panels/core/d63_blocks.h"
+#include "panels/core/d78_blocks.h"
 #include "panels/core/d92_blocks.h"
 #include "panels/core/d65_blocks.h"
 #include "panels/core/d75_blocks.h"
@@ -47,6 +48,15 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD4Layout,
         &kD63Layout,
         &kD88ParamLayout,
+        &kD78ParamLayout,
+        &kD78AvLayout,
+        &kD78IsdbOutLayout,
+        &kD78SiLayerLayout,
+        &kD78TablePeriodLayout,
+        &kD78NetworkIdLayout,
+        &kD78OutputLayout,
+        &kD78SelectLayout,
+        &kD78BissLayout,
         &kD92ParamLayout,
         &kD92TranscodeLayout,
         &kE1AsiToE1Layout,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace orvik {
@@ -31,6 +32,20 @@ void placeFragment(QByteArray &out, QByteArrayView datagram, int headerLength, q
         return;
     const qsizetype count = std::min<qsizetype>(datagram.size() - from, kListFragmentBytes);
     std::memcpy(out.data() + at, datagram.data() + from, size_t(count));
+}
+
+// Receives the next datagram that begins with `head`; at most kMaxForeign others are dropped.
+int receiveWithHead(CUdpSocket &socket, std::span<std::uint8_t> buffer, QByteArrayView head)
+{
+    constexpr int kMaxForeign = 256;
+    for (int dropped = 0; dropped <= kMaxForeign; ++dropped) {
+        const int got = socket.Recv(buffer);
+        if (got < 0 || head.isEmpty())
+            return got;
+        if (got >= head.size() && std::memcmp(buffer.data(), head.data(), size_t(head.size())) == 0)
+            return got;
+    }
+    return -1;
 }
 
 bool fragmentsFit(int headerLength, int fragments)
@@ -58,10 +73,10 @@ QByteArray JoinListFragments(QByteArrayView first, const QList<QByteArray> &furt
     return out;
 }
 
-QByteArray ReceiveFragmentedList(CUdpSocket &socket, int headerLength)
+QByteArray ReceiveFragmentedList(CUdpSocket &socket, int headerLength, QByteArrayView head)
 {
     std::vector<std::uint8_t> buffer(static_cast<size_t>(kFragmentedListRoom));
-    const int got = socket.Recv(buffer);
+    const int got = receiveWithHead(socket, buffer, head);
     if (got <= 0)
         return {};
     const QByteArrayView first(buffer.data(), got);
@@ -73,7 +88,7 @@ QByteArray ReceiveFragmentedList(CUdpSocket &socket, int headerLength)
     QList<QByteArray> further;
     std::array<std::uint8_t, kListFragmentDatagram> piece{};
     for (int i = 1; i < fragments; ++i) {
-        const int length = socket.Recv(piece);
+        const int length = receiveWithHead(socket, piece, head);
         if (length < 0)
             return {};
         further.append(QByteArray(reinterpret_cast<const char *>(piece.data()), length));

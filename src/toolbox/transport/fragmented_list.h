@@ -26,8 +26,9 @@ inline constexpr int kListFragmentDatagram = 1024;
 // Receives a list reply on an open socket (its receive time-out applies to every datagram). Returns
 // the list bytes: a single datagram as received, or the header followed by N x 1000 fragment bytes.
 // Empty when no first datagram came, when a further fragment is missing or too long, or when the
-// announced fragments would not fit kFragmentedListRoom.
-QByteArray ReceiveFragmentedList(CUdpSocket &socket, int headerLength);
+// announced fragments would not fit kFragmentedListRoom. With a `head`, datagrams that do not begin
+// with it (another exchange's reply) are dropped and the wait goes on.
+QByteArray ReceiveFragmentedList(CUdpSocket &socket, int headerLength, QByteArrayView head = {});
 
 // The assembly alone, from datagrams already received (the first one first): what
 // ReceiveFragmentedList returns for them, empty when `further` holds fewer fragments than the

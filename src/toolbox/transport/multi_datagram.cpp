@@ -34,6 +34,20 @@ int RequestFragments(const QString &ip, int port, std::span<const std::uint8_t> 
     return static_cast<int>(length);
 }
 
+// Receives the next datagram that begins with the request's 'G', type and command bytes; others
+// (another exchange's replies) are dropped, at most 256 of them.
+int receivePart(CUdpSocket &socket, std::span<std::uint8_t> buffer, const std::uint8_t *request)
+{
+    for (int dropped = 0; dropped <= 256; ++dropped) {
+        const int n = socket.Recv(buffer);
+        if (n < 0)
+            return n;
+        if (n >= 3 && std::equal(request, request + 3, buffer.begin()))
+            return n;
+    }
+    return -1;
+}
+
 } // namespace
 
 int RequestMultiDatagram3(const QString &ip, int port, std::uint8_t type, std::uint8_t command,
@@ -90,7 +104,9 @@ int ReadMultiPart5(const QString &ip, int port, std::uint8_t b1, std::uint8_t b2
     socket.Open(ip, port);
     socket.Send(request);
     socket.SetRecvTimeout(timeoutMs);
-    int n = socket.Recv(buffer);
+    int n = receivePart(socket, buffer, request);
+    if (n < 0) // the request stays in the buffer
+        std::copy(std::begin(request), std::end(request), buffer.begin());
     if (n < 0 || n < 12 || buffer[7] != 1)
         return n;
     const size_t parts = buffer[11];
@@ -110,7 +126,7 @@ int ReadMultiPart5(const QString &ip, int port, std::uint8_t b1, std::uint8_t b2
         place(0, std::span<const std::uint8_t>(first).first(firstLength));
     std::array<std::uint8_t, 1024> datagram;
     for (size_t part = 1; part < parts; ++part) {
-        n = socket.Recv(datagram);
+        n = receivePart(socket, datagram, request);
         if (n < 0)
             return n;
         place(part, std::span<const std::uint8_t>(datagram).first(static_cast<size_t>(n)));

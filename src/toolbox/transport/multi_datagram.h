@@ -32,7 +32,8 @@ int RequestMultiDatagram4(const QString &ip, std::uint8_t type, std::uint8_t com
 // The older multi-part reply: writes 'G' b1 b2 b3 b4 into `buffer`, sends it and receives the
 // reply into `buffer`. When reply byte 7 is 1, byte 11 counts the
 // parts: the buffer becomes bytes 0 to 8 of the first part, then 1000 data bytes per part (from
-// byte 12 of each part, zeros where a part was shorter). Returns the length of the last datagram
+// byte 12 of each part, zeros where a part was shorter). Only datagrams from the device that begin
+// with 'G' b1 b2 count as parts; others are dropped and the wait goes on. Returns the length of the last datagram
 // received, or -1 when a receive failed or the parts would not fit `buffer`.
 int ReadMultiPart5(const QString &ip, int port, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
                    std::span<std::uint8_t> buffer, int timeoutMs);

@@ -140,5 +140,28 @@ TEST_F(Fragments, ReadMultiPart5)
     EXPECT_EQ(ReadMultiPart5(dev.ip(), 0x78, 0x41, 0, 0, tooSmall, 300), -1); // two parts need 2009 bytes
 }
 
+TEST_F(Fragments, ReadMultiPart5TakesOnlyPartsOfItsOwnRequest)
+{
+    const QByteArray head = Q({0x47, 0x78, 0x24, 1, 1, 0xAA, 0xBB, 0x01, 5, 0, 0, 2});
+    const QByteArray stranger = Q({0x47, 0x78, 0x23, 1, 1, 0xAA, 0xBB, 0x01, 5, 0, 0, 2}) + QByteArray(1000, 'x');
+    dev.onPrefix(Q({0x47, 0x78, 0x24}), [&](const QByteArray &) {
+        return std::vector<FakeDatagram>{{stranger},
+                                         {head + QByteArray(1000, 'p')},
+                                         {head + QByteArray(1000, 'z'), 0, QStringLiteral("127.0.0.2")},
+                                         {stranger},
+                                         {head + QByteArray(400, 'q')}};
+    });
+    ByteVec buf(4096, 0xEE);
+    EXPECT_EQ(ReadMultiPart5(dev.ip(), dev.port(), 0x78, 0x24, 1, 1, buf, 300), head.size() + 400);
+    EXPECT_EQ(Q(std::span(buf).subspan(9, 2000)), QByteArray(1000, 'p') + QByteArray(400, 'q') + QByteArray(600, '\0'));
+
+    // Only strangers: the read fails and the buffer keeps the request.
+    dev.clearScript();
+    dev.reply(Q({0x47, 0x78, 0x24}), stranger);
+    buf.assign(16, 0xEE);
+    EXPECT_EQ(ReadMultiPart5(dev.ip(), dev.port(), 0x78, 0x24, 2, 1, buf, 300), -1);
+    EXPECT_EQ(Q(std::span(buf).first(5)), Q({0x47, 0x78, 0x24, 2, 1}));
+}
+
 } // namespace
 } // namespace orvik::test

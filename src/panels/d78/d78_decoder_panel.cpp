@@ -1,0 +1,588 @@
+#include "panels/d78/d78_decoder_panel.h"
+
+#include "panels/base/t_main_interface.h"
+#include "panels/d78/d78_mux_trees.h"
+#include "panels/d92/program_card_grid.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/texts/text_id.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/block_binder.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QSignalBlocker>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+namespace orvik {
+
+using namespace panels;
+
+namespace {
+
+constexpr int kD78ReportImage = 48;
+constexpr int kD78ReadTimeoutMs = 1000;
+constexpr int kD78WriteTimeoutMs = 3000;
+constexpr int kD78NamesTimeoutMs = 500;
+constexpr int kD78NamesRoom = 2048;
+constexpr int kD78AudioTracks = 32;
+
+const char *const kD78DvbsControls[] = {"cbdvbs22KHz", "cbdvbsVolLNB", "edtdvbsLNBFreq", "edtdvbsSatFreq",
+                                        "edtdvbsSymbolRate"};
+const char *const kD78DvbcControls[] = {"cbdvbcConstellation", "edtdvbcSymbolRate"};
+const char *const kD78DvbtControls[] = {"cbdvbtBandwidth", "edtdvbtFreq"};
+const char *const kD78OutputControls[] = {"ipdest_ip", "edtdest_port"};
+
+int D78Byte(const QByteArray &block, int offset)
+{
+    return std::uint8_t(block[offset]);
+}
+
+int D78Word(const QByteArray &block, int offset)
+{
+    return D78Byte(block, offset) | D78Byte(block, offset + 1) << 8;
+}
+
+void D78FillCombo(QComboBox *box, TextValueTable rows)
+{
+    const QSignalBlocker quiet(box);
+    box->clear();
+    for (const TTextValue &row : rows)
+        box->addItem(QString::fromUtf8(row.text), row.value);
+    box->setCurrentIndex(box->count() ? 0 : -1);
+}
+
+void D78SelectValue(QComboBox *box, int value)
+{
+    const int index = box->findData(value);
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(index >= 0 ? index : (box->count() ? 0 : -1));
+}
+
+// The selected item's value; `none` when nothing is selected.
+int D78ComboValue(const QComboBox *box, int none)
+{
+    return box && box->currentIndex() >= 0 ? box->currentData().toInt() : none;
+}
+
+TYesNoShape *D78Shape(QWidget *parent, const QString &name)
+{
+    auto *shape = new TYesNoShape(parent);
+    shape->setObjectName(name);
+    shape->setFixedSize(16, 16);
+    return shape;
+}
+
+QWidget *D78Page(QTabWidget *tabs, const char *name, const QString &caption)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QLatin1String(name));
+    tabs->addTab(page, caption);
+    return page;
+}
+
+template <typename W>
+W *D78Named(QWidget *parent, const char *name)
+{
+    auto *w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+} // namespace
+
+TfmD78::TfmD78(QWidget *owner) : TfmDev(owner)
+{
+    setObjectName(QStringLiteral("TfmD78"));
+    FDevType = kD78DeviceType;
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    tabParams = D78Page(PageControl1, "tabParams", QStringLiteral("Params"));
+    tabAv = D78Page(PageControl1, "tabAv", QStringLiteral("AV"));
+    TabCard = D78Page(PageControl1, "TabCard", QStringLiteral("Card"));
+    tabPrgSel = D78Page(PageControl1, "tabPrgSel", QStringLiteral("Prgram Select"));
+    tabMul = D78Page(PageControl1, "tabMul", QStringLiteral("Mux "));
+    tabBiss = D78Page(PageControl1, "tabBiss", QStringLiteral("Biss"));
+    D78Page(PageControl1, "tbsPidTransparentTransport", QStringLiteral("PID Pass"));
+    tabParamOut1 = D78Page(PageControl1, "tabParamOut1", QStringLiteral("ISDB"));
+    D78Page(PageControl1, "tabIsdbMul", QStringLiteral("ISDB Mul"));
+    D78Page(PageControl1, "tabIsdbParams", QStringLiteral("ISDB Parameters"));
+    D78Page(PageControl1, "tabIsdbNit", QStringLiteral("ISDB NIT"));
+    D78Page(PageControl1, "tabTransparentTransmit", QStringLiteral("Transparent"));
+    D78Page(PageControl1, "tabSpts", QStringLiteral("SPTS"));
+
+    buildParamsPage();
+    buildProgramPages();
+    buildSidePages();
+
+    auto *cardLayout = new QVBoxLayout(TabCard);
+    DrawGrid1 = new TProgramCardGrid(TabCard);
+    cardLayout->addWidget(DrawGrid1);
+
+    auto *buttons = new QHBoxLayout;
+    const auto button = [this, buttons](const char *name, const char *text) {
+        auto *b = new QPushButton(QString::fromLatin1(text), this);
+        b->setObjectName(QLatin1String(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    btnGet = button("btnGet", "Get");
+    btnSet = button("btnSet", "Set");
+    btnSave = button("btnSave", "Save");
+    btnsearch = button("btnsearch", "Search");
+    btnreset = button("btnreset", "Reset");
+    shpLine = D78Shape(this, QStringLiteral("shpLine"));
+    buttons->addWidget(shpLine);
+    for (int i = 0; i < 4; ++i) {
+        shpSearchState[i] = D78Shape(this, QStringLiteral("shpSearchState%1").arg(i + 1));
+        buttons->addWidget(shpSearchState[i]);
+    }
+    buttons->addStretch();
+    auto *page = new QVBoxLayout(this);
+    page->addWidget(PageControl1);
+    page->addLayout(buttons);
+
+    connect(btnGet, &QPushButton::clicked, this, &TfmD78::btnGetClick);
+    connect(btnSet, &QPushButton::clicked, this, &TfmD78::btnSetClick);
+    connect(btnreset, &QPushButton::clicked, this, &TfmD78::btnresetClick);
+    connect(btnsearch, &QPushButton::clicked, this, &TfmD78::btnsearchClick);
+    connect(btnSave, &QPushButton::clicked, this, [this] { SaveToFlash(); });
+    connect(cbav_seq, &QComboBox::activated, this, [this] { m_avSelectionChanged = true; });
+
+    m_nowMs = [] {
+        static QElapsedTimer clock;
+        if (!clock.isValid())
+            clock.start();
+        return clock.elapsed();
+    };
+    m_wait = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+}
+
+TfmD78::~TfmD78() = default;
+
+void TfmD78::buildParamsPage()
+{
+    scbvolume = new TExtrScrollBar(tabParams);
+    scbvolume->setObjectName(QStringLiteral("scbvolume"));
+    scbvolume->SetMax(25);
+    auto *grid = new QGridLayout(tabParams);
+    m_paramBinder = std::make_unique<TBlockBinder>(tabParams, kD78ParamLayout);
+    m_paramBinder->LayOut(grid);
+    int row = grid->rowCount();
+    const auto addRow = [&](const QString &caption, QWidget *w, const char *labelName = nullptr) {
+        auto *label = new QLabel(caption, tabParams);
+        if (labelName)
+            label->setObjectName(QLatin1String(labelName));
+        grid->addWidget(label, row, 0);
+        grid->addWidget(w, row++, 1);
+        return label;
+    };
+    cbhardwareType = D78Named<QComboBox>(tabParams, "cbhardwareType");
+    cbhardwareType->hide();
+    grid->addWidget(cbhardwareType, row++, 1);
+    cbresolution = D78Named<QComboBox>(tabParams, "cbresolution");
+    addRow(QStringLiteral("Resolution"), cbresolution, "lblresolution");
+    cbtv_standard = D78Named<QComboBox>(tabParams, "cbtv_standard");
+    lblTV_Standard = addRow(QStringLiteral("TV Standard"), cbtv_standard, "lblTV_Standard");
+    cbAudioESMode = D78Named<QComboBox>(tabParams, "cbAudioESMode");
+    addRow(QStringLiteral("ES Mode"), cbAudioESMode, "lblAudioESMode");
+    cbav_seq = D78Named<QComboBox>(tabParams, "cbav_seq");
+    addRow(QStringLiteral("Program Select"), cbav_seq, "lblav_seq");
+    cbaudioSelect = D78Named<QComboBox>(tabParams, "cbaudioSelect");
+    addRow(QStringLiteral("Audio Select"), cbaudioSelect, "lblaudioSelect");
+    edtprg_cnt = D78Named<QLineEdit>(tabParams, "edtprg_cnt");
+    edtprg_cnt->setReadOnly(true);
+    addRow(QStringLiteral("Program Count"), edtprg_cnt, "lblprg_cnt");
+    edthardwareType = D78Named<QLineEdit>(tabParams, "edthardwareType");
+    edthardwareType->setReadOnly(true);
+    addRow(QStringLiteral("Hardware Type"), edthardwareType, "lblhardwareType");
+    edttunerType = D78Named<QLineEdit>(tabParams, "edttunerType");
+    edttunerType->setReadOnly(true);
+    addRow(QStringLiteral("Tuner"), edttunerType, "lbltunerType");
+    ggeSignalStrenth = D78Named<QProgressBar>(tabParams, "ggeSignalStrenth");
+    addRow(QStringLiteral("Signal Strength"), ggeSignalStrenth, "lblSignalStrenth");
+    ggeSignalQuality = D78Named<QProgressBar>(tabParams, "ggeSignalQuality");
+    addRow(QStringLiteral("Signal Quality"), ggeSignalQuality, "lblSignalQuality");
+
+    gbA_card_Info = D78Named<QGroupBox>(tabParams, "gbA_card_Info");
+    gbA_card_Info->setTitle(QStringLiteral("A Card Info"));
+    lblA_card_status = D78Named<QLabel>(gbA_card_Info, "lblA_card_status");
+    (new QVBoxLayout(gbA_card_Info))->addWidget(lblA_card_status);
+    gbB_card_Info = D78Named<QGroupBox>(tabParams, "gbB_card_Info");
+    gbB_card_Info->setTitle(QStringLiteral("B Card Info"));
+    lblB_card_status = D78Named<QLabel>(gbB_card_Info, "lblB_card_status");
+    (new QVBoxLayout(gbB_card_Info))->addWidget(lblB_card_status);
+    grid->addWidget(gbA_card_Info, row, 0);
+    grid->addWidget(gbB_card_Info, row++, 1);
+
+    // The program count, tuner and hardware type lists only carry values; their edits show them.
+    for (const char *name : {"cbprg_cnt", "cbtunerType", "cbdvbtTransMode"}) {
+        if (QWidget *w = tabParams->findChild<QWidget *>(QLatin1String(name)))
+            w->hide();
+        if (QWidget *label = tabParams->findChild<QWidget *>(QStringLiteral("lbl") + QLatin1String(name)))
+            label->hide();
+    }
+}
+
+void TfmD78::InitUI()
+{
+    btnGet->setText(Text(TextId::Get));
+    btnSet->setText(Text(TextId::Set));
+    btnSave->setText(Text(TextId::Save));
+    PageControl1->setTabText(PageControl1->indexOf(tabPrgSel), Text(TextId::PrgramSelect));
+    PageControl1->setTabText(PageControl1->indexOf(tabMul), Text(TextId::Mux));
+    m_paramBinder->Bind();
+    D78FillCombo(cbhardwareType, kD78HardwareTypeTable);
+    D78FillCombo(cbresolution, kD78HdResolutions);
+    D78FillCombo(cbtv_standard, kD78TvStandards);
+    D78FillCombo(cbAudioESMode, kD78AudioModes);
+    D78FillCombo(cbav_seq, NumberedChoices(1, kProgramListRoom));
+    D78FillCombo(cbaudioSelect, NumberedChoices(0, kD78AudioTracks - 1));
+    lblTV_Standard->hide();
+    cbtv_standard->hide();
+    ggeSignalStrenth->setRange(0, 100);
+    ggeSignalQuality->setRange(0, 100);
+    shpLine->hide();
+    for (TYesNoShape *shape : shpSearchState)
+        shape->hide();
+    if (auto *ipOutput = qobject_cast<QCheckBox *>(m_paramBinder->control(u"chkenableIPOutput")))
+        connect(ipOutput, &QCheckBox::clicked, this, &TfmD78::chkenableIPOutputClick, Qt::UniqueConnection);
+    chkenableIPOutputClick();
+    initProgramPages();
+    initSidePages();
+    PageControl1->setCurrentIndex(0);
+}
+
+void TfmD78::SetActive(bool active)
+{
+    TfmDev::SetActive(active);
+    if (IsActive() && IsDeviceOnline())
+        btnGet->click();
+}
+
+void TfmD78::FactorySetting()
+{
+    btnGet->click();
+}
+
+void TfmD78::PollStatus()
+{
+    ReadStatus();
+}
+
+void TfmD78::setSearchClock(std::function<qint64()> nowMs, std::function<void(int)> wait)
+{
+    m_nowMs = std::move(nowMs);
+    m_wait = std::move(wait);
+}
+
+QComboBox *TfmD78::paramCombo(const char *name) const
+{
+    return qobject_cast<QComboBox *>(m_paramBinder->control(QString::fromLatin1(name)));
+}
+
+void TfmD78::btnGetClick()
+{
+    btnGetPrgSel->click();
+    readIsdbOut();
+    const auto params = D78Query(ip(), port(), D78Request(kD78ReadParams), 3, kD78ParamSize, kD78ReadTimeoutMs);
+    readAvAndInterface();
+    if (!params)
+        return;
+    m_params = *params;
+    m_haveParams = true;
+    m_tvStandard = D78Byte(m_params, kD78ResolutionOffset) >> 4;
+    m_params[kD78ResolutionOffset] = char(D78Byte(m_params, kD78ResolutionOffset) & 0x0F);
+    ApplyHardwareType(D78Byte(m_params, kD78HardwareTypeOffset));
+    showParams();
+}
+
+void TfmD78::ApplyHardwareType(int hardwareType)
+{
+    if (hardwareType == kD78HardwareSd) {
+        D78FillCombo(cbresolution, kD78SdResolutions);
+        lblTV_Standard->hide();
+        cbtv_standard->hide();
+    } else if (hardwareType == kD78HardwareHd || hardwareType == kD78HardwareHdNoSelect) {
+        D78FillCombo(cbresolution, kD78HdResolutions);
+        lblTV_Standard->show();
+        cbtv_standard->show();
+    }
+    const bool withSelection = hardwareType != kD78HardwareHdNoSelect;
+    if (QWidget *w = m_paramBinder->control(u"cbsrc_interface"))
+        w->setVisible(withSelection);
+    if (QWidget *label = tabParams->findChild<QWidget *>(QStringLiteral("lblcbsrc_interface")))
+        label->setVisible(withSelection);
+    PageControl1->setTabVisible(PageControl1->indexOf(tabPrgSel), withSelection);
+}
+
+void TfmD78::showParams()
+{
+    const int hardware = D78Byte(m_params, kD78HardwareTypeOffset);
+    if (hardware == kD78HardwareSd)
+        scbvolume->SetMax(64);
+    else if (hardware == kD78HardwareHd || hardware == kD78HardwareHdNoSelect)
+        scbvolume->SetMax(25);
+    m_paramBinder->Show(m_params);
+    D78SelectValue(cbhardwareType, hardware);
+    chkenableIPOutputClick();
+    D78SelectValue(cbresolution, D78Byte(m_params, kD78ResolutionOffset));
+    D78SelectValue(cbtv_standard, m_tvStandard);
+
+    const auto names =
+        D78QueryAny(ip(), port(), D78Request(kD78Names), 3, kD78NamesRoom, kD78NamesTimeoutMs);
+    showAudioTracks(names ? D78TrackAndCardNames::Decode(*names) : std::nullopt);
+
+    ReadStatus();
+    enableTunerGroups();
+    readProgramList();
+
+    const auto comboText = [this](const char *name) {
+        QComboBox *box = paramCombo(name);
+        return box ? box->currentText() : QString();
+    };
+    edthardwareType->setText(cbhardwareType->currentText());
+    edttunerType->setText(comboText("cbtunerType"));
+    edtprg_cnt->setText(comboText("cbprg_cnt"));
+    D78SelectValue(cbAudioESMode, D78Byte(m_params, kD78CardStateOffset) >> 4);
+    showSideBlocks();
+}
+
+void TfmD78::showAudioTracks(const std::optional<D78TrackAndCardNames> &names)
+{
+    const int selected = D78Byte(m_params, kD78AudioTrackOffset) & 0x0F;
+    // Without the names the list stays as it was; only the selection follows the block.
+    if (names) {
+        const QSignalBlocker quiet(cbaudioSelect);
+        cbaudioSelect->clear();
+        const int tracks = D78Byte(m_params, kD78AudioTrackOffset) >> 4;
+        for (int i = 0; i < tracks; ++i) {
+            const QString name = i < int(names->tracks.size()) ? names->tracks[size_t(i)] : QString();
+            cbaudioSelect->addItem(QStringLiteral("%1 %2").arg(i + 1).arg(name).trimmed(), i);
+        }
+    }
+    const QSignalBlocker quiet(cbaudioSelect);
+    cbaudioSelect->setCurrentIndex(cbaudioSelect->findData(selected));
+}
+
+void TfmD78::readProgramList()
+{
+    const auto data = ReadFragmentedProgramList(ip(), port(), kD78DeviceType, kD78ProgramList);
+    m_programs = data ? DecodeProgramList(*data) : std::vector<ProgramListEntry>{};
+    {
+        const QSignalBlocker quiet(cbav_seq);
+        cbav_seq->clear();
+        for (int j = 0; j < int(m_programs.size()); ++j) {
+            const QString name = m_programs[size_t(j)].name.trimmed();
+            cbav_seq->addItem(name.isEmpty() ? QString::number(j + 1) : QStringLiteral("%1 %2").arg(j + 1).arg(name),
+                              j + 1);
+        }
+        cbav_seq->setCurrentIndex(cbav_seq->findData(D78Word(m_params, kD78DecodedProgramOffset)));
+    }
+    m_avSelectionChanged = false;
+    DrawGrid1->ShowPrograms(m_programs, m_params.mid(kD78CardOffset, kCardBytes));
+}
+
+void TfmD78::enableTunerGroups()
+{
+    const int tuner = D78ComboValue(paramCombo("cbtunerType"), -1);
+    const auto enable = [this](const char *name, bool on) {
+        if (QWidget *w = m_paramBinder->control(QString::fromLatin1(name)))
+            w->setEnabled(on);
+        if (QWidget *label = tabParams->findChild<QWidget *>(QStringLiteral("lbl") + QLatin1String(name)))
+            label->setEnabled(on);
+    };
+    for (const char *name : kD78DvbsControls)
+        enable(name, tuner == 0);
+    for (const char *name : kD78DvbcControls)
+        enable(name, tuner == 1);
+    for (const char *name : kD78DvbtControls)
+        enable(name, tuner != 0 && tuner != 1 && tuner != 3);
+    enable("edtdvbcFreq", tuner == 1 || tuner == 3);
+}
+
+void TfmD78::chkenableIPOutputClick()
+{
+    auto *box = qobject_cast<QCheckBox *>(m_paramBinder->control(u"chkenableIPOutput"));
+    const bool on = box && box->isChecked();
+    for (const char *name : kD78OutputControls) {
+        if (QWidget *w = m_paramBinder->control(QString::fromLatin1(name)))
+            w->setEnabled(on);
+        if (QWidget *label = tabParams->findChild<QWidget *>(QStringLiteral("lbl") + QLatin1String(name)))
+            label->setEnabled(on);
+    }
+}
+
+void TfmD78::ReadStatus()
+{
+    const auto scratch = D78Query(ip(), port(), D78Request(kD78ReadParams), 3, kD78ParamSize, kD78ReadTimeoutMs);
+    if (scratch) {
+        ggeSignalStrenth->setValue(std::min(D78Byte(*scratch, kD78SignalStrengthOffset), 100));
+        ggeSignalQuality->setValue(std::min(D78Byte(*scratch, kD78SignalQualityOffset), 100));
+        D78SelectValue(cbhardwareType, D78Byte(*scratch, kD78HardwareTypeOffset));
+        D78SelectValue(paramCombo("cbtunerType"), D78Byte(*scratch, kD78TunerTypeOffset));
+        D78SelectValue(paramCombo("cbprg_cnt"), D78Word(*scratch, kD78ProgramCountOffset));
+    }
+    const auto data = D78QueryAny(ip(), port(), D78Request(kD78Names), 3, kD78NamesRoom, kD78NamesTimeoutMs);
+    const auto names = data ? D78TrackAndCardNames::Decode(*data) : std::nullopt;
+    // The labels need both the card states and the names; without either they stay.
+    if (!scratch || !names || !names->cardA)
+        return;
+    const int states = D78Byte(*scratch, kD78CardStateOffset);
+    lblA_card_status->setText(QStringLiteral("%1 %2").arg(D78CardStateText(states & 3), *names->cardA));
+    lblB_card_status->setText(QStringLiteral("%1 %2").arg(D78CardStateText((states >> 2) & 3), *names->cardB));
+}
+
+void TfmD78::btnSetClick()
+{
+    runSet();
+}
+
+bool TfmD78::runSet()
+{
+    if (!m_haveParams) {
+        ShowMessageBox(this, QStringLiteral("Get the device's settings before Set."), QStringLiteral("Decoder"),
+                       QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
+    QByteArray params;
+    QByteArray selectBlock;
+    SideBlocks side;
+    const bool collected = GuardConversion(
+        [&] {
+            params = m_paramBinder->Collect(m_params);
+            side = collectSideBlocks();
+            selectBlock = collectSelectBlock();
+        },
+        this);
+    if (!collected)
+        return false;
+    // Byte 33: the audio output mode above the card states as read.
+    const int mode = D78ComboValue(cbAudioESMode, 0xFF);
+    params[kD78CardStateOffset] = char(((mode << 4) | (D78Byte(params, kD78CardStateOffset) & 0x0F)) & 0xFF);
+    const int resolution = D78ComboValue(cbresolution, 0xFF);
+    params[kD78ResolutionOffset] = char(resolution & 0xFF);
+    m_tvStandard = D78ComboValue(cbtv_standard, 0xFF);
+    // Byte 55: the selected track below the track count as read; no selection sends it as read.
+    if (cbaudioSelect->currentIndex() >= 0) {
+        const int track = cbaudioSelect->currentData().toInt() & 0x0F;
+        params[kD78AudioTrackOffset] = char((D78Byte(params, kD78AudioTrackOffset) & 0xF0) | track);
+    }
+    if (m_avSelectionChanged && cbav_seq->currentIndex() >= 0) {
+        const int program = cbav_seq->currentData().toInt();
+        params[kD78DecodedProgramOffset] = char(program & 0xFF);
+        params[kD78DecodedProgramOffset + 1] = char((program >> 8) & 0xFF);
+    }
+    // Card choices of the listed programs (up to the 128th); rows without a choice keep their bits.
+    for (int p = 0; p < DrawGrid1->programCount() && p < kCardPrograms; ++p) {
+        const CardChoice choice = DrawGrid1->choice(p);
+        if (choice == CardChoice::None)
+            continue;
+        const int shift = 6 - 2 * (p % 4);
+        const int at = kD78CardOffset + p / 4;
+        params[at] = char((D78Byte(params, at) & ~(3 << shift)) | (int(choice) << shift));
+    }
+    params[kD78HardwareTypeOffset] = char(D78ComboValue(cbhardwareType, 0xFF));
+    params[kD78SignalStrengthOffset] = 0; // the hidden signal bars' positions
+    params[kD78SignalQualityOffset] = 0;
+    m_params = params;
+
+    sendSideBlocksBeforeIsdb(side);
+    sendIsdbOut(side);
+    QByteArray sent = m_params;
+    sent[kD78ResolutionOffset] = char(((D78Byte(sent, kD78ResolutionOffset) & 0x0F) | (m_tvStandard << 4)) & 0xFF);
+    if (!D78Send(ip(), port(), D78Request(kD78WriteParams, sent), kD78WriteTimeoutMs))
+        report(QStringLiteral("Set: the device did not confirm the parameters"));
+    sendAvAndInterface(side);
+    sendProgramSelection(selectBlock);
+    btnGet->click();
+    return true;
+}
+
+bool TfmD78::bumpAndSet(int offset)
+{
+    if (!m_haveParams)
+        return runSet(); // says why nothing is sent
+    const char before = m_params[offset];
+    m_params[offset] = char(std::uint8_t(before) + 1);
+    if (runSet())
+        return true;
+    m_params[offset] = before; // nothing went out
+    return false;
+}
+
+void TfmD78::btnresetClick()
+{
+    bumpAndSet(kD78ResetCounterOffset);
+}
+
+void TfmD78::btnsearchClick()
+{
+    if (!bumpAndSet(kD78SearchCounterOffset))
+        return;
+
+    shpLine->show();
+    QApplication::processEvents();
+    btnsearch->setEnabled(false);
+    ProgramSearchHooks hooks;
+    hooks.nowMs = m_nowMs;
+    hooks.wait = m_wait;
+    hooks.requestStatus = [this]() -> std::optional<ProgramSearchStatus> {
+        const auto bytes =
+            D78Query(ip(), port(), D78Request(kD78SearchStatus), 3, kSearchStatusSize, kD78ReadTimeoutMs);
+        if (!bytes)
+            return std::nullopt;
+        return ProgramSearchStatus::Decode(*bytes);
+    };
+    hooks.showSteps = [this](int steps) {
+        for (int i = 0; i < steps && i < 4; ++i)
+            shpSearchState[i]->show();
+        QApplication::processEvents();
+    };
+    hooks.message = [this](const QString &text) {
+        ShowMessageBox(this, text, QStringLiteral("Search"), QMessageBox::Ok, QMessageBox::Information);
+    };
+    const auto last = RunProgramSearch(hooks);
+    for (TYesNoShape *shape : shpSearchState)
+        shape->hide();
+    shpLine->hide();
+    btnsearch->setEnabled(true);
+    if (last)
+        D78SelectValue(paramCombo("cbprg_cnt"), last->programs);
+    btnGet->click();
+}
+
+void TfmD78::report(const QString &message)
+{
+    if (FMainInterface)
+        FMainInterface->AppendReport(kD78ReportImage, GetDeviceIp(), FDevType, 0, message);
+}
+
+TfmDev *CreateTfmD78(QWidget *owner)
+{
+    return new TfmD78(owner);
+}
+
+} // namespace orvik

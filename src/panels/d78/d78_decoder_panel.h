@@ -1,0 +1,232 @@
+#pragma once
+
+#include "panels/base/tfm_dev.h"
+#include "panels/core/d78_blocks.h"
+#include "panels/core/d92_blocks.h"
+
+#include <QtCore/QByteArray>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTreeWidget;
+class QWidget;
+
+namespace orvik {
+
+class D78MuxTrees;
+class TBlockBinder;
+class TExtrScrollBar;
+class TProgramCardGrid;
+class TYesNoShape;
+
+// Panel of the HD H.264 decoder and receiver (device type 0x78). Get reads the program-selection
+// page, the ISDB-T output block, the parameter block, the audio/video block and the output
+// interface, then shows them with the side blocks it reads on its way (track and card names,
+// status, program list, SI layers, descrambling and output, table periods, network ids). Set checks
+// every field of the panel first and sends nothing when one is bad; then it writes the side blocks,
+// the ISDB-T output, the parameter block, audio/video and interface blocks and the selection page
+// in the device's order, and reads everything again. Reset and Search bump their counter and run
+// the whole Set; Search then follows the device's search for up to 15 s.
+class TfmD78 : public TfmDev {
+    Q_OBJECT
+
+public:
+    explicit TfmD78(QWidget *owner = nullptr);
+    ~TfmD78() override;
+
+    void InitUI() override;
+    void SetActive(bool active) override;
+    void FactorySetting() override;
+    void PollStatus() override;
+
+    // The search loop's clock and wait (tests drive them; the wait lets window messages run).
+    void setSearchClock(std::function<qint64()> nowMs, std::function<void(int)> wait);
+
+    void ReadStatus();
+    void ApplyHardwareType(int hardwareType);
+
+    const QByteArray &paramBlock() const { return m_params; }
+    const QByteArray &avBlock() const { return m_av; }
+    const QByteArray &isdbOutBlock() const { return m_isdbOut; }
+    int tvStandard() const { return m_tvStandard; }
+    int muxTimeoutMs() const { return m_muxTimeoutMs; }
+    D78MuxTrees *muxTrees() const { return m_mux.get(); }
+
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *tabParams = nullptr;
+    QWidget *tabAv = nullptr;
+    QWidget *TabCard = nullptr;
+    QWidget *tabPrgSel = nullptr;
+    QWidget *tabMul = nullptr;
+    QWidget *tabBiss = nullptr;
+    QWidget *tabParamOut1 = nullptr;
+
+    QPushButton *btnGet = nullptr;
+    QPushButton *btnSet = nullptr;
+    QPushButton *btnSave = nullptr;
+    QPushButton *btnsearch = nullptr;
+    QPushButton *btnreset = nullptr;
+    TYesNoShape *shpSearchState[4] = {};
+    TYesNoShape *shpLine = nullptr;
+
+    QComboBox *cbhardwareType = nullptr;
+    QComboBox *cbresolution = nullptr;
+    QComboBox *cbtv_standard = nullptr;
+    QLabel *lblTV_Standard = nullptr;
+    QComboBox *cbAudioESMode = nullptr;
+    QComboBox *cbav_seq = nullptr;
+    QComboBox *cbaudioSelect = nullptr;
+    QLineEdit *edtprg_cnt = nullptr;
+    QLineEdit *edthardwareType = nullptr;
+    QLineEdit *edttunerType = nullptr;
+    QProgressBar *ggeSignalStrenth = nullptr;
+    QProgressBar *ggeSignalQuality = nullptr;
+    QGroupBox *gbA_card_Info = nullptr;
+    QGroupBox *gbB_card_Info = nullptr;
+    QLabel *lblA_card_status = nullptr;
+    QLabel *lblB_card_status = nullptr;
+    TExtrScrollBar *scbvolume = nullptr;
+    TProgramCardGrid *DrawGrid1 = nullptr;
+
+    // Program selection page.
+    QPushButton *btnGetPrgSel = nullptr;
+    QPushButton *btnSetPrgSel = nullptr;
+    QPushButton *btnParse = nullptr;
+    QListWidget *chkbPrgSel = nullptr;
+    QRadioButton *rbPassthrough = nullptr;
+    QRadioButton *rbMultiplexing = nullptr;
+
+    // Multiplexing page.
+    QTreeWidget *tvInputProgram = nullptr;
+    QTreeWidget *tvOut1Program = nullptr;
+    QTreeWidget *tvOut2Program = nullptr;
+    QPushButton *btnRefreshInput = nullptr;
+    QPushButton *btnSelectChaPrg = nullptr;
+    QPushButton *btnRefreshCha = nullptr;
+    QPushButton *btnRefreshChb = nullptr;
+    QPushButton *btnUnSelect = nullptr;
+    QPushButton *btnModifPrg = nullptr;
+    QLineEdit *edtMuxTimeout = nullptr;
+
+    // Side blocks: output interface, BISS, ISDB-T output.
+    QRadioButton *rbASI = nullptr;
+    QRadioButton *rbSDI = nullptr;
+    QPushButton *btnBissGet = nullptr;
+    QPushButton *btnBissSet = nullptr;
+    QLineEdit *edtucDescramblerKey = nullptr;
+    QLineEdit *edtucSK = nullptr;
+    QLabel *lblucSK = nullptr;
+    QLineEdit *editSegNumberTotal_out1 = nullptr;
+    QPushButton *btnTessaly = nullptr;
+
+private:
+    void buildParamsPage();
+    void buildProgramPages();
+    void initProgramPages();
+    void btnGetClick();
+    void btnSetClick();
+    bool runSet();
+    bool bumpAndSet(int offset);
+    void btnresetClick();
+    void btnsearchClick();
+    void chkenableIPOutputClick();
+    void enableTunerGroups();
+    void showParams();
+    void showAudioTracks(const std::optional<panels::D78TrackAndCardNames> &names);
+    void readProgramList();
+    QComboBox *paramCombo(const char *name) const;
+    void report(const QString &message);
+    QString ip() const { return GetDeviceIp(); }
+
+    // Program selection page.
+    void btnGetPrgSelClick();
+    void btnSetPrgSelClick();
+    // The selection block from the page's controls (raises ConversionError for a bad field).
+    QByteArray collectSelectBlock() const;
+    void sendProgramSelection(const QByteArray &selectBlock);
+    void btnParseClick();
+    void rbMultiplexingClick();
+
+    // Multiplexing page.
+    void btnRefreshInputClick();
+    void btnSelectChaPrgClick();
+    void btnUnSelectClick();
+    void btnModifPrgClick();
+    void edtMuxTimeoutChange();
+    int focusedOutput() const;
+
+    // Side blocks.
+    struct SideBlocks
+    {
+        QByteArray siLayers, output, periods, networkIds, isdbOut, av;
+        int outputInterface = -1; // -1: not read, not sent
+    };
+    void buildSidePages();
+    void initSidePages();
+    void readIsdbOut();
+    void readAvAndInterface();
+    void showSideBlocks();
+    // The side blocks from their controls (raises ConversionError for a bad field). Blocks whose
+    // controls never showed a device read are left empty and not sent.
+    SideBlocks collectSideBlocks() const;
+    void sendSideBlocksBeforeIsdb(const SideBlocks &blocks);
+    void sendIsdbOut(const SideBlocks &blocks);
+    void sendAvAndInterface(const SideBlocks &blocks);
+    bool sideWrite(int command, const QByteArray &bytes, int timeoutMs, const char *what);
+    void btnBissGetClick();
+    void btnBissSetClick();
+    void cbucWordModeChange();
+    void ApplyTransMode();
+    void FillInterleaveLists(int mode);
+    void CheckSegmentTotal();
+    QComboBox *isdbCombo(const char *name) const;
+    int port() const { return GetDevicePort(); }
+
+    std::unique_ptr<TBlockBinder> m_paramBinder;
+    std::unique_ptr<TBlockBinder> m_selectBinder;
+    std::unique_ptr<D78MuxTrees> m_mux;
+    std::unique_ptr<TBlockBinder> m_avBinder;
+    std::unique_ptr<TBlockBinder> m_isdbBinder;
+    std::unique_ptr<TBlockBinder> m_siBinder;
+    std::unique_ptr<TBlockBinder> m_periodBinder;
+    std::unique_ptr<TBlockBinder> m_networkIdBinder;
+    std::unique_ptr<TBlockBinder> m_outputBinder;
+    std::unique_ptr<TBlockBinder> m_bissBinder;
+    // Which side blocks' controls hold what the device gave (Set writes only those).
+    bool m_avRead = false;
+    bool m_isdbOutRead = false;
+    bool m_interfaceRead = false;
+    bool m_siRead = false;
+    bool m_periodsRead = false;
+    bool m_networkIdsRead = false;
+    bool m_outputRead = false;
+    QByteArray m_params;
+    QByteArray m_av;
+    QByteArray m_isdbOut;
+    int m_tvStandard = 0;
+    bool m_haveParams = false;
+    std::vector<panels::ProgramListEntry> m_programs;
+    bool m_avSelectionChanged = false;
+    // Whether the selection page's last Get read the list, the flags and the selection block.
+    bool m_selectionRead = false;
+    int m_muxTimeoutMs = 60000;
+    std::function<qint64()> m_nowMs;
+    std::function<void(int)> m_wait;
+};
+
+TfmDev *CreateTfmD78(QWidget *owner);
+
+} // namespace orvik

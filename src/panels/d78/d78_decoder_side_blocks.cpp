@@ -1,0 +1,390 @@
+// The decoder panel's side blocks: audio/video, output interface, SI layers, table periods,
+// network ids, descrambling and output, the ISDB-T output page and BISS.
+
+#include "panels/d78/d78_decoder_panel.h"
+
+#include "toolbox/settings/outside_libraries.h"
+#include "toolbox/transport/hex_text.h"
+#include "toolbox/widgets/block_binder.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/radio_group.h"
+
+#include <QtCore/QSignalBlocker>
+#include <QtGui/QPalette>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <array>
+#include <span>
+
+namespace orvik {
+
+using namespace panels;
+
+namespace {
+
+constexpr int kD78SideReadMs = 500;
+constexpr int kD78SideLongMs = 1000;
+constexpr int kD78SideEchoMs = 3000;
+constexpr int kD78KeyDigits = 16;
+constexpr int kD78SessionDigits = 14;
+constexpr int kD78BurnedKeyOffset = 17;
+constexpr int kD78WordModeOffset = 16;
+constexpr int kD78SegmentTotal = 13;
+
+const char *const kD78SegmentCombos[] = {"cbSegNumberA_out1", "cbSegNumberB_out1", "cbSegNumberC_out1"};
+const char *const kD78InterleaveCombos[] = {"cbInterLenA_out1", "cbInterLenB_out1", "cbInterLenC_out1"};
+
+template <typename W>
+W *D78SideNamed(QWidget *parent, const char *name)
+{
+    auto *w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+// Lays a layout's rows out in a new grid under `page`, pre-making radio groups for its rg rows.
+std::unique_ptr<TBlockBinder> D78SideBinder(QWidget *page, QBoxLayout *box, const TBlockLayout &layout)
+{
+    for (const TFieldRow &row : layout.rows) {
+        if (QLatin1StringView(row.control).startsWith(QLatin1String("rg")))
+            D78SideNamed<RadioGroup>(page, row.control)->setTitle(QString::fromUtf8(row.caption));
+    }
+    auto *grid = new QGridLayout;
+    box->addLayout(grid);
+    auto binder = std::make_unique<TBlockBinder>(page, layout);
+    binder->LayOut(grid);
+    return binder;
+}
+
+void D78Paint(QWidget *w, bool good)
+{
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Base, good ? w->palette().color(QPalette::Window) : QColor(Qt::red));
+    w->setPalette(palette);
+}
+
+// A secret edit: what is typed shows as "*".
+QLineEdit *D78SecretEdit(QWidget *parent, const char *name, int digits)
+{
+    auto *edit = D78SideNamed<QLineEdit>(parent, name);
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    edit->setMaxLength(digits + 8); // longer text is refused with a message, not cut while typed
+    return edit;
+}
+
+} // namespace
+
+void TfmD78::buildSidePages()
+{
+    // Audio/video page.
+    auto *av = new QVBoxLayout(tabAv);
+    m_avBinder = D78SideBinder(tabAv, av, kD78AvLayout);
+    av->addStretch();
+
+    // Parameters page: output interface, descrambling and output, network ids.
+    auto *params = qobject_cast<QVBoxLayout *>(tabParams->layout());
+    auto *side = new QVBoxLayout;
+    auto *interfaces = new QHBoxLayout;
+    rbASI = new QRadioButton(QStringLiteral("ASI"), tabParams);
+    rbASI->setObjectName(QStringLiteral("rbASI"));
+    rbSDI = new QRadioButton(QStringLiteral("SDI"), tabParams);
+    rbSDI->setObjectName(QStringLiteral("rbSDI"));
+    rbASI->setChecked(true);
+    interfaces->addWidget(rbASI);
+    interfaces->addWidget(rbSDI);
+    side->addLayout(interfaces);
+    m_outputBinder = D78SideBinder(tabParams, side, kD78OutputLayout);
+    m_networkIdBinder = D78SideBinder(tabParams, side, kD78NetworkIdLayout);
+    if (params)
+        params->addLayout(side);
+    else if (auto *grid = qobject_cast<QGridLayout *>(tabParams->layout()))
+        grid->addLayout(side, grid->rowCount(), 0, 1, 3);
+
+    // ISDB-T output page: the block's controls (the twelve layer combos among them), the segment
+    // total, the SI layers and table periods, and the table editor.
+    auto *isdb = new QVBoxLayout(tabParamOut1);
+    m_isdbBinder = D78SideBinder(tabParamOut1, isdb, kD78IsdbOutLayout);
+    auto *total = new QHBoxLayout;
+    editSegNumberTotal_out1 = D78SideNamed<QLineEdit>(tabParamOut1, "editSegNumberTotal_out1");
+    editSegNumberTotal_out1->setReadOnly(true);
+    total->addWidget(new QLabel(QStringLiteral("Segment Total"), tabParamOut1));
+    total->addWidget(editSegNumberTotal_out1);
+    isdb->addLayout(total);
+    m_siBinder = D78SideBinder(tabParamOut1, isdb, kD78SiLayerLayout);
+    auto *periodsLabel = new QLabel(QStringLiteral("Table Send Speed(Unit 200ms)"), tabParamOut1);
+    isdb->addWidget(periodsLabel);
+    m_periodBinder = D78SideBinder(tabParamOut1, isdb, kD78TablePeriodLayout);
+    btnTessaly = D78SideNamed<QPushButton>(tabParamOut1, "btnTessaly");
+    btnTessaly->setText(QStringLiteral("PSI/SI Editor"));
+    isdb->addWidget(btnTessaly);
+    isdb->addStretch();
+
+    // BISS page.
+    auto *biss = new QVBoxLayout(tabBiss);
+    auto *words = new QGridLayout;
+    edtucDescramblerKey = D78SecretEdit(tabBiss, "edtucDescramblerKey", kD78KeyDigits);
+    edtucSK = D78SecretEdit(tabBiss, "edtucSK", kD78SessionDigits);
+    words->addWidget(new QLabel(QStringLiteral("Descrambler Key(0x)"), tabBiss), 0, 0);
+    words->addWidget(edtucDescramblerKey, 0, 1);
+    lblucSK = new QLabel(QStringLiteral("SK(0x)"), tabBiss);
+    lblucSK->setObjectName(QStringLiteral("lblucSK"));
+    words->addWidget(lblucSK, 1, 0);
+    words->addWidget(edtucSK, 1, 1);
+    biss->addLayout(words);
+    m_bissBinder = D78SideBinder(tabBiss, biss, kD78BissLayout);
+    auto *bissButtons = new QHBoxLayout;
+    btnBissGet = D78SideNamed<QPushButton>(tabBiss, "btnBissGet");
+    btnBissGet->setText(QStringLiteral("Get"));
+    btnBissSet = D78SideNamed<QPushButton>(tabBiss, "btnBissSet");
+    btnBissSet->setText(QStringLiteral("Set"));
+    bissButtons->addWidget(btnBissGet);
+    bissButtons->addWidget(btnBissSet);
+    bissButtons->addStretch();
+    biss->addLayout(bissButtons);
+    biss->addStretch();
+
+    connect(btnBissGet, &QPushButton::clicked, this, &TfmD78::btnBissGetClick);
+    connect(btnBissSet, &QPushButton::clicked, this, &TfmD78::btnBissSetClick);
+    connect(btnTessaly, &QPushButton::clicked, this, [this] { ShowIsdbTableEditor(GetDeviceIp(), 1); });
+}
+
+QComboBox *TfmD78::isdbCombo(const char *name) const
+{
+    return qobject_cast<QComboBox *>(m_isdbBinder->control(QString::fromLatin1(name)));
+}
+
+void TfmD78::initSidePages()
+{
+    m_avBinder->Bind();
+    m_outputBinder->Bind();
+    m_networkIdBinder->Bind();
+    m_isdbBinder->Bind();
+    m_siBinder->Bind();
+    m_periodBinder->Bind();
+    m_bissBinder->Bind();
+    m_isdbOut = QByteArray(kD78IsdbOutSize, '\0');
+    m_av = QByteArray(kD78AvSize, '\0');
+    if (QComboBox *mode = isdbCombo("cbchTransMode_out1")) {
+        connect(mode, &QComboBox::currentIndexChanged, this, &TfmD78::ApplyTransMode, Qt::UniqueConnection);
+        m_isdbOut[kD78IsdbTransModeOffset] = char(mode->currentData().toInt());
+        FillInterleaveLists(mode->currentData().toInt());
+    }
+    for (const char *name : kD78SegmentCombos) {
+        if (QComboBox *box = isdbCombo(name))
+            connect(box, &QComboBox::currentIndexChanged, this, &TfmD78::CheckSegmentTotal, Qt::UniqueConnection);
+    }
+    CheckSegmentTotal();
+    if (auto *mode = qobject_cast<QComboBox *>(m_bissBinder->control(u"cbucWordMode")))
+        connect(mode, &QComboBox::currentIndexChanged, this, &TfmD78::cbucWordModeChange, Qt::UniqueConnection);
+    if (auto *burned = qobject_cast<QCheckBox *>(m_bissBinder->control(u"chkucUseBurnedKey")))
+        connect(burned, &QCheckBox::clicked, this, &TfmD78::cbucWordModeChange, Qt::UniqueConnection);
+    cbucWordModeChange();
+}
+
+void TfmD78::readIsdbOut()
+{
+    const auto block = D78Query(ip(), port(), D78Request(kD78ReadIsdbOut), 3, kD78IsdbOutSize, kD78SideLongMs);
+    if (!block)
+        return;
+    m_isdbOut = *block;
+    m_isdbOutRead = true;
+}
+
+void TfmD78::readAvAndInterface()
+{
+    if (const auto av = D78Query(ip(), port(), D78Request(kD78ReadAv), 3, kD78AvSize, kD78SideReadMs)) {
+        m_av = *av;
+        m_avRead = true;
+    }
+    if (const auto value = D78Query(ip(), port(), D78Request(kD78ReadInterface), 3, 1, kD78SideReadMs)) {
+        const bool asi = (*value)[0] != 0;
+        rbASI->setChecked(asi);
+        rbSDI->setChecked(!asi);
+        m_interfaceRead = true;
+    }
+}
+
+void TfmD78::showSideBlocks()
+{
+    m_isdbBinder->Show(m_isdbOut);
+    FillInterleaveLists(std::uint8_t(m_isdbOut[kD78IsdbTransModeOffset]));
+    CheckSegmentTotal();
+    const QByteArray one(1, '\x01');
+    if (const auto si = D78Query(ip(), port(), D78Request(kD78ReadSiLayers, one), 4, kD78SiLayerSize, kD78SideLongMs)) {
+        m_siBinder->Show(*si);
+        m_siRead = true;
+    }
+    if (const auto output = D78Query(ip(), port(), D78Request(kD78ReadOutput), 3, kD78OutputSize, kD78SideReadMs)) {
+        m_outputBinder->Show(*output);
+        m_outputRead = true;
+    }
+    if (const auto periods =
+            D78Query(ip(), port(), D78Request(kD78ReadPeriods, one), 4, kD78TablePeriodSize, kD78SideReadMs)) {
+        m_periodBinder->Show(*periods);
+        m_periodsRead = true;
+    }
+    if (const auto ids =
+            D78Query(ip(), port(), D78Request(kD78ReadNetworkIds), 3, kD78NetworkIdSize, kD78SideReadMs)) {
+        m_networkIdBinder->Show(*ids);
+        m_networkIdsRead = true;
+    }
+    m_avBinder->Show(m_av);
+}
+
+TfmD78::SideBlocks TfmD78::collectSideBlocks() const
+{
+    SideBlocks blocks;
+    if (m_isdbOutRead)
+        blocks.isdbOut = m_isdbBinder->Collect(m_isdbOut);
+    if (m_siRead)
+        blocks.siLayers = m_siBinder->Collect(QByteArray(kD78SiLayerSize, '\0'));
+    if (m_outputRead)
+        blocks.output = m_outputBinder->Collect(QByteArray(kD78OutputSize, '\0'));
+    if (m_periodsRead)
+        blocks.periods = m_periodBinder->Collect(QByteArray(kD78TablePeriodSize, '\0'));
+    if (m_networkIdsRead)
+        blocks.networkIds = m_networkIdBinder->Collect(QByteArray(kD78NetworkIdSize, '\0'));
+    if (m_avRead)
+        blocks.av = m_avBinder->Collect(m_av);
+    if (m_interfaceRead)
+        blocks.outputInterface = rbSDI->isChecked() ? 0 : 1;
+    return blocks;
+}
+
+bool TfmD78::sideWrite(int command, const QByteArray &bytes, int timeoutMs, const char *what)
+{
+    if (D78Send(ip(), port(), D78Request(command, bytes), timeoutMs))
+        return true;
+    report(QStringLiteral("Set: the device did not answer the %1").arg(QLatin1String(what)));
+    return false;
+}
+
+void TfmD78::sendSideBlocksBeforeIsdb(const SideBlocks &blocks)
+{
+    const QByteArray one(1, '\x01');
+    if (!blocks.siLayers.isEmpty())
+        sideWrite(kD78WriteSiLayers, one + blocks.siLayers, kD78SideEchoMs, "SI layers");
+    if (!blocks.output.isEmpty())
+        sideWrite(kD78WriteOutput, blocks.output, kD78SideReadMs, "descrambling and output settings");
+    if (!blocks.periods.isEmpty())
+        sideWrite(kD78WritePeriods, one + blocks.periods, kD78SideReadMs, "table periods");
+    if (!blocks.networkIds.isEmpty())
+        sideWrite(kD78WriteNetworkIds, blocks.networkIds, kD78SideReadMs, "network ids");
+}
+
+void TfmD78::sendIsdbOut(const SideBlocks &blocks)
+{
+    if (blocks.isdbOut.isEmpty())
+        return;
+    m_isdbOut = blocks.isdbOut;
+    sideWrite(kD78WriteIsdbOut, blocks.isdbOut, kD78SideEchoMs, "ISDB-T output parameters");
+}
+
+void TfmD78::sendAvAndInterface(const SideBlocks &blocks)
+{
+    if (!blocks.av.isEmpty()) {
+        m_av = blocks.av;
+        sideWrite(kD78WriteAv, blocks.av, kD78SideReadMs, "audio and video settings");
+    }
+    if (blocks.outputInterface >= 0)
+        sideWrite(kD78WriteInterface, QByteArray(1, char(blocks.outputInterface)), kD78SideReadMs, "output interface");
+}
+
+void TfmD78::ApplyTransMode()
+{
+    QComboBox *mode = isdbCombo("cbchTransMode_out1");
+    const int value = mode && mode->currentIndex() >= 0 ? mode->currentData().toInt() : 0xFF;
+    m_isdbOut[kD78IsdbTransModeOffset] = char(value);
+    FillInterleaveLists(value);
+}
+
+void TfmD78::FillInterleaveLists(int mode)
+{
+    const std::vector<QString> texts = D78InterleaveTexts(mode);
+    if (texts.empty())
+        return;
+    for (const char *name : kD78InterleaveCombos) {
+        QComboBox *box = isdbCombo(name);
+        if (!box)
+            continue;
+        const QSignalBlocker quiet(box);
+        for (int i = 0; i < box->count() && i < int(texts.size()); ++i)
+            box->setItemText(i, texts[size_t(i)]);
+    }
+}
+
+void TfmD78::CheckSegmentTotal()
+{
+    int sum = 0;
+    for (const char *name : kD78SegmentCombos) {
+        QComboBox *box = isdbCombo(name);
+        if (box && !box->currentText().isEmpty())
+            sum += box->currentText().toInt();
+    }
+    editSegNumberTotal_out1->setText(QString::number(sum));
+    const bool good = sum == kD78SegmentTotal;
+    D78Paint(editSegNumberTotal_out1, good);
+    for (const char *name : kD78SegmentCombos) {
+        if (QComboBox *box = isdbCombo(name))
+            D78Paint(box, good);
+    }
+}
+
+void TfmD78::btnBissGetClick()
+{
+    const auto block = D78Query(ip(), port(), D78Request(kD78ReadBiss), 3, kD78BissSize, kD78SideReadMs);
+    if (!block)
+        return;
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(block->constData());
+    edtucDescramblerKey->setText(BytesToHex(std::span(bytes, kD78KeyDigits / 2)));
+    edtucSK->setText(BytesToHex(std::span(bytes + kD78KeyDigits / 2, kD78SessionDigits / 2)));
+    m_bissBinder->Show(*block);
+    cbucWordModeChange();
+}
+
+void TfmD78::btnBissSetClick()
+{
+    const D78BissWord key = ParseD78BissWord(edtucDescramblerKey->text(), kD78KeyDigits, QStringLiteral("Descrambler Key"));
+    const D78BissWord session = ParseD78BissWord(edtucSK->text(), kD78SessionDigits, QStringLiteral("SK"));
+    for (const D78BissWord *word : {&key, &session}) {
+        if (!word->error.isEmpty()) {
+            ShowMessageBox(this, word->error, QStringLiteral("BISS"), QMessageBox::Ok, QMessageBox::Warning);
+            return;
+        }
+    }
+    QByteArray block = m_bissBinder->Collect(QByteArray(kD78BissSize, '\0'));
+    block.replace(0, key.bytes.size(), key.bytes);
+    block.replace(kD78KeyDigits / 2, session.bytes.size(), session.bytes);
+    if (!D78Send(ip(), port(), D78Request(kD78WriteBiss, block), kD78SideReadMs))
+        report(QStringLiteral("Set: the device did not answer the BISS settings"));
+    btnBissGet->click();
+}
+
+void TfmD78::cbucWordModeChange()
+{
+    auto *mode = qobject_cast<QComboBox *>(m_bissBinder->control(u"cbucWordMode"));
+    auto *burned = qobject_cast<QCheckBox *>(m_bissBinder->control(u"chkucUseBurnedKey"));
+    if (!mode || !burned || mode->currentIndex() < 0)
+        return;
+    const int value = mode->currentData().toInt();
+    if (value == 1) {
+        burned->setEnabled(false);
+        lblucSK->setEnabled(false);
+        edtucSK->setEnabled(false);
+    } else if (value == 2) {
+        burned->setEnabled(true);
+        lblucSK->setEnabled(!burned->isChecked());
+        edtucSK->setEnabled(!burned->isChecked());
+    }
+}
+
+} // namespace orvik

@@ -1,0 +1,226 @@
+#include "panels/d78/d78_mux_trees.h"
+
+#include "editors/programs/about_box13.h"
+#include "editors/programs/program_info_edit.h"
+#include "editors/programs/program_tree.h"
+#include "panels/core/d78_blocks.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/psi/prg_tlv.h"
+#include "toolbox/transport/multi_datagram.h"
+
+#include <QtWidgets/QTreeWidget>
+
+#include <vector>
+
+namespace orvik {
+
+using namespace panels;
+
+namespace {
+
+constexpr int kD78MuxChannels = 3;
+constexpr int kD78ChannelImage = 3;
+constexpr int kD78ListenMs = 60000;
+constexpr int kD78SelectTimeoutMs = 1000;
+constexpr int kD78OutputRoom = 65536;
+constexpr int kD78RecordRoom = 8192;
+
+const char *const kD78InputNames[] = {"Tuner", "ASI", "IP"};
+
+int D78OutputTable(int channel, int output)
+{
+    return (output == 2 ? D78MuxTrees::kOutputBTable : D78MuxTrees::kOutputATable) + channel - 1;
+}
+
+} // namespace
+
+D78MuxTrees::D78MuxTrees(Address ip, Port port, QTreeWidget *input, QTreeWidget *outputA, QTreeWidget *outputB)
+    : m_ip(std::move(ip)), m_port(std::move(port)), m_input(input), m_outputA(outputA), m_outputB(outputB)
+{
+    m_edit = [this](TPrgInfo &program) {
+        TAboutBox13 dialog(m_outputA ? m_outputA->window() : nullptr);
+        return EditProgramInfo(dialog, program);
+    };
+}
+
+D78MuxTrees::~D78MuxTrees() = default;
+
+void D78MuxTrees::BuildTrees()
+{
+    m_input->clear();
+    QTreeWidgetItem *in = AddTreeChild(m_input, nullptr, QStringLiteral("Input Program Information"), 0);
+    for (int n = 1; n <= kD78MuxChannels; ++n)
+        AddTreeChild(m_input, in, QString::fromLatin1(kD78InputNames[n - 1]), kD78ChannelImage, quint32(n));
+    in->setExpanded(true);
+    m_outputA->clear();
+    QTreeWidgetItem *a = AddTreeChild(m_outputA, nullptr, QStringLiteral("Output A"), 0);
+    for (int n = 1; n <= kD78MuxChannels; ++n)
+        AddTreeChild(m_outputA, a, QStringLiteral("From ") + QLatin1String(kD78InputNames[n - 1]), kD78ChannelImage,
+                     quint32(n));
+    a->setExpanded(true);
+    m_outputB->clear();
+    QTreeWidgetItem *b = AddTreeChild(m_outputB, nullptr, QStringLiteral("Output B"), 0);
+    for (int n = 1; n <= kD78MuxChannels; ++n)
+        AddTreeChild(m_outputB, b, QStringLiteral("CH%1").arg(n), kD78ChannelImage, quint32(n));
+}
+
+const TPrgInfoList &D78MuxTrees::table(int index) const
+{
+    static const TPrgInfoList empty;
+    return m_tables.at(size_t(index)) ? *m_tables[size_t(index)] : empty;
+}
+
+TPrgInfoList &D78MuxTrees::mutableTable(int index)
+{
+    auto &slot = m_tables.at(size_t(index));
+    if (!slot)
+        slot = std::make_unique<TPrgInfoList>();
+    return *slot;
+}
+
+void D78MuxTrees::report(const QString &message) const
+{
+    if (m_report)
+        m_report(message);
+}
+
+void D78MuxTrees::readInputChannel(QTreeWidgetItem *channelNode, int command, int timeoutMs)
+{
+    const int n = ChNodeNumber(channelNode);
+    if (n < 1 || n > kD78MuxChannels)
+        return;
+    const QByteArray reply = ReadD78ChannelPrograms(m_ip(), m_port(), command, n, timeoutMs);
+    if (reply.isEmpty()) {
+        report(QStringLiteral("Input channel %1: no program information from the device").arg(n));
+        return; // the channel keeps what it showed
+    }
+    TPrgInfoList &list = mutableTable(kInputTable + n - 1);
+    TCaList ca;
+    ReadPrgTlvV4(reply, list, ca);
+    ClearNodeChildren(channelNode);
+    ListChannelProgramsWithRouting(list, channelNode, n);
+    channelNode->setExpanded(true);
+}
+
+void D78MuxTrees::RefreshInputChannel(bool parse, int timeoutMs)
+{
+    QTreeWidgetItem *channel = ChNodeOf(m_input->currentItem());
+    if (!channel)
+        return;
+    readInputChannel(channel, parse ? kD78ParseChannel : kD78ReadChannel, timeoutMs);
+}
+
+void D78MuxTrees::RefreshAllInputs()
+{
+    QTreeWidgetItem *root = m_input->topLevelItem(0);
+    if (!root)
+        return;
+    for (int i = 0; i < root->childCount(); ++i)
+        readInputChannel(root->child(i), kD78ReadChannel, kD78ListenMs);
+}
+
+bool D78MuxTrees::ReadOutputChannel(int channel, int output)
+{
+    std::vector<std::uint8_t> buffer(kD78OutputRoom, 0);
+    const int got = ReadMultiPart5(m_ip(), m_port(), std::uint8_t(kD78DeviceType), std::uint8_t(kD78ReadOutputChannel),
+                                   std::uint8_t(channel), std::uint8_t(output), buffer, kD78ListenMs);
+    if (got < 9)
+        return false;
+    // A reply in parts is assembled behind its 9 header bytes, 1000 data bytes a part.
+    const qsizetype length = buffer[7] == 1 ? 9 + qsizetype(buffer[11]) * 1000 : got;
+    TPrgInfoList &list = mutableTable(D78OutputTable(channel, output));
+    TCaList ca;
+    ReadPrgTlvV4Long(QByteArrayView(buffer.data(), length), list, ca);
+    return true;
+}
+
+void D78MuxTrees::RefreshOutputA()
+{
+    QTreeWidgetItem *root = m_outputA->topLevelItem(0);
+    if (!root)
+        return;
+    ClearNodeChildren(root);
+    for (int n = 1; n <= kD78MuxChannels; ++n) {
+        QTreeWidgetItem *channel = AddTreeChild(m_outputA, root, QStringLiteral("CH%1").arg(n), kD78ChannelImage,
+                                                quint32(n));
+        if (ReadOutputChannel(n, 1))
+            ListRoutedPrograms(table(D78OutputTable(n, 1)), channel, n, 1);
+        else
+            report(QStringLiteral("Output A channel %1: no program information from the device").arg(n));
+    }
+    root->setExpanded(true);
+}
+
+bool D78MuxTrees::sendSelection(int command, int channel, int program, int output)
+{
+    const QByteArray request =
+        D78Request(command, QByteArray(1, char(channel)) + char(program) + char(output));
+    if (!D78Send(m_ip(), m_port(), request, kD78SelectTimeoutMs)) {
+        report(QStringLiteral("Program %1 of channel %2: the device did not answer").arg(program).arg(channel));
+        return false;
+    }
+    return true;
+}
+
+bool D78MuxTrees::SelectIntoOutput(int output)
+{
+    QTreeWidgetItem *node = m_input->currentItem();
+    if (!IsPrgNode(node))
+        return false;
+    sendSelection(kD78SelectProgram, ChNodeNumber(ChNodeOf(node)), PrgNodeData(node) + 1, output);
+    QTreeWidgetItem *parent = node->parent();
+    const int index = parent->indexOfChild(node);
+    if (index + 1 < parent->childCount())
+        m_input->setCurrentItem(parent->child(index + 1));
+    return true;
+}
+
+bool D78MuxTrees::Unselect(int output)
+{
+    QTreeWidgetItem *node = outputTree(output)->currentItem();
+    if (!IsPrgNode(node))
+        return false;
+    sendSelection(kD78RemoveProgram, ChNodeNumber(ChNodeOf(node)), PrgNodeData(node) + 1, output);
+    return true;
+}
+
+bool D78MuxTrees::ModifyProgram(int output)
+{
+    QTreeWidgetItem *node = outputTree(output)->currentItem();
+    if (!IsPrgNode(node))
+        return false;
+    QTreeWidgetItem *channelNode = ChNodeOf(node);
+    const int channel = ChNodeNumber(channelNode);
+    const int position = PrgNodeData(node);
+    if (channel < 1 || channel > kD78MuxChannels || position < 0 || position >= TPrgInfoList::kMaxPrograms)
+        return true;
+    TPrgInfo &record = mutableTable(D78OutputTable(channel, output)).prg[size_t(position)];
+    if (!m_edit || !m_edit(record))
+        return true;
+
+    QByteArray entry;
+    const int length = WritePrgTlvFull(record, entry);
+    QByteArray request(kD78RecordRoom, char(0xFF));
+    request[0] = 0x47;
+    request[1] = char(kD78DeviceType);
+    request[2] = char(kD78ProgramRecord);
+    request[3] = char(record.channel & 0xFF);
+    request[4] = char(output);
+    request[5] = char((length >> 8) & 0xFF);
+    request[6] = char(length & 0xFF);
+    request[7] = 0x01;
+    request[8] = char(position + 1);
+    request.replace(9, length, entry.left(length));
+    D78Send(m_ip(), m_port(), request.left(length + 9), 0, false);
+
+    if (ReadOutputChannel(channel, output)) {
+        ClearNodeChildren(channelNode);
+        ListRoutedPrograms(table(D78OutputTable(channel, output)), channelNode, channel, output == 2 ? 2 : 1);
+    } else {
+        report(QStringLiteral("Output channel %1: no program information from the device").arg(channel));
+    }
+    channelNode->setExpanded(true);
+    return true;
+}
+
+} // namespace orvik

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "toolbox/psi/prg_info.h"
+
+#include <QtCore/QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace orvik {
+
+// The decoder's multiplexing trees: the input tree with the channels Tuner, ASI and IP and their
+// programs, output A with its three channels and the hidden output B. Each channel's programs are
+// kept in a program table (inputs 0..2, output A 8..10, output B 16..18) read from the device's
+// program information blocks; the trees list them. Requests go to the address and port the owner
+// gives.
+class D78MuxTrees
+{
+public:
+    using Address = std::function<QString()>;
+    using Port = std::function<int()>;
+    using Report = std::function<void(const QString &)>;
+    using EditProgram = std::function<bool(TPrgInfo &)>;
+
+    static constexpr int kTables = 24;
+    static constexpr int kInputTable = 0;
+    static constexpr int kOutputATable = 8;
+    static constexpr int kOutputBTable = 16;
+
+    D78MuxTrees(Address ip, Port port, QTreeWidget *input, QTreeWidget *outputA, QTreeWidget *outputB);
+    ~D78MuxTrees();
+
+    // Builds the three trees' roots and channel nodes.
+    void BuildTrees();
+
+    // Reads the channel of the input tree's selected node (0x23 parses first, 0x28 reads the last
+    // result) and lists its programs with their routing. Nothing happens without a channel.
+    void RefreshInputChannel(bool parse, int timeoutMs);
+    void RefreshAllInputs();
+    // Rebuilds output A's channels "CH1".."CH3" from the device.
+    void RefreshOutputA();
+    // Selects the input tree's selected program into the output (0x25) and moves the selection to
+    // the next program. False when no program node is selected.
+    bool SelectIntoOutput(int output);
+    // Removes the selected program of the output's tree from that output (0x26). False when no
+    // program node is selected there.
+    bool Unselect(int output);
+    // Edits the selected program of the output's tree and sends its record (0x22), then reads that
+    // channel again. False when no program node is selected there.
+    bool ModifyProgram(int output);
+    // Reads output channel 1..3 of output 1 or 2 (0x24) into its table; false when no reply came.
+    bool ReadOutputChannel(int channel, int output);
+
+    const TPrgInfoList &table(int index) const;
+    QTreeWidget *outputTree(int output) const { return output == 2 ? m_outputB : m_outputA; }
+
+    void setReport(Report report) { m_report = std::move(report); }
+    void setEditProgram(EditProgram edit) { m_edit = std::move(edit); }
+
+private:
+    TPrgInfoList &mutableTable(int index);
+    bool sendSelection(int command, int channel, int program, int output);
+    void readInputChannel(QTreeWidgetItem *channelNode, int command, int timeoutMs);
+    void report(const QString &message) const;
+
+    Address m_ip;
+    Port m_port;
+    QTreeWidget *m_input;
+    QTreeWidget *m_outputA;
+    QTreeWidget *m_outputB;
+    Report m_report;
+    EditProgram m_edit;
+    // Made on first use: 24 tables of 128 records are large for a panel made at start-up.
+    std::array<std::unique_ptr<TPrgInfoList>, kTables> m_tables;
+};
+
+} // namespace orvik

@@ -1,0 +1,308 @@
+#include "panels/d78/d78_decoder_panel.h"
+#include "panels/d78/d78_mux_trees.h"
+#include "panels/d78/d78_test_device.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/psi/prg_tlv.h"
+#include "toolbox/widgets/ip_edit.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace orvik;
+using namespace orvik::panels;
+using orvik::test::D78Device;
+using orvik::test::FakeDatagram;
+using orvik::test::Hex;
+
+namespace {
+
+TPrgInfo D78Program(int number, const char *name, int routing)
+{
+    TPrgInfo p;
+    p.programNumber = quint32(number);
+    p.pmtPid = quint16(0x100 + number);
+    p.pcrPid = quint16(0x200 + number);
+    p.routing = quint8(routing);
+    p.setName(name);
+    p.esCount = 1;
+    p.esTypes[0] = 2;
+    p.esPids[0] = quint16(0x300 + number);
+    return p;
+}
+
+QByteArray D78Entries(const std::vector<TPrgInfo> &programs)
+{
+    QByteArray entries;
+    for (const TPrgInfo &p : programs)
+        WritePrgTlvFull(p, entries);
+    return entries;
+}
+
+// A program information block in one datagram: 8-byte header (channel at 3, count at 7).
+QByteArray D78ChannelReply(int command, int channel, const std::vector<TPrgInfo> &programs)
+{
+    return D78Device::Cmd(command) + char(channel) + QByteArray(3, '\0') + char(programs.size())
+           + D78Entries(programs);
+}
+
+// The output block of 0x24 in one datagram: 9-byte header (channel at 3, count at 8).
+QByteArray D78OutputReply(int channel, int output, const std::vector<TPrgInfo> &programs)
+{
+    return D78Device::Cmd(0x24) + char(channel) + char(output) + QByteArray(3, '\0') + char(programs.size())
+           + D78Entries(programs);
+}
+
+class D78ProgramPages : public orvik::test::D78PanelFixture
+{
+protected:
+    QStringList children(QTreeWidgetItem *node) const
+    {
+        QStringList out;
+        for (int i = 0; node && i < node->childCount(); ++i)
+            out << node->child(i)->text(0);
+        return out;
+    }
+    QTreeWidgetItem *inputChannel(int n) const { return ChNodeByNumber(panel.tvInputProgram, n); }
+    QTreeWidgetItem *outputChannel(int n) const { return ChNodeByNumber(panel.tvOut1Program, n); }
+
+    void scriptOutputs()
+    {
+        device.reply(D78Device::Cmd(0x24) + char(1), D78OutputReply(1, 1, {D78Program(1, "News", 1)}));
+        device.reply(D78Device::Cmd(0x24) + char(2), D78OutputReply(2, 1, {}));
+        device.reply(D78Device::Cmd(0x24) + char(3), D78OutputReply(3, 1, {}));
+    }
+
+    void focus(QWidget *w)
+    {
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        panel.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+        w->setFocus();
+        ASSERT_TRUE(w->hasFocus());
+    }
+};
+
+} // namespace
+
+TEST_F(D78ProgramPages, SelectionPageGetSetAndParse)
+{
+    Get();
+    ASSERT_EQ(panel.chkbPrgSel->count(), 3);
+    EXPECT_EQ(panel.chkbPrgSel->item(0)->text(), QStringLiteral("1 News"));
+    EXPECT_EQ(panel.chkbPrgSel->item(1)->text(), QStringLiteral("2"));
+    EXPECT_EQ(panel.chkbPrgSel->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(panel.chkbPrgSel->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(panel.chkbPrgSel->item(2)->checkState(), Qt::Checked);
+    EXPECT_EQ(text("edtOutputBitrate"), QStringLiteral("24.5"));
+    EXPECT_EQ(control<TIPEdit>("ipservice_ip")->GetIP(), 0x0A000009u);
+    EXPECT_TRUE(panel.rbMultiplexing->isChecked());
+    EXPECT_TRUE(panel.chkbPrgSel->isEnabled());
+
+    // Set: one request per item, in order, then the block as read.
+    panel.chkbPrgSel->item(1)->setCheckState(Qt::Checked);
+    panel.chkbPrgSel->item(2)->setCheckState(Qt::Unchecked);
+    QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+    std::vector<QByteArray> selection;
+    for (const QByteArray &r : device.requests())
+        if (r.startsWith(D78Device::Cmd(0x25)) || r.startsWith(D78Device::Cmd(0x26)))
+            selection.push_back(r);
+    ASSERT_EQ(selection.size(), 3u);
+    EXPECT_EQ(Hex(selection[0]), "47 78 25 01 01 01");
+    EXPECT_EQ(Hex(selection[1]), "47 78 25 01 02 01");
+    EXPECT_EQ(Hex(selection[2]), "47 78 26 01 03 01");
+    EXPECT_EQ(Hex(sent(D78Device::Cmd(0x1B)).at(0)), Hex(D78Device::SelectBlock()));
+
+    // Passthrough disables the list and goes out as mode 1; the bit rate's finer digits drop.
+    device.clearRequests();
+    QTest::mouseClick(panel.rbPassthrough, Qt::LeftButton);
+    EXPECT_FALSE(panel.chkbPrgSel->isEnabled());
+    control<QLineEdit>("edtOutputBitrate")->setText(QStringLiteral("18.5009"));
+    QTest::mouseClick(panel.btnSetPrgSel, Qt::LeftButton);
+    QByteArray block = D78Device::SelectBlock();
+    D78Device::Put(block, 0, 4, 18500);
+    block[4] = 1;
+    EXPECT_EQ(Hex(sent(D78Device::Cmd(0x1B)).at(0)), Hex(block));
+
+    // Parse asks the device to parse its input, then reads the page again.
+    device.clearRequests();
+    device.reply(D78Device::Cmd(0x21), D78Device::Cmd(0x21));
+    QTest::mouseClick(panel.btnParse, Qt::LeftButton);
+    EXPECT_EQ(Hex(device.requests().at(0)), "47 78 21 01");
+    EXPECT_EQ(commands().mid(1), QByteArray("\x37\x27\x1A", 3));
+}
+
+TEST_F(D78ProgramPages, ALostFlagsReplyKeepsThePageOutOfSet)
+{
+    script();
+    device.silence(D78Device::Cmd(0x27));
+    QTest::mouseClick(panel.btnGet, Qt::LeftButton);
+    device.clearRequests();
+    QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+    EXPECT_TRUE(sent(D78Device::Cmd(0x25)).empty());
+    EXPECT_TRUE(sent(D78Device::Cmd(0x26)).empty());
+    EXPECT_TRUE(sent(D78Device::Cmd(0x1B)).empty());
+    EXPECT_EQ(sent(D78Device::Cmd(0x12)).size(), 1u); // the rest of Set goes on
+    ASSERT_EQ(reports.rows.size(), 1);
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("Program selection not sent")));
+}
+
+TEST_F(D78ProgramPages, ProgramsPastTheOneByteNumberCannotBeTicked)
+{
+    script();
+    QByteArray data;
+    for (int i = 0; i < 256; ++i)
+        data += D78Device::Entry("P" + QByteArray::number(i + 1));
+    std::vector<QByteArray> fragments;
+    const int count = int((data.size() + 999) / 1000);
+    for (int i = 0; i < count; ++i)
+        fragments.push_back(D78Device::Cmd(0x37) + char(1) + char(i + 1) + char(count) + data.mid(i * 1000, 1000));
+    device.replyMany(D78Device::Cmd(0x37), fragments);
+    device.reply(D78Device::Cmd(0x27), D78Device::Flags(QByteArray(256, '\x01')));
+    QTest::mouseClick(panel.btnGet, Qt::LeftButton);
+    ASSERT_EQ(panel.chkbPrgSel->count(), 256);
+    EXPECT_TRUE(panel.chkbPrgSel->item(254)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(panel.chkbPrgSel->item(255)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(panel.chkbPrgSel->item(255)->toolTip().isEmpty());
+
+    device.clearRequests();
+    QTest::mouseClick(panel.btnSetPrgSel, Qt::LeftButton);
+    const auto selected = sent(D78Device::Cmd(0x25));
+    ASSERT_EQ(selected.size(), 255u);
+    EXPECT_EQ(Hex(selected.back()), "01 ff 01");
+}
+
+TEST_F(D78ProgramPages, InputRefreshSelectIntoOutputAndRefreshOutputA)
+{
+    device.reply(D78Device::Cmd(0x23) + char(2),
+                 D78ChannelReply(0x23, 2, {D78Program(1, "News", 1), D78Program(2, "Sport", 0)}));
+    device.reply(D78Device::Cmd(0x28) + char(2),
+                 D78ChannelReply(0x28, 2, {D78Program(1, "News", 1), D78Program(2, "Sport", 1)}));
+    device.reply(D78Device::Cmd(0x25), D78Device::Cmd(0x25));
+    scriptOutputs();
+
+    // Without a selected node nothing is read.
+    QTest::mouseClick(panel.btnRefreshInput, Qt::LeftButton);
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    panel.tvInputProgram->setCurrentItem(inputChannel(2));
+    panel.edtMuxTimeout->setText(QStringLiteral("2"));
+    EXPECT_EQ(panel.muxTimeoutMs(), 2000);
+    QTest::mouseClick(panel.btnRefreshInput, Qt::LeftButton);
+    EXPECT_EQ(Hex(device.lastRequest()), "47 78 23 02");
+    const QStringList listed = children(inputChannel(2));
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_TRUE(listed[0].contains(QStringLiteral("News")) && listed[0].contains(QStringLiteral("-->A")));
+    EXPECT_FALSE(listed[1].contains(QStringLiteral("-->")));
+
+    // Select: 0x25 with channel, program number and output A; the channel is read again without
+    // parsing and output A refreshed.
+    panel.tvInputProgram->setCurrentItem(inputChannel(2)->child(1));
+    device.clearRequests();
+    QTest::mouseClick(panel.btnSelectChaPrg, Qt::LeftButton);
+    EXPECT_EQ(Hex(device.requests().at(0)), "47 78 25 02 02 01");
+    EXPECT_EQ(commands().mid(1), QByteArray("\x28\x24\x24\x24", 4));
+    EXPECT_EQ(Hex(device.requests().at(2)), "47 78 24 01 01");
+    EXPECT_TRUE(children(inputChannel(2))[1].contains(QStringLiteral("-->A")));
+    const QStringList channels = children(panel.tvOut1Program->topLevelItem(0));
+    ASSERT_EQ(channels.size(), 3);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(channels[n - 1].startsWith(QStringLiteral("CH%1").arg(n))) << channels[n - 1].toStdString();
+    EXPECT_EQ(outputChannel(1)->childCount(), 1);
+
+    // A channel node sends no selection but re-reads its channel; the root only refreshes output A.
+    panel.tvInputProgram->setCurrentItem(inputChannel(2));
+    device.clearRequests();
+    QTest::mouseClick(panel.btnSelectChaPrg, Qt::LeftButton);
+    EXPECT_EQ(commands(), QByteArray("\x28\x24\x24\x24", 4));
+    panel.tvInputProgram->setCurrentItem(panel.tvInputProgram->topLevelItem(0));
+    device.clearRequests();
+    QTest::mouseClick(panel.btnSelectChaPrg, Qt::LeftButton);
+    EXPECT_EQ(commands(), QByteArray("\x24\x24\x24", 3));
+}
+
+TEST_F(D78ProgramPages, PartsFromAnotherSenderOrExchangeAreIgnored)
+{
+    std::vector<TPrgInfo> programs = {D78Program(1, "News", 0), D78Program(2, "Sport", 0),
+                                      D78Program(3, "Movies", 0), D78Program(4, "Music", 0)};
+    for (TPrgInfo &p : programs)
+        p.setProvider(QByteArray(250, 'p'));
+    const QByteArray entries = D78Entries(programs);
+    ASSERT_GT(entries.size(), 1000);
+    ASSERT_LE(entries.size(), 2000);
+    // Two parts: the header's byte 6 flags them, byte 7 counts the programs, byte 10 the parts;
+    // each part's data from byte 11.
+    const QByteArray head = D78Device::Cmd(0x28) + char(1) + QByteArray("\0\0\x01\x04\x00\x01\x02", 7);
+    const QByteArray first = head + entries.left(1000);
+    const QByteArray second = head + entries.mid(1000);
+    const QByteArray foreign = D78Device::Cmd(0x23) + char(1) + QByteArray(500, '\x55');
+    device.onPrefix(D78Device::Cmd(0x28) + char(1), [=](const QByteArray &) {
+        return std::vector<FakeDatagram>{{first},
+                                         {foreign},
+                                         {head + QByteArray(1000, '\x66'), 0, QStringLiteral("127.0.0.2")},
+                                         {second}};
+    });
+    device.reply(D78Device::Cmd(0x25), D78Device::Cmd(0x25));
+    scriptOutputs();
+    panel.tvInputProgram->setCurrentItem(inputChannel(1));
+    QTest::mouseClick(panel.btnSelectChaPrg, Qt::LeftButton); // a channel node: re-read with 0x28
+    const QStringList listed = children(inputChannel(1));
+    ASSERT_EQ(listed.size(), 4);
+    EXPECT_TRUE(listed[3].contains(QStringLiteral("Music")));
+}
+
+TEST_F(D78ProgramPages, RemoveAndModifyActOnTheFocusedOutputTree)
+{
+    scriptOutputs();
+    device.reply(D78Device::Cmd(0x26), D78Device::Cmd(0x26));
+    for (int n = 1; n <= 3; ++n)
+        device.reply(D78Device::Cmd(0x28) + char(n), D78ChannelReply(0x28, n, {}));
+    QTest::mouseClick(panel.btnRefreshCha, Qt::LeftButton);
+    ASSERT_EQ(outputChannel(1)->childCount(), 1);
+    panel.tvOut1Program->setCurrentItem(outputChannel(1)->child(0));
+
+    // The focus elsewhere: nothing happens.
+    focus(panel.tvInputProgram);
+    device.clearRequests();
+    QTest::mouseClick(panel.btnUnSelect, Qt::LeftButton);
+    QTest::mouseClick(panel.btnModifPrg, Qt::LeftButton);
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 0);
+
+    // Remove from output A: 0x26, every input read again, output A refreshed, selection kept.
+    focus(panel.tvOut1Program);
+    QTest::mouseClick(panel.btnUnSelect, Qt::LeftButton);
+    EXPECT_EQ(Hex(device.requests().at(0)), "47 78 26 01 01 01");
+    EXPECT_EQ(commands().mid(1), QByteArray("\x28\x28\x28\x24\x24\x24", 6));
+    EXPECT_EQ(panel.tvOut1Program->currentItem(), outputChannel(1)->child(0));
+
+    // Modify: the edited record goes out as a program record, then the channel is read again.
+    panel.muxTrees()->setEditProgram([](TPrgInfo &p) {
+        p.setName("Renamed");
+        return true;
+    });
+    device.clearRequests();
+    QTest::mouseClick(panel.btnModifPrg, Qt::LeftButton);
+    ASSERT_EQ(device.requestCount(), 2u);
+    const QByteArray record = device.requests().at(0);
+    TPrgInfo edited = D78Program(1, "Renamed", 1);
+    edited.channel = 1;
+    QByteArray entry;
+    const int length = WritePrgTlvFull(edited, entry);
+    EXPECT_EQ(Hex(record.left(9)), Hex(QByteArray::fromHex("4778220101") + char(length >> 8) + char(length & 0xFF)
+                                       + QByteArray::fromHex("0101")));
+    EXPECT_EQ(Hex(record.mid(9)), Hex(entry));
+    EXPECT_EQ(Hex(device.requests().at(1)), "47 78 24 01 01");
+
+    // Modify with a channel node selected warns.
+    panel.tvOut1Program->setCurrentItem(outputChannel(2));
+    device.clearRequests();
+    QTest::mouseClick(panel.btnModifPrg, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Please Select Program Number")});
+    EXPECT_EQ(device.requestCount(), 0u);
+}
