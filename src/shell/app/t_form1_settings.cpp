@@ -3,6 +3,7 @@
 #include "shell/app/t_form1.h"
 
 #include "pages/mux2_out_page.h"
+#include "pages/scrambler_page.h"
 
 #include "shell/app/shell_messages.h"
 #include "shell/core/device_tree_file.h"
@@ -33,7 +34,10 @@ void TForm1::ReadRegistrySettings()
     if (tabMux2Out)
         tabMux2Out->MuxInputTimeout = g_2outmux_timeout;
     edtText2OutMuxTimeout->setText(QString::number(g_2outtextmux_timeout / 1000));
-    edtScramblerParseTimeout->setText(QString::number(g_ScramblerParseTimeout / 1000));
+    if (tabStandAloneScramble)
+        tabStandAloneScramble->SetScramblerParseTimeout(g_ScramblerParseTimeout);
+    else
+        edtScramblerParseTimeout->setText(QString::number(g_ScramblerParseTimeout / 1000));
     edt4OutMuxTimeout->setText(QString::number(g_4outmux_timeout / 1000));
 }
 

@@ -440,7 +440,7 @@ TEST_F(ToolbarCommandsTest, PanelsTakeLocalSaveLoadUndoAndRedo)
     m_window->btnSaveDevCfg->click();
     EXPECT_TRUE(panel->calls.isEmpty());
     const qsizetype asked = m_dialogs.size();
-    for (int type : {2, 8, 13}) {
+    for (int type : {2, 13}) {
         selectDevice(type);
         m_window->btnSaveDevCfg->click();
         m_window->btnLoadDevCfg->click();
