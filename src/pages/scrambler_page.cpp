@@ -1,23 +1,48 @@
 #include "pages/scrambler_page.h"
 
+#include "editors/programs/frm_ca_section_form.h"
+#include "editors/programs/frm_pmt_sec.h"
+#include "pages/core/scrambler_config_file.h"
 #include "pages/page_host.h"
+#include "panels/scrambler/ac_table_dialog.h"
+#include "panels/base/modal_job_seam.h"
+#include "toolbox/psi/scrambler_sections.h"
+#include "toolbox/tables/si_name_tables.h"
 #include "toolbox/settings/conversions.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/widgets/char_key_filter.h"
+#include "toolbox/settings/outside_libraries.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/yes_no_shape.h"
+#include "toolbox/transport/udp_socket.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+#include <QtCore/QPointer>
 #include <QtCore/QSignalBlocker>
+#include <QtCore/QThreadPool>
+#include <QtGui/QColor>
+#include <QtGui/QHideEvent>
+#include <QtGui/QIcon>
+#include <QtGui/QPixmap>
 #include <QtGui/QPalette>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
+
+#include <chrono>
+#include <utility>
 
 namespace orvik::pages {
 
@@ -50,6 +75,19 @@ KeyFilterKind scrKeyKind(ScramblerKeyEdit edit, int channel)
     case ScramblerKeyEdit::HexNumber: return strict ? KeyFilterKind::HexStrict : KeyFilterKind::Hex;
     }
     return KeyFilterKind::Decimal;
+}
+
+// Tree item data: the slot of a program node, the mark of a stream row.
+constexpr int kScrSlotRole = Qt::UserRole;
+constexpr int kScrMarkRole = Qt::UserRole + 1;
+constexpr int kScrFirstStreamRow = 3;
+const QString kScrCommFault = QStringLiteral("\u901A\u8BAF\u9519\u8BEF");
+
+QIcon scrMarkIcon(bool scrambled)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(scrambled ? QColor(200, 40, 40) : QColor(40, 160, 40));
+    return QIcon(pixmap);
 }
 
 QString scrIpText(std::int64_t value)
@@ -138,7 +176,57 @@ TScramblerPage::TScramblerPage(TPageHost &host, QWidget *parent)
     basic->addRow(QStringLiteral("Time-out (s)"), edtScramblerParseTimeout);
     layout->addWidget(group);
 
+    TreeView4 = new QTreeWidget(this);
+    TreeView4->setObjectName(QStringLiteral("TreeView4"));
+    TreeView4->setHeaderHidden(true);
+    TreeView4->setContextMenuPolicy(Qt::CustomContextMenu);
+    ScramblerRoot = new QTreeWidgetItem(TreeView4, {QStringLiteral("ASI IN (0 Mbps)")});
+    layout->addWidget(TreeView4, 1);
+    connect(TreeView4, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { TreeView4Click(item); });
+    connect(TreeView4, &QTreeWidget::itemChanged, this, &TScramblerPage::treeItemChanged);
+    connect(TreeView4, &QWidget::customContextMenuRequested, this, &TScramblerPage::treeContextMenu);
+    pmScrambler = new QMenu(this);
+    pmScrambler->setObjectName(QStringLiteral("pmScrambler"));
+    pmiScramblerCat = pmScrambler->addAction(QStringLiteral("Edit CAT"), this, &TScramblerPage::pmiScramblerCatClick);
+    pmiScramblerCat->setObjectName(QStringLiteral("pmiScramblerCat"));
+    pmiScramblerPmt = pmScrambler->addAction(QStringLiteral("Edit PMT"), this, &TScramblerPage::pmiScramblerPmtClick);
+    pmiScramblerPmt->setObjectName(QStringLiteral("pmiScramblerPmt"));
+
     auto *buttons = new QHBoxLayout;
+    Label49 = new QLabel(this);
+    Label49->setObjectName(QStringLiteral("Label49"));
+    buttons->addWidget(Label49);
+    auto *lamps = new QHBoxLayout;
+    shpEcmg1 = new TYesNoShape(this);
+    shpEcmg1->setObjectName(QStringLiteral("shpEcmg1"));
+    Label155 = new QLabel(QStringLiteral("ECMG1"), this);
+    Label155->setObjectName(QStringLiteral("Label155"));
+    shpEmmg1 = new TYesNoShape(this);
+    shpEmmg1->setObjectName(QStringLiteral("shpEmmg1"));
+    Label258 = new QLabel(QStringLiteral("EMMG1"), this);
+    Label258->setObjectName(QStringLiteral("Label258"));
+    for (QWidget *w : {static_cast<QWidget *>(shpEcmg1), static_cast<QWidget *>(Label155),
+                       static_cast<QWidget *>(shpEmmg1), static_cast<QWidget *>(Label258)})
+        lamps->addWidget(w);
+    lamps->addStretch(1);
+    layout->insertLayout(layout->indexOf(TreeView4), lamps);
+
+    BitBtn24 = new QPushButton(QStringLiteral("Refresh"), this);
+    BitBtn24->setObjectName(QStringLiteral("BitBtn24"));
+    buttons->addWidget(BitBtn24);
+    connect(BitBtn24, &QPushButton::clicked, this, &TScramblerPage::BitBtn24Click);
+    BitBtn23 = new QPushButton(QStringLiteral("AC Table"), this);
+    BitBtn23->setObjectName(QStringLiteral("BitBtn23"));
+    buttons->addWidget(BitBtn23);
+    connect(BitBtn23, &QPushButton::clicked, this, &TScramblerPage::BitBtn23Click);
+    btnScramblerSiEdit = new QPushButton(QStringLiteral("SI Edit"), this);
+    btnScramblerSiEdit->setObjectName(QStringLiteral("btnScramblerSiEdit"));
+    buttons->addWidget(btnScramblerSiEdit);
+    connect(btnScramblerSiEdit, &QPushButton::clicked, this, [this] { ShowTableEditor(m_host.SelectedIp(), 2); });
+    BitBtn22 = new QPushButton(QStringLiteral("Parse Prg"), this);
+    BitBtn22->setObjectName(QStringLiteral("BitBtn22"));
+    buttons->addWidget(BitBtn22);
+    connect(BitBtn22, &QPushButton::clicked, this, &TScramblerPage::BitBtn22Click);
     BitBtn21 = new QPushButton(QStringLiteral("Confirm"), this);
     BitBtn21->setObjectName(QStringLiteral("BitBtn21"));
     buttons->addWidget(BitBtn21);
@@ -147,6 +235,11 @@ TScramblerPage::TScramblerPage(TPageHost &host, QWidget *parent)
     connect(BitBtn21, &QPushButton::clicked, this, &TScramblerPage::BitBtn21Click);
 
     BindScramblerControls();
+}
+
+TScramblerPage::~TScramblerPage()
+{
+    StopScramblerLinkPoll();
 }
 
 // Every per-channel loop of the page reaches the controls through this one table.
@@ -204,6 +297,10 @@ void TScramblerPage::BindScramblerControls()
         connect(c.AcIndex, &QComboBox::currentIndexChanged, this, [this, ch] { acIndexChanged(ch); });
     }
     connect(PageControl10, &QTabWidget::currentChanged, this, &TScramblerPage::channelTabShown);
+    connect(PageControl10, &QTabWidget::currentChanged, this, [this](int channel) {
+        if (m_poller)
+            m_poller->SetChannel(channel);
+    });
     channelTabShown(PageControl10->currentIndex());
 }
 
@@ -211,13 +308,18 @@ void TScramblerPage::BindScramblerControls()
 
 void TScramblerPage::GetScramblerConfig()
 {
-    const auto read = ReadScramblerConfig(m_host.SelectedIp(), m_host.SelectedPort());
+    applyConfig(ReadScramblerConfig(m_host.SelectedIp(), m_host.SelectedPort()));
+}
+
+void TScramblerPage::applyConfig(const std::optional<ScramblerConfigRead> &read)
+{
     if (!read)
         return;
     m_block = read->block;
     m_channelCount = read->channelCount;
     for (int slot = 0; slot < kScramblerSlots; ++slot)
         m_masks[std::size_t(slot)] = m_block.mask(slot);
+    showMasksInTree();
     showChannels();
 }
 
@@ -247,7 +349,11 @@ void TScramblerPage::showChannels()
 
 void TScramblerPage::GetScramblerProtocolVersions()
 {
-    const auto versions = ReadScramblerProtocolVersions(m_host.SelectedIp(), m_host.SelectedPort());
+    applyProtocolVersions(ReadScramblerProtocolVersions(m_host.SelectedIp(), m_host.SelectedPort()));
+}
+
+void TScramblerPage::applyProtocolVersions(const std::optional<std::array<std::uint8_t, kScramblerChannels>> &versions)
+{
     m_versionsRead = versions.has_value();
     if (!versions)
         return;
@@ -290,6 +396,7 @@ void TScramblerPage::BitBtn21Click()
             return;
         }
     }
+    CollectScrambleMasks();
     for (int slot = 0; slot < kScramblerSlots; ++slot)
         block.setMask(slot, m_masks[std::size_t(slot)]);
     if (const auto refused = CollectScramblerBasics(block, edtScramblerOutputStream->text(), edtCryptoPeriod->text())) {
@@ -323,6 +430,586 @@ void TScramblerPage::acIndexChanged(int channel)
 {
     const int index = Channels[std::size_t(channel)].AcIndex->currentIndex();
     m_block.setAcIndex(channel, m_selectedProgram, index < 0 ? 0xFF : std::uint8_t(index));
+}
+
+// ---- Program tree ----------------------------------------------------------------------------------
+
+void TScramblerPage::SetScramblerParseTimeout(int ms)
+{
+    m_parseTimeoutMs = ms;
+    edtScramblerParseTimeout->setText(QString::number(ms / 1000));
+}
+
+QTreeWidgetItem *TScramblerPage::ProgramNode(int k) const
+{
+    return k >= 0 && k < ScramblerRoot->childCount() ? ScramblerRoot->child(k) : nullptr;
+}
+
+bool TScramblerPage::IsNodeChecked(const QTreeWidgetItem *node)
+{
+    return node->checkState(0) != Qt::Unchecked;
+}
+
+void TScramblerPage::SetNodeChecked(QTreeWidgetItem *node, bool checked)
+{
+    const bool was = m_treeUpdating;
+    m_treeUpdating = true;
+    node->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    m_treeUpdating = was;
+}
+
+bool TScramblerPage::IsStreamScrambled(const QTreeWidgetItem *row)
+{
+    return row->data(0, kScrMarkRole).toBool();
+}
+
+void TScramblerPage::setStreamMark(QTreeWidgetItem *row, bool scrambled)
+{
+    const bool was = m_treeUpdating;
+    m_treeUpdating = true;
+    row->setData(0, kScrMarkRole, scrambled);
+    row->setIcon(0, scrMarkIcon(scrambled));
+    m_treeUpdating = was;
+}
+
+std::uint8_t TScramblerPage::marksOf(const QTreeWidgetItem *program) const
+{
+    std::uint8_t mask = 0;
+    for (int j = 0; j + kScrFirstStreamRow < program->childCount() && j < kScramblerMaxStreams; ++j)
+        if (IsStreamScrambled(program->child(j + kScrFirstStreamRow)))
+            mask |= std::uint8_t(1u << j);
+    return mask;
+}
+
+void TScramblerPage::clearPrograms()
+{
+    const bool was = m_treeUpdating;
+    m_treeUpdating = true;
+    qDeleteAll(ScramblerRoot->takeChildren());
+    m_treeUpdating = was;
+}
+
+void TScramblerPage::buildProgramTree(const std::vector<ScramblerProgram> &programs, bool parsed)
+{
+    const bool was = m_treeUpdating;
+    m_treeUpdating = true;
+    clearPrograms();
+    const QString hex4 = QStringLiteral("%1");
+    auto h4 = [&](int v) { return hex4.arg(v, 4, 16, QLatin1Char('0')).toUpper(); };
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        const ScramblerProgram &p = programs[k];
+        auto *node = new QTreeWidgetItem(ScramblerRoot, {(parsed ? QStringLiteral("Prg Name:") : QStringLiteral("Prg Name: ")) + p.name});
+        node->setData(0, kScrSlotRole, int(k));
+        // The block has settings for the first 32 programs only; the others are listed without a box.
+        if (k < std::size_t(kScramblerSlots)) {
+            node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
+            node->setCheckState(0, Qt::Unchecked);
+        }
+        new QTreeWidgetItem(node, {QStringLiteral("Program Number:") + h4(p.number)});
+        new QTreeWidgetItem(node, {(parsed ? QStringLiteral("PMT PID:0x") : QStringLiteral("PMT PID: 0x")) + h4(p.pmtPid)});
+        new QTreeWidgetItem(node, {QStringLiteral("PCR PID:0x") + h4(p.pcrPid)});
+        for (const ScramblerStream &stream : p.streams) {
+            auto *row = new QTreeWidgetItem(
+                node, {QStringLiteral("%1: 0x%2").arg(StreamTypeName(stream.type),
+                                                     QStringLiteral("%1").arg(stream.pid, 2, 16, QLatin1Char('0')))});
+            setStreamMark(row, false);
+        }
+        if (k == 0) {
+            Edit45->setText(p.name);
+            ScramblerRoot->setExpanded(true);
+        }
+    }
+    m_treeUpdating = was;
+    TreeView4->viewport()->update();
+}
+
+void TScramblerPage::ReadScramblerProgramList()
+{
+    clearPrograms();
+    const auto programs =
+        ReadScramblerPrograms(m_host.SelectedIp(), m_host.SelectedPort(), kScramblerListPrograms, kScramblerListTimeoutMs);
+    if (programs)
+        buildProgramTree(*programs, false);
+}
+
+namespace {
+struct ScrJobResult
+{
+    std::optional<std::vector<ScramblerProgram>> programs;
+    std::optional<ScramblerConfigRead> config;
+    std::optional<ScramblerLinkStatus> link;
+    bool linkPolled = false;
+    int linkChannel = 0;
+    ScramblerAcTableRead ac;
+    std::optional<std::array<std::uint8_t, kScramblerChannels>> versions;
+};
+} // namespace
+
+void TScramblerPage::BitBtn22Click()
+{
+    runDeviceJob(true);
+}
+
+void TScramblerPage::BitBtn24Click()
+{
+    runDeviceJob(false);
+}
+
+// The parse and the refresh: their exchanges run on a worker, what they bring is shown on this
+// thread, which keeps the progress form ticking meanwhile.
+void TScramblerPage::runDeviceJob(bool parse)
+{
+    if (m_parseRunning)
+        return;
+    m_parseRunning = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BitBtn22->setEnabled(false);
+    BitBtn24->setEnabled(false);
+    clearPrograms();
+
+    ModalJobForm form;
+    form.at = Label49->mapToGlobal(QPoint(0, 0));
+    form.steps = 13;
+    form.width = 660;
+    form.timeoutMs = m_parseTimeoutMs + 1000;
+    const QString ip = m_host.SelectedIp();
+    const int port = m_host.SelectedPort();
+    const int timeoutMs = m_parseTimeoutMs;
+    const int channel = PageControl10->currentIndex();
+    QPointer<TScramblerPage> self(this);
+    RunModalJob(form, [parse, ip, port, timeoutMs, channel, self] {
+        QThreadPool::globalInstance()->start([parse, ip, port, timeoutMs, channel, self] {
+            ScrJobResult r;
+            r.linkChannel = channel;
+            r.programs = parse ? ReadScramblerPrograms(ip, port, kScramblerParsePrograms, timeoutMs)
+                               : ReadScramblerPrograms(ip, port, kScramblerListPrograms, kScramblerListTimeoutMs);
+            if (r.programs || !parse) {
+                r.config = ReadScramblerConfig(ip, port);
+                r.link = ReadScramblerLinkStatus(ip, port);
+                r.linkPolled = true;
+            }
+            if (!parse)
+                r.ac = pages::ReadScramblerAcTable(ip, port);
+            r.versions = ReadScramblerProtocolVersions(ip, port);
+            QCoreApplication *app = QCoreApplication::instance();
+            if (!app)
+                return;
+            QMetaObject::invokeMethod(
+                app,
+                [parse, self, r] {
+                    QApplication::restoreOverrideCursor();
+                    if (self) {
+                        self->m_parseRunning = false;
+                        self->BitBtn22->setEnabled(true);
+                        self->BitBtn24->setEnabled(true);
+                        if (!parse) {
+                            self->setAcIndexNames({});
+                            self->AcTableDialog()->ClearRows();
+                        }
+                        if (r.programs)
+                            self->buildProgramTree(*r.programs, parse);
+                        self->applyConfig(r.config);
+                        if (r.linkPolled)
+                            self->showLinkStatus(r.link, r.linkChannel);
+                        if (!parse)
+                            self->applyAcTable(r.ac);
+                        self->applyProtocolVersions(r.versions);
+                    }
+                    CloseModalJobForm();
+                },
+                Qt::QueuedConnection);
+        });
+    });
+}
+
+void TScramblerPage::showMasksInTree()
+{
+    const bool was = m_treeUpdating;
+    m_treeUpdating = true;
+    for (int k = 0; k < kScramblerSlots; ++k) {
+        QTreeWidgetItem *program = ProgramNode(k);
+        if (!program)
+            break;
+        const std::uint8_t mask = m_block.mask(k);
+        for (int j = 0; j + kScrFirstStreamRow < program->childCount(); ++j)
+            setStreamMark(program->child(j + kScrFirstStreamRow), (mask >> j) & 1);
+        if (mask != 0)
+            SetNodeChecked(program, true);
+    }
+    m_treeUpdating = was;
+}
+
+void TScramblerPage::CollectScrambleMasks()
+{
+    for (int k = 0; k < kScramblerSlots; ++k)
+        if (const QTreeWidgetItem *program = ProgramNode(k))
+            m_masks[std::size_t(k)] = marksOf(program);
+}
+
+void TScramblerPage::UpdateProgramCheckStates()
+{
+    for (int k = 0; k < kScramblerSlots; ++k) {
+        QTreeWidgetItem *program = ProgramNode(k);
+        if (!program)
+            break;
+        if (program->childCount() <= kScrFirstStreamRow)
+            continue; // no streams: never counts as scrambled
+        const std::uint8_t marks = marksOf(program);
+        m_masks[std::size_t(k)] = marks;
+        SetNodeChecked(program, marks != 0);
+    }
+}
+
+void TScramblerPage::SetProgramScrambled(QTreeWidgetItem *program, bool scrambled)
+{
+    SetNodeChecked(program, scrambled);
+    for (int row = kScrFirstStreamRow; row < program->childCount(); ++row)
+        setStreamMark(program->child(row), scrambled);
+    UpdateProgramCheckStates();
+    TreeView4->viewport()->update();
+}
+
+bool TScramblerPage::refuseSlotPastBlock(int k)
+{
+    if (k < kScramblerSlots)
+        return false;
+    scrShowMessage(this, QStringLiteral("Only the first %1 programs have scrambling settings.").arg(kScramblerSlots));
+    return true;
+}
+
+// A check box toggled by the operator (mouse or space key) marks all the program's streams.
+void TScramblerPage::treeItemChanged(QTreeWidgetItem *item, int column)
+{
+    if (m_treeUpdating || column != 0 || item->parent() != ScramblerRoot)
+        return;
+    SetProgramScrambled(item, IsNodeChecked(item));
+}
+
+void TScramblerPage::TreeView4Click(QTreeWidgetItem *node)
+{
+    if (node && node->parent() == ScramblerRoot) {
+        const int k = node->data(0, kScrSlotRole).toInt();
+        if (refuseSlotPastBlock(k))
+            return;
+        SelectScramblerProgram(k);
+        QString name = node->text(0);
+        name.remove(0, name.indexOf(QLatin1Char(':')) + 1);
+        Edit45->setText(name.startsWith(QLatin1Char(' ')) ? name.mid(1) : name);
+        TreeView4->setCurrentItem(node);
+        TreeView4->setFocus();
+    } else if (node && node->parent() && node->parent()->parent() == ScramblerRoot) {
+        QTreeWidgetItem *program = node->parent();
+        if (refuseSlotPastBlock(program->data(0, kScrSlotRole).toInt()))
+            return;
+        if (program->indexOfChild(node) >= kScrFirstStreamRow)
+            setStreamMark(node, !IsStreamScrambled(node));
+        TreeView4->setCurrentItem(program);
+        TreeView4->setFocus();
+    }
+    UpdateProgramCheckStates();
+    TreeView4->viewport()->update();
+}
+
+void TScramblerPage::treeContextMenu(const QPoint &at)
+{
+    QTreeWidgetItem *selected = TreeView4->currentItem();
+    if (!selected)
+        return;
+    pmiScramblerCat->setEnabled(true);
+    pmiScramblerPmt->setEnabled(selected != ScramblerRoot);
+    pmScrambler->popup(TreeView4->viewport()->mapToGlobal(at));
+}
+
+void TScramblerPage::pmiScramblerCatClick()
+{
+    if (!CatEditor)
+        CatEditor = new TfrmCA_SectionForm(this);
+    const QString ip = m_host.SelectedIp();
+    if (GetScramblerPmtV1(CatEditor->Section, ip) < 1) {
+        ShowMessageBox(this, kScrCommFault, QStringLiteral("Orvik"));
+        return;
+    }
+    if (CatEditor->exec() != QDialog::Accepted)
+        return;
+    if (const int sent = SendScramblerPmtV1(CatEditor->Section, ip); sent < 0)
+        scrShowMessage(this, ScramblerResultText(sent));
+}
+
+void TScramblerPage::pmiScramblerPmtClick()
+{
+    QTreeWidgetItem *selected = TreeView4->currentItem();
+    if (!selected)
+        return;
+    std::optional<std::uint16_t> pid;
+    for (int i = 0; i < selected->childCount() && !pid; ++i) {
+        const QString text = selected->child(i)->text(0);
+        if (!text.contains(QLatin1String("PMT")))
+            continue;
+        bool ok = false;
+        const uint value = text.mid(text.indexOf(QLatin1String("0x")) + 2).toUInt(&ok, 16);
+        if (!ok)
+            return;
+        pid = std::uint16_t(value);
+    }
+    if (!pid)
+        return;
+    if (!PmtEditor)
+        PmtEditor = new TfrmPmtSec(this);
+    const QString ip = m_host.SelectedIp();
+    if (GetScramblerPmt(PmtEditor->Pmt, *pid, ip) <= 0) {
+        ShowMessageBox(this, kScrCommFault, QStringLiteral("Orvik"));
+        return;
+    }
+    PmtEditor->setWindowTitle(QStringLiteral("PMT 0x%1").arg(QStringLiteral("%1").arg(*pid, 4, 16, QLatin1Char('0')).toUpper()));
+    if (PmtEditor->exec() != QDialog::Accepted)
+        return;
+    if (const int sent = SendScramblerPmt(PmtEditor->Pmt, ip); sent < 0)
+        scrShowMessage(this, ScramblerResultText(sent));
+}
+
+// ---- Refresh, link status, AC table ----------------------------------------------------------------
+
+TScramblerLinkPoller::TScramblerLinkPoller(QString ip, int port, int channel, Show show)
+    : m_ip(std::move(ip)), m_port(port), m_channel(channel), m_show(std::move(show))
+{
+}
+
+TScramblerLinkPoller::~TScramblerLinkPoller()
+{
+    Stop();
+    wait();
+}
+
+void TScramblerLinkPoller::Stop()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+}
+
+void TScramblerLinkPoller::run()
+{
+    // A stop also ends a receive under way.
+    SetThreadReceiveCancel(&m_stop);
+    while (!m_stop) {
+        const std::optional<ScramblerLinkStatus> status = ReadScramblerLinkStatus(m_ip, m_port);
+        const int channel = m_channel;
+        if (m_stop)
+            break;
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [show = m_show, status, channel] { show(status, channel); },
+                                      Qt::QueuedConnection);
+        std::unique_lock lock(m_mutex);
+        m_wake.wait_for(lock, std::chrono::milliseconds(kScramblerLinkPeriodMs), [this] { return m_stop.load(); });
+    }
+    SetThreadReceiveCancel(nullptr);
+}
+
+namespace {
+constexpr unsigned long kScrPollStopWaitMs = 3000;
+} // namespace
+
+void TScramblerPage::StartScramblerLinkPoll()
+{
+    StopScramblerLinkPoll();
+    QPointer<TScramblerPage> self(this);
+    m_poller = new TScramblerLinkPoller(
+        m_host.SelectedIp(), m_host.SelectedPort(), PageControl10->currentIndex(),
+        [self](const std::optional<ScramblerLinkStatus> &status, int channel) {
+            // A result that arrives after the poller was stopped shows nothing.
+            if (self && self->m_poller)
+                self->showLinkStatus(status, channel);
+        });
+    m_poller->start();
+}
+
+void TScramblerPage::StopScramblerLinkPoll()
+{
+    TScramblerLinkPoller *poller = std::exchange(m_poller, nullptr);
+    if (!poller)
+        return;
+    poller->Stop();
+    if (poller->wait(kScrPollStopWaitMs)) {
+        delete poller;
+        return;
+    }
+    // Still inside an exchange past the wait: it frees itself when it ends.
+    connect(poller, &QThread::finished, poller, &QObject::deleteLater);
+}
+
+void TScramblerPage::hideEvent(QHideEvent *event)
+{
+    // Leaving the page stops the poll; a minimised window does not.
+    if (!event->spontaneous())
+        StopScramblerLinkPoll();
+    QWidget::hideEvent(event);
+}
+
+void TScramblerPage::PollScramblerLinkStatus()
+{
+    showLinkStatus(ReadScramblerLinkStatus(m_host.SelectedIp(), m_host.SelectedPort()), PageControl10->currentIndex());
+}
+
+void TScramblerPage::showLinkStatus(const std::optional<ScramblerLinkStatus> &status, int channel)
+{
+    if (!status) {
+        shpEcmg1->setLamp(LampColour::Red);
+        shpEmmg1->setLamp(LampColour::Red);
+        return;
+    }
+    ScramblerRoot->setText(0, ScramblerInputRateText(ScramblerInputKbits(status->count)));
+    const ScramblerLinkFaults faults = ScramblerChannelLinkFaults(status->faults, channel);
+    shpEmmg1->setLamp(faults.emmg ? LampColour::Red : LampColour::Green);
+    shpEcmg1->setLamp(faults.ecmg ? LampColour::Red : LampColour::Green);
+    Label258->setText(QStringLiteral("EMMG%1").arg(channel + 1));
+    Label155->setText(QStringLiteral("ECMG%1").arg(channel + 1));
+}
+
+void TScramblerPage::ShowScramblerNode(const QString &ip)
+{
+    shpEcmg1->setLamp(LampColour::Red);
+    shpEmmg1->setLamp(LampColour::Red);
+    StopScramblerLinkPoll();
+    m_selectedProgram = 0;
+    Edit38->setText(ip);
+    ScramblerRoot->setText(0, QStringLiteral("ASI IN (0 Mbps)"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BitBtn22->setEnabled(false);
+    RefreshScramblerTab();
+    QApplication::restoreOverrideCursor();
+    BitBtn22->setEnabled(!m_parseRunning);
+}
+
+void TScramblerPage::RefreshScramblerTab()
+{
+    for (const TScramblerChannelControls &c : Channels) {
+        for (QLineEdit *e : {c.EcmgIp, c.EcmgPort, c.EcmgRebundIp, c.EcmgRebundPort, c.EmmgTcpPort, c.EmmgUdpPort,
+                             c.SuperCasId, c.EcmChId, c.EmmPid, c.EcmPid})
+            e->clear();
+        const QSignalBlocker quiet(c.AcIndex);
+        c.AcIndex->setCurrentIndex(-1);
+        c.EmmgCommType->setCurrentIndex(0);
+    }
+    Channels[0].Enable->setChecked(false);
+    Channels[1].Enable->setChecked(false);
+    Edit45->clear();
+    edtScramblerOutputStream->clear();
+    edtCryptoPeriod->clear();
+    PageControl10->setCurrentIndex(0);
+    clearPrograms();
+    setAcIndexNames({});
+    AcTableDialog()->ClearRows();
+
+    if (m_host.SelectedOnline()) {
+        ReadScramblerProgramList();
+        GetScramblerConfig();
+        m_host.ShowDeviceVersion();
+        StartScramblerLinkPoll();
+        ReadScramblerAcTable();
+    }
+    GetScramblerProtocolVersions();
+}
+
+TAboutBox10 *TScramblerPage::AcTableDialog()
+{
+    if (TAboutBox10 *shared = AboutBox10.get())
+        return shared;
+    if (!m_ownAcDialog)
+        m_ownAcDialog = new TAboutBox10(this);
+    return m_ownAcDialog;
+}
+
+// The AC index combos list the table's entries by name; filling them keeps the block's indices.
+void TScramblerPage::setAcIndexNames(const QStringList &names)
+{
+    for (const TScramblerChannelControls &c : Channels) {
+        const QSignalBlocker quiet(c.AcIndex);
+        c.AcIndex->clear();
+        c.AcIndex->addItems(names);
+    }
+    SelectScramblerProgram(m_selectedProgram);
+}
+
+void TScramblerPage::ReadScramblerAcTable()
+{
+    applyAcTable(pages::ReadScramblerAcTable(m_host.SelectedIp(), m_host.SelectedPort()));
+}
+
+void TScramblerPage::applyAcTable(const ScramblerAcTableRead &read)
+{
+    if (read.result == ScramblerAcReadResult::MissingPage) {
+        scrShowMessage(this, QStringLiteral("Server Get Fault"));
+        return;
+    }
+    if (read.result != ScramblerAcReadResult::Read)
+        return;
+    TAboutBox10 *dialog = AcTableDialog();
+    QStringList names;
+    for (const AcTableEntry &entry : read.entries) {
+        const AcTableRow row = AcTableRowOf(entry);
+        dialog->AppendRow(row);
+        names.append(row.acIndex);
+    }
+    setAcIndexNames(names);
+}
+
+void TScramblerPage::BitBtn23Click()
+{
+    TAboutBox10 *dialog = AcTableDialog();
+    dialog->btnConfirm->show();
+    dialog->ShowModal();
+    if (dialog->Confirmed())
+        SendScramblerAcTable();
+}
+
+void TScramblerPage::SendScramblerAcTable()
+{
+    const QList<AcTableRow> rows = AcTableDialog()->Rows();
+    const AcTableStreamBuild packed = PackScramblerAcTable(rows);
+    if (!packed.ok()) {
+        scrShowMessage(this, packed.error);
+        return;
+    }
+    QStringList names;
+    for (const AcTableRow &row : rows)
+        names.append(row.acIndex);
+    setAcIndexNames(names);
+    SendScramblerAcPages(m_host.SelectedIp(), m_host.SelectedPort(), ScramblerAcTablePages(packed.stream));
+}
+
+// ---- Settings file -----------------------------------------------------------------------------------
+
+bool TScramblerPage::SaveScramblerConfigFile(const QString &path, const QString &ip)
+{
+    const ScramblerConfigRecording recording = RecordScramblerConfig(ip, m_host.SelectedPort());
+    if (!recording.ok()) {
+        scrShowMessage(this, recording.error);
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(recording.file) != recording.file.size() || !file.commit()) {
+        scrShowMessage(this, QStringLiteral("The file %1 could not be written.").arg(path));
+        return false;
+    }
+    return true;
+}
+
+bool TScramblerPage::LoadScramblerConfigFile(const QString &path, const QString &ip)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        scrShowMessage(this, QStringLiteral("The file %1 could not be read.").arg(path));
+        return false;
+    }
+    const ScramblerConfigRecords records = ParseScramblerConfigFile(file.readAll());
+    if (!records.ok()) {
+        scrShowMessage(this, records.error);
+        return false;
+    }
+    ReplayScramblerConfig(ip, m_host.SelectedPort(), records.records);
+    return true;
 }
 
 // ---- Channel handlers ------------------------------------------------------------------------------

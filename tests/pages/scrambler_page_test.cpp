@@ -71,8 +71,9 @@ TEST_F(ScramblerPageFixture, ReadShowsTheChannelsItsLengthCountsAndConfirmWrites
         EXPECT_EQ(page.Channels[0].EmmPid->text(), QLatin1String("1FF0"));
         EXPECT_EQ(page.Channels[0].SuperCasId->text(), QLatin1String("B00001A"));
         EXPECT_EQ(page.edtScramblerOutputStream->text(), QLatin1String("38.015"));
-        if (c.channels == 4)
+        if (c.channels == 4) {
             EXPECT_EQ(page.Channels[3].EcmgPort->text(), QLatin1String("5400"));
+        }
 
         const QByteArray sent = confirm();
         QByteArray expected = QByteArray("\x47\x40\x04", 3) + scrPageReply(c.replyLength).mid(3);

@@ -719,14 +719,22 @@ void TForm1::closeEvent(QCloseEvent *event)
     emit closed();
 }
 
+void TForm1::StopScramblerLinkThread()
+{
+    // The page owns its poller: it stops it, waits for it (bounded) and frees it, which clears the
+    // guarded pointer here.
+    if (tabStandAloneScramble)
+        tabStandAloneScramble->StopScramblerLinkPoll();
+    FScramblerLinkThreadOn = 0;
+}
+
 void TForm1::FormClose()
 {
     for (TfmDev *panel : std::as_const(g_CloseList))
         panel->SaveOnClose();
     SaveTreeAndInfo();
     try {
-        if (FScramblerLinkThreadOn == 1 && FScramblerLinkThread)
-            FScramblerLinkThread->requestInterruption();
+        StopScramblerLinkThread();
         StopMonitor();
         Timer2->stop();
     } catch (const std::exception &) {

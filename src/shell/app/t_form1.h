@@ -9,6 +9,8 @@
 #include "toolbox/settings/shared_timeouts.h"
 
 #include <QtCore/QMutex>
+#include <QtCore/QPointer>
+#include <QtCore/QThread>
 #include <QtCore/QString>
 #include <QtWidgets/QMainWindow>
 
@@ -215,7 +217,7 @@ public:
     // State.
     QMutex TreeLock;
     TSeverThread *FSeverThread = nullptr;
-    QThread *FScramblerLinkThread = nullptr;
+    QPointer<QThread> FScramblerLinkThread; // the scrambler page's link poller while it runs
     int FScramblerLinkThreadOn = 0;
     TfmDev *FTransMuxPanel = nullptr;
     QWidget *FTransMuxSheet = nullptr;
@@ -248,6 +250,7 @@ private:
     void FormCreate();
     void FormShow();
     void FormClose();
+    void StopScramblerLinkThread();
     void ReadRegistrySettings();
     void loadSettingsAndTree();
     void createBuiltinPanels();

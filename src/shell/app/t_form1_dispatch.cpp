@@ -5,6 +5,7 @@
 #include "pages/encoder_4in1_pages.h"
 #include "pages/mux2_out_page.h"
 #include "pages/qpsk_to_qam_page.h"
+#include "pages/scrambler_page.h"
 #include "shell/app/panel_table.h"
 #include "shell/app/shell_messages.h"
 #include "panels/base/t_dev_infos.h"
@@ -243,11 +244,8 @@ void TForm1::applyDispatchRow(int t, bool online)
     applyEnabled(SpeedButton6, row.add, online);
     applyEnabled(N9, row.add, online);
     applyEnabled(N10, row.add, online);
-    if (row.stopsScramblerLink && FScramblerLinkThreadOn == 1) {
-        if (FScramblerLinkThread)
-            FScramblerLinkThread->requestInterruption();
-        FScramblerLinkThreadOn = 0;
-    }
+    if (row.stopsScramblerLink && FScramblerLinkThreadOn == 1)
+        StopScramblerLinkThread();
 }
 
 void TForm1::TreeView1Click()
@@ -278,6 +276,8 @@ void TForm1::TreeView1Click()
             PageControl1->setTabVisible(i, false);
         if (tabDs3)
             tabDs3->tabDs3Hide();
+        // Leaving the scrambler's page ends its link poll (a scrambler node starts a new one).
+        StopScramblerLinkThread();
 
         const int subtype = SelectedSubtype();
         t = ProbeDeviceType(ip, port, t);
@@ -356,6 +356,12 @@ void TForm1::TreeView1Click()
                         showPage(PageControl1, channel, false);
                     Encoder4In1Pages->PaintAllLamps(LampColour::Red);
                     Encoder4In1Pages->Set4In1EncoderDefaults();
+                }
+                if (t == 8 && tabStandAloneScramble) {
+                    StopScramblerLinkThread();
+                    tabStandAloneScramble->ShowScramblerNode(ip);
+                    FScramblerLinkThread = tabStandAloneScramble->ScramblerLinkPoller();
+                    FScramblerLinkThreadOn = tabStandAloneScramble->ScramblerLinkPollRunning() ? 1 : 0;
                 }
                 if (t == 6 && tabQpskToQam) {
                     tabQpskToQam->ResetProgramState();

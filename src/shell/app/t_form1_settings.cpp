@@ -3,6 +3,7 @@
 #include "shell/app/t_form1.h"
 
 #include "pages/mux2_out_page.h"
+#include "pages/scrambler_page.h"
 
 #include "shell/app/shell_messages.h"
 #include "shell/core/device_tree_file.h"
@@ -43,7 +44,10 @@ void TForm1::showTimeouts()
     if (tabMux2Out)
         tabMux2Out->MuxInputTimeout = g_2outmux_timeout;
     show(edtText2OutMuxTimeout, g_2outtextmux_timeout);
-    show(edtScramblerParseTimeout, g_ScramblerParseTimeout);
+    if (tabStandAloneScramble)
+        tabStandAloneScramble->SetScramblerParseTimeout(g_ScramblerParseTimeout);
+    else
+        show(edtScramblerParseTimeout, g_ScramblerParseTimeout);
     show(edt4OutMuxTimeout, g_4outmux_timeout);
 }
 

@@ -6,6 +6,7 @@
 #include "pages/encoder_page.h"
 #include "pages/mux2_out_page.h"
 #include "pages/qpsk_to_qam_page.h"
+#include "pages/scrambler_page.h"
 #include "panels/d3/d3_qam_modulator_frame.h"
 #include "panels/d4/d4_qpsk_modulator_frame.h"
 #include "shell/app/panel_table.h"
@@ -45,6 +46,7 @@ constexpr int kTypeQam = 3;
 constexpr int kTypeQpsk = 4;
 constexpr int kTypeDs3 = 5;
 constexpr int kTypeQpskToQam = 6;
+constexpr int kTypeScrambler = 8;
 constexpr int kTypeEncoder4In1 = 9;
 constexpr int kTypeMux4Out = 11;
 constexpr int kTypeTeletextMux = 12;
@@ -176,6 +178,8 @@ void TToolbarCommands::SpeedButton3Click()
         m_window.tabMux2Out->ClearOutputChannelNodes();
         m_window.tabMux2Out->ReadMuxProgramLists();
     }
+    if (type == kTypeScrambler && m_window.tabStandAloneScramble)
+        m_window.tabStandAloneScramble->BitBtn24Click();
     if (type == kTypeQpskToQam && m_window.tabQpskToQam) {
         m_window.tabQpskToQam->RefreshQpskToQamTab();
         m_window.tabQpskToQam->BitBtn36Click();
@@ -308,6 +312,19 @@ void TToolbarCommands::transferDevCfg(bool save)
             qam->SaveConfigFile(file);
         else
             qam->LoadConfigFile(file);
+        return;
+    }
+    // The stand-alone scrambler's file records the device's answers; a load replays them and the
+    // page reads the device again.
+    if (type == kTypeScrambler && m_window.tabStandAloneScramble) {
+        pages::TScramblerPage *page = m_window.tabStandAloneScramble;
+        const QString file = chooseFile();
+        if (file.isEmpty())
+            return;
+        if (save)
+            page->SaveScramblerConfigFile(file, m_window.SelectedIp());
+        else if (page->LoadScramblerConfigFile(file, m_window.SelectedIp()))
+            page->BitBtn24Click();
         return;
     }
     // The encoder pages keep the raw block in their own files.

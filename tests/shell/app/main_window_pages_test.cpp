@@ -226,6 +226,64 @@ TEST_F(MainWindowPagesTest, ScramblerPageReadsTheSelectedNode)
     EXPECT_EQ(m_window->tabStandAloneScramble->Channels[0].EcmgPort->text(), QStringLiteral("5000"));
 }
 
+TEST_F(MainWindowPagesTest, OnlineScramblerPollsItsLinkUntilAnotherNodeIsSelected)
+{
+    QByteArray block(307, 0);
+    block.replace(0, 3, QByteArray("\x47\x40\x03", 3));
+    m_device.reply(QByteArray("\x47\x40\x03", 3), block);
+    m_device.reply(QByteArray("\x47\x40\x02", 3), QByteArray("\x47\x40\x02\x00\x00\x00", 6));
+    m_device.reply(QByteArray("\x47\x40\x05", 3), QByteArray("\x47\x40\x05\x00\x00\x00", 6));
+    m_device.reply(QByteArray("\x47\x40\x07", 3), QByteArray("\x47\x40\x07\x03\xE8\x00", 6));
+    m_device.reply(QByteArray("\x47\x40\x0B", 3), QByteArray("\x47\x40\x0B\x00\x02\x02\x02\x02", 8));
+    select(addDevice(m_point, 8, m_device.ip(), m_device.port(), kImageOnline));
+    pages::TScramblerPage *page = m_window->tabStandAloneScramble;
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Edit38->text(), m_device.ip());
+    EXPECT_EQ(page->ScramblerChannelCount(), 2);
+    ASSERT_FALSE(m_window->FScramblerLinkThread.isNull());
+    EXPECT_EQ(m_window->FScramblerLinkThreadOn, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->ScramblerRoot->text(0) == QLatin1String("ASI IN (1.433 Mbps)"); }, 3000));
+
+    select(addDevice(m_point, 1, QStringLiteral("127.0.0.1"), 9));
+    EXPECT_TRUE(m_window->FScramblerLinkThread.isNull());
+    EXPECT_EQ(m_window->FScramblerLinkThreadOn, 0);
+    EXPECT_FALSE(page->ScramblerLinkPollRunning());
+
+    // Back on the scrambler, the window closes while the poller waits.
+    select(addDevice(m_point, 8, m_device.ip(), m_device.port(), kImageOnline));
+    EXPECT_EQ(m_window->FScramblerLinkThreadOn, 1);
+}
+
+TEST_F(MainWindowPagesTest, ScramblerLocalLoadReplaysTheSavedFileThenRefreshes)
+{
+    QByteArray block(547, 0);
+    block.replace(0, 3, QByteArray("\x47\x40\x03", 3));
+    m_device.reply(QByteArray("\x47\x40\x03", 3), block);
+    m_device.reply(QByteArray("\x47\x40\x05", 3), QByteArray("\x47\x40\x05\x00\x00\x00", 6));
+    m_device.reply(QByteArray("\x47\x40\x0B", 3), QByteArray("\x47\x40\x0B\x00\x02\x02\x02\x02", 8));
+    select(addDevice(m_point, 8, m_device.ip(), m_device.port()));
+    m_chosenFile = QDir(test::testRoot()).filePath(QStringLiteral("scrambler-local.bin"));
+    QFile::remove(m_chosenFile);
+    m_window->btnSaveDevCfg->click();
+    ASSERT_TRUE(QFile::exists(m_chosenFile));
+
+    m_device.reply(QByteArray("\x47\x40\x04", 3), QByteArray("\x47\x40\x04", 3));
+    m_device.reply(QByteArray("\x47\x40\x06", 3), QByteArray("\x47\x40\x06", 3));
+    m_device.reply(QByteArray("\x47\x40\x02", 3), QByteArray("\x47\x40\x02\x00\x00\x00", 6));
+    m_device.clearRequests();
+    m_window->btnLoadDevCfg->click();
+    pages::TScramblerPage *page = m_window->tabStandAloneScramble;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->ParseRunning(); }, 5000));
+    const std::vector<QByteArray> sent = m_device.requests();
+    ASSERT_GE(sent.size(), 3u);
+    QByteArray written = block;
+    written[2] = 0x04;
+    EXPECT_EQ(sent[0], written);
+    EXPECT_EQ(sent[1], QByteArray("\x47\x40\x06\x00\x00\x00", 6));
+    EXPECT_EQ(sent[2], QByteArray("\x47\x40\x02", 3)); // the page's Refresh
+    QFile::remove(m_chosenFile);
+}
+
 TEST_F(MainWindowPagesTest, QpskToQamNodeRefreshesItsPageOnSelectionAndRemoteLoad)
 {
     // The device answers the list and the parameters but not the selection.

@@ -440,11 +440,9 @@ TEST_F(ToolbarCommandsTest, PanelsTakeLocalSaveLoadUndoAndRedo)
     m_window->btnSaveDevCfg->click();
     EXPECT_TRUE(panel->calls.isEmpty());
     const qsizetype asked = m_dialogs.size();
-    for (int type : {8, 13}) {
-        selectDevice(type);
-        m_window->btnSaveDevCfg->click();
-        m_window->btnLoadDevCfg->click();
-    }
+    selectDevice(13);
+    m_window->btnSaveDevCfg->click();
+    m_window->btnLoadDevCfg->click();
     EXPECT_EQ(m_dialogs.size(), asked);
 }
 

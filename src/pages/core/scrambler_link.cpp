@@ -1,0 +1,144 @@
+#include "pages/core/scrambler_link.h"
+
+#include "toolbox/transport/udp_socket.h"
+
+#include <algorithm>
+#include <array>
+
+namespace orvik::pages {
+
+std::optional<ScramblerLinkStatus> ReadScramblerLinkStatus(const QString &ip, int port)
+{
+    CUdpSocket socket;
+    if (socket.Open(ip, port) < 0)
+        return std::nullopt;
+    socket.SetRecvTimeout(kScramblerLinkTimeoutMs);
+    const std::array<std::uint8_t, 3> request{0x47, 0x40, kScramblerLinkStatus};
+    if (socket.Send(request) < 0)
+        return std::nullopt;
+    std::array<std::uint8_t, 6> reply{};
+    if (socket.Recv(reply) < 6)
+        return std::nullopt;
+    return ScramblerLinkStatus{std::uint16_t(reply[3] << 8 | reply[4]), reply[5]};
+}
+
+std::uint32_t ScramblerInputKbits(std::uint16_t count)
+{
+    return ((std::uint32_t(count) * 1504u) >> 10) * 125u / 128u;
+}
+
+QString ScramblerInputRateText(std::uint32_t kbits)
+{
+    // Up to three decimals, trailing zeros dropped, from the single-precision rate in Mbit/s.
+    const float mbits = float(kbits) * 0.001f;
+    QString number = QString::number(double(mbits), 'f', 3);
+    while (number.endsWith(QLatin1Char('0')))
+        number.chop(1);
+    if (number.endsWith(QLatin1Char('.')))
+        number.chop(1);
+    if (number.isEmpty() || number.startsWith(QLatin1Char('.')))
+        number.prepend(QLatin1Char('0'));
+    return QStringLiteral("ASI IN (%1 Mbps)").arg(number);
+}
+
+ScramblerLinkFaults ScramblerChannelLinkFaults(std::uint8_t faults, int channel)
+{
+    // EMMG and ECMG bits of channels 1..4.
+    static constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 4> kBits{
+        {{0x04, 0x08}, {0x01, 0x02}, {0x10, 0x20}, {0x40, 0x80}}};
+    const auto &[emmg, ecmg] = kBits[std::size_t(std::clamp(channel, 0, 3))];
+    return {(faults & emmg) != 0, (faults & ecmg) != 0};
+}
+
+QList<AcTableEntry> DecodeScramblerAcEntries(QByteArrayView data)
+{
+    QList<AcTableEntry> entries;
+    qsizetype at = 0;
+    while (at + 2 <= data.size()) {
+        const auto number = std::uint8_t(data[at]);
+        const qsizetype indexLength = std::uint8_t(data[at + 1]);
+        if (!entries.isEmpty() && (indexLength == 0 || number != std::uint8_t(entries.last().index + 1)))
+            break;
+        if (at + 3 + indexLength > data.size())
+            break;
+        const qsizetype dataLength = std::uint8_t(data[at + 2 + indexLength]);
+        if (at + 3 + indexLength + dataLength > data.size())
+            break;
+        entries.append({number, data.sliced(at + 2, indexLength).toByteArray(),
+                        data.sliced(at + 3 + indexLength, dataLength).toByteArray()});
+        at += 3 + indexLength + dataLength;
+    }
+    return entries;
+}
+
+ScramblerAcTableRead ReadScramblerAcTable(const QString &ip, int port)
+{
+    ScramblerAcTableRead read;
+    CUdpSocket socket;
+    if (socket.Open(ip, port) < 0)
+        return read;
+    socket.SetRecvTimeout(kScramblerAcPageTimeoutMs);
+    const std::array<std::uint8_t, 3> request{0x47, 0x40, kScramblerReadAcTable};
+    if (socket.Send(request) < 0)
+        return read;
+
+    std::array<std::uint8_t, kScramblerAcPageSize> page{};
+    QByteArray data;
+    int pages = 1;
+    for (int k = 0; k < pages; ++k) {
+        const int n = socket.Recv(page);
+        if (n < 6) {
+            read.result = k == 0 ? ScramblerAcReadResult::NoReply : ScramblerAcReadResult::MissingPage;
+            return read;
+        }
+        if (n == 6) {
+            read.result = ScramblerAcReadResult::Empty;
+            return read;
+        }
+        if (k == 0)
+            pages = page[5];
+        const int room = kScramblerAcTableLimit - int(data.size());
+        data.append(reinterpret_cast<const char *>(page.data()) + 6, std::clamp(n - 6, 0, std::max(room, 0)));
+    }
+    read.result = ScramblerAcReadResult::Read;
+    read.entries = DecodeScramblerAcEntries(data);
+    return read;
+}
+
+QList<QByteArray> ScramblerAcTablePages(const QByteArray &packed)
+{
+    QList<QByteArray> pages;
+    const qsizetype count = packed.size() / kScramblerAcPageData + 1;
+    for (qsizetype k = 0; k < count; ++k) {
+        QByteArray page(kScramblerAcPageSize, char(0xFF));
+        page[0] = 0x47;
+        page[1] = 0x40;
+        page[2] = char(kScramblerWriteAcTable);
+        page[3] = 0;
+        page[4] = char(k);
+        page[5] = char(count);
+        const QByteArray chunk = packed.mid(k * kScramblerAcPageData, kScramblerAcPageData);
+        page.replace(6, chunk.size(), chunk);
+        pages.append(page);
+    }
+    return pages;
+}
+
+AcTableStreamBuild PackScramblerAcTable(const QList<AcTableRow> &rows)
+{
+    // 8 pages at most: the page count is size / 1000 + 1.
+    return BuildAcTableStream(rows, kScramblerAcTableLimit - 1);
+}
+
+bool SendScramblerAcPages(const QString &ip, int port, const QList<QByteArray> &pages)
+{
+    CUdpSocket socket;
+    if (socket.Open(ip, port) < 0)
+        return false;
+    for (const QByteArray &page : pages)
+        if (socket.Send({reinterpret_cast<const std::uint8_t *>(page.constData()), std::size_t(page.size())}) < 0)
+            return false;
+    return true;
+}
+
+} // namespace orvik::pages

@@ -1,0 +1,134 @@
+#include "pages/core/scrambler_link.h"
+
+#include "support/fake_device.h"
+
+#include <gtest/gtest.h>
+
+namespace orvik::pages {
+namespace {
+
+using test::FakeDevice;
+
+TEST(ScramblerLink, InputRateAndItsText)
+{
+    struct Case { std::uint16_t count; std::uint32_t kbits; const char *text; };
+    for (const Case c : {Case{1000, 1433, "ASI IN (1.433 Mbps)"}, Case{500, 716, "ASI IN (0.716 Mbps)"},
+                         Case{65535, 93998, "ASI IN (93.998 Mbps)"}, Case{0, 0, "ASI IN (0 Mbps)"}}) {
+        EXPECT_EQ(ScramblerInputKbits(c.count), c.kbits) << c.count;
+        EXPECT_EQ(ScramblerInputRateText(c.kbits), QLatin1String(c.text)) << c.count;
+    }
+    EXPECT_EQ(ScramblerInputRateText(50000), QLatin1String("ASI IN (50 Mbps)"));
+}
+
+TEST(ScramblerLink, EachChannelHasItsOwnFaultBits)
+{
+    struct Case { std::uint8_t flags; int channel; bool emmg; bool ecmg; };
+    for (const Case c : {Case{0x02, 1, false, true}, Case{0x04, 0, true, false}, Case{0x08, 0, false, true},
+                         Case{0x30, 2, true, true}, Case{0x40, 3, true, false}, Case{0x0F, 3, false, false}}) {
+        const ScramblerLinkFaults f = ScramblerChannelLinkFaults(c.flags, c.channel);
+        EXPECT_EQ(f.emmg, c.emmg) << int(c.flags) << " ch " << c.channel;
+        EXPECT_EQ(f.ecmg, c.ecmg) << int(c.flags) << " ch " << c.channel;
+    }
+}
+
+TEST(ScramblerLink, StatusExchange)
+{
+    FakeDevice device;
+    device.reply(QByteArray("\x47\x40\x07", 3), QByteArray("\x47\x40\x07\x03\xE8\x02", 6));
+    const auto status = ReadScramblerLinkStatus(device.ip(), device.port());
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->count, 1000);
+    EXPECT_EQ(status->faults, 0x02);
+    device.clearScript();
+    EXPECT_FALSE(ReadScramblerLinkStatus(device.ip(), device.port()));
+}
+
+QByteArray scrAcEntry(int number, const QByteArray &index, const QByteArray &data)
+{
+    return QByteArray(1, char(number)) + char(index.size()) + index + char(data.size()) + data;
+}
+
+TEST(ScramblerAcTable, EntriesStopAtAGapInTheNumbersOrAnEmptyIndex)
+{
+    const QByteArray gap = scrAcEntry(0, "A", "\x01") + scrAcEntry(1, "B", "") + scrAcEntry(3, "C", "\x03");
+    QList<AcTableEntry> entries = DecodeScramblerAcEntries(gap);
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[1].name, QByteArray("B"));
+
+    // The first entry is taken whatever its number; 0xFF fill ends the list.
+    entries = DecodeScramblerAcEntries(scrAcEntry(7, "X", "\xAA\xBB") + QByteArray(20, char(0xFF)));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].data, QByteArray("\xAA\xBB"));
+    EXPECT_EQ(DecodeScramblerAcEntries(scrAcEntry(0, "A", "") + scrAcEntry(1, "", "")).size(), 1);
+    // An entry cut by the end of the data is not taken.
+    EXPECT_EQ(DecodeScramblerAcEntries(scrAcEntry(0, "A", "") + scrAcEntry(1, "LONG", "\x01").left(5)).size(), 1);
+}
+
+TEST(ScramblerAcTable, ReadJoinsPagesAndFailsWholeOnAMissingOne)
+{
+    FakeDevice device;
+    const QByteArray request("\x47\x40\x05", 3);
+    QByteArray table;
+    for (int k = 0; k < 120; ++k)
+        table += scrAcEntry(k, "INDEX", QByteArray(6, char(k)));
+    ASSERT_GT(table.size(), 1000);
+    const QByteArray head("\x47\x40\x05\x00\x00\x02", 6);
+    device.replyMany(request, {head + table.left(1000), head + table.mid(1000)});
+    ScramblerAcTableRead read = ReadScramblerAcTable(device.ip(), device.port());
+    EXPECT_EQ(read.result, ScramblerAcReadResult::Read);
+    EXPECT_EQ(read.entries.size(), 120);
+
+    device.clearScript();
+    device.replyMany(request, {head + table.left(1000)});
+    read = ReadScramblerAcTable(device.ip(), device.port());
+    EXPECT_EQ(read.result, ScramblerAcReadResult::MissingPage);
+    EXPECT_TRUE(read.entries.isEmpty());
+
+    device.clearScript();
+    device.reply(request, QByteArray("\x47\x40\x05\x00\x00\x01", 6));
+    EXPECT_EQ(ReadScramblerAcTable(device.ip(), device.port()).result, ScramblerAcReadResult::Empty);
+    device.clearScript();
+    EXPECT_EQ(ReadScramblerAcTable(device.ip(), device.port()).result, ScramblerAcReadResult::NoReply);
+}
+
+TEST(ScramblerAcTable, PagesOfSeveralSizes)
+{
+    struct Case { int packed; int pages; };
+    for (const Case c : {Case{0, 1}, Case{1000, 2}, Case{1500, 2}, Case{7999, 8}}) {
+        const QByteArray packed(c.packed, '\x11');
+        const QList<QByteArray> pages = ScramblerAcTablePages(packed);
+        ASSERT_EQ(pages.size(), c.pages) << c.packed;
+        QByteArray data;
+        for (int k = 0; k < pages.size(); ++k) {
+            ASSERT_EQ(pages[k].size(), 1006);
+            EXPECT_EQ(pages[k].left(6), QByteArray("\x47\x40\x06\x00", 4) + char(k) + char(c.pages));
+            data += pages[k].mid(6);
+        }
+        EXPECT_EQ(data, packed + QByteArray(1000 * c.pages - c.packed, char(0xFF))) << c.packed;
+    }
+}
+
+AcTableRow scrAcRow(const char *caption, const QString &index, const QString &data)
+{
+    return {QLatin1String(caption), index, data};
+}
+
+TEST(ScramblerAcTable, PackingRefusesWhatDoesNotFit)
+{
+    const AcTableStreamBuild ok = PackScramblerAcTable({scrAcRow("0", QStringLiteral("A"), QStringLiteral("0102")),
+                                                         scrAcRow("1", QStringLiteral("B"), QStringLiteral("0"))});
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(ok.stream, scrAcEntry(0, "A", "\x01\x02") + scrAcEntry(1, "B", "")); // no stray zero byte
+
+    EXPECT_FALSE(PackScramblerAcTable({scrAcRow("0", QStringLiteral("A"), QString(512, QLatin1Char('1')))}).ok());
+    EXPECT_FALSE(PackScramblerAcTable({scrAcRow("0", QString(256, QLatin1Char('i')), QStringLiteral("01"))}).ok());
+    QList<AcTableRow> big;
+    for (int k = 0; k < 40; ++k)
+        big.append({QString::number(k), QStringLiteral("I"), QString(400, QLatin1Char('2'))}); // 40 x 204 bytes
+    EXPECT_FALSE(PackScramblerAcTable(big).ok());
+    big.removeLast();
+    EXPECT_TRUE(PackScramblerAcTable(big).ok());
+}
+
+} // namespace
+} // namespace orvik::pages

@@ -1,0 +1,245 @@
+#include "pages/scrambler_page.h"
+
+#include "editors/programs/modal_helper.h"
+#include "pages/core/scrambler_program_records.h"
+#include "pages/page_test_host.h"
+#include "panels/base/modal_job_seam.h"
+#include "panels/scrambler/ac_table_dialog.h"
+#include "support/fake_device.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace orvik::test {
+namespace {
+
+using pages::TScramblerPage;
+
+const QByteArray kScrLinkList("\x47\x40\x02", 3);
+const QByteArray kScrLinkRead("\x47\x40\x03", 3);
+const QByteArray kScrLinkAc("\x47\x40\x05", 3);
+const QByteArray kScrLinkPoll("\x47\x40\x07", 3);
+const QByteArray kScrLinkVersions("\x47\x40\x0B\x00", 4);
+
+QByteArray scrLinkConfig()
+{
+    BlockImage image(547);
+    image.put(0, 1, 0x47).put(1, 1, 0x40).put(2, 1, 0x03);
+    image.put(3 + 86, 1, 1); // channel 1, slot 0: AC entry 1
+    image.put(3 + 272, 4, 50000);
+    return image.bytes();
+}
+
+QByteArray scrLinkAcPage()
+{
+    QByteArray data;
+    for (int k = 0; k < 3; ++k)
+        data += QByteArray(1, char(k)) + char(2) + "A" + char('0' + k) + char(1) + char(0x10 + k);
+    return QByteArray("\x47\x40\x05\x00\x00\x01", 6) + data;
+}
+
+QByteArray scrLinkStatus(std::uint16_t count, std::uint8_t flags)
+{
+    return QByteArray("\x47\x40\x07", 3) + char(count >> 8) + char(count & 0xFF) + char(flags);
+}
+
+struct ScramblerLinkFixture : ::testing::Test
+{
+    FakeDevice device;
+    PageTestHost host{device};
+    TScramblerPage page{host};
+    MessageBoxRecorder boxes;
+
+    void scriptDevice()
+    {
+        device.replyMany(kScrLinkList, ScrProgramPages(ScrProgramRecord(1, 0x100, "One", {{2, 0x101}})));
+        device.reply(kScrLinkRead, scrLinkConfig());
+        device.reply(kScrLinkAc, scrLinkAcPage());
+        device.reply(kScrLinkPoll, scrLinkStatus(1000, 0x00));
+        device.reply(kScrLinkVersions, QByteArray("\x47\x40\x0B\x00\x03\x03\x03\x03", 8));
+    }
+    // The requests other than link polls, which the poller sends at its own pace.
+    std::vector<QByteArray> requestsBesidePolls() const
+    {
+        std::vector<QByteArray> out;
+        for (const QByteArray &r : device.requests())
+            if (!r.startsWith(kScrLinkPoll))
+                out.push_back(r);
+        return out;
+    }
+};
+
+TEST_F(ScramblerLinkFixture, OnlineRefreshReadsInOrderAndStartsThePoller)
+{
+    scriptDevice();
+    host.online = true;
+    page.RefreshScramblerTab();
+    EXPECT_EQ(requestsBesidePolls(),
+              (std::vector<QByteArray>{kScrLinkList, QByteArray("\x47\x40\x03\x00", 4), kScrLinkAc, kScrLinkVersions}));
+    EXPECT_EQ(host.versionReads, 1);
+    ASSERT_TRUE(page.ScramblerLinkPollRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.ScramblerRoot->text(0) == QLatin1String("ASI IN (1.433 Mbps)"); }, 3000));
+
+    // The AC table fills the dialog and the combos, and the combos show the block's index.
+    EXPECT_EQ(page.AcTableDialog()->Rows().size(), 3);
+    EXPECT_EQ(page.Channels[0].AcIndex->count(), 3);
+    EXPECT_EQ(page.Channels[0].AcIndex->currentText(), QLatin1String("A1"));
+    EXPECT_EQ(page.Block().acIndex(0, 0), 1);
+
+    // An offline node: the page is emptied, only the versions are asked for, no poller.
+    page.StopScramblerLinkPoll();
+    device.clearRequests();
+    host.online = false;
+    page.RefreshScramblerTab();
+    EXPECT_EQ(device.requests(), (std::vector<QByteArray>{kScrLinkVersions}));
+    EXPECT_FALSE(page.ScramblerLinkPollRunning());
+    EXPECT_EQ(page.ScramblerRoot->childCount(), 0);
+    EXPECT_EQ(page.Channels[0].AcIndex->count(), 0);
+    EXPECT_TRUE(page.Channels[0].EcmgIp->text().isEmpty());
+}
+
+TEST_F(ScramblerLinkFixture, LinkPollFollowsCountsFlagsAndTheShownTab)
+{
+    struct Case { int tab; std::uint16_t count; std::uint8_t flags; bool emmgRed; bool ecmgRed; const char *root; };
+    for (const Case c : {Case{1, 1000, 0x02, false, true, "ASI IN (1.433 Mbps)"},
+                         Case{0, 500, 0x04, true, false, "ASI IN (0.716 Mbps)"},
+                         Case{3, 65535, 0xC0, true, true, "ASI IN (93.998 Mbps)"},
+                         Case{2, 0, 0x0F, false, false, "ASI IN (0 Mbps)"}}) {
+        device.clearScript();
+        device.reply(kScrLinkPoll, scrLinkStatus(c.count, c.flags));
+        page.PageControl10->setCurrentIndex(c.tab);
+        page.PollScramblerLinkStatus();
+        EXPECT_EQ(page.ScramblerRoot->text(0), QLatin1String(c.root));
+        EXPECT_EQ(page.shpEmmg1->brushColor(), LampQColor(c.emmgRed ? LampColour::Red : LampColour::Green)) << c.tab;
+        EXPECT_EQ(page.shpEcmg1->brushColor(), LampQColor(c.ecmgRed ? LampColour::Red : LampColour::Green)) << c.tab;
+        EXPECT_EQ(page.Label258->text(), QStringLiteral("EMMG%1").arg(c.tab + 1));
+        EXPECT_EQ(page.Label155->text(), QStringLiteral("ECMG%1").arg(c.tab + 1));
+    }
+    // No reply: both lamps red, the root keeps its text.
+    device.clearScript();
+    page.PollScramblerLinkStatus();
+    EXPECT_EQ(page.shpEmmg1->brushColor(), LampQColor(LampColour::Red));
+    EXPECT_EQ(page.ScramblerRoot->text(0), QLatin1String("ASI IN (0 Mbps)"));
+}
+
+TEST_F(ScramblerLinkFixture, PollerEndsWhileItWaitsWhenStoppedOrHidden)
+{
+    page.show();
+    device.silence(kScrLinkPoll); // every poll waits out its receive
+    page.StartScramblerLinkPoll();
+    QPointer<QThread> poller = page.ScramblerLinkPoller();
+    ASSERT_TRUE(device.waitForRequests(1, 3000));
+    page.StopScramblerLinkPoll();
+    EXPECT_TRUE(poller.isNull()); // it ended within the wait and was freed
+
+    device.clearScript();
+    device.reply(kScrLinkPoll, scrLinkStatus(1000, 0));
+    page.StartScramblerLinkPoll();
+    poller = page.ScramblerLinkPoller();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.ScramblerRoot->text(0).contains(QLatin1String("1.433")); }, 3000));
+    page.hide();
+    EXPECT_FALSE(page.ScramblerLinkPollRunning());
+    EXPECT_TRUE(poller.isNull());
+    device.clearRequests();
+    QTest::qWait(1200);
+    EXPECT_EQ(device.requestCount(), 0u);
+}
+
+TEST_F(ScramblerLinkFixture, RefreshJobReadsEvenOfflineAndAMissingAcPageAddsNothing)
+{
+    scriptDevice();
+    const QByteArray head("\x47\x40\x05\x00\x00\x02", 6);
+    device.replyMany(kScrLinkAc, {head + QByteArray(1, 0) + char(1) + "A" + char(0)}); // page 2 of 2 never comes
+    page.BitBtn24->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.BitBtn24->isEnabled(); }, 5000));
+    EXPECT_EQ(device.requests(), (std::vector<QByteArray>{kScrLinkList, QByteArray("\x47\x40\x03\x00", 4), kScrLinkPoll,
+                                                          kScrLinkAc, kScrLinkVersions}));
+    EXPECT_EQ(page.ScramblerRoot->childCount(), 1);
+    EXPECT_EQ(page.ScramblerRoot->text(0), QLatin1String("ASI IN (1.433 Mbps)"));
+    EXPECT_FALSE(page.ScramblerLinkPollRunning());
+    EXPECT_EQ(boxes.lastText(), QLatin1String("Server Get Fault"));
+    EXPECT_TRUE(page.AcTableDialog()->Rows().isEmpty());
+    EXPECT_EQ(page.Channels[0].AcIndex->count(), 0);
+}
+
+TEST_F(ScramblerLinkFixture, AcTableGoesOutWhenConfirmedAndIsRefusedWhenItDoesNotFit)
+{
+    TAboutBox10 *dialog = page.AcTableDialog();
+    dialog->SetRows({{QStringLiteral("0"), QStringLiteral("A0"), QStringLiteral("0102")},
+                     {QStringLiteral("1"), QStringLiteral("A1"), QStringLiteral("03")}});
+    programs::WhenModal<TAboutBox10>([](TAboutBox10 *d) {
+        ASSERT_TRUE(d);
+        d->btnConfirm->click();
+    });
+    page.BitBtn23->click();
+    ASSERT_TRUE(device.waitForRequests(1, 2000));
+    const QByteArray sent = device.lastRequest();
+    const QByteArray data = QByteArray::fromHex("000241300201020102413101 03");
+    EXPECT_EQ(sent, QByteArray("\x47\x40\x06\x00\x00\x01", 6) + data + QByteArray(1000 - data.size(), char(0xFF)));
+    EXPECT_EQ(page.Channels[2].AcIndex->count(), 2);
+
+    // Closed without Confirm: nothing goes out.
+    device.clearRequests();
+    programs::WhenModal<TAboutBox10>([](TAboutBox10 *d) { d->reject(); });
+    page.BitBtn23->click();
+    EXPECT_FALSE(device.waitForRequests(1, 300));
+
+    dialog->SetRows({{QStringLiteral("0"), QStringLiteral("A0"), QString(512, QLatin1Char('1'))}});
+    page.SendScramblerAcTable();
+    EXPECT_FALSE(boxes.lastText().isEmpty());
+    EXPECT_FALSE(device.waitForRequests(1, 300));
+    EXPECT_EQ(page.Channels[2].AcIndex->count(), 2);
+}
+
+TEST_F(ScramblerLinkFixture, SavedFileLoadsBackIntoTheSameDatagrams)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scrambler.bin"));
+    device.reply(kScrLinkRead, scrLinkConfig());
+    const QByteArray page1 = QByteArray("\x47\x40\x05\x00\x00\x02", 6) + QByteArray(1000, 'a');
+    const QByteArray page2 = QByteArray("\x47\x40\x05\x00\x01\x02", 6) + QByteArray(30, 'b');
+    device.replyMany(kScrLinkAc, {page1, page2});
+    ASSERT_TRUE(page.SaveScramblerConfigFile(path, device.ip()));
+
+    device.clearScript();
+    device.reply(QByteArray("\x47\x40\x04", 3), QByteArray("\x47\x40\x04", 3));
+    device.reply(QByteArray("\x47\x40\x06", 3), QByteArray("\x47\x40\x06", 3));
+    device.clearRequests();
+    ASSERT_TRUE(page.LoadScramblerConfigFile(path, device.ip()));
+    QByteArray block = scrLinkConfig();
+    block[2] = 0x04;
+    QByteArray w1 = page1, w2 = page2;
+    w1[2] = w2[2] = 0x06;
+    EXPECT_EQ(device.requests(), (std::vector<QByteArray>{block, w1, w2}));
+
+    // A save the device does not serve keeps the previous file; a foreign file sends nothing.
+    device.reply(kScrLinkRead, scrLinkConfig().left(400));
+    EXPECT_FALSE(page.SaveScramblerConfigFile(path, device.ip()));
+    EXPECT_EQ(boxes.count(), 1);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll().size(), 4 + 4 + 547 + 4 + 1006 + 4 + 36);
+
+    QFile foreign(dir.filePath(QStringLiteral("foreign.bin")));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write(QByteArray("\x02\x86\x84\x68\x04\x00\x00\x00\x47\x40\x0B\x01", 12));
+    foreign.close();
+    device.clearRequests();
+    EXPECT_FALSE(page.LoadScramblerConfigFile(foreign.fileName(), device.ip()));
+    EXPECT_EQ(boxes.count(), 2);
+    EXPECT_FALSE(device.waitForRequests(1, 300));
+}
+
+} // namespace
+} // namespace orvik::test
