@@ -155,4 +155,26 @@ QList<QByteArray> D70AcSetDatagrams(QByteArrayView stream)
     return datagrams;
 }
 
+QList<D70ProgramRecord> ParseD70ProgramRecords(QByteArrayView data)
+{
+    QList<D70ProgramRecord> records;
+    const auto read16 = [](const char *at) {
+        return std::uint16_t(std::uint8_t(at[0]) | (std::uint8_t(at[1]) << 8));
+    };
+    for (qsizetype at = 0; at + kD70ProgramRecordSize <= data.size(); at += kD70ProgramRecordSize) {
+        const char *r = data.data() + at;
+        D70ProgramRecord record;
+        record.number = read16(r);
+        record.pmtPid = read16(r + 2);
+        record.pcrPid = read16(r + 4);
+        for (int k = 0; k < kD70ProgramStreams && r[6 + k] != 0; ++k)
+            record.streams.append({std::uint8_t(r[6 + k]), std::uint16_t(read16(r + 14 + 2 * k) & 0x1FFF)});
+        const QByteArrayView name(r + 30, kD70ProgramNameSize);
+        const qsizetype end = name.indexOf('\0');
+        record.name = (end < 0 ? name : name.first(end)).toByteArray();
+        records.append(record);
+    }
+    return records;
+}
+
 } // namespace orvik::panels

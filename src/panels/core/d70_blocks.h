@@ -104,4 +104,33 @@ QList<AcTableEntry> ParseD70AcTable(QByteArrayView data);
 // last entry, 0xFF fills the rest.
 QList<QByteArray> D70AcSetDatagrams(QByteArrayView stream);
 
+// ---- Program list -------------------------------------------------------------------------------
+
+// One program of a program-list reply: 46 bytes, numbers little-endian.
+inline constexpr int kD70ProgramRecordSize = 46;
+inline constexpr int kD70ProgramStreams = 8;
+inline constexpr int kD70ProgramNameSize = 15;
+// A program-list reply announces its datagram count in one byte.
+inline constexpr int kD70ProgramListDatagrams = 255;
+
+struct D70ProgramStream
+{
+    std::uint8_t type = 0;
+    std::uint16_t pid = 0; // low 13 bits
+};
+
+struct D70ProgramRecord
+{
+    std::uint16_t number = 0;
+    std::uint16_t pmtPid = 0;
+    std::uint16_t pcrPid = 0;
+    // The streams up to the first stream type 0 (at most eight).
+    QList<D70ProgramStream> streams;
+    // The name's bytes up to the first NUL.
+    QByteArray name;
+};
+
+// The whole records of a program-list reply's data, in order; a trailing part record is dropped.
+QList<D70ProgramRecord> ParseD70ProgramRecords(QByteArrayView data);
+
 } // namespace orvik::panels

@@ -229,6 +229,8 @@ void TfmD70::buildForm()
     connect(btnRefresh, &QPushButton::clicked, this, &TfmD70::btnRefreshClick);
     connect(btnTessaly, &QPushButton::clicked, this, &TfmD70::btnTessalyClick);
     connect(btnTableAC, &QPushButton::clicked, this, &TfmD70::btnTableACClick);
+    connect(btnParsePrg, &QPushButton::clicked, this, &TfmD70::btnParsePrgClick);
+    buildTreeMenu();
     connect(edtScramblerParseTimeout, &QLineEdit::textChanged, this, &TfmD70::edtScramblerParseTimeoutChange);
     connect(edtScramblerParseTimeout, &QLineEdit::editingFinished, this, [this] {
         GuardConversion([this] { ScramblerV2ParseTimeout = int(FieldValueFromText(WholeRow("", 0, 4), edtScramblerParseTimeout->text())) * 1000; }, this);
@@ -316,6 +318,7 @@ void TfmD70::TYPE8()
         AboutBox10->ClearRows();
 
     if (IsDeviceOnline()) {
+        ReadProgramList();
         ReadConfig();
         DataCA();
     }
@@ -357,6 +360,7 @@ bool TfmD70::ReadConfig()
     showConfig();
     for (int p = 0; p < panels::kD70Programs; ++p)
         m_masks[std::size_t(p)] = m_config.mask(p);
+    ApplyComponentMasks();
     btnConfirm->setEnabled(tablesRead);
     return true;
 }
@@ -415,7 +419,7 @@ void TfmD70::WriteProtocolVersions()
 
 // ---- Confirm --------------------------------------------------------------------------------------
 
-D70Config TfmD70::collectConfig() const
+D70Config TfmD70::collectConfig()
 {
     D70Config next;
     next.bytes = m_binder->Collect(m_config.bytes);
@@ -430,6 +434,7 @@ D70Config TfmD70::collectConfig() const
             throw;
         }
     }
+    CollectComponentMasks();
     for (int p = 0; p < panels::kD70Programs; ++p)
         next.setMask(p, m_masks[std::size_t(p)]);
     return next;
@@ -486,9 +491,10 @@ void TfmD70::RefreshJob()
     clearAcSelectors();
     if (AboutBox10)
         AboutBox10->ClearRows();
+    ReadProgramList();
     ReadConfig();
     DataCA();
-    TreeView4->update();
+    TreeView4->viewport()->update();
     closeForm.dismiss();
     CloseModalJobForm();
     ReadProtocolVersions();

@@ -5,7 +5,12 @@
 #include "panels/scrambler/ac_table_dialog.h"
 
 #include <QtCore/QtEndian>
+#include <QtTest/QTest>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QTreeWidget>
+
+#include "editors/programs/program_tree.h"
+#include "toolbox/tables/si_name_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +81,42 @@ QByteArray D70EcmTable(int channel)
     return table;
 }
 
+// One 46-byte program record.
+QByteArray D70Program(int number, int pmtPid, int pcrPid, std::initializer_list<std::pair<int, int>> streams,
+                      const char *name)
+{
+    QByteArray record(kD70ProgramRecordSize, '\0');
+    qToLittleEndian<quint16>(quint16(number), record.data());
+    qToLittleEndian<quint16>(quint16(pmtPid), record.data() + 2);
+    qToLittleEndian<quint16>(quint16(pcrPid), record.data() + 4);
+    int k = 0;
+    for (const auto &[type, pid] : streams) {
+        record[6 + k] = char(type);
+        qToLittleEndian<quint16>(quint16(pid), record.data() + 14 + 2 * k);
+        ++k;
+    }
+    const QByteArray text(name);
+    record.replace(30, text.size(), text);
+    return record;
+}
+
+// A program-list reply: 47 70 cmd 01 index count, then up to 1000 data bytes each.
+std::vector<QByteArray> D70ProgramReply(int command, const QByteArray &data)
+{
+    std::vector<QByteArray> datagrams;
+    const int count = std::max(1, int((data.size() + 999) / 1000));
+    for (int i = 0; i < count; ++i)
+        datagrams.push_back(D70Head({command, 0x01, i + 1, count}) + data.mid(i * 1000, 1000));
+    return datagrams;
+}
+
+// Program 0 has three components, program 1 one.
+QByteArray D70TwoPrograms()
+{
+    return D70Program(0x101, 0x100, 0x1FF, {{0x02, 0x111}, {0x04, 0xE112}, {0x03, 0x113}}, "News")
+           + D70Program(0x102, 0x200, 0x2FF, {{0x04, 0x211}}, "Radio");
+}
+
 class D70PanelTest : public PanelFixture<TfmD70> {
 protected:
     void SetUp() override
@@ -102,6 +143,24 @@ protected:
         device.reply(D70Head({0x0B, 0x00}), D70Head({0x0B, 0x00, 3, 2, 3, 2}));
         device.reply(D70Head({0x0B, 0x01}), D70Head({0x0B, 0x01}));
         device.reply(D70Head({0x0C, 0x01}), D70Head({0x0C, 0x01}));
+        device.replyMany(D70Head({0x02}), D70ProgramReply(0x02, D70TwoPrograms()));
+    }
+
+    QTreeWidgetItem *program(int p) const { return panel->TreeView4->topLevelItem(0)->child(p); }
+    void click(QTreeWidgetItem *node) const { emit panel->TreeView4->itemClicked(node, 0); }
+    std::vector<int> images(int p) const
+    {
+        std::vector<int> found;
+        for (int k = 3; k < program(p)->childCount(); ++k)
+            found.push_back(TfmD70::NodeImage(program(p)->child(k)));
+        return found;
+    }
+    QByteArray sentBlock() const
+    {
+        QByteArray block;
+        for (const QByteArray &fragment : requestsStartingWith(D70Head({0x04})))
+            block += fragment.mid(6);
+        return block;
     }
 
     void activate()
@@ -126,7 +185,7 @@ TEST_F(D70PanelTest, OnlineActivationReadsEverythingAndShowsTheBlock)
     for (const QByteArray &request : device.requests())
         order.push_back(request.left(request.startsWith(D70Head({0x0C})) ? 5 : 4));
     const std::vector<QByteArray> expected = {
-        D70Head({0x03}).left(3) + QByteArray(), D70Head({0x0C, 0, 0}), D70Head({0x0C, 0, 1}), D70Head({0x0C, 0, 2}),
+        D70Head({0x02}), D70Head({0x03}), D70Head({0x0C, 0, 0}), D70Head({0x0C, 0, 1}), D70Head({0x0C, 0, 2}),
         D70Head({0x0C, 0, 3}), D70Head({0x05}), D70Head({0x0B, 0x00})};
     ASSERT_EQ(order.size(), expected.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -368,6 +427,178 @@ TEST_F(D70PanelTest, AcIndexChoiceGoesIntoTheCurrentProgram)
     ASSERT_EQ(block.size(), kD70BlockSize);
     EXPECT_EQ(int(std::uint8_t(block[kD70RecordSize + kD70AcIndexOffset + 0])), 1);
     EXPECT_EQ(int(std::uint8_t(block[kD70AcIndexOffset + 0])), 255);
+}
+
+// ---- Program tree -------------------------------------------------------------------------------------
+
+TEST_F(D70PanelTest, ProgramListBuildsTheTreeAndTheMasksMarkIt)
+{
+    online();
+    script();
+    panel->SetActive(true);
+
+    QTreeWidgetItem *rootItem = panel->TreeView4->topLevelItem(0);
+    ASSERT_EQ(rootItem->childCount(), 2);
+    QTreeWidgetItem *news = program(0);
+    ASSERT_EQ(news->childCount(), 6);
+    EXPECT_EQ(news->text(0).toStdString(), "Prg Name: News");
+    const char *details[] = {"Program Number:0101", "PMT PID: 0x0100", "PCR PID:0x01FF"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(news->child(i)->text(0).toStdString(), details[i]);
+    EXPECT_EQ(news->child(3)->text(0), StreamTypeName(0x02) + QStringLiteral(": 0x111"));
+    EXPECT_EQ(news->child(4)->text(0), StreamTypeName(0x04) + QStringLiteral(": 0x112"));
+    EXPECT_EQ(shown("Edit45").toStdString(), "News");
+    // Mask 0x05 of the sample block marks components 0 and 2 and checks the program's box.
+    EXPECT_EQ(images(0), (std::vector<int>{4, 6, 4}));
+    EXPECT_EQ(news->checkState(0), Qt::Checked);
+    EXPECT_EQ(program(1)->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(rootItem->data(0, Qt::CheckStateRole).isValid());
+}
+
+TEST_F(D70PanelTest, ABrokenProgramListLeavesOnlyTheRoot)
+{
+    online();
+    script();
+    const QByteArray many = D70TwoPrograms().repeated(12); // 1104 bytes: two datagrams
+    for (const std::vector<QByteArray> &reply : {std::vector<QByteArray>{D70Head({0x02, 0x01, 1, 0})},
+                                                 std::vector<QByteArray>{D70ProgramReply(0x02, many)[0]}}) {
+        device.replyMany(D70Head({0x02}), reply);
+        panel->SetActive(true);
+        EXPECT_EQ(panel->TreeView4->topLevelItem(0)->childCount(), 0);
+    }
+    device.replyMany(D70Head({0x02}), D70ProgramReply(0x02, many + QByteArray(20, '\x01')));
+    panel->SetActive(true);
+    EXPECT_EQ(panel->TreeView4->topLevelItem(0)->childCount(), 24); // the part record is dropped
+}
+
+TEST_F(D70PanelTest, SelectingAProgramShowsItsEntriesAndEditsGoIntoIt)
+{
+    online();
+    QByteArray block = D70SampleBlock();
+    block[kD70RecordSize + kD70AcIndexOffset + 1] = char(1);                       // CH2, program 1
+    qToLittleEndian<quint16>(0x0123, block.data() + 2 * kD70RecordSize + kD70EcmPidOffset + 2);
+    script(block);
+    device.replyMany(D70Head({0x05}), {D70Head({0x05, 0x00, 0, 1}) + QByteArray::fromHex("0001410101" "0101420101")});
+    activate();
+
+    click(program(1));
+    EXPECT_EQ(panel->CurrentProgram(), 1);
+    EXPECT_EQ(shown("Edit45").toStdString(), "Radio");
+    EXPECT_EQ(panel->Channels[1].acIndex->currentIndex(), 1);
+    EXPECT_EQ(panel->Channels[0].acIndex->currentIndex(), -1);
+    EXPECT_EQ(shown("edtScramblerCh3EcmPid").toStdString(), "0123");
+    EXPECT_EQ(shown("edtScramblerCh4EcmId").toStdString(), "0301");
+
+    // Showing a program changes nothing a Confirm sends.
+    panel->btnConfirm->click();
+    EXPECT_EQ(Hex(sentBlock()), Hex(block));
+
+    // A program built by a parse shows its whole name too.
+    device.replyMany(D70Head({0x01}), D70ProgramReply(0x01, D70TwoPrograms()));
+    panel->btnParsePrg->click();
+    EXPECT_EQ(program(1)->text(0).toStdString(), "Prg Name:Radio");
+    EXPECT_EQ(program(1)->child(1)->text(0).toStdString(), "PMT PID:0x0200");
+    click(program(1));
+    EXPECT_EQ(shown("Edit45").toStdString(), "Radio");
+}
+
+TEST_F(D70PanelTest, MarkedComponentsGoIntoTheMaskBytes)
+{
+    online();
+    script();
+    activate();
+    click(program(0)->child(3)); // clears component 0 (marked by the read)
+    click(program(0)->child(4)); // marks component 1
+    click(program(1)->child(3)); // marks program 1's only component
+    click(program(1)->child(0)); // the program number has no mark
+    EXPECT_EQ(images(0), (std::vector<int>{6, 4, 4}));
+    EXPECT_EQ(program(1)->checkState(0), Qt::Checked);
+    EXPECT_EQ(panel->TreeView4->currentItem(), program(1));
+
+    // A ninth component can be marked but has no bit.
+    for (int k = 0; k < 8; ++k) {
+        auto *extra = new QTreeWidgetItem(program(1), QStringList{QStringLiteral("extra")});
+        extra->setData(0, ProgramTreeNode::kImageRole, 6);
+    }
+    click(program(1)->child(3 + 8));
+    EXPECT_EQ(TfmD70::NodeImage(program(1)->child(3 + 8)), 4);
+
+    panel->btnConfirm->click();
+    const QByteArray block = sentBlock();
+    ASSERT_EQ(block.size(), kD70BlockSize);
+    EXPECT_EQ(int(std::uint8_t(block[kD70MaskOffset])), 0x06);
+    EXPECT_EQ(int(std::uint8_t(block[kD70MaskOffset + 1])), 0x01);
+}
+
+TEST_F(D70PanelTest, SpaceAndTheProgramBoxMarkOrClearAllComponents)
+{
+    online();
+    script();
+    activate();
+    panel->TreeView4->setCurrentItem(program(0));
+    QTest::keyClick(panel->TreeView4, Qt::Key_Space); // some marked: all clear
+    EXPECT_EQ(images(0), (std::vector<int>{6, 6, 6}));
+    EXPECT_EQ(program(0)->checkState(0), Qt::Unchecked);
+    QTest::keyClick(panel->TreeView4, Qt::Key_Space); // none marked: all marked
+    EXPECT_EQ(images(0), (std::vector<int>{4, 4, 4}));
+
+    // The operator's press on a box.
+    program(1)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(images(1), (std::vector<int>{4}));
+    program(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(images(0), (std::vector<int>{6, 6, 6}));
+    EXPECT_EQ(program(1)->checkState(0), Qt::Checked);
+}
+
+TEST_F(D70PanelTest, ParseRunsInsideTheProgressFormAndClosesIt)
+{
+    int runs = 0;
+    int closes = 0;
+    ModalJobForm form;
+    SetModalJobRunner(
+        [&](const ModalJobForm &f, const std::function<void()> &job) {
+            form = f;
+            ++runs;
+            job();
+        },
+        [&] { ++closes; });
+    ScramblerV2ParseTimeout = 200;
+    online();
+    script();
+
+    // The device does not answer the parse: the tree stays empty and the form still closes.
+    panel->btnParsePrg->click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(form.timeoutMs, 1200);
+    EXPECT_EQ(panel->TreeView4->topLevelItem(0)->childCount(), 0);
+    EXPECT_TRUE(sent(0x03).empty());
+    EXPECT_TRUE(panel->btnParsePrg->isEnabled());
+
+    device.replyMany(D70Head({0x01}), D70ProgramReply(0x01, D70TwoPrograms()));
+    panel->btnParsePrg->click();
+    EXPECT_EQ(closes, 2);
+    EXPECT_EQ(panel->TreeView4->topLevelItem(0)->childCount(), 2);
+    // The configuration read follows and marks the new tree.
+    EXPECT_EQ(sent(0x03).size(), 1u);
+    EXPECT_EQ(images(0), (std::vector<int>{4, 6, 4}));
+    ScramblerV2ParseTimeout = 20000;
+}
+
+TEST_F(D70PanelTest, TheMenuOffersPmtOnlyBelowTheRoot)
+{
+    online();
+    script();
+    activate();
+    panel->TreeView4->setCurrentItem(panel->TreeView4->topLevelItem(0));
+    panel->PreparePopup();
+    const QList<QAction *> items = panel->pmScrambler->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[1]->text(), QString::fromUtf8("编辑PMT"));
+    EXPECT_FALSE(items[1]->isEnabled());
+    panel->TreeView4->setCurrentItem(program(0));
+    panel->PreparePopup();
+    EXPECT_TRUE(items[1]->isEnabled());
 }
 
 } // namespace
