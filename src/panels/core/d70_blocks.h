@@ -3,12 +3,14 @@
 #include "toolbox/transport/block_layout.h"
 
 #include "panels/core/ac_table.h"
+#include "panels/core/scrambler_checks.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
 #include <QtCore/QList>
 
 #include <cstdint>
+#include <optional>
 
 // The ScramblerV2 (device type 0x70): a scrambler with four SimulCrypt CA channels. Its whole
 // configuration is one 3432-byte block (numbers unsigned little-endian, addresses first octet
@@ -132,5 +134,26 @@ struct D70ProgramRecord
 
 // The whole records of a program-list reply's data, in order; a trailing part record is dropped.
 QList<D70ProgramRecord> ParseD70ProgramRecords(QByteArrayView data);
+
+// ---- Link status and input checks ------------------------------------------------------------------
+
+// The link status reply: bytes 3 (high) and 4 (low) give the input rate, byte 5 two fault bits per
+// channel. Nothing for a reply shorter than 6 bytes.
+struct D70LinkStatus
+{
+    std::uint32_t rateKbps = 0;
+    std::uint8_t faults = 0;
+
+    bool emmgUp(int channel) const;
+    bool ecmgUp(int channel) const;
+};
+std::optional<D70LinkStatus> DecodeD70LinkStatus(QByteArrayView reply);
+// The program tree's root text for an input rate: "ASI IN (5.875 Mbps)", "ASI IN (0.142 Mbps)".
+QString D70RootCaption(std::uint32_t rateKbps);
+
+// The output bit rate edit's exit check: not empty, and 1 to 64 Mbit/s.
+ScramblerExit D70BitrateExit(const QString &text);
+// The crypto period edit's exit check: not empty, and at least 5 seconds.
+ScramblerExit D70CryptoPeriodExit(const QString &text);
 
 } // namespace orvik::panels

@@ -95,8 +95,6 @@ TfmD70::TfmD70(QWidget *owner) : TfmDev(owner)
     buildForm();
 }
 
-TfmD70::~TfmD70() = default;
-
 void TfmD70::buildForm()
 {
     auto *outer = new QHBoxLayout(this);
@@ -122,13 +120,15 @@ void TfmD70::buildForm()
     edtCryptoPeriod = d70Edit(basic, QStringLiteral("edtCryptoPeriod"), 20);
     edtScramblerParseTimeout = d70Edit(basic, QStringLiteral("edtScramblerParseTimeout"), 0);
     edtScramblerParseTimeout->setText(QStringLiteral("20"));
-    basicGrid->addWidget(d70Label(basic, QStringLiteral("Device IP")), 0, 0);
+    basicGrid->addWidget(d70Label(basic, QStringLiteral("IP Address")), 0, 0);
     basicGrid->addWidget(Edit38, 0, 1);
-    basicGrid->addWidget(d70Label(basic, QStringLiteral("Output Bit Rate (Mbps)")), 1, 0);
+    basicGrid->addWidget(d70Label(basic, QStringLiteral("Output Bitrate")), 1, 0);
     basicGrid->addWidget(edtScramblerOutputStream, 1, 1);
-    basicGrid->addWidget(d70Label(basic, QStringLiteral("Crypto Period (s)")), 2, 0);
+    basicGrid->addWidget(d70Label(basic, QStringLiteral("Mbps")), 1, 2);
+    basicGrid->addWidget(d70Label(basic, QStringLiteral("Crypto Period")), 2, 0);
     basicGrid->addWidget(edtCryptoPeriod, 2, 1);
-    basicGrid->addWidget(d70Label(basic, QStringLiteral("Parse Timeout (s)")), 3, 0);
+    basicGrid->addWidget(d70Label(basic, QStringLiteral("Sec")), 2, 2);
+    basicGrid->addWidget(d70Label(basic, QStringLiteral("Timeout(Second)")), 3, 0);
     basicGrid->addWidget(edtScramblerParseTimeout, 3, 1);
     right->addWidget(basic);
 
@@ -165,6 +165,7 @@ void TfmD70::buildForm()
             form->addWidget(d70Label(tab, QString::fromLatin1(caption)), row, 0);
             form->addWidget(control, row++, 1);
         }
+        form->addWidget(d70Label(tab, QStringLiteral("(4Bytes)")), 5, 2);
         form->addWidget(ch.enable, row, 0, 1, 2);
     }
     right->addWidget(pgc);
@@ -202,6 +203,10 @@ void TfmD70::buildForm()
         fields->addWidget(ch.acIndex, 3 + c, 2);
         fields->addWidget(ch.ecmPid, 3 + c, 3);
         fields->addWidget(ch.ecmId, 3 + c, 4);
+        // As designed, only CH1's ECM PID and ECM ID start enabled; the enable boxes take over.
+        ch.acIndex->setEnabled(false);
+        ch.ecmPid->setEnabled(c == 0);
+        ch.ecmId->setEnabled(c == 0);
         connect(ch.acIndex, &QComboBox::currentIndexChanged, this, [this, c] { acIndexChange(c); });
     }
     right->addWidget(program);
@@ -258,6 +263,8 @@ void TfmD70::InitUI()
     pgc->setCurrentIndex(0);
     for (const ChannelControls &ch : Channels)
         TKeyPress_Value16_Limit::instance().Bind(ch.ecmId);
+    bindChannelChecks();
+    tabShow(0);
     m_binder = std::make_unique<TBlockBinder>(this, panels::kD70ConfigLayout);
     m_binder->Bind();
     for (const ChannelControls &ch : Channels) {
@@ -276,6 +283,7 @@ void TfmD70::SetDevice(const QString &ip, int port)
 void TfmD70::SetActive(bool active)
 {
     TfmDev::SetActive(active);
+    endLinkPoll();
     setLamps(false, false);
     Edit38->setText(GetDeviceIp());
     if (!IsActive())
@@ -372,6 +380,9 @@ void TfmD70::showConfig()
         const ChannelControls &ch = Channels[std::size_t(c)];
         QLineEdit *port = m_config.commType(c) != 0 ? ch.emmgUdpPort : ch.emmgTcpPort;
         port->setText(QString::number(m_config.emmgPort(c)));
+        // The enable boxes show the device's state, and their channel's controls follow, without the
+        // operator's one-channel rule.
+        enableChange(c, ch.enable->isChecked());
     }
 }
 
@@ -493,6 +504,7 @@ void TfmD70::RefreshJob()
         AboutBox10->ClearRows();
     ReadProgramList();
     ReadConfig();
+    PollLinkStatus();
     DataCA();
     TreeView4->viewport()->update();
     closeForm.dismiss();

@@ -4,7 +4,10 @@
 #include "panels/core/d70_blocks.h"
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -46,6 +49,8 @@ public:
     void InitUI() override;
     void FactorySetting() override;
     void SetImageList(TImageList *images) override;
+    // The link status poll of the base timer: it waits for the reply without holding the window.
+    void PollStatus() override;
 
     void TYPE8();
     // The configuration get and the four ECM id table gets; false (nothing changed) unless the
@@ -77,6 +82,10 @@ public:
     void ToggleProgramMarks();
     // The context menu's items for the selected node (CAT always, PMT unless the root is selected).
     void PreparePopup();
+
+    // One link status poll that waits for its reply (Refresh and the parse): the input rate in the
+    // tree's root and the lamps of the channel whose tab is shown; no reply turns both lamps red.
+    void PollLinkStatus();
 
     const panels::D70Config &Config() const { return m_config; }
     const panels::D70EcmIdTable &EcmIds(int channel) const { return m_ecmIds[std::size_t(channel)]; }
@@ -144,6 +153,16 @@ private:
     bool receivePrograms(std::uint8_t command, int timeoutMs);
     void showProgram(int program);
     void treeItemChanged(QTreeWidgetItem *node, int column);
+    void bindChannelChecks();
+    void applyExit(QLineEdit *edit, const std::function<panels::ScramblerExit(const QString &)> &check,
+                   const std::function<void(std::uint16_t)> &store);
+    void ecmIdExit(int channel, QLineEdit *edit);
+    void enableChange(int channel, bool checked);
+    void enableClick(int channel, bool checked);
+    void commTypeChange(int channel);
+    void tabShow(int tab);
+    void showLinkStatus(const std::optional<panels::D70LinkStatus> &status);
+    void endLinkPoll();
     void setMark(QTreeWidgetItem *node, int image);
 
     std::unique_ptr<TBlockBinder> m_binder;
@@ -153,6 +172,8 @@ private:
     int m_program = 0;
     // Set while the panel itself changes check boxes, so only the operator's changes act.
     bool m_treeQuiet = false;
+    struct LinkPoll;
+    std::unique_ptr<LinkPoll> m_linkPoll;
     bool m_initialised = false;
 };
 

@@ -144,6 +144,7 @@ void TfmD70::ParsePrograms()
         return;
     TreeView4->viewport()->update();
     ReadConfig();
+    PollLinkStatus();
 }
 
 void TfmD70::btnParsePrgClick()

@@ -6,11 +6,16 @@
 
 #include <QtCore/QtEndian>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTreeWidget>
 
 #include "editors/programs/program_tree.h"
 #include "toolbox/tables/si_name_tables.h"
+#include "toolbox/widgets/yes_no_shape.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +159,11 @@ protected:
         for (int k = 3; k < program(p)->childCount(); ++k)
             found.push_back(TfmD70::NodeImage(program(p)->child(k)));
         return found;
+    }
+    void leave(QWidget *edit) const
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &out);
     }
     QByteArray sentBlock() const
     {
@@ -599,6 +609,162 @@ TEST_F(D70PanelTest, TheMenuOffersPmtOnlyBelowTheRoot)
     panel->TreeView4->setCurrentItem(program(0));
     panel->PreparePopup();
     EXPECT_TRUE(items[1]->isEnabled());
+}
+
+// ---- Channel pages and link status --------------------------------------------------------------------
+
+TEST_F(D70PanelTest, ExitChecksAndKeyFiltersKeepTheChannelsApart)
+{
+    const auto ch = [this](int c) -> const TfmD70::ChannelControls & { return panel->Channels[std::size_t(c)]; };
+    const struct {
+        const char *what;
+        QLineEdit *edit;
+        const char *typed;
+        const char *shown;
+        const char *message;
+    } cases[] = {
+        {"CH1 ECMG port empty", ch(0).ecmgPort, "", "1", ""},
+        {"CH1 ECMG port", ch(0).ecmgPort, "70000", "64000", ""},
+        {"CH3 ECMG port", ch(2).ecmgPort, "70000", "70000", ""},
+        {"CH2 EMMG UDP port", ch(1).emmgUdpPort, "0x", "1", ""},
+        {"CH1 ECMG IP", ch(0).ecmgIp, "10.0.0.1", "10.0.0.1", ""},
+        {"CH1 ECMG IP 256", ch(0).ecmgIp, "10.0.0.256", "10.0.0.256", "IP Address Error"},
+        {"CH2 ECMG IP three parts", ch(1).ecmgIp, "10.0.0", "10.0.0", "IP Address Error"},
+        {"CH1 ECMG IP empty part", ch(0).ecmgIp, "10.0..1", "10.0..1", "IP Address Error"},
+        {"CH3 ECMG IP", ch(2).ecmgIp, "10.0.0.256", "10.0.0.256", ""},
+        {"CH2 Super_CAS_ID", ch(1).superCasId, "1A2B", "00001A2B", ""},
+        {"CH4 Super_CAS_ID", ch(3).superCasId, "1A2B", "1A2B", ""},
+        {"CH1 ECM CH ID", ch(0).ecmChId, "", "", "channel param not allow empty"},
+        {"CH1 EMM PID", ch(0).emmPid, "1fz", "001F", ""},
+        {"CH3 EMM PID range", ch(2).emmPid, "2000", "2000", "Range Hex(0--1fff)"},
+        {"crypto period", panel->edtCryptoPeriod, "4", "4", "input value very small"},
+        {"bitrate", panel->edtScramblerOutputStream, "64.5", "64.5", "out bitrate range(1--64)Mbps"},
+        {"bitrate ok", panel->edtScramblerOutputStream, "38.5", "38.5", ""},
+    };
+    for (const auto &c : cases) {
+        boxes.clear();
+        c.edit->clear();
+        QTest::keyClicks(c.edit, QLatin1String(c.typed));
+        leave(c.edit);
+        EXPECT_EQ(c.edit->text().toStdString(), c.shown) << c.what;
+        EXPECT_EQ(boxes.lastText().toStdString(), c.message) << c.what;
+    }
+}
+
+TEST_F(D70PanelTest, EcmPidAndIdEditsGoIntoTheCurrentProgram)
+{
+    online();
+    script();
+    activate();
+    click(program(1));
+    for (int c : {0, 2})
+        panel->Channels[std::size_t(c)].enable->setChecked(true);
+    QLineEdit *pid = panel->Channels[2].ecmPid;
+    pid->setText(QStringLiteral("1ab"));
+    leave(pid);
+    QLineEdit *id = panel->Channels[0].ecmId;
+    id->setText(QStringLiteral("BEEF"));
+    leave(id);
+    // A PID past 0x1FFF is refused and stores nothing.
+    QLineEdit *bad = panel->Channels[0].ecmPid;
+    bad->setText(QStringLiteral("2000"));
+    leave(bad);
+    EXPECT_EQ(boxes.lastText().toStdString(), "Range Hex(0--1fff)");
+
+    panel->btnConfirm->click();
+    const QByteArray block = sentBlock();
+    ASSERT_EQ(block.size(), kD70BlockSize);
+    EXPECT_EQ(qFromLittleEndian<quint16>(block.constData() + 2 * kD70RecordSize + kD70EcmPidOffset + 2), 0x1ab);
+    EXPECT_EQ(qFromLittleEndian<quint16>(block.constData() + kD70EcmPidOffset + 2), 0);
+    const std::vector<QByteArray> tables = sent(0x0C);
+    ASSERT_EQ(tables.size(), 4u);
+    EXPECT_EQ(qFromLittleEndian<quint16>(tables[0].constData() + 5 + 2), 0xBEEF);
+    EXPECT_EQ(qFromLittleEndian<quint16>(tables[0].constData() + 5), 0x0000);
+}
+
+TEST_F(D70PanelTest, EnableBoxesKeepOneOfChannelsThreeAndFourOn)
+{
+    online();
+    QByteArray block = D70SampleBlock();
+    block[21] = 0; // every channel off
+    script(block);
+    panel->Channels[3].enable->setChecked(true);
+    activate();
+    for (const TfmD70::ChannelControls &ch : panel->Channels)
+        EXPECT_FALSE(ch.enable->isChecked());
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_FALSE(panel->Channels[3].ecmPid->isEnabled());
+
+    // By hand: CH4 cannot be the last to go; CH1 can.
+    panel->Channels[3].enable->click();
+    EXPECT_TRUE(panel->Channels[3].ecmId->isEnabled());
+    panel->Channels[3].enable->click();
+    EXPECT_EQ(boxes.lastText().toStdString(), "not less than one channel!");
+    EXPECT_TRUE(panel->Channels[3].enable->isChecked());
+    EXPECT_TRUE(panel->Channels[3].acIndex->isEnabled());
+
+    boxes.clear();
+    panel->Channels[0].enable->click();
+    panel->Channels[3].enable->click(); // CH1 is on: CH4 may go
+    EXPECT_FALSE(panel->Channels[3].enable->isChecked());
+    panel->Channels[0].enable->click();
+    EXPECT_FALSE(panel->Channels[0].enable->isChecked());
+    EXPECT_FALSE(panel->Channels[0].ecmPid->isEnabled());
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(D70PanelTest, EmmgModeSwitchesThePortEditsOfChannelsOneAndTwo)
+{
+    QComboBox *mode = panel->Channels[0].commType;
+    panel->Channels[0].emmgUdpPort->setText(QStringLiteral("5000"));
+    QTest::keyClick(mode, Qt::Key_Down); // the operator picks UDP
+    ASSERT_EQ(mode->currentIndex(), 1);
+    EXPECT_TRUE(panel->Channels[0].emmgUdpPort->isEnabled());
+    EXPECT_FALSE(panel->Channels[0].emmgTcpPort->isEnabled());
+    QTest::keyClick(mode, Qt::Key_Up);
+    EXPECT_FALSE(panel->Channels[0].emmgUdpPort->isEnabled());
+    EXPECT_TRUE(panel->Channels[0].emmgUdpPort->text().isEmpty());
+
+    QTest::keyClick(panel->Channels[2].commType, Qt::Key_Down);
+    EXPECT_TRUE(panel->Channels[2].emmgTcpPort->isEnabled());
+    EXPECT_TRUE(panel->Channels[2].emmgUdpPort->isEnabled());
+}
+
+TEST_F(D70PanelTest, LinkStatusShowsTheRateAndTheShownChannelsLamps)
+{
+    const QColor red = LampQColor(LampColour::Red);
+    const QColor green = LampQColor(LampColour::Green);
+    panel->pgc->setCurrentIndex(1);
+    device.reply(D70Head({0x07}), D70Head({0x07, 0x10, 0x00, 0x01}));
+    panel->PollLinkStatus();
+    EXPECT_EQ(panel->shpEmmg1->brushColor(), red);
+    EXPECT_EQ(panel->shpEcmg1->brushColor(), green);
+    EXPECT_EQ(panel->Label258->text().toStdString(), "EMMG2");
+    EXPECT_EQ(panel->TreeView4->topLevelItem(0)->text(0).toStdString(), "ASI IN (5.875 Mbps)");
+
+    // The timer's poll does not hold the window; it ends the same way.
+    panel->pgc->setCurrentIndex(0);
+    device.reply(D70Head({0x07}), D70Head({0x07, 0x00, 0x64, 0x04}));
+    panel->PollStatus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->Label155->text() == QStringLiteral("ECMG1"); }, 3000));
+    EXPECT_EQ(panel->shpEmmg1->brushColor(), red);
+    EXPECT_EQ(panel->shpEcmg1->brushColor(), green);
+    EXPECT_EQ(panel->TreeView4->topLevelItem(0)->text(0).toStdString(), "ASI IN (0.142 Mbps)");
+
+    // Too short a reply, or none: both red, the rate stays.
+    for (const QByteArray &reply : {D70Head({0x07, 0x00, 0x00}), QByteArray()}) {
+        panel->PollLinkStatus();
+        EXPECT_EQ(panel->shpEcmg1->brushColor(), green);
+        if (reply.isEmpty())
+            device.silence(D70Head({0x07}));
+        else
+            device.reply(D70Head({0x07}), reply);
+        panel->PollLinkStatus();
+        EXPECT_EQ(panel->shpEmmg1->brushColor(), red);
+        EXPECT_EQ(panel->shpEcmg1->brushColor(), red);
+        EXPECT_EQ(panel->TreeView4->topLevelItem(0)->text(0).toStdString(), "ASI IN (0.142 Mbps)");
+        device.reply(D70Head({0x07}), D70Head({0x07, 0x00, 0x64, 0x04}));
+    }
 }
 
 } // namespace
