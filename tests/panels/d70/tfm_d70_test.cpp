@@ -540,6 +540,29 @@ TEST_F(D70PanelTest, MarkedComponentsGoIntoTheMaskBytes)
     EXPECT_EQ(int(std::uint8_t(block[kD70MaskOffset + 1])), 0x01);
 }
 
+TEST_F(D70PanelTest, ProgramsPastThe256thAreListedWithoutEntries)
+{
+    online();
+    script();
+    QByteArray many;
+    for (int p = 0; p < 257; ++p)
+        many += D70Program(p + 1, 0x100 + p, 0x1FFF, {{0x02, 0x200 + p}}, "P");
+    device.replyMany(D70Head({0x02}), D70ProgramReply(0x02, many));
+    activate();
+    ASSERT_EQ(panel->TreeView4->topLevelItem(0)->childCount(), 257);
+
+    click(program(256));
+    EXPECT_EQ(shown("edtScramblerCh1EcmPid").toStdString(), "");
+    panel->Channels[0].ecmPid->setText(QStringLiteral("0100"));
+    leave(panel->Channels[0].ecmPid);
+    click(program(256)->child(3));
+    panel->btnConfirm->click();
+    // Only program 0's mask follows the tree: it lists one component, so bit 2 of 0x05 goes.
+    QByteArray expected = D70SampleBlock();
+    expected[kD70MaskOffset] = char(0x01);
+    EXPECT_EQ(Hex(sentBlock()), Hex(expected));
+}
+
 TEST_F(D70PanelTest, SpaceAndTheProgramBoxMarkOrClearAllComponents)
 {
     online();
