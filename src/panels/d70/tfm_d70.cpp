@@ -275,8 +275,11 @@ void TfmD70::InitUI()
 
 void TfmD70::SetDevice(const QString &ip, int port)
 {
-    if (ip != GetDeviceIp() || port != GetDevicePort())
+    if (ip != GetDeviceIp() || port != GetDevicePort()) {
         btnConfirm->setEnabled(false);
+        // A status reply still on its way belongs to the device left behind.
+        endLinkPoll();
+    }
     TfmDev::SetDevice(ip, port);
 }
 
