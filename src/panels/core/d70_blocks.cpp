@@ -1,5 +1,8 @@
 #include "panels/core/d70_blocks.h"
 
+#include "toolbox/tables/decimal_text.h"
+#include "toolbox/texts/language.h"
+
 #include <QtCore/QtEndian>
 
 #include <algorithm>
@@ -153,6 +156,77 @@ QList<QByteArray> D70AcSetDatagrams(QByteArrayView stream)
         datagrams.append(datagram);
     }
     return datagrams;
+}
+
+QList<D70ProgramRecord> ParseD70ProgramRecords(QByteArrayView data)
+{
+    QList<D70ProgramRecord> records;
+    const auto read16 = [](const char *at) {
+        return std::uint16_t(std::uint8_t(at[0]) | (std::uint8_t(at[1]) << 8));
+    };
+    for (qsizetype at = 0; at + kD70ProgramRecordSize <= data.size(); at += kD70ProgramRecordSize) {
+        const char *r = data.data() + at;
+        D70ProgramRecord record;
+        record.number = read16(r);
+        record.pmtPid = read16(r + 2);
+        record.pcrPid = read16(r + 4);
+        for (int k = 0; k < kD70ProgramStreams && r[6 + k] != 0; ++k)
+            record.streams.append({std::uint8_t(r[6 + k]), std::uint16_t(read16(r + 14 + 2 * k) & 0x1FFF)});
+        const QByteArrayView name(r + 30, kD70ProgramNameSize);
+        const qsizetype end = name.indexOf('\0');
+        record.name = (end < 0 ? name : name.first(end)).toByteArray();
+        records.append(record);
+    }
+    return records;
+}
+
+namespace {
+
+constexpr std::uint8_t kD70EmmgFaults[kD70Channels] = {0x04, 0x01, 0x10, 0x40};
+constexpr std::uint8_t kD70EcmgFaults[kD70Channels] = {0x08, 0x02, 0x20, 0x80};
+
+} // namespace
+
+bool D70LinkStatus::emmgUp(int channel) const
+{
+    return (faults & kD70EmmgFaults[channel]) == 0;
+}
+
+bool D70LinkStatus::ecmgUp(int channel) const
+{
+    return (faults & kD70EcmgFaults[channel]) == 0;
+}
+
+std::optional<D70LinkStatus> DecodeD70LinkStatus(QByteArrayView reply)
+{
+    if (reply.size() < 6)
+        return std::nullopt;
+    const std::uint32_t v = std::uint32_t(std::uint8_t(reply[3])) * 256 + std::uint8_t(reply[4]);
+    D70LinkStatus status;
+    // The device counts 188-byte packets; each shift rounds down.
+    status.rateKbps = (((v * 1504) >> 10) * 125) >> 7;
+    status.faults = std::uint8_t(reply[5]);
+    return status;
+}
+
+QString D70RootCaption(std::uint32_t rateKbps)
+{
+    return QStringLiteral("ASI IN (") + UnitsToDecimal(std::int64_t(rateKbps), 3) + QStringLiteral(" Mbps)");
+}
+
+ScramblerExit D70BitrateExit(const QString &text)
+{
+    if (text.isEmpty())
+        return ScramblerExit{text, Text(TextId::ParamNotAllowEmpty), false, std::nullopt};
+    const std::int64_t kbps = DecimalToUnits(text, 3);
+    if (kbps < 1000 || kbps > 64000)
+        return ScramblerExit{text, QStringLiteral("out bitrate range(1--64)Mbps"), true, std::nullopt};
+    return ScramblerExit{text, {}, false, std::nullopt};
+}
+
+ScramblerExit D70CryptoPeriodExit(const QString &text)
+{
+    return ScramblerCryptoPeriodExit(5, text);
 }
 
 } // namespace orvik::panels

@@ -3,12 +3,14 @@
 #include "toolbox/transport/block_layout.h"
 
 #include "panels/core/ac_table.h"
+#include "panels/core/scrambler_checks.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
 #include <QtCore/QList>
 
 #include <cstdint>
+#include <optional>
 
 // The ScramblerV2 (device type 0x70): a scrambler with four SimulCrypt CA channels. Its whole
 // configuration is one 3432-byte block (numbers unsigned little-endian, addresses first octet
@@ -103,5 +105,55 @@ QList<AcTableEntry> ParseD70AcTable(QByteArrayView data);
 // index from 0, chunk count (stream size / 1000 + 1), then 1000 image bytes. A 0x00 follows the
 // last entry, 0xFF fills the rest.
 QList<QByteArray> D70AcSetDatagrams(QByteArrayView stream);
+
+// ---- Program list -------------------------------------------------------------------------------
+
+// One program of a program-list reply: 46 bytes, numbers little-endian.
+inline constexpr int kD70ProgramRecordSize = 46;
+inline constexpr int kD70ProgramStreams = 8;
+inline constexpr int kD70ProgramNameSize = 15;
+// A program-list reply announces its datagram count in one byte.
+inline constexpr int kD70ProgramListDatagrams = 255;
+
+struct D70ProgramStream
+{
+    std::uint8_t type = 0;
+    std::uint16_t pid = 0; // low 13 bits
+};
+
+struct D70ProgramRecord
+{
+    std::uint16_t number = 0;
+    std::uint16_t pmtPid = 0;
+    std::uint16_t pcrPid = 0;
+    // The streams up to the first stream type 0 (at most eight).
+    QList<D70ProgramStream> streams;
+    // The name's bytes up to the first NUL.
+    QByteArray name;
+};
+
+// The whole records of a program-list reply's data, in order; a trailing part record is dropped.
+QList<D70ProgramRecord> ParseD70ProgramRecords(QByteArrayView data);
+
+// ---- Link status and input checks ------------------------------------------------------------------
+
+// The link status reply: bytes 3 (high) and 4 (low) give the input rate, byte 5 two fault bits per
+// channel. Nothing for a reply shorter than 6 bytes.
+struct D70LinkStatus
+{
+    std::uint32_t rateKbps = 0;
+    std::uint8_t faults = 0;
+
+    bool emmgUp(int channel) const;
+    bool ecmgUp(int channel) const;
+};
+std::optional<D70LinkStatus> DecodeD70LinkStatus(QByteArrayView reply);
+// The program tree's root text for an input rate: "ASI IN (5.875 Mbps)", "ASI IN (0.142 Mbps)".
+QString D70RootCaption(std::uint32_t rateKbps);
+
+// The output bit rate edit's exit check: not empty, and 1 to 64 Mbit/s.
+ScramblerExit D70BitrateExit(const QString &text);
+// The crypto period edit's exit check: not empty, and at least 5 seconds.
+ScramblerExit D70CryptoPeriodExit(const QString &text);
 
 } // namespace orvik::panels

@@ -95,8 +95,6 @@ TfmD70::TfmD70(QWidget *owner) : TfmDev(owner)
     buildForm();
 }
 
-TfmD70::~TfmD70() = default;
-
 void TfmD70::buildForm()
 {
     auto *outer = new QHBoxLayout(this);
@@ -122,13 +120,15 @@ void TfmD70::buildForm()
     edtCryptoPeriod = d70Edit(basic, QStringLiteral("edtCryptoPeriod"), 20);
     edtScramblerParseTimeout = d70Edit(basic, QStringLiteral("edtScramblerParseTimeout"), 0);
     edtScramblerParseTimeout->setText(QStringLiteral("20"));
-    basicGrid->addWidget(d70Label(basic, QStringLiteral("Device IP")), 0, 0);
+    basicGrid->addWidget(d70Label(basic, QStringLiteral("IP Address")), 0, 0);
     basicGrid->addWidget(Edit38, 0, 1);
-    basicGrid->addWidget(d70Label(basic, QStringLiteral("Output Bit Rate (Mbps)")), 1, 0);
+    basicGrid->addWidget(d70Label(basic, QStringLiteral("Output Bitrate")), 1, 0);
     basicGrid->addWidget(edtScramblerOutputStream, 1, 1);
-    basicGrid->addWidget(d70Label(basic, QStringLiteral("Crypto Period (s)")), 2, 0);
+    basicGrid->addWidget(d70Label(basic, QStringLiteral("Mbps")), 1, 2);
+    basicGrid->addWidget(d70Label(basic, QStringLiteral("Crypto Period")), 2, 0);
     basicGrid->addWidget(edtCryptoPeriod, 2, 1);
-    basicGrid->addWidget(d70Label(basic, QStringLiteral("Parse Timeout (s)")), 3, 0);
+    basicGrid->addWidget(d70Label(basic, QStringLiteral("Sec")), 2, 2);
+    basicGrid->addWidget(d70Label(basic, QStringLiteral("Timeout(Second)")), 3, 0);
     basicGrid->addWidget(edtScramblerParseTimeout, 3, 1);
     right->addWidget(basic);
 
@@ -165,6 +165,7 @@ void TfmD70::buildForm()
             form->addWidget(d70Label(tab, QString::fromLatin1(caption)), row, 0);
             form->addWidget(control, row++, 1);
         }
+        form->addWidget(d70Label(tab, QStringLiteral("(4Bytes)")), 5, 2);
         form->addWidget(ch.enable, row, 0, 1, 2);
     }
     right->addWidget(pgc);
@@ -202,6 +203,10 @@ void TfmD70::buildForm()
         fields->addWidget(ch.acIndex, 3 + c, 2);
         fields->addWidget(ch.ecmPid, 3 + c, 3);
         fields->addWidget(ch.ecmId, 3 + c, 4);
+        // As designed, only CH1's ECM PID and ECM ID start enabled; the enable boxes take over.
+        ch.acIndex->setEnabled(false);
+        ch.ecmPid->setEnabled(c == 0);
+        ch.ecmId->setEnabled(c == 0);
         connect(ch.acIndex, &QComboBox::currentIndexChanged, this, [this, c] { acIndexChange(c); });
     }
     right->addWidget(program);
@@ -229,6 +234,8 @@ void TfmD70::buildForm()
     connect(btnRefresh, &QPushButton::clicked, this, &TfmD70::btnRefreshClick);
     connect(btnTessaly, &QPushButton::clicked, this, &TfmD70::btnTessalyClick);
     connect(btnTableAC, &QPushButton::clicked, this, &TfmD70::btnTableACClick);
+    connect(btnParsePrg, &QPushButton::clicked, this, &TfmD70::btnParsePrgClick);
+    buildTreeMenu();
     connect(edtScramblerParseTimeout, &QLineEdit::textChanged, this, &TfmD70::edtScramblerParseTimeoutChange);
     connect(edtScramblerParseTimeout, &QLineEdit::editingFinished, this, [this] {
         GuardConversion([this] { ScramblerV2ParseTimeout = int(FieldValueFromText(WholeRow("", 0, 4), edtScramblerParseTimeout->text())) * 1000; }, this);
@@ -256,6 +263,8 @@ void TfmD70::InitUI()
     pgc->setCurrentIndex(0);
     for (const ChannelControls &ch : Channels)
         TKeyPress_Value16_Limit::instance().Bind(ch.ecmId);
+    bindChannelChecks();
+    tabShow(0);
     m_binder = std::make_unique<TBlockBinder>(this, panels::kD70ConfigLayout);
     m_binder->Bind();
     for (const ChannelControls &ch : Channels) {
@@ -266,14 +275,18 @@ void TfmD70::InitUI()
 
 void TfmD70::SetDevice(const QString &ip, int port)
 {
-    if (ip != GetDeviceIp() || port != GetDevicePort())
+    if (ip != GetDeviceIp() || port != GetDevicePort()) {
         btnConfirm->setEnabled(false);
+        // A status reply still on its way belongs to the device left behind.
+        endLinkPoll();
+    }
     TfmDev::SetDevice(ip, port);
 }
 
 void TfmD70::SetActive(bool active)
 {
     TfmDev::SetActive(active);
+    endLinkPoll();
     setLamps(false, false);
     Edit38->setText(GetDeviceIp());
     if (!IsActive())
@@ -316,6 +329,7 @@ void TfmD70::TYPE8()
         AboutBox10->ClearRows();
 
     if (IsDeviceOnline()) {
+        ReadProgramList();
         ReadConfig();
         DataCA();
     }
@@ -357,6 +371,7 @@ bool TfmD70::ReadConfig()
     showConfig();
     for (int p = 0; p < panels::kD70Programs; ++p)
         m_masks[std::size_t(p)] = m_config.mask(p);
+    ApplyComponentMasks();
     btnConfirm->setEnabled(tablesRead);
     return true;
 }
@@ -368,6 +383,9 @@ void TfmD70::showConfig()
         const ChannelControls &ch = Channels[std::size_t(c)];
         QLineEdit *port = m_config.commType(c) != 0 ? ch.emmgUdpPort : ch.emmgTcpPort;
         port->setText(QString::number(m_config.emmgPort(c)));
+        // The enable boxes show the device's state, and their channel's controls follow, without the
+        // operator's one-channel rule.
+        enableChange(c, ch.enable->isChecked());
     }
 }
 
@@ -415,7 +433,7 @@ void TfmD70::WriteProtocolVersions()
 
 // ---- Confirm --------------------------------------------------------------------------------------
 
-D70Config TfmD70::collectConfig() const
+D70Config TfmD70::collectConfig()
 {
     D70Config next;
     next.bytes = m_binder->Collect(m_config.bytes);
@@ -430,6 +448,7 @@ D70Config TfmD70::collectConfig() const
             throw;
         }
     }
+    CollectComponentMasks();
     for (int p = 0; p < panels::kD70Programs; ++p)
         next.setMask(p, m_masks[std::size_t(p)]);
     return next;
@@ -486,9 +505,11 @@ void TfmD70::RefreshJob()
     clearAcSelectors();
     if (AboutBox10)
         AboutBox10->ClearRows();
+    ReadProgramList();
     ReadConfig();
+    PollLinkStatus();
     DataCA();
-    TreeView4->update();
+    TreeView4->viewport()->update();
     closeForm.dismiss();
     CloseModalJobForm();
     ReadProtocolVersions();

@@ -4,12 +4,16 @@
 #include "panels/core/d70_blocks.h"
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
@@ -45,6 +49,8 @@ public:
     void InitUI() override;
     void FactorySetting() override;
     void SetImageList(TImageList *images) override;
+    // The link status poll of the base timer: it waits for the reply without holding the window.
+    void PollStatus() override;
 
     void TYPE8();
     // The configuration get and the four ECM id table gets; false (nothing changed) unless the
@@ -56,6 +62,30 @@ public:
     // AC table get into the AC table list and the four selectors; AC table set from the list.
     void DataCA();
     void DataAC();
+
+    // The program tree. The program list (as the device has it) and the parse (the device reads its
+    // input again) both rebuild the tree from the reply; a lost datagram leaves the root alone.
+    void ReadProgramList();
+    void ParsePrograms();
+    // The component marks: image 4 = scrambled, 6 = clear. A program's mask byte has bit k for its
+    // component k (k = 0 to 7); programs past the 256th have no mask.
+    void CollectComponentMasks();
+    void ApplyComponentMasks();
+    void UpdateProgramChecks();
+    void SetChildChecked(QTreeWidgetItem *node, bool checked);
+    static void SetNodeChecked(QTreeWidgetItem *node, bool checked);
+    static bool GetNodeChecked(const QTreeWidgetItem *node);
+    static int NodeImage(const QTreeWidgetItem *node);
+    // A click on a node of the program tree: select a program, or mark a component.
+    void TreeView4Click(QTreeWidgetItem *node);
+    // The Space key on the selected program: clear its marks when any is set, else mark them all.
+    void ToggleProgramMarks();
+    // The context menu's items for the selected node (CAT always, PMT unless the root is selected).
+    void PreparePopup();
+
+    // One link status poll that waits for its reply (Refresh and the parse): the input rate in the
+    // tree's root and the lamps of the channel whose tab is shown; no reply turns both lamps red.
+    void PollLinkStatus();
 
     const panels::D70Config &Config() const { return m_config; }
     const panels::D70EcmIdTable &EcmIds(int channel) const { return m_ecmIds[std::size_t(channel)]; }
@@ -96,12 +126,15 @@ public:
     QPushButton *btnParsePrg = nullptr;
     QPushButton *btnTessaly = nullptr;
     QPushButton *btnTableAC = nullptr;
+    QMenu *pmScrambler = nullptr;
 
 protected:
     void btnConfirmClick();
     void btnRefreshClick();
     void btnTessalyClick();
     void btnTableACClick();
+    void btnParsePrgClick();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void acIndexChange(int channel);
     void edtScramblerParseTimeoutChange();
 
@@ -111,16 +144,36 @@ private:
     void clearAcSelectors();
     void addAcSelectorItem(const QString &name);
     void showConfig();
-    panels::D70Config collectConfig() const;
+    panels::D70Config collectConfig();
     std::array<std::uint8_t, 4> collectProtocolVersions() const;
     void sendProtocolVersions(const std::array<std::uint8_t, 4> &versions);
     QTreeWidgetItem *root() const;
+    void buildTreeMenu();
+    // Sends the program-list command and builds the nodes from a whole reply; false without nodes.
+    bool receivePrograms(std::uint8_t command, int timeoutMs);
+    void showProgram(int program);
+    void treeItemChanged(QTreeWidgetItem *node, int column);
+    void bindChannelChecks();
+    void applyExit(QLineEdit *edit, const std::function<panels::ScramblerExit(const QString &)> &check,
+                   const std::function<void(std::uint16_t)> &store);
+    void ecmIdExit(int channel, QLineEdit *edit);
+    void enableChange(int channel, bool checked);
+    void enableClick(int channel, bool checked);
+    void commTypeChange(int channel);
+    void tabShow(int tab);
+    void showLinkStatus(const std::optional<panels::D70LinkStatus> &status);
+    void endLinkPoll();
+    void setMark(QTreeWidgetItem *node, int image);
 
     std::unique_ptr<TBlockBinder> m_binder;
     panels::D70Config m_config;
     std::array<panels::D70EcmIdTable, panels::kD70Channels> m_ecmIds{};
     std::array<std::uint8_t, panels::kD70Programs> m_masks{};
     int m_program = 0;
+    // Set while the panel itself changes check boxes, so only the operator's changes act.
+    bool m_treeQuiet = false;
+    struct LinkPoll;
+    std::unique_ptr<LinkPoll> m_linkPoll;
     bool m_initialised = false;
 };
 

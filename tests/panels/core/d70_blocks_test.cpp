@@ -34,3 +34,32 @@ TEST(D70AcTable, SetImageEndsTheEntriesWithZeroThenFill)
     EXPECT_EQ(two[1].left(8), QByteArray::fromHex("4770060001020" "0ff"));
     EXPECT_EQ(two[1].size(), 1006);
 }
+
+TEST(D70LinkStatus, RateAndRootCaption)
+{
+    struct Case {
+        const char *hex;
+        std::uint32_t kbps;
+        const char *caption;
+    };
+    for (const Case &c : {Case{"477007100000", 5875, "ASI IN (5.875 Mbps)"}, Case{"477007006400", 142, "ASI IN (0.142 Mbps)"},
+                          Case{"477007000000", 0, "ASI IN (0 Mbps)"}, Case{"477007ffff00", 93998, "ASI IN (93.998 Mbps)"}}) {
+        SCOPED_TRACE(c.hex);
+        const auto status = DecodeD70LinkStatus(QByteArray::fromHex(c.hex));
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->rateKbps, c.kbps);
+        EXPECT_EQ(D70RootCaption(status->rateKbps).toStdString(), c.caption);
+    }
+    EXPECT_FALSE(DecodeD70LinkStatus(QByteArray::fromHex("4770071000")));
+}
+
+TEST(D70Checks, BitrateMustLieBetweenOneAndSixtyFour)
+{
+    for (const char *good : {"1", "64", "38.5", "64.0009"})
+        EXPECT_TRUE(D70BitrateExit(QString::fromLatin1(good)).message.isEmpty()) << good;
+    for (const char *bad : {"0.999", "64.001", "0"}) {
+        const ScramblerExit result = D70BitrateExit(QString::fromLatin1(bad));
+        EXPECT_EQ(result.message.toStdString(), "out bitrate range(1--64)Mbps") << bad;
+        EXPECT_TRUE(result.focusBack);
+    }
+}

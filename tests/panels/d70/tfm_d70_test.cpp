@@ -5,7 +5,17 @@
 #include "panels/scrambler/ac_table_dialog.h"
 
 #include <QtCore/QtEndian>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QTreeWidget>
+
+#include "editors/programs/program_tree.h"
+#include "toolbox/tables/si_name_tables.h"
+#include "toolbox/widgets/yes_no_shape.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +86,42 @@ QByteArray D70EcmTable(int channel)
     return table;
 }
 
+// One 46-byte program record.
+QByteArray D70Program(int number, int pmtPid, int pcrPid, std::initializer_list<std::pair<int, int>> streams,
+                      const char *name)
+{
+    QByteArray record(kD70ProgramRecordSize, '\0');
+    qToLittleEndian<quint16>(quint16(number), record.data());
+    qToLittleEndian<quint16>(quint16(pmtPid), record.data() + 2);
+    qToLittleEndian<quint16>(quint16(pcrPid), record.data() + 4);
+    int k = 0;
+    for (const auto &[type, pid] : streams) {
+        record[6 + k] = char(type);
+        qToLittleEndian<quint16>(quint16(pid), record.data() + 14 + 2 * k);
+        ++k;
+    }
+    const QByteArray text(name);
+    record.replace(30, text.size(), text);
+    return record;
+}
+
+// A program-list reply: 47 70 cmd 01 index count, then up to 1000 data bytes each.
+std::vector<QByteArray> D70ProgramReply(int command, const QByteArray &data)
+{
+    std::vector<QByteArray> datagrams;
+    const int count = std::max(1, int((data.size() + 999) / 1000));
+    for (int i = 0; i < count; ++i)
+        datagrams.push_back(D70Head({command, 0x01, i + 1, count}) + data.mid(i * 1000, 1000));
+    return datagrams;
+}
+
+// Program 0 has three components, program 1 one.
+QByteArray D70TwoPrograms()
+{
+    return D70Program(0x101, 0x100, 0x1FF, {{0x02, 0x111}, {0x04, 0xE112}, {0x03, 0x113}}, "News")
+           + D70Program(0x102, 0x200, 0x2FF, {{0x04, 0x211}}, "Radio");
+}
+
 class D70PanelTest : public PanelFixture<TfmD70> {
 protected:
     void SetUp() override
@@ -102,6 +148,29 @@ protected:
         device.reply(D70Head({0x0B, 0x00}), D70Head({0x0B, 0x00, 3, 2, 3, 2}));
         device.reply(D70Head({0x0B, 0x01}), D70Head({0x0B, 0x01}));
         device.reply(D70Head({0x0C, 0x01}), D70Head({0x0C, 0x01}));
+        device.replyMany(D70Head({0x02}), D70ProgramReply(0x02, D70TwoPrograms()));
+    }
+
+    QTreeWidgetItem *program(int p) const { return panel->TreeView4->topLevelItem(0)->child(p); }
+    void click(QTreeWidgetItem *node) const { emit panel->TreeView4->itemClicked(node, 0); }
+    std::vector<int> images(int p) const
+    {
+        std::vector<int> found;
+        for (int k = 3; k < program(p)->childCount(); ++k)
+            found.push_back(TfmD70::NodeImage(program(p)->child(k)));
+        return found;
+    }
+    void leave(QWidget *edit) const
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &out);
+    }
+    QByteArray sentBlock() const
+    {
+        QByteArray block;
+        for (const QByteArray &fragment : requestsStartingWith(D70Head({0x04})))
+            block += fragment.mid(6);
+        return block;
     }
 
     void activate()
@@ -126,7 +195,7 @@ TEST_F(D70PanelTest, OnlineActivationReadsEverythingAndShowsTheBlock)
     for (const QByteArray &request : device.requests())
         order.push_back(request.left(request.startsWith(D70Head({0x0C})) ? 5 : 4));
     const std::vector<QByteArray> expected = {
-        D70Head({0x03}).left(3) + QByteArray(), D70Head({0x0C, 0, 0}), D70Head({0x0C, 0, 1}), D70Head({0x0C, 0, 2}),
+        D70Head({0x02}), D70Head({0x03}), D70Head({0x0C, 0, 0}), D70Head({0x0C, 0, 1}), D70Head({0x0C, 0, 2}),
         D70Head({0x0C, 0, 3}), D70Head({0x05}), D70Head({0x0B, 0x00})};
     ASSERT_EQ(order.size(), expected.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -368,6 +437,357 @@ TEST_F(D70PanelTest, AcIndexChoiceGoesIntoTheCurrentProgram)
     ASSERT_EQ(block.size(), kD70BlockSize);
     EXPECT_EQ(int(std::uint8_t(block[kD70RecordSize + kD70AcIndexOffset + 0])), 1);
     EXPECT_EQ(int(std::uint8_t(block[kD70AcIndexOffset + 0])), 255);
+}
+
+// ---- Program tree -------------------------------------------------------------------------------------
+
+TEST_F(D70PanelTest, ProgramListBuildsTheTreeAndTheMasksMarkIt)
+{
+    online();
+    script();
+    panel->SetActive(true);
+
+    QTreeWidgetItem *rootItem = panel->TreeView4->topLevelItem(0);
+    ASSERT_EQ(rootItem->childCount(), 2);
+    QTreeWidgetItem *news = program(0);
+    ASSERT_EQ(news->childCount(), 6);
+    EXPECT_EQ(news->text(0).toStdString(), "Prg Name: News");
+    const char *details[] = {"Program Number:0101", "PMT PID: 0x0100", "PCR PID:0x01FF"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(news->child(i)->text(0).toStdString(), details[i]);
+    EXPECT_EQ(news->child(3)->text(0), StreamTypeName(0x02) + QStringLiteral(": 0x111"));
+    EXPECT_EQ(news->child(4)->text(0), StreamTypeName(0x04) + QStringLiteral(": 0x112"));
+    EXPECT_EQ(shown("Edit45").toStdString(), "News");
+    // Mask 0x05 of the sample block marks components 0 and 2 and checks the program's box.
+    EXPECT_EQ(images(0), (std::vector<int>{4, 6, 4}));
+    EXPECT_EQ(news->checkState(0), Qt::Checked);
+    EXPECT_EQ(program(1)->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(rootItem->data(0, Qt::CheckStateRole).isValid());
+}
+
+TEST_F(D70PanelTest, ABrokenProgramListLeavesOnlyTheRoot)
+{
+    online();
+    script();
+    const QByteArray many = D70TwoPrograms().repeated(12); // 1104 bytes: two datagrams
+    for (const std::vector<QByteArray> &reply : {std::vector<QByteArray>{D70Head({0x02, 0x01, 1, 0})},
+                                                 std::vector<QByteArray>{D70ProgramReply(0x02, many)[0]}}) {
+        device.replyMany(D70Head({0x02}), reply);
+        panel->SetActive(true);
+        EXPECT_EQ(panel->TreeView4->topLevelItem(0)->childCount(), 0);
+    }
+    device.replyMany(D70Head({0x02}), D70ProgramReply(0x02, many + QByteArray(20, '\x01')));
+    panel->SetActive(true);
+    EXPECT_EQ(panel->TreeView4->topLevelItem(0)->childCount(), 24); // the part record is dropped
+}
+
+TEST_F(D70PanelTest, SelectingAProgramShowsItsEntriesAndEditsGoIntoIt)
+{
+    online();
+    QByteArray block = D70SampleBlock();
+    block[kD70RecordSize + kD70AcIndexOffset + 1] = char(1);                       // CH2, program 1
+    qToLittleEndian<quint16>(0x0123, block.data() + 2 * kD70RecordSize + kD70EcmPidOffset + 2);
+    script(block);
+    device.replyMany(D70Head({0x05}), {D70Head({0x05, 0x00, 0, 1}) + QByteArray::fromHex("0001410101" "0101420101")});
+    activate();
+
+    click(program(1));
+    EXPECT_EQ(panel->CurrentProgram(), 1);
+    EXPECT_EQ(shown("Edit45").toStdString(), "Radio");
+    EXPECT_EQ(panel->Channels[1].acIndex->currentIndex(), 1);
+    EXPECT_EQ(panel->Channels[0].acIndex->currentIndex(), -1);
+    EXPECT_EQ(shown("edtScramblerCh3EcmPid").toStdString(), "0123");
+    EXPECT_EQ(shown("edtScramblerCh4EcmId").toStdString(), "0301");
+
+    // Showing a program changes nothing a Confirm sends.
+    panel->btnConfirm->click();
+    EXPECT_EQ(Hex(sentBlock()), Hex(block));
+
+    // A program built by a parse shows its whole name too.
+    device.replyMany(D70Head({0x01}), D70ProgramReply(0x01, D70TwoPrograms()));
+    panel->btnParsePrg->click();
+    EXPECT_EQ(program(1)->text(0).toStdString(), "Prg Name:Radio");
+    EXPECT_EQ(program(1)->child(1)->text(0).toStdString(), "PMT PID:0x0200");
+    click(program(1));
+    EXPECT_EQ(shown("Edit45").toStdString(), "Radio");
+}
+
+TEST_F(D70PanelTest, MarkedComponentsGoIntoTheMaskBytes)
+{
+    online();
+    script();
+    activate();
+    click(program(0)->child(3)); // clears component 0 (marked by the read)
+    click(program(0)->child(4)); // marks component 1
+    click(program(1)->child(3)); // marks program 1's only component
+    click(program(1)->child(0)); // the program number has no mark
+    EXPECT_EQ(images(0), (std::vector<int>{6, 4, 4}));
+    EXPECT_EQ(program(1)->checkState(0), Qt::Checked);
+    EXPECT_EQ(panel->TreeView4->currentItem(), program(1));
+
+    // A ninth component can be marked but has no bit.
+    for (int k = 0; k < 8; ++k) {
+        auto *extra = new QTreeWidgetItem(program(1), QStringList{QStringLiteral("extra")});
+        extra->setData(0, ProgramTreeNode::kImageRole, 6);
+    }
+    click(program(1)->child(3 + 8));
+    EXPECT_EQ(TfmD70::NodeImage(program(1)->child(3 + 8)), 4);
+
+    panel->btnConfirm->click();
+    const QByteArray block = sentBlock();
+    ASSERT_EQ(block.size(), kD70BlockSize);
+    EXPECT_EQ(int(std::uint8_t(block[kD70MaskOffset])), 0x06);
+    EXPECT_EQ(int(std::uint8_t(block[kD70MaskOffset + 1])), 0x01);
+}
+
+TEST_F(D70PanelTest, ProgramsPastThe256thAreListedWithoutEntries)
+{
+    online();
+    script();
+    QByteArray many;
+    for (int p = 0; p < 257; ++p)
+        many += D70Program(p + 1, 0x100 + p, 0x1FFF, {{0x02, 0x200 + p}}, "P");
+    device.replyMany(D70Head({0x02}), D70ProgramReply(0x02, many));
+    activate();
+    ASSERT_EQ(panel->TreeView4->topLevelItem(0)->childCount(), 257);
+
+    click(program(256));
+    EXPECT_EQ(shown("edtScramblerCh1EcmPid").toStdString(), "");
+    panel->Channels[0].ecmPid->setText(QStringLiteral("0100"));
+    leave(panel->Channels[0].ecmPid);
+    click(program(256)->child(3));
+    panel->btnConfirm->click();
+    // Only program 0's mask follows the tree: it lists one component, so bit 2 of 0x05 goes.
+    QByteArray expected = D70SampleBlock();
+    expected[kD70MaskOffset] = char(0x01);
+    EXPECT_EQ(Hex(sentBlock()), Hex(expected));
+}
+
+TEST_F(D70PanelTest, SpaceAndTheProgramBoxMarkOrClearAllComponents)
+{
+    online();
+    script();
+    activate();
+    panel->TreeView4->setCurrentItem(program(0));
+    QTest::keyClick(panel->TreeView4, Qt::Key_Space); // some marked: all clear
+    EXPECT_EQ(images(0), (std::vector<int>{6, 6, 6}));
+    EXPECT_EQ(program(0)->checkState(0), Qt::Unchecked);
+    QTest::keyClick(panel->TreeView4, Qt::Key_Space); // none marked: all marked
+    EXPECT_EQ(images(0), (std::vector<int>{4, 4, 4}));
+
+    // The operator's press on a box.
+    program(1)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(images(1), (std::vector<int>{4}));
+    program(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(images(0), (std::vector<int>{6, 6, 6}));
+    EXPECT_EQ(program(1)->checkState(0), Qt::Checked);
+}
+
+TEST_F(D70PanelTest, ParseRunsInsideTheProgressFormAndClosesIt)
+{
+    int runs = 0;
+    int closes = 0;
+    ModalJobForm form;
+    SetModalJobRunner(
+        [&](const ModalJobForm &f, const std::function<void()> &job) {
+            form = f;
+            ++runs;
+            job();
+        },
+        [&] { ++closes; });
+    ScramblerV2ParseTimeout = 200;
+    online();
+    script();
+
+    // The device does not answer the parse: the tree stays empty and the form still closes.
+    panel->btnParsePrg->click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(form.timeoutMs, 1200);
+    EXPECT_EQ(panel->TreeView4->topLevelItem(0)->childCount(), 0);
+    EXPECT_TRUE(sent(0x03).empty());
+    EXPECT_TRUE(panel->btnParsePrg->isEnabled());
+
+    device.replyMany(D70Head({0x01}), D70ProgramReply(0x01, D70TwoPrograms()));
+    panel->btnParsePrg->click();
+    EXPECT_EQ(closes, 2);
+    EXPECT_EQ(panel->TreeView4->topLevelItem(0)->childCount(), 2);
+    // The configuration read follows and marks the new tree.
+    EXPECT_EQ(sent(0x03).size(), 1u);
+    EXPECT_EQ(images(0), (std::vector<int>{4, 6, 4}));
+    ScramblerV2ParseTimeout = 20000;
+}
+
+TEST_F(D70PanelTest, TheMenuOffersPmtOnlyBelowTheRoot)
+{
+    online();
+    script();
+    activate();
+    panel->TreeView4->setCurrentItem(panel->TreeView4->topLevelItem(0));
+    panel->PreparePopup();
+    const QList<QAction *> items = panel->pmScrambler->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[1]->text(), QString::fromUtf8("编辑PMT"));
+    EXPECT_FALSE(items[1]->isEnabled());
+    panel->TreeView4->setCurrentItem(program(0));
+    panel->PreparePopup();
+    EXPECT_TRUE(items[1]->isEnabled());
+}
+
+// ---- Channel pages and link status --------------------------------------------------------------------
+
+TEST_F(D70PanelTest, ExitChecksAndKeyFiltersKeepTheChannelsApart)
+{
+    const auto ch = [this](int c) -> const TfmD70::ChannelControls & { return panel->Channels[std::size_t(c)]; };
+    const struct {
+        const char *what;
+        QLineEdit *edit;
+        const char *typed;
+        const char *shown;
+        const char *message;
+    } cases[] = {
+        {"CH1 ECMG port empty", ch(0).ecmgPort, "", "1", ""},
+        {"CH1 ECMG port", ch(0).ecmgPort, "70000", "64000", ""},
+        {"CH3 ECMG port", ch(2).ecmgPort, "70000", "70000", ""},
+        {"CH2 EMMG UDP port", ch(1).emmgUdpPort, "0x", "1", ""},
+        {"CH1 ECMG IP", ch(0).ecmgIp, "10.0.0.1", "10.0.0.1", ""},
+        {"CH1 ECMG IP 256", ch(0).ecmgIp, "10.0.0.256", "10.0.0.256", "IP Address Error"},
+        {"CH2 ECMG IP three parts", ch(1).ecmgIp, "10.0.0", "10.0.0", "IP Address Error"},
+        {"CH1 ECMG IP empty part", ch(0).ecmgIp, "10.0..1", "10.0..1", "IP Address Error"},
+        {"CH3 ECMG IP", ch(2).ecmgIp, "10.0.0.256", "10.0.0.256", ""},
+        {"CH2 Super_CAS_ID", ch(1).superCasId, "1A2B", "00001A2B", ""},
+        {"CH4 Super_CAS_ID", ch(3).superCasId, "1A2B", "1A2B", ""},
+        {"CH1 ECM CH ID", ch(0).ecmChId, "", "", "channel param not allow empty"},
+        {"CH1 EMM PID", ch(0).emmPid, "1fz", "001F", ""},
+        {"CH3 EMM PID range", ch(2).emmPid, "2000", "2000", "Range Hex(0--1fff)"},
+        {"crypto period", panel->edtCryptoPeriod, "4", "4", "input value very small"},
+        {"bitrate", panel->edtScramblerOutputStream, "64.5", "64.5", "out bitrate range(1--64)Mbps"},
+        {"bitrate ok", panel->edtScramblerOutputStream, "38.5", "38.5", ""},
+    };
+    for (const auto &c : cases) {
+        boxes.clear();
+        c.edit->clear();
+        QTest::keyClicks(c.edit, QLatin1String(c.typed));
+        leave(c.edit);
+        EXPECT_EQ(c.edit->text().toStdString(), c.shown) << c.what;
+        EXPECT_EQ(boxes.lastText().toStdString(), c.message) << c.what;
+    }
+}
+
+TEST_F(D70PanelTest, EcmPidAndIdEditsGoIntoTheCurrentProgram)
+{
+    online();
+    script();
+    activate();
+    click(program(1));
+    for (int c : {0, 2})
+        panel->Channels[std::size_t(c)].enable->setChecked(true);
+    QLineEdit *pid = panel->Channels[2].ecmPid;
+    pid->setText(QStringLiteral("1ab"));
+    leave(pid);
+    QLineEdit *id = panel->Channels[0].ecmId;
+    id->setText(QStringLiteral("BEEF"));
+    leave(id);
+    // A PID past 0x1FFF is refused and stores nothing.
+    QLineEdit *bad = panel->Channels[0].ecmPid;
+    bad->setText(QStringLiteral("2000"));
+    leave(bad);
+    EXPECT_EQ(boxes.lastText().toStdString(), "Range Hex(0--1fff)");
+
+    panel->btnConfirm->click();
+    const QByteArray block = sentBlock();
+    ASSERT_EQ(block.size(), kD70BlockSize);
+    EXPECT_EQ(qFromLittleEndian<quint16>(block.constData() + 2 * kD70RecordSize + kD70EcmPidOffset + 2), 0x1ab);
+    EXPECT_EQ(qFromLittleEndian<quint16>(block.constData() + kD70EcmPidOffset + 2), 0);
+    const std::vector<QByteArray> tables = sent(0x0C);
+    ASSERT_EQ(tables.size(), 4u);
+    EXPECT_EQ(qFromLittleEndian<quint16>(tables[0].constData() + 5 + 2), 0xBEEF);
+    EXPECT_EQ(qFromLittleEndian<quint16>(tables[0].constData() + 5), 0x0000);
+}
+
+TEST_F(D70PanelTest, EnableBoxesKeepOneOfChannelsThreeAndFourOn)
+{
+    online();
+    QByteArray block = D70SampleBlock();
+    block[21] = 0; // every channel off
+    script(block);
+    panel->Channels[3].enable->setChecked(true);
+    activate();
+    for (const TfmD70::ChannelControls &ch : panel->Channels)
+        EXPECT_FALSE(ch.enable->isChecked());
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_FALSE(panel->Channels[3].ecmPid->isEnabled());
+
+    // By hand: CH4 cannot be the last to go; CH1 can.
+    panel->Channels[3].enable->click();
+    EXPECT_TRUE(panel->Channels[3].ecmId->isEnabled());
+    panel->Channels[3].enable->click();
+    EXPECT_EQ(boxes.lastText().toStdString(), "not less than one channel!");
+    EXPECT_TRUE(panel->Channels[3].enable->isChecked());
+    EXPECT_TRUE(panel->Channels[3].acIndex->isEnabled());
+
+    boxes.clear();
+    panel->Channels[0].enable->click();
+    panel->Channels[3].enable->click(); // CH1 is on: CH4 may go
+    EXPECT_FALSE(panel->Channels[3].enable->isChecked());
+    panel->Channels[0].enable->click();
+    EXPECT_FALSE(panel->Channels[0].enable->isChecked());
+    EXPECT_FALSE(panel->Channels[0].ecmPid->isEnabled());
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(D70PanelTest, EmmgModeSwitchesThePortEditsOfChannelsOneAndTwo)
+{
+    QComboBox *mode = panel->Channels[0].commType;
+    panel->Channels[0].emmgUdpPort->setText(QStringLiteral("5000"));
+    QTest::keyClick(mode, Qt::Key_Down); // the operator picks UDP
+    ASSERT_EQ(mode->currentIndex(), 1);
+    EXPECT_TRUE(panel->Channels[0].emmgUdpPort->isEnabled());
+    EXPECT_FALSE(panel->Channels[0].emmgTcpPort->isEnabled());
+    QTest::keyClick(mode, Qt::Key_Up);
+    EXPECT_FALSE(panel->Channels[0].emmgUdpPort->isEnabled());
+    EXPECT_TRUE(panel->Channels[0].emmgUdpPort->text().isEmpty());
+
+    QTest::keyClick(panel->Channels[2].commType, Qt::Key_Down);
+    EXPECT_TRUE(panel->Channels[2].emmgTcpPort->isEnabled());
+    EXPECT_TRUE(panel->Channels[2].emmgUdpPort->isEnabled());
+}
+
+TEST_F(D70PanelTest, LinkStatusShowsTheRateAndTheShownChannelsLamps)
+{
+    const QColor red = LampQColor(LampColour::Red);
+    const QColor green = LampQColor(LampColour::Green);
+    panel->pgc->setCurrentIndex(1);
+    device.reply(D70Head({0x07}), D70Head({0x07, 0x10, 0x00, 0x01}));
+    panel->PollLinkStatus();
+    EXPECT_EQ(panel->shpEmmg1->brushColor(), red);
+    EXPECT_EQ(panel->shpEcmg1->brushColor(), green);
+    EXPECT_EQ(panel->Label258->text().toStdString(), "EMMG2");
+    EXPECT_EQ(panel->TreeView4->topLevelItem(0)->text(0).toStdString(), "ASI IN (5.875 Mbps)");
+
+    // The timer's poll does not hold the window; it ends the same way.
+    panel->pgc->setCurrentIndex(0);
+    device.reply(D70Head({0x07}), D70Head({0x07, 0x00, 0x64, 0x04}));
+    panel->PollStatus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->Label155->text() == QStringLiteral("ECMG1"); }, 3000));
+    EXPECT_EQ(panel->shpEmmg1->brushColor(), red);
+    EXPECT_EQ(panel->shpEcmg1->brushColor(), green);
+    EXPECT_EQ(panel->TreeView4->topLevelItem(0)->text(0).toStdString(), "ASI IN (0.142 Mbps)");
+
+    // Too short a reply, or none: both red, the rate stays.
+    for (const QByteArray &reply : {D70Head({0x07, 0x00, 0x00}), QByteArray()}) {
+        panel->PollLinkStatus();
+        EXPECT_EQ(panel->shpEcmg1->brushColor(), green);
+        if (reply.isEmpty())
+            device.silence(D70Head({0x07}));
+        else
+            device.reply(D70Head({0x07}), reply);
+        panel->PollLinkStatus();
+        EXPECT_EQ(panel->shpEmmg1->brushColor(), red);
+        EXPECT_EQ(panel->shpEcmg1->brushColor(), red);
+        EXPECT_EQ(panel->TreeView4->topLevelItem(0)->text(0).toStdString(), "ASI IN (0.142 Mbps)");
+        device.reply(D70Head({0x07}), D70Head({0x07, 0x00, 0x64, 0x04}));
+    }
 }
 
 } // namespace
