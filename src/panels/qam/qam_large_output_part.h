@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolbox/tables/gain_levels.h"
+#include "toolbox/tables/text_value.h"
 #include "toolbox/transport/address_getters.h"
 #include "toolbox/transport/block_exchange.h"
 
