@@ -1,6 +1,7 @@
 #include "panels/qam/qam_card_profiles.h"
 
 #include "panels/qam/qam_monitor_page.h"
+#include "panels/qam/qam_mul_page.h"
 
 namespace orvik {
 
@@ -81,9 +82,11 @@ TQamCardPageProfile qamCardPageProfile(int type)
     p.input = QamInputPageProfile(type);
     p.output = QamOutputPageProfile(type);
     p.makeMonitor = &MakeQamMonitor<0x91>;
+    p.makeMux = &MakeQamMulPage91;
     switch (type) {
     case 0x86:
         p.makeMonitor = &MakeQamMonitor<0x86>;
+        p.makeMux = nullptr;
         p.params = QamCardParams::None;
         p.outTabsAtSetup = 12;
         p.outChannelReads = QamOutChannelReads::RefreshOnly;
@@ -91,6 +94,7 @@ TQamCardPageProfile qamCardPageProfile(int type)
         break;
     case 0x4C:
         p.makeMonitor = &MakeQamMonitor<0x4C>;
+        p.makeMux = nullptr;
         p.params = QamCardParams::ServiceOnly;
         p.outTabPrefix = "CH";
         p.outTabsAtSetup = 8;

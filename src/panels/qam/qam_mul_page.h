@@ -1,0 +1,115 @@
+#pragma once
+
+#include "panels/core/qam_mux_blocks.h"
+#include "panels/qam/qam_card_subpages.h"
+
+#include <QtWidgets/QFrame>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace orvik {
+
+class TfmDev;
+
+// One copy of the multiplex page: what the types that share it change.
+struct TQamMulProfile {
+    panels::TMuxExchange exchange;
+    int channelNodes = 12;      // input channel nodes "CH1".. built by the set-up
+    bool inputServiceType = true; // program nodes show the service type (canonical record layout)
+    const char *muxTabCaption = "Mux";
+};
+TQamMulProfile QamMulProfile(int type);
+
+// The multiplex page of a card page's "Mux" tab: the input tree (the programs of each input of the
+// card, each followed by the output channels it is multiplexed into) and the output tree (the
+// programs of the chosen output channel), with select, unselect, parse and modify, and the PID
+// mapping switch of the output channel. Requests go to the address the card page hands over.
+class TfmQamMul : public QFrame, public TQamMuxPage
+{
+    Q_OBJECT
+
+public:
+    TfmQamMul(QWidget *parent, const TQamMulProfile &profile);
+    ~TfmQamMul() override;
+
+    // TQamMuxPage
+    QWidget *widget() override { return this; }
+    void InitUI(TfmDev *owner) override;
+    void SetAddress(TAddressGetters address) override { m_address = std::move(address); }
+    void SetCard(int card) override;
+    void SetOutCh(int outCh) override;
+    void Refresh() override;
+    void RefreshScrambler() override {}
+    void GetParams() override {}
+    void GetPassThrough() override {}
+    void RefreshScramblerStatus() override {}
+    void SetImages(TImageList *) override {}
+
+    void RefreshInput(QTreeWidgetItem *channelNode);
+    void RefreshInputs();
+    // The parse of one input; true when the device echoed it.
+    bool ParseInput(int input, int timeoutMs);
+
+    int card() const { return m_card; }
+    int outCh() const { return m_outCh; }
+    int parseTimeoutMs() const { return m_parseTimeoutMs; }
+    const TQamMulProfile &profile() const { return m_profile; }
+
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *tabMul = nullptr;
+    QTreeWidget *TreeView1 = nullptr;
+    QTreeWidget *tvOut = nullptr;
+    QPushButton *btnSel = nullptr;
+    QPushButton *btnUnSel = nullptr;
+    QPushButton *btnRefreashInput = nullptr;
+    QPushButton *btnRefreshOut = nullptr;
+    QPushButton *btnParse = nullptr;
+    QPushButton *btnModifPrg = nullptr;
+    QLineEdit *edtTimeout = nullptr;
+    QLabel *lblTotal = nullptr;
+    QGroupBox *gbPidMapping = nullptr;
+    QRadioButton *rbPidMap = nullptr;
+    QRadioButton *rbPidNotMap = nullptr;
+    QCheckBox *chkMul_ = nullptr;
+
+protected:
+    QString ip() const;
+    int port() const;
+    TfmDev *owner() const { return m_owner; }
+
+private:
+    void buildMuxTab();
+    void btnRefreashInputClick();
+    void btnRefreshOutClick();
+    void btnSelClick();
+    void btnUnSelClick();
+    void btnParseClick();
+    void edtTimeoutExit();
+    void btnModifPrgClick();
+    void chkMul_Click();
+    void showPidMapping(std::uint8_t value);
+    bool editProgram(TMuxPrgRecord &record);
+
+    TQamMulProfile m_profile;
+    TAddressGetters m_address;
+    TfmDev *m_owner = nullptr;
+    int m_card = 0;
+    int m_outCh = 0;
+    int m_parseTimeoutMs = 60000;
+    bool m_showingPidMapping = false;
+};
+
+// The page of the card pages of types 0x91, 0x4A and 0x4D.
+TQamMuxPage *MakeQamMulPage91(QWidget *parent);
+TQamMuxPage *MakeQamMulPage4A(QWidget *parent);
+TQamMuxPage *MakeQamMulPage4D(QWidget *parent);
+
+} // namespace orvik
