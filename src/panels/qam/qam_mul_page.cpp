@@ -2,7 +2,9 @@
 
 #include "editors/programs/about_box13.h"
 #include "editors/programs/program_tree.h"
+#include "editors/programs/transparent_transmit_list.h"
 #include "panels/base/tfm_dev.h"
+#include "panels/scrambler/scrambler_page.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/device_text.h"
@@ -13,6 +15,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
 
+#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -123,6 +126,7 @@ TQamMulProfile QamMulProfile(int type)
     case 0x4D:
         p.channelNodes = 8;
         p.muxTabCaption = "Mux ";
+        p.passRange = "1..8";
         break;
     default: // 0x91
         break;
@@ -140,6 +144,7 @@ TfmQamMul::TfmQamMul(QWidget *parent, const TQamMulProfile &profile) : QFrame(pa
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     layout->addWidget(PageControl1);
     buildMuxTab();
+    buildOtherTabs();
 }
 
 TfmQamMul::~TfmQamMul() = default;
@@ -230,19 +235,36 @@ void TfmQamMul::InitUI(TfmDev *owner)
         new QTreeWidgetItem(root, QStringList{Text(TextId::Ch).trimmed() + QString::number(ch)});
     root->setExpanded(true);
     SetOutCh(1);
-    PageControl1->setCurrentIndex(0);
+    fmTransparentTransmit1->InitTexts();
+    fmTransparentTransmit1->OnEditItem = [this](TTransparentTransmitItem &item) { return editPassItem(item); };
+    {
+        const QSignalBlocker quiet(PageControl1);
+        PageControl1->setCurrentIndex(0);
+    }
     gbPidMapping->setTitle(Text(TextId::PidMapping).trimmed());
     rbPidMap->setText(Text(TextId::Yes).trimmed());
     rbPidNotMap->setText(Text(TextId::No).trimmed());
+    lblTS_ID->setText(Text(TextId::TsId).trimmed());
+    rbSDT_Send->setText(Text(TextId::Enable).trimmed());
+    rbSDT_Not_Send->setText(Text(TextId::Disable).trimmed());
+    lblTeleOrgNetworkId->setText(Text(TextId::OriginalNetworkId).trimmed());
+    rgNitInsert->setTitle(Text(TextId::NitInsertion).trimmed());
+    rbNitInsertEn->setText(Text(TextId::Enable).trimmed());
+    rbNitInsertDi->setText(Text(TextId::Disable).trimmed());
 }
 
+// Card and output channel go to the scrambler page as well (when it is made, it takes them then).
 void TfmQamMul::SetCard(int card)
 {
+    if (m_scrambler)
+        m_scrambler->SetCard(std::uint32_t(card));
     m_card = card;
 }
 
 void TfmQamMul::SetOutCh(int outCh)
 {
+    if (m_scrambler)
+        m_scrambler->SetOutCh(std::uint32_t(outCh));
     m_outCh = outCh;
 }
 

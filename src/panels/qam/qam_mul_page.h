@@ -17,7 +17,14 @@ class QTreeWidgetItem;
 
 namespace orvik {
 
+class TBlockBinding;
 class TfmDev;
+class TfmNIT;
+class TfmScramblerPage;
+class TfmTransparentTransmit;
+class TIPEdit;
+struct TBlockRequests;
+struct TTransparentTransmitItem;
 
 // One copy of the multiplex page: what the types that share it change.
 struct TQamMulProfile {
@@ -25,6 +32,8 @@ struct TQamMulProfile {
     int channelNodes = 12;      // input channel nodes "CH1".. built by the set-up
     bool inputServiceType = true; // program nodes show the service type (canonical record layout)
     const char *muxTabCaption = "Mux";
+    int passInputs = 12;          // inputs read by the pass-through Get
+    const char *passRange = "1..12"; // the entry editor's input range
 };
 TQamMulProfile QamMulProfile(int type);
 
@@ -47,10 +56,10 @@ public:
     void SetCard(int card) override;
     void SetOutCh(int outCh) override;
     void Refresh() override;
-    void RefreshScrambler() override {}
-    void GetParams() override {}
-    void GetPassThrough() override {}
-    void RefreshScramblerStatus() override {}
+    void RefreshScrambler() override;
+    void GetParams() override;
+    void GetPassThrough() override;
+    void RefreshScramblerStatus() override;
     void SetImages(TImageList *) override {}
 
     void RefreshInput(QTreeWidgetItem *channelNode);
@@ -80,6 +89,35 @@ public:
     QRadioButton *rbPidNotMap = nullptr;
     QCheckBox *chkMul_ = nullptr;
 
+    QWidget *tabScrambler = nullptr;
+    QWidget *tabTransparentTransmit = nullptr;
+    QWidget *tabParams = nullptr;
+    QWidget *tabNit = nullptr;
+    TfmTransparentTransmit *fmTransparentTransmit1 = nullptr;
+    QPushButton *btnGetParams = nullptr;
+    QPushButton *btnSetParams = nullptr;
+    QGroupBox *gbTS_ID = nullptr;
+    QLabel *lblTS_ID = nullptr;
+    QLineEdit *edtStreamId = nullptr;
+    QGroupBox *gbSDT = nullptr;
+    QRadioButton *rbSDT_Send = nullptr;
+    QRadioButton *rbSDT_Not_Send = nullptr;
+    QGroupBox *rgNitInsert = nullptr;
+    QRadioButton *rbNitInsertEn = nullptr;
+    QRadioButton *rbNitInsertDi = nullptr;
+    QLabel *lblTeleOrgNetworkId = nullptr;
+    QLineEdit *edtOrgNetworkId = nullptr;
+    QGroupBox *gbOutIpAddr = nullptr;
+    QWidget *pnlOut_ip_addr = nullptr;
+    TIPEdit *edtOut_ip_addr = nullptr;
+    QLineEdit *edtOut_port = nullptr;
+    QCheckBox *chkout_ip_enable = nullptr;
+
+    // The scrambler page and the NIT frame are made on first use (the card pages stand at start-up).
+    TfmScramblerPage *scramblerPage();
+    TfmNIT *nitFrame();
+    TBlockBinding *tsParams() const { return m_tsParams; }
+
 protected:
     QString ip() const;
     int port() const;
@@ -97,6 +135,20 @@ private:
     void chkMul_Click();
     void showPidMapping(std::uint8_t value);
     bool editProgram(TMuxPrgRecord &record);
+    void buildOtherTabs();
+    void buildParamsTab();
+    TBlockRequests tsParamsRequests() const;
+    void tabShown(int index);
+    int sendPassEntry(std::uint8_t command, const TTransparentTransmitItem &item);
+    void passGetClick();
+    void passAddClick();
+    void passModifyClick();
+    void passDeleteClick();
+    void passClearClick();
+    bool editPassItem(TTransparentTransmitItem &item);
+    void btnGetParamsClick();
+    void btnSetParamsClick();
+    void fmNIT1btnSendClick();
 
     TQamMulProfile m_profile;
     TAddressGetters m_address;
@@ -105,6 +157,9 @@ private:
     int m_outCh = 0;
     int m_parseTimeoutMs = 60000;
     bool m_showingPidMapping = false;
+    TBlockBinding *m_tsParams = nullptr;
+    TfmScramblerPage *m_scrambler = nullptr;
+    TfmNIT *m_nit = nullptr;
 };
 
 // The page of the card pages of types 0x91, 0x4A and 0x4D.

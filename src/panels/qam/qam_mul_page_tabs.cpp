@@ -1,0 +1,451 @@
+// The multiplex page's other tabs: the scrambler page, the PID pass-through list, the output
+// transport-stream parameters and the NIT send.
+
+#include "panels/qam/qam_mul_page.h"
+
+#include "editors/nit/tfm_nit.h"
+#include "editors/programs/owned_row.h"
+#include "editors/programs/transparent_transmit_dialogs.h"
+#include "editors/programs/transparent_transmit_list.h"
+#include "panels/base/tfm_dev.h"
+#include "panels/scrambler/scrambler_page.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/transport/pid_lists.h"
+#include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/block_binder.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtCore/QtEndian>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+namespace orvik {
+
+namespace {
+
+using QamMulPassRow = OwnedRow<TTransparentTransmitItem>;
+
+constexpr int kQamMulNitBufferSize = 2048;
+constexpr int kQamMulNitTimeoutMs = 9000;
+constexpr int kQamMulPassTimeoutMs = 1000;
+constexpr int kQamMulPassBufferSize = 32768;
+
+QGroupBox *qamMulGroup(QWidget *parent, const char *name, const QString &title)
+{
+    auto *group = new QGroupBox(title, parent);
+    group->setObjectName(QLatin1String(name));
+    return group;
+}
+
+QRadioButton *qamMulRadio(QWidget *parent, const char *name, const QString &text)
+{
+    auto *radio = new QRadioButton(text, parent);
+    radio->setObjectName(QLatin1String(name));
+    return radio;
+}
+
+QLineEdit *qamMulEdit(QWidget *parent, const char *name, const QString &text)
+{
+    auto *edit = new QLineEdit(text, parent);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
+}
+
+void qamMulShowRow(QTreeWidgetItem *row, const QStringList &texts)
+{
+    for (int column = 0; column < texts.size(); ++column)
+        row->setText(column, texts[column]);
+}
+
+} // namespace
+
+// ---- Building ------------------------------------------------------------------------------------
+
+void TfmQamMul::buildOtherTabs()
+{
+    tabScrambler = new QWidget(PageControl1);
+    tabScrambler->setObjectName(QStringLiteral("tabScrambler"));
+    new QVBoxLayout(tabScrambler);
+    tabTransparentTransmit = new QWidget(PageControl1);
+    tabTransparentTransmit->setObjectName(QStringLiteral("tabTransparentTransmit"));
+    tabParams = new QWidget(PageControl1);
+    tabParams->setObjectName(QStringLiteral("tabParams"));
+    tabNit = new QWidget(PageControl1);
+    tabNit->setObjectName(QStringLiteral("tabNit"));
+    new QVBoxLayout(tabNit);
+    PageControl1->addTab(tabScrambler, QStringLiteral("Scrambler"));
+    PageControl1->addTab(tabTransparentTransmit, QStringLiteral("Transparent Transport Pass"));
+    PageControl1->addTab(tabParams, QStringLiteral("Parameters"));
+    PageControl1->addTab(tabNit, QStringLiteral("NIT"));
+
+    // Pass-through: the list is the frame's; Get, Add, Modify, Delete and Clear are this page's.
+    fmTransparentTransmit1 = new TfmTransparentTransmit(tabTransparentTransmit);
+    fmTransparentTransmit1->setObjectName(QStringLiteral("fmTransparentTransmit1"));
+    fmTransparentTransmit1->btnSetTransparentTransmitTable->hide();
+    auto *passLayout = new QVBoxLayout(tabTransparentTransmit);
+    passLayout->addWidget(fmTransparentTransmit1);
+    for (QPushButton *button : {fmTransparentTransmit1->btnAdd, fmTransparentTransmit1->btnModify,
+                                fmTransparentTransmit1->btnDel, fmTransparentTransmit1->btnClear,
+                                fmTransparentTransmit1->btnGetTransparentTransmitTable})
+        disconnect(button, &QPushButton::clicked, nullptr, nullptr);
+    connect(fmTransparentTransmit1->btnGetTransparentTransmitTable, &QPushButton::clicked, this,
+            &TfmQamMul::passGetClick);
+    connect(fmTransparentTransmit1->btnAdd, &QPushButton::clicked, this, &TfmQamMul::passAddClick);
+    connect(fmTransparentTransmit1->btnModify, &QPushButton::clicked, this, &TfmQamMul::passModifyClick);
+    connect(fmTransparentTransmit1->btnDel, &QPushButton::clicked, this, &TfmQamMul::passDeleteClick);
+    connect(fmTransparentTransmit1->btnClear, &QPushButton::clicked, this, &TfmQamMul::passClearClick);
+
+    buildParamsTab();
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TfmQamMul::tabShown);
+}
+
+void TfmQamMul::buildParamsTab()
+{
+    btnGetParams = new QPushButton(QStringLiteral("Get"), tabParams);
+    btnGetParams->setObjectName(QStringLiteral("btnGetParams"));
+    btnSetParams = new QPushButton(QStringLiteral("Set"), tabParams);
+    btnSetParams->setObjectName(QStringLiteral("btnSetParams"));
+
+    gbTS_ID = qamMulGroup(tabParams, "gbTS_ID", QStringLiteral("TS_ID"));
+    lblTS_ID = new QLabel(QStringLiteral("TS ID"), gbTS_ID);
+    edtStreamId = qamMulEdit(gbTS_ID, "edtStreamId", QStringLiteral("0"));
+    edtStreamId->setMaxLength(5);
+    auto *tsLayout = new QHBoxLayout(gbTS_ID);
+    tsLayout->addWidget(lblTS_ID);
+    tsLayout->addWidget(new QLabel(QStringLiteral("0x"), gbTS_ID));
+    tsLayout->addWidget(edtStreamId);
+
+    gbSDT = qamMulGroup(tabParams, "gbSDT", QStringLiteral("SDT"));
+    rbSDT_Send = qamMulRadio(gbSDT, "rbSDT_Send", QStringLiteral("Enable"));
+    rbSDT_Not_Send = qamMulRadio(gbSDT, "rbSDT_Not_Send", QStringLiteral("Disable"));
+    rbSDT_Send->setChecked(true);
+    auto *sdtLayout = new QHBoxLayout(gbSDT);
+    sdtLayout->addWidget(rbSDT_Send);
+    sdtLayout->addWidget(rbSDT_Not_Send);
+
+    rgNitInsert = qamMulGroup(tabParams, "rgNitInsert", QStringLiteral("NIT Insertion"));
+    rbNitInsertEn = qamMulRadio(rgNitInsert, "rbNitInsertEn", QStringLiteral("Enable"));
+    rbNitInsertDi = qamMulRadio(rgNitInsert, "rbNitInsertDi", QStringLiteral("Disable"));
+    rbNitInsertDi->setChecked(true);
+    auto *nitLayout = new QHBoxLayout(rgNitInsert);
+    nitLayout->addWidget(rbNitInsertEn);
+    nitLayout->addWidget(rbNitInsertDi);
+
+    auto *networkGroup = qamMulGroup(tabParams, "GroupBox1", QString());
+    lblTeleOrgNetworkId = new QLabel(QStringLiteral("Original Network ID"), networkGroup);
+    edtOrgNetworkId = qamMulEdit(networkGroup, "edtOrgNetworkId", QStringLiteral("0"));
+    auto *networkLayout = new QHBoxLayout(networkGroup);
+    networkLayout->addWidget(lblTeleOrgNetworkId);
+    networkLayout->addWidget(new QLabel(QStringLiteral("0x"), networkGroup));
+    networkLayout->addWidget(edtOrgNetworkId);
+
+    gbOutIpAddr = qamMulGroup(tabParams, "gbOutIpAddr", QStringLiteral("IP"));
+    pnlOut_ip_addr = new QWidget(gbOutIpAddr);
+    pnlOut_ip_addr->setObjectName(QStringLiteral("pnlOut_ip_addr"));
+    auto *ipPanel = new QHBoxLayout(pnlOut_ip_addr);
+    ipPanel->setContentsMargins(0, 0, 0, 0);
+    edtOut_ip_addr = new TIPEdit(pnlOut_ip_addr);
+    edtOut_ip_addr->setObjectName(QStringLiteral("edtOut_ip_addr"));
+    ipPanel->addWidget(edtOut_ip_addr);
+    edtOut_port = qamMulEdit(gbOutIpAddr, "edtOut_port", QStringLiteral("0"));
+    chkout_ip_enable = new QCheckBox(QStringLiteral("Ip enable"), gbOutIpAddr);
+    chkout_ip_enable->setObjectName(QStringLiteral("chkout_ip_enable"));
+    auto *ipLayout = new QGridLayout(gbOutIpAddr);
+    ipLayout->addWidget(new QLabel(QStringLiteral("Out Ip Addr"), gbOutIpAddr), 0, 0);
+    ipLayout->addWidget(pnlOut_ip_addr, 0, 1);
+    ipLayout->addWidget(new QLabel(QStringLiteral("Out port"), gbOutIpAddr), 1, 0);
+    ipLayout->addWidget(edtOut_port, 1, 1);
+    ipLayout->addWidget(chkout_ip_enable, 2, 1);
+
+    auto *layout = new QGridLayout(tabParams);
+    layout->addWidget(gbTS_ID, 0, 0);
+    layout->addWidget(networkGroup, 0, 1);
+    layout->addWidget(gbSDT, 1, 0);
+    layout->addWidget(rgNitInsert, 1, 1);
+    layout->addWidget(gbOutIpAddr, 2, 0, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnGetParams);
+    buttons->addWidget(btnSetParams);
+    layout->addLayout(buttons, 3, 0, 1, 2);
+    layout->setRowStretch(4, 1);
+
+    // The block's declared rows fill the edits; the two radio pairs and the reserved byte are the
+    // page's own.
+    m_tsParams = new TBlockBinding(tabParams, panels::kMuxTsParamsLayout, tsParamsRequests(),
+                                   {[this] { return ip(); }, [this] { return port(); }});
+    m_tsParams->binder().Bind();
+    m_tsParams->afterShow = [this](const QByteArray &block) {
+        const auto *b = reinterpret_cast<const std::uint8_t *>(block.constData());
+        (qFromBigEndian<quint32>(b + 8) == 1 ? rbSDT_Send : rbSDT_Not_Send)->setChecked(true);
+        (qFromBigEndian<quint32>(b + 12) == 1 ? rbNitInsertEn : rbNitInsertDi)->setChecked(true);
+    };
+    m_tsParams->afterCollect = [this](QByteArray &block) {
+        auto *b = reinterpret_cast<std::uint8_t *>(block.data());
+        qToBigEndian<quint32>(rbSDT_Send->isChecked() ? 1 : 0, b + 8);
+        qToBigEndian<quint32>(rbNitInsertEn->isChecked() ? 1 : 0, b + 12);
+        b[23] = 0;
+    };
+    connect(btnGetParams, &QPushButton::clicked, this, &TfmQamMul::btnGetParamsClick);
+    connect(btnSetParams, &QPushButton::clicked, this, &TfmQamMul::btnSetParamsClick);
+}
+
+TBlockRequests TfmQamMul::tsParamsRequests() const
+{
+    TBlockRequests r;
+    const char type = char(m_profile.exchange.type);
+    r.readRequest = QByteArray{"\x47", 1} + type + char(panels::kMuxTsParamsGet) + char(m_card) + char(m_outCh);
+    r.writeHeader = QByteArray{"\x47", 1} + type + char(panels::kMuxTsParamsSet) + char(m_card) + char(m_outCh);
+    r.readTimeoutMs = m_profile.exchange.tsParamsTimeoutMs;
+    r.writeTimeoutMs = 3000;
+    return r;
+}
+
+// ---- Scrambler -----------------------------------------------------------------------------------
+
+TfmScramblerPage *TfmQamMul::scramblerPage()
+{
+    if (m_scrambler)
+        return m_scrambler;
+    switch (m_profile.exchange.type) {
+    case 0x4A:
+        m_scrambler = new TfmD4AScrambler(tabScrambler);
+        m_scrambler->GetPrgCount = &panels::D4AGetOutPrgCount;
+        m_scrambler->GetPrgInfo = &panels::D4AGetOutPrgInfo;
+        break;
+    case 0x4D:
+        m_scrambler = new TfmD4DScrambler(tabScrambler);
+        m_scrambler->GetPrgCount = &panels::D4DGetOutPrgCount;
+        m_scrambler->GetPrgInfo = &panels::D4DGetOutPrgInfo;
+        break;
+    default:
+        m_scrambler = new TfmD91Scrambler(tabScrambler);
+        m_scrambler->GetPrgCount = &panels::D91GetOutPrgCount;
+        m_scrambler->GetPrgInfo = &panels::D91GetOutPrgInfo;
+        break;
+    }
+    m_scrambler->setObjectName(QStringLiteral("fmD91Scrambler1"));
+    tabScrambler->layout()->addWidget(m_scrambler);
+    m_scrambler->InitUI();
+    m_scrambler->Owner = m_owner;
+    m_scrambler->SetCard(std::uint32_t(m_card));
+    m_scrambler->SetOutCh(std::uint32_t(m_outCh));
+    return m_scrambler;
+}
+
+void TfmQamMul::RefreshScrambler()
+{
+    scramblerPage()->btnRefresh->click();
+}
+
+void TfmQamMul::GetParams()
+{
+    btnGetParams->click();
+}
+
+void TfmQamMul::GetPassThrough()
+{
+    fmTransparentTransmit1->btnGetTransparentTransmitTable->click();
+}
+
+void TfmQamMul::RefreshScramblerStatus()
+{
+    scramblerPage()->PollLinkStatus();
+}
+
+void TfmQamMul::tabShown(int index)
+{
+    QWidget *tab = PageControl1->widget(index);
+    if (tab == tabScrambler) {
+        TfmScramblerPage *page = scramblerPage();
+        page->ResetView(true);
+        if (m_owner && m_owner->IsDeviceOnline())
+            page->btnRefresh->click();
+    } else if (tab == tabTransparentTransmit) {
+        fmTransparentTransmit1->btnGetTransparentTransmitTable->click();
+    } else if (tab == tabNit) {
+        nitFrame();
+    }
+}
+
+// ---- Pass-through --------------------------------------------------------------------------------
+
+int TfmQamMul::sendPassEntry(std::uint8_t command, const TTransparentTransmitItem &item)
+{
+    std::vector<std::uint8_t> buffer(1024, 0);
+    const std::uint8_t head[] = {0x47, m_profile.exchange.type, command, std::uint8_t(m_card), std::uint8_t(m_outCh),
+                                 item.inputChannel};
+    std::copy(std::begin(head), std::end(head), buffer.begin());
+    qToBigEndian<quint16>(item.oldPid, buffer.data() + 6);
+    qToBigEndian<quint16>(item.newPid, buffer.data() + 8);
+    return SendRequest(ip(), port(), buffer, 10, kQamMulPassTimeoutMs);
+}
+
+void TfmQamMul::passGetClick()
+{
+    fmTransparentTransmit1->lvTransparentTransmit->clear();
+    for (int input = 1; input <= m_profile.passInputs; ++input) {
+        std::vector<std::uint8_t> buffer(kQamMulPassBufferSize, 0);
+        const std::uint8_t head[] = {0x47, m_profile.exchange.type, panels::kMuxPassGet, std::uint8_t(m_card),
+                                     std::uint8_t(m_outCh), std::uint8_t(input)};
+        std::copy(std::begin(head), std::end(head), buffer.begin());
+        const int length = SendRequest(ip(), port(), buffer, 6, kQamMulPassTimeoutMs);
+        if (length <= 6)
+            continue;
+        // Entries are read only as far as the reply reaches.
+        const int count = std::min<int>(buffer[6], (length - 7) / 4);
+        for (int k = 0; k < count; ++k) {
+            TTransparentTransmitItem item;
+            item.inputChannel = std::uint8_t(input);
+            item.outputChannel = m_outCh;
+            item.oldPid = qFromBigEndian<quint16>(buffer.data() + 7 + 4 * k);
+            item.newPid = qFromBigEndian<quint16>(buffer.data() + 9 + 4 * k);
+            fmTransparentTransmit1->AddItem(item);
+            QTreeWidget *list = fmTransparentTransmit1->lvTransparentTransmit;
+            qamMulShowRow(list->topLevelItem(list->topLevelItemCount() - 1), ShowPidPassItemDec(item));
+        }
+    }
+}
+
+void TfmQamMul::passAddClick()
+{
+    TTransparentTransmitItem item;
+    item.inputChannel = 1;
+    item.outputChannel = m_outCh;
+    item.oldPid = 1;
+    item.newPid = 1;
+    if (!editPassItem(item))
+        return;
+    fmTransparentTransmit1->AddItem(item);
+    sendPassEntry(panels::kMuxPassAdd, item);
+}
+
+// On OK the old entry is deleted on the device and the edited one added; Cancel sends nothing.
+void TfmQamMul::passModifyClick()
+{
+    QamMulPassRow *row = QamMulPassRow::from(fmTransparentTransmit1->selectedRow());
+    if (!row)
+        return;
+    TTransparentTransmitItem edited = row->item();
+    if (!editPassItem(edited))
+        return;
+    sendPassEntry(panels::kMuxPassDelete, row->item());
+    row->item() = edited;
+    qamMulShowRow(row, ShowPidPassItem(edited));
+    sendPassEntry(panels::kMuxPassAdd, edited);
+}
+
+void TfmQamMul::passDeleteClick()
+{
+    QamMulPassRow *row = QamMulPassRow::from(fmTransparentTransmit1->selectedRow());
+    if (!row)
+        return;
+    sendPassEntry(panels::kMuxPassDelete, row->item());
+    delete row;
+}
+
+void TfmQamMul::passClearClick()
+{
+    QTreeWidget *list = fmTransparentTransmit1->lvTransparentTransmit;
+    for (int i = list->topLevelItemCount() - 1; i >= 0; --i) {
+        list->setCurrentItem(list->topLevelItem(i));
+        passDeleteClick();
+    }
+}
+
+bool TfmQamMul::editPassItem(TTransparentTransmitItem &item)
+{
+    TfrmTransparentTransmitTpl dialog(this);
+    dialog.InitTexts();
+    dialog.setWindowTitle(QStringLiteral("Transparent Transport Pass"));
+    if (dialog.lblOutput)
+        dialog.lblOutput->setEnabled(false);
+    if (dialog.edtOutChId) {
+        dialog.edtOutChId->setEditText(QString::number(item.outputChannel));
+        dialog.edtOutChId->setEnabled(false);
+    }
+    dialog.lblInputRange->setText(QString::fromLatin1(m_profile.passRange));
+    return dialog.Execute(item);
+}
+
+// ---- Parameters ----------------------------------------------------------------------------------
+
+void TfmQamMul::btnGetParamsClick()
+{
+    m_tsParams->setRequests(tsParamsRequests());
+    m_tsParams->Get();
+}
+
+void TfmQamMul::btnSetParamsClick()
+{
+    m_tsParams->setRequests(tsParamsRequests());
+    GuardConversion([this] { m_tsParams->Set(); }, this);
+}
+
+// ---- NIT -----------------------------------------------------------------------------------------
+
+TfmNIT *TfmQamMul::nitFrame()
+{
+    if (m_nit)
+        return m_nit;
+    m_nit = new TfmNIT(tabNit);
+    m_nit->setObjectName(QStringLiteral("fmNIT1"));
+    m_nit->rbToCh1->hide();
+    m_nit->rbToCh2->hide();
+    m_nit->InitTexts();
+    m_nit->setSendHandler([this] { fmNIT1btnSendClick(); });
+    tabNit->layout()->addWidget(m_nit);
+    return m_nit;
+}
+
+void TfmQamMul::fmNIT1btnSendClick()
+{
+    const QByteArray packets = nitFrame()->BuildNitPackets();
+    if (packets.isEmpty())
+        return; // the frame has said what is wrong
+    QByteArray datagram;
+    datagram.append(char(0x47));
+    datagram.append(char(panels::kMuxNitSend));
+    datagram.append(char(m_card));
+    datagram.append(char(m_outCh));
+    if (datagram.size() + packets.size() > kQamMulNitBufferSize) {
+        ShowMessageBox(this,
+                       QStringLiteral("The NIT is too big to send: %1 bytes of packets, at most %2.")
+                           .arg(packets.size())
+                           .arg(kQamMulNitBufferSize - datagram.size()),
+                       QStringLiteral("NIT"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    datagram += packets;
+    bool ok = false;
+    CUdpSocket socket;
+    if (socket.Open(ip(), port()) >= 0) {
+        socket.SetRecvTimeout(kQamMulNitTimeoutMs);
+        std::uint8_t reply[1024] = {};
+        if (socket.Send(std::span(reinterpret_cast<const std::uint8_t *>(datagram.constData()), size_t(datagram.size())))
+            > 0) {
+            const int length = socket.Recv(reply);
+            ok = length >= 2 && reply[0] == 0x47 && reply[1] == panels::kMuxNitSend;
+        }
+        socket.Close();
+    }
+    ShowMessageBox(this, ok ? QStringLiteral("NIT Table send success") : QStringLiteral("NIT Table send failure"),
+                   QStringLiteral("NIT"), QMessageBox::Ok, QMessageBox::Information);
+}
+
+} // namespace orvik
