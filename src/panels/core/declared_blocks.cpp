@@ -73,6 +73,8 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kMuxPrgRecordFirstLayout,
         &kMuxTsParamsLayout,
         &kMuxTsParams16Layout,
+        &kMuxOutputBitrateLayout,
+        &kMuxServiceBlockLayout,
         &kQamOutputLayout,
         &kQamOutputLayout52,
         &kQamOutputStatusLayout,

@@ -43,6 +43,16 @@ constexpr TFieldRow kMuxTsParams16Rows[] = {
     HexRow("edtOrgNetworkId", 4, 4).BigEndian(),
 };
 
+constexpr TFieldRow kMuxOutputBitrateRows[] = {
+    DecimalRow("edtScramblerOutputStream", 0, 4, 3).BigEndian().Unit("Mbps"),
+};
+
+constexpr TFieldRow kMuxServiceBlockRows[] = {
+    IpRow("edtService_ip", 0).BigEndian(), IpRow("edtMask", 4).BigEndian(), IpRow("edtGateway", 8).BigEndian(),
+    HexRow("edtMac1", 12, 1).Digits(2),    HexRow("edtMac2", 13, 1).Digits(2), HexRow("edtMac3", 14, 1).Digits(2),
+    HexRow("edtMac4", 15, 1).Digits(2),    HexRow("edtMac5", 16, 1).Digits(2), HexRow("edtMac6", 17, 1).Digits(2),
+};
+
 QByteArray muxRequest(std::initializer_list<int> bytes)
 {
     QByteArray request;
@@ -106,6 +116,8 @@ const TBlockLayout kMuxPrgRecordLayout{"MuxPrgRecord", TMuxPrgRecord::kSize, kMu
 const TBlockLayout kMuxPrgRecordFirstLayout{"MuxPrgRecordFirst", TMuxPrgRecord::kSize, kMuxPrgRecordFirstRows};
 const TBlockLayout kMuxTsParamsLayout{"MuxTsParams", 24, kMuxTsParamsRows};
 const TBlockLayout kMuxTsParams16Layout{"MuxTsParams16", 16, kMuxTsParams16Rows};
+const TBlockLayout kMuxOutputBitrateLayout{"MuxOutputBitrate", 4, kMuxOutputBitrateRows};
+const TBlockLayout kMuxServiceBlockLayout{"MuxServiceBlock", 20, kMuxServiceBlockRows};
 
 TMuxExchange MuxExchangeOf(int type)
 {

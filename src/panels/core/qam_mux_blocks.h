@@ -120,5 +120,9 @@ extern const TBlockLayout kMuxPrgRecordFirstLayout;
 extern const TBlockLayout kMuxTsParamsLayout;
 // The first design's 16-byte block: the same four words without the output address.
 extern const TBlockLayout kMuxTsParams16Layout;
+// Type 0x4D: the output bitrate in kbit/s (a big-endian word, typed in Mbit/s), and the service
+// address block (service IP, mask, gateway, MAC address, two reserved bytes).
+extern const TBlockLayout kMuxOutputBitrateLayout;
+extern const TBlockLayout kMuxServiceBlockLayout;
 
 } // namespace orvik::panels

@@ -5,6 +5,7 @@
 #include "editors/programs/transparent_transmit_list.h"
 #include "panels/base/tfm_dev.h"
 #include "panels/scrambler/scrambler_page.h"
+#include "toolbox/widgets/block_binder.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/device_text.h"
@@ -122,11 +123,13 @@ TQamMulProfile QamMulProfile(int type)
     switch (type) {
     case 0x4A:
         p.muxTabCaption = "Multiplexing";
+        p.modeAndEit = true;
         break;
     case 0x4D:
         p.channelNodes = 8;
         p.muxTabCaption = "Mux ";
         p.passRange = "1..8";
+        p.bitrateAndService = true;
         break;
     default: // 0x91
         break;
@@ -199,6 +202,11 @@ void TfmQamMul::buildMuxTab()
     buttons->addStretch();
     buttons->addWidget(gbPidMapping);
     buttons->addWidget(chkMul_);
+    if (m_profile.modeAndEit) {
+        lblEIT_Info = new QLabel(QStringLiteral("EIT Info"), tabMul);
+        lblEIT_Info->setObjectName(QStringLiteral("lblEIT_Info"));
+        buttons->addWidget(lblEIT_Info);
+    }
     buttons->addWidget(lblTotal);
     buttons->addWidget(btnRefreshOut);
     buttons->addWidget(btnModifPrg);

@@ -5,7 +5,11 @@
 
 #include <QtWidgets/QFrame>
 
+#include <array>
+#include <memory>
+
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -17,6 +21,7 @@ class QTreeWidgetItem;
 
 namespace orvik {
 
+class TBlockBinder;
 class TBlockBinding;
 class TfmDev;
 class TfmNIT;
@@ -34,6 +39,8 @@ struct TQamMulProfile {
     const char *muxTabCaption = "Mux";
     int passInputs = 12;          // inputs read by the pass-through Get
     const char *passRange = "1..12"; // the entry editor's input range
+    bool modeAndEit = false;          // 0x4A: multiplexing mode, EIT switch and EIT progress
+    bool bitrateAndService = false;   // 0x4D: output bitrate and the service address block
 };
 TQamMulProfile QamMulProfile(int type);
 
@@ -112,6 +119,21 @@ public:
     TIPEdit *edtOut_ip_addr = nullptr;
     QLineEdit *edtOut_port = nullptr;
     QCheckBox *chkout_ip_enable = nullptr;
+    // 0x4A only.
+    QLabel *lblEIT_Info = nullptr;
+    QRadioButton *rbPassthrough = nullptr;
+    QRadioButton *chkMultiplexing = nullptr;
+    QGroupBox *gbEit_switch = nullptr;
+    QRadioButton *rbEitOpen = nullptr;
+    QRadioButton *rbEitClose = nullptr;
+    // 0x4D only.
+    QGroupBox *gbOutputStream = nullptr;
+    QLineEdit *edtScramblerOutputStream = nullptr;
+    QGroupBox *GroupBox3 = nullptr;
+    TIPEdit *edtService_ip = nullptr;
+    TIPEdit *edtMask = nullptr;
+    TIPEdit *edtGateway = nullptr;
+    std::array<QLineEdit *, 6> edtMacs{};
 
     // The scrambler page and the NIT frame are made on first use (the card pages stand at start-up).
     TfmScramblerPage *scramblerPage();
@@ -149,6 +171,9 @@ private:
     void btnGetParamsClick();
     void btnSetParamsClick();
     void fmNIT1btnSendClick();
+    void buildTypeParams(QGridLayout *layout);
+    void getTypeParams();
+    void refreshEitProgress();
 
     TQamMulProfile m_profile;
     TAddressGetters m_address;
@@ -160,6 +185,9 @@ private:
     TBlockBinding *m_tsParams = nullptr;
     TfmScramblerPage *m_scrambler = nullptr;
     TfmNIT *m_nit = nullptr;
+    std::unique_ptr<TBlockBinder> m_bitrate; // 0x4D
+    std::unique_ptr<TBlockBinder> m_service; // 0x4D
+    QByteArray m_serviceKept;                // the last service block read (its reserved bytes go back)
 };
 
 // The page of the card pages of types 0x91, 0x4A and 0x4D.

@@ -10,12 +10,15 @@
 #include "panels/base/tfm_dev.h"
 #include "panels/scrambler/scrambler_page.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/param_exchange.h"
 #include "toolbox/transport/pid_lists.h"
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/control_arrays.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/key_press_value16_limit.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QtEndian>
@@ -32,6 +35,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace orvik {
@@ -183,7 +187,8 @@ void TfmQamMul::buildParamsTab()
     buttons->addWidget(btnGetParams);
     buttons->addWidget(btnSetParams);
     layout->addLayout(buttons, 3, 0, 1, 2);
-    layout->setRowStretch(4, 1);
+    layout->setRowStretch(5, 1);
+    buildTypeParams(layout);
 
     // The block's declared rows fill the edits; the two radio pairs and the reserved byte are the
     // page's own.
@@ -266,6 +271,8 @@ void TfmQamMul::GetPassThrough()
 void TfmQamMul::RefreshScramblerStatus()
 {
     scramblerPage()->PollLinkStatus();
+    if (m_profile.modeAndEit)
+        refreshEitProgress();
 }
 
 void TfmQamMul::tabShown(int index)
@@ -389,12 +396,138 @@ void TfmQamMul::btnGetParamsClick()
 {
     m_tsParams->setRequests(tsParamsRequests());
     m_tsParams->Get();
+    getTypeParams();
 }
 
+// Every field is parsed before the first request goes out.
 void TfmQamMul::btnSetParamsClick()
 {
     m_tsParams->setRequests(tsParamsRequests());
-    GuardConversion([this] { m_tsParams->Set(); }, this);
+    GuardConversion(
+        [this] {
+            m_tsParams->Collect();
+            QByteArray bitrate;
+            QByteArray service;
+            if (m_profile.bitrateAndService) {
+                bitrate = m_bitrate->Collect(QByteArray(panels::kMuxOutputBitrateLayout.size, '\0'));
+                service = m_service->Collect(m_serviceKept);
+            }
+            m_tsParams->Set();
+            const std::uint8_t type = m_profile.exchange.type;
+            if (m_profile.modeAndEit) {
+                SetByteParam5(ip(), port(), 0x47, type, 0x2E, std::uint8_t(m_card), std::uint8_t(m_outCh),
+                              chkMultiplexing->isChecked() ? 1 : 0);
+                SetByteParam5(ip(), port(), 0x47, type, 0x66, std::uint8_t(m_card), std::uint8_t(m_outCh),
+                              rbEitOpen->isChecked() ? 1 : 0);
+            }
+            if (m_profile.bitrateAndService) {
+                quint32 word = 0;
+                std::memcpy(&word, bitrate.constData(), 4); // already in wire order
+                SetDwordParam4(ip(), port(), 0x47, type, 0x31, std::uint8_t(m_outCh), word);
+                TBlock20 block{};
+                std::memcpy(block.data(), service.constData(), block.size());
+                SetBlock20Param5(ip(), port(), 0x47, type, 0x28, 0x01, std::uint8_t(m_outCh), block);
+            }
+        },
+        this);
+}
+
+void TfmQamMul::getTypeParams()
+{
+    const std::uint8_t type = m_profile.exchange.type;
+    if (m_profile.modeAndEit) {
+        // Only a value the device sent is shown; a refusal or silence changes nothing.
+        std::uint8_t value = 0;
+        if (GetByteParam5(ip(), port(), 0x47, type, 0x2F, std::uint8_t(m_card), std::uint8_t(m_outCh), value, 2000) >= 6)
+            (value != 0 ? chkMultiplexing : rbPassthrough)->setChecked(true);
+        if (GetByteParam5(ip(), port(), 0x47, type, 0x67, std::uint8_t(m_card), std::uint8_t(m_outCh), value, 2000) >= 6)
+            (value != 0 ? rbEitOpen : rbEitClose)->setChecked(true);
+    }
+    if (m_profile.bitrateAndService) {
+        std::uint32_t raw = 0;
+        if (GetDwordParam4(ip(), port(), 0x47, type, 0x30, std::uint8_t(m_outCh), raw) >= 8)
+            m_bitrate->Show(QByteArray(reinterpret_cast<const char *>(&raw), 4));
+        TBlock20 block{};
+        const int length = GetBlock20Param5(ip(), port(), 0x47, type, 0x27, 0x01, std::uint8_t(m_outCh), block, 500);
+        // The refusal still hides the group; it shows for any other answer.
+        GroupBox3->setVisible(length != kParamRefused);
+        if (length >= 5 + int(block.size())) {
+            m_serviceKept = QByteArray(reinterpret_cast<const char *>(block.data()), int(block.size()));
+            m_service->Show(m_serviceKept);
+        }
+    }
+}
+
+void TfmQamMul::refreshEitProgress()
+{
+    std::uint8_t progress = 0;
+    GetByteParam4(ip(), port(), 0x47, m_profile.exchange.type, 0x68, std::uint8_t(m_card), progress, 500);
+    lblEIT_Info->setText(progress == 255 ? QStringLiteral("EIT Update Off")
+                                         : QStringLiteral("EIT Updating %1%").arg(progress));
+}
+
+void TfmQamMul::buildTypeParams(QGridLayout *layout)
+{
+    if (m_profile.modeAndEit) {
+        auto *mode = qamMulGroup(tabParams, "gbMulMode", QString());
+        rbPassthrough = qamMulRadio(mode, "rbPassthrough", QStringLiteral("Passthrough"));
+        chkMultiplexing = qamMulRadio(mode, "chkMultiplexing", QStringLiteral("Multiplexing"));
+        auto *modeLayout = new QHBoxLayout(mode);
+        modeLayout->addWidget(rbPassthrough);
+        modeLayout->addWidget(chkMultiplexing);
+        gbEit_switch = qamMulGroup(tabParams, "gbEit_switch", QStringLiteral("EIT"));
+        rbEitOpen = qamMulRadio(gbEit_switch, "rbEitOpen", QStringLiteral("Open"));
+        rbEitClose = qamMulRadio(gbEit_switch, "rbEitClose", QStringLiteral("Close"));
+        rbEitOpen->setChecked(true);
+        auto *eitLayout = new QHBoxLayout(gbEit_switch);
+        eitLayout->addWidget(rbEitOpen);
+        eitLayout->addWidget(rbEitClose);
+        layout->addWidget(mode, 4, 0);
+        layout->addWidget(gbEit_switch, 4, 1);
+    }
+    if (m_profile.bitrateAndService) {
+        gbOutputStream = qamMulGroup(tabParams, "gbOutputStream", QString());
+        edtScramblerOutputStream = qamMulEdit(gbOutputStream, "edtScramblerOutputStream", QString());
+        edtScramblerOutputStream->setMaxLength(6);
+        auto *rateLayout = new QHBoxLayout(gbOutputStream);
+        rateLayout->addWidget(new QLabel(QStringLiteral("Output Bitrate"), gbOutputStream));
+        rateLayout->addWidget(edtScramblerOutputStream);
+        rateLayout->addWidget(new QLabel(QStringLiteral("Mbps"), gbOutputStream));
+        GroupBox3 = qamMulGroup(tabParams, "GroupBox3", QString());
+        auto *serviceLayout = new QGridLayout(GroupBox3);
+        const auto ipEdit = [this, serviceLayout](const char *panel, const char *name, const QString &caption, int row) {
+            auto *holder = new QWidget(GroupBox3);
+            holder->setObjectName(QLatin1String(panel));
+            auto *holderLayout = new QHBoxLayout(holder);
+            holderLayout->setContentsMargins(0, 0, 0, 0);
+            auto *edit = new TIPEdit(holder);
+            edit->setObjectName(QLatin1String(name));
+            holderLayout->addWidget(edit);
+            serviceLayout->addWidget(new QLabel(caption, GroupBox3), row, 0);
+            serviceLayout->addWidget(holder, row, 1, 1, 6);
+            return edit;
+        };
+        edtService_ip = ipEdit("pnlService_ip", "edtService_ip", QStringLiteral("Service IP"), 0);
+        edtMask = ipEdit("pnlMask", "edtMask", QStringLiteral("Mask"), 1);
+        edtGateway = ipEdit("pnlGateway", "edtGateway", QStringLiteral("Gateway"), 2);
+        serviceLayout->addWidget(new QLabel(QStringLiteral("Physical Address"), GroupBox3), 3, 0);
+        std::array<QLineEdit *, 6> macs{};
+        for (int i = 0; i < 6; ++i) {
+            const QByteArray name = "edtMac" + QByteArray::number(i + 1);
+            macs[size_t(i)] = qamMulEdit(GroupBox3, name.constData(), QStringLiteral("FF"));
+            macs[size_t(i)]->setMaxLength(2);
+            TKeyPress_Value16_Limit::instance().Bind(macs[size_t(i)]);
+            serviceLayout->addWidget(macs[size_t(i)], 3, i + 1);
+        }
+        InitMacEdits(edtMacs, macs[0], macs[1], macs[2], macs[3], macs[4], macs[5]);
+        layout->addWidget(gbOutputStream, 4, 0);
+        layout->addWidget(GroupBox3, 4, 1);
+        m_bitrate = std::make_unique<TBlockBinder>(gbOutputStream, panels::kMuxOutputBitrateLayout);
+        m_bitrate->Bind();
+        m_service = std::make_unique<TBlockBinder>(GroupBox3, panels::kMuxServiceBlockLayout);
+        m_service->Bind();
+        m_serviceKept = QByteArray(panels::kMuxServiceBlockLayout.size, '\0');
+    }
 }
 
 // ---- NIT -----------------------------------------------------------------------------------------

@@ -235,4 +235,87 @@ TEST_F(QamMulTabs, TheNitOutcomeComesThroughTheMessageSeam)
     EXPECT_EQ((sent.size() - 4) % 188, 0);
 }
 
+// ---- What types 0x4A and 0x4D add ----------------------------------------------------------------
+
+class QamMulTypeTabs : public testing::Test
+{
+protected:
+    void make(int type)
+    {
+        SetLanguage(kLanguageEnglish);
+        tabsEchoEverything(device);
+        page = std::make_unique<TfmQamMul>(nullptr, QamMulProfile(type));
+        page->InitUI(nullptr);
+        page->SetAddress({[this] { return device.ip(); }, [this] { return int(device.port()); }});
+        page->SetCard(1);
+        page->SetOutCh(3);
+    }
+    std::vector<int> commands() const { return tabsCommands(device.requests()); }
+
+    FakeDevice device;
+    MessageBoxRecorder boxes;
+    std::unique_ptr<TfmQamMul> page;
+};
+
+TEST_F(QamMulTypeTabs, Type4AModeAndEitOnlyShowWhatTheDeviceSent)
+{
+    make(0x4A);
+    device.reply(tabsBytes({0x47, 0x4A, 0x2F, 1, 3}), tabsBytes({0x47, 0x4A, 0x2F, 1, 3, 2}));
+    page->GetParams();
+    EXPECT_EQ(commands(), (std::vector<int>{0x0B, 0x2F, 0x67}));
+    EXPECT_TRUE(page->chkMultiplexing->isChecked());
+    EXPECT_TRUE(page->rbEitOpen->isChecked()); // a bare echo carries no value: unchanged
+
+    // A bad number sends nothing at all; a good Set sends the block, then the two switches.
+    device.clearRequests();
+    page->rbEitClose->setChecked(true);
+    page->edtOrgNetworkId->setText(QStringLiteral("xyz"));
+    page->btnSetParams->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    page->edtOrgNetworkId->setText(QStringLiteral("22"));
+    page->btnSetParams->click();
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(quint8(sent[0][2]), 0x0F);
+    EXPECT_EQ(sent[1], tabsBytes({0x47, 0x4A, 0x2E, 1, 3, 1}));
+    EXPECT_EQ(sent[2], tabsBytes({0x47, 0x4A, 0x66, 1, 3, 0}));
+
+    // The tick's EIT progress.
+    device.reply(tabsBytes({0x47, 0x4A, 0x68}), tabsBytes({0x47, 0x4A, 0x68, 1, 255}));
+    page->RefreshScramblerStatus();
+    EXPECT_EQ(page->lblEIT_Info->text(), QStringLiteral("EIT Update Off"));
+    device.reply(tabsBytes({0x47, 0x4A, 0x68}), tabsBytes({0x47, 0x4A, 0x68, 1, 40}));
+    page->RefreshScramblerStatus();
+    EXPECT_EQ(page->lblEIT_Info->text(), QStringLiteral("EIT Updating 40%"));
+}
+
+TEST_F(QamMulTypeTabs, Type4DBitrateIsExactAndTheRefusedServiceBlockHides)
+{
+    make(0x4D);
+    device.reply(tabsBytes({0x47, 0x4D, 0x30, 3}), tabsBytes({0x47, 0x4D, 0x30, 3}) + QamWords({38500}));
+    device.reply(tabsBytes({0x47, 0x4D, 0x27, 1, 3}), QamWords({0xFFFFFFFF}));
+    page->GetParams();
+    EXPECT_EQ(commands(), (std::vector<int>{0x0B, 0x30, 0x27}));
+    EXPECT_EQ(page->edtScramblerOutputStream->text(), QStringLiteral("38.5"));
+    EXPECT_TRUE(page->GroupBox3->isHidden());
+
+    const QByteArray service = QamWords({0xC0A80102, 0xFFFFFF00, 0xC0A80101}) + tabsBytes({0, 0x11, 0x22, 0x33, 0x44, 0x55, 7, 8});
+    device.reply(tabsBytes({0x47, 0x4D, 0x27, 1, 3}), tabsBytes({0x47, 0x4D, 0x27, 1, 3}) + service);
+    page->GetParams();
+    EXPECT_FALSE(page->GroupBox3->isHidden());
+    EXPECT_EQ(page->edtMacs[5]->text(), QStringLiteral("55"));
+
+    device.clearRequests();
+    page->edtScramblerOutputStream->setText(QStringLiteral("abc"));
+    page->btnSetParams->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    page->edtScramblerOutputStream->setText(QStringLiteral("38.5559"));
+    page->btnSetParams->click();
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(quint8(sent[0][2]), 0x0F);
+    EXPECT_EQ(sent[1], tabsBytes({0x47, 0x4D, 0x31, 3}) + QamWords({38555})); // finer digits dropped
+    EXPECT_EQ(sent[2], tabsBytes({0x47, 0x4D, 0x28, 1, 3}) + service);
+}
+
 } // namespace
