@@ -86,7 +86,7 @@ TQamCardPageProfile qamCardPageProfile(int type)
     switch (type) {
     case 0x86:
         p.makeMonitor = &MakeQamMonitor<0x86>;
-        p.makeMux = nullptr;
+        p.makeMux = &MakeQamMulPage86;
         p.params = QamCardParams::None;
         p.outTabsAtSetup = 12;
         p.outChannelReads = QamOutChannelReads::RefreshOnly;
@@ -94,7 +94,7 @@ TQamCardPageProfile qamCardPageProfile(int type)
         break;
     case 0x4C:
         p.makeMonitor = &MakeQamMonitor<0x4C>;
-        p.makeMux = nullptr;
+        p.makeMux = &MakeQamMulPage4C;
         p.params = QamCardParams::ServiceOnly;
         p.outTabPrefix = "CH";
         p.outTabsAtSetup = 8;

@@ -131,6 +131,27 @@ TQamMulProfile QamMulProfile(int type)
         p.passRange = "1..8";
         p.bitrateAndService = true;
         break;
+    case 0x86:
+    case 0x90:
+    case 0x4C:
+        p.firstDesign = true;
+        p.channelNodes = 10;
+        p.channelPrefix = "IN";
+        p.passInputs = 10;
+        p.passRange = "1..10";
+        p.passShowGets = false;
+        if (type == 0x86) {
+            p.sourceRows = true;
+            p.channelNodes = 3;
+            p.passInputs = 3;
+            p.passRange = "1..3";
+            p.passClearDeletes = false;
+            p.passShowGets = true;
+            p.nitCaption = "Nit";
+        }
+        p.pidMappingOnParams = type == 0x90;
+        p.outputModeRead = type != 0x4C;
+        break;
     default: // 0x91
         break;
     }
@@ -196,10 +217,31 @@ void TfmQamMul::buildMuxTab()
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnRefreashInput);
     buttons->addWidget(btnParse);
-    buttons->addWidget(new QLabel(QStringLiteral("Timeout"), tabMul));
-    buttons->addWidget(edtTimeout);
-    buttons->addWidget(new QLabel(QStringLiteral("sec"), tabMul));
+    if (!m_profile.sourceRows) {
+        buttons->addWidget(new QLabel(QStringLiteral("Timeout"), tabMul));
+        buttons->addWidget(edtTimeout);
+        buttons->addWidget(new QLabel(QStringLiteral("sec"), tabMul));
+    } else {
+        edtTimeout->hide();
+    }
     buttons->addStretch();
+    if (m_profile.firstDesign) {
+        gbChOut = new QGroupBox(tabMul);
+        gbChOut->setObjectName(QStringLiteral("gbChOut"));
+        rbPassthrough = new QRadioButton(QStringLiteral("Passthrough"), gbChOut);
+        rbPassthrough->setObjectName(QStringLiteral("rbPassthrough"));
+        rbMultiplexing = new QRadioButton(QStringLiteral("Multiplexing"), gbChOut);
+        rbMultiplexing->setObjectName(QStringLiteral("rbMultiplexing"));
+        auto *modeLayout = new QHBoxLayout(gbChOut);
+        modeLayout->addWidget(rbPassthrough);
+        modeLayout->addWidget(rbMultiplexing);
+        buttons->addWidget(gbChOut);
+        for (QRadioButton *radio : {rbPassthrough, rbMultiplexing})
+            connect(radio, &QRadioButton::toggled, this, [this](bool on) {
+                if (on)
+                    chkMul_Click();
+            });
+    }
     buttons->addWidget(gbPidMapping);
     buttons->addWidget(chkMul_);
     if (m_profile.modeAndEit) {
@@ -220,17 +262,21 @@ void TfmQamMul::buildMuxTab()
     connect(btnUnSel, &QPushButton::clicked, this, &TfmQamMul::btnUnSelClick);
     connect(btnParse, &QPushButton::clicked, this, &TfmQamMul::btnParseClick);
     connect(btnModifPrg, &QPushButton::clicked, this, &TfmQamMul::btnModifPrgClick);
-    connect(edtTimeout, &QLineEdit::editingFinished, this, &TfmQamMul::edtTimeoutExit);
+    if (!m_profile.firstDesign)
+        connect(edtTimeout, &QLineEdit::editingFinished, this, &TfmQamMul::edtTimeoutExit);
     // A radio button becoming checked, or the hidden box changing, sends the switch; a press on the
-    // option already checked changes nothing and sends nothing.
-    connect(rbPidMap, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            chkMul_Click();
-    });
-    connect(rbPidNotMap, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            chkMul_Click();
-    });
+    // option already checked changes nothing and sends nothing. On the first design the switch
+    // goes with the parameters and the radio buttons of the output mode send instead.
+    if (!m_profile.firstDesign) {
+        connect(rbPidMap, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                chkMul_Click();
+        });
+        connect(rbPidNotMap, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                chkMul_Click();
+        });
+    }
     connect(chkMul_, &QCheckBox::toggled, this, [this] { chkMul_Click(); });
 }
 
@@ -238,10 +284,18 @@ void TfmQamMul::InitUI(TfmDev *owner)
 {
     m_owner = owner;
     TreeView1->clear();
-    auto *root = new QTreeWidgetItem(TreeView1, QStringList{Text(TextId::InputProgramInformation).trimmed()});
-    for (int ch = 1; ch <= m_profile.channelNodes; ++ch)
-        new QTreeWidgetItem(root, QStringList{Text(TextId::Ch).trimmed() + QString::number(ch)});
-    root->setExpanded(true);
+    if (m_profile.sourceRows) {
+        // The input rows, bound on the device to source channels.
+        for (int row = 0; row < m_profile.channelNodes; ++row)
+            new QTreeWidgetItem(TreeView1, QStringList{QStringLiteral("IN")});
+    } else {
+        auto *root = new QTreeWidgetItem(TreeView1, QStringList{Text(TextId::InputProgramInformation).trimmed()});
+        const QString prefix = m_profile.firstDesign ? QString::fromLatin1(m_profile.channelPrefix)
+                                                     : Text(TextId::Ch).trimmed();
+        for (int ch = 1; ch <= m_profile.channelNodes; ++ch)
+            new QTreeWidgetItem(root, QStringList{prefix + QString::number(ch)});
+        root->setExpanded(true);
+    }
     SetOutCh(1);
     fmTransparentTransmit1->InitTexts();
     fmTransparentTransmit1->OnEditItem = [this](TTransparentTransmitItem &item) { return editPassItem(item); };
@@ -271,6 +325,13 @@ void TfmQamMul::SetCard(int card)
 
 void TfmQamMul::SetOutCh(int outCh)
 {
+    if (m_profile.firstDesign) {
+        if (outCh == m_outCh)
+            return;
+        m_outCh = outCh;
+        gbChOut->setTitle(QString::asprintf("CH%2.2d", outCh));
+        return;
+    }
     if (m_scrambler)
         m_scrambler->SetOutCh(std::uint32_t(outCh));
     m_outCh = outCh;
@@ -290,11 +351,25 @@ int TfmQamMul::port() const
 
 void TfmQamMul::Refresh()
 {
-    const std::uint8_t request[] = {0x47, m_profile.exchange.type, panels::kMuxPidMapGet, std::uint8_t(m_card),
-                                    std::uint8_t(m_outCh)};
+    const panels::TMuxExchange &x = m_profile.exchange;
+    if (m_profile.firstDesign) {
+        if (m_profile.outputModeRead) {
+            const std::uint8_t request[] = {0x47, x.type, panels::kMuxOutModeGet, std::uint8_t(m_card),
+                                            std::uint8_t(m_outCh)};
+            std::uint8_t mode = 0;
+            // A failed read changes nothing a later choice would send back.
+            if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&mode, 1), x.readTimeoutMs))
+                showOutputMode(mode);
+        }
+        btnRefreshOut->click();
+        if (!m_profile.sourceRows)
+            RefreshInputs();
+        return;
+    }
+    const std::uint8_t request[] = {0x47, x.type, panels::kMuxPidMapGet, std::uint8_t(m_card), std::uint8_t(m_outCh)};
     std::uint8_t value = 0;
     // A failed read changes nothing a later choice would send back.
-    if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), m_profile.exchange.pidMapGetTimeoutMs))
+    if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), x.pidMapGetTimeoutMs))
         showPidMapping(value);
     btnRefreshOut->click();
     RefreshInputs();
@@ -303,11 +378,21 @@ void TfmQamMul::Refresh()
 void TfmQamMul::showPidMapping(std::uint8_t value)
 {
     m_showingPidMapping = true;
-    chkMul_->setChecked(value != 0);
-    if (value == 1)
+    if (!m_profile.firstDesign)
+        chkMul_->setChecked(value != 0);
+    // The canonical page checks "Yes" for 1 only, the first design for any value but 0.
+    if (m_profile.firstDesign ? value != 0 : value == 1)
         rbPidMap->setChecked(true);
     else
         rbPidNotMap->setChecked(true);
+    m_showingPidMapping = false;
+}
+
+void TfmQamMul::showOutputMode(std::uint8_t value)
+{
+    m_showingPidMapping = true;
+    chkMul_->setChecked(value != 0);
+    (value == 1 ? rbMultiplexing : rbPassthrough)->setChecked(true);
     m_showingPidMapping = false;
 }
 
@@ -315,10 +400,22 @@ void TfmQamMul::chkMul_Click()
 {
     if (m_showingPidMapping)
         return;
+    if (!m_profile.firstDesign) {
+        sendPidMapping(m_profile.exchange.pidMapSetTimeoutMs);
+        return;
+    }
+    const std::uint8_t request[] = {0x47, m_profile.exchange.type, panels::kMuxOutModeSet, std::uint8_t(m_card),
+                                    std::uint8_t(m_outCh), std::uint8_t(rbMultiplexing->isChecked() ? 1 : 0)};
+    std::uint8_t reply = 0;
+    QueryPayloadEcho(ip(), port(), request, MutableBytes(&reply, 1), m_profile.exchange.readTimeoutMs);
+}
+
+void TfmQamMul::sendPidMapping(int timeoutMs)
+{
     const std::uint8_t request[] = {0x47, m_profile.exchange.type, panels::kMuxPidMapSet, std::uint8_t(m_card),
                                     std::uint8_t(m_outCh), std::uint8_t(rbPidMap->isChecked() ? 1 : 0)};
     std::uint8_t reply = 0;
-    QueryPayloadEcho(ip(), port(), request, MutableBytes(&reply, 1), m_profile.exchange.pidMapSetTimeoutMs);
+    QueryPayloadEcho(ip(), port(), request, MutableBytes(&reply, 1), timeoutMs);
 }
 
 // ---- Output tree ---------------------------------------------------------------------------------
@@ -373,6 +470,8 @@ void TfmQamMul::RefreshInput(QTreeWidgetItem *channelNode)
 
 void TfmQamMul::RefreshInputs()
 {
+    if (m_profile.sourceRows)
+        return; // the rows reload from their source boxes
     QTreeWidgetItem *root = TreeView1->topLevelItem(0);
     if (!root)
         return;
@@ -390,6 +489,8 @@ void TfmQamMul::btnRefreashInputClick()
 
 void TfmQamMul::btnSelClick()
 {
+    if (m_profile.sourceRows)
+        return; // selection by input row comes with the source binding
     const TMuxPrgNode *data = qamMulData(TreeView1->currentItem());
     if (!data)
         return;
@@ -407,14 +508,20 @@ void TfmQamMul::btnSelClick()
 
 void TfmQamMul::btnUnSelClick()
 {
-    const TMuxPrgNode *data = qamMulData(tvOut->currentItem());
+    QTreeWidgetItem *selected = tvOut->currentItem();
+    // The page with input rows takes a detail line for its program.
+    while (m_profile.sourceRows && selected && selected->parent())
+        selected = selected->parent();
+    const TMuxPrgNode *data = qamMulData(selected);
     if (!data)
         return;
     const int index = data->index;
     const quint32 source = data->record.sourceInput;
     panels::MuxUnselectProgram(m_profile.exchange, ip(), port(), m_card, data->channel, index);
-    if (QTreeWidgetItem *input = ChNodeByNumber(TreeView1, int(source) + 1))
-        TreeView1->setCurrentItem(input);
+    if (!m_profile.sourceRows) {
+        if (QTreeWidgetItem *input = ChNodeByNumber(TreeView1, int(source) + 1))
+            TreeView1->setCurrentItem(input);
+    }
     btnRefreshOut->click();
     btnRefreashInput->click();
     QTreeWidgetItem *select = nullptr;
@@ -438,6 +545,8 @@ bool TfmQamMul::ParseInput(int input, int timeoutMs)
 
 void TfmQamMul::btnParseClick()
 {
+    if (m_profile.sourceRows)
+        return; // the input rows parse their source channel
     QTreeWidgetItem *node = TreeView1->currentItem();
     if (!IsChNode(node))
         return;
@@ -449,7 +558,8 @@ void TfmQamMul::btnParseClick()
                 throw ConversionError::notInteger(edtTimeout->text());
             // A negative time-out counts as 0: the socket then waits its 60 s.
             m_parseTimeoutMs = std::max(0, seconds) * 1000;
-            if (ParseInput(ChNodeNumber(node), m_parseTimeoutMs))
+            // The first design reads the inputs again whatever the parse answered.
+            if (ParseInput(ChNodeNumber(node), m_parseTimeoutMs) || m_profile.firstDesign)
                 btnRefreashInput->click();
         },
         this);
@@ -578,6 +688,21 @@ TQamMuxPage *MakeQamMulPage4A(QWidget *parent)
 TQamMuxPage *MakeQamMulPage4D(QWidget *parent)
 {
     return new TfmQamMul(parent, QamMulProfile(0x4D));
+}
+
+TQamMuxPage *MakeQamMulPage86(QWidget *parent)
+{
+    return new TfmQamMul(parent, QamMulProfile(0x86));
+}
+
+TQamMuxPage *MakeQamMulPage90(QWidget *parent)
+{
+    return new TfmQamMul(parent, QamMulProfile(0x90));
+}
+
+TQamMuxPage *MakeQamMulPage4C(QWidget *parent)
+{
+    return new TfmQamMul(parent, QamMulProfile(0x4C));
 }
 
 } // namespace orvik

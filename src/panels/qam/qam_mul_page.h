@@ -41,6 +41,16 @@ struct TQamMulProfile {
     const char *passRange = "1..12"; // the entry editor's input range
     bool modeAndEit = false;          // 0x4A: multiplexing mode, EIT switch and EIT progress
     bool bitrateAndService = false;   // 0x4D: output bitrate and the service address block
+    // The first design (0x86, 0x90, 0x4C): an output mode group instead of the scrambler tab and
+    // the output address, the 16-byte parameter block, the parse time-out read at each parse.
+    bool firstDesign = false;
+    bool sourceRows = false;          // 0x86: three input rows, each bound to a source channel
+    bool outputModeRead = true;       // 0x4C: the output mode is only written
+    bool pidMappingOnParams = false;  // 0x90: the PID mapping switch travels with the parameters
+    bool passClearDeletes = true;     // 0x86: "Clear" only empties the list
+    bool passShowGets = true;         // 0x90, 0x4C: showing the pass-through tab reads nothing
+    const char *channelPrefix = "CH";
+    const char *nitCaption = "NIT";
 };
 TQamMulProfile QamMulProfile(int type);
 
@@ -95,6 +105,9 @@ public:
     QRadioButton *rbPidMap = nullptr;
     QRadioButton *rbPidNotMap = nullptr;
     QCheckBox *chkMul_ = nullptr;
+    // First design: the output mode of the output channel.
+    QGroupBox *gbChOut = nullptr;
+    QRadioButton *rbMultiplexing = nullptr;
 
     QWidget *tabScrambler = nullptr;
     QWidget *tabTransparentTransmit = nullptr;
@@ -155,7 +168,9 @@ private:
     void edtTimeoutExit();
     void btnModifPrgClick();
     void chkMul_Click();
+    void sendPidMapping(int timeoutMs);
     void showPidMapping(std::uint8_t value);
+    void showOutputMode(std::uint8_t value);
     bool editProgram(TMuxPrgRecord &record);
     void buildOtherTabs();
     void buildParamsTab();
@@ -194,5 +209,9 @@ private:
 TQamMuxPage *MakeQamMulPage91(QWidget *parent);
 TQamMuxPage *MakeQamMulPage4A(QWidget *parent);
 TQamMuxPage *MakeQamMulPage4D(QWidget *parent);
+// The first design's pages of types 0x86, 0x90 and 0x4C.
+TQamMuxPage *MakeQamMulPage86(QWidget *parent);
+TQamMuxPage *MakeQamMulPage90(QWidget *parent);
+TQamMuxPage *MakeQamMulPage4C(QWidget *parent);
 
 } // namespace orvik

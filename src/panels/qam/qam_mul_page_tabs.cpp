@@ -82,9 +82,11 @@ void qamMulShowRow(QTreeWidgetItem *row, const QStringList &texts)
 
 void TfmQamMul::buildOtherTabs()
 {
-    tabScrambler = new QWidget(PageControl1);
-    tabScrambler->setObjectName(QStringLiteral("tabScrambler"));
-    new QVBoxLayout(tabScrambler);
+    if (!m_profile.firstDesign) {
+        tabScrambler = new QWidget(PageControl1);
+        tabScrambler->setObjectName(QStringLiteral("tabScrambler"));
+        new QVBoxLayout(tabScrambler);
+    }
     tabTransparentTransmit = new QWidget(PageControl1);
     tabTransparentTransmit->setObjectName(QStringLiteral("tabTransparentTransmit"));
     tabParams = new QWidget(PageControl1);
@@ -92,10 +94,16 @@ void TfmQamMul::buildOtherTabs()
     tabNit = new QWidget(PageControl1);
     tabNit->setObjectName(QStringLiteral("tabNit"));
     new QVBoxLayout(tabNit);
-    PageControl1->addTab(tabScrambler, QStringLiteral("Scrambler"));
-    PageControl1->addTab(tabTransparentTransmit, QStringLiteral("Transparent Transport Pass"));
-    PageControl1->addTab(tabParams, QStringLiteral("Parameters"));
-    PageControl1->addTab(tabNit, QStringLiteral("NIT"));
+    if (tabScrambler)
+        PageControl1->addTab(tabScrambler, QStringLiteral("Scrambler"));
+    if (m_profile.sourceRows) {
+        PageControl1->addTab(tabParams, QStringLiteral("Parameters"));
+        PageControl1->addTab(tabTransparentTransmit, QStringLiteral("Transparent Transport Pass"));
+    } else {
+        PageControl1->addTab(tabTransparentTransmit, QStringLiteral("Transparent Transport Pass"));
+        PageControl1->addTab(tabParams, QStringLiteral("Parameters"));
+    }
+    PageControl1->addTab(tabNit, QString::fromLatin1(m_profile.nitCaption));
 
     // Pass-through: the list is the frame's; Get, Add, Modify, Delete and Clear are this page's.
     fmTransparentTransmit1 = new TfmTransparentTransmit(tabTransparentTransmit);
@@ -182,6 +190,14 @@ void TfmQamMul::buildParamsTab()
     layout->addWidget(gbSDT, 1, 0);
     layout->addWidget(rgNitInsert, 1, 1);
     layout->addWidget(gbOutIpAddr, 2, 0, 1, 2);
+    if (m_profile.firstDesign) {
+        // No output address; the PID mapping switch sits here (shown on the page that has it).
+        gbOutIpAddr->hide();
+        gbPidMapping->setParent(tabParams);
+        layout->addWidget(gbPidMapping, 2, 0, 1, 2);
+        gbPidMapping->setVisible(m_profile.pidMappingOnParams);
+        rbPidMap->setChecked(true);
+    }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnGetParams);
@@ -192,7 +208,9 @@ void TfmQamMul::buildParamsTab()
 
     // The block's declared rows fill the edits; the two radio pairs and the reserved byte are the
     // page's own.
-    m_tsParams = new TBlockBinding(tabParams, panels::kMuxTsParamsLayout, tsParamsRequests(),
+    m_tsParams = new TBlockBinding(tabParams,
+                                   m_profile.firstDesign ? panels::kMuxTsParams16Layout : panels::kMuxTsParamsLayout,
+                                   tsParamsRequests(),
                                    {[this] { return ip(); }, [this] { return port(); }});
     m_tsParams->binder().Bind();
     m_tsParams->afterShow = [this](const QByteArray &block) {
@@ -204,7 +222,8 @@ void TfmQamMul::buildParamsTab()
         auto *b = reinterpret_cast<std::uint8_t *>(block.data());
         qToBigEndian<quint32>(rbSDT_Send->isChecked() ? 1 : 0, b + 8);
         qToBigEndian<quint32>(rbNitInsertEn->isChecked() ? 1 : 0, b + 12);
-        b[23] = 0;
+        if (block.size() > 23)
+            b[23] = 0;
     };
     connect(btnGetParams, &QPushButton::clicked, this, &TfmQamMul::btnGetParamsClick);
     connect(btnSetParams, &QPushButton::clicked, this, &TfmQamMul::btnSetParamsClick);
@@ -225,7 +244,7 @@ TBlockRequests TfmQamMul::tsParamsRequests() const
 
 TfmScramblerPage *TfmQamMul::scramblerPage()
 {
-    if (m_scrambler)
+    if (m_scrambler || !tabScrambler)
         return m_scrambler;
     switch (m_profile.exchange.type) {
     case 0x4A:
@@ -255,7 +274,8 @@ TfmScramblerPage *TfmQamMul::scramblerPage()
 
 void TfmQamMul::RefreshScrambler()
 {
-    scramblerPage()->btnRefresh->click();
+    if (TfmScramblerPage *page = scramblerPage())
+        page->btnRefresh->click();
 }
 
 void TfmQamMul::GetParams()
@@ -270,7 +290,8 @@ void TfmQamMul::GetPassThrough()
 
 void TfmQamMul::RefreshScramblerStatus()
 {
-    scramblerPage()->PollLinkStatus();
+    if (TfmScramblerPage *page = scramblerPage())
+        page->PollLinkStatus();
     if (m_profile.modeAndEit)
         refreshEitProgress();
 }
@@ -278,12 +299,12 @@ void TfmQamMul::RefreshScramblerStatus()
 void TfmQamMul::tabShown(int index)
 {
     QWidget *tab = PageControl1->widget(index);
-    if (tab == tabScrambler) {
+    if (tab && tab == tabScrambler) {
         TfmScramblerPage *page = scramblerPage();
         page->ResetView(true);
         if (m_owner && m_owner->IsDeviceOnline())
             page->btnRefresh->click();
-    } else if (tab == tabTransparentTransmit) {
+    } else if (tab == tabTransparentTransmit && m_profile.passShowGets) {
         fmTransparentTransmit1->btnGetTransparentTransmitTable->click();
     } else if (tab == tabNit) {
         nitFrame();
@@ -369,6 +390,10 @@ void TfmQamMul::passDeleteClick()
 void TfmQamMul::passClearClick()
 {
     QTreeWidget *list = fmTransparentTransmit1->lvTransparentTransmit;
+    if (!m_profile.passClearDeletes) {
+        list->clear(); // this page's Clear only empties the list
+        return;
+    }
     for (int i = list->topLevelItemCount() - 1; i >= 0; --i) {
         list->setCurrentItem(list->topLevelItem(i));
         passDeleteClick();
@@ -395,6 +420,13 @@ bool TfmQamMul::editPassItem(TTransparentTransmitItem &item)
 void TfmQamMul::btnGetParamsClick()
 {
     m_tsParams->setRequests(tsParamsRequests());
+    if (m_profile.pidMappingOnParams) {
+        const std::uint8_t request[] = {0x47, m_profile.exchange.type, panels::kMuxPidMapGet, std::uint8_t(m_card),
+                                        std::uint8_t(m_outCh)};
+        std::uint8_t value = 0;
+        if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), m_profile.exchange.pidMapGetTimeoutMs))
+            showPidMapping(value);
+    }
     m_tsParams->Get();
     getTypeParams();
 }
@@ -412,6 +444,8 @@ void TfmQamMul::btnSetParamsClick()
                 bitrate = m_bitrate->Collect(QByteArray(panels::kMuxOutputBitrateLayout.size, '\0'));
                 service = m_service->Collect(m_serviceKept);
             }
+            if (m_profile.pidMappingOnParams)
+                sendPidMapping(m_profile.exchange.pidMapSetTimeoutMs);
             m_tsParams->Set();
             const std::uint8_t type = m_profile.exchange.type;
             if (m_profile.modeAndEit) {
