@@ -169,6 +169,8 @@ TfmQamMul::TfmQamMul(QWidget *parent, const TQamMulProfile &profile) : QFrame(pa
     layout->addWidget(PageControl1);
     buildMuxTab();
     buildOtherTabs();
+    if (m_profile.sourceRows)
+        buildSourceBoxes();
 }
 
 TfmQamMul::~TfmQamMul() = default;
@@ -361,6 +363,8 @@ void TfmQamMul::Refresh()
             if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&mode, 1), x.readTimeoutMs))
                 showOutputMode(mode);
         }
+        if (m_profile.sourceRows)
+            showBinding(); // the rows keep their lists until "Refresh Input"
         btnRefreshOut->click();
         if (!m_profile.sourceRows)
             RefreshInputs();
@@ -470,8 +474,11 @@ void TfmQamMul::RefreshInput(QTreeWidgetItem *channelNode)
 
 void TfmQamMul::RefreshInputs()
 {
-    if (m_profile.sourceRows)
-        return; // the rows reload from their source boxes
+    if (m_profile.sourceRows) {
+        for (int row = 0; row < int(cbChSel.size()); ++row)
+            cbChSelChange(row);
+        return;
+    }
     QTreeWidgetItem *root = TreeView1->topLevelItem(0);
     if (!root)
         return;
@@ -489,8 +496,10 @@ void TfmQamMul::btnRefreashInputClick()
 
 void TfmQamMul::btnSelClick()
 {
-    if (m_profile.sourceRows)
-        return; // selection by input row comes with the source binding
+    if (m_profile.sourceRows) {
+        selectByRow();
+        return;
+    }
     const TMuxPrgNode *data = qamMulData(TreeView1->currentItem());
     if (!data)
         return;
@@ -545,8 +554,10 @@ bool TfmQamMul::ParseInput(int input, int timeoutMs)
 
 void TfmQamMul::btnParseClick()
 {
-    if (m_profile.sourceRows)
-        return; // the input rows parse their source channel
+    if (m_profile.sourceRows) {
+        parseFocusedSource();
+        return;
+    }
     QTreeWidgetItem *node = TreeView1->currentItem();
     if (!IsChNode(node))
         return;

@@ -7,8 +7,10 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
+class QComboBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -108,6 +110,19 @@ public:
     // First design: the output mode of the output channel.
     QGroupBox *gbChOut = nullptr;
     QRadioButton *rbMultiplexing = nullptr;
+    // 0x86: the source box of each input row (cbChSel01..03) and "Bind Source CH".
+    std::array<QComboBox *, 3> cbChSel{};
+    QPushButton *Button1 = nullptr;
+
+    // 0x86 source binding: the source channel of each input row (1..14; above 14: none), or
+    // nothing when the device did not answer.
+    std::optional<std::array<int, 3>> QuerySourceBinding();
+    void BindSources(const std::array<int, 3> &sources);
+    bool ParseSource(int source);
+    // 1..3 for a node under the first, second or third input row, else 0.
+    int InputRowOf(const QTreeWidgetItem *node) const;
+    // Keeps each source box over its row's caption, hidden while the row is not wholly in view.
+    void TreeView1CustomDraw();
 
     QWidget *tabScrambler = nullptr;
     QWidget *tabTransparentTransmit = nullptr;
@@ -187,6 +202,14 @@ private:
     void btnSetParamsClick();
     void fmNIT1btnSendClick();
     void buildTypeParams(QGridLayout *layout);
+    void buildSourceBoxes();
+    int boxValue(int row) const;
+    void cbChSelChange(int row);
+    void cbChSelClick(int row);
+    void Button1Click();
+    void selectByRow();
+    void parseFocusedSource();
+    void showBinding();
     void getTypeParams();
     void refreshEitProgress();
 
