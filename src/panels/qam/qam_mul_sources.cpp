@@ -17,6 +17,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
