@@ -221,9 +221,13 @@ void TfmQamMul::buildMuxTab()
     buttons->addWidget(btnRefreashInput);
     buttons->addWidget(btnParse);
     if (!m_profile.sourceRows) {
-        buttons->addWidget(new QLabel(QStringLiteral("Timeout"), tabMul));
+        auto *timeoutLabel = new QLabel(QStringLiteral("Timeout"), tabMul);
+        timeoutLabel->setObjectName(QStringLiteral("Label3"));
+        auto *secondLabel = new QLabel(QStringLiteral("sec"), tabMul);
+        secondLabel->setObjectName(QStringLiteral("Label4"));
+        buttons->addWidget(timeoutLabel);
         buttons->addWidget(edtTimeout);
-        buttons->addWidget(new QLabel(QStringLiteral("sec"), tabMul));
+        buttons->addWidget(secondLabel);
     } else {
         edtTimeout->hide();
     }
@@ -316,6 +320,37 @@ void TfmQamMul::InitUI(TfmDev *owner)
     rgNitInsert->setTitle(Text(TextId::NitInsertion).trimmed());
     rbNitInsertEn->setText(Text(TextId::Enable).trimmed());
     rbNitInsertDi->setText(Text(TextId::Disable).trimmed());
+    if (m_profile.modeAndEit || m_profile.bitrateAndService)
+        setTypeCaptions();
+}
+
+// The captions that the pages of 0x4A and 0x4D take from the shared texts.
+void TfmQamMul::setTypeCaptions()
+{
+    const auto label = [this](const char *name, const QString &text) {
+        if (auto *l = findChild<QLabel *>(QLatin1String(name)))
+            l->setText(text);
+    };
+    btnModifPrg->setText(Text(TextId::ModifyProgram).trimmed());
+    btnParse->setText(Text(TextId::Parse).trimmed());
+    btnRefreashInput->setText(Text(TextId::RefreshInput).trimmed());
+    btnRefreshOut->setText(Text(TextId::RefreshOut).trimmed());
+    label("Label3", Text(TextId::Timeout).trimmed());
+    label("Label4", Text(TextId::Second).trimmed());
+    chkout_ip_enable->setText(QStringLiteral("Ip Enable"));
+    label("lblOut_ip_addr", QStringLiteral("Out Ip Address"));
+    label("lblOut_port", QStringLiteral("Out Port"));
+    if (tabScrambler)
+        PageControl1->setTabText(PageControl1->indexOf(tabScrambler), QStringLiteral("Scrambler"));
+    const int pass = PageControl1->indexOf(tabTransparentTransmit);
+    if (m_profile.modeAndEit) {
+        chkMul_->setText(Text(TextId::Multiplexing).trimmed());
+        PageControl1->setTabText(pass, QStringLiteral("Transparent"));
+    } else {
+        chkMul_->setText(Text(TextId::Mux));
+        PageControl1->setTabText(pass, QStringLiteral("PID Transparent Transport"));
+        gbTS_ID->setTitle(QStringLiteral("TS ID"));
+    }
 }
 
 // Card and output channel go to the scrambler page as well (when it is made, it takes them then).

@@ -203,6 +203,7 @@ private:
     void fmNIT1btnSendClick();
     void buildTypeParams(QGridLayout *layout);
     void buildSourceBoxes();
+    void setTypeCaptions();
     int boxValue(int row) const;
     void cbChSelChange(int row);
     void cbChSelClick(int row);

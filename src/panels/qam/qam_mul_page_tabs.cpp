@@ -178,9 +178,13 @@ void TfmQamMul::buildParamsTab()
     chkout_ip_enable = new QCheckBox(QStringLiteral("Ip enable"), gbOutIpAddr);
     chkout_ip_enable->setObjectName(QStringLiteral("chkout_ip_enable"));
     auto *ipLayout = new QGridLayout(gbOutIpAddr);
-    ipLayout->addWidget(new QLabel(QStringLiteral("Out Ip Addr"), gbOutIpAddr), 0, 0);
+    auto *ipLabel = new QLabel(QStringLiteral("Out Ip Addr"), gbOutIpAddr);
+    ipLabel->setObjectName(QStringLiteral("lblOut_ip_addr"));
+    ipLayout->addWidget(ipLabel, 0, 0);
     ipLayout->addWidget(pnlOut_ip_addr, 0, 1);
-    ipLayout->addWidget(new QLabel(QStringLiteral("Out port"), gbOutIpAddr), 1, 0);
+    auto *portLabel = new QLabel(QStringLiteral("Out port"), gbOutIpAddr);
+    portLabel->setObjectName(QStringLiteral("lblOut_port"));
+    ipLayout->addWidget(portLabel, 1, 0);
     ipLayout->addWidget(edtOut_port, 1, 1);
     ipLayout->addWidget(chkout_ip_enable, 2, 1);
 
