@@ -83,11 +83,12 @@ void listChannel(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int cha
     channelNode->setText(0, ChannelCaption(channel, added));
 }
 
-ProgramTreeNode *addMuxNode(QTreeWidgetItem *parent, MuxProgramNodeRecord *record, bool input)
+ProgramTreeNode *addMuxNode(QTreeWidgetItem *parent, std::unique_ptr<TMuxPrgNode> data, bool input)
 {
+    const TMuxPrgRecord *record = &data->record;
     const QByteArray name = record->programNameText();
-    auto *node = new ProgramTreeNode(programCaption(record->programNumber, DecodeDeviceText(name)));
-    node->setMuxRecord(record);
+    auto *node = new ProgramTreeNode(programCaption(int(record->programNumber), DecodeDeviceText(name)));
+    node->setMuxNode(std::move(data));
     parent->addChild(node);
     if (input)
         addRow(node, QStringLiteral("service type: 0x") + hex4(record->serviceType));
@@ -175,14 +176,14 @@ ProgramTreeNode *AddProgramNodeD78(QTreeWidgetItem *parent, int image, QByteArra
     return AddProgramNode(parent, image, program, caption, number);
 }
 
-ProgramTreeNode *AddMuxOutProgramNode(QTreeWidgetItem *parent, MuxProgramNodeRecord *record)
+ProgramTreeNode *AddMuxOutProgramNode(QTreeWidgetItem *parent, std::unique_ptr<TMuxPrgNode> data)
 {
-    return addMuxNode(parent, record, false);
+    return addMuxNode(parent, std::move(data), false);
 }
 
-ProgramTreeNode *AddMuxInProgramNode(QTreeWidgetItem *parent, MuxProgramNodeRecord *record)
+ProgramTreeNode *AddMuxInProgramNode(QTreeWidgetItem *parent, std::unique_ptr<TMuxPrgNode> data)
 {
-    return addMuxNode(parent, record, true);
+    return addMuxNode(parent, std::move(data), true);
 }
 
 QString ChannelCaption(int channel, int count)

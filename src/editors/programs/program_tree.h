@@ -50,15 +50,15 @@ public:
     TPrgInfo *copy() const { return m_copy.get(); }
     void setCopy(std::unique_ptr<TPrgInfo> copy) { m_copy = std::move(copy); }
     void releaseCopy() { m_copy.reset(); }
-    // The multiplexer panel's record (owned by the panel), or nullptr.
-    MuxProgramNodeRecord *muxRecord() const { return m_mux; }
-    void setMuxRecord(MuxProgramNodeRecord *record) { m_mux = record; }
+    // The multiplexer pages' node data, owned by the node and freed with it, or nullptr.
+    TMuxPrgNode *muxNode() const { return m_mux.get(); }
+    void setMuxNode(std::unique_ptr<TMuxPrgNode> data) { m_mux = std::move(data); }
 
 private:
     int m_image;
     quint32 m_number;
     std::unique_ptr<TPrgInfo> m_copy;
-    MuxProgramNodeRecord *m_mux = nullptr;
+    std::unique_ptr<TMuxPrgNode> m_mux;
 };
 
 // ---- Node building ------------------------------------------------------------------------------
@@ -79,9 +79,10 @@ ProgramTreeNode *AddProgramNodeCopy(QTreeWidgetItem *parent, int image, const TP
 // AddProgramNode for the 470-byte layout; null when the record is shorter than that.
 ProgramTreeNode *AddProgramNodeD78(QTreeWidgetItem *parent, int image, QByteArrayView record,
                                    const QString &caption, int number);
-// The multiplexer panels' program nodes; the node keeps the record's address.
-ProgramTreeNode *AddMuxOutProgramNode(QTreeWidgetItem *parent, MuxProgramNodeRecord *record);
-ProgramTreeNode *AddMuxInProgramNode(QTreeWidgetItem *parent, MuxProgramNodeRecord *record);
+// The multiplexer pages' program nodes ("Program %d %s" and the detail rows); the node takes the
+// data. The In form adds the service type row first.
+ProgramTreeNode *AddMuxOutProgramNode(QTreeWidgetItem *parent, std::unique_ptr<TMuxPrgNode> data);
+ProgramTreeNode *AddMuxInProgramNode(QTreeWidgetItem *parent, std::unique_ptr<TMuxPrgNode> data);
 
 // ---- Channel listings ---------------------------------------------------------------------------
 

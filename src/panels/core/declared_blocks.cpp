@@ -25,6 +25,7 @@
 #include "panels/core/ip_gateway_blocks.h"
 #include "panels/core/d79_blocks.h"
 #include "panels/core/qam_card_blocks.h"
+#include "panels/core/qam_mux_blocks.h"
 #include "panels/core/d76_blocks.h"
 #include "panels/core/d94_blocks.h"
 #include "panels/core/d70_blocks.h"
@@ -83,6 +84,12 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD79NetLayout,
         &kQamServiceAddressLayout,
         &kQamGatewayLayout,
+        &kMuxPrgRecordLayout,
+        &kMuxPrgRecordFirstLayout,
+        &kMuxTsParamsLayout,
+        &kMuxTsParams16Layout,
+        &kMuxOutputBitrateLayout,
+        &kMuxServiceBlockLayout,
         &kQamOutputLayout,
         &kQamOutputLayout52,
         &kQamOutputStatusLayout,

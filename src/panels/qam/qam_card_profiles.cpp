@@ -1,6 +1,7 @@
 #include "panels/qam/qam_card_profiles.h"
 
 #include "panels/qam/qam_monitor_page.h"
+#include "panels/qam/qam_mul_page.h"
 
 namespace orvik {
 
@@ -89,9 +90,11 @@ TQamCardPageProfile qamCardPageProfile(int type)
     p.input = QamInputPageProfile(type);
     p.output = QamOutputPageProfile(type);
     p.makeMonitor = &MakeQamMonitor<0x91>;
+    p.makeMux = &MakeQamMulPage91;
     switch (type) {
     case 0x86:
         p.makeMonitor = &MakeQamMonitor<0x86>;
+        p.makeMux = &MakeQamMulPage86;
         p.params = QamCardParams::None;
         p.outTabsAtSetup = 12;
         p.outChannelReads = QamOutChannelReads::RefreshOnly;
@@ -99,6 +102,7 @@ TQamCardPageProfile qamCardPageProfile(int type)
         break;
     case 0x4C:
         p.makeMonitor = &MakeQamMonitor<0x4C>;
+        p.makeMux = &MakeQamMulPage4C;
         p.params = QamCardParams::ServiceOnly;
         p.outTabPrefix = "CH";
         p.outTabsAtSetup = 8;

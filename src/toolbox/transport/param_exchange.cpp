@@ -86,6 +86,42 @@ int GetByteParam5(const QString &ip, int port, std::uint8_t b0, std::uint8_t b1,
     return buf.Get(ip, port, {b0, b1, b2, b3, b4}, &out, 1, timeoutMs, ParamBuffer::Refusal::Reported);
 }
 
+int SetByteParam5(const QString &ip, int port, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
+                  std::uint8_t b4, std::uint8_t value)
+{
+    ParamBuffer buf(kByteCapacity);
+    const std::uint8_t data[1] = {value};
+    return buf.Run(ip, port, {b0, b1, b2, b3, b4}, data, kParamTimeoutMs);
+}
+
+int GetByteParam4(const QString &ip, int port, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
+                  std::uint8_t &out, int timeoutMs)
+{
+    ParamBuffer buf(kByteCapacity);
+    return buf.Get(ip, port, {b0, b1, b2, b3}, &out, 1, timeoutMs);
+}
+
+int SetDwordParam4(const QString &ip, int port, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
+                   std::uint32_t value)
+{
+    ParamBuffer buf(kDwordCapacity);
+    return buf.Run(ip, port, {b0, b1, b2, b3}, RawBytes(value), kParamTimeoutMs);
+}
+
+int GetBlock20Param5(const QString &ip, int port, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
+                     std::uint8_t b4, TBlock20 &out, int timeoutMs)
+{
+    ParamBuffer buf(kServiceIpCapacity);
+    return buf.Get(ip, port, {b0, b1, b2, b3, b4}, out.data(), out.size(), timeoutMs, ParamBuffer::Refusal::Reported);
+}
+
+int SetBlock20Param5(const QString &ip, int port, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
+                     std::uint8_t b4, const TBlock20 &block)
+{
+    ParamBuffer buf(kServiceIpCapacity);
+    return buf.Run(ip, port, {b0, b1, b2, b3, b4}, block, kParamTimeoutMs);
+}
+
 bool GetDwordParam(const QString &ip, int port, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint32_t &out)
 {
     ParamBuffer buf(kDwordCapacity);

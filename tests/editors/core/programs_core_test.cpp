@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <span>
 
 using namespace orvik;
 
@@ -160,16 +162,77 @@ TEST(CaDescriptor, TypedLengthRoundsHalfBytesUp)
 
 // ---- Multiplexer node record -----------------------------------------------------------------------
 
-TEST(MuxProgramNodeRecord, NameStopsAtItsFirstZeroOrAfter32Bytes)
+// A record on the wire: bytes 0..19 as given, then a name, a count and streams.
+QByteArray muxWire(const QByteArray &head, const QByteArray &name, quint32 count, int streamsGiven)
 {
-    MuxProgramNodeRecord record;
-    std::memcpy(record.programName.data(), "News", 4);
-    std::memcpy(record.serviceName.data(), "Service", 7);
-    EXPECT_EQ(record.programNameText(), QByteArray("News"));
-    record.programName.fill('N');
-    EXPECT_EQ(record.programNameText(), QByteArray(32, 'N'));
-    record.streamCount = 99;
-    EXPECT_EQ(record.shownStreamCount(), 30);
+    QByteArray wire = head.leftJustified(20, '\0');
+    wire += name.leftJustified(32, '\0', true);
+    wire += QByteArray("Service").leftJustified(32, '\0');
+    wire += bytes({int(count >> 24), int((count >> 16) & 0xFF), int((count >> 8) & 0xFF), int(count & 0xFF)});
+    for (int s = 0; s < streamsGiven; ++s)
+        wire += bytes({0, 0, 0x01, s, 0, 0, 0, 0x1B});
+    return wire.leftJustified(TMuxPrgRecord::kSize, '\0');
+}
+
+TEST(MuxPrgRecord, BothLayoutsReadBytesEightToElevenTheirWay)
+{
+    const QByteArray head = bytes({0, 0, 0, 2, 0, 0, 0, 9, 0x00, 0x01, 0x00, 0x2A, 0, 0, 0x01, 0x00, 0, 0, 0x01, 0x01});
+    const QByteArray wire = muxWire(head, QByteArray(32, 'N'), 2, 2);
+    const auto span = std::span(reinterpret_cast<const std::uint8_t *>(wire.constData()), size_t(wire.size()));
+
+    const TMuxPrgRecord canonical = TMuxPrgRecord::decode(span, MuxPrgLayout::Canonical);
+    EXPECT_EQ(canonical.sourceInput, 2u);
+    EXPECT_EQ(canonical.serviceType, 1);
+    EXPECT_EQ(canonical.programNumber, 42u);
+    EXPECT_EQ(canonical.pmtPid, 0x100u);
+    EXPECT_EQ(canonical.programNameText(), QByteArray(32, 'N'));
+    EXPECT_EQ(canonical.serviceNameText(), QByteArray("Service"));
+    EXPECT_EQ(canonical.streams[1], (TMuxPrgStream{0x101, 0x1B}));
+    EXPECT_EQ(canonical.encode(MuxPrgLayout::Canonical), wire);
+
+    const TMuxPrgRecord first = TMuxPrgRecord::decode(span, MuxPrgLayout::First);
+    EXPECT_EQ(first.programNumber, 65578u);
+    EXPECT_EQ(first.serviceType, 0);
+    EXPECT_EQ(first.encode(MuxPrgLayout::First), wire);
+}
+
+TEST(MuxPrgRecord, CountsBeyondTheRoomAndShortRepliesStayInside)
+{
+    // A count of 99 reads 30 entries and goes back unchanged; a short reply reads zeros past its end.
+    const QByteArray wire = muxWire(QByteArray(), "P", 99, 30);
+    const auto span = std::span(reinterpret_cast<const std::uint8_t *>(wire.constData()), size_t(wire.size()));
+    const TMuxPrgRecord r = TMuxPrgRecord::decode(span, MuxPrgLayout::Canonical);
+    EXPECT_EQ(r.streamCount, 99u);
+    EXPECT_EQ(r.shownStreamCount(), 30);
+    EXPECT_EQ(r.encode(MuxPrgLayout::Canonical), wire);
+    const TMuxPrgRecord cut = TMuxPrgRecord::decode(span.first(22), MuxPrgLayout::Canonical);
+    EXPECT_EQ(cut.programNameText(), QByteArray("P"));
+    EXPECT_EQ(cut.streamCount, 0u);
+}
+
+TEST(MuxPrgRecord, HostConversionsTouchTheSourceWordsOfOutputRecordsOnly)
+{
+    const QByteArray head = bytes({0, 0, 0, 2, 0, 0, 0, 9, 0x00, 0x01, 0x00, 0x2A, 0, 0, 0x01, 0x00, 0, 0, 0x01, 0x01});
+    const QByteArray wire = muxWire(head, "P", 40, 30);
+    std::array<std::uint8_t, TMuxPrgRecord::kSize> out{}, in{};
+    std::memcpy(out.data(), wire.constData(), out.size());
+    in = out;
+    MuxOutRecordToHost(out, MuxPrgLayout::Canonical);
+    MuxInRecordToHost(in, MuxPrgLayout::Canonical);
+    const auto host32 = [](const std::array<std::uint8_t, TMuxPrgRecord::kSize> &r, int at) {
+        quint32 v;
+        std::memcpy(&v, r.data() + at, 4);
+        return v;
+    };
+    quint16 number;
+    std::memcpy(&number, out.data() + 10, 2);
+    EXPECT_EQ(number, 42);
+    EXPECT_EQ(host32(out, 0), 2u);
+    EXPECT_EQ(host32(out, 12), 0x100u);
+    EXPECT_EQ(host32(out, 84), 40u);
+    EXPECT_EQ(host32(out, 88 + 8 * 29), 0x11Du);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(in.data()), 8), head.left(8)); // as received
+    EXPECT_EQ(host32(in, 16), 0x101u);
 }
 
 } // namespace

@@ -132,7 +132,8 @@ TEST_F(ProgramTreeTest, NodeDataNumbersStayAndCopiesAreReleased)
 
 TEST_F(ProgramTreeTest, MuxNodesReadTheThirtyTwoByteNameOnly)
 {
-    MuxProgramNodeRecord record;
+    TMuxPrgNode data;
+    TMuxPrgRecord &record = data.record;
     record.serviceType = 1;
     record.programNumber = 12;
     record.pmtPid = 0x30;
@@ -140,14 +141,18 @@ TEST_F(ProgramTreeTest, MuxNodesReadTheThirtyTwoByteNameOnly)
     std::memcpy(record.serviceName.data(), "Service", 7);
     record.streamCount = 1;
     record.streams[0] = {0x31, 0x1B};
-    ProgramTreeNode *in = AddMuxInProgramNode(channel, &record);
+    ProgramTreeNode *in = AddMuxInProgramNode(channel, std::make_unique<TMuxPrgNode>(data));
     EXPECT_EQ(in->text(0), QStringLiteral("Program 12 ") + QString(32, QLatin1Char('A')));
-    EXPECT_EQ(in->muxRecord(), &record);
+    ASSERT_NE(in->muxNode(), nullptr);
+    EXPECT_EQ(*in->muxNode(), data);
     EXPECT_EQ(in->child(0)->text(0), QStringLiteral("service type: 0x0001"));
     EXPECT_EQ(in->child(2)->text(0), QStringLiteral("Prg Name: ") + QString(32, QLatin1Char('A')));
     EXPECT_EQ(in->childCount(), 6);
-    ProgramTreeNode *out = AddMuxOutProgramNode(channel, &record);
-    EXPECT_EQ(out->child(0)->text(0), QStringLiteral("Prg Num: 0x000C"));
+    // The first layout's program number is 32 bits wide.
+    record.programNumber = 65578;
+    ProgramTreeNode *out = AddMuxOutProgramNode(channel, std::make_unique<TMuxPrgNode>(data));
+    EXPECT_TRUE(out->text(0).startsWith(QStringLiteral("Program 65578 ")));
+    EXPECT_EQ(out->child(0)->text(0), QStringLiteral("Prg Num: 0x1002A"));
 }
 
 TEST_F(ProgramTreeTest, EditProgramInfoReadsEveryRowBack)

@@ -45,6 +45,11 @@ protected:
         panel.reset(static_cast<TfmQamCardPanel *>(factory(nullptr)));
         panel->InitUI();
         panel->SetDevice(device.ip(), device.port());
+        // The card page is under test here: its multiplex pages record what they are asked (the
+        // real pages have tests of their own).
+        for (int k = 1; k <= 3; ++k)
+            if (TQamCardPage *card = panel->cardPage(k))
+                card->SetMuxPage(new RecordingMuxPage);
     }
     void online() { GetDevMange()->Add(device.ip(), panel->GetDeviceType()); }
     QByteArray header(std::initializer_list<int> bytes) const

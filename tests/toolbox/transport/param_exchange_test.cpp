@@ -48,6 +48,10 @@ TEST_F(ParamExchange, FiveByteGettersSeeTheRefusal)
     std::uint32_t word = 0x12345678;
     EXPECT_EQ(GetDwordParam5(dev.ip(), dev.port(), 0x47, 0x4A, 0x30, 1, 2, word, 300), kParamRefused);
     EXPECT_EQ(word, 0x12345678u);
+    TBlock20 block;
+    block.fill(0x55);
+    EXPECT_EQ(GetBlock20Param5(dev.ip(), dev.port(), 0x47, 0x4A, 0x30, 1, 2, block, 300), kParamRefused);
+    EXPECT_EQ(block[0], 0x55);
 
     EXPECT_EQ(GetByteParam5(dev.ip(), dev.port(), 0x47, 0x4A, 0x31, 1, 2, byte, 200), -1);
     EXPECT_EQ(byte, 0);
@@ -77,6 +81,27 @@ TEST_F(ParamExchange, DwordGetsMoveRawBytesAndReportAShortReply)
     EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4A, 0x42, 1, 2, 3, 4}));
     EXPECT_EQ(SetDwordParam5(dev.ip(), dev.port(), 0x47, 0x4A, 0x42, 7, 8, ByteSwap32(0x01020304)), -1);
     EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4A, 0x42, 7, 8, 1, 2, 3, 4}));
+}
+
+// The four- and five-byte headers put their bytes in order; values travel as given.
+TEST_F(ParamExchange, ShortHeaderGettersAndSetters)
+{
+    dev.reply(Q({0x47, 0x4D, 0x27}), Q({0x47, 0x4D, 0x27, 1, 3, 0xC0, 0xA8}));
+    TBlock20 block;
+    block.fill(0x55);
+    EXPECT_EQ(GetBlock20Param5(dev.ip(), dev.port(), 0x47, 0x4D, 0x27, 1, 3, block, 300), 7);
+    EXPECT_EQ(block, (TBlock20{0xC0, 0xA8})); // zeros where the reply did not reach
+    std::uint8_t byte = 0x55;
+    dev.reply(Q({0x47, 0x4A, 0x68}), Q({0x47, 0x4A, 0x68, 2, 42}));
+    EXPECT_EQ(GetByteParam4(dev.ip(), dev.port(), 0x47, 0x4A, 0x68, 2, byte, 300), 5);
+    EXPECT_EQ(byte, 42);
+
+    EXPECT_EQ(SetByteParam5(dev.ip(), dev.port(), 0x47, 0x4A, 0x2E, 2, 3, 1), -1);
+    EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4A, 0x2E, 2, 3, 1}));
+    EXPECT_EQ(SetDwordParam4(dev.ip(), dev.port(), 0x47, 0x4D, 0x31, 3, ByteSwap32(38500)), -1);
+    EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4D, 0x31, 3, 0x00, 0x00, 0x96, 0x64}));
+    EXPECT_EQ(SetBlock20Param5(dev.ip(), dev.port(), 0x47, 0x4D, 0x28, 1, 3, block), -1);
+    EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4D, 0x28, 1, 3}) + Q(block));
 }
 
 TEST_F(ParamExchange, ServiceIpBlock)

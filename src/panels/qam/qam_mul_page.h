@@ -1,0 +1,241 @@
+#pragma once
+
+#include "panels/core/qam_mux_blocks.h"
+#include "panels/qam/qam_card_subpages.h"
+
+#include <QtWidgets/QFrame>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace orvik {
+
+class TBlockBinder;
+class TBlockBinding;
+class TfmDev;
+class TfmNIT;
+class TfmScramblerPage;
+class TfmTransparentTransmit;
+class TIPEdit;
+struct TBlockRequests;
+struct TTransparentTransmitItem;
+
+// One copy of the multiplex page: what the types that share it change.
+struct TQamMulProfile {
+    panels::TMuxExchange exchange;
+    int channelNodes = 12;      // input channel nodes "CH1".. built by the set-up
+    bool inputServiceType = true; // program nodes show the service type (canonical record layout)
+    const char *muxTabCaption = "Mux";
+    int passInputs = 12;          // inputs read by the pass-through Get
+    const char *passRange = "1..12"; // the entry editor's input range
+    bool modeAndEit = false;          // 0x4A: multiplexing mode, EIT switch and EIT progress
+    bool bitrateAndService = false;   // 0x4D: output bitrate and the service address block
+    // The first design (0x86, 0x90, 0x4C): an output mode group instead of the scrambler tab and
+    // the output address, the 16-byte parameter block, the parse time-out read at each parse.
+    bool firstDesign = false;
+    bool sourceRows = false;          // 0x86: three input rows, each bound to a source channel
+    bool outputModeRead = true;       // 0x4C: the output mode is only written
+    bool pidMappingOnParams = false;  // 0x90: the PID mapping switch travels with the parameters
+    bool passClearDeletes = true;     // 0x86: "Clear" only empties the list
+    bool passShowGets = true;         // 0x90, 0x4C: showing the pass-through tab reads nothing
+    const char *channelPrefix = "CH";
+    const char *nitCaption = "NIT";
+};
+TQamMulProfile QamMulProfile(int type);
+
+// The multiplex page of a card page's "Mux" tab: the input tree (the programs of each input of the
+// card, each followed by the output channels it is multiplexed into) and the output tree (the
+// programs of the chosen output channel), with select, unselect, parse and modify, and the PID
+// mapping switch of the output channel. Requests go to the address the card page hands over.
+class TfmQamMul : public QFrame, public TQamMuxPage
+{
+    Q_OBJECT
+
+public:
+    TfmQamMul(QWidget *parent, const TQamMulProfile &profile);
+    ~TfmQamMul() override;
+
+    // TQamMuxPage
+    QWidget *widget() override { return this; }
+    void InitUI(TfmDev *owner) override;
+    void SetAddress(TAddressGetters address) override { m_address = std::move(address); }
+    void SetCard(int card) override;
+    void SetOutCh(int outCh) override;
+    void Refresh() override;
+    void RefreshScrambler() override;
+    void GetParams() override;
+    void GetPassThrough() override;
+    void RefreshScramblerStatus() override;
+    void SetImages(TImageList *) override {}
+
+    void RefreshInput(QTreeWidgetItem *channelNode);
+    void RefreshInputs();
+    // The parse of one input; true when the device echoed it.
+    bool ParseInput(int input, int timeoutMs);
+
+    int card() const { return m_card; }
+    int outCh() const { return m_outCh; }
+    int parseTimeoutMs() const { return m_parseTimeoutMs; }
+    const TQamMulProfile &profile() const { return m_profile; }
+
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *tabMul = nullptr;
+    QTreeWidget *TreeView1 = nullptr;
+    QTreeWidget *tvOut = nullptr;
+    QPushButton *btnSel = nullptr;
+    QPushButton *btnUnSel = nullptr;
+    QPushButton *btnRefreashInput = nullptr;
+    QPushButton *btnRefreshOut = nullptr;
+    QPushButton *btnParse = nullptr;
+    QPushButton *btnModifPrg = nullptr;
+    QLineEdit *edtTimeout = nullptr;
+    QLabel *lblTotal = nullptr;
+    QGroupBox *gbPidMapping = nullptr;
+    QRadioButton *rbPidMap = nullptr;
+    QRadioButton *rbPidNotMap = nullptr;
+    QCheckBox *chkMul_ = nullptr;
+    // First design: the output mode of the output channel.
+    QGroupBox *gbChOut = nullptr;
+    QRadioButton *rbMultiplexing = nullptr;
+    // 0x86: the source box of each input row (cbChSel01..03) and "Bind Source CH".
+    std::array<QComboBox *, 3> cbChSel{};
+    QPushButton *Button1 = nullptr;
+
+    // 0x86 source binding: the source channel of each input row (1..14; above 14: none), or
+    // nothing when the device did not answer.
+    std::optional<std::array<int, 3>> QuerySourceBinding();
+    void BindSources(const std::array<int, 3> &sources);
+    bool ParseSource(int source);
+    // 1..3 for a node under the first, second or third input row, else 0.
+    int InputRowOf(const QTreeWidgetItem *node) const;
+    // Keeps each source box over its row's caption, hidden while the row is not wholly in view.
+    void TreeView1CustomDraw();
+
+    QWidget *tabScrambler = nullptr;
+    QWidget *tabTransparentTransmit = nullptr;
+    QWidget *tabParams = nullptr;
+    QWidget *tabNit = nullptr;
+    TfmTransparentTransmit *fmTransparentTransmit1 = nullptr;
+    QPushButton *btnGetParams = nullptr;
+    QPushButton *btnSetParams = nullptr;
+    QGroupBox *gbTS_ID = nullptr;
+    QLabel *lblTS_ID = nullptr;
+    QLineEdit *edtStreamId = nullptr;
+    QGroupBox *gbSDT = nullptr;
+    QRadioButton *rbSDT_Send = nullptr;
+    QRadioButton *rbSDT_Not_Send = nullptr;
+    QGroupBox *rgNitInsert = nullptr;
+    QRadioButton *rbNitInsertEn = nullptr;
+    QRadioButton *rbNitInsertDi = nullptr;
+    QLabel *lblTeleOrgNetworkId = nullptr;
+    QLineEdit *edtOrgNetworkId = nullptr;
+    QGroupBox *gbOutIpAddr = nullptr;
+    QWidget *pnlOut_ip_addr = nullptr;
+    TIPEdit *edtOut_ip_addr = nullptr;
+    QLineEdit *edtOut_port = nullptr;
+    QCheckBox *chkout_ip_enable = nullptr;
+    // 0x4A only.
+    QLabel *lblEIT_Info = nullptr;
+    QRadioButton *rbPassthrough = nullptr;
+    QRadioButton *chkMultiplexing = nullptr;
+    QGroupBox *gbEit_switch = nullptr;
+    QRadioButton *rbEitOpen = nullptr;
+    QRadioButton *rbEitClose = nullptr;
+    // 0x4D only.
+    QGroupBox *gbOutputStream = nullptr;
+    QLineEdit *edtScramblerOutputStream = nullptr;
+    QGroupBox *GroupBox3 = nullptr;
+    TIPEdit *edtService_ip = nullptr;
+    TIPEdit *edtMask = nullptr;
+    TIPEdit *edtGateway = nullptr;
+    std::array<QLineEdit *, 6> edtMacs{};
+
+    // The scrambler page and the NIT frame are made on first use (the card pages stand at start-up).
+    TfmScramblerPage *scramblerPage();
+    TfmNIT *nitFrame();
+    TBlockBinding *tsParams() const { return m_tsParams; }
+
+protected:
+    QString ip() const;
+    int port() const;
+    TfmDev *owner() const { return m_owner; }
+
+private:
+    void buildMuxTab();
+    void btnRefreashInputClick();
+    void btnRefreshOutClick();
+    void btnSelClick();
+    void btnUnSelClick();
+    void btnParseClick();
+    void edtTimeoutExit();
+    void btnModifPrgClick();
+    void chkMul_Click();
+    void sendPidMapping(int timeoutMs);
+    void showPidMapping(std::uint8_t value);
+    void showOutputMode(std::uint8_t value);
+    bool editProgram(TMuxPrgRecord &record);
+    void buildOtherTabs();
+    void buildParamsTab();
+    TBlockRequests tsParamsRequests() const;
+    void tabShown(int index);
+    int sendPassEntry(std::uint8_t command, const TTransparentTransmitItem &item);
+    void passGetClick();
+    void passAddClick();
+    void passModifyClick();
+    void passDeleteClick();
+    void passClearClick();
+    bool editPassItem(TTransparentTransmitItem &item);
+    void btnGetParamsClick();
+    void btnSetParamsClick();
+    void fmNIT1btnSendClick();
+    void buildTypeParams(QGridLayout *layout);
+    void buildSourceBoxes();
+    void setTypeCaptions();
+    int boxValue(int row) const;
+    void cbChSelChange(int row);
+    void cbChSelClick(int row);
+    void Button1Click();
+    void selectByRow();
+    void parseFocusedSource();
+    void showBinding();
+    void getTypeParams();
+    void refreshEitProgress();
+
+    TQamMulProfile m_profile;
+    TAddressGetters m_address;
+    TfmDev *m_owner = nullptr;
+    int m_card = 0;
+    int m_outCh = 0;
+    int m_parseTimeoutMs = 60000;
+    bool m_showingPidMapping = false;
+    TBlockBinding *m_tsParams = nullptr;
+    TfmScramblerPage *m_scrambler = nullptr;
+    TfmNIT *m_nit = nullptr;
+    std::unique_ptr<TBlockBinder> m_bitrate; // 0x4D
+    std::unique_ptr<TBlockBinder> m_service; // 0x4D
+    QByteArray m_serviceKept;                // the last service block read (its reserved bytes go back)
+};
+
+// The page of the card pages of types 0x91, 0x4A and 0x4D.
+TQamMuxPage *MakeQamMulPage91(QWidget *parent);
+TQamMuxPage *MakeQamMulPage4A(QWidget *parent);
+TQamMuxPage *MakeQamMulPage4D(QWidget *parent);
+// The first design's pages of types 0x86, 0x90 and 0x4C.
+TQamMuxPage *MakeQamMulPage86(QWidget *parent);
+TQamMuxPage *MakeQamMulPage90(QWidget *parent);
+TQamMuxPage *MakeQamMulPage4C(QWidget *parent);
+
+} // namespace orvik

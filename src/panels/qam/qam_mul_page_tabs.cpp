@@ -1,0 +1,622 @@
+// The multiplex page's other tabs: the scrambler page, the PID pass-through list, the output
+// transport-stream parameters and the NIT send.
+
+#include "panels/qam/qam_mul_page.h"
+
+#include "editors/nit/tfm_nit.h"
+#include "editors/programs/owned_row.h"
+#include "editors/programs/transparent_transmit_dialogs.h"
+#include "editors/programs/transparent_transmit_list.h"
+#include "panels/base/tfm_dev.h"
+#include "panels/scrambler/scrambler_page.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/transport/param_exchange.h"
+#include "toolbox/transport/pid_lists.h"
+#include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/block_binder.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/control_arrays.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/key_press_value16_limit.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtCore/QtEndian>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace orvik {
+
+namespace {
+
+using QamMulPassRow = OwnedRow<TTransparentTransmitItem>;
+
+constexpr int kQamMulNitBufferSize = 2048;
+constexpr int kQamMulNitTimeoutMs = 9000;
+constexpr int kQamMulPassTimeoutMs = 1000;
+constexpr int kQamMulPassBufferSize = 32768;
+
+QGroupBox *qamMulGroup(QWidget *parent, const char *name, const QString &title)
+{
+    auto *group = new QGroupBox(title, parent);
+    group->setObjectName(QLatin1String(name));
+    return group;
+}
+
+QRadioButton *qamMulRadio(QWidget *parent, const char *name, const QString &text)
+{
+    auto *radio = new QRadioButton(text, parent);
+    radio->setObjectName(QLatin1String(name));
+    return radio;
+}
+
+QLineEdit *qamMulEdit(QWidget *parent, const char *name, const QString &text)
+{
+    auto *edit = new QLineEdit(text, parent);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
+}
+
+void qamMulShowRow(QTreeWidgetItem *row, const QStringList &texts)
+{
+    for (int column = 0; column < texts.size(); ++column)
+        row->setText(column, texts[column]);
+}
+
+} // namespace
+
+// ---- Building ------------------------------------------------------------------------------------
+
+void TfmQamMul::buildOtherTabs()
+{
+    if (!m_profile.firstDesign) {
+        tabScrambler = new QWidget(PageControl1);
+        tabScrambler->setObjectName(QStringLiteral("tabScrambler"));
+        new QVBoxLayout(tabScrambler);
+    }
+    tabTransparentTransmit = new QWidget(PageControl1);
+    tabTransparentTransmit->setObjectName(QStringLiteral("tabTransparentTransmit"));
+    tabParams = new QWidget(PageControl1);
+    tabParams->setObjectName(QStringLiteral("tabParams"));
+    tabNit = new QWidget(PageControl1);
+    tabNit->setObjectName(QStringLiteral("tabNit"));
+    new QVBoxLayout(tabNit);
+    if (tabScrambler)
+        PageControl1->addTab(tabScrambler, QStringLiteral("Scrambler"));
+    if (m_profile.sourceRows) {
+        PageControl1->addTab(tabParams, QStringLiteral("Parameters"));
+        PageControl1->addTab(tabTransparentTransmit, QStringLiteral("Transparent Transport Pass"));
+    } else {
+        PageControl1->addTab(tabTransparentTransmit, QStringLiteral("Transparent Transport Pass"));
+        PageControl1->addTab(tabParams, QStringLiteral("Parameters"));
+    }
+    PageControl1->addTab(tabNit, QString::fromLatin1(m_profile.nitCaption));
+
+    // Pass-through: the list is the frame's; Get, Add, Modify, Delete and Clear are this page's.
+    fmTransparentTransmit1 = new TfmTransparentTransmit(tabTransparentTransmit);
+    fmTransparentTransmit1->setObjectName(QStringLiteral("fmTransparentTransmit1"));
+    fmTransparentTransmit1->btnSetTransparentTransmitTable->hide();
+    auto *passLayout = new QVBoxLayout(tabTransparentTransmit);
+    passLayout->addWidget(fmTransparentTransmit1);
+    for (QPushButton *button : {fmTransparentTransmit1->btnAdd, fmTransparentTransmit1->btnModify,
+                                fmTransparentTransmit1->btnDel, fmTransparentTransmit1->btnClear,
+                                fmTransparentTransmit1->btnGetTransparentTransmitTable})
+        disconnect(button, &QPushButton::clicked, nullptr, nullptr);
+    connect(fmTransparentTransmit1->btnGetTransparentTransmitTable, &QPushButton::clicked, this,
+            &TfmQamMul::passGetClick);
+    connect(fmTransparentTransmit1->btnAdd, &QPushButton::clicked, this, &TfmQamMul::passAddClick);
+    connect(fmTransparentTransmit1->btnModify, &QPushButton::clicked, this, &TfmQamMul::passModifyClick);
+    connect(fmTransparentTransmit1->btnDel, &QPushButton::clicked, this, &TfmQamMul::passDeleteClick);
+    connect(fmTransparentTransmit1->btnClear, &QPushButton::clicked, this, &TfmQamMul::passClearClick);
+
+    buildParamsTab();
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TfmQamMul::tabShown);
+}
+
+void TfmQamMul::buildParamsTab()
+{
+    btnGetParams = new QPushButton(QStringLiteral("Get"), tabParams);
+    btnGetParams->setObjectName(QStringLiteral("btnGetParams"));
+    btnSetParams = new QPushButton(QStringLiteral("Set"), tabParams);
+    btnSetParams->setObjectName(QStringLiteral("btnSetParams"));
+
+    gbTS_ID = qamMulGroup(tabParams, "gbTS_ID", QStringLiteral("TS_ID"));
+    lblTS_ID = new QLabel(QStringLiteral("TS ID"), gbTS_ID);
+    edtStreamId = qamMulEdit(gbTS_ID, "edtStreamId", QStringLiteral("0"));
+    edtStreamId->setMaxLength(5);
+    auto *tsLayout = new QHBoxLayout(gbTS_ID);
+    tsLayout->addWidget(lblTS_ID);
+    tsLayout->addWidget(new QLabel(QStringLiteral("0x"), gbTS_ID));
+    tsLayout->addWidget(edtStreamId);
+
+    gbSDT = qamMulGroup(tabParams, "gbSDT", QStringLiteral("SDT"));
+    rbSDT_Send = qamMulRadio(gbSDT, "rbSDT_Send", QStringLiteral("Enable"));
+    rbSDT_Not_Send = qamMulRadio(gbSDT, "rbSDT_Not_Send", QStringLiteral("Disable"));
+    rbSDT_Send->setChecked(true);
+    auto *sdtLayout = new QHBoxLayout(gbSDT);
+    sdtLayout->addWidget(rbSDT_Send);
+    sdtLayout->addWidget(rbSDT_Not_Send);
+
+    rgNitInsert = qamMulGroup(tabParams, "rgNitInsert", QStringLiteral("NIT Insertion"));
+    rbNitInsertEn = qamMulRadio(rgNitInsert, "rbNitInsertEn", QStringLiteral("Enable"));
+    rbNitInsertDi = qamMulRadio(rgNitInsert, "rbNitInsertDi", QStringLiteral("Disable"));
+    rbNitInsertDi->setChecked(true);
+    auto *nitLayout = new QHBoxLayout(rgNitInsert);
+    nitLayout->addWidget(rbNitInsertEn);
+    nitLayout->addWidget(rbNitInsertDi);
+
+    auto *networkGroup = qamMulGroup(tabParams, "GroupBox1", QString());
+    lblTeleOrgNetworkId = new QLabel(QStringLiteral("Original Network ID"), networkGroup);
+    edtOrgNetworkId = qamMulEdit(networkGroup, "edtOrgNetworkId", QStringLiteral("0"));
+    auto *networkLayout = new QHBoxLayout(networkGroup);
+    networkLayout->addWidget(lblTeleOrgNetworkId);
+    networkLayout->addWidget(new QLabel(QStringLiteral("0x"), networkGroup));
+    networkLayout->addWidget(edtOrgNetworkId);
+
+    gbOutIpAddr = qamMulGroup(tabParams, "gbOutIpAddr", QStringLiteral("IP"));
+    pnlOut_ip_addr = new QWidget(gbOutIpAddr);
+    pnlOut_ip_addr->setObjectName(QStringLiteral("pnlOut_ip_addr"));
+    auto *ipPanel = new QHBoxLayout(pnlOut_ip_addr);
+    ipPanel->setContentsMargins(0, 0, 0, 0);
+    edtOut_ip_addr = new TIPEdit(pnlOut_ip_addr);
+    edtOut_ip_addr->setObjectName(QStringLiteral("edtOut_ip_addr"));
+    ipPanel->addWidget(edtOut_ip_addr);
+    edtOut_port = qamMulEdit(gbOutIpAddr, "edtOut_port", QStringLiteral("0"));
+    chkout_ip_enable = new QCheckBox(QStringLiteral("Ip enable"), gbOutIpAddr);
+    chkout_ip_enable->setObjectName(QStringLiteral("chkout_ip_enable"));
+    auto *ipLayout = new QGridLayout(gbOutIpAddr);
+    auto *ipLabel = new QLabel(QStringLiteral("Out Ip Addr"), gbOutIpAddr);
+    ipLabel->setObjectName(QStringLiteral("lblOut_ip_addr"));
+    ipLayout->addWidget(ipLabel, 0, 0);
+    ipLayout->addWidget(pnlOut_ip_addr, 0, 1);
+    auto *portLabel = new QLabel(QStringLiteral("Out port"), gbOutIpAddr);
+    portLabel->setObjectName(QStringLiteral("lblOut_port"));
+    ipLayout->addWidget(portLabel, 1, 0);
+    ipLayout->addWidget(edtOut_port, 1, 1);
+    ipLayout->addWidget(chkout_ip_enable, 2, 1);
+
+    auto *layout = new QGridLayout(tabParams);
+    layout->addWidget(gbTS_ID, 0, 0);
+    layout->addWidget(networkGroup, 0, 1);
+    layout->addWidget(gbSDT, 1, 0);
+    layout->addWidget(rgNitInsert, 1, 1);
+    layout->addWidget(gbOutIpAddr, 2, 0, 1, 2);
+    if (m_profile.firstDesign) {
+        // No output address; the PID mapping switch sits here (shown on the page that has it).
+        gbOutIpAddr->hide();
+        gbPidMapping->setParent(tabParams);
+        layout->addWidget(gbPidMapping, 2, 0, 1, 2);
+        gbPidMapping->setVisible(m_profile.pidMappingOnParams);
+        rbPidMap->setChecked(true);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnGetParams);
+    buttons->addWidget(btnSetParams);
+    layout->addLayout(buttons, 3, 0, 1, 2);
+    layout->setRowStretch(5, 1);
+    buildTypeParams(layout);
+
+    // The block's declared rows fill the edits; the two radio pairs and the reserved byte are the
+    // page's own.
+    m_tsParams = new TBlockBinding(tabParams,
+                                   m_profile.firstDesign ? panels::kMuxTsParams16Layout : panels::kMuxTsParamsLayout,
+                                   tsParamsRequests(),
+                                   {[this] { return ip(); }, [this] { return port(); }});
+    m_tsParams->binder().Bind();
+    m_tsParams->afterShow = [this](const QByteArray &block) {
+        const auto *b = reinterpret_cast<const std::uint8_t *>(block.constData());
+        (qFromBigEndian<quint32>(b + 8) == 1 ? rbSDT_Send : rbSDT_Not_Send)->setChecked(true);
+        (qFromBigEndian<quint32>(b + 12) == 1 ? rbNitInsertEn : rbNitInsertDi)->setChecked(true);
+    };
+    m_tsParams->afterCollect = [this](QByteArray &block) {
+        auto *b = reinterpret_cast<std::uint8_t *>(block.data());
+        qToBigEndian<quint32>(rbSDT_Send->isChecked() ? 1 : 0, b + 8);
+        qToBigEndian<quint32>(rbNitInsertEn->isChecked() ? 1 : 0, b + 12);
+        if (block.size() > 23)
+            b[23] = 0;
+    };
+    connect(btnGetParams, &QPushButton::clicked, this, &TfmQamMul::btnGetParamsClick);
+    connect(btnSetParams, &QPushButton::clicked, this, &TfmQamMul::btnSetParamsClick);
+}
+
+TBlockRequests TfmQamMul::tsParamsRequests() const
+{
+    TBlockRequests r;
+    const char type = char(m_profile.exchange.type);
+    r.readRequest = QByteArray{"\x47", 1} + type + char(panels::kMuxTsParamsGet) + char(m_card) + char(m_outCh);
+    r.writeHeader = QByteArray{"\x47", 1} + type + char(panels::kMuxTsParamsSet) + char(m_card) + char(m_outCh);
+    r.readTimeoutMs = m_profile.exchange.tsParamsTimeoutMs;
+    r.writeTimeoutMs = 3000;
+    return r;
+}
+
+// ---- Scrambler -----------------------------------------------------------------------------------
+
+TfmScramblerPage *TfmQamMul::scramblerPage()
+{
+    if (m_scrambler || !tabScrambler)
+        return m_scrambler;
+    switch (m_profile.exchange.type) {
+    case 0x4A:
+        m_scrambler = new TfmD4AScrambler(tabScrambler);
+        m_scrambler->GetPrgCount = &panels::D4AGetOutPrgCount;
+        m_scrambler->GetPrgInfo = &panels::D4AGetOutPrgInfo;
+        break;
+    case 0x4D:
+        m_scrambler = new TfmD4DScrambler(tabScrambler);
+        m_scrambler->GetPrgCount = &panels::D4DGetOutPrgCount;
+        m_scrambler->GetPrgInfo = &panels::D4DGetOutPrgInfo;
+        break;
+    default:
+        m_scrambler = new TfmD91Scrambler(tabScrambler);
+        m_scrambler->GetPrgCount = &panels::D91GetOutPrgCount;
+        m_scrambler->GetPrgInfo = &panels::D91GetOutPrgInfo;
+        break;
+    }
+    m_scrambler->setObjectName(QStringLiteral("fmD91Scrambler1"));
+    tabScrambler->layout()->addWidget(m_scrambler);
+    m_scrambler->InitUI();
+    m_scrambler->Owner = m_owner;
+    m_scrambler->SetCard(std::uint32_t(m_card));
+    m_scrambler->SetOutCh(std::uint32_t(m_outCh));
+    return m_scrambler;
+}
+
+void TfmQamMul::RefreshScrambler()
+{
+    if (TfmScramblerPage *page = scramblerPage())
+        page->btnRefresh->click();
+}
+
+void TfmQamMul::GetParams()
+{
+    btnGetParams->click();
+}
+
+void TfmQamMul::GetPassThrough()
+{
+    fmTransparentTransmit1->btnGetTransparentTransmitTable->click();
+}
+
+void TfmQamMul::RefreshScramblerStatus()
+{
+    if (TfmScramblerPage *page = scramblerPage())
+        page->PollLinkStatus();
+    if (m_profile.modeAndEit)
+        refreshEitProgress();
+}
+
+void TfmQamMul::tabShown(int index)
+{
+    QWidget *tab = PageControl1->widget(index);
+    if (tab && tab == tabScrambler) {
+        TfmScramblerPage *page = scramblerPage();
+        page->ResetView(true);
+        if (m_owner && m_owner->IsDeviceOnline())
+            page->btnRefresh->click();
+    } else if (tab == tabTransparentTransmit && m_profile.passShowGets) {
+        fmTransparentTransmit1->btnGetTransparentTransmitTable->click();
+    } else if (tab == tabNit) {
+        nitFrame();
+    }
+}
+
+// ---- Pass-through --------------------------------------------------------------------------------
+
+int TfmQamMul::sendPassEntry(std::uint8_t command, const TTransparentTransmitItem &item)
+{
+    std::vector<std::uint8_t> buffer(1024, 0);
+    const std::uint8_t head[] = {0x47, m_profile.exchange.type, command, std::uint8_t(m_card), std::uint8_t(m_outCh),
+                                 item.inputChannel};
+    std::copy(std::begin(head), std::end(head), buffer.begin());
+    qToBigEndian<quint16>(item.oldPid, buffer.data() + 6);
+    qToBigEndian<quint16>(item.newPid, buffer.data() + 8);
+    return SendRequest(ip(), port(), buffer, 10, kQamMulPassTimeoutMs);
+}
+
+void TfmQamMul::passGetClick()
+{
+    fmTransparentTransmit1->lvTransparentTransmit->clear();
+    for (int input = 1; input <= m_profile.passInputs; ++input) {
+        std::vector<std::uint8_t> buffer(kQamMulPassBufferSize, 0);
+        const std::uint8_t head[] = {0x47, m_profile.exchange.type, panels::kMuxPassGet, std::uint8_t(m_card),
+                                     std::uint8_t(m_outCh), std::uint8_t(input)};
+        std::copy(std::begin(head), std::end(head), buffer.begin());
+        const int length = SendRequest(ip(), port(), buffer, 6, kQamMulPassTimeoutMs);
+        if (length <= 6)
+            continue;
+        // Entries are read only as far as the reply reaches.
+        const int count = std::min<int>(buffer[6], (length - 7) / 4);
+        for (int k = 0; k < count; ++k) {
+            TTransparentTransmitItem item;
+            item.inputChannel = std::uint8_t(input);
+            item.outputChannel = m_outCh;
+            item.oldPid = qFromBigEndian<quint16>(buffer.data() + 7 + 4 * k);
+            item.newPid = qFromBigEndian<quint16>(buffer.data() + 9 + 4 * k);
+            fmTransparentTransmit1->AddItem(item);
+            QTreeWidget *list = fmTransparentTransmit1->lvTransparentTransmit;
+            qamMulShowRow(list->topLevelItem(list->topLevelItemCount() - 1), ShowPidPassItemDec(item));
+        }
+    }
+}
+
+void TfmQamMul::passAddClick()
+{
+    TTransparentTransmitItem item;
+    item.inputChannel = 1;
+    item.outputChannel = m_outCh;
+    item.oldPid = 1;
+    item.newPid = 1;
+    if (!editPassItem(item))
+        return;
+    fmTransparentTransmit1->AddItem(item);
+    sendPassEntry(panels::kMuxPassAdd, item);
+}
+
+// On OK the old entry is deleted on the device and the edited one added; Cancel sends nothing.
+void TfmQamMul::passModifyClick()
+{
+    QamMulPassRow *row = QamMulPassRow::from(fmTransparentTransmit1->selectedRow());
+    if (!row)
+        return;
+    TTransparentTransmitItem edited = row->item();
+    if (!editPassItem(edited))
+        return;
+    sendPassEntry(panels::kMuxPassDelete, row->item());
+    row->item() = edited;
+    qamMulShowRow(row, ShowPidPassItem(edited));
+    sendPassEntry(panels::kMuxPassAdd, edited);
+}
+
+void TfmQamMul::passDeleteClick()
+{
+    QamMulPassRow *row = QamMulPassRow::from(fmTransparentTransmit1->selectedRow());
+    if (!row)
+        return;
+    sendPassEntry(panels::kMuxPassDelete, row->item());
+    delete row;
+}
+
+void TfmQamMul::passClearClick()
+{
+    QTreeWidget *list = fmTransparentTransmit1->lvTransparentTransmit;
+    if (!m_profile.passClearDeletes) {
+        list->clear(); // this page's Clear only empties the list
+        return;
+    }
+    for (int i = list->topLevelItemCount() - 1; i >= 0; --i) {
+        list->setCurrentItem(list->topLevelItem(i));
+        passDeleteClick();
+    }
+}
+
+bool TfmQamMul::editPassItem(TTransparentTransmitItem &item)
+{
+    TfrmTransparentTransmitTpl dialog(this);
+    dialog.InitTexts();
+    dialog.setWindowTitle(QStringLiteral("Transparent Transport Pass"));
+    if (dialog.lblOutput)
+        dialog.lblOutput->setEnabled(false);
+    if (dialog.edtOutChId) {
+        dialog.edtOutChId->setEditText(QString::number(item.outputChannel));
+        dialog.edtOutChId->setEnabled(false);
+    }
+    dialog.lblInputRange->setText(QString::fromLatin1(m_profile.passRange));
+    return dialog.Execute(item);
+}
+
+// ---- Parameters ----------------------------------------------------------------------------------
+
+void TfmQamMul::btnGetParamsClick()
+{
+    m_tsParams->setRequests(tsParamsRequests());
+    if (m_profile.pidMappingOnParams) {
+        const std::uint8_t request[] = {0x47, m_profile.exchange.type, panels::kMuxPidMapGet, std::uint8_t(m_card),
+                                        std::uint8_t(m_outCh)};
+        std::uint8_t value = 0;
+        if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), m_profile.exchange.pidMapGetTimeoutMs))
+            showPidMapping(value);
+    }
+    m_tsParams->Get();
+    getTypeParams();
+}
+
+// Every field is parsed before the first request goes out.
+void TfmQamMul::btnSetParamsClick()
+{
+    m_tsParams->setRequests(tsParamsRequests());
+    GuardConversion(
+        [this] {
+            m_tsParams->Collect();
+            QByteArray bitrate;
+            QByteArray service;
+            if (m_profile.bitrateAndService) {
+                bitrate = m_bitrate->Collect(QByteArray(panels::kMuxOutputBitrateLayout.size, '\0'));
+                service = m_service->Collect(m_serviceKept);
+            }
+            if (m_profile.pidMappingOnParams)
+                sendPidMapping(m_profile.exchange.pidMapSetTimeoutMs);
+            m_tsParams->Set();
+            const std::uint8_t type = m_profile.exchange.type;
+            if (m_profile.modeAndEit) {
+                SetByteParam5(ip(), port(), 0x47, type, 0x2E, std::uint8_t(m_card), std::uint8_t(m_outCh),
+                              chkMultiplexing->isChecked() ? 1 : 0);
+                SetByteParam5(ip(), port(), 0x47, type, 0x66, std::uint8_t(m_card), std::uint8_t(m_outCh),
+                              rbEitOpen->isChecked() ? 1 : 0);
+            }
+            if (m_profile.bitrateAndService) {
+                quint32 word = 0;
+                std::memcpy(&word, bitrate.constData(), 4); // already in wire order
+                SetDwordParam4(ip(), port(), 0x47, type, 0x31, std::uint8_t(m_outCh), word);
+                TBlock20 block{};
+                std::memcpy(block.data(), service.constData(), block.size());
+                SetBlock20Param5(ip(), port(), 0x47, type, 0x28, 0x01, std::uint8_t(m_outCh), block);
+            }
+        },
+        this);
+}
+
+void TfmQamMul::getTypeParams()
+{
+    const std::uint8_t type = m_profile.exchange.type;
+    if (m_profile.modeAndEit) {
+        // Only a value the device sent is shown; a refusal or silence changes nothing.
+        std::uint8_t value = 0;
+        if (GetByteParam5(ip(), port(), 0x47, type, 0x2F, std::uint8_t(m_card), std::uint8_t(m_outCh), value, 2000) >= 6)
+            (value != 0 ? chkMultiplexing : rbPassthrough)->setChecked(true);
+        if (GetByteParam5(ip(), port(), 0x47, type, 0x67, std::uint8_t(m_card), std::uint8_t(m_outCh), value, 2000) >= 6)
+            (value != 0 ? rbEitOpen : rbEitClose)->setChecked(true);
+    }
+    if (m_profile.bitrateAndService) {
+        std::uint32_t raw = 0;
+        if (GetDwordParam4(ip(), port(), 0x47, type, 0x30, std::uint8_t(m_outCh), raw) >= 8)
+            m_bitrate->Show(QByteArray(reinterpret_cast<const char *>(&raw), 4));
+        TBlock20 block{};
+        const int length = GetBlock20Param5(ip(), port(), 0x47, type, 0x27, 0x01, std::uint8_t(m_outCh), block, 500);
+        // The refusal still hides the group; it shows for any other answer.
+        GroupBox3->setVisible(length != kParamRefused);
+        if (length >= 5 + int(block.size())) {
+            m_serviceKept = QByteArray(reinterpret_cast<const char *>(block.data()), int(block.size()));
+            m_service->Show(m_serviceKept);
+        }
+    }
+}
+
+void TfmQamMul::refreshEitProgress()
+{
+    std::uint8_t progress = 0;
+    GetByteParam4(ip(), port(), 0x47, m_profile.exchange.type, 0x68, std::uint8_t(m_card), progress, 500);
+    lblEIT_Info->setText(progress == 255 ? QStringLiteral("EIT Update Off")
+                                         : QStringLiteral("EIT Updating %1%").arg(progress));
+}
+
+void TfmQamMul::buildTypeParams(QGridLayout *layout)
+{
+    if (m_profile.modeAndEit) {
+        auto *mode = qamMulGroup(tabParams, "gbMulMode", QString());
+        rbPassthrough = qamMulRadio(mode, "rbPassthrough", QStringLiteral("Passthrough"));
+        chkMultiplexing = qamMulRadio(mode, "chkMultiplexing", QStringLiteral("Multiplexing"));
+        auto *modeLayout = new QHBoxLayout(mode);
+        modeLayout->addWidget(rbPassthrough);
+        modeLayout->addWidget(chkMultiplexing);
+        gbEit_switch = qamMulGroup(tabParams, "gbEit_switch", QStringLiteral("EIT"));
+        rbEitOpen = qamMulRadio(gbEit_switch, "rbEitOpen", QStringLiteral("Open"));
+        rbEitClose = qamMulRadio(gbEit_switch, "rbEitClose", QStringLiteral("Close"));
+        rbEitOpen->setChecked(true);
+        auto *eitLayout = new QHBoxLayout(gbEit_switch);
+        eitLayout->addWidget(rbEitOpen);
+        eitLayout->addWidget(rbEitClose);
+        layout->addWidget(mode, 4, 0);
+        layout->addWidget(gbEit_switch, 4, 1);
+    }
+    if (m_profile.bitrateAndService) {
+        gbOutputStream = qamMulGroup(tabParams, "gbOutputStream", QString());
+        edtScramblerOutputStream = qamMulEdit(gbOutputStream, "edtScramblerOutputStream", QString());
+        edtScramblerOutputStream->setMaxLength(6);
+        auto *rateLayout = new QHBoxLayout(gbOutputStream);
+        rateLayout->addWidget(new QLabel(QStringLiteral("Output Bitrate"), gbOutputStream));
+        rateLayout->addWidget(edtScramblerOutputStream);
+        rateLayout->addWidget(new QLabel(QStringLiteral("Mbps"), gbOutputStream));
+        GroupBox3 = qamMulGroup(tabParams, "GroupBox3", QString());
+        auto *serviceLayout = new QGridLayout(GroupBox3);
+        const auto ipEdit = [this, serviceLayout](const char *panel, const char *name, const QString &caption, int row) {
+            auto *holder = new QWidget(GroupBox3);
+            holder->setObjectName(QLatin1String(panel));
+            auto *holderLayout = new QHBoxLayout(holder);
+            holderLayout->setContentsMargins(0, 0, 0, 0);
+            auto *edit = new TIPEdit(holder);
+            edit->setObjectName(QLatin1String(name));
+            holderLayout->addWidget(edit);
+            serviceLayout->addWidget(new QLabel(caption, GroupBox3), row, 0);
+            serviceLayout->addWidget(holder, row, 1, 1, 6);
+            return edit;
+        };
+        edtService_ip = ipEdit("pnlService_ip", "edtService_ip", QStringLiteral("Service IP"), 0);
+        edtMask = ipEdit("pnlMask", "edtMask", QStringLiteral("Mask"), 1);
+        edtGateway = ipEdit("pnlGateway", "edtGateway", QStringLiteral("Gateway"), 2);
+        serviceLayout->addWidget(new QLabel(QStringLiteral("Physical Address"), GroupBox3), 3, 0);
+        std::array<QLineEdit *, 6> macs{};
+        for (int i = 0; i < 6; ++i) {
+            const QByteArray name = "edtMac" + QByteArray::number(i + 1);
+            macs[size_t(i)] = qamMulEdit(GroupBox3, name.constData(), QStringLiteral("FF"));
+            macs[size_t(i)]->setMaxLength(2);
+            TKeyPress_Value16_Limit::instance().Bind(macs[size_t(i)]);
+            serviceLayout->addWidget(macs[size_t(i)], 3, i + 1);
+        }
+        InitMacEdits(edtMacs, macs[0], macs[1], macs[2], macs[3], macs[4], macs[5]);
+        layout->addWidget(gbOutputStream, 4, 0);
+        layout->addWidget(GroupBox3, 4, 1);
+        m_bitrate = std::make_unique<TBlockBinder>(gbOutputStream, panels::kMuxOutputBitrateLayout);
+        m_bitrate->Bind();
+        m_service = std::make_unique<TBlockBinder>(GroupBox3, panels::kMuxServiceBlockLayout);
+        m_service->Bind();
+        m_serviceKept = QByteArray(panels::kMuxServiceBlockLayout.size, '\0');
+    }
+}
+
+// ---- NIT -----------------------------------------------------------------------------------------
+
+TfmNIT *TfmQamMul::nitFrame()
+{
+    if (m_nit)
+        return m_nit;
+    m_nit = new TfmNIT(tabNit);
+    m_nit->setObjectName(QStringLiteral("fmNIT1"));
+    m_nit->rbToCh1->hide();
+    m_nit->rbToCh2->hide();
+    m_nit->InitTexts();
+    m_nit->setSendHandler([this] { fmNIT1btnSendClick(); });
+    tabNit->layout()->addWidget(m_nit);
+    return m_nit;
+}
+
+void TfmQamMul::fmNIT1btnSendClick()
+{
+    const QByteArray packets = nitFrame()->BuildNitPackets();
+    if (packets.isEmpty())
+        return; // the frame has said what is wrong
+    QByteArray datagram;
+    datagram.append(char(0x47));
+    datagram.append(char(panels::kMuxNitSend));
+    datagram.append(char(m_card));
+    datagram.append(char(m_outCh));
+    if (datagram.size() + packets.size() > kQamMulNitBufferSize) {
+        ShowMessageBox(this,
+                       QStringLiteral("The NIT is too big to send: %1 bytes of packets, at most %2.")
+                           .arg(packets.size())
+                           .arg(kQamMulNitBufferSize - datagram.size()),
+                       QStringLiteral("NIT"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    datagram += packets;
+    bool ok = false;
+    CUdpSocket socket;
+    if (socket.Open(ip(), port()) >= 0) {
+        socket.SetRecvTimeout(kQamMulNitTimeoutMs);
+        std::uint8_t reply[1024] = {};
+        if (socket.Send(std::span(reinterpret_cast<const std::uint8_t *>(datagram.constData()), size_t(datagram.size())))
+            > 0) {
+            const int length = socket.Recv(reply);
+            ok = length >= 2 && reply[0] == 0x47 && reply[1] == panels::kMuxNitSend;
+        }
+        socket.Close();
+    }
+    ShowMessageBox(this, ok ? QStringLiteral("NIT Table send success") : QStringLiteral("NIT Table send failure"),
+                   QStringLiteral("NIT"), QMessageBox::Ok, QMessageBox::Information);
+}
+
+} // namespace orvik

@@ -1,0 +1,257 @@
+// The input rows of the 0x86 multiplex page: each row is bound on the device to one of 14 source
+// channels, chosen in a box that floats over the row's caption.
+
+#include "panels/qam/qam_mul_page.h"
+
+#include "editors/programs/program_tree.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/texts/device_text.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/texts/text_id.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/list_fillers.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTreeWidget>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace orvik {
+
+namespace {
+
+constexpr int kQamMulSourceTimeoutMs = 3000;
+constexpr int kQamMulSourceParseTimeoutMs = 10000;
+constexpr int kQamMulNoSource = 15;   // what "no source" is sent as
+constexpr int kQamMulLastSource = 14; // CH14; anything above means no source
+
+int qamMulSourceAbsoluteIndex(QTreeWidget *tree, QTreeWidgetItem *wanted)
+{
+    int position = 0;
+    int found = -1;
+    std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *node) {
+        for (int i = 0; i < node->childCount() && found < 0; ++i) {
+            if (node->child(i) == wanted)
+                found = position;
+            ++position;
+            walk(node->child(i));
+        }
+    };
+    if (wanted)
+        walk(tree->invisibleRootItem());
+    return found;
+}
+
+QTreeWidgetItem *qamMulSourceNodeAt(QTreeWidget *tree, int index)
+{
+    int position = 0;
+    QTreeWidgetItem *found = nullptr;
+    std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *node) {
+        for (int i = 0; i < node->childCount() && !found; ++i) {
+            if (position++ == index)
+                found = node->child(i);
+            else
+                walk(node->child(i));
+        }
+    };
+    walk(tree->invisibleRootItem());
+    return found;
+}
+
+QString qamMulSourceCaption(const TMuxPrgRecord &record)
+{
+    return QString::asprintf(TextUtf8(TextId::ProgramFmt), int(record.programNumber),
+                             DecodeDeviceText(record.programNameText()).toUtf8().constData());
+}
+
+} // namespace
+
+void TfmQamMul::buildSourceBoxes()
+{
+    for (int row = 0; row < int(cbChSel.size()); ++row) {
+        auto *box = new QComboBox(TreeView1);
+        box->setObjectName(QStringLiteral("cbChSel0%1").arg(row + 1));
+        box->resize(73, 21);
+        AddStringObject(box, QStringLiteral("NO"), 0);
+        for (int ch = 1; ch <= kQamMulLastSource; ++ch)
+            AddStringObject(box, QStringLiteral("CH%1").arg(ch, 2, 10, QLatin1Char('0')), ch);
+        box->setCurrentIndex(0);
+        // A choice of the operator: the click's work, then the row reload. Setting the box from
+        // code runs neither.
+        connect(box, &QComboBox::activated, this, [this, row] {
+            cbChSelClick(row);
+            cbChSelChange(row);
+        });
+        cbChSel[size_t(row)] = box;
+    }
+    Button1 = new QPushButton(QStringLiteral("Bind Source CH"), tabMul);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    btnRefreashInput->parentWidget()->layout()->addWidget(Button1);
+    connect(Button1, &QPushButton::clicked, this, &TfmQamMul::Button1Click);
+    // "Parse" works on the box used last, so it must not take the focus itself.
+    btnParse->setFocusPolicy(Qt::NoFocus);
+    connect(TreeView1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TfmQamMul::TreeView1CustomDraw);
+    connect(TreeView1, &QTreeWidget::itemExpanded, this, &TfmQamMul::TreeView1CustomDraw);
+    connect(TreeView1, &QTreeWidget::itemCollapsed, this, &TfmQamMul::TreeView1CustomDraw);
+}
+
+void TfmQamMul::TreeView1CustomDraw()
+{
+    QWidget *viewport = TreeView1->viewport();
+    for (int row = 0; row < int(cbChSel.size()); ++row) {
+        QComboBox *box = cbChSel[size_t(row)];
+        QTreeWidgetItem *node = TreeView1->topLevelItem(row);
+        if (!box || !node)
+            continue;
+        const QRect rect = TreeView1->visualItemRect(node);
+        const bool inView = !rect.isNull() && rect.top() >= 0 && rect.top() + box->height() < viewport->height();
+        box->setVisible(inView);
+        box->move(viewport->geometry().topLeft() + rect.topLeft());
+    }
+}
+
+int TfmQamMul::boxValue(int row) const
+{
+    const QComboBox *box = cbChSel[size_t(row)];
+    return box->currentIndex() < 0 ? -1 : box->currentData().toInt();
+}
+
+int TfmQamMul::InputRowOf(const QTreeWidgetItem *node) const
+{
+    const QTreeWidgetItem *parent = node ? node->parent() : nullptr;
+    const int row = parent ? TreeView1->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(parent)) : -1;
+    return row >= 0 && row < 3 ? row + 1 : 0;
+}
+
+std::optional<std::array<int, 3>> TfmQamMul::QuerySourceBinding()
+{
+    const std::uint8_t request[] = {0x47, m_profile.exchange.type, panels::kMuxBindingGet, std::uint8_t(m_card),
+                                    std::uint8_t(m_outCh)};
+    std::array<std::uint8_t, 3> reply{};
+    if (!QueryPayloadEcho(ip(), port(), request, reply, kQamMulSourceTimeoutMs))
+        return std::nullopt;
+    return std::array<int, 3>{reply[0], reply[1], reply[2]};
+}
+
+void TfmQamMul::BindSources(const std::array<int, 3> &sources)
+{
+    const std::uint8_t request[] = {0x47,
+                                    m_profile.exchange.type,
+                                    panels::kMuxBindingSet,
+                                    std::uint8_t(m_card),
+                                    std::uint8_t(m_outCh),
+                                    std::uint8_t(sources[0]),
+                                    std::uint8_t(sources[1]),
+                                    std::uint8_t(sources[2])};
+    std::uint8_t reply = 0;
+    QueryPayloadEcho(ip(), port(), request, MutableBytes(&reply, 1), kQamMulSourceTimeoutMs);
+}
+
+bool TfmQamMul::ParseSource(int source)
+{
+    return panels::MuxParseInput(m_profile.exchange, ip(), port(), m_card, source, kQamMulSourceParseTimeoutMs);
+}
+
+// Reloads the programs of one row from the source its box shows.
+void TfmQamMul::cbChSelChange(int row)
+{
+    QTreeWidgetItem *rowNode = TreeView1->topLevelItem(row);
+    if (!rowNode)
+        return;
+    const int source = boxValue(row);
+    const int remembered = std::max(0, qamMulSourceAbsoluteIndex(TreeView1, TreeView1->currentItem()));
+    qDeleteAll(rowNode->takeChildren());
+    if (source != 0) {
+        const panels::TMuxExchange &x = m_profile.exchange;
+        const int count = panels::MuxGetInPrgCount(x, ip(), port(), m_card, source);
+        for (int i = 0; i < count; ++i) {
+            auto data = std::make_unique<TMuxPrgNode>();
+            data->channel = source;
+            data->index = i;
+            panels::MuxGetInPrgRecord(x, ip(), port(), m_card, source, i, data->record);
+            ProgramTreeNode *node = AddMuxOutProgramNode(rowNode, std::move(data));
+            const std::uint8_t request[] = {0x47, x.type, panels::kMuxPrgSelected, std::uint8_t(m_card),
+                                            std::uint8_t(m_outCh), std::uint8_t(InputRowOf(node)),
+                                            std::uint8_t(i + 1)};
+            std::uint8_t selected = 0;
+            if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&selected, 1), kQamMulSourceTimeoutMs))
+                node->setText(0, qamMulSourceCaption(node->muxNode()->record)
+                                     + (selected != 0 ? QStringLiteral(" ->") : QString()));
+        }
+    }
+    rowNode->setExpanded(true);
+    if (QTreeWidgetItem *again = qamMulSourceNodeAt(TreeView1, remembered))
+        TreeView1->setCurrentItem(again);
+    TreeView1CustomDraw();
+}
+
+// A choice in a box binds the row only when the device has no source for it; "no source" is sent
+// as 15. A source without programs is parsed first.
+void TfmQamMul::cbChSelClick(int row)
+{
+    if (const auto sources = QuerySourceBinding()) {
+        std::array<int, 3> bind = *sources;
+        if (bind[size_t(row)] > kQamMulLastSource) {
+            const int value = boxValue(row);
+            bind[size_t(row)] = value == 0 ? kQamMulNoSource : value;
+            BindSources(bind);
+        }
+    }
+    const int source = boxValue(row);
+    if (source != 0 && panels::MuxGetInPrgCount(m_profile.exchange, ip(), port(), m_card, source) == 0)
+        ParseSource(source);
+}
+
+void TfmQamMul::Button1Click()
+{
+    std::array<int, 3> bind{};
+    for (int row = 0; row < 3; ++row)
+        bind[size_t(row)] = boxValue(row) == 0 ? kQamMulNoSource : boxValue(row);
+    BindSources(bind);
+}
+
+void TfmQamMul::selectByRow()
+{
+    QTreeWidgetItem *node = TreeView1->currentItem();
+    while (node && NodeLevel(node) > 1)
+        node = node->parent();
+    ProgramTreeNode *program = ProgramTreeNode::from(node);
+    const TMuxPrgNode *data = program ? program->muxNode() : nullptr;
+    if (!data)
+        return;
+    Button1Click(); // the binding the boxes show is written first
+    panels::MuxSelectProgram(m_profile.exchange, ip(), port(), m_card, InputRowOf(program), data->index, m_outCh);
+    program->setText(0, qamMulSourceCaption(data->record) + QStringLiteral(" ->"));
+    btnRefreshOut->click();
+    QTreeWidgetItem *parent = program->parent();
+    const int position = parent->indexOfChild(program);
+    TreeView1->setCurrentItem(parent->child(position + 1 < parent->childCount() ? position + 1 : 0));
+}
+
+void TfmQamMul::parseFocusedSource()
+{
+    QWidget *focus = QApplication::focusWidget();
+    for (int row = 0; row < 3; ++row) {
+        if (focus && focus == cbChSel[size_t(row)]) {
+            ParseSource(boxValue(row));
+            return;
+        }
+    }
+}
+
+// The device's binding into the boxes (a failed read leaves them); no row is reloaded.
+void TfmQamMul::showBinding()
+{
+    const auto sources = QuerySourceBinding();
+    if (!sources)
+        return;
+    for (int row = 0; row < 3; ++row)
+        SelectByObject(cbChSel[size_t(row)], (*sources)[size_t(row)]);
+}
+
+} // namespace orvik

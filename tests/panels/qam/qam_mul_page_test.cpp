@@ -1,0 +1,249 @@
+#include "editors/programs/about_box13.h"
+#include "editors/programs/modal_helper.h"
+#include "panels/qam/qam_mul_page.h"
+#include "panels/qam/qam_test_support.h"
+#include "support/fake_device.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace orvik;
+using orvik::test::FakeDevice;
+using orvik::test::QamWords;
+using orvik::test::programs::Press;
+using orvik::test::programs::WhenModal;
+
+namespace {
+
+QByteArray mulBytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+// A program record on the wire: source input, service type and number, PMT and PCR PIDs, a name
+// and `streams` video streams.
+QByteArray mulRecord(quint32 source, quint32 number, const QByteArray &name, int streams = 1)
+{
+    QByteArray r = QamWords({source, 0, (1u << 16) | number, 0x100 + number, 0x101 + number});
+    r += name.leftJustified(32, '\0', true);
+    r += QByteArray("Svc").leftJustified(32, '\0');
+    r += QamWords({quint32(streams)});
+    for (int s = 0; s < streams; ++s)
+        r += QamWords({0x200u + quint32(s), 2});
+    return r.leftJustified(TMuxPrgRecord::kSize, '\0');
+}
+
+class QamMulPage : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetLanguage(kLanguageEnglish);
+        // Anything not scripted is echoed with nothing after it: counts of 0, no map.
+        device.onPrefix(QByteArray("G", 1), [](const QByteArray &request) {
+            return std::vector<orvik::test::FakeDatagram>{{request}};
+        });
+        page = std::make_unique<TfmQamMul>(nullptr, QamMulProfile(0x91));
+        page->InitUI(nullptr);
+        page->SetAddress({[this] { return device.ip(); }, [this] { return int(device.port()); }});
+        page->SetCard(2);
+        page->SetOutCh(3);
+    }
+
+    QByteArray h(std::initializer_list<int> tail) const { return mulBytes({0x47, 0x91}) + mulBytes(tail); }
+    // The output channel 3 of card 2 holds these records.
+    void outputs(const std::vector<QByteArray> &records)
+    {
+        device.echoWith(h({0x13, 2, 3}), mulBytes({int(records.size())}));
+        for (size_t i = 0; i < records.size(); ++i)
+            device.echoWith(h({0x14, 2, 3, int(i) + 1}), records[i]);
+    }
+    void inputs(int input, const std::vector<QByteArray> &records)
+    {
+        device.echoWith(h({0x16, 2, input}), mulBytes({int(records.size())}));
+        for (size_t i = 0; i < records.size(); ++i)
+            device.echoWith(h({0x17, 2, input, int(i) + 1}), records[i]);
+    }
+    std::vector<QByteArray> sentWith(int command) const
+    {
+        std::vector<QByteArray> found;
+        for (const QByteArray &r : device.requests())
+            if (r.size() > 2 && quint8(r[2]) == command)
+                found.push_back(r);
+        return found;
+    }
+    QTreeWidgetItem *channel(int n) const { return page->TreeView1->topLevelItem(0)->child(n - 1); }
+
+    FakeDevice device;
+    MessageBoxRecorder boxes;
+    std::unique_ptr<TfmQamMul> page;
+};
+
+TEST_F(QamMulPage, SetUpBuildsTheInputChannelsOfItsType)
+{
+    EXPECT_EQ(page->TreeView1->topLevelItem(0)->text(0), QStringLiteral("Input Program Information"));
+    EXPECT_EQ(page->TreeView1->topLevelItem(0)->childCount(), 12);
+    EXPECT_EQ(channel(12)->text(0), QStringLiteral("CH12"));
+    TfmQamMul d4d(nullptr, QamMulProfile(0x4D));
+    d4d.InitUI(nullptr);
+    EXPECT_EQ(d4d.TreeView1->topLevelItem(0)->childCount(), 8);
+    EXPECT_EQ(device.requestCount(), 0u);
+}
+
+// Refresh reads the switch, the output channel, then every input; names, sources and maps show in
+// the captions, and showing the switch sends nothing.
+TEST_F(QamMulPage, RefreshShowsBothTreesAndTheSwitchWithoutWritingIt)
+{
+    device.echoWith(h({0x23, 2, 3}), mulBytes({1}));
+    outputs({mulRecord(2, 42, "News"), mulRecord(0, 7, QByteArray(32, 'L'))});
+    inputs(1, {mulRecord(0, 5, "Sport"), mulRecord(0, 6, "Film")});
+    QByteArray map = QamWords({2, 3, 4});
+    device.reply(h({0x99, 2, 1, 1}), h({0x99, 2, 1, 1}) + map);
+    page->Refresh();
+
+    std::vector<int> commands;
+    for (const QByteArray &r : device.requests())
+        commands.push_back(quint8(r[2]));
+    ASSERT_GE(commands.size(), 5u);
+    EXPECT_EQ(std::vector<int>(commands.begin(), commands.begin() + 4), (std::vector<int>{0x23, 0x13, 0x14, 0x14}));
+    EXPECT_EQ(commands[4], 0x16);
+    EXPECT_EQ(sentWith(0x16).size(), 12u);
+    EXPECT_TRUE(sentWith(0x24).empty());
+    EXPECT_TRUE(page->rbPidMap->isChecked());
+
+    ASSERT_EQ(page->tvOut->topLevelItemCount(), 2);
+    EXPECT_EQ(page->tvOut->topLevelItem(0)->text(0), QStringLiteral("Program 42 News <-3"));
+    // A 32-character name stored without a terminator shows whole.
+    EXPECT_EQ(page->tvOut->topLevelItem(1)->text(0), QStringLiteral("Program 7 ") + QString(32, u'L') + QStringLiteral(" <-1"));
+    EXPECT_EQ(page->lblTotal->text(), QStringLiteral("Total:2"));
+    ASSERT_EQ(channel(1)->childCount(), 2);
+    EXPECT_EQ(channel(1)->child(0)->text(0), QStringLiteral("Program 5 Sport ->3,4"));
+    EXPECT_EQ(channel(1)->child(1)->text(0), QStringLiteral("Program 6 Film")); // in no output
+    EXPECT_EQ(channel(1)->child(0)->child(0)->text(0), QStringLiteral("service type: 0x0001"));
+
+    // Choosing the option already checked sends nothing; the other one sends the switch once.
+    device.clearRequests();
+    page->rbPidMap->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    page->rbPidNotMap->click();
+    ASSERT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(device.lastRequest(), h({0x24, 2, 3, 0}));
+}
+
+TEST_F(QamMulPage, AFailedSwitchReadChangesNoControl)
+{
+    page->rbPidMap->setChecked(true);
+    device.clearRequests();
+    device.silence(h({0x23}));
+    page->Refresh();
+    EXPECT_TRUE(page->rbPidMap->isChecked());
+    EXPECT_TRUE(sentWith(0x24).empty());
+    EXPECT_EQ(page->lblTotal->text(), QStringLiteral("Total:0"));
+}
+
+// "-->" selects the program into the output channel and walks down the input, wrapping at its end;
+// "<--" keeps the same position selected in the output tree, or the last one.
+TEST_F(QamMulPage, SelectWalksDownTheInputAndUnselectKeepsThePosition)
+{
+    inputs(2, {mulRecord(0, 5, "A"), mulRecord(0, 6, "B")});
+    outputs({mulRecord(1, 5, "A"), mulRecord(1, 6, "B")});
+    page->btnRefreashInput->click();
+    page->btnRefreshOut->click();
+
+    page->btnSel->click(); // nothing selected
+    page->TreeView1->setCurrentItem(channel(2));
+    page->btnSel->click(); // a channel node carries no record
+    EXPECT_TRUE(sentWith(0x0C).empty());
+
+    page->TreeView1->setCurrentItem(channel(2)->child(1));
+    page->btnSel->click();
+    ASSERT_EQ(sentWith(0x0C).size(), 1u);
+    EXPECT_EQ(sentWith(0x0C)[0], h({0x0C, 2, 3, 2, 2}));
+    EXPECT_EQ(page->TreeView1->currentItem(), channel(2)->child(0));
+
+    page->tvOut->setCurrentItem(page->tvOut->topLevelItem(1)->child(0));
+    page->btnUnSel->click(); // a detail line carries no record
+    EXPECT_TRUE(sentWith(0x0D).empty());
+    page->tvOut->setCurrentItem(page->tvOut->topLevelItem(1));
+    outputs({mulRecord(1, 5, "A")}); // the device drops the second program
+    page->btnUnSel->click();
+    ASSERT_EQ(sentWith(0x0D).size(), 1u);
+    EXPECT_EQ(sentWith(0x0D)[0], h({0x0D, 2, 3, 2}));
+    EXPECT_EQ(page->tvOut->currentItem(), page->tvOut->topLevelItem(0));
+    EXPECT_EQ(page->TreeView1->currentItem(), channel(2)); // the source input stays chosen
+}
+
+TEST_F(QamMulPage, ParseNeedsAChannelNodeAndANumber)
+{
+    page->TreeView1->setCurrentItem(page->TreeView1->topLevelItem(0));
+    page->btnParse->click();
+    EXPECT_TRUE(sentWith(0x15).empty());
+
+    page->TreeView1->setCurrentItem(channel(4));
+    page->edtTimeout->setText(QStringLiteral("5x"));
+    page->btnParse->click();
+    EXPECT_TRUE(sentWith(0x15).empty());
+    EXPECT_EQ(boxes.count(), 1);
+
+    page->edtTimeout->setText(QStringLiteral("-3"));
+    page->btnParse->click();
+    ASSERT_EQ(sentWith(0x15).size(), 1u);
+    EXPECT_EQ(sentWith(0x15)[0], h({0x15, 2, 4}));
+    EXPECT_EQ(page->parseTimeoutMs(), 0); // the socket waits its own 60 s
+    EXPECT_EQ(sentWith(0x16).size(), 12u); // the echo came: the inputs are read again
+}
+
+// Modify sends the whole record once, after every row parsed; a PID past 13 bits is refused.
+TEST_F(QamMulPage, ModifySendsTheEditedRecordOnlyWhenEveryRowFits)
+{
+    outputs({mulRecord(0, 42, "News", 2)});
+    page->btnRefreshOut->click();
+    page->tvOut->setCurrentItem(page->tvOut->topLevelItem(0));
+
+    WhenModal<TAboutBox13>([](TAboutBox13 *d) { Press(d->BitBtn2); });
+    page->btnModifPrg->click();
+    EXPECT_TRUE(sentWith(0x0E).empty());
+
+    WhenModal<TAboutBox13>([](TAboutBox13 *d) {
+        d->lvPrgInfo->topLevelItem(3)->setText(2, QStringLiteral("2000"));
+        Press(d->BitBtn1);
+    });
+    page->btnModifPrg->click();
+    EXPECT_TRUE(sentWith(0x0E).empty());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("PMT PID"))) << boxes.lastText().toStdString();
+
+    WhenModal<TAboutBox13>([](TAboutBox13 *d) {
+        ASSERT_EQ(d->lvPrgInfo->topLevelItemCount(), 8);
+        EXPECT_EQ(d->lvPrgInfo->topLevelItem(6)->text(0), QStringLiteral("VideoPid"));
+        d->lvPrgInfo->topLevelItem(0)->setText(2, QStringLiteral("Movies"));
+        d->lvPrgInfo->topLevelItem(3)->setText(2, QStringLiteral("1FF"));
+        d->lvPrgInfo->topLevelItem(7)->setText(1, QStringLiteral("1B"));
+        Press(d->BitBtn1);
+    });
+    page->btnModifPrg->click();
+    const auto sent = sentWith(0x0E);
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].size(), 6 + TMuxPrgRecord::kSize);
+    EXPECT_EQ(sent[0].left(6), h({0x0E, 2, 3, 1}));
+    QByteArray expected = mulRecord(0, 42, "Movies", 2);
+    expected.replace(12, 4, QamWords({0x1FF}));
+    expected.replace(88 + 8 + 4, 4, QamWords({0x1B}));
+    EXPECT_EQ(sent[0].mid(6).toHex(' '), expected.toHex(' '));
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+#include "panels/qam/qam_mul_page.h"
+#include "panels/qam/qam_test_support.h"
+#include "support/fake_device.h"
+#include "toolbox/texts/language.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace orvik;
+using orvik::test::FakeDatagram;
+using orvik::test::FakeDevice;
+using orvik::test::QamWords;
+
+namespace {
+
+QByteArray srcBytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+class QamMulSources : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetLanguage(kLanguageEnglish);
+        device.onPrefix(QByteArray("G", 1), [](const QByteArray &r) { return std::vector<FakeDatagram>{{r}}; });
+        page = std::make_unique<TfmQamMul>(nullptr, QamMulProfile(0x86));
+        page->InitUI(nullptr);
+        page->SetAddress({[this] { return device.ip(); }, [this] { return int(device.port()); }});
+        page->SetCard(1);
+        page->SetOutCh(2);
+    }
+    QByteArray h(std::initializer_list<int> tail) const { return srcBytes({0x47, 0x86}) + srcBytes(tail); }
+    // The operator picks `text` in the box of row `row` (0-based).
+    void choose(int row, const char *text)
+    {
+        QComboBox *box = page->cbChSel[size_t(row)];
+        box->setCurrentIndex(box->findText(QLatin1String(text)));
+        emit box->activated(box->currentIndex());
+    }
+    std::vector<int> commands() const
+    {
+        std::vector<int> found;
+        for (const QByteArray &r : device.requests())
+            found.push_back(quint8(r[2]));
+        return found;
+    }
+    QByteArray record(quint32 number) const
+    {
+        return (QamWords({0, 0, number, 0x100, 0x101}) + QByteArray("P")).leftJustified(TMuxPrgRecord::kSize, '\0');
+    }
+
+    FakeDevice device;
+    std::unique_ptr<TfmQamMul> page;
+};
+
+// Row 2 has no source on the device: the choice binds it (the other rows as read), parses the
+// empty source, then reloads the row with its selection marks.
+TEST_F(QamMulSources, ChoosingASourceForAnUnboundRowBindsParsesAndReloads)
+{
+    device.echoWith(h({0x09, 1, 2}), srcBytes({3, 15, 7}));
+    device.echoWith(h({0x16, 1, 5}), srcBytes({1}));
+    device.replyOnce(h({0x16, 1, 5}), h({0x16, 1, 5}) + srcBytes({0}));
+    device.echoWith(h({0x17, 1, 5, 1}), record(0x0001002A));
+    device.echoWith(h({0x1A, 1, 2, 2, 1}), srcBytes({1}));
+    choose(1, "CH05");
+    EXPECT_EQ(commands(), (std::vector<int>{0x09, 0x0A, 0x16, 0x15, 0x16, 0x17, 0x1A}));
+    EXPECT_EQ(device.requests()[1], h({0x0A, 1, 2, 3, 5, 7}));
+    EXPECT_EQ(device.requests()[3], h({0x15, 1, 5}));
+    QTreeWidgetItem *row2 = page->TreeView1->topLevelItem(1);
+    ASSERT_EQ(row2->childCount(), 1);
+    EXPECT_EQ(row2->child(0)->text(0).trimmed(), QStringLiteral("Program 65578 P ->"));
+
+    // "NO" on an unbound row binds it as no source (15).
+    device.clearRequests();
+    device.echoWith(h({0x09, 1, 2}), srcBytes({3, 20, 7}));
+    choose(1, "NO");
+    EXPECT_EQ(device.requests()[1], h({0x0A, 1, 2, 3, 15, 7}));
+    EXPECT_EQ(row2->childCount(), 0);
+
+    // A row that has a source keeps it: no 0x0A.
+    device.clearRequests();
+    device.echoWith(h({0x09, 1, 2}), srcBytes({3, 4, 7}));
+    choose(1, "CH06");
+    const std::vector<int> sent = commands();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 0x0A), 0);
+}
+
+TEST_F(QamMulSources, BindAndSelectWriteTheBoxesWithNoSourceAsFifteen)
+{
+    page->cbChSel[1]->setCurrentIndex(3);
+    page->cbChSel[2]->setCurrentIndex(14);
+    page->Button1->click();
+    EXPECT_EQ(device.lastRequest(), h({0x0A, 1, 2, 15, 3, 14}));
+
+    // "-->" on a detail line of the second program of row 3.
+    device.echoWith(h({0x16, 1, 14}), srcBytes({2}));
+    page->btnRefreashInput->click();
+    QTreeWidgetItem *row3 = page->TreeView1->topLevelItem(2);
+    ASSERT_EQ(row3->childCount(), 2);
+    page->TreeView1->setCurrentItem(row3->child(1)->child(0));
+    device.clearRequests();
+    page->btnSel->click();
+    ASSERT_GE(device.requestCount(), 2u);
+    EXPECT_EQ(device.requests()[0], h({0x0A, 1, 2, 15, 3, 14}));
+    EXPECT_EQ(device.requests()[1], h({0x0C, 1, 2, 3, 2}));
+    EXPECT_TRUE(row3->child(1)->text(0).endsWith(QStringLiteral(" ->")));
+    EXPECT_EQ(page->TreeView1->currentItem(), row3->child(0)); // the last program wraps to the first
+
+    // A row node carries no record.
+    device.clearRequests();
+    page->TreeView1->setCurrentItem(row3);
+    page->btnSel->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+}
+
+TEST_F(QamMulSources, ParseGoesToTheFocusedBoxOnly)
+{
+    page->show();
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    page->TreeView1->setFocus();
+    page->btnParse->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    page->cbChSel[0]->setCurrentIndex(9);
+    page->cbChSel[0]->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == page->cbChSel[0]; }, 2000));
+    page->btnParse->click();
+    EXPECT_EQ(device.lastRequest(), h({0x15, 1, 9}));
+}
+
+// The boxes ride over their rows' captions and hide while a row is not wholly in view.
+TEST_F(QamMulSources, ABoxFollowsItsRowAndHidesOutOfView)
+{
+    page->resize(600, 300);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    device.echoWith(h({0x16, 1, 1}), srcBytes({40}));
+    page->cbChSel[0]->setCurrentIndex(1);
+    page->cbChSel[1]->setCurrentIndex(1);
+    page->btnRefreashInput->click();
+    QTreeWidget *tree = page->TreeView1;
+    QComboBox *box2 = page->cbChSel[1];
+    const auto showsOverCaption = [&] {
+        const QRect caption = tree->visualItemRect(tree->topLevelItem(1));
+        return !box2->isHidden() && box2->pos() == tree->viewport()->geometry().topLeft() + caption.topLeft();
+    };
+    page->TreeView1CustomDraw();
+    EXPECT_TRUE(box2->isHidden()); // row 2 lies below forty programs
+    tree->scrollToItem(tree->topLevelItem(1), QAbstractItemView::PositionAtTop);
+    EXPECT_TRUE(showsOverCaption());
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+    ASSERT_LT(tree->visualItemRect(tree->topLevelItem(1)).top(), 0);
+    EXPECT_TRUE(box2->isHidden()); // scrolled out upwards
+    tree->scrollToItem(tree->topLevelItem(1), QAbstractItemView::PositionAtTop);
+    EXPECT_TRUE(showsOverCaption());
+}
+
+} // namespace

@@ -1,0 +1,322 @@
+#include "editors/nit/tfm_nit.h"
+#include "editors/programs/modal_helper.h"
+#include "editors/programs/transparent_transmit_entry_dialog.h"
+#include "editors/programs/transparent_transmit_list.h"
+#include "panels/base/dev_mange.h"
+#include "panels/d91/d91_multi_card_qam_panel.h"
+#include "panels/qam/qam_card_page.h"
+#include "panels/qam/qam_mul_page.h"
+#include "panels/qam/qam_test_support.h"
+#include "panels/qam/tfm_qam_card_panel.h"
+#include "support/fake_device.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace orvik;
+using orvik::test::FakeDatagram;
+using orvik::test::FakeDevice;
+using orvik::test::QamWords;
+using orvik::test::programs::Press;
+using orvik::test::programs::WhenModal;
+
+namespace {
+
+QByteArray tabsBytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+std::vector<int> tabsCommands(const std::vector<QByteArray> &requests)
+{
+    std::vector<int> commands;
+    for (const QByteArray &r : requests)
+        commands.push_back(r.size() > 2 ? quint8(r[2]) : -1);
+    return commands;
+}
+
+// Anything the test does not script is echoed with nothing after it.
+void tabsEchoEverything(FakeDevice &device)
+{
+    device.onPrefix(QByteArray("G", 1), [](const QByteArray &request) { return std::vector<FakeDatagram>{{request}}; });
+}
+
+// ---- The card page drives the real page --------------------------------------------------------
+
+TEST(QamMulWiring, AnOutputChannelOfAnOnlineCardIsReadInItsOrder)
+{
+    SetLanguage(kLanguageEnglish);
+    FakeDevice device;
+    tabsEchoEverything(device);
+    GetDevMange()->Clear();
+    std::unique_ptr<TfmQamCardPanel> panel(static_cast<TfmQamCardPanel *>(CreateTfmD91(nullptr)));
+    panel->InitUI();
+    panel->SetDevice(device.ip(), device.port());
+    TQamCardPage *card2 = panel->cardPage(2);
+    card2->TabSet1->setCurrentIndex(2); // offline: nothing
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    GetDevMange()->Add(device.ip(), panel->GetDeviceType());
+    panel->SetActive(true);
+    // Activation reads each card's page for output channel 1.
+    const std::vector<QByteArray> atActivation = device.requests();
+    for (int card = 1; card <= 3; ++card) {
+        const QByteArray pidMap = tabsBytes({0x47, 0x91, 0x23, card, 1});
+        EXPECT_NE(std::find(atActivation.begin(), atActivation.end(), pidMap), atActivation.end()) << card;
+    }
+
+    device.clearRequests();
+    card2->TabSet1->setCurrentIndex(2); // "OUT03"
+    const std::vector<QByteArray> sent = device.requests();
+    ASSERT_FALSE(sent.empty());
+    const std::vector<int> commands = tabsCommands(sent);
+    const auto at = [&commands](int command) {
+        return int(std::find(commands.begin(), commands.end(), command) - commands.begin());
+    };
+    const auto lastAt = [&commands](int command) {
+        return int(commands.rend() - std::find(commands.rbegin(), commands.rend(), command)) - 1;
+    };
+    EXPECT_EQ(sent[0], tabsBytes({0x47, 0x91, 0x23, 2, 3}));
+    EXPECT_EQ(commands[1], 0x13);
+    EXPECT_LT(at(0x13), at(0x16));
+    EXPECT_LT(lastAt(0x16), at(0x1C)); // the scrambler page's refresh follows the input tree
+    EXPECT_LT(at(0x1C), at(0x0B));
+    EXPECT_LT(at(0x0B), at(0x10));
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 0x10), 12);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 0x16), 12);
+    for (const QByteArray &r : sent) {
+        EXPECT_EQ(r[3], 2) << r.toHex(' ').toStdString();
+        if (quint8(r[2]) != 0x16 && quint8(r[2]) != 0x17 && quint8(r[2]) != 0x99) {
+            EXPECT_EQ(r[4], 3) << r.toHex(' ').toStdString();
+        }
+    }
+    EXPECT_EQ(sent.back(), tabsBytes({0x47, 0x91, 0x10, 2, 3, 12}));
+    GetDevMange()->Clear();
+}
+
+// ---- The page's own tabs --------------------------------------------------------------------------
+
+class QamMulTabs : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetLanguage(kLanguageEnglish);
+        tabsEchoEverything(device);
+        page = std::make_unique<TfmQamMul>(nullptr, QamMulProfile(0x91));
+        page->InitUI(nullptr);
+        page->SetAddress({[this] { return device.ip(); }, [this] { return int(device.port()); }});
+        page->SetCard(2);
+        page->SetOutCh(3);
+    }
+    QByteArray h(std::initializer_list<int> tail) const { return tabsBytes({0x47, 0x91}) + tabsBytes(tail); }
+    QTreeWidget *list() const { return page->fmTransparentTransmit1->lvTransparentTransmit; }
+    std::vector<QByteArray> sentWith(int command) const
+    {
+        std::vector<QByteArray> found;
+        for (const QByteArray &r : device.requests())
+            if (r.size() > 2 && quint8(r[2]) == command)
+                found.push_back(r);
+        return found;
+    }
+
+    FakeDevice device;
+    MessageBoxRecorder boxes;
+    std::unique_ptr<TfmQamMul> page;
+};
+
+// Get reads inputs 1..12; a bare echo adds nothing, and entries are read only as far as the reply
+// reaches.
+TEST_F(QamMulTabs, PassThroughGetReadsEveryInputWithinItsReply)
+{
+    device.reply(h({0x10, 2, 3, 2}), h({0x10, 2, 3, 2}) + tabsBytes({1, 0x01, 0x00, 0x02, 0x00}));
+    device.reply(h({0x10, 2, 3, 5}), h({0x10, 2, 3, 5}) + tabsBytes({3, 0x00, 0x10, 0x00, 0x11, 0x00, 0x12}));
+    page->GetPassThrough();
+    EXPECT_EQ(sentWith(0x10).size(), 12u);
+    ASSERT_EQ(list()->topLevelItemCount(), 2);
+    EXPECT_EQ(list()->topLevelItem(0)->text(0), QStringLiteral("2"));
+    EXPECT_EQ(list()->topLevelItem(0)->text(1), QStringLiteral("0x0100"));
+    EXPECT_EQ(list()->topLevelItem(1)->text(2), QStringLiteral("0x0011"));
+}
+
+TEST_F(QamMulTabs, PassThroughEditsReachTheDeviceOnlyWhenConfirmed)
+{
+    device.reply(h({0x10, 2, 3, 4}), h({0x10, 2, 3, 4}) + tabsBytes({2, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00}));
+    page->GetPassThrough();
+    ASSERT_EQ(list()->topLevelItemCount(), 2);
+    device.clearRequests();
+
+    // Without a selected row: no dialog, nothing sent.
+    list()->setCurrentItem(nullptr);
+    page->fmTransparentTransmit1->btnDel->click();
+    page->fmTransparentTransmit1->btnModify->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    list()->setCurrentItem(list()->topLevelItem(0));
+    WhenModal<TransparentTransmitEntryDialog>([](TransparentTransmitEntryDialog *d) { Press(d->btnCancel); });
+    page->fmTransparentTransmit1->btnModify->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    WhenModal<TransparentTransmitEntryDialog>([](TransparentTransmitEntryDialog *d) {
+        d->edtNewPid->setText(QStringLiteral("0300"));
+        Press(d->btnOk);
+    });
+    page->fmTransparentTransmit1->btnModify->click();
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], h({0x12, 2, 3, 4, 0x01, 0x00, 0x02, 0x00}));
+    EXPECT_EQ(sent[1], h({0x11, 2, 3, 4, 0x01, 0x00, 0x03, 0x00}));
+
+    device.clearRequests();
+    page->fmTransparentTransmit1->btnClear->click();
+    EXPECT_EQ(tabsCommands(device.requests()), (std::vector<int>{0x12, 0x12}));
+    EXPECT_EQ(list()->topLevelItemCount(), 0);
+}
+
+TEST_F(QamMulTabs, ParametersShowWhatCameAndSendNothingForABadNumber)
+{
+    const QByteArray block = QamWords({0x1234, 0x22, 0, 1, 0xE0010203}) + tabsBytes({0x04, 0xD2, 1, 0});
+    device.echoWith(h({0x0B, 2, 3}), block);
+    page->GetParams();
+    EXPECT_EQ(page->edtStreamId->text(), QStringLiteral("1234"));
+    EXPECT_TRUE(page->rbSDT_Not_Send->isChecked());
+    EXPECT_TRUE(page->rbNitInsertEn->isChecked());
+    EXPECT_EQ(page->edtOut_port->text(), QStringLiteral("1234"));
+    EXPECT_EQ(page->edtOut_ip_addr->GetIP(), 0xE0010203u);
+    EXPECT_TRUE(page->chkout_ip_enable->isChecked());
+
+    // A failed read changes no control.
+    device.silence(h({0x0B}));
+    page->GetParams();
+    EXPECT_EQ(page->edtStreamId->text(), QStringLiteral("1234"));
+
+    page->rbSDT_Send->setChecked(true);
+    page->btnSetParams->click();
+    const auto sets = sentWith(0x0F);
+    ASSERT_EQ(sets.size(), 1u);
+    QByteArray expected = block;
+    expected.replace(8, 4, QamWords({1}));
+    EXPECT_EQ(sets[0], h({0x0F, 2, 3}) + expected);
+
+    page->edtStreamId->setText(QStringLiteral("xyz"));
+    page->btnSetParams->click();
+    EXPECT_EQ(sentWith(0x0F).size(), 1u);
+    EXPECT_EQ(boxes.count(), 1);
+}
+
+TEST_F(QamMulTabs, TheNitOutcomeComesThroughTheMessageSeam)
+{
+    page->PageControl1->setCurrentWidget(page->tabNit);
+    TfmNIT *nit = page->nitFrame();
+    ASSERT_NE(nit, nullptr);
+    EXPECT_TRUE(nit->rbToCh1->isHidden());
+    nit->cbReplaceNitTable->click(); // the send button works with the table replaced
+    nit->btnSend->click();
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("NIT Table send success"));
+    const QByteArray sent = device.lastRequest();
+    EXPECT_EQ(sent.left(4), tabsBytes({0x47, 0x04, 2, 3}));
+    EXPECT_EQ((sent.size() - 4) % 188, 0);
+}
+
+// ---- What types 0x4A and 0x4D add ----------------------------------------------------------------
+
+class QamMulTypeTabs : public testing::Test
+{
+protected:
+    void make(int type)
+    {
+        SetLanguage(kLanguageEnglish);
+        tabsEchoEverything(device);
+        page = std::make_unique<TfmQamMul>(nullptr, QamMulProfile(type));
+        page->InitUI(nullptr);
+        page->SetAddress({[this] { return device.ip(); }, [this] { return int(device.port()); }});
+        page->SetCard(1);
+        page->SetOutCh(3);
+    }
+    std::vector<int> commands() const { return tabsCommands(device.requests()); }
+
+    FakeDevice device;
+    MessageBoxRecorder boxes;
+    std::unique_ptr<TfmQamMul> page;
+};
+
+TEST_F(QamMulTypeTabs, Type4AModeAndEitOnlyShowWhatTheDeviceSent)
+{
+    make(0x4A);
+    device.reply(tabsBytes({0x47, 0x4A, 0x2F, 1, 3}), tabsBytes({0x47, 0x4A, 0x2F, 1, 3, 2}));
+    page->GetParams();
+    EXPECT_EQ(commands(), (std::vector<int>{0x0B, 0x2F, 0x67}));
+    EXPECT_TRUE(page->chkMultiplexing->isChecked());
+    EXPECT_TRUE(page->rbEitOpen->isChecked()); // a bare echo carries no value: unchanged
+
+    // A bad number sends nothing at all; a good Set sends the block, then the two switches.
+    device.clearRequests();
+    page->rbEitClose->setChecked(true);
+    page->edtOrgNetworkId->setText(QStringLiteral("xyz"));
+    page->btnSetParams->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    page->edtOrgNetworkId->setText(QStringLiteral("22"));
+    page->btnSetParams->click();
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(quint8(sent[0][2]), 0x0F);
+    EXPECT_EQ(sent[1], tabsBytes({0x47, 0x4A, 0x2E, 1, 3, 1}));
+    EXPECT_EQ(sent[2], tabsBytes({0x47, 0x4A, 0x66, 1, 3, 0}));
+
+    // The tick's EIT progress.
+    device.reply(tabsBytes({0x47, 0x4A, 0x68}), tabsBytes({0x47, 0x4A, 0x68, 1, 255}));
+    page->RefreshScramblerStatus();
+    EXPECT_EQ(page->lblEIT_Info->text(), QStringLiteral("EIT Update Off"));
+    device.reply(tabsBytes({0x47, 0x4A, 0x68}), tabsBytes({0x47, 0x4A, 0x68, 1, 40}));
+    page->RefreshScramblerStatus();
+    EXPECT_EQ(page->lblEIT_Info->text(), QStringLiteral("EIT Updating 40%"));
+}
+
+TEST_F(QamMulTypeTabs, Type4DBitrateIsExactAndTheRefusedServiceBlockHides)
+{
+    make(0x4D);
+    device.reply(tabsBytes({0x47, 0x4D, 0x30, 3}), tabsBytes({0x47, 0x4D, 0x30, 3}) + QamWords({38500}));
+    device.reply(tabsBytes({0x47, 0x4D, 0x27, 1, 3}), QamWords({0xFFFFFFFF}));
+    page->GetParams();
+    EXPECT_EQ(commands(), (std::vector<int>{0x0B, 0x30, 0x27}));
+    EXPECT_EQ(page->edtScramblerOutputStream->text(), QStringLiteral("38.5"));
+    EXPECT_TRUE(page->GroupBox3->isHidden());
+
+    const QByteArray service = QamWords({0xC0A80102, 0xFFFFFF00, 0xC0A80101}) + tabsBytes({0, 0x11, 0x22, 0x33, 0x44, 0x55, 7, 8});
+    device.reply(tabsBytes({0x47, 0x4D, 0x27, 1, 3}), tabsBytes({0x47, 0x4D, 0x27, 1, 3}) + service);
+    page->GetParams();
+    EXPECT_FALSE(page->GroupBox3->isHidden());
+    EXPECT_EQ(page->edtMacs[5]->text(), QStringLiteral("55"));
+
+    device.clearRequests();
+    page->edtScramblerOutputStream->setText(QStringLiteral("abc"));
+    page->btnSetParams->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    page->edtScramblerOutputStream->setText(QStringLiteral("38.5559"));
+    page->btnSetParams->click();
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(quint8(sent[0][2]), 0x0F);
+    EXPECT_EQ(sent[1], tabsBytes({0x47, 0x4D, 0x31, 3}) + QamWords({38555})); // finer digits dropped
+    EXPECT_EQ(sent[2], tabsBytes({0x47, 0x4D, 0x28, 1, 3}) + service);
+}
+
+} // namespace
