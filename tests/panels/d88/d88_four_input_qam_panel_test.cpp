@@ -127,6 +127,24 @@ TEST_F(D88Panel, GetWithoutReplyOnlyReadsTheModeByteAndKeepsThePage)
     EXPECT_EQ(panel->block(), QByteArray(kD88BlockSize, '\0'));
 }
 
+TEST_F(D88Panel, ModeByteIsTakenOnlyFromAnEchoedReply)
+{
+    get(D88DeviceBlock(), 1);
+    EXPECT_EQ(shown("cbsrrc"), QStringLiteral("0.13"));
+    // The block comes, the mode byte does not (then a reply that is not an echo): the mode stays.
+    for (const QByteArray &modeReply : {QByteArray(), QByteArray("\x47\x88\x31\x03", 4)}) {
+        device.echoWith(kD88Get, D88DeviceBlock());
+        device.echoWith(kD88Excluded, QByteArray(8, '\0'));
+        device.echoWith(QByteArray("\x47\x88\x18", 3), QByteArray(1, '\0'));
+        if (!modeReply.isEmpty())
+            device.reply(kD88Mode, modeReply);
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        device.clearScript();
+        EXPECT_EQ(panel->modeByte(), 1);
+        EXPECT_EQ(shown("cbsrrc"), QStringLiteral("0.13"));
+    }
+}
+
 TEST_F(D88Panel, GetShowsTheBlockAndTheInputFramesByKind)
 {
     get(D88DeviceBlock());
