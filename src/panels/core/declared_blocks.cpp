@@ -12,6 +12,7 @@
 #include "panels/core/d57_blocks.h"
 #include "panels/core/d63_blocks.h"
 #include "panels/core/d92_blocks.h"
+#include "panels/core/da0_blocks.h"
 #include "panels/core/d65_blocks.h"
 #include "panels/core/d75_blocks.h"
 #include "panels/core/scrambler_blocks.h"
@@ -44,6 +45,10 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD63Layout,
         &kD92ParamLayout,
         &kD92TranscodeLayout,
+        &kDA0ParamLayout,
+        &kDA0RateLayout,
+        &kDA0NetworkLayout,
+        &kDA0StatusLayout,
         &kE1AsiToE1Layout,
         &kE1ToAsiLayout,
         &kE1StatusLayout,
