@@ -158,6 +158,8 @@ TfmDA0::TfmDA0(QWidget *owner) : TfmDev(owner)
     statusGrid->addWidget(lblEffective_bitrate, row++, 0, 1, 2);
     auto *mulLayout = new QVBoxLayout(tabMul);
     mulLayout->addWidget(statusGroup);
+    buildMuxPage(tabMul);
+    buildPidPassPage(tbsPidTransparentTransport);
 
     Chart1 = new TRateChart({{QColor(Qt::yellow)}, 0, 220, kDA0ChartWindow, -100}, tabMonitor);
     Chart1->setObjectName(QStringLiteral("Chart1"));
@@ -246,6 +248,7 @@ void TfmDA0::InitUI()
     if (auto *ipOutput = qobject_cast<QCheckBox *>(m_paramBinder->control(u"chkenableIPOutput")))
         connect(ipOutput, &QCheckBox::clicked, this, &TfmDA0::applyIpOutput, Qt::UniqueConnection);
     applyIpOutput();
+    InitMux();
     tabs->setCurrentIndex(0);
 }
 

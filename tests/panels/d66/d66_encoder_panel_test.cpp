@@ -16,6 +16,7 @@
 #include "toolbox/widgets/radio_group.h"
 
 #include <QtCore/QtEndian>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
