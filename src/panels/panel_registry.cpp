@@ -16,6 +16,7 @@
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
 #include "panels/d70/tfm_d70.h"
 #include "panels/d92/tfm_d92.h"
+#include "panels/da0/tfm_da0.h"
 #include "panels/d65/d65_asi_distributor_panel.h"
 #include "panels/d66/d66_encoder_panel.h"
 #include "panels/d67/d67_ip_gateway_rx_panel.h"
@@ -98,7 +99,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD91", 0x91, "TfmD91", kFamilyMq, kOnFirstSelection, {}, &CreateTfmD91},
     Row{"RegisterTfmD93", 0x93, "TfmD93", "Tuner Mux", kOnFirstSelection, {}},
     Row{"RegisterTfmD94", 0x94, "TfmD94", "OV-A94 ATSC-T Modulator", kOnFirstSelection, {}, &CreateTfmD94},
-    Row{"RegisterTfmDA0", 0xA0, "TfmDA0", "OV-TA0 H.264 To MPEG-2 Transcoder", kAtStartUp, {}},
+    Row{"RegisterTfmDA0", 0xA0, "TfmDA0", "OV-TA0 H.264 To MPEG-2 Transcoder", kAtStartUp, {}, &CreateTfmDA0},
     Row{"RegisterTfmD4A", 0x4A, "TfmD4A", kFamilyMq, kOnFirstSelection, kSubtypes4A},
     Row{"RegisterTfmD4B", 0x4B, "TfmD4B", "OV-S4B DVB S Modulator", kOnFirstSelection, {}, &CreateTfmD4B},
     Row{"RegisterTfmD4C", 0x4C, "TfmD4C", "OV-814C EdgeQam", kOnFirstSelection, {}, &CreateTfmD4C},

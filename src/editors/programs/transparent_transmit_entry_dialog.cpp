@@ -109,7 +109,7 @@ void TransparentTransmitEntryDialog::btnOkClick()
 {
     FieldCheck check;
     TransparentTransmitValues read;
-    read.inputChannel = std::uint8_t(check.dec(edtInChId->text(), 0, 0xFF, lblInput->text()));
+    read.inputChannel = std::uint8_t(check.dec(edtInChId->text(), m_inputMin, m_inputMax, lblInput->text()));
     if (edtOutLayer)
         read.outputLayer = std::int32_t(check.dec(edtOutLayer->text(), std::numeric_limits<std::int32_t>::min(),
                                                   std::numeric_limits<std::int32_t>::max(), lblOutLayer->text()));

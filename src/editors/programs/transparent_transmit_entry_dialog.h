@@ -62,6 +62,12 @@ public:
     // The captions from the shared texts.
     virtual void InitTexts();
 
+    // The input channels OK accepts (0..255 unless set).
+    void SetInputChannelLimits(int minimum, int maximum)
+    {
+        m_inputMin = minimum;
+        m_inputMax = maximum;
+    }
     // The values read by the last OK.
     const TransparentTransmitValues &values() const { return m_values; }
 
@@ -88,6 +94,8 @@ private:
 
     TransparentTransmitProfile m_profile;
     TransparentTransmitValues m_values;
+    int m_inputMin = 0;
+    int m_inputMax = 0xFF;
 };
 
 } // namespace orvik

@@ -25,10 +25,10 @@ constexpr TTextValue kD92AudioRates[] = {{"64 Kbps", 0},  {"96 Kbps", 1},  {"128
 constexpr TTextValue kD92SamplingRates[] = {{"48 KHz", 0}, {"44.1 KHz", 1}, {"32 KHz", 2}};
 
 const TFieldRow kD92ParamRows[] = {
-    IpRow("ipsrc_ip", 0).BigEndian().Caption("Input IP"),
-    IpRow("ipdest_ip", 4).BigEndian().Caption("Output IP"),
-    WholeRow("edtsrc_port", 8, 2).Port().Caption("Port"),
-    WholeRow("edtdest_port", 10, 2).Port().Caption("Port"),
+    kTranscoderInputIpRow,
+    kTranscoderOutputIpRow,
+    kTranscoderInputPortRow,
+    kTranscoderOutputPortRow,
     ChoiceRow("cbprg_cnt", kD92ProgramCountOffset, 2, NumberedChoices(0, 256)).Caption("Program Count"),
     WholeRow("edtdvbsSatFreq", 16, 4).Caption("Downlink Frequency").Unit("M"),
     WholeRow("edtdvbsLNBFreq", 20, 4).Caption("LNB Frequency"),
@@ -36,7 +36,7 @@ const TFieldRow kD92ParamRows[] = {
     WholeRow("edtdvbcFreq", 28, 4).Limits({48000, 860000, 1}).Caption("Frequency").Unit("K"),
     ChoiceRow("cbdvbcConstellation", 32, 1, kD92Constellations).Caption("Constellation"),
     ChoiceRow("cbresolution", 34, 1, kD92Resolutions).Caption("Resolution"),
-    FlagRow("chkenableIPOutput", 35, 1).Caption("IP Output"),
+    kTranscoderIpOutputRow,
     WholeRow("edtdvbcSymbolRate", 36, 4).Limits({1000, 7000, 1}).Caption("Symbol Rate").Unit("K"),
     DecimalRow("edtdvbtFreq", 40, 4, 3).Finer(FinerDigits::Drop).Caption("Frequency").Unit("M"),
     ChoiceRow("cbdvbsVolLNB", 44, 1, kD92Polarisations).Caption("Polarization"),
@@ -85,6 +85,12 @@ std::vector<ProgramListEntry> DecodeProgramList(const QByteArray &data)
         entries.push_back({DecodeDeviceText(name), std::uint8_t(entry[34]) == 1});
     }
     return entries;
+}
+
+QString ProgramChoiceText(int j, const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() ? QString::number(j) : QStringLiteral("%1 %2").arg(j + 1).arg(trimmed);
 }
 
 std::optional<QByteArray> ReadFragmentedProgramList(const QString &ip, int port, int type, int command, int timeoutMs)

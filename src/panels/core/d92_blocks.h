@@ -46,6 +46,17 @@ inline constexpr int kD92ProviderOffset = 22;
 inline constexpr int kD92ProgramNameOffset = 43;
 inline constexpr int kD92NameChars = 20;
 
+// Parameter fields both transcoders (0x92 and 0xA0) place alike: addresses, ports, IP output.
+inline constexpr TFieldRow kTranscoderInputIpRow = IpRow("ipsrc_ip", 0).BigEndian().Caption("Input IP");
+inline constexpr TFieldRow kTranscoderOutputIpRow = IpRow("ipdest_ip", 4).BigEndian().Caption("Output IP");
+inline constexpr TFieldRow kTranscoderInputPortRow = WholeRow("edtsrc_port", 8, 2).Port().Caption("Port");
+inline constexpr TFieldRow kTranscoderOutputPortRow = WholeRow("edtdest_port", 10, 2).Port().Caption("Port");
+inline constexpr TFieldRow kTranscoderIpOutputRow = FlagRow("chkenableIPOutput", 35, 1).Caption("IP Output");
+inline constexpr int kTranscoderSelectedProgramOffset = 14;
+inline constexpr int kTranscoderHardwareTypeOffset = 50;
+inline constexpr int kTranscoderResetCounterOffset = 51;
+inline constexpr int kTranscoderSearchCounterOffset = 52;
+
 inline constexpr int kD92HardwareSd = 17;
 inline constexpr int kD92HardwareHd = 97;
 
@@ -73,6 +84,10 @@ std::vector<ProgramListEntry> DecodeProgramList(const QByteArray &data);
 // a fragment did not come, a datagram of another transfer came, or the count was 0.
 std::optional<QByteArray> ReadFragmentedProgramList(const QString &ip, int port, int type, int command,
                                                     int timeoutMs = 1000);
+
+// The text of program-list entry j (from 0) in a program selection: "j+1 name", or j alone when
+// the name is blank.
+QString ProgramChoiceText(int j, const QString &name);
 
 // ---- Card table -----------------------------------------------------------------------------------
 

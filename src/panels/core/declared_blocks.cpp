@@ -16,6 +16,7 @@
 #include "panels/core/d63_blocks.h"
 #include "panels/core/d78_blocks.h"
 #include "panels/core/d92_blocks.h"
+#include "panels/core/da0_blocks.h"
 #include "panels/core/d65_blocks.h"
 #include "panels/core/d75_blocks.h"
 #include "panels/core/scrambler_blocks.h"
@@ -60,6 +61,10 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD78BissLayout,
         &kD92ParamLayout,
         &kD92TranscodeLayout,
+        &kDA0ParamLayout,
+        &kDA0RateLayout,
+        &kDA0NetworkLayout,
+        &kDA0StatusLayout,
         &kE1AsiToE1Layout,
         &kE1ToAsiLayout,
         &kE1StatusLayout,

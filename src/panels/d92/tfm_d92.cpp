@@ -99,6 +99,30 @@ const char *const kD92DvbsControls[] = {"cbdvbsVolLNB", "cbdvbs22KHz", "edtdvbsS
 const char *const kD92DvbtControls[] = {"cbdvbtBandwidth", "edtdvbtFreq"};
 const char *const kD92DvbcControls[] = {"cbdvbcConstellation", "edtdvbcSymbolRate", "edtdvbcFreq"};
 const char *const kD92OutputControls[] = {"ipdest_ip", "edtdest_port"};
+// Kept off the page, though they take part in Get and Set: the tuner groups, the kind and count
+// lists, the subtitle switch and the signal gauges.
+const char *const kD92UnshownControls[] = {
+    "cbdvbsVolLNB",     "cbdvbs22KHz",       "edtdvbsSatFreq", "edtdvbsLNBFreq",    "edtdvbsSymbolRate",
+    "cbdvbtBandwidth",  "cbdvbtTransMode",   "edtdvbtFreq",    "cbdvbcConstellation", "edtdvbcSymbolRate",
+    "edtdvbcFreq",      "cbtunerType",       "cbhardwareType", "cbsrc_interface",   "cbaudioSelect",
+    "cbprg_cnt",        "chksubtitleEnable", "ggeSignalStrenth", "ggeSignalQuality"};
+
+// Hides a control with the caption and unit of its grid row.
+void D92HideRow(QGridLayout *grid, QWidget *control)
+{
+    if (!control)
+        return;
+    control->hide();
+    const int at = grid->indexOf(control);
+    if (at < 0)
+        return;
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(at, &row, &column, &rowSpan, &columnSpan);
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (QLayoutItem *item = grid->itemAtPosition(row, c))
+            if (QWidget *w = item->widget())
+                w->hide();
+}
 
 } // namespace
 
@@ -154,6 +178,8 @@ TfmD92::TfmD92(QWidget *owner) : TfmDev(owner)
     shaTsLock = D92Shape(params, QStringLiteral("shaTsLock"));
     paramGrid->addWidget(new QLabel(QStringLiteral("TS Lock"), params), row, 0);
     paramGrid->addWidget(shaTsLock, row++, 1);
+    for (const char *name : kD92UnshownControls)
+        D92HideRow(paramGrid, params->findChild<QWidget *>(QLatin1String(name)));
 
     auto *cardLayout = new QVBoxLayout(cardPage);
     DrawGrid1 = new TProgramCardGrid(cardPage);

@@ -113,7 +113,7 @@ constexpr StringEntry kStrings[] = {
     {50000 + 0x9A, "OV-2900 4 in 1 MPEG-2 H.264 SD Encoder"},
     {50000 + 0x9B, "OV-2900 4 in 1 MPEG-2 H.264 SD Encoder"},
     {50000 + 0x9C, "OV-6200 TS Switch"},
-    {50000 + 0xA0, "OV-4200 H.264 To MPEG-2 Transcoder"},
+    {50000 + 0xA0, "OV-TA0 H.264 To MPEG-2 Transcoder"},
     {50000 + 0xA2, "Tuner Gate Way"},
 
     // Display names of the registered hardware subtypes.

@@ -202,6 +202,12 @@ TEST_F(D92Panel, GetFillsControlsListAndGrid)
     EXPECT_EQ(text("edtVideoPID"), QStringLiteral("1FF"));
     EXPECT_EQ(text("edtprovider_name"), QStringLiteral("Provider"));
     EXPECT_EQ(text("edtprogram_name"), QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
+
+    // The tuner groups, kind lists and gauges stay off the page; the rest is shown.
+    for (const char *name : {"edtdvbtFreq", "cbtunerType", "cbprg_cnt", "ggeSignalQuality"})
+        EXPECT_TRUE(control<QWidget>(name)->isHidden()) << name;
+    for (const char *name : {"cbav_seq", "cbresolution", "edtprg_cnt", "edtsrc_port", "shaTsLock"})
+        EXPECT_FALSE(control<QWidget>(name)->isHidden()) << name;
 }
 
 TEST_F(D92Panel, FailedOrShortReadsChangeNothing)

@@ -1,0 +1,500 @@
+#include "panels/da0/tfm_da0.h"
+
+#include "editors/frames/rate_chart.h"
+#include "panels/base/t_main_interface.h"
+#include "toolbox/psi/small_helpers.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/block_binder.h"
+#include "toolbox/widgets/control_helpers.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <array>
+
+namespace orvik {
+
+using namespace panels;
+
+namespace {
+
+constexpr int kDA0ReportImage = 48;
+constexpr int kDA0ReadTimeoutMs = 1000;
+constexpr int kDA0StatusTimeoutMs = 100;
+constexpr int kDA0NamesTimeoutMs = 500;
+constexpr int kDA0ChartWindow = 25;
+constexpr TTextValue kDA0EsModes[] = {{"Stereo", 0}, {"left Channel", 1}, {"right Channel", 2}};
+
+QByteArray DA0Header(int command)
+{
+    return QByteArray("\x47\xA0", 2) + char(command);
+}
+
+ConstBytes DA0Bytes(const QByteArray &bytes)
+{
+    return ConstBytes(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size()));
+}
+
+void DA0SelectByValue(QComboBox *box, int value)
+{
+    const int index = box->findData(value);
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(index >= 0 ? index : (box->count() ? 0 : -1));
+}
+
+int DA0Selected(const QComboBox *box)
+{
+    return box->currentIndex() >= 0 ? box->currentData().toInt() : -1;
+}
+
+QComboBox *DA0Combo(QWidget *parent, const char *name)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+TYesNoShape *DA0Shape(QWidget *parent, const QString &name)
+{
+    auto *shape = new TYesNoShape(parent);
+    shape->setObjectName(name);
+    shape->setFixedSize(16, 16);
+    return shape;
+}
+
+const char *const kDA0OutputControls[] = {"ipdest_ip", "edtdest_port"};
+
+} // namespace
+
+TfmDA0::TfmDA0(QWidget *owner) : TfmDev(owner)
+{
+    setObjectName(QStringLiteral("TfmDA0"));
+    FDevType = kDA0DeviceType;
+
+    tabs = new QTabWidget(this);
+    tabParams = new QWidget;
+    tabParams->setObjectName(QStringLiteral("tabParams"));
+    tabMul = new QWidget;
+    tabMul->setObjectName(QStringLiteral("tabMul"));
+    tbsPidTransparentTransport = new QWidget;
+    tbsPidTransparentTransport->setObjectName(QStringLiteral("tbsPidTransparentTransport"));
+    tabMonitor = new QWidget;
+    tabMonitor->setObjectName(QStringLiteral("tabMonitor"));
+    tabs->addTab(tabParams, QStringLiteral("Params"));
+    tabs->addTab(tabMul, QStringLiteral("Mux "));
+    tabs->addTab(tbsPidTransparentTransport, QStringLiteral("PID Pass"));
+    tabs->addTab(tabMonitor, QStringLiteral("Realtime Monitor"));
+
+    // Parameters, rates and network settings, each group bound to its block.
+    auto *paramGroup = new QGroupBox(QStringLiteral("Params"), tabParams);
+    scbvolume = new TExtrScrollBar(paramGroup);
+    scbvolume->setObjectName(QStringLiteral("scbvolume"));
+    scbvolume->SetMax(25);
+    auto *paramGrid = new QGridLayout(paramGroup);
+    m_paramBinder = std::make_unique<TBlockBinder>(paramGroup, kDA0ParamLayout);
+    m_paramBinder->LayOut(paramGrid);
+    int row = paramGrid->rowCount();
+    const auto addRow = [&](QGridLayout *grid, const QString &caption, QWidget *control) {
+        grid->addWidget(new QLabel(caption, grid->parentWidget()), row, 0);
+        grid->addWidget(control, row++, 1);
+    };
+    cbresolution = DA0Combo(paramGroup, "cbresolution");
+    addRow(paramGrid, QStringLiteral("Resolution"), cbresolution);
+    cbav_seq = DA0Combo(paramGroup, "cbav_seq");
+    addRow(paramGrid, QStringLiteral("Program Select"), cbav_seq);
+    cbaudioSelect = DA0Combo(paramGroup, "cbaudioSelect");
+    addRow(paramGrid, QStringLiteral("Audio Select"), cbaudioSelect);
+    cbAudioESMode = DA0Combo(paramGroup, "cbAudioESMode");
+    addRow(paramGrid, QStringLiteral("ES Mode"), cbAudioESMode);
+
+    auto *rateGroup = new QGroupBox(QStringLiteral("Bitrate"), tabParams);
+    scbVideo_stream = new TExtrScrollBar(rateGroup);
+    scbVideo_stream->setObjectName(QStringLiteral("scbVideo_stream"));
+    scbVideo_stream->SetMax(20000);
+    auto *rateGrid = new QGridLayout(rateGroup);
+    m_rateBinder = std::make_unique<TBlockBinder>(rateGroup, kDA0RateLayout);
+    m_rateBinder->LayOut(rateGrid);
+
+    auto *networkGroup = new QGroupBox(QStringLiteral("Network"), tabParams);
+    auto *networkGrid = new QGridLayout(networkGroup);
+    m_networkBinder = std::make_unique<TBlockBinder>(networkGroup, kDA0NetworkLayout);
+    m_networkBinder->LayOut(networkGrid);
+
+    auto *paramsLayout = new QHBoxLayout(tabParams);
+    paramsLayout->addWidget(paramGroup);
+    auto *rightColumn = new QVBoxLayout;
+    rightColumn->addWidget(rateGroup);
+    rightColumn->addWidget(networkGroup);
+    rightColumn->addStretch();
+    paramsLayout->addLayout(rightColumn);
+
+    // The lock lamps and counts sit above the program trees.
+    auto *statusGroup = new QGroupBox(QStringLiteral("Status"), tabMul);
+    auto *statusGrid = new QGridLayout(statusGroup);
+    m_statusBinder = std::make_unique<TBlockBinder>(statusGroup, kDA0StatusLayout);
+    m_statusBinder->LayOut(statusGrid);
+    row = statusGrid->rowCount();
+    lblPrg_count = new QLabel(statusGroup);
+    lblPrg_count->setObjectName(QStringLiteral("lblPrg_count"));
+    statusGrid->addWidget(lblPrg_count, row++, 0, 1, 2);
+    lblEffective_bitrate = new QLabel(statusGroup);
+    lblEffective_bitrate->setObjectName(QStringLiteral("lblEffective_bitrate"));
+    statusGrid->addWidget(lblEffective_bitrate, row++, 0, 1, 2);
+    auto *mulLayout = new QVBoxLayout(tabMul);
+    mulLayout->addWidget(statusGroup);
+    buildMuxPage(tabMul);
+    buildPidPassPage(tbsPidTransparentTransport);
+
+    Chart1 = new TRateChart({{QColor(Qt::yellow)}, 0, 220, kDA0ChartWindow, -100}, tabMonitor);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    auto *monitorLayout = new QVBoxLayout(tabMonitor);
+    monitorLayout->addWidget(Chart1);
+
+    auto *buttons = new QHBoxLayout;
+    const auto button = [this, buttons](const char *name, const char *text) {
+        auto *b = new QPushButton(QString::fromLatin1(text), this);
+        b->setObjectName(QLatin1String(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    btnGet = button("btnGet", "Get");
+    btnSet = button("btnSet", "Set");
+    btnsearch = button("btnsearch", "Search");
+    btnreset = button("btnreset", "Reset");
+    btnSave = button("btnSave", "Save");
+    shpLine = DA0Shape(this, QStringLiteral("shpLine"));
+    buttons->addWidget(shpLine);
+    for (int i = 0; i < 4; ++i) {
+        shpSearchState[i] = DA0Shape(this, QStringLiteral("shpSearchState%1").arg(i + 1));
+        buttons->addWidget(shpSearchState[i]);
+    }
+    buttons->addStretch();
+    auto *page = new QVBoxLayout(this);
+    page->addWidget(tabs);
+    page->addLayout(buttons);
+
+    connect(btnGet, &QPushButton::clicked, this, &TfmDA0::btnGetClick);
+    connect(btnSet, &QPushButton::clicked, this, &TfmDA0::btnSetClick);
+    connect(btnreset, &QPushButton::clicked, this, &TfmDA0::btnresetClick);
+    connect(btnsearch, &QPushButton::clicked, this, &TfmDA0::btnsearchClick);
+    connect(btnSave, &QPushButton::clicked, this, [this] { SaveToFlash(); });
+    connect(cbav_seq, &QComboBox::currentIndexChanged, this, [this] { m_programChosen = true; });
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int) {
+        if (tabs->currentWidget() == tabMonitor)
+            tabMonitorShow();
+    });
+
+    m_nowMs = [] {
+        static QElapsedTimer clock;
+        if (!clock.isValid())
+            clock.start();
+        return clock.elapsed();
+    };
+    m_wait = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+}
+
+TfmDA0::~TfmDA0() = default;
+
+void TfmDA0::InitUI()
+{
+    btnGet->setText(Text(TextId::Get));
+    btnSet->setText(Text(TextId::Set));
+    m_paramBinder->Bind();
+    m_rateBinder->Bind();
+    m_networkBinder->Bind();
+    m_statusBinder->Bind();
+    {
+        const QSignalBlocker quietPrograms(cbav_seq);
+        cbav_seq->clear();
+        for (int i = 1; i <= kProgramListRoom; ++i)
+            cbav_seq->addItem(QString::number(i), i);
+        cbav_seq->setCurrentIndex(0);
+        const QSignalBlocker quietTracks(cbaudioSelect);
+        cbaudioSelect->clear();
+        for (int i = 0; i < 32; ++i)
+            cbaudioSelect->addItem(QString::number(i), i);
+        cbaudioSelect->setCurrentIndex(0);
+        const QSignalBlocker quietModes(cbAudioESMode);
+        cbAudioESMode->clear();
+        for (const TTextValue &mode : kDA0EsModes)
+            cbAudioESMode->addItem(QString::fromLatin1(mode.text), mode.value);
+        cbAudioESMode->setCurrentIndex(0);
+    }
+    lblPrg_count->setText(QStringLiteral("Program Count"));
+    lblEffective_bitrate->setText(QStringLiteral("Effective Bitrate:%1Mbps").arg(QStringLiteral("0")));
+    shpLine->hide();
+    for (TYesNoShape *shape : shpSearchState)
+        shape->hide();
+    if (auto *ipOutput = qobject_cast<QCheckBox *>(m_paramBinder->control(u"chkenableIPOutput")))
+        connect(ipOutput, &QCheckBox::clicked, this, &TfmDA0::applyIpOutput, Qt::UniqueConnection);
+    applyIpOutput();
+    InitMux();
+    tabs->setCurrentIndex(0);
+}
+
+void TfmDA0::SetActive(bool active)
+{
+    TfmDev::SetActive(active);
+    if (IsActive() && IsDeviceOnline())
+        btnGet->click();
+}
+
+void TfmDA0::FactorySetting()
+{
+    btnGet->click();
+}
+
+void TfmDA0::setSearchClock(std::function<qint64()> nowMs, std::function<void(int)> wait)
+{
+    m_nowMs = std::move(nowMs);
+    m_wait = std::move(wait);
+}
+
+std::optional<QByteArray> TfmDA0::read(int command, int size, int timeoutMs) const
+{
+    const QByteArray request = DA0Header(command);
+    QByteArray out(size, '\0');
+    int carried = 0;
+    if (!QueryPayloadEcho(GetDeviceIp(), GetDevicePort(), DA0Bytes(request),
+                          MutableBytes(reinterpret_cast<std::uint8_t *>(out.data()), std::size_t(size)), timeoutMs,
+                          &carried)
+        || carried < size)
+        return std::nullopt;
+    return out;
+}
+
+bool TfmDA0::write(int command, const QByteArray &block, int timeoutMs)
+{
+    const QByteArray header = DA0Header(command);
+    std::array<std::uint8_t, 1024> reply{};
+    return SendHeaderAndDataEchoReply(GetDeviceIp(), GetDevicePort(), DA0Bytes(header), DA0Bytes(block), reply,
+                                      timeoutMs);
+}
+
+void TfmDA0::btnGetClick()
+{
+    const auto params = read(kDA0ReadParams, kDA0ParamSize, kDA0ReadTimeoutMs);
+    const auto rates = read(kDA0ReadRates, kDA0RateSize, kDA0ReadTimeoutMs);
+    // Both blocks or neither: a half-read record would let Set mix old controls into new bytes.
+    if (!params || !rates)
+        return;
+    m_params = *params;
+    m_rates = *rates;
+    if (m_network.isEmpty())
+        m_network = QByteArray(kDA0NetworkSize, '\0');
+    m_haveBlocks = true;
+    fillResolution(std::uint8_t(m_params[kTranscoderHardwareTypeOffset]));
+    showParams();
+    m_programChosen = false;
+}
+
+void TfmDA0::fillResolution(int hardwareType)
+{
+    const TextValueTable rows = DA0Resolutions(hardwareType);
+    if (rows.empty())
+        return;
+    const QSignalBlocker quiet(cbresolution);
+    cbresolution->clear();
+    for (const TTextValue &r : rows)
+        cbresolution->addItem(QString::fromLatin1(r.text), r.value);
+    cbresolution->setCurrentIndex(0);
+}
+
+void TfmDA0::showParams()
+{
+    if (const int maximum = DA0VolumeMaximum(std::uint8_t(m_params[kTranscoderHardwareTypeOffset])))
+        scbvolume->SetMax(maximum);
+    m_paramBinder->Show(m_params);
+    applyIpOutput();
+    DA0SelectByValue(cbresolution, std::uint8_t(m_params[kDA0ResolutionOffset]));
+    showAudioTracks();
+    fillProgramSelect();
+    DA0SelectByValue(cbAudioESMode, std::uint8_t(m_params[kDA0EsModeOffset]) >> 4);
+    m_rateBinder->Show(m_rates);
+    readNetwork();
+}
+
+void TfmDA0::showAudioTracks()
+{
+    const QByteArray request = DA0Header(kDA0ReadAudioNames);
+    std::array<std::uint8_t, 2048> reply{};
+    const int length = SendRequestEx(GetDeviceIp(), GetDevicePort(), DA0Bytes(request), reply, kDA0NamesTimeoutMs);
+    QByteArray names;
+    const ConstBytes received(reply.data(), std::size_t(std::max(length, 0)));
+    if (length >= 3 + kDA0AudioNamesSize && EchoMatches(received, DA0Bytes(request))
+        && IsReplyValid(QByteArrayView(reinterpret_cast<const char *>(reply.data()), length)))
+        names = QByteArray(reinterpret_cast<const char *>(reply.data()) + 3, kDA0AudioNamesSize);
+    // Without the names the tracks are listed by number.
+    const std::uint8_t byte55 = std::uint8_t(m_params[kDA0AudioTrackOffset]);
+    const std::vector<QString> tracks = DA0TrackNames(names, DA0TrackCount(byte55));
+    {
+        const QSignalBlocker quiet(cbaudioSelect);
+        cbaudioSelect->clear();
+        for (int i = 0; i < int(tracks.size()); ++i)
+            cbaudioSelect->addItem(DA0TrackText(i, tracks[std::size_t(i)]), i);
+    }
+    DA0SelectByValue(cbaudioSelect, byte55 & 0x0F);
+}
+
+void TfmDA0::fillProgramSelect()
+{
+    const auto data = ReadFragmentedProgramList(GetDeviceIp(), GetDevicePort(), kDA0DeviceType, kDA0ProgramList);
+    const auto programs = data ? DecodeProgramList(*data) : std::vector<ProgramListEntry>{};
+    {
+        const QSignalBlocker quiet(cbav_seq);
+        cbav_seq->clear();
+        for (int j = 0; j < int(programs.size()); ++j)
+            cbav_seq->addItem(ProgramChoiceText(j, programs[std::size_t(j)].name), j + 1);
+    }
+    const int selected = std::uint8_t(m_params[kTranscoderSelectedProgramOffset])
+                         | std::uint8_t(m_params[kTranscoderSelectedProgramOffset + 1]) << 8;
+    const QSignalBlocker quiet(cbav_seq);
+    cbav_seq->setCurrentIndex(cbav_seq->findData(selected));
+}
+
+void TfmDA0::readNetwork()
+{
+    const auto network = read(kDA0ReadNetwork, kDA0NetworkSize, kDA0ReadTimeoutMs);
+    if (!network)
+        return;
+    m_network = *network;
+    m_networkBinder->Show(m_network);
+}
+
+void TfmDA0::applyIpOutput()
+{
+    auto *box = qobject_cast<QCheckBox *>(m_paramBinder->control(u"chkenableIPOutput"));
+    const bool on = box && box->isChecked();
+    for (const char *name : kDA0OutputControls)
+        if (QWidget *w = m_paramBinder->control(QString::fromLatin1(name)))
+            w->setEnabled(on);
+}
+
+bool TfmDA0::setWithCounter(int counterOffset)
+{
+    if (!m_haveBlocks) {
+        ShowMessageBox(this, QStringLiteral("Get the device's settings before Set."), QStringLiteral("Transcoder"),
+                       QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
+    QByteArray params;
+    QByteArray rates;
+    QByteArray network;
+    const bool converted = GuardConversion(
+        [&] {
+            params = m_paramBinder->Collect(m_params);
+            rates = m_rateBinder->Collect(m_rates);
+            network = m_networkBinder->Collect(m_network);
+        },
+        this);
+    if (!converted)
+        return false;
+    const int resolution = DA0Selected(cbresolution);
+    params[kDA0ResolutionOffset] = char(resolution < 0 ? 0xFF : resolution);
+    if (m_programChosen && cbav_seq->currentIndex() >= 0) {
+        const int selected = cbav_seq->currentData().toInt();
+        params[kTranscoderSelectedProgramOffset] = char(selected & 0xFF);
+        params[kTranscoderSelectedProgramOffset + 1] = char((selected >> 8) & 0xFF);
+    }
+    params[kDA0AudioTrackOffset] = char(DA0TrackByte(std::uint8_t(params[kDA0AudioTrackOffset]), DA0Selected(cbaudioSelect)));
+    params[kDA0EsModeOffset] = char(DA0EsModeByte(std::uint8_t(params[kDA0EsModeOffset]), DA0Selected(cbAudioESMode)));
+    m_params = params;
+    m_rates = rates;
+    m_network = network;
+    if (counterOffset >= 0) // the counter goes out once; the kept block keeps the value read
+        params[counterOffset] = char(std::uint8_t(params[counterOffset]) + 1);
+
+    if (!write(kDA0WriteNetwork, network, kDA0ReadTimeoutMs))
+        report(QStringLiteral("Set: the device did not confirm the network settings"));
+    if (!write(kDA0WriteParams, params))
+        report(QStringLiteral("Set: the device did not confirm the parameters"));
+    if (!write(kDA0WriteRates, rates))
+        report(QStringLiteral("Set: the device did not confirm the bit rates"));
+    btnGet->click();
+    return true;
+}
+
+void TfmDA0::btnsearchClick()
+{
+    if (!setWithCounter(kTranscoderSearchCounterOffset))
+        return;
+    shpLine->show();
+    QApplication::processEvents();
+    btnsearch->setEnabled(false);
+
+    ProgramSearchHooks hooks;
+    hooks.nowMs = m_nowMs;
+    hooks.wait = m_wait;
+    hooks.requestStatus = [this]() -> std::optional<ProgramSearchStatus> {
+        const auto bytes = read(kDA0SearchStatus, kSearchStatusSize, kDA0ReadTimeoutMs);
+        if (!bytes)
+            return std::nullopt;
+        return ProgramSearchStatus::Decode(*bytes);
+    };
+    hooks.showSteps = [this](int steps) {
+        for (int i = 0; i < steps && i < 4; ++i)
+            shpSearchState[i]->show();
+        QApplication::processEvents();
+    };
+    hooks.message = [this](const QString &text) {
+        ShowMessageBox(this, text, QStringLiteral("Search"), QMessageBox::Ok, QMessageBox::Information);
+    };
+    RunProgramSearch(hooks);
+
+    for (TYesNoShape *shape : shpSearchState)
+        shape->hide();
+    shpLine->hide();
+    btnsearch->setEnabled(true);
+}
+
+void TfmDA0::PollStatus()
+{
+    const QByteArray block =
+        read(kDA0ReadStatus, kDA0StatusSize, kDA0StatusTimeoutMs).value_or(QByteArray(kDA0StatusSize, '\0'));
+    m_statusBinder->Show(block);
+    const DA0Status status = DecodeDA0Status(block);
+    lblPrg_count->setText(QStringLiteral("Program Count:%1").arg(status.programs));
+    const double mbits = double(status.effectiveKbits) * 0.001;
+    lblEffective_bitrate->setText(QStringLiteral("Effective Bitrate:%1Mbps").arg(QString::number(mbits)));
+    if (tabs->currentWidget() == tabMonitor)
+        Chart1->AddSample({mbits});
+}
+
+void TfmDA0::tabMonitorShow()
+{
+    Chart1->Reset();
+    Chart1->setTitle(QStringLiteral("Realtime Monitor"));
+}
+
+void TfmDA0::report(const QString &message)
+{
+    if (FMainInterface)
+        FMainInterface->AppendReport(kDA0ReportImage, GetDeviceIp(), FDevType, 0, message);
+}
+
+TfmDev *CreateTfmDA0(QWidget *owner)
+{
+    return new TfmDA0(owner);
+}
+
+} // namespace orvik

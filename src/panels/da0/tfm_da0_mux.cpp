@@ -1,0 +1,499 @@
+// The multiplexer and PID pass-through pages of the H.264-to-MPEG-2 transcoder panel.
+
+#include "editors/programs/program_tree.h"
+#include "editors/programs/transparent_transmit_dialogs.h"
+#include "panels/base/job_progress_seam.h"
+#include "panels/core/encoder_mul_exchange.h"
+#include "panels/da0/tfm_da0.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/psi/prg_tlv.h"
+#include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtCore/QDebug>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+
+namespace orvik {
+
+using namespace panels;
+
+namespace {
+
+constexpr int kDA0InputCapacity = 65536;
+constexpr int kDA0OutputCapacity = 32768;
+constexpr int kDA0SelectTimeoutMs = 1000;
+constexpr int kDA0NotifyTimeoutMs = 9000;
+constexpr int kDA0OnOffReadTimeoutMs = 500;
+constexpr int kDA0OnOffWriteTimeoutMs = 9000;
+constexpr int kDA0OnOffHeader = 9;
+constexpr int kDA0PassOutputRole = Qt::UserRole + 1;
+constexpr int kDA0PassInputPidRole = Qt::UserRole + 2;
+constexpr int kDA0PassOutputPidRole = Qt::UserRole + 3;
+constexpr int kDA0PassChannelRole = Qt::UserRole + 4;
+const char *const kDA0ChannelCaptions[kDA0MuxChannels] = {"ASI1", "ASI2", "EN CODER", "IP IN"};
+
+QPushButton *DA0Button(QWidget *parent, const char *name, const char *text)
+{
+    auto *b = new QPushButton(QString::fromLatin1(text), parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+QTreeWidget *DA0Tree(QWidget *parent, const char *name)
+{
+    auto *tree = new QTreeWidget(parent);
+    tree->setObjectName(QLatin1String(name));
+    tree->setHeaderHidden(true);
+    return tree;
+}
+
+PidPassEntry DA0PassEntryOf(const QTreeWidgetItem *row)
+{
+    PidPassEntry e;
+    e.inputChannel = std::uint8_t(row->data(0, kDA0PassChannelRole).toInt());
+    e.output = std::uint8_t(row->data(0, kDA0PassOutputRole).toInt());
+    e.inputPid = std::uint16_t(row->data(0, kDA0PassInputPidRole).toInt());
+    e.outputPid = std::uint16_t(row->data(0, kDA0PassOutputPidRole).toInt());
+    return e;
+}
+
+} // namespace
+
+// ---- Multiplexer page ------------------------------------------------------------------------------
+
+void TfmDA0::buildMuxPage(QWidget *page)
+{
+    tvInputProgram = DA0Tree(page, "tvInputProgram");
+    tvOut1Program = DA0Tree(page, "tvOut1Program");
+    btnRefreshInput = DA0Button(page, "btnRefreshInput", "Refresh Input");
+    btnRefreshOut = DA0Button(page, "btnRefreshOut", "Refresh Output");
+    btnSelectPrg = DA0Button(page, "btnSelectPrg", "Select Program >");
+    btnUnSelect = DA0Button(page, "btnUnSelect", "< Cancel Program");
+    btnModifPrg = DA0Button(page, "btnModifPrg", "Modify Program");
+    auto *middle = new QVBoxLayout;
+    middle->addStretch();
+    middle->addWidget(btnSelectPrg);
+    middle->addWidget(btnUnSelect);
+    middle->addStretch();
+    auto *trees = new QGridLayout;
+    trees->addWidget(tvInputProgram, 0, 0);
+    trees->addLayout(middle, 0, 1);
+    trees->addWidget(tvOut1Program, 0, 2);
+    trees->addWidget(btnRefreshInput, 1, 0);
+    auto *outButtons = new QHBoxLayout;
+    outButtons->addWidget(btnRefreshOut);
+    outButtons->addWidget(btnModifPrg);
+    trees->addLayout(outButtons, 1, 2);
+    qobject_cast<QVBoxLayout *>(page->layout())->addLayout(trees, 1);
+
+    connect(btnRefreshInput, &QPushButton::clicked, this, &TfmDA0::btnRefreshInputClick);
+    connect(btnRefreshOut, &QPushButton::clicked, this, &TfmDA0::btnRefreshOutClick);
+    connect(btnSelectPrg, &QPushButton::clicked, this, &TfmDA0::btnSelectPrgClick);
+    connect(btnUnSelect, &QPushButton::clicked, this, &TfmDA0::btnUnSelectClick);
+    connect(btnModifPrg, &QPushButton::clicked, this, &TfmDA0::btnModifPrgClick);
+}
+
+void TfmDA0::InitMux()
+{
+    m_mul.Init(tvInputProgram, tvOut1Program, kDA0MuxChannels);
+    m_mul.SetOwner(this);
+    RenameChannelNodes();
+}
+
+void TfmDA0::RenameChannelNodes()
+{
+    for (QTreeWidget *tree : {tvInputProgram, tvOut1Program})
+        for (int ch = 1; ch <= kDA0MuxChannels; ++ch)
+            if (QTreeWidgetItem *node = ChNodeByNumber(tree, ch))
+                node->setText(0, QString::fromLatin1(kDA0ChannelCaptions[ch - 1]));
+}
+
+bool TfmDA0::readProgramTable(int command, std::uint8_t ch, QByteArray &table, int capacity, int room)
+{
+    const int fits = std::min(room, std::max(0, (capacity - kDA0TableShape.headerLength) / kDA0TableShape.chunkBytes));
+    const QByteArray request = DA0Request(command, {ch});
+    const auto gathered =
+        GatherTableDatagrams(GetDeviceIp(), GetDevicePort(), request, kDA0TableShape, fits, kDA0TableTimeoutMs);
+    if (!gathered)
+        return false;
+    if (gathered->cut)
+        report(QStringLiteral("Channel %1: the program table announced %2 datagrams; only %3 fit and were read")
+                   .arg(ch)
+                   .arg(gathered->announced)
+                   .arg(fits));
+    table = gathered->table;
+    return true;
+}
+
+bool TfmDA0::ReadInputPrgTable(std::uint8_t ch, QByteArray &table, int capacity)
+{
+    return readProgramTable(kDA0InputTable, ch, table, capacity, kDA0InputTableDatagrams);
+}
+
+bool TfmDA0::ReadOutputPrgTable(std::uint8_t ch, QByteArray &table, int capacity)
+{
+    return readProgramTable(kDA0OutputTable, ch, table, capacity, kDA0OutputTableDatagrams);
+}
+
+bool TfmDA0::sendAwaited(const QByteArray &request, int timeoutMs, const QString &what)
+{
+    const QByteArray reply = EncoderExchange(GetDeviceIp(), GetDevicePort(), request, 4096, timeoutMs);
+    if (DA0ReplyAnswers(reply, request))
+        return true;
+    report(QStringLiteral("%1: the device did not answer").arg(what));
+    return false;
+}
+
+int TfmDA0::NotifyChannelChanged(std::uint8_t ch)
+{
+    return sendAwaited(DA0Request(kDA0NotifyChannel, {ch, 0x01}), kDA0NotifyTimeoutMs,
+                       QStringLiteral("Program selection of channel %1").arg(ch))
+               ? 0
+               : -1;
+}
+
+int TfmDA0::RefreshOutput()
+{
+    btnRefreshOut->click();
+    return 0;
+}
+
+QTreeWidgetItem *TfmDA0::FindInputPrgNode(int ch, int prg)
+{
+    return PrgNodeAt(tvInputProgram, ch, prg);
+}
+
+bool TfmDA0::ReadPrgOnOff(std::span<std::uint8_t> buffer, int &length)
+{
+    const QByteArray request = DA0Request(kDA0ReadOnOff, {0x02, 0x00});
+    const QByteArray reply = EncoderExchange(GetDeviceIp(), GetDevicePort(), request, 2048, kDA0OnOffReadTimeoutMs);
+    std::fill_n(buffer.begin(), std::min<std::size_t>(buffer.size(), std::size_t(std::max(0, length))), std::uint8_t(0));
+    if (!DA0ReplyAnswers(reply, request) || reply.size() <= kDA0OnOffHeader
+        || std::size_t(reply.size() - kDA0OnOffHeader) > buffer.size())
+        return false;
+    length = int(reply.size()) - kDA0OnOffHeader;
+    std::copy_n(reinterpret_cast<const std::uint8_t *>(reply.constData()) + kDA0OnOffHeader, length, buffer.begin());
+    return true;
+}
+
+bool TfmDA0::WritePrgOnOff(std::span<const std::uint8_t> table)
+{
+    QByteArray request = DA0Request(kDA0WriteOnOff, {0x02, 0x00, 0x01, 0x00, 0xA0, 0x00});
+    request += QByteArray(reinterpret_cast<const char *>(table.data()), qsizetype(table.size()));
+    sendAwaited(request, kDA0OnOffWriteTimeoutMs, QStringLiteral("Program on/off table"));
+    return true;
+}
+
+int TfmDA0::SendPrgRecord(const TPrgInfo &program)
+{
+    // Sent without waiting: the device does not answer it.
+    const QByteArray request = DA0RecordRequest(program);
+    CUdpSocket socket;
+    if (socket.Open(GetDeviceIp(), GetDevicePort()) < 0 && !socket.IsOpen())
+        return -1;
+    return socket.Send(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(request.constData()),
+                                                     std::size_t(request.size())));
+}
+
+void TfmDA0::AddPrgNode(QTreeWidgetItem *parent, int image, const TPrgInfo &program, const QString &name, int number)
+{
+    AddProgramNodeBrief(parent, image, program, name, number);
+}
+
+void TfmDA0::RefreshInputNode(QTreeWidgetItem *channelNode)
+{
+    TPrgInfoList *list = m_mul.ChannelList(channelNode);
+    if (!list)
+        return;
+    const int ch = ChNodeNumber(channelNode);
+    ClearNodeChildren(channelNode);
+    list->clear();
+    QByteArray table;
+    if (ReadInputPrgTable(std::uint8_t(ch), table, kDA0InputCapacity)) {
+        TCaList ca;
+        if (!ReadPrgTlvV4(table, *list, ca))
+            list->clear();
+    }
+    m_mul.FillChannelNode(*list, channelNode, ch, -1);
+    channelNode->setExpanded(true);
+}
+
+void TfmDA0::RefreshAllInputs()
+{
+    for (int ch = 1; ch <= kDA0MuxChannels; ++ch)
+        if (QTreeWidgetItem *node = ChNodeByNumber(tvInputProgram, ch))
+            RefreshInputNode(node);
+    RenameChannelNodes();
+}
+
+void TfmDA0::btnRefreshInputClick()
+{
+    QTreeWidgetItem *node = tvInputProgram->currentItem();
+    if (!IsChNode(node))
+        return;
+    const int ch = ChNodeNumber(node);
+    const QByteArray request = DA0Request(kDA0InputJob, {ch, 0, 0, 0});
+    const QByteArray reply = EncoderExchange(GetDeviceIp(), GetDevicePort(), request, 1024, kDA0JobTimeoutMs);
+    // The job dialog only for the device's answer carrying the job number.
+    if (DA0ReplyAnswers(reply, request) && reply.size() >= 8) {
+        const std::uint32_t job = std::uint32_t(std::uint8_t(reply[4])) | std::uint32_t(std::uint8_t(reply[5])) << 8
+                                  | std::uint32_t(std::uint8_t(reply[6])) << 16
+                                  | std::uint32_t(std::uint8_t(reply[7])) << 24;
+        ShowJobProgress(btnRefreshInput, job, GetDeviceIp(), GetDevicePort());
+    }
+    RefreshInputNode(node);
+    RenameChannelNodes();
+}
+
+void TfmDA0::btnRefreshOutClick()
+{
+    for (int ch = 1; ch <= kDA0MuxChannels; ++ch) {
+        QTreeWidgetItem *node = ChNodeByNumber(tvOut1Program, ch);
+        TPrgInfoList *list = m_mul.ChannelList(node);
+        if (!list)
+            continue;
+        ClearNodeChildren(node);
+        list->clear();
+        QByteArray table;
+        if (ReadOutputPrgTable(std::uint8_t(ch), table, kDA0OutputCapacity)) {
+            TCaList ca;
+            if (!ReadPrgTlvV4(table, *list, ca))
+                list->clear();
+        }
+        m_mul.FillChannelNode(*list, node, ch, 1);
+        node->setExpanded(true);
+    }
+    if (QTreeWidgetItem *root = tvOut1Program->topLevelItem(0))
+        root->setExpanded(true);
+    RenameChannelNodes();
+}
+
+void TfmDA0::btnSelectPrgClick()
+{
+    QTreeWidgetItem *node = tvInputProgram->currentItem();
+    if (!IsPrgNode(node))
+        return;
+    QTreeWidgetItem *channelNode = node->parent();
+    const int ch = ChNodeNumber(channelNode);
+    const int program = PrgNodeData(node) + 1;
+    sendAwaited(DA0Request(kDA0SelectProgram, {ch, program, 0x01}), kDA0SelectTimeoutMs,
+                QStringLiteral("Select program %1 of channel %2").arg(program).arg(ch));
+    RefreshInputNode(channelNode);
+    RenameChannelNodes();
+    btnRefreshOut->click();
+}
+
+void TfmDA0::btnUnSelectClick()
+{
+    QTreeWidgetItem *node = tvOut1Program->currentItem();
+    if (!IsPrgNode(node))
+        return;
+    const int ch = ChNodeNumber(node->parent());
+    const int program = PrgNodeData(node) + 1;
+    sendAwaited(DA0Request(kDA0CancelProgram, {ch, program, 0x01}), kDA0SelectTimeoutMs,
+                QStringLiteral("Cancel program %1 of channel %2").arg(program).arg(ch));
+    btnRefreshOut->click();
+    RefreshAllInputs();
+}
+
+void TfmDA0::btnModifPrgClick()
+{
+    m_mul.ModifyPrg(tvOut1Program->currentItem());
+}
+
+// ---- PID pass-through page -------------------------------------------------------------------------
+
+void TfmDA0::buildPidPassPage(QWidget *page)
+{
+    lvTransparentTransmit = new QTreeWidget(page);
+    lvTransparentTransmit->setObjectName(QStringLiteral("lvTransparentTransmit"));
+    lvTransparentTransmit->setRootIsDecorated(false);
+    lvTransparentTransmit->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvTransparentTransmit->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvTransparentTransmit->setHeaderLabels({QStringLiteral("Input Channel"), QStringLiteral("Output Channel"),
+                                            QStringLiteral("Input PID(0x)"), QStringLiteral("Output PID(0x)")});
+    btnAdd = DA0Button(page, "btnAdd", "Add");
+    btnModify_TT_Table = DA0Button(page, "btnModify_TT_Table", "Modify");
+    btnDelete = DA0Button(page, "btnDelete", "Delete");
+    btnClear = DA0Button(page, "btnClear", "Clear");
+    btnGetTransparentTransmitTable = DA0Button(page, "btnGetTransparentTransmitTable", "Get");
+    btnSetTransparentTransmitTable = DA0Button(page, "btnSetTransparentTransmitTable", "Set");
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(lvTransparentTransmit);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {btnAdd, btnModify_TT_Table, btnDelete, btnClear, btnGetTransparentTransmitTable,
+                           btnSetTransparentTransmitTable})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+
+    connect(btnAdd, &QPushButton::clicked, this, &TfmDA0::btnAddClick);
+    connect(btnModify_TT_Table, &QPushButton::clicked, this, &TfmDA0::btnModify_TT_TableClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TfmDA0::btnDeleteClick);
+    connect(btnClear, &QPushButton::clicked, this, &TfmDA0::btnClearClick);
+    connect(btnGetTransparentTransmitTable, &QPushButton::clicked, this, &TfmDA0::btnGetTransparentTransmitTableClick);
+    connect(btnSetTransparentTransmitTable, &QPushButton::clicked, this, &TfmDA0::btnSetTransparentTransmitTableClick);
+    editPassRow = [this](const PidPassEntry *current) { return editPassRowDialog(current); };
+}
+
+std::vector<PidPassEntry> TfmDA0::pidPassRows() const
+{
+    std::vector<PidPassEntry> rows;
+    for (int i = 0; i < lvTransparentTransmit->topLevelItemCount(); ++i)
+        rows.push_back(DA0PassEntryOf(lvTransparentTransmit->topLevelItem(i)));
+    return rows;
+}
+
+void TfmDA0::showPassRow(QTreeWidgetItem *row, const PidPassEntry &entry)
+{
+    const QStringList texts = DA0PidPassRow(entry);
+    for (int c = 0; c < texts.size(); ++c)
+        row->setText(c, texts[c]);
+    row->setData(0, kDA0PassChannelRole, entry.inputChannel);
+    row->setData(0, kDA0PassOutputRole, entry.output);
+    row->setData(0, kDA0PassInputPidRole, entry.inputPid);
+    row->setData(0, kDA0PassOutputPidRole, entry.outputPid);
+}
+
+void TfmDA0::addPassRow(const PidPassEntry &entry)
+{
+    showPassRow(new QTreeWidgetItem(lvTransparentTransmit), entry);
+}
+
+bool TfmDA0::passRowFits(const PidPassEntry &entry, const QTreeWidgetItem *replacing)
+{
+    int rows = 0;
+    for (int i = 0; i < lvTransparentTransmit->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = lvTransparentTransmit->topLevelItem(i);
+        if (row != replacing && DA0PassEntryOf(row).inputChannel == entry.inputChannel)
+            ++rows;
+    }
+    if (rows < kDA0PidPassRoom)
+        return true;
+    ShowMessageBox(this, QStringLiteral("Input channel %1 already has %2 PIDs, the most the device takes.")
+                             .arg(entry.inputChannel)
+                             .arg(kDA0PidPassRoom),
+                   QStringLiteral("PID Pass"), QMessageBox::Ok, QMessageBox::Warning);
+    return false;
+}
+
+std::optional<PidPassEntry> TfmDA0::editPassRowDialog(const PidPassEntry *current)
+{
+    TfrmTransparentTransmit dialog(this);
+    dialog.SetInputChannelLimits(1, kDA0MuxChannels);
+    dialog.InitTexts();
+    dialog.edtInChId->setText(current ? QString::number(current->inputChannel) : QStringLiteral("1"));
+    const int at = current ? dialog.edtOutChId->findData(current->output) : 0;
+    dialog.edtOutChId->setCurrentIndex(at < 0 ? 0 : at);
+    dialog.edtOutChId->setEnabled(false);
+    const auto hex4 = [](int v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); };
+    dialog.edtOldPid->setText(current ? hex4(current->inputPid) : QString());
+    dialog.edtNewPid->setText(current ? hex4(current->outputPid) : QString());
+    dialog.lblInputRange->setText(QStringLiteral("1~4"));
+    dialog.setWindowTitle(current ? QStringLiteral("Modify") : QStringLiteral("Add"));
+    if (dialog.exec() != 1)
+        return std::nullopt;
+    const TransparentTransmitValues &values = dialog.values();
+    PidPassEntry entry;
+    entry.inputChannel = values.inputChannel;
+    entry.output = std::uint8_t(values.outputChannel.value_or(1));
+    entry.inputPid = values.oldPid;
+    entry.outputPid = values.newPid;
+    return entry;
+}
+
+void TfmDA0::btnAddClick()
+{
+    const auto entry = editPassRow(nullptr);
+    if (entry && passRowFits(*entry, nullptr))
+        addPassRow(*entry);
+}
+
+void TfmDA0::btnModify_TT_TableClick()
+{
+    QTreeWidgetItem *row = lvTransparentTransmit->currentItem();
+    if (!row)
+        return;
+    const PidPassEntry current = DA0PassEntryOf(row);
+    const auto entry = editPassRow(&current);
+    if (entry && passRowFits(*entry, row))
+        showPassRow(row, *entry);
+}
+
+void TfmDA0::btnDeleteClick()
+{
+    delete lvTransparentTransmit->currentItem();
+}
+
+void TfmDA0::btnClearClick()
+{
+    lvTransparentTransmit->clear();
+}
+
+void TfmDA0::btnGetTransparentTransmitTableClick()
+{
+    // The rows change only when every channel answered: a table read in part would drop the rows
+    // of the channels that did not.
+    std::array<DA0PidPassChannel, kDA0MuxChannels> channels{};
+    CUdpSocket socket;
+    socket.Open(GetDeviceIp(), GetDevicePort());
+    socket.SetRecvTimeout(kDA0PidPassTimeoutMs);
+    for (int ch = 1; ch <= kDA0MuxChannels; ++ch) {
+        const QByteArray request = DA0Request(kDA0ReadPidPass, {ch, 0, 0, 0});
+        std::array<std::uint8_t, 1024> reply{};
+        int length = -1;
+        if (socket.IsOpen()) {
+            socket.Send(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(request.constData()),
+                                                      std::size_t(request.size())));
+            length = socket.Recv(reply);
+        }
+        const auto decoded = length < 0 ? std::nullopt
+                                        : DecodeDA0PidPass(
+                                              QByteArrayView(reinterpret_cast<const char *>(reply.data()), length), ch);
+        if (!decoded) {
+            report(QStringLiteral("PID pass-through: input channel %1 did not answer; the list was not changed").arg(ch));
+            return;
+        }
+        if (decoded->cut)
+            report(QStringLiteral("PID pass-through of input channel %1: the reply announced more entries than it "
+                                  "carried or the channel holds; %2 were read")
+                       .arg(ch)
+                       .arg(decoded->entries.size()));
+        channels[std::size_t(ch - 1)] = *decoded;
+    }
+    lvTransparentTransmit->clear();
+    for (const DA0PidPassChannel &channel : channels)
+        for (const PidPassEntry &entry : channel.entries)
+            addPassRow(entry);
+}
+
+void TfmDA0::btnSetTransparentTransmitTableClick()
+{
+    std::array<std::vector<PidPassEntry>, kDA0MuxChannels> channels{};
+    for (const PidPassEntry &entry : pidPassRows())
+        if (entry.inputChannel >= 1 && entry.inputChannel <= kDA0MuxChannels
+            && channels[entry.inputChannel - 1].size() < std::size_t(kDA0PidPassRoom))
+            channels[entry.inputChannel - 1].push_back(entry);
+    CUdpSocket socket;
+    socket.Open(GetDeviceIp(), GetDevicePort());
+    for (int ch = 1; ch <= kDA0MuxChannels && socket.IsOpen(); ++ch) {
+        const QByteArray request = DA0PidPassRequest(ch, channels[std::size_t(ch - 1)]);
+        if (!channels[std::size_t(ch - 1)].empty())
+            qDebug().noquote() << "PID pass-through" << request.left(10).toHex(' ');
+        socket.Send(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(request.constData()),
+                                                  std::size_t(request.size())));
+    }
+}
+
+} // namespace orvik
