@@ -3,6 +3,7 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/d78/d78_mux_trees.h"
 #include "panels/d92/program_card_grid.h"
+#include "panels/d92/search_panel_bar.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/texts/text_id.h"
 #include "toolbox/transport/exchange.h"
@@ -12,8 +13,6 @@
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -82,14 +81,6 @@ int D78ComboValue(const QComboBox *box, int none)
     return box && box->currentIndex() >= 0 ? box->currentData().toInt() : none;
 }
 
-TYesNoShape *D78Shape(QWidget *parent, const QString &name)
-{
-    auto *shape = new TYesNoShape(parent);
-    shape->setObjectName(name);
-    shape->setFixedSize(16, 16);
-    return shape;
-}
-
 QWidget *D78Page(QTabWidget *tabs, const char *name, const QString &caption)
 {
     auto *page = new QWidget;
@@ -137,47 +128,15 @@ TfmD78::TfmD78(QWidget *owner) : TfmDev(owner)
     DrawGrid1 = new TProgramCardGrid(TabCard);
     cardLayout->addWidget(DrawGrid1);
 
-    auto *buttons = new QHBoxLayout;
-    const auto button = [this, buttons](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromLatin1(text), this);
-        b->setObjectName(QLatin1String(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    btnGet = button("btnGet", "Get");
-    btnSet = button("btnSet", "Set");
-    btnSave = button("btnSave", "Save");
-    btnsearch = button("btnsearch", "Search");
-    btnreset = button("btnreset", "Reset");
-    shpLine = D78Shape(this, QStringLiteral("shpLine"));
-    buttons->addWidget(shpLine);
-    for (int i = 0; i < 4; ++i) {
-        shpSearchState[i] = D78Shape(this, QStringLiteral("shpSearchState%1").arg(i + 1));
-        buttons->addWidget(shpSearchState[i]);
-    }
-    buttons->addStretch();
+    QHBoxLayout *buttons = MakeSearchPanelBar<TfmD78>(
+        this, {&TfmD78::btnGetClick, &TfmD78::btnSetClick, &TfmD78::btnresetClick, &TfmD78::btnsearchClick});
     auto *page = new QVBoxLayout(this);
     page->addWidget(PageControl1);
     page->addLayout(buttons);
-
-    connect(btnGet, &QPushButton::clicked, this, &TfmD78::btnGetClick);
-    connect(btnSet, &QPushButton::clicked, this, &TfmD78::btnSetClick);
-    connect(btnreset, &QPushButton::clicked, this, &TfmD78::btnresetClick);
-    connect(btnsearch, &QPushButton::clicked, this, &TfmD78::btnsearchClick);
-    connect(btnSave, &QPushButton::clicked, this, [this] { SaveToFlash(); });
     connect(cbav_seq, &QComboBox::activated, this, [this] { m_avSelectionChanged = true; });
 
-    m_nowMs = [] {
-        static QElapsedTimer clock;
-        if (!clock.isValid())
-            clock.start();
-        return clock.elapsed();
-    };
-    m_wait = [](int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    };
+    m_nowMs = &SearchClockMs;
+    m_wait = &SearchWaitMs;
 }
 
 TfmD78::~TfmD78() = default;

@@ -2,6 +2,7 @@
 
 #include "panels/base/t_main_interface.h"
 #include "panels/d92/program_card_grid.h"
+#include "panels/d92/search_panel_bar.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
@@ -12,8 +13,6 @@
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -203,46 +202,14 @@ TfmD92::TfmD92(QWidget *owner) : TfmDev(owner)
     codeGrid->addWidget(new QLabel(QStringLiteral("Program Name"), transcode), row, 0);
     codeGrid->addWidget(edtprogram_name, row++, 1);
 
-    auto *buttons = new QHBoxLayout;
-    const auto button = [this, buttons](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromLatin1(text), this);
-        b->setObjectName(QLatin1String(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    btnGet = button("btnGet", "Get");
-    btnSet = button("btnSet", "Set");
-    btnsearch = button("btnsearch", "Search");
-    btnreset = button("btnreset", "Reset");
-    btnSave = button("btnSave", "Save");
-    shpLine = D92Shape(this, QStringLiteral("shpLine"));
-    buttons->addWidget(shpLine);
-    for (int i = 0; i < 4; ++i) {
-        shpSearchState[i] = D92Shape(this, QStringLiteral("shpSearchState%1").arg(i + 1));
-        buttons->addWidget(shpSearchState[i]);
-    }
-    buttons->addStretch();
+    QHBoxLayout *buttons = MakeSearchPanelBar<TfmD92>(
+        this, {&TfmD92::btnGetClick, &TfmD92::btnSetClick, &TfmD92::btnresetClick, &TfmD92::btnsearchClick});
     auto *page = new QVBoxLayout(this);
     page->addWidget(tabs);
     page->addLayout(buttons);
 
-    connect(btnGet, &QPushButton::clicked, this, &TfmD92::btnGetClick);
-    connect(btnSet, &QPushButton::clicked, this, &TfmD92::btnSetClick);
-    connect(btnreset, &QPushButton::clicked, this, &TfmD92::btnresetClick);
-    connect(btnsearch, &QPushButton::clicked, this, &TfmD92::btnsearchClick);
-    connect(btnSave, &QPushButton::clicked, this, [this] { SaveToFlash(); });
-
-    m_nowMs = [] {
-        static QElapsedTimer clock;
-        if (!clock.isValid())
-            clock.start();
-        return clock.elapsed();
-    };
-    m_wait = [](int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    };
+    m_nowMs = &SearchClockMs;
+    m_wait = &SearchWaitMs;
 }
 
 TfmD92::~TfmD92() = default;

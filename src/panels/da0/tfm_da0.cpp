@@ -2,6 +2,7 @@
 
 #include "editors/frames/rate_chart.h"
 #include "panels/base/t_main_interface.h"
+#include "panels/d92/search_panel_bar.h"
 #include "toolbox/psi/small_helpers.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
@@ -12,8 +13,6 @@
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -68,14 +67,6 @@ QComboBox *DA0Combo(QWidget *parent, const char *name)
     auto *box = new QComboBox(parent);
     box->setObjectName(QLatin1String(name));
     return box;
-}
-
-TYesNoShape *DA0Shape(QWidget *parent, const QString &name)
-{
-    auto *shape = new TYesNoShape(parent);
-    shape->setObjectName(name);
-    shape->setFixedSize(16, 16);
-    return shape;
 }
 
 const char *const kDA0OutputControls[] = {"ipdest_ip", "edtdest_port"};
@@ -166,51 +157,19 @@ TfmDA0::TfmDA0(QWidget *owner) : TfmDev(owner)
     auto *monitorLayout = new QVBoxLayout(tabMonitor);
     monitorLayout->addWidget(Chart1);
 
-    auto *buttons = new QHBoxLayout;
-    const auto button = [this, buttons](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromLatin1(text), this);
-        b->setObjectName(QLatin1String(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    btnGet = button("btnGet", "Get");
-    btnSet = button("btnSet", "Set");
-    btnsearch = button("btnsearch", "Search");
-    btnreset = button("btnreset", "Reset");
-    btnSave = button("btnSave", "Save");
-    shpLine = DA0Shape(this, QStringLiteral("shpLine"));
-    buttons->addWidget(shpLine);
-    for (int i = 0; i < 4; ++i) {
-        shpSearchState[i] = DA0Shape(this, QStringLiteral("shpSearchState%1").arg(i + 1));
-        buttons->addWidget(shpSearchState[i]);
-    }
-    buttons->addStretch();
+    QHBoxLayout *buttons = MakeSearchPanelBar<TfmDA0>(
+        this, {&TfmDA0::btnGetClick, &TfmDA0::btnSetClick, &TfmDA0::btnresetClick, &TfmDA0::btnsearchClick});
     auto *page = new QVBoxLayout(this);
     page->addWidget(tabs);
     page->addLayout(buttons);
-
-    connect(btnGet, &QPushButton::clicked, this, &TfmDA0::btnGetClick);
-    connect(btnSet, &QPushButton::clicked, this, &TfmDA0::btnSetClick);
-    connect(btnreset, &QPushButton::clicked, this, &TfmDA0::btnresetClick);
-    connect(btnsearch, &QPushButton::clicked, this, &TfmDA0::btnsearchClick);
-    connect(btnSave, &QPushButton::clicked, this, [this] { SaveToFlash(); });
     connect(cbav_seq, &QComboBox::currentIndexChanged, this, [this] { m_programChosen = true; });
     connect(tabs, &QTabWidget::currentChanged, this, [this](int) {
         if (tabs->currentWidget() == tabMonitor)
             tabMonitorShow();
     });
 
-    m_nowMs = [] {
-        static QElapsedTimer clock;
-        if (!clock.isValid())
-            clock.start();
-        return clock.elapsed();
-    };
-    m_wait = [](int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    };
+    m_nowMs = &SearchClockMs;
+    m_wait = &SearchWaitMs;
 }
 
 TfmDA0::~TfmDA0() = default;

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "panels/base/tfm_dev.h"
+
+#include <QtCore/QtGlobal>
+#include <QtWidgets/QPushButton>
+
+#include <array>
+
+class QHBoxLayout;
+
+namespace orvik {
+
+class TYesNoShape;
+
+// The bottom bar of the panels that search for programs (the transcoders 0x92 and 0xA0, the decoder
+// 0x78): Get, Set, Search, Reset and Save, the line lamp and the four search-state lamps.
+struct TSearchPanelBarControls {
+    QHBoxLayout *layout = nullptr;
+    QPushButton *btnGet = nullptr;
+    QPushButton *btnSet = nullptr;
+    QPushButton *btnsearch = nullptr;
+    QPushButton *btnreset = nullptr;
+    QPushButton *btnSave = nullptr;
+    TYesNoShape *shpLine = nullptr;
+    std::array<TYesNoShape *, 4> shpSearchState{};
+};
+
+// Makes the bar's controls, children of `owner`, in one row.
+TSearchPanelBarControls MakeSearchPanelBarControls(QWidget *owner);
+
+// Makes the bar into the panel's members of the same names and binds its buttons to the panel's
+// handlers (Save is the panel's SaveToFlash). Returns the row for the panel to lay out.
+template <class Panel>
+struct TSearchPanelHandlers {
+    void (Panel::*get)();
+    void (Panel::*set)();
+    void (Panel::*reset)();
+    void (Panel::*search)();
+};
+
+template <class Panel>
+QHBoxLayout *MakeSearchPanelBar(Panel *panel, TSearchPanelHandlers<Panel> handlers)
+{
+    const TSearchPanelBarControls bar = MakeSearchPanelBarControls(panel);
+    panel->btnGet = bar.btnGet;
+    panel->btnSet = bar.btnSet;
+    panel->btnsearch = bar.btnsearch;
+    panel->btnreset = bar.btnreset;
+    panel->btnSave = bar.btnSave;
+    panel->shpLine = bar.shpLine;
+    for (std::size_t i = 0; i < bar.shpSearchState.size(); ++i)
+        panel->shpSearchState[i] = bar.shpSearchState[i];
+    QObject::connect(bar.btnGet, &QPushButton::clicked, panel, [panel, handlers] { (panel->*handlers.get)(); });
+    QObject::connect(bar.btnSet, &QPushButton::clicked, panel, [panel, handlers] { (panel->*handlers.set)(); });
+    QObject::connect(bar.btnreset, &QPushButton::clicked, panel, [panel, handlers] { (panel->*handlers.reset)(); });
+    QObject::connect(bar.btnsearch, &QPushButton::clicked, panel, [panel, handlers] { (panel->*handlers.search)(); });
+    QObject::connect(bar.btnSave, &QPushButton::clicked, panel, [panel] { panel->SaveToFlash(); });
+    return bar.layout;
+}
+
+// The search loop's clock (ms since the first call) and wait (the event loop runs meanwhile) on
+// the real time.
+qint64 SearchClockMs();
+void SearchWaitMs(int ms);
+
+} // namespace orvik
