@@ -166,14 +166,11 @@ void SetIpEncoderName(QByteArray &block, int at, const QString &text, const QStr
 {
     if (block.size() < at + kIpEncoderNameRoom)
         return;
+    // A longer text keeps its first whole characters that fill the field (no NUL then).
     const DeviceTextBytes encoded = EncodeDeviceText(text, kIpEncoderNameRoom);
     if (!encoded.ok())
         throw ConversionError(fieldName + QStringLiteral(": ") + encoded.error);
-    if (encoded.cut)
-        throw ConversionError(QStringLiteral("%1: the text is longer than the %2 bytes its field holds")
-                                  .arg(fieldName)
-                                  .arg(kIpEncoderNameRoom));
-    QByteArray field = encoded.bytes;
+    QByteArray field = encoded.bytes.left(kIpEncoderNameRoom);
     field.append(QByteArray(kIpEncoderNameRoom - field.size(), '\0'));
     block.replace(at, kIpEncoderNameRoom, field);
 }

@@ -57,8 +57,9 @@ TBlockRequests IpEncoderServiceRequests();  // 'G' 0x56 0x75 / 0x76, write not a
 
 // A name field: its bytes up to the first NUL.
 QString IpEncoderName(QByteArrayView block, int at);
-// Writes the text NUL-padded into its 64-byte field. A text the field cannot hold whole, or one the
-// device code page cannot hold, raises ConversionError naming the field; nothing is cut.
+// Writes the text NUL-padded into its 64-byte field; a longer text is cut to the field (between
+// characters, without a NUL). A text the device code page cannot hold raises ConversionError naming
+// the field.
 void SetIpEncoderName(QByteArray &block, int at, const QString &text, const QString &fieldName);
 
 // The audio gain, parameter 1 of the numbered-parameter exchange. The read gives nothing without an

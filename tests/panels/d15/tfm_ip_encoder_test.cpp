@@ -127,10 +127,9 @@ TEST_F(IpEncoderPanel, FailedReadsChangeNothingAndSetChecksEveryFieldFirst)
     EXPECT_EQ(edit("edtAudio_delay")->text(), QStringLiteral("40"));
     EXPECT_EQ(edit("edtMac4")->text(), QStringLiteral("AA"));
 
-    // A name past its 64 bytes, or an audio delay that is no number, is refused before anything
-    // goes out.
+    // An audio delay that is no number, or a program number past its field, is refused before
+    // anything goes out.
     const std::pair<const char *, QString> refused[] = {
-        {"edtprogram_name", QString(70, QLatin1Char('x'))},
         {"edtAudio_delay", QStringLiteral("4x")},
         {"edtPrg_number", QStringLiteral("70000")},
     };
@@ -144,11 +143,14 @@ TEST_F(IpEncoderPanel, FailedReadsChangeNothingAndSetChecksEveryFieldFirst)
         EXPECT_EQ(boxes.count(), 1) << name;
         edit(name)->setText(before);
     }
-    // 64 characters fill the field without a NUL.
-    edit("edtprogram_name")->setText(QString(64, QLatin1Char('y')));
+    // A name of 70 characters is cut to the 64 its field holds, without a NUL; one of 10 is followed
+    // by 54 NUL bytes.
+    edit("edtprogram_name")->setText(QString(70, QLatin1Char('y')));
+    edit("edtprovider_name")->setText(QStringLiteral("0123456789"));
     device.reply(kIpEncSet, kIpEncSet);
     device.clearRequests();
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
     ASSERT_GE(device.requestCount(), 1u);
     EXPECT_EQ(device.requests()[0].mid(3 + 116, 64), QByteArray(64, 'y'));
+    EXPECT_EQ(device.requests()[0].mid(3 + 52, 64), QByteArray("0123456789") + QByteArray(54, '\0'));
 }
