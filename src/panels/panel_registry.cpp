@@ -9,6 +9,7 @@
 #include "panels/d14/tfm_sfn_adapter_frame.h"
 #include "panels/d15/tfm_ip_encoder.h"
 #include "panels/d4c/d4c_edgeqam_panel.h"
+#include "panels/d90/d90_ipqam_panel.h"
 #include "panels/d51/d51_cofdm_modulator_panel.h"
 #include "panels/d59/d59_ip_decoder_panel.h"
 #include "panels/d60/tfm_mul12_in2_out.h"
@@ -94,7 +95,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD87", 0x87, "TfmD87", "OV-E87", kAtStartUp, {}, &CreateTfmD87},
     Row{"RegisterTfmD88", 0x88, "TfmD88", "4IN1 QAM Modulator", kAtStartUp, {}, &CreateTfmD88},
     Row{"RegisterTfmD89", 0x89, "TfmD89", "ISDB_Mux", kOnFirstSelection, {}},
-    Row{"RegisterTfmD90", 0x90, "TfmD90", "OV-8090 IPQAM NEW", kAtStartUp, {}},
+    Row{"RegisterTfmD90", 0x90, "TfmD90", "OV-8090 IPQAM NEW", kAtStartUp, {}, &CreateTfmD90},
     Row{"RegisterTfmD92", 0x92, "TfmD92", "OV-T92 transcoder", kAtStartUp, {}, &CreateTfmD92},
     Row{"RegisterTfmD91", 0x91, "TfmD91", kFamilyMq, kOnFirstSelection, {}, &CreateTfmD91},
     Row{"RegisterTfmD93", 0x93, "TfmD93", "Tuner Mux", kOnFirstSelection, {}},

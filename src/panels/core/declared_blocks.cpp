@@ -28,6 +28,7 @@
 #include "panels/core/qam_card_blocks.h"
 #include "panels/core/qam_mux_blocks.h"
 #include "panels/core/d76_blocks.h"
+#include "panels/core/d90_blocks.h"
 #include "panels/core/d94_blocks.h"
 #include "panels/core/d70_blocks.h"
 #include "panels/core/d88_blocks.h"
@@ -89,6 +90,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD79NetLayout,
         &kQamServiceAddressLayout,
         &kQamGatewayLayout,
+        &kDataShareLayout,
         &kMuxPrgRecordLayout,
         &kMuxPrgRecordFirstLayout,
         &kMuxTsParamsLayout,

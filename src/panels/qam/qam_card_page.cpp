@@ -298,6 +298,11 @@ void TQamCardPage::TabSet1Change(int index)
     case QamOutChannelReads::RefreshOnly:
         m_mux->Refresh();
         break;
+    case QamOutChannelReads::NoScrambler:
+        m_mux->Refresh();
+        m_mux->GetParams();
+        m_mux->GetPassThrough();
+        break;
     case QamOutChannelReads::Nothing:
         break;
     }
@@ -331,16 +336,29 @@ void TQamCardPage::tabShown(int index)
 void TQamCardPage::RefreshActiveTab()
 {
     QWidget *tab = PageControl1->currentWidget();
+    const bool again = m_profile.outputStatusAgain && m_output;
     if (tab == tabIp)
         m_input->RefreshStatus();
     else if (tab == tabCh)
-        m_output->RefreshStatus();
+        m_output->RefreshStatus(again ? 2 : 1); // the read that ends the tick joins this one
     else if (tab == tabMonitor)
         m_monitor->AddSample();
     else if (tab == tabMul && m_profile.muxTickScramblerStatus)
         m_mux->RefreshScramblerStatus();
     if (m_profile.statusLamp)
         refreshStatusLamp();
+    if (again && tab != tabCh)
+        m_output->RefreshStatus();
+}
+
+void TQamCardPage::ResetOutputVariants(bool online)
+{
+    if (!m_output)
+        return;
+    if (online)
+        m_output->ResetVariants();
+    else
+        m_output->ForgetVariants();
 }
 
 void TQamCardPage::refreshStatusLamp()

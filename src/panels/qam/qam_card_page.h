@@ -22,6 +22,7 @@ enum class QamOutChannelReads {
     All,         // multiplex page, scrambler refresh, parameters, pass-through
     RefreshOnly, // multiplex page only
     Nothing,     // card and channel are only passed on
+    NoScrambler, // multiplex page, parameters, pass-through
 };
 
 // The parameter tab a card page carries.
@@ -41,6 +42,7 @@ struct TQamCardPageProfile
     QamOutChannelReads outChannelReads = QamOutChannelReads::All;
     bool muxTickScramblerStatus = true; // the tick reads the scrambler link while Mux is shown
     bool statusLamp = false;            // 0x4C: device status lamp on "In", read on every tick
+    bool outputStatusAgain = false;     // the tick ends with one more output status read
     TQamInputPageProfile input;
     TQamOutputPageProfile output;
     TQamMuxPageMaker makeMux = nullptr;
@@ -60,13 +62,15 @@ public:
 
     // Card number, address and owner panel; then SetupPage once.
     void SetCard(int card, TAddressGetters address, TfmDev *owner);
-    void SetupPage();
+    virtual void SetupPage();
 
     // Replaces the output channel tabs: "<prefix>01".. with the values 1..count, then selects the
     // first, which hands output channel 1 to the multiplex page.
     void SetOutputTabs(int count);
     void RefreshActiveTab();
-    void SetImages(TImageList *images);
+    virtual void SetImages(TImageList *images);
+    // The output page forgets the hardware variant its parts adapted to; online it reads it again.
+    void ResetOutputVariants(bool online);
 
     // Replaces the multiplex or monitor page (the page that was there is deleted).
     void SetMuxPage(TQamMuxPage *page);
@@ -96,11 +100,14 @@ signals:
     // The parameter tab was shown (the panel of 0x91 reads both groups of card 1 then).
     void paramsShown();
 
+protected:
+    bool online() const;
+    const TAddressGetters &address() const { return m_address; }
+
 private:
     void buildParams();
     void tabShown(int index);
     void TabSet1Change(int index);
-    bool online() const;
     void refreshStatusLamp();
 
     TQamCardPageProfile m_profile;

@@ -100,6 +100,17 @@ TQamCardPageProfile qamCardPageProfile(int type)
         p.outChannelReads = QamOutChannelReads::RefreshOnly;
         p.muxTickScramblerStatus = false;
         break;
+    case 0x90:
+        p.makeMonitor = &MakeQamMonitor<0x90>;
+        p.makeMux = &MakeQamMulPage90;
+        p.params = QamCardParams::ServiceOnly;
+        p.outTabPrefix = "CH";
+        p.outTabsAtSetup = 8;
+        p.outChannelReads = QamOutChannelReads::NoScrambler;
+        p.muxTickScramblerStatus = false;
+        p.statusLamp = true;
+        p.outputStatusAgain = true;
+        break;
     case 0x4C:
         p.makeMonitor = &MakeQamMonitor<0x4C>;
         p.makeMux = &MakeQamMulPage4C;
@@ -130,6 +141,15 @@ TQamCardPanelProfile QamCardPanelProfile(int type)
         p.variantTimeoutMs = 3000;
         p.defaultOutTabs = 12;
         p.typeWordBigEndian = true;
+        break;
+    case 0x90:
+        p.panelClass = "TfmD90";
+        p.serviceTab = false;
+        p.variantTimeoutMs = 3000;
+        p.defaultOutTabs = 8;
+        p.typeWordBigEndian = true;
+        p.cardOneForm = QamCardOneForm::Type90;
+        p.resetsOutputVariants = true;
         break;
     case 0x4C:
         p.panelClass = "TfmD4C";

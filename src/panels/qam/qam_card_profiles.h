@@ -9,7 +9,7 @@ namespace orvik {
 TQamInputPageProfile QamInputPageProfile(int type);
 TQamOutputPageProfile QamOutputPageProfile(int type);
 
-// The panel profiles of the types whose card page is the common one (0x86, 0x91, 0x4C).
+// The panel profiles of the three-card types (0x86, 0x90, 0x91, 0x4C).
 TQamCardPanelProfile QamCardPanelProfile(int type);
 
 } // namespace orvik

@@ -189,7 +189,7 @@ void TQamOutputPage::btnSetClick()
         this);
 }
 
-void TQamOutputPage::RefreshStatus()
+void TQamOutputPage::RefreshStatus(int rounds)
 {
     EnsureParts();
     if (!m_address.isSet())
@@ -204,11 +204,15 @@ void TQamOutputPage::RefreshStatus()
     using Status = std::pair<std::optional<unsigned>, std::optional<QByteArray>>;
     QamPollOffGuiThread<Status>(
         this, m_statusBusy,
-        [type, card, ip, port, variants, swapped] {
+        [type, card, ip, port, variants, swapped, rounds] {
             Status status;
-            if (variants)
-                status.first = QueryQamPartVariant(ip, port, swapped);
-            status.second = QueryOutputStatus(type, card, ip, port);
+            for (int round = 0; round < rounds; ++round) {
+                if (variants)
+                    if (auto v = QueryQamPartVariant(ip, port, swapped))
+                        status.first = v;
+                if (auto records = QueryOutputStatus(type, card, ip, port))
+                    status.second = records;
+            }
             return status;
         },
         [this](const Status &status) {

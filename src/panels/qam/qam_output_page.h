@@ -46,13 +46,16 @@ public:
     void EnsureParts();
 
     // The status read, off the GUI thread; its result is shown when it comes (one at a time).
-    void RefreshStatus();
+    // `rounds` reads in a row (the last answers are shown).
+    void RefreshStatus(int rounds = 1);
     bool statusBusy() const { return *m_statusBusy; }
 
     // Large parts (0x4A, 0x90): reads the hardware variant off the GUI thread and hands it to the
     // parts; an unanswered read changes nothing. The card page calls it when the panel is
     // activated or deactivated.
     void ResetVariants();
+    // Forgets the variant the page last took, without a request (the next status tick reads it).
+    void ForgetVariants() { m_variant.reset(); }
     bool variantBusy() const { return *m_variantBusy; }
     // Large parts (0x4F): the output mode the card page read; the parts apply it at once.
     void SetOutputMode(unsigned mode);

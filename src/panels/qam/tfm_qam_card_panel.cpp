@@ -71,7 +71,7 @@ TfmQamCardPanel::TfmQamCardPanel(QWidget *owner, const TQamCardPanelProfile &pro
     for (int k = 0; k < 3; ++k) {
         const bool overPanel = k == 0 && profile.layout == QamCardLayout::CardOneOverPanel;
         QWidget *host = overPanel ? static_cast<QWidget *>(this) : hosts[k];
-        auto *card = new TQamCardPage(host, profile.card);
+        auto *card = profile.makeCard ? profile.makeCard(host, profile.card) : new TQamCardPage(host, profile.card);
         card->setObjectName(QStringLiteral("fmParam%1").arg(k + 1));
         if (overPanel) {
             page->addWidget(card);
@@ -127,6 +127,10 @@ void TfmQamCardPanel::InitUI()
         one->PageControl1->setTabVisible(one->PageControl1->indexOf(one->tabMul), false);
         one->PageControl1->setCurrentWidget(one->tabCh);
         break;
+    case QamCardOneForm::Type90:
+        if (one->Panel1)
+            one->Panel1->hide();
+        break;
     case QamCardOneForm::AsDesigned:
         break;
     }
@@ -167,6 +171,9 @@ void TfmQamCardPanel::InitUI()
 void TfmQamCardPanel::SetActive(bool active)
 {
     TfmDev::SetActive(active);
+    if (m_profile.resetsOutputVariants && m_initialised)
+        for (TQamCardPage *card : m_cards)
+            card->ResetOutputVariants(IsDeviceOnline());
     if (!active || !IsDeviceOnline())
         return;
     const std::array<std::uint8_t, 3> request{0x47, std::uint8_t(m_profile.type), kQamVariantQuery};

@@ -24,6 +24,7 @@ enum class QamCardOneForm {
     AsDesigned,
     Type91, // tabs read "Input", "Output", "System"; "Out" hidden; "System" reads both groups
     Type4C, // status lamp hidden, "Mux" hidden, "Out" the shown tab
+    Type90, // status lamp hidden
 };
 
 // One of the QAM card panel types: a profile row, not a subclass.
@@ -38,7 +39,10 @@ struct TQamCardPanelProfile
     bool typeWordBigEndian = false; // IsMyDevice: byte order of the status record's type word
     bool groupThreeKeepsVisibility = false; // 0x4C: the default outcome shows groups 1 and 2 only
     QamCardOneForm cardOneForm = QamCardOneForm::AsDesigned;
+    bool resetsOutputVariants = false; // SetActive first has every card page reset its output variants
     TQamCardPageProfile card;
+    // Makes a card page (nullptr: the common one).
+    TQamCardPage *(*makeCard)(QWidget *parent, const TQamCardPageProfile &profile) = nullptr;
 };
 
 // The device panel of the multi-card QAM multiplexer-modulators: one card page per card (three),

@@ -1,0 +1,399 @@
+#include "panels/d90/d90_card_page.h"
+
+#include "editors/core/programs_mux_record.h"
+#include "panels/core/d90_blocks.h"
+#include "panels/core/qam_mux_blocks.h"
+#include "toolbox/dialogs/dlg_modif_ca_pid.h"
+#include "toolbox/tables/si_name_tables.h"
+#include "toolbox/texts/device_text.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/block_binder.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/ip_edit.h"
+
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <array>
+#include <cstring>
+#include <functional>
+
+namespace orvik {
+
+using panels::CaLevel;
+
+namespace {
+
+constexpr int kD90Type = 0x90;
+
+QPushButton *d90Button(QWidget *parent, const char *name, const QString &text)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+QCheckBox *d90Check(QWidget *parent, const char *name, const QString &text)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+std::span<const std::uint8_t> d90Bytes(const QByteArray &bytes)
+{
+    return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+QString d90Dotted(std::uint32_t a)
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(a >> 24).arg((a >> 16) & 0xFF).arg((a >> 8) & 0xFF).arg(a & 0xFF);
+}
+
+// Pre-order walk over the whole tree: the absolute index the tree's selection is remembered by.
+void d90Walk(QTreeWidget *tree, const std::function<bool(QTreeWidgetItem *, int)> &visit)
+{
+    int index = 0;
+    std::function<bool(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+        if (visit(item, index++))
+            return true;
+        for (int k = 0; k < item->childCount(); ++k)
+            if (walk(item->child(k)))
+                return true;
+        return false;
+    };
+    for (int k = 0; k < tree->topLevelItemCount(); ++k)
+        if (walk(tree->topLevelItem(k)))
+            return;
+}
+
+// A host-order word of a program record as the output-record read leaves it.
+template <typename Word> Word d90HostWord(const std::array<std::uint8_t, TMuxPrgRecord::kSize> &record, int at)
+{
+    Word w{};
+    std::memcpy(&w, record.data() + at, sizeof w);
+    return w;
+}
+
+} // namespace
+
+TfmD90CardPage::TfmD90CardPage(QWidget *parent, const TQamCardPageProfile &profile)
+    : TQamCardPage(parent, profile)
+{
+    setObjectName(QStringLiteral("fmD90Param"));
+    buildDataShare();
+    buildPassThrough();
+    buildCaTab();
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TfmD90CardPage::d90TabShown);
+}
+
+void TfmD90CardPage::buildDataShare()
+{
+    // The service address group is hidden on this page; its controls still serve the hidden Get/Set.
+    for (const char *name : {"lblIp", "lblMask", "pnlIp", "pnlMask", "btnGet", "btnSet"})
+        if (auto *w = tabParams->findChild<QWidget *>(QLatin1String(name)))
+            w->hide();
+    btnPsiEdit->show();
+
+    GroupBox3 = new QGroupBox(tabParams);
+    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    auto *row = new QHBoxLayout(GroupBox3);
+    chkShareEMM = d90Check(GroupBox3, "chkShareEMM", QStringLiteral("ShareEMM"));
+    chkShareEMM->hide();
+    chkShareNIT = d90Check(GroupBox3, "chkShareNIT", QStringLiteral("ShareNIT"));
+    chkFilterInputCaInfo = d90Check(GroupBox3, "chkFilterInputCaInfo", QStringLiteral("FilterInputCaInfo"));
+    btnGetData_share = d90Button(GroupBox3, "btnGetData_share", QStringLiteral("Get"));
+    btnSetData_share = d90Button(GroupBox3, "btnSetData_share", QStringLiteral("Set"));
+    for (QWidget *w : std::initializer_list<QWidget *>{chkShareEMM, chkShareNIT, chkFilterInputCaInfo,
+                                                        btnGetData_share, btnSetData_share})
+        row->addWidget(w);
+    row->addStretch();
+    static_cast<QVBoxLayout *>(tabParams->layout())->insertWidget(0, GroupBox3);
+
+    TAddressGetters getters{[this] { return address().ip ? address().ip() : QString(); },
+                            [this] { return address().port ? address().port() : -1; }};
+    m_dataShare = new TBlockBinding(GroupBox3, panels::kDataShareLayout, panels::DataShareRequests(kD90Type), getters);
+    m_dataShare->binder().Bind();
+    m_dataShare->OwnButtons(btnGetData_share, btnSetData_share);
+}
+
+void TfmD90CardPage::buildPassThrough()
+{
+    TabChannelPassthrough = new QWidget(PageControl1);
+    TabChannelPassthrough->setObjectName(QStringLiteral("TabChannelPassthrough"));
+    PageControl1->addTab(TabChannelPassthrough, QStringLiteral("Channel Passthrough"));
+    auto *grid = new QGridLayout(TabChannelPassthrough);
+    auto *label = new QLabel(QStringLiteral("IP"), TabChannelPassthrough);
+    label->setObjectName(QStringLiteral("Label3"));
+    auto *host = new QWidget(TabChannelPassthrough);
+    host->setObjectName(QStringLiteral("pnlPassTableIp"));
+    auto *fill = new QHBoxLayout(host);
+    fill->setContentsMargins(0, 0, 0, 0);
+    passTableIp = new TIPEdit(host);
+    passTableIp->setObjectName(QStringLiteral("editPassTableIp"));
+    for (int field = 0; field < 4; ++field)
+        passTableIp->SetFieldRange(field, FieldRange(0, 255));
+    fill->addWidget(passTableIp);
+    lbPassTable = new QListWidget(TabChannelPassthrough);
+    lbPassTable->setObjectName(QStringLiteral("lbPassTable"));
+    btnPassTableAdd = d90Button(TabChannelPassthrough, "btnPassTableAdd", QStringLiteral("Add"));
+    btnPassTableGet = d90Button(TabChannelPassthrough, "btnPassTableGet", QStringLiteral("Get"));
+    btnPassTableDel = d90Button(TabChannelPassthrough, "btnPassTableDel", QStringLiteral("Del"));
+    btnPassTableModify = d90Button(TabChannelPassthrough, "btnPassTableModify", QStringLiteral("Modify"));
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(host, 0, 1);
+    grid->addWidget(lbPassTable, 1, 0, 4, 2);
+    grid->addWidget(btnPassTableAdd, 1, 2);
+    grid->addWidget(btnPassTableGet, 2, 2);
+    grid->addWidget(btnPassTableDel, 3, 2);
+    grid->addWidget(btnPassTableModify, 4, 2);
+    connect(btnPassTableGet, &QPushButton::clicked, this, &TfmD90CardPage::btnPassTableGetClick);
+    connect(btnPassTableAdd, &QPushButton::clicked, this, &TfmD90CardPage::btnPassTableAddClick);
+    connect(btnPassTableDel, &QPushButton::clicked, this, &TfmD90CardPage::btnPassTableDelClick);
+    connect(btnPassTableModify, &QPushButton::clicked, this, &TfmD90CardPage::btnPassTableModifyClick);
+    connect(lbPassTable, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { passTableIp->SetIP(item->data(Qt::UserRole).toUInt()); });
+}
+
+void TfmD90CardPage::buildCaTab()
+{
+    TabSheet1 = new QWidget(PageControl1);
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("CA"));
+    auto *layout = new QHBoxLayout(TabSheet1);
+    auto *left = new QVBoxLayout;
+    btnRefreash = d90Button(TabSheet1, "btnRefreash", QStringLiteral("Refreash"));
+    tvCa = new QTreeWidget(TabSheet1);
+    tvCa->setObjectName(QStringLiteral("tvCa"));
+    tvCa->setHeaderHidden(true);
+    tvCa->setContextMenuPolicy(Qt::CustomContextMenu);
+    left->addWidget(btnRefreash);
+    left->addWidget(tvCa, 1);
+    layout->addLayout(left, 1);
+    rgOut = new QGroupBox(QStringLiteral("Output Select"), TabSheet1);
+    rgOut->setObjectName(QStringLiteral("rgOut"));
+    new QVBoxLayout(rgOut);
+    rgOutButtons = new QButtonGroup(rgOut);
+    layout->addWidget(rgOut);
+    setOutputItems(2);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    muiModify = PopupMenu1->addAction(QStringLiteral("Modify"));
+    muiModify->setObjectName(QStringLiteral("muiModify"));
+    connect(muiModify, &QAction::triggered, this, &TfmD90CardPage::muiModifyClick);
+    connect(btnRefreash, &QPushButton::clicked, this, &TfmD90CardPage::btnRefreashClick);
+    connect(rgOutButtons, &QButtonGroup::idClicked, this, [this](int) { btnRefreash->click(); });
+    connect(tvCa, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        PrepareCaMenu();
+        PopupMenu1->popup(tvCa->viewport()->mapToGlobal(at));
+    });
+}
+
+void TfmD90CardPage::setOutputItems(int count)
+{
+    for (QAbstractButton *b : rgOutButtons->buttons()) {
+        rgOutButtons->removeButton(b);
+        delete b;
+    }
+    for (int k = 0; k < count; ++k) {
+        auto *radio = new QRadioButton(QStringLiteral("Output %1").arg(k + 1), rgOut);
+        radio->setObjectName(QStringLiteral("rgOutItem%1").arg(k + 1));
+        rgOutButtons->addButton(radio, k);
+        rgOut->layout()->addWidget(radio);
+    }
+    rgOutButtons->button(0)->setChecked(true);
+}
+
+void TfmD90CardPage::SetupPage()
+{
+    TQamCardPage::SetupPage();
+    // The panel's form gives card 1's output selector all eight outputs.
+    if (card() == 1)
+        setOutputItems(8);
+}
+
+void TfmD90CardPage::d90TabShown(int index)
+{
+    QWidget *tab = PageControl1->widget(index);
+    if (!online())
+        return;
+    if (tab == TabChannelPassthrough)
+        btnPassTableGet->click();
+    else if (tab == TabSheet1)
+        btnRefreash->click();
+}
+
+void TfmD90CardPage::btnPassTableGetClick()
+{
+    if (!address().isSet())
+        return;
+    const QByteArray request("\x47\x90\x54", 3);
+    std::array<std::uint8_t, 512> reply{};
+    const int got = SendRequestEx(address().ip(), address().port(), d90Bytes(request), reply, 500);
+    // A missing or short reply keeps the list as it was.
+    const auto rows = panels::DecodePassTable(kD90Type, std::span(reply).first(std::size_t(std::max(got, 0))));
+    if (!rows)
+        return;
+    lbPassTable->clear();
+    for (std::uint32_t a : *rows) {
+        auto *item = new QListWidgetItem(d90Dotted(a), lbPassTable);
+        item->setData(Qt::UserRole, a);
+    }
+}
+
+bool TfmD90CardPage::sendPassTable(std::uint8_t command, std::uint32_t addressWord)
+{
+    if (!address().isSet())
+        return false;
+    const QByteArray request = panels::PassTableRequest(kD90Type, command, addressWord);
+    std::array<std::uint8_t, 512> reply{};
+    SendRequestEx(address().ip(), address().port(), d90Bytes(request), reply, 500);
+    return true;
+}
+
+void TfmD90CardPage::btnPassTableAddClick()
+{
+    if (sendPassTable(0x55, passTableIp->GetIP()))
+        btnPassTableGet->click();
+}
+
+void TfmD90CardPage::btnPassTableDelClick()
+{
+    QListWidgetItem *row = lbPassTable->currentItem();
+    if (!row || !row->isSelected())
+        return;
+    if (sendPassTable(0x56, row->data(Qt::UserRole).toUInt()))
+        btnPassTableGet->click();
+}
+
+void TfmD90CardPage::btnPassTableModifyClick()
+{
+    btnPassTableDel->click();
+    btnPassTableAdd->click();
+}
+
+int TfmD90CardPage::selectedOutput() const
+{
+    const int id = rgOutButtons->checkedId();
+    return id < 0 ? 0 : id + 1;
+}
+
+void TfmD90CardPage::btnRefreashClick()
+{
+    int remembered = 0;
+    if (QTreeWidgetItem *selected = tvCa->currentItem())
+        d90Walk(tvCa, [&](QTreeWidgetItem *item, int index) {
+            if (item != selected)
+                return false;
+            remembered = index;
+            return true;
+        });
+    tvCa->clear();
+    auto *root = new QTreeWidgetItem(tvCa, QStringList{QStringLiteral("CA")});
+    if (!address().isSet())
+        return;
+    const QString ip = address().ip();
+    const int port = address().port();
+    const int out = selectedOutput();
+
+    auto readEntries = [&](CaLevel level, std::uint32_t program, std::uint32_t streamPid, int capacity) {
+        const QByteArray request = panels::CaReadRequest(kD90Type, level, out, program, streamPid);
+        QByteArray payload(4 + capacity * panels::TCaPidEntry::kSize, '\0');
+        auto bytes = std::span(reinterpret_cast<std::uint8_t *>(payload.data()), std::size_t(payload.size()));
+        int carried = 0;
+        if (!QueryPayloadEcho(ip, port, d90Bytes(request), bytes, 100, &carried))
+            return std::vector<panels::TCaPidEntry>{};
+        return panels::DecodeCaEntries(d90Bytes(payload).first(std::size_t(std::max(carried, 0))), capacity);
+    };
+    auto addEntries = [&](QTreeWidgetItem *parent, const std::vector<panels::TCaPidEntry> &entries, CaLevel level,
+                          std::uint32_t program, std::uint32_t streamPid) {
+        for (const panels::TCaPidEntry &e : entries) {
+            auto *node = new QTreeWidgetItem(parent, QStringList{panels::CaPidEntryText(e)});
+            node->setData(0, kCaLevelRole, int(level));
+            node->setData(0, kCaPidRole, int(e.caPid));
+            node->setData(0, kCaProgramRole, program);
+            node->setData(0, kCaStreamRole, streamPid);
+        }
+    };
+
+    addEntries(root, readEntries(CaLevel::Output, 0, 0, panels::kCaOutputEntries), CaLevel::Output, 0, 0);
+    const int programs = panels::D90GetOutPrgCount(ip, port, 1, out);
+    for (int j = 0; j < programs; ++j) {
+        std::array<std::uint8_t, TMuxPrgRecord::kSize> record{};
+        panels::D90GetOutPrgInfo(ip, port, record, 1, out, j);
+        // The read leaves the record's words in host order; the program number is the 16-bit word at 10.
+        const std::uint32_t program = d90HostWord<std::uint16_t>(record, 10);
+        const QByteArrayView name(reinterpret_cast<const char *>(record.data() + 20),
+                                  qsizetype(::strnlen(reinterpret_cast<const char *>(record.data() + 20), 32)));
+        auto *programNode = new QTreeWidgetItem(root, QStringList{DecodeDeviceText(name)});
+        addEntries(programNode, readEntries(CaLevel::Program, program, 0, panels::kCaProgramEntries), CaLevel::Program,
+                   program, 0);
+        const std::uint32_t count = d90HostWord<std::uint32_t>(record, 84);
+        const int streams = count > std::uint32_t(TMuxPrgRecord::kMaxStreams) ? TMuxPrgRecord::kMaxStreams
+                                                                                      : int(count);
+        for (int k = 0; k < streams; ++k) {
+            const std::uint32_t pid = d90HostWord<std::uint32_t>(record, TMuxPrgRecord::kStreamsOffset + 8 * k);
+            const std::uint32_t type =
+                d90HostWord<std::uint32_t>(record, TMuxPrgRecord::kStreamsOffset + 8 * k + 4);
+            auto *streamNode = new QTreeWidgetItem(
+                programNode, QStringList{QStringLiteral("%1,Stream PID:%2")
+                                             .arg(StreamTypeName(int(type)),
+                                                  QString::number(pid, 16).toUpper().rightJustified(4, QLatin1Char('0')))});
+            addEntries(streamNode, readEntries(CaLevel::Stream, program, pid, panels::kCaProgramEntries),
+                       CaLevel::Stream, program, pid);
+        }
+    }
+    tvCa->expandAll();
+    QTreeWidgetItem *again = root;
+    d90Walk(tvCa, [&](QTreeWidgetItem *item, int index) {
+        if (index != remembered)
+            return false;
+        again = item;
+        return true;
+    });
+    tvCa->setCurrentItem(again);
+}
+
+void TfmD90CardPage::PrepareCaMenu()
+{
+    QTreeWidgetItem *item = tvCa->currentItem();
+    muiModify->setEnabled(item && item->data(0, kCaLevelRole).isValid());
+}
+
+void TfmD90CardPage::muiModifyClick()
+{
+    QTreeWidgetItem *item = tvCa->currentItem();
+    if (!item || !item->data(0, kCaLevelRole).isValid() || !address().isSet())
+        return;
+    const auto oldPid = std::uint16_t(item->data(0, kCaPidRole).toInt());
+    // The dialog refuses a new PID that is not hexadecimal or lies above 0x1FFF.
+    const std::optional<quint16> newPid = TdlgModifCa_PID::Execute(this, PopupMenu1->pos(), oldPid);
+    if (!newPid)
+        return;
+    const auto level = CaLevel(item->data(0, kCaLevelRole).toInt());
+    const QByteArray request =
+        panels::CaChangeRequest(kD90Type, level, selectedOutput(), item->data(0, kCaProgramRole).toUInt(),
+                                item->data(0, kCaStreamRole).toUInt(), oldPid, *newPid);
+    std::array<std::uint8_t, 1> answer{};
+    QueryPayloadEcho(address().ip(), address().port(), d90Bytes(request), answer, 100);
+    btnRefreash->click();
+}
+
+TQamCardPage *MakeD90CardPage(QWidget *parent, const TQamCardPageProfile &profile)
+{
+    return new TfmD90CardPage(parent, profile);
+}
+
+} // namespace orvik
