@@ -9,6 +9,7 @@
 #include "panels/d14/tfm_sfn_adapter_frame.h"
 #include "panels/d15/tfm_ip_encoder.h"
 #include "panels/d4c/d4c_edgeqam_panel.h"
+#include "panels/d4e/d4e_transmux_panel.h"
 #include "panels/d90/d90_ipqam_panel.h"
 #include "panels/d51/d51_cofdm_modulator_panel.h"
 #include "panels/d59/d59_ip_decoder_panel.h"
@@ -104,7 +105,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD4A", 0x4A, "TfmD4A", kFamilyMq, kOnFirstSelection, kSubtypes4A},
     Row{"RegisterTfmD4B", 0x4B, "TfmD4B", "OV-S4B DVB S Modulator", kOnFirstSelection, {}, &CreateTfmD4B},
     Row{"RegisterTfmD4C", 0x4C, "TfmD4C", "OV-814C EdgeQam", kOnFirstSelection, {}, &CreateTfmD4C},
-    Row{"RegisterTfmD4E", 0x4E, "TfmD4E", "TransMuxB", kOnFirstSelection, {}},
+    Row{"RegisterTfmD4E", 0x4E, "TfmD4E", "TransMuxB", kOnFirstSelection, {}, &CreateTfmD4E},
     Row{"RegisterTfmD4D", 0x4D, "TfmD4D", "OV-814D", kOnFirstSelection, {}},
     Row{"RegisterTfmDA2", 0xA2, "TfmDA2", "Tuner Gate Way", kOnFirstSelection, {}},
     Row{"RegisterTfmD4F", 0x4F, "TfmD4F", kFamilyMq, kOnFirstSelection, kSubtypes4F},
