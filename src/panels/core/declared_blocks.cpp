@@ -32,6 +32,7 @@
 #include "panels/core/d94_blocks.h"
 #include "panels/core/d70_blocks.h"
 #include "panels/core/d88_blocks.h"
+#include "panels/core/d89_blocks.h"
 
 namespace orvik::panels {
 
@@ -51,6 +52,9 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD4Layout,
         &kD63Layout,
         &kD88ParamLayout,
+        &kD89OutParamsLayout[0], &kD89OutParamsLayout[1], &kD89CommonLayout, &kD89TsIdsLayout[0],
+        &kD89TsIdsLayout[1], &kD89SiLayersLayout[0], &kD89SiLayersLayout[1], &kD89SfnCommonLayout[0],
+        &kD89SfnCommonLayout[1], &kD89SfnSiteLayout[0], &kD89SfnSiteLayout[1],
         &kD78ParamLayout,
         &kD78AvLayout,
         &kD78IsdbOutLayout,
