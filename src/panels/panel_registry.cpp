@@ -16,6 +16,7 @@
 #include "panels/d60/tfm_mul12_in2_out.h"
 #include "panels/d62/tfm_sdi_encoder.h"
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
+#include "panels/d68/d68_dtmb_modulator_panel.h"
 #include "panels/d70/tfm_d70.h"
 #include "panels/d92/tfm_d92.h"
 #include "panels/da0/tfm_da0.h"
@@ -78,7 +79,7 @@ constexpr std::array kRows{
         &CreateTfmD64Allocator},
     Row{"RegisterTfmD66Encoder", 0x66, "TfmD66Encoder", "H.264 Encoder 4In1", kAtStartUp, {}, &CreateTfmD66Encoder},
     Row{"RegisterTfmD67", 0x67, "TfmD67", "IP GateWay Rx", kAtStartUp, {}, &CreateTfmD67},
-    Row{"RegisterTfmD68", 0x68, "TfmD68", "DTMB_T", kAtStartUp, {}},
+    Row{"RegisterTfmD68", 0x68, "TfmD68", "DTMB_T", kAtStartUp, {}, &CreateTfmD68},
     Row{"RegisterTfmD69", 0x69, "TfmD69", "IP GateWay Mux", kAtStartUp, {}, &CreateTfmD69},
     Row{"RegisterTfmD70", 0x70, "TfmD70", "ScramblerV2", kAtStartUp, {}, &CreateTfmD70},
     Row{"RegisterTfmD71", 0x71, "TfmD71", "H.264 Encoder 4In1 (SPTS)", kAtStartUp, {}},

@@ -1,0 +1,476 @@
+#include "panels/d68/d68_dtmb_modulator_panel.h"
+
+#include "panels/base/t_main_interface.h"
+#include "panels/core/d68_blocks.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/block_exchange.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/transport/field_row.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+namespace orvik {
+
+using namespace panels;
+
+namespace {
+
+constexpr int kD68ReportImage = 48;
+constexpr int kD68DpdTimeoutMs = 500;
+constexpr int kD68RecommendTimeoutMs = 100;
+
+// Controls the running-state rule enables before it applies the mode (each with its caption).
+const char *const kD68RunningControls[] = {
+    "edtBDReceiveAddr", "cbDMB_TH_GI",   "chkDpd_Enable",      "chkDpd_NonLinear", "cbEXT_CLk_SEL",
+    "edtFreq",          "edtIf_electrical_level", "edtIF_freq", "chkInsertNIT",    "edtMaxDelayOffset",
+    "cbMod_State",      "chkModu_On",    "edtRf",              "cbRunning_State",  "chkSpec_Inv",
+    "cbTime_Inter_Depth", "cbTrans_mode", "cbTS_InputPort"};
+const char *const kD68MfnDisabled[] = {"edtMaxDelayOffset", "edtBDReceiveAddr"};
+const char *const kD68SfnDisabled[] = {"cbMod_State", "cbTime_Inter_Depth", "cbDMB_TH_GI", "cbTrans_mode",
+                                       "cbEXT_CLk_SEL"};
+// Shown only below variant 49.
+const char *const kD68IfControls[] = {"chkDpd_NonLinear", "chkDpd_Enable", "edtIf_electrical_level", "edtIF_freq"};
+
+template <typename W>
+W *d68Make(QWidget *parent, const char *name)
+{
+    auto *w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+void d68FillList(QComboBox *list, TextValueTable rows)
+{
+    const QSignalBlocker quiet(list);
+    list->clear();
+    for (const TTextValue &row : rows)
+        list->addItem(QString::fromUtf8(row.text), row.value);
+    list->setCurrentIndex(0);
+}
+
+// Selects the item carrying the value (the first when none does), without running handlers.
+void d68SelectValue(QComboBox *list, int value)
+{
+    const QSignalBlocker quiet(list);
+    const int at = list->findData(value);
+    list->setCurrentIndex(at >= 0 ? at : 0);
+}
+
+int d68ListValue(const QComboBox *list)
+{
+    return list->currentIndex() < 0 ? 255 : list->currentData().toInt();
+}
+
+std::int64_t d68TypedValue(const TFieldRow &row, QLineEdit *edit)
+{
+    try {
+        return FieldValueFromText(row, edit->text());
+    } catch (const ConversionError &) {
+        edit->setFocus();
+        throw;
+    }
+}
+
+QByteArray d68Bytes(std::span<const std::uint8_t> bytes)
+{
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// Sends header + data in a zeroed buffer; true when any reply came.
+bool d68Send(const QString &ip, int port, const QByteArray &datagram, int bufferSize, int timeoutMs)
+{
+    std::vector<std::uint8_t> buffer(std::size_t(std::max<qsizetype>(bufferSize, datagram.size())), 0);
+    std::copy(datagram.begin(), datagram.end(), buffer.begin());
+    return SendRequest(ip, port, buffer, int(datagram.size()), timeoutMs) >= 0;
+}
+
+struct TD68PollResult
+{
+    unsigned variant = 0;
+    bool variantChanged = false;
+    bool featuresOk = false;
+    TDevFeatures features;
+    QByteArray status;
+};
+
+} // namespace
+
+TfmD68::TfmD68(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool>(false))
+{
+    setObjectName(QStringLiteral("TfmD68"));
+    FDevType = kD68DeviceType;
+
+    PageControl1 = d68Make<QTabWidget>(this, "PageControl1");
+    tabParams = d68Make<QWidget>(PageControl1, "tabParams");
+    tabMul = d68Make<QWidget>(PageControl1, "tabMul");
+    tabTransparentTransport = d68Make<QWidget>(PageControl1, "tabTransparentTransport");
+    PageControl1->addTab(tabParams, QStringLiteral("Parameters"));
+    PageControl1->addTab(tabMul, QStringLiteral("Multiplexing"));
+    PageControl1->addTab(tabTransparentTransport, QStringLiteral("PID Transparent Transport"));
+    for (QWidget *pending : {tabMul, tabTransparentTransport}) {
+        auto *note = new QLabel(QStringLiteral("This page is not built yet."), pending);
+        note->setObjectName(QStringLiteral("lblPending"));
+        (new QVBoxLayout(pending))->addWidget(note);
+    }
+
+    // Parameters: the declared rows, then the rows whose place in the block depends on the variant.
+    m_paramGrid = new QGridLayout;
+    const TAddressGetters address{[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }};
+    m_params = new TBlockBinding(tabParams, kD68ParamLayout, D68ParamRequests(), address);
+    m_params->binder().LayOut(m_paramGrid);
+    int line = m_paramGrid->rowCount();
+    auto addHand = [&](const char *caption, const char *name, QWidget *control, const char *unit) {
+        auto *label = new QLabel(QString::fromUtf8(caption), tabParams);
+        label->setObjectName(QStringLiteral("lbl") + QLatin1String(name));
+        m_paramGrid->addWidget(label, line, 0);
+        m_paramGrid->addWidget(control, line, 1);
+        if (unit)
+            m_paramGrid->addWidget(new QLabel(QString::fromUtf8(unit), tabParams), line, 2);
+        ++line;
+    };
+    edtRf = d68Make<QLineEdit>(tabParams, "edtRf");
+    addHand("RF Attenuation", "edtRf", edtRf, "db");
+    cbTS_InputPort = d68Make<QComboBox>(tabParams, "cbTS_InputPort");
+    addHand("TS Input Port", "cbTS_InputPort", cbTS_InputPort, nullptr);
+    edtnRF_LevelOffset = d68Make<QLineEdit>(tabParams, "edtnRF_LevelOffset");
+    addHand("RF Level Offset", "edtnRF_LevelOffset", edtnRF_LevelOffset, "dbm");
+
+    auto *netBox = d68Make<QGroupBox>(tabParams, "GroupBox1");
+    auto *netGrid = new QGridLayout(netBox);
+    m_net = new TBlockBinding(netBox, kD68NetLayout, D68NetRequests(), address);
+    m_net->binder().LayOut(netGrid);
+
+    auto *gbRecommend = d68Make<QGroupBox>(tabParams, "gbRecommend");
+    auto *recommend = new QHBoxLayout(gbRecommend);
+    cbRecommend = d68Make<QComboBox>(gbRecommend, "cbRecommend");
+    btnSubmit = d68Make<QPushButton>(gbRecommend, "btnSubmit");
+    recommend->addWidget(cbRecommend);
+    recommend->addWidget(btnSubmit);
+
+    auto *gbNonDpdTask = d68Make<QGroupBox>(tabParams, "gbNonDpdTask");
+    auto *dpd = new QGridLayout(gbNonDpdTask);
+    btnNonDpdOff = d68Make<QPushButton>(gbNonDpdTask, "btnNonDpdOff");
+    btnNonDpdUpdate = d68Make<QPushButton>(gbNonDpdTask, "btnNonDpdUpdate");
+    btnNonDpdHold = d68Make<QPushButton>(gbNonDpdTask, "btnNonDpdHold");
+    btnCancel = d68Make<QPushButton>(gbNonDpdTask, "btnCancel");
+    cbStatus = d68Make<QComboBox>(gbNonDpdTask, "cbStatus");
+    cbStatus->setVisible(false);
+    DpdGauge = d68Make<QProgressBar>(gbNonDpdTask, "DpdGauge");
+    DpdGauge->setValue(0);
+    lblStatus = d68Make<QLabel>(gbNonDpdTask, "lblStatus");
+    pnlDpdUpdating = d68Make<QWidget>(gbNonDpdTask, "pnlDpdUpdating");
+    pnlDpdUpdating->setVisible(false);
+    shpDpdFeedback = d68Make<TYesNoShape>(gbNonDpdTask, "shpDpdFeedback");
+    auto *lblFeedback = d68Make<QLabel>(gbNonDpdTask, "lblFeedback");
+    lblDevMessage = d68Make<QLabel>(gbNonDpdTask, "lblDevMessage");
+    dpd->addWidget(btnNonDpdOff, 0, 0);
+    dpd->addWidget(btnNonDpdUpdate, 0, 1);
+    dpd->addWidget(btnNonDpdHold, 0, 2);
+    dpd->addWidget(btnCancel, 0, 3);
+    dpd->addWidget(lblStatus, 1, 0);
+    dpd->addWidget(DpdGauge, 1, 1, 1, 2);
+    dpd->addWidget(pnlDpdUpdating, 1, 3);
+    dpd->addWidget(lblFeedback, 2, 0);
+    dpd->addWidget(shpDpdFeedback, 2, 1);
+    dpd->addWidget(lblDevMessage, 3, 0, 1, 4);
+    dpd->addWidget(cbStatus, 4, 0);
+
+    btnGet = d68Make<QPushButton>(tabParams, "btnGet");
+    btnSet = d68Make<QPushButton>(tabParams, "btnSet");
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnGet);
+    buttons->addWidget(btnSet);
+    buttons->addStretch();
+
+    auto *params = new QVBoxLayout(tabParams);
+    params->addLayout(m_paramGrid);
+    params->addWidget(netBox);
+    params->addWidget(gbRecommend);
+    params->addWidget(gbNonDpdTask);
+    params->addLayout(buttons);
+    params->addStretch();
+    auto *page = new QVBoxLayout(this);
+    page->addWidget(PageControl1);
+
+    m_params->afterShow = [this](const QByteArray &block) { showVariantFields(block); };
+    m_params->afterCollect = [this](QByteArray &block) { collectVariantFields(block); };
+
+    connect(btnGet, &QPushButton::clicked, this, [this] { onGet(); });
+    connect(btnSet, &QPushButton::clicked, this, [this] { onSet(); });
+    connect(btnSubmit, &QPushButton::clicked, this, [this] { onSubmit(); });
+    connect(btnNonDpdOff, &QPushButton::clicked, this, [this] { sendDpdCommand(0, false); });
+    connect(btnNonDpdUpdate, &QPushButton::clicked, this, [this] { sendDpdCommand(1, false); });
+    connect(btnNonDpdHold, &QPushButton::clicked, this, [this] { sendDpdCommand(2, false); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { sendDpdCommand(0, true); });
+    if (auto *state = tabParams->findChild<QComboBox *>(QStringLiteral("cbRunning_State")))
+        connect(state, &QComboBox::currentIndexChanged, this, [this] { runningStateRule(); });
+    connect(cbStatus, &QComboBox::currentIndexChanged, this, [this] { sendDpdCommand(d68ListValue(cbStatus), false); });
+}
+
+TfmD68::~TfmD68() = default;
+
+void TfmD68::InitUI()
+{
+    PageControl1->setCurrentIndex(0);
+    PageControl1->setTabVisible(PageControl1->indexOf(tabMul), false);
+    PageControl1->setTabVisible(PageControl1->indexOf(tabTransparentTransport), false);
+
+    btnGet->setText(Text(TextId::Get));
+    btnSet->setText(Text(TextId::Set));
+    btnSubmit->setText(QStringLiteral("Submit"));
+    btnCancel->setText(QStringLiteral("Cancel"));
+    btnNonDpdOff->setText(QStringLiteral("OFF"));
+    btnNonDpdUpdate->setText(QStringLiteral("Update"));
+    btnNonDpdHold->setText(QStringLiteral("Hold"));
+    findChild<QGroupBox *>(QStringLiteral("gbRecommend"))->setTitle(QStringLiteral("Recommend"));
+    findChild<QGroupBox *>(QStringLiteral("gbNonDpdTask"))->setTitle(QStringLiteral("NON DPD TASK"));
+    findChild<QGroupBox *>(QStringLiteral("GroupBox1"))->setTitle(QStringLiteral("IP Address"));
+    findChild<QLabel *>(QStringLiteral("lblFeedback"))->setText(QStringLiteral("feedback"));
+    lblStatus->clear();
+
+    m_params->binder().Bind();
+    m_net->binder().Bind();
+    d68FillList(cbTS_InputPort, kD68PortsAuto);
+    m_ports = &kD68PortsAuto;
+    d68FillList(cbRecommend, kD68RecommendedModes);
+    d68FillList(cbStatus, kD68DpdTasks);
+}
+
+void TfmD68::SetActive(bool active)
+{
+    TfmDev::SetActive(active);
+    if (IsActive() && IsDeviceOnline())
+        btnGet->click();
+}
+
+void TfmD68::FactorySetting()
+{
+    btnGet->click();
+}
+
+void TfmD68::ApplyHardwareVariant()
+{
+    applyVariantLists(m_variant);
+    TDevFeatures features;
+    const bool ok = QueryDeviceFeatures(GetDeviceIp(), GetDevicePort(), features) >= 0;
+    applyFeatures(ok, features);
+}
+
+void TfmD68::applyVariantLists(unsigned variant)
+{
+    const bool hide = D68HidesIfControls(variant);
+    for (const char *name : kD68IfControls) {
+        for (const QString &n : {QString::fromLatin1(name), QString(QStringLiteral("lbl") + QLatin1String(name))}) {
+            if (auto *w = tabParams->findChild<QWidget *>(n))
+                w->setVisible(!hide);
+        }
+        // The unit beside an edit.
+        if (auto *w = tabParams->findChild<QWidget *>(QLatin1String(name))) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            const int at = m_paramGrid->indexOf(w);
+            if (at >= 0) {
+                m_paramGrid->getItemPosition(at, &row, &column, &rows, &columns);
+                if (QLayoutItem *unit = m_paramGrid->itemAtPosition(row, 2); unit && unit->widget())
+                    unit->widget()->setVisible(!hide);
+            }
+        }
+    }
+    // Only a different list is rebuilt: a Get whose read then fails keeps the port shown.
+    if (const TextValueTable *ports = D68PortsForVariant(variant); ports && ports != m_ports) {
+        d68FillList(cbTS_InputPort, *ports);
+        m_ports = ports;
+    }
+}
+
+void TfmD68::applyFeatures(bool ok, const TDevFeatures &features)
+{
+    if (!ok || features == m_features)
+        return;
+    const bool pages = features.encode()[2] != 0;
+    PageControl1->setTabVisible(PageControl1->indexOf(tabMul), pages);
+    PageControl1->setTabVisible(PageControl1->indexOf(tabTransparentTransport), pages);
+    m_features = features;
+}
+
+void TfmD68::showVariantFields(const QByteArray &block)
+{
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size()));
+    if (m_variant == 1) {
+        edtRf->setText(FieldText(kD68RfByteRow, ReadFieldValue(bytes, kD68RfByteRow)));
+        d68SelectValue(cbTS_InputPort, quint8(block[kD68PortByteOffset]));
+        edtnRF_LevelOffset->setText(QStringLiteral("0"));
+    } else if (m_variant >= 33) {
+        edtRf->setText(FieldText(kD68RfWordRow, ReadFieldValue(bytes, kD68RfWordRow)));
+        d68SelectValue(cbTS_InputPort, quint8(block[kD68PortWordOffset]));
+        edtnRF_LevelOffset->setText(FieldText(kD68LevelOffsetRow, ReadFieldValue(bytes, kD68LevelOffsetRow)));
+    }
+}
+
+void TfmD68::collectVariantFields(QByteArray &block) const
+{
+    auto bytes = std::span(reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size()));
+    if (m_collectVariant == 1) {
+        WriteFieldValue(bytes, kD68RfByteRow, d68TypedValue(kD68RfByteRow, edtRf));
+        block[kD68PortByteOffset] = char(d68ListValue(cbTS_InputPort));
+        WriteFieldValue(bytes, kD68LevelOffsetRow, 0);
+    } else if (m_collectVariant >= 33) {
+        const std::int64_t rf = d68TypedValue(kD68RfWordRow, edtRf);
+        const std::int64_t level = d68TypedValue(kD68LevelOffsetRow, edtnRF_LevelOffset);
+        WriteFieldValue(bytes, kD68RfWordRow, rf);
+        block[kD68PortWordOffset] = char(d68ListValue(cbTS_InputPort));
+        WriteFieldValue(bytes, kD68LevelOffsetRow, level);
+    }
+}
+
+void TfmD68::runningStateRule()
+{
+    auto setEnabled = [this](const char *name, bool on) {
+        for (const QString &n : {QString::fromLatin1(name), QString(QStringLiteral("lbl") + QLatin1String(name))}) {
+            if (auto *w = tabParams->findChild<QWidget *>(n))
+                w->setEnabled(on);
+        }
+    };
+    for (const char *name : kD68RunningControls)
+        setEnabled(name, true);
+    auto *state = qobject_cast<QComboBox *>(m_params->binder().control(QStringLiteral("cbRunning_State")));
+    if (!state)
+        return;
+    if (state->currentIndex() == 0) {
+        for (const char *name : kD68MfnDisabled)
+            setEnabled(name, false);
+    } else if (state->currentIndex() == 1) {
+        for (const char *name : kD68SfnDisabled)
+            setEnabled(name, false);
+        // A single-frequency network runs on the external reference.
+        if (auto *clock = qobject_cast<QComboBox *>(m_params->binder().control(QStringLiteral("cbEXT_CLk_SEL")))) {
+            const QSignalBlocker quiet(clock);
+            clock->setCurrentIndex(1);
+        }
+    }
+}
+
+void TfmD68::onGet()
+{
+    m_variant = QueryHardwareVariant(GetDeviceIp(), GetDevicePort());
+    ApplyHardwareVariant();
+    m_params->Get();
+    runningStateRule();
+    m_net->Get();
+}
+
+void TfmD68::onSet()
+{
+    m_collectVariant = QueryHardwareVariant(GetDeviceIp(), GetDevicePort());
+    QByteArray params;
+    QByteArray net;
+    if (!GuardConversion(
+            [&] {
+                params = m_params->Collect();
+                net = m_net->Collect();
+            },
+            this))
+        return;
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    if (WriteDeviceBlock(ip, port, m_params->requests(), params) != BlockExchangeResult::Ok)
+        report(QStringLiteral("Set: the device did not confirm the parameters"));
+    m_params->setKept(params);
+    const QByteArray netWrite = m_net->requests().writeHeader + net;
+    if (!d68Send(ip, port, netWrite, 1044, m_net->requests().writeTimeoutMs))
+        report(QStringLiteral("Set: the device did not answer the network settings"));
+    m_net->setKept(net);
+    btnGet->click();
+}
+
+void TfmD68::onSubmit()
+{
+    QByteArray request("\x47\x68\x0E", 3);
+    request.append(char(d68ListValue(cbRecommend)));
+    if (!d68Send(GetDeviceIp(), GetDevicePort(), request, 1024, kD68RecommendTimeoutMs))
+        report(QStringLiteral("Recommend: the device did not answer"));
+    btnGet->click();
+}
+
+void TfmD68::sendDpdCommand(int task, bool cancel)
+{
+    const QByteArray datagram = QByteArray("\x47\x68\x06", 3) + D68DpdCommand(std::uint8_t(task), cancel);
+    if (!d68Send(GetDeviceIp(), GetDevicePort(), datagram, 1132, kD68DpdTimeoutMs))
+        report(QStringLiteral("DPD: the device did not answer the command"));
+}
+
+void TfmD68::PollStatus()
+{
+    if (!IsDeviceOnline())
+        return;
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    const unsigned stored = m_variant;
+    PollOffGuiThread<TD68PollResult>(
+        this, m_pollBusy,
+        [ip, port, stored] {
+            TD68PollResult r;
+            r.variant = QueryHardwareVariant(ip, port);
+            r.variantChanged = r.variant != stored;
+            if (r.variantChanged)
+                r.featuresOk = QueryDeviceFeatures(ip, port, r.features) >= 0;
+            // Display only: a status that did not come shows as zeros.
+            std::vector<std::uint8_t> buffer(1132, 0);
+            buffer[0] = 0x47;
+            buffer[1] = 0x68;
+            buffer[2] = 0x05;
+            const int got = SendRequest(ip, port, buffer, 3, kD68DpdTimeoutMs);
+            r.status = got >= 3 && buffer[0] == 0x47 && buffer[1] == 0x68 && buffer[2] == 0x05
+                           ? d68Bytes(std::span(buffer).subspan(3, std::size_t(std::min(got - 3, kD68DpdSize))))
+                           : QByteArray();
+            return r;
+        },
+        [this](const TD68PollResult &r) {
+            if (r.variantChanged) {
+                m_variant = r.variant;
+                applyVariantLists(r.variant);
+                applyFeatures(r.featuresOk, r.features);
+            }
+            showDpdStatus(r.status);
+        });
+}
+
+void TfmD68::showDpdStatus(const QByteArray &status)
+{
+    const TD68DpdStatus s = TD68DpdStatus::decode(status);
+    DpdGauge->setValue(int(std::min<std::uint32_t>(s.progress, 100)));
+    lblStatus->setText(D68DpdStateText(s.state));
+    pnlDpdUpdating->setVisible(s.state == 1);
+    shpDpdFeedback->setLamp(s.feedback ? LampColour::Red : LampColour::Green);
+    lblDevMessage->setText(s.message);
+}
+
+void TfmD68::report(const QString &message)
+{
+    if (FMainInterface)
+        FMainInterface->AppendReport(kD68ReportImage, GetDeviceIp(), FDevType, 0, message);
+}
+
+TfmDev *CreateTfmD68(QWidget *owner)
+{
+    return new TfmD68(owner);
+}
+
+} // namespace orvik
