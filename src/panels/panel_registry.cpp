@@ -14,6 +14,7 @@
 #include "panels/d51/d51_cofdm_modulator_panel.h"
 #include "panels/d59/d59_ip_decoder_panel.h"
 #include "panels/d60/tfm_mul12_in2_out.h"
+#include "panels/d61/tfm_high_definition_encoder.h"
 #include "panels/d62/tfm_sdi_encoder.h"
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
 #include "panels/d68/d68_dtmb_modulator_panel.h"
@@ -178,7 +179,7 @@ constexpr std::array kBuiltinRows{
     BuiltinRow{"CreateTfmMul12In2Out", 96, 96, "TfmMul12In2Out", "12 In 2 Out IP Multiplexer", "TabDev60", BuiltinTab,
                &CreateTfmMul12In2Out},
     BuiltinRow{"CreateTfmHigh_definition_encoder", 97, 97, "TfmHigh_definition_encoder", "High Definition Encoder",
-               "TabDev61", BuiltinTab},
+               "TabDev61", BuiltinTab, &CreateTfmHigh_definition_encoder},
 };
 
 template <std::size_t Index>

@@ -4,6 +4,7 @@
 
 #include "panels/core/d0e_blocks.h"
 #include "panels/core/ip_encoder_blocks.h"
+#include "panels/core/d61_blocks.h"
 #include "panels/core/d11_blocks.h"
 #include "panels/core/d5b_blocks.h"
 #include "panels/core/d12_blocks.h"
@@ -122,6 +123,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kSdiEncoderLayout,
         &kIpEncoderDelayGopLayout,
         &kIpEncoderServiceLayout,
+        &kHdEncoderLayout,
     };
     return kAll;
 }

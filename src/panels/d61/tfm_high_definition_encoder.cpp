@@ -1,0 +1,494 @@
+#include "panels/d61/tfm_high_definition_encoder.h"
+
+#include "panels/base/t_main_interface.h"
+#include "panels/core/d61_blocks.h"
+#include "toolbox/settings/outside_libraries.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/device_identity.h"
+#include "toolbox/widgets/block_binder.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/control_helpers.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/fault_messages.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/radio_group.h"
+
+#include <QtCore/QtEndian>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <utility>
+
+namespace orvik {
+
+using namespace panels;
+
+namespace {
+
+// The report list's image of a device event that went wrong.
+constexpr int kD61ReportImage = 48;
+
+template <class W>
+W *d61Named(W *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+// Rows shown on the video and audio pages; every other row stays on the system page.
+const char *const kD61VideoControls[] = {"rgVideoInputMode",  "rgResolution",       "rgVideoFieldMode",
+                                         "rgBitrateCtrlMode", "scbVideoBrightness", "scbVideoContrast",
+                                         "scbVideoSaturation", "scbVideoHue",       "scbVideo_stream"};
+const char *const kD61AudioControls[] = {"cbAudioInputPort", "cbAudio_format", "cbAudioBitRate",
+                                         "cbAudioSamplingFreq", "cbAudioLayer", "cbAudioESMode"};
+
+// Captions in the current language, by label name (the kit's "lbl" + control).
+const std::pair<const char *, TextId> kD61Captions[] = {
+    {"lbledtVideoPID", TextId::VideoPidHex},
+    {"lbledtAudioPID", TextId::AudioPidHex},
+    {"lbledtPCRPID", TextId::PcrPid},
+    {"lbledtPMTPID", TextId::PmtPid},
+    {"lbledtTrans_stream_id", TextId::TransportStreamIdHex},
+    {"lblcbAudioESMode", TextId::AudioEsMode},
+    {"lblcbAudioSamplingFreq", TextId::AudioSamplingFrequency},
+    {"lblcbAudioBitRate", TextId::AudioBitrate},
+    {"lblcbAudioLayer", TextId::AudioLayer},
+    {"lblcbAudioInputPort", TextId::AudioInputInterface},
+    {"lblscbVideoBrightness", TextId::Brightness},
+    {"lblscbVideoContrast", TextId::Contrast},
+    {"lblscbVideoSaturation", TextId::Saturation},
+    {"lblscbVideoHue", TextId::Hue},
+    {"lbledtprovider_name", TextId::ProviderName},
+    {"lbledtprogram_name", TextId::ProgramName},
+    {"lbledtOrg_network_id", TextId::OriginalNetworkIdHex},
+    {"lbledtPrg_number", TextId::ProgramNumber},
+    {"lblcbAudio_format", TextId::AudioFormat},
+};
+
+const TfmHigh_definition_encoder::Profile &d61Profile();
+
+// The PIDs of the block: a value past 0x1FFF is refused.
+constexpr int kD61PidMaximum = 0x1FFF;
+const std::pair<int, const char *> kD61Pids[] = {
+    {94, "PMT PID"}, {96, "Video PID"}, {98, "Audio PID"}, {100, "PCR PID"}};
+
+} // namespace
+
+TfmHigh_definition_encoder::TfmHigh_definition_encoder(QWidget *owner)
+    : TfmHigh_definition_encoder(owner, d61Profile())
+{
+    setObjectName(QStringLiteral("TfmHigh_definition_encoder"));
+}
+
+TfmHigh_definition_encoder::TfmHigh_definition_encoder(QWidget *owner, const Profile &profile)
+    : TfmDev(owner), m_profile(profile)
+{
+    FDevType = profile.panelType;
+    build();
+}
+
+QWidget *TfmHigh_definition_encoder::named(const QString &name) const
+{
+    return findChild<QWidget *>(name);
+}
+
+void TfmHigh_definition_encoder::build()
+{
+    const TAddressGetters address{[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }};
+    auto bar = [this](const char *name) { return d61Named(new TExtrScrollBar(this), QLatin1String(name)); };
+    scbVideoBrightness = bar("scbVideoBrightness");
+    scbVideoContrast = bar("scbVideoContrast");
+    scbVideoSaturation = bar("scbVideoSaturation");
+    scbVideoHue = bar("scbVideoHue");
+    scbOutput_stream = bar("scbOutput_stream");
+    scbVideo_stream = bar("scbVideo_stream");
+    auto group = [this](const char *name, const char *title) {
+        return d61Named(new RadioGroup(QLatin1String(title), this), QLatin1String(name));
+    };
+    rgVideoInputMode = group("rgVideoInputMode", "Video Input Mode");
+    rgResolution = group("rgResolution", "Resolution");
+    rgVideoFieldMode = group("rgVideoFieldMode", "Video Field Mode");
+    rgBitrateCtrlMode = group("rgBitrateCtrlMode", "Bitrate Mode");
+    edtIp = d61Named(new TIPEdit(this), QStringLiteral("edtIp"));
+    gbE1Out = d61Named(new QGroupBox(QStringLiteral("E1Out"), this), QStringLiteral("gbE1Out"));
+    auto *e1 = new QHBoxLayout(gbE1Out);
+    std::array<QCheckBox *, 4> outs{};
+    for (int i = 0; i < 4; ++i)
+        outs[std::size_t(i)] = d61Named(new QCheckBox(QStringLiteral("Out%1").arg(i + 1), gbE1Out),
+                                        QStringLiteral("chkChannel%1Out").arg(i + 1));
+
+    // The kit lays every row out on the system page; the video and audio rows move to their pages.
+    m_params = new TBlockBinding(this, *m_profile.layout, HdEncoderRequests(m_profile.wireType), address);
+    pgcParam = d61Named(new QTabWidget(this), QStringLiteral("pgcParam"));
+    auto page = [this](const char *name, const char *caption, QGridLayout *&grid) {
+        auto *tab = d61Named(new QWidget(pgcParam), QLatin1String(name));
+        auto *column = new QVBoxLayout(tab);
+        grid = new QGridLayout;
+        column->addLayout(grid);
+        column->addStretch();
+        pgcParam->addTab(tab, QLatin1String(caption));
+    };
+    QGridLayout *videoGrid = nullptr;
+    QGridLayout *audioGrid = nullptr;
+    QGridLayout *systemGrid = nullptr;
+    page("tabVideo", "Video Parameters", videoGrid);
+    page("tabAudio", "Audio Parameters", audioGrid);
+    page("tabSystem", "System Parameters", systemGrid);
+    m_params->binder().LayOut(systemGrid);
+    auto move = [this, systemGrid](const char *control, QGridLayout *to) {
+        const int line = to->rowCount();
+        int column = 0;
+        for (const QString &name : {QStringLiteral("lbl") + QLatin1String(control), QString::fromLatin1(control)}) {
+            if (QWidget *w = named(name)) {
+                systemGrid->removeWidget(w);
+                to->addWidget(w, line, column);
+            }
+            ++column;
+        }
+    };
+    for (const char *control : kD61VideoControls)
+        move(control, videoGrid);
+    for (const char *control : kD61AudioControls)
+        move(control, audioGrid);
+    for (QCheckBox *out : outs) {
+        systemGrid->removeWidget(out);
+        e1->addWidget(out);
+    }
+    cbAudioInputPort = findChild<QComboBox *>(QStringLiteral("cbAudioInputPort"));
+    cbAudioLayer = findChild<QComboBox *>(QStringLiteral("cbAudioLayer"));
+
+    int line = audioGrid->rowCount();
+    scbAudio_gain = bar("scbAudio_gain");
+    audioGrid->addWidget(d61Named(new QLabel(QStringLiteral("Audio Gain"), this), QStringLiteral("lblAudio_gain")), line, 0);
+    audioGrid->addWidget(scbAudio_gain, line, 1);
+
+    line = systemGrid->rowCount();
+    auto addRow = [this, systemGrid, &line](const QString &labelName, const QString &caption, QWidget *control) {
+        systemGrid->addWidget(d61Named(new QLabel(caption, this), labelName), line, 0);
+        systemGrid->addWidget(control, line++, 1);
+    };
+    auto *provider = d61Named(new QLineEdit(this), QStringLiteral("edtprovider_name"));
+    auto *program = d61Named(new QLineEdit(this), QStringLiteral("edtprogram_name"));
+    addRow(QStringLiteral("lbledtprovider_name"), QStringLiteral("Provider Name"), provider);
+    addRow(QStringLiteral("lbledtprogram_name"), QStringLiteral("Program Name"), program);
+    CsedtTTL = d61Named(new QSpinBox(this), QStringLiteral("CsedtTTL"));
+    CsedtTTL->setRange(0, 255);
+    addRow(QStringLiteral("Label1"), QStringLiteral("IP TTL"), CsedtTTL);
+    chkFilterNullPkt = d61Named(new QCheckBox(QStringLiteral("Filter Null Pkt"), this), QStringLiteral("chkFilterNullPkt"));
+    systemGrid->addWidget(chkFilterNullPkt, line++, 0, 1, 2);
+    systemGrid->addWidget(gbE1Out, line++, 0, 1, 3);
+    btnTessaly = d61Named(new QPushButton(QStringLiteral("PSI/SI Editor"), this), QStringLiteral("btnTessaly"));
+    systemGrid->addWidget(btnTessaly, line++, 0);
+
+    btnGet = d61Named(new QPushButton(QStringLiteral("Get"), this), QStringLiteral("btnGet"));
+    btnSet = d61Named(new QPushButton(QStringLiteral("Set"), this), QStringLiteral("btnSet"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnGet);
+    buttons->addWidget(btnSet);
+    auto *form = new QVBoxLayout(this);
+    form->addWidget(pgcParam);
+    form->addLayout(buttons);
+
+    m_params->afterShow = [this](const QByteArray &block) { showOwnFields(block); };
+    m_params->afterCollect = [this](QByteArray &block) { collectOwnFields(block); };
+    connect(btnGet, &QPushButton::clicked, this, &TfmHigh_definition_encoder::btnGetClick);
+    connect(btnSet, &QPushButton::clicked, this, &TfmHigh_definition_encoder::btnSetClick);
+    connect(btnTessaly, &QPushButton::clicked, this, [this] { ShowTableEditor(GetDeviceIp(), 2); });
+    connect(rgVideoInputMode, &RadioGroup::clicked, this, &TfmHigh_definition_encoder::rgVideoInputModeClick);
+    connect(rgResolution, &RadioGroup::clicked, this, &TfmHigh_definition_encoder::ApplyInputMode);
+    connect(cbAudioInputPort, &QComboBox::activated, this, &TfmHigh_definition_encoder::ApplyInputMode);
+}
+
+void TfmHigh_definition_encoder::InitUI()
+{
+    if (m_uiReady)
+        return;
+    m_uiReady = true;
+    pgcParam->setTabText(0, Text(TextId::VideoParameters));
+    pgcParam->setTabText(1, Text(TextId::AudioParameters));
+    pgcParam->setTabText(2, Text(TextId::SystemParameters));
+    pgcParam->setCurrentIndex(0);
+    btnGet->setText(Text(TextId::Get));
+    btnSet->setText(Text(TextId::Set));
+    btnTessaly->setText(Text(TextId::PsiSiEditor));
+    for (const auto &[name, id] : kD61Captions) {
+        if (auto *label = findChild<QLabel *>(QLatin1String(name)))
+            label->setText(Text(id));
+    }
+    const QString kbps = Text(TextId::Kbps);
+    if (auto *label = findChild<QLabel *>(QStringLiteral("lblscbOutput_stream")))
+        label->setText(Text(TextId::OutputBitrate).trimmed() + kbps);
+    if (auto *label = findChild<QLabel *>(QStringLiteral("lblscbVideo_stream")))
+        label->setText(Text(TextId::VideoBitrate).trimmed() + kbps);
+    rgVideoFieldMode->setTitle(Text(TextId::VideoFieldMode));
+    rgResolution->setTitle(Text(TextId::Resolution));
+    rgVideoInputMode->setTitle(Text(TextId::VideoInputMode));
+    rgBitrateCtrlMode->setTitle(Text(TextId::BitrateMode));
+    if (auto *box = findChild<QCheckBox *>(QStringLiteral("chkBroadcast")))
+        box->setText(QStringLiteral("Video Multiplexing Availability"));
+    if (auto *box = findChild<QCheckBox *>(QStringLiteral("chkOut_Enable")))
+        box->setText(QStringLiteral("IP Out"));
+    // Fills every list (first item selected, no handler run) and binds the edits' checks.
+    m_params->binder().Bind();
+    for (TExtrScrollBar *level : {scbVideoBrightness, scbVideoContrast, scbVideoSaturation}) {
+        level->SetMin(0);
+        level->SetMax(254);
+    }
+    scbVideoHue->SetMin(-128);
+    scbVideoHue->SetMax(127);
+    scbAudio_gain->SetMin(-11);
+    scbAudio_gain->SetMax(11);
+    scbOutput_stream->SetMin(0);
+    scbOutput_stream->SetMax(65535);
+    scbVideo_stream->SetMin(0);
+    scbVideo_stream->SetMax(20000);
+}
+
+void TfmHigh_definition_encoder::SetActive(bool active)
+{
+    TfmDev::SetActive(active);
+    if (IsActive() && IsDeviceOnline())
+        btnGet->click();
+}
+
+void TfmHigh_definition_encoder::FactorySetting()
+{
+    btnGet->click();
+}
+
+bool TfmHigh_definition_encoder::IsMyDevice(const QString &ip, int port)
+{
+    bool ok = false;
+    const std::uint16_t type = QueryDeviceType(ip, port, &ok);
+    return ok && type == m_profile.wireType;
+}
+
+void TfmHigh_definition_encoder::enable(std::initializer_list<const char *> names, bool on)
+{
+    for (const char *name : names) {
+        if (QWidget *w = named(QLatin1String(name)))
+            w->setEnabled(on);
+    }
+}
+
+void TfmHigh_definition_encoder::ApplyInputMode()
+{
+    static constexpr std::initializer_list<const char *> kPicture = {
+        "lblscbVideoBrightness", "scbVideoBrightness", "lblscbVideoContrast", "scbVideoContrast",
+        "lblscbVideoSaturation", "scbVideoSaturation", "lblscbVideoHue",      "scbVideoHue"};
+    static constexpr std::initializer_list<const char *> kSampling = {"lblcbAudioSamplingFreq", "cbAudioSamplingFreq"};
+    static constexpr std::initializer_list<const char *> kRate = {"lblcbAudioBitRate", "cbAudioBitRate"};
+    static constexpr std::initializer_list<const char *> kPort = {"lblcbAudioInputPort", "cbAudioInputPort"};
+    static constexpr std::initializer_list<const char *> kEs = {"lblcbAudioESMode", "cbAudioESMode"};
+    static constexpr std::initializer_list<const char *> kLayer = {"lblcbAudioLayer", "cbAudioLayer"};
+    static constexpr std::initializer_list<const char *> kGain = {"lblAudio_gain", "scbAudio_gain"};
+    QRadioButton *res576 = FindRadioButtonByValue(rgResolution, kHdRes576I);
+    QRadioButton *res480 = FindRadioButtonByValue(rgResolution, kHdRes480I);
+
+    // 1, 2: everything on, field mode as PAL / NTSC.
+    for (QRadioButton *b : {res576, res480})
+        if (b)
+            b->setEnabled(true);
+    for (const auto &set : {kPicture, kSampling, kRate, kPort})
+        enable(set, true);
+    rgResolution->setEnabled(true);
+    auto fieldMode = [this](const QString &caption, const char *first, const char *second) {
+        rgVideoFieldMode->setTitle(caption);
+        if (rgVideoFieldMode->count() >= 2) {
+            rgVideoFieldMode->button(0)->setText(QLatin1String(first));
+            rgVideoFieldMode->button(1)->setText(QLatin1String(second));
+        }
+    };
+    fieldMode(Text(TextId::VideoFieldMode), "PAL", "NTSC");
+    rgVideoFieldMode->setEnabled(true);
+
+    // 3: by the video input.
+    const qint64 input = SelectedObject(rgVideoInputMode, -1);
+    const qint64 resolution = SelectedObject(rgResolution, -1);
+    switch (input) {
+    case kHdInputYPbPr:
+        fieldMode(QStringLiteral("field frequency"), "50Hz", "60Hz");
+        for (QRadioButton *b : {res576, res480})
+            if (b)
+                b->setEnabled(false);
+        enable(kPicture, false);
+        break;
+    case kHdInputSdiHd:
+    case kHdInputSdiSd:
+        if (resolution == kHdRes1080I || resolution == kHdRes720P)
+            fieldMode(QStringLiteral("field frequency"), "50Hz", "60Hz");
+        for (const auto &set : {kPicture, kSampling, kRate, kPort})
+            enable(set, false);
+        rgVideoFieldMode->setEnabled(false);
+        rgResolution->setEnabled(false);
+        break;
+    case kHdInputHdmi:
+        fieldMode(QStringLiteral("field frequency"), "50Hz", "60Hz");
+        for (const auto &set : {kPicture, kSampling, kPort})
+            enable(set, false);
+        enable(kRate, true);
+        rgVideoFieldMode->setEnabled(false);
+        rgResolution->setEnabled(false);
+        break;
+    case kHdInputCvbs:
+    case kHdInputSVideo:
+        rgResolution->setEnabled(false);
+        break;
+    default:
+        break;
+    }
+
+    // 4: the audio controls the encoder always offers.
+    for (const auto &set : {kEs, kSampling, kRate, kLayer, kPort, kGain})
+        enable(set, false);
+    for (const auto &set : {kEs, kRate, kPort})
+        enable(set, true);
+
+    // 5: the audio inputs the video input offers, keeping the selected one where it is offered.
+    if (cbAudioInputPort->currentIndex() < 0 && cbAudioInputPort->count() > 0)
+        cbAudioInputPort->setCurrentIndex(0);
+    const int kept = int(SelectedObject(cbAudioInputPort, -1));
+    if (const std::optional<TextValueTable> inputs = HdEncoderAudioInputs(int(input))) {
+        const QSignalBlocker quiet(cbAudioInputPort);
+        FillStringsTable(cbAudioInputPort, *inputs);
+        SelectByObject(cbAudioInputPort, kept);
+    }
+
+    // 6.
+    enable(kGain, true);
+
+    // 7: the hardware variant chooses the layer list and the gain range.
+    bool ok = false;
+    const unsigned variant = QueryHardwareVariant(GetDeviceIp(), GetDevicePort(), &ok);
+    if (!ok || (variant != 1 && variant != 2))
+        return;
+    const int layerAt = cbAudioLayer->currentIndex();
+    {
+        const QSignalBlocker quiet(cbAudioLayer);
+        FillStringsTable(cbAudioLayer, variant == 1 ? kHdEncLayersVariant1 : kHdEncLayersVariant2);
+        cbAudioLayer->setCurrentIndex(layerAt < cbAudioLayer->count() ? layerAt : 0);
+    }
+    scbAudio_gain->SetMin(variant == 1 ? -11 : 0);
+    scbAudio_gain->SetMax(variant == 1 ? 11 : 16);
+    enable(kLayer, variant == 2);
+    gbE1Out->setVisible(variant == 1);
+}
+
+void TfmHigh_definition_encoder::rgVideoInputModeClick()
+{
+    ApplyInputMode();
+    const qint64 input = SelectedObject(rgVideoInputMode, -1);
+    if (input == kHdInputYPbPr) {
+        const qint64 resolution = SelectedObject(rgResolution, -1);
+        if (resolution == kHdRes576I || resolution == kHdRes480I)
+            rgResolution->setItemIndex(IndexOfObject(rgResolution, kHdRes1080I)); // runs ApplyInputMode again
+        return;
+    }
+    const int position = input == kHdInputSdiHd || input == kHdInputSdiSd ? 4 : input == kHdInputHdmi ? 3 : -1;
+    if (position >= 0 && position < cbAudioInputPort->count()) {
+        const QSignalBlocker quiet(cbAudioInputPort);
+        cbAudioInputPort->setCurrentIndex(position);
+    }
+}
+
+void TfmHigh_definition_encoder::btnGetClick()
+{
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    if (const auto gain = ReadHdEncoderGain(ip, port, m_profile.wireType))
+        m_gain = *gain;
+    if (const auto ttl = ReadHdEncoderByte(ip, port, m_profile.wireType, kHdEncTtlGet))
+        m_ttl = *ttl;
+    if (const auto filter = ReadHdEncoderByte(ip, port, m_profile.wireType, kHdEncFilterGet))
+        m_filter = *filter;
+    m_params->Get(); // shows the block and the kept values when it came
+}
+
+void TfmHigh_definition_encoder::showOwnFields(const QByteArray &block)
+{
+    findChild<QLineEdit *>(QStringLiteral("edtprovider_name"))->setText(HdEncoderName(block, kHdEncoderProviderNameAt));
+    findChild<QLineEdit *>(QStringLiteral("edtprogram_name"))->setText(HdEncoderName(block, kHdEncoderProgramNameAt));
+    ApplyInputMode();
+    {
+        const QSignalBlocker quiet(cbAudioInputPort);
+        SelectByObject(cbAudioInputPort, qFromLittleEndian<std::int32_t>(block.constData() + kHdEncoderAudioInputAt));
+    }
+    scbAudio_gain->SetPosition(m_gain);
+    CsedtTTL->setValue(m_ttl);
+    chkFilterNullPkt->setChecked(m_filter != 0);
+}
+
+void TfmHigh_definition_encoder::collectOwnFields(QByteArray &block)
+{
+    SetHdEncoderName(block, kHdEncoderProviderNameAt, findChild<QLineEdit *>(QStringLiteral("edtprovider_name"))->text(),
+                     QStringLiteral("Provider Name"));
+    SetHdEncoderName(block, kHdEncoderProgramNameAt, findChild<QLineEdit *>(QStringLiteral("edtprogram_name"))->text(),
+                     QStringLiteral("Program Name"));
+    for (const auto &[at, name] : kD61Pids) {
+        const auto pid = qFromLittleEndian<std::uint16_t>(block.constData() + at);
+        if (pid > kD61PidMaximum)
+            throw ConversionError(QStringLiteral("%1: PID 0x%2 is out of range (0 to 0x1FFF)")
+                                      .arg(QLatin1String(name))
+                                      .arg(pid, 0, 16)
+                                      .toUpper());
+    }
+}
+
+void TfmHigh_definition_encoder::btnSetClick()
+{
+    if (!ConfirmSend(this))
+        return;
+    // Every field is checked before the first datagram goes out.
+    if (!GuardConversion([this] { m_params->Collect(); }, this))
+        return;
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    if (m_params->Set() != BlockExchangeResult::Ok)
+        report(QStringLiteral("Set: the device did not confirm the parameters"));
+    m_ttl = std::uint8_t(CsedtTTL->value());
+    m_filter = chkFilterNullPkt->isChecked() ? 1 : 0;
+    m_gain = scbAudio_gain->GetPosition();
+    if (!WriteHdEncoderByte(ip, port, m_profile.wireType, kHdEncTtlSet, m_ttl))
+        report(QStringLiteral("Set: the device did not answer the IP TTL"));
+    if (!WriteHdEncoderByte(ip, port, m_profile.wireType, kHdEncFilterSet, m_filter))
+        report(QStringLiteral("Set: the device did not answer the null-packet filter"));
+    if (!WriteHdEncoderGain(ip, port, m_profile.wireType, m_gain))
+        report(QStringLiteral("Set: the device did not answer the audio gain"));
+}
+
+void TfmHigh_definition_encoder::report(const QString &what)
+{
+    if (FMainInterface)
+        FMainInterface->AppendReport(kD61ReportImage, GetDeviceIp(), FDevType, 0, what);
+}
+
+namespace {
+
+const TfmHigh_definition_encoder::Profile &d61Profile()
+{
+    static const TfmHigh_definition_encoder::Profile profile{kHdEncoderType, kHdEncoderType, &kHdEncoderLayout};
+    return profile;
+}
+
+} // namespace
+
+TfmDev *CreateTfmHigh_definition_encoder(QWidget *owner)
+{
+    return new TfmHigh_definition_encoder(owner);
+}
+
+} // namespace orvik

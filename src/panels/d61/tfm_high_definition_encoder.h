@@ -1,0 +1,103 @@
+#pragma once
+
+#include "panels/base/tfm_dev.h"
+
+#include <array>
+#include <cstdint>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace orvik {
+
+class RadioGroup;
+class TBlockBinding;
+class TExtrScrollBar;
+class TIPEdit;
+struct TBlockLayout;
+
+// The single-channel HD encoder panel (type 0x61, tree type 97), and the design the two-output HD
+// encoder shares. Three pages (video, audio, system) over one parameter block, plus the audio gain,
+// the IP time-to-live and the null-packet filter. The video and audio choices follow the selected
+// video input, and the device's hardware variant chooses the audio layer list and the gain range.
+// Get reads gain, TTL, filter, then the block; a read that fails changes nothing shown or kept.
+// Set asks first, checks every field, then writes block, TTL, filter, gain.
+class TfmHigh_definition_encoder : public TfmDev {
+    Q_OBJECT
+
+public:
+    explicit TfmHigh_definition_encoder(QWidget *owner = nullptr);
+
+    void SetActive(bool active) override;
+    void InitUI() override;
+    void FactorySetting() override;
+    bool IsMyDevice(const QString &ip, int port) override;
+
+    TBlockBinding *params() const { return m_params; }
+    std::int32_t keptGain() const { return m_gain; }
+    std::uint8_t keptTtl() const { return m_ttl; }
+    std::uint8_t keptFilter() const { return m_filter; }
+
+    QTabWidget *pgcParam = nullptr;
+    QPushButton *btnGet = nullptr;
+    QPushButton *btnSet = nullptr;
+    QPushButton *btnTessaly = nullptr;
+    RadioGroup *rgVideoInputMode = nullptr;
+    RadioGroup *rgResolution = nullptr;
+    RadioGroup *rgVideoFieldMode = nullptr;
+    RadioGroup *rgBitrateCtrlMode = nullptr;
+    QComboBox *cbAudioInputPort = nullptr;
+    QComboBox *cbAudioLayer = nullptr;
+    TExtrScrollBar *scbVideoBrightness = nullptr;
+    TExtrScrollBar *scbVideoContrast = nullptr;
+    TExtrScrollBar *scbVideoSaturation = nullptr;
+    TExtrScrollBar *scbVideoHue = nullptr;
+    TExtrScrollBar *scbAudio_gain = nullptr;
+    TExtrScrollBar *scbOutput_stream = nullptr;
+    TExtrScrollBar *scbVideo_stream = nullptr;
+    TIPEdit *edtIp = nullptr;
+    QSpinBox *CsedtTTL = nullptr;
+    QCheckBox *chkFilterNullPkt = nullptr;
+    QGroupBox *gbE1Out = nullptr;
+
+    void btnGetClick();
+    void btnSetClick();
+    void rgVideoInputModeClick();
+    // Enables, captions and fills the video and audio controls for the selected video input, and
+    // asks the device for its hardware variant.
+    void ApplyInputMode();
+
+    // What tells the HD encoders apart.
+    struct Profile {
+        int wireType;   // the type byte of every request
+        int panelType;  // what the online list files the device under
+        const TBlockLayout *layout;
+    };
+
+protected:
+    TfmHigh_definition_encoder(QWidget *owner, const Profile &profile);
+
+private:
+    void build();
+    void showOwnFields(const QByteArray &block);
+    void collectOwnFields(QByteArray &block);
+    void report(const QString &what);
+    QWidget *named(const QString &name) const;
+    void enable(std::initializer_list<const char *> names, bool on);
+
+    const Profile &m_profile;
+    TBlockBinding *m_params = nullptr;
+    std::int32_t m_gain = 0;
+    std::uint8_t m_ttl = 0;
+    std::uint8_t m_filter = 0;
+    bool m_uiReady = false;
+};
+
+TfmDev *CreateTfmHigh_definition_encoder(QWidget *owner);
+
+} // namespace orvik

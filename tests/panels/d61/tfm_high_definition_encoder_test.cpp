@@ -1,0 +1,325 @@
+#include "panels/core/d61_blocks.h"
+#include "panels/d61/tfm_high_definition_encoder.h"
+#include "panels/panel_fixture.h"
+#include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/radio_group.h"
+
+#include <QtCore/QtEndian>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace orvik;
+
+namespace {
+
+const QByteArray kD61GainGet("\x47\x61\x03", 3);
+const QByteArray kD61TtlGet("\x47\x61\x08", 3);
+const QByteArray kD61FilterGet("\x47\x61\x05", 3);
+const QByteArray kD61Get("\x47\x61\x01", 3);
+const QByteArray kD61Set("\x47\x61\x02", 3);
+const QByteArray kD61Status("\x47\x0F", 2);
+
+QByteArray d61Status(int variant)
+{
+    QByteArray record(36, '\0');
+    record[6] = char(variant);
+    return kD61Status + record;
+}
+
+// HDMI video with HDMI audio, hue -1, port 60000, program 40000, E1 output 1 off, unused 102-103.
+QByteArray d61DeviceBlock()
+{
+    QByteArray block(panels::kHdEncoderBlockSize, '\0');
+    auto put32 = [&block](int at, std::uint32_t value) { qToLittleEndian(value, block.data() + at); };
+    auto put16 = [&block](int at, std::uint16_t value) { qToLittleEndian(value, block.data() + at); };
+    put32(0, 4);
+    put32(4, 3);
+    put32(12, 2);
+    put16(16, 1);
+    put16(18, 40000);
+    put32(20, 1);
+    put32(24, 8000);
+    put32(28, 3);
+    put32(40, 3);
+    block[44] = char(100);
+    block[47] = char(0xFF);
+    put32(48, 1);
+    block.replace(52, 4, "Prov");
+    block.replace(73, 3, "Chn");
+    put16(94, 0x100);
+    put16(96, 0x1FF);
+    block[102] = char(0xAB);
+    block[103] = char(0xCD);
+    block.replace(104, 4, QByteArray::fromHex("c0a80102"));
+    put16(108, 60000);
+    put16(110, 0x12);
+    put32(116, 1);
+    put32(132, 30000);
+    put32(136, 0x12345);
+    return block;
+}
+
+class HdEncoderPanel : public orvik::test::PanelFixture<TfmHigh_definition_encoder>
+{
+protected:
+    void SetUp() override
+    {
+        makePanel(&CreateTfmHigh_definition_encoder);
+        boxes.setAnswer(QMessageBox::Yes);
+    }
+
+    void answerGet(const QByteArray &block = d61DeviceBlock(), int variant = 1)
+    {
+        device.reply(kD61GainGet, kD61GainGet + QByteArray::fromHex("fbffffff")); // -5
+        device.reply(kD61TtlGet, kD61TtlGet + QByteArray::fromHex("40"));
+        device.reply(kD61FilterGet, kD61FilterGet + QByteArray::fromHex("01"));
+        device.reply(kD61Status, d61Status(variant));
+        device.echoWith(kD61Get, block);
+        device.reply(kD61Set, kD61Set);
+        for (const char *set : {"\x47\x61\x09", "\x47\x61\x06", "\x47\x61\x04"})
+            device.reply(QByteArray(set, 3), QByteArray(set, 3));
+    }
+    // The Set datagrams, in order (status queries left out).
+    std::vector<QByteArray> setRequests() const
+    {
+        std::vector<QByteArray> sent;
+        for (const QByteArray &request : device.requests())
+            if (!request.startsWith(kD61Status))
+                sent.push_back(request);
+        return sent;
+    }
+    void pressSet()
+    {
+        device.clearRequests();
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    }
+    QComboBox *list(const char *name) const { return panel->findChild<QComboBox *>(QLatin1String(name)); }
+    QLineEdit *edit(const char *name) const { return panel->findChild<QLineEdit *>(QLatin1String(name)); }
+    QCheckBox *box(const char *name) const { return panel->findChild<QCheckBox *>(QLatin1String(name)); }
+    // The list's items as "a|b|c".
+    static QString items(const QComboBox *combo)
+    {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts.join(QLatin1Char('|'));
+    }
+    static QString checked(const RadioGroup *group)
+    {
+        return group->itemIndex() < 0 ? QString() : group->itemText(group->itemIndex());
+    }
+};
+
+} // namespace
+
+TEST_F(HdEncoderPanel, GetShowsTheDeviceAndSetSendsEverythingBackInOrder)
+{
+    // Whatever the panel showed before, the device's HDMI input brings its own audio list.
+    panel->rgVideoInputMode->button(3)->click(); // SDI HD
+    answerGet();
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    EXPECT_EQ(checked(panel->rgVideoInputMode), QStringLiteral("HDMI"));
+    EXPECT_EQ(items(panel->cbAudioInputPort), QLatin1String("RCA|XLR|AES/EBC|HDMI"));
+    EXPECT_EQ(panel->cbAudioInputPort->currentText(), QStringLiteral("HDMI"));
+    EXPECT_EQ(checked(panel->rgVideoFieldMode), QStringLiteral("60Hz"));
+    EXPECT_EQ(panel->scbVideoHue->GetPosition(), -1);
+    EXPECT_EQ(panel->scbVideoBrightness->GetPosition(), 100);
+    EXPECT_EQ(edit("edtPort")->text(), QStringLiteral("60000"));
+    EXPECT_EQ(edit("edtPrg_number")->text(), QStringLiteral("40000"));
+    EXPECT_EQ(edit("edtOrg_network_id")->text(), QStringLiteral("12345"));
+    EXPECT_EQ(edit("edtprovider_name")->text(), QStringLiteral("Prov"));
+    EXPECT_TRUE(box("chkOut_Enable")->isChecked());
+    EXPECT_FALSE(box("chkChannel1Out")->isChecked());
+    EXPECT_TRUE(box("chkChannel2Out")->isChecked());
+    EXPECT_EQ(list("cbAudio_format")->currentText(), QStringLiteral("AAC"));
+    EXPECT_EQ(panel->scbAudio_gain->GetPosition(), -5);
+    EXPECT_EQ(panel->CsedtTTL->value(), 0x40);
+    EXPECT_TRUE(panel->chkFilterNullPkt->isChecked());
+
+    pressSet();
+    ASSERT_TRUE(device.waitForRequests(4));
+    const std::vector<QByteArray> sent = setRequests();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(orvik::test::Hex(sent[0]), orvik::test::Hex(kD61Set + d61DeviceBlock()));
+    EXPECT_EQ(sent[1].toHex(), QByteArray("47610940"));
+    EXPECT_EQ(sent[2].toHex(), QByteArray("47610601"));
+    EXPECT_EQ(sent[3].toHex(), QByteArray("476104fbffffff"));
+}
+
+TEST_F(HdEncoderPanel, BlockFieldsChangedOnTheWay)
+{
+    // Each case: a change to the device block, an edit of the panel, and the bytes Set then writes.
+    const struct {
+        const char *name;
+        int at;
+        QByteArray read;
+        std::function<void(TfmHigh_definition_encoder &)> edit;
+        QByteArray written;
+    } cases[] = {
+        {"hue 0x80 is -128", 47, QByteArray::fromHex("80"), nullptr, QByteArray::fromHex("80")},
+        {"hue typed -1", 47, QByteArray::fromHex("10"),
+         [](TfmHigh_definition_encoder &p) { p.scbVideoHue->SetPosition(-1); }, QByteArray::fromHex("ff")},
+        {"resolution no item has", 8, QByteArray::fromHex("07000000"), nullptr, QByteArray::fromHex("00000000")},
+        {"E1 off value 2 shows on", 120, QByteArray::fromHex("02000000"), nullptr, QByteArray::fromHex("01000000")},
+        {"IP output off cleared", 112, QByteArray::fromHex("00000000"),
+         [](TfmHigh_definition_encoder &p) { p.findChild<QCheckBox *>(QStringLiteral("chkOut_Enable"))->setChecked(false); }, QByteArray::fromHex("01000000")},
+        {"name of 21 fills the field", 52, QByteArray(21, 'a'), nullptr, QByteArray(21, 'a')},
+        {"name of 25 is cut to 21", 52, QByteArray(21, 'a'),
+         [](TfmHigh_definition_encoder &p) {
+             p.findChild<QLineEdit *>(QStringLiteral("edtprovider_name"))->setText(QString(25, QLatin1Char('z')));
+         },
+         QByteArray(21, 'z')},
+        {"shorter name is NUL-padded", 73, QByteArray(21, 'b'),
+         [](TfmHigh_definition_encoder &p) {
+             p.findChild<QLineEdit *>(QStringLiteral("edtprogram_name"))->setText(QStringLiteral("AB"));
+         },
+         QByteArray("AB") + QByteArray(19, '\0')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray block = d61DeviceBlock();
+        block.replace(c.at, c.read.size(), c.read);
+        device.clearScript();
+        answerGet(block);
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        if (c.edit)
+            c.edit(*panel);
+        pressSet();
+        ASSERT_TRUE(device.waitForRequests(4));
+        const QByteArray sent = setRequests().at(0).mid(3);
+        QByteArray expected = block;
+        expected.replace(c.at, c.written.size(), c.written);
+        EXPECT_EQ(orvik::test::Hex(sent), orvik::test::Hex(expected));
+    }
+}
+
+TEST_F(HdEncoderPanel, InputModeRulesFollowTheVideoInput)
+{
+    device.reply(kD61Status, d61Status(1));
+    QRadioButton *res576 = panel->rgResolution->button(2);
+    QRadioButton *res480 = panel->rgResolution->button(3);
+    const struct {
+        const char *input;
+        int audioIndex; // audio input chosen before the video input
+        int resolution; // resolution chosen before
+        const char *resolutionAfter;
+        bool resolutionOn, lowResOn, pictureOn, samplingOn, rateOn, fieldModeOn;
+        const char *fieldCaption;
+        const char *audioItems;
+        const char *audioSelected;
+    } cases[] = {
+        {"CVBS", 1, 2, "576I", false, true, true, false, true, true, "Video Field Mode", "RCA|XLR|AES/EBC", "XLR"},
+        {"YPbPr", 0, 2, "1080I", true, false, false, false, true, true, "field frequency", "RCA|XLR|AES/EBC", "RCA"},
+        {"HDMI", 0, 1, "720P", false, true, false, false, true, false, "field frequency",
+         "RCA|XLR|AES/EBC|HDMI", "HDMI"},
+        {"SDI HD", 2, 0, "1080I", false, true, false, false, true, false, "field frequency",
+         "RCA|XLR|AES/EBC|SDICH0|SDICH1", "SDICH1"},
+        {"SDI SD", 2, 2, "576I", false, true, false, false, true, false, "Video Field Mode",
+         "RCA|XLR|AES/EBC|SDICH0|SDICH1", "SDICH1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        panel->rgVideoInputMode->button(1)->click(); // SVideo: the three analog inputs
+        panel->cbAudioInputPort->setCurrentIndex(c.audioIndex);
+        panel->rgResolution->setItemIndex(c.resolution);
+        int index = -1;
+        for (int i = 0; i < panel->rgVideoInputMode->count(); ++i)
+            if (panel->rgVideoInputMode->itemText(i) == QLatin1String(c.input))
+                index = i;
+        panel->rgVideoInputMode->button(index)->click();
+        EXPECT_EQ(checked(panel->rgResolution), QLatin1String(c.resolutionAfter));
+        EXPECT_EQ(panel->rgResolution->isEnabled(), c.resolutionOn);
+        // The buttons' own state, whether or not the group is on.
+        EXPECT_EQ(res576->isEnabledTo(panel->rgResolution), c.lowResOn);
+        EXPECT_EQ(res480->isEnabledTo(panel->rgResolution), c.lowResOn);
+        EXPECT_EQ(panel->scbVideoHue->isEnabled(), c.pictureOn);
+        EXPECT_EQ(control("cbAudioSamplingFreq")->isEnabled(), c.samplingOn);
+        EXPECT_EQ(control("cbAudioBitRate")->isEnabled(), c.rateOn);
+        EXPECT_TRUE(panel->cbAudioInputPort->isEnabled());
+        EXPECT_TRUE(panel->scbAudio_gain->isEnabled());
+        EXPECT_EQ(panel->rgVideoFieldMode->isEnabled(), c.fieldModeOn);
+        EXPECT_EQ(panel->rgVideoFieldMode->title(), QLatin1String(c.fieldCaption));
+        EXPECT_EQ(items(panel->cbAudioInputPort), QLatin1String(c.audioItems));
+        EXPECT_EQ(panel->cbAudioInputPort->currentText(), QLatin1String(c.audioSelected));
+    }
+}
+
+TEST_F(HdEncoderPanel, HardwareVariantChoosesLayersAndGainRange)
+{
+    answerGet(d61DeviceBlock(), 2);
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    EXPECT_EQ(items(panel->cbAudioLayer), QLatin1String("MPEG1|AAC"));
+    EXPECT_TRUE(panel->cbAudioLayer->isEnabled());
+    EXPECT_TRUE(panel->gbE1Out->isHidden());
+    EXPECT_EQ(panel->scbAudio_gain->GetPosition(), 0); // -5 is below 0..16
+    EXPECT_EQ(panel->scbAudio_gain->GetMax(), 16);
+
+    device.reply(kD61Status, d61Status(1));
+    panel->rgVideoInputMode->button(0)->click();
+    EXPECT_EQ(items(panel->cbAudioLayer), QLatin1String("layer1|layer2"));
+    EXPECT_FALSE(panel->cbAudioLayer->isEnabled());
+    EXPECT_FALSE(panel->gbE1Out->isHidden());
+    EXPECT_EQ(panel->scbAudio_gain->GetMin(), -11);
+
+    // No answer to the status query changes nothing.
+    device.silence(kD61Status);
+    panel->rgVideoInputMode->button(1)->click();
+    EXPECT_EQ(items(panel->cbAudioLayer), QLatin1String("layer1|layer2"));
+    EXPECT_EQ(panel->scbAudio_gain->GetMin(), -11);
+}
+
+TEST_F(HdEncoderPanel, NoOrCancelAndBadFieldsSendNothing)
+{
+    answerGet();
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    for (const auto answer : {QMessageBox::No, QMessageBox::Cancel}) {
+        boxes.setAnswer(answer);
+        pressSet();
+        EXPECT_EQ(boxes.count(), 1);
+        boxes.clear();
+    }
+    boxes.setAnswer(QMessageBox::Yes);
+    const std::pair<const char *, const char *> refused[] = {
+        {"edtPort", "70000"}, {"edtVideoPID", "2000"}, {"edtPrg_number", "x1"}, {"edtTrans_stream_id", "10000"}};
+    for (const auto &[name, text] : refused) {
+        SCOPED_TRACE(name);
+        const QString before = edit(name)->text();
+        edit(name)->setText(QLatin1String(text));
+        boxes.clear();
+        pressSet();
+        EXPECT_EQ(boxes.count(), 2); // the confirmation, then the one message
+        edit(name)->setText(before);
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(setRequests().empty());
+    EXPECT_EQ(panel->params()->kept(), d61DeviceBlock());
+}
+
+TEST_F(HdEncoderPanel, SideReadsThatFailChangeNothing)
+{
+    answerGet();
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    panel->scbAudio_gain->SetPosition(3);
+    panel->CsedtTTL->setValue(9);
+    // Gain silent, TTL short, filter from another address, block silent.
+    device.clearScript();
+    device.reply(kD61TtlGet, kD61TtlGet);
+    device.replyFrom(kD61FilterGet, kD61FilterGet + QByteArray::fromHex("00"), QStringLiteral("127.0.0.2"));
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    EXPECT_EQ(panel->keptGain(), -5);
+    EXPECT_EQ(panel->keptTtl(), 0x40);
+    EXPECT_EQ(panel->keptFilter(), 1);
+    EXPECT_EQ(panel->scbAudio_gain->GetPosition(), 3);
+    EXPECT_EQ(panel->CsedtTTL->value(), 9);
+    EXPECT_EQ(edit("edtPort")->text(), QStringLiteral("60000"));
+}
