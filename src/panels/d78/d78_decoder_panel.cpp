@@ -1,6 +1,7 @@
 #include "panels/d78/d78_decoder_panel.h"
 
 #include "panels/base/t_main_interface.h"
+#include "panels/d78/d78_isdb_mul.h"
 #include "panels/d78/d78_mux_trees.h"
 #include "panels/d92/program_card_grid.h"
 #include "panels/d92/search_panel_bar.h"
@@ -114,7 +115,9 @@ TfmD78::TfmD78(QWidget *owner) : TfmDev(owner)
     tabBiss = D78Page(PageControl1, "tabBiss", QStringLiteral("Biss"));
     D78Page(PageControl1, "tbsPidTransparentTransport", QStringLiteral("PID Pass"));
     tabParamOut1 = D78Page(PageControl1, "tabParamOut1", QStringLiteral("ISDB"));
-    D78Page(PageControl1, "tabIsdbMul", QStringLiteral("ISDB Mul"));
+    QWidget *tabIsdbMul = D78Page(PageControl1, "tabIsdbMul", QStringLiteral("ISDB Mul"));
+    fmD78IsdbMul1 = new TfmD78IsdbMul(tabIsdbMul);
+    (new QVBoxLayout(tabIsdbMul))->addWidget(fmD78IsdbMul1);
     D78Page(PageControl1, "tabIsdbParams", QStringLiteral("ISDB Parameters"));
     D78Page(PageControl1, "tabIsdbNit", QStringLiteral("ISDB NIT"));
     D78Page(PageControl1, "tabTransparentTransmit", QStringLiteral("Transparent"));
@@ -231,6 +234,9 @@ void TfmD78::InitUI()
     chkenableIPOutputClick();
     initProgramPages();
     initSidePages();
+    fmD78IsdbMul1->SetOwner(this);
+    fmD78IsdbMul1->setReport([this](const QString &message) { report(message); });
+    fmD78IsdbMul1->Init();
     PageControl1->setCurrentIndex(0);
 }
 

@@ -31,6 +31,7 @@ class TBlockBinder;
 class TExtrScrollBar;
 class TProgramCardGrid;
 class TYesNoShape;
+class TfmD78IsdbMul;
 
 // Panel of the HD H.264 decoder and receiver (device type 0x78). Get reads the program-selection
 // page, the ISDB-T output block, the parameter block, the audio/video block and the output
@@ -131,6 +132,9 @@ public:
     QLabel *lblucSK = nullptr;
     QLineEdit *editSegNumberTotal_out1 = nullptr;
     QPushButton *btnTessaly = nullptr;
+
+    // ISDB-T layer page.
+    TfmD78IsdbMul *fmD78IsdbMul1 = nullptr;
 
 private:
     void buildParamsPage();

@@ -17,9 +17,19 @@ constexpr int kTableDatagramMax = 2048;
 std::optional<TGatheredTable> tableDatagramsStart(QByteArrayView first, const TTableDatagramShape &shape,
                                                   int roomDatagrams)
 {
-    if (first.size() <= shape.countOffset || first.size() < shape.headerLength)
+    if (first.size() < shape.headerLength)
         return std::nullopt;
-    if (shape.flagOffset >= 0 && std::uint8_t(first[shape.flagOffset]) != shape.flagValue)
+    const bool flagged = shape.flagOffset < 0
+                         || (first.size() > shape.flagOffset && std::uint8_t(first[shape.flagOffset]) == shape.flagValue);
+    if (!flagged) {
+        if (!shape.singleWithoutFlag)
+            return std::nullopt;
+        TGatheredTable single;
+        single.table = first.toByteArray();
+        single.gathered = 1;
+        return single;
+    }
+    if (first.size() <= shape.countOffset)
         return std::nullopt;
     TGatheredTable table;
     table.announced = std::uint8_t(first[shape.countOffset]);
@@ -106,7 +116,8 @@ std::optional<TGatheredTable> GatherTableDatagrams(const QString &ip, int port, 
     auto table = tableDatagramsStart(*first, shape, roomDatagrams);
     if (!table)
         return std::nullopt;
-    tableDatagramsAppend(*table, *first, shape);
+    if (table->gathered == 0)
+        tableDatagramsAppend(*table, *first, shape);
     while (table->gathered < tableDatagramsWanted(*table, roomDatagrams)) {
         const auto datagram = next();
         if (!datagram)

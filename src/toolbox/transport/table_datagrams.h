@@ -24,6 +24,9 @@ struct TTableDatagramShape
     int countOffset = 10;  // byte of the first datagram that counts the datagrams
     int dataOffset = 11;   // where every datagram's data begin
     int chunkBytes = 1000; // data bytes per datagram
+    // A first datagram without the flag is the whole table in one datagram (otherwise it is no
+    // table at all).
+    bool singleWithoutFlag = false;
 };
 
 struct TGatheredTable
@@ -40,7 +43,7 @@ bool TableDatagramAnswers(QByteArrayView datagram, QByteArrayView request, const
 
 // The table from datagrams already received, in arrival order: foreign ones are passed over, the
 // count is held to `roomDatagrams`. Nothing when no datagram of the reply is there or the first
-// lacks its flag.
+// lacks its flag (unless the shape takes it as a table in one datagram).
 std::optional<TGatheredTable> JoinTableDatagrams(QByteArrayView request, const QList<QByteArray> &datagrams,
                                                  const TTableDatagramShape &shape, int roomDatagrams);
 

@@ -65,6 +65,24 @@ TEST(TableDatagrams, CountHeldToTheRoomAndAMissingFlagRefused)
     EXPECT_FALSE(partial->complete);
 }
 
+TEST(TableDatagrams, AnUnflaggedReplyIsTheWholeTableWhenTheShapeSaysSo)
+{
+    TTableDatagramShape shape;
+    shape.singleWithoutFlag = true;
+    const QByteArray single = TableDatagram(3, 's', 40, 0);
+    const auto joined = JoinTableDatagrams(kTableRequest, {single, TableDatagram(3, 'x')}, shape, 65);
+    ASSERT_TRUE(joined);
+    EXPECT_TRUE(joined->complete);
+    EXPECT_EQ(joined->table, single);
+
+    FakeDevice device;
+    device.reply(kTableRequest, single);
+    const auto gathered = GatherTableDatagrams(device.ip(), device.port(), kTableRequest, shape, 65, 2000);
+    ASSERT_TRUE(gathered);
+    EXPECT_TRUE(gathered->complete);
+    EXPECT_EQ(gathered->table, single);
+}
+
 TEST(TableDatagrams, GatherTakesOnlyTheDevicesOwnParts)
 {
     FakeDevice device;

@@ -1,0 +1,477 @@
+#include "panels/d78/d78_isdb_mul.h"
+
+#include "editors/programs/about_box13.h"
+#include "editors/programs/program_info_edit.h"
+#include "editors/programs/program_tree.h"
+#include "panels/base/tfm_dev.h"
+#include "panels/core/d78_blocks.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/psi/prg_info.h"
+#include "toolbox/psi/prg_tlv.h"
+#include "toolbox/texts/device_text.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/texts/text_id.h"
+#include "toolbox/transport/table_datagrams.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
+#include <QtWidgets/QVBoxLayout>
+
+#include <climits>
+
+namespace orvik {
+
+using namespace panels;
+
+namespace {
+
+constexpr int kD78IsdbParse = 0x4E;
+constexpr int kD78IsdbToLayer = 0x4F;
+constexpr int kD78IsdbRecord = 0x50;
+constexpr int kD78IsdbReadLayer = 0x51;
+constexpr int kD78IsdbReadInput = 0x52;
+constexpr int kD78IsdbRemove = 0x57;
+
+constexpr int kD78IsdbChannelImage = 3;
+constexpr int kD78IsdbInputListenMs = 60000;
+constexpr int kD78IsdbShortMs = 1000;
+// The 64 KB reply buffer holds the header and at most 65 parts of 1000 bytes.
+constexpr int kD78IsdbRoomParts = 65;
+// The program entry of a record request has a 1024-byte area; the request a 8192-byte one.
+constexpr int kD78IsdbEntryRoom = 1024;
+constexpr int kD78IsdbRequestRoom = 8192;
+
+const char *const kD78IsdbLayerNames[] = {"Layer A", "Layer B", "Layer C"};
+
+// 0x52: 8-byte header (channel at 3, program count at 7); a reply in parts is flagged at byte 6,
+// counts its parts at byte 10 and carries 1000 data bytes from byte 11 of every part.
+TTableDatagramShape D78IsdbInputShape()
+{
+    TTableDatagramShape shape;
+    shape.echoLength = 3;
+    shape.headerLength = 8;
+    shape.flagOffset = 6;
+    shape.countOffset = 10;
+    shape.dataOffset = 11;
+    shape.singleWithoutFlag = true;
+    return shape;
+}
+
+// 0x51: 9 bytes before the data (the program count at 8); flag at 7, part count at 11, data from 12.
+TTableDatagramShape D78IsdbLayerShape()
+{
+    TTableDatagramShape shape;
+    shape.echoLength = 3;
+    shape.headerLength = 9;
+    shape.flagOffset = 7;
+    shape.countOffset = 11;
+    shape.dataOffset = 12;
+    shape.singleWithoutFlag = true;
+    return shape;
+}
+
+QString D78IsdbTrimmedName(const TPrgInfo &program)
+{
+    return DecodeDeviceText(program.nameText()).trimmed();
+}
+
+// Pre-order position of a node among all nodes of the tree (collapsed ones included); -1 for none.
+int D78IsdbAbsoluteIndex(QTreeWidget *tree, const QTreeWidgetItem *node)
+{
+    if (!node)
+        return -1;
+    int index = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index)
+        if (*it == node)
+            return index;
+    return -1;
+}
+
+QTreeWidgetItem *D78IsdbNodeAtAbsolute(QTreeWidget *tree, int wanted)
+{
+    if (wanted < 0)
+        return nullptr;
+    int index = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index)
+        if (index == wanted)
+            return *it;
+    return nullptr;
+}
+
+QPushButton *D78IsdbButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+QTreeWidget *D78IsdbTree(QWidget *parent, const char *name)
+{
+    auto *tree = new QTreeWidget(parent);
+    tree->setObjectName(QLatin1String(name));
+    tree->setHeaderHidden(true);
+    return tree;
+}
+
+} // namespace
+
+TfmD78IsdbMul::TfmD78IsdbMul(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fmD78IsdbMul1"));
+    tvInputProgram = D78IsdbTree(this, "tvInputProgram");
+    tvOut1Program = D78IsdbTree(this, "tvOut1Program");
+    tvOut2Program = D78IsdbTree(this, "tvOut2Program");
+    tvOut2Program->hide();
+    btnParseIn = D78IsdbButton(this, "btnParseIn", QStringLiteral("Parse"));
+    btnRefreshInput = D78IsdbButton(this, "btnRefreshInput", QStringLiteral("Refresh Input"));
+    btnRefreshOut = D78IsdbButton(this, "btnRefreshOut", QStringLiteral("Refresh Output"));
+    btnToA = D78IsdbButton(this, "btnToA", QStringLiteral("A >>"));
+    btnToB = D78IsdbButton(this, "btnToB", QStringLiteral("B >>"));
+    btnToC = D78IsdbButton(this, "btnToC", QStringLiteral("C >>"));
+    btnUnSelect = D78IsdbButton(this, "btnUnSelect", QStringLiteral("<<"));
+    btnModifPrg = D78IsdbButton(this, "btnModifPrg", QStringLiteral("Modify Program"));
+    // Remove and Modify act on the output tree that has the focus: they must not take it.
+    btnUnSelect->setFocusPolicy(Qt::NoFocus);
+    btnModifPrg->setFocusPolicy(Qt::NoFocus);
+    edtTimeout = new QLineEdit(QStringLiteral("60"), this);
+    edtTimeout->setObjectName(QStringLiteral("edtTimeout"));
+    lblTimeout = new QLabel(QStringLiteral("Timeout"), this);
+    lblTimeout->setObjectName(QStringLiteral("lblTimeout"));
+    lblSecond = new QLabel(QStringLiteral("Second"), this);
+    lblSecond->setObjectName(QStringLiteral("lblSecond"));
+
+    auto *middle = new QVBoxLayout;
+    middle->addStretch();
+    for (QPushButton *b : {btnToA, btnToB, btnToC, btnUnSelect})
+        middle->addWidget(b);
+    middle->addStretch();
+    auto *trees = new QHBoxLayout;
+    trees->addWidget(tvInputProgram);
+    trees->addLayout(middle);
+    trees->addWidget(tvOut1Program);
+    trees->addWidget(tvOut2Program);
+    auto *buttons = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{btnParseIn, btnRefreshInput, lblTimeout, edtTimeout, lblSecond,
+                                                       btnRefreshOut, btnModifPrg})
+        buttons->addWidget(w);
+    buttons->addStretch();
+    auto *page = new QVBoxLayout(this);
+    page->addLayout(trees);
+    page->addLayout(buttons);
+
+    connect(btnParseIn, &QPushButton::clicked, this, [this] { btnParseInClick(); });
+    connect(btnRefreshInput, &QPushButton::clicked, this, [this] { btnRefreshInputClick(); });
+    connect(btnRefreshOut, &QPushButton::clicked, this, [this] { btnRefreshOutClick(); });
+    connect(btnToA, &QPushButton::clicked, this, [this] { btnToAClick(0); });
+    connect(btnToB, &QPushButton::clicked, this, [this] { btnToAClick(1); });
+    connect(btnToC, &QPushButton::clicked, this, [this] { btnToAClick(2); });
+    connect(btnUnSelect, &QPushButton::clicked, this, [this] { btnUnSelectClick(); });
+    connect(btnModifPrg, &QPushButton::clicked, this, [this] { btnModifPrgClick(); });
+
+    m_edit = [this](QByteArray &record) {
+        TAboutBox13 dialog(window());
+        return EditProgramInfoD78(dialog, record);
+    };
+}
+
+TfmD78IsdbMul::~TfmD78IsdbMul() = default;
+
+void TfmD78IsdbMul::Init()
+{
+    tvInputProgram->clear();
+    QTreeWidgetItem *root =
+        AddTreeChild(tvInputProgram, nullptr, QStringLiteral("Input Program Information"), 0);
+    AddTreeChild(tvInputProgram, root, QStringLiteral("CH01"), kD78IsdbChannelImage, 1);
+    root->setExpanded(true);
+    btnRefreshInput->setText(Text(TextId::RefreshInput));
+    btnRefreshOut->setText(Text(TextId::RefreshOutput));
+    btnModifPrg->setText(Text(TextId::ModifyProgram));
+    btnParseIn->setText(Text(TextId::Parse));
+    lblTimeout->setText(Text(TextId::Timeout));
+    lblSecond->setText(Text(TextId::Second));
+}
+
+QString TfmD78IsdbMul::ip() const
+{
+    return m_owner ? m_owner->GetDeviceIp() : QString();
+}
+
+int TfmD78IsdbMul::port() const
+{
+    return m_owner ? m_owner->GetDevicePort() : 0;
+}
+
+void TfmD78IsdbMul::report(const QString &message) const
+{
+    if (m_report)
+        m_report(message);
+}
+
+std::optional<int> TfmD78IsdbMul::timeoutMs()
+{
+    bool ok = false;
+    const int seconds = edtTimeout->text().trimmed().toInt(&ok);
+    if (!ok || seconds < 0 || seconds > INT_MAX / 1000) {
+        ShowMessageBox(this, QStringLiteral("Timeout: \"%1\" is not a number of seconds").arg(edtTimeout->text()),
+                       QStringLiteral("Timeout"), QMessageBox::Ok, QMessageBox::Warning);
+        return std::nullopt;
+    }
+    return seconds * 1000;
+}
+
+bool TfmD78IsdbMul::parseChannel(int channel, int timeoutMs)
+{
+    if (!D78Send(ip(), port(), D78Request(kD78IsdbParse, QByteArray(1, char(channel))), timeoutMs)) {
+        report(QStringLiteral("ISDB input channel %1: the device did not answer the parse").arg(channel));
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<TPrgInfoList> TfmD78IsdbMul::readChannel(int channel)
+{
+    const QByteArray request = D78Request(kD78IsdbReadInput, QByteArray(1, char(channel)));
+    const auto table = GatherTableDatagrams(ip(), port(), request, D78IsdbInputShape(), kD78IsdbRoomParts,
+                                            kD78IsdbInputListenMs);
+    if (!table || !table->complete) {
+        report(QStringLiteral("ISDB input channel %1: no complete program information from the device").arg(channel));
+        return nullptr;
+    }
+    if (table->cut)
+        report(QStringLiteral("ISDB input channel %1: only the first %2 of %3 parts were taken")
+                   .arg(channel)
+                   .arg(table->gathered)
+                   .arg(table->announced));
+    auto list = std::make_unique<TPrgInfoList>();
+    TCaList ca;
+    ReadPrgTlvV4(table->table, *list, ca);
+    return list;
+}
+
+std::unique_ptr<TPrgInfoList> TfmD78IsdbMul::readLayer(int layer)
+{
+    const QByteArray request = D78Request(kD78IsdbReadLayer, QByteArray("\x01", 1) + char(layer));
+    const auto table =
+        GatherTableDatagrams(ip(), port(), request, D78IsdbLayerShape(), kD78IsdbRoomParts, kD78IsdbShortMs);
+    if (!table || !table->complete || table->table.size() < 9) {
+        report(QStringLiteral("%1: no complete program information from the device")
+                   .arg(QLatin1String(kD78IsdbLayerNames[layer - 1])));
+        return nullptr;
+    }
+    if (table->cut)
+        report(QStringLiteral("%1: only the first %2 of %3 parts were taken")
+                   .arg(QLatin1String(kD78IsdbLayerNames[layer - 1]))
+                   .arg(table->gathered)
+                   .arg(table->announced));
+    auto list = std::make_unique<TPrgInfoList>();
+    TCaList ca;
+    ReadPrgTlvV5(QByteArrayView(table->table).sliced(5), 1, *list, ca);
+    return list;
+}
+
+void TfmD78IsdbMul::showInputList(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int channel)
+{
+    const int count = int(qMin<quint32>(list.count, TPrgInfoList::kMaxPrograms));
+    for (int i = 0; i < count; ++i) {
+        const TPrgInfo &program = list.prg[size_t(i)];
+        AddProgramNode(channelNode, program.routing != 0 ? kImageRouted : kImageNotRouted, program,
+                       D78IsdbTrimmedName(program), i + 1);
+    }
+    channelNode->setText(0, QStringLiteral("CH%1 ").arg(channel, 2, 10, QLatin1Char('0')) + Text(TextId::ProgramCount)
+                                + QString::number(count));
+}
+
+int TfmD78IsdbMul::showLayerList(const TPrgInfoList &list, QTreeWidgetItem *channelNode)
+{
+    const int count = int(qMin<quint32>(list.count, TPrgInfoList::kMaxPrograms));
+    int added = 0;
+    for (int i = 0; i < count; ++i) {
+        const TPrgInfo &program = list.prg[size_t(i)];
+        if (program.routing == 0)
+            continue;
+        ProgramTreeNode *node =
+            AddProgramNode(channelNode, kImagePlain, program, D78IsdbTrimmedName(program), ++added);
+        node->setCopy(std::make_unique<TPrgInfo>(program));
+    }
+    channelNode->setText(0, QStringLiteral("CH1 ") + Text(TextId::ProgramCount) + QString::number(added));
+    return added;
+}
+
+void TfmD78IsdbMul::btnParseInClick()
+{
+    const auto timeout = timeoutMs();
+    if (!timeout)
+        return;
+    QTreeWidgetItem *node = tvInputProgram->currentItem();
+    if (IsChNode(node))
+        parseChannel(ChNodeNumber(node), *timeout);
+}
+
+void TfmD78IsdbMul::btnRefreshInputClick()
+{
+    const auto timeout = timeoutMs();
+    if (!timeout)
+        return;
+    RefreshInputNode(tvInputProgram->currentItem(), *timeout);
+}
+
+void TfmD78IsdbMul::RefreshInputNode(QTreeWidgetItem *channelNode, int timeoutMs)
+{
+    if (!IsChNode(channelNode))
+        return;
+    const int remembered = D78IsdbAbsoluteIndex(tvInputProgram, tvInputProgram->currentItem());
+    const int n = ChNodeNumber(channelNode);
+    ClearNodeChildren(channelNode);
+    std::unique_ptr<TPrgInfoList> list = readChannel(n);
+    // An empty channel is parsed once and read again.
+    if (list && list->count == 0 && parseChannel(n, timeoutMs))
+        list = readChannel(n);
+    showInputList(list ? *list : TPrgInfoList{}, channelNode, n);
+    channelNode->setExpanded(true);
+    if (QTreeWidgetItem *again = D78IsdbNodeAtAbsolute(tvInputProgram, remembered))
+        tvInputProgram->setCurrentItem(again);
+}
+
+void TfmD78IsdbMul::btnRefreshOutClick()
+{
+    int rememberedLayer = -1;
+    int rememberedIndex = -1;
+    QTreeWidgetItem *selected = tvOut1Program->currentItem();
+    if (selected && NodeLevel(selected) == 3) {
+        rememberedLayer = tvOut1Program->topLevelItem(0)->indexOfChild(selected->parent()->parent());
+        rememberedIndex = selected->parent()->indexOfChild(selected);
+    }
+    tvOut1Program->clear();
+    QTreeWidgetItem *root =
+        AddTreeChild(tvOut1Program, nullptr, QStringLiteral("Output Program Information"), 0);
+    for (int j = 1; j <= 3; ++j) {
+        QTreeWidgetItem *layer =
+            AddTreeChild(tvOut1Program, root, QLatin1String(kD78IsdbLayerNames[j - 1]), 0, quint32(j));
+        QTreeWidgetItem *channel = AddTreeChild(tvOut1Program, layer, QStringLiteral("CH1"), kD78IsdbChannelImage, 1);
+        if (std::unique_ptr<TPrgInfoList> list = readLayer(j))
+            showLayerList(*list, channel);
+        layer->setExpanded(true);
+    }
+    root->setExpanded(true);
+    if (rememberedLayer < 0)
+        return;
+    QTreeWidgetItem *layer = root->child(rememberedLayer);
+    if (!layer)
+        return;
+    QTreeWidgetItem *channel = layer->child(0);
+    layer->setExpanded(true);
+    channel->setExpanded(true);
+    if (channel->childCount() > 0)
+        tvOut1Program->setCurrentItem(channel->child(qMin(rememberedIndex, channel->childCount() - 1)));
+}
+
+void TfmD78IsdbMul::btnToAClick(int layer)
+{
+    QTreeWidgetItem *node = tvInputProgram->currentItem();
+    if (!IsPrgNode(node))
+        return;
+    const auto timeout = timeoutMs();
+    if (!timeout)
+        return;
+    QTreeWidgetItem *channelNode = node->parent();
+    const int channel = ChNodeNumber(channelNode);
+    const int own = channelNode->indexOfChild(node) + 1;
+    const QByteArray request =
+        D78Request(kD78IsdbToLayer, QByteArray(1, char(channel)) + char(own) + char(0x01) + char(layer + 1));
+    if (!D78Send(ip(), port(), request, kD78IsdbShortMs))
+        report(QStringLiteral("Program %1: the device did not answer the move to %2")
+                   .arg(own)
+                   .arg(QLatin1String(kD78IsdbLayerNames[layer])));
+    RefreshInputNode(channelNode, *timeout);
+    btnRefreshOut->click();
+    QTreeWidgetItem *current = tvInputProgram->currentItem();
+    if (current && current->parent()) {
+        QTreeWidgetItem *parent = current->parent();
+        const int index = parent->indexOfChild(current);
+        if (index + 1 < parent->childCount())
+            tvInputProgram->setCurrentItem(parent->child(index + 1));
+    }
+}
+
+QTreeWidgetItem *TfmD78IsdbMul::focusedOutputProgram(int &output) const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    QTreeWidget *tree = nullptr;
+    if (focus == tvOut1Program) {
+        tree = tvOut1Program;
+        output = 0;
+    } else if (focus == tvOut2Program) {
+        tree = tvOut2Program;
+        output = 1;
+    } else {
+        return nullptr;
+    }
+    QTreeWidgetItem *node = tree->currentItem();
+    ProgramTreeNode *program = ProgramTreeNode::from(node);
+    if (!node || NodeLevel(node) != 3 || !program || !program->copy())
+        return nullptr;
+    return node;
+}
+
+void TfmD78IsdbMul::btnUnSelectClick()
+{
+    int output = 0;
+    QTreeWidgetItem *node = focusedOutputProgram(output);
+    if (!node)
+        return;
+    const TPrgInfo &record = *ProgramTreeNode::from(node)->copy();
+    const QByteArray request = D78Request(kD78IsdbRemove, QByteArray(1, char(record.channel & 0xFF))
+                                                              + char(record.index + 1) + char(output + 1));
+    if (!D78Send(ip(), port(), request, kD78IsdbShortMs))
+        report(QStringLiteral("Program %1: the device did not answer the removal from its layer").arg(record.index + 1));
+    if (QTreeWidgetItem *first = ChNodeByNumber(tvInputProgram, 1))
+        tvInputProgram->setCurrentItem(first);
+    btnRefreshInput->click();
+    btnRefreshOut->click();
+}
+
+void TfmD78IsdbMul::btnModifPrgClick()
+{
+    int output = 0;
+    QTreeWidgetItem *node = focusedOutputProgram(output);
+    if (!node || !m_edit)
+        return;
+    TPrgInfo *copy = ProgramTreeNode::from(node)->copy();
+    QByteArray record(kD78PrgSize, '\0');
+    CopyPrgInfoToD78Layout(reinterpret_cast<quint8 *>(record.data()), *copy);
+    if (!m_edit(record))
+        return;
+    TPrgInfo edited;
+    if (!CopyPrgInfoFromD78Layout(edited, record))
+        return;
+    QByteArray entry;
+    const int length = WritePrgTlvFull(edited, entry);
+    if (length > kD78IsdbEntryRoom) {
+        ShowMessageBox(this, QStringLiteral("The program record is too long to send (%1 bytes)").arg(length),
+                       QStringLiteral("Modify Program"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    *copy = edited;
+    QByteArray request(kD78IsdbRequestRoom, char(0xFF));
+    request[0] = 0x47;
+    request[1] = char(kD78DeviceType);
+    request[2] = char(kD78IsdbRecord);
+    request[3] = char(edited.channel & 0xFF);
+    request[4] = char(output + 1);
+    request[5] = char((length >> 8) & 0xFF);
+    request[6] = char(length & 0xFF);
+    request[7] = 0x01;
+    request[8] = char(edited.index + 1);
+    request.replace(9, length, entry.left(length));
+    D78Send(ip(), port(), request.left(length + 10), 0, false);
+    btnRefreshOut->click();
+}
+
+} // namespace orvik

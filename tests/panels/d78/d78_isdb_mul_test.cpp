@@ -1,0 +1,254 @@
+#include "editors/programs/program_tree.h"
+#include "panels/d78/d78_decoder_panel.h"
+#include "panels/d78/d78_isdb_mul.h"
+#include "panels/d78/d78_test_device.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/psi/prg_info.h"
+#include "toolbox/psi/prg_tlv.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace orvik;
+using namespace orvik::panels;
+using orvik::test::D78Device;
+using orvik::test::FakeDatagram;
+using orvik::test::Hex;
+
+namespace {
+
+TPrgInfo D78IsdbProgram(int number, const char *name, int routing)
+{
+    TPrgInfo p;
+    p.programNumber = quint32(number);
+    p.pmtPid = quint16(0x100 + number);
+    p.pcrPid = quint16(0x200 + number);
+    p.routing = quint8(routing);
+    p.setName(name);
+    p.esCount = 1;
+    p.esTypes[0] = 2;
+    p.esPids[0] = quint16(0x300 + number);
+    return p;
+}
+
+QByteArray D78IsdbEntries(const std::vector<TPrgInfo> &programs)
+{
+    QByteArray entries;
+    for (const TPrgInfo &p : programs)
+        WritePrgTlvFull(p, entries);
+    return entries;
+}
+
+// 0x52 in one datagram: 8-byte header, channel at 3, program count at 7.
+QByteArray D78IsdbInputReply(const std::vector<TPrgInfo> &programs)
+{
+    return D78Device::Cmd(0x52) + char(1) + QByteArray(3, '\0') + char(programs.size()) + D78IsdbEntries(programs);
+}
+
+// 0x51 in one datagram: channel, layer, then the 4-byte header from byte 5 (count at its byte 3).
+QByteArray D78IsdbLayerReply(int layer, const std::vector<TPrgInfo> &programs)
+{
+    return D78Device::Cmd(0x51) + char(1) + char(layer) + QByteArray(3, '\0') + char(programs.size())
+           + D78IsdbEntries(programs);
+}
+
+QByteArray D78IsdbLayerRequest(int layer)
+{
+    return D78Device::Cmd(0x51) + char(1) + char(layer);
+}
+
+class D78IsdbMul : public orvik::test::D78PanelFixture
+{
+protected:
+    TfmD78IsdbMul &frame() const { return *panel.fmD78IsdbMul1; }
+    QTreeWidgetItem *inputChannel() const { return ChNodeByNumber(frame().tvInputProgram, 1); }
+    QTreeWidgetItem *layerChannel(int layer) const
+    {
+        QTreeWidgetItem *root = frame().tvOut1Program->topLevelItem(0);
+        return root ? root->child(layer)->child(0) : nullptr;
+    }
+    void click(QPushButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+    void scriptLayers(const std::vector<TPrgInfo> &a, const std::vector<TPrgInfo> &b = {},
+                      const std::vector<TPrgInfo> &c = {})
+    {
+        device.reply(D78IsdbLayerRequest(1), D78IsdbLayerReply(1, a));
+        device.reply(D78IsdbLayerRequest(2), D78IsdbLayerReply(2, b));
+        device.reply(D78IsdbLayerRequest(3), D78IsdbLayerReply(3, c));
+    }
+    void focus(QWidget *w)
+    {
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        panel.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+        w->setFocus();
+        ASSERT_TRUE(w->hasFocus());
+    }
+
+    // Input News (routed) and Sport, layer A carrying News; the output tree refreshed.
+    void scriptTwoPrograms()
+    {
+        device.reply(D78Device::Cmd(0x52) + char(1),
+                     D78IsdbInputReply({D78IsdbProgram(1, "News ", 1), D78IsdbProgram(2, "Sport", 0)}));
+        for (int command : {0x4F, 0x57, 0x4E})
+            device.reply(D78Device::Cmd(command), D78Device::Cmd(command));
+        scriptLayers({D78IsdbProgram(1, "News", 1), D78IsdbProgram(3, "Off", 0)});
+    }
+};
+
+} // namespace
+
+TEST_F(D78IsdbMul, InputRefreshParsesAnEmptyChannelOnceAndTakesOnlyTheDevicesParts)
+{
+    device.reply(D78Device::Cmd(0x52) + char(1), D78IsdbInputReply({}));
+    device.reply(D78Device::Cmd(0x4E), D78Device::Cmd(0x4E) + char(0));
+    frame().tvInputProgram->setCurrentItem(inputChannel());
+    frame().edtTimeout->setText(QStringLiteral("7"));
+    click(frame().btnRefreshInput);
+    ASSERT_EQ(device.requestCount(), 3u);
+    EXPECT_EQ(Hex(device.requests()[0]), "47 78 52 01");
+    EXPECT_EQ(Hex(device.requests()[1]), "47 78 4e 01");
+    EXPECT_EQ(Hex(device.requests()[2]), "47 78 52 01");
+    EXPECT_EQ(inputChannel()->childCount(), 0);
+    EXPECT_EQ(inputChannel()->text(0), QStringLiteral("CH01 Program Count0"));
+
+    // A list in two parts (flag at byte 6, part count at 10, data from 11); a part from another
+    // address and one of another exchange are passed over.
+    std::vector<TPrgInfo> programs = {D78IsdbProgram(1, "News", 1), D78IsdbProgram(2, "Sport", 0),
+                                      D78IsdbProgram(3, "Movies", 0), D78IsdbProgram(4, "Music", 2)};
+    for (TPrgInfo &p : programs)
+        p.setProvider(QByteArray(250, 'p'));
+    const QByteArray entries = D78IsdbEntries(programs);
+    ASSERT_GT(entries.size(), 1000);
+    ASSERT_LE(entries.size(), 2000);
+    const QByteArray head = D78Device::Cmd(0x52) + char(1) + QByteArray("\0\0\x01\x04\x00\x01\x02", 7);
+    device.onPrefix(D78Device::Cmd(0x52) + char(1), [=](const QByteArray &) {
+        return std::vector<FakeDatagram>{{head + entries.left(1000)},
+                                         {D78Device::Cmd(0x51) + QByteArray(1100, '\x55')},
+                                         {head + QByteArray(1000, '\x66'), 0, QStringLiteral("127.0.0.2")},
+                                         {head + entries.mid(1000)}};
+    });
+    device.clearRequests();
+    click(frame().btnRefreshInput);
+    EXPECT_EQ(device.requestCount(), 1u); // not empty: no parse
+    ASSERT_EQ(inputChannel()->childCount(), 4);
+    EXPECT_EQ(inputChannel()->text(0), QStringLiteral("CH01 Program Count4"));
+    EXPECT_TRUE(inputChannel()->child(3)->text(0).contains(QStringLiteral("Music")));
+    const QList<int> images = {kImageRouted, kImageNotRouted, kImageNotRouted, kImageRouted};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(ProgramTreeNode::from(inputChannel()->child(i))->image(), images[i]) << i;
+}
+
+TEST_F(D78IsdbMul, OutputRefreshListsRoutedProgramsPerLayerAndClampsTheSelection)
+{
+    scriptLayers({D78IsdbProgram(1, "News", 1), D78IsdbProgram(2, "Off", 0), D78IsdbProgram(3, "Sport", 1)}, {},
+                 {D78IsdbProgram(4, "Music", 1)});
+    click(frame().btnRefreshOut);
+    EXPECT_EQ(Hex(device.requests()[0]), "47 78 51 01 01");
+    EXPECT_EQ(Hex(device.requests()[2]), "47 78 51 01 03");
+    ASSERT_EQ(layerChannel(0)->childCount(), 2);
+    EXPECT_EQ(layerChannel(0)->text(0), QStringLiteral("CH1 Program Count2"));
+    EXPECT_EQ(layerChannel(1)->text(0), QStringLiteral("CH1 Program Count0"));
+    EXPECT_EQ(layerChannel(2)->childCount(), 1);
+    EXPECT_EQ(ProgramTreeNode::from(layerChannel(0)->child(1))->copy()->programNumber, 3u);
+
+    // The remembered program index is clamped to the last program; with none nothing is selected.
+    frame().tvOut1Program->setCurrentItem(layerChannel(0)->child(1));
+    scriptLayers({D78IsdbProgram(1, "News", 1)});
+    click(frame().btnRefreshOut);
+    EXPECT_EQ(frame().tvOut1Program->currentItem(), layerChannel(0)->child(0));
+    scriptLayers({});
+    click(frame().btnRefreshOut);
+    EXPECT_EQ(NodeLevel(frame().tvOut1Program->currentItem()), -1);
+
+    // A silent layer lists nothing and adds a report row.
+    device.silence(D78IsdbLayerRequest(2));
+    reports.rows.clear();
+    click(frame().btnRefreshOut);
+    EXPECT_EQ(layerChannel(1)->childCount(), 0);
+    EXPECT_EQ(reports.rows.size(), 1);
+}
+
+TEST_F(D78IsdbMul, MoveToALayerSendsTheProgramAndSelectsTheNext)
+{
+    scriptTwoPrograms();
+    frame().tvInputProgram->setCurrentItem(inputChannel());
+    click(frame().btnRefreshInput);
+    frame().tvInputProgram->setCurrentItem(inputChannel()->child(0));
+    device.clearRequests();
+    click(frame().btnToB);
+    EXPECT_EQ(Hex(device.requests().at(0)), "47 78 4f 01 01 01 02");
+    EXPECT_EQ(commands().mid(1), QByteArray("\x52\x51\x51\x51", 4));
+    EXPECT_EQ(frame().tvInputProgram->currentItem(), inputChannel()->child(1));
+    EXPECT_EQ(layerChannel(0)->childCount(), 1);
+
+    // The last program keeps the selection.
+    device.clearRequests();
+    click(frame().btnToC);
+    EXPECT_EQ(Hex(device.requests().at(0)), "47 78 4f 01 02 01 03");
+    EXPECT_EQ(frame().tvInputProgram->currentItem(), inputChannel()->child(1));
+
+    // No answer: one report row; a time-out that is not a number: a message, nothing sent.
+    device.silence(D78Device::Cmd(0x4F));
+    reports.rows.clear();
+    click(frame().btnToA);
+    EXPECT_EQ(reports.rows.size(), 1);
+    frame().edtTimeout->setText(QStringLiteral("six"));
+    device.clearRequests();
+    click(frame().btnToA);
+    click(frame().btnParseIn);
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 2);
+}
+
+TEST_F(D78IsdbMul, RemoveAndModifyActOnTheFocusedOutputTree)
+{
+    scriptTwoPrograms();
+    click(frame().btnRefreshOut);
+    ASSERT_EQ(layerChannel(0)->childCount(), 1);
+    frame().tvOut1Program->setCurrentItem(layerChannel(0)->child(0));
+    bool edited = false;
+    frame().setEditRecord([&](QByteArray &record) {
+        TPrgInfo p;
+        CopyPrgInfoFromD78Layout(p, record);
+        p.setName("Renamed");
+        CopyPrgInfoToD78Layout(reinterpret_cast<quint8 *>(record.data()), p);
+        edited = true;
+        return true;
+    });
+
+    focus(frame().tvInputProgram);
+    device.clearRequests();
+    click(frame().btnUnSelect);
+    click(frame().btnModifPrg);
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_FALSE(edited);
+
+    // Remove: 0x57 with the record's channel, position + 1 and output 1, then both trees read again
+    // with the input's channel selected.
+    focus(frame().tvOut1Program);
+    click(frame().btnUnSelect);
+    EXPECT_EQ(Hex(device.requests().at(0)), "47 78 57 01 01 01");
+    EXPECT_EQ(commands().mid(1), QByteArray("\x52\x51\x51\x51", 4));
+    EXPECT_EQ(frame().tvInputProgram->currentItem(), inputChannel());
+
+    // Modify: the edited record as a program record of L + 10 bytes, then the output read again.
+    frame().tvOut1Program->setCurrentItem(layerChannel(0)->child(0));
+    device.clearRequests();
+    click(frame().btnModifPrg);
+    EXPECT_TRUE(edited);
+    ASSERT_EQ(device.requestCount(), 4u);
+    TPrgInfo expected = D78IsdbProgram(1, "Renamed", 1);
+    expected.channel = 1;
+    QByteArray entry;
+    const int length = WritePrgTlvFull(expected, entry);
+    const QByteArray record = device.requests().at(0);
+    EXPECT_EQ(Hex(record), Hex(QByteArray::fromHex("4778500101") + char(length >> 8) + char(length & 0xFF)
+                               + QByteArray::fromHex("0101") + entry + char(0xFF)));
+    EXPECT_EQ(commands().mid(1), QByteArray("\x51\x51\x51", 3));
+}
