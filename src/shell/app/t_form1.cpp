@@ -11,6 +11,7 @@
 #include "pages/encoder_page.h"
 #include "pages/core/mux_shared_state.h"
 #include "pages/mux2_out_page.h"
+#include "pages/teletext_mux_page.h"
 #include "pages/qpsk_to_qam_page.h"
 #include "panels/panel_registry.h"
 #include "panels/tfm_pending_panel.h"
@@ -324,8 +325,9 @@ namespace {
 // they are made then too (or on the spot when something needs them first).
 bool madeAfterShow(const TBuiltinPage &row)
 {
-    static constexpr std::array<const char *, 8> kNames{"tabEncoder", "tabMux2Out", "tabDs3", "tabStandAloneScramble",
-                                                        "tabQpskToQam", "tabEncoder4in1_General", "tabQam", "tabQpsk"};
+    static constexpr std::array<const char *, 9> kNames{"tabEncoder", "tabMux2Out", "tabDs3", "tabStandAloneScramble",
+                                                        "tabQpskToQam", "tabEncoder4in1_General", "tabQam", "tabQpsk",
+                                                        "tabTeletextMux"};
     return std::any_of(kNames.begin(), kNames.end(),
                        [&row](const char *name) { return QLatin1String(row.pageName) == QLatin1String(name); });
 }
@@ -386,6 +388,16 @@ int TForm1::makeBuiltinPage(const TBuiltinPage &row, int index)
         place(tabMux2Out, QString::fromUtf8(row.caption));
         return made;
     }
+    if (pageName == QLatin1String("tabTeletextMux")) {
+        if (!MuxShared)
+            MuxShared = new pages::TMuxSharedState(*Timer2, [this] { return SelectedType(); }, this);
+        tabTeletextMux = new pages::TTeletextMuxPage(*this, *MuxShared, PageControl1);
+        tabTeletextMux->PidPassDialog = [] { return AboutBox5.get(); };
+        tabTeletextMux->InitTeletextMuxPortLists();
+        edtText2OutMuxTimeout = tabTeletextMux->edtText2OutMuxTimeout;
+        place(tabTeletextMux, QString::fromUtf8(row.caption));
+        return made;
+    }
     if (pageName == QLatin1String("tabDs3")) {
         tabDs3 = new pages::TDs3Page(*this, PageControl1);
         place(tabDs3, QString::fromUtf8(row.caption));
@@ -441,9 +453,7 @@ int TForm1::makeBuiltinPage(const TBuiltinPage &row, int index)
         return edit;
     };
     const QString name = page->objectName();
-    if (name == QLatin1String("tabTeletextMux"))
-        edtText2OutMuxTimeout = timeoutEdit("edtText2OutMuxTimeout");
-    else if (name == QLatin1String("tabMux4Out"))
+    if (name == QLatin1String("tabMux4Out"))
         edt4OutMuxTimeout = timeoutEdit("edt4OutMuxTimeout");
     place(page, QString::fromUtf8(row.caption));
     return made;

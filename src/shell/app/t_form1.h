@@ -47,6 +47,7 @@ class TMainWindowSelection;
 namespace pages {
 class TDs3Page;
 class TMux2OutPage;
+class TTeletextMuxPage;
 class TMuxSharedState;
 class TQpskToQamPage;
 class TScramblerPage;
@@ -177,6 +178,7 @@ public:
     pages::TDs3Page *tabDs3 = nullptr;
     pages::TQpskToQamPage *tabQpskToQam = nullptr;
     pages::TMux2OutPage *tabMux2Out = nullptr;
+    pages::TTeletextMuxPage *tabTeletextMux = nullptr; // made after show: null until then
     // Timer2, the highest monitor rate and the NIT version, shared by the two multiplexer pages.
     pages::TMuxSharedState *MuxShared = nullptr;
     pages::TScramblerPage *tabStandAloneScramble = nullptr;

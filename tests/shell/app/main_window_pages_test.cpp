@@ -6,6 +6,7 @@
 #include "pages/mux2_out_page.h"
 #include "pages/qpsk_to_qam_page.h"
 #include "pages/scrambler_page.h"
+#include "pages/teletext_mux_page.h"
 #include "shell/app/t_form1_monitor_host.h"
 #include "toolbox/widgets/yes_no_shape.h"
 #include "shell/app/toolbar_commands.h"
@@ -18,6 +19,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -380,4 +382,28 @@ TEST_F(MainWindowPagesTest, TwoOutputMultiplexerLocalSaveAndLoadGoThroughItsConf
     EXPECT_EQ(nitWrites, 1);
 }
 
+} // namespace orvik
+
+namespace orvik {
+namespace {
+
+TEST_F(MainWindowPagesTest, TeletextMultiplexerNodeShowsItsPageAndStartsItAgain)
+{
+    pages::TTeletextMuxPage *page = m_window->tabTeletextMux;
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(m_window->edtText2OutMuxTimeout, page->edtText2OutMuxTimeout);
+    EXPECT_EQ(page->TeletextMuxTimeout, m_window->g_2outtextmux_timeout);
+    EXPECT_EQ(page->cbBatPort->count(), 9);
+    EXPECT_EQ(page->cbPatInterval->currentIndex(), -1);
+
+    page->Edit114->setText(QStringLiteral("77"));
+    page->SetPidRows({{1, 2, 3}});
+    m_device.reply(QByteArray("\x47\x43\x01", 3), QByteArray("\x47\x43\x01\x00", 4));
+    select(addDevice(m_point, 2, m_device.ip(), m_device.port(), kImageOffline));
+    EXPECT_TRUE(tabVisible(page));
+    EXPECT_EQ(page->Edit114->text(), QStringLiteral("0"));
+    EXPECT_EQ(page->ListView9->topLevelItemCount(), 0);
+}
+
+} // namespace
 } // namespace orvik

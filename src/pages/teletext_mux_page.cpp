@@ -1,0 +1,698 @@
+#include "pages/teletext_mux_page.h"
+
+#include "editors/frames/rate_chart.h"
+#include "editors/nit/tabout_box4.h"
+#include "editors/programs/about_box5.h"
+#include "editors/programs/fm_spare_prg.h"
+#include "pages/page_host.h"
+#include "toolbox/settings/outside_libraries.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/tables/decimal_text.h"
+#include "toolbox/widgets/char_key_filter.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtCharts/QValueAxis>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtCore/QSignalBlocker>
+#include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik::pages {
+
+namespace {
+
+QPushButton *teleButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+QLineEdit *teleEdit(QWidget *parent, const char *name, bool readOnly = false)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setReadOnly(readOnly);
+    return edit;
+}
+
+QRadioButton *teleRadio(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *radio = new QRadioButton(caption, parent);
+    radio->setObjectName(QLatin1String(name));
+    return radio;
+}
+
+QComboBox *teleCombo(QWidget *parent, const char *name)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    return combo;
+}
+
+QWidget *teleTab(QTabWidget *tabs, const char *name, const QString &caption)
+{
+    auto *tab = new QWidget(tabs);
+    tab->setObjectName(QLatin1String(name));
+    tabs->addTab(tab, caption);
+    return tab;
+}
+
+// A group with its controls in one row.
+QGroupBox *teleGroup(QWidget *parent, const QString &caption, std::initializer_list<QWidget *> controls)
+{
+    auto *group = new QGroupBox(caption, parent);
+    auto *row = new QHBoxLayout(group);
+    for (QWidget *control : controls) {
+        control->setParent(group);
+        row->addWidget(control);
+    }
+    return group;
+}
+
+// The row whose value is `value`, or the first row when none has it.
+void teleSelectByValue(QComboBox *combo, std::uint8_t value)
+{
+    const int index = combo->findData(int(value));
+    combo->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+std::uint8_t teleSelectedValue(const QComboBox *combo)
+{
+    return combo->currentIndex() < 0 ? kTeleNoInterval : std::uint8_t(combo->currentData().toInt());
+}
+
+std::uint16_t telePidFromText(const QString &text)
+{
+    const int value = StrToInt(text);
+    if (value < 0 || value > 0xFFFF)
+        throw ConversionError(QStringLiteral("'%1' is out of range (0x0000 to 0xFFFF)").arg(text));
+    return std::uint16_t(value);
+}
+
+void teleWarn(QWidget *parent, const QString &text)
+{
+    ShowMessageBox(parent, text, QString(), QMessageBox::Ok, QMessageBox::Warning);
+}
+
+} // namespace
+
+TTeletextMuxPage::TTeletextMuxPage(TPageHost &host, TMuxSharedState &shared, QWidget *parent)
+    : QWidget(parent), Shared(shared), m_host(host)
+{
+    setObjectName(QStringLiteral("tabTeletextMux"));
+    auto *layout = new QVBoxLayout(this);
+    PageControl13 = new QTabWidget(this);
+    PageControl13->setObjectName(QStringLiteral("PageControl13"));
+    layout->addWidget(PageControl13);
+    TabSheet47 = teleTab(PageControl13, "TabSheet47", QStringLiteral("CH Parameters "));
+    TabSheet48 = teleTab(PageControl13, "TabSheet48", QStringLiteral("Remote Setting"));
+    TabSheet49 = teleTab(PageControl13, "TabSheet49", QStringLiteral("Realtime Monitor"));
+    TabSheet50 = teleTab(PageControl13, "TabSheet50", QStringLiteral("NITParameters "));
+    TabSheet51 = teleTab(PageControl13, "TabSheet51", QStringLiteral("PID Pass"));
+    TabSheet1 = teleTab(PageControl13, "TabSheet1", QStringLiteral("Prg Backup"));
+    buildRemoteSetting();
+    buildMonitor();
+    buildPidPass();
+    buildNit();
+    // The backup-program table: kept, with its exchange bound, but its sheet is not shown.
+    fmSparePrg1 = new TfmSparePrg(TabSheet1);
+    fmSparePrg1->setObjectName(QStringLiteral("fmSparePrg1"));
+    fmSparePrg1->bindTeletextMuxExchange();
+    (new QVBoxLayout(TabSheet1))->addWidget(fmSparePrg1);
+
+    auto *timeoutRow = new QFormLayout(TabSheet47);
+    edtText2OutMuxTimeout = teleEdit(TabSheet47, "edtText2OutMuxTimeout");
+    edtText2OutMuxTimeout->setText(QString::number(TeletextMuxTimeout / 1000));
+    BindKeyFilter(edtText2OutMuxTimeout, KeyFilterKind::Decimal);
+    timeoutRow->addRow(QStringLiteral("Time Out(Second)  "), edtText2OutMuxTimeout);
+    // A text that does not convert keeps the time-out it had.
+    connect(edtText2OutMuxTimeout, &QLineEdit::textChanged, this, [this] {
+        if (const std::optional<int> seconds = TryStrToInt(edtText2OutMuxTimeout->text()); seconds && *seconds >= 0)
+            TeletextMuxTimeout = *seconds * 1000;
+    });
+
+    for (QWidget *tab : {TabSheet48, TabSheet49})
+        tab->installEventFilter(this);
+    Shared.Serve(kType, this, [this] { Timer2Tick(); });
+    m_shared = &Shared;
+}
+
+TTeletextMuxPage::~TTeletextMuxPage()
+{
+    for (QWidget *tab : {TabSheet48, TabSheet49})
+        tab->removeEventFilter(this);
+}
+
+void TTeletextMuxPage::buildRemoteSetting()
+{
+    auto *layout = new QVBoxLayout(TabSheet48);
+    Edit114 = teleEdit(TabSheet48, "Edit114");
+    Edit114->setText(QStringLiteral("0"));
+    Edit114->setMaxLength(5);
+    BitBtn62 = teleButton(TabSheet48, "BitBtn62", QStringLiteral("Read"));
+    BitBtn63 = teleButton(TabSheet48, "BitBtn63", QStringLiteral("Setting"));
+    layout->addWidget(teleGroup(TabSheet48, QStringLiteral("TS_ID"),
+                                {new QLabel(QStringLiteral("TS ID")), Edit114, BitBtn62, BitBtn63}));
+    Edit115 = teleEdit(TabSheet48, "Edit115");
+    Edit115->setText(QStringLiteral("54.000"));
+    Edit115->setMaxLength(7);
+    BitBtn64 = teleButton(TabSheet48, "BitBtn64", QStringLiteral("Read"));
+    BitBtn65 = teleButton(TabSheet48, "BitBtn65", QStringLiteral("Setting"));
+    layout->addWidget(teleGroup(TabSheet48, QStringLiteral("Stream"),
+                                {new QLabel(QStringLiteral("Output Bitrate ")), Edit115,
+                                 new QLabel(QStringLiteral("Mbps")), BitBtn64, BitBtn65}));
+    RadioButton91 = teleRadio(TabSheet48, "RadioButton91", QStringLiteral("Enable "));
+    RadioButton91->setChecked(true);
+    RadioButton92 = teleRadio(TabSheet48, "RadioButton92", QStringLiteral("Disable"));
+    BitBtn66 = teleButton(TabSheet48, "BitBtn66", QStringLiteral("Read"));
+    BitBtn67 = teleButton(TabSheet48, "BitBtn67", QStringLiteral("Setting"));
+    layout->addWidget(teleGroup(TabSheet48, QStringLiteral("SDT"), {RadioButton91, RadioButton92, BitBtn66, BitBtn67}));
+    rbForceVideoOptP1 = teleRadio(TabSheet48, "rbForceVideoOptP1", QStringLiteral("Reserved 1  "));
+    rbForceVideoOptP1->setChecked(true);
+    rbForceVideoOptP0 = teleRadio(TabSheet48, "rbForceVideoOptP0", QStringLiteral("Reserved 0  "));
+    btnForceVideoOptGet = teleButton(TabSheet48, "btnForceVideoOptGet", QStringLiteral("Read"));
+    btnForceVideoOptSet = teleButton(TabSheet48, "btnForceVideoOptSet", QStringLiteral("Setting"));
+    gbForceVideoOpt = teleGroup(TabSheet48, QStringLiteral("Force Video Optition"),
+                                {rbForceVideoOptP1, rbForceVideoOptP0, btnForceVideoOptGet, btnForceVideoOptSet});
+    gbForceVideoOpt->setObjectName(QStringLiteral("gbForceVideoOpt"));
+    gbForceVideoOpt->setVisible(false);
+    layout->addWidget(gbForceVideoOpt);
+    rbPidMap = teleRadio(TabSheet48, "rbPidMap", QStringLiteral("Yes"));
+    rbPidMap->setChecked(true);
+    rbPidNotMap = teleRadio(TabSheet48, "rbPidNotMap", QStringLiteral("No"));
+    btnPidMappingGet = teleButton(TabSheet48, "btnPidMappingGet", QStringLiteral("Read"));
+    btnPidMappingSet = teleButton(TabSheet48, "btnPidMappingSet", QStringLiteral("Setting"));
+    layout->addWidget(teleGroup(TabSheet48, QStringLiteral("PID Mapping"),
+                                {rbPidMap, rbPidNotMap, btnPidMappingGet, btnPidMappingSet}));
+    edtTeleOrgNetworkId = teleEdit(TabSheet48, "edtTeleOrgNetworkId");
+    edtTeleOrgNetworkId->setMaxLength(7);
+    BindKeyFilter(edtTeleOrgNetworkId, KeyFilterKind::Decimal);
+    btnTeleOrgNetworkIdGet = teleButton(TabSheet48, "btnTeleOrgNetworkIdGet", QStringLiteral("Read"));
+    btnTeleOrgNetworkIdSet = teleButton(TabSheet48, "btnTeleOrgNetworkIdSet", QStringLiteral("Setting"));
+    layout->addWidget(teleGroup(TabSheet48, QString(),
+                                {new QLabel(QStringLiteral("Org Network id")), edtTeleOrgNetworkId,
+                                 btnTeleOrgNetworkIdGet, btnTeleOrgNetworkIdSet}));
+    cbDataBroadcastPort = teleCombo(TabSheet48, "cbDataBroadcastPort");
+    cbEPGPorts = teleCombo(TabSheet48, "cbEPGPorts");
+    cbNitSrcPort = teleCombo(TabSheet48, "cbNitSrcPort");
+    cbBatPort = teleCombo(TabSheet48, "cbBatPort");
+    btnTeleTextDataServicePorts = teleButton(TabSheet48, "btnTeleTextDataServicePorts", QStringLiteral("Read"));
+    btnDataServicePorts = teleButton(TabSheet48, "btnDataServicePorts", QStringLiteral("Setting"));
+    layout->addWidget(teleGroup(TabSheet48, QStringLiteral("Data  Server"),
+                                {new QLabel(QStringLiteral("Broadcast Port")), cbDataBroadcastPort,
+                                 new QLabel(QStringLiteral("EPG Port")), cbEPGPorts,
+                                 new QLabel(QStringLiteral("Nit Source Port")), cbNitSrcPort,
+                                 new QLabel(QStringLiteral("Bat Port")), cbBatPort, btnTeleTextDataServicePorts,
+                                 btnDataServicePorts}));
+    cbBasicTimeUnit = teleCombo(TabSheet48, "cbBasicTimeUnit");
+    cbPatInterval = teleCombo(TabSheet48, "cbPatInterval");
+    cbPmtInterval = teleCombo(TabSheet48, "cbPmtInterval");
+    cbSdtInterval = teleCombo(TabSheet48, "cbSdtInterval");
+    btnTeleMuxIntervalGet = teleButton(TabSheet48, "btnTeleMuxIntervalGet", QStringLiteral("Read"));
+    btnTeleMuxIntervalSet = teleButton(TabSheet48, "btnTeleMuxIntervalSet", QStringLiteral("Setting"));
+    auto *intervals = teleGroup(TabSheet48, QStringLiteral("Interval"),
+                                {new QLabel(QStringLiteral("Unit")), cbBasicTimeUnit,
+                                 new QLabel(QStringLiteral("PAT Interval")), cbPatInterval,
+                                 new QLabel(QStringLiteral("PMT Interval")), cbPmtInterval,
+                                 new QLabel(QStringLiteral("SDT Interval")), cbSdtInterval, btnTeleMuxIntervalGet,
+                                 btnTeleMuxIntervalSet});
+    intervals->setObjectName(QStringLiteral("gbTeleMuxInterval"));
+    layout->addWidget(intervals);
+    btnTableEditor = teleButton(TabSheet48, "btnTableEditor", QStringLiteral("PSI/SI Editor"));
+    layout->addWidget(btnTableEditor);
+    layout->addStretch(1);
+
+    BindKeyFilter(Edit114, KeyFilterKind::Decimal);
+    BindKeyFilter(Edit115, KeyFilterKind::Address);
+    connect(Edit114, &QLineEdit::editingFinished, this, &TTeletextMuxPage::Edit114Exit);
+    connect(Edit115, &QLineEdit::editingFinished, this, &TTeletextMuxPage::Edit115Exit);
+    const std::pair<QPushButton *, void (TTeletextMuxPage::*)()> handlers[] = {
+        {BitBtn62, &TTeletextMuxPage::BitBtn62Click},
+        {BitBtn63, &TTeletextMuxPage::BitBtn63Click},
+        {BitBtn64, &TTeletextMuxPage::BitBtn64Click},
+        {BitBtn65, &TTeletextMuxPage::BitBtn65Click},
+        {BitBtn66, &TTeletextMuxPage::BitBtn66Click},
+        {BitBtn67, &TTeletextMuxPage::BitBtn67Click},
+        {btnForceVideoOptGet, &TTeletextMuxPage::btnForceVideoOptGetClick},
+        {btnForceVideoOptSet, &TTeletextMuxPage::btnForceVideoOptSetClick},
+        {btnPidMappingGet, &TTeletextMuxPage::btnPidMappingGetClick},
+        {btnPidMappingSet, &TTeletextMuxPage::btnPidMappingSetClick},
+        {btnTeleOrgNetworkIdGet, &TTeletextMuxPage::btnTeleOrgNetworkIdGetClick},
+        {btnTeleOrgNetworkIdSet, &TTeletextMuxPage::btnTeleOrgNetworkIdSetClick},
+        {btnTeleTextDataServicePorts, &TTeletextMuxPage::btnTeleTextDataServicePortsClick},
+        {btnDataServicePorts, &TTeletextMuxPage::btnDataServicePortsClick},
+        {btnTeleMuxIntervalGet, &TTeletextMuxPage::btnTeleMuxIntervalGetClick},
+        {btnTeleMuxIntervalSet, &TTeletextMuxPage::btnTeleMuxIntervalSetClick},
+        {btnTableEditor, &TTeletextMuxPage::TableEditorClick},
+    };
+    for (const auto &[button, handler] : handlers)
+        connect(button, &QPushButton::clicked, this, handler);
+}
+
+void TTeletextMuxPage::buildMonitor()
+{
+    auto *layout = new QVBoxLayout(TabSheet49);
+    auto *texts = new QHBoxLayout;
+    Edit116 = teleEdit(TabSheet49, "Edit116", true);
+    Edit116->setText(QStringLiteral("BitRate:"));
+    Edit117 = teleEdit(TabSheet49, "Edit117", true);
+    Edit117->setText(QStringLiteral("Program Num:"));
+    Edit118 = teleEdit(TabSheet49, "Edit118", true);
+    Edit118->setText(QStringLiteral("MaxBitRate"));
+    for (QLineEdit *edit : {Edit116, Edit117, Edit118})
+        texts->addWidget(edit);
+    layout->addLayout(texts);
+    TRateChart::Options options;
+    options.colours = {Qt::red};
+    options.axisMinimum = 0;
+    options.axisMaximum = 120;
+    options.window = 25;
+    Chart2 = new TRateChart(options, TabSheet49);
+    Chart2->setObjectName(QStringLiteral("Chart2"));
+    Chart2->setTitle(QStringLiteral("BitRate"));
+    layout->addWidget(Chart2, 1);
+}
+
+void TTeletextMuxPage::buildPidPass()
+{
+    auto *layout = new QVBoxLayout(TabSheet51);
+    ListView9 = new QTreeWidget(TabSheet51);
+    ListView9->setObjectName(QStringLiteral("ListView9"));
+    ListView9->setRootIsDecorated(false);
+    ListView9->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView9->setHeaderLabels({QStringLiteral("     CH"), QStringLiteral("    Old PID"), QStringLiteral("       New PID")});
+    layout->addWidget(ListView9, 1);
+    auto *buttons = new QHBoxLayout;
+    BitBtn75 = teleButton(TabSheet51, "BitBtn75", QStringLiteral("Add"));
+    BitBtn76 = teleButton(TabSheet51, "BitBtn76", QStringLiteral("Delete"));
+    BitBtn77 = teleButton(TabSheet51, "BitBtn77", QStringLiteral("Send"));
+    BitBtn78 = teleButton(TabSheet51, "BitBtn78", QStringLiteral("Edit"));
+    BitBtn79 = teleButton(TabSheet51, "BitBtn79", QStringLiteral("Refresh"));
+    BitBtn80 = teleButton(TabSheet51, "BitBtn80", QStringLiteral("Clear"));
+    for (QPushButton *button : {BitBtn75, BitBtn76, BitBtn77, BitBtn78, BitBtn79, BitBtn80})
+        buttons->addWidget(button);
+    layout->addLayout(buttons);
+    connect(BitBtn75, &QPushButton::clicked, this, &TTeletextMuxPage::BitBtn75Click);
+    connect(BitBtn76, &QPushButton::clicked, this, &TTeletextMuxPage::BitBtn76Click);
+    connect(BitBtn77, &QPushButton::clicked, this, &TTeletextMuxPage::BitBtn77Click);
+    connect(BitBtn78, &QPushButton::clicked, this, &TTeletextMuxPage::BitBtn78Click);
+    connect(BitBtn79, &QPushButton::clicked, this, &TTeletextMuxPage::BitBtn79Click);
+    connect(BitBtn80, &QPushButton::clicked, this, &TTeletextMuxPage::BitBtn80Click);
+}
+
+void TTeletextMuxPage::InitTeletextMuxPortLists()
+{
+    PageControl13->setTabVisible(PageControl13->indexOf(TabSheet1), false);
+    const std::pair<QComboBox *, const char *> ports[] = {
+        {cbDataBroadcastPort, "Disable"}, {cbEPGPorts, "Disable"}, {cbNitSrcPort, "Manual"}, {cbBatPort, "disable"}};
+    for (const auto &[combo, first] : ports) {
+        combo->clear();
+        combo->addItem(QLatin1String(first), 0);
+        for (int value = 1; value <= 8; ++value)
+            combo->addItem(QString::number(value), value);
+        combo->setCurrentIndex(0);
+    }
+    cbBasicTimeUnit->clear();
+    for (int value = 1; value <= 255; ++value)
+        cbBasicTimeUnit->addItem(QStringLiteral("%1ms").arg(value * 10), value);
+    cbBasicTimeUnit->setCurrentIndex(-1);
+    for (QComboBox *combo : {cbPatInterval, cbPmtInterval, cbSdtInterval}) {
+        combo->clear();
+        for (int value = 1; value <= 255; ++value)
+            combo->addItem(QString::number(value), value);
+        combo->setCurrentIndex(-1);
+    }
+}
+
+void TTeletextMuxPage::RefreshTeletextMuxTab()
+{
+    Edit115->setText(QStringLiteral("54.000"));
+    Edit114->setText(QStringLiteral("0"));
+    ResetNitSheet();
+    ListView9->clear();
+}
+
+bool TTeletextMuxPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        if (watched == TabSheet48)
+            TabSheet48Show();
+        else if (watched == TabSheet49)
+            TabSheet49Show();
+    } else if (event->type() == QEvent::Hide && watched == TabSheet49) {
+        TabSheet49Hide();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TTeletextMuxPage::TabSheet48Show()
+{
+    if (!m_host.SelectedOnline())
+        return;
+    const auto reply = ReadTeleStream(m_host.SelectedIp(), m_host.SelectedPort(), 10, 200);
+    if (!reply)
+        return;
+    if (reply->headMatched) {
+        Edit115->setText(Mux2BitrateText(reply->settings.bitrateKbits));
+        Edit114->setText(QString::number(reply->settings.tsId));
+    }
+    BitBtn66Click();
+}
+
+void TTeletextMuxPage::BitBtn62Click()
+{
+    const auto reply = ReadTeleStream(m_host.SelectedIp(), m_host.SelectedPort(), 8, 100);
+    if (reply && reply->headMatched)
+        Edit114->setText(QString::number(reply->settings.tsId));
+}
+
+void TTeletextMuxPage::BitBtn63Click()
+{
+    int tsId = 0;
+    if (!GuardConversion([&] { tsId = StrToInt(Edit114->text()); }, this))
+        return;
+    // Its low 16 bits would name another stream: refused.
+    if (tsId < 0 || tsId > kTeleMaxTsId) {
+        teleWarn(this, QStringLiteral("Input Value Max=65535,Min=0"));
+        return;
+    }
+    SetTeleTsId(m_host.SelectedIp(), m_host.SelectedPort(), std::uint16_t(tsId));
+}
+
+void TTeletextMuxPage::BitBtn64Click()
+{
+    const auto reply = ReadTeleStream(m_host.SelectedIp(), m_host.SelectedPort(), 10, 100);
+    if (reply && reply->headMatched)
+        Edit115->setText(Mux2BitrateText(reply->settings.bitrateKbits));
+}
+
+void TTeletextMuxPage::BitBtn65Click()
+{
+    std::uint32_t kbits = 0;
+    if (!GuardConversion([&] { kbits = Mux2BitrateFromText(Edit115->text()); }, this))
+        return;
+    SetTeleBitrate(m_host.SelectedIp(), m_host.SelectedPort(), kbits);
+}
+
+void TTeletextMuxPage::Edit114Exit()
+{
+    const QString text = Edit114->text();
+    if (text.isEmpty())
+        return;
+    const std::optional<int> value = TryStrToInt(text);
+    if (!value || *value < 0 || *value > kTeleMaxTsId)
+        teleWarn(this, QStringLiteral("Input Value Max=65535,Min=0"));
+}
+
+void TTeletextMuxPage::Edit115Exit()
+{
+    const QString text = Edit115->text();
+    if (text.isEmpty())
+        return;
+    bool ok = false;
+    const float value = text.toFloat(&ok);
+    if (ok && (value > 120 || value < 0))
+        teleWarn(this, QStringLiteral("Input Value Max=120Mbps,Min=0Mbps"));
+}
+
+void TTeletextMuxPage::BitBtn66Click()
+{
+    if (const auto enabled = ReadTeleSdt(m_host.SelectedIp(), m_host.SelectedPort()))
+        (*enabled ? RadioButton91 : RadioButton92)->setChecked(true);
+}
+
+void TTeletextMuxPage::BitBtn67Click()
+{
+    if (!SetTeleSdt(m_host.SelectedIp(), m_host.SelectedPort(), RadioButton91->isChecked()))
+        ShowMessageBox(this, QStringLiteral("Setting SDT Failed"), QString(), QMessageBox::Ok, QMessageBox::Information);
+}
+
+void TTeletextMuxPage::btnForceVideoOptGetClick()
+{
+    if (const auto value = ReadTeleForceVideo(m_host.SelectedIp(), m_host.SelectedPort()))
+        (*value == 1 ? rbForceVideoOptP0 : rbForceVideoOptP1)->setChecked(true);
+}
+
+void TTeletextMuxPage::btnForceVideoOptSetClick()
+{
+    SetTeleForceVideo(m_host.SelectedIp(), m_host.SelectedPort(), rbForceVideoOptP0->isChecked() ? 1 : 0);
+}
+
+void TTeletextMuxPage::btnPidMappingGetClick()
+{
+    if (const auto mapped = ReadTelePidMapping(m_host.SelectedIp(), m_host.SelectedPort()))
+        (*mapped ? rbPidMap : rbPidNotMap)->setChecked(true);
+}
+
+void TTeletextMuxPage::btnPidMappingSetClick()
+{
+    SetTelePidMapping(m_host.SelectedIp(), m_host.SelectedPort(), !rbPidNotMap->isChecked());
+}
+
+void TTeletextMuxPage::btnTeleOrgNetworkIdGetClick()
+{
+    // Without a reply the edit keeps its value, so that the next Setting does not write 0.
+    if (const auto id = ReadTeleOrgNetworkId(m_host.SelectedIp(), m_host.SelectedPort()))
+        edtTeleOrgNetworkId->setText(QString::number(*id));
+}
+
+void TTeletextMuxPage::btnTeleOrgNetworkIdSetClick()
+{
+    int id = 0;
+    if (!GuardConversion([&] { id = StrToInt(edtTeleOrgNetworkId->text()); }, this))
+        return;
+    if (id < 0 || id > 0xFFFF) {
+        teleWarn(this, QStringLiteral("Input Value Max=65535,Min=0"));
+        return;
+    }
+    SetTeleOrgNetworkId(m_host.SelectedIp(), m_host.SelectedPort(), std::uint16_t(id));
+}
+
+void TTeletextMuxPage::btnTeleTextDataServicePortsClick()
+{
+    const auto ports = ReadTelePorts(m_host.SelectedIp(), m_host.SelectedPort());
+    if (!ports)
+        return;
+    QComboBox *const lists[] = {cbDataBroadcastPort, cbEPGPorts, cbNitSrcPort, cbBatPort};
+    for (std::size_t i = 0; i < 4; ++i)
+        teleSelectByValue(lists[i], (*ports)[i]);
+}
+
+void TTeletextMuxPage::btnDataServicePortsClick()
+{
+    const TeleFourBytes ports{teleSelectedValue(cbDataBroadcastPort), teleSelectedValue(cbEPGPorts),
+                              teleSelectedValue(cbNitSrcPort), teleSelectedValue(cbBatPort)};
+    SetTelePorts(m_host.SelectedIp(), m_host.SelectedPort(), ports);
+}
+
+void TTeletextMuxPage::btnTeleMuxIntervalGetClick()
+{
+    const auto intervals = ReadTeleIntervals(m_host.SelectedIp(), m_host.SelectedPort());
+    if (!intervals)
+        return;
+    QComboBox *const lists[] = {cbBasicTimeUnit, cbPatInterval, cbPmtInterval, cbSdtInterval};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const QSignalBlocker quiet(lists[i]);
+        teleSelectByValue(lists[i], (*intervals)[i]);
+    }
+}
+
+void TTeletextMuxPage::btnTeleMuxIntervalSetClick()
+{
+    const TeleFourBytes intervals{teleSelectedValue(cbBasicTimeUnit), teleSelectedValue(cbPatInterval),
+                                  teleSelectedValue(cbPmtInterval), teleSelectedValue(cbSdtInterval)};
+    SetTeleIntervals(m_host.SelectedIp(), m_host.SelectedPort(), intervals);
+}
+
+void TTeletextMuxPage::TableEditorClick()
+{
+    if (OpenTableEditor)
+        OpenTableEditor(m_host.SelectedIp(), 2);
+    else
+        ShowTableEditor(m_host.SelectedIp(), 2);
+}
+
+void TTeletextMuxPage::TabSheet49Show()
+{
+    if (!m_shared)
+        return;
+    m_shared->MonitorMaxRate = 0;
+    if (m_host.SelectedOnline())
+        m_shared->StartMonitor();
+}
+
+void TTeletextMuxPage::TabSheet49Hide()
+{
+    if (m_shared)
+        m_shared->StopMonitor();
+    Chart2->Reset();
+}
+
+void TTeletextMuxPage::Timer2Tick()
+{
+    // One poll at a time; the exchange runs on a worker and its result comes back to this thread.
+    if (*m_pollBusy)
+        return;
+    *m_pollBusy = true;
+    const QString ip = m_host.SelectedIp();
+    const int port = m_host.SelectedPort();
+    QPointer<TTeletextMuxPage> self(this);
+    std::shared_ptr<bool> busy = m_pollBusy;
+    QThreadPool::globalInstance()->start([ip, port, self, busy] {
+        const std::optional<Mux2Monitor> monitor = ReadTeleMonitor(ip, port);
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, busy, monitor] {
+                *busy = false;
+                if (self && self->m_shared && self->m_shared->MonitorRunning())
+                    self->showMonitor(monitor);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TTeletextMuxPage::showMonitor(const std::optional<Mux2Monitor> &monitor)
+{
+    if (!monitor) {
+        Chart2->Reset();
+        return;
+    }
+    const std::uint32_t rate = monitor->rateKbits;
+    if (float(rate) > Shared.MonitorMaxRate)
+        Shared.MonitorMaxRate = float(rate);
+    const double mbits = rate * 0.001;
+    Edit117->setText(QStringLiteral("PrgNum:%1").arg(monitor->programs));
+    Edit116->setText(QStringLiteral("BitRate:%1 Mbps").arg(QString::number(mbits, 'g', 15)));
+    Edit118->setText(
+        QStringLiteral("MaxBitRate:%1 Mbps").arg(QString::number(double(Shared.MonitorMaxRate) * 0.001, 'g', 15)));
+    Chart2->AddSample({mbits});
+    if (Chart2->made()) {
+        if (mbits > 3)
+            Chart2->valueAxis()->setRange(mbits - 10, mbits + 10);
+        else
+            Chart2->valueAxis()->setRange(-10, 10);
+    }
+}
+
+std::vector<Mux2PidRow> TTeletextMuxPage::PidRows() const
+{
+    std::vector<Mux2PidRow> rows;
+    for (int i = 0; i < ListView9->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = ListView9->topLevelItem(i);
+        const std::optional<int> channel = TryStrToInt(item->text(0));
+        rows.push_back({channel.value_or(0), telePidFromText(item->text(1)), telePidFromText(item->text(2))});
+    }
+    return rows;
+}
+
+void TTeletextMuxPage::SetPidRows(const std::vector<Mux2PidRow> &rows)
+{
+    ListView9->clear();
+    for (const Mux2PidRow &row : rows)
+        new QTreeWidgetItem(ListView9, {QString::number(row.channel), Mux2PidText(row.oldPid), Mux2PidText(row.newPid)});
+}
+
+void TTeletextMuxPage::BitBtn79Click()
+{
+    ListView9->clear();
+    SetPidRows(ReadTelePidLists(m_host.SelectedIp(), m_host.SelectedPort()));
+    BitBtn76->setEnabled(true);
+}
+
+TAboutBox5 *TTeletextMuxPage::pidPassDialog()
+{
+    if (TAboutBox5 *shared = PidPassDialog ? PidPassDialog() : nullptr)
+        return shared;
+    if (!m_ownPidPass)
+        m_ownPidPass = std::make_unique<TAboutBox5>(this);
+    return m_ownPidPass.get();
+}
+
+bool TTeletextMuxPage::runPidPass(const QString &channel, const QString &oldPid, const QString &newPid)
+{
+    TAboutBox5 *dialog = pidPassDialog();
+    dialog->Edit1->setText(channel);
+    dialog->Edit2->setText(oldPid);
+    dialog->Edit3->setText(newPid);
+    dialog->BitBtn1->setEnabled(true);
+    dialog->exec();
+    return !dialog->BitBtn1->isEnabled();
+}
+
+void TTeletextMuxPage::BitBtn75Click()
+{
+    if (ListView9->topLevelItemCount() >= kTeleMaxPidRows)
+        return;
+    if (runPidPass(QString(), QString(), QString())) {
+        TAboutBox5 *dialog = pidPassDialog();
+        new QTreeWidgetItem(ListView9, {dialog->Edit1->text(), QStringLiteral("0x") + dialog->Edit2->text(),
+                                        QStringLiteral("0x") + dialog->Edit3->text()});
+    }
+    BitBtn76->setEnabled(true);
+}
+
+void TTeletextMuxPage::BitBtn78Click()
+{
+    QTreeWidgetItem *item = ListView9->currentItem();
+    if (!item || !item->isSelected()) {
+        teleWarn(this, QStringLiteral("Please Selected Program Number"));
+        return;
+    }
+    if (!runPidPass(item->text(0), item->text(1).mid(2, 4), item->text(2).mid(2, 4)))
+        return;
+    TAboutBox5 *dialog = pidPassDialog();
+    item->setText(0, dialog->Edit1->text());
+    item->setText(1, QStringLiteral("0x") + dialog->Edit2->text());
+    item->setText(2, QStringLiteral("0x") + dialog->Edit3->text());
+}
+
+void TTeletextMuxPage::BitBtn76Click()
+{
+    QTreeWidgetItem *item = ListView9->currentItem();
+    if (!item || !item->isSelected()) {
+        ShowMessageBox(this, QStringLiteral("Please Selected Program Number"), QString(), QMessageBox::Ok,
+                       QMessageBox::Information);
+        return;
+    }
+    delete item;
+    if (ListView9->topLevelItemCount() == 0)
+        BitBtn76->setEnabled(false);
+}
+
+void TTeletextMuxPage::BitBtn80Click()
+{
+    ListView9->clear();
+}
+
+void TTeletextMuxPage::BitBtn77Click()
+{
+    std::vector<Mux2PidRow> rows;
+    if (!GuardConversion([&] { rows = PidRows(); }, this))
+        return;
+    const auto channels = GroupTelePidRows(rows);
+    if (!channels) {
+        teleWarn(this, QStringLiteral("A channel holds more than %1 PID pairs.").arg(kTeleMaxPidPairsSent));
+        return;
+    }
+    WriteTelePidLists(m_host.SelectedIp(), m_host.SelectedPort(), *channels);
+}
+
+} // namespace orvik::pages

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "pages/core/mux_shared_state.h"
+#include "pages/core/teletext_mux_settings.h"
+#include "pages/core/teletext_nit.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QGroupBox;
+class QTabWidget;
+class QTreeWidget;
+
+namespace orvik {
+class TAboutBox4;
+class TAboutBox5;
+class TfmSparePrg;
+class TRateChart;
+} // namespace orvik
+
+namespace orvik::pages {
+
+class TPageHost;
+
+// The teletext multiplexer's page (tree type 12): output bitrate, TS id, SDT, PID mapping,
+// original network id, data-service ports and table intervals, the realtime monitor on the
+// window's shared monitor timer, and the PID pass-through lists of the eight channels.
+class TTeletextMuxPage : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kType = 12;
+
+    TTeletextMuxPage(TPageHost &host, TMuxSharedState &shared, QWidget *parent = nullptr);
+    ~TTeletextMuxPage() override;
+
+    // Fills the four port lists (first row selected) and the four interval lists (none selected).
+    void InitTeletextMuxPortLists();
+    // A type-12 node was selected: the page's values start again.
+    void RefreshTeletextMuxTab();
+
+    void TabSheet48Show(); // stream parameters, then SDT, for an online node
+    void BitBtn62Click();  // read TS id
+    void BitBtn63Click();  // set TS id
+    void BitBtn64Click();  // read bitrate
+    void BitBtn65Click();  // set bitrate
+    void BitBtn66Click();  // read SDT
+    void BitBtn67Click();  // set SDT
+    void btnForceVideoOptGetClick();
+    void btnForceVideoOptSetClick();
+    void btnPidMappingGetClick();
+    void btnPidMappingSetClick();
+    void btnTeleOrgNetworkIdGetClick();
+    void btnTeleOrgNetworkIdSetClick();
+    void btnTeleTextDataServicePortsClick(); // read ports
+    void btnDataServicePortsClick();         // set ports
+    void btnTeleMuxIntervalGetClick();
+    void btnTeleMuxIntervalSetClick();
+    void TableEditorClick();
+    void Edit114Exit();
+    void Edit115Exit();
+    void TabSheet49Show(); // monitor on
+    void TabSheet49Hide(); // monitor off
+    void Timer2Tick();     // one monitor poll (off the GUI thread)
+    void BitBtn79Click();  // PID pass: Refresh
+    void BitBtn75Click();  // Add
+    void BitBtn78Click();  // Edit
+    void BitBtn76Click();  // Delete
+    void BitBtn80Click();  // Clear
+    void BitBtn77Click();  // Send
+
+    // The NIT sheet.
+    void CheckBox9Click();  // "Replace NIT": the list and its buttons
+    void CheckBox10Click(); // the private descriptor's group
+    void BitBtn69Click();   // Add
+    void BitBtn70Click();   // Edit
+    void BitBtn71Click();   // Delete
+    void BitBtn74Click();   // Clear
+    void BitBtn72Click();   // Save the list file
+    void BitBtn73Click();   // Read a list file
+    void BitBtn68Click();   // build and send the NIT
+    bool Edit121Exit();     // false (told) for an empty or odd text
+    bool Edit122Exit();
+    void ResetNitSheet();
+    std::vector<MuxNitRow> NitRows() const;
+    void SetNitRows(const std::vector<MuxNitRow> &rows); // "Send" enabled when there are rows
+
+    // The "NIT Operate" dialog; the window hands its shared one, otherwise the page makes its own.
+    std::function<TAboutBox4 *()> NitDialog;
+    // The file of a NIT list Save (true) or Read (false); empty when cancelled. Without it the
+    // page asks with its own file dialog.
+    std::function<QString(bool save)> ChooseNitFile;
+    int NitTimeoutMs = kMuxNitTimeoutMs;
+
+    // The PID rows as the list holds them; a row whose texts do not convert raises ConversionError.
+    std::vector<Mux2PidRow> PidRows() const;
+    void SetPidRows(const std::vector<Mux2PidRow> &rows);
+
+    // The "PID Pass" dialog; the window hands its shared one, otherwise the page makes its own.
+    std::function<TAboutBox5 *()> PidPassDialog;
+    // Opens the outside table editor; without it the page calls the toolbox's.
+    std::function<void(const QString &ip, int kind)> OpenTableEditor;
+
+    int TeletextMuxTimeout = 20000; // ms, the input-channel reads' time-out
+    TMuxSharedState &Shared;
+
+    QTabWidget *PageControl13 = nullptr;
+    QWidget *TabSheet47 = nullptr; // "CH Parameters "
+    QWidget *TabSheet48 = nullptr; // Remote Setting
+    QWidget *TabSheet49 = nullptr; // Realtime Monitor
+    QWidget *TabSheet50 = nullptr; // NITParameters
+    QWidget *TabSheet51 = nullptr; // PID Pass
+    QWidget *TabSheet1 = nullptr;  // Prg Backup, hidden
+    TfmSparePrg *fmSparePrg1 = nullptr;
+    QLineEdit *edtText2OutMuxTimeout = nullptr;
+    QLineEdit *Edit114 = nullptr; // TS id
+    QLineEdit *Edit115 = nullptr; // bitrate, Mbit/s
+    QPushButton *BitBtn62 = nullptr, *BitBtn63 = nullptr, *BitBtn64 = nullptr, *BitBtn65 = nullptr;
+    QRadioButton *RadioButton91 = nullptr, *RadioButton92 = nullptr; // SDT Enable / Disable
+    QPushButton *BitBtn66 = nullptr, *BitBtn67 = nullptr;
+    QGroupBox *gbForceVideoOpt = nullptr;
+    QRadioButton *rbForceVideoOptP1 = nullptr, *rbForceVideoOptP0 = nullptr;
+    QPushButton *btnForceVideoOptGet = nullptr, *btnForceVideoOptSet = nullptr;
+    QRadioButton *rbPidMap = nullptr, *rbPidNotMap = nullptr;
+    QPushButton *btnPidMappingGet = nullptr, *btnPidMappingSet = nullptr;
+    QLineEdit *edtTeleOrgNetworkId = nullptr;
+    QPushButton *btnTeleOrgNetworkIdGet = nullptr, *btnTeleOrgNetworkIdSet = nullptr;
+    QComboBox *cbDataBroadcastPort = nullptr, *cbEPGPorts = nullptr, *cbNitSrcPort = nullptr, *cbBatPort = nullptr;
+    QPushButton *btnTeleTextDataServicePorts = nullptr, *btnDataServicePorts = nullptr;
+    QComboBox *cbBasicTimeUnit = nullptr, *cbPatInterval = nullptr, *cbPmtInterval = nullptr, *cbSdtInterval = nullptr;
+    QPushButton *btnTeleMuxIntervalGet = nullptr, *btnTeleMuxIntervalSet = nullptr;
+    QPushButton *btnTableEditor = nullptr;
+    QLineEdit *Edit116 = nullptr, *Edit117 = nullptr, *Edit118 = nullptr; // rate, programs, highest rate
+    TRateChart *Chart2 = nullptr;
+    QTreeWidget *ListView8 = nullptr; // the NIT's transport streams
+    QCheckBox *CheckBox9 = nullptr;   // "Replace NIT"
+    QPushButton *BitBtn69 = nullptr, *BitBtn70 = nullptr, *BitBtn71 = nullptr, *BitBtn72 = nullptr;
+    QPushButton *BitBtn73 = nullptr, *BitBtn74 = nullptr, *BitBtn68 = nullptr;
+    QLineEdit *Edit119 = nullptr;     // Net_ID
+    QLineEdit *Edit120 = nullptr;     // network name
+    QCheckBox *CheckBox10 = nullptr;  // "Add private description     "
+    QGroupBox *GroupBox58 = nullptr;
+    QLineEdit *Edit122 = nullptr;     // private descriptor tag, hexadecimal
+    QLineEdit *Edit121 = nullptr;     // private descriptor data, hexadecimal
+    QTreeWidget *ListView9 = nullptr;
+    QPushButton *BitBtn75 = nullptr, *BitBtn76 = nullptr, *BitBtn77 = nullptr, *BitBtn78 = nullptr;
+    QPushButton *BitBtn79 = nullptr, *BitBtn80 = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildRemoteSetting();
+    void buildMonitor();
+    void buildPidPass();
+    void buildNit();
+    TAboutBox4 *nitDialog();
+    bool runNitDialog(const MuxNitRow &row, MuxNitRow &result, bool &complete);
+    void showMonitor(const std::optional<Mux2Monitor> &monitor);
+    TAboutBox5 *pidPassDialog();
+    bool runPidPass(const QString &channel, const QString &oldPid, const QString &newPid);
+
+    TPageHost &m_host;
+    QPointer<TMuxSharedState> m_shared; // the window may free it before its pages
+    std::unique_ptr<TAboutBox5> m_ownPidPass;
+    std::unique_ptr<TAboutBox4> m_ownNitDialog;
+    std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
+};
+
+} // namespace orvik::pages

@@ -1,0 +1,290 @@
+#include "editors/frames/rate_chart.h"
+#include "editors/programs/about_box5.h"
+#include "pages/core/mux_shared_state.h"
+#include "pages/page_test_host.h"
+#include "pages/teletext_mux_page.h"
+#include "support/fake_device.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtCharts/QLineSeries>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace orvik::test {
+namespace {
+
+QByteArray teleBytes(std::initializer_list<int> bytes)
+{
+    QByteArray out;
+    for (int b : bytes)
+        out.append(char(b));
+    return out;
+}
+
+const QByteArray kTeleStream = teleBytes({0x47, 0x43, 0x01});
+const QByteArray kTeleSdtRead = teleBytes({0x47, 0x43, 0x09, 0x00});
+
+class TeletextMuxPageTest : public ::testing::Test {
+protected:
+    TeletextMuxPageTest() : host(device), shared(timer, [this] { return selectedType; }), page(host, shared)
+    {
+        timer.setInterval(500);
+        page.PidPassDialog = [this] { return &pidPass; };
+        page.InitTeletextMuxPortLists();
+        host.online = true;
+    }
+
+    // Presses `button` and returns the one datagram it sent.
+    QByteArray sentBy(QPushButton *button)
+    {
+        device.clearRequests();
+        button->click();
+        if (!device.waitForRequests(1, 3000))
+            return {};
+        return device.lastRequest();
+    }
+
+    FakeDevice device;
+    PageTestHost host;
+    MessageBoxRecorder messages;
+    QTimer timer;
+    int selectedType = 12;
+    pages::TMuxSharedState shared;
+    TAboutBox5 pidPass;
+    pages::TTeletextMuxPage page;
+};
+
+TEST_F(TeletextMuxPageTest, StreamReadsTakeOnlyRepliesWithTheirHeadAndTheSheetThenReadsSdt)
+{
+    // bitrate 0x00D2F0 = 54000 kbit/s, TS id 0x1234
+    device.reply(kTeleStream, teleBytes({0x47, 0x43, 0x01, 0x00, 0xD2, 0xF0, 0x12, 0x34}));
+    device.reply(kTeleSdtRead, teleBytes({0x47, 0x43, 0x09, 0x00, 0x00}));
+    page.Edit115->setText(QStringLiteral("1.000"));
+    page.Edit114->setText(QStringLiteral("1"));
+    page.BitBtn64->click();
+    EXPECT_EQ(device.lastRequest(), kTeleStream);
+    EXPECT_EQ(page.Edit115->text(), QStringLiteral("54.000"));
+    EXPECT_EQ(page.Edit114->text(), QStringLiteral("1"));
+    page.BitBtn62->click();
+    EXPECT_EQ(page.Edit114->text(), QStringLiteral("4660"));
+
+    // Another head changes neither edit, but the sheet's read still goes on to the SDT.
+    device.reply(kTeleStream, teleBytes({0x47, 0x43, 0x02, 0x00, 0x00, 0x01, 0x00, 0x01}));
+    page.Edit115->setText(QStringLiteral("1.000"));
+    page.Edit114->setText(QStringLiteral("1"));
+    page.BitBtn64->click();
+    page.BitBtn62->click();
+    device.clearRequests();
+    page.TabSheet48Show();
+    EXPECT_EQ(page.Edit115->text(), QStringLiteral("1.000"));
+    EXPECT_EQ(page.Edit114->text(), QStringLiteral("1"));
+    ASSERT_EQ(device.requestCount(), 2u);
+    EXPECT_EQ(device.requests()[1], kTeleSdtRead);
+    EXPECT_TRUE(page.RadioButton92->isChecked());
+
+    // An offline node is not asked.
+    host.online = false;
+    device.clearRequests();
+    page.TabSheet48Show();
+    EXPECT_EQ(device.requestCount(), 0u);
+}
+
+TEST_F(TeletextMuxPageTest, SdtReadCountsOnlyFiveByteReplies)
+{
+    struct Case {
+        QByteArray reply;
+        bool enabledAfter; // starting from "Enable " checked
+    };
+    const Case cases[] = {
+        {teleBytes({0x47, 0x43, 0x09, 0x00}), true},
+        {teleBytes({0x47, 0x43, 0x09, 0x00, 0x02}), false},
+        {teleBytes({0x47, 0x43, 0x09, 0x00, 0x00, 0x00}), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reply.size());
+        page.RadioButton91->setChecked(true);
+        device.reply(kTeleSdtRead, c.reply);
+        page.BitBtn66->click();
+        EXPECT_EQ(page.RadioButton91->isChecked(), c.enabledAfter);
+    }
+    page.RadioButton92->setChecked(true);
+    device.reply(kTeleSdtRead, teleBytes({0x47, 0x43, 0x09, 0x00, 0x01}));
+    page.BitBtn66->click();
+    EXPECT_TRUE(page.RadioButton91->isChecked());
+
+    // A Setting that gets no reply says so.
+    page.BitBtn67->click();
+    EXPECT_EQ(device.lastRequest(), teleBytes({0x47, 0x43, 0x09, 0x01, 0x01, 0x00}));
+    EXPECT_EQ(messages.lastText(), QStringLiteral("Setting SDT Failed"));
+}
+
+TEST_F(TeletextMuxPageTest, SettingsAreWrittenByteForByte)
+{
+    // The echoed Settings get their echo, so that none waits out its time-out.
+    for (int command : {0x0A, 0x0B, 0x0D, 0x15, 0x18})
+        device.echoWith(teleBytes({0x47, 0x43, command, 0x01}), QByteArray());
+
+    page.Edit114->setText(QStringLiteral("4660"));
+    EXPECT_EQ(sentBy(page.BitBtn63), teleBytes({0x47, 0x43, 0x05, 0x12, 0x34}));
+    page.Edit115->setText(QStringLiteral("54.001"));
+    EXPECT_EQ(sentBy(page.BitBtn65), teleBytes({0x47, 0x43, 0x02, 0x00, 0xD2, 0xF1}));
+    page.RadioButton92->setChecked(true);
+    EXPECT_EQ(sentBy(page.BitBtn67), teleBytes({0x47, 0x43, 0x09, 0x01, 0x00, 0x00}));
+    page.rbPidNotMap->setChecked(true);
+    EXPECT_EQ(sentBy(page.btnPidMappingSet), teleBytes({0x47, 0x43, 0x0A, 0x01, 0x01}));
+    page.rbPidMap->setChecked(true);
+    EXPECT_EQ(sentBy(page.btnPidMappingSet), teleBytes({0x47, 0x43, 0x0A, 0x01, 0x00}));
+    page.rbForceVideoOptP0->setChecked(true);
+    EXPECT_EQ(sentBy(page.btnForceVideoOptSet), teleBytes({0x47, 0x43, 0x0B, 0x01, 0x01}));
+    page.edtTeleOrgNetworkId->setText(QStringLiteral("258"));
+    EXPECT_EQ(sentBy(page.btnTeleOrgNetworkIdSet), teleBytes({0x47, 0x43, 0x0D, 0x01, 0x01, 0x02}));
+
+    // Ports and intervals go by the rows' values; an interval list without a row sends 0xFF.
+    page.cbDataBroadcastPort->setCurrentIndex(3);
+    page.cbNitSrcPort->setCurrentIndex(8);
+    EXPECT_EQ(sentBy(page.btnDataServicePorts), teleBytes({0x47, 0x43, 0x15, 0x01, 0x03, 0x00, 0x08, 0x00}));
+    page.cbBasicTimeUnit->setCurrentIndex(9); // "100ms"
+    page.cbPmtInterval->setCurrentIndex(254);
+    page.cbSdtInterval->setCurrentIndex(0);
+    EXPECT_EQ(page.cbBasicTimeUnit->currentText(), QStringLiteral("100ms"));
+    EXPECT_EQ(sentBy(page.btnTeleMuxIntervalSet), teleBytes({0x47, 0x43, 0x18, 0x01, 0x0A, 0xFF, 0xFF, 0x01}));
+}
+
+TEST_F(TeletextMuxPageTest, ValuesPastTheirFieldAreRefusedOrWarned)
+{
+    struct Case {
+        QLineEdit *edit;
+        QPushButton *button;
+        const char *text;
+        const char *message;
+    };
+    const Case cases[] = {
+        {page.Edit114, page.BitBtn63, "70000", "Input Value Max=65535,Min=0"},
+        {page.edtTeleOrgNetworkId, page.btnTeleOrgNetworkIdSet, "65536", "Input Value Max=65535,Min=0"},
+        {page.Edit115, page.BitBtn65, "54.0005", nullptr}, // finer than kbit/s: conversion error
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        messages.clear();
+        device.clearRequests();
+        c.edit->setText(QString::fromLatin1(c.text));
+        c.button->click();
+        QTest::qWait(50);
+        EXPECT_EQ(device.requestCount(), 0u);
+        ASSERT_EQ(messages.count(), 1);
+        if (c.message) {
+            EXPECT_EQ(messages.lastText(), QString::fromLatin1(c.message));
+        }
+    }
+
+    // The bitrate's range stays a warning on leaving the edit; the Setting still sends.
+    messages.clear();
+    page.Edit115->setText(QStringLiteral("121"));
+    page.Edit115Exit();
+    EXPECT_EQ(messages.lastText(), QStringLiteral("Input Value Max=120Mbps,Min=0Mbps"));
+    EXPECT_EQ(sentBy(page.BitBtn65), teleBytes({0x47, 0x43, 0x02, 0x01, 0xD8, 0xA8}));
+}
+
+TEST_F(TeletextMuxPageTest, ReadsSelectTheirControlsAndKeepThemWithoutReply)
+{
+    device.echoWith(teleBytes({0x47, 0x43, 0x0A, 0x00}), teleBytes({0x05}));
+    page.btnPidMappingGet->click();
+    EXPECT_TRUE(page.rbPidNotMap->isChecked());
+    device.echoWith(teleBytes({0x47, 0x43, 0x0B, 0x00}), teleBytes({0x01}));
+    page.btnForceVideoOptGet->click();
+    EXPECT_TRUE(page.rbForceVideoOptP0->isChecked());
+
+    device.echoWith(teleBytes({0x47, 0x43, 0x0D, 0x00}), teleBytes({0x12, 0x34}));
+    page.btnTeleOrgNetworkIdGet->click();
+    EXPECT_EQ(page.edtTeleOrgNetworkId->text(), QStringLiteral("4660"));
+
+    // A value no row has selects the first row.
+    device.echoWith(teleBytes({0x47, 0x43, 0x15, 0x00}), teleBytes({0x02, 0x09, 0x07, 0x08}));
+    page.btnTeleTextDataServicePorts->click();
+    EXPECT_EQ(page.cbDataBroadcastPort->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(page.cbEPGPorts->currentText(), QStringLiteral("Disable"));
+    EXPECT_EQ(page.cbNitSrcPort->currentText(), QStringLiteral("7"));
+    EXPECT_EQ(page.cbBatPort->currentText(), QStringLiteral("8"));
+
+    device.echoWith(teleBytes({0x47, 0x43, 0x18, 0x00}), teleBytes({0x05, 0x10, 0x00, 0xFF}));
+    page.btnTeleMuxIntervalGet->click();
+    EXPECT_EQ(page.cbBasicTimeUnit->currentText(), QStringLiteral("50ms"));
+    EXPECT_EQ(page.cbPatInterval->currentText(), QStringLiteral("16"));
+    EXPECT_EQ(page.cbPmtInterval->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(page.cbSdtInterval->currentText(), QStringLiteral("255"));
+
+    // Without a reply the original network id stays, so that a Setting does not write 0 back.
+    device.silence(teleBytes({0x47, 0x43, 0x0D, 0x00}));
+    page.btnTeleOrgNetworkIdGet->click();
+    EXPECT_EQ(page.edtTeleOrgNetworkId->text(), QStringLiteral("4660"));
+}
+
+TEST_F(TeletextMuxPageTest, MonitorShowsTheGoldenReplyWhileItsSheetShows)
+{
+    page.show();
+    page.PageControl13->setCurrentWidget(page.TabSheet49);
+    ASSERT_TRUE(timer.isActive());
+    // bytes 3..6 = 05 01 00 02: 2 * 65536 + 1 * 256 + 0 packets = 192888 kbit/s
+    device.reply(QByteArray("\x47\x43\x10", 3), teleBytes({0x47, 0x43, 0x10, 0x05, 0x01, 0x00, 0x02, 0x00}));
+    page.Timer2Tick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.Edit117->text() == QLatin1String("PrgNum:5"); }, 3000));
+    EXPECT_EQ(device.lastRequest(), QByteArray("\x47\x43\x10", 3));
+    EXPECT_EQ(page.Edit116->text(), QStringLiteral("BitRate:192.888 Mbps"));
+    EXPECT_EQ(page.Edit118->text(), QStringLiteral("MaxBitRate:192.888 Mbps"));
+    ASSERT_FALSE(page.Chart2->series(0)->points().isEmpty());
+    EXPECT_DOUBLE_EQ(page.Chart2->series(0)->points().last().y(), 192.888);
+
+    page.PageControl13->setCurrentWidget(page.TabSheet51);
+    EXPECT_FALSE(timer.isActive());
+}
+
+TEST_F(TeletextMuxPageTest, PidPassListsReadAtMost34PairsAndSendEveryChannel)
+{
+    // Channel 2 announces 40 pairs in a 141-byte datagram; channel 5 one pair.
+    QByteArray full = teleBytes({0x47, 0x43, 0x13, 0x02, 40});
+    for (int i = 0; i < 34; ++i)
+        full.append(teleBytes({0x00, i, 0x01, i}));
+    device.reply(teleBytes({0x47, 0x43, 0x13, 0x02}), full);
+    device.reply(teleBytes({0x47, 0x43, 0x13, 0x05}), teleBytes({0x47, 0x43, 0x13, 0x05, 0x01, 0x1F, 0xFE, 0x00, 0x21}));
+    page.BitBtn79->click();
+    ASSERT_EQ(page.ListView9->topLevelItemCount(), 35);
+    EXPECT_EQ(page.ListView9->topLevelItem(33)->text(2), QStringLiteral("0x0121"));
+    const QTreeWidgetItem *last = page.ListView9->topLevelItem(34);
+    EXPECT_EQ(last->text(0), QStringLiteral("5"));
+    EXPECT_EQ(last->text(1), QStringLiteral("0x1FFE"));
+
+    // Send: one 1500-byte datagram a channel, the empty ones with n = 0.
+    page.SetPidRows({{3, 0x100, 0x200}, {9, 1, 2}, {3, 0x101, 0x201}});
+    device.clearRequests();
+    page.BitBtn77->click();
+    ASSERT_TRUE(device.waitForRequests(8, 3000));
+    const auto sent = device.requests();
+    for (int c = 1; c <= 8; ++c) {
+        SCOPED_TRACE(c);
+        const QByteArray &datagram = sent[std::size_t(c - 1)];
+        ASSERT_EQ(datagram.size(), 1500);
+        EXPECT_EQ(datagram.left(5), teleBytes({0x47, 0x43, 0x12, c, c == 3 ? 2 : 0}));
+    }
+    EXPECT_EQ(sent[2].mid(5, 9), teleBytes({0x01, 0x00, 0x02, 0x00, 0x01, 0x01, 0x02, 0x01, 0x00}));
+
+    // Delete without a selection says so; the last row deleted turns Delete off.
+    page.SetPidRows({{1, 1, 2}});
+    page.ListView9->clearSelection();
+    page.BitBtn76->click();
+    EXPECT_EQ(messages.lastText(), QStringLiteral("Please Selected Program Number"));
+    page.ListView9->setCurrentItem(page.ListView9->topLevelItem(0));
+    page.BitBtn76->click();
+    EXPECT_EQ(page.ListView9->topLevelItemCount(), 0);
+    EXPECT_FALSE(page.BitBtn76->isEnabled());
+}
+
+} // namespace
+} // namespace orvik::test
