@@ -1,0 +1,126 @@
+#include "pages/en_params_frame.h"
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace orvik::test {
+namespace {
+
+using pages::EncChannelRecord;
+using pages::EncPictureRecord;
+using pages::TfmEnParams;
+
+QStringList enComboTexts(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+TEST(EnParamsFrameTest, InitSelectsTheDefaultsAndKeepsMpeg4ChoicesOff)
+{
+    TfmEnParams frame;
+    frame.Init();
+    EXPECT_EQ(frame.tvStandard()->currentText(), QStringLiteral("PAL_B"));
+    EXPECT_EQ(frame.videoBitrate()->currentText(), QStringLiteral("19\tMbps"));
+    EXPECT_EQ(frame.videoBitrate()->count(), 152);
+    EXPECT_EQ(frame.displaySize()->currentText(), QStringLiteral("720*576"));
+    EXPECT_EQ(frame.frameRate()->currentText(), QStringLiteral("25fps"));
+    EXPECT_FALSE(frame.maxVideoBitrate()->isEnabled());
+    EXPECT_FALSE(frame.audioFormat()->button(16)->isEnabled());
+    EXPECT_FALSE(frame.encStandard()->button(1)->isEnabled());
+    frame.EnableMpeg4Options();
+    EXPECT_TRUE(frame.audioFormat()->button(16)->isEnabled());
+    EXPECT_TRUE(frame.encStandard()->button(1)->isEnabled());
+
+    // The operator's clicks: MPEG4 rebuilds the lists, VBR frees the maximum bit rate.
+    frame.encStandard()->button(1)->click();
+    EXPECT_EQ(enComboTexts(frame.frameRate()), (QStringList{QStringLiteral(" 8fps"), QStringLiteral("12fps"), QStringLiteral("25fps")}));
+    frame.tvStandard()->setCurrentIndex(frame.tvStandard()->findText(QStringLiteral("NTSC_M")));
+    EXPECT_EQ(enComboTexts(frame.frameRate()), (QStringList{QStringLiteral("10fps"), QStringLiteral("15fps"), QStringLiteral("30fps"), QStringLiteral("60fps")}));
+    EXPECT_EQ(frame.frameRate()->currentText(), QStringLiteral("10fps"));
+    frame.bitrateMode()->button(0)->click();
+    EXPECT_TRUE(frame.maxVideoBitrate()->isEnabled());
+}
+
+TEST(EnParamsFrameTest, RecordsRoundTripThroughTheControls)
+{
+    TfmEnParams frame;
+    frame.Init();
+    EncChannelRecord channel;
+    channel.videoBitrate = 4500;
+    channel.displayWidth = 352;
+    channel.displayHeight = 480;
+    channel.maxVideoBitrate = 6000;
+    channel.audioPid = 0x0101;
+    channel.videoPid = 0x0100;
+    channel.pcrPid = 0x1FFE; // four digits survive the edit
+    channel.sharpness = 2;
+    channel.audioBitrate = 12;
+    channel.gopBFrames = 2;
+    channel.encStandard = 1;
+    channel.aspectRatio = 4;
+    channel.mpeg4Profile = 1;
+    channel.tvStandard = 3;
+    channel.bitrateMode = 0;
+    channel.frameRate = 15;
+    channel.sampleRate = 9;
+    channel.audioFormat = 16;
+    channel.audioGain = 16;
+    channel.filterNullPkt = 1;
+    EncPictureRecord picture;
+    picture.brightness = 255;
+    picture.contrast = 1;
+    picture.saturation = 128;
+    picture.hue = -128; // the lowest a signed byte holds stays -128
+    picture.provider = "Provider";
+
+    frame.FillFromRecords(channel, picture);
+    EXPECT_EQ(frame.videoPidEdit()->text(), QStringLiteral("0100"));
+    EXPECT_TRUE(frame.maxVideoBitrate()->isEnabled());
+    EncChannelRecord builtChannel;
+    EncPictureRecord builtPicture;
+    ASSERT_TRUE(frame.BuildRecords(builtChannel, builtPicture));
+    EXPECT_EQ(builtChannel, channel);
+    EXPECT_EQ(builtPicture, picture);
+
+    picture.hue = 127;
+    frame.FillFromRecords(channel, picture);
+    ASSERT_TRUE(frame.BuildRecords(builtChannel, builtPicture));
+    EXPECT_EQ(builtPicture.hue, 127);
+
+    // Values no item carries fall back to the first item: a video standard of 0 goes back as 1.
+    EncChannelRecord unknown = channel;
+    unknown.tvStandard = 0;
+    unknown.encStandard = 0;
+    frame.FillFromRecords(unknown, picture);
+    EXPECT_EQ(frame.tvStandard()->currentText(), QStringLiteral("NTSC_M"));
+    ASSERT_TRUE(frame.BuildRecords(builtChannel, builtPicture));
+    EXPECT_EQ(builtChannel.tvStandard, 1);
+    EXPECT_EQ(builtChannel.frameRate, 30);
+}
+
+TEST(EnParamsFrameTest, AnUnreadablePidBuildsNothing)
+{
+    TfmEnParams frame;
+    frame.Init();
+    EncChannelRecord channel;
+    channel.videoPid = 0x0777;
+    EncPictureRecord picture;
+    picture.provider = "Kept";
+    frame.videoPidEdit()->setText(QStringLiteral("XYZ"));
+    QString error;
+    EXPECT_FALSE(frame.BuildRecords(channel, picture, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(channel.videoPid, 0x0777);
+    EXPECT_EQ(picture.provider, QByteArray("Kept"));
+}
+
+} // namespace
+} // namespace orvik::test
