@@ -5,6 +5,7 @@
 #include "pages/core/mux_nit.h"
 #include "pages/core/mux_shared_state.h"
 #include "pages/mux2_out_page.h"
+#include "pages/mux_nit_list.h"
 #include "pages/page_host.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
@@ -106,38 +107,19 @@ void TMux2OutPage::CheckBox1Click()
     ListView1->setAlternatingRowColors(on);
 }
 
+TMuxNitList TMux2OutPage::nitList()
+{
+    return TMuxNitList{this, ListView1, BitBtn88, nitDialog()};
+}
+
 std::vector<MuxNitRow> TMux2OutPage::NitRows() const
 {
-    std::vector<MuxNitRow> rows;
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = ListView1->topLevelItem(i);
-        MuxNitRow row{item->text(0), {}};
-        const QStringList items = item->data(0, Qt::UserRole).toStringList();
-        row.items = items;
-        rows.push_back(row);
-    }
-    return rows;
+    return TMuxNitList{nullptr, ListView1, BitBtn88, nullptr}.Rows();
 }
-
-namespace {
-
-void mux2NitShowRow(QTreeWidgetItem *item, const MuxNitRow &row)
-{
-    item->setText(0, row.tsId);
-    for (int column = 1; column <= 4; ++column)
-        item->setText(column, row.items.value(column - 1));
-    // The sub-items as the row holds them (a row without a mode has three).
-    item->setData(0, Qt::UserRole, row.items);
-}
-
-} // namespace
 
 void TMux2OutPage::SetNitRows(const std::vector<MuxNitRow> &rows)
 {
-    ListView1->clear();
-    for (const MuxNitRow &row : rows)
-        mux2NitShowRow(new QTreeWidgetItem(ListView1), row);
-    BitBtn88->setEnabled(!rows.empty());
+    nitList().SetRows(rows);
 }
 
 TAboutBox4 *TMux2OutPage::nitDialog()
@@ -149,81 +131,33 @@ TAboutBox4 *TMux2OutPage::nitDialog()
     return m_ownNitDialog.get();
 }
 
-bool TMux2OutPage::runNitDialog(const MuxNitRow &row, MuxNitRow &result, bool &complete)
-{
-    TAboutBox4 *dialog = nitDialog();
-    dialog->Edit1->setText(row.tsId);
-    dialog->Edit2->setText(row.items.value(0));
-    dialog->Edit3->setText(row.items.value(1));
-    dialog->Edit4->setText(row.items.value(2));
-    const int mode = MuxNitModeTexts().indexOf(row.items.value(3));
-    if (mode >= 0)
-        dialog->ComboBox1->setCurrentIndex(mode);
-    dialog->BitBtn1->setEnabled(true);
-    dialog->exec();
-    if (dialog->BitBtn1->isEnabled())
-        return false;
-    const QStringList texts{dialog->Edit1->text(), dialog->Edit2->text(), dialog->Edit3->text(), dialog->Edit4->text()};
-    complete = std::none_of(texts.begin(), texts.end(), [](const QString &text) { return text.isEmpty(); });
-    result = MuxNitRow{texts[0], {texts[1], texts[2], texts[3]}};
-    const int index = dialog->ComboBox1->currentIndex();
-    if (index >= 0 && index < MuxNitModeTexts().size())
-        result.items << MuxNitModeTexts()[index];
-    return true;
-}
+namespace {
+
+const TMuxNitList::Texts kMux2NitListTexts{QStringLiteral("Please Complete the Information"),
+                                           QStringLiteral("Please Confirm Program Number"),
+                                           QStringLiteral("Please Input value"),
+                                           QStringLiteral("Please Confirm Program Number.")};
+
+} // namespace
 
 void TMux2OutPage::BitBtn10Click()
 {
-    const MuxNitRow start{QString::number(ListView1->topLevelItemCount() + 1),
-                          {Edit313->text(), QStringLiteral("100"), QStringLiteral("6.875"), QStringLiteral("64QAM")}};
-    MuxNitRow row;
-    bool complete = false;
-    if (!runNitDialog(start, row, complete))
-        return;
-    if (!complete) {
-        mux2NitInfo(this, QStringLiteral("Please Complete the Information"));
-        return;
-    }
-    mux2NitShowRow(new QTreeWidgetItem(ListView1), row);
-    BitBtn88->setEnabled(true);
+    nitList().Add(Edit313->text(), kMux2NitListTexts);
 }
 
 void TMux2OutPage::BitBtn84Click()
 {
-    QTreeWidgetItem *item = ListView1->currentItem();
-    if (!item || !item->isSelected()) {
-        mux2NitInfo(this, QStringLiteral("Please Confirm Program Number"), QMessageBox::Warning);
-        return;
-    }
-    const MuxNitRow current{item->text(0), item->data(0, Qt::UserRole).toStringList()};
-    MuxNitRow row;
-    bool complete = false;
-    if (!runNitDialog(current, row, complete))
-        return;
-    if (!complete) {
-        mux2NitInfo(this, QStringLiteral("Please Input value"));
-        return;
-    }
-    mux2NitShowRow(item, row);
-    BitBtn88->setEnabled(true);
+    nitList().Modify(kMux2NitListTexts);
 }
 
 void TMux2OutPage::BitBtn85Click()
 {
-    QTreeWidgetItem *item = ListView1->currentItem();
-    if (!item || !item->isSelected()) {
-        mux2NitInfo(this, QStringLiteral("Please Confirm Program Number."));
-        return;
-    }
-    delete item;
-    if (ListView1->topLevelItemCount() == 0)
-        BitBtn88->setEnabled(false);
+    nitList().Delete(kMux2NitListTexts);
 }
 
 void TMux2OutPage::BitBtn89Click()
 {
-    ListView1->clear();
-    BitBtn88->setEnabled(false);
+    nitList().Clear();
 }
 
 namespace {

@@ -30,6 +30,8 @@ class TfrPidFilter;
 
 namespace orvik::pages {
 
+struct TMuxNitList;
+
 class TPageHost;
 
 // The two-output multiplexer's page (tree type 2): output bitrate, transport stream id and SDT
@@ -171,7 +173,7 @@ private:
     QWidget *buildChannelTrees();
     QWidget *buildNit();
     TAboutBox4 *nitDialog();
-    bool runNitDialog(const MuxNitRow &row, MuxNitRow &result, bool &complete);
+    TMuxNitList nitList();
     bool writeSelection(int channel, int program, std::uint8_t routing);
     void afterSelectionChange(int channel);
     TAboutBox3 *programDialog();

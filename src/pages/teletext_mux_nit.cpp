@@ -7,6 +7,7 @@
 #include "pages/core/teletext_nit.h"
 #include "pages/page_host.h"
 #include "pages/teletext_mux_page.h"
+#include "pages/mux_nit_list.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/texts/device_text.h"
@@ -50,14 +51,6 @@ QLineEdit *teleNitEdit(QWidget *parent, const char *name, const QString &text)
 void teleNitInfo(QWidget *parent, const QString &text, QMessageBox::Icon icon = QMessageBox::Information)
 {
     ShowMessageBox(parent, text, QString(), QMessageBox::Ok, icon);
-}
-
-void teleNitShowRow(QTreeWidgetItem *item, const MuxNitRow &row)
-{
-    item->setText(0, row.tsId);
-    for (int column = 1; column <= 4; ++column)
-        item->setText(column, row.items.value(column - 1));
-    item->setData(0, Qt::UserRole, row.items);
 }
 
 QString teleNitChooseFile(QWidget *parent, bool save)
@@ -192,22 +185,19 @@ bool TTeletextMuxPage::Edit122Exit()
     return teleNitHexTextOk(this, Edit122);
 }
 
+TMuxNitList TTeletextMuxPage::nitList()
+{
+    return TMuxNitList{this, ListView8, BitBtn68, nitDialog()};
+}
+
 std::vector<MuxNitRow> TTeletextMuxPage::NitRows() const
 {
-    std::vector<MuxNitRow> rows;
-    for (int i = 0; i < ListView8->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = ListView8->topLevelItem(i);
-        rows.push_back({item->text(0), item->data(0, Qt::UserRole).toStringList()});
-    }
-    return rows;
+    return TMuxNitList{nullptr, ListView8, BitBtn68, nullptr}.Rows();
 }
 
 void TTeletextMuxPage::SetNitRows(const std::vector<MuxNitRow> &rows)
 {
-    ListView8->clear();
-    for (const MuxNitRow &row : rows)
-        teleNitShowRow(new QTreeWidgetItem(ListView8), row);
-    BitBtn68->setEnabled(!rows.empty());
+    nitList().SetRows(rows);
 }
 
 TAboutBox4 *TTeletextMuxPage::nitDialog()
@@ -219,81 +209,33 @@ TAboutBox4 *TTeletextMuxPage::nitDialog()
     return m_ownNitDialog.get();
 }
 
-bool TTeletextMuxPage::runNitDialog(const MuxNitRow &row, MuxNitRow &result, bool &complete)
-{
-    TAboutBox4 *dialog = nitDialog();
-    dialog->Edit1->setText(row.tsId);
-    dialog->Edit2->setText(row.items.value(0));
-    dialog->Edit3->setText(row.items.value(1));
-    dialog->Edit4->setText(row.items.value(2));
-    const int mode = MuxNitModeTexts().indexOf(row.items.value(3));
-    if (mode >= 0)
-        dialog->ComboBox1->setCurrentIndex(mode);
-    dialog->BitBtn1->setEnabled(true);
-    dialog->exec();
-    if (dialog->BitBtn1->isEnabled())
-        return false;
-    const QStringList texts{dialog->Edit1->text(), dialog->Edit2->text(), dialog->Edit3->text(), dialog->Edit4->text()};
-    complete = std::none_of(texts.begin(), texts.end(), [](const QString &text) { return text.isEmpty(); });
-    result = MuxNitRow{texts[0], {texts[1], texts[2], texts[3]}};
-    const int index = dialog->ComboBox1->currentIndex();
-    if (index >= 0 && index < MuxNitModeTexts().size())
-        result.items << MuxNitModeTexts()[index];
-    return true;
-}
+namespace {
+
+const TMuxNitList::Texts kTeleNitListTexts{QStringLiteral("Please Input value"),
+                                           QStringLiteral("Please Confirm Program Number"),
+                                           QStringLiteral("Please Input value"),
+                                           QStringLiteral("Please Selected Program Number")};
+
+} // namespace
 
 void TTeletextMuxPage::BitBtn69Click()
 {
-    const MuxNitRow start{QString::number(ListView8->topLevelItemCount() + 1),
-                          {Edit119->text(), QStringLiteral("100"), QStringLiteral("6.875"), QStringLiteral("64QAM")}};
-    MuxNitRow row;
-    bool complete = false;
-    if (!runNitDialog(start, row, complete))
-        return;
-    if (!complete) {
-        teleNitInfo(this, QStringLiteral("Please Input value"));
-        return;
-    }
-    teleNitShowRow(new QTreeWidgetItem(ListView8), row);
-    BitBtn68->setEnabled(true);
+    nitList().Add(Edit119->text(), kTeleNitListTexts);
 }
 
 void TTeletextMuxPage::BitBtn70Click()
 {
-    QTreeWidgetItem *item = ListView8->currentItem();
-    if (!item || !item->isSelected()) {
-        teleNitInfo(this, QStringLiteral("Please Confirm Program Number"), QMessageBox::Warning);
-        return;
-    }
-    const MuxNitRow current{item->text(0), item->data(0, Qt::UserRole).toStringList()};
-    MuxNitRow row;
-    bool complete = false;
-    if (!runNitDialog(current, row, complete))
-        return;
-    if (!complete) {
-        teleNitInfo(this, QStringLiteral("Please Input value"));
-        return;
-    }
-    teleNitShowRow(item, row);
-    BitBtn68->setEnabled(true);
+    nitList().Modify(kTeleNitListTexts);
 }
 
 void TTeletextMuxPage::BitBtn71Click()
 {
-    QTreeWidgetItem *item = ListView8->currentItem();
-    if (!item || !item->isSelected()) {
-        teleNitInfo(this, QStringLiteral("Please Selected Program Number"));
-        return;
-    }
-    delete item;
-    if (ListView8->topLevelItemCount() == 0)
-        BitBtn68->setEnabled(false);
+    nitList().Delete(kTeleNitListTexts);
 }
 
 void TTeletextMuxPage::BitBtn74Click()
 {
-    ListView8->clear();
-    BitBtn68->setEnabled(false);
+    nitList().Clear();
 }
 
 void TTeletextMuxPage::BitBtn72Click()

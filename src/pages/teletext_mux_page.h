@@ -29,6 +29,8 @@ class TRateChart;
 
 namespace orvik::pages {
 
+struct TMuxNitList;
+
 class TPageHost;
 
 // The teletext multiplexer's page (tree type 12): output bitrate, TS id, SDT, PID mapping,
@@ -164,7 +166,7 @@ private:
     void buildPidPass();
     void buildNit();
     TAboutBox4 *nitDialog();
-    bool runNitDialog(const MuxNitRow &row, MuxNitRow &result, bool &complete);
+    TMuxNitList nitList();
     void showMonitor(const std::optional<Mux2Monitor> &monitor);
     TAboutBox5 *pidPassDialog();
     bool runPidPass(const QString &channel, const QString &oldPid, const QString &newPid);

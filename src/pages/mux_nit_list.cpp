@@ -1,0 +1,130 @@
+#include "pages/mux_nit_list.h"
+
+#include "editors/nit/tabout_box4.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+
+#include <algorithm>
+
+namespace orvik::pages {
+
+namespace {
+
+void muxNitListShowRow(QTreeWidgetItem *item, const MuxNitRow &row)
+{
+    item->setText(0, row.tsId);
+    for (int column = 1; column <= 4; ++column)
+        item->setText(column, row.items.value(column - 1));
+    // The sub-items as the row holds them (a row without a mode has three).
+    item->setData(0, Qt::UserRole, row.items);
+}
+
+void muxNitListInfo(QWidget *parent, const QString &text, QMessageBox::Icon icon = QMessageBox::Information)
+{
+    ShowMessageBox(parent, text, QString(), QMessageBox::Ok, icon);
+}
+
+// Runs the dialog on `row`; false when the operator cancelled. `complete` says whether every text
+// was filled in.
+bool muxNitListRunDialog(TAboutBox4 *dialog, const MuxNitRow &row, MuxNitRow &result, bool &complete)
+{
+    dialog->Edit1->setText(row.tsId);
+    dialog->Edit2->setText(row.items.value(0));
+    dialog->Edit3->setText(row.items.value(1));
+    dialog->Edit4->setText(row.items.value(2));
+    const int mode = MuxNitModeTexts().indexOf(row.items.value(3));
+    if (mode >= 0)
+        dialog->ComboBox1->setCurrentIndex(mode);
+    dialog->BitBtn1->setEnabled(true);
+    dialog->exec();
+    if (dialog->BitBtn1->isEnabled())
+        return false;
+    const QStringList texts{dialog->Edit1->text(), dialog->Edit2->text(), dialog->Edit3->text(), dialog->Edit4->text()};
+    complete = std::none_of(texts.begin(), texts.end(), [](const QString &text) { return text.isEmpty(); });
+    result = MuxNitRow{texts[0], {texts[1], texts[2], texts[3]}};
+    const int index = dialog->ComboBox1->currentIndex();
+    if (index >= 0 && index < MuxNitModeTexts().size())
+        result.items << MuxNitModeTexts()[index];
+    return true;
+}
+
+} // namespace
+
+std::vector<MuxNitRow> TMuxNitList::Rows() const
+{
+    std::vector<MuxNitRow> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = list->topLevelItem(i);
+        rows.push_back(MuxNitRow{item->text(0), item->data(0, Qt::UserRole).toStringList()});
+    }
+    return rows;
+}
+
+void TMuxNitList::SetRows(const std::vector<MuxNitRow> &rows) const
+{
+    list->clear();
+    for (const MuxNitRow &row : rows)
+        muxNitListShowRow(new QTreeWidgetItem(list), row);
+    send->setEnabled(!rows.empty());
+}
+
+void TMuxNitList::Add(const QString &networkId, const Texts &texts) const
+{
+    const MuxNitRow start{QString::number(list->topLevelItemCount() + 1),
+                          {networkId, QStringLiteral("100"), QStringLiteral("6.875"), QStringLiteral("64QAM")}};
+    MuxNitRow row;
+    bool complete = false;
+    if (!muxNitListRunDialog(dialog, start, row, complete))
+        return;
+    if (!complete) {
+        muxNitListInfo(page, texts.addIncomplete);
+        return;
+    }
+    muxNitListShowRow(new QTreeWidgetItem(list), row);
+    send->setEnabled(true);
+}
+
+void TMuxNitList::Modify(const Texts &texts) const
+{
+    QTreeWidgetItem *item = list->currentItem();
+    if (!item || !item->isSelected()) {
+        muxNitListInfo(page, texts.modifyNoSelection, QMessageBox::Warning);
+        return;
+    }
+    const MuxNitRow current{item->text(0), item->data(0, Qt::UserRole).toStringList()};
+    MuxNitRow row;
+    bool complete = false;
+    if (!muxNitListRunDialog(dialog, current, row, complete))
+        return;
+    if (!complete) {
+        muxNitListInfo(page, texts.modifyIncomplete);
+        return;
+    }
+    muxNitListShowRow(item, row);
+    send->setEnabled(true);
+}
+
+void TMuxNitList::Delete(const Texts &texts) const
+{
+    QTreeWidgetItem *item = list->currentItem();
+    if (!item || !item->isSelected()) {
+        muxNitListInfo(page, texts.deleteNoSelection);
+        return;
+    }
+    delete item;
+    if (list->topLevelItemCount() == 0)
+        send->setEnabled(false);
+}
+
+void TMuxNitList::Clear() const
+{
+    list->clear();
+    send->setEnabled(false);
+}
+
+} // namespace orvik::pages
