@@ -4,19 +4,18 @@
 #include "editors/programs/about_box5.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "pages/core/mux_shared_state.h"
+#include "pages/mux_page_parts.h"
 #include "pages/page_host.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
-#include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
-#include <QtCore/QPointer>
-#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -60,13 +59,6 @@ QWidget *mux2Tab(QTabWidget *tabs, const char *name, const QString &caption)
 }
 
 // A PID text of the list: "0x" and hexadecimal digits, taken as the component library takes it.
-std::uint16_t mux2PidFromText(const QString &text)
-{
-    const int value = StrToInt(text);
-    if (value < 0 || value > 0xFFFF)
-        throw ConversionError(QStringLiteral("'%1' is out of range (0x0000 to 0xFFFF)").arg(text));
-    return std::uint16_t(value);
-}
 
 } // namespace
 
@@ -327,69 +319,30 @@ void TMux2OutPage::TabSheet33Hide()
 void TMux2OutPage::Timer2Tick()
 {
     // One poll at a time; the exchange runs on a worker and its result comes back to this thread.
-    if (*m_pollBusy)
-        return;
-    *m_pollBusy = true;
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
-    QPointer<TMux2OutPage> self(this);
-    std::shared_ptr<bool> busy = m_pollBusy;
-    QThreadPool::globalInstance()->start([ip, port, self, busy] {
-        const std::optional<Mux2Monitor> monitor = ReadMux2Monitor(ip, port);
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, busy, monitor] {
-                *busy = false;
-                // A poll that ends after the monitor stopped shows nothing.
-                if (self && self->m_shared && self->m_shared->MonitorRunning())
-                    self->showMonitor(monitor);
-            },
-            Qt::QueuedConnection);
-    });
+    PollOffGuiThread<std::optional<Mux2Monitor>>(
+        this, m_pollBusy, [ip, port] { return ReadMux2Monitor(ip, port); },
+        [this](const std::optional<Mux2Monitor> &monitor) {
+            // A poll that ends after the monitor stopped shows nothing.
+            if (m_shared && m_shared->MonitorRunning())
+                showMonitor(monitor);
+        });
 }
 
 void TMux2OutPage::showMonitor(const std::optional<Mux2Monitor> &monitor)
 {
-    if (!monitor) {
-        Chart1->Reset();
-        return;
-    }
-    const std::uint32_t rate = monitor->rateKbits;
-    if (float(rate) > Shared.MonitorMaxRate)
-        Shared.MonitorMaxRate = float(rate);
-    const double mbits = rate * 0.001;
-    edtMulCurPrgNum->setText(QStringLiteral("PrgNum:%1").arg(monitor->programs));
-    edtMulCurBitRate->setText(QStringLiteral("BitRate:%1 Mbps").arg(QString::number(mbits, 'g', 15)));
-    edtMulCurMaxBitRate->setText(
-        QStringLiteral("MaxBitRate:%1 Mbps").arg(QString::number(double(Shared.MonitorMaxRate) * 0.001, 'g', 15)));
-    Chart1->AddSample({mbits});
-    if (Chart1->made()) {
-        if (mbits > 3)
-            Chart1->valueAxis()->setRange(mbits - 10, mbits + 10);
-        else
-            Chart1->valueAxis()->setRange(-10, 10);
-    }
+    TMuxMonitorView{edtMulCurPrgNum, edtMulCurBitRate, edtMulCurMaxBitRate, Chart1}.Show(monitor, Shared.MonitorMaxRate);
 }
 
 std::vector<Mux2PidRow> TMux2OutPage::PidRows() const
 {
-    std::vector<Mux2PidRow> rows;
-    for (int i = 0; i < ListView4->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = ListView4->topLevelItem(i);
-        const std::optional<int> channel = TryStrToInt(item->text(0));
-        rows.push_back({channel.value_or(0), mux2PidFromText(item->text(1)), mux2PidFromText(item->text(2))});
-    }
-    return rows;
+    return MuxPidRows(ListView4);
 }
 
 void TMux2OutPage::SetPidRows(const std::vector<Mux2PidRow> &rows)
 {
-    ListView4->clear();
-    for (const Mux2PidRow &row : rows)
-        new QTreeWidgetItem(ListView4, {QString::number(row.channel), Mux2PidText(row.oldPid), Mux2PidText(row.newPid)});
+    ShowMuxPidRows(ListView4, rows);
 }
 
 void TMux2OutPage::BitBtn16Click()

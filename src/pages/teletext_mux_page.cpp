@@ -4,6 +4,7 @@
 #include "editors/nit/tabout_box4.h"
 #include "editors/programs/about_box5.h"
 #include "editors/programs/fm_spare_prg.h"
+#include "pages/mux_page_parts.h"
 #include "pages/page_host.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/tables/conversion_error.h"
@@ -11,13 +12,11 @@
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 
 #include <QtCharts/QValueAxis>
-#include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
-#include <QtCore/QPointer>
 #include <QtCore/QSignalBlocker>
-#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
@@ -96,13 +95,6 @@ std::uint8_t teleSelectedValue(const QComboBox *combo)
     return combo->currentIndex() < 0 ? kTeleNoInterval : std::uint8_t(combo->currentData().toInt());
 }
 
-std::uint16_t telePidFromText(const QString &text)
-{
-    const int value = StrToInt(text);
-    if (value < 0 || value > 0xFFFF)
-        throw ConversionError(QStringLiteral("'%1' is out of range (0x0000 to 0xFFFF)").arg(text));
-    return std::uint16_t(value);
-}
 
 void teleWarn(QWidget *parent, const QString &text)
 {
@@ -546,68 +538,30 @@ void TTeletextMuxPage::TabSheet49Hide()
 void TTeletextMuxPage::Timer2Tick()
 {
     // One poll at a time; the exchange runs on a worker and its result comes back to this thread.
-    if (*m_pollBusy)
-        return;
-    *m_pollBusy = true;
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
-    QPointer<TTeletextMuxPage> self(this);
-    std::shared_ptr<bool> busy = m_pollBusy;
-    QThreadPool::globalInstance()->start([ip, port, self, busy] {
-        const std::optional<Mux2Monitor> monitor = ReadTeleMonitor(ip, port);
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, busy, monitor] {
-                *busy = false;
-                if (self && self->m_shared && self->m_shared->MonitorRunning())
-                    self->showMonitor(monitor);
-            },
-            Qt::QueuedConnection);
-    });
+    PollOffGuiThread<std::optional<Mux2Monitor>>(
+        this, m_pollBusy, [ip, port] { return ReadTeleMonitor(ip, port); },
+        [this](const std::optional<Mux2Monitor> &monitor) {
+            // A poll that ends after the monitor stopped shows nothing.
+            if (m_shared && m_shared->MonitorRunning())
+                showMonitor(monitor);
+        });
 }
 
 void TTeletextMuxPage::showMonitor(const std::optional<Mux2Monitor> &monitor)
 {
-    if (!monitor) {
-        Chart2->Reset();
-        return;
-    }
-    const std::uint32_t rate = monitor->rateKbits;
-    if (float(rate) > Shared.MonitorMaxRate)
-        Shared.MonitorMaxRate = float(rate);
-    const double mbits = rate * 0.001;
-    Edit117->setText(QStringLiteral("PrgNum:%1").arg(monitor->programs));
-    Edit116->setText(QStringLiteral("BitRate:%1 Mbps").arg(QString::number(mbits, 'g', 15)));
-    Edit118->setText(
-        QStringLiteral("MaxBitRate:%1 Mbps").arg(QString::number(double(Shared.MonitorMaxRate) * 0.001, 'g', 15)));
-    Chart2->AddSample({mbits});
-    if (Chart2->made()) {
-        if (mbits > 3)
-            Chart2->valueAxis()->setRange(mbits - 10, mbits + 10);
-        else
-            Chart2->valueAxis()->setRange(-10, 10);
-    }
+    TMuxMonitorView{Edit117, Edit116, Edit118, Chart2}.Show(monitor, Shared.MonitorMaxRate);
 }
 
 std::vector<Mux2PidRow> TTeletextMuxPage::PidRows() const
 {
-    std::vector<Mux2PidRow> rows;
-    for (int i = 0; i < ListView9->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = ListView9->topLevelItem(i);
-        const std::optional<int> channel = TryStrToInt(item->text(0));
-        rows.push_back({channel.value_or(0), telePidFromText(item->text(1)), telePidFromText(item->text(2))});
-    }
-    return rows;
+    return MuxPidRows(ListView9);
 }
 
 void TTeletextMuxPage::SetPidRows(const std::vector<Mux2PidRow> &rows)
 {
-    ListView9->clear();
-    for (const Mux2PidRow &row : rows)
-        new QTreeWidgetItem(ListView9, {QString::number(row.channel), Mux2PidText(row.oldPid), Mux2PidText(row.newPid)});
+    ShowMuxPidRows(ListView9, rows);
 }
 
 void TTeletextMuxPage::BitBtn79Click()

@@ -17,12 +17,10 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/radio_group.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QPointer>
-#include <QtCore/QThreadPool>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QCheckBox>
@@ -870,33 +868,30 @@ void TfmD88::onSet()
 
 void TfmD88::PollStatus()
 {
-    if (*m_pollBusy || GetDeviceIp().isEmpty())
+    if (GetDeviceIp().isEmpty())
         return;
-    *m_pollBusy = true;
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     const TBlockRequests requests = m_params->requests();
-    QPointer<TfmD88> self(this);
-    std::shared_ptr<bool> busy = m_pollBusy;
-    QThreadPool::globalInstance()->start([ip, port, requests, self, busy] {
-        QByteArray status(kD88BlockSize, '\0');
-        const bool ok = ReadDeviceBlock(ip, port, requests, status) == BlockExchangeResult::Ok;
-        const TD88VariantAnswer answer = d88AskVariant(ip, port);
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, busy, ok, status, answer] {
-                *busy = false;
-                if (!self)
-                    return;
-                if (ok)
-                    self->showStatus(status);
-                self->applyVariant(answer.featuresOk, answer.channels, answer.variantOk, answer.variant);
-            },
-            Qt::QueuedConnection);
-    });
+    struct Poll {
+        bool ok = false;
+        QByteArray status;
+        TD88VariantAnswer answer;
+    };
+    PollOffGuiThread<Poll>(
+        this, m_pollBusy,
+        [ip, port, requests] {
+            Poll poll;
+            poll.status = QByteArray(kD88BlockSize, '\0');
+            poll.ok = ReadDeviceBlock(ip, port, requests, poll.status) == BlockExchangeResult::Ok;
+            poll.answer = d88AskVariant(ip, port);
+            return poll;
+        },
+        [this](const Poll &poll) {
+            if (poll.ok)
+                showStatus(poll.status);
+            applyVariant(poll.answer.featuresOk, poll.answer.channels, poll.answer.variantOk, poll.answer.variant);
+        });
 }
 
 void TfmD88::showStatus(const QByteArray &status)

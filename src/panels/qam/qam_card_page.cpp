@@ -2,7 +2,7 @@
 
 #include "panels/base/tfm_dev.h"
 #include "panels/core/qam_card_blocks.h"
-#include "panels/qam/qam_status_poll.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/block_binding.h"
@@ -367,7 +367,7 @@ void TQamCardPage::refreshStatusLamp()
         return;
     const QString ip = m_address.ip();
     const int port = m_address.port();
-    QamPollOffGuiThread<int>(this, m_lampBusy, [ip, port] { return QueryDeviceStatusFlags(ip, port); },
+    PollOffGuiThread<int>(this, m_lampBusy, [ip, port] { return QueryDeviceStatusFlags(ip, port); },
                              [this](const int &flags) {
                                  switch (flags) {
                                  case 1:

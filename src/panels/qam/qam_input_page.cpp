@@ -2,7 +2,7 @@
 
 #include "panels/core/qam_card_blocks.h"
 #include "panels/qam/qam_collect.h"
-#include "panels/qam/qam_status_poll.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
@@ -391,7 +391,7 @@ void TQamInputPage::RefreshStatus()
     const QString ip = m_address.ip();
     const int port = m_address.port();
     const bool blocks = m_profile.view == QamInputView::StatusOnly;
-    QamPollOffGuiThread<std::optional<QByteArray>>(
+    PollOffGuiThread<std::optional<QByteArray>>(
         this, m_statusBusy,
         [type, card, ip, port, blocks] {
             return blocks ? RequestStatusBlocks(card, ip, port) : RequestStatus(type, card, ip, port);

@@ -4,7 +4,7 @@
 #include "panels/core/qam_card_blocks.h"
 #include "panels/qam/qam_input_page.h"
 #include "panels/qam/qam_output_page.h"
-#include "panels/qam/qam_status_poll.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/texts/language.h"
 
 #include <QtCharts/QChart>
@@ -254,7 +254,7 @@ void TfmQamMonitor::AddSample()
     const TBlockLayout &inputLayout =
         m_profile.inputRecordSize == 24 ? panels::kQamInputStatusLayout24 : panels::kQamInputStatusLayout;
     const quint64 generation = m_generation;
-    QamPollOffGuiThread<TQamMonitorRates>(
+    PollOffGuiThread<TQamMonitorRates>(
         this, m_busy,
         [=, &inputLayout] {
             TQamMonitorRates rates;

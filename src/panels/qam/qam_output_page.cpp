@@ -1,7 +1,7 @@
 #include "panels/qam/qam_output_page.h"
 
 #include "panels/core/qam_card_blocks.h"
-#include "panels/qam/qam_status_poll.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/conversion_guard.h"
@@ -133,7 +133,7 @@ void TQamOutputPage::ResetVariants()
     const QString ip = m_address.ip();
     const int port = m_address.port();
     const bool swapped = m_profile.large.source == QamVariantSource::StatusWordSwapped;
-    QamPollOffGuiThread<std::optional<unsigned>>(
+    PollOffGuiThread<std::optional<unsigned>>(
         this, m_variantBusy, [ip, port, swapped] { return QueryQamPartVariant(ip, port, swapped); },
         [this](const std::optional<unsigned> &variant) { takeVariant(variant); });
 }
@@ -202,7 +202,7 @@ void TQamOutputPage::RefreshStatus(int rounds)
     const bool variants = m_profile.refreshesVariants;
     const bool swapped = m_profile.large.source == QamVariantSource::StatusWordSwapped;
     using Status = std::pair<std::optional<unsigned>, std::optional<QByteArray>>;
-    QamPollOffGuiThread<Status>(
+    PollOffGuiThread<Status>(
         this, m_statusBusy,
         [type, card, ip, port, variants, swapped, rounds] {
             Status status;

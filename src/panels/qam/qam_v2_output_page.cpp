@@ -2,7 +2,7 @@
 
 #include "panels/core/qam_card_blocks.h"
 #include "panels/qam/qam_output_page.h"
-#include "panels/qam/qam_status_poll.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/conversion_guard.h"
 
@@ -121,7 +121,7 @@ void TQamV2OutputPage::RefreshStatus()
     const QString ip = m_address.ip();
     const int port = m_address.port();
     using Status = std::pair<std::optional<unsigned>, std::optional<QByteArray>>;
-    QamPollOffGuiThread<Status>(
+    PollOffGuiThread<Status>(
         this, m_statusBusy,
         [card, ip, port] {
             return Status{QueryQamPartVariant(ip, port, false), QueryOutputStatus(0x4F, card, ip, port)};
