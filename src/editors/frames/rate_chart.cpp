@@ -24,12 +24,14 @@ void TRateChart::make()
     if (m_view)
         return;
     auto *plot = new QChart;
-    plot->legend()->hide();
+    plot->legend()->setVisible(m_options.legend);
     plot->setTitle(m_title);
     m_timeAxis = new QValueAxis(plot);
     m_timeAxis->setLabelFormat(QStringLiteral("%d"));
     m_valueAxis = new QValueAxis(plot);
     m_valueAxis->setRange(m_options.axisMinimum, m_options.axisMaximum);
+    m_timeAxis->setTitleText(m_options.timeTitle);
+    m_valueAxis->setTitleText(m_options.valueTitle);
     plot->addAxis(m_timeAxis, Qt::AlignBottom);
     plot->addAxis(m_valueAxis, Qt::AlignLeft);
     for (std::size_t i = 0; i < m_points.size(); ++i) {
@@ -41,6 +43,7 @@ void TRateChart::make()
         line->attachAxis(m_timeAxis);
         line->attachAxis(m_valueAxis);
         line->replace(m_points[i]);
+        line->setName(m_names.value(qsizetype(i)));
         m_series.push_back(line);
     }
     m_view = new QChartView(plot, this);
@@ -96,7 +99,7 @@ void TRateChart::Reset()
     setTimeRange();
 }
 
-void TRateChart::AddSample(std::initializer_list<double> values)
+void TRateChart::AddSample(std::span<const double> values)
 {
     if (m_points.empty())
         return;
@@ -130,6 +133,17 @@ void TRateChart::setTitle(const QString &title)
     m_title = title;
     if (m_view)
         m_view->chart()->setTitle(title);
+}
+
+} // namespace orvik
+
+namespace orvik {
+
+void TRateChart::setSeriesNames(const QStringList &names)
+{
+    m_names = names;
+    for (std::size_t i = 0; i < m_series.size(); ++i)
+        m_series[i]->setName(m_names.value(qsizetype(i)));
 }
 
 } // namespace orvik

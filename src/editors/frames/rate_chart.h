@@ -2,10 +2,12 @@
 
 #include <QtCore/QList>
 #include <QtCore/QPointF>
+#include <QtCore/QStringList>
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 class QChartView;
@@ -32,15 +34,24 @@ public:
         double axisMaximum = 100;
         int window = 25;
         double emptyValue = -100; // the value of the points Reset makes
+        QString timeTitle;  // axis titles, none when empty
+        QString valueTitle;
+        bool legend = false; // shows the series' names
     };
 
     explicit TRateChart(const Options &options, QWidget *parent = nullptr);
 
     void Reset();
     // One value per series (missing values count as 0); x = the last x of the first series + 1.
-    void AddSample(std::initializer_list<double> values);
+    void AddSample(std::span<const double> values);
+    void AddSample(std::initializer_list<double> values) { AddSample(std::span<const double>(values.begin(), values.size())); }
     void setAxisMaximum(double maximum);
     void setTitle(const QString &title);
+    // One name per series, in order (shown in the legend when the options ask for one).
+    void setSeriesNames(const QStringList &names);
+
+    // The points of one series, oldest first, whether or not the chart is made yet.
+    const QList<QPointF> &points(int index) const { return m_points[std::size_t(index)]; }
 
     int seriesCount() const { return int(m_points.size()); }
     // These make the chart if it is not made yet.
@@ -58,6 +69,7 @@ private:
 
     Options m_options;
     QString m_title;
+    QStringList m_names;
     std::vector<QList<QPointF>> m_points; // per series, what the chart shows
     QChartView *m_view = nullptr;
     std::vector<QLineSeries *> m_series;

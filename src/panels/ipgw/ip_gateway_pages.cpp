@@ -10,11 +10,8 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QComboBox>
@@ -270,77 +267,73 @@ void TIpSettingsPage::SetIps()
 TIpGatewayMonitor::TIpGatewayMonitor(const panels::TIpGatewayProfile &profile, QWidget *parent)
     : QWidget(parent), m_profile(profile)
 {
-    auto *chart = new QChart;
-    for (int i = 0; i < kSeries; ++i) {
-        m_series[std::size_t(i)] = new QLineSeries(chart);
-        m_series[std::size_t(i)]->setObjectName(ipgwName("Series", i + 1));
-        chart->addSeries(m_series[std::size_t(i)]);
-    }
-    m_axisX = new QValueAxis(chart);
-    m_axisY = new QValueAxis(chart);
-    chart->addAxis(m_axisX, Qt::AlignBottom);
-    chart->addAxis(m_axisY, Qt::AlignLeft);
-    for (QLineSeries *series : m_series) {
-        series->attachAxis(m_axisX);
-        series->attachAxis(m_axisY);
-    }
-    m_axisY->setRange(-5, m_profile.axisMaximum);
-    Chart1 = ipgwNamed(new QChartView(chart, this), QStringLiteral("Chart1"));
+    TRateChart::Options options;
+    for (const char *colour : kIpgwSeriesColours)
+        options.colours.push_back(QColor(QString::fromLatin1(colour)));
+    options.axisMinimum = -5;
+    options.axisMaximum = m_profile.axisMaximum;
+    options.window = kPoints;
+    options.legend = true;
+    Chart1 = ipgwNamed(new TRateChart(options, this), QStringLiteral("Chart1"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Chart1);
 }
 
 void TIpGatewayMonitor::InitMonitorChart()
 {
+    Chart1->Reset();
+    QStringList names{QStringLiteral("TOTAL")};
+    for (int s = 1; s < kSeries; ++s)
+        names.append(Text(TextId::Ch) + QString::number(s));
+    Chart1->setSeriesNames(names);
     m_labels.clear();
-    for (int s = 0; s < kSeries; ++s) {
-        QLineSeries *series = m_series[std::size_t(s)];
-        series->clear();
-        m_counter = 0;
-        QStringList labels;
-        for (int k = 0; k < kPoints; ++k) {
-            series->append(k, -100);
-            labels.append(QString::number(++m_counter));
-        }
-        m_labels = labels;
-        series->setColor(QColor(QString::fromLatin1(kIpgwSeriesColours[s])));
-        series->setName(s == 0 ? QStringLiteral("TOTAL") : Text(TextId::Ch) + QString::number(s));
-    }
-    m_axisX->setRange(0, kPoints - 1);
-    Chart1->chart()->setTitle(Text(TextId::RealtimeMonitor));
+    for (m_counter = 0; m_counter < kPoints;)
+        m_labels.append(QString::number(++m_counter));
+    Chart1->setTitle(Text(TextId::RealtimeMonitor));
 }
 
 bool TIpGatewayMonitor::Poll()
 {
     if (!m_address.isSet())
         return false;
-    const QByteArray request("\x47" + QByteArray(1, char(m_profile.type)) + QByteArray(1, char(m_profile.monitorCommand)),
-                             3);
-    std::vector<std::uint8_t> payload(static_cast<std::size_t>(m_profile.monitorPayload));
-    int carried = 0;
-    if (!QueryPayloadEcho(m_address.ip(), m_address.port(), ipgwPageBytes(request), payload, kIpgwMonitorTimeoutMs,
-                          &carried)
-        || carried < m_profile.monitorPayload)
-        return false;
-    const auto rates = panels::ParseMonitorRates(
-        m_profile, QByteArrayView(reinterpret_cast<const char *>(payload.data()), qsizetype(payload.size())));
-    if (!rates)
-        return false;
+    const QString ip = m_address.ip();
+    const int port = m_address.port();
+    const panels::TIpGatewayProfile profile = m_profile;
+    using Rates = std::optional<std::array<double, kSeries>>;
+    // The device is read on a worker: the window never waits for it.
+    return PollOffGuiThread<Rates>(
+        this, m_pollBusy,
+        [ip, port, profile]() -> Rates {
+            const QByteArray request("\x47" + QByteArray(1, char(profile.type)) + QByteArray(1, char(profile.monitorCommand)),
+                                     3);
+            std::vector<std::uint8_t> payload(static_cast<std::size_t>(profile.monitorPayload));
+            int carried = 0;
+            if (!QueryPayloadEcho(ip, port, ipgwPageBytes(request), payload, kIpgwMonitorTimeoutMs, &carried)
+                || carried < profile.monitorPayload)
+                return std::nullopt;
+            const auto rates = panels::ParseMonitorRates(
+                profile, QByteArrayView(reinterpret_cast<const char *>(payload.data()), qsizetype(payload.size())));
+            if (!rates)
+                return std::nullopt;
+            std::array<double, kSeries> shown{};
+            for (int s = 0; s < kSeries; ++s)
+                shown[std::size_t(s)] = double((*rates)[std::size_t(s)]) / 1000.0;
+            return shown;
+        },
+        [this](const Rates &rates) {
+            if (rates)
+                addSample(*rates);
+        });
+}
+
+void TIpGatewayMonitor::addSample(const std::array<double, kSeries> &rates)
+{
     ++m_counter;
-    const QList<QPointF> total = m_series[0]->points();
-    const double x = total.isEmpty() ? 0 : double(int(total.last().x()) + 1);
-    for (int s = 0; s < kSeries; ++s) {
-        QLineSeries *series = m_series[std::size_t(s)];
-        if (series->count() > 0)
-            series->remove(0);
-        series->append(x, double((*rates)[std::size_t(s)]) / 1000.0);
-    }
+    Chart1->AddSample(rates);
     if (!m_labels.isEmpty())
         m_labels.removeFirst();
     m_labels.append(QString::number(m_counter));
-    m_axisX->setRange(x - (kPoints - 1), x);
     m_counter %= 1000;
-    return true;
 }
 
 // ---- Mux page ------------------------------------------------------------------------------------

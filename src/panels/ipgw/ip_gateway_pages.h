@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/frames/rate_chart.h"
 #include "panels/core/ip_gateway_blocks.h"
 #include "toolbox/transport/address_getters.h"
 
@@ -10,17 +11,15 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
-class QChartView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QLineSeries;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
-class QValueAxis;
 
 namespace orvik {
 
@@ -121,22 +120,24 @@ public:
     void setAddress(TAddressGetters address) { m_address = std::move(address); }
     // The initial 25 invisible points of every series, labelled 1 to 25; the counter ends at 25.
     void InitMonitorChart();
-    // Reads the rates and adds one point to each series; a read without a usable reply adds nothing.
+    // Starts reading the rates off the window's thread (false when a read is still running); its
+    // reply adds one point to each series, a read without a usable reply adds nothing.
     bool Poll();
+    bool pollBusy() const { return *m_pollBusy; }
 
     int counter() const { return m_counter; }
     // The labels of the points, oldest first (shared by all series).
     const QStringList &labels() const { return m_labels; }
-    QLineSeries *series(int index) const { return m_series[std::size_t(index)]; }
+    const QList<QPointF> &points(int index) const { return Chart1->points(index); }
 
-    QChartView *Chart1 = nullptr;
+    TRateChart *Chart1 = nullptr;
 
 private:
     panels::TIpGatewayProfile m_profile;
     TAddressGetters m_address;
-    std::array<QLineSeries *, kSeries> m_series{};
-    QValueAxis *m_axisY = nullptr;
-    QValueAxis *m_axisX = nullptr;
+    void addSample(const std::array<double, kSeries> &rates);
+
+    std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
     QStringList m_labels;
     int m_counter = 0;
 };

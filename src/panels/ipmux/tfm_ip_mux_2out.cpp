@@ -13,12 +13,9 @@
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/key_press_value16_limit.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/texts/device_text.h"
 
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
@@ -219,31 +216,16 @@ void TfmIpMux2Out::buildMonitorPage()
     }
     page->addLayout(displays);
 
-    auto *chart = new QChart;
-    chart->legend()->hide();
-    Series1 = new QLineSeries(chart);
-    Series2 = new QLineSeries(chart);
-    Series1->setColor(Qt::yellow);
-    Series2->setColor(Qt::green);
-    chart->addSeries(Series1);
-    chart->addSeries(Series2);
-    auto *axisX = new QValueAxis(chart);
-    auto *axisY = new QValueAxis(chart);
-    axisY->setRange(0, 160);
-    axisX->setRange(0, kIpMuxChartPoints - 1);
+    TRateChart::Options options;
+    options.colours = {Qt::yellow, Qt::green};
+    options.axisMaximum = 160;
+    options.window = kIpMuxChartPoints;
     if (m_features.originalNetworkId) {
-        axisY->setTitleText(QStringLiteral("Bitrate(Mbps)"));
-        axisX->setTitleText(QStringLiteral("Time(second)"));
+        options.valueTitle = QStringLiteral("Bitrate(Mbps)");
+        options.timeTitle = QStringLiteral("Time(second)");
     }
-    chart->addAxis(axisX, Qt::AlignBottom);
-    chart->addAxis(axisY, Qt::AlignLeft);
-    for (QLineSeries *series : {Series1, Series2}) {
-        series->attachAxis(axisX);
-        series->attachAxis(axisY);
-    }
-    chart->setObjectName(QStringLiteral("Chart1"));
-    auto *view = ipmuxNamed(new QChartView(chart, tbsRealTimeData), "Chart1View");
-    page->addWidget(view, 1);
+    Chart1 = ipmuxNamed(new TRateChart(options, tbsRealTimeData), "Chart1");
+    page->addWidget(Chart1, 1);
 }
 
 void TfmIpMux2Out::buildNitPage()
@@ -319,11 +301,7 @@ void TfmIpMux2Out::SetActive(bool active)
     if (!active)
         return;
     PageControl1->setCurrentWidget(tbsChunnelData);
-    for (QLineSeries *series : {Series1, Series2}) {
-        series->clear();
-        for (int x = 0; x < kIpMuxChartPoints; ++x)
-            series->append(x, -100);
-    }
+    Chart1->Reset();
     rebuildTrees();
     lblTimeOut->setText(QStringLiteral("Time Out(Second)"));
     if (!IsDeviceOnline())
@@ -376,7 +354,15 @@ void TfmIpMux2Out::PollStatus()
     QWidget *page = PageControl1->currentWidget();
     if (page != tbsChunnelData && page != tbsRealTimeData)
         return;
-    showMonitor(D79QueryMonitor(target(), m_profile));
+    // The device is read on a worker: the window never waits for it.
+    const panels::TIpMuxTarget to = target();
+    PollOffGuiThread<TD79Monitor>(
+        this, m_monitorBusy, [to, profile = m_profile] { return D79QueryMonitor(to, profile); },
+        [this, to](const TD79Monitor &monitor) {
+            // A reply of the device the panel was bound to before is not this device's.
+            if (target().ip == to.ip && target().port == to.port)
+                showMonitor(monitor);
+        });
 }
 
 void TfmIpMux2Out::showMonitor(const TD79Monitor &monitor)
@@ -393,15 +379,7 @@ void TfmIpMux2Out::showMonitor(const TD79Monitor &monitor)
     fill(monitorA, "A", monitor.programsA, monitor.rateA, m_maxRateA);
     fill(monitorB, "B", monitor.programsB, monitor.rateB, m_maxRateB);
 
-    const qreal x = Series1->count() > 0 ? std::trunc(Series1->at(Series1->count() - 1).x() + 1) : 0;
-    for (auto [series, rate] : {std::pair{Series1, monitor.rateA}, std::pair{Series2, monitor.rateB}}) {
-        if (series->count() > 0)
-            series->remove(0);
-        series->append(x, double(rate) * factor);
-        if (auto *axis = qobject_cast<QValueAxis *>(series->attachedAxes().value(0)))
-            if (axis->orientation() == Qt::Horizontal)
-                axis->setRange(series->at(0).x(), x);
-    }
+    Chart1->AddSample({double(monitor.rateA) * factor, double(monitor.rateB) * factor});
     if (tvOut1Program->topLevelItemCount() > 0)
         tvOut1Program->topLevelItem(0)->setText(
             0, QStringLiteral("Output A") + QString::asprintf(" %4.3fMbps", double(monitor.rateA) * factor));

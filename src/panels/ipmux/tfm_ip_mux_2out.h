@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/frames/rate_chart.h"
 #include "panels/base/tfm_dev.h"
 #include "panels/core/d79_blocks.h"
 
@@ -22,7 +23,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 class QChart;
-class QLineSeries;
 
 namespace orvik {
 
@@ -56,6 +56,7 @@ public:
     void InitUI() override;
     void FactorySetting() override;
     void PollStatus() override;
+    bool monitorBusy() const { return *m_monitorBusy; }
 
     // Handlers of the pages.
     void btnRefreshInputClick();
@@ -138,8 +139,7 @@ public:
 
     std::array<QLineEdit *, 3> monitorA{}; // program count, current rate, largest rate
     std::array<QLineEdit *, 3> monitorB{};
-    QLineSeries *Series1 = nullptr;
-    QLineSeries *Series2 = nullptr;
+    TRateChart *Chart1 = nullptr; // output A and output B
 
     TfmNIT *fmNIT1 = nullptr;
 
@@ -190,6 +190,7 @@ private:
     QTreeWidget *m_lastTree = nullptr;
     std::int64_t m_maxRateA = 0;
     std::int64_t m_maxRateB = 0;
+    std::shared_ptr<bool> m_monitorBusy = std::make_shared<bool>(false);
     std::vector<std::pair<std::uint16_t, QPushButton *>> m_itemGets;
     std::vector<std::pair<std::uint16_t, QPushButton *>> m_itemSets;
     std::vector<std::pair<std::uint16_t, QRadioButton *>> m_disableRadios;

@@ -42,12 +42,15 @@ TEST(RateChartTest, IsMadeOnFirstShowWithTheSamplesTakenBefore)
     QWidget page;
     TRateChart chart({{Qt::yellow}, 0, 50, 3, -1}, &page);
     chart.setTitle(QStringLiteral("Rates"));
+    chart.setSeriesNames({QStringLiteral("TOTAL")});
     chart.AddSample({7});
     chart.AddSample({8});
     EXPECT_FALSE(chart.made());
+    EXPECT_EQ(chart.points(0).last(), QPointF(4, 8));
     page.show();
     ASSERT_TRUE(chart.made());
     EXPECT_EQ(chart.view()->chart()->title(), QStringLiteral("Rates"));
+    EXPECT_EQ(chart.series(0)->name(), QStringLiteral("TOTAL"));
     ASSERT_EQ(chart.series(0)->count(), 3);
     EXPECT_EQ(chart.series(0)->at(0), QPointF(2, -1));
     EXPECT_EQ(chart.series(0)->at(2), QPointF(4, 8));

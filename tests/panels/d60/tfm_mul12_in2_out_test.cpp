@@ -12,6 +12,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using namespace orvik;
@@ -111,6 +112,7 @@ TEST_F(M60PanelTest, TheMonitorShowsTheOlderRateUnits)
     device.dev.reply(QByteArray::fromHex("47100000"), QByteArray::fromHex("4710050301000080"));
     panel->SetActive(true);
     panel->PollStatus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->monitorBusy(); }, 5000));
     EXPECT_EQ(panel->monitorB[1]->text(), QStringLiteral("B Current Bitrate: 1.504Mbps"));
     EXPECT_EQ(panel->maxRateB(), 188);
     // No undo on this type.

@@ -13,7 +13,8 @@
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/radio_group.h"
 
-#include <QtCharts/QLineSeries>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QEventLoop>
 #include <QtTest/QTest>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QCheckBox>
@@ -337,29 +338,38 @@ TEST_F(D69Panel, MonitorAddsOneLabelledPointPerPollOnlyOnItsPage)
     rates[104] = char(0x10), rates[105] = 0x27; // total: 10000
     device.echoWith(D69Bytes({'G', 0x69, 0x12}), rates);
 
-    panel->PollStatus(); // the Mux page is shown
+    // One poll, waited for: the rates are read off the window's thread, whose reply always posts
+    // back (with or without rates), so waiting for the next event does not hang.
+    auto poll = [&] {
+        panel->PollStatus();
+        QDeadlineTimer deadline(5000);
+        while (panel->monitor->pollBusy() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ASSERT_FALSE(panel->monitor->pollBusy());
+    };
+    poll(); // the Mux page is shown
     EXPECT_EQ(device.requestCount(), 0u);
 
     panel->pgcMain->setCurrentWidget(panel->monitor);
-    panel->PollStatus();
+    poll();
     EXPECT_EQ(panel->monitor->labels().size(), TIpGatewayMonitor::kPoints);
     EXPECT_EQ(panel->monitor->labels().last(), QStringLiteral("26"));
-    EXPECT_EQ(panel->monitor->series(0)->count(), TIpGatewayMonitor::kPoints);
-    EXPECT_DOUBLE_EQ(panel->monitor->series(0)->points().last().y(), 10.0);
-    EXPECT_DOUBLE_EQ(panel->monitor->series(1)->points().last().y(), 4.0);
-    EXPECT_DOUBLE_EQ(panel->monitor->series(2)->points().last().y(), 0.0);
+    EXPECT_EQ(panel->monitor->points(0).size(), TIpGatewayMonitor::kPoints);
+    EXPECT_DOUBLE_EQ(panel->monitor->points(0).last().y(), 10.0);
+    EXPECT_DOUBLE_EQ(panel->monitor->points(1).last().y(), 4.0);
+    EXPECT_DOUBLE_EQ(panel->monitor->points(2).last().y(), 0.0);
 
     for (int i = 0; i < 973; ++i)
-        panel->PollStatus();
+        poll();
     EXPECT_EQ(panel->monitor->labels().last(), QStringLiteral("999"));
-    panel->PollStatus();
+    poll();
     EXPECT_EQ(panel->monitor->labels().last(), QStringLiteral("1000"));
-    panel->PollStatus();
+    poll();
     EXPECT_EQ(panel->monitor->labels().last(), QStringLiteral("1"));
 
     device.clearScript();
     const QStringList before = panel->monitor->labels();
-    panel->PollStatus();
+    poll();
     EXPECT_EQ(panel->monitor->labels(), before);
 }
 

@@ -15,7 +15,6 @@
 #include "editors/nit/tfm_nit.h"
 
 #include <QtCore/QDir>
-#include <QtCharts/QLineSeries>
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
@@ -564,27 +563,36 @@ TEST_F(D79PanelTest, TheMonitorFollowsItsRepliesOnItsPagesOnly)
 {
     device.dev.reply(QByteArray::fromHex("47100000"), QByteArray::fromHex("4710050301000080"));
     panel->SetActive(true);
-    panel->PollStatus();
+    // One poll, waited for: the monitor is read off the window's thread.
+    auto poll = [&] {
+        panel->PollStatus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->monitorBusy(); }, 5000));
+    };
+    poll();
     EXPECT_EQ(panel->monitorA[0]->text(), QStringLiteral("A Current Program Count: 5"));
     EXPECT_EQ(panel->monitorA[1]->text(), QStringLiteral("A Current Bitrate: 48.128Mbps"));
     EXPECT_EQ(panel->monitorB[2]->text(), QStringLiteral("B Max Bitrate: 24.064Mbps"));
-    ASSERT_EQ(panel->Series1->count(), 25);
-    EXPECT_DOUBLE_EQ(panel->Series1->at(24).y(), 48.128);
-    EXPECT_DOUBLE_EQ(panel->Series2->at(24).y(), 24.064);
-    EXPECT_DOUBLE_EQ(panel->Series1->at(24).x(), panel->Series1->at(23).x() + 1);
+    const QList<QPointF> &a = panel->Chart1->points(0);
+    ASSERT_EQ(a.size(), 25);
+    EXPECT_DOUBLE_EQ(a.at(24).y(), 48.128);
+    EXPECT_DOUBLE_EQ(panel->Chart1->points(1).at(24).y(), 24.064);
+    EXPECT_DOUBLE_EQ(a.at(24).x(), a.at(23).x() + 1);
     EXPECT_EQ(panel->tvOut1Program->topLevelItem(0)->text(0), QStringLiteral("Output A 48.128Mbps"));
 
     for (QWidget *page : {panel->tbsPidTransparentTransport, panel->tbsRemoteParameters, panel->tbsNitTable}) {
         panel->PageControl1->setCurrentWidget(page);
         device.dev.clearRequests();
-        panel->PollStatus();
+        poll();
         EXPECT_TRUE(sent(QByteArray::fromHex("4710")).empty());
     }
 
-    // Maxima belong to the bound device.
+    // Maxima belong to the bound device, and so does a reply still on its way when it is rebound.
     EXPECT_EQ(panel->maxRateA(), 48128);
+    panel->PageControl1->setCurrentWidget(panel->tbsRealTimeData);
+    panel->PollStatus();
     FakeDevice other(QStringLiteral("127.0.0.3"));
     panel->SetDevice(other.ip(), other.port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->monitorBusy(); }, 5000));
     EXPECT_EQ(panel->maxRateA(), 0);
     EXPECT_EQ(panel->maxRateB(), 0);
 }
