@@ -34,8 +34,8 @@ public:
         double axisMaximum = 100;
         int window = 25;
         double emptyValue = -100; // the value of the points Reset makes
-        QString timeTitle;  // axis titles, none when empty
-        QString valueTitle;
+        QString timeTitle = {}; // axis titles, none when empty
+        QString valueTitle = {};
         bool legend = false; // shows the series' names
     };
 

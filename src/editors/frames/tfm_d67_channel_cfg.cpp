@@ -6,6 +6,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtWidgets/QCheckBox>
@@ -180,18 +181,33 @@ void TfmD67Channel_cfg::btnSetClick()
 
 void TfmD67Channel_cfg::RefreshStatus()
 {
-    if (!m_built)
+    if (!m_built || !m_address.isSet())
         return;
-    std::vector<std::uint8_t> buffer(kStatusBufferSize);
+    // The read runs on a worker: the window never waits for the device.
+    const QString ip = m_address.ip();
+    const int port = m_address.port();
     const QByteArray request = BuildD67StatusRequest(m_card);
-    const int length = exchange(request, buffer);
-    if (length <= 0)
-        return;
-    const auto status = DecodeD67StatusReply(QByteArrayView(buffer.data(), length), request);
-    if (!status)
-        return;
+    using Status = decltype(DecodeD67StatusReply(QByteArrayView(), request));
+    PollOffGuiThread<Status>(
+        this, m_statusBusy,
+        [ip, port, request]() -> Status {
+            std::vector<std::uint8_t> buffer(kStatusBufferSize);
+            std::copy(request.begin(), request.end(), buffer.begin());
+            const int length = SendRequest(ip, port, buffer, int(request.size()), kD67TimeoutMs);
+            if (length <= 0)
+                return std::nullopt;
+            return DecodeD67StatusReply(QByteArrayView(buffer.data(), length), request);
+        },
+        [this, ip, port](const Status &status) {
+            if (status && m_address.isSet() && ip == m_address.ip() && port == m_address.port())
+                showStatus(*status);
+        });
+}
+
+void TfmD67Channel_cfg::showStatus(const std::array<TD67InputStatus, kD67InputCount> &status)
+{
     for (int i = 0; i < kD67InputCount; ++i) {
-        const TD67InputStatus &s = (*status)[std::size_t(i)];
+        const TD67InputStatus &s = status[std::size_t(i)];
         InputRow &r = m_rows[std::size_t(i)];
         r.shapeIpLock->setLamp(s.ipLock != 0 ? LampColour::Green : LampColour::Silver);
         r.shapeTsLock->setLamp(s.tsLock != 0 ? LampColour::Green : LampColour::Silver);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class QCheckBox;
 class QGridLayout;
@@ -57,7 +58,10 @@ public:
     // Raises ConversionError for a port or bit-rate text that is not a number; the inputs before it
     // have been written.
     void btnSetClick();
+    // Reads the inputs' status off the window's thread, one read at a time; the reply fills the
+    // lamps and figures.
     void RefreshStatus();
+    bool statusBusy() const { return *m_statusBusy; }
     void chk_multicast_enasClick(QCheckBox *box);
     void JitterModeChange(QComboBox *choice);
 
@@ -67,6 +71,8 @@ public:
     QPushButton *btnSet = nullptr;
 
 private:
+    void showStatus(const std::array<frames::TD67InputStatus, frames::kD67InputCount> &status);
+    std::shared_ptr<bool> m_statusBusy = std::make_shared<bool>(false);
     int exchange(const QByteArray &request, std::vector<std::uint8_t> &buffer) const;
 
     TAddressGetters m_address;

@@ -1,4 +1,5 @@
 #include "panels/d78/d78_decoder_panel.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 
 #include "panels/base/t_main_interface.h"
 #include "panels/d78/d78_isdb_mul.h"
@@ -254,7 +255,15 @@ void TfmD78::FactorySetting()
 
 void TfmD78::PollStatus()
 {
-    ReadStatus();
+    // The timer's reads run on a worker: the window never waits for the device.
+    const QString ip = this->ip();
+    const int port = this->port();
+    PollOffGuiThread<StatusReads>(
+        this, m_statusBusy, [ip, port] { return readStatus(ip, port); },
+        [this, ip, port](const StatusReads &reads) {
+            if (ip == this->ip() && port == this->port())
+                showStatus(reads);
+        });
 }
 
 void TfmD78::setSearchClock(std::function<qint64()> nowMs, std::function<void(int)> wait)
@@ -400,9 +409,22 @@ void TfmD78::chkenableIPOutputClick()
     }
 }
 
+TfmD78::StatusReads TfmD78::readStatus(const QString &ip, int port)
+{
+    StatusReads reads;
+    reads.scratch = D78Query(ip, port, D78Request(kD78ReadParams), 3, kD78ParamSize, kD78ReadTimeoutMs);
+    reads.names = D78QueryAny(ip, port, D78Request(kD78Names), 3, kD78NamesRoom, kD78NamesTimeoutMs);
+    return reads;
+}
+
 void TfmD78::ReadStatus()
 {
-    const auto scratch = D78Query(ip(), port(), D78Request(kD78ReadParams), 3, kD78ParamSize, kD78ReadTimeoutMs);
+    showStatus(readStatus(ip(), port()));
+}
+
+void TfmD78::showStatus(const StatusReads &reads)
+{
+    const std::optional<QByteArray> &scratch = reads.scratch;
     if (scratch) {
         ggeSignalStrenth->setValue(std::min(D78Byte(*scratch, kD78SignalStrengthOffset), 100));
         ggeSignalQuality->setValue(std::min(D78Byte(*scratch, kD78SignalQualityOffset), 100));
@@ -410,8 +432,7 @@ void TfmD78::ReadStatus()
         D78SelectValue(paramCombo("cbtunerType"), D78Byte(*scratch, kD78TunerTypeOffset));
         D78SelectValue(paramCombo("cbprg_cnt"), D78Word(*scratch, kD78ProgramCountOffset));
     }
-    const auto data = D78QueryAny(ip(), port(), D78Request(kD78Names), 3, kD78NamesRoom, kD78NamesTimeoutMs);
-    const auto names = data ? D78TrackAndCardNames::Decode(*data) : std::nullopt;
+    const auto names = reads.names ? D78TrackAndCardNames::Decode(*reads.names) : std::nullopt;
     // The labels need both the card states and the names; without either they stay.
     if (!scratch || !names || !names->cardA)
         return;

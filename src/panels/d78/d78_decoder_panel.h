@@ -56,7 +56,10 @@ public:
     // The search loop's clock and wait (tests drive them; the wait lets window messages run).
     void setSearchClock(std::function<qint64()> nowMs, std::function<void(int)> wait);
 
+    // Reads the status now (Get waits for it); the timer's poll reads it off the window's thread,
+    // one read at a time.
     void ReadStatus();
+    bool statusBusy() const { return *m_statusBusy; }
     void ApplyHardwareType(int hardwareType);
 
     const QByteArray &paramBlock() const { return m_params; }
@@ -137,6 +140,14 @@ public:
     TfmD78IsdbMul *fmD78IsdbMul1 = nullptr;
 
 private:
+    // The parameter block (signal, types, card states) and the names (card names), as read.
+    struct StatusReads {
+        std::optional<QByteArray> scratch;
+        std::optional<QByteArray> names;
+    };
+    static StatusReads readStatus(const QString &ip, int port);
+    void showStatus(const StatusReads &reads);
+    std::shared_ptr<bool> m_statusBusy = std::make_shared<bool>(false);
     void buildParamsPage();
     void buildProgramPages();
     void initProgramPages();

@@ -1,4 +1,5 @@
 #include "panels/d92/tfm_d92.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 
 #include "panels/base/t_main_interface.h"
 #include "panels/d92/program_card_grid.h"
@@ -252,7 +253,15 @@ void TfmD92::FactorySetting()
 
 void TfmD92::PollStatus()
 {
-    ReadStatus();
+    // The timer's read runs on a worker: the window never waits for the device.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    PollOffGuiThread<std::optional<QByteArray>>(
+        this, m_statusBusy, [ip, port] { return D92Read(ip, port, kD92ReadParams, kD92ParamSize); },
+        [this, ip, port](const std::optional<QByteArray> &block) {
+            if (block && ip == GetDeviceIp() && port == GetDevicePort())
+                showStatus(*block);
+        });
 }
 
 void TfmD92::setSearchClock(std::function<qint64()> nowMs, std::function<void(int)> wait)
@@ -374,11 +383,14 @@ void TfmD92::applyIpOutput()
 
 void TfmD92::ReadStatus()
 {
-    const auto block = D92Read(GetDeviceIp(), GetDevicePort(), kD92ReadParams, kD92ParamSize);
-    if (!block)
-        return;
-    const int strength = std::uint8_t((*block)[kD92SignalStrengthOffset]);
-    const int quality = std::uint8_t((*block)[kD92SignalQualityOffset]);
+    if (const auto block = D92Read(GetDeviceIp(), GetDevicePort(), kD92ReadParams, kD92ParamSize))
+        showStatus(*block);
+}
+
+void TfmD92::showStatus(const QByteArray &status)
+{
+    const int strength = std::uint8_t(status[kD92SignalStrengthOffset]);
+    const int quality = std::uint8_t(status[kD92SignalQualityOffset]);
     ggeSignalStrenth->setValue(std::min(strength, 100));
     ggeSignalQuality->setValue(std::min(quality, 100));
     SetShapeColor(shaTsLock, quality == 100, Qt::green, Qt::red);
@@ -386,9 +398,9 @@ void TfmD92::ReadStatus()
         if (auto *box = qobject_cast<QComboBox *>(m_paramBinder->control(QString::fromLatin1(name))))
             D92SelectByValue(box, value);
     };
-    select("cbhardwareType", std::uint8_t((*block)[kD92HardwareTypeOffset]));
-    select("cbtunerType", std::uint8_t((*block)[kD92TunerTypeOffset]));
-    select("cbprg_cnt", std::uint8_t((*block)[kD92ProgramCountOffset]) | std::uint8_t((*block)[kD92ProgramCountOffset + 1]) << 8);
+    select("cbhardwareType", std::uint8_t(status[kD92HardwareTypeOffset]));
+    select("cbtunerType", std::uint8_t(status[kD92TunerTypeOffset]));
+    select("cbprg_cnt", std::uint8_t(status[kD92ProgramCountOffset]) | std::uint8_t(status[kD92ProgramCountOffset + 1]) << 8);
 }
 
 void TfmD92::btnSetClick()

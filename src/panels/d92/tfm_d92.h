@@ -43,7 +43,10 @@ public:
     // The search loop's clock and wait (tests drive them; the wait lets window messages run).
     void setSearchClock(std::function<qint64()> nowMs, std::function<void(int)> wait);
 
+    // Reads the status now (Get and the search wait for it); the timer's poll reads it off the
+    // window's thread, one read at a time.
     void ReadStatus();
+    bool statusBusy() const { return *m_statusBusy; }
     bool haveBlocks() const { return m_haveBlocks; }
 
     QTabWidget *tabs = nullptr;
@@ -68,6 +71,8 @@ public:
     TProgramCardGrid *DrawGrid1 = nullptr;
 
 private:
+    void showStatus(const QByteArray &status);
+    std::shared_ptr<bool> m_statusBusy = std::make_shared<bool>(false);
     struct Record
     {
         QByteArray params;

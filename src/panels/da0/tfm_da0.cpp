@@ -1,4 +1,5 @@
 #include "panels/da0/tfm_da0.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 
 #include "editors/frames/rate_chart.h"
 #include "panels/base/t_main_interface.h"
@@ -231,10 +232,15 @@ void TfmDA0::setSearchClock(std::function<qint64()> nowMs, std::function<void(in
 
 std::optional<QByteArray> TfmDA0::read(int command, int size, int timeoutMs) const
 {
+    return DA0Read(GetDeviceIp(), GetDevicePort(), command, size, timeoutMs);
+}
+
+std::optional<QByteArray> TfmDA0::DA0Read(const QString &ip, int port, int command, int size, int timeoutMs)
+{
     const QByteArray request = DA0Header(command);
     QByteArray out(size, '\0');
     int carried = 0;
-    if (!QueryPayloadEcho(GetDeviceIp(), GetDevicePort(), DA0Bytes(request),
+    if (!QueryPayloadEcho(ip, port, DA0Bytes(request),
                           MutableBytes(reinterpret_cast<std::uint8_t *>(out.data()), std::size_t(size)), timeoutMs,
                           &carried)
         || carried < size)
@@ -428,8 +434,20 @@ void TfmDA0::btnsearchClick()
 
 void TfmDA0::PollStatus()
 {
-    const QByteArray block =
-        read(kDA0ReadStatus, kDA0StatusSize, kDA0StatusTimeoutMs).value_or(QByteArray(kDA0StatusSize, '\0'));
+    // The read runs on a worker: the window never waits for the device.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    PollOffGuiThread<std::optional<QByteArray>>(
+        this, m_statusBusy,
+        [ip, port] { return DA0Read(ip, port, kDA0ReadStatus, kDA0StatusSize, kDA0StatusTimeoutMs); },
+        [this, ip, port](const std::optional<QByteArray> &block) {
+            if (ip == GetDeviceIp() && port == GetDevicePort())
+                showStatus(block.value_or(QByteArray(kDA0StatusSize, '\0')));
+        });
+}
+
+void TfmDA0::showStatus(const QByteArray &block)
+{
     m_statusBinder->Show(block);
     const DA0Status status = DecodeDA0Status(block);
     lblPrg_count->setText(QStringLiteral("Program Count:%1").arg(status.programs));

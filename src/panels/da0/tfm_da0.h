@@ -48,6 +48,7 @@ public:
     void SetActive(bool active) override;
     void FactorySetting() override;
     void PollStatus() override;
+    bool statusBusy() const { return *m_statusBusy; }
 
     // The search loop's clock and wait (tests drive them; the wait lets window messages run).
     void setSearchClock(std::function<qint64()> nowMs, std::function<void(int)> wait);
@@ -117,6 +118,9 @@ protected:
     void report(const QString &message);
 
 private:
+    void showStatus(const QByteArray &block);
+    static std::optional<QByteArray> DA0Read(const QString &ip, int port, int command, int size, int timeoutMs);
+    std::shared_ptr<bool> m_statusBusy = std::make_shared<bool>(false);
     void btnGetClick();
     void btnSetClick() { setWithCounter(-1); }
     void btnresetClick() { setWithCounter(panels::kTranscoderResetCounterOffset); }

@@ -136,7 +136,13 @@ TEST_F(D67Frame, StatusFillsTheColumns)
     for (int i = 0; i < kD67InputCount; ++i)
         payload += TD67InputStatus{i == 0 ? 1u : 0u, 1, i == 1 ? 1u : 0u, 8192, 38010, 38020, 1500}.encode();
     device.echoWith(request, payload);
-    frame.RefreshStatus();
+    // One status read, waited for: it runs off the window's thread.
+    const auto refresh = [&] {
+        frame.RefreshStatus();
+        ASSERT_TRUE(frame.statusBusy());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.statusBusy(); }, 5000));
+    };
+    refresh();
     EXPECT_TRUE(SameBytes(device.lastRequest(), request));
     const auto &first = frame.row(0);
     EXPECT_EQ(first.shapeIpLock->brushColor(), QColor(Qt::green));
@@ -152,7 +158,7 @@ TEST_F(D67Frame, StatusFillsTheColumns)
     // A reply that does not carry all twelve entries changes nothing.
     device.clearScript();
     device.echoWith(request, TD67InputStatus{}.encode());
-    frame.RefreshStatus();
+    refresh();
     EXPECT_EQ(first.lblJitter->text(), QStringLiteral(" 1.500ms"));
     EXPECT_EQ(first.ggeTsBuffer->value(), 8192);
 }

@@ -234,7 +234,12 @@ TEST_F(D78PanelTest, StatusPollFillsGaugesListsAndCardLabels)
     device.clearScript();
     device.echoWith(D78Device::Cmd(0x11), status);
     device.reply(D78Device::Cmd(0x47), D78Device::Names({"English"}, "Viaccess", "Nagra"));
-    panel.PollStatus();
+    // One poll, waited for: the status is read off the window's thread.
+    const auto poll = [&] {
+        panel.PollStatus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.statusBusy(); }, 5000));
+    };
+    poll();
     EXPECT_EQ(panel.ggeSignalStrenth->value(), 33);
     EXPECT_EQ(panel.ggeSignalQuality->value(), 44);
     EXPECT_EQ(text("cbhardwareType"), QStringLiteral("SD"));
@@ -251,7 +256,7 @@ TEST_F(D78PanelTest, StatusPollFillsGaugesListsAndCardLabels)
         device.echoWith(D78Device::Cmd(0x11), D78Device::ParamBlock());
         if (!names.isEmpty())
             device.reply(D78Device::Cmd(0x47), names);
-        panel.PollStatus();
+        poll();
         EXPECT_EQ(panel.lblA_card_status->text(), QStringLiteral("Unknown Viaccess"));
         EXPECT_EQ(panel.ggeSignalStrenth->value(), 80);
     }

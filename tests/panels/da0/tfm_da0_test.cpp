@@ -369,7 +369,12 @@ TEST_F(DA0Panel, StatusLampsAndTheMonitorWindow)
     status[10] = 1;
     status[12] = 2;
     device.echoWith(kDA0Get1C, status);
-    panel.PollStatus();
+    // One poll, waited for: the status is read off the window's thread.
+    const auto poll = [&] {
+        panel.PollStatus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.statusBusy(); }, 5000));
+    };
+    poll();
     EXPECT_EQ(control<TYesNoShape>("shaASI1")->brushColor(), QColor(Qt::green));
     EXPECT_EQ(control<TYesNoShape>("shaASI2")->brushColor(), QColor(Qt::red));
     EXPECT_EQ(control<TYesNoShape>("shaEncoder")->brushColor(), QColor(Qt::green));
@@ -381,21 +386,21 @@ TEST_F(DA0Panel, StatusLampsAndTheMonitorWindow)
     const auto points = [this] { return panel.Chart1->series(0)->points(); };
     panel.tabs->setCurrentWidget(panel.tabMonitor);
     ASSERT_EQ(points().size(), 25);
-    panel.PollStatus();
-    panel.PollStatus();
+    poll();
+    poll();
     ASSERT_EQ(points().size(), 25);
     EXPECT_DOUBLE_EQ(points().last().y(), 4.5);
     EXPECT_DOUBLE_EQ(points().at(22).y(), -100);
     EXPECT_DOUBLE_EQ(points().last().x(), points().at(23).x() + 1);
     panel.tabs->setCurrentWidget(panel.tabParams);
-    panel.PollStatus();
+    poll();
     EXPECT_DOUBLE_EQ(points().at(22).y(), -100);
     panel.tabs->setCurrentWidget(panel.tabMonitor);
     EXPECT_DOUBLE_EQ(points().last().y(), -100);
 
     // A silent device: zero counts and red lamps.
     device.clearScript();
-    panel.PollStatus();
+    poll();
     EXPECT_EQ(control<TYesNoShape>("shaASI1")->brushColor(), QColor(Qt::red));
     EXPECT_EQ(panel.lblPrg_count->text(), QStringLiteral("Program Count:0"));
 }
