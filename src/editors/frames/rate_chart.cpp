@@ -6,14 +6,12 @@
 #include <QtCharts/QValueAxis>
 #include <QtWidgets/QVBoxLayout>
 
-#include <algorithm>
-#include <cmath>
-
 namespace orvik {
 
 TRateChart::TRateChart(const Options &options, QWidget *parent)
     : QWidget(parent), m_options(options), m_points(options.colours.size())
 {
+    m_options.window = qMax(1, m_options.window);
     auto *fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     Reset();
@@ -36,6 +34,7 @@ void TRateChart::make()
     plot->addAxis(m_valueAxis, Qt::AlignLeft);
     for (std::size_t i = 0; i < m_points.size(); ++i) {
         auto *line = new QLineSeries(plot);
+        line->setObjectName(QStringLiteral("Series%1").arg(i + 1));
         QPen pen(m_options.colours[i]);
         pen.setWidth(2);
         line->setPen(pen);
@@ -46,6 +45,8 @@ void TRateChart::make()
         line->setName(m_names.value(qsizetype(i)));
         m_series.push_back(line);
     }
+    if (m_options.style)
+        m_options.style(plot);
     m_view = new QChartView(plot, this);
     m_view->setRenderHint(QPainter::Antialiasing, false);
     layout()->addWidget(m_view);
@@ -54,12 +55,8 @@ void TRateChart::make()
 
 void TRateChart::setTimeRange()
 {
-    if (!m_timeAxis || m_points.empty())
-        return;
-    const QList<QPointF> &first = m_points.front();
-    if (first.isEmpty())
-        return;
-    m_timeAxis->setRange(std::trunc(first.constFirst().x()), std::max(first.constFirst().x() + 1, first.constLast().x()));
+    if (m_timeAxis)
+        m_timeAxis->setRange(firstX(), lastX());
 }
 
 void TRateChart::showEvent(QShowEvent *event)
@@ -80,6 +77,12 @@ QValueAxis *TRateChart::valueAxis()
     return m_valueAxis;
 }
 
+QValueAxis *TRateChart::timeAxis()
+{
+    make();
+    return m_timeAxis;
+}
+
 QChartView *TRateChart::view()
 {
     make();
@@ -88,34 +91,32 @@ QChartView *TRateChart::view()
 
 void TRateChart::Reset()
 {
-    QList<QPointF> empty;
-    for (int i = 0; i < m_options.window; ++i)
-        empty.append(QPointF(i, m_options.emptyValue));
+    QList<QPointF> start;
+    if (!m_options.startEmpty)
+        for (int i = 0; i < m_options.window; ++i)
+            start.append(QPointF(i, m_options.emptyValue));
+    m_lastX = m_options.window - 1;
     for (std::size_t i = 0; i < m_points.size(); ++i) {
-        m_points[i] = empty;
+        m_points[i] = start;
         if (m_view)
-            m_series[i]->replace(empty);
+            m_series[i]->replace(start);
     }
     setTimeRange();
 }
 
 void TRateChart::AddSample(std::span<const double> values)
 {
-    if (m_points.empty())
-        return;
-    const QList<QPointF> &first = m_points.front();
-    const double x = !first.isEmpty() ? std::trunc(first.constLast().x()) + 1 : 0;
-    auto value = values.begin();
+    m_lastX += 1;
     for (std::size_t i = 0; i < m_points.size(); ++i) {
-        const double y = value != values.end() ? *value++ : 0;
+        const double y = i < values.size() ? values[i] : 0;
         QList<QPointF> &points = m_points[i];
         if (points.size() >= m_options.window)
             points.removeFirst();
-        points.append(QPointF(x, y));
+        points.append(QPointF(m_lastX, y));
         if (m_view) {
             if (m_series[i]->count() >= m_options.window)
                 m_series[i]->remove(0);
-            m_series[i]->append(x, y);
+            m_series[i]->append(m_lastX, y);
         }
     }
     setTimeRange();
@@ -123,9 +124,15 @@ void TRateChart::AddSample(std::span<const double> values)
 
 void TRateChart::setAxisMaximum(double maximum)
 {
+    setAxisRange(m_options.axisMinimum, maximum);
+}
+
+void TRateChart::setAxisRange(double minimum, double maximum)
+{
+    m_options.axisMinimum = minimum;
     m_options.axisMaximum = maximum;
     if (m_valueAxis)
-        m_valueAxis->setMax(maximum);
+        m_valueAxis->setRange(minimum, maximum);
 }
 
 void TRateChart::setTitle(const QString &title)
@@ -134,10 +141,6 @@ void TRateChart::setTitle(const QString &title)
     if (m_view)
         m_view->chart()->setTitle(title);
 }
-
-} // namespace orvik
-
-namespace orvik {
 
 void TRateChart::setSeriesNames(const QStringList &names)
 {

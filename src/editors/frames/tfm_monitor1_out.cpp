@@ -1,12 +1,7 @@
 #include "editors/frames/tfm_monitor1_out.h"
 
-#include "editors/frames/sliding_chart.h"
 #include "toolbox/texts/language.h"
 
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
@@ -29,24 +24,22 @@ TfmMonitor1Out::TfmMonitor1Out(QWidget *parent)
     edtCurStream->setObjectName(QStringLiteral("edtCurStream"));
     edtMaxStream->setObjectName(QStringLiteral("edtMaxStream"));
 
-    Chart1 = new TSlidingChart(1, kPointCount, this);
+    TRateChart::Options options;
+    options.colours = {Qt::red};
+    options.axisMaximum = 1;
+    options.window = kPointCount;
+    options.timeTitle = QStringLiteral("Seconds");
+    options.valueTitle = QStringLiteral("Mbps");
+    options.startEmpty = true;
+    Chart1 = new TRateChart(options, this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->setRenderHint(QPainter::Antialiasing, false);
-    Series1 = Chart1->series(0);
-    Series1->setObjectName(QStringLiteral("Series1"));
-    QPen pen(Qt::red);
-    pen.setWidth(2);
-    Series1->setPen(pen);
-    Chart1->timeAxis()->setTitleText(QStringLiteral("Seconds"));
-    Chart1->timeAxis()->setLabelFormat(QStringLiteral("%d"));
-    Chart1->valueAxis()->setTitleText(QStringLiteral("Mbps"));
     layout->addWidget(Chart1, 1);
     Reset();
 }
 
 void TfmMonitor1Out::InitTexts()
 {
-    Chart1->chart()->setTitle(Text(TextId::RealtimeMonitor));
+    Chart1->setTitle(Text(TextId::RealtimeMonitor));
     edtCurPrgCount->clear();
     edtCurStream->clear();
     edtMaxStream->clear();
@@ -69,7 +62,7 @@ void TfmMonitor1Out::AddSample(std::int32_t programCount, std::int32_t rateKbps)
                                             double(rateKbps) * 0.001));
     edtMaxStream->setText(QString::asprintf(TextUtf8(TextId::MaxBitrateFmt), empty.constData(),
                                             double(m_maxRateKbps) * 0.001));
-    Chart1->AddSample(double(rateKbps) / 1000.0);
+    Chart1->AddSample({double(rateKbps) / 1000.0});
     setAxes();
 }
 
@@ -85,14 +78,13 @@ double TfmMonitor1Out::pointTime(int index) const
 
 void TfmMonitor1Out::setAxes()
 {
-    Chart1->timeAxis()->setRange(Chart1->firstX(), Chart1->lastX());
     double top = 1;
     double bottom = 0;
     for (const QPointF &p : plottedPoints()) {
         top = std::max(top, p.y());
         bottom = std::min(bottom, p.y());
     }
-    Chart1->valueAxis()->setRange(bottom, std::ceil(top * 1.1));
+    Chart1->setAxisRange(bottom, std::ceil(top * 1.1));
 }
 
 void MonitorAddSample(TfmMonitor1Out *frame, std::int32_t programCount, std::int32_t rateKbps)

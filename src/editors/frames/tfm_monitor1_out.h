@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/frames/sliding_chart.h"
+#include "editors/frames/rate_chart.h"
 
 #include <QtCore/QPointF>
 #include <QtWidgets/QFrame>
@@ -8,7 +8,6 @@
 #include <cstdint>
 
 class QLineEdit;
-class QLineSeries;
 
 namespace orvik {
 
@@ -38,8 +37,7 @@ public:
     QLineEdit *edtCurPrgCount = nullptr;
     QLineEdit *edtCurStream = nullptr;
     QLineEdit *edtMaxStream = nullptr;
-    TSlidingChart *Chart1 = nullptr;
-    QLineSeries *Series1 = nullptr;
+    TRateChart *Chart1 = nullptr; // made on first show
 
 private:
     void setAxes();

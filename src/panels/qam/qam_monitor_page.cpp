@@ -1,6 +1,6 @@
 #include "panels/qam/qam_monitor_page.h"
 
-#include "editors/frames/sliding_chart.h"
+#include "editors/frames/rate_chart.h"
 #include "panels/core/qam_card_blocks.h"
 #include "panels/qam/qam_input_page.h"
 #include "panels/qam/qam_output_page.h"
@@ -8,8 +8,6 @@
 #include "toolbox/texts/language.h"
 
 #include <QtCharts/QChart>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 #include <QtGui/QPen>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
@@ -111,7 +109,23 @@ TfmQamMonitor::TfmQamMonitor(QWidget *parent, const TQamMonitorProfile &profile)
     row->addWidget(Label2);
     row->addStretch(1);
     page->addWidget(top);
-    page->addStretch(1); // the chart takes this place when it is made
+    TRateChart::Options options;
+    options.colours = {Qt::yellow, QColor(0, 0xFF, 0)};
+    options.axisMaximum = m_profile.axisMaximum;
+    options.window = kQamMonitorPoints;
+    options.emptyValue = kQamMonitorGap;
+    options.style = [](QChart *plot) {
+        plot->setBackgroundBrush(QColor(0xC0, 0xC0, 0xC0));
+        plot->setPlotAreaBackgroundBrush(Qt::white);
+        plot->setPlotAreaBackgroundVisible(true);
+        QFont title(QStringLiteral("Arial"));
+        title.setPixelSize(13);
+        plot->setTitleFont(title);
+        plot->setTitleBrush(Qt::blue);
+    };
+    m_chart = new TRateChart(options, this); // the chart itself is made on first show
+    m_chart->setObjectName(QStringLiteral("Chart1"));
+    page->addWidget(m_chart, 1);
     connect(cbDirection, &QComboBox::currentIndexChanged, this, [this] { cbDirectionChange(); });
 }
 
@@ -119,43 +133,6 @@ void TfmQamMonitor::SetCard(int card, TAddressGetters address)
 {
     m_card = card;
     m_address = std::move(address);
-}
-
-TSlidingChart *TfmQamMonitor::chart()
-{
-    if (m_chart)
-        return m_chart;
-    auto *page = static_cast<QVBoxLayout *>(layout());
-    delete page->takeAt(1);
-    m_chart = new TSlidingChart(2, kQamMonitorPoints, this);
-    m_chart->setObjectName(QStringLiteral("Chart1"));
-    QChart *plot = m_chart->chart();
-    plot->setBackgroundBrush(QColor(0xC0, 0xC0, 0xC0));
-    plot->setPlotAreaBackgroundBrush(Qt::white);
-    plot->setPlotAreaBackgroundVisible(true);
-    QFont title(QStringLiteral("Arial"));
-    title.setPixelSize(13);
-    plot->setTitleFont(title);
-    plot->setTitleBrush(Qt::blue);
-    m_chart->series(0)->setObjectName(QStringLiteral("Series1"));
-    m_chart->series(1)->setObjectName(QStringLiteral("Series2"));
-    QPen total(Qt::yellow);
-    total.setWidth(2);
-    m_chart->series(0)->setPen(total);
-    QPen effective(QColor(0, 0xFF, 0));
-    effective.setWidth(2);
-    m_chart->series(1)->setPen(effective);
-    m_chart->valueAxis()->setRange(0, m_profile.axisMaximum);
-    m_chart->timeAxis()->setLabelFormat(QStringLiteral("%d"));
-    page->addWidget(m_chart, 1);
-    ResetChart();
-    return m_chart;
-}
-
-void TfmQamMonitor::showEvent(QShowEvent *event)
-{
-    chart();
-    QFrame::showEvent(event);
 }
 
 void TfmQamMonitor::Init()
@@ -223,19 +200,13 @@ void TfmQamMonitor::FillChannels()
 void TfmQamMonitor::ResetChart()
 {
     ++m_generation;
-    if (!m_chart)
-        return; // made on first use, empty
-    m_chart->Reset(true, kQamMonitorGap);
-    m_chart->chart()->setTitle(Text(TextId::RealtimeMonitor));
-    m_chart->timeAxis()->setRange(m_chart->firstX(), m_chart->lastX());
+    m_chart->Reset();
+    m_chart->setTitle(Text(TextId::RealtimeMonitor));
 }
 
 void TfmQamMonitor::plot(double total, double effective)
 {
-    TSlidingChart *view = chart();
-    const double values[] = {total, effective};
-    view->AddSample(values);
-    view->timeAxis()->setRange(view->firstX(), view->lastX());
+    m_chart->AddSample({total, effective});
 }
 
 void TfmQamMonitor::AddSample()

@@ -12,7 +12,7 @@ class QLineSeries;
 
 namespace orvik {
 
-class TSlidingChart;
+class TRateChart;
 
 // How a copy of the monitor page names its output channels.
 enum class QamMonitorOutNames {
@@ -63,16 +63,13 @@ public:
     int direction() const { return m_direction; }
     // A tick's status read is under way (it runs off the GUI thread).
     bool sampleBusy() const { return *m_busy; }
-    // The chart, made on first use (it is not made with the page).
-    TSlidingChart *chart();
+    // The chart; its view, axes and series are made on first show.
+    TRateChart *chart() const { return m_chart; }
 
     QComboBox *cbDirection = nullptr;
     QComboBox *cbCh = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void cbDirectionChange();
@@ -83,7 +80,7 @@ private:
     TAddressGetters m_address;
     int m_direction = 0;
     int m_inputs = 0;
-    TSlidingChart *m_chart = nullptr;
+    TRateChart *m_chart = nullptr;
     quint64 m_generation = 0; // a reset drops the results of reads started before it
     std::shared_ptr<bool> m_busy = std::make_shared<bool>(false);
 };

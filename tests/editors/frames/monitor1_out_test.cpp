@@ -27,16 +27,17 @@ protected:
     // Pixels of the series' colour in the chart's plot area.
     QImage render()
     {
-        QImage image(frame.Chart1->size(), QImage::Format_ARGB32);
+        QChartView *view = frame.Chart1->view();
+        QImage image(view->size(), QImage::Format_ARGB32);
         image.fill(Qt::white);
-        static_cast<QWidget *>(frame.Chart1)->render(&image);
+        static_cast<QWidget *>(view)->render(&image);
         return image;
     }
 
     int linePixels()
     {
         const QImage image = render();
-        const QColor line = frame.Series1->pen().color();
+        const QColor line = frame.Chart1->series(0)->pen().color();
         int count = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -52,7 +53,7 @@ protected:
 
 TEST_F(MonitorFrame, SampleLinesAndScrollingPoints)
 {
-    EXPECT_EQ(frame.Chart1->chart()->title(), QStringLiteral("Realtime Monitor"));
+    EXPECT_EQ(frame.Chart1->view()->chart()->title(), QStringLiteral("Realtime Monitor"));
     EXPECT_TRUE(frame.plottedPoints().isEmpty());
     EXPECT_EQ(frame.pointTime(0), 0);
 
@@ -63,7 +64,7 @@ TEST_F(MonitorFrame, SampleLinesAndScrollingPoints)
     ASSERT_EQ(frame.plottedPoints().size(), 1);
     EXPECT_EQ(frame.plottedPoints().front(), QPointF(25, 38.015)); // fractional Mbit/s
     EXPECT_EQ(frame.pointTime(0), 1);                              // the point of time 0 went
-    EXPECT_EQ(frame.Series1->points(), frame.plottedPoints());
+    EXPECT_EQ(frame.Chart1->series(0)->points(), frame.plottedPoints());
 
     MonitorAddSample(&frame, 4, 20000);
     EXPECT_EQ(frame.edtMaxStream->text(), QStringLiteral(" Max Bitrate: 38.015Mbps"));
@@ -102,11 +103,11 @@ TEST_F(MonitorFrame, ChartDrawsTheLineOfTheSamples)
 
     // The line passes through each sample's place in the plot.
     const QImage image = render();
-    const QColor line = frame.Series1->pen().color();
-    QChart *chart = frame.Chart1->chart();
+    const QColor line = frame.Chart1->series(0)->pen().color();
+    QChart *chart = frame.Chart1->view()->chart();
     for (const QPointF &point : frame.plottedPoints()) {
         const QPoint at =
-            frame.Chart1->mapFromScene(chart->mapToScene(chart->mapToPosition(point, frame.Series1)));
+            frame.Chart1->view()->mapFromScene(chart->mapToScene(chart->mapToPosition(point, frame.Chart1->series(0))));
         bool found = false;
         for (int dy = -2; dy <= 2 && !found; ++dy)
             for (int dx = -2; dx <= 2 && !found; ++dx)

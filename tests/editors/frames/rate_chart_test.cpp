@@ -4,6 +4,7 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
+#include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,43 @@ TEST(RateChartTest, IsMadeOnFirstShowWithTheSamplesTakenBefore)
     chart.AddSample({9});
     EXPECT_EQ(chart.series(0)->at(2), QPointF(5, 9));
     EXPECT_EQ(chart.series(0)->count(), 3);
+}
+
+// A made chart changes its series point by point (no whole replacement, which would redraw them).
+TEST(RateChartTest, SamplesSlideTheMadeSeriesPointByPoint)
+{
+    TRateChart chart({{Qt::red, Qt::green}, 0, 10, 4, 0.5});
+    QSignalSpy replaced(chart.series(1), &QLineSeries::pointsReplaced);
+    QSignalSpy removed(chart.series(1), &QLineSeries::pointRemoved);
+    chart.AddSample({1, 2, 3}); // extra values are ignored
+    chart.AddSample({4});
+    EXPECT_EQ(chart.series(1)->points(), (QList<QPointF>{{2, 0.5}, {3, 0.5}, {4, 2}, {5, 0}}));
+    EXPECT_EQ(replaced.count(), 0);
+    EXPECT_EQ(removed.count(), 2);
+    EXPECT_EQ(chart.timeAxis()->min(), 2);
+    EXPECT_EQ(chart.timeAxis()->max(), 5);
+}
+
+// Started empty, the series fill up first and only then begin to drop points; the time axis spans
+// the window all along.
+TEST(RateChartTest, EmptySeriesFillBeforeTheyDrop)
+{
+    TRateChart::Options options{{Qt::red}, 0, 10, 3, -1};
+    options.startEmpty = true;
+    TRateChart chart(options);
+    EXPECT_TRUE(chart.points(0).isEmpty());
+    EXPECT_EQ(chart.firstX(), 0);
+    for (double v : {7.0, 8.0})
+        chart.AddSample({v});
+    EXPECT_EQ(chart.points(0), (QList<QPointF>{{3, 7}, {4, 8}}));
+    for (double v : {9.0, 10.0})
+        chart.AddSample({v});
+    EXPECT_EQ(chart.points(0), (QList<QPointF>{{4, 8}, {5, 9}, {6, 10}}));
+    EXPECT_EQ(chart.series(0)->points(), chart.points(0));
+    EXPECT_EQ(chart.timeAxis()->min(), 4);
+    chart.Reset();
+    EXPECT_TRUE(chart.series(0)->points().isEmpty());
+    EXPECT_EQ(chart.lastX(), 2);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "editors/frames/sliding_chart.h"
+#include "editors/frames/rate_chart.h"
 #include "panels/qam/qam_card_page.h"
 #include "panels/qam/qam_card_profiles.h"
 #include "panels/qam/qam_monitor_page.h"
@@ -8,6 +8,7 @@
 #include "toolbox/texts/language.h"
 
 #include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <QtGui/QImage>
@@ -83,7 +84,7 @@ TEST_F(QamMonitorPage, InitStartsOnTheFirstInputWithAnEmptyChart)
     EXPECT_EQ(page->cbDirection->currentText(), QStringLiteral("INPUT"));
     EXPECT_EQ(page->cbCh->currentText(), QStringLiteral("IN01"));
     EXPECT_EQ(channels().size(), 12);
-    EXPECT_EQ(page->chart()->chart()->title(), QStringLiteral("Realtime Monitor"));
+    EXPECT_EQ(page->chart()->view()->chart()->title(), QStringLiteral("Realtime Monitor"));
     for (int s = 0; s < 2; ++s) {
         const auto pts = points(s);
         ASSERT_EQ(pts.size(), 25);
