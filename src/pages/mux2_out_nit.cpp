@@ -160,22 +160,6 @@ void TMux2OutPage::BitBtn89Click()
     nitList().Clear();
 }
 
-namespace {
-
-QString mux2NitChooseFile(QWidget *parent, bool save)
-{
-    QFileDialog dialog(parent, save ? QStringLiteral("SaveFile") : QStringLiteral("OpenFile"));
-    dialog.setNameFilter(save ? QStringLiteral("bin (*.bin)") : QStringLiteral("*.bin (*.bin)"));
-    dialog.setDefaultSuffix(QStringLiteral("bin"));
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (!save)
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                   : QString();
-}
-
-} // namespace
-
 void TMux2OutPage::BitBtn86Click()
 {
     const std::vector<MuxNitRow> rows = NitRows();
@@ -183,7 +167,7 @@ void TMux2OutPage::BitBtn86Click()
         mux2NitInfo(this, QStringLiteral("Data Null"));
         return;
     }
-    const QString file = ChooseNitFile ? ChooseNitFile(true) : mux2NitChooseFile(this, true);
+    const QString file = ChooseNitFile ? ChooseNitFile(true) : ChooseMuxNitFile(this, true);
     if (file.isEmpty())
         return;
     const auto image = WriteMuxNitListFile(Mux2NitVariant(), rows, m_nitCarried);
@@ -198,7 +182,7 @@ void TMux2OutPage::BitBtn86Click()
 
 void TMux2OutPage::BitBtn87Click()
 {
-    const QString file = ChooseNitFile ? ChooseNitFile(false) : mux2NitChooseFile(this, false);
+    const QString file = ChooseNitFile ? ChooseNitFile(false) : ChooseMuxNitFile(this, false);
     if (file.isEmpty())
         return;
     ListView1->clear();
@@ -224,57 +208,8 @@ void TMux2OutPage::BitBtn87Click()
 
 void TMux2OutPage::BitBtn88Click()
 {
-    MuxNitTable table;
-    bool refused = false;
-    const bool converted = GuardConversion(
-        [&] {
-            const int networkId = StrToInt(Edit313->text());
-            if (networkId < 0 || networkId > 0xFFFF)
-                throw ConversionError(QStringLiteral("'%1' is out of range (0 to 65535)").arg(Edit313->text()));
-            table.networkId = std::uint16_t(networkId);
-            int number = 0;
-            for (const MuxNitRow &row : NitRows()) {
-                ++number;
-                const auto entry = MuxNitEntryFromRow(row);
-                if (!entry) {
-                    mux2NitInfo(this,
-                                QStringLiteral("Row %1 (TS_Stream_ID %2): \"%3\" is not a cable mode; the NIT is not sent.")
-                                    .arg(number)
-                                    .arg(row.tsId, row.items.value(3)),
-                                QMessageBox::Warning);
-                    refused = true;
-                    return;
-                }
-                table.entries.push_back(*entry);
-            }
-        },
-        this);
-    if (!converted || refused)
-        return;
-    const DeviceTextBytes name = EncodeDeviceText(Edit314->text(), 255);
-    if (!name.ok() || name.cut) {
-        mux2NitInfo(this, name.message(), QMessageBox::Warning);
-        return;
-    }
-    table.networkName = name.bytes;
-
-    // The version is taken only for a NIT that is sent.
-    const int version = (Shared.NitVersionCounter + 1) % 32;
-    const auto section = BuildMuxNitSection(table, version);
-    const MuxNitVariant variant = Mux2NitVariant();
-    const auto datagram = section ? MuxNitDatagram(variant, MuxNitPackets(*section)) : std::nullopt;
-    if (!datagram) {
-        mux2NitInfo(this,
-                    QStringLiteral("The NIT needs more than the %1 bytes of packets one datagram carries; it is not sent.")
-                        .arg(kMuxNitPacketArea),
-                    QMessageBox::Warning);
-        return;
-    }
-    Shared.NextNitVersion();
-    if (SendMuxNitDatagram(m_host.SelectedIp(), m_host.SelectedPort(), variant, *datagram, NitTimeoutMs))
-        mux2NitInfo(this, QStringLiteral("NIT Send OK."));
-    else
-        mux2NitInfo(this, QStringLiteral("NIT Send Failed."));
+    SendMuxNit(this, NitRows(), {Edit313->text(), Edit314->text(), QStringLiteral("TS_Stream_ID"), {}}, Mux2NitVariant(),
+               Shared, m_host.SelectedIp(), m_host.SelectedPort(), NitTimeoutMs);
 }
 
 } // namespace orvik::pages

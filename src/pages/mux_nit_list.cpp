@@ -1,10 +1,15 @@
 #include "pages/mux_nit_list.h"
 
 #include "editors/nit/tabout_box4.h"
+#include "pages/core/mux_shared_state.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/texts/device_text.h"
+#include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
@@ -125,6 +130,74 @@ void TMuxNitList::Clear() const
 {
     list->clear();
     send->setEnabled(false);
+}
+
+void SendMuxNit(QWidget *page, const std::vector<MuxNitRow> &rows, const TMuxNitSend &send,
+                const MuxNitVariant &variant, TMuxSharedState &shared, const QString &ip, int port, int timeoutMs)
+{
+    MuxNitTable table;
+    bool refused = false;
+    const bool converted = GuardConversion(
+        [&] {
+            const int networkId = StrToInt(send.networkIdText);
+            if (networkId < 0 || networkId > 0xFFFF)
+                throw ConversionError(QStringLiteral("'%1' is out of range (0 to 65535)").arg(send.networkIdText));
+            table.networkId = std::uint16_t(networkId);
+            int number = 0;
+            for (const MuxNitRow &row : rows) {
+                ++number;
+                const auto entry = MuxNitEntryFromRow(row);
+                if (!entry) {
+                    muxNitListInfo(page,
+                                   QStringLiteral("Row %1 (%2 %3): \"%4\" is not a cable mode; the NIT is not sent.")
+                                       .arg(number)
+                                       .arg(send.tsIdCaption, row.tsId, row.items.value(3)),
+                                   QMessageBox::Warning);
+                    refused = true;
+                    return;
+                }
+                table.entries.push_back(*entry);
+            }
+        },
+        page);
+    if (!converted || refused)
+        return;
+    const DeviceTextBytes name = EncodeDeviceText(send.networkName, 255);
+    if (!name.ok() || name.cut) {
+        muxNitListInfo(page, name.message(), QMessageBox::Warning);
+        return;
+    }
+    table.networkName = name.bytes;
+    if (send.addToTable && !send.addToTable(table))
+        return;
+
+    const int version = (shared.NitVersionCounter + 1) % 32;
+    const auto section = BuildMuxNitSection(table, version);
+    const auto datagram = section ? MuxNitDatagram(variant, MuxNitPackets(*section)) : std::nullopt;
+    if (!datagram) {
+        muxNitListInfo(page,
+                       QStringLiteral("The NIT needs more than the %1 bytes of packets one datagram carries; it is not sent.")
+                           .arg(kMuxNitPacketArea),
+                       QMessageBox::Warning);
+        return;
+    }
+    shared.NextNitVersion();
+    if (SendMuxNitDatagram(ip, port, variant, *datagram, timeoutMs))
+        muxNitListInfo(page, QStringLiteral("NIT Send OK."));
+    else
+        muxNitListInfo(page, QStringLiteral("NIT Send Failed."));
+}
+
+QString ChooseMuxNitFile(QWidget *page, bool save)
+{
+    QFileDialog dialog(page, save ? QStringLiteral("SaveFile") : QStringLiteral("OpenFile"));
+    dialog.setNameFilter(save ? QStringLiteral("bin (*.bin)") : QStringLiteral("*.bin (*.bin)"));
+    dialog.setDefaultSuffix(QStringLiteral("bin"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (!save)
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                   : QString();
 }
 
 } // namespace orvik::pages

@@ -4,6 +4,7 @@
 
 #include <QtCore/QString>
 
+#include <functional>
 #include <vector>
 
 class QAbstractButton;
@@ -15,6 +16,8 @@ class TAboutBox4;
 }
 
 namespace orvik::pages {
+
+class TMuxSharedState;
 
 // The NIT entry list of the multiplexer pages (two-output and teletext): one transport stream per
 // row (TS id, then network id, frequency, symbol rate and mode), edited through the NIT Operate
@@ -41,5 +44,24 @@ struct TMuxNitList {
     void Delete(const Texts &texts) const;
     void Clear() const;
 };
+
+// What a page's NIT send takes: the network id and name as typed, the caption of the TS id column
+// (named in a refused row's message), and what the page adds to the table after the name (the
+// teletext page's private descriptor; false refuses the send, the page having said why).
+struct TMuxNitSend {
+    QString networkIdText;
+    QString networkName;
+    QString tsIdCaption;
+    std::function<bool(MuxNitTable &)> addToTable;
+};
+
+// Builds the NIT of the list's rows and sends it to the device in one datagram. Every field is
+// checked before anything is sent; each refusal and the outcome are told. The next version number
+// is taken only for a NIT that is sent.
+void SendMuxNit(QWidget *page, const std::vector<MuxNitRow> &rows, const TMuxNitSend &send,
+                const MuxNitVariant &variant, TMuxSharedState &shared, const QString &ip, int port, int timeoutMs);
+
+// The list file to save to or read from ("*.bin"); empty when the operator cancelled.
+QString ChooseMuxNitFile(QWidget *page, bool save);
 
 } // namespace orvik::pages

@@ -53,17 +53,6 @@ void teleNitInfo(QWidget *parent, const QString &text, QMessageBox::Icon icon = 
     ShowMessageBox(parent, text, QString(), QMessageBox::Ok, icon);
 }
 
-QString teleNitChooseFile(QWidget *parent, bool save)
-{
-    QFileDialog dialog(parent, save ? QStringLiteral("SaveFile") : QStringLiteral("OpenFile"));
-    dialog.setNameFilter(save ? QStringLiteral("bin (*.bin)") : QStringLiteral("*.bin (*.bin)"));
-    dialog.setDefaultSuffix(QStringLiteral("bin"));
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (!save)
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                   : QString();
-}
 
 } // namespace
 
@@ -243,7 +232,7 @@ void TTeletextMuxPage::BitBtn72Click()
     const std::vector<MuxNitRow> rows = NitRows();
     if (rows.empty())
         return;
-    const QString file = ChooseNitFile ? ChooseNitFile(true) : teleNitChooseFile(this, true);
+    const QString file = ChooseNitFile ? ChooseNitFile(true) : ChooseMuxNitFile(this, true);
     if (file.isEmpty())
         return;
     TeletextNitListFile list{rows,
@@ -261,7 +250,7 @@ void TTeletextMuxPage::BitBtn72Click()
 
 void TTeletextMuxPage::BitBtn73Click()
 {
-    const QString file = ChooseNitFile ? ChooseNitFile(false) : teleNitChooseFile(this, false);
+    const QString file = ChooseNitFile ? ChooseNitFile(false) : ChooseMuxNitFile(this, false);
     if (file.isEmpty())
         return;
     ListView8->clear();
@@ -296,66 +285,20 @@ void TTeletextMuxPage::BitBtn73Click()
 
 void TTeletextMuxPage::BitBtn68Click()
 {
-    MuxNitTable table;
-    bool refused = false;
-    const bool converted = GuardConversion(
-        [&] {
-            const int networkId = StrToInt(Edit119->text());
-            if (networkId < 0 || networkId > 0xFFFF)
-                throw ConversionError(QStringLiteral("'%1' is out of range (0 to 65535)").arg(Edit119->text()));
-            table.networkId = std::uint16_t(networkId);
-            int number = 0;
-            for (const MuxNitRow &row : NitRows()) {
-                ++number;
-                const auto entry = MuxNitEntryFromRow(row);
-                if (!entry) {
-                    teleNitInfo(this,
-                                QStringLiteral("Row %1 (TS_ID %2): \"%3\" is not a cable mode; the NIT is not sent.")
-                                    .arg(number)
-                                    .arg(row.tsId, row.items.value(3)),
-                                QMessageBox::Warning);
-                    refused = true;
-                    return;
-                }
-                table.entries.push_back(*entry);
-            }
-        },
-        this);
-    if (!converted || refused)
-        return;
-    const DeviceTextBytes name = EncodeDeviceText(Edit120->text(), 255);
-    if (!name.ok() || name.cut) {
-        teleNitInfo(this, name.message(), QMessageBox::Warning);
-        return;
-    }
-    table.networkName = name.bytes;
-    if (CheckBox10->isChecked()) {
+    const auto addPrivate = [this](MuxNitTable &table) {
+        if (!CheckBox10->isChecked())
+            return true;
         QString why;
         const auto descriptor = TeletextNitPrivate(Edit122->text(), Edit121->text(), &why);
         if (!descriptor) {
             teleNitInfo(this, why, QMessageBox::Warning);
-            return;
+            return false;
         }
         table.privateDescriptor = *descriptor;
-    }
-
-    // The version is taken only for a NIT that is sent.
-    const int version = (Shared.NitVersionCounter + 1) % 32;
-    const auto section = BuildMuxNitSection(table, version);
-    const MuxNitVariant variant = TeletextNitVariant();
-    const auto datagram = section ? MuxNitDatagram(variant, MuxNitPackets(*section)) : std::nullopt;
-    if (!datagram) {
-        teleNitInfo(this,
-                    QStringLiteral("The NIT needs more than the %1 bytes of packets one datagram carries; it is not sent.")
-                        .arg(kMuxNitPacketArea),
-                    QMessageBox::Warning);
-        return;
-    }
-    Shared.NextNitVersion();
-    if (SendMuxNitDatagram(m_host.SelectedIp(), m_host.SelectedPort(), variant, *datagram, NitTimeoutMs))
-        teleNitInfo(this, QStringLiteral("NIT Send OK."));
-    else
-        teleNitInfo(this, QStringLiteral("NIT Send Failed."));
+        return true;
+    };
+    SendMuxNit(this, NitRows(), {Edit119->text(), Edit120->text(), QStringLiteral("TS_ID"), addPrivate},
+               TeletextNitVariant(), Shared, m_host.SelectedIp(), m_host.SelectedPort(), NitTimeoutMs);
 }
 
 } // namespace orvik::pages
