@@ -529,32 +529,9 @@ void TfmD78::btnsearchClick()
     if (!bumpAndSet(kD78SearchCounterOffset))
         return;
 
-    shpLine->show();
-    QApplication::processEvents();
-    btnsearch->setEnabled(false);
-    ProgramSearchHooks hooks;
-    hooks.nowMs = m_nowMs;
-    hooks.wait = m_wait;
-    hooks.requestStatus = [this]() -> std::optional<ProgramSearchStatus> {
-        const auto bytes =
-            D78Query(ip(), port(), D78Request(kD78SearchStatus), 3, kSearchStatusSize, kD78ReadTimeoutMs);
-        if (!bytes)
-            return std::nullopt;
-        return ProgramSearchStatus::Decode(*bytes);
-    };
-    hooks.showSteps = [this](int steps) {
-        for (int i = 0; i < steps && i < 4; ++i)
-            shpSearchState[i]->show();
-        QApplication::processEvents();
-    };
-    hooks.message = [this](const QString &text) {
-        ShowMessageBox(this, text, QStringLiteral("Search"), QMessageBox::Ok, QMessageBox::Information);
-    };
-    const auto last = RunProgramSearch(hooks);
-    for (TYesNoShape *shape : shpSearchState)
-        shape->hide();
-    shpLine->hide();
-    btnsearch->setEnabled(true);
+    const auto last = RunSearchOnBar(this, m_nowMs, m_wait, [this] {
+        return D78Query(ip(), port(), D78Request(kD78SearchStatus), 3, kSearchStatusSize, kD78ReadTimeoutMs);
+    });
     if (last)
         D78SelectValue(paramCombo("cbprg_cnt"), last->programs);
     btnGet->click();

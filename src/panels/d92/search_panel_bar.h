@@ -1,11 +1,15 @@
 #pragma once
 
 #include "panels/base/tfm_dev.h"
+#include "panels/core/d92_blocks.h"
 
 #include <QtCore/QtGlobal>
 #include <QtWidgets/QPushButton>
 
 #include <array>
+#include <functional>
+#include <optional>
+#include <span>
 
 class QHBoxLayout;
 
@@ -57,6 +61,24 @@ QHBoxLayout *MakeSearchPanelBar(Panel *panel, TSearchPanelHandlers<Panel> handle
     QObject::connect(bar.btnsearch, &QPushButton::clicked, panel, [panel, handlers] { (panel->*handlers.search)(); });
     QObject::connect(bar.btnSave, &QPushButton::clicked, panel, [panel] { panel->SaveToFlash(); });
     return bar.layout;
+}
+
+// Runs the program search with the bar's lamps: while it runs the line lamp shows and Search is
+// disabled, the search-state lamps show its steps and its messages are told; at the end the lamps
+// are hidden and Search enabled again. `readStatus` reads the raw search status block. Returns
+// the last status, as the search loop does.
+std::optional<panels::ProgramSearchStatus> RunSearchOnBar(QWidget *panel, TYesNoShape *line, QPushButton *search,
+                                                          std::span<TYesNoShape *const> states,
+                                                          std::function<qint64()> nowMs, std::function<void(int)> wait,
+                                                          std::function<std::optional<QByteArray>()> readStatus);
+
+template <class Panel>
+std::optional<panels::ProgramSearchStatus> RunSearchOnBar(Panel *panel, std::function<qint64()> nowMs,
+                                                          std::function<void(int)> wait,
+                                                          std::function<std::optional<QByteArray>()> readStatus)
+{
+    return RunSearchOnBar(panel, panel->shpLine, panel->btnsearch, panel->shpSearchState, std::move(nowMs),
+                          std::move(wait), std::move(readStatus));
 }
 
 // The search loop's clock (ms since the first call) and wait (the event loop runs meanwhile) on

@@ -457,33 +457,9 @@ void TfmD92::btnresetClick()
 void TfmD92::btnsearchClick()
 {
     bumpCounter(kD92SearchCounterOffset);
-    shpLine->show();
-    QApplication::processEvents();
-    btnsearch->setEnabled(false);
-
-    ProgramSearchHooks hooks;
-    hooks.nowMs = m_nowMs;
-    hooks.wait = m_wait;
-    hooks.requestStatus = [this]() -> std::optional<ProgramSearchStatus> {
-        const auto bytes = D92Read(GetDeviceIp(), GetDevicePort(), kD92SearchStatus, kSearchStatusSize);
-        if (!bytes)
-            return std::nullopt;
-        return ProgramSearchStatus::Decode(*bytes);
-    };
-    hooks.showSteps = [this](int steps) {
-        for (int i = 0; i < steps && i < 4; ++i)
-            shpSearchState[i]->show();
-        QApplication::processEvents();
-    };
-    hooks.message = [this](const QString &text) {
-        ShowMessageBox(this, text, QStringLiteral("Search"), QMessageBox::Ok, QMessageBox::Information);
-    };
-    const auto last = RunProgramSearch(hooks);
-
-    for (TYesNoShape *shape : shpSearchState)
-        shape->hide();
-    shpLine->hide();
-    btnsearch->setEnabled(true);
+    const auto last = RunSearchOnBar(this, m_nowMs, m_wait, [this] {
+        return D92Read(GetDeviceIp(), GetDevicePort(), kD92SearchStatus, kSearchStatusSize);
+    });
     if (last) {
         ggeSignalStrenth->setValue(std::min(last->signalStrength, 100));
         ggeSignalQuality->setValue(std::min(last->signalQuality, 100));

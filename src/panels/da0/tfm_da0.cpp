@@ -403,33 +403,8 @@ void TfmDA0::btnsearchClick()
 {
     if (!setWithCounter(kTranscoderSearchCounterOffset))
         return;
-    shpLine->show();
-    QApplication::processEvents();
-    btnsearch->setEnabled(false);
-
-    ProgramSearchHooks hooks;
-    hooks.nowMs = m_nowMs;
-    hooks.wait = m_wait;
-    hooks.requestStatus = [this]() -> std::optional<ProgramSearchStatus> {
-        const auto bytes = read(kDA0SearchStatus, kSearchStatusSize, kDA0ReadTimeoutMs);
-        if (!bytes)
-            return std::nullopt;
-        return ProgramSearchStatus::Decode(*bytes);
-    };
-    hooks.showSteps = [this](int steps) {
-        for (int i = 0; i < steps && i < 4; ++i)
-            shpSearchState[i]->show();
-        QApplication::processEvents();
-    };
-    hooks.message = [this](const QString &text) {
-        ShowMessageBox(this, text, QStringLiteral("Search"), QMessageBox::Ok, QMessageBox::Information);
-    };
-    RunProgramSearch(hooks);
-
-    for (TYesNoShape *shape : shpSearchState)
-        shape->hide();
-    shpLine->hide();
-    btnsearch->setEnabled(true);
+    RunSearchOnBar(this, m_nowMs, m_wait,
+                   [this] { return read(kDA0SearchStatus, kSearchStatusSize, kDA0ReadTimeoutMs); });
 }
 
 void TfmDA0::PollStatus()
