@@ -10,6 +10,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/named_widget.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGridLayout>
@@ -34,13 +35,6 @@ namespace {
 constexpr int kIpEncReportImage = 48;
 
 const TfmIp_Encoder::Profile &ipEncProfile();
-
-template <class W>
-W *ipEncNamed(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 // Captions in the current language, by label name (the kit's "lbl" + control) or control name.
 const std::pair<const char *, TextId> kIpEncCaptions[] = {
@@ -97,7 +91,7 @@ void TfmIp_Encoder::build()
 {
     const TAddressGetters address{[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }};
     // The level bars, found by the rows of their fields.
-    auto bar = [this](const char *name) { return ipEncNamed(new TExtrScrollBar(this), QLatin1String(name)); };
+    auto bar = [this](const char *name) { return Named(new TExtrScrollBar(this), QLatin1String(name)); };
     scbVideoBrightness = bar("scbVideoBrightness");
     scbVideoContrast = bar("scbVideoContrast");
     scbVideoSaturation = bar("scbVideoSaturation");
@@ -109,18 +103,18 @@ void TfmIp_Encoder::build()
     m_params->binder().LayOut(grid);
     int line = grid->rowCount();
     auto addRow = [this, grid, &line](const QString &labelName, const QString &caption, QWidget *control) {
-        grid->addWidget(ipEncNamed(new QLabel(caption, this), labelName), line, 0);
+        grid->addWidget(Named(new QLabel(caption, this), labelName), line, 0);
         grid->addWidget(control, line++, 1);
     };
-    edtprovider_name = ipEncNamed(new QLineEdit(this), QStringLiteral("edtprovider_name"));
-    edtprogram_name = ipEncNamed(new QLineEdit(this), QStringLiteral("edtprogram_name"));
+    edtprovider_name = Named(new QLineEdit(this), QStringLiteral("edtprovider_name"));
+    edtprogram_name = Named(new QLineEdit(this), QStringLiteral("edtprogram_name"));
     addRow(QStringLiteral("lbledtprovider_name"), QStringLiteral("Provider Name"), edtprovider_name);
     addRow(QStringLiteral("lbledtprogram_name"), QStringLiteral("Program Name"), edtprogram_name);
     auto *rates = new QWidget(this);
     auto *ratesLayout = new QHBoxLayout(rates);
     ratesLayout->setContentsMargins(0, 0, 0, 0);
-    rbCBR = ipEncNamed(new QRadioButton(QStringLiteral("CBR"), rates), QStringLiteral("rbCBR"));
-    rbVBR = ipEncNamed(new QRadioButton(QStringLiteral("VBR"), rates), QStringLiteral("rbVBR"));
+    rbCBR = Named(new QRadioButton(QStringLiteral("CBR"), rates), QStringLiteral("rbCBR"));
+    rbVBR = Named(new QRadioButton(QStringLiteral("VBR"), rates), QStringLiteral("rbVBR"));
     rbCBR->setChecked(true);
     ratesLayout->addWidget(rbCBR);
     ratesLayout->addWidget(rbVBR);
@@ -129,10 +123,10 @@ void TfmIp_Encoder::build()
     if (m_profile.ipEncoder) {
         // The hue is the panel's own rule here (sign and magnitude).
         addRow(QStringLiteral("lblVideoHue"), QStringLiteral("Hue"), scbVideoHue);
-        gbE1Out = ipEncNamed(new QGroupBox(QStringLiteral("E1Out"), this), QStringLiteral("gbE1Out"));
+        gbE1Out = Named(new QGroupBox(QStringLiteral("E1Out"), this), QStringLiteral("gbE1Out"));
         auto *e1 = new QHBoxLayout(gbE1Out);
         for (int i = 0; i < 4; ++i) {
-            chkChannelOut[std::size_t(i)] = ipEncNamed(new QCheckBox(QStringLiteral("Out%1").arg(i + 1), gbE1Out),
+            chkChannelOut[std::size_t(i)] = Named(new QCheckBox(QStringLiteral("Out%1").arg(i + 1), gbE1Out),
                                                        QStringLiteral("chkChannel%1Out").arg(i + 1));
             e1->addWidget(chkChannelOut[std::size_t(i)]);
         }
@@ -152,13 +146,13 @@ void TfmIp_Encoder::build()
         }
     }
 
-    btnGet = ipEncNamed(new QPushButton(QStringLiteral("Get"), this), QStringLiteral("btnGet"));
-    btnSet = ipEncNamed(new QPushButton(QStringLiteral("Set"), this), QStringLiteral("btnSet"));
+    btnGet = Named(new QPushButton(QStringLiteral("Get"), this), QStringLiteral("btnGet"));
+    btnSet = Named(new QPushButton(QStringLiteral("Set"), this), QStringLiteral("btnSet"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnGet);
     buttons->addWidget(btnSet);
     if (m_profile.ipEncoder) {
-        btnTessaly = ipEncNamed(new QPushButton(QStringLiteral("PSI/SI Editor"), this), QStringLiteral("btnTessaly"));
+        btnTessaly = Named(new QPushButton(QStringLiteral("PSI/SI Editor"), this), QStringLiteral("btnTessaly"));
         buttons->addWidget(btnTessaly);
         connect(btnTessaly, &QPushButton::clicked, this, [this] { ShowTableEditor(GetDeviceIp(), 2); });
     }

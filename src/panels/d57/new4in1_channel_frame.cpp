@@ -6,6 +6,7 @@
 #include "toolbox/widgets/exit_value16_limit.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/named_widget.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QCheckBox>
@@ -39,16 +40,9 @@ constexpr TExit_Value16_Limit kD57PidLimit{0, 0x1FFF};
 constexpr int kD57HueLowest = -127;
 constexpr int kD57HueHighest = 127;
 
-template <typename W>
-W *d57Named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
-
 QComboBox *d57Combo(QWidget *page, const char *name)
 {
-    auto *combo = d57Named(new QComboBox(page), name);
+    auto *combo = Named(new QComboBox(page), name);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return combo;
 }
@@ -68,11 +62,11 @@ TfmNew4In1ChParam::TfmNew4In1ChParam(QWidget *parent)
 {
     auto *fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
-    pgcParam = d57Named(new QTabWidget(this), "pgcParam");
+    pgcParam = Named(new QTabWidget(this), "pgcParam");
     fill->addWidget(pgcParam);
-    tabVideo = d57Named(new QWidget(pgcParam), "tabVideo");
-    tabAudio = d57Named(new QWidget(pgcParam), "tabAudio");
-    tabSystem = d57Named(new QWidget(pgcParam), "tabSystem");
+    tabVideo = Named(new QWidget(pgcParam), "tabVideo");
+    tabAudio = Named(new QWidget(pgcParam), "tabAudio");
+    tabSystem = Named(new QWidget(pgcParam), "tabSystem");
     pgcParam->addTab(tabVideo, QString());
     pgcParam->addTab(tabAudio, QString());
     pgcParam->addTab(tabSystem, QString());
@@ -81,19 +75,19 @@ TfmNew4In1ChParam::TfmNew4In1ChParam(QWidget *parent)
     auto *video = new QFormLayout(tabVideo);
     const auto comboRow = [](QFormLayout *form, QWidget *page, QLabel *&label, QComboBox *&combo,
                              const char *labelName, const char *comboName) {
-        label = d57Named(new QLabel(page), labelName);
+        label = Named(new QLabel(page), labelName);
         combo = d57Combo(page, comboName);
         form->addRow(label, combo);
     };
     comboRow(video, tabVideo, lblVideoFieldMode, cbVideoFieldMode, "lblVideoFieldMode", "cbVideoFieldMode");
     comboRow(video, tabVideo, lblResolution, cbResolution, "lblResolution", "cbResolution");
     comboRow(video, tabVideo, lblAspect_ratio, cbAspect_ratio, "lblAspect_ratio", "cbAspect_ratio");
-    lblBitrateMode = d57Named(new QLabel(tabVideo), "lblBitrateMode");
+    lblBitrateMode = Named(new QLabel(tabVideo), "lblBitrateMode");
     auto *modes = new QWidget(tabVideo);
     auto *modesRow = new QHBoxLayout(modes);
     modesRow->setContentsMargins(0, 0, 0, 0);
-    rbCBR = d57Named(new QRadioButton(QStringLiteral("CBR"), modes), "rbCBR");
-    rbVBR = d57Named(new QRadioButton(QStringLiteral("VBR"), modes), "rbVBR");
+    rbCBR = Named(new QRadioButton(QStringLiteral("CBR"), modes), "rbCBR");
+    rbVBR = Named(new QRadioButton(QStringLiteral("VBR"), modes), "rbVBR");
     rbCBR->setChecked(true);
     modesRow->addWidget(rbCBR);
     modesRow->addWidget(rbVBR);
@@ -121,8 +115,8 @@ TfmNew4In1ChParam::TfmNew4In1ChParam(QWidget *parent)
     // System page.
     auto *system = new QFormLayout(tabSystem);
     const auto editRow = [&](QLabel *&label, QLineEdit *&edit, const char *labelName, const char *editName) {
-        label = d57Named(new QLabel(tabSystem), labelName);
-        edit = d57Named(new QLineEdit(tabSystem), editName);
+        label = Named(new QLabel(tabSystem), labelName);
+        edit = Named(new QLineEdit(tabSystem), editName);
         system->addRow(label, edit);
     };
     editRow(lblSystemBitRate, edtSystemBitRate, "lblSystemBitRate", "edtSystemBitRate");
@@ -132,8 +126,8 @@ TfmNew4In1ChParam::TfmNew4In1ChParam(QWidget *parent)
     editRow(lblPCRPID, edtPCRPID, "lblPCRPID", "edtPCRPID");
     editRow(lblprovider_name, edtprovider_name, "lblprovider_name", "edtprovider_name");
     editRow(lblprogram_name, edtprogram_name, "lblprogram_name", "edtprogram_name");
-    chkMuxer = d57Named(new QCheckBox(tabSystem), "chkMuxer");
-    chkBroadcast = d57Named(new QCheckBox(tabSystem), "chkBroadcast");
+    chkMuxer = Named(new QCheckBox(tabSystem), "chkMuxer");
+    chkBroadcast = Named(new QCheckBox(tabSystem), "chkBroadcast");
     system->addRow(chkMuxer);
     system->addRow(chkBroadcast);
 }
@@ -142,10 +136,10 @@ TfmNew4In1ChParam::~TfmNew4In1ChParam() = default;
 
 TExtrScrollBar *TfmNew4In1ChParam::makeLevel(QWidget *page, QLabel *&label, QWidget *&panel, const char *name)
 {
-    label = d57Named(new QLabel(page), QByteArray("lbl").append(name).constData());
-    panel = d57Named(new QWidget(page), QByteArray("pnl").append(name).constData());
+    label = Named(new QLabel(page), QByteArray("lbl").append(name).constData());
+    panel = Named(new QWidget(page), QByteArray("pnl").append(name).constData());
     panel->setMinimumSize(260, 24);
-    auto *bar = d57Named(new TExtrScrollBar(panel), QByteArray("scb").append(name).constData());
+    auto *bar = Named(new TExtrScrollBar(panel), QByteArray("scb").append(name).constData());
     auto *fill = new QVBoxLayout(panel);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(bar);

@@ -16,6 +16,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -44,17 +45,9 @@ constexpr int kD5BReportImage = 48;
 constexpr int kD5BNitBufferSize = 2048;
 constexpr int kD5BNitTimeoutMs = 9000;
 
-template <typename W>
-W *d5bMake(QWidget *parent, const char *name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 QLabel *d5bLabel(QWidget *parent, const char *name, const QString &text)
 {
-    auto *label = d5bMake<QLabel>(parent, name);
+    auto *label = MakeNamed<QLabel>(parent, name);
     label->setText(text);
     return label;
 }
@@ -102,21 +95,21 @@ TfmD5B::TfmD5B(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     setObjectName(QStringLiteral("TfmD5B"));
     FDevType = kD5BDeviceType;
 
-    PageControl1 = d5bMake<QTabWidget>(this, "PageControl1");
-    tabParameters = d5bMake<QWidget>(PageControl1, "tabParameters");
-    tabDvbc = d5bMake<QWidget>(PageControl1, "tabDvbc");
-    tabScramble = d5bMake<QWidget>(PageControl1, "tabScramble");
-    tabNitParameters = d5bMake<QWidget>(PageControl1, "tabNitParameters");
-    tabPidFilter = d5bMake<QWidget>(PageControl1, "tabPidFilter");
-    tabTotTdt = d5bMake<QWidget>(PageControl1, "tabTotTdt");
+    PageControl1 = MakeNamed<QTabWidget>(this, "PageControl1");
+    tabParameters = MakeNamed<QWidget>(PageControl1, "tabParameters");
+    tabDvbc = MakeNamed<QWidget>(PageControl1, "tabDvbc");
+    tabScramble = MakeNamed<QWidget>(PageControl1, "tabScramble");
+    tabNitParameters = MakeNamed<QWidget>(PageControl1, "tabNitParameters");
+    tabPidFilter = MakeNamed<QWidget>(PageControl1, "tabPidFilter");
+    tabTotTdt = MakeNamed<QWidget>(PageControl1, "tabTotTdt");
     for (QWidget *tab : {tabParameters, tabDvbc, tabScramble, tabNitParameters, tabPidFilter, tabTotTdt})
         PageControl1->addTab(tab, QString());
     buildParameters();
 
     // Input page.
-    fmDvbc1 = d5bMake<TfmDvbc>(tabDvbc, "fmDvbc1");
-    Button1 = d5bMake<QPushButton>(tabDvbc, "Button1");
-    Button2 = d5bMake<QPushButton>(tabDvbc, "Button2");
+    fmDvbc1 = MakeNamed<TfmDvbc>(tabDvbc, "fmDvbc1");
+    Button1 = MakeNamed<QPushButton>(tabDvbc, "Button1");
+    Button2 = MakeNamed<QPushButton>(tabDvbc, "Button2");
     auto *dvbcButtons = new QHBoxLayout;
     dvbcButtons->addWidget(Button1);
     dvbcButtons->addWidget(Button2);
@@ -126,21 +119,21 @@ TfmD5B::TfmD5B(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     dvbcPage->addLayout(dvbcButtons);
     dvbcPage->addStretch();
 
-    fmD4FScrambler1 = d5bMake<TfmD4FScrambler>(tabScramble, "fmD4FScrambler1");
+    fmD4FScrambler1 = MakeNamed<TfmD4FScrambler>(tabScramble, "fmD4FScrambler1");
     (new QVBoxLayout(tabScramble))->addWidget(fmD4FScrambler1);
 
     pidFilter = new TD5BPidFilterPage(tabPidFilter, {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
     (new QVBoxLayout(tabPidFilter))->addWidget(pidFilter);
 
     // Cable NIT page.
-    fmQamNIT1 = d5bMake<TfmQamNIT>(tabNitParameters, "fmQamNIT1");
+    fmQamNIT1 = MakeNamed<TfmQamNIT>(tabNitParameters, "fmQamNIT1");
     (new QVBoxLayout(tabNitParameters))->addWidget(fmQamNIT1);
 
     // Date and time page.
-    fmRegionAndDateTime1 = d5bMake<TfmRegionAndDateTime>(tabTotTdt, "fmRegionAndDateTime1");
-    fmLocal_time_offse_frame1 = d5bMake<TfmLocal_time_offse_frame>(tabTotTdt, "fmLocal_time_offse_frame1");
-    btnTotGet = d5bMake<QPushButton>(tabTotTdt, "btnTotGet");
-    btnTotSet = d5bMake<QPushButton>(tabTotTdt, "btnTotSet");
+    fmRegionAndDateTime1 = MakeNamed<TfmRegionAndDateTime>(tabTotTdt, "fmRegionAndDateTime1");
+    fmLocal_time_offse_frame1 = MakeNamed<TfmLocal_time_offse_frame>(tabTotTdt, "fmLocal_time_offse_frame1");
+    btnTotGet = MakeNamed<QPushButton>(tabTotTdt, "btnTotGet");
+    btnTotSet = MakeNamed<QPushButton>(tabTotTdt, "btnTotSet");
     auto *totButtons = new QHBoxLayout;
     totButtons->addWidget(btnTotGet);
     totButtons->addWidget(btnTotSet);
@@ -204,13 +197,13 @@ void TfmD5B::buildParameters()
             grid->addWidget(d5bLabel(p, unit, QString()), row, 2);
         ++row;
     };
-    cbStandard = d5bMake<QComboBox>(p, "cbStandard");
-    cbConstellation = d5bMake<QComboBox>(p, "cbConstellation");
+    cbStandard = MakeNamed<QComboBox>(p, "cbStandard");
+    cbConstellation = MakeNamed<QComboBox>(p, "cbConstellation");
     addRow("lblStandard", cbStandard);
     addRow("lblConstellation", cbConstellation);
-    auto *bandwidth = d5bMake<QComboBox>(p, "cbBandWidth");
-    auto *fft = d5bMake<QComboBox>(p, "cbFFT");
-    auto *guard = d5bMake<QComboBox>(p, "cbGuardInterval");
+    auto *bandwidth = MakeNamed<QComboBox>(p, "cbBandWidth");
+    auto *fft = MakeNamed<QComboBox>(p, "cbFFT");
+    auto *guard = MakeNamed<QComboBox>(p, "cbGuardInterval");
     addRow("lblBandWidth", bandwidth);
     addRow("lblFFT", fft);
     addRow("lblGuardInterval", guard);
@@ -218,29 +211,29 @@ void TfmD5B::buildParameters()
         p->findChild<QWidget *>(QLatin1String(hidden))->setVisible(false);
     for (QWidget *hidden : std::initializer_list<QWidget *>{bandwidth, fft, guard})
         hidden->setVisible(false);
-    edtSymbolrate = d5bMake<QLineEdit>(p, "edtSymbolrate");
+    edtSymbolrate = MakeNamed<QLineEdit>(p, "edtSymbolrate");
     addRow("lblSymbolrate", edtSymbolrate, "lblKsps");
-    addRow("lblRF_out_level", d5bMake<QLineEdit>(p, "edtRF_out_level"), "lblDbm");
-    auto *frequency = d5bMake<QLineEdit>(p, "edtRF_Freq");
+    addRow("lblRF_out_level", MakeNamed<QLineEdit>(p, "edtRF_out_level"), "lblDbm");
+    auto *frequency = MakeNamed<QLineEdit>(p, "edtRF_Freq");
     frequency->setToolTip(QStringLiteral("!!!!"));
     addRow("lblRF_Freq", frequency, "lblMhz");
-    addRow("lblInputSelect", d5bMake<QComboBox>(p, "cbInputSelect"));
-    cbTableInsert = d5bMake<QComboBox>(p, "cbTableInsert");
+    addRow("lblInputSelect", MakeNamed<QComboBox>(p, "cbInputSelect"));
+    cbTableInsert = MakeNamed<QComboBox>(p, "cbTableInsert");
     addRow("lblTableInsert", cbTableInsert);
     auto *checks = new QHBoxLayout;
     for (const char *name : {"chkNITInsert", "chkbPATInsert", "chkbPMTInsert", "chkbSDTInsert"})
-        checks->addWidget(d5bMake<QCheckBox>(p, name));
+        checks->addWidget(MakeNamed<QCheckBox>(p, name));
     checks->addStretch();
     grid->addLayout(checks, row++, 0, 1, 3);
 
     // Status, filled by the poll.
-    shpTSLock = d5bMake<TYesNoShape>(p, "shpTSLock");
-    shpOverflow = d5bMake<TYesNoShape>(p, "shpOverflow");
+    shpTSLock = MakeNamed<TYesNoShape>(p, "shpTSLock");
+    shpOverflow = MakeNamed<TYesNoShape>(p, "shpOverflow");
     addRow("lblTSLock", shpTSLock);
     addRow("lblOverflow", shpOverflow);
-    edtBitRate = d5bMake<QLineEdit>(p, "edtBitRate");
-    edtMaxOutRate = d5bMake<QLineEdit>(p, "edtMaxOutRate");
-    edtCurrentRate = d5bMake<QLineEdit>(p, "edtCurrentRate");
+    edtBitRate = MakeNamed<QLineEdit>(p, "edtBitRate");
+    edtMaxOutRate = MakeNamed<QLineEdit>(p, "edtMaxOutRate");
+    edtCurrentRate = MakeNamed<QLineEdit>(p, "edtCurrentRate");
     for (QLineEdit *rate : {edtBitRate, edtMaxOutRate, edtCurrentRate})
         rate->setReadOnly(true);
     addRow("lblBitRate", edtBitRate);
@@ -249,15 +242,15 @@ void TfmD5B::buildParameters()
     edtCurrentRate->setVisible(false);
     p->findChild<QWidget *>(QStringLiteral("lblCurrentRate"))->setVisible(false);
 
-    edtTimeout = d5bMake<QLineEdit>(p, "edtTimeout");
+    edtTimeout = MakeNamed<QLineEdit>(p, "edtTimeout");
     addRow("lblTimeout", edtTimeout);
 
-    btnGet = d5bMake<QPushButton>(p, "btnGet");
-    btnSet = d5bMake<QPushButton>(p, "btnSet");
-    btnParseBatSdt = d5bMake<QPushButton>(p, "btnParseBatSdt");
-    btnGetOrgSdt = d5bMake<QPushButton>(p, "btnGetOrgSdt");
-    btnPsiEdit = d5bMake<QPushButton>(p, "btnPsiEdit");
-    btnTessaly = d5bMake<QPushButton>(p, "btnTessaly");
+    btnGet = MakeNamed<QPushButton>(p, "btnGet");
+    btnSet = MakeNamed<QPushButton>(p, "btnSet");
+    btnParseBatSdt = MakeNamed<QPushButton>(p, "btnParseBatSdt");
+    btnGetOrgSdt = MakeNamed<QPushButton>(p, "btnGetOrgSdt");
+    btnPsiEdit = MakeNamed<QPushButton>(p, "btnPsiEdit");
+    btnTessaly = MakeNamed<QPushButton>(p, "btnTessaly");
     btnTessaly->setVisible(false);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {btnGet, btnSet, btnParseBatSdt, btnGetOrgSdt, btnPsiEdit, btnTessaly})

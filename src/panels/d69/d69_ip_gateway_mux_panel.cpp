@@ -12,6 +12,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/radio_group.h"
 
 #include <QtWidgets/QButtonGroup>
@@ -36,13 +37,6 @@ constexpr int kD69NitTimeoutMs = 500;
 ConstBytes d69Bytes(const QByteArray &bytes)
 {
     return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
-}
-
-template <typename W>
-W *d69Named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
 }
 
 void d69Warn(QWidget *parent, const QString &text)
@@ -77,42 +71,42 @@ TfmD69::TfmD69(QWidget *owner) : TIpGatewayPanel(panels::D69Profile(), true, own
     pgcMain->addTab(makeIpSettingsPage(), QString());
 
     // Remote parameters: four groups over one block, each with its Get and Set, and PID mapping.
-    tbsRemoteParameters = d69Named(new QWidget(pgcMain), "tbsRemoteParameters");
+    tbsRemoteParameters = Named(new QWidget(pgcMain), "tbsRemoteParameters");
     auto *remoteGrid = new QGridLayout(tbsRemoteParameters);
-    auto *gbPidMapping = d69Named(new QGroupBox(tbsRemoteParameters), "gbPidMapping");
+    auto *gbPidMapping = Named(new QGroupBox(tbsRemoteParameters), "gbPidMapping");
     auto *mapLayout = new QVBoxLayout(gbPidMapping);
-    rbPidMap = d69Named(new QRadioButton(gbPidMapping), "rbPidMap");
-    rbPidNotMap = d69Named(new QRadioButton(gbPidMapping), "rbPidNotMap");
+    rbPidMap = Named(new QRadioButton(gbPidMapping), "rbPidMap");
+    rbPidNotMap = Named(new QRadioButton(gbPidMapping), "rbPidNotMap");
     rbPidMap->setChecked(true);
     mapLayout->addWidget(rbPidMap);
     mapLayout->addWidget(rbPidNotMap);
-    btnPidMappingGet = d69Named(new QPushButton(tbsRemoteParameters), "btnPidMappingGet");
-    btnPidMappingSet = d69Named(new QPushButton(tbsRemoteParameters), "btnPidMappingSet");
+    btnPidMappingGet = Named(new QPushButton(tbsRemoteParameters), "btnPidMappingGet");
+    btnPidMappingSet = Named(new QPushButton(tbsRemoteParameters), "btnPidMappingSet");
     remoteGrid->addWidget(gbPidMapping, 0, 0);
     remoteGrid->addWidget(btnPidMappingGet, 0, 1);
     remoteGrid->addWidget(btnPidMappingSet, 0, 2);
 
-    auto *gbBitRate = d69Named(new QGroupBox(tbsRemoteParameters), "gbBitRate");
+    auto *gbBitRate = Named(new QGroupBox(tbsRemoteParameters), "gbBitRate");
     auto *rateLayout = new QHBoxLayout(gbBitRate);
-    edtOutput_stream = d69Named(new QLineEdit(gbBitRate), "edtOutput_stream");
+    edtOutput_stream = Named(new QLineEdit(gbBitRate), "edtOutput_stream");
     edtOutput_stream->setMaxLength(7);
     rateLayout->addWidget(new QLabel(QStringLiteral("Output"), gbBitRate));
     rateLayout->addWidget(edtOutput_stream);
     rateLayout->addWidget(new QLabel(QStringLiteral("Mbps"), gbBitRate));
-    auto *gbTS_IDA = d69Named(new QGroupBox(tbsRemoteParameters), "gbTS_IDA");
+    auto *gbTS_IDA = Named(new QGroupBox(tbsRemoteParameters), "gbTS_IDA");
     auto *idLayout = new QHBoxLayout(gbTS_IDA);
-    edtStreamId = d69Named(new QLineEdit(gbTS_IDA), "edtStreamId");
+    edtStreamId = Named(new QLineEdit(gbTS_IDA), "edtStreamId");
     edtStreamId->setMaxLength(5);
     idLayout->addWidget(new QLabel(QStringLiteral("TS ID"), gbTS_IDA));
     idLayout->addWidget(edtStreamId);
-    gbSDT_InsertA = d69Named(new RadioGroup(tbsRemoteParameters), "gbSDT_InsertA");
-    rgChaNitInsert = d69Named(new RadioGroup(tbsRemoteParameters), "rgChaNitInsert");
+    gbSDT_InsertA = Named(new RadioGroup(tbsRemoteParameters), "gbSDT_InsertA");
+    rgChaNitInsert = Named(new RadioGroup(tbsRemoteParameters), "rgChaNitInsert");
     const char *getNames[] = {"btnGetOutputStream", "btnGetStreamId", "btnSdtInsertGet", "btnNitInsertGet"};
     const char *setNames[] = {"btnSetOutputStream", "btnSetStreamId", "btnSdtInsertSet", "btnNitInsertSet"};
     QWidget *groups[] = {gbBitRate, gbTS_IDA, gbSDT_InsertA, rgChaNitInsert};
     for (int i = 0; i < 4; ++i) {
-        remoteGet[std::size_t(i)] = d69Named(new QPushButton(tbsRemoteParameters), getNames[i]);
-        remoteSet[std::size_t(i)] = d69Named(new QPushButton(tbsRemoteParameters), setNames[i]);
+        remoteGet[std::size_t(i)] = Named(new QPushButton(tbsRemoteParameters), getNames[i]);
+        remoteSet[std::size_t(i)] = Named(new QPushButton(tbsRemoteParameters), setNames[i]);
         remoteGrid->addWidget(groups[i], i + 1, 0);
         remoteGrid->addWidget(remoteGet[std::size_t(i)], i + 1, 1);
         remoteGrid->addWidget(remoteSet[std::size_t(i)], i + 1, 2);
@@ -120,10 +114,10 @@ TfmD69::TfmD69(QWidget *owner) : TIpGatewayPanel(panels::D69Profile(), true, own
     remoteGrid->setRowStretch(5, 1);
     pgcMain->addTab(tbsRemoteParameters, QString());
 
-    fmTransparentTransmit1 = d69Named(new TfmTransparentTransmit(pgcMain), "fmTransparentTransmit1");
+    fmTransparentTransmit1 = Named(new TfmTransparentTransmit(pgcMain), "fmTransparentTransmit1");
     pgcMain->addTab(fmTransparentTransmit1, QString());
     pgcMain->addTab(makeMonitorPage(), QString());
-    fmNIT1 = d69Named(new TfmNIT(pgcMain), "fmNIT1");
+    fmNIT1 = Named(new TfmNIT(pgcMain), "fmNIT1");
     pgcMain->addTab(fmNIT1, QString());
 
     m_remote = new TBlockBinding(this, panels::kD69RemoteLayout, panels::D69RemoteRequests(),

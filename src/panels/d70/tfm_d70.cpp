@@ -15,6 +15,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/key_press_value16_limit.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtCore/QScopeGuard>
@@ -52,14 +53,6 @@ constexpr int kD70AcDatagram = 1006;
 constexpr int kD70ProgressSteps = 13;
 constexpr int kD70ProgressWidth = 660;
 
-template <class Widget>
-Widget *d70Make(QWidget *parent, const QString &name)
-{
-    auto *w = new Widget(parent);
-    w->setObjectName(name);
-    return w;
-}
-
 QLabel *d70Label(QWidget *parent, const QString &text)
 {
     auto *label = new QLabel(text, parent);
@@ -68,7 +61,7 @@ QLabel *d70Label(QWidget *parent, const QString &text)
 
 QLineEdit *d70Edit(QWidget *parent, const QString &name, int maxLength)
 {
-    auto *edit = d70Make<QLineEdit>(parent, name);
+    auto *edit = MakeNamed<QLineEdit>(parent, name);
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
     return edit;
@@ -99,7 +92,7 @@ void TfmD70::buildForm()
 {
     auto *outer = new QHBoxLayout(this);
 
-    TreeView4 = d70Make<QTreeWidget>(this, QStringLiteral("TreeView4"));
+    TreeView4 = MakeNamed<QTreeWidget>(this, QStringLiteral("TreeView4"));
     TreeView4->setHeaderHidden(true);
     TreeView4->setColumnCount(1);
     auto *rootItem = new QTreeWidgetItem(TreeView4, QStringList{QStringLiteral("ASI IN (0 Mbps)")});
@@ -110,7 +103,7 @@ void TfmD70::buildForm()
     outer->addLayout(right, 2);
 
     // Basic properties.
-    auto *basic = d70Make<QGroupBox>(this, QStringLiteral("GroupBoxBasic"));
+    auto *basic = MakeNamed<QGroupBox>(this, QStringLiteral("GroupBoxBasic"));
     basic->setTitle(QStringLiteral("Basic Property"));
     auto *basicGrid = new QGridLayout(basic);
     Edit38 = d70Edit(basic, QStringLiteral("Edit38"), 0);
@@ -133,11 +126,11 @@ void TfmD70::buildForm()
     right->addWidget(basic);
 
     // CA channel tabs.
-    pgc = d70Make<QTabWidget>(this, QStringLiteral("pgc"));
+    pgc = MakeNamed<QTabWidget>(this, QStringLiteral("pgc"));
     for (int c = 0; c < kD70Channels; ++c) {
         ChannelControls &ch = Channels[std::size_t(c)];
         const auto name = [c](const char *pattern) { return d70ChannelName(pattern, c); };
-        auto *tab = d70Make<QWidget>(pgc, name("tabCH%1Property"));
+        auto *tab = MakeNamed<QWidget>(pgc, name("tabCH%1Property"));
         pgc->addTab(tab, name("CH%1 Property"));
         auto *form = new QGridLayout(tab);
         ch.ecmgIp = d70Edit(tab, name("edtScramblerCh%1EcmgIp"), 15);
@@ -147,10 +140,10 @@ void TfmD70::buildForm()
         ch.emmPid = d70Edit(tab, name("edtScramblerCh%1EmmPid"), 4);
         ch.superCasId = d70Edit(tab, name("edtScramblerCh%1Super_CAS_ID"), 8);
         ch.ecmChId = d70Edit(tab, name("edtScramblerCh%1EcmChId"), 4);
-        ch.commType = d70Make<QComboBox>(tab, name("cbScramblerCh%1EmmgCommType"));
-        ch.enable = d70Make<QCheckBox>(tab, name("cbScramblerCh%1Enable"));
+        ch.commType = MakeNamed<QComboBox>(tab, name("cbScramblerCh%1EmmgCommType"));
+        ch.enable = MakeNamed<QCheckBox>(tab, name("cbScramblerCh%1Enable"));
         ch.enable->setText(name("CH%1 Activate Setting"));
-        ch.protocolVersion = d70Make<QComboBox>(tab, name("cbScramblerCh%1Protocol_version"));
+        ch.protocolVersion = MakeNamed<QComboBox>(tab, name("cbScramblerCh%1Protocol_version"));
         ch.protocolVersion->setEditable(true);
         ch.protocolVersion->addItems({QStringLiteral("2"), QStringLiteral("3")});
         const std::pair<const char *, QWidget *> rows[] = {
@@ -171,15 +164,15 @@ void TfmD70::buildForm()
     right->addWidget(pgc);
 
     // Link lamps and the current program's fields.
-    auto *program = d70Make<QFrame>(this, QStringLiteral("Panel1"));
+    auto *program = MakeNamed<QFrame>(this, QStringLiteral("Panel1"));
     auto *fields = new QGridLayout(program);
-    shpEcmg1 = d70Make<TYesNoShape>(program, QStringLiteral("shpEcmg1"));
-    shpEmmg1 = d70Make<TYesNoShape>(program, QStringLiteral("shpEmmg1"));
+    shpEcmg1 = MakeNamed<TYesNoShape>(program, QStringLiteral("shpEcmg1"));
+    shpEmmg1 = MakeNamed<TYesNoShape>(program, QStringLiteral("shpEmmg1"));
     for (TYesNoShape *lamp : {shpEcmg1, shpEmmg1})
         lamp->setFixedSize(16, 16);
-    Label155 = d70Make<QLabel>(program, QStringLiteral("Label155"));
+    Label155 = MakeNamed<QLabel>(program, QStringLiteral("Label155"));
     Label155->setText(QStringLiteral("ECMG"));
-    Label258 = d70Make<QLabel>(program, QStringLiteral("Label258"));
+    Label258 = MakeNamed<QLabel>(program, QStringLiteral("Label258"));
     Label258->setText(QStringLiteral("EMMG"));
     setLamps(false, false);
     fields->addWidget(shpEcmg1, 0, 0);
@@ -196,7 +189,7 @@ void TfmD70::buildForm()
     for (int c = 0; c < kD70Channels; ++c) {
         ChannelControls &ch = Channels[std::size_t(c)];
         const auto name = [c](const char *pattern) { return d70ChannelName(pattern, c); };
-        ch.acIndex = d70Make<QComboBox>(program, name("cbScramblerCh%1AcIndex"));
+        ch.acIndex = MakeNamed<QComboBox>(program, name("cbScramblerCh%1AcIndex"));
         ch.ecmPid = d70Edit(program, name("edtScramblerCh%1EcmPid"), 4);
         ch.ecmId = d70Edit(program, name("edtScramblerCh%1EcmId"), 4);
         fields->addWidget(d70Label(program, name("CH%1")), 3 + c, 0, 1, 2);
@@ -214,7 +207,7 @@ void TfmD70::buildForm()
     // Buttons; Label49 only marks where the progress form appears.
     auto *buttons = new QHBoxLayout;
     const auto button = [this, buttons](QPushButton *&target, const char *name, const char *text) {
-        target = d70Make<QPushButton>(this, QLatin1String(name));
+        target = MakeNamed<QPushButton>(this, QLatin1String(name));
         target->setText(QLatin1String(text));
         buttons->addWidget(target);
     };
@@ -224,7 +217,7 @@ void TfmD70::buildForm()
     button(btnRefresh, "btnRefresh", "Refresh");
     button(btnConfirm, "btnConfirm", "Confirm");
     btnConfirm->setEnabled(false);
-    Label49 = d70Make<QLabel>(this, QStringLiteral("Label49"));
+    Label49 = MakeNamed<QLabel>(this, QStringLiteral("Label49"));
     Label49->setVisible(false);
     buttons->addWidget(Label49);
     right->addLayout(buttons);

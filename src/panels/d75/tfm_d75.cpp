@@ -6,6 +6,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -64,13 +65,6 @@ constexpr D75Caption kD75Captions[] = {
 
 const QString kD75FileFilter = QStringLiteral("cfg (*.cfg)");
 
-template <typename W>
-W *d75Named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 void d75ShowFileMessage(QWidget *parent, const QString &text)
 {
     ShowMessageBox(parent, text, QStringLiteral("Communications Machine"), QMessageBox::Ok,
@@ -84,40 +78,40 @@ TfmD75::TfmD75(QWidget *owner) : TfmDev(owner)
     setObjectName(QStringLiteral("TfmD75"));
     FDevType = kD75DeviceType;
 
-    gbRx = d75Named(new QGroupBox(this), "gbRx");
+    gbRx = Named(new QGroupBox(this), "gbRx");
     auto *status = new QGridLayout(gbRx);
     int line = 0;
     for (const D75StatusLine &row : kD75StatusLines) {
-        status->addWidget(d75Named(new QLabel(gbRx), row.label), line, 0);
-        auto *edit = d75Named(new QLineEdit(gbRx), row.edit);
+        status->addWidget(Named(new QLabel(gbRx), row.label), line, 0);
+        auto *edit = Named(new QLineEdit(gbRx), row.edit);
         edit->setReadOnly(true);
         status->addWidget(edit, line, 1);
         ++line;
     }
 
-    gbTx = d75Named(new QGroupBox(this), "gbTx");
+    gbTx = Named(new QGroupBox(this), "gbTx");
     auto *params = new QGridLayout(gbTx);
     auto addRow = [&, row = 0](const char *label, QWidget *control) mutable {
         if (label)
-            params->addWidget(d75Named(new QLabel(gbTx), label), row, 0);
+            params->addWidget(Named(new QLabel(gbTx), label), row, 0);
         params->addWidget(control, row, 1);
         ++row;
     };
-    addRow("lblPID", edtPMTPID = d75Named(new QLineEdit(gbTx), "edtPMTPID"));
-    addRow("lblPowSet", cbPowSet = d75Named(new QComboBox(gbTx), "cbPowSet"));
-    addRow("lblTxRefch", cbTxRefch = d75Named(new QComboBox(gbTx), "cbTxRefch"));
-    addRow("lblRxRefch", cbRxRefch = d75Named(new QComboBox(gbTx), "cbRxRefch"));
-    addRow("lblbandRateCtrl", cbbandRateCtrl = d75Named(new QComboBox(gbTx), "cbbandRateCtrl"));
-    addRow("lblipaddr", pnlipaddr = d75Named(new TIPEdit(gbTx), "pnlipaddr"));
-    addRow("lblipmask", pnlipmask = d75Named(new TIPEdit(gbTx), "pnlipmask"));
-    addRow("lblipgateaddr", pnlipgateaddr = d75Named(new TIPEdit(gbTx), "pnlipgateaddr"));
-    addRow(nullptr, chkuserServiceCtrl = d75Named(new QCheckBox(gbTx), "chkuserServiceCtrl"));
-    addRow(nullptr, chkclearCnt = d75Named(new QCheckBox(gbTx), "chkclearCnt"));
+    addRow("lblPID", edtPMTPID = Named(new QLineEdit(gbTx), "edtPMTPID"));
+    addRow("lblPowSet", cbPowSet = Named(new QComboBox(gbTx), "cbPowSet"));
+    addRow("lblTxRefch", cbTxRefch = Named(new QComboBox(gbTx), "cbTxRefch"));
+    addRow("lblRxRefch", cbRxRefch = Named(new QComboBox(gbTx), "cbRxRefch"));
+    addRow("lblbandRateCtrl", cbbandRateCtrl = Named(new QComboBox(gbTx), "cbbandRateCtrl"));
+    addRow("lblipaddr", pnlipaddr = Named(new TIPEdit(gbTx), "pnlipaddr"));
+    addRow("lblipmask", pnlipmask = Named(new TIPEdit(gbTx), "pnlipmask"));
+    addRow("lblipgateaddr", pnlipgateaddr = Named(new TIPEdit(gbTx), "pnlipgateaddr"));
+    addRow(nullptr, chkuserServiceCtrl = Named(new QCheckBox(gbTx), "chkuserServiceCtrl"));
+    addRow(nullptr, chkclearCnt = Named(new QCheckBox(gbTx), "chkclearCnt"));
 
     auto *buttons = new QHBoxLayout;
     for (auto [button, name] : {std::pair{&btnGet, "btnGet"}, std::pair{&btnSet, "btnSet"},
                                 std::pair{&btnSaveCfg, "btnSaveCfg"}, std::pair{&btnLoadCfg, "btnLoadCfg"}}) {
-        *button = d75Named(new QPushButton(this), name);
+        *button = Named(new QPushButton(this), name);
         buttons->addWidget(*button);
     }
     buttons->addStretch();

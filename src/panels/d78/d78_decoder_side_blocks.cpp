@@ -7,6 +7,7 @@
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/radio_group.h"
 
 #include <QtCore/QSignalBlocker>
@@ -42,20 +43,12 @@ constexpr int kD78SegmentTotal = 13;
 const char *const kD78SegmentCombos[] = {"cbSegNumberA_out1", "cbSegNumberB_out1", "cbSegNumberC_out1"};
 const char *const kD78InterleaveCombos[] = {"cbInterLenA_out1", "cbInterLenB_out1", "cbInterLenC_out1"};
 
-template <typename W>
-W *D78SideNamed(QWidget *parent, const char *name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 // Lays a layout's rows out in a new grid under `page`, pre-making radio groups for its rg rows.
 std::unique_ptr<TBlockBinder> D78SideBinder(QWidget *page, QBoxLayout *box, const TBlockLayout &layout)
 {
     for (const TFieldRow &row : layout.rows) {
         if (QLatin1StringView(row.control).startsWith(QLatin1String("rg")))
-            D78SideNamed<RadioGroup>(page, row.control)->setTitle(QString::fromUtf8(row.caption));
+            MakeNamed<RadioGroup>(page, row.control)->setTitle(QString::fromUtf8(row.caption));
     }
     auto *grid = new QGridLayout;
     box->addLayout(grid);
@@ -74,7 +67,7 @@ void D78Paint(QWidget *w, bool good)
 // A secret edit: what is typed shows as "*".
 QLineEdit *D78SecretEdit(QWidget *parent, const char *name, int digits)
 {
-    auto *edit = D78SideNamed<QLineEdit>(parent, name);
+    auto *edit = MakeNamed<QLineEdit>(parent, name);
     edit->setEchoMode(QLineEdit::Password);
     edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     edit->setMaxLength(digits + 8); // longer text is refused with a message, not cut while typed
@@ -114,7 +107,7 @@ void TfmD78::buildSidePages()
     auto *isdb = new QVBoxLayout(tabParamOut1);
     m_isdbBinder = D78SideBinder(tabParamOut1, isdb, kD78IsdbOutLayout);
     auto *total = new QHBoxLayout;
-    editSegNumberTotal_out1 = D78SideNamed<QLineEdit>(tabParamOut1, "editSegNumberTotal_out1");
+    editSegNumberTotal_out1 = MakeNamed<QLineEdit>(tabParamOut1, "editSegNumberTotal_out1");
     editSegNumberTotal_out1->setReadOnly(true);
     total->addWidget(new QLabel(QStringLiteral("Segment Total"), tabParamOut1));
     total->addWidget(editSegNumberTotal_out1);
@@ -123,7 +116,7 @@ void TfmD78::buildSidePages()
     auto *periodsLabel = new QLabel(QStringLiteral("Table Send Speed(Unit 200ms)"), tabParamOut1);
     isdb->addWidget(periodsLabel);
     m_periodBinder = D78SideBinder(tabParamOut1, isdb, kD78TablePeriodLayout);
-    btnTessaly = D78SideNamed<QPushButton>(tabParamOut1, "btnTessaly");
+    btnTessaly = MakeNamed<QPushButton>(tabParamOut1, "btnTessaly");
     btnTessaly->setText(QStringLiteral("PSI/SI Editor"));
     isdb->addWidget(btnTessaly);
     isdb->addStretch();
@@ -142,9 +135,9 @@ void TfmD78::buildSidePages()
     biss->addLayout(words);
     m_bissBinder = D78SideBinder(tabBiss, biss, kD78BissLayout);
     auto *bissButtons = new QHBoxLayout;
-    btnBissGet = D78SideNamed<QPushButton>(tabBiss, "btnBissGet");
+    btnBissGet = MakeNamed<QPushButton>(tabBiss, "btnBissGet");
     btnBissGet->setText(QStringLiteral("Get"));
-    btnBissSet = D78SideNamed<QPushButton>(tabBiss, "btnBissSet");
+    btnBissSet = MakeNamed<QPushButton>(tabBiss, "btnBissSet");
     btnBissSet->setText(QStringLiteral("Set"));
     bissButtons->addWidget(btnBissGet);
     bissButtons->addWidget(btnBissSet);

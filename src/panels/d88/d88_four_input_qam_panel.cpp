@@ -17,6 +17,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/radio_group.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -44,25 +45,9 @@ using namespace panels;
 
 namespace {
 
-template <typename W>
-W *d88Make(QWidget *parent, const char *name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-template <typename W>
-W *d88Make(QWidget *parent, const QString &name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(name);
-    return w;
-}
-
 QLabel *d88Label(QWidget *parent, const char *name, const QString &text = {})
 {
-    auto *label = d88Make<QLabel>(parent, name);
+    auto *label = MakeNamed<QLabel>(parent, name);
     label->setText(text);
     return label;
 }
@@ -152,22 +137,22 @@ TfmD88::TfmD88(QWidget *owner)
     setObjectName(QStringLiteral("TfmD88"));
     FDevType = kD88DeviceType;
 
-    pgc = d88Make<QTabWidget>(this, "pgc");
-    tabParams = d88Make<QWidget>(pgc, "tabParams");
-    tabPidFilter = d88Make<QWidget>(pgc, "tabPidFilter");
-    tabNIt = d88Make<QWidget>(pgc, "tabNIt");
+    pgc = MakeNamed<QTabWidget>(this, "pgc");
+    tabParams = MakeNamed<QWidget>(pgc, "tabParams");
+    tabPidFilter = MakeNamed<QWidget>(pgc, "tabPidFilter");
+    tabNIt = MakeNamed<QWidget>(pgc, "tabNIt");
     pgc->addTab(tabParams, QStringLiteral("Parameters"));
     pgc->addTab(tabPidFilter, QStringLiteral("PID Filter"));
     pgc->addTab(tabNIt, QStringLiteral("NIT"));
 
-    PageControl2 = d88Make<QTabWidget>(tabParams, "PageControl2");
-    tabIn = d88Make<QWidget>(PageControl2, "tabIn");
-    tabOut = d88Make<QWidget>(PageControl2, "tabOut");
+    PageControl2 = MakeNamed<QTabWidget>(tabParams, "PageControl2");
+    tabIn = MakeNamed<QWidget>(PageControl2, "tabIn");
+    tabOut = MakeNamed<QWidget>(PageControl2, "tabOut");
     PageControl2->addTab(tabIn, QStringLiteral("IN"));
     PageControl2->addTab(tabOut, QStringLiteral("Output"));
-    auto *panel1 = d88Make<QWidget>(tabParams, "Panel1");
-    btnGet = d88Make<QPushButton>(panel1, "btnGet");
-    btnSet = d88Make<QPushButton>(panel1, "btnSet");
+    auto *panel1 = MakeNamed<QWidget>(tabParams, "Panel1");
+    btnGet = MakeNamed<QPushButton>(panel1, "btnGet");
+    btnSet = MakeNamed<QPushButton>(panel1, "btnSet");
     auto *buttons = new QHBoxLayout(panel1);
     buttons->addWidget(btnGet);
     buttons->addWidget(btnSet);
@@ -176,9 +161,9 @@ TfmD88::TfmD88(QWidget *owner)
     paramsPage->addWidget(PageControl2, 1);
     paramsPage->addWidget(panel1);
 
-    PageControl1 = d88Make<QTabWidget>(tabIn, "PageControl1");
+    PageControl1 = MakeNamed<QTabWidget>(tabIn, "PageControl1");
     for (int k = 0; k < kD88Channels; ++k) {
-        tabChannel[std::size_t(k)] = d88Make<QWidget>(PageControl1, QStringLiteral("tabChannel%1").arg(k + 1));
+        tabChannel[std::size_t(k)] = MakeNamed<QWidget>(PageControl1, QStringLiteral("tabChannel%1").arg(k + 1));
         PageControl1->addTab(tabChannel[std::size_t(k)], QString());
     }
     (new QVBoxLayout(tabIn))->addWidget(PageControl1);
@@ -209,16 +194,16 @@ void TfmD88::buildOutputPage()
     auto *page = new QVBoxLayout(p);
 
     // Modulation row.
-    auto *panel2 = d88Make<QWidget>(p, "Panel2");
+    auto *panel2 = MakeNamed<QWidget>(p, "Panel2");
     auto *row = new QHBoxLayout(panel2);
     row->setContentsMargins(0, 0, 0, 0);
-    cbCons = d88Make<QComboBox>(panel2, "cbCons");
-    edtsymbol_rate = d88Make<QLineEdit>(panel2, "edtsymbol_rate");
-    cbbandwith = d88Make<QComboBox>(panel2, "cbbandwith");
-    edtfrequency = d88Make<QLineEdit>(panel2, "edtfrequency");
-    cbsrrc = d88Make<QComboBox>(panel2, "cbsrrc");
+    cbCons = MakeNamed<QComboBox>(panel2, "cbCons");
+    edtsymbol_rate = MakeNamed<QLineEdit>(panel2, "edtsymbol_rate");
+    cbbandwith = MakeNamed<QComboBox>(panel2, "cbbandwith");
+    edtfrequency = MakeNamed<QLineEdit>(panel2, "edtfrequency");
+    cbsrrc = MakeNamed<QComboBox>(panel2, "cbsrrc");
     lblsrrc = d88Label(panel2, "lblsrrc", QStringLiteral("Roll off factor"));
-    cbItu_t_j_83_ = d88Make<QComboBox>(panel2, "cbItu_t_j_83_");
+    cbItu_t_j_83_ = MakeNamed<QComboBox>(panel2, "cbItu_t_j_83_");
     lblItu_t_j_83_ = d88Label(panel2, "lblItu_t_j_83_", QStringLiteral("ITU-T J.83"));
     row->addWidget(d88Label(panel2, "lblCons", QStringLiteral("Constellation")));
     row->addWidget(cbCons);
@@ -238,7 +223,7 @@ void TfmD88::buildOutputPage()
     page->addWidget(panel2);
 
     // Channel grid: titles with output switches, then lock, overflow, rate and gain rows.
-    auto *status = d88Make<QWidget>(p, "PnlInStatus");
+    auto *status = MakeNamed<QWidget>(p, "PnlInStatus");
     auto *grid = new QGridLayout(status);
     grid->addWidget(d88Label(status, "lblTs_locked", QStringLiteral("Ts Locked")), 1, 0);
     grid->addWidget(d88Label(status, "lblOverflow", QStringLiteral("Overflow")), 2, 0);
@@ -249,53 +234,53 @@ void TfmD88::buildOutputPage()
         auto *title = new QHBoxLayout;
         title->addWidget(d88Label(status, QStringLiteral("lblCh%1Title").arg(k + 1).toLatin1().constData(),
                                   QStringLiteral("Ch%1").arg(k + 1)));
-        chk_output_switch[i] = d88Make<QCheckBox>(status, QStringLiteral("chk_output_switch_%1").arg(k + 1));
+        chk_output_switch[i] = MakeNamed<QCheckBox>(status, QStringLiteral("chk_output_switch_%1").arg(k + 1));
         chk_output_switch[i]->setChecked(true);
         title->addWidget(chk_output_switch[i]);
         grid->addLayout(title, 0, k + 1);
-        lockLamps[i] = d88Make<TYesNoShape>(status, QStringLiteral("shpTs_locked%1").arg(k + 1));
+        lockLamps[i] = MakeNamed<TYesNoShape>(status, QStringLiteral("shpTs_locked%1").arg(k + 1));
         grid->addWidget(lockLamps[i], 1, k + 1);
-        overflowLamps[i] = d88Make<TYesNoShape>(status, QStringLiteral("shpOverflow%1").arg(k + 1));
+        overflowLamps[i] = MakeNamed<TYesNoShape>(status, QStringLiteral("shpOverflow%1").arg(k + 1));
         grid->addWidget(overflowLamps[i], 2, k + 1);
-        rateLabels[i] = d88Make<QLabel>(status, QStringLiteral("lblRate%1").arg(k + 1));
+        rateLabels[i] = MakeNamed<QLabel>(status, QStringLiteral("lblRate%1").arg(k + 1));
         grid->addWidget(rateLabels[i], 3, k + 1);
-        cbout_gain[i] = d88Make<QComboBox>(status, QStringLiteral("cbout_gain%1").arg(k + 1));
+        cbout_gain[i] = MakeNamed<QComboBox>(status, QStringLiteral("cbout_gain%1").arg(k + 1));
         grid->addWidget(cbout_gain[i], 4, k + 1);
     }
     lblOut_attenuation = d88Label(status, "lblOut_attenuation", QStringLiteral("Out Gain(dB)"));
-    cbOut_attenuation = d88Make<QComboBox>(status, "cbOut_attenuation");
+    cbOut_attenuation = MakeNamed<QComboBox>(status, "cbOut_attenuation");
     grid->addWidget(lblOut_attenuation, 0, kD88Channels + 1);
     grid->addWidget(cbOut_attenuation, 1, kD88Channels + 1);
     page->addWidget(status);
 
     // Frequency plan: five slots, a position label above and a frequency label below each.
-    auto *plan = d88Make<QWidget>(p, "Image6");
+    auto *plan = MakeNamed<QWidget>(p, "Image6");
     auto *planGrid = new QGridLayout(plan);
     for (int s = 0; s < 5; ++s) {
         const auto i = std::size_t(s);
-        lblPos[i] = d88Make<QLabel>(plan, QStringLiteral("lblPos%1").arg(s + 1));
-        Image[i] = d88Make<QLabel>(plan, QStringLiteral("Image%1").arg(s + 1));
-        lblFreq[i] = d88Make<QLabel>(plan, QStringLiteral("lblFreq%1").arg(s + 1));
+        lblPos[i] = MakeNamed<QLabel>(plan, QStringLiteral("lblPos%1").arg(s + 1));
+        Image[i] = MakeNamed<QLabel>(plan, QStringLiteral("Image%1").arg(s + 1));
+        lblFreq[i] = MakeNamed<QLabel>(plan, QStringLiteral("lblFreq%1").arg(s + 1));
         for (QLabel *label : {lblPos[i], Image[i], lblFreq[i]})
             label->setAlignment(Qt::AlignCenter);
         planGrid->addWidget(lblPos[i], 0, s);
         planGrid->addWidget(Image[i], 1, s);
         planGrid->addWidget(lblFreq[i], 2, s);
     }
-    Image7 = d88Make<QLabel>(plan, "Image7");
+    Image7 = MakeNamed<QLabel>(plan, "Image7");
     Image7->setPixmap(d88SlotPicture(true));
     Image7->hide();
-    Image8 = d88Make<QLabel>(plan, "Image8");
+    Image8 = MakeNamed<QLabel>(plan, "Image8");
     Image8->setPixmap(d88SlotPicture(false));
     Image8->hide();
     page->addWidget(plan);
 
-    rgFreqSet = d88Make<RadioGroup>(p, "rgFreqSet");
-    auto *table = d88Make<QGroupBox>(p, "gbTable");
+    rgFreqSet = MakeNamed<RadioGroup>(p, "rgFreqSet");
+    auto *table = MakeNamed<QGroupBox>(p, "gbTable");
     auto *tableGrid = new QGridLayout(table);
     for (int t = 0; t < 4; ++t) {
         for (int k = 0; k < kD88Channels; ++k) {
-            auto *box = d88Make<QCheckBox>(
+            auto *box = MakeNamed<QCheckBox>(
                 table, QStringLiteral("chk%1%2").arg(QLatin1String(kD88TableNames[t])).arg(k + 1));
             tableGrid->addWidget(box, t, k);
         }
@@ -309,15 +294,15 @@ void TfmD88::buildOutputPage()
 
 void TfmD88::buildPidFilterPage()
 {
-    pgcCh = d88Make<QTabWidget>(tabPidFilter, "pgcCh");
+    pgcCh = MakeNamed<QTabWidget>(tabPidFilter, "pgcCh");
     for (int k = 0; k < kD88Channels; ++k) {
         const auto i = std::size_t(k);
-        QWidget *tab = d88Make<QWidget>(pgcCh, QStringLiteral("tabCh%1").arg(k + 1));
+        QWidget *tab = MakeNamed<QWidget>(pgcCh, QStringLiteral("tabCh%1").arg(k + 1));
         tabCh[i] = tab;
         pgcCh->addTab(tab, QString());
-        btnPsiParser[i] = d88Make<QPushButton>(tab, QStringLiteral("btnPsiParser%1").arg(k + 1));
-        btnPsiEdit[i] = d88Make<QPushButton>(tab, QStringLiteral("btnPsiEdit%1").arg(k + 1));
-        pidFilters[i] = d88Make<TfrPidFilter>(tab, QStringLiteral("frPidFilter%1").arg(k + 1));
+        btnPsiParser[i] = MakeNamed<QPushButton>(tab, QStringLiteral("btnPsiParser%1").arg(k + 1));
+        btnPsiEdit[i] = MakeNamed<QPushButton>(tab, QStringLiteral("btnPsiEdit%1").arg(k + 1));
+        pidFilters[i] = MakeNamed<TfrPidFilter>(tab, QStringLiteral("frPidFilter%1").arg(k + 1));
         pidFilters[i]->cklbPidFilter->setUniformItemSizes(true); // 8192 rows of one height
         auto *buttons = new QHBoxLayout;
         buttons->addWidget(btnPsiParser[i]);
@@ -344,11 +329,11 @@ void TfmD88::buildPidFilterPage()
 
 void TfmD88::buildNitPage()
 {
-    fmQamNIT1 = d88Make<TfmQamNIT>(tabNIt, "fmQamNIT1");
-    auto *panel3 = d88Make<QWidget>(tabNIt, "Panel3");
+    fmQamNIT1 = MakeNamed<TfmQamNIT>(tabNIt, "fmQamNIT1");
+    auto *panel3 = MakeNamed<QWidget>(tabNIt, "Panel3");
     auto *row = new QHBoxLayout(panel3);
     row->addWidget(d88Label(panel3, "lblNitSendTo", QStringLiteral("To")));
-    cbNitSendTo = d88Make<QComboBox>(panel3, "cbNitSendTo");
+    cbNitSendTo = MakeNamed<QComboBox>(panel3, "cbNitSendTo");
     row->addWidget(cbNitSendTo);
     row->addStretch();
     auto *page = new QVBoxLayout(tabNIt);

@@ -11,6 +11,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -33,17 +34,9 @@ namespace {
 constexpr int kD94ReportImage = 48;
 constexpr int kD94StatusTimeoutMs = 100;
 
-template <typename W>
-W *d94Make(QWidget *parent, const char *name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 QLabel *d94Label(QWidget *parent, const char *name, const char *text)
 {
-    auto *label = d94Make<QLabel>(parent, name);
+    auto *label = MakeNamed<QLabel>(parent, name);
     label->setText(QString::fromUtf8(text));
     return label;
 }
@@ -65,22 +58,22 @@ TfmD94::TfmD94(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
             grid->addWidget(unit, row, 2);
         ++row;
     };
-    addRow(d94Label(this, "lblfrequency", ""), d94Make<QLineEdit>(this, "edtfrequency"), d94Label(this, "lblMhz", "Mhz"));
-    addRow(nullptr, d94Make<QCheckBox>(this, "chkSpecInvert"));
-    addRow(nullptr, d94Make<QCheckBox>(this, "chkDPD_Enable"));
-    addRow(nullptr, d94Make<QCheckBox>(this, "chkOutputEnable"));
-    addRow(d94Label(this, "lblRfLevel", ""), d94Make<QLineEdit>(this, "edtRfLevel"), d94Label(this, "lblDb", "db"));
-    addRow(d94Label(this, "lblRfLevelOffset", "Output Level Offset"), d94Make<QLineEdit>(this, "edtRfLevelOffset"),
+    addRow(d94Label(this, "lblfrequency", ""), MakeNamed<QLineEdit>(this, "edtfrequency"), d94Label(this, "lblMhz", "Mhz"));
+    addRow(nullptr, MakeNamed<QCheckBox>(this, "chkSpecInvert"));
+    addRow(nullptr, MakeNamed<QCheckBox>(this, "chkDPD_Enable"));
+    addRow(nullptr, MakeNamed<QCheckBox>(this, "chkOutputEnable"));
+    addRow(d94Label(this, "lblRfLevel", ""), MakeNamed<QLineEdit>(this, "edtRfLevel"), d94Label(this, "lblDb", "db"));
+    addRow(d94Label(this, "lblRfLevelOffset", "Output Level Offset"), MakeNamed<QLineEdit>(this, "edtRfLevelOffset"),
            d94Label(this, "lblDbm", "dbm"));
-    addRow(d94Label(this, "lblInputSelect", ""), d94Make<QComboBox>(this, "cbInputSelect"));
+    addRow(d94Label(this, "lblInputSelect", ""), MakeNamed<QComboBox>(this, "cbInputSelect"));
     auto *systemLabel = d94Label(this, "lblSystemUsedInterface", "System Used Interface");
-    auto *system = d94Make<QComboBox>(this, "cbSystemUsedInterface");
+    auto *system = MakeNamed<QComboBox>(this, "cbSystemUsedInterface");
     addRow(systemLabel, system);
     systemLabel->setVisible(false);
     system->setVisible(false);
-    auto *tvct = d94Make<QCheckBox>(this, "chkInsertTVCTEnable");
+    auto *tvct = MakeNamed<QCheckBox>(this, "chkInsertTVCTEnable");
     tvct->setText(QStringLiteral("TVCT"));
-    auto *rrt = d94Make<QCheckBox>(this, "chkInsertRRTEnable");
+    auto *rrt = MakeNamed<QCheckBox>(this, "chkInsertRRTEnable");
     rrt->setText(QStringLiteral("RRT"));
     auto *tables = new QHBoxLayout;
     tables->addWidget(tvct);
@@ -88,18 +81,18 @@ TfmD94::TfmD94(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     tables->addStretch();
     grid->addLayout(tables, row++, 0, 1, 3);
 
-    auto *gbLock = d94Make<QGroupBox>(this, "gbLock");
+    auto *gbLock = MakeNamed<QGroupBox>(this, "gbLock");
     gbLock->setTitle(QStringLiteral("Lock"));
     auto *lamps = new QHBoxLayout(gbLock);
     const std::pair<const char *, const char *> lampNames[] = {
         {"shaASI1", "ASI1"}, {"shaASI2", "ASI2"}, {"shaSMPTE1", "SMPTE1"}, {"shaSMPTE2", "SMPTE2"}};
     TYesNoShape **lampSlots[] = {&shaASI1, &shaASI2, &shaSMPTE1, &shaSMPTE2};
     for (std::size_t i = 0; i < 4; ++i) {
-        *lampSlots[i] = d94Make<TYesNoShape>(gbLock, lampNames[i].first);
+        *lampSlots[i] = MakeNamed<TYesNoShape>(gbLock, lampNames[i].first);
         lamps->addWidget(*lampSlots[i]);
         lamps->addWidget(new QLabel(QString::fromUtf8(lampNames[i].second), gbLock));
     }
-    edtBitrate = d94Make<QLineEdit>(this, "edtBitrate");
+    edtBitrate = MakeNamed<QLineEdit>(this, "edtBitrate");
     edtBitrate->setReadOnly(true);
     auto *rate = new QHBoxLayout;
     rate->addWidget(d94Label(this, "lblBitrate", ""));
@@ -109,11 +102,11 @@ TfmD94::TfmD94(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     Chart1 = new TRateChart({{QColor(Qt::red)}, 0, 20, 25, -100}, this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
 
-    btnGet = d94Make<QPushButton>(this, "btnGet");
-    btnSet = d94Make<QPushButton>(this, "btnSet");
-    btnParse = d94Make<QPushButton>(this, "btnParse");
-    btnNonLinear = d94Make<QPushButton>(this, "btnNonLinear");
-    btnTessaly = d94Make<QPushButton>(this, "btnTessaly");
+    btnGet = MakeNamed<QPushButton>(this, "btnGet");
+    btnSet = MakeNamed<QPushButton>(this, "btnSet");
+    btnParse = MakeNamed<QPushButton>(this, "btnParse");
+    btnNonLinear = MakeNamed<QPushButton>(this, "btnNonLinear");
+    btnTessaly = MakeNamed<QPushButton>(this, "btnTessaly");
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {btnGet, btnSet, btnParse, btnNonLinear, btnTessaly})
         buttons->addWidget(b);

@@ -4,6 +4,7 @@
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/radio_group.h"
 
 #include <QtWidgets/QCheckBox>
@@ -28,28 +29,21 @@ using panels::kEncoderRecordSize;
 
 namespace {
 
-template <typename W>
-W *encFrameNamed(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
-
 QLabel *encFrameLabel(QWidget *page, const char *name)
 {
-    return encFrameNamed(new QLabel(page), name);
+    return Named(new QLabel(page), name);
 }
 
 QComboBox *encFrameCombo(QWidget *page, const char *name)
 {
-    auto *combo = encFrameNamed(new QComboBox(page), name);
+    auto *combo = Named(new QComboBox(page), name);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return combo;
 }
 
 QLineEdit *encFrameEdit(QWidget *page, const char *name)
 {
-    return encFrameNamed(new QLineEdit(page), name);
+    return Named(new QLineEdit(page), name);
 }
 
 void encFrameSelectFirst(QComboBox *combo)
@@ -67,21 +61,21 @@ TEncoderChannelFrame::TEncoderChannelFrame(const TBlockLayout &layout, Shape sha
 {
     auto *fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
-    pgcParam = encFrameNamed(new QTabWidget(this), "pgcParam");
+    pgcParam = Named(new QTabWidget(this), "pgcParam");
     fill->addWidget(pgcParam);
-    tabVideo = encFrameNamed(new QWidget(pgcParam), "tabVideo");
-    tabAudio = encFrameNamed(new QWidget(pgcParam), "tabAudio");
-    tabSystem = encFrameNamed(new QWidget(pgcParam), "tabSystem");
+    tabVideo = Named(new QWidget(pgcParam), "tabVideo");
+    tabAudio = Named(new QWidget(pgcParam), "tabAudio");
+    tabSystem = Named(new QWidget(pgcParam), "tabSystem");
     pgcParam->addTab(tabVideo, QString());
     pgcParam->addTab(tabAudio, QString());
     pgcParam->addTab(tabSystem, QString());
 
     // Video page.
     auto *video = new QFormLayout(tabVideo);
-    rgVideoInputMode = encFrameNamed(new RadioGroup(tabVideo), "rgVideoInputMode");
-    rgVideoFieldMode = encFrameNamed(new RadioGroup(tabVideo), "rgVideoFieldMode");
-    rgResolution = encFrameNamed(new RadioGroup(tabVideo), "rgResolution");
-    rgBitrateCtrlMode = encFrameNamed(new RadioGroup(tabVideo), "rgBitrateCtrlMode");
+    rgVideoInputMode = Named(new RadioGroup(tabVideo), "rgVideoInputMode");
+    rgVideoFieldMode = Named(new RadioGroup(tabVideo), "rgVideoFieldMode");
+    rgResolution = Named(new RadioGroup(tabVideo), "rgResolution");
+    rgBitrateCtrlMode = Named(new RadioGroup(tabVideo), "rgBitrateCtrlMode");
     video->addRow(rgVideoInputMode);
     video->addRow(rgVideoFieldMode);
     video->addRow(rgResolution);
@@ -144,7 +138,7 @@ TEncoderChannelFrame::TEncoderChannelFrame(const TBlockLayout &layout, Shape sha
     systemRow(lblVideoPID, edtVideoPID, "lblVideoPID", "edtVideoPID");
     systemRow(lblAudioPID, edtAudioPID, "lblAudioPID", "edtAudioPID");
     systemRow(lblPCRPID, edtPCRPID, "lblPCRPID", "edtPCRPID");
-    chkMux_flag = encFrameNamed(new QCheckBox(tabSystem), "chkMux_flag");
+    chkMux_flag = Named(new QCheckBox(tabSystem), "chkMux_flag");
     system->addRow(chkMux_flag);
     cbH264_profile = encFrameCombo(tabSystem, "cbH264_profile");
     cbH264_level = encFrameCombo(tabSystem, "cbH264_level");
@@ -157,9 +151,9 @@ TEncoderChannelFrame::~TEncoderChannelFrame() = default;
 TExtrScrollBar *TEncoderChannelFrame::makeLevel(QWidget *page, QLabel *&label, QWidget *&panel, const char *name)
 {
     label = encFrameLabel(page, QByteArray("lbl").append(name).constData());
-    panel = encFrameNamed(new QWidget(page), QByteArray("pnl").append(name).constData());
+    panel = Named(new QWidget(page), QByteArray("pnl").append(name).constData());
     panel->setMinimumSize(260, 24);
-    auto *bar = encFrameNamed(new TExtrScrollBar(panel), QByteArray("scb").append(name).constData());
+    auto *bar = Named(new TExtrScrollBar(panel), QByteArray("scb").append(name).constData());
     auto *fill = new QVBoxLayout(panel);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(bar);

@@ -13,6 +13,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
 #include <QtWidgets/QCheckBox>
@@ -45,16 +46,9 @@ namespace {
 // The report list's image of a device event that went wrong.
 constexpr int kEnc4ReportImage = 48;
 
-template <typename W>
-W *enc4Named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
-
 QTreeWidget *enc4Tree(QWidget *page, const char *name)
 {
-    auto *tree = enc4Named(new QTreeWidget(page), name);
+    auto *tree = Named(new QTreeWidget(page), name);
     tree->setHeaderHidden(true);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return tree;
@@ -71,51 +65,51 @@ TFourChannelEncoderPanel::TFourChannelEncoderPanel(std::uint8_t type, const TBlo
 {
     FDevType = type;
     auto *fill = new QVBoxLayout(this);
-    pgc = enc4Named(new QTabWidget(this), "pgc");
+    pgc = Named(new QTabWidget(this), "pgc");
     fill->addWidget(pgc, 1);
 
     // Common page.
-    tabCommon = enc4Named(new QWidget(pgc), "tabCommon");
+    tabCommon = Named(new QWidget(pgc), "tabCommon");
     pgc->addTab(tabCommon, QString());
     m_commonColumn = new QVBoxLayout(tabCommon);
     auto *common = new QFormLayout;
     m_commonColumn->addLayout(common);
-    lblIp = enc4Named(new QLabel(tabCommon), "lblIp");
-    pnlIp = enc4Named(new QWidget(tabCommon), "pnlIp");
-    ipOutput = enc4Named(new TIPEdit(pnlIp), "ipOutput");
+    lblIp = Named(new QLabel(tabCommon), "lblIp");
+    pnlIp = Named(new QWidget(tabCommon), "pnlIp");
+    ipOutput = Named(new TIPEdit(pnlIp), "ipOutput");
     (new QHBoxLayout(pnlIp))->addWidget(ipOutput);
     pnlIp->layout()->setContentsMargins(0, 0, 0, 0);
     common->addRow(lblIp, pnlIp);
-    lblPort = enc4Named(new QLabel(tabCommon), "lblPort");
-    edtPort = enc4Named(new QLineEdit(tabCommon), "edtPort");
+    lblPort = Named(new QLabel(tabCommon), "lblPort");
+    edtPort = Named(new QLineEdit(tabCommon), "edtPort");
     common->addRow(lblPort, edtPort);
-    lblOutput_stream = enc4Named(new QLabel(tabCommon), "lblOutput_stream");
-    pnlOutput_stream = enc4Named(new QWidget(tabCommon), "pnlOutput_stream");
+    lblOutput_stream = Named(new QLabel(tabCommon), "lblOutput_stream");
+    pnlOutput_stream = Named(new QWidget(tabCommon), "pnlOutput_stream");
     pnlOutput_stream->setMinimumSize(260, 24);
-    scbOutput_stream = enc4Named(new TExtrScrollBar(pnlOutput_stream), "scbOutput_stream");
+    scbOutput_stream = Named(new TExtrScrollBar(pnlOutput_stream), "scbOutput_stream");
     (new QHBoxLayout(pnlOutput_stream))->addWidget(scbOutput_stream);
     pnlOutput_stream->layout()->setContentsMargins(0, 0, 0, 0);
     common->addRow(lblOutput_stream, pnlOutput_stream);
-    lblorg_network_id = enc4Named(new QLabel(tabCommon), "lblorg_network_id");
-    edtorg_network_id = enc4Named(new QLineEdit(tabCommon), "edtorg_network_id");
+    lblorg_network_id = Named(new QLabel(tabCommon), "lblorg_network_id");
+    edtorg_network_id = Named(new QLineEdit(tabCommon), "edtorg_network_id");
     common->addRow(lblorg_network_id, edtorg_network_id);
-    lblTrans_stream_id = enc4Named(new QLabel(tabCommon), "lblTrans_stream_id");
-    edtTrans_stream_id = enc4Named(new QLineEdit(tabCommon), "edtTrans_stream_id");
+    lblTrans_stream_id = Named(new QLabel(tabCommon), "lblTrans_stream_id");
+    edtTrans_stream_id = Named(new QLineEdit(tabCommon), "edtTrans_stream_id");
     common->addRow(lblTrans_stream_id, edtTrans_stream_id);
-    chkIp_out_enable = enc4Named(new QCheckBox(tabCommon), "chkIp_out_enable");
+    chkIp_out_enable = Named(new QCheckBox(tabCommon), "chkIp_out_enable");
     common->addRow(chkIp_out_enable);
-    chkSDT_insert = enc4Named(new QCheckBox(tabCommon), "chkSDT_insert");
+    chkSDT_insert = Named(new QCheckBox(tabCommon), "chkSDT_insert");
     chkSDT_insert->hide();
-    lblTTL = enc4Named(new QLabel(QStringLiteral("IP TTL"), tabCommon), "lblTTL");
-    CsedtTTL = enc4Named(new QSpinBox(tabCommon), "CsedtTTL");
+    lblTTL = Named(new QLabel(QStringLiteral("IP TTL"), tabCommon), "lblTTL");
+    CsedtTTL = Named(new QSpinBox(tabCommon), "CsedtTTL");
     CsedtTTL->setRange(0, 255);
     common->addRow(lblTTL, CsedtTTL);
-    btnTessaly = enc4Named(new QPushButton(tabCommon), "btnTessaly");
+    btnTessaly = Named(new QPushButton(tabCommon), "btnTessaly");
     common->addRow(btnTessaly);
 
     // Channel pages.
     for (int k = 0; k < 4; ++k) {
-        tabCH[std::size_t(k)] = enc4Named(new QWidget(pgc), QByteArray("tabCH").append(char('1' + k)).constData());
+        tabCH[std::size_t(k)] = Named(new QWidget(pgc), QByteArray("tabCH").append(char('1' + k)).constData());
         pgc->addTab(tabCH[std::size_t(k)], QString());
         TEncoderChannelFrame *channel = makeFrame(tabCH[std::size_t(k)]);
         channel->setObjectName(QStringLiteral("fmD66EncoderCh%1").arg(k + 1));
@@ -124,19 +118,19 @@ TFourChannelEncoderPanel::TFourChannelEncoderPanel(std::uint8_t type, const TBlo
     }
 
     // Multiplexer page.
-    tabMul = enc4Named(new QWidget(pgc), "tabMul");
+    tabMul = Named(new QWidget(pgc), "tabMul");
     pgc->addTab(tabMul, QString());
     auto *mul = new QGridLayout(tabMul);
     tvInputProgram = enc4Tree(tabMul, "tvInputProgram");
     tvOut1Program = enc4Tree(tabMul, "tvOut1Program");
     auto *middle = new QVBoxLayout;
-    btnRefreshInput = enc4Named(new QPushButton(tabMul), "btnRefreshInput");
-    btnSelectPrg = enc4Named(new QPushButton(tabMul), "btnSelectPrg");
-    btnUnSelect = enc4Named(new QPushButton(tabMul), "btnUnSelect");
-    btnModifPrg = enc4Named(new QPushButton(tabMul), "btnModifPrg");
-    btnRefreshOut = enc4Named(new QPushButton(tabMul), "btnRefreshOut");
-    lblTimeout = enc4Named(new QLabel(tabMul), "lblTimeout");
-    edtTimeout = enc4Named(new QLineEdit(QStringLiteral("60"), tabMul), "edtTimeout");
+    btnRefreshInput = Named(new QPushButton(tabMul), "btnRefreshInput");
+    btnSelectPrg = Named(new QPushButton(tabMul), "btnSelectPrg");
+    btnUnSelect = Named(new QPushButton(tabMul), "btnUnSelect");
+    btnModifPrg = Named(new QPushButton(tabMul), "btnModifPrg");
+    btnRefreshOut = Named(new QPushButton(tabMul), "btnRefreshOut");
+    lblTimeout = Named(new QLabel(tabMul), "lblTimeout");
+    edtTimeout = Named(new QLineEdit(QStringLiteral("60"), tabMul), "edtTimeout");
     for (QWidget *w : std::initializer_list<QWidget *>{btnRefreshInput, btnSelectPrg, btnUnSelect, btnModifPrg,
                                                        btnRefreshOut, lblTimeout, edtTimeout})
         middle->addWidget(w);
@@ -146,14 +140,14 @@ TFourChannelEncoderPanel::TFourChannelEncoderPanel(std::uint8_t type, const TBlo
     mul->addWidget(tvOut1Program, 0, 2);
 
     // Monitor page.
-    tabMonitor = enc4Named(new QWidget(pgc), "tabMonitor");
+    tabMonitor = Named(new QWidget(pgc), "tabMonitor");
     pgc->addTab(tabMonitor, QString());
-    fmMonitor = enc4Named(new TfmMonitor1Out(tabMonitor), "fmMonitor");
+    fmMonitor = Named(new TfmMonitor1Out(tabMonitor), "fmMonitor");
     (new QVBoxLayout(tabMonitor))->addWidget(fmMonitor);
 
     auto *buttons = new QHBoxLayout;
-    btnGet = enc4Named(new QPushButton(this), "btnGet");
-    btnSet = enc4Named(new QPushButton(this), "btnSet");
+    btnGet = Named(new QPushButton(this), "btnGet");
+    btnSet = Named(new QPushButton(this), "btnSet");
     buttons->addStretch();
     buttons->addWidget(btnGet);
     buttons->addWidget(btnSet);

@@ -10,6 +10,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
 #include <QtGui/QMouseEvent>
@@ -33,13 +34,6 @@ namespace {
 
 constexpr int kIpgwIpsTimeoutMs = 1000;
 constexpr int kIpgwMonitorTimeoutMs = 1000;
-
-template <typename W>
-W *ipgwNamed(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 QString ipgwName(const char *stem, int n)
 {
@@ -66,10 +60,10 @@ TServiceAddressGroup::TServiceAddressGroup(int type, int timeoutMs, int replyBuf
     auto *grid = new QGridLayout(this);
     lblIp = new QLabel(this);
     lblMask = new QLabel(this);
-    ipEdit = ipgwNamed(new TIPEdit(this), QString::fromLatin1(names.ipPanel));
-    maskEdit = ipgwNamed(new TIPEdit(this), QString::fromLatin1(names.maskPanel));
-    btnGet = ipgwNamed(new QPushButton(this), QString::fromLatin1(names.get));
-    btnSet = ipgwNamed(new QPushButton(this), QString::fromLatin1(names.set));
+    ipEdit = Named(new TIPEdit(this), QString::fromLatin1(names.ipPanel));
+    maskEdit = Named(new TIPEdit(this), QString::fromLatin1(names.maskPanel));
+    btnGet = Named(new QPushButton(this), QString::fromLatin1(names.get));
+    btnSet = Named(new QPushButton(this), QString::fromLatin1(names.set));
     grid->addWidget(lblIp, 0, 0);
     grid->addWidget(ipEdit, 0, 1);
     grid->addWidget(lblMask, 1, 0);
@@ -134,12 +128,12 @@ TIpSettingsPage::TIpSettingsPage(const panels::TIpGatewayProfile &profile, QWidg
     for (int i = 0; i < 12; ++i) {
         const int n = i + 1;
         Row &row = rows[std::size_t(i)];
-        row.lblIp = ipgwNamed(new QLabel(this), ipgwName("lblIp", n));
-        row.ipEdit = ipgwNamed(new TIPEdit(this), ipgwName("pnlIp", n));
-        row.lblPort = ipgwNamed(new QLabel(this), ipgwName("lblPort", n));
-        row.edtPort = ipgwNamed(new QLineEdit(this), ipgwName("edtPort", n));
-        row.rbUnicast = ipgwNamed(new QRadioButton(this), ipgwName("rbUnicast", n));
-        row.rbMulticast = ipgwNamed(new QRadioButton(this), ipgwName("rbMulticast", n));
+        row.lblIp = Named(new QLabel(this), ipgwName("lblIp", n));
+        row.ipEdit = Named(new TIPEdit(this), ipgwName("pnlIp", n));
+        row.lblPort = Named(new QLabel(this), ipgwName("lblPort", n));
+        row.edtPort = Named(new QLineEdit(this), ipgwName("edtPort", n));
+        row.rbUnicast = Named(new QRadioButton(this), ipgwName("rbUnicast", n));
+        row.rbMulticast = Named(new QRadioButton(this), ipgwName("rbMulticast", n));
         auto *cast = new QButtonGroup(this);
         cast->addButton(row.rbUnicast);
         cast->addButton(row.rbMulticast);
@@ -154,12 +148,12 @@ TIpSettingsPage::TIpSettingsPage(const panels::TIpGatewayProfile &profile, QWidg
         grid->addWidget(row.rbUnicast, i, column++);
         grid->addWidget(row.rbMulticast, i, column++);
         if (m_profile.igmp) {
-            row.cbIgmp = ipgwNamed(new QComboBox(this), ipgwName("cbIgmp", n));
+            row.cbIgmp = Named(new QComboBox(this), ipgwName("cbIgmp", n));
             grid->addWidget(row.cbIgmp, i, column++);
         }
     }
-    btnGetIps = ipgwNamed(new QPushButton(this), QStringLiteral("btnGetIps"));
-    btnSetIps = ipgwNamed(new QPushButton(this), QStringLiteral("btnSetIps"));
+    btnGetIps = Named(new QPushButton(this), QStringLiteral("btnGetIps"));
+    btnSetIps = Named(new QPushButton(this), QStringLiteral("btnSetIps"));
     connect(btnGetIps, &QPushButton::clicked, this, [this] { GetIps(); });
     connect(btnSetIps, &QPushButton::clicked, this, [this] { GuardConversion([this] { SetIps(); }, this); });
 
@@ -274,7 +268,7 @@ TIpGatewayMonitor::TIpGatewayMonitor(const panels::TIpGatewayProfile &profile, Q
     options.axisMaximum = m_profile.axisMaximum;
     options.window = kPoints;
     options.legend = true;
-    Chart1 = ipgwNamed(new TRateChart(options, this), QStringLiteral("Chart1"));
+    Chart1 = Named(new TRateChart(options, this), QStringLiteral("Chart1"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Chart1);
 }
@@ -342,7 +336,7 @@ TIpGatewayMuxPage::TIpGatewayMuxPage(const Options &options, QWidget *parent) : 
 {
     setObjectName(QStringLiteral("tabMul"));
     auto makeTree = [this](const char *name) {
-        auto *tree = ipgwNamed(new QTreeWidget(this), QString::fromLatin1(name));
+        auto *tree = Named(new QTreeWidget(this), QString::fromLatin1(name));
         tree->setHeaderHidden(true);
         tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
         return tree;
@@ -350,16 +344,16 @@ TIpGatewayMuxPage::TIpGatewayMuxPage(const Options &options, QWidget *parent) : 
     tvInputProgram = makeTree("tvInputProgram");
     if (options.outputTree)
         tvOut1Program = makeTree("tvOut1Program");
-    btnRefreshInput = ipgwNamed(new QPushButton(this), QStringLiteral("btnRefreshInput"));
+    btnRefreshInput = Named(new QPushButton(this), QStringLiteral("btnRefreshInput"));
     if (options.outputTree) {
-        btnRefreshOut = ipgwNamed(new QPushButton(this), QStringLiteral("btnRefreshOut"));
-        btnSelectPrg = ipgwNamed(new QPushButton(this), QStringLiteral("btnSelectPrg"));
-        btnUnSelect = ipgwNamed(new QPushButton(this), QStringLiteral("btnUnSelect"));
+        btnRefreshOut = Named(new QPushButton(this), QStringLiteral("btnRefreshOut"));
+        btnSelectPrg = Named(new QPushButton(this), QStringLiteral("btnSelectPrg"));
+        btnUnSelect = Named(new QPushButton(this), QStringLiteral("btnUnSelect"));
     }
     if (options.modifyButton)
-        btnModifPrg = ipgwNamed(new QPushButton(this), QStringLiteral("btnModifPrg"));
-    lblInputRefreshTimeOut = ipgwNamed(new QLabel(this), QStringLiteral("lblInputRefreshTimeOut"));
-    edtTransMux_Timeout = ipgwNamed(new QLineEdit(this), QStringLiteral("edtTransMux_Timeout"));
+        btnModifPrg = Named(new QPushButton(this), QStringLiteral("btnModifPrg"));
+    lblInputRefreshTimeOut = Named(new QLabel(this), QStringLiteral("lblInputRefreshTimeOut"));
+    edtTransMux_Timeout = Named(new QLineEdit(this), QStringLiteral("edtTransMux_Timeout"));
     connect(edtTransMux_Timeout, &QLineEdit::editingFinished, this,
             [this] { GuardConversion([this] { TimeoutExit(); }, this); });
 

@@ -13,6 +13,7 @@
 #include "toolbox/widgets/fault_messages.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -59,16 +60,9 @@ constexpr IpMuxItemGroup kIpMuxItemGroups[] = {
     {0x0016, "ECM Descriptor Insertion", "btnCA_PMT_GET", "btnCA_PMT_SET", nullptr, nullptr, false},
 };
 
-template <typename W>
-W *ipmuxSetName(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QPushButton *ipmuxSetButton(QWidget *parent, const char *name, const char *caption)
 {
-    auto *button = ipmuxSetName(new QPushButton(QString::fromLatin1(caption), parent), name);
+    auto *button = Named(new QPushButton(QString::fromLatin1(caption), parent), name);
     button->setAutoDefault(false);
     return button;
 }
@@ -144,7 +138,7 @@ void ipmuxPassMessage(QWidget *parent, const QString &text)
 
 void TfmIpMux2Out::buildParametersPage()
 {
-    tbsRemoteParameters = ipmuxSetName(new QWidget, "tbsRemoteParameters");
+    tbsRemoteParameters = Named(new QWidget, "tbsRemoteParameters");
     PageControl1->addTab(tbsRemoteParameters, QString());
     auto *page = new QVBoxLayout(tbsRemoteParameters);
     auto *grid = new QGridLayout;
@@ -160,18 +154,18 @@ void TfmIpMux2Out::buildParametersPage()
             auto *box = new QWidget(tbsRemoteParameters);
             auto *radios = new QHBoxLayout(box);
             radios->setContentsMargins(0, 0, 0, 0);
-            auto *enable = ipmuxSetName(new QRadioButton(QStringLiteral("Enable"), box), control);
-            auto *disable = ipmuxSetName(new QRadioButton(QStringLiteral("Disable"), box), group.disableRadio);
+            auto *enable = Named(new QRadioButton(QStringLiteral("Enable"), box), control);
+            auto *disable = Named(new QRadioButton(QStringLiteral("Disable"), box), group.disableRadio);
             radios->addWidget(enable);
             radios->addWidget(disable);
             m_disableRadios.emplace_back(group.item, disable);
             grid->addWidget(box, row, 1);
         } else if (item->row.kind == FieldKind::Flag) {
-            grid->addWidget(ipmuxSetName(new QCheckBox(QString::fromLatin1(group.title), tbsRemoteParameters),
+            grid->addWidget(Named(new QCheckBox(QString::fromLatin1(group.title), tbsRemoteParameters),
                                          control),
                             row, 1);
         } else {
-            auto *edit = ipmuxSetName(new QLineEdit(QString::fromLatin1(group.designText), tbsRemoteParameters),
+            auto *edit = Named(new QLineEdit(QString::fromLatin1(group.designText), tbsRemoteParameters),
                                       control);
             grid->addWidget(edit, row, 1);
         }
@@ -187,7 +181,7 @@ void TfmIpMux2Out::buildParametersPage()
     }
 
     if (m_features.originalNetworkId) {
-        auto *eit = ipmuxSetName(new QGroupBox(QStringLiteral("EIT Multiplexing Enable"), tbsRemoteParameters),
+        auto *eit = Named(new QGroupBox(QStringLiteral("EIT Multiplexing Enable"), tbsRemoteParameters),
                                  "rgMultiplexing");
         auto *boxes = new QGridLayout(eit);
         for (int k = 0; k < kIpMuxChannels; ++k) {
@@ -204,10 +198,10 @@ void TfmIpMux2Out::buildParametersPage()
         page->addWidget(eit);
     }
 
-    auto *mapping = ipmuxSetName(new QGroupBox(QStringLiteral("PID Remapping"), tbsRemoteParameters), "gbPidMapping");
+    auto *mapping = Named(new QGroupBox(QStringLiteral("PID Remapping"), tbsRemoteParameters), "gbPidMapping");
     auto *mapRow = new QHBoxLayout(mapping);
-    rbPidMap = ipmuxSetName(new QRadioButton(QStringLiteral("Yes"), mapping), "rbPidMap");
-    rbPidNotMap = ipmuxSetName(new QRadioButton(QStringLiteral("No"), mapping), "rbPidNotMap");
+    rbPidMap = Named(new QRadioButton(QStringLiteral("Yes"), mapping), "rbPidMap");
+    rbPidNotMap = Named(new QRadioButton(QStringLiteral("No"), mapping), "rbPidNotMap");
     btnPidMappingGet = ipmuxSetButton(mapping, "btnPidMappingGet", "Get");
     auto *mapSet = ipmuxSetButton(mapping, "btnPidMappingSet", "Set");
     for (QWidget *w : std::initializer_list<QWidget *>{rbPidMap, rbPidNotMap, btnPidMappingGet, mapSet})
@@ -220,9 +214,9 @@ void TfmIpMux2Out::buildParametersPage()
     page->addWidget(mapping);
 
     if (m_features.originalNetworkId) {
-        auto *net = ipmuxSetName(new QGroupBox(tbsRemoteParameters), "gbNetwork");
+        auto *net = Named(new QGroupBox(tbsRemoteParameters), "gbNetwork");
         auto *netGrid = new QGridLayout(net);
-        netGrid->addWidget(ipmuxSetName(new QLabel(QStringLiteral("Physical Address"), net), "lblPhysicalAddress"),
+        netGrid->addWidget(Named(new QLabel(QStringLiteral("Physical Address"), net), "lblPhysicalAddress"),
                            0, 0);
         auto *macs = new QHBoxLayout;
         for (int i = 1; i <= 6; ++i) {
@@ -236,10 +230,10 @@ void TfmIpMux2Out::buildParametersPage()
             {"lblGateway", "Gateway"}, {"lblMask", "Mask"}, {"lblSrv_ip", "Service IP"}};
         const char *edits[] = {"pnlGateway", "pnlMask", "pnlSrv_ip"};
         for (int i = 0; i < 3; ++i) {
-            netGrid->addWidget(ipmuxSetName(new QLabel(QString::fromLatin1(addresses[i].second), net),
+            netGrid->addWidget(Named(new QLabel(QString::fromLatin1(addresses[i].second), net),
                                             addresses[i].first),
                                i + 1, 0);
-            netGrid->addWidget(ipmuxSetName(new TIPEdit(net), edits[i]), i + 1, 1);
+            netGrid->addWidget(Named(new TIPEdit(net), edits[i]), i + 1, 1);
         }
         btnNetGet = ipmuxSetButton(net, "btnNetGet", "Get");
         btnNetSet = ipmuxSetButton(net, "btnNetSet", "Set");
@@ -258,10 +252,10 @@ void TfmIpMux2Out::buildParametersPage()
 
 void TfmIpMux2Out::buildPassPage()
 {
-    tbsPidTransparentTransport = ipmuxSetName(new QWidget, "tbsPidTransparentTransport");
+    tbsPidTransparentTransport = Named(new QWidget, "tbsPidTransparentTransport");
     PageControl1->addTab(tbsPidTransparentTransport, QString());
     auto *page = new QVBoxLayout(tbsPidTransparentTransport);
-    lvTransparentTransmit = ipmuxSetName(new QTreeWidget(tbsPidTransparentTransport), "lvTransparentTransmit");
+    lvTransparentTransmit = Named(new QTreeWidget(tbsPidTransparentTransport), "lvTransparentTransmit");
     lvTransparentTransmit->setRootIsDecorated(false);
     lvTransparentTransmit->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvTransparentTransmit->setEditTriggers(QAbstractItemView::NoEditTriggers);

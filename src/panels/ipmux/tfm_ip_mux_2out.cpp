@@ -13,6 +13,7 @@
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/key_press_value16_limit.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/texts/device_text.h"
 
@@ -45,23 +46,16 @@ namespace {
 constexpr int kIpMuxChartPoints = 25;
 constexpr int kIpMuxChannelImage = 3;
 
-template <typename W>
-W *ipmuxNamed(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QPushButton *ipmuxButton(QWidget *parent, const char *name, const char *caption)
 {
-    auto *button = ipmuxNamed(new QPushButton(QString::fromLatin1(caption), parent), name);
+    auto *button = Named(new QPushButton(QString::fromLatin1(caption), parent), name);
     button->setAutoDefault(false);
     return button;
 }
 
 QTreeWidget *ipmuxTree(QWidget *parent, const char *name)
 {
-    auto *tree = ipmuxNamed(new QTreeWidget(parent), name);
+    auto *tree = Named(new QTreeWidget(parent), name);
     tree->setHeaderHidden(true);
     tree->setColumnCount(1);
     return tree;
@@ -78,7 +72,7 @@ TfmIpMux2Out::TfmIpMux2Out(QWidget *owner, const TIpMuxProfile &profile, const F
     : TfmDev(owner), m_profile(profile), m_features(features), m_lists(std::make_unique<Lists>())
 {
     FDevType = profile.type;
-    PageControl1 = ipmuxNamed(new QTabWidget(this), "PageControl1");
+    PageControl1 = Named(new QTabWidget(this), "PageControl1");
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
     buildChannelPage();
@@ -120,7 +114,7 @@ TIpMuxTarget TfmIpMux2Out::target() const
 
 void TfmIpMux2Out::buildChannelPage()
 {
-    tbsChunnelData = ipmuxNamed(new QWidget, "tbsChunnelData");
+    tbsChunnelData = Named(new QWidget, "tbsChunnelData");
     PageControl1->addTab(tbsChunnelData, QString());
     auto *page = new QVBoxLayout(tbsChunnelData);
 
@@ -138,8 +132,8 @@ void TfmIpMux2Out::buildChannelPage()
         b->setFocusPolicy(Qt::NoFocus);
         buttons->addWidget(b);
     }
-    lblTimeOut = ipmuxNamed(new QLabel(tbsChunnelData), "lblTimeOut");
-    edtMuxTimeout = ipmuxNamed(new QLineEdit(tbsChunnelData), "edtMuxTimeout");
+    lblTimeOut = Named(new QLabel(tbsChunnelData), "lblTimeOut");
+    edtMuxTimeout = Named(new QLineEdit(tbsChunnelData), "edtMuxTimeout");
     edtMuxTimeout->setMaximumWidth(60);
     buttons->addStretch();
     buttons->addWidget(lblTimeOut);
@@ -162,14 +156,14 @@ void TfmIpMux2Out::buildChannelPage()
     }
 
     auto *ipOut = new QGridLayout;
-    chbEnableAIpOut = ipmuxNamed(new QCheckBox(tbsChunnelData), "chbEnableAIpOut");
-    chbEnableBIpOut = ipmuxNamed(new QCheckBox(tbsChunnelData), "chbEnableBIpOut");
-    pnlIpA = ipmuxNamed(new TIPEdit(tbsChunnelData), "pnlIpA");
-    pnlIpB = ipmuxNamed(new TIPEdit(tbsChunnelData), "pnlIpB");
-    edtAPort = ipmuxNamed(new QLineEdit(tbsChunnelData), "edtAPort");
-    edtBPort = ipmuxNamed(new QLineEdit(tbsChunnelData), "edtBPort");
-    auto *lblAPort = ipmuxNamed(new QLabel(QStringLiteral("Port"), tbsChunnelData), "lblAPort");
-    auto *lblBPort = ipmuxNamed(new QLabel(QStringLiteral("Port"), tbsChunnelData), "lblBPort");
+    chbEnableAIpOut = Named(new QCheckBox(tbsChunnelData), "chbEnableAIpOut");
+    chbEnableBIpOut = Named(new QCheckBox(tbsChunnelData), "chbEnableBIpOut");
+    pnlIpA = Named(new TIPEdit(tbsChunnelData), "pnlIpA");
+    pnlIpB = Named(new TIPEdit(tbsChunnelData), "pnlIpB");
+    edtAPort = Named(new QLineEdit(tbsChunnelData), "edtAPort");
+    edtBPort = Named(new QLineEdit(tbsChunnelData), "edtBPort");
+    auto *lblAPort = Named(new QLabel(QStringLiteral("Port"), tbsChunnelData), "lblAPort");
+    auto *lblBPort = Named(new QLabel(QStringLiteral("Port"), tbsChunnelData), "lblBPort");
     ipOut->addWidget(chbEnableAIpOut, 0, 0);
     ipOut->addWidget(pnlIpA, 0, 1);
     ipOut->addWidget(lblAPort, 0, 2);
@@ -200,15 +194,15 @@ void TfmIpMux2Out::buildChannelPage()
 
 void TfmIpMux2Out::buildMonitorPage()
 {
-    tbsRealTimeData = ipmuxNamed(new QWidget, "tbsRealTimeData");
+    tbsRealTimeData = Named(new QWidget, "tbsRealTimeData");
     PageControl1->addTab(tbsRealTimeData, QString());
     auto *page = new QVBoxLayout(tbsRealTimeData);
     auto *displays = new QGridLayout;
     const char *namesA[] = {"edtCurPrgCount1", "edtCurStream1", "edtMaxStream1"};
     const char *namesB[] = {"edtCurPrgCount2", "edtCurStream2", "edtMaxStream2"};
     for (int i = 0; i < 3; ++i) {
-        monitorA[size_t(i)] = ipmuxNamed(new QLineEdit(tbsRealTimeData), namesA[i]);
-        monitorB[size_t(i)] = ipmuxNamed(new QLineEdit(tbsRealTimeData), namesB[i]);
+        monitorA[size_t(i)] = Named(new QLineEdit(tbsRealTimeData), namesA[i]);
+        monitorB[size_t(i)] = Named(new QLineEdit(tbsRealTimeData), namesB[i]);
         monitorA[size_t(i)]->setReadOnly(true);
         monitorB[size_t(i)]->setReadOnly(true);
         displays->addWidget(monitorA[size_t(i)], i, 0);
@@ -224,16 +218,16 @@ void TfmIpMux2Out::buildMonitorPage()
         options.valueTitle = QStringLiteral("Bitrate(Mbps)");
         options.timeTitle = QStringLiteral("Time(second)");
     }
-    Chart1 = ipmuxNamed(new TRateChart(options, tbsRealTimeData), "Chart1");
+    Chart1 = Named(new TRateChart(options, tbsRealTimeData), "Chart1");
     page->addWidget(Chart1, 1);
 }
 
 void TfmIpMux2Out::buildNitPage()
 {
-    tbsNitTable = ipmuxNamed(new QWidget, "tbsNitTable");
+    tbsNitTable = Named(new QWidget, "tbsNitTable");
     PageControl1->addTab(tbsNitTable, QString());
     auto *page = new QVBoxLayout(tbsNitTable);
-    fmNIT1 = ipmuxNamed(new TfmNIT(tbsNitTable), "fmNIT1");
+    fmNIT1 = Named(new TfmNIT(tbsNitTable), "fmNIT1");
     page->addWidget(fmNIT1);
     if (m_features.nitItemSend)
         fmNIT1->setSendHandler([this] { fmNIT1btnSendClick(); });

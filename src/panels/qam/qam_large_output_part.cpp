@@ -10,6 +10,7 @@
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtWidgets/QCheckBox>
@@ -29,14 +30,6 @@ QLabel *qamLargeLabel(QWidget *parent, const char *name, const QString &text)
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     return label;
-}
-
-template <class W>
-W *qamLargeControl(QWidget *parent, const char *name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
 }
 
 std::uint32_t qamLargeWord(const QByteArray &block, int offset)
@@ -150,34 +143,34 @@ void TQamLargeOutputPart::InitPart(int card, int part, TAddressGetters address)
     };
     if (hasAnnex) {
         lblItu_t_j_83_ = qamLargeLabel(top, "lblItu_t_j_83_", QStringLiteral("J.83"));
-        cbItu_t_j_83_ = qamLargeControl<QComboBox>(top, "cbItu_t_j_83_");
+        cbItu_t_j_83_ = MakeNamed<QComboBox>(top, "cbItu_t_j_83_");
         topRow->addWidget(lblItu_t_j_83_);
         topRow->addWidget(cbItu_t_j_83_);
     }
     lblsrrc = qamLargeLabel(top, "lblsrrc", QStringLiteral("Roll off"));
-    cbsrrc = qamLargeControl<QComboBox>(top, "cbsrrc");
+    cbsrrc = MakeNamed<QComboBox>(top, "cbsrrc");
     topRow->addWidget(lblsrrc);
     topRow->addWidget(cbsrrc);
     auto *lblCons = qamLargeLabel(top, "lblCons", QStringLiteral("Constellation"));
-    cbCons = qamLargeControl<QComboBox>(top, "cbCons");
+    cbCons = MakeNamed<QComboBox>(top, "cbCons");
     topRow->addWidget(unseen(lblCons));
     topRow->addWidget(unseen(cbCons));
     topRow->addWidget(unseen(qamLargeLabel(top, "lblsymbol_rate", Text(TextId::SymbolRate))));
-    edtsymbol_rate = qamLargeControl<QLineEdit>(top, "edtsymbol_rate");
+    edtsymbol_rate = MakeNamed<QLineEdit>(top, "edtsymbol_rate");
     topRow->addWidget(unseen(edtsymbol_rate));
     topRow->addWidget(unseen(qamLargeLabel(top, "Label4", QStringLiteral("Msps"))));
     auto *lblBandwidth = qamLargeLabel(top, "lblbandwith", QStringLiteral("Bandwith"));
-    cbbandwith = qamLargeControl<QComboBox>(top, "cbbandwith");
+    cbbandwith = MakeNamed<QComboBox>(top, "cbbandwith");
     topRow->addWidget(unseen(lblBandwidth));
     topRow->addWidget(unseen(cbbandwith));
     auto *lblFrequency = qamLargeLabel(top, "lblfrequency", v2 ? QStringLiteral("Center Freq") : QStringLiteral("Start Freq"));
-    edtfrequency = qamLargeControl<QLineEdit>(top, "edtfrequency");
+    edtfrequency = MakeNamed<QLineEdit>(top, "edtfrequency");
     topRow->addWidget(lblFrequency);
     topRow->addWidget(edtfrequency);
     topRow->addWidget(qamLargeLabel(top, "Label2", QStringLiteral("MHz")));
     if (m_profile.frequencyMode) {
         topRow->addWidget(unseen(qamLargeLabel(top, "lblFreq_mode", QStringLiteral("Freq Mode"))));
-        topRow->addWidget(unseen(qamLargeControl<QComboBox>(top, "cbFreq_mode")));
+        topRow->addWidget(unseen(MakeNamed<QComboBox>(top, "cbFreq_mode")));
     }
     topRow->addStretch();
 
@@ -206,26 +199,26 @@ void TQamLargeOutputPart::InitPart(int card, int part, TAddressGetters address)
                                                          : QStringLiteral("Ch%1").arg(j + 1);
         auto *head = new QHBoxLayout;
         head->addWidget(qamLargeLabel(grid, title.constData(), caption));
-        head->addWidget(qamLargeControl<QCheckBox>(grid, check.constData()));
+        head->addWidget(MakeNamed<QCheckBox>(grid, check.constData()));
         head->addStretch();
         cells->addLayout(head, 0, j + 1);
         if (!v2) {
             m_frequency[c] = qamLargeLabel(grid, "lblFrequency", QStringLiteral("0"));
             cells->addWidget(m_frequency[c], 1, j + 1);
         }
-        m_overflow[c] = qamLargeControl<TYesNoShape>(grid, "shpOverflow");
+        m_overflow[c] = MakeNamed<TYesNoShape>(grid, "shpOverflow");
         m_rate[c] = qamLargeLabel(grid, "lblRate", QStringLiteral("0"));
-        m_gains[c] = qamLargeControl<QLineEdit>(grid, kQamLargeGainNames[j]);
+        m_gains[c] = MakeNamed<QLineEdit>(grid, kQamLargeGainNames[j]);
         cells->addWidget(m_overflow[c], 2, j + 1, Qt::AlignLeft);
         cells->addWidget(m_rate[c], 3, j + 1);
         cells->addWidget(m_gains[c], 4, j + 1);
         if (v2) {
             const QByteArray outFrequency = "edtOut_freq" + QByteArray::number(j + 1);
-            cells->addWidget(qamLargeControl<QLineEdit>(grid, outFrequency.constData()), 5, j + 1);
+            cells->addWidget(MakeNamed<QLineEdit>(grid, outFrequency.constData()), 5, j + 1);
         }
     }
     auto *lblAllGain = qamLargeLabel(grid, "Label1", QStringLiteral("All Gain"));
-    m_gains[4] = qamLargeControl<QLineEdit>(grid, "edtAllGain");
+    m_gains[4] = MakeNamed<QLineEdit>(grid, "edtAllGain");
     cells->addWidget(lblAllGain, 4, 5);
     cells->addWidget(m_gains[4], 4, 6);
     cells->addWidget(qamLargeLabel(grid, "Label5", QStringLiteral("(-16.0db ~ +6.0db)")), 4, 7);

@@ -5,6 +5,7 @@
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtWidgets/QCheckBox>
@@ -30,14 +31,6 @@ QLabel *qamPartLabel(QWidget *parent, const char *name, const QString &text)
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     return label;
-}
-
-template <class W>
-W *qamPartControl(QWidget *parent, const char *name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
 }
 
 } // namespace
@@ -66,17 +59,17 @@ void TQamOutputPart::InitPart(int card, int part, TAddressGetters address)
     auto *lblRollOff = qamPartLabel(top, "lblsrrc", m_profile.block52 ? Text(TextId::RollOffFactor)
                                                                       : QStringLiteral("Roll off"));
     topRow->addWidget(lblCons);
-    topRow->addWidget(qamPartControl<QComboBox>(top, "cbCons"));
+    topRow->addWidget(MakeNamed<QComboBox>(top, "cbCons"));
     topRow->addWidget(lblSymbolRate);
-    topRow->addWidget(qamPartControl<QLineEdit>(top, "edtsymbol_rate"));
+    topRow->addWidget(MakeNamed<QLineEdit>(top, "edtsymbol_rate"));
     topRow->addWidget(qamPartLabel(top, "Label4", m_profile.block52 ? QStringLiteral("Mbps") : QStringLiteral("Msps")));
     topRow->addWidget(lblBandwidth);
-    topRow->addWidget(qamPartControl<QComboBox>(top, "cbbandwith"));
+    topRow->addWidget(MakeNamed<QComboBox>(top, "cbbandwith"));
     topRow->addWidget(lblFrequency);
-    topRow->addWidget(qamPartControl<QLineEdit>(top, "edtfrequency"));
+    topRow->addWidget(MakeNamed<QLineEdit>(top, "edtfrequency"));
     topRow->addWidget(qamPartLabel(top, "Label2", QStringLiteral("MHz")));
     topRow->addWidget(lblRollOff);
-    topRow->addWidget(qamPartControl<QComboBox>(top, "cbsrrc"));
+    topRow->addWidget(MakeNamed<QComboBox>(top, "cbsrrc"));
     topRow->addStretch();
 
     // The channel grid: a column per channel, rows of status, then the gains.
@@ -98,22 +91,22 @@ void TQamOutputPart::InitPart(int card, int part, TAddressGetters address)
         const QByteArray gain = "cbout_gain" + QByteArray::number(j + 1);
         auto *head = new QHBoxLayout;
         head->addWidget(qamPartLabel(grid, title.constData(), QStringLiteral("Ch%1").arg(j + 1)));
-        head->addWidget(qamPartControl<QCheckBox>(grid, check.constData()));
+        head->addWidget(MakeNamed<QCheckBox>(grid, check.constData()));
         head->addStretch();
         cells->addLayout(head, 0, j + 1);
         m_frequency[std::size_t(j)] = qamPartLabel(grid, "lblFrequency", QStringLiteral("0"));
-        m_overflow[std::size_t(j)] = qamPartControl<TYesNoShape>(grid, "shpOverflow");
+        m_overflow[std::size_t(j)] = MakeNamed<TYesNoShape>(grid, "shpOverflow");
         m_rate[std::size_t(j)] = qamPartLabel(grid, "lblRate", QStringLiteral("0"));
         cells->addWidget(m_frequency[std::size_t(j)], 1, j + 1);
         cells->addWidget(m_overflow[std::size_t(j)], 2, j + 1, Qt::AlignLeft);
         cells->addWidget(m_rate[std::size_t(j)], 3, j + 1);
-        cells->addWidget(qamPartControl<QComboBox>(grid, gain.constData()), 4, j + 1);
+        cells->addWidget(MakeNamed<QComboBox>(grid, gain.constData()), 4, j + 1);
     }
     QLabel *lblAllGain = nullptr;
     if (!m_profile.block52) {
         lblAllGain = qamPartLabel(grid, "Label1", QStringLiteral("All Gain"));
         cells->addWidget(lblAllGain, 4, 5);
-        cells->addWidget(qamPartControl<QComboBox>(grid, "cbAllGain"), 4, 6);
+        cells->addWidget(MakeNamed<QComboBox>(grid, "cbAllGain"), 4, 6);
     }
 
     auto *page = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/named_widget.h"
 
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -26,17 +27,9 @@ namespace {
 constexpr int kBissPageReplySize = 1024;
 constexpr int kBissPageSelectTimeoutMs = 1000;
 
-template <typename W>
-W *bissPageMake(QWidget *parent, const char *name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 QTreeWidget *bissPageTree(QWidget *parent, const char *name)
 {
-    auto *tree = bissPageMake<QTreeWidget>(parent, name);
+    auto *tree = MakeNamed<QTreeWidget>(parent, name);
     tree->setHeaderHidden(true);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return tree;
@@ -63,20 +56,20 @@ std::vector<QTreeWidgetItem *> bissPageNodes(QTreeWidget *tree)
 TBissProgramPage::TBissProgramPage(QWidget *parent, TAddressGetters address)
     : QWidget(parent), m_address(std::move(address))
 {
-    edtTimeout = bissPageMake<QLineEdit>(this, "edtTimeout");
+    edtTimeout = MakeNamed<QLineEdit>(this, "edtTimeout");
     edtTimeout->setText(QStringLiteral("60"));
-    btnParseIn = bissPageMake<QPushButton>(this, "btnParseIn");
-    btnRefreshInput = bissPageMake<QPushButton>(this, "btnRefreshInput");
-    btnRefreshOut = bissPageMake<QPushButton>(this, "btnRefreshOut");
-    btnTo = bissPageMake<QPushButton>(this, "btnTo");
-    btnUnSelect = bissPageMake<QPushButton>(this, "btnUnSelect");
+    btnParseIn = MakeNamed<QPushButton>(this, "btnParseIn");
+    btnRefreshInput = MakeNamed<QPushButton>(this, "btnRefreshInput");
+    btnRefreshOut = MakeNamed<QPushButton>(this, "btnRefreshOut");
+    btnTo = MakeNamed<QPushButton>(this, "btnTo");
+    btnUnSelect = MakeNamed<QPushButton>(this, "btnUnSelect");
     tvInputProgram = bissPageTree(this, "tvInputProgram");
     tvOut1Program = bissPageTree(this, "tvOut1Program");
 
     auto *top = new QHBoxLayout;
-    top->addWidget(bissPageMake<QLabel>(this, "Label3"));
+    top->addWidget(MakeNamed<QLabel>(this, "Label3"));
     top->addWidget(edtTimeout);
-    top->addWidget(bissPageMake<QLabel>(this, "Label4"));
+    top->addWidget(MakeNamed<QLabel>(this, "Label4"));
     top->addWidget(btnParseIn);
     top->addStretch();
 

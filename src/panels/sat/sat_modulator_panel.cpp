@@ -14,6 +14,7 @@
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
 #include <QtWidgets/QCheckBox>
@@ -40,24 +41,16 @@ namespace {
 constexpr int kSatModReportImage = 48;
 constexpr int kSatModSideTimeoutMs = 500;
 
-template <typename W>
-W *satModMake(QWidget *parent, const char *name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 QLabel *satModLabel(QWidget *parent, const char *name, const char *text = "")
 {
-    auto *label = satModMake<QLabel>(parent, name);
+    auto *label = MakeNamed<QLabel>(parent, name);
     label->setText(QString::fromUtf8(text));
     return label;
 }
 
 QComboBox *satModCombo(QWidget *parent, const char *name)
 {
-    return satModMake<QComboBox>(parent, name);
+    return MakeNamed<QComboBox>(parent, name);
 }
 
 QByteArray satModRequest(int type, int command)
@@ -95,19 +88,19 @@ TSatModulatorPanel::TSatModulatorPanel(const TSatModProfile &profile, QWidget *o
 {
     FDevType = profile.deviceType;
 
-    PageControl1 = satModMake<QTabWidget>(this, "PageControl1");
-    tabParam = satModMake<QWidget>(PageControl1, "tabParam");
+    PageControl1 = MakeNamed<QTabWidget>(this, "PageControl1");
+    tabParam = MakeNamed<QWidget>(PageControl1, "tabParam");
     PageControl1->addTab(tabParam, Text(TextId::Parameters));
     buildParamPage();
     if (m_profile.dvbS2) {
-        tabFSN = satModMake<QWidget>(PageControl1, "tabFSN");
+        tabFSN = MakeNamed<QWidget>(PageControl1, "tabFSN");
         PageControl1->addTab(tabFSN, QStringLiteral("SFN"));
         buildSfnPage();
     }
-    tabBiss = satModMake<QWidget>(PageControl1, "tabBiss");
+    tabBiss = MakeNamed<QWidget>(PageControl1, "tabBiss");
     PageControl1->addTab(tabBiss, QStringLiteral("Biss"));
     buildBissPage();
-    tabBissPrgSel = satModMake<QWidget>(PageControl1, "tabBissPrgSel");
+    tabBissPrgSel = MakeNamed<QWidget>(PageControl1, "tabBissPrgSel");
     PageControl1->addTab(tabBissPrgSel, QStringLiteral("Biss Program Select"));
     if (m_profile.dvbS2) {
         // The program selection page is made when it is first shown.
@@ -175,31 +168,31 @@ void TSatModulatorPanel::buildParamPage()
     lblModuCodeSel = satModLabel(p, "lblModuCodeSel");
     addRow(lblModuCodeSel, satModCombo(p, "cbModuCodeSel"));
     addRow(satModLabel(p, "lblModulateOn"), satModCombo(p, "cbModulateOn"));
-    addRow(satModLabel(p, "lblSymbolRate"), satModMake<QLineEdit>(p, "edtSymbolRate"), satModLabel(p, "Label1", "Mbaud"));
+    addRow(satModLabel(p, "lblSymbolRate"), MakeNamed<QLineEdit>(p, "edtSymbolRate"), satModLabel(p, "Label1", "Mbaud"));
     lblRF = satModLabel(p, "lblRF");
-    addRow(lblRF, satModMake<QLineEdit>(p, "edtRF"));
+    addRow(lblRF, MakeNamed<QLineEdit>(p, "edtRF"));
 
     lblRF_ATT = satModLabel(p, "lblRF_ATT");
-    auto *attenuation = satModMake<QLineEdit>(p, "edtRF_ATT");
+    auto *attenuation = MakeNamed<QLineEdit>(p, "edtRF_ATT");
     attenuation->setEnabled(false);
-    auto *spin = satModMake<QWidget>(p, "sbtnRF_ATT");
+    auto *spin = MakeNamed<QWidget>(p, "sbtnRF_ATT");
     auto *arrows = new QVBoxLayout(spin);
     arrows->setContentsMargins(0, 0, 0, 0);
     arrows->setSpacing(0);
-    sbtnRF_ATTUp = satModMake<QToolButton>(spin, "sbtnRF_ATTUp");
+    sbtnRF_ATTUp = MakeNamed<QToolButton>(spin, "sbtnRF_ATTUp");
     sbtnRF_ATTUp->setArrowType(Qt::UpArrow);
-    sbtnRF_ATTDown = satModMake<QToolButton>(spin, "sbtnRF_ATTDown");
+    sbtnRF_ATTDown = MakeNamed<QToolButton>(spin, "sbtnRF_ATTDown");
     sbtnRF_ATTDown->setArrowType(Qt::DownArrow);
     arrows->addWidget(sbtnRF_ATTUp);
     arrows->addWidget(sbtnRF_ATTDown);
     addRow(lblRF_ATT, attenuation, spin);
 
     auto *checks = new QHBoxLayout;
-    checks->addWidget(satModMake<QCheckBox>(p, "chkPilotInsert"));
-    checks->addWidget(satModMake<QCheckBox>(p, "chkSpecInvert"));
+    checks->addWidget(MakeNamed<QCheckBox>(p, "chkPilotInsert"));
+    checks->addWidget(MakeNamed<QCheckBox>(p, "chkSpecInvert"));
     if (m_profile.dvbS2) {
-        chkRF_10MCLK = satModMake<QCheckBox>(p, "chkRF_10MCLK");
-        chkRF_24V = satModMake<QCheckBox>(p, "chkRF_24V");
+        chkRF_10MCLK = MakeNamed<QCheckBox>(p, "chkRF_10MCLK");
+        chkRF_24V = MakeNamed<QCheckBox>(p, "chkRF_24V");
         checks->addWidget(chkRF_10MCLK);
         checks->addWidget(chkRF_24V);
     }
@@ -207,26 +200,26 @@ void TSatModulatorPanel::buildParamPage()
     grid->addLayout(checks, row++, 0, 1, 3);
 
     if (m_profile.dvbS2) {
-        auto *pnlInip = satModMake<QWidget>(p, "pnlInip");
+        auto *pnlInip = MakeNamed<QWidget>(p, "pnlInip");
         auto *inip = new QHBoxLayout(pnlInip);
         inip->setContentsMargins(0, 0, 0, 0);
-        ipInput = satModMake<TIPEdit>(pnlInip, "ipInput");
+        ipInput = MakeNamed<TIPEdit>(pnlInip, "ipInput");
         inip->addWidget(ipInput);
         addRow(satModLabel(p, "lblInIp"), pnlInip);
         lblIpInPort = satModLabel(p, "lblIpInPort");
-        edtIpInPort = satModMake<QLineEdit>(p, "edtIpInPort");
+        edtIpInPort = MakeNamed<QLineEdit>(p, "edtIpInPort");
         addRow(lblIpInPort, edtIpInPort);
     }
 
     // The factory adjustment group stays hidden; it carries its bytes.
-    auto *gbInner = satModMake<QGroupBox>(p, "gbInner");
+    auto *gbInner = MakeNamed<QGroupBox>(p, "gbInner");
     auto *inner = new QGridLayout(gbInner);
     for (std::size_t i = 0; i < m_adjusters.size(); ++i) {
         const TSatModAdjuster &a = kSatModAdjusters[i];
         auto *panel = new QWidget(gbInner); // "scbI_FineAdj" sits in "pnlI_FineAdj"
         panel->setObjectName(QStringLiteral("pnl") + QLatin1String(a.name + 3));
         auto *holder = new QHBoxLayout(panel);
-        m_adjusters[i] = satModMake<TExtrScrollBar>(panel, a.name);
+        m_adjusters[i] = MakeNamed<TExtrScrollBar>(panel, a.name);
         holder->addWidget(m_adjusters[i]);
         inner->addWidget(panel, int(i), 0);
     }
@@ -235,8 +228,8 @@ void TSatModulatorPanel::buildParamPage()
     gbInner->setVisible(false);
     grid->addWidget(gbInner, row++, 0, 1, 3);
 
-    btnGet = satModMake<QPushButton>(p, "btnGet");
-    btnSet = satModMake<QPushButton>(p, "btnSet");
+    btnGet = MakeNamed<QPushButton>(p, "btnGet");
+    btnSet = MakeNamed<QPushButton>(p, "btnSet");
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnGet);
     buttons->addWidget(btnSet);
@@ -259,17 +252,17 @@ void TSatModulatorPanel::buildSfnPage()
     auto *grid = new QGridLayout;
     grid->addWidget(satModLabel(tabFSN, "lblChInputMode"), 0, 0);
     grid->addWidget(satModCombo(tabFSN, "cbChInputMode"), 0, 1);
-    GroupBox1 = satModMake<QGroupBox>(tabFSN, "GroupBox1");
+    GroupBox1 = MakeNamed<QGroupBox>(tabFSN, "GroupBox1");
     GroupBox1->setTitle(QStringLiteral("SFN"));
     auto *asi = new QHBoxLayout(GroupBox1);
     for (int i = 1; i <= 4; ++i) {
-        auto *check = satModMake<QCheckBox>(GroupBox1, QStringLiteral("chkFsnAsi%1").arg(i).toLatin1().constData());
+        auto *check = MakeNamed<QCheckBox>(GroupBox1, QStringLiteral("chkFsnAsi%1").arg(i).toLatin1().constData());
         check->setText(QStringLiteral("ASI%1").arg(i));
         asi->addWidget(check);
     }
     grid->addWidget(GroupBox1, 1, 0, 1, 2);
-    btnFsnGet = satModMake<QPushButton>(tabFSN, "btnFsnGet");
-    btnFsnSet = satModMake<QPushButton>(tabFSN, "btnFsnSet");
+    btnFsnGet = MakeNamed<QPushButton>(tabFSN, "btnFsnGet");
+    btnFsnSet = MakeNamed<QPushButton>(tabFSN, "btnFsnSet");
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnFsnGet);
     buttons->addWidget(btnFsnSet);
@@ -296,16 +289,16 @@ void TSatModulatorPanel::buildBissPage()
     auto *selectId = satModCombo(p, "cbSelectID");
     addRow(satModLabel(p, "lblucWordMode"), wordMode);
     addRow(satModLabel(p, "lblSelectID"), selectId);
-    auto *esw = satModMake<QLineEdit>(p, "edtESWData");
-    auto *inputId = satModMake<QLineEdit>(p, "edtInputID");
-    auto *sw = satModMake<QLineEdit>(p, "edtSWData");
+    auto *esw = MakeNamed<QLineEdit>(p, "edtESWData");
+    auto *inputId = MakeNamed<QLineEdit>(p, "edtInputID");
+    auto *sw = MakeNamed<QLineEdit>(p, "edtSWData");
     // Session words are secrets: typed and shown masked.
     esw->setEchoMode(QLineEdit::Password);
     sw->setEchoMode(QLineEdit::Password);
     addRow(satModLabel(p, "lblESWData"), esw);
     addRow(satModLabel(p, "lblInputID", "Input ID"), inputId);
     addRow(satModLabel(p, "lblSWData"), sw);
-    auto *burned = satModMake<QCheckBox>(p, "chkucUseBurnedKey");
+    auto *burned = MakeNamed<QCheckBox>(p, "chkucUseBurnedKey");
     burned->setVisible(false);
     grid->addWidget(burned, row++, 0, 1, 2);
 
@@ -313,8 +306,8 @@ void TSatModulatorPanel::buildBissPage()
                BissWord{inputId, kSatModInputIdOffset, 7, "Input ID", {}},
                BissWord{sw, kSatModSwOffset, 6, "SW Data", {}}};
 
-    Button1 = satModMake<QPushButton>(p, "Button1");
-    Button2 = satModMake<QPushButton>(p, "Button2");
+    Button1 = MakeNamed<QPushButton>(p, "Button1");
+    Button2 = MakeNamed<QPushButton>(p, "Button2");
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);

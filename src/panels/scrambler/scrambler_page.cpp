@@ -19,6 +19,7 @@
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/key_press_value16_limit.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtCore/QScopedValueRollback>
@@ -46,24 +47,16 @@ constexpr int kScramblerPageSetTimeoutMs = 1000;
 constexpr int kScramblerPageGetBuffer = 8192;
 constexpr int kScramblerPageSetBuffer = 1376;
 
-template <class Widget>
-Widget *scramblerPageMake(QWidget *parent, const QString &name)
-{
-    auto *w = new Widget(parent);
-    w->setObjectName(name);
-    return w;
-}
-
 QLabel *scramblerPageLabel(QWidget *parent, const QString &name, const QString &text)
 {
-    auto *label = scramblerPageMake<QLabel>(parent, name);
+    auto *label = MakeNamed<QLabel>(parent, name);
     label->setText(text);
     return label;
 }
 
 QLineEdit *scramblerPageEdit(QWidget *parent, const QString &name, int maxLength)
 {
-    auto *edit = scramblerPageMake<QLineEdit>(parent, name);
+    auto *edit = MakeNamed<QLineEdit>(parent, name);
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
     return edit;
@@ -92,16 +85,16 @@ TfmScramblerPage::~TfmScramblerPage() = default;
 void TfmScramblerPage::buildForm()
 {
     auto *outer = new QVBoxLayout(this);
-    PageControl2 = scramblerPageMake<QTabWidget>(this, QStringLiteral("PageControl2"));
+    PageControl2 = MakeNamed<QTabWidget>(this, QStringLiteral("PageControl2"));
     outer->addWidget(PageControl2);
-    auto *program = scramblerPageMake<QWidget>(PageControl2, QStringLiteral("TabProgram"));
-    auto *parameters = scramblerPageMake<QWidget>(PageControl2, QStringLiteral("tabScramblerParm"));
+    auto *program = MakeNamed<QWidget>(PageControl2, QStringLiteral("TabProgram"));
+    auto *parameters = MakeNamed<QWidget>(PageControl2, QStringLiteral("tabScramblerParm"));
     PageControl2->addTab(program, QStringLiteral("Program"));
     PageControl2->addTab(parameters, QStringLiteral("Parameters"));
     PageControl2->setTabVisible(1, false);
 
     auto *grid = new QGridLayout(program);
-    PrgTree = scramblerPageMake<QTreeWidget>(program, QStringLiteral("PrgTree"));
+    PrgTree = MakeNamed<QTreeWidget>(program, QStringLiteral("PrgTree"));
     PrgTree->setHeaderHidden(true);
     PrgTree->setColumnCount(1);
     auto *rootItem = new QTreeWidgetItem(PrgTree, QStringList{QStringLiteral("ASI IN (0 Mbps)")});
@@ -109,12 +102,12 @@ void TfmScramblerPage::buildForm()
     grid->addWidget(PrgTree, 0, 0, 3, 1);
 
     // CA channel tabs.
-    pgc = scramblerPageMake<QTabWidget>(program, QStringLiteral("pgc"));
+    pgc = MakeNamed<QTabWidget>(program, QStringLiteral("pgc"));
     static const int kEcmgIpLabels[] = {194, 200, 208, 216};
     static const int kSuperCasLabels[] = {197, 205, 213, 222};
     for (int c = 0; c < panels::kScramblerChannels; ++c) {
         ChannelControls &ch = Channels[std::size_t(c)];
-        auto *tab = scramblerPageMake<QWidget>(pgc, scramblerPageChannelName("tabCH%1Property", c));
+        auto *tab = MakeNamed<QWidget>(pgc, scramblerPageChannelName("tabCH%1Property", c));
         pgc->addTab(tab, scramblerPageChannelName("CH%1 Property", c));
         auto *form = new QGridLayout(tab);
         const auto name = [c](const char *pattern) { return scramblerPageChannelName(pattern, c); };
@@ -123,13 +116,13 @@ void TfmScramblerPage::buildForm()
         ch.emmgTcpPort = scramblerPageEdit(tab, name("edtScramblerCh%1EmmgTcpPort"), 5);
         ch.emmgUdpPort = scramblerPageEdit(tab, name("edtScramblerCh%1EmmgUdpPort"), 5);
         ch.superCasId = scramblerPageEdit(tab, name("edtScramblerCh%1Super_CAS_ID"), 8);
-        ch.enable = scramblerPageMake<QCheckBox>(tab, name("cbScramblerCh%1Enable"));
+        ch.enable = MakeNamed<QCheckBox>(tab, name("cbScramblerCh%1Enable"));
         ch.enable->setText(name("CH%1 Activate Setting"));
         ch.ecmChId = scramblerPageEdit(tab, name("edtScramblerCh%1EcmChId"), 4);
         ch.emmPid = scramblerPageEdit(tab, name("edtScramblerCh%1EmmPid"), 4);
-        ch.emmgMode = scramblerPageMake<QComboBox>(tab, name("cbScramblerCh%1EmmgCommType"));
+        ch.emmgMode = MakeNamed<QComboBox>(tab, name("cbScramblerCh%1EmmgCommType"));
         ch.emmgMode->addItems({QStringLiteral("TCP"), QStringLiteral("UDP")});
-        ch.protocolVersion = scramblerPageMake<QComboBox>(tab, name("cbScramblerCh%1ProtocolVersion"));
+        ch.protocolVersion = MakeNamed<QComboBox>(tab, name("cbScramblerCh%1ProtocolVersion"));
         ch.protocolVersion->setEditable(true);
         ch.protocolVersion->addItems({QStringLiteral("2"), QStringLiteral("3")});
         int row = 0;
@@ -159,10 +152,10 @@ void TfmScramblerPage::buildForm()
     grid->addWidget(pgc, 0, 1);
 
     // Link lamps and the selected program's fields.
-    auto *panel = scramblerPageMake<QFrame>(program, QStringLiteral("Panel1"));
+    auto *panel = MakeNamed<QFrame>(program, QStringLiteral("Panel1"));
     auto *fields = new QGridLayout(panel);
-    shpEcmg1 = scramblerPageMake<TYesNoShape>(panel, QStringLiteral("shpEcmg1"));
-    shpEmmg1 = scramblerPageMake<TYesNoShape>(panel, QStringLiteral("shpEmmg1"));
+    shpEcmg1 = MakeNamed<TYesNoShape>(panel, QStringLiteral("shpEcmg1"));
+    shpEmmg1 = MakeNamed<TYesNoShape>(panel, QStringLiteral("shpEmmg1"));
     for (TYesNoShape *lamp : {shpEcmg1, shpEmmg1})
         lamp->setFixedSize(16, 16);
     Label155 = scramblerPageLabel(panel, QStringLiteral("Label155"), QStringLiteral("ECMG1"));
@@ -182,7 +175,7 @@ void TfmScramblerPage::buildForm()
     for (int c = 0; c < panels::kScramblerChannels; ++c) {
         ChannelControls &ch = Channels[std::size_t(c)];
         const auto name = [c](const char *pattern) { return scramblerPageChannelName(pattern, c); };
-        ch.acIndex = scramblerPageMake<QComboBox>(panel, name("cbScramblerCh%1AcIndex"));
+        ch.acIndex = MakeNamed<QComboBox>(panel, name("cbScramblerCh%1AcIndex"));
         if (c >= 2)
             ch.acIndex->addItems({QStringLiteral("1111"), QStringLiteral("2222"), QStringLiteral("3333"),
                                   QStringLiteral("4444"), QStringLiteral("5555")});
@@ -200,10 +193,10 @@ void TfmScramblerPage::buildForm()
     grid->addWidget(panel, 1, 1);
 
     // Basic property and buttons.
-    auto *basic = scramblerPageMake<QGroupBox>(program, QStringLiteral("gbBasicProperty"));
+    auto *basic = MakeNamed<QGroupBox>(program, QStringLiteral("gbBasicProperty"));
     basic->setTitle(QStringLiteral("Basic Property"));
     auto *basicGrid = new QGridLayout(basic);
-    pnlIp = scramblerPageMake<QFrame>(basic, QStringLiteral("pnlIp"));
+    pnlIp = MakeNamed<QFrame>(basic, QStringLiteral("pnlIp"));
     new QHBoxLayout(pnlIp);
     pnlIp->layout()->setContentsMargins(0, 0, 0, 0);
     edtCryptoPeriod = scramblerPageEdit(basic, QStringLiteral("edtCryptoPeriod"), 20);
@@ -221,7 +214,7 @@ void TfmScramblerPage::buildForm()
 
     auto *buttons = new QHBoxLayout;
     const auto button = [program, buttons](QPushButton *&target, const char *name, const char *caption) {
-        target = scramblerPageMake<QPushButton>(program, QLatin1String(name));
+        target = MakeNamed<QPushButton>(program, QLatin1String(name));
         target->setText(QLatin1String(caption));
         buttons->addWidget(target);
     };
