@@ -19,6 +19,7 @@
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
 #include "panels/d68/d68_dtmb_modulator_panel.h"
 #include "panels/d70/tfm_d70.h"
+#include "panels/d71/tfm_d71.h"
 #include "panels/d92/tfm_d92.h"
 #include "panels/da0/tfm_da0.h"
 #include "panels/d65/d65_asi_distributor_panel.h"
@@ -83,7 +84,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD68", 0x68, "TfmD68", "DTMB_T", kAtStartUp, {}, &CreateTfmD68},
     Row{"RegisterTfmD69", 0x69, "TfmD69", "IP GateWay Mux", kAtStartUp, {}, &CreateTfmD69},
     Row{"RegisterTfmD70", 0x70, "TfmD70", "ScramblerV2", kAtStartUp, {}, &CreateTfmD70},
-    Row{"RegisterTfmD71", 0x71, "TfmD71", "H.264 Encoder 4In1 (SPTS)", kAtStartUp, {}},
+    Row{"RegisterTfmD71", 0x71, "TfmD71", "H.264 Encoder 4In1 (SPTS)", kAtStartUp, {}, &CreateTfmD71},
     Row{"RegisterTfmD72", 0x72, "TfmD72", "IP GateWay Tx", kAtStartUp, {}, &CreateTfmD72},
     Row{"RegisterTfmD51", 0x51, "TfmD51", "COFDM Modulator", kOnFirstSelection, {}, &CreateTfmD51},
     Row{"RegisterTfmD73", 0x73, "TfmD73", "New 4in1 Encoder(SPTS)", kAtStartUp, {}},
