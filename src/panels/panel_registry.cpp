@@ -91,7 +91,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD73", 0x73, "TfmD73", "New 4in1 Encoder(SPTS)", kAtStartUp, {}, &CreateTfmD73},
     Row{"RegisterTfmD75", 0x75, "TfmD75", "Communications Machine", kAtStartUp, {}, &CreateTfmD75},
     Row{"RegisterTfmD76", 0x76, "TfmD76", "DVB S2 Modulator", kAtStartUp, {}, &CreateTfmD76},
-    Row{"RegisterTfmD77", 0x77, "TfmD77", "OV-HD77 High Definition Encoder", kAtStartUp, {}},
+    Row{"RegisterTfmD77", 0x77, "TfmD77", "OV-HD77 High Definition Encoder", kAtStartUp, {}, &CreateTfmD77},
     Row{"RegisterTfmD79", 0x79, "TfmD79", "OV-M79 IP Multiplexer", kAtStartUp, {}, &CreateTfmD79},
     Row{"RegisterTfmD85", 0x85, "TfmD85", "Dev English Name", kAtStartUp, {}},
     Row{"RegisterTfmD86", 0x86, "TfmD86", "IPQAM", kAtStartUp, {}, &CreateTfmD86},
