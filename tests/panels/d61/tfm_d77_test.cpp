@@ -1,4 +1,5 @@
 #include "panels/base/dev_mange.h"
+#include "panels/base/t_main_interface.h"
 #include "panels/core/d61_blocks.h"
 #include "panels/d61/tfm_high_definition_encoder.h"
 #include "panels/panel_fixture.h"
@@ -74,10 +75,23 @@ QByteArray d77Output(int n)
     return record + rest;
 }
 
+class D77ReportRows : public TMainInterface
+{
+public:
+    void SetInfoBoxIp(const QString &) override {}
+    void Notify(TfmDev *, int, int) override {}
+    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
+    QStringList rows;
+};
+
 class D77Panel : public orvik::test::PanelFixture<TfmHigh_definition_encoder>
 {
 public:
-    void SetUp() override { makePanel(&CreateTfmD77); }
+    void SetUp() override
+    {
+        makePanel(&CreateTfmD77);
+        panel->SetMainInterface(&reports);
+    }
     void TearDown() override { GetDevMange()->Clear(); }
 
     void scriptDevice(const QByteArray &block = d77DeviceBlock())
@@ -99,6 +113,8 @@ public:
     QLineEdit *edit(const char *name) const { return panel->findChild<QLineEdit *>(QLatin1String(name)); }
     QCheckBox *box(const char *name) const { return panel->findChild<QCheckBox *>(QLatin1String(name)); }
     TIPEdit *ip(const char *name) const { return panel->findChild<TIPEdit *>(QLatin1String(name)); }
+
+    D77ReportRows reports;
 };
 
 } // namespace
@@ -252,4 +268,17 @@ TEST_F(D77Panel, FailedReadsChangeNothingAndBadFieldsSendNothing)
         EXPECT_EQ(device.requestCount(), 0u);
     }
     EXPECT_EQ(panel->keptOutput(1), d77Output(1));
+}
+
+// An IP output write the device does not answer adds one report row.
+TEST_F(D77Panel, UnansweredOutputWritesAreReported)
+{
+    scriptDevice();
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    device.silence(d77Cmd(0x0B));
+    pressSet();
+    ASSERT_TRUE(device.waitForRequests(6));
+    ASSERT_EQ(reports.rows.size(), 2);
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("IP output 1")));
+    EXPECT_TRUE(reports.rows[1].contains(QStringLiteral("IP output 2")));
 }

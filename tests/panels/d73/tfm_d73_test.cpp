@@ -296,3 +296,17 @@ TEST_F(D73Panel, FailedReadsChangeNothingAndBadFieldsSendNothing)
     EXPECT_EQ(device.requestCount(), 0u);
     EXPECT_EQ(panel->keptNet(), d73Net());
 }
+
+// A write the device does not answer adds one report row; the others add none.
+TEST_F(D73Panel, UnansweredWritesAreReported)
+{
+    scriptDevice();
+    pressGet();
+    device.silence(d73Cmd(0x0B));
+    device.silence(d73Cmd(0x05));
+    pressSet();
+    ASSERT_TRUE(device.waitForRequests(5));
+    ASSERT_EQ(reports.rows.size(), 2);
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("network")));
+    EXPECT_TRUE(reports.rows[1].contains(QStringLiteral("ASI")));
+}
