@@ -77,13 +77,17 @@ TEST(PanelRegistryTest, DisplayNamesThatTheTablesFix)
     EXPECT_EQ(g_DevInfos.FindByType(0x99), nullptr);  // the 4-in-1 SD encoder registers 0x9A
     EXPECT_EQ(g_DevInfos.FindByType(0x66)->displayName, QStringLiteral("H.264 Encoder 4In1"));
     EXPECT_EQ(g_DevInfos.FindByType(0x87)->displayName, QStringLiteral("OV-E87"));
+    EXPECT_EQ(g_DevInfos.FindByType(0x71)->displayName, QStringLiteral("H.264 Encoder 4In1 (SPTS)"));
+    EXPECT_EQ(g_DevInfos.FindByType(0x73)->displayName, QStringLiteral("New 4in1 Encoder(SPTS)"));
+    EXPECT_EQ(g_DevInfos.FindByType(0x77)->displayName, QStringLiteral("OV-HD77 High Definition Encoder"));
 }
 
-// The four-channel H.264 encoders are built panels, made at start-up.
+// The four-channel H.264 and SPTS encoders and the two-output HD encoder are built panels, made at
+// start-up.
 TEST(PanelRegistryTest, TheFourChannelEncodersAreBuilt)
 {
     RegisterPanelsOnce();
-    for (int type : {0x66, 0x87}) {
+    for (int type : {0x66, 0x87, 0x71, 0x73, 0x77}) {
         SCOPED_TRACE(type);
         const TDevInfo *info = g_DevInfos.FindByType(type);
         ASSERT_NE(info, nullptr);

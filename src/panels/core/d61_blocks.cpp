@@ -73,6 +73,42 @@ constexpr TFieldRow kD61Rows[] = {
     HexRow("edtOrg_network_id", 136, 4).Caption("Original Network ID(0x)"),
 };
 
+// Type 0x77: the 0x61 rows it has, its own ES modes and places.
+constexpr TTextValue kD77EsModes[] = {{"Stereo", 0}, {"Joint Stereo", 1}, {"Dual Channel", 2}, {"Single Channel", 3}};
+constexpr TFieldRow kD77Rows[] = {
+    ChoiceRow("rgVideoInputMode", 0, 4, kD61VideoInputs),
+    ChoiceRow("cbAudioInputPort", 4, 4, kD61AudioInputsAll).Caption("Audio Input Interface"),
+    ChoiceRow("rgResolution", 8, 4, kD61Resolutions),
+    ChoiceRow("rgVideoFieldMode", 12, 4, kD61FieldModes),
+    ChoiceRow("rgBitrateCtrlMode", 20, 4, kD61RateModes),
+    WholeRow("scbVideo_stream", 24, 4).Caption("Video Bitrate(Kbps)"),
+    ChoiceRow("cbAudioBitRate", 28, 4, kD61AudioRates).Caption("Audio Bitrate"),
+    ChoiceRow("cbAudioSamplingFreq", 32, 4, kD61Sampling).Caption("Audio Sampling Frequency"),
+    ChoiceRow("cbAudioLayer", 36, 4, kD61Layers1).Caption("Audio Layer"),
+    ChoiceRow("cbAudioESMode", 40, 4, kD77EsModes).Caption("Audio ES Mode"),
+    WholeRow("scbVideoBrightness", 44, 1).Caption("Brightness"),
+    WholeRow("scbVideoContrast", 45, 1).Caption("Contrast"),
+    WholeRow("scbVideoSaturation", 46, 1).Caption("Saturation"),
+    WholeRow("scbVideoHue", 47, 1).Signed().Caption("Hue"),
+    FlagRow("chkBroadcast", 48, 4),
+    HexRow("edtPMTPID", 94, 2).Caption("PMT PID"),
+    HexRow("edtVideoPID", 96, 2).Caption("Video PID(0x)"),
+    HexRow("edtAudioPID", 98, 2).Caption("Audio PID(0x)"),
+    HexRow("edtPCRPID", 100, 2).Caption("PCR PID"),
+    HexRow("edtTrans_stream_id", 104, 2).Caption("Transport Stream ID(0x)"),
+    WholeRow("scbOutput_stream", 106, 4).Caption("Output Bitrate(Kbps)"),
+};
+constexpr TFieldRow kD77Output1Rows[] = {
+    IpRow("edtIp_1", 0).BigEndian().Caption("IP 1"),
+    WholeRow("edtPort_1", 4, 4).Caption("Port 1"),
+    d61OffFlag("chkEnableOut_1", 8),
+};
+constexpr TFieldRow kD77Output2Rows[] = {
+    IpRow("edtIp_2", 0).BigEndian().Caption("IP 2"),
+    WholeRow("edtPort_2", 4, 4).Caption("Port 2"),
+    d61OffFlag("chkEnableOut_2", 8),
+};
+
 constexpr int kD61SingleTimeoutMs = 500;
 
 std::array<std::uint8_t, 3> d61Header(int type, std::uint8_t command)
@@ -83,6 +119,13 @@ std::array<std::uint8_t, 3> d61Header(int type, std::uint8_t command)
 } // namespace
 
 const TBlockLayout kHdEncoderLayout{"HD encoder parameters", kHdEncoderBlockSize, kD61Rows, SetStart::LastRead};
+
+const TBlockLayout kHdEncoder2Layout{"HD encoder with two IP outputs, parameters", kHdEncoder2BlockSize, kD77Rows,
+                                     SetStart::LastRead};
+const TBlockLayout kHdEncoder2Output1Layout{"HD encoder IP output 1", kHdEncoder2OutputSize, kD77Output1Rows,
+                                            SetStart::LastRead};
+const TBlockLayout kHdEncoder2Output2Layout{"HD encoder IP output 2", kHdEncoder2OutputSize, kD77Output2Rows,
+                                            SetStart::LastRead};
 
 const TextValueTable kHdEncAudioInputsAnalog = kD61AudioInputsAnalog;
 const TextValueTable kHdEncAudioInputsSdi = kD61AudioInputsSdi;
@@ -171,6 +214,23 @@ std::optional<std::uint8_t> ReadHdEncoderByte(const QString &ip, int port, int t
 bool WriteHdEncoderByte(const QString &ip, int port, int type, std::uint8_t command, std::uint8_t value)
 {
     return SendCmd3Byte(ip, port, 0x47, std::uint8_t(type), command, value) > 0;
+}
+
+std::optional<QByteArray> ReadHdEncoderOutput(const QString &ip, int port, int output)
+{
+    const std::array<std::uint8_t, 4> request{0x47, kHdEncoder2Type, 0x0A, std::uint8_t(output)};
+    std::array<std::uint8_t, kHdEncoder2OutputSize> record{};
+    if (ReadDeviceBlock(ip, port, request, record, kD61SingleTimeoutMs) != BlockExchangeResult::Ok)
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char *>(record.data()), kHdEncoder2OutputSize);
+}
+
+bool WriteHdEncoderOutput(const QString &ip, int port, int output, const QByteArray &record)
+{
+    const QByteArray request = QByteArray("\x47\x77\x0B", 3) + char(output) + record;
+    std::array<std::uint8_t, 1024> reply{};
+    const auto sent = ConstBytes(reinterpret_cast<const std::uint8_t *>(request.constData()), std::size_t(request.size()));
+    return SendRequestEx(ip, port, sent, reply, kD61SingleTimeoutMs) > 0;
 }
 
 } // namespace orvik::panels

@@ -50,6 +50,23 @@ inline constexpr int kHdRes480I = 3;
 
 extern const TBlockLayout kHdEncoderLayout;
 
+// The single-channel HD encoder with two IP outputs (type 0x77): a 110-byte block with the rows of
+// 0x61 where both have them: 0..15 as 0x61, 16-19 kept as read, 20..47 as 0x61, 48 video
+// multiplexing flag, 52 and 73 names, 94..100 PIDs, 102-103 kept as read, 104 transport stream id
+// (2), 106 output bit rate (4). Its ES-mode list has four modes. Each IP output has a 12-byte record
+// of its own ('G' 0x77 0x0A n / 0x0B n): destination IP (first octet first), UDP port (4), output
+// off (4, 0 = on).
+inline constexpr int kHdEncoder2Type = 0x77;
+inline constexpr int kHdEncoder2BlockSize = 110;
+inline constexpr int kHdEncoder2OutputSize = 12;
+extern const TBlockLayout kHdEncoder2Layout;
+extern const TBlockLayout kHdEncoder2Output1Layout;
+extern const TBlockLayout kHdEncoder2Output2Layout;
+// An IP output's record: read with 'G' 0x77 0x0A n (only a whole echoed record), written with
+// 'G' 0x77 0x0B n + record (true when any reply came).
+std::optional<QByteArray> ReadHdEncoderOutput(const QString &ip, int port, int output);
+bool WriteHdEncoderOutput(const QString &ip, int port, int output, const QByteArray &record);
+
 // The audio input lists by video input, and the audio layer lists by hardware variant.
 extern const TextValueTable kHdEncAudioInputsAnalog; // RCA, XLR, AES/EBC
 extern const TextValueTable kHdEncAudioInputsSdi;    // + SDICH0, SDICH1

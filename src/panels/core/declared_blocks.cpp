@@ -5,6 +5,7 @@
 #include "panels/core/d0e_blocks.h"
 #include "panels/core/ip_encoder_blocks.h"
 #include "panels/core/d61_blocks.h"
+#include "panels/core/d71_blocks.h"
 #include "panels/core/d11_blocks.h"
 #include "panels/core/d5b_blocks.h"
 #include "panels/core/d12_blocks.h"
@@ -124,6 +125,18 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kIpEncoderDelayGopLayout,
         &kIpEncoderServiceLayout,
         &kHdEncoderLayout,
+        &kHdEncoder2Layout,
+        &kHdEncoder2Output1Layout,
+        &kHdEncoder2Output2Layout,
+        &kD71RecordLayout,
+        &kD73RecordLayout,
+        &kD71TailLayout,
+        &kD71ProfileEntryLayout,
+        &kD71ProgramEntryLayout,
+        &kD71ServiceIpEntryLayout,
+        &kD71MacEntryLayout,
+        &kD71GatewayMaskEntryLayout,
+        &kD73NetEntryLayout,
     };
     return kAll;
 }

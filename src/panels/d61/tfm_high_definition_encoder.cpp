@@ -79,6 +79,7 @@ const std::pair<const char *, TextId> kD61Captions[] = {
 };
 
 const TfmHigh_definition_encoder::Profile &d61Profile();
+const TfmHigh_definition_encoder::Profile &d77Profile();
 
 // The PIDs of the block: a value past 0x1FFF is refused.
 constexpr int kD61PidMaximum = 0x1FFF;
@@ -99,6 +100,8 @@ TfmHigh_definition_encoder::TfmHigh_definition_encoder(QWidget *owner, const Pro
     FDevType = profile.panelType;
     build();
 }
+
+TfmHigh_definition_encoder::~TfmHigh_definition_encoder() = default;
 
 QWidget *TfmHigh_definition_encoder::named(const QString &name) const
 {
@@ -122,13 +125,17 @@ void TfmHigh_definition_encoder::build()
     rgResolution = group("rgResolution", "Resolution");
     rgVideoFieldMode = group("rgVideoFieldMode", "Video Field Mode");
     rgBitrateCtrlMode = group("rgBitrateCtrlMode", "Bitrate Mode");
-    edtIp = d61Named(new TIPEdit(this), QStringLiteral("edtIp"));
-    gbE1Out = d61Named(new QGroupBox(QStringLiteral("E1Out"), this), QStringLiteral("gbE1Out"));
-    auto *e1 = new QHBoxLayout(gbE1Out);
+    const bool two = m_profile.twoIpOutputs;
     std::array<QCheckBox *, 4> outs{};
-    for (int i = 0; i < 4; ++i)
-        outs[std::size_t(i)] = d61Named(new QCheckBox(QStringLiteral("Out%1").arg(i + 1), gbE1Out),
-                                        QStringLiteral("chkChannel%1Out").arg(i + 1));
+    QHBoxLayout *e1 = nullptr;
+    if (!two) {
+        edtIp = d61Named(new TIPEdit(this), QStringLiteral("edtIp"));
+        gbE1Out = d61Named(new QGroupBox(QStringLiteral("E1Out"), this), QStringLiteral("gbE1Out"));
+        e1 = new QHBoxLayout(gbE1Out);
+        for (int i = 0; i < 4; ++i)
+            outs[std::size_t(i)] = d61Named(new QCheckBox(QStringLiteral("Out%1").arg(i + 1), gbE1Out),
+                                            QStringLiteral("chkChannel%1Out").arg(i + 1));
+    }
 
     // The kit lays every row out on the system page; the video and audio rows move to their pages.
     m_params = new TBlockBinding(this, *m_profile.layout, HdEncoderRequests(m_profile.wireType), address);
@@ -164,6 +171,8 @@ void TfmHigh_definition_encoder::build()
     for (const char *control : kD61AudioControls)
         move(control, audioGrid);
     for (QCheckBox *out : outs) {
+        if (!out)
+            continue;
         systemGrid->removeWidget(out);
         e1->addWidget(out);
     }
@@ -187,11 +196,31 @@ void TfmHigh_definition_encoder::build()
     CsedtTTL = d61Named(new QSpinBox(this), QStringLiteral("CsedtTTL"));
     CsedtTTL->setRange(0, 255);
     addRow(QStringLiteral("Label1"), QStringLiteral("IP TTL"), CsedtTTL);
-    chkFilterNullPkt = d61Named(new QCheckBox(QStringLiteral("Filter Null Pkt"), this), QStringLiteral("chkFilterNullPkt"));
+    chkFilterNullPkt = d61Named(new QCheckBox(QStringLiteral("Filter Null Pkt"), this),
+                                two ? QStringLiteral("chkNullPktFilter") : QStringLiteral("chkFilterNullPkt"));
     systemGrid->addWidget(chkFilterNullPkt, line++, 0, 1, 2);
-    systemGrid->addWidget(gbE1Out, line++, 0, 1, 3);
-    btnTessaly = d61Named(new QPushButton(QStringLiteral("PSI/SI Editor"), this), QStringLiteral("btnTessaly"));
-    systemGrid->addWidget(btnTessaly, line++, 0);
+    if (two) {
+        // An address record per IP output, beside the block.
+        const TBlockLayout *layouts[] = {&kHdEncoder2Output1Layout, &kHdEncoder2Output2Layout};
+        for (int n = 1; n <= 2; ++n) {
+            auto *holder = d61Named(new QWidget(this), QStringLiteral("pnlIp_%1").arg(n));
+            auto *fill = new QHBoxLayout(holder);
+            fill->setContentsMargins(0, 0, 0, 0);
+            fill->addWidget(d61Named(new TIPEdit(holder), QStringLiteral("edtIp_%1").arg(n)));
+            addRow(QStringLiteral("lblIp_%1").arg(n), QStringLiteral("IP %1").arg(n), holder);
+            addRow(QStringLiteral("lblPort_%1").arg(n), QStringLiteral("Port %1").arg(n),
+                   d61Named(new QLineEdit(this), QStringLiteral("edtPort_%1").arg(n)));
+            systemGrid->addWidget(d61Named(new QCheckBox(QStringLiteral("IP Out"), this),
+                                           QStringLiteral("chkEnableOut_%1").arg(n)),
+                                  line++, 0, 1, 2);
+            m_outputBinders[std::size_t(n - 1)] = std::make_unique<TBlockBinder>(this, *layouts[n - 1]);
+            m_outputs[std::size_t(n - 1)] = QByteArray(kHdEncoder2OutputSize, '\0');
+        }
+    } else {
+        systemGrid->addWidget(gbE1Out, line++, 0, 1, 3);
+        btnTessaly = d61Named(new QPushButton(QStringLiteral("PSI/SI Editor"), this), QStringLiteral("btnTessaly"));
+        systemGrid->addWidget(btnTessaly, line++, 0);
+    }
 
     btnGet = d61Named(new QPushButton(QStringLiteral("Get"), this), QStringLiteral("btnGet"));
     btnSet = d61Named(new QPushButton(QStringLiteral("Set"), this), QStringLiteral("btnSet"));
@@ -207,7 +236,8 @@ void TfmHigh_definition_encoder::build()
     m_params->afterCollect = [this](QByteArray &block) { collectOwnFields(block); };
     connect(btnGet, &QPushButton::clicked, this, &TfmHigh_definition_encoder::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, &TfmHigh_definition_encoder::btnSetClick);
-    connect(btnTessaly, &QPushButton::clicked, this, [this] { ShowTableEditor(GetDeviceIp(), 2); });
+    if (btnTessaly)
+        connect(btnTessaly, &QPushButton::clicked, this, [this] { ShowTableEditor(GetDeviceIp(), 2); });
     connect(rgVideoInputMode, &RadioGroup::clicked, this, &TfmHigh_definition_encoder::rgVideoInputModeClick);
     connect(rgResolution, &RadioGroup::clicked, this, &TfmHigh_definition_encoder::ApplyInputMode);
     connect(cbAudioInputPort, &QComboBox::activated, this, &TfmHigh_definition_encoder::ApplyInputMode);
@@ -224,7 +254,8 @@ void TfmHigh_definition_encoder::InitUI()
     pgcParam->setCurrentIndex(0);
     btnGet->setText(Text(TextId::Get));
     btnSet->setText(Text(TextId::Set));
-    btnTessaly->setText(Text(TextId::PsiSiEditor));
+    if (btnTessaly)
+        btnTessaly->setText(Text(TextId::PsiSiEditor));
     for (const auto &[name, id] : kD61Captions) {
         if (auto *label = findChild<QLabel *>(QLatin1String(name)))
             label->setText(Text(id));
@@ -242,8 +273,24 @@ void TfmHigh_definition_encoder::InitUI()
         box->setText(QStringLiteral("Video Multiplexing Availability"));
     if (auto *box = findChild<QCheckBox *>(QStringLiteral("chkOut_Enable")))
         box->setText(QStringLiteral("IP Out"));
+    if (m_profile.twoIpOutputs) {
+        const std::pair<const char *, QString> captions[] = {
+            {"lblPort_1", QString::fromUtf8(LangText("端口1", "Port 1"))},
+            {"lblPort_2", QString::fromUtf8(LangText("端口2", "Port 2"))},
+            {"lblAudio_gain", QString::fromUtf8(LangText("音频增益", "Audio Gain"))},
+        };
+        for (const auto &[name, caption] : captions)
+            if (auto *label = findChild<QLabel *>(QLatin1String(name)))
+                label->setText(caption);
+        chkFilterNullPkt->setText(QString::fromUtf8(LangText("空包过滤", "Null Pkt Filter")));
+        findChild<QCheckBox *>(QStringLiteral("chkEnableOut_1"))->setText(QString::fromUtf8(LangText("IP1 输出", "IP Out")));
+        findChild<QCheckBox *>(QStringLiteral("chkEnableOut_2"))->setText(QString::fromUtf8(LangText("IP2 输出", "IP Out")));
+    }
     // Fills every list (first item selected, no handler run) and binds the edits' checks.
     m_params->binder().Bind();
+    for (const auto &output : m_outputBinders)
+        if (output)
+            output->Bind();
     for (TExtrScrollBar *level : {scbVideoBrightness, scbVideoContrast, scbVideoSaturation}) {
         level->SetMin(0);
         level->SetMax(254);
@@ -253,7 +300,7 @@ void TfmHigh_definition_encoder::InitUI()
     scbAudio_gain->SetMin(-11);
     scbAudio_gain->SetMax(11);
     scbOutput_stream->SetMin(0);
-    scbOutput_stream->SetMax(65535);
+    scbOutput_stream->SetMax(m_profile.twoIpOutputs ? 99999 : 65535);
     scbVideo_stream->SetMin(0);
     scbVideo_stream->SetMax(20000);
 }
@@ -315,13 +362,16 @@ void TfmHigh_definition_encoder::ApplyInputMode()
     };
     fieldMode(Text(TextId::VideoFieldMode), "PAL", "NTSC");
     rgVideoFieldMode->setEnabled(true);
+    const bool two = m_profile.twoIpOutputs;
+    const QString fieldFrequency =
+        two ? QString::fromUtf8(LangText("场频", "field frequency")) : QStringLiteral("field frequency");
 
     // 3: by the video input.
     const qint64 input = SelectedObject(rgVideoInputMode, -1);
     const qint64 resolution = SelectedObject(rgResolution, -1);
     switch (input) {
     case kHdInputYPbPr:
-        fieldMode(QStringLiteral("field frequency"), "50Hz", "60Hz");
+        fieldMode(fieldFrequency, "50Hz", "60Hz");
         for (QRadioButton *b : {res576, res480})
             if (b)
                 b->setEnabled(false);
@@ -330,14 +380,14 @@ void TfmHigh_definition_encoder::ApplyInputMode()
     case kHdInputSdiHd:
     case kHdInputSdiSd:
         if (resolution == kHdRes1080I || resolution == kHdRes720P)
-            fieldMode(QStringLiteral("field frequency"), "50Hz", "60Hz");
+            fieldMode(fieldFrequency, "50Hz", "60Hz");
         for (const auto &set : {kPicture, kSampling, kRate, kPort})
             enable(set, false);
         rgVideoFieldMode->setEnabled(false);
         rgResolution->setEnabled(false);
         break;
     case kHdInputHdmi:
-        fieldMode(QStringLiteral("field frequency"), "50Hz", "60Hz");
+        fieldMode(fieldFrequency, "50Hz", "60Hz");
         for (const auto &set : {kPicture, kSampling, kPort})
             enable(set, false);
         enable(kRate, true);
@@ -355,8 +405,9 @@ void TfmHigh_definition_encoder::ApplyInputMode()
     // 4: the audio controls the encoder always offers.
     for (const auto &set : {kEs, kSampling, kRate, kLayer, kPort, kGain})
         enable(set, false);
-    for (const auto &set : {kEs, kRate, kPort})
-        enable(set, true);
+    enable(kRate, true);
+    enable(kPort, true);
+    enable(kEs, !two); // the two-output encoder's ES mode stays off
 
     // 5: the audio inputs the video input offers, keeping the selected one where it is offered.
     if (cbAudioInputPort->currentIndex() < 0 && cbAudioInputPort->count() > 0)
@@ -371,7 +422,9 @@ void TfmHigh_definition_encoder::ApplyInputMode()
     // 6.
     enable(kGain, true);
 
-    // 7: the hardware variant chooses the layer list and the gain range.
+    // 7: the hardware variant chooses the layer list and the gain range (0x61 only).
+    if (two)
+        return;
     bool ok = false;
     const unsigned variant = QueryHardwareVariant(GetDeviceIp(), GetDevicePort(), &ok);
     if (!ok || (variant != 1 && variant != 2))
@@ -398,6 +451,8 @@ void TfmHigh_definition_encoder::rgVideoInputModeClick()
             rgResolution->setItemIndex(IndexOfObject(rgResolution, kHdRes1080I)); // runs ApplyInputMode again
         return;
     }
+    if (m_profile.twoIpOutputs)
+        return; // the audio input stays as chosen
     const int position = input == kHdInputSdiHd || input == kHdInputSdiSd ? 4 : input == kHdInputHdmi ? 3 : -1;
     if (position >= 0 && position < cbAudioInputPort->count()) {
         const QSignalBlocker quiet(cbAudioInputPort);
@@ -411,10 +466,23 @@ void TfmHigh_definition_encoder::btnGetClick()
     const int port = GetDevicePort();
     if (const auto gain = ReadHdEncoderGain(ip, port, m_profile.wireType))
         m_gain = *gain;
-    if (const auto ttl = ReadHdEncoderByte(ip, port, m_profile.wireType, kHdEncTtlGet))
-        m_ttl = *ttl;
-    if (const auto filter = ReadHdEncoderByte(ip, port, m_profile.wireType, kHdEncFilterGet))
-        m_filter = *filter;
+    if (m_profile.twoIpOutputs) {
+        if (const auto filter = ReadHdEncoderByte(ip, port, m_profile.wireType, kHdEncFilterGet))
+            m_filter = *filter;
+        if (const auto ttl = ReadHdEncoderByte(ip, port, m_profile.wireType, kHdEncTtlGet))
+            m_ttl = *ttl;
+        m_outputsRead = {false, false};
+        for (int n = 1; n <= 2; ++n)
+            if (const auto record = ReadHdEncoderOutput(ip, port, n)) {
+                m_outputs[std::size_t(n - 1)] = *record;
+                m_outputsRead[std::size_t(n - 1)] = true;
+            }
+    } else {
+        if (const auto ttl = ReadHdEncoderByte(ip, port, m_profile.wireType, kHdEncTtlGet))
+            m_ttl = *ttl;
+        if (const auto filter = ReadHdEncoderByte(ip, port, m_profile.wireType, kHdEncFilterGet))
+            m_filter = *filter;
+    }
     m_params->Get(); // shows the block and the kept values when it came
 }
 
@@ -430,6 +498,9 @@ void TfmHigh_definition_encoder::showOwnFields(const QByteArray &block)
     scbAudio_gain->SetPosition(m_gain);
     CsedtTTL->setValue(m_ttl);
     chkFilterNullPkt->setChecked(m_filter != 0);
+    for (std::size_t i = 0; i < m_outputBinders.size(); ++i)
+        if (m_outputBinders[i] && m_outputsRead[i])
+            m_outputBinders[i]->Show(m_outputs[i]);
 }
 
 void TfmHigh_definition_encoder::collectOwnFields(QByteArray &block)
@@ -450,10 +521,22 @@ void TfmHigh_definition_encoder::collectOwnFields(QByteArray &block)
 
 void TfmHigh_definition_encoder::btnSetClick()
 {
-    if (!ConfirmSend(this))
+    const bool two = m_profile.twoIpOutputs;
+    if (!two && !ConfirmSend(this))
         return;
     // Every field is checked before the first datagram goes out.
-    if (!GuardConversion([this] { m_params->Collect(); }, this))
+    std::array<QByteArray, 2> outputs = m_outputs;
+    const bool collected = GuardConversion(
+        [&] {
+            m_params->Collect();
+            std::array<QByteArray, 2> next = outputs;
+            for (std::size_t i = 0; i < m_outputBinders.size(); ++i)
+                if (m_outputBinders[i])
+                    next[i] = m_outputBinders[i]->Collect(next[i]);
+            outputs = next;
+        },
+        this);
+    if (!collected)
         return;
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
@@ -462,6 +545,19 @@ void TfmHigh_definition_encoder::btnSetClick()
     m_ttl = std::uint8_t(CsedtTTL->value());
     m_filter = chkFilterNullPkt->isChecked() ? 1 : 0;
     m_gain = scbAudio_gain->GetPosition();
+    if (two) {
+        m_outputs = outputs;
+        if (!WriteHdEncoderByte(ip, port, m_profile.wireType, kHdEncTtlSet, m_ttl))
+            report(QStringLiteral("Set: the device did not answer the IP TTL"));
+        if (!WriteHdEncoderGain(ip, port, m_profile.wireType, m_gain))
+            report(QStringLiteral("Set: the device did not answer the audio gain"));
+        if (!WriteHdEncoderByte(ip, port, m_profile.wireType, kHdEncFilterSet, m_filter))
+            report(QStringLiteral("Set: the device did not answer the null-packet filter"));
+        for (int n = 1; n <= 2; ++n)
+            if (!WriteHdEncoderOutput(ip, port, n, m_outputs[std::size_t(n - 1)]))
+                report(QStringLiteral("Set: the device did not answer IP output %1").arg(n));
+        return;
+    }
     if (!WriteHdEncoderByte(ip, port, m_profile.wireType, kHdEncTtlSet, m_ttl))
         report(QStringLiteral("Set: the device did not answer the IP TTL"));
     if (!WriteHdEncoderByte(ip, port, m_profile.wireType, kHdEncFilterSet, m_filter))
@@ -484,11 +580,25 @@ const TfmHigh_definition_encoder::Profile &d61Profile()
     return profile;
 }
 
+const TfmHigh_definition_encoder::Profile &d77Profile()
+{
+    static const TfmHigh_definition_encoder::Profile profile{kHdEncoder2Type, kHdEncoder2Type, &kHdEncoder2Layout,
+                                                             true};
+    return profile;
+}
+
 } // namespace
 
 TfmDev *CreateTfmHigh_definition_encoder(QWidget *owner)
 {
     return new TfmHigh_definition_encoder(owner);
+}
+
+TfmDev *CreateTfmD77(QWidget *owner)
+{
+    auto *panel = new TfmHigh_definition_encoder(owner, d77Profile());
+    panel->setObjectName(QStringLiteral("TfmD77"));
+    return panel;
 }
 
 } // namespace orvik

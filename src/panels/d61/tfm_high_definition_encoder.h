@@ -2,8 +2,11 @@
 
 #include "panels/base/tfm_dev.h"
 
+#include <QtCore/QByteArray>
+
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -16,22 +19,29 @@ class QTabWidget;
 namespace orvik {
 
 class RadioGroup;
+class TBlockBinder;
 class TBlockBinding;
 class TExtrScrollBar;
 class TIPEdit;
 struct TBlockLayout;
 
-// The single-channel HD encoder panel (type 0x61, tree type 97), and the design the two-output HD
-// encoder shares. Three pages (video, audio, system) over one parameter block, plus the audio gain,
+// The single-channel HD encoder panels: type 0x61 (tree type 97) and, as a profile of the same
+// design, the HD encoder with two IP outputs (type 0x77). Three pages (video, audio, system) over one parameter block, plus the audio gain,
 // the IP time-to-live and the null-packet filter. The video and audio choices follow the selected
 // video input, and the device's hardware variant chooses the audio layer list and the gain range.
 // Get reads gain, TTL, filter, then the block; a read that fails changes nothing shown or kept.
 // Set asks first, checks every field, then writes block, TTL, filter, gain.
+//
+// The two-output profile has no E1 outputs, no single IP address and no table-editor button; it
+// keeps an address record per IP output beside the block, offers four ES modes (the ES mode stays
+// disabled), never asks the hardware variant and sends without asking. Its Get reads gain, filter,
+// TTL, both outputs, then the block; its Set writes block, TTL, gain, filter, output 1, output 2.
 class TfmHigh_definition_encoder : public TfmDev {
     Q_OBJECT
 
 public:
     explicit TfmHigh_definition_encoder(QWidget *owner = nullptr);
+    ~TfmHigh_definition_encoder() override;
 
     void SetActive(bool active) override;
     void InitUI() override;
@@ -42,6 +52,8 @@ public:
     std::int32_t keptGain() const { return m_gain; }
     std::uint8_t keptTtl() const { return m_ttl; }
     std::uint8_t keptFilter() const { return m_filter; }
+    // The two-output profile's kept record of output 1 or 2.
+    const QByteArray &keptOutput(int output) const { return m_outputs[std::size_t(output - 1)]; }
 
     QTabWidget *pgcParam = nullptr;
     QPushButton *btnGet = nullptr;
@@ -77,9 +89,9 @@ public:
         int wireType;   // the type byte of every request
         int panelType;  // what the online list files the device under
         const TBlockLayout *layout;
+        bool twoIpOutputs = false;
     };
 
-protected:
     TfmHigh_definition_encoder(QWidget *owner, const Profile &profile);
 
 private:
@@ -96,8 +108,13 @@ private:
     std::uint8_t m_ttl = 0;
     std::uint8_t m_filter = 0;
     bool m_uiReady = false;
+    std::array<std::unique_ptr<TBlockBinder>, 2> m_outputBinders;
+    std::array<QByteArray, 2> m_outputs;
+    std::array<bool, 2> m_outputsRead{};
 };
 
 TfmDev *CreateTfmHigh_definition_encoder(QWidget *owner);
+// The HD encoder with two IP outputs (type 0x77).
+TfmDev *CreateTfmD77(QWidget *owner);
 
 } // namespace orvik

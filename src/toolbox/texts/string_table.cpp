@@ -95,7 +95,7 @@ constexpr StringEntry kStrings[] = {
     {50000 + 0x73, "New 4in1 Encoder(SPTS)"},
     {50000 + 0x75, "Communications Machine"},
     {50000 + 0x76, "DVB S2 Modulator"},
-    {50000 + 0x77, "OV-2700 High Definition Encoder"},
+    {50000 + 0x77, "OV-HD77 High Definition Encoder"},
     {50000 + 0x78, "HD H.264 Decoder"},
     {50000 + 0x79, "OV-M79 IP Multiplexer"},
     {50000 + 0x80, "OV-2900 4 in 1 MPEG-2 H.264 SD Encoder"},

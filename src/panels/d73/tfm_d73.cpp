@@ -1,0 +1,150 @@
+#include "panels/d73/tfm_d73.h"
+
+#include "panels/core/d71_blocks.h"
+#include "panels/d71/spts_channel_frame.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/block_exchange.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/list_fillers.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include <array>
+#include <optional>
+
+namespace orvik {
+
+using namespace panels;
+
+TfmD73::TfmD73(QWidget *owner)
+    : TSptsEncoderPanel(kD73Type, kD73BlockSize, [](QWidget *page) { return new TfmD73Ch(page); }, owner)
+    , m_net(kD73NetBlock.size, '\0')
+{
+    setObjectName(QStringLiteral("TfmD73"));
+    m_fifthRateCaption = QStringLiteral("ASI ");
+    auto *label = new QLabel(tabCommon);
+    label->setObjectName(QStringLiteral("lblAudio_gain"));
+    auto *holder = new QWidget(tabCommon);
+    holder->setObjectName(QStringLiteral("pnlAudio_gain"));
+    holder->setMinimumSize(260, 24);
+    scbAudio_gain = new TExtrScrollBar(holder);
+    scbAudio_gain->setObjectName(QStringLiteral("scbAudio_gain"));
+    auto *fill = new QHBoxLayout(holder);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scbAudio_gain);
+    commonForm()->addRow(label, holder);
+}
+
+TfmD73Ch *TfmD73::channel(int index) const
+{
+    return static_cast<TfmD73Ch *>(frame(index));
+}
+
+void TfmD73::InitUI()
+{
+    TSptsEncoderPanel::InitUI();
+    if (auto *label = findChild<QLabel *>(QStringLiteral("lblAudio_gain")))
+        label->setText(QStringLiteral("Audio Gain"));
+    const QSignalBlocker quiet(scbAudio_gain);
+    scbAudio_gain->SetMin(-11);
+    scbAudio_gain->SetMax(11);
+}
+
+void TfmD73::SetActive(bool active)
+{
+    TfmDev::SetActive(active);
+    if (IsActive() && IsDeviceOnline())
+        btnGet->click();
+}
+
+void TfmD73::PollStatus()
+{
+    StartPoll(false);
+}
+
+void TfmD73::btnGetClick()
+{
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    QByteArray block(kD73BlockSize, '\0');
+    if (ReadDeviceBlock(ip, port, SptsMainRequests(kD73Type), block) != BlockExchangeResult::Ok)
+        return;
+    m_block = block;
+
+    std::array<std::optional<QByteArray>, 1> read;
+    QByteArray net(kD73NetBlock.size, '\0');
+    if (ReadSptsSideBlock(ip, port, kD73Type, kD73NetBlock.getCommand, net)) {
+        m_net = net;
+        read[0] = net;
+    }
+    for (int k = 0; k < kSptsChannels; ++k)
+        channel(k)->ShowRecord(Record(m_block, k), read);
+
+    if (const std::optional<std::int8_t> asi = ReadD73Byte(ip, port, kD73AsiGet)) {
+        m_asi = *asi;
+        const QSignalBlocker quiet(cbAsiNumber);
+        SelectByObject(cbAsiNumber, m_asi);
+    }
+    if (const std::optional<std::int8_t> filter = ReadD73Byte(ip, port, kD73FilterGet)) {
+        m_filter = *filter;
+        chkFilterNullPkt->setChecked(m_filter != 0);
+    }
+    if (const std::optional<std::int32_t> gain = ReadD73Gain(ip, port)) {
+        m_gain = *gain;
+        scbAudio_gain->SetPosition(m_gain);
+    }
+}
+
+void TfmD73::btnSetClick()
+{
+    // Every field is collected and checked before the first datagram.
+    QByteArray block = m_block;
+    QByteArray net = m_net;
+    const bool collected = GuardConversion(
+        [&] {
+            QByteArray next = block;
+            std::array<QByteArray, 1> nextNet{net};
+            for (int k = 0; k < kSptsChannels; ++k) {
+                QByteArray record = Record(next, k);
+                channel(k)->CollectRecord(record, nextNet);
+                PutRecord(next, k, record);
+            }
+            block = next;
+            net = nextNet[0];
+        },
+        this);
+    if (!collected)
+        return;
+
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    const qint64 asi = SelectedObject(cbAsiNumber, 0xFF);
+    m_net = net;
+    m_asi = int(asi);
+    m_filter = chkFilterNullPkt->isChecked() ? 1 : 0;
+    m_gain = scbAudio_gain->GetPosition();
+    if (!WriteSptsSideBlock(ip, port, kD73Type, kD73NetBlock.setCommand, net))
+        ReportUnanswered(QStringLiteral("the network addresses"));
+    if (!WriteD73Byte(ip, port, kD73AsiSet, std::uint8_t(asi)))
+        ReportUnanswered(QStringLiteral("the ASI output"));
+    if (!WriteD73Byte(ip, port, kD73FilterSet, std::uint8_t(m_filter)))
+        ReportUnanswered(QStringLiteral("the null-packet filter"));
+    if (!WriteD73Gain(ip, port, m_gain))
+        ReportUnanswered(QStringLiteral("the audio gain"));
+    if (WriteDeviceBlock(ip, port, SptsMainRequests(kD73Type), block) != BlockExchangeResult::Ok)
+        ReportUnanswered(QStringLiteral("the parameters"));
+    m_block = block;
+}
+
+TfmDev *CreateTfmD73(QWidget *owner)
+{
+    return new TfmD73(owner);
+}
+
+} // namespace orvik
