@@ -14,6 +14,7 @@
 #include "toolbox/widgets/fault_messages.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/radio_group.h"
 
 #include <QtCore/QtEndian>
@@ -40,13 +41,6 @@ namespace {
 
 // The report list's image of a device event that went wrong.
 constexpr int kD61ReportImage = 48;
-
-template <class W>
-W *d61Named(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 // Rows shown on the video and audio pages; every other row stays on the system page.
 const char *const kD61VideoControls[] = {"rgVideoInputMode",  "rgResolution",       "rgVideoFieldMode",
@@ -111,7 +105,7 @@ QWidget *TfmHigh_definition_encoder::named(const QString &name) const
 void TfmHigh_definition_encoder::build()
 {
     const TAddressGetters address{[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }};
-    auto bar = [this](const char *name) { return d61Named(new TExtrScrollBar(this), QLatin1String(name)); };
+    auto bar = [this](const char *name) { return Named(new TExtrScrollBar(this), QLatin1String(name)); };
     scbVideoBrightness = bar("scbVideoBrightness");
     scbVideoContrast = bar("scbVideoContrast");
     scbVideoSaturation = bar("scbVideoSaturation");
@@ -119,7 +113,7 @@ void TfmHigh_definition_encoder::build()
     scbOutput_stream = bar("scbOutput_stream");
     scbVideo_stream = bar("scbVideo_stream");
     auto group = [this](const char *name, const char *title) {
-        return d61Named(new RadioGroup(QLatin1String(title), this), QLatin1String(name));
+        return Named(new RadioGroup(QLatin1String(title), this), QLatin1String(name));
     };
     rgVideoInputMode = group("rgVideoInputMode", "Video Input Mode");
     rgResolution = group("rgResolution", "Resolution");
@@ -129,19 +123,19 @@ void TfmHigh_definition_encoder::build()
     std::array<QCheckBox *, 4> outs{};
     QHBoxLayout *e1 = nullptr;
     if (!two) {
-        edtIp = d61Named(new TIPEdit(this), QStringLiteral("edtIp"));
-        gbE1Out = d61Named(new QGroupBox(QStringLiteral("E1Out"), this), QStringLiteral("gbE1Out"));
+        edtIp = Named(new TIPEdit(this), QStringLiteral("edtIp"));
+        gbE1Out = Named(new QGroupBox(QStringLiteral("E1Out"), this), QStringLiteral("gbE1Out"));
         e1 = new QHBoxLayout(gbE1Out);
         for (int i = 0; i < 4; ++i)
-            outs[std::size_t(i)] = d61Named(new QCheckBox(QStringLiteral("Out%1").arg(i + 1), gbE1Out),
+            outs[std::size_t(i)] = Named(new QCheckBox(QStringLiteral("Out%1").arg(i + 1), gbE1Out),
                                             QStringLiteral("chkChannel%1Out").arg(i + 1));
     }
 
     // The kit lays every row out on the system page; the video and audio rows move to their pages.
     m_params = new TBlockBinding(this, *m_profile.layout, HdEncoderRequests(m_profile.wireType), address);
-    pgcParam = d61Named(new QTabWidget(this), QStringLiteral("pgcParam"));
+    pgcParam = Named(new QTabWidget(this), QStringLiteral("pgcParam"));
     auto page = [this](const char *name, const char *caption, QGridLayout *&grid) {
-        auto *tab = d61Named(new QWidget(pgcParam), QLatin1String(name));
+        auto *tab = Named(new QWidget(pgcParam), QLatin1String(name));
         auto *column = new QVBoxLayout(tab);
         grid = new QGridLayout;
         column->addLayout(grid);
@@ -181,36 +175,36 @@ void TfmHigh_definition_encoder::build()
 
     int line = audioGrid->rowCount();
     scbAudio_gain = bar("scbAudio_gain");
-    audioGrid->addWidget(d61Named(new QLabel(QStringLiteral("Audio Gain"), this), QStringLiteral("lblAudio_gain")), line, 0);
+    audioGrid->addWidget(Named(new QLabel(QStringLiteral("Audio Gain"), this), QStringLiteral("lblAudio_gain")), line, 0);
     audioGrid->addWidget(scbAudio_gain, line, 1);
 
     line = systemGrid->rowCount();
     auto addRow = [this, systemGrid, &line](const QString &labelName, const QString &caption, QWidget *control) {
-        systemGrid->addWidget(d61Named(new QLabel(caption, this), labelName), line, 0);
+        systemGrid->addWidget(Named(new QLabel(caption, this), labelName), line, 0);
         systemGrid->addWidget(control, line++, 1);
     };
-    auto *provider = d61Named(new QLineEdit(this), QStringLiteral("edtprovider_name"));
-    auto *program = d61Named(new QLineEdit(this), QStringLiteral("edtprogram_name"));
+    auto *provider = Named(new QLineEdit(this), QStringLiteral("edtprovider_name"));
+    auto *program = Named(new QLineEdit(this), QStringLiteral("edtprogram_name"));
     addRow(QStringLiteral("lbledtprovider_name"), QStringLiteral("Provider Name"), provider);
     addRow(QStringLiteral("lbledtprogram_name"), QStringLiteral("Program Name"), program);
-    CsedtTTL = d61Named(new QSpinBox(this), QStringLiteral("CsedtTTL"));
+    CsedtTTL = Named(new QSpinBox(this), QStringLiteral("CsedtTTL"));
     CsedtTTL->setRange(0, 255);
     addRow(QStringLiteral("Label1"), QStringLiteral("IP TTL"), CsedtTTL);
-    chkFilterNullPkt = d61Named(new QCheckBox(QStringLiteral("Filter Null Pkt"), this),
+    chkFilterNullPkt = Named(new QCheckBox(QStringLiteral("Filter Null Pkt"), this),
                                 two ? QStringLiteral("chkNullPktFilter") : QStringLiteral("chkFilterNullPkt"));
     systemGrid->addWidget(chkFilterNullPkt, line++, 0, 1, 2);
     if (two) {
         // An address record per IP output, beside the block.
         const TBlockLayout *layouts[] = {&kHdEncoder2Output1Layout, &kHdEncoder2Output2Layout};
         for (int n = 1; n <= 2; ++n) {
-            auto *holder = d61Named(new QWidget(this), QStringLiteral("pnlIp_%1").arg(n));
+            auto *holder = Named(new QWidget(this), QStringLiteral("pnlIp_%1").arg(n));
             auto *fill = new QHBoxLayout(holder);
             fill->setContentsMargins(0, 0, 0, 0);
-            fill->addWidget(d61Named(new TIPEdit(holder), QStringLiteral("edtIp_%1").arg(n)));
+            fill->addWidget(Named(new TIPEdit(holder), QStringLiteral("edtIp_%1").arg(n)));
             addRow(QStringLiteral("lblIp_%1").arg(n), QStringLiteral("IP %1").arg(n), holder);
             addRow(QStringLiteral("lblPort_%1").arg(n), QStringLiteral("Port %1").arg(n),
-                   d61Named(new QLineEdit(this), QStringLiteral("edtPort_%1").arg(n)));
-            systemGrid->addWidget(d61Named(new QCheckBox(QStringLiteral("IP Out"), this),
+                   Named(new QLineEdit(this), QStringLiteral("edtPort_%1").arg(n)));
+            systemGrid->addWidget(Named(new QCheckBox(QStringLiteral("IP Out"), this),
                                            QStringLiteral("chkEnableOut_%1").arg(n)),
                                   line++, 0, 1, 2);
             m_outputBinders[std::size_t(n - 1)] = std::make_unique<TBlockBinder>(this, *layouts[n - 1]);
@@ -218,12 +212,12 @@ void TfmHigh_definition_encoder::build()
         }
     } else {
         systemGrid->addWidget(gbE1Out, line++, 0, 1, 3);
-        btnTessaly = d61Named(new QPushButton(QStringLiteral("PSI/SI Editor"), this), QStringLiteral("btnTessaly"));
+        btnTessaly = Named(new QPushButton(QStringLiteral("PSI/SI Editor"), this), QStringLiteral("btnTessaly"));
         systemGrid->addWidget(btnTessaly, line++, 0);
     }
 
-    btnGet = d61Named(new QPushButton(QStringLiteral("Get"), this), QStringLiteral("btnGet"));
-    btnSet = d61Named(new QPushButton(QStringLiteral("Set"), this), QStringLiteral("btnSet"));
+    btnGet = Named(new QPushButton(QStringLiteral("Get"), this), QStringLiteral("btnGet"));
+    btnSet = Named(new QPushButton(QStringLiteral("Set"), this), QStringLiteral("btnSet"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnGet);

@@ -7,6 +7,7 @@
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/radio_group.h"
 
 #include <QtWidgets/QCheckBox>
@@ -25,16 +26,9 @@ using namespace panels;
 
 namespace {
 
-template <typename W>
-W *sptsNamed(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
-
 QLabel *sptsLabel(QWidget *page, const char *name, const QString &caption = {})
 {
-    return sptsNamed(new QLabel(caption, page), name);
+    return Named(new QLabel(caption, page), name);
 }
 
 // A level bar inside its panel.
@@ -42,9 +36,9 @@ TExtrScrollBar *sptsLevel(QWidget *page, QFormLayout *form, const char *labelNam
                           const char *barName)
 {
     auto *label = sptsLabel(page, labelName);
-    auto *panel = sptsNamed(new QWidget(page), panelName);
+    auto *panel = Named(new QWidget(page), panelName);
     panel->setMinimumSize(260, 24);
-    auto *bar = sptsNamed(new TExtrScrollBar(panel), barName);
+    auto *bar = Named(new TExtrScrollBar(panel), barName);
     auto *fill = new QHBoxLayout(panel);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(bar);
@@ -54,8 +48,8 @@ TExtrScrollBar *sptsLevel(QWidget *page, QFormLayout *form, const char *labelNam
 
 TIPEdit *sptsIp(QWidget *page, QFormLayout *form, const char *labelName, const char *panelName, const char *editName)
 {
-    auto *panel = sptsNamed(new QWidget(page), panelName);
-    auto *edit = sptsNamed(new TIPEdit(panel), editName);
+    auto *panel = Named(new QWidget(page), panelName);
+    auto *edit = Named(new TIPEdit(panel), editName);
     auto *fill = new QHBoxLayout(panel);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(edit);
@@ -91,21 +85,21 @@ TSptsChannelFrame::TSptsChannelFrame(const Shape &shape, QWidget *parent)
 {
     auto *fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
-    pgcParam = sptsNamed(new QTabWidget(this), "pgcParam");
+    pgcParam = Named(new QTabWidget(this), "pgcParam");
     fill->addWidget(pgcParam);
-    auto *tabVideo = sptsNamed(new QWidget(pgcParam), "tabVideo");
-    auto *tabAudio = sptsNamed(new QWidget(pgcParam), "tabAudio");
-    auto *tabSystem = sptsNamed(new QWidget(pgcParam), "tabSystem");
+    auto *tabVideo = Named(new QWidget(pgcParam), "tabVideo");
+    auto *tabAudio = Named(new QWidget(pgcParam), "tabAudio");
+    auto *tabSystem = Named(new QWidget(pgcParam), "tabSystem");
     pgcParam->addTab(tabVideo, QString());
     pgcParam->addTab(tabAudio, QString());
     pgcParam->addTab(tabSystem, QString());
 
     // Video page.
     auto *video = new QFormLayout(tabVideo);
-    rgVideoInputMode = sptsNamed(new RadioGroup(tabVideo), "rgVideoInputMode");
-    rgResolution = sptsNamed(new RadioGroup(tabVideo), "rgResolution");
-    rgVideoFieldMode = sptsNamed(new RadioGroup(tabVideo), "rgVideoFieldMode");
-    rgBitrateCtrlMode = sptsNamed(new RadioGroup(tabVideo), "rgBitrateCtrlMode");
+    rgVideoInputMode = Named(new RadioGroup(tabVideo), "rgVideoInputMode");
+    rgResolution = Named(new RadioGroup(tabVideo), "rgResolution");
+    rgVideoFieldMode = Named(new RadioGroup(tabVideo), "rgVideoFieldMode");
+    rgBitrateCtrlMode = Named(new RadioGroup(tabVideo), "rgBitrateCtrlMode");
     for (RadioGroup *group : {rgVideoInputMode, rgResolution, rgVideoFieldMode, rgBitrateCtrlMode})
         video->addRow(group);
     scbVideoBrightness = sptsLevel(tabVideo, video, "lblVideoBrightness", "pnlVideoBrightness", "scbVideoBrightness");
@@ -114,7 +108,7 @@ TSptsChannelFrame::TSptsChannelFrame(const Shape &shape, QWidget *parent)
     scbVideoHue = sptsLevel(tabVideo, video, "lblVideoHue", "pnlVideoHue", "scbVideoHue");
     scbVideoRate = sptsLevel(tabVideo, video, shape.bitrateLabel, "pnlVideo_stream", shape.bitrateBar);
     if (shape.h264) {
-        auto *gop = sptsNamed(new QLineEdit(QStringLiteral("12"), tabVideo), "edtGopSize");
+        auto *gop = Named(new QLineEdit(QStringLiteral("12"), tabVideo), "edtGopSize");
         gop->setReadOnly(true);
         gop->setEnabled(false);
         video->addRow(sptsLabel(tabVideo, "lblGopSize", QStringLiteral("GOP Size")), gop);
@@ -123,7 +117,7 @@ TSptsChannelFrame::TSptsChannelFrame(const Shape &shape, QWidget *parent)
     // Audio page.
     auto *audio = new QFormLayout(tabAudio);
     auto audioRow = [&](const char *labelName, const char *listName) {
-        auto *list = sptsNamed(new QComboBox(tabAudio), listName);
+        auto *list = Named(new QComboBox(tabAudio), listName);
         audio->addRow(sptsLabel(tabAudio, labelName), list);
         return list;
     };
@@ -140,7 +134,7 @@ TSptsChannelFrame::TSptsChannelFrame(const Shape &shape, QWidget *parent)
     // System page.
     auto *system = new QFormLayout(tabSystem);
     auto systemEdit = [&](const char *labelName, const char *editName) {
-        auto *edit = sptsNamed(new QLineEdit(tabSystem), editName);
+        auto *edit = Named(new QLineEdit(tabSystem), editName);
         system->addRow(sptsLabel(tabSystem, labelName), edit);
         return edit;
     };
@@ -155,18 +149,18 @@ TSptsChannelFrame::TSptsChannelFrame(const Shape &shape, QWidget *parent)
     edtProgram_number = systemEdit("lblProgram_number", "edtProgram_number");
     edtIp = sptsIp(tabSystem, system, "lblIp", "pnlIp", "edtIp");
     systemEdit("lblPort", "edtPort");
-    chkIp_out_enable = sptsNamed(new QCheckBox(QStringLiteral("IP Out"), tabSystem), "chkIp_out_enable");
+    chkIp_out_enable = Named(new QCheckBox(QStringLiteral("IP Out"), tabSystem), "chkIp_out_enable");
     system->addRow(chkIp_out_enable);
     if (shape.h264) {
-        cbH264_profile = sptsNamed(new QComboBox(tabSystem), "cbH264_profile");
-        cbH264_level = sptsNamed(new QComboBox(tabSystem), "cbH264_level");
+        cbH264_profile = Named(new QComboBox(tabSystem), "cbH264_profile");
+        cbH264_level = Named(new QComboBox(tabSystem), "cbH264_level");
         system->addRow(sptsLabel(tabSystem, "lblH264_profile", QStringLiteral("H.264 Profile")), cbH264_profile);
         system->addRow(sptsLabel(tabSystem, "lblH264_level", QStringLiteral("H.264 Level")), cbH264_level);
     }
     edtService_ip = sptsIp(tabSystem, system, "lblService_ip", "pnlService_ip", "edtService_ip");
     auto *macs = new QHBoxLayout;
     for (int i = 0; i < 6; ++i) {
-        edtMac[std::size_t(i)] = sptsNamed(new QLineEdit(QStringLiteral("FF"), tabSystem),
+        edtMac[std::size_t(i)] = Named(new QLineEdit(QStringLiteral("FF"), tabSystem),
                                            QByteArray("edtMac").append(char('1' + i)).constData());
         edtMac[std::size_t(i)]->setMaxLength(2);
         macs->addWidget(edtMac[std::size_t(i)]);

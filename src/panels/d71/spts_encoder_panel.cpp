@@ -7,6 +7,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
 #include <QtCharts/QLineSeries>
@@ -33,13 +34,6 @@ constexpr double kSptsAxisMinimum = -5;
 constexpr double kSptsAxisMaximum = 160;
 constexpr double kSptsShownMaximum = 70;
 
-template <typename W>
-W *sptsPanelNamed(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 QString sptsChannelText(int channel)
 {
     static constexpr TextId kIds[] = {TextId::Channel1, TextId::Channel2, TextId::Channel3, TextId::Channel4};
@@ -62,24 +56,24 @@ TSptsEncoderPanel::TSptsEncoderPanel(int type, int blockSize, const FrameFactory
 {
     FDevType = type;
     auto *fill = new QVBoxLayout(this);
-    pgc = sptsPanelNamed(new QTabWidget(this), QStringLiteral("pgc"));
+    pgc = Named(new QTabWidget(this), QStringLiteral("pgc"));
     fill->addWidget(pgc, 1);
 
-    tabCommon = sptsPanelNamed(new QWidget(pgc), QStringLiteral("tabCommon"));
+    tabCommon = Named(new QWidget(pgc), QStringLiteral("tabCommon"));
     pgc->addTab(tabCommon, QString());
     auto *commonColumn = new QVBoxLayout(tabCommon);
     m_commonForm = new QFormLayout;
     commonColumn->addLayout(m_commonForm);
     commonColumn->addStretch();
-    lblAsiNumber = sptsPanelNamed(new QLabel(tabCommon), QStringLiteral("lblAsiNumber"));
-    cbAsiNumber = sptsPanelNamed(new QComboBox(tabCommon), QStringLiteral("cbAsiNumber"));
+    lblAsiNumber = Named(new QLabel(tabCommon), QStringLiteral("lblAsiNumber"));
+    cbAsiNumber = Named(new QComboBox(tabCommon), QStringLiteral("cbAsiNumber"));
     m_commonForm->addRow(lblAsiNumber, cbAsiNumber);
-    chkFilterNullPkt = sptsPanelNamed(new QCheckBox(tabCommon), QStringLiteral("chkFilterNullPkt"));
+    chkFilterNullPkt = Named(new QCheckBox(tabCommon), QStringLiteral("chkFilterNullPkt"));
     m_commonForm->addRow(chkFilterNullPkt);
 
     for (int k = 0; k < 4; ++k) {
         QWidget *&tab = tabCH[std::size_t(k)];
-        tab = sptsPanelNamed(new QWidget(pgc), QStringLiteral("tabCH%1").arg(k + 1));
+        tab = Named(new QWidget(pgc), QStringLiteral("tabCH%1").arg(k + 1));
         pgc->addTab(tab, QString());
         TSptsChannelFrame *channel = makeFrame(tab);
         channel->setObjectName(QStringLiteral("fmD66EncoderCh%1").arg(k + 1));
@@ -88,26 +82,26 @@ TSptsEncoderPanel::TSptsEncoderPanel(int type, int blockSize, const FrameFactory
         m_frames[std::size_t(k)] = channel;
     }
 
-    tabMonitor = sptsPanelNamed(new QWidget(pgc), QStringLiteral("tabMonitor"));
+    tabMonitor = Named(new QWidget(pgc), QStringLiteral("tabMonitor"));
     pgc->addTab(tabMonitor, QString());
     auto *monitor = new QVBoxLayout(tabMonitor);
-    Chart1 = sptsPanelNamed(new TRateChart({{Qt::red, Qt::green, Qt::blue, Qt::magenta, Qt::darkYellow},
+    Chart1 = Named(new TRateChart({{Qt::red, Qt::green, Qt::blue, Qt::magenta, Qt::darkYellow},
                                             kSptsAxisMinimum, kSptsAxisMaximum, 25, -100},
                                            tabMonitor),
                             QStringLiteral("Chart1"));
     monitor->addWidget(Chart1, 1);
     auto *rates = new QHBoxLayout;
     for (int k = 0; k < 4; ++k) {
-        lblCh[std::size_t(k)] = sptsPanelNamed(new QLabel(tabMonitor), QStringLiteral("lblCh%1").arg(k + 1));
+        lblCh[std::size_t(k)] = Named(new QLabel(tabMonitor), QStringLiteral("lblCh%1").arg(k + 1));
         rates->addWidget(lblCh[std::size_t(k)]);
     }
-    lblTotal = sptsPanelNamed(new QLabel(tabMonitor), QStringLiteral("lblTotal"));
+    lblTotal = Named(new QLabel(tabMonitor), QStringLiteral("lblTotal"));
     rates->addWidget(lblTotal);
     monitor->addLayout(rates);
 
     auto *buttons = new QHBoxLayout;
-    btnGet = sptsPanelNamed(new QPushButton(this), QStringLiteral("btnGet"));
-    btnSet = sptsPanelNamed(new QPushButton(this), QStringLiteral("btnSet"));
+    btnGet = Named(new QPushButton(this), QStringLiteral("btnGet"));
+    btnSet = Named(new QPushButton(this), QStringLiteral("btnSet"));
     buttons->addStretch();
     buttons->addWidget(btnGet);
     buttons->addWidget(btnSet);
