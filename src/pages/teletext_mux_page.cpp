@@ -4,7 +4,11 @@
 #include "editors/nit/tabout_box4.h"
 #include "editors/programs/about_box5.h"
 #include "editors/programs/fm_spare_prg.h"
+#include "editors/programs/program_tree.h"
+#include "pages/mux2_out_page.h"
 #include "pages/mux_page_parts.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/texts/language.h"
 #include "pages/page_host.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/tables/conversion_error.h"
@@ -127,7 +131,9 @@ TTeletextMuxPage::TTeletextMuxPage(TPageHost &host, TMuxSharedState &shared, QWi
     fmSparePrg1->bindTeletextMuxExchange();
     (new QVBoxLayout(TabSheet1))->addWidget(fmSparePrg1);
 
-    auto *timeoutRow = new QFormLayout(TabSheet47);
+    buildChannelTrees();
+    auto *timeoutRow = new QFormLayout;
+    static_cast<QBoxLayout *>(TabSheet47->layout())->addLayout(timeoutRow);
     edtText2OutMuxTimeout = teleEdit(TabSheet47, "edtText2OutMuxTimeout");
     edtText2OutMuxTimeout->setText(QString::number(TeletextMuxTimeout / 1000));
     BindKeyFilter(edtText2OutMuxTimeout, KeyFilterKind::Decimal);
@@ -333,10 +339,25 @@ void TTeletextMuxPage::InitTeletextMuxPortLists()
 
 void TTeletextMuxPage::RefreshTeletextMuxTab()
 {
+    // The program nodes go; the lists stay until the next read of their channel.
+    for (QTreeWidget *tree : {TreeView8, TreeView9}) {
+        for (int c = 1; c <= kTeleProgramChannels; ++c) {
+            QTreeWidgetItem *node = ChNodeByNumber(tree, c);
+            if (!node)
+                continue;
+            ClearNodeChildren(node);
+            node->setText(0, Text(TextId::Ch) + QString::number(c));
+            if (ProgramTreeNode *own = ProgramTreeNode::from(node))
+                own->setImage(3);
+        }
+        TMux2OutPage::ShowTreeLayer(tree, 3); // the roots expanded with all their levels
+    }
     Edit115->setText(QStringLiteral("54.000"));
     Edit114->setText(QStringLiteral("0"));
     ResetNitSheet();
     ListView9->clear();
+    if (m_host.SelectedOnline())
+        ReadTeletextMuxPrograms();
 }
 
 bool TTeletextMuxPage::eventFilter(QObject *watched, QEvent *event)

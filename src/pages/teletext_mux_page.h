@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/core/mux_shared_state.h"
+#include "pages/core/teletext_programs.h"
 #include "pages/core/teletext_mux_settings.h"
 #include "pages/core/teletext_nit.h"
 
@@ -17,10 +18,13 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QGroupBox;
+class QLabel;
 class QTabWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace orvik {
+class TAboutBox13;
 class TAboutBox4;
 class TAboutBox5;
 class TfmSparePrg;
@@ -80,6 +84,39 @@ public:
     void BitBtn80Click();  // Clear
     void BitBtn77Click();  // Send
 
+    // The channel and program trees.
+    void BitBtn58Click();             // "Input Ch": the selected input channel, beside the progress form
+    void btnD47WholeRefreshClick();   // "Input": every input channel in turn
+    void BitBtn57Click();             // "Select": the selected input program goes to the output
+    void BitBtn60Click();             // "Delete": the selected output program leaves the output
+    void BitBtn61Click();             // " Output": the eight output channels
+    void btnD47ChRefreshClick();      // "Refreash Ch": the selected output channel
+    void BitBtn59Click();             // "Edit" the selected output program
+    void btnModifCAClick();           // the selected output channel's CA list
+    void TreeView8Click();
+    void TreeView9Click();
+    // Routes (flag 1) or unroutes (flag 0) a program node and tells the device which node follows.
+    void RouteTeletextProgram(int flag, QTreeWidgetItem *node);
+    // The outputs, the device version, then every input channel; the remote load's read.
+    void ReadTeletextMuxPrograms();
+    void ClearOutputChannelNodes();
+    // The program node of channel n whose program index is p, else null.
+    static QTreeWidgetItem *TeleFindPrgNode(const QTreeWidget *tree, int n, int p);
+    bool InputReadRunning() const { return m_inputRunning; }
+    bool TeletextMuxIdle() const { return m_idle; }
+    TeleProgramLists &Programs() { return *m_programs; }
+
+    // The program-list format of the device (0, 1 or 2), from its status.
+    int TeletextListFormat = 2;
+    // Told when an input read starts (false) and ends (true); the window stops polling the node meanwhile.
+    std::function<void(bool idle)> IdleChanged;
+    // The program dialog of Edit; the window hands its shared one, otherwise the page makes its own.
+    std::function<TAboutBox13 *()> ProgramDialog;
+    // The short waits between the routing steps.
+    std::function<void(int ms)> Pause;
+    int OutputTimeoutMs = kTeleOutputTimeoutMs;       // an output channel's read
+    int SelectionTimeoutMs = kTeleSelectionTimeoutMs; // the selection table and the apply
+
     // The NIT sheet.
     void CheckBox9Click();  // "Replace NIT": the list and its buttons
     void CheckBox10Click(); // the private descriptor's group
@@ -124,6 +161,14 @@ public:
     QWidget *TabSheet1 = nullptr;  // Prg Backup, hidden
     TfmSparePrg *fmSparePrg1 = nullptr;
     QLineEdit *edtText2OutMuxTimeout = nullptr;
+    QTreeWidget *TreeView8 = nullptr; // input
+    QTreeWidget *TreeView9 = nullptr; // output
+    QPushButton *BitBtn58 = nullptr, *btnD47WholeRefresh = nullptr, *BitBtn57 = nullptr, *BitBtn61 = nullptr;
+    QPushButton *btnD47ChRefresh = nullptr, *BitBtn59 = nullptr, *BitBtn60 = nullptr, *btnModifCA = nullptr;
+    QTreeWidget *lvInCa = nullptr, *lvOutCa = nullptr;
+    QRadioButton *RadioButton85 = nullptr, *RadioButton86 = nullptr, *RadioButton87 = nullptr; // input Layer1..3
+    QRadioButton *RadioButton88 = nullptr, *RadioButton89 = nullptr, *RadioButton90 = nullptr; // output Layer1..3
+    QLabel *Label48 = nullptr; // where the progress form is put
     QLineEdit *Edit114 = nullptr; // TS id
     QLineEdit *Edit115 = nullptr; // bitrate, Mbit/s
     QPushButton *BitBtn62 = nullptr, *BitBtn63 = nullptr, *BitBtn64 = nullptr, *BitBtn65 = nullptr;
@@ -165,6 +210,13 @@ private:
     void buildMonitor();
     void buildPidPass();
     void buildNit();
+    void buildChannelTrees();
+    void startInputRead(int channel);
+    void finishInputRead(int channel, int format, const std::optional<QByteArray> &reply);
+    bool routeRefused(QTreeWidgetItem *node);
+    void pause(int ms);
+    void setIdle(bool idle);
+    TAboutBox13 *programDialog();
     TAboutBox4 *nitDialog();
     TMuxNitList nitList();
     void showMonitor(const std::optional<Mux2Monitor> &monitor);
@@ -175,6 +227,11 @@ private:
     QPointer<TMuxSharedState> m_shared; // the window may free it before its pages
     std::unique_ptr<TAboutBox5> m_ownPidPass;
     std::unique_ptr<TAboutBox4> m_ownNitDialog;
+    std::unique_ptr<TAboutBox13> m_ownProgramDialog;
+    std::unique_ptr<TeleProgramLists> m_programs = std::make_unique<TeleProgramLists>();
+    std::vector<int> m_inputQueue; // channels "Input" still has to read
+    bool m_inputRunning = false;
+    bool m_idle = true;
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
 };
 

@@ -16,6 +16,7 @@
 #include "panels/core/d4_blocks.h"
 #include "panels/core/d57_blocks.h"
 #include "panels/core/d63_blocks.h"
+#include "panels/core/d9a_blocks.h"
 #include "panels/core/d68_blocks.h"
 #include "panels/core/d78_blocks.h"
 #include "panels/core/d92_blocks.h"
@@ -54,6 +55,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD3Layout,
         &kD4Layout,
         &kD63Layout,
+        &kD9AChannelLayout, &kD9ACommonLayout, &kD9BChannelLayout, &kD9BCommonLayout,
         &kD68ParamLayout,
         &kD68NetLayout,
         &kD88ParamLayout,

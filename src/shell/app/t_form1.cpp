@@ -393,6 +393,9 @@ int TForm1::makeBuiltinPage(const TBuiltinPage &row, int index)
             MuxShared = new pages::TMuxSharedState(*Timer2, [this] { return SelectedType(); }, this);
         tabTeletextMux = new pages::TTeletextMuxPage(*this, *MuxShared, PageControl1);
         tabTeletextMux->PidPassDialog = [] { return AboutBox5.get(); };
+        tabTeletextMux->ProgramDialog = [] { return AboutBox13.get(); };
+        // The presence monitor leaves type-12 nodes alone while an input channel is read.
+        tabTeletextMux->IdleChanged = [this](bool idle) { FTeletextPollAllowed = idle; };
         tabTeletextMux->InitTeletextMuxPortLists();
         edtText2OutMuxTimeout = tabTeletextMux->edtText2OutMuxTimeout;
         place(tabTeletextMux, QString::fromUtf8(row.caption));

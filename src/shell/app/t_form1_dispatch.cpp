@@ -4,6 +4,7 @@
 #include "pages/encoder_4in1_channel.h"
 #include "pages/encoder_4in1_pages.h"
 #include "pages/mux2_out_page.h"
+#include "pages/core/teletext_programs.h"
 #include "pages/teletext_mux_page.h"
 #include "pages/qpsk_to_qam_page.h"
 #include "pages/scrambler_page.h"
@@ -351,8 +352,10 @@ void TForm1::TreeView1Click()
                     if (online)
                         tabMux2Out->BitBtn45Click();
                 }
-                if (t == 12 && tabTeletextMux)
+                if (t == 12 && tabTeletextMux) {
+                    tabTeletextMux->TeletextListFormat = pages::ReadTeleListFormat(ip, port);
                     tabTeletextMux->RefreshTeletextMuxTab();
+                }
                 if (t == 9 && Encoder4In1Pages) {
                     // The General page stays current; the channel pages come with it.
                     for (QWidget *channel : Encoder4In1Pages->Channels)

@@ -7,6 +7,7 @@
 #include "pages/mux2_out_page.h"
 #include "pages/qpsk_to_qam_page.h"
 #include "pages/scrambler_page.h"
+#include "pages/teletext_mux_page.h"
 #include "panels/d3/d3_qam_modulator_frame.h"
 #include "panels/d4/d4_qpsk_modulator_frame.h"
 #include "shell/app/panel_table.h"
@@ -177,6 +178,10 @@ void TToolbarCommands::SpeedButton3Click()
     if (type == kTypeMux2Out && m_window.tabMux2Out) {
         m_window.tabMux2Out->ClearOutputChannelNodes();
         m_window.tabMux2Out->ReadMuxProgramLists();
+    }
+    if (type == kTypeTeletextMux && m_window.tabTeletextMux) {
+        m_window.tabTeletextMux->ClearOutputChannelNodes();
+        m_window.tabTeletextMux->ReadTeletextMuxPrograms();
     }
     if (type == kTypeScrambler && m_window.tabStandAloneScramble)
         m_window.tabStandAloneScramble->BitBtn24Click();

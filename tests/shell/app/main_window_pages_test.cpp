@@ -7,7 +7,10 @@
 #include "pages/qpsk_to_qam_page.h"
 #include "pages/scrambler_page.h"
 #include "pages/teletext_mux_page.h"
+#include "shell/app/shared_dialogs.h"
 #include "shell/app/t_form1_monitor_host.h"
+#include "shell/dialogs/frm_progress.h"
+#include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/yes_no_shape.h"
 #include "shell/app/toolbar_commands.h"
 #include "support/fake_device.h"
@@ -22,6 +25,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
@@ -403,6 +407,83 @@ TEST_F(MainWindowPagesTest, TeletextMultiplexerNodeShowsItsPageAndStartsItAgain)
     EXPECT_TRUE(tabVisible(page));
     EXPECT_EQ(page->Edit114->text(), QStringLiteral("0"));
     EXPECT_EQ(page->ListView9->topLevelItemCount(), 0);
+}
+
+QByteArray teleStatusReply(int format)
+{
+    TDevStatusReply status;
+    status.programListFormat = std::uint32_t(format);
+    const auto record = status.encode();
+    return QByteArray("\x47\x0F", 2) + QByteArray(reinterpret_cast<const char *>(record.data()), qsizetype(record.size()));
+}
+
+// An empty program table of a teletext multiplexer channel in one datagram.
+QByteArray teleEmptyTable(int command, int channel)
+{
+    return QByteArray("\x47\x43", 2) + char(command) + char(channel) + QByteArray(4, 0);
+}
+
+TEST_F(MainWindowPagesTest, TeletextNodeStoresTheListFormatAndRemoteLoadRereadsTheOutputs)
+{
+    pages::TTeletextMuxPage *page = m_window->tabTeletextMux;
+    ASSERT_NE(page, nullptr);
+    page->OutputTimeoutMs = 200;
+    m_device.reply(QByteArray("\x47\x43\x01", 3), QByteArray("\x47\x43\x01\x00", 4));
+    m_device.reply(QByteArray("\x47\x0F", 2), teleStatusReply(0));
+    for (int c = 1; c <= 8; ++c)
+        m_device.reply(QByteArray("\x47\x43\x08", 3) + char(c) + char(0), teleEmptyTable(0x08, c));
+    select(addDevice(m_point, 12, m_device.ip(), m_device.port(), kImageOnline));
+    EXPECT_EQ(page->TeletextListFormat, 0); // from the status reply (the page starts with 2)
+    EXPECT_EQ(ChNodeByNumber(page->TreeView9, 1)->text(0), QStringLiteral("CH1 Program Count0"));
+
+    ChNodeByNumber(page->TreeView9, 8)->addChild(new QTreeWidgetItem(QStringList{QStringLiteral("old")}));
+    m_device.reply(QByteArray("\x47\x0A", 2), QByteArray("\x47\x0A", 2));
+    m_device.clearRequests();
+    m_window->SpeedButton3->click();
+    int outputReads = 0, wholeInputReads = 0;
+    for (const QByteArray &request : m_device.requests()) {
+        outputReads += request.size() == 5 && request.startsWith(QByteArray("\x47\x43\x08", 3)) ? 1 : 0;
+        wholeInputReads += request.startsWith(QByteArray("\x47\x43\x23", 3)) ? 1 : 0;
+    }
+    EXPECT_EQ(outputReads, 8);
+    EXPECT_EQ(wholeInputReads, 1); // channel 1 is silent: the read stops there
+    EXPECT_EQ(ChNodeByNumber(page->TreeView9, 8)->childCount(), 0);
+    EXPECT_EQ(ChNodeByNumber(page->TreeView9, 1)->text(0), QStringLiteral("CH1 Program Count0"));
+}
+
+TEST_F(MainWindowPagesTest, TeletextInputChannelStopsTheNodesPollWhileTheProgressFormTicks)
+{
+    CreateSharedDialogs();
+    pages::TTeletextMuxPage *page = m_window->tabTeletextMux;
+    ASSERT_NE(page, nullptr);
+    TTreeMonitorHost monitorHost(*m_window);
+    m_device.reply(QByteArray("\x47\x43\x01", 3), QByteArray("\x47\x43\x01\x00", 4));
+    m_device.reply(QByteArray("\x47\x0F", 2), teleStatusReply(0));
+    select(addDevice(m_point, 2, m_device.ip(), m_device.port(), kImageOffline));
+    m_device.replyLate(QByteArray("\x47\x43\x03\x02", 4), teleEmptyTable(0x03, 2), 1500);
+
+    int samplesWhileUp = 0, allowedWhileUp = 0;
+    int highestStep = 0;
+    QTimer sampler;
+    sampler.setInterval(50);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (frmProgress.get() && frmProgress->isVisible()) {
+            ++samplesWhileUp;
+            allowedWhileUp += monitorHost.TeletextPollAllowed() ? 1 : 0;
+            highestStep = std::max(highestStep, frmProgress->ProgressBar1()->value());
+        }
+    });
+    sampler.start();
+    page->TreeView8->setCurrentItem(ChNodeByNumber(page->TreeView8, 2));
+    page->BitBtn58->click(); // returns when the progress form has closed
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->InputReadRunning(); }, 5000));
+    sampler.stop();
+    EXPECT_GT(samplesWhileUp, 0);
+    EXPECT_EQ(allowedWhileUp, 0);
+    EXPECT_GE(highestStep, 1);
+    EXPECT_TRUE(monitorHost.TeletextPollAllowed());
+    EXPECT_EQ(ChNodeByNumber(page->TreeView8, 2)->text(0), QStringLiteral("CH2 Program Count0"));
+    DestroySharedDialogs();
 }
 
 } // namespace

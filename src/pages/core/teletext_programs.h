@@ -1,0 +1,80 @@
+#pragma once
+
+// The teletext multiplexer's program tables: the programs of its eight input and eight output
+// channels with their CA lists, the selection table that routes input program p of channel c to
+// output channel c, and the output program record. The device announces in its status which
+// program-list format it speaks (0, 1 or 2); the format picks the reader, the selection table's
+// size and the record writer. Every call opens a socket of its own and closes it when it ends.
+
+#include "toolbox/psi/prg_info.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace orvik::pages {
+
+inline constexpr int kTeleProgramChannels = 8;
+inline constexpr int kTeleInputReadBytes = 65536;  // an input channel's read
+inline constexpr int kTeleWholeInputBytes = 32768; // the whole-input read of the remote load
+inline constexpr int kTeleOutputReadBytes = 2024;  // an output channel's read
+inline constexpr int kTeleWholeInputTimeoutMs = 1000;
+inline constexpr int kTeleOutputTimeoutMs = 10000;
+inline constexpr int kTeleSelectionTimeoutMs = 9000;
+inline constexpr int kTeleRecordBytes = 1024;
+
+// The programs and CA lists of the sixteen channels; list c - 1 is channel c.
+struct TeleProgramLists {
+    std::array<TPrgInfoList, kTeleProgramChannels> inputs{};
+    std::array<TPrgInfoList, kTeleProgramChannels> outputs{};
+    std::array<TCaList, kTeleProgramChannels> inputCa{};
+    std::array<TCaList, kTeleProgramChannels> outputCa{};
+
+    TPrgInfoList &input(int c) { return inputs[std::size_t(c - 1)]; }
+    TPrgInfoList &output(int c) { return outputs[std::size_t(c - 1)]; }
+    TCaList &inCa(int c) { return inputCa[std::size_t(c - 1)]; }
+    TCaList &outCa(int c) { return outputCa[std::size_t(c - 1)]; }
+};
+
+bool TeleFormatKnown(int format);
+// Programs per channel the selection table has a byte for: 32 (format 0), 128 (1 and 2), else 0.
+int TeleSelectionPrograms(int format);
+// Byte (k - 1) x P + j = routing byte of record j of output list k. Empty for an unknown format.
+std::vector<std::uint8_t> BuildTeleSelectionTable(int format, const TeleProgramLists &lists);
+
+// The program-list format from the device status (bytes 8..11); 0 when the status gets no reply.
+int ReadTeleListFormat(const QString &ip, int port);
+
+// The reads give the reply (cut to the read's buffer) when one came, else nothing.
+// 'G' 'C' 0x03 c: one datagram (format 0) or a fragmented reply (formats 1, 2).
+std::optional<QByteArray> ReadTeleInputChannel(const QString &ip, int port, int channel, int format, int timeoutMs);
+// 'G' 'C' 0x23 c 0x00, fragmented, 32768 bytes, 1000 ms.
+std::optional<QByteArray> ReadTeleWholeInput(const QString &ip, int port, int channel,
+                                             int timeoutMs = kTeleWholeInputTimeoutMs);
+// 'G' 'C' 0x08 c 0x00: one datagram (format 0) or a fragmented reply (any other format), 2024 bytes.
+std::optional<QByteArray> ReadTeleOutputChannel(const QString &ip, int port, int channel, int format,
+                                                int timeoutMs = kTeleOutputTimeoutMs);
+// Parses a program table with the format's reader into a fresh list and CA list. False for an
+// unknown format (both stay) or a table that ended before its counts (what was read stays).
+bool ParseTelePrograms(int format, const QByteArray &reply, TPrgInfoList &list, TCaList &caList);
+
+// 'G' 'C' 0x06 (+ 0x08 0x80 in formats 1 and 2) and the table; true when any reply came.
+bool WriteTeleSelection(const QString &ip, int port, int format, const std::vector<std::uint8_t> &table,
+                        int timeoutMs = kTeleSelectionTimeoutMs);
+// 'G' 'C' 0x08 c 0x01; the reply is not examined.
+void ApplyTeleOutput(const QString &ip, int port, int channel, int timeoutMs = kTeleSelectionTimeoutMs);
+// 'C' 0x1A (select) or 0x1B (delete), the channel and the program index (u16); sent only.
+QByteArray TeleProgramNotice(bool select, int channel, std::uint16_t program);
+void SendTeleProgramNotice(const QString &ip, int port, const QByteArray &notice);
+
+// 'G' 'C' 0x07, the record's channel, L (u16, the entry's length + 2), 0x00, index + 1, then the
+// entry (format 2 with service type and provider). Nothing for an unknown format.
+std::optional<QByteArray> TeleProgramRecord(int format, const TPrgInfo &record);
+// Sent with a 1 ms receive; the reply is not examined.
+void SendTeleProgramRecord(const QString &ip, int port, const QByteArray &record);
+
+} // namespace orvik::pages

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "panels/base/tfm_dev.h"
+#include "toolbox/transport/block_layout.h"
+
+#include <QtCore/QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace orvik {
+
+class TBlockBinding;
+class TD99Params;
+class TfrmPrgEditing;
+class TSlidingChart;
+class TYesNoShape;
+
+// What distinguishes the SD encoder-multiplexer panels: the type byte, the channel frames and
+// their record, the common part of the block and the multiplexer's channel nodes.
+struct EncMuxShape {
+    int type = 0;
+    int channels = 0;
+    const TBlockLayout *channelLayout = nullptr;
+    const TBlockLayout *commonLayout = nullptr; // rows of the whole block; the records lie first
+    QStringList channelNodes;
+};
+
+// The SD encoder-multiplexer panel (types 0x9A and 0x9B): the encoder part with a frame per channel
+// and the general page over one parameter block, and the multiplex part with the realtime monitor.
+// Get reads the block (only a whole, echoed reply counts) and the hidden auto flags; Set checks
+// every field of every frame and the general page before its one datagram. The status poll (type,
+// alarm lamps, monitor) runs off the GUI thread, and the base timer runs only while the monitor
+// page shows.
+class TfmEncMux : public TfmDev {
+    Q_OBJECT
+
+public:
+    TfmEncMux(const EncMuxShape &shape, QWidget *owner = nullptr);
+    ~TfmEncMux() override;
+
+    void SetDevice(const QString &ip, int port) override;
+    void SetActive(bool active) override;
+    void InitUI() override;
+    void FactorySetting() override;
+    void PollStatus() override;
+
+    void btnGetClick();
+    void btnSetClick();
+    void btnTessalyClick();
+    void pgcMulChange(int index);
+
+    // Program control.
+    void btnRefreshInputClick(); // the selected input channel's programs
+    void btnRefreshOutClick();   // every output channel
+    void btnSelectPrgClick();    // the selected input program on
+    void btnUnSelectClick();     // the selected output program off
+    void btnModifPrgClick();     // edit the selected output program's record
+    // Switches one program on or off in the device's table: read whole, one byte changed, written
+    // back whole; false (nothing written, one report row) when the table was not read.
+    bool SetPrgOnOff(QTreeWidgetItem *programNode, int value);
+    // The program dialog of Modify; the window hands its shared one, otherwise the panel makes its own.
+    std::function<TfrmPrgEditing *()> ProgramDialog;
+
+    const EncMuxShape &shape() const { return m_shape; }
+    TBlockBinding *params() const { return m_params; }
+    unsigned HardwareVariant() const { return m_variant; }
+    bool TimerRunning() const;
+    bool PollBusy() const { return *m_pollBusy; }
+
+    // Opens the outside table editor; without it the panel calls the toolbox's.
+    std::function<void(const QString &ip, int kind)> OpenTableEditor;
+    int AutoFlagsTimeoutMs = 3000;
+
+    std::vector<TD99Params *> Frames; // fmEnParams1..
+    QTabWidget *pgcEnMul = nullptr;
+    QWidget *tabEn = nullptr;
+    QTabWidget *PageControl3 = nullptr;
+    QWidget *tabGeneralParams = nullptr;
+    QWidget *TabSheet2 = nullptr;
+    QTabWidget *pgcMul = nullptr;
+    QWidget *TabSheet31 = nullptr; // program control
+    QWidget *tabMonitor = nullptr;
+    QWidget *TabSheet52 = nullptr; // PID filter
+    QWidget *TabSheet35 = nullptr; // PID pass-through
+    QWidget *TabSheet34 = nullptr; // NIT
+    QPushButton *btnGet = nullptr;
+    QPushButton *btnSet = nullptr;
+    QPushButton *btnTessaly = nullptr;
+    QLineEdit *edtCurPrgCount = nullptr;
+    QLineEdit *edtCurStream = nullptr;
+    QLineEdit *edtMaxStream = nullptr;
+    TSlidingChart *Chart1 = nullptr;
+    std::array<TYesNoShape *, 4> AlarmLamps{}; // Shape3..Shape6
+    QTreeWidget *tvInputProgram = nullptr;
+    QTreeWidget *tvOut1Program = nullptr;
+    QPushButton *btnRefreshInput = nullptr, *btnRefreshOut = nullptr, *btnSelectPrg = nullptr;
+    QPushButton *btnUnSelect = nullptr, *btnModifPrg = nullptr;
+    QLineEdit *edtTimeout = nullptr; // seconds
+
+private:
+    void buildEncoderPart();
+    void buildMultiplexPart();
+    void buildProgramControl();
+    void relistOutput(int channel, int s);
+    TfrmPrgEditing *programDialog();
+    void reportNoReply(const QString &what);
+
+    EncMuxShape m_shape;
+    TBlockBinding *m_params = nullptr;
+    unsigned m_variant = 0;
+    std::unique_ptr<TfrmPrgEditing> m_ownProgramDialog;
+    std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
+};
+
+} // namespace orvik

@@ -1,0 +1,392 @@
+#include "editors/programs/about_box13.h"
+#include "editors/programs/program_tree.h"
+#include "pages/core/mux_shared_state.h"
+#include "pages/page_test_host.h"
+#include "pages/teletext_mux_page.h"
+#include "panels/base/modal_job_seam.h"
+#include "support/fake_device.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/psi/prg_tlv.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/device_identity.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace orvik::test {
+namespace {
+
+QByteArray tvBytes(std::initializer_list<int> bytes)
+{
+    QByteArray out;
+    for (int b : bytes)
+        out.append(char(b));
+    return out;
+}
+
+const QByteArray kTvStatus("\x47\x0F", 2);
+
+QByteArray tvStatusReply(int format)
+{
+    TDevStatusReply status;
+    status.programListFormat = std::uint32_t(format);
+    const auto record = status.encode();
+    return kTvStatus + QByteArray(reinterpret_cast<const char *>(record.data()), qsizetype(record.size()));
+}
+
+TPrgInfo tvProgram(int number, const char *name, int routing, bool scrambled = false)
+{
+    TPrgInfo p;
+    p.programNumber = quint32(number);
+    p.pmtPid = quint16(0x100 + number);
+    p.pcrPid = quint16(0x200 + number);
+    p.routing = quint8(routing);
+    p.esCount = 1;
+    p.esTypes[0] = 2;
+    p.esPids[0] = quint16(0x300 + number);
+    p.setName(name);
+    p.serviceType = 1;
+    if (scrambled) {
+        p.scrambled = 1;
+        p.ecmCount = 1;
+        p.ecmPids[0] = 0x1F00;
+    }
+    return p;
+}
+
+// The device's program table: 'G' 'C' command channel, three zero bytes and the count, the entries
+// in the format's form and, when a program is scrambled, the CA list.
+QByteArray tvTable(int command, int channel, const std::vector<TPrgInfo> &programs, int format,
+                   const TCaList &ca = {})
+{
+    QByteArray block = tvBytes({0x47, 0x43, command, channel, 0, 0, 0, int(programs.size())});
+    bool scrambled = false;
+    for (const TPrgInfo &p : programs) {
+        if (format == 2)
+            WritePrgTlvFull(p, block);
+        else
+            WritePrgTlvEcm(p, block);
+        scrambled = scrambled || p.scrambled;
+    }
+    if (scrambled)
+        WriteCaListTlv(ca, block);
+    return block;
+}
+
+// A block as the device sends it in fragments: its 8 header bytes, 0x01, index, count, 1000 data bytes.
+std::vector<QByteArray> tvFragments(const QByteArray &block)
+{
+    const QByteArray head = block.left(8);
+    const QByteArray data = block.mid(8);
+    const int count = std::max<int>(1, int((data.size() + 999) / 1000));
+    std::vector<QByteArray> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(head + tvBytes({1, i + 1, count}) + data.mid(i * 1000, 1000));
+    return out;
+}
+
+class TeletextMuxTreesTest : public ::testing::Test {
+protected:
+    TeletextMuxTreesTest() : host(device), shared(timer, [] { return 12; }), page(host, shared)
+    {
+        SetLanguage(kLanguageEnglish);
+        page.TeletextMuxTimeout = 500;
+        page.OutputTimeoutMs = 300;
+        page.Pause = [](int) {};
+        page.IdleChanged = [this](bool idle) { idleLog.push_back(idle); };
+        page.ProgramDialog = [this] { return &programDialog; };
+        SetModalJobRunner(
+            [this](const ModalJobForm &form, const std::function<void()> &job) {
+                forms.push_back(form);
+                job();
+            },
+            [this] { ++closes; });
+    }
+    ~TeletextMuxTreesTest() override { SetModalJobRunner({}, {}); }
+
+    QTreeWidgetItem *inCh(int c) const { return ChNodeByNumber(page.TreeView8, c); }
+    QTreeWidgetItem *outCh(int c) const { return ChNodeByNumber(page.TreeView9, c); }
+    static int image(QTreeWidgetItem *node) { return ProgramTreeNode::from(node)->image(); }
+
+    // "Input Ch" on channel c; waits for its reply to be shown.
+    void inputChannel(int c)
+    {
+        page.TreeView8->setCurrentItem(inCh(c));
+        page.BitBtn58->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.InputReadRunning(); }, 5000));
+    }
+    void scriptOutputs(int format, const std::vector<TPrgInfo> &channel3)
+    {
+        for (int c = 1; c <= 8; ++c)
+            device.reply(tvBytes({0x47, 0x43, 0x08, c, 0x00}), tvTable(0x08, c, c == 3 ? channel3 : std::vector<TPrgInfo>{}, format));
+    }
+
+    FakeDevice device;
+    PageTestHost host;
+    MessageBoxRecorder messages;
+    QTimer timer;
+    pages::TMuxSharedState shared;
+    TAboutBox13 programDialog;
+    pages::TTeletextMuxPage page;
+    std::vector<bool> idleLog;
+    std::vector<ModalJobForm> forms;
+    int closes = 0;
+};
+
+TEST_F(TeletextMuxTreesTest, InputChReadsInTheFormatOfTheStatusBesideTheProgressForm)
+{
+    TCaList ca;
+    ca.count = 1;
+    ca.caSystemId[0] = 0x0B00;
+    ca.emmPid[0] = 0x0101;
+    const std::vector<TPrgInfo> programs{tvProgram(1, "One", 1), tvProgram(2, "Two", 0, true)};
+    for (int format : {0, 1, 2}) {
+        SCOPED_TRACE(format);
+        device.clearScript();
+        device.clearRequests();
+        idleLog.clear();
+        inCh(1)->setText(0, QStringLiteral("CH1 Program Count12"));
+        device.reply(kTvStatus, tvStatusReply(format));
+        const QByteArray block = tvTable(0x03, 1, programs, format, ca);
+        const QByteArray request = format == 0 ? tvBytes({0x47, 0x43, 0x03, 0x01}) : tvBytes({0x47, 0x43, 0x03, 0x01, 0x00});
+        if (format == 0)
+            device.reply(request, block);
+        else
+            device.replyMany(request, tvFragments(block));
+
+        inputChannel(1);
+        ASSERT_EQ(device.requestCount(), 3u); // the status, again in the job, then the channel
+        EXPECT_EQ(device.requests()[1], kTvStatus);
+        EXPECT_EQ(device.requests()[2], request);
+        EXPECT_EQ(page.TeletextListFormat, format);
+        EXPECT_EQ(idleLog, (std::vector<bool>{false, true}));
+        EXPECT_TRUE(page.TeletextMuxIdle());
+        EXPECT_EQ(forms.back().steps, 10); // 500 ms / 1000 + 10
+        EXPECT_EQ(forms.back().timeoutMs, 1500);
+        ASSERT_EQ(inCh(1)->childCount(), 2);
+        EXPECT_EQ(inCh(1)->text(0), QStringLiteral("CH1 Program Count2"));
+        EXPECT_EQ(image(inCh(1)->child(0)), kImageRouted);
+        EXPECT_EQ(image(inCh(1)->child(1)), kImageNotRouted);
+        EXPECT_EQ(PrgNodeData(inCh(1)->child(1)), 1);
+        ASSERT_EQ(page.lvInCa->topLevelItemCount(), 1);
+        EXPECT_EQ(page.lvInCa->topLevelItem(0)->text(0), QStringLiteral("0101"));
+        EXPECT_EQ(page.lvInCa->topLevelItem(0)->text(1), QStringLiteral("0B00"));
+
+        // A read without a reply keeps the channel's nodes and list in every format.
+        device.clearScript();
+        device.reply(kTvStatus, tvStatusReply(format));
+        inputChannel(1);
+        EXPECT_EQ(inCh(1)->childCount(), 2);
+        EXPECT_EQ(page.Programs().input(1).count, 2u);
+        EXPECT_EQ(idleLog, (std::vector<bool>{false, true, false, true}));
+    }
+    EXPECT_EQ(closes, 6);
+
+    // Without a channel node only the status is asked.
+    device.clearRequests();
+    page.TreeView8->setCurrentItem(page.TreeView8->topLevelItem(0));
+    page.BitBtn58Click();
+    EXPECT_EQ(messages.lastText(), QStringLiteral("Please Select Channel Number"));
+    EXPECT_EQ(device.requests(), (std::vector<QByteArray>{kTvStatus}));
+}
+
+TEST_F(TeletextMuxTreesTest, InputReadsEveryChannelInTurn)
+{
+    device.reply(kTvStatus, tvStatusReply(2));
+    for (int c = 1; c <= 8; ++c)
+        device.replyMany(tvBytes({0x47, 0x43, 0x03, c, 0x00}), tvFragments(tvTable(0x03, c, {tvProgram(c, "P", 0)}, 2)));
+    page.btnD47WholeRefresh->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inCh(8)->childCount() == 1 && !page.InputReadRunning(); }, 8000));
+    for (int c = 1; c <= 8; ++c)
+        EXPECT_EQ(inCh(c)->childCount(), 1) << c;
+    EXPECT_EQ(forms.size(), 8u);
+}
+
+TEST_F(TeletextMuxTreesTest, SelectAndDeleteSendTableApplyOutputsAndNoticeInOrder)
+{
+    std::vector<TPrgInfo> programs;
+    for (int i = 0; i < 6; ++i)
+        programs.push_back(tvProgram(i + 1, "Prg", 0));
+    device.reply(kTvStatus, tvStatusReply(0));
+    device.reply(tvBytes({0x47, 0x43, 0x03, 0x03}), tvTable(0x03, 3, programs, 0));
+    device.reply(tvBytes({0x47, 0x43, 0x06}), tvBytes({0x47, 0x43, 0x06}));
+    device.reply(tvBytes({0x47, 0x43, 0x08, 0x03, 0x01}), tvBytes({0x47, 0x43, 0x08}));
+    scriptOutputs(0, programs);
+    inputChannel(3);
+
+    auto expectOrder = [&](int tableByte69, const QByteArray &notice) {
+        const auto &sent = device.requests();
+        ASSERT_EQ(sent.size(), 12u);
+        ASSERT_EQ(sent[0].size(), 259);
+        EXPECT_EQ(sent[0].left(3), tvBytes({0x47, 0x43, 0x06}));
+        EXPECT_EQ(int(sent[0][3 + 69]), tableByte69); // channel 3, program index 5
+        EXPECT_EQ(sent[0].count(char(1)), tableByte69);
+        EXPECT_EQ(sent[1], tvBytes({0x47, 0x43, 0x08, 0x03, 0x01}));
+        EXPECT_EQ(sent[2], kTvStatus);
+        for (int c = 1; c <= 8; ++c)
+            EXPECT_EQ(sent[2 + std::size_t(c)], tvBytes({0x47, 0x43, 0x08, c, 0x00}));
+        EXPECT_EQ(sent[11], notice);
+    };
+
+    // The last program: its previous sibling is named and selected afterwards.
+    device.clearRequests();
+    page.TreeView8->setCurrentItem(inCh(3)->child(5));
+    page.BitBtn57->click();
+    ASSERT_TRUE(device.waitForRequests(12));
+    expectOrder(1, tvBytes({0x43, 0x1A, 0x03, 0x00, 0x04}));
+    EXPECT_EQ(image(inCh(3)->child(5)), kImageRouted);
+    EXPECT_EQ(PrgNodeData(page.TreeView8->currentItem()), 4);
+
+    // Delete the only output program: nothing follows it, so the notice carries 0xFFFF.
+    programs[5].routing = 1;
+    scriptOutputs(0, programs);
+    page.BitBtn61Click();
+    ASSERT_EQ(outCh(3)->childCount(), 1);
+    device.clearRequests();
+    page.TreeView9->setCurrentItem(outCh(3)->child(0));
+    page.BitBtn60->click();
+    ASSERT_TRUE(device.waitForRequests(12));
+    expectOrder(0, tvBytes({0x43, 0x1B, 0x03, 0xFF, 0xFF}));
+    EXPECT_EQ(image(inCh(3)->child(5)), kImageNotRouted);
+
+    // A table without a reply: the notice names the acted program, nothing else is read.
+    device.silence(tvBytes({0x47, 0x43, 0x06}));
+    page.SelectionTimeoutMs = 200;
+    device.clearRequests();
+    page.TreeView8->setCurrentItem(inCh(3)->child(2));
+    page.BitBtn57->click();
+    ASSERT_TRUE(device.waitForRequests(2));
+    EXPECT_EQ(device.requests().size(), 2u);
+    EXPECT_EQ(device.requests()[1], tvBytes({0x43, 0x1A, 0x03, 0x00, 0x02}));
+    EXPECT_EQ(image(inCh(3)->child(2)), kImageRouted);
+}
+
+TEST_F(TeletextMuxTreesTest, SelectionRefusesProgramsPastItsTableAndUnknownFormats)
+{
+    struct Case {
+        int format;
+        int program;
+    };
+    for (const Case &c : {Case{0, 32}, Case{1, 128}, Case{7, 0}}) {
+        SCOPED_TRACE(c.format);
+        auto *node = new ProgramTreeNode(QStringLiteral("Program"), kImageNotRouted, quint32(c.program));
+        inCh(1)->addChild(node);
+        page.TeletextListFormat = c.format;
+        const auto before = messages.count();
+        device.clearRequests();
+        page.TreeView8->setCurrentItem(node);
+        page.BitBtn57->click();
+        EXPECT_EQ(messages.count(), before + 1);
+        EXPECT_EQ(device.requestCount(), 0u);
+        EXPECT_EQ(image(node), kImageNotRouted);
+    }
+}
+
+TEST_F(TeletextMuxTreesTest, OutputStopsAtASilentChannelAndCutsAFragmentedReplyToItsBuffer)
+{
+    // Channel 1 answers with more than 2024 bytes: only the programs within them are listed.
+    std::vector<TPrgInfo> big;
+    QByteArray entries;
+    int whole = 0;
+    for (int i = 0; i < 8; ++i) {
+        TPrgInfo p = tvProgram(i + 1, "Big", 1);
+        p.provider.fill('p');
+        p.provider[TPrgInfo::kProviderRoom - 1] = 0;
+        big.push_back(p);
+        WritePrgTlvFull(p, entries);
+        whole += 8 + entries.size() <= pages::kTeleOutputReadBytes ? 1 : 0;
+    }
+    ASSERT_GT(8 + entries.size(), pages::kTeleOutputReadBytes);
+    ASSERT_GT(whole, 0);
+    device.reply(kTvStatus, tvStatusReply(2));
+    device.replyMany(tvBytes({0x47, 0x43, 0x08, 0x01, 0x00}), tvFragments(tvTable(0x08, 1, big, 2)));
+    for (int c = 2; c <= 3; ++c)
+        device.replyMany(tvBytes({0x47, 0x43, 0x08, c, 0x00}), tvFragments(tvTable(0x08, c, {tvProgram(c, "S", 1)}, 2)));
+    outCh(5)->addChild(new QTreeWidgetItem(QStringList{QStringLiteral("kept")}));
+    page.lvOutCa->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("1234"), QStringLiteral("0B00")}));
+
+    device.clearRequests();
+    page.BitBtn61->click();
+    EXPECT_EQ(outCh(1)->childCount(), whole);
+    EXPECT_EQ(outCh(2)->childCount(), 1);
+    EXPECT_EQ(outCh(5)->childCount(), 1);
+    EXPECT_EQ(outCh(5)->child(0)->text(0), QStringLiteral("kept"));
+    EXPECT_EQ(page.lvOutCa->topLevelItemCount(), 1);
+    EXPECT_EQ(device.requests().back(), tvBytes({0x47, 0x43, 0x08, 0x04, 0x00}));
+}
+
+TEST_F(TeletextMuxTreesTest, EditSendsTheRecordWithItsIndexPlusOneThenReadsTheOutput)
+{
+    std::vector<TPrgInfo> programs;
+    for (int i = 0; i < 10; ++i)
+        programs.push_back(tvProgram(i + 1, "Prg", i == 9 ? 1 : 0));
+    device.reply(kTvStatus, tvStatusReply(2));
+    for (int c = 1; c <= 8; ++c)
+        device.replyMany(tvBytes({0x47, 0x43, 0x08, c, 0x00}),
+                         tvFragments(tvTable(0x08, c, c == 2 ? programs : std::vector<TPrgInfo>{}, 2)));
+    page.BitBtn61Click();
+    ASSERT_EQ(outCh(2)->childCount(), 1);
+
+    QStringList shown;
+    QTimer::singleShot(0, &programDialog, [&] {
+        for (int row = 0; row < programDialog.lvPrgInfo->topLevelItemCount(); ++row)
+            shown << programDialog.lvPrgInfo->topLevelItem(row)->text(2);
+        programDialog.lvPrgInfo->topLevelItem(0)->setText(2, QStringLiteral("News"));
+        programDialog.lvPrgInfo->topLevelItem(3)->setText(2, QStringLiteral("1FF"));
+        programDialog.accept();
+    });
+    device.clearRequests();
+    page.TreeView9->setCurrentItem(outCh(2)->child(0));
+    page.BitBtn59->click();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Prg"), QStringLiteral("000A"), QStringLiteral("010A"),
+                                  QStringLiteral("020A"), QStringLiteral("0001"), QStringLiteral("030A")}));
+    ASSERT_GE(device.requestCount(), 10u); // the record, the status and the eight outputs
+    TPrgInfo expected = programs[9];
+    expected.channel = 2;
+    expected.index = 9;
+    expected.pcrPid = 0x1FF;
+    expected.setName("News");
+    QByteArray entry;
+    WritePrgTlvFull(expected, entry);
+    const QByteArray record = device.requests()[0];
+    EXPECT_EQ(record.left(8), tvBytes({0x47, 0x43, 0x07, 0x02, 0x00, int(entry.size() + 2), 0x00, 10}));
+    EXPECT_EQ(record.mid(8), entry);
+    EXPECT_EQ(device.requests()[1], kTvStatus);
+
+    // A PID past 13 bits is refused before anything is sent.
+    QTimer::singleShot(0, &programDialog, [&] {
+        programDialog.lvPrgInfo->topLevelItem(2)->setText(2, QStringLiteral("2000"));
+        programDialog.accept();
+    });
+    device.clearRequests();
+    page.TreeView9->setCurrentItem(outCh(2)->child(0));
+    page.BitBtn59->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("PMT PID")));
+}
+
+TEST_F(TeletextMuxTreesTest, RemoteReadTakesOutputsThenEveryInputWithTheFullReader)
+{
+    host.online = true;
+    device.reply(kTvStatus, tvStatusReply(0));
+    scriptOutputs(0, {});
+    for (int c = 1; c <= 2; ++c)
+        device.replyMany(tvBytes({0x47, 0x43, 0x23, c, 0x00}), tvFragments(tvTable(0x23, c, {tvProgram(c, "In", 0)}, 2)));
+    page.RefreshTeletextMuxTab();
+    EXPECT_EQ(host.versionReads, 1);
+    EXPECT_EQ(page.TeletextListFormat, 0);
+    EXPECT_EQ(inCh(1)->childCount(), 1);
+    EXPECT_EQ(inCh(2)->childCount(), 1);
+    EXPECT_EQ(inCh(3)->childCount(), 0); // channel 3 is silent: the read stops there
+    EXPECT_EQ(inCh(1)->text(0), QStringLiteral("CH1 Program Count1"));
+    EXPECT_EQ(outCh(3)->text(0), QStringLiteral("CH3 Program Count0"));
+    EXPECT_EQ(inCh(5)->text(0), QStringLiteral("CH5"));
+}
+
+} // namespace
+} // namespace orvik::test
