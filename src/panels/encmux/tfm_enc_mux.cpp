@@ -1,6 +1,6 @@
 #include "panels/encmux/tfm_enc_mux.h"
 
-#include "editors/frames/sliding_chart.h"
+#include "editors/frames/rate_chart.h"
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d9a_blocks.h"
 #include "panels/core/d9a_status.h"
@@ -162,11 +162,15 @@ void TfmEncMux::buildMultiplexPart()
     for (QLineEdit *edit : {edtCurPrgCount, edtCurStream, edtMaxStream})
         texts->addWidget(edit);
     monitor->addLayout(texts);
-    Chart1 = new TSlidingChart(1, kEncMuxChartPoints, tabMonitor);
+    TRateChart::Options options;
+    options.colours = {Qt::red};
+    options.axisMinimum = -5;
+    options.axisMaximum = 160;
+    options.window = kEncMuxChartPoints;
+    options.emptyValue = kEncMuxHiddenPoint;
+    Chart1 = new TRateChart(options, tabMonitor); // made on first show
     Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->chart()->setTitle(QStringLiteral("Realtime Monitor"));
-    Chart1->valueAxis()->setRange(-5, 160);
-    Chart1->Reset(true, kEncMuxHiddenPoint);
+    Chart1->setTitle(QStringLiteral("Realtime Monitor"));
     monitor->addWidget(Chart1, 1);
     auto *lamps = new QGroupBox(QStringLiteral("Alarm Status of Each Channel"), tabMonitor);
     lamps->setObjectName(QStringLiteral("GroupBox40"));
@@ -259,7 +263,7 @@ void TfmEncMux::reportNoReply(const QString &what)
 
 void TfmEncMux::pgcMulChange(int index)
 {
-    Chart1->Reset(true, kEncMuxHiddenPoint);
+    Chart1->Reset();
     if (pgcMul->widget(index) == tabMonitor)
         Timer1->start();
     else
@@ -302,8 +306,7 @@ void TfmEncMux::PollStatus()
             edtCurPrgCount->setText(QString::asprintf(TextUtf8(TextId::CurrentProgramCountFmt), "", r.monitor.programs));
             edtCurStream->setText(QString::asprintf(TextUtf8(TextId::CurrentBitrateFmt), "", r.monitor.rateKbits * 0.001));
             edtMaxStream->setText(QString::asprintf(TextUtf8(TextId::MaxBitrateFmt), "", store.maxRateKbits * 0.001));
-            Chart1->AddSample(double(r.monitor.rateKbits / 1000));
-            Chart1->valueAxis()->setRange(-5, 160);
+            Chart1->AddSample({double(r.monitor.rateKbits / 1000)});
         });
 }
 

@@ -21,7 +21,7 @@ namespace orvik {
 class TBlockBinding;
 class TD99Params;
 class TfrmPrgEditing;
-class TSlidingChart;
+class TRateChart;
 class TYesNoShape;
 
 // What distinguishes the SD encoder-multiplexer panels: the type byte, the channel frames and
@@ -98,7 +98,7 @@ public:
     QLineEdit *edtCurPrgCount = nullptr;
     QLineEdit *edtCurStream = nullptr;
     QLineEdit *edtMaxStream = nullptr;
-    TSlidingChart *Chart1 = nullptr;
+    TRateChart *Chart1 = nullptr;
     std::array<TYesNoShape *, 4> AlarmLamps{}; // Shape3..Shape6
     QTreeWidget *tvInputProgram = nullptr;
     QTreeWidget *tvOut1Program = nullptr;

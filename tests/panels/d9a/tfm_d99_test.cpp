@@ -1,4 +1,4 @@
-#include "editors/frames/sliding_chart.h"
+#include "editors/frames/rate_chart.h"
 #include "panels/base/dev_mange.h"
 #include "panels/core/d9a_blocks.h"
 #include "panels/core/d9a_status.h"
