@@ -1,6 +1,7 @@
 #include "panels/d89/tfm_d89.h"
 
 #include "panels/core/d89_exchange.h"
+#include "panels/d89/tfm_d89_mul.h"
 #include "toolbox/psi/isdb_mux_exchange.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/texts/language.h"
@@ -147,10 +148,10 @@ TfmD89::TfmD89(QWidget *owner) : TfmDev(owner), m_versionBusy(std::make_shared<b
     parametersLayout->addLayout(buttons);
     PageControl1->addTab(parameters, QStringLiteral("Parameters"));
 
-    for (const char *pending : {"Mux", "Transparent Transmit"}) {
-        auto *page = new QLabel(QStringLiteral("This page is not built yet."));
-        PageControl1->addTab(page, QString::fromLatin1(pending));
-    }
+    fmD89Mul1 = new TfmD89Mul;
+    PageControl1->addTab(fmD89Mul1, QStringLiteral("Mux"));
+    PageControl1->addTab(new QLabel(QStringLiteral("This page is not built yet.")),
+                         QStringLiteral("Transparent Transmit"));
     auto *sfnPage = new QWidget;
     sfnPage->setObjectName(QStringLiteral("tsSfn"));
     buildSfnPage(sfnPage);
@@ -321,6 +322,8 @@ void TfmD89::InitUI()
     btnSet->setText(Text(TextId::Set));
     lblchBackupSetting->setText(QStringLiteral("Backup Setting"));
     btnTessaly->setText(QStringLiteral("PSI/SI Editor"));
+    fmD89Mul1->SetOwner(this);
+    fmD89Mul1->InitUI();
     m_commonBinder->Bind();
     for (int out = 0; out < kD89Outputs; ++out) {
         // Fills every list with its table (the interleave lists with mode 1's) and selects item 0.

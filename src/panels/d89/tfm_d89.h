@@ -21,6 +21,7 @@ class QWidget;
 namespace orvik {
 
 class TBlockBinder;
+class TfmD89Mul;
 
 // Panel of the ISDB-T remultiplexer (device type 0x89): two ISDB-T outputs, each in up to three
 // hierarchical layers.
@@ -31,7 +32,7 @@ class TBlockBinder;
 // disabled until every block has been read from the bound device (so the bytes the panel does not
 // show never go back as zeros); it checks every control before the first datagram, writes every
 // block to the bound port and reads again. The "Common" page also carries the table send speeds.
-// "SFN" page: the SFN data and transmitter sites of each output.
+// "SFN" page: the SFN data and transmitter sites of each output. "Mux" page: TfmD89Mul.
 class TfmD89 : public TfmDev {
     Q_OBJECT
 
@@ -62,6 +63,7 @@ public:
     const QByteArray &commonParams() const { return m_common; }
 
     QTabWidget *PageControl1 = nullptr;
+    TfmD89Mul *fmD89Mul1 = nullptr; // the "Mux" page
     QTabWidget *pgParameters = nullptr;
     QPushButton *btnGet = nullptr;
     QPushButton *btnSet = nullptr;

@@ -1,5 +1,8 @@
+#include "editors/programs/program_tree.h"
 #include "panels/core/d89_blocks.h"
+#include "panels/core/d89_programs.h"
 #include "panels/d89/tfm_d89.h"
+#include "panels/d89/tfm_d89_mul.h"
 #include "panels/panel_fixture.h"
 #include "panels/panel_registry.h"
 #include "panels/tfm_pending_panel.h"
@@ -16,6 +19,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -450,6 +454,149 @@ TEST_F(D89Sfn, PlusAddsASiteUpToThirtyTwo)
     EXPECT_EQ(panel->siteTabs[0]->count(), kD89MaxSfnSites);
     EXPECT_EQ(panel->sfn(0).count, kD89MaxSfnSites);
     EXPECT_EQ(boxes.count(), 1);
+}
+
+// ---- Mux page -------------------------------------------------------------------------------------
+
+class D89Mux : public D89Panel
+{
+protected:
+    TfmD89Mul &mul() const { return *panel->fmD89Mul1; }
+
+    // Input channel 1: "News" on output 2, layers A and C, and "Sport" on no layer. Every output
+    // channel is empty; select, remove and modify are echoed.
+    void scriptDevice()
+    {
+        device.reply(D89Req({0x04}), D89Req({0x04})); // the other input channels are empty
+        device.onPrefix(D89Req({0x04, 0x00}), [](const QByteArray &request) {
+            TD89PrgRecord program;
+            program.serviceType = 1;
+            program.serviceName = request[4] == 0 ? "News " : "Sport";
+            QByteArray block = *WriteD89PrgTlv(program);
+            if (request[4] == 0) {
+                // The routing item the device adds: output 2, layers A and C.
+                const QByteArray routing = PanelBytes({0x82, 0, 2, 0, 0, 0, 1, 5});
+                block = PanelBytes({int(block.size() - 4 + routing.size()), 0, 0, 0}) + block.mid(4) + routing;
+            }
+            return std::vector<FakeDatagram>{{request.left(5) + char(2) + block}};
+        });
+        device.onPrefix(D89Req({0x05}), [](const QByteArray &request) {
+            return std::vector<FakeDatagram>{{request.left(7) + char(0)}};
+        });
+        for (int command : {0x06, 0x07, 0x08})
+            device.reply(D89Req({command}), D89Req({command}));
+    }
+    QTreeWidgetItem *inputChannel(int channel) const
+    {
+        return mul().tvInputProgram->topLevelItem(0)->child(channel - 1);
+    }
+    void refreshInputChannel1()
+    {
+        mul().tvInputProgram->setCurrentItem(inputChannel(1));
+        mul().btnRefreshInput->click();
+    }
+    void focus(QWidget *w)
+    {
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+        w->setFocus();
+        ASSERT_TRUE(w->hasFocus());
+    }
+};
+
+TEST_F(D89Mux, InputProgramsShowTheirRouting)
+{
+    scriptDevice();
+    refreshInputChannel1();
+    QTreeWidgetItem *channel = inputChannel(1);
+    ASSERT_EQ(channel->childCount(), 2);
+    EXPECT_TRUE(channel->child(0)->text(0).endsWith(QStringLiteral("News->2 A,C"))) << channel->child(0)->text(0).toStdString();
+    EXPECT_EQ(ProgramTreeNode::from(channel->child(0))->image(), kImageRouted);
+    EXPECT_TRUE(channel->child(1)->text(0).endsWith(QStringLiteral("Sport"))) << channel->child(1)->text(0).toStdString();
+    EXPECT_EQ(ProgramTreeNode::from(channel->child(1))->image(), kImageNotRouted);
+    EXPECT_TRUE(channel->text(0).startsWith(QStringLiteral("CH01 "))) << channel->text(0).toStdString();
+    EXPECT_TRUE(channel->text(0).endsWith(QStringLiteral("2")));
+}
+
+TEST_F(D89Mux, ToLayerSendsTheSelectThenRefreshesBothSides)
+{
+    scriptDevice();
+    // Nothing selected, or a channel node: nothing is sent.
+    mul().btnToB->click();
+    mul().tvInputProgram->setCurrentItem(inputChannel(1));
+    mul().btnToB->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    refreshInputChannel1();
+    mul().tvInputProgram->setCurrentItem(inputChannel(1)->child(1));
+    device.clearRequests();
+    mul().btnToB->click();
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 1u + 2u + 72u);
+    EXPECT_EQ(Hex(sent[0]), Hex(D89Req({0x07, 0x00, 0x01, 0x01, 0x01})));
+    EXPECT_EQ(Hex(sent[1]), Hex(D89Req({0x04, 0x00, 0x00})));
+    EXPECT_EQ(Hex(sent.back()), Hex(D89Req({0x05, 0x02, 0x0B, 0x01, 0x00})));
+    // The last program of its channel stays selected.
+    EXPECT_EQ(mul().tvInputProgram->currentItem(), inputChannel(1)->child(1));
+}
+
+TEST_F(D89Mux, RemoveAndModifyActOnlyOnAProgramOfTheFocusedOutputTree)
+{
+    scriptDevice();
+    refreshInputChannel1();
+    mul().tvInputProgram->setCurrentItem(inputChannel(1)->child(0));
+    focus(mul().tvInputProgram);
+    device.clearRequests();
+    mul().btnUnSelect->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    mul().btnModifPrg->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Please Select Program Number"));
+    EXPECT_EQ(device.requestCount(), 0u);
+}
+
+TEST_F(D89Mux, RemoveAndModifyAddressTheOutputProgramByItsPlace)
+{
+    scriptDevice();
+    // Output 2, layer C, channel 12 carries one program.
+    device.onPrefix(D89Req({0x05, 0x02, 0x0B, 0x01}), [](const QByteArray &request) {
+        TD89PrgRecord program;
+        program.serviceType = 1;
+        program.serviceName = "Out";
+        program.pmtPid = 0x100;
+        return std::vector<FakeDatagram>{{request.left(7) + char(1) + *WriteD89PrgTlv(program)}};
+    });
+    mul().btnRefreshOut->click();
+    QTreeWidgetItem *program = mul().tvOut2Program->topLevelItem(0)->child(2)->child(11)->child(0);
+    ASSERT_NE(program, nullptr);
+    mul().tvOut2Program->setCurrentItem(program);
+    focus(mul().tvOut2Program);
+
+    mul().setEditRecord([](QByteArray &record) {
+        record.replace(109, 4, QByteArray("Renamed", 7).left(3) + '\0'); // "Ren"
+        return true;
+    });
+    device.clearRequests();
+    mul().btnModifPrg->click();
+    const auto modified = requestsStartingWith(D89Req({0x06}));
+    ASSERT_EQ(modified.size(), 1u);
+    TD89PrgRecord sent;
+    EXPECT_TRUE(ReadD89PrgTlv(QByteArrayView(modified[0]).sliced(7), sent));
+    EXPECT_EQ(Hex(modified[0].left(7)), Hex(D89Req({0x06, 0x02, 0x0B, 0x01, 0x00})));
+    EXPECT_EQ(sent.serviceName, QByteArray("Ren"));
+    EXPECT_EQ(sent.pmtPid, 0x100);
+    EXPECT_EQ(requestsStartingWith(D89Req({0x05})).size(), 72u) << "the outputs are read again";
+
+    program = mul().tvOut2Program->topLevelItem(0)->child(2)->child(11)->child(0);
+    mul().tvOut2Program->setCurrentItem(program);
+    device.clearRequests();
+    mul().btnUnSelect->click();
+    const auto sent8 = device.requests();
+    ASSERT_FALSE(sent8.empty());
+    EXPECT_EQ(Hex(sent8[0]), Hex(D89Req({0x08, 0x02, 0x0B, 0x01, 0x00})));
+    EXPECT_EQ(mul().tvInputProgram->currentItem(), inputChannel(12));
+    EXPECT_EQ(requestsStartingWith(D89Req({0x04, 0x0B})).size(), 1u);
 }
 
 TEST(D89Registry, TheRegistrationMakesTheRealPanel)
