@@ -1,7 +1,10 @@
 #include "panels/d89/tfm_d89.h"
 
 #include "panels/core/d89_exchange.h"
+#include "editors/nit/tfm_nit.h"
+#include "editors/programs/transparent_transmit_list.h"
 #include "panels/d89/tfm_d89_mul.h"
+#include "panels/d89/tfm_d89_nit.h"
 #include "toolbox/psi/isdb_mux_exchange.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/texts/language.h"
@@ -130,10 +133,12 @@ TfmD89::TfmD89(QWidget *owner) : TfmDev(owner), m_versionBusy(std::make_shared<b
         buildPmtPage(page, out);
         pgParameters->addTab(page, QStringLiteral("CH%1 PMT").arg(out + 1));
     }
-    for (const char *pending : {"NIT1", "Nit2", "TOT  TDT"}) {
-        auto *page = new QLabel(QStringLiteral("This page is not built yet."));
-        pgParameters->addTab(page, QString::fromLatin1(pending));
+    for (int out = 0; out < kD89Outputs; ++out) {
+        nitFrames[out] = new TfmD89Nit;
+        nitFrames[out]->setObjectName(QStringLiteral("fmD89Nit%1").arg(out + 1));
+        pgParameters->addTab(nitFrames[out], out == 0 ? QStringLiteral("NIT1") : QStringLiteral("Nit2"));
     }
+    pgParameters->addTab(buildTotPage(), QStringLiteral("TOT  TDT"));
     btnGet = new QPushButton(parameters);
     btnGet->setObjectName(QStringLiteral("btnGet"));
     btnSet = new QPushButton(parameters);
@@ -150,12 +155,17 @@ TfmD89::TfmD89(QWidget *owner) : TfmDev(owner), m_versionBusy(std::make_shared<b
 
     fmD89Mul1 = new TfmD89Mul;
     PageControl1->addTab(fmD89Mul1, QStringLiteral("Mux"));
-    PageControl1->addTab(new QLabel(QStringLiteral("This page is not built yet.")),
-                         QStringLiteral("Transparent Transmit"));
+    fmD89TransparentTransmit1 = new TfmIsdbTransparentTransmit;
+    fmD89TransparentTransmit1->setObjectName(QStringLiteral("fmD89TransparentTransmit1"));
+    PageControl1->addTab(fmD89TransparentTransmit1, QStringLiteral("Transparent Transmit"));
     auto *sfnPage = new QWidget;
     sfnPage->setObjectName(QStringLiteral("tsSfn"));
     buildSfnPage(sfnPage);
     PageControl1->addTab(sfnPage, QStringLiteral("SFN"));
+    fmNIT1 = new TfmNIT;
+    fmNIT1->setObjectName(QStringLiteral("fmNIT1"));
+    const int nitTab = PageControl1->addTab(fmNIT1, QStringLiteral("NIT"));
+    PageControl1->setTabVisible(nitTab, false);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
@@ -324,6 +334,7 @@ void TfmD89::InitUI()
     btnTessaly->setText(QStringLiteral("PSI/SI Editor"));
     fmD89Mul1->SetOwner(this);
     fmD89Mul1->InitUI();
+    initOtherPages();
     m_commonBinder->Bind();
     for (int out = 0; out < kD89Outputs; ++out) {
         // Fills every list with its table (the interleave lists with mode 1's) and selects item 0.

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -22,6 +24,12 @@ namespace orvik {
 
 class TBlockBinder;
 class TfmD89Mul;
+class TfmD89Nit;
+class TfmIsdbTransparentTransmit;
+class TfmLocal_time_offse_frame;
+class TfmNIT;
+class TfmRegionAndDateTime;
+struct TTransparentTransmitItem;
 
 // Panel of the ISDB-T remultiplexer (device type 0x89): two ISDB-T outputs, each in up to three
 // hierarchical layers.
@@ -32,7 +40,10 @@ class TfmD89Mul;
 // disabled until every block has been read from the bound device (so the bytes the panel does not
 // show never go back as zeros); it checks every control before the first datagram, writes every
 // block to the bound port and reads again. The "Common" page also carries the table send speeds.
-// "SFN" page: the SFN data and transmitter sites of each output. "Mux" page: TfmD89Mul.
+// "SFN" page: the SFN data and transmitter sites of each output. "Mux" page: TfmD89Mul. "NIT1" and
+// "Nit2": the device's two ISDB-T NITs. "Transparent Transmit": the PID pass-through table.
+// "TOT  TDT": the device time and the local time offsets of both outputs. The page "NIT" (the shared
+// NIT frame, sending its packets to the device) is built with its tab hidden.
 class TfmD89 : public TfmDev {
     Q_OBJECT
 
@@ -58,11 +69,26 @@ public:
     void SetSfnOutput(int output);
     const panels::TD89SfnOutput &sfn(int output) const { return m_sfn[output]; }
 
+    // The pass-through entry dialog; true when the item was accepted.
+    bool EditPassItem(TTransparentTransmitItem &item);
+    // The pass-through table; nothing when entry 0 got no reply (the list is kept).
+    std::optional<std::vector<panels::TD89PassEntry>> ReadPassTable();
+    bool WritePassTable(const std::vector<panels::TD89PassEntry> &entries);
+
     // The blocks as last read or last sent.
     const QByteArray &outParams(int output) const { return m_outParams[output]; }
     const QByteArray &commonParams() const { return m_common; }
 
     QTabWidget *PageControl1 = nullptr;
+    std::array<TfmD89Nit *, panels::kD89Outputs> nitFrames{}; // "NIT1" (selector 0), "Nit2" (1)
+    TfmIsdbTransparentTransmit *fmD89TransparentTransmit1 = nullptr;
+    TfmRegionAndDateTime *fmRegionAndDateTime1 = nullptr;
+    TfmRegionAndDateTime *fmRegionAndDateTime2 = nullptr;
+    TfmLocal_time_offse_frame *fmLocal_time_offse_frame1 = nullptr;
+    TfmLocal_time_offse_frame *fmLocal_time_offse_frame2 = nullptr;
+    QPushButton *btnTotGet = nullptr;
+    QPushButton *btnTotSet = nullptr;
+    TfmNIT *fmNIT1 = nullptr; // the hidden "NIT" page
     TfmD89Mul *fmD89Mul1 = nullptr; // the "Mux" page
     QTabWidget *pgParameters = nullptr;
     QPushButton *btnGet = nullptr;
@@ -101,6 +127,12 @@ private:
     void buildOutPage(QWidget *page, int output);
     void buildPmtPage(QWidget *page, int output);
     void buildSfnPage(QWidget *page);
+    QWidget *buildTotPage();
+    void initOtherPages();
+    void passGetClick();
+    void passSetClick();
+    void btnTotGetClick(bool set);
+    void fmNIT1btnSendClick();
     QWidget *buildSfnOutput(int output);
 
     void btnGetClick();

@@ -1,8 +1,13 @@
+#include "editors/nit/tfm_nit.h"
+#include "editors/nit/tfm_region_and_date_time.h"
 #include "editors/programs/program_tree.h"
+#include "editors/programs/transparent_transmit_list.h"
 #include "panels/core/d89_blocks.h"
+#include "panels/core/d89_nit.h"
 #include "panels/core/d89_programs.h"
 #include "panels/d89/tfm_d89.h"
 #include "panels/d89/tfm_d89_mul.h"
+#include "panels/d89/tfm_d89_nit.h"
 #include "panels/panel_fixture.h"
 #include "panels/panel_registry.h"
 #include "panels/tfm_pending_panel.h"
@@ -14,11 +19,14 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateEdit>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTimeEdit>
 #include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -597,6 +605,162 @@ TEST_F(D89Mux, RemoveAndModifyAddressTheOutputProgramByItsPlace)
     EXPECT_EQ(Hex(sent8[0]), Hex(D89Req({0x08, 0x02, 0x0B, 0x01, 0x00})));
     EXPECT_EQ(mul().tvInputProgram->currentItem(), inputChannel(12));
     EXPECT_EQ(requestsStartingWith(D89Req({0x04, 0x0B})).size(), 1u);
+}
+
+// ---- NIT, pass-through and TOT/TDT pages ---------------------------------------------------------
+
+class D89Pages : public D89Panel
+{
+protected:
+    // Serves the NIT block of `selector` in 200-byte pieces and keeps the pieces a Set writes.
+    void serveNit(int selector, const TIsdbNitBlock &raw)
+    {
+        device.onPrefix(D89Req({0x24, selector}), [raw](const QByteArray &request) {
+            const int offset = std::uint8_t(request[4]) | (std::uint8_t(request[5]) << 8);
+            const QByteArray all(reinterpret_cast<const char *>(raw.data()), int(raw.size()));
+            return std::vector<FakeDatagram>{{request.left(12) + all.mid(offset, 200)}};
+        });
+        device.onPrefix(D89Req({0x25, selector}), [](const QByteArray &request) {
+            return std::vector<FakeDatagram>{{request.left(12)}};
+        });
+    }
+    static TIsdbNitBlock nitBlock(int selector)
+    {
+        TD89NitBlock nit;
+        nit.inUse = true;
+        nit.version = 3 + selector;
+        nit.networkId = 0x7FE1;
+        nit.name = "Net" + QByteArray::number(selector);
+        TIsdbNitTsEntry entry;
+        entry.transport_stream_id = quint16(0x20 + selector);
+        entry.service_count = 3;
+        entry.service_ids = {0x8000, 2, 3};
+        nit.entries = {entry};
+        return *EncodeD89NitBlock(nit, nullptr);
+    }
+    // The block a Set wrote, from its pieces in order.
+    QByteArray writtenNit(int selector) const
+    {
+        QByteArray all;
+        for (const QByteArray &piece : requestsStartingWith(D89Req({0x25, selector})))
+            all += piece.mid(12);
+        return all;
+    }
+};
+
+TEST_F(D89Pages, EachNitMovesItsBlockInPiecesUnderItsSelector)
+{
+    for (int selector : {0, 1}) {
+        SCOPED_TRACE(selector);
+        TfmD89Nit *frame = panel->nitFrames[size_t(selector)];
+        const TIsdbNitBlock raw = nitBlock(selector);
+        serveNit(selector, raw);
+        device.clearRequests();
+        frame->btnNit1Get->click();
+        EXPECT_EQ(requestsStartingWith(D89Req({0x24, selector})).size(), 22u);
+        EXPECT_EQ(frame->edtNetworkName->text().toStdString(), "Net" + std::to_string(selector));
+        EXPECT_EQ(frame->edtVersion_number->text().toInt(), 3 + selector);
+        EXPECT_EQ(frame->edtNetwork_id->text().toStdString(), "7FE1");
+        EXPECT_TRUE(frame->chkNit_enable->isChecked());
+        ASSERT_EQ(frame->lvNit->topLevelItemCount(), 1);
+        EXPECT_EQ(frame->lvNit->topLevelItem(0)->text(0).toStdString(), "0x" + std::to_string(20 + selector));
+        EXPECT_EQ(frame->lvNit->topLevelItem(0)->text(5).toStdString(), "32768 2 3");
+
+        frame->btnNit1Set->click();
+        EXPECT_EQ(requestsStartingWith(D89Req({0x25, selector})).size(), 22u);
+        EXPECT_EQ(Hex(writtenNit(selector)),
+                  Hex(QByteArray(reinterpret_cast<const char *>(raw.data()), int(raw.size()))));
+    }
+}
+
+TEST_F(D89Pages, AnIncompleteNitChangesNothingAndALongNameIsRefused)
+{
+    TfmD89Nit *frame = panel->nitFrames[0];
+    serveNit(0, nitBlock(0));
+    device.silence(D89Req({0x24, 0x00, 0xD0, 0x07})); // the piece at offset 2000
+    frame->btnNit1Get->click();
+    EXPECT_EQ(frame->edtNetworkName->text().toStdString(), "DTV");
+    EXPECT_EQ(frame->edtVersion_number->text().toStdString(), "1");
+    EXPECT_EQ(frame->lvNit->topLevelItemCount(), 0);
+
+    frame->edtNetworkName->setText(QString(101, QLatin1Char('n')));
+    frame->btnNit1Set->click();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(requestsStartingWith(D89Req({0x25})).empty());
+}
+
+TEST_F(D89Pages, PassThroughGetStopsAtAShortReplyAndSetWritesEveryRow)
+{
+    device.onPrefix(D89Req({0x0A, 0x00}), [](const QByteArray &request) {
+        if (request[4] == 2)
+            return std::vector<FakeDatagram>{{request}}; // too short for an entry: the table ends
+        return std::vector<FakeDatagram>{{request + PanelBytes({2, 3, request[4], 0x77, 0x00, 0x01, 0x00, 0x02})}};
+    });
+    device.reply(D89Req({0x0A, 0x01}), D89Req({0x0A, 0x01}));
+    panel->fmD89TransparentTransmit1->btnGetTransparentTransmitTable->click();
+    const QList<TTransparentTransmitItem> items = panel->fmD89TransparentTransmit1->Items();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].inputChannel, 3);
+    EXPECT_EQ(items[0].outputLayer, 4u);
+    EXPECT_EQ(items[1].outputChannel, 1);
+    EXPECT_EQ(items[0].oldPid, 0x0100);
+    EXPECT_EQ(requestsStartingWith(D89Req({0x0A, 0x00})).size(), 3u);
+
+    device.clearRequests();
+    panel->fmD89TransparentTransmit1->btnSetTransparentTransmitTable->click();
+    const auto writes = requestsStartingWith(D89Req({0x0A, 0x01}));
+    ASSERT_EQ(writes.size(), 3u);
+    EXPECT_EQ(Hex(writes[0]), Hex(D89Req({0x0A, 0x01, 0xFF, 0xFF, 0xFF, 0xFF})));
+    EXPECT_EQ(Hex(writes[2]), Hex(D89Req({0x0A, 0x01, 1, 0, 0, 0, 2, 3, 1, 0, 0x00, 0x01, 0x00, 0x02})));
+}
+
+TEST_F(D89Pages, TotGetFillsThePickersThenReadsBothOffsetLists)
+{
+    const QByteArray time = PanelBytes({0x3A, 0x3B, 0x17, 0x1F, 0x00, 0x0C, 0x19, 0x00});
+    device.echoWith(D89Req({0x26}), time);
+    // No local time offsets on either output: the index comes back as 0xFF.
+    device.onPrefix(D89Req({0x2C}), [](const QByteArray &request) {
+        return std::vector<FakeDatagram>{{request.left(4) + char(0xFF)}};
+    });
+    device.onPrefix(D89Req({0x2D}), [](const QByteArray &request) { return std::vector<FakeDatagram>{{request}}; });
+    device.reply(D89Req({0x27}), D89Req({0x27}));
+    panel->btnTotGet->click();
+    EXPECT_EQ(panel->fmRegionAndDateTime1->dtpDate->date(), QDate(2025, 12, 31));
+    EXPECT_EQ(panel->fmRegionAndDateTime1->dtpTime->time(), QTime(23, 59, 58));
+    EXPECT_EQ(requestsStartingWith(D89Req({0x2C, 0x00})).size(), 1u);
+    EXPECT_EQ(requestsStartingWith(D89Req({0x2C, 0x01})).size(), 1u);
+    EXPECT_TRUE(requestsStartingWith(D89Req({0x27})).empty()) << "Get runs only the Get half";
+
+    // Set sends the pickers' time as it came.
+    device.clearRequests();
+    panel->btnTotSet->click();
+    const auto sets = requestsStartingWith(D89Req({0x27}));
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(Hex(sets[0]), Hex(D89Req({0x27}) + time));
+    EXPECT_TRUE(requestsStartingWith(D89Req({0x26})).empty());
+
+    // A time that is not a real date is reported and changes nothing.
+    device.echoWith(D89Req({0x26}), PanelBytes({0, 0, 0, 0, 0, 0, 0x19, 0}));
+    device.clearRequests();
+    panel->btnTotGet->click();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(panel->fmRegionAndDateTime1->dtpDate->date(), QDate(2025, 12, 31));
+    EXPECT_TRUE(requestsStartingWith(D89Req({0x2C})).empty());
+
+    // No reply leaves the pickers and still reads the lists.
+    device.silence(D89Req({0x26}));
+    device.clearRequests();
+    panel->btnTotGet->click();
+    EXPECT_EQ(panel->fmRegionAndDateTime1->dtpTime->time(), QTime(23, 59, 58));
+    EXPECT_EQ(requestsStartingWith(D89Req({0x2C})).size(), 2u);
+}
+
+TEST_F(D89Pages, TheNitPageIsBuiltWithItsTabHidden)
+{
+    const int tab = panel->PageControl1->indexOf(panel->fmNIT1);
+    ASSERT_GE(tab, 0);
+    EXPECT_FALSE(panel->PageControl1->isTabVisible(tab));
+    EXPECT_TRUE(panel->fmNIT1->rbToCh1->isHidden());
 }
 
 TEST(D89Registry, TheRegistrationMakesTheRealPanel)
