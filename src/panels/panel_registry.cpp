@@ -37,6 +37,7 @@
 #include "panels/d86/d86_ipqam_panel.h"
 #include "panels/d87/d87_encoder_panel.h"
 #include "panels/d88/d88_four_input_qam_panel.h"
+#include "panels/d89/tfm_d89.h"
 #include "panels/d91/d91_multi_card_qam_panel.h"
 #include "panels/d94/d94_atsc_t_dpd_modulator_panel.h"
 #include "panels/tfm_pending_panel.h"
@@ -100,7 +101,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD78", 0x78, "TfmD78", "\xe9\xab\x98\xe6\xb8\x85H264\xe8\xa7\xa3\xe7\xa0\x81\xe5\x99\xa8", kAtStartUp, {}, &CreateTfmD78},
     Row{"RegisterTfmD87", 0x87, "TfmD87", "OV-E87", kAtStartUp, {}, &CreateTfmD87},
     Row{"RegisterTfmD88", 0x88, "TfmD88", "4IN1 QAM Modulator", kAtStartUp, {}, &CreateTfmD88},
-    Row{"RegisterTfmD89", 0x89, "TfmD89", "ISDB_Mux", kOnFirstSelection, {}},
+    Row{"RegisterTfmD89", 0x89, "TfmD89", "ISDB_Mux", kOnFirstSelection, {}, &CreateTfmD89},
     Row{"RegisterTfmD90", 0x90, "TfmD90", "OV-8090 IPQAM NEW", kAtStartUp, {}, &CreateTfmD90},
     Row{"RegisterTfmD92", 0x92, "TfmD92", "OV-T92 transcoder", kAtStartUp, {}, &CreateTfmD92},
     Row{"RegisterTfmD91", 0x91, "TfmD91", kFamilyMq, kOnFirstSelection, {}, &CreateTfmD91},

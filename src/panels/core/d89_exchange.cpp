@@ -3,6 +3,8 @@
 #include "toolbox/transport/exchange.h"
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 
 namespace orvik::panels {
 
@@ -22,7 +24,83 @@ std::optional<QByteArray> D89Exchange(const QString &ip, int port, const QByteAr
     return buffer.left(length);
 }
 
+constexpr int kD89MuxBufferSize = 1024;
+constexpr int kD89MaxChannelRead = 128;
+
+QByteArray D89MuxRequest(std::initializer_list<int> bytes)
+{
+    QByteArray request("\x47\x89", 2);
+    for (int b : bytes)
+        request.append(char(b & 0xFF));
+    return request;
+}
+
+// Program 0, 1, ... of a channel list: the count at `countAt`, the program's block after it.
+std::vector<TD89PrgRecord> D89ReadPrograms(const QString &ip, int port, int channel, int timeoutMs, int countAt,
+                                           const std::function<QByteArray(int)> &request)
+{
+    std::vector<TD89PrgRecord> programs;
+    for (int index = 0; index < kD89MaxChannelRead; ++index) {
+        const auto reply = D89Exchange(ip, port, request(index), kD89MuxBufferSize, timeoutMs);
+        if (!reply || reply->size() <= countAt)
+            break;
+        const int count = std::min<int>(static_cast<std::uint8_t>((*reply)[countAt]), kD89MaxChannelRead);
+        if (count == 0)
+            break;
+        TD89PrgRecord record;
+        ReadD89PrgTlv(QByteArrayView(*reply).sliced(countAt + 1), record);
+        record.channel = std::uint32_t(channel);
+        record.index = std::uint32_t(index);
+        programs.push_back(std::move(record));
+        if (index + 1 >= count)
+            break;
+    }
+    return programs;
+}
+
 } // namespace
+
+bool D89ParseInput(const QString &ip, int port, int channel, int timeoutMs)
+{
+    return D89Exchange(ip, port, D89MuxRequest({0x03, channel - 1}), kD89MuxBufferSize, timeoutMs).has_value();
+}
+
+std::vector<TD89PrgRecord> ReadD89InputChannel(const QString &ip, int port, int channel, int timeoutMs)
+{
+    return D89ReadPrograms(ip, port, channel, timeoutMs, 5,
+                           [channel](int index) { return D89MuxRequest({0x04, channel - 1, index}); });
+}
+
+std::vector<TD89PrgRecord> ReadD89OutputChannel(const QString &ip, int port, int output, int layer, int channel,
+                                                int timeoutMs)
+{
+    return D89ReadPrograms(ip, port, channel, timeoutMs, 7, [=](int index) {
+        return D89MuxRequest({0x05, layer, channel - 1, output, index});
+    });
+}
+
+void D89SelectProgram(const QString &ip, int port, int channel, int index, int layer)
+{
+    D89Exchange(ip, port, D89MuxRequest({0x07, channel - 1, index, 0x01, layer}), kD89MuxBufferSize,
+                kD89MuxTimeoutMs);
+}
+
+void D89UnselectProgram(const QString &ip, int port, int output, int layer, int channel, int index)
+{
+    D89Exchange(ip, port, D89MuxRequest({0x08, layer, channel - 1, output, index}), kD89MuxBufferSize,
+                kD89MuxTimeoutMs);
+}
+
+bool D89ModifyProgram(const QString &ip, int port, int output, int layer, int channel, int index,
+                      const TD89PrgRecord &record)
+{
+    const std::optional<QByteArray> block = WriteD89PrgTlv(record);
+    if (!block)
+        return false;
+    D89Exchange(ip, port, D89MuxRequest({0x06, layer, channel - 1, output, index}) + *block, kD89MuxBufferSize,
+                kD89MuxTimeoutMs);
+    return true;
+}
 
 bool ReadD89SfnOutput(const QString &ip, int port, int output, TD89SfnOutput &sfn, int timeoutMs)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/core/d89_blocks.h"
+#include "panels/core/d89_programs.h"
 
 #include <QtCore/QString>
 
@@ -33,5 +34,26 @@ std::optional<std::vector<TD89PassEntry>> ReadD89PassTable(const QString &ip, in
 // Clears the device's table, then writes every entry. Refuses (false, nothing sent) more than 2340.
 bool WriteD89PassTable(const QString &ip, int port, const std::vector<TD89PassEntry> &entries,
                        int timeoutMs = kD89PassTimeoutMs);
+
+// ---- Programs of the multiplexing page --------------------------------------------------------------
+// Channels are numbered 1..12, layers 0 A, 1 B, 2 C, outputs 0 and 1, program indexes from 0.
+
+inline constexpr int kD89MuxTimeoutMs = 1000;
+
+// Asks the device to parse an input channel ('G' 0x89 0x03); false without a reply.
+bool D89ParseInput(const QString &ip, int port, int channel, int timeoutMs);
+// The programs of an input channel (0x04), or of one output, layer and channel (0x05): program 0,
+// then the next while below the count the device gives (at most 128 are read). A reply too short to
+// carry the count, or none, ends the list. Each record carries its channel and index.
+std::vector<TD89PrgRecord> ReadD89InputChannel(const QString &ip, int port, int channel, int timeoutMs);
+std::vector<TD89PrgRecord> ReadD89OutputChannel(const QString &ip, int port, int output, int layer, int channel,
+                                                int timeoutMs = kD89MuxTimeoutMs);
+// Places input program (channel, index) into a layer (0x07); removes an output program (0x08).
+void D89SelectProgram(const QString &ip, int port, int channel, int index, int layer);
+void D89UnselectProgram(const QString &ip, int port, int output, int layer, int channel, int index);
+// Sends an output program's new description (0x06). False, nothing sent, when the record's names do
+// not make a service_descriptor.
+bool D89ModifyProgram(const QString &ip, int port, int output, int layer, int channel, int index,
+                      const TD89PrgRecord &record);
 
 } // namespace orvik::panels

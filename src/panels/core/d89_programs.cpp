@@ -106,6 +106,34 @@ QByteArray TD89PrgRecord::ToBytes() const
     return out;
 }
 
+std::optional<TD89PrgRecord> TD89PrgRecord::FromBytes(QByteArrayView bytes)
+{
+    if (bytes.size() < kD89PrgRecordSize)
+        return std::nullopt;
+    // A zero-terminated text of at most `room` bytes.
+    const auto text = [&](qsizetype at, int room) {
+        QByteArray field = bytes.sliced(at, room).toByteArray();
+        const qsizetype nul = field.indexOf('\0');
+        return nul >= 0 ? field.left(nul) : field;
+    };
+    TD89PrgRecord record;
+    record.channel = D89PrgLe(bytes, 0, 4);
+    record.index = D89PrgLe(bytes, 4, 4);
+    record.pmtPid = static_cast<std::uint16_t>(D89PrgLe(bytes, 8, 2));
+    record.pcrPid = static_cast<std::uint16_t>(D89PrgLe(bytes, 10, 2));
+    const int count = std::min<int>(static_cast<std::uint8_t>(bytes[12]), kD89MaxStreams);
+    for (int i = 0; i < count; ++i)
+        record.streams.push_back({static_cast<std::uint8_t>(bytes[13 + i]),
+                                  static_cast<std::uint16_t>(D89PrgLe(bytes, 45 + 2 * i, 2))});
+    record.serviceName = text(109, kD89MaxNameChars);
+    record.layerMask = static_cast<std::uint8_t>(bytes[142]);
+    record.output = static_cast<std::uint8_t>(bytes[143]);
+    record.programNumber = D89PrgLe(bytes, 145, 4);
+    record.serviceType = static_cast<std::uint8_t>(bytes[214]);
+    record.providerName = text(215, kD89MaxProviderChars);
+    return record;
+}
+
 bool ReadD89PrgTlv(QByteArrayView block, TD89PrgRecord &record)
 {
     record = TD89PrgRecord{};

@@ -53,6 +53,8 @@ struct TD89PrgRecord
     // 32 PIDs, name (33, zero-terminated), layer mask, output, spare, program number u32, ECM
     // count and 32 ECM PIDs (none), service type, provider (256, zero-terminated), spare.
     QByteArray ToBytes() const;
+    // The record of those bytes (the inverse of ToBytes); nothing when fewer than 471 bytes.
+    static std::optional<TD89PrgRecord> FromBytes(QByteArrayView bytes);
 };
 
 // Parses a program block into the record (zeroed first). Reads nothing past the block or the

@@ -109,3 +109,45 @@ TEST(D89PassExchange, WriteClearsThenSendsEachEntryAndRefusesTooMany)
                                    std::vector<TD89PassEntry>(size_t(kD89MaxPassEntries) + 1), 50));
     EXPECT_EQ(device.requestCount(), 0u);
 }
+
+namespace {
+
+// A channel list on the device: the reply to program i is its header echo, the count and a block
+// naming the program "P<i>".
+std::vector<FakeDatagram> D89ChannelReply(const QByteArray &request, int headerSize, int count)
+{
+    TD89PrgRecord program;
+    program.serviceType = 1;
+    program.serviceName = "P" + QByteArray::number(int(request[headerSize - 1]));
+    program.streams = {{2, 0x100}};
+    return {{request.left(headerSize) + char(count) + *WriteD89PrgTlv(program)}};
+}
+
+} // namespace
+
+TEST(D89MuxExchange, ChannelReadsFollowTheDevicesCount)
+{
+    FakeDevice device;
+    device.onPrefix(QByteArray("\x47\x89\x04\x02", 4),
+                    [](const QByteArray &request) { return D89ChannelReply(request, 5, 3); });
+    const auto input = ReadD89InputChannel(device.ip(), device.port(), 3, kD89TestTimeoutMs);
+    ASSERT_EQ(input.size(), 3u);
+    EXPECT_EQ(input[2].serviceName, QByteArray("P2"));
+    EXPECT_EQ(input[2].channel, 3u);
+    EXPECT_EQ(input[2].index, 2u);
+    EXPECT_EQ(device.requests().back(), QByteArray("\x47\x89\x04\x02\x02", 5));
+
+    // Output 1, layer C, channel 12: 47 89 05 layer ch-1 out idx; the count after the echo.
+    device.onPrefix(QByteArray("\x47\x89\x05\x02\x0B\x01", 6),
+                    [](const QByteArray &request) { return D89ChannelReply(request, 7, 200); });
+    device.clearRequests();
+    const auto output = ReadD89OutputChannel(device.ip(), device.port(), 1, 2, 12, kD89TestTimeoutMs);
+    EXPECT_EQ(output.size(), 128u) << "a list holds 128 programs";
+    EXPECT_EQ(device.requestCount(), 128u);
+
+    // A reply that stops before the count ends the list.
+    device.reply(QByteArray("\x47\x89\x04\x00", 4), QByteArray("\x47\x89\x04\x00\x00", 5));
+    EXPECT_TRUE(ReadD89InputChannel(device.ip(), device.port(), 1, kD89TestTimeoutMs).empty());
+    device.reply(QByteArray("\x47\x89\x05", 3), QByteArray("\x47\x89\x05\x00\x00\x00\x00", 7));
+    EXPECT_TRUE(ReadD89OutputChannel(device.ip(), device.port(), 0, 0, 1, kD89TestTimeoutMs).empty());
+}

@@ -65,6 +65,15 @@ TEST(D89PrgTlv, WritesGoldenBytesAndReadsThemBack)
     TD89PrgRecord back;
     EXPECT_TRUE(ReadD89PrgTlv(golden, back));
     EXPECT_EQ(back, D89TestRecord());
+
+    // The tree keeps the record in its 471-byte layout; an edit comes back through it.
+    TD89PrgRecord placed = D89TestRecord();
+    placed.channel = 12;
+    placed.index = 3;
+    placed.layerMask = 5;
+    placed.output = 1;
+    EXPECT_EQ(TD89PrgRecord::FromBytes(placed.ToBytes()), placed);
+    EXPECT_FALSE(TD89PrgRecord::FromBytes(placed.ToBytes().left(kD89PrgRecordSize - 1)));
 }
 
 TEST(D89PrgTlv, ReadsTheDeviceForms)

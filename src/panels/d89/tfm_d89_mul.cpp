@@ -1,0 +1,379 @@
+#include "panels/d89/tfm_d89_mul.h"
+
+#include "editors/programs/about_box13.h"
+#include "editors/programs/program_info_edit.h"
+#include "editors/programs/program_tree.h"
+#include "panels/base/tfm_dev.h"
+#include "panels/core/d89_exchange.h"
+#include "panels/core/d89_programs.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/texts/device_text.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/texts/text_id.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
+#include <QtWidgets/QVBoxLayout>
+
+#include <climits>
+
+namespace orvik {
+
+using namespace panels;
+
+namespace {
+
+constexpr int kD89MulChannels = 12;
+constexpr int kD89MulChannelImage = 3;
+// An output program node keeps its 471-byte record under this role.
+constexpr int kD89MulRecordRole = Qt::UserRole + 20;
+
+const char *const kD89MulLayerNames[] = {"Layer A", "Layer B", "Layer C"};
+
+QString D89MulName(const TD89PrgRecord &record)
+{
+    return DecodeDeviceText(record.serviceName).trimmed();
+}
+
+// "->1 A,B": the output and the layers a routed program travels on; empty when on no layer.
+QString D89MulRouting(const TD89PrgRecord &record)
+{
+    if (record.layerMask == 0)
+        return {};
+    QString text = QStringLiteral("->");
+    if (record.output == 0)
+        text += QStringLiteral("1 ");
+    else if (record.output == 1)
+        text += QStringLiteral("2 ");
+    QStringList layers;
+    for (int bit = 0; bit < 3; ++bit)
+        if (record.layerMask & (1 << bit))
+            layers << QString(QLatin1Char(char('A' + bit)));
+    return text + layers.join(QLatin1Char(','));
+}
+
+int D89MulAbsoluteIndex(QTreeWidget *tree, const QTreeWidgetItem *node)
+{
+    if (!node)
+        return -1;
+    int index = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index)
+        if (*it == node)
+            return index;
+    return -1;
+}
+
+QTreeWidgetItem *D89MulNodeAtAbsolute(QTreeWidget *tree, int wanted)
+{
+    if (wanted < 0)
+        return nullptr;
+    int index = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index)
+        if (index == wanted)
+            return *it;
+    return nullptr;
+}
+
+QPushButton *D89MulButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+QTreeWidget *D89MulTree(QWidget *parent, const char *name)
+{
+    auto *tree = new QTreeWidget(parent);
+    tree->setObjectName(QLatin1String(name));
+    tree->setHeaderHidden(true);
+    return tree;
+}
+
+QString D89MulCountCaption(const QString &head, int count)
+{
+    return head + QLatin1Char(' ') + Text(TextId::ProgramCount) + QString::number(count);
+}
+
+} // namespace
+
+TfmD89Mul::TfmD89Mul(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fmD89Mul1"));
+    tvInputProgram = D89MulTree(this, "tvInputProgram");
+    tvOut1Program = D89MulTree(this, "tvOut1Program");
+    tvOut2Program = D89MulTree(this, "tvOut2Program");
+    btnParseIn = D89MulButton(this, "btnParseIn", QStringLiteral("Parse In"));
+    btnRefreshInput = D89MulButton(this, "btnRefreshInput", QStringLiteral("Refresh Input"));
+    btnRefreshOut = D89MulButton(this, "btnRefreshOut", QStringLiteral("Refresh Output"));
+    btnToA = D89MulButton(this, "btnToA", QStringLiteral("->A"));
+    btnToB = D89MulButton(this, "btnToB", QStringLiteral("->B"));
+    btnToC = D89MulButton(this, "btnToC", QStringLiteral("->C"));
+    btnUnSelect = D89MulButton(this, "btnUnSelect", QStringLiteral("<-"));
+    btnModifPrg = D89MulButton(this, "btnModifPrg", QStringLiteral("Modify Program"));
+    // Remove and Modify act on the output tree that has the focus: they must not take it.
+    btnUnSelect->setFocusPolicy(Qt::NoFocus);
+    btnModifPrg->setFocusPolicy(Qt::NoFocus);
+    edtTimeout = new QLineEdit(QStringLiteral("60"), this);
+    edtTimeout->setObjectName(QStringLiteral("edtTimeout"));
+
+    auto *middle = new QVBoxLayout;
+    middle->addStretch();
+    for (QPushButton *b : {btnToA, btnToB, btnToC, btnUnSelect})
+        middle->addWidget(b);
+    middle->addStretch();
+    auto *trees = new QHBoxLayout;
+    trees->addWidget(tvInputProgram);
+    trees->addLayout(middle);
+    trees->addWidget(tvOut1Program);
+    trees->addWidget(tvOut2Program);
+    auto *buttons = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{btnParseIn, btnRefreshInput, new QLabel(QStringLiteral("Timeout"), this),
+                                                       edtTimeout, new QLabel(QStringLiteral("sec"), this), btnRefreshOut,
+                                                       btnModifPrg})
+        buttons->addWidget(w);
+    buttons->addStretch();
+    auto *page = new QVBoxLayout(this);
+    page->addLayout(trees);
+    page->addLayout(buttons);
+
+    connect(btnParseIn, &QPushButton::clicked, this, [this] { btnParseInClick(); });
+    connect(btnRefreshInput, &QPushButton::clicked, this, [this] { btnRefreshInputClick(); });
+    connect(btnRefreshOut, &QPushButton::clicked, this, [this] { btnRefreshOutClick(); });
+    connect(btnToA, &QPushButton::clicked, this, [this] { btnToAClick(0); });
+    connect(btnToB, &QPushButton::clicked, this, [this] { btnToAClick(1); });
+    connect(btnToC, &QPushButton::clicked, this, [this] { btnToAClick(2); });
+    connect(btnUnSelect, &QPushButton::clicked, this, [this] { btnUnSelectClick(); });
+    connect(btnModifPrg, &QPushButton::clicked, this, [this] { btnModifPrgClick(); });
+
+    m_edit = [this](QByteArray &record) {
+        TAboutBox13 dialog(window());
+        return EditProgramInfoD78(dialog, record);
+    };
+}
+
+TfmD89Mul::~TfmD89Mul() = default;
+
+void TfmD89Mul::InitUI()
+{
+    tvInputProgram->clear();
+    QTreeWidgetItem *root = AddTreeChild(tvInputProgram, nullptr, QStringLiteral("Input Program Information"), 0);
+    for (int channel = 1; channel <= kD89MulChannels; ++channel)
+        AddTreeChild(tvInputProgram, root, QStringLiteral("CH%1").arg(channel, 2, 10, QLatin1Char('0')),
+                     kD89MulChannelImage, quint32(channel));
+    root->setExpanded(true);
+    btnRefreshInput->setText(Text(TextId::RefreshInput));
+    btnRefreshOut->setText(Text(TextId::RefreshOutput));
+    btnModifPrg->setText(Text(TextId::ModifyProgram));
+}
+
+std::optional<QByteArray> TfmD89Mul::NodeRecord(const QTreeWidgetItem *node)
+{
+    if (!node)
+        return std::nullopt;
+    const QVariant record = node->data(0, kD89MulRecordRole);
+    if (!record.isValid())
+        return std::nullopt;
+    return record.toByteArray();
+}
+
+QString TfmD89Mul::ip() const
+{
+    return m_owner ? m_owner->GetDeviceIp() : QString();
+}
+
+int TfmD89Mul::port() const
+{
+    return m_owner ? m_owner->GetDevicePort() : 0;
+}
+
+std::optional<int> TfmD89Mul::timeoutMs()
+{
+    bool ok = false;
+    const int seconds = edtTimeout->text().trimmed().toInt(&ok);
+    if (!ok || seconds < 0 || seconds > INT_MAX / 1000) {
+        ShowMessageBox(this, QStringLiteral("Timeout: \"%1\" is not a number of seconds").arg(edtTimeout->text()),
+                       QStringLiteral("Timeout"), QMessageBox::Ok, QMessageBox::Warning);
+        return std::nullopt;
+    }
+    return seconds * 1000;
+}
+
+void TfmD89Mul::btnParseInClick()
+{
+    QTreeWidgetItem *node = tvInputProgram->currentItem();
+    if (!IsChNode(node))
+        return;
+    if (const auto timeout = timeoutMs())
+        D89ParseInput(ip(), port(), ChNodeNumber(node), *timeout);
+}
+
+void TfmD89Mul::btnRefreshInputClick()
+{
+    QTreeWidgetItem *node = tvInputProgram->currentItem();
+    if (!IsChNode(node))
+        return;
+    if (const auto timeout = timeoutMs())
+        RefreshInputChannel(node, *timeout);
+}
+
+void TfmD89Mul::RefreshInputChannel(QTreeWidgetItem *channelNode, int timeoutMs)
+{
+    if (!IsChNode(channelNode))
+        return;
+    const int remembered = D89MulAbsoluteIndex(tvInputProgram, tvInputProgram->currentItem());
+    const int channel = ChNodeNumber(channelNode);
+    ClearNodeChildren(channelNode);
+    fillInputChannelNode(ReadD89InputChannel(ip(), port(), channel, timeoutMs), channelNode, channel);
+    channelNode->setExpanded(true);
+    if (QTreeWidgetItem *again = D89MulNodeAtAbsolute(tvInputProgram, remembered))
+        tvInputProgram->setCurrentItem(again);
+}
+
+void TfmD89Mul::fillInputChannelNode(const std::vector<TD89PrgRecord> &programs, QTreeWidgetItem *channelNode,
+                                     int channel)
+{
+    for (const TD89PrgRecord &record : programs)
+        AddProgramNodeD78(channelNode, record.layerMask != 0 ? kImageRouted : kImageNotRouted, record.ToBytes(),
+                          D89MulName(record) + D89MulRouting(record), int(record.index) + 1);
+    channelNode->setText(0, D89MulCountCaption(QStringLiteral("CH%1").arg(channel, 2, 10, QLatin1Char('0')),
+                                               int(programs.size())));
+}
+
+void TfmD89Mul::btnRefreshOutClick()
+{
+    refreshOutputTree(tvOut1Program, 0);
+    refreshOutputTree(tvOut2Program, 1);
+}
+
+void TfmD89Mul::refreshOutputTree(QTreeWidget *tree, int output)
+{
+    // The selected program's place: layer, channel and position.
+    int rememberedLayer = -1, rememberedChannel = -1, rememberedIndex = -1;
+    QTreeWidgetItem *selected = tree->currentItem();
+    if (selected && NodeLevel(selected) == 3) {
+        QTreeWidgetItem *channel = selected->parent();
+        QTreeWidgetItem *layer = channel->parent();
+        rememberedLayer = layer->parent()->indexOfChild(layer);
+        rememberedChannel = layer->indexOfChild(channel);
+        rememberedIndex = channel->indexOfChild(selected);
+    }
+    tree->clear();
+    QTreeWidgetItem *root = AddTreeChild(tree, nullptr, QStringLiteral("Output Program Information"), 0);
+    for (int layer = 0; layer < 3; ++layer) {
+        QTreeWidgetItem *layerNode = AddTreeChild(tree, root, QLatin1String(kD89MulLayerNames[layer]), 0, quint32(layer));
+        for (int channel = 1; channel <= kD89MulChannels; ++channel) {
+            QTreeWidgetItem *channelNode =
+                AddTreeChild(tree, layerNode, QStringLiteral("CH%1").arg(channel), kD89MulChannelImage, quint32(channel));
+            const std::vector<TD89PrgRecord> programs = ReadD89OutputChannel(ip(), port(), output, layer, channel);
+            for (const TD89PrgRecord &record : programs) {
+                const QByteArray bytes = record.ToBytes();
+                if (ProgramTreeNode *node =
+                        AddProgramNodeD78(channelNode, kImagePlain, bytes, D89MulName(record), int(record.index) + 1))
+                    node->setData(0, kD89MulRecordRole, bytes);
+            }
+            channelNode->setText(0, D89MulCountCaption(QStringLiteral("CH%1").arg(channel), int(programs.size())));
+        }
+        layerNode->setExpanded(true);
+    }
+    root->setExpanded(true);
+    if (rememberedLayer < 0)
+        return;
+    QTreeWidgetItem *layerNode = root->child(rememberedLayer);
+    QTreeWidgetItem *channelNode = layerNode ? layerNode->child(rememberedChannel) : nullptr;
+    if (!channelNode)
+        return;
+    layerNode->setExpanded(true);
+    channelNode->setExpanded(true);
+    if (channelNode->childCount() > 0)
+        tree->setCurrentItem(channelNode->child(std::min(rememberedIndex, channelNode->childCount() - 1)));
+}
+
+void TfmD89Mul::btnToAClick(int layer)
+{
+    QTreeWidgetItem *node = tvInputProgram->currentItem();
+    if (!node || NodeLevel(node) != 2)
+        return;
+    const auto timeout = timeoutMs();
+    if (!timeout)
+        return;
+    QTreeWidgetItem *channelNode = node->parent();
+    D89SelectProgram(ip(), port(), ChNodeNumber(channelNode), channelNode->indexOfChild(node), layer);
+    RefreshInputChannel(channelNode, *timeout);
+    btnRefreshOut->click();
+    QTreeWidgetItem *current = tvInputProgram->currentItem();
+    if (current && current->parent()) {
+        QTreeWidgetItem *parent = current->parent();
+        const int index = parent->indexOfChild(current);
+        if (index + 1 < parent->childCount())
+            tvInputProgram->setCurrentItem(parent->child(index + 1));
+    }
+}
+
+QTreeWidget *TfmD89Mul::focusedOutputTree(int &output) const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus == tvOut1Program) {
+        output = 0;
+        return tvOut1Program;
+    }
+    if (focus == tvOut2Program) {
+        output = 1;
+        return tvOut2Program;
+    }
+    return nullptr;
+}
+
+void TfmD89Mul::btnUnSelectClick()
+{
+    int output = 0;
+    QTreeWidget *tree = focusedOutputTree(output);
+    QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
+    if (!node || NodeLevel(node) != 3)
+        return;
+    QTreeWidgetItem *channelNode = node->parent();
+    QTreeWidgetItem *layerNode = channelNode->parent();
+    const int layer = layerNode->parent()->indexOfChild(layerNode);
+    const int channelIndex = layerNode->indexOfChild(channelNode);
+    D89UnselectProgram(ip(), port(), output, layer, channelIndex + 1, channelNode->indexOfChild(node));
+    if (QTreeWidgetItem *input = ChNodeByNumber(tvInputProgram, channelIndex + 1))
+        tvInputProgram->setCurrentItem(input);
+    btnRefreshInput->click();
+    btnRefreshOut->click();
+}
+
+void TfmD89Mul::btnModifPrgClick()
+{
+    int output = 0;
+    QTreeWidget *tree = focusedOutputTree(output);
+    QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
+    const std::optional<QByteArray> kept = NodeRecord(node);
+    if (!node || NodeLevel(node) != 3 || !kept) {
+        ShowMessageBox(this, QStringLiteral("Please Select Program Number"), QStringLiteral("Modify Program"),
+                       QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    QByteArray record = *kept;
+    if (!m_edit || !m_edit(record))
+        return;
+    const std::optional<TD89PrgRecord> edited = TD89PrgRecord::FromBytes(record);
+    if (!edited)
+        return;
+    QTreeWidgetItem *channelNode = node->parent();
+    QTreeWidgetItem *layerNode = channelNode->parent();
+    const int layer = layerNode->parent()->indexOfChild(layerNode);
+    const int channel = layerNode->indexOfChild(channelNode) + 1;
+    if (!D89ModifyProgram(ip(), port(), output, layer, channel, channelNode->indexOfChild(node), *edited)) {
+        ShowMessageBox(this, QStringLiteral("The program's names do not fit one service descriptor."),
+                       QStringLiteral("Modify Program"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    btnRefreshOut->click();
+}
+
+} // namespace orvik

@@ -1,0 +1,780 @@
+#include "editors/nit/tfm_nit.h"
+#include "editors/nit/tfm_region_and_date_time.h"
+#include "editors/programs/program_tree.h"
+#include "editors/programs/transparent_transmit_list.h"
+#include "panels/core/d89_blocks.h"
+#include "panels/core/d89_nit.h"
+#include "panels/core/d89_programs.h"
+#include "panels/d89/tfm_d89.h"
+#include "panels/d89/tfm_d89_mul.h"
+#include "panels/d89/tfm_d89_nit.h"
+#include "panels/panel_fixture.h"
+#include "panels/panel_registry.h"
+#include "panels/tfm_pending_panel.h"
+#include "support/fake_device.h"
+#include "toolbox/transport/device_identity.h"
+#include "toolbox/widgets/radio_group.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateEdit>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTimeEdit>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace orvik;
+using namespace orvik::panels;
+using orvik::test::FakeDatagram;
+using orvik::test::FakeDevice;
+using orvik::test::Hex;
+using orvik::test::PanelBytes;
+
+namespace {
+
+QByteArray D89Req(std::initializer_list<int> tail)
+{
+    return PanelBytes({0x47, 0x89}) + PanelBytes(tail);
+}
+
+// Out1: 8k (mode 3), guard 1/8, partial reception, layers A 1 seg 64QAM 3/4 code 2, B 12 segs
+// 16QAM 2/3 code 1, C none; carried bytes 0xA5, 0x11.., 0xC3.. Out2: 4k (mode 2), layer A 13 segs.
+QByteArray D89OutBlock(int output)
+{
+    QByteArray b(kD89OutParamsSize, char(0xC3));
+    b[0] = char(0xA5);
+    b.replace(3, 5, QByteArray(5, '\x11'));
+    b.replace(9, 3, QByteArray(3, '\x22'));
+    if (output == 0) {
+        b[1] = 3;
+        b[2] = 2;
+        b[8] = 1;
+        b.replace(12, 12, PanelBytes({3, 2, 2, 1, 2, 1, 1, 12, 1, 0, 0, 0}));
+    } else {
+        b[1] = 2;
+        b[2] = 0;
+        b[8] = 0;
+        b.replace(12, 12, PanelBytes({1, 4, 3, 13, 0, 0, 0, 0, 0, 0, 0, 0}));
+    }
+    return b;
+}
+
+QByteArray D89TsIdBlock(int output)
+{
+    return output == 0 ? PanelBytes({0x34, 0x12, 0x01, 0x7F, 2, 0xE1, 0xE2, 0xE3})
+                       : PanelBytes({0xCD, 0xAB, 0x02, 0x00, 0, 0, 0, 0});
+}
+
+QByteArray D89SiBlock(int output)
+{
+    return output == 0 ? PanelBytes({2, 255, 1, 3, 0, 255, 0xF1, 0xF2}) : PanelBytes({0, 0, 0, 0, 0, 0, 0, 0});
+}
+
+// PMT05 of Out1 on layer B, PMT01 on A, PMT40 on C.
+QByteArray D89PmtTable(int output)
+{
+    QByteArray t(kD89PmtCount, '\0');
+    if (output == 0) {
+        t[0] = 1;
+        t[4] = 2;
+        t[39] = 3;
+    }
+    return t;
+}
+
+QByteArray D89StatusWithVersion(int minor)
+{
+    TDevStatusReply status;
+    status.versionMinor = std::uint16_t(minor);
+    const auto bytes = status.encode();
+    return PanelBytes({0x47, 0x0F}) + QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
+}
+
+class D89Panel : public orvik::test::PanelFixture<TfmD89>
+{
+protected:
+    void SetUp() override { makePanel(&CreateTfmD89); }
+
+    // A device that answers every Parameters read with the blocks above and echoes every write.
+    void scriptParameters()
+    {
+        for (int out = 0; out < kD89Outputs; ++out) {
+            device.echoWith(D89Req({0x30, out}), D89OutBlock(out));
+            device.echoWith(D89Req({0x09, out, 0x00}), D89TsIdBlock(out));
+            device.echoWith(D89Req({0x0C, 0x00, out}), D89SiBlock(out));
+            device.echoWith(D89Req({0x34, out}), D89PmtTable(out));
+            for (const QByteArray &write : {D89Req({0x31, out}), D89Req({0x09, out, 0x01}), D89Req({0x0C, 0x01, out}),
+                                            D89Req({0x35, out})})
+                device.reply(write, write);
+        }
+        device.echoWith(D89Req({0x32}), PanelBytes({1, 1, 0x5A, 0x5B}));
+        device.reply(D89Req({0x33}), D89Req({0x33}));
+    }
+
+    std::string shownText(const char *name) const { return shown(name).toStdString(); }
+    QCheckBox *pmt(int output, int row, int layer) const { return panel->pmtBoxes[output][row][layer]; }
+    std::string pmtRow(int output, int row) const
+    {
+        std::string s;
+        for (int layer = 0; layer < TfmD89::kLayers; ++layer)
+            s += pmt(output, row, layer)->isChecked() ? '1' : '0';
+        return s;
+    }
+    int radioValue(const char *name) const
+    {
+        auto *group = panel->findChild<RadioGroup *>(QLatin1String(name));
+        return group && group->itemIndex() >= 0 ? group->itemValue(group->itemIndex()) : -1;
+    }
+};
+
+// ---- Parameters Get and Set ---------------------------------------------------------------------
+
+TEST_F(D89Panel, GetReadsInOrderAndFillsEveryPage)
+{
+    scriptParameters();
+    EXPECT_FALSE(panel->btnSet->isEnabled());
+    panel->btnGet->click();
+
+    std::vector<QByteArray> sent;
+    for (const QByteArray &request : device.requests())
+        sent.push_back(request);
+    const std::vector<QByteArray> expected{D89Req({0x30, 0}),       D89Req({0x30, 1}),       D89Req({0x32}),
+                                           D89Req({0x09, 0, 0}),    D89Req({0x09, 1, 0}),    D89Req({0x0C, 0, 0}),
+                                           D89Req({0x0C, 0, 1}),    D89Req({0x34, 0}),       D89Req({0x34, 1})};
+    ASSERT_EQ(sent.size(), expected.size());
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(Hex(sent[i]), Hex(expected[i])) << i;
+
+    EXPECT_EQ(shownText("cbchTransMode_out1"), "8k(mode 3)");
+    EXPECT_EQ(shownText("cbCurrent_guard_interval_out1"), "1/8");
+    EXPECT_EQ(shownText("chkPartialReception_out1"), "1");
+    EXPECT_EQ(shownText("cbLayerAModulation_out1"), "64QAM");
+    EXPECT_EQ(shownText("cbLayerACodeRate_out1"), "3/4");
+    EXPECT_EQ(shownText("cbLayerAInterleave_out1"), "2");  // code 2 in mode 3
+    EXPECT_EQ(shownText("cbLayerBInterleave_out1"), "1");  // code 1 in mode 3
+    EXPECT_EQ(shownText("cbLayerBSegments_out1"), "12");
+    EXPECT_EQ(shownText("editSegNumberTotal_out1"), "13");
+    EXPECT_EQ(shownText("cbchTransMode_out2"), "4k(mode 2)");
+    EXPECT_EQ(shownText("cbLayerACodeRate_out2"), "7/8");
+    EXPECT_EQ(shownText("cbLayerAInterleave_out2"), "8");  // code 3 in mode 2
+    EXPECT_EQ(shownText("cbRefenceClock"), "external");
+    EXPECT_EQ(shownText("cbchBackupSetting"), "Normal");
+    EXPECT_EQ(shownText("edtCh00_transport_stream_id"), "1234");
+    EXPECT_EQ(shownText("edtCh00_original_network_id"), "7F01");
+    EXPECT_EQ(shownText("cbCh00_bandwidth"), "8M");
+    EXPECT_EQ(shownText("edtCh01_transport_stream_id"), "ABCD");
+    EXPECT_EQ(radioValue("rgCh00_chPAT"), 2);
+    EXPECT_EQ(radioValue("rgCh00_chCAT"), 255);
+    EXPECT_EQ(radioValue("rgCh00_chSDT"), 3);
+    EXPECT_EQ(pmtRow(0, 0), "100");
+    EXPECT_EQ(pmtRow(0, 4), "010");
+    EXPECT_EQ(pmtRow(0, 39), "001");
+    EXPECT_EQ(pmtRow(1, 4), "000");
+    EXPECT_TRUE(panel->btnSet->isEnabled());
+
+    // What was read belongs to that device: bound to another, Set waits for its own Get.
+    panel->SetDevice(device.ip(), device.port() + 1);
+    EXPECT_FALSE(panel->btnSet->isEnabled());
+}
+
+TEST_F(D89Panel, ControlsAreFilledOnlyWhenTheLastTableLayerReadSucceeded)
+{
+    scriptParameters();
+    device.silence(D89Req({0x0C, 0x00, 0x01}));
+    panel->btnGet->click();
+    // The blocks before it were taken, but nothing was shown, and Set stays off: Out2's table
+    // layers were never read.
+    EXPECT_EQ(panel->outParams(0), D89OutBlock(0));
+    EXPECT_EQ(shownText("cbchTransMode_out1"), "2k(mode 1)");
+    EXPECT_EQ(shownText("edtCh00_transport_stream_id"), "");
+    EXPECT_FALSE(panel->btnSet->isEnabled());
+    // The PMT tables are read and shown all the same.
+    EXPECT_EQ(pmtRow(0, 4), "010");
+}
+
+TEST_F(D89Panel, ASilentDeviceChangesNoControlAndLeavesSetOff)
+{
+    enter("edtCh00_transport_stream_id", "42");
+    enter("cbLayerAModulation_out1", "QPSK");
+    pmt(0, 7, 2)->click();
+    panel->btnGet->click();
+    EXPECT_EQ(device.requestCount(), 9u);
+    EXPECT_EQ(shownText("edtCh00_transport_stream_id"), "42");
+    EXPECT_EQ(shownText("cbLayerAModulation_out1"), "QPSK");
+    EXPECT_EQ(pmtRow(0, 7), "001");
+    EXPECT_FALSE(panel->btnSet->isEnabled());
+}
+
+TEST_F(D89Panel, SetWritesEveryBlockInOrderToTheBoundPortThenReadsAgain)
+{
+    scriptParameters();
+    panel->btnGet->click();
+    ASSERT_TRUE(panel->btnSet->isEnabled());
+    enter("cbLayerCSegments_out1", "3");
+    enter("edtCh01_original_network_id", "fffe");
+    enter("cbchBackupSetting", "Backup");
+    pmt(1, 4, 2)->click();
+    device.clearRequests();
+    panel->btnSet->click();
+
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 9u + 9u); // the writes, then a whole Get
+    QByteArray out1 = D89OutBlock(0);
+    out1[23] = 3; // layer C segments; every other byte as read
+    QByteArray pmt2(kD89PmtCount, '\0');
+    pmt2[4] = 3;
+    const std::vector<QByteArray> expected{
+        D89Req({0x31, 0}) + out1,
+        D89Req({0x31, 1}) + D89OutBlock(1),
+        D89Req({0x33}) + PanelBytes({1, 0, 0x5A, 0x5B}),
+        D89Req({0x09, 0, 1}) + D89TsIdBlock(0),
+        D89Req({0x09, 1, 1}) + PanelBytes({0xCD, 0xAB, 0xFE, 0xFF, 0, 0, 0, 0}),
+        D89Req({0x0C, 1, 0}) + D89SiBlock(0),
+        D89Req({0x0C, 1, 1}) + D89SiBlock(1),
+        D89Req({0x35, 0}) + D89PmtTable(0),
+        D89Req({0x35, 1}) + pmt2,
+        D89Req({0x30, 0}),
+    };
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(Hex(sent[i]), Hex(expected[i])) << i;
+}
+
+TEST_F(D89Panel, SetRefusesAnIdPastSixteenBitsBeforeSendingAnything)
+{
+    scriptParameters();
+    panel->btnGet->click();
+    enter("edtCh00_transport_stream_id", "10000");
+    device.clearRequests();
+    panel->btnSet->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(panel->outParams(0), D89OutBlock(0));
+}
+
+// ---- Version check ------------------------------------------------------------------------------
+
+TEST_F(D89Panel, VersionCodeDecidesTheBackupSettingOnlyWhenItChanges)
+{
+    device.reply(PanelBytes({0x47, 0x0F}), D89StatusWithVersion(6));
+    panel->UpdateBackupVisibility();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->cbchBackupSetting->isHidden(); }));
+    EXPECT_TRUE(panel->lblchBackupSetting->isHidden());
+
+    device.reply(PanelBytes({0x47, 0x0F}), D89StatusWithVersion(7));
+    panel->PollStatus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->cbchBackupSetting->isHidden(); }));
+    EXPECT_FALSE(panel->lblchBackupSetting->isHidden());
+
+    // The same code again: the controls are left as they are.
+    panel->cbchBackupSetting->hide();
+    const size_t asked = device.requestCount();
+    panel->PollStatus();
+    ASSERT_TRUE(device.waitForRequests(asked + 1));
+    QTest::qWait(50);
+    QApplication::processEvents();
+    EXPECT_TRUE(panel->cbchBackupSetting->isHidden());
+}
+
+// ---- Out and PMT pages --------------------------------------------------------------------------
+
+TEST_F(D89Panel, SegmentTotalIsRedUnlessItIsThirteen)
+{
+    struct Case {
+        const char *a, *b, *c, *total;
+        bool red;
+    };
+    const QColor window = QApplication::palette().color(QPalette::Base);
+    for (const Case &k : {Case{"1", "12", "0", "13", false}, Case{"13", "1", "0", "14", true}}) {
+        SCOPED_TRACE(k.total);
+        enter("cbLayerASegments_out2", k.a);
+        enter("cbLayerBSegments_out2", k.b);
+        enter("cbLayerCSegments_out2", k.c);
+        EXPECT_EQ(shownText("editSegNumberTotal_out2"), k.total);
+        const QColor expected = k.red ? QColor(Qt::red) : window;
+        EXPECT_EQ(panel->segmentTotals[1]->palette().color(QPalette::Base), expected);
+        for (QComboBox *list : panel->segmentLists[1])
+            EXPECT_EQ(list->palette().color(QPalette::Base), expected);
+    }
+}
+
+TEST_F(D89Panel, ChangingTheModeKeepsEachInterleavePosition)
+{
+    enter("cbchTransMode_out1", "4k(mode 2)");
+    panel->interleaveLists[0][0]->setCurrentIndex(2);
+    panel->interleaveLists[0][2]->setCurrentIndex(3);
+    EXPECT_EQ(shownText("cbLayerAInterleave_out1"), "4");
+    enter("cbchTransMode_out1", "8k(mode 3)");
+    EXPECT_EQ(panel->interleaveLists[0][0]->currentIndex(), 2);
+    EXPECT_EQ(shownText("cbLayerAInterleave_out1"), "2");
+    EXPECT_EQ(shownText("cbLayerCInterleave_out1"), "4");
+    EXPECT_EQ(shownText("cbLayerAInterleave_out2"), "0"); // the other output is not touched
+}
+
+TEST_F(D89Panel, CheckingAPmtLayerClearsTheOtherLayersOfThatRowOnly)
+{
+    for (int row : {3, 4, 5})
+        for (int layer : {0, 2})
+            pmt(0, row, layer)->setChecked(true);
+    pmt(0, 4, 1)->click();
+    EXPECT_EQ(pmtRow(0, 4), "010");
+    EXPECT_EQ(pmtRow(0, 3), "101");
+    EXPECT_EQ(pmtRow(0, 5), "101");
+    EXPECT_EQ(pmt(0, 4, 1)->property("tag").toInt(), 4);
+}
+
+// ---- Table speeds -------------------------------------------------------------------------------
+
+TEST_F(D89Panel, TableSpeedsGetEachValueAndSetEachEdit)
+{
+    device.onPrefix(D89Req({0x22}), [](const QByteArray &request) {
+        const int value = 10 * int(request[3]) + int(request[4]) + 1; // out, table
+        return std::vector<FakeDatagram>{{request + PanelBytes({value, 0, 0, 0})}};
+    });
+    device.silence(D89Req({0x22, 1, 5})); // Out2's TOT/TDT speed does not answer
+    panel->speedEdits[1][5]->setValue(77);
+    panel->btnSpeedGet->click();
+    EXPECT_EQ(panel->speedEdits[0][0]->value(), 1);
+    EXPECT_EQ(panel->speedEdits[1][2]->value(), 13);
+    EXPECT_EQ(panel->speedEdits[1][5]->value(), 77);
+    const auto reads = requestsStartingWith(D89Req({0x22}));
+    ASSERT_EQ(reads.size(), 12u);
+    EXPECT_EQ(Hex(reads[1]), Hex(D89Req({0x22, 1, 0})));
+
+    device.clearRequests();
+    device.reply(D89Req({0x23}), D89Req({0x23}));
+    panel->btnSpeedSet->click();
+    const auto writes = requestsStartingWith(D89Req({0x23}));
+    ASSERT_EQ(writes.size(), 12u);
+    EXPECT_EQ(Hex(writes[11]), Hex(D89Req({0x23, 1, 5, 77, 0, 0, 0})));
+}
+
+// ---- SFN ----------------------------------------------------------------------------------------
+
+class D89Sfn : public D89Panel
+{
+protected:
+    // Out1 with `sites` sites (site i: equipment id 0x100 + i), Out2 with none.
+    void scriptSites(int sites)
+    {
+        device.onPrefix(D89Req({0x0D}), [sites](const QByteArray &request) {
+            const int count = request[3] == 0 ? sites : 0;
+            const int index = std::uint8_t(request[5]);
+            QByteArray site(kD89SfnSiteSize, '\0');
+            site[0] = char(index);
+            site[1] = 1;
+            return std::vector<FakeDatagram>{{request.left(9) + PanelBytes({count, 0, 0, 0}) + site}};
+        });
+        // Newer rules are tried first: the common records before the site rule above.
+        for (int out = 0; out < kD89Outputs; ++out)
+            device.echoWith(D89Req({0x0D, out, 0x00}), PanelBytes({0, 0, 0, 0, 0x10, 0x27, 0, 0}));
+        device.reply(D89Req({0x0E}), D89Req({0x0E}));
+    }
+    // The tab captions, comma-separated.
+    std::string tabs(int output) const
+    {
+        QStringList captions;
+        for (int i = 0; i < panel->siteTabs[output]->count(); ++i)
+            captions << panel->siteTabs[output]->tabText(i);
+        return captions.join(QLatin1Char(',')).toStdString();
+    }
+    std::vector<QByteArray> sentSites(int output) const
+    {
+        return requestsStartingWith(D89Req({0x0E, output, 0x01}));
+    }
+};
+
+TEST_F(D89Sfn, GetShowsEachOutputAndAnOutputWithoutSitesSendsSiteZero)
+{
+    scriptSites(3);
+    panel->sfnGet->click();
+    EXPECT_EQ(tabs(0), "1,2,3");
+    EXPECT_EQ(tabs(1), "1");
+    EXPECT_EQ(shownText("edtMaxDelay_sfn_out1"), "1");
+    EXPECT_EQ(shownText("chkchSynID_sfn_out1"), "1"); // flag 0: enabled
+    EXPECT_EQ(shownText("edtnEquID_sfn_out1"), "100");
+
+    device.clearRequests();
+    panel->sfnSet->click();
+    EXPECT_EQ(sentSites(0).size(), 3u);
+    const auto out2 = sentSites(1);
+    ASSERT_EQ(out2.size(), 1u);
+    EXPECT_EQ(Hex(out2[0].left(9)), Hex(D89Req({0x0E, 1, 1, 0, 0, 1, 0})));
+    EXPECT_EQ(requestsStartingWith(D89Req({0x0E, 1, 0})).size(), 1u);
+}
+
+TEST_F(D89Sfn, DeletingTabTwoOfFourMovesTheLaterSitesDown)
+{
+    scriptSites(4);
+    panel->sfnGet->click();
+    panel->siteTabs[0]->setCurrentIndex(1);
+    panel->siteDelete[0]->click();
+    EXPECT_EQ(tabs(0), "1,2,3");
+    EXPECT_EQ(shownText("edtnEquID_sfn_out1"), "102"); // the old site 3 now in tab 2
+    EXPECT_EQ(panel->sfn(0).count, 3);
+    EXPECT_EQ(int(panel->sfn(0).sites[2][0]), 3);
+
+    // "-" with a single tab does nothing.
+    panel->siteDelete[1]->click();
+    EXPECT_EQ(tabs(1), "1");
+}
+
+TEST_F(D89Sfn, TypedMillisecondsAreKeptInHundredNanosecondUnits)
+{
+    scriptSites(1);
+    panel->sfnGet->click();
+    enter("edtnTimeOffset_sfn_out1", "1");
+    enter("edtMaxDelay_sfn_out2", "0.00015");
+    device.clearRequests();
+    panel->sfnSet->click();
+    const auto out1 = sentSites(0);
+    ASSERT_EQ(out1.size(), 1u);
+    EXPECT_EQ(Hex(out1[0].mid(9 + 8, 4)), Hex(PanelBytes({0x10, 0x27, 0, 0})));
+    const auto common2 = requestsStartingWith(D89Req({0x0E, 1, 0}));
+    ASSERT_EQ(common2.size(), 1u);
+    EXPECT_EQ(Hex(common2[0].mid(5 + 4, 4)), Hex(PanelBytes({1, 0, 0, 0})));
+}
+
+TEST_F(D89Sfn, PlusAddsASiteUpToThirtyTwo)
+{
+    scriptSites(0);
+    panel->sfnGet->click();
+    // The single tab of an output without sites is site 0: "+" makes two sites that Set sends.
+    enter("edtnEquID_sfn_out1", "AB");
+    panel->siteAdd[0]->click();
+    EXPECT_EQ(tabs(0), "1,2");
+    EXPECT_EQ(shownText("edtnEquID_sfn_out1"), "0");
+    EXPECT_EQ(panel->sfn(0).count, 2);
+    EXPECT_EQ(int(std::uint8_t(panel->sfn(0).sites[0][0])), 0xAB);
+
+    for (int i = 2; i < kD89MaxSfnSites; ++i)
+        panel->siteAdd[0]->click();
+    EXPECT_EQ(panel->siteTabs[0]->count(), kD89MaxSfnSites);
+    EXPECT_EQ(boxes.count(), 0);
+    panel->siteAdd[0]->click();
+    EXPECT_EQ(panel->siteTabs[0]->count(), kD89MaxSfnSites);
+    EXPECT_EQ(panel->sfn(0).count, kD89MaxSfnSites);
+    EXPECT_EQ(boxes.count(), 1);
+}
+
+// ---- Mux page -------------------------------------------------------------------------------------
+
+class D89Mux : public D89Panel
+{
+protected:
+    TfmD89Mul &mul() const { return *panel->fmD89Mul1; }
+
+    // Input channel 1: "News" on output 2, layers A and C, and "Sport" on no layer. Every output
+    // channel is empty; select, remove and modify are echoed.
+    void scriptDevice()
+    {
+        device.reply(D89Req({0x04}), D89Req({0x04})); // the other input channels are empty
+        device.onPrefix(D89Req({0x04, 0x00}), [](const QByteArray &request) {
+            TD89PrgRecord program;
+            program.serviceType = 1;
+            program.serviceName = request[4] == 0 ? "News " : "Sport";
+            QByteArray block = *WriteD89PrgTlv(program);
+            if (request[4] == 0) {
+                // The routing item the device adds: output 2, layers A and C.
+                const QByteArray routing = PanelBytes({0x82, 0, 2, 0, 0, 0, 1, 5});
+                block = PanelBytes({int(block.size() - 4 + routing.size()), 0, 0, 0}) + block.mid(4) + routing;
+            }
+            return std::vector<FakeDatagram>{{request.left(5) + char(2) + block}};
+        });
+        device.onPrefix(D89Req({0x05}), [](const QByteArray &request) {
+            return std::vector<FakeDatagram>{{request.left(7) + char(0)}};
+        });
+        for (int command : {0x06, 0x07, 0x08})
+            device.reply(D89Req({command}), D89Req({command}));
+    }
+    QTreeWidgetItem *inputChannel(int channel) const
+    {
+        return mul().tvInputProgram->topLevelItem(0)->child(channel - 1);
+    }
+    void refreshInputChannel1()
+    {
+        mul().tvInputProgram->setCurrentItem(inputChannel(1));
+        mul().btnRefreshInput->click();
+    }
+    void focus(QWidget *w)
+    {
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+        w->setFocus();
+        ASSERT_TRUE(w->hasFocus());
+    }
+};
+
+TEST_F(D89Mux, InputProgramsShowTheirRouting)
+{
+    scriptDevice();
+    refreshInputChannel1();
+    QTreeWidgetItem *channel = inputChannel(1);
+    ASSERT_EQ(channel->childCount(), 2);
+    EXPECT_TRUE(channel->child(0)->text(0).endsWith(QStringLiteral("News->2 A,C"))) << channel->child(0)->text(0).toStdString();
+    EXPECT_EQ(ProgramTreeNode::from(channel->child(0))->image(), kImageRouted);
+    EXPECT_TRUE(channel->child(1)->text(0).endsWith(QStringLiteral("Sport"))) << channel->child(1)->text(0).toStdString();
+    EXPECT_EQ(ProgramTreeNode::from(channel->child(1))->image(), kImageNotRouted);
+    EXPECT_TRUE(channel->text(0).startsWith(QStringLiteral("CH01 "))) << channel->text(0).toStdString();
+    EXPECT_TRUE(channel->text(0).endsWith(QStringLiteral("2")));
+}
+
+TEST_F(D89Mux, ToLayerSendsTheSelectThenRefreshesBothSides)
+{
+    scriptDevice();
+    // Nothing selected, or a channel node: nothing is sent.
+    mul().btnToB->click();
+    mul().tvInputProgram->setCurrentItem(inputChannel(1));
+    mul().btnToB->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    refreshInputChannel1();
+    mul().tvInputProgram->setCurrentItem(inputChannel(1)->child(1));
+    device.clearRequests();
+    mul().btnToB->click();
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 1u + 2u + 72u);
+    EXPECT_EQ(Hex(sent[0]), Hex(D89Req({0x07, 0x00, 0x01, 0x01, 0x01})));
+    EXPECT_EQ(Hex(sent[1]), Hex(D89Req({0x04, 0x00, 0x00})));
+    EXPECT_EQ(Hex(sent.back()), Hex(D89Req({0x05, 0x02, 0x0B, 0x01, 0x00})));
+    // The last program of its channel stays selected.
+    EXPECT_EQ(mul().tvInputProgram->currentItem(), inputChannel(1)->child(1));
+}
+
+TEST_F(D89Mux, RemoveAndModifyActOnlyOnAProgramOfTheFocusedOutputTree)
+{
+    scriptDevice();
+    refreshInputChannel1();
+    mul().tvInputProgram->setCurrentItem(inputChannel(1)->child(0));
+    focus(mul().tvInputProgram);
+    device.clearRequests();
+    mul().btnUnSelect->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    mul().btnModifPrg->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Please Select Program Number"));
+    EXPECT_EQ(device.requestCount(), 0u);
+}
+
+TEST_F(D89Mux, RemoveAndModifyAddressTheOutputProgramByItsPlace)
+{
+    scriptDevice();
+    // Output 2, layer C, channel 12 carries one program.
+    device.onPrefix(D89Req({0x05, 0x02, 0x0B, 0x01}), [](const QByteArray &request) {
+        TD89PrgRecord program;
+        program.serviceType = 1;
+        program.serviceName = "Out";
+        program.pmtPid = 0x100;
+        return std::vector<FakeDatagram>{{request.left(7) + char(1) + *WriteD89PrgTlv(program)}};
+    });
+    mul().btnRefreshOut->click();
+    QTreeWidgetItem *program = mul().tvOut2Program->topLevelItem(0)->child(2)->child(11)->child(0);
+    ASSERT_NE(program, nullptr);
+    mul().tvOut2Program->setCurrentItem(program);
+    focus(mul().tvOut2Program);
+
+    mul().setEditRecord([](QByteArray &record) {
+        record.replace(109, 4, QByteArray("Renamed", 7).left(3) + '\0'); // "Ren"
+        return true;
+    });
+    device.clearRequests();
+    mul().btnModifPrg->click();
+    const auto modified = requestsStartingWith(D89Req({0x06}));
+    ASSERT_EQ(modified.size(), 1u);
+    TD89PrgRecord sent;
+    EXPECT_TRUE(ReadD89PrgTlv(QByteArrayView(modified[0]).sliced(7), sent));
+    EXPECT_EQ(Hex(modified[0].left(7)), Hex(D89Req({0x06, 0x02, 0x0B, 0x01, 0x00})));
+    EXPECT_EQ(sent.serviceName, QByteArray("Ren"));
+    EXPECT_EQ(sent.pmtPid, 0x100);
+    EXPECT_EQ(requestsStartingWith(D89Req({0x05})).size(), 72u) << "the outputs are read again";
+
+    program = mul().tvOut2Program->topLevelItem(0)->child(2)->child(11)->child(0);
+    mul().tvOut2Program->setCurrentItem(program);
+    device.clearRequests();
+    mul().btnUnSelect->click();
+    const auto sent8 = device.requests();
+    ASSERT_FALSE(sent8.empty());
+    EXPECT_EQ(Hex(sent8[0]), Hex(D89Req({0x08, 0x02, 0x0B, 0x01, 0x00})));
+    EXPECT_EQ(mul().tvInputProgram->currentItem(), inputChannel(12));
+    EXPECT_EQ(requestsStartingWith(D89Req({0x04, 0x0B})).size(), 1u);
+}
+
+// ---- NIT, pass-through and TOT/TDT pages ---------------------------------------------------------
+
+class D89Pages : public D89Panel
+{
+protected:
+    // Serves the NIT block of `selector` in 200-byte pieces and keeps the pieces a Set writes.
+    void serveNit(int selector, const TIsdbNitBlock &raw)
+    {
+        device.onPrefix(D89Req({0x24, selector}), [raw](const QByteArray &request) {
+            const int offset = std::uint8_t(request[4]) | (std::uint8_t(request[5]) << 8);
+            const QByteArray all(reinterpret_cast<const char *>(raw.data()), int(raw.size()));
+            return std::vector<FakeDatagram>{{request.left(12) + all.mid(offset, 200)}};
+        });
+        device.onPrefix(D89Req({0x25, selector}), [](const QByteArray &request) {
+            return std::vector<FakeDatagram>{{request.left(12)}};
+        });
+    }
+    static TIsdbNitBlock nitBlock(int selector)
+    {
+        TD89NitBlock nit;
+        nit.inUse = true;
+        nit.version = 3 + selector;
+        nit.networkId = 0x7FE1;
+        nit.name = "Net" + QByteArray::number(selector);
+        TIsdbNitTsEntry entry;
+        entry.transport_stream_id = quint16(0x20 + selector);
+        entry.service_count = 3;
+        entry.service_ids = {0x8000, 2, 3};
+        nit.entries = {entry};
+        return *EncodeD89NitBlock(nit, nullptr);
+    }
+    // The block a Set wrote, from its pieces in order.
+    QByteArray writtenNit(int selector) const
+    {
+        QByteArray all;
+        for (const QByteArray &piece : requestsStartingWith(D89Req({0x25, selector})))
+            all += piece.mid(12);
+        return all;
+    }
+};
+
+TEST_F(D89Pages, EachNitMovesItsBlockInPiecesUnderItsSelector)
+{
+    for (int selector : {0, 1}) {
+        SCOPED_TRACE(selector);
+        TfmD89Nit *frame = panel->nitFrames[size_t(selector)];
+        const TIsdbNitBlock raw = nitBlock(selector);
+        serveNit(selector, raw);
+        device.clearRequests();
+        frame->btnNit1Get->click();
+        EXPECT_EQ(requestsStartingWith(D89Req({0x24, selector})).size(), 22u);
+        EXPECT_EQ(frame->edtNetworkName->text().toStdString(), "Net" + std::to_string(selector));
+        EXPECT_EQ(frame->edtVersion_number->text().toInt(), 3 + selector);
+        EXPECT_EQ(frame->edtNetwork_id->text().toStdString(), "7FE1");
+        EXPECT_TRUE(frame->chkNit_enable->isChecked());
+        ASSERT_EQ(frame->lvNit->topLevelItemCount(), 1);
+        EXPECT_EQ(frame->lvNit->topLevelItem(0)->text(0).toStdString(), "0x" + std::to_string(20 + selector));
+        EXPECT_EQ(frame->lvNit->topLevelItem(0)->text(5).toStdString(), "32768 2 3");
+
+        frame->btnNit1Set->click();
+        EXPECT_EQ(requestsStartingWith(D89Req({0x25, selector})).size(), 22u);
+        EXPECT_EQ(Hex(writtenNit(selector)),
+                  Hex(QByteArray(reinterpret_cast<const char *>(raw.data()), int(raw.size()))));
+    }
+}
+
+TEST_F(D89Pages, AnIncompleteNitChangesNothingAndALongNameIsRefused)
+{
+    TfmD89Nit *frame = panel->nitFrames[0];
+    serveNit(0, nitBlock(0));
+    device.silence(D89Req({0x24, 0x00, 0xD0, 0x07})); // the piece at offset 2000
+    frame->btnNit1Get->click();
+    EXPECT_EQ(frame->edtNetworkName->text().toStdString(), "DTV");
+    EXPECT_EQ(frame->edtVersion_number->text().toStdString(), "1");
+    EXPECT_EQ(frame->lvNit->topLevelItemCount(), 0);
+
+    frame->edtNetworkName->setText(QString(101, QLatin1Char('n')));
+    frame->btnNit1Set->click();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(requestsStartingWith(D89Req({0x25})).empty());
+}
+
+TEST_F(D89Pages, PassThroughGetStopsAtAShortReplyAndSetWritesEveryRow)
+{
+    device.onPrefix(D89Req({0x0A, 0x00}), [](const QByteArray &request) {
+        if (request[4] == 2)
+            return std::vector<FakeDatagram>{{request}}; // too short for an entry: the table ends
+        return std::vector<FakeDatagram>{{request + PanelBytes({2, 3, request[4], 0x77, 0x00, 0x01, 0x00, 0x02})}};
+    });
+    device.reply(D89Req({0x0A, 0x01}), D89Req({0x0A, 0x01}));
+    panel->fmD89TransparentTransmit1->btnGetTransparentTransmitTable->click();
+    const QList<TTransparentTransmitItem> items = panel->fmD89TransparentTransmit1->Items();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].inputChannel, 3);
+    EXPECT_EQ(items[0].outputLayer, 4u);
+    EXPECT_EQ(items[1].outputChannel, 1);
+    EXPECT_EQ(items[0].oldPid, 0x0100);
+    EXPECT_EQ(requestsStartingWith(D89Req({0x0A, 0x00})).size(), 3u);
+
+    device.clearRequests();
+    panel->fmD89TransparentTransmit1->btnSetTransparentTransmitTable->click();
+    const auto writes = requestsStartingWith(D89Req({0x0A, 0x01}));
+    ASSERT_EQ(writes.size(), 3u);
+    EXPECT_EQ(Hex(writes[0]), Hex(D89Req({0x0A, 0x01, 0xFF, 0xFF, 0xFF, 0xFF})));
+    EXPECT_EQ(Hex(writes[2]), Hex(D89Req({0x0A, 0x01, 1, 0, 0, 0, 2, 3, 1, 0, 0x00, 0x01, 0x00, 0x02})));
+}
+
+TEST_F(D89Pages, TotGetFillsThePickersThenReadsBothOffsetLists)
+{
+    const QByteArray time = PanelBytes({0x3A, 0x3B, 0x17, 0x1F, 0x00, 0x0C, 0x19, 0x00});
+    device.echoWith(D89Req({0x26}), time);
+    // No local time offsets on either output: the index comes back as 0xFF.
+    device.onPrefix(D89Req({0x2C}), [](const QByteArray &request) {
+        return std::vector<FakeDatagram>{{request.left(4) + char(0xFF)}};
+    });
+    device.onPrefix(D89Req({0x2D}), [](const QByteArray &request) { return std::vector<FakeDatagram>{{request}}; });
+    device.reply(D89Req({0x27}), D89Req({0x27}));
+    panel->btnTotGet->click();
+    EXPECT_EQ(panel->fmRegionAndDateTime1->dtpDate->date(), QDate(2025, 12, 31));
+    EXPECT_EQ(panel->fmRegionAndDateTime1->dtpTime->time(), QTime(23, 59, 58));
+    EXPECT_EQ(requestsStartingWith(D89Req({0x2C, 0x00})).size(), 1u);
+    EXPECT_EQ(requestsStartingWith(D89Req({0x2C, 0x01})).size(), 1u);
+    EXPECT_TRUE(requestsStartingWith(D89Req({0x27})).empty()) << "Get runs only the Get half";
+
+    // Set sends the pickers' time as it came.
+    device.clearRequests();
+    panel->btnTotSet->click();
+    const auto sets = requestsStartingWith(D89Req({0x27}));
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(Hex(sets[0]), Hex(D89Req({0x27}) + time));
+    EXPECT_TRUE(requestsStartingWith(D89Req({0x26})).empty());
+
+    // A time that is not a real date is reported and changes nothing.
+    device.echoWith(D89Req({0x26}), PanelBytes({0, 0, 0, 0, 0, 0, 0x19, 0}));
+    device.clearRequests();
+    panel->btnTotGet->click();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(panel->fmRegionAndDateTime1->dtpDate->date(), QDate(2025, 12, 31));
+    EXPECT_TRUE(requestsStartingWith(D89Req({0x2C})).empty());
+
+    // No reply leaves the pickers and still reads the lists.
+    device.silence(D89Req({0x26}));
+    device.clearRequests();
+    panel->btnTotGet->click();
+    EXPECT_EQ(panel->fmRegionAndDateTime1->dtpTime->time(), QTime(23, 59, 58));
+    EXPECT_EQ(requestsStartingWith(D89Req({0x2C})).size(), 2u);
+}
+
+TEST_F(D89Pages, TheNitPageIsBuiltWithItsTabHidden)
+{
+    const int tab = panel->PageControl1->indexOf(panel->fmNIT1);
+    ASSERT_GE(tab, 0);
+    EXPECT_FALSE(panel->PageControl1->isTabVisible(tab));
+    EXPECT_TRUE(panel->fmNIT1->rbToCh1->isHidden());
+}
+
+TEST(D89Registry, TheRegistrationMakesTheRealPanel)
+{
+    for (const TPanelRegistration &row : PanelRegistrations()) {
+        if (row.type != 0x89)
+            continue;
+        ASSERT_NE(row.factory, nullptr);
+        std::unique_ptr<TfmDev> made(row.factory(nullptr));
+        EXPECT_NE(dynamic_cast<TfmD89 *>(made.get()), nullptr);
+        EXPECT_EQ(dynamic_cast<TfmPendingPanel *>(made.get()), nullptr);
+        return;
+    }
+    FAIL() << "no registration of type 0x89";
+}
+
+} // namespace
