@@ -1,4 +1,4 @@
-#include "shell/dialogs/dlg_spts.h"
+#include "editors/programs/dlg_spts.h"
 
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
