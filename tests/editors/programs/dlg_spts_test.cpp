@@ -52,7 +52,7 @@ TEST_F(DlgSptsTest, LoadsEditsAndWritesOnlyTheEditedBytes)
         EXPECT_EQ(d.edtStreamBitrate()->text(), QStringLiteral("38"));
         EXPECT_EQ(d.sourceIp()->GetIP(), 0x0A000001u);
         EXPECT_EQ(d.edtMac(1)->text(), QStringLiteral("1A"));
-        d.edtPortNum()->setText(QStringLiteral("70000"));
+        d.edtPortNum()->setText(QStringLiteral("4464"));
         d.edtStreamBitrate()->setText(QStringLiteral("12.9"));
         d.edtMac(0)->setText(QStringLiteral("A"));
         d.edtMac(5)->clear();
@@ -62,7 +62,7 @@ TEST_F(DlgSptsTest, LoadsEditsAndWritesOnlyTheEditedBytes)
     EXPECT_EQ(result, 1);
     EXPECT_EQ(entry[0], 0);
     EXPECT_EQ(entry[1], 12);
-    EXPECT_EQ(entry[2] | (entry[3] << 8), 4464); // low 16 bits of 70000
+    EXPECT_EQ(entry[2] | (entry[3] << 8), 4464);
     EXPECT_EQ(entry[4], 10);
     EXPECT_EQ(entry[7], 1);
     EXPECT_EQ(entry[20], 0x0A);
@@ -81,15 +81,25 @@ TEST_F(DlgSptsTest, CancelOrBadNumberLeavesTheEntry)
               2);
     EXPECT_EQ(entry, before);
 
+    // A text that is not a number or lies past its field: the error is shown, the dialog stays open.
     MessageBoxRecorder boxes;
-    EXPECT_EQ(execute([](TdlgSpts &d) {
-                  d.edtPortNum()->setText(QStringLiteral("12x"));
-                  d.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
-                  EXPECT_TRUE(d.isVisible()); // stays open with the error shown
-                  d.reject();
-              }),
-              2);
-    EXPECT_EQ(boxes.count(), 1);
+    struct Bad
+    {
+        const char *port;
+        const char *bitrate;
+    };
+    for (const Bad bad : {Bad{"12x", "38"}, Bad{"70000", "38"}, Bad{"-1", "38"}, Bad{"5000", "256"}, Bad{"5000", "x"}}) {
+        boxes.clear();
+        EXPECT_EQ(execute([bad](TdlgSpts &d) {
+                      d.edtPortNum()->setText(QString::fromLatin1(bad.port));
+                      d.edtStreamBitrate()->setText(QString::fromLatin1(bad.bitrate));
+                      d.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+                      EXPECT_TRUE(d.isVisible()) << bad.port << " " << bad.bitrate;
+                      d.reject();
+                  }),
+                  2);
+        EXPECT_EQ(boxes.count(), 1) << bad.port << " " << bad.bitrate;
+    }
     EXPECT_EQ(entry, before);
 }
 
