@@ -3,6 +3,7 @@
 #include "editors/programs/owned_row.h"
 #include "editors/programs/transparent_transmit_entry_dialog.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
@@ -82,6 +83,11 @@ void TransparentTransmitList::btnAddClick()
 {
     if (!OnEditItem)
         return;
+    if (m_maxItems > 0 && lvTransparentTransmit->topLevelItemCount() >= m_maxItems) {
+        ShowMessageBox(this, QStringLiteral("The list holds at most %1 entries.").arg(m_maxItems), windowTitle(),
+                       QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
     TTransparentTransmitItem item = m_newItem;
     if (OnEditItem(item))
         AddItem(item);

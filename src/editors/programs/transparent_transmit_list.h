@@ -37,6 +37,9 @@ public:
     void AddItem(const TTransparentTransmitItem &item);
     // The rows' items in list order (what an owner sends).
     QList<TTransparentTransmitItem> Items() const;
+    // The most rows Add makes (0: no limit); Add at the limit refuses with a message.
+    void setMaxItems(int maxItems) { m_maxItems = maxItems; }
+    int maxItems() const { return m_maxItems; }
 
 protected:
     void btnAddClick() override;
@@ -47,6 +50,7 @@ private:
 
     TTransparentTransmitItem m_newItem;
     ShowItemFunction m_defaultFormat;
+    int m_maxItems = 0;
 };
 
 // The generic list: columns "Ch Number", "Input PID(0x)", "Output PID(0x)".

@@ -31,9 +31,9 @@ QByteArray DA0RecordRequest(const TPrgInfo &program)
     return request;
 }
 
-std::optional<DA0PidPassChannel> DecodeDA0PidPass(QByteArrayView reply, int channel)
+std::optional<DA0PidPassChannel> DecodePidPassEntries(QByteArrayView reply, int channel)
 {
-    if (!DA0ReplyAnswers(reply, DA0Request(kDA0ReadPidPass, {channel, 0, 0, 0})) || reply.size() < 5)
+    if (reply.size() < 5)
         return std::nullopt;
     const int announced = std::uint8_t(reply[4]);
     const int carried = int((reply.size() - 5) / kDA0PidPassWire);
@@ -52,17 +52,29 @@ std::optional<DA0PidPassChannel> DecodeDA0PidPass(QByteArrayView reply, int chan
     return out;
 }
 
+QByteArray EncodePidPassEntries(const std::vector<PidPassEntry> &entries)
+{
+    QByteArray bytes;
+    for (const PidPassEntry &e : entries) {
+        bytes += char(e.output);
+        bytes += char(e.inputPid >> 8);
+        bytes += char(e.inputPid & 0xFF);
+        bytes += char(e.outputPid >> 8);
+        bytes += char(e.outputPid & 0xFF);
+    }
+    return bytes;
+}
+
+std::optional<DA0PidPassChannel> DecodeDA0PidPass(QByteArrayView reply, int channel)
+{
+    if (!DA0ReplyAnswers(reply, DA0Request(kDA0ReadPidPass, {channel, 0, 0, 0})))
+        return std::nullopt;
+    return DecodePidPassEntries(reply, channel);
+}
+
 QByteArray DA0PidPassRequest(int channel, const std::vector<PidPassEntry> &entries)
 {
-    QByteArray request = DA0Request(kDA0WritePidPass, {channel, int(entries.size())});
-    for (const PidPassEntry &e : entries) {
-        request += char(e.output);
-        request += char(e.inputPid >> 8);
-        request += char(e.inputPid & 0xFF);
-        request += char(e.outputPid >> 8);
-        request += char(e.outputPid & 0xFF);
-    }
-    return request;
+    return DA0Request(kDA0WritePidPass, {channel, int(entries.size())}) + EncodePidPassEntries(entries);
 }
 
 QString DA0OutputName(int output)

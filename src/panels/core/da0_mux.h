@@ -69,6 +69,13 @@ struct DA0PidPassChannel
     bool cut = false; // the reply announced more than it carried or than the room holds
 };
 
+// The entries of a pass-through table reply whose head answers its request: count at byte 4,
+// 5-byte entries from byte 5 (PIDs big-endian), at most 64 and never past the reply's end.
+// Nothing when the reply is shorter than its count byte.
+std::optional<DA0PidPassChannel> DecodePidPassEntries(QByteArrayView reply, int channel);
+// The entries as the table's requests carry them: output, input PID, output PID (big-endian).
+QByteArray EncodePidPassEntries(const std::vector<PidPassEntry> &entries);
+
 // A 0x4B reply of the channel: count at byte 4, 5-byte entries from byte 5 (PIDs big-endian), at
 // most 64 and never past the reply's end. Nothing when the reply does not answer the request.
 std::optional<DA0PidPassChannel> DecodeDA0PidPass(QByteArrayView reply, int channel);

@@ -4,6 +4,9 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/d78/d78_isdb_mul.h"
 #include "panels/d78/d78_mux_trees.h"
+#include "panels/d78/d78_nit_frame.h"
+#include "panels/d78/d78_pass_pages.h"
+#include "panels/d78/d78_spts_frame.h"
 #include "panels/d92/program_card_grid.h"
 #include "panels/d92/search_panel_bar.h"
 #include "toolbox/texts/language.h"
@@ -114,15 +117,27 @@ TfmD78::TfmD78(QWidget *owner) : TfmDev(owner)
     tabPrgSel = D78Page(PageControl1, "tabPrgSel", QStringLiteral("Prgram Select"));
     tabMul = D78Page(PageControl1, "tabMul", QStringLiteral("Mux "));
     tabBiss = D78Page(PageControl1, "tabBiss", QStringLiteral("Biss"));
-    D78Page(PageControl1, "tbsPidTransparentTransport", QStringLiteral("PID Pass"));
+    QWidget *tbsPidTransparentTransport = D78Page(PageControl1, "tbsPidTransparentTransport", QStringLiteral("PID Pass"));
+    pidPass = new TfmD78PidPass(tbsPidTransparentTransport);
+    (new QVBoxLayout(tbsPidTransparentTransport))->addWidget(pidPass);
     tabParamOut1 = D78Page(PageControl1, "tabParamOut1", QStringLiteral("ISDB"));
     QWidget *tabIsdbMul = D78Page(PageControl1, "tabIsdbMul", QStringLiteral("ISDB Mul"));
     fmD78IsdbMul1 = new TfmD78IsdbMul(tabIsdbMul);
     (new QVBoxLayout(tabIsdbMul))->addWidget(fmD78IsdbMul1);
     D78Page(PageControl1, "tabIsdbParams", QStringLiteral("ISDB Parameters"));
-    D78Page(PageControl1, "tabIsdbNit", QStringLiteral("ISDB NIT"));
-    D78Page(PageControl1, "tabTransparentTransmit", QStringLiteral("Transparent"));
-    D78Page(PageControl1, "tabSpts", QStringLiteral("SPTS"));
+    QWidget *tabIsdbNit = D78Page(PageControl1, "tabIsdbNit", QStringLiteral("ISDB NIT"));
+    fmD78Nit1 = new TfmD78Nit(tabIsdbNit);
+    (new QVBoxLayout(tabIsdbNit))->addWidget(fmD78Nit1);
+    QWidget *tabTransparentTransmit = D78Page(PageControl1, "tabTransparentTransmit", QStringLiteral("Transparent"));
+    isdbPass = new TfmD78IsdbPass(tabTransparentTransmit);
+    (new QVBoxLayout(tabTransparentTransmit))->addWidget(isdbPass);
+    tabSpts = D78Page(PageControl1, "tabSpts", QStringLiteral("SPTS"));
+    fmSpts1 = new TfmSpts(tabSpts);
+    (new QVBoxLayout(tabSpts))->addWidget(fmSpts1);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() == tabSpts)
+            tabSptsShow();
+    });
 
     buildParamsPage();
     buildProgramPages();
@@ -216,6 +231,8 @@ void TfmD78::InitUI()
     btnSave->setText(Text(TextId::Save));
     PageControl1->setTabText(PageControl1->indexOf(tabPrgSel), Text(TextId::PrgramSelect));
     PageControl1->setTabText(PageControl1->indexOf(tabMul), Text(TextId::Mux));
+    PageControl1->setTabText(PageControl1->indexOf(pidPass->parentWidget()), Text(TextId::PidPass));
+    PageControl1->setTabText(PageControl1->indexOf(isdbPass->parentWidget()), Text(TextId::Transparent));
     m_paramBinder->Bind();
     D78FillCombo(cbhardwareType, kD78HardwareTypeTable);
     D78FillCombo(cbresolution, kD78HdResolutions);
@@ -238,14 +255,36 @@ void TfmD78::InitUI()
     fmD78IsdbMul1->SetOwner(this);
     fmD78IsdbMul1->setReport([this](const QString &message) { report(message); });
     fmD78IsdbMul1->Init();
+    const TAddressGetters address{[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }};
+    fmSpts1->setAddress(address);
+    fmSpts1->setReport([this](const QString &message) { report(message); });
+    fmSpts1->InitTexts();
+    fmD78Nit1->setAddress(address);
+    fmD78Nit1->setSelector(0);
+    fmD78Nit1->setReport([this](const QString &message) { report(message); });
+    fmD78Nit1->InitTexts();
+    pidPass->setAddress(address);
+    pidPass->setReport([this](const QString &message) { report(message); });
+    pidPass->InitTexts();
+    isdbPass->setAddress(address);
+    isdbPass->setReport([this](const QString &message) { report(message); });
+    isdbPass->InitTexts();
     PageControl1->setCurrentIndex(0);
 }
 
 void TfmD78::SetActive(bool active)
 {
     TfmDev::SetActive(active);
-    if (IsActive() && IsDeviceOnline())
+    if (IsActive() && IsDeviceOnline()) {
         btnGet->click();
+        fmSpts1->btnRefreash->click();
+    }
+}
+
+void TfmD78::tabSptsShow()
+{
+    if (IsDeviceOnline() && IsActive())
+        fmSpts1->btnRefreash->click();
 }
 
 void TfmD78::FactorySetting()

@@ -32,6 +32,10 @@ class TExtrScrollBar;
 class TProgramCardGrid;
 class TYesNoShape;
 class TfmD78IsdbMul;
+class TfmSpts;
+class TfmD78Nit;
+class TfmD78PidPass;
+class TfmD78IsdbPass;
 
 // Panel of the HD H.264 decoder and receiver (device type 0x78). Get reads the program-selection
 // page, the ISDB-T output block, the parameter block, the audio/video block and the output
@@ -139,6 +143,17 @@ public:
     // ISDB-T layer page.
     TfmD78IsdbMul *fmD78IsdbMul1 = nullptr;
 
+    // PID Pass and Transparent pages.
+    TfmD78PidPass *pidPass = nullptr;
+    TfmD78IsdbPass *isdbPass = nullptr;
+
+    // ISDB NIT page.
+    TfmD78Nit *fmD78Nit1 = nullptr;
+
+    // SPTS output page.
+    QWidget *tabSpts = nullptr;
+    TfmSpts *fmSpts1 = nullptr;
+
 private:
     // The parameter block (signal, types, card states) and the names (card names), as read.
     struct StatusReads {
@@ -152,6 +167,7 @@ private:
     void buildProgramPages();
     void initProgramPages();
     void btnGetClick();
+    void tabSptsShow();
     void btnSetClick();
     bool runSet();
     bool bumpAndSet(int offset);

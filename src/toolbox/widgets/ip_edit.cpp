@@ -49,7 +49,7 @@ TIPEdit::TIPEdit(QWidget *parent)
         m_edits[static_cast<std::size_t>(i)] = edit;
     }
     setFocusProxy(m_edits[0]);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         const bool wasInside = ownsWidget(old);
         const bool isInside = ownsWidget(now);
         if (!wasInside && isInside)
@@ -60,6 +60,11 @@ TIPEdit::TIPEdit(QWidget *parent)
     // The stored address (all zero) is shown from the start; making the control is not a change.
     writeFields();
     resize(152, 25);
+}
+
+TIPEdit::~TIPEdit()
+{
+    disconnect(m_focusWatch);
 }
 
 quint32 TIPEdit::GetIP() const

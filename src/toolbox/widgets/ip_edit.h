@@ -33,6 +33,7 @@ class TIPEdit : public QWidget
 
 public:
     explicit TIPEdit(QWidget *parent = nullptr);
+    ~TIPEdit() override;
 
     quint32 GetIP() const;
     // Writes the four fields of the value when it differs from GetIP(); nothing happens otherwise.
@@ -84,6 +85,9 @@ private:
     std::array<bool, 4> m_editedSinceEnter{};
     bool m_writing = false;
     bool m_justAdvanced = false;
+    // The application's focus watch; cut when the control goes, since its fields still give up the
+    // focus while the base destructor deletes them.
+    QMetaObject::Connection m_focusWatch;
 };
 
 } // namespace orvik

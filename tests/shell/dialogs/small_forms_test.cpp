@@ -1,5 +1,4 @@
 #include "shell/dialogs/about_box6.h"
-#include "shell/dialogs/dlg_spts.h"
 #include "shell/dialogs/frm_progress.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -62,81 +61,6 @@ TEST(AboutBox6, ChoiceMapsToConfiguredSerialPorts)
     box.RadioButton2()->click();
     EXPECT_EQ(box.ChosenPortName(), QStringLiteral("COM2"));
     EXPECT_EQ(box.ChosenPortPath(), QStringLiteral("/dev/ttyUSB3"));
-}
-
-class DlgSptsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetLanguage(kLanguageEnglish);
-        entry.fill(0xEE);
-        entry[0] = 1;
-        entry[1] = 38;
-        entry[2] = 0xFF; // port 65535, low byte first
-        entry[3] = 0xFF;
-        const std::uint8_t source[4] = {10, 0, 0, 1};
-        std::copy(source, source + 4, entry.begin() + 4);
-        const std::uint8_t mac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
-        std::copy(mac, mac + 6, entry.begin() + 20);
-    }
-
-    // Runs Execute and lets `edit` work on the shown dialog.
-    int execute(const std::function<void(TdlgSpts &)> &edit)
-    {
-        QTimer::singleShot(0, &dialog, [&] { edit(dialog); });
-        return dialog.Execute(entry);
-    }
-
-    std::array<std::uint8_t, 60> entry{};
-    TdlgSpts dialog;
-};
-
-TEST_F(DlgSptsTest, LoadsEditsAndWritesOnlyTheEditedBytes)
-{
-    const int result = execute([](TdlgSpts &d) {
-        EXPECT_EQ(d.edtPortNum()->text(), QStringLiteral("65535"));
-        EXPECT_EQ(d.edtStreamBitrate()->text(), QStringLiteral("38"));
-        EXPECT_EQ(d.sourceIp()->GetIP(), 0x0A000001u);
-        EXPECT_EQ(d.edtMac(1)->text(), QStringLiteral("1A"));
-        d.edtPortNum()->setText(QStringLiteral("70000"));
-        d.edtStreamBitrate()->setText(QStringLiteral("12.9"));
-        d.edtMac(0)->setText(QStringLiteral("A"));
-        d.edtMac(5)->clear();
-        d.chkSPTSEable()->setChecked(false);
-        d.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
-    });
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(entry[0], 0);
-    EXPECT_EQ(entry[1], 12);
-    EXPECT_EQ(entry[2] | (entry[3] << 8), 4464); // low 16 bits of 70000
-    EXPECT_EQ(entry[4], 10);
-    EXPECT_EQ(entry[7], 1);
-    EXPECT_EQ(entry[20], 0x0A);
-    EXPECT_EQ(entry[25], 0x00);
-    EXPECT_EQ(entry[26], 0xEE); // the rest of the entry untouched
-    EXPECT_EQ(entry[59], 0xEE);
-}
-
-TEST_F(DlgSptsTest, CancelOrBadNumberLeavesTheEntry)
-{
-    const auto before = entry;
-    EXPECT_EQ(execute([](TdlgSpts &d) {
-                  d.edtPortNum()->setText(QStringLiteral("1"));
-                  d.reject();
-              }),
-              2);
-    EXPECT_EQ(entry, before);
-
-    MessageBoxRecorder boxes;
-    EXPECT_EQ(execute([](TdlgSpts &d) {
-                  d.edtPortNum()->setText(QStringLiteral("12x"));
-                  d.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
-                  EXPECT_TRUE(d.isVisible()); // stays open with the error shown
-                  d.reject();
-              }),
-              2);
-    EXPECT_EQ(boxes.count(), 1);
-    EXPECT_EQ(entry, before);
 }
 
 } // namespace

@@ -125,6 +125,17 @@ TEST_F(IpEditTest, TypingMovesThroughTheFields)
     EXPECT_EQ(ip->fieldEdit(3)->text(), QStringLiteral("5"));
 }
 
+TEST_F(IpEditTest, DestroyedWhileAFieldHasTheFocusSignalsNothing)
+{
+    ip->SetFieldFocus(2);
+    ASSERT_EQ(QApplication::focusWidget(), ip->fieldEdit(2));
+    int exits = 0;
+    QObject::connect(ip, &TIPEdit::exited, &window, [&exits] { ++exits; });
+    delete ip; // the field gives up the focus while the base destructor runs
+    ip = nullptr;
+    EXPECT_EQ(exits, 0);
+}
+
 TEST_F(IpEditTest, FieldIsBroughtIntoItsRangeWhenLeft)
 {
     ip->SetFieldRange(0, FieldRange(224, 239));

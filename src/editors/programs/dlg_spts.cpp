@@ -1,4 +1,4 @@
-#include "shell/dialogs/dlg_spts.h"
+#include "editors/programs/dlg_spts.h"
 
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
@@ -111,8 +111,16 @@ TSptsSettings TdlgSpts::Read() const
 {
     TSptsSettings s;
     s.enable = m_enable->isChecked() ? 1 : 0;
-    s.port = static_cast<std::uint16_t>(StrToInt(m_port->text()) & 0xFFFF);
-    s.bitrate = static_cast<std::uint8_t>(DecimalToUnits(m_bitrate->text(), 0, FinerDigits::Drop) & 0xFF);
+    // A number past its field is refused rather than cut: the entry goes to the device as it reads.
+    const int port = StrToInt(m_port->text());
+    if (port < 0 || port > 0xFFFF)
+        throw ConversionError(QStringLiteral("PortNum: %1 is not a port number (0 to 65535)").arg(m_port->text()));
+    s.port = static_cast<std::uint16_t>(port);
+    const std::int64_t bitrate = DecimalToUnits(m_bitrate->text(), 0, FinerDigits::Drop);
+    if (bitrate < 0 || bitrate > 0xFF)
+        throw ConversionError(
+            QStringLiteral("%1: %2 is not a bit rate from 0 to 255").arg(Text(TextId::OutputBitrate), m_bitrate->text()));
+    s.bitrate = static_cast<std::uint8_t>(bitrate);
     s.sourceIp = m_source->GetIP();
     s.mask = m_mask->GetIP();
     s.gateway = m_gateway->GetIP();

@@ -35,8 +35,9 @@ struct TSptsSettings {
     bool operator==(const TSptsSettings &) const = default;
 };
 
-// The editor of one SPTS output entry. OK is taken only when every number reads; otherwise the
-// conversion error is shown and the dialog stays open, so the entry is never half written.
+// The editor of one SPTS output entry. OK is taken only when every number reads and fits its
+// field (a port up to 65535, a bit rate up to 255); otherwise the error is shown and the dialog
+// stays open, so the entry is never half written or cut.
 class TdlgSpts : public QDialog {
     Q_OBJECT
 
@@ -47,7 +48,7 @@ public:
     int Execute(std::span<std::uint8_t, TSptsSettings::kEntrySize> entry);
 
     void Load(const TSptsSettings &settings);
-    // The edited values; throws ConversionError for a text that is not a number.
+    // The edited values; throws ConversionError for a text that is not a number or past its field.
     TSptsSettings Read() const;
 
     QCheckBox *chkSPTSEable() const { return m_enable; }
