@@ -1,5 +1,4 @@
 #include "panels/d78/d78_decoder_panel.h"
-#include "toolbox/widgets/poll_off_gui_thread.h"
 
 #include "panels/base/t_main_interface.h"
 #include "panels/d78/d78_isdb_mul.h"
@@ -16,6 +15,8 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtCore/QSignalBlocker>
@@ -94,14 +95,6 @@ QWidget *D78Page(QTabWidget *tabs, const char *name, const QString &caption)
     return page;
 }
 
-template <typename W>
-W *D78Named(QWidget *parent, const char *name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 } // namespace
 
 TfmD78::TfmD78(QWidget *owner) : TfmDev(owner)
@@ -177,40 +170,40 @@ void TfmD78::buildParamsPage()
         grid->addWidget(w, row++, 1);
         return label;
     };
-    cbhardwareType = D78Named<QComboBox>(tabParams, "cbhardwareType");
+    cbhardwareType = MakeNamed<QComboBox>(tabParams, "cbhardwareType");
     cbhardwareType->hide();
     grid->addWidget(cbhardwareType, row++, 1);
-    cbresolution = D78Named<QComboBox>(tabParams, "cbresolution");
+    cbresolution = MakeNamed<QComboBox>(tabParams, "cbresolution");
     addRow(QStringLiteral("Resolution"), cbresolution, "lblresolution");
-    cbtv_standard = D78Named<QComboBox>(tabParams, "cbtv_standard");
+    cbtv_standard = MakeNamed<QComboBox>(tabParams, "cbtv_standard");
     lblTV_Standard = addRow(QStringLiteral("TV Standard"), cbtv_standard, "lblTV_Standard");
-    cbAudioESMode = D78Named<QComboBox>(tabParams, "cbAudioESMode");
+    cbAudioESMode = MakeNamed<QComboBox>(tabParams, "cbAudioESMode");
     addRow(QStringLiteral("ES Mode"), cbAudioESMode, "lblAudioESMode");
-    cbav_seq = D78Named<QComboBox>(tabParams, "cbav_seq");
+    cbav_seq = MakeNamed<QComboBox>(tabParams, "cbav_seq");
     addRow(QStringLiteral("Program Select"), cbav_seq, "lblav_seq");
-    cbaudioSelect = D78Named<QComboBox>(tabParams, "cbaudioSelect");
+    cbaudioSelect = MakeNamed<QComboBox>(tabParams, "cbaudioSelect");
     addRow(QStringLiteral("Audio Select"), cbaudioSelect, "lblaudioSelect");
-    edtprg_cnt = D78Named<QLineEdit>(tabParams, "edtprg_cnt");
+    edtprg_cnt = MakeNamed<QLineEdit>(tabParams, "edtprg_cnt");
     edtprg_cnt->setReadOnly(true);
     addRow(QStringLiteral("Program Count"), edtprg_cnt, "lblprg_cnt");
-    edthardwareType = D78Named<QLineEdit>(tabParams, "edthardwareType");
+    edthardwareType = MakeNamed<QLineEdit>(tabParams, "edthardwareType");
     edthardwareType->setReadOnly(true);
     addRow(QStringLiteral("Hardware Type"), edthardwareType, "lblhardwareType");
-    edttunerType = D78Named<QLineEdit>(tabParams, "edttunerType");
+    edttunerType = MakeNamed<QLineEdit>(tabParams, "edttunerType");
     edttunerType->setReadOnly(true);
     addRow(QStringLiteral("Tuner"), edttunerType, "lbltunerType");
-    ggeSignalStrenth = D78Named<QProgressBar>(tabParams, "ggeSignalStrenth");
+    ggeSignalStrenth = MakeNamed<QProgressBar>(tabParams, "ggeSignalStrenth");
     addRow(QStringLiteral("Signal Strength"), ggeSignalStrenth, "lblSignalStrenth");
-    ggeSignalQuality = D78Named<QProgressBar>(tabParams, "ggeSignalQuality");
+    ggeSignalQuality = MakeNamed<QProgressBar>(tabParams, "ggeSignalQuality");
     addRow(QStringLiteral("Signal Quality"), ggeSignalQuality, "lblSignalQuality");
 
-    gbA_card_Info = D78Named<QGroupBox>(tabParams, "gbA_card_Info");
+    gbA_card_Info = MakeNamed<QGroupBox>(tabParams, "gbA_card_Info");
     gbA_card_Info->setTitle(QStringLiteral("A Card Info"));
-    lblA_card_status = D78Named<QLabel>(gbA_card_Info, "lblA_card_status");
+    lblA_card_status = MakeNamed<QLabel>(gbA_card_Info, "lblA_card_status");
     (new QVBoxLayout(gbA_card_Info))->addWidget(lblA_card_status);
-    gbB_card_Info = D78Named<QGroupBox>(tabParams, "gbB_card_Info");
+    gbB_card_Info = MakeNamed<QGroupBox>(tabParams, "gbB_card_Info");
     gbB_card_Info->setTitle(QStringLiteral("B Card Info"));
-    lblB_card_status = D78Named<QLabel>(gbB_card_Info, "lblB_card_status");
+    lblB_card_status = MakeNamed<QLabel>(gbB_card_Info, "lblB_card_status");
     (new QVBoxLayout(gbB_card_Info))->addWidget(lblB_card_status);
     grid->addWidget(gbA_card_Info, row, 0);
     grid->addWidget(gbB_card_Info, row++, 1);

@@ -1,5 +1,4 @@
 #include "panels/d92/tfm_d92.h"
-#include "toolbox/widgets/poll_off_gui_thread.h"
 
 #include "panels/base/t_main_interface.h"
 #include "panels/d92/program_card_grid.h"
@@ -12,6 +11,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtCore/QTimer>

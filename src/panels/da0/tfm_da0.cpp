@@ -1,5 +1,4 @@
 #include "panels/da0/tfm_da0.h"
-#include "toolbox/widgets/poll_off_gui_thread.h"
 
 #include "editors/frames/rate_chart.h"
 #include "panels/base/t_main_interface.h"
@@ -12,6 +11,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtCore/QTimer>
