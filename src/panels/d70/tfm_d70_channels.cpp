@@ -1,4 +1,5 @@
 #include "panels/d70/tfm_d70.h"
+#include "panels/d70/tfm_d70_link_poll.h"
 
 #include "panels/core/d70_blocks.h"
 #include "panels/core/scrambler_checks.h"
@@ -52,14 +53,6 @@ constexpr KeyFilterKind kD70KeyFilters[kD70Channels][6] = {
 };
 
 } // namespace
-
-// A link status poll under way: the socket waits for its reply while the window goes on.
-struct TfmD70::LinkPoll
-{
-    CUdpSocket socket;
-    QSocketNotifier *notifier = nullptr;
-    QTimer *timer = nullptr;
-};
 
 TfmD70::~TfmD70()
 {

@@ -80,6 +80,7 @@ public:
     TQamInputPage *inputPage() const { return m_input; }
     TQamOutputPage *outputPage() const { return m_output; }
     TQamMuxPage *muxPage() const { return m_mux; }
+    TQamMonitorPage *monitorPage() const { return m_monitor; }
 
     QTabWidget *PageControl1 = nullptr;
     QWidget *tabIp = nullptr;
