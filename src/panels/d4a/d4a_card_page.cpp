@@ -1,7 +1,15 @@
 #include "panels/d4a/d4a_card_page.h"
 
 #include "editors/core/frames_out4qam.h"
+#include "editors/frames/d88_tuner_frames.h"
+#include "editors/frames/tfm_asi.h"
+#include "editors/frames/tfm_dvbc.h"
+#include "editors/frames/tfm_dvbs.h"
+#include "editors/frames/tfm_dvbt.h"
 #include "editors/frames/tfm_out4qam.h"
+#include "editors/frames/tuner_input_frames.h"
+#include "panels/core/d4a_blocks.h"
+#include "panels/core/qam_tuner_blocks.h"
 #include "panels/qam/qam_card_profiles.h"
 #include "panels/qam/qam_output_page.h"
 #include "toolbox/settings/outside_libraries.h"
@@ -10,13 +18,20 @@
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/block_binder.h"
+#include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
+#include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -30,6 +45,27 @@ namespace {
 
 constexpr std::uint8_t kD4AType = 0x4A;
 constexpr int kD4AOut4QamTimeoutMs = 1000;
+constexpr int kD4ATunerTimeoutMs = 500;
+constexpr int kD4ALockBytes = 32;
+
+// One tick's tuner reads: the block for the signal bytes (only a reply longer than the block counts)
+// and the lock bytes (only a reply longer than them).
+struct TD4ATunerTick
+{
+    std::optional<QByteArray> block;
+    std::optional<QByteArray> locks;
+};
+
+// 'G' 0x4A command; the bytes after the 3-byte head when the reply is longer than `count` bytes.
+std::optional<QByteArray> d4aQueryAfterHead(const QString &ip, int port, std::uint8_t command, int count)
+{
+    QByteArray reply(1224, '\0');
+    const int got = QueryCmd3(ip, port, 0x47, kD4AType, command,
+                              MutableBytes(reinterpret_cast<std::uint8_t *>(reply.data()), std::size_t(reply.size())));
+    if (got <= count)
+        return std::nullopt;
+    return reply.left(count);
+}
 
 QPushButton *d4aButton(QWidget *parent, const char *name, const QString &text)
 {
@@ -81,7 +117,213 @@ TfmD4AParam::TfmD4AParam(QWidget *parent) : TQamCardPage(parent, QamCardPanelPro
     connect(btnOut4QamGet, &QPushButton::clicked, this, &TfmD4AParam::btnOut4QamGetClick);
     connect(btnOut4QamSet, &QPushButton::clicked, this, &TfmD4AParam::btnOut4QamSetClick);
     connect(btnPsi2Edit, &QPushButton::clicked, this, [this] { btnPsiEdit->click(); });
+    buildEitTab();
+    buildTunerTab();
     connect(PageControl1, &QTabWidget::currentChanged, this, &TfmD4AParam::d4aTabShown);
+}
+
+void TfmD4AParam::buildEitTab()
+{
+    TabEitTime = new QWidget(PageControl1);
+    TabEitTime->setObjectName(QStringLiteral("TabEitTime"));
+    PageControl1->addTab(TabEitTime, QStringLiteral("Eit Time"));
+    auto *outer = new QVBoxLayout(TabEitTime);
+    auto *grid = new QGridLayout;
+    outer->addLayout(grid);
+    TAddressGetters getters{[this] { return address().ip ? address().ip() : QString(); },
+                            [this] { return address().port ? address().port() : -1; }};
+    m_eit = new TBlockBinding(TabEitTime, panels::kD4AEitTimesLayout, panels::D4AEitTimesRequests(1), getters);
+    m_eit->binder().LayOut(grid);
+    m_eit->binder().Bind();
+    for (int row = 0; row < 3; ++row) {
+        if (auto *edit = qobject_cast<QLineEdit *>(m_eit->binder().control(row)))
+            edit->setText(QStringLiteral("60"));
+        auto *unit = new QLabel(QStringLiteral("Second"), TabEitTime);
+        unit->setObjectName(QStringLiteral("lblEitSecond%1").arg(row + 1));
+        grid->addWidget(unit, row, 2);
+    }
+    auto *buttons = new QHBoxLayout;
+    btnEitTimeGet = d4aButton(TabEitTime, "btnEitTimeGet", QStringLiteral("Get"));
+    btnEitTimeSet = d4aButton(TabEitTime, "btnEitTimeSet", QStringLiteral("Set"));
+    buttons->addWidget(btnEitTimeGet);
+    buttons->addWidget(btnEitTimeSet);
+    buttons->addStretch();
+    outer->addLayout(buttons);
+    outer->addStretch();
+    m_eit->OwnButtons(btnEitTimeGet, btnEitTimeSet);
+}
+
+void TfmD4AParam::buildTunerTab()
+{
+    tabTuner = new QWidget(PageControl1);
+    tabTuner->setObjectName(QStringLiteral("tabTuner"));
+    PageControl1->addTab(tabTuner, QStringLiteral("Tuner"));
+    auto *row = new QHBoxLayout(tabTuner);
+    pgcTuner = new QTabWidget(tabTuner);
+    pgcTuner->setObjectName(QStringLiteral("pgcTuner"));
+    for (int ch = 1; ch <= kTunerChannels; ++ch) {
+        auto *tab = new QWidget(pgcTuner);
+        tab->setObjectName(QStringLiteral("tabChannel%1").arg(ch));
+        pgcTuner->addTab(tab, QStringLiteral("Channel %1").arg(ch));
+    }
+    row->addWidget(pgcTuner, 1);
+    auto *side = new QVBoxLayout;
+    auto *Panel1 = new QWidget(tabTuner);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *buttons = new QHBoxLayout(Panel1);
+    btnGetTuner = d4aButton(Panel1, "btnGetTuner", QStringLiteral("Get"));
+    btnSetTuner = d4aButton(Panel1, "btnSetTuner", QStringLiteral("Set"));
+    buttons->addWidget(btnGetTuner);
+    buttons->addWidget(btnSetTuner);
+    side->addWidget(Panel1);
+    // Panel2: the lock lamps, one row per channel: input lock, TS lock.
+    auto *Panel2 = new QWidget(tabTuner);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto *lamps = new QGridLayout(Panel2);
+    auto *Label4 = new QLabel(QStringLiteral("I\nN\nP\nU\nT"), Panel2);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    auto *Label5 = new QLabel(QStringLiteral("T\nS"), Panel2);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    lamps->addWidget(Label4, 0, 0, Qt::AlignBottom);
+    lamps->addWidget(Label5, 0, 1, Qt::AlignBottom);
+    for (int k = 0; k < kLockLamps; ++k) {
+        shaInput_lock[std::size_t(k)] = new TYesNoShape(Panel2);
+        shaInput_lock[std::size_t(k)]->setObjectName(QStringLiteral("shaInput_lock%1").arg(k + 1));
+        shaTs_lock[std::size_t(k)] = new TYesNoShape(Panel2);
+        shaTs_lock[std::size_t(k)]->setObjectName(QStringLiteral("shaTs_lock%1").arg(k + 1));
+        for (TYesNoShape *lamp : {shaInput_lock[std::size_t(k)], shaTs_lock[std::size_t(k)]})
+            lamp->setFixedSize(16, 16);
+        lamps->addWidget(shaInput_lock[std::size_t(k)], k + 1, 0);
+        lamps->addWidget(shaTs_lock[std::size_t(k)], k + 1, 1);
+    }
+    side->addWidget(Panel2);
+    side->addStretch();
+    row->addLayout(side);
+    connect(btnGetTuner, &QPushButton::clicked, this, &TfmD4AParam::btnGetTunerClick);
+    connect(btnSetTuner, &QPushButton::clicked, this, &TfmD4AParam::btnSetTunerClick);
+}
+
+void TfmD4AParam::makeTunerFrames()
+{
+    pgcTuner->setCurrentIndex(0);
+    for (int ch = 0; ch < kTunerChannels; ++ch) {
+        QWidget *tab = pgcTuner->widget(ch);
+        auto *layout = new QVBoxLayout(tab);
+        layout->setContentsMargins(2, 4, 2, 2);
+        TunerFrames &set = tuners[std::size_t(ch)];
+        set.dvbc = new TfmDvbc(tab);
+        set.dvbs = new TfmDvbs(tab);
+        set.dvbt = new TfmDvbt(tab);
+        set.asi = new TfmAsi(tab);
+        for (QWidget *frame : {static_cast<QWidget *>(set.dvbc), static_cast<QWidget *>(set.dvbs),
+                               static_cast<QWidget *>(set.dvbt), static_cast<QWidget *>(set.asi)})
+            layout->addWidget(frame);
+        layout->addStretch();
+        set.dvbc->InitTexts();
+        set.dvbs->InitTexts();
+        set.dvbt->InitTexts();
+        set.asi->InitTexts();
+        set.dvbs->hide();
+        set.dvbt->hide();
+        set.asi->hide();
+        FillTunerLists(set.dvbc);
+        FillTunerLists(set.dvbt);
+        for (auto [combo, rows] : {std::pair{set.dvbs->cbdvbsVolLNB, TextValueTable(kTunerLnbVoltages)},
+                                   std::pair{set.dvbs->cbdvbs22KHz, TextValueTable(kTuner22KHz)}}) {
+            const QSignalBlocker quiet(combo);
+            FillStringsTable(combo, rows);
+            combo->setCurrentIndex(0);
+        }
+        for (TTunerFrameBase *frame : {static_cast<TTunerFrameBase *>(set.dvbc), static_cast<TTunerFrameBase *>(set.dvbs),
+                                       static_cast<TTunerFrameBase *>(set.dvbt)}) {
+            frame->lblSignalQuality->setText(Text(TextId::SignalQuality));
+            frame->lblSignalStrenth->setText(Text(TextId::SignalStrength));
+        }
+    }
+}
+
+void TfmD4AParam::btnGetTunerClick()
+{
+    if (!address().isSet())
+        return;
+    // Only an echoed reply with the whole block replaces the stored block; otherwise the frames
+    // keep what they show.
+    QByteArray block(panels::kTunerBlock8.size, '\0');
+    const QByteArray request = d4aHeader(0x25);
+    if (ReadDeviceBlock(address().ip(), address().port(),
+                        ConstBytes(reinterpret_cast<const std::uint8_t *>(request.constData()), std::size_t(request.size())),
+                        MutableBytes(reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size())),
+                        kD4ATunerTimeoutMs)
+        != BlockExchangeResult::Ok)
+        return;
+    m_tunerKept = block;
+    for (int ch = 0; ch < kTunerChannels; ++ch) {
+        const TunerFrames &set = tuners[std::size_t(ch)];
+        ShowTunerInputFrame(panels::TunerKindOf(block, panels::kTunerBlock8, ch), set.dvbt, set.dvbc, set.dvbs,
+                            set.asi, panels::TunerInputOf(block, ch));
+    }
+}
+
+void TfmD4AParam::btnSetTunerClick()
+{
+    if (!address().isSet())
+        return;
+    if (m_tunerKept.size() != panels::kTunerBlock8.size) {
+        ShowMessageBox(this, QStringLiteral("Read the tuner settings from the device (Get) before setting them."),
+                       QStringLiteral("Tuner"));
+        return;
+    }
+    QByteArray block = m_tunerKept;
+    // Every channel converts before anything is sent.
+    const bool read = GuardConversion(
+        [&] {
+            for (int ch = 0; ch < kTunerChannels; ++ch) {
+                const TunerFrames &set = tuners[std::size_t(ch)];
+                TTunerInputParams params = panels::TunerInputOf(block, ch);
+                ReadTunerInputFrame(panels::TunerKindOf(block, panels::kTunerBlock8, ch), set.dvbt, set.dvbc,
+                                    set.dvbs, set.asi, params);
+                panels::PutTunerInput(block, ch, params);
+            }
+        },
+        this);
+    if (!read)
+        return;
+    m_tunerKept = block;
+    SendCmd3(address().ip(), address().port(), 0x47, kD4AType, 0x26,
+             ConstBytes(reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size())));
+}
+
+void TfmD4AParam::refreshTuners()
+{
+    const QString ip = address().ip();
+    const int port = address().port();
+    PollOffGuiThread<TD4ATunerTick>(
+        this, m_tunerBusy,
+        [ip, port] {
+            TD4ATunerTick tick;
+            tick.block = d4aQueryAfterHead(ip, port, 0x25, panels::kTunerBlock8.size);
+            tick.locks = d4aQueryAfterHead(ip, port, 0x27, kD4ALockBytes);
+            return tick;
+        },
+        [this](const TD4ATunerTick &tick) {
+            if (tick.block)
+                for (int ch = 0; ch < kTunerChannels; ++ch) {
+                    const std::uint8_t strength = panels::TunerStrengthOf(*tick.block, panels::kTunerBlock8, ch);
+                    const std::uint8_t quality = panels::TunerQualityOf(*tick.block, panels::kTunerBlock8, ch);
+                    const TunerFrames &set = tuners[std::size_t(ch)];
+                    if (!set.dvbc)
+                        continue;
+                    set.dvbt->ShowSignal(strength, quality);
+                    set.dvbc->ShowSignal(strength, quality);
+                    set.dvbs->ShowSignal(strength, quality);
+                }
+            if (tick.locks)
+                for (int k = 0; k < kLockLamps; ++k) {
+                    shaInput_lock[std::size_t(k)]->setLamp(tick.locks->at(k) != 0 ? LampColour::Green : LampColour::Red);
+                    shaTs_lock[std::size_t(k)]->setLamp(tick.locks->at(16 + k) != 0 ? LampColour::Green
+                                                                                     : LampColour::Red);
+                }
+        });
 }
 
 void TfmD4AParam::SetupPage()
@@ -89,6 +331,8 @@ void TfmD4AParam::SetupPage()
     TQamCardPage::SetupPage();
     fmOut4Qam1->SetAddressGetters(address());
     fmOut4Qam1->InitUI();
+    makeTunerFrames();
+    m_eit->setRequests(panels::D4AEitTimesRequests(card()));
     setCaptions();
 }
 
@@ -103,18 +347,31 @@ void TfmD4AParam::setCaptions()
     caption(tabOut2, Text(TextId::Out).trimmed());
     caption(tabMonitor, Text(TextId::Monitor).trimmed());
     caption(tabParams, Text(TextId::System).trimmed());
-    for (QPushButton *b : {btnGetXX, btnGet, btnOut4QamGet})
+    caption(TabEitTime, QStringLiteral("Eit Time"));
+    caption(tabTuner, Text(TextId::Tuner).trimmed());
+    for (QPushButton *b : {btnGetXX, btnGet, btnOut4QamGet, btnEitTimeGet, btnGetTuner})
         b->setText(Text(TextId::Get).trimmed());
-    for (QPushButton *b : {btnSetXX, btnSet, btnOut4QamSet})
+    for (QPushButton *b : {btnSetXX, btnSet, btnOut4QamSet, btnEitTimeSet, btnSetTuner})
         b->setText(Text(TextId::Set).trimmed());
     btnPsiEdit->setText(Text(TextId::PsiSiEditor).trimmed());
     btnPsi2Edit->setText(Text(TextId::PsiSiEditor).trimmed());
+    if (auto *group = tabParams->findChild<QGroupBox *>(QStringLiteral("GroupBox1")))
+        group->setTitle(Text(TextId::IpOutput).trimmed());
+    if (auto *group = tabParams->findChild<QGroupBox *>(QStringLiteral("GroupBox2")))
+        group->setTitle(Text(TextId::ServiceAddress).trimmed());
+    if (auto *label = tabParams->findChild<QLabel *>(QStringLiteral("lblIpXX")))
+        label->setText(Text(TextId::Gateway).trimmed());
+    if (auto *label = tabParams->findChild<QLabel *>(QStringLiteral("lblMask")))
+        label->setText(Text(TextId::Mask).trimmed());
 }
 
 void TfmD4AParam::d4aTabShown(int index)
 {
-    if (PageControl1->widget(index) == tabOut2 && online())
+    QWidget *tab = PageControl1->widget(index);
+    if (tab == tabOut2 && online())
         btnOut4QamGet->click();
+    else if (tab == TabEitTime && online())
+        btnEitTimeGet->click();
 }
 
 void TfmD4AParam::btnOut4QamGetClick()
@@ -182,6 +439,8 @@ void TfmD4AParam::RefreshActiveTab()
                 if (block)
                     fmOut4Qam1->ShowOutputStatus(QByteArrayView(*block));
             });
+    // Tuner signals and lock lamps, whatever tab is shown.
+    refreshTuners();
 }
 
 void TfmD4AParam::ResetOutputVariants(bool online)
