@@ -29,6 +29,7 @@ void TfmD4D::InitUI()
             return;
         card->btnGet->click();
         card->btnGetXX->click();
+        card->btnPktCountGet->click();
     });
     m_uiReady = true;
 }
@@ -41,6 +42,7 @@ void TfmD4D::SetActive(bool active)
     const bool twoGroups = queryLayout() != panels::QamVariantOutcome::Default;
     LayOutQamOneCardGroups(fmD4DParam1->outputPage(), twoGroups);
     fmD4DParam1->SetOutputTabs(twoGroups ? 8 : 2);
+    fmD4DParam1->btnTunerGet->click();
     m_lastVariant = kNoVariant;
     RefreshVariant();
 }

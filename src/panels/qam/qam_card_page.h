@@ -43,6 +43,7 @@ struct TQamCardPageProfile
     bool muxTickScramblerStatus = true; // the tick reads the scrambler link while Mux is shown
     bool statusLamp = false;            // 0x4C: device status lamp on "In", read on every tick
     bool outputStatusAgain = false;     // the tick ends with one more output status read
+    int psiEditorKind = 3;              // the table editor kind of "PSI/SI Editor"
     TQamInputPageProfile input;
     TQamOutputPageProfile output;
     TQamMuxPageMaker makeMux = nullptr;

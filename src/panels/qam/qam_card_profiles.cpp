@@ -130,6 +130,7 @@ TQamCardPageProfile qamCardPageProfile(int type)
         p.makeMonitor = &MakeQamMonitor<0x4D>;
         p.makeMux = &MakeQamMulPage4D;
         p.outTabsAtSetup = 2;
+        p.psiEditorKind = 1;
         break;
     default: // 0x91
         break;
