@@ -11,6 +11,8 @@
 #include "panels/d4c/d4c_edgeqam_panel.h"
 #include "panels/d4e/d4e_transmux_panel.h"
 #include "panels/d90/d90_ipqam_panel.h"
+#include "panels/d4a/d4a_panel.h"
+#include "panels/d4d/d4d_panel.h"
 #include "panels/d51/d51_cofdm_modulator_panel.h"
 #include "panels/d59/d59_ip_decoder_panel.h"
 #include "panels/d60/tfm_mul12_in2_out.h"
@@ -108,11 +110,11 @@ constexpr std::array kRows{
     Row{"RegisterTfmD93", 0x93, "TfmD93", "Tuner Mux", kOnFirstSelection, {}},
     Row{"RegisterTfmD94", 0x94, "TfmD94", "OV-A94 ATSC-T Modulator", kOnFirstSelection, {}, &CreateTfmD94},
     Row{"RegisterTfmDA0", 0xA0, "TfmDA0", "OV-TA0 H.264 To MPEG-2 Transcoder", kAtStartUp, {}, &CreateTfmDA0},
-    Row{"RegisterTfmD4A", 0x4A, "TfmD4A", kFamilyMq, kOnFirstSelection, kSubtypes4A},
+    Row{"RegisterTfmD4A", 0x4A, "TfmD4A", kFamilyMq, kOnFirstSelection, kSubtypes4A, &CreateTfmD4A},
     Row{"RegisterTfmD4B", 0x4B, "TfmD4B", "OV-S4B DVB S Modulator", kOnFirstSelection, {}, &CreateTfmD4B},
     Row{"RegisterTfmD4C", 0x4C, "TfmD4C", "OV-814C EdgeQam", kOnFirstSelection, {}, &CreateTfmD4C},
     Row{"RegisterTfmD4E", 0x4E, "TfmD4E", "TransMuxB", kOnFirstSelection, {}, &CreateTfmD4E},
-    Row{"RegisterTfmD4D", 0x4D, "TfmD4D", "OV-814D", kOnFirstSelection, {}},
+    Row{"RegisterTfmD4D", 0x4D, "TfmD4D", "OV-814D", kOnFirstSelection, {}, &CreateTfmD4D},
     Row{"RegisterTfmDA2", 0xA2, "TfmDA2", "Tuner Gate Way", kOnFirstSelection, {}},
     Row{"RegisterTfmD4F", 0x4F, "TfmD4F", kFamilyMq, kOnFirstSelection, kSubtypes4F},
     Row{"RegisterTfmD99", 0x9A, "TfmD99", kSdEncoder4In1, kOnFirstSelection, {}, &CreateTfmD99},

@@ -350,4 +350,121 @@ QListWidget *TD88InputFrames::programList(int index) const
     }
 }
 
+// ---- The four frames of one 0x4D input -----------------------------------------------------------
+
+TD4DInputFrames TD4DInputFrames::Make(QWidget *tab)
+{
+    TD4DInputFrames set;
+    auto *layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(2, 4, 2, 2);
+    set.dvbc = new TfmD4DDvbc(tab);
+    set.dvbs = new TfmD4DDvbs(tab);
+    set.dvbt = new TfmD4DDvbt(tab);
+    set.asi = new TfmD4DAsi(tab);
+    for (QWidget *frame : {static_cast<QWidget *>(set.dvbc), static_cast<QWidget *>(set.dvbs),
+                           static_cast<QWidget *>(set.dvbt), static_cast<QWidget *>(set.asi)})
+        layout->addWidget(frame);
+    layout->addStretch();
+    set.dvbc->InitTexts();
+    set.dvbs->InitTexts();
+    set.dvbt->InitTexts();
+    set.asi->InitTexts();
+    set.dvbs->hide();
+    set.dvbt->hide();
+    set.asi->hide();
+    FillTunerLists(set.dvbc);
+    FillTunerLists(set.dvbs);
+    FillTunerLists(set.dvbt);
+    for (TTunerFrameBase *frame : {static_cast<TTunerFrameBase *>(set.dvbc), static_cast<TTunerFrameBase *>(set.dvbs),
+                                   static_cast<TTunerFrameBase *>(set.dvbt)}) {
+        frame->lblSignalQuality->setText(Text(TextId::SignalQuality));
+        frame->lblSignalStrenth->setText(Text(TextId::SignalStrength));
+    }
+    return set;
+}
+
+void TD4DInputFrames::ShowKind(std::uint8_t kind) const
+{
+    dvbc->hide();
+    dvbs->hide();
+    dvbt->hide();
+    asi->hide();
+    const frames::TunerFrame frame = frames::TunerFrameForKind(kind);
+    switch (frame) {
+    case frames::TunerFrame::Asi:
+        asi->show();
+        break;
+    case frames::TunerFrame::Dvbc:
+        dvbc->show();
+        break;
+    case frames::TunerFrame::Dvbs:
+        dvbs->show();
+        break;
+    case frames::TunerFrame::Dvbt:
+    case frames::TunerFrame::Isdbt: {
+        const bool dvbtKind = frame == frames::TunerFrame::Dvbt;
+        dvbt->group->setTitle(dvbtKind ? QStringLiteral("DVB-T") : QStringLiteral("ISDB-T"));
+        dvbt->lbldvbtTransMode->setVisible(dvbtKind);
+        dvbt->cbdvbtTransMode->setVisible(dvbtKind);
+        dvbt->show();
+        break;
+    }
+    case frames::TunerFrame::None:
+        break;
+    }
+}
+
+void TD4DInputFrames::Load(const TTunerInputParams &params) const
+{
+    dvbs->edtdvbsSatFreq->setText(QString::number(params.frequency));
+    dvbs->edtdvbsLNBFreq->setText(QString::number(params.lnbFrequency));
+    dvbs->edtdvbsSymbolRate->setText(QString::number(params.symbolRate));
+    d88SelectValue(dvbs->cbdvbsVolLNB, params.selection1);
+    d88SelectValue(dvbs->cbdvbs22KHz, params.selection2);
+
+    dvbc->edtdvbcFreq->setText(frames::UnitsText(params.frequency, frames::kDvbcFrequencyScale));
+    dvbc->edtdvbcSymbolRate->setText(QString::number(params.symbolRate));
+    d88SelectValue(dvbc->cbdvbcConstellation, params.selection1);
+
+    dvbt->edtdvbtFreq->setText(frames::UnitsText(params.frequency, frames::kDvbtFrequencyScale));
+    d88SelectValue(dvbt->cbdvbtBandwidth, params.selection1);
+    d88SelectValue(dvbt->cbdvbtTransMode, params.selection2);
+}
+
+void TD4DInputFrames::Read(std::uint8_t kind, TTunerInputParams &params) const
+{
+    TTunerInputParams read = params;
+    switch (frames::TunerFrameForKind(kind)) {
+    case frames::TunerFrame::Dvbc:
+        read.selection1 = d88SelectedByte(dvbc->cbdvbcConstellation);
+        read.symbolRate = d88WholeOf(dvbc->edtdvbcSymbolRate, dvbc->lbldvbcSymbolRate);
+        read.frequency = d88UnitsOf(dvbc->edtdvbcFreq, frames::kDvbcFrequencyScale, dvbc->lbldvbcFreq);
+        break;
+    case frames::TunerFrame::Dvbs:
+        read.frequency = d88WholeOf(dvbs->edtdvbsSatFreq, dvbs->lbldvbsSatFreq);
+        read.lnbFrequency = d88WholeOf(dvbs->edtdvbsLNBFreq, dvbs->lbldvbsLNBFreq);
+        read.symbolRate = d88WholeOf(dvbs->edtdvbsSymbolRate, dvbs->lbldvbsSymbolRate);
+        read.selection1 = d88SelectedByte(dvbs->cbdvbsVolLNB);
+        read.selection2 = d88SelectedByte(dvbs->cbdvbs22KHz);
+        break;
+    case frames::TunerFrame::Dvbt:
+    case frames::TunerFrame::Isdbt:
+        read.selection1 = d88SelectedByte(dvbt->cbdvbtBandwidth);
+        read.selection2 = d88SelectedByte(dvbt->cbdvbtTransMode);
+        read.frequency = d88UnitsOf(dvbt->edtdvbtFreq, frames::kDvbtFrequencyScale, dvbt->lbldvbtFreq);
+        break;
+    case frames::TunerFrame::Asi:
+    case frames::TunerFrame::None:
+        return;
+    }
+    params = read;
+}
+
+void TD4DInputFrames::ShowSignal(std::uint8_t strength, std::uint8_t quality) const
+{
+    dvbc->ShowSignal(strength, quality);
+    dvbs->ShowSignal(strength, quality);
+    dvbt->ShowSignal(strength, quality);
+}
+
 } // namespace orvik

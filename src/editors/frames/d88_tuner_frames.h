@@ -161,6 +161,30 @@ struct TD88InputFrames
     QListWidget *programList(int index) const;
 };
 
+// ---- The four frames of one 0x4D input -----------------------------------------------------------
+
+// Input kinds of the 0x4D block: 0 ASI; 2 DVB-C; 3, 4, 7 DVB-S/S2; 5 DVB-T; 6 ISDB-T (the DVB-T
+// frame captioned "ISDB-T" without its transmission mode); other kinds show no frame.
+struct TD4DInputFrames
+{
+    TfmD4DDvbc *dvbc = nullptr;
+    TfmD4DDvbs *dvbs = nullptr;
+    TfmD4DDvbt *dvbt = nullptr;
+    TfmD4DAsi *asi = nullptr;
+
+    // Makes the four frames in `tab` (DVB-C visible, the others hidden), sets their captions and
+    // fills their lists.
+    static TD4DInputFrames Make(QWidget *tab);
+    void ShowKind(std::uint8_t kind) const;
+    // Loads the DVB-C, DVB-S and DVB-T frames from the record, whatever the kind.
+    void Load(const TTunerInputParams &params) const;
+    // Reads the frame of the kind into the record (the ISDB-T frame's hidden transmission mode
+    // included); ASI and unknown kinds leave it. Raises ConversionError naming the edit; the record
+    // is then unchanged.
+    void Read(std::uint8_t kind, TTunerInputParams &params) const;
+    void ShowSignal(std::uint8_t strength, std::uint8_t quality) const;
+};
+
 // The lists of the tuner frames, as value tables.
 inline constexpr TTextValue kTunerDvbcConstellations[] = {
     {"16 QAM", 0}, {"32 QAM", 1}, {"64 QAM", 2}, {"128 QAM", 3}, {"256 QAM", 4}};

@@ -221,7 +221,11 @@ void TfmOut4Qam::applyForm(const Out4QamVariantForm &form)
 
 void TfmOut4Qam::applyVariant()
 {
-    const std::uint16_t word = queryVariant();
+    ApplyVariantWord(queryVariant());
+}
+
+void TfmOut4Qam::ApplyVariantWord(std::uint16_t word)
+{
     if (m_variant == word)
         return;
     m_variant = word;

@@ -32,6 +32,10 @@ public:
     virtual void Reserved() {}
     // Forgets the stored variant and applies the variant again.
     virtual void RefreshVariant();
+    // Forgets the stored variant without asking the device; ApplyVariantWord adapts the lists to a
+    // word the owner read (nothing when it is the stored one).
+    void ForgetVariant() { m_variant.reset(); }
+    void ApplyVariantWord(std::uint16_t word);
 
     void SetAddressGetters(TAddressGetters getters) { m_address = std::move(getters); }
     void InitUI();

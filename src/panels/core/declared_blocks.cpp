@@ -14,6 +14,8 @@
 #include "panels/core/d51_blocks.h"
 #include "panels/core/d3_blocks.h"
 #include "panels/core/d4_blocks.h"
+#include "panels/core/d4a_blocks.h"
+#include "panels/core/d4d_blocks.h"
 #include "panels/core/d57_blocks.h"
 #include "panels/core/d63_blocks.h"
 #include "panels/core/d9a_blocks.h"
@@ -102,6 +104,8 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kQamServiceAddressLayout,
         &kQamGatewayLayout,
         &kDataShareLayout,
+        &kD4AEitTimesLayout,
+        &kPacketCountLayout,
         &kMuxPrgRecordLayout,
         &kMuxPrgRecordFirstLayout,
         &kMuxTsParamsLayout,

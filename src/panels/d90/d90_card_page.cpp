@@ -3,6 +3,7 @@
 #include "editors/core/programs_mux_record.h"
 #include "panels/core/d90_blocks.h"
 #include "panels/core/qam_mux_blocks.h"
+#include "panels/qam/qam_card_groups.h"
 #include "toolbox/dialogs/dlg_modif_ca_pid.h"
 #include "toolbox/tables/si_name_tables.h"
 #include "toolbox/texts/device_text.h"
@@ -42,13 +43,6 @@ QPushButton *d90Button(QWidget *parent, const char *name, const QString &text)
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(name));
     return button;
-}
-
-QCheckBox *d90Check(QWidget *parent, const char *name, const QString &text)
-{
-    auto *box = new QCheckBox(text, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
 }
 
 std::span<const std::uint8_t> d90Bytes(const QByteArray &bytes)
@@ -106,26 +100,18 @@ void TfmD90CardPage::buildDataShare()
             w->hide();
     btnPsiEdit->show();
 
-    GroupBox3 = new QGroupBox(tabParams);
-    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
-    auto *row = new QHBoxLayout(GroupBox3);
-    chkShareEMM = d90Check(GroupBox3, "chkShareEMM", QStringLiteral("ShareEMM"));
-    chkShareEMM->hide();
-    chkShareNIT = d90Check(GroupBox3, "chkShareNIT", QStringLiteral("ShareNIT"));
-    chkFilterInputCaInfo = d90Check(GroupBox3, "chkFilterInputCaInfo", QStringLiteral("FilterInputCaInfo"));
-    btnGetData_share = d90Button(GroupBox3, "btnGetData_share", QStringLiteral("Get"));
-    btnSetData_share = d90Button(GroupBox3, "btnSetData_share", QStringLiteral("Set"));
-    for (QWidget *w : std::initializer_list<QWidget *>{chkShareEMM, chkShareNIT, chkFilterInputCaInfo,
-                                                        btnGetData_share, btnSetData_share})
-        row->addWidget(w);
-    row->addStretch();
-    static_cast<QVBoxLayout *>(tabParams->layout())->insertWidget(0, GroupBox3);
-
     TAddressGetters getters{[this] { return address().ip ? address().ip() : QString(); },
                             [this] { return address().port ? address().port() : -1; }};
-    m_dataShare = new TBlockBinding(GroupBox3, panels::kDataShareLayout, panels::DataShareRequests(kD90Type), getters);
-    m_dataShare->binder().Bind();
-    m_dataShare->OwnButtons(btnGetData_share, btnSetData_share);
+    const TQamDataShareGroup share = MakeQamDataShareGroup(tabParams, kD90Type, getters);
+    GroupBox3 = share.group;
+    chkShareEMM = share.shareEmm;
+    chkShareEMM->hide();
+    chkShareNIT = share.shareNit;
+    chkFilterInputCaInfo = share.filterInputCaInfo;
+    btnGetData_share = share.get;
+    btnSetData_share = share.set;
+    m_dataShare = share.binding;
+    static_cast<QVBoxLayout *>(tabParams->layout())->insertWidget(0, GroupBox3);
 }
 
 void TfmD90CardPage::buildPassThrough()

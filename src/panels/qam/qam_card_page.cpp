@@ -226,7 +226,7 @@ void TQamCardPage::buildParams()
     m_service->binder().Bind();
     m_service->OwnButtons(btnGet, btnSet);
     connect(btnPsiEdit, &QPushButton::clicked, this,
-            [this] { ShowTableEditor(m_address.ip ? m_address.ip() : QString(), 3); });
+            [this] { ShowTableEditor(m_address.ip ? m_address.ip() : QString(), m_profile.psiEditorKind); });
 }
 
 void TQamCardPage::SetCard(int card, TAddressGetters address, TfmDev *owner)

@@ -43,6 +43,7 @@ struct TQamCardPageProfile
     bool muxTickScramblerStatus = true; // the tick reads the scrambler link while Mux is shown
     bool statusLamp = false;            // 0x4C: device status lamp on "In", read on every tick
     bool outputStatusAgain = false;     // the tick ends with one more output status read
+    int psiEditorKind = 3;              // the table editor kind of "PSI/SI Editor"
     TQamInputPageProfile input;
     TQamOutputPageProfile output;
     TQamMuxPageMaker makeMux = nullptr;
@@ -80,6 +81,7 @@ public:
     TQamInputPage *inputPage() const { return m_input; }
     TQamOutputPage *outputPage() const { return m_output; }
     TQamMuxPage *muxPage() const { return m_mux; }
+    TQamMonitorPage *monitorPage() const { return m_monitor; }
 
     QTabWidget *PageControl1 = nullptr;
     QWidget *tabIp = nullptr;

@@ -121,6 +121,17 @@ TQamCardPageProfile qamCardPageProfile(int type)
         p.muxTickScramblerStatus = false;
         p.statusLamp = true;
         break;
+    case 0x4A:
+        p.makeMonitor = &MakeQamMonitor<0x4A>;
+        p.makeMux = &MakeQamMulPage4A;
+        p.outputStatusAgain = true;
+        break;
+    case 0x4D:
+        p.makeMonitor = &MakeQamMonitor<0x4D>;
+        p.makeMux = &MakeQamMulPage4D;
+        p.outTabsAtSetup = 2;
+        p.psiEditorKind = 1;
+        break;
     default: // 0x91
         break;
     }
@@ -158,6 +169,15 @@ TQamCardPanelProfile QamCardPanelProfile(int type)
         p.defaultOutTabs = 8;
         p.groupThreeKeepsVisibility = true;
         p.cardOneForm = QamCardOneForm::Type4C;
+        break;
+    case 0x4A:
+        p.panelClass = "TfmD4A";
+        break;
+    case 0x4D:
+        p.panelClass = "TfmD4D";
+        break;
+    case 0x4F:
+        p.panelClass = "TfmD4F";
         break;
     default: // 0x91
         p.cardOneForm = QamCardOneForm::Type91;

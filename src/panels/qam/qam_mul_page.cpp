@@ -287,6 +287,23 @@ void TfmQamMul::buildMuxTab()
     connect(chkMul_, &QCheckBox::toggled, this, [this] { chkMul_Click(); });
 }
 
+void TfmQamMul::SetInputCount(int count, std::span<const std::uint8_t> enabled)
+{
+    m_profile.passInputs = count;
+    m_profile.channelNodes = count;
+    m_passRangeText = QStringLiteral("1..%1").arg(count);
+    TreeView1->clear();
+    auto *root = new QTreeWidgetItem(TreeView1, QStringList{Text(TextId::InputProgramInformation).trimmed()});
+    root->setData(0, kNodeImageRole, 3);
+    const QString prefix = Text(TextId::Ch).trimmed();
+    for (int ch = 1; ch <= count; ++ch) {
+        auto *node = new QTreeWidgetItem(root, QStringList{prefix + QString::number(ch)});
+        const bool on = enabled.empty() || (std::size_t(ch - 1) < enabled.size() && enabled[std::size_t(ch - 1)] != 0);
+        node->setData(0, kNodeImageRole, on ? 7 : 3);
+    }
+    root->setExpanded(true);
+}
+
 void TfmQamMul::InitUI(TfmDev *owner)
 {
     m_owner = owner;

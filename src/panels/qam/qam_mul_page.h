@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 
 class QCheckBox;
 class QComboBox;
@@ -85,6 +86,13 @@ public:
     void RefreshInputs();
     // The parse of one input; true when the device echoed it.
     bool ParseInput(int input, int timeoutMs);
+
+    // 0x4A: the number of inputs the panel found and their enable flags (byte k: input k + 1, all
+    // enabled when empty). The pass-through Get reads that many inputs, its entry editor shows the
+    // range, and the input tree gets one channel node per input, image 7 when enabled, 3 when not.
+    void SetInputCount(int count, std::span<const std::uint8_t> enabled);
+    int inputCount() const { return m_profile.passInputs; }
+    static constexpr int kNodeImageRole = 0x0100 + 40; // Qt::UserRole + 40: the node's image index
 
     int card() const { return m_card; }
     int outCh() const { return m_outCh; }
@@ -227,6 +235,7 @@ private:
     std::unique_ptr<TBlockBinder> m_bitrate; // 0x4D
     std::unique_ptr<TBlockBinder> m_service; // 0x4D
     QByteArray m_serviceKept;                // the last service block read (its reserved bytes go back)
+    QString m_passRangeText;                 // set with the input count; else the profile's range
 };
 
 // The page of the card pages of types 0x91, 0x4A and 0x4D.

@@ -415,7 +415,8 @@ bool TfmQamMul::editPassItem(TTransparentTransmitItem &item)
         dialog.edtOutChId->setEditText(QString::number(item.outputChannel));
         dialog.edtOutChId->setEnabled(false);
     }
-    dialog.lblInputRange->setText(QString::fromLatin1(m_profile.passRange));
+    dialog.lblInputRange->setText(m_passRangeText.isEmpty() ? QString::fromLatin1(m_profile.passRange)
+                                                            : m_passRangeText);
     return dialog.Execute(item);
 }
 

@@ -1,0 +1,476 @@
+#include "panels/d4a/d4a_card_page.h"
+
+#include "editors/core/frames_out4qam.h"
+#include "editors/frames/d88_tuner_frames.h"
+#include "editors/frames/tfm_asi.h"
+#include "editors/frames/tfm_dvbc.h"
+#include "editors/frames/tfm_dvbs.h"
+#include "editors/frames/tfm_dvbt.h"
+#include "editors/frames/tfm_out4qam.h"
+#include "editors/frames/tuner_input_frames.h"
+#include "panels/core/d4a_blocks.h"
+#include "panels/core/qam_tuner_blocks.h"
+#include "panels/qam/qam_card_profiles.h"
+#include "panels/qam/qam_output_page.h"
+#include "toolbox/settings/outside_libraries.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/texts/text_id.h"
+#include "toolbox/transport/block_exchange.h"
+#include "toolbox/transport/device_identity.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/block_binder.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <array>
+#include <optional>
+
+namespace orvik {
+
+namespace {
+
+constexpr std::uint8_t kD4AType = 0x4A;
+constexpr int kD4AOut4QamTimeoutMs = 1000;
+constexpr int kD4ATunerTimeoutMs = 500;
+constexpr int kD4ALockBytes = 32;
+
+// One tick's tuner reads: the block for the signal bytes (only a reply longer than the block counts)
+// and the lock bytes (only a reply longer than them).
+struct TD4ATunerTick
+{
+    std::optional<QByteArray> block;
+    std::optional<QByteArray> locks;
+};
+
+// 'G' 0x4A command; the bytes after the 3-byte head when the reply is longer than `count` bytes.
+std::optional<QByteArray> d4aQueryAfterHead(const QString &ip, int port, std::uint8_t command, int count)
+{
+    QByteArray reply(1224, '\0');
+    const int got = QueryCmd3(ip, port, 0x47, kD4AType, command,
+                              MutableBytes(reinterpret_cast<std::uint8_t *>(reply.data()), std::size_t(reply.size())));
+    if (got <= count)
+        return std::nullopt;
+    return reply.left(count);
+}
+
+QPushButton *d4aButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+QByteArray d4aHeader(std::uint8_t command)
+{
+    return QByteArray{"\x47", 1} + char(kD4AType) + char(command);
+}
+
+// The four-QAM block read: only an echoed reply that carries the whole block counts.
+std::optional<QByteArray> d4aReadOut4Qam(const QString &ip, int port)
+{
+    QByteArray block(int(frames::kD4AStatusBlockSize), '\0');
+    const QByteArray request = d4aHeader(0x53);
+    if (ReadDeviceBlock(ip, port,
+                        ConstBytes(reinterpret_cast<const std::uint8_t *>(request.constData()), std::size_t(request.size())),
+                        MutableBytes(reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size())),
+                        kD4AOut4QamTimeoutMs)
+        != BlockExchangeResult::Ok)
+        return std::nullopt;
+    return block;
+}
+
+} // namespace
+
+TfmD4AParam::TfmD4AParam(QWidget *parent) : TQamCardPage(parent, QamCardPanelProfile(kD4AType).card)
+{
+    setObjectName(QStringLiteral("fmD4AParam"));
+    tabOut2 = new QWidget(PageControl1);
+    tabOut2->setObjectName(QStringLiteral("tabOut2"));
+    PageControl1->insertTab(PageControl1->indexOf(tabCh) + 1, tabOut2, QStringLiteral("OUT"));
+    auto *layout = new QVBoxLayout(tabOut2);
+    fmOut4Qam1 = new TfmOut4Qam(tabOut2);
+    fmOut4Qam1->setObjectName(QStringLiteral("fmOut4Qam1"));
+    layout->addWidget(fmOut4Qam1, 1);
+    auto *buttons = new QHBoxLayout;
+    btnOut4QamGet = d4aButton(tabOut2, "btnOut4QamGet", QStringLiteral("Get"));
+    btnOut4QamSet = d4aButton(tabOut2, "btnOut4QamSet", QStringLiteral("Set"));
+    btnPsi2Edit = d4aButton(tabOut2, "btnPsi2Edit", QStringLiteral("PSI/SI Editor"));
+    buttons->addStretch();
+    buttons->addWidget(btnOut4QamGet);
+    buttons->addWidget(btnOut4QamSet);
+    buttons->addWidget(btnPsi2Edit);
+    layout->addLayout(buttons);
+    connect(btnOut4QamGet, &QPushButton::clicked, this, &TfmD4AParam::btnOut4QamGetClick);
+    connect(btnOut4QamSet, &QPushButton::clicked, this, &TfmD4AParam::btnOut4QamSetClick);
+    connect(btnPsi2Edit, &QPushButton::clicked, this, [this] { btnPsiEdit->click(); });
+    buildEitTab();
+    buildTunerTab();
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TfmD4AParam::d4aTabShown);
+}
+
+void TfmD4AParam::buildEitTab()
+{
+    TabEitTime = new QWidget(PageControl1);
+    TabEitTime->setObjectName(QStringLiteral("TabEitTime"));
+    PageControl1->addTab(TabEitTime, QStringLiteral("Eit Time"));
+    auto *outer = new QVBoxLayout(TabEitTime);
+    auto *grid = new QGridLayout;
+    outer->addLayout(grid);
+    TAddressGetters getters{[this] { return address().ip ? address().ip() : QString(); },
+                            [this] { return address().port ? address().port() : -1; }};
+    m_eit = new TBlockBinding(TabEitTime, panels::kD4AEitTimesLayout, panels::D4AEitTimesRequests(1), getters);
+    m_eit->binder().LayOut(grid);
+    m_eit->binder().Bind();
+    for (int row = 0; row < 3; ++row) {
+        if (auto *edit = qobject_cast<QLineEdit *>(m_eit->binder().control(row)))
+            edit->setText(QStringLiteral("60"));
+        auto *unit = new QLabel(QStringLiteral("Second"), TabEitTime);
+        unit->setObjectName(QStringLiteral("lblEitSecond%1").arg(row + 1));
+        grid->addWidget(unit, row, 2);
+    }
+    auto *buttons = new QHBoxLayout;
+    btnEitTimeGet = d4aButton(TabEitTime, "btnEitTimeGet", QStringLiteral("Get"));
+    btnEitTimeSet = d4aButton(TabEitTime, "btnEitTimeSet", QStringLiteral("Set"));
+    buttons->addWidget(btnEitTimeGet);
+    buttons->addWidget(btnEitTimeSet);
+    buttons->addStretch();
+    outer->addLayout(buttons);
+    outer->addStretch();
+    m_eit->OwnButtons(btnEitTimeGet, btnEitTimeSet);
+}
+
+void TfmD4AParam::buildTunerTab()
+{
+    tabTuner = new QWidget(PageControl1);
+    tabTuner->setObjectName(QStringLiteral("tabTuner"));
+    PageControl1->addTab(tabTuner, QStringLiteral("Tuner"));
+    auto *row = new QHBoxLayout(tabTuner);
+    pgcTuner = new QTabWidget(tabTuner);
+    pgcTuner->setObjectName(QStringLiteral("pgcTuner"));
+    for (int ch = 1; ch <= kTunerChannels; ++ch) {
+        auto *tab = new QWidget(pgcTuner);
+        tab->setObjectName(QStringLiteral("tabChannel%1").arg(ch));
+        pgcTuner->addTab(tab, QStringLiteral("Channel %1").arg(ch));
+    }
+    row->addWidget(pgcTuner, 1);
+    auto *side = new QVBoxLayout;
+    auto *Panel1 = new QWidget(tabTuner);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *buttons = new QHBoxLayout(Panel1);
+    btnGetTuner = d4aButton(Panel1, "btnGetTuner", QStringLiteral("Get"));
+    btnSetTuner = d4aButton(Panel1, "btnSetTuner", QStringLiteral("Set"));
+    buttons->addWidget(btnGetTuner);
+    buttons->addWidget(btnSetTuner);
+    side->addWidget(Panel1);
+    // Panel2: the lock lamps, one row per channel: input lock, TS lock.
+    auto *Panel2 = new QWidget(tabTuner);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto *lamps = new QGridLayout(Panel2);
+    auto *Label4 = new QLabel(QStringLiteral("I\nN\nP\nU\nT"), Panel2);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    auto *Label5 = new QLabel(QStringLiteral("T\nS"), Panel2);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    lamps->addWidget(Label4, 0, 0, Qt::AlignBottom);
+    lamps->addWidget(Label5, 0, 1, Qt::AlignBottom);
+    for (int k = 0; k < kLockLamps; ++k) {
+        shaInput_lock[std::size_t(k)] = new TYesNoShape(Panel2);
+        shaInput_lock[std::size_t(k)]->setObjectName(QStringLiteral("shaInput_lock%1").arg(k + 1));
+        shaTs_lock[std::size_t(k)] = new TYesNoShape(Panel2);
+        shaTs_lock[std::size_t(k)]->setObjectName(QStringLiteral("shaTs_lock%1").arg(k + 1));
+        for (TYesNoShape *lamp : {shaInput_lock[std::size_t(k)], shaTs_lock[std::size_t(k)]})
+            lamp->setFixedSize(16, 16);
+        lamps->addWidget(shaInput_lock[std::size_t(k)], k + 1, 0);
+        lamps->addWidget(shaTs_lock[std::size_t(k)], k + 1, 1);
+    }
+    side->addWidget(Panel2);
+    side->addStretch();
+    row->addLayout(side);
+    connect(btnGetTuner, &QPushButton::clicked, this, &TfmD4AParam::btnGetTunerClick);
+    connect(btnSetTuner, &QPushButton::clicked, this, &TfmD4AParam::btnSetTunerClick);
+}
+
+void TfmD4AParam::makeTunerFrames()
+{
+    pgcTuner->setCurrentIndex(0);
+    for (int ch = 0; ch < kTunerChannels; ++ch) {
+        QWidget *tab = pgcTuner->widget(ch);
+        auto *layout = new QVBoxLayout(tab);
+        layout->setContentsMargins(2, 4, 2, 2);
+        TunerFrames &set = tuners[std::size_t(ch)];
+        set.dvbc = new TfmDvbc(tab);
+        set.dvbs = new TfmDvbs(tab);
+        set.dvbt = new TfmDvbt(tab);
+        set.asi = new TfmAsi(tab);
+        for (QWidget *frame : {static_cast<QWidget *>(set.dvbc), static_cast<QWidget *>(set.dvbs),
+                               static_cast<QWidget *>(set.dvbt), static_cast<QWidget *>(set.asi)})
+            layout->addWidget(frame);
+        layout->addStretch();
+        set.dvbc->InitTexts();
+        set.dvbs->InitTexts();
+        set.dvbt->InitTexts();
+        set.asi->InitTexts();
+        set.dvbs->hide();
+        set.dvbt->hide();
+        set.asi->hide();
+        FillTunerLists(set.dvbc);
+        FillTunerLists(set.dvbt);
+        for (auto [combo, rows] : {std::pair{set.dvbs->cbdvbsVolLNB, TextValueTable(kTunerLnbVoltages)},
+                                   std::pair{set.dvbs->cbdvbs22KHz, TextValueTable(kTuner22KHz)}}) {
+            const QSignalBlocker quiet(combo);
+            FillStringsTable(combo, rows);
+            combo->setCurrentIndex(0);
+        }
+        for (TTunerFrameBase *frame : {static_cast<TTunerFrameBase *>(set.dvbc), static_cast<TTunerFrameBase *>(set.dvbs),
+                                       static_cast<TTunerFrameBase *>(set.dvbt)}) {
+            frame->lblSignalQuality->setText(Text(TextId::SignalQuality));
+            frame->lblSignalStrenth->setText(Text(TextId::SignalStrength));
+        }
+    }
+}
+
+void TfmD4AParam::btnGetTunerClick()
+{
+    if (!address().isSet())
+        return;
+    // Only an echoed reply with the whole block replaces the stored block; otherwise the frames
+    // keep what they show.
+    QByteArray block(panels::kTunerBlock8.size, '\0');
+    const QByteArray request = d4aHeader(0x25);
+    if (ReadDeviceBlock(address().ip(), address().port(),
+                        ConstBytes(reinterpret_cast<const std::uint8_t *>(request.constData()), std::size_t(request.size())),
+                        MutableBytes(reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size())),
+                        kD4ATunerTimeoutMs)
+        != BlockExchangeResult::Ok)
+        return;
+    m_tunerKept = block;
+    for (int ch = 0; ch < kTunerChannels; ++ch) {
+        const TunerFrames &set = tuners[std::size_t(ch)];
+        ShowTunerInputFrame(panels::TunerKindOf(block, panels::kTunerBlock8, ch), set.dvbt, set.dvbc, set.dvbs,
+                            set.asi, panels::TunerInputOf(block, ch));
+    }
+}
+
+void TfmD4AParam::btnSetTunerClick()
+{
+    if (!address().isSet())
+        return;
+    if (m_tunerKept.size() != panels::kTunerBlock8.size) {
+        ShowMessageBox(this, QStringLiteral("Read the tuner settings from the device (Get) before setting them."),
+                       QStringLiteral("Tuner"));
+        return;
+    }
+    QByteArray block = m_tunerKept;
+    // Every channel converts before anything is sent.
+    const bool read = GuardConversion(
+        [&] {
+            for (int ch = 0; ch < kTunerChannels; ++ch) {
+                const TunerFrames &set = tuners[std::size_t(ch)];
+                TTunerInputParams params = panels::TunerInputOf(block, ch);
+                ReadTunerInputFrame(panels::TunerKindOf(block, panels::kTunerBlock8, ch), set.dvbt, set.dvbc,
+                                    set.dvbs, set.asi, params);
+                panels::PutTunerInput(block, ch, params);
+            }
+        },
+        this);
+    if (!read)
+        return;
+    m_tunerKept = block;
+    SendCmd3(address().ip(), address().port(), 0x47, kD4AType, 0x26,
+             ConstBytes(reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size())));
+}
+
+void TfmD4AParam::refreshTuners()
+{
+    const QString ip = address().ip();
+    const int port = address().port();
+    PollOffGuiThread<TD4ATunerTick>(
+        this, m_tunerBusy,
+        [ip, port] {
+            TD4ATunerTick tick;
+            tick.block = d4aQueryAfterHead(ip, port, 0x25, panels::kTunerBlock8.size);
+            tick.locks = d4aQueryAfterHead(ip, port, 0x27, kD4ALockBytes);
+            return tick;
+        },
+        [this](const TD4ATunerTick &tick) {
+            if (tick.block)
+                for (int ch = 0; ch < kTunerChannels; ++ch) {
+                    const std::uint8_t strength = panels::TunerStrengthOf(*tick.block, panels::kTunerBlock8, ch);
+                    const std::uint8_t quality = panels::TunerQualityOf(*tick.block, panels::kTunerBlock8, ch);
+                    const TunerFrames &set = tuners[std::size_t(ch)];
+                    if (!set.dvbc)
+                        continue;
+                    set.dvbt->ShowSignal(strength, quality);
+                    set.dvbc->ShowSignal(strength, quality);
+                    set.dvbs->ShowSignal(strength, quality);
+                }
+            if (tick.locks)
+                for (int k = 0; k < kLockLamps; ++k) {
+                    shaInput_lock[std::size_t(k)]->setLamp(tick.locks->at(k) != 0 ? LampColour::Green : LampColour::Red);
+                    shaTs_lock[std::size_t(k)]->setLamp(tick.locks->at(16 + k) != 0 ? LampColour::Green
+                                                                                     : LampColour::Red);
+                }
+        });
+}
+
+void TfmD4AParam::SetupPage()
+{
+    TQamCardPage::SetupPage();
+    fmOut4Qam1->SetAddressGetters(address());
+    fmOut4Qam1->InitUI();
+    makeTunerFrames();
+    m_eit->setRequests(panels::D4AEitTimesRequests(card()));
+    setCaptions();
+}
+
+void TfmD4AParam::setCaptions()
+{
+    auto caption = [this](QWidget *tab, const QString &text) {
+        PageControl1->setTabText(PageControl1->indexOf(tab), text);
+    };
+    caption(tabIp, Text(TextId::In).trimmed());
+    caption(tabMul, Text(TextId::Multiplexing).trimmed() + QStringLiteral(" / ") + Text(TextId::Scrambler).trimmed());
+    caption(tabCh, Text(TextId::Out).trimmed());
+    caption(tabOut2, Text(TextId::Out).trimmed());
+    caption(tabMonitor, Text(TextId::Monitor).trimmed());
+    caption(tabParams, Text(TextId::System).trimmed());
+    caption(TabEitTime, QStringLiteral("Eit Time"));
+    caption(tabTuner, Text(TextId::Tuner).trimmed());
+    for (QPushButton *b : {btnGetXX, btnGet, btnOut4QamGet, btnEitTimeGet, btnGetTuner})
+        b->setText(Text(TextId::Get).trimmed());
+    for (QPushButton *b : {btnSetXX, btnSet, btnOut4QamSet, btnEitTimeSet, btnSetTuner})
+        b->setText(Text(TextId::Set).trimmed());
+    btnPsiEdit->setText(Text(TextId::PsiSiEditor).trimmed());
+    btnPsi2Edit->setText(Text(TextId::PsiSiEditor).trimmed());
+    if (auto *group = tabParams->findChild<QGroupBox *>(QStringLiteral("GroupBox1")))
+        group->setTitle(Text(TextId::IpOutput).trimmed());
+    if (auto *group = tabParams->findChild<QGroupBox *>(QStringLiteral("GroupBox2")))
+        group->setTitle(Text(TextId::ServiceAddress).trimmed());
+    if (auto *label = tabParams->findChild<QLabel *>(QStringLiteral("lblIpXX")))
+        label->setText(Text(TextId::Gateway).trimmed());
+    if (auto *label = tabParams->findChild<QLabel *>(QStringLiteral("lblMask")))
+        label->setText(Text(TextId::Mask).trimmed());
+}
+
+void TfmD4AParam::d4aTabShown(int index)
+{
+    QWidget *tab = PageControl1->widget(index);
+    if (tab == tabOut2 && online())
+        btnOut4QamGet->click();
+    else if (tab == TabEitTime && online())
+        btnEitTimeGet->click();
+}
+
+void TfmD4AParam::btnOut4QamGetClick()
+{
+    if (!address().isSet())
+        return;
+    const QString ip = address().ip();
+    const int port = address().port();
+    const std::optional<QByteArray> block = d4aReadOut4Qam(ip, port);
+    // The roll-off byte is asked for whether the block came or not.
+    std::uint8_t rollOff = 0;
+    const bool rollOffCame = QueryCmd3Byte(ip, port, 0x47, kD4AType, 0x80, rollOff);
+    if (!block)
+        return;
+    m_out4QamKept = *block;
+    const std::optional<frames::TOut4QamParams> params = frames::TOut4QamParams::decode(QByteArrayView(*block));
+    if (!params)
+        return;
+    if (!rollOffCame) // keep the roll-off shown
+        rollOff = std::uint8_t(SelectedObject(fmOut4Qam1->cbsrrc, frames::kNoByteChoice));
+    fmOut4Qam1->SetParams(*params, rollOff);
+}
+
+void TfmD4AParam::btnOut4QamSetClick()
+{
+    if (!address().isSet())
+        return;
+    if (m_out4QamKept.size() != frames::kD4AStatusBlockSize) {
+        ShowMessageBox(this, QStringLiteral("Read the output settings from the device (Get) before setting them."),
+                       QStringLiteral("OUT"));
+        return;
+    }
+    std::optional<frames::TOut4QamParams> params = frames::TOut4QamParams::decode(QByteArrayView(m_out4QamKept));
+    std::uint8_t rollOff = 0;
+    // Every field is converted before the first datagram; a bad number sends nothing.
+    if (!params || !GuardConversion([&] { fmOut4Qam1->GetParams(*params, rollOff); }, this))
+        return;
+    QByteArray block = m_out4QamKept;
+    const QByteArray head = params->encode();
+    block.replace(0, head.size(), head);
+    const QString ip = address().ip();
+    const int port = address().port();
+    SendCmd3Byte(ip, port, 0x47, kD4AType, 0x81, rollOff);
+    const QByteArray header = d4aHeader(0x54);
+    WriteDeviceBlock(ip, port,
+                     ConstBytes(reinterpret_cast<const std::uint8_t *>(header.constData()), std::size_t(header.size())),
+                     ConstBytes(reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size())),
+                     WriteReply::EchoHeader, 3000);
+    btnOut4QamGet->click();
+}
+
+void TfmD4AParam::RefreshActiveTab()
+{
+    TQamCardPage::RefreshActiveTab();
+    if (!address().isSet())
+        return;
+    const QString ip = address().ip();
+    const int port = address().port();
+    if (!fmOut4Qam1->storedVariant())
+        readOut4QamVariant();
+    if (PageControl1->currentWidget() == tabOut2 && PageControl1->isTabVisible(PageControl1->indexOf(tabOut2)))
+        PollOffGuiThread<std::optional<QByteArray>>(
+            this, m_out4QamBusy, [ip, port] { return d4aReadOut4Qam(ip, port); },
+            [this](const std::optional<QByteArray> &block) {
+                if (block)
+                    fmOut4Qam1->ShowOutputStatus(QByteArrayView(*block));
+            });
+    // Tuner signals and lock lamps, whatever tab is shown.
+    refreshTuners();
+}
+
+void TfmD4AParam::ResetOutputVariants(bool online)
+{
+    TQamCardPage::ResetOutputVariants(online);
+    fmOut4Qam1->ForgetVariant();
+    if (online)
+        readOut4QamVariant();
+}
+
+void TfmD4AParam::readOut4QamVariant()
+{
+    if (!address().isSet())
+        return;
+    const QString ip = address().ip();
+    const int port = address().port();
+    // Only a whole status record changes the frame's lists.
+    PollOffGuiThread<std::optional<std::uint16_t>>(
+        this, m_variantBusy,
+        [ip, port]() -> std::optional<std::uint16_t> {
+            TDevStatusReply record;
+            int bytes = 0;
+            if (!QueryDeviceStatus(ip, port, record, &bytes) || bytes < TDevStatusReply::kSize)
+                return std::nullopt;
+            return record.hardwareVariant;
+        },
+        [this](const std::optional<std::uint16_t> &word) {
+            if (word)
+                fmOut4Qam1->ApplyVariantWord(*word);
+        });
+}
+
+} // namespace orvik
