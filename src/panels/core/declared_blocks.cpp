@@ -16,6 +16,7 @@
 #include "panels/core/d57_blocks.h"
 #include "panels/core/d63_blocks.h"
 #include "panels/core/d68_blocks.h"
+#include "panels/core/d68_mux_blocks.h"
 #include "panels/core/d78_blocks.h"
 #include "panels/core/d92_blocks.h"
 #include "panels/core/da0_blocks.h"
@@ -55,6 +56,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD63Layout,
         &kD68ParamLayout,
         &kD68NetLayout,
+        &kD68MuxLayout,
         &kD88ParamLayout,
         &kD89OutParamsLayout[0], &kD89OutParamsLayout[1], &kD89CommonLayout, &kD89TsIdsLayout[0],
         &kD89TsIdsLayout[1], &kD89SiLayersLayout[0], &kD89SiLayersLayout[1], &kD89SfnCommonLayout[0],
