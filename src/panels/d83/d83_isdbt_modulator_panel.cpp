@@ -3,6 +3,7 @@
 #include "editors/frames/rate_chart.h"
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d83_blocks.h"
+#include "panels/d83/d83_layer_pages.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/block_exchange.h"
@@ -106,11 +107,12 @@ TfmD83::TfmD83(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     PageControl1->addTab(tabTransparentTransmit, QStringLiteral("PID Transparent Transmit"));
     PageControl1->addTab(tabSFNsetting, QStringLiteral("SFN Setting"));
     PageControl1->addTab(TabMonitor, QStringLiteral("Monitor"));
-    for (QWidget *pending : {tabLayer, tabTransparentTransmit}) {
-        auto *note = new QLabel(QStringLiteral("This page is not built yet."), pending);
-        note->setObjectName(QStringLiteral("lblPending"));
-        (new QVBoxLayout(pending))->addWidget(note);
-    }
+    const TAddressGetters pageAddress{[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }};
+    const TD83Report pageReport = [this](const QString &message) { report(message); };
+    layerPage = new TD83LayerPage(pageAddress, pageReport, tabLayer);
+    (new QVBoxLayout(tabLayer))->addWidget(layerPage);
+    passPage = new TD83PassPage(pageAddress, pageReport, tabTransparentTransmit);
+    (new QVBoxLayout(tabTransparentTransmit))->addWidget(passPage);
 
     // Parameters page: the declared fields, the layer rows, the lamps, Get/Set and the DPD buttons.
     auto *paramsBox = new QWidget(tabParams);
@@ -254,6 +256,8 @@ TfmD83::TfmD83(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
             btnGet->click();
         else if (page == TabMonitor)
             resetChart();
+        else if (page == tabLayer && IsDeviceOnline())
+            layerPage->btnGetPrgInf->click();
     });
 }
 

@@ -19,6 +19,8 @@ namespace orvik {
 
 class TBlockBinder;
 class TBlockBinding;
+class TD83LayerPage;
+class TD83PassPage;
 class TRateChart;
 class TYesNoShape;
 
@@ -27,7 +29,8 @@ class TYesNoShape;
 // reads it whole, Set checks every field before it writes and then reads again. The network mode
 // decides which controls are live, the transmission mode how the interleave codes read, and the
 // segment counts of the three layers must add up to 13. The once-a-second poll lights the status
-// lamps and slides the rate chart off the GUI thread.
+// lamps and slides the rate chart off the GUI thread. The layer-assignment and per-layer PID
+// pass-through pages are TD83LayerPage and TD83PassPage.
 class TfmD83 : public TfmDev
 {
     Q_OBJECT
@@ -49,6 +52,8 @@ public:
     QWidget *tabTransparentTransmit = nullptr;
     QWidget *tabSFNsetting = nullptr;
     QWidget *TabMonitor = nullptr;
+    TD83LayerPage *layerPage = nullptr;
+    TD83PassPage *passPage = nullptr;
     QPushButton *btnGet = nullptr;
     QPushButton *btnSet = nullptr;
     QPushButton *btnGetSfn = nullptr;
