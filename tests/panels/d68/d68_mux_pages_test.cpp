@@ -361,6 +361,9 @@ TEST_F(D68Pages, PassThroughChangesGoToTheDeviceOneEntryAtATime)
     ASSERT_EQ(device.requests().size(), 1u);
     EXPECT_TRUE(SameBytes(device.requests()[0], kD68tPassSet + entry(0x123, 0x456)));
 
+    // Only the add went unanswered; the device answers the rest.
+    device.reply(kD68tPassSet, kD68tPassSet);
+    device.reply(kD68tPassDel, kD68tPassDel);
     // Modify cancelled still sends the row as it is.
     pass->passEntryDialog = [](TTransparentTransmitItem &) { return false; };
     passList()->setCurrentItem(passList()->topLevelItem(0));
@@ -378,7 +381,6 @@ TEST_F(D68Pages, PassThroughChangesGoToTheDeviceOneEntryAtATime)
     EXPECT_TRUE(SameBytes(sent[0], kD68tPassDel + entry(0x123, 0x456)));
     EXPECT_TRUE(SameBytes(sent[1], kD68tPassDel + entry(0x300, 0x400)));
     EXPECT_TRUE(SameBytes(sent[2], kD68tPassDel + entry(0x100, 0x200)));
-    // None of the five writes was answered.
-    EXPECT_EQ(reports.rows.size(), 5);
+    EXPECT_EQ(reports.rows.size(), 1);
     EXPECT_EQ(opened, 1);
 }

@@ -220,6 +220,7 @@ TEST_F(D83Pages, PassThroughRowsBelongToTheirLayerTab)
     pass->btnDel->click();
     EXPECT_EQ(device.requests().size(), 1u);
 
+    device.reply(kD83lPassSet, kD83lPassSet);
     device.clearRequests();
     pass->btn_tt_set->click();
     ASSERT_EQ(device.requests().size(), 1u);
