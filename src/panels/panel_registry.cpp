@@ -20,6 +20,7 @@
 #include "panels/d62/tfm_sdi_encoder.h"
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
 #include "panels/d68/d68_dtmb_modulator_panel.h"
+#include "panels/d83/d83_isdbt_modulator_panel.h"
 #include "panels/d70/tfm_d70.h"
 #include "panels/d71/tfm_d71.h"
 #include "panels/d73/tfm_d73.h"
@@ -99,7 +100,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD79", 0x79, "TfmD79", "OV-M79 IP Multiplexer", kAtStartUp, {}, &CreateTfmD79},
     Row{"RegisterTfmD85", 0x85, "TfmD85", "Dev English Name", kAtStartUp, {}},
     Row{"RegisterTfmD86", 0x86, "TfmD86", "IPQAM", kAtStartUp, {}, &CreateTfmD86},
-    Row{"RegisterTfmD83", 0x83, "TfmD83", "ISDB", kAtStartUp, {}},
+    Row{"RegisterTfmD83", 0x83, "TfmD83", "ISDB", kAtStartUp, {}, &CreateTfmD83},
     Row{"RegisterTfmD78", 0x78, "TfmD78", "\xe9\xab\x98\xe6\xb8\x85H264\xe8\xa7\xa3\xe7\xa0\x81\xe5\x99\xa8", kAtStartUp, {}, &CreateTfmD78},
     Row{"RegisterTfmD87", 0x87, "TfmD87", "OV-E87", kAtStartUp, {}, &CreateTfmD87},
     Row{"RegisterTfmD88", 0x88, "TfmD88", "4IN1 QAM Modulator", kAtStartUp, {}, &CreateTfmD88},

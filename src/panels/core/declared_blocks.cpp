@@ -20,6 +20,8 @@
 #include "panels/core/d63_blocks.h"
 #include "panels/core/d9a_blocks.h"
 #include "panels/core/d68_blocks.h"
+#include "panels/core/d68_mux_blocks.h"
+#include "panels/core/d83_blocks.h"
 #include "panels/core/d78_blocks.h"
 #include "panels/core/d92_blocks.h"
 #include "panels/core/da0_blocks.h"
@@ -60,6 +62,9 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD9AChannelLayout, &kD9ACommonLayout, &kD9BChannelLayout, &kD9BCommonLayout,
         &kD68ParamLayout,
         &kD68NetLayout,
+        &kD68MuxLayout,
+        &kD83ParamLayout,
+        &kD83LayerLayout,
         &kD88ParamLayout,
         &kD89OutParamsLayout[0], &kD89OutParamsLayout[1], &kD89CommonLayout, &kD89TsIdsLayout[0],
         &kD89TsIdsLayout[1], &kD89SiLayersLayout[0], &kD89SiLayersLayout[1], &kD89SfnCommonLayout[0],

@@ -2,6 +2,7 @@
 
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d68_blocks.h"
+#include "panels/d68/d68_mux_pages.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/block_exchange.h"
@@ -125,11 +126,12 @@ TfmD68::TfmD68(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     PageControl1->addTab(tabParams, QStringLiteral("Parameters"));
     PageControl1->addTab(tabMul, QStringLiteral("Multiplexing"));
     PageControl1->addTab(tabTransparentTransport, QStringLiteral("PID Transparent Transport"));
-    for (QWidget *pending : {tabMul, tabTransparentTransport}) {
-        auto *note = new QLabel(QStringLiteral("This page is not built yet."), pending);
-        note->setObjectName(QStringLiteral("lblPending"));
-        (new QVBoxLayout(pending))->addWidget(note);
-    }
+    const TAddressGetters pageAddress{[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }};
+    const TD68Report pageReport = [this](const QString &message) { report(message); };
+    mulPage = new TD68MulPage(pageAddress, pageReport, tabMul);
+    (new QVBoxLayout(tabMul))->addWidget(mulPage);
+    passPage = new TD68PassPage(pageAddress, pageReport, tabTransparentTransport);
+    (new QVBoxLayout(tabTransparentTransport))->addWidget(passPage);
 
     // Parameters: the declared rows, then the rows whose place in the block depends on the variant.
     m_paramGrid = new QGridLayout;
@@ -245,6 +247,10 @@ void TfmD68::InitUI()
     findChild<QGroupBox *>(QStringLiteral("GroupBox1"))->setTitle(QStringLiteral("IP Address"));
     findChild<QLabel *>(QStringLiteral("lblFeedback"))->setText(QStringLiteral("feedback"));
     lblStatus->clear();
+    PageControl1->setTabText(PageControl1->indexOf(tabMul), Text(TextId::Multiplexing));
+    PageControl1->setTabText(PageControl1->indexOf(tabTransparentTransport), Text(TextId::PidTransparentTransport));
+    mulPage->InitTexts();
+    passPage->InitTexts();
 
     m_params->binder().Bind();
     m_net->binder().Bind();

@@ -19,6 +19,8 @@ class QTabWidget;
 namespace orvik {
 
 class TBlockBinding;
+class TD68MulPage;
+class TD68PassPage;
 class TYesNoShape;
 
 // Panel of the DTMB modulator (device type 0x68). Get checks the hardware variant (which TS input
@@ -26,7 +28,8 @@ class TYesNoShape;
 // and pass-through pages show), then reads the parameter block and the TS input's network block.
 // Set checks every field of both blocks before its first datagram, writes them and reads again. A
 // write the device does not answer is noted in the report list. The DPD task box drives the DPD
-// task; the once-a-second poll shows its state off the GUI thread.
+// task; the once-a-second poll shows its state off the GUI thread. The multiplexing and PID
+// pass-through pages (shown when the feature record asks) are TD68MulPage and TD68PassPage.
 class TfmD68 : public TfmDev
 {
     Q_OBJECT
@@ -51,6 +54,8 @@ public:
     QWidget *tabParams = nullptr;
     QWidget *tabMul = nullptr;
     QWidget *tabTransparentTransport = nullptr;
+    TD68MulPage *mulPage = nullptr;
+    TD68PassPage *passPage = nullptr;
     QPushButton *btnGet = nullptr;
     QPushButton *btnSet = nullptr;
     QPushButton *btnSubmit = nullptr;

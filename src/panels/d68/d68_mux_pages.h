@@ -1,0 +1,112 @@
+#pragma once
+
+#include "toolbox/psi/prg_info.h"
+#include "toolbox/transport/address_getters.h"
+#include "toolbox/transport/pid_lists.h"
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace orvik {
+
+class TfmTransparentTransmit;
+class TfrmTransparentTransmitTpl;
+
+using TD68Report = std::function<void(const QString &)>;
+
+// The multiplexing page of the DTMB modulator: the input's programs (parsed on the device), the
+// programs selected into the output, their descriptions, the output's ids, PID remapping and port
+// mode. Requests go to the panel's address; nothing is read until a button asks.
+class TD68MulPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TD68MulPage(TAddressGetters address, TD68Report report, QWidget *parent = nullptr);
+
+    void InitTexts();
+
+    // The program editor (tests answer it): edits the program, true on OK.
+    std::function<bool(TPrgInfo &program)> programEditor;
+
+    QTreeWidget *tvInputProgram = nullptr;
+    QTreeWidget *tvOut1Program = nullptr;
+    QPushButton *btnRefreshInput = nullptr;
+    QPushButton *btnRefreshOut = nullptr;
+    QPushButton *btnSelectPrg = nullptr;
+    QPushButton *btnUnSelect = nullptr;
+    QPushButton *btnModifPrg = nullptr;
+    QLineEdit *edtTimeout = nullptr;
+    QLineEdit *edtTransport_stream_id = nullptr;
+    QLineEdit *edtOriginal_network_id = nullptr;
+    QRadioButton *rbPidMap = nullptr;
+    QRadioButton *rbPidNotMap = nullptr;
+    QRadioButton *rbPortModePass = nullptr;
+    QRadioButton *rbPortModeMux = nullptr;
+    QPushButton *btnMulGet = nullptr;
+    QPushButton *btnMulSet = nullptr;
+    QPushButton *btnTessaly = nullptr;
+
+    void btnRefreshInputClick();
+    void btnRefreshOutClick();
+    void btnSelectPrgClick();
+    void btnUnSelectClick();
+    void btnModifPrgClick();
+    void btnMulGetClick();
+    void btnMulSetClick();
+
+private:
+    void buildTrees();
+    // Reads a program list (part command 0x01 input, 0x05 output); nullopt (reported) when a part
+    // is missing or foreign.
+    std::optional<TPrgInfoList> readList(int partCommand, int channel);
+    // Lists a channel anew from a read (no programs when the read failed).
+    void relistInput(QTreeWidgetItem *channelNode, int channel, const std::optional<TPrgInfoList> &list);
+    void relistOutput(QTreeWidgetItem *channelNode, int channel, const std::optional<TPrgInfoList> &list);
+    bool send(const QByteArray &datagram, int timeoutMs, const QString &what);
+
+    TAddressGetters m_address;
+    TD68Report m_report;
+};
+
+// The PID pass-through page: every Add, Modify, Delete and Clear is sent at once, one entry per
+// request.
+class TD68PassPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TD68PassPage(TAddressGetters address, TD68Report report, QWidget *parent = nullptr);
+
+    void InitTexts();
+    // The frame's item editor: only the two PIDs can be changed.
+    bool EditPassItem(TTransparentTransmitItem &item);
+
+    // The entry dialog (tests answer it): edits the item, true on OK.
+    std::function<bool(TTransparentTransmitItem &item)> passEntryDialog;
+
+    TfmTransparentTransmit *fmTransparentTransmit1 = nullptr;
+
+    void btnGetClick();
+    void btnAddClick();
+    void btnModifyClick();
+    void btnDelClick();
+    void btnClearClick();
+
+private:
+    void sendEntry(int command, const TTransparentTransmitItem &item, const QString &what);
+
+    TAddressGetters m_address;
+    TD68Report m_report;
+    TfrmTransparentTransmitTpl *m_dialog = nullptr;
+};
+
+} // namespace orvik
