@@ -10,6 +10,7 @@
 #include "toolbox/transport/field_row.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -49,14 +50,6 @@ const char *const kD68SfnDisabled[] = {"cbMod_State", "cbTime_Inter_Depth", "cbD
                                        "cbEXT_CLk_SEL"};
 // Shown only below variant 49.
 const char *const kD68IfControls[] = {"chkDpd_NonLinear", "chkDpd_Enable", "edtIf_electrical_level", "edtIF_freq"};
-
-template <typename W>
-W *d68Make(QWidget *parent, const char *name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 void d68FillList(QComboBox *list, TextValueTable rows)
 {
@@ -119,10 +112,10 @@ TfmD68::TfmD68(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     setObjectName(QStringLiteral("TfmD68"));
     FDevType = kD68DeviceType;
 
-    PageControl1 = d68Make<QTabWidget>(this, "PageControl1");
-    tabParams = d68Make<QWidget>(PageControl1, "tabParams");
-    tabMul = d68Make<QWidget>(PageControl1, "tabMul");
-    tabTransparentTransport = d68Make<QWidget>(PageControl1, "tabTransparentTransport");
+    PageControl1 = MakeNamed<QTabWidget>(this, "PageControl1");
+    tabParams = MakeNamed<QWidget>(PageControl1, "tabParams");
+    tabMul = MakeNamed<QWidget>(PageControl1, "tabMul");
+    tabTransparentTransport = MakeNamed<QWidget>(PageControl1, "tabTransparentTransport");
     PageControl1->addTab(tabParams, QStringLiteral("Parameters"));
     PageControl1->addTab(tabMul, QStringLiteral("Multiplexing"));
     PageControl1->addTab(tabTransparentTransport, QStringLiteral("PID Transparent Transport"));
@@ -148,41 +141,41 @@ TfmD68::TfmD68(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
             m_paramGrid->addWidget(new QLabel(QString::fromUtf8(unit), tabParams), line, 2);
         ++line;
     };
-    edtRf = d68Make<QLineEdit>(tabParams, "edtRf");
+    edtRf = MakeNamed<QLineEdit>(tabParams, "edtRf");
     addHand("RF Attenuation", "edtRf", edtRf, "db");
-    cbTS_InputPort = d68Make<QComboBox>(tabParams, "cbTS_InputPort");
+    cbTS_InputPort = MakeNamed<QComboBox>(tabParams, "cbTS_InputPort");
     addHand("TS Input Port", "cbTS_InputPort", cbTS_InputPort, nullptr);
-    edtnRF_LevelOffset = d68Make<QLineEdit>(tabParams, "edtnRF_LevelOffset");
+    edtnRF_LevelOffset = MakeNamed<QLineEdit>(tabParams, "edtnRF_LevelOffset");
     addHand("RF Level Offset", "edtnRF_LevelOffset", edtnRF_LevelOffset, "dbm");
 
-    auto *netBox = d68Make<QGroupBox>(tabParams, "GroupBox1");
+    auto *netBox = MakeNamed<QGroupBox>(tabParams, "GroupBox1");
     auto *netGrid = new QGridLayout(netBox);
     m_net = new TBlockBinding(netBox, kD68NetLayout, D68NetRequests(), address);
     m_net->binder().LayOut(netGrid);
 
-    auto *gbRecommend = d68Make<QGroupBox>(tabParams, "gbRecommend");
+    auto *gbRecommend = MakeNamed<QGroupBox>(tabParams, "gbRecommend");
     auto *recommend = new QHBoxLayout(gbRecommend);
-    cbRecommend = d68Make<QComboBox>(gbRecommend, "cbRecommend");
-    btnSubmit = d68Make<QPushButton>(gbRecommend, "btnSubmit");
+    cbRecommend = MakeNamed<QComboBox>(gbRecommend, "cbRecommend");
+    btnSubmit = MakeNamed<QPushButton>(gbRecommend, "btnSubmit");
     recommend->addWidget(cbRecommend);
     recommend->addWidget(btnSubmit);
 
-    auto *gbNonDpdTask = d68Make<QGroupBox>(tabParams, "gbNonDpdTask");
+    auto *gbNonDpdTask = MakeNamed<QGroupBox>(tabParams, "gbNonDpdTask");
     auto *dpd = new QGridLayout(gbNonDpdTask);
-    btnNonDpdOff = d68Make<QPushButton>(gbNonDpdTask, "btnNonDpdOff");
-    btnNonDpdUpdate = d68Make<QPushButton>(gbNonDpdTask, "btnNonDpdUpdate");
-    btnNonDpdHold = d68Make<QPushButton>(gbNonDpdTask, "btnNonDpdHold");
-    btnCancel = d68Make<QPushButton>(gbNonDpdTask, "btnCancel");
-    cbStatus = d68Make<QComboBox>(gbNonDpdTask, "cbStatus");
+    btnNonDpdOff = MakeNamed<QPushButton>(gbNonDpdTask, "btnNonDpdOff");
+    btnNonDpdUpdate = MakeNamed<QPushButton>(gbNonDpdTask, "btnNonDpdUpdate");
+    btnNonDpdHold = MakeNamed<QPushButton>(gbNonDpdTask, "btnNonDpdHold");
+    btnCancel = MakeNamed<QPushButton>(gbNonDpdTask, "btnCancel");
+    cbStatus = MakeNamed<QComboBox>(gbNonDpdTask, "cbStatus");
     cbStatus->setVisible(false);
-    DpdGauge = d68Make<QProgressBar>(gbNonDpdTask, "DpdGauge");
+    DpdGauge = MakeNamed<QProgressBar>(gbNonDpdTask, "DpdGauge");
     DpdGauge->setValue(0);
-    lblStatus = d68Make<QLabel>(gbNonDpdTask, "lblStatus");
-    pnlDpdUpdating = d68Make<QWidget>(gbNonDpdTask, "pnlDpdUpdating");
+    lblStatus = MakeNamed<QLabel>(gbNonDpdTask, "lblStatus");
+    pnlDpdUpdating = MakeNamed<QWidget>(gbNonDpdTask, "pnlDpdUpdating");
     pnlDpdUpdating->setVisible(false);
-    shpDpdFeedback = d68Make<TYesNoShape>(gbNonDpdTask, "shpDpdFeedback");
-    auto *lblFeedback = d68Make<QLabel>(gbNonDpdTask, "lblFeedback");
-    lblDevMessage = d68Make<QLabel>(gbNonDpdTask, "lblDevMessage");
+    shpDpdFeedback = MakeNamed<TYesNoShape>(gbNonDpdTask, "shpDpdFeedback");
+    auto *lblFeedback = MakeNamed<QLabel>(gbNonDpdTask, "lblFeedback");
+    lblDevMessage = MakeNamed<QLabel>(gbNonDpdTask, "lblDevMessage");
     dpd->addWidget(btnNonDpdOff, 0, 0);
     dpd->addWidget(btnNonDpdUpdate, 0, 1);
     dpd->addWidget(btnNonDpdHold, 0, 2);
@@ -195,8 +188,8 @@ TfmD68::TfmD68(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     dpd->addWidget(lblDevMessage, 3, 0, 1, 4);
     dpd->addWidget(cbStatus, 4, 0);
 
-    btnGet = d68Make<QPushButton>(tabParams, "btnGet");
-    btnSet = d68Make<QPushButton>(tabParams, "btnSet");
+    btnGet = MakeNamed<QPushButton>(tabParams, "btnGet");
+    btnSet = MakeNamed<QPushButton>(tabParams, "btnSet");
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnGet);
     buttons->addWidget(btnSet);

@@ -16,6 +16,7 @@
 #include "toolbox/transport/field_row.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
 
 #include <QtCore/QtEndian>
 #include <QtWidgets/QGridLayout>
@@ -44,14 +45,6 @@ constexpr int kD68pPassTimeoutMs = 1000;
 constexpr int kD68pPassBuffer = 32768;
 constexpr std::uint8_t kD68pInputPart = 0x01;
 constexpr std::uint8_t kD68pOutputPart = 0x05;
-
-template <typename W>
-W *d68pMake(QWidget *parent, const char *name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QByteArray d68pHeader(std::initializer_list<std::uint8_t> bytes)
 {
@@ -87,17 +80,17 @@ TD68MulPage::TD68MulPage(TAddressGetters address, TD68Report report, QWidget *pa
     : QWidget(parent), m_address(std::move(address)), m_report(std::move(report))
 {
     setObjectName(QStringLiteral("D68MulPage"));
-    tvInputProgram = d68pMake<QTreeWidget>(this, "tvInputProgram");
-    tvOut1Program = d68pMake<QTreeWidget>(this, "tvOut1Program");
+    tvInputProgram = MakeNamed<QTreeWidget>(this, "tvInputProgram");
+    tvOut1Program = MakeNamed<QTreeWidget>(this, "tvOut1Program");
     for (QTreeWidget *tree : {tvInputProgram, tvOut1Program})
         tree->setHeaderHidden(true);
-    btnRefreshInput = d68pMake<QPushButton>(this, "btnRefreshInput");
-    btnRefreshOut = d68pMake<QPushButton>(this, "btnRefreshOut");
-    btnSelectPrg = d68pMake<QPushButton>(this, "btnSelectPrg");
-    btnUnSelect = d68pMake<QPushButton>(this, "btnUnSelect");
-    btnModifPrg = d68pMake<QPushButton>(this, "btnModifPrg");
-    auto *lblTimeout = d68pMake<QLabel>(this, "lblTimeout");
-    edtTimeout = d68pMake<QLineEdit>(this, "edtTimeout");
+    btnRefreshInput = MakeNamed<QPushButton>(this, "btnRefreshInput");
+    btnRefreshOut = MakeNamed<QPushButton>(this, "btnRefreshOut");
+    btnSelectPrg = MakeNamed<QPushButton>(this, "btnSelectPrg");
+    btnUnSelect = MakeNamed<QPushButton>(this, "btnUnSelect");
+    btnModifPrg = MakeNamed<QPushButton>(this, "btnModifPrg");
+    auto *lblTimeout = MakeNamed<QLabel>(this, "lblTimeout");
+    edtTimeout = MakeNamed<QLineEdit>(this, "edtTimeout");
     edtTimeout->setText(QStringLiteral("60"));
 
     auto *middle = new QVBoxLayout;
@@ -114,27 +107,27 @@ TD68MulPage::TD68MulPage(TAddressGetters address, TD68Report report, QWidget *pa
     trees->addWidget(tvOut1Program, 1);
 
     auto *settings = new QGridLayout;
-    auto *lblTs = d68pMake<QLabel>(this, "lblTransport_stream_id");
-    auto *lblOn = d68pMake<QLabel>(this, "lblOriginal_network_id");
-    edtTransport_stream_id = d68pMake<QLineEdit>(this, "edtTransport_stream_id");
-    edtOriginal_network_id = d68pMake<QLineEdit>(this, "edtOriginal_network_id");
-    auto *gbPidMapping = d68pMake<QGroupBox>(this, "gbPidMapping");
-    rbPidMap = d68pMake<QRadioButton>(gbPidMapping, "rbPidMap");
-    rbPidNotMap = d68pMake<QRadioButton>(gbPidMapping, "rbPidNotMap");
+    auto *lblTs = MakeNamed<QLabel>(this, "lblTransport_stream_id");
+    auto *lblOn = MakeNamed<QLabel>(this, "lblOriginal_network_id");
+    edtTransport_stream_id = MakeNamed<QLineEdit>(this, "edtTransport_stream_id");
+    edtOriginal_network_id = MakeNamed<QLineEdit>(this, "edtOriginal_network_id");
+    auto *gbPidMapping = MakeNamed<QGroupBox>(this, "gbPidMapping");
+    rbPidMap = MakeNamed<QRadioButton>(gbPidMapping, "rbPidMap");
+    rbPidNotMap = MakeNamed<QRadioButton>(gbPidMapping, "rbPidNotMap");
     auto *mapping = new QHBoxLayout(gbPidMapping);
     mapping->addWidget(rbPidMap);
     mapping->addWidget(rbPidNotMap);
     rbPidNotMap->setChecked(true);
-    auto *gbPortMode = d68pMake<QGroupBox>(this, "gbPortMode");
-    rbPortModePass = d68pMake<QRadioButton>(gbPortMode, "rbPortModePass");
-    rbPortModeMux = d68pMake<QRadioButton>(gbPortMode, "rbPortModeMux");
+    auto *gbPortMode = MakeNamed<QGroupBox>(this, "gbPortMode");
+    rbPortModePass = MakeNamed<QRadioButton>(gbPortMode, "rbPortModePass");
+    rbPortModeMux = MakeNamed<QRadioButton>(gbPortMode, "rbPortModeMux");
     auto *portMode = new QHBoxLayout(gbPortMode);
     portMode->addWidget(rbPortModePass);
     portMode->addWidget(rbPortModeMux);
     rbPortModeMux->setChecked(true);
-    btnMulGet = d68pMake<QPushButton>(this, "btnMulGet");
-    btnMulSet = d68pMake<QPushButton>(this, "btnMulSet");
-    btnTessaly = d68pMake<QPushButton>(this, "btnTessaly");
+    btnMulGet = MakeNamed<QPushButton>(this, "btnMulGet");
+    btnMulSet = MakeNamed<QPushButton>(this, "btnMulSet");
+    btnTessaly = MakeNamed<QPushButton>(this, "btnTessaly");
     settings->addWidget(lblTs, 0, 0);
     settings->addWidget(edtTransport_stream_id, 0, 1);
     settings->addWidget(lblOn, 1, 0);

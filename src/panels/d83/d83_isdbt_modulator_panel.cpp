@@ -11,6 +11,7 @@
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -55,14 +56,6 @@ const char *const kD83RateNames[4] = {"edtRate_InputAll", "edtRate_A", "edtRate_
 const char *const kD83RatePrefixes[4] = {"Input All:", "Layer A:", "Layer B:", "Layer C:"};
 const QColor kD83SeriesColours[4] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(255, 255, 0), QColor(255, 0, 255)};
 
-template <typename W>
-W *d83Make(QWidget *parent, const char *name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 void d83Paint(QWidget *w, const QColor &colour)
 {
     QPalette p = w->palette();
@@ -96,12 +89,12 @@ TfmD83::TfmD83(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     setObjectName(QStringLiteral("TfmD83"));
     FDevType = kD83DeviceType;
 
-    PageControl1 = d83Make<QTabWidget>(this, "PageControl1");
-    tabParams = d83Make<QWidget>(PageControl1, "tabParams");
-    tabLayer = d83Make<QWidget>(PageControl1, "tabLayer");
-    tabTransparentTransmit = d83Make<QWidget>(PageControl1, "tabTransparentTransmit");
-    tabSFNsetting = d83Make<QWidget>(PageControl1, "tabSFNsetting");
-    TabMonitor = d83Make<QWidget>(PageControl1, "TabMonitor");
+    PageControl1 = MakeNamed<QTabWidget>(this, "PageControl1");
+    tabParams = MakeNamed<QWidget>(PageControl1, "tabParams");
+    tabLayer = MakeNamed<QWidget>(PageControl1, "tabLayer");
+    tabTransparentTransmit = MakeNamed<QWidget>(PageControl1, "tabTransparentTransmit");
+    tabSFNsetting = MakeNamed<QWidget>(PageControl1, "tabSFNsetting");
+    TabMonitor = MakeNamed<QWidget>(PageControl1, "TabMonitor");
     PageControl1->addTab(tabParams, QStringLiteral("Parameters"));
     PageControl1->addTab(tabLayer, QStringLiteral("Layer"));
     PageControl1->addTab(tabTransparentTransmit, QStringLiteral("PID Transparent Transmit"));
@@ -118,15 +111,15 @@ TfmD83::TfmD83(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     auto *paramsBox = new QWidget(tabParams);
     auto *paramsGrid = new QGridLayout(paramsBox);
     TBlockBinder(paramsBox, kD83ParamsPageView).LayOut(paramsGrid);
-    edtnsSFNOuputPower = d83Make<QLineEdit>(paramsBox, "edtnsSFNOuputPower");
+    edtnsSFNOuputPower = MakeNamed<QLineEdit>(paramsBox, "edtnsSFNOuputPower");
     edtnsSFNOuputPower->setReadOnly(true);
     const int powerLine = paramsGrid->rowCount();
-    auto *lblPower = d83Make<QLabel>(paramsBox, "lbledtnsSFNOuputPower");
+    auto *lblPower = MakeNamed<QLabel>(paramsBox, "lbledtnsSFNOuputPower");
     lblPower->setText(QStringLiteral("SFN Ouput Power"));
     paramsGrid->addWidget(lblPower, powerLine, 0);
     paramsGrid->addWidget(edtnsSFNOuputPower, powerLine, 1);
 
-    auto *layersBox = d83Make<QGroupBox>(tabParams, "gbLayers");
+    auto *layersBox = MakeNamed<QGroupBox>(tabParams, "gbLayers");
     auto *layers = new QGridLayout(layersBox);
     const char *const columns[5][2] = {{"lblchSegNumber", "Segments"},
                                        {"lblchCarriMod", "Carrier Modulation"},
@@ -134,20 +127,20 @@ TfmD83::TfmD83(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
                                        {"lblInterLen", "Time Interleave"},
                                        {"lblchPartialReception", "Partial Reception"}};
     for (int c = 0; c < 5; ++c) {
-        auto *label = d83Make<QLabel>(layersBox, columns[c][0]);
+        auto *label = MakeNamed<QLabel>(layersBox, columns[c][0]);
         label->setText(QString::fromUtf8(columns[c][1]));
         layers->addWidget(label, 0, c + 1);
     }
     for (int l = 0; l < kD83Layers; ++l) {
-        auto *label = d83Make<QLabel>(layersBox, kD83LayerLabels[l]);
+        auto *label = MakeNamed<QLabel>(layersBox, kD83LayerLabels[l]);
         label->setText(QStringLiteral("Layer ") + QChar(u'A' + l));
         layers->addWidget(label, l + 1, 0);
-        cbSegNumber[size_t(l)] = d83Make<QComboBox>(layersBox, D83LayerControl(l, D83LayerColumn::Segments));
-        cbCarriMod[size_t(l)] = d83Make<QComboBox>(layersBox, D83LayerControl(l, D83LayerColumn::Modulation));
-        cbConCodRate[size_t(l)] = d83Make<QComboBox>(layersBox, D83LayerControl(l, D83LayerColumn::CodeRate));
-        cbInterLen[size_t(l)] = d83Make<QComboBox>(layersBox, D83LayerControl(l, D83LayerColumn::Interleave));
+        cbSegNumber[size_t(l)] = MakeNamed<QComboBox>(layersBox, D83LayerControl(l, D83LayerColumn::Segments));
+        cbCarriMod[size_t(l)] = MakeNamed<QComboBox>(layersBox, D83LayerControl(l, D83LayerColumn::Modulation));
+        cbConCodRate[size_t(l)] = MakeNamed<QComboBox>(layersBox, D83LayerControl(l, D83LayerColumn::CodeRate));
+        cbInterLen[size_t(l)] = MakeNamed<QComboBox>(layersBox, D83LayerControl(l, D83LayerColumn::Interleave));
         chkPartialReception[size_t(l)] =
-            d83Make<QCheckBox>(layersBox, D83LayerControl(l, D83LayerColumn::PartialReception));
+            MakeNamed<QCheckBox>(layersBox, D83LayerControl(l, D83LayerColumn::PartialReception));
         layers->addWidget(cbSegNumber[size_t(l)], l + 1, 1);
         layers->addWidget(cbCarriMod[size_t(l)], l + 1, 2);
         layers->addWidget(cbConCodRate[size_t(l)], l + 1, 3);
@@ -155,28 +148,28 @@ TfmD83::TfmD83(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
         layers->addWidget(chkPartialReception[size_t(l)], l + 1, 5);
         connect(cbSegNumber[size_t(l)], &QComboBox::currentIndexChanged, this, [this] { cbSeNumberChange(); });
     }
-    auto *lblTotal = d83Make<QLabel>(layersBox, "lblSegNumberTotal");
+    auto *lblTotal = MakeNamed<QLabel>(layersBox, "lblSegNumberTotal");
     lblTotal->setText(QStringLiteral("Total"));
-    editSegNumberTotal = d83Make<QLineEdit>(layersBox, "editSegNumberTotal");
+    editSegNumberTotal = MakeNamed<QLineEdit>(layersBox, "editSegNumberTotal");
     editSegNumberTotal->setReadOnly(true);
     layers->addWidget(lblTotal, 4, 0);
     layers->addWidget(editSegNumberTotal, 4, 1);
 
-    auto *lampsBox = d83Make<QGroupBox>(tabParams, "gbStatus");
+    auto *lampsBox = MakeNamed<QGroupBox>(tabParams, "gbStatus");
     auto *lampGrid = new QGridLayout(lampsBox);
     const char *const lampCaptions[10] = {"PLL Unlock", "RF Unlock", "TS Lose",  "TS Overflow",     "TS Underflow",
                                           "IIP Lose",   "SYNC Lose", "PPS Lose", "Internal Error", "Temperature Alarm"};
     for (size_t i = 0; i < lamps.size(); ++i) {
-        lamps[i] = d83Make<TYesNoShape>(lampsBox, kD83Lamps[i].control);
+        lamps[i] = MakeNamed<TYesNoShape>(lampsBox, kD83Lamps[i].control);
         lamps[i]->setLamp(LampColour::Green);
         lampGrid->addWidget(lamps[i], int(i / 5), int(i % 5) * 2);
         lampGrid->addWidget(new QLabel(QString::fromUtf8(lampCaptions[i]), lampsBox), int(i / 5), int(i % 5) * 2 + 1);
     }
 
-    btnGet = d83Make<QPushButton>(tabParams, "btnGet");
-    btnSet = d83Make<QPushButton>(tabParams, "btnSet");
-    btnNonLinear = d83Make<QPushButton>(tabParams, "btnNonLinear");
-    Button2 = d83Make<QPushButton>(tabParams, "Button2");
+    btnGet = MakeNamed<QPushButton>(tabParams, "btnGet");
+    btnSet = MakeNamed<QPushButton>(tabParams, "btnSet");
+    btnNonLinear = MakeNamed<QPushButton>(tabParams, "btnNonLinear");
+    Button2 = MakeNamed<QPushButton>(tabParams, "Button2");
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {btnGet, btnSet, btnNonLinear, Button2})
         buttons->addWidget(b);
@@ -192,8 +185,8 @@ TfmD83::TfmD83(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     auto *sfnBox = new QWidget(tabSFNsetting);
     auto *sfnGrid = new QGridLayout(sfnBox);
     TBlockBinder(sfnBox, kD83SfnPageView).LayOut(sfnGrid);
-    btnGetSfn = d83Make<QPushButton>(tabSFNsetting, "btnGetSfn");
-    btnSetSfn = d83Make<QPushButton>(tabSFNsetting, "btnSetSfn");
+    btnGetSfn = MakeNamed<QPushButton>(tabSFNsetting, "btnGetSfn");
+    btnSetSfn = MakeNamed<QPushButton>(tabSFNsetting, "btnSetSfn");
     auto *sfnButtons = new QHBoxLayout;
     sfnButtons->addWidget(btnGetSfn);
     sfnButtons->addWidget(btnSetSfn);
@@ -207,7 +200,7 @@ TfmD83::TfmD83(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     auto *monitor = new QVBoxLayout(TabMonitor);
     auto *rates = new QHBoxLayout;
     for (int i = 0; i < 4; ++i) {
-        rateEdits[size_t(i)] = d83Make<QLineEdit>(TabMonitor, kD83RateNames[i]);
+        rateEdits[size_t(i)] = MakeNamed<QLineEdit>(TabMonitor, kD83RateNames[i]);
         rateEdits[size_t(i)]->setReadOnly(true);
         d83Paint(rateEdits[size_t(i)], kD83SeriesColours[i]);
         rates->addWidget(rateEdits[size_t(i)]);

@@ -8,6 +8,7 @@
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/radio_group.h"
 
 #include <QtCore/QtEndian>
@@ -34,14 +35,6 @@ namespace {
 constexpr int kD83lTimeoutMs = 1000;
 constexpr int kD83lBuffer = 1024;
 constexpr int kD83lRecordRole = Qt::UserRole + 7;
-
-template <typename W>
-W *d83lMake(QWidget *parent, const char *name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QByteArray d83lRequest(std::uint8_t command, const QByteArray &payload = {})
 {
@@ -89,30 +82,30 @@ TD83LayerPage::TD83LayerPage(TAddressGetters address, TD83Report report, QWidget
     : QWidget(parent), m_address(std::move(address)), m_report(std::move(report))
 {
     setObjectName(QStringLiteral("D83LayerPage"));
-    TreeView1 = d83lMake<QTreeWidget>(this, "TreeView1");
+    TreeView1 = MakeNamed<QTreeWidget>(this, "TreeView1");
     TreeView1->setHeaderHidden(true);
-    auto *box = d83lMake<QGroupBox>(this, "GroupBox1");
+    auto *box = MakeNamed<QGroupBox>(this, "GroupBox1");
     box->setTitle(QStringLiteral("Program Layer"));
     GroupBox1 = box;
-    chkbLayerA = d83lMake<QCheckBox>(box, "chkbLayerA");
-    chkbLayerB = d83lMake<QCheckBox>(box, "chkbLayerB");
-    chkbLayerC = d83lMake<QCheckBox>(box, "chkbLayerC");
+    chkbLayerA = MakeNamed<QCheckBox>(box, "chkbLayerA");
+    chkbLayerB = MakeNamed<QCheckBox>(box, "chkbLayerB");
+    chkbLayerC = MakeNamed<QCheckBox>(box, "chkbLayerC");
     chkbLayerA->setText(QStringLiteral("Layer A"));
     chkbLayerB->setText(QStringLiteral("Layer B"));
     chkbLayerC->setText(QStringLiteral("Layer C"));
     auto *boxes = new QVBoxLayout(box);
     for (QCheckBox *c : {chkbLayerA, chkbLayerB, chkbLayerC})
         boxes->addWidget(c);
-    rgSiTableLayerSelect = d83lMake<RadioGroup>(this, "rgSiTableLayerSelect");
+    rgSiTableLayerSelect = MakeNamed<RadioGroup>(this, "rgSiTableLayerSelect");
     rgSiTableLayerSelect->setTitle(QStringLiteral("SI Table Layer"));
     {
         const QSignalBlocker quiet(rgSiTableLayerSelect);
         for (int v = 1; v <= 4; ++v)
             rgSiTableLayerSelect->addItem(v == 4 ? QStringLiteral("Layer ALL") : QStringLiteral("Layer ") + QChar(u'A' + v - 1), v);
     }
-    btnGetPrgInf = d83lMake<QPushButton>(this, "btnGetPrgInf");
+    btnGetPrgInf = MakeNamed<QPushButton>(this, "btnGetPrgInf");
     btnGetPrgInf->setText(QStringLiteral("Get Program Info"));
-    btnParse = d83lMake<QPushButton>(this, "btnParse");
+    btnParse = MakeNamed<QPushButton>(this, "btnParse");
     btnParse->setText(QStringLiteral("Parse"));
 
     auto *side = new QVBoxLayout;
@@ -262,22 +255,22 @@ TD83PassPage::TD83PassPage(TAddressGetters address, TD83Report report, QWidget *
     : QWidget(parent), m_address(std::move(address)), m_report(std::move(report))
 {
     setObjectName(QStringLiteral("D83PassPage"));
-    TabSet1 = d83lMake<QTabBar>(this, "TabSet1");
+    TabSet1 = MakeNamed<QTabBar>(this, "TabSet1");
     for (int v = 1; v <= 3; ++v)
         TabSet1->setTabData(TabSet1->addTab(QStringLiteral("Layer ") + QChar(u'A' + v - 1)), v);
     TabSet1->setCurrentIndex(0);
-    lvTransparentTransmit = d83lMake<QTreeWidget>(this, "lvTransparentTransmit");
+    lvTransparentTransmit = MakeNamed<QTreeWidget>(this, "lvTransparentTransmit");
     lvTransparentTransmit->setColumnCount(2);
     lvTransparentTransmit->setHeaderLabels({Text(TextId::InputPidHex), Text(TextId::OutputPidHex)});
     lvTransparentTransmit->setRootIsDecorated(false);
-    edtOldPid = d83lMake<QLineEdit>(this, "edtOldPid");
-    edtNewPid = d83lMake<QLineEdit>(this, "edtNewPid");
-    btn_tt_get = d83lMake<QPushButton>(this, "btn_tt_get");
-    btn_tt_set = d83lMake<QPushButton>(this, "btn_tt_set");
-    btnAdd = d83lMake<QPushButton>(this, "btnAdd");
-    btnModif = d83lMake<QPushButton>(this, "btnModif");
-    btnDel = d83lMake<QPushButton>(this, "btnDel");
-    btnClear = d83lMake<QPushButton>(this, "btnClear");
+    edtOldPid = MakeNamed<QLineEdit>(this, "edtOldPid");
+    edtNewPid = MakeNamed<QLineEdit>(this, "edtNewPid");
+    btn_tt_get = MakeNamed<QPushButton>(this, "btn_tt_get");
+    btn_tt_set = MakeNamed<QPushButton>(this, "btn_tt_set");
+    btnAdd = MakeNamed<QPushButton>(this, "btnAdd");
+    btnModif = MakeNamed<QPushButton>(this, "btnModif");
+    btnDel = MakeNamed<QPushButton>(this, "btnDel");
+    btnClear = MakeNamed<QPushButton>(this, "btnClear");
     btn_tt_get->setText(Text(TextId::Get));
     btn_tt_set->setText(Text(TextId::Set));
     btnAdd->setText(Text(TextId::Add));
