@@ -35,6 +35,7 @@
 #include "panels/core/d70_blocks.h"
 #include "panels/core/d88_blocks.h"
 #include "panels/core/d89_blocks.h"
+#include "panels/core/d4e_blocks.h"
 
 namespace orvik::panels {
 
@@ -42,6 +43,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
 {
     static const std::vector<const TBlockLayout *> kAll{
         &kDvbtParamLayout,
+        &kD4EQamLayout, &kD4EDvbcLayout, &kD4EDvbsLayout, &kD4EDvbtLayout,
         &kDtmbParamLayout,
         &kSfnParamLayout,
         &kSfnStatusLayout,

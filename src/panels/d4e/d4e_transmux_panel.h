@@ -2,20 +2,37 @@
 
 #include "panels/base/tfm_dev.h"
 #include "panels/core/d4e_blocks.h"
+#include "toolbox/transport/pid_lists.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <span>
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
+class QRadioButton;
+class QTabWidget;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace orvik {
 
-// Panel of the four-input transmux (device type 0x4E). It holds the device's program lists (input
-// and output, per channel, with their CA lists), the program on/off table, the pass-through tables
-// and the 188-byte settings block, and exchanges them with the bound device. Nothing is read at
+class TBlockBinding;
+class TD4EInputFrame;
+class TfrPidFilter;
+class TfmMonitor1Out;
+class TYesNoShape;
+class TfmProgram_order;
+class TfmTransparentTransmit;
+class TfrmTransparentTransmitTpl;
+class TTransmuxMuxPage;
+
+// Panel of the four-input transmux (device type 0x4E). Its Mux page holds the device's program
+// lists and selects programs through the on/off table; it also keeps the pass-through tables and
+// the 188-byte settings block and exchanges them with the bound device. Nothing is read at
 // construction; activating the panel of an online device reads the settings block.
 class TfmD4E : public TfmDev {
     Q_OBJECT
@@ -30,57 +47,142 @@ public:
     bool SaveDevCfg(const QString &fileName) override;
     void InitUI() override;
     void SetImageList(TImageList *images) override;
+    // Off the GUI thread: the monitor counters (only while the Monitor page shows), a fresh copy of
+    // the settings block for the lamps and gauges (the block a Set sends stays the last Get's), and
+    // the status record for the variant.
+    void PollStatus() override;
+    bool pollBusy() const { return *m_pollBusy; }
+    // The status record (off the GUI thread): the standard selector shows for variant 2 only.
+    void RefreshDeviceStatus();
 
     // The copy of the bound address the block requests use (at most 16 characters).
     QString deviceIpCopy() const { return m_ipCopy; }
 
     // ---- Model ----------------------------------------------------------------------------------
-    const panels::TD4ESettingsBlock &settings() const { return m_settings; }
-    // True once a settings read of the bound device succeeded; a Set writes nothing before.
+    // The settings block as last read (or written); zeros before the first read.
+    TBlockBinding *settingsBlock() const { return m_qam; }
+    // True once a settings read of the bound device succeeded; Set is disabled before.
     bool settingsRead() const { return m_settingsRead; }
     const TPrgInfoList &inputPrograms(int channel) const;
     const TPrgInfoList &outputPrograms(int channel) const;
-    const TCaList &inputCaList(int channel) const;
-    const TCaList &outputCaList(int channel) const;
-    std::span<const std::uint8_t, panels::kD4EOnOffSize> onOffTable() const { return m_onOff; }
     // Channels 1..8.
     const TPidPairList &passTable(int channel) const;
 
+    // ---- QAM page ----------------------------------------------------------------------------------
+    // Get: the settings block into the page (a failed read changes nothing). Set: the page into the
+    // block as read, every field checked before anything is sent; only after a read of this device.
+    void btnGetInputClick();
+    void btnSetInputClick();
+    // The constellation list follows the standard; under J.83B the constellation fixes the symbol rate.
+    void cbStandardChange();
+    void cbConstellationChange();
+
+    // ---- Parameters page ---------------------------------------------------------------------------
+    // Gets leave their control as it was without a value in the reply; Sets refuse a bad text with
+    // a message and send nothing.
+    void btnGetStreamIdClick();
+    void btnSetStreamIdClick();
+    void btnPidMappingGetClick();
+    void btnPidMappingSetClick();
+    void btnOrgNetworkIdGetClick();
+    void btnOrgNetworkIdSetClick();
+    void btnGetSDTClick();
+    void btnSetSDTClick();
+
     // ---- Exchanges with the bound device ----------------------------------------------------------
-    // Reads the settings block; false (copy kept) without an echoing reply.
-    bool GetSettings();
-    // Writes `block`; refused (false, nothing sent) until a read of this device succeeded.
-    bool SetSettings(const panels::TD4ESettingsBlock &block);
     // Re-reads one channel's (1..4) input or output program list; out-of-range channels send nothing.
     bool RefreshInput(int channel);
     bool RefreshOutput(int channel);
-    // The on/off table: the panel's copy changes only with a reply of the exact size.
-    bool ReadOnOffTable();
-    bool WriteOnOffTable(std::span<const std::uint8_t, panels::kD4EOnOffSize> table);
     // Reads the pass-through tables of channels 1..8; a silent channel keeps its table. Returns the
-    // number of channels that answered.
-    int ReadPassTables();
+    // number of channels that answered (and marks them in `answered` when given).
+    int ReadPassTables(std::array<bool, panels::kD4EPassReadChannels> *answered = nullptr);
     // Writes the tables of channels 1..4 (empty ones too); true when every channel echoed.
     bool WritePassTables();
     void setPassTable(int channel, const TPidPairList &list);
 
+    // ---- Pass-through page -------------------------------------------------------------------------
+    // Get: the tables of channels 1..8 as rows; rows of a channel that did not answer stay, with a
+    // message. Set: the rows of channels 1..4 as tables, each channel sent, empty ones too.
+    void PassGetClick();
+    void PassSetClick();
+    // The edit callback of the pass-through rows: the entry dialog, then the 64-row limit per channel.
+    bool EditPassItem(TTransparentTransmitItem &item);
+    // The entry dialog (tests answer it): edits the item, true on OK.
+    std::function<bool(TTransparentTransmitItem &item)> passEntryDialog;
+
+    QTabWidget *pgcMain = nullptr;
+    TTransmuxMuxPage *tabMux = nullptr;
     QTreeWidget *tvInputProgram = nullptr;
     QTreeWidget *tvOut1Program = nullptr;
+    QWidget *tabParameters = nullptr;
+    QTabWidget *pgcInOut = nullptr;
+    QTabWidget *pgcTuner = nullptr;
     QPushButton *btnGetInput = nullptr;
+    QPushButton *btnSetInput = nullptr;
+    QPushButton *btnGetOrgSdt = nullptr;
+    QPushButton *btnPsiEdit = nullptr;
+    QCheckBox *cbPatIns = nullptr;
+    QCheckBox *cbPmtIns = nullptr;
+    QCheckBox *cbSdtIns = nullptr;
+    QComboBox *cbsrc_interface = nullptr;
+    QLineEdit *edtFreq = nullptr;
+    QLineEdit *edtSymbol_rate = nullptr;
+    QLineEdit *edtin_attenuation = nullptr;
+    QComboBox *cbConstellation = nullptr;
+    QLabel *lblStandard = nullptr;
+    QComboBox *cbStandard = nullptr;
+    QComboBox *cbbandwith = nullptr;
+    QCheckBox *chkEnableInsertNIT = nullptr;
+    std::array<QCheckBox *, panels::kD4EChannels> chk_output_switch{};
+    // Per channel: the DVB-C, DVB-S, DVB-T and ASI frames.
+    std::array<std::array<TD4EInputFrame *, 4>, panels::kD4EChannels> inputFrames{};
+
+    QWidget *tabSystem = nullptr;
+    QLineEdit *edtStreamId = nullptr;
+    QPushButton *btnGetStreamId = nullptr;
+    QPushButton *btnSetStreamId = nullptr;
+    QRadioButton *rbPidMap = nullptr;
+    QRadioButton *rbPidNotMap = nullptr;
+    QPushButton *btnPidMappingGet = nullptr;
+    QPushButton *btnPidMappingSet = nullptr;
+    QLineEdit *edtOrgNetworkId = nullptr;
+    QPushButton *btnOrgNetworkIdGet = nullptr;
+    QPushButton *btnOrgNetworkIdSet = nullptr;
+    QRadioButton *rbSDT_Send = nullptr;
+    QRadioButton *rbSDT_Not_Send = nullptr;
+    QPushButton *btnGetSDT = nullptr;
+    QPushButton *btnSetSDT = nullptr;
+    TfrPidFilter *tabPidFilter = nullptr;
+    QWidget *tabMonitor = nullptr;
+    TfmMonitor1Out *fmMonitor = nullptr;
+    // The Out page's status lamps per channel (channels 2..4 hidden).
+    std::array<TYesNoShape *, panels::kD4EChannels> overflowLamps{};
+    std::array<TYesNoShape *, panels::kD4EChannels> tsLockLamps{};
+    TfmTransparentTransmit *fmTransparentTransmit1 = nullptr;
+    TfmProgram_order *fmProgram_order1 = nullptr;
 
 private:
-    void rebuildTrees();
-    static void rebuildTree(QTreeWidget *tree, const QString &rootText);
+    void pageShown(int index);
+    void buildQamPage();
+    void buildSystemPage();
+    void showBlock(const QByteArray &block);
+    void collectBlock(QByteArray &block);
+    void fillConstellations(int standard);
+    void forgetSettings();
+    void showStatusBlock(const QByteArray &block);
+    void takeStatus(const TDevStatusReply &status);
     std::uint8_t typeByte() const { return std::uint8_t(FDevType); }
 
     QString m_ipCopy;
-    panels::TD4ESettingsBlock m_settings;
+    TBlockBinding *m_qam = nullptr;
     bool m_settingsRead = false;
-    struct Channel;
-    std::unique_ptr<std::array<Channel, panels::kD4EChannels>> m_channels;
-    std::array<std::uint8_t, panels::kD4EOnOffSize> m_onOff{};
     std::array<TPidPairList, panels::kD4EPassReadChannels> m_pass{};
+    TfrmTransparentTransmitTpl *m_passDialog = nullptr;
+    bool m_passAdding = false;
     TImageList *m_images = nullptr;
+    std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
+    std::shared_ptr<bool> m_statusBusy = std::make_shared<bool>(false);
+    TDevStatusReply m_status;
     bool m_uiBuilt = false;
 };
 
