@@ -2,6 +2,7 @@
 
 #include "editors/core/backup_transfer.h"
 #include "editors/frames/tfm_monitor1_out.h"
+#include "editors/nit/tfm_nit.h"
 #include "editors/programs/fm_program_order.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
@@ -9,6 +10,7 @@
 #include "panels/d4e/d4e_input_frames.h"
 #include "panels/transmux/float_data_keys.h"
 #include "panels/transmux/transmux_mux_page.h"
+#include "panels/transmux/transmux_nit_send.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/block_binding.h"
@@ -140,6 +142,17 @@ void TfmD4E::InitUI()
     buildSystemPage();
     tabPidFilter = d4eNamed(new TfrPidFilter(pgcMain), "tabPidFilter");
     pgcMain->addTab(tabPidFilter, QStringLiteral("Pid Filter"));
+    tabNitParameters = d4eNamed(new QWidget(pgcMain), "tabNitParameters");
+    fmNIT1 = d4eNamed(new TfmNIT(tabNitParameters), "fmNIT1");
+    fmNIT1->InitTexts();
+    cbPutDescriptorUnderTheFirstTSloop = d4eNamed(
+        new QCheckBox(QStringLiteral("Put descriptor under the first TS loop"), tabNitParameters),
+        "cbPutDescriptorUnderTheFirstTSloop");
+    auto *nitLayout = new QVBoxLayout(tabNitParameters);
+    nitLayout->addWidget(fmNIT1);
+    nitLayout->addWidget(cbPutDescriptorUnderTheFirstTSloop);
+    fmNIT1->setSendHandler([this] { fmNIT1btnSendClick(); });
+    pgcMain->addTab(tabNitParameters, QStringLiteral("Nit Parameters"));
     tabMonitor = d4eNamed(new QWidget(pgcMain), "tabMonitor");
     fmMonitor = d4eNamed(new TfmMonitor1Out(tabMonitor), "fmMonitor");
     (new QVBoxLayout(tabMonitor))->addWidget(fmMonitor);
@@ -452,6 +465,12 @@ void TfmD4E::forgetSettings()
     m_settingsRead = false;
     if (btnSetInput)
         btnSetInput->setEnabled(false);
+}
+
+void TfmD4E::fmNIT1btnSendClick()
+{
+    SendTransmuxNitPage(fmNIT1, cbPutDescriptorUnderTheFirstTSloop, s_nitVersion, GetDeviceIp(), GetDevicePort(),
+                        typeByte(), this);
 }
 
 void TfmD4E::PollStatus()

@@ -2,6 +2,7 @@
 
 #include "panels/base/tfm_dev.h"
 #include "panels/core/d4e_blocks.h"
+#include "panels/core/transmux_nit.h"
 #include "toolbox/transport/pid_lists.h"
 
 #include <array>
@@ -24,6 +25,7 @@ class TBlockBinding;
 class TD4EInputFrame;
 class TfrPidFilter;
 class TfmMonitor1Out;
+class TfmNIT;
 class TYesNoShape;
 class TfmProgram_order;
 class TfmTransparentTransmit;
@@ -89,6 +91,11 @@ public:
     void btnGetSDTClick();
     void btnSetSDTClick();
 
+    // ---- NIT page ------------------------------------------------------------------------------------
+    // Builds the NIT (the unit's own section when cbPutDescriptorUnderTheFirstTSloop is ticked) and
+    // sends it to the bound device; every panel of this class shares one version counter.
+    void fmNIT1btnSendClick();
+
     // ---- Exchanges with the bound device ----------------------------------------------------------
     // Re-reads one channel's (1..4) input or output program list; out-of-range channels send nothing.
     bool RefreshInput(int channel);
@@ -153,6 +160,9 @@ public:
     QPushButton *btnGetSDT = nullptr;
     QPushButton *btnSetSDT = nullptr;
     TfrPidFilter *tabPidFilter = nullptr;
+    QWidget *tabNitParameters = nullptr;
+    TfmNIT *fmNIT1 = nullptr;
+    QCheckBox *cbPutDescriptorUnderTheFirstTSloop = nullptr;
     QWidget *tabMonitor = nullptr;
     TfmMonitor1Out *fmMonitor = nullptr;
     // The Out page's status lamps per channel (channels 2..4 hidden).
@@ -183,6 +193,7 @@ private:
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
     std::shared_ptr<bool> m_statusBusy = std::make_shared<bool>(false);
     TDevStatusReply m_status;
+    static inline panels::TTransmuxNitVersion s_nitVersion;
     bool m_uiBuilt = false;
 };
 

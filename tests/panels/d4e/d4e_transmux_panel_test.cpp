@@ -1,4 +1,5 @@
 #include "editors/frames/tfm_monitor1_out.h"
+#include "editors/nit/tfm_nit.h"
 #include "editors/programs/fm_program_order.h"
 #include "editors/programs/transparent_transmit_list.h"
 #include "panels/base/dev_mange.h"
@@ -18,7 +19,9 @@
 #include <QtCore/QFile>
 #include <QtGui/QFocusEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
@@ -529,4 +532,28 @@ TEST_F(D4EPanel, StatusPollLightsTheLampsAndShowsTheSelectorForVariantTwo)
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->cbStandard->isHidden() && !panel->pollBusy(); }, 10000));
     EXPECT_EQ(requestsStartingWith(monitor).size(), 1u);
     EXPECT_EQ(panel->fmMonitor->maxRateKbps(), 1000);
+}
+
+TEST_F(D4EPanel, NitUnderTheFirstLoopCountsItsOwnVersionsAndPadsTheContent)
+{
+    panel->cbPutDescriptorUnderTheFirstTSloop->setChecked(true);
+    panel->fmNIT1->cbReplaceNitTable->click(); // enables Send
+    panel->fmNIT1->chkDesc->click();
+    panel->fmNIT1->edtDescriptor_tag->setText(QStringLiteral("80"));
+    panel->fmNIT1->edtDescriptor_Content->setText(QStringLiteral("ABC"));
+    const auto versions = [this] {
+        QList<int> found;
+        for (const QByteArray &d : requestsStartingWith(QByteArray::fromHex("474e0c01")))
+            found << ((std::uint8_t(d.at(6 + 5 + 5)) >> 1) & 0x1F); // datagram head, TS head and pointer, byte 5
+        return found;
+    };
+    for (int build = 1; build <= 33; ++build)
+        panel->fmNIT1->btnSend->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return versions().size() == 33; }, 5000));
+    const QList<int> seen = versions();
+    EXPECT_EQ(seen[0], 1);
+    EXPECT_EQ(seen[1], 2);
+    EXPECT_EQ(seen[31], 0);
+    EXPECT_EQ(seen[32], 1);
+    EXPECT_EQ(panel->fmNIT1->edtDescriptor_Content->text(), QStringLiteral("ABC0"));
 }
