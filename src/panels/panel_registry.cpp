@@ -10,6 +10,7 @@
 #include "panels/d15/tfm_ip_encoder.h"
 #include "panels/d4c/d4c_edgeqam_panel.h"
 #include "panels/d4e/d4e_transmux_panel.h"
+#include "panels/d85/d85_transmux_panel.h"
 #include "panels/d90/d90_ipqam_panel.h"
 #include "panels/d51/d51_cofdm_modulator_panel.h"
 #include "panels/d59/d59_ip_decoder_panel.h"
@@ -91,7 +92,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD76", 0x76, "TfmD76", "DVB S2 Modulator", kAtStartUp, {}, &CreateTfmD76},
     Row{"RegisterTfmD77", 0x77, "TfmD77", "OV-HD77 High Definition Encoder", kAtStartUp, {}},
     Row{"RegisterTfmD79", 0x79, "TfmD79", "OV-M79 IP Multiplexer", kAtStartUp, {}, &CreateTfmD79},
-    Row{"RegisterTfmD85", 0x85, "TfmD85", "Dev English Name", kAtStartUp, {}},
+    Row{"RegisterTfmD85", 0x85, "TfmD85", "Dev English Name", kAtStartUp, {}, &CreateTfmD85},
     Row{"RegisterTfmD86", 0x86, "TfmD86", "IPQAM", kAtStartUp, {}, &CreateTfmD86},
     Row{"RegisterTfmD83", 0x83, "TfmD83", "ISDB", kAtStartUp, {}},
     Row{"RegisterTfmD78", 0x78, "TfmD78", "\xe9\xab\x98\xe6\xb8\x85H264\xe8\xa7\xa3\xe7\xa0\x81\xe5\x99\xa8", kAtStartUp, {}, &CreateTfmD78},

@@ -36,6 +36,7 @@
 #include "panels/core/d88_blocks.h"
 #include "panels/core/d89_blocks.h"
 #include "panels/core/d4e_blocks.h"
+#include "panels/core/d85_blocks.h"
 
 namespace orvik::panels {
 
@@ -43,7 +44,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
 {
     static const std::vector<const TBlockLayout *> kAll{
         &kDvbtParamLayout,
-        &kD4EQamLayout, &kD4EDvbcLayout, &kD4EDvbsLayout, &kD4EDvbtLayout,
+        &kD4EQamLayout, &kD4EDvbcLayout, &kD4EDvbsLayout, &kD4EDvbtLayout, &kD85Layout,
         &kDtmbParamLayout,
         &kSfnParamLayout,
         &kSfnStatusLayout,

@@ -54,13 +54,6 @@ bool d4eValidChannel(int channel, int last)
     return channel >= 1 && channel <= last;
 }
 
-TTransmuxProfile d4eMuxProfile(std::uint8_t type)
-{
-    QStringList channels;
-    for (int channel = 1; channel <= kD4EChannels; ++channel)
-        channels << QStringLiteral("Channel %1").arg(channel);
-    return {type, channels, channels, channels};
-}
 
 template <typename W>
 W *d4eNamed(W *widget, const QString &name)
@@ -104,6 +97,16 @@ void d4eFillChoices(QComboBox *combo, TextValueTable rows)
         combo->addItem(QString::fromUtf8(row.text), int(row.value));
 }
 
+// A TS id or ONID as typed: hexadecimal ("1A", "0x1A") or, on the satellite unit, decimal; a text
+// that does not convert or lies past 32 bits raises ConversionError.
+std::uint32_t d4eIdValue(const QString &text, bool decimal)
+{
+    if (!decimal)
+        return std::uint32_t(HexTextToInt(text));
+    static constexpr TFieldRow kD4EDecimalId = WholeRow("edtId", 0, 4);
+    return std::uint32_t(FieldValueFromText(kD4EDecimalId, text.trimmed()));
+}
+
 void d4eWarn(QWidget *parent, const QString &text)
 {
     ShowMessageBox(parent, text, QStringLiteral("TransMux"), QMessageBox::Ok, QMessageBox::Warning);
@@ -111,10 +114,22 @@ void d4eWarn(QWidget *parent, const QString &text)
 
 } // namespace
 
-TfmD4E::TfmD4E(QWidget *owner) : TfmDev(owner)
+TfmD4E::TfmD4E(QWidget *owner) : TfmD4E(owner, kD4EDeviceType)
 {
     setObjectName(QStringLiteral("TfmD4E"));
-    FDevType = kD4EDeviceType;
+}
+
+TfmD4E::TfmD4E(QWidget *owner, int type) : TfmDev(owner)
+{
+    FDevType = type;
+}
+
+QStringList TfmD4E::channelNames() const
+{
+    QStringList channels;
+    for (int channel = 1; channel <= kD4EChannels; ++channel)
+        channels << QStringLiteral("Channel %1").arg(channel);
+    return channels;
 }
 
 TfmD4E::~TfmD4E() = default;
@@ -132,7 +147,8 @@ void TfmD4E::InitUI()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pgcMain);
 
-    tabMux = new TTransmuxMuxPage(d4eMuxProfile(typeByte()), bound, pgcMain);
+    const QStringList channels = channelNames();
+    tabMux = new TTransmuxMuxPage({typeByte(), channels, channels, channels}, bound, pgcMain);
     tabMux->InitUI();
     tvInputProgram = tabMux->tvInputProgram;
     tvOut1Program = tabMux->tvOut1Program;
@@ -143,19 +159,10 @@ void TfmD4E::InitUI()
     tabPidFilter = d4eNamed(new TfrPidFilter(pgcMain), "tabPidFilter");
     pgcMain->addTab(tabPidFilter, QStringLiteral("Pid Filter"));
     tabNitParameters = d4eNamed(new QWidget(pgcMain), "tabNitParameters");
-    fmNIT1 = d4eNamed(new TfmNIT(tabNitParameters), "fmNIT1");
-    fmNIT1->InitTexts();
-    cbPutDescriptorUnderTheFirstTSloop = d4eNamed(
-        new QCheckBox(QStringLiteral("Put descriptor under the first TS loop"), tabNitParameters),
-        "cbPutDescriptorUnderTheFirstTSloop");
-    auto *nitLayout = new QVBoxLayout(tabNitParameters);
-    nitLayout->addWidget(fmNIT1);
-    nitLayout->addWidget(cbPutDescriptorUnderTheFirstTSloop);
-    fmNIT1->setSendHandler([this] { fmNIT1btnSendClick(); });
+    new QVBoxLayout(tabNitParameters);
     pgcMain->addTab(tabNitParameters, QStringLiteral("Nit Parameters"));
     tabMonitor = d4eNamed(new QWidget(pgcMain), "tabMonitor");
-    fmMonitor = d4eNamed(new TfmMonitor1Out(tabMonitor), "fmMonitor");
-    (new QVBoxLayout(tabMonitor))->addWidget(fmMonitor);
+    new QVBoxLayout(tabMonitor);
     pgcMain->addTab(tabMonitor, QStringLiteral("Realtime Monitor"));
 
     fmTransparentTransmit1 = new TfmTransparentTransmit(pgcMain);
@@ -198,12 +205,53 @@ void TfmD4E::pageShown(int index)
     else if (page == tabParameters)
         btnGetInput->click();
     else if (page == tabMonitor)
-        fmMonitor->Reset();
+        monitorFrame()->Reset();
+    else if (page == tabNitParameters)
+        nitFrame();
     else if (page == tabSystem) {
         btnGetStreamId->click();
         btnPidMappingGet->click();
         btnOrgNetworkIdGet->click();
     }
+}
+
+TfmMonitor1Out *TfmD4E::monitorFrame()
+{
+    if (!fmMonitor && tabMonitor) {
+        fmMonitor = d4eNamed(new TfmMonitor1Out(tabMonitor), "fmMonitor");
+        tabMonitor->layout()->addWidget(fmMonitor);
+        fmMonitor->InitTexts();
+        fmMonitor->Reset();
+    }
+    return fmMonitor;
+}
+
+TfmNIT *TfmD4E::nitFrame()
+{
+    if (!fmNIT1 && tabNitParameters) {
+        fmNIT1 = d4eNamed(new TfmNIT(tabNitParameters), "fmNIT1");
+        fmNIT1->InitTexts();
+        cbPutDescriptorUnderTheFirstTSloop = d4eNamed(
+            new QCheckBox(QStringLiteral("Put descriptor under the first TS loop"), tabNitParameters),
+            "cbPutDescriptorUnderTheFirstTSloop");
+        tabNitParameters->layout()->addWidget(fmNIT1);
+        tabNitParameters->layout()->addWidget(cbPutDescriptorUnderTheFirstTSloop);
+        fmNIT1->setSendHandler([this] { fmNIT1btnSendClick(); });
+    }
+    return fmNIT1;
+}
+
+void TfmD4E::addQamPageButtons(QWidget *page, QBoxLayout *layout, const QString &getText, const QString &setText)
+{
+    btnGetInput = d4eNamed(new QPushButton(getText, page), "btnGetInput");
+    btnSetInput = d4eNamed(new QPushButton(setText, page), "btnSetInput");
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnGetInput);
+    buttons->addWidget(btnSetInput);
+    layout->addLayout(buttons);
+    connect(btnGetInput, &QPushButton::clicked, this, &TfmD4E::btnGetInputClick);
+    connect(btnSetInput, &QPushButton::clicked, this, &TfmD4E::btnSetInputClick);
 }
 
 void TfmD4E::buildQamPage()
@@ -290,14 +338,11 @@ void TfmD4E::buildQamPage()
     cbSdtIns = d4eNamed(new QCheckBox(QStringLiteral("Sdt Insert"), tabParameters), "cbSdtIns");
     btnGetOrgSdt = d4eNamed(new QPushButton(QStringLiteral("Get Original SI"), tabParameters), "btnGetOrgSdt");
     btnPsiEdit = d4eNamed(new QPushButton(QStringLiteral("SI Edit"), tabParameters), "btnPsiEdit");
-    btnGetInput = d4eNamed(new QPushButton(QStringLiteral("Get"), tabParameters), "btnGetInput");
-    btnSetInput = d4eNamed(new QPushButton(QStringLiteral("Set"), tabParameters), "btnSetInput");
     for (QWidget *w : std::initializer_list<QWidget *>{cbPatIns, cbPmtIns, cbSdtIns, btnGetOrgSdt, btnPsiEdit})
         buttons->addWidget(w);
     buttons->addStretch(1);
-    buttons->addWidget(btnGetInput);
-    buttons->addWidget(btnSetInput);
     page->addLayout(buttons);
+    addQamPageButtons(tabParameters, page, QStringLiteral("Get"), QStringLiteral("Set"));
     pgcMain->addTab(tabParameters, QStringLiteral("QAM"));
 
     m_qam = new TBlockBinding(out, panels::kD4EQamLayout, panels::D4ESettingsRequests(typeByte()),
@@ -311,8 +356,6 @@ void TfmD4E::buildQamPage()
     BindFloatDataKeys(edtSymbol_rate);
     btnSetInput->setEnabled(false);
 
-    connect(btnGetInput, &QPushButton::clicked, this, &TfmD4E::btnGetInputClick);
-    connect(btnSetInput, &QPushButton::clicked, this, &TfmD4E::btnSetInputClick);
     connect(cbStandard, &QComboBox::activated, this, &TfmD4E::cbStandardChange);
     connect(cbConstellation, &QComboBox::activated, this, &TfmD4E::cbConstellationChange);
     connect(btnPsiEdit, &QPushButton::clicked, this, [this] { ShowTableEditor(GetDeviceIp(), 2); });
@@ -455,7 +498,7 @@ void TfmD4E::btnGetInputClick()
 
 void TfmD4E::btnSetInputClick()
 {
-    if (!m_settingsRead)
+    if (setNeedsRead() && !m_settingsRead)
         return;
     GuardConversion([this] { m_qam->Set(); }, this);
 }
@@ -463,13 +506,13 @@ void TfmD4E::btnSetInputClick()
 void TfmD4E::forgetSettings()
 {
     m_settingsRead = false;
-    if (btnSetInput)
+    if (btnSetInput && setNeedsRead())
         btnSetInput->setEnabled(false);
 }
 
 void TfmD4E::fmNIT1btnSendClick()
 {
-    SendTransmuxNitPage(fmNIT1, cbPutDescriptorUnderTheFirstTSloop, s_nitVersion, GetDeviceIp(), GetDevicePort(),
+    SendTransmuxNitPage(nitFrame(), cbPutDescriptorUnderTheFirstTSloop, nitVersion(), GetDeviceIp(), GetDevicePort(),
                         typeByte(), this);
 }
 
@@ -506,7 +549,7 @@ void TfmD4E::PollStatus()
         },
         [this](const D4EPoll &poll) {
             if (poll.monitor)
-                MonitorAddSample(fmMonitor, poll.programCount, std::int32_t(qMin<std::uint32_t>(poll.rate, INT32_MAX)));
+                MonitorAddSample(monitorFrame(), poll.programCount, std::int32_t(qMin<std::uint32_t>(poll.rate, INT32_MAX)));
             if (poll.block)
                 showStatusBlock(*poll.block);
             if (poll.status)
@@ -567,14 +610,14 @@ void TfmD4E::btnGetStreamIdClick()
     bool ok = false;
     const std::uint32_t value = panels::D4EReadTsId(GetDeviceIp(), GetDevicePort(), typeByte(), ok);
     if (ok)
-        edtStreamId->setText(QString::number(value, 16).toUpper());
+        edtStreamId->setText(decimalIds() ? QString::number(value) : QString::number(value, 16).toUpper());
 }
 
 void TfmD4E::btnSetStreamIdClick()
 {
     GuardConversion(
         [this] {
-            const auto value = std::uint32_t(HexTextToInt(edtStreamId->text()));
+            const auto value = d4eIdValue(edtStreamId->text(), decimalIds());
             panels::D4EWriteTsId(GetDeviceIp(), GetDevicePort(), typeByte(), value);
         },
         this);
@@ -598,14 +641,14 @@ void TfmD4E::btnOrgNetworkIdGetClick()
     bool ok = false;
     const std::uint32_t value = panels::D4EReadOnid(GetDeviceIp(), GetDevicePort(), typeByte(), ok);
     if (ok)
-        edtOrgNetworkId->setText(QString::number(value, 16).toUpper());
+        edtOrgNetworkId->setText(decimalIds() ? QString::number(value) : QString::number(value, 16).toUpper());
 }
 
 void TfmD4E::btnOrgNetworkIdSetClick()
 {
     GuardConversion(
         [this] {
-            const auto value = std::uint32_t(HexTextToInt(edtOrgNetworkId->text()));
+            const auto value = d4eIdValue(edtOrgNetworkId->text(), decimalIds());
             panels::D4EWriteOnid(GetDeviceIp(), GetDevicePort(), typeByte(), value);
         },
         this);
@@ -642,8 +685,15 @@ void TfmD4E::SetActive(bool active)
     fmTransparentTransmit1->btnClear->click();
     edtStreamId->setText(QStringLiteral("0"));
     rbPidMap->setChecked(true);
-    fmMonitor->InitTexts();
-    fmMonitor->Reset();
+    if (fmMonitor) {
+        fmMonitor->InitTexts();
+        fmMonitor->Reset();
+    }
+    activated(active);
+}
+
+void TfmD4E::activated(bool active)
+{
     edtFreq->clear();
     edtSymbol_rate->clear();
     forgetSettings();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -42,6 +43,10 @@ class TfmD4E : public TfmDev {
 public:
     explicit TfmD4E(QWidget *owner = nullptr);
     ~TfmD4E() override;
+
+    // The Monitor and NIT pages are made when first shown (or asked for).
+    TfmMonitor1Out *monitorFrame();
+    TfmNIT *nitFrame();
 
     void SetDevice(const QString &ip, int port) override;
     void SetActive(bool active) override;
@@ -171,26 +176,39 @@ public:
     TfmTransparentTransmit *fmTransparentTransmit1 = nullptr;
     TfmProgram_order *fmProgram_order1 = nullptr;
 
+protected:
+    // The satellite transmux shares the pages and differs where these say.
+    TfmD4E(QWidget *owner, int type);
+    virtual QStringList channelNames() const;
+    virtual void buildQamPage();
+    // After the shared part of SetActive: this unit's QAM page and reads.
+    virtual void activated(bool active);
+    // The TS id and ONID edits: hexadecimal here, decimal on the satellite unit.
+    virtual bool decimalIds() const { return false; }
+    // Set of the settings block only after a read of the bound device.
+    virtual bool setNeedsRead() const { return true; }
+    virtual panels::TTransmuxNitVersion &nitVersion() { return s_nitVersion; }
+    void addQamPageButtons(QWidget *page, QBoxLayout *layout, const QString &getText, const QString &setText);
+    void forgetSettings();
+    std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
+    TBlockBinding *m_qam = nullptr;
+    QString m_ipCopy;
+
 private:
     void pageShown(int index);
-    void buildQamPage();
     void buildSystemPage();
     void showBlock(const QByteArray &block);
     void collectBlock(QByteArray &block);
     void fillConstellations(int standard);
-    void forgetSettings();
     void showStatusBlock(const QByteArray &block);
     void takeStatus(const TDevStatusReply &status);
     std::uint8_t typeByte() const { return std::uint8_t(FDevType); }
 
-    QString m_ipCopy;
-    TBlockBinding *m_qam = nullptr;
     bool m_settingsRead = false;
     std::array<TPidPairList, panels::kD4EPassReadChannels> m_pass{};
     TfrmTransparentTransmitTpl *m_passDialog = nullptr;
     bool m_passAdding = false;
     TImageList *m_images = nullptr;
-    std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
     std::shared_ptr<bool> m_statusBusy = std::make_shared<bool>(false);
     TDevStatusReply m_status;
     static inline panels::TTransmuxNitVersion s_nitVersion;

@@ -536,6 +536,8 @@ TEST_F(D4EPanel, StatusPollLightsTheLampsAndShowsTheSelectorForVariantTwo)
 
 TEST_F(D4EPanel, NitUnderTheFirstLoopCountsItsOwnVersionsAndPadsTheContent)
 {
+    panel->pgcMain->setCurrentWidget(panel->tabNitParameters); // the page is made on first show
+    ASSERT_TRUE(panel->fmNIT1);
     panel->cbPutDescriptorUnderTheFirstTSloop->setChecked(true);
     panel->fmNIT1->cbReplaceNitTable->click(); // enables Send
     panel->fmNIT1->chkDesc->click();
