@@ -124,6 +124,12 @@ TfmD4E::TfmD4E(QWidget *owner, int type) : TfmDev(owner)
     FDevType = type;
 }
 
+TTransmuxProfile TfmD4E::muxProfile() const
+{
+    const QStringList channels = channelNames();
+    return {typeByte(), channels, channels, channels};
+}
+
 QStringList TfmD4E::channelNames() const
 {
     QStringList channels;
@@ -147,15 +153,15 @@ void TfmD4E::InitUI()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pgcMain);
 
-    const QStringList channels = channelNames();
-    tabMux = new TTransmuxMuxPage({typeByte(), channels, channels, channels}, bound, pgcMain);
+    tabMux = new TTransmuxMuxPage(muxProfile(), bound, pgcMain);
     tabMux->InitUI();
     tvInputProgram = tabMux->tvInputProgram;
     tvOut1Program = tabMux->tvOut1Program;
     pgcMain->addTab(tabMux, QStringLiteral("Mux "));
 
     buildQamPage();
-    buildSystemPage();
+    if (hasParametersPage())
+        buildSystemPage();
     tabPidFilter = d4eNamed(new TfrPidFilter(pgcMain), "tabPidFilter");
     pgcMain->addTab(tabPidFilter, QStringLiteral("Pid Filter"));
     tabNitParameters = d4eNamed(new QWidget(pgcMain), "tabNitParameters");
@@ -165,26 +171,28 @@ void TfmD4E::InitUI()
     new QVBoxLayout(tabMonitor);
     pgcMain->addTab(tabMonitor, QStringLiteral("Realtime Monitor"));
 
-    fmTransparentTransmit1 = new TfmTransparentTransmit(pgcMain);
-    fmTransparentTransmit1->setObjectName(QStringLiteral("fmTransparentTransmit1"));
-    fmTransparentTransmit1->InitTexts();
-    fmTransparentTransmit1->OnEditItem = [this](TTransparentTransmitItem &item) { return EditPassItem(item); };
-    connect(fmTransparentTransmit1->btnGetTransparentTransmitTable, &QPushButton::clicked, this,
-            &TfmD4E::PassGetClick);
-    connect(fmTransparentTransmit1->btnSetTransparentTransmitTable, &QPushButton::clicked, this,
-            &TfmD4E::PassSetClick);
-    connect(fmTransparentTransmit1->btnAdd, &QPushButton::pressed, this, [this] { m_passAdding = true; });
-    connect(fmTransparentTransmit1->btnModify, &QPushButton::pressed, this, [this] { m_passAdding = false; });
-    pgcMain->addTab(fmTransparentTransmit1, QStringLiteral("Transparent"));
-    passEntryDialog = [this](TTransparentTransmitItem &item) {
-        if (!m_passDialog)
-            m_passDialog = new TfrmTransparentTransmitTpl(this);
-        m_passDialog->InitTexts();
-        m_passDialog->lblOutput->setEnabled(false);
-        m_passDialog->edtOutChId->setEnabled(false);
-        m_passDialog->lblInputRange->setText(QStringLiteral("1..3"));
-        return m_passDialog->Execute(item);
-    };
+    if (hasTransparentPage()) {
+        fmTransparentTransmit1 = new TfmTransparentTransmit(pgcMain);
+        fmTransparentTransmit1->setObjectName(QStringLiteral("fmTransparentTransmit1"));
+        fmTransparentTransmit1->InitTexts();
+        fmTransparentTransmit1->OnEditItem = [this](TTransparentTransmitItem &item) { return EditPassItem(item); };
+        connect(fmTransparentTransmit1->btnGetTransparentTransmitTable, &QPushButton::clicked, this,
+                &TfmD4E::PassGetClick);
+        connect(fmTransparentTransmit1->btnSetTransparentTransmitTable, &QPushButton::clicked, this,
+                &TfmD4E::PassSetClick);
+        connect(fmTransparentTransmit1->btnAdd, &QPushButton::pressed, this, [this] { m_passAdding = true; });
+        connect(fmTransparentTransmit1->btnModify, &QPushButton::pressed, this, [this] { m_passAdding = false; });
+        pgcMain->addTab(fmTransparentTransmit1, QStringLiteral("Transparent"));
+        passEntryDialog = [this](TTransparentTransmitItem &item) {
+            if (!m_passDialog)
+                m_passDialog = new TfrmTransparentTransmitTpl(this);
+            m_passDialog->InitTexts();
+            m_passDialog->lblOutput->setEnabled(false);
+            m_passDialog->edtOutChId->setEnabled(false);
+            m_passDialog->lblInputRange->setText(QStringLiteral("1..3"));
+            return m_passDialog->Execute(item);
+        };
+    }
 
     fmProgram_order1 = new TfmProgram_order(pgcMain);
     fmProgram_order1->setObjectName(QStringLiteral("fmProgram_order1"));
@@ -231,11 +239,13 @@ TfmNIT *TfmD4E::nitFrame()
     if (!fmNIT1 && tabNitParameters) {
         fmNIT1 = d4eNamed(new TfmNIT(tabNitParameters), "fmNIT1");
         fmNIT1->InitTexts();
-        cbPutDescriptorUnderTheFirstTSloop = d4eNamed(
-            new QCheckBox(QStringLiteral("Put descriptor under the first TS loop"), tabNitParameters),
-            "cbPutDescriptorUnderTheFirstTSloop");
         tabNitParameters->layout()->addWidget(fmNIT1);
-        tabNitParameters->layout()->addWidget(cbPutDescriptorUnderTheFirstTSloop);
+        if (hasOwnNitSection()) {
+            cbPutDescriptorUnderTheFirstTSloop = d4eNamed(
+                new QCheckBox(QStringLiteral("Put descriptor under the first TS loop"), tabNitParameters),
+                "cbPutDescriptorUnderTheFirstTSloop");
+            tabNitParameters->layout()->addWidget(cbPutDescriptorUnderTheFirstTSloop);
+        }
         fmNIT1->setSendHandler([this] { fmNIT1btnSendClick(); });
     }
     return fmNIT1;
@@ -361,57 +371,65 @@ void TfmD4E::buildQamPage()
     connect(btnPsiEdit, &QPushButton::clicked, this, [this] { ShowTableEditor(GetDeviceIp(), 2); });
 }
 
-void TfmD4E::buildSystemPage()
+void TfmD4E::buildIdControls(QWidget *page)
 {
-    tabSystem = d4eNamed(new QWidget(pgcMain), "tabSystem");
-    auto *grid = new QGridLayout(tabSystem);
-    edtStreamId = d4eNamed(new QLineEdit(tabSystem), "edtStreamId");
-    edtOrgNetworkId = d4eNamed(new QLineEdit(tabSystem), "edtOrgNetworkId");
-    auto *gbPidMapping = d4eNamed(new QGroupBox(QStringLiteral("Pid Mapping"), tabSystem), "gbPidMapping");
+    edtStreamId = d4eNamed(new QLineEdit(page), "edtStreamId");
+    edtOrgNetworkId = d4eNamed(new QLineEdit(page), "edtOrgNetworkId");
+    auto *gbPidMapping = d4eNamed(new QGroupBox(QStringLiteral("Pid Mapping"), page), "gbPidMapping");
     auto *mapping = new QHBoxLayout(gbPidMapping);
     rbPidMap = d4eNamed(new QRadioButton(QStringLiteral("Yes"), gbPidMapping), "rbPidMap");
     rbPidNotMap = d4eNamed(new QRadioButton(QStringLiteral("No"), gbPidMapping), "rbPidNotMap");
     mapping->addWidget(rbPidMap);
     mapping->addWidget(rbPidNotMap);
     rbPidMap->setChecked(true);
-    auto *gbSdt = d4eNamed(new QGroupBox(QStringLiteral("SDT"), tabSystem), "gbSdt");
-    auto *sdt = new QHBoxLayout(gbSdt);
-    rbSDT_Send = d4eNamed(new QRadioButton(QStringLiteral("Send"), gbSdt), "rbSDT_Send");
-    rbSDT_Not_Send = d4eNamed(new QRadioButton(QStringLiteral("Not Send"), gbSdt), "rbSDT_Not_Send");
-    sdt->addWidget(rbSDT_Send);
-    sdt->addWidget(rbSDT_Not_Send);
-    const auto pair = [this](const char *get, const char *set) {
-        return std::pair{d4eNamed(new QPushButton(QStringLiteral("Get"), tabSystem), get),
-                         d4eNamed(new QPushButton(QStringLiteral("Set"), tabSystem), set)};
+    const auto pair = [page](const char *get, const char *set) {
+        return std::pair{d4eNamed(new QPushButton(QStringLiteral("Get"), page), get),
+                         d4eNamed(new QPushButton(QStringLiteral("Set"), page), set)};
     };
     std::tie(btnGetStreamId, btnSetStreamId) = pair("btnGetStreamId", "btnSetStreamId");
     std::tie(btnPidMappingGet, btnPidMappingSet) = pair("btnPidMappingGet", "btnPidMappingSet");
     std::tie(btnOrgNetworkIdGet, btnOrgNetworkIdSet) = pair("btnOrgNetworkIdGet", "btnOrgNetworkIdSet");
-    std::tie(btnGetSDT, btnSetSDT) = pair("btnGetSDT", "btnSetSDT");
-    grid->addWidget(d4eNamed(new QLabel(QStringLiteral("Transport Stream ID(0x)"), tabSystem), "lblTS_ID"), 0, 0);
-    grid->addWidget(edtStreamId, 0, 1);
-    grid->addWidget(btnGetStreamId, 0, 2);
-    grid->addWidget(btnSetStreamId, 0, 3);
-    grid->addWidget(gbPidMapping, 1, 0, 1, 2);
-    grid->addWidget(btnPidMappingGet, 1, 2);
-    grid->addWidget(btnPidMappingSet, 1, 3);
-    grid->addWidget(d4eNamed(new QLabel(QStringLiteral("Original Network ID(0x)"), tabSystem), "lblTeleOrgNetworkId"),
-                    2, 0);
-    grid->addWidget(edtOrgNetworkId, 2, 1);
-    grid->addWidget(btnOrgNetworkIdGet, 2, 2);
-    grid->addWidget(btnOrgNetworkIdSet, 2, 3);
-    grid->addWidget(gbSdt, 3, 0, 1, 2);
-    grid->addWidget(btnGetSDT, 3, 2);
-    grid->addWidget(btnSetSDT, 3, 3);
-    grid->setRowStretch(4, 1);
-    pgcMain->addTab(tabSystem, QStringLiteral("Parameters"));
-
     connect(btnGetStreamId, &QPushButton::clicked, this, &TfmD4E::btnGetStreamIdClick);
     connect(btnSetStreamId, &QPushButton::clicked, this, &TfmD4E::btnSetStreamIdClick);
     connect(btnPidMappingGet, &QPushButton::clicked, this, &TfmD4E::btnPidMappingGetClick);
     connect(btnPidMappingSet, &QPushButton::clicked, this, &TfmD4E::btnPidMappingSetClick);
     connect(btnOrgNetworkIdGet, &QPushButton::clicked, this, &TfmD4E::btnOrgNetworkIdGetClick);
     connect(btnOrgNetworkIdSet, &QPushButton::clicked, this, &TfmD4E::btnOrgNetworkIdSetClick);
+    auto *grid = new QGridLayout;
+    grid->addWidget(d4eNamed(new QLabel(QStringLiteral("Transport Stream ID(0x)"), page), "lblTS_ID"), 0, 0);
+    grid->addWidget(edtStreamId, 0, 1);
+    grid->addWidget(btnGetStreamId, 0, 2);
+    grid->addWidget(btnSetStreamId, 0, 3);
+    grid->addWidget(gbPidMapping, 1, 0, 1, 2);
+    grid->addWidget(btnPidMappingGet, 1, 2);
+    grid->addWidget(btnPidMappingSet, 1, 3);
+    grid->addWidget(d4eNamed(new QLabel(QStringLiteral("Original Network ID(0x)"), page), "lblTeleOrgNetworkId"), 2, 0);
+    grid->addWidget(edtOrgNetworkId, 2, 1);
+    grid->addWidget(btnOrgNetworkIdGet, 2, 2);
+    grid->addWidget(btnOrgNetworkIdSet, 2, 3);
+    static_cast<QBoxLayout *>(page->layout())->addLayout(grid);
+}
+
+void TfmD4E::buildSystemPage()
+{
+    tabSystem = d4eNamed(new QWidget(pgcMain), "tabSystem");
+    auto *page = new QVBoxLayout(tabSystem);
+    buildIdControls(tabSystem);
+    auto *gbSdt = d4eNamed(new QGroupBox(QStringLiteral("SDT"), tabSystem), "gbSdt");
+    auto *sdt = new QHBoxLayout(gbSdt);
+    rbSDT_Send = d4eNamed(new QRadioButton(QStringLiteral("Send"), gbSdt), "rbSDT_Send");
+    rbSDT_Not_Send = d4eNamed(new QRadioButton(QStringLiteral("Not Send"), gbSdt), "rbSDT_Not_Send");
+    sdt->addWidget(rbSDT_Send);
+    sdt->addWidget(rbSDT_Not_Send);
+    btnGetSDT = d4eNamed(new QPushButton(QStringLiteral("Get"), tabSystem), "btnGetSDT");
+    btnSetSDT = d4eNamed(new QPushButton(QStringLiteral("Set"), tabSystem), "btnSetSDT");
+    auto *row = new QHBoxLayout;
+    row->addWidget(gbSdt);
+    row->addWidget(btnGetSDT);
+    row->addWidget(btnSetSDT);
+    page->addLayout(row);
+    page->addStretch(1);
+    pgcMain->addTab(tabSystem, QStringLiteral("Parameters"));
     connect(btnGetSDT, &QPushButton::clicked, this, &TfmD4E::btnGetSDTClick);
     connect(btnSetSDT, &QPushButton::clicked, this, &TfmD4E::btnSetSDTClick);
 }
@@ -682,7 +700,8 @@ void TfmD4E::SetActive(bool active)
     if (!tabMux)
         return;
     tabMux->RebuildTrees();
-    fmTransparentTransmit1->btnClear->click();
+    if (fmTransparentTransmit1)
+        fmTransparentTransmit1->btnClear->click();
     edtStreamId->setText(QStringLiteral("0"));
     rbPidMap->setChecked(true);
     if (fmMonitor) {
@@ -698,7 +717,7 @@ void TfmD4E::activated(bool active)
     edtSymbol_rate->clear();
     forgetSettings();
     m_status = TDevStatusReply{};
-    if (active && IsDeviceOnline()) {
+    if (active && deviceOnline()) {
         RefreshDeviceStatus();
         btnGetInput->click();
     }

@@ -29,6 +29,7 @@ class TfmMonitor1Out;
 class TfmNIT;
 class TYesNoShape;
 class TfmProgram_order;
+struct TTransmuxProfile;
 class TfmTransparentTransmit;
 class TfrmTransparentTransmitTpl;
 class TTransmuxMuxPage;
@@ -180,6 +181,17 @@ protected:
     // The satellite transmux shares the pages and differs where these say.
     TfmD4E(QWidget *owner, int type);
     virtual QStringList channelNames() const;
+    // The Mux page's channels and lamps (the channel names of both trees and lamps by default).
+    virtual TTransmuxProfile muxProfile() const;
+    // Pages this unit has besides Mux, QAM, Pid Filter, Monitor, NIT and Program Order.
+    virtual bool hasParametersPage() const { return true; }
+    virtual bool hasTransparentPage() const { return true; }
+    // The NIT page's "Put descriptor under the first TS loop" box.
+    virtual bool hasOwnNitSection() const { return true; }
+    // Whether the bound device is in the online list.
+    virtual bool deviceOnline() const { return IsDeviceOnline(); }
+    // The TS id, ONID and PID mapping controls, on `page`; the owner lays them out.
+    void buildIdControls(QWidget *page);
     virtual void buildQamPage();
     // After the shared part of SetActive: this unit's QAM page and reads.
     virtual void activated(bool active);
