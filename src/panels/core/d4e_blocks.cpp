@@ -147,12 +147,12 @@ bool D4EReadOutputPrograms(const QString &ip, int port, std::uint8_t type, int c
     return d4eReadPrograms(ip, port, type, 0x09, channel, timeoutMs, list, caList);
 }
 
-void D4ERebuildOutput(const QString &ip, int port, std::uint8_t type, int channel)
+void D4ERebuildOutput(const QString &ip, int port, std::uint8_t type, int channel, int timeoutMs)
 {
     if (channel < 1 || channel > 255)
         return;
     std::vector<std::uint8_t> room(kD4ERebuildRoom);
-    RequestMultiDatagram4(ip, port, type, 0x09, 0x01, std::uint8_t(channel), room, kD4ERebuildTimeoutMs);
+    RequestMultiDatagram4(ip, port, type, 0x09, 0x01, std::uint8_t(channel), room, timeoutMs);
 }
 
 bool D4EReadOnOffTable(const QString &ip, int port, std::uint8_t type, std::span<std::uint8_t> table)

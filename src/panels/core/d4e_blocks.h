@@ -78,8 +78,9 @@ bool D4EReadInputPrograms(const QString &ip, int port, std::uint8_t type, int ch
 bool D4EReadOutputPrograms(const QString &ip, int port, std::uint8_t type, int channel, int timeoutMs,
                            TPrgInfoList &list, TCaList &caList);
 // 09 ch 01: makes the device rebuild its output after a selection change; the reply is dropped.
-void D4ERebuildOutput(const QString &ip, int port, std::uint8_t type, int channel);
 inline constexpr int kD4ERebuildTimeoutMs = 100000;
+void D4ERebuildOutput(const QString &ip, int port, std::uint8_t type, int channel,
+                      int timeoutMs = kD4ERebuildTimeoutMs);
 
 // Parameter 2: the whole on/off table (one 128-byte row per channel: 512 bytes on the four-channel
 // units). The read counts only a reply of exactly 9 + the table's size and leaves `table`

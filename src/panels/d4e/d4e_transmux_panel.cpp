@@ -208,7 +208,7 @@ void TfmD4E::InitUI()
 void TfmD4E::pageShown(int index)
 {
     QWidget *page = pgcMain->widget(index);
-    if (page == fmTransparentTransmit1)
+    if (page == fmTransparentTransmit1 && passGetOnShow())
         fmTransparentTransmit1->btnGetTransparentTransmitTable->click();
     else if (page == tabParameters)
         btnGetInput->click();
@@ -776,7 +776,7 @@ bool TfmD4E::RefreshOutput(int channel)
 int TfmD4E::ReadPassTables(std::array<bool, kD4EPassReadChannels> *answered)
 {
     int count = 0;
-    for (int channel = 1; channel <= kD4EPassReadChannels; ++channel) {
+    for (int channel = 1; channel <= passReadChannels(); ++channel) {
         const bool ok =
             panels::D4EReadPassTable(GetDeviceIp(), GetDevicePort(), typeByte(), channel, m_pass[size_t(channel - 1)]);
         if (answered)
@@ -789,7 +789,7 @@ int TfmD4E::ReadPassTables(std::array<bool, kD4EPassReadChannels> *answered)
 bool TfmD4E::WritePassTables()
 {
     bool all = true;
-    for (int channel = 1; channel <= kD4EChannels; ++channel)
+    for (int channel = 1; channel <= passWriteChannels(); ++channel)
         all = panels::D4EWritePassTable(GetDeviceIp(), GetDevicePort(), typeByte(), channel,
                                         m_pass[size_t(channel - 1)]) && all;
     return all;
@@ -802,7 +802,7 @@ void TfmD4E::PassGetClick()
     const QList<TTransparentTransmitItem> before = fmTransparentTransmit1->Items();
     fmTransparentTransmit1->lvTransparentTransmit->clear();
     QStringList silent;
-    for (int channel = 1; channel <= kD4EPassReadChannels; ++channel) {
+    for (int channel = 1; channel <= passReadChannels(); ++channel) {
         if (!answered[size_t(channel - 1)]) {
             // The rows of a channel that did not answer stay: a Set would send it empty otherwise.
             silent << QString::number(channel);
@@ -831,7 +831,7 @@ void TfmD4E::PassSetClick()
 {
     std::array<TPidPairList, kD4EChannels> tables{};
     for (const TTransparentTransmitItem &item : fmTransparentTransmit1->Items()) {
-        if (!d4eValidChannel(item.inputChannel, kD4EChannels))
+        if (!d4eValidChannel(item.inputChannel, passWriteChannels()))
             continue; // stays in the list, never sent
         TPidPairList &table = tables[size_t(item.inputChannel - 1)];
         if (table.count >= std::uint32_t(TPidPairList::kMaxEntries)) {

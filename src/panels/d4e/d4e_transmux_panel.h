@@ -186,6 +186,11 @@ protected:
     // Pages this unit has besides Mux, QAM, Pid Filter, Monitor, NIT and Program Order.
     virtual bool hasParametersPage() const { return true; }
     virtual bool hasTransparentPage() const { return true; }
+    // The pass-through channels read by Get (1..n) and written by Set (1..m), and whether showing the
+    // page reads them.
+    virtual int passReadChannels() const { return panels::kD4EPassReadChannels; }
+    virtual int passWriteChannels() const { return panels::kD4EChannels; }
+    virtual bool passGetOnShow() const { return true; }
     // The NIT page's "Put descriptor under the first TS loop" box.
     virtual bool hasOwnNitSection() const { return true; }
     // Whether the bound device is in the online list.
@@ -202,6 +207,7 @@ protected:
     virtual panels::TTransmuxNitVersion &nitVersion() { return s_nitVersion; }
     void addQamPageButtons(QWidget *page, QBoxLayout *layout, const QString &getText, const QString &setText);
     void forgetSettings();
+    std::uint8_t typeByte() const { return std::uint8_t(FDevType); }
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
     TBlockBinding *m_qam = nullptr;
     QString m_ipCopy;
@@ -214,7 +220,6 @@ private:
     void fillConstellations(int standard);
     void showStatusBlock(const QByteArray &block);
     void takeStatus(const TDevStatusReply &status);
-    std::uint8_t typeByte() const { return std::uint8_t(FDevType); }
 
     bool m_settingsRead = false;
     std::array<TPidPairList, panels::kD4EPassReadChannels> m_pass{};

@@ -252,10 +252,16 @@ bool TTransmuxMuxPage::SetPrgOnOff(int channel, int index, bool on)
     return WriteOnOffTable(table);
 }
 
-void TTransmuxMuxPage::RefreshDeviceOutput(int channel)
+void TTransmuxMuxPage::RefreshDeviceOutput(int channel, int timeoutMs)
 {
     if (validChannel(channel))
-        panels::D4ERebuildOutput(ip(), port(), m_profile.type, channel);
+        panels::D4ERebuildOutput(ip(), port(), m_profile.type, channel, timeoutMs);
+}
+
+void TTransmuxMuxPage::setOutputPrograms(int channel, const TPrgInfoList &list)
+{
+    if (validChannel(channel))
+        m_channels[std::size_t(channel - 1)].output = list;
 }
 
 void TTransmuxMuxPage::ShowLockFlags(std::uint8_t flags)

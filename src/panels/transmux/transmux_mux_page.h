@@ -62,6 +62,8 @@ public:
     // Reads one channel's input or output program list into the model (empty without a reply).
     bool ReadInputPrograms(int channel);
     bool ReadOutputPrograms(int channel);
+    // Puts a list into the model (a loaded settings file); channels outside the unit are ignored.
+    void setOutputPrograms(int channel, const TPrgInfoList &list);
     // The on/off table: the copy changes only with a reply of the table's exact size.
     bool ReadOnOffTable();
     bool WriteOnOffTable(const std::vector<std::uint8_t> &table);
@@ -69,7 +71,7 @@ public:
     // written when the read fails or the channel or index lies outside the table.
     bool SetPrgOnOff(int channel, int index, bool on);
     // Makes the device rebuild the channel's output (the reply is dropped).
-    void RefreshDeviceOutput(int channel);
+    void RefreshDeviceOutput(int channel, int timeoutMs = 100000);
 
     // The input lock lamps: lamp k lime when bit k - 1 of the flags is set, else red.
     void ShowLockFlags(std::uint8_t flags);

@@ -1,15 +1,21 @@
+#include "editors/programs/transparent_transmit_list.h"
 #include "panels/base/dev_mange.h"
+#include "panels/d17/ds3_pass_dialog.h"
 #include "panels/core/ds3_modulator_blocks.h"
 #include "panels/d17/ds3_qam_modulator_panel.h"
 #include "panels/panel_fixture.h"
 #include "panels/transmux/transmux_mux_page.h"
 #include "support/fake_selection.h"
+#include "support/test_env.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/settings/shared_timeouts.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
@@ -145,4 +151,118 @@ TEST_F(Ds3Panel, SelectMovesTheTwoRowTable)
     EXPECT_EQ(requestsStartingWith(QByteArray::fromHex("475802")),
               std::vector<QByteArray>{QByteArray::fromHex("475802020002000001") + table});
     EXPECT_FALSE(panel->tabMux->SetPrgOnOff(3, 0, true)) << "the unit has two channels";
+}
+
+TEST_F(Ds3Panel, PassPageAsksAndSendsTheTwoChannels)
+{
+    device.onPrefix(QByteArray::fromHex("475813"), [](const QByteArray &request) {
+        return std::vector<orvik::test::FakeDatagram>{request + QByteArray::fromHex("01 0100 0200")};
+    });
+    device.onPrefix(QByteArray::fromHex("475812"), [](const QByteArray &request) {
+        return std::vector<orvik::test::FakeDatagram>{request.left(4)};
+    });
+    TfmTransparentTransmit *frame = panel->fmTransparentTransmit1;
+    frame->btnGetTransparentTransmitTable->click();
+    EXPECT_EQ(requestsStartingWith(QByteArray::fromHex("475813")),
+              (std::vector<QByteArray>{QByteArray::fromHex("47581301"), QByteArray::fromHex("47581302")}));
+    ASSERT_EQ(frame->lvTransparentTransmit->topLevelItemCount(), 2);
+    EXPECT_EQ(frame->lvTransparentTransmit->topLevelItem(0)->text(0), QStringLiteral("ASI"));
+    EXPECT_EQ(frame->lvTransparentTransmit->topLevelItem(1)->text(0), QStringLiteral("DS3"));
+    EXPECT_EQ(frame->lvTransparentTransmit->topLevelItem(1)->text(2), QStringLiteral("0x0200"));
+
+    // Rows only for "DS3": channel 1 goes out empty.
+    frame->lvTransparentTransmit->clear();
+    frame->AddItem({2, 0, 0, 0x31, 0x41});
+    device.clearRequests();
+    frame->btnSetTransparentTransmitTable->click();
+    EXPECT_EQ(device.requests(),
+              (std::vector<QByteArray>{QByteArray::fromHex("4758120100"), QByteArray::fromHex("4758120201 0031 0041")}));
+}
+
+TEST_F(Ds3Panel, PassDialogTakesCheckedPids)
+{
+    TfrmDs3QamMulPidPass *dialog = panel->passDialog();
+    TTransparentTransmitItem item{1, 0, 1, 1, 1}; // a new row, confirmed unchanged
+    dialog->Load(item);
+    TTransparentTransmitItem taken;
+    ASSERT_TRUE(dialog->Take(taken));
+    EXPECT_EQ(taken.inputChannel, 1);
+    EXPECT_EQ(taken.oldPid, 1);
+    EXPECT_EQ(taken.newPid, 1);
+
+    dialog->cbInputChannel->setCurrentIndex(1);
+    dialog->edtOutputPid->setText(QStringLiteral("2000")); // past 0x1FFF
+    EXPECT_FALSE(dialog->Take(taken));
+    EXPECT_EQ(taken.newPid, 1);
+    EXPECT_EQ(boxes.count(), 1);
+    dialog->edtOutputPid->setText(QStringLiteral("0x1fff"));
+    ASSERT_TRUE(dialog->Take(taken));
+    EXPECT_EQ(taken.inputChannel, 2);
+    EXPECT_EQ(taken.newPid, 0x1FFF);
+}
+
+TEST_F(Ds3Panel, SettingsFileSavesWithoutSilentTablesAndLoadsInOrder)
+{
+    const QString dir = orvik::test::testRoot() + QStringLiteral("/ds3_panel");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/modulator.cfg");
+    device.echoWith(kDs3Get, kDs3Block);
+    device.onPrefix(QByteArray::fromHex("475809"), [](const QByteArray &request) {
+        return std::vector<orvik::test::FakeDatagram>{ds3ListReply(request)};
+    });
+    device.onPrefix(QByteArray::fromHex("475807"), [](const QByteArray &request) {
+        return std::vector<orvik::test::FakeDatagram>{ds3ListReply(request)};
+    });
+    panel->btnGetInput->click();
+    ASSERT_TRUE(panel->SaveDevCfg(path)); // the pass-through requests go unanswered
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_EQ(bytes.size(), kDs3FileListsEnd);
+    EXPECT_EQ(bytes.left(4), QByteArray("MODX"));
+    EXPECT_EQ(bytes.mid(8, 16), kDs3Block);
+
+    // A file with two routed programs on channel 1 and both pass-through tables.
+    TDs3SettingsFile file;
+    file.qamBlock = kDs3Block;
+    for (int i = 0; i < 2; ++i) {
+        TPrgInfo &p = file.outputs[0].prg[std::size_t(i)];
+        p.channel = 1;
+        p.index = quint32(i);
+        p.routing = 1;
+        p.programNumber = quint32(i + 1);
+    }
+    file.outputs[0].count = 2;
+    file.passRecords = {QByteArray::fromHex("01000200"), QByteArray()};
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(EncodeDs3SettingsFile(file));
+    out.close();
+    device.reply(QByteArray::fromHex("475802"), QByteArray::fromHex("475802"));
+    device.reply(kDs3Set, kDs3Set);
+    device.clearRequests();
+    ASSERT_TRUE(panel->LoadDevCfg(path));
+    QList<QByteArray> heads;
+    for (const QByteArray &r : device.requests())
+        heads << r.left(r.startsWith(QByteArray::fromHex("475808")) ? 4 : 5).toHex();
+    QByteArray table(256, '\0');
+    table[0] = 1;
+    table[1] = 1;
+    EXPECT_EQ(requestsStartingWith(QByteArray::fromHex("475802"))[0].mid(9), table);
+    const QList<QByteArray> expected{"47580428b9", "4758070100", "4758070200", "4758020200", "4758090101",
+                                     "4758090201", "47580801",   "47580801",   "4758090100", "4758090200",
+                                     "4758120101", "4758120200", "47581301",   "47581302"};
+    EXPECT_EQ(heads, expected);
+
+    // A wrong magic or a cut file is refused with a message and nothing is sent.
+    for (const QByteArray &bad : {QByteArray("MODY") + bytes.mid(4), bytes.left(bytes.size() - 1)}) {
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bad);
+        out.close();
+        device.clearRequests();
+        boxes.clear();
+        EXPECT_FALSE(panel->LoadDevCfg(path));
+        EXPECT_TRUE(device.requests().empty());
+        EXPECT_EQ(boxes.count(), 1);
+    }
 }
