@@ -10,6 +10,8 @@
 #include "panels/d15/tfm_ip_encoder.h"
 #include "panels/d4c/d4c_edgeqam_panel.h"
 #include "panels/d4e/d4e_transmux_panel.h"
+#include "panels/d85/d85_transmux_panel.h"
+#include "panels/d17/ds3_qam_modulator_panel.h"
 #include "panels/d90/d90_ipqam_panel.h"
 #include "panels/d4a/d4a_panel.h"
 #include "panels/d4d/d4d_panel.h"
@@ -98,7 +100,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD76", 0x76, "TfmD76", "DVB S2 Modulator", kAtStartUp, {}, &CreateTfmD76},
     Row{"RegisterTfmD77", 0x77, "TfmD77", "OV-HD77 High Definition Encoder", kAtStartUp, {}, &CreateTfmD77},
     Row{"RegisterTfmD79", 0x79, "TfmD79", "OV-M79 IP Multiplexer", kAtStartUp, {}, &CreateTfmD79},
-    Row{"RegisterTfmD85", 0x85, "TfmD85", "Dev English Name", kAtStartUp, {}},
+    Row{"RegisterTfmD85", 0x85, "TfmD85", "Dev English Name", kAtStartUp, {}, &CreateTfmD85},
     Row{"RegisterTfmD86", 0x86, "TfmD86", "IPQAM", kAtStartUp, {}, &CreateTfmD86},
     Row{"RegisterTfmD83", 0x83, "TfmD83", "ISDB", kAtStartUp, {}, &CreateTfmD83},
     Row{"RegisterTfmD78", 0x78, "TfmD78", "\xe9\xab\x98\xe6\xb8\x85H264\xe8\xa7\xa3\xe7\xa0\x81\xe5\x99\xa8", kAtStartUp, {}, &CreateTfmD78},
@@ -180,7 +182,8 @@ constexpr std::array kBuiltinRows{
     BuiltinRow{"CreateTfmIp_Encoder", 21, 21, "TfmIp_Encoder", "IP Encoder", "Tab21", PanelTab,
                &CreateTfmIp_Encoder},
     BuiltinRow{"CreateTfmNew4In1Encoder", 0x57, 0x57, "TfmNew4In1Encoder", "New 4in1 Encoder", "TabDev57", BuiltinTab},
-    BuiltinRow{"CreateTfmDs3QamModulator", 23, 23, "TfmDs3QamModulator", "DS3 QAM Modulator", "TabDev17", BuiltinTab},
+    BuiltinRow{"CreateTfmDs3QamModulator", 23, 23, "TfmDs3QamModulator", "DS3 QAM Modulator", "TabDev17", BuiltinTab,
+               &CreateTfmDs3QamModulator},
     BuiltinRow{"CreateTfmIpDecoder", 89, 89, "TfmIpDecoder", "Ip Decoder", "TabDev59", BuiltinTab,
                &CreateTfmIpDecoder},
     BuiltinRow{"CreateTfmMul12In2Out", 96, 96, "TfmMul12In2Out", "12 In 2 Out IP Multiplexer", "TabDev60", BuiltinTab,

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kD4ESettingsTimeoutMs = 3000;
 constexpr int kD4EParamTimeoutMs = 200;
+constexpr int kD4EMonitorTimeoutMs = 100;
 // Room for one channel's program information block (128 programs and their CA lists).
 constexpr int kD4EProgramBlockRoom = 128 * 1024;
 constexpr int kD4ERebuildRoom = 4096;
@@ -26,14 +27,6 @@ constexpr int kD4EPassReplyRoom = 1 + 255 * 4;
 std::uint32_t d4eGet32(const std::uint8_t *p)
 {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-}
-
-void d4ePut32(std::uint8_t *p, std::uint32_t v)
-{
-    p[0] = std::uint8_t(v);
-    p[1] = std::uint8_t(v >> 8);
-    p[2] = std::uint8_t(v >> 16);
-    p[3] = std::uint8_t(v >> 24);
 }
 
 // Sends a parameter get ('G' type 01 parameter 00) and returns the reply length (-1 without one).
@@ -73,96 +66,73 @@ bool d4eReadPrograms(const QString &ip, int port, std::uint8_t type, std::uint8_
 
 } // namespace
 
-TD4EInputRecord TD4EInputRecord::decode(std::span<const std::uint8_t, kSize> bytes)
-{
-    TD4EInputRecord r;
-    r.frequency = d4eGet32(&bytes[0]);
-    r.lnbFrequency = d4eGet32(&bytes[4]);
-    r.symbolRate = d4eGet32(&bytes[8]);
-    r.mode = bytes[12];
-    r.option = bytes[13];
-    r.spare = {bytes[14], bytes[15]};
-    return r;
-}
+namespace {
 
-void TD4EInputRecord::encode(std::span<std::uint8_t, kSize> bytes) const
-{
-    d4ePut32(&bytes[0], frequency);
-    d4ePut32(&bytes[4], lnbFrequency);
-    d4ePut32(&bytes[8], symbolRate);
-    bytes[12] = mode;
-    bytes[13] = option;
-    bytes[14] = spare[0];
-    bytes[15] = spare[1];
-}
+constexpr TTextValue kD4EInputTypeRows[] = {{"ASI", 0}, {"IP", 1}, {"DVB-C", 2}, {"DVB-S", 3}, {"DVB-S2", 4},
+                                            {"DVB-T", 5}};
+constexpr TTextValue kD4EQamRows[] = {{"16 QAM", 0}, {"32 QAM", 1}, {"64 QAM", 2}, {"128 QAM", 3}, {"256 QAM", 4}};
+constexpr TTextValue kD4EJ83aRows[] = {{"16QAM", 0}, {"32QAM", 1}, {"64QAM", 2}, {"128QAM", 3}, {"256QAM", 4}};
+constexpr TTextValue kD4EJ83bRows[] = {{"64QAM", 0}, {"256QAM", 1}};
+constexpr TTextValue kD4EStandardRows[] = {{"J.83A(DVB-C)", 0}, {"J.83B", 1}};
+constexpr TTextValue kD4EBandwidthRows[] = {{"6MHz", 1}, {"8MHz", 0}};
+constexpr TTextValue kD4EPolarisationRows[] = {{"Vertical(13V)", 0}, {"Horizontal(18V)", 1}};
+constexpr TTextValue kD4EToneRows[] = {{"OFF", 0}, {"ON", 1}};
+constexpr TTextValue kD4EDvbtBandwidthRows[] = {{"6M", 0}, {"7M", 1}, {"8M", 2}};
+constexpr TTextValue kD4ETransModeRows[] = {{"2K", 0}, {"8K", 1}};
 
-TD4ESettingsBlock TD4ESettingsBlock::decode(QByteArrayView payload)
-{
-    TD4ESettingsBlock b;
-    std::memcpy(b.raw.data(), payload.data(), size_t(std::min<qsizetype>(payload.size(), kD4ESettingsSize)));
-    const std::uint8_t *p = b.raw.data();
-    for (int i = 0; i < kD4EChannels; ++i) {
-        b.inputType[i] = p[i];
-        b.inputs[i] = TD4EInputRecord::decode(std::span<const std::uint8_t, 16>(p + 8 + 16 * i, 16));
-        b.strength[i] = p[72 + 4 * i];
-        b.quality[i] = p[73 + 4 * i];
-        b.outputSwitch[i] = p[108 + i];
-        b.tsLocked[i] = p[112 + i];
-        b.overflow[i] = p[116 + i];
-    }
-    b.outFrequency = d4eGet32(p + 88);
-    b.outSymbolRate = d4eGet32(p + 92);
-    b.bandwidth = std::int32_t(d4eGet32(p + 96));
-    b.attenuation = std::int16_t(p[100] | (p[101] << 8));
-    b.constellation = p[102];
-    b.nitInsert = p[103];
-    b.lockFlags = p[104];
-    b.standard = p[186];
-    return b;
-}
+constexpr TFieldRow kD4EQamFieldRows[] = {
+    ChoiceRow("cbsrc_interface", 0, 1, kD4EInputTypeRows).ReadOnly().NoneWhenAbsent(),
+    DecimalRow("edtFreq", 88, 4, 2).Limits({48, 870, 0.25}),
+    DecimalRow("edtSymbol_rate", 92, 4, 3).Limits({0, 7, 0.001}),
+    ChoiceRow("cbbandwith", 96, 4, kD4EBandwidthRows).Signed().NoneWhenAbsent(),
+    DecimalRow("edtin_attenuation", 100, 2, 1).Signed(),
+    FlagRow("chkEnableInsertNIT", 103, 1),
+    FlagRow("chk_output_switch_1", 108, 1).OnlyOnValue(),
+    FlagRow("chk_output_switch_2", 109, 1).OnlyOnValue(),
+    FlagRow("chk_output_switch_3", 110, 1).OnlyOnValue(),
+    FlagRow("chk_output_switch_4", 111, 1).OnlyOnValue(),
+    ChoiceRow("cbStandard", 186, 1, kD4EStandardRows).NoneWhenAbsent(),
+};
 
-QByteArray TD4ESettingsBlock::encode() const
-{
-    std::array<std::uint8_t, kD4ESettingsSize> out = raw;
-    std::uint8_t *p = out.data();
-    for (int i = 0; i < kD4EChannels; ++i) {
-        p[i] = inputType[i];
-        inputs[i].encode(std::span<std::uint8_t, 16>(p + 8 + 16 * i, 16));
-        p[72 + 4 * i] = strength[i];
-        p[73 + 4 * i] = quality[i];
-        p[108 + i] = outputSwitch[i];
-        p[112 + i] = tsLocked[i];
-        p[116 + i] = overflow[i];
-    }
-    d4ePut32(p + 88, outFrequency);
-    d4ePut32(p + 92, outSymbolRate);
-    d4ePut32(p + 96, std::uint32_t(bandwidth));
-    p[100] = std::uint8_t(std::uint16_t(attenuation));
-    p[101] = std::uint8_t(std::uint16_t(attenuation) >> 8);
-    p[102] = constellation;
-    p[103] = nitInsert;
-    p[104] = lockFlags;
-    p[186] = standard;
-    return QByteArray(reinterpret_cast<const char *>(p), kD4ESettingsSize);
-}
+constexpr TFieldRow kD4EDvbcRows[] = {
+    DecimalRow("edtdvbcFreq", 0, 4, 2),
+    WholeRow("edtdvbcSymbolRate", 8, 4),
+    ChoiceRow("cbdvbcConstellation", 12, 1, kD4EQamRows).NoneWhenAbsent(),
+};
 
-bool D4EReadSettings(const QString &ip, int port, std::uint8_t type, TD4ESettingsBlock &block)
-{
-    const std::uint8_t request[3] = {0x47, type, 0x03};
-    std::array<std::uint8_t, kD4ESettingsSize> payload{};
-    if (!QueryPayloadEcho(ip, port, request, payload, kD4ESettingsTimeoutMs))
-        return false;
-    block = TD4ESettingsBlock::decode(QByteArrayView(payload.data(), kD4ESettingsSize));
-    return true;
-}
+constexpr TFieldRow kD4EDvbsRows[] = {
+    WholeRow("edtdvbsSatFreq", 0, 4),
+    WholeRow("edtdvbsLNBFreq", 4, 4),
+    WholeRow("edtdvbsSymbolRate", 8, 4),
+    ChoiceRow("cbdvbsVolLNB", 12, 1, kD4EPolarisationRows).NoneWhenAbsent(),
+    ChoiceRow("cbdvbs22KHz", 13, 1, kD4EToneRows).NoneWhenAbsent(),
+};
 
-bool D4EWriteSettings(const QString &ip, int port, std::uint8_t type, const TD4ESettingsBlock &block)
+constexpr TFieldRow kD4EDvbtRows[] = {
+    DecimalRow("edtdvbtFreq", 0, 4, 3),
+    ChoiceRow("cbdvbtBandwidth", 12, 1, kD4EDvbtBandwidthRows).NoneWhenAbsent(),
+    ChoiceRow("cbdvbtTransMode", 13, 1, kD4ETransModeRows).NoneWhenAbsent(),
+};
+
+} // namespace
+
+const TBlockLayout kD4EQamLayout{"transmux settings", kD4ESettingsSize, kD4EQamFieldRows, SetStart::LastRead};
+const TBlockLayout kD4EDvbcLayout{"transmux DVB-C input", kD4EInputRecordSize, kD4EDvbcRows, SetStart::LastRead};
+const TBlockLayout kD4EDvbsLayout{"transmux DVB-S input", kD4EInputRecordSize, kD4EDvbsRows, SetStart::LastRead};
+const TBlockLayout kD4EDvbtLayout{"transmux DVB-T input", kD4EInputRecordSize, kD4EDvbtRows, SetStart::LastRead};
+const TextValueTable kD4EQamChoices{kD4EQamRows};
+const TextValueTable kD4EJ83aChoices{kD4EJ83aRows};
+const TextValueTable kD4EJ83bChoices{kD4EJ83bRows};
+
+TBlockRequests D4ESettingsRequests(std::uint8_t type)
 {
-    const std::uint8_t header[3] = {0x47, type, 0x04};
-    const QByteArray bytes = block.encode();
-    return SendHeaderAndDataEcho(ip, port, header,
-                                 ConstBytes(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                                            size_t(bytes.size())));
+    TBlockRequests requests;
+    requests.readRequest = QByteArray("\x47", 1) + char(type) + char(0x03);
+    requests.writeHeader = QByteArray("\x47", 1) + char(type) + char(0x04);
+    requests.readTimeoutMs = kD4ESettingsTimeoutMs;
+    requests.writeTimeoutMs = kD4ESettingsTimeoutMs;
+    requests.writeReply = WriteReply::EchoHeader;
+    return requests;
 }
 
 bool D4EReadInputPrograms(const QString &ip, int port, std::uint8_t type, int channel, int timeoutMs,
@@ -177,21 +147,20 @@ bool D4EReadOutputPrograms(const QString &ip, int port, std::uint8_t type, int c
     return d4eReadPrograms(ip, port, type, 0x09, channel, timeoutMs, list, caList);
 }
 
-void D4ERebuildOutput(const QString &ip, int port, std::uint8_t type, int channel)
+void D4ERebuildOutput(const QString &ip, int port, std::uint8_t type, int channel, int timeoutMs)
 {
     if (channel < 1 || channel > 255)
         return;
     std::vector<std::uint8_t> room(kD4ERebuildRoom);
-    RequestMultiDatagram4(ip, port, type, 0x09, 0x01, std::uint8_t(channel), room, kD4ERebuildTimeoutMs);
+    RequestMultiDatagram4(ip, port, type, 0x09, 0x01, std::uint8_t(channel), room, timeoutMs);
 }
 
-bool D4EReadOnOffTable(const QString &ip, int port, std::uint8_t type, std::span<std::uint8_t, kD4EOnOffSize> table)
+bool D4EReadOnOffTable(const QString &ip, int port, std::uint8_t type, std::span<std::uint8_t> table)
 {
     return GetParamBlock(ip, port, type, 0x01, 2, table);
 }
 
-bool D4EWriteOnOffTable(const QString &ip, int port, std::uint8_t type,
-                        std::span<const std::uint8_t, kD4EOnOffSize> table)
+bool D4EWriteOnOffTable(const QString &ip, int port, std::uint8_t type, std::span<const std::uint8_t> table)
 {
     return SetParamBlock(ip, port, type, 0x02, 2, 2, table);
 }
@@ -278,6 +247,27 @@ bool D4EWritePidMapping(const QString &ip, int port, std::uint8_t type, bool rem
 {
     const std::uint8_t header[4] = {0x47, type, 0x0A, 0x01};
     return SetInvertedFlag(ip, port, header, remap) > 0;
+}
+
+bool D4EReadMonitor(const QString &ip, int port, std::uint8_t type, int &programCount, std::uint32_t &rate)
+{
+    programCount = 0;
+    rate = 0;
+    const std::uint8_t request[3] = {0x47, type, 0x10};
+    std::array<std::uint8_t, 5> payload{};
+    int carried = 0;
+    if (!QueryPayloadEcho(ip, port, request, payload, kD4EMonitorTimeoutMs, &carried) || carried < 5)
+        return false;
+    programCount = payload[0];
+    rate = d4eGet32(payload.data() + 1);
+    return true;
+}
+
+int D4EDeviceVariant(const TDevStatusReply &status)
+{
+    if (status.subtype != 0 || status.word28 != 0 || status.word30 != 0)
+        return status.word30;
+    return status.hardwareVariant & 0x1FF;
 }
 
 } // namespace orvik::panels

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "toolbox/psi/prg_info.h"
+#include "toolbox/transport/block_exchange.h"
+#include "toolbox/transport/block_layout.h"
+#include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/pid_lists.h"
 
 #include <QtCore/QByteArray>
@@ -30,58 +33,42 @@ inline constexpr std::uint8_t kD4ENoChoice = 255;
 // Input types of the settings block's first four bytes.
 enum class D4EInputType : std::uint8_t { Asi = 0, Ip = 1, DvbC = 2, DvbS = 3, DvbS2 = 4, DvbT = 5 };
 
-// One channel's input record, 16 bytes. The meaning of each field follows the channel's input type:
-//   DVB-C: frequency in 10 kHz, symbol rate, mode = constellation 0..4 (16..256 QAM)
-//   DVB-S/S2: satellite and LNB frequency and symbol rate as typed, mode = polarisation
-//     (0 = 13 V vertical, 1 = 18 V horizontal), option = 22 kHz tone
-//   DVB-T: frequency in kHz, mode = bandwidth (0 = 6, 1 = 7, 2 = 8 MHz), option = 2K/8K
-// ASI and IP inputs leave the record as it was read.
-struct TD4EInputRecord {
-    static constexpr int kSize = 16;
-    std::uint32_t frequency = 0;
-    std::uint32_t lnbFrequency = 0;
-    std::uint32_t symbolRate = 0;
-    std::uint8_t mode = 0;
-    std::uint8_t option = 0;
-    std::array<std::uint8_t, 2> spare{};
+// The settings block, 188 bytes little-endian, as the QAM page shows it:
+//   0..3 input type of channels 1..4 (display of channel 1 only), 8 + 16 x i the input record of
+//   channel i + 1 (below), 72 + 4 x i signal strength and quality, 88 output frequency (10 kHz),
+//   92 symbol rate (ksymbol/s), 96 bandwidth (1 = 6 MHz, 0 = 8 MHz, -1 none), 100 RF attenuation
+//   (0.1 dB, signed), 102 constellation (its list follows the standard; the page handles it), 103 NIT
+//   insertion, 104 input lock flags, 108..111 output switches, 112..115 TS locked, 116..119
+//   overflow, 186 standard (0 J.83A, 1 J.83B, 255 none). Bytes no row names go back as read.
+extern const TBlockLayout kD4EQamLayout;
+inline constexpr int kD4EConstellationOffset = 102;
+inline constexpr int kD4EInputRecordOffset = 8;
+inline constexpr int kD4EInputRecordSize = 16;
+inline constexpr int kD4EStandardOffset = 186;
+inline constexpr int kD4ELockFlagsOffset = 104;
+inline constexpr int kD4ETsLockedOffset = 112;
+inline constexpr int kD4EOverflowOffset = 116;
+inline constexpr int kD4ESignalOffset = 72; // strength, then quality, 4 bytes a channel
 
-    bool operator==(const TD4EInputRecord &) const = default;
-    static TD4EInputRecord decode(std::span<const std::uint8_t, kSize> bytes);
-    void encode(std::span<std::uint8_t, kSize> bytes) const;
-};
+// One channel's 16-byte input record, one layout per tuner frame. ASI and IP inputs leave the record
+// as it was read.
+//   DVB-C: frequency in 10 kHz, symbol rate as typed, constellation 0..4 (16..256 QAM)
+//   DVB-S/S2: satellite and LNB frequency and symbol rate as typed, polarisation (0 = 13 V
+//     vertical, 1 = 18 V horizontal), 22 kHz tone
+//   DVB-T: frequency in kHz, bandwidth (0 = 6, 1 = 7, 2 = 8 MHz), 2K/8K
+extern const TBlockLayout kD4EDvbcLayout;
+extern const TBlockLayout kD4EDvbsLayout;
+extern const TBlockLayout kD4EDvbtLayout;
 
-// The settings block. Bytes no field names travel back exactly as read (kept in `raw`).
-struct TD4ESettingsBlock {
-    std::array<std::uint8_t, kD4EChannels> inputType{};
-    std::array<TD4EInputRecord, kD4EChannels> inputs{};
-    std::array<std::uint8_t, kD4EChannels> strength{}; // read only
-    std::array<std::uint8_t, kD4EChannels> quality{};  // read only
-    std::uint32_t outFrequency = 0;                     // 10 kHz
-    std::uint32_t outSymbolRate = 0;                    // ksymbol/s
-    std::int32_t bandwidth = 0;                         // 1 = 6 MHz, 0 = 8 MHz, -1 = none
-    std::int16_t attenuation = 0;                       // 0.1 dB
-    std::uint8_t constellation = 0;
-    std::uint8_t nitInsert = 0;
-    std::uint8_t lockFlags = 0; // read only: bit n = channel n + 1 locked
-    std::array<std::uint8_t, kD4EChannels> outputSwitch{};
-    std::array<std::uint8_t, kD4EChannels> tsLocked{}; // read only
-    std::array<std::uint8_t, kD4EChannels> overflow{}; // read only
-    std::uint8_t standard = kD4ENoChoice;              // 0 J.83A, 1 J.83B, 255 none
-    std::array<std::uint8_t, kD4ESettingsSize> raw{};
+// The constellation lists of the output: before a standard is known, under J.83A and under J.83B.
+extern const TextValueTable kD4EQamChoices;
+extern const TextValueTable kD4EJ83aChoices;
+extern const TextValueTable kD4EJ83bChoices;
 
-    bool operator==(const TD4ESettingsBlock &) const = default;
-    // A payload shorter than the block reads as if its tail were zeros; longer ones are cut.
-    static TD4ESettingsBlock decode(QByteArrayView payload);
-    QByteArray encode() const;
-};
+// Read 'G' type 03 and write 'G' type 04 (3000 ms each, the write's header echoed).
+TBlockRequests D4ESettingsRequests(std::uint8_t type);
 
 // ---- Requests ('G', type, command ...) -----------------------------------------------------------
-
-// 03: the settings block after the 3-byte echo (3000 ms). False (block untouched) without an
-// echoing reply.
-bool D4EReadSettings(const QString &ip, int port, std::uint8_t type, TD4ESettingsBlock &block);
-// 04 + block (3000 ms); true when the reply echoes the 3 header bytes.
-bool D4EWriteSettings(const QString &ip, int port, std::uint8_t type, const TD4ESettingsBlock &block);
 
 // 07 ch 00 (input) or 09 ch 00 (output): the channel's fragmented program information block read
 // into its program and CA lists. Lists are emptied first, so a read without a reply leaves them
@@ -91,14 +78,15 @@ bool D4EReadInputPrograms(const QString &ip, int port, std::uint8_t type, int ch
 bool D4EReadOutputPrograms(const QString &ip, int port, std::uint8_t type, int channel, int timeoutMs,
                            TPrgInfoList &list, TCaList &caList);
 // 09 ch 01: makes the device rebuild its output after a selection change; the reply is dropped.
-void D4ERebuildOutput(const QString &ip, int port, std::uint8_t type, int channel);
 inline constexpr int kD4ERebuildTimeoutMs = 100000;
+void D4ERebuildOutput(const QString &ip, int port, std::uint8_t type, int channel,
+                      int timeoutMs = kD4ERebuildTimeoutMs);
 
-// Parameter 2: the whole on/off table (one 128-byte row per channel). The read counts only a reply
-// of exactly 9 + 512 bytes and leaves `table` untouched otherwise.
-bool D4EReadOnOffTable(const QString &ip, int port, std::uint8_t type, std::span<std::uint8_t, kD4EOnOffSize> table);
-bool D4EWriteOnOffTable(const QString &ip, int port, std::uint8_t type,
-                        std::span<const std::uint8_t, kD4EOnOffSize> table);
+// Parameter 2: the whole on/off table (one 128-byte row per channel: 512 bytes on the four-channel
+// units). The read counts only a reply of exactly 9 + the table's size and leaves `table`
+// untouched otherwise.
+bool D4EReadOnOffTable(const QString &ip, int port, std::uint8_t type, std::span<std::uint8_t> table);
+bool D4EWriteOnOffTable(const QString &ip, int port, std::uint8_t type, std::span<const std::uint8_t> table);
 
 // 13 ch: one channel's pass-through table; `list` untouched unless the reply echoed and parsed.
 bool D4EReadPassTable(const QString &ip, int port, std::uint8_t type, int channel, TPidPairList &list);
@@ -116,5 +104,13 @@ bool D4EWriteSdtOn(const QString &ip, int port, std::uint8_t type, bool on);
 // PID remapping: the device's byte 0 means remapping on.
 bool D4EReadPidMapping(const QString &ip, int port, std::uint8_t type, bool &ok);
 bool D4EWritePidMapping(const QString &ip, int port, std::uint8_t type, bool remap);
+
+// 10: the monitor counters after the 3-byte echo (100 ms): program count and the output rate
+// (u32 little-endian). Zeros without a whole reply.
+bool D4EReadMonitor(const QString &ip, int port, std::uint8_t type, int &programCount, std::uint32_t &rate);
+
+// The unit's variant from its status record: word 15 when any of words 13..15 is set, else the low
+// 9 bits of word 3 (16-bit words, low byte first). Variant 2 has the standard selector.
+int D4EDeviceVariant(const TDevStatusReply &status);
 
 } // namespace orvik::panels

@@ -1,58 +1,141 @@
 #include "panels/d4e/d4e_transmux_panel.h"
 
 #include "editors/core/backup_transfer.h"
-#include "toolbox/settings/shared_timeouts.h"
+#include "editors/frames/tfm_monitor1_out.h"
+#include "editors/nit/tfm_nit.h"
+#include "editors/programs/fm_program_order.h"
+#include "editors/programs/fr_pid_filter.h"
+#include "editors/programs/transparent_transmit_dialogs.h"
+#include "editors/programs/transparent_transmit_list.h"
+#include "panels/d4e/d4e_input_frames.h"
+#include "panels/transmux/float_data_keys.h"
+#include "panels/transmux/transmux_mux_page.h"
+#include "panels/transmux/transmux_nit_send.h"
+#include "toolbox/settings/outside_libraries.h"
+#include "toolbox/transport/hex_text.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
+#include "toolbox/widgets/yes_no_shape.h"
 
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 namespace orvik {
 
 using panels::kD4EChannels;
 using panels::kD4EDeviceType;
-using panels::kD4EOnOffSize;
 using panels::kD4EPassReadChannels;
-using panels::TD4ESettingsBlock;
-
-struct TfmD4E::Channel {
-    TPrgInfoList input;
-    TCaList inputCa;
-    TPrgInfoList output;
-    TCaList outputCa;
-};
 
 namespace {
 
 constexpr int kD4EIpCopyLength = 16;
-
-const TPrgInfoList &d4eNoPrograms()
-{
-    static const TPrgInfoList none;
-    return none;
-}
-
-const TCaList &d4eNoCaList()
-{
-    static const TCaList none;
-    return none;
-}
 
 bool d4eValidChannel(int channel, int last)
 {
     return channel >= 1 && channel <= last;
 }
 
+
+template <typename W>
+W *d4eNamed(W *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+template <typename W>
+W *d4eNamed(W *widget, const char *name)
+{
+    return d4eNamed(widget, QString::fromLatin1(name));
+}
+
+// Index of the frames in TfmD4E::inputFrames.
+enum D4EFrameIndex { kD4EFrameDvbc = 0, kD4EFrameDvbs = 1, kD4EFrameDvbt = 2, kD4EFrameAsi = 3 };
+
+// The frame an input type shows: -1 for IP and unknown types.
+int d4eFrameOfType(int type)
+{
+    switch (type) {
+    case int(panels::D4EInputType::Asi):
+        return kD4EFrameAsi;
+    case int(panels::D4EInputType::DvbC):
+        return kD4EFrameDvbc;
+    case int(panels::D4EInputType::DvbS):
+    case int(panels::D4EInputType::DvbS2):
+        return kD4EFrameDvbs;
+    case int(panels::D4EInputType::DvbT):
+        return kD4EFrameDvbt;
+    default:
+        return -1;
+    }
+}
+
+void d4eFillChoices(QComboBox *combo, TextValueTable rows)
+{
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    for (const TTextValue &row : rows)
+        combo->addItem(QString::fromUtf8(row.text), int(row.value));
+}
+
+// A TS id or ONID as typed: hexadecimal ("1A", "0x1A") or, on the satellite unit, decimal; a text
+// that does not convert or lies past 32 bits raises ConversionError.
+std::uint32_t d4eIdValue(const QString &text, bool decimal)
+{
+    if (!decimal)
+        return std::uint32_t(HexTextToInt(text));
+    static constexpr TFieldRow kD4EDecimalId = WholeRow("edtId", 0, 4);
+    return std::uint32_t(FieldValueFromText(kD4EDecimalId, text.trimmed()));
+}
+
+void d4eWarn(QWidget *parent, const QString &text)
+{
+    ShowMessageBox(parent, text, QStringLiteral("TransMux"), QMessageBox::Ok, QMessageBox::Warning);
+}
+
 } // namespace
 
-TfmD4E::TfmD4E(QWidget *owner)
-    : TfmDev(owner), m_channels(std::make_unique<std::array<Channel, kD4EChannels>>())
+TfmD4E::TfmD4E(QWidget *owner) : TfmD4E(owner, kD4EDeviceType)
 {
     setObjectName(QStringLiteral("TfmD4E"));
-    FDevType = kD4EDeviceType;
+}
+
+TfmD4E::TfmD4E(QWidget *owner, int type) : TfmDev(owner)
+{
+    FDevType = type;
+}
+
+TTransmuxProfile TfmD4E::muxProfile() const
+{
+    const QStringList channels = channelNames();
+    return {typeByte(), channels, channels, channels};
+}
+
+QStringList TfmD4E::channelNames() const
+{
+    QStringList channels;
+    for (int channel = 1; channel <= kD4EChannels; ++channel)
+        channels << QStringLiteral("Channel %1").arg(channel);
+    return channels;
 }
 
 TfmD4E::~TfmD4E() = default;
@@ -63,30 +146,550 @@ void TfmD4E::InitUI()
         return;
     m_uiBuilt = true;
 
-    tvInputProgram = new QTreeWidget(this);
-    tvInputProgram->setObjectName(QStringLiteral("tvInputProgram"));
-    tvInputProgram->setHeaderHidden(true);
-    tvOut1Program = new QTreeWidget(this);
-    tvOut1Program->setObjectName(QStringLiteral("tvOut1Program"));
-    tvOut1Program->setHeaderHidden(true);
-    btnGetInput = new QPushButton(QStringLiteral("Get"), this);
-    btnGetInput->setObjectName(QStringLiteral("btnGetInput"));
-    connect(btnGetInput, &QPushButton::clicked, this, [this] { GetSettings(); });
+    const TAddressGetters bound{[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }};
+    pgcMain = new QTabWidget(this);
+    pgcMain->setObjectName(QStringLiteral("pgcMain"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pgcMain);
 
-    auto *trees = new QHBoxLayout;
-    trees->addWidget(tvInputProgram);
-    trees->addWidget(tvOut1Program);
-    auto *page = new QVBoxLayout(this);
-    page->addLayout(trees);
-    page->addWidget(btnGetInput, 0, Qt::AlignLeft);
-    rebuildTrees();
+    tabMux = new TTransmuxMuxPage(muxProfile(), bound, pgcMain);
+    tabMux->InitUI();
+    tvInputProgram = tabMux->tvInputProgram;
+    tvOut1Program = tabMux->tvOut1Program;
+    pgcMain->addTab(tabMux, QStringLiteral("Mux "));
+
+    buildQamPage();
+    if (hasParametersPage())
+        buildSystemPage();
+    tabPidFilter = d4eNamed(new TfrPidFilter(pgcMain), "tabPidFilter");
+    pgcMain->addTab(tabPidFilter, QStringLiteral("Pid Filter"));
+    tabNitParameters = d4eNamed(new QWidget(pgcMain), "tabNitParameters");
+    new QVBoxLayout(tabNitParameters);
+    pgcMain->addTab(tabNitParameters, QStringLiteral("Nit Parameters"));
+    tabMonitor = d4eNamed(new QWidget(pgcMain), "tabMonitor");
+    new QVBoxLayout(tabMonitor);
+    pgcMain->addTab(tabMonitor, QStringLiteral("Realtime Monitor"));
+
+    if (hasTransparentPage()) {
+        fmTransparentTransmit1 = new TfmTransparentTransmit(pgcMain);
+        fmTransparentTransmit1->setObjectName(QStringLiteral("fmTransparentTransmit1"));
+        fmTransparentTransmit1->InitTexts();
+        fmTransparentTransmit1->OnEditItem = [this](TTransparentTransmitItem &item) { return EditPassItem(item); };
+        connect(fmTransparentTransmit1->btnGetTransparentTransmitTable, &QPushButton::clicked, this,
+                &TfmD4E::PassGetClick);
+        connect(fmTransparentTransmit1->btnSetTransparentTransmitTable, &QPushButton::clicked, this,
+                &TfmD4E::PassSetClick);
+        connect(fmTransparentTransmit1->btnAdd, &QPushButton::pressed, this, [this] { m_passAdding = true; });
+        connect(fmTransparentTransmit1->btnModify, &QPushButton::pressed, this, [this] { m_passAdding = false; });
+        pgcMain->addTab(fmTransparentTransmit1, QStringLiteral("Transparent"));
+        passEntryDialog = [this](TTransparentTransmitItem &item) {
+            if (!m_passDialog)
+                m_passDialog = new TfrmTransparentTransmitTpl(this);
+            m_passDialog->InitTexts();
+            m_passDialog->lblOutput->setEnabled(false);
+            m_passDialog->edtOutChId->setEnabled(false);
+            m_passDialog->lblInputRange->setText(QStringLiteral("1..3"));
+            return m_passDialog->Execute(item);
+        };
+    }
+
+    fmProgram_order1 = new TfmProgram_order(pgcMain);
+    fmProgram_order1->setObjectName(QStringLiteral("fmProgram_order1"));
+    fmProgram_order1->InitTexts();
+    fmProgram_order1->bindAddress(bound);
+    fmProgram_order1->useDeviceType(typeByte());
+    pgcMain->addTab(fmProgram_order1, QStringLiteral("Program Order"));
+
+    pgcMain->setCurrentWidget(tabMux);
+    connect(pgcMain, &QTabWidget::currentChanged, this, &TfmD4E::pageShown);
+}
+
+void TfmD4E::pageShown(int index)
+{
+    QWidget *page = pgcMain->widget(index);
+    if (page == fmTransparentTransmit1 && passGetOnShow())
+        fmTransparentTransmit1->btnGetTransparentTransmitTable->click();
+    else if (page == tabParameters)
+        btnGetInput->click();
+    else if (page == tabMonitor)
+        monitorFrame()->Reset();
+    else if (page == tabNitParameters)
+        nitFrame();
+    else if (page == tabSystem) {
+        btnGetStreamId->click();
+        btnPidMappingGet->click();
+        btnOrgNetworkIdGet->click();
+    }
+}
+
+TfmMonitor1Out *TfmD4E::monitorFrame()
+{
+    if (!fmMonitor && tabMonitor) {
+        fmMonitor = d4eNamed(new TfmMonitor1Out(tabMonitor), "fmMonitor");
+        tabMonitor->layout()->addWidget(fmMonitor);
+        fmMonitor->InitTexts();
+        fmMonitor->Reset();
+    }
+    return fmMonitor;
+}
+
+TfmNIT *TfmD4E::nitFrame()
+{
+    if (!fmNIT1 && tabNitParameters) {
+        fmNIT1 = d4eNamed(new TfmNIT(tabNitParameters), "fmNIT1");
+        fmNIT1->InitTexts();
+        tabNitParameters->layout()->addWidget(fmNIT1);
+        if (hasOwnNitSection()) {
+            cbPutDescriptorUnderTheFirstTSloop = d4eNamed(
+                new QCheckBox(QStringLiteral("Put descriptor under the first TS loop"), tabNitParameters),
+                "cbPutDescriptorUnderTheFirstTSloop");
+            tabNitParameters->layout()->addWidget(cbPutDescriptorUnderTheFirstTSloop);
+        }
+        fmNIT1->setSendHandler([this] { fmNIT1btnSendClick(); });
+    }
+    return fmNIT1;
+}
+
+void TfmD4E::addQamPageButtons(QWidget *page, QBoxLayout *layout, const QString &getText, const QString &setText)
+{
+    btnGetInput = d4eNamed(new QPushButton(getText, page), "btnGetInput");
+    btnSetInput = d4eNamed(new QPushButton(setText, page), "btnSetInput");
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnGetInput);
+    buttons->addWidget(btnSetInput);
+    layout->addLayout(buttons);
+    connect(btnGetInput, &QPushButton::clicked, this, &TfmD4E::btnGetInputClick);
+    connect(btnSetInput, &QPushButton::clicked, this, &TfmD4E::btnSetInputClick);
+}
+
+void TfmD4E::buildQamPage()
+{
+    tabParameters = d4eNamed(new QWidget(pgcMain), "tabParameters");
+    auto *page = new QVBoxLayout(tabParameters);
+    pgcInOut = d4eNamed(new QTabWidget(tabParameters), "pgcInOut");
+    page->addWidget(pgcInOut);
+
+    // "In": one tab per channel with its four frames, the DVB-C one visible.
+    pgcTuner = d4eNamed(new QTabWidget(pgcInOut), "pgcTuner");
+    pgcInOut->addTab(pgcTuner, QStringLiteral("In"));
+    for (int channel = 0; channel < kD4EChannels; ++channel) {
+        auto *tab = d4eNamed(new QWidget(pgcTuner), QStringLiteral("tabChannel%1").arg(channel + 1));
+        auto *stack = new QVBoxLayout(tab);
+        auto &frames = inputFrames[size_t(channel)];
+        frames[kD4EFrameDvbc] = new TfmD4EDvbc(tab);
+        frames[kD4EFrameDvbs] = new TfmD4EDvbs(tab);
+        frames[kD4EFrameDvbt] = new TfmD4EDvbt(tab);
+        frames[kD4EFrameAsi] = new TfmD4EAsi(tab);
+        for (TD4EInputFrame *frame : frames) {
+            stack->addWidget(frame);
+            frame->setVisible(frame == frames[kD4EFrameDvbc]);
+        }
+        stack->addStretch(1);
+        pgcTuner->addTab(tab, QStringLiteral("Channel %1").arg(channel + 1));
+    }
+
+    // "Out": the QAM output.
+    auto *out = d4eNamed(new QWidget(pgcInOut), "tabOut");
+    auto *grid = new QGridLayout(out);
+    cbsrc_interface = d4eNamed(new QComboBox(out), "cbsrc_interface");
+    cbsrc_interface->setEnabled(false);
+    edtFreq = d4eNamed(new QLineEdit(out), "edtFreq");
+    edtSymbol_rate = d4eNamed(new QLineEdit(out), "edtSymbol_rate");
+    edtin_attenuation = d4eNamed(new QLineEdit(out), "edtin_attenuation");
+    cbConstellation = d4eNamed(new QComboBox(out), "cbConstellation");
+    lblStandard = d4eNamed(new QLabel(QStringLiteral("Standard"), out), "lblStandard");
+    cbStandard = d4eNamed(new QComboBox(out), "cbStandard");
+    cbbandwith = d4eNamed(new QComboBox(out), "cbbandwith");
+    chkEnableInsertNIT = d4eNamed(new QCheckBox(QStringLiteral("NIT Insertion"), out), "chkEnableInsertNIT");
+    int row = 0;
+    const auto addRow = [&](const QString &caption, QWidget *control, QWidget *label = nullptr) {
+        grid->addWidget(label ? label : new QLabel(caption, out), row, 0);
+        grid->addWidget(control, row++, 1);
+    };
+    addRow(QStringLiteral("Input"), cbsrc_interface);
+    addRow(QStringLiteral("Frequency(MHz)"), edtFreq);
+    addRow(QStringLiteral("Symbol Rate(Msps)"), edtSymbol_rate);
+    addRow(QStringLiteral("RF Attenuation(dB)"), edtin_attenuation);
+    addRow(QString(), cbStandard, lblStandard);
+    addRow(QStringLiteral("Constellation"), cbConstellation);
+    addRow(QStringLiteral("Bandwidth"), cbbandwith);
+    grid->addWidget(chkEnableInsertNIT, row++, 1);
+    for (int channel = 0; channel < kD4EChannels; ++channel) {
+        chk_output_switch[size_t(channel)] =
+            d4eNamed(new QCheckBox(QStringLiteral("Output %1").arg(channel + 1), out),
+                     QStringLiteral("chk_output_switch_%1").arg(channel + 1));
+        grid->addWidget(chk_output_switch[size_t(channel)], row++, 1);
+    }
+    auto *PnlInStatus = d4eNamed(new QWidget(out), "PnlInStatus");
+    auto *lampGrid = new QGridLayout(PnlInStatus);
+    lampGrid->addWidget(d4eNamed(new QLabel(QStringLiteral("Overflow"), PnlInStatus), "lblOverflow"), 1, 0);
+    lampGrid->addWidget(d4eNamed(new QLabel(QStringLiteral("TS Locked"), PnlInStatus), "lblTs_locked"), 2, 0);
+    for (int channel = 0; channel < kD4EChannels; ++channel) {
+        lampGrid->addWidget(new QLabel(QStringLiteral("CH%1").arg(channel + 1), PnlInStatus), 0, channel + 1);
+        overflowLamps[size_t(channel)] = new TYesNoShape(PnlInStatus);
+        tsLockLamps[size_t(channel)] = new TYesNoShape(PnlInStatus);
+        lampGrid->addWidget(overflowLamps[size_t(channel)], 1, channel + 1);
+        lampGrid->addWidget(tsLockLamps[size_t(channel)], 2, channel + 1);
+        overflowLamps[size_t(channel)]->setVisible(channel == 0);
+        tsLockLamps[size_t(channel)]->setVisible(channel == 0);
+    }
+    grid->addWidget(PnlInStatus, row++, 0, 1, 2);
+    grid->setRowStretch(row, 1);
+    pgcInOut->addTab(out, QStringLiteral("Out"));
+    lblStandard->setVisible(false);
+    cbStandard->setVisible(false);
+
+    // Inserts without function on this unit, the outside SI editor, Get and Set.
+    auto *buttons = new QHBoxLayout;
+    cbPatIns = d4eNamed(new QCheckBox(QStringLiteral("Pat Insert"), tabParameters), "cbPatIns");
+    cbPmtIns = d4eNamed(new QCheckBox(QStringLiteral("Pmt Insert"), tabParameters), "cbPmtIns");
+    cbSdtIns = d4eNamed(new QCheckBox(QStringLiteral("Sdt Insert"), tabParameters), "cbSdtIns");
+    btnGetOrgSdt = d4eNamed(new QPushButton(QStringLiteral("Get Original SI"), tabParameters), "btnGetOrgSdt");
+    btnPsiEdit = d4eNamed(new QPushButton(QStringLiteral("SI Edit"), tabParameters), "btnPsiEdit");
+    for (QWidget *w : std::initializer_list<QWidget *>{cbPatIns, cbPmtIns, cbSdtIns, btnGetOrgSdt, btnPsiEdit})
+        buttons->addWidget(w);
+    buttons->addStretch(1);
+    page->addLayout(buttons);
+    addQamPageButtons(tabParameters, page, QStringLiteral("Get"), QStringLiteral("Set"));
+    pgcMain->addTab(tabParameters, QStringLiteral("QAM"));
+
+    m_qam = new TBlockBinding(out, panels::kD4EQamLayout, panels::D4ESettingsRequests(typeByte()),
+                              {[this] { return m_ipCopy; }, [this] { return GetDevicePort(); }});
+    m_qam->binder().Bind();
+    d4eFillChoices(cbConstellation, panels::kD4EQamChoices);
+    cbConstellation->setCurrentIndex(0);
+    m_qam->afterShow = [this](const QByteArray &block) { showBlock(block); };
+    m_qam->afterCollect = [this](QByteArray &block) { collectBlock(block); };
+    BindFloatDataKeys(edtFreq);
+    BindFloatDataKeys(edtSymbol_rate);
+    btnSetInput->setEnabled(false);
+
+    connect(cbStandard, &QComboBox::activated, this, &TfmD4E::cbStandardChange);
+    connect(cbConstellation, &QComboBox::activated, this, &TfmD4E::cbConstellationChange);
+    connect(btnPsiEdit, &QPushButton::clicked, this, [this] { ShowTableEditor(GetDeviceIp(), 2); });
+}
+
+void TfmD4E::buildIdControls(QWidget *page)
+{
+    edtStreamId = d4eNamed(new QLineEdit(page), "edtStreamId");
+    edtOrgNetworkId = d4eNamed(new QLineEdit(page), "edtOrgNetworkId");
+    auto *gbPidMapping = d4eNamed(new QGroupBox(QStringLiteral("Pid Mapping"), page), "gbPidMapping");
+    auto *mapping = new QHBoxLayout(gbPidMapping);
+    rbPidMap = d4eNamed(new QRadioButton(QStringLiteral("Yes"), gbPidMapping), "rbPidMap");
+    rbPidNotMap = d4eNamed(new QRadioButton(QStringLiteral("No"), gbPidMapping), "rbPidNotMap");
+    mapping->addWidget(rbPidMap);
+    mapping->addWidget(rbPidNotMap);
+    rbPidMap->setChecked(true);
+    const auto pair = [page](const char *get, const char *set) {
+        return std::pair{d4eNamed(new QPushButton(QStringLiteral("Get"), page), get),
+                         d4eNamed(new QPushButton(QStringLiteral("Set"), page), set)};
+    };
+    std::tie(btnGetStreamId, btnSetStreamId) = pair("btnGetStreamId", "btnSetStreamId");
+    std::tie(btnPidMappingGet, btnPidMappingSet) = pair("btnPidMappingGet", "btnPidMappingSet");
+    std::tie(btnOrgNetworkIdGet, btnOrgNetworkIdSet) = pair("btnOrgNetworkIdGet", "btnOrgNetworkIdSet");
+    connect(btnGetStreamId, &QPushButton::clicked, this, &TfmD4E::btnGetStreamIdClick);
+    connect(btnSetStreamId, &QPushButton::clicked, this, &TfmD4E::btnSetStreamIdClick);
+    connect(btnPidMappingGet, &QPushButton::clicked, this, &TfmD4E::btnPidMappingGetClick);
+    connect(btnPidMappingSet, &QPushButton::clicked, this, &TfmD4E::btnPidMappingSetClick);
+    connect(btnOrgNetworkIdGet, &QPushButton::clicked, this, &TfmD4E::btnOrgNetworkIdGetClick);
+    connect(btnOrgNetworkIdSet, &QPushButton::clicked, this, &TfmD4E::btnOrgNetworkIdSetClick);
+    auto *grid = new QGridLayout;
+    grid->addWidget(d4eNamed(new QLabel(QStringLiteral("Transport Stream ID(0x)"), page), "lblTS_ID"), 0, 0);
+    grid->addWidget(edtStreamId, 0, 1);
+    grid->addWidget(btnGetStreamId, 0, 2);
+    grid->addWidget(btnSetStreamId, 0, 3);
+    grid->addWidget(gbPidMapping, 1, 0, 1, 2);
+    grid->addWidget(btnPidMappingGet, 1, 2);
+    grid->addWidget(btnPidMappingSet, 1, 3);
+    grid->addWidget(d4eNamed(new QLabel(QStringLiteral("Original Network ID(0x)"), page), "lblTeleOrgNetworkId"), 2, 0);
+    grid->addWidget(edtOrgNetworkId, 2, 1);
+    grid->addWidget(btnOrgNetworkIdGet, 2, 2);
+    grid->addWidget(btnOrgNetworkIdSet, 2, 3);
+    static_cast<QBoxLayout *>(page->layout())->addLayout(grid);
+}
+
+void TfmD4E::buildSystemPage()
+{
+    tabSystem = d4eNamed(new QWidget(pgcMain), "tabSystem");
+    auto *page = new QVBoxLayout(tabSystem);
+    buildIdControls(tabSystem);
+    auto *gbSdt = d4eNamed(new QGroupBox(QStringLiteral("SDT"), tabSystem), "gbSdt");
+    auto *sdt = new QHBoxLayout(gbSdt);
+    rbSDT_Send = d4eNamed(new QRadioButton(QStringLiteral("Send"), gbSdt), "rbSDT_Send");
+    rbSDT_Not_Send = d4eNamed(new QRadioButton(QStringLiteral("Not Send"), gbSdt), "rbSDT_Not_Send");
+    sdt->addWidget(rbSDT_Send);
+    sdt->addWidget(rbSDT_Not_Send);
+    btnGetSDT = d4eNamed(new QPushButton(QStringLiteral("Get"), tabSystem), "btnGetSDT");
+    btnSetSDT = d4eNamed(new QPushButton(QStringLiteral("Set"), tabSystem), "btnSetSDT");
+    auto *row = new QHBoxLayout;
+    row->addWidget(gbSdt);
+    row->addWidget(btnGetSDT);
+    row->addWidget(btnSetSDT);
+    page->addLayout(row);
+    page->addStretch(1);
+    pgcMain->addTab(tabSystem, QStringLiteral("Parameters"));
+    connect(btnGetSDT, &QPushButton::clicked, this, &TfmD4E::btnGetSDTClick);
+    connect(btnSetSDT, &QPushButton::clicked, this, &TfmD4E::btnSetSDTClick);
+}
+
+void TfmD4E::fillConstellations(int standard)
+{
+    if (standard == 0) {
+        d4eFillChoices(cbConstellation, panels::kD4EJ83aChoices);
+        cbConstellation->setCurrentIndex(0);
+        edtSymbol_rate->setToolTip(QStringLiteral("5000-9000ksps"));
+    } else if (standard == 1) {
+        d4eFillChoices(cbConstellation, panels::kD4EJ83bChoices);
+        cbConstellation->setCurrentIndex(-1);
+    }
+}
+
+void TfmD4E::cbStandardChange()
+{
+    const int standard = int(SelectedObject(cbStandard, panels::kD4ENoChoice));
+    fillConstellations(standard);
+    if (standard == 1)
+        cbConstellationChange();
+}
+
+void TfmD4E::cbConstellationChange()
+{
+    if (SelectedObject(cbStandard, panels::kD4ENoChoice) != 1)
+        return;
+    const qint64 value = SelectedObject(cbConstellation, panels::kD4ENoChoice);
+    const QString rate = value == 0 ? QStringLiteral("5.057") : value == 1 ? QStringLiteral("5.361") : QString();
+    if (rate.isEmpty())
+        return;
+    edtSymbol_rate->setText(rate);
+    edtSymbol_rate->setToolTip(rate + QStringLiteral("Msps"));
+}
+
+void TfmD4E::showBlock(const QByteArray &block)
+{
+    const auto byteAt = [&block](int offset) { return std::uint8_t(block.at(offset)); };
+    // The standard decides the constellation list, then the device's constellation is selected;
+    // one the list does not hold shows none (and Set asks for one).
+    fillConstellations(byteAt(panels::kD4EStandardOffset));
+    const QSignalBlocker quiet(cbConstellation);
+    cbConstellation->setCurrentIndex(cbConstellation->findData(int(byteAt(panels::kD4EConstellationOffset))));
+
+    for (int channel = 0; channel < kD4EChannels; ++channel) {
+        const int shown = d4eFrameOfType(byteAt(channel));
+        const QByteArray record =
+            block.mid(panels::kD4EInputRecordOffset + channel * panels::kD4EInputRecordSize, panels::kD4EInputRecordSize);
+        auto &frames = inputFrames[size_t(channel)];
+        for (int f = 0; f < int(frames.size()); ++f) {
+            frames[size_t(f)]->setVisible(f == shown);
+            frames[size_t(f)]->ShowRecord(record);
+        }
+    }
+}
+
+void TfmD4E::collectBlock(QByteArray &block)
+{
+    if (cbConstellation->currentIndex() < 0)
+        throw ConversionError(QStringLiteral("Please select a constellation."));
+    QByteArray collected = block;
+    collected[panels::kD4EConstellationOffset] = char(cbConstellation->currentData().toInt());
+    // Only the frame of each channel's input type is written; ASI and IP records go back as read.
+    for (int channel = 0; channel < kD4EChannels; ++channel) {
+        const int frame = d4eFrameOfType(std::uint8_t(block.at(channel)));
+        if (frame < 0 || frame == kD4EFrameAsi)
+            continue;
+        const int offset = panels::kD4EInputRecordOffset + channel * panels::kD4EInputRecordSize;
+        const QByteArray record = inputFrames[size_t(channel)][size_t(frame)]->CollectRecord(
+            block.mid(offset, panels::kD4EInputRecordSize));
+        collected.replace(offset, panels::kD4EInputRecordSize, record);
+    }
+    block = collected;
+}
+
+void TfmD4E::btnGetInputClick()
+{
+    if (m_qam->Get() != BlockExchangeResult::Ok)
+        return;
+    m_settingsRead = true;
+    btnSetInput->setEnabled(true);
+}
+
+void TfmD4E::btnSetInputClick()
+{
+    if (setNeedsRead() && !m_settingsRead)
+        return;
+    GuardConversion([this] { m_qam->Set(); }, this);
+}
+
+void TfmD4E::forgetSettings()
+{
+    m_settingsRead = false;
+    if (btnSetInput && setNeedsRead())
+        btnSetInput->setEnabled(false);
+}
+
+void TfmD4E::fmNIT1btnSendClick()
+{
+    SendTransmuxNitPage(nitFrame(), cbPutDescriptorUnderTheFirstTSloop, nitVersion(), GetDeviceIp(), GetDevicePort(),
+                        typeByte(), this);
+}
+
+void TfmD4E::PollStatus()
+{
+    if (!m_qam)
+        return;
+    struct D4EPoll {
+        bool monitor = false;
+        int programCount = 0;
+        std::uint32_t rate = 0;
+        std::optional<QByteArray> block;
+        std::optional<TDevStatusReply> status;
+    };
+    const QString ip = m_ipCopy;
+    const int port = GetDevicePort();
+    const std::uint8_t type = typeByte();
+    const bool monitor = pgcMain->currentWidget() == tabMonitor;
+    const TBlockRequests requests = m_qam->requests();
+    PollOffGuiThread<D4EPoll>(
+        this, m_pollBusy,
+        [ip, port, type, monitor, requests] {
+            D4EPoll poll;
+            poll.monitor = monitor;
+            if (monitor)
+                panels::D4EReadMonitor(ip, port, type, poll.programCount, poll.rate);
+            QByteArray block(panels::kD4ESettingsSize, '\0');
+            if (ReadDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok)
+                poll.block = block;
+            TDevStatusReply status;
+            if (QueryDeviceStatus(ip, port, status))
+                poll.status = status;
+            return poll;
+        },
+        [this](const D4EPoll &poll) {
+            if (poll.monitor)
+                MonitorAddSample(monitorFrame(), poll.programCount, std::int32_t(qMin<std::uint32_t>(poll.rate, INT32_MAX)));
+            if (poll.block)
+                showStatusBlock(*poll.block);
+            if (poll.status)
+                takeStatus(*poll.status);
+        });
+}
+
+void TfmD4E::RefreshDeviceStatus()
+{
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    PollOffGuiThread<std::optional<TDevStatusReply>>(
+        this, m_statusBusy,
+        [ip, port]() -> std::optional<TDevStatusReply> {
+            TDevStatusReply status;
+            if (!QueryDeviceStatus(ip, port, status))
+                return std::nullopt;
+            return status;
+        },
+        [this](const std::optional<TDevStatusReply> &status) {
+            if (status)
+                takeStatus(*status);
+        });
+}
+
+void TfmD4E::showStatusBlock(const QByteArray &block)
+{
+    const auto byteAt = [&block](int offset) { return std::uint8_t(block.at(offset)); };
+    tabMux->ShowLockFlags(byteAt(panels::kD4ELockFlagsOffset));
+    for (int channel = 0; channel < kD4EChannels; ++channel) {
+        overflowLamps[size_t(channel)]->setLamp(byteAt(panels::kD4EOverflowOffset + channel) ? LampColour::Red
+                                                                                               : LampColour::Silver);
+        tsLockLamps[size_t(channel)]->setLamp(byteAt(panels::kD4ETsLockedOffset + channel) ? LampColour::Green
+                                                                                            : LampColour::Silver);
+        const int strength = byteAt(panels::kD4ESignalOffset + 4 * channel);
+        const int quality = byteAt(panels::kD4ESignalOffset + 4 * channel + 1);
+        for (TD4EInputFrame *frame : inputFrames[size_t(channel)]) {
+            if (frame->ggeSignalStrenth)
+                frame->ggeSignalStrenth->setValue(qMin(strength, 100));
+            if (frame->ggeSignalQuality)
+                frame->ggeSignalQuality->setValue(qMin(quality, 100));
+        }
+    }
+}
+
+void TfmD4E::takeStatus(const TDevStatusReply &status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    const bool standard = panels::D4EDeviceVariant(status) == 2;
+    lblStandard->setVisible(standard);
+    cbStandard->setVisible(standard);
+}
+
+void TfmD4E::btnGetStreamIdClick()
+{
+    bool ok = false;
+    const std::uint32_t value = panels::D4EReadTsId(GetDeviceIp(), GetDevicePort(), typeByte(), ok);
+    if (ok)
+        edtStreamId->setText(decimalIds() ? QString::number(value) : QString::number(value, 16).toUpper());
+}
+
+void TfmD4E::btnSetStreamIdClick()
+{
+    GuardConversion(
+        [this] {
+            const auto value = d4eIdValue(edtStreamId->text(), decimalIds());
+            panels::D4EWriteTsId(GetDeviceIp(), GetDevicePort(), typeByte(), value);
+        },
+        this);
+}
+
+void TfmD4E::btnPidMappingGetClick()
+{
+    bool ok = false;
+    const bool remap = panels::D4EReadPidMapping(GetDeviceIp(), GetDevicePort(), typeByte(), ok);
+    if (ok)
+        (remap ? rbPidMap : rbPidNotMap)->setChecked(true);
+}
+
+void TfmD4E::btnPidMappingSetClick()
+{
+    panels::D4EWritePidMapping(GetDeviceIp(), GetDevicePort(), typeByte(), rbPidMap->isChecked());
+}
+
+void TfmD4E::btnOrgNetworkIdGetClick()
+{
+    bool ok = false;
+    const std::uint32_t value = panels::D4EReadOnid(GetDeviceIp(), GetDevicePort(), typeByte(), ok);
+    if (ok)
+        edtOrgNetworkId->setText(decimalIds() ? QString::number(value) : QString::number(value, 16).toUpper());
+}
+
+void TfmD4E::btnOrgNetworkIdSetClick()
+{
+    GuardConversion(
+        [this] {
+            const auto value = d4eIdValue(edtOrgNetworkId->text(), decimalIds());
+            panels::D4EWriteOnid(GetDeviceIp(), GetDevicePort(), typeByte(), value);
+        },
+        this);
+}
+
+void TfmD4E::btnGetSDTClick()
+{
+    bool ok = false;
+    const bool on = panels::D4EReadSdtOn(GetDeviceIp(), GetDevicePort(), typeByte(), ok);
+    if (ok)
+        (on ? rbSDT_Send : rbSDT_Not_Send)->setChecked(true);
+}
+
+void TfmD4E::btnSetSDTClick()
+{
+    panels::D4EWriteSdtOn(GetDeviceIp(), GetDevicePort(), typeByte(), rbSDT_Send->isChecked());
 }
 
 void TfmD4E::SetDevice(const QString &ip, int port)
 {
     // A settings block read from another device must never be written to this one.
     if (ip != GetDeviceIp() || port != GetDevicePort())
-        m_settingsRead = false;
+        forgetSettings();
     TfmDev::SetDevice(ip, port);
     m_ipCopy = ip.left(kD4EIpCopyLength);
 }
@@ -94,9 +697,30 @@ void TfmD4E::SetDevice(const QString &ip, int port)
 void TfmD4E::SetActive(bool active)
 {
     TfmDev::SetActive(active);
-    rebuildTrees();
-    if (active && IsDeviceOnline() && btnGetInput)
+    if (!tabMux)
+        return;
+    tabMux->RebuildTrees();
+    if (fmTransparentTransmit1)
+        fmTransparentTransmit1->btnClear->click();
+    edtStreamId->setText(QStringLiteral("0"));
+    rbPidMap->setChecked(true);
+    if (fmMonitor) {
+        fmMonitor->InitTexts();
+        fmMonitor->Reset();
+    }
+    activated(active);
+}
+
+void TfmD4E::activated(bool active)
+{
+    edtFreq->clear();
+    edtSymbol_rate->clear();
+    forgetSettings();
+    m_status = TDevStatusReply{};
+    if (active && deviceOnline()) {
+        RefreshDeviceStatus();
         btnGetInput->click();
+    }
 }
 
 void TfmD4E::SetImageList(TImageList *images)
@@ -117,22 +741,14 @@ bool TfmD4E::SaveDevCfg(const QString &fileName)
 
 const TPrgInfoList &TfmD4E::inputPrograms(int channel) const
 {
-    return d4eValidChannel(channel, kD4EChannels) ? (*m_channels)[size_t(channel - 1)].input : d4eNoPrograms();
+    static const TPrgInfoList none;
+    return tabMux ? tabMux->inputPrograms(channel) : none;
 }
 
 const TPrgInfoList &TfmD4E::outputPrograms(int channel) const
 {
-    return d4eValidChannel(channel, kD4EChannels) ? (*m_channels)[size_t(channel - 1)].output : d4eNoPrograms();
-}
-
-const TCaList &TfmD4E::inputCaList(int channel) const
-{
-    return d4eValidChannel(channel, kD4EChannels) ? (*m_channels)[size_t(channel - 1)].inputCa : d4eNoCaList();
-}
-
-const TCaList &TfmD4E::outputCaList(int channel) const
-{
-    return d4eValidChannel(channel, kD4EChannels) ? (*m_channels)[size_t(channel - 1)].outputCa : d4eNoCaList();
+    static const TPrgInfoList none;
+    return tabMux ? tabMux->outputPrograms(channel) : none;
 }
 
 const TPidPairList &TfmD4E::passTable(int channel) const
@@ -147,86 +763,109 @@ void TfmD4E::setPassTable(int channel, const TPidPairList &list)
         m_pass[size_t(channel - 1)] = list;
 }
 
-bool TfmD4E::GetSettings()
-{
-    TD4ESettingsBlock block;
-    if (!panels::D4EReadSettings(m_ipCopy, GetDevicePort(), typeByte(), block))
-        return false;
-    m_settings = block;
-    m_settingsRead = true;
-    return true;
-}
-
-bool TfmD4E::SetSettings(const TD4ESettingsBlock &block)
-{
-    if (!m_settingsRead)
-        return false;
-    m_settings = block;
-    return panels::D4EWriteSettings(m_ipCopy, GetDevicePort(), typeByte(), block);
-}
-
 bool TfmD4E::RefreshInput(int channel)
 {
-    if (!d4eValidChannel(channel, kD4EChannels))
-        return false;
-    Channel &c = (*m_channels)[size_t(channel - 1)];
-    return panels::D4EReadInputPrograms(GetDeviceIp(), GetDevicePort(), typeByte(), channel, g_TransMux_Timeout,
-                                        c.input, c.inputCa);
+    return tabMux && tabMux->ReadInputPrograms(channel);
 }
 
 bool TfmD4E::RefreshOutput(int channel)
 {
-    if (!d4eValidChannel(channel, kD4EChannels))
-        return false;
-    Channel &c = (*m_channels)[size_t(channel - 1)];
-    return panels::D4EReadOutputPrograms(GetDeviceIp(), GetDevicePort(), typeByte(), channel, g_TransMux_Timeout,
-                                         c.output, c.outputCa);
+    return tabMux && tabMux->ReadOutputPrograms(channel);
 }
 
-bool TfmD4E::ReadOnOffTable()
+int TfmD4E::ReadPassTables(std::array<bool, kD4EPassReadChannels> *answered)
 {
-    return panels::D4EReadOnOffTable(GetDeviceIp(), GetDevicePort(), typeByte(), m_onOff);
-}
-
-bool TfmD4E::WriteOnOffTable(std::span<const std::uint8_t, kD4EOnOffSize> table)
-{
-    std::copy(table.begin(), table.end(), m_onOff.begin());
-    return panels::D4EWriteOnOffTable(GetDeviceIp(), GetDevicePort(), typeByte(), table);
-}
-
-int TfmD4E::ReadPassTables()
-{
-    int answered = 0;
-    for (int channel = 1; channel <= kD4EPassReadChannels; ++channel)
-        if (panels::D4EReadPassTable(GetDeviceIp(), GetDevicePort(), typeByte(), channel, m_pass[size_t(channel - 1)]))
-            ++answered;
-    return answered;
+    int count = 0;
+    for (int channel = 1; channel <= passReadChannels(); ++channel) {
+        const bool ok =
+            panels::D4EReadPassTable(GetDeviceIp(), GetDevicePort(), typeByte(), channel, m_pass[size_t(channel - 1)]);
+        if (answered)
+            (*answered)[size_t(channel - 1)] = ok;
+        count += ok ? 1 : 0;
+    }
+    return count;
 }
 
 bool TfmD4E::WritePassTables()
 {
     bool all = true;
-    for (int channel = 1; channel <= kD4EChannels; ++channel)
+    for (int channel = 1; channel <= passWriteChannels(); ++channel)
         all = panels::D4EWritePassTable(GetDeviceIp(), GetDevicePort(), typeByte(), channel,
                                         m_pass[size_t(channel - 1)]) && all;
     return all;
 }
 
-void TfmD4E::rebuildTrees()
+void TfmD4E::PassGetClick()
 {
-    if (!tvInputProgram)
-        return;
-    rebuildTree(tvInputProgram, QStringLiteral("Input Program Information"));
-    rebuildTree(tvOut1Program, QStringLiteral("Output Program Information"));
+    std::array<bool, kD4EPassReadChannels> answered{};
+    ReadPassTables(&answered);
+    const QList<TTransparentTransmitItem> before = fmTransparentTransmit1->Items();
+    fmTransparentTransmit1->lvTransparentTransmit->clear();
+    QStringList silent;
+    for (int channel = 1; channel <= passReadChannels(); ++channel) {
+        if (!answered[size_t(channel - 1)]) {
+            // The rows of a channel that did not answer stay: a Set would send it empty otherwise.
+            silent << QString::number(channel);
+            for (const TTransparentTransmitItem &item : before)
+                if (item.inputChannel == channel)
+                    fmTransparentTransmit1->AddItem(item);
+            continue;
+        }
+        const TPidPairList &table = m_pass[size_t(channel - 1)];
+        for (std::uint32_t k = 0; k < table.count && k < std::uint32_t(TPidPairList::kMaxEntries); ++k) {
+            TTransparentTransmitItem item;
+            item.inputChannel = std::uint8_t(channel);
+            item.outputChannel = table.entries[k].tag;
+            item.oldPid = table.entries[k].first;
+            item.newPid = table.entries[k].second;
+            fmTransparentTransmit1->AddItem(item);
+        }
+    }
+    if (!silent.isEmpty())
+        d4eWarn(this, QStringLiteral("The pass-through table of channel %1 did not arrive; its rows were left as "
+                                     "they were.")
+                          .arg(silent.join(QStringLiteral(", "))));
 }
 
-void TfmD4E::rebuildTree(QTreeWidget *tree, const QString &rootText)
+void TfmD4E::PassSetClick()
 {
-    tree->clear();
-    auto *root = new QTreeWidgetItem(tree, QStringList{rootText});
-    for (int channel = 1; channel <= kD4EChannels; ++channel)
-        new QTreeWidgetItem(root, QStringList{QStringLiteral("Channel %1").arg(channel)});
-    root->setExpanded(true);
+    std::array<TPidPairList, kD4EChannels> tables{};
+    for (const TTransparentTransmitItem &item : fmTransparentTransmit1->Items()) {
+        if (!d4eValidChannel(item.inputChannel, passWriteChannels()))
+            continue; // stays in the list, never sent
+        TPidPairList &table = tables[size_t(item.inputChannel - 1)];
+        if (table.count >= std::uint32_t(TPidPairList::kMaxEntries)) {
+            d4eWarn(this, QStringLiteral("Channel %1 has more than %2 pass-through rows; nothing was sent.")
+                              .arg(item.inputChannel)
+                              .arg(TPidPairList::kMaxEntries));
+            return;
+        }
+        table.entries[table.count++] = {std::uint8_t(item.outputChannel & 0xFF), item.oldPid, item.newPid};
+    }
+    std::copy(tables.begin(), tables.end(), m_pass.begin());
+    WritePassTables();
+}
+
+bool TfmD4E::EditPassItem(TTransparentTransmitItem &item)
+{
+    TTransparentTransmitItem edited = item;
+    if (!passEntryDialog || !passEntryDialog(edited))
+        return false;
+    QTreeWidgetItem *replacing = m_passAdding ? nullptr : fmTransparentTransmit1->selectedRow();
+    const int replacedRow = replacing ? fmTransparentTransmit1->lvTransparentTransmit->indexOfTopLevelItem(replacing) : -1;
+    const QList<TTransparentTransmitItem> items = fmTransparentTransmit1->Items();
+    int rows = 0;
+    for (int i = 0; i < items.size(); ++i)
+        if (i != replacedRow && items[i].inputChannel == edited.inputChannel)
+            ++rows;
+    if (rows >= TPidPairList::kMaxEntries) {
+        d4eWarn(this, QStringLiteral("Channel %1 already has %2 pass-through rows.")
+                          .arg(edited.inputChannel)
+                          .arg(TPidPairList::kMaxEntries));
+        return false;
+    }
+    item = edited;
+    return true;
 }
 
 TfmDev *CreateTfmD4E(QWidget *owner)

@@ -18,6 +18,7 @@
 #include "editors/programs/frm_pmt_sec.h"
 #include "editors/programs/frm_prg_editing_v2.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
+#include "panels/d17/ds3_pass_dialog.h"
 #include "panels/scrambler/ac_table_dialog.h"
 #include "toolbox/dialogs/dlg_modif_ca_pid.h"
 #include "toolbox/dialogs/frm_moodify_ca.h"
@@ -47,7 +48,6 @@ namespace orvik {
 // dialogs under their final names.
 
 class TfrmTransparentTransmit2 : public QDialog { public: using QDialog::QDialog; }; // PID pass-through entry derived from the template
-class TfrmDs3QamMulPidPass : public QDialog { public: using QDialog::QDialog; }; // PID pass table of the DS3 QAM panel
 
 // The program-wide dialogs (TSharedDialog: made on first use once CreateSharedDialogs has run).
 extern TSharedDialog<TAboutBox5> AboutBox5;

@@ -220,7 +220,7 @@ bool FieldValueAllowed(const TFieldRow &row, std::int64_t value)
         bool found = false;
         for (const TTextValue &choice : row.choices)
             found = found || choice.value == value;
-        if (!found)
+        if (!found && !(row.noneWhenAbsent && value == NoneSelectedValue(row)))
             return false;
     }
     if (row.hasLimits) {

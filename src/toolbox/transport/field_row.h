@@ -73,6 +73,10 @@ struct TFieldRow
     // Flag: shown checked only for the on value (every other value shows unchecked and is
     // collected as the off value); without it every value but the off value shows checked.
     bool onlyOnValue = false;
+    // Choice: a value no row has (the device's "none selected", NoneSelectedValue) shows the list
+    // with nothing selected, and an empty selection collects that value again; without it the first
+    // row is shown.
+    bool noneWhenAbsent = false;
     LampColour lampOn = LampColour::Red;
     LampColour lampOther = LampColour::Silver;
 
@@ -96,6 +100,7 @@ struct TFieldRow
         return r;
     }
     constexpr TFieldRow OnlyOnValue() const { auto r = *this; r.onlyOnValue = true; return r; }
+    constexpr TFieldRow NoneWhenAbsent() const { auto r = *this; r.noneWhenAbsent = true; return r; }
     // Lamp: `value` shows `on`, every other value `other`.
     constexpr TFieldRow Lights(std::int64_t value, LampColour on, LampColour other) const
     {
@@ -206,7 +211,8 @@ QString FieldText(const TFieldRow &row, std::int64_t value);
 std::int64_t FieldValueFromText(const TFieldRow &row, QStringView text);
 // The text repaired as the control's exit clamp repairs it (rows with limits; others unchanged).
 QString ClampFieldText(const TFieldRow &row, QStringView text);
-// True when the value lies inside the row's table (Choice) and limits (rows with limits).
+// True when the value lies inside the row's table (Choice; NoneWhenAbsent rows also take their
+// none value) and limits (rows with limits).
 bool FieldValueAllowed(const TFieldRow &row, std::int64_t value);
 
 // The message of a value that does not fit its field: "'300' is out of range (0 to 255)".

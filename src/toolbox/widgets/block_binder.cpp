@@ -112,6 +112,24 @@ void binderSetText(QWidget *w, const QString &text)
         label->setText(text);
 }
 
+bool binderInTable(const TFieldRow &row, std::int64_t value)
+{
+    for (const TTextValue &choice : row.choices)
+        if (choice.value == value)
+            return true;
+    return false;
+}
+
+void binderSelectNone(QWidget *w)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        combo->setCurrentIndex(-1);
+    else if (auto *list = qobject_cast<QListWidget *>(w))
+        list->setCurrentRow(-1);
+    else if (auto *group = qobject_cast<RadioGroup *>(w))
+        group->setItemIndex(-1);
+}
+
 std::int64_t binderSelectedChoice(const TFieldRow &row, QWidget *w)
 {
     const std::int64_t none = NoneSelectedValue(row);
@@ -301,7 +319,9 @@ void TBlockBinder::Show(const QByteArray &block) const
         switch (row.kind) {
         case FieldKind::Choice: {
             const int asItem = int(std::int32_t(std::uint32_t(value)));
-            if (auto *combo = qobject_cast<QComboBox *>(w))
+            if (row.noneWhenAbsent && !binderInTable(row, value))
+                binderSelectNone(w);
+            else if (auto *combo = qobject_cast<QComboBox *>(w))
                 SelectByObject(combo, asItem);
             else if (auto *list = qobject_cast<QListWidget *>(w))
                 SelectByObject(list, asItem);

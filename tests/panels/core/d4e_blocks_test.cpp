@@ -9,74 +9,6 @@ using namespace orvik;
 using namespace orvik::panels;
 using orvik::test::FakeDevice;
 
-namespace {
-
-// A block whose every byte differs, so a field written at the wrong offset or a lost spare byte
-// shows in the comparison.
-QByteArray d4eCountingBlock()
-{
-    QByteArray block(kD4ESettingsSize, '\0');
-    for (int i = 0; i < kD4ESettingsSize; ++i)
-        block[i] = char(i + 1);
-    return block;
-}
-
-} // namespace
-
-TEST(D4ESettingsBlock, DecodesTheFieldsAndWritesUnusedBytesBackAsRead)
-{
-    const QByteArray bytes = d4eCountingBlock();
-    TD4ESettingsBlock block = TD4ESettingsBlock::decode(bytes);
-    EXPECT_EQ(block.inputType[3], 4);
-    EXPECT_EQ(block.inputs[1].frequency, 0x1c1b1a19u); // offset 24
-    EXPECT_EQ(block.inputs[3].option, 8 + 48 + 13 + 1);
-    EXPECT_EQ(block.quality[2], 73 + 8 + 1);
-    EXPECT_EQ(block.outFrequency, 0x5c5b5a59u);
-    EXPECT_EQ(block.attenuation, std::int16_t(0x6665));
-    EXPECT_EQ(block.lockFlags, 105);
-    EXPECT_EQ(block.overflow[0], 117);
-    EXPECT_EQ(block.standard, 187);
-    EXPECT_EQ(block.encode(), bytes);
-
-    // Edits land at their own offsets only.
-    block.outFrequency = 47400;
-    block.bandwidth = -1;
-    block.attenuation = -5;
-    block.inputs[0].lnbFrequency = 10600;
-    QByteArray expected = bytes;
-    expected.replace(88, 4, QByteArray::fromHex("28b90000"));
-    expected.replace(96, 4, QByteArray::fromHex("ffffffff"));
-    expected.replace(100, 2, QByteArray::fromHex("fbff"));
-    expected.replace(12, 4, QByteArray::fromHex("68290000"));
-    EXPECT_EQ(block.encode(), expected);
-    const TD4ESettingsBlock again = TD4ESettingsBlock::decode(block.encode());
-    EXPECT_EQ(again.bandwidth, -1);
-    EXPECT_EQ(again.attenuation, -5);
-}
-
-TEST(D4ESettingsBlock, ShortReplyReadsAsZerosAndTheExchangeEchoes)
-{
-    FakeDevice device;
-    const QByteArray head = d4eCountingBlock().left(100);
-    device.echoWith(QByteArray("\x47\x4e\x03", 3), head);
-    TD4ESettingsBlock block;
-    block.standard = 7;
-    ASSERT_TRUE(D4EReadSettings(device.ip(), device.port(), 0x4E, block));
-    EXPECT_EQ(block.encode(), head + QByteArray(kD4ESettingsSize - 100, '\0'));
-
-    // A reply that does not echo leaves the block as it was.
-    device.clearScript();
-    device.reply(QByteArray("\x47\x4e\x03", 3), QByteArray("\x47\x4e\x04", 3) + head);
-    const TD4ESettingsBlock before = block;
-    EXPECT_FALSE(D4EReadSettings(device.ip(), device.port(), 0x4E, block));
-    EXPECT_EQ(block, before);
-
-    device.clearScript();
-    device.reply(QByteArray("\x47\x4e\x04", 3), QByteArray("\x47\x4e\x04", 3));
-    EXPECT_TRUE(D4EWriteSettings(device.ip(), device.port(), 0x4E, block));
-    EXPECT_EQ(device.lastRequest(), QByteArray("\x47\x4e\x04", 3) + block.encode());
-}
-
 TEST(D4ERequests, OnOffTableCountsOnlyAReplyOfTheExactSize)
 {
     const QByteArray get = QByteArray::fromHex("474e010200");
@@ -173,4 +105,26 @@ TEST(D4ERequests, StreamParameterReadsTellAMissingValueFromZero)
     device.reply(QByteArray::fromHex("474e0a01"), QByteArray::fromHex("474e0a01"));
     EXPECT_TRUE(D4EWritePidMapping(device.ip(), device.port(), 0x4E, false));
     EXPECT_EQ(device.lastRequest(), QByteArray::fromHex("474e0a0101"));
+}
+
+TEST(D4ERequests, VariantComesFromWordFifteenOrTheLowBitsOfWordThree)
+{
+    const struct {
+        std::uint16_t word3, word13, word14, word15;
+        int variant;
+    } cases[] = {
+        {0x0202, 0, 0, 0, 2},
+        {0x0001, 0, 0, 0, 1},
+        {0x0001, 0, 0, 2, 2},
+        {0x0002, 1, 0, 0, 0}, // word 13 set: word 15 counts, even when it is 0
+        {0x0002, 0, 7, 0, 0},
+    };
+    for (const auto &c : cases) {
+        TDevStatusReply status;
+        status.hardwareVariant = c.word3;
+        status.subtype = c.word13;
+        status.word28 = c.word14;
+        status.word30 = c.word15;
+        EXPECT_EQ(D4EDeviceVariant(status), c.variant) << c.word3 << " " << c.word13 << " " << c.word15;
+    }
 }

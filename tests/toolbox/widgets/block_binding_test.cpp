@@ -308,6 +308,36 @@ TEST(KitBinder, FindTakesControlsOverAsTheyAre)
     EXPECT_EQ(wide.Collect(QByteArray(1, 0)), QByteArray(1, 3));
 }
 
+// A list whose device value may be "none selected": an absent value shows no selection and the
+// empty selection goes back as that value, so an unedited Set returns what was read.
+TEST(KitBinder, NoneWhenAbsentShowsAndCollectsAnEmptySelection)
+{
+    static constexpr TTextValue kStandards[] = {{"A", 0}, {"B", 1}};
+    static constexpr TFieldRow kRows[] = {
+        ChoiceRow("cbStandard", 0, 1, kStandards).NoneWhenAbsent(),
+        ChoiceRow("cbBandwidth", 1, 4, kStandards).Signed().NoneWhenAbsent(),
+        ChoiceRow("cbPlain", 5, 1, kStandards),
+    };
+    static const TBlockLayout kLayout{"none when absent", 6, kRows, SetStart::LastRead};
+    QWidget form;
+    for (const char *name : {"cbStandard", "cbBandwidth", "cbPlain"})
+        (new QComboBox(&form))->setObjectName(QString::fromLatin1(name));
+    TBlockBinder binder(&form, kLayout);
+    ASSERT_EQ(binder.Bind(), QStringList());
+
+    const QByteArray block = QByteArray::fromHex("ff ffffffff 07");
+    binder.Show(block);
+    EXPECT_EQ(form.findChild<QComboBox *>(QStringLiteral("cbStandard"))->currentIndex(), -1);
+    EXPECT_EQ(form.findChild<QComboBox *>(QStringLiteral("cbPlain"))->currentIndex(), 0);
+    EXPECT_EQ(binder.Collect(QByteArray(6, 0)), QByteArray::fromHex("ff ffffffff 00"));
+    // The none value is a sound value of the field (a loaded file may hold it).
+    const QByteArray sound = QByteArray::fromHex("ff ffffffff 01");
+    EXPECT_EQ(CheckBlock(kLayout, std::span(reinterpret_cast<const std::uint8_t *>(sound.constData()), 6)), QString());
+
+    binder.Show(QByteArray::fromHex("01 00000000 01"));
+    EXPECT_EQ(binder.Collect(QByteArray(6, 0)), QByteArray::fromHex("01 00000000 01"));
+}
+
 } // namespace orvik::test
 
 ORVIK_BLOCK_FORM_CONFORMANCE(Kit, orvik::test::kKitSampleBlocks)

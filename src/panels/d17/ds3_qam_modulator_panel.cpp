@@ -1,0 +1,305 @@
+#include "panels/d17/ds3_qam_modulator_panel.h"
+
+#include "editors/frames/tfm_monitor1_out.h"
+#include "editors/programs/program_tree.h"
+#include "editors/programs/transparent_transmit_list.h"
+#include "panels/base/dev_mange.h"
+#include "panels/d17/ds3_pass_dialog.h"
+#include "panels/core/ds3_modulator_blocks.h"
+#include "panels/transmux/float_data_keys.h"
+#include "panels/transmux/transmux_mux_page.h"
+#include "toolbox/psi/prg_tlv.h"
+#include "toolbox/settings/shared_timeouts.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/transport/program_order.h"
+#include "toolbox/transport/transmux_params.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
+#include "toolbox/widgets/radio_group.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+#include <QtCore/QThread>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <array>
+#include <optional>
+
+namespace orvik {
+
+namespace {
+
+constexpr int kDs3PassFileTimeoutMs = 3000;
+constexpr int kDs3ReloadPauseMs = 100;
+
+template <typename W>
+W *ds3Named(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+TfmDs3QamModulator::TfmDs3QamModulator(QWidget *owner) : TfmD4E(owner, panels::kDs3WireType)
+{
+    setObjectName(QStringLiteral("TfmDs3QamModulator"));
+}
+
+TfmDs3QamModulator::~TfmDs3QamModulator() = default;
+
+TTransmuxProfile TfmDs3QamModulator::muxProfile() const
+{
+    return {std::uint8_t(panels::kDs3WireType),
+            {QStringLiteral("DS3 IN"), QStringLiteral("ASI IN 1")},
+            {QStringLiteral("DS3 OUT"), QStringLiteral("ASI OUT 1")},
+            {QStringLiteral("ASI1"), QStringLiteral("ASI2"), QStringLiteral("QPSK"), QStringLiteral("ASI3")}};
+}
+
+bool TfmDs3QamModulator::deviceOnline() const
+{
+    return GetDevMange()->Contains(GetDeviceIp(), panels::kDs3TreeType);
+}
+
+void TfmDs3QamModulator::Timer1Timer()
+{
+    // The online list holds this unit under its tree type; no online or offline notice.
+    if (deviceOnline())
+        PollStatus();
+}
+
+void TfmDs3QamModulator::buildQamPage()
+{
+    tabParameters = ds3Named(new QWidget(pgcMain), "tabParameters");
+    auto *page = new QVBoxLayout(tabParameters);
+    auto *grid = new QGridLayout;
+    page->addLayout(grid);
+    edtFreq = ds3Named(new QLineEdit(tabParameters), "edtFreq");
+    edtSymbol_rate = ds3Named(new QLineEdit(tabParameters), "edtSymbol_rate");
+    edtRf = ds3Named(new QLineEdit(tabParameters), "edtRf");
+    cbQamMode = ds3Named(new QComboBox(tabParameters), "cbQamMode");
+    cbCenterFreqMode = ds3Named(new QComboBox(tabParameters), "cbCenterFreqMode");
+    cbds3Protocol = ds3Named(new QComboBox(tabParameters), "cbds3Protocol");
+    rgFreqReverse = ds3Named(new RadioGroup(QStringLiteral("Spectrum Invert"), tabParameters), "rgFreqReverse");
+    rgEncodeMode = ds3Named(new RadioGroup(QStringLiteral("Encode Mode"), tabParameters), "rgEncodeMode");
+    // Shown without function on this unit.
+    rgNitInsert = ds3Named(new RadioGroup(QStringLiteral("NIT Insertion"), tabParameters), "rgNitInsert");
+    rgNitInsert->addItem(QStringLiteral("Enable"), 1);
+    rgNitInsert->addItem(QStringLiteral("Disable"), 0);
+    int row = 0;
+    for (const auto &[caption, control] : std::initializer_list<std::pair<const char *, QWidget *>>{
+             {"Frequency (MHz)", edtFreq},
+             {"Symbol Rate", edtSymbol_rate},
+             {"RF ATT(dB)", edtRf},
+             {"Qam Mode", cbQamMode},
+             {"IF Setting", cbCenterFreqMode},
+             {"DS3 Protocol", cbds3Protocol}}) {
+        grid->addWidget(new QLabel(QString::fromLatin1(caption), tabParameters), row, 0);
+        grid->addWidget(control, row++, 1);
+    }
+    grid->addWidget(rgFreqReverse, row++, 0, 1, 2);
+    grid->addWidget(rgEncodeMode, row++, 0, 1, 2);
+    grid->addWidget(rgNitInsert, row++, 0, 1, 2);
+    for (QLineEdit *edit : {edtFreq, edtSymbol_rate, edtRf})
+        BindFloatDataKeys(edit);
+    auto *inserts = new QHBoxLayout;
+    for (const char *text : {"Pat Insert", "Pmt Insert", "Sdt Insert"})
+        inserts->addWidget(new QCheckBox(QString::fromLatin1(text), tabParameters));
+    inserts->addWidget(new QPushButton(QStringLiteral("Get Original SI"), tabParameters));
+    inserts->addStretch(1);
+    page->addLayout(inserts);
+    buildIdControls(tabParameters);
+    if (auto *label = findChild<QLabel *>(QStringLiteral("lblTS_ID")))
+        label->setText(QStringLiteral("TS ID"));
+    if (auto *label = findChild<QLabel *>(QStringLiteral("lblTeleOrgNetworkId")))
+        label->setText(QStringLiteral("Original Network ID"));
+    addQamPageButtons(tabParameters, page, QStringLiteral("Refresh"), QStringLiteral("Set"));
+    pgcMain->addTab(tabParameters, QStringLiteral("QAM"));
+
+    m_qam = new TBlockBinding(tabParameters, panels::kDs3QamLayout, panels::Ds3QamRequests(),
+                              {[this] { return m_ipCopy; }, [this] { return GetDevicePort(); }});
+    m_qam->binder().Bind();
+    // A Get that arrived reads the stream parameters after it.
+    connect(m_qam, &TBlockBinding::gotBlock, this, [this] {
+        btnGetStreamId->click();
+        btnPidMappingGet->click();
+        btnOrgNetworkIdGet->click();
+    });
+}
+
+void TfmDs3QamModulator::activated(bool active)
+{
+    forgetSettings();
+    if (!active)
+        return;
+    btnGetInput->click();
+    if (deviceOnline())
+        tabMux->btnRefreshOut->click();
+}
+
+void TfmDs3QamModulator::PollStatus()
+{
+    if (!m_qam)
+        return;
+    struct Ds3Poll {
+        bool monitor = false;
+        int programCount = 0;
+        int rate = 0;
+        std::optional<QByteArray> block;
+    };
+    const QString ip = m_ipCopy;
+    const int port = GetDevicePort();
+    const bool monitor = pgcMain->currentWidget() == tabMonitor;
+    const TBlockRequests requests = m_qam->requests();
+    PollOffGuiThread<Ds3Poll>(
+        this, m_pollBusy,
+        [ip, port, monitor, requests] {
+            Ds3Poll poll;
+            poll.monitor = monitor;
+            if (monitor && !ReadMonitorCounters(ip, port, std::uint8_t(panels::kDs3WireType), poll.programCount,
+                                                poll.rate)) {
+                poll.programCount = 0;
+                poll.rate = 0;
+            }
+            QByteArray block(panels::kDs3QamBlockSize, '\0');
+            if (ReadDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok)
+                poll.block = block;
+            return poll;
+        },
+        [this](const Ds3Poll &poll) {
+            if (poll.monitor)
+                MonitorAddSample(monitorFrame(), poll.programCount, poll.rate);
+            // The lamps only: the block a Set sends stays the last Get's.
+            if (poll.block)
+                tabMux->ShowLockFlags(std::uint8_t(poll.block->at(panels::kDs3LockFlagsOffset)));
+        });
+}
+
+void TfmDs3QamModulator::InitUI()
+{
+    TfmD4E::InitUI();
+    if (!fmTransparentTransmit1)
+        return;
+    fmTransparentTransmit1->OnShowItem = &Ds3ShowPassItem;
+    passEntryDialog = [this](TTransparentTransmitItem &item) { return passDialog()->Execute(item); };
+}
+
+TfrmDs3QamMulPidPass *TfmDs3QamModulator::passDialog()
+{
+    if (!m_passDialog)
+        m_passDialog = new TfrmDs3QamMulPidPass(this);
+    return m_passDialog;
+}
+
+bool TfmDs3QamModulator::SaveDevCfg(const QString &fileName)
+{
+    panels::TDs3SettingsFile file;
+    // The QAM page as a Set would send it; a bad entry is shown and nothing is written.
+    if (!GuardConversion([this, &file] { file.qamBlock = m_qam->Collect(); }, this))
+        return false;
+    tabMux->btnRefreshOut->click();
+    for (int n = 1; n <= panels::kDs3Channels; ++n)
+        file.outputs[std::size_t(n - 1)] = tabMux->outputPrograms(n);
+    // Record k belongs to channel k: after a channel that does not answer, none is written.
+    for (int n = 1; n <= panels::kDs3Channels; ++n) {
+        const std::uint8_t request[4] = {0x47, std::uint8_t(panels::kDs3WireType), 0x13, std::uint8_t(n)};
+        std::array<std::uint8_t, 1 + 4 * TPidPairList::kMaxEntries> payload{};
+        int carried = 0;
+        if (!QueryPayloadEcho(GetDeviceIp(), GetDevicePort(), request, payload, kDs3PassFileTimeoutMs, &carried)
+            || carried < 1 || (carried - 1) % 4 != 0)
+            break;
+        file.passRecords.push_back(QByteArray(reinterpret_cast<const char *>(payload.data()) + 1, carried - 1));
+    }
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly)) {
+        ShowMessageBox(this, QStringLiteral("Cannot write %1: %2").arg(fileName, out.errorString()),
+                       QStringLiteral("DS3 QAM Modulator"), QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
+    out.write(panels::EncodeDs3SettingsFile(file));
+    return out.commit();
+}
+
+bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
+{
+    QFile in(fileName);
+    QString error;
+    std::optional<panels::TDs3SettingsFile> file;
+    if (!in.open(QIODevice::ReadOnly))
+        error = QStringLiteral("Cannot read %1: %2").arg(fileName, in.errorString());
+    else
+        file = panels::DecodeDs3SettingsFile(in.readAll(), &error);
+    if (!file) {
+        ShowMessageBox(this, error, QStringLiteral("DS3 QAM Modulator"), QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    const std::uint8_t type = typeByte();
+
+    m_qam->setKept(file->qamBlock);
+    m_qam->Show();
+    WriteDeviceBlock(m_ipCopy, port, m_qam->requests(), file->qamBlock);
+
+    QTreeWidgetItem *inputRoot = tvInputProgram->topLevelItem(0);
+    for (int i = 0; inputRoot && i < inputRoot->childCount(); ++i) {
+        tvInputProgram->setCurrentItem(inputRoot->child(i));
+        tabMux->btnRefreshInput->click();
+    }
+
+    std::vector<std::uint8_t> table(std::size_t(tabMux->profile().onOffSize()), 0);
+    for (int n = 1; n <= panels::kDs3Channels; ++n) {
+        const TPrgInfoList &list = file->outputs[std::size_t(n - 1)];
+        tabMux->setOutputPrograms(n, list);
+        for (int i = 0; i < TPrgInfoList::kMaxPrograms; ++i)
+            table[std::size_t((n - 1) * TTransmuxProfile::kOnOffRow + i)] = list.prg[std::size_t(i)].routing;
+    }
+    tabMux->WriteOnOffTable(table);
+    for (int n = 1; n <= panels::kDs3Channels; ++n)
+        tabMux->RefreshDeviceOutput(n, g_TransMux_Timeout);
+
+    for (const TPrgInfoList &list : file->outputs) {
+        for (quint32 i = 0; i < list.count; ++i) {
+            const TPrgInfo &record = list.prg[std::size_t(i)];
+            const int channel = int(record.channel & 0xFF);
+            // Records naming a channel or position outside the unit are never sent.
+            if (channel < 1 || channel > panels::kDs3Channels || record.index >= quint32(TTransmuxProfile::kOnOffRow))
+                continue;
+            QByteArray entry;
+            WritePrgTlvFull(record, entry);
+            SendIndexedBlock(ip, port, type, std::uint8_t(channel), int(record.index), 0x08,
+                             std::span(reinterpret_cast<const std::uint8_t *>(entry.constData()),
+                                       std::size_t(entry.size())));
+            if (auto *node = ProgramTreeNode::from(TTransmuxMuxPage::PrgNode(tvInputProgram, channel, int(record.index))))
+                node->setImage(record.routing ? kImageRouted : kImageNotRouted);
+        }
+    }
+    tabMux->btnRefreshOut->click();
+
+    for (int n = 1; n <= int(file->passRecords.size()); ++n) {
+        const QByteArray &record = file->passRecords[std::size_t(n - 1)];
+        SetPidPassTable(ip, port, type, std::uint8_t(n),
+                        std::span(reinterpret_cast<const std::uint8_t *>(record.constData()), std::size_t(record.size())));
+    }
+    QThread::msleep(kDs3ReloadPauseMs);
+    PassGetClick();
+    return true;
+}
+
+TfmDev *CreateTfmDs3QamModulator(QWidget *owner)
+{
+    return new TfmDs3QamModulator(owner);
+}
+
+} // namespace orvik

@@ -1,0 +1,407 @@
+#include "panels/transmux/transmux_mux_page.h"
+
+#include "editors/programs/about_box13.h"
+#include "editors/programs/program_info_edit.h"
+#include "editors/programs/program_tree.h"
+#include "panels/core/d4e_blocks.h"
+#include "toolbox/dialogs/ca_list_editing.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/psi/prg_tlv.h"
+#include "toolbox/settings/shared_timeouts.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/transmux_params.h"
+#include "toolbox/widgets/ca_list_view.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+
+#include <utility>
+
+namespace orvik {
+
+namespace {
+
+constexpr int kTransmuxModifyCommand = 0x08;
+// The time-out edit takes whole seconds; four digits are plenty.
+constexpr int kTransmuxTimeoutMaxSeconds = 9999;
+
+template <typename W>
+W *transmuxNamed(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QTreeWidget *transmuxCaView(QWidget *parent, const char *name)
+{
+    auto *view = transmuxNamed(new QTreeWidget(parent), name);
+    view->setColumnCount(2);
+    view->setHeaderLabels({QStringLiteral("EMM PID"), QStringLiteral("CA System ID")});
+    view->setRootIsDecorated(false);
+    return view;
+}
+
+QTreeWidget *transmuxTree(QWidget *parent, const char *name)
+{
+    auto *tree = transmuxNamed(new QTreeWidget(parent), name);
+    tree->setHeaderHidden(true);
+    return tree;
+}
+
+const TPrgInfoList &transmuxNoPrograms()
+{
+    static const TPrgInfoList none;
+    return none;
+}
+
+const TCaList &transmuxNoCaList()
+{
+    static const TCaList none;
+    return none;
+}
+
+void transmuxBuildTree(QTreeWidget *tree, const QString &rootText, const QStringList &channels)
+{
+    tree->clear();
+    QTreeWidgetItem *root = AddTreeChild(tree, nullptr, rootText, kImagePlain);
+    for (const QString &name : channels)
+        AddTreeChild(tree, root, name, kImagePlain);
+    root->setExpanded(true);
+}
+
+} // namespace
+
+TTransmuxMuxPage::TTransmuxMuxPage(TTransmuxProfile profile, TAddressGetters address, QWidget *parent)
+    : QWidget(parent), m_profile(std::move(profile)), m_address(std::move(address)),
+      m_channels(std::size_t(m_profile.channels())), m_onOff(std::size_t(m_profile.onOffSize()), 0)
+{
+    setObjectName(QStringLiteral("tabMux"));
+    tvInputProgram = transmuxTree(this, "tvInputProgram");
+    tvOut1Program = transmuxTree(this, "tvOut1Program");
+    lvInCa = transmuxCaView(this, "lvInCa");
+    lvOutCa = transmuxCaView(this, "lvOutCa");
+    btnRefreshInput = transmuxNamed(new QPushButton(this), "btnRefreshInput");
+    btnRefreshOut = transmuxNamed(new QPushButton(this), "btnRefreshOut");
+    btnSelectPrg = transmuxNamed(new QPushButton(this), "btnSelectPrg");
+    btnUnSelect = transmuxNamed(new QPushButton(this), "btnUnSelect");
+    btnModifPrg = transmuxNamed(new QPushButton(this), "btnModifPrg");
+    btnModifCA = transmuxNamed(new QPushButton(this), "btnModifCA");
+    lblInputRefreshTimeOut = transmuxNamed(new QLabel(this), "lblInputRefreshTimeOut");
+    edtTransMux_Timeout = transmuxNamed(new QLineEdit(this), "edtTransMux_Timeout");
+    edtTransMux_Timeout->setMaxLength(4);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(tvInputProgram, 0, 0);
+    auto *middle = new QVBoxLayout;
+    for (QPushButton *button : {btnSelectPrg, btnUnSelect, btnModifPrg, btnModifCA})
+        middle->addWidget(button);
+    middle->addStretch(1);
+    grid->addLayout(middle, 0, 1);
+    grid->addWidget(tvOut1Program, 0, 2);
+    grid->addWidget(lvInCa, 1, 0);
+    grid->addWidget(lvOutCa, 1, 2);
+    auto *lamps = new QHBoxLayout;
+    const char *lampNames[] = {"spAsi1", "spAsi2", "spQpsk", "spAsi3"};
+    for (int k = 0; k < int(lockLamps.size()); ++k) {
+        lockLamps[std::size_t(k)] = transmuxNamed(new TYesNoShape(this), lampNames[k]);
+        lamps->addWidget(lockLamps[std::size_t(k)]);
+        lamps->addWidget(new QLabel(m_profile.lampLabels.value(k), this));
+    }
+    lamps->addStretch(1);
+    grid->addLayout(lamps, 3, 0, 1, 3);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(btnRefreshInput);
+    bottom->addWidget(lblInputRefreshTimeOut);
+    bottom->addWidget(edtTransMux_Timeout);
+    bottom->addStretch(1);
+    bottom->addWidget(btnRefreshOut);
+    grid->addLayout(bottom, 2, 0, 1, 3);
+    grid->setRowStretch(0, 3);
+    grid->setRowStretch(1, 1);
+
+    connect(btnRefreshInput, &QPushButton::clicked, this, &TTransmuxMuxPage::btnRefreshInputClick);
+    connect(btnRefreshOut, &QPushButton::clicked, this, &TTransmuxMuxPage::btnRefreshOutClick);
+    connect(btnSelectPrg, &QPushButton::clicked, this, &TTransmuxMuxPage::btnSelectPrgClick);
+    connect(btnUnSelect, &QPushButton::clicked, this, &TTransmuxMuxPage::btnUnSelectClick);
+    connect(btnModifPrg, &QPushButton::clicked, this, &TTransmuxMuxPage::btnModifPrgClick);
+    connect(btnModifCA, &QPushButton::clicked, this, [this] { GuardConversion([this] { btnModifCAClick(); }, this); });
+    connect(tvInputProgram, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) {
+        const int channel = ChNumberOfNode(node);
+        if (validChannel(channel))
+            ShowCaList(inputCaList(channel), lvInCa);
+    });
+    connect(tvOut1Program, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) {
+        const int channel = ChNumberOfNode(node);
+        if (validChannel(channel))
+            ShowCaList(outputCaList(channel), lvOutCa);
+    });
+    connect(edtTransMux_Timeout, &QLineEdit::textEdited, this, &TTransmuxMuxPage::edtTransMux_TimeoutChange);
+    connect(edtTransMux_Timeout, &QLineEdit::editingFinished, this, [this] {
+        // A text that is no whole number of seconds is put back to the time-out in force.
+        bool ok = false;
+        const int seconds = edtTransMux_Timeout->text().trimmed().toInt(&ok);
+        if (!ok || seconds < 0 || seconds > kTransmuxTimeoutMaxSeconds)
+            edtTransMux_Timeout->setText(QString::number(g_TransMux_Timeout / 1000));
+    });
+
+    editProgram = [this](TPrgInfo &program) {
+        TAboutBox13 dialog(window());
+        dialog.InitTexts();
+        return EditProgramInfoPids(dialog, program);
+    };
+}
+
+TTransmuxMuxPage::~TTransmuxMuxPage() = default;
+
+void TTransmuxMuxPage::InitUI()
+{
+    btnRefreshOut->setText(QStringLiteral("Refresh Output"));
+    btnModifPrg->setText(QStringLiteral("Modify Program"));
+    btnRefreshInput->setText(QStringLiteral("Refresh Input"));
+    btnUnSelect->setText(QStringLiteral("< Cancel Program"));
+    btnSelectPrg->setText(QStringLiteral("Select Program >"));
+    lblInputRefreshTimeOut->setText(QStringLiteral("Input Refresh Timeout(sec)  "));
+    btnModifCA->setText(QStringLiteral("Modify CA"));
+    edtTransMux_Timeout->setText(QString::number(g_TransMux_Timeout / 1000));
+    RebuildTrees();
+}
+
+void TTransmuxMuxPage::RebuildTrees()
+{
+    transmuxBuildTree(tvInputProgram, QStringLiteral("Input Program Information"), m_profile.inputChannels);
+    transmuxBuildTree(tvOut1Program, QStringLiteral("Output Program Information"), m_profile.outputChannels);
+}
+
+QString TTransmuxMuxPage::ip() const
+{
+    return m_address.ip ? m_address.ip() : QString();
+}
+
+int TTransmuxMuxPage::port() const
+{
+    return m_address.port ? m_address.port() : 0;
+}
+
+const TPrgInfoList &TTransmuxMuxPage::inputPrograms(int channel) const
+{
+    return validChannel(channel) ? m_channels[std::size_t(channel - 1)].input : transmuxNoPrograms();
+}
+
+const TPrgInfoList &TTransmuxMuxPage::outputPrograms(int channel) const
+{
+    return validChannel(channel) ? m_channels[std::size_t(channel - 1)].output : transmuxNoPrograms();
+}
+
+const TCaList &TTransmuxMuxPage::inputCaList(int channel) const
+{
+    return validChannel(channel) ? m_channels[std::size_t(channel - 1)].inputCa : transmuxNoCaList();
+}
+
+const TCaList &TTransmuxMuxPage::outputCaList(int channel) const
+{
+    return validChannel(channel) ? m_channels[std::size_t(channel - 1)].outputCa : transmuxNoCaList();
+}
+
+bool TTransmuxMuxPage::ReadInputPrograms(int channel)
+{
+    if (!validChannel(channel))
+        return false;
+    Channel &c = m_channels[std::size_t(channel - 1)];
+    return panels::D4EReadInputPrograms(ip(), port(), m_profile.type, channel, g_TransMux_Timeout, c.input,
+                                        c.inputCa);
+}
+
+bool TTransmuxMuxPage::ReadOutputPrograms(int channel)
+{
+    if (!validChannel(channel))
+        return false;
+    Channel &c = m_channels[std::size_t(channel - 1)];
+    return panels::D4EReadOutputPrograms(ip(), port(), m_profile.type, channel, g_TransMux_Timeout, c.output,
+                                         c.outputCa);
+}
+
+bool TTransmuxMuxPage::ReadOnOffTable()
+{
+    return panels::D4EReadOnOffTable(ip(), port(), m_profile.type, m_onOff);
+}
+
+bool TTransmuxMuxPage::WriteOnOffTable(const std::vector<std::uint8_t> &table)
+{
+    if (table.size() != m_onOff.size())
+        return false;
+    m_onOff = table;
+    return panels::D4EWriteOnOffTable(ip(), port(), m_profile.type, m_onOff);
+}
+
+bool TTransmuxMuxPage::SetPrgOnOff(int channel, int index, bool on)
+{
+    if (!validChannel(channel) || index < 0 || index >= TTransmuxProfile::kOnOffRow)
+        return false;
+    // A table that did not arrive whole is never written back.
+    std::vector<std::uint8_t> table(m_onOff.size(), 0);
+    if (!panels::D4EReadOnOffTable(ip(), port(), m_profile.type, table))
+        return false;
+    table[std::size_t((channel - 1) * TTransmuxProfile::kOnOffRow + index)] = on ? 1 : 0;
+    return WriteOnOffTable(table);
+}
+
+void TTransmuxMuxPage::RefreshDeviceOutput(int channel, int timeoutMs)
+{
+    if (validChannel(channel))
+        panels::D4ERebuildOutput(ip(), port(), m_profile.type, channel, timeoutMs);
+}
+
+void TTransmuxMuxPage::setOutputPrograms(int channel, const TPrgInfoList &list)
+{
+    if (validChannel(channel))
+        m_channels[std::size_t(channel - 1)].output = list;
+}
+
+void TTransmuxMuxPage::ShowLockFlags(std::uint8_t flags)
+{
+    for (int k = 0; k < int(lockLamps.size()); ++k)
+        lockLamps[std::size_t(k)]->setLamp((flags >> k) & 1 ? LampColour::Green : LampColour::Red);
+}
+
+QTreeWidgetItem *TTransmuxMuxPage::PrgNode(QTreeWidget *tree, int channel, int index)
+{
+    QTreeWidgetItem *node = ChNodeByNumber(tree, channel);
+    for (int i = 0; node && i < node->childCount(); ++i)
+        if (PrgNodeData(node->child(i)) == index)
+            return node->child(i);
+    return nullptr;
+}
+
+void TTransmuxMuxPage::btnRefreshInputClick()
+{
+    QTreeWidgetItem *node = tvInputProgram->currentItem();
+    if (!IsChNode(node))
+        return;
+    const int channel = ChNumberOfNode(node);
+    if (!validChannel(channel))
+        return;
+    ReadInputPrograms(channel);
+    ClearNodeChildren(node);
+    ListChannelPrograms(inputPrograms(channel), node, channel, 10000);
+    node->setExpanded(true);
+    ShowCaList(inputCaList(channel), lvInCa);
+}
+
+void TTransmuxMuxPage::listOutput(int channel)
+{
+    QTreeWidgetItem *node = ChNodeByNumber(tvOut1Program, channel);
+    if (!node)
+        return;
+    ClearNodeChildren(node);
+    ListChannelPrograms(outputPrograms(channel), node, channel, 1);
+    node->setExpanded(true);
+}
+
+void TTransmuxMuxPage::btnRefreshOutClick()
+{
+    for (int channel = 1; channel <= m_profile.channels(); ++channel) {
+        ReadOutputPrograms(channel);
+        listOutput(channel);
+    }
+    if (tvOut1Program->topLevelItemCount() > 0)
+        tvOut1Program->topLevelItem(0)->setExpanded(true);
+}
+
+void TTransmuxMuxPage::btnSelectPrgClick()
+{
+    QTreeWidgetItem *node = tvInputProgram->currentItem();
+    if (!IsPrgNode(node))
+        return;
+    const int channel = ChNumberOfNode(node);
+    const int index = PrgNodeData(node);
+    if (!SetPrgOnOff(channel, index, true))
+        return;
+    if (auto *program = ProgramTreeNode::from(node))
+        program->setImage(kImageRouted);
+    RefreshDeviceOutput(channel);
+    QTreeWidgetItem *parent = node->parent();
+    QTreeWidgetItem *next = parent->child(parent->indexOfChild(node) + 1);
+    btnRefreshOut->click();
+    // Repeated clicks walk down the list.
+    if (next)
+        tvInputProgram->setCurrentItem(next);
+}
+
+void TTransmuxMuxPage::btnUnSelectClick()
+{
+    QTreeWidgetItem *node = tvOut1Program->currentItem();
+    if (!IsPrgNode(node))
+        return;
+    const int channel = ChNumberOfNode(node);
+    const int index = PrgNodeData(node);
+    if (!SetPrgOnOff(channel, index, false))
+        return;
+    if (auto *input = ProgramTreeNode::from(PrgNode(tvInputProgram, channel, index)))
+        input->setImage(kImageNotRouted);
+    RefreshDeviceOutput(channel);
+    QTreeWidgetItem *parent = node->parent();
+    const int position = parent->indexOfChild(node);
+    QTreeWidgetItem *sibling = parent->child(position + 1);
+    if (!sibling && position > 0)
+        sibling = parent->child(position - 1);
+    const int noted = sibling ? PrgNodeData(sibling) : -1;
+    btnRefreshOut->click();
+    if (QTreeWidgetItem *again = noted >= 0 ? PrgNode(tvOut1Program, channel, noted) : nullptr)
+        tvOut1Program->setCurrentItem(again);
+    else
+        tvOut1Program->setCurrentItem(nullptr);
+}
+
+void TTransmuxMuxPage::btnModifPrgClick()
+{
+    QTreeWidgetItem *node = tvOut1Program->currentItem();
+    if (!IsPrgNode(node)) {
+        ShowMessageBox(this, Text(TextId::PleaseSelectProgramNumber), QString(), QMessageBox::Ok,
+                       QMessageBox::Warning);
+        return;
+    }
+    const int channel = ChNumberOfNode(node);
+    const int position = PrgNodeData(node);
+    const TPrgInfoList &list = outputPrograms(channel);
+    if (position < 0 || position >= TPrgInfoList::kMaxPrograms || position >= int(list.count))
+        return;
+    TPrgInfo edited = list.prg[std::size_t(position)];
+    if (!editProgram || !editProgram(edited))
+        return;
+    // The record names its own channel and index; ones outside the unit are never sent.
+    if (!validChannel(int(edited.channel)) || edited.index >= quint32(TTransmuxProfile::kOnOffRow))
+        return;
+    QByteArray entry;
+    WritePrgTlvFull(edited, entry);
+    SendIndexedBlock(ip(), port(), m_profile.type, std::uint8_t(edited.channel), int(edited.index),
+                     kTransmuxModifyCommand,
+                     std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(entry.constData()),
+                                                   std::size_t(entry.size())));
+    btnRefreshOut->click();
+}
+
+void TTransmuxMuxPage::btnModifCAClick()
+{
+    const int channel = ChNumberOfNode(tvOut1Program->currentItem());
+    if (!validChannel(channel))
+        return;
+    EditCaList(0x47, m_profile.type, 0x08, ip(), port(), std::uint8_t(channel), lvOutCa,
+               m_channels[std::size_t(channel - 1)].outputCa, this);
+}
+
+void TTransmuxMuxPage::edtTransMux_TimeoutChange()
+{
+    bool ok = false;
+    const int seconds = edtTransMux_Timeout->text().trimmed().toInt(&ok);
+    if (ok && seconds >= 0 && seconds <= kTransmuxTimeoutMaxSeconds)
+        g_TransMux_Timeout = seconds * 1000;
+}
+
+} // namespace orvik

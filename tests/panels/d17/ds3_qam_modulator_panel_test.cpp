@@ -1,0 +1,268 @@
+#include "editors/programs/transparent_transmit_list.h"
+#include "panels/base/dev_mange.h"
+#include "panels/d17/ds3_pass_dialog.h"
+#include "panels/core/ds3_modulator_blocks.h"
+#include "panels/d17/ds3_qam_modulator_panel.h"
+#include "panels/panel_fixture.h"
+#include "panels/transmux/transmux_mux_page.h"
+#include "support/fake_selection.h"
+#include "support/test_env.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/psi/prg_tlv.h"
+#include "toolbox/settings/shared_timeouts.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace orvik;
+using namespace orvik::panels;
+using orvik::test::FakeSelection;
+using orvik::test::Hex;
+
+namespace {
+
+// The timer handler is the panel's own; the probe lets the test tick it.
+class Ds3Probe : public TfmDs3QamModulator
+{
+public:
+    using TfmDs3QamModulator::Timer1Timer;
+};
+
+TfmDev *makeDs3Probe(QWidget *owner)
+{
+    auto *probe = new Ds3Probe;
+    probe->setParent(owner);
+    return probe;
+}
+
+const QByteArray kDs3Get("\x47\x58\x03", 3);
+const QByteArray kDs3Set("\x47\x58\x04", 3);
+// 474 MHz, 6.875 Msymbol/s, no inversion, 2.5 dB, 64 QAM, annex A, 36 MHz, lock flags 05, DS3-3, spare AB.
+const QByteArray kDs3Block = QByteArray::fromHex("28b90000 db1a0000 00 19 02 00 00 05 02 ab");
+
+class Ds3Panel : public orvik::test::PanelFixture<Ds3Probe>
+{
+protected:
+    void SetUp() override
+    {
+        makePanel(&makeDs3Probe);
+        g_TransMux_Timeout = 300;
+        device.clearRequests();
+    }
+    void TearDown() override
+    {
+        GetDevMange()->Remove(device.ip(), kDs3TreeType);
+        GetDevMange()->Remove(device.ip(), kDs3WireType);
+    }
+
+    FakeSelection selection{device.ip(), 9, kDs3TreeType};
+};
+
+QByteArray ds3ListReply(const QByteArray &request)
+{
+    QByteArray reply = request.left(4);
+    reply.append(3, '\0');
+    reply.append(char(0));
+    reply.append("\x01\x01\x01", 3);
+    return reply;
+}
+
+} // namespace
+
+TEST_F(Ds3Panel, ActivationReadsTheQamBlockThenItsParametersAndTheOutputWhenOnlineUnderTreeType23)
+{
+    device.echoWith(kDs3Get, kDs3Block);
+    device.onPrefix(QByteArray::fromHex("475809"), [](const QByteArray &request) {
+        return std::vector<orvik::test::FakeDatagram>{ds3ListReply(request)};
+    });
+    GetDevMange()->Add(device.ip(), kDs3WireType); // the wire type is not what the list holds
+    panel->SetActive(true);
+    const std::vector<QByteArray> offline{kDs3Get, QByteArray::fromHex("4758010600"), QByteArray::fromHex("47580a00"),
+                                          QByteArray::fromHex("4758010700")};
+    EXPECT_EQ(device.requests(), offline);
+    EXPECT_EQ(shown("edtFreq"), QStringLiteral("474"));
+    EXPECT_EQ(shown("cbds3Protocol"), QStringLiteral("DS3-3"));
+
+    GetDevMange()->Add(device.ip(), kDs3TreeType);
+    device.clearRequests();
+    panel->SetActive(true);
+    const auto outputs = requestsStartingWith(QByteArray::fromHex("475809"));
+    EXPECT_EQ(outputs, (std::vector<QByteArray>{QByteArray::fromHex("4758090100"), QByteArray::fromHex("4758090200")}));
+    EXPECT_EQ(panel->tvOut1Program->topLevelItem(0)->child(0)->text(0).left(2), QStringLiteral("CH"));
+    EXPECT_EQ(panel->tvInputProgram->topLevelItem(0)->childCount(), 2);
+}
+
+TEST_F(Ds3Panel, QamSetSendsTheReadBlockBackAndOnlyAfterARead)
+{
+    device.reply(kDs3Set, kDs3Set);
+    panel->btnSetInputClick();
+    EXPECT_TRUE(device.requests().empty());
+
+    device.echoWith(kDs3Get, kDs3Block);
+    panel->btnGetInput->click();
+    device.clearRequests();
+    panel->btnSetInput->click();
+    ASSERT_EQ(requestsStartingWith(kDs3Set).size(), 1u);
+    EXPECT_EQ(requestsStartingWith(kDs3Set)[0], kDs3Set + kDs3Block) << Hex(device.lastRequest());
+
+    enter("edtRf", "3.5");
+    enter("cbds3Protocol", "DS3-10");
+    panel->btnSetInput->click();
+    QByteArray edited = kDs3Block;
+    edited[9] = 35;
+    edited[14] = 9;
+    EXPECT_EQ(device.lastRequest(), kDs3Set + edited);
+}
+
+TEST_F(Ds3Panel, OwnTimerPollsOnlyWhileOnlineUnderTreeType23AndLightsTheLamps)
+{
+    device.echoWith(kDs3Get, kDs3Block);
+    GetDevMange()->Add(device.ip(), kDs3WireType);
+    panel->Timer1Timer();
+    QTest::qWait(100);
+    EXPECT_TRUE(device.requests().empty());
+
+    GetDevMange()->Add(device.ip(), kDs3TreeType);
+    panel->Timer1Timer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !device.requests().empty() && !panel->pollBusy(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->tabMux->lockLamps[0]->brushColor() == panel->tabMux->lockLamps[2]->brushColor(); }, 2000));
+    EXPECT_NE(panel->tabMux->lockLamps[1]->brushColor(), panel->tabMux->lockLamps[0]->brushColor());
+    EXPECT_TRUE(requestsStartingWith(QByteArray::fromHex("475810")).empty()) << "no monitor request while hidden";
+}
+
+TEST_F(Ds3Panel, SelectMovesTheTwoRowTable)
+{
+    QByteArray table(256, '\0');
+    device.reply(QByteArray::fromHex("4758010200"), QByteArray::fromHex("4758010200 0100 0001") + table);
+    device.reply(QByteArray::fromHex("475802"), QByteArray::fromHex("475802"));
+    device.onPrefix(QByteArray::fromHex("475809"), [](const QByteArray &request) {
+        return std::vector<orvik::test::FakeDatagram>{ds3ListReply(request)};
+    });
+    EXPECT_TRUE(panel->tabMux->SetPrgOnOff(2, 5, true));
+    table[128 + 5] = 1;
+    EXPECT_EQ(requestsStartingWith(QByteArray::fromHex("475802")),
+              std::vector<QByteArray>{QByteArray::fromHex("475802020002000001") + table});
+    EXPECT_FALSE(panel->tabMux->SetPrgOnOff(3, 0, true)) << "the unit has two channels";
+}
+
+TEST_F(Ds3Panel, PassPageAsksAndSendsTheTwoChannels)
+{
+    device.onPrefix(QByteArray::fromHex("475813"), [](const QByteArray &request) {
+        return std::vector<orvik::test::FakeDatagram>{request + QByteArray::fromHex("01 0100 0200")};
+    });
+    device.onPrefix(QByteArray::fromHex("475812"), [](const QByteArray &request) {
+        return std::vector<orvik::test::FakeDatagram>{request.left(4)};
+    });
+    TfmTransparentTransmit *frame = panel->fmTransparentTransmit1;
+    frame->btnGetTransparentTransmitTable->click();
+    EXPECT_EQ(requestsStartingWith(QByteArray::fromHex("475813")),
+              (std::vector<QByteArray>{QByteArray::fromHex("47581301"), QByteArray::fromHex("47581302")}));
+    ASSERT_EQ(frame->lvTransparentTransmit->topLevelItemCount(), 2);
+    EXPECT_EQ(frame->lvTransparentTransmit->topLevelItem(0)->text(0), QStringLiteral("ASI"));
+    EXPECT_EQ(frame->lvTransparentTransmit->topLevelItem(1)->text(0), QStringLiteral("DS3"));
+    EXPECT_EQ(frame->lvTransparentTransmit->topLevelItem(1)->text(2), QStringLiteral("0x0200"));
+
+    // Rows only for "DS3": channel 1 goes out empty.
+    frame->lvTransparentTransmit->clear();
+    frame->AddItem({2, 0, 0, 0x31, 0x41});
+    device.clearRequests();
+    frame->btnSetTransparentTransmitTable->click();
+    EXPECT_EQ(device.requests(),
+              (std::vector<QByteArray>{QByteArray::fromHex("4758120100"), QByteArray::fromHex("4758120201 0031 0041")}));
+}
+
+TEST_F(Ds3Panel, PassDialogTakesCheckedPids)
+{
+    TfrmDs3QamMulPidPass *dialog = panel->passDialog();
+    TTransparentTransmitItem item{1, 0, 1, 1, 1}; // a new row, confirmed unchanged
+    dialog->Load(item);
+    TTransparentTransmitItem taken;
+    ASSERT_TRUE(dialog->Take(taken));
+    EXPECT_EQ(taken.inputChannel, 1);
+    EXPECT_EQ(taken.oldPid, 1);
+    EXPECT_EQ(taken.newPid, 1);
+
+    dialog->cbInputChannel->setCurrentIndex(1);
+    dialog->edtOutputPid->setText(QStringLiteral("2000")); // past 0x1FFF
+    EXPECT_FALSE(dialog->Take(taken));
+    EXPECT_EQ(taken.newPid, 1);
+    EXPECT_EQ(boxes.count(), 1);
+    dialog->edtOutputPid->setText(QStringLiteral("0x1fff"));
+    ASSERT_TRUE(dialog->Take(taken));
+    EXPECT_EQ(taken.inputChannel, 2);
+    EXPECT_EQ(taken.newPid, 0x1FFF);
+}
+
+TEST_F(Ds3Panel, SettingsFileSavesWithoutSilentTablesAndLoadsInOrder)
+{
+    const QString dir = orvik::test::testRoot() + QStringLiteral("/ds3_panel");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/modulator.cfg");
+    device.echoWith(kDs3Get, kDs3Block);
+    device.onPrefix(QByteArray::fromHex("475809"), [](const QByteArray &request) {
+        return std::vector<orvik::test::FakeDatagram>{ds3ListReply(request)};
+    });
+    device.onPrefix(QByteArray::fromHex("475807"), [](const QByteArray &request) {
+        return std::vector<orvik::test::FakeDatagram>{ds3ListReply(request)};
+    });
+    panel->btnGetInput->click();
+    ASSERT_TRUE(panel->SaveDevCfg(path)); // the pass-through requests go unanswered
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_EQ(bytes.size(), kDs3FileListsEnd);
+    EXPECT_EQ(bytes.left(4), QByteArray("MODX"));
+    EXPECT_EQ(bytes.mid(8, 16), kDs3Block);
+
+    // A file with two routed programs on channel 1 and both pass-through tables.
+    TDs3SettingsFile file;
+    file.qamBlock = kDs3Block;
+    for (int i = 0; i < 2; ++i) {
+        TPrgInfo &p = file.outputs[0].prg[std::size_t(i)];
+        p.channel = 1;
+        p.index = quint32(i);
+        p.routing = 1;
+        p.programNumber = quint32(i + 1);
+    }
+    file.outputs[0].count = 2;
+    file.passRecords = {QByteArray::fromHex("01000200"), QByteArray()};
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(EncodeDs3SettingsFile(file));
+    out.close();
+    device.reply(QByteArray::fromHex("475802"), QByteArray::fromHex("475802"));
+    device.reply(kDs3Set, kDs3Set);
+    device.clearRequests();
+    ASSERT_TRUE(panel->LoadDevCfg(path));
+    QList<QByteArray> heads;
+    for (const QByteArray &r : device.requests())
+        heads << r.left(r.startsWith(QByteArray::fromHex("475808")) ? 4 : 5).toHex();
+    QByteArray table(256, '\0');
+    table[0] = 1;
+    table[1] = 1;
+    EXPECT_EQ(requestsStartingWith(QByteArray::fromHex("475802"))[0].mid(9), table);
+    const QList<QByteArray> expected{"47580428b9", "4758070100", "4758070200", "4758020200", "4758090101",
+                                     "4758090201", "47580801",   "47580801",   "4758090100", "4758090200",
+                                     "4758120101", "4758120200", "47581301",   "47581302"};
+    EXPECT_EQ(heads, expected);
+
+    // A wrong magic or a cut file is refused with a message and nothing is sent.
+    for (const QByteArray &bad : {QByteArray("MODY") + bytes.mid(4), bytes.left(bytes.size() - 1)}) {
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bad);
+        out.close();
+        device.clearRequests();
+        boxes.clear();
+        EXPECT_FALSE(panel->LoadDevCfg(path));
+        EXPECT_TRUE(device.requests().empty());
+        EXPECT_EQ(boxes.count(), 1);
+    }
+}
