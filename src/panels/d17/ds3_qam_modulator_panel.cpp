@@ -16,6 +16,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/radio_group.h"
 
@@ -42,13 +43,6 @@ namespace {
 
 constexpr int kDs3PassFileTimeoutMs = 3000;
 constexpr int kDs3ReloadPauseMs = 100;
-
-template <typename W>
-W *ds3Named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 } // namespace
 
@@ -81,20 +75,20 @@ void TfmDs3QamModulator::Timer1Timer()
 
 void TfmDs3QamModulator::buildQamPage()
 {
-    tabParameters = ds3Named(new QWidget(pgcMain), "tabParameters");
+    tabParameters = Named(new QWidget(pgcMain), "tabParameters");
     auto *page = new QVBoxLayout(tabParameters);
     auto *grid = new QGridLayout;
     page->addLayout(grid);
-    edtFreq = ds3Named(new QLineEdit(tabParameters), "edtFreq");
-    edtSymbol_rate = ds3Named(new QLineEdit(tabParameters), "edtSymbol_rate");
-    edtRf = ds3Named(new QLineEdit(tabParameters), "edtRf");
-    cbQamMode = ds3Named(new QComboBox(tabParameters), "cbQamMode");
-    cbCenterFreqMode = ds3Named(new QComboBox(tabParameters), "cbCenterFreqMode");
-    cbds3Protocol = ds3Named(new QComboBox(tabParameters), "cbds3Protocol");
-    rgFreqReverse = ds3Named(new RadioGroup(QStringLiteral("Spectrum Invert"), tabParameters), "rgFreqReverse");
-    rgEncodeMode = ds3Named(new RadioGroup(QStringLiteral("Encode Mode"), tabParameters), "rgEncodeMode");
+    edtFreq = Named(new QLineEdit(tabParameters), "edtFreq");
+    edtSymbol_rate = Named(new QLineEdit(tabParameters), "edtSymbol_rate");
+    edtRf = Named(new QLineEdit(tabParameters), "edtRf");
+    cbQamMode = Named(new QComboBox(tabParameters), "cbQamMode");
+    cbCenterFreqMode = Named(new QComboBox(tabParameters), "cbCenterFreqMode");
+    cbds3Protocol = Named(new QComboBox(tabParameters), "cbds3Protocol");
+    rgFreqReverse = Named(new RadioGroup(QStringLiteral("Spectrum Invert"), tabParameters), "rgFreqReverse");
+    rgEncodeMode = Named(new RadioGroup(QStringLiteral("Encode Mode"), tabParameters), "rgEncodeMode");
     // Shown without function on this unit.
-    rgNitInsert = ds3Named(new RadioGroup(QStringLiteral("NIT Insertion"), tabParameters), "rgNitInsert");
+    rgNitInsert = Named(new RadioGroup(QStringLiteral("NIT Insertion"), tabParameters), "rgNitInsert");
     rgNitInsert->addItem(QStringLiteral("Enable"), 1);
     rgNitInsert->addItem(QStringLiteral("Disable"), 0);
     int row = 0;

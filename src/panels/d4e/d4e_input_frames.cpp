@@ -1,6 +1,7 @@
 #include "panels/d4e/d4e_input_frames.h"
 
 #include "panels/core/d4e_blocks.h"
+#include "toolbox/widgets/named_widget.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -11,13 +12,6 @@
 namespace orvik {
 
 namespace {
-
-template <typename W>
-W *d4eFrameNamed(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 } // namespace
 
@@ -39,8 +33,8 @@ void TD4EInputFrame::addRow(const QString &caption, QWidget *control)
 void TD4EInputFrame::finish(bool gauges)
 {
     if (gauges) {
-        ggeSignalStrenth = d4eFrameNamed(new QProgressBar(this), "ggeSignalStrenth");
-        ggeSignalQuality = d4eFrameNamed(new QProgressBar(this), "ggeSignalQuality");
+        ggeSignalStrenth = Named(new QProgressBar(this), "ggeSignalStrenth");
+        ggeSignalQuality = Named(new QProgressBar(this), "ggeSignalQuality");
         for (QProgressBar *gauge : {ggeSignalStrenth, ggeSignalQuality})
             gauge->setRange(0, 100);
         addRow(QStringLiteral("Signal Strength"), ggeSignalStrenth);
@@ -67,9 +61,9 @@ QByteArray TD4EInputFrame::CollectRecord(const QByteArray &record) const
 TfmD4EDvbc::TfmD4EDvbc(QWidget *parent) : TD4EInputFrame(&panels::kD4EDvbcLayout, parent)
 {
     setObjectName(QStringLiteral("TfmD4EDvbc"));
-    edtdvbcFreq = d4eFrameNamed(new QLineEdit(this), "edtdvbcFreq");
-    edtdvbcSymbolRate = d4eFrameNamed(new QLineEdit(this), "edtdvbcSymbolRate");
-    cbdvbcConstellation = d4eFrameNamed(new QComboBox(this), "cbdvbcConstellation");
+    edtdvbcFreq = Named(new QLineEdit(this), "edtdvbcFreq");
+    edtdvbcSymbolRate = Named(new QLineEdit(this), "edtdvbcSymbolRate");
+    cbdvbcConstellation = Named(new QComboBox(this), "cbdvbcConstellation");
     addRow(QStringLiteral("Frequency"), edtdvbcFreq);
     addRow(QStringLiteral("Symbol Rate"), edtdvbcSymbolRate);
     addRow(QStringLiteral("Constellation"), cbdvbcConstellation);
@@ -79,11 +73,11 @@ TfmD4EDvbc::TfmD4EDvbc(QWidget *parent) : TD4EInputFrame(&panels::kD4EDvbcLayout
 TfmD4EDvbs::TfmD4EDvbs(QWidget *parent) : TD4EInputFrame(&panels::kD4EDvbsLayout, parent)
 {
     setObjectName(QStringLiteral("TfmD4EDvbs"));
-    edtdvbsSatFreq = d4eFrameNamed(new QLineEdit(this), "edtdvbsSatFreq");
-    edtdvbsLNBFreq = d4eFrameNamed(new QLineEdit(this), "edtdvbsLNBFreq");
-    edtdvbsSymbolRate = d4eFrameNamed(new QLineEdit(this), "edtdvbsSymbolRate");
-    cbdvbsVolLNB = d4eFrameNamed(new QComboBox(this), "cbdvbsVolLNB");
-    cbdvbs22KHz = d4eFrameNamed(new QComboBox(this), "cbdvbs22KHz");
+    edtdvbsSatFreq = Named(new QLineEdit(this), "edtdvbsSatFreq");
+    edtdvbsLNBFreq = Named(new QLineEdit(this), "edtdvbsLNBFreq");
+    edtdvbsSymbolRate = Named(new QLineEdit(this), "edtdvbsSymbolRate");
+    cbdvbsVolLNB = Named(new QComboBox(this), "cbdvbsVolLNB");
+    cbdvbs22KHz = Named(new QComboBox(this), "cbdvbs22KHz");
     addRow(QStringLiteral("Frequency"), edtdvbsSatFreq);
     addRow(QStringLiteral("LNB Frequency"), edtdvbsLNBFreq);
     addRow(QStringLiteral("Symbol Rate"), edtdvbsSymbolRate);
@@ -95,9 +89,9 @@ TfmD4EDvbs::TfmD4EDvbs(QWidget *parent) : TD4EInputFrame(&panels::kD4EDvbsLayout
 TfmD4EDvbt::TfmD4EDvbt(QWidget *parent) : TD4EInputFrame(&panels::kD4EDvbtLayout, parent)
 {
     setObjectName(QStringLiteral("TfmD4EDvbt"));
-    edtdvbtFreq = d4eFrameNamed(new QLineEdit(this), "edtdvbtFreq");
-    cbdvbtBandwidth = d4eFrameNamed(new QComboBox(this), "cbdvbtBandwidth");
-    cbdvbtTransMode = d4eFrameNamed(new QComboBox(this), "cbdvbtTransMode");
+    edtdvbtFreq = Named(new QLineEdit(this), "edtdvbtFreq");
+    cbdvbtBandwidth = Named(new QComboBox(this), "cbdvbtBandwidth");
+    cbdvbtTransMode = Named(new QComboBox(this), "cbdvbtTransMode");
     addRow(QStringLiteral("Frequency"), edtdvbtFreq);
     addRow(QStringLiteral("Bandwidth"), cbdvbtBandwidth);
     addRow(QStringLiteral("Transport mode"), cbdvbtTransMode);

@@ -17,6 +17,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -54,19 +55,6 @@ bool d4eValidChannel(int channel, int last)
     return channel >= 1 && channel <= last;
 }
 
-
-template <typename W>
-W *d4eNamed(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-template <typename W>
-W *d4eNamed(W *widget, const char *name)
-{
-    return d4eNamed(widget, QString::fromLatin1(name));
-}
 
 // Index of the frames in TfmD4E::inputFrames.
 enum D4EFrameIndex { kD4EFrameDvbc = 0, kD4EFrameDvbs = 1, kD4EFrameDvbt = 2, kD4EFrameAsi = 3 };
@@ -162,12 +150,12 @@ void TfmD4E::InitUI()
     buildQamPage();
     if (hasParametersPage())
         buildSystemPage();
-    tabPidFilter = d4eNamed(new TfrPidFilter(pgcMain), "tabPidFilter");
+    tabPidFilter = Named(new TfrPidFilter(pgcMain), "tabPidFilter");
     pgcMain->addTab(tabPidFilter, QStringLiteral("Pid Filter"));
-    tabNitParameters = d4eNamed(new QWidget(pgcMain), "tabNitParameters");
+    tabNitParameters = Named(new QWidget(pgcMain), "tabNitParameters");
     new QVBoxLayout(tabNitParameters);
     pgcMain->addTab(tabNitParameters, QStringLiteral("Nit Parameters"));
-    tabMonitor = d4eNamed(new QWidget(pgcMain), "tabMonitor");
+    tabMonitor = Named(new QWidget(pgcMain), "tabMonitor");
     new QVBoxLayout(tabMonitor);
     pgcMain->addTab(tabMonitor, QStringLiteral("Realtime Monitor"));
 
@@ -226,7 +214,7 @@ void TfmD4E::pageShown(int index)
 TfmMonitor1Out *TfmD4E::monitorFrame()
 {
     if (!fmMonitor && tabMonitor) {
-        fmMonitor = d4eNamed(new TfmMonitor1Out(tabMonitor), "fmMonitor");
+        fmMonitor = Named(new TfmMonitor1Out(tabMonitor), "fmMonitor");
         tabMonitor->layout()->addWidget(fmMonitor);
         fmMonitor->InitTexts();
         fmMonitor->Reset();
@@ -237,11 +225,11 @@ TfmMonitor1Out *TfmD4E::monitorFrame()
 TfmNIT *TfmD4E::nitFrame()
 {
     if (!fmNIT1 && tabNitParameters) {
-        fmNIT1 = d4eNamed(new TfmNIT(tabNitParameters), "fmNIT1");
+        fmNIT1 = Named(new TfmNIT(tabNitParameters), "fmNIT1");
         fmNIT1->InitTexts();
         tabNitParameters->layout()->addWidget(fmNIT1);
         if (hasOwnNitSection()) {
-            cbPutDescriptorUnderTheFirstTSloop = d4eNamed(
+            cbPutDescriptorUnderTheFirstTSloop = Named(
                 new QCheckBox(QStringLiteral("Put descriptor under the first TS loop"), tabNitParameters),
                 "cbPutDescriptorUnderTheFirstTSloop");
             tabNitParameters->layout()->addWidget(cbPutDescriptorUnderTheFirstTSloop);
@@ -253,8 +241,8 @@ TfmNIT *TfmD4E::nitFrame()
 
 void TfmD4E::addQamPageButtons(QWidget *page, QBoxLayout *layout, const QString &getText, const QString &setText)
 {
-    btnGetInput = d4eNamed(new QPushButton(getText, page), "btnGetInput");
-    btnSetInput = d4eNamed(new QPushButton(setText, page), "btnSetInput");
+    btnGetInput = Named(new QPushButton(getText, page), "btnGetInput");
+    btnSetInput = Named(new QPushButton(setText, page), "btnSetInput");
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnGetInput);
@@ -266,16 +254,16 @@ void TfmD4E::addQamPageButtons(QWidget *page, QBoxLayout *layout, const QString 
 
 void TfmD4E::buildQamPage()
 {
-    tabParameters = d4eNamed(new QWidget(pgcMain), "tabParameters");
+    tabParameters = Named(new QWidget(pgcMain), "tabParameters");
     auto *page = new QVBoxLayout(tabParameters);
-    pgcInOut = d4eNamed(new QTabWidget(tabParameters), "pgcInOut");
+    pgcInOut = Named(new QTabWidget(tabParameters), "pgcInOut");
     page->addWidget(pgcInOut);
 
     // "In": one tab per channel with its four frames, the DVB-C one visible.
-    pgcTuner = d4eNamed(new QTabWidget(pgcInOut), "pgcTuner");
+    pgcTuner = Named(new QTabWidget(pgcInOut), "pgcTuner");
     pgcInOut->addTab(pgcTuner, QStringLiteral("In"));
     for (int channel = 0; channel < kD4EChannels; ++channel) {
-        auto *tab = d4eNamed(new QWidget(pgcTuner), QStringLiteral("tabChannel%1").arg(channel + 1));
+        auto *tab = Named(new QWidget(pgcTuner), QStringLiteral("tabChannel%1").arg(channel + 1));
         auto *stack = new QVBoxLayout(tab);
         auto &frames = inputFrames[size_t(channel)];
         frames[kD4EFrameDvbc] = new TfmD4EDvbc(tab);
@@ -291,18 +279,18 @@ void TfmD4E::buildQamPage()
     }
 
     // "Out": the QAM output.
-    auto *out = d4eNamed(new QWidget(pgcInOut), "tabOut");
+    auto *out = Named(new QWidget(pgcInOut), "tabOut");
     auto *grid = new QGridLayout(out);
-    cbsrc_interface = d4eNamed(new QComboBox(out), "cbsrc_interface");
+    cbsrc_interface = Named(new QComboBox(out), "cbsrc_interface");
     cbsrc_interface->setEnabled(false);
-    edtFreq = d4eNamed(new QLineEdit(out), "edtFreq");
-    edtSymbol_rate = d4eNamed(new QLineEdit(out), "edtSymbol_rate");
-    edtin_attenuation = d4eNamed(new QLineEdit(out), "edtin_attenuation");
-    cbConstellation = d4eNamed(new QComboBox(out), "cbConstellation");
-    lblStandard = d4eNamed(new QLabel(QStringLiteral("Standard"), out), "lblStandard");
-    cbStandard = d4eNamed(new QComboBox(out), "cbStandard");
-    cbbandwith = d4eNamed(new QComboBox(out), "cbbandwith");
-    chkEnableInsertNIT = d4eNamed(new QCheckBox(QStringLiteral("NIT Insertion"), out), "chkEnableInsertNIT");
+    edtFreq = Named(new QLineEdit(out), "edtFreq");
+    edtSymbol_rate = Named(new QLineEdit(out), "edtSymbol_rate");
+    edtin_attenuation = Named(new QLineEdit(out), "edtin_attenuation");
+    cbConstellation = Named(new QComboBox(out), "cbConstellation");
+    lblStandard = Named(new QLabel(QStringLiteral("Standard"), out), "lblStandard");
+    cbStandard = Named(new QComboBox(out), "cbStandard");
+    cbbandwith = Named(new QComboBox(out), "cbbandwith");
+    chkEnableInsertNIT = Named(new QCheckBox(QStringLiteral("NIT Insertion"), out), "chkEnableInsertNIT");
     int row = 0;
     const auto addRow = [&](const QString &caption, QWidget *control, QWidget *label = nullptr) {
         grid->addWidget(label ? label : new QLabel(caption, out), row, 0);
@@ -318,14 +306,14 @@ void TfmD4E::buildQamPage()
     grid->addWidget(chkEnableInsertNIT, row++, 1);
     for (int channel = 0; channel < kD4EChannels; ++channel) {
         chk_output_switch[size_t(channel)] =
-            d4eNamed(new QCheckBox(QStringLiteral("Output %1").arg(channel + 1), out),
+            Named(new QCheckBox(QStringLiteral("Output %1").arg(channel + 1), out),
                      QStringLiteral("chk_output_switch_%1").arg(channel + 1));
         grid->addWidget(chk_output_switch[size_t(channel)], row++, 1);
     }
-    auto *PnlInStatus = d4eNamed(new QWidget(out), "PnlInStatus");
+    auto *PnlInStatus = Named(new QWidget(out), "PnlInStatus");
     auto *lampGrid = new QGridLayout(PnlInStatus);
-    lampGrid->addWidget(d4eNamed(new QLabel(QStringLiteral("Overflow"), PnlInStatus), "lblOverflow"), 1, 0);
-    lampGrid->addWidget(d4eNamed(new QLabel(QStringLiteral("TS Locked"), PnlInStatus), "lblTs_locked"), 2, 0);
+    lampGrid->addWidget(Named(new QLabel(QStringLiteral("Overflow"), PnlInStatus), "lblOverflow"), 1, 0);
+    lampGrid->addWidget(Named(new QLabel(QStringLiteral("TS Locked"), PnlInStatus), "lblTs_locked"), 2, 0);
     for (int channel = 0; channel < kD4EChannels; ++channel) {
         lampGrid->addWidget(new QLabel(QStringLiteral("CH%1").arg(channel + 1), PnlInStatus), 0, channel + 1);
         overflowLamps[size_t(channel)] = new TYesNoShape(PnlInStatus);
@@ -343,11 +331,11 @@ void TfmD4E::buildQamPage()
 
     // Inserts without function on this unit, the outside SI editor, Get and Set.
     auto *buttons = new QHBoxLayout;
-    cbPatIns = d4eNamed(new QCheckBox(QStringLiteral("Pat Insert"), tabParameters), "cbPatIns");
-    cbPmtIns = d4eNamed(new QCheckBox(QStringLiteral("Pmt Insert"), tabParameters), "cbPmtIns");
-    cbSdtIns = d4eNamed(new QCheckBox(QStringLiteral("Sdt Insert"), tabParameters), "cbSdtIns");
-    btnGetOrgSdt = d4eNamed(new QPushButton(QStringLiteral("Get Original SI"), tabParameters), "btnGetOrgSdt");
-    btnPsiEdit = d4eNamed(new QPushButton(QStringLiteral("SI Edit"), tabParameters), "btnPsiEdit");
+    cbPatIns = Named(new QCheckBox(QStringLiteral("Pat Insert"), tabParameters), "cbPatIns");
+    cbPmtIns = Named(new QCheckBox(QStringLiteral("Pmt Insert"), tabParameters), "cbPmtIns");
+    cbSdtIns = Named(new QCheckBox(QStringLiteral("Sdt Insert"), tabParameters), "cbSdtIns");
+    btnGetOrgSdt = Named(new QPushButton(QStringLiteral("Get Original SI"), tabParameters), "btnGetOrgSdt");
+    btnPsiEdit = Named(new QPushButton(QStringLiteral("SI Edit"), tabParameters), "btnPsiEdit");
     for (QWidget *w : std::initializer_list<QWidget *>{cbPatIns, cbPmtIns, cbSdtIns, btnGetOrgSdt, btnPsiEdit})
         buttons->addWidget(w);
     buttons->addStretch(1);
@@ -373,18 +361,18 @@ void TfmD4E::buildQamPage()
 
 void TfmD4E::buildIdControls(QWidget *page)
 {
-    edtStreamId = d4eNamed(new QLineEdit(page), "edtStreamId");
-    edtOrgNetworkId = d4eNamed(new QLineEdit(page), "edtOrgNetworkId");
-    auto *gbPidMapping = d4eNamed(new QGroupBox(QStringLiteral("Pid Mapping"), page), "gbPidMapping");
+    edtStreamId = Named(new QLineEdit(page), "edtStreamId");
+    edtOrgNetworkId = Named(new QLineEdit(page), "edtOrgNetworkId");
+    auto *gbPidMapping = Named(new QGroupBox(QStringLiteral("Pid Mapping"), page), "gbPidMapping");
     auto *mapping = new QHBoxLayout(gbPidMapping);
-    rbPidMap = d4eNamed(new QRadioButton(QStringLiteral("Yes"), gbPidMapping), "rbPidMap");
-    rbPidNotMap = d4eNamed(new QRadioButton(QStringLiteral("No"), gbPidMapping), "rbPidNotMap");
+    rbPidMap = Named(new QRadioButton(QStringLiteral("Yes"), gbPidMapping), "rbPidMap");
+    rbPidNotMap = Named(new QRadioButton(QStringLiteral("No"), gbPidMapping), "rbPidNotMap");
     mapping->addWidget(rbPidMap);
     mapping->addWidget(rbPidNotMap);
     rbPidMap->setChecked(true);
     const auto pair = [page](const char *get, const char *set) {
-        return std::pair{d4eNamed(new QPushButton(QStringLiteral("Get"), page), get),
-                         d4eNamed(new QPushButton(QStringLiteral("Set"), page), set)};
+        return std::pair{Named(new QPushButton(QStringLiteral("Get"), page), get),
+                         Named(new QPushButton(QStringLiteral("Set"), page), set)};
     };
     std::tie(btnGetStreamId, btnSetStreamId) = pair("btnGetStreamId", "btnSetStreamId");
     std::tie(btnPidMappingGet, btnPidMappingSet) = pair("btnPidMappingGet", "btnPidMappingSet");
@@ -396,14 +384,14 @@ void TfmD4E::buildIdControls(QWidget *page)
     connect(btnOrgNetworkIdGet, &QPushButton::clicked, this, &TfmD4E::btnOrgNetworkIdGetClick);
     connect(btnOrgNetworkIdSet, &QPushButton::clicked, this, &TfmD4E::btnOrgNetworkIdSetClick);
     auto *grid = new QGridLayout;
-    grid->addWidget(d4eNamed(new QLabel(QStringLiteral("Transport Stream ID(0x)"), page), "lblTS_ID"), 0, 0);
+    grid->addWidget(Named(new QLabel(QStringLiteral("Transport Stream ID(0x)"), page), "lblTS_ID"), 0, 0);
     grid->addWidget(edtStreamId, 0, 1);
     grid->addWidget(btnGetStreamId, 0, 2);
     grid->addWidget(btnSetStreamId, 0, 3);
     grid->addWidget(gbPidMapping, 1, 0, 1, 2);
     grid->addWidget(btnPidMappingGet, 1, 2);
     grid->addWidget(btnPidMappingSet, 1, 3);
-    grid->addWidget(d4eNamed(new QLabel(QStringLiteral("Original Network ID(0x)"), page), "lblTeleOrgNetworkId"), 2, 0);
+    grid->addWidget(Named(new QLabel(QStringLiteral("Original Network ID(0x)"), page), "lblTeleOrgNetworkId"), 2, 0);
     grid->addWidget(edtOrgNetworkId, 2, 1);
     grid->addWidget(btnOrgNetworkIdGet, 2, 2);
     grid->addWidget(btnOrgNetworkIdSet, 2, 3);
@@ -412,17 +400,17 @@ void TfmD4E::buildIdControls(QWidget *page)
 
 void TfmD4E::buildSystemPage()
 {
-    tabSystem = d4eNamed(new QWidget(pgcMain), "tabSystem");
+    tabSystem = Named(new QWidget(pgcMain), "tabSystem");
     auto *page = new QVBoxLayout(tabSystem);
     buildIdControls(tabSystem);
-    auto *gbSdt = d4eNamed(new QGroupBox(QStringLiteral("SDT"), tabSystem), "gbSdt");
+    auto *gbSdt = Named(new QGroupBox(QStringLiteral("SDT"), tabSystem), "gbSdt");
     auto *sdt = new QHBoxLayout(gbSdt);
-    rbSDT_Send = d4eNamed(new QRadioButton(QStringLiteral("Send"), gbSdt), "rbSDT_Send");
-    rbSDT_Not_Send = d4eNamed(new QRadioButton(QStringLiteral("Not Send"), gbSdt), "rbSDT_Not_Send");
+    rbSDT_Send = Named(new QRadioButton(QStringLiteral("Send"), gbSdt), "rbSDT_Send");
+    rbSDT_Not_Send = Named(new QRadioButton(QStringLiteral("Not Send"), gbSdt), "rbSDT_Not_Send");
     sdt->addWidget(rbSDT_Send);
     sdt->addWidget(rbSDT_Not_Send);
-    btnGetSDT = d4eNamed(new QPushButton(QStringLiteral("Get"), tabSystem), "btnGetSDT");
-    btnSetSDT = d4eNamed(new QPushButton(QStringLiteral("Set"), tabSystem), "btnSetSDT");
+    btnGetSDT = Named(new QPushButton(QStringLiteral("Get"), tabSystem), "btnGetSDT");
+    btnSetSDT = Named(new QPushButton(QStringLiteral("Set"), tabSystem), "btnSetSDT");
     auto *row = new QHBoxLayout;
     row->addWidget(gbSdt);
     row->addWidget(btnGetSDT);

@@ -8,6 +8,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/radio_group.h"
 
@@ -24,13 +25,6 @@
 namespace orvik {
 
 namespace {
-
-template <typename W>
-W *d85Named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 std::int64_t d85U32(const QByteArray &block, int offset)
 {
@@ -65,7 +59,7 @@ void TfmD85::InitUI()
 
 void TfmD85::buildQamPage()
 {
-    tabParameters = d85Named(new QWidget(pgcMain), "tabParameters");
+    tabParameters = Named(new QWidget(pgcMain), "tabParameters");
     auto *page = new QVBoxLayout(tabParameters);
     auto *grid = new QGridLayout;
     page->addLayout(grid);
@@ -73,13 +67,13 @@ void TfmD85::buildQamPage()
     const auto tuner = [this](const char *name, const QString &title, QLineEdit *&sat, QLineEdit *&lnb,
                               QLineEdit *&rate, RadioGroup *&polarisation, RadioGroup *&tone,
                               const std::array<const char *, 5> &names) {
-        auto *box = d85Named(new QGroupBox(title, tabParameters), name);
+        auto *box = Named(new QGroupBox(title, tabParameters), name);
         auto *g = new QGridLayout(box);
-        sat = d85Named(new QLineEdit(box), names[0]);
-        lnb = d85Named(new QLineEdit(box), names[1]);
-        rate = d85Named(new QLineEdit(box), names[2]);
-        polarisation = d85Named(new RadioGroup(box), names[3]);
-        tone = d85Named(new RadioGroup(box), names[4]);
+        sat = Named(new QLineEdit(box), names[0]);
+        lnb = Named(new QLineEdit(box), names[1]);
+        rate = Named(new QLineEdit(box), names[2]);
+        polarisation = Named(new RadioGroup(box), names[3]);
+        tone = Named(new RadioGroup(box), names[4]);
         g->addWidget(new QLabel(QStringLiteral("Sat. Frequency(MHz)"), box), 0, 0);
         g->addWidget(sat, 0, 1);
         g->addWidget(new QLabel(QStringLiteral("LNB Frequency(MHz)"), box), 1, 0);
@@ -102,16 +96,16 @@ void TfmD85::buildQamPage()
     grid->addWidget(gbTuner0, 0, 0);
     grid->addWidget(gbTuner1, 0, 1);
 
-    auto *out = d85Named(new QGroupBox(QStringLiteral("QAM"), tabParameters), "gbQam");
+    auto *out = Named(new QGroupBox(QStringLiteral("QAM"), tabParameters), "gbQam");
     auto *q = new QGridLayout(out);
-    edtFreq = d85Named(new QLineEdit(out), "edtFreq");
-    edtSymbol_rate = d85Named(new QLineEdit(out), "edtSymbol_rate");
-    edtRf = d85Named(new QLineEdit(out), "edtRf");
-    cbQamMode = d85Named(new QComboBox(out), "cbQamMode");
-    cbCenterFreqMode = d85Named(new QComboBox(out), "cbCenterFreqMode");
-    rgEncodeMode = d85Named(new RadioGroup(QStringLiteral("Encode Mode"), out), "rgEncodeMode");
-    rgFreqReverse = d85Named(new RadioGroup(QStringLiteral("Spectrum Invert"), out), "rgFreqReverse");
-    rgNitInsert = d85Named(new RadioGroup(QStringLiteral("NIT Insertion"), out), "rgNitInsert");
+    edtFreq = Named(new QLineEdit(out), "edtFreq");
+    edtSymbol_rate = Named(new QLineEdit(out), "edtSymbol_rate");
+    edtRf = Named(new QLineEdit(out), "edtRf");
+    cbQamMode = Named(new QComboBox(out), "cbQamMode");
+    cbCenterFreqMode = Named(new QComboBox(out), "cbCenterFreqMode");
+    rgEncodeMode = Named(new RadioGroup(QStringLiteral("Encode Mode"), out), "rgEncodeMode");
+    rgFreqReverse = Named(new RadioGroup(QStringLiteral("Spectrum Invert"), out), "rgFreqReverse");
+    rgNitInsert = Named(new RadioGroup(QStringLiteral("NIT Insertion"), out), "rgNitInsert");
     int row = 0;
     for (const auto &[caption, control] : std::initializer_list<std::pair<const char *, QWidget *>>{
              {"Frequency(MHz)", edtFreq},

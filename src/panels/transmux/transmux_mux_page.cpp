@@ -13,6 +13,7 @@
 #include "toolbox/widgets/ca_list_view.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtWidgets/QGridLayout>
@@ -32,16 +33,9 @@ constexpr int kTransmuxModifyCommand = 0x08;
 // The time-out edit takes whole seconds; four digits are plenty.
 constexpr int kTransmuxTimeoutMaxSeconds = 9999;
 
-template <typename W>
-W *transmuxNamed(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QTreeWidget *transmuxCaView(QWidget *parent, const char *name)
 {
-    auto *view = transmuxNamed(new QTreeWidget(parent), name);
+    auto *view = Named(new QTreeWidget(parent), name);
     view->setColumnCount(2);
     view->setHeaderLabels({QStringLiteral("EMM PID"), QStringLiteral("CA System ID")});
     view->setRootIsDecorated(false);
@@ -50,7 +44,7 @@ QTreeWidget *transmuxCaView(QWidget *parent, const char *name)
 
 QTreeWidget *transmuxTree(QWidget *parent, const char *name)
 {
-    auto *tree = transmuxNamed(new QTreeWidget(parent), name);
+    auto *tree = Named(new QTreeWidget(parent), name);
     tree->setHeaderHidden(true);
     return tree;
 }
@@ -87,14 +81,14 @@ TTransmuxMuxPage::TTransmuxMuxPage(TTransmuxProfile profile, TAddressGetters add
     tvOut1Program = transmuxTree(this, "tvOut1Program");
     lvInCa = transmuxCaView(this, "lvInCa");
     lvOutCa = transmuxCaView(this, "lvOutCa");
-    btnRefreshInput = transmuxNamed(new QPushButton(this), "btnRefreshInput");
-    btnRefreshOut = transmuxNamed(new QPushButton(this), "btnRefreshOut");
-    btnSelectPrg = transmuxNamed(new QPushButton(this), "btnSelectPrg");
-    btnUnSelect = transmuxNamed(new QPushButton(this), "btnUnSelect");
-    btnModifPrg = transmuxNamed(new QPushButton(this), "btnModifPrg");
-    btnModifCA = transmuxNamed(new QPushButton(this), "btnModifCA");
-    lblInputRefreshTimeOut = transmuxNamed(new QLabel(this), "lblInputRefreshTimeOut");
-    edtTransMux_Timeout = transmuxNamed(new QLineEdit(this), "edtTransMux_Timeout");
+    btnRefreshInput = Named(new QPushButton(this), "btnRefreshInput");
+    btnRefreshOut = Named(new QPushButton(this), "btnRefreshOut");
+    btnSelectPrg = Named(new QPushButton(this), "btnSelectPrg");
+    btnUnSelect = Named(new QPushButton(this), "btnUnSelect");
+    btnModifPrg = Named(new QPushButton(this), "btnModifPrg");
+    btnModifCA = Named(new QPushButton(this), "btnModifCA");
+    lblInputRefreshTimeOut = Named(new QLabel(this), "lblInputRefreshTimeOut");
+    edtTransMux_Timeout = Named(new QLineEdit(this), "edtTransMux_Timeout");
     edtTransMux_Timeout->setMaxLength(4);
 
     auto *grid = new QGridLayout(this);
@@ -110,7 +104,7 @@ TTransmuxMuxPage::TTransmuxMuxPage(TTransmuxProfile profile, TAddressGetters add
     auto *lamps = new QHBoxLayout;
     const char *lampNames[] = {"spAsi1", "spAsi2", "spQpsk", "spAsi3"};
     for (int k = 0; k < int(lockLamps.size()); ++k) {
-        lockLamps[std::size_t(k)] = transmuxNamed(new TYesNoShape(this), lampNames[k]);
+        lockLamps[std::size_t(k)] = Named(new TYesNoShape(this), lampNames[k]);
         lamps->addWidget(lockLamps[std::size_t(k)]);
         lamps->addWidget(new QLabel(m_profile.lampLabels.value(k), this));
     }
