@@ -4,6 +4,7 @@
 #include "pages/encoder_4in1_pages.h"
 #include "pages/encoder_page.h"
 #include "pages/mux2_out_page.h"
+#include "pages/mux4_out_frame.h"
 #include "pages/qpsk_to_qam_page.h"
 #include "pages/scrambler_page.h"
 #include "pages/teletext_mux_page.h"
@@ -211,6 +212,35 @@ TEST_F(MainWindowPagesTest, TwoOutputMultiplexerPageMonitorsOnTheWindowTimer)
     // Another node's page hides the monitor and stops the timer.
     select(addDevice(m_point, 1, QStringLiteral("127.0.0.1"), 9));
     EXPECT_FALSE(m_window->Timer2->isActive());
+}
+
+TEST_F(MainWindowPagesTest, FourOutputMultiplexerNodeReadsBothOutputTreesWhenOnline)
+{
+    pages::TfmMux_4Out *frame = m_window->fmMux4Out;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(m_window->edt4OutMuxTimeout, frame->edtMuxTimeout);
+    g_4outmux_timeout = 300;
+    m_device.reply(QByteArray("\x47\x47\x08", 3), QByteArray("\x47\x47\x08\x01\x00\x00\x00\x00", 8));
+
+    select(addDevice(m_point, 11, m_device.ip(), m_device.port(), kImageOffline));
+    EXPECT_TRUE(tabVisible(frame->parentWidget()));
+    EXPECT_FALSE(frame->DeviceOnline);
+    for (const QByteArray &r : m_device.requests())
+        EXPECT_FALSE(r.startsWith(QByteArray("\x47\x47\x08", 3)));
+
+    m_device.clearRequests();
+    select(addDevice(m_point, 15, m_device.ip(), m_device.port(), kImageOnline));
+    EXPECT_TRUE(frame->DeviceOnline);
+    int outputReads = 0;
+    for (const QByteArray &r : m_device.requests())
+        outputReads += r.startsWith(QByteArray("\x47\x47\x08", 3)) ? 1 : 0;
+    EXPECT_EQ(outputReads, 16);
+    EXPECT_TRUE(frame->Timer1->isActive());
+
+    // Another node stops the frame's monitor.
+    select(addDevice(m_point, 1, QStringLiteral("127.0.0.1"), 9));
+    EXPECT_FALSE(frame->Timer1->isActive());
+    g_4outmux_timeout = 10000;
 }
 
 TEST_F(MainWindowPagesTest, ScramblerPageReadsTheSelectedNode)
