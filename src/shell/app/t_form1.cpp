@@ -12,6 +12,7 @@
 #include "pages/core/mux_shared_state.h"
 #include "pages/mux2_out_page.h"
 #include "pages/mux4_out_frame.h"
+#include "pages/en_mul_frame.h"
 #include "pages/teletext_mux_page.h"
 #include "pages/qpsk_to_qam_page.h"
 #include "panels/panel_registry.h"
@@ -326,9 +327,9 @@ namespace {
 // they are made then too (or on the spot when something needs them first).
 bool madeAfterShow(const TBuiltinPage &row)
 {
-    static constexpr std::array<const char *, 10> kNames{"tabEncoder", "tabMux2Out", "tabDs3", "tabStandAloneScramble",
-                                                         "tabQpskToQam", "tabEncoder4in1_General", "tabQam", "tabQpsk",
-                                                         "tabTeletextMux", "tabMux4Out"};
+    static constexpr std::array<const char *, 11> kNames{
+        "tabEncoder", "tabMux2Out", "tabDs3",         "tabStandAloneScramble", "tabQpskToQam",   "tabEncoder4in1_General",
+        "tabQam",     "tabQpsk",    "tabTeletextMux", "tabMux4Out",            "tabSuperEncoder"};
     return std::any_of(kNames.begin(), kNames.end(),
                        [&row](const char *name) { return QLatin1String(row.pageName) == QLatin1String(name); });
 }
@@ -442,6 +443,12 @@ int TForm1::makeBuiltinPage(const TBuiltinPage &row, int index)
         place(page, QString::fromUtf8(row.caption));
         return made;
     }
+    if (page->objectName() == QLatin1String("tabSuperEncoder")) {
+        fmEnMul = new pages::TfmEn_Mul(*this, page);
+        (new QVBoxLayout(page))->addWidget(fmEnMul);
+        place(page, QString::fromUtf8(row.caption));
+        return made;
+    }
     if (page->objectName() == QLatin1String("tabQpsk")) {
         fmQpsk = new TfmQpsk(page);
         (new QVBoxLayout(page))->addWidget(fmQpsk);
@@ -477,6 +484,8 @@ void TForm1::makePendingPage()
         fmQam->Init();
     if (m_shown && fmQpsk && name == QLatin1String("tabQpsk"))
         fmQpsk->Init();
+    if (m_shown && fmEnMul && name == QLatin1String("tabSuperEncoder"))
+        fmEnMul->Init();
 }
 
 void TForm1::MakeBuiltinPages()
@@ -665,6 +674,8 @@ void TForm1::FormShow()
         fmQam->Init();
     if (fmQpsk)
         fmQpsk->Init();
+    if (fmEnMul)
+        fmEnMul->Init();
     StartMonitor();
     if (PanelsPending() && !m_panelMaker) {
         // One panel a turn, with a pause the event loop waits out, so what the operator does comes first.

@@ -5,6 +5,7 @@
 #include "pages/encoder_4in1_pages.h"
 #include "pages/mux2_out_page.h"
 #include "pages/mux4_out_frame.h"
+#include "pages/en_mul_frame.h"
 #include "pages/teletext_mux_page.h"
 #include "pages/qpsk_to_qam_page.h"
 #include "pages/scrambler_page.h"
@@ -363,6 +364,11 @@ void TForm1::TreeView1Click()
                     fmMux4Out->ShowChannelData();
                     if (online)
                         fmMux4Out->RefreshOutputTrees();
+                }
+                if (t == 13 && fmEnMul) {
+                    fmEnMul->SetDeviceIp(ip);
+                    if (online)
+                        fmEnMul->btnGetClick();
                 }
                 if (t == 12 && tabTeletextMux)
                     tabTeletextMux->RefreshTeletextMuxTab();

@@ -5,6 +5,7 @@
 #include "pages/encoder_page.h"
 #include "pages/mux2_out_page.h"
 #include "pages/mux4_out_frame.h"
+#include "pages/en_mul_frame.h"
 #include "pages/qpsk_to_qam_page.h"
 #include "pages/scrambler_page.h"
 #include "pages/teletext_mux_page.h"
@@ -168,6 +169,33 @@ TEST_F(MainWindowPagesTest, AlarmRepliesPaintTheFourInOneLampsThroughTheMonitorH
     host.AlarmsArrived(9, m_device.ip(), QByteArray("\x47\x95\x09\x00", 4));
     for (int n = 1; n <= 4; ++n)
         EXPECT_EQ(pages->Lamp(n)->brushColor(), LampQColor(LampColour::Green)) << n;
+}
+
+TEST_F(MainWindowPagesTest, SuperEncoderLampsFollowAlarmsAndOfflineThroughTheMonitorHost)
+{
+    pages::TfmEn_Mul *frame = m_window->fmEnMul;
+    ASSERT_NE(frame, nullptr);
+    m_device.reply(QByteArray("\x47\x48\x04", 3), QByteArray("\x47\x48\x04", 3)); // too short: nothing shown
+    select(addDevice(m_point, 13, m_device.ip(), m_device.port(), kImageOnline));
+    EXPECT_TRUE(tabVisible(frame->parentWidget()));
+    EXPECT_EQ(frame->DeviceIp(), m_device.ip());
+    bool got = false;
+    for (const QByteArray &r : m_device.requests())
+        got = got || r == QByteArray("\x47\x48\x04", 3);
+    EXPECT_TRUE(got); // an online node is read
+
+    TTreeMonitorHost host(*m_window);
+    host.FrameOnline(13, m_device.ip(), 13, true);
+    EXPECT_TRUE(frame->Online());
+    // Codes 5, 0, 7: only channel 2 turns red, the scan ends at 0.
+    host.AlarmsArrived('H', m_device.ip(), QByteArray("\x47\x95\x48\x03\x05\x00\x00\x00\x07\x00", 10));
+    const std::array<LampColour, 4> expected{LampColour::Green, LampColour::Red, LampColour::Green, LampColour::Green};
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(frame->Lamps[std::size_t(n)]->brushColor(), LampQColor(expected[std::size_t(n)])) << n;
+    host.FrameOnline(13, m_device.ip(), 13, false);
+    EXPECT_FALSE(frame->Online());
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(frame->Lamps[std::size_t(n)]->brushColor(), LampQColor(LampColour::Red)) << n;
 }
 
 TEST_F(MainWindowPagesTest, FourInOneFactorySettingResetsTheDeviceThenRefreshes)

@@ -1,0 +1,174 @@
+#include "pages/en_mul_frame.h"
+
+#include "pages/en_params_frame.h"
+#include "pages/page_test_host.h"
+#include "support/fake_device.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace orvik::test {
+namespace {
+
+using pages::EncGeneralBlock;
+using pages::IpOutBlock;
+using pages::TfmEn_Mul;
+
+const QByteArray kEnMulHead("\x47\x48", 2);
+
+class EnMulFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame.Init();
+        frame.SetDeviceIp(device.ip());
+        device.silence(QByteArray("\x47\x0F", 2)); // no hardware variant
+        // A general block the controls can hold: the channel defaults and chosen general fields.
+        frame.edtbOutput_stream->setText(QStringLiteral("0"));
+        frame.edtIpOutPort->setText(QStringLiteral("0"));
+        for (pages::TfmEnParams *channel : frame.fmEnParams)
+            channel->ipOutPort()->setText(QStringLiteral("0"));
+        ASSERT_TRUE(frame.BuildBlocks(general, ipOut)) << boxes.lastText().toStdString();
+        general.outputBitrate = 38001;
+        general.orgNetworkId = 0x2A1F;
+        general.tsId = 0x0003;
+        general.nitInsert = 1;
+        general.serviceIp = 0xC0A80102;
+        general.outputIp = 0xEF010101;
+        general.outputPort = 1234;
+        general.ipOutEnable = 1;
+        general.filterNullPkt = 1;
+        ipOut.records[1] = {0x1234, 0x0056, 0x0A000009, 5000, 1};
+        ipOut.mode = 2;
+        ipOut.asiChannel = 3;
+    }
+
+    void scriptDevice()
+    {
+        device.reply(kEnMulHead + char(0x04), kEnMulHead + char(0x04) + general.encode());
+        device.reply(kEnMulHead + char(0x15), kEnMulHead + QByteArray("\x15\x00\x01\x00\x01", 5));
+        device.reply(kEnMulHead + char(0x16), kEnMulHead + char(0x16) + ipOut.encode());
+        device.reply(kEnMulHead + char(0x05), kEnMulHead + char(0x05));
+        device.reply(kEnMulHead + char(0x17), kEnMulHead + char(0x17));
+        device.reply(kEnMulHead + char(0x14), kEnMulHead + char(0x14));
+    }
+
+    QByteArray sentStarting(const QByteArray &prefix) const
+    {
+        QByteArray last;
+        for (const QByteArray &r : device.requests())
+            if (r.startsWith(prefix))
+                last = r;
+        return last;
+    }
+
+    FakeDevice device;
+    PageTestHost host{device};
+    TfmEn_Mul frame{host};
+    MessageBoxRecorder boxes;
+    EncGeneralBlock general;
+    IpOutBlock ipOut;
+};
+
+TEST_F(EnMulFrameTest, GetAndSetCarryBothBlocksByteForByte)
+{
+    scriptDevice();
+    frame.btnGet->click();
+    EXPECT_EQ(frame.edtbOutput_stream->text(), QStringLiteral("38.001"));
+    EXPECT_EQ(frame.edtOrgNetworkId->text(), QStringLiteral("2A1F"));
+    EXPECT_TRUE(frame.rbNitEnable->isChecked());
+    EXPECT_EQ(frame.edtIpOutPort->text(), QStringLiteral("1234"));
+    EXPECT_EQ(frame.fmEnParams[1]->transportStreamId()->text(), QStringLiteral("56"));
+    EXPECT_EQ(frame.cbIp_out_mode->currentText(), QStringLiteral("5IP"));
+    EXPECT_EQ(frame.cbAsi_out_channel->currentText(), QStringLiteral("Channel 3"));
+    const std::array<bool, 4> autos{false, true, false, true};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(frame.fmEnParams[std::size_t(i)]->autoCheck()->isChecked(), autos[std::size_t(i)]);
+
+    device.clearRequests();
+    frame.btnSet->click();
+    const QByteArray generalSent = sentStarting(kEnMulHead + char(0x05));
+    ASSERT_EQ(generalSent.size(), 271);
+    EXPECT_EQ(generalSent.mid(3), general.encode()) << FirstDifference(generalSent.mid(3), general.encode());
+    EXPECT_EQ(generalSent.mid(3 + 240, 4), QByteArray("\x71\x94\x00\x00", 4));
+    EXPECT_EQ(generalSent.mid(3 + 252, 4), QByteArray("\xC0\xA8\x01\x02", 4)); // network order
+    const QByteArray ipOutSent = sentStarting(kEnMulHead + char(0x17));
+    ASSERT_EQ(ipOutSent.size(), 191);
+    EXPECT_EQ(ipOutSent.mid(3), ipOut.encode()) << FirstDifference(ipOutSent.mid(3), ipOut.encode());
+
+    // A mode combo without a selection sends 255.
+    frame.cbIp_out_mode->setCurrentIndex(-1);
+    frame.btnSet->click();
+    EXPECT_EQ(quint8(sentStarting(kEnMulHead + char(0x17))[3 + 160]), 255);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(EnMulFrameTest, ASilentOrShortDeviceChangesNoControl)
+{
+    scriptDevice();
+    frame.btnGet->click();
+    device.clearScript();
+    device.reply(kEnMulHead + char(0x15), kEnMulHead + QByteArray("\x15\x01", 2)); // too short for four flags
+    device.reply(kEnMulHead + char(0x16), kEnMulHead + char(0x16) + QByteArray(40, '\0'));
+    frame.btnGet->click();
+    EXPECT_EQ(frame.edtbOutput_stream->text(), QStringLiteral("38.001"));
+    EXPECT_TRUE(frame.fmEnParams[1]->autoCheck()->isChecked());
+    EXPECT_EQ(frame.fmEnParams[1]->ipOutPort()->text(), QStringLiteral("5000"));
+    EXPECT_EQ(frame.cbIp_out_mode->currentText(), QStringLiteral("5IP"));
+}
+
+TEST_F(EnMulFrameTest, AutomaticFlagWriteIsFollowedByAGet)
+{
+    scriptDevice();
+    frame.fmEnParams[2]->autoCheck()->click();
+    const auto requests = device.requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0], kEnMulHead + QByteArray("\x14\x00\x00\x01\x00", 5));
+    EXPECT_EQ(sentStarting(kEnMulHead + char(0x04)), kEnMulHead + char(0x04));
+    // The Get showed the device's flags again.
+    EXPECT_FALSE(frame.fmEnParams[2]->autoCheck()->isChecked());
+}
+
+TEST_F(EnMulFrameTest, BadFieldsSendNothing)
+{
+    for (QLineEdit *edit : {frame.edtStreamId, frame.edtbOutput_stream, frame.fmEnParams[3]->ipOutPort()}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        const QString good = edit->text();
+        edit->setText(edit == frame.edtStreamId ? QStringLiteral("10000") : QStringLiteral("x1"));
+        device.clearRequests();
+        boxes.clear();
+        frame.btnSet->click();
+        EXPECT_EQ(device.requestCount(), 0u);
+        EXPECT_EQ(boxes.count(), 1);
+        edit->setText(good);
+    }
+}
+
+TEST_F(EnMulFrameTest, AlarmLampsFollowTheCodesAndGoRedOffline)
+{
+    const QByteArray reply("\x47\x95\x48\x03\x05\x00\x00\x00\x07\x00", 10);
+    frame.ShowAlarms(reply, QStringLiteral("10.9.9.9")); // another device: nothing
+    EXPECT_EQ(frame.Lamps[0]->brushColor(), LampQColor(LampColour::Red));
+    frame.ShowAlarms(reply, device.ip());
+    const std::array<LampColour, 4> expected{LampColour::Green, LampColour::Red, LampColour::Green, LampColour::Green};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(frame.Lamps[std::size_t(i)]->brushColor(), LampQColor(expected[std::size_t(i)]));
+
+    frame.DevOnline(device.ip(), 13);
+    EXPECT_TRUE(frame.Online());
+    frame.DevOffline(device.ip(), 13);
+    EXPECT_FALSE(frame.Online());
+    for (TYesNoShape *lamp : frame.Lamps)
+        EXPECT_EQ(lamp->brushColor(), LampQColor(LampColour::Red));
+}
+
+} // namespace
+} // namespace orvik::test
