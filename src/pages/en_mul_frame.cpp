@@ -2,6 +2,10 @@
 
 #include "editors/frames/rate_chart.h"
 #include "editors/nit/tfm_nit.h"
+#include "editors/nit/tfrm_prg_editing.h"
+#include "editors/programs/transparent_transmit_dialogs.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/texts/device_text.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "editors/programs/program_tree.h"
 #include "pages/en_params_frame.h"
@@ -30,6 +34,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -119,7 +124,8 @@ std::span<const std::uint8_t> enMulFrameBytes(const QByteArray &bytes)
 
 } // namespace
 
-TfmEn_Mul::TfmEn_Mul(TPageHost &host, QWidget *parent) : QWidget(parent), m_host(host)
+TfmEn_Mul::TfmEn_Mul(TPageHost &host, QWidget *parent)
+    : QWidget(parent), Link(TheSuperEncoderLink()), m_host(host)
 {
     setObjectName(QStringLiteral("fmEn_Mul"));
     pgcEnMul = enMulNamed(new QTabWidget(this), "pgcEnMul");
@@ -178,6 +184,8 @@ TfmEn_Mul::TfmEn_Mul(TPageHost &host, QWidget *parent) : QWidget(parent), m_host
                                {[this] { return m_deviceIp; }, [this] { return port(); }});
     (new QVBoxLayout(TabSheet52))->addWidget(frPidFilter1);
     pgcMul->addTab(TabSheet52, QStringLiteral("PID Filter Table"));
+    TabSheet35 = buildPidPass();
+    pgcMul->addTab(TabSheet35, QStringLiteral("PID Pass"));
     TabSheet34 = enMulNamed(new QWidget(pgcMul), "TabSheet34");
     fmNIT1 = new TfmNIT(TabSheet34);
     fmNIT1->setObjectName(QStringLiteral("fmNIT1"));
@@ -268,7 +276,20 @@ QWidget *TfmEn_Mul::buildProgramControl()
         tree->setHeaderHidden(true);
     lblTimeout = enMulNamed(new QLabel(QStringLiteral("Timeout(sec)"), page), "lblTimeout");
     edtTimeout = enMulNamed(new QLineEdit(QStringLiteral("60"), page), "edtTimeout");
+    btnRefreshInput = enMulButton(page, "btnRefreshInput", QStringLiteral("Refresh Input"));
+    btnSelectPrg = enMulButton(page, "btnSelectPrg", QStringLiteral("Select Program >"));
+    btnUnSelect = enMulButton(page, "btnUnSelect", QStringLiteral("< Cancel Program"));
+    btnModifPrg = enMulButton(page, "btnModifPrg", QStringLiteral("Modify Program"));
+    btnRefreshOut = enMulButton(page, "btnRefreshOut", QStringLiteral("Refresh Output"));
     auto *middle = new QVBoxLayout;
+    for (QPushButton *b : {btnRefreshInput, btnSelectPrg, btnUnSelect, btnModifPrg, btnRefreshOut})
+        middle->addWidget(b);
+    connect(btnRefreshInput, &QPushButton::clicked, this,
+            [this] { RefreshInputChannel(tvInputProgram->currentItem()); });
+    connect(btnRefreshOut, &QPushButton::clicked, this, &TfmEn_Mul::btnRefreshOutClick);
+    connect(btnSelectPrg, &QPushButton::clicked, this, &TfmEn_Mul::btnSelectPrgClick);
+    connect(btnUnSelect, &QPushButton::clicked, this, &TfmEn_Mul::btnUnSelectClick);
+    connect(btnModifPrg, &QPushButton::clicked, this, &TfmEn_Mul::btnModifPrgClick);
     middle->addWidget(lblTimeout);
     middle->addWidget(edtTimeout);
     middle->addStretch();
@@ -325,6 +346,12 @@ void TfmEn_Mul::Init()
     pgcMul->setCurrentIndex(0);
     pgcEnMul->setCurrentIndex(0);
     PageControl3->setCurrentIndex(0);
+}
+
+void TfmEn_Mul::SetDeviceIp(const QString &ip)
+{
+    m_deviceIp = ip.left(16);
+    Link.Ip = m_deviceIp;
 }
 
 // ---- Online, alarms -----------------------------------------------------------------------------
@@ -537,6 +564,320 @@ void TfmEn_Mul::ShowCounters(const EncCounters &counters)
     edtCurStream->setText(QString::asprintf(" Current Bitrate: %4.3fMbps", counters.rate * 0.001));
     edtMaxStream->setText(QString::asprintf(" Max Bitrate: %4.3fMbps", g_enMulMaxRate * 0.001));
     Chart1->AddSample({double(counters.rate / 1000)});
+}
+
+// ---- Program multiplexing -----------------------------------------------------------------------
+
+int TfmEn_Mul::inputTimeoutMs()
+{
+    bool ok = false;
+    const int seconds = edtTimeout->text().trimmed().toInt(&ok);
+    if (!ok || seconds < 0 || seconds > std::numeric_limits<int>::max() / 1000) {
+        ShowMessageBox(this, QStringLiteral("'%1' is not a time-out in seconds.").arg(edtTimeout->text()),
+                       QStringLiteral("Super Encoder"), QMessageBox::Ok, QMessageBox::Warning);
+        return -1;
+    }
+    return seconds * 1000;
+}
+
+void TfmEn_Mul::RefreshInputChannel(QTreeWidgetItem *node)
+{
+    if (!IsChNode(node) || node->treeWidget() != tvInputProgram)
+        return;
+    const int timeoutMs = inputTimeoutMs();
+    if (timeoutMs < 0)
+        return;
+    const int channel = ChNodeNumber(node);
+    const TPrgInfoList list = ReadEncInputList(m_deviceIp, port(), channel, timeoutMs);
+    ClearNodeChildren(node);
+    ListChannelProgramsAll(list, node, channel);
+    node->setExpanded(true);
+}
+
+void TfmEn_Mul::RefreshInputTree()
+{
+    QTreeWidgetItem *root = tvInputProgram->topLevelItem(0);
+    if (!root)
+        return;
+    for (int i = 0; i < root->childCount(); ++i)
+        RefreshInputChannel(root->child(i));
+    root->setExpanded(true);
+}
+
+void TfmEn_Mul::btnRefreshOutClick()
+{
+    QTreeWidgetItem *root = tvOut1Program->topLevelItem(0);
+    if (!root)
+        return;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QTreeWidgetItem *node = root->child(i);
+        const int channel = i + 1;
+        ClearNodeChildren(node);
+        TPrgInfoList list;
+        ReadEncOutputList(Link, port(), channel, 0, list);
+        ListChannelProgramsRouted(list, node, channel);
+    }
+    root->setExpanded(true);
+}
+
+bool TfmEn_Mul::SetRouting(QTreeWidgetItem *programNode, bool on)
+{
+    if (!IsPrgNode(programNode))
+        return false;
+    const int channel = ChNodeNumber(programNode->parent());
+    const int index = PrgNodeData(programNode);
+    // A table that could not be read is not written, and nothing shows a change that did not happen.
+    if (!SetPrgOnOff(m_deviceIp, port(), channel - 1, index, on))
+        return false;
+    if (ProgramTreeNode *input = ProgramTreeNode::from(PrgNodeAt(tvInputProgram, channel, index)))
+        input->setImage(on ? kImageRouted : kImageNotRouted);
+    QTreeWidgetItem *output = ChNodeByNumber(tvOut1Program, channel);
+    TPrgInfoList list;
+    ReadEncOutputList(Link, port(), channel, 1, list);
+    RefreshChannelProgramsRouted(list, output, channel);
+    if (output)
+        output->setExpanded(true);
+    return true;
+}
+
+void TfmEn_Mul::btnSelectPrgClick()
+{
+    QTreeWidgetItem *node = tvInputProgram->currentItem();
+    if (!IsPrgNode(node))
+        return;
+    QTreeWidgetItem *parent = node->parent();
+    const int position = parent->indexOfChild(node);
+    if (SetRouting(node, true))
+        if (QTreeWidgetItem *next = parent->child(position + 1))
+            tvInputProgram->setCurrentItem(next);
+}
+
+void TfmEn_Mul::btnUnSelectClick()
+{
+    QTreeWidgetItem *node = tvOut1Program->currentItem();
+    if (!IsPrgNode(node))
+        return;
+    QTreeWidgetItem *parent = node->parent();
+    const int position = parent->indexOfChild(node);
+    QTreeWidgetItem *neighbour = parent->child(position + 1);
+    if (!neighbour && position > 0)
+        neighbour = parent->child(position - 1);
+    const int neighbourIndex = neighbour ? PrgNodeData(neighbour) : -1;
+    const int channel = ChNodeNumber(parent);
+    if (!SetRouting(node, false) || neighbourIndex < 0)
+        return;
+    QTreeWidgetItem *channelNode = ChNodeByNumber(tvOut1Program, channel);
+    for (int i = 0; channelNode && i < channelNode->childCount(); ++i) {
+        if (PrgNodeData(channelNode->child(i)) == neighbourIndex) {
+            tvOut1Program->setCurrentItem(channelNode->child(i));
+            break;
+        }
+    }
+}
+
+void TfmEn_Mul::btnModifPrgClick()
+{
+    QTreeWidgetItem *node = tvOut1Program->currentItem();
+    if (!IsPrgNode(node))
+        return;
+    QTreeWidgetItem *parent = node->parent();
+    const int channel = ChNodeNumber(parent);
+    const int index = PrgNodeData(node);
+    if (index < 0 || index >= TPrgInfoList::kMaxPrograms)
+        return;
+    TPrgInfo record = Link.output(channel).prg[std::size_t(index)];
+    TfrmPrgEditing *dialog = ProgramDialog ? ProgramDialog() : nullptr;
+    if (!dialog) {
+        if (!m_ownProgramDialog)
+            m_ownProgramDialog = std::make_unique<TfrmPrgEditing>(this);
+        dialog = m_ownProgramDialog.get();
+    }
+    auto hex = [](unsigned v) { return QString::number(v, 16).toUpper(); };
+    dialog->edtPcr_Pid->setText(hex(record.pcrPid));
+    dialog->edtPmtPid->setText(hex(record.pmtPid));
+    dialog->edtPrgName->setText(DecodeDeviceText(record.nameText()));
+    dialog->edtPrgNum->setText(hex(record.programNumber));
+    const int streams = std::min<int>(record.esCount, TPrgInfo::kMaxStreams);
+    dialog->sgPids->clearContents();
+    dialog->sgPids->setColumnCount(2);
+    dialog->sgPids->setRowCount(streams);
+    for (int s = 0; s < streams; ++s) {
+        const int type = record.esTypes[std::size_t(s)];
+        QString kind;
+        switch (type) {
+        case 1:
+        case 2: kind = QStringLiteral("VideoPid"); break;
+        case 3:
+        case 4: kind = QStringLiteral("AudioPid"); break;
+        case 5: kind = QStringLiteral("private sections"); break;
+        case 6: kind = QStringLiteral("pes private"); break;
+        default: kind = QString::asprintf("type:0x%2.2X", unsigned(type)); break;
+        }
+        dialog->sgPids->setItem(s, 0, new QTableWidgetItem(kind));
+        dialog->sgPids->setItem(s, 1, new QTableWidgetItem(hex(record.esPids[std::size_t(s)])));
+    }
+    if (dialog->exec() != 1)
+        return;
+    // Every field is read before the record changes.
+    TPrgInfo edited = record;
+    const bool converted = GuardConversion(
+        [&] {
+            auto pid = [](const QString &text, unsigned maximum) {
+                const int value = HexTextToInt(text);
+                if (value < 0 || unsigned(value) > maximum)
+                    throw ConversionError(QStringLiteral("'%1' is past 0x%2.").arg(text).arg(maximum, 0, 16));
+                return unsigned(value);
+            };
+            edited.pcrPid = quint16(pid(dialog->edtPcr_Pid->text(), 0x1FFF));
+            edited.pmtPid = quint16(pid(dialog->edtPmtPid->text(), 0x1FFF));
+            edited.programNumber = pid(dialog->edtPrgNum->text(), 0xFFFF);
+            for (int s = 0; s < streams; ++s) {
+                const QTableWidgetItem *cell = dialog->sgPids->item(s, 1);
+                edited.esPids[std::size_t(s)] = quint16(pid(cell ? cell->text() : QString(), 0x1FFF));
+            }
+            // The name field holds 32 bytes: a longer name is cut, as it always was.
+            const DeviceTextBytes name = EncodeDeviceText(dialog->edtPrgName->text(), 32);
+            if (!name.ok())
+                throw ConversionError(name.error);
+            edited.setName(name.bytes);
+        },
+        this);
+    if (!converted)
+        return;
+    SendEncPrgRecord(m_deviceIp, port(), edited);
+    TPrgInfoList list;
+    ReadEncOutputList(Link, port(), int(edited.channel), 0, list);
+    RefreshChannelProgramsRouted(list, parent, channel);
+    parent->setExpanded(true);
+}
+
+// ---- PID pass-through ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kEnMulPassRole = Qt::UserRole;
+
+void enMulShowPassRow(QTreeWidgetItem *row, const TTransparentTransmitItem &item)
+{
+    row->setData(0, kEnMulPassRole, item.inputChannel);
+    row->setData(1, kEnMulPassRole, item.outputChannel);
+    row->setData(2, kEnMulPassRole, item.oldPid);
+    row->setData(3, kEnMulPassRole, item.newPid);
+    const QStringList texts = ShowPidPassItem(item);
+    for (int i = 0; i < texts.size() && i < 3; ++i)
+        row->setText(i, texts[i]);
+}
+
+TTransparentTransmitItem enMulPassItem(const QTreeWidgetItem *row)
+{
+    TTransparentTransmitItem item;
+    item.inputChannel = std::uint8_t(row->data(0, kEnMulPassRole).toInt());
+    item.outputChannel = row->data(1, kEnMulPassRole).toInt();
+    item.oldPid = std::uint16_t(row->data(2, kEnMulPassRole).toInt());
+    item.newPid = std::uint16_t(row->data(3, kEnMulPassRole).toInt());
+    return item;
+}
+
+} // namespace
+
+QWidget *TfmEn_Mul::buildPidPass()
+{
+    auto *page = enMulNamed(new QWidget(pgcMul), "TabSheet35");
+    lvTransparentTransmit = enMulNamed(new QTreeWidget(page), "lvTransparentTransmit");
+    lvTransparentTransmit->setRootIsDecorated(false);
+    lvTransparentTransmit->setHeaderLabels(
+        {QStringLiteral("Ch Number"), QStringLiteral("Input PID(0x)"), QStringLiteral("Output PID(0x)")});
+    btnGetTransparentTransmitTable = enMulButton(page, "btnGetTransparentTransmitTable", QStringLiteral("Get"));
+    btnAdd = enMulButton(page, "btnAdd", QStringLiteral("Add"));
+    btnModify = enMulButton(page, "btnModify", QStringLiteral("Modify"));
+    btnDel = enMulButton(page, "btnDel", QStringLiteral("Delete"));
+    btnClear = enMulButton(page, "btnClear", QStringLiteral("Clear"));
+    btnSetTransparentTransmitTable = enMulButton(page, "btnSetTransparentTransmitTable", QStringLiteral("Transparent"));
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {btnGetTransparentTransmitTable, btnAdd, btnModify, btnDel, btnClear,
+                           btnSetTransparentTransmitTable})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(lvTransparentTransmit);
+    layout->addLayout(buttons);
+    connect(btnGetTransparentTransmitTable, &QPushButton::clicked, this,
+            &TfmEn_Mul::btnGetTransparentTransmitTableClick);
+    connect(btnSetTransparentTransmitTable, &QPushButton::clicked, this,
+            &TfmEn_Mul::btnSetTransparentTransmitTableClick);
+    connect(btnAdd, &QPushButton::clicked, this, &TfmEn_Mul::btnAddClick);
+    connect(btnModify, &QPushButton::clicked, this, &TfmEn_Mul::btnModifyClick);
+    connect(btnDel, &QPushButton::clicked, this, [this] { delete lvTransparentTransmit->currentItem(); });
+    connect(btnClear, &QPushButton::clicked, lvTransparentTransmit, &QTreeWidget::clear);
+    return page;
+}
+
+void TfmEn_Mul::btnGetTransparentTransmitTableClick()
+{
+    ReadEncPidPassTables(Link);
+    lvTransparentTransmit->clear();
+    for (int c = 1; c <= kEnMulPrgChannels; ++c) {
+        const TPidPairList &list = Link.pass(c);
+        for (std::uint32_t i = 0; i < std::min<std::uint32_t>(list.count, TPidPairList::kMaxEntries); ++i) {
+            const TPidPair &pair = list.entries[i];
+            TTransparentTransmitItem item;
+            item.inputChannel = std::uint8_t(c);
+            item.outputChannel = pair.tag;
+            item.oldPid = pair.first;
+            item.newPid = pair.second;
+            enMulShowPassRow(new QTreeWidgetItem(lvTransparentTransmit), item);
+        }
+    }
+}
+
+void TfmEn_Mul::btnSetTransparentTransmitTableClick()
+{
+    Link.PassTables = {};
+    for (int i = 0; i < lvTransparentTransmit->topLevelItemCount(); ++i) {
+        const TTransparentTransmitItem item = enMulPassItem(lvTransparentTransmit->topLevelItem(i));
+        if (item.inputChannel < 1 || item.inputChannel > kEnPassChannels)
+            continue;
+        TPidPairList &list = Link.pass(item.inputChannel);
+        if (list.count >= std::uint32_t(TPidPairList::kMaxEntries))
+            continue;
+        list.entries[list.count++] = {std::uint8_t(item.outputChannel & 0xFF), item.oldPid, item.newPid};
+    }
+    WriteEncPidPassTables(Link);
+}
+
+// A row is added or changed only after every field has converted.
+bool TfmEn_Mul::editPassRow(QTreeWidgetItem *row)
+{
+    TfrmTransparentTransmit2 *dialog = PassDialog ? PassDialog() : nullptr;
+    if (!dialog) {
+        if (!m_ownPassDialog)
+            m_ownPassDialog = std::make_unique<TfrmTransparentTransmit2>(this);
+        dialog = m_ownPassDialog.get();
+    }
+    dialog->SetInputChannelLimits(1, kEnMulPrgChannels);
+    TTransparentTransmitItem item;
+    if (row) {
+        item = enMulPassItem(row);
+    } else {
+        item.inputChannel = kEnMulPrgChannels;
+        item.outputChannel = -1;
+        item.oldPid = 1;
+        item.newPid = 1;
+    }
+    if (!dialog->Execute(item))
+        return false;
+    enMulShowPassRow(row ? row : new QTreeWidgetItem(lvTransparentTransmit), item);
+    return true;
+}
+
+void TfmEn_Mul::btnAddClick()
+{
+    editPassRow(nullptr);
+}
+
+void TfmEn_Mul::btnModifyClick()
+{
+    if (QTreeWidgetItem *row = lvTransparentTransmit->currentItem())
+        editPassRow(row);
 }
 
 } // namespace orvik::pages

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "pages/core/en_mul_blocks.h"
+#include "pages/core/en_mul_link.h"
 #include "panels/base/dtv_dev_gui.h"
 
 #include <QtWidgets/QWidget>
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -18,6 +20,7 @@ class QRadioButton;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace orvik {
 class TIPEdit;
@@ -25,6 +28,8 @@ class TRateChart;
 class TYesNoShape;
 class TfmNIT;
 class TfrPidFilter;
+class TfrmPrgEditing;
+class TfrmTransparentTransmit2;
 } // namespace orvik
 
 namespace orvik::pages {
@@ -45,7 +50,7 @@ public:
 
     // Captions, lists, trees and the first pages (the main window calls it once, when shown).
     void Init();
-    void SetDeviceIp(const QString &ip) { m_deviceIp = ip.left(16); }
+    void SetDeviceIp(const QString &ip);
     QString DeviceIp() const { return m_deviceIp; }
     // On the GUI thread: the monitor hands these over.
     void DevOnline(const QString &ip, int type) override;
@@ -64,6 +69,26 @@ public:
     void ShowCounters(const EncCounters &counters);
     static int MaxRate();
     static void ResetMaxRateForTest();
+
+    // Program multiplexing: the trees, the selection and the program record.
+    void RefreshInputChannel(QTreeWidgetItem *node);
+    void RefreshInputTree();
+    void btnRefreshOutClick();
+    // False, with nothing changed, when the on/off table could not be read.
+    bool SetRouting(QTreeWidgetItem *programNode, bool on);
+    void btnSelectPrgClick();
+    void btnUnSelectClick();
+    void btnModifPrgClick();
+    // The PID pass-through page.
+    void btnGetTransparentTransmitTableClick();
+    void btnSetTransparentTransmitTableClick();
+    void btnAddClick();
+    void btnModifyClick();
+    // The program and pass-through row dialogs; the window hands its shared ones, otherwise the
+    // frame makes its own.
+    std::function<TfrmPrgEditing *()> ProgramDialog;
+    std::function<TfrmTransparentTransmit2 *()> PassDialog;
+    SuperEncoderLink &Link;
 
     std::uint16_t HardwareVariant = 0;
     std::array<TfmEnParams *, kEnChannels> fmEnParams{};
@@ -95,6 +120,12 @@ public:
     QTreeWidget *tvOut1Program = nullptr;
     QLineEdit *edtTimeout = nullptr;
     QLabel *lblTimeout = nullptr;
+    QPushButton *btnRefreshInput = nullptr, *btnRefreshOut = nullptr, *btnSelectPrg = nullptr;
+    QPushButton *btnUnSelect = nullptr, *btnModifPrg = nullptr;
+    QWidget *TabSheet35 = nullptr; // PID pass
+    QTreeWidget *lvTransparentTransmit = nullptr;
+    QPushButton *btnGetTransparentTransmitTable = nullptr, *btnAdd = nullptr, *btnModify = nullptr;
+    QPushButton *btnDel = nullptr, *btnClear = nullptr, *btnSetTransparentTransmitTable = nullptr;
     QWidget *tabMonitor = nullptr;
     QLineEdit *edtCurPrgCount = nullptr, *edtCurStream = nullptr, *edtMaxStream = nullptr;
     TRateChart *Chart1 = nullptr;
@@ -108,6 +139,9 @@ private:
     QWidget *buildGeneralPage();
     QWidget *buildProgramControl();
     QWidget *buildMonitor();
+    QWidget *buildPidPass();
+    bool editPassRow(QTreeWidgetItem *row);
+    int inputTimeoutMs();
     void autoClicked();
     void sendNit();
     void paintLamps(const std::array<bool, kEnChannels> &red);
@@ -118,6 +152,8 @@ private:
     QString m_deviceIp;
     std::atomic<bool> m_online{false};
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
+    std::unique_ptr<TfrmPrgEditing> m_ownProgramDialog;
+    std::unique_ptr<TfrmTransparentTransmit2> m_ownPassDialog;
 };
 
 } // namespace orvik::pages

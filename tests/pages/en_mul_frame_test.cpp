@@ -1,6 +1,13 @@
 #include "pages/en_mul_frame.h"
 
+#include "editors/nit/tfrm_prg_editing.h"
+#include "editors/programs/modal_helper.h"
+#include "editors/programs/program_tree.h"
+#include "editors/programs/transparent_transmit_dialogs.h"
 #include "pages/en_params_frame.h"
+#include "support/fake_selection.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/psi/prg_tlv.h"
 #include "pages/page_test_host.h"
 #include "support/fake_device.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -12,6 +19,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +176,134 @@ TEST_F(EnMulFrameTest, AlarmLampsFollowTheCodesAndGoRedOffline)
     EXPECT_FALSE(frame.Online());
     for (TYesNoShape *lamp : frame.Lamps)
         EXPECT_EQ(lamp->brushColor(), LampQColor(LampColour::Red));
+}
+
+// A list reply of channel 2 with one entry per routing byte.
+QByteArray enMulList(int command, const std::vector<int> &routings)
+{
+    QByteArray out = kEnMulHead + char(command) + QByteArray("\x02\x00\x00\x00", 4) + char(routings.size());
+    for (std::size_t i = 0; i < routings.size(); ++i) {
+        TPrgInfo p;
+        p.routing = quint8(routings[i]);
+        p.programNumber = quint16(i + 1);
+        p.pmtPid = quint16(0x100 + i);
+        p.setName(QByteArray("Prg") + QByteArray::number(int(i)));
+        WritePrgTlv(p, out);
+    }
+    return out;
+}
+
+TEST_F(EnMulFrameTest, SelectionAndCancelGoThroughTheOnOffTable)
+{
+    frame.edtTimeout->setText(QStringLiteral("1"));
+    device.reply(kEnMulHead + QByteArray("\x03\x02", 2), enMulList(0x03, {0, 0, 0}));
+    device.reply(kEnMulHead + QByteArray("\x01\x02", 2),
+                 kEnMulHead + QByteArray("\x01\x02\x00\x00\x00\x80\x02", 7) + QByteArray(640, '\0'));
+    device.reply(kEnMulHead + QByteArray("\x02\x02", 2), kEnMulHead + char(0x02));
+    device.reply(kEnMulHead + QByteArray("\x08\x02", 2), enMulList(0x08, {0, 1, 0}));
+    QTreeWidgetItem *input = ChNodeByNumber(frame.tvInputProgram, 2);
+    frame.RefreshInputChannel(input);
+    ASSERT_EQ(input->childCount(), 3);
+
+    frame.tvInputProgram->setCurrentItem(input->child(1));
+    device.clearRequests();
+    frame.btnSelectPrg->click();
+    QByteArray written;
+    for (const QByteArray &r : device.requests())
+        if (r.startsWith(kEnMulHead + QByteArray("\x02\x02", 2)))
+            written = r;
+    ASSERT_EQ(written.size(), 649);
+    EXPECT_EQ(written.mid(7, 2), QByteArray("\x80\x02", 2)); // the device's length, echoed
+    EXPECT_EQ(written.mid(9).indexOf(char(1)), 128 + 1);
+    EXPECT_EQ(ProgramTreeNode::from(input->child(1))->image(), kImageRouted);
+    EXPECT_EQ(frame.tvInputProgram->currentItem(), input->child(2));
+    QTreeWidgetItem *output = ChNodeByNumber(frame.tvOut1Program, 2);
+    ASSERT_EQ(output->childCount(), 1);
+    EXPECT_EQ(PrgNodeData(output->child(0)), 1);
+
+    // Cancelling the last output program lands on the one before it.
+    device.reply(kEnMulHead + QByteArray("\x08\x02", 2), enMulList(0x08, {1, 1, 1}));
+    frame.btnRefreshOut->click();
+    ASSERT_EQ(output->childCount(), 3);
+    device.reply(kEnMulHead + QByteArray("\x08\x02", 2), enMulList(0x08, {1, 1, 0}));
+    frame.tvOut1Program->setCurrentItem(output->child(2));
+    frame.btnUnSelect->click();
+    ASSERT_EQ(output->childCount(), 2);
+    EXPECT_EQ(frame.tvOut1Program->currentItem(), output->child(1));
+    EXPECT_EQ(ProgramTreeNode::from(input->child(2))->image(), kImageNotRouted);
+
+    // Without a valid table nothing changes.
+    device.silence(kEnMulHead + QByteArray("\x01\x02", 2));
+    device.clearRequests();
+    frame.tvInputProgram->setCurrentItem(input->child(0));
+    frame.btnSelectPrg->click();
+    EXPECT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(frame.tvInputProgram->currentItem(), input->child(0));
+}
+
+TEST_F(EnMulFrameTest, ModifyProgramSendsTheRecordOnlyWhenEveryFieldConverts)
+{
+    device.reply(kEnMulHead + QByteArray("\x08\x02", 2), enMulList(0x08, {1, 1}));
+    frame.btnRefreshOut->click();
+    QTreeWidgetItem *output = ChNodeByNumber(frame.tvOut1Program, 2);
+    ASSERT_EQ(output->childCount(), 2);
+    frame.tvOut1Program->setCurrentItem(output->child(1));
+
+    programs::WhenModal<TfrmPrgEditing>([](TfrmPrgEditing *d) {
+        EXPECT_EQ(d->edtPmtPid->text(), QStringLiteral("101"));
+        d->edtPmtPid->setText(QStringLiteral("XYZ"));
+        d->OKBtn->click();
+    });
+    device.clearRequests();
+    frame.btnModifPrg->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1);
+
+    programs::WhenModal<TfrmPrgEditing>([](TfrmPrgEditing *d) {
+        d->edtPmtPid->setText(QStringLiteral("1ABC"));
+        d->OKBtn->click();
+    });
+    frame.btnModifPrg->click();
+    ASSERT_GE(device.requestCount(), 2u);
+    const QByteArray record = device.requests()[0];
+    EXPECT_TRUE(record.startsWith(kEnMulHead + QByteArray("\x07\x02", 2)));
+    EXPECT_EQ(quint8(record[7]), 2); // index 1 + 1
+    EXPECT_TRUE(record.contains(QByteArray("\x1A\xBC", 2)));
+    EXPECT_EQ(record.right(4), QByteArray(4, '\xFF'));
+    EXPECT_EQ(device.requests()[1], kEnMulHead + QByteArray("\x08\x02\x00", 3));
+}
+
+TEST_F(EnMulFrameTest, PassThroughRowsAreReadEditedAndWritten)
+{
+    FakeSelection selection(device.ip(), device.port());
+    device.reply(kEnMulHead + char(0x13), kEnMulHead + QByteArray("\x13\x00\x00", 3));
+    device.reply(kEnMulHead + QByteArray("\x13\x02", 2), kEnMulHead + QByteArray("\x13\x02\x01\x01\x00\x01\x01", 7));
+    device.reply(kEnMulHead + char(0x12), kEnMulHead + char(0x12));
+    frame.btnGetTransparentTransmitTable->click();
+    ASSERT_EQ(frame.lvTransparentTransmit->topLevelItemCount(), 1);
+    EXPECT_EQ(frame.lvTransparentTransmit->topLevelItem(0)->text(0), QStringLiteral("0x0002"));
+    EXPECT_EQ(frame.lvTransparentTransmit->topLevelItem(0)->text(2), QStringLiteral("0x0101"));
+
+    programs::WhenModal<TfrmTransparentTransmit2>([](TfrmTransparentTransmit2 *d) {
+        EXPECT_FALSE(d->edtInChId->isEnabled());
+        d->edtOldPid->setText(QStringLiteral("20"));
+        d->edtNewPid->setText(QStringLiteral("21"));
+        d->btnOk->click();
+    });
+    frame.btnAdd->click();
+    ASSERT_EQ(frame.lvTransparentTransmit->topLevelItemCount(), 2);
+    EXPECT_EQ(frame.lvTransparentTransmit->topLevelItem(1)->text(0), QStringLiteral("0x0005"));
+
+    device.clearRequests();
+    frame.btnSetTransparentTransmitTable->click();
+    std::vector<QByteArray> writes;
+    for (const QByteArray &r : device.requests())
+        if (r.startsWith(kEnMulHead + char(0x12)))
+            writes.push_back(r);
+    ASSERT_EQ(writes.size(), 5u);
+    EXPECT_EQ(writes[1], kEnMulHead + QByteArray("\x12\x02\x01\x01\x00\x01\x01", 7));
+    EXPECT_EQ(writes[0], kEnMulHead + QByteArray("\x12\x01\x00", 3));
+    EXPECT_EQ(writes[4], kEnMulHead + QByteArray("\x12\x05\x01\x00\x20\x00\x21", 7));
 }
 
 } // namespace

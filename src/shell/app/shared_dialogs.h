@@ -46,7 +46,6 @@ namespace orvik {
 // fill one, show it modally and read its result. The few whose device panels are not built are plain
 // dialogs under their final names.
 
-class TfrmTransparentTransmit2 : public QDialog { public: using QDialog::QDialog; }; // PID pass-through entry derived from the template
 class TfrmDs3QamMulPidPass : public QDialog { public: using QDialog::QDialog; }; // PID pass table of the DS3 QAM panel
 
 // The program-wide dialogs (TSharedDialog: made on first use once CreateSharedDialogs has run).

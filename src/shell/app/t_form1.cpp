@@ -445,6 +445,8 @@ int TForm1::makeBuiltinPage(const TBuiltinPage &row, int index)
     }
     if (page->objectName() == QLatin1String("tabSuperEncoder")) {
         fmEnMul = new pages::TfmEn_Mul(*this, page);
+        fmEnMul->ProgramDialog = [] { return frmPrgEditing.get(); };
+        fmEnMul->PassDialog = [] { return frmTransparentTransmit2.get(); };
         (new QVBoxLayout(page))->addWidget(fmEnMul);
         place(page, QString::fromUtf8(row.caption));
         return made;

@@ -367,8 +367,11 @@ void TForm1::TreeView1Click()
                 }
                 if (t == 13 && fmEnMul) {
                     fmEnMul->SetDeviceIp(ip);
-                    if (online)
+                    if (online) {
                         fmEnMul->btnGetClick();
+                        fmEnMul->RefreshInputTree();
+                        fmEnMul->btnRefreshOutClick();
+                    }
                 }
                 if (t == 12 && tabTeletextMux)
                     tabTeletextMux->RefreshTeletextMuxTab();

@@ -175,14 +175,25 @@ TEST_F(MainWindowPagesTest, SuperEncoderLampsFollowAlarmsAndOfflineThroughTheMon
 {
     pages::TfmEn_Mul *frame = m_window->fmEnMul;
     ASSERT_NE(frame, nullptr);
+    m_window->show(); // the frame's trees and lists are made at the window's show
     m_device.reply(QByteArray("\x47\x48\x04", 3), QByteArray("\x47\x48\x04", 3)); // too short: nothing shown
+    // Empty input and output lists: an online node reads both trees.
+    m_device.reply(QByteArray("\x47\x48\x03", 3), QByteArray("\x47\x48\x03\x01\x00\x00\x00\x00", 8));
+    m_device.reply(QByteArray("\x47\x48\x08", 3), QByteArray("\x47\x48\x08\x01\x00\x00\x00\x00", 8));
     select(addDevice(m_point, 13, m_device.ip(), m_device.port(), kImageOnline));
     EXPECT_TRUE(tabVisible(frame->parentWidget()));
     EXPECT_EQ(frame->DeviceIp(), m_device.ip());
+    int inputReads = 0;
+    int outputReads = 0;
     bool got = false;
-    for (const QByteArray &r : m_device.requests())
+    for (const QByteArray &r : m_device.requests()) {
         got = got || r == QByteArray("\x47\x48\x04", 3);
-    EXPECT_TRUE(got); // an online node is read
+        inputReads += r.startsWith(QByteArray("\x47\x48\x03", 3)) ? 1 : 0;
+        outputReads += r.startsWith(QByteArray("\x47\x48\x08", 3)) ? 1 : 0;
+    }
+    EXPECT_TRUE(got); // an online node is read, then both trees
+    EXPECT_EQ(inputReads, 5);
+    EXPECT_EQ(outputReads, 5);
 
     TTreeMonitorHost host(*m_window);
     host.FrameOnline(13, m_device.ip(), 13, true);
