@@ -3,7 +3,9 @@
 #include "editors/frames/rate_chart.h"
 #include "editors/nit/tfm_nit.h"
 #include "editors/nit/tfrm_prg_editing.h"
+#include "editors/core/backup_transfer.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
+#include "pages/core/en_mul_config_file.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/texts/device_text.h"
 #include "editors/programs/fr_pid_filter.h"
@@ -23,6 +25,8 @@
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QTimer>
 #include <QtWidgets/QCheckBox>
@@ -52,6 +56,8 @@ constexpr int kEnMulNitTrailer = 7;
 constexpr int kEnMulNitTimeoutMs = 500;
 constexpr int kEnMulChannelImage = 3;
 constexpr int kEnMulInputChannels = 5;
+constexpr unsigned kEnMulTransferVariant = 256;
+constexpr int kEnMulRoutedScan = 32;
 
 // The monitor's maximum lasts for the run of the program.
 int g_enMulMaxRate = 0;
@@ -749,6 +755,80 @@ void TfmEn_Mul::btnModifPrgClick()
     ReadEncOutputList(Link, port(), int(edited.channel), 0, list);
     RefreshChannelProgramsRouted(list, parent, channel);
     parent->setExpanded(true);
+}
+
+// ---- Configuration file -------------------------------------------------------------------------
+
+bool TfmEn_Mul::SaveConfigFile(const QString &fileName)
+{
+    bool ok = false;
+    if (QueryHardwareVariant(m_deviceIp, port(), &ok) == kEnMulTransferVariant && ok)
+        return BackupConfigFile(fileName, m_deviceIp, port()) > 0;
+    auto file = std::make_unique<SuperEncoderFile>();
+    IpOutBlock unused;
+    if (!BuildBlocks(file->general, unused))
+        return false;
+    for (int c = 1; c <= kEnMulPrgChannels; ++c)
+        ReadEncOutputList(Link, port(), c, 0, file->lists[std::size_t(c - 1)]);
+    if (const auto table = ReadPrgOnOffTable(m_deviceIp, port()))
+        file->onOff = *table;
+    ReadEncPidPassTables(Link);
+    file->pass = Link.PassTables;
+    // Written whole to a temporary file and renamed: a failed save keeps the old file.
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly) || out.write(EncodeSuperEncoderFile(*file)) != kEnConfigFileSize
+        || !out.commit()) {
+        ShowMessageBox(this, QStringLiteral("The file %1 could not be written.").arg(fileName),
+                       QStringLiteral("Super Encoder"), QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
+    return true;
+}
+
+bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
+{
+    bool ok = false;
+    if (QueryHardwareVariant(m_deviceIp, port(), &ok) == kEnMulTransferVariant && ok)
+        return RestoreConfigFile(fileName, m_deviceIp, port());
+    QFile in(fileName);
+    QString error;
+    std::unique_ptr<SuperEncoderFile> file;
+    if (!in.open(QIODevice::ReadOnly))
+        error = QStringLiteral("The file %1 could not be read.").arg(fileName);
+    else
+        file = DecodeSuperEncoderFile(in.read(kEnConfigFileSize + 1), &error);
+    // A file that fails is refused before anything is sent.
+    if (!file) {
+        ShowMessageBox(this, error, QStringLiteral("Super Encoder"), QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
+    const int timeoutMs = inputTimeoutMs();
+    if (timeoutMs < 0)
+        return false;
+    FillFromGeneralBlock(file->general);
+    ReadEncInputList(m_deviceIp, port(), kEnMulInputChannels, timeoutMs); // the device wants it read
+    WritePrgOnOffTable(m_deviceIp, port(), file->onOff);
+    for (const char routed : {char(1), char(2)}) {
+        for (int c = 1; c <= kEnMulPrgChannels; ++c) {
+            if (file->onOff.bytes.mid((c - 1) * kEnMulPrgPerChannel, kEnMulRoutedScan).contains(routed)) {
+                TPrgInfoList list;
+                ReadEncOutputList(Link, port(), c, 1, list);
+                break;
+            }
+        }
+    }
+    for (int c = 1; c <= kEnMulPrgChannels; ++c) {
+        const TPrgInfoList &list = file->lists[std::size_t(c - 1)];
+        for (std::uint32_t i = 0; i < std::min<std::uint32_t>(list.count, TPrgInfoList::kMaxPrograms); ++i)
+            SendEncPrgRecord(m_deviceIp, port(), list.prg[i]);
+    }
+    Link.PassTables = file->pass;
+    WriteEncPidPassTables(Link);
+    RefreshInputTree();
+    btnRefreshOut->click();
+    btnGetTransparentTransmitTable->click();
+    btnSet->click();
+    return true;
 }
 
 // ---- PID pass-through ---------------------------------------------------------------------------

@@ -79,6 +79,11 @@ public:
     void btnSelectPrgClick();
     void btnUnSelectClick();
     void btnModifPrgClick();
+    // The configuration file of the toolbar's Local Save and Local Load (a device of hardware
+    // variant 256 uses the configuration transfer instead). False when nothing was written, or when
+    // the file was refused before anything was sent (told to the operator).
+    bool SaveConfigFile(const QString &fileName);
+    bool LoadConfigFile(const QString &fileName);
     // The PID pass-through page.
     void btnGetTransparentTransmitTableClick();
     void btnSetTransparentTransmitTableClick();

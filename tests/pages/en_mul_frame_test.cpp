@@ -6,6 +6,7 @@
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "pages/en_params_frame.h"
 #include "support/fake_selection.h"
+#include "support/test_env.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "pages/page_test_host.h"
@@ -14,6 +15,8 @@
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -304,6 +307,134 @@ TEST_F(EnMulFrameTest, PassThroughRowsAreReadEditedAndWritten)
     EXPECT_EQ(writes[1], kEnMulHead + QByteArray("\x12\x02\x01\x01\x00\x01\x01", 7));
     EXPECT_EQ(writes[0], kEnMulHead + QByteArray("\x12\x01\x00", 3));
     EXPECT_EQ(writes[4], kEnMulHead + QByteArray("\x12\x05\x01\x00\x20\x00\x21", 7));
+}
+
+class EnMulConfigFileTest : public EnMulFrameTest {
+protected:
+    void SetUp() override
+    {
+        EnMulFrameTest::SetUp();
+        QDir().mkpath(testRoot() + QStringLiteral("/enmul"));
+        path = testRoot() + QStringLiteral("/enmul/config.bin");
+        QFile::remove(path);
+        frame.FillFromGeneralBlock(general);
+        // Channel 2 outputs two programs, the first of them multiplexed; channel 3 passes one PID.
+        device.reply(kEnMulHead + char(0x08), enMulList(0x08, {}));
+        device.reply(kEnMulHead + QByteArray("\x08\x02", 2), enMulList(0x08, {1, 0}));
+        device.reply(kEnMulHead + char(0x03), enMulList(0x03, {}));
+        QByteArray table(640, '\0');
+        table[128] = 1;
+        device.reply(kEnMulHead + QByteArray("\x01\x02", 2),
+                     kEnMulHead + QByteArray("\x01\x02\x00\x00\x00\x80\x02", 7) + table);
+        device.reply(kEnMulHead + QByteArray("\x02\x02", 2), kEnMulHead + char(0x02));
+        device.reply(kEnMulHead + char(0x13), kEnMulHead + QByteArray("\x13\x00\x00", 3));
+        device.reply(kEnMulHead + QByteArray("\x13\x03", 2),
+                     kEnMulHead + QByteArray("\x13\x03\x01\x01\x00\x01\x01", 7));
+        for (char command : {char(0x05), char(0x07), char(0x12), char(0x17), char(0x04), char(0x15), char(0x16)})
+            device.reply(kEnMulHead + command, kEnMulHead + command);
+    }
+
+    // The requests that change the device, in order.
+    std::vector<QByteArray> writes() const
+    {
+        std::vector<QByteArray> out;
+        for (const QByteArray &r : device.requests())
+            if (r.startsWith(kEnMulHead + char(0x02)) || r.startsWith(kEnMulHead + char(0x05))
+                || r.startsWith(kEnMulHead + char(0x07)) || r.startsWith(kEnMulHead + char(0x12))
+                || r.startsWith(kEnMulHead + char(0x17)) || r.startsWith(kEnMulHead + QByteArray("\x08\x02\x01", 3)))
+                out.push_back(r.left(4));
+        return out;
+    }
+
+    FakeSelection selection{device.ip(), device.port()};
+    QString path;
+};
+
+TEST_F(EnMulConfigFileTest, ASavedFileLoadsBackInTheDevicesOrder)
+{
+    ASSERT_TRUE(frame.SaveConfigFile(path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray image = saved.readAll();
+    ASSERT_EQ(image.size(), 483148);
+    EXPECT_EQ(image.left(4), QByteArray("\x45\x4E\x4D\x04", 4));
+    EXPECT_EQ(image.mid(480292, 268), general.encode());
+    EXPECT_EQ(image.mid(480560, 2), QByteArray("\x80\x02", 2));
+    EXPECT_EQ(image.mid(4 + 5 * 60036, 3 * 60036), QByteArray(3 * 60036, '\0')); // lists 6..8
+    EXPECT_EQ(image.right(2), QByteArray(2, '\0'));
+
+    frame.edtbOutput_stream->setText(QStringLiteral("1"));
+    device.clearRequests();
+    ASSERT_TRUE(frame.LoadConfigFile(path));
+    EXPECT_EQ(frame.edtbOutput_stream->text(), QStringLiteral("38.001"));
+    const auto sent = writes();
+    const std::vector<QByteArray> expected{
+        kEnMulHead + QByteArray("\x02\x02", 2),                        // the on/off table
+        kEnMulHead + QByteArray("\x08\x02\x01", 3),                   // the channel with a routed program
+        kEnMulHead + QByteArray("\x07\x02", 2), kEnMulHead + QByteArray("\x07\x02", 2), // its two records
+        kEnMulHead + QByteArray("\x12\x01", 2), kEnMulHead + QByteArray("\x12\x02", 2),
+        kEnMulHead + QByteArray("\x12\x03", 2), kEnMulHead + QByteArray("\x12\x04", 2),
+        kEnMulHead + QByteArray("\x12\x05", 2),
+        kEnMulHead + QByteArray("\x05", 1) + general.encode().left(1), // the general block from the file
+        kEnMulHead + QByteArray("\x17", 1) + ipOut.encode().left(1)};
+    ASSERT_EQ(sent.size(), expected.size());
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(sent[i], expected[i].left(4)) << i;
+    for (const QByteArray &r : device.requests()) {
+        if (r.startsWith(kEnMulHead + QByteArray("\x12\x03", 2)))
+            EXPECT_EQ(r, kEnMulHead + QByteArray("\x12\x03\x01\x01\x00\x01\x01", 7));
+        if (r.startsWith(kEnMulHead + QByteArray("\x02\x02", 2)))
+            EXPECT_EQ(r.mid(7, 2), QByteArray("\x80\x02", 2));
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(EnMulConfigFileTest, ARefusedFileChangesNothing)
+{
+    ASSERT_TRUE(frame.SaveConfigFile(path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray good = saved.readAll();
+    saved.close();
+    struct Case {
+        const char *what;
+        int offset;
+        QByteArray bytes;
+    };
+    for (const Case &c : {Case{"magic", 0, QByteArray("XXXX")}, Case{"list count", 4, QByteArray("\x81\x00", 2)},
+                          Case{"pass count", 481202 + 324, QByteArray("\x41", 1)},
+                          Case{"on/off length", 480560, QByteArray("\x81\x02", 2)}}) {
+        SCOPED_TRACE(c.what);
+        QFile bad(path);
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray(good).replace(c.offset, c.bytes.size(), c.bytes));
+        bad.close();
+        frame.edtbOutput_stream->setText(QStringLiteral("7"));
+        device.clearRequests();
+        boxes.clear();
+        EXPECT_FALSE(frame.LoadConfigFile(path));
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(writes().empty());
+        for (const QByteArray &r : device.requests())
+            EXPECT_FALSE(r.startsWith(kEnMulHead)) << r.toHex().toStdString();
+        EXPECT_EQ(frame.edtbOutput_stream->text(), QStringLiteral("7"));
+    }
+}
+
+TEST_F(EnMulConfigFileTest, HardwareVariant256UsesTheConfigurationTransfer)
+{
+    QByteArray record(36, '\0');
+    record[7] = 0x01; // variant word 256
+    device.reply(QByteArray("\x47\x0F", 2), QByteArray("\x47\x0F", 2) + record);
+    device.clearRequests();
+    frame.SaveConfigFile(path);
+    frame.LoadConfigFile(path);
+    bool transfer = false;
+    for (const QByteArray &r : device.requests()) {
+        EXPECT_FALSE(r.startsWith(kEnMulHead)) << r.toHex().toStdString();
+        transfer = transfer || !r.startsWith(QByteArray("\x47\x0F", 2));
+    }
+    EXPECT_TRUE(transfer);
 }
 
 } // namespace

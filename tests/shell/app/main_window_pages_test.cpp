@@ -6,6 +6,7 @@
 #include "pages/mux2_out_page.h"
 #include "pages/mux4_out_frame.h"
 #include "pages/en_mul_frame.h"
+#include "pages/en_params_frame.h"
 #include "pages/qpsk_to_qam_page.h"
 #include "pages/scrambler_page.h"
 #include "pages/teletext_mux_page.h"
@@ -18,6 +19,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -207,6 +209,35 @@ TEST_F(MainWindowPagesTest, SuperEncoderLampsFollowAlarmsAndOfflineThroughTheMon
     EXPECT_FALSE(frame->Online());
     for (int n = 0; n < 4; ++n)
         EXPECT_EQ(frame->Lamps[std::size_t(n)]->brushColor(), LampQColor(LampColour::Red)) << n;
+}
+
+TEST_F(MainWindowPagesTest, SuperEncoderLocalSaveAndLoadGoThroughItsConfigurationFile)
+{
+    pages::TfmEn_Mul *frame = m_window->fmEnMul;
+    ASSERT_NE(frame, nullptr);
+    m_window->show();
+    m_device.reply(QByteArray("\x47\x48", 2), QByteArray("\x47\x48", 2)); // answered, carrying nothing
+    for (const char *command : {"\x03", "\x08"})
+        m_device.reply(QByteArray("\x47\x48", 2) + command, QByteArray("\x47\x48", 2) + command + QByteArray(6, '\0'));
+    m_device.reply(QByteArray("\x47\x48\x01\x02", 4), QByteArray("\x47\x48\x01\x02\x00\x00\x00\x00\x00", 9));
+    select(addDevice(m_point, 13, m_device.ip(), m_device.port(), kImageOffline));
+    frame->edtbOutput_stream->setText(QStringLiteral("20"));
+    frame->edtIpOutPort->setText(QStringLiteral("1234"));
+    for (pages::TfmEnParams *channel : frame->fmEnParams)
+        channel->ipOutPort()->setText(QStringLiteral("0"));
+    m_chosenFile = QDir(test::testRoot()).filePath(QStringLiteral("super-encoder.bin"));
+    QFile::remove(m_chosenFile);
+    m_window->btnSaveDevCfg->click();
+    EXPECT_EQ(QFileInfo(m_chosenFile).size(), 483148);
+
+    frame->edtbOutput_stream->setText(QStringLiteral("1"));
+    m_device.clearRequests();
+    m_window->btnLoadDevCfg->click();
+    EXPECT_EQ(frame->edtbOutput_stream->text(), QStringLiteral("20"));
+    bool tableWritten = false;
+    for (const QByteArray &r : m_device.requests())
+        tableWritten = tableWritten || r.startsWith(QByteArray("\x47\x48\x02\x02", 4));
+    EXPECT_TRUE(tableWritten);
 }
 
 TEST_F(MainWindowPagesTest, FourInOneFactorySettingResetsTheDeviceThenRefreshes)
