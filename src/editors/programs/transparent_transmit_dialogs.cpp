@@ -37,6 +37,14 @@ TfrmTransparentTransmitTpl::TfrmTransparentTransmitTpl(QWidget *parent)
 {
 }
 
+TfrmTransparentTransmit2::TfrmTransparentTransmit2(QWidget *parent) : TfrmTransparentTransmitTpl(parent)
+{
+    edtInChId->setEnabled(false);
+    lblOutput->setVisible(false);
+    edtOutChId->setVisible(false);
+    setWindowTitle(QStringLiteral("frmTransparentTransmit2"));
+}
+
 TfrmTransparentTransmitTplIncludeInputport::TfrmTransparentTransmitTplIncludeInputport(QWidget *parent)
     : TransparentTransmitEntryDialog(kInputPortProfile, parent)
 {

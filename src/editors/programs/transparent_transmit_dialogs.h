@@ -31,6 +31,15 @@ public:
     explicit TfrmTransparentTransmitTpl(QWidget *parent = nullptr);
 };
 
+// The template with the input channel shown but not editable and no output choice: the super
+// encoder's pass-through rows.
+class TfrmTransparentTransmit2 : public TfrmTransparentTransmitTpl
+{
+    Q_OBJECT
+public:
+    explicit TfrmTransparentTransmit2(QWidget *parent = nullptr);
+};
+
 // Input channel, old and new PID only; output channel and layer are never touched.
 class TfrmTransparentTransmitTplIncludeInputport : public TransparentTransmitEntryDialog
 {

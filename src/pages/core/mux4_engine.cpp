@@ -1,6 +1,7 @@
 #include "pages/core/mux4_engine.h"
 
 #include "toolbox/psi/prg_tlv.h"
+#include "toolbox/texts/device_text.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/udp_socket.h"
@@ -367,7 +368,7 @@ std::optional<QByteArray> Mux4ProgramRecord(int format, const TPrgInfo &record)
 
 QString Mux4InputCaption(int index, const TPrgInfo &record, int route)
 {
-    QString text = QStringLiteral("Program %1 %2").arg(index + 1).arg(QString::fromLatin1(record.nameText()).trimmed());
+    QString text = QStringLiteral("Program %1 %2").arg(index + 1).arg(DecodeDeviceText(record.nameText()).trimmed());
     if (route == kMux4RouteA)
         text += QStringLiteral("-->A");
     else if (route == kMux4RouteB)

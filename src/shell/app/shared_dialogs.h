@@ -44,10 +44,7 @@
 namespace orvik {
 
 // The dialogs that the program creates once at start, after the main window, and reuses: callers
-// fill one, show it modally and read its result. The few whose device panels are not built are plain
-// dialogs under their final names.
-
-class TfrmTransparentTransmit2 : public QDialog { public: using QDialog::QDialog; }; // PID pass-through entry derived from the template
+// fill one, show it modally and read its result.
 
 // The program-wide dialogs (TSharedDialog: made on first use once CreateSharedDialogs has run).
 extern TSharedDialog<TAboutBox5> AboutBox5;

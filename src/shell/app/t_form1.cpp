@@ -11,6 +11,8 @@
 #include "pages/encoder_page.h"
 #include "pages/core/mux_shared_state.h"
 #include "pages/mux2_out_page.h"
+#include "pages/mux4_out_frame.h"
+#include "pages/en_mul_frame.h"
 #include "pages/teletext_mux_page.h"
 #include "pages/qpsk_to_qam_page.h"
 #include "panels/panel_registry.h"
@@ -325,9 +327,9 @@ namespace {
 // they are made then too (or on the spot when something needs them first).
 bool madeAfterShow(const TBuiltinPage &row)
 {
-    static constexpr std::array<const char *, 9> kNames{"tabEncoder", "tabMux2Out", "tabDs3", "tabStandAloneScramble",
-                                                        "tabQpskToQam", "tabEncoder4in1_General", "tabQam", "tabQpsk",
-                                                        "tabTeletextMux"};
+    static constexpr std::array<const char *, 11> kNames{
+        "tabEncoder", "tabMux2Out", "tabDs3",         "tabStandAloneScramble", "tabQpskToQam",   "tabEncoder4in1_General",
+        "tabQam",     "tabQpsk",    "tabTeletextMux", "tabMux4Out",            "tabSuperEncoder"};
     return std::any_of(kNames.begin(), kNames.end(),
                        [&row](const char *name) { return QLatin1String(row.pageName) == QLatin1String(name); });
 }
@@ -435,6 +437,23 @@ int TForm1::makeBuiltinPage(const TBuiltinPage &row, int index)
         place(page, QString::fromUtf8(row.caption));
         return made;
     }
+    if (page->objectName() == QLatin1String("tabMux4Out")) {
+        fmMux4Out = new pages::TfmMux_4Out(*this, page);
+        fmMux4Out->ProgramDialog = [] { return AboutBox13.get(); };
+        fmMux4Out->PidPassDialog = [] { return frmTransparentTransmit.get(); };
+        edt4OutMuxTimeout = fmMux4Out->edtMuxTimeout;
+        (new QVBoxLayout(page))->addWidget(fmMux4Out);
+        place(page, QString::fromUtf8(row.caption));
+        return made;
+    }
+    if (page->objectName() == QLatin1String("tabSuperEncoder")) {
+        fmEnMul = new pages::TfmEn_Mul(*this, page);
+        fmEnMul->ProgramDialog = [] { return frmPrgEditing.get(); };
+        fmEnMul->PassDialog = [] { return frmTransparentTransmit2.get(); };
+        (new QVBoxLayout(page))->addWidget(fmEnMul);
+        place(page, QString::fromUtf8(row.caption));
+        return made;
+    }
     if (page->objectName() == QLatin1String("tabQpsk")) {
         fmQpsk = new TfmQpsk(page);
         (new QVBoxLayout(page))->addWidget(fmQpsk);
@@ -448,16 +467,6 @@ int TForm1::makeBuiltinPage(const TBuiltinPage &row, int index)
     notice->setObjectName(QStringLiteral("lblNotBuilt"));
     notice->setWordWrap(true);
     layout->addRow(notice);
-    auto timeoutEdit = [&](const char *name) {
-        auto *edit = new QLineEdit(page);
-        edit->setObjectName(QLatin1String(name));
-        edit->setReadOnly(true);
-        layout->addRow(QStringLiteral("Time-out (s)"), edit);
-        return edit;
-    };
-    const QString name = page->objectName();
-    if (name == QLatin1String("tabMux4Out"))
-        edt4OutMuxTimeout = timeoutEdit("edt4OutMuxTimeout");
     place(page, QString::fromUtf8(row.caption));
     return made;
 }
@@ -480,6 +489,8 @@ void TForm1::makePendingPage()
         fmQam->Init();
     if (m_shown && fmQpsk && name == QLatin1String("tabQpsk"))
         fmQpsk->Init();
+    if (m_shown && fmEnMul && name == QLatin1String("tabSuperEncoder"))
+        fmEnMul->Init();
 }
 
 void TForm1::MakeBuiltinPages()
@@ -668,6 +679,8 @@ void TForm1::FormShow()
         fmQam->Init();
     if (fmQpsk)
         fmQpsk->Init();
+    if (fmEnMul)
+        fmEnMul->Init();
     StartMonitor();
     if (PanelsPending() && !m_panelMaker) {
         // One panel a turn, with a pause the event loop waits out, so what the operator does comes first.

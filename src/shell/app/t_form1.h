@@ -47,6 +47,8 @@ class TMainWindowSelection;
 namespace pages {
 class TDs3Page;
 class TMux2OutPage;
+class TfmMux_4Out;
+class TfmEn_Mul;
 class TTeletextMuxPage;
 class TMuxSharedState;
 class TQpskToQamPage;
@@ -211,6 +213,8 @@ public:
     QLineEdit *edtText2OutMuxTimeout = nullptr;
     QLineEdit *edtScramblerParseTimeout = nullptr;
     QLineEdit *edt4OutMuxTimeout = nullptr;
+    pages::TfmMux_4Out *fmMux4Out = nullptr; // on tabMux4Out; made after show: null until then
+    pages::TfmEn_Mul *fmEnMul = nullptr;     // on tabSuperEncoder; made after show: null until then
     TfmQam *fmQam = nullptr;   // on tabQam
     TfmQpsk *fmQpsk = nullptr; // on tabQpsk
     TImageList ImageList1;

@@ -5,6 +5,8 @@
 #include "pages/encoder_4in1_pages.h"
 #include "pages/mux2_out_page.h"
 #include "pages/core/teletext_programs.h"
+#include "pages/en_mul_frame.h"
+#include "pages/mux4_out_frame.h"
 #include "pages/teletext_mux_page.h"
 #include "pages/qpsk_to_qam_page.h"
 #include "pages/scrambler_page.h"
@@ -266,6 +268,9 @@ void TForm1::TreeView1Click()
             FTransMuxPanel->SetActive(false);
         else if (g_LastSelectedType == 17 && FE1AdapterPanel)
             FE1AdapterPanel->SetActive(false);
+        // The four-output multiplexer's monitor stops on every selection of another device.
+        if (fmMux4Out)
+            fmMux4Out->StopMonitor();
         g_LastSelectedIp = ip;
         g_LastSelectedPort = port;
         g_LastSelectedType = t;
@@ -351,6 +356,23 @@ void TForm1::TreeView1Click()
                     tabMux2Out->tabMuxShow();
                     if (online)
                         tabMux2Out->BitBtn45Click();
+                }
+                if ((t == 11 || t == 15) && fmMux4Out) {
+                    fmMux4Out->InitTrees();
+                    fmMux4Out->SetCaptions();
+                    fmMux4Out->SetDeviceIp(ip);
+                    fmMux4Out->DeviceOnline = online;
+                    fmMux4Out->ShowChannelData();
+                    if (online)
+                        fmMux4Out->RefreshOutputTrees();
+                }
+                if (t == 13 && fmEnMul) {
+                    fmEnMul->SetDeviceIp(ip);
+                    if (online) {
+                        fmEnMul->btnGetClick();
+                        fmEnMul->RefreshInputTree();
+                        fmEnMul->btnRefreshOutClick();
+                    }
                 }
                 if (t == 12 && tabTeletextMux) {
                     tabTeletextMux->TeletextListFormat = pages::ReadTeleListFormat(ip, port);

@@ -1,4 +1,5 @@
 #include "shell/app/t_form1_monitor_host.h"
+#include "pages/en_mul_frame.h"
 #include "pages/encoder_4in1_pages.h"
 
 #include "shell/app/panel_table.h"
@@ -119,6 +120,16 @@ void TTreeMonitorHost::SetTargetPanelOnline(int treeType, bool alive)
 
 void TTreeMonitorHost::FrameOnline(int treeType, const QString &ip, int key, bool alive)
 {
+    // The super encoder frame looks at the address itself.
+    if (treeType == 13) {
+        if (!m_window.fmEnMul)
+            return;
+        if (alive)
+            m_window.fmEnMul->DevOnline(ip, key);
+        else
+            m_window.fmEnMul->DevOffline(ip, key);
+        return;
+    }
     // The QPSK frame's flag follows the device the frame is bound to, not every QPSK node of the
     // tree in turn.
     if (treeType != 4 || !m_window.fmQpsk || ip != m_window.fmQpsk->DeviceIp())
@@ -136,6 +147,12 @@ bool TTreeMonitorHost::TeletextPollAllowed()
 
 void TTreeMonitorHost::AlarmsArrived(std::uint8_t source, const QString &ip, const QByteArray &reply)
 {
+    // The super encoder's channel lamps.
+    if (source == 'H') {
+        if (m_window.fmEnMul)
+            m_window.fmEnMul->ShowAlarms(reply, ip);
+        return;
+    }
     // The 4-in-1 encoder's channel lamps: green for a reply of the selected device, red for the
     // channels whose alarm (codes 4..7 for CH1..CH4) the device in the Info Box reports; an empty
     // list of the older family 9 from that device turns them all green.

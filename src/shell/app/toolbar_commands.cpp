@@ -1,4 +1,5 @@
 #include "shell/app/toolbar_commands.h"
+#include "pages/en_mul_frame.h"
 
 #include "editors/core/backup_transfer.h"
 #include "pages/ds3_page.h"
@@ -43,6 +44,7 @@ constexpr std::uint8_t kRestart = 0x15;
 // Device kinds whose pages live in the main window itself.
 constexpr int kTypeEncoder = 1;
 constexpr int kTypeMux2Out = 2;
+constexpr int kTypeSuperEncoder = 13;
 constexpr int kTypeQam = 3;
 constexpr int kTypeQpsk = 4;
 constexpr int kTypeDs3 = 5;
@@ -343,6 +345,16 @@ void TToolbarCommands::transferDevCfg(bool save)
         const QString file = chooseFile();
         if (!file.isEmpty())
             save ? m_window.tabMux2Out->SaveMuxConfigFile(file) : m_window.tabMux2Out->LoadMuxConfigFile(file);
+        return;
+    }
+    // The super encoder writes its own configuration file (or the device's transfer for its
+    // hardware variant 256).
+    if (type == kTypeSuperEncoder && m_window.fmEnMul) {
+        const QString file = chooseFile();
+        if (file.isEmpty())
+            return;
+        m_window.fmEnMul->SetDeviceIp(m_window.SelectedIp());
+        save ? m_window.fmEnMul->SaveConfigFile(file) : m_window.fmEnMul->LoadConfigFile(file);
         return;
     }
     if (type == kTypeEncoder4In1 && m_window.Encoder4In1Pages) {

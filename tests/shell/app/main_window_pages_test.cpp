@@ -4,6 +4,9 @@
 #include "pages/encoder_4in1_pages.h"
 #include "pages/encoder_page.h"
 #include "pages/mux2_out_page.h"
+#include "pages/mux4_out_frame.h"
+#include "pages/en_mul_frame.h"
+#include "pages/en_params_frame.h"
 #include "pages/qpsk_to_qam_page.h"
 #include "pages/scrambler_page.h"
 #include "pages/teletext_mux_page.h"
@@ -19,6 +22,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -173,6 +177,73 @@ TEST_F(MainWindowPagesTest, AlarmRepliesPaintTheFourInOneLampsThroughTheMonitorH
         EXPECT_EQ(pages->Lamp(n)->brushColor(), LampQColor(LampColour::Green)) << n;
 }
 
+TEST_F(MainWindowPagesTest, SuperEncoderLampsFollowAlarmsAndOfflineThroughTheMonitorHost)
+{
+    pages::TfmEn_Mul *frame = m_window->fmEnMul;
+    ASSERT_NE(frame, nullptr);
+    m_window->show(); // the frame's trees and lists are made at the window's show
+    m_device.reply(QByteArray("\x47\x48\x04", 3), QByteArray("\x47\x48\x04", 3)); // too short: nothing shown
+    // Empty input and output lists: an online node reads both trees.
+    m_device.reply(QByteArray("\x47\x48\x03", 3), QByteArray("\x47\x48\x03\x01\x00\x00\x00\x00", 8));
+    m_device.reply(QByteArray("\x47\x48\x08", 3), QByteArray("\x47\x48\x08\x01\x00\x00\x00\x00", 8));
+    select(addDevice(m_point, 13, m_device.ip(), m_device.port(), kImageOnline));
+    EXPECT_TRUE(tabVisible(frame->parentWidget()));
+    EXPECT_EQ(frame->DeviceIp(), m_device.ip());
+    int inputReads = 0;
+    int outputReads = 0;
+    bool got = false;
+    for (const QByteArray &r : m_device.requests()) {
+        got = got || r == QByteArray("\x47\x48\x04", 3);
+        inputReads += r.startsWith(QByteArray("\x47\x48\x03", 3)) ? 1 : 0;
+        outputReads += r.startsWith(QByteArray("\x47\x48\x08", 3)) ? 1 : 0;
+    }
+    EXPECT_TRUE(got); // an online node is read, then both trees
+    EXPECT_EQ(inputReads, 5);
+    EXPECT_EQ(outputReads, 5);
+
+    TTreeMonitorHost host(*m_window);
+    host.FrameOnline(13, m_device.ip(), 13, true);
+    EXPECT_TRUE(frame->Online());
+    // Codes 5, 0, 7: only channel 2 turns red, the scan ends at 0.
+    host.AlarmsArrived('H', m_device.ip(), QByteArray("\x47\x95\x48\x03\x05\x00\x00\x00\x07\x00", 10));
+    const std::array<LampColour, 4> expected{LampColour::Green, LampColour::Red, LampColour::Green, LampColour::Green};
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(frame->Lamps[std::size_t(n)]->brushColor(), LampQColor(expected[std::size_t(n)])) << n;
+    host.FrameOnline(13, m_device.ip(), 13, false);
+    EXPECT_FALSE(frame->Online());
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(frame->Lamps[std::size_t(n)]->brushColor(), LampQColor(LampColour::Red)) << n;
+}
+
+TEST_F(MainWindowPagesTest, SuperEncoderLocalSaveAndLoadGoThroughItsConfigurationFile)
+{
+    pages::TfmEn_Mul *frame = m_window->fmEnMul;
+    ASSERT_NE(frame, nullptr);
+    m_window->show();
+    m_device.reply(QByteArray("\x47\x48", 2), QByteArray("\x47\x48", 2)); // answered, carrying nothing
+    for (const char *command : {"\x03", "\x08"})
+        m_device.reply(QByteArray("\x47\x48", 2) + command, QByteArray("\x47\x48", 2) + command + QByteArray(6, '\0'));
+    m_device.reply(QByteArray("\x47\x48\x01\x02", 4), QByteArray("\x47\x48\x01\x02\x00\x00\x00\x00\x00", 9));
+    select(addDevice(m_point, 13, m_device.ip(), m_device.port(), kImageOffline));
+    frame->edtbOutput_stream->setText(QStringLiteral("20"));
+    frame->edtIpOutPort->setText(QStringLiteral("1234"));
+    for (pages::TfmEnParams *channel : frame->fmEnParams)
+        channel->ipOutPort()->setText(QStringLiteral("0"));
+    m_chosenFile = QDir(test::testRoot()).filePath(QStringLiteral("super-encoder.bin"));
+    QFile::remove(m_chosenFile);
+    m_window->btnSaveDevCfg->click();
+    EXPECT_EQ(QFileInfo(m_chosenFile).size(), 483148);
+
+    frame->edtbOutput_stream->setText(QStringLiteral("1"));
+    m_device.clearRequests();
+    m_window->btnLoadDevCfg->click();
+    EXPECT_EQ(frame->edtbOutput_stream->text(), QStringLiteral("20"));
+    bool tableWritten = false;
+    for (const QByteArray &r : m_device.requests())
+        tableWritten = tableWritten || r.startsWith(QByteArray("\x47\x48\x02\x02", 4));
+    EXPECT_TRUE(tableWritten);
+}
+
 TEST_F(MainWindowPagesTest, FourInOneFactorySettingResetsTheDeviceThenRefreshes)
 {
     select(addDevice(m_point, 9, m_device.ip(), m_device.port()));
@@ -215,6 +286,35 @@ TEST_F(MainWindowPagesTest, TwoOutputMultiplexerPageMonitorsOnTheWindowTimer)
     // Another node's page hides the monitor and stops the timer.
     select(addDevice(m_point, 1, QStringLiteral("127.0.0.1"), 9));
     EXPECT_FALSE(m_window->Timer2->isActive());
+}
+
+TEST_F(MainWindowPagesTest, FourOutputMultiplexerNodeReadsBothOutputTreesWhenOnline)
+{
+    pages::TfmMux_4Out *frame = m_window->fmMux4Out;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(m_window->edt4OutMuxTimeout, frame->edtMuxTimeout);
+    g_4outmux_timeout = 300;
+    m_device.reply(QByteArray("\x47\x47\x08", 3), QByteArray("\x47\x47\x08\x01\x00\x00\x00\x00", 8));
+
+    select(addDevice(m_point, 11, m_device.ip(), m_device.port(), kImageOffline));
+    EXPECT_TRUE(tabVisible(frame->parentWidget()));
+    EXPECT_FALSE(frame->DeviceOnline);
+    for (const QByteArray &r : m_device.requests())
+        EXPECT_FALSE(r.startsWith(QByteArray("\x47\x47\x08", 3)));
+
+    m_device.clearRequests();
+    select(addDevice(m_point, 15, m_device.ip(), m_device.port(), kImageOnline));
+    EXPECT_TRUE(frame->DeviceOnline);
+    int outputReads = 0;
+    for (const QByteArray &r : m_device.requests())
+        outputReads += r.startsWith(QByteArray("\x47\x47\x08", 3)) ? 1 : 0;
+    EXPECT_EQ(outputReads, 16);
+    EXPECT_TRUE(frame->Timer1->isActive());
+
+    // Another node stops the frame's monitor.
+    select(addDevice(m_point, 1, QStringLiteral("127.0.0.1"), 9));
+    EXPECT_FALSE(frame->Timer1->isActive());
+    g_4outmux_timeout = 10000;
 }
 
 TEST_F(MainWindowPagesTest, ScramblerPageReadsTheSelectedNode)

@@ -440,7 +440,7 @@ TEST_F(ToolbarCommandsTest, PanelsTakeLocalSaveLoadUndoAndRedo)
     m_window->btnSaveDevCfg->click();
     EXPECT_TRUE(panel->calls.isEmpty());
     const qsizetype asked = m_dialogs.size();
-    selectDevice(13);
+    selectDevice(5); // the DS3 adapter page keeps no file
     m_window->btnSaveDevCfg->click();
     m_window->btnLoadDevCfg->click();
     EXPECT_EQ(m_dialogs.size(), asked);

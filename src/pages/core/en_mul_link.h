@@ -1,0 +1,65 @@
+#pragma once
+
+// The super encoder's program multiplexing: the program-wide link with the last output lists and
+// the PID pass-through records, the input and output list reads, the program on/off table and the
+// program record. Requests go to the link's address and the port the caller gives.
+
+#include "toolbox/psi/prg_info.h"
+#include "toolbox/transport/pid_lists.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace orvik::pages {
+
+inline constexpr int kEnMulPrgChannels = 5;
+inline constexpr int kEnMulPrgPerChannel = 128;
+inline constexpr int kEnOnOffTableSize = kEnMulPrgChannels * kEnMulPrgPerChannel; // 640
+inline constexpr int kEnPassChannels = 6;
+inline constexpr int kEnOutputListTimeoutMs = 1000;
+
+struct SuperEncoderLink {
+    QString Ip;
+    std::array<TPrgInfoList, 8> OutputLists{};     // channel c is entry c - 1
+    std::array<TPidPairList, kEnPassChannels> PassTables{}; // channel c is entry c - 1
+
+    TPrgInfoList &output(int channel) { return OutputLists[std::size_t(channel - 1)]; }
+    TPidPairList &pass(int channel) { return PassTables[std::size_t(channel - 1)]; }
+};
+// The one link of the program, shared by every frame of this kind. GUI thread only.
+SuperEncoderLink &TheSuperEncoderLink();
+
+// 47 48 03 c: the list, empty when no reply came.
+TPrgInfoList ReadEncInputList(const QString &ip, int port, int channel, int timeoutMs);
+// 47 48 08 c apply: parsed and kept as the link's output list of the channel when a reply came
+// (otherwise the result is empty and the kept list stays). Returns the received length, -1 for none.
+int ReadEncOutputList(SuperEncoderLink &link, int port, int channel, int apply, TPrgInfoList &out);
+
+struct EncOnOffTable {
+    QByteArray bytes = QByteArray(kEnOnOffTableSize, '\0'); // (c - 1) x 128 + p
+    std::uint16_t length = 0;                              // as the device gave it
+};
+// 47 48 01 02 00: valid when a reply came whose length (bytes 7..8) is at most 640 and which holds
+// the bytes it claims from byte 9.
+std::optional<EncOnOffTable> ReadPrgOnOffTable(const QString &ip, int port);
+// 47 48 02 02 00 01 00, length, the 640 bytes (649 bytes; 9 s wait, reply not examined).
+QByteArray PrgOnOffWriteDatagram(const EncOnOffTable &table);
+void WritePrgOnOffTable(const QString &ip, int port, const EncOnOffTable &table);
+// Reads, sets the byte of program p (0..127) of channel index 0..4 and writes; false with nothing
+// written when the read fails or the position is outside the table.
+bool SetPrgOnOff(const QString &ip, int port, int channelIndex, int program, bool on);
+
+// 47 48 07 channel, L + 2 (big-endian), 00, index + 1, the program information block and four
+// 0xFF bytes; nothing when the block does not fit the 1024-byte buffer.
+std::optional<QByteArray> EncPrgRecordDatagram(const TPrgInfo &record);
+bool SendEncPrgRecord(const QString &ip, int port, const TPrgInfo &record);
+
+// Channels 1..5 of the link's records (records 1..6 zeroed first on a read).
+void ReadEncPidPassTables(SuperEncoderLink &link);
+void WriteEncPidPassTables(const SuperEncoderLink &link);
+
+} // namespace orvik::pages

@@ -1,0 +1,963 @@
+#include "pages/en_mul_frame.h"
+
+#include "editors/frames/rate_chart.h"
+#include "editors/nit/tfm_nit.h"
+#include "editors/nit/tfrm_prg_editing.h"
+#include "editors/core/backup_transfer.h"
+#include "editors/programs/transparent_transmit_dialogs.h"
+#include "pages/core/en_mul_config_file.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/texts/device_text.h"
+#include "editors/programs/fr_pid_filter.h"
+#include "editors/programs/program_tree.h"
+#include "pages/en_params_frame.h"
+#include "pages/page_host.h"
+#include "toolbox/settings/outside_libraries.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/tables/decimal_text.h"
+#include "toolbox/transport/device_identity.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/transport/hex_text.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/edit_clamps.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+#include <QtCore/QSignalBlocker>
+#include <QtCore/QTimer>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <limits>
+#include <vector>
+
+namespace orvik::pages {
+
+namespace {
+
+constexpr int kEnMulTableEditorKind = 2;
+constexpr int kEnMulNitBuffer = 2048;
+constexpr int kEnMulNitTrailer = 7;
+constexpr int kEnMulNitTimeoutMs = 500;
+constexpr int kEnMulChannelImage = 3;
+constexpr int kEnMulInputChannels = 5;
+constexpr unsigned kEnMulTransferVariant = 256;
+constexpr int kEnMulRoutedScan = 32;
+
+// The monitor's maximum lasts for the run of the program.
+int g_enMulMaxRate = 0;
+
+struct EnMulChoice {
+    const char *text;
+    int value;
+};
+constexpr EnMulChoice kEnMulIpModes[] = {{"1IP", 0}, {"4IP", 1}, {"5IP", 2}};
+constexpr EnMulChoice kEnMulAsiChannels[] = {
+    {"MPTS", 0}, {"Channel 1", 1}, {"Channel 2", 2}, {"Channel 3", 3}, {"Channel 4", 4}};
+
+template <typename W>
+W *enMulNamed(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QPushButton *enMulButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *button = enMulNamed(new QPushButton(caption, parent), name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+template <std::size_t N>
+void enMulFill(QComboBox *box, const EnMulChoice (&choices)[N])
+{
+    box->clear();
+    for (const EnMulChoice &c : choices)
+        box->addItem(QString::fromLatin1(c.text), c.value);
+}
+
+// The item carrying the value, else the first item; no change event meanwhile.
+void enMulSelect(QComboBox *box, int value)
+{
+    const QSignalBlocker quiet(box);
+    const int at = box->findData(value);
+    box->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+QString enMulHex4(unsigned value)
+{
+    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// A 16-bit hexadecimal field; raises ConversionError for a text past it.
+std::uint16_t enMulHex16(const QString &text, const QString &what)
+{
+    const int value = HexTextToInt(text);
+    if (value < 0 || value > 0xFFFF)
+        throw ConversionError(QStringLiteral("%1: '%2' is past 0xFFFF.").arg(what, text));
+    return std::uint16_t(value);
+}
+
+std::uint32_t enMulPort(const QString &text, const QString &what)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < 0 || value > 65535)
+        throw ConversionError(QStringLiteral("%1: '%2' is not a port from 0 to 65535.").arg(what, text));
+    return std::uint32_t(value);
+}
+
+std::span<const std::uint8_t> enMulFrameBytes(const QByteArray &bytes)
+{
+    return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+} // namespace
+
+TfmEn_Mul::TfmEn_Mul(TPageHost &host, QWidget *parent)
+    : QWidget(parent), Link(TheSuperEncoderLink()), m_host(host)
+{
+    setObjectName(QStringLiteral("fmEn_Mul"));
+    pgcEnMul = enMulNamed(new QTabWidget(this), "pgcEnMul");
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    // Alarm lamps of the four channels.
+    auto *lampBox = enMulNamed(new QGroupBox(QStringLiteral("Alarm Status of Each Channel"), this), "gbAlarm");
+    auto *lampLine = new QHBoxLayout(lampBox);
+    for (int i = 0; i < kEnChannels; ++i) {
+        lampLine->addWidget(new QLabel(QStringLiteral("Channel %1").arg(i + 1), lampBox));
+        Lamps[std::size_t(i)] = new TYesNoShape(lampBox);
+        Lamps[std::size_t(i)]->setObjectName(QStringLiteral("Shape%1").arg(i + 3));
+        Lamps[std::size_t(i)]->setLamp(LampColour::Red);
+        lampLine->addWidget(Lamps[std::size_t(i)]);
+    }
+    lampLine->addStretch();
+    outer->addWidget(lampBox);
+    outer->addWidget(pgcEnMul, 1);
+
+    tabEn = enMulNamed(new QWidget(pgcEnMul), "tabEn");
+    PageControl3 = enMulNamed(new QTabWidget(tabEn), "PageControl3");
+    for (int i = 0; i < kEnChannels; ++i) {
+        fmEnParams[std::size_t(i)] = new TfmEnParams(PageControl3);
+        fmEnParams[std::size_t(i)]->setObjectName(QStringLiteral("fmEnParams%1").arg(i + 1));
+        PageControl3->addTab(fmEnParams[std::size_t(i)], QStringLiteral("Encode Channel%1").arg(i + 1));
+        connect(fmEnParams[std::size_t(i)]->autoCheck(), &QCheckBox::clicked, this, &TfmEn_Mul::autoClicked);
+    }
+    tabGeneralParams = buildGeneralPage();
+    PageControl3->addTab(tabGeneralParams, QStringLiteral("General Parameters"));
+    btnGet = enMulButton(tabEn, "btnGet", QStringLiteral("Get"));
+    btnSet = enMulButton(tabEn, "btnSet", QStringLiteral("Confirm"));
+    auto *enButtons = new QHBoxLayout;
+    enButtons->addStretch();
+    enButtons->addWidget(btnGet);
+    enButtons->addWidget(btnSet);
+    auto *enLayout = new QVBoxLayout(tabEn);
+    enLayout->addWidget(PageControl3, 1);
+    enLayout->addLayout(enButtons);
+    pgcEnMul->addTab(tabEn, QStringLiteral("Encoder Part"));
+    connect(btnGet, &QPushButton::clicked, this, &TfmEn_Mul::btnGetClick);
+    connect(btnSet, &QPushButton::clicked, this, &TfmEn_Mul::btnSetClick);
+
+    TabSheet2 = enMulNamed(new QWidget(pgcEnMul), "TabSheet2");
+    pgcMul = enMulNamed(new QTabWidget(TabSheet2), "pgcMul");
+    (new QVBoxLayout(TabSheet2))->addWidget(pgcMul);
+    TabSheet31 = buildProgramControl();
+    pgcMul->addTab(TabSheet31, QStringLiteral("Program Control"));
+    tabMonitor = buildMonitor();
+    pgcMul->addTab(tabMonitor, QStringLiteral("Realtime Monitor"));
+    pgcMul->setTabEnabled(pgcMul->indexOf(tabMonitor), false);
+    TabSheet52 = enMulNamed(new QWidget(pgcMul), "TabSheet52");
+    frPidFilter1 = new TfrPidFilter(TabSheet52);
+    frPidFilter1->setObjectName(QStringLiteral("frPidFilter1"));
+    frPidFilter1->bindExchange(PidFilterRequest{'H', std::nullopt},
+                               {[this] { return m_deviceIp; }, [this] { return port(); }});
+    (new QVBoxLayout(TabSheet52))->addWidget(frPidFilter1);
+    pgcMul->addTab(TabSheet52, QStringLiteral("PID Filter Table"));
+    TabSheet35 = buildPidPass();
+    pgcMul->addTab(TabSheet35, QStringLiteral("PID Pass"));
+    TabSheet34 = enMulNamed(new QWidget(pgcMul), "TabSheet34");
+    fmNIT1 = new TfmNIT(TabSheet34);
+    fmNIT1->setObjectName(QStringLiteral("fmNIT1"));
+    fmNIT1->rbToCh1->setVisible(false);
+    fmNIT1->rbToCh2->setVisible(false);
+    fmNIT1->setSendHandler([this] { sendNit(); });
+    (new QVBoxLayout(TabSheet34))->addWidget(fmNIT1);
+    pgcMul->addTab(TabSheet34, QStringLiteral("NIT Parameters"));
+    pgcEnMul->addTab(TabSheet2, QStringLiteral("Multiplex Part"));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TfmEn_Mul::Timer1Timer);
+    connect(pgcMul, &QTabWidget::currentChanged, this, &TfmEn_Mul::pageChanged);
+}
+
+TfmEn_Mul::~TfmEn_Mul() = default;
+
+int TfmEn_Mul::port() const
+{
+    return m_host.SelectedPort();
+}
+
+QWidget *TfmEn_Mul::buildGeneralPage()
+{
+    auto *page = enMulNamed(new QWidget(PageControl3), "tabGeneralParams");
+    edtbOutput_stream = enMulNamed(new QLineEdit(page), "edtbOutput_stream");
+    edtOrgNetworkId = enMulNamed(new QLineEdit(page), "edtOrgNetworkId");
+    edtStreamId = enMulNamed(new QLineEdit(page), "edtStreamId");
+    auto *nitBox = enMulNamed(new QGroupBox(QStringLiteral("NIT Insertion"), page), "rgNitInsert");
+    rbNitEnable = enMulNamed(new QRadioButton(QStringLiteral("Enable"), nitBox), "rbNitEnable");
+    rbNitDisable = enMulNamed(new QRadioButton(QStringLiteral("Disable"), nitBox), "rbNitDisable");
+    auto *nitLine = new QHBoxLayout(nitBox);
+    nitLine->addWidget(rbNitEnable);
+    nitLine->addWidget(rbNitDisable);
+    auto *servicePanel = enMulNamed(new QWidget(page), "pnlServiceIp");
+    ServiceAddress = new TIPEdit(servicePanel);
+    ServiceAddress->setObjectName(QStringLiteral("ServiceAddress"));
+    (new QHBoxLayout(servicePanel))->addWidget(ServiceAddress);
+    auto *outPanel = enMulNamed(new QWidget(page), "pnlOutAddress");
+    OutAddress = new TIPEdit(outPanel);
+    OutAddress->setObjectName(QStringLiteral("OutAddress"));
+    (new QHBoxLayout(outPanel))->addWidget(OutAddress);
+    for (TIPEdit *edit : {ServiceAddress, OutAddress})
+        for (int f = 0; f < 4; ++f)
+            edit->SetFieldRange(f, FieldRange(0, 255));
+    edtIpOutPort = enMulNamed(new QLineEdit(page), "edtIpOutPort");
+    BindEditExit(edtIpOutPort, ExitPortRange);
+    chkOutEnable = enMulNamed(new QCheckBox(QStringLiteral("IP Output Enable"), page), "chkOutEnable");
+    chkFilterNullPkt = enMulNamed(new QCheckBox(QStringLiteral("MPTS Filter Null Pkt"), page), "chkFilterNullPkt");
+    cbIp_out_mode = enMulNamed(new QComboBox(page), "cbIp_out_mode");
+    cbAsi_out_channel = enMulNamed(new QComboBox(page), "cbAsi_out_channel");
+    btnTableEditor = enMulButton(page, "btnTableEditor", QStringLiteral("PSI/SI Editor"));
+    connect(btnTableEditor, &QPushButton::clicked, this, [this] { ShowTableEditor(m_deviceIp, kEnMulTableEditorKind); });
+
+    auto *grid = new QGridLayout(page);
+    int row = 0;
+    auto add = [&](const QString &label, QWidget *w, const QString &unit = QString()) {
+        grid->addWidget(new QLabel(label, page), row, 0);
+        grid->addWidget(w, row, 1);
+        if (!unit.isEmpty())
+            grid->addWidget(new QLabel(unit, page), row, 2);
+        ++row;
+    };
+    add(QStringLiteral("Output Bitrate"), edtbOutput_stream, QStringLiteral("Mbps"));
+    add(QStringLiteral("Original Network ID"), edtOrgNetworkId);
+    add(QStringLiteral("TS ID"), edtStreamId);
+    grid->addWidget(nitBox, row++, 0, 1, 3);
+    add(QStringLiteral("Service IP"), servicePanel);
+    add(QStringLiteral("Output IP"), outPanel);
+    add(QStringLiteral("Port"), edtIpOutPort);
+    grid->addWidget(chkOutEnable, row++, 0, 1, 3);
+    grid->addWidget(chkFilterNullPkt, row++, 0, 1, 3);
+    add(QStringLiteral("Device Mode"), cbIp_out_mode);
+    add(QStringLiteral("Asi Out Channel"), cbAsi_out_channel);
+    grid->addWidget(btnTableEditor, row++, 0);
+    grid->setRowStretch(row, 1);
+    return page;
+}
+
+QWidget *TfmEn_Mul::buildProgramControl()
+{
+    auto *page = enMulNamed(new QWidget(pgcMul), "TabSheet31");
+    tvInputProgram = enMulNamed(new QTreeWidget(page), "tvInputProgram");
+    tvOut1Program = enMulNamed(new QTreeWidget(page), "tvOut1Program");
+    for (QTreeWidget *tree : {tvInputProgram, tvOut1Program})
+        tree->setHeaderHidden(true);
+    lblTimeout = enMulNamed(new QLabel(QStringLiteral("Timeout(sec)"), page), "lblTimeout");
+    edtTimeout = enMulNamed(new QLineEdit(QStringLiteral("60"), page), "edtTimeout");
+    btnRefreshInput = enMulButton(page, "btnRefreshInput", QStringLiteral("Refresh Input"));
+    btnSelectPrg = enMulButton(page, "btnSelectPrg", QStringLiteral("Select Program >"));
+    btnUnSelect = enMulButton(page, "btnUnSelect", QStringLiteral("< Cancel Program"));
+    btnModifPrg = enMulButton(page, "btnModifPrg", QStringLiteral("Modify Program"));
+    btnRefreshOut = enMulButton(page, "btnRefreshOut", QStringLiteral("Refresh Output"));
+    auto *middle = new QVBoxLayout;
+    for (QPushButton *b : {btnRefreshInput, btnSelectPrg, btnUnSelect, btnModifPrg, btnRefreshOut})
+        middle->addWidget(b);
+    connect(btnRefreshInput, &QPushButton::clicked, this,
+            [this] { RefreshInputChannel(tvInputProgram->currentItem()); });
+    connect(btnRefreshOut, &QPushButton::clicked, this, &TfmEn_Mul::btnRefreshOutClick);
+    connect(btnSelectPrg, &QPushButton::clicked, this, &TfmEn_Mul::btnSelectPrgClick);
+    connect(btnUnSelect, &QPushButton::clicked, this, &TfmEn_Mul::btnUnSelectClick);
+    connect(btnModifPrg, &QPushButton::clicked, this, &TfmEn_Mul::btnModifPrgClick);
+    middle->addWidget(lblTimeout);
+    middle->addWidget(edtTimeout);
+    middle->addStretch();
+    auto *layout = new QHBoxLayout(page);
+    layout->addWidget(tvInputProgram, 1);
+    layout->addLayout(middle);
+    layout->addWidget(tvOut1Program, 1);
+    return page;
+}
+
+QWidget *TfmEn_Mul::buildMonitor()
+{
+    auto *page = enMulNamed(new QWidget(pgcMul), "tabMonitor");
+    edtCurPrgCount = enMulNamed(new QLineEdit(page), "edtCurPrgCount");
+    edtCurStream = enMulNamed(new QLineEdit(page), "edtCurStream");
+    edtMaxStream = enMulNamed(new QLineEdit(page), "edtMaxStream");
+    TRateChart::Options options;
+    options.colours = {QColor(Qt::yellow)};
+    options.window = 25;
+    options.emptyValue = -100;
+    Chart1 = new TRateChart(options, page);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    auto *layout = new QVBoxLayout(page);
+    for (QLineEdit *edit : {edtCurPrgCount, edtCurStream, edtMaxStream}) {
+        edit->setReadOnly(true);
+        layout->addWidget(edit);
+    }
+    layout->addWidget(Chart1, 1);
+    return page;
+}
+
+void TfmEn_Mul::Init()
+{
+    for (TfmEnParams *channel : fmEnParams)
+        channel->Init();
+    auto buildTree = [](QTreeWidget *tree, const QString &rootText) {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            FreeNodeData(tree->topLevelItem(i));
+        tree->clear();
+        ProgramTreeNode *root = AddTreeChild(tree, nullptr, rootText, 0);
+        for (int c = 1; c <= kEnMulInputChannels; ++c)
+            AddTreeChild(tree, root, QStringLiteral("CH%1").arg(c), kEnMulChannelImage);
+        root->setExpanded(true);
+    };
+    buildTree(tvInputProgram, QStringLiteral("Input Program Information"));
+    buildTree(tvOut1Program, QStringLiteral("Output"));
+    fmNIT1->InitTexts();
+    frPidFilter1->lblTitle->setText(QStringLiteral("PID Filter Table"));
+    frPidFilter1->btnWritePidFilterTable->setText(QStringLiteral("Setting"));
+    frPidFilter1->btnGetPidFilterTable->setText(QStringLiteral("Refresh"));
+    Chart1->setTitle(QStringLiteral("Realtime Monitor"));
+    enMulFill(cbIp_out_mode, kEnMulIpModes);
+    enMulFill(cbAsi_out_channel, kEnMulAsiChannels);
+    pgcMul->setCurrentIndex(0);
+    pgcEnMul->setCurrentIndex(0);
+    PageControl3->setCurrentIndex(0);
+}
+
+void TfmEn_Mul::SetDeviceIp(const QString &ip)
+{
+    m_deviceIp = ip.left(16);
+    Link.Ip = m_deviceIp;
+}
+
+// ---- Online, alarms -----------------------------------------------------------------------------
+
+void TfmEn_Mul::DevOnline(const QString &ip, int)
+{
+    if (ip == m_deviceIp)
+        m_online = true;
+}
+
+void TfmEn_Mul::DevOffline(const QString &ip, int)
+{
+    if (ip != m_deviceIp)
+        return;
+    paintLamps({true, true, true, true});
+    m_online = false;
+}
+
+void TfmEn_Mul::paintLamps(const std::array<bool, kEnChannels> &red)
+{
+    for (int i = 0; i < kEnChannels; ++i)
+        Lamps[std::size_t(i)]->setLamp(red[std::size_t(i)] ? LampColour::Red : LampColour::Green);
+}
+
+void TfmEn_Mul::ShowAlarms(const QByteArray &reply, const QString &ip)
+{
+    if (ip == m_deviceIp)
+        paintLamps(EncAlarmLamps(reply));
+}
+
+// ---- Get and Set --------------------------------------------------------------------------------
+
+void TfmEn_Mul::FillFromGeneralBlock(const EncGeneralBlock &block)
+{
+    for (int i = 0; i < kEnChannels; ++i)
+        fmEnParams[std::size_t(i)]->FillFromRecords(block.channels[std::size_t(i)], block.pictures[std::size_t(i)]);
+    edtbOutput_stream->setText(UnitsToDecimal(block.outputBitrate, 3));
+    edtOrgNetworkId->setText(enMulHex4(block.orgNetworkId));
+    edtStreamId->setText(enMulHex4(block.tsId));
+    (block.nitInsert ? rbNitEnable : rbNitDisable)->setChecked(true);
+    ServiceAddress->SetIP(block.serviceIp);
+    OutAddress->SetIP(block.outputIp);
+    edtIpOutPort->setText(QString::number(block.outputPort));
+    chkOutEnable->setChecked(block.ipOutEnable != 0);
+    chkFilterNullPkt->setChecked(block.filterNullPkt != 0);
+}
+
+void TfmEn_Mul::btnGetClick()
+{
+    bool ok = false;
+    const unsigned variant = QueryHardwareVariant(m_deviceIp, port(), &ok);
+    if (ok && variant != HardwareVariant) {
+        HardwareVariant = std::uint16_t(variant);
+        for (TfmEnParams *channel : fmEnParams)
+            channel->EnableMpeg4Options();
+    }
+    // Each part is shown only from a reply that holds it whole: the controls are what Set sends.
+    if (const auto block = ReadEncGeneralBlock(m_deviceIp, port()))
+        FillFromGeneralBlock(*block);
+    if (const auto flags = ReadEncAutoFlags(m_deviceIp, port())) {
+        for (int i = 0; i < kEnChannels; ++i) {
+            QCheckBox *box = fmEnParams[std::size_t(i)]->autoCheck();
+            const QSignalBlocker quiet(box);
+            box->setChecked((*flags)[std::size_t(i)]);
+        }
+    }
+    if (const auto ipOut = ReadEncIpOutBlock(m_deviceIp, port())) {
+        for (int i = 0; i < kEnChannels; ++i) {
+            TfmEnParams *channel = fmEnParams[std::size_t(i)];
+            const IpOutRecord &r = ipOut->records[std::size_t(i)];
+            channel->originalNetworkId()->setText(QString::number(r.orgNetworkId, 16).toUpper());
+            channel->transportStreamId()->setText(QString::number(r.tsId, 16).toUpper());
+            channel->outAddress()->SetIP(r.ip);
+            channel->outEnable()->setChecked(r.enable != 0);
+            channel->ipOutPort()->setText(QString::number(r.port));
+        }
+        enMulSelect(cbIp_out_mode, ipOut->mode);
+        enMulSelect(cbAsi_out_channel, ipOut->asiChannel);
+    }
+}
+
+bool TfmEn_Mul::BuildBlocks(EncGeneralBlock &general, IpOutBlock &ipOut)
+{
+    EncGeneralBlock g;
+    for (int i = 0; i < kEnChannels; ++i) {
+        QString error;
+        if (!fmEnParams[std::size_t(i)]->BuildRecords(g.channels[std::size_t(i)], g.pictures[std::size_t(i)], &error)) {
+            ShowMessageBox(this, QStringLiteral("Encode Channel%1: %2").arg(i + 1).arg(error),
+                           QStringLiteral("Super Encoder"), QMessageBox::Ok, QMessageBox::Warning);
+            return false;
+        }
+    }
+    IpOutBlock o;
+    const bool converted = GuardConversion(
+        [&] {
+            const std::int64_t kbits = DecimalToUnits(edtbOutput_stream->text().trimmed(), 3, FinerDigits::Drop);
+            if (kbits < 0 || kbits > std::numeric_limits<std::uint32_t>::max())
+                throw ConversionError(
+                    QStringLiteral("Output Bitrate: '%1' is not from 0 to 4294967.295 Mbps.").arg(edtbOutput_stream->text()));
+            g.outputBitrate = std::uint32_t(kbits);
+            g.orgNetworkId = enMulHex16(edtOrgNetworkId->text(), QStringLiteral("Original Network ID"));
+            g.tsId = enMulHex16(edtStreamId->text(), QStringLiteral("TS ID"));
+            g.nitInsert = rbNitEnable->isChecked() ? 1 : 0;
+            g.serviceIp = ServiceAddress->GetIP();
+            g.outputIp = OutAddress->GetIP();
+            g.outputPort = enMulPort(edtIpOutPort->text(), QStringLiteral("Port"));
+            g.ipOutEnable = chkOutEnable->isChecked() ? 1 : 0;
+            g.filterNullPkt = chkFilterNullPkt->isChecked() ? 1 : 0;
+            for (int i = 0; i < kEnChannels; ++i) {
+                TfmEnParams *channel = fmEnParams[std::size_t(i)];
+                const QString where = QStringLiteral("Encode Channel%1").arg(i + 1);
+                IpOutRecord &r = o.records[std::size_t(i)];
+                r.orgNetworkId = enMulHex16(channel->originalNetworkId()->text(), where);
+                r.tsId = enMulHex16(channel->transportStreamId()->text(), where);
+                r.ip = channel->outAddress()->GetIP();
+                r.port = enMulPort(channel->ipOutPort()->text(), where);
+                r.enable = channel->outEnable()->isChecked() ? 1 : 0;
+            }
+            o.mode = cbIp_out_mode->currentIndex() < 0 ? 255 : std::uint8_t(cbIp_out_mode->currentData().toInt());
+            o.asiChannel =
+                cbAsi_out_channel->currentIndex() < 0 ? 255 : std::uint8_t(cbAsi_out_channel->currentData().toInt());
+        },
+        this);
+    if (!converted)
+        return false;
+    general = g;
+    ipOut = o;
+    return true;
+}
+
+void TfmEn_Mul::btnSetClick()
+{
+    EncGeneralBlock general;
+    IpOutBlock ipOut;
+    // Every field is checked before the first datagram.
+    if (!BuildBlocks(general, ipOut))
+        return;
+    WriteEncGeneralBlock(m_deviceIp, port(), general);
+    WriteEncIpOutBlock(m_deviceIp, port(), ipOut);
+}
+
+void TfmEn_Mul::autoClicked()
+{
+    std::array<bool, kEnChannels> flags{};
+    for (int i = 0; i < kEnChannels; ++i)
+        flags[std::size_t(i)] = fmEnParams[std::size_t(i)]->autoCheck()->isChecked();
+    WriteEncAutoFlags(m_deviceIp, port(), flags);
+    btnGet->click();
+}
+
+// ---- NIT ----------------------------------------------------------------------------------------
+
+void TfmEn_Mul::sendNit()
+{
+    const QByteArray packets = fmNIT1->BuildNitPackets();
+    if (packets.isEmpty())
+        return; // the frame has said why
+    const QByteArray datagram = QByteArray("\x47\x04", 2) + packets + QByteArray(kEnMulNitTrailer, '\0');
+    if (datagram.size() > kEnMulNitBuffer) {
+        ShowMessageBox(this,
+                       QStringLiteral("The NIT is too long to be sent: %1 bytes, at most %2.")
+                           .arg(datagram.size())
+                           .arg(kEnMulNitBuffer),
+                       QStringLiteral("Super Encoder"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    std::vector<std::uint8_t> reply(kEnMulNitBuffer, 0);
+    SendRequestEx(m_deviceIp, port(), enMulFrameBytes(datagram), reply, kEnMulNitTimeoutMs);
+}
+
+// ---- Monitor ------------------------------------------------------------------------------------
+
+int TfmEn_Mul::MaxRate()
+{
+    return g_enMulMaxRate;
+}
+
+void TfmEn_Mul::ResetMaxRateForTest()
+{
+    g_enMulMaxRate = 0;
+}
+
+void TfmEn_Mul::pageChanged()
+{
+    Chart1->Reset();
+    if (pgcMul->currentWidget() == tabMonitor)
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+void TfmEn_Mul::Timer1Timer()
+{
+    if (!m_online) {
+        g_enMulMaxRate = 0;
+        ShowCounters({});
+        return;
+    }
+    const QString toIp = m_deviceIp;
+    const int toPort = port();
+    PollOffGuiThread<EncCounters>(
+        this, m_pollBusy, [toIp, toPort] { return ReadEncCounters(toIp, toPort); },
+        [this](const EncCounters &counters) { ShowCounters(counters); });
+}
+
+void TfmEn_Mul::ShowCounters(const EncCounters &counters)
+{
+    g_enMulMaxRate = std::max(g_enMulMaxRate, counters.rate);
+    edtCurPrgCount->setText(QString::asprintf(" Current Program Count: %d", counters.programs));
+    edtCurStream->setText(QString::asprintf(" Current Bitrate: %4.3fMbps", counters.rate * 0.001));
+    edtMaxStream->setText(QString::asprintf(" Max Bitrate: %4.3fMbps", g_enMulMaxRate * 0.001));
+    Chart1->AddSample({double(counters.rate / 1000)});
+}
+
+// ---- Program multiplexing -----------------------------------------------------------------------
+
+int TfmEn_Mul::inputTimeoutMs()
+{
+    bool ok = false;
+    const int seconds = edtTimeout->text().trimmed().toInt(&ok);
+    if (!ok || seconds < 0 || seconds > std::numeric_limits<int>::max() / 1000) {
+        ShowMessageBox(this, QStringLiteral("'%1' is not a time-out in seconds.").arg(edtTimeout->text()),
+                       QStringLiteral("Super Encoder"), QMessageBox::Ok, QMessageBox::Warning);
+        return -1;
+    }
+    return seconds * 1000;
+}
+
+void TfmEn_Mul::RefreshInputChannel(QTreeWidgetItem *node)
+{
+    if (!IsChNode(node) || node->treeWidget() != tvInputProgram)
+        return;
+    const int timeoutMs = inputTimeoutMs();
+    if (timeoutMs < 0)
+        return;
+    const int channel = ChNodeNumber(node);
+    const TPrgInfoList list = ReadEncInputList(m_deviceIp, port(), channel, timeoutMs);
+    ClearNodeChildren(node);
+    ListChannelProgramsAll(list, node, channel);
+    node->setExpanded(true);
+}
+
+void TfmEn_Mul::RefreshInputTree()
+{
+    QTreeWidgetItem *root = tvInputProgram->topLevelItem(0);
+    if (!root)
+        return;
+    for (int i = 0; i < root->childCount(); ++i)
+        RefreshInputChannel(root->child(i));
+    root->setExpanded(true);
+}
+
+void TfmEn_Mul::btnRefreshOutClick()
+{
+    QTreeWidgetItem *root = tvOut1Program->topLevelItem(0);
+    if (!root)
+        return;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QTreeWidgetItem *node = root->child(i);
+        const int channel = i + 1;
+        ClearNodeChildren(node);
+        TPrgInfoList list;
+        ReadEncOutputList(Link, port(), channel, 0, list);
+        ListChannelProgramsRouted(list, node, channel);
+    }
+    root->setExpanded(true);
+}
+
+bool TfmEn_Mul::SetRouting(QTreeWidgetItem *programNode, bool on)
+{
+    if (!IsPrgNode(programNode))
+        return false;
+    const int channel = ChNodeNumber(programNode->parent());
+    const int index = PrgNodeData(programNode);
+    // A table that could not be read is not written, and nothing shows a change that did not happen.
+    if (!SetPrgOnOff(m_deviceIp, port(), channel - 1, index, on))
+        return false;
+    if (ProgramTreeNode *input = ProgramTreeNode::from(PrgNodeAt(tvInputProgram, channel, index)))
+        input->setImage(on ? kImageRouted : kImageNotRouted);
+    QTreeWidgetItem *output = ChNodeByNumber(tvOut1Program, channel);
+    TPrgInfoList list;
+    ReadEncOutputList(Link, port(), channel, 1, list);
+    RefreshChannelProgramsRouted(list, output, channel);
+    if (output)
+        output->setExpanded(true);
+    return true;
+}
+
+void TfmEn_Mul::btnSelectPrgClick()
+{
+    QTreeWidgetItem *node = tvInputProgram->currentItem();
+    if (!IsPrgNode(node))
+        return;
+    QTreeWidgetItem *parent = node->parent();
+    const int position = parent->indexOfChild(node);
+    if (SetRouting(node, true))
+        if (QTreeWidgetItem *next = parent->child(position + 1))
+            tvInputProgram->setCurrentItem(next);
+}
+
+void TfmEn_Mul::btnUnSelectClick()
+{
+    QTreeWidgetItem *node = tvOut1Program->currentItem();
+    if (!IsPrgNode(node))
+        return;
+    QTreeWidgetItem *parent = node->parent();
+    const int position = parent->indexOfChild(node);
+    QTreeWidgetItem *neighbour = parent->child(position + 1);
+    if (!neighbour && position > 0)
+        neighbour = parent->child(position - 1);
+    const int neighbourIndex = neighbour ? PrgNodeData(neighbour) : -1;
+    const int channel = ChNodeNumber(parent);
+    if (!SetRouting(node, false) || neighbourIndex < 0)
+        return;
+    QTreeWidgetItem *channelNode = ChNodeByNumber(tvOut1Program, channel);
+    for (int i = 0; channelNode && i < channelNode->childCount(); ++i) {
+        if (PrgNodeData(channelNode->child(i)) == neighbourIndex) {
+            tvOut1Program->setCurrentItem(channelNode->child(i));
+            break;
+        }
+    }
+}
+
+void TfmEn_Mul::btnModifPrgClick()
+{
+    QTreeWidgetItem *node = tvOut1Program->currentItem();
+    if (!IsPrgNode(node))
+        return;
+    QTreeWidgetItem *parent = node->parent();
+    const int channel = ChNodeNumber(parent);
+    const int index = PrgNodeData(node);
+    if (index < 0 || index >= TPrgInfoList::kMaxPrograms)
+        return;
+    TPrgInfo record = Link.output(channel).prg[std::size_t(index)];
+    TfrmPrgEditing *dialog = ProgramDialog ? ProgramDialog() : nullptr;
+    if (!dialog) {
+        if (!m_ownProgramDialog)
+            m_ownProgramDialog = std::make_unique<TfrmPrgEditing>(this);
+        dialog = m_ownProgramDialog.get();
+    }
+    auto hex = [](unsigned v) { return QString::number(v, 16).toUpper(); };
+    dialog->edtPcr_Pid->setText(hex(record.pcrPid));
+    dialog->edtPmtPid->setText(hex(record.pmtPid));
+    dialog->edtPrgName->setText(DecodeDeviceText(record.nameText()));
+    dialog->edtPrgNum->setText(hex(record.programNumber));
+    const int streams = std::min<int>(record.esCount, TPrgInfo::kMaxStreams);
+    dialog->sgPids->clearContents();
+    dialog->sgPids->setColumnCount(2);
+    dialog->sgPids->setRowCount(streams);
+    for (int s = 0; s < streams; ++s) {
+        const int type = record.esTypes[std::size_t(s)];
+        QString kind;
+        switch (type) {
+        case 1:
+        case 2: kind = QStringLiteral("VideoPid"); break;
+        case 3:
+        case 4: kind = QStringLiteral("AudioPid"); break;
+        case 5: kind = QStringLiteral("private sections"); break;
+        case 6: kind = QStringLiteral("pes private"); break;
+        default: kind = QString::asprintf("type:0x%2.2X", unsigned(type)); break;
+        }
+        dialog->sgPids->setItem(s, 0, new QTableWidgetItem(kind));
+        dialog->sgPids->setItem(s, 1, new QTableWidgetItem(hex(record.esPids[std::size_t(s)])));
+    }
+    if (dialog->exec() != 1)
+        return;
+    // Every field is read before the record changes.
+    TPrgInfo edited = record;
+    const bool converted = GuardConversion(
+        [&] {
+            auto pid = [](const QString &text, unsigned maximum) {
+                const int value = HexTextToInt(text);
+                if (value < 0 || unsigned(value) > maximum)
+                    throw ConversionError(QStringLiteral("'%1' is past 0x%2.").arg(text).arg(maximum, 0, 16));
+                return unsigned(value);
+            };
+            edited.pcrPid = quint16(pid(dialog->edtPcr_Pid->text(), 0x1FFF));
+            edited.pmtPid = quint16(pid(dialog->edtPmtPid->text(), 0x1FFF));
+            edited.programNumber = pid(dialog->edtPrgNum->text(), 0xFFFF);
+            for (int s = 0; s < streams; ++s) {
+                const QTableWidgetItem *cell = dialog->sgPids->item(s, 1);
+                edited.esPids[std::size_t(s)] = quint16(pid(cell ? cell->text() : QString(), 0x1FFF));
+            }
+            // The name field holds 32 bytes: a longer name is cut, as it always was.
+            const DeviceTextBytes name = EncodeDeviceText(dialog->edtPrgName->text(), 32);
+            if (!name.ok())
+                throw ConversionError(name.error);
+            edited.setName(name.bytes);
+        },
+        this);
+    if (!converted)
+        return;
+    SendEncPrgRecord(m_deviceIp, port(), edited);
+    TPrgInfoList list;
+    ReadEncOutputList(Link, port(), int(edited.channel), 0, list);
+    RefreshChannelProgramsRouted(list, parent, channel);
+    parent->setExpanded(true);
+}
+
+// ---- Configuration file -------------------------------------------------------------------------
+
+bool TfmEn_Mul::SaveConfigFile(const QString &fileName)
+{
+    bool ok = false;
+    if (QueryHardwareVariant(m_deviceIp, port(), &ok) == kEnMulTransferVariant && ok)
+        return BackupConfigFile(fileName, m_deviceIp, port()) > 0;
+    auto file = std::make_unique<SuperEncoderFile>();
+    IpOutBlock unused;
+    if (!BuildBlocks(file->general, unused))
+        return false;
+    for (int c = 1; c <= kEnMulPrgChannels; ++c)
+        ReadEncOutputList(Link, port(), c, 0, file->lists[std::size_t(c - 1)]);
+    if (const auto table = ReadPrgOnOffTable(m_deviceIp, port()))
+        file->onOff = *table;
+    ReadEncPidPassTables(Link);
+    file->pass = Link.PassTables;
+    // Written whole to a temporary file and renamed: a failed save keeps the old file.
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly) || out.write(EncodeSuperEncoderFile(*file)) != kEnConfigFileSize
+        || !out.commit()) {
+        ShowMessageBox(this, QStringLiteral("The file %1 could not be written.").arg(fileName),
+                       QStringLiteral("Super Encoder"), QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
+    return true;
+}
+
+bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
+{
+    bool ok = false;
+    if (QueryHardwareVariant(m_deviceIp, port(), &ok) == kEnMulTransferVariant && ok)
+        return RestoreConfigFile(fileName, m_deviceIp, port());
+    QFile in(fileName);
+    QString error;
+    std::unique_ptr<SuperEncoderFile> file;
+    if (!in.open(QIODevice::ReadOnly))
+        error = QStringLiteral("The file %1 could not be read.").arg(fileName);
+    else
+        file = DecodeSuperEncoderFile(in.read(kEnConfigFileSize + 1), &error);
+    // A file that fails is refused before anything is sent.
+    if (!file) {
+        ShowMessageBox(this, error, QStringLiteral("Super Encoder"), QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
+    const int timeoutMs = inputTimeoutMs();
+    if (timeoutMs < 0)
+        return false;
+    FillFromGeneralBlock(file->general);
+    ReadEncInputList(m_deviceIp, port(), kEnMulInputChannels, timeoutMs); // the device wants it read
+    WritePrgOnOffTable(m_deviceIp, port(), file->onOff);
+    for (const char routed : {char(1), char(2)}) {
+        for (int c = 1; c <= kEnMulPrgChannels; ++c) {
+            if (file->onOff.bytes.mid((c - 1) * kEnMulPrgPerChannel, kEnMulRoutedScan).contains(routed)) {
+                TPrgInfoList list;
+                ReadEncOutputList(Link, port(), c, 1, list);
+                break;
+            }
+        }
+    }
+    for (int c = 1; c <= kEnMulPrgChannels; ++c) {
+        const TPrgInfoList &list = file->lists[std::size_t(c - 1)];
+        for (std::uint32_t i = 0; i < std::min<std::uint32_t>(list.count, TPrgInfoList::kMaxPrograms); ++i)
+            SendEncPrgRecord(m_deviceIp, port(), list.prg[i]);
+    }
+    Link.PassTables = file->pass;
+    WriteEncPidPassTables(Link);
+    RefreshInputTree();
+    btnRefreshOut->click();
+    btnGetTransparentTransmitTable->click();
+    btnSet->click();
+    return true;
+}
+
+// ---- PID pass-through ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kEnMulPassRole = Qt::UserRole;
+
+void enMulShowPassRow(QTreeWidgetItem *row, const TTransparentTransmitItem &item)
+{
+    row->setData(0, kEnMulPassRole, item.inputChannel);
+    row->setData(1, kEnMulPassRole, item.outputChannel);
+    row->setData(2, kEnMulPassRole, item.oldPid);
+    row->setData(3, kEnMulPassRole, item.newPid);
+    const QStringList texts = ShowPidPassItem(item);
+    for (int i = 0; i < texts.size() && i < 3; ++i)
+        row->setText(i, texts[i]);
+}
+
+TTransparentTransmitItem enMulPassItem(const QTreeWidgetItem *row)
+{
+    TTransparentTransmitItem item;
+    item.inputChannel = std::uint8_t(row->data(0, kEnMulPassRole).toInt());
+    item.outputChannel = row->data(1, kEnMulPassRole).toInt();
+    item.oldPid = std::uint16_t(row->data(2, kEnMulPassRole).toInt());
+    item.newPid = std::uint16_t(row->data(3, kEnMulPassRole).toInt());
+    return item;
+}
+
+} // namespace
+
+QWidget *TfmEn_Mul::buildPidPass()
+{
+    auto *page = enMulNamed(new QWidget(pgcMul), "TabSheet35");
+    lvTransparentTransmit = enMulNamed(new QTreeWidget(page), "lvTransparentTransmit");
+    lvTransparentTransmit->setRootIsDecorated(false);
+    lvTransparentTransmit->setHeaderLabels(
+        {QStringLiteral("Ch Number"), QStringLiteral("Input PID(0x)"), QStringLiteral("Output PID(0x)")});
+    btnGetTransparentTransmitTable = enMulButton(page, "btnGetTransparentTransmitTable", QStringLiteral("Get"));
+    btnAdd = enMulButton(page, "btnAdd", QStringLiteral("Add"));
+    btnModify = enMulButton(page, "btnModify", QStringLiteral("Modify"));
+    btnDel = enMulButton(page, "btnDel", QStringLiteral("Delete"));
+    btnClear = enMulButton(page, "btnClear", QStringLiteral("Clear"));
+    btnSetTransparentTransmitTable = enMulButton(page, "btnSetTransparentTransmitTable", QStringLiteral("Transparent"));
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {btnGetTransparentTransmitTable, btnAdd, btnModify, btnDel, btnClear,
+                           btnSetTransparentTransmitTable})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(lvTransparentTransmit);
+    layout->addLayout(buttons);
+    connect(btnGetTransparentTransmitTable, &QPushButton::clicked, this,
+            &TfmEn_Mul::btnGetTransparentTransmitTableClick);
+    connect(btnSetTransparentTransmitTable, &QPushButton::clicked, this,
+            &TfmEn_Mul::btnSetTransparentTransmitTableClick);
+    connect(btnAdd, &QPushButton::clicked, this, &TfmEn_Mul::btnAddClick);
+    connect(btnModify, &QPushButton::clicked, this, &TfmEn_Mul::btnModifyClick);
+    connect(btnDel, &QPushButton::clicked, this, [this] { delete lvTransparentTransmit->currentItem(); });
+    connect(btnClear, &QPushButton::clicked, lvTransparentTransmit, &QTreeWidget::clear);
+    return page;
+}
+
+void TfmEn_Mul::btnGetTransparentTransmitTableClick()
+{
+    ReadEncPidPassTables(Link);
+    lvTransparentTransmit->clear();
+    for (int c = 1; c <= kEnMulPrgChannels; ++c) {
+        const TPidPairList &list = Link.pass(c);
+        for (std::uint32_t i = 0; i < std::min<std::uint32_t>(list.count, TPidPairList::kMaxEntries); ++i) {
+            const TPidPair &pair = list.entries[i];
+            TTransparentTransmitItem item;
+            item.inputChannel = std::uint8_t(c);
+            item.outputChannel = pair.tag;
+            item.oldPid = pair.first;
+            item.newPid = pair.second;
+            enMulShowPassRow(new QTreeWidgetItem(lvTransparentTransmit), item);
+        }
+    }
+}
+
+void TfmEn_Mul::btnSetTransparentTransmitTableClick()
+{
+    Link.PassTables = {};
+    for (int i = 0; i < lvTransparentTransmit->topLevelItemCount(); ++i) {
+        const TTransparentTransmitItem item = enMulPassItem(lvTransparentTransmit->topLevelItem(i));
+        if (item.inputChannel < 1 || item.inputChannel > kEnPassChannels)
+            continue;
+        TPidPairList &list = Link.pass(item.inputChannel);
+        if (list.count >= std::uint32_t(TPidPairList::kMaxEntries))
+            continue;
+        list.entries[list.count++] = {std::uint8_t(item.outputChannel & 0xFF), item.oldPid, item.newPid};
+    }
+    WriteEncPidPassTables(Link);
+}
+
+// A row is added or changed only after every field has converted.
+bool TfmEn_Mul::editPassRow(QTreeWidgetItem *row)
+{
+    TfrmTransparentTransmit2 *dialog = PassDialog ? PassDialog() : nullptr;
+    if (!dialog) {
+        if (!m_ownPassDialog)
+            m_ownPassDialog = std::make_unique<TfrmTransparentTransmit2>(this);
+        dialog = m_ownPassDialog.get();
+    }
+    dialog->SetInputChannelLimits(1, kEnMulPrgChannels);
+    TTransparentTransmitItem item;
+    if (row) {
+        item = enMulPassItem(row);
+    } else {
+        item.inputChannel = kEnMulPrgChannels;
+        item.outputChannel = -1;
+        item.oldPid = 1;
+        item.newPid = 1;
+    }
+    if (!dialog->Execute(item))
+        return false;
+    enMulShowPassRow(row ? row : new QTreeWidgetItem(lvTransparentTransmit), item);
+    return true;
+}
+
+void TfmEn_Mul::btnAddClick()
+{
+    editPassRow(nullptr);
+}
+
+void TfmEn_Mul::btnModifyClick()
+{
+    if (QTreeWidgetItem *row = lvTransparentTransmit->currentItem())
+        editPassRow(row);
+}
+
+} // namespace orvik::pages

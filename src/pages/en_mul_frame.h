@@ -1,0 +1,164 @@
+#pragma once
+
+#include "pages/core/en_mul_blocks.h"
+#include "pages/core/en_mul_link.h"
+#include "panels/base/dtv_dev_gui.h"
+
+#include <QtWidgets/QWidget>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace orvik {
+class TIPEdit;
+class TRateChart;
+class TYesNoShape;
+class TfmNIT;
+class TfrPidFilter;
+class TfrmPrgEditing;
+class TfrmTransparentTransmit2;
+} // namespace orvik
+
+namespace orvik::pages {
+
+class TPageHost;
+class TfmEnParams;
+
+// The super encoder's frame (tree type 13), inline in the main window's tab: four encoder channels
+// and the general output settings, the multiplexer's pages (program control, monitor, PID filter,
+// NIT) and the channel alarm lamps. Requests go to the device IP the main window hands over and to
+// the port of the node selected in the tree.
+class TfmEn_Mul : public QWidget, public DTV_DEV_GUI {
+    Q_OBJECT
+
+public:
+    explicit TfmEn_Mul(TPageHost &host, QWidget *parent = nullptr);
+    ~TfmEn_Mul() override;
+
+    // Captions, lists, trees and the first pages (the main window calls it once, when shown).
+    void Init();
+    void SetDeviceIp(const QString &ip);
+    QString DeviceIp() const { return m_deviceIp; }
+    // On the GUI thread: the monitor hands these over.
+    void DevOnline(const QString &ip, int type) override;
+    void DevOffline(const QString &ip, int type) override;
+    bool Online() const { return m_online; }
+    void ShowAlarms(const QByteArray &reply, const QString &ip);
+
+    void btnGetClick();
+    void btnSetClick();
+    // The controls from a general block (the channel frames included).
+    void FillFromGeneralBlock(const EncGeneralBlock &block);
+    // The general block and the IP output block from the controls; false, after telling the
+    // operator why, when a field does not convert or lies past its field.
+    bool BuildBlocks(EncGeneralBlock &general, IpOutBlock &ipOut);
+    void Timer1Timer();
+    void ShowCounters(const EncCounters &counters);
+    static int MaxRate();
+    static void ResetMaxRateForTest();
+
+    // Program multiplexing: the trees, the selection and the program record.
+    void RefreshInputChannel(QTreeWidgetItem *node);
+    void RefreshInputTree();
+    void btnRefreshOutClick();
+    // False, with nothing changed, when the on/off table could not be read.
+    bool SetRouting(QTreeWidgetItem *programNode, bool on);
+    void btnSelectPrgClick();
+    void btnUnSelectClick();
+    void btnModifPrgClick();
+    // The configuration file of the toolbar's Local Save and Local Load (a device of hardware
+    // variant 256 uses the configuration transfer instead). False when nothing was written, or when
+    // the file was refused before anything was sent (told to the operator).
+    bool SaveConfigFile(const QString &fileName);
+    bool LoadConfigFile(const QString &fileName);
+    // The PID pass-through page.
+    void btnGetTransparentTransmitTableClick();
+    void btnSetTransparentTransmitTableClick();
+    void btnAddClick();
+    void btnModifyClick();
+    // The program and pass-through row dialogs; the window hands its shared ones, otherwise the
+    // frame makes its own.
+    std::function<TfrmPrgEditing *()> ProgramDialog;
+    std::function<TfrmTransparentTransmit2 *()> PassDialog;
+    SuperEncoderLink &Link;
+
+    std::uint16_t HardwareVariant = 0;
+    std::array<TfmEnParams *, kEnChannels> fmEnParams{};
+    std::array<TYesNoShape *, kEnChannels> Lamps{}; // Shape3..Shape6
+
+    QTabWidget *pgcEnMul = nullptr;
+    QWidget *tabEn = nullptr;
+    QTabWidget *PageControl3 = nullptr;
+    QWidget *tabGeneralParams = nullptr;
+    QLineEdit *edtbOutput_stream = nullptr;
+    QLineEdit *edtOrgNetworkId = nullptr;
+    QLineEdit *edtStreamId = nullptr;
+    QRadioButton *rbNitEnable = nullptr, *rbNitDisable = nullptr; // rgNitInsert items 0 and 1
+    TIPEdit *ServiceAddress = nullptr;
+    TIPEdit *OutAddress = nullptr;
+    QLineEdit *edtIpOutPort = nullptr;
+    QCheckBox *chkOutEnable = nullptr;
+    QCheckBox *chkFilterNullPkt = nullptr;
+    QComboBox *cbIp_out_mode = nullptr;
+    QComboBox *cbAsi_out_channel = nullptr;
+    QPushButton *btnGet = nullptr;
+    QPushButton *btnSet = nullptr;
+    QPushButton *btnTableEditor = nullptr;
+
+    QWidget *TabSheet2 = nullptr;
+    QTabWidget *pgcMul = nullptr;
+    QWidget *TabSheet31 = nullptr; // program control
+    QTreeWidget *tvInputProgram = nullptr;
+    QTreeWidget *tvOut1Program = nullptr;
+    QLineEdit *edtTimeout = nullptr;
+    QLabel *lblTimeout = nullptr;
+    QPushButton *btnRefreshInput = nullptr, *btnRefreshOut = nullptr, *btnSelectPrg = nullptr;
+    QPushButton *btnUnSelect = nullptr, *btnModifPrg = nullptr;
+    QWidget *TabSheet35 = nullptr; // PID pass
+    QTreeWidget *lvTransparentTransmit = nullptr;
+    QPushButton *btnGetTransparentTransmitTable = nullptr, *btnAdd = nullptr, *btnModify = nullptr;
+    QPushButton *btnDel = nullptr, *btnClear = nullptr, *btnSetTransparentTransmitTable = nullptr;
+    QWidget *tabMonitor = nullptr;
+    QLineEdit *edtCurPrgCount = nullptr, *edtCurStream = nullptr, *edtMaxStream = nullptr;
+    TRateChart *Chart1 = nullptr;
+    QTimer *Timer1 = nullptr;
+    QWidget *TabSheet52 = nullptr;
+    TfrPidFilter *frPidFilter1 = nullptr;
+    QWidget *TabSheet34 = nullptr;
+    TfmNIT *fmNIT1 = nullptr;
+
+private:
+    QWidget *buildGeneralPage();
+    QWidget *buildProgramControl();
+    QWidget *buildMonitor();
+    QWidget *buildPidPass();
+    bool editPassRow(QTreeWidgetItem *row);
+    int inputTimeoutMs();
+    void autoClicked();
+    void sendNit();
+    void paintLamps(const std::array<bool, kEnChannels> &red);
+    void pageChanged();
+    int port() const;
+
+    TPageHost &m_host;
+    QString m_deviceIp;
+    std::atomic<bool> m_online{false};
+    std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
+    std::unique_ptr<TfrmPrgEditing> m_ownProgramDialog;
+    std::unique_ptr<TfrmTransparentTransmit2> m_ownPassDialog;
+};
+
+} // namespace orvik::pages

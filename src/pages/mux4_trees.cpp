@@ -1,0 +1,272 @@
+#include "pages/mux4_trees.h"
+
+#include "editors/programs/program_tree.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/settings/shared_timeouts.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtCore/QEvent>
+#include <QtWidgets/QTreeWidget>
+
+namespace orvik::pages {
+
+namespace {
+
+// Marks the engine's own tree changes so that they are not taken for the operator's.
+class Mux4BusyScope {
+public:
+    explicit Mux4BusyScope(bool &flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+    ~Mux4BusyScope() { m_flag = m_was; }
+    Mux4BusyScope(const Mux4BusyScope &) = delete;
+    Mux4BusyScope &operator=(const Mux4BusyScope &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_was;
+};
+
+void mux4ExpandOneLevel(QTreeWidgetItem *node)
+{
+    if (node)
+        node->setExpanded(true);
+}
+
+} // namespace
+
+TwoOutMuxEngine::TwoOutMuxEngine(QTreeWidget *input, QTreeWidget *outputA, QTreeWidget *outputB, QObject *parent)
+    : QObject(parent), m_input(input), m_outputA(outputA), m_outputB(outputB)
+{
+    for (QTreeWidget *tree : {input, outputA, outputB})
+        track(tree);
+}
+
+void TwoOutMuxEngine::track(QTreeWidget *tree)
+{
+    if (!tree)
+        return;
+    tree->installEventFilter(this);
+    connect(tree, &QTreeWidget::currentItemChanged, this, [this, tree](QTreeWidgetItem *current) {
+        if (!m_busy && current)
+            m_active = tree;
+    });
+}
+
+bool TwoOutMuxEngine::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        for (QTreeWidget *tree : {m_input.data(), m_outputA.data(), m_outputB.data()})
+            if (tree && watched == tree)
+                m_active = tree;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TwoOutMuxEngine::InitTree(QTreeWidget *tree, const QString &rootText)
+{
+    if (!tree)
+        return;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        FreeNodeData(tree->topLevelItem(i));
+    tree->clear();
+    ProgramTreeNode *root = AddTreeChild(tree, nullptr, rootText, 0);
+    for (int c = 1; c <= kMux4Channels; ++c)
+        AddTreeChild(tree, root, QStringLiteral("CH%1").arg(c), kMux4ChannelImage, quint32(c));
+}
+
+int TwoOutMuxEngine::currentPort() const
+{
+    return CurrentPort ? CurrentPort() : Programs.port();
+}
+
+int TwoOutMuxEngine::listTimeoutMs() const
+{
+    return ListTimeoutMs ? ListTimeoutMs() : g_4outmux_timeout;
+}
+
+QTreeWidget *TwoOutMuxEngine::activeOutputTree() const
+{
+    if (m_active && (m_active == m_outputA || m_active == m_outputB))
+        return m_active;
+    return nullptr;
+}
+
+void TwoOutMuxEngine::ReadOutputList(int channel, int apply)
+{
+    if (channel < 1 || channel > kMux4Channels)
+        return;
+    const auto bytes = ReadMux4OutputList(Programs.ip(), currentPort(), channel, apply, listTimeoutMs());
+    ParseMux4List(bytes ? Programs.format() : -1, bytes ? QByteArrayView(*bytes) : QByteArrayView(),
+                  Programs.output(channel));
+}
+
+void TwoOutMuxEngine::AddPrgNodes(const TPrgInfoList &list, QTreeWidgetItem *channelNode)
+{
+    if (!IsChNode(channelNode))
+        return;
+    const int channel = ChNodeNumber(channelNode);
+    QTreeWidget *tree = channelNode->treeWidget();
+    if (tree == m_input)
+        ListChannelProgramsWithRouting(list, channelNode, channel);
+    else if (tree == m_outputA)
+        ListRoutedPrograms(list, channelNode, channel, kMux4RouteA);
+    else if (tree == m_outputB)
+        ListRoutedPrograms(list, channelNode, channel, kMux4RouteB);
+}
+
+void TwoOutMuxEngine::RefreshInput()
+{
+    if (!m_input)
+        return;
+    QTreeWidgetItem *node = m_input->currentItem();
+    if (!IsChNode(node))
+        return;
+    Mux4BusyScope busy(m_busy);
+    const int channel = ChNodeNumber(node);
+    ClearNodeChildren(node);
+    Programs.readInput(channel, listTimeoutMs());
+    AddPrgNodes(Programs.input(channel), node);
+    mux4ExpandOneLevel(node);
+}
+
+void TwoOutMuxEngine::UpdateInputCaption(int channel, int index, int route)
+{
+    QTreeWidgetItem *node = PrgNodeAt(m_input, channel, index);
+    if (!node || index < 0 || index >= TPrgInfoList::kMaxPrograms)
+        return;
+    node->setText(0, Mux4InputCaption(index, Programs.input(channel).prg[std::size_t(index)], route));
+    if (ProgramTreeNode *own = ProgramTreeNode::from(node))
+        own->setImage(route > 0 ? kImageRouted : kImageNotRouted);
+}
+
+bool TwoOutMuxEngine::SetProgramRouting(QTreeWidgetItem *programNode, int route)
+{
+    if (!IsPrgNode(programNode))
+        return false;
+    Mux4BusyScope busy(m_busy);
+    QTreeWidgetItem *parent = programNode->parent();
+    const int channel = ChNodeNumber(parent);
+    const int index = PrgNodeData(programNode);
+    // A table that could not be read is not written, and nothing shows a routing that did not happen.
+    if (!Programs.setRouting(channel, index, std::uint8_t(route), currentPort()))
+        return false;
+    UpdateInputCaption(channel, index, route);
+    if (route == kMux4RouteA || route == kMux4RouteB) {
+        QTreeWidgetItem *a = ChNodeByNumber(m_outputA, channel);
+        QTreeWidgetItem *b = ChNodeByNumber(m_outputB, channel);
+        ClearNodeChildren(a);
+        ClearNodeChildren(b);
+        ReadOutputList(channel, 1);
+        AddPrgNodes(Programs.output(channel), a);
+        AddPrgNodes(Programs.output(channel), b);
+        mux4ExpandOneLevel(a);
+        mux4ExpandOneLevel(b);
+    } else {
+        // programNode is deleted with its siblings here.
+        ClearNodeChildren(parent);
+        ReadOutputList(channel, 1);
+        AddPrgNodes(Programs.output(channel), parent);
+        mux4ExpandOneLevel(parent);
+    }
+    return true;
+}
+
+void TwoOutMuxEngine::selectTo(int route)
+{
+    if (!m_input)
+        return;
+    QTreeWidgetItem *node = m_input->currentItem();
+    if (!IsPrgNode(node))
+        return;
+    QTreeWidgetItem *parent = node->parent();
+    const int position = parent->indexOfChild(node);
+    if (!SetProgramRouting(node, route))
+        return;
+    Mux4BusyScope busy(m_busy);
+    if (QTreeWidgetItem *next = parent->child(position + 1))
+        m_input->setCurrentItem(next);
+}
+
+void TwoOutMuxEngine::Unselect()
+{
+    QTreeWidget *tree = activeOutputTree();
+    if (!tree)
+        return;
+    QTreeWidgetItem *node = tree->currentItem();
+    if (!IsPrgNode(node))
+        return;
+    QTreeWidgetItem *parent = node->parent();
+    const int position = parent->indexOfChild(node);
+    QTreeWidgetItem *neighbour = parent->child(position + 1);
+    if (!neighbour)
+        neighbour = position > 0 ? parent->child(position - 1) : nullptr;
+    const int channel = ChNodeNumber(parent);
+    const int neighbourIndex = neighbour ? PrgNodeData(neighbour) : -1;
+    if (!SetProgramRouting(node, kMux4RouteNone) || neighbourIndex < 0)
+        return;
+    Mux4BusyScope busy(m_busy);
+    QTreeWidgetItem *channelNode = ChNodeByNumber(tree, channel);
+    for (int i = 0; channelNode && i < channelNode->childCount(); ++i) {
+        if (PrgNodeData(channelNode->child(i)) == neighbourIndex) {
+            tree->setCurrentItem(channelNode->child(i));
+            break;
+        }
+    }
+}
+
+void TwoOutMuxEngine::refreshOutput(QTreeWidget *tree)
+{
+    if (!tree || tree->topLevelItemCount() == 0)
+        return;
+    Mux4BusyScope busy(m_busy);
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    ClearNodeChildren(root);
+    tree->update();
+    for (int c = 1; c <= kMux4Channels; ++c)
+        AddTreeChild(tree, root, QStringLiteral("CH%1").arg(c), kMux4ChannelImage, quint32(c));
+    for (int c = 1; c <= kMux4Channels; ++c) {
+        ReadOutputList(c, 0);
+        AddPrgNodes(Programs.output(c), root->child(c - 1));
+    }
+    root->setExpanded(true);
+}
+
+void TwoOutMuxEngine::ModifyProgram()
+{
+    QTreeWidget *tree = activeOutputTree();
+    QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
+    if (!IsPrgNode(node)) {
+        ShowMessageBox(tree ? tree : m_input.data(), QStringLiteral("Please Select Program Number"), QString(),
+                       QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    QTreeWidgetItem *parent = node->parent();
+    const int channel = ChNodeNumber(parent);
+    const int index = PrgNodeData(node);
+    if (index < 0 || index >= TPrgInfoList::kMaxPrograms || !EditProgram)
+        return;
+    TPrgInfo record = Programs.output(channel).prg[std::size_t(index)];
+    if (!EditProgram(record))
+        return;
+    Programs.sendRecord(record);
+    Mux4BusyScope busy(m_busy);
+    ClearNodeChildren(parent);
+    ReadOutputList(channel, 0);
+    AddPrgNodes(Programs.output(channel), parent);
+    mux4ExpandOneLevel(parent);
+}
+
+void TwoOutMuxEngine::RefreshOutputChannel()
+{
+    QTreeWidget *tree = activeOutputTree();
+    QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
+    if (!IsChNode(node))
+        return;
+    Mux4BusyScope busy(m_busy);
+    const int channel = ChNodeNumber(node);
+    ClearNodeChildren(node);
+    ReadOutputList(channel, 0);
+    AddPrgNodes(Programs.output(channel), node);
+    mux4ExpandOneLevel(node);
+}
+
+} // namespace orvik::pages

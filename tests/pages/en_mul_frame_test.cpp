@@ -1,0 +1,441 @@
+#include "pages/en_mul_frame.h"
+
+#include "editors/nit/tfrm_prg_editing.h"
+#include "editors/programs/modal_helper.h"
+#include "editors/programs/program_tree.h"
+#include "editors/programs/transparent_transmit_dialogs.h"
+#include "pages/en_params_frame.h"
+#include "support/fake_selection.h"
+#include "support/test_env.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/psi/prg_tlv.h"
+#include "pages/page_test_host.h"
+#include "support/fake_device.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace orvik::test {
+namespace {
+
+using pages::EncGeneralBlock;
+using pages::IpOutBlock;
+using pages::TfmEn_Mul;
+
+const QByteArray kEnMulHead("\x47\x48", 2);
+
+class EnMulFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame.Init();
+        frame.SetDeviceIp(device.ip());
+        device.silence(QByteArray("\x47\x0F", 2)); // no hardware variant
+        // A general block the controls can hold: the channel defaults and chosen general fields.
+        frame.edtbOutput_stream->setText(QStringLiteral("0"));
+        frame.edtIpOutPort->setText(QStringLiteral("0"));
+        for (pages::TfmEnParams *channel : frame.fmEnParams)
+            channel->ipOutPort()->setText(QStringLiteral("0"));
+        ASSERT_TRUE(frame.BuildBlocks(general, ipOut)) << boxes.lastText().toStdString();
+        general.outputBitrate = 38001;
+        general.orgNetworkId = 0x2A1F;
+        general.tsId = 0x0003;
+        general.nitInsert = 1;
+        general.serviceIp = 0xC0A80102;
+        general.outputIp = 0xEF010101;
+        general.outputPort = 1234;
+        general.ipOutEnable = 1;
+        general.filterNullPkt = 1;
+        ipOut.records[1] = {0x1234, 0x0056, 0x0A000009, 5000, 1};
+        ipOut.mode = 2;
+        ipOut.asiChannel = 3;
+    }
+
+    void scriptDevice()
+    {
+        device.reply(kEnMulHead + char(0x04), kEnMulHead + char(0x04) + general.encode());
+        device.reply(kEnMulHead + char(0x15), kEnMulHead + QByteArray("\x15\x00\x01\x00\x01", 5));
+        device.reply(kEnMulHead + char(0x16), kEnMulHead + char(0x16) + ipOut.encode());
+        device.reply(kEnMulHead + char(0x05), kEnMulHead + char(0x05));
+        device.reply(kEnMulHead + char(0x17), kEnMulHead + char(0x17));
+        device.reply(kEnMulHead + char(0x14), kEnMulHead + char(0x14));
+    }
+
+    QByteArray sentStarting(const QByteArray &prefix) const
+    {
+        QByteArray last;
+        for (const QByteArray &r : device.requests())
+            if (r.startsWith(prefix))
+                last = r;
+        return last;
+    }
+
+    FakeDevice device;
+    PageTestHost host{device};
+    TfmEn_Mul frame{host};
+    MessageBoxRecorder boxes;
+    EncGeneralBlock general;
+    IpOutBlock ipOut;
+};
+
+TEST_F(EnMulFrameTest, GetAndSetCarryBothBlocksByteForByte)
+{
+    scriptDevice();
+    frame.btnGet->click();
+    EXPECT_EQ(frame.edtbOutput_stream->text(), QStringLiteral("38.001"));
+    EXPECT_EQ(frame.edtOrgNetworkId->text(), QStringLiteral("2A1F"));
+    EXPECT_TRUE(frame.rbNitEnable->isChecked());
+    EXPECT_EQ(frame.edtIpOutPort->text(), QStringLiteral("1234"));
+    EXPECT_EQ(frame.fmEnParams[1]->transportStreamId()->text(), QStringLiteral("56"));
+    EXPECT_EQ(frame.cbIp_out_mode->currentText(), QStringLiteral("5IP"));
+    EXPECT_EQ(frame.cbAsi_out_channel->currentText(), QStringLiteral("Channel 3"));
+    const std::array<bool, 4> autos{false, true, false, true};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(frame.fmEnParams[std::size_t(i)]->autoCheck()->isChecked(), autos[std::size_t(i)]);
+
+    device.clearRequests();
+    frame.btnSet->click();
+    const QByteArray generalSent = sentStarting(kEnMulHead + char(0x05));
+    ASSERT_EQ(generalSent.size(), 271);
+    EXPECT_EQ(generalSent.mid(3), general.encode()) << FirstDifference(generalSent.mid(3), general.encode());
+    EXPECT_EQ(generalSent.mid(3 + 240, 4), QByteArray("\x71\x94\x00\x00", 4));
+    EXPECT_EQ(generalSent.mid(3 + 252, 4), QByteArray("\xC0\xA8\x01\x02", 4)); // network order
+    const QByteArray ipOutSent = sentStarting(kEnMulHead + char(0x17));
+    ASSERT_EQ(ipOutSent.size(), 191);
+    EXPECT_EQ(ipOutSent.mid(3), ipOut.encode()) << FirstDifference(ipOutSent.mid(3), ipOut.encode());
+
+    // A mode combo without a selection sends 255.
+    frame.cbIp_out_mode->setCurrentIndex(-1);
+    frame.btnSet->click();
+    EXPECT_EQ(quint8(sentStarting(kEnMulHead + char(0x17))[3 + 160]), 255);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(EnMulFrameTest, ASilentOrShortDeviceChangesNoControl)
+{
+    scriptDevice();
+    frame.btnGet->click();
+    device.clearScript();
+    device.reply(kEnMulHead + char(0x15), kEnMulHead + QByteArray("\x15\x01", 2)); // too short for four flags
+    device.reply(kEnMulHead + char(0x16), kEnMulHead + char(0x16) + QByteArray(40, '\0'));
+    frame.btnGet->click();
+    EXPECT_EQ(frame.edtbOutput_stream->text(), QStringLiteral("38.001"));
+    EXPECT_TRUE(frame.fmEnParams[1]->autoCheck()->isChecked());
+    EXPECT_EQ(frame.fmEnParams[1]->ipOutPort()->text(), QStringLiteral("5000"));
+    EXPECT_EQ(frame.cbIp_out_mode->currentText(), QStringLiteral("5IP"));
+}
+
+TEST_F(EnMulFrameTest, AutomaticFlagWriteIsFollowedByAGet)
+{
+    scriptDevice();
+    frame.fmEnParams[2]->autoCheck()->click();
+    const auto requests = device.requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0], kEnMulHead + QByteArray("\x14\x00\x00\x01\x00", 5));
+    EXPECT_EQ(sentStarting(kEnMulHead + char(0x04)), kEnMulHead + char(0x04));
+    // The Get showed the device's flags again.
+    EXPECT_FALSE(frame.fmEnParams[2]->autoCheck()->isChecked());
+}
+
+TEST_F(EnMulFrameTest, BadFieldsSendNothing)
+{
+    for (QLineEdit *edit : {frame.edtStreamId, frame.edtbOutput_stream, frame.fmEnParams[3]->ipOutPort()}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        const QString good = edit->text();
+        edit->setText(edit == frame.edtStreamId ? QStringLiteral("10000") : QStringLiteral("x1"));
+        device.clearRequests();
+        boxes.clear();
+        frame.btnSet->click();
+        EXPECT_EQ(device.requestCount(), 0u);
+        EXPECT_EQ(boxes.count(), 1);
+        edit->setText(good);
+    }
+}
+
+TEST_F(EnMulFrameTest, AlarmLampsFollowTheCodesAndGoRedOffline)
+{
+    const QByteArray reply("\x47\x95\x48\x03\x05\x00\x00\x00\x07\x00", 10);
+    frame.ShowAlarms(reply, QStringLiteral("10.9.9.9")); // another device: nothing
+    EXPECT_EQ(frame.Lamps[0]->brushColor(), LampQColor(LampColour::Red));
+    frame.ShowAlarms(reply, device.ip());
+    const std::array<LampColour, 4> expected{LampColour::Green, LampColour::Red, LampColour::Green, LampColour::Green};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(frame.Lamps[std::size_t(i)]->brushColor(), LampQColor(expected[std::size_t(i)]));
+
+    frame.DevOnline(device.ip(), 13);
+    EXPECT_TRUE(frame.Online());
+    frame.DevOffline(device.ip(), 13);
+    EXPECT_FALSE(frame.Online());
+    for (TYesNoShape *lamp : frame.Lamps)
+        EXPECT_EQ(lamp->brushColor(), LampQColor(LampColour::Red));
+}
+
+// A list reply of channel 2 with one entry per routing byte.
+QByteArray enMulList(int command, const std::vector<int> &routings)
+{
+    QByteArray out = kEnMulHead + char(command) + QByteArray("\x02\x00\x00\x00", 4) + char(routings.size());
+    for (std::size_t i = 0; i < routings.size(); ++i) {
+        TPrgInfo p;
+        p.routing = quint8(routings[i]);
+        p.programNumber = quint16(i + 1);
+        p.pmtPid = quint16(0x100 + i);
+        p.setName(QByteArray("Prg") + QByteArray::number(int(i)));
+        WritePrgTlv(p, out);
+    }
+    return out;
+}
+
+TEST_F(EnMulFrameTest, SelectionAndCancelGoThroughTheOnOffTable)
+{
+    frame.edtTimeout->setText(QStringLiteral("1"));
+    device.reply(kEnMulHead + QByteArray("\x03\x02", 2), enMulList(0x03, {0, 0, 0}));
+    device.reply(kEnMulHead + QByteArray("\x01\x02", 2),
+                 kEnMulHead + QByteArray("\x01\x02\x00\x00\x00\x80\x02", 7) + QByteArray(640, '\0'));
+    device.reply(kEnMulHead + QByteArray("\x02\x02", 2), kEnMulHead + char(0x02));
+    device.reply(kEnMulHead + QByteArray("\x08\x02", 2), enMulList(0x08, {0, 1, 0}));
+    QTreeWidgetItem *input = ChNodeByNumber(frame.tvInputProgram, 2);
+    frame.RefreshInputChannel(input);
+    ASSERT_EQ(input->childCount(), 3);
+
+    frame.tvInputProgram->setCurrentItem(input->child(1));
+    device.clearRequests();
+    frame.btnSelectPrg->click();
+    QByteArray written;
+    for (const QByteArray &r : device.requests())
+        if (r.startsWith(kEnMulHead + QByteArray("\x02\x02", 2)))
+            written = r;
+    ASSERT_EQ(written.size(), 649);
+    EXPECT_EQ(written.mid(7, 2), QByteArray("\x80\x02", 2)); // the device's length, echoed
+    EXPECT_EQ(written.mid(9).indexOf(char(1)), 128 + 1);
+    EXPECT_EQ(ProgramTreeNode::from(input->child(1))->image(), kImageRouted);
+    EXPECT_EQ(frame.tvInputProgram->currentItem(), input->child(2));
+    QTreeWidgetItem *output = ChNodeByNumber(frame.tvOut1Program, 2);
+    ASSERT_EQ(output->childCount(), 1);
+    EXPECT_EQ(PrgNodeData(output->child(0)), 1);
+
+    // Cancelling the last output program lands on the one before it.
+    device.reply(kEnMulHead + QByteArray("\x08\x02", 2), enMulList(0x08, {1, 1, 1}));
+    frame.btnRefreshOut->click();
+    ASSERT_EQ(output->childCount(), 3);
+    device.reply(kEnMulHead + QByteArray("\x08\x02", 2), enMulList(0x08, {1, 1, 0}));
+    frame.tvOut1Program->setCurrentItem(output->child(2));
+    frame.btnUnSelect->click();
+    ASSERT_EQ(output->childCount(), 2);
+    EXPECT_EQ(frame.tvOut1Program->currentItem(), output->child(1));
+    EXPECT_EQ(ProgramTreeNode::from(input->child(2))->image(), kImageNotRouted);
+
+    // Without a valid table nothing changes.
+    device.silence(kEnMulHead + QByteArray("\x01\x02", 2));
+    device.clearRequests();
+    frame.tvInputProgram->setCurrentItem(input->child(0));
+    frame.btnSelectPrg->click();
+    EXPECT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(frame.tvInputProgram->currentItem(), input->child(0));
+}
+
+TEST_F(EnMulFrameTest, ModifyProgramSendsTheRecordOnlyWhenEveryFieldConverts)
+{
+    device.reply(kEnMulHead + QByteArray("\x08\x02", 2), enMulList(0x08, {1, 1}));
+    frame.btnRefreshOut->click();
+    QTreeWidgetItem *output = ChNodeByNumber(frame.tvOut1Program, 2);
+    ASSERT_EQ(output->childCount(), 2);
+    frame.tvOut1Program->setCurrentItem(output->child(1));
+
+    programs::WhenModal<TfrmPrgEditing>([](TfrmPrgEditing *d) {
+        EXPECT_EQ(d->edtPmtPid->text(), QStringLiteral("101"));
+        d->edtPmtPid->setText(QStringLiteral("XYZ"));
+        d->OKBtn->click();
+    });
+    device.clearRequests();
+    frame.btnModifPrg->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1);
+
+    programs::WhenModal<TfrmPrgEditing>([](TfrmPrgEditing *d) {
+        d->edtPmtPid->setText(QStringLiteral("1ABC"));
+        d->OKBtn->click();
+    });
+    frame.btnModifPrg->click();
+    ASSERT_GE(device.requestCount(), 2u);
+    const QByteArray record = device.requests()[0];
+    EXPECT_TRUE(record.startsWith(kEnMulHead + QByteArray("\x07\x02", 2)));
+    EXPECT_EQ(quint8(record[7]), 2); // index 1 + 1
+    EXPECT_TRUE(record.contains(QByteArray("\x1A\xBC", 2)));
+    EXPECT_EQ(record.right(4), QByteArray(4, '\xFF'));
+    EXPECT_EQ(device.requests()[1], kEnMulHead + QByteArray("\x08\x02\x00", 3));
+}
+
+TEST_F(EnMulFrameTest, PassThroughRowsAreReadEditedAndWritten)
+{
+    FakeSelection selection(device.ip(), device.port());
+    device.reply(kEnMulHead + char(0x13), kEnMulHead + QByteArray("\x13\x00\x00", 3));
+    device.reply(kEnMulHead + QByteArray("\x13\x02", 2), kEnMulHead + QByteArray("\x13\x02\x01\x01\x00\x01\x01", 7));
+    device.reply(kEnMulHead + char(0x12), kEnMulHead + char(0x12));
+    frame.btnGetTransparentTransmitTable->click();
+    ASSERT_EQ(frame.lvTransparentTransmit->topLevelItemCount(), 1);
+    EXPECT_EQ(frame.lvTransparentTransmit->topLevelItem(0)->text(0), QStringLiteral("0x0002"));
+    EXPECT_EQ(frame.lvTransparentTransmit->topLevelItem(0)->text(2), QStringLiteral("0x0101"));
+
+    programs::WhenModal<TfrmTransparentTransmit2>([](TfrmTransparentTransmit2 *d) {
+        EXPECT_FALSE(d->edtInChId->isEnabled());
+        d->edtOldPid->setText(QStringLiteral("20"));
+        d->edtNewPid->setText(QStringLiteral("21"));
+        d->btnOk->click();
+    });
+    frame.btnAdd->click();
+    ASSERT_EQ(frame.lvTransparentTransmit->topLevelItemCount(), 2);
+    EXPECT_EQ(frame.lvTransparentTransmit->topLevelItem(1)->text(0), QStringLiteral("0x0005"));
+
+    device.clearRequests();
+    frame.btnSetTransparentTransmitTable->click();
+    std::vector<QByteArray> writes;
+    for (const QByteArray &r : device.requests())
+        if (r.startsWith(kEnMulHead + char(0x12)))
+            writes.push_back(r);
+    ASSERT_EQ(writes.size(), 5u);
+    EXPECT_EQ(writes[1], kEnMulHead + QByteArray("\x12\x02\x01\x01\x00\x01\x01", 7));
+    EXPECT_EQ(writes[0], kEnMulHead + QByteArray("\x12\x01\x00", 3));
+    EXPECT_EQ(writes[4], kEnMulHead + QByteArray("\x12\x05\x01\x00\x20\x00\x21", 7));
+}
+
+class EnMulConfigFileTest : public EnMulFrameTest {
+protected:
+    void SetUp() override
+    {
+        EnMulFrameTest::SetUp();
+        QDir().mkpath(testRoot() + QStringLiteral("/enmul"));
+        path = testRoot() + QStringLiteral("/enmul/config.bin");
+        QFile::remove(path);
+        frame.FillFromGeneralBlock(general);
+        // Channel 2 outputs two programs, the first of them multiplexed; channel 3 passes one PID.
+        device.reply(kEnMulHead + char(0x08), enMulList(0x08, {}));
+        device.reply(kEnMulHead + QByteArray("\x08\x02", 2), enMulList(0x08, {1, 0}));
+        device.reply(kEnMulHead + char(0x03), enMulList(0x03, {}));
+        QByteArray table(640, '\0');
+        table[128] = 1;
+        device.reply(kEnMulHead + QByteArray("\x01\x02", 2),
+                     kEnMulHead + QByteArray("\x01\x02\x00\x00\x00\x80\x02", 7) + table);
+        device.reply(kEnMulHead + QByteArray("\x02\x02", 2), kEnMulHead + char(0x02));
+        device.reply(kEnMulHead + char(0x13), kEnMulHead + QByteArray("\x13\x00\x00", 3));
+        device.reply(kEnMulHead + QByteArray("\x13\x03", 2),
+                     kEnMulHead + QByteArray("\x13\x03\x01\x01\x00\x01\x01", 7));
+        for (char command : {char(0x05), char(0x07), char(0x12), char(0x17), char(0x04), char(0x15), char(0x16)})
+            device.reply(kEnMulHead + command, kEnMulHead + command);
+    }
+
+    // The requests that change the device, in order.
+    std::vector<QByteArray> writes() const
+    {
+        std::vector<QByteArray> out;
+        for (const QByteArray &r : device.requests())
+            if (r.startsWith(kEnMulHead + char(0x02)) || r.startsWith(kEnMulHead + char(0x05))
+                || r.startsWith(kEnMulHead + char(0x07)) || r.startsWith(kEnMulHead + char(0x12))
+                || r.startsWith(kEnMulHead + char(0x17)) || r.startsWith(kEnMulHead + QByteArray("\x08\x02\x01", 3)))
+                out.push_back(r.left(4));
+        return out;
+    }
+
+    FakeSelection selection{device.ip(), device.port()};
+    QString path;
+};
+
+TEST_F(EnMulConfigFileTest, ASavedFileLoadsBackInTheDevicesOrder)
+{
+    ASSERT_TRUE(frame.SaveConfigFile(path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray image = saved.readAll();
+    ASSERT_EQ(image.size(), 483148);
+    EXPECT_EQ(image.left(4), QByteArray("\x45\x4E\x4D\x04", 4));
+    EXPECT_EQ(image.mid(480292, 268), general.encode());
+    EXPECT_EQ(image.mid(480560, 2), QByteArray("\x80\x02", 2));
+    EXPECT_EQ(image.mid(4 + 5 * 60036, 3 * 60036), QByteArray(3 * 60036, '\0')); // lists 6..8
+    EXPECT_EQ(image.right(2), QByteArray(2, '\0'));
+
+    frame.edtbOutput_stream->setText(QStringLiteral("1"));
+    device.clearRequests();
+    ASSERT_TRUE(frame.LoadConfigFile(path));
+    EXPECT_EQ(frame.edtbOutput_stream->text(), QStringLiteral("38.001"));
+    const auto sent = writes();
+    const std::vector<QByteArray> expected{
+        kEnMulHead + QByteArray("\x02\x02", 2),                        // the on/off table
+        kEnMulHead + QByteArray("\x08\x02\x01", 3),                   // the channel with a routed program
+        kEnMulHead + QByteArray("\x07\x02", 2), kEnMulHead + QByteArray("\x07\x02", 2), // its two records
+        kEnMulHead + QByteArray("\x12\x01", 2), kEnMulHead + QByteArray("\x12\x02", 2),
+        kEnMulHead + QByteArray("\x12\x03", 2), kEnMulHead + QByteArray("\x12\x04", 2),
+        kEnMulHead + QByteArray("\x12\x05", 2),
+        kEnMulHead + QByteArray("\x05", 1) + general.encode().left(1), // the general block from the file
+        kEnMulHead + QByteArray("\x17", 1) + ipOut.encode().left(1)};
+    ASSERT_EQ(sent.size(), expected.size());
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(sent[i], expected[i].left(4)) << i;
+    for (const QByteArray &r : device.requests()) {
+        if (r.startsWith(kEnMulHead + QByteArray("\x12\x03", 2)))
+            EXPECT_EQ(r, kEnMulHead + QByteArray("\x12\x03\x01\x01\x00\x01\x01", 7));
+        if (r.startsWith(kEnMulHead + QByteArray("\x02\x02", 2)))
+            EXPECT_EQ(r.mid(7, 2), QByteArray("\x80\x02", 2));
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(EnMulConfigFileTest, ARefusedFileChangesNothing)
+{
+    ASSERT_TRUE(frame.SaveConfigFile(path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray good = saved.readAll();
+    saved.close();
+    struct Case {
+        const char *what;
+        int offset;
+        QByteArray bytes;
+    };
+    for (const Case &c : {Case{"magic", 0, QByteArray("XXXX")}, Case{"list count", 4, QByteArray("\x81\x00", 2)},
+                          Case{"pass count", 481202 + 324, QByteArray("\x41", 1)},
+                          Case{"on/off length", 480560, QByteArray("\x81\x02", 2)}}) {
+        SCOPED_TRACE(c.what);
+        QFile bad(path);
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray(good).replace(c.offset, c.bytes.size(), c.bytes));
+        bad.close();
+        frame.edtbOutput_stream->setText(QStringLiteral("7"));
+        device.clearRequests();
+        boxes.clear();
+        EXPECT_FALSE(frame.LoadConfigFile(path));
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(writes().empty());
+        for (const QByteArray &r : device.requests())
+            EXPECT_FALSE(r.startsWith(kEnMulHead)) << r.toHex().toStdString();
+        EXPECT_EQ(frame.edtbOutput_stream->text(), QStringLiteral("7"));
+    }
+}
+
+TEST_F(EnMulConfigFileTest, HardwareVariant256UsesTheConfigurationTransfer)
+{
+    QByteArray record(36, '\0');
+    record[7] = 0x01; // variant word 256
+    device.reply(QByteArray("\x47\x0F", 2), QByteArray("\x47\x0F", 2) + record);
+    device.clearRequests();
+    frame.SaveConfigFile(path);
+    frame.LoadConfigFile(path);
+    bool transfer = false;
+    for (const QByteArray &r : device.requests()) {
+        EXPECT_FALSE(r.startsWith(kEnMulHead)) << r.toHex().toStdString();
+        transfer = transfer || !r.startsWith(QByteArray("\x47\x0F", 2));
+    }
+    EXPECT_TRUE(transfer);
+}
+
+} // namespace
+} // namespace orvik::test

@@ -1,0 +1,229 @@
+#include "pages/mux4_out_frame.h"
+
+#include "editors/frames/rate_chart.h"
+#include "editors/programs/modal_helper.h"
+#include "editors/programs/transparent_transmit_dialogs.h"
+#include "pages/mux4_trees.h"
+#include "pages/page_test_host.h"
+#include "support/fake_device.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/settings/shared_timeouts.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtCharts/QLineSeries>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace orvik::test {
+namespace {
+
+using pages::Mux4Item;
+using pages::TfmMux_4Out;
+
+QByteArray frame4Bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+class Mux4OutFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_4outmux_timeout = 300;
+        TfmMux_4Out::ResetMaxRatesForTest();
+        frame.SetDeviceIp(device.ip());
+    }
+    void TearDown() override { g_4outmux_timeout = 10000; }
+
+    std::vector<QByteArray> requestsStarting(const QByteArray &prefix) const
+    {
+        std::vector<QByteArray> out;
+        for (const QByteArray &r : device.requests())
+            if (r.startsWith(prefix))
+                out.push_back(r);
+        return out;
+    }
+
+    FakeDevice device;
+    PageTestHost host{device};
+    TfmMux_4Out frame{host};
+    MessageBoxRecorder boxes;
+};
+
+TEST_F(Mux4OutFrameTest, SelectingAnOnlineNodeReadsBothOutputTrees)
+{
+    // One program on output A in every channel.
+    device.reply(frame4Bytes({0x47, 0x47, 0x08}),
+                 frame4Bytes({0x47, 0x47, 0x08, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0x01, 0x00, 0x00, 0x01, 0x01, 0x01, 0,
+                              0, 0, 4}) + QByteArray("News"));
+    frame.StopMonitor();
+    frame.InitTrees();
+    frame.SetCaptions();
+    frame.SetDeviceIp(device.ip());
+    frame.DeviceOnline = true;
+    frame.ShowChannelData();
+    frame.RefreshOutputTrees();
+
+    const auto reads = requestsStarting(frame4Bytes({0x47, 0x47, 0x08}));
+    ASSERT_EQ(reads.size(), 16u); // both trees read all eight channels
+    for (int c = 1; c <= 8; ++c) {
+        EXPECT_EQ(reads[std::size_t(c - 1)], frame4Bytes({0x47, 0x47, 0x08, c, 0}));
+        EXPECT_EQ(ChNodeByNumber(frame.tvOut1Program, c)->childCount(), 1);
+        EXPECT_EQ(ChNodeByNumber(frame.tvOut2Program, c)->childCount(), 0);
+    }
+    EXPECT_EQ(frame.PageControl1->currentWidget(), frame.tbsChunnelData);
+    EXPECT_TRUE(frame.Timer1->isActive());
+    frame.StopMonitor();
+    EXPECT_FALSE(frame.Timer1->isActive());
+}
+
+TEST_F(Mux4OutFrameTest, RemoteParametersAreReadOnShowOnlyWhenOnline)
+{
+    frame.DeviceOnline = false;
+    frame.PageControl1->setCurrentWidget(frame.tbsRemoteParameters);
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_FALSE(frame.Timer1->isActive());
+
+    frame.PageControl1->setCurrentWidget(frame.tbsChunnelData);
+    device.clearRequests();
+    frame.DeviceOnline = true;
+    frame.PageControl1->setCurrentWidget(frame.tbsRemoteParameters);
+    std::vector<int> items;
+    for (const QByteArray &r : requestsStarting(frame4Bytes({0x47, 0x47, 0x01})))
+        items.push_back(quint8(r[3]));
+    EXPECT_EQ(items, (std::vector<int>{1, 3, 11, 9, 2, 4, 12, 10, 14, 15}));
+    EXPECT_EQ(boxes.count(), 4); // the four flags had no answer
+}
+
+TEST_F(Mux4OutFrameTest, ParametersShowAndSendExactly)
+{
+    auto itemReply = [](int item, quint32 value) {
+        return frame4Bytes({0x47, 0x47, 0x01, item, 0, 1, 0, 4, 0, int(value & 0xFF), int((value >> 8) & 0xFF),
+                            int((value >> 16) & 0xFF), int(value >> 24)});
+    };
+    device.reply(frame4Bytes({0x47, 0x47, 0x01, 1, 0}), itemReply(1, 38001));
+    device.reply(frame4Bytes({0x47, 0x47, 0x01, 14, 0}), itemReply(14, 0x2A1F));
+    device.reply(frame4Bytes({0x47, 0x47, 0x01, 12, 0}), frame4Bytes({0x47, 0x47, 0x01, 12, 0, 1, 0, 1, 0, 1}));
+    frame.GetButton(Mux4Item::OutputRateA)->click();
+    frame.GetButton(Mux4Item::OrgNetIdA)->click();
+    frame.GetButton(Mux4Item::SdtInsertB)->click();
+    EXPECT_EQ(frame.edtbOutput_stream_A->text(), QStringLiteral("38.001"));
+    EXPECT_EQ(frame.edtOrg_net_id_a->text(), QStringLiteral("2A1F"));
+    EXPECT_TRUE(frame.rbSDT_InsertB->isChecked());
+
+    // A silent device changes no control; a silent flag says so.
+    device.clearScript();
+    frame.GetButton(Mux4Item::OutputRateA)->click();
+    frame.GetButton(Mux4Item::SdtInsertB)->click();
+    EXPECT_EQ(frame.edtbOutput_stream_A->text(), QStringLiteral("38.001"));
+    EXPECT_TRUE(frame.rbSDT_InsertB->isChecked());
+    EXPECT_EQ(boxes.count(), 1); // the flag's fault message
+
+    struct Case {
+        const char *text;
+        int kbits; // -1: refused, nothing sent
+    };
+    for (const Case &c : {Case{"38.001", 38001}, Case{"1.234", 1234}, Case{"54.0009", 54000}, Case{"abc", -1},
+                          Case{"4294967.296", -1}}) {
+        SCOPED_TRACE(c.text);
+        device.clearRequests();
+        boxes.clear();
+        frame.edtbOutput_stream_A->setText(QString::fromLatin1(c.text));
+        frame.SetButton(Mux4Item::OutputRateA)->click();
+        if (c.kbits < 0) {
+            QTest::qWait(50);
+            EXPECT_EQ(device.requestCount(), 0u);
+            EXPECT_EQ(boxes.count(), 1);
+            continue;
+        }
+        ASSERT_TRUE(device.waitForRequests(1));
+        EXPECT_EQ(device.lastRequest(), frame4Bytes({0x47, 0x47, 0x02, 1, 0, 1, 0, 4, 0, c.kbits & 0xFF,
+                                                     (c.kbits >> 8) & 0xFF, c.kbits >> 16, 0, 0}));
+    }
+}
+
+TEST_F(Mux4OutFrameTest, PassRowsOfTwoChannelsStillWriteEightDatagrams)
+{
+    for (const char *channel : {"2", "7"}) {
+        programs::WhenModal<TfrmTransparentTransmit>([channel](TfrmTransparentTransmit *d) {
+            d->edtInChId->setText(QString::fromLatin1(channel));
+            d->edtOutChId->setCurrentIndex(2); // A,B
+            d->edtOldPid->setText(QStringLiteral("100"));
+            d->edtNewPid->setText(QStringLiteral("1FF"));
+            d->btnOk->click();
+        });
+        frame.btnAdd->click();
+    }
+    // A channel outside 1..8 is refused by the dialog, and no row is added.
+    programs::WhenModal<TfrmTransparentTransmit>([](TfrmTransparentTransmit *d) {
+        d->edtInChId->setText(QStringLiteral("9"));
+        d->edtOldPid->setText(QStringLiteral("100"));
+        d->edtNewPid->setText(QStringLiteral("100"));
+        d->btnOk->click();
+        d->btnCancel->click();
+    });
+    frame.btnAdd->click();
+    ASSERT_EQ(frame.lvTransparentTransmit->topLevelItemCount(), 2);
+    EXPECT_EQ(frame.lvTransparentTransmit->topLevelItem(1)->text(0), QStringLiteral("0x0007"));
+    EXPECT_EQ(frame.lvTransparentTransmit->topLevelItem(1)->text(1), QStringLiteral("A,B"));
+
+    frame.btnSetTransparentTransmitTable->click();
+    ASSERT_TRUE(device.waitForRequests(8));
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 8u);
+    const QByteArray row = frame4Bytes({3, 0x01, 0x00, 0x01, 0xFF});
+    for (int c = 1; c <= 8; ++c) {
+        const bool used = c == 2 || c == 7;
+        EXPECT_EQ(sent[std::size_t(c - 1)], frame4Bytes({0x47, 0x47, 0x12, c, used ? 1 : 0}) + (used ? row : QByteArray()));
+    }
+
+    // Get lists what the device holds, channel by channel.
+    device.reply(frame4Bytes({0x47, 0x47, 0x13}), frame4Bytes({0x47, 0x47, 0x13, 0, 0}));
+    device.reply(frame4Bytes({0x47, 0x47, 0x13, 3}), frame4Bytes({0x47, 0x47, 0x13, 3, 1, 2, 0x00, 0x20, 0x00, 0x21}));
+    frame.btnGetTransparentTransmitTableClick();
+    ASSERT_EQ(frame.lvTransparentTransmit->topLevelItemCount(), 1);
+    const QTreeWidgetItem *got = frame.lvTransparentTransmit->topLevelItem(0);
+    EXPECT_EQ((QStringList{got->text(0), got->text(1), got->text(2), got->text(3)}),
+              (QStringList{QStringLiteral("0x0003"), QStringLiteral("B"), QStringLiteral("0x0020"),
+                           QStringLiteral("0x0021")}));
+}
+
+TEST_F(Mux4OutFrameTest, MonitorShowsGoldenCounters)
+{
+    device.reply(frame4Bytes({0x47, 0x10}), frame4Bytes({0x47, 0x10, 5, 2, 0x01, 0x00, 0x10, 0x00}));
+    frame.PageControl1->setCurrentWidget(frame.tbsRealTimeData);
+    frame.Timer1Timer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.edtCurStream1->text().isEmpty(); }, 3000));
+    EXPECT_EQ(frame.edtCurPrgCount1->text(), QStringLiteral("Number Of Programs:5"));
+    EXPECT_EQ(frame.edtCurStream1->text(), QStringLiteral("Effective Bitrate:0.376Mbps"));
+    EXPECT_EQ(frame.edtCurStream2->text(), QStringLiteral("Effective Bitrate:6.016Mbps"));
+    EXPECT_EQ(frame.edtMaxStream2->text(), QStringLiteral("Max Bitrate: 6.016Mbps"));
+    EXPECT_EQ(frame.tvOut1Program->topLevelItem(0)->text(0), QStringLiteral("Output A 0.376Mbps"));
+    ASSERT_EQ(frame.Chart1->series(1)->count(), 25);
+    EXPECT_DOUBLE_EQ(frame.Chart1->series(0)->at(24).y(), 0.376);
+    EXPECT_DOUBLE_EQ(frame.Chart1->series(1)->at(24).y(), 6.016);
+
+    // A silent tick counts as zero; the maxima stay.
+    frame.ShowCounters({});
+    EXPECT_EQ(frame.edtCurStream2->text(), QStringLiteral("Effective Bitrate:0Mbps"));
+    EXPECT_EQ(frame.edtMaxStream2->text(), QStringLiteral("Max Bitrate: 6.016Mbps"));
+}
+
+TEST_F(Mux4OutFrameTest, TimeOutEditChangesTheValueInMemory)
+{
+    frame.edtMuxTimeout->setText(QStringLiteral("25"));
+    EXPECT_EQ(g_4outmux_timeout, 25000);
+}
+
+} // namespace
+} // namespace orvik::test
