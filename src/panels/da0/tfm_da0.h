@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/base/tfm_dev.h"
+#include "panels/da0/pid_pass_page.h"
 #include "panels/core/da0_blocks.h"
 #include "panels/core/da0_mux.h"
 #include "panels/mul/mul_helper.h"
@@ -69,8 +70,9 @@ public:
     void ReportMulFault(const QString &message) override { report(message); }
 
     MulHelper &mulHelper() { return m_mul; }
-    // The entries of the PID pass-through rows, in row order.
+    // The PID pass-through page and its rows, in row order.
     std::vector<panels::PidPassEntry> pidPassRows() const;
+    TPidPassPage *pidPass = nullptr;
     // Edits a PID pass-through row: the current entry (null for Add); nothing when cancelled. Tests
     // answer it; by default it is the entry dialog.
     std::function<std::optional<panels::PidPassEntry>(const panels::PidPassEntry *current)> editPassRow;
@@ -106,6 +108,7 @@ public:
     QPushButton *btnUnSelect = nullptr;
     QPushButton *btnModifPrg = nullptr;
 
+    // The PID pass-through page's controls.
     QTreeWidget *lvTransparentTransmit = nullptr;
     QPushButton *btnAdd = nullptr;
     QPushButton *btnDelete = nullptr;
@@ -151,16 +154,6 @@ private:
 
     // PID pass-through page.
     void buildPidPassPage(QWidget *page);
-    void addPassRow(const panels::PidPassEntry &entry);
-    void showPassRow(QTreeWidgetItem *row, const panels::PidPassEntry &entry);
-    bool passRowFits(const panels::PidPassEntry &entry, const QTreeWidgetItem *replacing);
-    std::optional<panels::PidPassEntry> editPassRowDialog(const panels::PidPassEntry *current);
-    void btnAddClick();
-    void btnModify_TT_TableClick();
-    void btnDeleteClick();
-    void btnClearClick();
-    void btnGetTransparentTransmitTableClick();
-    void btnSetTransparentTransmitTableClick();
     bool write(int command, const QByteArray &block, int timeoutMs = 3000);
 
     std::unique_ptr<TBlockBinder> m_paramBinder;

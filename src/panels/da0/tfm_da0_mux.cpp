@@ -1,7 +1,6 @@
 // The multiplexer and PID pass-through pages of the H.264-to-MPEG-2 transcoder panel.
 
 #include "editors/programs/program_tree.h"
-#include "editors/programs/transparent_transmit_dialogs.h"
 #include "panels/base/job_progress_seam.h"
 #include "panels/core/encoder_mul_exchange.h"
 #include "panels/da0/tfm_da0.h"
@@ -10,7 +9,6 @@
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/message_box.h"
 
-#include <QtCore/QDebug>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -37,10 +35,6 @@ constexpr int kDA0NotifyTimeoutMs = 9000;
 constexpr int kDA0OnOffReadTimeoutMs = 500;
 constexpr int kDA0OnOffWriteTimeoutMs = 9000;
 constexpr int kDA0OnOffHeader = 9;
-constexpr int kDA0PassOutputRole = Qt::UserRole + 1;
-constexpr int kDA0PassInputPidRole = Qt::UserRole + 2;
-constexpr int kDA0PassOutputPidRole = Qt::UserRole + 3;
-constexpr int kDA0PassChannelRole = Qt::UserRole + 4;
 const char *const kDA0ChannelCaptions[kDA0MuxChannels] = {"ASI1", "ASI2", "EN CODER", "IP IN"};
 
 QPushButton *DA0Button(QWidget *parent, const char *name, const char *text)
@@ -58,15 +52,6 @@ QTreeWidget *DA0Tree(QWidget *parent, const char *name)
     return tree;
 }
 
-PidPassEntry DA0PassEntryOf(const QTreeWidgetItem *row)
-{
-    PidPassEntry e;
-    e.inputChannel = std::uint8_t(row->data(0, kDA0PassChannelRole).toInt());
-    e.output = std::uint8_t(row->data(0, kDA0PassOutputRole).toInt());
-    e.inputPid = std::uint16_t(row->data(0, kDA0PassInputPidRole).toInt());
-    e.outputPid = std::uint16_t(row->data(0, kDA0PassOutputPidRole).toInt());
-    return e;
-}
 
 } // namespace
 
@@ -316,184 +301,33 @@ void TfmDA0::btnModifPrgClick()
 
 void TfmDA0::buildPidPassPage(QWidget *page)
 {
-    lvTransparentTransmit = new QTreeWidget(page);
-    lvTransparentTransmit->setObjectName(QStringLiteral("lvTransparentTransmit"));
-    lvTransparentTransmit->setRootIsDecorated(false);
-    lvTransparentTransmit->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvTransparentTransmit->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvTransparentTransmit->setHeaderLabels({QStringLiteral("Input Channel"), QStringLiteral("Output Channel"),
-                                            QStringLiteral("Input PID(0x)"), QStringLiteral("Output PID(0x)")});
-    btnAdd = DA0Button(page, "btnAdd", "Add");
-    btnModify_TT_Table = DA0Button(page, "btnModify_TT_Table", "Modify");
-    btnDelete = DA0Button(page, "btnDelete", "Delete");
-    btnClear = DA0Button(page, "btnClear", "Clear");
-    btnGetTransparentTransmitTable = DA0Button(page, "btnGetTransparentTransmitTable", "Get");
-    btnSetTransparentTransmitTable = DA0Button(page, "btnSetTransparentTransmitTable", "Set");
+    TPidPassProfile profile;
+    profile.channels = kDA0MuxChannels;
+    profile.inputRange = QStringLiteral("1~4");
+    profile.readRequest = [](int ch) { return DA0Request(kDA0ReadPidPass, {ch, 0, 0, 0}); };
+    profile.writeRequest = &DA0PidPassRequest;
+    profile.decode = [](QByteArrayView reply, const QByteArray &, int ch) { return DecodeDA0PidPass(reply, ch); };
+    pidPass = new TPidPassPage(std::move(profile), page);
+    pidPass->setObjectName(QStringLiteral("fmPidPass"));
+    pidPass->setAddress({[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+    pidPass->setReport([this](const QString &message) { report(message); });
+    editPassRow = [this](const PidPassEntry *current) { return pidPass->EditDialog(current); };
+    pidPass->setEditEntry([this](const PidPassEntry *current) { return editPassRow(current); });
     auto *layout = new QVBoxLayout(page);
-    layout->addWidget(lvTransparentTransmit);
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {btnAdd, btnModify_TT_Table, btnDelete, btnClear, btnGetTransparentTransmitTable,
-                           btnSetTransparentTransmitTable})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-
-    connect(btnAdd, &QPushButton::clicked, this, &TfmDA0::btnAddClick);
-    connect(btnModify_TT_Table, &QPushButton::clicked, this, &TfmDA0::btnModify_TT_TableClick);
-    connect(btnDelete, &QPushButton::clicked, this, &TfmDA0::btnDeleteClick);
-    connect(btnClear, &QPushButton::clicked, this, &TfmDA0::btnClearClick);
-    connect(btnGetTransparentTransmitTable, &QPushButton::clicked, this, &TfmDA0::btnGetTransparentTransmitTableClick);
-    connect(btnSetTransparentTransmitTable, &QPushButton::clicked, this, &TfmDA0::btnSetTransparentTransmitTableClick);
-    editPassRow = [this](const PidPassEntry *current) { return editPassRowDialog(current); };
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pidPass);
+    lvTransparentTransmit = pidPass->lvTransparentTransmit;
+    btnAdd = pidPass->btnAdd;
+    btnModify_TT_Table = pidPass->btnModify_TT_Table;
+    btnDelete = pidPass->btnDelete;
+    btnClear = pidPass->btnClear;
+    btnGetTransparentTransmitTable = pidPass->btnGetTransparentTransmitTable;
+    btnSetTransparentTransmitTable = pidPass->btnSetTransparentTransmitTable;
 }
 
 std::vector<PidPassEntry> TfmDA0::pidPassRows() const
 {
-    std::vector<PidPassEntry> rows;
-    for (int i = 0; i < lvTransparentTransmit->topLevelItemCount(); ++i)
-        rows.push_back(DA0PassEntryOf(lvTransparentTransmit->topLevelItem(i)));
-    return rows;
-}
-
-void TfmDA0::showPassRow(QTreeWidgetItem *row, const PidPassEntry &entry)
-{
-    const QStringList texts = DA0PidPassRow(entry);
-    for (int c = 0; c < texts.size(); ++c)
-        row->setText(c, texts[c]);
-    row->setData(0, kDA0PassChannelRole, entry.inputChannel);
-    row->setData(0, kDA0PassOutputRole, entry.output);
-    row->setData(0, kDA0PassInputPidRole, entry.inputPid);
-    row->setData(0, kDA0PassOutputPidRole, entry.outputPid);
-}
-
-void TfmDA0::addPassRow(const PidPassEntry &entry)
-{
-    showPassRow(new QTreeWidgetItem(lvTransparentTransmit), entry);
-}
-
-bool TfmDA0::passRowFits(const PidPassEntry &entry, const QTreeWidgetItem *replacing)
-{
-    int rows = 0;
-    for (int i = 0; i < lvTransparentTransmit->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *row = lvTransparentTransmit->topLevelItem(i);
-        if (row != replacing && DA0PassEntryOf(row).inputChannel == entry.inputChannel)
-            ++rows;
-    }
-    if (rows < kDA0PidPassRoom)
-        return true;
-    ShowMessageBox(this, QStringLiteral("Input channel %1 already has %2 PIDs, the most the device takes.")
-                             .arg(entry.inputChannel)
-                             .arg(kDA0PidPassRoom),
-                   QStringLiteral("PID Pass"), QMessageBox::Ok, QMessageBox::Warning);
-    return false;
-}
-
-std::optional<PidPassEntry> TfmDA0::editPassRowDialog(const PidPassEntry *current)
-{
-    TfrmTransparentTransmit dialog(this);
-    dialog.SetInputChannelLimits(1, kDA0MuxChannels);
-    dialog.InitTexts();
-    dialog.edtInChId->setText(current ? QString::number(current->inputChannel) : QStringLiteral("1"));
-    const int at = current ? dialog.edtOutChId->findData(current->output) : 0;
-    dialog.edtOutChId->setCurrentIndex(at < 0 ? 0 : at);
-    dialog.edtOutChId->setEnabled(false);
-    const auto hex4 = [](int v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); };
-    dialog.edtOldPid->setText(current ? hex4(current->inputPid) : QString());
-    dialog.edtNewPid->setText(current ? hex4(current->outputPid) : QString());
-    dialog.lblInputRange->setText(QStringLiteral("1~4"));
-    dialog.setWindowTitle(current ? QStringLiteral("Modify") : QStringLiteral("Add"));
-    if (dialog.exec() != 1)
-        return std::nullopt;
-    const TransparentTransmitValues &values = dialog.values();
-    PidPassEntry entry;
-    entry.inputChannel = values.inputChannel;
-    entry.output = std::uint8_t(values.outputChannel.value_or(1));
-    entry.inputPid = values.oldPid;
-    entry.outputPid = values.newPid;
-    return entry;
-}
-
-void TfmDA0::btnAddClick()
-{
-    const auto entry = editPassRow(nullptr);
-    if (entry && passRowFits(*entry, nullptr))
-        addPassRow(*entry);
-}
-
-void TfmDA0::btnModify_TT_TableClick()
-{
-    QTreeWidgetItem *row = lvTransparentTransmit->currentItem();
-    if (!row)
-        return;
-    const PidPassEntry current = DA0PassEntryOf(row);
-    const auto entry = editPassRow(&current);
-    if (entry && passRowFits(*entry, row))
-        showPassRow(row, *entry);
-}
-
-void TfmDA0::btnDeleteClick()
-{
-    delete lvTransparentTransmit->currentItem();
-}
-
-void TfmDA0::btnClearClick()
-{
-    lvTransparentTransmit->clear();
-}
-
-void TfmDA0::btnGetTransparentTransmitTableClick()
-{
-    // The rows change only when every channel answered: a table read in part would drop the rows
-    // of the channels that did not.
-    std::array<DA0PidPassChannel, kDA0MuxChannels> channels{};
-    CUdpSocket socket;
-    socket.Open(GetDeviceIp(), GetDevicePort());
-    socket.SetRecvTimeout(kDA0PidPassTimeoutMs);
-    for (int ch = 1; ch <= kDA0MuxChannels; ++ch) {
-        const QByteArray request = DA0Request(kDA0ReadPidPass, {ch, 0, 0, 0});
-        std::array<std::uint8_t, 1024> reply{};
-        int length = -1;
-        if (socket.IsOpen()) {
-            socket.Send(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(request.constData()),
-                                                      std::size_t(request.size())));
-            length = socket.Recv(reply);
-        }
-        const auto decoded = length < 0 ? std::nullopt
-                                        : DecodeDA0PidPass(
-                                              QByteArrayView(reinterpret_cast<const char *>(reply.data()), length), ch);
-        if (!decoded) {
-            report(QStringLiteral("PID pass-through: input channel %1 did not answer; the list was not changed").arg(ch));
-            return;
-        }
-        if (decoded->cut)
-            report(QStringLiteral("PID pass-through of input channel %1: the reply announced more entries than it "
-                                  "carried or the channel holds; %2 were read")
-                       .arg(ch)
-                       .arg(decoded->entries.size()));
-        channels[std::size_t(ch - 1)] = *decoded;
-    }
-    lvTransparentTransmit->clear();
-    for (const DA0PidPassChannel &channel : channels)
-        for (const PidPassEntry &entry : channel.entries)
-            addPassRow(entry);
-}
-
-void TfmDA0::btnSetTransparentTransmitTableClick()
-{
-    std::array<std::vector<PidPassEntry>, kDA0MuxChannels> channels{};
-    for (const PidPassEntry &entry : pidPassRows())
-        if (entry.inputChannel >= 1 && entry.inputChannel <= kDA0MuxChannels
-            && channels[entry.inputChannel - 1].size() < std::size_t(kDA0PidPassRoom))
-            channels[entry.inputChannel - 1].push_back(entry);
-    CUdpSocket socket;
-    socket.Open(GetDeviceIp(), GetDevicePort());
-    for (int ch = 1; ch <= kDA0MuxChannels && socket.IsOpen(); ++ch) {
-        const QByteArray request = DA0PidPassRequest(ch, channels[std::size_t(ch - 1)]);
-        if (!channels[std::size_t(ch - 1)].empty())
-            qDebug().noquote() << "PID pass-through" << request.left(10).toHex(' ');
-        socket.Send(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(request.constData()),
-                                                  std::size_t(request.size())));
-    }
+    return pidPass->Entries();
 }
 
 } // namespace orvik
