@@ -21,7 +21,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
-#include <QtWidgets/QTreeWidgetItemIterator>
 #include <QtWidgets/QVBoxLayout>
 
 #include <climits>
@@ -80,29 +79,6 @@ TTableDatagramShape D78IsdbLayerShape()
 QString D78IsdbTrimmedName(const TPrgInfo &program)
 {
     return DecodeDeviceText(program.nameText()).trimmed();
-}
-
-// Pre-order position of a node among all nodes of the tree (collapsed ones included); -1 for none.
-int D78IsdbAbsoluteIndex(QTreeWidget *tree, const QTreeWidgetItem *node)
-{
-    if (!node)
-        return -1;
-    int index = 0;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index)
-        if (*it == node)
-            return index;
-    return -1;
-}
-
-QTreeWidgetItem *D78IsdbNodeAtAbsolute(QTreeWidget *tree, int wanted)
-{
-    if (wanted < 0)
-        return nullptr;
-    int index = 0;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index)
-        if (index == wanted)
-            return *it;
-    return nullptr;
 }
 
 QPushButton *D78IsdbButton(QWidget *parent, const char *name, const QString &text)
@@ -326,7 +302,7 @@ void TfmD78IsdbMul::RefreshInputNode(QTreeWidgetItem *channelNode, int timeoutMs
 {
     if (!IsChNode(channelNode))
         return;
-    const int remembered = D78IsdbAbsoluteIndex(tvInputProgram, tvInputProgram->currentItem());
+    const int remembered = TreeAbsoluteIndex(tvInputProgram, tvInputProgram->currentItem());
     const int n = ChNodeNumber(channelNode);
     ClearNodeChildren(channelNode);
     std::unique_ptr<TPrgInfoList> list = readChannel(n);
@@ -335,7 +311,7 @@ void TfmD78IsdbMul::RefreshInputNode(QTreeWidgetItem *channelNode, int timeoutMs
         list = readChannel(n);
     showInputList(list ? *list : TPrgInfoList{}, channelNode, n);
     channelNode->setExpanded(true);
-    if (QTreeWidgetItem *again = D78IsdbNodeAtAbsolute(tvInputProgram, remembered))
+    if (QTreeWidgetItem *again = TreeNodeAtAbsolute(tvInputProgram, remembered))
         tvInputProgram->setCurrentItem(again);
 }
 

@@ -18,7 +18,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
-#include <QtWidgets/QTreeWidgetItemIterator>
 #include <QtWidgets/QVBoxLayout>
 
 #include <climits>
@@ -56,28 +55,6 @@ QString D89MulRouting(const TD89PrgRecord &record)
         if (record.layerMask & (1 << bit))
             layers << QString(QLatin1Char(char('A' + bit)));
     return text + layers.join(QLatin1Char(','));
-}
-
-int D89MulAbsoluteIndex(QTreeWidget *tree, const QTreeWidgetItem *node)
-{
-    if (!node)
-        return -1;
-    int index = 0;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index)
-        if (*it == node)
-            return index;
-    return -1;
-}
-
-QTreeWidgetItem *D89MulNodeAtAbsolute(QTreeWidget *tree, int wanted)
-{
-    if (wanted < 0)
-        return nullptr;
-    int index = 0;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index)
-        if (index == wanted)
-            return *it;
-    return nullptr;
 }
 
 QPushButton *D89MulButton(QWidget *parent, const char *name, const QString &text)
@@ -226,12 +203,12 @@ void TfmD89Mul::RefreshInputChannel(QTreeWidgetItem *channelNode, int timeoutMs)
 {
     if (!IsChNode(channelNode))
         return;
-    const int remembered = D89MulAbsoluteIndex(tvInputProgram, tvInputProgram->currentItem());
+    const int remembered = TreeAbsoluteIndex(tvInputProgram, tvInputProgram->currentItem());
     const int channel = ChNodeNumber(channelNode);
     ClearNodeChildren(channelNode);
     fillInputChannelNode(ReadD89InputChannel(ip(), port(), channel, timeoutMs), channelNode, channel);
     channelNode->setExpanded(true);
-    if (QTreeWidgetItem *again = D89MulNodeAtAbsolute(tvInputProgram, remembered))
+    if (QTreeWidgetItem *again = TreeNodeAtAbsolute(tvInputProgram, remembered))
         tvInputProgram->setCurrentItem(again);
 }
 

@@ -1,6 +1,7 @@
 #include "toolbox/dialogs/channel_tree_helpers.h"
 
 #include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
 
 namespace orvik {
 
@@ -124,6 +125,28 @@ void RestoreTreeSelPath(const TTreeSelPath &path)
         tree->setCurrentItem(node);
         parent = node;
     }
+}
+
+int TreeAbsoluteIndex(QTreeWidget *tree, const QTreeWidgetItem *node)
+{
+    if (!node)
+        return -1;
+    int index = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index)
+        if (*it == node)
+            return index;
+    return -1;
+}
+
+QTreeWidgetItem *TreeNodeAtAbsolute(QTreeWidget *tree, int wanted)
+{
+    if (wanted < 0)
+        return nullptr;
+    int index = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index)
+        if (index == wanted)
+            return *it;
+    return nullptr;
 }
 
 } // namespace orvik

@@ -38,6 +38,11 @@ QTreeWidgetItem *ChNodeByNumber(const QTreeWidget *tree, int n);
 // Child i of ChNodeByNumber(tree, n); null when either is missing.
 QTreeWidgetItem *PrgNodeAt(const QTreeWidget *tree, int n, int i);
 
+// Pre-order position of a node among all nodes of the tree (collapsed ones included); -1 for none.
+int TreeAbsoluteIndex(QTreeWidget *tree, const QTreeWidgetItem *node);
+// The node at that position; null when there is none.
+QTreeWidgetItem *TreeNodeAtAbsolute(QTreeWidget *tree, int wanted);
+
 // The position of a selected node, kept so the selection can be found again after the tree was
 // rebuilt.
 struct TTreeSelPath {
