@@ -144,40 +144,7 @@ void TfmDs3QamModulator::activated(bool active)
 
 void TfmDs3QamModulator::PollStatus()
 {
-    if (!m_qam)
-        return;
-    struct Ds3Poll {
-        bool monitor = false;
-        int programCount = 0;
-        int rate = 0;
-        std::optional<QByteArray> block;
-    };
-    const QString ip = m_ipCopy;
-    const int port = GetDevicePort();
-    const bool monitor = pgcMain->currentWidget() == tabMonitor;
-    const TBlockRequests requests = m_qam->requests();
-    PollOffGuiThread<Ds3Poll>(
-        this, m_pollBusy,
-        [ip, port, monitor, requests] {
-            Ds3Poll poll;
-            poll.monitor = monitor;
-            if (monitor && !ReadMonitorCounters(ip, port, std::uint8_t(panels::kDs3WireType), poll.programCount,
-                                                poll.rate)) {
-                poll.programCount = 0;
-                poll.rate = 0;
-            }
-            QByteArray block(panels::kDs3QamBlockSize, '\0');
-            if (ReadDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok)
-                poll.block = block;
-            return poll;
-        },
-        [this](const Ds3Poll &poll) {
-            if (poll.monitor)
-                MonitorAddSample(monitorFrame(), poll.programCount, poll.rate);
-            // The lamps only: the block a Set sends stays the last Get's.
-            if (poll.block)
-                tabMux->ShowLockFlags(std::uint8_t(poll.block->at(panels::kDs3LockFlagsOffset)));
-        });
+    PollMonitorAndLockFlags(std::uint8_t(panels::kDs3WireType), panels::kDs3QamBlockSize, panels::kDs3LockFlagsOffset);
 }
 
 void TfmDs3QamModulator::InitUI()

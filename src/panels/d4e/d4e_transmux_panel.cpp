@@ -13,6 +13,7 @@
 #include "panels/transmux/transmux_nit_send.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/transport/hex_text.h"
+#include "toolbox/transport/program_order.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/list_fillers.h"
@@ -520,6 +521,42 @@ void TfmD4E::fmNIT1btnSendClick()
 {
     SendTransmuxNitPage(nitFrame(), cbPutDescriptorUnderTheFirstTSloop, nitVersion(), GetDeviceIp(), GetDevicePort(),
                         typeByte(), this);
+}
+
+void TfmD4E::PollMonitorAndLockFlags(std::uint8_t wireType, int blockSize, int lockFlagsOffset)
+{
+    if (!m_qam)
+        return;
+    struct Poll {
+        bool monitor = false;
+        int programCount = 0;
+        int rate = 0;
+        std::optional<QByteArray> block;
+    };
+    const QString ip = m_ipCopy;
+    const int port = GetDevicePort();
+    const bool monitor = pgcMain->currentWidget() == tabMonitor;
+    const TBlockRequests requests = m_qam->requests();
+    PollOffGuiThread<Poll>(
+        this, m_pollBusy,
+        [ip, port, monitor, requests, wireType, blockSize] {
+            Poll poll;
+            poll.monitor = monitor;
+            if (monitor && !ReadMonitorCounters(ip, port, wireType, poll.programCount, poll.rate)) {
+                poll.programCount = 0;
+                poll.rate = 0;
+            }
+            QByteArray block(blockSize, '\0');
+            if (ReadDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok)
+                poll.block = block;
+            return poll;
+        },
+        [this, lockFlagsOffset](const Poll &poll) {
+            if (poll.monitor)
+                MonitorAddSample(monitorFrame(), poll.programCount, poll.rate);
+            if (poll.block && lockFlagsOffset < poll.block->size())
+                tabMux->ShowLockFlags(std::uint8_t(poll.block->at(lockFlagsOffset)));
+        });
 }
 
 void TfmD4E::PollStatus()

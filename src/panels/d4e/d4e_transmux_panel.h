@@ -178,6 +178,11 @@ public:
     TfmProgram_order *fmProgram_order1 = nullptr;
 
 protected:
+    // The status poll of the panels built on this one that show only the monitor and the lock lamps
+    // (0x85, the DS3 modulator): off the window's thread, one at a time; the monitor's counters while
+    // its page shows (zeros when unanswered), the lamps from the settings block's lock-flag byte. The
+    // block a Set sends stays the last Get's.
+    void PollMonitorAndLockFlags(std::uint8_t wireType, int blockSize, int lockFlagsOffset);
     // The satellite transmux shares the pages and differs where these say.
     TfmD4E(QWidget *owner, int type);
     virtual QStringList channelNames() const;

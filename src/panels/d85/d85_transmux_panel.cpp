@@ -155,39 +155,7 @@ void TfmD85::activated(bool active)
 
 void TfmD85::PollStatus()
 {
-    if (!m_qam)
-        return;
-    struct D85Poll {
-        bool monitor = false;
-        int programCount = 0;
-        int rate = 0;
-        std::optional<QByteArray> block;
-    };
-    const QString ip = m_ipCopy;
-    const int port = GetDevicePort();
-    const bool monitor = pgcMain->currentWidget() == tabMonitor;
-    const TBlockRequests requests = m_qam->requests();
-    PollOffGuiThread<D85Poll>(
-        this, m_pollBusy,
-        [ip, port, monitor, requests] {
-            D85Poll poll;
-            poll.monitor = monitor;
-            if (monitor && !ReadMonitorCounters(ip, port, std::uint8_t(panels::kD85DeviceType), poll.programCount,
-                                                poll.rate)) {
-                poll.programCount = 0;
-                poll.rate = 0;
-            }
-            QByteArray block(panels::kD85BlockSize, '\0');
-            if (ReadDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok)
-                poll.block = block;
-            return poll;
-        },
-        [this](const D85Poll &poll) {
-            if (poll.monitor)
-                MonitorAddSample(monitorFrame(), poll.programCount, poll.rate);
-            if (poll.block)
-                tabMux->ShowLockFlags(std::uint8_t(poll.block->at(panels::kD85LockFlagsOffset)));
-        });
+    PollMonitorAndLockFlags(std::uint8_t(panels::kD85DeviceType), panels::kD85BlockSize, panels::kD85LockFlagsOffset);
 }
 
 TfmDev *CreateTfmD85(QWidget *owner)
