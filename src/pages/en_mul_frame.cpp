@@ -22,6 +22,7 @@
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -70,16 +71,9 @@ constexpr EnMulChoice kEnMulIpModes[] = {{"1IP", 0}, {"4IP", 1}, {"5IP", 2}};
 constexpr EnMulChoice kEnMulAsiChannels[] = {
     {"MPTS", 0}, {"Channel 1", 1}, {"Channel 2", 2}, {"Channel 3", 3}, {"Channel 4", 4}};
 
-template <typename W>
-W *enMulNamed(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QPushButton *enMulButton(QWidget *parent, const char *name, const QString &caption)
 {
-    auto *button = enMulNamed(new QPushButton(caption, parent), name);
+    auto *button = Named(new QPushButton(caption, parent), name);
     button->setAutoDefault(false);
     return button;
 }
@@ -134,12 +128,12 @@ TfmEn_Mul::TfmEn_Mul(TPageHost &host, QWidget *parent)
     : QWidget(parent), Link(TheSuperEncoderLink()), m_host(host)
 {
     setObjectName(QStringLiteral("fmEn_Mul"));
-    pgcEnMul = enMulNamed(new QTabWidget(this), "pgcEnMul");
+    pgcEnMul = Named(new QTabWidget(this), "pgcEnMul");
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
     // Alarm lamps of the four channels.
-    auto *lampBox = enMulNamed(new QGroupBox(QStringLiteral("Alarm Status of Each Channel"), this), "gbAlarm");
+    auto *lampBox = Named(new QGroupBox(QStringLiteral("Alarm Status of Each Channel"), this), "gbAlarm");
     auto *lampLine = new QHBoxLayout(lampBox);
     for (int i = 0; i < kEnChannels; ++i) {
         lampLine->addWidget(new QLabel(QStringLiteral("Channel %1").arg(i + 1), lampBox));
@@ -152,8 +146,8 @@ TfmEn_Mul::TfmEn_Mul(TPageHost &host, QWidget *parent)
     outer->addWidget(lampBox);
     outer->addWidget(pgcEnMul, 1);
 
-    tabEn = enMulNamed(new QWidget(pgcEnMul), "tabEn");
-    PageControl3 = enMulNamed(new QTabWidget(tabEn), "PageControl3");
+    tabEn = Named(new QWidget(pgcEnMul), "tabEn");
+    PageControl3 = Named(new QTabWidget(tabEn), "PageControl3");
     for (int i = 0; i < kEnChannels; ++i) {
         fmEnParams[std::size_t(i)] = new TfmEnParams(PageControl3);
         fmEnParams[std::size_t(i)]->setObjectName(QStringLiteral("fmEnParams%1").arg(i + 1));
@@ -175,15 +169,15 @@ TfmEn_Mul::TfmEn_Mul(TPageHost &host, QWidget *parent)
     connect(btnGet, &QPushButton::clicked, this, &TfmEn_Mul::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, &TfmEn_Mul::btnSetClick);
 
-    TabSheet2 = enMulNamed(new QWidget(pgcEnMul), "TabSheet2");
-    pgcMul = enMulNamed(new QTabWidget(TabSheet2), "pgcMul");
+    TabSheet2 = Named(new QWidget(pgcEnMul), "TabSheet2");
+    pgcMul = Named(new QTabWidget(TabSheet2), "pgcMul");
     (new QVBoxLayout(TabSheet2))->addWidget(pgcMul);
     TabSheet31 = buildProgramControl();
     pgcMul->addTab(TabSheet31, QStringLiteral("Program Control"));
     tabMonitor = buildMonitor();
     pgcMul->addTab(tabMonitor, QStringLiteral("Realtime Monitor"));
     pgcMul->setTabEnabled(pgcMul->indexOf(tabMonitor), false);
-    TabSheet52 = enMulNamed(new QWidget(pgcMul), "TabSheet52");
+    TabSheet52 = Named(new QWidget(pgcMul), "TabSheet52");
     frPidFilter1 = new TfrPidFilter(TabSheet52);
     frPidFilter1->setObjectName(QStringLiteral("frPidFilter1"));
     frPidFilter1->bindExchange(PidFilterRequest{'H', std::nullopt},
@@ -192,7 +186,7 @@ TfmEn_Mul::TfmEn_Mul(TPageHost &host, QWidget *parent)
     pgcMul->addTab(TabSheet52, QStringLiteral("PID Filter Table"));
     TabSheet35 = buildPidPass();
     pgcMul->addTab(TabSheet35, QStringLiteral("PID Pass"));
-    TabSheet34 = enMulNamed(new QWidget(pgcMul), "TabSheet34");
+    TabSheet34 = Named(new QWidget(pgcMul), "TabSheet34");
     fmNIT1 = new TfmNIT(TabSheet34);
     fmNIT1->setObjectName(QStringLiteral("fmNIT1"));
     fmNIT1->rbToCh1->setVisible(false);
@@ -218,33 +212,33 @@ int TfmEn_Mul::port() const
 
 QWidget *TfmEn_Mul::buildGeneralPage()
 {
-    auto *page = enMulNamed(new QWidget(PageControl3), "tabGeneralParams");
-    edtbOutput_stream = enMulNamed(new QLineEdit(page), "edtbOutput_stream");
-    edtOrgNetworkId = enMulNamed(new QLineEdit(page), "edtOrgNetworkId");
-    edtStreamId = enMulNamed(new QLineEdit(page), "edtStreamId");
-    auto *nitBox = enMulNamed(new QGroupBox(QStringLiteral("NIT Insertion"), page), "rgNitInsert");
-    rbNitEnable = enMulNamed(new QRadioButton(QStringLiteral("Enable"), nitBox), "rbNitEnable");
-    rbNitDisable = enMulNamed(new QRadioButton(QStringLiteral("Disable"), nitBox), "rbNitDisable");
+    auto *page = Named(new QWidget(PageControl3), "tabGeneralParams");
+    edtbOutput_stream = Named(new QLineEdit(page), "edtbOutput_stream");
+    edtOrgNetworkId = Named(new QLineEdit(page), "edtOrgNetworkId");
+    edtStreamId = Named(new QLineEdit(page), "edtStreamId");
+    auto *nitBox = Named(new QGroupBox(QStringLiteral("NIT Insertion"), page), "rgNitInsert");
+    rbNitEnable = Named(new QRadioButton(QStringLiteral("Enable"), nitBox), "rbNitEnable");
+    rbNitDisable = Named(new QRadioButton(QStringLiteral("Disable"), nitBox), "rbNitDisable");
     auto *nitLine = new QHBoxLayout(nitBox);
     nitLine->addWidget(rbNitEnable);
     nitLine->addWidget(rbNitDisable);
-    auto *servicePanel = enMulNamed(new QWidget(page), "pnlServiceIp");
+    auto *servicePanel = Named(new QWidget(page), "pnlServiceIp");
     ServiceAddress = new TIPEdit(servicePanel);
     ServiceAddress->setObjectName(QStringLiteral("ServiceAddress"));
     (new QHBoxLayout(servicePanel))->addWidget(ServiceAddress);
-    auto *outPanel = enMulNamed(new QWidget(page), "pnlOutAddress");
+    auto *outPanel = Named(new QWidget(page), "pnlOutAddress");
     OutAddress = new TIPEdit(outPanel);
     OutAddress->setObjectName(QStringLiteral("OutAddress"));
     (new QHBoxLayout(outPanel))->addWidget(OutAddress);
     for (TIPEdit *edit : {ServiceAddress, OutAddress})
         for (int f = 0; f < 4; ++f)
             edit->SetFieldRange(f, FieldRange(0, 255));
-    edtIpOutPort = enMulNamed(new QLineEdit(page), "edtIpOutPort");
+    edtIpOutPort = Named(new QLineEdit(page), "edtIpOutPort");
     BindEditExit(edtIpOutPort, ExitPortRange);
-    chkOutEnable = enMulNamed(new QCheckBox(QStringLiteral("IP Output Enable"), page), "chkOutEnable");
-    chkFilterNullPkt = enMulNamed(new QCheckBox(QStringLiteral("MPTS Filter Null Pkt"), page), "chkFilterNullPkt");
-    cbIp_out_mode = enMulNamed(new QComboBox(page), "cbIp_out_mode");
-    cbAsi_out_channel = enMulNamed(new QComboBox(page), "cbAsi_out_channel");
+    chkOutEnable = Named(new QCheckBox(QStringLiteral("IP Output Enable"), page), "chkOutEnable");
+    chkFilterNullPkt = Named(new QCheckBox(QStringLiteral("MPTS Filter Null Pkt"), page), "chkFilterNullPkt");
+    cbIp_out_mode = Named(new QComboBox(page), "cbIp_out_mode");
+    cbAsi_out_channel = Named(new QComboBox(page), "cbAsi_out_channel");
     btnTableEditor = enMulButton(page, "btnTableEditor", QStringLiteral("PSI/SI Editor"));
     connect(btnTableEditor, &QPushButton::clicked, this, [this] { ShowTableEditor(m_deviceIp, kEnMulTableEditorKind); });
 
@@ -275,13 +269,13 @@ QWidget *TfmEn_Mul::buildGeneralPage()
 
 QWidget *TfmEn_Mul::buildProgramControl()
 {
-    auto *page = enMulNamed(new QWidget(pgcMul), "TabSheet31");
-    tvInputProgram = enMulNamed(new QTreeWidget(page), "tvInputProgram");
-    tvOut1Program = enMulNamed(new QTreeWidget(page), "tvOut1Program");
+    auto *page = Named(new QWidget(pgcMul), "TabSheet31");
+    tvInputProgram = Named(new QTreeWidget(page), "tvInputProgram");
+    tvOut1Program = Named(new QTreeWidget(page), "tvOut1Program");
     for (QTreeWidget *tree : {tvInputProgram, tvOut1Program})
         tree->setHeaderHidden(true);
-    lblTimeout = enMulNamed(new QLabel(QStringLiteral("Timeout(sec)"), page), "lblTimeout");
-    edtTimeout = enMulNamed(new QLineEdit(QStringLiteral("60"), page), "edtTimeout");
+    lblTimeout = Named(new QLabel(QStringLiteral("Timeout(sec)"), page), "lblTimeout");
+    edtTimeout = Named(new QLineEdit(QStringLiteral("60"), page), "edtTimeout");
     btnRefreshInput = enMulButton(page, "btnRefreshInput", QStringLiteral("Refresh Input"));
     btnSelectPrg = enMulButton(page, "btnSelectPrg", QStringLiteral("Select Program >"));
     btnUnSelect = enMulButton(page, "btnUnSelect", QStringLiteral("< Cancel Program"));
@@ -308,10 +302,10 @@ QWidget *TfmEn_Mul::buildProgramControl()
 
 QWidget *TfmEn_Mul::buildMonitor()
 {
-    auto *page = enMulNamed(new QWidget(pgcMul), "tabMonitor");
-    edtCurPrgCount = enMulNamed(new QLineEdit(page), "edtCurPrgCount");
-    edtCurStream = enMulNamed(new QLineEdit(page), "edtCurStream");
-    edtMaxStream = enMulNamed(new QLineEdit(page), "edtMaxStream");
+    auto *page = Named(new QWidget(pgcMul), "tabMonitor");
+    edtCurPrgCount = Named(new QLineEdit(page), "edtCurPrgCount");
+    edtCurStream = Named(new QLineEdit(page), "edtCurStream");
+    edtMaxStream = Named(new QLineEdit(page), "edtMaxStream");
     TRateChart::Options options;
     options.colours = {QColor(Qt::yellow)};
     options.window = 25;
@@ -862,8 +856,8 @@ TTransparentTransmitItem enMulPassItem(const QTreeWidgetItem *row)
 
 QWidget *TfmEn_Mul::buildPidPass()
 {
-    auto *page = enMulNamed(new QWidget(pgcMul), "TabSheet35");
-    lvTransparentTransmit = enMulNamed(new QTreeWidget(page), "lvTransparentTransmit");
+    auto *page = Named(new QWidget(pgcMul), "TabSheet35");
+    lvTransparentTransmit = Named(new QTreeWidget(page), "lvTransparentTransmit");
     lvTransparentTransmit->setRootIsDecorated(false);
     lvTransparentTransmit->setHeaderLabels(
         {QStringLiteral("Ch Number"), QStringLiteral("Input PID(0x)"), QStringLiteral("Output PID(0x)")});

@@ -15,6 +15,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <type_traits>
+
 namespace orvik {
 
 namespace {
@@ -228,15 +230,19 @@ D88InputFrame D88FrameForKind(std::uint8_t kind)
     }
 }
 
-TD88InputFrames TD88InputFrames::Make(QWidget *tab)
+namespace {
+
+// Makes the four frames of one input on `tab`, one above the other, with their texts and lists;
+// the DVB-C frame shows. Returns the tab's layout.
+template <class Set>
+QVBoxLayout *makeInputFrames(Set &set, QWidget *tab)
 {
-    TD88InputFrames set;
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(2, 4, 2, 2);
-    set.dvbc = new TfmD88Dvbc(tab);
-    set.dvbs = new TfmD88Dvbs(tab);
-    set.dvbt = new TfmD88Dvbt(tab);
-    set.asi = new TfmD88Asi(tab);
+    set.dvbc = new std::remove_pointer_t<decltype(set.dvbc)>(tab);
+    set.dvbs = new std::remove_pointer_t<decltype(set.dvbs)>(tab);
+    set.dvbt = new std::remove_pointer_t<decltype(set.dvbt)>(tab);
+    set.asi = new std::remove_pointer_t<decltype(set.asi)>(tab);
     for (QWidget *frame : {static_cast<QWidget *>(set.dvbc), static_cast<QWidget *>(set.dvbs),
                            static_cast<QWidget *>(set.dvbt), static_cast<QWidget *>(set.asi)})
         layout->addWidget(frame);
@@ -247,7 +253,6 @@ TD88InputFrames TD88InputFrames::Make(QWidget *tab)
     set.dvbs->hide();
     set.dvbt->hide();
     set.asi->hide();
-
     FillTunerLists(set.dvbc);
     FillTunerLists(set.dvbs);
     FillTunerLists(set.dvbt);
@@ -256,6 +261,15 @@ TD88InputFrames TD88InputFrames::Make(QWidget *tab)
         frame->lblSignalQuality->setText(Text(TextId::SignalQuality));
         frame->lblSignalStrenth->setText(Text(TextId::SignalStrength));
     }
+    return layout;
+}
+
+} // namespace
+
+TD88InputFrames TD88InputFrames::Make(QWidget *tab)
+{
+    TD88InputFrames set;
+    makeInputFrames(set, tab);
     return set;
 }
 
@@ -355,31 +369,7 @@ QListWidget *TD88InputFrames::programList(int index) const
 TD4DInputFrames TD4DInputFrames::Make(QWidget *tab)
 {
     TD4DInputFrames set;
-    auto *layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(2, 4, 2, 2);
-    set.dvbc = new TfmD4DDvbc(tab);
-    set.dvbs = new TfmD4DDvbs(tab);
-    set.dvbt = new TfmD4DDvbt(tab);
-    set.asi = new TfmD4DAsi(tab);
-    for (QWidget *frame : {static_cast<QWidget *>(set.dvbc), static_cast<QWidget *>(set.dvbs),
-                           static_cast<QWidget *>(set.dvbt), static_cast<QWidget *>(set.asi)})
-        layout->addWidget(frame);
-    layout->addStretch();
-    set.dvbc->InitTexts();
-    set.dvbs->InitTexts();
-    set.dvbt->InitTexts();
-    set.asi->InitTexts();
-    set.dvbs->hide();
-    set.dvbt->hide();
-    set.asi->hide();
-    FillTunerLists(set.dvbc);
-    FillTunerLists(set.dvbs);
-    FillTunerLists(set.dvbt);
-    for (TTunerFrameBase *frame : {static_cast<TTunerFrameBase *>(set.dvbc), static_cast<TTunerFrameBase *>(set.dvbs),
-                                   static_cast<TTunerFrameBase *>(set.dvbt)}) {
-        frame->lblSignalQuality->setText(Text(TextId::SignalQuality));
-        frame->lblSignalStrenth->setText(Text(TextId::SignalStrength));
-    }
+    makeInputFrames(set, tab)->addStretch();
     return set;
 }
 

@@ -134,9 +134,15 @@ int TfmD67Channel_cfg::exchange(const QByteArray &request, std::vector<std::uint
 {
     if (!m_address.isSet())
         return -1;
+    return exchangeWith(m_address.ip(), m_address.port(), request, buffer);
+}
+
+int TfmD67Channel_cfg::exchangeWith(const QString &ip, int port, const QByteArray &request,
+                                     std::vector<std::uint8_t> &buffer)
+{
     std::fill(buffer.begin(), buffer.end(), 0);
     std::copy(request.begin(), request.end(), buffer.begin());
-    return SendRequest(m_address.ip(), m_address.port(), buffer, int(request.size()), kD67TimeoutMs);
+    return SendRequest(ip, port, buffer, int(request.size()), kD67TimeoutMs);
 }
 
 void TfmD67Channel_cfg::btnGetClick()
@@ -192,8 +198,7 @@ void TfmD67Channel_cfg::RefreshStatus()
         this, m_statusBusy,
         [ip, port, request]() -> Status {
             std::vector<std::uint8_t> buffer(kStatusBufferSize);
-            std::copy(request.begin(), request.end(), buffer.begin());
-            const int length = SendRequest(ip, port, buffer, int(request.size()), kD67TimeoutMs);
+            const int length = exchangeWith(ip, port, request, buffer);
             if (length <= 0)
                 return std::nullopt;
             return DecodeD67StatusReply(QByteArrayView(buffer.data(), length), request);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "panels/base/tfm_dev.h"
-#include "panels/da0/pid_pass_page.h"
 #include "panels/core/da0_blocks.h"
 #include "panels/core/da0_mux.h"
+#include "panels/da0/pid_pass_page.h"
 #include "panels/mul/mul_helper.h"
 #include "panels/mul/mul_interface.h"
 
@@ -70,8 +70,7 @@ public:
     void ReportMulFault(const QString &message) override { report(message); }
 
     MulHelper &mulHelper() { return m_mul; }
-    // The PID pass-through page and its rows, in row order.
-    std::vector<panels::PidPassEntry> pidPassRows() const;
+    // The PID pass-through page.
     TPidPassPage *pidPass = nullptr;
     // Edits a PID pass-through row: the current entry (null for Add); nothing when cancelled. Tests
     // answer it; by default it is the entry dialog.

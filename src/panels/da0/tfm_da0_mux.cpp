@@ -325,9 +325,4 @@ void TfmDA0::buildPidPassPage(QWidget *page)
     btnSetTransparentTransmitTable = pidPass->btnSetTransparentTransmitTable;
 }
 
-std::vector<PidPassEntry> TfmDA0::pidPassRows() const
-{
-    return pidPass->Entries();
-}
-
 } // namespace orvik
