@@ -1,9 +1,7 @@
 #include "panels/d78/d78_isdb_mul.h"
 
-#include "editors/programs/about_box13.h"
 #include "editors/programs/program_info_edit.h"
 #include "editors/programs/program_tree.h"
-#include "panels/base/tfm_dev.h"
 #include "panels/core/d78_blocks.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_info.h"
@@ -14,16 +12,9 @@
 #include "toolbox/transport/table_datagrams.h"
 #include "toolbox/widgets/message_box.h"
 
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QGridLayout>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
-#include <QtWidgets/QVBoxLayout>
-
-#include <climits>
 
 namespace orvik {
 
@@ -81,80 +72,16 @@ QString D78IsdbTrimmedName(const TPrgInfo &program)
     return DecodeDeviceText(program.nameText()).trimmed();
 }
 
-QPushButton *D78IsdbButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-QTreeWidget *D78IsdbTree(QWidget *parent, const char *name)
-{
-    auto *tree = new QTreeWidget(parent);
-    tree->setObjectName(QLatin1String(name));
-    tree->setHeaderHidden(true);
-    return tree;
-}
-
 } // namespace
 
-TfmD78IsdbMul::TfmD78IsdbMul(QWidget *parent) : QWidget(parent)
+TfmD78IsdbMul::TfmD78IsdbMul(QWidget *parent)
+    : TIsdbLayerMulPage(parent, QStringLiteral("fmD78IsdbMul1"),
+                        {QStringLiteral("Parse"),
+                         {QStringLiteral("A >>"), QStringLiteral("B >>"), QStringLiteral("C >>")},
+                         QStringLiteral("<<"),
+                         QStringLiteral("Second")})
 {
-    setObjectName(QStringLiteral("fmD78IsdbMul1"));
-    tvInputProgram = D78IsdbTree(this, "tvInputProgram");
-    tvOut1Program = D78IsdbTree(this, "tvOut1Program");
-    tvOut2Program = D78IsdbTree(this, "tvOut2Program");
     tvOut2Program->hide();
-    btnParseIn = D78IsdbButton(this, "btnParseIn", QStringLiteral("Parse"));
-    btnRefreshInput = D78IsdbButton(this, "btnRefreshInput", QStringLiteral("Refresh Input"));
-    btnRefreshOut = D78IsdbButton(this, "btnRefreshOut", QStringLiteral("Refresh Output"));
-    btnToA = D78IsdbButton(this, "btnToA", QStringLiteral("A >>"));
-    btnToB = D78IsdbButton(this, "btnToB", QStringLiteral("B >>"));
-    btnToC = D78IsdbButton(this, "btnToC", QStringLiteral("C >>"));
-    btnUnSelect = D78IsdbButton(this, "btnUnSelect", QStringLiteral("<<"));
-    btnModifPrg = D78IsdbButton(this, "btnModifPrg", QStringLiteral("Modify Program"));
-    // Remove and Modify act on the output tree that has the focus: they must not take it.
-    btnUnSelect->setFocusPolicy(Qt::NoFocus);
-    btnModifPrg->setFocusPolicy(Qt::NoFocus);
-    edtTimeout = new QLineEdit(QStringLiteral("60"), this);
-    edtTimeout->setObjectName(QStringLiteral("edtTimeout"));
-    lblTimeout = new QLabel(QStringLiteral("Timeout"), this);
-    lblTimeout->setObjectName(QStringLiteral("lblTimeout"));
-    lblSecond = new QLabel(QStringLiteral("Second"), this);
-    lblSecond->setObjectName(QStringLiteral("lblSecond"));
-
-    auto *middle = new QVBoxLayout;
-    middle->addStretch();
-    for (QPushButton *b : {btnToA, btnToB, btnToC, btnUnSelect})
-        middle->addWidget(b);
-    middle->addStretch();
-    auto *trees = new QHBoxLayout;
-    trees->addWidget(tvInputProgram);
-    trees->addLayout(middle);
-    trees->addWidget(tvOut1Program);
-    trees->addWidget(tvOut2Program);
-    auto *buttons = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{btnParseIn, btnRefreshInput, lblTimeout, edtTimeout, lblSecond,
-                                                       btnRefreshOut, btnModifPrg})
-        buttons->addWidget(w);
-    buttons->addStretch();
-    auto *page = new QVBoxLayout(this);
-    page->addLayout(trees);
-    page->addLayout(buttons);
-
-    connect(btnParseIn, &QPushButton::clicked, this, [this] { btnParseInClick(); });
-    connect(btnRefreshInput, &QPushButton::clicked, this, [this] { btnRefreshInputClick(); });
-    connect(btnRefreshOut, &QPushButton::clicked, this, [this] { btnRefreshOutClick(); });
-    connect(btnToA, &QPushButton::clicked, this, [this] { btnToAClick(0); });
-    connect(btnToB, &QPushButton::clicked, this, [this] { btnToAClick(1); });
-    connect(btnToC, &QPushButton::clicked, this, [this] { btnToAClick(2); });
-    connect(btnUnSelect, &QPushButton::clicked, this, [this] { btnUnSelectClick(); });
-    connect(btnModifPrg, &QPushButton::clicked, this, [this] { btnModifPrgClick(); });
-
-    m_edit = [this](QByteArray &record) {
-        TAboutBox13 dialog(window());
-        return EditProgramInfoD78(dialog, record);
-    };
 }
 
 TfmD78IsdbMul::~TfmD78IsdbMul() = default;
@@ -174,32 +101,10 @@ void TfmD78IsdbMul::Init()
     lblSecond->setText(Text(TextId::Second));
 }
 
-QString TfmD78IsdbMul::ip() const
-{
-    return m_owner ? m_owner->GetDeviceIp() : QString();
-}
-
-int TfmD78IsdbMul::port() const
-{
-    return m_owner ? m_owner->GetDevicePort() : 0;
-}
-
 void TfmD78IsdbMul::report(const QString &message) const
 {
     if (m_report)
         m_report(message);
-}
-
-std::optional<int> TfmD78IsdbMul::timeoutMs()
-{
-    bool ok = false;
-    const int seconds = edtTimeout->text().trimmed().toInt(&ok);
-    if (!ok || seconds < 0 || seconds > INT_MAX / 1000) {
-        ShowMessageBox(this, QStringLiteral("Timeout: \"%1\" is not a number of seconds").arg(edtTimeout->text()),
-                       QStringLiteral("Timeout"), QMessageBox::Ok, QMessageBox::Warning);
-        return std::nullopt;
-    }
-    return seconds * 1000;
 }
 
 bool TfmD78IsdbMul::parseChannel(int channel, int timeoutMs)
@@ -367,29 +272,13 @@ void TfmD78IsdbMul::btnToAClick(int layer)
                    .arg(QLatin1String(kD78IsdbLayerNames[layer])));
     RefreshInputNode(channelNode, *timeout);
     btnRefreshOut->click();
-    QTreeWidgetItem *current = tvInputProgram->currentItem();
-    if (current && current->parent()) {
-        QTreeWidgetItem *parent = current->parent();
-        const int index = parent->indexOfChild(current);
-        if (index + 1 < parent->childCount())
-            tvInputProgram->setCurrentItem(parent->child(index + 1));
-    }
+    selectNextInputProgram();
 }
 
 QTreeWidgetItem *TfmD78IsdbMul::focusedOutputProgram(int &output) const
 {
-    const QWidget *focus = QApplication::focusWidget();
-    QTreeWidget *tree = nullptr;
-    if (focus == tvOut1Program) {
-        tree = tvOut1Program;
-        output = 0;
-    } else if (focus == tvOut2Program) {
-        tree = tvOut2Program;
-        output = 1;
-    } else {
-        return nullptr;
-    }
-    QTreeWidgetItem *node = tree->currentItem();
+    QTreeWidget *tree = focusedOutputTree(output);
+    QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
     ProgramTreeNode *program = ProgramTreeNode::from(node);
     if (!node || NodeLevel(node) != 3 || !program || !program->copy())
         return nullptr;

@@ -1,9 +1,7 @@
 #include "panels/d89/tfm_d89_mul.h"
 
-#include "editors/programs/about_box13.h"
 #include "editors/programs/program_info_edit.h"
 #include "editors/programs/program_tree.h"
-#include "panels/base/tfm_dev.h"
 #include "panels/core/d89_exchange.h"
 #include "panels/core/d89_programs.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
@@ -12,15 +10,8 @@
 #include "toolbox/texts/text_id.h"
 #include "toolbox/widgets/message_box.h"
 
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
-#include <QtWidgets/QVBoxLayout>
-
-#include <climits>
 
 namespace orvik {
 
@@ -57,21 +48,6 @@ QString D89MulRouting(const TD89PrgRecord &record)
     return text + layers.join(QLatin1Char(','));
 }
 
-QPushButton *D89MulButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-QTreeWidget *D89MulTree(QWidget *parent, const char *name)
-{
-    auto *tree = new QTreeWidget(parent);
-    tree->setObjectName(QLatin1String(name));
-    tree->setHeaderHidden(true);
-    return tree;
-}
-
 QString D89MulCountCaption(const QString &head, int count)
 {
     return head + QLatin1Char(' ') + Text(TextId::ProgramCount) + QString::number(count);
@@ -79,59 +55,13 @@ QString D89MulCountCaption(const QString &head, int count)
 
 } // namespace
 
-TfmD89Mul::TfmD89Mul(QWidget *parent) : QWidget(parent)
+TfmD89Mul::TfmD89Mul(QWidget *parent)
+    : TIsdbLayerMulPage(parent, QStringLiteral("fmD89Mul1"),
+                        {QStringLiteral("Parse In"),
+                         {QStringLiteral("->A"), QStringLiteral("->B"), QStringLiteral("->C")},
+                         QStringLiteral("<-"),
+                         QStringLiteral("sec")})
 {
-    setObjectName(QStringLiteral("fmD89Mul1"));
-    tvInputProgram = D89MulTree(this, "tvInputProgram");
-    tvOut1Program = D89MulTree(this, "tvOut1Program");
-    tvOut2Program = D89MulTree(this, "tvOut2Program");
-    btnParseIn = D89MulButton(this, "btnParseIn", QStringLiteral("Parse In"));
-    btnRefreshInput = D89MulButton(this, "btnRefreshInput", QStringLiteral("Refresh Input"));
-    btnRefreshOut = D89MulButton(this, "btnRefreshOut", QStringLiteral("Refresh Output"));
-    btnToA = D89MulButton(this, "btnToA", QStringLiteral("->A"));
-    btnToB = D89MulButton(this, "btnToB", QStringLiteral("->B"));
-    btnToC = D89MulButton(this, "btnToC", QStringLiteral("->C"));
-    btnUnSelect = D89MulButton(this, "btnUnSelect", QStringLiteral("<-"));
-    btnModifPrg = D89MulButton(this, "btnModifPrg", QStringLiteral("Modify Program"));
-    // Remove and Modify act on the output tree that has the focus: they must not take it.
-    btnUnSelect->setFocusPolicy(Qt::NoFocus);
-    btnModifPrg->setFocusPolicy(Qt::NoFocus);
-    edtTimeout = new QLineEdit(QStringLiteral("60"), this);
-    edtTimeout->setObjectName(QStringLiteral("edtTimeout"));
-
-    auto *middle = new QVBoxLayout;
-    middle->addStretch();
-    for (QPushButton *b : {btnToA, btnToB, btnToC, btnUnSelect})
-        middle->addWidget(b);
-    middle->addStretch();
-    auto *trees = new QHBoxLayout;
-    trees->addWidget(tvInputProgram);
-    trees->addLayout(middle);
-    trees->addWidget(tvOut1Program);
-    trees->addWidget(tvOut2Program);
-    auto *buttons = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{btnParseIn, btnRefreshInput, new QLabel(QStringLiteral("Timeout"), this),
-                                                       edtTimeout, new QLabel(QStringLiteral("sec"), this), btnRefreshOut,
-                                                       btnModifPrg})
-        buttons->addWidget(w);
-    buttons->addStretch();
-    auto *page = new QVBoxLayout(this);
-    page->addLayout(trees);
-    page->addLayout(buttons);
-
-    connect(btnParseIn, &QPushButton::clicked, this, [this] { btnParseInClick(); });
-    connect(btnRefreshInput, &QPushButton::clicked, this, [this] { btnRefreshInputClick(); });
-    connect(btnRefreshOut, &QPushButton::clicked, this, [this] { btnRefreshOutClick(); });
-    connect(btnToA, &QPushButton::clicked, this, [this] { btnToAClick(0); });
-    connect(btnToB, &QPushButton::clicked, this, [this] { btnToAClick(1); });
-    connect(btnToC, &QPushButton::clicked, this, [this] { btnToAClick(2); });
-    connect(btnUnSelect, &QPushButton::clicked, this, [this] { btnUnSelectClick(); });
-    connect(btnModifPrg, &QPushButton::clicked, this, [this] { btnModifPrgClick(); });
-
-    m_edit = [this](QByteArray &record) {
-        TAboutBox13 dialog(window());
-        return EditProgramInfoD78(dialog, record);
-    };
 }
 
 TfmD89Mul::~TfmD89Mul() = default;
@@ -157,28 +87,6 @@ std::optional<QByteArray> TfmD89Mul::NodeRecord(const QTreeWidgetItem *node)
     if (!record.isValid())
         return std::nullopt;
     return record.toByteArray();
-}
-
-QString TfmD89Mul::ip() const
-{
-    return m_owner ? m_owner->GetDeviceIp() : QString();
-}
-
-int TfmD89Mul::port() const
-{
-    return m_owner ? m_owner->GetDevicePort() : 0;
-}
-
-std::optional<int> TfmD89Mul::timeoutMs()
-{
-    bool ok = false;
-    const int seconds = edtTimeout->text().trimmed().toInt(&ok);
-    if (!ok || seconds < 0 || seconds > INT_MAX / 1000) {
-        ShowMessageBox(this, QStringLiteral("Timeout: \"%1\" is not a number of seconds").arg(edtTimeout->text()),
-                       QStringLiteral("Timeout"), QMessageBox::Ok, QMessageBox::Warning);
-        return std::nullopt;
-    }
-    return seconds * 1000;
 }
 
 void TfmD89Mul::btnParseInClick()
@@ -283,27 +191,7 @@ void TfmD89Mul::btnToAClick(int layer)
     D89SelectProgram(ip(), port(), ChNodeNumber(channelNode), channelNode->indexOfChild(node), layer);
     RefreshInputChannel(channelNode, *timeout);
     btnRefreshOut->click();
-    QTreeWidgetItem *current = tvInputProgram->currentItem();
-    if (current && current->parent()) {
-        QTreeWidgetItem *parent = current->parent();
-        const int index = parent->indexOfChild(current);
-        if (index + 1 < parent->childCount())
-            tvInputProgram->setCurrentItem(parent->child(index + 1));
-    }
-}
-
-QTreeWidget *TfmD89Mul::focusedOutputTree(int &output) const
-{
-    const QWidget *focus = QApplication::focusWidget();
-    if (focus == tvOut1Program) {
-        output = 0;
-        return tvOut1Program;
-    }
-    if (focus == tvOut2Program) {
-        output = 1;
-        return tvOut2Program;
-    }
-    return nullptr;
+    selectNextInputProgram();
 }
 
 void TfmD89Mul::btnUnSelectClick()

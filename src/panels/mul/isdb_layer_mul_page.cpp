@@ -1,0 +1,143 @@
+#include "panels/mul/isdb_layer_mul_page.h"
+
+#include "editors/programs/about_box13.h"
+#include "editors/programs/program_info_edit.h"
+#include "panels/base/tfm_dev.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <climits>
+#include <initializer_list>
+
+namespace orvik {
+
+namespace {
+
+QTreeWidget *IsdbMulTree(QWidget *parent, const char *name)
+{
+    auto *tree = MakeNamed<QTreeWidget>(parent, name);
+    tree->setHeaderHidden(true);
+    return tree;
+}
+
+QPushButton *IsdbMulButton(QWidget *parent, const char *name, const QString &text)
+{
+    return Named(new QPushButton(text, parent), name);
+}
+
+} // namespace
+
+TIsdbLayerMulPage::TIsdbLayerMulPage(QWidget *parent, const QString &objectName, const Captions &captions)
+    : QWidget(parent)
+{
+    setObjectName(objectName);
+    tvInputProgram = IsdbMulTree(this, "tvInputProgram");
+    tvOut1Program = IsdbMulTree(this, "tvOut1Program");
+    tvOut2Program = IsdbMulTree(this, "tvOut2Program");
+    btnParseIn = IsdbMulButton(this, "btnParseIn", captions.parse);
+    btnRefreshInput = IsdbMulButton(this, "btnRefreshInput", QStringLiteral("Refresh Input"));
+    btnRefreshOut = IsdbMulButton(this, "btnRefreshOut", QStringLiteral("Refresh Output"));
+    btnToA = IsdbMulButton(this, "btnToA", captions.toLayer[0]);
+    btnToB = IsdbMulButton(this, "btnToB", captions.toLayer[1]);
+    btnToC = IsdbMulButton(this, "btnToC", captions.toLayer[2]);
+    btnUnSelect = IsdbMulButton(this, "btnUnSelect", captions.unselect);
+    btnModifPrg = IsdbMulButton(this, "btnModifPrg", QStringLiteral("Modify Program"));
+    // Remove and Modify act on the output tree that has the focus: they must not take it.
+    btnUnSelect->setFocusPolicy(Qt::NoFocus);
+    btnModifPrg->setFocusPolicy(Qt::NoFocus);
+    edtTimeout = Named(new QLineEdit(QStringLiteral("60"), this), "edtTimeout");
+    lblTimeout = Named(new QLabel(QStringLiteral("Timeout"), this), "lblTimeout");
+    lblSecond = Named(new QLabel(captions.second, this), "lblSecond");
+
+    auto *middle = new QVBoxLayout;
+    middle->addStretch();
+    for (QPushButton *b : {btnToA, btnToB, btnToC, btnUnSelect})
+        middle->addWidget(b);
+    middle->addStretch();
+    auto *trees = new QHBoxLayout;
+    trees->addWidget(tvInputProgram);
+    trees->addLayout(middle);
+    trees->addWidget(tvOut1Program);
+    trees->addWidget(tvOut2Program);
+    auto *buttons = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{btnParseIn, btnRefreshInput, lblTimeout, edtTimeout, lblSecond,
+                                                       btnRefreshOut, btnModifPrg})
+        buttons->addWidget(w);
+    buttons->addStretch();
+    auto *page = new QVBoxLayout(this);
+    page->addLayout(trees);
+    page->addLayout(buttons);
+
+    connect(btnParseIn, &QPushButton::clicked, this, [this] { btnParseInClick(); });
+    connect(btnRefreshInput, &QPushButton::clicked, this, [this] { btnRefreshInputClick(); });
+    connect(btnRefreshOut, &QPushButton::clicked, this, [this] { btnRefreshOutClick(); });
+    connect(btnToA, &QPushButton::clicked, this, [this] { btnToAClick(0); });
+    connect(btnToB, &QPushButton::clicked, this, [this] { btnToAClick(1); });
+    connect(btnToC, &QPushButton::clicked, this, [this] { btnToAClick(2); });
+    connect(btnUnSelect, &QPushButton::clicked, this, [this] { btnUnSelectClick(); });
+    connect(btnModifPrg, &QPushButton::clicked, this, [this] { btnModifPrgClick(); });
+
+    m_edit = [this](QByteArray &record) {
+        TAboutBox13 dialog(window());
+        return EditProgramInfoD78(dialog, record);
+    };
+}
+
+TIsdbLayerMulPage::~TIsdbLayerMulPage() = default;
+
+QString TIsdbLayerMulPage::ip() const
+{
+    return m_owner ? m_owner->GetDeviceIp() : QString();
+}
+
+int TIsdbLayerMulPage::port() const
+{
+    return m_owner ? m_owner->GetDevicePort() : 0;
+}
+
+std::optional<int> TIsdbLayerMulPage::timeoutMs()
+{
+    bool ok = false;
+    const int seconds = edtTimeout->text().trimmed().toInt(&ok);
+    if (!ok || seconds < 0 || seconds > INT_MAX / 1000) {
+        ShowMessageBox(this, QStringLiteral("Timeout: \"%1\" is not a number of seconds").arg(edtTimeout->text()),
+                       QStringLiteral("Timeout"), QMessageBox::Ok, QMessageBox::Warning);
+        return std::nullopt;
+    }
+    return seconds * 1000;
+}
+
+QTreeWidget *TIsdbLayerMulPage::focusedOutputTree(int &output) const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus == tvOut1Program) {
+        output = 0;
+        return tvOut1Program;
+    }
+    if (focus == tvOut2Program) {
+        output = 1;
+        return tvOut2Program;
+    }
+    return nullptr;
+}
+
+void TIsdbLayerMulPage::selectNextInputProgram()
+{
+    QTreeWidgetItem *current = tvInputProgram->currentItem();
+    if (!current || !current->parent())
+        return;
+    QTreeWidgetItem *parent = current->parent();
+    const int index = parent->indexOfChild(current);
+    if (index + 1 < parent->childCount())
+        tvInputProgram->setCurrentItem(parent->child(index + 1));
+}
+
+} // namespace orvik
