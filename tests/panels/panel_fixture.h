@@ -4,12 +4,14 @@
 // device and set up as the shell sets it up, and helpers that read and type into its controls by
 // object name.
 
+#include "panels/base/t_main_interface.h"
 #include "panels/base/tfm_dev.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QStringList>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -67,6 +69,55 @@ inline bool EnterText(QWidget *control, const QString &text)
     }
     return false;
 }
+
+// The main window as a panel sees it, keeping the messages of the report list.
+class ReportRecorder : public TMainInterface
+{
+public:
+    void SetInfoBoxIp(const QString &) override {}
+    void Notify(TfmDev *, int, int) override {}
+    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
+    QStringList rows;
+};
+
+// A panel with the program search bar, bound to the fake device and reporting to a recorder; the
+// test drives the search clock.
+template <typename Panel>
+class SearchPanelFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetLanguage(kLanguageEnglish);
+        panel.SetDevice(device.ip(), device.port());
+        panel.SetMainInterface(&reports);
+        panel.InitUI();
+        panel.setSearchClock([this] { return now; }, [this](int ms) { now += ms; });
+    }
+
+    template <typename W>
+    W *control(const char *name) const
+    {
+        return panel.template findChild<W *>(QLatin1String(name));
+    }
+    QString text(const char *name) const { return ShownText(control<QWidget>(name)); }
+
+    // The bytes after the 3-byte header of every request that begins with the prefix.
+    std::vector<QByteArray> sent(const QByteArray &prefix) const
+    {
+        std::vector<QByteArray> out;
+        for (const QByteArray &r : device.requests())
+            if (r.startsWith(prefix))
+                out.push_back(r.mid(3));
+        return out;
+    }
+
+    FakeDevice device;
+    ReportRecorder reports;
+    Panel panel;
+    qint64 now = 0;
+    MessageBoxRecorder boxes;
+};
 
 template <typename Panel>
 class PanelFixture : public ::testing::Test {

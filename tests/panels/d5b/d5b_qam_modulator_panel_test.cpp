@@ -36,14 +36,7 @@ QByteArray d5bDeviceBlock()
                                "00093d00 00000000 00000000 28b90000 db1a0000 02 32 3c d1d2d3d4d5");
 }
 
-class D5BReports : public TMainInterface
-{
-public:
-    void SetInfoBoxIp(const QString &) override {}
-    void Notify(TfmDev *, int, int) override {}
-    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows.append(message); }
-    QStringList rows;
-};
+using D5BReports = orvik::test::ReportRecorder;
 
 class D5BPanel : public orvik::test::PanelFixture<TfmD5B>
 {

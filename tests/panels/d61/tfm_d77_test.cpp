@@ -75,14 +75,7 @@ QByteArray d77Output(int n)
     return record + rest;
 }
 
-class D77ReportRows : public TMainInterface
-{
-public:
-    void SetInfoBoxIp(const QString &) override {}
-    void Notify(TfmDev *, int, int) override {}
-    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
-    QStringList rows;
-};
+using D77ReportRows = orvik::test::ReportRecorder;
 
 class D77Panel : public orvik::test::PanelFixture<TfmHigh_definition_encoder>
 {

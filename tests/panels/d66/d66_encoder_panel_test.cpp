@@ -14,6 +14,7 @@
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/radio_group.h"
+#include "panels/panel_fixture.h"
 
 #include <QtCore/QtEndian>
 #include <QtCore/QTimer>
@@ -111,14 +112,7 @@ QByteArray D66Status(unsigned variant, int word12 = 0, int word14 = 0)
     return QByteArray("G\x0F", 2) + QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
 }
 
-class D66Reports : public TMainInterface
-{
-public:
-    void SetInfoBoxIp(const QString &) override {}
-    void Notify(TfmDev *, int, int) override {}
-    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
-    QStringList rows;
-};
+using D66Reports = orvik::test::ReportRecorder;
 
 class D66Panel : public testing::Test
 {

@@ -6,6 +6,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
+#include "panels/panel_fixture.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
@@ -58,14 +59,7 @@ QByteArray d68FeatureReply(int pages)
     return kD68Features + payload;
 }
 
-class D68Reports : public TMainInterface
-{
-public:
-    void SetInfoBoxIp(const QString &) override {}
-    void Notify(TfmDev *, int, int) override {}
-    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows.append(message); }
-    QStringList rows;
-};
+using D68Reports = orvik::test::ReportRecorder;
 
 class D68Panel : public testing::Test
 {

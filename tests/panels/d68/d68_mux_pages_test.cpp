@@ -9,6 +9,7 @@
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
+#include "panels/panel_fixture.h"
 
 #include <QtCore/QtEndian>
 #include <QtTest/QTest>
@@ -65,14 +66,7 @@ QByteArray d68tListData(const QList<std::pair<int, quint8>> &programs)
     return d + QByteArray(5000 - d.size(), '\0');
 }
 
-class D68tReports : public TMainInterface
-{
-public:
-    void SetInfoBoxIp(const QString &) override {}
-    void Notify(TfmDev *, int, int) override {}
-    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows.append(message); }
-    QStringList rows;
-};
+using D68tReports = orvik::test::ReportRecorder;
 
 class D68Pages : public testing::Test
 {

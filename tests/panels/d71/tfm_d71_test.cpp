@@ -114,14 +114,7 @@ std::array<QByteArray, 5> d71Sides()
 constexpr std::uint8_t kD71SideGets[] = {0x60, 0x62, 0x70, 0x72, 0x74};
 constexpr std::uint8_t kD71SideSets[] = {0x61, 0x63, 0x71, 0x73, 0x75};
 
-class D71Reports : public TMainInterface
-{
-public:
-    void SetInfoBoxIp(const QString &) override {}
-    void Notify(TfmDev *, int, int) override {}
-    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
-    QStringList rows;
-};
+using D71Reports = orvik::test::ReportRecorder;
 
 class D71Panel : public orvik::test::PanelFixture<TfmD71>
 {

@@ -82,14 +82,7 @@ QByteArray d73Net()
     return net;
 }
 
-class D73Reports : public TMainInterface
-{
-public:
-    void SetInfoBoxIp(const QString &) override {}
-    void Notify(TfmDev *, int, int) override {}
-    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
-    QStringList rows;
-};
+using D73Reports = orvik::test::ReportRecorder;
 
 class D73Panel : public orvik::test::PanelFixture<TfmD73>
 {

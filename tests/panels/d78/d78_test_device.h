@@ -123,34 +123,9 @@ struct D78Device
     }
 };
 
-class D78Reports : public TMainInterface
-{
-public:
-    void SetInfoBoxIp(const QString &) override {}
-    void Notify(TfmDev *, int, int) override {}
-    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
-    QStringList rows;
-};
-
-class D78PanelFixture : public testing::Test
+class D78PanelFixture : public orvik::test::SearchPanelFixture<TfmD78>
 {
 protected:
-    void SetUp() override
-    {
-        SetLanguage(kLanguageEnglish);
-        panel.SetDevice(device.ip(), device.port());
-        panel.SetMainInterface(&reports);
-        panel.InitUI();
-        panel.setSearchClock([this] { return now; }, [this](int ms) { now += ms; });
-    }
-
-    template <typename W>
-    W *control(const char *name) const
-    {
-        return panel.findChild<W *>(QLatin1String(name));
-    }
-    QString text(const char *name) const { return ShownText(control<QWidget>(name)); }
-
     // Answers every request of Get and Set.
     virtual void script(const QByteArray &params = D78Device::ParamBlock())
     {
@@ -178,16 +153,6 @@ protected:
         device.clearRequests();
     }
 
-    // The bytes after the 3-byte header of every request that begins with the prefix.
-    std::vector<QByteArray> sent(const QByteArray &prefix) const
-    {
-        std::vector<QByteArray> out;
-        for (const QByteArray &r : device.requests())
-            if (r.startsWith(prefix))
-                out.push_back(r.mid(3));
-        return out;
-    }
-
     // The command bytes of the requests, in order.
     QByteArray commands() const
     {
@@ -196,12 +161,6 @@ protected:
             out += r.size() > 2 ? r[2] : '\0';
         return out;
     }
-
-    FakeDevice device;
-    D78Reports reports;
-    TfmD78 panel;
-    qint64 now = 0;
-    MessageBoxRecorder boxes;
 };
 
 } // namespace orvik::test

@@ -9,6 +9,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
+#include "panels/panel_fixture.h"
 
 #include <QtCharts/QLineSeries>
 #include <QtCore/QCoreApplication>
@@ -88,14 +89,7 @@ QByteArray d83tBlock()
     return b;
 }
 
-class D83tReports : public TMainInterface
-{
-public:
-    void SetInfoBoxIp(const QString &) override {}
-    void Notify(TfmDev *, int, int) override {}
-    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows.append(message); }
-    QStringList rows;
-};
+using D83tReports = orvik::test::ReportRecorder;
 
 class D83Panel : public testing::Test
 {

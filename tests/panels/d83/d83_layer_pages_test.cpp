@@ -8,6 +8,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/radio_group.h"
+#include "panels/panel_fixture.h"
 
 #include <QtCore/QtEndian>
 #include <QtTest/QTest>
@@ -58,14 +59,7 @@ QByteArray d83lRecordBytes(quint16 number, quint8 layer, const QByteArray &name)
     return r;
 }
 
-class D83lReports : public TMainInterface
-{
-public:
-    void SetInfoBoxIp(const QString &) override {}
-    void Notify(TfmDev *, int, int) override {}
-    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows.append(message); }
-    QStringList rows;
-};
+using D83lReports = orvik::test::ReportRecorder;
 
 class D83Pages : public testing::Test
 {

@@ -13,6 +13,7 @@
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/radio_group.h"
+#include "panels/panel_fixture.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
@@ -84,14 +85,7 @@ QByteArray D87Block()
 
 const QByteArray kD87Profiles = QByteArray::fromHex("0100000002000000 0000000000000000 0200000008000000 0100000001000000");
 
-class D87Reports : public TMainInterface
-{
-public:
-    void SetInfoBoxIp(const QString &) override {}
-    void Notify(TfmDev *, int, int) override {}
-    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
-    QStringList rows;
-};
+using D87Reports = orvik::test::ReportRecorder;
 
 class D87Panel : public testing::Test
 {

@@ -98,34 +98,9 @@ QByteArray D92Entry(const QByteArray &name, bool scrambled)
     return entry;
 }
 
-class D92Reports : public TMainInterface
-{
-public:
-    void SetInfoBoxIp(const QString &) override {}
-    void Notify(TfmDev *, int, int) override {}
-    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
-    QStringList rows;
-};
-
-class D92Panel : public testing::Test
+class D92Panel : public orvik::test::SearchPanelFixture<TfmD92>
 {
 protected:
-    void SetUp() override
-    {
-        SetLanguage(kLanguageEnglish);
-        panel.SetDevice(device.ip(), device.port());
-        panel.SetMainInterface(&reports);
-        panel.InitUI();
-        panel.setSearchClock([this] { return now; }, [this](int ms) { now += ms; });
-    }
-
-    template <typename W>
-    W *control(const char *name) const
-    {
-        return panel.findChild<W *>(QLatin1String(name));
-    }
-    QString text(const char *name) const { return orvik::test::ShownText(control<QWidget>(name)); }
-
     void scriptDevice(const QByteArray &params, const QByteArray &transcode, const std::vector<QByteArray> &list)
     {
         device.echoWith(kD92Get11, params);
@@ -147,21 +122,6 @@ protected:
         QTest::mouseClick(panel.btnGet, Qt::LeftButton);
         device.clearRequests();
     }
-
-    std::vector<QByteArray> sent(const QByteArray &prefix) const
-    {
-        std::vector<QByteArray> out;
-        for (const QByteArray &r : device.requests())
-            if (r.startsWith(prefix))
-                out.push_back(r.mid(3));
-        return out;
-    }
-
-    FakeDevice device;
-    D92Reports reports;
-    TfmD92 panel;
-    qint64 now = 0;
-    MessageBoxRecorder boxes;
 };
 
 } // namespace

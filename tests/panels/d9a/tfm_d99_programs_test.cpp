@@ -23,14 +23,7 @@ using orvik::test::PanelBytes;
 
 namespace {
 
-class D99PrgReports : public TMainInterface
-{
-public:
-    void SetInfoBoxIp(const QString &) override {}
-    void Notify(TfmDev *, int, int) override {}
-    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
-    QStringList rows;
-};
+using D99PrgReports = orvik::test::ReportRecorder;
 
 TPrgInfo d99PrgProgram(int number, int routing)
 {

@@ -7,6 +7,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
+#include "panels/panel_fixture.h"
 
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -24,14 +25,7 @@ using orvik::test::FakeDevice;
 
 namespace {
 
-class DA0MuxReports : public TMainInterface
-{
-public:
-    void SetInfoBoxIp(const QString &) override {}
-    void Notify(TfmDev *, int, int) override {}
-    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
-    QStringList rows;
-};
+using DA0MuxReports = orvik::test::ReportRecorder;
 
 // The table data of `count` programs named P1.. (routed to output A), with long providers so that
 // ten programs need three datagrams.

@@ -104,34 +104,9 @@ QByteArray DA0Entry(const QByteArray &name)
     return entry;
 }
 
-class DA0Reports : public TMainInterface
-{
-public:
-    void SetInfoBoxIp(const QString &) override {}
-    void Notify(TfmDev *, int, int) override {}
-    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
-    QStringList rows;
-};
-
-class DA0Panel : public testing::Test
+class DA0Panel : public orvik::test::SearchPanelFixture<TfmDA0>
 {
 protected:
-    void SetUp() override
-    {
-        SetLanguage(kLanguageEnglish);
-        panel.SetDevice(device.ip(), device.port());
-        panel.SetMainInterface(&reports);
-        panel.InitUI();
-        panel.setSearchClock([this] { return now; }, [this](int ms) { now += ms; });
-    }
-
-    template <typename W>
-    W *control(const char *name) const
-    {
-        return panel.findChild<W *>(QLatin1String(name));
-    }
-    QString text(const char *name) const { return orvik::test::ShownText(control<QWidget>(name)); }
-
     // Thirty programs in two list fragments of 1000 bytes, the second first.
     void scriptDevice(const QByteArray &params, int programs = 30)
     {
@@ -154,21 +129,6 @@ protected:
         QTest::mouseClick(panel.btnGet, Qt::LeftButton);
         device.clearRequests();
     }
-
-    std::vector<QByteArray> sent(const QByteArray &prefix) const
-    {
-        std::vector<QByteArray> out;
-        for (const QByteArray &r : device.requests())
-            if (r.startsWith(prefix))
-                out.push_back(r.mid(3));
-        return out;
-    }
-
-    FakeDevice device;
-    DA0Reports reports;
-    TfmDA0 panel;
-    qint64 now = 0;
-    MessageBoxRecorder boxes;
 };
 
 } // namespace
