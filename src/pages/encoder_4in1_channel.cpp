@@ -3,6 +3,7 @@
 #include "pages/page_controls.h"
 #include "toolbox/tables/hue_byte.h"
 #include "toolbox/texts/device_text.h"
+#include "toolbox/widgets/named_widget.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QFormLayout>
@@ -10,7 +11,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -53,13 +53,6 @@ constexpr std::array<const char *, 4> kEnc4PictureCaptions{"Video Brightness", "
                                                            "Video Hue"};
 constexpr std::array<int, 4> kEnc4PictureDefaults{88, 145, 137, 0};
 constexpr int kEnc4HueIndex = 3;
-
-QLineEdit *enc4Edit(QWidget *parent, const char *name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
 
 } // namespace
 
@@ -129,30 +122,11 @@ void TEncoder4In1Channel::buildVideoTab(QWidget *tab)
     auto *pictures = new QWidget(tab);
     auto *form = new QFormLayout(pictures);
     for (int i = 0; i < 4; ++i) {
-        auto *row = new QWidget(pictures);
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        auto *bar = new QScrollBar(Qt::Horizontal, row);
-        bar->setObjectName(QLatin1String(m_profile.pictureBars[std::size_t(i)]));
-        QLineEdit *edit = enc4Edit(row, m_profile.pictureEdits[std::size_t(i)]);
-        rowLayout->addWidget(bar, 1);
-        rowLayout->addWidget(edit);
         const auto offset = std::size_t(m_profile.recordOffset + Enc4Rec::kPictureOffset + i);
-        TBarEditRules rules;
-        if (i == kEnc4HueIndex) {
-            rules.minimum = kHueByteMinimum;
-            rules.maximum = kHueByteMaximum;
-            rules.signedText = true;
-            rules.badSignMessage = QStringLiteral("Illegal Input");
-            m_pictures[std::size_t(i)] = new TBarEdit(
-                bar, edit, rules, [this, offset](int hue) { m_block.bytes[offset] = EncodeHueByte(hue); },
-                [this, offset] { return DecodeHueByte(m_block.bytes[offset]); });
-        } else {
-            m_pictures[std::size_t(i)] = new TBarEdit(
-                bar, edit, rules, [this, offset](int value) { m_block.bytes[offset] = std::uint8_t(value); },
-                [this, offset] { return int(m_block.bytes[offset]); });
-        }
-        form->addRow(QString::fromLatin1(kEnc4PictureCaptions[std::size_t(i)]), row);
+        m_pictures[std::size_t(i)] = AddPictureByteRow(
+            form, QString::fromLatin1(kEnc4PictureCaptions[std::size_t(i)]),
+            QLatin1String(m_profile.pictureBars[std::size_t(i)]), QLatin1String(m_profile.pictureEdits[std::size_t(i)]),
+            m_block.bytes[offset], i == kEnc4HueIndex, QStringLiteral("Illegal Input"));
     }
     grid->addWidget(pictures, 2, 0, 1, 4);
 }
@@ -190,49 +164,29 @@ void TEncoder4In1Channel::buildSystemTab(QWidget *tab)
 {
     const Enc4ChannelRadioNames &names = kEnc4ChannelRadioNames[std::size_t(m_profile.number - 1)];
     auto *form = new QFormLayout(tab);
-    auto *rateRow = new QWidget(tab);
-    auto *rateLayout = new QHBoxLayout(rateRow);
-    rateLayout->setContentsMargins(0, 0, 0, 0);
-    auto *rateBar = new QScrollBar(Qt::Horizontal, rateRow);
-    rateBar->setObjectName(QLatin1String(m_profile.rateBar));
-    QLineEdit *rateEdit = enc4Edit(rateRow, m_profile.rateEdit);
-    rateLayout->addWidget(rateBar, 1);
-    rateLayout->addWidget(rateEdit);
-    rateLayout->addWidget(new QLabel(QStringLiteral("Kbps"), rateRow));
     TBarEditRules rateRules;
     rateRules.minimum = 1;
     rateRules.maximum = 15000;
     rateRules.emptyValue = 1000;
     rateRules.floor = 1;
     rateRules.floorValue = 1;
-    m_outputRate = new TBarEdit(
-        rateBar, rateEdit, rateRules, [this](int kbits) { m_block.set(at(Enc4Rec::OutputRate), kbits); },
-        [this] { return int(m_block.get(at(Enc4Rec::OutputRate))); });
-    form->addRow(QStringLiteral("Output BitRate"), rateRow);
+    m_outputRate = AddBarEditRow(
+        form, QStringLiteral("Output BitRate"), QLatin1String(m_profile.rateBar), QLatin1String(m_profile.rateEdit),
+        rateRules, [this](int kbits) { m_block.set(at(Enc4Rec::OutputRate), kbits); },
+        [this] { return int(m_block.get(at(Enc4Rec::OutputRate))); }, QStringLiteral("Kbps"));
 
-    std::array<QLineEdit *, 4> edits{};
-    std::array<QLabel *, 4> labels{};
-    const std::array<const char *, 4> editNames{m_profile.pmtEdit, m_profile.videoEdit, m_profile.audioEdit,
-                                                m_profile.pcrEdit};
-    const std::array<const char *, 4> captions{"PMT PID:0x", "Video PID:0x", "Audio PID:0x", "PCR PID:0x"};
+    const std::array<QString, 4> editNames{QLatin1String(m_profile.pmtEdit), QLatin1String(m_profile.videoEdit),
+                                           QLatin1String(m_profile.audioEdit), QLatin1String(m_profile.pcrEdit)};
+    std::array<QString, 4> labelNames;
     const std::array<const char *, 4> kinds{"Pmt", "Video", "Audio", "Pcr"};
-    for (std::size_t i = 0; i < 4; ++i) {
-        auto *row = new QWidget(tab);
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        edits[i] = enc4Edit(row, editNames[i]);
-        labels[i] = new QLabel(row);
-        labels[i]->setObjectName(QStringLiteral("lblCh%1%2Pid").arg(m_profile.number).arg(QLatin1String(kinds[i])));
-        rowLayout->addWidget(edits[i]);
-        rowLayout->addWidget(labels[i]);
-        form->addRow(QLatin1String(captions[i]), row);
-    }
+    for (std::size_t i = 0; i < 4; ++i)
+        labelNames[i] = QStringLiteral("lblCh%1%2Pid").arg(m_profile.number).arg(QLatin1String(kinds[i]));
     const std::array<TFieldRow, 4> pidRows{at(Enc4Rec::PmtPid), at(Enc4Rec::VideoPid), at(Enc4Rec::AudioPid),
                                            at(Enc4Rec::PcrPid)};
     const std::array<int, 4> defaults{m_profile.defaultPids[0], m_profile.defaultPids[1], m_profile.defaultPids[2],
                                       m_profile.defaultPids[3]};
-    m_pids = new TPidEdits(
-        edits, labels, defaults, {8189, 8189, 8190, 8189},
+    m_pids = AddPidEditRows(
+        form, editNames, labelNames, defaults, {8189, 8189, 8190, 8189},
         [this, pidRows](int index, int pid) { m_block.set(pidRows[std::size_t(index)], pid); },
         [this, pidRows](int index) { return int(m_block.get(pidRows[std::size_t(index)])); }, this);
 
@@ -241,8 +195,8 @@ void TEncoder4In1Channel::buildSystemTab(QWidget *tab)
         applySdt(code != 0, true);
     });
     form->addRow(m_sdt->Box());
-    NameEdit = enc4Edit(tab, m_profile.nameEdit);
-    ProviderEdit = enc4Edit(tab, m_profile.providerEdit);
+    NameEdit = MakeNamed<QLineEdit>(tab, m_profile.nameEdit);
+    ProviderEdit = MakeNamed<QLineEdit>(tab, m_profile.providerEdit);
     const int nameOffset = m_profile.recordOffset + Enc4Rec::kProgramName;
     const int providerOffset = m_profile.recordOffset + Enc4Rec::kProviderName;
     for (auto [edit, offset] : {std::pair{NameEdit, nameOffset}, std::pair{ProviderEdit, providerOffset}})
@@ -251,7 +205,7 @@ void TEncoder4In1Channel::buildSystemTab(QWidget *tab)
             [this, offset] { return ReadEncoderText(m_block.bytes, offset); });
     form->addRow(QStringLiteral("Program Name"), NameEdit);
     form->addRow(QStringLiteral("Program Provider"), ProviderEdit);
-    ProgramNumberEdit = enc4Edit(tab, m_profile.programNumberEdit);
+    ProgramNumberEdit = MakeNamed<QLineEdit>(tab, m_profile.programNumberEdit);
     form->addRow(QStringLiteral("Program Number:0x"), ProgramNumberEdit);
 }
 

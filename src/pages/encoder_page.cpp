@@ -4,6 +4,7 @@
 #include "pages/page_host.h"
 #include "toolbox/tables/hue_byte.h"
 #include "toolbox/texts/device_text.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QSignalBlocker>
@@ -12,7 +13,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -40,13 +40,6 @@ QSlider *encPageSlider(QWidget *parent, const char *name, Qt::Orientation orient
     slider->setTickPosition(QSlider::TicksBelow);
     slider->setPageStep(1);
     return slider;
-}
-
-QLineEdit *encPageEdit(QWidget *parent, const QString &name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
 }
 
 } // namespace
@@ -117,32 +110,11 @@ void TEncoderPage::buildVideoTab(QWidget *tab)
 
     auto *pictures = new QWidget(tab);
     auto *form = new QFormLayout(pictures);
-    for (int i = 0; i < 8; ++i) {
-        auto *row = new QWidget(pictures);
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        auto *bar = new QScrollBar(Qt::Horizontal, row);
-        bar->setObjectName(QStringLiteral("ScrollBar%1").arg(i + 1));
-        QLineEdit *edit = encPageEdit(row, QStringLiteral("Edit%1").arg(i + 1));
-        rowLayout->addWidget(bar, 1);
-        rowLayout->addWidget(edit);
-        TBarEditRules rules;
-        const int offset = EncPageF::kPictureOffset + i;
-        if (i == kEncPageHueIndex) {
-            rules.minimum = kHueByteMinimum;
-            rules.maximum = kHueByteMaximum;
-            rules.signedText = true;
-            rules.badSignMessage = QStringLiteral("非法输入");
-            m_pictures[std::size_t(i)] = new TBarEdit(
-                bar, edit, rules, [this, offset](int hue) { m_block.bytes[std::size_t(offset)] = EncodeHueByte(hue); },
-                [this, offset] { return DecodeHueByte(m_block.bytes[std::size_t(offset)]); });
-        } else {
-            m_pictures[std::size_t(i)] = new TBarEdit(
-                bar, edit, rules, [this, offset](int value) { m_block.bytes[std::size_t(offset)] = std::uint8_t(value); },
-                [this, offset] { return int(m_block.bytes[std::size_t(offset)]); });
-        }
-        form->addRow(QString::fromLatin1(kEncPagePictureCaptions[std::size_t(i)]), row);
-    }
+    for (int i = 0; i < 8; ++i)
+        m_pictures[std::size_t(i)] = AddPictureByteRow(
+            form, QString::fromLatin1(kEncPagePictureCaptions[std::size_t(i)]), QStringLiteral("ScrollBar%1").arg(i + 1),
+            QStringLiteral("Edit%1").arg(i + 1), m_block.bytes[std::size_t(EncPageF::kPictureOffset + i)],
+            i == kEncPageHueIndex, QStringLiteral("非法输入"));
     grid->addWidget(pictures, 2, 0, 1, 4);
 }
 
@@ -182,51 +154,28 @@ void TEncoderPage::buildAudioTab(QWidget *tab)
 void TEncoderPage::buildSystemTab(QWidget *tab)
 {
     auto *form = new QFormLayout(tab);
-    auto *rateRow = new QWidget(tab);
-    auto *rateLayout = new QHBoxLayout(rateRow);
-    rateLayout->setContentsMargins(0, 0, 0, 0);
-    auto *rateBar = new QScrollBar(Qt::Horizontal, rateRow);
-    rateBar->setObjectName(QStringLiteral("ScrollBar9"));
-    QLineEdit *rateEdit = encPageEdit(rateRow, QStringLiteral("Edit16"));
-    rateLayout->addWidget(rateBar, 1);
-    rateLayout->addWidget(rateEdit);
-    rateLayout->addWidget(new QLabel(QStringLiteral("Kbps"), rateRow));
     TBarEditRules rateRules;
     rateRules.minimum = 1000;
     rateRules.maximum = 15000;
     rateRules.emptyValue = 1000;
     rateRules.floor = 1000;
     rateRules.floorValue = 1000;
-    m_outputRate = new TBarEdit(
-        rateBar, rateEdit, rateRules, [this](int kbits) { m_block.set(EncPageF::OutputRate, kbits); },
-        [this] { return int(m_block.get(EncPageF::OutputRate)); });
-    form->addRow(QStringLiteral("Output BitRate"), rateRow);
+    m_outputRate = AddBarEditRow(
+        form, QStringLiteral("Output BitRate"), QStringLiteral("ScrollBar9"), QStringLiteral("Edit16"), rateRules,
+        [this](int kbits) { m_block.set(EncPageF::OutputRate, kbits); },
+        [this] { return int(m_block.get(EncPageF::OutputRate)); }, QStringLiteral("Kbps"));
 
     m_bitrateControl = new TChoiceRadios(tab, QStringLiteral("Bitrate"), "rgEncoderBitrateCtrlMode",
                                          kEncoderBitrateControls, {},
                                          [this](int code) { m_block.set(EncPageF::BitrateControl, code); });
     form->addRow(m_bitrateControl->Box());
 
-    std::array<QLineEdit *, 4> edits{};
-    std::array<QLabel *, 4> labels{};
-    const std::array<const char *, 4> editNames{"Edit11", "Edit12", "Edit13", "Edit14"};
-    const std::array<const char *, 4> labelNames{"Label43", "Label45", "Label46", "Label47"};
-    const std::array<const char *, 4> captions{"PMT PID:0x", "Video PID:0x", "Audio PID:0x", "PCR PID:0x"};
-    for (std::size_t i = 0; i < 4; ++i) {
-        auto *row = new QWidget(tab);
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        edits[i] = encPageEdit(row, QLatin1String(editNames[i]));
-        labels[i] = new QLabel(row);
-        labels[i]->setObjectName(QLatin1String(labelNames[i]));
-        rowLayout->addWidget(edits[i]);
-        rowLayout->addWidget(labels[i]);
-        form->addRow(QLatin1String(captions[i]), row);
-    }
     static constexpr std::array<TFieldRow, 4> kEncPagePidRows{EncPageF::PmtPid, EncPageF::VideoPid,
                                                               EncPageF::AudioPid, EncPageF::PcrPid};
-    m_pids = new TPidEdits(
-        edits, labels, {0x20, 0x21, 0x22, 0x23}, {8189, 8189, 8189, 8189},
+    m_pids = AddPidEditRows(
+        form, {QStringLiteral("Edit11"), QStringLiteral("Edit12"), QStringLiteral("Edit13"), QStringLiteral("Edit14")},
+        {QStringLiteral("Label43"), QStringLiteral("Label45"), QStringLiteral("Label46"), QStringLiteral("Label47")},
+        {0x20, 0x21, 0x22, 0x23}, {8189, 8189, 8189, 8189},
         [this](int index, int pid) { m_block.set(kEncPagePidRows[std::size_t(index)], pid); },
         [this](int index) { return int(m_block.get(kEncPagePidRows[std::size_t(index)])); }, this);
 
@@ -236,8 +185,8 @@ void TEncoderPage::buildSystemTab(QWidget *tab)
                                   applySdt(code != 0, true);
                               });
     form->addRow(m_sdt->Box());
-    Edit9 = encPageEdit(tab, QStringLiteral("Edit9"));
-    Edit10 = encPageEdit(tab, QStringLiteral("Edit10"));
+    Edit9 = MakeNamed<QLineEdit>(tab, QStringLiteral("Edit9"));
+    Edit10 = MakeNamed<QLineEdit>(tab, QStringLiteral("Edit10"));
     for (auto [edit, offset] : {std::pair{Edit9, EncPageF::kProgramName}, std::pair{Edit10, EncPageF::kProviderName}})
         BindEncoderNameEdit(
             edit, [this, offset](const QByteArray &bytes) { WriteEncoderText(m_block.bytes, offset, bytes); },

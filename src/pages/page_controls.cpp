@@ -1,6 +1,7 @@
 #include "pages/page_controls.h"
 
 #include "toolbox/tables/decimal_text.h"
+#include "toolbox/tables/hue_byte.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
@@ -10,6 +11,8 @@
 #include <QtGui/QPalette>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -271,6 +274,65 @@ void BindEncoderNameEdit(QLineEdit *edit, std::function<void(const QByteArray &)
         ShowMessageBox(edit, encoded.message(), QString(), QMessageBox::Ok, QMessageBox::Information);
         edit->setText(DecodeDeviceText(stored()));
     });
+}
+
+TBarEdit *AddBarEditRow(QFormLayout *form, const QString &caption, const QString &barName, const QString &editName,
+                        const TBarEditRules &rules, std::function<void(int)> store, std::function<int()> stored,
+                        const QString &unit)
+{
+    auto *row = new QWidget(form->parentWidget());
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QScrollBar(Qt::Horizontal, row);
+    bar->setObjectName(barName);
+    auto *edit = new QLineEdit(row);
+    edit->setObjectName(editName);
+    rowLayout->addWidget(bar, 1);
+    rowLayout->addWidget(edit);
+    if (!unit.isEmpty())
+        rowLayout->addWidget(new QLabel(unit, row));
+    form->addRow(caption, row);
+    return new TBarEdit(bar, edit, rules, std::move(store), std::move(stored));
+}
+
+TBarEdit *AddPictureByteRow(QFormLayout *form, const QString &caption, const QString &barName,
+                            const QString &editName, std::uint8_t &byte, bool hue, const QString &badSignMessage)
+{
+    TBarEditRules rules;
+    if (!hue)
+        return AddBarEditRow(
+            form, caption, barName, editName, rules, [&byte](int value) { byte = std::uint8_t(value); },
+            [&byte] { return int(byte); });
+    rules.minimum = kHueByteMinimum;
+    rules.maximum = kHueByteMaximum;
+    rules.signedText = true;
+    rules.badSignMessage = badSignMessage;
+    return AddBarEditRow(
+        form, caption, barName, editName, rules, [&byte](int value) { byte = EncodeHueByte(value); },
+        [&byte] { return DecodeHueByte(byte); });
+}
+
+TPidEdits *AddPidEditRows(QFormLayout *form, const std::array<QString, 4> &editNames,
+                          const std::array<QString, 4> &labelNames, std::array<int, 4> defaults,
+                          std::array<int, 4> maximums, std::function<void(int index, int value)> store,
+                          std::function<int(int index)> stored, QObject *owner)
+{
+    static const std::array<const char *, 4> kCaptions{"PMT PID:0x", "Video PID:0x", "Audio PID:0x", "PCR PID:0x"};
+    std::array<QLineEdit *, 4> edits{};
+    std::array<QLabel *, 4> labels{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        auto *row = new QWidget(form->parentWidget());
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        edits[i] = new QLineEdit(row);
+        edits[i]->setObjectName(editNames[i]);
+        labels[i] = new QLabel(row);
+        labels[i]->setObjectName(labelNames[i]);
+        rowLayout->addWidget(edits[i]);
+        rowLayout->addWidget(labels[i]);
+        form->addRow(QLatin1String(kCaptions[i]), row);
+    }
+    return new TPidEdits(edits, labels, defaults, maximums, std::move(store), std::move(stored), owner);
 }
 
 } // namespace orvik::pages

@@ -6,10 +6,12 @@
 #include <QtCore/QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
 
+class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -135,5 +137,21 @@ private:
 // `stored` gives the field's characters back.
 void BindEncoderNameEdit(QLineEdit *edit, std::function<void(const QByteArray &bytes)> store,
                          std::function<QByteArray()> stored);
+
+// A bar with its edit (and the unit after it, when given) as one row of the form under the caption.
+TBarEdit *AddBarEditRow(QFormLayout *form, const QString &caption, const QString &barName, const QString &editName,
+                        const TBarEditRules &rules, std::function<void(int)> store, std::function<int()> stored,
+                        const QString &unit = {});
+
+// A picture byte of an encoder block as a bar row: brightness, contrast or saturation 0..255, or
+// the hue in sign and magnitude (-127..127) with its message for a misplaced sign.
+TBarEdit *AddPictureByteRow(QFormLayout *form, const QString &caption, const QString &barName,
+                            const QString &editName, std::uint8_t &byte, bool hue, const QString &badSignMessage);
+
+// The four PID rows of a program (PMT, video, audio, PCR: an edit and the label of its decimal value).
+TPidEdits *AddPidEditRows(QFormLayout *form, const std::array<QString, 4> &editNames,
+                          const std::array<QString, 4> &labelNames, std::array<int, 4> defaults,
+                          std::array<int, 4> maximums, std::function<void(int index, int value)> store,
+                          std::function<int(int index)> stored, QObject *owner);
 
 } // namespace orvik::pages
