@@ -1,3 +1,4 @@
+#include "panels/base/dev_mange.h"
 #include "panels/core/da2_blocks.h"
 #include "panels/da2/da2_output_param_frame.h"
 #include "panels/da2/da2_tuner_gateway_panel.h"
@@ -361,6 +362,19 @@ TEST_F(DA2Panel, FeatureRecordChoosesTheChannelsShown)
     }
     EXPECT_EQ(panel->pgcIn->tabText(0), QStringLiteral("Channel 1"));
     EXPECT_EQ(panel->lblChannel[0]->text(), QStringLiteral("Channel 1"));
+}
+
+TEST_F(DA2Panel, ActivationOnlineAppliesTheFeaturesThenGets)
+{
+    answerGet(DA2TestBlock(true));
+    device.reply(kDA2Features, DA2FeatureReply(0, 2, 2));
+    GetDevMange()->Add(device.ip(), kDA2DeviceType);
+    panel->SetActive(true);
+    panel->SetActive(false);
+    GetDevMange()->Clear();
+    EXPECT_EQ(commands(), (std::vector<QByteArray>{kDA2Features, kDA2Get, kDA2GetModes, kDA2GetSfn, kDA2GetGateway}));
+    EXPECT_FALSE(panel->pgcIn->isTabVisible(2));
+    EXPECT_TRUE(panel->btnSet->isEnabled());
 }
 
 TEST_F(DA2Panel, PollLightsTheLampsAndGaugesOnly)
