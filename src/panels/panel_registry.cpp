@@ -42,6 +42,7 @@
 #include "panels/d86/d86_ipqam_panel.h"
 #include "panels/d87/d87_encoder_panel.h"
 #include "panels/d88/d88_four_input_qam_panel.h"
+#include "panels/da2/da2_tuner_gateway_panel.h"
 #include "panels/d89/tfm_d89.h"
 #include "panels/d91/d91_multi_card_qam_panel.h"
 #include "panels/d94/d94_atsc_t_dpd_modulator_panel.h"
@@ -118,7 +119,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD4C", 0x4C, "TfmD4C", "OV-814C EdgeQam", kOnFirstSelection, {}, &CreateTfmD4C},
     Row{"RegisterTfmD4E", 0x4E, "TfmD4E", "TransMuxB", kOnFirstSelection, {}, &CreateTfmD4E},
     Row{"RegisterTfmD4D", 0x4D, "TfmD4D", "OV-814D", kOnFirstSelection, {}, &CreateTfmD4D},
-    Row{"RegisterTfmDA2", 0xA2, "TfmDA2", "Tuner Gate Way", kOnFirstSelection, {}},
+    Row{"RegisterTfmDA2", 0xA2, "TfmDA2", "Tuner Gate Way", kOnFirstSelection, {}, &CreateTfmDA2},
     Row{"RegisterTfmD4F", 0x4F, "TfmD4F", kFamilyMq, kOnFirstSelection, kSubtypes4F},
     Row{"RegisterTfmD99", 0x9A, "TfmD99", kSdEncoder4In1, kOnFirstSelection, {}, &CreateTfmD99},
     Row{"RegisterTfmD5B", 0x5B, "TfmD5B", "OV-Q5B", kOnFirstSelection, {}, &CreateTfmD5B},

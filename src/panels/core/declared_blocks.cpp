@@ -16,6 +16,7 @@
 #include "panels/core/d4_blocks.h"
 #include "panels/core/d4a_blocks.h"
 #include "panels/core/d4d_blocks.h"
+#include "panels/core/da2_blocks.h"
 #include "panels/core/d57_blocks.h"
 #include "panels/core/d63_blocks.h"
 #include "panels/core/d9a_blocks.h"
@@ -70,6 +71,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD83ParamLayout,
         &kD83LayerLayout,
         &kD88ParamLayout,
+        &kDA2ParamLayout, &kDA2StatusLayout, &kDA2OutputLayout, &kDA2SfnLayout, &kDA2GatewayLayout,
         &kD89OutParamsLayout[0], &kD89OutParamsLayout[1], &kD89CommonLayout, &kD89TsIdsLayout[0],
         &kD89TsIdsLayout[1], &kD89SiLayersLayout[0], &kD89SiLayersLayout[1], &kD89SfnCommonLayout[0],
         &kD89SfnCommonLayout[1], &kD89SfnSiteLayout[0], &kD89SfnSiteLayout[1],
