@@ -27,6 +27,7 @@
 #include "panels/d71/tfm_d71.h"
 #include "panels/d73/tfm_d73.h"
 #include "panels/d92/tfm_d92.h"
+#include "panels/d93/d93_tuner_mux_panel.h"
 #include "panels/d9a/tfm_d99.h"
 #include "panels/da0/tfm_da0.h"
 #include "panels/d65/d65_asi_distributor_panel.h"
@@ -111,7 +112,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD90", 0x90, "TfmD90", "OV-8090 IPQAM NEW", kAtStartUp, {}, &CreateTfmD90},
     Row{"RegisterTfmD92", 0x92, "TfmD92", "OV-T92 transcoder", kAtStartUp, {}, &CreateTfmD92},
     Row{"RegisterTfmD91", 0x91, "TfmD91", kFamilyMq, kOnFirstSelection, {}, &CreateTfmD91},
-    Row{"RegisterTfmD93", 0x93, "TfmD93", "Tuner Mux", kOnFirstSelection, {}},
+    Row{"RegisterTfmD93", 0x93, "TfmD93", "Tuner Mux", kOnFirstSelection, {}, &CreateTfmD93},
     Row{"RegisterTfmD94", 0x94, "TfmD94", "OV-A94 ATSC-T Modulator", kOnFirstSelection, {}, &CreateTfmD94},
     Row{"RegisterTfmDA0", 0xA0, "TfmDA0", "OV-TA0 H.264 To MPEG-2 Transcoder", kAtStartUp, {}, &CreateTfmDA0},
     Row{"RegisterTfmD4A", 0x4A, "TfmD4A", kFamilyMq, kOnFirstSelection, kSubtypes4A, &CreateTfmD4A},

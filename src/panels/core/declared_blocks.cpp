@@ -34,6 +34,7 @@
 #include "panels/core/encoder_channel_record.h"
 #include "panels/core/ip_gateway_blocks.h"
 #include "panels/core/d79_blocks.h"
+#include "panels/core/d93_blocks.h"
 #include "panels/core/qam_card_blocks.h"
 #include "panels/core/qam_mux_blocks.h"
 #include "panels/core/d76_blocks.h"
@@ -112,6 +113,8 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kIpgwAddressLayoutIgmp,
         &kD72PanelLayout,
         &kD79NetLayout,
+        &kD93RecordLayoutA,
+        &kD93RecordLayoutB,
         &kQamServiceAddressLayout,
         &kQamGatewayLayout,
         &kDataShareLayout,

@@ -161,7 +161,7 @@ std::optional<PidPassEntry> TPidPassPage::EditDialog(const PidPassEntry *current
     dialog.edtOldPid->setText(current ? hex4(current->inputPid) : QString());
     dialog.edtNewPid->setText(current ? hex4(current->outputPid) : QString());
     dialog.setWindowTitle(current ? QStringLiteral("Modify") : QStringLiteral("Add"));
-    dialog.edtOutChId->setEnabled(false);
+    dialog.edtOutChId->setEnabled(m_profile.chooseOutput);
     dialog.lblInputRange->setText(m_profile.inputRange);
     if (dialog.exec() != 1)
         return std::nullopt;

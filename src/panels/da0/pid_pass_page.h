@@ -20,6 +20,7 @@ namespace orvik {
 struct TPidPassProfile {
     int channels = 4;       // input channels 1 .. channels
     QString inputRange;     // the entry dialog's caption of the input channel range
+    bool chooseOutput = false; // the entry dialog offers the output (else it keeps the entry's)
     std::function<QByteArray(int channel)> readRequest;
     std::function<QByteArray(int channel, const std::vector<panels::PidPassEntry> &entries)> writeRequest;
     // The channel's table from its reply; nothing when the reply is not the device's answer.

@@ -1,0 +1,133 @@
+#include "panels/core/d93_mux.h"
+
+#include "toolbox/psi/prg_tlv.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/transport/fragmented_list.h"
+#include "toolbox/transport/udp_socket.h"
+
+#include <algorithm>
+#include <array>
+
+namespace orvik::panels {
+
+int g_d93MuxTimeout = 20000;
+
+namespace {
+
+std::span<const std::uint8_t> d93Bytes(const QByteArray &bytes)
+{
+    return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), size_t(bytes.size())};
+}
+
+QByteArray d93Head(int command)
+{
+    QByteArray out;
+    out.append(char(0x47)).append(char(kD93Type)).append(char(command));
+    return out;
+}
+
+bool d93ReadList(const TIpMuxTarget &to, const QByteArray &request, int header, TPrgInfoList &list, int timeoutMs)
+{
+    list.clear();
+    CUdpSocket socket;
+    if (socket.Open(to.ip, to.port) < 0)
+        return false;
+    socket.SetRecvTimeout(timeoutMs);
+    if (socket.Send(d93Bytes(request)) < 0)
+        return false;
+    const QByteArray reply = ReceiveFragmentedList(socket, header);
+    socket.Close();
+    if (reply.size() < header)
+        return false;
+    if (header == kD93InputListHeader)
+        D93ParseInputList(reply, list);
+    else
+        D93ParseOutputList(reply, list);
+    return true;
+}
+
+} // namespace
+
+QByteArray D93InputListRequest(int command, int channel)
+{
+    return d93Head(command) + char(channel);
+}
+
+QByteArray D93OutputListRequest(int channel, int output)
+{
+    return d93Head(0x09) + char(channel) + char(output);
+}
+
+void D93ParseInputList(QByteArrayView reply, TPrgInfoList &list)
+{
+    list.clear();
+    if (reply.size() < kD93InputListHeader)
+        return;
+    TCaList ca;
+    ReadPrgTlvV4(reply, list, ca);
+}
+
+void D93ParseOutputList(QByteArrayView reply, TPrgInfoList &list)
+{
+    list.clear();
+    if (reply.size() < kD93OutputListHeader)
+        return;
+    TCaList ca;
+    ReadPrgTlvV4Long(reply, list, ca);
+}
+
+bool D93ReadInputList(const TIpMuxTarget &to, int command, int channel, TPrgInfoList &list, int timeoutMs)
+{
+    return d93ReadList(to, D93InputListRequest(command, channel), kD93InputListHeader, list, timeoutMs);
+}
+
+bool D93ReadOutputList(const TIpMuxTarget &to, int channel, int output, TPrgInfoList &list, int timeoutMs)
+{
+    return d93ReadList(to, D93OutputListRequest(channel, output), kD93OutputListHeader, list, timeoutMs);
+}
+
+QByteArray D93RouteDatagram(int command, int channel, int program, int output)
+{
+    return d93Head(command) + char(channel) + char(program) + char(output);
+}
+
+void D93SendRoute(const TIpMuxTarget &to, int command, int channel, int program, int output)
+{
+    std::array<std::uint8_t, 1024> buffer{};
+    const QByteArray datagram = D93RouteDatagram(command, channel, program, output);
+    std::copy(datagram.begin(), datagram.end(), buffer.begin());
+    SendRequest(to.ip, to.port, buffer, int(datagram.size()), kD93RouteTimeoutMs);
+}
+
+QByteArray D93ModifyDatagram(const TPrgInfo &program, int output)
+{
+    QByteArray entry;
+    WritePrgTlvFull(program, entry);
+    QByteArray out = d93Head(0x07);
+    out.append(char(program.channel & 0xFF)).append(char(output));
+    out.append(char((entry.size() >> 8) & 0xFF)).append(char(entry.size() & 0xFF));
+    out.append(char(0x01)).append(char((program.index + 1) & 0xFF));
+    return out + entry;
+}
+
+void D93SendModify(const TIpMuxTarget &to, const TPrgInfo &program, int output)
+{
+    // The reply is not examined: the datagram only has to leave.
+    CUdpSocket socket;
+    if (socket.Open(to.ip, to.port) < 0)
+        return;
+    socket.Send(d93Bytes(D93ModifyDatagram(program, output)));
+    socket.Close();
+}
+
+QByteArray D93PassReadRequest(int input)
+{
+    return d93Head(0x13) + char(input);
+}
+
+QByteArray D93PassWriteRequest(int input, const std::vector<PidPassEntry> &entries)
+{
+    return d93Head(0x12) + char(input) + char(entries.size()) + EncodePidPassEntries(entries);
+}
+
+} // namespace orvik::panels

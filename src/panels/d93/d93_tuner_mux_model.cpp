@@ -1,0 +1,237 @@
+#include "panels/d93/d93_tuner_mux_model.h"
+
+#include "editors/programs/program_tree.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtWidgets/QTreeWidget>
+
+#include <optional>
+#include <vector>
+
+namespace orvik {
+
+using namespace panels;
+
+namespace {
+
+constexpr int kD93ChannelImage = 3;
+
+bool d93IsProgramNode(const QTreeWidgetItem *node)
+{
+    return node && node->parent() && IsChNode(node->parent());
+}
+
+} // namespace
+
+TD93Mul::TD93Mul(QTreeWidget *inputTree, QTreeWidget *outputTreeA, QTreeWidget *outputTreeB)
+    : m_input(inputTree), m_outA(outputTreeA), m_outB(outputTreeB),
+      m_lists(std::make_unique<std::array<TPrgInfoList, kLists>>())
+{
+}
+
+TD93Mul::~TD93Mul() = default;
+
+TIpMuxTarget TD93Mul::target() const
+{
+    return {GetIp ? GetIp() : QString(), GetPort ? GetPort() : 0};
+}
+
+const TPrgInfoList &TD93Mul::list(int n) const
+{
+    return (*m_lists)[size_t(n - 1)];
+}
+
+TPrgInfoList &TD93Mul::listRef(int n)
+{
+    return (*m_lists)[size_t(n - 1)];
+}
+
+int TD93Mul::OutputOfTree(const QWidget *tree) const
+{
+    if (tree && tree == m_outA)
+        return 1;
+    if (tree && tree == m_outB)
+        return 2;
+    return 0;
+}
+
+void TD93Mul::BuildTrees()
+{
+    const std::pair<QTreeWidget *, const char *> roots[] = {
+        {m_input, "Input Program Information"}, {m_outA, "Output A"}, {m_outB, "Output B"}};
+    for (const auto &[tree, caption] : roots) {
+        if (tree->topLevelItemCount() > 0)
+            ClearNodeChildren(tree->topLevelItem(0));
+        tree->clear();
+        QTreeWidgetItem *root = AddTreeChild(tree, nullptr, QString::fromLatin1(caption), 0);
+        for (int n = 1; n <= kD93Channels; ++n)
+            AddTreeChild(tree, root, QStringLiteral("CH") + QString::number(n), kD93ChannelImage, quint32(n));
+        root->setExpanded(true);
+    }
+}
+
+void TD93Mul::ShowList(const TPrgInfoList &list, QTreeWidgetItem *node)
+{
+    if (!IsChNode(node))
+        return;
+    const int channel = ChNodeNumber(node);
+    QTreeWidget *tree = node->treeWidget();
+    // The program nodes are built apart from the tree and go in as one batch.
+    QTreeWidgetItem scratch;
+    if (tree == m_input)
+        ListChannelProgramsWithRouting(list, &scratch, channel);
+    else if (tree == m_outA)
+        ListRoutedPrograms(list, &scratch, channel, 1);
+    else if (tree == m_outB)
+        ListRoutedPrograms(list, &scratch, channel, 2);
+    else
+        return;
+    node->setText(0, scratch.text(0));
+    node->addChildren(scratch.takeChildren());
+}
+
+void TD93Mul::refreshInputNode(QTreeWidgetItem *channelNode, int command)
+{
+    const int n = ChNodeNumber(channelNode);
+    if (n < 1 || n > kD93Channels)
+        return;
+    ClearNodeChildren(channelNode);
+    TPrgInfoList &list = listRef(n);
+    D93ReadInputList(target(), command, n, list, g_d93MuxTimeout);
+    ShowList(list, channelNode);
+    channelNode->setExpanded(true);
+}
+
+void TD93Mul::RefreshInput(bool parse)
+{
+    QTreeWidgetItem *node = ChNodeOf(m_input->currentItem());
+    if (!node)
+        return;
+    refreshInputNode(node, parse ? 0x03 : 0x08);
+}
+
+void TD93Mul::RefreshAllInputs()
+{
+    if (m_input->topLevelItemCount() == 0)
+        return;
+    QTreeWidgetItem *root = m_input->topLevelItem(0);
+    for (int i = 0; i < root->childCount(); ++i)
+        refreshInputNode(root->child(i), 0x08);
+}
+
+bool TD93Mul::ReadOutputList(int channel, int output)
+{
+    if (channel < 1 || channel > kD93Channels)
+        return false;
+    D93ReadOutputList(target(), channel, output, listRef(OutputListNumber(channel, output)), g_d93MuxTimeout);
+    return true;
+}
+
+void TD93Mul::refreshOutput(int output)
+{
+    QTreeWidget *tree = outputTree(output);
+    if (tree->topLevelItemCount() == 0)
+        BuildTrees();
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    ClearNodeChildren(root);
+    tree->setUpdatesEnabled(false);
+    for (int n = 1; n <= kD93Channels; ++n) {
+        QTreeWidgetItem *node =
+            AddTreeChild(tree, root, QStringLiteral("CH") + QString::number(n), kD93ChannelImage, quint32(n));
+        ReadOutputList(n, output);
+        ShowList(list(OutputListNumber(n, output)), node);
+    }
+    tree->setUpdatesEnabled(true);
+    root->setExpanded(true);
+}
+
+void TD93Mul::RefreshOutputA()
+{
+    refreshOutput(1);
+}
+
+void TD93Mul::RefreshOutputB()
+{
+    refreshOutput(2);
+}
+
+void TD93Mul::selectTo(int output)
+{
+    QTreeWidgetItem *node = m_input->currentItem();
+    if (!d93IsProgramNode(node))
+        return;
+    QTreeWidgetItem *parent = node->parent();
+    D93SendRoute(target(), kD93SelectCommand, ChNodeNumber(parent), PrgNodeData(node) + 1, output);
+    const int at = parent->indexOfChild(node);
+    if (at + 1 < parent->childCount())
+        m_input->setCurrentItem(parent->child(at + 1));
+}
+
+void TD93Mul::SelectToA()
+{
+    selectTo(1);
+}
+
+void TD93Mul::SelectToB()
+{
+    selectTo(2);
+}
+
+void TD93Mul::Unselect(QTreeWidget *focused)
+{
+    const int output = OutputOfTree(focused);
+    if (output == 0)
+        return;
+    QTreeWidgetItem *node = focused->currentItem();
+    if (!d93IsProgramNode(node))
+        return;
+    D93SendRoute(target(), kD93UnselectCommand, ChNodeNumber(node->parent()), PrgNodeData(node) + 1, output);
+}
+
+void TD93Mul::ModifyProgram(QTreeWidget *focused, QWidget *messageParent)
+{
+    const int output = OutputOfTree(focused);
+    QTreeWidgetItem *node = output != 0 ? focused->currentItem() : nullptr;
+    if (!d93IsProgramNode(node)) {
+        ShowMessageBox(messageParent, Text(TextId::PleaseSelectProgramNumber), QString(), QMessageBox::Ok,
+                       QMessageBox::Warning);
+        return;
+    }
+    QTreeWidgetItem *channelNode = node->parent();
+    const int channel = ChNodeNumber(channelNode);
+    const int index = PrgNodeData(node);
+    if (channel < 1 || channel > kD93Channels || index < 0 || index >= TPrgInfoList::kMaxPrograms)
+        return;
+    TPrgInfoList &outputList = listRef(OutputListNumber(channel, output));
+    TPrgInfo edited = outputList.prg[size_t(index)];
+    if (!editProgram || !editProgram(edited))
+        return;
+    outputList.prg[size_t(index)] = edited;
+    D93SendModify(target(), edited, output);
+    ClearNodeChildren(channelNode);
+    ReadOutputList(channel, output);
+    ShowList(list(OutputListNumber(channel, output)), channelNode);
+    channelNode->setExpanded(true);
+}
+
+TPidPassProfile D93PidPassProfile()
+{
+    TPidPassProfile profile;
+    profile.channels = kD93Channels;
+    profile.inputRange = QStringLiteral("(1~8)");
+    profile.chooseOutput = true;
+    profile.readRequest = [](int input) { return D93PassReadRequest(input); };
+    profile.writeRequest = [](int input, const std::vector<PidPassEntry> &entries) {
+        return D93PassWriteRequest(input, entries);
+    };
+    profile.decode = [](QByteArrayView reply, const QByteArray &request, int input) -> std::optional<DA0PidPassChannel> {
+        if (!reply.startsWith(QByteArrayView(request).first(3)))
+            return std::nullopt;
+        return DecodePidPassEntries(reply, input);
+    };
+    return profile;
+}
+
+} // namespace orvik

@@ -1,0 +1,394 @@
+#include "panels/d93/d93_tuner_mux_panel.h"
+
+#include "editors/frames/rate_chart.h"
+#include "editors/frames/tfm_asi.h"
+#include "editors/frames/tfm_dvbc.h"
+#include "editors/frames/tfm_dvbs.h"
+#include "editors/frames/tfm_dvbt.h"
+#include "editors/nit/tfm_nit.h"
+#include "editors/programs/fr_pid_filter.h"
+#include "panels/d93/d93_tuner_mux_device.h"
+#include "panels/d93/d93_tuner_mux_model.h"
+#include "panels/da0/pid_pass_page.h"
+#include "panels/panel_fixture.h"
+#include "support/fake_selection.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace orvik;
+using namespace orvik::test;
+
+namespace {
+
+void D93PutLe(QByteArray &block, int at, quint32 value, int width = 4)
+{
+    for (int i = 0; i < width; ++i)
+        block[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+// Six tuners of every kind, with bytes the console does not use filled in.
+QByteArray D93TunerFixture()
+{
+    QByteArray b(142, '\0');
+    for (int i = 0; i < b.size(); ++i)
+        b[i] = char(0xC0 + i % 32); // what no field overwrites must come back
+    const auto tuner = [&](int i, quint32 freq, quint32 lnb, quint32 symbol, int sel1, int sel2, int kind) {
+        const int at = 16 * (i - 1);
+        D93PutLe(b, at, freq);
+        D93PutLe(b, at + 4, lnb);
+        D93PutLe(b, at + 8, symbol);
+        b[at + 12] = char(sel1);
+        b[at + 13] = char(sel2);
+        b[104 + i - 1] = char(kind);
+    };
+    tuner(1, 47425, 0, 6875, 2, 0, 2);        // DVB-C 474.25 MHz, 64 QAM
+    tuner(2, 533143, 0, 0, 0, 1, 6);          // ISDB-T
+    tuner(3, 12345, 0, 0, 0, 0, 1);           // no frame
+    tuner(4, 11700, 10600, 27500, 1, 1, 3);   // DVB-S
+    tuner(5, 474000, 0, 0, 2, 1, 5);          // DVB-T 8M 8K
+    tuner(6, 0, 0, 0, 0, 0, 0);               // ASI
+    const char locks[] = {1, 0, 1, 0, 1, 0, 1, 1};
+    for (int i = 0; i < 8; ++i)
+        b[96 + i] = locks[i];
+    return b;
+}
+
+QByteArray D93RecordFixture(quint32 onid, quint32 kbps, quint16 tsId, quint32 ip, quint16 port, char spare)
+{
+    QByteArray r(20, '\0');
+    D93PutLe(r, 0, onid);
+    D93PutLe(r, 4, kbps);
+    D93PutLe(r, 8, tsId, 2);
+    r[10] = 1;
+    r[11] = 0;
+    D93PutLe(r, 12, ip);
+    D93PutLe(r, 16, port, 2);
+    r[18] = 1;
+    r[19] = spare;
+    return r;
+}
+
+class D93PanelTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetLanguage(kLanguageEnglish);
+        panel.reset(static_cast<TfmD93 *>(CreateTfmD93(nullptr)));
+        panel->InitUI();
+        panel->SetDevice(device.dev.ip(), device.dev.port());
+        panels::g_d93MuxTimeout = 300;
+        // The records' 9 s read time-out is the device's; a silent test device need not be waited for.
+        for (TBlockBinding *binding : panel->findChildren<TBlockBinding *>()) {
+            TBlockRequests requests = binding->requests();
+            requests.readTimeoutMs = 200;
+            binding->setRequests(requests);
+        }
+        device.setPrograms(2, {D93TestProgram(2, 0, 1), D93TestProgram(2, 1, 0), D93TestProgram(2, 2, 2)});
+    }
+    void TearDown() override { panels::g_d93MuxTimeout = 20000; }
+
+    std::vector<QByteArray> sent(const char *hexPrefix) const
+    {
+        std::vector<QByteArray> found;
+        for (const QByteArray &r : device.dev.requests())
+            if (r.startsWith(QByteArray::fromHex(hexPrefix)))
+                found.push_back(r);
+        return found;
+    }
+    QLineEdit *edit(const char *name) const { return panel->findChild<QLineEdit *>(QLatin1String(name)); }
+    void poll()
+    {
+        panel->PollStatus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->pollBusy(); }, 5000));
+    }
+    void serveFixtures()
+    {
+        device.setTunerBlock(D93TunerFixture());
+        device.setRecord(1, D93RecordFixture(0x2F01, 54000, 0x0102, 0xC0A80102, 1234, 0x77));
+        device.setRecord(2, D93RecordFixture(0x00AB, 38015, 0xFFFF, 0xEF010203, 65535, 0x11));
+        device.setService(QByteArray::fromHex("0a000007") + QByteArray(16, '\x55'));
+    }
+
+    D93TunerMuxDevice device;
+    // The node selected in the tree has another port: every request must go to the bound one.
+    FakeSelection selection{QStringLiteral("127.0.0.1"), 9, 0x93};
+    MessageBoxRecorder boxes;
+    std::unique_ptr<TfmD93> panel;
+};
+
+} // namespace
+
+// ---- Routing ------------------------------------------------------------------------------------------
+
+TEST_F(D93PanelTest, SelectRoutesTheProgramThenRereadsItsInputAndOutputAndMovesOn)
+{
+    panel->mul().RefreshAllInputs();
+    device.dev.clearRequests();
+    panel->tvInputProgram->setCurrentItem(PrgNodeAt(panel->tvInputProgram, 2, 1));
+    panel->btnSelectChaPrg->click();
+
+    const std::vector<QByteArray> requests = device.dev.requests();
+    ASSERT_EQ(requests.size(), 10u);
+    EXPECT_EQ(requests[0], QByteArray::fromHex("479305020201"));
+    EXPECT_EQ(requests[1], QByteArray::fromHex("47930802"));
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_EQ(requests[size_t(n + 1)], QByteArray::fromHex("479309") + char(n) + char(1));
+    EXPECT_EQ(ChNodeByNumber(panel->tvOut1Program, 2)->childCount(), 1);
+    EXPECT_EQ(panel->tvInputProgram->currentItem(), PrgNodeAt(panel->tvInputProgram, 2, 2));
+
+    // The last program: the selection goes to the one before it.
+    panel->btnSelectChbPrg->click();
+    EXPECT_EQ(sent("479305").back(), QByteArray::fromHex("479305020302"));
+    EXPECT_EQ(panel->tvInputProgram->currentItem(), PrgNodeAt(panel->tvInputProgram, 2, 1));
+}
+
+TEST_F(D93PanelTest, UnselectKeepsTheSelectionOfBothOutputTreesAndRefreshOutputReadsOneChannel)
+{
+    panel->btnRefreshCha->click();
+    panel->btnRefreshChb->click();
+    panel->tvOut1Program->setCurrentItem(PrgNodeAt(panel->tvOut1Program, 2, 0));
+    panel->tvOut2Program->setCurrentItem(PrgNodeAt(panel->tvOut2Program, 2, 0));
+    device.dev.clearRequests();
+    panel->btnUnSelect->click();
+
+    const std::vector<QByteArray> requests = device.dev.requests();
+    ASSERT_EQ(requests.size(), 25u);
+    EXPECT_EQ(requests[0], QByteArray::fromHex("479306020102")); // output B had the last focus
+    EXPECT_EQ(sent("479308").size(), 8u);
+    EXPECT_EQ(sent("479309").size(), 16u);
+    EXPECT_EQ(panel->tvOut1Program->currentItem(), PrgNodeAt(panel->tvOut1Program, 2, 0));
+    EXPECT_EQ(panel->tvOut2Program->currentItem(), PrgNodeAt(panel->tvOut2Program, 2, 0));
+
+    device.dev.clearRequests();
+    panel->tvOut1Program->setCurrentItem(ChNodeByNumber(panel->tvOut1Program, 2));
+    panel->btnRefreshOutput->click();
+    EXPECT_EQ(device.dev.requests(), std::vector<QByteArray>{QByteArray::fromHex("4793090201")});
+    EXPECT_EQ(ChNodeByNumber(panel->tvOut1Program, 2)->childCount(), 1);
+    // A program node is no channel: nothing is read.
+    device.dev.clearRequests();
+    panel->tvOut1Program->setCurrentItem(PrgNodeAt(panel->tvOut1Program, 2, 0));
+    panel->btnRefreshOutput->click();
+    EXPECT_EQ(device.dev.requestCount(), 0u);
+}
+
+// ---- Tuner and output parameters ------------------------------------------------------------------
+
+TEST_F(D93PanelTest, GetShowsEachTunerByItsKindAndSetSendsEveryUnusedByteBackAsRead)
+{
+    serveFixtures();
+    EXPECT_FALSE(panel->btnSet->isEnabled());
+    panel->btnSet->click();
+    EXPECT_EQ(device.dev.requestCount(), 0u);
+
+    panel->btnGet->click();
+    ASSERT_TRUE(panel->btnSet->isEnabled());
+    const auto &t1 = panel->tunerFrames(1);
+    EXPECT_FALSE(t1.dvbc->isHidden());
+    EXPECT_EQ(t1.dvbc->edtdvbcFreq->text(), QStringLiteral("474.25"));
+    EXPECT_EQ(t1.dvbc->cbdvbcConstellation->currentText(), QStringLiteral("64 QAM"));
+    const auto &t2 = panel->tunerFrames(2);
+    EXPECT_FALSE(t2.dvbt->isHidden());
+    EXPECT_TRUE(t2.dvbc->isHidden());
+    EXPECT_FALSE(t2.dvbt->cbdvbtBandwidth->isEnabled());
+    EXPECT_FALSE(t2.dvbt->cbdvbtTransMode->isEnabled());
+    EXPECT_TRUE(panel->tunerFrames(5).dvbt->cbdvbtBandwidth->isEnabled());
+    EXPECT_EQ(panel->tunerFrames(5).dvbt->cbdvbtBandwidth->currentText(), QStringLiteral("8M"));
+    EXPECT_FALSE(panel->tunerFrames(3).dvbc->isHidden()); // kind 1 keeps the frame shown
+    EXPECT_FALSE(panel->tunerFrames(4).dvbs->isHidden());
+    EXPECT_EQ(panel->tunerFrames(4).dvbs->edtdvbsLNBFreq->text(), QStringLiteral("10600"));
+    EXPECT_FALSE(panel->tunerFrames(6).asi->isHidden());
+    EXPECT_EQ(edit("edtStreamId_A")->text(), QStringLiteral("102"));
+    EXPECT_EQ(edit("edtbOutput_stream_B")->text(), QStringLiteral("38.015"));
+    EXPECT_EQ(panel->pnlServiceIp->GetIP(), 0x0A000007u);
+
+    t1.dvbc->edtdvbcFreq->setText(QStringLiteral("474"));
+    device.dev.clearRequests();
+    panel->btnSet2->click();
+    ASSERT_TRUE(device.dev.waitForRequests(4));
+    const std::vector<QByteArray> requests = device.dev.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    QByteArray tuner = D93TunerFixture();
+    D93PutLe(tuner, 0, 47400);
+    EXPECT_EQ(Hex(requests[0]), Hex(QByteArray::fromHex("479302") + tuner));
+    EXPECT_EQ(Hex(requests[1]), Hex(QByteArray::fromHex("47930b01") +
+                                    D93RecordFixture(0x2F01, 54000, 0x0102, 0xC0A80102, 1234, 0x77)));
+    EXPECT_EQ(Hex(requests[2]), Hex(QByteArray::fromHex("47930b02") +
+                                    D93RecordFixture(0x00AB, 38015, 0xFFFF, 0xEF010203, 65535, 0x11)));
+    EXPECT_EQ(Hex(requests[3]), Hex(QByteArray::fromHex("4793630a000007") + QByteArray(16, '\0')));
+
+    // Values past their field are refused before anything is sent.
+    for (const auto &[name, typed] : {std::pair{"edtStreamId_B", "10000"}, std::pair{"edtout_portA", "65536"}}) {
+        SCOPED_TRACE(name);
+        device.dev.clearRequests();
+        boxes.clear();
+        const QString before = edit(name)->text();
+        edit(name)->setText(QString::fromLatin1(typed));
+        panel->btnSet->click();
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_EQ(device.dev.requestCount(), 0u);
+        edit(name)->setText(before);
+    }
+}
+
+TEST_F(D93PanelTest, ASilentGetLeavesTheRecordsAndTheServiceIpAndANewDeviceNeedsItsOwnGet)
+{
+    serveFixtures();
+    panel->btnGet->click();
+    device.silence(0x0A);
+    device.silence(0x62);
+    device.setRecord(1, QByteArray(20, '\0'));
+    panel->btnGet->click();
+    EXPECT_EQ(edit("edtStreamId_A")->text(), QStringLiteral("102"));
+    EXPECT_EQ(panel->pnlServiceIp->GetIP(), 0x0A000007u);
+    device.dev.clearRequests();
+    panel->btnSet->click();
+    ASSERT_TRUE(device.dev.waitForRequests(4));
+    EXPECT_EQ(Hex(sent("47930b01").at(0).mid(4)), Hex(D93RecordFixture(0x2F01, 54000, 0x0102, 0xC0A80102, 1234, 0x77)));
+
+    // Bound to another device, Set waits for that device's Get.
+    FakeDevice other(QStringLiteral("127.0.0.3"));
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_FALSE(panel->btnSet->isEnabled());
+    panel->btnSet->click();
+    EXPECT_EQ(other.requestCount(), 0u);
+}
+
+// ---- PID filter, pass-through and NIT --------------------------------------------------------------
+
+TEST_F(D93PanelTest, PidFilterTabsReadTheirOutputAndWriteOnlyWhatWasReadFromIt)
+{
+    device.setPidFilter(1, QByteArray::fromHex("0200" "800100" "000020"));
+    device.setPidFilter(2, QByteArray::fromHex("0100" "800030"));
+    QPushButton *write = panel->frPidFilter1->btnWritePidFilterTable;
+    EXPECT_FALSE(write->isEnabled());
+    panel->frPidFilter1->btnGetPidFilterTable->click();
+    EXPECT_EQ(device.dev.lastRequest(), QByteArray::fromHex("4793110001"));
+    EXPECT_EQ(panel->frPidFilter1->cklbPidFilter->count(), 2);
+
+    panel->TabSet2->setCurrentIndex(1);
+    EXPECT_EQ(device.dev.lastRequest(), QByteArray::fromHex("4793110002"));
+    EXPECT_EQ(panel->frPidFilter1->cklbPidFilter->count(), 1);
+    ASSERT_TRUE(write->isEnabled());
+    write->click();
+    const QByteArray written = device.dev.lastRequest();
+    EXPECT_EQ(written.size(), 1024);
+    EXPECT_EQ(written.left(10).toHex(), QByteArray("47931101020100800030"));
+
+    panel->TabSet2->setCurrentIndex(0);
+    device.silence(0x11, 0x00);
+    panel->TabSet2->setCurrentIndex(1);
+    EXPECT_EQ(panel->frPidFilter1->cklbPidFilter->count(), 2); // output 1's rows stay
+    EXPECT_FALSE(write->isEnabled());
+}
+
+TEST_F(D93PanelTest, PassThroughTablesTravelPerInputAndASilentInputChangesNoRow)
+{
+    TPidPassPage *page = panel->fmPidPass;
+    page->btnSetTransparentTransmitTableClick();
+    ASSERT_TRUE(device.dev.waitForRequests(8));
+    for (int input = 1; input <= 8; ++input)
+        EXPECT_EQ(device.dev.requests()[size_t(input - 1)], QByteArray::fromHex("479312") + char(input) + char(0));
+
+    device.dev.onPrefix(QByteArray::fromHex("47931302"), [](const QByteArray &r) {
+        return std::vector<FakeDatagram>{{r + QByteArray::fromHex("02" "0300110012" "0100210022")}};
+    });
+    page->btnGetTransparentTransmitTableClick();
+    ASSERT_EQ(page->lvTransparentTransmit->topLevelItemCount(), 2);
+    EXPECT_EQ(page->lvTransparentTransmit->topLevelItem(0)->text(0), QStringLiteral("0x0002"));
+    EXPECT_EQ(page->lvTransparentTransmit->topLevelItem(0)->text(1), QStringLiteral("A,B"));
+
+    device.silence(0x13, 0x05);
+    page->btnGetTransparentTransmitTableClick();
+    EXPECT_EQ(page->lvTransparentTransmit->topLevelItemCount(), 2);
+    EXPECT_EQ(boxes.count(), 1);
+}
+
+TEST_F(D93PanelTest, TheNitGoesToEachCheckedOutputInOneDatagram)
+{
+    panel->fmNIT1->cbReplaceNitTable->click();
+    panel->fmNIT1->edtNetworkId->setText(QStringLiteral("12"));
+    panel->fmNIT1->edtNetworkName->setText(QStringLiteral("Net"));
+    panel->fmNIT1->rbToCh1->setChecked(false);
+    panel->fmNIT1->rbToCh2->setChecked(false);
+    panel->fmNIT1->btnSend->click();
+    EXPECT_EQ(device.dev.requestCount(), 0u);
+
+    panel->fmNIT1->rbToCh1->setChecked(true);
+    panel->fmNIT1->rbToCh2->setChecked(true);
+    panel->fmNIT1->btnSend->click();
+    const std::vector<QByteArray> nit = sent("479304");
+    ASSERT_EQ(nit.size(), 2u);
+    for (int output : {1, 2}) {
+        const QByteArray &d = nit[size_t(output - 1)];
+        EXPECT_EQ(d[3], char(output));
+        const int length = quint8(d[4]) | quint8(d[5]) << 8;
+        EXPECT_EQ(length % 188, 0);
+        EXPECT_EQ(d.size(), 9 + length);
+        EXPECT_EQ(d.mid(6, 3).toHex(), QByteArray("474010")); // PUSI on PID 0x10
+        EXPECT_EQ(d.right(3), QByteArray(3, '\0'));
+    }
+}
+
+// ---- Status poll and monitor --------------------------------------------------------------------------
+
+TEST_F(D93PanelTest, ThePollLightsLampsFromItsOwnReadAndAsksForRatesOnlyOnTheirPages)
+{
+    QByteArray block(142, '\0');
+    block[96] = 1;
+    block[103] = 1;
+    block[104] = 5; // tuner 1 reports DVB-T
+    block[118] = 70;
+    block[119] = 30;
+    device.setTunerBlock(block);
+    device.setMonitor(QByteArray::fromHex("10270000" "a00f0000" "0503"));
+
+    panel->PageControl1->setCurrentWidget(panel->tbsPidPass);
+    poll();
+    EXPECT_EQ(sent("479301").size(), 1u);
+    EXPECT_TRUE(sent("479310").empty());
+    EXPECT_EQ(panel->lamps[0]->brushColor(), LampQColor(LampColour::Green));
+    EXPECT_EQ(panel->lamps[1]->brushColor(), LampQColor(LampColour::Red));
+    EXPECT_EQ(panel->lamps[7]->brushColor(), LampQColor(LampColour::Green));
+    EXPECT_EQ(panel->tunerFrames(1).dvbt->ggeSignalStrenth->value(), 70);
+    EXPECT_FALSE(panel->tunerFrames(1).dvbt->isHidden());
+    EXPECT_EQ(panel->tunerBlock(), QByteArray(142, '\0')); // what Set sends back is not the poll's
+
+    panel->PageControl1->setCurrentWidget(panel->tbsRealTimeData);
+    poll();
+    EXPECT_EQ(sent("479310").size(), 1u);
+    EXPECT_EQ(panel->monitorA[0]->text(), QStringLiteral("Number Of Programs:5"));
+    EXPECT_EQ(panel->monitorA[1]->text(), QStringLiteral("Effective Bitrate:10Mbps"));
+    EXPECT_EQ(panel->monitorB[2]->text(), QStringLiteral("Max Bitrate: 4Mbps"));
+    EXPECT_EQ(panel->Chart1->points(0).last().y(), 10.0);
+
+    device.setMonitor(QByteArray::fromHex("e8030000" "00000000" "0100"));
+    panel->PageControl1->setCurrentWidget(panel->tbsChunnelData);
+    for (const QPointF &point : panel->Chart1->points(1))
+        EXPECT_EQ(point.y(), -100.0);
+    EXPECT_EQ(panel->Chart1->points(1).size(), 25);
+    poll();
+    EXPECT_EQ(panel->maxRateA(), 10000u);
+    EXPECT_EQ(panel->monitorA[2]->text(), QStringLiteral("Max Bitrate: 10Mbps"));
+    EXPECT_EQ(panel->tvOut1Program->topLevelItem(0)->text(0), QStringLiteral("Output A 1Mbps"));
+
+    FakeDevice other(QStringLiteral("127.0.0.3"));
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_EQ(panel->maxRateA(), 0u);
+    EXPECT_EQ(panel->maxRateB(), 0u);
+}
