@@ -5,6 +5,7 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d9a_status.h"
 #include "panels/d9a/tfm_d99.h"
+#include "panels/d9b/tfm_d9b.h"
 #include "panels/panel_fixture.h"
 
 #include <QtWidgets/QCheckBox>
@@ -207,7 +208,8 @@ TEST_P(EncMuxPidPagesTest, PidFilterAndNitGoThroughTheFramesToTheBoundDevice)
     EXPECT_TRUE(panel->fmNIT1->rbToCh1->isHidden());
 }
 
-INSTANTIATE_TEST_SUITE_P(EncMux, EncMuxPidPagesTest, ::testing::Values(EncMuxPidKind{"D9A", 0x9A, &CreateTfmD99}),
+INSTANTIATE_TEST_SUITE_P(EncMux, EncMuxPidPagesTest, ::testing::Values(EncMuxPidKind{"D9A", 0x9A, &CreateTfmD99},
+                                                                     EncMuxPidKind{"D9B", 0x9B, &CreateTfmD9B}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
