@@ -105,7 +105,7 @@ constexpr TFieldRow kD9BChannelRows[] = {
 #undef ORVIK_D9A_VIDEO_ROWS
 
 // The common part from `at` on; the 0x9A form has the TS packet count.
-#define ORVIK_D9A_COMMON_ROWS(at, modes, asi)                                                                  \
+#define ORVIK_D9A_COMMON_ROWS(at, modes, asi, asiCaption)                                                      \
     DecimalRow("edtbOutput_stream", at, 4, 3).Caption("Output Bitrate").Unit("Mbps"),                         \
         HexRow("edtOrgNetworkId", at + 4, 2).Digits(4).Caption("Original Network ID"),                        \
         HexRow("edtStreamId", at + 6, 2).Digits(4).Caption("TS ID"),                                          \
@@ -115,16 +115,16 @@ constexpr TFieldRow kD9BChannelRows[] = {
         IpRow("ipOutAddress", at + 12).BigEndian().Caption("IP Output Address"),                              \
         FlagRow("chkOutEnable", at + 16, 1).Caption("IP Output Enable"),                                      \
         ChoiceRow("cbDevice_mode", at + 17, 1, modes).Caption("Device Mode"),                                 \
-        ChoiceRow("cbAsi_out_channel", at + 18, 1, asi).Caption("Asi Out Channel")
+        ChoiceRow("cbAsi_out_channel", at + 18, 1, asi).Caption(asiCaption)
 
 constexpr TFieldRow kD9ACommonRows[] = {
-    ORVIK_D9A_COMMON_ROWS(kD9ACommonAt, kD9ADeviceModes, kD9AAsiChannels),
+    ORVIK_D9A_COMMON_ROWS(kD9ACommonAt, kD9ADeviceModes, kD9AAsiChannels, "Asi Out Channel"),
     ChoiceRow("cbUdp_stream_ts_package", kD9ACommonAt + 19, 1, kD9ATsPackets).Caption("Udp Stream Ts Package"),
     FlagRow("chkMuxFilterNullPkt", kD9ACommonAt + 20, 1).Caption("MPTS Filter Null Pkt"),
 };
 
 constexpr TFieldRow kD9BCommonRows[] = {
-    ORVIK_D9A_COMMON_ROWS(kD9BCommonAt, kD9BModes, kD9BModes),
+    ORVIK_D9A_COMMON_ROWS(kD9BCommonAt, kD9BModes, kD9BModes, "ASI Out Channel"),
     FlagRow("chkMuxFilterNullPkt", kD9BCommonAt + 19, 1).Caption("MPTS Filter Null Pkt"),
 };
 

@@ -4,7 +4,10 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d9a_blocks.h"
 #include "panels/core/d9a_status.h"
+#include "editors/nit/tfm_nit.h"
 #include "editors/nit/tfrm_prg_editing.h"
+#include "editors/programs/fr_pid_filter.h"
+#include "editors/programs/transparent_transmit_dialogs.h"
 #include "panels/d9a/d9a_channel_frame.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/texts/language.h"
@@ -98,7 +101,7 @@ void TfmEncMux::buildEncoderPart()
     for (int c = 1; c <= m_shape.channels; ++c) {
         auto *page = new QWidget(PageControl3);
         page->setObjectName(QStringLiteral("TabSheet%1").arg(6 + c));
-        auto *frame = new TD99Params(*m_shape.channelLayout, page);
+        TD99Params *frame = m_shape.makeFrame ? m_shape.makeFrame(page) : new TD99Params(*m_shape.channelLayout, page);
         frame->setObjectName(QStringLiteral("fmEnParams%1").arg(c));
         (new QVBoxLayout(page))->addWidget(frame);
         PageControl3->addTab(page, QStringLiteral("Encode Channel%1").arg(c));
@@ -149,11 +152,12 @@ void TfmEncMux::buildMultiplexPart()
     layout->addWidget(pgcMul);
     TabSheet31 = encMuxTab(pgcMul, "TabSheet31", QStringLiteral("Program Control"));
     tabMonitor = encMuxTab(pgcMul, "tabMonitor", QStringLiteral("Realtime Monitor"));
-    TabSheet52 = encMuxTab(pgcMul, "TabSheet52", QStringLiteral("PID Filter"));
+    TabSheet52 = encMuxTab(pgcMul, "TabSheet52", QStringLiteral("PID Filter Table"));
     TabSheet35 = encMuxTab(pgcMul, "TabSheet35", QStringLiteral("PID Pass"));
     TabSheet34 = encMuxTab(pgcMul, "TabSheet34", QStringLiteral("NIT Parameters"));
 
     buildProgramControl();
+    buildPidPages();
     auto *monitor = new QVBoxLayout(tabMonitor);
     auto *texts = new QHBoxLayout;
     edtCurPrgCount = encMuxReadOnlyEdit(tabMonitor, "edtCurPrgCount");
@@ -192,6 +196,10 @@ void TfmEncMux::InitUI()
     pgcEnMul->setCurrentIndex(0);
     PageControl3->setCurrentIndex(0);
     btnGet->setText(Text(TextId::Get));
+    frPidFilter1->lblTitle->setText(QStringLiteral("PID Filter Table"));
+    frPidFilter1->btnGetPidFilterTable->setText(QStringLiteral("Refresh"));
+    frPidFilter1->btnWritePidFilterTable->setText(QStringLiteral("Setting"));
+    fmNIT1->InitTexts();
     // Fills the lists of the general page (first row selected) and binds the exit clamps.
     m_params->binder().Bind();
 }

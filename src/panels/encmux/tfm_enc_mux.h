@@ -20,7 +20,10 @@ namespace orvik {
 
 class TBlockBinding;
 class TD99Params;
+class TfmNIT;
+class TfrPidFilter;
 class TfrmPrgEditing;
+class TfrmTransparentTransmit2;
 class TRateChart;
 class TYesNoShape;
 
@@ -32,6 +35,8 @@ struct EncMuxShape {
     const TBlockLayout *channelLayout = nullptr;
     const TBlockLayout *commonLayout = nullptr; // rows of the whole block; the records lie first
     QStringList channelNodes;
+    // Makes a channel frame; without it the panel makes a TD99Params over channelLayout.
+    std::function<TD99Params *(QWidget *parent)> makeFrame;
 };
 
 // The SD encoder-multiplexer panel (types 0x9A and 0x9B): the encoder part with a frame per channel
@@ -70,6 +75,20 @@ public:
     // The program dialog of Modify; the window hands its shared one, otherwise the panel makes its own.
     std::function<TfrmPrgEditing *()> ProgramDialog;
 
+    // PID pass-through: the rows of input channels 1..5 (at most 64 each); new rows belong to
+    // channel 5 and only their PIDs are typed.
+    void btnGetTransparentTransmitTableClick(); // every channel's list; a channel that did not answer keeps its rows
+    void btnSetTransparentTransmitTableClick(); // every channel's list, empty ones included
+    void btnAddClick();
+    void btnModifyClick();
+    void btnDelClick();
+    void btnClearClick();
+    // The NIT frame's send: its packets in one datagram to the panel's device.
+    void fmNIT1btnSendClick();
+    // The pass-through row dialog; the window hands its shared one, otherwise the panel makes its own.
+    std::function<TfrmTransparentTransmit2 *()> PassDialog;
+    int PidPassTimeoutMs = 1000;
+
     const EncMuxShape &shape() const { return m_shape; }
     TBlockBinding *params() const { return m_params; }
     unsigned HardwareVariant() const { return m_variant; }
@@ -105,11 +124,19 @@ public:
     QPushButton *btnRefreshInput = nullptr, *btnRefreshOut = nullptr, *btnSelectPrg = nullptr;
     QPushButton *btnUnSelect = nullptr, *btnModifPrg = nullptr;
     QLineEdit *edtTimeout = nullptr; // seconds
+    QTreeWidget *lvTransparentTransmit = nullptr;
+    QPushButton *btnGetTransparentTransmitTable = nullptr, *btnSetTransparentTransmitTable = nullptr;
+    QPushButton *btnAdd = nullptr, *btnModify = nullptr, *btnDel = nullptr, *btnClear = nullptr;
+    TfrPidFilter *frPidFilter1 = nullptr;
+    TfmNIT *fmNIT1 = nullptr;
 
 private:
     void buildEncoderPart();
     void buildMultiplexPart();
     void buildProgramControl();
+    void buildPidPages();
+    bool editPassRow(QTreeWidgetItem *row);
+    TfrmTransparentTransmit2 *passDialog();
     void relistOutput(int channel, int s);
     TfrmPrgEditing *programDialog();
     void reportNoReply(const QString &what);
@@ -118,6 +145,7 @@ private:
     TBlockBinding *m_params = nullptr;
     unsigned m_variant = 0;
     std::unique_ptr<TfrmPrgEditing> m_ownProgramDialog;
+    std::unique_ptr<TfrmTransparentTransmit2> m_ownPassDialog;
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
 };
 

@@ -177,11 +177,13 @@ TEST_F(SelectionDispatchTest, FirstGenerationAdapterNodesShowTheirRealPanels)
 TEST_F(SelectionDispatchTest, SheetsAreNamedByTheirTypeByte)
 {
     // Start-up panels, and a panel made on first selection.
+    EXPECT_EQ(FindPanel(0x9B), nullptr);
     select(addDevice(m_point, 0x9A, QStringLiteral("127.0.0.1"), 4000));
+    select(addDevice(m_point, 0x9B, QStringLiteral("127.0.0.1"), 4001));
     const struct {
         int type;
         const char *sheet;
-    } cases[] = {{0x63, "TabDev63"}, {0x86, "TabDev86"}, {0xA0, "TabDevA0"}, {0x9A, "TabDev9A"}};
+    } cases[] = {{0x63, "TabDev63"}, {0x86, "TabDev86"}, {0xA0, "TabDevA0"}, {0x9A, "TabDev9A"}, {0x9B, "TabDev9B"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sheet);
         TfmDev *panel = FindPanel(c.type);

@@ -1,0 +1,281 @@
+#include "panels/encmux/tfm_enc_mux.h"
+
+#include "editors/nit/tfm_nit.h"
+#include "editors/programs/fr_pid_filter.h"
+#include "editors/programs/transparent_transmit_dialogs.h"
+#include "panels/core/d9a_pid_pages.h"
+#include "panels/core/d9a_status.h"
+#include "toolbox/transport/pid_lists.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
+
+#include <QtCore/QStringList>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <array>
+#include <vector>
+
+namespace orvik {
+
+namespace {
+
+constexpr int kEncMuxPassRole = Qt::UserRole + 1;
+// New rows belong to the last input channel.
+constexpr int kEncMuxNewRowChannel = panels::kEncMuxPassChannels;
+
+QPushButton *encMuxPassButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *button = MakeNamed<QPushButton>(parent, name);
+    button->setText(caption);
+    return button;
+}
+
+// The row's item lives in the row's data: input channel, output channel, old and new PID.
+void encMuxShowPassRow(QTreeWidgetItem *row, const TTransparentTransmitItem &item)
+{
+    row->setData(0, kEncMuxPassRole, item.inputChannel);
+    row->setData(1, kEncMuxPassRole, item.outputChannel);
+    row->setData(2, kEncMuxPassRole, item.oldPid);
+    row->setData(3, kEncMuxPassRole, item.newPid);
+    const QStringList texts = ShowPidPassItem(item);
+    for (int i = 0; i < texts.size() && i < 3; ++i)
+        row->setText(i, texts[i]);
+}
+
+TTransparentTransmitItem encMuxPassItem(const QTreeWidgetItem *row)
+{
+    TTransparentTransmitItem item;
+    item.inputChannel = std::uint8_t(row->data(0, kEncMuxPassRole).toInt());
+    item.outputChannel = row->data(1, kEncMuxPassRole).toInt();
+    item.oldPid = std::uint16_t(row->data(2, kEncMuxPassRole).toInt());
+    item.newPid = std::uint16_t(row->data(3, kEncMuxPassRole).toInt());
+    return item;
+}
+
+QString encMuxChannelNames(const std::vector<int> &channels)
+{
+    QStringList names;
+    for (int c : channels)
+        names << QString::number(c);
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void TfmEncMux::buildPidPages()
+{
+    // PID pass-through.
+    lvTransparentTransmit = MakeNamed<QTreeWidget>(TabSheet35, "lvTransparentTransmit");
+    lvTransparentTransmit->setRootIsDecorated(false);
+    lvTransparentTransmit->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvTransparentTransmit->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvTransparentTransmit->setHeaderLabels(
+        {QStringLiteral("Ch Number"), QStringLiteral("Input PID(0x)"), QStringLiteral("Output PID(0x)")});
+    btnGetTransparentTransmitTable = encMuxPassButton(TabSheet35, "btnGetTransparentTransmitTable", QStringLiteral("Get"));
+    btnAdd = encMuxPassButton(TabSheet35, "btnAdd", QStringLiteral("Add"));
+    btnModify = encMuxPassButton(TabSheet35, "btnModify", QStringLiteral("Modify"));
+    btnDel = encMuxPassButton(TabSheet35, "btnDel", QStringLiteral("Delete"));
+    btnClear = encMuxPassButton(TabSheet35, "btnClear", QStringLiteral("Clear"));
+    btnSetTransparentTransmitTable =
+        encMuxPassButton(TabSheet35, "btnSetTransparentTransmitTable", QStringLiteral("Transparent"));
+    auto *pass = new QVBoxLayout(TabSheet35);
+    pass->addWidget(lvTransparentTransmit, 1);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {btnGetTransparentTransmitTable, btnAdd, btnModify, btnDel, btnClear,
+                           btnSetTransparentTransmitTable})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    pass->addLayout(buttons);
+    connect(btnGetTransparentTransmitTable, &QPushButton::clicked, this, &TfmEncMux::btnGetTransparentTransmitTableClick);
+    connect(btnSetTransparentTransmitTable, &QPushButton::clicked, this, &TfmEncMux::btnSetTransparentTransmitTableClick);
+    connect(btnAdd, &QPushButton::clicked, this, &TfmEncMux::btnAddClick);
+    connect(btnModify, &QPushButton::clicked, this, &TfmEncMux::btnModifyClick);
+    connect(btnDel, &QPushButton::clicked, this, &TfmEncMux::btnDelClick);
+    connect(btnClear, &QPushButton::clicked, this, &TfmEncMux::btnClearClick);
+
+    // PID filter: the frame's own exchange with this type's requests, at the bound address.
+    frPidFilter1 = MakeNamed<TfrPidFilter>(TabSheet52, "frPidFilter1");
+    frPidFilter1->bindExchange(PidFilterRequest{std::uint8_t(m_shape.type), std::nullopt},
+                               {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+    (new QVBoxLayout(TabSheet52))->addWidget(frPidFilter1);
+    connect(frPidFilter1, &TfrPidFilter::written, this, [this](bool answered) {
+        if (!answered)
+            reportNoReply(QStringLiteral("PID filter: the device did not answer the table"));
+    });
+
+    // NIT.
+    fmNIT1 = MakeNamed<TfmNIT>(TabSheet34, "fmNIT1");
+    fmNIT1->rbToCh1->setVisible(false);
+    fmNIT1->rbToCh2->setVisible(false);
+    fmNIT1->setSendHandler([this] { fmNIT1btnSendClick(); });
+    (new QVBoxLayout(TabSheet34))->addWidget(fmNIT1);
+}
+
+void TfmEncMux::btnGetTransparentTransmitTableClick()
+{
+    auto &store = panels::EncMuxStore(m_shape.type);
+    const QString ip = GetDeviceIp(); // the address the type store keeps
+    std::array<std::optional<panels::EncMuxPassList>, panels::kEncMuxPassChannels> reads;
+    for (int c = 1; c <= panels::kEncMuxPassChannels; ++c)
+        reads[std::size_t(c - 1)] = panels::ReadEncMuxPass(ip, GetDevicePort(), m_shape.type, c, PidPassTimeoutMs);
+
+    // A channel without a usable reply keeps its rows: an empty list would be written back by the
+    // next Transparent.
+    std::array<std::vector<TTransparentTransmitItem>, panels::kEncMuxPassChannels> kept;
+    for (int i = 0; i < lvTransparentTransmit->topLevelItemCount(); ++i) {
+        const TTransparentTransmitItem item = encMuxPassItem(lvTransparentTransmit->topLevelItem(i));
+        if (item.inputChannel >= 1 && item.inputChannel <= panels::kEncMuxPassChannels
+            && !reads[std::size_t(item.inputChannel - 1)])
+            kept[std::size_t(item.inputChannel - 1)].push_back(item);
+    }
+
+    store.pidLists = {};
+    lvTransparentTransmit->clear();
+    std::vector<int> silent, cut;
+    for (int c = 1; c <= panels::kEncMuxPassChannels; ++c) {
+        TPidPairList &list = store.pidLists[std::size_t(c - 1)];
+        const auto &read = reads[std::size_t(c - 1)];
+        if (read) {
+            list = read->list;
+            if (read->cut)
+                cut.push_back(c);
+            for (std::uint32_t i = 0; i < list.count; ++i) {
+                const TPidPair &pair = list.entries[i];
+                TTransparentTransmitItem item;
+                item.inputChannel = std::uint8_t(c);
+                item.outputChannel = pair.tag;
+                item.oldPid = pair.first;
+                item.newPid = pair.second;
+                encMuxShowPassRow(new QTreeWidgetItem(lvTransparentTransmit), item);
+            }
+            continue;
+        }
+        silent.push_back(c);
+        for (const TTransparentTransmitItem &item : kept[std::size_t(c - 1)]) {
+            list.entries[list.count++] = {std::uint8_t(item.outputChannel & 0xFF), item.oldPid, item.newPid};
+            encMuxShowPassRow(new QTreeWidgetItem(lvTransparentTransmit), item);
+        }
+    }
+    if (!silent.empty())
+        reportNoReply(QStringLiteral("PID pass-through: no usable reply for input channel %1; its rows were kept")
+                          .arg(encMuxChannelNames(silent)));
+    if (!cut.empty())
+        reportNoReply(QStringLiteral("PID pass-through: input channel %1 announced more entries than it carried "
+                                     "or than a channel holds (%2); the rest were dropped")
+                          .arg(encMuxChannelNames(cut))
+                          .arg(TPidPairList::kMaxEntries));
+}
+
+void TfmEncMux::btnSetTransparentTransmitTableClick()
+{
+    auto &store = panels::EncMuxStore(m_shape.type);
+    store.pidLists = {};
+    for (int i = 0; i < lvTransparentTransmit->topLevelItemCount(); ++i) {
+        const TTransparentTransmitItem item = encMuxPassItem(lvTransparentTransmit->topLevelItem(i));
+        if (item.inputChannel < 1 || item.inputChannel > panels::kEncMuxPidChannels)
+            continue;
+        TPidPairList &list = store.pidLists[std::size_t(item.inputChannel - 1)];
+        if (list.count < std::uint32_t(TPidPairList::kMaxEntries)) // Add refuses rows beyond the room
+            list.entries[list.count++] = {std::uint8_t(item.outputChannel & 0xFF), item.oldPid, item.newPid};
+    }
+    const QString ip = GetDeviceIp();
+    std::vector<int> silent;
+    for (int c = 1; c <= panels::kEncMuxPassChannels; ++c)
+        if (!panels::WriteEncMuxPass(ip, GetDevicePort(), m_shape.type, c, store.pidLists[std::size_t(c - 1)],
+                                     PidPassTimeoutMs))
+            silent.push_back(c);
+    if (!silent.empty())
+        reportNoReply(QStringLiteral("PID pass-through: the device did not answer the list of input channel %1")
+                          .arg(encMuxChannelNames(silent)));
+}
+
+TfrmTransparentTransmit2 *TfmEncMux::passDialog()
+{
+    if (TfrmTransparentTransmit2 *shared = PassDialog ? PassDialog() : nullptr)
+        return shared;
+    if (!m_ownPassDialog)
+        m_ownPassDialog = std::make_unique<TfrmTransparentTransmit2>(this);
+    return m_ownPassDialog.get();
+}
+
+bool TfmEncMux::editPassRow(QTreeWidgetItem *row)
+{
+    TTransparentTransmitItem item;
+    if (row) {
+        item = encMuxPassItem(row);
+    } else {
+        item.inputChannel = std::uint8_t(kEncMuxNewRowChannel);
+        item.outputChannel = -1;
+        item.oldPid = 1;
+        item.newPid = 1;
+    }
+    const TTransparentTransmitItem before = item;
+    TfrmTransparentTransmit2 *dialog = passDialog();
+    dialog->SetInputChannelLimits(1, panels::kEncMuxPassChannels);
+    if (!dialog->Execute(item))
+        return false;
+    // The page offers no output choice and the input channel cannot be typed.
+    item.inputChannel = before.inputChannel;
+    item.outputChannel = before.outputChannel;
+    encMuxShowPassRow(row ? row : new QTreeWidgetItem(lvTransparentTransmit), item);
+    return true;
+}
+
+void TfmEncMux::btnAddClick()
+{
+    int rows = 0;
+    for (int i = 0; i < lvTransparentTransmit->topLevelItemCount(); ++i)
+        if (encMuxPassItem(lvTransparentTransmit->topLevelItem(i)).inputChannel == kEncMuxNewRowChannel)
+            ++rows;
+    if (rows >= TPidPairList::kMaxEntries) {
+        ShowMessageBox(this,
+                       QStringLiteral("Input channel %1 already passes %2 PIDs, the most the device takes.")
+                           .arg(kEncMuxNewRowChannel)
+                           .arg(TPidPairList::kMaxEntries),
+                       QStringLiteral("PID Pass"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    editPassRow(nullptr);
+}
+
+void TfmEncMux::btnModifyClick()
+{
+    if (QTreeWidgetItem *row = lvTransparentTransmit->currentItem())
+        editPassRow(row);
+}
+
+void TfmEncMux::btnDelClick()
+{
+    delete lvTransparentTransmit->currentItem();
+}
+
+void TfmEncMux::btnClearClick()
+{
+    lvTransparentTransmit->clear();
+}
+
+void TfmEncMux::fmNIT1btnSendClick()
+{
+    const QByteArray packets = fmNIT1->BuildNitPackets();
+    if (packets.isEmpty())
+        return; // the frame has said why
+    const auto datagram = panels::EncMuxNitDatagram(packets);
+    if (!datagram) {
+        ShowMessageBox(this,
+                       QStringLiteral("The NIT is too long to be sent: %1 bytes of packets, at most %2.")
+                           .arg(packets.size())
+                           .arg(panels::kEncMuxNitRoom - 2 - panels::kEncMuxNitTail),
+                       QStringLiteral("NIT"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    if (!panels::SendEncMuxNit(GetDeviceIp(), GetDevicePort(), *datagram))
+        reportNoReply(QStringLiteral("NIT: the device did not answer"));
+}
+
+} // namespace orvik

@@ -1,0 +1,215 @@
+#include "editors/nit/tfm_nit.h"
+#include "editors/programs/fr_pid_filter.h"
+#include "editors/programs/modal_helper.h"
+#include "editors/programs/transparent_transmit_dialogs.h"
+#include "panels/base/t_main_interface.h"
+#include "panels/core/d9a_status.h"
+#include "panels/d9a/tfm_d99.h"
+#include "panels/d9b/tfm_d9b.h"
+#include "panels/panel_fixture.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace orvik;
+using namespace orvik::panels;
+using orvik::test::Hex;
+using orvik::test::PanelBytes;
+namespace modal = orvik::test::programs;
+
+namespace {
+
+class EncMuxPidReports : public TMainInterface
+{
+public:
+    void SetInfoBoxIp(const QString &) override {}
+    void Notify(TfmDev *, int, int) override {}
+    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
+    QStringList rows;
+};
+
+struct EncMuxPidKind {
+    const char *name;
+    int type;
+    TfmDev *(*factory)(QWidget *);
+};
+
+class EncMuxPidPagesTest : public orvik::test::PanelFixture<TfmEncMux>,
+                           public ::testing::WithParamInterface<EncMuxPidKind>
+{
+protected:
+    void SetUp() override
+    {
+        makePanel(GetParam().factory);
+        panel->SetMainInterface(&reports);
+        panel->PidPassTimeoutMs = 200;
+        t = GetParam().type;
+    }
+
+    QByteArray head(std::initializer_list<int> rest) const
+    {
+        QByteArray bytes = PanelBytes({0x47, t});
+        for (int b : rest)
+            bytes.append(char(b));
+        return bytes;
+    }
+    // A pass-through read reply: the echoed request, the count, then the pairs.
+    QByteArray passReply(int c, std::initializer_list<std::pair<int, int>> pairs) const
+    {
+        QByteArray reply = head({0x13, c, int(pairs.size())});
+        for (const auto &[from, to] : pairs)
+            reply += PanelBytes({from >> 8, from & 0xFF, to >> 8, to & 0xFF});
+        return reply;
+    }
+    std::vector<std::string> rowTexts() const
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < panel->lvTransparentTransmit->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *row = panel->lvTransparentTransmit->topLevelItem(i);
+            texts.push_back((row->text(0) + QLatin1Char(' ') + row->text(1) + QLatin1Char(' ') + row->text(2)).toStdString());
+        }
+        return texts;
+    }
+    std::vector<QByteArray> passWrites() const { return requestsStartingWith(head({0x12})); }
+
+    int t = 0;
+    EncMuxPidReports reports;
+};
+
+TEST_P(EncMuxPidPagesTest, PassThroughIsReadEditedAndWrittenPerInputChannel)
+{
+    device.reply(head({0x13, 1}), passReply(1, {{0x100, 0x101}, {0x102, 0x103}}));
+    device.reply(head({0x13, 2}), head({0x13, 2})); // four bytes: no list
+    device.reply(head({0x13, 3}), passReply(3, {{0x300, 0x301}}));
+    device.reply(head({0x13, 4}), passReply(4, {}));
+    device.reply(head({0x13, 5}), passReply(5, {}));
+    device.reply(head({0x12}), head({0x12}));
+    panel->btnGetTransparentTransmitTable->click();
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"0x0001 0x0100 0x0101", "0x0001 0x0102 0x0103", "0x0003 0x0300 0x0301"}));
+    for (int c = 1; c <= 5; ++c)
+        EXPECT_EQ(device.requests()[std::size_t(c - 1)], head({0x13, c})) << c;
+    ASSERT_EQ(reports.rows.size(), 1);
+    EXPECT_TRUE(reports.rows[0].contains(QLatin1String("channel 2"))) << reports.rows[0].toStdString();
+    EXPECT_EQ(EncMuxStore(t).pidLists[0].count, 2u);
+
+    // Modify the channel-3 row: only the PIDs can be typed, the channel stays.
+    modal::WhenModal<TfrmTransparentTransmit2>([](TfrmTransparentTransmit2 *d) {
+        ASSERT_NE(d, nullptr);
+        EXPECT_FALSE(d->edtInChId->isEnabled());
+        EXPECT_EQ(d->edtInChId->text(), QStringLiteral("3"));
+        EXPECT_TRUE(d->edtOutChId->isHidden());
+        EXPECT_TRUE(d->lblOutput->isHidden());
+        d->edtNewPid->setText(QStringLiteral("1fff"));
+        d->btnOk->click();
+    });
+    panel->lvTransparentTransmit->setCurrentItem(panel->lvTransparentTransmit->topLevelItem(2));
+    panel->btnModify->click();
+    // Add: a row of channel 5 with the typed PIDs.
+    modal::WhenModal<TfrmTransparentTransmit2>([](TfrmTransparentTransmit2 *d) {
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->edtInChId->text(), QStringLiteral("5"));
+        d->edtOldPid->setText(QStringLiteral("100"));
+        d->edtNewPid->setText(QStringLiteral("0200"));
+        d->btnOk->click();
+    });
+    panel->btnAdd->click();
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"0x0001 0x0100 0x0101", "0x0001 0x0102 0x0103", "0x0003 0x0300 0x1FFF",
+                                       "0x0005 0x0100 0x0200"}));
+
+    device.clearRequests();
+    panel->btnSetTransparentTransmitTable->click();
+    EXPECT_EQ(passWrites(), (std::vector<QByteArray>{
+                                head({0x12, 1, 2, 0x01, 0x00, 0x01, 0x01, 0x01, 0x02, 0x01, 0x03}),
+                                head({0x12, 2, 0}), head({0x12, 3, 1, 0x03, 0x00, 0x1F, 0xFF}), head({0x12, 4, 0}),
+                                head({0x12, 5, 1, 0x01, 0x00, 0x02, 0x00})}));
+    EXPECT_EQ(reports.rows.size(), 1);
+
+    // A channel that does not answer a later read keeps its rows.
+    device.silence(head({0x13, 1}));
+    reports.rows.clear();
+    panel->btnGetTransparentTransmitTable->click();
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"0x0001 0x0100 0x0101", "0x0001 0x0102 0x0103", "0x0003 0x0300 0x0301"}));
+    ASSERT_EQ(reports.rows.size(), 1);
+    EXPECT_TRUE(reports.rows[0].contains(QLatin1String("channel 1, 2"))) << reports.rows[0].toStdString();
+
+    // Delete one row, then Clear: every channel is written empty.
+    panel->lvTransparentTransmit->setCurrentItem(panel->lvTransparentTransmit->topLevelItem(0));
+    panel->btnDel->click();
+    EXPECT_EQ(panel->lvTransparentTransmit->topLevelItemCount(), 2);
+    panel->btnClear->click();
+    device.clearRequests();
+    panel->btnSetTransparentTransmitTable->click();
+    ASSERT_EQ(passWrites().size(), 5u);
+    for (int c = 1; c <= 5; ++c)
+        EXPECT_EQ(passWrites()[std::size_t(c - 1)], head({0x12, c, 0}));
+}
+
+TEST_P(EncMuxPidPagesTest, ASixtyFifthRowIsRefusedAndUnansweredWritesLeaveOneReport)
+{
+    QByteArray full = head({0x13, 5, 64});
+    for (int i = 0; i < 64; ++i)
+        full += PanelBytes({0x00, i, 0x00, i});
+    device.reply(head({0x13}), head({0x13, 0, 0}));
+    device.reply(head({0x13, 5}), full);
+    panel->btnGetTransparentTransmitTable->click();
+    ASSERT_EQ(panel->lvTransparentTransmit->topLevelItemCount(), 64);
+    EXPECT_TRUE(reports.rows.isEmpty());
+    panel->btnAdd->click(); // refused before the dialog opens
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(panel->lvTransparentTransmit->topLevelItemCount(), 64);
+
+    device.clearRequests();
+    panel->btnSetTransparentTransmitTable->click(); // the device says nothing
+    ASSERT_EQ(passWrites().size(), 5u);
+    EXPECT_EQ(passWrites()[4].size(), 5 + 4 * 64);
+    EXPECT_EQ(reports.rows.size(), 1);
+}
+
+TEST_P(EncMuxPidPagesTest, PidFilterAndNitGoThroughTheFramesToTheBoundDevice)
+{
+    // Refresh shows the device's table; an unanswered refresh leaves it.
+    device.reply(head({0x11, 0x00}), head({0x11, 0x00, 2, 0, 0x80, 0x01, 0x00, 0x00, 0x00, 0x21}));
+    panel->frPidFilter1->btnGetPidFilterTable->click();
+    ASSERT_EQ(panel->frPidFilter1->cklbPidFilter->count(), 2);
+    EXPECT_EQ(device.lastRequest(), head({0x11, 0x00}));
+    device.silence(head({0x11, 0x00}));
+    panel->frPidFilter1->btnGetPidFilterTable->click();
+    EXPECT_EQ(panel->frPidFilter1->cklbPidFilter->count(), 2);
+
+    // Setting sends the whole 1024-byte buffer; without an answer, one report row.
+    device.clearRequests();
+    panel->frPidFilter1->btnWritePidFilterTable->click();
+    ASSERT_EQ(device.requestCount(), 1u);
+    const QByteArray written = device.lastRequest();
+    EXPECT_EQ(written.size(), 1024);
+    EXPECT_EQ(Hex(written.left(12)), Hex(head({0x11, 0x01, 2, 0, 0x80, 0x01, 0x00, 0x00, 0x00, 0x21})));
+    EXPECT_EQ(reports.rows.size(), 1);
+
+    // The NIT: 'G' 0x04, the frame's packets, seven zeros.
+    device.clearRequests();
+    reports.rows.clear();
+    device.reply(PanelBytes({0x47, 0x04}), PanelBytes({0x47, 0x04}));
+    panel->fmNIT1->cbReplaceNitTable->click(); // the frame's send is offered once "Replace NIT" is ticked
+    panel->fmNIT1->btnSend->click();
+    ASSERT_EQ(device.requestCount(), 1u);
+    const QByteArray nit = device.lastRequest();
+    EXPECT_EQ((nit.size() - 9) % 188, 0);
+    EXPECT_GE(nit.size(), 188 + 9);
+    EXPECT_EQ(Hex(nit.left(5)), Hex(PanelBytes({0x47, 0x04, 0x47, 0x40, 0x10})));
+    EXPECT_EQ(nit.right(7), QByteArray(7, '\0'));
+    EXPECT_TRUE(reports.rows.isEmpty());
+    EXPECT_TRUE(panel->fmNIT1->rbToCh1->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(EncMux, EncMuxPidPagesTest, ::testing::Values(EncMuxPidKind{"D9A", 0x9A, &CreateTfmD99},
+                                                                     EncMuxPidKind{"D9B", 0x9B, &CreateTfmD9B}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
