@@ -16,6 +16,7 @@
 #include "panels/d4a/d4a_panel.h"
 #include "panels/d4d/d4d_panel.h"
 #include "panels/d51/d51_cofdm_modulator_panel.h"
+#include "panels/d57/new4in1_encoder_panel.h"
 #include "panels/d59/d59_ip_decoder_panel.h"
 #include "panels/d60/tfm_mul12_in2_out.h"
 #include "panels/d61/tfm_high_definition_encoder.h"
@@ -181,7 +182,8 @@ constexpr std::array kBuiltinRows{
                &CreateTfmSFN_AdapterFrame},
     BuiltinRow{"CreateTfmIp_Encoder", 21, 21, "TfmIp_Encoder", "IP Encoder", "Tab21", PanelTab,
                &CreateTfmIp_Encoder},
-    BuiltinRow{"CreateTfmNew4In1Encoder", 0x57, 0x57, "TfmNew4In1Encoder", "New 4in1 Encoder", "TabDev57", BuiltinTab},
+    BuiltinRow{"CreateTfmNew4In1Encoder", 0x57, 0x57, "TfmNew4In1Encoder", "New 4in1 Encoder", "TabDev57", BuiltinTab,
+               &CreateTfmNew4In1Encoder},
     BuiltinRow{"CreateTfmDs3QamModulator", 23, 23, "TfmDs3QamModulator", "DS3 QAM Modulator", "TabDev17", BuiltinTab,
                &CreateTfmDs3QamModulator},
     BuiltinRow{"CreateTfmIpDecoder", 89, 89, "TfmIpDecoder", "Ip Decoder", "TabDev59", BuiltinTab,

@@ -103,6 +103,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD66ChannelHdLayout,
         &kD87ChannelLayout,
         &kD57ChannelLayout,
+        &kD57ParamLayout,
         &kD87ParamLayout,
         &kD69RemoteLayout,
         &kIpgwAddressLayout,
