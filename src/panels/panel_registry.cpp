@@ -28,6 +28,7 @@
 #include "panels/d71/tfm_d71.h"
 #include "panels/d73/tfm_d73.h"
 #include "panels/d92/tfm_d92.h"
+#include "panels/d9c/d9c_ts_switch_panel.h"
 #include "panels/d9a/tfm_d99.h"
 #include "panels/da0/tfm_da0.h"
 #include "panels/d65/d65_asi_distributor_panel.h"
@@ -124,7 +125,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD99", 0x9A, "TfmD99", kSdEncoder4In1, kOnFirstSelection, {}, &CreateTfmD99},
     Row{"RegisterTfmD5B", 0x5B, "TfmD5B", "OV-Q5B", kOnFirstSelection, {}, &CreateTfmD5B},
     Row{"RegisterTfmD9B", 0x9B, "TfmD9B", kSdEncoder4In1, kOnFirstSelection, {}},
-    Row{"RegisterTfmD9C", 0x9C, "TfmD9C", "OV-S9C TS Switch", kOnFirstSelection, {}},
+    Row{"RegisterTfmD9C", 0x9C, "TfmD9C", "OV-S9C TS Switch", kOnFirstSelection, {}, &CreateTfmD9C},
     Row{"RegisterTfmD80", 0x80, "TfmD80", kSdEncoder4In1, kOnFirstSelection, {}},
 };
 

@@ -19,6 +19,7 @@
 #include "panels/core/d57_blocks.h"
 #include "panels/core/d63_blocks.h"
 #include "panels/core/d9a_blocks.h"
+#include "panels/core/d9c_blocks.h"
 #include "panels/core/d68_blocks.h"
 #include "panels/core/d68_mux_blocks.h"
 #include "panels/core/d83_blocks.h"
@@ -136,6 +137,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD4BParamLayout,
         &kD5BParamLayout,
         &kD94ParamLayout,
+        &kD9CInputLayout,
         &kIpEncoderLayout,
         &kSdiEncoderLayout,
         &kIpEncoderDelayGopLayout,
