@@ -16,6 +16,7 @@
 #include "panels/d4a/d4a_panel.h"
 #include "panels/d4d/d4d_panel.h"
 #include "panels/d51/d51_cofdm_modulator_panel.h"
+#include "panels/d57/new4in1_encoder_panel.h"
 #include "panels/d59/d59_ip_decoder_panel.h"
 #include "panels/d60/tfm_mul12_in2_out.h"
 #include "panels/d61/tfm_high_definition_encoder.h"
@@ -28,6 +29,7 @@
 #include "panels/d73/tfm_d73.h"
 #include "panels/d92/tfm_d92.h"
 #include "panels/d93/d93_tuner_mux_panel.h"
+#include "panels/d9c/d9c_ts_switch_panel.h"
 #include "panels/d9a/tfm_d99.h"
 #include "panels/d9b/tfm_d9b.h"
 #include "panels/da0/tfm_da0.h"
@@ -126,7 +128,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD99", 0x9A, "TfmD99", kSdEncoder4In1, kOnFirstSelection, {}, &CreateTfmD99},
     Row{"RegisterTfmD5B", 0x5B, "TfmD5B", "OV-Q5B", kOnFirstSelection, {}, &CreateTfmD5B},
     Row{"RegisterTfmD9B", 0x9B, "TfmD9B", kSdEncoder4In1, kOnFirstSelection, {}, &CreateTfmD9B},
-    Row{"RegisterTfmD9C", 0x9C, "TfmD9C", "OV-S9C TS Switch", kOnFirstSelection, {}},
+    Row{"RegisterTfmD9C", 0x9C, "TfmD9C", "OV-S9C TS Switch", kOnFirstSelection, {}, &CreateTfmD9C},
     Row{"RegisterTfmD80", 0x80, "TfmD80", kSdEncoder4In1, kOnFirstSelection, {}},
 };
 
@@ -184,7 +186,8 @@ constexpr std::array kBuiltinRows{
                &CreateTfmSFN_AdapterFrame},
     BuiltinRow{"CreateTfmIp_Encoder", 21, 21, "TfmIp_Encoder", "IP Encoder", "Tab21", PanelTab,
                &CreateTfmIp_Encoder},
-    BuiltinRow{"CreateTfmNew4In1Encoder", 0x57, 0x57, "TfmNew4In1Encoder", "New 4in1 Encoder", "TabDev57", BuiltinTab},
+    BuiltinRow{"CreateTfmNew4In1Encoder", 0x57, 0x57, "TfmNew4In1Encoder", "New 4in1 Encoder", "TabDev57", BuiltinTab,
+               &CreateTfmNew4In1Encoder},
     BuiltinRow{"CreateTfmDs3QamModulator", 23, 23, "TfmDs3QamModulator", "DS3 QAM Modulator", "TabDev17", BuiltinTab,
                &CreateTfmDs3QamModulator},
     BuiltinRow{"CreateTfmIpDecoder", 89, 89, "TfmIpDecoder", "Ip Decoder", "TabDev59", BuiltinTab,

@@ -1,6 +1,10 @@
 #include "panels/core/d57_blocks.h"
 
+#include "panels/core/encoder_mul_exchange.h"
+#include "toolbox/transport/program_order.h"
+
 #include <algorithm>
+#include <vector>
 
 namespace orvik::panels {
 
@@ -35,7 +39,117 @@ constexpr TFieldRow kD57ChannelRows[] = {
     WholeRow("scbAudio_gain", 99, 1).Signed().Caption("Audio Gain"),
 };
 
+constexpr TFieldRow kD57ParamRows[] = {
+    IpRow("ipOutput", 400).BigEndian().Caption("IP Address"),
+    WholeRow("edtPort", 404, 4).Port().Caption("Port"),
+    DecimalRow("edtSystemCountRate", 408, 4, 3).Caption("System Count Rate").Unit("Mbps"),
+    HexRow("edtorg_network_id", 412, 2).Caption("Original Network ID(0x)"),
+    HexRow("edttrans_stream_id", 414, 2).Caption("Transport Stream ID(0x)"),
+    FlagRow("chkOut_Enable", 416, 1).Caption("Output"),
+    FlagRow("chkSDT_insert", 417, 1).Caption("SDT Insertion"),
+};
+
+QByteArray d57Command(int command)
+{
+    QByteArray request("G", 1);
+    request.append(char(kD57DeviceType));
+    request.append(char(command));
+    return request;
+}
+
+// The reply bytes after the request, when the reply answers it and carries `need` more bytes.
+std::optional<QByteArray> d57Payload(const QString &ip, int port, const QByteArray &request, int need, int timeoutMs)
+{
+    const QByteArray reply = EncoderExchange(ip, port, request, 2048, timeoutMs);
+    if (!EncoderReplyAnswers(reply, request, int(request.size())) || reply.size() < request.size() + need)
+        return std::nullopt;
+    return reply.sliced(request.size());
+}
+
 } // namespace
+
+const TBlockLayout kD57ParamLayout{"D57 parameter block", kD57BlockSize, kD57ParamRows, SetStart::LastRead};
+
+TBlockRequests D57Requests()
+{
+    TBlockRequests requests;
+    requests.readRequest = d57Command(0x03);
+    requests.writeHeader = d57Command(0x04);
+    requests.readTimeoutMs = 1000;
+    requests.writeTimeoutMs = 3000;
+    requests.writeReply = WriteReply::EchoHeader;
+    return requests;
+}
+
+std::optional<D57Aspects> GetD57Aspects(const QString &ip, int port)
+{
+    const auto payload = d57Payload(ip, port, d57Command(0x71), kD57Channels, kD57SideTimeoutMs);
+    if (!payload)
+        return std::nullopt;
+    D57Aspects aspects{};
+    for (int k = 0; k < kD57Channels; ++k)
+        aspects[std::size_t(k)] = std::uint8_t(payload->at(k));
+    return aspects;
+}
+
+void SetD57Aspects(const QString &ip, int port, const D57Aspects &aspects)
+{
+    QByteArray request = d57Command(0x72);
+    for (std::uint8_t aspect : aspects)
+        request.append(char(aspect));
+    EncoderExchange(ip, port, request, 2048, kD57SideTimeoutMs);
+}
+
+std::optional<bool> GetD57PidRemapping(const QString &ip, int port)
+{
+    const auto payload = d57Payload(ip, port, d57Command(0x73), 1, kD57SideTimeoutMs);
+    if (!payload)
+        return std::nullopt;
+    return payload->at(0) != 0;
+}
+
+void SetD57PidRemapping(const QString &ip, int port, bool on)
+{
+    EncoderExchange(ip, port, d57Command(0x74) + QByteArray(1, on ? '\1' : '\0'), 2048, kD57SideTimeoutMs);
+}
+
+EncoderMonitorSample GetD57MonitorSample(const QString &ip, int port)
+{
+    const QByteArray request = d57Command(0x10);
+    const QByteArray reply = EncoderExchange(ip, port, request, 1024, kEncoderMonitorTimeoutMs);
+    if (!EncoderReplyAnswers(reply, request))
+        return {};
+    return EncoderMonitorFromReply(reply);
+}
+
+std::optional<TPidPairList> GetD57PassTable(const QString &ip, int port, std::uint8_t ch)
+{
+    const auto payload = d57Payload(ip, port, d57Command(0x64) + QByteArray(1, char(ch)), 1, kD57PassTimeoutMs);
+    if (!payload)
+        return std::nullopt;
+    TPidPairList list;
+    if (!ParsePidPairBlock({reinterpret_cast<const std::uint8_t *>(payload->constData()), std::size_t(payload->size())},
+                           list))
+        return std::nullopt;
+    return list;
+}
+
+bool SetD57PassTable(const QString &ip, int port, std::uint8_t ch, const TPidPairList &list)
+{
+    std::vector<std::uint8_t> pairs(std::size_t(4 * TPidPairList::kMaxEntries));
+    const int length = PackPidPairBlock(pairs, list);
+    if (length < 0)
+        return false;
+    pairs.resize(std::size_t(length));
+    const bool first = SetPidPassTable(ip, port, kD57DeviceType, ch, pairs);
+    QByteArray request = d57Command(0x65);
+    request.append(char(ch));
+    request.append(char(length / 4));
+    request.append(reinterpret_cast<const char *>(pairs.data()), qsizetype(pairs.size()));
+    const QByteArray reply = EncoderExchange(ip, port, request, 2048, kD57PassTimeoutMs);
+    const bool second = EncoderReplyAnswers(reply, request, 4);
+    return first && second;
+}
 
 const TBlockLayout kD57ChannelLayout{"D57 channel record", kD57RecordSize, kD57ChannelRows, SetStart::LastRead};
 

@@ -20,6 +20,7 @@
 #include "panels/core/d57_blocks.h"
 #include "panels/core/d63_blocks.h"
 #include "panels/core/d9a_blocks.h"
+#include "panels/core/d9c_blocks.h"
 #include "panels/core/d68_blocks.h"
 #include "panels/core/d68_mux_blocks.h"
 #include "panels/core/d83_blocks.h"
@@ -106,6 +107,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD66ChannelHdLayout,
         &kD87ChannelLayout,
         &kD57ChannelLayout,
+        &kD57ParamLayout,
         &kD87ParamLayout,
         &kD69RemoteLayout,
         &kIpgwAddressLayout,
@@ -140,6 +142,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD4BParamLayout,
         &kD5BParamLayout,
         &kD94ParamLayout,
+        &kD9CInputLayout,
         &kIpEncoderLayout,
         &kSdiEncoderLayout,
         &kIpEncoderDelayGopLayout,

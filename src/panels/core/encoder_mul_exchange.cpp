@@ -21,45 +21,46 @@ QByteArray encMulHeader(std::uint8_t type, std::initializer_list<int> tail)
 
 } // namespace
 
-QByteArray EncoderMulNotifyRequest(std::uint8_t type, std::uint8_t ch)
+QByteArray EncoderMulNotifyRequest(std::uint8_t type, std::uint8_t ch, const EncoderMulCommands &commands)
 {
-    return encMulHeader(type, {0x58, ch, 0x01});
+    return encMulHeader(type, {commands.outputTable, ch, 0x01});
 }
 
-QByteArray EncoderMulInputTableRequest(std::uint8_t type, std::uint8_t ch)
+QByteArray EncoderMulInputTableRequest(std::uint8_t type, std::uint8_t ch, const EncoderMulCommands &commands)
 {
-    return encMulHeader(type, {0x56, ch});
+    return encMulHeader(type, {commands.inputTable, ch});
 }
 
-QByteArray EncoderMulOutputTableRequest(std::uint8_t type, std::uint8_t ch)
+QByteArray EncoderMulOutputTableRequest(std::uint8_t type, std::uint8_t ch, const EncoderMulCommands &commands)
 {
-    return encMulHeader(type, {0x58, ch, 0x00});
+    return encMulHeader(type, {commands.outputTable, ch, 0x00});
 }
 
-QByteArray EncoderMulOnOffReadRequest(std::uint8_t type)
+QByteArray EncoderMulOnOffReadRequest(std::uint8_t type, const EncoderMulCommands &commands)
 {
-    return encMulHeader(type, {0x51, 0x02, 0x00});
+    return encMulHeader(type, {commands.onOffRead, 0x02, 0x00});
 }
 
-QByteArray EncoderMulOnOffWriteRequest(std::uint8_t type, QByteArrayView table)
+QByteArray EncoderMulOnOffWriteRequest(std::uint8_t type, QByteArrayView table, const EncoderMulCommands &commands)
 {
-    return encMulHeader(type, {0x52, 0x02, 0x00, 0x01, 0x00, 0xA0, 0x00}) + table.toByteArray();
+    return encMulHeader(type, {commands.onOffWrite, 0x02, 0x00, 0x01, 0x00, 0xA0, 0x00}) + table.toByteArray();
 }
 
-QByteArray EncoderMulRecordRequest(std::uint8_t type, const TPrgInfo &program)
+QByteArray EncoderMulRecordRequest(std::uint8_t type, const TPrgInfo &program, const EncoderMulCommands &commands)
 {
     QByteArray entry;
     const int length = WritePrgTlv(program, entry);
-    QByteArray request = encMulHeader(type, {0x57, int(program.channel & 0xFF), ((length + 2) >> 8) & 0xFF,
+    QByteArray request = encMulHeader(type, {commands.record, int(program.channel & 0xFF), ((length + 2) >> 8) & 0xFF,
                                              (length + 2) & 0xFF, 0x00, int((program.index + 1) & 0xFF)});
     request += entry;
     request += QByteArray(4, char(0xFF));
     return request;
 }
 
-std::optional<QByteArray> EncoderMulOnOffTable(QByteArrayView reply, std::uint8_t type)
+std::optional<QByteArray> EncoderMulOnOffTable(QByteArrayView reply, std::uint8_t type,
+                                               const EncoderMulCommands &commands)
 {
-    if (!EncoderReplyAnswers(reply, EncoderMulOnOffReadRequest(type)) || reply.size() <= kEncoderMulOnOffHeader)
+    if (!EncoderReplyAnswers(reply, EncoderMulOnOffReadRequest(type, commands)) || reply.size() <= kEncoderMulOnOffHeader)
         return std::nullopt;
     return reply.sliced(kEncoderMulOnOffHeader).toByteArray();
 }

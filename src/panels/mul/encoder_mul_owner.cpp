@@ -25,7 +25,7 @@ using panels::kEncoderMulRecordTimeoutMs;
 
 int EncoderMulOwner::NotifyChannelChanged(std::uint8_t ch)
 {
-    const QByteArray request = EncoderMulNotifyRequest(m_mulType, ch);
+    const QByteArray request = EncoderMulNotifyRequest(m_mulType, ch, m_mulCommands);
     const QByteArray reply = EncoderExchange(MulDeviceIp(), MulDevicePort(), request, 4096, kEncoderMulNotifyTimeoutMs);
     if (!EncoderReplyAnswers(reply, request)) {
         MulReport(QStringLiteral("Program selection: the device did not confirm the change of channel %1").arg(ch));
@@ -45,9 +45,9 @@ QTreeWidgetItem *EncoderMulOwner::FindInputPrgNode(int ch, int prg)
     return PrgNodeAt(MulInputTree(), ch, prg);
 }
 
-bool EncoderMulOwner::readTable(const QByteArray &request, QByteArray &table, int capacity)
+bool EncoderMulOwner::readTable(const QByteArray &request, QByteArray &table, int capacity, int timeoutMs)
 {
-    const QByteArray reply = EncoderExchange(MulDeviceIp(), MulDevicePort(), request, capacity, MulTableTimeoutMs());
+    const QByteArray reply = EncoderExchange(MulDeviceIp(), MulDevicePort(), request, capacity, timeoutMs);
     if (!EncoderReplyAnswers(reply, request))
         return false;
     table = reply;
@@ -56,21 +56,22 @@ bool EncoderMulOwner::readTable(const QByteArray &request, QByteArray &table, in
 
 bool EncoderMulOwner::ReadInputPrgTable(std::uint8_t ch, QByteArray &table, int capacity)
 {
-    return readTable(EncoderMulInputTableRequest(m_mulType, ch), table, capacity);
+    return readTable(EncoderMulInputTableRequest(m_mulType, ch, m_mulCommands), table, capacity, MulTableTimeoutMs());
 }
 
 bool EncoderMulOwner::ReadOutputPrgTable(std::uint8_t ch, QByteArray &table, int capacity)
 {
-    return readTable(EncoderMulOutputTableRequest(m_mulType, ch), table, capacity);
+    return readTable(EncoderMulOutputTableRequest(m_mulType, ch, m_mulCommands), table, capacity,
+                     MulOutputTableTimeoutMs());
 }
 
 bool EncoderMulOwner::ReadPrgOnOff(std::span<std::uint8_t> buffer, int &length)
 {
-    const QByteArray reply = EncoderExchange(MulDeviceIp(), MulDevicePort(), EncoderMulOnOffReadRequest(m_mulType),
+    const QByteArray reply = EncoderExchange(MulDeviceIp(), MulDevicePort(), EncoderMulOnOffReadRequest(m_mulType, m_mulCommands),
                                              kEncoderMulOnOffReplyCapacity, kEncoderMulOnOffReadTimeoutMs);
     const std::size_t clear = std::min<std::size_t>(buffer.size(), std::size_t(std::max(0, length)));
     std::fill_n(buffer.begin(), clear, std::uint8_t(0));
-    const std::optional<QByteArray> table = EncoderMulOnOffTable(reply, m_mulType);
+    const std::optional<QByteArray> table = EncoderMulOnOffTable(reply, m_mulType, m_mulCommands);
     if (!table || std::size_t(table->size()) > buffer.size())
         return false;
     std::copy_n(reinterpret_cast<const std::uint8_t *>(table->constData()), table->size(), buffer.begin());
@@ -81,7 +82,8 @@ bool EncoderMulOwner::ReadPrgOnOff(std::span<std::uint8_t> buffer, int &length)
 bool EncoderMulOwner::WritePrgOnOff(std::span<const std::uint8_t> table)
 {
     const QByteArray request = EncoderMulOnOffWriteRequest(
-        m_mulType, QByteArrayView(reinterpret_cast<const char *>(table.data()), qsizetype(table.size())));
+        m_mulType, QByteArrayView(reinterpret_cast<const char *>(table.data()), qsizetype(table.size())),
+        m_mulCommands);
     const QByteArray reply =
         EncoderExchange(MulDeviceIp(), MulDevicePort(), request, 1024, kEncoderMulOnOffWriteTimeoutMs);
     if (!EncoderReplyAnswers(reply, request))
@@ -91,7 +93,7 @@ bool EncoderMulOwner::WritePrgOnOff(std::span<const std::uint8_t> table)
 
 int EncoderMulOwner::SendPrgRecord(const TPrgInfo &program)
 {
-    const QByteArray reply = EncoderExchange(MulDeviceIp(), MulDevicePort(), EncoderMulRecordRequest(m_mulType, program),
+    const QByteArray reply = EncoderExchange(MulDeviceIp(), MulDevicePort(), EncoderMulRecordRequest(m_mulType, program, m_mulCommands),
                                              1024, kEncoderMulRecordTimeoutMs);
     return reply.isEmpty() ? -1 : int(reply.size());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/core/encoder_mul_exchange.h"
 #include "panels/mul/mul_interface.h"
 
 #include <QtCore/QString>
@@ -14,11 +15,16 @@ namespace orvik {
 // byte their only difference). Every request goes to the panel's bound address and port; a reply
 // counts only when it begins with the request's 'G', type and command bytes. Writes the device
 // should answer and does not (the channel notice, the on/off table) add a report row; the program
-// record is sent without waiting.
+// record is sent without waiting. The 4-in-1 encoder of type 0x57 is the same owner with its own
+// command bytes.
 class EncoderMulOwner : public MulInterface
 {
 public:
-    explicit EncoderMulOwner(std::uint8_t type) : m_mulType(type) {}
+    explicit EncoderMulOwner(std::uint8_t type, const panels::EncoderMulCommands &commands = {})
+        : m_mulType(type)
+        , m_mulCommands(commands)
+    {
+    }
 
     int NotifyChannelChanged(std::uint8_t ch) override;
     int RefreshOutput() override;
@@ -41,15 +47,18 @@ protected:
     virtual void MulPressRefreshOutput() = 0;
     // The program-table time-out (the panel checks its edit before a refresh starts).
     virtual int MulTableTimeoutMs() const = 0;
+    // The output table's time-out; the program-table time-out unless the panel fixes its own.
+    virtual int MulOutputTableTimeoutMs() const { return MulTableTimeoutMs(); }
     // One row of the report list.
     virtual void MulReport(const QString &message) = 0;
 
     std::uint8_t mulType() const { return m_mulType; }
 
 private:
-    bool readTable(const QByteArray &request, QByteArray &table, int capacity);
+    bool readTable(const QByteArray &request, QByteArray &table, int capacity, int timeoutMs);
 
     std::uint8_t m_mulType;
+    panels::EncoderMulCommands m_mulCommands;
 };
 
 } // namespace orvik

@@ -1,0 +1,503 @@
+#include "panels/d57/new4in1_encoder_panel.h"
+
+#include "editors/core/backup_transfer.h"
+#include "editors/frames/tfm_monitor1_out.h"
+#include "editors/programs/transparent_transmit_dialogs.h"
+#include "editors/programs/transparent_transmit_list.h"
+#include "panels/base/t_main_interface.h"
+#include "panels/core/d66_blocks.h"
+#include "panels/d57/new4in1_channel_frame.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/settings/outside_libraries.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/transport/block_exchange.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
+
+#include <QtCore/QtEndian>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+using panels::D57Aspects;
+using panels::D57Requests;
+using panels::EncoderMonitorSample;
+using panels::EncoderTableTimeoutMs;
+using panels::GetD57Aspects;
+using panels::GetD57MonitorSample;
+using panels::GetD57PassTable;
+using panels::GetD57PidRemapping;
+using panels::GetEncoderServiceIp;
+using panels::SetD57Aspects;
+using panels::SetD57PassTable;
+using panels::SetD57PidRemapping;
+using panels::SetEncoderServiceIp;
+using panels::kD57Channels;
+using panels::kD57DeviceType;
+using panels::kD57InputChannels;
+using panels::kD57NoAspect;
+using panels::kD57ParamLayout;
+using panels::kD57ProgramsPerChannel;
+using panels::kD57RecordSize;
+
+namespace {
+
+// The report list's image of a device event that went wrong.
+constexpr int kD57ReportImage = 48;
+constexpr int kD57ServiceIpSize = 20;
+
+QTreeWidget *d57Tree(QWidget *page, const char *name)
+{
+    auto *tree = Named(new QTreeWidget(page), name);
+    tree->setHeaderHidden(true);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return tree;
+}
+
+TIPEdit *d57IpEdit(QWidget *panel, const char *name)
+{
+    auto *edit = Named(new TIPEdit(panel), name);
+    auto *fill = new QHBoxLayout(panel);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(edit);
+    return edit;
+}
+
+} // namespace
+
+TfmNew4In1Encoder::TfmNew4In1Encoder(QWidget *owner)
+    : TfmDev(owner)
+    , EncoderMulOwner(kD57DeviceType, panels::kFourInOneMulCommands)
+{
+    FDevType = kD57DeviceType;
+    setObjectName(QStringLiteral("TfmNew4In1Encoder"));
+    auto *fill = new QVBoxLayout(this);
+    pgc = Named(new QTabWidget(this), "pgc");
+    fill->addWidget(pgc, 1);
+
+    // Encoder page: the common page and the four channel pages, with Get and Set below.
+    tabEncoder = Named(new QWidget(pgc), "tabEncoder");
+    pgc->addTab(tabEncoder, QString());
+    auto *encoder = new QVBoxLayout(tabEncoder);
+    pgcEncoder = Named(new QTabWidget(tabEncoder), "pgcEncoder");
+    encoder->addWidget(pgcEncoder, 1);
+    tabCommon = Named(new QWidget(pgcEncoder), "tabCommon");
+    pgcEncoder->addTab(tabCommon, QString());
+    auto *commonColumn = new QVBoxLayout(tabCommon);
+    auto *common = new QFormLayout;
+    commonColumn->addLayout(common);
+    lblIp = Named(new QLabel(tabCommon), "lblIp");
+    pnlIp = Named(new QWidget(tabCommon), "pnlIp");
+    ipOutput = d57IpEdit(pnlIp, "ipOutput");
+    common->addRow(lblIp, pnlIp);
+    lblPort = Named(new QLabel(tabCommon), "lblPort");
+    edtPort = Named(new QLineEdit(tabCommon), "edtPort");
+    common->addRow(lblPort, edtPort);
+    lblSystemCountRate = Named(new QLabel(tabCommon), "lblSystemCountRate");
+    edtSystemCountRate = Named(new QLineEdit(tabCommon), "edtSystemCountRate");
+    common->addRow(lblSystemCountRate, edtSystemCountRate);
+    lblorg_network_id = Named(new QLabel(tabCommon), "lblorg_network_id");
+    edtorg_network_id = Named(new QLineEdit(tabCommon), "edtorg_network_id");
+    common->addRow(lblorg_network_id, edtorg_network_id);
+    lbltrans_stream_id = Named(new QLabel(tabCommon), "lbltrans_stream_id");
+    edttrans_stream_id = Named(new QLineEdit(tabCommon), "edttrans_stream_id");
+    common->addRow(lbltrans_stream_id, edttrans_stream_id);
+    chkOut_Enable = Named(new QCheckBox(tabCommon), "chkOut_Enable");
+    common->addRow(chkOut_Enable);
+    chkSDT_insert = Named(new QCheckBox(tabCommon), "chkSDT_insert");
+    common->addRow(chkSDT_insert);
+    lblService_ip = Named(new QLabel(tabCommon), "lblService_ip");
+    pnlService_ip = Named(new QWidget(tabCommon), "pnlService_ip");
+    ipService = d57IpEdit(pnlService_ip, "ipService");
+    common->addRow(lblService_ip, pnlService_ip);
+    gbPidMapping = Named(new QGroupBox(tabCommon), "gbPidMapping");
+    auto *mapping = new QHBoxLayout(gbPidMapping);
+    rbPidMap = Named(new QRadioButton(gbPidMapping), "rbPidMap");
+    rbPidNotMap = Named(new QRadioButton(gbPidMapping), "rbPidNotMap");
+    rbPidNotMap->setChecked(true);
+    mapping->addWidget(rbPidMap);
+    mapping->addWidget(rbPidNotMap);
+    commonColumn->addWidget(gbPidMapping);
+    GroupBox3 = Named(new QGroupBox(tabCommon), "GroupBox3");
+    btnTessaly = Named(new QPushButton(QStringLiteral("Tessaly"), GroupBox3), "btnTessaly");
+    (new QHBoxLayout(GroupBox3))->addWidget(btnTessaly);
+    commonColumn->addWidget(GroupBox3);
+    commonColumn->addStretch();
+
+    for (int k = 0; k < kD57Channels; ++k) {
+        QWidget *page = Named(new QWidget(pgcEncoder), QByteArray("tabCH").append(char('1' + k)).constData());
+        pgcEncoder->addTab(page, QString());
+        auto *frame = new TfmNew4In1ChParam(page);
+        frame->setObjectName(QStringLiteral("fmNew4In1ChParam%1").arg(k + 1));
+        (new QVBoxLayout(page))->addWidget(frame);
+        tabCH[std::size_t(k)] = page;
+        m_frames[std::size_t(k)] = frame;
+    }
+    auto *buttons = new QHBoxLayout;
+    btnGet = Named(new QPushButton(tabEncoder), "btnGet");
+    btnSet = Named(new QPushButton(tabEncoder), "btnSet");
+    buttons->addStretch();
+    buttons->addWidget(btnGet);
+    buttons->addWidget(btnSet);
+    encoder->addLayout(buttons);
+
+    // Multiplexer page.
+    tabMul = Named(new QWidget(pgc), "tabMul");
+    pgc->addTab(tabMul, QString());
+    auto *mul = new QGridLayout(tabMul);
+    tvInputProgram = d57Tree(tabMul, "tvInputProgram");
+    tvOut1Program = d57Tree(tabMul, "tvOut1Program");
+    auto *middle = new QVBoxLayout;
+    btnRefreshInput = Named(new QPushButton(tabMul), "btnRefreshInput");
+    btnSelectPrg = Named(new QPushButton(tabMul), "btnSelectPrg");
+    btnUnSelect = Named(new QPushButton(tabMul), "btnUnSelect");
+    btnModifPrg = Named(new QPushButton(tabMul), "btnModifPrg");
+    btnRefreshOut = Named(new QPushButton(tabMul), "btnRefreshOut");
+    lblTimeout = Named(new QLabel(tabMul), "lblTimeout");
+    edtTimeout = Named(new QLineEdit(QStringLiteral("60"), tabMul), "edtTimeout");
+    for (QWidget *w : std::initializer_list<QWidget *>{btnRefreshInput, btnSelectPrg, btnUnSelect, btnModifPrg,
+                                                       btnRefreshOut, lblTimeout, edtTimeout})
+        middle->addWidget(w);
+    middle->addStretch();
+    mul->addWidget(tvInputProgram, 0, 0);
+    mul->addLayout(middle, 0, 1);
+    mul->addWidget(tvOut1Program, 0, 2);
+
+    // Monitor page.
+    tabMonitor = Named(new QWidget(pgc), "tabMonitor");
+    pgc->addTab(tabMonitor, QString());
+    fmMonitor = Named(new TfmMonitor1Out(tabMonitor), "fmMonitor");
+    (new QVBoxLayout(tabMonitor))->addWidget(fmMonitor);
+
+    // Pass-through page.
+    tabTransparentTransmit = Named(new QWidget(pgc), "tabTransparentTransmit");
+    pgc->addTab(tabTransparentTransmit, QString());
+    fmTransparentTransmit1 = Named(new TfmTransparentTransmit(tabTransparentTransmit), "fmTransparentTransmit1");
+    (new QVBoxLayout(tabTransparentTransmit))->addWidget(fmTransparentTransmit1);
+    fmTransparentTransmit1->OnEditItem = [this](TTransparentTransmitItem &item) { return editPassItem(item); };
+    passEntryDialog = [this](TTransparentTransmitItem &item) {
+        if (!m_passDialog)
+            m_passDialog = new TfrmTransparentTransmitTpl(this);
+        m_passDialog->InitTexts();
+        m_passDialog->lblOutput->setEnabled(false);
+        m_passDialog->edtOutChId->setEnabled(false);
+        m_passDialog->lblInputRange->setText(QString::number(item.inputChannel));
+        m_passDialog->edtInChId->setEnabled(false);
+        return m_passDialog->Execute(item);
+    };
+
+    m_params = new TBlockBinding(this, kD57ParamLayout, D57Requests(),
+                                 {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+
+    connect(btnGet, &QPushButton::clicked, this, [this] { btnGetClick(); });
+    connect(btnSet, &QPushButton::clicked, this, [this] { btnSetClick(); });
+    connect(btnTessaly, &QPushButton::clicked, this, [this] { ShowTableEditor(GetDeviceIp(), 2); });
+    connect(btnSelectPrg, &QPushButton::clicked, this,
+            [this] { m_mul.SetPrgOnOff(tvInputProgram->currentItem(), kD57ProgramsPerChannel, 1); });
+    connect(btnUnSelect, &QPushButton::clicked, this,
+            [this] { m_mul.SetPrgOnOff(tvOut1Program->currentItem(), kD57ProgramsPerChannel, 0); });
+    connect(btnModifPrg, &QPushButton::clicked, this, [this] { m_mul.ModifyPrg(tvOut1Program->currentItem()); });
+    connect(btnRefreshInput, &QPushButton::clicked, this, [this] { btnRefreshInputClick(); });
+    connect(btnRefreshOut, &QPushButton::clicked, this, [this] { btnRefreshOutClick(); });
+    connect(fmTransparentTransmit1->btnGetTransparentTransmitTable, &QPushButton::clicked, this,
+            [this] { passGetClick(); });
+    connect(fmTransparentTransmit1->btnSetTransparentTransmitTable, &QPushButton::clicked, this,
+            [this] { passSetClick(); });
+    connect(fmTransparentTransmit1->btnAdd, &QPushButton::pressed, this, [this] { m_passAdding = true; });
+    connect(fmTransparentTransmit1->btnModify, &QPushButton::pressed, this, [this] { m_passAdding = false; });
+    connect(pgc, &QTabWidget::currentChanged, this, [this](int index) { pageShown(index); });
+}
+
+TfmNew4In1Encoder::~TfmNew4In1Encoder() = default;
+
+void TfmNew4In1Encoder::InitUI()
+{
+    fmMonitor->InitTexts();
+    for (TfmNew4In1ChParam *frame : m_frames)
+        frame->Init();
+    lblIp->setText(Text(TextId::IpAddress));
+    lblPort->setText(QStringLiteral("Port"));
+    lblSystemCountRate->setText(QStringLiteral("System Count Rate(Mbps)"));
+    lblorg_network_id->setText(Text(TextId::OriginalNetworkIdHex));
+    lbltrans_stream_id->setText(Text(TextId::TransportStreamIdHex));
+    chkOut_Enable->setText(Text(TextId::Output));
+    chkSDT_insert->setText(Text(TextId::SdtInsertion));
+    pgcEncoder->setTabText(pgcEncoder->indexOf(tabCommon), Text(TextId::GeneralParameters));
+    const TextId channels[] = {TextId::Channel1, TextId::Channel2, TextId::Channel3, TextId::Channel4};
+    for (int k = 0; k < kD57Channels; ++k)
+        pgcEncoder->setTabText(pgcEncoder->indexOf(tabCH[std::size_t(k)]), Text(channels[k]));
+    pgc->setTabText(pgc->indexOf(tabEncoder), Text(TextId::EncoderPart));
+    pgc->setTabText(pgc->indexOf(tabMul), Text(TextId::MultiplexPart));
+    pgc->setTabText(pgc->indexOf(tabMonitor), Text(TextId::RealtimeMonitor));
+    pgc->setTabText(pgc->indexOf(tabTransparentTransmit), Text(TextId::PidPass));
+    btnRefreshOut->setText(Text(TextId::RefreshOutput));
+    btnModifPrg->setText(Text(TextId::ModifyProgram));
+    btnRefreshInput->setText(Text(TextId::RefreshInput));
+    btnUnSelect->setText(Text(TextId::CancelProgram));
+    btnSelectPrg->setText(Text(TextId::SelectProgram));
+    GroupBox3->setTitle(Text(TextId::PsiSiEditor));
+    lblTimeout->setText(Text(TextId::TimeoutSec));
+    gbPidMapping->setTitle(Text(TextId::PidRemapping));
+    rbPidMap->setText(Text(TextId::Yes));
+    rbPidNotMap->setText(Text(TextId::No));
+    lblService_ip->setText(Text(TextId::ServiceIp));
+    btnGet->setText(Text(TextId::Get));
+    btnSet->setText(Text(TextId::Set));
+    fmTransparentTransmit1->InitTexts();
+    pgcEncoder->setCurrentWidget(tabCommon);
+    if (m_built)
+        return;
+    m_built = true;
+    m_params->binder().Bind();
+    m_mul.Init(tvInputProgram, tvOut1Program, kD57InputChannels);
+    m_mul.SetOwner(this);
+}
+
+void TfmNew4In1Encoder::SetActive(bool active)
+{
+    TfmDev::SetActive(active);
+    if (!IsActive() || !IsDeviceOnline())
+        return;
+    btnGet->click();
+    refreshAllInputs();
+    btnRefreshOut->click();
+    fmTransparentTransmit1->lvTransparentTransmit->clear();
+}
+
+bool TfmNew4In1Encoder::LoadDevCfg(const QString &fileName)
+{
+    if (!RestoreConfigFile(fileName, GetDeviceIp(), GetDevicePort()))
+        return false;
+    btnGet->click();
+    btnRefreshOut->click();
+    return true;
+}
+
+bool TfmNew4In1Encoder::SaveDevCfg(const QString &fileName)
+{
+    return DownloadConfigToFile(fileName, GetDeviceIp(), GetDevicePort());
+}
+
+void TfmNew4In1Encoder::FactorySetting()
+{
+    btnGet->click();
+}
+
+void TfmNew4In1Encoder::btnGetClick()
+{
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    if (m_params->Get() == BlockExchangeResult::Ok) {
+        const QByteArray block = m_params->kept();
+        const std::optional<D57Aspects> aspects = GetD57Aspects(ip, port);
+        for (int k = 0; k < kD57Channels; ++k) {
+            TfmNew4In1ChParam *frame = m_frames[std::size_t(k)];
+            // Without a usable aspect reply each frame keeps the aspect it shows.
+            const std::uint8_t aspect = aspects ? (*aspects)[std::size_t(k)]
+                                                : std::uint8_t(SelectedObject(frame->cbAspect_ratio, kD57NoAspect));
+            frame->SetParams(block.mid(k * kD57RecordSize, kD57RecordSize), aspect);
+        }
+        if (const std::optional<QByteArray> service = GetEncoderServiceIp(ip, port, kD57DeviceType))
+            ipService->SetIP(qFromBigEndian<quint32>(service->constData()));
+    }
+    if (const std::optional<bool> remapping = GetD57PidRemapping(ip, port))
+        (*remapping ? rbPidMap : rbPidNotMap)->setChecked(true);
+}
+
+void TfmNew4In1Encoder::btnSetClick()
+{
+    QByteArray block;
+    D57Aspects aspects{};
+    const bool collected = GuardConversion(
+        [&] {
+            QByteArray collecting = m_params->Collect();
+            for (int k = 0; k < kD57Channels; ++k) {
+                QByteArray record = collecting.mid(k * kD57RecordSize, kD57RecordSize);
+                m_frames[std::size_t(k)]->GetParams(record, aspects[std::size_t(k)]);
+                collecting.replace(k * kD57RecordSize, kD57RecordSize, record);
+            }
+            block = collecting;
+        },
+        this);
+    if (!collected)
+        return;
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    SetD57Aspects(ip, port, aspects);
+    QByteArray service(kD57ServiceIpSize, '\0');
+    qToBigEndian<quint32>(ipService->GetIP(), service.data());
+    SetEncoderServiceIp(ip, port, kD57DeviceType, service);
+    const BlockExchangeResult written = WriteDeviceBlock(ip, port, m_params->requests(), block);
+    m_params->setKept(block);
+    if (written != BlockExchangeResult::Ok)
+        report(QStringLiteral("Set: the device did not confirm the parameters"));
+    SetD57PidRemapping(ip, port, rbPidMap->isChecked());
+}
+
+void TfmNew4In1Encoder::Timer1Timer()
+{
+    TfmDev::Timer1Timer();
+    PollMonitor();
+}
+
+void TfmNew4In1Encoder::PollMonitor()
+{
+    if (pgc->currentWidget() != tabMonitor)
+        return;
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    PollOffGuiThread<EncoderMonitorSample>(
+        this, m_monitorBusy, [ip, port] { return GetD57MonitorSample(ip, port); },
+        [this](const EncoderMonitorSample &sample) {
+            MonitorAddSample(fmMonitor, sample.programCount, sample.rateKbps);
+        });
+}
+
+void TfmNew4In1Encoder::pageShown(int index)
+{
+    QWidget *page = pgc->widget(index);
+    if (page == tabMonitor)
+        fmMonitor->Reset();
+    else if (page == tabTransparentTransmit)
+        fmTransparentTransmit1->btnGetTransparentTransmitTable->click();
+}
+
+void TfmNew4In1Encoder::report(const QString &message)
+{
+    if (FMainInterface)
+        FMainInterface->AppendReport(kD57ReportImage, GetDeviceIp(), FDevType, 0, message);
+}
+
+void TfmNew4In1Encoder::MulReport(const QString &message)
+{
+    report(message);
+}
+
+bool TfmNew4In1Encoder::timeoutTyped()
+{
+    if (EncoderTableTimeoutMs(edtTimeout->text()))
+        return true;
+    ShowConversionError(ConversionError::notInteger(edtTimeout->text()), this);
+    return false;
+}
+
+int TfmNew4In1Encoder::MulTableTimeoutMs() const
+{
+    return EncoderTableTimeoutMs(edtTimeout->text()).value_or(60000);
+}
+
+void TfmNew4In1Encoder::MulPressRefreshOutput()
+{
+    btnRefreshOut->click();
+}
+
+void TfmNew4In1Encoder::btnRefreshInputClick()
+{
+    if (timeoutTyped())
+        m_mul.RefreshInputChannel(tvInputProgram->currentItem());
+}
+
+void TfmNew4In1Encoder::refreshAllInputs()
+{
+    if (!timeoutTyped())
+        return;
+    for (int ch = 1; ch <= kD57InputChannels; ++ch)
+        m_mul.RefreshInputChannel(ChNodeByNumber(tvInputProgram, ch));
+    if (QTreeWidgetItem *root = tvInputProgram->topLevelItem(0))
+        root->setExpanded(true);
+}
+
+void TfmNew4In1Encoder::btnRefreshOutClick()
+{
+    for (int ch = 1; ch <= kD57InputChannels; ++ch)
+        m_mul.RefreshOutputChannel(ChNodeByNumber(tvOut1Program, ch), 1);
+    if (QTreeWidgetItem *root = tvOut1Program->topLevelItem(0))
+        root->setExpanded(true);
+}
+
+void TfmNew4In1Encoder::passGetClick()
+{
+    fmTransparentTransmit1->lvTransparentTransmit->clear();
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    for (int ch = 1; ch <= kD57InputChannels; ++ch) {
+        const std::optional<TPidPairList> list = GetD57PassTable(ip, port, std::uint8_t(ch));
+        if (!list)
+            continue; // a channel that does not answer is skipped
+        for (std::uint32_t i = 0; i < list->count; ++i) {
+            TTransparentTransmitItem item;
+            item.inputChannel = std::uint8_t(ch);
+            item.outputChannel = -1;
+            item.oldPid = list->entries[i].first;
+            item.newPid = list->entries[i].second;
+            fmTransparentTransmit1->AddItem(item);
+        }
+    }
+}
+
+void TfmNew4In1Encoder::passSetClick()
+{
+    std::array<TPidPairList, kD57InputChannels> tables{};
+    for (const TTransparentTransmitItem &item : fmTransparentTransmit1->Items()) {
+        const int ch = item.inputChannel;
+        if (ch < 1 || ch > kD57InputChannels) {
+            ShowMessageBox(this, QStringLiteral("A row of input channel %1 cannot be sent: the channels are 1 to %2.")
+                                     .arg(ch)
+                                     .arg(kD57InputChannels),
+                           QString(), QMessageBox::Ok, QMessageBox::Warning);
+            return;
+        }
+        TPidPairList &table = tables[std::size_t(ch - 1)];
+        if (table.count >= std::uint32_t(TPidPairList::kMaxEntries)) {
+            ShowMessageBox(this, QStringLiteral("Input channel %1 has more than %2 rows; nothing was sent.")
+                                     .arg(ch)
+                                     .arg(TPidPairList::kMaxEntries),
+                           QString(), QMessageBox::Ok, QMessageBox::Warning);
+            return;
+        }
+        table.entries[table.count++] = {0, item.oldPid, item.newPid};
+    }
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    for (int ch = 1; ch <= kD57InputChannels; ++ch)
+        SetD57PassTable(ip, port, std::uint8_t(ch), tables[std::size_t(ch - 1)]);
+}
+
+// Add makes a row of channel 5; Modify keeps the row's own channel. The dialog shows the channel
+// without letting it change.
+bool TfmNew4In1Encoder::editPassItem(TTransparentTransmitItem &item)
+{
+    const std::uint8_t channel = m_passAdding ? std::uint8_t(kD57InputChannels) : item.inputChannel;
+    TTransparentTransmitItem edited = item;
+    edited.inputChannel = channel;
+    if (!passEntryDialog || !passEntryDialog(edited))
+        return false;
+    edited.inputChannel = channel;
+    item = edited;
+    return true;
+}
+
+TfmDev *CreateTfmNew4In1Encoder(QWidget *owner)
+{
+    return new TfmNew4In1Encoder(owner);
+}
+
+} // namespace orvik

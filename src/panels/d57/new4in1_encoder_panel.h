@@ -1,0 +1,146 @@
+#pragma once
+
+#include "panels/base/tfm_dev.h"
+#include "panels/core/d57_blocks.h"
+#include "panels/mul/encoder_mul_owner.h"
+#include "panels/mul/mul_helper.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTreeWidget;
+
+namespace orvik {
+
+class TBlockBinding;
+class TIPEdit;
+class TfmMonitor1Out;
+class TfmNew4In1ChParam;
+class TfmTransparentTransmit;
+class TfrmTransparentTransmitTpl;
+
+// The 4-in-1 encoder of device type 0x57: the 420-byte parameter block (four channel frames and
+// the common page), the channels' aspect ratios, the service IP and the PID remapping switch on
+// the encoder page; the program multiplexer of five input channels (MulHelper); the bit-rate
+// monitor; and the PID pass-through tables of the five channels. Every request goes to the
+// panel's bound address and port.
+//
+// Get shows only what the device sent: a block that did not come whole, or an aspect, service-IP
+// or remapping read without a usable reply, leaves its controls as they were. Set checks every
+// field of the four frames and the common page before its first datagram.
+class TfmNew4In1Encoder : public TfmDev, public EncoderMulOwner
+{
+    Q_OBJECT
+
+public:
+    explicit TfmNew4In1Encoder(QWidget *owner = nullptr);
+    ~TfmNew4In1Encoder() override;
+
+    void SetActive(bool active) override;
+    bool LoadDevCfg(const QString &fileName) override;
+    bool SaveDevCfg(const QString &fileName) override;
+    void InitUI() override;
+    void FactorySetting() override;
+    void PollStatus() override {}
+
+    TBlockBinding *params() const { return m_params; }
+    MulHelper &mulHelper() { return m_mul; }
+    TfmNew4In1ChParam *channelFrame(int index) const { return m_frames[std::size_t(index)]; }
+    // A monitor read is running on a worker thread (its sample not added yet).
+    bool monitorBusy() const { return *m_monitorBusy; }
+    // Starts the monitor read when the monitor page shows (what each timer tick does).
+    void PollMonitor();
+
+    // The pass-through entry editor (a seam tests replace): edits the item, true on OK.
+    std::function<bool(TTransparentTransmitItem &item)> passEntryDialog;
+
+    QTabWidget *pgc = nullptr;
+    QWidget *tabEncoder = nullptr;
+    QTabWidget *pgcEncoder = nullptr;
+    QWidget *tabCommon = nullptr;
+    std::array<QWidget *, panels::kD57Channels> tabCH{};
+    QWidget *tabMul = nullptr;
+    QWidget *tabMonitor = nullptr;
+    QWidget *tabTransparentTransmit = nullptr;
+    TfmMonitor1Out *fmMonitor = nullptr;
+    TfmTransparentTransmit *fmTransparentTransmit1 = nullptr;
+    // Common page.
+    QLabel *lblIp = nullptr;
+    QWidget *pnlIp = nullptr;
+    TIPEdit *ipOutput = nullptr;
+    QLabel *lblPort = nullptr;
+    QLineEdit *edtPort = nullptr;
+    QLabel *lblSystemCountRate = nullptr;
+    QLineEdit *edtSystemCountRate = nullptr;
+    QLabel *lblorg_network_id = nullptr;
+    QLineEdit *edtorg_network_id = nullptr;
+    QLabel *lbltrans_stream_id = nullptr;
+    QLineEdit *edttrans_stream_id = nullptr;
+    QCheckBox *chkOut_Enable = nullptr;
+    QCheckBox *chkSDT_insert = nullptr;
+    QGroupBox *gbPidMapping = nullptr;
+    QRadioButton *rbPidMap = nullptr;
+    QRadioButton *rbPidNotMap = nullptr;
+    QLabel *lblService_ip = nullptr;
+    QWidget *pnlService_ip = nullptr;
+    TIPEdit *ipService = nullptr;
+    QGroupBox *GroupBox3 = nullptr;
+    QPushButton *btnTessaly = nullptr;
+    QPushButton *btnGet = nullptr;
+    QPushButton *btnSet = nullptr;
+    // Multiplexer page.
+    QTreeWidget *tvInputProgram = nullptr;
+    QTreeWidget *tvOut1Program = nullptr;
+    QPushButton *btnRefreshInput = nullptr;
+    QPushButton *btnSelectPrg = nullptr;
+    QPushButton *btnUnSelect = nullptr;
+    QPushButton *btnModifPrg = nullptr;
+    QPushButton *btnRefreshOut = nullptr;
+    QLabel *lblTimeout = nullptr;
+    QLineEdit *edtTimeout = nullptr;
+
+protected:
+    void Timer1Timer() override;
+
+    // EncoderMulOwner.
+    QString MulDeviceIp() const override { return GetDeviceIp(); }
+    int MulDevicePort() const override { return GetDevicePort(); }
+    QTreeWidget *MulInputTree() const override { return tvInputProgram; }
+    void MulPressRefreshOutput() override;
+    int MulTableTimeoutMs() const override;
+    int MulOutputTableTimeoutMs() const override { return panels::kD57OutputTableTimeoutMs; }
+    void MulReport(const QString &message) override;
+
+private:
+    void btnGetClick();
+    void btnSetClick();
+    void btnRefreshInputClick();
+    void btnRefreshOutClick();
+    void refreshAllInputs();
+    bool timeoutTyped();
+    void pageShown(int index);
+    void passGetClick();
+    void passSetClick();
+    bool editPassItem(TTransparentTransmitItem &item);
+    void report(const QString &message);
+
+    TBlockBinding *m_params = nullptr;
+    std::array<TfmNew4In1ChParam *, panels::kD57Channels> m_frames{};
+    MulHelper m_mul;
+    bool m_built = false;
+    bool m_passAdding = false;
+    TfrmTransparentTransmitTpl *m_passDialog = nullptr;
+    std::shared_ptr<bool> m_monitorBusy = std::make_shared<bool>(false);
+};
+
+TfmDev *CreateTfmNew4In1Encoder(QWidget *owner);
+
+} // namespace orvik
