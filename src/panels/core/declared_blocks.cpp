@@ -35,6 +35,7 @@
 #include "panels/core/d79_blocks.h"
 #include "panels/core/qam_card_blocks.h"
 #include "panels/core/qam_mux_blocks.h"
+#include "panels/core/d4f_mux_blocks.h"
 #include "panels/core/d76_blocks.h"
 #include "panels/core/d90_blocks.h"
 #include "panels/core/d94_blocks.h"
@@ -121,6 +122,8 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kMuxTsParams16Layout,
         &kMuxOutputBitrateLayout,
         &kMuxServiceBlockLayout,
+        &kIpInputEntryLayout,
+        &kInputSelectRecordLayout,
         &kQamOutputLayout,
         &kQamOutputLayout52,
         &kQamOutputStatusLayout,
