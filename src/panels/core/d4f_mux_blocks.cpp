@@ -43,7 +43,7 @@ constexpr TFieldRow kD4FInputSelectRows[] = {
     WholeRow("lstInSelectCount", 0, 4).BigEndian().Limits({0, TInputSelectRecord::kMaxInputs, 1}),
 };
 
-std::vector<std::uint8_t> d4fHead(std::uint8_t command, int card, int outCh, std::size_t bufferSize)
+std::vector<std::uint8_t> d4fMuxHead(std::uint8_t command, int card, int outCh, std::size_t bufferSize)
 {
     std::vector<std::uint8_t> buffer(bufferSize, 0);
     buffer[0] = 0x47;
@@ -54,15 +54,15 @@ std::vector<std::uint8_t> d4fHead(std::uint8_t command, int card, int outCh, std
     return buffer;
 }
 
-bool d4fRefused(std::span<const std::uint8_t> reply, int length)
+bool d4fMuxRefused(std::span<const std::uint8_t> reply, int length)
 {
     return length >= 4 && reply[0] == 0xFF && reply[1] == 0xFF && reply[2] == 0xFF && reply[3] == 0xFF;
 }
 
-int d4fSendEntryWords(std::uint8_t command, const QString &ip, int port, int card, int outCh,
+int d4fMuxSendEntryWords(std::uint8_t command, const QString &ip, int port, int card, int outCh,
                       std::initializer_list<std::uint32_t> words, std::uint8_t last)
 {
-    std::vector<std::uint8_t> buffer = d4fHead(command, card, outCh, 1024);
+    std::vector<std::uint8_t> buffer = d4fMuxHead(command, card, outCh, 1024);
     int at = kD4FHeader;
     for (std::uint32_t w : words) {
         qToBigEndian<quint32>(w, buffer.data() + at);
@@ -165,19 +165,19 @@ QString TIpInputEntry::caption() const
 
 int GetIpInputCount(const QString &ip, int port, int card, int outCh)
 {
-    std::vector<std::uint8_t> buffer = d4fHead(kD4FIpInputCount, card, outCh, 1024);
+    std::vector<std::uint8_t> buffer = d4fMuxHead(kD4FIpInputCount, card, outCh, 1024);
     const int length = SendRequest(ip, port, buffer, kD4FHeader, kD4FIpInputTimeoutMs);
-    if (length < kD4FHeader + 1 || d4fRefused(buffer, length))
+    if (length < kD4FHeader + 1 || d4fMuxRefused(buffer, length))
         return 0;
     return buffer[kD4FHeader];
 }
 
 std::optional<TIpInputEntry> GetIpInputEntry(const QString &ip, int port, int card, int outCh, int entry)
 {
-    std::vector<std::uint8_t> buffer = d4fHead(kD4FIpInputEntry, card, outCh, 1024);
+    std::vector<std::uint8_t> buffer = d4fMuxHead(kD4FIpInputEntry, card, outCh, 1024);
     buffer[5] = std::uint8_t(entry);
     const int length = SendRequest(ip, port, buffer, 6, kD4FIpInputTimeoutMs);
-    if (length < 6 + TIpInputEntry::kSize || d4fRefused(buffer, length))
+    if (length < 6 + TIpInputEntry::kSize || d4fMuxRefused(buffer, length))
         return std::nullopt;
     return TIpInputEntry::decode(std::span<const std::uint8_t, TIpInputEntry::kSize>(buffer.data() + 6,
                                                                                       TIpInputEntry::kSize));
@@ -185,11 +185,11 @@ std::optional<TIpInputEntry> GetIpInputEntry(const QString &ip, int port, int ca
 
 std::optional<TIpInputRates> GetIpInputStatus(const QString &ip, int port, int card, int outCh, int entry)
 {
-    std::vector<std::uint8_t> buffer = d4fHead(kD4FIpInputStatus, card, outCh, kD4FIpStatusBufferSize);
+    std::vector<std::uint8_t> buffer = d4fMuxHead(kD4FIpInputStatus, card, outCh, kD4FIpStatusBufferSize);
     buffer[5] = std::uint8_t(entry);
     const int length = SendRequest(ip, port, buffer, 6, kD4FIpStatusTimeoutMs);
     // The rates end at offset 24 of the record: nothing past the reply is used.
-    if (length < 6 + 24 || d4fRefused(buffer, length))
+    if (length < 6 + 24 || d4fMuxRefused(buffer, length))
         return std::nullopt;
     TIpInputRates rates;
     rates.overflow = qFromBigEndian<quint32>(buffer.data() + 6 + 8);
@@ -200,26 +200,26 @@ std::optional<TIpInputRates> GetIpInputStatus(const QString &ip, int port, int c
 
 void AddIpInputEntry(const QString &ip, int port, int card, int outCh, const TIpInputEntry &entry)
 {
-    d4fSendEntryWords(kD4FIpInputAdd, ip, port, card, outCh, {entry.address, entry.port}, entry.multicast);
+    d4fMuxSendEntryWords(kD4FIpInputAdd, ip, port, card, outCh, {entry.address, entry.port}, entry.multicast);
 }
 
 void ModifyIpInputEntry(const QString &ip, int port, int card, int outCh, const TIpInputEntry &old,
                         const TIpInputEntry &updated)
 {
-    d4fSendEntryWords(kD4FIpInputModify, ip, port, card, outCh, {old.address, old.port, updated.address, updated.port},
+    d4fMuxSendEntryWords(kD4FIpInputModify, ip, port, card, outCh, {old.address, old.port, updated.address, updated.port},
                       updated.multicast);
 }
 
 void DeleteIpInputEntry(const QString &ip, int port, int card, int outCh, int entry)
 {
-    std::vector<std::uint8_t> buffer = d4fHead(kD4FIpInputDelete, card, outCh, 1024);
+    std::vector<std::uint8_t> buffer = d4fMuxHead(kD4FIpInputDelete, card, outCh, 1024);
     buffer[5] = std::uint8_t(entry);
     SendRequest(ip, port, buffer, 6, kD4FIpInputTimeoutMs);
 }
 
 std::optional<std::uint32_t> GetOutputLineRate(const QString &ip, int port, int card, int outCh)
 {
-    const std::vector<std::uint8_t> request = d4fHead(kD4FOutputLine, card, outCh, kD4FHeader);
+    const std::vector<std::uint8_t> request = d4fMuxHead(kD4FOutputLine, card, outCh, kD4FHeader);
     CUdpSocket socket;
     if (socket.Open(ip, port) < 0)
         return std::nullopt;
@@ -229,7 +229,7 @@ std::optional<std::uint32_t> GetOutputLineRate(const QString &ip, int port, int 
     if (socket.Send(request) > 0)
         length = socket.Recv(reply);
     socket.Close();
-    if (length < kD4FHeader + 12 || d4fRefused(reply, length))
+    if (length < kD4FHeader + 12 || d4fMuxRefused(reply, length))
         return std::nullopt;
     return qFromBigEndian<quint32>(reply.data() + kD4FHeader + 8);
 }
@@ -259,9 +259,9 @@ QByteArray TInputSelectRecord::encode() const
 
 std::optional<TInputSelectRecord> GetInputSelect(const QString &ip, int port, int card, int outCh, int timeoutMs)
 {
-    std::vector<std::uint8_t> buffer = d4fHead(kD4FInputSelectGet, card, outCh, kD4FInputSelectBufferSize);
+    std::vector<std::uint8_t> buffer = d4fMuxHead(kD4FInputSelectGet, card, outCh, kD4FInputSelectBufferSize);
     const int length = SendRequest(ip, port, buffer, kD4FHeader, timeoutMs);
-    if (length <= kD4FHeader || d4fRefused(buffer, length))
+    if (length <= kD4FHeader || d4fMuxRefused(buffer, length))
         return std::nullopt;
     return TInputSelectRecord::decode(std::span<const std::uint8_t>(buffer).subspan(kD4FHeader,
                                                                                     std::size_t(length - kD4FHeader)));
@@ -269,7 +269,7 @@ std::optional<TInputSelectRecord> GetInputSelect(const QString &ip, int port, in
 
 void SetInputSelect(const QString &ip, int port, int card, int outCh, const TInputSelectRecord &record)
 {
-    std::vector<std::uint8_t> buffer = d4fHead(kD4FInputSelectSet, card, outCh, kD4FInputSelectBufferSize);
+    std::vector<std::uint8_t> buffer = d4fMuxHead(kD4FInputSelectSet, card, outCh, kD4FInputSelectBufferSize);
     const QByteArray bytes = record.encode();
     std::copy(bytes.begin(), bytes.end(), buffer.begin() + kD4FHeader);
     SendRequest(ip, port, buffer, kD4FHeader + TInputSelectRecord::kSize, kD4FInputSelectSetTimeoutMs);
@@ -280,9 +280,9 @@ void SetInputSelect(const QString &ip, int port, int card, int outCh, const TInp
 std::optional<TVctRecord> GetVctRecord(D4FVctKind kind, const QString &ip, int port, int card, int outCh)
 {
     std::vector<std::uint8_t> buffer =
-        d4fHead(kind == D4FVctKind::Terrestrial ? kD4FTvctGet : kD4FCvctGet, card, outCh, kD4FVctBufferSize);
+        d4fMuxHead(kind == D4FVctKind::Terrestrial ? kD4FTvctGet : kD4FCvctGet, card, outCh, kD4FVctBufferSize);
     const int length = SendRequest(ip, port, buffer, kD4FHeader, kD4FVctTimeoutMs);
-    if (length < kD4FHeader + int(TVctRecord::kSize) || d4fRefused(buffer, length))
+    if (length < kD4FHeader + int(TVctRecord::kSize) || d4fMuxRefused(buffer, length))
         return std::nullopt;
     TVctRecord record{};
     TVctRecord::fromBytes(QByteArrayView(buffer.data() + kD4FHeader, TVctRecord::kSize), record);
@@ -296,7 +296,7 @@ void SetVctRecord(D4FVctKind kind, const QString &ip, int port, int card, int ou
     record.channelCount = std::min<quint16>(record.channelCount, TVctRecord::kMaxChannels);
     SwapTvctRecord(record, true);
     std::vector<std::uint8_t> buffer =
-        d4fHead(kind == D4FVctKind::Terrestrial ? kD4FTvctSet : kD4FCvctSet, card, outCh, kD4FVctBufferSize);
+        d4fMuxHead(kind == D4FVctKind::Terrestrial ? kD4FTvctSet : kD4FCvctSet, card, outCh, kD4FVctBufferSize);
     const QByteArray bytes = record.toBytes();
     std::copy(bytes.begin(), bytes.end(), buffer.begin() + kD4FHeader);
     SendRequest(ip, port, buffer, kD4FHeader + int(TVctRecord::kSize), kD4FVctTimeoutMs);

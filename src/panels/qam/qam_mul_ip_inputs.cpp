@@ -8,6 +8,7 @@
 
 #include "editors/nit/tfrm_usa.h"
 #include "editors/programs/program_tree.h"
+#include "editors/programs/transparent_transmit_list.h"
 #include "panels/base/address_entry_seam.h"
 #include "panels/core/d4f_mux_blocks.h"
 #include "panels/core/qam_card_blocks.h"
@@ -19,6 +20,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/texts/text_id.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -107,40 +109,26 @@ D4FMulStatusRead d4fMulReadStatus(const QString &ip, int port, int card, int out
     return read;
 }
 
-QPushButton *d4fMulButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
-template <class W>
-W *d4fMulNamed(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 } // namespace
 
 // ---- Building ------------------------------------------------------------------------------------
 
 void TfmQamMul::buildIpInputControls(QHBoxLayout *buttons)
 {
-    btnAddIpAndPort = d4fMulButton(tabMul, "btnAddIpAndPort", QStringLiteral("+"));
-    btnDelIp = d4fMulButton(tabMul, "btnDelIp", QStringLiteral("-"));
-    btnModifIp = d4fMulButton(tabMul, "btnModifIp", QStringLiteral("M"));
+    btnAddIpAndPort = Named(new QPushButton(QStringLiteral("+"), tabMul), "btnAddIpAndPort");
+    btnDelIp = Named(new QPushButton(QStringLiteral("-"), tabMul), "btnDelIp");
+    btnModifIp = Named(new QPushButton(QStringLiteral("M"), tabMul), "btnModifIp");
     btnDelIp->setEnabled(false);
     btnModifIp->setEnabled(false);
-    lblOutTotal = d4fMulNamed(new QLabel(QStringLiteral("Total"), tabMul), "lblOutTotal");
-    shpOverflow = d4fMulNamed(new TYesNoShape(tabMul), "shpOverflow");
+    lblOutTotal = Named(new QLabel(QStringLiteral("Total"), tabMul), "lblOutTotal");
+    shpOverflow = Named(new TYesNoShape(tabMul), "shpOverflow");
     shpOverflow->setLamp(LampColour::Silver);
-    auto *overflowLabel = d4fMulNamed(new QLabel(QStringLiteral("Overflow"), tabMul), "Label5");
-    auto *passLabel = d4fMulNamed(new QLabel(QStringLiteral("Pass Through"), tabMul), "lblMap_numX");
-    cbMap_num = d4fMulNamed(new QComboBox(tabMul), "cbMap_num");
-    chkIs_bat_channel = d4fMulNamed(new QCheckBox(QStringLiteral("Is Bat Channel"), tabMul), "chkIs_bat_channel");
-    btnTvct = d4fMulButton(tabMul, "btnTvct", QStringLiteral("VCT"));
-    btnCvct = d4fMulButton(tabMul, "btnCvct", QStringLiteral("CVCT"));
+    auto *overflowLabel = Named(new QLabel(QStringLiteral("Overflow"), tabMul), "Label5");
+    auto *passLabel = Named(new QLabel(QStringLiteral("Pass Through"), tabMul), "lblMap_numX");
+    cbMap_num = Named(new QComboBox(tabMul), "cbMap_num");
+    chkIs_bat_channel = Named(new QCheckBox(QStringLiteral("Is Bat Channel"), tabMul), "chkIs_bat_channel");
+    btnTvct = Named(new QPushButton(QStringLiteral("VCT"), tabMul), "btnTvct");
+    btnCvct = Named(new QPushButton(QStringLiteral("CVCT"), tabMul), "btnCvct");
     btnTvct->hide();
     btnCvct->hide();
     for (QWidget *w : std::initializer_list<QWidget *>{btnAddIpAndPort, btnDelIp, btnModifIp, lblOutTotal, shpOverflow,
@@ -149,7 +137,7 @@ void TfmQamMul::buildIpInputControls(QHBoxLayout *buttons)
         buttons->addWidget(w);
     buttons->addStretch();
 
-    PopupMenu2 = d4fMulNamed(new QMenu(TreeView1), "PopupMenu2");
+    PopupMenu2 = Named(new QMenu(TreeView1), "PopupMenu2");
     muiAddIpAndPort = PopupMenu2->addAction(QStringLiteral("Add Ip"));
     muiAddIpAndPort->setObjectName(QStringLiteral("muiAddIpAndPort"));
     muiModifIp = PopupMenu2->addAction(QStringLiteral("Modif Ip"));
@@ -175,22 +163,22 @@ void TfmQamMul::buildIpInputControls(QHBoxLayout *buttons)
 
 void TfmQamMul::buildIpParams(QGridLayout *layout)
 {
-    auto *ipGroup = d4fMulNamed(new QGroupBox(QStringLiteral("IP"), tabParams), "gbIpOutMode");
-    chkIPScrambled = d4fMulNamed(new QRadioButton(QStringLiteral("IP Scrambled Out"), ipGroup), "chkIPScrambled");
-    rbTransparentIP = d4fMulNamed(new QRadioButton(QStringLiteral("IP Transparent Out"), ipGroup), "rbTransparentIP");
+    auto *ipGroup = Named(new QGroupBox(QStringLiteral("IP"), tabParams), "gbIpOutMode");
+    chkIPScrambled = Named(new QRadioButton(QStringLiteral("IP Scrambled Out"), ipGroup), "chkIPScrambled");
+    rbTransparentIP = Named(new QRadioButton(QStringLiteral("IP Transparent Out"), ipGroup), "rbTransparentIP");
     rbTransparentIP->setChecked(true);
     auto *ipLayout = new QVBoxLayout(ipGroup);
     ipLayout->addWidget(chkIPScrambled);
     ipLayout->addWidget(rbTransparentIP);
 
-    auto *rateGroup = d4fMulNamed(new QGroupBox(tabParams), "gbOutputStream2");
-    auto *rateLabel = d4fMulNamed(new QLabel(QStringLiteral("Output Bitrate"), rateGroup), "lblOutputStream2");
+    auto *rateGroup = Named(new QGroupBox(tabParams), "gbOutputStream2");
+    auto *rateLabel = Named(new QLabel(QStringLiteral("Output Bitrate"), rateGroup), "lblOutputStream2");
     edtScramblerOutputStream2 =
-        d4fMulNamed(new QLineEdit(QStringLiteral("50.000"), rateGroup), "edtScramblerOutputStream2");
+        Named(new QLineEdit(QStringLiteral("50.000"), rateGroup), "edtScramblerOutputStream2");
     edtScramblerOutputStream2->setMaxLength(6);
-    auto *mbps = d4fMulNamed(new QLabel(QStringLiteral("Mbps"), rateGroup), "lblOutputStream_Mbps");
-    chkPCR_Correction = d4fMulNamed(new QCheckBox(QStringLiteral("PCR Correction"), rateGroup), "chkPCR_Correction");
-    chkFilterNullPkt = d4fMulNamed(new QCheckBox(QStringLiteral("Filter Null Pkt"), rateGroup), "chkFilterNullPkt");
+    auto *mbps = Named(new QLabel(QStringLiteral("Mbps"), rateGroup), "lblOutputStream_Mbps");
+    chkPCR_Correction = Named(new QCheckBox(QStringLiteral("PCR Correction"), rateGroup), "chkPCR_Correction");
+    chkFilterNullPkt = Named(new QCheckBox(QStringLiteral("Filter Null Pkt"), rateGroup), "chkFilterNullPkt");
     auto *rateLayout = new QGridLayout(rateGroup);
     rateLayout->addWidget(rateLabel, 0, 0);
     rateLayout->addWidget(edtScramblerOutputStream2, 0, 1);
@@ -198,9 +186,9 @@ void TfmQamMul::buildIpParams(QGridLayout *layout)
     rateLayout->addWidget(chkPCR_Correction, 1, 0, 1, 3);
     rateLayout->addWidget(chkFilterNullPkt, 2, 0, 1, 3);
 
-    gbVCT = d4fMulNamed(new QGroupBox(QStringLiteral("VCT"), tabParams), "gbVCT");
-    rbATSC_T = d4fMulNamed(new QRadioButton(QStringLiteral("ATSC-T"), gbVCT), "rbATSC_T");
-    rbATSCC = d4fMulNamed(new QRadioButton(QStringLiteral("ATSC-C"), gbVCT), "rbATSCC");
+    gbVCT = Named(new QGroupBox(QStringLiteral("VCT"), tabParams), "gbVCT");
+    rbATSC_T = Named(new QRadioButton(QStringLiteral("ATSC-T"), gbVCT), "rbATSC_T");
+    rbATSCC = Named(new QRadioButton(QStringLiteral("ATSC-C"), gbVCT), "rbATSCC");
     rbATSC_T->setChecked(true);
     auto *vctLayout = new QHBoxLayout(gbVCT);
     vctLayout->addWidget(rbATSC_T);
@@ -213,10 +201,10 @@ void TfmQamMul::buildIpParams(QGridLayout *layout)
 
 void TfmQamMul::buildInputSelectTab()
 {
-    tabInputSelect = d4fMulNamed(new QWidget(PageControl1), "tabInputSelect");
-    btnInputSelectGet = d4fMulButton(tabInputSelect, "btnInputSelectGet", QStringLiteral("Get"));
-    btnInputSelectSet = d4fMulButton(tabInputSelect, "btnInputSelectSet", QStringLiteral("Set"));
-    lstInSelect = d4fMulNamed(new QListWidget(tabInputSelect), "lstInSelect");
+    tabInputSelect = Named(new QWidget(PageControl1), "tabInputSelect");
+    btnInputSelectGet = Named(new QPushButton(QStringLiteral("Get"), tabInputSelect), "btnInputSelectGet");
+    btnInputSelectSet = Named(new QPushButton(QStringLiteral("Set"), tabInputSelect), "btnInputSelectSet");
+    lstInSelect = Named(new QListWidget(tabInputSelect), "lstInSelect");
     auto *layout = new QVBoxLayout(tabInputSelect);
     layout->addWidget(lstInSelect, 1);
     auto *buttons = new QHBoxLayout;
@@ -247,6 +235,7 @@ void TfmQamMul::setIpInputCaptions()
     tab(tabInputSelect, QStringLiteral("Input Select"));
     chkMul_->setText(QStringLiteral("Mux "));
     lblOutTotal->setText(QStringLiteral("Total "));
+    fmTransparentTransmit1->btnClear->setText(Text(TextId::DeleteAll).trimmed());
     if (auto *label = findChild<QLabel *>(QStringLiteral("lblOutputStream2")))
         label->setText(QStringLiteral("Bitrate"));
     lstInSelect->clear();

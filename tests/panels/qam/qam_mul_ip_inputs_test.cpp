@@ -38,7 +38,7 @@ using orvik::test::programs::WhenModal;
 
 namespace {
 
-QByteArray d4fBytes(std::initializer_list<int> values)
+QByteArray d4fMulBytes(std::initializer_list<int> values)
 {
     QByteArray out;
     for (int v : values)
@@ -46,14 +46,14 @@ QByteArray d4fBytes(std::initializer_list<int> values)
     return out;
 }
 
-QByteArray d4fWord(quint32 value)
+QByteArray d4fMulWord(quint32 value)
 {
     QByteArray out(4, '\0');
     qToBigEndian(value, out.data());
     return out;
 }
 
-struct D4FTestEntry {
+struct D4FMulTestEntry {
     quint32 address;
     quint32 port;
     quint8 multicast;
@@ -77,8 +77,8 @@ protected:
             const int entry = r.size() > 5 ? quint8(r[5]) : 0;
             if (entry < 1 || entry > int(entries.size()) || unreadable.count(entry))
                 return std::vector<FakeDatagram>{{r.left(2)}}; // short: no entry
-            const D4FTestEntry &e = entries[size_t(entry - 1)];
-            return std::vector<FakeDatagram>{{r + d4fWord(e.address) + d4fWord(e.port) + char(e.multicast)}};
+            const D4FMulTestEntry &e = entries[size_t(entry - 1)];
+            return std::vector<FakeDatagram>{{r + d4fMulWord(e.address) + d4fMulWord(e.port) + char(e.multicast)}};
         });
         device.onPrefix(h({0x16}), [](const QByteArray &r) { return std::vector<FakeDatagram>{{r + '\0'}}; });
         device.onPrefix(h({0x13}), [](const QByteArray &r) { return std::vector<FakeDatagram>{{r + '\0'}}; });
@@ -103,12 +103,12 @@ protected:
     }
     void TearDown() override { SetIpAndPortEditor({}); }
 
-    void setEntries(std::vector<D4FTestEntry> list)
+    void setEntries(std::vector<D4FMulTestEntry> list)
     {
         std::lock_guard lock(mutex);
         entries = std::move(list);
     }
-    static QByteArray h(std::initializer_list<int> tail) { return d4fBytes({0x47, 0x4F}) + d4fBytes(tail); }
+    static QByteArray h(std::initializer_list<int> tail) { return d4fMulBytes({0x47, 0x4F}) + d4fMulBytes(tail); }
     std::vector<QByteArray> sentWith(int command) const
     {
         std::vector<QByteArray> found;
@@ -133,11 +133,11 @@ protected:
 
     FakeDevice device;
     std::mutex mutex;
-    std::vector<D4FTestEntry> entries;
+    std::vector<D4FMulTestEntry> entries;
     std::set<int> unreadable;
     int passValue = 0;
-    std::vector<D4FTestEntry> asked;
-    std::optional<D4FTestEntry> answer;
+    std::vector<D4FMulTestEntry> asked;
+    std::optional<D4FMulTestEntry> answer;
     std::unique_ptr<TfmQamMul> page;
 };
 
@@ -158,7 +158,7 @@ TEST_F(D4FMulPage, SetUpShowsTwelveChannelsUntilTheFirstRebuild)
 
 TEST_F(D4FMulPage, BatFlagIsSentOnlyByTheOperatorsClick)
 {
-    device.echoWith(h({0x3F}), d4fBytes({1}));
+    device.echoWith(h({0x3F}), d4fMulBytes({1}));
     page->Refresh();
     EXPECT_TRUE(page->chkIs_bat_channel->isChecked());
     EXPECT_TRUE(sentWith(0x3E).empty());
@@ -192,7 +192,7 @@ TEST_F(D4FMulPage, ParametersSetParsesTheBitRateBeforeSendingAnything)
     page->chkIPScrambled->setChecked(true);
     page->rbATSCC->setChecked(true);
     page->btnSetParams->click();
-    EXPECT_EQ(sentWith(0x37), std::vector<QByteArray>({h({0x37, 1, 2}) + d4fWord(12345)}));
+    EXPECT_EQ(sentWith(0x37), std::vector<QByteArray>({h({0x37, 1, 2}) + d4fMulWord(12345)}));
     EXPECT_EQ(sentWith(0x2E), std::vector<QByteArray>({h({0x2E, 1, 2, 1})}));
     EXPECT_EQ(sentWith(0x3D), std::vector<QByteArray>({h({0x3D, 0})}));
     const std::vector<QByteArray> sent = device.requests();
@@ -202,10 +202,10 @@ TEST_F(D4FMulPage, ParametersSetParsesTheBitRateBeforeSendingAnything)
 
 TEST_F(D4FMulPage, ParametersGetShowsWhatCameAndKeepsWhatDidNot)
 {
-    device.echoWith(h({0x36}), d4fWord(38500));
-    device.echoWith(h({0x68}), d4fBytes({1}));
+    device.echoWith(h({0x36}), d4fMulWord(38500));
+    device.echoWith(h({0x68}), d4fMulBytes({1}));
     device.reply(h({0x3C}), h({0x3C, 1}));
-    device.reply(h({0x2F}), d4fBytes({0xFF, 0xFF, 0xFF, 0xFF}));
+    device.reply(h({0x2F}), d4fMulBytes({0xFF, 0xFF, 0xFF, 0xFF}));
     page->chkIPScrambled->setChecked(true);
     page->chkFilterNullPkt->setChecked(true);
     page->rbATSCC->setChecked(true);
@@ -221,7 +221,7 @@ TEST_F(D4FMulPage, TimeoutIsSentWhenLeftNotByParse)
 {
     page->edtTimeout->setText(QStringLiteral("7"));
     emit page->edtTimeout->editingFinished();
-    EXPECT_EQ(sentWith(0x32), std::vector<QByteArray>({h({0x32}) + d4fWord(7000)}));
+    EXPECT_EQ(sentWith(0x32), std::vector<QByteArray>({h({0x32}) + d4fMulWord(7000)}));
     setEntries({{0x0A000001, 1, 0}});
     page->btnRefreashInput->click();
     page->TreeView1->setCurrentItem(root()->child(0));
@@ -260,27 +260,27 @@ TEST_F(D4FMulPage, AddProposesThePortAboveTheLastAndSendsTheAnswer)
 {
     setEntries({{0x0A000001, 1000, 0}, {0x0A000002, 2000, 0}});
     page->btnRefreashInput->click();
-    answer = D4FTestEntry{0xC0A80105, 4321, 0};
+    answer = D4FMulTestEntry{0xC0A80105, 4321, 0};
     device.clearRequests();
     page->btnAddIpAndPort->click();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].address, 0x0A000002u);
     EXPECT_EQ(asked[0].port, 2001u);
     EXPECT_EQ(asked[0].multicast, 1);
-    EXPECT_EQ(sentWith(0x27), std::vector<QByteArray>({h({0x27, 1, 2}) + d4fWord(0xC0A80105) + d4fWord(4321) + '\0'}));
+    EXPECT_EQ(sentWith(0x27), std::vector<QByteArray>({h({0x27, 1, 2}) + d4fMulWord(0xC0A80105) + d4fMulWord(4321) + '\0'}));
 }
 
 TEST_F(D4FMulPage, ModifySendsOldAndNewOnlyForAnEntryItCouldRead)
 {
     setEntries({{0x0A000001, 1000, 1}, {0x0A000002, 2000, 0}});
     page->btnRefreashInput->click();
-    answer = D4FTestEntry{0x0A000009, 9, 1};
+    answer = D4FMulTestEntry{0x0A000009, 9, 1};
     page->TreeView1->setCurrentItem(root()->child(1));
     ASSERT_TRUE(page->btnModifIp->isEnabled());
     device.clearRequests();
     page->btnModifIp->click();
-    EXPECT_EQ(sentWith(0x28), std::vector<QByteArray>({h({0x28, 1, 2}) + d4fWord(0x0A000002) + d4fWord(2000)
-                                                       + d4fWord(0x0A000009) + d4fWord(9) + '\1'}));
+    EXPECT_EQ(sentWith(0x28), std::vector<QByteArray>({h({0x28, 1, 2}) + d4fMulWord(0x0A000002) + d4fMulWord(2000)
+                                                       + d4fMulWord(0x0A000009) + d4fMulWord(9) + '\1'}));
 
     {
         std::lock_guard lock(mutex);
@@ -336,7 +336,7 @@ TEST_F(D4FMulPage, ProgramNodesOfferOnlyAdd)
 TEST_F(D4FMulPage, AtMostThirtyTwoInputsAreSelected)
 {
     // The device keeps what it was sent.
-    auto record = std::make_shared<QByteArray>(d4fWord(40));
+    auto record = std::make_shared<QByteArray>(d4fMulWord(40));
     for (int i = 0; i < 40; ++i)
         record->append(char(i < 32 ? 1 : 0));
     device.onPrefix(h({0x26}), [record](const QByteArray &r) { return std::vector<FakeDatagram>{{r + *record}}; });
@@ -357,7 +357,7 @@ TEST_F(D4FMulPage, AtMostThirtyTwoInputsAreSelected)
     const std::vector<QByteArray> sets = sentWith(0x25);
     ASSERT_EQ(sets.size(), 1u);
     ASSERT_EQ(sets[0].size(), 5 + 516);
-    EXPECT_EQ(sets[0].mid(5, 4), d4fWord(40));
+    EXPECT_EQ(sets[0].mid(5, 4), d4fMulWord(40));
     EXPECT_EQ(sets[0][5 + 4 + 0], '\0');
     EXPECT_EQ(sets[0][5 + 4 + 35], '\1');
     // The tree then shows the selection.
@@ -387,7 +387,7 @@ TEST_F(D4FMulPage, RateRefreshStopsAtTheFirstFailedReadThenShowsEveryRate)
         qToBigEndian<quint32>(2000, status.data() + 20);
         return std::vector<FakeDatagram>{{r + status}};
     });
-    device.echoWith(h({0x22}), QByteArray(8, '\0') + d4fWord(12345) + QByteArray(20, '\0'));
+    device.echoWith(h({0x22}), QByteArray(8, '\0') + d4fMulWord(12345) + QByteArray(20, '\0'));
 
     page->RefreshStatus();
     waitForRates();
@@ -432,11 +432,11 @@ TEST_F(D4FMulPage, EmptyTableTakesNewRowsAndKeepsTheBytesItDoesNotShow)
     const QByteArray sent = sets[0];
     ASSERT_EQ(sent.size(), 5 + 1040);
     EXPECT_EQ(sent.left(5), h({0x39, 1, 2}));
-    EXPECT_EQ(sent.mid(5 + 2, 2), d4fBytes({0, 1}));
-    EXPECT_EQ(sent.mid(5 + 4, 4), d4fWord(0xDEADBEEF));
+    EXPECT_EQ(sent.mid(5 + 2, 2), d4fMulBytes({0, 1}));
+    EXPECT_EQ(sent.mid(5 + 4, 4), d4fMulWord(0xDEADBEEF));
     EXPECT_EQ(sent.mid(5 + 16, 7), QByteArray("NEWS\0\0\0", 7));
     EXPECT_EQ(quint8(sent[5 + 16 + 7]), 0x5A);
-    EXPECT_EQ(sent.mid(5 + 16 + 8, 8), d4fBytes({0, 7, 0, 1, 0, 0x21, 0, 99}));
+    EXPECT_EQ(sent.mid(5 + 16 + 8, 8), d4fMulBytes({0, 7, 0, 1, 0, 0x21, 0, 99}));
 }
 
 TEST_F(D4FMulPage, CancelSendsNothingAndAFailedReadOpensNothing)
@@ -454,7 +454,7 @@ TEST_F(D4FMulPage, CancelSendsNothingAndAFailedReadOpensNothing)
     ASSERT_TRUE(opened);
     EXPECT_TRUE(sentWith(0x41).empty());
 
-    device.reply(h({0x38}), d4fBytes({0xFF, 0xFF, 0xFF, 0xFF}));
+    device.reply(h({0x38}), d4fMulBytes({0xFF, 0xFF, 0xFF, 0xFF}));
     page->btnTvct->click();
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_TRUE(sentWith(0x39).empty());
