@@ -38,6 +38,7 @@
 #include "panels/core/d93_blocks.h"
 #include "panels/core/qam_card_blocks.h"
 #include "panels/core/qam_mux_blocks.h"
+#include "panels/core/d4f_mux_blocks.h"
 #include "panels/core/d76_blocks.h"
 #include "panels/core/d90_blocks.h"
 #include "panels/core/d94_blocks.h"
@@ -128,6 +129,8 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kMuxTsParams16Layout,
         &kMuxOutputBitrateLayout,
         &kMuxServiceBlockLayout,
+        &kIpInputEntryLayout,
+        &kInputSelectRecordLayout,
         &kQamOutputLayout,
         &kQamOutputLayout52,
         &kQamOutputStatusLayout,

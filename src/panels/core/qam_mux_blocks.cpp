@@ -61,6 +61,18 @@ QByteArray muxRequest(std::initializer_list<int> bytes)
     return request;
 }
 
+// 'G' T cmd card [outCh] tail...: the output channel only where the exchange carries it.
+QByteArray muxInputRequest(const TMuxExchange &x, std::uint8_t command, int card, int outCh,
+                           std::initializer_list<int> tail)
+{
+    QByteArray request = muxRequest({0x47, x.type, command, card});
+    if (x.inputsPerOutCh)
+        request.append(char(outCh));
+    for (int b : tail)
+        request.append(char(b));
+    return request;
+}
+
 ConstBytes muxBytes(const QByteArray &bytes)
 {
     return ConstBytes(reinterpret_cast<const std::uint8_t *>(bytes.constData()), size_t(bytes.size()));
@@ -134,6 +146,9 @@ TMuxExchange MuxExchangeOf(int type)
         x.pidMapSetTimeoutMs = 4000;
         x.tsParamsTimeoutMs = 3000;
         break;
+    case 0x4F:
+        x.inputsPerOutCh = true;
+        break;
     default: // 0x91, 0x4A, 0x4D
         break;
     }
@@ -145,9 +160,9 @@ int MuxGetOutPrgCount(const TMuxExchange &x, const QString &ip, int port, int ca
     return muxCount(ip, port, muxRequest({0x47, x.type, kMuxOutCount, card, outCh}), x.readTimeoutMs);
 }
 
-int MuxGetInPrgCount(const TMuxExchange &x, const QString &ip, int port, int card, int input)
+int MuxGetInPrgCount(const TMuxExchange &x, const QString &ip, int port, int card, int input, int outCh)
 {
-    return muxCount(ip, port, muxRequest({0x47, x.type, kMuxInCount, card, input}), x.readTimeoutMs);
+    return muxCount(ip, port, muxInputRequest(x, kMuxInCount, card, outCh, {input}), x.readTimeoutMs);
 }
 
 bool MuxGetOutPrgRecord(const TMuxExchange &x, const QString &ip, int port, int card, int outCh, int index,
@@ -158,9 +173,9 @@ bool MuxGetOutPrgRecord(const TMuxExchange &x, const QString &ip, int port, int 
 }
 
 bool MuxGetInPrgRecord(const TMuxExchange &x, const QString &ip, int port, int card, int input, int index,
-                       TMuxPrgRecord &record)
+                       TMuxPrgRecord &record, int outCh)
 {
-    return muxRecord(ip, port, muxRequest({0x47, x.type, kMuxInRecord, card, input, index + 1}), x.readTimeoutMs,
+    return muxRecord(ip, port, muxInputRequest(x, kMuxInRecord, card, outCh, {input, index + 1}), x.readTimeoutMs,
                      x.layout, record);
 }
 
@@ -185,11 +200,12 @@ TPrgOutMap DecodePrgOutMap(std::span<const std::uint8_t> payload)
     return map;
 }
 
-TPrgOutMap MuxGetPrgOutMap(const TMuxExchange &x, const QString &ip, int port, int card, int input, int index)
+TPrgOutMap MuxGetPrgOutMap(const TMuxExchange &x, const QString &ip, int port, int card, int input, int index,
+                           int outCh)
 {
-    constexpr int kHeader = 6;
-    std::array<std::uint8_t, kHeader + TPrgOutMap::kSize + 4> buffer{};
-    const QByteArray request = muxRequest({0x47, x.type, kMuxOutMap, card, input, index + 1});
+    std::array<std::uint8_t, 7 + TPrgOutMap::kSize + 4> buffer{};
+    const QByteArray request = muxInputRequest(x, kMuxOutMap, card, outCh, {input, index + 1});
+    const int kHeader = int(request.size());
     std::copy(request.begin(), request.end(), buffer.begin());
     const int length = SendRequest(ip, port, buffer, kHeader, x.mapTimeoutMs);
     if (length <= kHeader)
@@ -207,9 +223,10 @@ bool MuxUnselectProgram(const TMuxExchange &x, const QString &ip, int port, int 
     return muxEcho(ip, port, muxRequest({0x47, x.type, kMuxUnselect, card, outCh, index + 1}), x.readTimeoutMs);
 }
 
-bool MuxParseInput(const TMuxExchange &x, const QString &ip, int port, int card, int input, int timeoutMs)
+bool MuxParseInput(const TMuxExchange &x, const QString &ip, int port, int card, int input, int timeoutMs,
+                   int outCh)
 {
-    return muxEcho(ip, port, muxRequest({0x47, x.type, kMuxParse, card, input}), std::max(0, timeoutMs));
+    return muxEcho(ip, port, muxInputRequest(x, kMuxParse, card, outCh, {input}), std::max(0, timeoutMs));
 }
 
 bool MuxModifyProgram(const TMuxExchange &x, const QString &ip, int port, int card, int outCh, int index,
@@ -250,6 +267,17 @@ void D4DGetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxP
                       int outCh, int index)
 {
     muxOutInfo(0x4D, ip, port, record, card, outCh, index);
+}
+
+int D4FGetOutPrgCount(const QString &ip, int port, int card, int outCh)
+{
+    return muxOutCount(0x4F, ip, port, card, outCh);
+}
+
+void D4FGetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
+                      int outCh, int index)
+{
+    muxOutInfo(0x4F, ip, port, record, card, outCh, index);
 }
 
 int D90GetOutPrgCount(const QString &ip, int port, int card, int outCh)

@@ -51,8 +51,9 @@ struct TMuxExchange {
     int pidMapGetTimeoutMs = 1000;
     int pidMapSetTimeoutMs = 2000;
     int tsParamsTimeoutMs = 1000;
+    bool inputsPerOutCh = false; // 0x4F: the input requests (0x15, 0x16, 0x17, 0x99) carry the output channel
 };
-// The profile row of a type (0x91, 0x4A, 0x4D, 0x86, 0x90, 0x4C); any other type gets 0x91's
+// The profile row of a type (0x91, 0x4A, 0x4D, 0x4F, 0x86, 0x90, 0x4C); any other type gets 0x91's
 // row with its own type byte.
 TMuxExchange MuxExchangeOf(int type);
 
@@ -60,13 +61,14 @@ TMuxExchange MuxExchangeOf(int type);
 
 // The number of programs of an output channel or an input; 0 when the exchange fails.
 int MuxGetOutPrgCount(const TMuxExchange &x, const QString &ip, int port, int card, int outCh);
-int MuxGetInPrgCount(const TMuxExchange &x, const QString &ip, int port, int card, int input);
+// `outCh` goes into the input requests only where the exchange says so.
+int MuxGetInPrgCount(const TMuxExchange &x, const QString &ip, int port, int card, int input, int outCh = 0);
 // Record `index` (from 0); false (record untouched) when the exchange fails. A short reply reads
 // zeros past its end.
 bool MuxGetOutPrgRecord(const TMuxExchange &x, const QString &ip, int port, int card, int outCh, int index,
                         TMuxPrgRecord &record);
 bool MuxGetInPrgRecord(const TMuxExchange &x, const QString &ip, int port, int card, int input, int index,
-                       TMuxPrgRecord &record);
+                       TMuxPrgRecord &record, int outCh = 0);
 
 // The output channels into which an input program is multiplexed (the 0x99 reply: a count, then up
 // to 256 channel numbers).
@@ -82,13 +84,15 @@ struct TPrgOutMap {
 // Bounded by the list's room and by the bytes given.
 TPrgOutMap DecodePrgOutMap(std::span<const std::uint8_t> payload);
 // A failed exchange gives a count of 0.
-TPrgOutMap MuxGetPrgOutMap(const TMuxExchange &x, const QString &ip, int port, int card, int input, int index);
+TPrgOutMap MuxGetPrgOutMap(const TMuxExchange &x, const QString &ip, int port, int card, int input, int index,
+                           int outCh = 0);
 
 // Selection and edits; true when the device echoed the request.
 bool MuxSelectProgram(const TMuxExchange &x, const QString &ip, int port, int card, int input, int index, int outCh);
 bool MuxUnselectProgram(const TMuxExchange &x, const QString &ip, int port, int card, int outCh, int index);
 // A negative time-out counts as 0, which waits the socket's 60 s.
-bool MuxParseInput(const TMuxExchange &x, const QString &ip, int port, int card, int input, int timeoutMs);
+bool MuxParseInput(const TMuxExchange &x, const QString &ip, int port, int card, int input, int timeoutMs,
+                   int outCh = 0);
 bool MuxModifyProgram(const TMuxExchange &x, const QString &ip, int port, int card, int outCh, int index,
                       const TMuxPrgRecord &record);
 
@@ -102,6 +106,9 @@ void D4AGetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxP
                       int outCh, int index);
 int D4DGetOutPrgCount(const QString &ip, int port, int card, int outCh);
 void D4DGetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
+                      int outCh, int index);
+int D4FGetOutPrgCount(const QString &ip, int port, int card, int outCh);
+void D4FGetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
                       int outCh, int index);
 int D90GetOutPrgCount(const QString &ip, int port, int card, int outCh);
 void D90GetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,

@@ -4,6 +4,7 @@
 #include "editors/programs/program_tree.h"
 #include "editors/programs/transparent_transmit_list.h"
 #include "panels/base/tfm_dev.h"
+#include "panels/core/d4f_mux_blocks.h"
 #include "panels/scrambler/scrambler_page.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
@@ -125,6 +126,11 @@ TQamMulProfile QamMulProfile(int type)
     case 0x4A:
         p.muxTabCaption = "Multiplexing";
         p.modeAndEit = true;
+        break;
+    case 0x4F:
+        p.muxTabCaption = "Mux ";
+        p.passRange = "1..32";
+        p.ipInputs = true;
         break;
     case 0x4D:
         p.channelNodes = 8;
@@ -261,6 +267,12 @@ void TfmQamMul::buildMuxTab()
     buttons->addWidget(btnModifPrg);
     auto *layout = new QVBoxLayout(tabMul);
     layout->addLayout(trees, 1);
+    if (m_profile.ipInputs) {
+        lblTotal->hide();
+        auto *ipButtons = new QHBoxLayout;
+        layout->addLayout(ipButtons);
+        buildIpInputControls(ipButtons);
+    }
     layout->addLayout(buttons);
 
     connect(btnRefreashInput, &QPushButton::clicked, this, &TfmQamMul::btnRefreashInputClick);
@@ -337,8 +349,10 @@ void TfmQamMul::InitUI(TfmDev *owner)
     rgNitInsert->setTitle(Text(TextId::NitInsertion).trimmed());
     rbNitInsertEn->setText(Text(TextId::Enable).trimmed());
     rbNitInsertDi->setText(Text(TextId::Disable).trimmed());
-    if (m_profile.modeAndEit || m_profile.bitrateAndService)
+    if (m_profile.modeAndEit || m_profile.bitrateAndService || m_profile.ipInputs)
         setTypeCaptions();
+    if (m_profile.ipInputs)
+        setIpInputCaptions();
 }
 
 // The captions that the pages of 0x4A and 0x4D take from the shared texts.
@@ -423,6 +437,10 @@ void TfmQamMul::Refresh()
             RefreshInputs();
         return;
     }
+    if (m_profile.ipInputs) {
+        refreshIpOutCh();
+        return;
+    }
     const std::uint8_t request[] = {0x47, x.type, panels::kMuxPidMapGet, std::uint8_t(m_card), std::uint8_t(m_outCh)};
     std::uint8_t value = 0;
     // A failed read changes nothing a later choice would send back.
@@ -492,7 +510,7 @@ void TfmQamMul::btnRefreshOutClick()
         ProgramTreeNode *node = m_profile.inputServiceType
                                     ? AddMuxInProgramNode(tvOut->invisibleRootItem(), std::move(data))
                                     : AddMuxOutProgramNode(tvOut->invisibleRootItem(), std::move(data));
-        if (x.outSourceWords)
+        if (x.outSourceWords && !m_profile.ipInputs)
             node->setText(0, node->text(0).trimmed() + QStringLiteral(" <-") + QString::number(qint64(source) + 1));
     }
     lblTotal->setText(QStringLiteral("Total:%1").arg(count));
@@ -504,19 +522,19 @@ void TfmQamMul::RefreshInput(QTreeWidgetItem *channelNode)
 {
     if (!IsChNode(channelNode))
         return;
-    const int input = ChNodeNumber(channelNode);
+    const int input = m_profile.ipInputs ? IpInputPosition(channelNode) + 1 : ChNodeNumber(channelNode);
     const int remembered = std::max(0, qamMulAbsoluteIndex(TreeView1, TreeView1->currentItem()));
     qDeleteAll(channelNode->takeChildren());
     const panels::TMuxExchange &x = m_profile.exchange;
-    const int count = panels::MuxGetInPrgCount(x, ip(), port(), m_card, input);
+    const int count = panels::MuxGetInPrgCount(x, ip(), port(), m_card, input, m_outCh);
     for (int i = 0; i < count; ++i) {
         auto data = std::make_unique<TMuxPrgNode>();
         data->channel = input;
         data->index = i;
-        panels::MuxGetInPrgRecord(x, ip(), port(), m_card, input, i, data->record);
+        panels::MuxGetInPrgRecord(x, ip(), port(), m_card, input, i, data->record, m_outCh);
         ProgramTreeNode *node = m_profile.inputServiceType ? AddMuxInProgramNode(channelNode, std::move(data))
                                                            : AddMuxOutProgramNode(channelNode, std::move(data));
-        const panels::TPrgOutMap map = panels::MuxGetPrgOutMap(x, ip(), port(), m_card, input, i);
+        const panels::TPrgOutMap map = panels::MuxGetPrgOutMap(x, ip(), port(), m_card, input, i, m_outCh);
         if (map.count != 0)
             node->setText(0, node->text(0).trimmed() + QStringLiteral(" ->") + map.joined());
     }
@@ -543,7 +561,10 @@ void TfmQamMul::btnRefreashInputClick()
 {
     TTreeSelPath path;
     SaveTreeSelPath(path, TreeView1);
-    RefreshInputs();
+    if (m_profile.ipInputs)
+        RebuildInputTree();
+    else
+        RefreshInputs();
     RestoreTreeSelPath(path);
 }
 
@@ -580,7 +601,7 @@ void TfmQamMul::btnUnSelClick()
     const int index = data->index;
     const quint32 source = data->record.sourceInput;
     panels::MuxUnselectProgram(m_profile.exchange, ip(), port(), m_card, data->channel, index);
-    if (!m_profile.sourceRows) {
+    if (!m_profile.sourceRows && !m_profile.ipInputs) {
         if (QTreeWidgetItem *input = ChNodeByNumber(TreeView1, int(source) + 1))
             TreeView1->setCurrentItem(input);
     }
@@ -602,7 +623,7 @@ void TfmQamMul::btnUnSelClick()
 
 bool TfmQamMul::ParseInput(int input, int timeoutMs)
 {
-    return panels::MuxParseInput(m_profile.exchange, ip(), port(), m_card, input, timeoutMs);
+    return panels::MuxParseInput(m_profile.exchange, ip(), port(), m_card, input, timeoutMs, m_outCh);
 }
 
 void TfmQamMul::btnParseClick()
@@ -638,6 +659,8 @@ void TfmQamMul::edtTimeoutExit()
             if (!ok)
                 throw ConversionError::notInteger(edtTimeout->text());
             m_parseTimeoutMs = std::max(0, seconds) * 1000;
+            if (m_profile.ipInputs)
+                panels::SetD4FParseTimeout(ip(), port(), std::uint32_t(m_parseTimeoutMs));
         },
         this);
 }
@@ -752,6 +775,11 @@ TQamMuxPage *MakeQamMulPage4A(QWidget *parent)
 TQamMuxPage *MakeQamMulPage4D(QWidget *parent)
 {
     return new TfmQamMul(parent, QamMulProfile(0x4D));
+}
+
+TQamMuxPage *MakeQamMulPage4F(QWidget *parent)
+{
+    return new TfmQamMul(parent, QamMulProfile(0x4F));
 }
 
 TQamMuxPage *MakeQamMulPage86(QWidget *parent)

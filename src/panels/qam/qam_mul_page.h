@@ -13,9 +13,15 @@
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
+class QPoint;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QAction;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -31,6 +37,7 @@ class TfmNIT;
 class TfmScramblerPage;
 class TfmTransparentTransmit;
 class TIPEdit;
+class TYesNoShape;
 struct TBlockRequests;
 struct TTransparentTransmitItem;
 
@@ -54,6 +61,10 @@ struct TQamMulProfile {
     bool passShowGets = true;         // 0x90, 0x4C: showing the pass-through tab reads nothing
     const char *channelPrefix = "CH";
     const char *nitCaption = "NIT";
+    // 0x4F: the inputs are the IP inputs the device keeps per output channel (added, modified and
+    // deleted here, shown with their rates), the input requests carry the output channel, and the
+    // output settings, BAT flag, pass-through input and virtual channel tables are the page's too.
+    bool ipInputs = false;
 };
 TQamMulProfile QamMulProfile(int type);
 
@@ -93,6 +104,48 @@ public:
     void SetInputCount(int count, std::span<const std::uint8_t> enabled);
     int inputCount() const { return m_profile.passInputs; }
     static constexpr int kNodeImageRole = 0x0100 + 40; // Qt::UserRole + 40: the node's image index
+
+    // ---- 0x4F ----
+    // The periodic refresh: on the Mux tab the input rates and the overflow lamp (read off the GUI
+    // thread, one read at a time for all pages of the type), on the scrambler tab its link status.
+    void RefreshStatus();
+    // The level-1 nodes from the device's IP input list, with their programs.
+    void RebuildInputTree();
+    // The input selection as the input tree (nodes without programs).
+    void BuildSelectedInputTree();
+    // Edits a virtual channel table read from the device; sends it back after OK.
+    void EditVct(bool cable);
+    // A read of the rates is under way.
+    static bool RatesPending();
+    // The 0-based position of an IP input node (level 1); -1 for any other node.
+    static int IpInputPosition(const QTreeWidgetItem *node);
+    static constexpr int kIpInputRole = 0x0100 + 41; // Qt::UserRole + 41
+
+    QPushButton *btnAddIpAndPort = nullptr;
+    QPushButton *btnDelIp = nullptr;
+    QPushButton *btnModifIp = nullptr;
+    QLabel *lblOutTotal = nullptr;
+    TYesNoShape *shpOverflow = nullptr;
+    QComboBox *cbMap_num = nullptr;
+    QCheckBox *chkIs_bat_channel = nullptr;
+    QPushButton *btnTvct = nullptr;
+    QPushButton *btnCvct = nullptr;
+    QMenu *PopupMenu2 = nullptr;
+    QAction *muiAddIpAndPort = nullptr;
+    QAction *muiModifIp = nullptr;
+    QAction *muiDel = nullptr;
+    QWidget *tabInputSelect = nullptr;
+    QPushButton *btnInputSelectGet = nullptr;
+    QPushButton *btnInputSelectSet = nullptr;
+    QListWidget *lstInSelect = nullptr;
+    QRadioButton *chkIPScrambled = nullptr;
+    QRadioButton *rbTransparentIP = nullptr;
+    QLineEdit *edtScramblerOutputStream2 = nullptr;
+    QCheckBox *chkPCR_Correction = nullptr;
+    QGroupBox *gbVCT = nullptr;
+    QRadioButton *rbATSC_T = nullptr;
+    QRadioButton *rbATSCC = nullptr;
+    QCheckBox *chkFilterNullPkt = nullptr;
 
     int card() const { return m_card; }
     int outCh() const { return m_outCh; }
@@ -221,6 +274,24 @@ private:
     void showBinding();
     void getTypeParams();
     void refreshEitProgress();
+    // 0x4F
+    void buildIpInputControls(QHBoxLayout *buttons);
+    void buildIpParams(QGridLayout *layout);
+    void buildInputSelectTab();
+    void setIpInputCaptions();
+    void refreshIpOutCh();
+    void getIpParams();
+    void setIpParams(std::uint32_t bitrateKbps);
+    void btnAddIpAndPortClick();
+    void btnModifIpClick();
+    void btnDelIpClick();
+    void TreeView1Change();
+    void TreeView1ContextMenu(const QPoint &at);
+    void cbMap_numChange();
+    void chkIs_bat_channelClick();
+    void btnInputSelectGetClick();
+    void btnInputSelectSetClick();
+    void lstInSelectClickCheck(QListWidgetItem *item);
 
     TQamMulProfile m_profile;
     TAddressGetters m_address;
@@ -236,12 +307,14 @@ private:
     std::unique_ptr<TBlockBinder> m_service; // 0x4D
     QByteArray m_serviceKept;                // the last service block read (its reserved bytes go back)
     QString m_passRangeText;                 // set with the input count; else the profile's range
+    bool m_checkingInputs = false;           // the input list is being filled or corrected
 };
 
 // The page of the card pages of types 0x91, 0x4A and 0x4D.
 TQamMuxPage *MakeQamMulPage91(QWidget *parent);
 TQamMuxPage *MakeQamMulPage4A(QWidget *parent);
 TQamMuxPage *MakeQamMulPage4D(QWidget *parent);
+TQamMuxPage *MakeQamMulPage4F(QWidget *parent);
 // The first design's pages of types 0x86, 0x90 and 0x4C.
 TQamMuxPage *MakeQamMulPage86(QWidget *parent);
 TQamMuxPage *MakeQamMulPage90(QWidget *parent);

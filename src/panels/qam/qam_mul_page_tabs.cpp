@@ -8,8 +8,10 @@
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "editors/programs/transparent_transmit_list.h"
 #include "panels/base/tfm_dev.h"
+#include "panels/core/d4f_mux_blocks.h"
 #include "panels/scrambler/scrambler_page.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/field_row.h"
 #include "toolbox/transport/param_exchange.h"
 #include "toolbox/transport/pid_lists.h"
 #include "toolbox/transport/udp_socket.h"
@@ -104,6 +106,8 @@ void TfmQamMul::buildOtherTabs()
         PageControl1->addTab(tabParams, QStringLiteral("Parameters"));
     }
     PageControl1->addTab(tabNit, QString::fromLatin1(m_profile.nitCaption));
+    if (m_profile.ipInputs)
+        buildInputSelectTab();
 
     // Pass-through: the list is the frame's; Get, Add, Modify, Delete and Clear are this page's.
     fmTransparentTransmit1 = new TfmTransparentTransmit(tabTransparentTransmit);
@@ -261,13 +265,20 @@ TfmScramblerPage *TfmQamMul::scramblerPage()
         m_scrambler->GetPrgCount = &panels::D4DGetOutPrgCount;
         m_scrambler->GetPrgInfo = &panels::D4DGetOutPrgInfo;
         break;
+    case 0x4F:
+        // The scrambler's configuration block is big-endian on this type too: SwapBytes stays on.
+        m_scrambler = new TfmD4FScrambler(tabScrambler);
+        m_scrambler->TypeByte = 0x4F;
+        m_scrambler->GetPrgCount = &panels::D4FGetOutPrgCount;
+        m_scrambler->GetPrgInfo = &panels::D4FGetOutPrgInfo;
+        break;
     default:
         m_scrambler = new TfmD91Scrambler(tabScrambler);
         m_scrambler->GetPrgCount = &panels::D91GetOutPrgCount;
         m_scrambler->GetPrgInfo = &panels::D91GetOutPrgInfo;
         break;
     }
-    m_scrambler->setObjectName(QStringLiteral("fmD91Scrambler1"));
+    m_scrambler->setObjectName(m_profile.ipInputs ? QStringLiteral("fmD4FScrambler1") : QStringLiteral("fmD91Scrambler1"));
     tabScrambler->layout()->addWidget(m_scrambler);
     m_scrambler->InitUI();
     m_scrambler->Owner = m_owner;
@@ -294,6 +305,10 @@ void TfmQamMul::GetPassThrough()
 
 void TfmQamMul::RefreshScramblerStatus()
 {
+    if (m_profile.ipInputs) {
+        RefreshStatus();
+        return;
+    }
     if (TfmScramblerPage *page = scramblerPage())
         page->PollLinkStatus();
     if (m_profile.modeAndEit)
@@ -331,7 +346,9 @@ int TfmQamMul::sendPassEntry(std::uint8_t command, const TTransparentTransmitIte
 void TfmQamMul::passGetClick()
 {
     fmTransparentTransmit1->lvTransparentTransmit->clear();
-    for (int input = 1; input <= m_profile.passInputs; ++input) {
+    // 0x4F asks the device how many IP inputs the output channel has.
+    const int inputs = m_profile.ipInputs ? panels::GetIpInputCount(ip(), port(), m_card, m_outCh) : m_profile.passInputs;
+    for (int input = 1; input <= inputs; ++input) {
         std::vector<std::uint8_t> buffer(kQamMulPassBufferSize, 0);
         const std::uint8_t head[] = {0x47, m_profile.exchange.type, panels::kMuxPassGet, std::uint8_t(m_card),
                                      std::uint8_t(m_outCh), std::uint8_t(input)};
@@ -415,6 +432,8 @@ bool TfmQamMul::editPassItem(TTransparentTransmitItem &item)
         dialog.edtOutChId->setEditText(QString::number(item.outputChannel));
         dialog.edtOutChId->setEnabled(false);
     }
+    if (m_profile.ipInputs && dialog.lblInput)
+        dialog.lblInput->setText(QStringLiteral("IP"));
     dialog.lblInputRange->setText(m_passRangeText.isEmpty() ? QString::fromLatin1(m_profile.passRange)
                                                             : m_passRangeText);
     return dialog.Execute(item);
@@ -445,6 +464,10 @@ void TfmQamMul::btnSetParamsClick()
             m_tsParams->Collect();
             QByteArray bitrate;
             QByteArray service;
+            std::uint32_t ipBitrate = 0;
+            if (m_profile.ipInputs)
+                ipBitrate = std::uint32_t(FieldValueFromText(panels::kD4FOutputBitrateRow,
+                                                             edtScramblerOutputStream2->text().trimmed()));
             if (m_profile.bitrateAndService) {
                 bitrate = m_bitrate->Collect(QByteArray(panels::kMuxOutputBitrateLayout.size, '\0'));
                 service = m_service->Collect(m_serviceKept);
@@ -452,6 +475,8 @@ void TfmQamMul::btnSetParamsClick()
             if (m_profile.pidMappingOnParams)
                 sendPidMapping(m_profile.exchange.pidMapSetTimeoutMs);
             m_tsParams->Set();
+            if (m_profile.ipInputs)
+                setIpParams(ipBitrate);
             const std::uint8_t type = m_profile.exchange.type;
             if (m_profile.modeAndEit) {
                 SetByteParam5(ip(), port(), 0x47, type, 0x2E, std::uint8_t(m_card), std::uint8_t(m_outCh),
@@ -473,6 +498,8 @@ void TfmQamMul::btnSetParamsClick()
 
 void TfmQamMul::getTypeParams()
 {
+    if (m_profile.ipInputs)
+        getIpParams();
     const std::uint8_t type = m_profile.exchange.type;
     if (m_profile.modeAndEit) {
         // Only a value the device sent is shown; a refusal or silence changes nothing.
@@ -507,6 +534,8 @@ void TfmQamMul::refreshEitProgress()
 
 void TfmQamMul::buildTypeParams(QGridLayout *layout)
 {
+    if (m_profile.ipInputs)
+        buildIpParams(layout);
     if (m_profile.modeAndEit) {
         auto *mode = qamMulGroup(tabParams, "gbMulMode", QString());
         rbPassthrough = qamMulRadio(mode, "rbPassthrough", QStringLiteral("Passthrough"));

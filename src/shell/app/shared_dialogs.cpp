@@ -1,7 +1,9 @@
 #include "shell/app/shared_dialogs.h"
 
+#include "panels/base/address_entry_seam.h"
 #include "panels/base/job_progress_seam.h"
 #include "panels/base/modal_job_seam.h"
+#include "shell/dialogs/address_entry_dialogs.h"
 #include "shell/dialogs/frm_progress.h"
 #include "shell/monitor/wrap_thread.h"
 
@@ -142,6 +144,10 @@ void CreateSharedDialogs()
         }
         return dialog->ShowProgress(jobId, ip, port);
     });
+    // Panels ask for an IP input's address and port in the shell's address dialog.
+    SetIpAndPortEditor([](std::uint32_t &address, std::uint16_t &port, bool &multicast, QWidget *parent) {
+        return ExecuteModifyIpAndPort(address, port, multicast, parent);
+    });
     // Long panel jobs run on the GUI thread inside the modal loop of the shared progress form.
     SetModalJobRunner(
         [](const ModalJobForm &form, const std::function<void()> &job) {
@@ -169,6 +175,7 @@ void CreateSharedDialogs()
 void DestroySharedDialogs()
 {
     SetJobProgressShower({});
+    SetIpAndPortEditor({});
     SetModalJobRunner({}, {});
     CloseSharedDialogs();
     for (const TSharedDialogRow &row : kRows)

@@ -1,3 +1,5 @@
+#include "panels/base/address_entry_seam.h"
+#include "shell/app/shared_dialogs.h"
 #include "shell/dialogs/address_entry_dialogs.h"
 #include "shell/dialogs/t_frm_modif_ip.h"
 
@@ -158,6 +160,22 @@ TEST(AddressEntry, IpAndPortComesBackOnOkOnly)
     EXPECT_FALSE(ExecuteModifyIpAndPort(address, port, multicast));
     EXPECT_EQ(address, kAddress);
     EXPECT_FALSE(multicast);
+}
+
+// Panels reach the address dialog through the seam the shell fills with its shared dialogs.
+TEST(AddressEntry, PanelsReachTheDialogWhileTheSharedDialogsAreOpen)
+{
+    std::uint32_t address = 0;
+    std::uint16_t port = 7;
+    bool multicast = true;
+    EXPECT_FALSE(EditIpAndPort(address, port, multicast, nullptr));
+    CreateSharedDialogs();
+    answerNextDialog([](QDialog *dialog) { static_cast<TfrmModifyIpAndPort *>(dialog)->edtIpPort->setText(QStringLiteral("8")); },
+                     true);
+    EXPECT_TRUE(EditIpAndPort(address, port, multicast, nullptr));
+    EXPECT_EQ(port, 8);
+    DestroySharedDialogs();
+    EXPECT_FALSE(EditIpAndPort(address, port, multicast, nullptr));
 }
 
 TEST(AddressEntry, PortEditIsClampedWhenLeft)

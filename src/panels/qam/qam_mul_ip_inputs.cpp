@@ -1,0 +1,541 @@
+// The 0x4F multiplex page: its inputs are the IP inputs the device keeps per output channel. The
+// input tree lists them by address and port with their programs; the operator adds, modifies and
+// deletes them; once a second the tree shows each input's rates and the output's total. The page
+// also keeps the output settings beside the transport-stream parameters, the BAT channel flag, the
+// pass-through input, the input selection list and the virtual channel tables.
+
+#include "panels/qam/qam_mul_page.h"
+
+#include "editors/nit/tfrm_usa.h"
+#include "editors/programs/program_tree.h"
+#include "editors/programs/transparent_transmit_list.h"
+#include "panels/base/address_entry_seam.h"
+#include "panels/core/d4f_mux_blocks.h"
+#include "panels/core/qam_card_blocks.h"
+#include "panels/core/qam_mux_blocks.h"
+#include "panels/scrambler/scrambler_page.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/tables/decimal_text.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/texts/text_id.h"
+#include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/named_widget.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
+#include "toolbox/widgets/yes_no_shape.h"
+
+#include <QtCore/QSignalBlocker>
+#include <QtCore/QtEndian>
+#include <QtGui/QAction>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace orvik {
+
+namespace {
+
+constexpr int kD4FMulInputSelectTimeoutMs = 30000;
+constexpr int kD4FMulMaxSelectedInputs = 32;
+constexpr int kD4FMulStatusRecordSize = 28;
+constexpr int kD4FMulOverflowOffset = 8;
+
+// One rate read at a time for every 0x4F page of the program.
+const std::shared_ptr<bool> &d4fMulRatesBusy()
+{
+    static const std::shared_ptr<bool> busy = std::make_shared<bool>(false);
+    return busy;
+}
+
+// What one periodic read found; each part only when its reads succeeded.
+struct D4FMulStatusRead {
+    bool ratesOk = false;
+    QStringList captions;
+    quint64 effectiveSum = 0;
+    quint64 totalSum = 0;
+    std::optional<QString> outTotal;
+    std::optional<bool> overflow;
+};
+
+QString d4fMulMbps(quint64 effectiveKbps, quint64 totalKbps)
+{
+    return QString::asprintf("%5.2f/%5.2fMbps", double(effectiveKbps) * 0.001, double(totalKbps) * 0.001);
+}
+
+D4FMulStatusRead d4fMulReadStatus(const QString &ip, int port, int card, int outCh, int inputs)
+{
+    D4FMulStatusRead read;
+    read.ratesOk = true;
+    for (int i = 1; i <= inputs && read.ratesOk; ++i) {
+        const std::optional<panels::TIpInputEntry> entry = panels::GetIpInputEntry(ip, port, card, outCh, i);
+        const std::optional<panels::TIpInputRates> rates =
+            entry ? panels::GetIpInputStatus(ip, port, card, outCh, i) : std::nullopt;
+        if (!entry || !rates) {
+            read.ratesOk = false; // the first failed read ends the refresh; nothing is relabelled
+            break;
+        }
+        read.captions << QString::asprintf("IP%2.2d ", i) + entry->caption() + QStringLiteral("   ")
+                             + d4fMulMbps(rates->effectiveKbps, rates->totalKbps);
+        read.effectiveSum += rates->effectiveKbps;
+        read.totalSum += rates->totalKbps;
+    }
+    if (read.ratesOk) {
+        if (const std::optional<std::uint32_t> line = panels::GetOutputLineRate(ip, port, card, outCh)) {
+            const int programs = panels::D4FGetOutPrgCount(ip, port, card, outCh);
+            read.outTotal = QStringLiteral("Total:%1 And %2 Mbps").arg(programs).arg(*line / 1000);
+        }
+    }
+    if (const std::optional<QByteArray> table = panels::RequestStatusBlocks(card, ip, port)) {
+        // The record of the output channel's number (1-based, as the inputs are numbered).
+        const int at = (outCh - 1) * kD4FMulStatusRecordSize + kD4FMulOverflowOffset;
+        if (outCh >= 1 && at + 4 <= table->size())
+            read.overflow = qFromBigEndian<quint32>(table->constData() + at) != 0;
+    }
+    return read;
+}
+
+} // namespace
+
+// ---- Building ------------------------------------------------------------------------------------
+
+void TfmQamMul::buildIpInputControls(QHBoxLayout *buttons)
+{
+    btnAddIpAndPort = Named(new QPushButton(QStringLiteral("+"), tabMul), "btnAddIpAndPort");
+    btnDelIp = Named(new QPushButton(QStringLiteral("-"), tabMul), "btnDelIp");
+    btnModifIp = Named(new QPushButton(QStringLiteral("M"), tabMul), "btnModifIp");
+    btnDelIp->setEnabled(false);
+    btnModifIp->setEnabled(false);
+    lblOutTotal = Named(new QLabel(QStringLiteral("Total"), tabMul), "lblOutTotal");
+    shpOverflow = Named(new TYesNoShape(tabMul), "shpOverflow");
+    shpOverflow->setLamp(LampColour::Silver);
+    auto *overflowLabel = Named(new QLabel(QStringLiteral("Overflow"), tabMul), "Label5");
+    auto *passLabel = Named(new QLabel(QStringLiteral("Pass Through"), tabMul), "lblMap_numX");
+    cbMap_num = Named(new QComboBox(tabMul), "cbMap_num");
+    chkIs_bat_channel = Named(new QCheckBox(QStringLiteral("Is Bat Channel"), tabMul), "chkIs_bat_channel");
+    btnTvct = Named(new QPushButton(QStringLiteral("VCT"), tabMul), "btnTvct");
+    btnCvct = Named(new QPushButton(QStringLiteral("CVCT"), tabMul), "btnCvct");
+    btnTvct->hide();
+    btnCvct->hide();
+    for (QWidget *w : std::initializer_list<QWidget *>{btnAddIpAndPort, btnDelIp, btnModifIp, lblOutTotal, shpOverflow,
+                                                       overflowLabel, passLabel, cbMap_num, chkIs_bat_channel, btnTvct,
+                                                       btnCvct})
+        buttons->addWidget(w);
+    buttons->addStretch();
+
+    PopupMenu2 = Named(new QMenu(TreeView1), "PopupMenu2");
+    muiAddIpAndPort = PopupMenu2->addAction(QStringLiteral("Add Ip"));
+    muiAddIpAndPort->setObjectName(QStringLiteral("muiAddIpAndPort"));
+    muiModifIp = PopupMenu2->addAction(QStringLiteral("Modif Ip"));
+    muiModifIp->setObjectName(QStringLiteral("muiModifIp"));
+    muiDel = PopupMenu2->addAction(QStringLiteral("Del"));
+    muiDel->setObjectName(QStringLiteral("muiDel"));
+    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    connect(btnAddIpAndPort, &QPushButton::clicked, this, &TfmQamMul::btnAddIpAndPortClick);
+    connect(btnModifIp, &QPushButton::clicked, this, &TfmQamMul::btnModifIpClick);
+    connect(btnDelIp, &QPushButton::clicked, this, &TfmQamMul::btnDelIpClick);
+    connect(muiAddIpAndPort, &QAction::triggered, this, &TfmQamMul::btnAddIpAndPortClick);
+    connect(muiModifIp, &QAction::triggered, this, &TfmQamMul::btnModifIpClick);
+    connect(muiDel, &QAction::triggered, this, &TfmQamMul::btnDelIpClick);
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, &TfmQamMul::TreeView1Change);
+    connect(TreeView1, &QTreeWidget::customContextMenuRequested, this, &TfmQamMul::TreeView1ContextMenu);
+    // Only the operator's choice and click send; filling the controls from the device sends nothing.
+    connect(cbMap_num, &QComboBox::activated, this, &TfmQamMul::cbMap_numChange);
+    connect(chkIs_bat_channel, &QCheckBox::clicked, this, &TfmQamMul::chkIs_bat_channelClick);
+    connect(btnTvct, &QPushButton::clicked, this, [this] { EditVct(false); });
+    connect(btnCvct, &QPushButton::clicked, this, [this] { EditVct(true); });
+}
+
+void TfmQamMul::buildIpParams(QGridLayout *layout)
+{
+    auto *ipGroup = Named(new QGroupBox(QStringLiteral("IP"), tabParams), "gbIpOutMode");
+    chkIPScrambled = Named(new QRadioButton(QStringLiteral("IP Scrambled Out"), ipGroup), "chkIPScrambled");
+    rbTransparentIP = Named(new QRadioButton(QStringLiteral("IP Transparent Out"), ipGroup), "rbTransparentIP");
+    rbTransparentIP->setChecked(true);
+    auto *ipLayout = new QVBoxLayout(ipGroup);
+    ipLayout->addWidget(chkIPScrambled);
+    ipLayout->addWidget(rbTransparentIP);
+
+    auto *rateGroup = Named(new QGroupBox(tabParams), "gbOutputStream2");
+    auto *rateLabel = Named(new QLabel(QStringLiteral("Output Bitrate"), rateGroup), "lblOutputStream2");
+    edtScramblerOutputStream2 =
+        Named(new QLineEdit(QStringLiteral("50.000"), rateGroup), "edtScramblerOutputStream2");
+    edtScramblerOutputStream2->setMaxLength(6);
+    auto *mbps = Named(new QLabel(QStringLiteral("Mbps"), rateGroup), "lblOutputStream_Mbps");
+    chkPCR_Correction = Named(new QCheckBox(QStringLiteral("PCR Correction"), rateGroup), "chkPCR_Correction");
+    chkFilterNullPkt = Named(new QCheckBox(QStringLiteral("Filter Null Pkt"), rateGroup), "chkFilterNullPkt");
+    auto *rateLayout = new QGridLayout(rateGroup);
+    rateLayout->addWidget(rateLabel, 0, 0);
+    rateLayout->addWidget(edtScramblerOutputStream2, 0, 1);
+    rateLayout->addWidget(mbps, 0, 2);
+    rateLayout->addWidget(chkPCR_Correction, 1, 0, 1, 3);
+    rateLayout->addWidget(chkFilterNullPkt, 2, 0, 1, 3);
+
+    gbVCT = Named(new QGroupBox(QStringLiteral("VCT"), tabParams), "gbVCT");
+    rbATSC_T = Named(new QRadioButton(QStringLiteral("ATSC-T"), gbVCT), "rbATSC_T");
+    rbATSCC = Named(new QRadioButton(QStringLiteral("ATSC-C"), gbVCT), "rbATSCC");
+    rbATSC_T->setChecked(true);
+    auto *vctLayout = new QHBoxLayout(gbVCT);
+    vctLayout->addWidget(rbATSC_T);
+    vctLayout->addWidget(rbATSCC);
+
+    layout->addWidget(ipGroup, 4, 0);
+    layout->addWidget(rateGroup, 4, 1);
+    layout->addWidget(gbVCT, 5, 0);
+}
+
+void TfmQamMul::buildInputSelectTab()
+{
+    tabInputSelect = Named(new QWidget(PageControl1), "tabInputSelect");
+    btnInputSelectGet = Named(new QPushButton(QStringLiteral("Get"), tabInputSelect), "btnInputSelectGet");
+    btnInputSelectSet = Named(new QPushButton(QStringLiteral("Set"), tabInputSelect), "btnInputSelectSet");
+    lstInSelect = Named(new QListWidget(tabInputSelect), "lstInSelect");
+    auto *layout = new QVBoxLayout(tabInputSelect);
+    layout->addWidget(lstInSelect, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnInputSelectGet);
+    buttons->addWidget(btnInputSelectSet);
+    layout->addLayout(buttons);
+    // The tab exists but is not offered.
+    const int index = PageControl1->addTab(tabInputSelect, QStringLiteral("Input Select"));
+    PageControl1->setTabVisible(index, false);
+    connect(btnInputSelectGet, &QPushButton::clicked, this, &TfmQamMul::btnInputSelectGetClick);
+    connect(btnInputSelectSet, &QPushButton::clicked, this, &TfmQamMul::btnInputSelectSetClick);
+    connect(lstInSelect, &QListWidget::itemChanged, this, &TfmQamMul::lstInSelectClickCheck);
+}
+
+void TfmQamMul::setIpInputCaptions()
+{
+    const auto tab = [this](QWidget *page, const QString &text) {
+        if (page)
+            PageControl1->setTabText(PageControl1->indexOf(page), text);
+    };
+    if (auto *label = findChild<QLabel *>(QStringLiteral("lblMap_numX")))
+        label->setText(QStringLiteral("Passthrough"));
+    tab(tabMul, QStringLiteral("Mux "));
+    tab(tabScrambler, QStringLiteral("Scrambler"));
+    tab(tabTransparentTransmit, QStringLiteral("Transparent"));
+    tab(tabParams, QStringLiteral("Parameters"));
+    tab(tabInputSelect, QStringLiteral("Input Select"));
+    chkMul_->setText(QStringLiteral("Mux "));
+    lblOutTotal->setText(QStringLiteral("Total "));
+    fmTransparentTransmit1->btnClear->setText(Text(TextId::DeleteAll).trimmed());
+    if (auto *label = findChild<QLabel *>(QStringLiteral("lblOutputStream2")))
+        label->setText(QStringLiteral("Bitrate"));
+    lstInSelect->clear();
+}
+
+// ---- Output channel ------------------------------------------------------------------------------
+
+int TfmQamMul::IpInputPosition(const QTreeWidgetItem *node)
+{
+    if (!node || !node->parent() || node->parent()->parent())
+        return -1;
+    const QVariant position = node->data(0, kIpInputRole);
+    return position.isValid() ? position.toInt() : -1;
+}
+
+// After a change of output channel: the PID mapping switch, the BAT flag (shown without sending
+// it), the output programs and the IP inputs.
+void TfmQamMul::refreshIpOutCh()
+{
+    const panels::TMuxExchange &x = m_profile.exchange;
+    const std::uint8_t request[] = {0x47, x.type, panels::kMuxPidMapGet, std::uint8_t(m_card), std::uint8_t(m_outCh)};
+    std::uint8_t value = 0;
+    if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), x.pidMapGetTimeoutMs))
+        showPidMapping(value);
+    if (const auto bat = panels::ReadD4FSetting(panels::D4FSetting::BatChannel, ip(), port(), m_card, m_outCh)) {
+        const QSignalBlocker quiet(chkIs_bat_channel);
+        chkIs_bat_channel->setChecked(*bat != 0);
+    }
+    btnRefreshOut->click();
+    RebuildInputTree();
+}
+
+void TfmQamMul::chkIs_bat_channelClick()
+{
+    panels::WriteD4FSetting(panels::D4FSetting::BatChannel, ip(), port(), m_card, m_outCh,
+                            chkIs_bat_channel->isChecked() ? 1 : 0);
+}
+
+void TfmQamMul::cbMap_numChange()
+{
+    const int value = cbMap_num->currentIndex() < 0 ? 255 : cbMap_num->currentData().toInt();
+    panels::WriteD4FSetting(panels::D4FSetting::PassInput, ip(), port(), m_card, m_outCh, std::uint32_t(value));
+}
+
+// ---- Parameters ----------------------------------------------------------------------------------
+
+// Each setting the device answered is shown; a failed read keeps its control.
+void TfmQamMul::getIpParams()
+{
+    using panels::D4FSetting;
+    const auto read = [this](D4FSetting setting) {
+        return panels::ReadD4FSetting(setting, ip(), port(), m_card, m_outCh);
+    };
+    if (const auto v = read(D4FSetting::IpOutputMode))
+        (*v != 0 ? chkIPScrambled : rbTransparentIP)->setChecked(true);
+    if (const auto v = read(D4FSetting::OutputBitrate))
+        edtScramblerOutputStream2->setText(UnitsToDecimal(std::int64_t(*v), panels::kD4FOutputBitrateRow.scale));
+    if (const auto v = read(D4FSetting::PcrCorrection))
+        chkPCR_Correction->setChecked(*v != 0);
+    if (const auto v = read(D4FSetting::VctKind))
+        (*v == 1 ? rbATSC_T : rbATSCC)->setChecked(true);
+    if (const auto v = read(D4FSetting::NullFilter))
+        chkFilterNullPkt->setChecked(*v != 0);
+}
+
+// The bit rate was parsed before the first request of the Set went out.
+void TfmQamMul::setIpParams(std::uint32_t bitrateKbps)
+{
+    using panels::D4FSetting;
+    const auto write = [this](D4FSetting setting, std::uint32_t value) {
+        panels::WriteD4FSetting(setting, ip(), port(), m_card, m_outCh, value);
+    };
+    write(D4FSetting::IpOutputMode, chkIPScrambled->isChecked() ? 1 : 0);
+    write(D4FSetting::OutputBitrate, bitrateKbps);
+    write(D4FSetting::PcrCorrection, chkPCR_Correction->isChecked() ? 1 : 0);
+    write(D4FSetting::VctKind, rbATSC_T->isChecked() ? 1 : 0);
+    write(D4FSetting::NullFilter, chkFilterNullPkt->isChecked() ? 1 : 0);
+}
+
+// ---- Input tree ----------------------------------------------------------------------------------
+
+void TfmQamMul::RebuildInputTree()
+{
+    QTreeWidgetItem *root = TreeView1->topLevelItem(0);
+    if (!root) {
+        root = new QTreeWidgetItem(TreeView1, QStringList{Text(TextId::InputProgramInformation).trimmed()});
+        root->setData(0, kNodeImageRole, 3);
+    }
+    qDeleteAll(root->takeChildren());
+    const int count = panels::GetIpInputCount(ip(), port(), m_card, m_outCh);
+
+    {
+        // The device's pass-through choice; without an answer the list keeps the choice it showed
+        // while that input still exists.
+        const QSignalBlocker quiet(cbMap_num);
+        const QVariant shown = cbMap_num->currentData();
+        cbMap_num->clear();
+        cbMap_num->addItem(QStringLiteral("Disable"), 0);
+        for (int i = 1; i <= count; ++i)
+            cbMap_num->addItem(QStringLiteral("IP%1").arg(i), i);
+        const auto read = panels::ReadD4FSetting(panels::D4FSetting::PassInput, ip(), port(), m_card, m_outCh);
+        const int index = read ? cbMap_num->findData(int(*read)) : (shown.isValid() ? cbMap_num->findData(shown) : 0);
+        cbMap_num->setCurrentIndex(std::max(0, index));
+    }
+
+    const QString prefix = Text(TextId::Ch).trimmed();
+    for (int i = 0; i < count; ++i) {
+        auto *node = new QTreeWidgetItem(root, QStringList{prefix + QString::number(i + 1)});
+        node->setData(0, kIpInputRole, i);
+        node->setData(0, kNodeImageRole, 3);
+    }
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem *node = root->child(i);
+        const std::optional<panels::TIpInputEntry> entry = panels::GetIpInputEntry(ip(), port(), m_card, m_outCh, i + 1);
+        RefreshInput(node);
+        // An entry that cannot be read shows as 0.0.0.0:0.
+        node->setText(0, entry.value_or(panels::TIpInputEntry{}).caption());
+    }
+    root->setExpanded(true);
+}
+
+void TfmQamMul::BuildSelectedInputTree()
+{
+    btnInputSelectGet->click();
+    TreeView1->clear();
+    auto *root = new QTreeWidgetItem(TreeView1, QStringList{Text(TextId::InputProgramInformation).trimmed()});
+    root->setData(0, kNodeImageRole, 3);
+    const QString prefix = Text(TextId::Ch).trimmed();
+    int k = 1;
+    for (int i = 0; i < lstInSelect->count(); ++i) {
+        if (lstInSelect->item(i)->checkState() != Qt::Checked)
+            continue;
+        auto *node = new QTreeWidgetItem(
+            root, QStringList{prefix + QString::number(k++) + QStringLiteral("  ( ") + lstInSelect->item(i)->text()
+                              + QStringLiteral(" )")});
+        node->setData(0, kIpInputRole, i);
+        node->setData(0, kNodeImageRole, 3);
+    }
+    root->setExpanded(true);
+}
+
+void TfmQamMul::RefreshStatus()
+{
+    QWidget *current = PageControl1->currentWidget();
+    if (current == tabMul) {
+        QTreeWidgetItem *root = TreeView1->topLevelItem(0);
+        const int inputs = root ? root->childCount() : 0;
+        PollOffGuiThread<D4FMulStatusRead>(
+            this, d4fMulRatesBusy(),
+            [ip = ip(), port = port(), card = m_card, outCh = m_outCh, inputs] {
+                return d4fMulReadStatus(ip, port, card, outCh, inputs);
+            },
+            [this](const D4FMulStatusRead &read) {
+                if (read.ratesOk) {
+                    // The captions go, in order, to the input nodes there are now.
+                    if (QTreeWidgetItem *root = TreeView1->topLevelItem(0)) {
+                        for (int i = 0; i < std::min<int>(root->childCount(), int(read.captions.size())); ++i)
+                            root->child(i)->setText(0, read.captions[i]);
+                        root->setText(0, Text(TextId::InputProgramInformation).trimmed() + QLatin1Char(' ')
+                                             + d4fMulMbps(read.effectiveSum, read.totalSum));
+                    }
+                    if (read.outTotal)
+                        lblOutTotal->setText(*read.outTotal);
+                }
+                if (read.overflow)
+                    shpOverflow->setLamp(*read.overflow ? LampColour::Red : LampColour::Silver);
+            });
+    } else if (tabScrambler && current == tabScrambler) {
+        if (TfmScramblerPage *page = scramblerPage())
+            page->PollLinkStatus();
+    }
+}
+
+bool TfmQamMul::RatesPending()
+{
+    return *d4fMulRatesBusy();
+}
+
+// ---- Add, modify, delete -------------------------------------------------------------------------
+
+// A new entry is proposed one port above the last one, multicast on.
+void TfmQamMul::btnAddIpAndPortClick()
+{
+    panels::TIpInputEntry proposed;
+    QTreeWidgetItem *root = TreeView1->topLevelItem(0);
+    const int count = root ? root->childCount() : 0;
+    if (count > 0) {
+        if (const auto last = panels::GetIpInputEntry(ip(), port(), m_card, m_outCh, count)) {
+            proposed.address = last->address;
+            proposed.port = std::uint16_t(last->port + 1);
+        }
+    }
+    bool multicast = true;
+    if (EditIpAndPort(proposed.address, proposed.port, multicast, this)) {
+        proposed.multicast = multicast ? 1 : 0;
+        panels::AddIpInputEntry(ip(), port(), m_card, m_outCh, proposed);
+    }
+    btnRefreashInput->click();
+}
+
+// An entry that cannot be read is not offered for editing.
+void TfmQamMul::btnModifIpClick()
+{
+    const int position = IpInputPosition(TreeView1->currentItem());
+    if (position >= 0) {
+        if (const auto old = panels::GetIpInputEntry(ip(), port(), m_card, m_outCh, position + 1)) {
+            panels::TIpInputEntry updated = *old;
+            bool multicast = old->multicast != 0;
+            if (EditIpAndPort(updated.address, updated.port, multicast, this)) {
+                updated.multicast = multicast ? 1 : 0;
+                panels::ModifyIpInputEntry(ip(), port(), m_card, m_outCh, *old, updated);
+            }
+        }
+    }
+    btnRefreashInput->click();
+}
+
+void TfmQamMul::btnDelIpClick()
+{
+    const int position = IpInputPosition(TreeView1->currentItem());
+    if (position >= 0)
+        panels::DeleteIpInputEntry(ip(), port(), m_card, m_outCh, position + 1);
+    btnRefreashInput->click();
+}
+
+void TfmQamMul::TreeView1Change()
+{
+    const bool input = IpInputPosition(TreeView1->currentItem()) >= 0;
+    btnDelIp->setEnabled(input);
+    btnModifIp->setEnabled(input);
+}
+
+// The menu acts on the selected node; "Add Ip" is always offered.
+void TfmQamMul::TreeView1ContextMenu(const QPoint &at)
+{
+    const bool input = IpInputPosition(TreeView1->currentItem()) >= 0;
+    muiDel->setVisible(input);
+    muiModifIp->setVisible(input);
+    PopupMenu2->popup(TreeView1->viewport()->mapToGlobal(at));
+}
+
+// ---- Input selection -----------------------------------------------------------------------------
+
+void TfmQamMul::btnInputSelectGetClick()
+{
+    const std::optional<panels::TInputSelectRecord> record =
+        panels::GetInputSelect(ip(), port(), m_card, m_outCh, kD4FMulInputSelectTimeoutMs);
+    m_checkingInputs = true;
+    lstInSelect->clear();
+    for (int i = 0; record && i < record->count; ++i) {
+        auto *item = new QListWidgetItem(QString::asprintf("IN%2.2d", i + 1), lstInSelect);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(record->selected[std::size_t(i)] == 1 ? Qt::Checked : Qt::Unchecked);
+    }
+    m_checkingInputs = false;
+}
+
+// At most 32 inputs are selected: a check beyond them is taken back.
+void TfmQamMul::lstInSelectClickCheck(QListWidgetItem *item)
+{
+    if (m_checkingInputs || !item || item->checkState() != Qt::Checked)
+        return;
+    int checked = 0;
+    for (int i = 0; i < lstInSelect->count(); ++i)
+        checked += lstInSelect->item(i)->checkState() == Qt::Checked ? 1 : 0;
+    if (checked > kD4FMulMaxSelectedInputs) {
+        m_checkingInputs = true;
+        item->setCheckState(Qt::Unchecked);
+        m_checkingInputs = false;
+    }
+}
+
+void TfmQamMul::btnInputSelectSetClick()
+{
+    panels::TInputSelectRecord record;
+    record.count = std::min(lstInSelect->count(), panels::TInputSelectRecord::kMaxInputs);
+    for (int i = 0; i < record.count; ++i)
+        record.selected[std::size_t(i)] = lstInSelect->item(i)->checkState() == Qt::Checked ? 1 : 0;
+    panels::SetInputSelect(ip(), port(), m_card, m_outCh, record);
+    BuildSelectedInputTree();
+}
+
+// ---- Virtual channel tables ----------------------------------------------------------------------
+
+// The dialog opens only on a table the device sent: an empty one would wipe the device's on OK.
+void TfmQamMul::EditVct(bool cable)
+{
+    const panels::D4FVctKind kind = cable ? panels::D4FVctKind::Cable : panels::D4FVctKind::Terrestrial;
+    const QString caption = cable ? QStringLiteral("CVCT") : QStringLiteral("TVCT");
+    std::optional<TVctRecord> record = panels::GetVctRecord(kind, ip(), port(), m_card, m_outCh);
+    if (!record) {
+        ShowMessageBox(this, QStringLiteral("Could not read the %1 table of the device.").arg(caption), caption,
+                       QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    Tfrm_USA dialog(this);
+    dialog.setWindowTitle(caption);
+    if (dialog.ExecuteDeviceVct(*record) != 1)
+        return;
+    panels::SetVctRecord(kind, ip(), port(), m_card, m_outCh, *record);
+}
+
+} // namespace orvik
