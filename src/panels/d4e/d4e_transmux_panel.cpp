@@ -178,7 +178,7 @@ void TfmD4E::InitUI()
             m_passDialog->InitTexts();
             m_passDialog->lblOutput->setEnabled(false);
             m_passDialog->edtOutChId->setEnabled(false);
-            m_passDialog->lblInputRange->setText(QStringLiteral("1..3"));
+            m_passDialog->lblInputRange->setText(QStringLiteral("1..%1").arg(passWriteChannels()));
             return m_passDialog->Execute(item);
         };
     }
