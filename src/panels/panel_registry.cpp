@@ -11,6 +11,7 @@
 #include "panels/d4c/d4c_edgeqam_panel.h"
 #include "panels/d4e/d4e_transmux_panel.h"
 #include "panels/d85/d85_transmux_panel.h"
+#include "panels/d10/d10_qpsk_transmux_panel.h"
 #include "panels/d17/ds3_qam_modulator_panel.h"
 #include "panels/d90/d90_ipqam_panel.h"
 #include "panels/d4a/d4a_panel.h"
@@ -177,7 +178,8 @@ constexpr std::array kBuiltinRows{
                &CreateTfmTsOverIp},
     BuiltinRow{"CreateTfmE1Adapter", 17, 17, "TfmE1Adapter", "E1 Adapter ", "Tab17", HeldOutside,
                &CreateTfmE1Adapter},
-    BuiltinRow{"CreateTfmQpskToTransMux", 16, 16, "TfmQpskToTransMux", "Transmux", "Tab16", HeldOutside},
+    BuiltinRow{"CreateTfmQpskToTransMux", 16, 16, "TfmQpskToTransMux", "Transmux", "Tab16", HeldOutside,
+               &CreateTfmQpskToTransMux},
     BuiltinRow{"CreateTfmDvb_t_euro", 83, 18, "TfmDvb_t_euro", "DVB-T Modulator", "Tab83", PanelTab,
                &CreateTfmDvb_t_euro},
     BuiltinRow{"CreateTfmDvb_t_china", 84, 19, "TfmDvb_t_china", "DMB-TH Modulator", "Tab84", PanelTab,

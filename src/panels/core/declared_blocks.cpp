@@ -47,6 +47,7 @@
 #include "panels/core/d89_blocks.h"
 #include "panels/core/d4e_blocks.h"
 #include "panels/core/d85_blocks.h"
+#include "panels/core/d10_blocks.h"
 #include "panels/core/ds3_modulator_blocks.h"
 
 namespace orvik::panels {
@@ -56,6 +57,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
     static const std::vector<const TBlockLayout *> kAll{
         &kDvbtParamLayout,
         &kD4EQamLayout, &kD4EDvbcLayout, &kD4EDvbsLayout, &kD4EDvbtLayout, &kD85Layout, &kDs3QamLayout,
+        &kD10SatelliteLayout, &kD10QamInputLayout,
         &kDtmbParamLayout,
         &kSfnParamLayout,
         &kSfnStatusLayout,

@@ -178,7 +178,7 @@ void TfmD4E::InitUI()
             m_passDialog->InitTexts();
             m_passDialog->lblOutput->setEnabled(false);
             m_passDialog->edtOutChId->setEnabled(false);
-            m_passDialog->lblInputRange->setText(QStringLiteral("1..3"));
+            m_passDialog->lblInputRange->setText(QStringLiteral("1..%1").arg(passWriteChannels()));
             return m_passDialog->Execute(item);
         };
     }
@@ -876,6 +876,11 @@ bool TfmD4E::EditPassItem(TTransparentTransmitItem &item)
     TTransparentTransmitItem edited = item;
     if (!passEntryDialog || !passEntryDialog(edited))
         return false;
+    // A row of any other channel would stay in the list and never reach the device.
+    if (!d4eValidChannel(edited.inputChannel, passWriteChannels())) {
+        d4eWarn(this, QStringLiteral("The input channel must be 1 to %1.").arg(passWriteChannels()));
+        return false;
+    }
     QTreeWidgetItem *replacing = m_passAdding ? nullptr : fmTransparentTransmit1->selectedRow();
     const int replacedRow = replacing ? fmTransparentTransmit1->lvTransparentTransmit->indexOfTopLevelItem(replacing) : -1;
     const QList<TTransparentTransmitItem> items = fmTransparentTransmit1->Items();

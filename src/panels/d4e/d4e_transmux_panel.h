@@ -79,8 +79,8 @@ public:
     // ---- QAM page ----------------------------------------------------------------------------------
     // Get: the settings block into the page (a failed read changes nothing). Set: the page into the
     // block as read, every field checked before anything is sent; only after a read of this device.
-    void btnGetInputClick();
-    void btnSetInputClick();
+    virtual void btnGetInputClick();
+    virtual void btnSetInputClick();
     // The constellation list follows the standard; under J.83B the constellation fixes the symbol rate.
     void cbStandardChange();
     void cbConstellationChange();
@@ -118,7 +118,8 @@ public:
     // message. Set: the rows of channels 1..4 as tables, each channel sent, empty ones too.
     void PassGetClick();
     void PassSetClick();
-    // The edit callback of the pass-through rows: the entry dialog, then the 64-row limit per channel.
+    // The edit callback of the pass-through rows: the entry dialog, then the channels a Set writes
+    // (1..4) and the 64-row limit per channel.
     bool EditPassItem(TTransparentTransmitItem &item);
     // The entry dialog (tests answer it): edits the item, true on OK.
     std::function<bool(TTransparentTransmitItem &item)> passEntryDialog;

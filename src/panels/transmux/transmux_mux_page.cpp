@@ -49,6 +49,22 @@ QTreeWidget *transmuxTree(QWidget *parent, const char *name)
     return tree;
 }
 
+// A node whose channel or program index the on/off table has no byte for is refused with a message.
+bool transmuxSelectable(QWidget *page, int channel, int channels, int index)
+{
+    if (channel >= 1 && channel <= channels && index >= 0 && index < TTransmuxProfile::kOnOffRow)
+        return true;
+    ShowMessageBox(page,
+                   QStringLiteral("Program %1 of channel %2 cannot be selected: the device selects programs 0 to %3 "
+                                  "of channels 1 to %4.")
+                       .arg(index)
+                       .arg(channel)
+                       .arg(TTransmuxProfile::kOnOffRow - 1)
+                       .arg(channels),
+                   QString(), QMessageBox::Ok, QMessageBox::Warning);
+    return false;
+}
+
 const TPrgInfoList &transmuxNoPrograms()
 {
     static const TPrgInfoList none;
@@ -207,18 +223,30 @@ bool TTransmuxMuxPage::ReadInputPrograms(int channel)
 {
     if (!validChannel(channel))
         return false;
+    // The channel's lists change only with a list that arrived whole.
+    TPrgInfoList list;
+    TCaList caList;
+    if (!panels::D4EReadInputPrograms(ip(), port(), m_profile.type, channel, g_TransMux_Timeout, list, caList))
+        return false;
     Channel &c = m_channels[std::size_t(channel - 1)];
-    return panels::D4EReadInputPrograms(ip(), port(), m_profile.type, channel, g_TransMux_Timeout, c.input,
-                                        c.inputCa);
+    c.input = list;
+    c.inputCa = caList;
+    return true;
 }
 
 bool TTransmuxMuxPage::ReadOutputPrograms(int channel)
 {
     if (!validChannel(channel))
         return false;
+    // The channel's lists change only with a list that arrived whole.
+    TPrgInfoList list;
+    TCaList caList;
+    if (!panels::D4EReadOutputPrograms(ip(), port(), m_profile.type, channel, g_TransMux_Timeout, list, caList))
+        return false;
     Channel &c = m_channels[std::size_t(channel - 1)];
-    return panels::D4EReadOutputPrograms(ip(), port(), m_profile.type, channel, g_TransMux_Timeout, c.output,
-                                         c.outputCa);
+    c.output = list;
+    c.outputCa = caList;
+    return true;
 }
 
 bool TTransmuxMuxPage::ReadOnOffTable()
@@ -281,7 +309,8 @@ void TTransmuxMuxPage::btnRefreshInputClick()
     const int channel = ChNumberOfNode(node);
     if (!validChannel(channel))
         return;
-    ReadInputPrograms(channel);
+    if (!ReadInputPrograms(channel))
+        return; // the channel's lists and nodes stay as they were
     ClearNodeChildren(node);
     ListChannelPrograms(inputPrograms(channel), node, channel, 10000);
     node->setExpanded(true);
@@ -301,8 +330,8 @@ void TTransmuxMuxPage::listOutput(int channel)
 void TTransmuxMuxPage::btnRefreshOutClick()
 {
     for (int channel = 1; channel <= m_profile.channels(); ++channel) {
-        ReadOutputPrograms(channel);
-        listOutput(channel);
+        if (ReadOutputPrograms(channel))
+            listOutput(channel);
     }
     if (tvOut1Program->topLevelItemCount() > 0)
         tvOut1Program->topLevelItem(0)->setExpanded(true);
@@ -315,6 +344,8 @@ void TTransmuxMuxPage::btnSelectPrgClick()
         return;
     const int channel = ChNumberOfNode(node);
     const int index = PrgNodeData(node);
+    if (!transmuxSelectable(this, channel, m_profile.channels(), index))
+        return;
     if (!SetPrgOnOff(channel, index, true))
         return;
     if (auto *program = ProgramTreeNode::from(node))
@@ -335,6 +366,8 @@ void TTransmuxMuxPage::btnUnSelectClick()
         return;
     const int channel = ChNumberOfNode(node);
     const int index = PrgNodeData(node);
+    if (!transmuxSelectable(this, channel, m_profile.channels(), index))
+        return;
     if (!SetPrgOnOff(channel, index, false))
         return;
     if (auto *input = ProgramTreeNode::from(PrgNode(tvInputProgram, channel, index)))

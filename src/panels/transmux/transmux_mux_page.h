@@ -59,7 +59,8 @@ public:
     const std::vector<std::uint8_t> &onOffTable() const { return m_onOff; }
 
     // ---- Exchanges (channels 1..count; others send nothing) -----------------------------------------
-    // Reads one channel's input or output program list into the model (empty without a reply).
+    // Reads one channel's input or output program list into the model; without a whole list the
+    // channel's lists stay as they were.
     bool ReadInputPrograms(int channel);
     bool ReadOutputPrograms(int channel);
     // Puts a list into the model (a loaded settings file); channels outside the unit are ignored.

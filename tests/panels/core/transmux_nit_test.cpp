@@ -1,5 +1,9 @@
 #include "editors/core/dvbpsi_nit_decoder.h"
 #include "panels/core/transmux_nit.h"
+#include "support/fake_device.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QThread>
 
 #include <QtCore/QByteArray>
 
@@ -84,4 +88,39 @@ TEST(TransmuxNit, RefusesWhatDoesNotFitItsField)
     content.networkName = QString(200, QLatin1Char('n'));
     content.cable = QList<NitEntryRow>(4, content.cable.first());
     EXPECT_TRUE(BuildTransmuxNitSection(content, 1).ok());
+}
+
+TEST(TransmuxNit, EntriesAndEmptyListsByteForByte)
+{
+    NitContent content = transmuxNitContent();
+    content.cable.clear();
+    NitBuildResult built = BuildTransmuxNitSection(content, 3);
+    ASSERT_TRUE(built.ok()) << built.error.toStdString();
+    EXPECT_EQ(built.section.left(12).toHex(' '), QByteArray("40 f0 0d 00 01 c7 00 00 f0 00 f0 00"));
+    EXPECT_EQ(built.section.size(), 16);
+
+    // A satellite entry carries no name; the BCD digits keep a last digit that binary fractions lose.
+    content.cable = {{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("474.0001"), QStringLiteral("6.875"), 3}};
+    content.satellite = {{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("12.5"), QStringLiteral("27.5"), 1}};
+    built = BuildTransmuxNitSection(content, 1);
+    ASSERT_TRUE(built.ok()) << built.error.toStdString();
+    ASSERT_EQ(built.section.size(), 16 + 24 + 19);
+    EXPECT_EQ(built.section.mid(12 + 8, 4).toHex(' '), QByteArray("04 74 00 01"));
+    EXPECT_EQ(built.section.mid(12 + 24, 19).toHex(' '),
+              QByteArray("00 02 00 01 f0 0d 43 0b 01 25 00 00 00 00 21 02 75 00 00"));
+}
+
+TEST(TransmuxNit, SendCutsThePacketsIntoFragmentsOfAtMostAThousandBytes)
+{
+    test::FakeDevice device;
+    const QByteArray packets(6 * 188, '\x47');
+    ASSERT_TRUE(SendTransmuxNit(device.ip(), device.port(), 0x52, packets));
+    for (QDeadlineTimer deadline(5000); device.requestCount() < 2 && !deadline.hasExpired();)
+        QThread::msleep(5);
+    ASSERT_EQ(device.requestCount(), 2u);
+    const auto sent = device.requests();
+    EXPECT_EQ(sent[0].left(6).toHex(' '), QByteArray("47 52 0c 01 01 02"));
+    EXPECT_EQ(sent[1].left(6).toHex(' '), QByteArray("47 52 0c 01 02 02"));
+    EXPECT_EQ(sent[0].size() - 6, 1000);
+    EXPECT_EQ(sent[0].mid(6) + sent[1].mid(6), packets);
 }
