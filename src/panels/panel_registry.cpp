@@ -41,6 +41,7 @@
 #include "panels/d72/d72_ip_gateway_tx_panel.h"
 #include "panels/da/da_analog_modulator_panel.h"
 #include "panels/d75/tfm_d75.h"
+#include "panels/d80/tfm_d80.h"
 #include "panels/d78/d78_decoder_panel.h"
 #include "panels/d76/d76_dvb_s2_modulator_panel.h"
 #include "panels/d79/tfm_d79.h"
@@ -130,7 +131,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD5B", 0x5B, "TfmD5B", "OV-Q5B", kOnFirstSelection, {}, &CreateTfmD5B},
     Row{"RegisterTfmD9B", 0x9B, "TfmD9B", kSdEncoder4In1, kOnFirstSelection, {}, &CreateTfmD9B},
     Row{"RegisterTfmD9C", 0x9C, "TfmD9C", "OV-S9C TS Switch", kOnFirstSelection, {}, &CreateTfmD9C},
-    Row{"RegisterTfmD80", 0x80, "TfmD80", kSdEncoder4In1, kOnFirstSelection, {}},
+    Row{"RegisterTfmD80", 0x80, "TfmD80", kSdEncoder4In1, kOnFirstSelection, {}, &CreateTfmD80},
 };
 
 // One factory per row, a plain function as the registry expects: the row's own factory, or the

@@ -5,6 +5,7 @@
 // file (the image byte for byte). One socket per transfer, 600-byte blocks towards the device.
 
 #include "editors/core/backup_data.h"
+#include "editors/core/chunked_transfer.h"
 
 #include <QtCore/QString>
 
@@ -13,9 +14,9 @@
 
 namespace orvik {
 
-inline constexpr int kConfigBlockSize = 600;
+inline constexpr int kConfigBlockSize = kChunkSize;
 // Largest image the console moves; a larger announced or file size is refused.
-inline constexpr std::uint32_t kMaxConfigImage = 16u * 1024u * 1024u;
+inline constexpr std::uint32_t kMaxConfigImage = kMaxChunkedBody;
 // The receive time-out of every file operation.
 inline constexpr int kConfigFileTimeoutMs = 6000;
 

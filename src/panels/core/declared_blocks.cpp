@@ -45,6 +45,7 @@
 #include "panels/core/d70_blocks.h"
 #include "panels/core/d88_blocks.h"
 #include "panels/core/d89_blocks.h"
+#include "panels/core/d80_blocks.h"
 #include "panels/core/d4e_blocks.h"
 #include "panels/core/d85_blocks.h"
 #include "panels/core/d10_blocks.h"
@@ -80,6 +81,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD89OutParamsLayout[0], &kD89OutParamsLayout[1], &kD89CommonLayout, &kD89TsIdsLayout[0],
         &kD89TsIdsLayout[1], &kD89SiLayersLayout[0], &kD89SiLayersLayout[1], &kD89SfnCommonLayout[0],
         &kD89SfnCommonLayout[1], &kD89SfnSiteLayout[0], &kD89SfnSiteLayout[1],
+        &kD80TsConfigLayout, &kD80IpStreamLayout, &kD80NetworkLayout,
         &kD78ParamLayout,
         &kD78AvLayout,
         &kD78IsdbOutLayout,

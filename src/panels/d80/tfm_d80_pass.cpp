@@ -1,0 +1,110 @@
+// The PID pass-through and NIT pages of the 0x80 panel.
+
+#include "panels/d80/tfm_d80.h"
+
+#include "editors/nit/tfm_nit.h"
+#include "editors/programs/transparent_transmit_dialogs.h"
+#include "editors/programs/transparent_transmit_list.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+namespace {
+
+constexpr int kD80PacketSize = 188;
+
+void D80Refuse(QWidget *parent, const QString &text)
+{
+    ShowMessageBox(parent, text, QString(), QMessageBox::Ok, QMessageBox::Warning);
+}
+
+} // namespace
+
+void TfmD80::buildPassPage()
+{
+    // New rows start as input port 1, PID 1 to PID 1.
+    fmTransparentTransmit = new TransparentTransmitList({1, 0, -1, 1, 1}, &ShowPidPassRow, tabPass);
+    fmTransparentTransmit->setObjectName(QStringLiteral("fmTransparentTransmit"));
+    fmTransparentTransmit->lvTransparentTransmit->setColumnCount(3);
+    fmTransparentTransmit->setMaxItems(panels::kD80PassEntries);
+    fmTransparentTransmit->OnEditItem = [this](TTransparentTransmitItem &item) {
+        TfrmTransparentTransmitTplIncludeInputport dialog(window());
+        dialog.InitTexts();
+        return dialog.Execute(item);
+    };
+    (new QVBoxLayout(tabPass))->addWidget(fmTransparentTransmit);
+    connect(fmTransparentTransmit->btnGetTransparentTransmitTable, &QPushButton::clicked, this,
+            &TfmD80::btnGetTransparentTransmitTableClick);
+    connect(fmTransparentTransmit->btnSetTransparentTransmitTable, &QPushButton::clicked, this,
+            &TfmD80::btnSetTransparentTransmitTableClick);
+}
+
+void TfmD80::buildNitPage()
+{
+    fmNIT1 = new TfmNIT(tabNit);
+    fmNIT1->setObjectName(QStringLiteral("fmNIT1"));
+    (new QVBoxLayout(tabNit))->addWidget(fmNIT1);
+    // The packets go to this device, once per click.
+    fmNIT1->setSendHandler([this] { fmNIT1btnSendClick(); });
+}
+
+void TfmD80::initPassAndNitTexts()
+{
+    fmTransparentTransmit->setButtonTexts(Text(TextId::Clear));
+    fmTransparentTransmit->btnSetTransparentTransmitTable->setText(Text(TextId::Transparent));
+    fmTransparentTransmit->lvTransparentTransmit->setHeaderLabels(
+        {Text(TextId::Input), Text(TextId::InputPidHex), Text(TextId::OutputPidHex)});
+    fmNIT1->InitTexts();
+}
+
+void TfmD80::btnGetTransparentTransmitTableClick()
+{
+    const auto entries = panels::ReadD80PassTable(GetDeviceIp(), GetDevicePort());
+    if (!entries)
+        return;
+    fmTransparentTransmit->lvTransparentTransmit->clear();
+    for (const panels::TD80PassEntry &e : *entries) {
+        TTransparentTransmitItem item;
+        item.inputChannel = e.inputPort;
+        item.oldPid = e.oldPid;
+        item.newPid = e.newPid;
+        fmTransparentTransmit->AddItem(item);
+    }
+}
+
+void TfmD80::btnSetTransparentTransmitTableClick()
+{
+    const QList<TTransparentTransmitItem> items = fmTransparentTransmit->Items();
+    if (items.size() > panels::kD80PassEntries) {
+        D80Refuse(this, QStringLiteral("The pass-through table holds at most %1 entries; the list has %2.")
+                            .arg(panels::kD80PassEntries)
+                            .arg(items.size()));
+        return;
+    }
+    std::vector<panels::TD80PassEntry> entries;
+    entries.reserve(std::size_t(items.size()));
+    for (const TTransparentTransmitItem &item : items)
+        entries.push_back({item.inputChannel, item.oldPid, item.newPid});
+    panels::WriteD80PassTable(GetDeviceIp(), GetDevicePort(), entries);
+}
+
+void TfmD80::fmNIT1btnSendClick()
+{
+    const QByteArray packets = fmNIT1->BuildNitPackets();
+    if (packets.isEmpty())
+        return; // the frame has said why
+    if (packets.size() > panels::kD80NitMaxPackets * kD80PacketSize) {
+        D80Refuse(this, QStringLiteral("The NIT takes %1 packets; the device takes at most %2.")
+                            .arg(packets.size() / kD80PacketSize)
+                            .arg(panels::kD80NitMaxPackets));
+        return;
+    }
+    panels::SendD80Request(GetDeviceIp(), GetDevicePort(), panels::D80NitRequest(packets), panels::kD80NitTimeoutMs);
+}
+
+} // namespace orvik
