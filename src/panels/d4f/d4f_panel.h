@@ -48,4 +48,7 @@ private:
     bool m_initialised = false;
 };
 
+// The panel with its real card page.
+TfmDev *CreateTfmD4F(QWidget *owner);
+
 } // namespace orvik

@@ -242,6 +242,7 @@ private:
 TQamMuxPage *MakeQamMulPage91(QWidget *parent);
 TQamMuxPage *MakeQamMulPage4A(QWidget *parent);
 TQamMuxPage *MakeQamMulPage4D(QWidget *parent);
+TQamMuxPage *MakeQamMulPage4F(QWidget *parent);
 // The first design's pages of types 0x86, 0x90 and 0x4C.
 TQamMuxPage *MakeQamMulPage86(QWidget *parent);
 TQamMuxPage *MakeQamMulPage90(QWidget *parent);
