@@ -48,6 +48,7 @@ public:
     void CheckHardwareVariant(bool online, bool active) override;
     void SetSystemShownHandler(std::function<void()> handler) override { m_systemShown = std::move(handler); }
     void ReadSystemGroups() override;
+    void SetImages(TImageList *images) override { TQamCardPage::SetImages(images); }
 
     // Applies the variant of a 36-byte status record, unless the words that decide it are the ones
     // last applied.

@@ -47,6 +47,11 @@ void TfmD4F::PollStatus()
     fmD4FParam1->RefreshActiveTab();
 }
 
+void TfmD4F::SetImageList(TImageList *images)
+{
+    fmD4FParam1->SetImages(images);
+}
+
 TfmDev *CreateTfmD4F(QWidget *owner)
 {
     return new TfmD4F(owner, &MakeD4FCardPage);
