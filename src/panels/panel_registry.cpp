@@ -16,6 +16,7 @@
 #include "panels/d90/d90_ipqam_panel.h"
 #include "panels/d4a/d4a_panel.h"
 #include "panels/d4d/d4d_panel.h"
+#include "panels/d4f/d4f_panel.h"
 #include "panels/d51/d51_cofdm_modulator_panel.h"
 #include "panels/d57/new4in1_encoder_panel.h"
 #include "panels/d59/d59_ip_decoder_panel.h"
@@ -126,7 +127,7 @@ constexpr std::array kRows{
     Row{"RegisterTfmD4E", 0x4E, "TfmD4E", "TransMuxB", kOnFirstSelection, {}, &CreateTfmD4E},
     Row{"RegisterTfmD4D", 0x4D, "TfmD4D", "OV-814D", kOnFirstSelection, {}, &CreateTfmD4D},
     Row{"RegisterTfmDA2", 0xA2, "TfmDA2", "Tuner Gate Way", kOnFirstSelection, {}, &CreateTfmDA2},
-    Row{"RegisterTfmD4F", 0x4F, "TfmD4F", kFamilyMq, kOnFirstSelection, kSubtypes4F},
+    Row{"RegisterTfmD4F", 0x4F, "TfmD4F", kFamilyMq, kOnFirstSelection, kSubtypes4F, &CreateTfmD4F},
     Row{"RegisterTfmD99", 0x9A, "TfmD99", kSdEncoder4In1, kOnFirstSelection, {}, &CreateTfmD99},
     Row{"RegisterTfmD5B", 0x5B, "TfmD5B", "OV-Q5B", kOnFirstSelection, {}, &CreateTfmD5B},
     Row{"RegisterTfmD9B", 0x9B, "TfmD9B", kSdEncoder4In1, kOnFirstSelection, {}, &CreateTfmD9B},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/core/d4f_blocks.h"
 #include "toolbox/psi/byte_order.h"
 #include "toolbox/transport/block_layout.h"
 
@@ -17,8 +18,6 @@
 // command, the card number and the output channel; numbers are big-endian.
 
 namespace orvik::panels {
-
-inline constexpr std::uint8_t kD4FType = 0x4F;
 
 enum D4FMuxCommand : std::uint8_t {
     kD4FOutputLine = 0x22,    // the output line (rate at offset 8 of its 32 bytes)

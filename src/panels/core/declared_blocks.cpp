@@ -1,5 +1,7 @@
 #include "panels/core/declared_blocks.h"
 
+#include "editors/core/frames_dvbt_out.h"
+
 #include "panels/core/qam_large_output_blocks.h"
 
 #include "panels/core/d0e_blocks.h"
@@ -17,6 +19,7 @@
 #include "panels/core/d4a_blocks.h"
 #include "panels/core/d4d_blocks.h"
 #include "panels/core/da2_blocks.h"
+#include "panels/core/d4f_blocks.h"
 #include "panels/core/d57_blocks.h"
 #include "panels/core/d63_blocks.h"
 #include "panels/core/d9a_blocks.h"
@@ -127,6 +130,8 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kDataShareLayout,
         &kD4AEitTimesLayout,
         &kPacketCountLayout,
+        &kD4FAntiJitterLayout, &kD4FBatLayout, &kD4FDvbtLayout,
+        &frames::DvbtOutLayout(), // the second DVB-T design's frame on the 0x4F card page
         &kMuxPrgRecordLayout,
         &kMuxPrgRecordFirstLayout,
         &kMuxTsParamsLayout,

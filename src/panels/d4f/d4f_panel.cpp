@@ -1,5 +1,7 @@
 #include "panels/d4f/d4f_panel.h"
 
+#include "panels/d4f/d4f_card_page.h"
+
 #include "toolbox/transport/block_exchange.h"
 
 #include <QtCore/QtEndian>
@@ -43,6 +45,16 @@ void TfmD4F::SetActive(bool active)
 void TfmD4F::PollStatus()
 {
     fmD4FParam1->RefreshActiveTab();
+}
+
+void TfmD4F::SetImageList(TImageList *images)
+{
+    fmD4FParam1->SetImages(images);
+}
+
+TfmDev *CreateTfmD4F(QWidget *owner)
+{
+    return new TfmD4F(owner, &MakeD4FCardPage);
 }
 
 } // namespace orvik

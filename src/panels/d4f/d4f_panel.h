@@ -25,6 +25,8 @@ public:
     // Showing the "System" tab runs `handler`; ReadSystemGroups reads its service address and gateway.
     virtual void SetSystemShownHandler(std::function<void()> handler) = 0;
     virtual void ReadSystemGroups() = 0;
+    // The panel's image list, for the multiplex page's trees.
+    virtual void SetImages(TImageList *images) { static_cast<void>(images); }
 };
 using TD4FCardPageMaker = TD4FCardPage *(*)(QWidget *parent);
 
@@ -41,11 +43,15 @@ public:
     void InitUI() override;
     void SetActive(bool active) override;
     void PollStatus() override;
+    void SetImageList(TImageList *images) override;
 
     TD4FCardPage *fmD4FParam1 = nullptr;
 
 private:
     bool m_initialised = false;
 };
+
+// The panel with its real card page.
+TfmDev *CreateTfmD4F(QWidget *owner);
 
 } // namespace orvik

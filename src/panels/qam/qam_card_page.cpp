@@ -290,6 +290,7 @@ void TQamCardPage::TabSet1Change(int index)
         return;
     switch (m_profile.outChannelReads) {
     case QamOutChannelReads::All:
+        m_mux->BuildSelectedInputTree();
         m_mux->Refresh();
         m_mux->RefreshScrambler();
         m_mux->GetParams();
@@ -306,6 +307,7 @@ void TQamCardPage::TabSet1Change(int index)
     case QamOutChannelReads::Nothing:
         break;
     }
+    afterOutChannelReads();
 }
 
 bool TQamCardPage::online() const

@@ -104,6 +104,8 @@ signals:
 
 protected:
     bool online() const;
+    // Runs after the reads of an output channel chosen while the device is online.
+    virtual void afterOutChannelReads() {}
     const TAddressGetters &address() const { return m_address; }
 
 private:

@@ -132,6 +132,12 @@ TQamCardPageProfile qamCardPageProfile(int type)
         p.outTabsAtSetup = 2;
         p.psiEditorKind = 1;
         break;
+    case 0x4F:
+        p.makeMonitor = &MakeQamMonitor<0x4F>;
+        p.makeMux = &MakeQamMulPage4F;
+        p.outTabsAtSetup = 8;
+        p.muxTickScramblerStatus = false; // the page's own tick instead
+        break;
     default: // 0x91
         break;
     }

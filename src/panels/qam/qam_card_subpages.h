@@ -2,6 +2,8 @@
 
 #include "toolbox/transport/address_getters.h"
 
+#include <QtCore/QString>
+
 class QWidget;
 
 namespace orvik {
@@ -32,6 +34,28 @@ public:
     // The scrambler link status, on the panel's tick while the Mux tab is shown.
     virtual void RefreshScramblerStatus() = 0;
     virtual void SetImages(TImageList *images) = 0;
+
+    // Pages whose card page adapts them to the device's hardware variant (0x4F); the others ignore
+    // these. The IP input tree of the chosen output channel, read before Refresh.
+    virtual void BuildSelectedInputTree() {}
+    // The page's own tick while the Mux tab is shown (rates and overflow lamp).
+    virtual void RefreshStatus() {}
+    // The parse time-out edit, in seconds.
+    virtual void ShowTimeout(const QString &seconds) { static_cast<void>(seconds); }
+    // Controls and tabs the variant shows or hides.
+    struct TVariantControls
+    {
+        bool tvct = false;          // the virtual channel table button
+        bool ipScrambled = true;
+        bool isBatChannel = false;
+        bool outputStream2 = false; // the second output stream edit, its label and the Mbps label
+        bool sdt = true;
+        bool transparentIp = true;
+        bool nitInsert = true;
+        bool nitTab = true;
+        bool scramblerTab = true;
+    };
+    virtual void ShowVariantControls(const TVariantControls &shown) { static_cast<void>(shown); }
 };
 
 // What a card page asks of its monitor page (the "Monitor" tab).

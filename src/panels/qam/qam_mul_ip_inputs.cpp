@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace orvik {
 
@@ -359,6 +360,9 @@ void TfmQamMul::RebuildInputTree()
 
 void TfmQamMul::BuildSelectedInputTree()
 {
+    // Only the page of type 0x4F has IP inputs and variant controls.
+    if (!m_profile.ipInputs)
+        return;
     btnInputSelectGet->click();
     TreeView1->clear();
     auto *root = new QTreeWidgetItem(TreeView1, QStringList{Text(TextId::InputProgramInformation).trimmed()});
@@ -379,6 +383,8 @@ void TfmQamMul::BuildSelectedInputTree()
 
 void TfmQamMul::RefreshStatus()
 {
+    if (!m_profile.ipInputs)
+        return;
     QWidget *current = PageControl1->currentWidget();
     if (current == tabMul) {
         QTreeWidgetItem *root = TreeView1->topLevelItem(0);
@@ -536,6 +542,40 @@ void TfmQamMul::EditVct(bool cable)
     if (dialog.ExecuteDeviceVct(*record) != 1)
         return;
     panels::SetVctRecord(kind, ip(), port(), m_card, m_outCh, *record);
+}
+
+// ---- Hardware variant ----------------------------------------------------------------------------
+
+void TfmQamMul::ShowTimeout(const QString &seconds)
+{
+    if (!m_profile.ipInputs)
+        return;
+    edtTimeout->setText(seconds);
+    bool ok = false;
+    const int value = seconds.trimmed().toInt(&ok);
+    if (ok)
+        m_parseTimeoutMs = std::max(0, value) * 1000;
+}
+
+void TfmQamMul::ShowVariantControls(const TVariantControls &shown)
+{
+    if (!m_profile.ipInputs)
+        return;
+    btnTvct->setVisible(shown.tvct);
+    chkIPScrambled->setVisible(shown.ipScrambled);
+    rbTransparentIP->setVisible(shown.transparentIp);
+    chkIs_bat_channel->setVisible(shown.isBatChannel);
+    edtScramblerOutputStream2->setVisible(shown.outputStream2);
+    for (const char *name : {"lblOutputStream2", "lblOutputStream_Mbps"})
+        if (auto *label = findChild<QLabel *>(QLatin1String(name)))
+            label->setVisible(shown.outputStream2);
+    gbSDT->setVisible(shown.sdt);
+    rgNitInsert->setVisible(shown.nitInsert);
+    for (auto [tab, offered] : {std::pair{tabNit, shown.nitTab}, std::pair{tabScrambler, shown.scramblerTab}}) {
+        const int index = PageControl1->indexOf(tab);
+        if (index >= 0)
+            PageControl1->setTabVisible(index, offered);
+    }
 }
 
 } // namespace orvik

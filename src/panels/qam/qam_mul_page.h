@@ -108,11 +108,14 @@ public:
     // ---- 0x4F ----
     // The periodic refresh: on the Mux tab the input rates and the overflow lamp (read off the GUI
     // thread, one read at a time for all pages of the type), on the scrambler tab its link status.
-    void RefreshStatus();
+    void RefreshStatus() override;
     // The level-1 nodes from the device's IP input list, with their programs.
     void RebuildInputTree();
     // The input selection as the input tree (nodes without programs).
-    void BuildSelectedInputTree();
+    void BuildSelectedInputTree() override;
+    // The time-out the card page read from the device, shown without sending it back.
+    void ShowTimeout(const QString &seconds) override;
+    void ShowVariantControls(const TVariantControls &shown) override;
     // Edits a virtual channel table read from the device; sends it back after OK.
     void EditVct(bool cable);
     // A read of the rates is under way.

@@ -10,6 +10,7 @@
 
 #include <QtCore/QtEndian>
 #include <QtTest/QTest>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>

@@ -19,6 +19,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
 
@@ -165,6 +166,32 @@ TEST_F(D4FMulPage, BatFlagIsSentOnlyByTheOperatorsClick)
     device.clearRequests();
     page->chkIs_bat_channel->click();
     EXPECT_EQ(sentWith(0x3E), std::vector<QByteArray>({h({0x3E, 1, 2, 0})}));
+}
+
+TEST_F(D4FMulPage, VariantControlsAndTimeoutComeFromTheCardPageWithoutARequest)
+{
+    device.clearRequests();
+    TQamMuxPage::TVariantControls shown;
+    shown.tvct = true;
+    shown.ipScrambled = false;
+    shown.transparentIp = false;
+    shown.outputStream2 = true;
+    shown.nitTab = false;
+    shown.scramblerTab = false;
+    TQamMuxPage &mux = *page;
+    mux.ShowVariantControls(shown);
+    mux.ShowTimeout(QStringLiteral("45"));
+    EXPECT_FALSE(page->btnTvct->isHidden());
+    EXPECT_TRUE(page->chkIPScrambled->isHidden());
+    EXPECT_TRUE(page->rbTransparentIP->isHidden());
+    EXPECT_FALSE(page->edtScramblerOutputStream2->isHidden());
+    EXPECT_FALSE(page->findChild<QLabel *>(QStringLiteral("lblOutputStream_Mbps"))->isHidden());
+    EXPECT_FALSE(page->PageControl1->isTabVisible(page->PageControl1->indexOf(page->tabNit)));
+    EXPECT_FALSE(page->PageControl1->isTabVisible(page->PageControl1->indexOf(page->tabScrambler)));
+    EXPECT_TRUE(page->PageControl1->isTabVisible(page->PageControl1->indexOf(page->tabParams)));
+    EXPECT_EQ(page->edtTimeout->text(), QStringLiteral("45"));
+    EXPECT_EQ(page->parseTimeoutMs(), 45000);
+    EXPECT_TRUE(device.requests().empty());
 }
 
 TEST_F(D4FMulPage, PassThroughChoiceShowsTheDeviceAndSendsTheOperators)
