@@ -4,12 +4,10 @@
 #include "editors/frames/tfm_monitor1_out.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "editors/programs/transparent_transmit_list.h"
-#include "panels/base/t_main_interface.h"
 #include "panels/core/d66_blocks.h"
 #include "panels/d57/new4in1_channel_frame.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/settings/outside_libraries.h"
-#include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/widgets/block_binding.h"
@@ -24,7 +22,6 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
-#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -40,7 +37,6 @@ namespace orvik {
 using panels::D57Aspects;
 using panels::D57Requests;
 using panels::EncoderMonitorSample;
-using panels::EncoderTableTimeoutMs;
 using panels::GetD57Aspects;
 using panels::GetD57MonitorSample;
 using panels::GetD57PassTable;
@@ -60,38 +56,15 @@ using panels::kD57RecordSize;
 
 namespace {
 
-// The report list's image of a device event that went wrong.
-constexpr int kD57ReportImage = 48;
 constexpr int kD57ServiceIpSize = 20;
-
-QTreeWidget *d57Tree(QWidget *page, const char *name)
-{
-    auto *tree = Named(new QTreeWidget(page), name);
-    tree->setHeaderHidden(true);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return tree;
-}
-
-TIPEdit *d57IpEdit(QWidget *panel, const char *name)
-{
-    auto *edit = Named(new TIPEdit(panel), name);
-    auto *fill = new QHBoxLayout(panel);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(edit);
-    return edit;
-}
 
 } // namespace
 
 TfmNew4In1Encoder::TfmNew4In1Encoder(QWidget *owner)
-    : TfmDev(owner)
-    , EncoderMulOwner(kD57DeviceType, panels::kFourInOneMulCommands)
+    : TEncoderMulPanel(kD57DeviceType, panels::kFourInOneMulCommands, kD57InputChannels, kD57ProgramsPerChannel,
+                       owner)
 {
-    FDevType = kD57DeviceType;
     setObjectName(QStringLiteral("TfmNew4In1Encoder"));
-    auto *fill = new QVBoxLayout(this);
-    pgc = Named(new QTabWidget(this), "pgc");
-    fill->addWidget(pgc, 1);
 
     // Encoder page: the common page and the four channel pages, with Get and Set below.
     tabEncoder = Named(new QWidget(pgc), "tabEncoder");
@@ -104,13 +77,7 @@ TfmNew4In1Encoder::TfmNew4In1Encoder(QWidget *owner)
     auto *commonColumn = new QVBoxLayout(tabCommon);
     auto *common = new QFormLayout;
     commonColumn->addLayout(common);
-    lblIp = Named(new QLabel(tabCommon), "lblIp");
-    pnlIp = Named(new QWidget(tabCommon), "pnlIp");
-    ipOutput = d57IpEdit(pnlIp, "ipOutput");
-    common->addRow(lblIp, pnlIp);
-    lblPort = Named(new QLabel(tabCommon), "lblPort");
-    edtPort = Named(new QLineEdit(tabCommon), "edtPort");
-    common->addRow(lblPort, edtPort);
+    AddOutputAddressRows(tabCommon, common);
     lblSystemCountRate = Named(new QLabel(tabCommon), "lblSystemCountRate");
     edtSystemCountRate = Named(new QLineEdit(tabCommon), "edtSystemCountRate");
     common->addRow(lblSystemCountRate, edtSystemCountRate);
@@ -126,7 +93,7 @@ TfmNew4In1Encoder::TfmNew4In1Encoder(QWidget *owner)
     common->addRow(chkSDT_insert);
     lblService_ip = Named(new QLabel(tabCommon), "lblService_ip");
     pnlService_ip = Named(new QWidget(tabCommon), "pnlService_ip");
-    ipService = d57IpEdit(pnlService_ip, "ipService");
+    ipService = MakePanelIpEdit(pnlService_ip, "ipService");
     common->addRow(lblService_ip, pnlService_ip);
     gbPidMapping = Named(new QGroupBox(tabCommon), "gbPidMapping");
     auto *mapping = new QHBoxLayout(gbPidMapping);
@@ -159,33 +126,8 @@ TfmNew4In1Encoder::TfmNew4In1Encoder(QWidget *owner)
     buttons->addWidget(btnSet);
     encoder->addLayout(buttons);
 
-    // Multiplexer page.
-    tabMul = Named(new QWidget(pgc), "tabMul");
-    pgc->addTab(tabMul, QString());
-    auto *mul = new QGridLayout(tabMul);
-    tvInputProgram = d57Tree(tabMul, "tvInputProgram");
-    tvOut1Program = d57Tree(tabMul, "tvOut1Program");
-    auto *middle = new QVBoxLayout;
-    btnRefreshInput = Named(new QPushButton(tabMul), "btnRefreshInput");
-    btnSelectPrg = Named(new QPushButton(tabMul), "btnSelectPrg");
-    btnUnSelect = Named(new QPushButton(tabMul), "btnUnSelect");
-    btnModifPrg = Named(new QPushButton(tabMul), "btnModifPrg");
-    btnRefreshOut = Named(new QPushButton(tabMul), "btnRefreshOut");
-    lblTimeout = Named(new QLabel(tabMul), "lblTimeout");
-    edtTimeout = Named(new QLineEdit(QStringLiteral("60"), tabMul), "edtTimeout");
-    for (QWidget *w : std::initializer_list<QWidget *>{btnRefreshInput, btnSelectPrg, btnUnSelect, btnModifPrg,
-                                                       btnRefreshOut, lblTimeout, edtTimeout})
-        middle->addWidget(w);
-    middle->addStretch();
-    mul->addWidget(tvInputProgram, 0, 0);
-    mul->addLayout(middle, 0, 1);
-    mul->addWidget(tvOut1Program, 0, 2);
-
-    // Monitor page.
-    tabMonitor = Named(new QWidget(pgc), "tabMonitor");
-    pgc->addTab(tabMonitor, QString());
-    fmMonitor = Named(new TfmMonitor1Out(tabMonitor), "fmMonitor");
-    (new QVBoxLayout(tabMonitor))->addWidget(fmMonitor);
+    AddMulPage();
+    AddMonitorPage();
 
     // Pass-through page.
     tabTransparentTransmit = Named(new QWidget(pgc), "tabTransparentTransmit");
@@ -210,13 +152,6 @@ TfmNew4In1Encoder::TfmNew4In1Encoder(QWidget *owner)
     connect(btnGet, &QPushButton::clicked, this, [this] { btnGetClick(); });
     connect(btnSet, &QPushButton::clicked, this, [this] { btnSetClick(); });
     connect(btnTessaly, &QPushButton::clicked, this, [this] { ShowTableEditor(GetDeviceIp(), 2); });
-    connect(btnSelectPrg, &QPushButton::clicked, this,
-            [this] { m_mul.SetPrgOnOff(tvInputProgram->currentItem(), kD57ProgramsPerChannel, 1); });
-    connect(btnUnSelect, &QPushButton::clicked, this,
-            [this] { m_mul.SetPrgOnOff(tvOut1Program->currentItem(), kD57ProgramsPerChannel, 0); });
-    connect(btnModifPrg, &QPushButton::clicked, this, [this] { m_mul.ModifyPrg(tvOut1Program->currentItem()); });
-    connect(btnRefreshInput, &QPushButton::clicked, this, [this] { btnRefreshInputClick(); });
-    connect(btnRefreshOut, &QPushButton::clicked, this, [this] { btnRefreshOutClick(); });
     connect(fmTransparentTransmit1->btnGetTransparentTransmitTable, &QPushButton::clicked, this,
             [this] { passGetClick(); });
     connect(fmTransparentTransmit1->btnSetTransparentTransmitTable, &QPushButton::clicked, this,
@@ -248,13 +183,8 @@ void TfmNew4In1Encoder::InitUI()
     pgc->setTabText(pgc->indexOf(tabMul), Text(TextId::MultiplexPart));
     pgc->setTabText(pgc->indexOf(tabMonitor), Text(TextId::RealtimeMonitor));
     pgc->setTabText(pgc->indexOf(tabTransparentTransmit), Text(TextId::PidPass));
-    btnRefreshOut->setText(Text(TextId::RefreshOutput));
-    btnModifPrg->setText(Text(TextId::ModifyProgram));
-    btnRefreshInput->setText(Text(TextId::RefreshInput));
-    btnUnSelect->setText(Text(TextId::CancelProgram));
-    btnSelectPrg->setText(Text(TextId::SelectProgram));
+    InitMulTexts();
     GroupBox3->setTitle(Text(TextId::PsiSiEditor));
-    lblTimeout->setText(Text(TextId::TimeoutSec));
     gbPidMapping->setTitle(Text(TextId::PidRemapping));
     rbPidMap->setText(Text(TextId::Yes));
     rbPidNotMap->setText(Text(TextId::No));
@@ -267,8 +197,7 @@ void TfmNew4In1Encoder::InitUI()
         return;
     m_built = true;
     m_params->binder().Bind();
-    m_mul.Init(tvInputProgram, tvOut1Program, kD57InputChannels);
-    m_mul.SetOwner(this);
+    InitMulHelper();
 }
 
 void TfmNew4In1Encoder::SetActive(bool active)
@@ -348,7 +277,7 @@ void TfmNew4In1Encoder::btnSetClick()
     const BlockExchangeResult written = WriteDeviceBlock(ip, port, m_params->requests(), block);
     m_params->setKept(block);
     if (written != BlockExchangeResult::Ok)
-        report(QStringLiteral("Set: the device did not confirm the parameters"));
+        Report(QStringLiteral("Set: the device did not confirm the parameters"));
     SetD57PidRemapping(ip, port, rbPidMap->isChecked());
 }
 
@@ -380,41 +309,6 @@ void TfmNew4In1Encoder::pageShown(int index)
         fmTransparentTransmit1->btnGetTransparentTransmitTable->click();
 }
 
-void TfmNew4In1Encoder::report(const QString &message)
-{
-    if (FMainInterface)
-        FMainInterface->AppendReport(kD57ReportImage, GetDeviceIp(), FDevType, 0, message);
-}
-
-void TfmNew4In1Encoder::MulReport(const QString &message)
-{
-    report(message);
-}
-
-bool TfmNew4In1Encoder::timeoutTyped()
-{
-    if (EncoderTableTimeoutMs(edtTimeout->text()))
-        return true;
-    ShowConversionError(ConversionError::notInteger(edtTimeout->text()), this);
-    return false;
-}
-
-int TfmNew4In1Encoder::MulTableTimeoutMs() const
-{
-    return EncoderTableTimeoutMs(edtTimeout->text()).value_or(60000);
-}
-
-void TfmNew4In1Encoder::MulPressRefreshOutput()
-{
-    btnRefreshOut->click();
-}
-
-void TfmNew4In1Encoder::btnRefreshInputClick()
-{
-    if (timeoutTyped())
-        m_mul.RefreshInputChannel(tvInputProgram->currentItem());
-}
-
 void TfmNew4In1Encoder::refreshAllInputs()
 {
     if (!timeoutTyped())
@@ -422,14 +316,6 @@ void TfmNew4In1Encoder::refreshAllInputs()
     for (int ch = 1; ch <= kD57InputChannels; ++ch)
         m_mul.RefreshInputChannel(ChNodeByNumber(tvInputProgram, ch));
     if (QTreeWidgetItem *root = tvInputProgram->topLevelItem(0))
-        root->setExpanded(true);
-}
-
-void TfmNew4In1Encoder::btnRefreshOutClick()
-{
-    for (int ch = 1; ch <= kD57InputChannels; ++ch)
-        m_mul.RefreshOutputChannel(ChNodeByNumber(tvOut1Program, ch), 1);
-    if (QTreeWidgetItem *root = tvOut1Program->topLevelItem(0))
         root->setExpanded(true);
 }
 

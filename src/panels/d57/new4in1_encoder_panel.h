@@ -1,9 +1,7 @@
 #pragma once
 
-#include "panels/base/tfm_dev.h"
 #include "panels/core/d57_blocks.h"
-#include "panels/mul/encoder_mul_owner.h"
-#include "panels/mul/mul_helper.h"
+#include "panels/encoder4/encoder_mul_panel.h"
 
 #include <array>
 #include <functional>
@@ -15,14 +13,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTabWidget;
-class QTreeWidget;
 
 namespace orvik {
 
 class TBlockBinding;
 class TIPEdit;
-class TfmMonitor1Out;
 class TfmNew4In1ChParam;
 class TfmTransparentTransmit;
 class TfrmTransparentTransmitTpl;
@@ -36,7 +31,7 @@ class TfrmTransparentTransmitTpl;
 // Get shows only what the device sent: a block that did not come whole, or an aspect, service-IP
 // or remapping read without a usable reply, leaves its controls as they were. Set checks every
 // field of the four frames and the common page before its first datagram.
-class TfmNew4In1Encoder : public TfmDev, public EncoderMulOwner
+class TfmNew4In1Encoder : public TEncoderMulPanel
 {
     Q_OBJECT
 
@@ -52,7 +47,6 @@ public:
     void PollStatus() override {}
 
     TBlockBinding *params() const { return m_params; }
-    MulHelper &mulHelper() { return m_mul; }
     TfmNew4In1ChParam *channelFrame(int index) const { return m_frames[std::size_t(index)]; }
     // A monitor read is running on a worker thread (its sample not added yet).
     bool monitorBusy() const { return *m_monitorBusy; }
@@ -62,22 +56,13 @@ public:
     // The pass-through entry editor (a seam tests replace): edits the item, true on OK.
     std::function<bool(TTransparentTransmitItem &item)> passEntryDialog;
 
-    QTabWidget *pgc = nullptr;
     QWidget *tabEncoder = nullptr;
     QTabWidget *pgcEncoder = nullptr;
     QWidget *tabCommon = nullptr;
     std::array<QWidget *, panels::kD57Channels> tabCH{};
-    QWidget *tabMul = nullptr;
-    QWidget *tabMonitor = nullptr;
     QWidget *tabTransparentTransmit = nullptr;
-    TfmMonitor1Out *fmMonitor = nullptr;
     TfmTransparentTransmit *fmTransparentTransmit1 = nullptr;
-    // Common page.
-    QLabel *lblIp = nullptr;
-    QWidget *pnlIp = nullptr;
-    TIPEdit *ipOutput = nullptr;
-    QLabel *lblPort = nullptr;
-    QLineEdit *edtPort = nullptr;
+    // Common page (after the output address rows).
     QLabel *lblSystemCountRate = nullptr;
     QLineEdit *edtSystemCountRate = nullptr;
     QLabel *lblorg_network_id = nullptr;
@@ -96,45 +81,23 @@ public:
     QPushButton *btnTessaly = nullptr;
     QPushButton *btnGet = nullptr;
     QPushButton *btnSet = nullptr;
-    // Multiplexer page.
-    QTreeWidget *tvInputProgram = nullptr;
-    QTreeWidget *tvOut1Program = nullptr;
-    QPushButton *btnRefreshInput = nullptr;
-    QPushButton *btnSelectPrg = nullptr;
-    QPushButton *btnUnSelect = nullptr;
-    QPushButton *btnModifPrg = nullptr;
-    QPushButton *btnRefreshOut = nullptr;
-    QLabel *lblTimeout = nullptr;
-    QLineEdit *edtTimeout = nullptr;
 
 protected:
     void Timer1Timer() override;
 
-    // EncoderMulOwner.
-    QString MulDeviceIp() const override { return GetDeviceIp(); }
-    int MulDevicePort() const override { return GetDevicePort(); }
-    QTreeWidget *MulInputTree() const override { return tvInputProgram; }
-    void MulPressRefreshOutput() override;
-    int MulTableTimeoutMs() const override;
     int MulOutputTableTimeoutMs() const override { return panels::kD57OutputTableTimeoutMs; }
-    void MulReport(const QString &message) override;
 
 private:
     void btnGetClick();
     void btnSetClick();
-    void btnRefreshInputClick();
-    void btnRefreshOutClick();
     void refreshAllInputs();
-    bool timeoutTyped();
     void pageShown(int index);
     void passGetClick();
     void passSetClick();
     bool editPassItem(TTransparentTransmitItem &item);
-    void report(const QString &message);
 
     TBlockBinding *m_params = nullptr;
     std::array<TfmNew4In1ChParam *, panels::kD57Channels> m_frames{};
-    MulHelper m_mul;
     bool m_built = false;
     bool m_passAdding = false;
     TfrmTransparentTransmitTpl *m_passDialog = nullptr;

@@ -1,38 +1,31 @@
 #include "panels/encoder4/four_channel_encoder_panel.h"
 
 #include "editors/frames/tfm_monitor1_out.h"
-#include "panels/base/t_main_interface.h"
 #include "panels/core/d66_blocks.h"
 #include "panels/core/encoder_mul_exchange.h"
 #include "panels/encoder4/encoder_channel_frame.h"
-#include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/settings/outside_libraries.h"
-#include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
-#include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFormLayout>
-#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
-#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
 namespace orvik {
 
 using panels::EncoderMonitorSample;
 using panels::EncoderProfileBlock;
-using panels::EncoderTableTimeoutMs;
 using panels::GetEncoderMonitorSample;
 using panels::GetEncoderProfileBlock;
 using panels::GetEncoderTtl;
@@ -41,48 +34,19 @@ using panels::SetEncoderTtl;
 using panels::kEncoderMulChannels;
 using panels::kEncoderMulProgramsPerChannel;
 
-namespace {
-
-// The report list's image of a device event that went wrong.
-constexpr int kEnc4ReportImage = 48;
-
-QTreeWidget *enc4Tree(QWidget *page, const char *name)
-{
-    auto *tree = Named(new QTreeWidget(page), name);
-    tree->setHeaderHidden(true);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return tree;
-}
-
-} // namespace
-
 TFourChannelEncoderPanel::TFourChannelEncoderPanel(std::uint8_t type, const TBlockLayout &layout,
                                                    const TBlockRequests &requests, const FrameFactory &makeFrame,
                                                    QWidget *owner)
-    : TfmDev(owner)
-    , EncoderMulOwner(type)
+    : TEncoderMulPanel(type, {}, kEncoderMulChannels, kEncoderMulProgramsPerChannel, owner)
     , m_type(type)
 {
-    FDevType = type;
-    auto *fill = new QVBoxLayout(this);
-    pgc = Named(new QTabWidget(this), "pgc");
-    fill->addWidget(pgc, 1);
-
     // Common page.
     tabCommon = Named(new QWidget(pgc), "tabCommon");
     pgc->addTab(tabCommon, QString());
     m_commonColumn = new QVBoxLayout(tabCommon);
     auto *common = new QFormLayout;
     m_commonColumn->addLayout(common);
-    lblIp = Named(new QLabel(tabCommon), "lblIp");
-    pnlIp = Named(new QWidget(tabCommon), "pnlIp");
-    ipOutput = Named(new TIPEdit(pnlIp), "ipOutput");
-    (new QHBoxLayout(pnlIp))->addWidget(ipOutput);
-    pnlIp->layout()->setContentsMargins(0, 0, 0, 0);
-    common->addRow(lblIp, pnlIp);
-    lblPort = Named(new QLabel(tabCommon), "lblPort");
-    edtPort = Named(new QLineEdit(tabCommon), "edtPort");
-    common->addRow(lblPort, edtPort);
+    AddOutputAddressRows(tabCommon, common);
     lblOutput_stream = Named(new QLabel(tabCommon), "lblOutput_stream");
     pnlOutput_stream = Named(new QWidget(tabCommon), "pnlOutput_stream");
     pnlOutput_stream->setMinimumSize(260, 24);
@@ -117,33 +81,8 @@ TFourChannelEncoderPanel::TFourChannelEncoderPanel(std::uint8_t type, const TBlo
         m_frames[std::size_t(k)] = channel;
     }
 
-    // Multiplexer page.
-    tabMul = Named(new QWidget(pgc), "tabMul");
-    pgc->addTab(tabMul, QString());
-    auto *mul = new QGridLayout(tabMul);
-    tvInputProgram = enc4Tree(tabMul, "tvInputProgram");
-    tvOut1Program = enc4Tree(tabMul, "tvOut1Program");
-    auto *middle = new QVBoxLayout;
-    btnRefreshInput = Named(new QPushButton(tabMul), "btnRefreshInput");
-    btnSelectPrg = Named(new QPushButton(tabMul), "btnSelectPrg");
-    btnUnSelect = Named(new QPushButton(tabMul), "btnUnSelect");
-    btnModifPrg = Named(new QPushButton(tabMul), "btnModifPrg");
-    btnRefreshOut = Named(new QPushButton(tabMul), "btnRefreshOut");
-    lblTimeout = Named(new QLabel(tabMul), "lblTimeout");
-    edtTimeout = Named(new QLineEdit(QStringLiteral("60"), tabMul), "edtTimeout");
-    for (QWidget *w : std::initializer_list<QWidget *>{btnRefreshInput, btnSelectPrg, btnUnSelect, btnModifPrg,
-                                                       btnRefreshOut, lblTimeout, edtTimeout})
-        middle->addWidget(w);
-    middle->addStretch();
-    mul->addWidget(tvInputProgram, 0, 0);
-    mul->addLayout(middle, 0, 1);
-    mul->addWidget(tvOut1Program, 0, 2);
-
-    // Monitor page.
-    tabMonitor = Named(new QWidget(pgc), "tabMonitor");
-    pgc->addTab(tabMonitor, QString());
-    fmMonitor = Named(new TfmMonitor1Out(tabMonitor), "fmMonitor");
-    (new QVBoxLayout(tabMonitor))->addWidget(fmMonitor);
+    AddMulPage();
+    AddMonitorPage();
 
     auto *buttons = new QHBoxLayout;
     btnGet = Named(new QPushButton(this), "btnGet");
@@ -151,7 +90,7 @@ TFourChannelEncoderPanel::TFourChannelEncoderPanel(std::uint8_t type, const TBlo
     buttons->addStretch();
     buttons->addWidget(btnGet);
     buttons->addWidget(btnSet);
-    fill->addLayout(buttons);
+    panelColumn()->addLayout(buttons);
 
     m_params = new TBlockBinding(this, layout, requests,
                                  {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
@@ -163,13 +102,6 @@ TFourChannelEncoderPanel::TFourChannelEncoderPanel(std::uint8_t type, const TBlo
         if (pgc->currentWidget() == tabMonitor)
             fmMonitor->Reset();
     });
-    connect(btnSelectPrg, &QPushButton::clicked, this,
-            [this] { m_mul.SetPrgOnOff(tvInputProgram->currentItem(), kEncoderMulProgramsPerChannel, 1); });
-    connect(btnUnSelect, &QPushButton::clicked, this,
-            [this] { m_mul.SetPrgOnOff(tvOut1Program->currentItem(), kEncoderMulProgramsPerChannel, 0); });
-    connect(btnModifPrg, &QPushButton::clicked, this, [this] { btnModifPrgClick(); });
-    connect(btnRefreshInput, &QPushButton::clicked, this, [this] { btnRefreshInputClick(); });
-    connect(btnRefreshOut, &QPushButton::clicked, this, [this] { btnRefreshOutClick(); });
 }
 
 TFourChannelEncoderPanel::~TFourChannelEncoderPanel() = default;
@@ -193,19 +125,13 @@ void TFourChannelEncoderPanel::InitUI()
     btnTessaly->setText(Text(TextId::PsiSiEditor));
     btnSet->setText(Text(TextId::Set));
     btnGet->setText(Text(TextId::Get));
-    btnRefreshOut->setText(Text(TextId::RefreshOutput));
-    btnModifPrg->setText(Text(TextId::ModifyProgram));
-    btnRefreshInput->setText(Text(TextId::RefreshInput));
-    btnUnSelect->setText(Text(TextId::CancelProgram));
-    btnSelectPrg->setText(Text(TextId::SelectProgram));
-    lblTimeout->setText(Text(TextId::TimeoutSec));
+    InitMulTexts();
     pgc->setCurrentWidget(tabCommon);
     if (m_built)
         return;
     m_built = true;
     m_params->binder().Bind();
-    m_mul.Init(tvInputProgram, tvOut1Program, kEncoderMulChannels);
-    m_mul.SetOwner(this);
+    InitMulHelper();
 }
 
 void TFourChannelEncoderPanel::FactorySetting()
@@ -259,15 +185,7 @@ void TFourChannelEncoderPanel::btnSetClick()
 
 void TFourChannelEncoderPanel::ReportUnanswered(const QString &what)
 {
-    if (FMainInterface)
-        FMainInterface->AppendReport(kEnc4ReportImage, GetDeviceIp(), FDevType, 0,
-                                     QStringLiteral("Set: the device did not confirm %1").arg(what));
-}
-
-void TFourChannelEncoderPanel::MulReport(const QString &message)
-{
-    if (FMainInterface)
-        FMainInterface->AppendReport(kEnc4ReportImage, GetDeviceIp(), FDevType, 0, message);
+    Report(QStringLiteral("Set: the device did not confirm %1").arg(what));
 }
 
 void TFourChannelEncoderPanel::StartPoll(bool withStatus)
@@ -300,43 +218,10 @@ void TFourChannelEncoderPanel::ApplyPoll(const PollResult &result)
         MonitorAddSample(fmMonitor, result.sample.programCount, result.sample.rateKbps);
 }
 
-bool TFourChannelEncoderPanel::timeoutTyped()
-{
-    if (EncoderTableTimeoutMs(edtTimeout->text()))
-        return true;
-    ShowConversionError(ConversionError::notInteger(edtTimeout->text()), this);
-    return false;
-}
-
-int TFourChannelEncoderPanel::MulTableTimeoutMs() const
-{
-    return EncoderTableTimeoutMs(edtTimeout->text()).value_or(60000);
-}
-
-void TFourChannelEncoderPanel::MulPressRefreshOutput()
-{
-    btnRefreshOut->click();
-}
-
-void TFourChannelEncoderPanel::btnModifPrgClick()
-{
-    m_mul.ModifyPrg(tvOut1Program->currentItem());
-}
-
-void TFourChannelEncoderPanel::btnRefreshInputClick()
-{
-    if (timeoutTyped())
-        m_mul.RefreshInputChannel(tvInputProgram->currentItem());
-}
-
 void TFourChannelEncoderPanel::btnRefreshOutClick()
 {
-    if (!timeoutTyped())
-        return;
-    for (int ch = 1; ch <= kEncoderMulChannels; ++ch)
-        m_mul.RefreshOutputChannel(ChNodeByNumber(tvOut1Program, ch), 1);
-    if (QTreeWidgetItem *root = tvOut1Program->topLevelItem(0))
-        root->setExpanded(true);
+    if (timeoutTyped())
+        TEncoderMulPanel::btnRefreshOutClick();
 }
 
 } // namespace orvik

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "panels/base/tfm_dev.h"
 #include "panels/core/encoder_profile_block.h"
-#include "panels/mul/encoder_mul_owner.h"
-#include "panels/mul/mul_helper.h"
+#include "panels/encoder4/encoder_mul_panel.h"
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/block_layout.h"
 
@@ -21,7 +19,6 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
-class QTreeWidget;
 class QVBoxLayout;
 
 namespace orvik {
@@ -29,8 +26,6 @@ namespace orvik {
 class TBlockBinding;
 class TEncoderChannelFrame;
 class TExtrScrollBar;
-class TIPEdit;
-class TfmMonitor1Out;
 
 // What the four-channel H.264 encoder panels (types 0x66 and 0x87) share: a common page over the
 // main block's common rows, four channel pages, the multiplexer page driven by MulHelper, the
@@ -42,7 +37,7 @@ class TfmMonitor1Out;
 // before its first datagram (a bad field shows one message and sends nothing), then sends the
 // profile block, the type's own blocks, the TTL and the main block; a write the device does not
 // answer adds a report row. Every request goes to the panel's bound address and port.
-class TFourChannelEncoderPanel : public TfmDev, public EncoderMulOwner
+class TFourChannelEncoderPanel : public TEncoderMulPanel
 {
     Q_OBJECT
 
@@ -59,21 +54,11 @@ public:
     TBlockBinding *params() const { return m_params; }
     // A status poll is running on a worker thread (its result not applied yet).
     bool pollBusy() const { return *m_pollBusy; }
-    MulHelper &mulHelper() { return m_mul; }
     std::uint8_t ttl() const { return m_ttl; }
 
-    QTabWidget *pgc = nullptr;
     QWidget *tabCommon = nullptr;
     std::array<QWidget *, 4> tabCH{};
-    QWidget *tabMul = nullptr;
-    QWidget *tabMonitor = nullptr;
-    TfmMonitor1Out *fmMonitor = nullptr;
-    // Common page.
-    QLabel *lblIp = nullptr;
-    QWidget *pnlIp = nullptr;
-    TIPEdit *ipOutput = nullptr;
-    QLabel *lblPort = nullptr;
-    QLineEdit *edtPort = nullptr;
+    // Common page (after the output address rows).
     QLabel *lblOutput_stream = nullptr;
     QWidget *pnlOutput_stream = nullptr;
     TExtrScrollBar *scbOutput_stream = nullptr;
@@ -86,16 +71,6 @@ public:
     QLabel *lblTTL = nullptr;
     QSpinBox *CsedtTTL = nullptr;
     QPushButton *btnTessaly = nullptr;
-    // Multiplexer page.
-    QTreeWidget *tvInputProgram = nullptr;
-    QTreeWidget *tvOut1Program = nullptr;
-    QPushButton *btnRefreshInput = nullptr;
-    QPushButton *btnSelectPrg = nullptr;
-    QPushButton *btnUnSelect = nullptr;
-    QPushButton *btnModifPrg = nullptr;
-    QPushButton *btnRefreshOut = nullptr;
-    QLabel *lblTimeout = nullptr;
-    QLineEdit *edtTimeout = nullptr;
     QPushButton *btnGet = nullptr;
     QPushButton *btnSet = nullptr;
 
@@ -125,31 +100,19 @@ protected:
     virtual void ApplyPoll(const PollResult &result);
     // One report row for a write the device did not answer.
     void ReportUnanswered(const QString &what);
+    // Checks the time-out edit before refreshing the output channels.
+    void btnRefreshOutClick() override;
 
     TEncoderChannelFrame *frame(int index) const { return m_frames[std::size_t(index)]; }
     QVBoxLayout *commonColumn() const { return m_commonColumn; }
 
-    // EncoderMulOwner.
-    QString MulDeviceIp() const override { return GetDeviceIp(); }
-    int MulDevicePort() const override { return GetDevicePort(); }
-    QTreeWidget *MulInputTree() const override { return tvInputProgram; }
-    void MulPressRefreshOutput() override;
-    int MulTableTimeoutMs() const override;
-    void MulReport(const QString &message) override;
-
-    virtual void btnModifPrgClick();
-
 private:
     void btnGetClick();
     void btnSetClick();
-    void btnRefreshInputClick();
-    void btnRefreshOutClick();
-    bool timeoutTyped();
 
     std::uint8_t m_type;
     TBlockBinding *m_params = nullptr;
     std::array<TEncoderChannelFrame *, 4> m_frames{};
-    MulHelper m_mul;
     std::uint8_t m_ttl = 0;
     bool m_built = false;
     QVBoxLayout *m_commonColumn = nullptr;

@@ -4,7 +4,9 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/d57/new4in1_channel_frame.h"
 #include "panels/d57/new4in1_encoder_panel.h"
+#include "panels/mul/encoder_mul_page_fixture.h"
 #include "panels/mul/program_tables.h"
+#include "panels/panel_fixture.h"
 #include "shell/core/byte_compare.h"
 #include "support/fake_device.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
@@ -92,14 +94,7 @@ QByteArray D57PanelBlock()
 const QByteArray kD57PanelAspects = QByteArray::fromHex("00010100");
 const QByteArray kD57PanelService = QByteArray::fromHex("0a000005") + QByteArray(16, '\0');
 
-class D57PanelReports : public TMainInterface
-{
-public:
-    void SetInfoBoxIp(const QString &) override {}
-    void Notify(TfmDev *, int, int) override {}
-    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
-    QStringList rows;
-};
+using D57PanelReports = orvik::test::ReportRecorder;
 
 class D57Panel : public testing::Test
 {
@@ -142,13 +137,7 @@ protected:
         device.clearScript();
         return device.requests();
     }
-    void ExpectRequests(const std::vector<QByteArray> &expected)
-    {
-        const std::vector<QByteArray> sent = device.requests();
-        ASSERT_EQ(sent.size(), expected.size());
-        for (std::size_t i = 0; i < sent.size(); ++i)
-            EXPECT_TRUE(SameBytes(sent[i], expected[i])) << i;
-    }
+    void ExpectRequests(const std::vector<QByteArray> &expected) { ExpectSentRequests(device, expected); }
 
     FakeDevice device;
     D57PanelReports reports;
@@ -351,28 +340,13 @@ TEST_F(D57Panel, ActivatingAnOnlineNodeReadsEverything)
     EXPECT_EQ(panel->fmTransparentTransmit1->lvTransparentTransmit->topLevelItemCount(), 0);
 }
 
-class D57MulPage : public D57Panel
+class D57MulPage : public EncoderMulPageFixture<D57Panel>
 {
 protected:
     void SetUp() override
     {
-        D57Panel::SetUp();
-        device.reply(D57PanelCmd(0x06) + char(2), ProgramTable(0x57, 0x06, 2, {{"News", 1, 0}, {"Sport", 2, 1}}));
-        for (int ch = 1; ch <= 5; ++ch) {
-            device.reply(D57PanelCmd(0x08) + char(ch) + char(0),
-                         ProgramTable(0x57, 0x08, ch, ch == 2 ? std::initializer_list<TableProgram>{{"Sport", 2, 1}}
-                                                               : std::initializer_list<TableProgram>{}));
-            device.reply(D57PanelCmd(0x08) + char(ch) + char(1), D57PanelCmd(0x08));
-        }
-        device.reply(D57PanelCmd(0x02), D57PanelCmd(0x02));
-    }
-    QTreeWidgetItem *inputChannel(int ch) const { return ChNodeByNumber(panel->tvInputProgram, ch); }
-    std::vector<QByteArray> OutputReads() const
-    {
-        std::vector<QByteArray> reads;
-        for (int ch = 1; ch <= 5; ++ch)
-            reads.push_back(D57PanelCmd(0x08) + char(ch) + char(0));
-        return reads;
+        EncoderMulPageFixture::SetUp();
+        ScriptMulTables(0x57, panels::kFourInOneMulCommands);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/d66/d66_encoder_channel_frame.h"
 #include "panels/d66/d66_encoder_panel.h"
+#include "panels/mul/encoder_mul_page_fixture.h"
 #include "panels/mul/program_tables.h"
 #include "shell/core/byte_compare.h"
 #include "support/fake_device.h"
@@ -454,35 +455,13 @@ TEST_F(D66Panel, InputModeRulesAndTheMonitorSample)
     EXPECT_TRUE(panel->fmMonitor->edtCurPrgCount->text().contains(QStringLiteral("5")));
 }
 
-class D66MulPage : public D66Panel
+class D66MulPage : public EncoderMulPageFixture<D66Panel>
 {
 protected:
     void SetUp() override
     {
-        D66Panel::SetUp();
-        device.reply(D66Cmd(0x56) + char(2), ProgramTable(0x66, 0x56, 2, {{"News", 1, 0}, {"Sport", 2, 1}}));
-        for (int ch = 1; ch <= 5; ++ch)
-            device.reply(D66Cmd(0x58) + char(ch) + char(0),
-                         ProgramTable(0x66, 0x58, ch, ch == 2 ? std::initializer_list<TableProgram>{{"Sport", 2, 1}}
-                                                               : std::initializer_list<TableProgram>{}));
-        for (int ch = 1; ch <= 5; ++ch)
-            device.reply(D66Cmd(0x58) + char(ch) + char(1), D66Cmd(0x58));
-        device.reply(D66Cmd(0x52), D66Cmd(0x52));
-    }
-    QTreeWidgetItem *inputChannel(int ch) const { return ChNodeByNumber(panel->tvInputProgram, ch); }
-    std::vector<QByteArray> OutputReads() const
-    {
-        std::vector<QByteArray> reads;
-        for (int ch = 1; ch <= 5; ++ch)
-            reads.push_back(D66Cmd(0x58) + char(ch) + char(0));
-        return reads;
-    }
-    void ExpectRequests(const std::vector<QByteArray> &expected)
-    {
-        const std::vector<QByteArray> sent = device.requests();
-        ASSERT_EQ(sent.size(), expected.size());
-        for (std::size_t i = 0; i < sent.size(); ++i)
-            EXPECT_TRUE(SameBytes(sent[i], expected[i])) << i;
+        EncoderMulPageFixture::SetUp();
+        ScriptMulTables(0x66, {});
     }
 };
 

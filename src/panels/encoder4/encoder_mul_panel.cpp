@@ -1,0 +1,173 @@
+#include "panels/encoder4/encoder_mul_panel.h"
+
+#include "editors/frames/tfm_monitor1_out.h"
+#include "panels/base/t_main_interface.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/texts/language.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/named_widget.h"
+
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orvik {
+
+namespace {
+
+// The report list's image of a device event that went wrong.
+constexpr int kEncMulReportImage = 48;
+
+QTreeWidget *encMulTree(QWidget *page, const char *name)
+{
+    auto *tree = Named(new QTreeWidget(page), name);
+    tree->setHeaderHidden(true);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return tree;
+}
+
+} // namespace
+
+TEncoderMulPanel::TEncoderMulPanel(std::uint8_t type, const panels::EncoderMulCommands &commands, int mulChannels,
+                                   int programsPerChannel, QWidget *owner)
+    : TfmDev(owner)
+    , EncoderMulOwner(type, commands)
+    , m_mulChannels(mulChannels)
+    , m_programsPerChannel(programsPerChannel)
+{
+    FDevType = type;
+    m_panelColumn = new QVBoxLayout(this);
+    pgc = Named(new QTabWidget(this), "pgc");
+    m_panelColumn->addWidget(pgc, 1);
+}
+
+TEncoderMulPanel::~TEncoderMulPanel() = default;
+
+TIPEdit *TEncoderMulPanel::MakePanelIpEdit(QWidget *panel, const char *name)
+{
+    auto *edit = Named(new TIPEdit(panel), name);
+    auto *fill = new QHBoxLayout(panel);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(edit);
+    return edit;
+}
+
+void TEncoderMulPanel::AddOutputAddressRows(QWidget *page, QFormLayout *form)
+{
+    lblIp = Named(new QLabel(page), "lblIp");
+    pnlIp = Named(new QWidget(page), "pnlIp");
+    ipOutput = MakePanelIpEdit(pnlIp, "ipOutput");
+    form->addRow(lblIp, pnlIp);
+    lblPort = Named(new QLabel(page), "lblPort");
+    edtPort = Named(new QLineEdit(page), "edtPort");
+    form->addRow(lblPort, edtPort);
+}
+
+void TEncoderMulPanel::AddMulPage()
+{
+    tabMul = Named(new QWidget(pgc), "tabMul");
+    pgc->addTab(tabMul, QString());
+    auto *mul = new QGridLayout(tabMul);
+    tvInputProgram = encMulTree(tabMul, "tvInputProgram");
+    tvOut1Program = encMulTree(tabMul, "tvOut1Program");
+    auto *middle = new QVBoxLayout;
+    btnRefreshInput = Named(new QPushButton(tabMul), "btnRefreshInput");
+    btnSelectPrg = Named(new QPushButton(tabMul), "btnSelectPrg");
+    btnUnSelect = Named(new QPushButton(tabMul), "btnUnSelect");
+    btnModifPrg = Named(new QPushButton(tabMul), "btnModifPrg");
+    btnRefreshOut = Named(new QPushButton(tabMul), "btnRefreshOut");
+    lblTimeout = Named(new QLabel(tabMul), "lblTimeout");
+    edtTimeout = Named(new QLineEdit(QStringLiteral("60"), tabMul), "edtTimeout");
+    for (QWidget *w : std::initializer_list<QWidget *>{btnRefreshInput, btnSelectPrg, btnUnSelect, btnModifPrg,
+                                                       btnRefreshOut, lblTimeout, edtTimeout})
+        middle->addWidget(w);
+    middle->addStretch();
+    mul->addWidget(tvInputProgram, 0, 0);
+    mul->addLayout(middle, 0, 1);
+    mul->addWidget(tvOut1Program, 0, 2);
+
+    connect(btnSelectPrg, &QPushButton::clicked, this,
+            [this] { m_mul.SetPrgOnOff(tvInputProgram->currentItem(), m_programsPerChannel, 1); });
+    connect(btnUnSelect, &QPushButton::clicked, this,
+            [this] { m_mul.SetPrgOnOff(tvOut1Program->currentItem(), m_programsPerChannel, 0); });
+    connect(btnModifPrg, &QPushButton::clicked, this, [this] { btnModifPrgClick(); });
+    connect(btnRefreshInput, &QPushButton::clicked, this, [this] { btnRefreshInputClick(); });
+    connect(btnRefreshOut, &QPushButton::clicked, this, [this] { btnRefreshOutClick(); });
+}
+
+void TEncoderMulPanel::AddMonitorPage()
+{
+    tabMonitor = Named(new QWidget(pgc), "tabMonitor");
+    pgc->addTab(tabMonitor, QString());
+    fmMonitor = Named(new TfmMonitor1Out(tabMonitor), "fmMonitor");
+    (new QVBoxLayout(tabMonitor))->addWidget(fmMonitor);
+}
+
+void TEncoderMulPanel::InitMulTexts()
+{
+    btnRefreshOut->setText(Text(TextId::RefreshOutput));
+    btnModifPrg->setText(Text(TextId::ModifyProgram));
+    btnRefreshInput->setText(Text(TextId::RefreshInput));
+    btnUnSelect->setText(Text(TextId::CancelProgram));
+    btnSelectPrg->setText(Text(TextId::SelectProgram));
+    lblTimeout->setText(Text(TextId::TimeoutSec));
+}
+
+void TEncoderMulPanel::InitMulHelper()
+{
+    m_mul.Init(tvInputProgram, tvOut1Program, m_mulChannels);
+    m_mul.SetOwner(this);
+}
+
+bool TEncoderMulPanel::timeoutTyped()
+{
+    if (panels::EncoderTableTimeoutMs(edtTimeout->text()))
+        return true;
+    ShowConversionError(ConversionError::notInteger(edtTimeout->text()), this);
+    return false;
+}
+
+void TEncoderMulPanel::Report(const QString &message)
+{
+    if (FMainInterface)
+        FMainInterface->AppendReport(kEncMulReportImage, GetDeviceIp(), FDevType, 0, message);
+}
+
+int TEncoderMulPanel::MulTableTimeoutMs() const
+{
+    return panels::EncoderTableTimeoutMs(edtTimeout->text()).value_or(60000);
+}
+
+void TEncoderMulPanel::MulPressRefreshOutput()
+{
+    btnRefreshOut->click();
+}
+
+void TEncoderMulPanel::btnModifPrgClick()
+{
+    m_mul.ModifyPrg(tvOut1Program->currentItem());
+}
+
+void TEncoderMulPanel::btnRefreshInputClick()
+{
+    if (timeoutTyped())
+        m_mul.RefreshInputChannel(tvInputProgram->currentItem());
+}
+
+void TEncoderMulPanel::btnRefreshOutClick()
+{
+    for (int ch = 1; ch <= m_mulChannels; ++ch)
+        m_mul.RefreshOutputChannel(ChNodeByNumber(tvOut1Program, ch), 1);
+    if (QTreeWidgetItem *root = tvOut1Program->topLevelItem(0))
+        root->setExpanded(true);
+}
+
+} // namespace orvik
