@@ -124,20 +124,6 @@ constexpr TFieldRow kD88ParamRows[] = {
     FlagRow("chk_output_switch_4", 47, 1).OnlyOnValue(),
 };
 
-std::uint32_t d88LittleWord(const QByteArray &block, int offset)
-{
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = value << 8 | quint8(block[offset + i]);
-    return value;
-}
-
-void d88PutLittleWord(QByteArray &block, int offset, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        block[offset + i] = char(value >> (8 * i) & 0xFF);
-}
-
 } // namespace
 
 const TBlockLayout kD88ParamLayout{"D88 four-input QAM parameters", kD88BlockSize, kD88ParamRows,
@@ -169,28 +155,12 @@ TBlockRequests D88Requests()
 
 TTunerInputParams D88TunerParams(const QByteArray &block, int input)
 {
-    const int at = kD88TunerOffset + 16 * input;
-    TTunerInputParams params;
-    params.frequency = d88LittleWord(block, at);
-    params.lnbFrequency = d88LittleWord(block, at + 4);
-    params.symbolRate = d88LittleWord(block, at + 8);
-    params.selection1 = quint8(block[at + 12]);
-    params.selection2 = quint8(block[at + 13]);
-    params.reserved1 = quint8(block[at + 14]);
-    params.reserved2 = quint8(block[at + 15]);
-    return params;
+    return TunerInputRecordAt(block, kD88TunerOffset + kTunerInputRecordSize * input);
 }
 
 void PutD88TunerParams(QByteArray &block, int input, const TTunerInputParams &params)
 {
-    const int at = kD88TunerOffset + 16 * input;
-    d88PutLittleWord(block, at, params.frequency);
-    d88PutLittleWord(block, at + 4, params.lnbFrequency);
-    d88PutLittleWord(block, at + 8, params.symbolRate);
-    block[at + 12] = char(params.selection1);
-    block[at + 13] = char(params.selection2);
-    block[at + 14] = char(params.reserved1);
-    block[at + 15] = char(params.reserved2);
+    PutTunerInputRecordAt(block, kD88TunerOffset + kTunerInputRecordSize * input, params);
 }
 
 QString D88RateText(const QByteArray &block, int channel)

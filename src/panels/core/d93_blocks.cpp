@@ -34,12 +34,6 @@ std::uint32_t d93U32(const QByteArray &block, int at)
     return v;
 }
 
-void d93PutU32(QByteArray &block, int at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        block[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-
 std::uint8_t d93Byte(const QByteArray &block, int at)
 {
     return at >= 0 && at < block.size() ? std::uint8_t(block[at]) : 0;
@@ -96,32 +90,16 @@ std::uint8_t D93SignalQuality(const QByteArray &block, int tuner)
 
 TTunerInputParams D93TunerParams(const QByteArray &block, int tuner)
 {
-    TTunerInputParams p;
     if (block.size() < kD93TunerBlockSize || tuner < 1 || tuner > kD93Tuners)
-        return p;
-    const int at = 16 * (tuner - 1);
-    p.frequency = d93U32(block, at);
-    p.lnbFrequency = d93U32(block, at + 4);
-    p.symbolRate = d93U32(block, at + 8);
-    p.selection1 = std::uint8_t(block[at + 12]);
-    p.selection2 = std::uint8_t(block[at + 13]);
-    p.reserved1 = std::uint8_t(block[at + 14]);
-    p.reserved2 = std::uint8_t(block[at + 15]);
-    return p;
+        return {};
+    return TunerInputRecordAt(block, kTunerInputRecordSize * (tuner - 1));
 }
 
 void D93PutTunerParams(QByteArray &block, int tuner, const TTunerInputParams &params)
 {
     if (block.size() < kD93TunerBlockSize || tuner < 1 || tuner > kD93Tuners)
         return;
-    const int at = 16 * (tuner - 1);
-    d93PutU32(block, at, params.frequency);
-    d93PutU32(block, at + 4, params.lnbFrequency);
-    d93PutU32(block, at + 8, params.symbolRate);
-    block[at + 12] = char(params.selection1);
-    block[at + 13] = char(params.selection2);
-    block[at + 14] = char(params.reserved1);
-    block[at + 15] = char(params.reserved2);
+    PutTunerInputRecordAt(block, kTunerInputRecordSize * (tuner - 1), params);
 }
 
 TBlockRequests D93RecordRequests(int output)

@@ -1,7 +1,5 @@
 #include "panels/core/da2_blocks.h"
 
-#include <QtCore/QtEndian>
-
 namespace orvik::panels {
 
 namespace {
@@ -111,32 +109,12 @@ void PutDA2ChannelRecord(QByteArray &block, int channel, const QByteArray &recor
 
 TTunerInputParams DA2TunerParams(const QByteArray &record)
 {
-    TTunerInputParams p;
-    if (record.size() < kDA2TunerInRecord + 16)
-        return p;
-    const auto *bytes = reinterpret_cast<const uchar *>(record.constData()) + kDA2TunerInRecord;
-    p.frequency = qFromLittleEndian<quint32>(bytes);
-    p.lnbFrequency = qFromLittleEndian<quint32>(bytes + 4);
-    p.symbolRate = qFromLittleEndian<quint32>(bytes + 8);
-    p.selection1 = bytes[12];
-    p.selection2 = bytes[13];
-    p.reserved1 = bytes[14];
-    p.reserved2 = bytes[15];
-    return p;
+    return TunerInputRecordAt(record, kDA2TunerInRecord);
 }
 
 void PutDA2TunerParams(QByteArray &record, const TTunerInputParams &params)
 {
-    if (record.size() < kDA2TunerInRecord + 16)
-        return;
-    auto *bytes = reinterpret_cast<uchar *>(record.data()) + kDA2TunerInRecord;
-    qToLittleEndian<quint32>(params.frequency, bytes);
-    qToLittleEndian<quint32>(params.lnbFrequency, bytes + 4);
-    qToLittleEndian<quint32>(params.symbolRate, bytes + 8);
-    bytes[12] = params.selection1;
-    bytes[13] = params.selection2;
-    bytes[14] = params.reserved1;
-    bytes[15] = params.reserved2;
+    PutTunerInputRecordAt(record, kDA2TunerInRecord, params);
 }
 
 } // namespace orvik::panels

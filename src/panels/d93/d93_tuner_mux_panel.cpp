@@ -12,6 +12,7 @@
 #include "editors/programs/fr_pid_filter.h"
 #include "editors/programs/program_info_edit.h"
 #include "panels/d93/d93_tuner_mux_model.h"
+#include "panels/ipmux/two_output_mux_parts.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/ts_packetizer.h"
 #include "toolbox/settings/outside_libraries.h"
@@ -62,21 +63,6 @@ struct TfmD93::PollResult
 namespace {
 
 constexpr int kD93ChartPoints = 25;
-
-QPushButton *d93Button(QWidget *parent, const char *name, const char *caption)
-{
-    auto *button = Named(new QPushButton(QString::fromLatin1(caption), parent), name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QTreeWidget *d93Tree(QWidget *parent, const char *name)
-{
-    auto *tree = Named(new QTreeWidget(parent), name);
-    tree->setHeaderHidden(true);
-    tree->setColumnCount(1);
-    return tree;
-}
 
 QLineEdit *d93Edit(QWidget *parent, const char *name)
 {
@@ -168,8 +154,8 @@ void TfmD93::buildTunerPage()
         d93FillList(frames.dvbs->cbdvbs22KHz, kTuner22KHz);
     }
     auto *buttons = new QHBoxLayout;
-    btnGet = d93Button(tbsTuner, "btnGet", "Get");
-    btnSet = d93Button(tbsTuner, "btnSet", "Set");
+    btnGet = MakeMuxButton(tbsTuner, "btnGet", "Get");
+    btnSet = MakeMuxButton(tbsTuner, "btnSet", "Set");
     buttons->addStretch();
     buttons->addWidget(btnGet);
     buttons->addWidget(btnSet);
@@ -184,48 +170,25 @@ void TfmD93::buildChannelPage()
     PageControl1->addTab(tbsChunnelData, QString());
     auto *page = new QVBoxLayout(tbsChunnelData);
 
-    auto *buttons = new QHBoxLayout;
-    btnRefreshInput = d93Button(tbsChunnelData, "btnRefreshInput", "Refresh Input");
-    btnRefreshCha = d93Button(tbsChunnelData, "btnRefreshCha", "Refresh A");
-    btnRefreshChb = d93Button(tbsChunnelData, "btnRefreshChb", "Refresh B");
-    btnRefreshOutput = d93Button(tbsChunnelData, "btnRefreshOutput", "Refresh Output");
-    btnSelectChaPrg = d93Button(tbsChunnelData, "btnSelectChaPrg", "Select A Channel");
-    btnSelectChbPrg = d93Button(tbsChunnelData, "btnSelectChbPrg", "Select B Channel");
-    btnUnSelect = d93Button(tbsChunnelData, "btnUnSelect", "< Cancel Program");
-    btnModifPrg = d93Button(tbsChunnelData, "btnModifPrg", "Modify Program");
-    // The tree buttons leave the focus on the tree they act on.
-    for (QPushButton *b : {btnRefreshInput, btnRefreshCha, btnRefreshChb, btnRefreshOutput, btnSelectChaPrg,
-                           btnSelectChbPrg, btnUnSelect, btnModifPrg}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        buttons->addWidget(b);
-    }
-    lblTimeOut = Named(new QLabel(tbsChunnelData), "lblTimeOut");
-    edtMuxTimeout = d93Edit(tbsChunnelData, "edtMuxTimeout");
-    edtMuxTimeout->setMaximumWidth(60);
-    buttons->addStretch();
-    buttons->addWidget(lblTimeOut);
-    buttons->addWidget(edtMuxTimeout);
-    page->addLayout(buttons);
+    btnRefreshInput = MakeMuxButton(tbsChunnelData, "btnRefreshInput", "Refresh Input");
+    btnRefreshCha = MakeMuxButton(tbsChunnelData, "btnRefreshCha", "Refresh A");
+    btnRefreshChb = MakeMuxButton(tbsChunnelData, "btnRefreshChb", "Refresh B");
+    btnRefreshOutput = MakeMuxButton(tbsChunnelData, "btnRefreshOutput", "Refresh Output");
+    btnSelectChaPrg = MakeMuxButton(tbsChunnelData, "btnSelectChaPrg", "Select A Channel");
+    btnSelectChbPrg = MakeMuxButton(tbsChunnelData, "btnSelectChbPrg", "Select B Channel");
+    btnUnSelect = MakeMuxButton(tbsChunnelData, "btnUnSelect", "< Cancel Program");
+    btnModifPrg = MakeMuxButton(tbsChunnelData, "btnModifPrg", "Modify Program");
+    page->addLayout(MakeMuxTreeButtonRow(tbsChunnelData,
+                                         {btnRefreshInput, btnRefreshCha, btnRefreshChb, btnRefreshOutput,
+                                          btnSelectChaPrg, btnSelectChbPrg, btnUnSelect, btnModifPrg},
+                                         lblTimeOut, edtMuxTimeout));
 
     TabSet1 = Named(new QTabBar(tbsChunnelData), "TabSet1");
     for (int i = 1; i <= kD93Inputs; ++i)
         TabSet1->addTab(QStringLiteral("IN%1").arg(i, 2, 10, QLatin1Char('0')));
     page->addWidget(TabSet1);
 
-    auto *trees = new QHBoxLayout;
-    tvInputProgram = d93Tree(tbsChunnelData, "tvInputProgram");
-    tvOut1Program = d93Tree(tbsChunnelData, "tvOut1Program");
-    tvOut2Program = d93Tree(tbsChunnelData, "tvOut2Program");
-    trees->addWidget(tvInputProgram, 2);
-    auto *outputs = new QVBoxLayout;
-    outputs->addWidget(tvOut1Program);
-    outputs->addWidget(tvOut2Program);
-    trees->addLayout(outputs, 1);
-    page->addLayout(trees, 1);
-    for (QTreeWidget *tree : {tvInputProgram, tvOut1Program, tvOut2Program}) {
-        connect(tree, &QTreeWidget::currentItemChanged, this, [this, tree] { m_lastTree = tree; });
-        connect(tree, &QTreeWidget::itemPressed, this, [this, tree] { m_lastTree = tree; });
-    }
+    AddMuxProgramTrees(tbsChunnelData, page, tvInputProgram, tvOut1Program, tvOut2Program, m_lastTree);
 
     auto *lampRow = new QHBoxLayout;
     const char *lampNames[] = {"shaTuner1", "shaTuner2", "shaTuner3", "shaTuner4",
@@ -297,9 +260,9 @@ void TfmD93::buildParametersPage()
     remapRow->addWidget(rbPidMap);
     remapRow->addWidget(rbPidNotMap);
     lower->addWidget(remap);
-    btnTessaly = d93Button(tbsRemoteParameters, "btnTessaly", "PSI/SI Editor");
-    btnGet2 = d93Button(tbsRemoteParameters, "btnGet2", "Get");
-    btnSet2 = d93Button(tbsRemoteParameters, "btnSet2", "Set");
+    btnTessaly = MakeMuxButton(tbsRemoteParameters, "btnTessaly", "PSI/SI Editor");
+    btnGet2 = MakeMuxButton(tbsRemoteParameters, "btnGet2", "Get");
+    btnSet2 = MakeMuxButton(tbsRemoteParameters, "btnSet2", "Set");
     lower->addStretch();
     lower->addWidget(btnTessaly);
     lower->addWidget(btnGet2);
@@ -367,18 +330,7 @@ void TfmD93::buildMonitorPage()
     tbsRealTimeData = Named(new QWidget, "tbsRealTimeData");
     PageControl1->addTab(tbsRealTimeData, QString());
     auto *page = new QVBoxLayout(tbsRealTimeData);
-    auto *displays = new QGridLayout;
-    const char *namesA[] = {"edtCurPrgCount1", "edtCurStream1", "edtMaxStream1"};
-    const char *namesB[] = {"edtCurPrgCount2", "edtCurStream2", "edtMaxStream2"};
-    for (int i = 0; i < 3; ++i) {
-        monitorA[size_t(i)] = d93Edit(tbsRealTimeData, namesA[i]);
-        monitorB[size_t(i)] = d93Edit(tbsRealTimeData, namesB[i]);
-        monitorA[size_t(i)]->setReadOnly(true);
-        monitorB[size_t(i)]->setReadOnly(true);
-        displays->addWidget(monitorA[size_t(i)], i, 0);
-        displays->addWidget(monitorB[size_t(i)], i, 1);
-    }
-    page->addLayout(displays);
+    page->addLayout(MakeMuxMonitorDisplays(tbsRealTimeData, monitorA, monitorB));
     TRateChart::Options options;
     options.colours = {Qt::yellow, Qt::green};
     options.window = kD93ChartPoints;
@@ -587,12 +539,7 @@ void TfmD93::btnSetClick()
 
 QTreeWidget *TfmD93::focusedOutputTree() const
 {
-    QWidget *focus = focusWidget();
-    if (focus == tvOut1Program || focus == tvOut2Program)
-        return static_cast<QTreeWidget *>(focus);
-    if (focus == tvInputProgram)
-        return nullptr;
-    return m_lastTree == tvOut1Program || m_lastTree == tvOut2Program ? m_lastTree : nullptr;
+    return MuxActedOutputTree(focusWidget(), tvInputProgram, tvOut1Program, tvOut2Program, m_lastTree);
 }
 
 void TfmD93::refreshOutput(int output)

@@ -2,6 +2,7 @@
 // pass-through and the NIT send.
 
 #include "panels/ipmux/tfm_ip_mux_2out.h"
+#include "panels/ipmux/two_output_mux_parts.h"
 
 #include "editors/nit/tfm_nit.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
@@ -59,13 +60,6 @@ constexpr IpMuxItemGroup kIpMuxItemGroups[] = {
     {0x0014, "B Original Network ID(0x)", "btnChBOrg_network_idGet", "btnChBOrg_network_idSet", nullptr, "", false},
     {0x0016, "ECM Descriptor Insertion", "btnCA_PMT_GET", "btnCA_PMT_SET", nullptr, nullptr, false},
 };
-
-QPushButton *ipmuxSetButton(QWidget *parent, const char *name, const char *caption)
-{
-    auto *button = Named(new QPushButton(QString::fromLatin1(caption), parent), name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QByteArray ipmuxValueBytes(const TD79Item &item, std::int64_t value)
 {
@@ -169,8 +163,8 @@ void TfmIpMux2Out::buildParametersPage()
                                       control);
             grid->addWidget(edit, row, 1);
         }
-        auto *get = ipmuxSetButton(tbsRemoteParameters, group.getButton, "Get");
-        auto *set = ipmuxSetButton(tbsRemoteParameters, group.setButton, "Set");
+        auto *get = MakeMuxButton(tbsRemoteParameters, group.getButton, "Get");
+        auto *set = MakeMuxButton(tbsRemoteParameters, group.setButton, "Set");
         grid->addWidget(get, row, 2);
         grid->addWidget(set, row, 3);
         connect(get, &QPushButton::clicked, this, [this, id = group.item] { itemGet(id); });
@@ -189,8 +183,8 @@ void TfmIpMux2Out::buildParametersPage()
             chkCh[size_t(k)]->setObjectName(QStringLiteral("chkCh") + QString::number(k + 1));
             boxes->addWidget(chkCh[size_t(k)], k / 6, k % 6);
         }
-        btnMulGet = ipmuxSetButton(eit, "btnMulGet", "Get");
-        auto *mulSet = ipmuxSetButton(eit, "btnMulSet", "Set");
+        btnMulGet = MakeMuxButton(eit, "btnMulGet", "Get");
+        auto *mulSet = MakeMuxButton(eit, "btnMulSet", "Set");
         boxes->addWidget(btnMulGet, 0, 6);
         boxes->addWidget(mulSet, 1, 6);
         connect(btnMulGet, &QPushButton::clicked, this, &TfmIpMux2Out::eitGet);
@@ -202,13 +196,13 @@ void TfmIpMux2Out::buildParametersPage()
     auto *mapRow = new QHBoxLayout(mapping);
     rbPidMap = Named(new QRadioButton(QStringLiteral("Yes"), mapping), "rbPidMap");
     rbPidNotMap = Named(new QRadioButton(QStringLiteral("No"), mapping), "rbPidNotMap");
-    btnPidMappingGet = ipmuxSetButton(mapping, "btnPidMappingGet", "Get");
-    auto *mapSet = ipmuxSetButton(mapping, "btnPidMappingSet", "Set");
+    btnPidMappingGet = MakeMuxButton(mapping, "btnPidMappingGet", "Get");
+    auto *mapSet = MakeMuxButton(mapping, "btnPidMappingSet", "Set");
     for (QWidget *w : std::initializer_list<QWidget *>{rbPidMap, rbPidNotMap, btnPidMappingGet, mapSet})
         mapRow->addWidget(w);
     connect(btnPidMappingGet, &QPushButton::clicked, this, &TfmIpMux2Out::pidMappingGet);
     connect(mapSet, &QPushButton::clicked, this, &TfmIpMux2Out::pidMappingSet);
-    btnTessaly = ipmuxSetButton(mapping, "btnTessaly", "PSI/SI Editor");
+    btnTessaly = MakeMuxButton(mapping, "btnTessaly", "PSI/SI Editor");
     mapRow->addWidget(btnTessaly);
     connect(btnTessaly, &QPushButton::clicked, this, &TfmIpMux2Out::btnTessalyClick);
     page->addWidget(mapping);
@@ -235,8 +229,8 @@ void TfmIpMux2Out::buildParametersPage()
                                i + 1, 0);
             netGrid->addWidget(Named(new TIPEdit(net), edits[i]), i + 1, 1);
         }
-        btnNetGet = ipmuxSetButton(net, "btnNetGet", "Get");
-        btnNetSet = ipmuxSetButton(net, "btnNetSet", "Set");
+        btnNetGet = MakeMuxButton(net, "btnNetGet", "Get");
+        btnNetSet = MakeMuxButton(net, "btnNetSet", "Set");
         netGrid->addWidget(btnNetGet, 4, 0);
         netGrid->addWidget(btnNetSet, 4, 1);
         page->addWidget(net);
@@ -268,12 +262,12 @@ void TfmIpMux2Out::buildPassPage()
                                                 QStringLiteral("Output PID")});
     page->addWidget(lvTransparentTransmit, 1);
     auto *buttons = new QHBoxLayout;
-    btnAdd = ipmuxSetButton(tbsPidTransparentTransport, "btnAdd", "Add");
-    btnDelete = ipmuxSetButton(tbsPidTransparentTransport, "btnDelete", "Delete");
-    btnModify_TT_Table = ipmuxSetButton(tbsPidTransparentTransport, "btnModify_TT_Table", "Modify");
-    btnClear = ipmuxSetButton(tbsPidTransparentTransport, "btnClear", "Clear");
-    btnGetTransparentTransmitTable = ipmuxSetButton(tbsPidTransparentTransport, "btnGetTransparentTransmitTable", "Get");
-    btnSetTransparentTransmitTable = ipmuxSetButton(tbsPidTransparentTransport, "btnSetTransparentTransmitTable", "Set");
+    btnAdd = MakeMuxButton(tbsPidTransparentTransport, "btnAdd", "Add");
+    btnDelete = MakeMuxButton(tbsPidTransparentTransport, "btnDelete", "Delete");
+    btnModify_TT_Table = MakeMuxButton(tbsPidTransparentTransport, "btnModify_TT_Table", "Modify");
+    btnClear = MakeMuxButton(tbsPidTransparentTransport, "btnClear", "Clear");
+    btnGetTransparentTransmitTable = MakeMuxButton(tbsPidTransparentTransport, "btnGetTransparentTransmitTable", "Get");
+    btnSetTransparentTransmitTable = MakeMuxButton(tbsPidTransparentTransport, "btnSetTransparentTransmitTable", "Set");
     for (QPushButton *b : {btnAdd, btnDelete, btnModify_TT_Table, btnClear, btnGetTransparentTransmitTable,
                            btnSetTransparentTransmitTable})
         buttons->addWidget(b);

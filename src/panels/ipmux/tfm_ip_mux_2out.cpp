@@ -5,6 +5,7 @@
 #include "editors/programs/program_info_edit.h"
 #include "editors/programs/program_tree.h"
 #include "panels/base/t_main_interface.h"
+#include "panels/ipmux/two_output_mux_parts.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/settings/settings_store.h"
@@ -45,21 +46,6 @@ namespace {
 
 constexpr int kIpMuxChartPoints = 25;
 constexpr int kIpMuxChannelImage = 3;
-
-QPushButton *ipmuxButton(QWidget *parent, const char *name, const char *caption)
-{
-    auto *button = Named(new QPushButton(QString::fromLatin1(caption), parent), name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QTreeWidget *ipmuxTree(QWidget *parent, const char *name)
-{
-    auto *tree = Named(new QTreeWidget(parent), name);
-    tree->setHeaderHidden(true);
-    tree->setColumnCount(1);
-    return tree;
-}
 
 bool ipmuxIsPrgNode(const QTreeWidgetItem *node)
 {
@@ -118,42 +104,18 @@ void TfmIpMux2Out::buildChannelPage()
     PageControl1->addTab(tbsChunnelData, QString());
     auto *page = new QVBoxLayout(tbsChunnelData);
 
-    auto *buttons = new QHBoxLayout;
-    btnRefreshInput = ipmuxButton(tbsChunnelData, "btnRefreshInput", "Refresh Input");
-    btnRefreshCha = ipmuxButton(tbsChunnelData, "btnRefreshCha", "Refresh A");
-    btnRefreshChb = ipmuxButton(tbsChunnelData, "btnRefreshChb", "Refresh B");
-    btnSelectChaPrg = ipmuxButton(tbsChunnelData, "btnSelectChaPrg", "Select A Channel");
-    btnSelectChbPrg = ipmuxButton(tbsChunnelData, "btnSelectChbPrg", "Select B Channel");
-    btnUnSelect = ipmuxButton(tbsChunnelData, "btnUnSelect", "< Cancel Program");
-    btnModifPrg = ipmuxButton(tbsChunnelData, "btnModifPrg", "Modify Program");
-    // The tree buttons leave the focus on the tree they act on.
-    for (QPushButton *b : {btnRefreshInput, btnRefreshCha, btnRefreshChb, btnSelectChaPrg, btnSelectChbPrg,
-                           btnUnSelect, btnModifPrg}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        buttons->addWidget(b);
-    }
-    lblTimeOut = Named(new QLabel(tbsChunnelData), "lblTimeOut");
-    edtMuxTimeout = Named(new QLineEdit(tbsChunnelData), "edtMuxTimeout");
-    edtMuxTimeout->setMaximumWidth(60);
-    buttons->addStretch();
-    buttons->addWidget(lblTimeOut);
-    buttons->addWidget(edtMuxTimeout);
-    page->addLayout(buttons);
-
-    auto *trees = new QHBoxLayout;
-    tvInputProgram = ipmuxTree(tbsChunnelData, "tvInputProgram");
-    tvOut1Program = ipmuxTree(tbsChunnelData, "tvOut1Program");
-    tvOut2Program = ipmuxTree(tbsChunnelData, "tvOut2Program");
-    trees->addWidget(tvInputProgram, 2);
-    auto *outputs = new QVBoxLayout;
-    outputs->addWidget(tvOut1Program);
-    outputs->addWidget(tvOut2Program);
-    trees->addLayout(outputs, 1);
-    page->addLayout(trees, 1);
-    for (QTreeWidget *tree : {tvInputProgram, tvOut1Program, tvOut2Program}) {
-        connect(tree, &QTreeWidget::currentItemChanged, this, [this, tree] { m_lastTree = tree; });
-        connect(tree, &QTreeWidget::itemPressed, this, [this, tree] { m_lastTree = tree; });
-    }
+    btnRefreshInput = MakeMuxButton(tbsChunnelData, "btnRefreshInput", "Refresh Input");
+    btnRefreshCha = MakeMuxButton(tbsChunnelData, "btnRefreshCha", "Refresh A");
+    btnRefreshChb = MakeMuxButton(tbsChunnelData, "btnRefreshChb", "Refresh B");
+    btnSelectChaPrg = MakeMuxButton(tbsChunnelData, "btnSelectChaPrg", "Select A Channel");
+    btnSelectChbPrg = MakeMuxButton(tbsChunnelData, "btnSelectChbPrg", "Select B Channel");
+    btnUnSelect = MakeMuxButton(tbsChunnelData, "btnUnSelect", "< Cancel Program");
+    btnModifPrg = MakeMuxButton(tbsChunnelData, "btnModifPrg", "Modify Program");
+    page->addLayout(MakeMuxTreeButtonRow(tbsChunnelData,
+                                         {btnRefreshInput, btnRefreshCha, btnRefreshChb, btnSelectChaPrg,
+                                          btnSelectChbPrg, btnUnSelect, btnModifPrg},
+                                         lblTimeOut, edtMuxTimeout));
+    AddMuxProgramTrees(tbsChunnelData, page, tvInputProgram, tvOut1Program, tvOut2Program, m_lastTree);
 
     auto *ipOut = new QGridLayout;
     chbEnableAIpOut = Named(new QCheckBox(tbsChunnelData), "chbEnableAIpOut");
@@ -172,8 +134,8 @@ void TfmIpMux2Out::buildChannelPage()
     ipOut->addWidget(pnlIpB, 1, 1);
     ipOut->addWidget(lblBPort, 1, 2);
     ipOut->addWidget(edtBPort, 1, 3);
-    btnGet = ipmuxButton(tbsChunnelData, "btnGet", "Get");
-    btnSet = ipmuxButton(tbsChunnelData, "btnSet", "Set");
+    btnGet = MakeMuxButton(tbsChunnelData, "btnGet", "Get");
+    btnSet = MakeMuxButton(tbsChunnelData, "btnSet", "Set");
     ipOut->addWidget(btnGet, 0, 4);
     ipOut->addWidget(btnSet, 1, 4);
     page->addLayout(ipOut);
@@ -197,18 +159,7 @@ void TfmIpMux2Out::buildMonitorPage()
     tbsRealTimeData = Named(new QWidget, "tbsRealTimeData");
     PageControl1->addTab(tbsRealTimeData, QString());
     auto *page = new QVBoxLayout(tbsRealTimeData);
-    auto *displays = new QGridLayout;
-    const char *namesA[] = {"edtCurPrgCount1", "edtCurStream1", "edtMaxStream1"};
-    const char *namesB[] = {"edtCurPrgCount2", "edtCurStream2", "edtMaxStream2"};
-    for (int i = 0; i < 3; ++i) {
-        monitorA[size_t(i)] = Named(new QLineEdit(tbsRealTimeData), namesA[i]);
-        monitorB[size_t(i)] = Named(new QLineEdit(tbsRealTimeData), namesB[i]);
-        monitorA[size_t(i)]->setReadOnly(true);
-        monitorB[size_t(i)]->setReadOnly(true);
-        displays->addWidget(monitorA[size_t(i)], i, 0);
-        displays->addWidget(monitorB[size_t(i)], i, 1);
-    }
-    page->addLayout(displays);
+    page->addLayout(MakeMuxMonitorDisplays(tbsRealTimeData, monitorA, monitorB));
 
     TRateChart::Options options;
     options.colours = {Qt::yellow, Qt::green};
@@ -525,12 +476,7 @@ void TfmIpMux2Out::btnSelectChbPrgClick()
 
 QTreeWidget *TfmIpMux2Out::focusedOutputTree() const
 {
-    QWidget *focus = focusWidget();
-    if (focus == tvOut1Program || focus == tvOut2Program)
-        return static_cast<QTreeWidget *>(focus);
-    if (focus == tvInputProgram)
-        return nullptr;
-    return m_lastTree == tvOut1Program || m_lastTree == tvOut2Program ? m_lastTree : nullptr;
+    return MuxActedOutputTree(focusWidget(), tvInputProgram, tvOut1Program, tvOut2Program, m_lastTree);
 }
 
 void TfmIpMux2Out::btnUnSelectClick()
