@@ -53,7 +53,6 @@
 #include "panels/d89/tfm_d89.h"
 #include "panels/d91/d91_multi_card_qam_panel.h"
 #include "panels/d94/d94_atsc_t_dpd_modulator_panel.h"
-#include "panels/tfm_pending_panel.h"
 #include "toolbox/texts/device_types.h"
 
 #include <array>
@@ -74,7 +73,7 @@ constexpr std::array<TSubtypeRegistration, 4> kSubtypes4F{{
 constexpr char kFamilyMq[] = "OV-MQ Series";
 constexpr char kSdEncoder4In1[] = "OV-E9A 4 in 1 MPEG-2 H.264 SD Encoder";
 
-// A row without a factory (nullptr) makes the TfmPendingPanel of its kind.
+// A registration row and the factory of its panel.
 struct Row {
     const char *registrar;
     int type;
@@ -135,16 +134,11 @@ constexpr std::array kRows{
     Row{"RegisterTfmD80", 0x80, "TfmD80", kSdEncoder4In1, kOnFirstSelection, {}, &CreateTfmD80},
 };
 
-// One factory per row, a plain function as the registry expects: the row's own factory, or the
-// pending panel of its kind.
+// One factory per row, a plain function as the registry expects.
 template <std::size_t Index>
 TfmDev *createRegistered(QWidget *owner)
 {
-    const Row &row = kRows[Index];
-    if (row.factory)
-        return row.factory(owner);
-    return new TfmPendingPanel(owner, row.type, QString::fromLatin1(row.panelClass),
-                               QString::fromUtf8(row.displayName));
+    return kRows[Index].factory(owner);
 }
 
 template <std::size_t... Index>
@@ -158,7 +152,7 @@ constexpr auto makeRegistrations(std::index_sequence<Index...>)
 
 constexpr auto kRegistrations = makeRegistrations(std::make_index_sequence<kRows.size()>{});
 
-// A row without a factory (nullptr) makes the TfmPendingPanel of its kind.
+// A built-in panel row and the factory of its panel.
 struct BuiltinRow {
     const char *factoryName;
     int enabledBy;
@@ -205,10 +199,7 @@ constexpr std::array kBuiltinRows{
 template <std::size_t Index>
 TfmDev *createBuiltin(QWidget *owner)
 {
-    const BuiltinRow &row = kBuiltinRows[Index];
-    if (row.factory)
-        return row.factory(owner);
-    return new TfmPendingPanel(owner, row.key, QString::fromLatin1(row.panelClass), QString::fromUtf8(row.caption));
+    return kBuiltinRows[Index].factory(owner);
 }
 
 template <std::size_t... Index>

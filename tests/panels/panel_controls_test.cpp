@@ -1,7 +1,6 @@
 #include "panels/base/tfm_dev.h"
 #include "panels/core/declared_blocks.h"
 #include "panels/panel_registry.h"
-#include "panels/tfm_pending_panel.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/block_binding.h"
 
@@ -42,8 +41,6 @@ TEST(PanelControlsTest, EveryRowOfEveryRegisteredPanelFindsAControlOfItsKind)
         SCOPED_TRACE(kind.panelClass);
         std::unique_ptr<TfmDev> panel(kind.factory(nullptr));
         ASSERT_NE(panel, nullptr);
-        if (dynamic_cast<TfmPendingPanel *>(panel.get()))
-            continue;
         ++built;
         panel->InitUI();
         const auto bindings = panel->findChildren<TBlockBinding *>();

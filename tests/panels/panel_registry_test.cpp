@@ -1,7 +1,6 @@
 #include "panels/panel_registry.h"
 
 #include "panels/base/t_dev_infos.h"
-#include "panels/tfm_pending_panel.h"
 
 #include <QtWidgets/QLabel>
 
@@ -54,13 +53,11 @@ TEST(PanelRegistryTest, EveryRegistrationIsInTheRegistryInTheTablesOrder)
         EXPECT_EQ(info->lazy, want.lazy);
         EXPECT_FALSE(info->displayName.isEmpty());
         ASSERT_NE(info->factory, nullptr);
-        // Each factory makes the panel of its own row (built or pending), named after its class.
+        // Each factory makes the panel of its own row, named after its class.
         std::unique_ptr<TfmDev> panel(info->factory(nullptr));
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->objectName(), QLatin1String(want.panelClass));
         EXPECT_EQ(panel->GetDeviceType(), want.type);
-        if (auto *pending = dynamic_cast<TfmPendingPanel *>(panel.get()))
-            EXPECT_EQ(pending->DisplayName(), info->displayName);
     }
 }
 
@@ -93,7 +90,7 @@ TEST(PanelRegistryTest, TheFourChannelEncodersAreBuilt)
         ASSERT_NE(info, nullptr);
         EXPECT_FALSE(info->lazy);
         std::unique_ptr<TfmDev> panel(info->factory(nullptr));
-        EXPECT_EQ(dynamic_cast<TfmPendingPanel *>(panel.get()), nullptr);
+        EXPECT_EQ(panel->GetDeviceType(), type);
     }
 }
 
@@ -105,18 +102,6 @@ TEST(PanelRegistryTest, SubtypesAreDeclaredWithTheirRegistration)
             subtypes.emplace_back(row.type, sub.subtype);
     EXPECT_EQ(subtypes, (std::vector<std::pair<int, int>>{
                             {0x4A, 0x2000}, {0x4F, 0x4000}, {0x4F, 0x8000}, {0x4F, 0xE000}, {0x4F, 9}}));
-}
-
-TEST(PendingPanelTest, PageSaysPlainlyThatThePanelIsNotBuilt)
-{
-    TfmPendingPanel panel(nullptr, 0x4A, QStringLiteral("TfmD4A"), QStringLiteral("OV-MQ Series"));
-    panel.InitUI();
-    panel.InitUI();  // built once
-    const auto labels = panel.findChildren<QLabel *>(QStringLiteral("lblNotBuilt"));
-    ASSERT_EQ(labels.size(), 1);
-    EXPECT_TRUE(labels[0]->text().contains(QStringLiteral("not built yet")));
-    EXPECT_TRUE(labels[0]->text().contains(QStringLiteral("0x4A")));
-    EXPECT_TRUE(labels[0]->text().contains(QStringLiteral("TfmD4A")));
 }
 
 } // namespace

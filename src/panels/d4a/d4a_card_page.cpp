@@ -206,40 +206,8 @@ void TfmD4AParam::buildTunerTab()
 void TfmD4AParam::makeTunerFrames()
 {
     pgcTuner->setCurrentIndex(0);
-    for (int ch = 0; ch < kTunerChannels; ++ch) {
-        QWidget *tab = pgcTuner->widget(ch);
-        auto *layout = new QVBoxLayout(tab);
-        layout->setContentsMargins(2, 4, 2, 2);
-        TunerFrames &set = tuners[std::size_t(ch)];
-        set.dvbc = new TfmDvbc(tab);
-        set.dvbs = new TfmDvbs(tab);
-        set.dvbt = new TfmDvbt(tab);
-        set.asi = new TfmAsi(tab);
-        for (QWidget *frame : {static_cast<QWidget *>(set.dvbc), static_cast<QWidget *>(set.dvbs),
-                               static_cast<QWidget *>(set.dvbt), static_cast<QWidget *>(set.asi)})
-            layout->addWidget(frame);
-        layout->addStretch();
-        set.dvbc->InitTexts();
-        set.dvbs->InitTexts();
-        set.dvbt->InitTexts();
-        set.asi->InitTexts();
-        set.dvbs->hide();
-        set.dvbt->hide();
-        set.asi->hide();
-        FillTunerLists(set.dvbc);
-        FillTunerLists(set.dvbt);
-        for (auto [combo, rows] : {std::pair{set.dvbs->cbdvbsVolLNB, TextValueTable(kTunerLnbVoltages)},
-                                   std::pair{set.dvbs->cbdvbs22KHz, TextValueTable(kTuner22KHz)}}) {
-            const QSignalBlocker quiet(combo);
-            FillStringsTable(combo, rows);
-            combo->setCurrentIndex(0);
-        }
-        for (TTunerFrameBase *frame : {static_cast<TTunerFrameBase *>(set.dvbc), static_cast<TTunerFrameBase *>(set.dvbs),
-                                       static_cast<TTunerFrameBase *>(set.dvbt)}) {
-            frame->lblSignalQuality->setText(Text(TextId::SignalQuality));
-            frame->lblSignalStrenth->setText(Text(TextId::SignalStrength));
-        }
-    }
+    for (int ch = 0; ch < kTunerChannels; ++ch)
+        tuners[std::size_t(ch)] = TTunerInputFrames::Make(pgcTuner->widget(ch));
 }
 
 void TfmD4AParam::btnGetTunerClick()

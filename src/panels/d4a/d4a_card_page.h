@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/frames/tuner_input_frame_set.h"
 #include "panels/qam/qam_card_page.h"
 
 #include <QtCore/QByteArray>
@@ -65,13 +66,7 @@ public:
     QTabWidget *pgcTuner = nullptr;
     QPushButton *btnGetTuner = nullptr;
     QPushButton *btnSetTuner = nullptr;
-    struct TunerFrames
-    {
-        TfmDvbc *dvbc = nullptr;
-        TfmDvbs *dvbs = nullptr;
-        TfmDvbt *dvbt = nullptr;
-        TfmAsi *asi = nullptr;
-    };
+    using TunerFrames = TTunerInputFrames;
     static constexpr int kTunerChannels = 8;
     static constexpr int kLockLamps = 16;
     std::array<TunerFrames, kTunerChannels> tuners{};

@@ -16,7 +16,6 @@
 #include "pages/teletext_mux_page.h"
 #include "pages/qpsk_to_qam_page.h"
 #include "panels/panel_registry.h"
-#include "panels/tfm_pending_panel.h"
 #include "shell/app/main_window_selection.h"
 #include "shell/app/panel_table.h"
 #include "shell/core/settings_file.h"

@@ -10,7 +10,6 @@
 #include "panels/d89/tfm_d89_nit.h"
 #include "panels/panel_fixture.h"
 #include "panels/panel_registry.h"
-#include "panels/tfm_pending_panel.h"
 #include "support/fake_device.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/radio_group.h"
@@ -771,7 +770,6 @@ TEST(D89Registry, TheRegistrationMakesTheRealPanel)
         ASSERT_NE(row.factory, nullptr);
         std::unique_ptr<TfmDev> made(row.factory(nullptr));
         EXPECT_NE(dynamic_cast<TfmD89 *>(made.get()), nullptr);
-        EXPECT_EQ(dynamic_cast<TfmPendingPanel *>(made.get()), nullptr);
         return;
     }
     FAIL() << "no registration of type 0x89";

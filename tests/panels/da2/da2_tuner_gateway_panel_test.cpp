@@ -4,7 +4,6 @@
 #include "panels/da2/da2_tuner_gateway_panel.h"
 #include "panels/panel_fixture.h"
 #include "panels/panel_registry.h"
-#include "panels/tfm_pending_panel.h"
 #include "editors/frames/tfm_asi.h"
 #include "editors/frames/tfm_dvbc.h"
 #include "editors/frames/tfm_dvbs.h"
@@ -425,7 +424,6 @@ TEST(DA2Registration, TheRegistryMakesTheRealPanelOnFirstUse)
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->lazy);
     std::unique_ptr<TfmDev> made(row->factory(nullptr));
-    EXPECT_EQ(dynamic_cast<TfmPendingPanel *>(made.get()), nullptr);
     EXPECT_NE(dynamic_cast<TfmDA2 *>(made.get()), nullptr);
     EXPECT_EQ(made->GetDeviceType(), 0xA2);
 }
