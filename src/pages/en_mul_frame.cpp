@@ -25,6 +25,7 @@
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
+#include "editors/programs/transparent_transmit_list.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
@@ -827,33 +828,6 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
 
 // ---- PID pass-through ---------------------------------------------------------------------------
 
-namespace {
-
-constexpr int kEnMulPassRole = Qt::UserRole;
-
-void enMulShowPassRow(QTreeWidgetItem *row, const TTransparentTransmitItem &item)
-{
-    row->setData(0, kEnMulPassRole, item.inputChannel);
-    row->setData(1, kEnMulPassRole, item.outputChannel);
-    row->setData(2, kEnMulPassRole, item.oldPid);
-    row->setData(3, kEnMulPassRole, item.newPid);
-    const QStringList texts = ShowPidPassItem(item);
-    for (int i = 0; i < texts.size() && i < 3; ++i)
-        row->setText(i, texts[i]);
-}
-
-TTransparentTransmitItem enMulPassItem(const QTreeWidgetItem *row)
-{
-    TTransparentTransmitItem item;
-    item.inputChannel = std::uint8_t(row->data(0, kEnMulPassRole).toInt());
-    item.outputChannel = row->data(1, kEnMulPassRole).toInt();
-    item.oldPid = std::uint16_t(row->data(2, kEnMulPassRole).toInt());
-    item.newPid = std::uint16_t(row->data(3, kEnMulPassRole).toInt());
-    return item;
-}
-
-} // namespace
-
 QWidget *TfmEn_Mul::buildPidPass()
 {
     auto *page = Named(new QWidget(pgcMul), "TabSheet35");
@@ -898,7 +872,7 @@ void TfmEn_Mul::btnGetTransparentTransmitTableClick()
             item.outputChannel = pair.tag;
             item.oldPid = pair.first;
             item.newPid = pair.second;
-            enMulShowPassRow(new QTreeWidgetItem(lvTransparentTransmit), item);
+            ShowKeptPidPassRow(new QTreeWidgetItem(lvTransparentTransmit), item);
         }
     }
 }
@@ -907,7 +881,7 @@ void TfmEn_Mul::btnSetTransparentTransmitTableClick()
 {
     Link.PassTables = {};
     for (int i = 0; i < lvTransparentTransmit->topLevelItemCount(); ++i) {
-        const TTransparentTransmitItem item = enMulPassItem(lvTransparentTransmit->topLevelItem(i));
+        const TTransparentTransmitItem item = KeptPidPassItem(lvTransparentTransmit->topLevelItem(i));
         if (item.inputChannel < 1 || item.inputChannel > kEnPassChannels)
             continue;
         TPidPairList &list = Link.pass(item.inputChannel);
@@ -930,7 +904,7 @@ bool TfmEn_Mul::editPassRow(QTreeWidgetItem *row)
     dialog->SetInputChannelLimits(1, kEnMulPrgChannels);
     TTransparentTransmitItem item;
     if (row) {
-        item = enMulPassItem(row);
+        item = KeptPidPassItem(row);
     } else {
         item.inputChannel = kEnMulPrgChannels;
         item.outputChannel = -1;
@@ -939,7 +913,7 @@ bool TfmEn_Mul::editPassRow(QTreeWidgetItem *row)
     }
     if (!dialog->Execute(item))
         return false;
-    enMulShowPassRow(row ? row : new QTreeWidgetItem(lvTransparentTransmit), item);
+    ShowKeptPidPassRow(row ? row : new QTreeWidgetItem(lvTransparentTransmit), item);
     return true;
 }
 

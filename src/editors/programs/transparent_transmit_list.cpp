@@ -35,6 +35,33 @@ void ShowPidPassRow(QTreeWidgetItem *row, const TTransparentTransmitItem &item)
         row->setText(column, texts[column]);
 }
 
+namespace {
+
+constexpr int kKeptPassRole = Qt::UserRole + 1;
+
+} // namespace
+
+void ShowKeptPidPassRow(QTreeWidgetItem *row, const TTransparentTransmitItem &item)
+{
+    row->setData(0, kKeptPassRole, item.inputChannel);
+    row->setData(1, kKeptPassRole, item.outputChannel);
+    row->setData(2, kKeptPassRole, item.oldPid);
+    row->setData(3, kKeptPassRole, item.newPid);
+    const QStringList texts = ShowPidPassItem(item);
+    for (int i = 0; i < texts.size() && i < 3; ++i)
+        row->setText(i, texts[i]);
+}
+
+TTransparentTransmitItem KeptPidPassItem(const QTreeWidgetItem *row)
+{
+    TTransparentTransmitItem item;
+    item.inputChannel = std::uint8_t(row->data(0, kKeptPassRole).toInt());
+    item.outputChannel = row->data(1, kKeptPassRole).toInt();
+    item.oldPid = std::uint16_t(row->data(2, kKeptPassRole).toInt());
+    item.newPid = std::uint16_t(row->data(3, kKeptPassRole).toInt());
+    return item;
+}
+
 void D89ShowTransparentTransmitItem(QTreeWidgetItem *row, const TTransparentTransmitItem &item)
 {
     clearRow(row);

@@ -19,6 +19,10 @@ using EditItemFunction = std::function<bool(TTransparentTransmitItem &item)>;
 void D89ShowTransparentTransmitItem(QTreeWidgetItem *row, const TTransparentTransmitItem &item);
 // The default row format: "0x" + input channel, "0x" + old PID, "0x" + new PID.
 void ShowPidPassRow(QTreeWidgetItem *row, const TTransparentTransmitItem &item);
+// A row of a plain list (no TransparentTransmitList) that keeps its whole item: the default format's
+// three texts, and input channel, output channel, old and new PID as the data of columns 0 to 3.
+void ShowKeptPidPassRow(QTreeWidgetItem *row, const TTransparentTransmitItem &item);
+TTransparentTransmitItem KeptPidPassItem(const QTreeWidgetItem *row);
 
 // A PID pass-through list: one row per pass-through item, each row owning its copy. Add and
 // Modify go through OnEditItem, which the owner sets; OnShowItem (optional) formats rows.

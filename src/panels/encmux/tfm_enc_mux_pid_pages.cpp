@@ -8,6 +8,7 @@
 #include "toolbox/transport/pid_lists.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
+#include "editors/programs/transparent_transmit_list.h"
 
 #include <QtCore/QStringList>
 #include <QtWidgets/QCheckBox>
@@ -25,7 +26,6 @@ namespace orvik {
 
 namespace {
 
-constexpr int kEncMuxPassRole = Qt::UserRole + 1;
 // New rows belong to the last input channel.
 constexpr int kEncMuxNewRowChannel = panels::kEncMuxPassChannels;
 
@@ -34,28 +34,6 @@ QPushButton *encMuxPassButton(QWidget *parent, const char *name, const QString &
     auto *button = MakeNamed<QPushButton>(parent, name);
     button->setText(caption);
     return button;
-}
-
-// The row's item lives in the row's data: input channel, output channel, old and new PID.
-void encMuxShowPassRow(QTreeWidgetItem *row, const TTransparentTransmitItem &item)
-{
-    row->setData(0, kEncMuxPassRole, item.inputChannel);
-    row->setData(1, kEncMuxPassRole, item.outputChannel);
-    row->setData(2, kEncMuxPassRole, item.oldPid);
-    row->setData(3, kEncMuxPassRole, item.newPid);
-    const QStringList texts = ShowPidPassItem(item);
-    for (int i = 0; i < texts.size() && i < 3; ++i)
-        row->setText(i, texts[i]);
-}
-
-TTransparentTransmitItem encMuxPassItem(const QTreeWidgetItem *row)
-{
-    TTransparentTransmitItem item;
-    item.inputChannel = std::uint8_t(row->data(0, kEncMuxPassRole).toInt());
-    item.outputChannel = row->data(1, kEncMuxPassRole).toInt();
-    item.oldPid = std::uint16_t(row->data(2, kEncMuxPassRole).toInt());
-    item.newPid = std::uint16_t(row->data(3, kEncMuxPassRole).toInt());
-    return item;
 }
 
 QString encMuxChannelNames(const std::vector<int> &channels)
@@ -129,7 +107,7 @@ void TfmEncMux::btnGetTransparentTransmitTableClick()
     // next Transparent.
     std::array<std::vector<TTransparentTransmitItem>, panels::kEncMuxPassChannels> kept;
     for (int i = 0; i < lvTransparentTransmit->topLevelItemCount(); ++i) {
-        const TTransparentTransmitItem item = encMuxPassItem(lvTransparentTransmit->topLevelItem(i));
+        const TTransparentTransmitItem item = KeptPidPassItem(lvTransparentTransmit->topLevelItem(i));
         if (item.inputChannel >= 1 && item.inputChannel <= panels::kEncMuxPassChannels
             && !reads[std::size_t(item.inputChannel - 1)])
             kept[std::size_t(item.inputChannel - 1)].push_back(item);
@@ -152,14 +130,14 @@ void TfmEncMux::btnGetTransparentTransmitTableClick()
                 item.outputChannel = pair.tag;
                 item.oldPid = pair.first;
                 item.newPid = pair.second;
-                encMuxShowPassRow(new QTreeWidgetItem(lvTransparentTransmit), item);
+                ShowKeptPidPassRow(new QTreeWidgetItem(lvTransparentTransmit), item);
             }
             continue;
         }
         silent.push_back(c);
         for (const TTransparentTransmitItem &item : kept[std::size_t(c - 1)]) {
             list.entries[list.count++] = {std::uint8_t(item.outputChannel & 0xFF), item.oldPid, item.newPid};
-            encMuxShowPassRow(new QTreeWidgetItem(lvTransparentTransmit), item);
+            ShowKeptPidPassRow(new QTreeWidgetItem(lvTransparentTransmit), item);
         }
     }
     if (!silent.empty())
@@ -177,7 +155,7 @@ void TfmEncMux::btnSetTransparentTransmitTableClick()
     auto &store = panels::EncMuxStore(m_shape.type);
     store.pidLists = {};
     for (int i = 0; i < lvTransparentTransmit->topLevelItemCount(); ++i) {
-        const TTransparentTransmitItem item = encMuxPassItem(lvTransparentTransmit->topLevelItem(i));
+        const TTransparentTransmitItem item = KeptPidPassItem(lvTransparentTransmit->topLevelItem(i));
         if (item.inputChannel < 1 || item.inputChannel > panels::kEncMuxPidChannels)
             continue;
         TPidPairList &list = store.pidLists[std::size_t(item.inputChannel - 1)];
@@ -208,7 +186,7 @@ bool TfmEncMux::editPassRow(QTreeWidgetItem *row)
 {
     TTransparentTransmitItem item;
     if (row) {
-        item = encMuxPassItem(row);
+        item = KeptPidPassItem(row);
     } else {
         item.inputChannel = std::uint8_t(kEncMuxNewRowChannel);
         item.outputChannel = -1;
@@ -223,7 +201,7 @@ bool TfmEncMux::editPassRow(QTreeWidgetItem *row)
     // The page offers no output choice and the input channel cannot be typed.
     item.inputChannel = before.inputChannel;
     item.outputChannel = before.outputChannel;
-    encMuxShowPassRow(row ? row : new QTreeWidgetItem(lvTransparentTransmit), item);
+    ShowKeptPidPassRow(row ? row : new QTreeWidgetItem(lvTransparentTransmit), item);
     return true;
 }
 
@@ -231,7 +209,7 @@ void TfmEncMux::btnAddClick()
 {
     int rows = 0;
     for (int i = 0; i < lvTransparentTransmit->topLevelItemCount(); ++i)
-        if (encMuxPassItem(lvTransparentTransmit->topLevelItem(i)).inputChannel == kEncMuxNewRowChannel)
+        if (KeptPidPassItem(lvTransparentTransmit->topLevelItem(i)).inputChannel == kEncMuxNewRowChannel)
             ++rows;
     if (rows >= TPidPairList::kMaxEntries) {
         ShowMessageBox(this,
