@@ -27,44 +27,6 @@ using panels::QamServiceAddressRequests;
 
 namespace {
 
-// A page that is not built yet: it says so and does nothing.
-class TQamPendingMuxPage final : public QLabel, public TQamMuxPage
-{
-public:
-    explicit TQamPendingMuxPage(QWidget *parent)
-        : QLabel(QStringLiteral("The multiplex page is not built yet."), parent)
-    {
-        setObjectName(QStringLiteral("lblMuxNotBuilt"));
-        setAlignment(Qt::AlignCenter);
-    }
-    QWidget *widget() override { return this; }
-    void InitUI(TfmDev *) override {}
-    void SetAddress(TAddressGetters) override {}
-    void SetCard(int) override {}
-    void SetOutCh(int) override {}
-    void Refresh() override {}
-    void RefreshScrambler() override {}
-    void GetParams() override {}
-    void GetPassThrough() override {}
-    void RefreshScramblerStatus() override {}
-    void SetImages(TImageList *) override {}
-};
-
-class TQamPendingMonitorPage final : public QLabel, public TQamMonitorPage
-{
-public:
-    explicit TQamPendingMonitorPage(QWidget *parent)
-        : QLabel(QStringLiteral("The monitor page is not built yet."), parent)
-    {
-        setObjectName(QStringLiteral("lblMonitorNotBuilt"));
-        setAlignment(Qt::AlignCenter);
-    }
-    QWidget *widget() override { return this; }
-    void SetCard(int, TAddressGetters) override {}
-    void Init() override {}
-    void AddSample() override {}
-};
-
 QWidget *qamCardTab(QTabWidget *tabs, const char *name, const QString &text)
 {
     auto *tab = new QWidget(tabs);
@@ -151,12 +113,12 @@ TQamCardPage::TQamCardPage(QWidget *parent, const TQamCardPageProfile &profile)
     TabSet1->setShape(QTabBar::RoundedSouth);
     TabSet1->setExpanding(false);
     muxLayout->addWidget(TabSet1);
-    SetMuxPage(m_profile.makeMux ? m_profile.makeMux(tabMul) : new TQamPendingMuxPage(tabMul));
+    SetMuxPage(m_profile.makeMux(tabMul));
     connect(TabSet1, &QTabBar::currentChanged, this, &TQamCardPage::TabSet1Change);
 
     auto *monitorLayout = new QVBoxLayout(tabMonitor);
     monitorLayout->setContentsMargins(0, 0, 0, 0);
-    SetMonitorPage(m_profile.makeMonitor ? m_profile.makeMonitor(tabMonitor) : new TQamPendingMonitorPage(tabMonitor));
+    SetMonitorPage(m_profile.makeMonitor(tabMonitor));
 
     if (tabParams)
         buildParams();

@@ -71,7 +71,7 @@ public:
     virtual void AddSample() = 0;
 };
 
-// Makers of the real pages (nullptr: the card page shows that the page is not built yet).
+// Makers of the pages; every card profile names both.
 using TQamMuxPageMaker = TQamMuxPage *(*)(QWidget *parent);
 using TQamMonitorPageMaker = TQamMonitorPage *(*)(QWidget *parent);
 
