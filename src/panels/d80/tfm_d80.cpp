@@ -29,12 +29,6 @@ QWidget *D80Tab(QTabWidget *tabs, const char *name, const QString &caption)
     return tab;
 }
 
-QPushButton *D80Button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *button = Named(new QPushButton(caption, parent), QLatin1String(name));
-    return button;
-}
-
 } // namespace
 
 TfmD80::TfmD80(QWidget *owner) : TfmDev(owner)
@@ -75,15 +69,15 @@ void TfmD80::buildMulPage()
         tree->setHeaderHidden(true);
 
     auto *middle = new QVBoxLayout;
-    btnRefreshInput = D80Button(tabMul, "btnRefreshInput", QStringLiteral("Refresh Input"));
-    btnRefreshInputAll = D80Button(tabMul, "btnRefreshInputAll", QStringLiteral("Refresh Input All"));
-    btnParse = D80Button(tabMul, "btnParse", QStringLiteral("Parse Input"));
-    btnSelectPrg = D80Button(tabMul, "btnSelectPrg", QStringLiteral("Select Program >"));
-    btnUnSelect = D80Button(tabMul, "btnUnSelect", QStringLiteral("< Cancel Program"));
-    btnModifPrg = D80Button(tabMul, "btnModifPrg", QStringLiteral("Modify Program"));
-    btnRefreshOut = D80Button(tabMul, "btnRefreshOut", QStringLiteral("Refresh Output"));
-    btnGetMux_config = D80Button(tabMul, "btnGetMux_config", QStringLiteral("GetMux_config"));
-    btnSetMux_config = D80Button(tabMul, "btnSetMux_config", QStringLiteral("SetMux_config"));
+    btnRefreshInput = Named(new QPushButton(QStringLiteral("Refresh Input"), tabMul), "btnRefreshInput");
+    btnRefreshInputAll = Named(new QPushButton(QStringLiteral("Refresh Input All"), tabMul), "btnRefreshInputAll");
+    btnParse = Named(new QPushButton(QStringLiteral("Parse Input"), tabMul), "btnParse");
+    btnSelectPrg = Named(new QPushButton(QStringLiteral("Select Program >"), tabMul), "btnSelectPrg");
+    btnUnSelect = Named(new QPushButton(QStringLiteral("< Cancel Program"), tabMul), "btnUnSelect");
+    btnModifPrg = Named(new QPushButton(QStringLiteral("Modify Program"), tabMul), "btnModifPrg");
+    btnRefreshOut = Named(new QPushButton(QStringLiteral("Refresh Output"), tabMul), "btnRefreshOut");
+    btnGetMux_config = Named(new QPushButton(QStringLiteral("GetMux_config"), tabMul), "btnGetMux_config");
+    btnSetMux_config = Named(new QPushButton(QStringLiteral("SetMux_config"), tabMul), "btnSetMux_config");
     lblTimeout = Named(new QLabel(QStringLiteral("Timeout(sec)"), tabMul), "lblTimeout");
     edtTimeout = MakeNamed<QLineEdit>(tabMul, "edtTimeout");
     edtTimeout->setText(QStringLiteral("60"));

@@ -33,17 +33,12 @@ namespace {
 
 constexpr int kD80ChartPoints = 50;
 
-QLabel *D80Label(QWidget *parent, const char *name, const QString &text)
-{
-    return Named(new QLabel(text, parent), QLatin1String(name));
-}
-
 // A caption and a control in the next row of the grid.
 template <class W>
 W *D80Row(QGridLayout *grid, QWidget *parent, const char *labelName, const QString &caption, W *control)
 {
     const int row = grid->rowCount();
-    grid->addWidget(D80Label(parent, labelName, caption), row, 0);
+    grid->addWidget(Named(new QLabel(caption, parent), labelName), row, 0);
     grid->addWidget(control, row, 1);
     return control;
 }
@@ -58,11 +53,6 @@ TIPEdit *D80AddressPanel(QWidget *parent, const QString &panelName, const QStrin
     auto *edit = Named(new TIPEdit(panel), editName);
     layout->addWidget(edit);
     return edit;
-}
-
-QPushButton *D80PageButton(QWidget *parent, const char *name, const QString &caption)
-{
-    return Named(new QPushButton(caption, parent), QLatin1String(name));
 }
 
 void D80ButtonRow(QVBoxLayout *page, QPushButton *get, QPushButton *set)
@@ -102,9 +92,9 @@ void TfmD80::buildStatusPage()
     auto *out = new QGridLayout(output);
     out->addWidget(new QLabel(QStringLiteral("Bitrate(Act/Max)"), output), 0, 0);
     lblOut_bitrate_currentAndOut_bitrate_max =
-        D80Label(output, "lblOut_bitrate_currentAndOut_bitrate_max", QStringLiteral("0.000/0.000 Mbps"));
+        Named(new QLabel(QStringLiteral("0.000/0.000 Mbps"), output), "lblOut_bitrate_currentAndOut_bitrate_max");
     out->addWidget(lblOut_bitrate_currentAndOut_bitrate_max, 0, 1);
-    lblOut_bitrate_overflow = D80Label(output, "lblOut_bitrate_overflow", QStringLiteral("Overflow"));
+    lblOut_bitrate_overflow = Named(new QLabel(QStringLiteral("Overflow"), output), "lblOut_bitrate_overflow");
     out->addWidget(lblOut_bitrate_overflow, 1, 0);
     shpOut_bitrate_overflow = Named(new TYesNoShape(output), "shpOut_bitrate_overflow");
     out->addWidget(shpOut_bitrate_overflow, 1, 1);
@@ -167,12 +157,12 @@ void TfmD80::buildTsConfigPage()
     auto *eit = Named(new QGroupBox(QStringLiteral("EIT"), p), "gbEit");
     auto *eitRow = new QHBoxLayout(eit);
     eitRow->addWidget(Named(new QCheckBox(QStringLiteral("EIT Insert"), eit), "chkbEITInsert"));
-    eitRow->addWidget(D80Label(eit, "lblEit_val_buf", QStringLiteral("Language Code")));
+    eitRow->addWidget(Named(new QLabel(QStringLiteral("Language Code"), eit), "lblEit_val_buf"));
     eitRow->addWidget(MakeNamed<QLineEdit>(eit, "edtEit_val_buf"));
     page->addWidget(nit);
     page->addWidget(eit);
-    btnTSConfigGet = D80PageButton(p, "btnTSConfigGet", QStringLiteral("Get"));
-    btnTSConfigSet = D80PageButton(p, "btnTSConfigSet", QStringLiteral("Set"));
+    btnTSConfigGet = Named(new QPushButton(QStringLiteral("Get"), p), "btnTSConfigGet");
+    btnTSConfigSet = Named(new QPushButton(QStringLiteral("Set"), p), "btnTSConfigSet");
     D80ButtonRow(page, btnTSConfigGet, btnTSConfigSet);
 }
 
@@ -220,8 +210,8 @@ void TfmD80::buildIpStreamPage()
         g->addWidget(MakeNamed<QLineEdit>(spts, QStringLiteral("edtOutput_bit%1").arg(k)), k, 5);
     }
     page->addWidget(spts);
-    btnIPStreamGet = D80PageButton(p, "btnIPStreamGet", QStringLiteral("Get"));
-    btnIPStreamSet = D80PageButton(p, "btnIPStreamSet", QStringLiteral("Set"));
+    btnIPStreamGet = Named(new QPushButton(QStringLiteral("Get"), p), "btnIPStreamGet");
+    btnIPStreamSet = Named(new QPushButton(QStringLiteral("Set"), p), "btnIPStreamSet");
     D80ButtonRow(page, btnIPStreamGet, btnIPStreamSet);
 }
 
@@ -249,8 +239,8 @@ void TfmD80::buildNetworkPage()
     D80Row(grid, p, "lblNetworkConfigGateway", QStringLiteral("Gateway"),
            D80AddressPanel(p, QStringLiteral("pnlNetworkConfigGateway"), QStringLiteral("edtNetworkConfigGateway"))
                ->parentWidget());
-    btnNetWorkGet = D80PageButton(p, "btnNetWorkGet", QStringLiteral("Get"));
-    btnNetWorkSet = D80PageButton(p, "btnNetWorkSet", QStringLiteral("Set"));
+    btnNetWorkGet = Named(new QPushButton(QStringLiteral("Get"), p), "btnNetWorkGet");
+    btnNetWorkSet = Named(new QPushButton(QStringLiteral("Set"), p), "btnNetWorkSet");
     D80ButtonRow(page, btnNetWorkGet, btnNetWorkSet);
 }
 

@@ -64,11 +64,6 @@ namespace {
 
 constexpr int kD93ChartPoints = 25;
 
-QLineEdit *d93Edit(QWidget *parent, const char *name)
-{
-    return Named(new QLineEdit(parent), name);
-}
-
 void d93FillList(QComboBox *combo, TextValueTable rows)
 {
     const QSignalBlocker quiet(combo);
@@ -230,9 +225,9 @@ void TfmD93::buildParametersPage()
             if (unit)
                 grid->addWidget(new QLabel(QString::fromLatin1(unit), group), r, 2);
         };
-        row(0, "Output", d93Edit(group, (QByteArray("edtbOutput_stream_") + s).constData()), "Mbps");
-        row(1, "TS ID", d93Edit(group, (QByteArray("edtStreamId_") + s).constData()));
-        row(2, "Original Network ID", d93Edit(group, (QByteArray("edtoriginal_network_id") + s).constData()));
+        row(0, "Output", MakeNamed<QLineEdit>(group, (QByteArray("edtbOutput_stream_") + s).constData()), "Mbps");
+        row(1, "TS ID", MakeNamed<QLineEdit>(group, (QByteArray("edtStreamId_") + s).constData()));
+        row(2, "Original Network ID", MakeNamed<QLineEdit>(group, (QByteArray("edtoriginal_network_id") + s).constData()));
         grid->addWidget(Named(new QCheckBox(QStringLiteral("SDT Insert"), group), (QByteArray("chkSdt") + s).constData()),
                         3, 0);
         grid->addWidget(Named(new QCheckBox(QStringLiteral("NIT Insert"), group), (QByteArray("ChkNit") + s).constData()),
@@ -242,7 +237,7 @@ void TfmD93::buildParametersPage()
             0);
         ip = Named(new TIPEdit(group), (QByteArray("pnlout_ip_addr") + s).constData());
         row(5, "IP", ip);
-        row(6, "Port", d93Edit(group, (QByteArray("edtout_port") + s).constData()));
+        row(6, "Port", MakeNamed<QLineEdit>(group, (QByteArray("edtout_port") + s).constData()));
         groups->addWidget(group);
     };
     outputGroup('A', pnlout_ip_addrA);

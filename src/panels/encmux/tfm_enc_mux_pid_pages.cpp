@@ -29,13 +29,6 @@ namespace {
 // New rows belong to the last input channel.
 constexpr int kEncMuxNewRowChannel = panels::kEncMuxPassChannels;
 
-QPushButton *encMuxPassButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *button = MakeNamed<QPushButton>(parent, name);
-    button->setText(caption);
-    return button;
-}
-
 QString encMuxChannelNames(const std::vector<int> &channels)
 {
     QStringList names;
@@ -55,13 +48,13 @@ void TfmEncMux::buildPidPages()
     lvTransparentTransmit->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvTransparentTransmit->setHeaderLabels(
         {QStringLiteral("Ch Number"), QStringLiteral("Input PID(0x)"), QStringLiteral("Output PID(0x)")});
-    btnGetTransparentTransmitTable = encMuxPassButton(TabSheet35, "btnGetTransparentTransmitTable", QStringLiteral("Get"));
-    btnAdd = encMuxPassButton(TabSheet35, "btnAdd", QStringLiteral("Add"));
-    btnModify = encMuxPassButton(TabSheet35, "btnModify", QStringLiteral("Modify"));
-    btnDel = encMuxPassButton(TabSheet35, "btnDel", QStringLiteral("Delete"));
-    btnClear = encMuxPassButton(TabSheet35, "btnClear", QStringLiteral("Clear"));
+    btnGetTransparentTransmitTable = Named(new QPushButton(QStringLiteral("Get"), TabSheet35), "btnGetTransparentTransmitTable");
+    btnAdd = Named(new QPushButton(QStringLiteral("Add"), TabSheet35), "btnAdd");
+    btnModify = Named(new QPushButton(QStringLiteral("Modify"), TabSheet35), "btnModify");
+    btnDel = Named(new QPushButton(QStringLiteral("Delete"), TabSheet35), "btnDel");
+    btnClear = Named(new QPushButton(QStringLiteral("Clear"), TabSheet35), "btnClear");
     btnSetTransparentTransmitTable =
-        encMuxPassButton(TabSheet35, "btnSetTransparentTransmitTable", QStringLiteral("Transparent"));
+        Named(new QPushButton(QStringLiteral("Transparent"), TabSheet35), "btnSetTransparentTransmitTable");
     auto *pass = new QVBoxLayout(TabSheet35);
     pass->addWidget(lvTransparentTransmit, 1);
     auto *buttons = new QHBoxLayout;
