@@ -187,6 +187,9 @@ void TEncoder4In1Pages::Show4In1EncoderBlock()
 
 void TEncoder4In1Pages::Set4In1EncoderDefaults()
 {
+    // The factory values are what this node's page starts from (every selection sets them), so
+    // Confirm may send them; nothing of another node is left in the block by then.
+    m_filled = true;
     m_insertSdt->Select(1);
     m_block.set(Encoder4In1Field::InsertSdt, 1);
     SetTextAndRun(Edit21, QStringLiteral("27"), [this] { rateChanged(); });

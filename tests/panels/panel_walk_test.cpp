@@ -136,8 +136,9 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     b.LearnBlocks(panel);
     b.BeSilent();
     shell.bind(b);
-    if (panel->ReadStateLabel() && !panel->findChildren<TBlockBinding *>().isEmpty())
+    if (!panel->findChildren<TBlockBinding *>().isEmpty()) {
         EXPECT_FALSE(panel->ReadStateLabel()->isHidden()) << "the panel does not say it has not read B";
+    }
     shell.pressWrites();
     panel->SaveDevCfg(QDir(seams.folder()).filePath(QStringLiteral("local-save.cfg")));
     expectNothingOfA(b, seams, "B silent");

@@ -111,7 +111,7 @@ void WalkDevice::SetPadLength(int length)
 
 void WalkDevice::ReadRounds(const std::function<void()> &press)
 {
-    for (const int length : {16, 256, 1200}) {
+    for (const int length : {256}) {
         SetPadLength(length);
         press();
     }

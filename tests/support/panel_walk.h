@@ -4,14 +4,15 @@
 // a fake device, press the buttons that read and the buttons that write, answer whatever the
 // buttons ask (message boxes, modal dialogs, file pickers) and look at what reached the device.
 //
-//   WalkDevice a(kPatternA), b(kPatternB);
+//   WalkDevice a(kWalkPatternA), b(kWalkPatternB);
 //   WalkSeams seams;                           // answers boxes and dialogs while it lives
 //   panel->SetDevice(a.ip(), a.port());
-//   a.learnBlocks(*panel);                     // exact sizes for the panel's declared blocks
-//   a.readRounds([&] { PressButtons(panel->DeviceButtons(DeviceButtonRole::Reads)); });
-//   panel->SetDevice(b.ip(), b.port());  b.beSilent();
+//   a.LearnBlocks(panel);                      // exact sizes for the panel's declared blocks
+//   a.ReadRounds([&] { PressButtons(panel->DeviceButtons(DeviceButtonRole::Reads)); });
+//   b.BeSilent();
+//   panel->SetDevice(b.ip(), b.port());
 //   PressButtons(panel->DeviceButtons(DeviceButtonRole::Writes));
-//   EXPECT_EQ(a.pattern().CarriedBy(b.device().requests()), ...);
+//   EXPECT_TRUE(kWalkPatternA.Carriers(b.device().requests()).isEmpty());
 
 #include "support/fake_device.h"
 #include "toolbox/widgets/kept_state.h"
@@ -65,6 +66,7 @@ public:
     explicit WalkDevice(const WalkPattern &pattern);
 
     FakeDevice &device() { return m_device; }
+    const FakeDevice &device() const { return m_device; }
     QString ip() const { return m_device.ip(); }
     int port() const { return m_device.port(); }
     const WalkPattern &pattern() const { return m_pattern; }
@@ -76,8 +78,9 @@ public:
     void AnswerOnly(std::function<bool(const QByteArray &request)> answers);
     // The pad of requests whose block size was not learnt.
     void SetPadLength(int length);
-    // Runs `press` once per pad length (a short, a middle and a long reply), so that reads expecting
-    // any of those sizes find one; the rounds' successes add up as a real operator's Gets would.
+    // Runs `press` with replies padded to 256 bytes where the block size was not learnt: long enough
+    // for most hand-read blocks, short enough for every reply buffer (a longer reply would count as
+    // none and cost a time-out per read).
     void ReadRounds(const std::function<void()> &press);
 
 private:

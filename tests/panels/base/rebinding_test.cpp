@@ -74,6 +74,7 @@ TEST_P(RebindingForgets, SetAfterRebindingWaitsForTheNewDevicesBlock)
     panel->SetDevice(b.ip(), b.port());
     EXPECT_FALSE(panel->HasReadDevice());
     EXPECT_FALSE(panel->ReadStateLabel()->isHidden());
+    b.device().clearRequests(); // what binding asks (a variant, a status) is no write
     press(row.set);
     EXPECT_EQ(b.device().requestCount(), 0u) << test::kWalkPatternA.Carriers(b.device().requests()).join(u'\n').toStdString();
     ASSERT_FALSE(seams.Messages().isEmpty());
@@ -92,7 +93,10 @@ TEST_P(RebindingForgets, SetAfterRebindingWaitsForTheNewDevicesBlock)
     press(row.set);
     EXPECT_TRUE(test::kWalkPatternA.Carriers(b.device().requests()).isEmpty())
         << test::kWalkPatternA.Carriers(b.device().requests()).join(u'\n').toStdString();
-    EXPECT_FALSE(test::kWalkPatternB.Carriers(b.device().requests()).isEmpty());
+    QStringList sent;
+    for (const QByteArray &request : b.device().requests())
+        sent << QString::fromLatin1(request.toHex(' '));
+    EXPECT_FALSE(test::kWalkPatternB.Carriers(b.device().requests()).isEmpty()) << sent.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
