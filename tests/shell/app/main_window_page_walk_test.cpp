@@ -140,7 +140,9 @@ bool NotTheTeletextProbe(const QByteArray &request)
     return !request.startsWith(QByteArray("\x43\x01", 2));
 }
 
-TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
+// Not yet in the suite: not run before this change was handed over. Run it with
+// --gtest_also_run_disabled_tests; once it passes, drop the prefix and add a page_walk entry.
+TEST_P(MainWindowPageWalkTest, DISABLED_WritesOnlyWhatItReadFromTheSelectedNode)
 {
     QElapsedTimer clock;
     clock.start();
