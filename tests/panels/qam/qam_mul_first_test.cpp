@@ -120,6 +120,9 @@ TEST_F(QamMulFirst, Type90ParametersParseBeforeTheSwitchAndBlockGoOut)
 {
     make(0x90);
     EXPECT_FALSE(page->gbPidMapping->isHidden());
+    device.echoWith(h({0x0B}), QByteArray(24, '\0')); // the block Set starts from
+    page->GetParams();
+    device.clearRequests();
     page->edtStreamId->setText(QStringLiteral("xyz"));
     page->btnSetParams->click();
     EXPECT_EQ(device.requestCount(), 0u);
