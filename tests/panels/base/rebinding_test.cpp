@@ -96,7 +96,8 @@ TEST_P(RebindingForgets, SetAfterRebindingWaitsForTheNewDevicesBlock)
     QStringList sent;
     for (const QByteArray &request : b.device().requests())
         sent << QString::fromLatin1(request.toHex(' '));
-    EXPECT_FALSE(test::kWalkPatternB.Carriers(b.device().requests()).isEmpty()) << sent.join(u'\n').toStdString();
+    EXPECT_FALSE(test::kWalkPatternB.Carriers(b.device().requests()).isEmpty())
+        << sent.join(u'\n').toStdString() << "\n" << seams.Messages().join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
