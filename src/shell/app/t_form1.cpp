@@ -114,9 +114,9 @@ TMonitorStartOptions &MonitorStartOptions()
 
 TForm1::TForm1(const TSignedInUser &user, const QString &dataFolder, QWidget *parent, StartUpPanels startUpPanels)
     : QMainWindow(parent)
-    , m_startUpPanels(startUpPanels)
     , m_user(user)
     , m_dataFolder(dataFolder)
+    , m_startUpPanels(startUpPanels)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Text(TextId::ProductName));
