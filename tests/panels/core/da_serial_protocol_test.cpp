@@ -171,13 +171,18 @@ TEST_F(DaSerialLinkTest, BadCutOrMissingRepliesFailTheStep)
 TEST_F(DaSerialLinkTest, StrayBytesMakeTheNextStepPurgeAndFail)
 {
     // The status reply brings 60 bytes more than it should: the status read takes 16 of them, and
-    // the 44 left in the queue are more than the next step allows.
+    // the 44 left in the queue are more than the next step allows. The queue is looked at once the
+    // request is out, so a reply that comes back at once is in it: the status step leaves room for
+    // the whole burst, or a busy machine would purge there instead.
     fake.reply(kDaStatus, status + QByteArray(60, '\x55'));
     fake.reply(kDaCarriers, FakeSerialModulator::DataReply(1, kDaCarriers, QByteArray(19, '1')));
+    DaStepRule statusRule = daPatient(kDaPeriodicRead);
+    statusRule.maxQueued = 19 + 60;
     std::vector<DaStepOutcome> outcomes;
     link.Transaction(QStringLiteral("COM1"), [&](DaSerialSession &session) {
         for (std::uint8_t command : {kDaStatus, kDaCarriers}) {
-            outcomes.push_back(session.Step(1, command, {}, daPatient(kDaPeriodicRead)));
+            outcomes.push_back(
+                session.Step(1, command, {}, command == kDaStatus ? statusRule : daPatient(kDaPeriodicRead)));
             if (!outcomes.back().ok())
                 return outcomes.back().result;
         }
