@@ -6,6 +6,7 @@
 using namespace orvik;
 using orvik::test::FakeDatagram;
 using orvik::test::FakeDevice;
+using orvik::test::kAnsweredWaitMs;
 
 namespace {
 
