@@ -21,6 +21,8 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTreeWidget>
 
+#include <array>
+
 namespace orvik::pages {
 
 namespace {
@@ -62,9 +64,24 @@ bool TMux2OutPage::SaveMuxConfigFile(const QString &file)
     config->sdt = RadioButton67->isChecked();
     // The lists are read with the PID tab's time-out: a shorter one loses them, and a file without
     // them would erase the device's lists when loaded.
+    // One read a channel and the NIT's: a job, which a Cancel ends without writing the file.
+    using Blocks = std::array<QByteArray, kMux2ChannelCount + 1>;
+    const std::optional<Blocks> blocks = RunDeviceJob<Blocks>(
+        this, QStringLiteral("Reading the PID lists"), [ip, port](TDeviceJobState &job) {
+            Blocks read;
+            for (int c = 1; c <= kMux2ChannelCount && !job.Cancelled(); ++c) {
+                job.Step(c - 1, kMux2ChannelCount + 1);
+                read[std::size_t(c - 1)] = ReadMux2PidBlock(ip, port, c, kMux2PidListTimeoutMs);
+            }
+            job.Step(kMux2ChannelCount, kMux2ChannelCount + 1);
+            read[kMux2ChannelCount] = ReadMux2NitBlock(ip, port, kMux2PidListTimeoutMs);
+            return read;
+        });
+    if (!blocks)
+        return false;
     for (int c = 1; c <= kMux2ChannelCount; ++c)
-        config->pidBlocks[std::size_t(c - 1)] = ReadMux2PidBlock(ip, port, c, kMux2PidListTimeoutMs);
-    config->nitBlock = ReadMux2NitBlock(ip, port, kMux2PidListTimeoutMs);
+        config->pidBlocks[std::size_t(c - 1)] = (*blocks)[std::size_t(c - 1)];
+    config->nitBlock = (*blocks)[kMux2ChannelCount];
 
     QSaveFile out(file);
     const QByteArray image = EncodeMux2Config(*config);
