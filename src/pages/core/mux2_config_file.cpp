@@ -134,7 +134,7 @@ void WriteMux2NitBlock(const QString &ip, int port, const QByteArray &block, int
 
 bool SendMux2Unexamined(const QString &ip, int port, const QByteArray &request, int timeoutMs)
 {
-    return !mux2CfgExchange(ip, port, request, kMux2CfgReadBuffer * 2, timeoutMs).isEmpty();
+    return mux2CfgExchange(ip, port, request, kMux2CfgReadBuffer * 2, timeoutMs).startsWith(request.left(2));
 }
 
 std::optional<QByteArray> Mux2StoredProgramRecord(const TPrgInfo &record, const TCaList &outputCa)
