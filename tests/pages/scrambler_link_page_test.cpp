@@ -6,6 +6,7 @@
 #include "panels/base/modal_job_seam.h"
 #include "panels/scrambler/ac_table_dialog.h"
 #include "support/fake_device.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -239,6 +240,30 @@ TEST_F(ScramblerLinkFixture, SavedFileLoadsBackIntoTheSameDatagrams)
     EXPECT_FALSE(page.LoadScramblerConfigFile(foreign.fileName(), device.ip()));
     EXPECT_EQ(boxes.count(), 2);
     EXPECT_FALSE(device.waitForRequests(1, 300));
+}
+
+TEST_F(ScramblerLinkFixture, AGarbledPageCountIsBoundedAndACancelledLoadSendsNothingMore)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scrambler.bin"));
+    // Every page says the table has 200: the recording stops at the most a table has.
+    device.reply(kScrLinkRead, scrLinkConfig());
+    device.reply(kScrLinkAc, QByteArray("\x47\x40\x05\x00\x00\xC8", 6) + QByteArray(1000, 'a'));
+    ASSERT_TRUE(page.SaveScramblerConfigFile(path, device.ip()));
+    EXPECT_EQ(QFile(path).size(), 4 + 4 + 547 + 8 * (4 + 1006));
+
+    // A silent scrambler: the load is cancelled while the first record waits for its answer.
+    device.clearScript();
+    device.clearRequests();
+    InstallDeviceJobWatcher([this](const TDeviceJobView &view) {
+        if (!requestsBesidePolls().empty())
+            view.cancel();
+    });
+    EXPECT_FALSE(page.LoadScramblerConfigFile(path, device.ip()));
+    InstallDeviceJobWatcher({});
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("cancelled"))) << boxes.lastText().toStdString();
+    EXPECT_FALSE(device.waitForRequests(2, 300));
+    EXPECT_EQ(requestsBesidePolls().size(), 1u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "panels/base/dev_mange.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
@@ -158,8 +159,14 @@ void TfmDev::SetActive(bool active)
 
 bool TfmDev::LoadDevCfg(const QString &fileName)
 {
-    // A failed upload leaves the device as it was: there is no restart to wait for.
-    if (!RestoreConfigFile(fileName, FDevIp, FDevPort))
+    // A failed upload leaves the device as it was: there is no restart to wait for. The upload, a
+    // datagram a block, runs as a job; a Cancel sends no further block.
+    const QString ip = FDevIp;
+    const int port = FDevPort;
+    const std::optional<bool> uploaded =
+        RunDeviceJob<bool>(this, QStringLiteral("Sending the configuration file"),
+                           [fileName, ip, port](TDeviceJobState &) { return RestoreConfigFile(fileName, ip, port); });
+    if (!uploaded || !*uploaded)
         return false;
 
     QElapsedTimer clock;
@@ -208,7 +215,13 @@ bool TfmDev::LoadDevCfg(const QString &fileName)
 
 bool TfmDev::SaveDevCfg(const QString &fileName)
 {
-    return BackupConfigFile(fileName, FDevIp, FDevPort) > 0;
+    // The download runs as a job; cancelled, the file stays as it was.
+    const QString ip = FDevIp;
+    const int port = FDevPort;
+    const std::optional<int> saved =
+        RunDeviceJob<int>(this, QStringLiteral("Reading the configuration"),
+                          [fileName, ip, port](TDeviceJobState &) { return BackupConfigFile(fileName, ip, port); });
+    return saved && *saved > 0;
 }
 
 void TfmDev::InitUI() {}

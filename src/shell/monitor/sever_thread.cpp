@@ -134,7 +134,7 @@ bool TSeverThread::onGui(const std::function<void()> &work)
 void TSeverThread::run()
 {
     // A stop request also ends the exchange under way.
-    SetThreadReceiveCancel(&m_stop);
+    SetThreadExchangeCancel(&m_stop);
     while (!stopping()) {
         QElapsedTimer pass;
         pass.start();

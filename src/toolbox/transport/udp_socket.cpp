@@ -33,9 +33,14 @@ constexpr long kCancelSliceMs = 20;
 
 } // namespace
 
-void SetThreadReceiveCancel(const std::atomic<bool> *cancel)
+void SetThreadExchangeCancel(const std::atomic<bool> *cancel)
 {
     t_receiveCancel = cancel;
+}
+
+bool ThreadExchangeCancelled()
+{
+    return t_receiveCancel && t_receiveCancel->load();
 }
 
 int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int timeoutMs)
@@ -137,7 +142,7 @@ int CUdpSocket::SetRecvTimeout(int ms)
 
 int CUdpSocket::Send(std::span<const std::uint8_t> data)
 {
-    if (m_fd < 0)
+    if (m_fd < 0 || ThreadExchangeCancelled())
         return -1;
     return static_cast<int>(::sendto(m_fd, data.data(), data.size(), 0,
                                      reinterpret_cast<const sockaddr *>(&m_peer), sizeof m_peer));
