@@ -13,7 +13,7 @@ namespace {
 
 const QByteArray kRequest = QByteArray::fromHex("475503");
 
-ConstBytes Bytes(const QByteArray &bytes)
+ConstBytes RequestBytes(const QByteArray &bytes)
 {
     return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
 }
@@ -21,7 +21,7 @@ ConstBytes Bytes(const QByteArray &bytes)
 int Ask(const FakeDevice &device, int timeoutMs)
 {
     std::array<std::uint8_t, 64> reply{};
-    return SendRequestEx(device.ip(), device.port(), Bytes(kRequest), reply, timeoutMs);
+    return SendRequestEx(device.ip(), device.port(), RequestBytes(kRequest), reply, timeoutMs);
 }
 
 // Hooks that count their calls on the thread that installed them, for the life of the test.
