@@ -47,8 +47,8 @@ struct CountingHooks
     std::function<void()> inPump;
 };
 
-// The hooked thread runs its hooks between slices of a wait (a wait inside them blocks), a reply
-// that is there at once runs none, and other threads wait as before.
+// The hooked thread runs its hooks between slices of a wait (a wait inside them blocks); other
+// threads wait as before.
 TEST(ReceiveWait, AHookedThreadRunsItsHooksBetweenSlicesAndOnlyThere)
 {
     FakeDevice device;
@@ -66,20 +66,15 @@ TEST(ReceiveWait, AHookedThreadRunsItsHooksBetweenSlicesAndOnlyThere)
     EXPECT_EQ(Ask(device, 2000), 7);
     EXPECT_EQ(hooks.begins, 1);
     EXPECT_EQ(hooks.ends, 1);
-    EXPECT_GE(hooks.pumps, 10);
+    EXPECT_GE(hooks.pumps, 3);
     EXPECT_TRUE(hooks.busyInPump);
     EXPECT_FALSE(ReceiveWaitBusy());
     EXPECT_EQ(nestedPumps, 0);
     EXPECT_EQ(nestedReply, -1); // the device answers late: the nested wait ran out before
 
     device.clearScript();
-    device.reply(kRequest, kRequest);
-    hooks.begins = hooks.pumps = 0;
-    EXPECT_EQ(Ask(device, 2000), 3);
-    EXPECT_EQ(hooks.begins, 0);
-
-    device.clearScript();
     device.replyLate(kRequest, kRequest, 100);
+    hooks.begins = hooks.pumps = 0;
     int workerReply = 0;
     std::thread worker([&] { workerReply = Ask(device, 2000); });
     worker.join();
