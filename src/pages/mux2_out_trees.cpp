@@ -11,11 +11,11 @@
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/hex_text.h"
+#include "toolbox/transport/receive_wait.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
 
-#include <QtCore/QThread>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
@@ -330,7 +330,7 @@ void TMux2OutPage::afterSelectionChange(int channel)
     if (Pause)
         Pause(100);
     else
-        QThread::msleep(100);
+        PauseThread(100);
     BitBtn45Click();
 }
 

@@ -12,6 +12,7 @@
 #include "toolbox/settings/shared_timeouts.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/program_order.h"
+#include "toolbox/transport/receive_wait.h"
 #include "toolbox/transport/transmux_params.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
@@ -22,7 +23,6 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
-#include <QtCore/QThread>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -253,7 +253,7 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
         SetPidPassTable(ip, port, type, std::uint8_t(n),
                         std::span(reinterpret_cast<const std::uint8_t *>(record.constData()), std::size_t(record.size())));
     }
-    QThread::msleep(kDs3ReloadPauseMs);
+    PauseThread(kDs3ReloadPauseMs);
     PassGetClick();
     return true;
 }

@@ -25,7 +25,9 @@ namespace orvik {
 // Get replaces the kept bytes only from a complete echoed reply, then shows them: a failed read
 // changes nothing a later Set writes back. Set collects every row into the layout's start block
 // (all or nothing), writes it, keeps it, and re-reads when the requests say so. Poll reads a block
-// off the GUI thread and applies it on the GUI thread.
+// off the GUI thread and applies it on the GUI thread. A failed Get, Set or Poll is told as a report
+// row (a poll once until it reads again); a reply that comes after the binding was bound to another
+// device, hidden or destroyed is dropped.
 //
 // Rebinding forgets: the binding registers a TKeptState with its form, so when the device panel it
 // lives in is bound to another device the kept block goes back to zeros, the controls show that,
@@ -102,6 +104,9 @@ public:
     // asked for while one is running is skipped. Returns false when skipped or no address is set.
     bool Poll();
     bool pollBusy() const { return *m_pollBusy; }
+    // A Get or Set of this block is waiting for the device (the window's events run meanwhile);
+    // another Get or Set does nothing until it is over.
+    bool exchangeOut() const { return m_exchangeOut; }
 
 signals:
     void gotBlock();                            // after a Get or a Poll that replaced the kept block
@@ -109,6 +114,10 @@ signals:
     void polled(orvik::BlockExchangeResult result);
 
 private:
+    struct Exchange;
+    // A failed exchange is told: a report row naming the page and what was asked.
+    void tell(BlockExchangeResult result, const QString &action, const QString &ip, int port) const;
+
     TBlockBinder m_binder;
     TBlockRequests m_requests;
     TAddressGetters m_address;
@@ -118,6 +127,8 @@ private:
     int m_binding = 0; // counts Forget calls: a poll started before one is dropped
     QPointer<QWidget> m_form;
     std::shared_ptr<bool> m_pollBusy;
+    bool m_exchangeOut = false;
+    bool m_pollFailTold = false;
 };
 
 } // namespace orvik
