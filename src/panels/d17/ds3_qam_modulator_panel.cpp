@@ -10,6 +10,7 @@
 #include "panels/transmux/transmux_mux_page.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/settings/shared_timeouts.h"
+#include "toolbox/transport/channel_reads.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/program_order.h"
 #include "toolbox/transport/transmux_params.h"
@@ -22,6 +23,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
+#include <QtCore/QStringList>
 #include <QtCore/QThread>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -169,18 +171,35 @@ bool TfmDs3QamModulator::SaveDevCfg(const QString &fileName)
     // The QAM page as a Set would send it; a bad entry is shown and nothing is written.
     if (!GuardConversion([this, &file] { file.qamBlock = m_qam->Collect(); }, this))
         return false;
-    tabMux->btnRefreshOut->click();
+    // Only what was read goes into the file: a part stored empty would be written back by a Load.
+    QStringList unread;
+    if (!settingsRead())
+        unread << QStringLiteral("the QAM settings (Refresh)");
+    const std::vector<int> lists = tabMux->RefreshOutputLists();
+    if (!lists.empty())
+        unread << QStringLiteral("the output programs of channel %1").arg(ChannelNumbersText(lists));
     for (int n = 1; n <= panels::kDs3Channels; ++n)
         file.outputs[std::size_t(n - 1)] = tabMux->outputPrograms(n);
-    // Record k belongs to channel k: after a channel that does not answer, none is written.
+    std::vector<int> silent;
     for (int n = 1; n <= panels::kDs3Channels; ++n) {
         const std::uint8_t request[4] = {0x47, std::uint8_t(panels::kDs3WireType), 0x13, std::uint8_t(n)};
         std::array<std::uint8_t, 1 + 4 * TPidPairList::kMaxEntries> payload{};
         int carried = 0;
         if (!QueryPayloadEcho(GetDeviceIp(), GetDevicePort(), request, payload, kDs3PassFileTimeoutMs, &carried)
-            || carried < 1 || (carried - 1) % 4 != 0)
-            break;
+            || carried < 1 || (carried - 1) % 4 != 0) {
+            silent.push_back(n);
+            continue;
+        }
         file.passRecords.push_back(QByteArray(reinterpret_cast<const char *>(payload.data()) + 1, carried - 1));
+    }
+    if (!silent.empty())
+        unread << QStringLiteral("the PID pass-through list of channel %1").arg(ChannelNumbersText(silent));
+    if (!unread.isEmpty()) {
+        ShowMessageBox(this,
+                       QStringLiteral("The settings were not saved: %1 could not be read from the device.")
+                           .arg(unread.join(QStringLiteral(", "))),
+                       QStringLiteral("DS3 QAM Modulator"), QMessageBox::Ok, QMessageBox::Warning);
+        return false;
     }
     QSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly)) {

@@ -329,12 +329,21 @@ void TTransmuxMuxPage::listOutput(int channel)
 
 void TTransmuxMuxPage::btnRefreshOutClick()
 {
+    RefreshOutputLists();
+}
+
+std::vector<int> TTransmuxMuxPage::RefreshOutputLists()
+{
+    std::vector<int> unread;
     for (int channel = 1; channel <= m_profile.channels(); ++channel) {
         if (ReadOutputPrograms(channel))
             listOutput(channel);
+        else
+            unread.push_back(channel);
     }
     if (tvOut1Program->topLevelItemCount() > 0)
         tvOut1Program->topLevelItem(0)->setExpanded(true);
+    return unread;
 }
 
 void TTransmuxMuxPage::btnSelectPrgClick()
