@@ -786,10 +786,8 @@ bool TfmEn_Mul::SaveConfigFile(const QString &fileName)
     if (!silent.empty())
         unread << QStringLiteral("the PID pass-through list of channel %1").arg(ChannelNumbersText(silent));
     if (!unread.isEmpty()) {
-        ShowMessageBox(this,
-                       QStringLiteral("The configuration was not saved: %1 could not be read from the device.")
-                           .arg(unread.join(QStringLiteral(", "))),
-                       QStringLiteral("Super Encoder"), QMessageBox::Ok, QMessageBox::Warning);
+        ShowMessageBox(this, NotSavedText(QStringLiteral("configuration"), unread), QStringLiteral("Super Encoder"),
+                       QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
     file->pass = Link.PassTables;

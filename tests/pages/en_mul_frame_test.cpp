@@ -314,7 +314,7 @@ TEST_F(EnMulFrameTest, ASilentPassChannelKeepsItsRowsAndIsNotWritten)
 {
     FakeSelection selection(device.ip(), device.port());
     device.reply(kEnMulHead + char(0x13), kEnMulHead + QByteArray("\x13\x00\x00", 3));
-    device.reply(kEnMulHead + QByteArray("\x13\x04", 2), kEnMulHead + QByteArray("\x13\x04\x01\x00\x00\x44\x00\x45", 8));
+    device.reply(kEnMulHead + QByteArray("\x13\x04", 2), kEnMulHead + QByteArray("\x13\x04\x01\x00\x44\x00\x45", 7));
     device.reply(kEnMulHead + char(0x12), kEnMulHead + char(0x12));
     frame.btnGetTransparentTransmitTable->click();
     ASSERT_EQ(frame.lvTransparentTransmit->topLevelItemCount(), 1);

@@ -168,13 +168,13 @@ TfrmDs3QamMulPidPass *TfmDs3QamModulator::passDialog()
 bool TfmDs3QamModulator::SaveDevCfg(const QString &fileName)
 {
     panels::TDs3SettingsFile file;
-    // The QAM page as a Set would send it; a bad entry is shown and nothing is written.
-    if (!GuardConversion([this, &file] { file.qamBlock = m_qam->Collect(); }, this))
-        return false;
     // Only what was read goes into the file: a part stored empty would be written back by a Load.
     QStringList unread;
     if (!settingsRead())
         unread << QStringLiteral("the QAM settings (Refresh)");
+    // The QAM page as a Set would send it; a bad entry is shown and nothing is written.
+    else if (!GuardConversion([this, &file] { file.qamBlock = m_qam->Collect(); }, this))
+        return false;
     const std::vector<int> lists = tabMux->RefreshOutputLists();
     if (!lists.empty())
         unread << QStringLiteral("the output programs of channel %1").arg(ChannelNumbersText(lists));
@@ -195,10 +195,8 @@ bool TfmDs3QamModulator::SaveDevCfg(const QString &fileName)
     if (!silent.empty())
         unread << QStringLiteral("the PID pass-through list of channel %1").arg(ChannelNumbersText(silent));
     if (!unread.isEmpty()) {
-        ShowMessageBox(this,
-                       QStringLiteral("The settings were not saved: %1 could not be read from the device.")
-                           .arg(unread.join(QStringLiteral(", "))),
-                       QStringLiteral("DS3 QAM Modulator"), QMessageBox::Ok, QMessageBox::Warning);
+        ShowMessageBox(this, NotSavedText(QStringLiteral("settings file"), unread), QStringLiteral("DS3 QAM Modulator"),
+                       QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
     QSaveFile out(fileName);

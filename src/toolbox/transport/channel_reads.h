@@ -51,6 +51,12 @@ inline QString ChannelNumbersText(const std::vector<int> &channels);
 inline QString KeptChannelsText(const QString &what, const std::vector<int> &silent);
 // What a Set says of the channels it left out, `all` of them or some; empty when none.
 inline QString NotSentChannelsText(const QString &what, const std::vector<int> &unread, int channels);
+// What a file save refused for the parts it could not read says ("The <file> was not saved: ...").
+inline QString NotSavedText(const QString &file, const QStringList &unread)
+{
+    return QStringLiteral("The %1 was not saved: %2 could not be read from the device.")
+        .arg(file, unread.join(QStringLiteral(", ")));
+}
 
 inline void TChannelReads::Begin(const QString &ip, int port)
 {
