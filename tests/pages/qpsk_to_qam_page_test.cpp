@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace orvik::test {
 namespace {
 
@@ -148,6 +150,45 @@ TEST_F(QpskToQamPageTest, ConfirmSendsTheParametersAsReadThenTheSelection)
     QTest::qWait(50);
     EXPECT_EQ(messages.count(), 1);
     EXPECT_EQ(device.requestCount(), 0u);
+}
+
+// Confirm sends the selection only as read with the listed programs from the selected node: after
+// a failed selection read, a re-parse or another node it is refused and sends nothing.
+TEST_F(QpskToQamPageTest, ConfirmWaitsForTheCurrentSelectionRead)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> after; // runs after a good refresh
+    };
+    const Case cases[] = {
+        {"the selection read of a refresh fails",
+         [&] {
+             device.silence(kQamSelectionRequest);
+             page.BitBtn36Click();
+         }},
+        {"the programs were parsed again",
+         [&] {
+             device.silence(kQamSelectionRequest);
+             device.replyMany(kQamParseRequest, qamList(qamRecords(4), 1));
+             page.BitBtn38Click();
+         }},
+        {"another node was selected", [&] { page.ResetProgramState(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        answerAll(15, 3);
+        page.RefreshQpskToQamTab();
+        c.after();
+        ASSERT_FALSE(page.Edits[0]->text().isEmpty());
+        device.clearRequests();
+        messages.clear();
+        page.BitBtn40Click();
+        QTest::qWait(50);
+        EXPECT_EQ(device.requestCount(), 0u);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_TRUE(messages.lastText().contains(QStringLiteral("read the device first")));
+    }
 }
 
 TEST_F(QpskToQamPageTest, ExitChecksShowTheirMessages)

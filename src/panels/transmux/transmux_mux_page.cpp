@@ -388,17 +388,24 @@ void TTransmuxMuxPage::listOutput(int channel)
 
 void TTransmuxMuxPage::btnRefreshOutClick()
 {
+    RefreshOutputLists();
+}
+
+std::vector<int> TTransmuxMuxPage::RefreshOutputLists()
+{
     std::vector<int> channels;
     for (int channel = 1; channel <= m_profile.channels(); ++channel)
         channels.push_back(channel);
     const auto reads = transmuxReadListsJob(this, ip(), port(), m_profile.type, channels, false, g_TransMux_Timeout);
     if (!reads)
-        return; // cancelled: every list stays as it was
+        return channels; // cancelled: every list stays as it was, none counts as read
     QStringList missing;
+    std::vector<int> unread;
     for (std::size_t k = 0; k < channels.size(); ++k) {
         const TransmuxListRead &read = (*reads)[k];
         if (!read.list) {
             missing << QString::number(channels[k]);
+            unread.push_back(channels[k]);
             continue;
         }
         Channel &c = m_channels[k];
@@ -412,6 +419,7 @@ void TTransmuxMuxPage::btnRefreshOutClick()
                                .arg(missing.join(QStringLiteral(", "))));
     if (tvOut1Program->topLevelItemCount() > 0)
         tvOut1Program->topLevelItem(0)->setExpanded(true);
+    return unread;
 }
 
 void TTransmuxMuxPage::btnSelectPrgClick()

@@ -71,6 +71,9 @@ public:
     // Reads the whole table, changes the one program's byte and writes the table back. Nothing is
     // written when the read fails or the channel or index lies outside the table.
     bool SetPrgOnOff(int channel, int index, bool on);
+    // Reads and lists every channel's output programs (what "Refresh Output" does); the channels
+    // whose list did not arrive whole, which keep what they showed.
+    std::vector<int> RefreshOutputLists();
     // Makes the device rebuild the channel's output (the reply is dropped).
     void RefreshDeviceOutput(int channel, int timeoutMs = 100000);
     // The wait for the rebuild of Select and Cancel (tests shorten it).

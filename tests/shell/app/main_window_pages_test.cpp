@@ -224,11 +224,21 @@ TEST_F(MainWindowPagesTest, SuperEncoderLocalSaveAndLoadGoThroughItsConfiguratio
     for (const char *command : {"\x03", "\x08"})
         m_device.reply(QByteArray("\x47\x48", 2) + command, QByteArray("\x47\x48", 2) + command + QByteArray(6, '\0'));
     m_device.reply(QByteArray("\x47\x48\x01\x02", 4), QByteArray("\x47\x48\x01\x02\x00\x00\x00\x00\x00", 9));
+    m_device.reply(QByteArray("\x47\x48\x13", 3), QByteArray("\x47\x48\x13\x00\x00", 5)); // empty pass lists
     select(addDevice(m_point, 13, m_device.ip(), m_device.port(), kImageOffline));
-    frame->edtbOutput_stream->setText(QStringLiteral("20"));
-    frame->edtIpOutPort->setText(QStringLiteral("1234"));
+    frame->edtbOutput_stream->setText(QStringLiteral("0"));
+    frame->edtIpOutPort->setText(QStringLiteral("0"));
     for (pages::TfmEnParams *channel : frame->fmEnParams)
         channel->ipOutPort()->setText(QStringLiteral("0"));
+    // The file stores only what was read: the general block comes from the device.
+    pages::EncGeneralBlock general;
+    pages::IpOutBlock ipOut;
+    ASSERT_TRUE(frame->BuildBlocks(general, ipOut));
+    general.outputBitrate = 20000;
+    general.outputPort = 1234;
+    m_device.reply(QByteArray("\x47\x48\x04", 3), QByteArray("\x47\x48\x04", 3) + general.encode());
+    frame->btnGetClick();
+    ASSERT_EQ(frame->edtbOutput_stream->text(), QStringLiteral("20"));
     m_chosenFile = QDir(test::testRoot()).filePath(QStringLiteral("super-encoder.bin"));
     QFile::remove(m_chosenFile);
     m_window->btnSaveDevCfg->click();
