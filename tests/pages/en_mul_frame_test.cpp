@@ -423,10 +423,12 @@ TEST_F(EnMulConfigFileTest, ASavedFileLoadsBackInTheDevicesOrder)
     for (std::size_t i = 0; i < sent.size(); ++i)
         EXPECT_EQ(sent[i], expected[i].left(4)) << i;
     for (const QByteArray &r : device.requests()) {
-        if (r.startsWith(kEnMulHead + QByteArray("\x12\x03", 2)))
+        if (r.startsWith(kEnMulHead + QByteArray("\x12\x03", 2))) {
             EXPECT_EQ(r, kEnMulHead + QByteArray("\x12\x03\x01\x01\x00\x01\x01", 7));
-        if (r.startsWith(kEnMulHead + QByteArray("\x02\x02", 2)))
+        }
+        if (r.startsWith(kEnMulHead + QByteArray("\x02\x02", 2))) {
             EXPECT_EQ(r.mid(7, 2), QByteArray("\x80\x02", 2));
+        }
     }
     EXPECT_EQ(boxes.count(), 0);
 }
