@@ -66,9 +66,9 @@ public:
         m_timer.setInterval(kTickMs);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
         m_timer.start();
-        SetThreadReceiveCancel(&m_cancel);
+        SetThreadExchangeCancel(&m_cancel);
     }
-    ~StallMeter() { SetThreadReceiveCancel(nullptr); }
+    ~StallMeter() { SetThreadExchangeCancel(nullptr); }
 
     qint64 measure(const std::function<void()> &press)
     {
