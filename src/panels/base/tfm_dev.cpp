@@ -50,6 +50,8 @@ protected:
 private:
     void place(const QWidget *panel)
     {
+        if (m_label->parentWidget() != panel)
+            return; // the sheet holding the panel lays the line out below it
         m_label->adjustSize();
         m_label->move(4, std::max(0, panel->height() - m_label->height() - 2));
         m_label->raise();
@@ -125,7 +127,7 @@ void TfmDev::showReadState()
     // Said only by a panel that keeps something from its reads, once it is bound.
     const bool keeps = findChild<TKeptState *>() != nullptr;
     m_readState->setVisible(keeps && !m_readSinceBinding && !FDevIp.isEmpty());
-    if (m_readState->isVisible()) {
+    if (m_readState->isVisible() && m_readState->parentWidget() == this) {
         m_readState->adjustSize();
         m_readState->move(4, std::max(0, height() - m_readState->height() - 2));
         m_readState->raise();

@@ -388,7 +388,14 @@ void TTransmuxMuxPage::listOutput(int channel)
 
 void TTransmuxMuxPage::btnRefreshOutClick()
 {
-    RefreshOutputLists();
+    const std::vector<int> unread = RefreshOutputLists();
+    QStringList missing;
+    for (int channel : unread)
+        missing << QString::number(channel);
+    if (!missing.isEmpty())
+        transmuxWarn(this, QStringLiteral("The output programs of channel %1 did not arrive whole; those lists were "
+                                          "left as they were.")
+                               .arg(missing.join(QStringLiteral(", "))));
 }
 
 std::vector<int> TTransmuxMuxPage::RefreshOutputLists()
@@ -399,12 +406,10 @@ std::vector<int> TTransmuxMuxPage::RefreshOutputLists()
     const auto reads = transmuxReadListsJob(this, ip(), port(), m_profile.type, channels, false, g_TransMux_Timeout);
     if (!reads)
         return channels; // cancelled: every list stays as it was, none counts as read
-    QStringList missing;
     std::vector<int> unread;
     for (std::size_t k = 0; k < channels.size(); ++k) {
         const TransmuxListRead &read = (*reads)[k];
         if (!read.list) {
-            missing << QString::number(channels[k]);
             unread.push_back(channels[k]);
             continue;
         }
@@ -413,10 +418,6 @@ std::vector<int> TTransmuxMuxPage::RefreshOutputLists()
         c.outputCa = read.caList;
         listOutput(channels[k]);
     }
-    if (!missing.isEmpty())
-        transmuxWarn(this, QStringLiteral("The output programs of channel %1 did not arrive whole; those lists were "
-                                          "left as they were.")
-                               .arg(missing.join(QStringLiteral(", "))));
     if (tvOut1Program->topLevelItemCount() > 0)
         tvOut1Program->topLevelItem(0)->setExpanded(true);
     return unread;

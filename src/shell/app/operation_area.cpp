@@ -1,5 +1,7 @@
 #include "shell/app/operation_area.h"
 
+#include "panels/base/tfm_dev.h"
+
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabWidget>
@@ -27,6 +29,9 @@ QScrollArea *HoldInScrollArea(QWidget *sheet, QWidget *content)
 {
     QScrollArea *scroll = fillWithScrollArea(sheet);
     scroll->setWidget(content);
+    // A panel's "not read" line stays in sight below the scrolling content, clear of its controls.
+    if (auto *panel = qobject_cast<TfmDev *>(content); panel && panel->ReadStateLabel())
+        sheet->layout()->addWidget(panel->ReadStateLabel());
     return scroll;
 }
 

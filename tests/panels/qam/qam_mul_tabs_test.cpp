@@ -323,7 +323,8 @@ TEST_F(QamMulTypeTabs, Type4DBitrateIsExactAndTheRefusedServiceBlockHides)
 }
 
 // The per-output service block (0x28) goes back only to the device and output channel it was read
-// from; the rest of the Set goes out and a message says what was held back.
+// from; the rest of the Set goes out and a message says what was held back. Before any read the
+// whole Set is refused.
 TEST_F(QamMulTypeTabs, Type4DServiceBlockWaitsForAReadOfThisOutput)
 {
     const QByteArray service = QamWords({0xC0A80102, 0xFFFFFF00, 0xC0A80101}) + tabsBytes({0, 0x11, 0x22, 0x33, 0x44, 0x55, 7, 8});
@@ -341,9 +342,10 @@ TEST_F(QamMulTypeTabs, Type4DServiceBlockWaitsForAReadOfThisOutput)
         const char *name;
         std::function<void()> before;
         bool sent;
+        bool refused = false; // the whole Set waits for a read
     };
     const Case cases[] = {
-        {"nothing read", [] {}, false},
+        {"nothing read", [] {}, false, true},
         {"read, then a silent read of output 4",
          [&] {
              readOutput3();
@@ -377,6 +379,12 @@ TEST_F(QamMulTypeTabs, Type4DServiceBlockWaitsForAReadOfThisOutput)
         boxes.clear();
         page->btnSetParams->click();
         const auto sent = bound->requests();
+        if (c.refused) {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("read the device first"), Qt::CaseInsensitive));
+            continue;
+        }
         ASSERT_EQ(sent.size(), c.sent ? 3u : 2u);
         EXPECT_EQ(quint8(sent[0][2]), 0x0F);
         EXPECT_EQ(quint8(sent[1][2]), 0x31);
