@@ -14,10 +14,11 @@ namespace {
 class EditExitFilter : public QObject
 {
 public:
-    EditExitFilter(QLineEdit *edit, std::function<void(QLineEdit *)> handler)
+    EditExitFilter(QLineEdit *edit, std::function<void(QLineEdit *)> handler, bool typedOnly)
         : QObject(edit)
         , m_edit(edit)
         , m_handler(std::move(handler))
+        , m_typedOnly(typedOnly)
     {
         edit->installEventFilter(this);
     }
@@ -27,7 +28,8 @@ protected:
     {
         // A context menu opening over the edit is not leaving it.
         if (watched == m_edit && event->type() == QEvent::FocusOut
-            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason
+            && (!m_typedOnly || m_edit->isModified()))
             m_handler(m_edit);
         return false;
     }
@@ -35,6 +37,7 @@ protected:
 private:
     QLineEdit *m_edit;
     std::function<void(QLineEdit *)> m_handler;
+    bool m_typedOnly;
 };
 
 // The edit's text as hexadecimal; nothing when it does not convert.
@@ -56,7 +59,12 @@ QString clampHex4(int value)
 
 void BindEditExit(QLineEdit *edit, std::function<void(QLineEdit *)> handler)
 {
-    new EditExitFilter(edit, std::move(handler));
+    new EditExitFilter(edit, std::move(handler), false);
+}
+
+void BindTypedEditExit(QLineEdit *edit, std::function<void(QLineEdit *)> handler)
+{
+    new EditExitFilter(edit, std::move(handler), true);
 }
 
 void ClampFloatEdit(QLineEdit *edit, double minimum, double maximum, double step)
