@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace orvik {
 
@@ -142,8 +143,8 @@ std::int64_t binderSelectedChoice(const TFieldRow &row, QWidget *w)
 }
 
 // The value a row's control shows, converted as it stands: the exit clamp of an edit with limits
-// runs only when the operator leaves an edit they typed in, so a value read between two steps (or
-// past the limits) goes back as read. Raises ConversionError.
+// runs when the operator leaves the edit, never here, so a value read between two steps (or past
+// the limits) goes back as read. Raises ConversionError.
 std::int64_t binderRowValue(const TFieldRow &row, QWidget *w)
 {
     switch (row.kind) {
@@ -232,18 +233,17 @@ QStringList TBlockBinder::findControls(bool setUp)
         auto *edit = qobject_cast<QLineEdit *>(w);
         if (!edit || row.readOnly)
             continue;
-        // The clamps repair what the operator typed, when they leave the edit; a value shown from
-        // the device and not edited stays as read.
+        // The clamps repair an edit when the operator leaves it; Collect never runs them.
         if (row.kind == FieldKind::Hex) {
             TKeyPress_Value16_Limit::instance().Bind(edit);
             if (row.hasLimits)
-                BindTypedEditExit(edit, [low = int(row.limits.minimum), high = int(row.limits.maximum)](QLineEdit *e) {
+                BindEditExit(edit, [low = int(row.limits.minimum), high = int(row.limits.maximum)](QLineEdit *e) {
                     ClampHexEdit(e, low, high);
                 });
         } else if (row.portEdit) {
-            BindTypedEditExit(edit, ExitPortRange);
+            BindEditExit(edit, ExitPortRange);
         } else if (row.hasLimits) {
-            BindTypedEditExit(edit, [limits = TExit_Value10_Limit{row.limits}](QLineEdit *e) { limits.EditExit(e); });
+            TExit_Value10_Limit{row.limits}.Bind(edit);
         }
     }
     return missing;
@@ -358,7 +358,15 @@ QByteArray TBlockBinder::Collect(const QByteArray &base) const
         if (!w || row.readOnly || row.kind == FieldKind::Lamp)
             continue;
         try {
-            WriteFieldValue(binderBytes(block), row, binderRowValue(row, w));
+            const std::int64_t value = binderRowValue(row, w);
+            // A typed value past the edit's limits that was never left (so never clamped) is refused;
+            // the value the block already holds goes back as it is, in the limits or not.
+            if (row.hasLimits && !qobject_cast<TExtrScrollBar *>(w) && !FieldValueAllowed(row, value)
+                && value != ReadFieldValue(binderBytes(std::as_const(block)), row))
+                throw ConversionError(QStringLiteral("'%1' is out of range (%2 to %3)")
+                                          .arg(binderText(w).trimmed(), QString::number(row.limits.minimum, 'g', 15),
+                                               QString::number(row.limits.maximum, 'g', 15)));
+            WriteFieldValue(binderBytes(block), row, value);
         } catch (const ConversionError &) {
             m_failed = QString::fromUtf8(row.control);
             w->setFocus();

@@ -21,8 +21,8 @@ namespace orvik {
 // QLineEdit holding the dotted text; Lamp a TYesNoShape.
 //
 // Bind fills the choices (FillStringsTable, first item selected), binds the exit clamps
-// (TExit_Value10_Limit, ExitPortRange, ClampHexEdit; each runs when the operator leaves an edit they
-// typed in) and the hex key filter. Show fills the controls with their signals blocked, so no change
+// (TExit_Value10_Limit, ExitPortRange, ClampHexEdit; each runs when the operator leaves its edit)
+// and the hex key filter. Show fills the controls with their signals blocked, so no change
 // handler runs. Collect converts what the controls show, all or nothing.
 class TBlockBinder
 {

@@ -14,11 +14,10 @@ namespace {
 class EditExitFilter : public QObject
 {
 public:
-    EditExitFilter(QLineEdit *edit, std::function<void(QLineEdit *)> handler, bool typedOnly)
+    EditExitFilter(QLineEdit *edit, std::function<void(QLineEdit *)> handler)
         : QObject(edit)
         , m_edit(edit)
         , m_handler(std::move(handler))
-        , m_typedOnly(typedOnly)
     {
         edit->installEventFilter(this);
     }
@@ -28,8 +27,7 @@ protected:
     {
         // A context menu opening over the edit is not leaving it.
         if (watched == m_edit && event->type() == QEvent::FocusOut
-            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason
-            && (!m_typedOnly || m_edit->isModified()))
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
             m_handler(m_edit);
         return false;
     }
@@ -37,7 +35,6 @@ protected:
 private:
     QLineEdit *m_edit;
     std::function<void(QLineEdit *)> m_handler;
-    bool m_typedOnly;
 };
 
 // The edit's text as hexadecimal; nothing when it does not convert.
@@ -59,12 +56,7 @@ QString clampHex4(int value)
 
 void BindEditExit(QLineEdit *edit, std::function<void(QLineEdit *)> handler)
 {
-    new EditExitFilter(edit, std::move(handler), false);
-}
-
-void BindTypedEditExit(QLineEdit *edit, std::function<void(QLineEdit *)> handler)
-{
-    new EditExitFilter(edit, std::move(handler), true);
+    new EditExitFilter(edit, std::move(handler));
 }
 
 void ClampFloatEdit(QLineEdit *edit, double minimum, double maximum, double step)

@@ -13,9 +13,6 @@ namespace orvik {
 // Runs the handler on the edit each time the edit loses focus (its exit). The binding lives as
 // long as the edit. Free handlers with a fixed range (ExitPortRange) are bound with this.
 void BindEditExit(QLineEdit *edit, std::function<void(QLineEdit *)> handler);
-// The same for an exit after the operator typed in the edit (its text modified since it was last
-// set): a value shown in the edit and only passed through is left as it is.
-void BindTypedEditExit(QLineEdit *edit, std::function<void(QLineEdit *)> handler);
 
 // Decimal repair: text that is not a number shows the minimum, a value below the minimum the
 // minimum, above the maximum the maximum, otherwise the value cut down toward zero to a multiple

@@ -160,14 +160,6 @@ TEST_F(Ds3Panel, ReadValuesGoBackAsReadAndTypedOnesAreClampedOnLeavingTheEdit)
         ASSERT_EQ(requestsStartingWith(kDs3Set).size(), 1u);
         EXPECT_EQ(Hex(requestsStartingWith(kDs3Set)[0].mid(3 + c.offset, c.bytes.size())), Hex(c.bytes));
     }
-
-    // Leaving an edit that was only passed through repairs nothing.
-    device.echoWith(kDs3Get, read);
-    panel->btnGetInput->click();
-    auto *freq = qobject_cast<QLineEdit *>(control("edtFreq"));
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(freq, &out);
-    EXPECT_EQ(freq->text(), QStringLiteral("474.1"));
 }
 
 TEST_F(Ds3Panel, OwnTimerPollsOnlyWhileOnlineUnderTreeType23AndLightsTheLamps)

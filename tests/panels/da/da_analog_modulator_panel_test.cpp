@@ -238,6 +238,7 @@ TEST_F(AnalogModulatorPanel, SetButtonsSendTheirValueAndRefreshAsTheRowSays)
 // typed.
 TEST_F(AnalogModulatorPanel, TypedSerialNumberTheCodecCannotHoldIsRefused)
 {
+    answerEverything();
     fake.reply(kDaSetSerialNumber, FakeSerialModulator::Ack());
     fake.reply(kDaSetDateCode, FakeSerialModulator::Ack());
     struct Case {
