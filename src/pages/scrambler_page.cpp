@@ -12,6 +12,7 @@
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/settings/outside_libraries.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 #include "toolbox/transport/udp_socket.h"
@@ -105,6 +106,12 @@ TScramblerPage::TScramblerPage(TPageHost &host, QWidget *parent)
     : QWidget(parent), m_host(host)
 {
     setObjectName(QStringLiteral("tabStandAloneScramble"));
+    // The configuration block belongs to the node it was read from; the controls are cleared when
+    // the next node shows.
+    new TKeptState(this, [this] {
+        m_block = ScramblerBlock{};
+        m_channelCount = 0;
+    });
     auto *layout = new QVBoxLayout(this);
 
     PageControl10 = new QTabWidget(this);
@@ -372,7 +379,7 @@ void TScramblerPage::SetScramblerProtocolVersions()
 void TScramblerPage::BitBtn21Click()
 {
     if (m_channelCount == 0) {
-        scrShowMessage(this, QStringLiteral("Read the configuration from the device first (Refresh)"));
+        scrShowMessage(this, ReadFirstMessage(QStringLiteral("Stand Alone Scrambler")));
         return;
     }
     ScramblerBlock block = m_block;

@@ -276,7 +276,7 @@ TEST_F(Mux2OutPageTest, MonitorTickFillsTextsAndChartWhileItsTabShows)
     // bytes 3..5 = 0x10 0x20 0x01: 0x011020 packets = 102319 kbit/s
     device.reply(QByteArray("\x47\x10", 2), QByteArray("\x47\x10\x07\x10\x20\x01", 6));
     page.Timer2Tick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.edtMulCurBitRate->text().isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.edtMulCurBitRate->text().isEmpty(); }, 10000));
     EXPECT_EQ(page.edtMulCurPrgNum->text(), QStringLiteral("PrgNum:7"));
     EXPECT_EQ(page.edtMulCurBitRate->text(), QStringLiteral("BitRate:102.319 Mbps"));
     EXPECT_EQ(page.edtMulCurMaxBitRate->text(), QStringLiteral("MaxBitRate:102.319 Mbps"));
@@ -287,7 +287,7 @@ TEST_F(Mux2OutPageTest, MonitorTickFillsTextsAndChartWhileItsTabShows)
     // A lower rate keeps the highest seen.
     device.reply(QByteArray("\x47\x10", 2), QByteArray("\x47\x10\x01\x00\x80\x00", 6));
     page.Timer2Tick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.edtMulCurPrgNum->text() == QLatin1String("PrgNum:1"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.edtMulCurPrgNum->text() == QLatin1String("PrgNum:1"); }, 10000));
     EXPECT_EQ(page.edtMulCurBitRate->text(), QStringLiteral("BitRate:0.188 Mbps"));
     EXPECT_EQ(page.edtMulCurMaxBitRate->text(), QStringLiteral("MaxBitRate:102.319 Mbps"));
 

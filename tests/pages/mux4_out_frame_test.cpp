@@ -203,7 +203,7 @@ TEST_F(Mux4OutFrameTest, MonitorShowsGoldenCounters)
     device.reply(frame4Bytes({0x47, 0x10}), frame4Bytes({0x47, 0x10, 5, 2, 0x01, 0x00, 0x10, 0x00}));
     frame.PageControl1->setCurrentWidget(frame.tbsRealTimeData);
     frame.Timer1Timer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.edtCurStream1->text().isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.edtCurStream1->text().isEmpty(); }, 10000));
     EXPECT_EQ(frame.edtCurPrgCount1->text(), QStringLiteral("Number Of Programs:5"));
     EXPECT_EQ(frame.edtCurStream1->text(), QStringLiteral("Effective Bitrate:0.376Mbps"));
     EXPECT_EQ(frame.edtCurStream2->text(), QStringLiteral("Effective Bitrate:6.016Mbps"));

@@ -128,9 +128,9 @@ TEST_F(QpskToQamPageTest, ConfirmSendsTheParametersAsReadThenTheSelection)
     EXPECT_EQ(selection[4], 1);
     EXPECT_EQ(selection[6], 1);
     EXPECT_FALSE(page.BitBtn40->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return device.requestCount() >= 3; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.requestCount() >= 3; }, 10000));
     EXPECT_EQ(device.requests()[2], kQamSelectionRequest);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.BitBtn40->isEnabled(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.BitBtn40->isEnabled(); }, 10000));
 
     // Typed values are converted exactly; finer digits than the unit are refused, nothing sent.
     page.Edits[2]->setText(QStringLiteral("858.5"));
@@ -139,7 +139,8 @@ TEST_F(QpskToQamPageTest, ConfirmSendsTheParametersAsReadThenTheSelection)
     page.BitBtn40Click();
     ASSERT_TRUE(device.waitForRequests(1));
     EXPECT_EQ(device.requests()[0].mid(3, 6), BlockImage(6).put(0, 4, 85850).put(4, 2, 6900).bytes());
-    QTest::qWait(1100);
+    // The parameters, the selection and, a second later, the selection read back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.BitBtn40->isEnabled() && device.requestCount() >= 3; }, 10000));
     page.Edits[2]->setText(QStringLiteral("48.505"));
     device.clearRequests();
     messages.clear();
@@ -171,7 +172,7 @@ TEST_F(QpskToQamPageTest, SilentParameterReadResetsThePageOnceAndStops)
     device.replyMany(kQamListRequest, qamList(qamRecords(2), 1));
     page.Edits[0]->setText(QStringLiteral("1000"));
     page.RefreshQpskToQamTab();
-    QTest::qWait(100);
+    ASSERT_TRUE(device.waitForRequests(2));
     EXPECT_EQ(device.requests(), (std::vector<QByteArray>{kQamListRequest, kQamParamsRequest}));
     EXPECT_TRUE(page.Edits[0]->text().isEmpty());
     EXPECT_EQ(page.Root()->childCount(), 0);

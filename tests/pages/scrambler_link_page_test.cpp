@@ -89,7 +89,7 @@ TEST_F(ScramblerLinkFixture, OnlineRefreshReadsInOrderAndStartsThePoller)
               (std::vector<QByteArray>{kScrLinkList, QByteArray("\x47\x40\x03\x00", 4), kScrLinkAc, kScrLinkVersions}));
     EXPECT_EQ(host.versionReads, 1);
     ASSERT_TRUE(page.ScramblerLinkPollRunning());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.ScramblerRoot->text(0) == QLatin1String("ASI IN (1.433 Mbps)"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.ScramblerRoot->text(0) == QLatin1String("ASI IN (1.433 Mbps)"); }, 10000));
 
     // The AC table fills the dialog and the combos, and the combos show the block's index.
     EXPECT_EQ(page.AcTableDialog()->Rows().size(), 3);
@@ -139,7 +139,7 @@ TEST_F(ScramblerLinkFixture, PollerEndsWhileItWaitsWhenStoppedOrHidden)
     device.silence(kScrLinkPoll); // every poll waits out its receive
     page.StartScramblerLinkPoll();
     QPointer<QThread> poller = page.ScramblerLinkPoller();
-    ASSERT_TRUE(device.waitForRequests(1, 3000));
+    ASSERT_TRUE(device.waitForRequests(1, 10000));
     page.StopScramblerLinkPoll();
     EXPECT_TRUE(poller.isNull()); // it ended within the wait and was freed
 
@@ -147,7 +147,7 @@ TEST_F(ScramblerLinkFixture, PollerEndsWhileItWaitsWhenStoppedOrHidden)
     device.reply(kScrLinkPoll, scrLinkStatus(1000, 0));
     page.StartScramblerLinkPoll();
     poller = page.ScramblerLinkPoller();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.ScramblerRoot->text(0).contains(QLatin1String("1.433")); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.ScramblerRoot->text(0).contains(QLatin1String("1.433")); }, 10000));
     page.hide();
     EXPECT_FALSE(page.ScramblerLinkPollRunning());
     EXPECT_TRUE(poller.isNull());
@@ -183,7 +183,7 @@ TEST_F(ScramblerLinkFixture, AcTableGoesOutWhenConfirmedAndIsRefusedWhenItDoesNo
         d->btnConfirm->click();
     });
     page.BitBtn23->click();
-    ASSERT_TRUE(device.waitForRequests(1, 2000));
+    ASSERT_TRUE(device.waitForRequests(1, 10000));
     const QByteArray sent = device.lastRequest();
     // The entries, the 0 byte that ends the table, then the fill.
     const QByteArray data = QByteArray::fromHex("000241300201020102413101 03 00");

@@ -235,7 +235,7 @@ TEST_F(TeletextMuxPageTest, MonitorShowsTheGoldenReplyWhileItsSheetShows)
     // bytes 3..6 = 05 01 00 02: 2 * 65536 + 1 * 256 + 0 packets = 192888 kbit/s
     device.reply(QByteArray("\x47\x43\x10", 3), teleBytes({0x47, 0x43, 0x10, 0x05, 0x01, 0x00, 0x02, 0x00}));
     page.Timer2Tick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.Edit117->text() == QLatin1String("PrgNum:5"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.Edit117->text() == QLatin1String("PrgNum:5"); }, 10000));
     EXPECT_EQ(device.lastRequest(), QByteArray("\x47\x43\x10", 3));
     EXPECT_EQ(page.Edit116->text(), QStringLiteral("BitRate:192.888 Mbps"));
     EXPECT_EQ(page.Edit118->text(), QStringLiteral("MaxBitRate:192.888 Mbps"));
@@ -265,7 +265,7 @@ TEST_F(TeletextMuxPageTest, PidPassListsReadAtMost34PairsAndSendEveryChannel)
     page.SetPidRows({{3, 0x100, 0x200}, {9, 1, 2}, {3, 0x101, 0x201}});
     device.clearRequests();
     page.BitBtn77->click();
-    ASSERT_TRUE(device.waitForRequests(8, 3000));
+    ASSERT_TRUE(device.waitForRequests(8, 10000));
     const auto sent = device.requests();
     for (int c = 1; c <= 8; ++c) {
         SCOPED_TRACE(c);

@@ -250,6 +250,7 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildBuiltinPages();
+    void forgetBuiltinPages();
     int makeBuiltinPage(const TBuiltinPage &row, int index); // returns how many tabs it made
     void makePendingPage();
     void showTimeouts();

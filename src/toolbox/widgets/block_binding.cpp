@@ -1,6 +1,7 @@
 #include "toolbox/widgets/block_binding.h"
 
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
 #include <QtCore/QMetaObject>
@@ -21,16 +22,40 @@ TBlockBinding::TBlockBinding(QWidget *form, const TBlockLayout &layout, TBlockRe
     , m_form(form)
     , m_pollBusy(std::make_shared<bool>(false))
 {
+    new TKeptState(this, [this] { Forget(); });
 }
 
 TBlockBinding::~TBlockBinding() = default;
 
-bool TBlockBinding::setKept(const QByteArray &block)
+bool TBlockBinding::setKept(const QByteArray &block, KeptFrom from)
 {
     if (block.size() != layout().size)
         return false;
     m_kept = block;
+    if (from != KeptFrom::Edit)
+        m_filled = true;
+    if (from == KeptFrom::Device) {
+        m_read = true;
+        NoteDeviceRead(m_form);
+    }
     return true;
+}
+
+void TBlockBinding::RequireWritable() const
+{
+    if (!writable())
+        throw ConversionError(ReadFirstMessage(PageNameOf(m_form, QString::fromUtf8(layout().name))));
+}
+
+void TBlockBinding::Forget()
+{
+    ++m_binding;
+    m_read = false;
+    m_filled = false;
+    m_kept = QByteArray(layout().size, '\0');
+    // A command block's controls hold what the operator typed, not what a device said.
+    if (!m_requests.readRequest.isEmpty())
+        Show();
 }
 
 void TBlockBinding::Show()
@@ -49,6 +74,9 @@ BlockExchangeResult TBlockBinding::Get()
     if (result != BlockExchangeResult::Ok)
         return result;
     m_kept = block;
+    m_read = true;
+    m_filled = true;
+    NoteDeviceRead(m_form);
     Show();
     emit gotBlock();
     return result;
@@ -56,6 +84,7 @@ BlockExchangeResult TBlockBinding::Get()
 
 QByteArray TBlockBinding::Collect() const
 {
+    RequireWritable();
     QByteArray block = m_binder.Collect(SetStartBlock(layout(), m_kept));
     if (afterCollect)
         afterCollect(block);
@@ -77,6 +106,8 @@ BlockExchangeResult TBlockBinding::Set()
 
 void TBlockBinding::OwnButtons(QAbstractButton *get, QAbstractButton *set)
 {
+    MarkDeviceButton(get, DeviceButtonRole::Reads);
+    MarkDeviceButton(set, DeviceButtonRole::Writes);
     if (get)
         connect(get, &QAbstractButton::clicked, this, [this] { Get(); });
     if (set)
@@ -92,6 +123,7 @@ bool TBlockBinding::Poll()
     const int port = m_address.port();
     const TBlockRequests requests = m_requests;
     const int size = layout().size;
+    const int binding = m_binding;
     using Read = std::pair<BlockExchangeResult, QByteArray>;
     return PollOffGuiThread<Read>(
         this, m_pollBusy,
@@ -100,9 +132,14 @@ bool TBlockBinding::Poll()
             const BlockExchangeResult result = ReadDeviceBlock(ip, port, requests, block);
             return Read{result, block};
         },
-        [this](const Read &read) {
+        [this, binding](const Read &read) {
+            if (binding != m_binding)
+                return; // the panel was bound to another device meanwhile
             if (read.first == BlockExchangeResult::Ok) {
                 m_kept = read.second;
+                m_read = true;
+                m_filled = true;
+                NoteDeviceRead(m_form);
                 Show();
                 emit gotBlock();
             }

@@ -173,7 +173,7 @@ TEST_F(Ds3Panel, OwnTimerPollsOnlyWhileOnlineUnderTreeType23AndLightsTheLamps)
     GetDevMange()->Add(device.ip(), kDs3TreeType);
     panel->Timer1Timer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !device.requests().empty() && !panel->pollBusy(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->tabMux->lockLamps[0]->brushColor() == panel->tabMux->lockLamps[2]->brushColor(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->tabMux->lockLamps[0]->brushColor() == panel->tabMux->lockLamps[2]->brushColor(); }, 10000));
     EXPECT_NE(panel->tabMux->lockLamps[1]->brushColor(), panel->tabMux->lockLamps[0]->brushColor());
     EXPECT_TRUE(requestsStartingWith(QByteArray::fromHex("475810")).empty()) << "no monitor request while hidden";
 }

@@ -261,6 +261,7 @@ protected:
 TEST_F(QamMulTypeTabs, Type4AModeAndEitOnlyShowWhatTheDeviceSent)
 {
     make(0x4A);
+    device.echoWith(tabsBytes({0x47, 0x4A, 0x0B}), QByteArray(24, '\0')); // the block Set starts from
     device.reply(tabsBytes({0x47, 0x4A, 0x2F, 1, 3}), tabsBytes({0x47, 0x4A, 0x2F, 1, 3, 2}));
     page->GetParams();
     EXPECT_EQ(commands(), (std::vector<int>{0x0B, 0x2F, 0x67}));
@@ -293,6 +294,7 @@ TEST_F(QamMulTypeTabs, Type4AModeAndEitOnlyShowWhatTheDeviceSent)
 TEST_F(QamMulTypeTabs, Type4DBitrateIsExactAndTheRefusedServiceBlockHides)
 {
     make(0x4D);
+    device.echoWith(tabsBytes({0x47, 0x4D, 0x0B}), QByteArray(24, '\0')); // the block Set starts from
     device.reply(tabsBytes({0x47, 0x4D, 0x30, 3}), tabsBytes({0x47, 0x4D, 0x30, 3}) + QamWords({38500}));
     device.reply(tabsBytes({0x47, 0x4D, 0x27, 1, 3}), QamWords({0xFFFFFFFF}));
     page->GetParams();

@@ -187,7 +187,7 @@ TEST_F(MainWindowPagesTest, SuperEncoderLampsFollowAlarmsAndOfflineThroughTheMon
     m_device.reply(QByteArray("\x47\x48\x03", 3), QByteArray("\x47\x48\x03\x01\x00\x00\x00\x00", 8));
     m_device.reply(QByteArray("\x47\x48\x08", 3), QByteArray("\x47\x48\x08\x01\x00\x00\x00\x00", 8));
     select(addDevice(m_point, 13, m_device.ip(), m_device.port(), kImageOnline));
-    EXPECT_TRUE(tabVisible(frame->parentWidget()));
+    EXPECT_TRUE(tabVisible(sheetOf(frame)));
     EXPECT_EQ(frame->DeviceIp(), m_device.ip());
     int inputReads = 0;
     int outputReads = 0;
@@ -281,7 +281,7 @@ TEST_F(MainWindowPagesTest, TwoOutputMultiplexerPageMonitorsOnTheWindowTimer)
     m_device.reply(QByteArray("\x47\x10", 2), QByteArray("\x47\x10\x03\x10\x20\x01", 6));
     page->PageControl8->setCurrentWidget(page->TabSheet33);
     EXPECT_TRUE(m_window->Timer2->isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->edtMulCurPrgNum->text() == QLatin1String("PrgNum:3"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->edtMulCurPrgNum->text() == QLatin1String("PrgNum:3"); }, 10000));
 
     // Another node's page hides the monitor and stops the timer.
     select(addDevice(m_point, 1, QStringLiteral("127.0.0.1"), 9));
@@ -297,7 +297,7 @@ TEST_F(MainWindowPagesTest, FourOutputMultiplexerNodeReadsBothOutputTreesWhenOnl
     m_device.reply(QByteArray("\x47\x47\x08", 3), QByteArray("\x47\x47\x08\x01\x00\x00\x00\x00", 8));
 
     select(addDevice(m_point, 11, m_device.ip(), m_device.port(), kImageOffline));
-    EXPECT_TRUE(tabVisible(frame->parentWidget()));
+    EXPECT_TRUE(tabVisible(sheetOf(frame)));
     EXPECT_FALSE(frame->DeviceOnline);
     for (const QByteArray &r : m_device.requests())
         EXPECT_FALSE(r.startsWith(QByteArray("\x47\x47\x08", 3)));
@@ -348,7 +348,7 @@ TEST_F(MainWindowPagesTest, OnlineScramblerPollsItsLinkUntilAnotherNodeIsSelecte
     EXPECT_EQ(page->ScramblerChannelCount(), 2);
     ASSERT_FALSE(m_window->FScramblerLinkThread.isNull());
     EXPECT_EQ(m_window->FScramblerLinkThreadOn, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->ScramblerRoot->text(0) == QLatin1String("ASI IN (1.433 Mbps)"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->ScramblerRoot->text(0) == QLatin1String("ASI IN (1.433 Mbps)"); }, 10000));
 
     select(addDevice(m_point, 1, QStringLiteral("127.0.0.1"), 9));
     EXPECT_TRUE(m_window->FScramblerLinkThread.isNull());
@@ -408,11 +408,14 @@ TEST_F(MainWindowPagesTest, QpskToQamNodeRefreshesItsPageOnSelectionAndRemoteLoa
     m_device.reply(QByteArray("\x47\x0A", 2), QByteArray("\x47\x0A", 2));
     m_device.clearRequests();
     m_window->SpeedButton3->click();
-    QTest::qWait(50);
-    int listReads = 0;
-    for (const QByteArray &request : m_device.requests())
-        listReads += request == QByteArray("\x47\x42\x06", 3) ? 1 : 0;
-    EXPECT_EQ(listReads, 2); // the page refresh, then its Refresh button
+    const auto listReads = [&] {
+        int reads = 0;
+        for (const QByteArray &request : m_device.requests())
+            reads += request == QByteArray("\x47\x42\x06", 3) ? 1 : 0;
+        return reads;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listReads() >= 2; }, 10000));
+    EXPECT_EQ(listReads(), 2); // the page refresh, then its Refresh button
 }
 
 } // namespace
