@@ -186,7 +186,8 @@ TEST_F(ScramblerLinkFixture, AcTableGoesOutWhenConfirmedAndIsRefusedWhenItDoesNo
     page.BitBtn23->click();
     ASSERT_TRUE(device.waitForRequests(1, 10000));
     const QByteArray sent = device.lastRequest();
-    const QByteArray data = QByteArray::fromHex("000241300201020102413101 03");
+    // The entries, the 0 byte that ends the table, then the fill.
+    const QByteArray data = QByteArray::fromHex("000241300201020102413101 03 00");
     EXPECT_EQ(sent, QByteArray("\x47\x40\x06\x00\x00\x01", 6) + data + QByteArray(1000 - data.size(), char(0xFF)));
     EXPECT_EQ(page.Channels[2].AcIndex->count(), 2);
 

@@ -7,6 +7,7 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/base/tfm_dev.h"
 #include "support/fake_device.h"
+#include "support/typed_edit.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -137,6 +138,12 @@ protected:
     void enter(const char *name, const char *text) const
     {
         ASSERT_TRUE(EnterText(control(name), QString::fromUtf8(text))) << name << " " << text;
+    }
+    void typeAndLeave(const char *name, const char *text) const
+    {
+        auto *edit = qobject_cast<QLineEdit *>(control(name));
+        ASSERT_TRUE(edit) << name;
+        TypeAndLeave(edit, QString::fromUtf8(text));
     }
 
     // The requests that began with the prefix, oldest first.

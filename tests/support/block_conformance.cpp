@@ -73,6 +73,26 @@ std::vector<std::int64_t> SampleFieldValues(const TFieldRow &row)
     return values;
 }
 
+std::vector<std::int64_t> ClampRepairedValues(const TFieldRow &row)
+{
+    std::vector<std::int64_t> values;
+    if (!row.hasLimits || row.readOnly || !conformanceTextIsExact(row)
+        || (row.kind != FieldKind::Decimal && row.kind != FieldKind::Whole))
+        return values;
+    const auto low = conformanceLimitUnits(row, row.limits.minimum);
+    const auto high = conformanceLimitUnits(row, row.limits.maximum);
+    const auto step = conformanceLimitUnits(row, row.limits.step);
+    if (!low || !high)
+        return values;
+    if (step && *step > 1)
+        values.push_back(*low + 1);
+    values.push_back(*low - 1);
+    values.push_back(*high + 1);
+    values.erase(std::remove_if(values.begin(), values.end(), [&](std::int64_t v) { return !FieldFits(row, v); }),
+                 values.end());
+    return values;
+}
+
 QStringList BlockConformanceFaults(const TBlockLayout &layout)
 {
     QStringList faults = LayoutFaults(layout);

@@ -24,6 +24,10 @@ QStringList BlockConformanceFaults(const TBlockLayout &layout);
 // Values of a row worth trying: table values, on/off, field ends, limits, an address.
 std::vector<std::int64_t> SampleFieldValues(const TFieldRow &row);
 
+// Values of a row with limits that its edit's exit clamp would repair, as a device or a file may hold
+// them: one between two steps and one past each limit, those that fit the field and show exactly.
+std::vector<std::int64_t> ClampRepairedValues(const TFieldRow &row);
+
 // A block whose undeclared bytes are a pattern (no two neighbours alike) and whose declared,
 // collected rows hold a value their control shows and collects unchanged.
 QByteArray ConformanceBlock(const TBlockLayout &layout);

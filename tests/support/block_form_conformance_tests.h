@@ -36,6 +36,28 @@ TEST_P(BlockFormConformance, ShowThenCollectReturnsTheBlock)
         EXPECT_EQ(quint8(collected[i]), quint8(block[i])) << layout.name << " byte " << i;
 }
 
+// A value the exit clamp of its edit would repair (between two steps, or past a limit) that a block
+// holds goes back as read: Collect converts what the edit shows, and the clamp runs only when the
+// operator leaves an edit they typed in.
+TEST_P(BlockFormConformance, ValuesTheClampWouldRepairGoBackAsRead)
+{
+    const TBlockLayout &layout = *GetParam();
+    QWidget form;
+    auto *grid = new QGridLayout(&form);
+    TBlockBinder binder(&form, layout);
+    binder.LayOut(grid);
+    binder.Bind();
+    for (const TFieldRow &row : layout.rows) {
+        for (const std::int64_t value : ClampRepairedValues(row)) {
+            QByteArray block = ConformanceBlock(layout);
+            WriteFieldValue({reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size())}, row, value);
+            binder.Show(block);
+            const QByteArray collected = binder.Collect(block);
+            EXPECT_EQ(collected.toHex(' '), block.toHex(' ')) << layout.name << " " << row.control << " " << value;
+        }
+    }
+}
+
 } // namespace orvik::test
 
 // Used at global scope.

@@ -34,6 +34,26 @@ bool scrCfgSend(CUdpSocket &socket, const QByteArray &bytes)
 
 const QString kScrCfgNoAnswer = QStringLiteral("The scrambler did not answer; the file was not saved.");
 
+// Whether a record is one the load takes: the block write first, then AC table pages of one page.
+bool scrCfgRecordLoads(QByteArrayView record, bool first)
+{
+    if (first)
+        return record.startsWith(QByteArrayView("\x47\x40\x04", 3)) && ScramblerChannelCountForReply(int(record.size()));
+    return record.startsWith(QByteArrayView("\x47\x40\x06", 3)) && record.size() >= 6
+           && record.size() <= kScramblerAcPageSize;
+}
+
+// The save keeps only what its load takes back: a reply that does not begin 'G' 0x40 (with its
+// request byte changed) refuses the save with a message instead of writing a file the load refuses.
+QString scrCfgUnloadableReply(QByteArrayView record, bool first)
+{
+    if (scrCfgRecordLoads(record, first))
+        return {};
+    return QStringLiteral("The scrambler's %1 reply does not begin 'G' 0x40 as this console's settings files "
+                          "need; the file was not saved.")
+        .arg(first ? QStringLiteral("configuration") : QStringLiteral("AC table"));
+}
+
 } // namespace
 
 ScramblerConfigRecording RecordScramblerConfig(const QString &ip, int port, TDeviceJobState *job)
@@ -62,6 +82,9 @@ ScramblerConfigRecording RecordScramblerConfig(const QString &ip, int port, TDev
         return rec;
     }
     reply[2] = kScramblerWriteConfig;
+    rec.error = scrCfgUnloadableReply(QByteArrayView(reinterpret_cast<const char *>(reply.data()), n), true);
+    if (!rec.ok())
+        return rec;
     scrCfgPutLength(file, std::uint32_t(n));
     file.append(reinterpret_cast<const char *>(reply.data()), n);
 
@@ -83,6 +106,9 @@ ScramblerConfigRecording RecordScramblerConfig(const QString &ip, int port, TDev
         }
         pages = std::min<int>(page[5], kScramblerAcMaxPages);
         page[2] = kScramblerWriteAcTable;
+        rec.error = scrCfgUnloadableReply(QByteArrayView(reinterpret_cast<const char *>(page.data()), m), false);
+        if (!rec.ok())
+            return rec;
         scrCfgPutLength(file, std::uint32_t(m));
         file.append(reinterpret_cast<const char *>(page.data()), m);
     } while (m > 6 && ++pass <= pages);
@@ -114,11 +140,7 @@ ScramblerConfigRecords ParseScramblerConfigFile(QByteArrayView file)
         const QByteArray record = file.sliced(at, length).toByteArray();
         at += length;
         const bool first = out.records.isEmpty();
-        const bool ok = first ? record.startsWith(QByteArray("\x47\x40\x04", 3))
-                                    && ScramblerChannelCountForReply(int(record.size()))
-                              : record.startsWith(QByteArray("\x47\x40\x06", 3)) && record.size() >= 6
-                                    && record.size() <= kScramblerAcPageSize;
-        if (!ok) {
+        if (!scrCfgRecordLoads(record, first)) {
             out.error = refused;
             break;
         }

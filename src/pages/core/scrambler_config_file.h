@@ -29,7 +29,8 @@ struct ScramblerConfigRecording
     bool ok() const { return error.isEmpty(); }
 };
 // Reads the block and the AC table pages from the device into the file's bytes. A block reply that
-// does not identify the device, or a missing or short answer, abandons the recording. A job state
+// does not identify the device, a reply that does not begin 'G' 0x40 (the load would refuse its
+// record), or a missing or short answer abandons the recording with a message. A job state
 // (optional) is stepped once a record and stops the recording once cancelled.
 ScramblerConfigRecording RecordScramblerConfig(const QString &ip, int port, TDeviceJobState *job = nullptr);
 

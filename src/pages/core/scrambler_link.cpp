@@ -109,6 +109,9 @@ QList<QByteArray> ScramblerAcTablePages(const QByteArray &packed)
 {
     QList<QByteArray> pages;
     const qsizetype count = packed.size() / kScramblerAcPageData + 1;
+    QByteArray image = packed;
+    if (!image.isEmpty())
+        image.append('\0');
     for (qsizetype k = 0; k < count; ++k) {
         QByteArray page(kScramblerAcPageSize, char(0xFF));
         page[0] = 0x47;
@@ -117,7 +120,7 @@ QList<QByteArray> ScramblerAcTablePages(const QByteArray &packed)
         page[3] = 0;
         page[4] = char(k);
         page[5] = char(count);
-        const QByteArray chunk = packed.mid(k * kScramblerAcPageData, kScramblerAcPageData);
+        const QByteArray chunk = image.mid(k * kScramblerAcPageData, kScramblerAcPageData);
         page.replace(6, chunk.size(), chunk);
         pages.append(page);
     }

@@ -72,8 +72,10 @@ struct ScramblerAcTableRead
 QList<AcTableEntry> DecodeScramblerAcEntries(QByteArrayView data);
 ScramblerAcTableRead ReadScramblerAcTable(const QString &ip, int port);
 
-// The 1006-byte pages of a packed table: 'G' 0x40 0x06 0 k N and 1000 data bytes, 0xFF after the
-// table's end. N = size / 1000 + 1, so an empty table is one page of 0xFF.
+// The 1006-byte pages of a packed table: 'G' 0x40 0x06 0 k N and 1000 data bytes. A 0 byte follows
+// the last entry (a device reading its table back stops there instead of taking the 0xFF fill for a
+// further entry), then 0xFF. N = size / 1000 + 1 counts the entries only, so an empty table is one
+// page of 0xFF and a table of exactly 1000 bytes ends its second page with the 0 byte.
 QList<QByteArray> ScramblerAcTablePages(const QByteArray &packed);
 // The packed table of the list's rows (refused with a message when a row does not fit its length
 // bytes or the table does not fit 8 pages).

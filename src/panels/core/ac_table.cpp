@@ -3,7 +3,7 @@
 #include "toolbox/texts/device_text.h"
 #include "toolbox/transport/hex_text.h"
 
-#include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
 #include <QtCore/QtEndian>
 
 #include <algorithm>
@@ -96,12 +96,24 @@ QString AcTableRow::subItemsText() const
 
 AcTableRow AcTableRow::fromTexts(const QString &caption, const QString &subItems)
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    // Split on the line-break characters themselves: the text may hold stand-ins for bytes the code
+    // page does not decode, which a pattern match over the text would not get past.
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < subItems.size(); ++i) {
+        const QChar c = subItems.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        parts.append(subItems.mid(start, i - start));
+        if (c == u'\r' && i + 1 < subItems.size() && subItems.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    parts.append(subItems.mid(start));
+    if (parts.last().isEmpty())
+        parts.removeLast();
     AcTableRow row;
     row.caption = caption;
-    QStringList parts = subItems.split(lineBreak);
-    if (!parts.isEmpty() && parts.last().isEmpty())
-        parts.removeLast();
     row.acIndex = parts.value(0);
     row.data = parts.value(1);
     return row;

@@ -46,6 +46,14 @@ extern const TextValueTable kD68RecommendedModes;
 // The hidden DPD task list.
 extern const TextValueTable kD68DpdTasks;
 
+// The variant-only fields a variant carries: none (0, 2 to 32), the byte fields of variant 1 (RF
+// attenuation and TS input port; no RF level offset) or the word fields of 33 and above (all three).
+enum class D68VariantFields { None, Bytes, Words };
+constexpr D68VariantFields D68FieldsOfVariant(unsigned variant)
+{
+    return variant == 1 ? D68VariantFields::Bytes : variant >= 33 ? D68VariantFields::Words : D68VariantFields::None;
+}
+
 // Which port list a variant asks for; nullptr leaves the list as it is (0, 2 to 32).
 const TextValueTable *D68PortsForVariant(unsigned variant);
 // Variant 49 and above have no DPD check boxes and no IF controls.

@@ -2,6 +2,7 @@
 
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
+#include "toolbox/texts/device_text.h"
 
 namespace orvik::panels {
 
@@ -54,6 +55,24 @@ QString daAvText(int code)
 {
     // -(code x 0.5 + 8) in tenths of a dB.
     return QStringLiteral("-") + UnitsToDecimal(std::int64_t(code) * 5 + 80, 1) + QStringLiteral(" dB");
+}
+
+// A typed text the device stores, through the device-text codec: a character the code page cannot
+// hold, or a text that takes more bytes than its field, is refused with a message (never sent as a
+// stand-in or cut inside a serial number).
+bool daDeviceText(QStringView text, qsizetype fieldSize, DaConverted &out)
+{
+    const DeviceTextBytes encoded = EncodeDeviceText(text.toString(), fieldSize);
+    if (!encoded.ok()) {
+        out.error = encoded.error;
+        return false;
+    }
+    if (encoded.cut) {
+        out.error = QStringLiteral("'%1' takes more than the modulator's %2 bytes.").arg(text).arg(fieldSize);
+        return false;
+    }
+    out.data = encoded.bytes;
+    return true;
 }
 
 } // namespace
@@ -178,12 +197,14 @@ DaConverted DaConvertValue(DaConvert convert, QStringView text)
             return out;
         }
         case DaConvert::PartNumber: {
-            out.data = text.left(16).toLatin1();
+            if (!daDeviceText(text.left(16), 16, out))
+                return out;
             out.data.append(QByteArray(16 - out.data.size(), '0'));
             return out;
         }
         case DaConvert::DateCode: {
-            out.data = text.left(10).toLatin1();
+            if (!daDeviceText(text.left(10), 10, out))
+                return out;
             if (out.data.size() < 10)
                 out.error = QStringLiteral("'%1' is not a date code of 10 characters.").arg(text);
             return out;

@@ -249,6 +249,7 @@ void TfmD68::InitUI()
     m_net->binder().Bind();
     d68FillList(cbTS_InputPort, kD68PortsAuto);
     m_ports = &kD68PortsAuto;
+    enableVariantFields();
     d68FillList(cbRecommend, kD68RecommendedModes);
     d68FillList(cbStatus, kD68DpdTasks);
 }
@@ -312,6 +313,8 @@ void TfmD68::applyFeatures(bool ok, const TDevFeatures &features)
 void TfmD68::showVariantFields(const QByteArray &block)
 {
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size()));
+    m_shownFields = D68FieldsOfVariant(m_variant);
+    enableVariantFields();
     if (m_variant == 1) {
         edtRf->setText(FieldText(kD68RfByteRow, ReadFieldValue(bytes, kD68RfByteRow)));
         d68SelectValue(cbTS_InputPort, quint8(block[kD68PortByteOffset]));
@@ -323,9 +326,27 @@ void TfmD68::showVariantFields(const QByteArray &block)
     }
 }
 
+// A field the variant lacks is never offered for typing: it is disabled, with its caption.
+void TfmD68::enableVariantFields()
+{
+    const auto enable = [this](const char *name, bool on) {
+        for (const QString &n : {QString::fromLatin1(name), QString(QStringLiteral("lbl") + QLatin1String(name))}) {
+            if (auto *w = tabParams->findChild<QWidget *>(n))
+                w->setEnabled(on);
+        }
+    };
+    enable("edtRf", m_shownFields != D68VariantFields::None);
+    enable("cbTS_InputPort", m_shownFields != D68VariantFields::None);
+    enable("edtnRF_LevelOffset", m_shownFields == D68VariantFields::Words);
+}
+
 void TfmD68::collectVariantFields(QByteArray &block) const
 {
     auto bytes = std::span(reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size()));
+    // Only the fields the controls show go: when the variant read by Set carries other ones than
+    // the block shown, these bytes go back as read.
+    if (D68FieldsOfVariant(m_collectVariant) != m_shownFields)
+        return;
     if (m_collectVariant == 1) {
         WriteFieldValue(bytes, kD68RfByteRow, d68TypedValue(kD68RfByteRow, edtRf));
         block[kD68PortByteOffset] = char(d68ListValue(cbTS_InputPort));
@@ -349,6 +370,7 @@ void TfmD68::runningStateRule()
     };
     for (const char *name : kD68RunningControls)
         setEnabled(name, true);
+    enableVariantFields();
     auto *state = qobject_cast<QComboBox *>(m_params->binder().control(QStringLiteral("cbRunning_State")));
     if (!state)
         return;

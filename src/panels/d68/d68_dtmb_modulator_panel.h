@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/base/tfm_dev.h"
+#include "panels/core/d68_blocks.h"
 #include "toolbox/tables/text_value.h"
 #include "toolbox/transport/device_identity.h"
 
@@ -87,6 +88,7 @@ private:
     void applyFeatures(bool ok, const TDevFeatures &features);
     void showVariantFields(const QByteArray &block);
     void collectVariantFields(QByteArray &block) const;
+    void enableVariantFields();
     void report(const QString &message);
 
     TBlockBinding *m_params = nullptr;
@@ -94,6 +96,8 @@ private:
     QGridLayout *m_paramGrid = nullptr;
     unsigned m_variant = 0;
     unsigned m_collectVariant = 0;
+    // The variant fields of the block the controls show (none before the first read).
+    panels::D68VariantFields m_shownFields = panels::D68VariantFields::None;
     TDevFeatures m_features;
     const TextValueTable *m_ports = nullptr; // the port list shown
     std::shared_ptr<bool> m_pollBusy;

@@ -120,6 +120,16 @@ TDevNodeRecord TDevNodeRecordV1::toRecord() const
     return record;
 }
 
+void TDevNodeRecord::normaliseAddress()
+{
+    if (isFreqPoint())
+        return;
+    const QString ip = ipString();
+    const QString plain = PlainDottedIp(ip);
+    if (plain != ip)
+        setIp(plain);
+}
+
 QString PlainDottedIp(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('.'));

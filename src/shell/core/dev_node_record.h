@@ -39,6 +39,9 @@ struct TDevNodeRecord {
     QString ipString() const;
     void setName(const QString &text);  // cut to 255 bytes on a character boundary
     void setIp(const QString &text);    // cut to 15 characters
+    // Writes an address typed with leading zeros ("192.168.001.002", which the transport does not
+    // take) in its plain form; frequency points and other texts stay as they are.
+    void normaliseAddress();
 
     QByteArray encode() const;
     // A block of exactly kSize bytes; anything else gives nothing.

@@ -81,18 +81,6 @@ private:
     qsizetype m_size;
 };
 
-// Addresses typed with leading zeros ("192.168.001.002") by older versions, which the transport
-// does not take, are read in their plain form.
-void normaliseAddress(TDevNodeRecord &record)
-{
-    if (record.isFreqPoint())
-        return;
-    const QString ip = record.ipString();
-    const QString plain = PlainDottedIp(ip);
-    if (plain != ip)
-        record.setIp(plain);
-}
-
 DevTreeDecode decodeTree(DeviceSource &source)
 {
     DevTreeDecode result;
@@ -139,7 +127,8 @@ DevTreeDecode decodeTree(DeviceSource &source)
                 open.pop_back();
         }
         const std::int32_t childCount = record->childCount;
-        normaliseAddress(*record);
+        // Older versions kept addresses as typed, leading zeros included.
+        record->normaliseAddress();
         siblings->push_back(DevTreeNode{*record, image, {}});
         if (childCount > 0 && depth + 1 > kMaxTreeDepth) {
             result.problem = QStringLiteral("it nests devices deeper than %1 levels").arg(kMaxTreeDepth);

@@ -137,8 +137,11 @@ DevTree ImportLegacyDevices(const TSettingsImage &image)
         DevTreeNode node;
         node.record.type = static_cast<std::uint8_t>(image.types[std::size_t(i)] & 0xFF);
         node.record.port = image.ports[std::size_t(i)];
-        if (!node.record.isFreqPoint())
+        if (!node.record.isFreqPoint()) {
             le::setFieldText(node.record.ipText, ipTexts.next(), TDevNodeRecord::kIpChars);
+            // As the tree file reader does: an address kept with leading zeros is taken plain.
+            node.record.normaliseAddress();
+        }
         le::setFieldText(node.record.name, names.next(), TDevNodeRecord::kNameChars);
         // Type 0 is no device: its pieces are passed over so that the entries after it keep theirs,
         // and it is not imported (at the top level of the tree file it would read as the end).

@@ -1,8 +1,6 @@
 #include "toolbox/widgets/block_binder.h"
 
 #include "toolbox/tables/conversion_error.h"
-#include "toolbox/tables/decimal_text.h"
-#include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/exit_value10_limit.h"
@@ -21,6 +19,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace orvik {
 
@@ -34,11 +33,6 @@ std::span<const std::uint8_t> binderBytes(const QByteArray &block)
 std::span<std::uint8_t> binderBytes(QByteArray &block)
 {
     return {reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size())};
-}
-
-bool binderIsTextKind(FieldKind kind)
-{
-    return kind == FieldKind::Decimal || kind == FieldKind::Whole || kind == FieldKind::Hex;
 }
 
 // Whether the control suits the row's kind.
@@ -148,9 +142,10 @@ std::int64_t binderSelectedChoice(const TFieldRow &row, QWidget *w)
     return value;
 }
 
-// The value a row's control shows; for edits with limits, the repaired text is returned in
-// `repaired` (the edit itself is not touched). Raises ConversionError.
-std::int64_t binderRowValue(const TFieldRow &row, QWidget *w, QString *repaired)
+// The value a row's control shows, converted as it stands: the exit clamp of an edit with limits
+// runs when the operator leaves the edit, never here, so a value read between two steps (or past
+// the limits) goes back as read. Raises ConversionError.
+std::int64_t binderRowValue(const TFieldRow &row, QWidget *w)
 {
     switch (row.kind) {
     case FieldKind::Choice: {
@@ -178,19 +173,7 @@ std::int64_t binderRowValue(const TFieldRow &row, QWidget *w, QString *repaired)
                 throw ConversionError(OutOfRangeMessage(row, QString::number(value)));
             return value;
         }
-        const QString text = binderText(w);
-        // The clamp repairs a number only: text that is not one (an edit that was never left) is
-        // a conversion error, not the minimum.
-        if (row.hasLimits) {
-            if (row.kind == FieldKind::Hex)
-                static_cast<void>(HexTextToInt(text));
-            else if (!TryDecimalToUnits(text, 0))
-                throw ConversionError::notNumber(text);
-        }
-        const QString clamped = ClampFieldText(row, text);
-        if (repaired)
-            *repaired = clamped;
-        return FieldValueFromText(row, clamped);
+        return FieldValueFromText(row, binderText(w));
     }
     case FieldKind::Lamp:
         break;
@@ -250,6 +233,7 @@ QStringList TBlockBinder::findControls(bool setUp)
         auto *edit = qobject_cast<QLineEdit *>(w);
         if (!edit || row.readOnly)
             continue;
+        // The clamps repair an edit when the operator leaves it; Collect never runs them.
         if (row.kind == FieldKind::Hex) {
             TKeyPress_Value16_Limit::instance().Bind(edit);
             if (row.hasLimits)
@@ -359,7 +343,7 @@ std::int64_t TBlockBinder::ControlValue(int rowIndex) const
     QWidget *w = control(rowIndex);
     if (!w)
         throw ConversionError(QStringLiteral("row %1 has no control").arg(rowIndex));
-    return binderRowValue(m_layout->rows[std::size_t(rowIndex)], w, nullptr);
+    return binderRowValue(m_layout->rows[std::size_t(rowIndex)], w);
 }
 
 QByteArray TBlockBinder::Collect(const QByteArray &base) const
@@ -368,27 +352,26 @@ QByteArray TBlockBinder::Collect(const QByteArray &base) const
     QByteArray block = base;
     if (block.size() != m_layout->size)
         block = QByteArray(m_layout->size, '\0');
-    std::vector<std::pair<QWidget *, QString>> repairs;
     for (std::size_t i = 0; i < m_layout->rows.size(); ++i) {
         const TFieldRow &row = m_layout->rows[i];
         QWidget *w = m_controls[i];
         if (!w || row.readOnly || row.kind == FieldKind::Lamp)
             continue;
         try {
-            QString repaired;
-            const std::int64_t value = binderRowValue(row, w, binderIsTextKind(row.kind) ? &repaired : nullptr);
+            const std::int64_t value = binderRowValue(row, w);
+            // A typed value past the edit's limits that was never left (so never clamped) is refused;
+            // the value the block already holds goes back as it is, in the limits or not.
+            if (row.hasLimits && !qobject_cast<TExtrScrollBar *>(w) && !FieldValueAllowed(row, value)
+                && value != ReadFieldValue(binderBytes(std::as_const(block)), row))
+                throw ConversionError(QStringLiteral("'%1' is out of range (%2 to %3)")
+                                          .arg(binderText(w).trimmed(), QString::number(row.limits.minimum, 'g', 15),
+                                               QString::number(row.limits.maximum, 'g', 15)));
             WriteFieldValue(binderBytes(block), row, value);
-            if (binderIsTextKind(row.kind) && repaired != binderText(w))
-                repairs.emplace_back(w, repaired);
         } catch (const ConversionError &) {
             m_failed = QString::fromUtf8(row.control);
             w->setFocus();
             throw;
         }
-    }
-    for (const auto &[w, text] : repairs) {
-        const QSignalBlocker quiet(w);
-        binderSetText(w, text);
     }
     return block;
 }

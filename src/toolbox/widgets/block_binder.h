@@ -21,8 +21,9 @@ namespace orvik {
 // QLineEdit holding the dotted text; Lamp a TYesNoShape.
 //
 // Bind fills the choices (FillStringsTable, first item selected), binds the exit clamps
-// (TExit_Value10_Limit, ExitPortRange, ClampHexEdit) and the hex key filter. Show fills the controls
-// with their signals blocked, so no change handler runs. Collect is all or nothing.
+// (TExit_Value10_Limit, ExitPortRange, ClampHexEdit; each runs when the operator leaves its edit)
+// and the hex key filter. Show fills the controls with their signals blocked, so no change
+// handler runs. Collect converts what the controls show, all or nothing.
 class TBlockBinder
 {
 public:
@@ -47,10 +48,10 @@ public:
 
     // Shows the block in every bound control, signals blocked.
     void Show(const QByteArray &block) const;
-    // Reads every bound, not read-only row into a copy of `base` and returns it. Rows with limits
-    // are repaired as their exit clamp would (written back only when all rows converted). A text that
-    // does not convert, or a value past its field, raises ConversionError after focusing that control;
-    // then no control and nothing else has changed. `failedControl()` names it.
+    // Reads every bound, not read-only row into a copy of `base` and returns it. Each text converts
+    // as it stands: no clamp runs here, so a value shown from a block and not edited goes back byte
+    // for byte. A text that does not convert, or a value past its field, raises ConversionError after
+    // focusing that control; then nothing has changed. `failedControl()` names it.
     QByteArray Collect(const QByteArray &base) const;
     QString failedControl() const { return m_failed; }
 

@@ -60,6 +60,44 @@ TEST(ScramblerConfigFile, AnUnknownBlockReplyAbandonsTheRecording)
     EXPECT_EQ(device.requestCount(), 1u);
 }
 
+// The save writes only records its own load takes back: a block or page reply that does not begin
+// 'G' 0x40 refuses the save with a message and no file bytes.
+TEST(ScramblerConfigFile, ASaveWhoseReplyTheLoadWouldRefuseIsRefused)
+{
+    struct Case {
+        const char *what;
+        QByteArray block;
+        QByteArray page;
+    };
+    QByteArray otherBlock = scrCfgBlockReply(307);
+    otherBlock[0] = 'H';
+    QByteArray otherPage("\x47\x41\x05\x00\x00\x01\x00\x01\x41\x00", 10);
+    const QByteArray goodPage("\x47\x40\x05\x00\x00\x01\x00\x01\x41\x00", 10);
+    const Case cases[] = {
+        {"block reply 'H' 0x40", otherBlock, goodPage},
+        {"page reply 'G' 0x41", scrCfgBlockReply(307), otherPage},
+    };
+    for (const Case &c : cases) {
+        FakeDevice device;
+        device.reply(QByteArray("\x47\x40\x03", 3), c.block);
+        device.reply(QByteArray("\x47\x40\x05", 3), c.page);
+        const ScramblerConfigRecording rec = RecordScramblerConfig(device.ip(), device.port());
+        EXPECT_FALSE(rec.ok()) << c.what;
+        EXPECT_TRUE(rec.error.contains(QStringLiteral("not saved"))) << rec.error.toStdString();
+        EXPECT_TRUE(rec.file.isEmpty()) << c.what;
+    }
+
+    // The same device with replies that begin 'G' 0x40 saves a file its load takes whole.
+    FakeDevice device;
+    device.reply(QByteArray("\x47\x40\x03", 3), scrCfgBlockReply(307));
+    device.reply(QByteArray("\x47\x40\x05", 3), goodPage);
+    const ScramblerConfigRecording rec = RecordScramblerConfig(device.ip(), device.port());
+    ASSERT_TRUE(rec.ok()) << rec.error.toStdString();
+    const ScramblerConfigRecords records = ParseScramblerConfigFile(rec.file);
+    ASSERT_TRUE(records.ok());
+    EXPECT_EQ(records.records.size(), 2);
+}
+
 TEST(ScramblerConfigFile, OnlyThePagesOwnRecordsAreAccepted)
 {
     QByteArray block = scrCfgBlockReply(523);

@@ -104,8 +104,30 @@ TEST(ScramblerAcTable, PagesOfSeveralSizes)
             EXPECT_EQ(pages[k].left(6), QByteArray("\x47\x40\x06\x00", 4) + char(k) + char(c.pages));
             data += pages[k].mid(6);
         }
-        EXPECT_EQ(data, packed + QByteArray(1000 * c.pages - c.packed, char(0xFF))) << c.packed;
+        // A 0 byte follows the last entry, then the fill.
+        const QByteArray end = c.packed > 0 ? QByteArray(1, '\0') : QByteArray();
+        EXPECT_EQ(data, packed + end + QByteArray(1000 * c.pages - c.packed - end.size(), char(0xFF))) << c.packed;
     }
+}
+
+// Written after entry 254 without the 0 byte, the fill would read back as an entry 255 with a
+// 255-byte name; the pages end the table with the 0 byte, so the device's copy reads back whole.
+TEST(ScramblerAcTable, PagesEndTheTableWithAZeroByte)
+{
+    const AcTableStreamBuild packed = PackScramblerAcTable(
+        {{QStringLiteral("253"), QStringLiteral("A"), QStringLiteral("01")},
+         {QStringLiteral("254"), QStringLiteral("B"), QStringLiteral("0203")}});
+    ASSERT_TRUE(packed.ok()) << packed.error.toStdString();
+    const QByteArray entries = scrAcEntry(253, "A", "\x01") + scrAcEntry(254, "B", "\x02\x03");
+    const QList<QByteArray> pages = ScramblerAcTablePages(packed.stream);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0], QByteArray("\x47\x40\x06\x00\x00\x01", 6) + entries + QByteArray(1, '\0')
+                            + QByteArray(1000 - entries.size() - 1, char(0xFF)));
+
+    const QList<AcTableEntry> back = DecodeScramblerAcEntries(pages[0].mid(6));
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back.last().index, 254);
+    EXPECT_EQ(back.last().data, QByteArray("\x02\x03"));
 }
 
 AcTableRow scrAcRow(const char *caption, const QString &index, const QString &data)

@@ -33,6 +33,37 @@ TEST(AcTableFile, SaveThenOpenGivesTheSameRowsAndTheDocumentedSize)
     EXPECT_EQ(read.rows, kAcTestRows);
 }
 
+// A byte the code page does not decode is kept as its stand-in; the row still splits at its line
+// breaks, opens as the row it was, and saves back to the bytes it came from.
+TEST(AcTableFile, RowWithAnUndecodableByteOpensAsTheSameRow)
+{
+    struct Case {
+        QByteArray subItems; // file bytes of the sub-items text
+        const char16_t *acIndex;
+        const char *data;
+    };
+    const Case cases[] = {
+        {QByteArray("Gold\x80\r\nA1B2\r\n"), u"Gold\xDC80", "A1B2"},
+        {QByteArray("\xFF\r\n0102\r\n"), u"\xDCFF", "0102"},
+        {QByteArray("Gem\rC3\n"), u"Gem", "C3"},
+        {QByteArray("Gem\x80"), u"Gem\xDC80", ""},
+    };
+    for (const Case &c : cases) {
+        QByteArray file(kAcTableFileMarker, kAcTableMarkerSize);
+        file += QByteArray("\x01\x00\x00\x00\x01\x00\x00\x00" "7", 9);
+        QByteArray length(4, '\0');
+        qToLittleEndian(quint32(c.subItems.size()), length.data());
+        file += length + c.subItems;
+        const AcTableFileRead read = DecodeAcTableFile(file);
+        ASSERT_TRUE(read.ok()) << read.error.toStdString();
+        ASSERT_EQ(read.rows.size(), 1);
+        const AcTableRow expected{QStringLiteral("7"), QString::fromUtf16(c.acIndex), QLatin1String(c.data)};
+        EXPECT_EQ(read.rows[0], expected) << c.subItems.toHex().constData();
+        if (c.subItems.endsWith("\r\n"))
+            EXPECT_EQ(EncodeAcTableFile(read.rows), file) << c.subItems.toHex().constData();
+    }
+}
+
 TEST(AcTableFile, LegacyRecordOpens)
 {
     const AcTableFileRead read =

@@ -93,7 +93,11 @@ TEST_F(DvbtPanelTest, SetWritesTypedValuesExactlyAndClampsAttenuations)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.control) + " " + c.typed);
-        enter(c.control, c.typed);
+        // An edit is typed into and left, so its clamp runs as it does for the operator.
+        if (qobject_cast<QLineEdit *>(control(c.control)))
+            typeAndLeave(c.control, c.typed);
+        else
+            enter(c.control, c.typed);
         const QByteArray sent = pressSet();
         ASSERT_EQ(sent.size(), 32);
         EXPECT_EQ(Hex(sent.mid(c.offset, c.bytes.size())), Hex(c.bytes));

@@ -68,6 +68,31 @@ TEST_F(DtmbPanelTest, GetShowsTheKeptBlockAndSetSendsTheUnshownByteAsRead)
     EXPECT_EQ(Hex(lastSetBlock()), Hex(expected));
 }
 
+// An IF attenuation of 16.8 dB and an RF attenuation of 16.3 dB, read from the device, go back as
+// read; typed, each is cut to its step when the operator leaves the edit.
+TEST_F(DtmbPanelTest, ReadAttenuationsGoBackAsReadAndTypedOnesAreClampedOnLeavingTheEdit)
+{
+    QByteArray read = DtmbGoldenBlock();
+    read[14] = char(163);                              // RF 16.3 dB
+    read.replace(15, 4, PanelBytes({168, 0, 0, 0}));   // IF 16.8 dB
+    read[21] = 1;                                      // "SPI", so the list shows the byte
+    device.echoWith(kDtmbGet, read);
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    EXPECT_EQ(shown("edtIf_electrical_level"), QStringLiteral("16.8"));
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    EXPECT_EQ(Hex(lastSetBlock()), Hex(read));
+
+    typeAndLeave("edtIf_electrical_level", "16.8");
+    typeAndLeave("edtRf", "16.3");
+    EXPECT_EQ(shown("edtIf_electrical_level"), QStringLiteral("16"));
+    EXPECT_EQ(shown("edtRf"), QStringLiteral("16"));
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    QByteArray typed = read;
+    typed[14] = char(160);
+    typed.replace(15, 4, PanelBytes({160, 0, 0, 0}));
+    EXPECT_EQ(Hex(lastSetBlock()), Hex(typed));
+}
+
 TEST_F(DtmbPanelTest, EveryRecommendedSetIsWrittenOverAFreshRead)
 {
     const struct {

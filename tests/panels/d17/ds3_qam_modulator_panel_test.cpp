@@ -122,6 +122,46 @@ TEST_F(Ds3Panel, QamSetSendsTheReadBlockBackAndOnlyAfterARead)
     EXPECT_EQ(device.lastRequest(), kDs3Set + edited);
 }
 
+// A block read with values between two steps or past a limit (474.10 MHz, 16.8 dB) goes back byte
+// for byte on a Set without edits; typed, the same values are repaired when the operator leaves the
+// edit, and the repaired value is what Set sends.
+TEST_F(Ds3Panel, ReadValuesGoBackAsReadAndTypedOnesAreClampedOnLeavingTheEdit)
+{
+    // 474.10 MHz (47410 = 0xB932) and 16.8 dB (168) in the read block.
+    const QByteArray read = QByteArray::fromHex("32b90000 db1a0000 00 a8 02 00 00 05 02 ab");
+    device.reply(kDs3Set, kDs3Set);
+    device.echoWith(kDs3Get, read);
+    panel->btnGetInput->click();
+    EXPECT_EQ(shown("edtFreq"), QStringLiteral("474.1"));
+    EXPECT_EQ(shown("edtRf"), QStringLiteral("16.8"));
+    device.clearRequests();
+    panel->btnSetInput->click();
+    ASSERT_EQ(requestsStartingWith(kDs3Set).size(), 1u);
+    EXPECT_EQ(Hex(requestsStartingWith(kDs3Set)[0]), Hex(kDs3Set + read));
+
+    struct Case {
+        const char *control;
+        const char *typed;
+        const char *shownAfter;
+        int offset;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"edtFreq", "474.10", "474", 0, QByteArray::fromHex("28b90000")},
+        {"edtRf", "16.8", "16", 9, QByteArray::fromHex("a0")},
+        {"edtRf", "7.3", "7", 9, QByteArray::fromHex("46")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        typeAndLeave(c.control, c.typed);
+        EXPECT_EQ(shown(c.control), QLatin1String(c.shownAfter));
+        device.clearRequests();
+        panel->btnSetInput->click();
+        ASSERT_EQ(requestsStartingWith(kDs3Set).size(), 1u);
+        EXPECT_EQ(Hex(requestsStartingWith(kDs3Set)[0].mid(3 + c.offset, c.bytes.size())), Hex(c.bytes));
+    }
+}
+
 TEST_F(Ds3Panel, OwnTimerPollsOnlyWhileOnlineUnderTreeType23AndLightsTheLamps)
 {
     device.echoWith(kDs3Get, kDs3Block);

@@ -113,7 +113,7 @@ TEST_F(D51PanelTest, ValuesOutsideAListSelectItsFirstRow)
 }
 
 // The typed values travel exactly; finer digits are dropped; the attenuations are repaired to
-// their limits (the IF attenuation to what its byte holds) before they are sent.
+// their limits (the IF attenuation to what its byte holds) when the edit is left.
 TEST_F(D51PanelTest, SetConvertsTheTypedValues)
 {
     get(D51GoldenBlock());
@@ -136,7 +136,7 @@ TEST_F(D51PanelTest, SetConvertsTheTypedValues)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.control) + " " + c.typed);
-        enter(c.control, c.typed);
+        typeAndLeave(c.control, c.typed); // the operator leaves the edit, so its clamp runs
         const QByteArray sent = pressSet();
         ASSERT_EQ(sent.size(), 40);
         EXPECT_EQ(Hex(sent.mid(c.offset, c.bytes.size())), Hex(c.bytes));

@@ -195,7 +195,7 @@ TEST_F(D57Panel, TypedValuesAndTheirBytes)
         {"ids take sixteen bits", [](TfmNew4In1Encoder &p) { p.edtorg_network_id->setText(QStringLiteral("FFFF")); },
          [](QByteArray &b) { D57PanelPut(b, 412, 0xFFFF, 2); }},
         {"a port past 65535 is limited as leaving the edit limits it",
-         [](TfmNew4In1Encoder &p) { p.edtPort->setText(QStringLiteral("70000")); },
+         [](TfmNew4In1Encoder &p) { orvik::test::TypeAndLeave(p.edtPort, QStringLiteral("70000")); },
          [](QByteArray &b) { D57PanelPut(b, 404, 65535, 4); }},
         {"the output check box", [](TfmNew4In1Encoder &p) { p.chkOut_Enable->setChecked(false); },
          [](QByteArray &b) { D57PanelPut(b, 416, 0, 1); }},

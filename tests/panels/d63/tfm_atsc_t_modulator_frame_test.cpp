@@ -1,3 +1,4 @@
+#include "support/typed_edit.h"
 #include "panels/base/t_main_interface.h"
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
 #include "shell/core/byte_compare.h"
@@ -134,8 +135,8 @@ TEST_F(D63Panel, SetSendsTheTypedValues)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.frequency);
-        edit("edtRF_Frequency")->setText(QLatin1String(c.frequency));
-        edit("edtRF_ATT")->setText(QLatin1String(c.attenuation));
+        orvik::test::TypeAndLeave(edit("edtRF_Frequency"), QLatin1String(c.frequency));
+        orvik::test::TypeAndLeave(edit("edtRF_ATT"), QLatin1String(c.attenuation));
         const QByteArray sent = Set();
         EXPECT_TRUE(SameBytes(sent, kD63SetHeader + kDeviceBlock.first(2) + c.bytes + kDeviceBlock.sliced(7)));
         device.clearRequests();

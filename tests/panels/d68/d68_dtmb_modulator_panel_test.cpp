@@ -212,6 +212,44 @@ TEST_F(D68Panel, TheHardwareVariantDecidesThePortListAndTheFieldsShownAndCollect
     EXPECT_EQ(boxes.count(), 1);
 }
 
+// A field the unit's variant does not carry is disabled (with its caption) rather than typed into
+// and dropped: variant 0 has none of the three, variant 1 no RF level offset. The running-state rule
+// does not enable them again, and a variant that changed between Get and Set sends them as read.
+TEST_F(D68Panel, FieldsTheVariantLacksAreDisabled)
+{
+    struct Case {
+        unsigned variant;
+        bool rf, port, level;
+    };
+    for (const Case c : {Case{0, false, false, false}, Case{1, true, true, false}, Case{33, true, true, true},
+                         Case{51, true, true, true}}) {
+        SCOPED_TRACE(c.variant);
+        remake();
+        device.clearScript();
+        answerEverything(c.variant);
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        for (int rule : {0, 1, 0}) {
+            list("cbRunning_State")->setCurrentIndex(rule);
+            EXPECT_EQ(panel->edtRf->isEnabled(), c.rf);
+            EXPECT_EQ(control<QLabel>("lbledtRf")->isEnabled(), c.rf);
+            EXPECT_EQ(panel->cbTS_InputPort->isEnabled(), c.port);
+            EXPECT_EQ(panel->edtnRF_LevelOffset->isEnabled(), c.level);
+            EXPECT_EQ(control<QLabel>("lbledtnRF_LevelOffset")->isEnabled(), c.level);
+        }
+    }
+
+    // Read as variant 0, written when the unit reports 33: the word fields were never shown, so they
+    // go back as read whatever the disabled boxes hold.
+    remake();
+    device.clearScript();
+    answerEverything(0);
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    panel->edtRf->setText(QStringLiteral("9"));
+    panel->edtnRF_LevelOffset->setText(QStringLiteral("9"));
+    device.reply(kD68Status, d68StatusReply(33));
+    EXPECT_TRUE(SameBytes(Set().first, kD68Params));
+}
+
 TEST_F(D68Panel, BadReadsChangeNothingThatSetWritesBack)
 {
     answerEverything(33);

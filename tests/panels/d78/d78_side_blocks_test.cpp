@@ -1,3 +1,4 @@
+#include "support/typed_edit.h"
 #include "panels/d78/d78_decoder_panel.h"
 #include "panels/d78/d78_test_device.h"
 #include "toolbox/widgets/radio_group.h"
@@ -127,9 +128,15 @@ TEST_F(D78SideBlocks, ABadFieldStopsSetBeforeItsFirstDatagram)
         EXPECT_EQ(boxes.count(), 1);
         orvik::test::EnterText(edit, before);
     }
-    // A period past the byte is held to 255 as the edit's own clamp holds it, never cut to 44.
+    // A period past the byte is refused while the edit was not left, and held to 255 once its own
+    // clamp ran on leaving it; never cut to 44.
     control<QLineEdit>("edtPatCh0")->setText(QStringLiteral("300"));
     device.clearRequests();
+    boxes.clear();
+    QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1);
+    orvik::test::TypeAndLeave(control<QLineEdit>("edtPatCh0"), QStringLiteral("300"));
     QTest::mouseClick(panel.btnSet, Qt::LeftButton);
     EXPECT_EQ(std::uint8_t(sent(D78Device::Cmd(0x56)).at(0)[1]), 255);
 }

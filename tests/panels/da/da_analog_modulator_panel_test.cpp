@@ -2,6 +2,7 @@
 #include "panels/core/da_readings.h"
 #include "panels/da/da_analog_modulator_panel.h"
 #include "support/fake_serial_modulator.h"
+#include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -233,6 +234,46 @@ TEST_F(AnalogModulatorPanel, SetButtonsSendTheirValueAndRefreshAsTheRowSays)
     boxes.clear();
     pressSet("SpeedButton12", QStringLiteral("474"));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("To Read False.")});
+}
+
+// A typed P/N or date code goes through the device-text codec: what the code page cannot hold, or
+// what takes more bytes than the field, is refused with a message and nothing is sent; ASCII goes as
+// typed.
+TEST_F(AnalogModulatorPanel, TypedSerialNumberTheCodecCannotHoldIsRefused)
+{
+    answerEverything();
+    fake.reply(kDaSetSerialNumber, FakeSerialModulator::Ack());
+    fake.reply(kDaSetDateCode, FakeSerialModulator::Ack());
+    struct Case {
+        const char *codec;
+        const char *button;
+        const char16_t *entered;
+        const char *message; // a part of the message; nullptr when sent
+    };
+    const Case cases[] = {
+        {"ISO-8859-1", "SpeedButton18", u"12\u53F0", "U+53F0"},
+        {"GB18030", "SpeedButton18", u"12\xD800", "U+D800"},
+        {"GB18030", "SpeedButton18", u"123456789012345\u53F0", "16 bytes"},
+        {"ISO-8859-1", "SpeedButton19", u"2004\u5E7411-14", "U+5E74"},
+        {"ISO-8859-1", "SpeedButton18", u"12", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        SetProgramDeviceTextCodec(QLatin1String(c.codec));
+        fake.clearRequests();
+        boxes.clear();
+        pressSet(c.button, QString::fromUtf16(c.entered));
+        if (!c.message) {
+            ASSERT_GE(fake.requestCount(), 1u);
+            EXPECT_EQ(fake.requests()[0].bytes.mid(5, 16), QByteArray("1200000000000000"));
+            EXPECT_EQ(boxes.count(), 0);
+            continue;
+        }
+        EXPECT_EQ(fake.requestCount(), 0u);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.message))) << boxes.lastText().toStdString();
+    }
+    SetProgramDeviceTextCodec(QStringLiteral("GB18030"));
 }
 
 TEST_F(AnalogModulatorPanel, AddressCommandMovesThePanelButNotTheProbe)

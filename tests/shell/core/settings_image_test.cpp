@@ -78,6 +78,28 @@ TEST(SettingsImage, ImportsTheLegacyDeviceArrays)
     EXPECT_EQ(qam.image, kImageOffline);
 }
 
+// An address kept with leading zeros is imported in the plain form the tree file reader makes (the
+// transport refuses the other); texts that are not four such parts stay as they were.
+TEST(SettingsImage, ImportsLegacyAddressesInTheirPlainForm)
+{
+    struct Case {
+        const char *kept;
+        const char *imported;
+    };
+    for (const Case c : {Case{"192.168.001.002", "192.168.1.2"}, Case{"010.000.000.005", "10.0.0.5"},
+                         Case{"10.0.0.5", "10.0.0.5"}, Case{"10.0.0.256", "10.0.0.256"},
+                         Case{"10.0.0.0005", "10.0.0.0005"}}) {
+        QByteArray bytes = hallImage();
+        std::memset(bytes.data() + 404, 0, 16);
+        std::memcpy(bytes.data() + 404, c.kept, std::strlen(c.kept));
+        bytes[404 + qsizetype(std::strlen(c.kept))] = '\x01';
+        const DevTree tree = ImportLegacyDevices(TSettingsImage::fromFileBytes(bytes));
+        ASSERT_EQ(tree.size(), 1u);
+        ASSERT_EQ(tree[0].children.size(), 1u);
+        EXPECT_EQ(tree[0].children[0].record.ipString(), QLatin1String(c.imported)) << c.kept;
+    }
+}
+
 TEST(SettingsImage, OlderLayoutGivesEncoderPorts)
 {
     QByteArray bytes = hallImage(TSettingsImage::kOlderSize);

@@ -2,6 +2,7 @@
 #include "support/block_form_conformance_tests.h"
 #include "support/fake_device.h"
 #include "support/kit_sample_blocks.h"
+#include "support/typed_edit.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/kept_state.h"
@@ -132,7 +133,7 @@ TEST_F(KitForm, SetSendsUndeclaredAndReadOnlyBytesAsLastRead)
     device.echoWith(Requests().readRequest, DeviceBlock());
     QTest::mouseClick(btnGet, Qt::LeftButton);
     Control<QComboBox>("cbDepth")->setCurrentIndex(0);
-    Control<QLineEdit>("edtRf")->setText(QStringLiteral("17")); // clamped to 16 as on exit
+    TypeAndLeave(Control<QLineEdit>("edtRf"), QStringLiteral("17")); // clamped to 16 on leaving the edit
     Control<QComboBox>("cbMode")->setCurrentIndex(-1);          // nothing selected: 255
     Control<TIPEdit>("ipAddress")->SetIP(0x0A000001);
     QTest::mouseClick(btnSet, Qt::LeftButton);
@@ -193,7 +194,7 @@ TEST_F(KitForm, ABadValueSendsNothingChangesNothingAndFocusesItsControl)
 {
     auto *rf = Control<QLineEdit>("edtRf");
     auto *delay = Control<QLineEdit>("edtDelay");
-    rf->setText(QStringLiteral("7.3"));     // would be repaired to 7, but is collected before the fault
+    rf->setText(QStringLiteral("7.3"));     // not typed, so not repaired; left as it is
     delay->setText(QStringLiteral("1.5x"));
     MessageBoxRecorder boxes;
     ASSERT_TRUE(binding->setKept(QByteArray(24, '\0'), TBlockBinding::KeptFrom::File));
