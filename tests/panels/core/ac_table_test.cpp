@@ -59,8 +59,9 @@ TEST(AcTableFile, RowWithAnUndecodableByteOpensAsTheSameRow)
         ASSERT_EQ(read.rows.size(), 1);
         const AcTableRow expected{QStringLiteral("7"), QString::fromUtf16(c.acIndex), QLatin1String(c.data)};
         EXPECT_EQ(read.rows[0], expected) << c.subItems.toHex().constData();
-        if (c.subItems.endsWith("\r\n"))
+        if (c.subItems.endsWith("\r\n")) {
             EXPECT_EQ(EncodeAcTableFile(read.rows), file) << c.subItems.toHex().constData();
+        }
     }
 }
 
