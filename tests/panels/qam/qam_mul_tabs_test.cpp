@@ -352,7 +352,7 @@ TEST_F(QamMulTypeTabs, Type4DServiceBlockWaitsForAReadOfThisOutput)
              page->SetOutCh(4);
              page->GetParams();
          },
-         false},
+         false, true},
         {"read, then bound to another device", [&] {
              readOutput3();
              bound = &other;
