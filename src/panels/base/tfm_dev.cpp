@@ -4,6 +4,7 @@
 #include "panels/base/dev_mange.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/image_list.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
@@ -178,6 +179,16 @@ bool TfmDev::IsMyDevice(const QString &ip, int port)
 
 void TfmDev::PollStatus() {}
 void TfmDev::SetImageList(TImageList *) {}
+
+void TfmDev::HandImageList(TfmDev *panel, TImageList *images)
+{
+    if (!panel)
+        return;
+    panel->FImages = images;
+    if (images)
+        images->HandTo(panel);
+    panel->SetImageList(images);
+}
 void TfmDev::SaveOnClose() {}
 bool TfmDev::Reserved4() { return false; }
 bool TfmDev::Reserved5() { return false; }

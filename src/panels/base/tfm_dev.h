@@ -42,6 +42,7 @@ public:
     virtual int GetVersion(int &hardware, int &software);
     virtual bool IsMyDevice(const QString &ip, int port);
     virtual void PollStatus();
+    // The shell passes its image list once after creation, through HandImageList.
     virtual void SetImageList(TImageList *images);
     virtual void SaveOnClose();
     virtual bool Reserved4();
@@ -54,6 +55,10 @@ public:
     virtual void WentOffline();
     virtual void AddressChanged(bool changed);
 
+    // How the shell gives a new panel its image list: the panel keeps it and hands it to every tree
+    // inside it (TImageList::HandTo), whatever its own SetImageList does, and then SetImageList runs.
+    static void HandImageList(TfmDev *panel, TImageList *images);
+
     void UpdateTimer();
     void SetMainInterface(TMainInterface *mainInterface);
     QString GetDeviceIp() const { return FDevIp; }
@@ -62,6 +67,8 @@ public:
     bool IsActive() const { return FActive; }
     bool IsOnline() const { return FOnline; }
     TMainInterface *MainInterface() const { return FMainInterface; }
+    // The shell's image list, null before SetImageList.
+    TImageList *ImageList() const { return FImages; }
     bool IsDeviceOnline() const;
 
     // The longest wait of LoadDevCfg for the device to come back after a restore.
@@ -84,6 +91,7 @@ protected:
     bool FActive = false;
     TMainInterface *FMainInterface = nullptr;
     bool FOnline = false;
+    TImageList *FImages = nullptr;
 };
 
 } // namespace orvik
