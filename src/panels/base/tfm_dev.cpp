@@ -189,6 +189,7 @@ void TfmDev::HandImageList(TfmDev *panel, TImageList *images)
         images->HandTo(panel);
     panel->SetImageList(images);
 }
+
 void TfmDev::SaveOnClose() {}
 bool TfmDev::Reserved4() { return false; }
 bool TfmDev::Reserved5() { return false; }
