@@ -237,6 +237,8 @@ void TQamCardPage::SetOutputTabs(int count)
         }
         TabSet1->setCurrentIndex(0);
     }
+    // A tab bar that is not on the screen does not tell its layout that it grew.
+    TabSet1->updateGeometry();
     if (count > 0)
         TabSet1Change(0);
 }

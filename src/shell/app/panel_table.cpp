@@ -3,9 +3,9 @@
 #include "toolbox/texts/device_types.h"
 #include "shell/app/t_form1.h"
 #include "panels/base/tfm_dev.h"
+#include "shell/app/operation_area.h"
 
 #include <QtWidgets/QTabWidget>
-#include <QtWidgets/QVBoxLayout>
 
 namespace orvik {
 
@@ -51,16 +51,13 @@ void CreatePanelTab(const QString &caption, TfmDev *&panel, QWidget *&sheet, TFo
     pages->addTab(sheet, caption);
 
     panel = factory(sheet);
-    panel->setParent(sheet);
 
     panel->SetDevice(QStringLiteral("127.0.0.1"), 0);
     panel->InitUI();
     panel->SetActive(false);
     TfmDev::HandImageList(panel, &main.ImageList2);
 
-    auto *fill = new QVBoxLayout(sheet);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(panel);
+    HoldInScrollArea(sheet, panel);
 
     pages->setVisible(!wasHidden);
 }

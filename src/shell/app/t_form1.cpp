@@ -17,6 +17,7 @@
 #include "pages/qpsk_to_qam_page.h"
 #include "panels/panel_registry.h"
 #include "shell/app/main_window_selection.h"
+#include "shell/app/operation_area.h"
 #include "shell/app/panel_table.h"
 #include "shell/core/settings_file.h"
 #include "shell/core/shell_settings.h"
@@ -114,9 +115,9 @@ TMonitorStartOptions &MonitorStartOptions()
 
 TForm1::TForm1(const TSignedInUser &user, const QString &dataFolder, QWidget *parent, StartUpPanels startUpPanels)
     : QMainWindow(parent)
-    , m_startUpPanels(startUpPanels)
     , m_user(user)
     , m_dataFolder(dataFolder)
+    , m_startUpPanels(startUpPanels)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Text(TextId::ProductName));
@@ -195,7 +196,12 @@ void TForm1::buildLayout()
     PageControl1->addTab(tabFreqPoint, Text(TextId::FreqPoint));
     buildBuiltinPages();
 
+    // The tree, the operation area, the Info Box and the report list keep their places: the splitters
+    // move their borders but collapse none of them; a page larger than the operation area scrolls
+    // inside its sheet.
     auto *top = new QSplitter(Qt::Horizontal, this);
+    top->setObjectName(QStringLiteral("TopSplitter"));
+    top->setChildrenCollapsible(false);
     top->addWidget(Panel8);
     top->addWidget(PageControl1);
     top->setStretchFactor(1, 1);
@@ -224,6 +230,7 @@ void TForm1::buildLayout()
     ListView2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListView2, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu2->popup(ListView2->viewport()->mapToGlobal(at)); });
+    Splitter2->setChildrenCollapsible(false);
     Splitter2->setStretchFactor(1, 1);
     listsLayout->addWidget(Splitter2);
     bottomLayout->addWidget(Panel7);
@@ -232,6 +239,7 @@ void TForm1::buildLayout()
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->addWidget(top);
     Splitter1->addWidget(Panel6);
+    Splitter1->setChildrenCollapsible(false);
     Splitter1->setStretchFactor(0, 3);
     Splitter1->setStretchFactor(1, 1);
     setCentralWidget(Splitter1);
@@ -357,7 +365,7 @@ void TForm1::buildBuiltinPages()
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (!fmQam)
             return;
-        if (PageControl1->currentWidget() == fmQam->parentWidget())
+        if (PageControl1->currentWidget() == SheetOf(PageControl1, fmQam))
             fmQam->StartMonitor();
         else
             fmQam->StopMonitor();
@@ -376,10 +384,15 @@ int TForm1::makeBuiltinPage(const TBuiltinPage &row, int index)
             PageControl1->insertTab(index++, page, caption);
         ++made;
     };
+    // A page that built its controls on itself scrolls them inside itself.
+    auto placeOwn = [&place](QWidget *page, const QString &caption) {
+        ScrollSheetContents(page);
+        place(page, caption);
+    };
     const QLatin1String pageName(row.pageName);
     if (pageName == QLatin1String("tabEncoder")) {
         tabEncoder = new pages::TEncoderPage(*this, PageControl1);
-        place(tabEncoder, QString::fromUtf8(row.caption));
+        placeOwn(tabEncoder, QString::fromUtf8(row.caption));
         return made;
     }
     if (pageName == QLatin1String("tabMux2Out")) {
@@ -389,7 +402,7 @@ int TForm1::makeBuiltinPage(const TBuiltinPage &row, int index)
         tabMux2Out->PidPassDialog = [] { return AboutBox5.get(); };
         tabMux2Out->ProgramDialog = [] { return AboutBox3.get(); };
         edtOut2MuxTimeout = tabMux2Out->edtOut2MuxTimeout;
-        place(tabMux2Out, QString::fromUtf8(row.caption));
+        placeOwn(tabMux2Out, QString::fromUtf8(row.caption));
         return made;
     }
     if (pageName == QLatin1String("tabTeletextMux")) {
@@ -402,12 +415,12 @@ int TForm1::makeBuiltinPage(const TBuiltinPage &row, int index)
         tabTeletextMux->IdleChanged = [this](bool idle) { FTeletextPollAllowed = idle; };
         tabTeletextMux->InitTeletextMuxPortLists();
         edtText2OutMuxTimeout = tabTeletextMux->edtText2OutMuxTimeout;
-        place(tabTeletextMux, QString::fromUtf8(row.caption));
+        placeOwn(tabTeletextMux, QString::fromUtf8(row.caption));
         return made;
     }
     if (pageName == QLatin1String("tabDs3")) {
         tabDs3 = new pages::TDs3Page(*this, PageControl1);
-        place(tabDs3, QString::fromUtf8(row.caption));
+        placeOwn(tabDs3, QString::fromUtf8(row.caption));
         // The page's poll timer is the window's Timer1.
         delete Timer1;
         Timer1 = tabDs3->Timer1;
@@ -415,27 +428,27 @@ int TForm1::makeBuiltinPage(const TBuiltinPage &row, int index)
     }
     if (pageName == QLatin1String("tabStandAloneScramble")) {
         tabStandAloneScramble = new pages::TScramblerPage(*this, PageControl1);
-        place(tabStandAloneScramble, QString::fromUtf8(row.caption));
+        placeOwn(tabStandAloneScramble, QString::fromUtf8(row.caption));
         edtScramblerParseTimeout = tabStandAloneScramble->edtScramblerParseTimeout;
         return made;
     }
     if (pageName == QLatin1String("tabQpskToQam")) {
         tabQpskToQam = new pages::TQpskToQamPage(*this, PageControl1);
-        place(tabQpskToQam, QString::fromUtf8(row.caption));
+        placeOwn(tabQpskToQam, QString::fromUtf8(row.caption));
         return made;
     }
     if (pageName == QLatin1String("tabEncoder4in1_General")) {
         Encoder4In1Pages = new pages::TEncoder4In1Pages(*this, PageControl1);
-        place(Encoder4In1Pages->General, QString::fromUtf8(row.caption));
+        placeOwn(Encoder4In1Pages->General, QString::fromUtf8(row.caption));
         for (pages::TEncoder4In1Channel *channel : Encoder4In1Pages->Channels)
-            place(channel, channel->windowTitle());
+            placeOwn(channel, channel->windowTitle());
         return made;
     }
     auto *page = new QWidget(PageControl1);
     page->setObjectName(QLatin1String(row.pageName));
     if (page->objectName() == QLatin1String("tabQam")) {
         fmQam = new TfmQam(page);
-        (new QVBoxLayout(page))->addWidget(fmQam);
+        HoldInScrollArea(page, fmQam);
         place(page, QString::fromUtf8(row.caption));
         return made;
     }
@@ -444,7 +457,7 @@ int TForm1::makeBuiltinPage(const TBuiltinPage &row, int index)
         fmMux4Out->ProgramDialog = [] { return AboutBox13.get(); };
         fmMux4Out->PidPassDialog = [] { return frmTransparentTransmit.get(); };
         edt4OutMuxTimeout = fmMux4Out->edtMuxTimeout;
-        (new QVBoxLayout(page))->addWidget(fmMux4Out);
+        HoldInScrollArea(page, fmMux4Out);
         place(page, QString::fromUtf8(row.caption));
         return made;
     }
@@ -452,13 +465,13 @@ int TForm1::makeBuiltinPage(const TBuiltinPage &row, int index)
         fmEnMul = new pages::TfmEn_Mul(*this, page);
         fmEnMul->ProgramDialog = [] { return frmPrgEditing.get(); };
         fmEnMul->PassDialog = [] { return frmTransparentTransmit2.get(); };
-        (new QVBoxLayout(page))->addWidget(fmEnMul);
+        HoldInScrollArea(page, fmEnMul);
         place(page, QString::fromUtf8(row.caption));
         return made;
     }
     if (page->objectName() == QLatin1String("tabQpsk")) {
         fmQpsk = new TfmQpsk(page);
-        (new QVBoxLayout(page))->addWidget(fmQpsk);
+        HoldInScrollArea(page, fmQpsk);
         place(page, QString::fromUtf8(row.caption));
         return made;
     }
@@ -469,7 +482,7 @@ int TForm1::makeBuiltinPage(const TBuiltinPage &row, int index)
     notice->setObjectName(QStringLiteral("lblNotBuilt"));
     notice->setWordWrap(true);
     layout->addRow(notice);
-    place(page, QString::fromUtf8(row.caption));
+    placeOwn(page, QString::fromUtf8(row.caption));
     return made;
 }
 
@@ -573,9 +586,7 @@ void TForm1::createBuiltinPanels()
         sheet->setObjectName(QLatin1String(row.sheetName));
         PageControl1->addTab(sheet, caption);
         TfmDev *panel = row.factory(sheet);
-        auto *fill = new QVBoxLayout(sheet);
-        fill->setContentsMargins(0, 0, 0, 0);
-        fill->addWidget(panel);
+        HoldInScrollArea(sheet, panel);
         if (row.kind == TBuiltinPanelKind::OwnSheetCloseList) {
             panel->InitUI();
             panel->SetMainInterface(this);

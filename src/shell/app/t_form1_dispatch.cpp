@@ -11,6 +11,7 @@
 #include "pages/qpsk_to_qam_page.h"
 #include "pages/scrambler_page.h"
 #include "shell/app/panel_table.h"
+#include "shell/app/operation_area.h"
 #include "shell/app/shell_messages.h"
 #include "panels/base/t_dev_infos.h"
 #include "shell/app/t_form1.h"
@@ -221,7 +222,7 @@ TfmDev *TForm1::showRegisteredPanel(int t, const QString &ip, bool online)
     TfmDev *panel = FindPanel(key);
     if (!panel)
         return nullptr;
-    showPage(PageControl1, panel->parentWidget(), true);
+    showPage(PageControl1, SheetOf(PageControl1, panel), true);
     if (online)
         ShowDeviceVersion();
     panel->SetDevice(ip, SelectedPort());

@@ -7,10 +7,14 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
 
+#include <algorithm>
+
 namespace orvik {
 
 namespace {
 constexpr int kGap = 4;
+constexpr int kLeastBarWidth = 40;
+constexpr int kBarWidth = 120;
 } // namespace
 
 TExtrScrollBar::TExtrScrollBar(QWidget *parent)
@@ -34,6 +38,7 @@ TExtrScrollBar::TExtrScrollBar(QWidget *parent)
     connect(m_bar, &QScrollBar::actionTriggered, this,
             [this](int action) { emit scrolled(action, m_bar->sliderPosition()); });
     m_edit->installEventFilter(this);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     AdjustBounds();
 }
 
@@ -69,6 +74,27 @@ void TExtrScrollBar::AdjustBounds()
         resize(parent->size());
     layoutChildren();
     showPosition();
+    updateGeometry(); // the limits' labels may have changed their width
+}
+
+int TExtrScrollBar::editWidth() const
+{
+    return std::max(m_lblMax->width() + 8, m_edit->minimumSizeHint().width());
+}
+
+QSize TExtrScrollBar::sizeWithBar(int barWidth, int rowHeight) const
+{
+    return {m_lblMin->width() + barWidth + m_lblMax->width() + editWidth() + 3 * kGap, rowHeight};
+}
+
+QSize TExtrScrollBar::minimumSizeHint() const
+{
+    return sizeWithBar(kLeastBarWidth, std::max(m_edit->minimumSizeHint().height(), m_bar->minimumSizeHint().height()));
+}
+
+QSize TExtrScrollBar::sizeHint() const
+{
+    return sizeWithBar(kBarWidth, std::max(m_edit->sizeHint().height(), m_bar->sizeHint().height()));
 }
 
 void TExtrScrollBar::resizeEvent(QResizeEvent *)
@@ -79,7 +105,7 @@ void TExtrScrollBar::resizeEvent(QResizeEvent *)
 void TExtrScrollBar::layoutChildren()
 {
     const int h = height();
-    const int editWidth = m_lblMax->width() + 8;
+    const int editWidth = this->editWidth();
     const int barWidth = std::max(0, width() - m_lblMin->width() - m_lblMax->width() - editWidth - 3 * kGap);
     m_lblMin->setGeometry(0, 0, m_lblMin->width(), h);
     m_bar->setGeometry(m_lblMin->width() + kGap, 0, barWidth, h);

@@ -13,7 +13,7 @@ namespace orvik {
 // parent (panels give each one a placeholder of its own). The edit shows the bar's position; a
 // decimal number typed into it moves the bar when Enter is pressed or the edit is left. Text that
 // is not a whole number raises ConversionError there (shown by the application's handler) and the
-// position stays.
+// position stays. In a layout it keeps one row's height and takes the width it is given.
 class TExtrScrollBar : public QWidget
 {
     Q_OBJECT
@@ -32,6 +32,11 @@ public:
     // Takes the parent's size and lays the children out.
     void AdjustBounds();
 
+    // Room for both limits, a short bar and the edit at its own least size: a layout that holds the
+    // control gives it that much, and one row's height.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
     QScrollBar *scrollBar() const { return m_bar; }
     QLineEdit *edit() const { return m_edit; }
     QLabel *minLabel() const { return m_lblMin; }
@@ -49,6 +54,8 @@ protected:
 
 private:
     void layoutChildren();
+    int editWidth() const;
+    QSize sizeWithBar(int barWidth, int rowHeight) const;
     void showPosition();
     void takeEditText();
 

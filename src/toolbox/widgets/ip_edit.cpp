@@ -25,6 +25,7 @@ TIPEdit::TIPEdit(QWidget *parent)
 {
     m_ranges.fill(FieldRange(0, 255));
     setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // one row, as a line edit keeps
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -130,13 +130,13 @@ TEST_F(SelectionDispatchTest, RegisteredPanelsAreMadeOnFirstSelectionBoundAndSwa
     TfmDev *lazyPanel = FindPanel(0x4B);
     ASSERT_NE(lazyPanel, nullptr);
     EXPECT_TRUE(lazy->created);
-    EXPECT_TRUE(tabVisible(lazyPanel->parentWidget()));
-    EXPECT_EQ(m_window->PageControl1->currentWidget(), lazyPanel->parentWidget());
+    EXPECT_TRUE(tabVisible(sheetOf(lazyPanel)));
+    EXPECT_EQ(m_window->PageControl1->currentWidget(), sheetOf(lazyPanel));
     EXPECT_TRUE(lazyPanel->IsActive());
     EXPECT_EQ(m_window->CurrentPanel(), lazyPanel);
     EXPECT_EQ(lazyPanel->GetDeviceIp(), m_device.ip());
     EXPECT_EQ(lazyPanel->GetDevicePort(), m_device.port());
-    EXPECT_EQ(m_window->PageControl1->tabText(m_window->PageControl1->indexOf(lazyPanel->parentWidget())),
+    EXPECT_EQ(m_window->PageControl1->tabText(m_window->PageControl1->indexOf(sheetOf(lazyPanel))),
               DevClassName(0x4B, 0));
     EXPECT_EQ(m_device.requestCount(), 0u); // offline: no version query, and no probe for this type
 
@@ -145,7 +145,7 @@ TEST_F(SelectionDispatchTest, RegisteredPanelsAreMadeOnFirstSelectionBoundAndSwa
     ASSERT_NE(startUpPanel, nullptr);
     EXPECT_FALSE(lazyPanel->IsActive());
     EXPECT_TRUE(startUpPanel->IsActive());
-    EXPECT_FALSE(tabVisible(lazyPanel->parentWidget()));
+    EXPECT_FALSE(tabVisible(sheetOf(lazyPanel)));
     EXPECT_EQ(m_window->CurrentPanel(), startUpPanel);
 }
 
@@ -170,7 +170,7 @@ TEST_F(SelectionDispatchTest, FirstGenerationAdapterNodesShowTheirRealPanels)
         EXPECT_TRUE(c.isReal(panel));
         EXPECT_TRUE(panel->IsActive());
         EXPECT_EQ(panel->GetDevicePort(), port);
-        EXPECT_TRUE(tabVisible(panel->parentWidget()));
+        EXPECT_TRUE(tabVisible(sheetOf(panel)));
     }
 }
 
@@ -188,7 +188,7 @@ TEST_F(SelectionDispatchTest, SheetsAreNamedByTheirTypeByte)
         SCOPED_TRACE(c.sheet);
         TfmDev *panel = FindPanel(c.type);
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(panel->parentWidget()->objectName(), QLatin1String(c.sheet));
+        EXPECT_EQ(sheetOf(panel)->objectName(), QLatin1String(c.sheet));
     }
 }
 

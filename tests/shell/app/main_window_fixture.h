@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/app/operation_area.h"
 #include "shell/app/start_up.h"
 #include "shell/app/t_form1.h"
 #include "shell/tree/dev_tree_item.h"
@@ -75,6 +76,8 @@ protected:
             count += m_window->PageControl1->isTabVisible(i) ? 1 : 0;
         return count;
     }
+    // The tab sheet that shows a panel or frame (which its scroll area holds).
+    QWidget *sheetOf(QWidget *content) const { return SheetOf(m_window->PageControl1, content); }
     QWidget *page(const char *name) const
     {
         return m_window->PageControl1->findChild<QWidget *>(QLatin1String(name));

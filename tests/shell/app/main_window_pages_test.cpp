@@ -187,7 +187,7 @@ TEST_F(MainWindowPagesTest, SuperEncoderLampsFollowAlarmsAndOfflineThroughTheMon
     m_device.reply(QByteArray("\x47\x48\x03", 3), QByteArray("\x47\x48\x03\x01\x00\x00\x00\x00", 8));
     m_device.reply(QByteArray("\x47\x48\x08", 3), QByteArray("\x47\x48\x08\x01\x00\x00\x00\x00", 8));
     select(addDevice(m_point, 13, m_device.ip(), m_device.port(), kImageOnline));
-    EXPECT_TRUE(tabVisible(frame->parentWidget()));
+    EXPECT_TRUE(tabVisible(sheetOf(frame)));
     EXPECT_EQ(frame->DeviceIp(), m_device.ip());
     int inputReads = 0;
     int outputReads = 0;
@@ -297,7 +297,7 @@ TEST_F(MainWindowPagesTest, FourOutputMultiplexerNodeReadsBothOutputTreesWhenOnl
     m_device.reply(QByteArray("\x47\x47\x08", 3), QByteArray("\x47\x47\x08\x01\x00\x00\x00\x00", 8));
 
     select(addDevice(m_point, 11, m_device.ip(), m_device.port(), kImageOffline));
-    EXPECT_TRUE(tabVisible(frame->parentWidget()));
+    EXPECT_TRUE(tabVisible(sheetOf(frame)));
     EXPECT_FALSE(frame->DeviceOnline);
     for (const QByteArray &r : m_device.requests())
         EXPECT_FALSE(r.startsWith(QByteArray("\x47\x47\x08", 3)));

@@ -46,7 +46,7 @@ TEST_F(MainWindowTest, NonLazyPanelsAreMadeIdleOnHiddenTabsInRegistrationOrder)
         }
         EXPECT_TRUE(info->created);
         ASSERT_NE(panel, nullptr);
-        QWidget *sheet = panel->parentWidget();
+        QWidget *sheet = sheetOf(panel);
         ASSERT_NE(sheet, nullptr);
         const int index = m_window->PageControl1->indexOf(sheet);
         EXPECT_GT(index, lastIndex);
@@ -101,8 +101,8 @@ TEST_F(MainWindowTest, FindPanelFindsTheBuiltInPanelsByTheirKeys)
     ASSERT_NE(m_window->FTransMuxPanel, nullptr);
     EXPECT_EQ(m_window->FE1AdapterSheet->objectName(), QStringLiteral("Tab17"));
     EXPECT_EQ(m_window->FTransMuxSheet->objectName(), QStringLiteral("Tab16"));
-    EXPECT_EQ(FindPanel(0x57)->parentWidget()->objectName(), QStringLiteral("TabDev57"));
-    EXPECT_EQ(FindPanel(18)->parentWidget()->objectName(), QStringLiteral("Tab83"));
+    EXPECT_EQ(sheetOf(FindPanel(0x57))->objectName(), QStringLiteral("TabDev57"));
+    EXPECT_EQ(sheetOf(FindPanel(18))->objectName(), QStringLiteral("Tab83"));
     // The analog modulator is the one panel in the close list, bound to this window.
     ASSERT_EQ(g_CloseList.size(), 1);
     EXPECT_EQ(g_CloseList[0], FindPanel(10));

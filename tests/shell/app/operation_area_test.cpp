@@ -1,0 +1,90 @@
+#include "every_sheet.h"
+#include "main_window_fixture.h"
+#include "sheet_layout_check.h"
+
+#include "panels/panel_registry.h"
+#include "shell/app/operation_area.h"
+
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSplitter>
+
+#include <algorithm>
+
+namespace orvik {
+namespace {
+
+constexpr QSize kSmallestScreenWindow(1024, 700);
+constexpr QSize kLaptopWindow(1366, 768);
+
+// Every panel and page the window can show, each shown alone in the operation area.
+class OperationAreaTest : public test::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        m_sheets = test::MakeEverySheet(*m_window);
+        ASSERT_GT(m_sheets.size(), PanelRegistrations().size() + BuiltinPanels().size());
+    }
+
+    std::vector<test::TSheetUnderTest> m_sheets;
+};
+
+// Shown alone in the window, each sheet leaves the window's minimum within an ordinary screen; at
+// 1366 x 768 its content keeps its own minimum (the scroll area takes what the window lacks) and no
+// two of its controls overlap, stick out or are squashed (on every page of its tab widgets).
+TEST_F(OperationAreaTest, EveryPanelAndPageFitsTheWindowAndNoControlsOverlap)
+{
+    m_window->resize(kLaptopWindow);
+    m_window->show();
+    for (const test::TSheetUnderTest &sheet : m_sheets) {
+        SCOPED_TRACE(sheet.name.toStdString());
+        test::ShowOnlySheet(*m_window, sheet.sheet);
+        const QSize least = m_window->minimumSizeHint().expandedTo(m_window->minimumSize());
+        EXPECT_LE(least.width(), kSmallestScreenWindow.width());
+        EXPECT_LE(least.height(), kSmallestScreenWindow.height());
+        const QStringList faults = test::LayoutFaults(sheet.content);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        const QSize content = sheet.content->size();
+        const QSize contentLeast = sheet.content->minimumSizeHint();
+        EXPECT_GE(content.width(), contentLeast.width());
+        EXPECT_GE(content.height(), contentLeast.height());
+    }
+}
+
+TEST_F(OperationAreaTest, TheTallestPanelScrollsAndTheTreeAndListsStayInTheirPlaces)
+{
+    const auto tallest = std::max_element(m_sheets.begin(), m_sheets.end(), [](const auto &a, const auto &b) {
+        return a.content->minimumSizeHint().height() < b.content->minimumSizeHint().height();
+    });
+    m_window->resize(kSmallestScreenWindow);
+    m_window->show();
+    test::ShowOnlySheet(*m_window, tallest->sheet);
+    ASSERT_EQ(m_window->size(), kSmallestScreenWindow);
+
+    auto *scroll = tallest->sheet->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(tallest->content->height(), scroll->viewport()->height()); // the case worth looking at
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), tallest->content->height() - scroll->viewport()->height());
+    EXPECT_EQ(SheetOf(m_window->PageControl1, tallest->content), tallest->sheet);
+
+    // The tree, the Info Box and the report list are on the screen, at their own minimum or more,
+    // with the tree left of the operation area and the lists below it.
+    for (QWidget *part : {static_cast<QWidget *>(m_window->TreeView1), static_cast<QWidget *>(m_window->ListView3),
+                          static_cast<QWidget *>(m_window->ListView2)}) {
+        SCOPED_TRACE(part->objectName().toStdString());
+        EXPECT_TRUE(part->isVisible());
+        EXPECT_GE(part->height(), part->minimumSizeHint().height());
+        EXPECT_GE(part->width(), part->minimumSizeHint().width());
+        const QRect onWindow(part->mapTo(m_window.get(), QPoint(0, 0)), part->size());
+        EXPECT_TRUE(m_window->rect().contains(onWindow));
+    }
+    const QPoint area = m_window->PageControl1->mapTo(m_window.get(), QPoint(0, 0));
+    EXPECT_LT(m_window->TreeView1->mapTo(m_window.get(), QPoint(0, 0)).x(), area.x());
+    EXPECT_GT(m_window->ListView2->mapTo(m_window.get(), QPoint(0, 0)).y(), area.y() + m_window->PageControl1->height() - 1);
+    EXPECT_FALSE(m_window->Splitter1->childrenCollapsible());
+}
+
+} // namespace
+} // namespace orvik
