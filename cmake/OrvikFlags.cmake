@@ -8,6 +8,11 @@ target_compile_definitions(orvik_flags INTERFACE
   QT_NO_CONTEXTLESS_CONNECT
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   QT_DISABLE_DEPRECATED_UP_TO=0x060400)
+# Only targets that link orvik_flags get it: the project's own code (with the code Qt generates for
+# it), never the outside headers, which come in as system headers.
+if(ORVIK_WERROR)
+  target_compile_options(orvik_flags INTERFACE -Werror)
+endif()
 if(ORVIK_SANITIZE)
   target_compile_options(orvik_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(orvik_flags INTERFACE -fsanitize=address,undefined)
@@ -34,7 +39,10 @@ set(ORVIK_PCH_GUI ${ORVIK_PCH_CORE}
 # target that reuses it must match (same flags target, -fPIC everywhere through Qt), which
 # -Winvalid-pch reports otherwise.
 set(_orvik_pch_dir ${CMAKE_BINARY_DIR}/orvik_pch)
-file(WRITE ${_orvik_pch_dir}/pch_anchor.cpp "// Holds a precompiled header shared by several targets.\n")
+# Written only when missing or different: a new time stamp would rebuild every precompiled header,
+# and with them every source that uses one, at each configure.
+file(CONFIGURE OUTPUT ${_orvik_pch_dir}/pch_anchor.cpp
+  CONTENT "// Holds a precompiled header shared by several targets.\n")
 function(_orvik_pch_holder name)
   cmake_parse_arguments(arg "" "" "LIBS;HEADERS" ${ARGN})
   add_library(${name} OBJECT ${_orvik_pch_dir}/pch_anchor.cpp)

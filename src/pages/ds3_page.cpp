@@ -1,6 +1,7 @@
 #include "pages/ds3_page.h"
 
 #include "pages/page_host.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
@@ -40,6 +41,12 @@ TDs3Page::TDs3Page(TPageHost &host, QWidget *parent)
     : QWidget(parent), m_host(host)
 {
     setObjectName(QStringLiteral("tabDs3"));
+    // The modes shown are what Confirm sends: another node's selection shows none until read.
+    new TKeptState(this, [this] {
+        for (QComboBox *modes : {ComboBox11, ComboBox12})
+            if (modes)
+                modes->setCurrentIndex(-1);
+    });
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kDs3PollIntervalMs);

@@ -30,6 +30,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
 #include <QtCore/QSignalBlocker>
+#include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -410,8 +411,10 @@ void TfmEn_Mul::btnGetClick()
             channel->EnableMpeg4Options();
     }
     // Each part is shown only from a reply that holds it whole: the controls are what Set sends.
-    if (const auto block = ReadEncGeneralBlock(m_deviceIp, port()))
+    if (const auto block = ReadEncGeneralBlock(m_deviceIp, port())) {
         FillFromGeneralBlock(*block);
+        m_generalFrom = std::pair(m_deviceIp, port());
+    }
     if (const auto flags = ReadEncAutoFlags(m_deviceIp, port())) {
         for (int i = 0; i < kEnChannels; ++i) {
             QCheckBox *box = fmEnParams[std::size_t(i)]->autoCheck();
@@ -763,11 +766,30 @@ bool TfmEn_Mul::SaveConfigFile(const QString &fileName)
     IpOutBlock unused;
     if (!BuildBlocks(file->general, unused))
         return false;
+    // Only what was read goes into the file: a part stored empty would be written back by a Load.
+    QStringList unread;
+    if (m_generalFrom != std::pair(m_deviceIp, port()))
+        unread << QStringLiteral("the general parameters (Get)");
+    std::vector<int> lists;
     for (int c = 1; c <= kEnMulPrgChannels; ++c)
-        ReadEncOutputList(Link, port(), c, 0, file->lists[std::size_t(c - 1)]);
+        if (ReadEncOutputList(Link, port(), c, 0, file->lists[std::size_t(c - 1)]) < 0)
+            lists.push_back(c);
+    if (!lists.empty())
+        unread << QStringLiteral("the output programs of channel %1").arg(ChannelNumbersText(lists));
     if (const auto table = ReadPrgOnOffTable(m_deviceIp, port()))
         file->onOff = *table;
-    ReadEncPidPassTables(Link);
+    else
+        unread << QStringLiteral("the program on/off table");
+    std::vector<bool> answered;
+    ReadEncPidPassTables(Link, &answered);
+    const std::vector<int> silent = TChannelReads(kEnMulPrgChannels).Record(m_deviceIp, port(), answered);
+    if (!silent.empty())
+        unread << QStringLiteral("the PID pass-through list of channel %1").arg(ChannelNumbersText(silent));
+    if (!unread.isEmpty()) {
+        ShowMessageBox(this, NotSavedText(QStringLiteral("configuration"), unread), QStringLiteral("Super Encoder"),
+                       QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
     file->pass = Link.PassTables;
     // Written whole to a temporary file and renamed: a failed save keeps the old file.
     QSaveFile out(fileName);
@@ -861,9 +883,23 @@ QWidget *TfmEn_Mul::buildPidPass()
 
 void TfmEn_Mul::btnGetTransparentTransmitTableClick()
 {
-    ReadEncPidPassTables(Link);
+    // A channel that does not answer keeps its rows; Set leaves it out until a Get reads it.
+    std::array<std::vector<TTransparentTransmitItem>, kEnPassChannels> shown;
+    for (int i = 0; i < lvTransparentTransmit->topLevelItemCount(); ++i) {
+        const TTransparentTransmitItem item = KeptPidPassItem(lvTransparentTransmit->topLevelItem(i));
+        if (item.inputChannel >= 1 && item.inputChannel <= kEnPassChannels)
+            shown[std::size_t(item.inputChannel - 1)].push_back(item);
+    }
+    std::vector<bool> answered;
+    ReadEncPidPassTables(Link, &answered);
+    const std::vector<int> silent = m_passReads.Record(m_deviceIp, port(), answered);
     lvTransparentTransmit->clear();
     for (int c = 1; c <= kEnMulPrgChannels; ++c) {
+        if (!answered[std::size_t(c - 1)]) {
+            for (const TTransparentTransmitItem &item : shown[std::size_t(c - 1)])
+                ShowKeptPidPassRow(new QTreeWidgetItem(lvTransparentTransmit), item);
+            continue;
+        }
         const TPidPairList &list = Link.pass(c);
         for (std::uint32_t i = 0; i < std::min<std::uint32_t>(list.count, TPidPairList::kMaxEntries); ++i) {
             const TPidPair &pair = list.entries[i];
@@ -875,6 +911,9 @@ void TfmEn_Mul::btnGetTransparentTransmitTableClick()
             ShowKeptPidPassRow(new QTreeWidgetItem(lvTransparentTransmit), item);
         }
     }
+    if (!silent.empty())
+        ShowMessageBox(this, KeptChannelsText(QStringLiteral("PID pass-through"), silent),
+                       QStringLiteral("Super Encoder"), QMessageBox::Ok, QMessageBox::Warning);
 }
 
 void TfmEn_Mul::btnSetTransparentTransmitTableClick()
@@ -889,7 +928,12 @@ void TfmEn_Mul::btnSetTransparentTransmitTableClick()
             continue;
         list.entries[list.count++] = {std::uint8_t(item.outputChannel & 0xFF), item.oldPid, item.newPid};
     }
-    WriteEncPidPassTables(Link);
+    const std::vector<int> unread = m_passReads.Unread(m_deviceIp, port());
+    if (!unread.empty())
+        ShowMessageBox(this, NotSentChannelsText(QStringLiteral("PID pass-through"), unread, kEnMulPrgChannels),
+                       QStringLiteral("Super Encoder"), QMessageBox::Ok, QMessageBox::Warning);
+    if (int(unread.size()) < kEnMulPrgChannels)
+        WriteEncPidPassTables(Link, m_passReads.Mask(m_deviceIp, port()));
 }
 
 // A row is added or changed only after every field has converted.

@@ -3,6 +3,7 @@
 #include "pages/core/en_mul_blocks.h"
 #include "pages/core/en_mul_link.h"
 #include "panels/base/dtv_dev_gui.h"
+#include "toolbox/transport/channel_reads.h"
 
 #include <QtWidgets/QWidget>
 
@@ -10,6 +11,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -155,6 +158,10 @@ private:
 
     TPageHost &m_host;
     QString m_deviceIp;
+    // Where the general block the controls show was read (a Local Save stores only what was read).
+    std::optional<std::pair<QString, int>> m_generalFrom;
+    // The pass-through channels the last Get read: Set writes only those.
+    TChannelReads m_passReads{kEnMulPrgChannels};
     std::atomic<bool> m_online{false};
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
     std::unique_ptr<TfrmPrgEditing> m_ownProgramDialog;

@@ -57,12 +57,16 @@ public:
     QLineEdit *edtOriginal_Network_Id = nullptr;
 
 private:
+    // Whether the block came from the selected node, a file or the factory values; else says why
+    // nothing is written.
+    bool requireFilled();
     void buildGeneral();
     void rateChanged();
     void rateFinished();
 
     TPageHost &m_host;
     Encoder4In1ParamBlock m_block;
+    bool m_filled = false; // read from the selected node, loaded from a file or factory values
     TChoiceRadios *m_insertSdt = nullptr;
     std::array<TChoiceRadios *, 4> m_multiplexing{};
     std::array<TYesNoShape *, 4> m_lamps{};

@@ -4,6 +4,7 @@
 #include "pages/page_host.h"
 #include "toolbox/tables/hue_byte.h"
 #include "toolbox/texts/device_text.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -48,6 +49,12 @@ TEncoderPage::TEncoderPage(TPageHost &host, QWidget *parent)
     : QWidget(parent), m_host(host)
 {
     setObjectName(QStringLiteral("tabEncoder"));
+    // The block belongs to the node it was read from: another node's selection forgets it.
+    new TKeptState(this, [this] {
+        m_block = EncoderParamBlock{};
+        m_filled = false;
+        ShowEncoderBlock();
+    });
     auto *layout = new QVBoxLayout(this);
     PageControl7 = new QTabWidget(this);
     PageControl7->setObjectName(QStringLiteral("PageControl7"));
@@ -237,11 +244,23 @@ void TEncoderPage::BitBtn1Click()
     if (!reply)
         return;
     UnpackEncoderReply(m_block, *reply);
+    m_filled = true;
     ShowEncoderBlock();
+}
+
+bool TEncoderPage::requireFilled()
+{
+    if (m_filled)
+        return true;
+    ShowMessageBox(this, ReadFirstMessage(QStringLiteral("Encoder")), QString(), QMessageBox::Ok,
+                   QMessageBox::Information);
+    return false;
 }
 
 void TEncoderPage::BitBtn2Click()
 {
+    if (!requireFilled())
+        return;
     m_block.bytes[0] = kEncoderWriteCommand;
     m_block.bytes[EncPageF::kZeroedInWrite] = 0;
     SendEncoderDatagram(m_host.SelectedIp(), m_host.SelectedPort(), EncoderWriteDatagram(m_block));
@@ -305,6 +324,7 @@ void TEncoderPage::ShowEncoderBlock()
 
 void TEncoderPage::SetEncoderDefaults()
 {
+    m_filled = true; // the factory values are the operator's choice
     auto choose = [this](TChoiceRadios *radios, const TFieldRow &row, int value) {
         radios->Select(value);
         m_block.set(row, value);
@@ -339,6 +359,8 @@ void TEncoderPage::SetEncoderDefaults()
 
 bool TEncoderPage::SaveEncoderFile(const QString &path)
 {
+    if (!requireFilled())
+        return false;
     m_block.bytes[0] = kEncoderFileKind;
     if (SaveEncoderBlockFile(path, m_block.bytes, kEncoderFileKind))
         return true;
@@ -355,6 +377,7 @@ bool TEncoderPage::LoadEncoderFile(const QString &path)
     }
     std::copy_n(reinterpret_cast<const std::uint8_t *>(file.bytes.constData()), kEncoderBlockSize,
                 m_block.bytes.begin());
+    m_filled = true;
     ShowEncoderBlock();
     BitBtn2Click();
     return true;

@@ -58,9 +58,13 @@ private:
     void applyEsMode(int position);
     void applySdt(bool enabled, bool clearNames);
     void setPicture(int index, int value);
+    // Whether the block came from the selected node, a file or the factory values; else says why
+    // nothing is written.
+    bool requireFilled();
 
     TPageHost &m_host;
     EncoderParamBlock m_block;
+    bool m_filled = false;
     TChoiceRadios *m_inputMode = nullptr;
     TChoiceRadios *m_fileMode = nullptr;
     TChoiceRadios *m_broadcast = nullptr;

@@ -11,6 +11,7 @@
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QFile>
@@ -20,9 +21,20 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTreeWidget>
 
+#include <array>
+
 namespace orvik::pages {
 
 namespace {
+
+// What the load's job sent: the selection table (answered or not), then the program records and the
+// output views.
+struct Mux2LoadSending
+{
+    bool selection = false;
+    int sent = 0;
+    int answered = 0;
+};
 
 void mux2CfgWarn(QWidget *parent, const QString &text)
 {
@@ -52,9 +64,24 @@ bool TMux2OutPage::SaveMuxConfigFile(const QString &file)
     config->sdt = RadioButton67->isChecked();
     // The lists are read with the PID tab's time-out: a shorter one loses them, and a file without
     // them would erase the device's lists when loaded.
+    // One read a channel and the NIT's: a job, which a Cancel ends without writing the file.
+    using Blocks = std::array<QByteArray, kMux2ChannelCount + 1>;
+    const std::optional<Blocks> blocks = RunDeviceJob<Blocks>(
+        this, QStringLiteral("Reading the PID lists"), [ip, port](TDeviceJobState &job) {
+            Blocks read;
+            for (int c = 1; c <= kMux2ChannelCount && !job.Cancelled(); ++c) {
+                job.Step(c - 1, kMux2ChannelCount + 1);
+                read[std::size_t(c - 1)] = ReadMux2PidBlock(ip, port, c, kMux2PidListTimeoutMs);
+            }
+            job.Step(kMux2ChannelCount, kMux2ChannelCount + 1);
+            read[kMux2ChannelCount] = ReadMux2NitBlock(ip, port, kMux2PidListTimeoutMs);
+            return read;
+        });
+    if (!blocks)
+        return false;
     for (int c = 1; c <= kMux2ChannelCount; ++c)
-        config->pidBlocks[std::size_t(c - 1)] = ReadMux2PidBlock(ip, port, c, kMux2PidListTimeoutMs);
-    config->nitBlock = ReadMux2NitBlock(ip, port, kMux2PidListTimeoutMs);
+        config->pidBlocks[std::size_t(c - 1)] = (*blocks)[std::size_t(c - 1)];
+    config->nitBlock = (*blocks)[kMux2ChannelCount];
 
     QSaveFile out(file);
     const QByteArray image = EncodeMux2Config(*config);
@@ -109,15 +136,44 @@ bool TMux2OutPage::LoadMuxConfigFile(const QString &file)
 
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
-    WriteMux2Selection(ip, port, BuildMux2SelectionTable(config->lists), SelectionTimeoutMs);
-    for (const QByteArray &record : records)
-        SendMux2Unexamined(ip, port, record, ConfigReplyTimeoutMs);
+    // The selection, the program records and the output views wait up to their time-out each: a job
+    // with the progress form, which a Cancel stops before its next datagram.
+    const std::optional<Mux2LoadSending> sending = RunDeviceJob<Mux2LoadSending>(
+        this, QStringLiteral("Sending the configuration file"),
+        [ip, port, table = BuildMux2SelectionTable(config->lists), records, selectionMs = SelectionTimeoutMs,
+         replyMs = ConfigReplyTimeoutMs](TDeviceJobState &job) {
+            Mux2LoadSending out;
+            const int total = 1 + int(records.size()) + kMux2ChannelCount;
+            job.Step(0, total);
+            out.selection = WriteMux2Selection(ip, port, table, selectionMs);
+            auto send = [&](const QByteArray &request) {
+                if (job.Cancelled())
+                    return;
+                job.Step(1 + out.sent, total);
+                out.answered += SendMux2Unexamined(ip, port, request, replyMs) ? 1 : 0;
+                ++out.sent;
+            };
+            for (const QByteArray &record : records)
+                send(record);
+            for (int c = 1; c <= kMux2ChannelCount; ++c)
+                send(QByteArray("\x47\x08", 2) + char(c) + char(0) + char(0));
+            return out;
+        });
+    if (!sending) {
+        mux2CfgWarn(this, QStringLiteral("The load was cancelled; the multiplexer may hold part of the file."));
+        return false;
+    }
+    if (!sending->selection || sending->answered < sending->sent) {
+        mux2CfgWarn(this, QStringLiteral("The multiplexer did not answer %1 of the %2 requests of the load; it may "
+                                         "hold part of the file.")
+                              .arg(sending->sent - sending->answered + (sending->selection ? 0 : 1))
+                              .arg(sending->sent + 1));
+        return false;
+    }
     for (int c = 1; c <= kMux2ChannelCount; ++c) {
         ClearNodeChildren(ChNodeByNumber(TreeView3, c));
-        SendMux2Unexamined(ip, port, QByteArray("\x47\x08", 2) + char(c) + char(0) + char(0), ConfigReplyTimeoutMs);
-    }
-    for (int c = 1; c <= kMux2ChannelCount; ++c)
         ClearNodeChildren(ChNodeByNumber(TreeView2, c));
+    }
     BitBtn45Click();
     // A block stored empty was never read: the device's own list stays.
     for (int c = 1; c <= kMux2ChannelCount; ++c) {

@@ -351,9 +351,17 @@ void TMux2OutPage::SetPidRows(const std::vector<Mux2PidRow> &rows)
 
 void TMux2OutPage::BitBtn16Click()
 {
-    ListView4->clear();
-    SetPidRows(ReadMux2PidLists(m_host.SelectedIp(), m_host.SelectedPort()));
+    // A channel that does not answer keeps its rows; Send leaves it out until a Refresh reads it.
+    const QString ip = m_host.SelectedIp();
+    const int port = m_host.SelectedPort();
+    std::vector<bool> answered;
+    const std::vector<Mux2PidRow> read = ReadMux2PidLists(ip, port, kMux2PidListTimeoutMs, &answered);
+    ShowReadMuxPidRows(ListView4, read, answered);
+    const std::vector<int> silent = m_pidReads.Record(ip, port, answered);
     BitBtn13->setEnabled(true);
+    if (!silent.empty())
+        ShowMessageBox(this, KeptChannelsText(QStringLiteral("PID remapping"), silent), QString(), QMessageBox::Ok,
+                       QMessageBox::Warning);
 }
 
 bool TMux2OutPage::runPidPass(const QString &channel, const QString &oldPid, const QString &newPid)
@@ -463,7 +471,14 @@ void TMux2OutPage::BitBtn14Click()
                        QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
-    WriteMux2PidLists(m_host.SelectedIp(), m_host.SelectedPort(), *channels);
+    const QString ip = m_host.SelectedIp();
+    const int port = m_host.SelectedPort();
+    const std::vector<int> unread = m_pidReads.Unread(ip, port);
+    if (!unread.empty())
+        ShowMessageBox(this, NotSentChannelsText(QStringLiteral("PID remapping"), unread, kMux2ChannelCount), QString(),
+                       QMessageBox::Ok, QMessageBox::Warning);
+    if (int(unread.size()) < kMux2ChannelCount)
+        WriteMux2PidLists(ip, port, *channels, m_pidReads.Mask(ip, port));
 }
 
 void TMux2OutPage::edtOut2MuxTimeoutChange()

@@ -2,6 +2,7 @@
 
 #include "pages/core/mux2_programs.h"
 #include "pages/core/mux2_settings.h"
+#include "toolbox/transport/channel_reads.h"
 #include "pages/core/mux_nit.h"
 #include "pages/core/mux_shared_state.h"
 
@@ -186,6 +187,8 @@ private:
     QByteArray m_nitCarried; // the head of the last list file read, written again by Save
     std::unique_ptr<Mux2ProgramLists> m_programs = std::make_unique<Mux2ProgramLists>();
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
+    // The remapping channels the last Refresh read: Send writes only those.
+    TChannelReads m_pidReads{kMux2ChannelCount};
 };
 
 } // namespace orvik::pages

@@ -11,10 +11,11 @@
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/hex_text.h"
+#include "toolbox/transport/receive_wait.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
 
-#include <QtCore/QThread>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
@@ -263,14 +264,35 @@ void TMux2OutPage::BitBtn3Click()
 
 void TMux2OutPage::BitBtn45Click()
 {
-    for (int c = 1; c <= kMux2ChannelCount; ++c) {
+    // The output view of every channel, up to its time-out each: a job. The reads stop at the first
+    // channel that does not answer; that channel and the ones after it keep their lists.
+    const QString ip = m_host.SelectedIp();
+    const int port = m_host.SelectedPort();
+    const std::optional<std::vector<QByteArray>> views = RunDeviceJob<std::vector<QByteArray>>(
+        this, QStringLiteral("Reading the output programs"), [ip, port, timeoutMs = OutputViewTimeoutMs](TDeviceJobState &job) {
+            std::vector<QByteArray> replies;
+            for (int c = 1; c <= kMux2ChannelCount && !job.Cancelled(); ++c) {
+                job.Step(c - 1, kMux2ChannelCount);
+                const auto reply = ReadMux2OutputView(ip, port, c, timeoutMs);
+                if (!reply)
+                    break;
+                replies.push_back(*reply);
+            }
+            return replies;
+        });
+    if (!views)
+        return; // cancelled: every list stays as it was
+    if (int(views->size()) < kMux2ChannelCount)
+        ShowMessageBox(this,
+                       QStringLiteral("The output programs of CH%1 did not come; the lists from CH%1 on were left as "
+                                      "they were.")
+                           .arg(views->size() + 1),
+                       QString(), QMessageBox::Ok, QMessageBox::Warning);
+    for (int c = 1; c <= int(views->size()); ++c) {
         QTreeWidgetItem *node = ChNodeByNumber(TreeView3, c);
         TPrgInfoList &list = m_programs->channel(c);
         list.count = 0;
-        const auto reply = ReadMux2OutputView(m_host.SelectedIp(), m_host.SelectedPort(), c, OutputViewTimeoutMs);
-        if (!reply)
-            break;
-        ParseMux2ProgramTable(*reply, c, list, m_programs->outputCa);
+        ParseMux2ProgramTable((*views)[std::size_t(c - 1)], c, list, m_programs->outputCa);
         if (!node)
             continue;
         ClearNodeChildren(node);
@@ -308,7 +330,7 @@ void TMux2OutPage::afterSelectionChange(int channel)
     if (Pause)
         Pause(100);
     else
-        QThread::msleep(100);
+        PauseThread(100);
     BitBtn45Click();
 }
 

@@ -587,12 +587,18 @@ QWidget *TfmMux_4Out::buildPidPass()
 
 void TfmMux_4Out::btnGetTransparentTransmitTableClick()
 {
-    Mux4PidPassTable table;
-    ReadMux4PidPassTable(ip(), m_devicePort, table);
+    // A channel that does not answer keeps its rows; Set leaves it out until a Get reads it.
+    Mux4PidPassTable table = PassRows();
+    std::vector<bool> answered;
+    ReadMux4PidPassTable(ip(), m_devicePort, table, &answered);
+    const std::vector<int> silent = m_passReads.Record(ip(), m_devicePort, answered);
     lvTransparentTransmit->clear();
     for (int c = 1; c <= kMux4Channels; ++c)
         for (const Mux4PidPass &entry : table.channel(c))
             mux4ShowPassRow(new QTreeWidgetItem(lvTransparentTransmit), c, entry);
+    if (!silent.empty())
+        ShowMessageBox(this, KeptChannelsText(QStringLiteral("PID Pass"), silent), QString(), QMessageBox::Ok,
+                       QMessageBox::Warning);
 }
 
 Mux4PidPassTable TfmMux_4Out::PassRows() const
@@ -612,7 +618,12 @@ Mux4PidPassTable TfmMux_4Out::PassRows() const
 
 void TfmMux_4Out::btnSetTransparentTransmitTableClick()
 {
-    WriteMux4PidPassTable(ip(), m_devicePort, PassRows());
+    const std::vector<int> unread = m_passReads.Unread(ip(), m_devicePort);
+    if (!unread.empty())
+        ShowMessageBox(this, NotSentChannelsText(QStringLiteral("PID Pass"), unread, kMux4Channels), QString(),
+                       QMessageBox::Ok, QMessageBox::Warning);
+    if (int(unread.size()) < kMux4Channels)
+        WriteMux4PidPassTable(ip(), m_devicePort, PassRows(), m_passReads.Mask(ip(), m_devicePort));
 }
 
 TfrmTransparentTransmit *TfmMux_4Out::passDialog()

@@ -62,4 +62,32 @@ void ShowMuxPidRows(QTreeWidget *list, const std::vector<Mux2PidRow> &rows)
         new QTreeWidgetItem(list, {QString::number(row.channel), Mux2PidText(row.oldPid), Mux2PidText(row.newPid)});
 }
 
+void ShowReadMuxPidRows(QTreeWidget *list, const std::vector<Mux2PidRow> &read, const std::vector<bool> &answered)
+{
+    const int channels = int(answered.size());
+    std::vector<std::vector<QTreeWidgetItem *>> kept(answered.size() + 1); // the last: no channel 1..n
+    while (list->topLevelItemCount() > 0) {
+        QTreeWidgetItem *item = list->takeTopLevelItem(0);
+        const int channel = TryStrToInt(item->text(0)).value_or(0);
+        if (channel < 1 || channel > channels)
+            kept.back().push_back(item);
+        else if (answered[std::size_t(channel - 1)])
+            delete item;
+        else
+            kept[std::size_t(channel - 1)].push_back(item);
+    }
+    for (int c = 1; c <= channels; ++c) {
+        if (!answered[std::size_t(c - 1)]) {
+            for (QTreeWidgetItem *item : kept[std::size_t(c - 1)])
+                list->addTopLevelItem(item);
+            continue;
+        }
+        for (const Mux2PidRow &row : read)
+            if (row.channel == c)
+                new QTreeWidgetItem(list, {QString::number(row.channel), Mux2PidText(row.oldPid), Mux2PidText(row.newPid)});
+    }
+    for (QTreeWidgetItem *item : kept.back())
+        list->addTopLevelItem(item);
+}
+
 } // namespace orvik::pages

@@ -30,5 +30,8 @@ struct TMuxMonitorView {
 // ConversionError for a PID past 16 bits.
 std::vector<Mux2PidRow> MuxPidRows(const QTreeWidget *list);
 void ShowMuxPidRows(QTreeWidget *list, const std::vector<Mux2PidRow> &rows);
+// Shows what a list read brought for the channels that answered (`answered` entry c - 1); the rows of
+// every other channel stay as they were. Rows go in channel order, rows of no channel 1..n last.
+void ShowReadMuxPidRows(QTreeWidget *list, const std::vector<Mux2PidRow> &read, const std::vector<bool> &answered);
 
 } // namespace orvik::pages

@@ -126,6 +126,7 @@ void TQpskToQamPage::ResetProgramState()
 {
     m_programCount = 0;
     m_listStatus = 0;
+    m_selectionFrom.reset();
 }
 
 void TQpskToQamPage::resetControls()
@@ -140,6 +141,8 @@ void TQpskToQamPage::resetControls()
 
 void TQpskToQamPage::clearPrograms()
 {
+    // A selection belongs to the list it was read with.
+    m_selectionFrom.reset();
     m_filling = true;
     qDeleteAll(m_root->takeChildren());
     m_filling = false;
@@ -235,10 +238,15 @@ bool TQpskToQamPage::ReadQpskToQamParams()
 
 bool TQpskToQamPage::ReadQpskToQamSelection()
 {
-    const auto selection = ReadQpskToQamSelectionBytes(m_host.SelectedIp(), m_host.SelectedPort());
-    if (!selection)
+    const QString ip = m_host.SelectedIp();
+    const int port = m_host.SelectedPort();
+    const auto selection = ReadQpskToQamSelectionBytes(ip, port);
+    if (!selection) {
+        m_selectionFrom.reset();
         return false;
+    }
     m_selection = *selection;
+    m_selectionFrom = std::pair(ip, port);
     m_filling = true;
     for (int i = 0; i < m_programCount && i < kQpskToQamSelectionSize && i < m_root->childCount(); ++i) {
         QTreeWidgetItem *node = m_root->child(i);
@@ -303,6 +311,14 @@ void TQpskToQamPage::BitBtn40Click()
     }
     if (ComboBox13->currentIndex() < 0 || ComboBox14->currentIndex() < 0) {
         ShowMessageBox(this, QStringLiteral("Please Input Value"), QString(), QMessageBox::Ok, QMessageBox::Information);
+        return;
+    }
+    // The selection goes back only as read with the listed programs from this device.
+    if (m_selectionFrom != std::pair(m_host.SelectedIp(), m_host.SelectedPort())) {
+        ShowMessageBox(this,
+                       QStringLiteral("The program selection was not read from the device: read the device first "
+                                      "(Refresh). Nothing was sent."),
+                       QString(), QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
     const bool checked = GuardConversion(

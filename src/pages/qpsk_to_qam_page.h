@@ -5,6 +5,8 @@
 #include <QtWidgets/QWidget>
 
 #include <array>
+#include <optional>
+#include <utility>
 
 class QComboBox;
 class QLineEdit;
@@ -68,6 +70,8 @@ private:
     TPageHost &m_host;
     QpskToQamParams m_params;
     std::array<std::uint8_t, kQpskToQamSelectionSize> m_selection{};
+    // The device whose selection of the listed programs was read: Confirm sends only that one's.
+    std::optional<std::pair<QString, int>> m_selectionFrom;
     int m_programCount = 0;
     int m_listStatus = 0;
     bool m_checkBoxes = false;

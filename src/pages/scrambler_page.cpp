@@ -6,12 +6,14 @@
 #include "pages/page_host.h"
 #include "panels/scrambler/ac_table_dialog.h"
 #include "panels/base/modal_job_seam.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/psi/scrambler_sections.h"
 #include "toolbox/tables/si_name_tables.h"
 #include "toolbox/settings/conversions.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/settings/outside_libraries.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 #include "toolbox/transport/udp_socket.h"
@@ -105,6 +107,12 @@ TScramblerPage::TScramblerPage(TPageHost &host, QWidget *parent)
     : QWidget(parent), m_host(host)
 {
     setObjectName(QStringLiteral("tabStandAloneScramble"));
+    // The configuration block belongs to the node it was read from; the controls are cleared when
+    // the next node shows.
+    new TKeptState(this, [this] {
+        m_block = ScramblerBlock{};
+        m_channelCount = 0;
+    });
     auto *layout = new QVBoxLayout(this);
 
     PageControl10 = new QTabWidget(this);
@@ -372,7 +380,7 @@ void TScramblerPage::SetScramblerProtocolVersions()
 void TScramblerPage::BitBtn21Click()
 {
     if (m_channelCount == 0) {
-        scrShowMessage(this, QStringLiteral("Read the configuration from the device first (Refresh)"));
+        scrShowMessage(this, ReadFirstMessage(QStringLiteral("Stand Alone Scrambler")));
         return;
     }
     ScramblerBlock block = m_block;
@@ -792,7 +800,7 @@ void TScramblerLinkPoller::Stop()
 void TScramblerLinkPoller::run()
 {
     // A stop also ends a receive under way.
-    SetThreadReceiveCancel(&m_stop);
+    SetThreadExchangeCancel(&m_stop);
     while (!m_stop) {
         const std::optional<ScramblerLinkStatus> status = ReadScramblerLinkStatus(m_ip, m_port);
         const int channel = m_channel;
@@ -804,7 +812,7 @@ void TScramblerLinkPoller::run()
         std::unique_lock lock(m_mutex);
         m_wake.wait_for(lock, std::chrono::milliseconds(kScramblerLinkPeriodMs), [this] { return m_stop.load(); });
     }
-    SetThreadReceiveCancel(nullptr);
+    SetThreadExchangeCancel(nullptr);
 }
 
 namespace {
@@ -983,7 +991,13 @@ void TScramblerPage::SendScramblerAcTable()
 
 bool TScramblerPage::SaveScramblerConfigFile(const QString &path, const QString &ip)
 {
-    const ScramblerConfigRecording recording = RecordScramblerConfig(ip, m_host.SelectedPort());
+    const int port = m_host.SelectedPort();
+    const std::optional<ScramblerConfigRecording> job = RunDeviceJob<ScramblerConfigRecording>(
+        this, QStringLiteral("Reading the scrambler's configuration"),
+        [ip, port](TDeviceJobState &state) { return RecordScramblerConfig(ip, port, &state); });
+    if (!job)
+        return false; // cancelled: no file is written
+    const ScramblerConfigRecording &recording = *job;
     if (!recording.ok()) {
         scrShowMessage(this, recording.error);
         return false;
@@ -1008,7 +1022,31 @@ bool TScramblerPage::LoadScramblerConfigFile(const QString &path, const QString 
         scrShowMessage(this, records.error);
         return false;
     }
-    ReplayScramblerConfig(ip, m_host.SelectedPort(), records.records);
+    const int port = m_host.SelectedPort();
+    const QList<QByteArray> sent = records.records;
+    const std::optional<ScramblerConfigReplay> replay = RunDeviceJob<ScramblerConfigReplay>(
+        this, QStringLiteral("Sending the configuration file"),
+        [ip, port, sent](TDeviceJobState &state) { return ReplayScramblerConfig(ip, port, sent, &state); });
+    // Cancelled, cut short or unanswered: part of the file may be in the device, which is never
+    // reported as done.
+    if (!replay) {
+        scrShowMessage(this, QStringLiteral("The load was cancelled; the scrambler may hold part of the file."));
+        return false;
+    }
+    if (replay->sent < sent.size()) {
+        scrShowMessage(this, QStringLiteral("The configuration file was not sent whole (%1 of %2 records); the "
+                                            "scrambler may hold part of it.")
+                                 .arg(replay->sent)
+                                 .arg(sent.size()));
+        return false;
+    }
+    if (replay->answered < replay->sent) {
+        scrShowMessage(this, QStringLiteral("The scrambler did not answer %1 of the %2 records of the configuration "
+                                            "file.")
+                                 .arg(replay->sent - replay->answered)
+                                 .arg(replay->sent));
+        return false;
+    }
     return true;
 }
 

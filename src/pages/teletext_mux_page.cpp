@@ -587,9 +587,16 @@ void TTeletextMuxPage::SetPidRows(const std::vector<Mux2PidRow> &rows)
 
 void TTeletextMuxPage::BitBtn79Click()
 {
-    ListView9->clear();
-    SetPidRows(ReadTelePidLists(m_host.SelectedIp(), m_host.SelectedPort()));
+    // A channel that does not answer keeps its rows; Send leaves it out until a Refresh reads it.
+    const QString ip = m_host.SelectedIp();
+    const int port = m_host.SelectedPort();
+    std::vector<bool> answered;
+    const std::vector<Mux2PidRow> read = ReadTelePidLists(ip, port, kTelePidListTimeoutMs, &answered);
+    ShowReadMuxPidRows(ListView9, read, answered);
+    const std::vector<int> silent = m_pidReads.Record(ip, port, answered);
     BitBtn76->setEnabled(true);
+    if (!silent.empty())
+        teleWarn(this, KeptChannelsText(QStringLiteral("PID remapping"), silent));
 }
 
 TAboutBox5 *TTeletextMuxPage::pidPassDialog()
@@ -667,7 +674,13 @@ void TTeletextMuxPage::BitBtn77Click()
         teleWarn(this, QStringLiteral("A channel holds more than %1 PID pairs.").arg(kTeleMaxPidPairsSent));
         return;
     }
-    WriteTelePidLists(m_host.SelectedIp(), m_host.SelectedPort(), *channels);
+    const QString ip = m_host.SelectedIp();
+    const int port = m_host.SelectedPort();
+    const std::vector<int> unread = m_pidReads.Unread(ip, port);
+    if (!unread.empty())
+        teleWarn(this, NotSentChannelsText(QStringLiteral("PID remapping"), unread, kTeleChannelCount));
+    if (int(unread.size()) < kTeleChannelCount)
+        WriteTelePidLists(ip, port, *channels, m_pidReads.Mask(ip, port));
 }
 
 } // namespace orvik::pages

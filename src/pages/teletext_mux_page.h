@@ -3,6 +3,7 @@
 #include "pages/core/mux_shared_state.h"
 #include "pages/core/teletext_programs.h"
 #include "pages/core/teletext_mux_settings.h"
+#include "toolbox/transport/channel_reads.h"
 #include "pages/core/teletext_nit.h"
 
 #include <QtCore/QPointer>
@@ -233,6 +234,8 @@ private:
     bool m_inputRunning = false;
     bool m_idle = true;
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
+    // The remapping channels the last Refresh read: Send writes only those.
+    TChannelReads m_pidReads{kTeleChannelCount};
 };
 
 } // namespace orvik::pages

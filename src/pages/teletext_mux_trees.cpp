@@ -15,13 +15,13 @@
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/hex_text.h"
+#include "toolbox/transport/receive_wait.h"
 #include "toolbox/widgets/ca_list_view.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
-#include <QtCore/QThread>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtWidgets/QBoxLayout>
@@ -226,7 +226,7 @@ void TTeletextMuxPage::pause(int ms)
     if (Pause)
         Pause(ms);
     else
-        QThread::msleep(ms);
+        PauseThread(ms);
 }
 
 void TTeletextMuxPage::setIdle(bool idle)

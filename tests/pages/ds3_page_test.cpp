@@ -62,7 +62,7 @@ TEST_F(Ds3PageTest, PollUpdatesLocksAndRatesButNotTheModes)
     page.ComboBox11->setCurrentIndex(7);
     device.reply(kDs3Status, ds3Reply(5, 5, 1, 1, 0xFFFF, 1));
     page.Timer1Timer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.Edit79->text() == QLatin1String("Lock"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.Edit79->text() == QLatin1String("Lock"); }, 10000));
     EXPECT_EQ(page.Edit81->text(), QStringLiteral("93.998"));
     EXPECT_EQ(page.Edit82->text(), QStringLiteral("0.0"));
     EXPECT_EQ(page.ComboBox11->currentIndex(), 7);

@@ -309,6 +309,41 @@ TEST_F(EnMulFrameTest, PassThroughRowsAreReadEditedAndWritten)
     EXPECT_EQ(writes[4], kEnMulHead + QByteArray("\x12\x05\x01\x00\x20\x00\x21", 7));
 }
 
+// A channel that does not answer keeps its rows and is left out of Set until a Get reads it.
+TEST_F(EnMulFrameTest, ASilentPassChannelKeepsItsRowsAndIsNotWritten)
+{
+    FakeSelection selection(device.ip(), device.port());
+    device.reply(kEnMulHead + char(0x13), kEnMulHead + QByteArray("\x13\x00\x00", 3));
+    device.reply(kEnMulHead + QByteArray("\x13\x04", 2), kEnMulHead + QByteArray("\x13\x04\x01\x00\x44\x00\x45", 7));
+    device.reply(kEnMulHead + char(0x12), kEnMulHead + char(0x12));
+    frame.btnGetTransparentTransmitTable->click();
+    ASSERT_EQ(frame.lvTransparentTransmit->topLevelItemCount(), 1);
+
+    device.clearScript();
+    device.silence(QByteArray("\x47\x0F", 2));
+    device.reply(kEnMulHead + char(0x13), kEnMulHead + QByteArray("\x13\x00\x00", 3));
+    device.reply(kEnMulHead + QByteArray("\x13\x04", 2), kEnMulHead + QByteArray("\x13\x04\x02\x00\x00", 5)); // cut
+    device.reply(kEnMulHead + char(0x12), kEnMulHead + char(0x12));
+    frame.btnGetTransparentTransmitTable->click();
+    ASSERT_EQ(frame.lvTransparentTransmit->topLevelItemCount(), 1);
+    EXPECT_EQ(frame.lvTransparentTransmit->topLevelItem(0)->text(1), QStringLiteral("0x0044"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("channel 4 did not answer")));
+
+    device.clearRequests();
+    frame.btnSetTransparentTransmitTable->click();
+    std::vector<QByteArray> writes;
+    for (const QByteArray &r : device.requests())
+        if (r.startsWith(kEnMulHead + char(0x12)))
+            writes.push_back(r);
+    EXPECT_EQ(writes, (std::vector<QByteArray>{kEnMulHead + QByteArray("\x12\x01\x00", 3),
+                                               kEnMulHead + QByteArray("\x12\x02\x00", 3),
+                                               kEnMulHead + QByteArray("\x12\x03\x00", 3),
+                                               kEnMulHead + QByteArray("\x12\x05\x00", 3)}));
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("channel 4 was not sent")));
+}
+
 class EnMulConfigFileTest : public EnMulFrameTest {
 protected:
     void SetUp() override
@@ -317,8 +352,15 @@ protected:
         QDir().mkpath(testRoot() + QStringLiteral("/enmul"));
         path = testRoot() + QStringLiteral("/enmul/config.bin");
         QFile::remove(path);
-        frame.FillFromGeneralBlock(general);
-        // Channel 2 outputs two programs, the first of them multiplexed; channel 3 passes one PID.
+        // The general block is read from the device: a Local Save stores only what was read.
+        scriptDevice();
+        frame.btnGetClick();
+        scriptConfig();
+    }
+
+    // Channel 2 outputs two programs, the first of them multiplexed; channel 3 passes one PID.
+    void scriptConfig()
+    {
         device.reply(kEnMulHead + char(0x08), enMulList(0x08, {}));
         device.reply(kEnMulHead + QByteArray("\x08\x02", 2), enMulList(0x08, {1, 0}));
         device.reply(kEnMulHead + char(0x03), enMulList(0x03, {}));
@@ -381,12 +423,57 @@ TEST_F(EnMulConfigFileTest, ASavedFileLoadsBackInTheDevicesOrder)
     for (std::size_t i = 0; i < sent.size(); ++i)
         EXPECT_EQ(sent[i], expected[i].left(4)) << i;
     for (const QByteArray &r : device.requests()) {
-        if (r.startsWith(kEnMulHead + QByteArray("\x12\x03", 2)))
+        if (r.startsWith(kEnMulHead + QByteArray("\x12\x03", 2))) {
             EXPECT_EQ(r, kEnMulHead + QByteArray("\x12\x03\x01\x01\x00\x01\x01", 7));
-        if (r.startsWith(kEnMulHead + QByteArray("\x02\x02", 2)))
+        }
+        if (r.startsWith(kEnMulHead + QByteArray("\x02\x02", 2))) {
             EXPECT_EQ(r.mid(7, 2), QByteArray("\x80\x02", 2));
+        }
     }
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// A save whose reads did not all succeed writes no file and names what could not be read.
+TEST_F(EnMulConfigFileTest, ASaveWithAFailedReadIsRefused)
+{
+    struct Case {
+        const char *name;
+        QByteArray silent; // the request that gets no answer
+        const char *named;
+    };
+    const Case cases[] = {
+        {"an output list", kEnMulHead + QByteArray("\x08\x03", 2), "the output programs of channel 3"},
+        {"the on/off table", kEnMulHead + QByteArray("\x01\x02", 2), "the program on/off table"},
+        {"a pass-through channel", kEnMulHead + QByteArray("\x13\x02", 2), "the PID pass-through list of channel 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        device.clearScript();
+        scriptConfig();
+        device.silence(c.silent);
+        EXPECT_FALSE(frame.SaveConfigFile(path));
+        EXPECT_FALSE(QFile::exists(path));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(QString::fromLatin1(c.named))) << boxes.lastText().toStdString();
+    }
+    device.clearScript();
+    scriptDevice();
+    scriptConfig();
+
+    // Controls never read from the device: their general block is not saved.
+    TfmEn_Mul unread{host};
+    unread.Init();
+    unread.SetDeviceIp(device.ip());
+    unread.edtbOutput_stream->setText(QStringLiteral("0"));
+    unread.edtIpOutPort->setText(QStringLiteral("0"));
+    for (pages::TfmEnParams *channel : unread.fmEnParams)
+        channel->ipOutPort()->setText(QStringLiteral("0"));
+    boxes.clear();
+    EXPECT_FALSE(unread.SaveConfigFile(path));
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("the general parameters")));
 }
 
 TEST_F(EnMulConfigFileTest, ARefusedFileChangesNothing)

@@ -3,12 +3,15 @@
 #include "pages/mux2_table_image.h"
 #include "pages/page_test_host.h"
 #include "support/fake_device.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +164,51 @@ TEST_F(Mux2OutConfigTest, DamagedFilesAreRefusedBeforeAnythingIsSent)
     EXPECT_FALSE(page.LoadMuxConfigFile(file));
     EXPECT_EQ(messages.count(), 0); // another kind of file: nothing said
     EXPECT_EQ(device.requestCount(), 0u);
+}
+
+
+TEST_F(Mux2OutConfigTest, ALoadToASilentOrGarbledDeviceIsToldAndKeepsTheTrees)
+{
+    scriptDevice(true);
+    ASSERT_TRUE(page.SaveMuxConfigFile(file));
+    ASSERT_GT(page.TreeView3->topLevelItem(0)->child(0)->childCount(), 0);
+    const int shown = page.TreeView3->topLevelItem(0)->child(0)->childCount();
+    for (const bool garbled : {false, true}) {
+        SCOPED_TRACE(garbled ? "garbled" : "silent");
+        device.clearScript();
+        if (garbled)
+            device.reply(QByteArray("G"), QByteArray("\x00\x01", 2));
+        messages.clear();
+        EXPECT_FALSE(page.LoadMuxConfigFile(file));
+        EXPECT_TRUE(messages.lastText().contains(QStringLiteral("did not answer"))) << messages.lastText().toStdString();
+        EXPECT_EQ(page.TreeView3->topLevelItem(0)->child(0)->childCount(), shown) << "the trees stay as they were";
+        EXPECT_TRUE(mux2CfgWithPrefix(device.requests(), mux2CfgBytes({0x47, 0x12})).empty())
+            << "nothing after the unanswered part is sent";
+    }
+}
+
+TEST_F(Mux2OutConfigTest, ACancelDuringTheLoadSendsNothingMore)
+{
+    scriptDevice(true);
+    ASSERT_TRUE(page.SaveMuxConfigFile(file));
+    device.silence(mux2CfgBytes({0x47, 0x07}));
+    page.ConfigReplyTimeoutMs = 60000;
+    device.clearRequests();
+    InstallDeviceJobWatcher([this](const TDeviceJobView &view) {
+        if (!mux2CfgWithPrefix(device.requests(), mux2CfgBytes({0x47, 0x07})).empty())
+            view.cancel();
+    });
+    QElapsedTimer took;
+    took.start();
+    EXPECT_FALSE(page.LoadMuxConfigFile(file));
+    InstallDeviceJobWatcher({});
+    EXPECT_LT(took.elapsed(), 10000) << "the record's minute-long wait ended with the Cancel";
+    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("cancelled")));
+    EXPECT_FALSE(device.waitForRequests(device.requestCount() + 1, 300));
+    const auto requests = device.requests();
+    EXPECT_EQ(mux2CfgWithPrefix(requests, mux2CfgBytes({0x47, 0x07})).size(), 1u);
+    EXPECT_TRUE(mux2CfgWithPrefix(requests, mux2CfgBytes({0x47, 0x08})).empty());
+    EXPECT_TRUE(mux2CfgWithPrefix(requests, mux2CfgBytes({0x47, 0x12})).empty());
 }
 
 } // namespace

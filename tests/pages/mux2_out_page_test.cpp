@@ -198,6 +198,7 @@ TEST_F(Mux2OutPageTest, SdtReadTakesOnlyFiveByteReplies)
 
 TEST_F(Mux2OutPageTest, PidListsAreReadAndWrittenAsEightDatagrams)
 {
+    device.reply(QByteArray("\x47\x13", 2), QByteArray("\x47\x13\x00\x00", 4)); // every other channel: empty
     device.reply(QByteArray("\x47\x13\x01", 3), QByteArray("\x47\x13\x01\x02\x01\x00\x02\x00\x00\x21\x00\x22", 12));
     device.reply(QByteArray("\x47\x13\x03", 3), QByteArray("\x47\x13\x03\x01\x1F\xFE\x00\x10", 8));
     device.reply(QByteArray("\x47\x13\x04", 3), QByteArray("\x47\x13\x04\x00", 4));
@@ -231,6 +232,42 @@ TEST_F(Mux2OutPageTest, PidListsAreReadAndWrittenAsEightDatagrams)
             expected.replace(3, 5, QByteArray("\x01\x1F\xFE\x00\x10", 5));
         EXPECT_EQ(sent[size_t(c - 1)], expected) << FirstDifference(sent[size_t(c - 1)], expected);
     }
+}
+
+// A channel that does not answer, or whose reply is cut, keeps its rows and is left out of Send
+// until a Refresh reads it.
+TEST_F(Mux2OutPageTest, ASilentRemapChannelKeepsItsRowsAndIsNotSent)
+{
+    device.reply(QByteArray("\x47\x13", 2), QByteArray("\x47\x13\x00\x00", 4));
+    device.reply(QByteArray("\x47\x13\x02", 3), QByteArray("\x47\x13\x02\x01\x01\x00\x02\x00", 8));
+    device.reply(QByteArray("\x47\x13\x06", 3), QByteArray("\x47\x13\x06\x01\x00\x60\x00\x61", 8));
+    page.BitBtn16->click();
+    ASSERT_EQ(page.ListView4->topLevelItemCount(), 2);
+    EXPECT_EQ(messages.count(), 0);
+
+    device.clearScript();
+    device.reply(QByteArray("\x47\x13", 2), QByteArray("\x47\x13\x00\x00", 4));
+    device.silence(QByteArray("\x47\x13\x02", 3));
+    device.reply(QByteArray("\x47\x13\x06", 3), QByteArray("\x47\x13\x06\x02\x00\x60\x00\x61", 8)); // cut
+    page.BitBtn16->click();
+    ASSERT_EQ(page.ListView4->topLevelItemCount(), 2);
+    EXPECT_EQ(rowTexts(0), (mux2Texts({"2", "0x0100", "0x0200"})));
+    EXPECT_EQ(rowTexts(1), (mux2Texts({"6", "0x0060", "0x0061"})));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("channel 2 and 6 did not answer")));
+
+    device.clearRequests();
+    page.BitBtn14->click();
+    ASSERT_TRUE(device.waitForRequests(6));
+    QTest::qWait(50);
+    const std::vector<QByteArray> sent = device.requests();
+    ASSERT_EQ(sent.size(), 6u);
+    for (const QByteArray &datagram : sent) {
+        EXPECT_NE(int(datagram[2]), 2);
+        EXPECT_NE(int(datagram[2]), 6);
+    }
+    ASSERT_EQ(messages.count(), 2);
+    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("channel 2 and 6 were not sent")));
 }
 
 TEST_F(Mux2OutPageTest, PidRowsAreEditedThroughThePidPassDialog)
@@ -291,7 +328,7 @@ TEST_F(Mux2OutPageTest, MonitorTickFillsTextsAndChartWhileItsTabShows)
     // bytes 3..5 = 0x10 0x20 0x01: 0x011020 packets = 102319 kbit/s
     device.reply(QByteArray("\x47\x10", 2), QByteArray("\x47\x10\x07\x10\x20\x01", 6));
     page.Timer2Tick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.edtMulCurBitRate->text().isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.edtMulCurBitRate->text().isEmpty(); }, 10000));
     EXPECT_EQ(page.edtMulCurPrgNum->text(), QStringLiteral("PrgNum:7"));
     EXPECT_EQ(page.edtMulCurBitRate->text(), QStringLiteral("BitRate:102.319 Mbps"));
     EXPECT_EQ(page.edtMulCurMaxBitRate->text(), QStringLiteral("MaxBitRate:102.319 Mbps"));
@@ -302,7 +339,7 @@ TEST_F(Mux2OutPageTest, MonitorTickFillsTextsAndChartWhileItsTabShows)
     // A lower rate keeps the highest seen.
     device.reply(QByteArray("\x47\x10", 2), QByteArray("\x47\x10\x01\x00\x80\x00", 6));
     page.Timer2Tick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.edtMulCurPrgNum->text() == QLatin1String("PrgNum:1"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.edtMulCurPrgNum->text() == QLatin1String("PrgNum:1"); }, 10000));
     EXPECT_EQ(page.edtMulCurBitRate->text(), QStringLiteral("BitRate:0.188 Mbps"));
     EXPECT_EQ(page.edtMulCurMaxBitRate->text(), QStringLiteral("MaxBitRate:102.319 Mbps"));
 

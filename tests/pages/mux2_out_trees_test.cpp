@@ -162,7 +162,8 @@ TEST_F(Mux2OutTreesTest, OutputStopsAtTheFirstSilentChannel)
     ASSERT_EQ(ch1->childCount(), 1); // the routed program only
     EXPECT_EQ(mux2Image(ch1->child(0)), kImagePlain);
     EXPECT_EQ(ChNodeByNumber(page.TreeView3, 2)->childCount(), 0);
-    EXPECT_EQ(page.ChannelPrgLists().channel(3).count, 0u);
+    EXPECT_EQ(page.ChannelPrgLists().channel(3).count, 4u) << "the silent channel keeps its list";
+    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("CH3"))) << "the silent channel is told";
     // What the silent channel routed stays in the next selection table.
     EXPECT_EQ(pages::BuildMux2SelectionTable(page.ChannelPrgLists())[64 + 1], 1);
     for (int c = 3; c <= 8; ++c)

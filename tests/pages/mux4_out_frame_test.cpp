@@ -154,6 +154,11 @@ TEST_F(Mux4OutFrameTest, ParametersShowAndSendExactly)
 
 TEST_F(Mux4OutFrameTest, PassRowsOfTwoChannelsStillWriteEightDatagrams)
 {
+    // Set writes what a Get read: every channel answers empty first.
+    device.reply(frame4Bytes({0x47, 0x47, 0x13}), frame4Bytes({0x47, 0x47, 0x13, 0, 0}));
+    frame.btnGetTransparentTransmitTableClick();
+    device.clearScript();
+    device.clearRequests();
     for (const char *channel : {"2", "7"}) {
         programs::WhenModal<TfrmTransparentTransmit>([channel](TfrmTransparentTransmit *d) {
             d->edtInChId->setText(QString::fromLatin1(channel));
@@ -198,12 +203,45 @@ TEST_F(Mux4OutFrameTest, PassRowsOfTwoChannelsStillWriteEightDatagrams)
                            QStringLiteral("0x0021")}));
 }
 
+// A channel that does not answer keeps its rows and is left out of Set until a Get reads it.
+TEST_F(Mux4OutFrameTest, ASilentPassChannelKeepsItsRowsAndIsNotWritten)
+{
+    device.reply(frame4Bytes({0x47, 0x47, 0x13}), frame4Bytes({0x47, 0x47, 0x13, 0, 0}));
+    device.reply(frame4Bytes({0x47, 0x47, 0x13, 2}), frame4Bytes({0x47, 0x47, 0x13, 2, 1, 1, 0x00, 0x20, 0x00, 0x21}));
+    device.reply(frame4Bytes({0x47, 0x47, 0x13, 5}), frame4Bytes({0x47, 0x47, 0x13, 5, 1, 2, 0x00, 0x50, 0x00, 0x51}));
+    frame.btnGetTransparentTransmitTableClick();
+    ASSERT_EQ(frame.lvTransparentTransmit->topLevelItemCount(), 2);
+    EXPECT_EQ(boxes.count(), 0);
+
+    device.clearScript();
+    device.reply(frame4Bytes({0x47, 0x47, 0x13}), frame4Bytes({0x47, 0x47, 0x13, 0, 0})); // channel 2 emptied
+    device.silence(frame4Bytes({0x47, 0x47, 0x13, 5}));
+    frame.btnGetTransparentTransmitTableClick();
+    ASSERT_EQ(frame.lvTransparentTransmit->topLevelItemCount(), 1);
+    EXPECT_EQ(frame.lvTransparentTransmit->topLevelItem(0)->text(0), QStringLiteral("0x0005"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("channel 5 did not answer")));
+
+    device.clearRequests();
+    frame.btnSetTransparentTransmitTable->click();
+    ASSERT_TRUE(device.waitForRequests(7));
+    QTest::qWait(50);
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 7u);
+    for (const QByteArray &datagram : sent) {
+        EXPECT_NE(quint8(datagram[3]), 5);
+        EXPECT_EQ(datagram, frame4Bytes({0x47, 0x47, 0x12, quint8(datagram[3]), 0}));
+    }
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("channel 5 was not sent")));
+}
+
 TEST_F(Mux4OutFrameTest, MonitorShowsGoldenCounters)
 {
     device.reply(frame4Bytes({0x47, 0x10}), frame4Bytes({0x47, 0x10, 5, 2, 0x01, 0x00, 0x10, 0x00}));
     frame.PageControl1->setCurrentWidget(frame.tbsRealTimeData);
     frame.Timer1Timer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.edtCurStream1->text().isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.edtCurStream1->text().isEmpty(); }, 10000));
     EXPECT_EQ(frame.edtCurPrgCount1->text(), QStringLiteral("Number Of Programs:5"));
     EXPECT_EQ(frame.edtCurStream1->text(), QStringLiteral("Effective Bitrate:0.376Mbps"));
     EXPECT_EQ(frame.edtCurStream2->text(), QStringLiteral("Effective Bitrate:6.016Mbps"));

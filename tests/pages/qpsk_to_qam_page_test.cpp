@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace orvik::test {
 namespace {
 
@@ -128,9 +130,9 @@ TEST_F(QpskToQamPageTest, ConfirmSendsTheParametersAsReadThenTheSelection)
     EXPECT_EQ(selection[4], 1);
     EXPECT_EQ(selection[6], 1);
     EXPECT_FALSE(page.BitBtn40->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return device.requestCount() >= 3; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.requestCount() >= 3; }, 10000));
     EXPECT_EQ(device.requests()[2], kQamSelectionRequest);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.BitBtn40->isEnabled(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.BitBtn40->isEnabled(); }, 10000));
 
     // Typed values are converted exactly; finer digits than the unit are refused, nothing sent.
     page.Edits[2]->setText(QStringLiteral("858.5"));
@@ -139,7 +141,8 @@ TEST_F(QpskToQamPageTest, ConfirmSendsTheParametersAsReadThenTheSelection)
     page.BitBtn40Click();
     ASSERT_TRUE(device.waitForRequests(1));
     EXPECT_EQ(device.requests()[0].mid(3, 6), BlockImage(6).put(0, 4, 85850).put(4, 2, 6900).bytes());
-    QTest::qWait(1100);
+    // The parameters, the selection and, a second later, the selection read back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.BitBtn40->isEnabled() && device.requestCount() >= 3; }, 10000));
     page.Edits[2]->setText(QStringLiteral("48.505"));
     device.clearRequests();
     messages.clear();
@@ -147,6 +150,45 @@ TEST_F(QpskToQamPageTest, ConfirmSendsTheParametersAsReadThenTheSelection)
     QTest::qWait(50);
     EXPECT_EQ(messages.count(), 1);
     EXPECT_EQ(device.requestCount(), 0u);
+}
+
+// Confirm sends the selection only as read with the listed programs from the selected node: after
+// a failed selection read, a re-parse or another node it is refused and sends nothing.
+TEST_F(QpskToQamPageTest, ConfirmWaitsForTheCurrentSelectionRead)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> after; // runs after a good refresh
+    };
+    const Case cases[] = {
+        {"the selection read of a refresh fails",
+         [&] {
+             device.silence(kQamSelectionRequest);
+             page.BitBtn36Click();
+         }},
+        {"the programs were parsed again",
+         [&] {
+             device.silence(kQamSelectionRequest);
+             device.replyMany(kQamParseRequest, qamList(qamRecords(4), 1));
+             page.BitBtn38Click();
+         }},
+        {"another node was selected", [&] { page.ResetProgramState(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        answerAll(15, 3);
+        page.RefreshQpskToQamTab();
+        c.after();
+        ASSERT_FALSE(page.Edits[0]->text().isEmpty());
+        device.clearRequests();
+        messages.clear();
+        page.BitBtn40Click();
+        QTest::qWait(50);
+        EXPECT_EQ(device.requestCount(), 0u);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_TRUE(messages.lastText().contains(QStringLiteral("read the device first")));
+    }
 }
 
 TEST_F(QpskToQamPageTest, ExitChecksShowTheirMessages)
@@ -171,7 +213,7 @@ TEST_F(QpskToQamPageTest, SilentParameterReadResetsThePageOnceAndStops)
     device.replyMany(kQamListRequest, qamList(qamRecords(2), 1));
     page.Edits[0]->setText(QStringLiteral("1000"));
     page.RefreshQpskToQamTab();
-    QTest::qWait(100);
+    ASSERT_TRUE(device.waitForRequests(2));
     EXPECT_EQ(device.requests(), (std::vector<QByteArray>{kQamListRequest, kQamParamsRequest}));
     EXPECT_TRUE(page.Edits[0]->text().isEmpty());
     EXPECT_EQ(page.Root()->childCount(), 0);

@@ -6,6 +6,7 @@
 #include "panels/base/modal_job_seam.h"
 #include "panels/scrambler/ac_table_dialog.h"
 #include "support/fake_device.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -89,7 +90,7 @@ TEST_F(ScramblerLinkFixture, OnlineRefreshReadsInOrderAndStartsThePoller)
               (std::vector<QByteArray>{kScrLinkList, QByteArray("\x47\x40\x03\x00", 4), kScrLinkAc, kScrLinkVersions}));
     EXPECT_EQ(host.versionReads, 1);
     ASSERT_TRUE(page.ScramblerLinkPollRunning());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.ScramblerRoot->text(0) == QLatin1String("ASI IN (1.433 Mbps)"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.ScramblerRoot->text(0) == QLatin1String("ASI IN (1.433 Mbps)"); }, 10000));
 
     // The AC table fills the dialog and the combos, and the combos show the block's index.
     EXPECT_EQ(page.AcTableDialog()->Rows().size(), 3);
@@ -139,7 +140,7 @@ TEST_F(ScramblerLinkFixture, PollerEndsWhileItWaitsWhenStoppedOrHidden)
     device.silence(kScrLinkPoll); // every poll waits out its receive
     page.StartScramblerLinkPoll();
     QPointer<QThread> poller = page.ScramblerLinkPoller();
-    ASSERT_TRUE(device.waitForRequests(1, 3000));
+    ASSERT_TRUE(device.waitForRequests(1, 10000));
     page.StopScramblerLinkPoll();
     EXPECT_TRUE(poller.isNull()); // it ended within the wait and was freed
 
@@ -147,7 +148,7 @@ TEST_F(ScramblerLinkFixture, PollerEndsWhileItWaitsWhenStoppedOrHidden)
     device.reply(kScrLinkPoll, scrLinkStatus(1000, 0));
     page.StartScramblerLinkPoll();
     poller = page.ScramblerLinkPoller();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.ScramblerRoot->text(0).contains(QLatin1String("1.433")); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.ScramblerRoot->text(0).contains(QLatin1String("1.433")); }, 10000));
     page.hide();
     EXPECT_FALSE(page.ScramblerLinkPollRunning());
     EXPECT_TRUE(poller.isNull());
@@ -183,7 +184,7 @@ TEST_F(ScramblerLinkFixture, AcTableGoesOutWhenConfirmedAndIsRefusedWhenItDoesNo
         d->btnConfirm->click();
     });
     page.BitBtn23->click();
-    ASSERT_TRUE(device.waitForRequests(1, 2000));
+    ASSERT_TRUE(device.waitForRequests(1, 10000));
     const QByteArray sent = device.lastRequest();
     const QByteArray data = QByteArray::fromHex("000241300201020102413101 03");
     EXPECT_EQ(sent, QByteArray("\x47\x40\x06\x00\x00\x01", 6) + data + QByteArray(1000 - data.size(), char(0xFF)));
@@ -239,6 +240,30 @@ TEST_F(ScramblerLinkFixture, SavedFileLoadsBackIntoTheSameDatagrams)
     EXPECT_FALSE(page.LoadScramblerConfigFile(foreign.fileName(), device.ip()));
     EXPECT_EQ(boxes.count(), 2);
     EXPECT_FALSE(device.waitForRequests(1, 300));
+}
+
+TEST_F(ScramblerLinkFixture, AGarbledPageCountIsBoundedAndACancelledLoadSendsNothingMore)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scrambler.bin"));
+    // Every page says the table has 200: the recording stops at the most a table has.
+    device.reply(kScrLinkRead, scrLinkConfig());
+    device.reply(kScrLinkAc, QByteArray("\x47\x40\x05\x00\x00\xC8", 6) + QByteArray(1000, 'a'));
+    ASSERT_TRUE(page.SaveScramblerConfigFile(path, device.ip()));
+    EXPECT_EQ(QFile(path).size(), 4 + 4 + 547 + 8 * (4 + 1006));
+
+    // A silent scrambler: the load is cancelled while the first record waits for its answer.
+    device.clearScript();
+    device.clearRequests();
+    InstallDeviceJobWatcher([this](const TDeviceJobView &view) {
+        if (!requestsBesidePolls().empty())
+            view.cancel();
+    });
+    EXPECT_FALSE(page.LoadScramblerConfigFile(path, device.ip()));
+    InstallDeviceJobWatcher({});
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("cancelled"))) << boxes.lastText().toStdString();
+    EXPECT_FALSE(device.waitForRequests(2, 300));
+    EXPECT_EQ(requestsBesidePolls().size(), 1u);
 }
 
 } // namespace

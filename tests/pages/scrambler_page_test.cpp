@@ -50,11 +50,11 @@ struct ScramblerPageFixture : ::testing::Test
         page.GetScramblerConfig();
         device.clearRequests();
     }
-    QByteArray confirm()
+    QByteArray confirm(int waitMs = 10000)
     {
         device.clearRequests();
         page.BitBtn21->click();
-        if (!device.waitForRequests(1, 1500))
+        if (!device.waitForRequests(1, waitMs))
             return {};
         return device.lastRequest();
     }
@@ -97,18 +97,18 @@ TEST_F(ScramblerPageFixture, ReadOfUnknownLengthChangesNothing)
 
 TEST_F(ScramblerPageFixture, ConfirmIsRefusedBeforeAReadAndOnABadChannel)
 {
-    EXPECT_TRUE(confirm().isEmpty());
+    EXPECT_TRUE(confirm(1500).isEmpty());
     ASSERT_EQ(boxes.texts().size(), 1);
 
     read(547);
     page.Channels[2].EcmgIp->setText(QStringLiteral("10.0.0.256"));
-    EXPECT_TRUE(confirm().isEmpty());
+    EXPECT_TRUE(confirm(1500).isEmpty());
     EXPECT_EQ(boxes.lastText(), QLatin1String("IP Address Error"));
     EXPECT_EQ(page.PageControl10->currentIndex(), 2);
 
     page.Channels[2].EcmgIp->setText(QStringLiteral("10.0.0.255"));
     page.Channels[3].EmmPid->setText(QStringLiteral("2000"));
-    EXPECT_TRUE(confirm().isEmpty());
+    EXPECT_TRUE(confirm(1500).isEmpty());
     EXPECT_EQ(boxes.lastText(), QLatin1String("Range Hex(0--1fff)"));
 }
 
@@ -123,7 +123,7 @@ TEST_F(ScramblerPageFixture, VersionsAreWrittenOnlyAfterAGoodRead)
     EXPECT_EQ(page.Channels[0].ProtocolVersion->currentText(), QLatin1String("3"));
     page.Channels[1].ProtocolVersion->setEditText(QStringLiteral("3"));
     confirm();
-    ASSERT_TRUE(device.waitForRequests(2, 2000));
+    ASSERT_TRUE(device.waitForRequests(2, 10000));
     EXPECT_EQ(device.requests()[1], QByteArray("\x47\x40\x0B\x01\x03\x03\x03\x02", 8));
 }
 

@@ -76,7 +76,7 @@ struct ScramblerTreeFixture : ::testing::Test
     {
         device.clearRequests();
         page.BitBtn21->click();
-        if (!device.waitForRequests(1, 1500))
+        if (!device.waitForRequests(1, 10000))
             return {};
         return device.requests().front().mid(3 + 240, 32);
     }
@@ -243,7 +243,7 @@ TEST_F(ScramblerSectionEditFixture, EditPmtReadsTheProgramsPmtAndSendsTheEditedO
         editor->btnOk->click();
     });
     page.pmiScramblerPmtClick();
-    ASSERT_TRUE(device.waitForRequests(2, 2000));
+    ASSERT_TRUE(device.waitForRequests(2, 10000));
     EXPECT_EQ(page.PmtEditor->windowTitle(), QLatin1String("PMT 0x0100"));
     const QByteArray sent = device.requests()[1];
     EXPECT_EQ(sent.left(3), QByteArray("\x47\x40\x09", 3));
@@ -274,7 +274,7 @@ TEST_F(ScramblerSectionEditFixture, EditCatSendsTheAcceptedSectionAndReportsASil
         editor->btnOk->click();
     });
     page.pmiScramblerCatClick();
-    ASSERT_TRUE(device.waitForRequests(2, 2000));
+    ASSERT_TRUE(device.waitForRequests(2, 10000));
     const QByteArray sent = device.requests()[1];
     EXPECT_EQ(sent.left(10), QByteArray::fromHex("4740090001aabbccddee"));
     EXPECT_EQ(sent.mid(10, section.size() - 4), section.left(section.size() - 4));

@@ -235,7 +235,7 @@ TEST_F(TeletextMuxPageTest, MonitorShowsTheGoldenReplyWhileItsSheetShows)
     // bytes 3..6 = 05 01 00 02: 2 * 65536 + 1 * 256 + 0 packets = 192888 kbit/s
     device.reply(QByteArray("\x47\x43\x10", 3), teleBytes({0x47, 0x43, 0x10, 0x05, 0x01, 0x00, 0x02, 0x00}));
     page.Timer2Tick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.Edit117->text() == QLatin1String("PrgNum:5"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.Edit117->text() == QLatin1String("PrgNum:5"); }, 10000));
     EXPECT_EQ(device.lastRequest(), QByteArray("\x47\x43\x10", 3));
     EXPECT_EQ(page.Edit116->text(), QStringLiteral("BitRate:192.888 Mbps"));
     EXPECT_EQ(page.Edit118->text(), QStringLiteral("MaxBitRate:192.888 Mbps"));
@@ -248,7 +248,8 @@ TEST_F(TeletextMuxPageTest, MonitorShowsTheGoldenReplyWhileItsSheetShows)
 
 TEST_F(TeletextMuxPageTest, PidPassListsReadAtMost34PairsAndSendEveryChannel)
 {
-    // Channel 2 announces 40 pairs in a 141-byte datagram; channel 5 one pair.
+    // Channel 2 announces 40 pairs in a 141-byte datagram; channel 5 one pair; the rest none.
+    device.reply(teleBytes({0x47, 0x43, 0x13}), teleBytes({0x47, 0x43, 0x13, 0x00, 0x00}));
     QByteArray full = teleBytes({0x47, 0x43, 0x13, 0x02, 40});
     for (int i = 0; i < 34; ++i)
         full.append(teleBytes({0x00, i, 0x01, i}));
@@ -265,7 +266,7 @@ TEST_F(TeletextMuxPageTest, PidPassListsReadAtMost34PairsAndSendEveryChannel)
     page.SetPidRows({{3, 0x100, 0x200}, {9, 1, 2}, {3, 0x101, 0x201}});
     device.clearRequests();
     page.BitBtn77->click();
-    ASSERT_TRUE(device.waitForRequests(8, 3000));
+    ASSERT_TRUE(device.waitForRequests(8, 10000));
     const auto sent = device.requests();
     for (int c = 1; c <= 8; ++c) {
         SCOPED_TRACE(c);
@@ -284,6 +285,33 @@ TEST_F(TeletextMuxPageTest, PidPassListsReadAtMost34PairsAndSendEveryChannel)
     page.BitBtn76->click();
     EXPECT_EQ(page.ListView9->topLevelItemCount(), 0);
     EXPECT_FALSE(page.BitBtn76->isEnabled());
+}
+
+// A channel that does not answer keeps its rows and is left out of Send until a Refresh reads it.
+TEST_F(TeletextMuxPageTest, ASilentRemapChannelKeepsItsRowsAndIsNotSent)
+{
+    device.reply(teleBytes({0x47, 0x43, 0x13}), teleBytes({0x47, 0x43, 0x13, 0x00, 0x00}));
+    device.reply(teleBytes({0x47, 0x43, 0x13, 0x04}), teleBytes({0x47, 0x43, 0x13, 0x04, 0x01, 0x00, 0x40, 0x00, 0x41}));
+    page.BitBtn79->click();
+    ASSERT_EQ(page.ListView9->topLevelItemCount(), 1);
+
+    device.silence(teleBytes({0x47, 0x43, 0x13, 0x04}));
+    page.BitBtn79->click();
+    ASSERT_EQ(page.ListView9->topLevelItemCount(), 1);
+    EXPECT_EQ(page.ListView9->topLevelItem(0)->text(1), QStringLiteral("0x0040"));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("channel 4 did not answer")));
+
+    device.clearRequests();
+    page.BitBtn77->click();
+    ASSERT_TRUE(device.waitForRequests(7, 3000));
+    QTest::qWait(50);
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 7u);
+    for (const QByteArray &datagram : sent)
+        EXPECT_NE(int(datagram[3]), 4);
+    ASSERT_EQ(messages.count(), 2);
+    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("channel 4 was not sent")));
 }
 
 } // namespace

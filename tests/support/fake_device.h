@@ -14,6 +14,11 @@
 
 namespace orvik::test {
 
+// The time-out a test hands to the code under test for a reply the fake is scripted to send: the
+// wait ends as soon as the reply is there, so it can be long enough for a crowded machine. A test of
+// the time-out itself (silence, a reply too late) uses the shortest time-out the code allows.
+inline constexpr int kAnsweredWaitMs = 10000;
+
 // One datagram the fake device sends in answer to a request.
 struct FakeDatagram {
     FakeDatagram(QByteArray b, int delay = 0, QString from = {})

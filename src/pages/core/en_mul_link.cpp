@@ -1,6 +1,7 @@
 #include "pages/core/en_mul_link.h"
 
 #include "toolbox/psi/prg_tlv.h"
+#include "toolbox/transport/channel_reads.h"
 #include "toolbox/transport/exchange.h"
 
 #include <span>
@@ -123,17 +124,27 @@ bool SendEncPrgRecord(const QString &ip, int port, const TPrgInfo &record)
     return true;
 }
 
-void ReadEncPidPassTables(SuperEncoderLink &link)
+void ReadEncPidPassTables(SuperEncoderLink &link, std::vector<bool> *answered)
 {
-    link.PassTables = {};
-    for (int c = 1; c <= kEnMulPrgChannels; ++c)
-        GetSuperEncoderPidList(link.Ip, c, link.pass(c));
+    if (answered)
+        answered->assign(kEnMulPrgChannels, false);
+    for (int c = 1; c <= kEnMulPrgChannels; ++c) {
+        TPidPairList ignored;
+        const std::span<const std::uint8_t> reply = GetSuperEncoderPidList(link.Ip, c, ignored);
+        TPidPairList whole;
+        const bool read = !reply.empty() && ParsePidPairList(reply, whole);
+        if (read)
+            link.pass(c) = whole;
+        if (answered)
+            (*answered)[std::size_t(c - 1)] = read;
+    }
 }
 
-void WriteEncPidPassTables(const SuperEncoderLink &link)
+void WriteEncPidPassTables(const SuperEncoderLink &link, const std::vector<bool> &only)
 {
     for (int c = 1; c <= kEnMulPrgChannels; ++c)
-        SetSuperEncoderPidList(link.Ip, c, link.PassTables[std::size_t(c - 1)]);
+        if (ChannelTaken(only, c))
+            SetSuperEncoderPidList(link.Ip, c, link.PassTables[std::size_t(c - 1)]);
 }
 
 } // namespace orvik::pages

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace orvik::pages {
 
@@ -58,8 +59,10 @@ bool SetPrgOnOff(const QString &ip, int port, int channelIndex, int program, boo
 std::optional<QByteArray> EncPrgRecordDatagram(const TPrgInfo &record);
 bool SendEncPrgRecord(const QString &ip, int port, const TPrgInfo &record);
 
-// Channels 1..5 of the link's records (records 1..6 zeroed first on a read).
-void ReadEncPidPassTables(SuperEncoderLink &link);
-void WriteEncPidPassTables(const SuperEncoderLink &link);
+// Channels 1..5 of the link's records. A channel whose reply is missing or does not hold its whole
+// list keeps its record; `answered` (when given) gets five entries: channel c - 1 true when read.
+void ReadEncPidPassTables(SuperEncoderLink &link, std::vector<bool> *answered = nullptr);
+// Channels 1..5, or only those `only` marks (entry c - 1) when it is given.
+void WriteEncPidPassTables(const SuperEncoderLink &link, const std::vector<bool> &only = {});
 
 } // namespace orvik::pages

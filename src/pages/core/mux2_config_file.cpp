@@ -132,9 +132,9 @@ void WriteMux2NitBlock(const QString &ip, int port, const QByteArray &block, int
     mux2CfgExchange(ip, port, QByteArray("\x47\x43\x11\x01", 4) + block, kMux2CfgReadBuffer * 2, timeoutMs);
 }
 
-void SendMux2Unexamined(const QString &ip, int port, const QByteArray &request, int timeoutMs)
+bool SendMux2Unexamined(const QString &ip, int port, const QByteArray &request, int timeoutMs)
 {
-    mux2CfgExchange(ip, port, request, kMux2CfgReadBuffer * 2, timeoutMs);
+    return mux2CfgExchange(ip, port, request, kMux2CfgReadBuffer * 2, timeoutMs).startsWith(request.left(2));
 }
 
 std::optional<QByteArray> Mux2StoredProgramRecord(const TPrgInfo &record, const TCaList &outputCa)

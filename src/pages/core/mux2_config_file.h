@@ -47,8 +47,9 @@ void WriteMux2PidBlock(const QString &ip, int port, int channel, const QByteArra
 QByteArray ReadMux2NitBlock(const QString &ip, int port, int timeoutMs);
 // 'G' 'C' 0x11 0x01 and the block; the reply is not examined.
 void WriteMux2NitBlock(const QString &ip, int port, const QByteArray &block, int timeoutMs);
-// A request whose reply is awaited up to the time-out but not examined (program records, output views).
-void SendMux2Unexamined(const QString &ip, int port, const QByteArray &request, int timeoutMs);
+// A request whose reply is awaited up to the time-out (program records, output views); the reply is
+// not examined beyond its echo: true when one came that begins with the request's 'G' and command.
+bool SendMux2Unexamined(const QString &ip, int port, const QByteArray &request, int timeoutMs);
 
 // The program record of a stored record: its streams (8 at most), name, routing, and on channel 1
 // one CA row per row of the output CA list. Nothing for more than 12 CA rows.

@@ -4,6 +4,7 @@
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/channel_reads.h"
 
 #include <algorithm>
 #include <array>
@@ -109,9 +110,11 @@ std::optional<Mux2Monitor> ReadMux2Monitor(const QString &ip, int port)
     return Mux2Monitor{reply[2], Mux2MonitorRate(reply[3], reply[4], reply[5])};
 }
 
-std::vector<Mux2PidRow> ReadMux2PidLists(const QString &ip, int port, int timeoutMs)
+std::vector<Mux2PidRow> ReadMux2PidLists(const QString &ip, int port, int timeoutMs, std::vector<bool> *answered)
 {
     std::vector<Mux2PidRow> rows;
+    if (answered)
+        answered->assign(kMux2ChannelCount, false);
     CUdpSocket socket;
     if (socket.Open(ip, port) < 0)
         return rows;
@@ -126,6 +129,8 @@ std::vector<Mux2PidRow> ReadMux2PidLists(const QString &ip, int port, int timeou
             continue;
         const int carried = (length - 4) / 4;
         const int count = std::min({int(reply[3]), carried, kMux2MaxPidPairs});
+        if (answered)
+            (*answered)[std::size_t(channel - 1)] = carried >= std::min(int(reply[3]), kMux2MaxPidPairs);
         for (int i = 0; i < count; ++i) {
             const std::uint8_t *pair = reply.data() + 4 + 4 * i;
             rows.push_back({channel, std::uint16_t((pair[0] << 8) | pair[1]), std::uint16_t((pair[2] << 8) | pair[3])});
@@ -167,12 +172,15 @@ std::vector<std::uint8_t> Mux2PidListDatagram(int channel, const std::vector<Mux
     return datagram;
 }
 
-void WriteMux2PidLists(const QString &ip, int port, const std::vector<std::vector<Mux2PidRow>> &channels)
+void WriteMux2PidLists(const QString &ip, int port, const std::vector<std::vector<Mux2PidRow>> &channels,
+                       const std::vector<bool> &only)
 {
     CUdpSocket socket;
     if (socket.Open(ip, port) < 0)
         return;
     for (int channel = 1; channel <= kMux2ChannelCount; ++channel) {
+        if (!ChannelTaken(only, channel))
+            continue;
         static const std::vector<Mux2PidRow> kMux2NoPairs;
         const auto &pairs = std::size_t(channel) <= channels.size() ? channels[std::size_t(channel - 1)] : kMux2NoPairs;
         socket.Send(Mux2PidListDatagram(channel, pairs));

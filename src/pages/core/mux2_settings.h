@@ -72,13 +72,17 @@ struct Mux2PidRow {
 };
 // 'G' 0x13 c for c = 1..8 on one socket: the rows of every channel that answered, in channel order
 // (at most 34 a channel; a count past what the reply carries takes the pairs it does carry).
-std::vector<Mux2PidRow> ReadMux2PidLists(const QString &ip, int port, int timeoutMs = kMux2PidListTimeoutMs);
+// `answered` (when given) gets eight entries: channel c - 1 true when its whole list arrived.
+std::vector<Mux2PidRow> ReadMux2PidLists(const QString &ip, int port, int timeoutMs = kMux2PidListTimeoutMs,
+                                         std::vector<bool> *answered = nullptr);
 // The rows of each channel 1..8 in list order. Nothing when a channel holds more than 34 pairs.
 std::optional<std::vector<std::vector<Mux2PidRow>>> GroupMux2PidRows(const std::vector<Mux2PidRow> &rows);
 // The 140-byte 'G' 0x12 datagram of one channel (pairs past 34 are not taken; the tail is zero).
 std::vector<std::uint8_t> Mux2PidListDatagram(int channel, const std::vector<Mux2PidRow> &pairs);
-// Eight datagrams on one socket, an empty channel included. No reply awaited.
-void WriteMux2PidLists(const QString &ip, int port, const std::vector<std::vector<Mux2PidRow>> &channels);
+// Eight datagrams on one socket, an empty channel included, or only the channels `only` marks
+// (entry c - 1) when it is given. No reply awaited.
+void WriteMux2PidLists(const QString &ip, int port, const std::vector<std::vector<Mux2PidRow>> &channels,
+                       const std::vector<bool> &only = {});
 
 // The row texts: "0x" and four hexadecimal digits.
 QString Mux2PidText(std::uint16_t pid);

@@ -5,6 +5,7 @@
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/channel_reads.h"
 
 #include <algorithm>
 #include <cstring>
@@ -378,8 +379,11 @@ QString Mux4InputCaption(int index, const TPrgInfo &record, int route)
 
 // ---- PID pass-through lists -------------------------------------------------------------------------
 
-int ReadMux4PidPassTable(const QString &ip, int port, Mux4PidPassTable &table)
+int ReadMux4PidPassTable(const QString &ip, int port, Mux4PidPassTable &table,
+                         std::vector<bool> *answered)
 {
+    if (answered)
+        answered->assign(kMux4Channels, false);
     CUdpSocket socket;
     socket.Open(ip, port);
     if (!socket.IsOpen())
@@ -402,12 +406,14 @@ int ReadMux4PidPassTable(const QString &ip, int port, Mux4PidPassTable &table)
             rows.push_back({e[0], std::uint16_t((e[1] << 8) | e[2]), std::uint16_t((e[3] << 8) | e[4])});
         }
         table.channel(c) = std::move(rows);
+        if (answered)
+            (*answered)[std::size_t(c - 1)] = true;
         ++read;
     }
     return read;
 }
 
-bool WriteMux4PidPassTable(const QString &ip, int port, const Mux4PidPassTable &table)
+bool WriteMux4PidPassTable(const QString &ip, int port, const Mux4PidPassTable &table, const std::vector<bool> &only)
 {
     for (const auto &rows : table.channels)
         if (rows.size() > std::size_t(kMux4PidPassMaxEntries))
@@ -417,6 +423,8 @@ bool WriteMux4PidPassTable(const QString &ip, int port, const Mux4PidPassTable &
     if (!socket.IsOpen())
         return false;
     for (int c = 1; c <= kMux4Channels; ++c) {
+        if (!ChannelTaken(only, c))
+            continue;
         const auto &rows = table.channel(c);
         std::vector<std::uint8_t> datagram{kMux4Head, kMux4Head, kMux4PassWriteCmd, std::uint8_t(c),
                                            std::uint8_t(rows.size())};

@@ -118,11 +118,15 @@ struct Mux4PidPassTable {
 };
 
 // 47 47 13 c for c = 1..8 on one socket. A channel whose reply does not come, or is shorter than
-// its count says, keeps what the table held. Returns the number of channels read.
-int ReadMux4PidPassTable(const QString &ip, int port, Mux4PidPassTable &table);
+// its count says, keeps what the table held. Returns the number of channels read; `answered`
+// (when given) gets eight entries: channel c - 1 true when it was read.
+int ReadMux4PidPassTable(const QString &ip, int port, Mux4PidPassTable &table,
+                         std::vector<bool> *answered = nullptr);
 // 47 47 12 c count entries for c = 1..8 on one socket (an empty channel as 5 bytes); no reply is
-// awaited. A channel of more than 64 rows is refused whole: false and nothing sent.
-bool WriteMux4PidPassTable(const QString &ip, int port, const Mux4PidPassTable &table);
+// awaited. Only the channels `only` marks (entry c - 1) are sent when it is given. A channel of
+// more than 64 rows is refused whole: false and nothing sent.
+bool WriteMux4PidPassTable(const QString &ip, int port, const Mux4PidPassTable &table,
+                           const std::vector<bool> &only = {});
 
 // ---- Program model ----------------------------------------------------------------------------------
 

@@ -2,8 +2,10 @@
 
 #include "pages/core/scrambler_blocks.h"
 #include "pages/core/scrambler_link.h"
+#include "toolbox/transport/device_job_state.h"
 #include "toolbox/transport/udp_socket.h"
 
+#include <algorithm>
 #include <array>
 
 namespace orvik::pages {
@@ -34,7 +36,7 @@ const QString kScrCfgNoAnswer = QStringLiteral("The scrambler did not answer; th
 
 } // namespace
 
-ScramblerConfigRecording RecordScramblerConfig(const QString &ip, int port)
+ScramblerConfigRecording RecordScramblerConfig(const QString &ip, int port, TDeviceJobState *job)
 {
     ScramblerConfigRecording rec;
     CUdpSocket socket;
@@ -69,7 +71,8 @@ ScramblerConfigRecording RecordScramblerConfig(const QString &ip, int port)
     int pages = 0;
     int m = 0;
     do {
-        if (!scrCfgSend(socket, QByteArray("\x47\x40\x05", 3))) {
+        StepJob(job, pass, pages + 1);
+        if ((job && job->Cancelled()) || !scrCfgSend(socket, QByteArray("\x47\x40\x05", 3))) {
             rec.error = kScrCfgNoAnswer;
             return rec;
         }
@@ -78,7 +81,7 @@ ScramblerConfigRecording RecordScramblerConfig(const QString &ip, int port)
             rec.error = kScrCfgNoAnswer;
             return rec;
         }
-        pages = page[5];
+        pages = std::min<int>(page[5], kScramblerAcMaxPages);
         page[2] = kScramblerWriteAcTable;
         scrCfgPutLength(file, std::uint32_t(m));
         file.append(reinterpret_cast<const char *>(page.data()), m);
@@ -126,18 +129,24 @@ ScramblerConfigRecords ParseScramblerConfigFile(QByteArrayView file)
     return out;
 }
 
-void ReplayScramblerConfig(const QString &ip, int port, const QList<QByteArray> &records)
+ScramblerConfigReplay ReplayScramblerConfig(const QString &ip, int port, const QList<QByteArray> &records,
+                                            TDeviceJobState *job)
 {
+    ScramblerConfigReplay replay;
     CUdpSocket socket;
     if (records.isEmpty() || socket.Open(ip, port) < 0)
-        return;
+        return replay;
     socket.SetRecvTimeout(kScramblerConfigTimeoutMs);
     std::array<std::uint8_t, 20> answer{};
     for (const QByteArray &record : records) {
-        if (!scrCfgSend(socket, record))
-            return;
-        socket.Recv(answer);
+        StepJob(job, replay.sent, int(records.size()));
+        if ((job && job->Cancelled()) || !scrCfgSend(socket, record))
+            break;
+        ++replay.sent;
+        if (socket.Recv(answer) >= 0)
+            ++replay.answered;
     }
+    return replay;
 }
 
 } // namespace orvik::pages

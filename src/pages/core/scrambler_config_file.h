@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+namespace orvik {
+class TDeviceJobState;
+}
+
 // The stand-alone scrambler's settings file: a recording of the device's own answers turned into
 // the write requests that put them back. After the 32-bit little-endian magic come length-prefixed
 // records: the configuration block as 'G' 0x40 0x04 (the reply to 'G' 0x40 0x03 with byte 2
@@ -25,8 +29,9 @@ struct ScramblerConfigRecording
     bool ok() const { return error.isEmpty(); }
 };
 // Reads the block and the AC table pages from the device into the file's bytes. A block reply that
-// does not identify the device, or a missing or short answer, abandons the recording.
-ScramblerConfigRecording RecordScramblerConfig(const QString &ip, int port);
+// does not identify the device, or a missing or short answer, abandons the recording. A job state
+// (optional) is stepped once a record and stops the recording once cancelled.
+ScramblerConfigRecording RecordScramblerConfig(const QString &ip, int port, TDeviceJobState *job = nullptr);
 
 struct ScramblerConfigRecords
 {
@@ -38,7 +43,14 @@ struct ScramblerConfigRecords
 // bytes) first, then AC table pages that fit one page. Any other file is refused whole.
 ScramblerConfigRecords ParseScramblerConfigFile(QByteArrayView file);
 
-// Sends each record through one socket and waits for an answer that is not examined.
-void ReplayScramblerConfig(const QString &ip, int port, const QList<QByteArray> &records);
+// Sends each record through one socket and waits for an answer, whose bytes are not examined. A job
+// state (optional) is stepped once a record; once cancelled, no further record is sent.
+struct ScramblerConfigReplay
+{
+    int sent = 0;
+    int answered = 0;
+};
+ScramblerConfigReplay ReplayScramblerConfig(const QString &ip, int port, const QList<QByteArray> &records,
+                                            TDeviceJobState *job = nullptr);
 
 } // namespace orvik::pages

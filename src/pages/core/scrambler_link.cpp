@@ -96,7 +96,7 @@ ScramblerAcTableRead ReadScramblerAcTable(const QString &ip, int port)
             return read;
         }
         if (k == 0)
-            pages = page[5];
+            pages = std::min<int>(page[5], kScramblerAcMaxPages);
         const int room = kScramblerAcTableLimit - int(data.size());
         data.append(reinterpret_cast<const char *>(page.data()) + 6, std::clamp(n - 6, 0, std::max(room, 0)));
     }

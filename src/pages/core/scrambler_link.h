@@ -24,6 +24,9 @@ inline constexpr int kScramblerLinkPeriodMs = 1000;
 inline constexpr int kScramblerAcPageTimeoutMs = 100;
 inline constexpr int kScramblerAcPageData = 1000;
 inline constexpr int kScramblerAcPageSize = 1006;
+// The most pages a table has (the console sends at most this many); a page count from the device
+// above it is taken as this many, which bounds the read's wait.
+inline constexpr int kScramblerAcMaxPages = 8;
 // At most 8 pages go out; what the device sends past this much page data is dropped.
 inline constexpr int kScramblerAcTableLimit = 8000;
 

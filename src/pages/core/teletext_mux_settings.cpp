@@ -3,6 +3,7 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/param_exchange.h"
 #include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/channel_reads.h"
 
 #include <algorithm>
 #include <array>
@@ -187,9 +188,11 @@ std::optional<Mux2Monitor> ReadTeleMonitor(const QString &ip, int port)
     return Mux2Monitor{reply[3], TeleMonitorRate(reply[4], reply[5], reply[6])};
 }
 
-std::vector<Mux2PidRow> ReadTelePidLists(const QString &ip, int port, int timeoutMs)
+std::vector<Mux2PidRow> ReadTelePidLists(const QString &ip, int port, int timeoutMs, std::vector<bool> *answered)
 {
     std::vector<Mux2PidRow> rows;
+    if (answered)
+        answered->assign(kTeleChannelCount, false);
     CUdpSocket socket;
     if (socket.Open(ip, port) < 0)
         return rows;
@@ -204,6 +207,8 @@ std::vector<Mux2PidRow> ReadTelePidLists(const QString &ip, int port, int timeou
             continue;
         const int carried = (length - 5) / 4;
         const int count = std::min({int(reply[4]), carried, kTeleMaxPidPairsRead});
+        if (answered)
+            (*answered)[std::size_t(channel - 1)] = carried >= std::min(int(reply[4]), kTeleMaxPidPairsRead);
         for (int i = 0; i < count; ++i) {
             const std::uint8_t *pair = reply.data() + 5 + 4 * i;
             rows.push_back({channel, std::uint16_t((pair[0] << 8) | pair[1]), std::uint16_t((pair[2] << 8) | pair[3])});
@@ -246,13 +251,16 @@ std::vector<std::uint8_t> TelePidListDatagram(int channel, const std::vector<Mux
     return datagram;
 }
 
-void WriteTelePidLists(const QString &ip, int port, const std::vector<std::vector<Mux2PidRow>> &channels)
+void WriteTelePidLists(const QString &ip, int port, const std::vector<std::vector<Mux2PidRow>> &channels,
+                       const std::vector<bool> &only)
 {
     CUdpSocket socket;
     if (socket.Open(ip, port) < 0)
         return;
     static const std::vector<Mux2PidRow> kTeleNoPairs;
     for (int channel = 1; channel <= kTeleChannelCount; ++channel) {
+        if (!ChannelTaken(only, channel))
+            continue;
         const auto &pairs = std::size_t(channel) <= channels.size() ? channels[std::size_t(channel - 1)] : kTeleNoPairs;
         socket.Send(TelePidListDatagram(channel, pairs));
     }

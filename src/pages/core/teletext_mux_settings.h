@@ -66,14 +66,18 @@ std::uint32_t TeleMonitorRate(std::uint8_t byte4, std::uint8_t byte5, std::uint8
 // 'G' 'C' 0x10, 300 ms, up to 8 bytes; bytes the reply does not carry read as zero.
 std::optional<Mux2Monitor> ReadTeleMonitor(const QString &ip, int port);
 
-// 'G' 'C' 0x13 c for c = 1..8 on one socket: the rows of every channel that answered.
-std::vector<Mux2PidRow> ReadTelePidLists(const QString &ip, int port, int timeoutMs = kTelePidListTimeoutMs);
+// 'G' 'C' 0x13 c for c = 1..8 on one socket: the rows of every channel that answered. `answered`
+// (when given) gets eight entries: channel c - 1 true when its whole list arrived.
+std::vector<Mux2PidRow> ReadTelePidLists(const QString &ip, int port, int timeoutMs = kTelePidListTimeoutMs,
+                                         std::vector<bool> *answered = nullptr);
 // The rows of each channel 1..8 in list order (other channels skipped). Nothing when a channel
 // holds more than 255 rows.
 std::optional<std::vector<std::vector<Mux2PidRow>>> GroupTelePidRows(const std::vector<Mux2PidRow> &rows);
 // The 1500-byte 'G' 'C' 0x12 datagram of one channel (zero after the last pair).
 std::vector<std::uint8_t> TelePidListDatagram(int channel, const std::vector<Mux2PidRow> &pairs);
-// Eight datagrams on one socket, an empty channel included. No reply awaited.
-void WriteTelePidLists(const QString &ip, int port, const std::vector<std::vector<Mux2PidRow>> &channels);
+// Eight datagrams on one socket, an empty channel included, or only the channels `only` marks
+// (entry c - 1) when it is given. No reply awaited.
+void WriteTelePidLists(const QString &ip, int port, const std::vector<std::vector<Mux2PidRow>> &channels,
+                       const std::vector<bool> &only = {});
 
 } // namespace orvik::pages

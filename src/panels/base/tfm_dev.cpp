@@ -4,16 +4,19 @@
 #include "panels/base/dev_mange.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/image_list.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace orvik {
@@ -25,6 +28,36 @@ constexpr int kCommandTimeoutMs = 3000;
 constexpr int kMaxIpLength = 15;
 // The status query waits this long; a faster failure is paced to the same rhythm.
 constexpr int kLoadPollIntervalMs = 200;
+
+// The read-state line sits in the panel's bottom-left corner, above whatever the panel lays out.
+class ReadStatePlacer : public QObject
+{
+public:
+    ReadStatePlacer(QWidget *panel, QLabel *label)
+        : QObject(panel)
+        , m_label(label)
+    {
+        panel->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            place(static_cast<QWidget *>(watched));
+        return false;
+    }
+
+private:
+    void place(const QWidget *panel)
+    {
+        m_label->adjustSize();
+        m_label->move(4, std::max(0, panel->height() - m_label->height() - 2));
+        m_label->raise();
+    }
+
+    QLabel *m_label;
+};
 
 } // namespace
 
@@ -38,6 +71,11 @@ TfmDev::TfmDev(QWidget *owner)
     FOnline = false;
     FActive = false;
     FMainInterface = nullptr;
+    m_readState = new QLabel(QStringLiteral("Not read from this device since it was selected."), this);
+    m_readState->setObjectName(QStringLiteral("lblReadState"));
+    m_readState->setStyleSheet(QStringLiteral("QLabel { color: #8a4b00; background: #fff4d6; padding: 1px 4px; }"));
+    m_readState->hide();
+    new ReadStatePlacer(this, m_readState);
 }
 
 TfmDev::~TfmDev() = default;
@@ -45,6 +83,7 @@ TfmDev::~TfmDev() = default;
 void TfmDev::SetDevice(const QString &ip, int port)
 {
     bool changed = false;
+    const bool wasBound = !FDevIp.isEmpty();
     const QString text = ip.left(kMaxIpLength);
     if (text != FDevIp) {
         FDevIp = text;
@@ -54,8 +93,53 @@ void TfmDev::SetDevice(const QString &ip, int port)
         FDevPort = port;
         changed = true;
     }
-    if (changed)
-        AddressChanged(true);
+    if (!changed)
+        return;
+    // Before the first binding nothing was read: the controls keep their start state.
+    if (wasBound)
+        ForgetDevice();
+    m_readSinceBinding = false;
+    showReadState();
+    AddressChanged(true);
+}
+
+void TfmDev::AddForgetter(std::function<void()> forget)
+{
+    new TKeptState(this, std::move(forget));
+}
+
+void TfmDev::ForgetDevice()
+{
+    ForgetKeptState(this);
+    m_readSinceBinding = false;
+    showReadState();
+}
+
+void TfmDev::NoteDeviceRead()
+{
+    m_readSinceBinding = true;
+    showReadState();
+}
+
+void TfmDev::showReadState()
+{
+    // Said only by a panel that keeps something from its reads, once it is bound.
+    const bool keeps = findChild<TKeptState *>() != nullptr;
+    m_readState->setVisible(keeps && !m_readSinceBinding && !FDevIp.isEmpty());
+    if (m_readState->isVisible()) {
+        m_readState->adjustSize();
+        m_readState->move(4, std::max(0, height() - m_readState->height() - 2));
+        m_readState->raise();
+    }
+}
+
+QList<QAbstractButton *> TfmDev::DeviceButtons(DeviceButtonRole role) const
+{
+    QList<QAbstractButton *> buttons;
+    for (QAbstractButton *button : findChildren<QAbstractButton *>())
+        if (DeviceButtonRoleOf(button) == role)
+            buttons << button;
+    return buttons;
 }
 
 void TfmDev::SetOnline(bool online)
@@ -76,8 +160,14 @@ void TfmDev::SetActive(bool active)
 
 bool TfmDev::LoadDevCfg(const QString &fileName)
 {
-    // A failed upload leaves the device as it was: there is no restart to wait for.
-    if (!RestoreConfigFile(fileName, FDevIp, FDevPort))
+    // A failed upload leaves the device as it was: there is no restart to wait for. The upload, a
+    // datagram a block, runs as a job; a Cancel sends no further block.
+    const QString ip = FDevIp;
+    const int port = FDevPort;
+    const std::optional<bool> uploaded =
+        RunDeviceJob<bool>(this, QStringLiteral("Sending the configuration file"),
+                           [fileName, ip, port](TDeviceJobState &) { return RestoreConfigFile(fileName, ip, port); });
+    if (!uploaded || !*uploaded)
         return false;
 
     QElapsedTimer clock;
@@ -126,7 +216,13 @@ bool TfmDev::LoadDevCfg(const QString &fileName)
 
 bool TfmDev::SaveDevCfg(const QString &fileName)
 {
-    return BackupConfigFile(fileName, FDevIp, FDevPort) > 0;
+    // The download runs as a job; cancelled, the file stays as it was.
+    const QString ip = FDevIp;
+    const int port = FDevPort;
+    const std::optional<int> saved =
+        RunDeviceJob<int>(this, QStringLiteral("Reading the configuration"),
+                          [fileName, ip, port](TDeviceJobState &) { return BackupConfigFile(fileName, ip, port); });
+    return saved && *saved > 0;
 }
 
 void TfmDev::InitUI() {}

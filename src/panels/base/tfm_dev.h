@@ -1,10 +1,16 @@
 #pragma once
 
+#include "toolbox/widgets/kept_state.h"
+
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <functional>
 #include <QtWidgets/QFrame>
 
+class QAbstractButton;
+class QLabel;
 class QTimer;
 
 namespace orvik {
@@ -16,7 +22,14 @@ class TMainInterface;
 // it to whichever tree node of its type is selected and drives it through the virtual operations
 // below, whose order is fixed. While the panel is active its 1000 ms timer follows the device in the
 // online list and calls PollStatus, WentOnline and WentOffline.
-class TfmDev : public QFrame {
+//
+// Rebinding forgets. When SetDevice binds the panel to another address or port, everything kept
+// from reads of the device left behind is forgotten before AddressChanged(true) runs: every
+// TKeptState inside the panel (each TBlockBinding makes one; hand-kept lists, tables and flags
+// register theirs with AddForgetter or a TKeptState of their frame) goes back to the not-read
+// state, and a line on the panel says that it has not read its device since it was bound, until
+// something inside it reads (a binding's Get or Poll, or NoteDeviceRead from a panel's own read).
+class TfmDev : public QFrame, public TReadStateOwner {
     Q_OBJECT
 
 public:
@@ -71,6 +84,21 @@ public:
     TImageList *ImageList() const { return FImages; }
     bool IsDeviceOnline() const;
 
+    // Kept state (see above). AddForgetter registers a function that brings hand-kept state back to
+    // the not-read state; ForgetDevice runs every forgetter inside the panel.
+    void AddForgetter(std::function<void()> forget);
+    void ForgetDevice();
+    void NoteDeviceRead() override;
+    bool HasReadDevice() const { return m_readSinceBinding; }
+    // The line that says the panel has not read its device since it was bound (hidden otherwise).
+    QLabel *ReadStateLabel() const { return m_readState; }
+
+    // The panel's buttons that read from or write to its device: the ones marked with
+    // MarkDeviceButton (the kit marks the Get and Set buttons it owns), and unmarked buttons whose
+    // caption names the action (Get, Read, Refresh; Set, Confirm, Send, Apply, Modify, Save, Write).
+    // A panel whose buttons say neither marks them. The conformance walk presses these.
+    virtual QList<QAbstractButton *> DeviceButtons(DeviceButtonRole role) const;
+
     // The longest wait of LoadDevCfg for the device to come back after a restore.
     static constexpr int kLoadWaitSeconds = 120;
     static constexpr int kTimerIntervalMs = 1000;
@@ -92,6 +120,12 @@ protected:
     TMainInterface *FMainInterface = nullptr;
     bool FOnline = false;
     TImageList *FImages = nullptr;
+
+private:
+    void showReadState();
+
+    bool m_readSinceBinding = false;
+    QLabel *m_readState = nullptr;
 };
 
 } // namespace orvik

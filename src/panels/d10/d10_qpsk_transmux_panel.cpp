@@ -192,8 +192,8 @@ void TfmQpskToTransMux::btnGetInputClick()
         return;
     takeVariant();
     // Both forms keep the block read, so the bytes neither shows go back as the device sent them.
-    m_satellite->setKept(block);
-    m_qamInputBlock->setKept(block);
+    m_satellite->setKept(block, TBlockBinding::KeptFrom::Device);
+    m_qamInputBlock->setKept(block, TBlockBinding::KeptFrom::Device);
     m_qam->Show();
 }
 
@@ -202,7 +202,8 @@ void TfmQpskToTransMux::btnSetInputClick()
     takeVariant();
     GuardConversion([this] { m_qam->Set(); }, this);
     // A Set keeps what it wrote in the form it used; the other form starts from the same bytes.
-    (m_qam == m_satellite ? m_qamInputBlock : m_satellite)->setKept(m_qam->kept());
+    (m_qam == m_satellite ? m_qamInputBlock : m_satellite)
+        ->setKept(m_qam->kept(), m_qam->readSinceBinding() ? TBlockBinding::KeptFrom::Device : TBlockBinding::KeptFrom::Edit);
 }
 
 void TfmQpskToTransMux::SetDevice(const QString &ip, int port)

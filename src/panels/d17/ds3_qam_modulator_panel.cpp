@@ -10,8 +10,10 @@
 #include "panels/transmux/transmux_mux_page.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/settings/shared_timeouts.h"
+#include "toolbox/transport/channel_reads.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/program_order.h"
+#include "toolbox/transport/receive_wait.h"
 #include "toolbox/transport/transmux_params.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
@@ -22,7 +24,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
-#include <QtCore/QThread>
+#include <QtCore/QStringList>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -166,21 +168,36 @@ TfrmDs3QamMulPidPass *TfmDs3QamModulator::passDialog()
 bool TfmDs3QamModulator::SaveDevCfg(const QString &fileName)
 {
     panels::TDs3SettingsFile file;
+    // Only what was read goes into the file: a part stored empty would be written back by a Load.
+    QStringList unread;
+    if (!settingsRead())
+        unread << QStringLiteral("the QAM settings (Refresh)");
     // The QAM page as a Set would send it; a bad entry is shown and nothing is written.
-    if (!GuardConversion([this, &file] { file.qamBlock = m_qam->Collect(); }, this))
+    else if (!GuardConversion([this, &file] { file.qamBlock = m_qam->Collect(); }, this))
         return false;
-    tabMux->btnRefreshOut->click();
+    const std::vector<int> lists = tabMux->RefreshOutputLists();
+    if (!lists.empty())
+        unread << QStringLiteral("the output programs of channel %1").arg(ChannelNumbersText(lists));
     for (int n = 1; n <= panels::kDs3Channels; ++n)
         file.outputs[std::size_t(n - 1)] = tabMux->outputPrograms(n);
-    // Record k belongs to channel k: after a channel that does not answer, none is written.
+    std::vector<int> silent;
     for (int n = 1; n <= panels::kDs3Channels; ++n) {
         const std::uint8_t request[4] = {0x47, std::uint8_t(panels::kDs3WireType), 0x13, std::uint8_t(n)};
         std::array<std::uint8_t, 1 + 4 * TPidPairList::kMaxEntries> payload{};
         int carried = 0;
         if (!QueryPayloadEcho(GetDeviceIp(), GetDevicePort(), request, payload, kDs3PassFileTimeoutMs, &carried)
-            || carried < 1 || (carried - 1) % 4 != 0)
-            break;
+            || carried < 1 || (carried - 1) % 4 != 0) {
+            silent.push_back(n);
+            continue;
+        }
         file.passRecords.push_back(QByteArray(reinterpret_cast<const char *>(payload.data()) + 1, carried - 1));
+    }
+    if (!silent.empty())
+        unread << QStringLiteral("the PID pass-through list of channel %1").arg(ChannelNumbersText(silent));
+    if (!unread.isEmpty()) {
+        ShowMessageBox(this, NotSavedText(QStringLiteral("settings file"), unread), QStringLiteral("DS3 QAM Modulator"),
+                       QMessageBox::Ok, QMessageBox::Warning);
+        return false;
     }
     QSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly)) {
@@ -253,7 +270,7 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
         SetPidPassTable(ip, port, type, std::uint8_t(n),
                         std::span(reinterpret_cast<const std::uint8_t *>(record.constData()), std::size_t(record.size())));
     }
-    QThread::msleep(kDs3ReloadPauseMs);
+    PauseThread(kDs3ReloadPauseMs);
     PassGetClick();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/selection.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/radio_group.h"
@@ -77,6 +78,12 @@ TfmQam::TfmQam(QWidget *parent)
     : QWidget(parent), m_binder(this, kD3Layout), m_kept(kD3BlockSize, '\0'), m_pollBusy(std::make_shared<bool>(false))
 {
     setObjectName(QStringLiteral("fmQam"));
+    // The parameter block belongs to the node it was read from.
+    new TKeptState(this, [this] {
+        m_kept = QByteArray(kD3BlockSize, '\0');
+        m_read = false;
+        showKept();
+    });
     PageControl9 = new QTabWidget(this);
     PageControl9->setObjectName(QStringLiteral("PageControl9"));
     auto *outer = new QVBoxLayout(this);
@@ -321,6 +328,7 @@ void TfmQam::BitBtn34Click()
     if (length < 0 || !D3ReplyIsBlock(QByteArrayView(reply).first(length)))
         return;
     m_kept = reply;
+    m_read = true;
     showKept();
 }
 
@@ -357,6 +365,10 @@ void TfmQam::checkEdit(QLineEdit *edit)
 
 std::optional<QByteArray> TfmQam::buildSetBlock()
 {
+    if (!m_read) {
+        d3Message(this, ReadFirstMessage(QStringLiteral("QAM Modulator")), QMessageBox::Warning);
+        return std::nullopt;
+    }
     if (!complete()) {
         d3Message(this, Text(TextId::PleaseCompleteFillIn), QMessageBox::Critical);
         return std::nullopt;

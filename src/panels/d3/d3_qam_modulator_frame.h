@@ -126,6 +126,7 @@ private:
     TBlockBinder m_binder;
     QString m_deviceIp;
     QByteArray m_kept;
+    bool m_read = false; // m_kept came from the bound node
     std::vector<int> m_filteredPids;
     float m_maxRate = 0;
     bool m_monitorOn = false;

@@ -10,6 +10,7 @@
 #include "toolbox/transport/selection.h"
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
@@ -70,6 +71,8 @@ TfmQpsk::TfmQpsk(QWidget *parent)
       m_rateBusy(std::make_shared<bool>(false))
 {
     setObjectName(QStringLiteral("fmQpsk"));
+    // The controls are what a Set sends: another node's selection shows the not-read state.
+    new TKeptState(this, [this] { showBlock(QByteArray(kD4BlockSize, '\0')); });
     pgcQpsk = new QTabWidget(this);
     pgcQpsk->setObjectName(QStringLiteral("pgcQpsk"));
     auto *outer = new QVBoxLayout(this);

@@ -21,6 +21,7 @@
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
@@ -120,6 +121,29 @@ TfmD4AParam::TfmD4AParam(QWidget *parent) : TQamCardPage(parent, QamCardPanelPro
     buildEitTab();
     buildTunerTab();
     connect(PageControl1, &QTabWidget::currentChanged, this, &TfmD4AParam::d4aTabShown);
+    // The tuner and four-QAM blocks belong to the unit they were read from.
+    new TKeptState(this, [this] { forgetBlocks(); });
+}
+
+void TfmD4AParam::forgetBlocks()
+{
+    m_tunerKept.clear();
+    m_out4QamKept.clear();
+    showTuners(QByteArray(panels::kTunerBlock8.size, '\0'));
+    const QByteArray zeros(frames::kD4AStatusBlockSize, '\0');
+    if (const std::optional<frames::TOut4QamParams> params = frames::TOut4QamParams::decode(QByteArrayView(zeros)))
+        fmOut4Qam1->SetParams(*params, std::uint8_t(SelectedObject(fmOut4Qam1->cbsrrc, frames::kNoByteChoice)));
+}
+
+void TfmD4AParam::showTuners(const QByteArray &block)
+{
+    for (int ch = 0; ch < kTunerChannels; ++ch) {
+        const TunerFrames &set = tuners[std::size_t(ch)];
+        if (!set.dvbc)
+            continue; // made with the page's set-up
+        ShowTunerInputFrame(panels::TunerKindOf(block, panels::kTunerBlock8, ch), set.dvbt, set.dvbc, set.dvbs,
+                            set.asi, panels::TunerInputOf(block, ch));
+    }
 }
 
 void TfmD4AParam::buildEitTab()
@@ -225,11 +249,8 @@ void TfmD4AParam::btnGetTunerClick()
         != BlockExchangeResult::Ok)
         return;
     m_tunerKept = block;
-    for (int ch = 0; ch < kTunerChannels; ++ch) {
-        const TunerFrames &set = tuners[std::size_t(ch)];
-        ShowTunerInputFrame(panels::TunerKindOf(block, panels::kTunerBlock8, ch), set.dvbt, set.dvbc, set.dvbs,
-                            set.asi, panels::TunerInputOf(block, ch));
-    }
+    NoteDeviceRead(this);
+    showTuners(block);
 }
 
 void TfmD4AParam::btnSetTunerClick()
@@ -237,7 +258,7 @@ void TfmD4AParam::btnSetTunerClick()
     if (!address().isSet())
         return;
     if (m_tunerKept.size() != panels::kTunerBlock8.size) {
-        ShowMessageBox(this, QStringLiteral("Read the tuner settings from the device (Get) before setting them."),
+        ShowMessageBox(this, ReadFirstMessage(PageNameOf(btnSetTuner, QStringLiteral("Tuner"))),
                        QStringLiteral("Tuner"));
         return;
     }
@@ -355,6 +376,7 @@ void TfmD4AParam::btnOut4QamGetClick()
     if (!block)
         return;
     m_out4QamKept = *block;
+    NoteDeviceRead(this);
     const std::optional<frames::TOut4QamParams> params = frames::TOut4QamParams::decode(QByteArrayView(*block));
     if (!params)
         return;
@@ -368,7 +390,7 @@ void TfmD4AParam::btnOut4QamSetClick()
     if (!address().isSet())
         return;
     if (m_out4QamKept.size() != frames::kD4AStatusBlockSize) {
-        ShowMessageBox(this, QStringLiteral("Read the output settings from the device (Get) before setting them."),
+        ShowMessageBox(this, ReadFirstMessage(PageNameOf(btnOut4QamSet, QStringLiteral("OUT"))),
                        QStringLiteral("OUT"));
         return;
     }

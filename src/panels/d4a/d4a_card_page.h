@@ -81,6 +81,8 @@ private:
     void buildTunerTab();
     void makeTunerFrames();
     void refreshTuners();
+    void showTuners(const QByteArray &block);
+    void forgetBlocks();
 
     QByteArray m_out4QamKept;
     std::shared_ptr<bool> m_out4QamBusy = std::make_shared<bool>(false);

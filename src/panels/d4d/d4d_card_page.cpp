@@ -9,6 +9,7 @@
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
@@ -73,6 +74,12 @@ TfmD4DParam::TfmD4DParam(QWidget *parent) : TQamCardPage(parent, QamCardPanelPro
     params->insertWidget(params->count() - 1, GroupBox4);
     params->insertWidget(params->count() - 1, GroupBox3);
     buildTunerTab();
+    // The tuner block belongs to the unit it was read from.
+    new TKeptState(this, [this] {
+        m_tunerKept = QByteArray(panels::kTunerBlock6.size, '\0');
+        ShowTuners();
+        m_tunerKept.clear();
+    });
 }
 
 TfmD4DParam::~TfmD4DParam() = default;
@@ -145,8 +152,10 @@ void TfmD4DParam::btnTunerGetClick()
 {
     if (!address().isSet())
         return;
-    if (const std::optional<QByteArray> block = d4dReadTuners(address().ip(), address().port()))
+    if (const std::optional<QByteArray> block = d4dReadTuners(address().ip(), address().port())) {
         m_tunerKept = *block;
+        NoteDeviceRead(this);
+    }
     // A failed read shows the stored block again (nothing before the first good read).
     ShowTuners();
 }
@@ -166,7 +175,7 @@ void TfmD4DParam::btnTunerSetClick()
     if (!address().isSet() || !m_tuners)
         return;
     if (m_tunerKept.size() != panels::kTunerBlock6.size) {
-        ShowMessageBox(this, QStringLiteral("Read the tuner settings from the device (Get) before setting them."),
+        ShowMessageBox(this, ReadFirstMessage(PageNameOf(btnTunerSet, QStringLiteral("Tuner"))),
                        QStringLiteral("Tuner"));
         return;
     }

@@ -209,6 +209,7 @@ void TfmNew4In1Encoder::SetActive(bool active)
     refreshAllInputs();
     btnRefreshOut->click();
     fmTransparentTransmit1->lvTransparentTransmit->clear();
+    m_passReads.Forget(); // an emptied list is not the device's
 }
 
 bool TfmNew4In1Encoder::LoadDevCfg(const QString &fileName)
@@ -321,13 +322,26 @@ void TfmNew4In1Encoder::refreshAllInputs()
 
 void TfmNew4In1Encoder::passGetClick()
 {
-    fmTransparentTransmit1->lvTransparentTransmit->clear();
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
+    std::array<std::optional<TPidPairList>, kD57InputChannels> reads;
+    for (int ch = 1; ch <= kD57InputChannels; ++ch)
+        reads[std::size_t(ch - 1)] = GetD57PassTable(ip, port, std::uint8_t(ch));
+    // A channel that does not answer keeps its rows; Set leaves it out until a Get reads it.
+    const QList<TTransparentTransmitItem> before = fmTransparentTransmit1->Items();
+    fmTransparentTransmit1->lvTransparentTransmit->clear();
+    std::vector<bool> answered;
+    for (const std::optional<TPidPairList> &list : reads)
+        answered.push_back(list.has_value());
+    const std::vector<int> silent = m_passReads.Record(ip, port, answered);
     for (int ch = 1; ch <= kD57InputChannels; ++ch) {
-        const std::optional<TPidPairList> list = GetD57PassTable(ip, port, std::uint8_t(ch));
-        if (!list)
-            continue; // a channel that does not answer is skipped
+        const std::optional<TPidPairList> &list = reads[std::size_t(ch - 1)];
+        if (!list) {
+            for (const TTransparentTransmitItem &item : before)
+                if (item.inputChannel == ch)
+                    fmTransparentTransmit1->AddItem(item);
+            continue;
+        }
         for (std::uint32_t i = 0; i < list->count; ++i) {
             TTransparentTransmitItem item;
             item.inputChannel = std::uint8_t(ch);
@@ -337,6 +351,8 @@ void TfmNew4In1Encoder::passGetClick()
             fmTransparentTransmit1->AddItem(item);
         }
     }
+    if (!silent.empty())
+        Report(KeptChannelsText(QStringLiteral("PID pass-through"), silent));
 }
 
 void TfmNew4In1Encoder::passSetClick()
@@ -363,8 +379,13 @@ void TfmNew4In1Encoder::passSetClick()
     }
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
+    const std::vector<int> unread = m_passReads.Unread(ip, port);
+    if (!unread.empty())
+        ShowMessageBox(this, NotSentChannelsText(QStringLiteral("PID pass-through"), unread, kD57InputChannels),
+                       QString(), QMessageBox::Ok, QMessageBox::Warning);
     for (int ch = 1; ch <= kD57InputChannels; ++ch)
-        SetD57PassTable(ip, port, std::uint8_t(ch), tables[std::size_t(ch - 1)]);
+        if (m_passReads.IsRead(ip, port, ch))
+            SetD57PassTable(ip, port, std::uint8_t(ch), tables[std::size_t(ch - 1)]);
 }
 
 // Add makes a row of channel 5; Modify keeps the row's own channel. The dialog shows the channel

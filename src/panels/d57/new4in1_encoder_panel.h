@@ -2,6 +2,7 @@
 
 #include "panels/core/d57_blocks.h"
 #include "panels/encoder4/encoder_mul_panel.h"
+#include "toolbox/transport/channel_reads.h"
 
 #include <array>
 #include <functional>
@@ -100,6 +101,8 @@ private:
     std::array<TfmNew4In1ChParam *, panels::kD57Channels> m_frames{};
     bool m_built = false;
     bool m_passAdding = false;
+    // The pass-through channels the last Get read: Set writes only those.
+    TChannelReads m_passReads{panels::kD57InputChannels};
     TfrmTransparentTransmitTpl *m_passDialog = nullptr;
     std::shared_ptr<bool> m_monitorBusy = std::make_shared<bool>(false);
 };

@@ -148,11 +148,16 @@ void TfmD78IsdbPass::btnGetClick()
         item.newPid = std::uint16_t(std::uint8_t(wire[6]) | std::uint8_t(wire[7]) << 8);
         items.append(item);
     }
-    if (!stop.isEmpty())
-        report(QStringLiteral("ISDB pass-through: %1; the %2 entries read before are shown").arg(stop).arg(items.size()));
+    // A list that did not arrive whole replaces nothing: Set would restart the device's table with
+    // only the entries read before the cut.
+    if (!stop.isEmpty()) {
+        report(QStringLiteral("ISDB pass-through: %1 after %2 entries; the list was not changed").arg(stop).arg(items.size()));
+        return;
+    }
     fmIsdbTransparentTransmit1->lvTransparentTransmit->clear();
     for (const TTransparentTransmitItem &item : items)
         fmIsdbTransparentTransmit1->AddItem(item);
+    m_readFrom = std::pair(ip(), port());
 }
 
 void TfmD78IsdbPass::btnSetClick()
@@ -188,6 +193,11 @@ void TfmD78IsdbPass::btnSetClick()
         wire[6] = char(item.newPid & 0xFF);
         wire[7] = char(item.newPid >> 8);
         wires.push_back(wire);
+    }
+    if (m_readFrom != std::pair(ip(), port())) {
+        refuse(QStringLiteral("The list was not read whole from this device: read the device first (Get). Nothing "
+                              "was sent."));
+        return;
     }
     // The device does not have to acknowledge: every request goes out, each after its reply or its
     // time-out, and a missing reply is reported once at the end.

@@ -7,6 +7,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -62,6 +63,8 @@ private:
     TAddressGetters m_address;
     Report m_report;
     int m_timeoutMs = 10000;
+    // The device whose whole list the rows hold: Set restarts only that device's table.
+    std::optional<std::pair<QString, int>> m_readFrom;
 };
 
 } // namespace orvik

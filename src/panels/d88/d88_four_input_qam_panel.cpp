@@ -184,6 +184,21 @@ TfmD88::TfmD88(QWidget *owner)
     connect(cbCons, &QComboBox::currentIndexChanged, this, [this] { onConsChange(); });
     connect(btnGet, &QPushButton::clicked, this, [this] { onGet(); });
     connect(btnSet, &QPushButton::clicked, this, [this] { onSet(); });
+    // The block forgets with its binding; the input frames and the excluded-program lists go back
+    // to the not-read state with it.
+    AddForgetter([this] {
+        const QByteArray zeros(kD88BlockSize, '\0');
+        for (int k = 0; k < kD88Channels; ++k) {
+            const TD88InputFrames &frames = m_inputs[std::size_t(k)];
+            if (!frames.dvbc)
+                continue;
+            frames.ShowKind(quint8(zeros[kD88InputKindOffset + k]));
+            frames.Load(D88TunerParams(zeros, k));
+            for (int f = 0; f < 4; ++f)
+                frames.programList(f)->clear();
+        }
+        ShowFreqPlan();
+    });
 }
 
 TfmD88::~TfmD88() = default;
@@ -478,8 +493,7 @@ void TfmD88::onGet()
     readModeByte(); // asked for whether the block came or not
     if (!ok)
         return;
-    m_params->setKept(read);
-    m_haveBlock = true;
+    m_params->setKept(read, TBlockBinding::KeptFrom::Device);
     SelectByObject(cbsrrc, m_mode);
     m_variant = -1;
     UpdateVariant();
@@ -821,8 +835,7 @@ void TfmD88::onSet()
     std::array<std::vector<bool>, 4> checks;
     const bool ready = GuardConversion(
         [&] {
-            if (!m_haveBlock)
-                throw ConversionError(QStringLiteral("Get the parameters from the device before setting them."));
+            m_params->RequireWritable();
             // Later hardware: the J.83 choice decides the mode byte.
             if (m_variant > 3) {
                 const qint64 annex = SelectedObject(cbItu_t_j_83_, -1);

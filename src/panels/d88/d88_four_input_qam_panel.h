@@ -132,7 +132,6 @@ private:
 
     TBlockBinding *m_params = nullptr;
     std::array<TD88InputFrames, 4> m_inputs{};
-    bool m_haveBlock = false;
     bool m_loaded = true;
     int m_variant = 0;
     std::uint8_t m_mode = 0;

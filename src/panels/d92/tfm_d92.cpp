@@ -130,6 +130,8 @@ TfmD92::TfmD92(QWidget *owner) : TfmDev(owner)
 {
     setObjectName(QStringLiteral("TfmD92"));
     FDevType = kD92DeviceType;
+    // The blocks belong to the device they were read from.
+    AddForgetter([this] { m_haveBlocks = false; });
 
     tabs = new QTabWidget(this);
     auto *params = new QWidget;

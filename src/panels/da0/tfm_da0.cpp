@@ -78,6 +78,15 @@ TfmDA0::TfmDA0(QWidget *owner) : TfmDev(owner)
 {
     setObjectName(QStringLiteral("TfmDA0"));
     FDevType = kDA0DeviceType;
+    // The blocks belong to the device they were read from.
+    AddForgetter([this] {
+        m_haveBlocks = false;
+        m_networkRead = false;
+        m_params.clear();
+        m_rates.clear();
+        m_network.clear();
+        m_networkBinder->Show(QByteArray(kDA0NetworkSize, '\0'));
+    });
 
     tabs = new QTabWidget(this);
     tabParams = new QWidget;
@@ -343,6 +352,7 @@ void TfmDA0::readNetwork()
     if (!network)
         return;
     m_network = *network;
+    m_networkRead = true;
     m_networkBinder->Show(m_network);
 }
 
@@ -389,7 +399,10 @@ bool TfmDA0::setWithCounter(int counterOffset)
     if (counterOffset >= 0) // the counter goes out once; the kept block keeps the value read
         params[counterOffset] = char(std::uint8_t(params[counterOffset]) + 1);
 
-    if (!write(kDA0WriteNetwork, network, kDA0ReadTimeoutMs))
+    // A network block that was not read from this device is not written.
+    if (!m_networkRead)
+        report(QStringLiteral("Set: the network settings were not read from the device, so they were not written"));
+    else if (!write(kDA0WriteNetwork, network, kDA0ReadTimeoutMs))
         report(QStringLiteral("Set: the device did not confirm the network settings"));
     if (!write(kDA0WriteParams, params))
         report(QStringLiteral("Set: the device did not confirm the parameters"));

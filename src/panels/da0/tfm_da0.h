@@ -163,6 +163,7 @@ private:
     QByteArray m_rates;
     QByteArray m_network;
     bool m_haveBlocks = false;
+    bool m_networkRead = false;
     bool m_programChosen = false; // the operator picked a program since the last Get
     std::function<qint64()> m_nowMs;
     std::function<void(int)> m_wait;

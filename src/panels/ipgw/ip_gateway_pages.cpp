@@ -238,6 +238,8 @@ void TIpSettingsPage::SetIps()
     // Every row is read and checked (ConversionError) before the first row goes out. A port past
     // 65535 is refused here, not repaired to the limit.
     static constexpr TFieldRow kPort = WholeRow("edtPort", 0, 2);
+    // After a failed Get the rows are empty: say why nothing is written, not which row to fill.
+    m_binding->RequireWritable();
     for (const Row &row : rows) {
         try {
             FieldValueFromText(kPort, row.edtPort->text().trimmed());

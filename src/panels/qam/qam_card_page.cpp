@@ -6,7 +6,9 @@
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtWidgets/QGridLayout>
@@ -17,6 +19,9 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
+
+#include <optional>
+#include <utility>
 
 namespace orvik {
 
@@ -63,6 +68,30 @@ QWidget *qamCardHost(QWidget *parent, const char *name)
 }
 
 } // namespace
+
+void OwnQamServiceAddressButtons(TBlockBinding *service, QAbstractButton *get, QAbstractButton *set, QWidget *form,
+                                 TAddressGetters address)
+{
+    // Where the kept block was read; a failed read keeps what an earlier one of the same device gave.
+    auto readFrom = std::make_shared<std::optional<std::pair<QString, int>>>();
+    QObject::connect(get, &QAbstractButton::clicked, service, [service, readFrom, address] {
+        if (!address.isSet())
+            return;
+        const std::pair<QString, int> from(address.ip(), address.port());
+        if (service->Get() == BlockExchangeResult::Ok)
+            *readFrom = from;
+    });
+    QObject::connect(set, &QAbstractButton::clicked, service, [service, readFrom, address, form] {
+        if (!address.isSet() || *readFrom != std::pair(address.ip(), address.port())) {
+            ShowMessageBox(form,
+                           QStringLiteral("The service address was not read from this device: read the device "
+                                          "first (Get). Nothing was sent."),
+                           QString(), QMessageBox::Ok, QMessageBox::Warning);
+            return;
+        }
+        GuardConversion([service] { service->Set(); }, form);
+    });
+}
 
 TQamCardPage::TQamCardPage(QWidget *parent, const TQamCardPageProfile &profile)
     : QFrame(parent)
@@ -186,7 +215,7 @@ void TQamCardPage::buildParams()
     m_service = new TBlockBinding(serviceBox, kQamServiceAddressLayout, QamServiceAddressRequests(m_profile.type),
                                   address);
     m_service->binder().Bind();
-    m_service->OwnButtons(btnGet, btnSet);
+    OwnQamServiceAddressButtons(m_service, btnGet, btnSet, this, address);
     connect(btnPsiEdit, &QPushButton::clicked, this,
             [this] { ShowTableEditor(m_address.ip ? m_address.ip() : QString(), m_profile.psiEditorKind); });
 }

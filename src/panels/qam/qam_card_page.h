@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QAbstractButton;
 class QPushButton;
 class QTabBar;
 class QTabWidget;
@@ -31,6 +32,12 @@ enum class QamCardParams {
     None,
     ServiceOnly,       // "Parameters": the service address (its PSI/SI button hidden)
 };
+
+// Connects the Get and Set buttons of the device's service address (a device-wide block): Set
+// writes the address back only when a Get read it from the device `address` names now, otherwise
+// it says so and sends nothing, so untouched edits or another device's address never reach it.
+void OwnQamServiceAddressButtons(TBlockBinding *service, QAbstractButton *get, QAbstractButton *set, QWidget *form,
+                                 TAddressGetters address);
 
 // One copy of the card page: the differences of the types that share it.
 struct TQamCardPageProfile

@@ -312,6 +312,14 @@ private:
     std::unique_ptr<TBlockBinder> m_bitrate; // 0x4D
     std::unique_ptr<TBlockBinder> m_service; // 0x4D
     QByteArray m_serviceKept;                // the last service block read (its reserved bytes go back)
+    // Where the service block was read; Set writes it only to that device and output channel.
+    struct ServiceFrom {
+        QString ip;
+        int port = 0;
+        int outCh = 0;
+        bool operator==(const ServiceFrom &) const = default;
+    };
+    std::optional<ServiceFrom> m_serviceFrom;
     QString m_passRangeText;                 // set with the input count; else the profile's range
     bool m_checkingInputs = false;           // the input list is being filled or corrected
 };

@@ -470,7 +470,9 @@ void TfmQamMul::btnSetParamsClick()
                                                              edtScramblerOutputStream2->text().trimmed()));
             if (m_profile.bitrateAndService) {
                 bitrate = m_bitrate->Collect(QByteArray(panels::kMuxOutputBitrateLayout.size, '\0'));
-                service = m_service->Collect(m_serviceKept);
+                // The device's own address goes back only to the device and output it was read from.
+                if (m_serviceFrom == ServiceFrom{ip(), port(), m_outCh})
+                    service = m_service->Collect(m_serviceKept);
             }
             if (m_profile.pidMappingOnParams)
                 sendPidMapping(m_profile.exchange.pidMapSetTimeoutMs);
@@ -488,9 +490,18 @@ void TfmQamMul::btnSetParamsClick()
                 quint32 word = 0;
                 std::memcpy(&word, bitrate.constData(), 4); // already in wire order
                 SetDwordParam4(ip(), port(), 0x47, type, 0x31, std::uint8_t(m_outCh), word);
-                TBlock20 block{};
-                std::memcpy(block.data(), service.constData(), block.size());
-                SetBlock20Param5(ip(), port(), 0x47, type, 0x28, 0x01, std::uint8_t(m_outCh), block);
+                if (!service.isEmpty()) {
+                    TBlock20 block{};
+                    std::memcpy(block.data(), service.constData(), block.size());
+                    SetBlock20Param5(ip(), port(), 0x47, type, 0x28, 0x01, std::uint8_t(m_outCh), block);
+                } else if (!GroupBox3->isHidden()) {
+                    ShowMessageBox(this,
+                                   QStringLiteral("The service address of output %1 was not read from this device: "
+                                                  "read the device first (Get). It was not sent; the other "
+                                                  "parameters were.")
+                                       .arg(m_outCh),
+                                   QString(), QMessageBox::Ok, QMessageBox::Warning);
+                }
             }
         },
         this);
@@ -519,6 +530,7 @@ void TfmQamMul::getTypeParams()
         GroupBox3->setVisible(length != kParamRefused);
         if (length >= 5 + int(block.size())) {
             m_serviceKept = QByteArray(reinterpret_cast<const char *>(block.data()), int(block.size()));
+            m_serviceFrom = ServiceFrom{ip(), port(), m_outCh};
             m_service->Show(m_serviceKept);
         }
     }

@@ -160,7 +160,7 @@ void TfmQamCardPanel::InitUI()
     m_service = new TBlockBinding(tabParams, kQamServiceAddressLayout, QamServiceAddressRequests(m_profile.type),
                                   address());
     m_service->binder().Bind();
-    m_service->OwnButtons(btnGet, btnSet);
+    OwnQamServiceAddressButtons(m_service, btnGet, btnSet, this, address());
     connect(btnPsiEdit, &QPushButton::clicked, this, [this] { ShowTableEditor(GetDeviceIp(), 3); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (PageControl1->widget(index) == tabParams && IsDeviceOnline())

@@ -143,6 +143,8 @@ private:
     void applyExit(QLineEdit *edit, const std::function<panels::ScramblerExit(const QString &)> &check);
     void applyCaptions();
     void checkMarksFromMasks();
+    // One report-list row naming the device, the page and what failed.
+    void reportFailure(const QString &what);
     void masksFromCheckMarks(panels::ScramblerConfig &config) const;
     void showProgramFields();
     void setLamps(int channel, bool ecmgUp, bool emmgUp);

@@ -1,8 +1,6 @@
 #include "panels/scrambler/scrambler_page.h"
 
 #include "panels/base/tfm_dev.h"
-#include "panels/core/ac_table.h"
-#include "panels/scrambler/ac_table_dialog.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/si_name_tables.h"
 #include "toolbox/texts/device_text.h"
@@ -10,6 +8,7 @@
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -24,18 +23,13 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 
-// The scrambler page's AC table transfer, program tree, per-program entries and link status.
+// The scrambler page's program tree, per-program entries and link status.
 
 namespace orvik {
 
 namespace {
 
-constexpr int kScramblerPageAcTimeoutMs = 1000;
 constexpr int kScramblerPageLinkTimeoutMs = 1000;
-constexpr int kScramblerPageAcDatagram = 2006;
-constexpr int kScramblerPageAcStreamMax = 8005;
-constexpr int kScramblerPageAcSendMax = 8048;
-constexpr int kScramblerPageAcChunk = 1000;
 constexpr int kScramblerPageFirstComponent = 3; // program number, PMT PID and PCR PID come first
 
 // The role that marks a program node with its position.
@@ -51,114 +45,41 @@ QString scramblerPageHex4(unsigned value)
 
 } // namespace
 
-// ---- AC table ----------------------------------------------------------------------------------------
-
-void TfmScramblerPage::ReadAcTable()
-{
-    if (!Owner)
-        return;
-    const auto request = header(panels::kScramblerAcGet);
-    CUdpSocket socket;
-    if (socket.Open(ownerIp(), ownerPort()) < 0)
-        return;
-    socket.Send(request);
-    QByteArray stream;
-    std::vector<std::uint8_t> datagram(kScramblerPageAcDatagram);
-    int count = 1;
-    for (int attempt = 0; attempt < count; ++attempt) {
-        socket.SetRecvTimeout(kScramblerPageAcTimeoutMs);
-        const int received = socket.Recv(datagram);
-        if (received < 0) {
-            if (attempt == 0) {
-                socket.Close();
-                return;
-            }
-            continue;
-        }
-        if (received == 8)
-            break;
-        if (received < 8)
-            continue; // no data to take
-        if (attempt == 0)
-            count = datagram[7];
-        // The stream keeps at most its buffer's worth; once that is full nothing more can be taken.
-        const qsizetype room = kScramblerPageAcStreamMax - stream.size();
-        stream.append(reinterpret_cast<const char *>(datagram.data()) + 8, std::min<qsizetype>(received - 8, room));
-        if (stream.size() == kScramblerPageAcStreamMax)
-            break;
-    }
-    socket.Close();
-
-    if (AboutBox10)
-        AboutBox10->ClearRows();
-    for (const ChannelControls &ch : Channels) {
-        const QSignalBlocker quiet(ch.acIndex);
-        ch.acIndex->clear();
-    }
-    for (const AcTableEntry &entry : ParseAcTableStream(stream)) {
-        const QString name = DecodeDeviceText(entry.name);
-        for (const ChannelControls &ch : Channels) {
-            const QSignalBlocker quiet(ch.acIndex);
-            ch.acIndex->addItem(name);
-            ch.acIndex->setCurrentIndex(-1);
-        }
-        if (!entry.data.isEmpty() && AboutBox10)
-            AboutBox10->AppendRow(AcTableRowOf(entry));
-    }
-}
-
-void TfmScramblerPage::WriteAcTable()
-{
-    if (!Owner)
-        return;
-    const QList<AcTableRow> rows = AboutBox10 ? AboutBox10->Rows() : QList<AcTableRow>();
-    // Every row is checked before anything is cleared or sent.
-    const AcTableStreamBuild built = BuildAcTableStream(rows, kScramblerPageAcSendMax);
-    if (!built.ok()) {
-        ShowMessageBox(this, built.error, QStringLiteral("AC Table"), QMessageBox::Ok, QMessageBox::Warning);
-        return;
-    }
-    for (const ChannelControls &ch : Channels) {
-        const QSignalBlocker quiet(ch.acIndex);
-        ch.acIndex->clear();
-        for (const QByteArray &name : built.names)
-            ch.acIndex->addItem(DecodeDeviceText(name));
-        ch.acIndex->setCurrentIndex(-1);
-    }
-    CUdpSocket socket;
-    if (socket.Open(ownerIp(), ownerPort()) < 0)
-        return;
-    for (const QByteArray &datagram : AcTableSetDatagrams(header(panels::kScramblerAcSet), built.stream, kScramblerPageAcChunk))
-        socket.Send({reinterpret_cast<const std::uint8_t *>(datagram.constData()), std::size_t(datagram.size())});
-    socket.Close();
-}
-
-void TfmScramblerPage::btnTableACClick()
-{
-    if (!AboutBox10)
-        return;
-    AboutBox10->btnConfirm->show();
-    AboutBox10->ShowModal();
-    if (AboutBox10->Confirmed())
-        WriteAcTable();
-}
-
 // ---- Program tree --------------------------------------------------------------------------------
 
 void TfmScramblerPage::BuildProgramTree()
 {
+    // The count and one record per program: a job of one exchange per program, off the window's
+    // thread. Cancelled, the tree ends as after a failed count: empty.
+    using Records = std::vector<panels::OutputProgramRecord>;
+    const QString ip = ownerIp();
+    const int port = ownerPort();
+    const int card = int(m_cardNo);
+    const int outCh = int(m_outCh);
+    const std::optional<Records> read = RunDeviceJob<Records>(
+        this, QStringLiteral("Reading the program list"),
+        [ip, port, card, outCh, count = GetPrgCount, info = GetPrgInfo](TDeviceJobState &job) {
+            Records records;
+            const int programs = count ? std::max(0, count(ip, port, card, outCh)) : 0;
+            for (int p = 0; p < programs && !job.Cancelled(); ++p) {
+                job.Step(p, programs);
+                // A record the function leaves alone starts cleared.
+                std::array<std::uint8_t, panels::kOutputProgramRecordSize> record{};
+                if (info)
+                    info(ip, port, record, card, outCh, p);
+                records.push_back(panels::DecodeOutputProgramRecord(record));
+            }
+            return records;
+        });
+
     const QSignalBlocker quiet(PrgTree);
     const QScopedValueRollback updating(m_updatingTree, true);
     QTreeWidgetItem *rootItem = root();
     qDeleteAll(rootItem->takeChildren());
     m_programs.clear();
-    const int count = GetPrgCount ? std::max(0, GetPrgCount(ownerIp(), ownerPort(), int(m_cardNo), int(m_outCh))) : 0;
+    const int count = read ? int(read->size()) : 0;
     for (int p = 0; p < count; ++p) {
-        // A record the function leaves alone starts cleared.
-        std::array<std::uint8_t, panels::kOutputProgramRecordSize> record{};
-        if (GetPrgInfo)
-            GetPrgInfo(ownerIp(), ownerPort(), record, int(m_cardNo), int(m_outCh), p);
-        m_programs.push_back(panels::DecodeOutputProgramRecord(record));
+        m_programs.push_back((*read)[std::size_t(p)]);
         const panels::OutputProgramRecord &program = m_programs.back();
 
         auto *node = new QTreeWidgetItem(rootItem, QStringList{QStringLiteral("Prg Name: ") + program.name});

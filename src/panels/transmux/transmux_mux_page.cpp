@@ -12,6 +12,7 @@
 #include "toolbox/transport/transmux_params.h"
 #include "toolbox/widgets/ca_list_view.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -23,6 +24,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
+#include <memory>
 #include <utility>
 
 namespace orvik {
@@ -84,6 +86,51 @@ void transmuxBuildTree(QTreeWidget *tree, const QString &rootText, const QString
     for (const QString &name : channels)
         AddTreeChild(tree, root, name, kImagePlain);
     root->setExpanded(true);
+}
+
+// One channel's program list as a job read it; no list where it did not arrive whole.
+struct TransmuxListRead
+{
+    std::shared_ptr<TPrgInfoList> list;
+    TCaList caList;
+};
+
+// Reads the input or output program lists of the channels, one exchange of up to `timeoutMs` each,
+// as a job; nothing when cancelled.
+std::optional<std::vector<TransmuxListRead>> transmuxReadListsJob(QWidget *page, const QString &ip, int port,
+                                                                 std::uint8_t type, std::vector<int> channels,
+                                                                 bool input, int timeoutMs)
+{
+    return RunDeviceJob<std::vector<TransmuxListRead>>(
+        page, input ? QStringLiteral("Reading the input programs") : QStringLiteral("Reading the output programs"),
+        [ip, port, type, channels, input, timeoutMs](TDeviceJobState &job) {
+            std::vector<TransmuxListRead> reads(channels.size());
+            for (std::size_t k = 0; k < channels.size() && !job.Cancelled(); ++k) {
+                job.Step(int(k), int(channels.size()));
+                auto list = std::make_shared<TPrgInfoList>();
+                TCaList caList;
+                const bool whole =
+                    input ? panels::D4EReadInputPrograms(ip, port, type, channels[k], timeoutMs, *list, caList)
+                          : panels::D4EReadOutputPrograms(ip, port, type, channels[k], timeoutMs, *list, caList);
+                if (whole)
+                    reads[k] = {list, caList};
+            }
+            return reads;
+        });
+}
+
+// Select and Cancel on the device: the on/off table read, the one program's byte written back, and
+// the output rebuilt (a wait of up to 100 s).
+struct TransmuxSelection
+{
+    bool read = false;
+    bool written = false;
+    std::vector<std::uint8_t> table;
+};
+
+void transmuxWarn(QWidget *page, const QString &text)
+{
+    ShowMessageBox(page, text, QString(), QMessageBox::Ok, QMessageBox::Warning);
 }
 
 } // namespace
@@ -309,8 +356,20 @@ void TTransmuxMuxPage::btnRefreshInputClick()
     const int channel = ChNumberOfNode(node);
     if (!validChannel(channel))
         return;
-    if (!ReadInputPrograms(channel))
-        return; // the channel's lists and nodes stay as they were
+    const auto reads =
+        transmuxReadListsJob(this, ip(), port(), m_profile.type, {channel}, true, g_TransMux_Timeout);
+    if (!reads)
+        return; // cancelled: the channel's lists and nodes stay as they were
+    const TransmuxListRead &read = reads->front();
+    if (!read.list) {
+        transmuxWarn(this, QStringLiteral("The input programs of channel %1 did not arrive whole; the list was left "
+                                          "as it was.")
+                               .arg(channel));
+        return;
+    }
+    Channel &c = m_channels[std::size_t(channel - 1)];
+    c.input = *read.list;
+    c.inputCa = read.caList;
     ClearNodeChildren(node);
     ListChannelPrograms(inputPrograms(channel), node, channel, 10000);
     node->setExpanded(true);
@@ -329,12 +388,38 @@ void TTransmuxMuxPage::listOutput(int channel)
 
 void TTransmuxMuxPage::btnRefreshOutClick()
 {
-    for (int channel = 1; channel <= m_profile.channels(); ++channel) {
-        if (ReadOutputPrograms(channel))
-            listOutput(channel);
+    RefreshOutputLists();
+}
+
+std::vector<int> TTransmuxMuxPage::RefreshOutputLists()
+{
+    std::vector<int> channels;
+    for (int channel = 1; channel <= m_profile.channels(); ++channel)
+        channels.push_back(channel);
+    const auto reads = transmuxReadListsJob(this, ip(), port(), m_profile.type, channels, false, g_TransMux_Timeout);
+    if (!reads)
+        return channels; // cancelled: every list stays as it was, none counts as read
+    QStringList missing;
+    std::vector<int> unread;
+    for (std::size_t k = 0; k < channels.size(); ++k) {
+        const TransmuxListRead &read = (*reads)[k];
+        if (!read.list) {
+            missing << QString::number(channels[k]);
+            unread.push_back(channels[k]);
+            continue;
+        }
+        Channel &c = m_channels[k];
+        c.output = *read.list;
+        c.outputCa = read.caList;
+        listOutput(channels[k]);
     }
+    if (!missing.isEmpty())
+        transmuxWarn(this, QStringLiteral("The output programs of channel %1 did not arrive whole; those lists were "
+                                          "left as they were.")
+                               .arg(missing.join(QStringLiteral(", "))));
     if (tvOut1Program->topLevelItemCount() > 0)
         tvOut1Program->topLevelItem(0)->setExpanded(true);
+    return unread;
 }
 
 void TTransmuxMuxPage::btnSelectPrgClick()
@@ -346,11 +431,10 @@ void TTransmuxMuxPage::btnSelectPrgClick()
     const int index = PrgNodeData(node);
     if (!transmuxSelectable(this, channel, m_profile.channels(), index))
         return;
-    if (!SetPrgOnOff(channel, index, true))
+    if (!selectOnDevice(channel, index, true))
         return;
     if (auto *program = ProgramTreeNode::from(node))
         program->setImage(kImageRouted);
-    RefreshDeviceOutput(channel);
     QTreeWidgetItem *parent = node->parent();
     QTreeWidgetItem *next = parent->child(parent->indexOfChild(node) + 1);
     btnRefreshOut->click();
@@ -368,11 +452,10 @@ void TTransmuxMuxPage::btnUnSelectClick()
     const int index = PrgNodeData(node);
     if (!transmuxSelectable(this, channel, m_profile.channels(), index))
         return;
-    if (!SetPrgOnOff(channel, index, false))
+    if (!selectOnDevice(channel, index, false))
         return;
     if (auto *input = ProgramTreeNode::from(PrgNode(tvInputProgram, channel, index)))
         input->setImage(kImageNotRouted);
-    RefreshDeviceOutput(channel);
     QTreeWidgetItem *parent = node->parent();
     const int position = parent->indexOfChild(node);
     QTreeWidgetItem *sibling = parent->child(position + 1);
@@ -384,6 +467,47 @@ void TTransmuxMuxPage::btnUnSelectClick()
         tvOut1Program->setCurrentItem(again);
     else
         tvOut1Program->setCurrentItem(nullptr);
+}
+
+bool TTransmuxMuxPage::selectOnDevice(int channel, int index, bool on)
+{
+    const QString address = ip();
+    const int udpPort = port();
+    const std::uint8_t type = m_profile.type;
+    const std::size_t size = m_onOff.size();
+    const int rebuildMs = m_rebuildTimeoutMs;
+    const std::optional<TransmuxSelection> done = RunDeviceJob<TransmuxSelection>(
+        this, on ? QStringLiteral("Selecting the program") : QStringLiteral("Cancelling the program"),
+        [address, udpPort, type, size, channel, index, on, rebuildMs](TDeviceJobState &job) {
+            TransmuxSelection selection;
+            selection.table.assign(size, 0);
+            job.Step(0, 3);
+            // A table that did not arrive whole is never written back.
+            selection.read = panels::D4EReadOnOffTable(address, udpPort, type, selection.table);
+            if (!selection.read)
+                return selection;
+            selection.table[std::size_t((channel - 1) * TTransmuxProfile::kOnOffRow + index)] = on ? 1 : 0;
+            job.Step(1, 3);
+            selection.written = panels::D4EWriteOnOffTable(address, udpPort, type, selection.table);
+            if (!selection.written)
+                return selection;
+            job.Step(2, 3);
+            panels::D4ERebuildOutput(address, udpPort, type, channel, rebuildMs);
+            return selection;
+        });
+    if (!done)
+        return false; // cancelled: the trees stay as they were
+    if (!done->read) {
+        transmuxWarn(this, QStringLiteral("The program selection could not be read from the device; nothing was "
+                                          "changed."));
+        return false;
+    }
+    if (!done->written) {
+        transmuxWarn(this, QStringLiteral("The device did not confirm the program selection."));
+        return false;
+    }
+    m_onOff = done->table;
+    return true;
 }
 
 void TTransmuxMuxPage::btnModifPrgClick()

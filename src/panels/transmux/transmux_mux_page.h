@@ -71,8 +71,13 @@ public:
     // Reads the whole table, changes the one program's byte and writes the table back. Nothing is
     // written when the read fails or the channel or index lies outside the table.
     bool SetPrgOnOff(int channel, int index, bool on);
+    // Reads and lists every channel's output programs (what "Refresh Output" does); the channels
+    // whose list did not arrive whole, which keep what they showed.
+    std::vector<int> RefreshOutputLists();
     // Makes the device rebuild the channel's output (the reply is dropped).
     void RefreshDeviceOutput(int channel, int timeoutMs = 100000);
+    // The wait for the rebuild of Select and Cancel (tests shorten it).
+    void setRebuildTimeoutMs(int ms) { m_rebuildTimeoutMs = ms; }
 
     // The input lock lamps: lamp k lime when bit k - 1 of the flags is set, else red.
     void ShowLockFlags(std::uint8_t flags);
@@ -117,11 +122,15 @@ private:
     QString ip() const;
     int port() const;
     void listOutput(int channel);
+    // Select (on) or Cancel of one program on the device, as a job: the table's read, its write and
+    // the rebuild of the channel's output. False (told, unless cancelled) when nothing was written.
+    bool selectOnDevice(int channel, int index, bool on);
 
     TTransmuxProfile m_profile;
     TAddressGetters m_address;
     std::vector<Channel> m_channels;
     std::vector<std::uint8_t> m_onOff;
+    int m_rebuildTimeoutMs = 100000;
 };
 
 } // namespace orvik

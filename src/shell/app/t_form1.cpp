@@ -133,10 +133,13 @@ TForm1::TForm1(const TSignedInUser &user, const QString &dataFolder, QWidget *pa
         TreeView1Click();
     });
     new TToolbarCommands(*this); // the device commands bind themselves to the toolbar and menus
+    m_previousFailureReporter =
+        SetExchangeFailureReporter([this](const TExchangeFailure &failure) { ReportExchangeFailureRow(failure); });
 }
 
 TForm1::~TForm1()
 {
+    SetExchangeFailureReporter(std::move(m_previousFailureReporter));
     StopMonitor();
     m_selection.reset();
     if (Form1 == this)

@@ -7,6 +7,7 @@
 #include "shell/core/report_log.h"
 #include "shell/monitor/sever_thread.h"
 #include "toolbox/settings/shared_timeouts.h"
+#include "toolbox/transport/exchange_report.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QPointer>
@@ -116,6 +117,8 @@ public:
     void Notify(TfmDev *panel, int code, int extra) override;
     void AppendReport(int imageIndex, const QString &source, int type, quint16 subtype,
                       const QString &message) override;
+    // The window is the reporter of failed exchanges while it lives.
+    void ReportExchangeFailureRow(const TExchangeFailure &failure);
 
     // Selection dispatch: turns the selected node into its page or panel.
     void TreeView1Click();
@@ -250,6 +253,7 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildBuiltinPages();
+    void forgetBuiltinPages();
     int makeBuiltinPage(const TBuiltinPage &row, int index); // returns how many tabs it made
     void makePendingPage();
     void showTimeouts();
@@ -300,6 +304,7 @@ private:
     TTreeEditCommands *m_treeEdit = nullptr;
     TLogFile m_log;
     TReportList m_reports;  // the report list's rows; ListView2 shows them
+    ExchangeFailureReporter m_previousFailureReporter;
     std::atomic<bool> m_alarmSound{true};
 
     // The last dispatched node and what it showed.

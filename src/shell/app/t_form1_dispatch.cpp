@@ -25,6 +25,7 @@
 #include "toolbox/texts/device_types.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/kept_state.h"
 
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -200,6 +201,17 @@ void TForm1::ShowQamPage()
         ShowDeviceVersion();
 }
 
+void TForm1::forgetBuiltinPages()
+{
+    for (const TBuiltinPage &row : BuiltinPages())
+        for (int i = 0; i < PageControl1->count(); ++i)
+            if (PageControl1->widget(i)->objectName() == QLatin1String(row.pageName))
+                ForgetKeptState(PageControl1->widget(i));
+    if (Encoder4In1Pages)
+        for (QWidget *channel : Encoder4In1Pages->Channels)
+            ForgetKeptState(channel);
+}
+
 void TForm1::deactivateCurrentPanel(TfmDev *shown)
 {
     if (g_CurrentPanel && g_CurrentPanel != shown)
@@ -265,6 +277,10 @@ void TForm1::TreeView1Click()
         int t = ProbeDeviceType(ip, port, SelectedType());
         if (ip == g_LastSelectedIp && port == g_LastSelectedPort && t == g_LastSelectedType)
             return;
+        // The window's own pages serve every node of their kind: what they kept from the node left
+        // behind is forgotten before they show another one (device panels forget in SetDevice).
+        if (ip != g_LastSelectedIp || port != g_LastSelectedPort)
+            forgetBuiltinPages();
         if (g_LastSelectedType == 16 && FTransMuxPanel)
             FTransMuxPanel->SetActive(false);
         else if (g_LastSelectedType == 17 && FE1AdapterPanel)

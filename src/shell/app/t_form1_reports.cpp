@@ -2,12 +2,15 @@
 
 #include "shell/app/t_form1.h"
 #include "shell/monitor/dev_warring_mange.h"
+#include "shell/tree/dev_tree_item.h"
 #include "toolbox/texts/device_types.h"
 
 #include <QtCore/QDateTime>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QLabel>
+#include <QtCore/QThread>
 #include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
 
 namespace orvik {
 namespace {
@@ -35,6 +38,28 @@ void TForm1::AppendReport(int imageIndex, const QString &source, int type, quint
     row->setText(3, added.message);
     row->setText(4, added.time);
     ListView2->addTopLevelItem(row);
+}
+
+// A failed exchange the panel did not tell otherwise: one row naming the device as the tree names it,
+// its address, the page and what failed.
+void TForm1::ReportExchangeFailureRow(const TExchangeFailure &failure)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, failure] { ReportExchangeFailureRow(failure); }, Qt::QueuedConnection);
+        return;
+    }
+    const TDevNodeRecord *node = nullptr;
+    for (QTreeWidgetItemIterator it(TreeView1); *it && !node; ++it) {
+        const TDevNodeRecord *record = NodeRecord(*it);
+        if (record && !record->isFreqPoint() && record->ipString() == failure.ip && record->port == failure.port)
+            node = record;
+    }
+    QString where = QStringLiteral("%1 %2:%3").arg(node ? node->nameText() : QString(), failure.ip).arg(failure.port);
+    for (const QString &part : {failure.page, failure.action})
+        if (!part.isEmpty())
+            where += QStringLiteral(", ") + part;
+    AppendReport(kImageOffline, failure.ip, node ? node->type : 0, node ? quint16(node->subtype) : quint16(0),
+                 where.trimmed() + QStringLiteral(": ") + ExchangeFailureText(failure.kind));
 }
 
 void TForm1::N29Click()

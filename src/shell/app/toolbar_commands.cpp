@@ -18,11 +18,11 @@
 #include "panels/base/tfm_dev.h"
 #include "shell/core/device_tree.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/receive_wait.h"
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
@@ -91,7 +91,7 @@ TToolbarCommands::TToolbarCommands(TForm1 &window)
     : QObject(&window),
       m_window(window),
       m_chooseFile(showDialog),
-      m_pause([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); })
+      m_pause([](int ms) { PauseThread(ms); })
 {
     setObjectName(QStringLiteral("ToolbarCommands"));
     for (const char *name : {"SpeedButton3", "N2"})

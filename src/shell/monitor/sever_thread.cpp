@@ -6,6 +6,7 @@
 #include "shell/monitor/monitor_probe.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_identity.h"
+#include "toolbox/transport/receive_wait.h"
 #include "toolbox/transport/udp_socket.h"
 
 #include <QtCore/QCoreApplication>
@@ -115,15 +116,27 @@ bool TSeverThread::onGui(const std::function<void()> &work)
         timedWork();
         ran = true;
     } else {
-        QMetaObject::invokeMethod(
-            m_gui,
-            [&] {
-                if (stopping())
-                    return;
-                timedWork();
-                ran = true;
-            },
-            Qt::BlockingQueuedConnection);
+        // While the window's thread waits for a device, its events run but the monitor's work must
+        // not: an exchange it started would leave before the awaited one is done. It is handed over
+        // again once that wait is over.
+        for (bool waiting = true; waiting && !stopping();) {
+            waiting = false;
+            QMetaObject::invokeMethod(
+                m_gui,
+                [&] {
+                    if (stopping())
+                        return;
+                    if (ReceiveWaitBusy()) {
+                        waiting = true;
+                        return;
+                    }
+                    timedWork();
+                    ran = true;
+                },
+                Qt::BlockingQueuedConnection);
+            if (waiting)
+                QThread::msleep(kReceiveWaitSliceMs);
+        }
     }
     m_passTimes.guiWorkUs += workNs / 1000;
     m_passTimes.handOverUs += (round.nsecsElapsed() - workNs) / 1000;
@@ -134,7 +147,7 @@ bool TSeverThread::onGui(const std::function<void()> &work)
 void TSeverThread::run()
 {
     // A stop request also ends the exchange under way.
-    SetThreadReceiveCancel(&m_stop);
+    SetThreadExchangeCancel(&m_stop);
     while (!stopping()) {
         QElapsedTimer pass;
         pass.start();

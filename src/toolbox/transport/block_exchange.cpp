@@ -1,5 +1,6 @@
 #include "toolbox/transport/block_exchange.h"
 
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/udp_socket.h"
 
 #include <algorithm>
@@ -28,6 +29,8 @@ BlockExchangeResult blockExchangeOnce(const QString &ip, int port, ConstBytes re
         return BlockExchangeResult::Ok;
     socket.SetRecvTimeout(timeoutMs);
     length = socket.Recv(reply);
+    if (length < 0)
+        NoteExchangeFailure(ip, port, ExchangeFailureKind::NoReply);
     return length < 0 ? BlockExchangeResult::NoReply : BlockExchangeResult::Ok;
 }
 

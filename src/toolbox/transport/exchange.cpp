@@ -1,5 +1,6 @@
 #include "toolbox/transport/exchange.h"
 
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/selection.h"
 #include "toolbox/transport/udp_socket.h"
 
@@ -17,15 +18,28 @@ int Exchange(const QString &ip, int port, ConstBytes request, MutableBytes reply
 {
     CUdpSocket socket;
     socket.Open(ip, port);
-    if (!socket.IsOpen())
-        return -1;
     // A datagram that cannot leave (port 0, no route) fails at once instead of after the time-out.
-    if (socket.Send(request) != static_cast<int>(request.size()))
+    if (!socket.IsOpen() || socket.Send(request) != static_cast<int>(request.size())) {
+        NoteExchangeFailure(ip, port, ExchangeFailureKind::NotSent);
         return -1;
+    }
     socket.SetRecvTimeout(timeoutMs);
     const int n = socket.Recv(reply);
     socket.Close();
+    if (n < 0)
+        NoteExchangeFailure(ip, port, ExchangeFailureKind::NoReply);
     return n;
+}
+
+// An echo-checked exchange's verdict; a reply that came but does not echo is noted.
+bool EchoVerdict(const QString &ip, int port, int length, ConstBytes reply, ConstBytes request)
+{
+    if (length < 0)
+        return false;
+    const bool echoed = EchoMatches(reply, request);
+    if (!echoed)
+        NoteExchangeFailure(ip, port, ExchangeFailureKind::NotEchoed);
+    return echoed;
 }
 
 // Copies reply bytes [from, from + out.size()) into out, zeros past the received length.
@@ -87,7 +101,7 @@ bool SendRequestCheckEcho(const QString &ip, int port, ConstBytes request, Mutab
     const int n = Exchange(ip, port, request, reply, timeoutMs);
     if (replyLength)
         *replyLength = n;
-    return n >= 0 && EchoMatches(Received(reply, n), request);
+    return EchoVerdict(ip, port, n, Received(reply, n), request);
 }
 
 // ---- Echo and buffer helpers ---------------------------------------------------------------------
@@ -237,8 +251,12 @@ int QueryPayload(const QString &ip, int port, ConstBytes request, MutableBytes o
 {
     std::vector<std::uint8_t> buf(131072);
     const int n = Exchange(ip, port, request, buf, timeoutMs);
-    if (n < 0 || request.size() + out.size() > static_cast<size_t>(n) || !EchoMatches(Received(buf, n), request))
+    if (!EchoVerdict(ip, port, n, Received(buf, n), request))
         return 0;
+    if (request.size() + out.size() > static_cast<size_t>(n)) {
+        NoteExchangeFailure(ip, port, ExchangeFailureKind::ShortReply);
+        return 0;
+    }
     if (!out.empty())
         std::memcpy(out.data(), buf.data() + request.size(), out.size());
     return static_cast<int>(out.size());
@@ -284,7 +302,7 @@ bool SendDwordCheckEchoImpl(const QString &ip, int port, ConstBytes request, std
     if (length < 0)
         return false;
     const int n = SendRequest(ip, port, buf, length, 200);
-    return n >= 0 && EchoMatches(Received(buf, n), request);
+    return EchoVerdict(ip, port, n, Received(buf, n), request);
 }
 
 // ---- Header-and-payload exchanges with the echo rule ----------------------------------------------
@@ -297,7 +315,7 @@ bool SendHeaderAndDataEchoReply(const QString &ip, int port, ConstBytes header, 
     const int n = Exchange(ip, port, joined, reply, timeoutMs);
     if (replyLength)
         *replyLength = n;
-    return n >= 0 && EchoMatches(Received(reply, n), header);
+    return EchoVerdict(ip, port, n, Received(reply, n), header);
 }
 
 bool SendHeaderAndDataEcho(const QString &ip, int port, ConstBytes header, ConstBytes data)
@@ -305,7 +323,7 @@ bool SendHeaderAndDataEcho(const QString &ip, int port, ConstBytes header, Const
     std::vector<std::uint8_t> buf(header.size() + data.size() + 10);
     JoinBytes(buf, header, data);
     const int n = SendRequest(ip, port, buf, static_cast<int>(header.size() + data.size()), 3000);
-    return n >= 0 && EchoMatches(Received(buf, n), header);
+    return EchoVerdict(ip, port, n, Received(buf, n), header);
 }
 
 bool SendHeaderAndDataEchoSel(const QString &ip, ConstBytes header, ConstBytes data)

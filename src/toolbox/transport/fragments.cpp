@@ -1,5 +1,7 @@
 #include "toolbox/transport/fragments.h"
 
+#include "toolbox/transport/udp_socket.h"
+
 #include <sys/socket.h>
 
 #include <cstring>
@@ -30,6 +32,8 @@ int SendFragmentedTo(int fd, const sockaddr_in &peer, std::span<const std::uint8
         p[1] = static_cast<std::uint8_t>(index);
         p[2] = static_cast<std::uint8_t>(count);
         std::memcpy(p + 3, data.data() + offset, n);
+        if (ThreadExchangeCancelled())
+            return -1;
         result = static_cast<int>(::sendto(fd, datagram.data(), header.size() + 3 + n, 0,
                                            reinterpret_cast<const sockaddr *>(&peer), sizeof peer));
     }

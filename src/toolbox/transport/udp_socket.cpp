@@ -1,6 +1,7 @@
 #include "toolbox/transport/udp_socket.h"
 
 #include "toolbox/transport/fragments.h"
+#include "toolbox/transport/receive_wait.h"
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -33,9 +34,14 @@ constexpr long kCancelSliceMs = 20;
 
 } // namespace
 
-void SetThreadReceiveCancel(const std::atomic<bool> *cancel)
+void SetThreadExchangeCancel(const std::atomic<bool> *cancel)
 {
     t_receiveCancel = cancel;
+}
+
+bool ThreadExchangeCancelled()
+{
+    return t_receiveCancel && t_receiveCancel->load();
 }
 
 int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int timeoutMs)
@@ -47,19 +53,24 @@ int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int 
     std::array<std::uint8_t, 65536> landing;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+    // On the window's thread the wait runs in short slices with the window's work between them.
+    TWaitSlicer slicer;
     for (;;) {
         if (t_receiveCancel && t_receiveCancel->load())
             return -1;
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        const bool sliced = t_receiveCancel && left > kCancelSliceMs;
-        if (sliced)
+        const auto whole = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        auto left = slicer.slice(whole);
+        if (t_receiveCancel && left > kCancelSliceMs)
             left = kCancelSliceMs;
+        const bool sliced = left < whole;
         pollfd pfd{fd, POLLIN, 0};
         const int ready = ::poll(&pfd, 1, left > 0 ? static_cast<int>(left) : 0);
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready == 0 && sliced)
+        if (ready == 0 && sliced) {
+            slicer.idle();
             continue;
+        }
         if (ready <= 0)
             return -1;
         sockaddr_in from{};
@@ -137,7 +148,7 @@ int CUdpSocket::SetRecvTimeout(int ms)
 
 int CUdpSocket::Send(std::span<const std::uint8_t> data)
 {
-    if (m_fd < 0)
+    if (m_fd < 0 || ThreadExchangeCancelled())
         return -1;
     return static_cast<int>(::sendto(m_fd, data.data(), data.size(), 0,
                                      reinterpret_cast<const sockaddr *>(&m_peer), sizeof m_peer));

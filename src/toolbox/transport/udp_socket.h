@@ -24,9 +24,12 @@ bool ParseIpv4(const QString &ipText, in_addr *out);
 // than the buffer (its bytes are lost).
 int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int timeoutMs);
 
-// A worker thread that must be able to stop while it waits for a device sets a flag here; once the
-// flag is true, every receive of that thread ends at once as a time-out. None by default.
-void SetThreadReceiveCancel(const std::atomic<bool> *cancel);
+// A worker thread that must be able to stop while it talks to a device sets a flag here; once the
+// flag is true, every receive of that thread ends at once as a time-out and every send of that
+// thread is dropped (it returns -1), so a cancelled job sends nothing more. None by default.
+void SetThreadExchangeCancel(const std::atomic<bool> *cancel);
+// Whether the calling thread's flag is set.
+bool ThreadExchangeCancelled();
 
 // Sets SO_RCVTIMEO on a socket of one's own, as given (no clamp). Returns the option call's result.
 int SetSocketRecvTimeout(int fd, int ms);

@@ -1,6 +1,9 @@
 #include "toolbox/widgets/block_binding.h"
 
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/operator_action.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
 #include <QtCore/QMetaObject>
@@ -10,6 +13,63 @@
 #include <utility>
 
 namespace orvik {
+
+namespace {
+
+ExchangeFailureKind FailureKind(BlockExchangeResult result)
+{
+    switch (result) {
+    case BlockExchangeResult::NotSent:
+        return ExchangeFailureKind::NotSent;
+    case BlockExchangeResult::NotEcho:
+        return ExchangeFailureKind::NotEchoed;
+    case BlockExchangeResult::Short:
+        return ExchangeFailureKind::ShortReply;
+    case BlockExchangeResult::NoReply:
+    case BlockExchangeResult::Ok:
+        break;
+    }
+    return ExchangeFailureKind::NoReply;
+}
+
+} // namespace
+
+// What an exchange of the GUI thread started with. The window's events run while it waits, so by
+// the reply the binding may be gone, bound to another device or hidden: the reply is then dropped.
+struct TBlockBinding::Exchange
+{
+    explicit Exchange(TBlockBinding *binding)
+        : self(binding)
+        , ip(binding->m_address.ip())
+        , port(binding->m_address.port())
+        , requests(binding->m_requests)
+        , binding(binding->m_binding)
+        , shown(binding->m_form && binding->m_form->isVisible())
+    {
+        binding->m_exchangeOut = true;
+    }
+    // False when the reply must be dropped.
+    bool stillWanted() const
+    {
+        if (!self)
+            return false;
+        self->m_exchangeOut = false;
+        return self->m_binding == binding && self->m_address.isSet() && self->m_address.ip() == ip && self->m_address.port() == port
+            && (!shown || (self->m_form && self->m_form->isVisible()));
+    }
+
+    QPointer<TBlockBinding> self;
+    QString ip;
+    int port;
+    TBlockRequests requests; // a copy: the binding's may change while it waits
+    int binding;             // the binding's forget count: a forget meanwhile drops the reply
+    bool shown;
+};
+
+void TBlockBinding::tell(BlockExchangeResult result, const QString &action, const QString &ip, int port) const
+{
+    ReportExchangeFailure({ip, port, PageCaptionOf(m_form), action, FailureKind(result)});
+}
 
 TBlockBinding::TBlockBinding(QWidget *form, const TBlockLayout &layout, TBlockRequests requests,
                              TAddressGetters address)
@@ -21,16 +81,40 @@ TBlockBinding::TBlockBinding(QWidget *form, const TBlockLayout &layout, TBlockRe
     , m_form(form)
     , m_pollBusy(std::make_shared<bool>(false))
 {
+    new TKeptState(this, [this] { Forget(); });
 }
 
 TBlockBinding::~TBlockBinding() = default;
 
-bool TBlockBinding::setKept(const QByteArray &block)
+bool TBlockBinding::setKept(const QByteArray &block, KeptFrom from)
 {
     if (block.size() != layout().size)
         return false;
     m_kept = block;
+    if (from != KeptFrom::Edit)
+        m_filled = true;
+    if (from == KeptFrom::Device) {
+        m_read = true;
+        NoteDeviceRead(m_form);
+    }
     return true;
+}
+
+void TBlockBinding::RequireWritable() const
+{
+    if (!writable())
+        throw ConversionError(ReadFirstMessage(PageNameOf(m_form, QString::fromUtf8(layout().name))));
+}
+
+void TBlockBinding::Forget()
+{
+    ++m_binding;
+    m_read = false;
+    m_filled = false;
+    m_kept = QByteArray(layout().size, '\0');
+    // A command block's controls hold what the operator typed, not what a device said.
+    if (!m_requests.readRequest.isEmpty())
+        Show();
 }
 
 void TBlockBinding::Show()
@@ -42,13 +126,21 @@ void TBlockBinding::Show()
 
 BlockExchangeResult TBlockBinding::Get()
 {
-    if (!m_address.isSet())
+    if (!m_address.isSet() || m_exchangeOut)
         return BlockExchangeResult::NotSent;
     QByteArray block(layout().size, '\0');
-    const BlockExchangeResult result = ReadDeviceBlock(m_address.ip(), m_address.port(), m_requests, block);
-    if (result != BlockExchangeResult::Ok)
+    const Exchange exchange(this);
+    const BlockExchangeResult result = ReadDeviceBlock(exchange.ip, exchange.port, exchange.requests, block);
+    if (!exchange.stillWanted())
+        return BlockExchangeResult::NotSent;
+    if (result != BlockExchangeResult::Ok) {
+        tell(result, QStringLiteral("Get"), exchange.ip, exchange.port);
         return result;
+    }
     m_kept = block;
+    m_read = true;
+    m_filled = true;
+    NoteDeviceRead(m_form);
     Show();
     emit gotBlock();
     return result;
@@ -56,6 +148,7 @@ BlockExchangeResult TBlockBinding::Get()
 
 QByteArray TBlockBinding::Collect() const
 {
+    RequireWritable();
     QByteArray block = m_binder.Collect(SetStartBlock(layout(), m_kept));
     if (afterCollect)
         afterCollect(block);
@@ -65,10 +158,15 @@ QByteArray TBlockBinding::Collect() const
 BlockExchangeResult TBlockBinding::Set()
 {
     const QByteArray block = Collect(); // raises before anything is sent
-    if (!m_address.isSet())
+    if (!m_address.isSet() || m_exchangeOut)
         return BlockExchangeResult::NotSent;
     m_kept = block;
-    const BlockExchangeResult result = WriteDeviceBlock(m_address.ip(), m_address.port(), m_requests, block);
+    const Exchange exchange(this);
+    const BlockExchangeResult result = WriteDeviceBlock(exchange.ip, exchange.port, exchange.requests, block);
+    if (!exchange.stillWanted())
+        return result;
+    if (result != BlockExchangeResult::Ok)
+        tell(result, QStringLiteral("Set"), exchange.ip, exchange.port);
     emit setDone(result);
     if (m_requests.reReadAfterSet)
         Get();
@@ -77,6 +175,8 @@ BlockExchangeResult TBlockBinding::Set()
 
 void TBlockBinding::OwnButtons(QAbstractButton *get, QAbstractButton *set)
 {
+    MarkDeviceButton(get, DeviceButtonRole::Reads);
+    MarkDeviceButton(set, DeviceButtonRole::Writes);
     if (get)
         connect(get, &QAbstractButton::clicked, this, [this] { Get(); });
     if (set)
@@ -92,6 +192,7 @@ bool TBlockBinding::Poll()
     const int port = m_address.port();
     const TBlockRequests requests = m_requests;
     const int size = layout().size;
+    const int binding = m_binding;
     using Read = std::pair<BlockExchangeResult, QByteArray>;
     return PollOffGuiThread<Read>(
         this, m_pollBusy,
@@ -100,11 +201,21 @@ bool TBlockBinding::Poll()
             const BlockExchangeResult result = ReadDeviceBlock(ip, port, requests, block);
             return Read{result, block};
         },
-        [this](const Read &read) {
+        [this, binding, ip, port](const Read &read) {
+            if (binding != m_binding || m_address.ip() != ip || m_address.port() != port)
+                return; // the panel was bound to another device meanwhile: not its block
             if (read.first == BlockExchangeResult::Ok) {
+                m_pollFailTold = false;
                 m_kept = read.second;
+                m_read = true;
+                m_filled = true;
+                NoteDeviceRead(m_form);
                 Show();
                 emit gotBlock();
+            } else if (!m_pollFailTold) {
+                // A poll that keeps failing is told once, until it reads again.
+                m_pollFailTold = true;
+                tell(read.first, QStringLiteral("status poll"), ip, port);
             }
             emit polled(read.first);
         });

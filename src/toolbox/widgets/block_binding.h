@@ -25,7 +25,21 @@ namespace orvik {
 // Get replaces the kept bytes only from a complete echoed reply, then shows them: a failed read
 // changes nothing a later Set writes back. Set collects every row into the layout's start block
 // (all or nothing), writes it, keeps it, and re-reads when the requests say so. Poll reads a block
-// off the GUI thread and applies it on the GUI thread.
+// off the GUI thread and applies it on the GUI thread. A failed Get, Set or Poll is told as a report
+// row (a poll once until it reads again); a reply that comes after the binding was bound to another
+// device, hidden or destroyed is dropped.
+//
+// Rebinding forgets: the binding registers a TKeptState with its form, so when the device panel it
+// lives in is bound to another device the kept block goes back to zeros, the controls show that,
+// and a late poll reply of the device left behind is dropped. A block the device can be asked for
+// (a read request is set) is written only once it was filled since binding: read from the bound
+// device (Get, Poll, or a block the panel read itself and handed over with KeptFrom::Device) or
+// loaded from a file (KeptFrom::File); before that Set and Collect refuse with "Read the device
+// first", naming the page. This holds for layouts that start a Set from the kept block (LastRead):
+// their undeclared and read-only bytes would otherwise go out as zeros or as another device's. A
+// Zeros or AllOnes layout writes only what its controls show (the not-read state after rebinding,
+// or the operator's edits) and fixed bytes, and a block without a read request is a command: both
+// are writable without a read.
 class TBlockBinding : public QObject
 {
     Q_OBJECT
@@ -42,11 +56,27 @@ public:
     // Changes the requests (a frame whose card or output pair chooses the block).
     void setRequests(TBlockRequests requests) { m_requests = std::move(requests); }
 
+    // Where a block handed to setKept comes from: an edit of the kept block (a preset, a snapped
+    // value), a read of the bound device that the panel made itself, or a file the operator loaded.
+    enum class KeptFrom { Edit, Device, File };
+
     // The kept block (layout().size bytes).
     const QByteArray &kept() const { return m_kept; }
-    // Replaces the kept block (a preset, a loaded file) without showing it; false (nothing changes)
-    // when the size is not the layout's.
-    bool setKept(const QByteArray &block);
+    // Replaces the kept block without showing it; false (nothing changes) when the size is not the
+    // layout's. Device and File make the block writable (see above); Device also counts as a read.
+    bool setKept(const QByteArray &block, KeptFrom from = KeptFrom::Edit);
+    // Whether the bound device was read since binding, and whether a Set may write (read, or loaded
+    // from a file, or a command block).
+    bool readSinceBinding() const { return m_read; }
+    bool writable() const
+    {
+        return m_filled || m_requests.readRequest.isEmpty() || layout().setStart != SetStart::LastRead;
+    }
+    // Raises ConversionError ("Read the device first", naming the page) unless writable().
+    void RequireWritable() const;
+    // Back to the state after construction: kept block zeros and shown, not read, polls on their
+    // way dropped. Run by the panel when it is bound to another device.
+    void Forget();
     // Shows the kept block.
     void Show();
 
@@ -61,10 +91,12 @@ public:
     // Collects (raises ConversionError before anything is sent), writes, keeps the written block,
     // re-reads when asked. The result of the write.
     BlockExchangeResult Set();
-    // The block Set would send now (collected into the start block), without sending it.
+    // The block Set would send now (collected into the start block), without sending it. Refuses as
+    // Set does before the block was filled since binding.
     QByteArray Collect() const;
 
     // Connects the panel's Get and Set buttons: Get runs Get, Set runs Set through GuardConversion.
+    // Marks them as the buttons that read and write (MarkDeviceButton).
     void OwnButtons(QAbstractButton *get, QAbstractButton *set);
 
     // Status poll: reads the block on a worker thread and applies the result on the GUI thread
@@ -72,6 +104,9 @@ public:
     // asked for while one is running is skipped. Returns false when skipped or no address is set.
     bool Poll();
     bool pollBusy() const { return *m_pollBusy; }
+    // A Get or Set of this block is waiting for the device (the window's events run meanwhile);
+    // another Get or Set does nothing until it is over.
+    bool exchangeOut() const { return m_exchangeOut; }
 
 signals:
     void gotBlock();                            // after a Get or a Poll that replaced the kept block
@@ -79,12 +114,21 @@ signals:
     void polled(orvik::BlockExchangeResult result);
 
 private:
+    struct Exchange;
+    // A failed exchange is told: a report row naming the page and what was asked.
+    void tell(BlockExchangeResult result, const QString &action, const QString &ip, int port) const;
+
     TBlockBinder m_binder;
     TBlockRequests m_requests;
     TAddressGetters m_address;
     QByteArray m_kept;
+    bool m_read = false;
+    bool m_filled = false;
+    int m_binding = 0; // counts Forget calls: a poll started before one is dropped
     QPointer<QWidget> m_form;
     std::shared_ptr<bool> m_pollBusy;
+    bool m_exchangeOut = false;
+    bool m_pollFailTold = false;
 };
 
 } // namespace orvik

@@ -1,6 +1,8 @@
 #include "toolbox/widgets/console_application.h"
 
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/operator_action.h"
+#include "toolbox/widgets/window_wait.h"
 
 #include <QtWidgets/QWidget>
 
@@ -9,10 +11,12 @@ namespace orvik {
 ConsoleApplication::ConsoleApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    new TWindowWait(this);
 }
 
 bool ConsoleApplication::notify(QObject *receiver, QEvent *event)
 {
+    const TOperatorAction press(receiver, event);
     try {
         return QApplication::notify(receiver, event);
     } catch (const ConversionError &error) {

@@ -13,10 +13,18 @@ MessageBoxAnswerer &installedAnswerer()
     return answerer;
 }
 
+int g_boxesShown = 0;
+
 } // namespace
+
+int MessageBoxesShown()
+{
+    return g_boxesShown;
+}
 
 QMessageBox::StandardButton ShowMessageBox(const MessageBoxRequest &request)
 {
+    ++g_boxesShown;
     if (const MessageBoxAnswerer &answerer = installedAnswerer())
         return answerer(request);
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {

@@ -33,6 +33,10 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *parent, const QString &text,
                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                            QMessageBox::Icon icon = QMessageBox::Information);
 
+// How many boxes were asked for since the program started (a failure told by a box needs no
+// report row).
+int MessageBoxesShown();
+
 // Installs an answerer and returns the one it replaces; an empty answerer brings back real boxes.
 // With no answerer on the offscreen platform (the tests) a box is not shown: it is logged as a
 // warning and answered NoButton, so a test that forgot its answerer fails instead of hanging.

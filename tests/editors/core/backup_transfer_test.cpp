@@ -69,7 +69,7 @@ struct UploadDevice {
     }
     bool WaitForEnd()
     {
-        for (size_t n = 1; dev.waitForRequests(n, 2000); ++n)
+        for (size_t n = 1; dev.waitForRequests(n, kAnsweredWaitMs); ++n)
             if (dev.lastRequest().startsWith('\x02'))
                 return true;
         return false;
@@ -82,7 +82,7 @@ TEST(UploadConfig, SendsEveryBlockOnceInOrder)
     for (const Case &c : {Case{0, {}}, Case{600, {600}}, Case{601, {600, 1}}, Case{1500, {600, 600, 300}}}) {
         UploadDevice d;
         const QByteArray image = Image(c.size);
-        EXPECT_TRUE(UploadConfig(d.dev.ip(), d.dev.port(), Span(image), 1000)) << c.size;
+        EXPECT_TRUE(UploadConfig(d.dev.ip(), d.dev.port(), Span(image), kAnsweredWaitMs)) << c.size;
         const auto data = d.DataSent();
         EXPECT_EQ(d.dev.requests().front(), QByteArray("\x47\xB1\x02\x58", 4) + Be16(0) + Be16(c.size)) << c.size;
         EXPECT_EQ(d.dev.lastRequest(), QByteArray(1, '\x02') + kId) << c.size;
@@ -102,7 +102,7 @@ TEST(UploadConfig, ABlockAskedForAgainGoesOutWithItsOwnLength)
     UploadDevice d;
     d.nextBlock = [](int dataCount) { return dataCount == 1 ? 0 : dataCount - 1; }; // block 0 twice
     const QByteArray image = Image(1500);
-    EXPECT_TRUE(UploadConfig(d.dev.ip(), d.dev.port(), Span(image), 1000));
+    EXPECT_TRUE(UploadConfig(d.dev.ip(), d.dev.port(), Span(image), kAnsweredWaitMs));
     const auto data = d.DataSent();
     ASSERT_EQ(data.size(), 4u);
     EXPECT_EQ(data[0], data[1]);
@@ -172,7 +172,7 @@ TEST(DownloadConfig, CollectsBlocksUntilTheEndReply)
     DownloadDevice d(1500, {image.left(600), QByteArray(), image.mid(600, 600), image.mid(1200) + "surplus"});
     TData data;
     bool complete = false;
-    EXPECT_EQ(DownloadConfig(d.dev.ip(), d.dev.port(), data, 1000, &complete), 1500);
+    EXPECT_EQ(DownloadConfig(d.dev.ip(), d.dev.port(), data, kAnsweredWaitMs, &complete), 1500);
     EXPECT_TRUE(complete);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(data.Data()), data.Size()), image);
     ASSERT_TRUE(d.dev.waitForRequests(6));
@@ -185,7 +185,7 @@ TEST(DownloadConfig, FailuresReturnZero)
         DownloadDevice d(1000, {Image(600)});
         TData data;
         bool complete = true;
-        EXPECT_EQ(DownloadConfig(d.dev.ip(), d.dev.port(), data, 300, &complete), 0);
+        EXPECT_EQ(DownloadConfig(d.dev.ip(), d.dev.port(), data, kAnsweredWaitMs, &complete), 0);
         EXPECT_FALSE(complete);
         EXPECT_EQ(data.Size(), 1000);
         EXPECT_EQ(data.Data()[599], static_cast<std::uint8_t>(Image(600)[599]));
@@ -194,13 +194,13 @@ TEST(DownloadConfig, FailuresReturnZero)
         DownloadDevice d(10, {});
         d.dev.reply(Be16(0) + kId, QByteArray("\x01\0\0\0\0", 5) + "0123456789");
         TData data;
-        EXPECT_EQ(DownloadConfig(d.dev.ip(), d.dev.port(), data, 300), 0);
+        EXPECT_EQ(DownloadConfig(d.dev.ip(), d.dev.port(), data, kAnsweredWaitMs), 0);
     }
     for (const quint32 announce : {kMaxConfigImage + 1, 0xFFFFFFFFu}) { // too large to hold
         DownloadDevice d(announce, {});
         TData data;
         data.SetSize(3);
-        EXPECT_EQ(DownloadConfig(d.dev.ip(), d.dev.port(), data, 300), 0);
+        EXPECT_EQ(DownloadConfig(d.dev.ip(), d.dev.port(), data, kAnsweredWaitMs), 0);
         EXPECT_EQ(data.Size(), 3);
         EXPECT_EQ(d.dev.requestCount(), 1u);
     }
@@ -208,7 +208,7 @@ TEST(DownloadConfig, FailuresReturnZero)
         DownloadDevice d(0, {});
         TData data;
         bool complete = false;
-        EXPECT_EQ(DownloadConfig(d.dev.ip(), d.dev.port(), data, 300, &complete), 0);
+        EXPECT_EQ(DownloadConfig(d.dev.ip(), d.dev.port(), data, kAnsweredWaitMs, &complete), 0);
         EXPECT_TRUE(complete);
     }
 }

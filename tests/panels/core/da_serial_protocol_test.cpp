@@ -87,6 +87,15 @@ TEST(DaSerialProtocol, RepliesCountOnlyWhenFramedCheckedAndOurs)
         EXPECT_EQ(CheckSerialReply(c.reply, 1, c.command), c.check) << c.reply.toHex(' ').toStdString();
 }
 
+// A step rule with the queue limit and read size of `rule` and a byte interval a crowded machine
+// keeps to (the first byte may take 36 intervals): for steps whose reply is meant to arrive whole.
+// A step meant to time out keeps the panel's own rule.
+DaStepRule daPatient(DaStepRule rule)
+{
+    rule.timeoutMs = 200;
+    return rule;
+}
+
 class DaSerialLinkTest : public testing::Test
 {
 protected:
@@ -114,7 +123,7 @@ protected:
 TEST_F(DaSerialLinkTest, StepSendsTheFrameOnTheLineSettingsAndTakesTheReply)
 {
     fake.reply(kDaStatus, status);
-    const DaStepOutcome outcome = step(kDaStatus, kDaPeriodicRead);
+    const DaStepOutcome outcome = step(kDaStatus, daPatient(kDaPeriodicRead));
     EXPECT_TRUE(outcome.ok());
     EXPECT_EQ(outcome.reply, status);
     EXPECT_EQ(outcome.dataEnd, 14);
@@ -131,6 +140,7 @@ TEST_F(DaSerialLinkTest, BadCutOrMissingRepliesFailTheStep)
 {
     QByteArray badCrc = status;
     badCrc[17] = 0;
+    // The replies that run short wait out the probe's own time-outs; the others arrive whole.
     struct Case {
         std::vector<FakeSerialChunk> answer;
         DaLinkResult result;
@@ -147,25 +157,32 @@ TEST_F(DaSerialLinkTest, BadCutOrMissingRepliesFailTheStep)
         fake.clearScript();
         const std::vector<FakeSerialChunk> answer = c.answer;
         fake.onCommand(kDaStatus, [answer](const FakeSerialRequest &) { return answer; });
-        EXPECT_EQ(step(kDaStatus, kDaProbeRead).result, c.result);
+        const DaStepRule rule = c.result == DaLinkResult::NoReply ? kDaProbeRead : daPatient(kDaProbeRead);
+        EXPECT_EQ(step(kDaStatus, rule).result, c.result);
     }
     fake.clearScript();
     fake.reply(kDaSetAttenuation, FakeSerialModulator::Ack());
-    EXPECT_TRUE(step(kDaSetAttenuation, *DaSetRule(kDaSetAttenuation), daHex("0b")).ok());
+    EXPECT_TRUE(step(kDaSetAttenuation, daPatient(*DaSetRule(kDaSetAttenuation)), daHex("0b")).ok());
     fake.reply(kDaSetAttenuation, daHex("1015"));
-    EXPECT_EQ(step(kDaSetAttenuation, *DaSetRule(kDaSetAttenuation), daHex("0b")).result, DaLinkResult::BadReply);
+    EXPECT_EQ(step(kDaSetAttenuation, daPatient(*DaSetRule(kDaSetAttenuation)), daHex("0b")).result,
+              DaLinkResult::BadReply);
 }
 
 TEST_F(DaSerialLinkTest, StrayBytesMakeTheNextStepPurgeAndFail)
 {
     // The status reply brings 60 bytes more than it should: the status read takes 16 of them, and
-    // the 44 left in the queue are more than the next step allows.
+    // the 44 left in the queue are more than the next step allows. The queue is looked at once the
+    // request is out, so a reply that comes back at once is in it: the status step leaves room for
+    // the whole burst, or a busy machine would purge there instead.
     fake.reply(kDaStatus, status + QByteArray(60, '\x55'));
     fake.reply(kDaCarriers, FakeSerialModulator::DataReply(1, kDaCarriers, QByteArray(19, '1')));
+    DaStepRule statusRule = daPatient(kDaPeriodicRead);
+    statusRule.maxQueued = 19 + 60;
     std::vector<DaStepOutcome> outcomes;
     link.Transaction(QStringLiteral("COM1"), [&](DaSerialSession &session) {
         for (std::uint8_t command : {kDaStatus, kDaCarriers}) {
-            outcomes.push_back(session.Step(1, command, {}, kDaPeriodicRead));
+            outcomes.push_back(
+                session.Step(1, command, {}, command == kDaStatus ? statusRule : daPatient(kDaPeriodicRead)));
             if (!outcomes.back().ok())
                 return outcomes.back().result;
         }
@@ -175,7 +192,7 @@ TEST_F(DaSerialLinkTest, StrayBytesMakeTheNextStepPurgeAndFail)
     EXPECT_TRUE(outcomes[0].ok());
     EXPECT_EQ(outcomes[1].result, DaLinkResult::Purged);
     // The next transaction starts clean.
-    const DaStepOutcome clean = step(kDaCarriers, kDaPeriodicRead);
+    const DaStepOutcome clean = step(kDaCarriers, daPatient(kDaPeriodicRead));
     EXPECT_TRUE(clean.ok()) << int(clean.result) << " " << clean.reply.toHex(' ').toStdString();
 }
 

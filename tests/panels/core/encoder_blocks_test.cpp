@@ -49,8 +49,9 @@ TEST(EncoderMulExchangeTest, ProgramRecordAndOnOffTable)
         SCOPED_TRACE(c.name);
         const auto table = EncoderMulOnOffTable(c.reply, 0x87);
         EXPECT_EQ(table.has_value(), c.table);
-        if (table)
+        if (table) {
             EXPECT_EQ(*table, QByteArray(1, '\1'));
+        }
     }
 }
 

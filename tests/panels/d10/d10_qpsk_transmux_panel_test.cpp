@@ -391,6 +391,8 @@ TEST_F(D10MuxPanel, SelectSetsTheProgramsByteOfItsChannelAndAFailedTableReadWrit
     device.clearRequests();
     panel->tabMux->btnSelectPrg->click();
     EXPECT_EQ(device.requests(), std::vector<QByteArray>{QByteArray::fromHex("4752010200")});
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("could not be read"))) << "the failed read is told";
 
     // A node the table has no byte for is refused with a message.
     AddTreeChild(panel->tvInputProgram, channel, QStringLiteral("Program 200"), kImageNotRouted, 200);
@@ -398,7 +400,7 @@ TEST_F(D10MuxPanel, SelectSetsTheProgramsByteOfItsChannelAndAFailedTableReadWrit
     device.clearRequests();
     panel->tabMux->btnSelectPrg->click();
     EXPECT_TRUE(device.requests().empty());
-    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.count(), 2);
 }
 
 TEST_F(D10MuxPanel, TakeOutOfTheOnlyProgramLeavesNoSelectionAndASilentListKeepsItsNodes)

@@ -3,6 +3,7 @@
 #include "editors/nit/nit_entry_list.h"
 #include "editors/nit/tfm_nit.h"
 #include "panels/panel_fixture.h"
+#include "support/exchange_failure_recorder.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
@@ -114,18 +115,44 @@ TEST_F(DvbtPanelTest, ATextThatDoesNotConvertOrFitSendsNothing)
     }
 }
 
-TEST_F(DvbtPanelTest, AGetWithoutACompleteEchoedReplyChangesNothing)
+// A silent, garbled or short reply to Get or Set: the failure is told in one report row naming the
+// device and what failed, and the controls stay as they were.
+TEST_F(DvbtPanelTest, AFailedGetOrSetIsToldAndChangesNothing)
 {
+    device.echoWith(kDvbtGet, DvbtGoldenBlock());
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
     enter("edtFreq", "474000");
     enter("cbTrans_mode", "8k");
     const QByteArray twoBytesShort = DvbtGoldenBlock().left(30);
-    for (const QByteArray &reply : {kDvbtGet + twoBytesShort, QByteArrayLiteral("GS\x05") + DvbtGoldenBlock()}) {
+    const struct {
+        const char *name;
+        QByteArray prefix;
+        QByteArray reply; // empty: silent
+        ExchangeFailureKind kind;
+    } cases[] = {
+        {"short Get", kDvbtGet, kDvbtGet + twoBytesShort, ExchangeFailureKind::ShortReply},
+        {"Get answered as another block", kDvbtGet, QByteArrayLiteral("GS\x05") + DvbtGoldenBlock(),
+         ExchangeFailureKind::NotEchoed},
+        {"silent Get", kDvbtGet, {}, ExchangeFailureKind::NoReply},
+        {"garbled Set", kDvbtSet, QByteArray::fromHex("5a5a5a5a5a"), ExchangeFailureKind::NotEchoed},
+        {"silent Set", kDvbtSet, {}, ExchangeFailureKind::NoReply},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         device.clearScript();
-        device.reply(kDvbtGet, reply);
-        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        if (!c.reply.isEmpty())
+            device.reply(c.prefix, c.reply);
+        ExchangeFailureRecorder told;
+        QTest::mouseClick(c.prefix == kDvbtGet ? panel->btnGet : panel->btnSet, Qt::LeftButton);
         EXPECT_EQ(shown("edtFreq"), QStringLiteral("474000"));
         EXPECT_EQ(shown("cbTrans_mode"), QStringLiteral("8k"));
+        ASSERT_EQ(told.rows.size(), 1u);
+        EXPECT_EQ(told.rows[0].ip, device.ip());
+        EXPECT_EQ(told.rows[0].port, device.port());
+        EXPECT_EQ(told.rows[0].action, c.prefix == kDvbtGet ? QStringLiteral("Get") : QStringLiteral("Set"));
+        EXPECT_EQ(told.rows[0].kind, c.kind);
     }
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST_F(DvbtPanelTest, ActivationReadsTheBlockOnlyFromADeviceThatAnswersAsDvbT)

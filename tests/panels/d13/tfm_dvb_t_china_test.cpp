@@ -40,10 +40,11 @@ protected:
 
 TEST_F(DtmbPanelTest, GetShowsTheKeptBlockAndSetSendsTheUnshownByteAsRead)
 {
-    // Before any Get the unshown byte goes out as 0.
+    // Before any Get the unshown byte is not known: Set says so and sends nothing.
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
-    ASSERT_EQ(lastSetBlock().size(), 23);
-    EXPECT_EQ(lastSetBlock()[0], 0);
+    EXPECT_TRUE(lastSetBlock().isEmpty());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first")));
 
     device.echoWith(kDtmbGet, DtmbGoldenBlock());
     QTest::mouseClick(panel->btnGet, Qt::LeftButton);

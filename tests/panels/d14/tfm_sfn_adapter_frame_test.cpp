@@ -45,10 +45,10 @@ protected:
 
 TEST_F(SfnPanelTest, GetShowsTheBlockAndSetSendsItWithTheUnshownBytesAsRead)
 {
-    // Before any Get: the kept zeros, the depth list on its first row ("240"), bytes 21..23 zero.
-    QByteArray zeros(24, '\0');
-    zeros[14] = char(0xF0);
-    EXPECT_EQ(Hex(pressSet()), Hex(zeros));
+    // Before any Get the unshown bytes are not known: Set says so and sends nothing.
+    EXPECT_EQ(Hex(pressSet()), Hex(QByteArray()));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first")));
 
     device.echoWith(kSfnGet, SfnGoldenBlock());
     QTest::mouseClick(panel->btnGet, Qt::LeftButton);
@@ -80,6 +80,8 @@ TEST_F(SfnPanelTest, SetConvertsDelaysAndTheInterleavingDepthExactly)
         {"cbMingle_depth", "720", 14, PanelBytes({0xD0, 0x02})},
         {"edtPower_set", "65535", 12, PanelBytes({0xFF, 0xFF})},
     };
+    device.echoWith(kSfnGet, SfnGoldenBlock());
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.control) + " " + c.typed);
         enter(c.control, c.typed);

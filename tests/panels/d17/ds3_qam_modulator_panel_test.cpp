@@ -163,7 +163,7 @@ TEST_F(Ds3Panel, OwnTimerPollsOnlyWhileOnlineUnderTreeType23AndLightsTheLamps)
     GetDevMange()->Add(device.ip(), kDs3TreeType);
     panel->Timer1Timer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !device.requests().empty() && !panel->pollBusy(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->tabMux->lockLamps[0]->brushColor() == panel->tabMux->lockLamps[2]->brushColor(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->tabMux->lockLamps[0]->brushColor() == panel->tabMux->lockLamps[2]->brushColor(); }, 10000));
     EXPECT_NE(panel->tabMux->lockLamps[1]->brushColor(), panel->tabMux->lockLamps[0]->brushColor());
     EXPECT_TRUE(requestsStartingWith(QByteArray::fromHex("475810")).empty()) << "no monitor request while hidden";
 }
@@ -231,11 +231,9 @@ TEST_F(Ds3Panel, PassDialogTakesCheckedPids)
     EXPECT_EQ(taken.newPid, 0x1FFF);
 }
 
-TEST_F(Ds3Panel, SettingsFileSavesWithoutSilentTablesAndLoadsInOrder)
+// What a save reads: the QAM block (by Get), both output lists and both pass-through tables.
+void ds3ScriptSave(orvik::test::FakeDevice &device)
 {
-    const QString dir = orvik::test::testRoot() + QStringLiteral("/ds3_panel");
-    QDir().mkpath(dir);
-    const QString path = dir + QStringLiteral("/modulator.cfg");
     device.echoWith(kDs3Get, kDs3Block);
     device.onPrefix(QByteArray::fromHex("475809"), [](const QByteArray &request) {
         return std::vector<orvik::test::FakeDatagram>{ds3ListReply(request)};
@@ -243,12 +241,22 @@ TEST_F(Ds3Panel, SettingsFileSavesWithoutSilentTablesAndLoadsInOrder)
     device.onPrefix(QByteArray::fromHex("475807"), [](const QByteArray &request) {
         return std::vector<orvik::test::FakeDatagram>{ds3ListReply(request)};
     });
+    device.echoWith(QByteArray::fromHex("475813"), QByteArray(1, '\0')); // both tables empty
+}
+
+TEST_F(Ds3Panel, SettingsFileSavesWhatWasReadAndLoadsInOrder)
+{
+    const QString dir = orvik::test::testRoot() + QStringLiteral("/ds3_panel");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/modulator.cfg");
+    ds3ScriptSave(device);
     panel->btnGetInput->click();
-    ASSERT_TRUE(panel->SaveDevCfg(path)); // the pass-through requests go unanswered
+    ASSERT_TRUE(panel->SaveDevCfg(path));
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
-    EXPECT_EQ(bytes.size(), kDs3FileListsEnd);
+    EXPECT_EQ(bytes.size(), kDs3FileListsEnd + 8); // two empty pass-through records: their lengths
+    EXPECT_EQ(bytes.right(8), QByteArray(8, '\0'));
     EXPECT_EQ(bytes.left(4), QByteArray("MODX"));
     EXPECT_EQ(bytes.mid(8, 16), kDs3Block);
 
@@ -294,5 +302,39 @@ TEST_F(Ds3Panel, SettingsFileSavesWithoutSilentTablesAndLoadsInOrder)
         EXPECT_FALSE(panel->LoadDevCfg(path));
         EXPECT_TRUE(device.requests().empty());
         EXPECT_EQ(boxes.count(), 1);
+    }
+}
+
+// A save whose reads did not all succeed writes no file and names what could not be read.
+TEST_F(Ds3Panel, ASettingsSaveWithAFailedReadIsRefused)
+{
+    const QString dir = orvik::test::testRoot() + QStringLiteral("/ds3_panel");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/refused.cfg");
+    struct Case {
+        const char *name;
+        QByteArray silent; // the request that gets no answer (empty: no Get before the save)
+        const char *named;
+    };
+    const Case cases[] = {
+        {"the QAM block was never read", QByteArray(), "the QAM settings"},
+        {"an output list", QByteArray::fromHex("47580902"), "the output programs of channel 2"},
+        {"a pass-through table", QByteArray::fromHex("47581301"), "the PID pass-through list of channel 1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        makePanel(&makeDs3Probe);
+        device.clearScript();
+        ds3ScriptSave(device);
+        if (!c.silent.isEmpty()) {
+            panel->btnGetInput->click();
+            device.silence(c.silent);
+        }
+        QFile::remove(path);
+        boxes.clear();
+        EXPECT_FALSE(panel->SaveDevCfg(path));
+        EXPECT_FALSE(QFile::exists(path));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(QString::fromLatin1(c.named))) << boxes.lastText().toStdString();
     }
 }

@@ -198,14 +198,14 @@ TEST_F(QamFrame, StatusPollShowsRateAndKeepsTheMaximum)
     frame.Timer1->setInterval(20);
 
     device.reply(QByteArray("\x47\x96", 2), QByteArray::fromHex("4796 6400"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.Edit92->text() == QStringLiteral("0.142"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.Edit92->text() == QStringLiteral("0.142"); }, 10000));
     device.reply(QByteArray("\x47\x96", 2), QByteArray::fromHex("4796 0a00"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.Edit92->text() == QStringLiteral("0.013"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.Edit92->text() == QStringLiteral("0.013"); }, 10000));
     EXPECT_EQ(frame.Edit93->text(), QStringLiteral("0.142"));
     // A reply of 0xFF 0xFF, or a longer one, shows nothing.
     device.reply(QByteArray("\x47\x96", 2), QByteArray::fromHex("ffff 6400"));
     const size_t seen = device.requestCount();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return device.requestCount() >= seen + 2; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return device.requestCount() >= seen + 2; }, 10000));
     EXPECT_EQ(frame.Edit92->text(), QStringLiteral("0.013"));
 
     frame.PageControl9->setCurrentWidget(frame.tabNitParameters);

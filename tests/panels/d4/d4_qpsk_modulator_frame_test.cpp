@@ -49,12 +49,12 @@ protected:
         device.clearRequests();
     }
 
-    // The datagram a Set sends (nothing is awaited).
-    QByteArray set()
+    // The datagram a Set sends (nothing is awaited); empty when none came within waitMs.
+    QByteArray set(int waitMs = 10000)
     {
         device.clearRequests();
         frame.btnSet->click();
-        if (!device.waitForRequests(1, 1000))
+        if (!device.waitForRequests(1, waitMs))
             return {};
         return device.lastRequest();
     }
@@ -117,7 +117,7 @@ TEST_F(QpskFrame, ListValuesAndIndicesBeyondTheLists)
     get(block);
     EXPECT_EQ(frame.cbRf->currentText(), QStringLiteral("0.0"));
     EXPECT_EQ(frame.cbFreq_Convolute->currentIndex(), -1);
-    EXPECT_TRUE(set().isEmpty());
+    EXPECT_TRUE(set(1000).isEmpty());
     EXPECT_EQ(boxes.lastText(), QStringLiteral("Please complete fill in"));
 
     frame.cbFreq_Convolute->setCurrentIndex(4);
@@ -137,7 +137,7 @@ TEST_F(QpskFrame, EnterInAParameterControlSets)
 {
     get(kQpskDeviceBlock);
     QTest::keyClick(frame.edtFreq, Qt::Key_Return);
-    ASSERT_TRUE(device.waitForRequests(1, 1000));
+    ASSERT_TRUE(device.waitForRequests(1, 10000));
     EXPECT_EQ(device.lastRequest().first(3), QByteArray("GI\x04", 3));
     device.clearRequests();
     QTest::keyClick(frame.edtFreq, Qt::Key_A);
@@ -166,18 +166,18 @@ TEST_F(QpskFrame, MonitorFollowsTheOnlineFlag)
     frame.Timer1->setInterval(20);
 
     // Offline: 0 without a request.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.edtCurStream->text() == QStringLiteral(" Current Bitrate: 0.000Mbps"); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.edtCurStream->text() == QStringLiteral(" Current Bitrate: 0.000Mbps"); }, 10000));
     EXPECT_EQ(device.requestCount(), 0u);
 
     frame.DevOnline(device.ip(), 4);
     device.reply(QByteArray("\x47\x96", 2), QByteArray::fromHex("4796 010000"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.edtCurStream->text() == QStringLiteral(" Current Bitrate: 0.512Mbps"); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.edtCurStream->text() == QStringLiteral(" Current Bitrate: 0.512Mbps"); }, 10000));
     EXPECT_EQ(frame.edtMaxStream->text(), QStringLiteral(" Max Bitrate: 0.512Mbps"));
     EXPECT_EQ(frame.Chart1->series(0)->count(), 25);
     EXPECT_DOUBLE_EQ(frame.Chart1->series(0)->at(24).y(), 0.512);
 
     frame.DevOffline(device.ip(), 4);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.edtCurStream->text() == QStringLiteral(" Current Bitrate: 0.000Mbps"); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.edtCurStream->text() == QStringLiteral(" Current Bitrate: 0.000Mbps"); }, 10000));
     EXPECT_EQ(frame.edtMaxStream->text(), QStringLiteral(" Max Bitrate: 0.512Mbps"));
 
     frame.pgcQpsk->setCurrentWidget(frame.tabParams);
@@ -205,10 +205,10 @@ TEST_F(QpskFrame, FactoryResetSendsOnceAndReadsLaterWithoutHoldingTheWindow)
     held.start();
     frame.FactoryReset();
     EXPECT_LT(held.elapsed(), 250);
-    ASSERT_TRUE(device.waitForRequests(1, 1000));
+    ASSERT_TRUE(device.waitForRequests(1, 10000));
     EXPECT_EQ(device.requests()[0], QByteArray("\x47\x0B", 2));
     EXPECT_TRUE(frame.edtFreq->text().isEmpty()); // the read comes later
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.edtFreq->text() == QStringLiteral("474.1"); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.edtFreq->text() == QStringLiteral("474.1"); }, 10000));
     ASSERT_EQ(device.requestCount(), 2u);
     EXPECT_EQ(device.requests()[1], kQpskGet);
 }

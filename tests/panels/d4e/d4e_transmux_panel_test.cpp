@@ -1,6 +1,7 @@
 #include "editors/frames/tfm_monitor1_out.h"
 #include "editors/nit/tfm_nit.h"
 #include "editors/programs/fm_program_order.h"
+#include "editors/programs/program_tree.h"
 #include "editors/programs/transparent_transmit_list.h"
 #include "panels/base/dev_mange.h"
 #include "panels/d4e/d4e_input_frames.h"
@@ -13,6 +14,7 @@
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/settings/shared_timeouts.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/yes_no_shape.h"
 #include "support/tree_icons.h"
 #include "toolbox/widgets/image_list.h"
@@ -568,4 +570,36 @@ TEST_F(D4EPanel, NitUnderTheFirstLoopCountsItsOwnVersionsAndPadsTheContent)
     EXPECT_EQ(seen[31], 0);
     EXPECT_EQ(seen[32], 1);
     EXPECT_EQ(panel->fmNIT1->edtDescriptor_Content->text(), QStringLiteral("ABC0"));
+}
+
+TEST_F(D4EMuxPanel, ACancelDuringTheRebuildWaitSendsNothingMoreAndMarksNothing)
+{
+    panel->tvInputProgram->setCurrentItem(channelNode(panel->tvInputProgram, 2));
+    panel->tabMux->btnRefreshInput->click();
+    QTreeWidgetItem *program = channelNode(panel->tvInputProgram, 2)->child(0);
+    ASSERT_TRUE(program);
+    const QVariant before = program->data(0, ProgramTreeNode::kImageRole);
+    // The device never ends the rebuild: the wait would last its whole time-out.
+    device.silence(QByteArray::fromHex("474e090201"));
+    panel->tabMux->setRebuildTimeoutMs(60000);
+    panel->tvInputProgram->setCurrentItem(program);
+    device.clearRequests();
+    InstallDeviceJobWatcher([this](const TDeviceJobView &view) {
+        const auto requests = device.requests();
+        if (!requests.empty() && requests.back().startsWith(QByteArray::fromHex("474e090201")))
+            view.cancel();
+    });
+    panel->tabMux->btnSelectPrg->click();
+    InstallDeviceJobWatcher({});
+    EXPECT_FALSE(device.waitForRequests(4, 300)) << "no output list is read after the Cancel";
+    const std::vector<QByteArray> expected{QByteArray::fromHex("474e010200"),
+                                           QByteArray::fromHex("474e02020002000002") + [&] {
+                                               QByteArray table = onOff;
+                                               table[128 + 0] = 1;
+                                               return table;
+                                           }(),
+                                           QByteArray::fromHex("474e090201")};
+    EXPECT_EQ(device.requests(), expected);
+    EXPECT_EQ(program->data(0, ProgramTreeNode::kImageRole), before) << "nothing half-done is shown as done";
+    EXPECT_EQ(panel->tvInputProgram->currentItem(), program);
 }

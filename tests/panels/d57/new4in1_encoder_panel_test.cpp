@@ -426,6 +426,8 @@ TEST_F(D57PassPage, ShowingThePageReadsFiveChannelsAndSetSendsEachTableTwice)
     ExpectRequests({D57PanelCmd(0x64) + char(1), D57PanelCmd(0x64) + char(2), D57PanelCmd(0x64) + char(3), D57PanelCmd(0x64) + char(4),
                     D57PanelCmd(0x64) + char(5)});
     ASSERT_EQ(panel->fmTransparentTransmit1->lvTransparentTransmit->topLevelItemCount(), 3);
+    ASSERT_EQ(reports.rows.size(), 1); // channels 3 and 4 gave no usable answer
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("channel 3 and 4 did not answer")));
     EXPECT_EQ(Row(0), QStringLiteral("0x0001 0x0100 0x0200"));
     EXPECT_EQ(Row(2), QStringLiteral("0x0005 0x0021 0x0022"));
 
@@ -449,10 +451,43 @@ TEST_F(D57PassPage, ShowingThePageReadsFiveChannelsAndSetSendsEachTableTwice)
     const QByteArray five = QByteArray::fromHex("03") + QByteArray::fromHex("1fff0020" "00210022" "00300001");
     const QByteArray one = QByteArray::fromHex("01") + QByteArray::fromHex("01010200");
     const QByteArray empty(1, '\0');
+    // Channels 3 and 4 were not read: they are left out, and a message says so.
     ExpectRequests({D57PanelCmd(0x12) + char(1) + one, D57PanelCmd(0x65) + char(1) + one, D57PanelCmd(0x12) + char(2) + empty,
-                    D57PanelCmd(0x65) + char(2) + empty, D57PanelCmd(0x12) + char(3) + empty, D57PanelCmd(0x65) + char(3) + empty,
-                    D57PanelCmd(0x12) + char(4) + empty, D57PanelCmd(0x65) + char(4) + empty, D57PanelCmd(0x12) + char(5) + five,
-                    D57PanelCmd(0x65) + char(5) + five});
+                    D57PanelCmd(0x65) + char(2) + empty, D57PanelCmd(0x12) + char(5) + five, D57PanelCmd(0x65) + char(5) + five});
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("channel 3 and 4 were not sent")));
+}
+
+// A channel that does not answer keeps what it showed and is not written until a Get reads it;
+// bound to another device, nothing read counts.
+TEST_F(D57PassPage, ASilentChannelKeepsItsRowsAndIsNotWritten)
+{
+    for (int ch = 1; ch <= 5; ++ch)
+        device.echoWith(D57PanelCmd(0x64) + char(ch), Table({{0x100 + ch, 0x200 + ch}}));
+    QTest::mouseClick(panel->fmTransparentTransmit1->btnGetTransparentTransmitTable, Qt::LeftButton);
+    ASSERT_EQ(panel->fmTransparentTransmit1->lvTransparentTransmit->topLevelItemCount(), 5);
+    device.clearScript();
+    for (int ch : {1, 3, 4, 5})
+        device.echoWith(D57PanelCmd(0x64) + char(ch), QByteArray(1, '\0')); // emptied on the device
+    QTest::mouseClick(panel->fmTransparentTransmit1->btnGetTransparentTransmitTable, Qt::LeftButton);
+    ASSERT_EQ(panel->fmTransparentTransmit1->lvTransparentTransmit->topLevelItemCount(), 1);
+    EXPECT_EQ(Row(0), QStringLiteral("0x0002 0x0102 0x0202"));
+
+    device.clearRequests();
+    QTest::mouseClick(panel->fmTransparentTransmit1->btnSetTransparentTransmitTable, Qt::LeftButton);
+    const QByteArray empty(1, '\0');
+    ExpectRequests({D57PanelCmd(0x12) + char(1) + empty, D57PanelCmd(0x65) + char(1) + empty,
+                    D57PanelCmd(0x12) + char(3) + empty, D57PanelCmd(0x65) + char(3) + empty,
+                    D57PanelCmd(0x12) + char(4) + empty, D57PanelCmd(0x65) + char(4) + empty,
+                    D57PanelCmd(0x12) + char(5) + empty, D57PanelCmd(0x65) + char(5) + empty});
+    EXPECT_EQ(boxes.count(), 1);
+
+    FakeDevice other;
+    panel->SetDevice(other.ip(), other.port());
+    QTest::mouseClick(panel->fmTransparentTransmit1->btnSetTransparentTransmitTable, Qt::LeftButton);
+    EXPECT_EQ(other.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("nothing was sent")));
 }
 
 TEST_F(D57PassPage, AChannelWithMoreRowsThanItsTableHoldsSendsNothing)

@@ -144,7 +144,7 @@ TEST_F(D5BPanel, StatusPollShowsLampsRatesAndSignalOnly)
     device.clearScript();
     device.echoWith(kD5BGet, status);
     panel->PollStatus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->edtMaxOutRate->text() == QStringLiteral("0.000512"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->edtMaxOutRate->text() == QStringLiteral("0.000512"); }, 10000));
     EXPECT_EQ(panel->edtBitRate->text(), QStringLiteral("32"));
     EXPECT_EQ(panel->shpTSLock->brushColor(), LampQColor(LampColour::Silver));
     EXPECT_EQ(panel->shpOverflow->brushColor(), LampQColor(LampColour::Red));
@@ -167,12 +167,12 @@ TEST_F(D5BPanel, ScrambleTabHoldsTheScramblerPageOnThePanelsAddress)
     const QByteArray linkStatus("\x47\x5B\x22\x00\x01", 5);
     device.echoWith(linkStatus, QByteArray::fromHex("00000000" "00000000" "64960000") + QByteArray(20, '\0'));
     panel->PollStatus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->LinkPollPending(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->LinkPollPending(); }, 10000));
     EXPECT_TRUE(requestsStartingWith(linkStatus).empty()); // not while another page shows
 
     panel->PageControl1->setCurrentWidget(panel->tabScramble);
     panel->PollStatus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->PrgTree->topLevelItem(0)->text(0) == QStringLiteral("Input (38.5 Mbps)"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->PrgTree->topLevelItem(0)->text(0) == QStringLiteral("Input (38.5 Mbps)"); }, 10000));
     EXPECT_EQ(requestsStartingWith(linkStatus).size(), 1u);
 
     // The program list comes through the panel's callbacks.

@@ -1,6 +1,7 @@
 #include "panels/core/d61_blocks.h"
 #include "panels/d61/tfm_high_definition_encoder.h"
 #include "panels/panel_fixture.h"
+#include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/radio_group.h"
 

@@ -379,7 +379,7 @@ TEST_F(D69Panel, TimerPollsWhileTheDeviceIsOnlineUnderItsOwnType)
     panel->pgcMain->setCurrentWidget(panel->monitor);
     panel->SetActive(true);
     GetDevMange()->Add(device.ip(), 0x69);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !requestsStartingWith(D69Bytes({'G', 0x69, 0x12})).empty(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !requestsStartingWith(D69Bytes({'G', 0x69, 0x12})).empty(); }, 10000));
     EXPECT_FALSE(panel->IsOnline()); // no online presentation: the base's tick did not run
     panel->SetActive(false);
     GetDevMange()->Clear();

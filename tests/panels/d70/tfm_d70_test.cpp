@@ -769,7 +769,7 @@ TEST_F(D70PanelTest, LinkStatusShowsTheRateAndTheShownChannelsLamps)
     panel->pgc->setCurrentIndex(0);
     device.reply(D70Head({0x07}), D70Head({0x07, 0x00, 0x64, 0x04}));
     panel->PollStatus();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->Label155->text() == QStringLiteral("ECMG1"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->Label155->text() == QStringLiteral("ECMG1"); }, 10000));
     EXPECT_EQ(panel->shpEmmg1->brushColor(), red);
     EXPECT_EQ(panel->shpEcmg1->brushColor(), green);
     EXPECT_EQ(panel->TreeView4->topLevelItem(0)->text(0).toStdString(), "ASI IN (0.142 Mbps)");

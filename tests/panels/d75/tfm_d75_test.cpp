@@ -127,19 +127,20 @@ TEST_F(D75Panel, SetWritesTheEditsOverTheLastReadBlock)
         bool getFirst;
         QByteArray expected;
     };
-    QByteArray beforeGet(92, '\0');
-    Put32(beforeGet, 0, 0xABC);
-    Put32(beforeGet, 4, 1);
-    Put32(beforeGet, 16, 0xC0A80102);
-    Put32(beforeGet, 28, 256);
-    Put32(beforeGet, 68, 0x24);
-    Put32(beforeGet, 76, 0x24);
     QByteArray afterGet = DeviceBlock();
     Put32(afterGet, 0, 0xABC);
     Put32(afterGet, 16, 0xC0A80102);
     Put32(afterGet, 24, 0);
     Put32(afterGet, 76, 0x24); // the unknown channel showed the first row
-    const Case cases[] = {{"before any Get", false, beforeGet}, {"after a Get", true, afterGet}};
+    // Before any Get the bytes no edit shows are not known: Set says so and sends nothing.
+    {
+        MessageBoxRecorder refused;
+        QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+        EXPECT_EQ(device.requestCount(), 0u);
+        ASSERT_EQ(refused.count(), 1);
+        EXPECT_TRUE(refused.lastText().startsWith(QStringLiteral("Read the device first")));
+    }
+    const Case cases[] = {{"after a Get", true, afterGet}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.getFirst)

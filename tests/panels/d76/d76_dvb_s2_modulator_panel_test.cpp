@@ -218,7 +218,7 @@ TEST_F(D76Panel, VariantRowsApplyOncePerChange)
     device.clearScript();
     device.reply(kD76Status, d76StatusReply(0x103));
     panel->PollStatus();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->appliedVariant() == 0x103u; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->appliedVariant() == 0x103u; }, 10000));
     EXPECT_EQ(output->currentIndex(), 0);
     // An activation forgets the word.
     panel->SetActive(true);

@@ -213,18 +213,39 @@ TEST_F(D78IsdbPass, GetStoppedBySilenceOrAShortReply)
     EXPECT_EQ(list()->topLevelItemCount(), 1); // nothing came: the list stays
     EXPECT_EQ(reports.rows.size(), 1);
 
-    device.clearScript();
-    serve({QByteArray::fromHex("0201050000010002")});
-    device.reply(D78IsdbPassGet(1), D78IsdbPassGet(1) + QByteArray(3, '\x01')); // short
-    click(frame().btnGetTransparentTransmitTable);
-    EXPECT_EQ(list()->topLevelItemCount(), 1);
-    EXPECT_EQ(frame().Items()[0].inputChannel, 3);
-    EXPECT_EQ(reports.rows.size(), 2);
+    // A list cut by a short reply or by silence after some entries replaces nothing, and Set stays
+    // refused: the device's table would restart with the entries read before the cut.
+    struct Case {
+        const char *name;
+        QByteArray second; // the reply to entry 1; null: silence
+    };
+    for (const Case &c : {Case{"short", D78IsdbPassGet(1) + QByteArray(3, '\x01')}, Case{"silent", QByteArray()}}) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        serve({QByteArray::fromHex("0201050000010002")});
+        if (c.second.isNull())
+            device.silence(D78IsdbPassGet(1));
+        else
+            device.reply(D78IsdbPassGet(1), c.second);
+        reports.rows.clear();
+        click(frame().btnGetTransparentTransmitTable);
+        ASSERT_EQ(list()->topLevelItemCount(), 1);
+        EXPECT_EQ(frame().Items()[0].inputChannel, 1); // the row that was there
+        ASSERT_EQ(reports.rows.size(), 1);
+        EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("the list was not changed")));
+        device.clearRequests();
+        boxes.clear();
+        click(frame().btnSetTransparentTransmitTable);
+        EXPECT_EQ(device.requestCount(), 0u);
+        EXPECT_EQ(boxes.count(), 1);
+    }
 }
 
 TEST_F(D78IsdbPass, SetSendsTheBeginningThenEveryEntry)
 {
     device.onPrefix(D78Device::Cmd(0x58), [](const QByteArray &r) { return std::vector<FakeDatagram>{{r.left(8)}}; });
+    click(frame().btnGetTransparentTransmitTable); // an empty list, read whole
+    device.clearRequests();
     click(frame().btnSetTransparentTransmitTable);
     EXPECT_EQ(device.requests(), (std::vector<QByteArray>{D78Device::Cmd(0x58) + QByteArray::fromHex("01ffffffff")}));
 
@@ -242,6 +263,10 @@ TEST_F(D78IsdbPass, SetSendsTheBeginningThenEveryEntry)
 // A device that stops answering still gets every entry; the missing replies make one report row.
 TEST_F(D78IsdbPass, SetSendsEveryEntryAndReportsMissingRepliesOnce)
 {
+    serve({});
+    click(frame().btnGetTransparentTransmitTable);
+    device.clearScript();
+    device.clearRequests();
     int answered = 0;
     device.onPrefix(D78Device::Cmd(0x58), [&answered](const QByteArray &r) {
         return ++answered <= 2 ? std::vector<FakeDatagram>{{r.left(8)}} : std::vector<FakeDatagram>{};

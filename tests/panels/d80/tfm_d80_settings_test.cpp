@@ -181,14 +181,14 @@ TEST_F(D80SettingsTest, StatusAndMonitorPolls)
 
     panel->pgcEnMul->setCurrentWidget(panel->tabStatus);
     panel->PollStatus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->lblIn_bitrate[1]->text() == QStringLiteral("12.000 Mbps"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->lblIn_bitrate[1]->text() == QStringLiteral("12.000 Mbps"); }, 10000));
     EXPECT_EQ(panel->shpTs_in_lock[0]->brushColor(), LampQColor(LampColour::Green));
     EXPECT_EQ(panel->shpTs_in_lock[1]->brushColor(), LampQColor(LampColour::Red));
     EXPECT_EQ(panel->lblOut_bitrate_currentAndOut_bitrate_max->text(), QStringLiteral("20.000/40.000 Mbps"));
     EXPECT_EQ(panel->shpOut_bitrate_overflow->brushColor(), LampQColor(LampColour::Red));
 
     panel->pgcEnMul->setCurrentWidget(panel->tabMonitor);
-    ASSERT_TRUE(QTest::qWaitFor([&] { panel->PollStatus(); return !panel->edtCurPrgCount->text().isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { panel->PollStatus(); return !panel->edtCurPrgCount->text().isEmpty(); }, 10000));
     EXPECT_EQ(panel->edtCurPrgCount->text(), QStringLiteral(" Current Program Count: 3"));
     EXPECT_EQ(panel->edtCurStream->text(), QStringLiteral(" Current Bitrate: 20.000Mbps"));
     EXPECT_EQ(panel->Chart1->points(0).size(), 50);

@@ -77,9 +77,10 @@ TEST_F(D85Panel, SetChecksBothTunersBeforeSendingTheBlockItBuilds)
         panel->btnSetInput->click();
         EXPECT_EQ(device.requests().size(), c.sent ? 1u : 0u) << c.sat0 << " " << c.sat1;
         EXPECT_EQ(boxes.count(), c.sent ? 0 : 1);
-        if (!c.sent)
+        if (!c.sent) {
             EXPECT_EQ(boxes.lastText(),
                       QStringLiteral("The difference between the Sat.Freq and the LNB Freq must be from 950 to 2150MHz"));
+        }
     }
     const QByteArray block = device.lastRequest().mid(3);
     ASSERT_EQ(block.size(), kD85BlockSize);

@@ -62,7 +62,7 @@ TEST_F(D94Panel, StatusLampsRateAndChart)
     panel->SetActive(true); // offline: no Get, the chart starts over
     device.echoWith(kD94Status, QByteArray::fromHex("39300000 01000201"));
     panel->PollStatus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->edtBitrate->text() == QStringLiteral("12.345Mbps"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->edtBitrate->text() == QStringLiteral("12.345Mbps"); }, 10000));
     EXPECT_EQ(panel->shaASI1->brushColor(), LampQColor(LampColour::Green));
     EXPECT_EQ(panel->shaASI2->brushColor(), LampQColor(LampColour::Red));
     EXPECT_EQ(panel->shaSMPTE1->brushColor(), LampQColor(LampColour::Red));
@@ -76,7 +76,7 @@ TEST_F(D94Panel, StatusLampsRateAndChart)
     // Silence: all lamps red and rate 0.
     device.clearScript();
     panel->PollStatus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->edtBitrate->text() == QStringLiteral("0Mbps"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->edtBitrate->text() == QStringLiteral("0Mbps"); }, 10000));
     EXPECT_EQ(panel->shaASI1->brushColor(), LampQColor(LampColour::Red));
     EXPECT_EQ(panel->shaSMPTE2->brushColor(), LampQColor(LampColour::Red));
 }

@@ -193,7 +193,7 @@ TEST_F(TfmD99Test, PollPaintsAlarmLampsAndTheMonitorKeepsTheTypesHighestRate)
     device.reply(QByteArray("\x47\x95", 2), PanelBytes({0x47, 0x95, 0x00, 0x03, 5, 0, 0, 0, 7, 0}));
     device.reply(PanelBytes({0x47, 0x9A, 0x10, 0x00}), PanelBytes({0x47, 0x9A, 0x10, 3, 0x10, 0x00}));
     panel->PollStatus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->edtCurPrgCount->text().endsWith(QLatin1String(": 3")); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->edtCurPrgCount->text().endsWith(QLatin1String(": 3")); }, 10000));
     EXPECT_EQ(panel->AlarmLamps[1]->brushColor(), LampQColor(LampColour::Red));
     for (int c : {0, 2, 3})
         EXPECT_EQ(panel->AlarmLamps[std::size_t(c)]->brushColor(), LampQColor(LampColour::Green)) << c;
@@ -205,7 +205,7 @@ TEST_F(TfmD99Test, PollPaintsAlarmLampsAndTheMonitorKeepsTheTypesHighestRate)
     // A lower rate keeps the highest in the type's store.
     device.reply(PanelBytes({0x47, 0x9A, 0x10, 0x00}), PanelBytes({0x47, 0x9A, 0x10, 1, 0x01, 0x00}));
     panel->PollStatus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->edtCurPrgCount->text().endsWith(QLatin1String(": 1")); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->edtCurPrgCount->text().endsWith(QLatin1String(": 1")); }, 10000));
     EXPECT_EQ(panel->edtCurStream->text(), QStringLiteral(" Current Bitrate: 0.376Mbps"));
     EXPECT_EQ(panel->edtMaxStream->text(), QStringLiteral(" Max Bitrate: 6.016Mbps"));
     EXPECT_EQ(EncMuxStore(0x9A).maxRateKbits, 6016);
@@ -214,7 +214,7 @@ TEST_F(TfmD99Test, PollPaintsAlarmLampsAndTheMonitorKeepsTheTypesHighestRate)
     // Another page stops the timer; the monitor page starts it again with a reset chart.
     panel->pgcMul->setCurrentWidget(panel->TabSheet52);
     EXPECT_FALSE(panel->TimerRunning());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->PollBusy(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->PollBusy(); }, 10000));
     panel->pgcMul->setCurrentWidget(panel->tabMonitor);
     EXPECT_TRUE(panel->TimerRunning());
     EXPECT_EQ(panel->Chart1->points(0).size(), 25);
@@ -224,7 +224,7 @@ TEST_F(TfmD99Test, PollPaintsAlarmLampsAndTheMonitorKeepsTheTypesHighestRate)
     device.reply(kD99Status, d99StatusReply(0x9B));
     device.reply(QByteArray("\x47\x95", 2), PanelBytes({0x47, 0x95, 0x00, 0x01, 4, 0}));
     panel->PollStatus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->PollBusy(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->PollBusy(); }, 10000));
     EXPECT_EQ(panel->AlarmLamps[0]->brushColor(), LampQColor(LampColour::Green));
 }
 

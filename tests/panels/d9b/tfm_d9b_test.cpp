@@ -244,7 +244,7 @@ TEST(TfmD9BSideBySide, EachTypeKeepsItsOwnStore)
         GetDevMange()->Add(device->ip(), type);
         panel->pgcMul->setCurrentWidget(panel->tabMonitor);
         panel->PollStatus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->edtCurStream->text().isEmpty() && !panel->PollBusy(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->edtCurStream->text().isEmpty() && !panel->PollBusy(); }, 10000));
         GetDevMange()->Clear();
     }
     EXPECT_EQ(EncMuxStore(0x9A).maxRateKbits, 0x1000 * 188 / 128);

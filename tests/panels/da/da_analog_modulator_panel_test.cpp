@@ -166,10 +166,13 @@ TEST_F(AnalogModulatorPanel, LaterStepsFailAloneAndStrayBytesEndTheRead)
     EXPECT_EQ(text("Label148"), QStringLiteral("2004/11/14"));
     EXPECT_EQ(text("Label49"), QStringLiteral("COM1"));
 
-    // Stray bytes after the status reply: the next step purges and the read ends there.
+    // Stray bytes after the status reply: the next step purges and the read ends there. A step
+    // looks at the queue once its request is out, so the burst comes a little later than that,
+    // well within the status read's time-out; at once, it could land before the status step looks.
     fake.clearRequests();
     panel->ValueLabel("Label49")->clear();
-    fake.reply(kDaStatus, FakeSerialModulator::DataReply(1, kDaStatus, kDaStatusData) + QByteArray(60, '\x55'));
+    const QByteArray burst = FakeSerialModulator::DataReply(1, kDaStatus, kDaStatusData) + QByteArray(60, '\x55');
+    fake.onCommand(kDaStatus, [burst](const FakeSerialRequest &) { return std::vector<FakeSerialChunk>{{burst, 100}}; });
     readAll();
     EXPECT_EQ(fake.commands(), (std::vector<std::uint8_t>{0x04, 0x9F}));
     EXPECT_TRUE(text("Label49").isEmpty());

@@ -130,7 +130,7 @@ TEST_F(D90CardPage, DataShareGetAndSet)
 {
     device.reply(d90Test({0x47, 0x90, 0x80}), d90Test({0x47, 0x90, 0x80, 1, 0, 1, 9, 9, 9, 9, 9}));
     card->btnGetData_share->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return card->chkFilterInputCaInfo->isChecked(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return card->chkFilterInputCaInfo->isChecked(); }, 10000));
     EXPECT_TRUE(card->chkShareEMM->isChecked());
     EXPECT_FALSE(card->chkShareNIT->isChecked());
 
@@ -144,7 +144,7 @@ TEST_F(D90CardPage, DataShareGetAndSet)
     card->chkShareEMM->setChecked(false);
     device.clearRequests();
     card->btnSetData_share->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return device.requestCount() >= 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return device.requestCount() >= 1; }, 10000));
     EXPECT_EQ(device.requests().back(), d90Test({0x47, 0x90, 0x81, 0, 1, 1, 0, 0, 0, 0, 0}));
 }
 

@@ -7,6 +7,7 @@
 #include "panels/qam/tfm_qam_card_panel.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QCheckBox>
@@ -120,6 +121,9 @@ TEST_F(QamMulFirst, Type90ParametersParseBeforeTheSwitchAndBlockGoOut)
 {
     make(0x90);
     EXPECT_FALSE(page->gbPidMapping->isHidden());
+    // The block Set starts from, as a read would have left it (the parse order is what is tried).
+    for (TBlockBinding *block : page->findChildren<TBlockBinding *>())
+        block->setKept(QByteArray(block->layout().size, '\0'), TBlockBinding::KeptFrom::File);
     page->edtStreamId->setText(QStringLiteral("xyz"));
     page->btnSetParams->click();
     EXPECT_EQ(device.requestCount(), 0u);

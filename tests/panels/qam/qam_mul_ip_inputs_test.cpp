@@ -209,6 +209,9 @@ TEST_F(D4FMulPage, PassThroughChoiceShowsTheDeviceAndSendsTheOperators)
 
 TEST_F(D4FMulPage, ParametersSetParsesTheBitRateBeforeSendingAnything)
 {
+    device.echoWith(h({0x0B}), QByteArray(24, '\0')); // the block Set starts from
+    page->GetParams();
+    device.clearRequests();
     MessageBoxRecorder boxes;
     page->edtScramblerOutputStream2->setText(QStringLiteral("x"));
     page->btnSetParams->click();

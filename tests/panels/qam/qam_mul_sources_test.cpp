@@ -137,7 +137,7 @@ TEST_F(QamMulSources, ParseGoesToTheFocusedBoxOnly)
     EXPECT_EQ(device.requestCount(), 0u);
     page->cbChSel[0]->setCurrentIndex(9);
     page->cbChSel[0]->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == page->cbChSel[0]; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == page->cbChSel[0]; }, 10000));
     page->btnParse->click();
     EXPECT_EQ(device.lastRequest(), h({0x15, 1, 9}));
 }

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace orvik;
@@ -284,6 +285,7 @@ protected:
 TEST_F(QamMulTypeTabs, Type4AModeAndEitOnlyShowWhatTheDeviceSent)
 {
     make(0x4A);
+    device.echoWith(tabsBytes({0x47, 0x4A, 0x0B}), QByteArray(24, '\0')); // the block Set starts from
     device.reply(tabsBytes({0x47, 0x4A, 0x2F, 1, 3}), tabsBytes({0x47, 0x4A, 0x2F, 1, 3, 2}));
     page->GetParams();
     EXPECT_EQ(commands(), (std::vector<int>{0x0B, 0x2F, 0x67}));
@@ -316,6 +318,7 @@ TEST_F(QamMulTypeTabs, Type4AModeAndEitOnlyShowWhatTheDeviceSent)
 TEST_F(QamMulTypeTabs, Type4DBitrateIsExactAndTheRefusedServiceBlockHides)
 {
     make(0x4D);
+    device.echoWith(tabsBytes({0x47, 0x4D, 0x0B}), QByteArray(24, '\0')); // the block Set starts from
     device.reply(tabsBytes({0x47, 0x4D, 0x30, 3}), tabsBytes({0x47, 0x4D, 0x30, 3}) + QamWords({38500}));
     device.reply(tabsBytes({0x47, 0x4D, 0x27, 1, 3}), QamWords({0xFFFFFFFF}));
     page->GetParams();
@@ -340,6 +343,76 @@ TEST_F(QamMulTypeTabs, Type4DBitrateIsExactAndTheRefusedServiceBlockHides)
     EXPECT_EQ(quint8(sent[0][2]), 0x0F);
     EXPECT_EQ(sent[1], tabsBytes({0x47, 0x4D, 0x31, 3}) + QamWords({38555})); // finer digits dropped
     EXPECT_EQ(sent[2], tabsBytes({0x47, 0x4D, 0x28, 1, 3}) + service);
+}
+
+// The per-output service block (0x28) goes back only to the device and output channel it was read
+// from; the rest of the Set goes out and a message says what was held back.
+TEST_F(QamMulTypeTabs, Type4DServiceBlockWaitsForAReadOfThisOutput)
+{
+    const QByteArray service = QamWords({0xC0A80102, 0xFFFFFF00, 0xC0A80101}) + tabsBytes({0, 0x11, 0x22, 0x33, 0x44, 0x55, 7, 8});
+    FakeDevice other;
+    tabsEchoEverything(other);
+    FakeDevice *bound = &device;
+    const auto readOutput3 = [&] {
+        page->SetOutCh(3);
+        device.reply(tabsBytes({0x47, 0x4D, 0x27, 1, 3}), tabsBytes({0x47, 0x4D, 0x27, 1, 3}) + service);
+        page->GetParams();
+        device.clearScript();
+        tabsEchoEverything(device);
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> before;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"nothing read", [] {}, false},
+        {"read, then a silent read of output 4",
+         [&] {
+             readOutput3();
+             page->SetOutCh(4);
+             page->GetParams();
+         },
+         false},
+        {"read, then bound to another device", [&] {
+             readOutput3();
+             bound = &other;
+         },
+         false},
+        {"read, then a silent read of the same output",
+         [&] {
+             readOutput3();
+             device.silence(tabsBytes({0x47, 0x4D, 0x27}));
+             page->GetParams();
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        make(0x4D);
+        bound = &device;
+        page->SetAddress({[&bound] { return bound->ip(); }, [&bound] { return int(bound->port()); }});
+        c.before();
+        page->edtScramblerOutputStream->setText(QStringLiteral("38.5"));
+        page->edtService_ip->SetIP(0x0A000009);
+        device.clearRequests();
+        other.clearRequests();
+        boxes.clear();
+        page->btnSetParams->click();
+        const auto sent = bound->requests();
+        ASSERT_EQ(sent.size(), c.sent ? 3u : 2u);
+        EXPECT_EQ(quint8(sent[0][2]), 0x0F);
+        EXPECT_EQ(quint8(sent[1][2]), 0x31);
+        if (c.sent) {
+            QByteArray edited = service;
+            edited.replace(0, 4, QamWords({0x0A000009}));
+            EXPECT_EQ(sent[2], tabsBytes({0x47, 0x4D, 0x28, 1, 3}) + edited);
+            EXPECT_EQ(boxes.count(), 0);
+        } else {
+            EXPECT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("read the device first")));
+        }
+    }
 }
 
 } // namespace

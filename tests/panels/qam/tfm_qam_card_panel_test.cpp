@@ -9,6 +9,7 @@
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtTest/QTest>
@@ -224,6 +225,55 @@ TEST_F(QamCardPanel, ServiceAddressWordsAreLittleEndian)
     device.reply(header({0x47, 0x91, 0x18}), header({0x47, 0x91, 0x18}) + QByteArray::fromHex("02000000ff"));
     QTest::mouseClick(panel->btnGet, Qt::LeftButton);
     EXPECT_EQ(ip->GetIP(), 0x0A000001u);
+}
+
+// The service address goes back only as read from the bound device: before any read, after a
+// read of another device or after a silent read of this one, Set sends nothing and says why. The
+// panel's Parameters tab and a card page's Params tab follow the same rule.
+TEST_F(QamCardPanel, TheServiceAddressSetWaitsForARead)
+{
+    make(CreateTfmD91);
+    const QByteArray blockA = QByteArray::fromHex("0100000a00ffffff");
+    const QByteArray blockB = QByteArray::fromHex("0700a8c000ffffff");
+    FakeDevice other;
+    struct Where {
+        const char *name;
+        QPushButton *get, *set;
+    };
+    const Where wheres[] = {{"panel Parameters", panel->btnGet, panel->btnSet},
+                            {"card 2 Params", panel->cardPage(2)->btnGet, panel->cardPage(2)->btnSet}};
+    for (const Where &w : wheres) {
+        SCOPED_TRACE(w.name);
+        MessageBoxRecorder boxes;
+        panel->SetDevice(device.ip(), device.port());
+        device.clearRequests();
+        // Nothing read yet: the edits hold no address of the device.
+        w.set->click();
+        EXPECT_EQ(device.requestCount(), 0u);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("read the device first")));
+
+        device.reply(header({0x47, 0x91, 0x18}), header({0x47, 0x91, 0x18}) + blockA);
+        w.get->click();
+        // Bound to another device that stays silent: A's address is not written to it.
+        panel->SetDevice(other.ip(), other.port());
+        w.get->click();
+        other.clearRequests();
+        w.set->click();
+        EXPECT_EQ(other.requestCount(), 0u);
+        EXPECT_EQ(boxes.count(), 2);
+
+        // Once read from it, Set writes its own address back (edits included).
+        other.reply(header({0x47, 0x91, 0x18}), header({0x47, 0x91, 0x18}) + blockB);
+        w.get->click();
+        other.clearRequests();
+        w.set->click();
+        ASSERT_TRUE(other.waitForRequests(1));
+        EXPECT_TRUE(SameBytes(other.lastRequest(), header({0x47, 0x91, 0x19}) + blockB));
+        EXPECT_EQ(boxes.count(), 2);
+        device.clearScript();
+        other.clearScript();
+    }
 }
 
 TEST_F(QamCardPanel, TheGatewayTravelsInNetworkOrder)

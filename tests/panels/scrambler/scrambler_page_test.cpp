@@ -1,15 +1,18 @@
 #include "panels/scrambler/scrambler_page.h"
 
+#include "panels/base/t_main_interface.h"
 #include "panels/base/tfm_dev.h"
 #include "panels/scrambler/ac_table_dialog.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/char_key_filter.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtCore/QtEndian>
@@ -434,6 +437,86 @@ TEST_F(ScramblerD91Page, AcGetJoinsTheDatagramsAndAnEmptyReplyLeavesOneEmptyItem
         ASSERT_EQ(ch.acIndex->count(), 1);
         EXPECT_EQ(ch.acIndex->itemText(0), QString());
     }
+}
+
+// The owner's report list.
+class ScramblerTestReports : public TMainInterface
+{
+public:
+    void SetInfoBoxIp(const QString &) override {}
+    void Notify(TfmDev *, int, int) override {}
+    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
+    QStringList rows;
+};
+
+TEST_F(ScramblerD91Page, AFailedAcGetIsReportedAndReplacesNothing)
+{
+    ScramblerTestReports reports;
+    owner.SetMainInterface(&reports);
+    const QList<AcTableRow> kept{{QStringLiteral("5"), QStringLiteral("Kept"), QStringLiteral("0102")}};
+    const QByteArray get = head(panels::kScramblerAcGet);
+    const QByteArray entry = QByteArray::fromHex("01034f6e6502aabb");
+    struct Case
+    {
+        const char *what;
+        std::vector<QByteArray> datagrams; // none: a silent device
+        const char *told;
+    };
+    const Case cases[] = {
+        {"silent", {}, "no reply"},
+        {"a count past the table's pages", {get + ScramblerTestBytes({0, 0, 200}) + entry}, "announces 200"},
+        {"a short datagram", {get.left(4)}, "not valid"},
+        {"a lost page", {get + ScramblerTestBytes({0, 0, 3}) + entry, get + ScramblerTestBytes({0, 0, 3}) + entry},
+         "lost datagrams (2 of 3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        device.clearScript();
+        if (c.datagrams.empty())
+            device.silence(get);
+        else
+            device.replyMany(get, c.datagrams);
+        dialog.SetRows(kept);
+        for (const auto &ch : page->Channels) {
+            ch.acIndex->clear();
+            ch.acIndex->addItem(QStringLiteral("Kept"));
+        }
+        reports.rows.clear();
+        QElapsedTimer took;
+        took.start();
+        page->ReadAcTable();
+        EXPECT_LT(took.elapsed(), 4000) << "the wait is bounded by the table's pages";
+        EXPECT_EQ(dialog.Rows(), kept) << "the list a later Confirm writes back stays as it was";
+        for (const auto &ch : page->Channels) {
+            ASSERT_EQ(ch.acIndex->count(), 1);
+            EXPECT_EQ(ch.acIndex->itemText(0), QStringLiteral("Kept"));
+        }
+        ASSERT_EQ(reports.rows.size(), 1);
+        EXPECT_TRUE(reports.rows[0].contains(device.ip())) << reports.rows[0].toStdString();
+        EXPECT_TRUE(reports.rows[0].contains(QLatin1String(c.told))) << reports.rows[0].toStdString();
+    }
+    owner.SetMainInterface(nullptr);
+}
+
+TEST_F(ScramblerD91Page, ACancelledAcGetChangesNothing)
+{
+    ScramblerTestReports reports;
+    owner.SetMainInterface(&reports);
+    const QByteArray get = head(panels::kScramblerAcGet);
+    // The first of three pages comes; the others would take a second each.
+    device.replyMany(get, {get + ScramblerTestBytes({0, 0, 3}) + QByteArray::fromHex("01034f6e6502aabb")});
+    const QList<AcTableRow> kept{{QStringLiteral("5"), QStringLiteral("Kept"), QStringLiteral("0102")}};
+    dialog.SetRows(kept);
+    InstallDeviceJobWatcher([](const TDeviceJobView &view) {
+        if (view.done >= 1)
+            view.cancel();
+    });
+    page->ReadAcTable();
+    InstallDeviceJobWatcher({});
+    EXPECT_EQ(dialog.Rows(), kept);
+    EXPECT_TRUE(reports.rows.isEmpty()) << "the operator's own Cancel is not a fault";
+    EXPECT_EQ(requestsWith(get), 1);
+    owner.SetMainInterface(nullptr);
 }
 
 TEST_F(ScramblerD91Page, TreeMarksFollowTheMasksAndTheClicks)

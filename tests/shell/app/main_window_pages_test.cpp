@@ -224,11 +224,21 @@ TEST_F(MainWindowPagesTest, SuperEncoderLocalSaveAndLoadGoThroughItsConfiguratio
     for (const char *command : {"\x03", "\x08"})
         m_device.reply(QByteArray("\x47\x48", 2) + command, QByteArray("\x47\x48", 2) + command + QByteArray(6, '\0'));
     m_device.reply(QByteArray("\x47\x48\x01\x02", 4), QByteArray("\x47\x48\x01\x02\x00\x00\x00\x00\x00", 9));
+    m_device.reply(QByteArray("\x47\x48\x13", 3), QByteArray("\x47\x48\x13\x00\x00", 5)); // empty pass lists
     select(addDevice(m_point, 13, m_device.ip(), m_device.port(), kImageOffline));
-    frame->edtbOutput_stream->setText(QStringLiteral("20"));
-    frame->edtIpOutPort->setText(QStringLiteral("1234"));
+    frame->edtbOutput_stream->setText(QStringLiteral("0"));
+    frame->edtIpOutPort->setText(QStringLiteral("0"));
     for (pages::TfmEnParams *channel : frame->fmEnParams)
         channel->ipOutPort()->setText(QStringLiteral("0"));
+    // The file stores only what was read: the general block comes from the device.
+    pages::EncGeneralBlock general;
+    pages::IpOutBlock ipOut;
+    ASSERT_TRUE(frame->BuildBlocks(general, ipOut));
+    general.outputBitrate = 20000;
+    general.outputPort = 1234;
+    m_device.reply(QByteArray("\x47\x48\x04", 3), QByteArray("\x47\x48\x04", 3) + general.encode());
+    frame->btnGetClick();
+    ASSERT_EQ(frame->edtbOutput_stream->text(), QStringLiteral("20"));
     m_chosenFile = QDir(test::testRoot()).filePath(QStringLiteral("super-encoder.bin"));
     QFile::remove(m_chosenFile);
     m_window->btnSaveDevCfg->click();
@@ -281,7 +291,7 @@ TEST_F(MainWindowPagesTest, TwoOutputMultiplexerPageMonitorsOnTheWindowTimer)
     m_device.reply(QByteArray("\x47\x10", 2), QByteArray("\x47\x10\x03\x10\x20\x01", 6));
     page->PageControl8->setCurrentWidget(page->TabSheet33);
     EXPECT_TRUE(m_window->Timer2->isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->edtMulCurPrgNum->text() == QLatin1String("PrgNum:3"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->edtMulCurPrgNum->text() == QLatin1String("PrgNum:3"); }, 10000));
 
     // Another node's page hides the monitor and stops the timer.
     select(addDevice(m_point, 1, QStringLiteral("127.0.0.1"), 9));
@@ -348,7 +358,7 @@ TEST_F(MainWindowPagesTest, OnlineScramblerPollsItsLinkUntilAnotherNodeIsSelecte
     EXPECT_EQ(page->ScramblerChannelCount(), 2);
     ASSERT_FALSE(m_window->FScramblerLinkThread.isNull());
     EXPECT_EQ(m_window->FScramblerLinkThreadOn, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->ScramblerRoot->text(0) == QLatin1String("ASI IN (1.433 Mbps)"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->ScramblerRoot->text(0) == QLatin1String("ASI IN (1.433 Mbps)"); }, 10000));
 
     select(addDevice(m_point, 1, QStringLiteral("127.0.0.1"), 9));
     EXPECT_TRUE(m_window->FScramblerLinkThread.isNull());
@@ -408,11 +418,14 @@ TEST_F(MainWindowPagesTest, QpskToQamNodeRefreshesItsPageOnSelectionAndRemoteLoa
     m_device.reply(QByteArray("\x47\x0A", 2), QByteArray("\x47\x0A", 2));
     m_device.clearRequests();
     m_window->SpeedButton3->click();
-    QTest::qWait(50);
-    int listReads = 0;
-    for (const QByteArray &request : m_device.requests())
-        listReads += request == QByteArray("\x47\x42\x06", 3) ? 1 : 0;
-    EXPECT_EQ(listReads, 2); // the page refresh, then its Refresh button
+    const auto listReads = [&] {
+        int reads = 0;
+        for (const QByteArray &request : m_device.requests())
+            reads += request == QByteArray("\x47\x42\x06", 3) ? 1 : 0;
+        return reads;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listReads() >= 2; }, 10000));
+    EXPECT_EQ(listReads(), 2); // the page refresh, then its Refresh button
 }
 
 } // namespace

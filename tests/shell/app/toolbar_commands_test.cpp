@@ -119,7 +119,7 @@ protected:
     // Waits until nothing more arrives at the device, then returns what did.
     std::vector<QByteArray> settledRequests(size_t atLeast)
     {
-        m_device.waitForRequests(atLeast, 2000);
+        m_device.waitForRequests(atLeast, test::kAnsweredWaitMs);
         QTest::qWait(50);
         return m_device.requests();
     }
@@ -481,10 +481,10 @@ TEST_F(ToolbarCommandsTest, QpskFactorySettingIsTheFramesOwnResetWithoutAPause)
     m_window->fmQpsk->FactoryResetWaitMs = 50;
     m_window->SpeedButton8->click();
     EXPECT_TRUE(m_pauses.empty());
-    ASSERT_TRUE(m_device.waitForRequests(1, 2000));
+    ASSERT_TRUE(m_device.waitForRequests(1, test::kAnsweredWaitMs));
     EXPECT_EQ(m_device.requests()[0], ToolbarBytes({0x47, 0x0B}));
     // The reread comes from the frame's timer, so the window keeps serving events meanwhile.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_device.requestCount() >= 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_device.requestCount() >= 2; }, test::kAnsweredWaitMs));
     EXPECT_EQ(m_device.requests()[1], QByteArray("GI\x03", 3));
     EXPECT_EQ(m_device.requestCount(), 2u);
 }

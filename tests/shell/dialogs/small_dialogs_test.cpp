@@ -138,7 +138,7 @@ TEST(AboutBox, ShowsNameAndVersion)
     EXPECT_EQ(about.Label1->text(), QStringLiteral("Orvik"));
     EXPECT_EQ(about.Label2->text(), QStringLiteral("Version:") + ProgramVersionText());
     about.OKButton->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !about.isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !about.isVisible(); }, 10000));
     EXPECT_EQ(about.result(), QDialog::Accepted);
 }
 

@@ -20,7 +20,7 @@ TEST_F(Exchange, SendRequestRepliesIntoTheSameBuffer)
     dev.reply(Q({0x47, 0x4A, 0x01}), Q({0x47, 0x4A, 0x01, 0x09, 0x08}));
     ByteVec buf(64, 0);
     buf[0] = 0x47; buf[1] = 0x4A; buf[2] = 0x01; buf[3] = 0xEE; // byte 3 is not part of the request
-    ASSERT_EQ(SendRequest(ip(), port(), buf, 3, 500), 5);
+    ASSERT_EQ(SendRequest(ip(), port(), buf, 3, kAnsweredWaitMs), 5);
     EXPECT_EQ(Q(std::span(buf).first(5)), Q({0x47, 0x4A, 0x01, 0x09, 0x08}));
     EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4A, 0x01}));
 }
@@ -48,7 +48,7 @@ TEST_F(Exchange, AStrangersReplyIsDroppedAndTheDeviceStillHeard)
     });
     ByteVec reply(16, 0);
     int n = 0;
-    EXPECT_TRUE(SendRequestCheckEcho(ip(), port(), Bytes({0x47, 0x0F}), reply, 2000, &n));
+    EXPECT_TRUE(SendRequestCheckEcho(ip(), port(), Bytes({0x47, 0x0F}), reply, kAnsweredWaitMs, &n));
     EXPECT_EQ(Q(std::span(reply).first(static_cast<size_t>(n))), Q({0x47, 0x0F, 'o', 'k'}));
 }
 
@@ -66,7 +66,7 @@ TEST_F(Exchange, EchoRuleWantsTheWholeRequestAtTheStart)
         dev.clearScript();
         dev.reply(Q({0x47}), c.reply);
         ByteVec reply(32, 0);
-        EXPECT_EQ(SendRequestCheckEcho(ip(), port(), request, reply, 500), c.accepted) << c.reply.toHex().constData();
+        EXPECT_EQ(SendRequestCheckEcho(ip(), port(), request, reply, kAnsweredWaitMs), c.accepted) << c.reply.toHex().constData();
         EXPECT_EQ(EchoMatches(V(c.reply), request), c.accepted);
     }
 }
@@ -167,10 +167,10 @@ TEST_F(Exchange, QueryPayloadNeedsTheWholePayload)
     std::array<std::uint8_t, 4> out{};
     out.fill(0xEE);
     dev.reply(Q(request), Q({0x47, 0x4A, 0x60, 1, 2, 3}));
-    EXPECT_EQ(QueryPayload(ip(), port(), request, out, 500), 0);
+    EXPECT_EQ(QueryPayload(ip(), port(), request, out, kAnsweredWaitMs), 0);
     EXPECT_EQ(out, (std::array<std::uint8_t, 4>{0xEE, 0xEE, 0xEE, 0xEE}));
     dev.reply(Q(request), Q({0x47, 0x4A, 0x60, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(QueryPayload(ip(), port(), request, out, 500), 4);
+    EXPECT_EQ(QueryPayload(ip(), port(), request, out, kAnsweredWaitMs), 4);
     EXPECT_EQ(out, (std::array<std::uint8_t, 4>{1, 2, 3, 4}));
 }
 
@@ -183,7 +183,7 @@ TEST_F(Exchange, QueryPayloadEchoFillsMissingBytesWithZeros)
     EXPECT_EQ(out, (std::array<std::uint8_t, 4>{0xEE, 0xEE, 0xEE, 0xEE}));
     dev.reply(Q(request), Q({0x47, 0x4A, 0x61, 0x02, 8, 9}));
     int got = 0;
-    EXPECT_TRUE(QueryPayloadEcho(ip(), port(), request, out, 500, &got));
+    EXPECT_TRUE(QueryPayloadEcho(ip(), port(), request, out, kAnsweredWaitMs, &got));
     EXPECT_EQ(out, (std::array<std::uint8_t, 4>{8, 9, 0, 0}));
     EXPECT_EQ(got, 2);
 }
@@ -198,7 +198,7 @@ TEST_F(Exchange, HeaderAndDataEchoChecksOnlyTheHeader)
     dev.reply(Q(header), Q({0x47, 0x4A, 0x70, 0x02, 0xFF}));
     ByteVec reply(16, 0);
     int n = 0;
-    EXPECT_FALSE(SendHeaderAndDataEchoReply(ip(), port(), header, Bytes({1}), reply, 500, &n));
+    EXPECT_FALSE(SendHeaderAndDataEchoReply(ip(), port(), header, Bytes({1}), reply, kAnsweredWaitMs, &n));
     EXPECT_EQ(n, 5);
     EXPECT_EQ(reply[3], 0x02);
     EXPECT_FALSE(SendHeaderAndDataEcho(ip(), port(), header, {}));
@@ -228,7 +228,7 @@ TEST_F(Exchange, DwordAndWordExchangesMoveRawBytes)
 
     EXPECT_EQ(SendWord(ip(), port(), Bytes({0x47, 0x4A, 0x81}), 0x0102), 2);
     EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4A, 0x81, 0x01, 0x02}));
-    EXPECT_EQ(SendHeaderAndData(ip(), port(), Bytes({0x47, 0x4A, 0x81}), Bytes({7}), 500), 2);
+    EXPECT_EQ(SendHeaderAndData(ip(), port(), Bytes({0x47, 0x4A, 0x81}), Bytes({7}), kAnsweredWaitMs), 2);
     EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4A, 0x81, 7}));
 }
 

@@ -67,7 +67,7 @@ TEST_F(Fragments, ReceiveAssemblesFragmentsInAnyOrder)
 {
     dev.replyMany(request, {Frag(2, 2, 300, 'b'), Frag(1, 2, 1000, 'a')});
     ByteVec out(4096, 0xEE);
-    const int length = RequestMultiDatagram3(dev.ip(), 0x78, 0x20, 0x01, out, 500);
+    const int length = RequestMultiDatagram3(dev.ip(), 0x78, 0x20, 0x01, out, kAnsweredWaitMs);
     ASSERT_EQ(length, 8 + 1300);
     EXPECT_EQ(dev.lastRequest(), request);
     EXPECT_EQ(Q(std::span(out).first(8)), Q({0x47, 0x78, 0x20, 0x01, 0xD0, 0xD1, 0xD2, 0xD3}));
@@ -96,7 +96,7 @@ TEST_F(Fragments, EveryFragmentMustArriveOnceCountedAndFromThisTransfer)
         const auto reply = c.reply;
         dev.onPrefix(request, [reply](const QByteArray &) { return reply; });
         ByteVec out(4096, 0xEE);
-        const int length = RequestMultiDatagram3(dev.ip(), 0x78, 0x20, 0x01, out, 300);
+        const int length = RequestMultiDatagram3(dev.ip(), 0x78, 0x20, 0x01, out, c.length ? kAnsweredWaitMs : 300);
         EXPECT_EQ(length, c.length) << c.name;
         if (c.length)
             EXPECT_EQ(Q(std::span(out).subspan(8, 1010)), QByteArray(1000, 'a') + QByteArray(10, 'b')) << c.name;
@@ -111,13 +111,13 @@ TEST_F(Fragments, RequestVariantsAndCapacity)
     const QByteArray head = Q({0x47, 0x4A, 0x30, 0x99});
     dev.replyMany(Q({0x47, 0x4A, 0x30, 0x05}), {Frag(1, 1, 20, 'c', head)});
     ByteVec out(64, 0);
-    EXPECT_EQ(RequestMultiDatagram(dev.ip(), dev.port(), Bytes({0x47, 0x4A, 0x30, 0x05}), out, 300), 28);
+    EXPECT_EQ(RequestMultiDatagram(dev.ip(), dev.port(), Bytes({0x47, 0x4A, 0x30, 0x05}), out, kAnsweredWaitMs), 28);
     ByteVec small(27, 0);
     EXPECT_EQ(RequestMultiDatagram(dev.ip(), dev.port(), Bytes({0x47, 0x4A, 0x30, 0x05}), small, 300), 0);
     EXPECT_EQ(small, ByteVec(27, 0));
 
     dev.replyMany(Q({0x47, 0x4A, 0x31, 0x02, 0x01}), {Frag(1, 1, 5, 'd', Q({0x47, 0x4A, 0x31, 0x02}))});
-    EXPECT_EQ(RequestMultiDatagram4(dev.ip(), 0x4A, 0x31, 0x01, 0x02, out, 300), 13);
+    EXPECT_EQ(RequestMultiDatagram4(dev.ip(), 0x4A, 0x31, 0x01, 0x02, out, kAnsweredWaitMs), 13);
 }
 
 TEST_F(Fragments, ReadMultiPart5)
@@ -125,14 +125,14 @@ TEST_F(Fragments, ReadMultiPart5)
     const QByteArray single = Q({0x47, 0x78, 0x40, 0, 0, 0xAA, 0xBB, 0x00, 3, 0, 0, 1, 9, 9});
     dev.reply(Q({0x47, 0x78, 0x40}), single);
     ByteVec buf(4096, 0xEE);
-    EXPECT_EQ(ReadMultiPart5(dev.ip(), 0x78, 0x40, 0, 0, buf, 300), single.size());
+    EXPECT_EQ(ReadMultiPart5(dev.ip(), 0x78, 0x40, 0, 0, buf, kAnsweredWaitMs), single.size());
     EXPECT_EQ(Q(std::span(buf).first(static_cast<size_t>(single.size()))), single);
 
     const QByteArray part1 = Q({0x47, 0x78, 0x41, 0, 0, 0xAA, 0xBB, 0x01, 5, 0, 0, 2}) + QByteArray(1000, 'p');
     const QByteArray part2 = Q({0x47, 0x78, 0x41, 0, 0, 0xAA, 0xBB, 0x01, 5, 0, 0, 2}) + QByteArray(400, 'q');
     dev.replyMany(Q({0x47, 0x78, 0x41}), {part1, part2});
     buf.assign(4096, 0xEE);
-    EXPECT_EQ(ReadMultiPart5(dev.ip(), 0x78, 0x41, 0, 0, buf, 300), part2.size());
+    EXPECT_EQ(ReadMultiPart5(dev.ip(), 0x78, 0x41, 0, 0, buf, kAnsweredWaitMs), part2.size());
     EXPECT_EQ(Q(std::span(buf).first(9)), part1.left(9));
     EXPECT_EQ(Q(std::span(buf).subspan(9, 2000)), QByteArray(1000, 'p') + QByteArray(400, 'q') + QByteArray(600, '\0'));
 
@@ -152,7 +152,7 @@ TEST_F(Fragments, ReadMultiPart5TakesOnlyPartsOfItsOwnRequest)
                                          {head + QByteArray(400, 'q')}};
     });
     ByteVec buf(4096, 0xEE);
-    EXPECT_EQ(ReadMultiPart5(dev.ip(), dev.port(), 0x78, 0x24, 1, 1, buf, 300), head.size() + 400);
+    EXPECT_EQ(ReadMultiPart5(dev.ip(), dev.port(), 0x78, 0x24, 1, 1, buf, kAnsweredWaitMs), head.size() + 400);
     EXPECT_EQ(Q(std::span(buf).subspan(9, 2000)), QByteArray(1000, 'p') + QByteArray(400, 'q') + QByteArray(600, '\0'));
 
     // Only strangers: the read fails and the buffer keeps the request.

@@ -43,23 +43,23 @@ TEST_F(ParamExchange, FiveByteGettersSeeTheRefusal)
 {
     dev.reply(Q({0x47, 0x4A, 0x30}), Q({0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x01}));
     std::uint8_t byte = 0x55;
-    EXPECT_EQ(GetByteParam5(dev.ip(), dev.port(), 0x47, 0x4A, 0x30, 1, 2, byte, 300), kParamRefused);
+    EXPECT_EQ(GetByteParam5(dev.ip(), dev.port(), 0x47, 0x4A, 0x30, 1, 2, byte, kAnsweredWaitMs), kParamRefused);
     EXPECT_EQ(byte, 0x55);
     std::uint32_t word = 0x12345678;
-    EXPECT_EQ(GetDwordParam5(dev.ip(), dev.port(), 0x47, 0x4A, 0x30, 1, 2, word, 300), kParamRefused);
+    EXPECT_EQ(GetDwordParam5(dev.ip(), dev.port(), 0x47, 0x4A, 0x30, 1, 2, word, kAnsweredWaitMs), kParamRefused);
     EXPECT_EQ(word, 0x12345678u);
     TBlock20 block;
     block.fill(0x55);
-    EXPECT_EQ(GetBlock20Param5(dev.ip(), dev.port(), 0x47, 0x4A, 0x30, 1, 2, block, 300), kParamRefused);
+    EXPECT_EQ(GetBlock20Param5(dev.ip(), dev.port(), 0x47, 0x4A, 0x30, 1, 2, block, kAnsweredWaitMs), kParamRefused);
     EXPECT_EQ(block[0], 0x55);
 
     EXPECT_EQ(GetByteParam5(dev.ip(), dev.port(), 0x47, 0x4A, 0x31, 1, 2, byte, 200), -1);
     EXPECT_EQ(byte, 0);
 
     dev.reply(Q({0x47, 0x4A, 0x32}), Q({0x47, 0x4A, 0x32, 1, 2, 0xA1, 0xA2, 0xA3, 0xA4}));
-    EXPECT_EQ(GetByteParam5(dev.ip(), dev.port(), 0x47, 0x4A, 0x32, 1, 2, byte, 300), 9);
+    EXPECT_EQ(GetByteParam5(dev.ip(), dev.port(), 0x47, 0x4A, 0x32, 1, 2, byte, kAnsweredWaitMs), 9);
     EXPECT_EQ(byte, 0xA1);
-    EXPECT_EQ(GetDwordParam5(dev.ip(), dev.port(), 0x47, 0x4A, 0x32, 1, 2, word, 300), 9);
+    EXPECT_EQ(GetDwordParam5(dev.ip(), dev.port(), 0x47, 0x4A, 0x32, 1, 2, word, kAnsweredWaitMs), 9);
     EXPECT_EQ(ByteSwap32(word), 0xA1A2A3A4u); // raw order: the caller swaps
 }
 
@@ -89,11 +89,11 @@ TEST_F(ParamExchange, ShortHeaderGettersAndSetters)
     dev.reply(Q({0x47, 0x4D, 0x27}), Q({0x47, 0x4D, 0x27, 1, 3, 0xC0, 0xA8}));
     TBlock20 block;
     block.fill(0x55);
-    EXPECT_EQ(GetBlock20Param5(dev.ip(), dev.port(), 0x47, 0x4D, 0x27, 1, 3, block, 300), 7);
+    EXPECT_EQ(GetBlock20Param5(dev.ip(), dev.port(), 0x47, 0x4D, 0x27, 1, 3, block, kAnsweredWaitMs), 7);
     EXPECT_EQ(block, (TBlock20{0xC0, 0xA8})); // zeros where the reply did not reach
     std::uint8_t byte = 0x55;
     dev.reply(Q({0x47, 0x4A, 0x68}), Q({0x47, 0x4A, 0x68, 2, 42}));
-    EXPECT_EQ(GetByteParam4(dev.ip(), dev.port(), 0x47, 0x4A, 0x68, 2, byte, 300), 5);
+    EXPECT_EQ(GetByteParam4(dev.ip(), dev.port(), 0x47, 0x4A, 0x68, 2, byte, kAnsweredWaitMs), 5);
     EXPECT_EQ(byte, 42);
 
     EXPECT_EQ(SetByteParam5(dev.ip(), dev.port(), 0x47, 0x4A, 0x2E, 2, 3, 1), -1);

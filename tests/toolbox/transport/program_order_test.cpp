@@ -55,7 +55,7 @@ TEST_F(SelectedDevice, ProgramOrderReadReportsFailureAndWriteBeginsWithG)
     dev.reply(Q({0x47, 0x4E, 0x0A, 0x02}), Q({0x47, 0x4E, 0x0A, 0x02}) + Q(std::span(bytes).first(20)));
     TProgramOrderBlock got;
     got.flag = 9;
-    EXPECT_TRUE(GetProgramOrder(dev.ip(), 0x4E, got, 500));
+    EXPECT_TRUE(GetProgramOrder(dev.ip(), 0x4E, got, kAnsweredWaitMs));
     EXPECT_EQ(got, SampleOrder()); // the reply ended after 20 block bytes: the rest reads as zeros
     ASSERT_TRUE(dev.waitForRequests(3));
     EXPECT_EQ(dev.requests()[0], dev.requests()[2]);

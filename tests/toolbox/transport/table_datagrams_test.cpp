@@ -6,6 +6,7 @@
 using namespace orvik;
 using orvik::test::FakeDatagram;
 using orvik::test::FakeDevice;
+using orvik::test::kAnsweredWaitMs;
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST(TableDatagrams, AnUnflaggedReplyIsTheWholeTableWhenTheShapeSaysSo)
 
     FakeDevice device;
     device.reply(kTableRequest, single);
-    const auto gathered = GatherTableDatagrams(device.ip(), device.port(), kTableRequest, shape, 65, 2000);
+    const auto gathered = GatherTableDatagrams(device.ip(), device.port(), kTableRequest, shape, 65, kAnsweredWaitMs);
     ASSERT_TRUE(gathered);
     EXPECT_TRUE(gathered->complete);
     EXPECT_EQ(gathered->table, single);
@@ -95,7 +96,7 @@ TEST(TableDatagrams, GatherTakesOnlyTheDevicesOwnParts)
             {TableDatagram(2, 'b')},
         };
     });
-    const auto table = GatherTableDatagrams(device.ip(), device.port(), kTableRequest, {}, 65, 2000);
+    const auto table = GatherTableDatagrams(device.ip(), device.port(), kTableRequest, {}, 65, kAnsweredWaitMs);
     ASSERT_TRUE(table);
     EXPECT_TRUE(table->complete);
     EXPECT_EQ(table->table.mid(8, 1000), QByteArray(1000, 'a'));

@@ -89,15 +89,16 @@ TEST(CUdpSocket, RecvTakesOnlyThePeersDatagramAndRefusesOverlongOnes)
     EXPECT_EQ(buf, ByteVec(8, 0x55));
 }
 
-TEST(CUdpSocket, ACancelledThreadStopsWaitingButOthersDoNot)
+TEST(CUdpSocket, ACancelledThreadStopsWaitingAndSendsNothingMoreButOthersDo)
 {
     FakeDevice dev;
     dev.silence(QByteArray("Q"));
     std::atomic<bool> cancel{false};
     std::atomic<int> result{1};
+    std::atomic<int> sentAfter{0};
     std::atomic<bool> waiting{false};
     std::thread worker([&] {
-        SetThreadReceiveCancel(&cancel);
+        SetThreadExchangeCancel(&cancel);
         CUdpSocket s;
         s.Open(dev.ip(), dev.port());
         s.SetRecvTimeout(600000);
@@ -105,13 +106,17 @@ TEST(CUdpSocket, ACancelledThreadStopsWaitingButOthersDoNot)
         ByteVec buf(8, 0);
         waiting = true;
         result = s.Recv(buf);
-        SetThreadReceiveCancel(nullptr);
+        sentAfter = s.Send(Bytes({'Q'}));
+        sentAfter = sentAfter + SendFragmentsTo(dev.ip(), dev.port(), QByteArray("F"), QByteArray("data"), 100, 10);
+        SetThreadExchangeCancel(nullptr);
     });
     while (!waiting || dev.requestCount() == 0)
         std::this_thread::yield();
     cancel = true;
     worker.join(); // would hang for ten minutes without the cancel
     EXPECT_EQ(result.load(), -1);
+    EXPECT_EQ(sentAfter.load(), -1); // neither a plain send nor the chunks left
+    EXPECT_FALSE(dev.waitForRequests(2, 200));
 
     // The flag belongs to that thread: a receive here still gets its reply.
     dev.reply(QByteArray("R"), QByteArray("ok"));

@@ -2,7 +2,9 @@
 #include "support/block_form_conformance_tests.h"
 #include "support/fake_device.h"
 #include "support/kit_sample_blocks.h"
+#include "toolbox/tables/conversion_error.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/message_box.h"
@@ -114,15 +116,17 @@ TEST_F(KitForm, GetFillsTheControlsWithoutRunningTheirHandlers)
 
 TEST_F(KitForm, SetSendsUndeclaredAndReadOnlyBytesAsLastRead)
 {
-    // Before any Get the kept block is zeros.
+    // Before any Get the undeclared bytes are not known: Set says so and sends nothing; so does
+    // Collect, which handlers of a panel's own use.
+    MessageBoxRecorder boxes;
     device.reply(Requests().writeHeader, Requests().writeHeader);
     Control<QLineEdit>("edtFrequency")->setText(QStringLiteral("474.5"));
     QTest::mouseClick(btnSet, Qt::LeftButton);
-    QByteArray expected(24, '\0');
-    expected.replace(8, 1, QByteArray::fromHex("00"));                       // "2k"
-    expected.replace(4, 2, QByteArray::fromHex("f000"));                     // first row "240"
-    expected.replace(16, 4, QByteArray::fromHex("a04b481c"));                // 474500000
-    EXPECT_TRUE(SameBytes(LastSetBlock(), expected));
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: ")));
+    EXPECT_THROW(binding->Collect(), ConversionError);
+    QByteArray expected;
 
     // After a Get: the device's own bytes come back, the edited ones changed.
     device.echoWith(Requests().readRequest, DeviceBlock());
@@ -167,6 +171,24 @@ TEST_F(KitForm, AFailedReadChangesNothingALaterSetWritesBack)
     EXPECT_TRUE(SameBytes(LastSetBlock(), DeviceBlock()));
 }
 
+// The panel bound to another device: the kept block goes back to zeros and shows, Set waits for a
+// read again, and a poll that was on its way from the device left behind is dropped.
+TEST_F(KitForm, ForgettingDropsTheKeptBlockAndALatePoll)
+{
+    device.echoWith(Requests().readRequest, DeviceBlock());
+    ASSERT_EQ(binding->Get(), BlockExchangeResult::Ok);
+    EXPECT_TRUE(binding->readSinceBinding());
+    device.clearScript();
+    device.replyLate(Requests().readRequest, Requests().readRequest + DeviceBlock(), 200);
+    ASSERT_TRUE(binding->Poll());
+    ForgetKeptState(&form);
+    EXPECT_FALSE(binding->readSinceBinding());
+    EXPECT_EQ(binding->kept(), QByteArray(24, '\0'));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !binding->pollBusy(); }, 5000));
+    EXPECT_EQ(binding->kept(), QByteArray(24, '\0'));
+    EXPECT_FALSE(binding->writable());
+}
+
 TEST_F(KitForm, ABadValueSendsNothingChangesNothingAndFocusesItsControl)
 {
     auto *rf = Control<QLineEdit>("edtRf");
@@ -174,6 +196,7 @@ TEST_F(KitForm, ABadValueSendsNothingChangesNothingAndFocusesItsControl)
     rf->setText(QStringLiteral("7.3"));     // would be repaired to 7, but is collected before the fault
     delay->setText(QStringLiteral("1.5x"));
     MessageBoxRecorder boxes;
+    ASSERT_TRUE(binding->setKept(QByteArray(24, '\0'), TBlockBinding::KeptFrom::File));
     QTest::mouseClick(btnSet, Qt::LeftButton);
     EXPECT_EQ(device.requestCount(), 0u);
     ASSERT_EQ(boxes.count(), 1);
@@ -196,6 +219,8 @@ TEST_F(KitForm, SetReReadsWhenAsked)
     binding->setRequests(requests);
     device.reply(requests.writeHeader, requests.writeHeader);
     device.echoWith(requests.readRequest, DeviceBlock());
+    ASSERT_EQ(binding->Get(), BlockExchangeResult::Ok);
+    device.clearRequests();
     QSignalSpy done(binding, &TBlockBinding::setDone);
     EXPECT_EQ(binding->Set(), BlockExchangeResult::Ok);
     ASSERT_EQ(device.requestCount(), 2u);

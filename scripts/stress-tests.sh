@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Runs every test program of the sanitizer build many times at once on a crowded machine, to find
+# the tests that pass alone but fail when the processors are busy (waits too short, a reply assumed
+# to arrive in one read, a fixed sleep).
+#
+#   scripts/stress-tests.sh [N] [COPIES]
+#
+#   N        rounds: each copy runs the program N times, one run after another (default 5)
+#   COPIES   copies of the program running at once (default three per processor, so the machine
+#            is oversubscribed about three times)
+#
+#   BUILD=dir     the build folder (default build-test beside the scripts folder)
+#   ONLY=regex    only the programs whose name matches (e.g. ONLY='^test_panels_core$')
+#   TIMEOUT=s     a run that takes longer is stopped and counted as failed (default 1800)
+#
+# Builds nothing: build first (bash scripts/test.sh, or cmake --build build-test). The programs take
+# turns; each runs in COPIES copies with the environment its CTest entry gives it, in the folder
+# CTest runs it in. The output of each failed run is kept in <build>/stress/<program>.<copy>.<round>.log.
+# At the end it prints each failing test with the number of runs it failed in, and the runs that
+# ended without a failed test (a crash, a sanitizer report, a time-out); the exit status is 1 when
+# any run failed.
+set -euo pipefail
+
+rounds="${1:-5}"
+copies="${2:-$((3 * $(nproc)))}"
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD:-$here/build-test}"
+only="${ONLY:-.}"
+limit="${TIMEOUT:-1800}"
+testfile="$build/tests/CTestTestfile.cmake"
+if [ ! -f "$testfile" ]; then
+  echo "no tests in $build: build them first (bash scripts/test.sh)" >&2
+  exit 2
+fi
+
+# Each test program once, with the environment of its first CTest entry ("path<TAB>env" lines).
+mapfile -t programs < <(awk '
+  /^add_test\(/ {
+    match($0, /\[=\[[^]]*\]=\]/); name = substr($0, RSTART + 3, RLENGTH - 6)
+    rest = substr($0, RSTART + RLENGTH); match(rest, /"[^"]*"/); path[name] = substr(rest, RSTART + 1, RLENGTH - 2)
+    order[++n] = name
+  }
+  /^set_tests_properties\(/ {
+    match($0, /\[=\[[^]]*\]=\]/); name = substr($0, RSTART + 3, RLENGTH - 6)
+    if (match($0, /ENVIRONMENT "[^"]*"/)) env[name] = substr($0, RSTART + 13, RLENGTH - 14)
+  }
+  END {
+    for (i = 1; i <= n; i++) {
+      p = path[order[i]]
+      if (!(p in seen)) { seen[p] = 1; print p "\t" env[order[i]] }
+    }
+  }' "$testfile")
+
+logs="$build/stress"
+rm -rf "$logs"
+mkdir -p "$logs"
+export QT_QPA_PLATFORM=offscreen
+
+echo "$rounds rounds x $copies copies of each test program, $(nproc) processors"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+start=$SECONDS
+ran=0
+for entry in "${programs[@]}"; do
+  path="${entry%%$'\t'*}"
+  envs="${entry#*$'\t'}"
+  program="$(basename "$path")"
+  [[ "$program" =~ $only ]] || continue
+  if [ ! -x "$path" ]; then
+    echo "$program: not built" >&2
+    exit 2
+  fi
+  IFS=';' read -r -a vars <<<"$envs"
+  began=$SECONDS
+  for copy in $(seq "$copies"); do
+    (
+      cd "$build/tests"
+      for round in $(seq "$rounds"); do
+        log="$logs/$program.$copy.$round.log"
+        status=0
+        env "${vars[@]}" timeout "$limit" "$path" >"$log" 2>&1 || status=$?
+        if [ "$status" -eq 0 ]; then rm -f "$log"; else echo "exit status $status" >>"$log"; fi
+      done
+    ) &
+  done
+  wait
+  ran=$((ran + 1))
+  failed=$(find "$logs" -name "$program.*.log" | wc -l)
+  printf '%-24s %4ds  %d of %d runs failed  (load %s)\n' "$program" $((SECONDS - began)) "$failed" \
+         $((rounds * copies)) "$(cut -d' ' -f1 /proc/loadavg)"
+done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg); $ran programs in $((SECONDS - start))s"
+
+# gtest ends each failed test with "[  FAILED  ] Suite.Name (12 ms)" (a typed or value-parameterised
+# one adds ", where ..." before the time); a run that failed without such a line crashed or was stopped.
+shopt -s nullglob
+failures=("$logs"/*.log)
+if [ ${#failures[@]} -eq 0 ]; then
+  echo "0 failures"
+  exit 0
+fi
+for log in "${failures[@]}"; do
+  program="$(basename "$log")"; program="${program%%.*}"
+  tests="$(grep -E '^\[  FAILED  \] [^ ]+.* \([0-9]+ ms\)$' "$log" | awk '{ sub(/,$/, "", $4); print $4 }' | sort -u)"
+  if [ -n "$tests" ]; then
+    printf '%s\n' "$tests" | sed "s/^/$program: /"
+  else
+    echo "$program: no failed test, $(tail -n 1 "$log")"
+  fi
+done | sort | uniq -c | sort -rn
+echo "${#failures[@]} failed runs; their output is in $logs"
+exit 1

@@ -1,0 +1,195 @@
+#include "panels/scrambler/scrambler_page.h"
+
+#include "panels/base/t_main_interface.h"
+#include "panels/base/tfm_dev.h"
+#include "panels/core/ac_table.h"
+#include "panels/scrambler/ac_table_dialog.h"
+#include "toolbox/texts/device_text.h"
+#include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/device_job.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
+
+// The scrambler page's AC table transfer: the get (a job of up to the table's pages), the set and
+// the "AC Table" button.
+
+namespace orvik {
+
+namespace {
+
+constexpr int kScramblerPageAcTimeoutMs = 1000;
+constexpr int kScramblerPageAcDatagram = 2006;
+constexpr int kScramblerPageAcStreamMax = 8005;
+constexpr int kScramblerPageAcSendMax = 8048;
+constexpr int kScramblerPageAcChunk = 1000;
+// The most datagrams a get may announce: the table the page sends back holds at most
+// kScramblerPageAcSendMax bytes in chunks of kScramblerPageAcChunk, so it has at most this many pages.
+constexpr int kScramblerPageAcMaxDatagrams = kScramblerPageAcSendMax / kScramblerPageAcChunk + 1;
+// The report list's image of a failed exchange.
+constexpr int kScramblerPageReportImage = 48;
+
+struct ScramblerAcRead
+{
+    enum class Outcome { Whole, Silent, Short, Garbled, Lost };
+    Outcome outcome = Outcome::Silent;
+    QByteArray stream;
+    int announced = 1; // the datagrams the first one announced
+    int received = 0;  // the datagrams that came
+    int shortLength = 0;
+};
+
+// The get's exchange; only a whole reply is of use, and it runs on a job's worker thread.
+ScramblerAcRead scramblerPageReadAc(const QString &ip, int port, const std::array<std::uint8_t, 5> &request,
+                                    TDeviceJobState &job)
+{
+    ScramblerAcRead read;
+    CUdpSocket socket;
+    if (socket.Open(ip, port) < 0)
+        return read;
+    socket.Send(request);
+    std::vector<std::uint8_t> datagram(kScramblerPageAcDatagram);
+    for (int attempt = 0; attempt < read.announced; ++attempt) {
+        job.Step(attempt, read.announced);
+        socket.SetRecvTimeout(kScramblerPageAcTimeoutMs);
+        const int received = socket.Recv(datagram);
+        if (received < 0) {
+            // No reply at all, or a table that lost a page: either way nothing of it is used.
+            read.outcome = attempt == 0 ? ScramblerAcRead::Outcome::Silent : ScramblerAcRead::Outcome::Lost;
+            return read;
+        }
+        ++read.received;
+        if (received == 8)
+            break;
+        if (received < 8) {
+            read.outcome = ScramblerAcRead::Outcome::Short;
+            read.shortLength = received;
+            return read;
+        }
+        if (attempt == 0) {
+            read.announced = datagram[7];
+            if (read.announced > kScramblerPageAcMaxDatagrams) {
+                read.outcome = ScramblerAcRead::Outcome::Garbled;
+                return read;
+            }
+        }
+        // The stream keeps at most its buffer's worth; once that is full nothing more can be taken.
+        const qsizetype room = kScramblerPageAcStreamMax - read.stream.size();
+        read.stream.append(reinterpret_cast<const char *>(datagram.data()) + 8,
+                           std::min<qsizetype>(received - 8, room));
+        if (read.stream.size() == kScramblerPageAcStreamMax)
+            break;
+    }
+    read.outcome = ScramblerAcRead::Outcome::Whole;
+    return read;
+}
+
+} // namespace
+
+void TfmScramblerPage::reportFailure(const QString &what)
+{
+    if (!Owner || !Owner->MainInterface())
+        return;
+    Owner->MainInterface()->AppendReport(kScramblerPageReportImage, ownerIp(), Owner->GetDeviceType(), 0,
+                                         QStringLiteral("%1:%2 scrambler page (card %3, output %4): %5")
+                                             .arg(ownerIp())
+                                             .arg(ownerPort())
+                                             .arg(m_cardNo)
+                                             .arg(m_outCh)
+                                             .arg(what));
+}
+
+void TfmScramblerPage::ReadAcTable()
+{
+    if (!Owner)
+        return;
+    const QString ip = ownerIp();
+    const int port = ownerPort();
+    const auto request = header(panels::kScramblerAcGet);
+    const std::optional<ScramblerAcRead> read = RunDeviceJob<ScramblerAcRead>(
+        this, QStringLiteral("Reading the AC table"),
+        [ip, port, request](TDeviceJobState &job) { return scramblerPageReadAc(ip, port, request, job); });
+    if (!read)
+        return; // cancelled: the lists stay as they were
+    // A failed get changes nothing: the list a later Confirm writes back stays the one it was.
+    switch (read->outcome) {
+    case ScramblerAcRead::Outcome::Silent:
+        reportFailure(QStringLiteral("the AC table read got no reply; the AC table was left as it was."));
+        return;
+    case ScramblerAcRead::Outcome::Short:
+        reportFailure(QStringLiteral("the AC table reply is not valid (a datagram of %1 bytes); the AC table was left "
+                                     "as it was.")
+                          .arg(read->shortLength));
+        return;
+    case ScramblerAcRead::Outcome::Garbled:
+        reportFailure(QStringLiteral("the AC table reply is not valid (it announces %1 datagrams, a table has at "
+                                     "most %2); the AC table was left as it was.")
+                          .arg(read->announced)
+                          .arg(kScramblerPageAcMaxDatagrams));
+        return;
+    case ScramblerAcRead::Outcome::Lost:
+        reportFailure(QStringLiteral("the AC table read lost datagrams (%1 of %2 came); the AC table was left as "
+                                     "it was.")
+                          .arg(read->received)
+                          .arg(read->announced));
+        return;
+    case ScramblerAcRead::Outcome::Whole:
+        break;
+    }
+
+    if (AboutBox10)
+        AboutBox10->ClearRows();
+    for (const ChannelControls &ch : Channels) {
+        const QSignalBlocker quiet(ch.acIndex);
+        ch.acIndex->clear();
+    }
+    for (const AcTableEntry &entry : ParseAcTableStream(read->stream)) {
+        const QString name = DecodeDeviceText(entry.name);
+        for (const ChannelControls &ch : Channels) {
+            const QSignalBlocker quiet(ch.acIndex);
+            ch.acIndex->addItem(name);
+            ch.acIndex->setCurrentIndex(-1);
+        }
+        if (!entry.data.isEmpty() && AboutBox10)
+            AboutBox10->AppendRow(AcTableRowOf(entry));
+    }
+}
+
+void TfmScramblerPage::WriteAcTable()
+{
+    if (!Owner)
+        return;
+    const QList<AcTableRow> rows = AboutBox10 ? AboutBox10->Rows() : QList<AcTableRow>();
+    // Every row is checked before anything is cleared or sent.
+    const AcTableStreamBuild built = BuildAcTableStream(rows, kScramblerPageAcSendMax);
+    if (!built.ok()) {
+        ShowMessageBox(this, built.error, QStringLiteral("AC Table"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    for (const ChannelControls &ch : Channels) {
+        const QSignalBlocker quiet(ch.acIndex);
+        ch.acIndex->clear();
+        for (const QByteArray &name : built.names)
+            ch.acIndex->addItem(DecodeDeviceText(name));
+        ch.acIndex->setCurrentIndex(-1);
+    }
+    CUdpSocket socket;
+    if (socket.Open(ownerIp(), ownerPort()) < 0)
+        return;
+    for (const QByteArray &datagram : AcTableSetDatagrams(header(panels::kScramblerAcSet), built.stream, kScramblerPageAcChunk))
+        socket.Send({reinterpret_cast<const std::uint8_t *>(datagram.constData()), std::size_t(datagram.size())});
+    socket.Close();
+}
+
+void TfmScramblerPage::btnTableACClick()
+{
+    if (!AboutBox10)
+        return;
+    AboutBox10->btnConfirm->show();
+    AboutBox10->ShowModal();
+    if (AboutBox10->Confirmed())
+        WriteAcTable();
+}
+
+} // namespace orvik

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <atomic>
+
+namespace orvik {
+
+// What a long device job (a file load or save, a multi-datagram read, a Select with its long wait)
+// shares with the window that follows it. The job runs on a worker thread that hands CancelFlag()
+// to its exchanges (SetThreadExchangeCancel): once the operator cancels, the wait under way ends at
+// once and nothing more is sent. The job tells how far it has come with Step; the window reads it.
+// A job that runs without a window gets no state (nullptr) and simply runs.
+class TDeviceJobState {
+public:
+    void Cancel() { m_cancelled = true; }
+    bool Cancelled() const { return m_cancelled.load(); }
+    const std::atomic<bool> *CancelFlag() const { return &m_cancelled; }
+
+    // `done` of `total` steps (datagrams, records, channels); a total of 0 means "unknown".
+    void Step(int done, int total)
+    {
+        m_total = total;
+        m_done = done;
+    }
+    int Done() const { return m_done.load(); }
+    int Total() const { return m_total.load(); }
+
+private:
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<int> m_done{0};
+    std::atomic<int> m_total{0};
+};
+
+// Steps a job that may have no state.
+inline void StepJob(TDeviceJobState *job, int done, int total)
+{
+    if (job)
+        job->Step(done, total);
+}
+
+} // namespace orvik

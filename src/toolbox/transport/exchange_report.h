@@ -1,0 +1,55 @@
+#pragma once
+
+// Telling the operator of a failed exchange. The kit and the exchange helpers say what failed; the
+// main window installs the reporter that turns it into a row of the report list naming the device.
+// Panels reach it without knowing the main window. Core only: no widget header.
+
+#include <QtCore/QString>
+
+#include <functional>
+
+namespace orvik {
+
+enum class ExchangeFailureKind {
+    NotSent,   // the datagram could not leave (bad address, port 0)
+    NoReply,   // nothing came within the time-out
+    ShortReply,
+    NotEchoed, // the reply does not begin with the request
+    Refused,   // the device answered that it did not take the request
+};
+
+// "no reply", "short reply", "not echoed", "refused by the device", "not sent".
+QString ExchangeFailureText(ExchangeFailureKind kind);
+
+struct TExchangeFailure
+{
+    QString ip;
+    int port = 0;
+    QString page;   // where the operator asked for it (a tab's caption); may be empty
+    QString action; // what was asked ("Get", "Set", a button's caption); may be empty
+    ExchangeFailureKind kind = ExchangeFailureKind::NoReply;
+};
+
+using ExchangeFailureReporter = std::function<void(const TExchangeFailure &failure)>;
+
+// Installs the reporter (the main window's) and returns the one it replaces. None at first: then
+// failures are not told.
+ExchangeFailureReporter SetExchangeFailureReporter(ExchangeFailureReporter reporter);
+
+// While the operator's press is being handled on a thread, the widget layer collects that thread's
+// failures, so that one press tells each device's failure once. `told` is true for a failure the
+// kit reports with its page (it wins over a bare note of the same device).
+using ExchangeFailureCollector = std::function<void(const TExchangeFailure &failure, bool told)>;
+// Sets the calling thread's collector and returns the one it replaces.
+ExchangeFailureCollector SetExchangeFailureCollector(ExchangeFailureCollector collector);
+
+// A failure the operator must be told of: to the thread's collector if one is set, else straight
+// to the reporter.
+void ReportExchangeFailure(const TExchangeFailure &failure);
+// What an exchange helper saw fail, without knowing why it was asked: kept only by a collector (a
+// press of the operator), dropped otherwise (the presence monitor's probes, a worker's reads).
+void NoteExchangeFailure(const QString &ip, int port, ExchangeFailureKind kind);
+// Hands a collected failure to the reporter.
+void DeliverExchangeFailure(const TExchangeFailure &failure);
+
+} // namespace orvik

@@ -1,0 +1,55 @@
+#pragma once
+
+// Waiting for a device on the window's thread. The widget layer installs hooks for the thread that
+// runs the window; a receive (or a pause) on that thread then waits in short slices and runs the
+// hooks between them, so the window keeps painting, moving and resizing while the device is silent.
+// Every other thread waits as before. This file needs no widget header: the hooks are plain functions.
+
+#include <functional>
+
+namespace orvik {
+
+// The longest a wait on the hooked thread sleeps before the hooks run again.
+inline constexpr int kReceiveWaitSliceMs = 5;
+
+struct TReceiveWaitHooks
+{
+    std::function<void()> begin; // a wait has found nothing at once and starts to slice
+    std::function<void()> pump;  // between two slices
+    std::function<void()> end;   // that wait is over
+};
+
+// Installs the hooks for the calling thread (empty hooks take them away). Only the calling thread's
+// waits use them.
+void SetReceiveWaitHooks(TReceiveWaitHooks hooks);
+
+// True while a wait of the calling thread runs its hooks. Work that would start another exchange on
+// that thread (a timer's tick) must not run then: the datagrams would leave out of their order.
+bool ReceiveWaitBusy();
+
+// Waits `ms` milliseconds: on a hooked thread with the hooks running, elsewhere asleep.
+void PauseThread(int ms);
+
+// One wait of the calling thread, as a receive runs it: while it lives and runs hooks, the thread
+// counts as busy. A wait inside another one that runs the hooks does not run them again (it blocks).
+class TWaitSlicer
+{
+public:
+    TWaitSlicer();
+    ~TWaitSlicer();
+    TWaitSlicer(const TWaitSlicer &) = delete;
+    TWaitSlicer &operator=(const TWaitSlicer &) = delete;
+
+    // Whether this wait runs the hooks between slices.
+    bool pumping() const { return m_pumping; }
+    // The next sleep: what is left, cut to one slice when pumping.
+    long slice(long leftMs) const;
+    // A slice passed with nothing to take: the hooks run (the first time also `begin`).
+    void idle();
+
+private:
+    bool m_pumping = false;
+    bool m_begun = false;
+};
+
+} // namespace orvik

@@ -1,0 +1,98 @@
+#include "toolbox/widgets/kept_state.h"
+
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTabWidget>
+
+#include <utility>
+
+namespace orvik {
+
+namespace {
+
+constexpr char kRoleProperty[] = "orvikDeviceButtonRole";
+
+} // namespace
+
+TKeptState::TKeptState(QObject *owner, std::function<void()> forget)
+    : QObject(owner)
+    , m_forget(std::move(forget))
+{
+}
+
+void TKeptState::Forget() const
+{
+    if (m_forget)
+        m_forget();
+}
+
+void ForgetKeptState(QObject *root)
+{
+    if (!root)
+        return;
+    if (const auto *own = qobject_cast<const TKeptState *>(root))
+        own->Forget();
+    for (const TKeptState *state : root->findChildren<TKeptState *>())
+        state->Forget();
+}
+
+void NoteDeviceRead(QObject *inside)
+{
+    for (QObject *object = inside; object; object = object->parent()) {
+        if (auto *owner = dynamic_cast<TReadStateOwner *>(object)) {
+            owner->NoteDeviceRead();
+            return;
+        }
+    }
+}
+
+QString PageNameOf(const QWidget *control, const QString &fallback)
+{
+    for (const QWidget *widget = control; widget; widget = widget->parentWidget()) {
+        const auto *stack = qobject_cast<const QStackedWidget *>(widget->parentWidget());
+        const auto *tabs = stack ? qobject_cast<const QTabWidget *>(stack->parentWidget()) : nullptr;
+        if (!tabs)
+            continue;
+        const QString caption = tabs->tabText(tabs->indexOf(const_cast<QWidget *>(widget))).remove(QLatin1Char('&'));
+        if (!caption.trimmed().isEmpty())
+            return caption.trimmed();
+    }
+    return fallback;
+}
+
+QString ReadFirstMessage(const QString &page)
+{
+    return QStringLiteral("Read the device first: %1 was not read from this device since it was selected, "
+                          "so nothing is written.")
+        .arg(page);
+}
+
+void MarkDeviceButton(QAbstractButton *button, DeviceButtonRole role)
+{
+    if (button)
+        button->setProperty(kRoleProperty, int(role));
+}
+
+DeviceButtonRole DeviceButtonRoleOf(const QAbstractButton *button)
+{
+    if (!button)
+        return DeviceButtonRole::None;
+    const QVariant role = button->property(kRoleProperty);
+    if (role.isValid())
+        return DeviceButtonRole(role.toInt());
+    const QString caption = button->text().remove(QLatin1Char('&')).trimmed().toLower();
+    const QString word = caption.section(QLatin1Char(' '), 0, 0);
+    static const QStringList kReads{QStringLiteral("get"), QStringLiteral("read"), QStringLiteral("refresh")};
+    static const QStringList kWrites{QStringLiteral("set"),    QStringLiteral("confirm"), QStringLiteral("send"),
+                                     QStringLiteral("apply"),  QStringLiteral("modify"),  QStringLiteral("save"),
+                                     QStringLiteral("write")};
+    if (kReads.contains(word))
+        return DeviceButtonRole::Reads;
+    if (kWrites.contains(word))
+        return DeviceButtonRole::Writes;
+    return DeviceButtonRole::None;
+}
+
+} // namespace orvik

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <functional>
+
+class QAbstractButton;
+class QWidget;
+
+namespace orvik {
+
+// What a frame keeps from reads of its bound device: a block, a list, a selection or on/off table, a
+// "have read" flag. The frame makes one TKeptState as its child with the function that brings the
+// state back to how it was before the first read (and shows that). When the device panel that holds
+// the frame is bound to another device it runs every TKeptState inside it (ForgetKeptState), so a
+// frame made anywhere under the panel forgets without the panel knowing about it.
+//
+//   new TKeptState(this, [this] { m_tunerKept.clear(); showTuners(QByteArray(200, '\0')); });
+class TKeptState : public QObject
+{
+    Q_OBJECT
+
+public:
+    TKeptState(QObject *owner, std::function<void()> forget);
+    void Forget() const;
+
+private:
+    std::function<void()> m_forget;
+};
+
+// Runs every TKeptState under root (root's own included).
+void ForgetKeptState(QObject *root);
+
+// The panel base: told when something inside it read its bound device.
+class TReadStateOwner
+{
+public:
+    virtual ~TReadStateOwner() = default;
+    virtual void NoteDeviceRead() = 0;
+};
+
+// Tells the nearest TReadStateOwner above `inside` (itself included) that the device was read. A
+// frame outside any panel has nobody to tell.
+void NoteDeviceRead(QObject *inside);
+
+// The name of the page a control lives on, for messages: the caption of the innermost tab that
+// holds it, else `fallback`.
+QString PageNameOf(const QWidget *control, const QString &fallback);
+
+// The message of a write refused because the page was not read from the bound device.
+QString ReadFirstMessage(const QString &page);
+
+// What a button does to its device, kept on the button as a dynamic property so that a walk over
+// the panel finds the buttons that read and the ones that write. The kit marks the buttons it owns;
+// a panel marks its own handlers' buttons where the caption does not say it (below), or marks None
+// to keep a button out.
+enum class DeviceButtonRole { None, Reads, Writes };
+void MarkDeviceButton(QAbstractButton *button, DeviceButtonRole role);
+// The marked role; an unmarked button by the first word of its caption: Get, Read and Refresh read;
+// Set, Confirm, Send, Apply, Modify, Save and Write write; anything else None.
+DeviceButtonRole DeviceButtonRoleOf(const QAbstractButton *button);
+
+} // namespace orvik

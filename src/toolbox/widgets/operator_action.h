@@ -1,0 +1,49 @@
+#pragma once
+
+#include "toolbox/transport/exchange_report.h"
+
+#include <QtCore/QString>
+
+#include <vector>
+
+class QEvent;
+class QObject;
+class QWidget;
+
+namespace orvik {
+
+// The caption of the innermost tab page that holds the widget, else the title of its window; empty
+// when neither has one.
+QString PageCaptionOf(const QWidget *widget);
+
+// One press of the operator (a button or a menu entry, by mouse or key), while its handler runs.
+// The exchanges that fail meanwhile are collected; when the handler is done every device whose
+// failure no message box told gets one report row, named after the page and the button. Opened by
+// the application's event delivery around each press; a press inside another one opens nothing.
+class TOperatorAction
+{
+public:
+    TOperatorAction(QObject *receiver, const QEvent *event);
+    ~TOperatorAction();
+    TOperatorAction(const TOperatorAction &) = delete;
+    TOperatorAction &operator=(const TOperatorAction &) = delete;
+
+    bool isOpen() const { return m_open; }
+
+private:
+    struct Failed
+    {
+        TExchangeFailure failure;
+        bool told = false;      // reported by the kit with its own page and action
+        int boxesBefore = 0;    // message boxes asked for before the first failure
+    };
+    void collect(const TExchangeFailure &failure, bool told);
+
+    bool m_open = false;
+    QString m_page;
+    QString m_action;
+    std::vector<Failed> m_failed;
+    ExchangeFailureCollector m_previous;
+};
+
+} // namespace orvik

@@ -1,0 +1,121 @@
+#include "toolbox/widgets/window_wait.h"
+
+#include "toolbox/transport/receive_wait.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+namespace orvik {
+
+namespace {
+
+bool IsOperatorInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A QTimer or a single shot: what the program's own work runs on. Qt's own timers (a window's update
+// request, a caret's blink) keep running.
+bool IsTickOfTheProgram(const QObject *receiver)
+{
+    return qobject_cast<const QTimer *>(receiver)
+        || qstrcmp(receiver->metaObject()->className(), "QSingleShotTimer") == 0;
+}
+
+bool MarkedLive(const QObject *object)
+{
+    for (; object; object = object->parent())
+        if (object->property(kLiveWhileWaiting).toBool())
+            return true;
+    return false;
+}
+
+} // namespace
+
+TWindowWait::TWindowWait(QObject *application)
+    : QObject(application)
+{
+    setObjectName(QStringLiteral("WindowWait"));
+    SetReceiveWaitHooks({[this] { begin(); },
+                         [] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
+                         [this] { end(); }});
+    application->installEventFilter(this);
+}
+
+TWindowWait::~TWindowWait()
+{
+    SetReceiveWaitHooks({});
+}
+
+void TWindowWait::begin()
+{
+    m_windowsBefore.clear();
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            m_windowsBefore.insert(window);
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void TWindowWait::end()
+{
+    QGuiApplication::restoreOverrideCursor();
+    m_windowsBefore.clear();
+}
+
+bool TWindowWait::takesInput(QObject *receiver) const
+{
+    if (MarkedLive(receiver))
+        return true;
+    const auto *widget = qobject_cast<QWidget *>(receiver);
+    return widget && !m_windowsBefore.contains(widget->window());
+}
+
+bool TWindowWait::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!ReceiveWaitBusy())
+        return false;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Timer)
+        return IsTickOfTheProgram(watched) && !MarkedLive(watched); // it fires again one interval later
+    if (!watched->isWidgetType())
+        return false; // the window's own handling hands input on to its widgets, filtered there
+    if (IsOperatorInput(type))
+        return !takesInput(watched);
+    if (type == QEvent::Close && event->spontaneous() && !takesInput(watched)) {
+        event->ignore();
+        return true;
+    }
+    return false;
+}
+
+} // namespace orvik

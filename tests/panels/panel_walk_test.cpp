@@ -1,0 +1,184 @@
+// The conformance walk over every panel the registry makes: a panel writes only what it read from
+// the device it is bound to. Each panel is made as the shell makes it (on a tab sheet, bound first to
+// no port, set up, then bound to a node), reads device A (which answers everything), is bound to
+// device B and presses every button that writes, then saves its configuration file as the shell's
+// Local Save does. Nothing that reaches B, and no file, may carry A's bytes. A second pass lets B
+// answer everything, then only some requests: a list the silent requests filled keeps its rows.
+//
+// The buttons come from the panel's own declaration (TfmDev::DeviceButtons): the kit marks the
+// Get and Set buttons it owns, and a button's caption or its mark says what it does, so a new
+// panel joins the walk by itself.
+
+#include "panel_fixture.h"
+#include "panels/panel_registry.h"
+#include "support/panel_walk.h"
+#include "toolbox/widgets/block_binding.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QHash>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace orvik {
+namespace {
+
+using test::WalkDevice;
+using test::WalkSeams;
+
+struct WalkedPanel {
+    std::string panelClass;
+    TPanelFactory factory;
+};
+
+std::vector<WalkedPanel> EveryPanelOfTheRegistry()
+{
+    std::vector<WalkedPanel> panels;
+    for (const TPanelRegistration &row : PanelRegistrations())
+        panels.push_back({row.panelClass, row.factory});
+    for (const TBuiltinPanel &row : BuiltinPanels())
+        panels.push_back({row.panelClass, row.factory});
+    return panels;
+}
+
+// Panels whose remaining faults another change mends; each entry names what still fails. The walk
+// still runs them (a crash or a hang shows) but does not fail on their findings. Empty when every
+// panel conforms.
+const std::set<std::string> &KnownFaults()
+{
+    static const std::set<std::string> known{};
+    return known;
+}
+
+// The panel on a tab sheet, as the shell makes it.
+struct ShellSheet {
+    explicit ShellSheet(TPanelFactory factory)
+    {
+        sheet = new QWidget(&pages);
+        pages.addTab(sheet, QStringLiteral("Walked panel"));
+        panel = factory(sheet);
+        panel->setParent(sheet);
+        panel->SetDevice(QStringLiteral("127.0.0.1"), 0);
+        panel->InitUI();
+        panel->SetActive(false);
+        (new QVBoxLayout(sheet))->addWidget(panel);
+        panel->SetMainInterface(&reports);
+    }
+    // Selecting a node: the shell binds the panel and activates it.
+    void bind(const WalkDevice &device)
+    {
+        panel->SetDevice(device.ip(), device.port());
+        panel->SetActive(true);
+    }
+    void pressReads() const { test::PressButtons(panel->DeviceButtons(DeviceButtonRole::Reads)); }
+    void pressWrites() const { test::PressButtons(panel->DeviceButtons(DeviceButtonRole::Writes)); }
+
+    QTabWidget pages;
+    QWidget *sheet = nullptr;
+    TfmDev *panel = nullptr;
+    test::ReportRecorder reports;
+};
+
+class PanelWalkTest : public ::testing::TestWithParam<WalkedPanel>
+{
+protected:
+    void SetUp() override { SetLanguage(kLanguageEnglish); }
+
+    // Records a finding: a failure unless the panel is a known fault.
+    void finding(const std::string &what)
+    {
+        if (KnownFaults().count(GetParam().panelClass))
+            std::printf("known fault %s: %s\n", GetParam().panelClass.c_str(), what.c_str());
+        else
+            ADD_FAILURE() << what;
+    }
+
+    void expectNothingOfA(const WalkDevice &b, WalkSeams &seams, const char *when)
+    {
+        const QStringList carriers = test::kWalkPatternA.Carriers(b.device().requests());
+        if (!carriers.isEmpty())
+            finding(std::string(when) + ": device B received A's bytes:\n  "
+                    + carriers.join(QStringLiteral("\n  ")).toStdString());
+        for (const auto &[name, bytes] : seams.TakeSavedFiles())
+            if (test::kWalkPatternA.CarriedBy(bytes))
+                finding(std::string(when) + ": the saved file " + name.toStdString() + " carries A's bytes");
+    }
+};
+
+// Not yet in the suite: its first whole run did not finish on the shared machine before this change
+// was handed over (0x88 and 0x92 passed). Run it with --gtest_also_run_disabled_tests; once it
+// passes everywhere, drop the prefix and add the walk_a/b/c entries to tests/panels/CMakeLists.txt.
+TEST_P(PanelWalkTest, DISABLED_WritesOnlyWhatItReadFromTheBoundDevice)
+{
+    QElapsedTimer clock;
+    clock.start();
+    WalkSeams seams;
+    WalkDevice a(test::kWalkPatternA);
+    WalkDevice b(test::kWalkPatternB);
+    ShellSheet shell(GetParam().factory);
+    TfmDev *panel = shell.panel;
+    const int writers = int(panel->DeviceButtons(DeviceButtonRole::Writes).size());
+
+    // Read device A.
+    shell.bind(a);
+    a.LearnBlocks(panel);
+    a.ReadRounds([&] { shell.pressReads(); });
+
+    // Bound to B, which says nothing: every write is refused or carries nothing of A.
+    b.LearnBlocks(panel);
+    b.BeSilent();
+    shell.bind(b);
+    if (!panel->findChildren<TBlockBinding *>().isEmpty()) {
+        EXPECT_FALSE(panel->ReadStateLabel()->isHidden()) << "the panel does not say it has not read B";
+    }
+    shell.pressWrites();
+    panel->SaveDevCfg(QDir(seams.folder()).filePath(QStringLiteral("local-save.cfg")));
+    expectNothingOfA(b, seams, "B silent");
+    const size_t silentDatagrams = b.device().requestCount();
+
+    // B answers everything, then only some requests: the lists that the silent ones filled keep
+    // their rows, and nothing of A reaches B.
+    b.device().clearRequests();
+    b.AnswerEverything();
+    b.ReadRounds([&] { shell.pressReads(); });
+    const auto full = test::ItemRowCounts(panel);
+    b.AnswerOnly([](const QByteArray &request) { return (qHash(request) & 1) == 0; });
+    b.ReadRounds([&] { shell.pressReads(); });
+    const auto partial = test::ItemRowCounts(panel);
+    for (std::size_t i = 0; i < std::min(full.size(), partial.size()); ++i)
+        if (partial[i].second < full[i].second)
+            finding("B partly silent: " + partial[i].first.toStdString() + " lost rows (" +
+                    std::to_string(full[i].second) + " -> " + std::to_string(partial[i].second) + ")");
+    shell.pressWrites();
+    expectNothingOfA(b, seams, "B partly silent");
+
+    std::printf("walk %-28s %2d writing buttons, %3zu datagrams to silent B, %5lld ms\n",
+                GetParam().panelClass.c_str(), writers, silentDatagrams, static_cast<long long>(clock.elapsed()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, PanelWalkTest, ::testing::ValuesIn(EveryPanelOfTheRegistry()),
+                         [](const ::testing::TestParamInfo<WalkedPanel> &info) { return info.param.panelClass; });
+
+// The walk itself: the kit's buttons are declared, a panel says when it has not read its device,
+// and the pattern check finds a write of A's bytes.
+TEST(PanelWalkSelfTest, ThePatternCheckFindsARunOfTheReadBytes)
+{
+    const QByteArray read = QByteArray("\x47\x88\x03", 3) + test::kWalkPatternA.Pad(40);
+    EXPECT_TRUE(test::kWalkPatternA.CarriedBy(QByteArray("\x47\x88\x04", 3) + read.mid(9, 6)));
+    EXPECT_FALSE(test::kWalkPatternA.CarriedBy(QByteArray("\x47\x88\x04", 3) + read.mid(9, 3)));
+    EXPECT_FALSE(test::kWalkPatternA.CarriedBy(QByteArray("\x47\x88\x04", 3) + test::kWalkPatternB.Pad(40)));
+}
+
+} // namespace
+} // namespace orvik

@@ -1,0 +1,230 @@
+#include "support/panel_walk.h"
+
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/message_box.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QFileDialog>
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace orvik::test {
+
+const WalkPattern kWalkPatternA({0x03, 0x11, 0x05, 0x13, 0x02, 0x17, 0x01, 0x19, 0x04, 0x1B, 0x06, 0x1D, 0x07, 0x12,
+                                 0x08, 0x14});
+const WalkPattern kWalkPatternB({0x02, 0x21, 0x04, 0x23, 0x01, 0x25, 0x03, 0x27, 0x05, 0x29, 0x06, 0x2B, 0x07, 0x2D,
+                                 0x08, 0x2F});
+
+QByteArray WalkPattern::Pad(int length) const
+{
+    QByteArray pad(length, '\0');
+    for (int i = 0; i < length; ++i)
+        pad[i] = char(m_bytes[std::size_t(i) % m_bytes.size()]);
+    return pad;
+}
+
+bool WalkPattern::CarriedBy(const QByteArray &datagram) const
+{
+    constexpr int kRun = 4;
+    for (std::size_t phase = 0; phase < m_bytes.size(); ++phase) {
+        QByteArray run(kRun, '\0');
+        for (int k = 0; k < kRun; ++k)
+            run[k] = char(m_bytes[(phase + std::size_t(k)) % m_bytes.size()]);
+        if (datagram.contains(run))
+            return true;
+    }
+    return false;
+}
+
+QStringList WalkPattern::Carriers(const std::vector<QByteArray> &sent) const
+{
+    QStringList found;
+    for (const QByteArray &datagram : sent)
+        if (CarriedBy(datagram))
+            found << QString::fromLatin1(datagram.left(48).toHex(' '));
+    return found;
+}
+
+// What the device thread reads: guarded, since the test changes it between presses.
+struct WalkDevice::State {
+    std::mutex mutex;
+    enum class Mode { Answer, Silent, Some } mode = Mode::Answer;
+    std::function<bool(const QByteArray &)> answers;
+    std::map<QByteArray, int> blockSizes; // read request -> block size
+    int padLength = 256;
+};
+
+WalkDevice::WalkDevice(const WalkPattern &pattern)
+    : m_pattern(pattern)
+    , m_state(std::make_shared<State>())
+{
+    m_device.onPrefix(QByteArray(), [state = m_state, pad = m_pattern](const QByteArray &request) {
+        std::lock_guard lock(state->mutex);
+        if (state->mode == State::Mode::Silent || (state->mode == State::Mode::Some && !state->answers(request)))
+            return std::vector<FakeDatagram>{};
+        const auto known = state->blockSizes.find(request);
+        const int length = known != state->blockSizes.end() ? known->second : state->padLength;
+        return std::vector<FakeDatagram>{{request + pad.Pad(length)}};
+    });
+}
+
+void WalkDevice::LearnBlocks(const QWidget *root)
+{
+    std::lock_guard lock(m_state->mutex);
+    for (const TBlockBinding *binding : root->findChildren<TBlockBinding *>())
+        if (!binding->requests().readRequest.isEmpty())
+            m_state->blockSizes[binding->requests().readRequest] = binding->layout().size;
+}
+
+void WalkDevice::AnswerEverything()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->mode = State::Mode::Answer;
+}
+
+void WalkDevice::BeSilent()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->mode = State::Mode::Silent;
+}
+
+void WalkDevice::AnswerOnly(std::function<bool(const QByteArray &request)> answers)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->mode = State::Mode::Some;
+    m_state->answers = std::move(answers);
+}
+
+void WalkDevice::SetPadLength(int length)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->padLength = length;
+}
+
+void WalkDevice::ReadRounds(const std::function<void()> &press)
+{
+    for (const int length : {256}) {
+        SetPadLength(length);
+        press();
+    }
+}
+
+WalkSeams::WalkSeams()
+{
+    const MessageBoxAnswerer previous = InstallMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+        m_messages << request.text;
+        if (request.buttons & QMessageBox::Yes)
+            return QMessageBox::Yes;
+        return QMessageBox::Ok;
+    });
+    m_restoreBoxes = [previous] { InstallMessageBoxAnswerer(previous); };
+    m_timer.setInterval(10);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { answerModal(); });
+    m_timer.start();
+}
+
+WalkSeams::~WalkSeams()
+{
+    m_timer.stop();
+    m_restoreBoxes();
+}
+
+void WalkSeams::answerModal()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal)
+        return;
+    if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+        if (files->acceptMode() == QFileDialog::AcceptSave) {
+            files->selectFile(QDir(m_folder.path()).filePath(QStringLiteral("walk-%1.bin").arg(++m_fileCount)));
+            static_cast<QDialog *>(files)->accept(); // the file dialog's own accept checks the name
+            if (!files->isVisible())
+                return;
+        }
+        files->reject();
+        return;
+    }
+    if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+        dialog->reject();
+        return;
+    }
+    modal->close();
+}
+
+std::vector<std::pair<QString, QByteArray>> WalkSeams::TakeSavedFiles()
+{
+    std::vector<std::pair<QString, QByteArray>> saved;
+    QDir folder(m_folder.path());
+    for (const QString &name : folder.entryList(QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            saved.emplace_back(name, file.readAll());
+        file.close();
+        file.remove();
+    }
+    return saved;
+}
+
+void PressButtons(const QList<QAbstractButton *> &buttons)
+{
+    for (QAbstractButton *button : buttons) {
+        if (!button || !button->isEnabled())
+            continue;
+        const QWidgetList before = QApplication::topLevelWidgets();
+        button->click();
+        QCoreApplication::processEvents();
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible() && !before.contains(window) && window != button->window())
+                window->close();
+    }
+}
+
+QList<QAbstractButton *> DeviceButtonsUnder(const QWidget *root, DeviceButtonRole role)
+{
+    QList<QAbstractButton *> buttons;
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>())
+        if (DeviceButtonRoleOf(button) == role)
+            buttons << button;
+    return buttons;
+}
+
+namespace {
+
+int rowsBelow(const QAbstractItemModel *model, const QModelIndex &parent)
+{
+    int rows = model->rowCount(parent);
+    const int count = rows;
+    for (int r = 0; r < count && rows < 100000; ++r)
+        rows += rowsBelow(model, model->index(r, 0, parent));
+    return rows;
+}
+
+} // namespace
+
+std::vector<std::pair<QString, int>> ItemRowCounts(const QWidget *root)
+{
+    std::vector<std::pair<QString, int>> counts;
+    for (const QAbstractItemView *view : root->findChildren<QAbstractItemView *>()) {
+        bool inCombo = false;
+        for (const QObject *o = view->parent(); o && o != root && !inCombo; o = o->parent())
+            inCombo = qobject_cast<const QComboBox *>(o) != nullptr;
+        if (!view->model() || inCombo)
+            continue; // a choice list's rows follow the hardware variant, not the device's lists
+        QString path = view->objectName();
+        for (const QWidget *w = view->parentWidget(); w && w != root; w = w->parentWidget())
+            if (!w->objectName().isEmpty())
+                path.prepend(w->objectName() + QLatin1Char('/'));
+        counts.emplace_back(path, rowsBelow(view->model(), QModelIndex()));
+    }
+    return counts;
+}
+
+} // namespace orvik::test

@@ -1,0 +1,130 @@
+#pragma once
+
+// The device-panel walk: what a test (or a benchmark) needs to make every panel or page, bind it to
+// a fake device, press the buttons that read and the buttons that write, answer whatever the
+// buttons ask (message boxes, modal dialogs, file pickers) and look at what reached the device.
+//
+//   WalkDevice a(kWalkPatternA), b(kWalkPatternB);
+//   WalkSeams seams;                           // answers boxes and dialogs while it lives
+//   panel->SetDevice(a.ip(), a.port());
+//   a.LearnBlocks(panel);                      // exact sizes for the panel's declared blocks
+//   a.ReadRounds([&] { PressButtons(panel->DeviceButtons(DeviceButtonRole::Reads)); });
+//   b.BeSilent();
+//   panel->SetDevice(b.ip(), b.port());
+//   PressButtons(panel->DeviceButtons(DeviceButtonRole::Writes));
+//   EXPECT_TRUE(kWalkPatternA.Carriers(b.device().requests()).isEmpty());
+
+#include "support/fake_device.h"
+#include "toolbox/widgets/kept_state.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAbstractButton;
+class QWidget;
+
+namespace orvik::test {
+
+// The bytes a walk device pads its replies with: a repeating run of 16 small values (so that counts
+// and choices read from them stay plausible), different per device.
+class WalkPattern
+{
+public:
+    explicit WalkPattern(std::array<std::uint8_t, 16> bytes)
+        : m_bytes(bytes)
+    {
+    }
+
+    QByteArray Pad(int length) const;
+    // True when the datagram holds four consecutive pattern bytes (at any phase).
+    bool CarriedBy(const QByteArray &datagram) const;
+    // The datagrams of `sent` that carry the pattern, as hex lines.
+    QStringList Carriers(const std::vector<QByteArray> &sent) const;
+
+private:
+    std::array<std::uint8_t, 16> m_bytes;
+};
+
+extern const WalkPattern kWalkPatternA;
+extern const WalkPattern kWalkPatternB;
+
+// A fake device for the walk. Answering, it echoes each request and pads it with its pattern: to the
+// declared size for the read requests it learnt, else to the round's pad length. Silent, it answers
+// nothing; partly silent, it answers only the requests for which `answers` says so.
+class WalkDevice
+{
+public:
+    explicit WalkDevice(const WalkPattern &pattern);
+
+    FakeDevice &device() { return m_device; }
+    const FakeDevice &device() const { return m_device; }
+    QString ip() const { return m_device.ip(); }
+    int port() const { return m_device.port(); }
+    const WalkPattern &pattern() const { return m_pattern; }
+
+    // Learns the read requests and block sizes of every TBlockBinding under root.
+    void LearnBlocks(const QWidget *root);
+    void AnswerEverything();
+    void BeSilent();
+    void AnswerOnly(std::function<bool(const QByteArray &request)> answers);
+    // The pad of requests whose block size was not learnt.
+    void SetPadLength(int length);
+    // Runs `press` with replies padded to 256 bytes where the block size was not learnt: long enough
+    // for most hand-read blocks, short enough for every reply buffer (a longer reply would count as
+    // none and cost a time-out per read).
+    void ReadRounds(const std::function<void()> &press);
+
+private:
+    struct State;
+    FakeDevice m_device;
+    WalkPattern m_pattern;
+    std::shared_ptr<State> m_state;
+};
+
+// The answers of everything a button may ask while it lives: message boxes (Yes where offered,
+// else OK), modal dialogs (a save-file picker gets a fresh file in `folder()` and is accepted,
+// every other modal dialog is rejected), stray top-level windows closed after each press.
+class WalkSeams
+{
+public:
+    WalkSeams();
+    ~WalkSeams();
+    WalkSeams(const WalkSeams &) = delete;
+    WalkSeams &operator=(const WalkSeams &) = delete;
+
+    QString folder() const { return m_folder.path(); }
+    // The files written into the folder since the last call, with their contents.
+    std::vector<std::pair<QString, QByteArray>> TakeSavedFiles();
+    QStringList Messages() const { return m_messages; }
+    void ClearMessages() { m_messages.clear(); }
+
+private:
+    void answerModal();
+
+    QTemporaryDir m_folder;
+    QTimer m_timer;
+    QStringList m_messages;
+    int m_fileCount = 0;
+    std::function<void()> m_restoreBoxes;
+};
+
+// Presses each enabled button (hidden ones too: a tab that is not shown still holds its buttons),
+// closing the windows a press left open.
+void PressButtons(const QList<QAbstractButton *> &buttons);
+
+// The buttons under root that read or write (DeviceButtonRoleOf).
+QList<QAbstractButton *> DeviceButtonsUnder(const QWidget *root, DeviceButtonRole role);
+
+// The rows of every list, tree and table under root (items at every level), by object name path.
+std::vector<std::pair<QString, int>> ItemRowCounts(const QWidget *root);
+
+} // namespace orvik::test
