@@ -9,6 +9,7 @@
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/widgets/char_key_filter.h"
+#include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
@@ -76,6 +77,7 @@ TMux2OutPage::TMux2OutPage(TPageHost &host, TMuxSharedState &shared, QWidget *pa
     TabSheet34 = mux2Tab(PageControl8, "TabSheet34", QStringLiteral("NITParameters "));
     TabSheet35 = mux2Tab(PageControl8, "TabSheet35", QStringLiteral("PID"));
     TabSheet42 = mux2Tab(PageControl8, "TabSheet42", QStringLiteral("PID Filter"));
+    PageControl8->setTabToolTip(PageControl8->indexOf(TabSheet42), KeptForDeviceFileText());
     buildRemoteSetting();
     buildMonitor();
     buildPidLists();
@@ -227,6 +229,8 @@ bool TMux2OutPage::eventFilter(QObject *watched, QEvent *event)
             frPidFilter1 = new TfrPidFilter(TabSheet42);
             frPidFilter1->setObjectName(QStringLiteral("frPidFilter1"));
             TabSheet42->layout()->addWidget(frPidFilter1);
+            // This device has no PID filter exchange: the table is only shown.
+            MarkKeptForDeviceFile(frPidFilter1);
         }
     } else if (event->type() == QEvent::Hide && watched == TabSheet33) {
         TabSheet33Hide();

@@ -1,9 +1,11 @@
 #include "editors/frames/rate_chart.h"
 #include "editors/programs/about_box5.h"
+#include "editors/programs/fr_pid_filter.h"
 #include "pages/core/mux_shared_state.h"
 #include "pages/mux2_out_page.h"
 #include "pages/page_test_host.h"
 #include "support/fake_device.h"
+#include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCharts/QLineSeries>
@@ -76,6 +78,19 @@ protected:
     TAboutBox5 pidPass;
     pages::TMux2OutPage page;
 };
+
+// No PID filter exchange is defined for this device: the tab's table is shown disabled, saying why.
+TEST_F(Mux2OutPageTest, PidFilterTabIsKeptForTheDevicesSettingsFile)
+{
+    EXPECT_EQ(page.PageControl8->tabToolTip(page.PageControl8->indexOf(page.TabSheet42)), KeptForDeviceFileText());
+    page.show();
+    page.PageControl8->setCurrentWidget(page.TabSheet42);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page.frPidFilter1 != nullptr; }, 5000));
+    EXPECT_FALSE(page.frPidFilter1->isEnabled());
+    EXPECT_EQ(page.frPidFilter1->toolTip(), KeptForDeviceFileText());
+    page.frPidFilter1->btnGetPidFilterTable->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+}
 
 TEST_F(Mux2OutPageTest, SettingsReadsTakeOnlyRepliesWithTheirHead)
 {

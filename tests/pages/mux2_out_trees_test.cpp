@@ -8,6 +8,8 @@
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
+#include "support/tree_icons.h"
+#include "toolbox/widgets/image_list.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QLineEdit>
@@ -122,6 +124,10 @@ TEST_F(Mux2OutTreesTest, InputListsEveryProgramWithItsRowsAndCaEdits)
     EXPECT_EQ(ch1->child(0)->text(0), QStringLiteral("Program 1 ") + name);
     EXPECT_EQ(mux2Image(ch1->child(0)), kImageRouted);
     EXPECT_EQ(mux2Image(ch1->child(1)), kImageNotRouted);
+    // The main window hands its image list to the pages' tab control; the marks are drawn from it.
+    TImageList list;
+    list.HandTo(&page);
+    EXPECT_TRUE(ShowDifferentIcons(ch1->child(0), ch1->child(1)));
     EXPECT_EQ(mux2ChildTexts(ch1->child(0)),
               mux2TreeTexts({"Prg Num: 0x0001"}) + QStringList{QStringLiteral("Prg Name: ") + name}
                   + mux2TreeTexts({"PMT PID: 0x0100", "PCR PID: 0x0101",

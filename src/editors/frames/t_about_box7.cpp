@@ -70,11 +70,12 @@ TAboutBox7::TAboutBox7(QWidget *parent)
     connect(BitBtn2, &QPushButton::clicked, this, &TAboutBox7::BitBtn2Click);
 }
 
-std::optional<QString> TAboutBox7::Execute(TAboutBox7 *dialog, const QString &prompt, int kind, int maxLength)
+std::optional<QString> TAboutBox7::Execute(TAboutBox7 *dialog, const QString &prompt, int kind, int maxLength,
+                                           const QString &initial)
 {
     dialog->label->setText(prompt);
     dialog->Kind = kind;
-    dialog->Edit1->clear();
+    dialog->Edit1->setText(initial);
     dialog->BitBtn2->setEnabled(true);
     if (maxLength > 0)
         dialog->Edit1->setMaxLength(maxLength);

@@ -23,7 +23,8 @@ public:
     explicit TAboutBox7(QWidget *parent = nullptr);
 
     // Fills the dialog, shows it modally and returns the accepted text; nothing when cancelled.
-    static std::optional<QString> Execute(TAboutBox7 *dialog, const QString &prompt, int kind, int maxLength = 0);
+    static std::optional<QString> Execute(TAboutBox7 *dialog, const QString &prompt, int kind, int maxLength = 0,
+                                          const QString &initial = {});
 
     int Kind = 0;
     QLabel *label = nullptr;

@@ -76,6 +76,12 @@ double TfmMonitor1Out::pointTime(int index) const
     return Chart1->firstX() + index;
 }
 
+void TfmMonitor1Out::setAxisMaximum(double maximum)
+{
+    m_axisMaximum = maximum;
+    setAxes();
+}
+
 void TfmMonitor1Out::setAxes()
 {
     double top = 1;
@@ -84,7 +90,8 @@ void TfmMonitor1Out::setAxes()
         top = std::max(top, p.y());
         bottom = std::min(bottom, p.y());
     }
-    Chart1->setAxisRange(bottom, std::ceil(top * 1.1));
+    const double fitted = std::ceil(top * 1.1);
+    Chart1->setAxisRange(bottom, m_axisMaximum > 0 && top <= m_axisMaximum ? m_axisMaximum : fitted);
 }
 
 void MonitorAddSample(TfmMonitor1Out *frame, std::int32_t programCount, std::int32_t rateKbps)

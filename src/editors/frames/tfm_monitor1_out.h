@@ -26,6 +26,9 @@ public:
     void InitTexts();
     // Starts the chart afresh: 25 empty points and the maximum rate back to 0.
     void Reset();
+    // Gives the value axis a fixed maximum (Mbit/s), kept while the samples stay below it; a sample
+    // above it still shows whole: the axis grows to take it. Without one the axis follows the samples.
+    void setAxisMaximum(double maximum);
     // One sample: program count and rate in kbit/s.
     void AddSample(std::int32_t programCount, std::int32_t rateKbps);
 
@@ -43,6 +46,7 @@ private:
     void setAxes();
 
     std::int32_t m_maxRateKbps = 0;
+    double m_axisMaximum = 0; // 0: none
 };
 
 void MonitorAddSample(TfmMonitor1Out *frame, std::int32_t programCount, std::int32_t rateKbps);

@@ -104,10 +104,9 @@ ProgramTreeNode *addMuxNode(QTreeWidgetItem *parent, std::unique_ptr<TMuxPrgNode
 } // namespace
 
 ProgramTreeNode::ProgramTreeNode(const QString &text, int image, quint32 number)
-    : QTreeWidgetItem(Type), m_image(image)
+    : TImageTreeItem(image, Type)
 {
     setText(0, text);
-    setData(0, kImageRole, image);
     setNumber(number);
 }
 

@@ -7,10 +7,11 @@
 
 #include "editors/core/programs_mux_record.h"
 #include "toolbox/psi/prg_info.h"
+#include "toolbox/widgets/image_list.h"
+#include "toolbox/widgets/image_tree_item.h"
 
 #include <QtCore/QByteArrayView>
 #include <QtCore/QString>
-#include <QtWidgets/QTreeWidgetItem>
 
 #include <cstdint>
 #include <memory>
@@ -20,11 +21,12 @@ class QTreeWidget;
 namespace orvik {
 
 // Image indexes of program nodes.
-inline constexpr int kImagePlain = 0;
-inline constexpr int kImageRouted = 4;
-inline constexpr int kImageNotRouted = 6;
+inline constexpr int kImagePlain = TImageList::kProgram;
+inline constexpr int kImageRouted = TImageList::kRouted;
+inline constexpr int kImageNotRouted = TImageList::kNotRouted;
 
-class ProgramTreeNode : public QTreeWidgetItem
+// A node shows the picture of its image index from its panel's image list (TImageTreeItem).
+class ProgramTreeNode : public TImageTreeItem
 {
 public:
     static constexpr int Type = QTreeWidgetItem::UserType + 42;
@@ -35,15 +37,11 @@ public:
 
     // The node's data number is also kept where the channel tree helpers read a node's data
     // (NodeData); the image index lies under kImageRole.
-    static constexpr int kImageRole = Qt::UserRole + 2;
+    using TImageTreeItem::kImageRole;
 
-    int image() const { return m_image; }
+    int image() const { return imageIndex(); }
     // Changes the node's image (and selected image).
-    void setImage(int image)
-    {
-        m_image = image;
-        setData(0, kImageRole, image);
-    }
+    void setImage(int image) { setImageIndex(image); }
     quint32 number() const { return m_number; }
     void setNumber(quint32 number);
     // The record copy the node owns (AddProgramNodeCopy), or nullptr.
@@ -55,7 +53,6 @@ public:
     void setMuxNode(std::unique_ptr<TMuxPrgNode> data) { m_mux = std::move(data); }
 
 private:
-    int m_image;
     quint32 m_number;
     std::unique_ptr<TPrgInfo> m_copy;
     std::unique_ptr<TMuxPrgNode> m_mux;

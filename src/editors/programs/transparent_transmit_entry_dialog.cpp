@@ -129,6 +129,8 @@ bool TransparentTransmitEntryDialog::Execute(TTransparentTransmitItem &item)
 {
     if (m_profile.initTextsOnExecute)
         InitTexts();
+    if (!m_inputCaption.isEmpty() && lblInput)
+        lblInput->setText(m_inputCaption);
     edtInChId->setText(QString::number(item.inputChannel));
     if (edtOutLayer)
         edtOutLayer->setText(QString::number(std::int32_t(item.outputLayer)));

@@ -62,6 +62,9 @@ public:
     // The captions from the shared texts.
     virtual void InitTexts();
 
+    // The owner's caption of the input channel; it stays when Execute sets the shared captions again.
+    void SetInputCaption(const QString &caption) { m_inputCaption = caption; }
+
     // The input channels OK accepts (0..255 unless set).
     void SetInputChannelLimits(int minimum, int maximum)
     {
@@ -94,6 +97,7 @@ private:
 
     TransparentTransmitProfile m_profile;
     TransparentTransmitValues m_values;
+    QString m_inputCaption;
     int m_inputMin = 0;
     int m_inputMax = 0xFF;
 };

@@ -5,6 +5,7 @@
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/device_job.h"
+#include "toolbox/widgets/image_list.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
@@ -276,6 +277,17 @@ bool TfmDev::IsMyDevice(const QString &ip, int port)
 
 void TfmDev::PollStatus() {}
 void TfmDev::SetImageList(TImageList *) {}
+
+void TfmDev::HandImageList(TfmDev *panel, TImageList *images)
+{
+    if (!panel)
+        return;
+    panel->FImages = images;
+    if (images)
+        images->HandTo(panel);
+    panel->SetImageList(images);
+}
+
 void TfmDev::SaveOnClose() {}
 bool TfmDev::Reserved4() { return false; }
 bool TfmDev::Reserved5() { return false; }

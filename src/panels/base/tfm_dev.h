@@ -55,6 +55,7 @@ public:
     virtual int GetVersion(int &hardware, int &software);
     virtual bool IsMyDevice(const QString &ip, int port);
     virtual void PollStatus();
+    // The shell passes its image list once after creation, through HandImageList.
     virtual void SetImageList(TImageList *images);
     virtual void SaveOnClose();
     virtual bool Reserved4();
@@ -67,6 +68,10 @@ public:
     virtual void WentOffline();
     virtual void AddressChanged(bool changed);
 
+    // How the shell gives a new panel its image list: the panel keeps it and hands it to every tree
+    // inside it (TImageList::HandTo), whatever its own SetImageList does, and then SetImageList runs.
+    static void HandImageList(TfmDev *panel, TImageList *images);
+
     void UpdateTimer();
     void SetMainInterface(TMainInterface *mainInterface);
     QString GetDeviceIp() const { return FDevIp; }
@@ -75,6 +80,8 @@ public:
     bool IsActive() const { return FActive; }
     bool IsOnline() const { return FOnline; }
     TMainInterface *MainInterface() const { return FMainInterface; }
+    // The shell's image list, null before SetImageList.
+    TImageList *ImageList() const { return FImages; }
     bool IsDeviceOnline() const;
 
     // Kept state (see above). AddForgetter registers a function that brings hand-kept state back to
@@ -112,6 +119,7 @@ protected:
     bool FActive = false;
     TMainInterface *FMainInterface = nullptr;
     bool FOnline = false;
+    TImageList *FImages = nullptr;
 
 private:
     void showReadState();

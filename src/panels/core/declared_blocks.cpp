@@ -53,6 +53,7 @@
 #include "panels/core/d85_blocks.h"
 #include "panels/core/d10_blocks.h"
 #include "panels/core/ds3_modulator_blocks.h"
+#include "panels/core/tuner_record_blocks.h"
 
 namespace orvik::panels {
 
@@ -172,6 +173,14 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD71MacEntryLayout,
         &kD71GatewayMaskEntryLayout,
         &kD73NetEntryLayout,
+        &TunerRecordLayout(),
+        &D93TunerBlockLayout(),
+        &QamTunerBlock8Layout(),
+        &QamTunerBlock6Layout(),
+        &D88TunerRecordsLayout(),
+        &DA2TunerRecordsLayout(),
+        &Out4QamRecordLayout(),
+        &D80PassTableLayout(),
     };
     return kAll;
 }

@@ -142,7 +142,7 @@ TBlockRequests QamOutputPartRequests(int type, int card, int part)
     requests.writeHeader = qamHeader({0x47, type, kQamOutputSet, card, part});
     requests.readTimeoutMs = 500;
     requests.writeTimeoutMs = 500;
-    requests.writeReply = WriteReply::None;
+    requests.writeReply = WriteReply::Paced;
     return requests;
 }
 

@@ -87,7 +87,7 @@ TBlockRequests QamV2OutputRequests(int card, int part)
     requests.writeHeader = QByteArray("G\x4F", 2) + char(kQamV2OutputSet) + char(card) + char(part);
     requests.readTimeoutMs = 500;
     requests.writeTimeoutMs = 500;
-    requests.writeReply = WriteReply::None;
+    requests.writeReply = WriteReply::Paced;
     requests.reReadAfterSet = true;
     return requests;
 }

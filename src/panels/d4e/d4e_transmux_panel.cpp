@@ -50,6 +50,8 @@ using panels::kD4EPassReadChannels;
 namespace {
 
 constexpr int kD4EIpCopyLength = 16;
+// The monitor chart's value axis reaches 70 Mbit/s (higher when a sample needs it).
+constexpr double kMonitorAxisMaximum = 70;
 
 bool d4eValidChannel(int channel, int last)
 {
@@ -218,6 +220,7 @@ TfmMonitor1Out *TfmD4E::monitorFrame()
         fmMonitor = Named(new TfmMonitor1Out(tabMonitor), "fmMonitor");
         tabMonitor->layout()->addWidget(fmMonitor);
         fmMonitor->InitTexts();
+        fmMonitor->setAxisMaximum(kMonitorAxisMaximum);
         fmMonitor->Reset();
     }
     return fmMonitor;
@@ -731,6 +734,7 @@ void TfmD4E::SetActive(bool active)
     rbPidMap->setChecked(true);
     if (fmMonitor) {
         fmMonitor->InitTexts();
+        fmMonitor->setAxisMaximum(kMonitorAxisMaximum);
         fmMonitor->Reset();
     }
     activated(active);

@@ -13,6 +13,7 @@
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
@@ -244,6 +245,8 @@ void TfmD5B::buildParameters()
 
     edtTimeout = MakeNamed<QLineEdit>(p, "edtTimeout");
     addRow("lblTimeout", edtTimeout);
+    // The parse time-out has no exchange of its own that the device is known to serve.
+    MarkKeptForDeviceFile(edtTimeout);
 
     btnGet = MakeNamed<QPushButton>(p, "btnGet");
     btnSet = MakeNamed<QPushButton>(p, "btnSet");

@@ -199,18 +199,17 @@ void TfmD78IsdbPass::btnSetClick()
                               "was sent."));
         return;
     }
-    if (!D78Send(ip(), port(), D78IsdbPassRequest(1, 0xFFFFFFFFu), m_timeoutMs)) {
-        report(QStringLiteral("ISDB pass-through: the device did not answer; no entry went out"));
-        return;
-    }
-    for (std::size_t i = 0; i < wires.size(); ++i) {
-        if (!D78Send(ip(), port(), D78IsdbPassRequest(1, quint32(i)) + wires[i], m_timeoutMs)) {
-            report(QStringLiteral("ISDB pass-through: the device stopped answering; %1 of %2 entries went out")
-                       .arg(i)
-                       .arg(wires.size()));
-            return;
-        }
-    }
+    // The device does not have to acknowledge: every request goes out, each after its reply or its
+    // time-out, and a missing reply is reported once at the end.
+    int missing = D78Send(ip(), port(), D78IsdbPassRequest(1, 0xFFFFFFFFu), m_timeoutMs) ? 0 : 1;
+    for (std::size_t i = 0; i < wires.size(); ++i)
+        if (!D78Send(ip(), port(), D78IsdbPassRequest(1, quint32(i)) + wires[i], m_timeoutMs))
+            ++missing;
+    if (missing > 0)
+        report(QStringLiteral("ISDB pass-through: %1 of %2 requests got no answer; the device may not hold every "
+                              "entry (Get shows what it holds)")
+                   .arg(missing)
+                   .arg(wires.size() + 1));
 }
 
 } // namespace orvik

@@ -10,6 +10,8 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/image_list.h"
+#include "toolbox/widgets/image_tree_item.h"
 #include "toolbox/widgets/ip_edit.h"
 
 #include <QtWidgets/QButtonGroup>
@@ -306,7 +308,7 @@ void TfmD90CardPage::btnRefreashClick()
     auto addEntries = [&](QTreeWidgetItem *parent, const std::vector<panels::TCaPidEntry> &entries, CaLevel level,
                           std::uint32_t program, std::uint32_t streamPid) {
         for (const panels::TCaPidEntry &e : entries) {
-            auto *node = new QTreeWidgetItem(parent, QStringList{panels::CaPidEntryText(e)});
+            auto *node = new TImageTreeItem(parent, panels::CaPidEntryText(e), TImageList::kCaEntry);
             node->setData(0, kCaLevelRole, int(level));
             node->setData(0, kCaPidRole, int(e.caPid));
             node->setData(0, kCaProgramRole, program);

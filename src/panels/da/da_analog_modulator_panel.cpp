@@ -159,7 +159,8 @@ TfmAnalogModulator::TfmAnalogModulator(QWidget *owner)
 
     askValue = [this](const DaSetRow &row) {
         TAboutBox7 dialog(this);
-        return TAboutBox7::Execute(&dialog, QString::fromLatin1(row.prompt), row.kind, row.maxLength);
+        return TAboutBox7::Execute(&dialog, QString::fromLatin1(row.prompt), row.kind, row.maxLength,
+                                   InitialValue(row));
     };
 }
 
@@ -386,6 +387,17 @@ void TfmAnalogModulator::ClearReadings()
 }
 
 // ---- Sets ---------------------------------------------------------------------------------------
+
+QString TfmAnalogModulator::InitialValue(const DaSetRow &row) const
+{
+    // The video data edit starts with the value last set, without its unit.
+    if (row.convert != DaConvert::Video)
+        return {};
+    QString shown = ValueLabel(row.label)->text();
+    if (shown.endsWith(QStringLiteral(" KHz")))
+        shown.chop(4);
+    return shown;
+}
 
 void TfmAnalogModulator::runSet(const DaSetRow &row)
 {

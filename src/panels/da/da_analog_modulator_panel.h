@@ -45,6 +45,8 @@ public:
     // The set buttons' input: the entered text, nothing when cancelled. By default the shared
     // one-value dialog.
     std::function<std::optional<QString>(const panels::DaSetRow &row)> askValue;
+    // What the set dialog's edit starts with: the video data's value last set, else nothing.
+    QString InitialValue(const panels::DaSetRow &row) const;
 
     int Address() const { return m_address; }
     QString PortName() const;

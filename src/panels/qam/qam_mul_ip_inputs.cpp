@@ -322,8 +322,7 @@ void TfmQamMul::RebuildInputTree()
 {
     QTreeWidgetItem *root = TreeView1->topLevelItem(0);
     if (!root) {
-        root = new QTreeWidgetItem(TreeView1, QStringList{Text(TextId::InputProgramInformation).trimmed()});
-        root->setData(0, kNodeImageRole, 3);
+        root = new TImageTreeItem(TreeView1, Text(TextId::InputProgramInformation).trimmed(), TImageList::kChannel);
     }
     qDeleteAll(root->takeChildren());
     const int count = panels::GetIpInputCount(ip(), port(), m_card, m_outCh);
@@ -344,9 +343,8 @@ void TfmQamMul::RebuildInputTree()
 
     const QString prefix = Text(TextId::Ch).trimmed();
     for (int i = 0; i < count; ++i) {
-        auto *node = new QTreeWidgetItem(root, QStringList{prefix + QString::number(i + 1)});
+        auto *node = new TImageTreeItem(root, prefix + QString::number(i + 1), TImageList::kChannel);
         node->setData(0, kIpInputRole, i);
-        node->setData(0, kNodeImageRole, 3);
     }
     for (int i = 0; i < count; ++i) {
         QTreeWidgetItem *node = root->child(i);
@@ -365,18 +363,17 @@ void TfmQamMul::BuildSelectedInputTree()
         return;
     btnInputSelectGet->click();
     TreeView1->clear();
-    auto *root = new QTreeWidgetItem(TreeView1, QStringList{Text(TextId::InputProgramInformation).trimmed()});
-    root->setData(0, kNodeImageRole, 3);
+    auto *root = new TImageTreeItem(TreeView1, Text(TextId::InputProgramInformation).trimmed(), TImageList::kChannel);
     const QString prefix = Text(TextId::Ch).trimmed();
     int k = 1;
     for (int i = 0; i < lstInSelect->count(); ++i) {
         if (lstInSelect->item(i)->checkState() != Qt::Checked)
             continue;
-        auto *node = new QTreeWidgetItem(
-            root, QStringList{prefix + QString::number(k++) + QStringLiteral("  ( ") + lstInSelect->item(i)->text()
-                              + QStringLiteral(" )")});
+        auto *node = new TImageTreeItem(root,
+                                        prefix + QString::number(k++) + QStringLiteral("  ( ")
+                                            + lstInSelect->item(i)->text() + QStringLiteral(" )"),
+                                        TImageList::kChannel);
         node->setData(0, kIpInputRole, i);
-        node->setData(0, kNodeImageRole, 3);
     }
     root->setExpanded(true);
 }

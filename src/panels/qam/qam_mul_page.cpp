@@ -15,6 +15,7 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/image_list.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QSignalBlocker>
@@ -126,11 +127,13 @@ TQamMulProfile QamMulProfile(int type)
     case 0x4A:
         p.muxTabCaption = "Multiplexing";
         p.modeAndEit = true;
+        p.passInputCaption = "Source";
         break;
     case 0x4F:
         p.muxTabCaption = "Mux ";
         p.passRange = "1..32";
         p.ipInputs = true;
+        p.passInputCaption = "IP";
         break;
     case 0x4D:
         p.channelNodes = 8;
@@ -305,13 +308,11 @@ void TfmQamMul::SetInputCount(int count, std::span<const std::uint8_t> enabled)
     m_profile.channelNodes = count;
     m_passRangeText = QStringLiteral("1..%1").arg(count);
     TreeView1->clear();
-    auto *root = new QTreeWidgetItem(TreeView1, QStringList{Text(TextId::InputProgramInformation).trimmed()});
-    root->setData(0, kNodeImageRole, 3);
+    auto *root = new TImageTreeItem(TreeView1, Text(TextId::InputProgramInformation).trimmed(), TImageList::kChannel);
     const QString prefix = Text(TextId::Ch).trimmed();
     for (int ch = 1; ch <= count; ++ch) {
-        auto *node = new QTreeWidgetItem(root, QStringList{prefix + QString::number(ch)});
         const bool on = enabled.empty() || (std::size_t(ch - 1) < enabled.size() && enabled[std::size_t(ch - 1)] != 0);
-        node->setData(0, kNodeImageRole, on ? 7 : 3);
+        new TImageTreeItem(root, prefix + QString::number(ch), on ? TImageList::kChannelCarrying : TImageList::kChannel);
     }
     root->setExpanded(true);
 }
@@ -323,13 +324,13 @@ void TfmQamMul::InitUI(TfmDev *owner)
     if (m_profile.sourceRows) {
         // The input rows, bound on the device to source channels.
         for (int row = 0; row < m_profile.channelNodes; ++row)
-            new QTreeWidgetItem(TreeView1, QStringList{QStringLiteral("IN")});
+            new TImageTreeItem(TreeView1, QStringLiteral("IN"), TImageList::kProgram);
     } else {
-        auto *root = new QTreeWidgetItem(TreeView1, QStringList{Text(TextId::InputProgramInformation).trimmed()});
+        auto *root = new TImageTreeItem(TreeView1, Text(TextId::InputProgramInformation).trimmed(), TImageList::kChannel);
         const QString prefix = m_profile.firstDesign ? QString::fromLatin1(m_profile.channelPrefix)
                                                      : Text(TextId::Ch).trimmed();
         for (int ch = 1; ch <= m_profile.channelNodes; ++ch)
-            new QTreeWidgetItem(root, QStringList{prefix + QString::number(ch)});
+            new TImageTreeItem(root, prefix + QString::number(ch), TImageList::kChannel);
         root->setExpanded(true);
     }
     SetOutCh(1);

@@ -3,6 +3,8 @@
 #include "panels/core/qam_mux_blocks.h"
 #include "panels/qam/qam_card_subpages.h"
 
+#include "toolbox/widgets/image_tree_item.h"
+
 #include <QtWidgets/QFrame>
 
 #include <array>
@@ -49,6 +51,7 @@ struct TQamMulProfile {
     const char *muxTabCaption = "Mux";
     int passInputs = 12;          // inputs read by the pass-through Get
     const char *passRange = "1..12"; // the entry editor's input range
+    const char *passInputCaption = nullptr; // the entry editor's input caption; null keeps the editor's
     bool modeAndEit = false;          // 0x4A: multiplexing mode, EIT switch and EIT progress
     bool bitrateAndService = false;   // 0x4D: output bitrate and the service address block
     // The first design (0x86, 0x90, 0x4C): an output mode group instead of the scrambler tab and
@@ -103,7 +106,7 @@ public:
     // range, and the input tree gets one channel node per input, image 7 when enabled, 3 when not.
     void SetInputCount(int count, std::span<const std::uint8_t> enabled);
     int inputCount() const { return m_profile.passInputs; }
-    static constexpr int kNodeImageRole = 0x0100 + 40; // Qt::UserRole + 40: the node's image index
+    static constexpr int kNodeImageRole = TImageTreeItem::kImageRole; // the node's image index
 
     // ---- 0x4F ----
     // The periodic refresh: on the Mux tab the input rates and the overflow lamp (read off the GUI

@@ -432,8 +432,8 @@ bool TfmQamMul::editPassItem(TTransparentTransmitItem &item)
         dialog.edtOutChId->setEditText(QString::number(item.outputChannel));
         dialog.edtOutChId->setEnabled(false);
     }
-    if (m_profile.ipInputs && dialog.lblInput)
-        dialog.lblInput->setText(QStringLiteral("IP"));
+    if (m_profile.passInputCaption)
+        dialog.SetInputCaption(QLatin1String(m_profile.passInputCaption));
     dialog.lblInputRange->setText(m_passRangeText.isEmpty() ? QString::fromLatin1(m_profile.passRange)
                                                             : m_passRangeText);
     return dialog.Execute(item);

@@ -55,7 +55,7 @@ void CreatePanelTab(const QString &caption, TfmDev *&panel, QWidget *&sheet, TFo
     panel->SetDevice(QStringLiteral("127.0.0.1"), 0);
     panel->InitUI();
     panel->SetActive(false);
-    panel->SetImageList(&main.ImageList2);
+    TfmDev::HandImageList(panel, &main.ImageList2);
 
     HoldInScrollArea(sheet, panel);
 

@@ -186,6 +186,9 @@ void TForm1::buildLayout()
     // Right: the page control, starting with the frequency-point page.
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    // The built-in pages show their tree images from the panels' list; the panels get it as well
+    // when they are made (TfmDev::HandImageList).
+    ImageList2.HandTo(PageControl1);
     tabFreqPoint = new QWidget(PageControl1);
     tabFreqPoint->setObjectName(QStringLiteral("tabFreqPoint"));
     auto *freqLayout = new QVBoxLayout(tabFreqPoint);
@@ -597,7 +600,7 @@ void TForm1::createBuiltinPanels()
         panel->SetDevice(QStringLiteral("127.0.0.1"), 0);
         panel->InitUI();
         panel->SetActive(false);
-        panel->SetImageList(&ImageList2);
+        TfmDev::HandImageList(panel, &ImageList2);
         if (row.key == 17) {
             FE1AdapterPanel = panel;
             FE1AdapterSheet = sheet;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/app/t_image_list.h"
+#include "toolbox/widgets/image_list.h"
 #include "pages/page_host.h"
 #include "panels/base/t_dev_infos.h"
 #include "panels/base/t_main_interface.h"
@@ -220,8 +220,8 @@ public:
     pages::TfmEn_Mul *fmEnMul = nullptr;     // on tabSuperEncoder; made after show: null until then
     TfmQam *fmQam = nullptr;   // on tabQam
     TfmQpsk *fmQpsk = nullptr; // on tabQpsk
-    TImageList ImageList1;
-    TImageList ImageList2;
+    TImageList ImageList1{TImageList::Set::DeviceTree};
+    TImageList ImageList2{TImageList::Set::Panels};
 
     // State.
     QMutex TreeLock;

@@ -1,6 +1,6 @@
 #include "shell/tree/dev_tree_item.h"
 
-#include "shell/app/t_image_list.h"
+#include "toolbox/widgets/image_list.h"
 
 #include <QtWidgets/QTreeWidget>
 

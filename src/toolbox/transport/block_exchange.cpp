@@ -67,7 +67,9 @@ BlockExchangeResult WriteDeviceBlock(const QString &ip, int port, ConstBytes hea
     std::vector<std::uint8_t> reply(datagram.size() + 1024);
     int length = -1;
     const BlockExchangeResult sent =
-        blockExchangeOnce(ip, port, datagram, reply, timeoutMs, rule == WriteReply::EchoHeader, length);
+        blockExchangeOnce(ip, port, datagram, reply, timeoutMs, rule != WriteReply::None, length);
+    if (rule == WriteReply::Paced)
+        return sent == BlockExchangeResult::NoReply ? BlockExchangeResult::Ok : sent;
     if (sent != BlockExchangeResult::Ok || rule == WriteReply::None)
         return sent;
     return EchoMatches(ConstBytes(reply).first(static_cast<std::size_t>(length)), header) ? BlockExchangeResult::Ok

@@ -23,6 +23,9 @@ enum class BlockExchangeResult {
 enum class WriteReply {
     EchoHeader, // wait for a reply that begins with the header (SendHeaderAndDataEcho's rule)
     None,       // only send; the result is Ok once the datagram is out
+    Paced,      // send, then wait up to the time-out for any reply, which is not examined: the wait
+                // keeps a device that drops a burst of writes from being sent the next one too soon.
+                // The result is Ok once the datagram is out.
 };
 
 // The requests of one block.

@@ -11,6 +11,19 @@
 
 namespace orvik {
 
+QString KeptForDeviceFileText()
+{
+    return QStringLiteral("Kept for the device's own settings file: the console does not send it to the device.");
+}
+
+void MarkKeptForDeviceFile(QWidget *control)
+{
+    if (!control)
+        return;
+    control->setEnabled(false);
+    control->setToolTip(KeptForDeviceFileText());
+}
+
 void SetEditNumeric(QLineEdit *edit)
 {
     // Digits only, any length (an empty text stays allowed while typing).

@@ -2,6 +2,7 @@
 
 #include "toolbox/tables/gain_levels.h"
 
+#include <QtCore/QString>
 #include <QtGui/QColor>
 
 #include <cstdint>
@@ -11,6 +12,7 @@ class QAbstractButton;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
+class QWidget;
 
 namespace orvik {
 
@@ -18,6 +20,11 @@ class RadioGroup;
 class TYesNoShape;
 
 // Small control helpers that panels share.
+
+// A control whose exchange with the device is not defined: shown, but disabled, with a tooltip
+// saying it is kept for the device's own settings file, so that nobody expects an effect from it.
+void MarkKeptForDeviceFile(QWidget *control);
+QString KeptForDeviceFileText();
 
 // Lets the edit take digits only.
 void SetEditNumeric(QLineEdit *edit);

@@ -140,3 +140,17 @@ TEST(AboutBox7, CancelMarksTheDialogAndTheCallerIgnoresTheText)
     QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
     EXPECT_FALSE(TAboutBox7::Execute(&dialog, QStringLiteral("Frequency  "), 2));
 }
+
+// The caller may start the edit with a value; OK without typing returns it.
+TEST(AboutBox7, EditStartsWithTheCallersValue)
+{
+    TAboutBox7 dialog;
+    QString shown;
+    QTimer::singleShot(0, &dialog, [&dialog, &shown] {
+        shown = dialog.Edit1->text();
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+    });
+    EXPECT_EQ(TAboutBox7::Execute(&dialog, QStringLiteral("Video Data  "), 4, 0, QStringLiteral("120")),
+              QStringLiteral("120"));
+    EXPECT_EQ(shown, QStringLiteral("120"));
+}

@@ -4,6 +4,7 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
 #include <QtGui/QImage>
 #include <QtWidgets/QLineEdit>
 
@@ -117,4 +118,19 @@ TEST_F(MonitorFrame, ChartDrawsTheLineOfTheSamples)
 
     frame.Reset();
     EXPECT_EQ(linePixels(), 0);
+}
+
+// An owner's fixed maximum holds while the samples stay below it; a sample above it still shows whole.
+TEST_F(MonitorFrame, FixedAxisMaximumGrowsOnlyForASampleAboveIt)
+{
+    EXPECT_LT(frame.Chart1->valueAxis()->max(), 70); // without one the axis follows the samples
+    frame.setAxisMaximum(70);
+    frame.Reset();
+    EXPECT_EQ(frame.Chart1->valueAxis()->max(), 70);
+    MonitorAddSample(&frame, 1, 38015);
+    EXPECT_EQ(frame.Chart1->valueAxis()->max(), 70);
+    MonitorAddSample(&frame, 1, 100000);
+    EXPECT_GT(frame.Chart1->valueAxis()->max(), 100);
+    frame.Reset();
+    EXPECT_EQ(frame.Chart1->valueAxis()->max(), 70);
 }

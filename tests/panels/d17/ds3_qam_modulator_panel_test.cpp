@@ -11,6 +11,8 @@
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/settings/shared_timeouts.h"
 #include "toolbox/widgets/yes_no_shape.h"
+#include "support/tree_icons.h"
+#include "toolbox/widgets/image_list.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -98,6 +100,34 @@ TEST_F(Ds3Panel, ActivationReadsTheQamBlockThenItsParametersAndTheOutputWhenOnli
     EXPECT_EQ(outputs, (std::vector<QByteArray>{QByteArray::fromHex("4758090100"), QByteArray::fromHex("4758090200")}));
     EXPECT_EQ(panel->tvOut1Program->topLevelItem(0)->child(0)->text(0).left(2), QStringLiteral("CH"));
     EXPECT_EQ(panel->tvInputProgram->topLevelItem(0)->childCount(), 2);
+}
+
+// An input refresh whose routing bytes mark program 1 routed and program 2 not: the two nodes show
+// different marks from the shell's image list.
+TEST_F(Ds3Panel, InputRefreshDrawsTheRoutingMarks)
+{
+    TImageList list;
+    TfmDev::HandImageList(panel.get(), &list);
+    device.onPrefix(QByteArray::fromHex("475807"), [](const QByteArray &request) {
+        QByteArray reply = request.left(4);
+        reply.append(3, '\0');
+        reply.append(char(2));
+        reply.append("\x01\x01\x01", 3);
+        for (quint8 routing : {1, 0}) {
+            TPrgInfo p;
+            p.setName(routing ? "On" : "Off");
+            p.programNumber = routing ? 1 : 2;
+            p.routing = routing;
+            WritePrgTlvFull(p, reply);
+        }
+        return std::vector<orvik::test::FakeDatagram>{reply};
+    });
+    QTreeWidgetItem *channel = ChNodeByNumber(panel->tvInputProgram, 1);
+    ASSERT_TRUE(channel);
+    panel->tvInputProgram->setCurrentItem(channel);
+    panel->tabMux->btnRefreshInput->click();
+    ASSERT_EQ(channel->childCount(), 2);
+    EXPECT_TRUE(orvik::test::ShowDifferentIcons(channel->child(0), channel->child(1)));
 }
 
 TEST_F(Ds3Panel, QamSetSendsTheReadBlockBackAndOnlyAfterARead)

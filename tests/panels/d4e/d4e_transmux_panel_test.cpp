@@ -16,6 +16,8 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/yes_no_shape.h"
+#include "support/tree_icons.h"
+#include "toolbox/widgets/image_list.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -33,6 +35,8 @@
 #include <QtTest/QTest>
 
 #include <map>
+
+#include <QtCharts/QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -353,6 +357,10 @@ TEST_F(D4EMuxPanel, SelectWritesOnlyThatProgramsByteThenRebuildsAndWalksDown)
     panel->tabMux->btnRefreshInput->click();
     QTreeWidgetItem *channel = channelNode(panel->tvInputProgram, 2);
     ASSERT_EQ(channel->childCount(), 3);
+    // "Two" is routed, "One" not: the shell's image list draws the two marks.
+    TImageList list;
+    TfmDev::HandImageList(panel.get(), &list);
+    EXPECT_TRUE(orvik::test::ShowDifferentIcons(channel->child(1), channel->child(0)));
 
     // A channel node selected: Select does nothing.
     device.clearRequests();
@@ -535,6 +543,7 @@ TEST_F(D4EPanel, StatusPollLightsTheLampsAndShowsTheSelectorForVariantTwo)
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->cbStandard->isHidden() && !panel->pollBusy(); }, 10000));
     EXPECT_EQ(requestsStartingWith(monitor).size(), 1u);
     EXPECT_EQ(panel->fmMonitor->maxRateKbps(), 1000);
+    EXPECT_EQ(panel->fmMonitor->Chart1->valueAxis()->max(), 70); // 0x4E, 0x85 and 0x10 alike
 }
 
 TEST_F(D4EPanel, NitUnderTheFirstLoopCountsItsOwnVersionsAndPadsTheContent)

@@ -6,6 +6,7 @@
 #include "panels/panel_fixture.h"
 #include "panels/scrambler/scrambler_page.h"
 #include "shell/core/byte_compare.h"
+#include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtTest/QTest>
@@ -59,6 +60,15 @@ protected:
 };
 
 } // namespace
+
+// The parse time-out has no exchange the device is known to serve: shown disabled, saying why.
+TEST_F(D5BPanel, ParseTimeoutIsKeptForTheDevicesSettingsFile)
+{
+    QWidget *edit = control("edtTimeout");
+    ASSERT_TRUE(edit);
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_EQ(edit->toolTip(), KeptForDeviceFileText());
+}
 
 TEST_F(D5BPanel, GetShowsTheBlockAndSetSendsItBack)
 {

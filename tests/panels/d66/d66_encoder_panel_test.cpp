@@ -16,6 +16,8 @@
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/radio_group.h"
 #include "panels/panel_fixture.h"
+#include "support/tree_icons.h"
+#include "toolbox/widgets/image_list.h"
 
 #include <QtCore/QtEndian>
 #include <QtCore/QTimer>
@@ -471,6 +473,10 @@ TEST_F(D66MulPage, RefreshesSelectAndCancelSendTheirRequestsInOrder)
     QTest::mouseClick(panel->btnRefreshInput, Qt::LeftButton);
     ExpectRequests({D66Cmd(0x56) + char(2)});
     ASSERT_EQ(inputChannel(2)->childCount(), 2);
+    // Sport is on, News off: the shell's image list draws the two marks.
+    TImageList list;
+    TfmDev::HandImageList(panel.get(), &list);
+    EXPECT_TRUE(orvik::test::ShowDifferentIcons(inputChannel(2)->child(1), inputChannel(2)->child(0)));
 
     device.clearRequests();
     QTest::mouseClick(panel->btnRefreshOut, Qt::LeftButton);

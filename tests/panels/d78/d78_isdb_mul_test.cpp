@@ -2,6 +2,8 @@
 #include "panels/d78/d78_decoder_panel.h"
 #include "panels/d78/d78_isdb_mul.h"
 #include "panels/d78/d78_test_device.h"
+#include "support/tree_icons.h"
+#include "toolbox/widgets/image_list.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_info.h"
 #include "toolbox/psi/prg_tlv.h"
@@ -15,6 +17,7 @@
 
 using namespace orvik;
 using namespace orvik::panels;
+using orvik::test::ShowDifferentIcons;
 using orvik::test::D78Device;
 using orvik::test::FakeDatagram;
 using orvik::test::Hex;
@@ -142,6 +145,11 @@ TEST_F(D78IsdbMul, InputRefreshParsesAnEmptyChannelOnceAndTakesOnlyTheDevicesPar
     const QList<int> images = {kImageRouted, kImageNotRouted, kImageNotRouted, kImageRouted};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(ProgramTreeNode::from(inputChannel()->child(i))->image(), images[i]) << i;
+    // The shell's image list draws the marks.
+    EXPECT_TRUE(inputChannel()->child(0)->icon(0).isNull()) << "no list handed over yet";
+    TImageList list;
+    TfmDev::HandImageList(&panel, &list);
+    EXPECT_TRUE(ShowDifferentIcons(inputChannel()->child(0), inputChannel()->child(1)));
 }
 
 TEST_F(D78IsdbMul, OutputRefreshListsRoutedProgramsPerLayerAndClampsTheSelection)

@@ -260,7 +260,8 @@ TEST_F(D78IsdbPass, SetSendsTheBeginningThenEveryEntry)
     EXPECT_TRUE(reports.rows.isEmpty());
 }
 
-TEST_F(D78IsdbPass, SetEndsAtTheFirstSilenceWithOneReportRow)
+// A device that stops answering still gets every entry; the missing replies make one report row.
+TEST_F(D78IsdbPass, SetSendsEveryEntryAndReportsMissingRepliesOnce)
 {
     serve({});
     click(frame().btnGetTransparentTransmitTable);
@@ -273,9 +274,21 @@ TEST_F(D78IsdbPass, SetEndsAtTheFirstSilenceWithOneReportRow)
     for (int i = 0; i < 4; ++i)
         frame().AddItem({1, 1, 0, quint16(0x10 + i), 0x20});
     click(frame().btnSetTransparentTransmitTable);
-    EXPECT_EQ(device.requestCount(), 3u);
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 5u);
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray index = QByteArray(1, char(i)) + QByteArray(3, '\0');
+        const QByteArray entry = QByteArray(4, '\0') + char(0x10 + i) + '\0' + char(0x20) + '\0';
+        EXPECT_EQ(sent[std::size_t(i + 1)], D78Device::Cmd(0x58) + char(1) + index + entry) << i;
+    }
     ASSERT_EQ(reports.rows.size(), 1);
-    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("1 of 4")));
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("3 of 5"))) << reports.rows[0].toStdString();
+
+    // Every reply came: no row.
+    device.clearScript();
+    device.onPrefix(D78Device::Cmd(0x58), [](const QByteArray &r) { return std::vector<FakeDatagram>{{r.left(8)}}; });
+    click(frame().btnSetTransparentTransmitTable);
+    EXPECT_EQ(reports.rows.size(), 1);
 }
 
 TEST_F(D78IsdbPass, SetRefusesAnEntryThatDoesNotFitItsByte)

@@ -5,6 +5,8 @@
 #include "panels/d80/tfm_d80.h"
 #include "panels/panel_fixture.h"
 #include "panels/panel_registry.h"
+#include "support/tree_icons.h"
+#include "toolbox/widgets/image_list.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QCheckBox>
@@ -78,6 +80,10 @@ TEST_F(D80MuxTest, RefreshesShowTheListsAndKeepTheSelection)
     EXPECT_EQ(inCh(3)->child(1)->child(0)->text(0), QStringLiteral("Prg Num: 0x0011"));
     EXPECT_EQ(inCh(3)->child(1)->child(6)->text(0).right(6), QStringLiteral("0x0301"));
     EXPECT_EQ(panel->tvInputProgram->currentItem(), inCh(3));
+    // Program 1 is routed, program 2 not: the shell's image list draws the two marks.
+    TImageList list;
+    TfmDev::HandImageList(panel.get(), &list);
+    EXPECT_TRUE(orvik::test::ShowDifferentIcons(inCh(3)->child(0), inCh(3)->child(1)));
 
     // The channel lost programs: its last remaining one is selected; with none left, the channel.
     panel->tvInputProgram->setCurrentItem(inCh(3)->child(2));

@@ -276,6 +276,24 @@ TEST_F(AnalogModulatorPanel, TypedSerialNumberTheCodecCannotHoldIsRefused)
     SetProgramDeviceTextCodec(QStringLiteral("GB18030"));
 }
 
+// The video data dialog starts with the value last set; the other set dialogs start empty.
+TEST_F(AnalogModulatorPanel, VideoDataDialogStartsWithTheValueLastSet)
+{
+    answerEverything();
+    fake.reply(kDaSetVideo, FakeSerialModulator::Ack());
+    const auto rowOf = [](DaConvert convert) {
+        for (const DaSetRow &row : DaSets())
+            if (row.convert == convert)
+                return row;
+        return DaSetRow{};
+    };
+    EXPECT_EQ(panel->InitialValue(rowOf(DaConvert::Video)), QString());
+    pressSet("SpeedButton14", QStringLiteral("120"));
+    EXPECT_EQ(text("Label108"), QStringLiteral("120 KHz"));
+    EXPECT_EQ(panel->InitialValue(rowOf(DaConvert::Video)), QStringLiteral("120"));
+    EXPECT_EQ(panel->InitialValue(rowOf(DaConvert::Frequency)), QString());
+}
+
 TEST_F(AnalogModulatorPanel, AddressCommandMovesThePanelButNotTheProbe)
 {
     fake.replyOnce(kDaSetAddress, QByteArray::fromHex("1015"));

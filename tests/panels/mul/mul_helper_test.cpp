@@ -7,6 +7,8 @@
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
+#include "support/tree_icons.h"
+#include "toolbox/widgets/image_list.h"
 
 #include <QtWidgets/QTreeWidget>
 
@@ -158,6 +160,9 @@ TEST_F(MulHelperTest, RefreshesFillTheChannelsAndFailuresFollowEachSidesRule)
     ASSERT_EQ(inputChannel(2)->childCount(), 3);
     EXPECT_EQ(image(inputChannel(2)->child(0)), MulHelper::kProgramOffImage);
     EXPECT_EQ(image(inputChannel(2)->child(1)), MulHelper::kProgramOnImage);
+    TImageList list; // as a panel hands the shell's list to its trees
+    list.HandTo(&input);
+    EXPECT_TRUE(orvik::test::ShowDifferentIcons(inputChannel(2)->child(1), inputChannel(2)->child(0)));
     EXPECT_EQ(PrgNodeData(inputChannel(2)->child(2)), 2);
     EXPECT_TRUE(inputChannel(2)->child(1)->text(0).contains(QStringLiteral("Sport")));
 

@@ -61,6 +61,9 @@ protected:
         page->SetCard(1, {[this] { return device.ip(); }, [this] { return int(device.port()); }});
         page->InitPage();
         page->EnsureParts();
+        // Writes are answered, so that a Set does not wait out each part's time-out.
+        const QByteArray write = QamLargeHeader(type, 0x02, 1, 0).left(4);
+        device.reply(write, write);
     }
     TQamLargeOutputPart *part(int index) { return page->largePart(index); }
     template <class W>

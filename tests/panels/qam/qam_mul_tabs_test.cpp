@@ -1,5 +1,6 @@
 #include "editors/nit/tfm_nit.h"
 #include "editors/programs/modal_helper.h"
+#include "editors/programs/transparent_transmit_dialogs.h"
 #include "editors/programs/transparent_transmit_entry_dialog.h"
 #include "editors/programs/transparent_transmit_list.h"
 #include "panels/base/dev_mange.h"
@@ -189,6 +190,28 @@ TEST_F(QamMulTabs, PassThroughEditsReachTheDeviceOnlyWhenConfirmed)
     page->fmTransparentTransmit1->btnClear->click();
     EXPECT_EQ(tabsCommands(device.requests()), (std::vector<int>{0x12, 0x12}));
     EXPECT_EQ(list()->topLevelItemCount(), 0);
+}
+
+// The entry editor's input caption: "Source" on 0x4A, "IP" on 0x4F, the editor's own elsewhere.
+TEST(QamMulPassEditor, InputCaptionFollowsTheType)
+{
+    SetLanguage(kLanguageEnglish);
+    TfrmTransparentTransmitTpl plain;
+    plain.InitTexts();
+    const std::pair<int, QString> cases[] = {
+        {0x4A, QStringLiteral("Source")}, {0x4F, QStringLiteral("IP")}, {0x91, plain.lblInput->text()}};
+    for (const auto &[type, caption] : cases) {
+        TfmQamMul page(nullptr, QamMulProfile(type));
+        page.InitUI(nullptr);
+        QString shown;
+        WhenModal<TransparentTransmitEntryDialog>([&shown](TransparentTransmitEntryDialog *d) {
+            shown = d->lblInput->text();
+            Press(d->btnCancel);
+        });
+        TTransparentTransmitItem item;
+        EXPECT_FALSE(page.fmTransparentTransmit1->OnEditItem(item));
+        EXPECT_EQ(shown, caption) << type;
+    }
 }
 
 TEST_F(QamMulTabs, ParametersShowWhatCameAndSendNothingForABadNumber)

@@ -17,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
+
 #include <memory>
+#include <mutex>
+#include <vector>
 
 using namespace orvik;
 using orvik::test::FakeDevice;
@@ -134,6 +138,7 @@ TEST_F(QamOutputPage, SetWritesThePartsTwiceOnceAllConvert)
     }
     control<QCheckBox>(1, "chk_output_switch_2")->setChecked(true);
     boxes.clear();
+    device.reply(QamOutHeader(0x91, 0x02, 2), QamOutHeader(0x91, 0x02, 2)); // answered: no waiting
     QTest::mouseClick(page->btnSet, Qt::LeftButton);
     ASSERT_TRUE(device.waitForRequests(6));
     const auto sent = device.requests();
@@ -155,6 +160,46 @@ TEST_F(QamOutputPage, SetWritesThePartsTwiceOnceAllConvert)
     EXPECT_EQ(device.requestCount(), 0u);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Start Freq: "))) << boxes.lastText().toStdString();
+}
+
+// A device may drop writes that come in a burst: each part's write waits for its reply, or for
+// 500 ms when none comes, before the next part goes out.
+TEST_F(QamOutputPage, SetWaitsForEachPartsReplyOrItsTimeOut)
+{
+    make(0x91);
+    for (int p = 0; p < 3; ++p) {
+        control<QLineEdit>(p, "edtsymbol_rate")->setText(QStringLiteral("6.875"));
+        control<QLineEdit>(p, "edtfrequency")->setText(QStringLiteral("474"));
+    }
+    // Part 1 is answered late, part 2 never, part 3 at once.
+    std::mutex lock;
+    std::vector<qint64> arrived;
+    QElapsedTimer clock;
+    clock.start();
+    device.onPrefix(QamOutHeader(0x91, 0x02, 2), [&](const QByteArray &request) {
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            arrived.push_back(clock.elapsed());
+        }
+        const int part = request.size() > 4 ? request.at(4) : 0;
+        std::vector<test::FakeDatagram> answer;
+        if (part == 1)
+            answer.emplace_back(request.left(5), 150);
+        else if (part == 3)
+            answer.emplace_back(request.left(5));
+        return answer;
+    });
+    QTest::mouseClick(page->btnSet, Qt::LeftButton);
+    ASSERT_TRUE(device.waitForRequests(6));
+    const std::lock_guard<std::mutex> guard(lock);
+    ASSERT_EQ(arrived.size(), 6u);
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto at = [&](int part) { return arrived[std::size_t(pass * 3 + part - 1)]; };
+        EXPECT_GE(at(2) - at(1), 150) << "part 2 went out before part 1's reply, pass " << pass;
+        EXPECT_LT(at(2) - at(1), 450) << "part 1's reply did not end the wait, pass " << pass;
+        EXPECT_GE(at(3) - at(2), 480) << "part 3 went out before part 2's time-out, pass " << pass;
+    }
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST_F(QamOutputPage, StatusShowsFrequencyOverflowAndRate)
@@ -204,6 +249,7 @@ TEST_F(QamOutputPage, Type86UsesTheShortBlock)
         control<QLineEdit>(p, "edtfrequency")->setText(QStringLiteral("1"));
     }
     device.clearRequests();
+    device.reply(QamOutHeader(0x86, 0x02, 1), QamOutHeader(0x86, 0x02, 1));
     QTest::mouseClick(page->btnSet, Qt::LeftButton);
     ASSERT_TRUE(device.waitForRequests(6));
     QByteArray expected = kQamPartBlock.left(52);

@@ -60,6 +60,9 @@ protected:
         page->SetCard(card, {[this] { return device.ip(); }, [this] { return int(device.port()); }});
         page->InitPage();
         page->EnsureParts();
+        // Writes are answered, so that a Set does not wait out each part's time-out.
+        const QByteArray write = QamV2Header(0x3B, card, 0).left(4);
+        device.reply(write, write);
     }
     template <class W>
     W *control(int part, const char *name)

@@ -10,6 +10,7 @@
 #include "panels/base/tfm_dev.h"
 #include "shell/tree/dev_tree_item.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/image_list.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -55,7 +56,14 @@ TEST_F(MainWindowTest, NonLazyPanelsAreMadeIdleOnHiddenTabsInRegistrationOrder)
         EXPECT_EQ(panel->GetDeviceIp(), QStringLiteral("127.0.0.1"));
         EXPECT_EQ(panel->GetDevicePort(), 0);
         EXPECT_FALSE(panel->IsActive());
+        // Every panel keeps the panels' image list and its trees draw from it.
+        EXPECT_EQ(panel->ImageList(), &m_window->ImageList2);
+        EXPECT_EQ(TImageList::Of(panel), &m_window->ImageList2);
     }
+    // The built-in pages on the page control find it too.
+    EXPECT_EQ(TImageList::Of(m_window->tabFreqPoint), &m_window->ImageList2);
+    EXPECT_FALSE(m_window->ImageList2.icon(TImageList::kRouted).isNull());
+    EXPECT_FALSE(m_window->ImageList1.icon(TImageList::kOnline).isNull());
 }
 
 TEST_F(MainWindowTest, OnlyTheFrequencyPointPageShowsItsTab)

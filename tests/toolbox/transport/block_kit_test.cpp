@@ -6,6 +6,7 @@
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/block_file.h"
+#include "toolbox/transport/repeated_rows.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -153,6 +154,24 @@ TEST(BlockLayouts, FaultsOfADeclarationAreNamed)
         EXPECT_TRUE(faults.contains(QString::fromUtf8(fault))) << fault << "\n" << faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(faults.size(), qsizetype(std::size(expected))) << faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(LayoutFaults(kSampleLayout).isEmpty());
+}
+
+// A repeated record: each copy at its own offset, its names numbered from 1, the block sound.
+TEST(BlockLayouts, RepeatedRowsNumberTheCopiesAndPlaceThemByStride)
+{
+    static constexpr TFieldRow record[] = {WholeRow("edtValue", 0, 2), FlagRow("chkOn", 2, 1)};
+    TRepeatedRows rows;
+    rows.Add(WholeRow("edtCount", 0, 1)).Repeat(record, 3, 2, 4);
+    ASSERT_EQ(rows.rows().size(), 7u);
+    EXPECT_STREQ(rows.rows()[1].control, "edtValue1");
+    EXPECT_EQ(rows.rows()[1].offset, 2);
+    EXPECT_STREQ(rows.rows()[6].control, "chkOn3");
+    EXPECT_EQ(rows.rows()[6].offset, 12);
+    EXPECT_TRUE(LayoutFaults({"Repeated", 14, rows.rows()}).isEmpty());
+    // Copies closer than the record is long overlap, and the declaration says so.
+    TRepeatedRows tight;
+    tight.Repeat(record, 2, 0, 2);
+    EXPECT_FALSE(LayoutFaults({"Tight", 8, tight.rows()}).isEmpty());
 }
 
 TEST(BlockLayouts, SetStartsFromTheKeptBlockOrAFreshOne)
