@@ -1,5 +1,5 @@
-#include "panels/d70/tfm_d70.h"
-#include "panels/d70/tfm_d70_link_poll.h"
+#include "panels/d70/d70_scrambler_v2_panel.h"
+#include "panels/d70/d70_scrambler_v2_link_poll.h"
 
 #include "panels/core/d70_blocks.h"
 #include "panels/core/scrambler_checks.h"

@@ -1,6 +1,6 @@
 #include "panels/base/dev_mange.h"
 #include "panels/base/modal_job_seam.h"
-#include "panels/d70/tfm_d70.h"
+#include "panels/d70/d70_scrambler_v2_panel.h"
 #include "panels/panel_fixture.h"
 #include "panels/scrambler/ac_table_dialog.h"
 

@@ -1,4 +1,4 @@
-#include "panels/d70/tfm_d70.h"
+#include "panels/d70/d70_scrambler_v2_panel.h"
 
 #include "editors/programs/program_tree.h"
 #include "panels/base/modal_job_seam.h"
