@@ -1,11 +1,14 @@
 #include "fake_device.h"
 
+#include "toolbox/transport/udp_socket.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -29,6 +32,16 @@ int openBound(const QString &ip, quint16 port)
     return fd;
 }
 
+// The live fakes, for the transport's answer-on-its-way check.
+std::mutex g_liveMutex;
+std::vector<const FakeDevice *> g_live;
+
+bool AnyFakeAnswering()
+{
+    std::lock_guard lock(g_liveMutex);
+    return std::any_of(g_live.begin(), g_live.end(), [](const FakeDevice *fake) { return fake->answering(); });
+}
+
 } // namespace
 
 FakeDevice::FakeDevice(const QString &bindIp) : m_ip(bindIp)
@@ -39,13 +52,27 @@ FakeDevice::FakeDevice(const QString &bindIp) : m_ip(bindIp)
     ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &len);
     m_port = ntohs(addr.sin_port);
     m_thread = std::thread([this] { run(); });
+    std::lock_guard lock(g_liveMutex);
+    g_live.push_back(this);
+    SetAnswerOnItsWayCheck(&AnyFakeAnswering);
 }
 
 FakeDevice::~FakeDevice()
 {
+    {
+        std::lock_guard lock(g_liveMutex);
+        std::erase(g_live, this);
+    }
     m_stop = true;
     m_thread.join();
     ::close(m_fd);
+}
+
+bool FakeDevice::answering() const
+{
+    // The queue first: a request leaves it only after the thread has marked itself answering.
+    pollfd pfd{m_fd, POLLIN, 0};
+    return ::poll(&pfd, 1, 0) > 0 || m_answering.load();
 }
 
 void FakeDevice::onPrefix(const QByteArray &prefix, Handler handler, bool once)
@@ -149,8 +176,6 @@ void FakeDevice::sendToLastSender(const QByteArray &bytes, const QString &fromIp
 
 void FakeDevice::send(const FakeDatagram &d, const void *peer, unsigned peerLen)
 {
-    if (d.delayMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(d.delayMs));
     int fd = m_fd;
     int own = -1;
     if (!d.fromIp.isEmpty() && d.fromIp != m_ip)
@@ -168,11 +193,14 @@ void FakeDevice::run()
         pollfd pfd{m_fd, POLLIN, 0};
         if (::poll(&pfd, 1, 20) <= 0)
             continue;
+        m_answering = true;
         sockaddr_in peer{};
         socklen_t peerLen = sizeof peer;
         const ssize_t n = ::recvfrom(m_fd, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr *>(&peer), &peerLen);
-        if (n < 0)
+        if (n < 0) {
+            m_answering = false;
             continue;
+        }
         const QByteArray request(buf.data(), static_cast<qsizetype>(n));
         Handler handler;
         {
@@ -190,10 +218,18 @@ void FakeDevice::run()
             }
         }
         m_cv.notify_all();
-        if (!handler)
-            continue;
-        for (const auto &d : handler(request))
-            send(d, &peer, peerLen);
+        if (handler) {
+            for (const auto &d : handler(request)) {
+                if (d.delayMs > 0) {
+                    // A scripted pause: the code under test waits only as long as it would for a device.
+                    m_answering = false;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(d.delayMs));
+                    m_answering = true;
+                }
+                send(d, &peer, peerLen);
+            }
+        }
+        m_answering = false;
     }
 }
 

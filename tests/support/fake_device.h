@@ -18,6 +18,10 @@ namespace orvik::test {
 // wait ends as soon as the reply is there, so it can be long enough for a crowded machine. A test of
 // the time-out itself (silence, a reply too late) uses the shortest time-out the code allows.
 inline constexpr int kAnsweredWaitMs = 10000;
+// The upper bound of a test's wait on a condition that only time brings about (a worker's pass, a
+// request reaching the fake from a thread): the wait ends as soon as the condition holds, so the
+// bound costs nothing when the test passes and only has to outlast the most crowded machine.
+inline constexpr int kConditionWaitMs = 60000;
 
 // One datagram the fake device sends in answer to a request.
 struct FakeDatagram {
@@ -31,6 +35,12 @@ struct FakeDatagram {
 // A fake device: a real UDP socket on a loopback address and an ephemeral port, served by its own
 // thread. It records every request datagram and answers from a script. A request that no rule
 // matches gets no answer (silence).
+//
+// While a live fake has a request in its queue or is answering one, a receive of the code under test
+// that runs out of time waits on (the transport's answer-on-its-way check): on a crowded machine the
+// fake's thread may run long after the request came, and the code would take a scripted answer for
+// silence. The pause a FakeDatagram asks for does not count, so a reply scripted to come too late
+// still comes too late.
 class FakeDevice {
 public:
     using Handler = std::function<std::vector<FakeDatagram>(const QByteArray &request)>;
@@ -66,6 +76,9 @@ public:
     // Waits until at least n requests were recorded; false after timeoutMs.
     bool waitForRequests(size_t n, int timeoutMs = 5000) const;
 
+    // A request waits in the queue or is being answered (its scripted pauses aside).
+    bool answering() const;
+
 private:
     struct Rule {
         QByteArray prefix;
@@ -80,6 +93,7 @@ private:
     quint16 m_port = 0;
     int m_fd = -1;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_answering{false};
     std::thread m_thread;
 
     mutable std::mutex m_mutex;

@@ -1,9 +1,16 @@
 #include "support/fake_device.h"
 
+#include "toolbox/transport/udp_socket.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <span>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +63,43 @@ TEST(FakeDevice, RecordsRequestsAndAnswersByNewestMatchingRule)
     EXPECT_EQ(from, QStringLiteral("127.0.0.2"));
     ASSERT_TRUE(dev.waitForRequests(3));
     EXPECT_EQ(dev.requests().at(1), QByteArray("Ga"));
+}
+
+// A receive that runs out of time waits on while the fake is still answering (its thread ran late),
+// but not for a request the fake leaves unanswered or a reply scripted to come late.
+TEST(FakeDevice, ALateAnswerStillCountsUnlessScriptedLateOrSilent)
+{
+    FakeDevice dev;
+    dev.onPrefix(QByteArray("Gb"), [](const QByteArray &request) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a fake thread the machine runs late
+        return std::vector<FakeDatagram>{{request + "!"}};
+    });
+    dev.replyLate(QByteArray("Gl"), QByteArray("Gl!"), 300);
+    dev.silence(QByteArray("Gs"));
+    struct Case {
+        const char *request;
+        int length; // the reply's length, -1 for none
+    };
+    for (const Case c : {Case{"Gb", 3}, Case{"Gl", -1}, Case{"Gs", -1}}) {
+        SCOPED_TRACE(c.request);
+        CUdpSocket socket;
+        ASSERT_GE(socket.Open(dev.ip(), dev.port()), 0);
+        socket.SetRecvTimeout(20);
+        const QByteArray request(c.request);
+        ASSERT_EQ(socket.Send(std::span(reinterpret_cast<const std::uint8_t *>(request.constData()), 2)), 2);
+        std::array<std::uint8_t, 16> reply{};
+        EXPECT_EQ(socket.Recv(reply), c.length);
+    }
+
+    // Without the check (as outside the tests) the same slow answer is a time-out.
+    SetAnswerOnItsWayCheck(nullptr);
+    CUdpSocket socket;
+    ASSERT_GE(socket.Open(dev.ip(), dev.port()), 0);
+    socket.SetRecvTimeout(20);
+    ASSERT_EQ(socket.Send(std::span(reinterpret_cast<const std::uint8_t *>("Gb"), 2)), 2);
+    std::array<std::uint8_t, 16> reply{};
+    EXPECT_EQ(socket.Recv(reply), -1);
+    FakeDevice restore; // a new fake installs the check again
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -32,7 +33,16 @@ thread_local const std::atomic<bool> *t_receiveCancel = nullptr;
 // How often a cancellable receive looks at its flag.
 constexpr long kCancelSliceMs = 20;
 
+std::atomic<AnswerOnItsWayCheck> g_answerOnItsWay{nullptr};
+// How long a receive waits on before it asks the check again.
+constexpr auto kAnswerOnItsWayStep = std::chrono::milliseconds(5);
+
 } // namespace
+
+void SetAnswerOnItsWayCheck(AnswerOnItsWayCheck check)
+{
+    g_answerOnItsWay.store(check);
+}
 
 void SetThreadExchangeCancel(const std::atomic<bool> *cancel)
 {
@@ -52,7 +62,9 @@ int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int 
     // touches the caller's buffer (which may still hold the request). No UDP datagram is longer.
     std::array<std::uint8_t, 65536> landing;
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+    const auto latest = deadline + std::chrono::milliseconds(kAnswerOnItsWayMaxMs);
+    bool lastLook = false;
     // On the window's thread the wait runs in short slices with the window's work between them.
     TWaitSlicer slicer;
     for (;;) {
@@ -70,6 +82,21 @@ int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int 
         if (ready == 0 && sliced) {
             slicer.idle();
             continue;
+        }
+        if (ready == 0 && !lastLook) {
+            // Out of time. Under a test whose fake is still answering, wait on; once it is done,
+            // look once more, for an answer it sent just before it said so.
+            const AnswerOnItsWayCheck check = g_answerOnItsWay.load();
+            if (check && Clock::now() < latest) {
+                if (check()) {
+                    deadline = std::min(Clock::now() + kAnswerOnItsWayStep, latest);
+                    slicer.idle();
+                } else {
+                    lastLook = true;
+                    deadline = Clock::now();
+                }
+                continue;
+            }
         }
         if (ready <= 0)
             return -1;

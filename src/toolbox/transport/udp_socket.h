@@ -31,6 +31,16 @@ void SetThreadExchangeCancel(const std::atomic<bool> *cancel);
 // Whether the calling thread's flag is set.
 bool ThreadExchangeCancelled();
 
+// Test seam. A test's fake device installs a check here that tells whether an answer it is going to
+// send is still on its way: a request waits in its queue or is being answered. A receive whose
+// time-out runs out while the check says so waits on in short steps, at most kAnswerOnItsWayMaxMs
+// longer, so a fake that a crowded machine runs late still counts as answering; a fake that stays
+// silent ends the receive at its own time-out. Nothing installs a check outside the tests: every
+// receive then ends at its own time-out, and what is sent never changes.
+using AnswerOnItsWayCheck = bool (*)();
+inline constexpr int kAnswerOnItsWayMaxMs = 10000;
+void SetAnswerOnItsWayCheck(AnswerOnItsWayCheck check);
+
 // Sets SO_RCVTIMEO on a socket of one's own, as given (no clamp). Returns the option call's result.
 int SetSocketRecvTimeout(int fd, int ms);
 

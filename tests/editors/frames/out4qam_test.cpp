@@ -86,6 +86,7 @@ TEST_F(Out4QamFrame, LoadAndReadBackOnStandardHardware)
     reportVariant(2);
     frame.SetParams(Record(), 1);
     EXPECT_EQ(frame.storedVariant(), 2);
+    ASSERT_TRUE(device.waitForRequests(1));
     EXPECT_EQ(device.requests().front(), QByteArray("\x47\x0F", 2));
     EXPECT_EQ(frame.lblLevel->text(), QStringLiteral("Out Gain(dBm)  "));
     ASSERT_EQ(frame.cbOut_attenuation->count(), 221);

@@ -207,7 +207,7 @@ protected:
     }
     bool waitForPasses(int passes)
     {
-        return QTest::qWaitFor([&] { return m_window->Monitor()->PassesDone() >= passes; }, 20000);
+        return QTest::qWaitFor([&] { return m_window->Monitor()->PassesDone() >= passes; }, test::kConditionWaitMs);
     }
 
     TMonitorStartOptions m_saved;
@@ -245,7 +245,7 @@ TEST_F(WindowMonitorTest, ClosingWhileTheMonitorWaitsForADeviceEndsCleanly)
     m_device.silence(Bytes({0x47}));
     addDevice(m_point, 0x62, m_device.ip(), m_device.port());
     m_window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_device.requestCount() >= 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_device.requestCount() >= 1; }, test::kConditionWaitMs));
     ASSERT_TRUE(m_window->Monitor()->Busy());
     m_window->close();
     EXPECT_EQ(m_window->Monitor(), nullptr);
@@ -258,7 +258,7 @@ TEST_F(WindowMonitorTest, DeleteWaitsForTheMonitorAndTheNodeIsGone)
     TDevTreeItem *node = addDevice(m_point, 0x62, m_device.ip(), m_device.port());
     addDevice(m_point, 0x62, QStringLiteral("127.0.0.1"), 9);
     m_window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return node->Image() == kImageOnline; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return node->Image() == kImageOnline; }, test::kConditionWaitMs));
     m_window->TreeView1->setCurrentItem(node);
     m_messages.setAnswer(QMessageBox::Ok);
     m_window->TreeEditCommands()->SpeedButton2Click();
