@@ -346,19 +346,23 @@ TEST_F(QamMulTypeTabs, Type4DBitrateIsExactAndTheRefusedServiceBlockHides)
 }
 
 // The per-output service block (0x28) goes back only to the device and output channel it was read
-// from; the rest of the Set goes out and a message says what was held back. Before any read the
-// whole Set is refused.
-// Open fault: with the panel base's read-first rule a read of this output no longer lets the Set
-// through here; disabled until the two rules are reconciled.
-TEST_F(QamMulTypeTabs, DISABLED_Type4DServiceBlockWaitsForAReadOfThisOutput)
+// from; when only it was not read, the rest of the Set goes out and a message says what was held
+// back. The TS parameters block, too, is written only to the device and output it was read from:
+// before any read, after binding to another device or choosing another output the whole Set is
+// refused.
+TEST_F(QamMulTypeTabs, Type4DServiceBlockWaitsForAReadOfThisOutput)
 {
     const QByteArray service = QamWords({0xC0A80102, 0xFFFFFF00, 0xC0A80101}) + tabsBytes({0, 0x11, 0x22, 0x33, 0x44, 0x55, 7, 8});
+    const QByteArray tsParams = tabsBytes({0, 0, 0x21, 0x22, 0, 0, 0x23, 0x24, 0, 0, 0, 1, 0, 0, 0, 0, 0x31, 0x32, 0x33,
+                                           0x34, 0x35, 0x36, 1, 0x38});
     FakeDevice other;
     tabsEchoEverything(other);
     FakeDevice *bound = &device;
-    const auto readOutput3 = [&] {
+    const auto readOutput3 = [&](bool serviceAnswers) {
         page->SetOutCh(3);
-        device.reply(tabsBytes({0x47, 0x4D, 0x27, 1, 3}), tabsBytes({0x47, 0x4D, 0x27, 1, 3}) + service);
+        device.reply(tabsBytes({0x47, 0x4D, 0x0B, 1, 3}), tabsBytes({0x47, 0x4D, 0x0B, 1, 3}) + tsParams);
+        if (serviceAnswers)
+            device.reply(tabsBytes({0x47, 0x4D, 0x27, 1, 3}), tabsBytes({0x47, 0x4D, 0x27, 1, 3}) + service);
         page->GetParams();
         device.clearScript();
         tabsEchoEverything(device);
@@ -373,23 +377,25 @@ TEST_F(QamMulTypeTabs, DISABLED_Type4DServiceBlockWaitsForAReadOfThisOutput)
         {"nothing read", [] {}, false, true},
         {"read, then a silent read of output 4",
          [&] {
-             readOutput3();
+             readOutput3(true);
              page->SetOutCh(4);
              page->GetParams();
          },
          false, true},
         {"read, then bound to another device", [&] {
-             readOutput3();
+             readOutput3(true);
              bound = &other;
          },
          false, true},
         {"read, then a silent read of the same output",
          [&] {
-             readOutput3();
+             readOutput3(true);
+             device.silence(tabsBytes({0x47, 0x4D, 0x0B}));
              device.silence(tabsBytes({0x47, 0x4D, 0x27}));
              page->GetParams();
          },
          true},
+        {"read, but not the service address", [&] { readOutput3(false); }, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,7 +417,7 @@ TEST_F(QamMulTypeTabs, DISABLED_Type4DServiceBlockWaitsForAReadOfThisOutput)
             continue;
         }
         ASSERT_EQ(sent.size(), c.sent ? 3u : 2u);
-        EXPECT_EQ(quint8(sent[0][2]), 0x0F);
+        EXPECT_EQ(sent[0], tabsBytes({0x47, 0x4D, 0x0F, 1, 3}) + tsParams.left(23) + '\0'); // byte 23 reserved
         EXPECT_EQ(quint8(sent[1][2]), 0x31);
         if (c.sent) {
             QByteArray edited = service;
