@@ -125,6 +125,12 @@ void TBlockBinding::noteRead(Origin origin)
 void TBlockBinding::RequireWritable() const
 {
     if (!writable())
+        RequireFilled();
+}
+
+void TBlockBinding::RequireFilled() const
+{
+    if (!filledForBoundBlock())
         throw ConversionError(ReadFirstMessage(PageNameOf(m_form, QString::fromUtf8(layout().name))));
 }
 

@@ -76,6 +76,10 @@ public:
     }
     // Raises ConversionError ("Read the device first", naming the page) unless writable().
     void RequireWritable() const;
+    // The same whatever the layout starts a Set from: for a page whose every row a read fills (a
+    // failed read would leave a dozen rows for the operator to fill), the block must have been read
+    // from the bound device (or loaded from a file).
+    void RequireFilled() const;
     // Back to the state after construction: kept block zeros and shown, not read, polls on their
     // way dropped. Run by the panel when it is bound to another device.
     void Forget();

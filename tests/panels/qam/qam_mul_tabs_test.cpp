@@ -12,6 +12,7 @@
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QCheckBox>
@@ -156,6 +157,29 @@ TEST_F(QamMulTabs, PassThroughGetReadsEveryInputWithinItsReply)
     EXPECT_EQ(list()->topLevelItem(0)->text(0), QStringLiteral("2"));
     EXPECT_EQ(list()->topLevelItem(0)->text(1), QStringLiteral("0x0100"));
     EXPECT_EQ(list()->topLevelItem(1)->text(2), QStringLiteral("0x0011"));
+}
+
+// An input that does not answer keeps the rows it showed (a later Clear still deletes them on the
+// device); an answered input's rows are replaced. Bound to another device, the rows go.
+TEST_F(QamMulTabs, PassThroughGetKeepsTheRowsOfASilentInput)
+{
+    device.reply(h({0x10, 2, 3, 2}), h({0x10, 2, 3, 2}) + tabsBytes({1, 0x01, 0x00, 0x02, 0x00}));
+    device.reply(h({0x10, 2, 3, 5}), h({0x10, 2, 3, 5}) + tabsBytes({2, 0x00, 0x10, 0x00, 0x11, 0x00, 0x12, 0x00, 0x13}));
+    page->GetPassThrough();
+    ASSERT_EQ(list()->topLevelItemCount(), 3);
+
+    device.clearScript();
+    tabsEchoEverything(device);
+    device.reply(h({0x10, 2, 3, 2}), h({0x10, 2, 3, 2}) + tabsBytes({0})); // now empty
+    device.silence(h({0x10, 2, 3, 5}));
+    page->GetPassThrough();
+    ASSERT_EQ(list()->topLevelItemCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(list()->topLevelItem(i)->text(0), QStringLiteral("5")) << i;
+    EXPECT_EQ(list()->topLevelItem(1)->text(2), QStringLiteral("0x0013"));
+
+    ForgetKeptState(page.get());
+    EXPECT_EQ(list()->topLevelItemCount(), 0);
 }
 
 TEST_F(QamMulTabs, PassThroughEditsReachTheDeviceOnlyWhenConfirmed)
