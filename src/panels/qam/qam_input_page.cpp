@@ -128,6 +128,8 @@ TQamInputPage::TQamInputPage(QWidget *parent, const TQamInputPageProfile &profil
         m_reads.Forget();
         const TBlockLayout &layout = m_profile.block16 ? kQamInputLayout16 : kQamInputLayout;
         for (int i = 0; i < int(m_rows.size()); ++i) {
+            if (!m_rows[std::size_t(i)].binder)
+                continue; // a status row: nothing of it is written
             m_rows[std::size_t(i)].binder->Show(QByteArray(layout.size, '\0'));
             multicastClicked(i);
         }

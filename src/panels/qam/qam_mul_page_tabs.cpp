@@ -349,8 +349,9 @@ void TfmQamMul::passGetClick()
 {
     QTreeWidget *list = fmTransparentTransmit1->lvTransparentTransmit;
     // 0x4F asks the device how many IP inputs the output channel has; no answer keeps every row.
-    const int inputs = m_profile.ipInputs ? panels::GetIpInputCount(ip(), port(), m_card, m_outCh) : m_profile.passInputs;
-    if (inputs <= 0 && m_profile.ipInputs)
+    const std::optional<int> inputs = m_profile.ipInputs ? panels::ReadIpInputCount(ip(), port(), m_card, m_outCh)
+                                                         : std::optional<int>(m_profile.passInputs);
+    if (!inputs)
         return;
     std::vector<QTreeWidgetItem *> kept;
     while (list->topLevelItemCount() > 0)
@@ -364,7 +365,7 @@ void TfmQamMul::passGetClick()
             }
         }
     };
-    for (int input = 1; input <= inputs; ++input) {
+    for (int input = 1; input <= *inputs; ++input) {
         std::vector<std::uint8_t> buffer(kQamMulPassBufferSize, 0);
         const std::uint8_t head[] = {0x47, m_profile.exchange.type, panels::kMuxPassGet, std::uint8_t(m_card),
                                      std::uint8_t(m_outCh), std::uint8_t(input)};

@@ -142,6 +142,10 @@ TEST_F(QamInputPage, RebindingForgetsTheRowsRead)
     EXPECT_EQ(device.requestCount(), 0u);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+
+    make(0x4F); // status rows only: nothing of them is written, nothing to forget
+    ForgetKeptState(page.get());
+    EXPECT_EQ(row(1).port, nullptr);
 }
 
 // The multicast box frees the address edit; "Disable" (no anti-jitter) frees the bitrate.
