@@ -7,7 +7,8 @@
 #
 #   N        rounds: each copy runs the program N times, one run after another (default 5)
 #   COPIES   copies of the program running at once (default three per processor, so the machine
-#            is oversubscribed about three times)
+#            is oversubscribed about three times, or as many as the available memory holds at
+#            about 1.2 GiB a copy when that is fewer)
 #
 #   BUILD=dir     the build folder (default build-test beside the scripts folder)
 #   ONLY=regex    only the programs whose name matches (e.g. ONLY='^test_panels_core$')
@@ -22,7 +23,15 @@
 set -euo pipefail
 
 rounds="${1:-5}"
-copies="${2:-$((3 * $(nproc)))}"
+# Three copies per processor, but no more than the memory holds: a copy of the largest program
+# (the shell's, with the sanitizers) takes about 1 GiB, and a machine out of memory kills copies
+# instead of testing them.
+memory_copies=$(( $(awk '/^MemAvailable:/ {print $2}' /proc/meminfo) / (1200 * 1024) ))
+default_copies=$((3 * $(nproc)))
+if [ "$memory_copies" -ge 1 ] && [ "$memory_copies" -lt "$default_copies" ]; then
+  default_copies=$memory_copies
+fi
+copies="${2:-$default_copies}"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD:-$here/build-test}"
 only="${ONLY:-.}"

@@ -2,10 +2,12 @@
 
 #include "editors/core/frames_tuner_units.h"
 #include "editors/frames/frame_choices.h"
+#include "toolbox/tables/conversion_error.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -87,6 +89,17 @@ void TfmD67Channel_cfg::InitUI()
     if (m_built)
         return;
     m_built = true;
+    // Bound to another device: the rows show the not-read state and Set waits for a Get again.
+    new TKeptState(this, [this] {
+        m_reads.Forget();
+        for (InputRow &r : m_rows) {
+            r.edtPort->clear();
+            r.edtInputBitrateset->clear();
+            r.ipEdit->SetIP(0);
+            r.chkMulticast->setChecked(false);
+            chk_multicast_enasClick(r.chkMulticast);
+        }
+    });
     auto *grid = m_gridOwner;
     const int lampSide = 16;
     for (int k = 1; k <= kD67InputCount; ++k) {
@@ -149,7 +162,10 @@ void TfmD67Channel_cfg::btnGetClick()
 {
     if (!m_built)
         return;
+    if (!m_address.isSet())
+        return;
     std::vector<std::uint8_t> buffer(kReadBufferSize);
+    m_reads.Begin(m_address.ip(), m_address.port());
     for (int k = 1; k <= kD67InputCount; ++k) {
         const QByteArray request = BuildD67ReadInputRequest(m_card, std::uint8_t(k));
         const int length = exchange(request, buffer);
@@ -157,6 +173,8 @@ void TfmD67Channel_cfg::btnGetClick()
             length > 0 ? DecodeD67ReadInputReply(QByteArrayView(buffer.data(), length), request) : std::nullopt;
         if (!entry)
             return; // this row and the later ones keep their contents
+        m_reads.Mark(k);
+        NoteDeviceRead(this);
         InputRow &r = m_rows[std::size_t(k - 1)];
         r.edtPort->setText(QString::number(entry->port));
         r.edtInputBitrateset->setText(UnitsText(entry->bitRateKbps, 3));
@@ -169,20 +187,26 @@ void TfmD67Channel_cfg::btnGetClick()
 
 void TfmD67Channel_cfg::btnSetClick()
 {
-    if (!m_built)
+    if (!m_built || !m_address.isSet())
         return;
-    std::vector<std::uint8_t> buffer(kReadBufferSize);
+    // After a failed Get the rows are empty or another device's: say why nothing is written, not
+    // which row to fill.
+    if (!m_reads.Unread(m_address.ip(), m_address.port()).empty())
+        throw ConversionError(ReadFirstMessage(PageNameOf(this, QStringLiteral("Input"))));
+    std::array<TD67InputEntry, kD67InputCount> entries;
     for (int k = 1; k <= kD67InputCount; ++k) {
         const InputRow &r = m_rows[std::size_t(k - 1)];
-        TD67InputEntry entry;
+        TD67InputEntry &entry = entries[std::size_t(k - 1)];
         entry.port = WholeFromText(r.edtPort->text());
         entry.bitRateKbps = UnitsFromText(r.edtInputBitrateset->text(), 3);
         entry.multicastGroup = r.ipEdit->GetIP();
         entry.multicast = r.chkMulticast->isChecked() ? 1 : 0;
         entry.antiJitter = ChoiceValue(r.cbAntiJitter, 0xFFFFFFFF);
-        if (exchange(BuildD67WriteInputRequest(m_card, std::uint8_t(k), entry), buffer) < 3)
-            return; // the later inputs are not written
     }
+    std::vector<std::uint8_t> buffer(kReadBufferSize);
+    for (int k = 1; k <= kD67InputCount; ++k)
+        if (exchange(BuildD67WriteInputRequest(m_card, std::uint8_t(k), entries[std::size_t(k - 1)]), buffer) < 3)
+            return; // the later inputs are not written
 }
 
 void TfmD67Channel_cfg::RefreshStatus()

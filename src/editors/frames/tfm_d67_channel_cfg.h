@@ -2,6 +2,7 @@
 
 #include "editors/core/frames_d67_input.h"
 #include "toolbox/transport/address_getters.h"
+#include "toolbox/transport/channel_reads.h"
 
 #include <QtWidgets/QFrame>
 
@@ -55,8 +56,9 @@ public:
     void InitUI();
 
     void btnGetClick();
-    // Raises ConversionError for a port or bit-rate text that is not a number; the inputs before it
-    // have been written.
+    // Raises ConversionError ("Read the device first", naming the page) unless every input was
+    // read from the bound device, and for a port or bit-rate text that is not a number; every row
+    // converts before the first input is written.
     void btnSetClick();
     // Reads the inputs' status off the window's thread, one read at a time; the reply fills the
     // lamps and figures.
@@ -80,6 +82,7 @@ private:
     TAddressGetters m_address;
     std::uint8_t m_card = 0;
     std::array<InputRow, frames::kD67InputCount> m_rows;
+    TChannelReads m_reads{frames::kD67InputCount}; // the inputs the last Get read, and from which device
     bool m_built = false;
     QGridLayout *m_gridOwner = nullptr;
 };

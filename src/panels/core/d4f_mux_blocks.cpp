@@ -163,13 +163,18 @@ QString TIpInputEntry::caption() const
                              address & 0xFF, int(port));
 }
 
-int GetIpInputCount(const QString &ip, int port, int card, int outCh)
+std::optional<int> ReadIpInputCount(const QString &ip, int port, int card, int outCh)
 {
     std::vector<std::uint8_t> buffer = d4fMuxHead(kD4FIpInputCount, card, outCh, 1024);
     const int length = SendRequest(ip, port, buffer, kD4FHeader, kD4FIpInputTimeoutMs);
     if (length < kD4FHeader + 1 || d4fMuxRefused(buffer, length))
-        return 0;
+        return std::nullopt;
     return buffer[kD4FHeader];
+}
+
+int GetIpInputCount(const QString &ip, int port, int card, int outCh)
+{
+    return ReadIpInputCount(ip, port, card, outCh).value_or(0);
 }
 
 std::optional<TIpInputEntry> GetIpInputEntry(const QString &ip, int port, int card, int outCh, int entry)

@@ -85,6 +85,8 @@ extern const TBlockLayout kIpInputEntryLayout;
 
 // The number of IP inputs of the output channel (0 when the exchange fails).
 int GetIpInputCount(const QString &ip, int port, int card, int outCh);
+// The same; nothing when the device did not answer (a list it would size keeps what it showed).
+std::optional<int> ReadIpInputCount(const QString &ip, int port, int card, int outCh);
 // Entry `entry` (1-based); nothing when the reply did not carry the whole entry.
 std::optional<TIpInputEntry> GetIpInputEntry(const QString &ip, int port, int card, int outCh, int entry);
 // The entry's status record (28 bytes): effective and total bit rate in kbit/s, overflow word.

@@ -78,12 +78,17 @@ ConstBytes muxBytes(const QByteArray &bytes)
     return ConstBytes(reinterpret_cast<const std::uint8_t *>(bytes.constData()), size_t(bytes.size()));
 }
 
-int muxCount(const QString &ip, int port, const QByteArray &request, int timeoutMs)
+std::optional<int> muxCountRead(const QString &ip, int port, const QByteArray &request, int timeoutMs)
 {
     std::uint8_t count = 0;
     if (!QueryPayloadEcho(ip, port, muxBytes(request), MutableBytes(&count, 1), timeoutMs))
-        return 0;
+        return std::nullopt;
     return count;
+}
+
+int muxCount(const QString &ip, int port, const QByteArray &request, int timeoutMs)
+{
+    return muxCountRead(ip, port, request, timeoutMs).value_or(0);
 }
 
 bool muxRecord(const QString &ip, int port, const QByteArray &request, int timeoutMs, MuxPrgLayout layout,
@@ -177,6 +182,34 @@ bool MuxGetInPrgRecord(const TMuxExchange &x, const QString &ip, int port, int c
 {
     return muxRecord(ip, port, muxInputRequest(x, kMuxInRecord, card, outCh, {input, index + 1}), x.readTimeoutMs,
                      x.layout, record);
+}
+
+std::optional<std::vector<TMuxPrgRecord>> MuxReadOutPrgList(const TMuxExchange &x, const QString &ip, int port,
+                                                            int card, int outCh)
+{
+    const std::optional<int> count = muxCountRead(ip, port, muxRequest({0x47, x.type, kMuxOutCount, card, outCh}),
+                                                  x.readTimeoutMs);
+    if (!count)
+        return std::nullopt;
+    std::vector<TMuxPrgRecord> records(static_cast<std::size_t>(*count));
+    for (int i = 0; i < *count; ++i)
+        if (!MuxGetOutPrgRecord(x, ip, port, card, outCh, i, records[std::size_t(i)]))
+            return std::nullopt;
+    return records;
+}
+
+std::optional<std::vector<TMuxPrgRecord>> MuxReadInPrgList(const TMuxExchange &x, const QString &ip, int port,
+                                                           int card, int input, int outCh)
+{
+    const std::optional<int> count = muxCountRead(ip, port, muxInputRequest(x, kMuxInCount, card, outCh, {input}),
+                                                  x.readTimeoutMs);
+    if (!count)
+        return std::nullopt;
+    std::vector<TMuxPrgRecord> records(static_cast<std::size_t>(*count));
+    for (int i = 0; i < *count; ++i)
+        if (!MuxGetInPrgRecord(x, ip, port, card, input, i, records[std::size_t(i)], outCh))
+            return std::nullopt;
+    return records;
 }
 
 QString TPrgOutMap::joined() const

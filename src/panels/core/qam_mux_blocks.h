@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 // The multiplex pages of the multi-card QAM multiplexer-modulators: program lists of the inputs
 // and output channels, program selection, the output transport-stream parameters and the PID
@@ -69,6 +71,12 @@ bool MuxGetOutPrgRecord(const TMuxExchange &x, const QString &ip, int port, int 
                         TMuxPrgRecord &record);
 bool MuxGetInPrgRecord(const TMuxExchange &x, const QString &ip, int port, int card, int input, int index,
                        TMuxPrgRecord &record, int outCh = 0);
+// The whole program list of an output channel or an input: the count, then every record; nothing
+// when any of these reads failed (a list read in part replaces nothing).
+std::optional<std::vector<TMuxPrgRecord>> MuxReadOutPrgList(const TMuxExchange &x, const QString &ip, int port,
+                                                            int card, int outCh);
+std::optional<std::vector<TMuxPrgRecord>> MuxReadInPrgList(const TMuxExchange &x, const QString &ip, int port,
+                                                           int card, int input, int outCh = 0);
 
 // The output channels into which an input program is multiplexed (the 0x99 reply: a count, then up
 // to 256 channel numbers).

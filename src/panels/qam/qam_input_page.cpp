@@ -3,12 +3,14 @@
 #include "panels/core/qam_card_blocks.h"
 #include "panels/qam/qam_collect.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
+#include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtWidgets/QCheckBox>
@@ -118,8 +120,20 @@ std::optional<QByteArray> RequestStatus(int type, int card, const QString &ip, i
 TQamInputPage::TQamInputPage(QWidget *parent, const TQamInputPageProfile &profile)
     : QFrame(parent)
     , m_profile(profile)
+    , m_reads(profile.rows)
 {
     setObjectName(QStringLiteral("fmChannel_cfg"));
+    // Bound to another device: the rows show the not-read state and Set waits for a Get again.
+    new TKeptState(this, [this] {
+        m_reads.Forget();
+        const TBlockLayout &layout = m_profile.block16 ? kQamInputLayout16 : kQamInputLayout;
+        for (int i = 0; i < int(m_rows.size()); ++i) {
+            if (!m_rows[std::size_t(i)].binder)
+                continue; // a status row: nothing of it is written
+            m_rows[std::size_t(i)].binder->Show(QByteArray(layout.size, '\0'));
+            multicastClicked(i);
+        }
+    });
 }
 
 TQamInputPage::~TQamInputPage()
@@ -334,6 +348,7 @@ void TQamInputPage::btnGetClick()
     if (!m_address.isSet() || m_profile.view == QamInputView::StatusOnly)
         return;
     const TBlockLayout &layout = m_profile.block16 ? kQamInputLayout16 : kQamInputLayout;
+    m_reads.Begin(m_address.ip(), m_address.port());
     for (int i = 0; i < int(m_rows.size()); ++i) {
         QByteArray block(layout.size, '\0');
         // A reply that does not echo the request with the whole block ends the pass: this input
@@ -341,6 +356,8 @@ void TQamInputPage::btnGetClick()
         if (ReadDeviceBlock(m_address.ip(), m_address.port(), QamInputRequests(m_profile.type, m_card, i + 1), block)
             != BlockExchangeResult::Ok)
             return;
+        m_reads.Mark(i + 1);
+        NoteDeviceRead(this);
         TQamInputRow &r = m_rows[std::size_t(i)];
         r.binder->Show(block);
         multicastClicked(i);
@@ -357,6 +374,10 @@ void TQamInputPage::btnSetClick()
     const TBlockLayout &layout = m_profile.block16 ? kQamInputLayout16 : kQamInputLayout;
     GuardConversion(
         [&] {
+            // Rows a failed Get left as they were (another device's, or nothing) are not written:
+            // say so rather than which row to fill.
+            if (!m_reads.Unread(m_address.ip(), m_address.port()).empty())
+                throw ConversionError(ReadFirstMessage(PageNameOf(this, QStringLiteral("Input"))));
             // Every row converts before the first datagram goes out.
             std::vector<QByteArray> blocks;
             for (TQamInputRow &r : m_rows)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolbox/transport/address_getters.h"
+#include "toolbox/transport/channel_reads.h"
 
 #include <QtCore/QByteArray>
 #include <QtWidgets/QFrame>
@@ -72,7 +73,8 @@ struct TQamInputRow
 // The IP input page of a card: one row per transport-stream input with its UDP port, multicast
 // switch and group address, anti-jitter mode and input bitrate, and its status (IP and TS lock,
 // overflow, buffer, rates, jitter). Get reads the inputs one by one ('G' T 0x03 card input) and
-// stops at the first that fails; Set converts every row first and then writes them ('G' T 0x04);
+// stops at the first that fails; Set waits until every input was read from the bound device, then
+// converts every row and writes them ('G' T 0x04);
 // the status read 'G' T 0x05 card fills every row the reply carried. The rows are built when the
 // page is first needed.
 class TQamInputPage : public QFrame
@@ -114,6 +116,7 @@ private:
     int m_card = 1;
     TAddressGetters m_address;
     std::vector<TQamInputRow> m_rows;
+    TChannelReads m_reads; // the inputs the last Get read, and from which device
     bool m_rowsMade = false;
     std::shared_ptr<bool> m_statusBusy = std::make_shared<bool>(false);
 };

@@ -324,8 +324,12 @@ void TfmQamMul::RebuildInputTree()
     if (!root) {
         root = new TImageTreeItem(TreeView1, Text(TextId::InputProgramInformation).trimmed(), TImageList::kChannel);
     }
+    // Without the input count the tree keeps the inputs it showed.
+    const std::optional<int> read = panels::ReadIpInputCount(ip(), port(), m_card, m_outCh);
+    if (!read)
+        return;
+    const int count = *read;
     qDeleteAll(root->takeChildren());
-    const int count = panels::GetIpInputCount(ip(), port(), m_card, m_outCh);
 
     {
         // The device's pass-through choice; without an answer the list keeps the choice it showed
@@ -336,8 +340,8 @@ void TfmQamMul::RebuildInputTree()
         cbMap_num->addItem(QStringLiteral("Disable"), 0);
         for (int i = 1; i <= count; ++i)
             cbMap_num->addItem(QStringLiteral("IP%1").arg(i), i);
-        const auto read = panels::ReadD4FSetting(panels::D4FSetting::PassInput, ip(), port(), m_card, m_outCh);
-        const int index = read ? cbMap_num->findData(int(*read)) : (shown.isValid() ? cbMap_num->findData(shown) : 0);
+        const auto choice = panels::ReadD4FSetting(panels::D4FSetting::PassInput, ip(), port(), m_card, m_outCh);
+        const int index = choice ? cbMap_num->findData(int(*choice)) : (shown.isValid() ? cbMap_num->findData(shown) : 0);
         cbMap_num->setCurrentIndex(std::max(0, index));
     }
 
@@ -486,9 +490,11 @@ void TfmQamMul::btnInputSelectGetClick()
 {
     const std::optional<panels::TInputSelectRecord> record =
         panels::GetInputSelect(ip(), port(), m_card, m_outCh, kD4FMulInputSelectTimeoutMs);
+    if (!record)
+        return; // the list keeps what it showed: a Set then writes no selection the device did not give
     m_checkingInputs = true;
     lstInSelect->clear();
-    for (int i = 0; record && i < record->count; ++i) {
+    for (int i = 0; i < record->count; ++i) {
         auto *item = new QListWidgetItem(QString::asprintf("IN%2.2d", i + 1), lstInSelect);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(record->selected[std::size_t(i)] == 1 ? Qt::Checked : Qt::Unchecked);

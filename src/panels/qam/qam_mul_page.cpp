@@ -16,6 +16,7 @@
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/image_list.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QSignalBlocker>
@@ -334,6 +335,18 @@ void TfmQamMul::InitUI(TfmDev *owner)
         root->setExpanded(true);
     }
     SetOutCh(1);
+    // Bound to another device: the program lists and the pass-through rows read from the one left
+    // behind go (the input tree keeps its channel nodes).
+    new TKeptState(this, [this] {
+        tvOut->clear();
+        lblTotal->setText(QStringLiteral("Total:0"));
+        fmTransparentTransmit1->lvTransparentTransmit->clear();
+        if (m_profile.sourceRows || m_profile.ipInputs)
+            return;
+        if (QTreeWidgetItem *root = TreeView1->topLevelItem(0))
+            for (int i = 0; i < root->childCount(); ++i)
+                qDeleteAll(root->child(i)->takeChildren());
+    });
     fmTransparentTransmit1->InitTexts();
     fmTransparentTransmit1->OnEditItem = [this](TTransparentTransmitItem &item) { return editPassItem(item); };
     {
@@ -496,17 +509,20 @@ void TfmQamMul::sendPidMapping(int timeoutMs)
 
 // ---- Output tree ---------------------------------------------------------------------------------
 
+// An output channel or input whose list did not come whole keeps the programs it showed.
 void TfmQamMul::btnRefreshOutClick()
 {
-    tvOut->clear();
     const panels::TMuxExchange &x = m_profile.exchange;
-    const int count = panels::MuxGetOutPrgCount(x, ip(), port(), m_card, m_outCh);
+    const auto records = panels::MuxReadOutPrgList(x, ip(), port(), m_card, m_outCh);
+    if (!records)
+        return;
+    tvOut->clear();
+    const int count = int(records->size());
     for (int i = 0; i < count; ++i) {
         auto data = std::make_unique<TMuxPrgNode>();
         data->channel = m_outCh;
         data->index = i;
-        // A record whose read fails shows as all zeros.
-        panels::MuxGetOutPrgRecord(x, ip(), port(), m_card, m_outCh, i, data->record);
+        data->record = (*records)[std::size_t(i)];
         const quint32 source = data->record.sourceInput;
         ProgramTreeNode *node = m_profile.inputServiceType
                                     ? AddMuxInProgramNode(tvOut->invisibleRootItem(), std::move(data))
@@ -524,15 +540,17 @@ void TfmQamMul::RefreshInput(QTreeWidgetItem *channelNode)
     if (!IsChNode(channelNode))
         return;
     const int input = m_profile.ipInputs ? IpInputPosition(channelNode) + 1 : ChNodeNumber(channelNode);
+    const panels::TMuxExchange &x = m_profile.exchange;
+    const auto records = panels::MuxReadInPrgList(x, ip(), port(), m_card, input, m_outCh);
+    if (!records)
+        return;
     const int remembered = std::max(0, qamMulAbsoluteIndex(TreeView1, TreeView1->currentItem()));
     qDeleteAll(channelNode->takeChildren());
-    const panels::TMuxExchange &x = m_profile.exchange;
-    const int count = panels::MuxGetInPrgCount(x, ip(), port(), m_card, input, m_outCh);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < int(records->size()); ++i) {
         auto data = std::make_unique<TMuxPrgNode>();
         data->channel = input;
         data->index = i;
-        panels::MuxGetInPrgRecord(x, ip(), port(), m_card, input, i, data->record, m_outCh);
+        data->record = (*records)[std::size_t(i)];
         ProgramTreeNode *node = m_profile.inputServiceType ? AddMuxInProgramNode(channelNode, std::move(data))
                                                            : AddMuxOutProgramNode(channelNode, std::move(data));
         const panels::TPrgOutMap map = panels::MuxGetPrgOutMap(x, ip(), port(), m_card, input, i, m_outCh);

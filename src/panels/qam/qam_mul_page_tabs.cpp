@@ -343,19 +343,38 @@ int TfmQamMul::sendPassEntry(std::uint8_t command, const TTransparentTransmitIte
     return SendRequest(ip(), port(), buffer, 10, kQamMulPassTimeoutMs);
 }
 
+// Each input's rows come from its own reply: an input that did not answer (no reply, a bare echo)
+// keeps the rows it showed, so nothing it had is lost from the screen or from a later Clear.
 void TfmQamMul::passGetClick()
 {
-    fmTransparentTransmit1->lvTransparentTransmit->clear();
-    // 0x4F asks the device how many IP inputs the output channel has.
-    const int inputs = m_profile.ipInputs ? panels::GetIpInputCount(ip(), port(), m_card, m_outCh) : m_profile.passInputs;
-    for (int input = 1; input <= inputs; ++input) {
+    QTreeWidget *list = fmTransparentTransmit1->lvTransparentTransmit;
+    // 0x4F asks the device how many IP inputs the output channel has; no answer keeps every row.
+    const std::optional<int> inputs = m_profile.ipInputs ? panels::ReadIpInputCount(ip(), port(), m_card, m_outCh)
+                                                         : std::optional<int>(m_profile.passInputs);
+    if (!inputs)
+        return;
+    std::vector<QTreeWidgetItem *> kept;
+    while (list->topLevelItemCount() > 0)
+        kept.push_back(list->takeTopLevelItem(0));
+    const auto keepRowsOf = [&](int input) {
+        for (QTreeWidgetItem *&row : kept) {
+            const QamMulPassRow *pass = QamMulPassRow::from(row);
+            if (pass && pass->item().inputChannel == input) {
+                list->addTopLevelItem(row);
+                row = nullptr;
+            }
+        }
+    };
+    for (int input = 1; input <= *inputs; ++input) {
         std::vector<std::uint8_t> buffer(kQamMulPassBufferSize, 0);
         const std::uint8_t head[] = {0x47, m_profile.exchange.type, panels::kMuxPassGet, std::uint8_t(m_card),
                                      std::uint8_t(m_outCh), std::uint8_t(input)};
         std::copy(std::begin(head), std::end(head), buffer.begin());
         const int length = SendRequest(ip(), port(), buffer, 6, kQamMulPassTimeoutMs);
-        if (length <= 6)
+        if (length <= 6) {
+            keepRowsOf(input);
             continue;
+        }
         // Entries are read only as far as the reply reaches.
         const int count = std::min<int>(buffer[6], (length - 7) / 4);
         for (int k = 0; k < count; ++k) {
@@ -365,10 +384,12 @@ void TfmQamMul::passGetClick()
             item.oldPid = qFromBigEndian<quint16>(buffer.data() + 7 + 4 * k);
             item.newPid = qFromBigEndian<quint16>(buffer.data() + 9 + 4 * k);
             fmTransparentTransmit1->AddItem(item);
-            QTreeWidget *list = fmTransparentTransmit1->lvTransparentTransmit;
             qamMulShowRow(list->topLevelItem(list->topLevelItemCount() - 1), ShowPidPassItemDec(item));
         }
     }
+    // Rows of inputs the device no longer has go; so do the rows the answered inputs replaced.
+    for (QTreeWidgetItem *row : kept)
+        delete row;
 }
 
 void TfmQamMul::passAddClick()

@@ -142,7 +142,7 @@ BlockExchangeResult TQamOutputPart::Get()
 
 QByteArray TQamOutputPart::Collect() const
 {
-    m_binding->RequireWritable(); // after a failed Get: "read the device first", not a dozen empty rows
+    m_binding->RequireFilled(); // after a failed Get: "read the device first", not a dozen empty rows
     return QamCollectNamed(m_binding->binder(), SetStartBlock(m_binding->layout(), m_binding->kept()));
 }
 

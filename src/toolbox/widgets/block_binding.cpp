@@ -91,18 +91,46 @@ bool TBlockBinding::setKept(const QByteArray &block, KeptFrom from)
     if (block.size() != layout().size)
         return false;
     m_kept = block;
-    if (from != KeptFrom::Edit)
+    if (from == KeptFrom::File) {
         m_filled = true;
-    if (from == KeptFrom::Device) {
-        m_read = true;
-        NoteDeviceRead(m_form);
+        m_origin.reset();
+    } else if (from == KeptFrom::Device) {
+        noteRead(boundBlock());
     }
     return true;
+}
+
+bool TBlockBinding::filledForBoundBlock() const
+{
+    if (!m_filled)
+        return false;
+    return !m_origin || *m_origin == boundBlock();
+}
+
+TBlockBinding::Origin TBlockBinding::boundBlock() const
+{
+    if (!m_address.isSet())
+        return {QString(), 0, m_requests.readRequest};
+    return {m_address.ip(), m_address.port(), m_requests.readRequest};
+}
+
+void TBlockBinding::noteRead(Origin origin)
+{
+    m_read = true;
+    m_filled = true;
+    m_origin = std::move(origin);
+    NoteDeviceRead(m_form);
 }
 
 void TBlockBinding::RequireWritable() const
 {
     if (!writable())
+        RequireFilled();
+}
+
+void TBlockBinding::RequireFilled() const
+{
+    if (!filledForBoundBlock())
         throw ConversionError(ReadFirstMessage(PageNameOf(m_form, QString::fromUtf8(layout().name))));
 }
 
@@ -111,6 +139,7 @@ void TBlockBinding::Forget()
     ++m_binding;
     m_read = false;
     m_filled = false;
+    m_origin.reset();
     m_kept = QByteArray(layout().size, '\0');
     // A command block's controls hold what the operator typed, not what a device said.
     if (!m_requests.readRequest.isEmpty())
@@ -138,9 +167,7 @@ BlockExchangeResult TBlockBinding::Get()
         return result;
     }
     m_kept = block;
-    m_read = true;
-    m_filled = true;
-    NoteDeviceRead(m_form);
+    noteRead({exchange.ip, exchange.port, exchange.requests.readRequest});
     Show();
     emit gotBlock();
     return result;
@@ -201,15 +228,13 @@ bool TBlockBinding::Poll()
             const BlockExchangeResult result = ReadDeviceBlock(ip, port, requests, block);
             return Read{result, block};
         },
-        [this, binding, ip, port](const Read &read) {
+        [this, binding, ip, port, readRequest = requests.readRequest](const Read &read) {
             if (binding != m_binding || m_address.ip() != ip || m_address.port() != port)
                 return; // the panel was bound to another device meanwhile: not its block
             if (read.first == BlockExchangeResult::Ok) {
                 m_pollFailTold = false;
                 m_kept = read.second;
-                m_read = true;
-                m_filled = true;
-                NoteDeviceRead(m_form);
+                noteRead({ip, port, readRequest});
                 Show();
                 emit gotBlock();
             } else if (!m_pollFailTold) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 
@@ -66,14 +67,19 @@ public:
     // layout's. Device and File make the block writable (see above); Device also counts as a read.
     bool setKept(const QByteArray &block, KeptFrom from = KeptFrom::Edit);
     // Whether the bound device was read since binding, and whether a Set may write (read, or loaded
-    // from a file, or a command block).
+    // from a file, or a command block). A block read from one address, or with one read request (a
+    // frame whose card or output channel chooses the block), is not written to another.
     bool readSinceBinding() const { return m_read; }
     bool writable() const
     {
-        return m_filled || m_requests.readRequest.isEmpty() || layout().setStart != SetStart::LastRead;
+        return filledForBoundBlock() || m_requests.readRequest.isEmpty() || layout().setStart != SetStart::LastRead;
     }
     // Raises ConversionError ("Read the device first", naming the page) unless writable().
     void RequireWritable() const;
+    // The same whatever the layout starts a Set from: for a page whose every row a read fills (a
+    // failed read would leave a dozen rows for the operator to fill), the block must have been read
+    // from the bound device (or loaded from a file).
+    void RequireFilled() const;
     // Back to the state after construction: kept block zeros and shown, not read, polls on their
     // way dropped. Run by the panel when it is bound to another device.
     void Forget();
@@ -115,6 +121,16 @@ signals:
 
 private:
     struct Exchange;
+    // Where a block filled from a device was read: address and read request.
+    struct Origin {
+        QString ip;
+        int port = 0;
+        QByteArray readRequest;
+        bool operator==(const Origin &) const = default;
+    };
+    bool filledForBoundBlock() const;
+    Origin boundBlock() const; // the address and read request a Set would go to now
+    void noteRead(Origin origin);
     // A failed exchange is told: a report row naming the page and what was asked.
     void tell(BlockExchangeResult result, const QString &action, const QString &ip, int port) const;
 
@@ -124,6 +140,7 @@ private:
     QByteArray m_kept;
     bool m_read = false;
     bool m_filled = false;
+    std::optional<Origin> m_origin; // none for a block loaded from a file: it goes to any device
     int m_binding = 0; // counts Forget calls: a poll started before one is dropped
     QPointer<QWidget> m_form;
     std::shared_ptr<bool> m_pollBusy;

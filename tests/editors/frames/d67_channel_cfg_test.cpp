@@ -126,7 +126,7 @@ TEST_F(D67Frame, SetStopsWithoutAnswerOrAtABadNumber)
     MessageBoxRecorder boxes;
     QTest::mouseClick(frame.btnSet, Qt::LeftButton);
     EXPECT_EQ(boxes.count(), 1);
-    EXPECT_EQ(device.requestCount(), 2u); // inputs 1 and 2 were written
+    EXPECT_EQ(device.requestCount(), 0u); // every row converts before the first is written
 }
 
 TEST_F(D67Frame, StatusFillsTheColumns)

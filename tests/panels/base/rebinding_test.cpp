@@ -91,6 +91,8 @@ TEST_P(RebindingForgets, SetAfterRebindingWaitsForTheNewDevicesBlock)
     press(row.get);
     b.device().clearRequests();
     press(row.set);
+    // A write the device does not answer (0x4F BAT) may reach it after the click returned.
+    ASSERT_TRUE(b.device().waitForRequests(1)) << seams.Messages().join(u'\n').toStdString();
     EXPECT_TRUE(test::kWalkPatternA.Carriers(b.device().requests()).isEmpty())
         << test::kWalkPatternA.Carriers(b.device().requests()).join(u'\n').toStdString();
     QStringList sent;
@@ -105,14 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RebindCase{"D88Parameters", &CreateTfmD88, "btnGet", "btnSet", 224},
                       RebindCase{"D4ATuners", &CreateTfmD4A, "btnGetTuner", "btnSetTuner", 200},
                       RebindCase{"D4AFourQamOutputs", &CreateTfmD4A, "btnOut4QamGet", "btnOut4QamSet", 224},
-                      RebindCase{"D4DTuners", &CreateTfmD4D, "btnTunerGet", "btnTunerSet", 142}),
-    [](const ::testing::TestParamInfo<RebindCase> &info) { return std::string(info.param.name); });
-
-// Open fault: after other panels' tests in the same program the 0x4F BAT Get that B answers does
-// not count as a read (passes alone). Kept here, disabled, until it is found.
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_OpenFault, RebindingForgets,
-    ::testing::Values(RebindCase{"D4FBat", &CreateTfmD4F, "btnBatGet", "btnBatSet", 40}),
+                      RebindCase{"D4DTuners", &CreateTfmD4D, "btnTunerGet", "btnTunerSet", 142},
+                      RebindCase{"D4FBat", &CreateTfmD4F, "btnBatGet", "btnBatSet", 40}),
     [](const ::testing::TestParamInfo<RebindCase> &info) { return std::string(info.param.name); });
 
 } // namespace

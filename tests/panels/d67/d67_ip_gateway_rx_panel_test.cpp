@@ -1,5 +1,7 @@
 #include "panels/d67/d67_ip_gateway_rx_panel.h"
 
+#include "editors/frames/tfm_d67_channel_cfg.h"
+
 #include "panels/ipgw/ip_gateway_pages.h"
 #include "panels/ipgw/ip_gateway_test_util.h"
 #include "panels/panel_fixture.h"
@@ -61,6 +63,50 @@ TEST_F(D67Panel, ParamsServiceAddressFillsItsOwnEditsAndSetWaitsForIt)
     params->btnSet->click();
     ASSERT_TRUE(device.waitForRequests(1));
     EXPECT_EQ(Hex(device.lastRequest()), Hex(PanelBytes({'G', 0x67, 0x0B, 1, 2, 0, 10, 0, 0, 255, 255})));
+}
+
+// Set on the Input page after a Get the device did not answer (or after binding to another device)
+// says why nothing is written, naming the page, instead of asking for the empty rows; once every
+// input was read it writes them all.
+TEST_F(D67Panel, InputSetAfterAFailedGetSaysReadTheDeviceFirst)
+{
+    TfmD67Channel_cfg *inputs = panel->fmD67Channel_cfg1;
+    const QByteArray write = PanelBytes({'G', 0x67, 0x04});
+    const auto refused = [&](const char *when) {
+        SCOPED_TRACE(when);
+        device.clearRequests();
+        boxes.clear();
+        inputs->btnSet->click();
+        EXPECT_TRUE(requestsStartingWith(write).empty());
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: Input was not read")))
+            << boxes.lastText().toStdString();
+    };
+    inputs->btnGet->click(); // silent
+    refused("after a silent Get");
+
+    // The panel's inputs are card 0's.
+    for (int k = 1; k <= frames::kD67InputCount; ++k)
+        device.echoWith(frames::BuildD67ReadInputRequest(0, std::uint8_t(k)),
+                        frames::TD67InputEntry{std::uint32_t(5000 + k), 0xEF010100u, 1, 0, 38015}.encode());
+    device.onPrefix(write, [](const QByteArray &request) { return std::vector<FakeDatagram>{FakeDatagram(request.first(5))}; });
+    inputs->btnGet->click();
+    device.clearRequests();
+    inputs->btnSet->click();
+    const auto sent = requestsStartingWith(write);
+    ASSERT_EQ(sent.size(), 12u);
+    EXPECT_EQ(Hex(sent[11]), Hex(frames::BuildD67WriteInputRequest(
+                                 0, 12, frames::TD67InputEntry{5012, 0xEF010100u, 1, 0, 38015})));
+
+    FakeDevice other;
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_TRUE(inputs->row(0).edtPort->text().isEmpty());
+    other.clearRequests();
+    boxes.clear();
+    inputs->btnSet->click();
+    EXPECT_EQ(other.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: Input was not read")));
 }
 
 TEST_F(D67Panel, InputPageOfAnOfflineDeviceReadsNothing)

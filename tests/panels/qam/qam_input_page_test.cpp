@@ -5,6 +5,7 @@
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -85,7 +86,8 @@ QByteArray InputBlock(int n, quint32 multicast = 1, quint32 mode = 1)
 }
 
 // Get stops at the first input that fails: no reply (after one time-out) or a reply short of the
-// block; that input and the later ones keep what they show.
+// block; that input and the later ones keep what they show, and Set says why it writes nothing
+// instead of asking for the empty rows.
 TEST_F(QamInputPage, GetStopsAtTheFirstInputThatFails)
 {
     struct Case {
@@ -114,7 +116,36 @@ TEST_F(QamInputPage, GetStopsAtTheFirstInputThatFails)
         }
         device.clearScript();
         device.clearRequests();
+        boxes.clear();
+        answerEverySet();
+        QTest::mouseClick(page->btnSet, Qt::LeftButton);
+        EXPECT_EQ(device.requestCount(), 0u);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: Input "))) << boxes.lastText().toStdString();
+        device.clearScript();
     }
+}
+
+// Bound to another device, the rows show the not-read state and Set waits for a Get of that device.
+TEST_F(QamInputPage, RebindingForgetsTheRowsRead)
+{
+    make(0x91);
+    for (int n = 1; n <= 12; ++n)
+        answerInput(n, InputBlock(n));
+    QTest::mouseClick(page->btnGet, Qt::LeftButton);
+    ForgetKeptState(page.get());
+    EXPECT_EQ(row(1).port->text(), QStringLiteral("0"));
+    EXPECT_EQ(row(1).ip->GetIP(), 0u);
+    device.clearRequests();
+    answerEverySet();
+    QTest::mouseClick(page->btnSet, Qt::LeftButton);
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+
+    make(0x4F); // status rows only: nothing of them is written, nothing to forget
+    ForgetKeptState(page.get());
+    EXPECT_EQ(row(1).port, nullptr);
 }
 
 // The multicast box frees the address edit; "Disable" (no anti-jitter) frees the bitrate.
@@ -208,6 +239,11 @@ TEST_F(QamInputPage, SetConvertsEveryRowFirst)
 TEST_F(QamInputPage, Type86WritesEveryInputTwice)
 {
     make(0x86);
+    for (int n = 1; n <= 14; ++n)
+        answerInput(n, QamWords({0, 0, 0, 0}));
+    QTest::mouseClick(page->btnGet, Qt::LeftButton);
+    device.clearScript();
+    device.clearRequests();
     for (int n = 1; n <= 14; ++n)
         row(n).port->setText(QString::number(2000 + n));
     answerEverySet();

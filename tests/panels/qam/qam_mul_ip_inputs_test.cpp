@@ -363,6 +363,30 @@ TEST_F(D4FMulPage, ProgramNodesOfferOnlyAdd)
     page->PopupMenu2->close();
 }
 
+// A read that did not come replaces nothing: the input selection keeps its rows (a Set would
+// otherwise write an empty selection), the input tree its inputs.
+TEST_F(D4FMulPage, AFailedReadKeepsTheInputSelectionAndTheInputs)
+{
+    QByteArray record = d4fMulWord(40);
+    for (int i = 0; i < 40; ++i)
+        record.append(char(i < 32 ? 1 : 0));
+    device.onPrefix(h({0x26}), [record](const QByteArray &r) { return std::vector<FakeDatagram>{{r + record}}; });
+    page->btnInputSelectGet->click();
+    ASSERT_EQ(page->lstInSelect->count(), 40);
+    device.silence(h({0x26}));
+    page->btnInputSelectGet->click();
+    EXPECT_EQ(page->lstInSelect->count(), 40);
+    EXPECT_EQ(page->lstInSelect->item(31)->checkState(), Qt::Checked);
+
+    setEntries({{0x0A000001, 1234, 1}, {0xEF010203, 5000, 0}});
+    page->btnRefreashInput->click();
+    const QStringList shown = inputCaptions();
+    ASSERT_EQ(shown.size(), 2);
+    device.silence(h({0x2B}));
+    page->btnRefreashInput->click();
+    EXPECT_EQ(inputCaptions(), shown);
+}
+
 TEST_F(D4FMulPage, AtMostThirtyTwoInputsAreSelected)
 {
     // The device keeps what it was sent.

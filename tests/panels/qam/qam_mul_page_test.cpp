@@ -4,6 +4,7 @@
 #include "panels/qam/qam_test_support.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QCheckBox>
@@ -142,6 +143,34 @@ TEST_F(QamMulPage, RefreshShowsBothTreesAndTheSwitchWithoutWritingIt)
     page->rbPidNotMap->click();
     ASSERT_EQ(device.requestCount(), 1u);
     EXPECT_EQ(device.lastRequest(), h({0x24, 2, 3, 0}));
+}
+
+// A program list that did not come whole (its count or any record unanswered) keeps what the tree
+// showed; rebinding empties both trees.
+TEST_F(QamMulPage, AListReadInPartKeepsTheProgramsShown)
+{
+    outputs({mulRecord(2, 42, "News"), mulRecord(0, 7, "Film")});
+    inputs(1, {mulRecord(0, 5, "Sport")});
+    page->Refresh();
+    ASSERT_EQ(page->tvOut->topLevelItemCount(), 2);
+    ASSERT_EQ(channel(1)->childCount(), 1);
+
+    device.clearScript();
+    device.onPrefix(QByteArray("G", 1), [](const QByteArray &request) { return std::vector<orvik::test::FakeDatagram>{{request}}; });
+    device.echoWith(h({0x13, 2, 3}), mulBytes({2}));
+    device.echoWith(h({0x14, 2, 3, 1}), mulRecord(2, 43, "Other"));
+    device.silence(h({0x14, 2, 3, 2}));
+    device.silence(h({0x16, 2, 1}));
+    page->Refresh();
+    ASSERT_EQ(page->tvOut->topLevelItemCount(), 2);
+    EXPECT_EQ(page->tvOut->topLevelItem(0)->text(0), QStringLiteral("Program 42 News <-3"));
+    ASSERT_EQ(channel(1)->childCount(), 1);
+    EXPECT_EQ(page->lblTotal->text(), QStringLiteral("Total:2"));
+
+    ForgetKeptState(page.get());
+    EXPECT_EQ(page->tvOut->topLevelItemCount(), 0);
+    EXPECT_EQ(channel(1)->childCount(), 0);
+    EXPECT_EQ(page->TreeView1->topLevelItem(0)->childCount(), 12);
 }
 
 TEST_F(QamMulPage, AFailedSwitchReadChangesNoControl)

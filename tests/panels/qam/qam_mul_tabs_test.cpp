@@ -12,6 +12,7 @@
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QCheckBox>
@@ -156,6 +157,29 @@ TEST_F(QamMulTabs, PassThroughGetReadsEveryInputWithinItsReply)
     EXPECT_EQ(list()->topLevelItem(0)->text(0), QStringLiteral("2"));
     EXPECT_EQ(list()->topLevelItem(0)->text(1), QStringLiteral("0x0100"));
     EXPECT_EQ(list()->topLevelItem(1)->text(2), QStringLiteral("0x0011"));
+}
+
+// An input that does not answer keeps the rows it showed (a later Clear still deletes them on the
+// device); an answered input's rows are replaced. Bound to another device, the rows go.
+TEST_F(QamMulTabs, PassThroughGetKeepsTheRowsOfASilentInput)
+{
+    device.reply(h({0x10, 2, 3, 2}), h({0x10, 2, 3, 2}) + tabsBytes({1, 0x01, 0x00, 0x02, 0x00}));
+    device.reply(h({0x10, 2, 3, 5}), h({0x10, 2, 3, 5}) + tabsBytes({2, 0x00, 0x10, 0x00, 0x11, 0x00, 0x12, 0x00, 0x13}));
+    page->GetPassThrough();
+    ASSERT_EQ(list()->topLevelItemCount(), 3);
+
+    device.clearScript();
+    tabsEchoEverything(device);
+    device.reply(h({0x10, 2, 3, 2}), h({0x10, 2, 3, 2}) + tabsBytes({0})); // now empty
+    device.silence(h({0x10, 2, 3, 5}));
+    page->GetPassThrough();
+    ASSERT_EQ(list()->topLevelItemCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(list()->topLevelItem(i)->text(0), QStringLiteral("5")) << i;
+    EXPECT_EQ(list()->topLevelItem(1)->text(2), QStringLiteral("0x0013"));
+
+    ForgetKeptState(page.get());
+    EXPECT_EQ(list()->topLevelItemCount(), 0);
 }
 
 TEST_F(QamMulTabs, PassThroughEditsReachTheDeviceOnlyWhenConfirmed)
@@ -346,19 +370,23 @@ TEST_F(QamMulTypeTabs, Type4DBitrateIsExactAndTheRefusedServiceBlockHides)
 }
 
 // The per-output service block (0x28) goes back only to the device and output channel it was read
-// from; the rest of the Set goes out and a message says what was held back. Before any read the
-// whole Set is refused.
-// Open fault: with the panel base's read-first rule a read of this output no longer lets the Set
-// through here; disabled until the two rules are reconciled.
-TEST_F(QamMulTypeTabs, DISABLED_Type4DServiceBlockWaitsForAReadOfThisOutput)
+// from; when only it was not read, the rest of the Set goes out and a message says what was held
+// back. The TS parameters block, too, is written only to the device and output it was read from:
+// before any read, after binding to another device or choosing another output the whole Set is
+// refused.
+TEST_F(QamMulTypeTabs, Type4DServiceBlockWaitsForAReadOfThisOutput)
 {
     const QByteArray service = QamWords({0xC0A80102, 0xFFFFFF00, 0xC0A80101}) + tabsBytes({0, 0x11, 0x22, 0x33, 0x44, 0x55, 7, 8});
+    const QByteArray tsParams = tabsBytes({0, 0, 0x21, 0x22, 0, 0, 0x23, 0x24, 0, 0, 0, 1, 0, 0, 0, 0, 0x31, 0x32, 0x33,
+                                           0x34, 0x35, 0x36, 1, 0x38});
     FakeDevice other;
     tabsEchoEverything(other);
     FakeDevice *bound = &device;
-    const auto readOutput3 = [&] {
+    const auto readOutput3 = [&](bool serviceAnswers) {
         page->SetOutCh(3);
-        device.reply(tabsBytes({0x47, 0x4D, 0x27, 1, 3}), tabsBytes({0x47, 0x4D, 0x27, 1, 3}) + service);
+        device.reply(tabsBytes({0x47, 0x4D, 0x0B, 1, 3}), tabsBytes({0x47, 0x4D, 0x0B, 1, 3}) + tsParams);
+        if (serviceAnswers)
+            device.reply(tabsBytes({0x47, 0x4D, 0x27, 1, 3}), tabsBytes({0x47, 0x4D, 0x27, 1, 3}) + service);
         page->GetParams();
         device.clearScript();
         tabsEchoEverything(device);
@@ -373,23 +401,25 @@ TEST_F(QamMulTypeTabs, DISABLED_Type4DServiceBlockWaitsForAReadOfThisOutput)
         {"nothing read", [] {}, false, true},
         {"read, then a silent read of output 4",
          [&] {
-             readOutput3();
+             readOutput3(true);
              page->SetOutCh(4);
              page->GetParams();
          },
          false, true},
         {"read, then bound to another device", [&] {
-             readOutput3();
+             readOutput3(true);
              bound = &other;
          },
          false, true},
         {"read, then a silent read of the same output",
          [&] {
-             readOutput3();
+             readOutput3(true);
+             device.silence(tabsBytes({0x47, 0x4D, 0x0B}));
              device.silence(tabsBytes({0x47, 0x4D, 0x27}));
              page->GetParams();
          },
          true},
+        {"read, but not the service address", [&] { readOutput3(false); }, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,7 +441,7 @@ TEST_F(QamMulTypeTabs, DISABLED_Type4DServiceBlockWaitsForAReadOfThisOutput)
             continue;
         }
         ASSERT_EQ(sent.size(), c.sent ? 3u : 2u);
-        EXPECT_EQ(quint8(sent[0][2]), 0x0F);
+        EXPECT_EQ(sent[0], tabsBytes({0x47, 0x4D, 0x0F, 1, 3}) + tsParams.left(23) + '\0'); // byte 23 reserved
         EXPECT_EQ(quint8(sent[1][2]), 0x31);
         if (c.sent) {
             QByteArray edited = service;

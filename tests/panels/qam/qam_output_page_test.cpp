@@ -19,6 +19,7 @@
 
 #include <QtCore/QElapsedTimer>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -121,16 +122,47 @@ TEST_F(QamOutputPage, GetTakesOnlyAWholeBlock)
         EXPECT_EQ(text(2, name), QLatin1String(value)) << name;
 }
 
+// Reads every part (the device's block, switch 2 of part 1 turned on).
+void ReadParts(FakeDevice &device, QPushButton *get, int type, int card)
+{
+    for (int part = 1; part <= 3; ++part) {
+        const QByteArray request = QamOutHeader(type, 0x01, card, part);
+        device.reply(request, request + kQamPartBlock);
+    }
+    QTest::mouseClick(get, Qt::LeftButton);
+    device.clearScript();
+    device.clearRequests();
+}
+
+// Right after set-up, or after a Get that one part did not answer, Set says the page was not read
+// (not which of a dozen empty edits to fill) and sends nothing.
+TEST_F(QamOutputPage, SetAfterAFailedGetSaysReadTheDeviceFirst)
+{
+    make(0x91);
+    const QByteArray get1 = QamOutHeader(0x91, 0x01, 2, 1);
+    const QByteArray get3 = QamOutHeader(0x91, 0x01, 2, 3);
+    const std::function<void()> before[] = {[] {},
+                                            [&] {
+                                                device.reply(get1, get1 + kQamPartBlock);
+                                                device.reply(get3, get3 + kQamPartBlock);
+                                                QTest::mouseClick(page->btnGet, Qt::LeftButton);
+                                            }};
+    for (const auto &step : before) {
+        step();
+        device.clearRequests();
+        boxes.clear();
+        QTest::mouseClick(page->btnSet, Qt::LeftButton);
+        EXPECT_EQ(device.requestCount(), 0u);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: "))) << boxes.lastText().toStdString();
+    }
+}
+
 // Set converts all three parts first, then writes parts 1, 2, 3, 1, 2, 3.
 TEST_F(QamOutputPage, SetWritesThePartsTwiceOnceAllConvert)
 {
     make(0x91);
-    // Right after set-up the empty symbol-rate edit stops the Set before anything is sent.
-    QTest::mouseClick(page->btnSet, Qt::LeftButton);
-    EXPECT_EQ(device.requestCount(), 0u);
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("Symbol Rate: '' is not a valid floating point value"));
-
+    ReadParts(device, page->btnGet, 0x91, 2);
     const std::pair<const char *, const char *> typed[] = {{"6.875", "474.5"}, {"-1", "0.0019"}, {"5.057", "1e3"}};
     for (int p = 0; p < 3; ++p) {
         control<QLineEdit>(p, "edtsymbol_rate")->setText(QLatin1String(typed[p].first));
@@ -143,11 +175,12 @@ TEST_F(QamOutputPage, SetWritesThePartsTwiceOnceAllConvert)
     ASSERT_TRUE(device.waitForRequests(6));
     const auto sent = device.requests();
     ASSERT_EQ(sent.size(), 6u);
-    const quint32 none = 0xFFFFFFFF; // no gain row selected yet
+    // The device's values where nothing was typed; switch 2 (2) goes back as off, the reserved word
+    // as 0.
     const QByteArray blocks[] = {
-        QamWords({0, 6875, 474500, 6000, 0, 0, 0, 0, 0, none, none, none, none, none, 0}),
-        QamWords({0, 0xFFFFFC18, 1, 6000, 0, 0, 1, 0, 0, none, none, none, none, none, 0}),
-        QamWords({0, 5057, 1000000, 6000, 0, 0, 0, 0, 0, none, none, none, none, none, 0}),
+        QamWords({2, 6875, 474500, 8000, 2, 1, 0, 0, 1, 2, 32, 0, 1, 4, 0}),
+        QamWords({2, 0xFFFFFC18, 1, 8000, 2, 1, 1, 0, 1, 2, 32, 0, 1, 4, 0}),
+        QamWords({2, 5057, 1000000, 8000, 2, 1, 0, 0, 1, 2, 32, 0, 1, 4, 0}),
     };
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE(SameBytes(sent[std::size_t(i)], QamOutHeader(0x91, 0x02, 2, i % 3 + 1) + blocks[i % 3])) << i;
@@ -167,6 +200,7 @@ TEST_F(QamOutputPage, SetWritesThePartsTwiceOnceAllConvert)
 TEST_F(QamOutputPage, SetWaitsForEachPartsReplyOrItsTimeOut)
 {
     make(0x91);
+    ReadParts(device, page->btnGet, 0x91, 2);
     for (int p = 0; p < 3; ++p) {
         control<QLineEdit>(p, "edtsymbol_rate")->setText(QStringLiteral("6.875"));
         control<QLineEdit>(p, "edtfrequency")->setText(QStringLiteral("474"));
@@ -240,8 +274,10 @@ TEST_F(QamOutputPage, Type86UsesTheShortBlock)
 {
     make(0x86, 1);
     EXPECT_EQ(control<QComboBox>(0, "cbAllGain"), nullptr);
-    const QByteArray get1 = QamOutHeader(0x86, 0x01, 1, 1);
-    device.reply(get1, get1 + kQamPartBlock.left(52));
+    for (int part = 1; part <= 3; ++part) {
+        const QByteArray get = QamOutHeader(0x86, 0x01, 1, part);
+        device.reply(get, get + kQamPartBlock.left(52));
+    }
     QTest::mouseClick(page->btnGet, Qt::LeftButton);
     EXPECT_EQ(text(0, "edtfrequency"), QStringLiteral("474"));
     for (int p = 1; p < 3; ++p) {

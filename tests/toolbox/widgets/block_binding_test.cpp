@@ -190,6 +190,36 @@ TEST_F(KitForm, ForgettingDropsTheKeptBlockAndALatePoll)
     EXPECT_FALSE(binding->writable());
 }
 
+// A block goes back only where it was read: the same address and read request (a frame whose card
+// or output channel chooses the block changes the request). A block loaded from a file goes anywhere.
+TEST_F(KitForm, ABlockReadForOneOutputOrDeviceIsNotWrittenToAnother)
+{
+    MessageBoxRecorder boxes;
+    device.echoWith(Requests().readRequest, DeviceBlock());
+    ASSERT_EQ(binding->Get(), BlockExchangeResult::Ok);
+    TBlockRequests output2 = Requests();
+    output2.readRequest += '\x02';
+    output2.writeHeader += '\x02';
+    binding->setRequests(output2);
+    EXPECT_FALSE(binding->writable());
+    EXPECT_THROW(binding->Collect(), ConversionError);
+    binding->setRequests(Requests());
+    EXPECT_TRUE(binding->writable());
+
+    FakeDevice other;
+    binding->setAddress({[&other] { return other.ip(); }, [&other] { return int(other.port()); }});
+    QTest::mouseClick(btnSet, Qt::LeftButton);
+    EXPECT_EQ(other.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: ")));
+
+    ASSERT_TRUE(binding->setKept(DeviceBlock(), TBlockBinding::KeptFrom::File));
+    EXPECT_TRUE(binding->writable());
+    other.reply(Requests().writeHeader, Requests().writeHeader);
+    QTest::mouseClick(btnSet, Qt::LeftButton);
+    EXPECT_TRUE(SameBytes(other.lastRequest().mid(3), DeviceBlock()));
+}
+
 TEST_F(KitForm, ABadValueSendsNothingChangesNothingAndFocusesItsControl)
 {
     auto *rf = Control<QLineEdit>("edtRf");
