@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace orvik::test {
@@ -80,6 +81,23 @@ TEST(ReceiveWait, AHookedThreadRunsItsHooksBetweenSlicesAndOnlyThere)
     worker.join();
     EXPECT_EQ(workerReply, 3);
     EXPECT_EQ(hooks.pumps, 0);
+}
+
+// A device that answers at once never leaves a slice idle: the hooks still run at least once a
+// slice or so over a long run of exchanges.
+TEST(ReceiveWait, ARunOfInstantRepliesStillRunsTheHooks)
+{
+    FakeDevice device;
+    device.reply(kRequest, kRequest + QByteArray(4, '\x01'));
+    CountingHooks hooks;
+    const auto start = std::chrono::steady_clock::now();
+    int answered = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200))
+        answered += Ask(device, 2000) == 7 ? 1 : 0;
+    EXPECT_GT(answered, 0);
+    EXPECT_GE(hooks.pumps, 10); // one a slice would be about 40
+    EXPECT_EQ(hooks.begins, hooks.ends);
+    EXPECT_FALSE(ReceiveWaitBusy());
 }
 
 TEST(ReceiveWait, APauseOnTheHookedThreadRunsTheHooks)
