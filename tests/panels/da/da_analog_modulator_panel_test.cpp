@@ -175,6 +175,8 @@ TEST_F(AnalogModulatorPanel, LaterStepsFailAloneAndStrayBytesEndTheRead)
     const QByteArray burst = FakeSerialModulator::DataReply(1, kDaStatus, kDaStatusData) + QByteArray(60, '\x55');
     fake.onCommand(kDaStatus, [burst](const FakeSerialRequest &) { return std::vector<FakeSerialChunk>{{burst, 100}}; });
     readAll();
+    // The fake reads the line on its own thread: the purging step's request may reach it later.
+    EXPECT_TRUE(fake.waitForRequests(2));
     EXPECT_EQ(fake.commands(), (std::vector<std::uint8_t>{0x04, 0x9F}));
     EXPECT_TRUE(text("Label49").isEmpty());
     EXPECT_EQ(panel->FailCount(), 0);
