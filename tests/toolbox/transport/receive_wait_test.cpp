@@ -84,19 +84,22 @@ TEST(ReceiveWait, AHookedThreadRunsItsHooksBetweenSlicesAndOnlyThere)
     EXPECT_EQ(hooks.pumps, 0);
 }
 
-// A device that answers at once never leaves a slice idle: the hooks still run at least once a
-// slice or so over a long run of exchanges.
-TEST(ReceiveWait, ARunOfInstantRepliesStillRunsTheHooks)
+// A device that answers at once never leaves a slice idle: a reply taken when the hooks have not run
+// for a slice (the window's thread was busy between two exchanges) runs them, however fast it came.
+TEST(ReceiveWait, AnInstantReplyAfterASliceWithoutTheHooksRunsThem)
 {
     FakeDevice device;
     device.reply(kRequest, kRequest + QByteArray(4, '\x01'));
     CountingHooks hooks;
-    const auto start = std::chrono::steady_clock::now();
-    int answered = 0;
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200))
-        answered += Ask(device, 2000) == 7 ? 1 : 0;
-    EXPECT_GT(answered, 0);
-    EXPECT_GE(hooks.pumps, 10); // one a slice would be about 40
+    for (int round = 0; round < 3; ++round) {
+        const int before = hooks.pumps;
+        const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * kReceiveWaitSliceMs);
+        while (std::chrono::steady_clock::now() < busyUntil) {
+            // the thread's own work between two exchanges
+        }
+        EXPECT_EQ(Ask(device, 2000), 7);
+        EXPECT_GT(hooks.pumps, before) << "round " << round;
+    }
     EXPECT_EQ(hooks.begins, hooks.ends);
     EXPECT_FALSE(ReceiveWaitBusy());
 }
