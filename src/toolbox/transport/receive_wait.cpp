@@ -11,9 +11,6 @@ namespace {
 
 thread_local TReceiveWaitHooks t_hooks;
 thread_local bool t_pumping = false;
-using Clock = std::chrono::steady_clock;
-// When the hooks of this thread last ran.
-thread_local Clock::time_point t_lastPump;
 
 } // namespace
 
@@ -59,17 +56,11 @@ void TWaitSlicer::idle()
     }
     if (t_hooks.pump)
         t_hooks.pump();
-    t_lastPump = Clock::now();
-}
-
-void TWaitSlicer::taken()
-{
-    if (m_pumping && Clock::now() - t_lastPump >= std::chrono::milliseconds(kReceiveWaitSliceMs))
-        idle();
 }
 
 void PauseThread(int ms)
 {
+    using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms > 0 ? ms : 0);
     TWaitSlicer slicer;
     for (;;) {

@@ -46,10 +46,6 @@ public:
     long slice(long leftMs) const;
     // A slice passed with nothing to take: the hooks run (the first time also `begin`).
     void idle();
-    // A datagram was taken. When the hooks of this thread have not run for a slice (a device that
-    // answers at once, exchange after exchange), they run now, so a long run of instant replies
-    // does not freeze the window either.
-    void taken();
 
 private:
     bool m_pumping = false;

@@ -103,7 +103,6 @@ int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int 
             return -1; // longer than the caller accepts: a failure, its bytes are lost
         if (n > 0)
             std::memcpy(buffer.data(), landing.data(), static_cast<size_t>(n));
-        slicer.taken();
         return static_cast<int>(n);
     }
 }

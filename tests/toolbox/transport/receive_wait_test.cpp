@@ -6,7 +6,6 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 namespace orvik::test {
@@ -82,26 +81,6 @@ TEST(ReceiveWait, AHookedThreadRunsItsHooksBetweenSlicesAndOnlyThere)
     worker.join();
     EXPECT_EQ(workerReply, 3);
     EXPECT_EQ(hooks.pumps, 0);
-}
-
-// A device that answers at once never leaves a slice idle: a reply taken when the hooks have not run
-// for a slice (the window's thread was busy between two exchanges) runs them, however fast it came.
-TEST(ReceiveWait, AnInstantReplyAfterASliceWithoutTheHooksRunsThem)
-{
-    FakeDevice device;
-    device.reply(kRequest, kRequest + QByteArray(4, '\x01'));
-    CountingHooks hooks;
-    for (int round = 0; round < 3; ++round) {
-        const int before = hooks.pumps;
-        const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * kReceiveWaitSliceMs);
-        while (std::chrono::steady_clock::now() < busyUntil) {
-            // the thread's own work between two exchanges
-        }
-        EXPECT_EQ(Ask(device, 2000), 7);
-        EXPECT_GT(hooks.pumps, before) << "round " << round;
-    }
-    EXPECT_EQ(hooks.begins, hooks.ends);
-    EXPECT_FALSE(ReceiveWaitBusy());
 }
 
 TEST(ReceiveWait, APauseOnTheHookedThreadRunsTheHooks)
