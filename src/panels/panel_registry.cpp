@@ -26,7 +26,7 @@
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
 #include "panels/d68/d68_dtmb_modulator_panel.h"
 #include "panels/d83/d83_isdbt_modulator_panel.h"
-#include "panels/d70/tfm_d70.h"
+#include "panels/d70/d70_scrambler_v2_panel.h"
 #include "panels/d71/tfm_d71.h"
 #include "panels/d73/tfm_d73.h"
 #include "panels/d92/tfm_d92.h"

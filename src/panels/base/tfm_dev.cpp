@@ -4,17 +4,15 @@
 #include "panels/base/dev_mange.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/receive_wait.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/image_list.h"
 
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
-#include <QtCore/QPointer>
+#include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 #include <array>
@@ -160,71 +158,55 @@ void TfmDev::SetActive(bool active)
     UpdateTimer();
 }
 
+bool TfmDev::RunConfigTransfer(const QString &caption, std::function<bool(const QString &ip, int port)> transfer)
+{
+    const QString ip = FDevIp;
+    const int port = FDevPort;
+    const std::optional<bool> done = RunDeviceJob<bool>(
+        this, caption, [ip, port, transfer = std::move(transfer)](TDeviceJobState &) { return transfer(ip, port); });
+    return done && *done;
+}
+
 bool TfmDev::LoadDevCfg(const QString &fileName)
 {
     // A failed upload leaves the device as it was: there is no restart to wait for. The upload, a
     // datagram a block, runs as a job; a Cancel sends no further block.
-    const QString ip = FDevIp;
-    const int port = FDevPort;
-    const std::optional<bool> uploaded =
-        RunDeviceJob<bool>(this, QStringLiteral("Sending the configuration file"),
-                           [fileName, ip, port](TDeviceJobState &) { return RestoreConfigFile(fileName, ip, port); });
-    if (!uploaded || !*uploaded)
+    if (!RunConfigTransfer(QStringLiteral("Sending the configuration file"),
+                           [fileName](const QString &ip, int port) { return RestoreConfigFile(fileName, ip, port); }))
         return false;
 
-    QElapsedTimer clock;
-    clock.start();
-    QPointer<QWidget> previouslyActive = QApplication::activeWindow();
-
-    // A small waiting window, centred on the main window, that blocks the others while the device
-    // restarts with its new configuration.
-    auto *wait = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    wait->setObjectName(QStringLiteral("LoadWaitWindow"));
-    wait->setAttribute(Qt::WA_DeleteOnClose, false);
-    wait->setWindowModality(Qt::ApplicationModal);
-    wait->setFixedSize(360, 90);
-    auto *layout = new QVBoxLayout(wait);
-    auto *label = new QLabel(QStringLiteral("Wait for loading... \rAfter Please get config again."), wait);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    if (const QWidget *main = window()) {
-        const QRect frame = main->geometry();
-        wait->move(frame.left() + frame.width() / 2 - 360 / 2, frame.top() + frame.height() / 2 - 90 / 2);
-    }
-    wait->show();
-
-    for (;;) {
-        QCoreApplication::processEvents();
-        QElapsedTimer attempt;
-        attempt.start();
-        if (IsMyDevice(FDevIp, FDevPort))
-            break;
-        if (clock.elapsed() * 0.001 >= kLoadWaitSeconds)
-            break;
-        const qint64 rest = kLoadPollIntervalMs - attempt.elapsed();
-        if (rest > 0) {
-            QEventLoop pause;
-            QTimer::singleShot(int(rest), &pause, &QEventLoop::quit);
-            pause.exec();
-        }
-    }
-
-    wait->hide();
-    delete wait;
-    if (previouslyActive)
-        previouslyActive->activateWindow();
+    // The device restarts with its new configuration: the job asks it who it is until it answers as
+    // this panel's type again, or for kLoadWaitSeconds at most. A Cancel ends the wait at once; the
+    // file went whole either way.
+    const QString ip = FDevIp;
+    const int port = FDevPort;
+    RunDeviceJob<bool>(this, QStringLiteral("Wait for loading... \rAfter Please get config again."),
+                       [probe = IdentityProbe(), ip, port](TDeviceJobState &job) {
+                           QElapsedTimer clock;
+                           clock.start();
+                           while (!job.Cancelled()) {
+                               job.Step(int(clock.elapsed() / 1000), kLoadWaitSeconds);
+                               QElapsedTimer attempt;
+                               attempt.start();
+                               if (probe(ip, port))
+                                   return true;
+                               if (clock.elapsed() >= qint64(kLoadWaitSeconds) * 1000)
+                                   return false;
+                               const qint64 rest = kLoadPollIntervalMs - attempt.elapsed();
+                               if (rest > 0)
+                                   PauseThread(int(rest));
+                           }
+                           return false;
+                       });
     return true;
 }
 
 bool TfmDev::SaveDevCfg(const QString &fileName)
 {
     // The download runs as a job; cancelled, the file stays as it was.
-    const QString ip = FDevIp;
-    const int port = FDevPort;
-    const std::optional<int> saved =
-        RunDeviceJob<int>(this, QStringLiteral("Reading the configuration"),
-                          [fileName, ip, port](TDeviceJobState &) { return BackupConfigFile(fileName, ip, port); });
-    return saved && *saved > 0;
+    return RunConfigTransfer(QStringLiteral("Reading the configuration"), [fileName](const QString &ip, int port) {
+        return BackupConfigFile(fileName, ip, port) > 0;
+    });
 }
 
 void TfmDev::InitUI() {}
@@ -270,9 +252,14 @@ int TfmDev::GetVersion(int &hardware, int &software)
     return hardware;
 }
 
+TfmDev::DeviceProbe TfmDev::IdentityProbe() const
+{
+    return [type = FDevType](const QString &ip, int port) { return QueryDeviceType(ip, port) == type; };
+}
+
 bool TfmDev::IsMyDevice(const QString &ip, int port)
 {
-    return QueryDeviceType(ip, port) == FDevType;
+    return IdentityProbe()(ip, port);
 }
 
 void TfmDev::PollStatus() {}

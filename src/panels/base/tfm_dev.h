@@ -53,6 +53,7 @@ public:
     virtual int Restart();
     virtual int SaveToFlash();
     virtual int GetVersion(int &hardware, int &software);
+    // True when ip:port answers as a device of this panel's type (asks IdentityProbe).
     virtual bool IsMyDevice(const QString &ip, int port);
     virtual void PollStatus();
     // The shell passes its image list once after creation, through HandImageList.
@@ -99,6 +100,12 @@ public:
     // A panel whose buttons say neither marks them. The conformance walk presses these.
     virtual QList<QAbstractButton *> DeviceButtons(DeviceButtonRole role) const;
 
+    // How a device of this panel's type is known: a function that holds copies only, so that a
+    // device job's worker may ask it (LoadDevCfg's wait for the restarted device) while the panel
+    // lives on. A panel whose devices answer another way returns its own.
+    using DeviceProbe = std::function<bool(const QString &ip, int port)>;
+    virtual DeviceProbe IdentityProbe() const;
+
     // The longest wait of LoadDevCfg for the device to come back after a restore.
     static constexpr int kLoadWaitSeconds = 120;
     static constexpr int kTimerIntervalMs = 1000;
@@ -111,6 +118,10 @@ protected:
     // Sends the two bytes 'G', command to the bound device and returns SendRequest's result; the
     // reply (if any) is left in reply.
     int SendTwoByteCommand(std::uint8_t command, std::uint8_t *reply, int replySize);
+    // A configuration file transfer with the bound device as a device job (progress form, Cancel):
+    // `transfer` runs on the job's worker with copies of the address and port. False when it failed
+    // or was cancelled.
+    bool RunConfigTransfer(const QString &caption, std::function<bool(const QString &ip, int port)> transfer);
 
     QTimer *Timer1 = nullptr;
     QString FDevIp;            // at most 15 characters

@@ -247,12 +247,14 @@ void TfmTsOverIp::btnSetClick()
     m_input->setKept(input);
 }
 
-bool TfmTsOverIp::IsMyDevice(const QString &ip, int port)
+TfmDev::DeviceProbe TfmTsOverIp::IdentityProbe() const
 {
-    const std::uint8_t request[] = {0x47, 0x0F};
-    std::array<std::uint8_t, kD0eReplySize> reply{};
-    const int length = SendRequestEx(ip, port, request, reply, kD0eIdentityTimeoutMs);
-    return length > 2 && reply[2] == kTsOverIpStatusKind;
+    return [](const QString &ip, int port) {
+        const std::uint8_t request[] = {0x47, 0x0F};
+        std::array<std::uint8_t, kD0eReplySize> reply{};
+        const int length = SendRequestEx(ip, port, request, reply, kD0eIdentityTimeoutMs);
+        return length > 2 && reply[2] == kTsOverIpStatusKind;
+    };
 }
 
 void TfmTsOverIp::PollStatus()

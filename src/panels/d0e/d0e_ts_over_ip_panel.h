@@ -30,7 +30,7 @@ public:
 
     void SetActive(bool active) override;
     void InitUI() override;
-    bool IsMyDevice(const QString &ip, int port) override;
+    DeviceProbe IdentityProbe() const override;
     // Reads the rates off the GUI thread; the texts and the chart follow when the reply comes.
     void PollStatus() override;
 

@@ -118,9 +118,9 @@ void TfmDvb_t_euro::FactorySetting()
     m_params->Get();
 }
 
-bool TfmDvb_t_euro::IsMyDevice(const QString &ip, int port)
+TfmDev::DeviceProbe TfmDvb_t_euro::IdentityProbe() const
 {
-    return QueryDeviceType(ip, port) == panels::kDvbtStatusType;
+    return [](const QString &ip, int port) { return QueryDeviceType(ip, port) == panels::kDvbtStatusType; };
 }
 
 void TfmDvb_t_euro::SendNit()

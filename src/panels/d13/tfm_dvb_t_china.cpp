@@ -88,9 +88,9 @@ void TfmDvb_t_china::FactorySetting()
     m_params->Get();
 }
 
-bool TfmDvb_t_china::IsMyDevice(const QString &ip, int port)
+TfmDev::DeviceProbe TfmDvb_t_china::IdentityProbe() const
 {
-    return QueryDeviceType(ip, port) == panels::kDtmbStatusType;
+    return [](const QString &ip, int port) { return QueryDeviceType(ip, port) == panels::kDtmbStatusType; };
 }
 
 void TfmDvb_t_china::btnSubmitClick()

@@ -25,7 +25,7 @@ public:
     void InitUI() override;
     // Reads the block again (the shell has sent the reset request).
     void FactorySetting() override;
-    bool IsMyDevice(const QString &ip, int port) override;
+    DeviceProbe IdentityProbe() const override;
 
     TBlockBinding *Params() const { return m_params; }
 

@@ -85,9 +85,9 @@ void TfmSFN_AdapterFrame::FactorySetting()
     m_params->Get();
 }
 
-bool TfmSFN_AdapterFrame::IsMyDevice(const QString &ip, int port)
+TfmDev::DeviceProbe TfmSFN_AdapterFrame::IdentityProbe() const
 {
-    return QueryDeviceType(ip, port) == panels::kSfnStatusType;
+    return [](const QString &ip, int port) { return QueryDeviceType(ip, port) == panels::kSfnStatusType; };
 }
 
 void TfmSFN_AdapterFrame::PollStatus()

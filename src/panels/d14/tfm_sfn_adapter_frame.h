@@ -24,7 +24,7 @@ public:
     void SetActive(bool active) override;
     void InitUI() override;
     void FactorySetting() override;
-    bool IsMyDevice(const QString &ip, int port) override;
+    DeviceProbe IdentityProbe() const override;
     // Reads the alarm status off the GUI thread; the lamp changes when the answer comes.
     void PollStatus() override;
 

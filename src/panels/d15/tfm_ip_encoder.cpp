@@ -224,11 +224,13 @@ void TfmIp_Encoder::FactorySetting()
     btnGet->click();
 }
 
-bool TfmIp_Encoder::IsMyDevice(const QString &ip, int port)
+TfmDev::DeviceProbe TfmIp_Encoder::IdentityProbe() const
 {
-    bool ok = false;
-    const std::uint16_t type = QueryDeviceType(ip, port, &ok);
-    return ok && type == m_profile.wireType;
+    return [wireType = m_profile.wireType](const QString &ip, int port) {
+        bool ok = false;
+        const std::uint16_t type = QueryDeviceType(ip, port, &ok);
+        return ok && type == wireType;
+    };
 }
 
 void TfmIp_Encoder::btnGetClick()

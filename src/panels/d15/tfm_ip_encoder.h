@@ -33,7 +33,7 @@ public:
     void SetActive(bool active) override;
     void InitUI() override;
     void FactorySetting() override;
-    bool IsMyDevice(const QString &ip, int port) override;
+    DeviceProbe IdentityProbe() const override;
 
     TBlockBinding *params() const { return m_params; }
     TBlockBinding *delayGop() const { return m_delayGop; }

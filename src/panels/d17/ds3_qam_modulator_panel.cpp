@@ -16,6 +16,7 @@
 #include "toolbox/transport/receive_wait.h"
 #include "toolbox/transport/transmux_params.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/named_widget.h"
@@ -180,18 +181,35 @@ bool TfmDs3QamModulator::SaveDevCfg(const QString &fileName)
         unread << QStringLiteral("the output programs of channel %1").arg(ChannelNumbersText(lists));
     for (int n = 1; n <= panels::kDs3Channels; ++n)
         file.outputs[std::size_t(n - 1)] = tabMux->outputPrograms(n);
-    std::vector<int> silent;
-    for (int n = 1; n <= panels::kDs3Channels; ++n) {
-        const std::uint8_t request[4] = {0x47, std::uint8_t(panels::kDs3WireType), 0x13, std::uint8_t(n)};
-        std::array<std::uint8_t, 1 + 4 * TPidPairList::kMaxEntries> payload{};
-        int carried = 0;
-        if (!QueryPayloadEcho(GetDeviceIp(), GetDevicePort(), request, payload, kDs3PassFileTimeoutMs, &carried)
-            || carried < 1 || (carried - 1) % 4 != 0) {
-            silent.push_back(n);
-            continue;
-        }
-        file.passRecords.push_back(QByteArray(reinterpret_cast<const char *>(payload.data()) + 1, carried - 1));
-    }
+    // The four pass-through lists, up to a few seconds each: a job with Cancel (nothing is written then).
+    struct PassReads
+    {
+        std::vector<QByteArray> records;
+        std::vector<int> silent;
+    };
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    const std::optional<PassReads> passes = RunDeviceJob<PassReads>(
+        this, QStringLiteral("Reading the PID pass-through lists"), [ip, port](TDeviceJobState &job) {
+            PassReads reads;
+            for (int n = 1; n <= panels::kDs3Channels && !job.Cancelled(); ++n) {
+                job.Step(n - 1, panels::kDs3Channels);
+                const std::uint8_t request[4] = {0x47, std::uint8_t(panels::kDs3WireType), 0x13, std::uint8_t(n)};
+                std::array<std::uint8_t, 1 + 4 * TPidPairList::kMaxEntries> payload{};
+                int carried = 0;
+                if (!QueryPayloadEcho(ip, port, request, payload, kDs3PassFileTimeoutMs, &carried) || carried < 1
+                    || (carried - 1) % 4 != 0) {
+                    reads.silent.push_back(n);
+                    continue;
+                }
+                reads.records.push_back(QByteArray(reinterpret_cast<const char *>(payload.data()) + 1, carried - 1));
+            }
+            return reads;
+        });
+    if (!passes)
+        return false; // cancelled: the file stays as it was
+    file.passRecords = passes->records;
+    const std::vector<int> &silent = passes->silent;
     if (!silent.empty())
         unread << QStringLiteral("the PID pass-through list of channel %1").arg(ChannelNumbersText(silent));
     if (!unread.isEmpty()) {
@@ -247,6 +265,8 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
     for (int n = 1; n <= panels::kDs3Channels; ++n)
         tabMux->RefreshDeviceOutput(n, g_TransMux_Timeout);
 
+    // The output records, one exchange each: a job with Cancel, which sends no further record.
+    std::vector<TPrgInfo> records;
     for (const TPrgInfoList &list : file->outputs) {
         for (quint32 i = 0; i < list.count; ++i) {
             const TPrgInfo &record = list.prg[std::size_t(i)];
@@ -254,23 +274,49 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
             // Records naming a channel or position outside the unit are never sent.
             if (channel < 1 || channel > panels::kDs3Channels || record.index >= quint32(TTransmuxProfile::kOnOffRow))
                 continue;
-            QByteArray entry;
-            WritePrgTlvFull(record, entry);
-            SendIndexedBlock(ip, port, type, std::uint8_t(channel), int(record.index), 0x08,
-                             std::span(reinterpret_cast<const std::uint8_t *>(entry.constData()),
-                                       std::size_t(entry.size())));
-            if (auto *node = ProgramTreeNode::from(TTransmuxMuxPage::PrgNode(tvInputProgram, channel, int(record.index))))
-                node->setImage(record.routing ? kImageRouted : kImageNotRouted);
+            records.push_back(record);
         }
+    }
+    const std::optional<bool> recordsSent = RunDeviceJob<bool>(
+        this, QStringLiteral("Sending the output programs"), [ip, port, type, records](TDeviceJobState &job) {
+            for (std::size_t r = 0; r < records.size(); ++r) {
+                if (job.Cancelled())
+                    return false;
+                job.Step(int(r), int(records.size()));
+                QByteArray entry;
+                WritePrgTlvFull(records[r], entry);
+                SendIndexedBlock(ip, port, type, std::uint8_t(records[r].channel & 0xFF), int(records[r].index), 0x08,
+                                 std::span(reinterpret_cast<const std::uint8_t *>(entry.constData()),
+                                           std::size_t(entry.size())));
+            }
+            return true;
+        });
+    if (!recordsSent)
+        return false; // cancelled: part of the file may be in the device, which is never reported as done
+    for (const TPrgInfo &record : records) {
+        const int channel = int(record.channel & 0xFF);
+        if (auto *node = ProgramTreeNode::from(TTransmuxMuxPage::PrgNode(tvInputProgram, channel, int(record.index))))
+            node->setImage(record.routing ? kImageRouted : kImageNotRouted);
     }
     tabMux->btnRefreshOut->click();
 
-    for (int n = 1; n <= int(file->passRecords.size()); ++n) {
-        const QByteArray &record = file->passRecords[std::size_t(n - 1)];
-        SetPidPassTable(ip, port, type, std::uint8_t(n),
-                        std::span(reinterpret_cast<const std::uint8_t *>(record.constData()), std::size_t(record.size())));
-    }
-    PauseThread(kDs3ReloadPauseMs);
+    const std::vector<QByteArray> passRecords = file->passRecords;
+    const std::optional<bool> passesSent = RunDeviceJob<bool>(
+        this, QStringLiteral("Sending the PID pass-through lists"), [ip, port, type, passRecords](TDeviceJobState &job) {
+            for (std::size_t n = 0; n < passRecords.size(); ++n) {
+                if (job.Cancelled())
+                    return false;
+                job.Step(int(n), int(passRecords.size()));
+                const QByteArray &record = passRecords[n];
+                SetPidPassTable(ip, port, type, std::uint8_t(n + 1),
+                                std::span(reinterpret_cast<const std::uint8_t *>(record.constData()),
+                                          std::size_t(record.size())));
+            }
+            PauseThread(kDs3ReloadPauseMs);
+            return true;
+        });
+    if (!passesSent)
+        return false;
     PassGetClick();
     return true;
 }

@@ -766,13 +766,18 @@ void TfmD4E::SetImageList(TImageList *images)
 
 bool TfmD4E::LoadDevCfg(const QString &fileName)
 {
-    return UploadConfigFromFile(fileName, GetDeviceIp(), GetDevicePort());
+    return RunConfigTransfer(QStringLiteral("Sending the configuration file"), [fileName](const QString &ip, int port) {
+        return UploadConfigFromFile(fileName, ip, port);
+    });
 }
 
 bool TfmD4E::SaveDevCfg(const QString &fileName)
 {
-    // The file is replaced only by a complete image; a failed transfer keeps the previous file.
-    return DownloadConfigToFile(fileName, GetDeviceIp(), GetDevicePort());
+    // The file is replaced only by a complete image; a failed or cancelled transfer keeps the
+    // previous file.
+    return RunConfigTransfer(QStringLiteral("Reading the configuration"), [fileName](const QString &ip, int port) {
+        return DownloadConfigToFile(fileName, ip, port);
+    });
 }
 
 const TPrgInfoList &TfmD4E::inputPrograms(int channel) const

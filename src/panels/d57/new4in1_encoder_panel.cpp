@@ -214,7 +214,8 @@ void TfmNew4In1Encoder::SetActive(bool active)
 
 bool TfmNew4In1Encoder::LoadDevCfg(const QString &fileName)
 {
-    if (!RestoreConfigFile(fileName, GetDeviceIp(), GetDevicePort()))
+    if (!RunConfigTransfer(QStringLiteral("Sending the configuration file"),
+                           [fileName](const QString &ip, int port) { return RestoreConfigFile(fileName, ip, port); }))
         return false;
     btnGet->click();
     btnRefreshOut->click();
@@ -223,7 +224,9 @@ bool TfmNew4In1Encoder::LoadDevCfg(const QString &fileName)
 
 bool TfmNew4In1Encoder::SaveDevCfg(const QString &fileName)
 {
-    return DownloadConfigToFile(fileName, GetDeviceIp(), GetDevicePort());
+    return RunConfigTransfer(QStringLiteral("Reading the configuration"), [fileName](const QString &ip, int port) {
+        return DownloadConfigToFile(fileName, ip, port);
+    });
 }
 
 void TfmNew4In1Encoder::FactorySetting()

@@ -311,11 +311,13 @@ void TfmHigh_definition_encoder::FactorySetting()
     btnGet->click();
 }
 
-bool TfmHigh_definition_encoder::IsMyDevice(const QString &ip, int port)
+TfmDev::DeviceProbe TfmHigh_definition_encoder::IdentityProbe() const
 {
-    bool ok = false;
-    const std::uint16_t type = QueryDeviceType(ip, port, &ok);
-    return ok && type == m_profile.wireType;
+    return [wireType = m_profile.wireType](const QString &ip, int port) {
+        bool ok = false;
+        const std::uint16_t type = QueryDeviceType(ip, port, &ok);
+        return ok && type == wireType;
+    };
 }
 
 void TfmHigh_definition_encoder::enable(std::initializer_list<const char *> names, bool on)

@@ -46,7 +46,7 @@ public:
     void SetActive(bool active) override;
     void InitUI() override;
     void FactorySetting() override;
-    bool IsMyDevice(const QString &ip, int port) override;
+    DeviceProbe IdentityProbe() const override;
 
     TBlockBinding *params() const { return m_params; }
     std::int32_t keptGain() const { return m_gain; }

@@ -214,14 +214,16 @@ void TfmQamCardPanel::FactorySetting()
     // The shell sends the factory setting itself; nothing is read again here.
 }
 
-bool TfmQamCardPanel::IsMyDevice(const QString &ip, int port)
+TfmDev::DeviceProbe TfmQamCardPanel::IdentityProbe() const
 {
-    TDevStatusReply record;
-    QueryDeviceStatus(ip, port, record);
-    // typeCode holds bytes 4 and 5 of the record read low byte first.
-    const std::uint16_t word = m_profile.typeWordBigEndian ? std::uint16_t((record.typeCode >> 8) | (record.typeCode << 8))
-                                                           : record.typeCode;
-    return word == m_profile.type;
+    return [type = m_profile.type, bigEndian = m_profile.typeWordBigEndian](const QString &ip, int port) {
+        TDevStatusReply record;
+        QueryDeviceStatus(ip, port, record);
+        // typeCode holds bytes 4 and 5 of the record read low byte first.
+        const std::uint16_t word = bigEndian ? std::uint16_t((record.typeCode >> 8) | (record.typeCode << 8))
+                                             : record.typeCode;
+        return word == type;
+    };
 }
 
 void TfmQamCardPanel::PollStatus()

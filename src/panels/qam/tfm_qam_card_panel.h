@@ -36,7 +36,7 @@ struct TQamCardPanelProfile
     bool serviceTab = true;        // the Parameters tab holds the service address (else it is empty)
     int variantTimeoutMs = 1000;   // the hardware variant query
     int defaultOutTabs = 4;        // output channel tabs per card in the default (three-group) outcome
-    bool typeWordBigEndian = false; // IsMyDevice: byte order of the status record's type word
+    bool typeWordBigEndian = false; // IdentityProbe: byte order of the status record's type word
     bool groupThreeKeepsVisibility = false; // 0x4C: the default outcome shows groups 1 and 2 only
     QamCardOneForm cardOneForm = QamCardOneForm::AsDesigned;
     bool resetsOutputVariants = false; // SetActive first has every card page reset its output variants
@@ -60,7 +60,7 @@ public:
     void SetActive(bool active) override;
     void InitUI() override;
     void FactorySetting() override;
-    bool IsMyDevice(const QString &ip, int port) override;
+    DeviceProbe IdentityProbe() const override;
     void PollStatus() override;
     void SetImageList(TImageList *images) override;
 

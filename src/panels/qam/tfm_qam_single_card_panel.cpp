@@ -41,11 +41,13 @@ void TfmQamSingleCardPanel::FactorySetting()
     // The shell sends the factory setting itself; nothing is read again here.
 }
 
-bool TfmQamSingleCardPanel::IsMyDevice(const QString &ip, int port)
+TfmDev::DeviceProbe TfmQamSingleCardPanel::IdentityProbe() const
 {
-    TDevStatusReply record;
-    QueryDeviceStatus(ip, port, record);
-    return record.typeCode == FDevType;
+    return [type = FDevType](const QString &ip, int port) {
+        TDevStatusReply record;
+        QueryDeviceStatus(ip, port, record);
+        return record.typeCode == type;
+    };
 }
 
 QamVariantOutcome TfmQamSingleCardPanel::queryLayout()

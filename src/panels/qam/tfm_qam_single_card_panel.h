@@ -41,7 +41,7 @@ public:
     TfmQamSingleCardPanel(QWidget *owner, int type, const char *panelClass);
 
     void FactorySetting() override;
-    bool IsMyDevice(const QString &ip, int port) override;
+    DeviceProbe IdentityProbe() const override;
 
     // A variant refresh read is under way.
     bool variantPollPending() const { return *m_variantBusy; }

@@ -1,11 +1,19 @@
 #include "panels/base/dev_mange.h"
 #include "panels/base/tfm_dev.h"
 #include "support/fake_device.h"
+#include "toolbox/widgets/device_job.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 namespace orvik {
 namespace {
@@ -203,6 +211,92 @@ TEST_F(TfmDevTest, VersionReplyTooShortToHoldBothBytesIsNoAnswer)
     EXPECT_EQ(panel.GetVersion(hardware, software), -1);
     EXPECT_EQ(hardware, 0);
     EXPECT_EQ(software, 0);
+}
+
+// A panel whose restarted device answers as its type at the probe `answersAt` (0: never); the
+// probes count themselves.
+class RestartPanel : public ProbePanel {
+public:
+    RestartPanel() : ProbePanel(0x4A) {}
+    std::shared_ptr<std::atomic<int>> probes = std::make_shared<std::atomic<int>>(0);
+    int answersAt = 0;
+    DeviceProbe IdentityProbe() const override
+    {
+        return [probes = probes, at = answersAt](const QString &, int) { return ++*probes == at; };
+    }
+};
+
+// Takes an upload of one block: the opening and the data datagram are answered with the block the
+// device wants next.
+void AcceptUpload(test::FakeDevice &device)
+{
+    const QByteArray id("\xA1\xB2\xC3\xD4", 4);
+    device.onPrefix(QByteArray(), [id](const QByteArray &request) {
+        if (request.startsWith("\x47\xB1"))
+            return std::vector<test::FakeDatagram>{{bytes({0, 0}) + id + "xx"}};
+        if (request.startsWith('\x01'))
+            return std::vector<test::FakeDatagram>{{bytes({0, 1}) + id}};
+        return std::vector<test::FakeDatagram>{};
+    });
+}
+
+TEST_F(TfmDevTest, LoadDevCfgUploadsAndWaitsForTheRestartAsJobs)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("device.cfg"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(100, 'c'));
+    }
+    QStringList captions;
+    InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        if (captions.isEmpty() || captions.last() != view.caption)
+            captions << view.caption;
+    });
+    auto unwatch = qScopeGuard([] { InstallDeviceJobWatcher({}); });
+    const QString restart = QStringLiteral("Wait for loading... \rAfter Please get config again.");
+
+    {   // The device comes back at the third question, asked by the panel's own probe.
+        test::FakeDevice device;
+        AcceptUpload(device);
+        RestartPanel panel;
+        panel.answersAt = 3;
+        panel.SetDevice(device.ip(), device.port());
+        EXPECT_TRUE(panel.LoadDevCfg(file));
+        ASSERT_FALSE(device.requests().empty());
+        EXPECT_TRUE(device.requests().front().startsWith(bytes({0x47, 0xB1}))) << "the upload comes first";
+        ASSERT_FALSE(captions.isEmpty());
+        EXPECT_EQ(captions.last(), restart);
+        EXPECT_EQ(panel.probes->load(), 3);
+    }
+    {   // An upload to a silent device, cancelled: no restart to wait for.
+        captions.clear();
+        test::FakeDevice device;
+        RestartPanel panel;
+        panel.SetDevice(device.ip(), device.port());
+        InstallDeviceJobWatcher([](const TDeviceJobView &view) { view.cancel(); });
+        EXPECT_FALSE(panel.LoadDevCfg(file));
+        EXPECT_EQ(panel.probes->load(), 0);
+    }
+    {   // A Cancel ends the wait for a device that never comes back: no question follows.
+        captions.clear();
+        test::FakeDevice device;
+        AcceptUpload(device);
+        RestartPanel panel;
+        panel.SetDevice(device.ip(), device.port());
+        InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+            if (view.caption == restart && panel.probes->load() >= 2)
+                view.cancel();
+        });
+        QElapsedTimer took;
+        took.start();
+        EXPECT_TRUE(panel.LoadDevCfg(file)) << "the file went whole";
+        EXPECT_LT(took.elapsed(), 30000);
+        const int asked = panel.probes->load();
+        QTest::qWait(600);
+        EXPECT_EQ(panel.probes->load(), asked);
+    }
 }
 
 } // namespace

@@ -9,7 +9,9 @@ using orvik::test::FakeDatagram;
 
 namespace {
 
-constexpr int kD89TestTimeoutMs = 300;
+// Answered reads get a wait no busy machine runs out of; reads that must run out get a short one.
+constexpr int kD89TestTimeoutMs = 5000;
+constexpr int kD89SilentTimeoutMs = 300;
 
 // A device with `count` sites on output 1; site i carries i in its first byte.
 void D89ServeSites(FakeDevice &device, int count)
@@ -55,7 +57,7 @@ TEST(D89SfnExchange, AnUnansweredSiteLeavesTheStoredData)
     TD89SfnOutput sfn;
     sfn.count = 1;
     sfn.sites[0] = QByteArray(kD89SfnSiteSize, '\x77');
-    EXPECT_FALSE(ReadD89SfnOutput(device.ip(), device.port(), 1, sfn, kD89TestTimeoutMs));
+    EXPECT_FALSE(ReadD89SfnOutput(device.ip(), device.port(), 1, sfn, kD89SilentTimeoutMs));
     EXPECT_EQ(sfn.count, 1);
     EXPECT_EQ(sfn.sites[0], QByteArray(kD89SfnSiteSize, '\x77'));
     EXPECT_EQ(sfn.common, QByteArray(8, '\0'));
@@ -90,7 +92,7 @@ TEST(D89PassExchange, ReadStopsAtAShortReplyAndKeepsTheListWhenSilent)
 
     FakeDevice silent;
     silent.silence(QByteArray("\x47\x89", 2));
-    EXPECT_FALSE(ReadD89PassTable(silent.ip(), silent.port(), kD89TestTimeoutMs));
+    EXPECT_FALSE(ReadD89PassTable(silent.ip(), silent.port(), kD89SilentTimeoutMs));
 }
 
 TEST(D89PassExchange, WriteClearsThenSendsEachEntryAndRefusesTooMany)

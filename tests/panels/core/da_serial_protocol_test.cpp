@@ -176,6 +176,8 @@ TEST_F(DaSerialLinkTest, StrayBytesMakeTheNextStepPurgeAndFail)
     // the whole burst, or a busy machine would purge there instead.
     fake.reply(kDaStatus, status + QByteArray(60, '\x55'));
     fake.reply(kDaCarriers, FakeSerialModulator::DataReply(1, kDaCarriers, QByteArray(19, '1')));
+    // The purged request goes unanswered: a late answer to it could land in the next transaction.
+    fake.onCommand(kDaCarriers, [](const FakeSerialRequest &) { return std::vector<FakeSerialChunk>{}; }, true);
     DaStepRule statusRule = daPatient(kDaPeriodicRead);
     statusRule.maxQueued = 19 + 60;
     std::vector<DaStepOutcome> outcomes;

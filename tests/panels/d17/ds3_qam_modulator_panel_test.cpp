@@ -10,12 +10,14 @@
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/settings/shared_timeouts.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/yes_no_shape.h"
 #include "support/tree_icons.h"
 #include "toolbox/widgets/image_list.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -377,4 +379,56 @@ TEST_F(Ds3Panel, ASettingsSaveWithAFailedReadIsRefused)
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_TRUE(boxes.lastText().contains(QString::fromLatin1(c.named))) << boxes.lastText().toStdString();
     }
+}
+
+// The settings file's long parts run as jobs: a Cancel writes no file, sends nothing more and is
+// never reported as done.
+TEST_F(Ds3Panel, ACancelDuringTheSettingsFileSendsNothingMore)
+{
+    const QString dir = orvik::test::testRoot() + QStringLiteral("/ds3_panel");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/cancelled.cfg");
+    auto unwatch = qScopeGuard([] { InstallDeviceJobWatcher({}); });
+    const auto cancelOnceSent = [this](const QByteArray &prefix) {
+        InstallDeviceJobWatcher([this, prefix](const TDeviceJobView &view) {
+            if (!requestsStartingWith(prefix).empty())
+                view.cancel();
+        });
+    };
+
+    // The save: channel 1's pass-through list does not come.
+    ds3ScriptSave(device);
+    panel->btnGetInput->click();
+    device.silence(QByteArray::fromHex("47581301"));
+    QFile::remove(path);
+    cancelOnceSent(QByteArray::fromHex("47581301"));
+    EXPECT_FALSE(panel->SaveDevCfg(path));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(device.waitForRequests(device.requestCount() + 1, 300));
+    EXPECT_TRUE(requestsStartingWith(QByteArray::fromHex("47581302")).empty());
+
+    // The load: the first output record is not answered.
+    TDs3SettingsFile file;
+    file.qamBlock = kDs3Block;
+    for (int i = 0; i < 2; ++i) {
+        TPrgInfo &p = file.outputs[0].prg[std::size_t(i)];
+        p.channel = 1;
+        p.index = quint32(i);
+        p.routing = 1;
+    }
+    file.outputs[0].count = 2;
+    file.passRecords = {QByteArray::fromHex("01000200"), QByteArray()};
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(EncodeDs3SettingsFile(file));
+    out.close();
+    device.reply(QByteArray::fromHex("475802"), QByteArray::fromHex("475802"));
+    device.reply(kDs3Set, kDs3Set);
+    device.silence(QByteArray::fromHex("475808"));
+    device.clearRequests();
+    cancelOnceSent(QByteArray::fromHex("475808"));
+    EXPECT_FALSE(panel->LoadDevCfg(path));
+    EXPECT_FALSE(device.waitForRequests(device.requestCount() + 1, 300));
+    EXPECT_EQ(requestsStartingWith(QByteArray::fromHex("475808")).size(), 1u);
+    EXPECT_TRUE(requestsStartingWith(QByteArray::fromHex("475812")).empty());
 }

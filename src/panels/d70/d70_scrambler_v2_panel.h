@@ -2,6 +2,7 @@
 
 #include "panels/base/tfm_dev.h"
 #include "panels/core/d70_blocks.h"
+#include "panels/core/d70_reads.h"
 
 #include <array>
 #include <cstdint>
@@ -52,21 +53,13 @@ public:
     // The link status poll of the base timer: it waits for the reply without holding the window.
     void PollStatus() override;
 
+    // Activation: every control back to its start, then the reads (all of them while the device is
+    // online, else the protocol versions).
     void TYPE8();
-    // The configuration get and the four ECM id table gets; false (nothing changed) unless the
-    // whole block came.
-    bool ReadConfig();
-    void ReadProtocolVersions();
     void WriteProtocolVersions();
-    void RefreshJob();
-    // AC table get into the AC table list and the four selectors; AC table set from the list.
-    void DataCA();
+    // AC table set from the AC table list into the device and the four selectors.
     void DataAC();
 
-    // The program tree. The program list (as the device has it) and the parse (the device reads its
-    // input again) both rebuild the tree from the reply; a lost datagram leaves the root alone.
-    void ReadProgramList();
-    void ParsePrograms();
     // The component marks: image 4 = scrambled, 6 = clear. A program's mask byte has bit k for its
     // component k (k = 0 to 7); programs past the 256th have no mask.
     void CollectComponentMasks();
@@ -83,8 +76,8 @@ public:
     // The context menu's items for the selected node (CAT always, PMT unless the root is selected).
     void PreparePopup();
 
-    // One link status poll that waits for its reply (Refresh and the parse): the input rate in the
-    // tree's root and the lamps of the channel whose tab is shown; no reply turns both lamps red.
+    // One link status poll that waits for its reply: the input rate in the tree's root and the lamps
+    // of the channel whose tab is shown; no reply turns both lamps red.
     void PollLinkStatus();
 
     const panels::D70Config &Config() const { return m_config; }
@@ -149,8 +142,15 @@ private:
     void sendProtocolVersions(const std::array<std::uint8_t, 4> &versions);
     QTreeWidgetItem *root() const;
     void buildTreeMenu();
-    // Sends the program-list command and builds the nodes from a whole reply; false without nodes.
-    bool receivePrograms(std::uint8_t command, int timeoutMs);
+    // The reads of activation, Refresh and the parse run as one device job each (progress form,
+    // Cancel before the next datagram). A cancelled job changes nothing; a failed read leaves what it
+    // would have replaced and is reported, naming the page and `action`. False unless all came.
+    panels::D70ReadPlan readPlan() const;
+    bool runReads(const panels::D70ReadPlan &plan, const QString &caption, const QString &action);
+    void showReads(const panels::D70ReadPlan &plan, const panels::D70Reads &reads);
+    // The program tree's nodes from a whole program-list (or parse) reply's data.
+    void showPrograms(const QByteArray &data, bool parsed);
+    void showAcTable(const QByteArray &image);
     void showProgram(int program);
     void treeItemChanged(QTreeWidgetItem *node, int column);
     void bindChannelChecks();

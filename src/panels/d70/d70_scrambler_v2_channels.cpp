@@ -1,7 +1,8 @@
-#include "panels/d70/tfm_d70.h"
-#include "panels/d70/tfm_d70_link_poll.h"
+#include "panels/d70/d70_scrambler_v2_panel.h"
+#include "panels/d70/d70_scrambler_v2_link_poll.h"
 
 #include "panels/core/d70_blocks.h"
+#include "panels/core/d70_reads.h"
 #include "panels/core/scrambler_checks.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
@@ -10,6 +11,7 @@
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -198,25 +200,17 @@ void TfmD70::showLinkStatus(const std::optional<panels::D70LinkStatus> &status)
 
 void TfmD70::PollLinkStatus()
 {
-    std::vector<std::uint8_t> reply(kD70LinkBuffer);
-    int received = -1;
-    CUdpSocket socket;
-    if (socket.Open(GetDeviceIp(), GetDevicePort()) >= 0) {
-        socket.SetRecvTimeout(kD70LinkTimeoutMs);
-        const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), panels::kD70LinkStatus};
-        socket.Send(request);
-        received = socket.Recv(reply);
-        socket.Close();
-    }
-    showLinkStatus(received < 0 ? std::nullopt
-                                : panels::DecodeD70LinkStatus(
-                                      QByteArrayView(reinterpret_cast<const char *>(reply.data()), received)));
+    panels::D70ReadPlan plan = readPlan();
+    plan.link = true;
+    const panels::D70Reads reads = panels::ReadD70(plan, nullptr);
+    showLinkStatus(reads.link ? panels::DecodeD70LinkStatus(*reads.link) : std::nullopt);
 }
 
 void TfmD70::PollStatus()
 {
-    // The timer's poll waits for its reply without holding the window; one at a time.
-    if (m_linkPoll)
+    // The timer's poll waits for its reply without holding the window; one at a time, and none
+    // while a job's reads are out (its datagram would go out between theirs).
+    if (m_linkPoll || DeviceJobRunning())
         return;
     auto poll = std::make_unique<LinkPoll>();
     if (poll->socket.Open(GetDeviceIp(), GetDevicePort()) < 0)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/d70/tfm_d70.h"
+#include "panels/d70/d70_scrambler_v2_panel.h"
 #include "toolbox/transport/udp_socket.h"
 
 class QSocketNotifier;

@@ -1,13 +1,10 @@
-#include "panels/d70/tfm_d70.h"
+#include "panels/d70/d70_scrambler_v2_panel.h"
 
 #include "editors/programs/program_tree.h"
-#include "panels/base/modal_job_seam.h"
 #include "panels/core/d70_blocks.h"
 #include "toolbox/tables/si_name_tables.h"
 #include "toolbox/texts/device_text.h"
-#include "toolbox/transport/udp_socket.h"
 
-#include <QtCore/QScopeGuard>
 #include <QtCore/QScopedValueRollback>
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QKeyEvent>
@@ -34,10 +31,6 @@ namespace {
 constexpr int kD70Scrambled = 4;
 constexpr int kD70Clear = 6;
 constexpr int kD70FirstComponent = 3; // program number, PMT PID and PCR PID come first
-constexpr int kD70ListTimeoutMs = 500;
-constexpr int kD70ProgramDatagram = 1006;
-constexpr int kD70ParseProgressSteps = 13;
-constexpr int kD70ParseProgressWidth = 660;
 
 QString d70Hex4(unsigned value)
 {
@@ -65,37 +58,8 @@ QTreeWidgetItem *d70PlainChild(QTreeWidgetItem *parent, const QString &text)
 
 // ---- Program list and parse -------------------------------------------------------------------------
 
-bool TfmD70::receivePrograms(std::uint8_t command, int timeoutMs)
+void TfmD70::showPrograms(const QByteArray &data, bool parsed)
 {
-    CUdpSocket socket;
-    if (socket.Open(GetDeviceIp(), GetDevicePort()) < 0)
-        return false;
-    socket.SetRecvTimeout(timeoutMs);
-    const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), command};
-    socket.Send(request);
-    QByteArray data;
-    std::vector<std::uint8_t> datagram(kD70ProgramDatagram);
-    // The first datagram announces how many come (one byte, so at most 255); no more are taken.
-    int count = 1;
-    for (int i = 0; i < count; ++i) {
-        const int received = socket.Recv(datagram);
-        if (received < 6) {
-            // A time-out or a datagram too short for its header: the list is incomplete.
-            socket.Close();
-            return false;
-        }
-        if (i == 0) {
-            count = datagram[5];
-            if (count == 0)
-                break;
-        }
-        data.append(reinterpret_cast<const char *>(datagram.data()) + 6, received - 6);
-    }
-    socket.Close();
-    if (count == 0)
-        return false;
-
-    const bool parsed = command == panels::kD70ProgramParse;
     const QScopedValueRollback quiet(m_treeQuiet, true);
     QTreeWidgetItem *rootItem = root();
     const QList<panels::D70ProgramRecord> records = panels::ParseD70ProgramRecords(data);
@@ -121,43 +85,20 @@ bool TfmD70::receivePrograms(std::uint8_t command, int timeoutMs)
         }
     }
     TreeView4->viewport()->update();
-    return !records.isEmpty();
-}
-
-void TfmD70::ReadProgramList()
-{
-    qDeleteAll(root()->takeChildren());
-    receivePrograms(panels::kD70ProgramList, kD70ListTimeoutMs);
-}
-
-void TfmD70::ParsePrograms()
-{
-    // The progress form goes when the parse ends, however it ends.
-    auto closeForm = qScopeGuard([] { CloseModalJobForm(); });
-    setCursor(Qt::WaitCursor);
-    btnParsePrg->setEnabled(false);
-    qDeleteAll(root()->takeChildren());
-    const bool listed = receivePrograms(panels::kD70ProgramParse, ScramblerV2ParseTimeout);
-    unsetCursor();
-    btnParsePrg->setEnabled(true);
-    if (!listed)
-        return;
-    TreeView4->viewport()->update();
-    ReadConfig();
-    PollLinkStatus();
 }
 
 void TfmD70::btnParsePrgClick()
 {
-    ModalJobForm form;
-    form.at = Label49->mapToGlobal(QPoint(0, 0));
-    form.steps = kD70ParseProgressSteps;
-    form.width = kD70ParseProgressWidth;
-    form.timeoutMs = ScramblerV2ParseTimeout + 1000;
-    RunModalJob(form, [this] {
-        ParsePrograms();
-        ReadProtocolVersions();
-    });
+    // The device reads its input again: the wait can be long, and the configuration and the link
+    // status are read only when programs came.
+    panels::D70ReadPlan plan = readPlan();
+    plan.programCommand = panels::kD70ProgramParse;
+    plan.programTimeoutMs = ScramblerV2ParseTimeout;
+    plan.onlyAfterPrograms = true;
+    plan.config = true;
+    plan.link = true;
+    plan.versions = true;
+    runReads(plan, QStringLiteral("Parsing the programs"), QStringLiteral("Parse Prg"));
 }
 
 // ---- Marks and check boxes --------------------------------------------------------------------------

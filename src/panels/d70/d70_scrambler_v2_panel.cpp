@@ -1,25 +1,26 @@
-#include "panels/d70/tfm_d70.h"
-#include "panels/d70/tfm_d70_link_poll.h"
+#include "panels/d70/d70_scrambler_v2_panel.h"
+#include "panels/d70/d70_scrambler_v2_link_poll.h"
 
-#include "panels/base/modal_job_seam.h"
 #include "panels/core/ac_table.h"
+#include "panels/core/d70_reads.h"
 #include "panels/scrambler/ac_table_dialog.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/lamp_colour.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/field_row.h"
-#include "toolbox/transport/recv_pkts.h"
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/key_press_value16_limit.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
+#include "toolbox/widgets/operator_action.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
-#include <QtCore/QScopeGuard>
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -46,13 +47,9 @@ using panels::kD70DeviceType;
 
 namespace {
 
-constexpr int kD70ConfigTimeoutMs = 500;
 constexpr int kD70TableTimeoutMs = 1000;
 constexpr int kD70VersionTimeoutMs = 1000;
-constexpr int kD70AcTimeoutMs = 100;
-constexpr int kD70AcDatagram = 1006;
-constexpr int kD70ProgressSteps = 13;
-constexpr int kD70ProgressWidth = 660;
+constexpr int kD70ListTimeoutMs = 500;
 
 QLabel *d70Label(QWidget *parent, const QString &text)
 {
@@ -286,11 +283,7 @@ void TfmD70::SetActive(bool active)
     if (!IsActive())
         return;
     root()->setText(0, QStringLiteral("ASI IN (0 Mbps)"));
-    setCursor(Qt::WaitCursor);
-    btnParsePrg->setEnabled(false);
     TYPE8();
-    unsetCursor();
-    btnParsePrg->setEnabled(true);
 }
 
 void TfmD70::FactorySetting() {}
@@ -322,52 +315,71 @@ void TfmD70::TYPE8()
     if (AboutBox10)
         AboutBox10->ClearRows();
 
+    panels::D70ReadPlan plan = readPlan();
     if (IsDeviceOnline()) {
-        ReadProgramList();
-        ReadConfig();
-        DataCA();
+        plan.programCommand = panels::kD70ProgramList;
+        plan.programTimeoutMs = kD70ListTimeoutMs;
+        plan.config = true;
+        plan.ac = true;
     }
-    ReadProtocolVersions();
+    plan.versions = true;
+    runReads(plan, QStringLiteral("Reading the scrambler"), QString());
 }
 
-bool TfmD70::ReadConfig()
+panels::D70ReadPlan TfmD70::readPlan() const
 {
-    CUdpSocket socket;
-    if (socket.Open(GetDeviceIp(), GetDevicePort()) < 0)
-        return false;
-    socket.SetRecvTimeout(kD70ConfigTimeoutMs);
-    const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), panels::kD70ConfigGet};
-    socket.Send(request);
-    TRecvPkts packets;
-    packets.Init(socket, 1000);
-    const unsigned length = packets.Receive(request, 2, 3);
-    socket.Close();
-    // Only a whole block is taken; a short or broken transfer changes nothing.
-    if (length < 3 + unsigned(kD70BlockSize))
-        return false;
-    const auto block = packets.Block();
-    m_config.bytes = QByteArray(reinterpret_cast<const char *>(block.data()) + 3, kD70BlockSize);
+    panels::D70ReadPlan plan;
+    plan.ip = GetDeviceIp();
+    plan.port = GetDevicePort();
+    return plan;
+}
 
-    bool tablesRead = true;
-    for (int c = 0; c < kD70Channels; ++c) {
-        panels::D70EcmIdTable &table = m_ecmIds[std::size_t(c)];
-        table = panels::D70EcmIdTable();
-        const std::uint8_t tableRequest[] = {0x47, std::uint8_t(kD70DeviceType), panels::kD70EcmIdTable, 0x00,
-                                             std::uint8_t(c)};
-        std::vector<std::uint8_t> payload(panels::kD70EcmIdTableSize);
-        int payloadLength = 0;
-        if (QueryPayloadEcho(GetDeviceIp(), GetDevicePort(), tableRequest, payload, kD70TableTimeoutMs, &payloadLength)
-            && payloadLength >= panels::kD70EcmIdTableSize)
-            table.bytes = QByteArray(reinterpret_cast<const char *>(payload.data()), panels::kD70EcmIdTableSize);
-        else
-            tablesRead = false;
+bool TfmD70::runReads(const panels::D70ReadPlan &plan, const QString &caption, const QString &action)
+{
+    // The reads run on a worker while the progress form ticks; a Cancel sends nothing more and
+    // changes nothing here.
+    const std::optional<panels::D70Reads> reads = RunDeviceJob<panels::D70Reads>(
+        this, caption, [plan](TDeviceJobState &job) { return panels::ReadD70(plan, &job); });
+    // A panel bound to another device meanwhile drops what came from the one it left.
+    if (!reads || plan.ip != GetDeviceIp() || plan.port != GetDevicePort())
+        return false;
+    showReads(plan, *reads);
+    for (const panels::D70ReadFailure &failure : reads->failures)
+        ReportExchangeFailure({plan.ip, plan.port, PageCaptionOf(this),
+                               action.isEmpty() ? failure.what : action + QStringLiteral(": ") + failure.what,
+                               failure.kind});
+    return reads->failures.empty();
+}
+
+void TfmD70::showReads(const panels::D70ReadPlan &plan, const panels::D70Reads &reads)
+{
+    // A failed read leaves what it would have replaced, except the program tree, which a failed list
+    // leaves with its root alone (the masks of programs it does not list stay as read).
+    if (plan.programCommand != 0) {
+        qDeleteAll(root()->takeChildren());
+        if (reads.programs)
+            showPrograms(*reads.programs, plan.programCommand == panels::kD70ProgramParse);
     }
-    showConfig();
-    for (int p = 0; p < panels::kD70Programs; ++p)
-        m_masks[std::size_t(p)] = m_config.mask(p);
-    ApplyComponentMasks();
-    btnConfirm->setEnabled(tablesRead);
-    return true;
+    if (reads.config) {
+        m_config.bytes = *reads.config;
+        for (int c = 0; c < kD70Channels; ++c)
+            m_ecmIds[std::size_t(c)].bytes = reads.ecmIds[std::size_t(c)].value_or(panels::D70EcmIdTable().bytes);
+        showConfig();
+        for (int p = 0; p < panels::kD70Programs; ++p)
+            m_masks[std::size_t(p)] = m_config.mask(p);
+        ApplyComponentMasks();
+        // Confirm writes the four ECM id tables back: only once all of them came.
+        btnConfirm->setEnabled(reads.ecmIdsWhole());
+        NoteDeviceRead();
+    }
+    if (reads.linkAsked)
+        showLinkStatus(reads.link ? panels::DecodeD70LinkStatus(*reads.link) : std::nullopt);
+    if (reads.acImage)
+        showAcTable(*reads.acImage);
+    if (reads.versions)
+        for (int c = 0; c < kD70Channels; ++c)
+            Channels[std::size_t(c)].protocolVersion->setEditText(QString::number((*reads.versions)[std::size_t(c)]));
+    TreeView4->viewport()->update();
 }
 
 void TfmD70::showConfig()
@@ -381,18 +393,6 @@ void TfmD70::showConfig()
         // operator's one-channel rule.
         enableChange(c, ch.enable->isChecked());
     }
-}
-
-void TfmD70::ReadProtocolVersions()
-{
-    std::vector<std::uint8_t> buffer(1024);
-    const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), panels::kD70ProtocolVersions, 0x00};
-    std::copy(std::begin(request), std::end(request), buffer.begin());
-    const int received = SendRequest(GetDeviceIp(), GetDevicePort(), buffer, 4, kD70VersionTimeoutMs);
-    if (received < 8)
-        return;
-    for (int c = 0; c < kD70Channels; ++c)
-        Channels[std::size_t(c)].protocolVersion->setEditText(QString::number(buffer[std::size_t(4 + c)]));
 }
 
 std::array<std::uint8_t, 4> TfmD70::collectProtocolVersions() const
@@ -484,29 +484,14 @@ void TfmD70::btnConfirmClick()
 
 void TfmD70::btnRefreshClick()
 {
-    ModalJobForm form;
-    form.at = Label49->mapToGlobal(QPoint(0, 0));
-    form.steps = kD70ProgressSteps;
-    form.width = kD70ProgressWidth;
-    form.timeoutMs = ScramblerV2ParseTimeout + 1000;
-    RunModalJob(form, [this] { RefreshJob(); });
-}
-
-void TfmD70::RefreshJob()
-{
-    // The progress form goes when the job ends, however it ends.
-    auto closeForm = qScopeGuard([] { CloseModalJobForm(); });
-    clearAcSelectors();
-    if (AboutBox10)
-        AboutBox10->ClearRows();
-    ReadProgramList();
-    ReadConfig();
-    PollLinkStatus();
-    DataCA();
-    TreeView4->viewport()->update();
-    closeForm.dismiss();
-    CloseModalJobForm();
-    ReadProtocolVersions();
+    panels::D70ReadPlan plan = readPlan();
+    plan.programCommand = panels::kD70ProgramList;
+    plan.programTimeoutMs = kD70ListTimeoutMs;
+    plan.config = true;
+    plan.link = true;
+    plan.ac = true;
+    plan.versions = true;
+    runReads(plan, QStringLiteral("Reading the scrambler"), QStringLiteral("Refresh"));
 }
 
 void TfmD70::btnTessalyClick()
@@ -542,36 +527,11 @@ void TfmD70::addAcSelectorItem(const QString &name)
     }
 }
 
-void TfmD70::DataCA()
+void TfmD70::showAcTable(const QByteArray &image)
 {
-    CUdpSocket socket;
-    if (socket.Open(GetDeviceIp(), GetDevicePort()) < 0)
-        return;
-    socket.SetRecvTimeout(kD70AcTimeoutMs);
-    const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), panels::kD70AcGet};
-    socket.Send(request);
-    QByteArray image;
-    std::vector<std::uint8_t> datagram(kD70AcDatagram);
-    int count = 1;
-    for (int attempt = 0; attempt < count; ++attempt) {
-        const int received = socket.Recv(datagram);
-        if (received < 0) {
-            if (attempt == 0) {
-                socket.Close();
-                return;
-            }
-            continue;
-        }
-        if (received <= 6)
-            break; // an empty table (or nothing to take)
-        if (attempt == 0)
-            count = datagram[5];
-        // The image holds at most its 8048 bytes.
-        const qsizetype room = panels::kD70AcImageSize - image.size();
-        image.append(reinterpret_cast<const char *>(datagram.data()) + 6, std::min<qsizetype>(received - 6, room));
-    }
-    socket.Close();
-
+    clearAcSelectors();
+    if (AboutBox10)
+        AboutBox10->ClearRows();
     for (const AcTableEntry &entry : panels::ParseD70AcTable(image)) {
         addAcSelectorItem(DecodeDeviceText(entry.name));
         if (AboutBox10)

@@ -1,9 +1,11 @@
 #include "panels/base/dev_mange.h"
-#include "panels/base/modal_job_seam.h"
-#include "panels/d70/tfm_d70.h"
+#include "panels/d70/d70_scrambler_v2_panel.h"
 #include "panels/panel_fixture.h"
 #include "panels/scrambler/ac_table_dialog.h"
+#include "support/exchange_failure_recorder.h"
+#include "toolbox/widgets/device_job.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QtEndian>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -133,7 +135,6 @@ protected:
     void TearDown() override
     {
         AboutBox10 = nullptr;
-        SetModalJobRunner({}, {});
         GetDevMange()->Clear();
     }
 
@@ -335,31 +336,99 @@ TEST_F(D70PanelTest, AFailedEcmIdReadKeepsConfirmOff)
     EXPECT_FALSE(panel->btnConfirm->isEnabled());
 }
 
-TEST_F(D70PanelTest, RefreshRunsInsideTheProgressFormAndClosesIt)
+// A silent device, a garbled one, and an AC table that announces too many pages or loses one: the
+// refresh is told, and what a later Confirm writes stays as read.
+TEST_F(D70PanelTest, AFailedRefreshIsToldAndLeavesWhatConfirmWrites)
 {
-    ModalJobForm form;
-    int closes = 0;
-    bool closedInsideJob = false;
-    SetModalJobRunner(
-        [&](const ModalJobForm &f, const std::function<void()> &job) {
-            form = f;
-            job();
-            closedInsideJob = closes > 0;
-        },
-        [&] { ++closes; });
-    ScramblerV2ParseTimeout = 20000;
-
-    // No answer at all: the form still closes.
-    panel->btnRefresh->click();
-    EXPECT_EQ(form.steps, 13);
-    EXPECT_EQ(form.width, 660);
-    EXPECT_EQ(form.timeoutMs, 21000);
-    EXPECT_TRUE(closedInsideJob);
-
+    online();
     script();
+    const QByteArray entry = QByteArray::fromHex("00024141" "0101");
+    device.replyMany(D70Head({0x05}), {D70Head({0x05, 0x00, 0, 1}) + entry});
+    panel->SetActive(true);
+    ASSERT_TRUE(panel->btnConfirm->isEnabled());
+    const QList<AcTableRow> rows = dialog.Rows();
+    ASSERT_EQ(rows.size(), 1);
+
+    const QByteArray garbage(16, '\x5A');
+    // What a failed read must not put in place of the entry read.
+    const QByteArray other = QByteArray::fromHex("00024242" "0102");
+    struct Case
+    {
+        const char *what;
+        std::function<void()> arrange;
+        const char *told; // the action of the failure told
+        ExchangeFailureKind kind;
+    };
+    const Case cases[] = {
+        {"silent", [] {}, "Refresh: program list", ExchangeFailureKind::NoReply},
+        {"garbled",
+         [&] { device.onPrefix(QByteArray("G"), [garbage](const QByteArray &) {
+                   return std::vector<FakeDatagram>{FakeDatagram(garbage)};
+               }); },
+         "Refresh: program list", ExchangeFailureKind::NotEchoed},
+        {"an AC count past the table's pages",
+         [&] {
+             script();
+             device.replyMany(D70Head({0x05}), {D70Head({0x05, 0x00, 0, 200}) + other});
+         },
+         "Refresh: AC table (announces 200 datagrams, a table has at most 9)", ExchangeFailureKind::ShortReply},
+        {"a lost AC page",
+         [&] {
+             script();
+             device.replyMany(D70Head({0x05}), {D70Head({0x05, 0x00, 0, 3}) + other, D70Head({0x05, 0x00, 1, 3}) + "\x01"});
+         },
+         "Refresh: AC table (2 of 3 datagrams came)", ExchangeFailureKind::ShortReply},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        device.clearScript();
+        c.arrange();
+        ExchangeFailureRecorder told;
+        panel->btnRefresh->click();
+        const auto row = std::find_if(told.rows.begin(), told.rows.end(), [&](const TExchangeFailure &failure) {
+            return failure.action == QString::fromLatin1(c.told);
+        });
+        ASSERT_NE(row, told.rows.end()) << told.rows.size() << " rows";
+        EXPECT_EQ(row->ip, device.ip());
+        EXPECT_EQ(row->kind, c.kind);
+        EXPECT_EQ(dialog.Rows(), rows) << "the list a later AC Confirm writes back stays as it was";
+        EXPECT_EQ(panel->Channels[0].acIndex->count(), 1);
+        EXPECT_EQ(shown("edtScramblerCh1EcmgIp").toStdString(), "10.0.0.1");
+        EXPECT_EQ(panel->Channels[0].protocolVersion->currentText().toStdString(), "3");
+        EXPECT_TRUE(panel->btnConfirm->isEnabled());
+    }
+
+    // Confirm still writes back the block as read, masks included.
+    device.clearScript();
+    script();
+    device.clearRequests();
+    panel->btnConfirm->click();
+    EXPECT_EQ(Hex(sentBlock()), Hex(D70SampleBlock()));
+}
+
+TEST_F(D70PanelTest, ACancelledRefreshSendsNothingMoreAndChangesNothing)
+{
+    online();
+    script();
+    activate();
+    ASSERT_EQ(panel->TreeView4->topLevelItem(0)->childCount(), 2);
+    // The list comes; the configuration would take its time.
+    device.silence(D70Head({0x03}));
+    InstallDeviceJobWatcher([this](const TDeviceJobView &view) {
+        if (!sent(0x03).empty())
+            view.cancel();
+    });
+    auto unwatch = qScopeGuard([] { InstallDeviceJobWatcher({}); });
+    ExchangeFailureRecorder told;
     panel->btnRefresh->click();
+    EXPECT_FALSE(device.waitForRequests(device.requestCount() + 1, 300));
+    EXPECT_EQ(sent(0x02).size(), 1u);
+    EXPECT_EQ(sent(0x03).size(), 1u);
+    for (int command : {0x0C, 0x07, 0x05, 0x0B})
+        EXPECT_TRUE(sent(command).empty()) << command;
+    EXPECT_EQ(panel->TreeView4->topLevelItem(0)->childCount(), 2) << "the list that came is not shown";
     EXPECT_EQ(shown("edtScramblerCh1EcmgIp").toStdString(), "10.0.0.1");
-    EXPECT_EQ(closes, 2);
+    EXPECT_TRUE(told.rows.empty()) << "the operator's own Cancel is not a fault";
 }
 
 TEST_F(D70PanelTest, ParseTimeoutFollowsItsEdit)
@@ -583,34 +652,32 @@ TEST_F(D70PanelTest, SpaceAndTheProgramBoxMarkOrClearAllComponents)
     EXPECT_EQ(program(1)->checkState(0), Qt::Checked);
 }
 
-TEST_F(D70PanelTest, ParseRunsInsideTheProgressFormAndClosesIt)
+TEST_F(D70PanelTest, ParseRunsAsAJobAndReadsTheBlockOnlyWhenProgramsCame)
 {
-    int runs = 0;
-    int closes = 0;
-    ModalJobForm form;
-    SetModalJobRunner(
-        [&](const ModalJobForm &f, const std::function<void()> &job) {
-            form = f;
-            ++runs;
-            job();
-        },
-        [&] { ++closes; });
     ScramblerV2ParseTimeout = 200;
     online();
     script();
+    QStringList captions;
+    InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        if (captions.isEmpty() || captions.last() != view.caption)
+            captions << view.caption;
+    });
+    auto unwatch = qScopeGuard([] { InstallDeviceJobWatcher({}); });
 
-    // The device does not answer the parse: the tree stays empty and the form still closes.
+    // The device does not answer the parse: the tree stays empty and nothing else but the versions
+    // is asked for.
+    ExchangeFailureRecorder told;
     panel->btnParsePrg->click();
-    EXPECT_EQ(runs, 1);
-    EXPECT_EQ(closes, 1);
-    EXPECT_EQ(form.timeoutMs, 1200);
+    EXPECT_EQ(captions, QStringList{QStringLiteral("Parsing the programs")});
     EXPECT_EQ(panel->TreeView4->topLevelItem(0)->childCount(), 0);
     EXPECT_TRUE(sent(0x03).empty());
-    EXPECT_TRUE(panel->btnParsePrg->isEnabled());
+    EXPECT_EQ(sent(0x0B).size(), 1u);
+    ASSERT_EQ(told.rows.size(), 1u);
+    EXPECT_EQ(told.rows[0].action, QStringLiteral("Parse Prg: program parse"));
+    EXPECT_EQ(told.rows[0].kind, ExchangeFailureKind::NoReply);
 
     device.replyMany(D70Head({0x01}), D70ProgramReply(0x01, D70TwoPrograms()));
     panel->btnParsePrg->click();
-    EXPECT_EQ(closes, 2);
     EXPECT_EQ(panel->TreeView4->topLevelItem(0)->childCount(), 2);
     // The configuration read follows and marks the new tree.
     EXPECT_EQ(sent(0x03).size(), 1u);

@@ -1,0 +1,272 @@
+#include "panels/core/d70_reads.h"
+
+#include "toolbox/transport/device_job_state.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/transport/recv_pkts.h"
+#include "toolbox/transport/udp_socket.h"
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+namespace orvik::panels {
+
+namespace {
+
+constexpr int kD70ConfigTimeoutMs = 500;
+constexpr int kD70TableTimeoutMs = 1000;
+constexpr int kD70VersionTimeoutMs = 1000;
+constexpr int kD70LinkTimeoutMs = 500;
+constexpr int kD70AcTimeoutMs = 100;
+constexpr int kD70Datagram = 1006;
+constexpr int kD70ReplyBuffer = 1024;
+// A program or AC datagram: 47 70 command 01 index count, then its data.
+constexpr int kD70DatagramHead = 6;
+
+QByteArray d70Bytes(std::span<const std::uint8_t> bytes)
+{
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// Counts the steps of one job and tells whether it goes on.
+class D70Steps
+{
+public:
+    D70Steps(const D70ReadPlan &plan, TDeviceJobState *job) : m_job(job)
+    {
+        m_total = (plan.programCommand != 0 ? 1 : 0) + (plan.config ? 1 + kD70Channels : 0) + (plan.link ? 1 : 0)
+                  + (plan.ac ? 1 : 0) + (plan.versions ? 1 : 0);
+    }
+    // False once the operator cancelled: no further read goes out.
+    bool next()
+    {
+        if (m_job && m_job->Cancelled())
+            return false;
+        StepJob(m_job, m_done++, m_total);
+        return true;
+    }
+
+private:
+    TDeviceJobState *m_job;
+    int m_done = 0;
+    int m_total = 0;
+};
+
+// One request whose reply echoes it and carries `payloadSize` bytes after the echo.
+std::optional<QByteArray> d70Query(const D70ReadPlan &plan, std::span<const std::uint8_t> request, int payloadSize,
+                                   int timeoutMs, const QString &what, std::vector<D70ReadFailure> &failures)
+{
+    std::vector<std::uint8_t> reply(kD70ReplyBuffer);
+    const int received = SendRequestEx(plan.ip, plan.port, request, reply, timeoutMs);
+    const auto fail = [&](ExchangeFailureKind kind) {
+        failures.push_back({what, kind});
+        return std::nullopt;
+    };
+    if (received < 0)
+        return fail(ExchangeFailureKind::NoReply);
+    if (!EchoMatches(std::span(reply).first(std::size_t(received)), request))
+        return fail(ExchangeFailureKind::NotEchoed);
+    if (received < int(request.size()) + payloadSize)
+        return fail(ExchangeFailureKind::ShortReply);
+    return d70Bytes(std::span(reply).subspan(request.size(), std::size_t(payloadSize)));
+}
+
+// The program list or the parse: the first datagram announces how many come (one byte); a lost or
+// broken datagram loses the whole list.
+std::optional<QByteArray> d70ReadPrograms(const D70ReadPlan &plan, std::vector<D70ReadFailure> &failures)
+{
+    const QString what = plan.programCommand == kD70ProgramParse ? QStringLiteral("program parse")
+                                                                 : QStringLiteral("program list");
+    CUdpSocket socket;
+    if (socket.Open(plan.ip, plan.port) < 0) {
+        failures.push_back({what, ExchangeFailureKind::NotSent});
+        return std::nullopt;
+    }
+    socket.SetRecvTimeout(plan.programTimeoutMs);
+    const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), plan.programCommand};
+    socket.Send(request);
+    QByteArray data;
+    std::vector<std::uint8_t> datagram(kD70Datagram);
+    int count = 1;
+    for (int i = 0; i < count; ++i) {
+        const int received = socket.Recv(datagram);
+        if (received < 0) {
+            failures.push_back({i == 0 ? what : what + QStringLiteral(" (datagrams lost)"),
+                                i == 0 ? ExchangeFailureKind::NoReply : ExchangeFailureKind::ShortReply});
+            return std::nullopt;
+        }
+        if (!EchoMatches(std::span(datagram).first(std::size_t(received)), request)) {
+            failures.push_back({what, ExchangeFailureKind::NotEchoed});
+            return std::nullopt;
+        }
+        if (received < kD70DatagramHead) {
+            failures.push_back({what, ExchangeFailureKind::ShortReply});
+            return std::nullopt;
+        }
+        if (i == 0) {
+            count = datagram[5];
+            if (count == 0)
+                break; // no program
+        }
+        data.append(d70Bytes(std::span(datagram).subspan(kD70DatagramHead, std::size_t(received - kD70DatagramHead))));
+    }
+    return data;
+}
+
+// The configuration block, in fragments.
+std::optional<QByteArray> d70ReadConfig(const D70ReadPlan &plan, std::vector<D70ReadFailure> &failures)
+{
+    const QString what = QStringLiteral("configuration");
+    CUdpSocket socket;
+    if (socket.Open(plan.ip, plan.port) < 0) {
+        failures.push_back({what, ExchangeFailureKind::NotSent});
+        return std::nullopt;
+    }
+    socket.SetRecvTimeout(kD70ConfigTimeoutMs);
+    const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), kD70ConfigGet};
+    socket.Send(request);
+    TRecvPkts packets;
+    packets.Init(socket, 1000);
+    const unsigned length = packets.Receive(request, 2, 3);
+    socket.Close();
+    // Only a whole block is taken.
+    if (length < 3 + unsigned(kD70BlockSize)) {
+        failures.push_back({what, length == 0 ? ExchangeFailureKind::NoReply : ExchangeFailureKind::ShortReply});
+        return std::nullopt;
+    }
+    return d70Bytes(packets.Block().subspan(3, kD70BlockSize));
+}
+
+std::optional<QByteArray> d70ReadLink(const D70ReadPlan &plan, std::vector<D70ReadFailure> &failures)
+{
+    const QString what = QStringLiteral("link status");
+    CUdpSocket socket;
+    if (socket.Open(plan.ip, plan.port) < 0) {
+        failures.push_back({what, ExchangeFailureKind::NotSent});
+        return std::nullopt;
+    }
+    socket.SetRecvTimeout(kD70LinkTimeoutMs);
+    const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), kD70LinkStatus};
+    socket.Send(request);
+    std::vector<std::uint8_t> reply(kD70ReplyBuffer);
+    const int received = socket.Recv(reply);
+    if (received < 0) {
+        failures.push_back({what, ExchangeFailureKind::NoReply});
+        return std::nullopt;
+    }
+    const std::span<const std::uint8_t> bytes = std::span(reply).first(std::size_t(received));
+    if (!EchoMatches(bytes, request)) {
+        failures.push_back({what, ExchangeFailureKind::NotEchoed});
+        return std::nullopt;
+    }
+    if (!DecodeD70LinkStatus(d70Bytes(bytes))) {
+        failures.push_back({what, ExchangeFailureKind::ShortReply});
+        return std::nullopt;
+    }
+    return d70Bytes(bytes);
+}
+
+// The AC table: the first datagram announces how many come, at most the table's pages; only a
+// table that came whole is of use.
+std::optional<QByteArray> d70ReadAc(const D70ReadPlan &plan, std::vector<D70ReadFailure> &failures)
+{
+    const QString what = QStringLiteral("AC table");
+    CUdpSocket socket;
+    if (socket.Open(plan.ip, plan.port) < 0) {
+        failures.push_back({what, ExchangeFailureKind::NotSent});
+        return std::nullopt;
+    }
+    socket.SetRecvTimeout(kD70AcTimeoutMs);
+    const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), kD70AcGet};
+    socket.Send(request);
+    QByteArray image;
+    std::vector<std::uint8_t> datagram(kD70Datagram);
+    int count = 1;
+    for (int i = 0; i < count; ++i) {
+        const int received = socket.Recv(datagram);
+        if (received < 0) {
+            failures.push_back({i == 0 ? what : what + QStringLiteral(" (%1 of %2 datagrams came)").arg(i).arg(count),
+                                i == 0 ? ExchangeFailureKind::NoReply : ExchangeFailureKind::ShortReply});
+            return std::nullopt;
+        }
+        if (!EchoMatches(std::span(datagram).first(std::size_t(received)), request)) {
+            failures.push_back({what, ExchangeFailureKind::NotEchoed});
+            return std::nullopt;
+        }
+        if (received <= kD70DatagramHead)
+            break; // an empty table, or the end of it
+        if (i == 0) {
+            count = datagram[5];
+            if (count > kD70AcMaxDatagrams) {
+                failures.push_back({what + QStringLiteral(" (announces %1 datagrams, a table has at most %2)")
+                                               .arg(count)
+                                               .arg(kD70AcMaxDatagrams),
+                                    ExchangeFailureKind::ShortReply});
+                return std::nullopt;
+            }
+        }
+        // The image holds at most its 8048 bytes.
+        const qsizetype room = kD70AcImageSize - image.size();
+        image.append(d70Bytes(std::span(datagram).subspan(
+            kD70DatagramHead, std::size_t(std::min<qsizetype>(received - kD70DatagramHead, room)))));
+    }
+    return image;
+}
+
+} // namespace
+
+bool D70Reads::ecmIdsWhole() const
+{
+    return std::all_of(ecmIds.begin(), ecmIds.end(), [](const std::optional<QByteArray> &table) { return table.has_value(); });
+}
+
+D70Reads ReadD70(const D70ReadPlan &plan, TDeviceJobState *job)
+{
+    D70Reads reads;
+    D70Steps steps(plan, job);
+    if (plan.programCommand != 0) {
+        if (!steps.next())
+            return reads;
+        reads.programs = d70ReadPrograms(plan, reads.failures);
+    }
+    const bool programsCame = reads.programs && !ParseD70ProgramRecords(*reads.programs).isEmpty();
+    const bool followOn = !plan.onlyAfterPrograms || programsCame;
+    if (plan.config && followOn) {
+        if (!steps.next())
+            return reads;
+        reads.config = d70ReadConfig(plan, reads.failures);
+        // The ECM id tables belong to the block: read only after a whole one.
+        for (int c = 0; reads.config && c < kD70Channels; ++c) {
+            if (!steps.next())
+                return reads;
+            const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), kD70EcmIdTable, 0x00, std::uint8_t(c)};
+            reads.ecmIds[std::size_t(c)] = d70Query(plan, request, kD70EcmIdTableSize, kD70TableTimeoutMs,
+                                                    QStringLiteral("ECM id table of CH%1").arg(c + 1), reads.failures);
+        }
+    }
+    if (plan.link && followOn) {
+        if (!steps.next())
+            return reads;
+        reads.linkAsked = true;
+        reads.link = d70ReadLink(plan, reads.failures);
+    }
+    if (plan.ac) {
+        if (!steps.next())
+            return reads;
+        reads.acImage = d70ReadAc(plan, reads.failures);
+    }
+    if (plan.versions) {
+        if (!steps.next())
+            return reads;
+        const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), kD70ProtocolVersions, 0x00};
+        if (const std::optional<QByteArray> versions = d70Query(plan, request, kD70Channels, kD70VersionTimeoutMs,
+                                                                QStringLiteral("protocol versions"), reads.failures)) {
+            std::array<std::uint8_t, kD70Channels> bytes{};
+            std::copy(versions->begin(), versions->end(), bytes.begin());
+            reads.versions = bytes;
+        }
+    }
+    return reads;
+}
+
+} // namespace orvik::panels
