@@ -32,7 +32,19 @@ thread_local const std::atomic<bool> *t_receiveCancel = nullptr;
 // How often a cancellable receive looks at its flag.
 constexpr long kCancelSliceMs = 20;
 
+std::atomic<int> g_receiveTimeoutCap{0};
+
 } // namespace
+
+void SetReceiveTimeoutCapForTesting(int ms)
+{
+    g_receiveTimeoutCap = ms > 0 ? ms : 0;
+}
+
+int ReceiveTimeoutCap()
+{
+    return g_receiveTimeoutCap.load();
+}
 
 void SetThreadExchangeCancel(const std::atomic<bool> *cancel)
 {
@@ -51,6 +63,8 @@ int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int 
     // Every datagram lands here first, so neither a stranger's datagram nor an over-long one
     // touches the caller's buffer (which may still hold the request). No UDP datagram is longer.
     std::array<std::uint8_t, 65536> landing;
+    if (const int cap = g_receiveTimeoutCap.load(); cap > 0 && timeoutMs > cap)
+        timeoutMs = cap;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     // On the window's thread the wait runs in short slices with the window's work between them.
