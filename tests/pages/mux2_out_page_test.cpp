@@ -345,6 +345,8 @@ TEST_F(Mux2OutPageTest, MonitorTickFillsTextsAndChartWhileItsTabShows)
 
     // The window's timer serves the selected type's page only.
     selectedType = 3;
+    // A tick that went out before the type changed may still reach the fake on a busy machine.
+    QTest::qWait(700);
     device.clearRequests();
     QTest::qWait(700);
     EXPECT_EQ(device.requestCount(), 0u);

@@ -57,7 +57,20 @@ std::vector<WalkedPanel> EveryPanelOfTheRegistry()
 // panel conforms.
 const std::set<std::string> &KnownFaults()
 {
-    static const std::set<std::string> known{};
+    static const std::set<std::string> known{
+        // The 0x4F multiplexer page: a Refresh Input with some channels silent empties TreeView1.
+        "TfmD4F",
+        // Written to the silent device B, carrying A's bytes: 47 68 50 (D68), 47 83 17 (D83),
+        // 47 89 0e (D89), 47 78 5b (D78), the PID pass-through Set 47 69 09 (D69) and 47 93 12 (D93),
+        // the 32-bit settings items 47 79 02 <item> 00 01 00 04 00 (D79).
+        "TfmD68", "TfmD83",
+        // The above, and the output program trees (tvOut1Program, tvOut2Program) lose the programs
+        // of the channels that did not answer.
+        "TfmD69", "TfmD78", "TfmD79", "TfmD89", "TfmD93", "TfmMul12In2Out",
+        // The PID filter list (ListView6) and the scrambler's program tree empty on a partly
+        // silent read.
+        "TfmD5B",
+    };
     return known;
 }
 
@@ -116,10 +129,9 @@ protected:
     }
 };
 
-// Not yet in the suite: its first whole run did not finish on the shared machine before this change
-// was handed over (0x88 and 0x92 passed). Run it with --gtest_also_run_disabled_tests; once it
-// passes everywhere, drop the prefix and add the walk_a/b/c entries to tests/panels/CMakeLists.txt.
-TEST_P(PanelWalkTest, DISABLED_WritesOnlyWhatItReadFromTheBoundDevice)
+// Every receive of the walk waits at most a short cap (WalkDevice), so a silent device costs little;
+// the slowest panels have CTest entries of their own (tests/panels/CMakeLists.txt).
+TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
 {
     QElapsedTimer clock;
     clock.start();

@@ -1,5 +1,6 @@
 #include "support/panel_walk.h"
 
+#include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -74,6 +75,12 @@ WalkDevice::WalkDevice(const WalkPattern &pattern)
         const int length = known != state->blockSizes.end() ? known->second : state->padLength;
         return std::vector<FakeDatagram>{{request + pad.Pad(length)}};
     });
+    SetReceiveTimeoutCapForTesting(kWalkAnsweredCapMs);
+}
+
+WalkDevice::~WalkDevice()
+{
+    SetReceiveTimeoutCapForTesting(0);
 }
 
 void WalkDevice::LearnBlocks(const QWidget *root)
@@ -88,12 +95,14 @@ void WalkDevice::AnswerEverything()
 {
     std::lock_guard lock(m_state->mutex);
     m_state->mode = State::Mode::Answer;
+    SetReceiveTimeoutCapForTesting(kWalkAnsweredCapMs);
 }
 
 void WalkDevice::BeSilent()
 {
     std::lock_guard lock(m_state->mutex);
     m_state->mode = State::Mode::Silent;
+    SetReceiveTimeoutCapForTesting(kWalkSilentCapMs);
 }
 
 void WalkDevice::AnswerOnly(std::function<bool(const QByteArray &request)> answers)
@@ -101,6 +110,7 @@ void WalkDevice::AnswerOnly(std::function<bool(const QByteArray &request)> answe
     std::lock_guard lock(m_state->mutex);
     m_state->mode = State::Mode::Some;
     m_state->answers = std::move(answers);
+    SetReceiveTimeoutCapForTesting(kWalkSilentCapMs);
 }
 
 void WalkDevice::SetPadLength(int length)

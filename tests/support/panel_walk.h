@@ -59,11 +59,15 @@ extern const WalkPattern kWalkPatternB;
 
 // A fake device for the walk. Answering, it echoes each request and pads it with its pattern: to the
 // declared size for the read requests it learnt, else to the round's pad length. Silent, it answers
-// nothing; partly silent, it answers only the requests for which `answers` says so.
+// nothing; partly silent, it answers only the requests for which `answers` says so. Each mode sets
+// the receive cap that fits it; the last device to go lifts the cap.
 class WalkDevice
 {
 public:
     explicit WalkDevice(const WalkPattern &pattern);
+    ~WalkDevice();
+    WalkDevice(const WalkDevice &) = delete;
+    WalkDevice &operator=(const WalkDevice &) = delete;
 
     FakeDevice &device() { return m_device; }
     const FakeDevice &device() const { return m_device; }
@@ -89,6 +93,13 @@ private:
     WalkPattern m_pattern;
     std::shared_ptr<State> m_state;
 };
+
+// The longest a receive waits during a walk (SetReceiveTimeoutCapForTesting), set by the walk device
+// that last changed its mode: a walk device answers on loopback at once, so only the requests it
+// leaves unanswered wait this long. A reply that comes later still (a crowded machine) makes that
+// request silent, which the walk also allows: what it checks holds for silent requests too.
+inline constexpr int kWalkAnsweredCapMs = 100; // while a device answers everything
+inline constexpr int kWalkSilentCapMs = 20;    // while it is silent, or answers only some requests
 
 // The answers of everything a button may ask while it lives: message boxes (Yes where offered,
 // else OK), modal dialogs (a save-file picker gets a fresh file in `folder()` and is accepted,

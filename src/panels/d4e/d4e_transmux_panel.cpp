@@ -692,6 +692,10 @@ void TfmD4E::btnOrgNetworkIdGetClick()
 
 void TfmD4E::btnOrgNetworkIdSetClick()
 {
+    if (edtOrgNetworkId->text().trimmed().isEmpty()) {
+        d4eWarn(this, QStringLiteral("Read the original network ID first (Get), or type one. Nothing was sent."));
+        return;
+    }
     GuardConversion(
         [this] {
             const auto value = d4eIdValue(edtOrgNetworkId->text(), decimalIds());
@@ -715,9 +719,12 @@ void TfmD4E::btnSetSDTClick()
 
 void TfmD4E::SetDevice(const QString &ip, int port)
 {
-    // A settings block read from another device must never be written to this one.
-    if (ip != GetDeviceIp() || port != GetDevicePort())
+    // A settings block or a network ID read from another device must never be written to this one.
+    if (ip != GetDeviceIp() || port != GetDevicePort()) {
         forgetSettings();
+        if (edtOrgNetworkId)
+            edtOrgNetworkId->clear();
+    }
     TfmDev::SetDevice(ip, port);
     m_ipCopy = ip.left(kD4EIpCopyLength);
 }

@@ -217,9 +217,11 @@ void TfmIpMux2Out::SetDevice(const QString &ip, int port)
     if (!m_features.nitItemSend)
         fmNIT1->setDevicePort(port);
     if (other) {
-        // The maxima and the network block belong to the device that was bound.
+        // The maxima, the network block and the pass-through list belong to the device that was bound.
         m_maxRateA = 0;
         m_maxRateB = 0;
+        m_passRows.clear();
+        showPassRows();
         if (btnNetSet)
             btnNetSet->setEnabled(false);
     }

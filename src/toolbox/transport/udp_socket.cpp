@@ -33,6 +33,7 @@ thread_local const std::atomic<bool> *t_receiveCancel = nullptr;
 // How often a cancellable receive looks at its flag.
 constexpr long kCancelSliceMs = 20;
 
+std::atomic<int> g_receiveTimeoutCap{0};
 std::atomic<AnswerOnItsWayCheck> g_answerOnItsWay{nullptr};
 // How long a receive waits on before it asks the check again.
 constexpr auto kAnswerOnItsWayStep = std::chrono::milliseconds(5);
@@ -42,6 +43,16 @@ constexpr auto kAnswerOnItsWayStep = std::chrono::milliseconds(5);
 void SetAnswerOnItsWayCheck(AnswerOnItsWayCheck check)
 {
     g_answerOnItsWay.store(check);
+}
+
+void SetReceiveTimeoutCapForTesting(int ms)
+{
+    g_receiveTimeoutCap = ms > 0 ? ms : 0;
+}
+
+int ReceiveTimeoutCap()
+{
+    return g_receiveTimeoutCap.load();
 }
 
 void SetThreadExchangeCancel(const std::atomic<bool> *cancel)
@@ -61,6 +72,8 @@ int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int 
     // Every datagram lands here first, so neither a stranger's datagram nor an over-long one
     // touches the caller's buffer (which may still hold the request). No UDP datagram is longer.
     std::array<std::uint8_t, 65536> landing;
+    if (const int cap = g_receiveTimeoutCap.load(); cap > 0 && timeoutMs > cap)
+        timeoutMs = cap;
     using Clock = std::chrono::steady_clock;
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     const auto latest = deadline + std::chrono::milliseconds(kAnswerOnItsWayMaxMs);

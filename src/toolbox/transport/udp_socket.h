@@ -41,6 +41,15 @@ using AnswerOnItsWayCheck = bool (*)();
 inline constexpr int kAnswerOnItsWayMaxMs = 10000;
 void SetAnswerOnItsWayCheck(AnswerOnItsWayCheck check);
 
+// A test seam: caps the time-out of every receive of the process (every thread) at `ms`; 0 or less
+// lifts the cap. The console never sets it: its receives wait as long as their requests say. The
+// device-panel conformance walk sets it so that a silent device costs it a short wait per receive
+// instead of the full time-out, which changes nothing it checks (a capped wait still ends as a
+// time-out, and a reply on time still arrives).
+void SetReceiveTimeoutCapForTesting(int ms);
+// The cap in force (0 when none): what a receive's time-out is cut to.
+int ReceiveTimeoutCap();
+
 // Sets SO_RCVTIMEO on a socket of one's own, as given (no clamp). Returns the option call's result.
 int SetSocketRecvTimeout(int fd, int ms);
 

@@ -321,6 +321,17 @@ TEST_F(D10Panel, SystemPageReadsWhenShownAndKeepsItsEditsWithoutAReply)
                                        QByteArray::fromHex("475202070001000400 34120000"),
                                        QByteArray::fromHex("47520a01 01"), QByteArray::fromHex("475202050001000100 01")};
     EXPECT_EQ(device.requests(), sent);
+
+    // Bound to another unit and back, the network ID shown is no longer one read from this unit:
+    // its Set sends nothing until a Get or a typed value.
+    panel->SetDevice(device.ip(), device.port() + 1);
+    panel->SetDevice(device.ip(), device.port());
+    EXPECT_TRUE(panel->edtOrgNetworkId->text().isEmpty());
+    device.clearRequests();
+    boxes.clear();
+    panel->btnOrgNetworkIdSet->click();
+    EXPECT_TRUE(device.requests().empty());
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the original network ID first")));
 }
 
 TEST_F(D10Panel, PassThroughReadsEightChannelsWritesFourAndRefusesOtherChannels)

@@ -463,6 +463,11 @@ TEST_F(D79PanelTest, APassThroughGetWithASilentChannelLeavesTheList)
     press("btnGetTransparentTransmitTable");
     ASSERT_EQ(panel->passRows().size(), 2);
     EXPECT_EQ(panel->passRows()[1], (panels::TPassThroughRow{2, 2, 0x20, 0x21}));
+
+    // Bound to another unit, the list read from this one is forgotten: its Set cannot carry it there.
+    panel->SetDevice(device.dev.ip(), device.dev.port() + 1);
+    EXPECT_TRUE(panel->passRows().isEmpty());
+    EXPECT_EQ(panel->lvTransparentTransmit->topLevelItemCount(), 0);
 }
 
 // ---- NIT --------------------------------------------------------------------------------------------
