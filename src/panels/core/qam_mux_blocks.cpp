@@ -184,32 +184,41 @@ bool MuxGetInPrgRecord(const TMuxExchange &x, const QString &ip, int port, int c
                      x.layout, record);
 }
 
-std::optional<std::vector<TMuxPrgRecord>> MuxReadOutPrgList(const TMuxExchange &x, const QString &ip, int port,
-                                                            int card, int outCh)
+namespace {
+
+// A whole list: its count, then every record; nothing when any of them went unanswered.
+template <typename ReadRecord>
+std::optional<std::vector<TMuxPrgRecord>> muxReadList(const QString &ip, int port, const QByteArray &countRequest,
+                                                      int timeoutMs, ReadRecord readRecord)
 {
-    const std::optional<int> count = muxCountRead(ip, port, muxRequest({0x47, x.type, kMuxOutCount, card, outCh}),
-                                                  x.readTimeoutMs);
+    const std::optional<int> count = muxCountRead(ip, port, countRequest, timeoutMs);
     if (!count)
         return std::nullopt;
     std::vector<TMuxPrgRecord> records(static_cast<std::size_t>(*count));
     for (int i = 0; i < *count; ++i)
-        if (!MuxGetOutPrgRecord(x, ip, port, card, outCh, i, records[std::size_t(i)]))
+        if (!readRecord(i, records[std::size_t(i)]))
             return std::nullopt;
     return records;
+}
+
+} // namespace
+
+std::optional<std::vector<TMuxPrgRecord>> MuxReadOutPrgList(const TMuxExchange &x, const QString &ip, int port,
+                                                            int card, int outCh)
+{
+    return muxReadList(ip, port, muxRequest({0x47, x.type, kMuxOutCount, card, outCh}), x.readTimeoutMs,
+                       [&](int i, TMuxPrgRecord &record) {
+                           return MuxGetOutPrgRecord(x, ip, port, card, outCh, i, record);
+                       });
 }
 
 std::optional<std::vector<TMuxPrgRecord>> MuxReadInPrgList(const TMuxExchange &x, const QString &ip, int port,
                                                            int card, int input, int outCh)
 {
-    const std::optional<int> count = muxCountRead(ip, port, muxInputRequest(x, kMuxInCount, card, outCh, {input}),
-                                                  x.readTimeoutMs);
-    if (!count)
-        return std::nullopt;
-    std::vector<TMuxPrgRecord> records(static_cast<std::size_t>(*count));
-    for (int i = 0; i < *count; ++i)
-        if (!MuxGetInPrgRecord(x, ip, port, card, input, i, records[std::size_t(i)], outCh))
-            return std::nullopt;
-    return records;
+    return muxReadList(ip, port, muxInputRequest(x, kMuxInCount, card, outCh, {input}), x.readTimeoutMs,
+                       [&](int i, TMuxPrgRecord &record) {
+                           return MuxGetInPrgRecord(x, ip, port, card, input, i, record, outCh);
+                       });
 }
 
 QString TPrgOutMap::joined() const

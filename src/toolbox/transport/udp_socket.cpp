@@ -50,11 +50,6 @@ void SetReceiveTimeoutCapForTesting(int ms)
     g_receiveTimeoutCap = ms > 0 ? ms : 0;
 }
 
-int ReceiveTimeoutCap()
-{
-    return g_receiveTimeoutCap.load();
-}
-
 void SetThreadExchangeCancel(const std::atomic<bool> *cancel)
 {
     t_receiveCancel = cancel;

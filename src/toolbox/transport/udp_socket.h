@@ -47,8 +47,6 @@ void SetAnswerOnItsWayCheck(AnswerOnItsWayCheck check);
 // instead of the full time-out, which changes nothing it checks (a capped wait still ends as a
 // time-out, and a reply on time still arrives).
 void SetReceiveTimeoutCapForTesting(int ms);
-// The cap in force (0 when none): what a receive's time-out is cut to.
-int ReceiveTimeoutCap();
 
 // Sets SO_RCVTIMEO on a socket of one's own, as given (no clamp). Returns the option call's result.
 int SetSocketRecvTimeout(int fd, int ms);
