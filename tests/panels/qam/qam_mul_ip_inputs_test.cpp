@@ -6,6 +6,7 @@
 #include "panels/qam/qam_mul_page.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -423,6 +424,11 @@ TEST_F(D4FMulPage, RefreshInputKeepsTheProgramsOfAnInputThatDidNotAnswer)
     page->btnRefreashInput->click();
     EXPECT_EQ(programs(), (std::vector<int>{2, 2}));
     EXPECT_EQ(inputCaptions(), captions.mid(0, 2));
+
+    // Bound to another device, the inputs of this one go with their programs.
+    ForgetKeptState(page.get());
+    EXPECT_EQ(root()->childCount(), 0);
+    device.clearScript();
 }
 
 TEST_F(D4FMulPage, AtMostThirtyTwoInputsAreSelected)
