@@ -4,6 +4,8 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/texts/text_id.h"
 #include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 
@@ -90,6 +92,11 @@ TPidPassPage::TPidPassPage(TPidPassProfile profile, QWidget *parent) : QWidget(p
     connect(btnSetTransparentTransmitTable, &QPushButton::clicked, this,
             [this] { btnSetTransparentTransmitTableClick(); });
     m_edit = [this](const PidPassEntry *current) { return EditDialog(current); };
+    // Bound to another device: the rows read from the one left behind go.
+    new TKeptState(this, [this] {
+        lvTransparentTransmit->clear();
+        m_read = false;
+    });
 }
 
 void TPidPassPage::InitTexts()
@@ -230,13 +237,18 @@ void TPidPassPage::btnGetTransparentTransmitTableClick()
         channels[std::size_t(ch - 1)] = *decoded;
     }
     lvTransparentTransmit->clear();
+    m_read = true;
+    NoteDeviceRead(this);
     for (const DA0PidPassChannel &channel : channels)
         for (const PidPassEntry &entry : channel.entries)
             addRow(entry);
 }
 
+// Every channel's table is replaced: it goes only once the tables were read from the bound device.
 void TPidPassPage::btnSetTransparentTransmitTableClick()
 {
+    if (!GuardConversion([this] { RequireRead(m_read, this, QStringLiteral("PID Pass")); }, this))
+        return;
     std::vector<std::vector<PidPassEntry>> channels(std::size_t(m_profile.channels));
     for (const PidPassEntry &entry : Entries())
         if (entry.inputChannel >= 1 && entry.inputChannel <= m_profile.channels

@@ -1,5 +1,7 @@
 #include "toolbox/widgets/kept_state.h"
 
+#include "toolbox/tables/conversion_error.h"
+
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <QtWidgets/QAbstractButton>
@@ -67,6 +69,12 @@ QString ReadFirstMessage(const QString &page)
     return QStringLiteral("Read the device first: %1 was not read from this device since it was selected, "
                           "so nothing is written.")
         .arg(page);
+}
+
+void RequireRead(bool read, const QWidget *control, const QString &fallback)
+{
+    if (!read)
+        throw ConversionError(ReadFirstMessage(PageNameOf(control, fallback)));
 }
 
 void MarkDeviceButton(QAbstractButton *button, DeviceButtonRole role)

@@ -83,6 +83,14 @@ TEST_F(D78PidPass, GetReadsTheThreeChannelsIntoRows)
 
 TEST_F(D78PidPass, SetSendsEachChannelAndSkipsOtherChannels)
 {
+    // Not read from the bound unit: Set says so and sends nothing.
+    click(page().btnSetTransparentTransmitTable);
+    EXPECT_TRUE(device.requests().empty());
+    EXPECT_EQ(boxes.count(), 1);
+    for (int channel = 1; channel <= 3; ++channel)
+        device.reply(D78Device::Cmd(0x4B) + char(channel), D78PassTable(channel, 0, {}));
+    click(page().btnGetTransparentTransmitTable);
+    device.clearRequests();
     click(page().btnSetTransparentTransmitTable);
     EXPECT_EQ(device.waitForRequests(3), true);
     EXPECT_EQ(device.requests(), (std::vector<QByteArray>{D78Device::Cmd(0x4A) + QByteArray("\x01\x00", 2),
