@@ -50,7 +50,7 @@
 #include "panels/d87/d87_encoder_panel.h"
 #include "panels/d88/d88_four_input_qam_panel.h"
 #include "panels/da2/da2_tuner_gateway_panel.h"
-#include "panels/d89/tfm_d89.h"
+#include "panels/d89/d89_isdbt_remux_panel.h"
 #include "panels/d91/d91_multi_card_qam_panel.h"
 #include "panels/d94/d94_atsc_t_dpd_modulator_panel.h"
 #include "toolbox/texts/device_types.h"

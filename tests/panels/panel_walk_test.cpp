@@ -30,7 +30,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -53,22 +52,6 @@ std::vector<WalkedPanel> EveryPanelOfTheRegistry()
     for (const TBuiltinPanel &row : BuiltinPanels())
         panels.push_back({row.panelClass, row.factory});
     return panels;
-}
-
-// Panels whose remaining faults another change mends; each entry names what still fails. The walk
-// still runs them (a crash or a hang shows) but does not fail on their findings. Empty when every
-// panel conforms.
-const std::set<std::string> &KnownFaults()
-{
-    static const std::set<std::string> known{
-        // Written to the silent device B, carrying A's bytes: 47 68 50 (D68), 47 83 17 (D83),
-        // 47 89 0e (D89), 47 78 5b (D78).
-        "TfmD68", "TfmD83",
-        // The above, and the output program trees (tvOut1Program, tvOut2Program) lose the programs
-        // of the channels that did not answer.
-        "TfmD78", "TfmD89",
-    };
-    return known;
 }
 
 // The panel on a tab sheet, as the shell makes it.
@@ -118,13 +101,9 @@ class PanelWalkTest : public ::testing::TestWithParam<WalkedPanel>
 protected:
     void SetUp() override { SetLanguage(kLanguageEnglish); }
 
-    // Records a finding: a failure unless the panel is a known fault.
     void finding(const std::string &what)
     {
-        if (KnownFaults().count(GetParam().panelClass))
-            std::printf("known fault %s: %s\n", GetParam().panelClass.c_str(), what.c_str());
-        else
-            ADD_FAILURE() << what;
+        ADD_FAILURE() << what;
     }
 
     void expectNothingOfA(const WalkDevice &b, WalkSeams &seams, const char *when)

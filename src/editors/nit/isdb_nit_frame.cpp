@@ -1,6 +1,7 @@
 #include "editors/nit/isdb_nit_frame.h"
 
 #include "toolbox/texts/device_text.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 
@@ -74,6 +75,24 @@ TIsdbNitFrame::TIsdbNitFrame(QWidget *parent, const Look &look) : QWidget(parent
     connect(btnModify, &QPushButton::clicked, this, [this] { btnModifyClick(); });
     connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
     connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
+    // Bound to another device: the NIT read from the one left behind goes, back to the look after
+    // start, and Set waits for a Get.
+    new TKeptState(this, [this] {
+        chkNit_enable->setChecked(false);
+        edtVersion_number->setText(QStringLiteral("1"));
+        edtNetwork_id->clear();
+        edtNetworkName->setText(QStringLiteral("DTV"));
+        lvNit->clear();
+        m_read = false;
+    });
+}
+
+bool TIsdbNitFrame::requireRead()
+{
+    if (m_read)
+        return true;
+    refuse(ReadFirstMessage(PageNameOf(this, m_look.title)));
+    return false;
 }
 
 void TIsdbNitFrame::refuse(const QString &message)
@@ -104,6 +123,8 @@ void TIsdbNitFrame::ShowEntry(QTreeWidgetItem *row, const TIsdbNitTsEntry &entry
 void TIsdbNitFrame::showBlock(int version, int networkId, bool inUse, const QByteArray &name,
                               const std::vector<TIsdbNitTsEntry> &entries)
 {
+    m_read = true;
+    NoteDeviceRead(this);
     edtVersion_number->setText(QString::number(version));
     edtNetwork_id->setText(QString::number(networkId, 16).toUpper());
     chkNit_enable->setChecked(inUse);

@@ -19,6 +19,8 @@ namespace orvik {
 // An ISDB-T NIT as the devices keep it: whether it is sent, its version, network id and name, and the
 // list of transport streams, each row keeping its entry and edited with the NIT entry dialog. Each
 // device moves the block its own way in Get and Set; this frame holds the controls and the list.
+// The block goes back whole, so a Set waits until a Get of the bound device showed one (requireRead);
+// bound to another device, the frame forgets what it showed.
 class TIsdbNitFrame : public QWidget
 {
 public:
@@ -66,11 +68,14 @@ protected:
                    const std::vector<TIsdbNitTsEntry> &entries);
     std::vector<TIsdbNitTsEntry> rowEntries() const;
     void refuse(const QString &message);
+    // True once a block of the bound device was shown; else refuses ("Read the device first").
+    bool requireRead();
 
     EditEntry m_edit;
 
 private:
     Look m_look;
+    bool m_read = false;
 };
 
 } // namespace orvik

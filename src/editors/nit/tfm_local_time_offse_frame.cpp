@@ -5,6 +5,7 @@
 #include "editors/nit/tfrm_country_region.h"
 #include "toolbox/psi/country_tables.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QGridLayout>
@@ -43,6 +44,7 @@ TfmLocal_time_offse_frame::TfmLocal_time_offse_frame(QWidget *parent) : QWidget(
     connect(btnNit1Get, &QPushButton::clicked, this, &TfmLocal_time_offse_frame::btnNit1GetClick);
     connect(btnNit1Set, &QPushButton::clicked, this, &TfmLocal_time_offse_frame::btnNit1SetClick);
     InitTexts();
+    new TKeptState(this, [this] { m_readWhole = false; });
 }
 
 void TfmLocal_time_offse_frame::InitTexts()
@@ -160,6 +162,8 @@ void TfmLocal_time_offse_frame::btnNit1GetClick()
     lvNit->clear();
     for (const TCountryOffsetRecord &record : records)
         ShowCountryRow(new QTreeWidgetItem(lvNit), record);
+    m_readWhole = true;
+    NoteDeviceRead(this);
 }
 
 void TfmLocal_time_offse_frame::btnNit1SetClick()

@@ -30,6 +30,8 @@ public:
     // no country); the row keeps a copy of the record.
     void ShowCountryRow(QTreeWidgetItem *row, const TCountryOffsetRecord &record);
     TCountryOffsetRecord recordOf(const QTreeWidgetItem *row) const;
+    // Whether the list was read whole from the bound device (since the panel was bound to it).
+    bool readWhole() const { return m_readWhole; }
 
     TargetChannel Target;
     std::function<QString()> OnGetIp;
@@ -57,6 +59,7 @@ public slots:
 private:
     TfrmCountry_region *dialog();
     TfrmCountry_region *m_dialog = nullptr;
+    bool m_readWhole = false;
 };
 
 } // namespace orvik

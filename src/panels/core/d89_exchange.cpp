@@ -36,13 +36,16 @@ QByteArray D89MuxRequest(std::initializer_list<int> bytes)
 }
 
 // Program 0, 1, ... of a channel list: the count at `countAt`, the program's block after it.
-std::vector<TD89PrgRecord> D89ReadPrograms(const QString &ip, int port, int channel, int timeoutMs, int countAt,
-                                           const std::function<QByteArray(int)> &request)
+std::optional<std::vector<TD89PrgRecord>> D89ReadPrograms(const QString &ip, int port, int channel, int timeoutMs,
+                                                          int countAt, const std::function<QByteArray(int)> &request)
 {
     std::vector<TD89PrgRecord> programs;
     for (int index = 0; index < kD89MaxChannelRead; ++index) {
         const auto reply = D89Exchange(ip, port, request(index), kD89MuxBufferSize, timeoutMs);
-        if (!reply || reply->size() <= countAt)
+        // A program the count announced that did not come leaves the list unread.
+        if (!reply || (index > 0 && reply->size() <= countAt))
+            return std::nullopt;
+        if (reply->size() <= countAt)
             break;
         const int count = std::min<int>(static_cast<std::uint8_t>((*reply)[countAt]), kD89MaxChannelRead);
         if (count == 0)
@@ -65,14 +68,15 @@ bool D89ParseInput(const QString &ip, int port, int channel, int timeoutMs)
     return D89Exchange(ip, port, D89MuxRequest({0x03, channel - 1}), kD89MuxBufferSize, timeoutMs).has_value();
 }
 
-std::vector<TD89PrgRecord> ReadD89InputChannel(const QString &ip, int port, int channel, int timeoutMs)
+std::optional<std::vector<TD89PrgRecord>> ReadD89InputChannel(const QString &ip, int port, int channel,
+                                                              int timeoutMs)
 {
     return D89ReadPrograms(ip, port, channel, timeoutMs, 5,
                            [channel](int index) { return D89MuxRequest({0x04, channel - 1, index}); });
 }
 
-std::vector<TD89PrgRecord> ReadD89OutputChannel(const QString &ip, int port, int output, int layer, int channel,
-                                                int timeoutMs)
+std::optional<std::vector<TD89PrgRecord>> ReadD89OutputChannel(const QString &ip, int port, int output, int layer,
+                                                               int channel, int timeoutMs)
 {
     return D89ReadPrograms(ip, port, channel, timeoutMs, 7, [=](int index) {
         return D89MuxRequest({0x05, layer, channel - 1, output, index});
@@ -139,7 +143,7 @@ std::optional<std::vector<TD89PassEntry>> ReadD89PassTable(const QString &ip, in
     for (std::uint32_t index = 0; index < std::uint32_t(kD89MaxPassEntries); ++index) {
         const auto reply = D89Exchange(ip, port, D89PassReadRequest(index), 131072, timeoutMs);
         if (!reply)
-            return index == 0 ? std::nullopt : std::optional(entries);
+            return std::nullopt;
         if (reply->size() < 8 + kD89PassEntrySize)
             break;
         const auto entry = DecodeD89PassEntry(reply->mid(8, kD89PassEntrySize));

@@ -26,9 +26,9 @@ bool ReadD89SfnOutput(const QString &ip, int port, int output, TD89SfnOutput &sf
 void WriteD89SfnOutput(const QString &ip, int port, int output, const TD89SfnOutput &sfn,
                        int timeoutMs = kD89SfnTimeoutMs);
 
-// Reads entries 0, 1, ... until a reply too short to hold an entry, no reply or 2340 entries.
-// Nothing when entry 0 got no reply at all (the caller keeps its list); a short first reply is an
-// empty table. A garbled entry ends the table there.
+// Reads entries 0, 1, ... until a reply too short to hold an entry or 2340 entries. Nothing when an
+// entry got no reply at all (the caller keeps its list: the table did not come whole); a short first
+// reply is an empty table. A garbled entry ends the table there.
 std::optional<std::vector<TD89PassEntry>> ReadD89PassTable(const QString &ip, int port,
                                                            int timeoutMs = kD89PassTimeoutMs);
 // Clears the device's table, then writes every entry. Refuses (false, nothing sent) more than 2340.
@@ -43,11 +43,13 @@ inline constexpr int kD89MuxTimeoutMs = 1000;
 // Asks the device to parse an input channel ('G' 0x89 0x03); false without a reply.
 bool D89ParseInput(const QString &ip, int port, int channel, int timeoutMs);
 // The programs of an input channel (0x04), or of one output, layer and channel (0x05): program 0,
-// then the next while below the count the device gives (at most 128 are read). A reply too short to
-// carry the count, or none, ends the list. Each record carries its channel and index.
-std::vector<TD89PrgRecord> ReadD89InputChannel(const QString &ip, int port, int channel, int timeoutMs);
-std::vector<TD89PrgRecord> ReadD89OutputChannel(const QString &ip, int port, int output, int layer, int channel,
-                                                int timeoutMs = kD89MuxTimeoutMs);
+// then the next while below the count the device gives (at most 128 are read). A first reply too
+// short to carry the count is an empty list. Nothing (the caller keeps what it shows) when a program
+// the count announced did not come. Each record carries its channel and index.
+std::optional<std::vector<TD89PrgRecord>> ReadD89InputChannel(const QString &ip, int port, int channel,
+                                                              int timeoutMs);
+std::optional<std::vector<TD89PrgRecord>> ReadD89OutputChannel(const QString &ip, int port, int output, int layer,
+                                                               int channel, int timeoutMs = kD89MuxTimeoutMs);
 // Places input program (channel, index) into a layer (0x07); removes an output program (0x08).
 void D89SelectProgram(const QString &ip, int port, int channel, int index, int layer);
 void D89UnselectProgram(const QString &ip, int port, int output, int layer, int channel, int index);

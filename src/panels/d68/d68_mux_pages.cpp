@@ -15,6 +15,7 @@
 #include "toolbox/transport/param_exchange.h"
 #include "toolbox/transport/field_row.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 
@@ -156,6 +157,17 @@ TD68MulPage::TD68MulPage(TAddressGetters address, TD68Report report, QWidget *pa
         return EditProgramInfo(dialog, program);
     };
     buildTrees();
+    // Bound to another device: the program lists and the multiplex settings read from the one left
+    // behind go, and Set waits for a Get of the new one.
+    new TKeptState(this, [this] {
+        buildTrees();
+        edtTransport_stream_id->clear();
+        edtOriginal_network_id->clear();
+        rbPidNotMap->setChecked(true);
+        rbPortModeMux->setChecked(true);
+        m_settingsRead = false;
+        m_modeRead = false;
+    });
 }
 
 void TD68MulPage::InitTexts()
@@ -234,16 +246,22 @@ std::optional<TPrgInfoList> TD68MulPage::readList(int partCommand, int channel)
 
 void TD68MulPage::relistInput(QTreeWidgetItem *channelNode, int channel, const std::optional<TPrgInfoList> &list)
 {
+    if (!list)
+        return;
     ClearNodeChildren(channelNode);
-    ListChannelProgramsAll(list ? *list : TPrgInfoList{}, channelNode, channel);
+    ListChannelProgramsAll(*list, channelNode, channel);
     channelNode->setExpanded(true);
+    NoteDeviceRead(this);
 }
 
 void TD68MulPage::relistOutput(QTreeWidgetItem *channelNode, int channel, const std::optional<TPrgInfoList> &list)
 {
+    if (!list)
+        return;
     ClearNodeChildren(channelNode);
-    ListChannelProgramsRoutedCopy(list ? *list : TPrgInfoList{}, channelNode, channel);
+    ListChannelProgramsRoutedCopy(*list, channelNode, channel);
     channelNode->setExpanded(true);
+    NoteDeviceRead(this);
 }
 
 void TD68MulPage::btnRefreshInputClick()
@@ -358,14 +376,18 @@ void TD68MulPage::btnMulGetClick()
         edtTransport_stream_id->setText(FieldText(kD68TsIdRow, ReadFieldValue(block, kD68TsIdRow)));
         edtOriginal_network_id->setText(FieldText(kD68NetworkIdRow, ReadFieldValue(block, kD68NetworkIdRow)));
         (ReadFieldValue(block, kD68RemapRow) == 1 ? rbPidMap : rbPidNotMap)->setChecked(true);
+        m_settingsRead = true;
+        NoteDeviceRead(this);
     } else {
         m_report(QStringLiteral("Multiplex settings: no usable answer from the device"));
     }
     const QByteArray modeRequest = d68pHeader({0x51});
     const QByteArray mode = d68pExchange(m_address, modeRequest, 1024, kD68pShortTimeoutMs);
-    if (mode.size() >= 7 && mode.startsWith(modeRequest))
+    if (mode.size() >= 7 && mode.startsWith(modeRequest)) {
         (qFromLittleEndian<quint32>(mode.constData() + 3) == 1 ? rbPortModePass : rbPortModeMux)->setChecked(true);
-    else
+        m_modeRead = true;
+        NoteDeviceRead(this);
+    } else
         m_report(QStringLiteral("Port mode: no usable answer from the device"));
 }
 
@@ -374,6 +396,7 @@ void TD68MulPage::btnMulSetClick()
     QByteArray block(kD68MuxSize, '\0');
     const bool ok = GuardConversion(
         [&] {
+            RequireRead(m_settingsRead && m_modeRead, this, QStringLiteral("Multiplexing"));
             auto bytes = std::span(reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size()));
             for (auto [row, edit] : {std::pair{kD68TsIdRow, edtTransport_stream_id},
                                      std::pair{kD68NetworkIdRow, edtOriginal_network_id}}) {
@@ -433,6 +456,7 @@ TD68PassPage::TD68PassPage(TAddressGetters address, TD68Report report, QWidget *
         m_dialog->lblInputRange->setVisible(false);
         return m_dialog->Execute(item);
     };
+    new TKeptState(this, [this] { fmTransparentTransmit1->lvTransparentTransmit->clear(); });
 }
 
 void TD68PassPage::InitTexts()
@@ -461,13 +485,14 @@ void TD68PassPage::sendEntry(int command, const TTransparentTransmitItem &item, 
 void TD68PassPage::btnGetClick()
 {
     QTreeWidget *list = fmTransparentTransmit1->lvTransparentTransmit;
-    list->clear();
     const QByteArray request = d68pHeader({0x50, 0x12});
     const QByteArray reply = d68pExchange(m_address, request, kD68pPassBuffer, kD68pPassTimeoutMs);
     if (reply.size() <= request.size() || !reply.startsWith(request)) {
-        m_report(QStringLiteral("PID pass-through table: no usable answer from the device"));
+        m_report(QStringLiteral("PID pass-through table: no usable answer from the device; the list is as it was"));
         return;
     }
+    list->clear();
+    NoteDeviceRead(this);
     for (const TD68PassEntry &entry : D68PassEntries(QByteArrayView(reply).sliced(request.size()))) {
         const TTransparentTransmitItem item{1, 0, 1, entry.oldPid, entry.newPid};
         fmTransparentTransmit1->AddItem(item);

@@ -24,7 +24,8 @@ using TD68Report = std::function<void(const QString &)>;
 
 // The multiplexing page of the DTMB modulator: the input's programs (parsed on the device), the
 // programs selected into the output, their descriptions, the output's ids, PID remapping and port
-// mode. Requests go to the panel's address; nothing is read until a button asks.
+// mode. Requests go to the panel's address; nothing is read until a button asks. A channel whose
+// list did not come whole keeps the programs it showed.
 class TD68MulPage : public QWidget
 {
     Q_OBJECT
@@ -75,6 +76,9 @@ private:
 
     TAddressGetters m_address;
     TD68Report m_report;
+    // The multiplex settings and the port mode were read from the bound device: Set waits for both.
+    bool m_settingsRead = false;
+    bool m_modeRead = false;
 };
 
 // The PID pass-through page: every Add, Modify, Delete and Clear is sent at once, one entry per

@@ -146,12 +146,44 @@ TfmD78::TfmD78(QWidget *owner) : TfmDev(owner)
     page->addWidget(PageControl1);
     page->addLayout(buttons);
     connect(cbav_seq, &QComboBox::activated, this, [this] { m_avSelectionChanged = true; });
+    AddForgetter([this] { forgetDevice(); });
 
     m_nowMs = &SearchClockMs;
     m_wait = &SearchWaitMs;
 }
 
 TfmD78::~TfmD78() = default;
+
+// Bound to another device: every block and list read from the one left behind goes and the
+// controls show the not-read state; each Set then waits for a read of the new one. (The frames of
+// the ISDB pages forget by themselves.)
+void TfmD78::forgetDevice()
+{
+    m_haveParams = false;
+    m_selectionRead = false;
+    m_avRead = m_isdbOutRead = m_interfaceRead = m_siRead = m_periodsRead = m_networkIdsRead = m_outputRead = false;
+    m_bissRead = false;
+    m_avSelectionChanged = false;
+    m_params = QByteArray(kD78ParamSize, '\0');
+    m_av = QByteArray(kD78AvSize, '\0');
+    m_isdbOut = QByteArray(kD78IsdbOutSize, '\0');
+    m_tvStandard = 0;
+    m_programs.clear();
+    m_paramBinder->Show(m_params);
+    m_avBinder->Show(m_av);
+    m_isdbBinder->Show(m_isdbOut);
+    m_siBinder->Show(QByteArray(kD78SiLayerSize, '\0'));
+    m_outputBinder->Show(QByteArray(kD78OutputSize, '\0'));
+    m_periodBinder->Show(QByteArray(kD78TablePeriodSize, '\0'));
+    m_networkIdBinder->Show(QByteArray(kD78NetworkIdSize, '\0'));
+    m_bissBinder->Show(QByteArray(kD78BissSize, '\0'));
+    edtucDescramblerKey->clear();
+    edtucSK->clear();
+    m_selectBinder->Show(QByteArray(kD78SelectSize, '\0'));
+    chkbPrgSel->clear();
+    DrawGrid1->ShowPrograms(m_programs, m_params.mid(kD78CardOffset, kCardBytes));
+    m_mux->Forget();
+}
 
 void TfmD78::buildParamsPage()
 {

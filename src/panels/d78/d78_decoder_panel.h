@@ -180,6 +180,7 @@ private:
     void readProgramList();
     QComboBox *paramCombo(const char *name) const;
     void report(const QString &message);
+    void forgetDevice();
     QString ip() const { return GetDeviceIp(); }
 
     // Program selection page.
@@ -244,6 +245,7 @@ private:
     bool m_periodsRead = false;
     bool m_networkIdsRead = false;
     bool m_outputRead = false;
+    bool m_bissRead = false;
     QByteArray m_params;
     QByteArray m_av;
     QByteArray m_isdbOut;

@@ -6,6 +6,8 @@
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/block_binder.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/radio_group.h"
@@ -341,11 +343,17 @@ void TfmD78::btnBissGetClick()
     edtucDescramblerKey->setText(BytesToHex(std::span(bytes, kD78KeyDigits / 2)));
     edtucSK->setText(BytesToHex(std::span(bytes + kD78KeyDigits / 2, kD78SessionDigits / 2)));
     m_bissBinder->Show(*block);
+    m_bissRead = true;
+    NoteDeviceRead();
     cbucWordModeChange();
 }
 
+// The block goes back whole (the bytes no control shows as read): it waits for a Get of the bound
+// device.
 void TfmD78::btnBissSetClick()
 {
+    if (!GuardConversion([this] { RequireRead(m_bissRead, btnBissSet, QStringLiteral("Biss")); }, this))
+        return;
     const D78BissWord key = ParseD78BissWord(edtucDescramblerKey->text(), kD78KeyDigits, QStringLiteral("Descrambler Key"));
     const D78BissWord session = ParseD78BissWord(edtucSK->text(), kD78SessionDigits, QStringLiteral("SK"));
     for (const D78BissWord *word : {&key, &session}) {

@@ -209,12 +209,14 @@ void TfmD78IsdbMul::RefreshInputNode(QTreeWidgetItem *channelNode, int timeoutMs
         return;
     const int remembered = TreeAbsoluteIndex(tvInputProgram, tvInputProgram->currentItem());
     const int n = ChNodeNumber(channelNode);
-    ClearNodeChildren(channelNode);
     std::unique_ptr<TPrgInfoList> list = readChannel(n);
     // An empty channel is parsed once and read again.
     if (list && list->count == 0 && parseChannel(n, timeoutMs))
         list = readChannel(n);
-    showInputList(list ? *list : TPrgInfoList{}, channelNode, n);
+    if (!list)
+        return; // the channel keeps what it showed
+    ClearForRelist(channelNode);
+    showInputList(*list, channelNode, n);
     channelNode->setExpanded(true);
     if (QTreeWidgetItem *again = TreeNodeAtAbsolute(tvInputProgram, remembered))
         tvInputProgram->setCurrentItem(again);
@@ -229,18 +231,15 @@ void TfmD78IsdbMul::btnRefreshOutClick()
         rememberedLayer = tvOut1Program->topLevelItem(0)->indexOfChild(selected->parent()->parent());
         rememberedIndex = selected->parent()->indexOfChild(selected);
     }
-    tvOut1Program->clear();
-    QTreeWidgetItem *root =
-        AddTreeChild(tvOut1Program, nullptr, QStringLiteral("Output Program Information"), 0);
+    // A layer whose read does not complete keeps its programs.
+    QTreeWidgetItem *root = OutputFrame(tvOut1Program, 1);
     for (int j = 1; j <= 3; ++j) {
-        QTreeWidgetItem *layer =
-            AddTreeChild(tvOut1Program, root, QLatin1String(kD78IsdbLayerNames[j - 1]), 0, quint32(j));
-        QTreeWidgetItem *channel = AddTreeChild(tvOut1Program, layer, QStringLiteral("CH1"), kD78IsdbChannelImage, 1);
-        if (std::unique_ptr<TPrgInfoList> list = readLayer(j))
+        QTreeWidgetItem *channel = root->child(j - 1)->child(0);
+        if (std::unique_ptr<TPrgInfoList> list = readLayer(j)) {
+            ClearForRelist(channel);
             showLayerList(*list, channel);
-        layer->setExpanded(true);
+        }
     }
-    root->setExpanded(true);
     if (rememberedLayer < 0)
         return;
     QTreeWidgetItem *layer = root->child(rememberedLayer);
@@ -249,8 +248,9 @@ void TfmD78IsdbMul::btnRefreshOutClick()
     QTreeWidgetItem *channel = layer->child(0);
     layer->setExpanded(true);
     channel->setExpanded(true);
-    if (channel->childCount() > 0)
-        tvOut1Program->setCurrentItem(channel->child(qMin(rememberedIndex, channel->childCount() - 1)));
+    tvOut1Program->setCurrentItem(channel->childCount() > 0
+                                      ? channel->child(qMin(rememberedIndex, channel->childCount() - 1))
+                                      : nullptr);
 }
 
 void TfmD78IsdbMul::btnToAClick(int layer)

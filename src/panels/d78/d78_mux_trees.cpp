@@ -64,6 +64,13 @@ void D78MuxTrees::BuildTrees()
         AddTreeChild(m_outputB, b, QStringLiteral("CH%1").arg(n), kD78ChannelImage, quint32(n));
 }
 
+void D78MuxTrees::Forget()
+{
+    for (auto &table : m_tables)
+        table.reset();
+    BuildTrees();
+}
+
 const TPrgInfoList &D78MuxTrees::table(int index) const
 {
     static const TPrgInfoList empty;
@@ -139,14 +146,17 @@ void D78MuxTrees::RefreshOutputA()
     QTreeWidgetItem *root = m_outputA->topLevelItem(0);
     if (!root)
         return;
-    ClearNodeChildren(root);
     for (int n = 1; n <= kD78MuxChannels; ++n) {
-        QTreeWidgetItem *channel = AddTreeChild(m_outputA, root, QStringLiteral("CH%1").arg(n), kD78ChannelImage,
-                                                quint32(n));
-        if (ReadOutputChannel(n, 1))
+        QTreeWidgetItem *channel = n <= root->childCount()
+                                       ? root->child(n - 1)
+                                       : AddTreeChild(m_outputA, root, QString(), kD78ChannelImage, quint32(n));
+        channel->setText(0, QStringLiteral("CH%1").arg(n));
+        if (ReadOutputChannel(n, 1)) {
+            ClearNodeChildren(channel);
             ListRoutedPrograms(table(D78OutputTable(n, 1)), channel, n, 1);
-        else
+        } else {
             report(QStringLiteral("Output A channel %1: no program information from the device").arg(n));
+        }
     }
     root->setExpanded(true);
 }

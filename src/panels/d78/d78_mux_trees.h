@@ -36,12 +36,15 @@ public:
 
     // Builds the three trees' roots and channel nodes.
     void BuildTrees();
+    // Bound to another device: the program tables go and the trees show their bare channels.
+    void Forget();
 
     // Reads the channel of the input tree's selected node (0x23 parses first, 0x28 reads the last
     // result) and lists its programs with their routing. Nothing happens without a channel.
     void RefreshInputChannel(bool parse, int timeoutMs);
     void RefreshAllInputs();
-    // Rebuilds output A's channels "CH1".."CH3" from the device.
+    // Lists output A's channels "CH1".."CH3" from the device; a channel that did not answer keeps
+    // what it showed.
     void RefreshOutputA();
     // Selects the input tree's selected program into the output (0x25) and moves the selection to
     // the next program. False when no program node is selected.

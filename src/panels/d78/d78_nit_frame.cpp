@@ -61,6 +61,8 @@ void TfmD78Nit::btnNit1GetClick()
 
 void TfmD78Nit::btnNit1SetClick()
 {
+    if (!requireRead())
+        return;
     D78NitBlock block;
     const auto version = TryStrToInt(edtVersion_number->text());
     if (!version || *version < 0 || *version > 0xFF) {

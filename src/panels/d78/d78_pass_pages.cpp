@@ -7,6 +7,7 @@
 #include "toolbox/texts/text_id.h"
 #include "toolbox/transport/pid_lists.h"
 #include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QComboBox>
@@ -78,6 +79,11 @@ TfmD78IsdbPass::TfmD78IsdbPass(QWidget *parent) : QWidget(parent)
             [this] { btnGetClick(); });
     connect(fmIsdbTransparentTransmit1->btnSetTransparentTransmitTable, &QPushButton::clicked, this,
             [this] { btnSetClick(); });
+    // Bound to another device: the rows read from the one left behind go.
+    new TKeptState(this, [this] {
+        fmIsdbTransparentTransmit1->lvTransparentTransmit->clear();
+        m_readFrom.reset();
+    });
 }
 
 void TfmD78IsdbPass::InitTexts()
@@ -158,6 +164,7 @@ void TfmD78IsdbPass::btnGetClick()
     for (const TTransparentTransmitItem &item : items)
         fmIsdbTransparentTransmit1->AddItem(item);
     m_readFrom = std::pair(ip(), port());
+    NoteDeviceRead(this);
 }
 
 void TfmD78IsdbPass::btnSetClick()

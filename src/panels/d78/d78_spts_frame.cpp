@@ -5,6 +5,7 @@
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/texts/text_id.h"
+#include "toolbox/widgets/kept_state.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QCheckBox>
@@ -98,6 +99,12 @@ TfmSpts::TfmSpts(QWidget *parent) : QWidget(parent)
     connect(btnRefreash, &QPushButton::clicked, this, [this] { btnRefreashClick(); });
     connect(btnModify, &QPushButton::clicked, this, [this] { btnModifyClick(); });
     connect(chkEnable, &QCheckBox::clicked, this, [this] { chkEnableClick(); });
+    // Bound to another device: the outputs read from the one left behind go.
+    new TKeptState(this, [this] {
+        lv->clear();
+        const QSignalBlocker quiet(chkEnable);
+        chkEnable->setChecked(false);
+    });
 }
 
 void TfmSpts::InitTexts()

@@ -7,6 +7,7 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/radio_group.h"
@@ -131,6 +132,15 @@ TD83LayerPage::TD83LayerPage(TAddressGetters address, TD83Report report, QWidget
         const int value = at < 0 ? 255 : rgSiTableLayerSelect->itemValue(at);
         send(d83lRequest(0x12, QByteArray(1, char(value))), QStringLiteral("SI table layer"));
     });
+    // Bound to another device: the programs read from the one left behind go.
+    new TKeptState(this, [this] {
+        m_table = TD83ProgramTable{};
+        TreeView1->clear();
+        for (QCheckBox *c : {chkbLayerA, chkbLayerB, chkbLayerC}) {
+            const QSignalBlocker quiet(c);
+            c->setChecked(false);
+        }
+    });
 }
 
 bool TD83LayerPage::send(const QByteArray &datagram, const QString &what)
@@ -173,6 +183,7 @@ void TD83LayerPage::btnGetPrgInfClick()
         table.programs[i] = TD83Program::decode(QByteArrayView(reply).sliced(8, kD83ProgramRecordSize));
     }
     m_table = table;
+    NoteDeviceRead(this);
     listPrograms();
     const QSignalBlocker quiet(rgSiTableLayerSelect);
     int at = 0;
@@ -295,7 +306,14 @@ TD83PassPage::TD83PassPage(TAddressGetters address, TD83Report report, QWidget *
     page->addWidget(TabSet1);
     page->addLayout(body);
 
-    connect(TabSet1, &QTabBar::currentChanged, this, [this] { lvTransparentTransmit->clear(); });
+    // The list shown belongs to the layer it was read for: another layer, or another device, shows
+    // none until read.
+    const auto forget = [this] {
+        lvTransparentTransmit->clear();
+        m_readLayer = 0;
+    };
+    connect(TabSet1, &QTabBar::currentChanged, this, forget);
+    new TKeptState(this, forget);
     connect(btn_tt_get, &QPushButton::clicked, this, [this] { btnGetClick(); });
     connect(btn_tt_set, &QPushButton::clicked, this, [this] { btnSetClick(); });
     connect(btnAdd, &QPushButton::clicked, this, [this] {
@@ -336,21 +354,29 @@ int TD83PassPage::layer() const
     return TabSet1->currentIndex() < 0 ? 1 : TabSet1->tabData(TabSet1->currentIndex()).toInt();
 }
 
+// A read that does not come whole leaves the list as it was.
 void TD83PassPage::btnGetClick()
 {
-    lvTransparentTransmit->clear();
     const QByteArray request = d83lRequest(0x16, QByteArray(1, char(layer())));
     const QByteArray reply = d83lExchange(m_address, request);
     if (reply.size() < 8 || !reply.startsWith(request.left(3))) {
-        m_report(QStringLiteral("PID pass-through table: no usable answer from the device"));
+        m_report(QStringLiteral("PID pass-through table: no usable answer from the device; the list is as it was"));
         return;
     }
+    lvTransparentTransmit->clear();
+    m_readLayer = layer();
+    NoteDeviceRead(this);
     for (const TD83PassRow &row : D83PassRows(QByteArrayView(reply).sliced(4)))
         new QTreeWidgetItem(lvTransparentTransmit, {d83lHex4(row.oldPid), d83lHex4(row.newPid)});
 }
 
+// The list replaces the layer's table on the device: it goes only once that layer's table was read
+// from the bound device, so an unread layer is never emptied or given another unit's rows.
 void TD83PassPage::btnSetClick()
 {
+    if (!GuardConversion([this] { RequireRead(m_readLayer == layer(), this, QStringLiteral("PID Transparent Transmit")); },
+                         this))
+        return;
     const int count = lvTransparentTransmit->topLevelItemCount();
     if (count > kD83PassMaxEntries) {
         ShowMessageBox(this,

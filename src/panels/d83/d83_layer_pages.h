@@ -57,7 +57,7 @@ private:
 };
 
 // The per-layer PID pass-through page: the rows belong to the layer tab they were read for; Add,
-// Modify, Delete and Clear change only the list, Set sends it.
+// Modify, Delete and Clear change only the list, Set sends it once that layer was read.
 class TD83PassPage : public QWidget
 {
     Q_OBJECT
@@ -84,6 +84,7 @@ private:
 
     TAddressGetters m_address;
     TD83Report m_report;
+    int m_readLayer = 0; // the layer whose table the list holds as read from the bound device, 0 none
 };
 
 } // namespace orvik

@@ -4,6 +4,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/texts/text_id.h"
 #include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
@@ -91,8 +92,11 @@ TPidPassPage::TPidPassPage(TPidPassProfile profile, QWidget *parent) : QWidget(p
     connect(btnSetTransparentTransmitTable, &QPushButton::clicked, this,
             [this] { btnSetTransparentTransmitTableClick(); });
     m_edit = [this](const PidPassEntry *current) { return EditDialog(current); };
-    // The rows belong to the device they were read from.
-    new TKeptState(this, [this] { lvTransparentTransmit->clear(); });
+    // Bound to another device: the rows read from the one left behind go.
+    new TKeptState(this, [this] {
+        lvTransparentTransmit->clear();
+        m_read = false;
+    });
 }
 
 void TPidPassPage::InitTexts()
@@ -233,14 +237,19 @@ void TPidPassPage::btnGetTransparentTransmitTableClick()
         channels[std::size_t(ch - 1)] = *decoded;
     }
     lvTransparentTransmit->clear();
+    m_read = true;
+    NoteDeviceRead(this);
     for (const DA0PidPassChannel &channel : channels)
         for (const PidPassEntry &entry : channel.entries)
             addRow(entry);
     NoteDeviceRead(this);
 }
 
+// Every channel's table is replaced: it goes only once the tables were read from the bound device.
 void TPidPassPage::btnSetTransparentTransmitTableClick()
 {
+    if (!GuardConversion([this] { RequireRead(m_read, this, QStringLiteral("PID Pass")); }, this))
+        return;
     std::vector<std::vector<PidPassEntry>> channels(std::size_t(m_profile.channels));
     for (const PidPassEntry &entry : Entries())
         if (entry.inputChannel >= 1 && entry.inputChannel <= m_profile.channels

@@ -31,8 +31,8 @@ struct TPidPassProfile {
 
 // A "PID Pass" page: PIDs of the input channels passed to output A, B or both, optionally under a
 // new PID, at most kDA0PidPassRoom per channel. Get reads every channel's table and changes the
-// rows only when every channel answered; Set sends each channel's table. Bound to another device,
-// the page forgets its rows.
+// rows only when every channel answered; Set sends each channel's table, once they were read from
+// the bound device (bound to another, the page forgets its rows).
 class TPidPassPage : public QWidget
 {
 public:
@@ -77,6 +77,7 @@ private:
     TAddressGetters m_address;
     Report m_report;
     EditEntry m_edit;
+    bool m_read = false;
 };
 
 } // namespace orvik

@@ -2,7 +2,10 @@
 
 #include "editors/programs/about_box13.h"
 #include "editors/programs/program_info_edit.h"
+#include "editors/programs/program_tree.h"
 #include "panels/base/tfm_dev.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 
@@ -32,6 +35,8 @@ QPushButton *IsdbMulButton(QWidget *parent, const char *name, const QString &tex
 {
     return Named(new QPushButton(text, parent), name);
 }
+
+constexpr int kIsdbMulChannelImage = 3;
 
 } // namespace
 
@@ -89,6 +94,41 @@ TIsdbLayerMulPage::TIsdbLayerMulPage(QWidget *parent, const QString &objectName,
         TAboutBox13 dialog(window());
         return EditProgramInfoD78(dialog, record);
     };
+    // Bound to another device: the input channels lose their programs and the output trees go.
+    new TKeptState(this, [this] {
+        tvOut1Program->clear();
+        tvOut2Program->clear();
+        if (QTreeWidgetItem *root = tvInputProgram->topLevelItem(0))
+            for (int i = 0; i < root->childCount(); ++i) {
+                QTreeWidgetItem *channel = root->child(i);
+                qDeleteAll(channel->takeChildren());
+                channel->setText(0, QStringLiteral("CH%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+            }
+    });
+}
+
+QTreeWidgetItem *TIsdbLayerMulPage::OutputFrame(QTreeWidget *tree, int channels)
+{
+    static const char *const kLayerNames[] = {"Layer A", "Layer B", "Layer C"};
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    if (root && root->childCount() == 3 && root->child(0)->childCount() == channels)
+        return root;
+    tree->clear();
+    root = AddTreeChild(tree, nullptr, QStringLiteral("Output Program Information"), 0);
+    for (int layer = 0; layer < 3; ++layer) {
+        QTreeWidgetItem *layerNode = AddTreeChild(tree, root, QLatin1String(kLayerNames[layer]), 0, quint32(layer + 1));
+        for (int channel = 1; channel <= channels; ++channel)
+            AddTreeChild(tree, layerNode, QStringLiteral("CH%1").arg(channel), kIsdbMulChannelImage, quint32(channel));
+        layerNode->setExpanded(true);
+    }
+    root->setExpanded(true);
+    return root;
+}
+
+void TIsdbLayerMulPage::ClearForRelist(QTreeWidgetItem *channelNode)
+{
+    qDeleteAll(channelNode->takeChildren());
+    NoteDeviceRead(this);
 }
 
 TIsdbLayerMulPage::~TIsdbLayerMulPage() = default;

@@ -20,6 +20,8 @@ class TfmDev;
 // trees of layers A, B and C, and the buttons that parse a channel, place an input program into a
 // layer, remove an output program or edit one. Each device writes its own requests in the handlers;
 // this page holds the controls, their layout, the time-out edit and the owner's bound address.
+// A channel whose read did not complete keeps the programs it showed (its rows are not rewritten
+// until read); bound to another device, the page forgets every program it showed.
 class TIsdbLayerMulPage : public QWidget
 {
 public:
@@ -72,6 +74,11 @@ protected:
     QTreeWidget *focusedOutputTree(int &output) const;
     // After a program went to a layer: the input program after the current one, when there is one.
     void selectNextInputProgram();
+    // The output tree's frame: its title node, layers A, B and C and `channels` channel nodes in each.
+    // Made when the tree does not hold it yet; a frame already there keeps its programs. The title.
+    static QTreeWidgetItem *OutputFrame(QTreeWidget *tree, int channels);
+    // Empties a channel node before it lists a read that completed, and tells the panel it read.
+    void ClearForRelist(QTreeWidgetItem *channelNode);
 
     TfmDev *m_owner = nullptr;
     EditRecord m_edit;

@@ -93,6 +93,10 @@ TEST(D89PassExchange, ReadStopsAtAShortReplyAndKeepsTheListWhenSilent)
     FakeDevice silent;
     silent.silence(QByteArray("\x47\x89", 2));
     EXPECT_FALSE(ReadD89PassTable(silent.ip(), silent.port(), kD89SilentTimeoutMs));
+
+    // An entry after the first that does not come: the table did not come whole.
+    device.silence(QByteArray("\x47\x89\x0A\x00\x01", 5));
+    EXPECT_FALSE(ReadD89PassTable(device.ip(), device.port(), kD89SilentTimeoutMs));
 }
 
 TEST(D89PassExchange, WriteClearsThenSendsEachEntryAndRefusesTooMany)
@@ -132,7 +136,7 @@ TEST(D89MuxExchange, ChannelReadsFollowTheDevicesCount)
     FakeDevice device;
     device.onPrefix(QByteArray("\x47\x89\x04\x02", 4),
                     [](const QByteArray &request) { return D89ChannelReply(request, 5, 3); });
-    const auto input = ReadD89InputChannel(device.ip(), device.port(), 3, kD89TestTimeoutMs);
+    const auto input = ReadD89InputChannel(device.ip(), device.port(), 3, kD89TestTimeoutMs).value();
     ASSERT_EQ(input.size(), 3u);
     EXPECT_EQ(input[2].serviceName, QByteArray("P2"));
     EXPECT_EQ(input[2].channel, 3u);
@@ -143,13 +147,19 @@ TEST(D89MuxExchange, ChannelReadsFollowTheDevicesCount)
     device.onPrefix(QByteArray("\x47\x89\x05\x02\x0B\x01", 6),
                     [](const QByteArray &request) { return D89ChannelReply(request, 7, 200); });
     device.clearRequests();
-    const auto output = ReadD89OutputChannel(device.ip(), device.port(), 1, 2, 12, kD89TestTimeoutMs);
+    const auto output = ReadD89OutputChannel(device.ip(), device.port(), 1, 2, 12, kD89TestTimeoutMs).value();
     EXPECT_EQ(output.size(), 128u) << "a list holds 128 programs";
     EXPECT_EQ(device.requestCount(), 128u);
 
     // A reply that stops before the count ends the list.
     device.reply(QByteArray("\x47\x89\x04\x00", 4), QByteArray("\x47\x89\x04\x00\x00", 5));
-    EXPECT_TRUE(ReadD89InputChannel(device.ip(), device.port(), 1, kD89TestTimeoutMs).empty());
+    EXPECT_TRUE(ReadD89InputChannel(device.ip(), device.port(), 1, kD89TestTimeoutMs)->empty());
     device.reply(QByteArray("\x47\x89\x05", 3), QByteArray("\x47\x89\x05\x00\x00\x00\x00", 7));
-    EXPECT_TRUE(ReadD89OutputChannel(device.ip(), device.port(), 0, 0, 1, kD89TestTimeoutMs).empty());
+    EXPECT_TRUE(ReadD89OutputChannel(device.ip(), device.port(), 0, 0, 1, kD89TestTimeoutMs)->empty());
+
+    // Nothing, not a shorter list, when a program the count announced does not come.
+    device.silence(QByteArray("\x47\x89\x04\x02\x01", 5));
+    EXPECT_FALSE(ReadD89InputChannel(device.ip(), device.port(), 3, kD89SilentTimeoutMs));
+    device.silence(QByteArray("\x47\x89\x04\x03", 4));
+    EXPECT_FALSE(ReadD89InputChannel(device.ip(), device.port(), 4, kD89SilentTimeoutMs));
 }

@@ -151,11 +151,12 @@ TEST_F(D68Pages, RefreshInputParsesThenReadsFivePartsAndListsEveryProgram)
     EXPECT_TRUE(reports.rows.isEmpty());
 }
 
-TEST_F(D68Pages, AMissingOrForeignPartShowsNoProgramsAndIsReported)
+TEST_F(D68Pages, AMissingOrForeignPartKeepsTheProgramsShownAndIsReported)
 {
     serveList(kD68tOutputPart, d68tListData({{1, 1}, {2, 1}}));
     mul->btnRefreshOut->click();
     ASSERT_EQ(outputChannel()->childCount(), 2);
+    const QStringList shown = names(outputChannel());
 
     struct Case {
         const char *what;
@@ -174,7 +175,7 @@ TEST_F(D68Pages, AMissingOrForeignPartShowsNoProgramsAndIsReported)
         c.script();
         reports.rows.clear();
         mul->btnRefreshOut->click();
-        EXPECT_EQ(outputChannel()->childCount(), 0);
+        EXPECT_EQ(names(outputChannel()), shown);
         EXPECT_EQ(reports.rows.size(), 1);
     }
 }
@@ -308,6 +309,11 @@ TEST_F(D68Pages, MuxGetShowsTheDevicesSettingsAndAFailedReadChangesNothing)
 
 TEST_F(D68Pages, MuxSetSendsBothWritesAndABadIdSendsNothing)
 {
+    device.echoWith(kD68tMuxGet, QByteArray::fromHex("2a000000 ab0f0000 01000000"));
+    device.echoWith(kD68tModeGet, QByteArray::fromHex("01000000"));
+    mul->btnMulGet->click();
+    device.clearRequests();
+    device.clearScript();
     mul->edtTransport_stream_id->setText(QStringLiteral("2A"));
     mul->edtOriginal_network_id->setText(QString());
     mul->rbPidMap->setChecked(true);
@@ -377,4 +383,44 @@ TEST_F(D68Pages, PassThroughChangesGoToTheDeviceOneEntryAtATime)
     EXPECT_TRUE(SameBytes(sent[2], kD68tPassDel + entry(0x100, 0x200)));
     EXPECT_EQ(reports.rows.size(), 1);
     EXPECT_EQ(opened, 1);
+}
+
+// Bound to another unit, the page forgets what it read: the trees show bare channels, the ids are
+// empty and the pass-through list is gone; Set says to read first and sends nothing until the new
+// unit's settings were read, and then writes what it read.
+TEST_F(D68Pages, BoundToAnotherUnitTheSettingsWaitForItsGet)
+{
+    device.echoWith(kD68tMuxGet, QByteArray::fromHex("2a000000 ab0f0000 01000000"));
+    device.echoWith(kD68tModeGet, QByteArray::fromHex("01000000"));
+    device.echoWith(kD68tPassGet, QByteArray::fromHex("01000000 0001 0002"));
+    serveList(kD68tOutputPart, d68tListData({{1, 1}}));
+    mul->btnMulGet->click();
+    mul->btnRefreshOut->click();
+    pass->fmTransparentTransmit1->btnGetTransparentTransmitTable->click();
+    ASSERT_EQ(outputChannel()->childCount(), 1);
+    ASSERT_EQ(passList()->topLevelItemCount(), 1);
+
+    FakeDevice other;
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_EQ(outputChannel()->childCount(), 0);
+    EXPECT_TRUE(mul->edtTransport_stream_id->text().isEmpty());
+    EXPECT_TRUE(mul->edtOriginal_network_id->text().isEmpty());
+    EXPECT_EQ(passList()->topLevelItemCount(), 0);
+
+    MessageBoxRecorder boxes;
+    mul->edtTransport_stream_id->setText(QStringLiteral("2A")); // typed: still not read
+    mul->btnMulSet->click();
+    EXPECT_TRUE(other.requests().empty());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+
+    other.echoWith(kD68tMuxGet, QByteArray::fromHex("07000000 08000000 00000000"));
+    other.echoWith(kD68tModeGet, QByteArray::fromHex("00000000"));
+    mul->btnMulGet->click();
+    other.clearRequests();
+    mul->btnMulSet->click();
+    ASSERT_TRUE(other.waitForRequests(2));
+    EXPECT_TRUE(SameBytes(other.requests()[0], kD68tMuxSet + QByteArray::fromHex("07000000 08000000 00000000")));
+    EXPECT_TRUE(SameBytes(other.requests()[1], kD68tModeSet + QByteArray(4, '\0')));
+    EXPECT_EQ(boxes.count(), 1);
 }

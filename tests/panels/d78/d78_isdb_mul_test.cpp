@@ -174,11 +174,14 @@ TEST_F(D78IsdbMul, OutputRefreshListsRoutedProgramsPerLayerAndClampsTheSelection
     click(frame().btnRefreshOut);
     EXPECT_EQ(NodeLevel(frame().tvOut1Program->currentItem()), -1);
 
-    // A silent layer lists nothing and adds a report row.
+    // A silent layer keeps what it listed and adds a report row.
+    scriptLayers({}, {D78IsdbProgram(5, "Film", 1)});
+    click(frame().btnRefreshOut);
+    ASSERT_EQ(layerChannel(1)->childCount(), 1);
     device.silence(D78IsdbLayerRequest(2));
     reports.rows.clear();
     click(frame().btnRefreshOut);
-    EXPECT_EQ(layerChannel(1)->childCount(), 0);
+    EXPECT_EQ(layerChannel(1)->childCount(), 1);
     EXPECT_EQ(reports.rows.size(), 1);
 }
 

@@ -200,14 +200,40 @@ TEST_F(D78Nit, SetRefusesAFieldThatDoesNotFitAndSendsNothing)
         const char *version;
         const char *networkId;
     };
+    serveBlock(D78NitDeviceBlock(2));
+    click(frame().btnNit1Get);
+    device.clearRequests();
     for (const Case c : {Case{"256", "1"}, Case{"v1", "1"}, Case{"1", "10000"}, Case{"1", "zz"}, Case{"-1", "1"}}) {
         frame().edtVersion_number->setText(QString::fromLatin1(c.version));
         frame().edtNetwork_id->setText(QString::fromLatin1(c.networkId));
         boxes.clear();
         click(frame().btnNit1Set);
-        EXPECT_EQ(boxes.count(), 1) << c.version << " " << c.networkId;
+        ASSERT_EQ(boxes.count(), 1) << c.version << " " << c.networkId;
+        EXPECT_FALSE(boxes.lastText().startsWith(QStringLiteral("Read the device first")));
     }
     EXPECT_EQ(device.requestCount(), 0u);
+}
+
+// The block goes back whole: before a Get of the bound unit (at start, or after binding to another
+// unit, when the page shows its start state again) Set says to read first and sends nothing.
+TEST_F(D78Nit, SetWaitsForAGetOfTheBoundUnit)
+{
+    click(frame().btnNit1Set);
+    EXPECT_EQ(boxes.count(), 1);
+    serveBlock(D78NitDeviceBlock(2));
+    click(frame().btnNit1Get);
+    ASSERT_GT(list()->topLevelItemCount(), 0);
+
+    orvik::test::FakeDevice other;
+    panel.SetDevice(other.ip(), other.port());
+    EXPECT_EQ(list()->topLevelItemCount(), 0);
+    EXPECT_EQ(frame().edtNetworkName->text(), QStringLiteral("DTV"));
+    EXPECT_TRUE(frame().edtNetwork_id->text().isEmpty());
+    frame().edtNetwork_id->setText(QStringLiteral("7FE1"));
+    click(frame().btnNit1Set);
+    EXPECT_TRUE(other.requests().empty());
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first")));
 }
 
 TEST_F(D78Nit, AddModifyDeleteAndClearWorkOnTheRows)

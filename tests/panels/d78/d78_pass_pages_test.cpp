@@ -1,3 +1,4 @@
+#include "editors/programs/modal_helper.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "editors/programs/transparent_transmit_list.h"
 #include "panels/d78/d78_decoder_panel.h"
@@ -23,16 +24,6 @@ using orvik::test::D78Device;
 using orvik::test::FakeDatagram;
 
 namespace {
-
-template <typename Dialog>
-void D78PassWhenDialog(std::function<void(Dialog *)> action)
-{
-    QTimer::singleShot(0, qApp, [action = std::move(action)] {
-        if (!QTest::qWaitFor([] { return qobject_cast<Dialog *>(QApplication::activeModalWidget()) != nullptr; }, 3000))
-            return;
-        action(qobject_cast<Dialog *>(QApplication::activeModalWidget()));
-    });
-}
 
 QStringList D78PassRowTexts(QTreeWidget *list, int row)
 {
@@ -83,6 +74,14 @@ TEST_F(D78PidPass, GetReadsTheThreeChannelsIntoRows)
 
 TEST_F(D78PidPass, SetSendsEachChannelAndSkipsOtherChannels)
 {
+    // Not read from the bound unit: Set says so and sends nothing.
+    click(page().btnSetTransparentTransmitTable);
+    EXPECT_TRUE(device.requests().empty());
+    EXPECT_EQ(boxes.count(), 1);
+    for (int channel = 1; channel <= 3; ++channel)
+        device.reply(D78Device::Cmd(0x4B) + char(channel), D78PassTable(channel, 0, {}));
+    click(page().btnGetTransparentTransmitTable);
+    device.clearRequests();
     click(page().btnSetTransparentTransmitTable);
     EXPECT_EQ(device.waitForRequests(3), true);
     EXPECT_EQ(device.requests(), (std::vector<QByteArray>{D78Device::Cmd(0x4A) + QByteArray("\x01\x00", 2),
@@ -107,7 +106,7 @@ TEST_F(D78PidPass, SetSendsEachChannelAndSkipsOtherChannels)
 
 TEST_F(D78PidPass, TheEntryDialogTakesChannelsOneToThreeAndPidsToTheLimit)
 {
-    D78PassWhenDialog<TfrmTransparentTransmit>([this](TfrmTransparentTransmit *d) {
+    orvik::test::programs::WhenModal<TfrmTransparentTransmit>([this](TfrmTransparentTransmit *d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Add"));
         EXPECT_EQ(d->edtInChId->text(), QStringLiteral("1"));
         EXPECT_FALSE(d->edtOutChId->isEnabled());
@@ -130,7 +129,7 @@ TEST_F(D78PidPass, TheEntryDialogTakesChannelsOneToThreeAndPidsToTheLimit)
     EXPECT_EQ(D78PassRowTexts(list(), 0), (QStringLiteral("0x0003|A|0x01FF|0x1FFF").split(u'|')));
 
     list()->setCurrentItem(list()->topLevelItem(0));
-    D78PassWhenDialog<TfrmTransparentTransmit>([](TfrmTransparentTransmit *d) {
+    orvik::test::programs::WhenModal<TfrmTransparentTransmit>([](TfrmTransparentTransmit *d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Modify"));
         EXPECT_EQ(d->edtInChId->text(), QStringLiteral("3"));
         EXPECT_EQ(d->edtOldPid->text(), QStringLiteral("01FF"));
@@ -309,7 +308,7 @@ TEST_F(D78IsdbPass, SetRefusesAnEntryThatDoesNotFitItsByte)
 
 TEST_F(D78IsdbPass, TheEditCallbackPreparesTheDialogAndTheListHoldsItsLimit)
 {
-    D78PassWhenDialog<TfrmIsdbTransparentTransmitTpl>([this](TfrmIsdbTransparentTransmitTpl *d) {
+    orvik::test::programs::WhenModal<TfrmIsdbTransparentTransmitTpl>([this](TfrmIsdbTransparentTransmitTpl *d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Transparent Transport Pass"));
         EXPECT_EQ(d->lblInput->text(), QStringLiteral("Source"));
         EXPECT_EQ(d->lblInputRange->text(), QStringLiteral("1..12"));

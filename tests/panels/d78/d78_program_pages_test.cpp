@@ -306,3 +306,22 @@ TEST_F(D78ProgramPages, RemoveAndModifyActOnTheFocusedOutputTree)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Please Select Program Number")});
     EXPECT_EQ(device.requestCount(), 0u);
 }
+
+// An output channel whose read fails keeps the programs it listed; bound to another unit, the trees
+// show their bare channels.
+TEST_F(D78ProgramPages, AnOutputChannelThatFailsKeepsItsProgramsUntilTheUnitChanges)
+{
+    scriptOutputs();
+    QTest::mouseClick(panel.btnRefreshCha, Qt::LeftButton);
+    ASSERT_EQ(outputChannel(1)->childCount(), 1);
+    device.reply(D78Device::Cmd(0x24) + char(1), D78Device::Cmd(0x24) + char(1)); // too short to be a block
+    reports.rows.clear();
+    QTest::mouseClick(panel.btnRefreshCha, Qt::LeftButton);
+    EXPECT_EQ(outputChannel(1)->childCount(), 1);
+    EXPECT_EQ(reports.rows.size(), 1);
+
+    orvik::test::FakeDevice other;
+    panel.SetDevice(other.ip(), other.port());
+    EXPECT_EQ(outputChannel(1)->childCount(), 0);
+    EXPECT_EQ(inputChannel(2)->childCount(), 0);
+}

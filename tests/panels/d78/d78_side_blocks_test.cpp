@@ -217,3 +217,23 @@ TEST_F(D78SideBlocks, BissWordsAreMaskedCheckedAndNeverTraced)
         EXPECT_FALSE(line.contains(QStringLiteral("11223344"), Qt::CaseInsensitive)) << line.toStdString();
     }
 }
+
+// Bound to another unit, nothing read from the first goes back: the parameters Set and the BISS
+// Set say to read first, the selection page stays out of Set, and the new unit receives nothing.
+TEST_F(D78SideBlocks, BoundToAnotherUnitNothingReadFromTheFirstGoesBack)
+{
+    Get();
+    device.echoWith(D78Device::Cmd(0x48), QByteArray::fromHex("0123456789abcdef" "11223344556677" "00" "02" "02" "0000"));
+    QTest::mouseClick(panel.btnBissGet, Qt::LeftButton);
+    ASSERT_FALSE(panel.edtucDescramblerKey->text().isEmpty());
+
+    orvik::test::FakeDevice other;
+    panel.SetDevice(other.ip(), other.port());
+    EXPECT_TRUE(panel.edtucDescramblerKey->text().isEmpty());
+    boxes.clear();
+    for (QPushButton *set : {panel.btnSet, panel.btnBissSet, panel.btnSetPrgSel})
+        QTest::mouseClick(set, Qt::LeftButton);
+    EXPECT_TRUE(other.requests().empty());
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_TRUE(boxes.texts().at(1).startsWith(QStringLiteral("Read the device first")));
+}

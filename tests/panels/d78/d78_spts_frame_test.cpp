@@ -1,4 +1,5 @@
 #include "editors/programs/dlg_spts.h"
+#include "editors/programs/modal_helper.h"
 #include "panels/base/dev_mange.h"
 #include "panels/d78/d78_decoder_panel.h"
 #include "panels/d78/d78_spts_frame.h"
@@ -46,17 +47,6 @@ QByteArray D78SptsList(int announced, int carried)
     for (int i = 0; i < carried; ++i)
         r += D78SptsEntry(i, "Prg" + QByteArray::number(i + 1));
     return r;
-}
-
-// Runs `action` on the SPTS dialog once it is open.
-void D78SptsWhenDialog(std::function<void(TdlgSpts *)> action)
-{
-    QTimer::singleShot(0, qApp, [action = std::move(action)] {
-        if (!QTest::qWaitFor([] { return qobject_cast<TdlgSpts *>(QApplication::activeModalWidget()) != nullptr; },
-                             3000))
-            return;
-        action(qobject_cast<TdlgSpts *>(QApplication::activeModalWidget()));
-    });
 }
 
 class D78Spts : public orvik::test::D78PanelFixture
@@ -138,7 +128,7 @@ TEST_F(D78Spts, ModifyWithOkSendsTheRowAndRefreshes)
     refresh();
     list()->setCurrentItem(list()->topLevelItem(1));
     device.clearRequests();
-    D78SptsWhenDialog([](TdlgSpts *d) {
+    orvik::test::programs::WhenModal<TdlgSpts>([](TdlgSpts *d) {
         EXPECT_EQ(d->edtPortNum()->text(), QStringLiteral("5001"));
         d->edtPortNum()->setText(QStringLiteral("6000"));
         d->chkSPTSEable()->setChecked(true);
@@ -161,7 +151,7 @@ TEST_F(D78Spts, ModifyCancelledOrWithoutRowSendsNothing)
     refresh();
     device.clearRequests();
     const QByteArray before = TfmSpts::RowEntry(list()->topLevelItem(0));
-    D78SptsWhenDialog([](TdlgSpts *d) {
+    orvik::test::programs::WhenModal<TdlgSpts>([](TdlgSpts *d) {
         d->edtPortNum()->setText(QStringLiteral("6000"));
         d->reject();
     });

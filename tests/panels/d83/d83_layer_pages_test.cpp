@@ -221,12 +221,19 @@ TEST_F(D83Pages, PassThroughRowsBelongToTheirLayerTab)
     EXPECT_TRUE(SameBytes(device.requests()[0],
                           kD83lPassSet + QByteArray::fromHex("02 03000000 3300 4400 5500 6600 ff01 ff1f")));
 
-    // Another tab empties the list; Set then sends an empty table for that layer.
+    // Another tab empties the list; that layer's table is not written (emptied) until it was read.
     pass->TabSet1->setCurrentIndex(0);
     EXPECT_EQ(pass->lvTransparentTransmit->topLevelItemCount(), 0);
     device.clearRequests();
+    boxes.clear();
     pass->btn_tt_set->click();
-    EXPECT_TRUE(SameBytes(device.requests().at(0), kD83lPassSet + QByteArray::fromHex("01 00000000")));
+    EXPECT_TRUE(device.requests().empty());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first")));
+    pass->btn_tt_get->click();
+    device.clearRequests();
+    pass->btn_tt_set->click();
+    EXPECT_TRUE(SameBytes(device.requests().at(0), kD83lPassSet + QByteArray::fromHex("01 03000000 1100 2200 3300 4400 5500 6600")));
 
     // More rows than one request holds are refused.
     for (int i = 0; i < panels::kD83PassMaxEntries + 1; ++i)
@@ -248,4 +255,32 @@ TEST_F(D83Pages, OnlyMfnTsLeavesTheMultiplexingControlsLive)
                                                            pass->btn_tt_set, pass->edtOldPid, pass->btnClear})
             EXPECT_EQ(w->isEnabled(), mode == 0) << w->objectName().toStdString();
     }
+}
+
+// Bound to another unit the rows go and Set waits for a read of the new unit; a read that does not
+// come leaves the list as it was.
+TEST_F(D83Pages, PassThroughRowsBelongToTheUnitTheyWereReadFrom)
+{
+    device.reply(kD83lPassGet, kD83lPassGet + QByteArray::fromHex("01 01000000 1100 2200"));
+    pass->btn_tt_get->click();
+    ASSERT_EQ(pass->lvTransparentTransmit->topLevelItemCount(), 1);
+
+    FakeDevice other;
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_EQ(pass->lvTransparentTransmit->topLevelItemCount(), 0);
+    MessageBoxRecorder boxes;
+    pass->edtOldPid->setText(QStringLiteral("11"));
+    pass->edtNewPid->setText(QStringLiteral("22"));
+    pass->btnAdd->click();
+    pass->btn_tt_set->click();
+    EXPECT_TRUE(other.requests().empty());
+    EXPECT_EQ(boxes.count(), 1);
+
+    other.silence(kD83lPassGet);
+    pass->btn_tt_get->click();
+    EXPECT_EQ(pass->lvTransparentTransmit->topLevelItemCount(), 1); // the row typed stays
+    other.clearRequests();
+    pass->btn_tt_set->click();
+    EXPECT_TRUE(other.requests().empty());
+    EXPECT_EQ(boxes.count(), 2);
 }

@@ -305,10 +305,11 @@ TEST_F(D93PanelTest, PidFilterTabsReadTheirOutputAndWriteOnlyWhatWasReadFromIt)
 TEST_F(D93PanelTest, PassThroughTablesTravelPerInputAndASilentInputChangesNoRow)
 {
     TPidPassPage *page = panel->fmPidPass;
+    // Not read from the bound device: Set says so and empties no table.
     page->btnSetTransparentTransmitTableClick();
-    ASSERT_TRUE(device.dev.waitForRequests(8));
-    for (int input = 1; input <= 8; ++input)
-        EXPECT_EQ(device.dev.requests()[size_t(input - 1)], QByteArray::fromHex("479312") + char(input) + char(0));
+    EXPECT_EQ(device.dev.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1);
+    boxes.clear();
 
     device.dev.onPrefix(QByteArray::fromHex("47931302"), [](const QByteArray &r) {
         return std::vector<FakeDatagram>{{r + QByteArray::fromHex("02" "0300110012" "0100210022")}};
@@ -317,20 +318,28 @@ TEST_F(D93PanelTest, PassThroughTablesTravelPerInputAndASilentInputChangesNoRow)
     ASSERT_EQ(page->lvTransparentTransmit->topLevelItemCount(), 2);
     EXPECT_EQ(page->lvTransparentTransmit->topLevelItem(0)->text(0), QStringLiteral("0x0002"));
     EXPECT_EQ(page->lvTransparentTransmit->topLevelItem(0)->text(1), QStringLiteral("A,B"));
+    device.dev.clearRequests();
+    page->btnSetTransparentTransmitTableClick();
+    ASSERT_TRUE(device.dev.waitForRequests(8));
+    for (int input : {1, 3, 8})
+        EXPECT_EQ(device.dev.requests()[size_t(input - 1)], QByteArray::fromHex("479312") + char(input) + char(0));
+    EXPECT_EQ(device.dev.requests()[1].left(5), QByteArray::fromHex("4793120202"));
 
     device.silence(0x13, 0x05);
     page->btnGetTransparentTransmitTableClick();
     EXPECT_EQ(page->lvTransparentTransmit->topLevelItemCount(), 2);
     EXPECT_EQ(boxes.count(), 1);
 
-    // Bound to another device, the rows read from this one are gone: its Set carries none of them.
+    // Bound to another device, the rows read from this one are gone, and Set waits for that
+    // device's own tables.
     FakeDevice other(QStringLiteral("127.0.0.3"));
     other.echoWith(QByteArray::fromHex("479312"), {});
     panel->SetDevice(other.ip(), other.port());
     EXPECT_EQ(page->lvTransparentTransmit->topLevelItemCount(), 0);
+    boxes.clear();
     page->btnSetTransparentTransmitTableClick();
-    ASSERT_TRUE(other.waitForRequests(8));
-    EXPECT_EQ(other.requests()[1], QByteArray::fromHex("4793120200"));
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(other.requestCount(), 0u);
 }
 
 TEST_F(D93PanelTest, TheNitGoesToEachCheckedOutputInOneDatagram)

@@ -1,14 +1,14 @@
 #include "editors/programs/modal_helper.h"
+#include "editors/programs/transparent_transmit_dialogs.h"
 #include "panels/base/job_progress_seam.h"
 #include "panels/base/t_main_interface.h"
 #include "panels/da0/tfm_da0.h"
+#include "panels/panel_fixture.h"
 #include "support/fake_device.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
-#include "editors/programs/transparent_transmit_dialogs.h"
-#include "panels/panel_fixture.h"
 
 #include <QtCore/QTimer>
 #include <QtTest/QTest>

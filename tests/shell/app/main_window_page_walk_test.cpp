@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -44,14 +43,6 @@ std::vector<WalkedPage> EveryBuiltinPage()
         if (!row.treeTypes.empty())
             pages.push_back({row.pageName, row.treeTypes.front()});
     return pages;
-}
-
-// Pages whose remaining faults another change mends. The walk still runs them (a crash or a hang
-// shows) but does not fail on their findings. Empty when every page conforms.
-const std::set<std::string> &KnownFaults()
-{
-    static const std::set<std::string> known{};
-    return known;
 }
 
 class MainWindowPageWalkTest : public test::MainWindowFixture, public ::testing::WithParamInterface<WalkedPage>
@@ -128,10 +119,7 @@ protected:
 
     void finding(const std::string &what)
     {
-        if (KnownFaults().count(GetParam().pageName))
-            std::printf("known fault %s: %s\n", GetParam().pageName.c_str(), what.c_str());
-        else
-            ADD_FAILURE() << what;
+        ADD_FAILURE() << what;
     }
     void expectNothingOfA(const WalkDevice &b, const char *when)
     {

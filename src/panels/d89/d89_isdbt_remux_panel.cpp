@@ -1,10 +1,11 @@
-#include "panels/d89/tfm_d89.h"
+#include "panels/d89/d89_isdbt_remux_panel.h"
 
 #include "panels/core/d89_exchange.h"
+#include "editors/nit/tfm_local_time_offse_frame.h"
 #include "editors/nit/tfm_nit.h"
 #include "editors/programs/transparent_transmit_list.h"
-#include "panels/d89/tfm_d89_mul.h"
-#include "panels/d89/tfm_d89_nit.h"
+#include "panels/d89/d89_mux_page.h"
+#include "panels/d89/d89_nit_frame.h"
 #include "toolbox/psi/isdb_mux_exchange.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/texts/language.h"
@@ -12,6 +13,7 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/radio_group.h"
@@ -29,9 +31,11 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace orvik {
@@ -44,7 +48,9 @@ constexpr int kD89ReadTimeoutMs = 1000;
 constexpr int kD89PmtReplySize = 4 + kD89PmtCount;
 // Every Parameters read of a Get but the PMT tables, one bit each: all must have come from the
 // bound device before Set may write the blocks back.
-constexpr unsigned kD89AllBlocksRead = (1u << 7) - 1;
+// Bits 0-6: the seven Parameters blocks; bits 7 and 8: the PMT layer tables of outputs 1 and 2.
+constexpr unsigned kD89PmtRead = 1u << 7;
+constexpr unsigned kD89AllBlocksRead = (1u << 9) - 1;
 
 const char *const kD89LayerNames[] = {"A", "B", "C"};
 const char *const kD89TableNames[] = {"PAT", "PMT", "CAT", "NIT", "SDT", "TOT/TDT"};
@@ -175,9 +181,42 @@ TfmD89::TfmD89(QWidget *owner) : TfmDev(owner), m_versionBusy(std::make_shared<b
     connect(btnSpeedGet, &QPushButton::clicked, this, &TfmD89::btnSpeedGetClick);
     connect(btnSpeedSet, &QPushButton::clicked, this, &TfmD89::btnSpeedSetClick);
     connect(btnTessaly, &QPushButton::clicked, this, &TfmD89::btnTessalyClick);
+    AddForgetter([this] { forgetDevice(); });
 }
 
 TfmD89::~TfmD89() = default;
+
+// Bound to another device: every block, table and list read from the one left behind goes, the
+// controls show the not-read state, and each Set waits for a read of the new one.
+void TfmD89::forgetDevice()
+{
+    m_blocksRead = 0;
+    m_lastVersionCode = -1000;
+    for (int out = 0; out < kD89Outputs; ++out) {
+        m_outParams[out] = QByteArray(kD89OutParamsSize, '\0');
+        m_tsIds[out] = QByteArray(kD89TsIdsSize, '\0');
+        m_siLayers[out] = QByteArray(kD89SiLayersSize, '\0');
+        for (auto &row : pmtBoxes[out])
+            for (QCheckBox *box : row) {
+                const QSignalBlocker quiet(box);
+                box->setChecked(false);
+            }
+        for (QSpinBox *spin : speedEdits[out])
+            spin->setValue(1);
+        m_sfn[out] = TD89SfnOutput{};
+        m_sfnRead[out] = false;
+        m_sfnCommonBinders[out]->Show(m_sfn[out].common);
+        fillSiteTabs(out);
+    }
+    m_common = QByteArray(kD89CommonParamsSize, '\0');
+    m_speedsRead = {};
+    m_passRead = false;
+    fmD89TransparentTransmit1->lvTransparentTransmit->clear();
+    fmLocal_time_offse_frame1->lvNit->clear();
+    fmLocal_time_offse_frame2->lvNit->clear();
+    ShowParams();
+    updateSetEnabled();
+}
 
 void TfmD89::buildCommonPage(QWidget *page)
 {
@@ -353,17 +392,6 @@ void TfmD89::InitUI()
     PageControl1->setCurrentIndex(0);
 }
 
-void TfmD89::SetDevice(const QString &ip, int port)
-{
-    if (ip != GetDeviceIp() || port != GetDevicePort()) {
-        // What was read belongs to the device bound before.
-        m_blocksRead = 0;
-        m_lastVersionCode = -1000;
-        updateSetEnabled();
-    }
-    TfmDev::SetDevice(ip, port);
-}
-
 void TfmD89::SetActive(bool active)
 {
     m_lastVersionCode = -1000;
@@ -450,9 +478,13 @@ void TfmD89::btnGetClick()
         QByteArray table(kD89PmtCount, '\0');
         const int length = QueryCmd4(ip, port, 0x47, 0x89, 0x34, std::uint8_t(out),
                                      MutableBytes(reinterpret_cast<std::uint8_t *>(table.data()), kD89PmtCount));
-        if (length >= kD89PmtReplySize)
+        if (length >= kD89PmtReplySize) {
             showPmtTable(out, table);
+            m_blocksRead |= kD89PmtRead << out;
+        }
     }
+    if (m_blocksRead != 0)
+        NoteDeviceRead();
     updateSetEnabled();
 }
 
@@ -593,19 +625,27 @@ void TfmD89::btnSpeedGetClick()
         for (int out = 0; out < kD89Outputs; ++out) {
             quint32 value = 0;
             // No reply leaves the edit as it was.
-            if (GetTableSpeed(ip, port, quint8(out), quint8(table), value))
+            if (GetTableSpeed(ip, port, quint8(out), quint8(table), value)) {
                 speedEdits[out][table]->setValue(int(std::min<quint32>(value, 3000)));
+                m_speedsRead[out][table] = true;
+                NoteDeviceRead();
+            }
         }
     }
 }
 
+// Only the speeds read from the bound device go back; none read, nothing is sent.
 void TfmD89::btnSpeedSetClick()
 {
+    const bool any = std::ranges::any_of(m_speedsRead, [](const auto &out) { return std::ranges::any_of(out, std::identity{}); });
+    if (!GuardConversion([&] { RequireRead(any, btnSpeedSet, QStringLiteral("Table Send Speed")); }, this))
+        return;
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     for (int table = 0; table < kTables; ++table)
         for (int out = 0; out < kD89Outputs; ++out)
-            SetTableSpeed(ip, port, quint8(out), quint8(table), quint32(speedEdits[out][table]->value()));
+            if (m_speedsRead[out][table])
+                SetTableSpeed(ip, port, quint8(out), quint8(table), quint32(speedEdits[out][table]->value()));
 }
 
 void TfmD89::btnTessalyClick()

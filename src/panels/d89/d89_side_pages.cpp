@@ -6,9 +6,11 @@
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "editors/programs/transparent_transmit_list.h"
 #include "panels/core/d89_exchange.h"
-#include "panels/d89/tfm_d89.h"
-#include "panels/d89/tfm_d89_nit.h"
+#include "panels/d89/d89_isdbt_remux_panel.h"
+#include "panels/d89/d89_nit_frame.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QComboBox>
@@ -183,14 +185,20 @@ void TfmD89::passGetClick()
 {
     const auto entries = ReadPassTable();
     if (!entries)
-        return; // no reply: the list stays as it was
+        return; // the table did not come whole: the list stays as it was
+    m_passRead = true;
+    NoteDeviceRead();
     fmD89TransparentTransmit1->lvTransparentTransmit->clear();
     for (const TD89PassEntry &entry : *entries)
         fmD89TransparentTransmit1->AddItem(D89PassItemOf(entry));
 }
 
+// The list replaces the device's table: it goes only once the table was read from the bound device.
 void TfmD89::passSetClick()
 {
+    if (!GuardConversion(
+            [this] { RequireRead(m_passRead, fmD89TransparentTransmit1, QStringLiteral("Transparent Transmit")); }, this))
+        return;
     const QList<TTransparentTransmitItem> items = fmD89TransparentTransmit1->Items();
     if (items.size() > kD89MaxPassEntries) {
         D89PageMessage(this, QStringLiteral("Transparent Transmit"),
@@ -212,6 +220,10 @@ void TfmD89::btnTotGetClick(bool set)
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     if (set) {
+        // The offset lists replace the device's: the Set waits until both were read from it.
+        const bool read = fmLocal_time_offse_frame1->readWhole() && fmLocal_time_offse_frame2->readWhole();
+        if (!GuardConversion([&] { RequireRead(read, btnTotSet, QStringLiteral("TOT  TDT")); }, this))
+            return;
         const QDateTime time(fmRegionAndDateTime1->dtpDate->date(), fmRegionAndDateTime1->dtpTime->time());
         SendHeaderAndDataEcho(ip, port, D89PageBytes(QByteArray("\x47\x89\x27", 3)),
                               D89PageBytes(EncodeD89TotTime(time)));

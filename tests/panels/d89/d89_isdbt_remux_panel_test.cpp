@@ -5,9 +5,9 @@
 #include "panels/core/d89_blocks.h"
 #include "panels/core/d89_nit.h"
 #include "panels/core/d89_programs.h"
-#include "panels/d89/tfm_d89.h"
-#include "panels/d89/tfm_d89_mul.h"
-#include "panels/d89/tfm_d89_nit.h"
+#include "panels/d89/d89_isdbt_remux_panel.h"
+#include "panels/d89/d89_mux_page.h"
+#include "panels/d89/d89_nit_frame.h"
 #include "panels/panel_fixture.h"
 #include "panels/panel_registry.h"
 #include "support/fake_device.h"
@@ -118,6 +118,22 @@ protected:
         device.reply(D89Req({0x33}), D89Req({0x33}));
     }
 
+    // Out1 with `sites` sites (site i: equipment id 0x100 + i), Out2 with none.
+    void scriptSites(int sites)
+    {
+        device.onPrefix(D89Req({0x0D}), [sites](const QByteArray &request) {
+            const int count = request[3] == 0 ? sites : 0;
+            const int index = std::uint8_t(request[5]);
+            QByteArray site(kD89SfnSiteSize, '\0');
+            site[0] = char(index);
+            site[1] = 1;
+            return std::vector<FakeDatagram>{{request.left(9) + PanelBytes({count, 0, 0, 0}) + site}};
+        });
+        // Newer rules are tried first: the common records before the site rule above.
+        for (int out = 0; out < kD89Outputs; ++out)
+            device.echoWith(D89Req({0x0D, out, 0x00}), PanelBytes({0, 0, 0, 0, 0x10, 0x27, 0, 0}));
+        device.reply(D89Req({0x0E}), D89Req({0x0E}));
+    }
     std::string shownText(const char *name) const { return shown(name).toStdString(); }
     QCheckBox *pmt(int output, int row, int layer) const { return panel->pmtBoxes[output][row][layer]; }
     std::string pmtRow(int output, int row) const
@@ -347,12 +363,14 @@ TEST_F(D89Panel, TableSpeedsGetEachValueAndSetEachEdit)
     ASSERT_EQ(reads.size(), 12u);
     EXPECT_EQ(Hex(reads[1]), Hex(D89Req({0x22, 1, 0})));
 
+    // Only the speeds read go back: the typed speed of the silent one is not the device's.
     device.clearRequests();
     device.reply(D89Req({0x23}), D89Req({0x23}));
     panel->btnSpeedSet->click();
     const auto writes = requestsStartingWith(D89Req({0x23}));
-    ASSERT_EQ(writes.size(), 12u);
-    EXPECT_EQ(Hex(writes[11]), Hex(D89Req({0x23, 1, 5, 77, 0, 0, 0})));
+    ASSERT_EQ(writes.size(), 11u);
+    EXPECT_EQ(Hex(writes[9]), Hex(D89Req({0x23, 1, 4, 15, 0, 0, 0})));
+    EXPECT_EQ(Hex(writes[10]), Hex(D89Req({0x23, 0, 5, 6, 0, 0, 0})));
 }
 
 // ---- SFN ----------------------------------------------------------------------------------------
@@ -360,22 +378,6 @@ TEST_F(D89Panel, TableSpeedsGetEachValueAndSetEachEdit)
 class D89Sfn : public D89Panel
 {
 protected:
-    // Out1 with `sites` sites (site i: equipment id 0x100 + i), Out2 with none.
-    void scriptSites(int sites)
-    {
-        device.onPrefix(D89Req({0x0D}), [sites](const QByteArray &request) {
-            const int count = request[3] == 0 ? sites : 0;
-            const int index = std::uint8_t(request[5]);
-            QByteArray site(kD89SfnSiteSize, '\0');
-            site[0] = char(index);
-            site[1] = 1;
-            return std::vector<FakeDatagram>{{request.left(9) + PanelBytes({count, 0, 0, 0}) + site}};
-        });
-        // Newer rules are tried first: the common records before the site rule above.
-        for (int out = 0; out < kD89Outputs; ++out)
-            device.echoWith(D89Req({0x0D, out, 0x00}), PanelBytes({0, 0, 0, 0, 0x10, 0x27, 0, 0}));
-        device.reply(D89Req({0x0E}), D89Req({0x0E}));
-    }
     // The tab captions, comma-separated.
     std::string tabs(int output) const
     {
@@ -606,6 +608,38 @@ TEST_F(D89Mux, RemoveAndModifyAddressTheOutputProgramByItsPlace)
     EXPECT_EQ(requestsStartingWith(D89Req({0x04, 0x0B})).size(), 1u);
 }
 
+// A channel whose list does not come keeps the programs it showed; bound to another unit, the
+// page shows bare channels.
+TEST_F(D89Mux, AChannelThatDoesNotAnswerKeepsItsProgramsUntilTheUnitChanges)
+{
+    scriptDevice();
+    mul().edtTimeout->setText(QStringLiteral("1"));
+    device.onPrefix(D89Req({0x05, 0x02, 0x0B, 0x01}), [](const QByteArray &request) {
+        TD89PrgRecord program;
+        program.serviceType = 1;
+        program.serviceName = "Out";
+        return std::vector<FakeDatagram>{{request.left(7) + char(1) + *WriteD89PrgTlv(program)}};
+    });
+    mul().btnRefreshOut->click();
+    refreshInputChannel1();
+    const auto outChannel = [this] { return mul().tvOut2Program->topLevelItem(0)->child(2)->child(11); };
+    ASSERT_EQ(outChannel()->childCount(), 1);
+    ASSERT_EQ(inputChannel(1)->childCount(), 2);
+
+    device.silence(D89Req({0x05, 0x02, 0x0B, 0x01}));
+    device.silence(D89Req({0x04, 0x00, 0x01})); // the second program of input channel 1
+    mul().btnRefreshOut->click();
+    refreshInputChannel1();
+    EXPECT_EQ(outChannel()->childCount(), 1);
+    EXPECT_EQ(inputChannel(1)->childCount(), 2);
+
+    FakeDevice other;
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_EQ(inputChannel(1)->childCount(), 0);
+    EXPECT_EQ(inputChannel(1)->text(0), QStringLiteral("CH01"));
+    EXPECT_EQ(mul().tvOut2Program->topLevelItemCount(), 0);
+}
+
 // ---- NIT, pass-through and TOT/TDT pages ---------------------------------------------------------
 
 class D89Pages : public D89Panel
@@ -682,9 +716,15 @@ TEST_F(D89Pages, AnIncompleteNitChangesNothingAndALongNameIsRefused)
     EXPECT_EQ(frame->edtVersion_number->text().toStdString(), "1");
     EXPECT_EQ(frame->lvNit->topLevelItemCount(), 0);
 
+    // Not read: Set says so. Read, a name past its field is refused.
+    frame->btnNit1Set->click();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first")));
+    serveNit(0, nitBlock(0));
+    frame->btnNit1Get->click();
     frame->edtNetworkName->setText(QString(101, QLatin1Char('n')));
     frame->btnNit1Set->click();
-    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.count(), 2);
     EXPECT_TRUE(requestsStartingWith(D89Req({0x25})).empty());
 }
 
@@ -711,6 +751,12 @@ TEST_F(D89Pages, PassThroughGetStopsAtAShortReplyAndSetWritesEveryRow)
     ASSERT_EQ(writes.size(), 3u);
     EXPECT_EQ(Hex(writes[0]), Hex(D89Req({0x0A, 0x01, 0xFF, 0xFF, 0xFF, 0xFF})));
     EXPECT_EQ(Hex(writes[2]), Hex(D89Req({0x0A, 0x01, 1, 0, 0, 0, 2, 3, 1, 0, 0x00, 0x01, 0x00, 0x02})));
+
+    // A table that does not come whole (entry 1 silent) changes no row.
+    device.silence(D89Req({0x0A, 0x00, 0x01}));
+    panel->fmD89TransparentTransmit1->lvTransparentTransmit->clear();
+    panel->fmD89TransparentTransmit1->btnGetTransparentTransmitTable->click();
+    EXPECT_EQ(panel->fmD89TransparentTransmit1->Items().size(), 0);
 }
 
 TEST_F(D89Pages, TotGetFillsThePickersThenReadsBothOffsetLists)
@@ -760,6 +806,67 @@ TEST_F(D89Pages, TheNitPageIsBuiltWithItsTabHidden)
     ASSERT_GE(tab, 0);
     EXPECT_FALSE(panel->PageControl1->isTabVisible(tab));
     EXPECT_TRUE(panel->fmNIT1->rbToCh1->isHidden());
+}
+
+// Bound to another unit, the panel forgets every page it read: its controls show what a panel
+// that never read shows, and each Set says to read first and sends nothing. The new unit's SFN
+// output that answers is the only one written back.
+TEST_F(D89Pages, BoundToAnotherUnitEverySetWaitsForItsRead)
+{
+    scriptParameters();
+    scriptSites(2);
+    serveNit(0, nitBlock(0));
+    device.onPrefix(D89Req({0x0A, 0x00}), [](const QByteArray &request) {
+        return std::vector<FakeDatagram>{{request.left(8)}};
+    });
+    device.onPrefix(D89Req({0x22}), [](const QByteArray &request) {
+        return std::vector<FakeDatagram>{{request + PanelBytes({9, 0, 0, 0})}};
+    });
+    panel->btnGet->click();
+    panel->sfnGet->click();
+    panel->nitFrames[0]->btnNit1Get->click();
+    panel->fmD89TransparentTransmit1->btnGetTransparentTransmitTable->click();
+    panel->btnSpeedGet->click();
+    ASSERT_TRUE(panel->btnSet->isEnabled());
+    ASSERT_EQ(panel->nitFrames[0]->lvNit->topLevelItemCount(), 1);
+
+    std::unique_ptr<TfmD89> fresh(static_cast<TfmD89 *>(CreateTfmD89(nullptr)));
+    fresh->InitUI();
+    FakeDevice other;
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_FALSE(panel->btnSet->isEnabled());
+    for (const char *name : {"cbLayerAModulation_out1", "cbchBackupSetting", "cbRefenceClock"})
+        EXPECT_EQ(shown(name), ShownText(fresh->findChild<QWidget *>(QLatin1String(name)))) << name;
+    for (const char *name : {"edtCh00_transport_stream_id", "edtCh01_original_network_id", "edtnEquID_sfn_out1"})
+        EXPECT_EQ(shownText(name), "0") << name;
+    EXPECT_EQ(pmtRow(0, 0), "000");
+    EXPECT_EQ(panel->speedEdits[0][0]->value(), 1);
+    EXPECT_EQ(panel->siteTabs[0]->count(), 1);
+    EXPECT_EQ(panel->nitFrames[0]->lvNit->topLevelItemCount(), 0);
+
+    boxes.clear();
+    for (QPushButton *set : {panel->sfnSet, panel->btnSpeedSet, panel->nitFrames[0]->btnNit1Set,
+                             panel->fmD89TransparentTransmit1->btnSetTransparentTransmitTable, panel->btnTotSet})
+        set->click();
+    EXPECT_TRUE(other.requests().empty());
+    ASSERT_EQ(boxes.count(), 5);
+    for (const QString &text : boxes.texts())
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Read the device first"))) << text.toStdString();
+
+    // The new unit answers output 1's SFN data only: Set writes that output alone.
+    other.echoWith(D89Req({0x0D, 0, 0x00}), PanelBytes({0, 0, 0, 0, 0x10, 0x27, 0, 0}));
+    QByteArray site(kD89SfnSiteSize, '\0');
+    site[1] = 1;
+    other.onPrefix(D89Req({0x0D, 0, 0x01}), [site](const QByteArray &request) {
+        return std::vector<FakeDatagram>{{request.left(9) + PanelBytes({1, 0, 0, 0}) + site}};
+    });
+    panel->sfnGet->click();
+    other.clearRequests();
+    panel->sfnSet->click();
+    const auto writes = other.requests();
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(Hex(writes[0]), Hex(D89Req({0x0E, 0, 0}) + PanelBytes({0, 0, 0, 0, 0x10, 0x27, 0, 0})));
+    EXPECT_EQ(Hex(writes[1]), Hex(D89Req({0x0E, 0, 1, 0, 0, 1, 0}) + site));
 }
 
 TEST(D89Registry, TheRegistrationMakesTheRealPanel)

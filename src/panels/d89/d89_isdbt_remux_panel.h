@@ -54,7 +54,6 @@ public:
     explicit TfmD89(QWidget *owner = nullptr);
     ~TfmD89() override;
 
-    void SetDevice(const QString &ip, int port) override;
     void SetActive(bool active) override;
     void InitUI() override;
     void FactorySetting() override;
@@ -149,6 +148,7 @@ private:
     QByteArray pmtTable(int output) const;
     void applyVersionCode(unsigned code);
     void updateSetEnabled();
+    void forgetDevice();
 
     void sfnGetClick();
     void sfnSetClick();
@@ -175,6 +175,11 @@ private:
     std::array<int, panels::kD89Outputs> m_shownSite{{-1, -1}};
     // Which Parameters blocks have been read from the bound device (bit per read of a Get).
     unsigned m_blocksRead = 0;
+    // What else was read from the bound device: each SFN output, each table send speed, the
+    // pass-through table. A Set sends only that.
+    std::array<bool, panels::kD89Outputs> m_sfnRead{};
+    std::array<std::array<bool, kTables>, panels::kD89Outputs> m_speedsRead{};
+    bool m_passRead = false;
     int m_lastVersionCode = -1000;
     std::shared_ptr<bool> m_versionBusy;
 };

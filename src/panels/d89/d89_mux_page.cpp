@@ -1,4 +1,4 @@
-#include "panels/d89/tfm_d89_mul.h"
+#include "panels/d89/d89_mux_page.h"
 
 #include "editors/programs/program_info_edit.h"
 #include "editors/programs/program_tree.h"
@@ -23,8 +23,6 @@ constexpr int kD89MulChannels = 12;
 constexpr int kD89MulChannelImage = 3;
 // An output program node keeps its 471-byte record under this role.
 constexpr int kD89MulRecordRole = Qt::UserRole + 20;
-
-const char *const kD89MulLayerNames[] = {"Layer A", "Layer B", "Layer C"};
 
 QString D89MulName(const TD89PrgRecord &record)
 {
@@ -113,8 +111,11 @@ void TfmD89Mul::RefreshInputChannel(QTreeWidgetItem *channelNode, int timeoutMs)
         return;
     const int remembered = TreeAbsoluteIndex(tvInputProgram, tvInputProgram->currentItem());
     const int channel = ChNodeNumber(channelNode);
-    ClearNodeChildren(channelNode);
-    fillInputChannelNode(ReadD89InputChannel(ip(), port(), channel, timeoutMs), channelNode, channel);
+    const auto programs = ReadD89InputChannel(ip(), port(), channel, timeoutMs);
+    if (!programs)
+        return;
+    ClearForRelist(channelNode);
+    fillInputChannelNode(*programs, channelNode, channel);
     channelNode->setExpanded(true);
     if (QTreeWidgetItem *again = TreeNodeAtAbsolute(tvInputProgram, remembered))
         tvInputProgram->setCurrentItem(again);
@@ -148,14 +149,17 @@ void TfmD89Mul::refreshOutputTree(QTreeWidget *tree, int output)
         rememberedChannel = layer->indexOfChild(channel);
         rememberedIndex = channel->indexOfChild(selected);
     }
-    tree->clear();
-    QTreeWidgetItem *root = AddTreeChild(tree, nullptr, QStringLiteral("Output Program Information"), 0);
+    // A channel whose read does not complete keeps its programs.
+    QTreeWidgetItem *root = OutputFrame(tree, kD89MulChannels);
     for (int layer = 0; layer < 3; ++layer) {
-        QTreeWidgetItem *layerNode = AddTreeChild(tree, root, QLatin1String(kD89MulLayerNames[layer]), 0, quint32(layer));
+        QTreeWidgetItem *layerNode = root->child(layer);
         for (int channel = 1; channel <= kD89MulChannels; ++channel) {
-            QTreeWidgetItem *channelNode =
-                AddTreeChild(tree, layerNode, QStringLiteral("CH%1").arg(channel), kD89MulChannelImage, quint32(channel));
-            const std::vector<TD89PrgRecord> programs = ReadD89OutputChannel(ip(), port(), output, layer, channel);
+            QTreeWidgetItem *channelNode = layerNode->child(channel - 1);
+            const auto read = ReadD89OutputChannel(ip(), port(), output, layer, channel);
+            if (!read)
+                continue;
+            ClearForRelist(channelNode);
+            const std::vector<TD89PrgRecord> &programs = *read;
             for (const TD89PrgRecord &record : programs) {
                 const QByteArray bytes = record.ToBytes();
                 if (ProgramTreeNode *node =
@@ -175,8 +179,9 @@ void TfmD89Mul::refreshOutputTree(QTreeWidget *tree, int output)
         return;
     layerNode->setExpanded(true);
     channelNode->setExpanded(true);
-    if (channelNode->childCount() > 0)
-        tree->setCurrentItem(channelNode->child(std::min(rememberedIndex, channelNode->childCount() - 1)));
+    tree->setCurrentItem(channelNode->childCount() > 0
+                             ? channelNode->child(std::min(rememberedIndex, channelNode->childCount() - 1))
+                             : nullptr);
 }
 
 void TfmD89Mul::btnToAClick(int layer)

@@ -1,4 +1,4 @@
-#include "panels/d89/tfm_d89_nit.h"
+#include "panels/d89/d89_nit_frame.h"
 
 #include "editors/core/nit_isdb_entry.h"
 #include "editors/nit/tfrm_d89_nit_add.h"
@@ -42,6 +42,8 @@ void TfmD89Nit::btnNit1GetClick()
 
 void TfmD89Nit::btnNit1SetClick()
 {
+    if (!requireRead())
+        return;
     TD89NitBlock nit;
     const bool converted = GuardConversion(
         [&] {

@@ -2,9 +2,10 @@
 // delay and the list of transmitter sites, one tab per site.
 
 #include "panels/core/d89_exchange.h"
-#include "panels/d89/tfm_d89.h"
+#include "panels/d89/d89_isdbt_remux_panel.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QGridLayout>
@@ -102,12 +103,14 @@ void TfmD89::SetSfnOutput(int output)
     WriteD89SfnOutput(GetDeviceIp(), GetDevicePort(), output, m_sfn[output]);
 }
 
+// An output whose SFN data did not come whole keeps what it shows.
 void TfmD89::sfnGetClick()
 {
-    GetSfnOutput(0);
-    if (!GetSfnOutput(1))
-        return;
     for (int out = 0; out < kD89Outputs; ++out) {
+        if (!GetSfnOutput(out))
+            continue;
+        m_sfnRead[out] = true;
+        NoteDeviceRead();
         m_sfnCommonBinders[out]->Show(m_sfn[out].common);
         fillSiteTabs(out);
     }
@@ -115,11 +118,15 @@ void TfmD89::sfnGetClick()
 
 void TfmD89::sfnSetClick()
 {
-    // Every edit of both outputs is taken (and checked) before the first request.
+    // Every edit of both outputs is taken (and checked) before the first request. Only an output read
+    // from the bound device goes back; neither read, nothing is sent.
     std::array<QByteArray, kD89Outputs> commons, shownSites;
     const bool collected = GuardConversion(
         [&] {
+            RequireRead(m_sfnRead[0] || m_sfnRead[1], sfnSet, QStringLiteral("SFN"));
             for (int out = 0; out < kD89Outputs; ++out) {
+                if (!m_sfnRead[out])
+                    continue;
                 commons[out] = m_sfnCommonBinders[out]->Collect(m_sfn[out].common);
                 if (m_shownSite[out] >= 0)
                     shownSites[out] = m_sfnSiteBinders[out]->Collect(m_sfn[out].sites[size_t(m_shownSite[out])]);
@@ -129,12 +136,15 @@ void TfmD89::sfnSetClick()
     if (!collected)
         return;
     for (int out = 0; out < kD89Outputs; ++out) {
+        if (!m_sfnRead[out])
+            continue;
         m_sfn[out].common = commons[out];
         if (m_shownSite[out] >= 0)
             m_sfn[out].sites[size_t(m_shownSite[out])] = shownSites[out];
     }
     for (int out = 0; out < kD89Outputs; ++out)
-        SetSfnOutput(out);
+        if (m_sfnRead[out])
+            SetSfnOutput(out);
 }
 
 void TfmD89::fillSiteTabs(int output)
