@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -10,15 +11,26 @@
 
 namespace orvik::test::programs {
 
+// Looks for the modal dialog on each pass of the event loop, without waiting inside a pass: a pass
+// may run inside the wait of an exchange that comes before the dialog opens.
+template <typename Dialog>
+void LookForModal(std::function<void(Dialog *)> action, QElapsedTimer since)
+{
+    QTimer::singleShot(0, qApp, [action = std::move(action), since]() mutable {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            action(qobject_cast<Dialog *>(modal));
+        else if (since.elapsed() < 3000)
+            LookForModal(std::move(action), since);
+    });
+}
+
 // Runs `action` on the next modal dialog once it is open (the caller then starts the modal loop).
 template <typename Dialog = QWidget>
 void WhenModal(std::function<void(Dialog *)> action)
 {
-    QTimer::singleShot(0, qApp, [action = std::move(action)] {
-        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000))
-            return;
-        action(qobject_cast<Dialog *>(QApplication::activeModalWidget()));
-    });
+    QElapsedTimer since;
+    since.start();
+    LookForModal(std::move(action), since);
 }
 
 // Types into a line edit as a user would (focus, select all, keys).
