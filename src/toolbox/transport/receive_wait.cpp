@@ -78,6 +78,18 @@ void TWaitSlicer::busy()
         idle();
 }
 
+void NoteThreadBusy()
+{
+    if (!t_busySince)
+        t_busySince = Clock::now();
+}
+
+void RunWaitHooksIfDue()
+{
+    TWaitSlicer slicer;
+    slicer.busy();
+}
+
 void PauseThread(int ms)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms > 0 ? ms : 0);

@@ -34,6 +34,12 @@ bool ReceiveWaitBusy();
 // of waits goes without them counts from the first wait after that.
 void NoteThreadEventsRan();
 
+// Long work of the hooked thread that does not wait (building a large panel) between two points of
+// its own: NoteThreadBusy where it begins starts the busy clock unless a wait started it already;
+// RunWaitHooksIfDue where it ends runs the hooks as a wait would, when kReceiveWaitBusyMs passed.
+void NoteThreadBusy();
+void RunWaitHooksIfDue();
+
 // Waits `ms` milliseconds: on a hooked thread with the hooks running, elsewhere asleep.
 void PauseThread(int ms);
 
