@@ -5,13 +5,20 @@
 #
 #   scripts/stress-tests.sh [N] [COPIES]
 #
-#   N        rounds: each copy runs the program N times, one run after another (default 5)
+#   N        rounds: every test runs N times (default 5)
 #   COPIES   copies of the program running at once (default three per processor, so the machine
 #            is oversubscribed about three times, or as many as the available memory holds at
-#            about 1.2 GiB a copy when that is fewer)
+#            about 1.2 GiB a copy when that is fewer; then the copies run on a third as many
+#            processors, so each processor still has three)
 #
 #   BUILD=dir     the build folder (default build-test beside the scripts folder)
 #   ONLY=regex    only the programs whose name matches (e.g. ONLY='^test_panels_core$')
+#   SPLIT=regex   programs whose copies share the tests out between them (default: the programs
+#                 that took more than a minute in CTest's last run, or without such a record the
+#                 ones CTest runs in several parts); each round every copy runs another share, so
+#                 every test still runs N times among COPIES busy copies. The other programs run
+#                 whole in every copy (COPIES x N runs of each test).
+#   CPUS=list     the processors to run on (taskset list, e.g. 0-3); default as above
 #   TIMEOUT=s     a run that takes longer is stopped and counted as failed (default 1800)
 #
 # Builds nothing: build first (bash scripts/test.sh, or cmake --build build-test). The programs take
@@ -25,13 +32,19 @@ set -euo pipefail
 rounds="${1:-5}"
 # Three copies per processor, but no more than the memory holds: a copy of the largest program
 # (the shell's, with the sanitizers) takes about 1 GiB, and a machine out of memory kills copies
-# instead of testing them.
+# instead of testing them. Fewer copies run on fewer processors, three to each.
 memory_copies=$(( $(awk '/^MemAvailable:/ {print $2}' /proc/meminfo) / (1200 * 1024) ))
 default_copies=$((3 * $(nproc)))
 if [ "$memory_copies" -ge 1 ] && [ "$memory_copies" -lt "$default_copies" ]; then
   default_copies=$memory_copies
 fi
 copies="${2:-$default_copies}"
+cpus="${CPUS:-}"
+if [ -z "$cpus" ] && [ $((copies + 2)) -lt $((3 * $(nproc))) ]; then
+  cpus="0-$(( (copies + 2) / 3 - 1 ))"
+fi
+pin=()
+if [ -n "$cpus" ]; then pin=(taskset -c "$cpus"); fi
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD:-$here/build-test}"
 only="${ONLY:-.}"
@@ -42,8 +55,16 @@ if [ ! -f "$testfile" ]; then
   exit 2
 fi
 
-# Each test program once, with the environment of its first CTest entry ("path<TAB>env" lines).
-mapfile -t programs < <(awk '
+# Each test program once, with the environment of its first CTest entry ("path<TAB>long<TAB>env").
+# The third field says whether the program is long: over a minute in CTest's last recorded run, or
+# without a record, run by CTest in several parts.
+mapfile -t programs < <(awk -v costs="$build/Testing/Temporary/CTestCostData.txt" '
+  BEGIN {
+    while ((getline line < costs) > 0) {
+      if (line == "---") break
+      split(line, f, " "); cost[f[1]] = f[3]; recorded = 1
+    }
+  }
   /^add_test\(/ {
     match($0, /\[=\[[^]]*\]=\]/); name = substr($0, RSTART + 3, RLENGTH - 6)
     rest = substr($0, RSTART + RLENGTH); match(rest, /"[^"]*"/); path[name] = substr(rest, RSTART + 1, RLENGTH - 2)
@@ -54,9 +75,11 @@ mapfile -t programs < <(awk '
     if (match($0, /ENVIRONMENT "[^"]*"/)) env[name] = substr($0, RSTART + 13, RLENGTH - 14)
   }
   END {
+    for (i = 1; i <= n; i++) { parts[path[order[i]]]++; seconds[path[order[i]]] += cost[order[i]] }
     for (i = 1; i <= n; i++) {
       p = path[order[i]]
-      if (!(p in seen)) { seen[p] = 1; print p "\t" env[order[i]] }
+      long = recorded ? seconds[p] > 60 : parts[p] > 1
+      if (!(p in seen)) { seen[p] = 1; print p "\t" long "\t" env[order[i]] }
     }
   }' "$testfile")
 
@@ -65,15 +88,20 @@ rm -rf "$logs"
 mkdir -p "$logs"
 export QT_QPA_PLATFORM=offscreen
 
-echo "$rounds rounds x $copies copies of each test program, $(nproc) processors"
+echo "$rounds rounds x $copies copies of each test program, on processors ${cpus:-0-$(($(nproc) - 1))}"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 start=$SECONDS
 ran=0
 for entry in "${programs[@]}"; do
-  path="${entry%%$'\t'*}"
-  envs="${entry#*$'\t'}"
+  IFS=$'\t' read -r path long envs <<<"$entry"
   program="$(basename "$path")"
   [[ "$program" =~ $only ]] || continue
+  split=0
+  if [ -n "${SPLIT+set}" ]; then
+    if [ -n "$SPLIT" ] && [[ "$program" =~ $SPLIT ]]; then split=1; fi
+  elif [ "$long" -eq 1 ]; then
+    split=1
+  fi
   if [ ! -x "$path" ]; then
     echo "$program: not built" >&2
     exit 2
@@ -86,7 +114,11 @@ for entry in "${programs[@]}"; do
       for round in $(seq "$rounds"); do
         log="$logs/$program.$copy.$round.log"
         status=0
-        env "${vars[@]}" timeout "$limit" "$path" >"$log" 2>&1 || status=$?
+        share=()
+        if [ "$split" -eq 1 ]; then
+          share=(GTEST_TOTAL_SHARDS="$copies" GTEST_SHARD_INDEX=$(( (copy + round) % copies )))
+        fi
+        env "${vars[@]}" "${share[@]}" "${pin[@]}" timeout "$limit" "$path" >"$log" 2>&1 || status=$?
         if [ "$status" -eq 0 ]; then rm -f "$log"; else echo "exit status $status" >>"$log"; fi
       done
     ) &
@@ -94,8 +126,9 @@ for entry in "${programs[@]}"; do
   wait
   ran=$((ran + 1))
   failed=$(find "$logs" -name "$program.*.log" | wc -l)
-  printf '%-24s %4ds  %d of %d runs failed  (load %s)\n' "$program" $((SECONDS - began)) "$failed" \
-         $((rounds * copies)) "$(cut -d' ' -f1 /proc/loadavg)"
+  if [ "$split" -eq 1 ]; then runs="$rounds split"; else runs=$((rounds * copies)); fi
+  printf '%-24s %4ds  %d of %s runs failed  (load %s)\n' "$program" $((SECONDS - began)) "$failed" \
+         "$runs" "$(cut -d' ' -f1 /proc/loadavg)"
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg); $ran programs in $((SECONDS - start))s"
 

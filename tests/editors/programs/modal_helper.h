@@ -7,30 +7,37 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 
 namespace orvik::test::programs {
 
-// Looks for the modal dialog on each pass of the event loop, without waiting inside a pass: a pass
-// may run inside the wait of an exchange that comes before the dialog opens.
-template <typename Dialog>
-void LookForModal(std::function<void(Dialog *)> action, QElapsedTimer since)
-{
-    QTimer::singleShot(0, qApp, [action = std::move(action), since]() mutable {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            action(qobject_cast<Dialog *>(modal));
-        else if (since.elapsed() < 3000)
-            LookForModal(std::move(action), since);
-    });
-}
-
-// Runs `action` on the next modal dialog once it is open (the caller then starts the modal loop).
+// Runs `action` on the next modal dialog of type Dialog once it is open (the caller then starts the
+// modal loop). It looks at each turn of whatever event loop runs and never blocks one: the dialog
+// may open only after an exchange with a fake device that itself runs window events while it waits,
+// however long a crowded machine makes that. It gives up when the test that asked ends, or after a
+// minute.
 template <typename Dialog = QWidget>
 void WhenModal(std::function<void(Dialog *)> action)
 {
-    QElapsedTimer since;
-    since.start();
-    LookForModal(std::move(action), since);
+    const ::testing::TestInfo *asker = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto *poll = new QTimer(qApp);
+    poll->setInterval(2);
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, asker, clock, action = std::move(action)] {
+        const bool testOver =
+            ::testing::UnitTest::GetInstance()->current_test_info() != asker || clock.hasExpired(60000);
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (!dialog && !testOver)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (!testOver)
+            action(dialog);
+    });
+    poll->start();
 }
 
 // Types into a line edit as a user would (focus, select all, keys).

@@ -1,3 +1,4 @@
+#include "editors/programs/modal_helper.h"
 #include "toolbox/widgets/block_binding.h"
 #include "editors/frames/tfm_monitor1_out.h"
 #include "panels/base/dev_mange.h"
@@ -552,11 +553,8 @@ TEST_F(D66MulPage, ModifySendsTheRecordThenRefreshesAndReads)
     QTest::mouseClick(panel->btnRefreshOut, Qt::LeftButton);
     panel->tvOut1Program->setCurrentItem(ChNodeByNumber(panel->tvOut1Program, 2)->child(0));
     device.clearRequests();
-    QTimer::singleShot(0, [] {
-        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000))
-            return;
-        auto *ok = QApplication::activeModalWidget()->findChild<QPushButton *>(QStringLiteral("BitBtn1"));
-        if (ok)
+    test::programs::WhenModal<QWidget>([](QWidget *modal) {
+        if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("BitBtn1")))
             ok->click();
     });
     QTest::mouseClick(panel->btnModifPrg, Qt::LeftButton);

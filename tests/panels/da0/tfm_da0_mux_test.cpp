@@ -1,3 +1,4 @@
+#include "editors/programs/modal_helper.h"
 #include "panels/base/job_progress_seam.h"
 #include "panels/base/t_main_interface.h"
 #include "panels/da0/tfm_da0.h"
@@ -219,10 +220,8 @@ TEST_F(DA0MuxPage, ModifySendsTheRecordThenRefreshesTheOutput)
     QTest::mouseClick(panel.btnRefreshOut, Qt::LeftButton);
     panel.tvOut1Program->setCurrentItem(outputChannel(2)->child(3));
     device.clearRequests();
-    QTimer::singleShot(0, [] {
-        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000))
-            return;
-        if (auto *ok = QApplication::activeModalWidget()->findChild<QPushButton *>(QStringLiteral("BitBtn1")))
+    test::programs::WhenModal<QWidget>([](QWidget *modal) {
+        if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("BitBtn1")))
             ok->click();
     });
     QTest::mouseClick(panel.btnModifPrg, Qt::LeftButton);
@@ -292,10 +291,7 @@ TEST_F(DA0MuxPage, PidPassDialogTakesHexPidsAndRefusesWhatDoesNotFit)
 {
     // The real dialog: channel 5 and PID 2000 are refused there; 4, 100 and 1FF are taken.
     QStringList refused;
-    QTimer::singleShot(0, [&] {
-        if (!QTest::qWaitFor([] { return qobject_cast<TfrmTransparentTransmit *>(QApplication::activeModalWidget()); }, 3000))
-            return;
-        auto *dialog = qobject_cast<TfrmTransparentTransmit *>(QApplication::activeModalWidget());
+    test::programs::WhenModal<TfrmTransparentTransmit>([&](TfrmTransparentTransmit *dialog) {
         EXPECT_FALSE(dialog->edtOutChId->isEnabled());
         EXPECT_EQ(dialog->lblInputRange->text(), QStringLiteral("1~4"));
         for (const auto &[channel, pid] : {std::pair{"5", "100"}, std::pair{"4", "2000"}, std::pair{"4", "100"}}) {
