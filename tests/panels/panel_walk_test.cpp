@@ -12,13 +12,16 @@
 #include "panel_fixture.h"
 #include "panels/panel_registry.h"
 #include "support/panel_walk.h"
+#include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/block_binding.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
+#include <QtCore/QThreadPool>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -58,8 +61,6 @@ std::vector<WalkedPanel> EveryPanelOfTheRegistry()
 const std::set<std::string> &KnownFaults()
 {
     static const std::set<std::string> known{
-        // The 0x4F multiplexer page: a Refresh Input with some channels silent empties TreeView1.
-        "TfmD4F",
         // Written to the silent device B, carrying A's bytes: 47 68 50 (D68), 47 83 17 (D83),
         // 47 89 0e (D89), 47 78 5b (D78), the PID pass-through Set 47 69 09 (D69) and 47 93 12 (D93),
         // the 32-bit settings items 47 79 02 <item> 00 01 00 04 00 (D79).
@@ -67,9 +68,6 @@ const std::set<std::string> &KnownFaults()
         // The above, and the output program trees (tvOut1Program, tvOut2Program) lose the programs
         // of the channels that did not answer.
         "TfmD69", "TfmD78", "TfmD79", "TfmD89", "TfmD93", "TfmMul12In2Out",
-        // The PID filter list (ListView6) and the scrambler's program tree empty on a partly
-        // silent read.
-        "TfmD5B",
     };
     return known;
 }
@@ -93,9 +91,22 @@ struct ShellSheet {
     {
         panel->SetDevice(device.ip(), device.port());
         panel->SetActive(true);
+        settle();
     }
-    void pressReads() const { test::PressButtons(panel->DeviceButtons(DeviceButtonRole::Reads)); }
-    void pressWrites() const { test::PressButtons(panel->DeviceButtons(DeviceButtonRole::Writes)); }
+    void pressReads() const
+    {
+        EXPECT_TRUE(test::PressButtons(panel->DeviceButtons(DeviceButtonRole::Reads))) << "a read did not settle";
+    }
+    void pressWrites() const
+    {
+        EXPECT_TRUE(test::PressButtons(panel->DeviceButtons(DeviceButtonRole::Writes))) << "a write did not settle";
+    }
+    // Everything the last press or call started has ended and reached the device.
+    static void settle()
+    {
+        QString pending;
+        EXPECT_TRUE(test::WaitUntilSettled(test::kConditionWaitMs, &pending)) << "still under way: " << pending.toStdString();
+    }
 
     QTabWidget pages;
     QWidget *sheet = nullptr;
@@ -119,6 +130,7 @@ protected:
 
     void expectNothingOfA(const WalkDevice &b, WalkSeams &seams, const char *when)
     {
+        ShellSheet::settle();
         const QStringList carriers = test::kWalkPatternA.Carriers(b.device().requests());
         if (!carriers.isEmpty())
             finding(std::string(when) + ": device B received A's bytes:\n  "
@@ -156,6 +168,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     }
     shell.pressWrites();
     panel->SaveDevCfg(QDir(seams.folder()).filePath(QStringLiteral("local-save.cfg")));
+    shell.settle();
     expectNothingOfA(b, seams, "B silent");
     const size_t silentDatagrams = b.device().requestCount();
 
@@ -190,6 +203,31 @@ TEST(PanelWalkSelfTest, ThePatternCheckFindsARunOfTheReadBytes)
     EXPECT_TRUE(test::kWalkPatternA.CarriedBy(QByteArray("\x47\x88\x04", 3) + read.mid(9, 6)));
     EXPECT_FALSE(test::kWalkPatternA.CarriedBy(QByteArray("\x47\x88\x04", 3) + read.mid(9, 3)));
     EXPECT_FALSE(test::kWalkPatternA.CarriedBy(QByteArray("\x47\x88\x04", 3) + test::kWalkPatternB.Pad(40)));
+}
+
+// A write that leaves after the press has returned (from a worker started by a queued call, after a
+// read that waits out its time-out) has reached the device when the walk looks.
+TEST(PanelWalkSelfTest, APressIsCheckedOnlyOnceItsLateWritesHaveLeft)
+{
+    test::FakeDevice device; // silent
+    const QString ip = device.ip();
+    const int port = device.port();
+    QPushButton button(QStringLiteral("Set"));
+    QObject::connect(&button, &QPushButton::clicked, &button, [&button, ip, port] {
+        QMetaObject::invokeMethod(
+            &button,
+            [ip, port] {
+                QThreadPool::globalInstance()->start([ip, port] {
+                    const std::uint8_t read[] = {0x47, 0x01}, write[] = {0x47, 0x02};
+                    std::uint8_t reply[8] = {};
+                    SendRequestEx(ip, port, read, reply, 200);
+                    SendRequestEx(ip, port, write, reply, 1);
+                });
+            },
+            Qt::QueuedConnection);
+    });
+    ASSERT_TRUE(test::PressButtons({&button}));
+    EXPECT_EQ(device.requests(), (std::vector<QByteArray>{QByteArray("\x47\x01", 2), QByteArray("\x47\x02", 2)}));
 }
 
 } // namespace

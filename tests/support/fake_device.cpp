@@ -68,6 +68,11 @@ FakeDevice::~FakeDevice()
     ::close(m_fd);
 }
 
+bool FakeDevice::AnyAnswering()
+{
+    return AnyFakeAnswering();
+}
+
 bool FakeDevice::answering() const
 {
     // The queue first: a request leaves it only after the thread has marked itself answering.

@@ -78,6 +78,8 @@ public:
 
     // A request waits in the queue or is being answered (its scripted pauses aside).
     bool answering() const;
+    // The same for any live fake: a datagram sent to one of them has not yet been taken in and answered.
+    static bool AnyAnswering();
 
 private:
     struct Rule {

@@ -2,10 +2,14 @@
 
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
@@ -183,18 +187,51 @@ std::vector<std::pair<QString, QByteArray>> WalkSeams::TakeSavedFiles()
     return saved;
 }
 
-void PressButtons(const QList<QAbstractButton *> &buttons)
+QString StillUnderWay()
 {
+    QStringList busy;
+    if (DeviceJobRunning())
+        busy << QStringLiteral("a device job");
+    if (const int workers = QThreadPool::globalInstance()->activeThreadCount(); workers > 0)
+        busy << QStringLiteral("%1 worker task(s)").arg(workers);
+    if (FakeDevice::AnyAnswering())
+        busy << QStringLiteral("a datagram the fake device has not answered yet");
+    return busy.join(QStringLiteral(", "));
+}
+
+bool WaitUntilSettled(int boundMs, QString *pending)
+{
+    const QDeadlineTimer bound(boundMs);
+    for (;;) {
+        QCoreApplication::processEvents();
+        if (StillUnderWay().isEmpty()) {
+            QCoreApplication::processEvents();
+            if (StillUnderWay().isEmpty())
+                return true;
+        }
+        if (bound.hasExpired()) {
+            if (pending)
+                *pending = StillUnderWay();
+            return false;
+        }
+        QThread::msleep(1); // one slice of the condition wait
+    }
+}
+
+bool PressButtons(const QList<QAbstractButton *> &buttons)
+{
+    bool settled = true;
     for (QAbstractButton *button : buttons) {
         if (!button || !button->isEnabled())
             continue;
         const QWidgetList before = QApplication::topLevelWidgets();
         button->click();
-        QCoreApplication::processEvents();
+        settled = WaitUntilSettled() && settled;
         for (QWidget *window : QApplication::topLevelWidgets())
             if (window->isVisible() && !before.contains(window) && window != button->window())
                 window->close();
     }
+    return settled;
 }
 
 QList<QAbstractButton *> DeviceButtonsUnder(const QWidget *root, DeviceButtonRole role)

@@ -128,9 +128,21 @@ private:
     std::function<void()> m_restoreBoxes;
 };
 
+// What a press started and has not finished yet: a device job, a task of the global thread pool (a
+// read or poll off the window's thread), or a datagram that a live fake device has not yet taken in
+// and answered. Empty once nothing is under way.
+QString StillUnderWay();
+
+// Runs the window's events until nothing is under way, then once more (a worker's result comes back
+// as a queued call, which may start more), at most `boundMs`. False, with what was still under way in
+// `pending`, when the bound ran out. A write that leaves after the press returns (from a worker, a
+// queued call, a device job) has then reached the fake device.
+bool WaitUntilSettled(int boundMs = kConditionWaitMs, QString *pending = nullptr);
+
 // Presses each enabled button (hidden ones too: a tab that is not shown still holds its buttons),
-// closing the windows a press left open.
-void PressButtons(const QList<QAbstractButton *> &buttons);
+// waits until the press has settled (WaitUntilSettled) and closes the windows it left open. False
+// when a press did not settle within the bound.
+bool PressButtons(const QList<QAbstractButton *> &buttons);
 
 // The buttons under root that read or write (DeviceButtonRoleOf).
 QList<QAbstractButton *> DeviceButtonsUnder(const QWidget *root, DeviceButtonRole role);

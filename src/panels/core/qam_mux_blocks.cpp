@@ -107,24 +107,26 @@ bool muxEcho(const QString &ip, int port, const QByteArray &request, int timeout
     return QueryPayloadEcho(ip, port, muxBytes(request), MutableBytes(&reply, 1), timeoutMs);
 }
 
-int muxOutCount(int type, const QString &ip, int port, int card, int outCh)
+std::optional<int> muxOutCount(int type, const QString &ip, int port, int card, int outCh)
 {
-    return MuxGetOutPrgCount(MuxExchangeOf(type), ip, port, card, outCh);
+    const TMuxExchange x = MuxExchangeOf(type);
+    return muxCountRead(ip, port, muxRequest({0x47, x.type, kMuxOutCount, card, outCh}), x.readTimeoutMs);
 }
 
-void muxOutInfo(int type, const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
+bool muxOutInfo(int type, const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
                 int outCh, int index)
 {
     const TMuxExchange x = MuxExchangeOf(type);
     const QByteArray request = muxRequest({0x47, x.type, kMuxOutRecord, card, outCh, index + 1});
     std::array<std::uint8_t, TMuxPrgRecord::kSize> wire{};
     if (!QueryPayloadEcho(ip, port, muxBytes(request), wire, x.readTimeoutMs))
-        return;
+        return false;
     if (x.outSourceWords)
         MuxOutRecordToHost(wire, x.layout);
     else
         MuxInRecordToHost(wire, x.layout);
     std::copy(wire.begin(), wire.end(), record.begin());
+    return true;
 }
 
 } // namespace
@@ -278,59 +280,59 @@ bool MuxModifyProgram(const TMuxExchange &x, const QString &ip, int port, int ca
     return SendHeaderAndDataEcho(ip, port, muxBytes(header), muxBytes(record.encode(x.layout)));
 }
 
-int D91GetOutPrgCount(const QString &ip, int port, int card, int outCh)
+std::optional<int> D91GetOutPrgCount(const QString &ip, int port, int card, int outCh)
 {
     return muxOutCount(0x91, ip, port, card, outCh);
 }
 
-void D91GetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
+bool D91GetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
                       int outCh, int index)
 {
-    muxOutInfo(0x91, ip, port, record, card, outCh, index);
+    return muxOutInfo(0x91, ip, port, record, card, outCh, index);
 }
 
-int D4AGetOutPrgCount(const QString &ip, int port, int card, int outCh)
+std::optional<int> D4AGetOutPrgCount(const QString &ip, int port, int card, int outCh)
 {
     return muxOutCount(0x4A, ip, port, card, outCh);
 }
 
-void D4AGetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
+bool D4AGetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
                       int outCh, int index)
 {
-    muxOutInfo(0x4A, ip, port, record, card, outCh, index);
+    return muxOutInfo(0x4A, ip, port, record, card, outCh, index);
 }
 
-int D4DGetOutPrgCount(const QString &ip, int port, int card, int outCh)
+std::optional<int> D4DGetOutPrgCount(const QString &ip, int port, int card, int outCh)
 {
     return muxOutCount(0x4D, ip, port, card, outCh);
 }
 
-void D4DGetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
+bool D4DGetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
                       int outCh, int index)
 {
-    muxOutInfo(0x4D, ip, port, record, card, outCh, index);
+    return muxOutInfo(0x4D, ip, port, record, card, outCh, index);
 }
 
-int D4FGetOutPrgCount(const QString &ip, int port, int card, int outCh)
+std::optional<int> D4FGetOutPrgCount(const QString &ip, int port, int card, int outCh)
 {
     return muxOutCount(0x4F, ip, port, card, outCh);
 }
 
-void D4FGetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
+bool D4FGetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
                       int outCh, int index)
 {
-    muxOutInfo(0x4F, ip, port, record, card, outCh, index);
+    return muxOutInfo(0x4F, ip, port, record, card, outCh, index);
 }
 
-int D90GetOutPrgCount(const QString &ip, int port, int card, int outCh)
+std::optional<int> D90GetOutPrgCount(const QString &ip, int port, int card, int outCh)
 {
     return muxOutCount(0x90, ip, port, card, outCh);
 }
 
-void D90GetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
+bool D90GetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
                       int outCh, int index)
 {
-    muxOutInfo(0x90, ip, port, record, card, outCh, index);
+    return muxOutInfo(0x90, ip, port, record, card, outCh, index);
 }
 
 } // namespace orvik::panels

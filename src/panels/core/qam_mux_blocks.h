@@ -104,22 +104,23 @@ bool MuxParseInput(const TMuxExchange &x, const QString &ip, int port, int card,
 bool MuxModifyProgram(const TMuxExchange &x, const QString &ip, int port, int card, int outCh, int index,
                       const TMuxPrgRecord &record);
 
-// The output-program functions the scrambler pages list their programs with: the count, and record
-// `index` converted to host order into `record` (untouched when the exchange fails).
-int D91GetOutPrgCount(const QString &ip, int port, int card, int outCh);
-void D91GetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
+// The output-program functions the scrambler pages list their programs with: the count (nothing
+// without an echoed reply), and record `index` converted to host order into `record` (false, the
+// record untouched, when the exchange fails).
+std::optional<int> D91GetOutPrgCount(const QString &ip, int port, int card, int outCh);
+bool D91GetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
                       int outCh, int index);
-int D4AGetOutPrgCount(const QString &ip, int port, int card, int outCh);
-void D4AGetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
+std::optional<int> D4AGetOutPrgCount(const QString &ip, int port, int card, int outCh);
+bool D4AGetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
                       int outCh, int index);
-int D4DGetOutPrgCount(const QString &ip, int port, int card, int outCh);
-void D4DGetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
+std::optional<int> D4DGetOutPrgCount(const QString &ip, int port, int card, int outCh);
+bool D4DGetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
                       int outCh, int index);
-int D4FGetOutPrgCount(const QString &ip, int port, int card, int outCh);
-void D4FGetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
+std::optional<int> D4FGetOutPrgCount(const QString &ip, int port, int card, int outCh);
+bool D4FGetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
                       int outCh, int index);
-int D90GetOutPrgCount(const QString &ip, int port, int card, int outCh);
-void D90GetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
+std::optional<int> D90GetOutPrgCount(const QString &ip, int port, int card, int outCh);
+bool D90GetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
                       int outCh, int index);
 
 // ---- Declared blocks ----------------------------------------------------------------------------

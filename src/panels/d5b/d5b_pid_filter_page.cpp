@@ -1,6 +1,7 @@
 #include "panels/d5b/d5b_pid_filter_page.h"
 
 #include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -57,6 +58,14 @@ TD5BPidFilterPage::TD5BPidFilterPage(QWidget *parent, TAddressGetters address)
     connect(BitBtn20, &QPushButton::clicked, this, [this] { clearPid(); });
     connect(BitBtn43, &QPushButton::clicked, this, [this] { sendFilter(); });
     connect(ListView6, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *row) { toggle(row); });
+    // Bound to another device: the list read from the one left behind goes, and PID Filter waits
+    // for a list of the new one.
+    new TKeptState(this, [this] {
+        ListView6->clear();
+        ListView6->setEnabled(false);
+        BitBtn43->setEnabled(false);
+        m_truncated = false;
+    });
 }
 
 void TD5BPidFilterPage::InitUI()
@@ -137,12 +146,12 @@ void TD5BPidFilterPage::selectPid()
 
 void TD5BPidFilterPage::getPid()
 {
-    ListView6->clear();
     std::vector<bool> flags;
     if (!readFlags(flags)) {
         message(QStringLiteral("getting failure"));
-        return;
+        return; // the list stays as it was: PID Filter never writes a list the device did not give
     }
+    ListView6->clear();
     std::vector<int> pids;
     for (int pid = 0; pid < kPidCount; ++pid)
         if (flags[std::size_t(pid)])

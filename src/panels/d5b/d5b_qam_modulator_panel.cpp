@@ -343,7 +343,7 @@ void TfmD5B::InitUI()
     fmD4FScrambler1->GetPrgInfo = [](const QString &ip, int port,
                                      std::span<std::uint8_t, panels::kOutputProgramRecordSize> record, int card,
                                      int outCh, int position) {
-        GetOutPrgRecord(ip, port, record.data(), card, outCh, position);
+        return GetOutPrgRecord(ip, port, record.data(), card, outCh, position);
     };
     fmD4FScrambler1->SwapBytes = kScramblerSwapBytes;
     fmD4FScrambler1->TypeByte = kScramblerTypeByte;
@@ -538,13 +538,15 @@ void TfmD5B::onDateTimeSet()
     fmLocal_time_offse_frame1->btnNit1Set->click();
 }
 
-int TfmD5B::GetOutPrgCount(const QString &ip, int port, int card, int outputChannel)
+std::optional<int> TfmD5B::GetOutPrgCount(const QString &ip, int port, int card, int outputChannel)
 {
     QByteArray request("\x47\x5B\x13\x00\x00", 5);
     request[3] = char(card);
     request[4] = char(outputChannel);
     const QByteArray reply = d5bAsk(ip, port, request, request, 1024, 1000);
-    return reply.size() > request.size() ? quint8(reply[request.size()]) : 0;
+    if (reply.size() <= request.size())
+        return std::nullopt;
+    return quint8(reply[request.size()]);
 }
 
 bool TfmD5B::GetOutPrgRecord(const QString &ip, int port, std::uint8_t *destination, int card, int outputChannel,

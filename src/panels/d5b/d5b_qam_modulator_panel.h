@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -41,9 +42,9 @@ public:
     void PollStatus() override;
 
     // The scrambler page's program callbacks (card 0, output channel 1 from the page): the number
-    // of output programs (0 without an echoing reply), and one 328-byte output program record
+    // of output programs (nothing without an echoing reply), and one 328-byte output program record
     // copied unchanged into `destination` (false, destination untouched, without a whole reply).
-    static int GetOutPrgCount(const QString &ip, int port, int card, int outputChannel);
+    static std::optional<int> GetOutPrgCount(const QString &ip, int port, int card, int outputChannel);
     static bool GetOutPrgRecord(const QString &ip, int port, std::uint8_t *destination, int card, int outputChannel,
                                 int index);
     static constexpr int kOutPrgRecordSize = 328;

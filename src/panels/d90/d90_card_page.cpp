@@ -317,7 +317,7 @@ void TfmD90CardPage::btnRefreashClick()
     };
 
     addEntries(root, readEntries(CaLevel::Output, 0, 0, panels::kCaOutputEntries), CaLevel::Output, 0, 0);
-    const int programs = panels::D90GetOutPrgCount(ip, port, 1, out);
+    const int programs = panels::D90GetOutPrgCount(ip, port, 1, out).value_or(0);
     for (int j = 0; j < programs; ++j) {
         std::array<std::uint8_t, TMuxPrgRecord::kSize> record{};
         panels::D90GetOutPrgInfo(ip, port, record, 1, out, j);

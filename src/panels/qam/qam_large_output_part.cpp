@@ -444,7 +444,7 @@ void TQamLargeOutputPart::MapAnnexToRollOff()
 
 TQamLargePartSet TQamLargeOutputPart::Collect() const
 {
-    m_binding->RequireWritable(); // after a failed Get: "read the device first", not a dozen empty rows
+    m_binding->RequireFilled(); // after a failed Get: "read the device first", not a dozen empty rows
     TQamLargePartSet set;
     set.block = QamCollectNamed(m_binding->binder(), SetStartBlock(m_binding->layout(), m_binding->kept()));
     for (std::size_t g = 0; g < m_gains.size(); ++g) {

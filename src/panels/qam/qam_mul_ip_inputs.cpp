@@ -43,9 +43,11 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace orvik {
 
@@ -97,8 +99,8 @@ D4FMulStatusRead d4fMulReadStatus(const QString &ip, int port, int card, int out
     }
     if (read.ratesOk) {
         if (const std::optional<std::uint32_t> line = panels::GetOutputLineRate(ip, port, card, outCh)) {
-            const int programs = panels::D4FGetOutPrgCount(ip, port, card, outCh);
-            read.outTotal = QStringLiteral("Total:%1 And %2 Mbps").arg(programs).arg(*line / 1000);
+            if (const std::optional<int> programs = panels::D4FGetOutPrgCount(ip, port, card, outCh))
+                read.outTotal = QStringLiteral("Total:%1 And %2 Mbps").arg(*programs).arg(*line / 1000);
         }
     }
     if (const std::optional<QByteArray> table = panels::RequestStatusBlocks(card, ip, port)) {
@@ -329,7 +331,6 @@ void TfmQamMul::RebuildInputTree()
     if (!read)
         return;
     const int count = *read;
-    qDeleteAll(root->takeChildren());
 
     {
         // The device's pass-through choice; without an answer the list keeps the choice it showed
@@ -345,17 +346,34 @@ void TfmQamMul::RebuildInputTree()
         cbMap_num->setCurrentIndex(std::max(0, index));
     }
 
+    // An input the tree showed keeps its node, caption and programs until they are read whole; the
+    // inputs past the count are gone.
+    std::map<int, QTreeWidgetItem *> shown;
+    for (QTreeWidgetItem *node : root->takeChildren()) {
+        const QVariant position = node->data(0, kIpInputRole);
+        if (position.isValid() && position.toInt() < count && !shown.count(position.toInt()))
+            shown[position.toInt()] = node;
+        else
+            delete node;
+    }
     const QString prefix = Text(TextId::Ch).trimmed();
+    std::vector<bool> fresh(std::size_t(count), false);
     for (int i = 0; i < count; ++i) {
+        if (const auto kept = shown.find(i); kept != shown.end()) {
+            root->addChild(kept->second);
+            continue;
+        }
         auto *node = new TImageTreeItem(root, prefix + QString::number(i + 1), TImageList::kChannel);
         node->setData(0, kIpInputRole, i);
+        fresh[std::size_t(i)] = true;
     }
     for (int i = 0; i < count; ++i) {
         QTreeWidgetItem *node = root->child(i);
         const std::optional<panels::TIpInputEntry> entry = panels::GetIpInputEntry(ip(), port(), m_card, m_outCh, i + 1);
         RefreshInput(node);
-        // An entry that cannot be read shows as 0.0.0.0:0.
-        node->setText(0, entry.value_or(panels::TIpInputEntry{}).caption());
+        // A new input whose entry cannot be read shows as 0.0.0.0:0.
+        if (entry || fresh[std::size_t(i)])
+            node->setText(0, entry.value_or(panels::TIpInputEntry{}).caption());
     }
     root->setExpanded(true);
 }

@@ -336,16 +336,18 @@ void TfmQamMul::InitUI(TfmDev *owner)
     }
     SetOutCh(1);
     // Bound to another device: the program lists and the pass-through rows read from the one left
-    // behind go (the input tree keeps its channel nodes).
+    // behind go (the input tree keeps its channel nodes; the IP inputs, the device's own, go too).
     new TKeptState(this, [this] {
         tvOut->clear();
         lblTotal->setText(QStringLiteral("Total:0"));
         fmTransparentTransmit1->lvTransparentTransmit->clear();
-        if (m_profile.sourceRows || m_profile.ipInputs)
+        if (m_profile.sourceRows)
             return;
-        if (QTreeWidgetItem *root = TreeView1->topLevelItem(0))
-            for (int i = 0; i < root->childCount(); ++i)
-                qDeleteAll(root->child(i)->takeChildren());
+        QTreeWidgetItem *root = TreeView1->topLevelItem(0);
+        if (root && m_profile.ipInputs)
+            qDeleteAll(root->takeChildren());
+        for (int i = 0; root && i < root->childCount(); ++i)
+            qDeleteAll(root->child(i)->takeChildren());
     });
     fmTransparentTransmit1->InitTexts();
     fmTransparentTransmit1->OnEditItem = [this](TTransparentTransmitItem &item) { return editPassItem(item); };

@@ -140,7 +140,6 @@ void TfmQamMul::buildParamsTab()
     gbTS_ID = qamMulGroup(tabParams, "gbTS_ID", QStringLiteral("TS_ID"));
     lblTS_ID = new QLabel(QStringLiteral("TS ID"), gbTS_ID);
     edtStreamId = qamMulEdit(gbTS_ID, "edtStreamId", QStringLiteral("0"));
-    edtStreamId->setMaxLength(5);
     auto *tsLayout = new QHBoxLayout(gbTS_ID);
     tsLayout->addWidget(lblTS_ID);
     tsLayout->addWidget(new QLabel(QStringLiteral("0x"), gbTS_ID));

@@ -17,6 +17,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/key_press_value16_limit.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
@@ -78,6 +79,17 @@ TfmScramblerPage::TfmScramblerPage(const panels::ScramblerProfile &profile, QWid
 {
     setObjectName(QLatin1String(profile.className + 1));
     buildForm();
+    // Bound to another device: the programs and the block read from the one left behind go.
+    new TKeptState(this, [this] {
+        if (QTreeWidgetItem *rootItem = root()) {
+            const QSignalBlocker quiet(PrgTree);
+            const QScopedValueRollback updating(m_updatingTree, true);
+            qDeleteAll(rootItem->takeChildren());
+        }
+        m_programs.clear();
+        m_treeSource.reset();
+        invalidateConfig();
+    });
 }
 
 TfmScramblerPage::~TfmScramblerPage() = default;

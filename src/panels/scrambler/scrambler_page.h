@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,10 +28,11 @@ class TfmDev;
 class TIPEdit;
 class TYesNoShape;
 
-// The owner's program list of one card output: the number of programs, and the 328-byte output
-// program record of one position (machine order). A failed count is 0.
-using ScramblerPrgCountFunc = std::function<int(const QString &ip, int port, int card, int outCh)>;
-using ScramblerPrgInfoFunc = std::function<void(const QString &ip, int port,
+// The owner's program list of one card output: the number of programs (nothing when the device did
+// not answer), and the 328-byte output program record of one position (machine order; false, the
+// record untouched, when no whole record came).
+using ScramblerPrgCountFunc = std::function<std::optional<int>(const QString &ip, int port, int card, int outCh)>;
+using ScramblerPrgInfoFunc = std::function<bool(const QString &ip, int port,
                                                 std::span<std::uint8_t, panels::kOutputProgramRecordSize> record,
                                                 int card, int outCh, int position)>;
 
@@ -183,6 +185,9 @@ private:
         bool operator==(const ConfigSource &) const = default;
     };
     std::optional<ConfigSource> m_configSource;
+    // Where the program tree was read whole; a read that does not come whole keeps a tree of the
+    // same source and empties one of another.
+    std::optional<ConfigSource> m_treeSource;
     ConfigSource currentSource() const;
 };
 

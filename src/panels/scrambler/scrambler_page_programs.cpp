@@ -50,33 +50,43 @@ QString scramblerPageHex4(unsigned value)
 void TfmScramblerPage::BuildProgramTree()
 {
     // The count and one record per program: a job of one exchange per program, off the window's
-    // thread. Cancelled, the tree ends as after a failed count: empty.
+    // thread. Only a list read whole replaces the tree: after a count or a record that did not come
+    // (or a Cancel) the tree keeps what it showed of this output, and empties one of another.
     using Records = std::vector<panels::OutputProgramRecord>;
     const QString ip = ownerIp();
     const int port = ownerPort();
     const int card = int(m_cardNo);
     const int outCh = int(m_outCh);
-    const std::optional<Records> read = RunDeviceJob<Records>(
+    const std::optional<std::optional<Records>> done = RunDeviceJob<std::optional<Records>>(
         this, QStringLiteral("Reading the program list"),
-        [ip, port, card, outCh, count = GetPrgCount, info = GetPrgInfo](TDeviceJobState &job) {
+        [ip, port, card, outCh, count = GetPrgCount, info = GetPrgInfo](TDeviceJobState &job) -> std::optional<Records> {
+            const std::optional<int> programs = count ? count(ip, port, card, outCh) : std::optional<int>(0);
+            if (!programs)
+                return std::nullopt;
             Records records;
-            const int programs = count ? std::max(0, count(ip, port, card, outCh)) : 0;
-            for (int p = 0; p < programs && !job.Cancelled(); ++p) {
-                job.Step(p, programs);
-                // A record the function leaves alone starts cleared.
+            for (int p = 0; p < *programs; ++p) {
+                if (job.Cancelled())
+                    return std::nullopt;
+                job.Step(p, *programs);
                 std::array<std::uint8_t, panels::kOutputProgramRecordSize> record{};
-                if (info)
-                    info(ip, port, record, card, outCh, p);
+                if (info && !info(ip, port, record, card, outCh, p))
+                    return std::nullopt;
                 records.push_back(panels::DecodeOutputProgramRecord(record));
             }
             return records;
         });
+    const std::optional<Records> read = done ? *done : std::nullopt;
+    if (!read && m_treeSource == currentSource())
+        return;
 
     const QSignalBlocker quiet(PrgTree);
     const QScopedValueRollback updating(m_updatingTree, true);
     QTreeWidgetItem *rootItem = root();
     qDeleteAll(rootItem->takeChildren());
     m_programs.clear();
+    m_treeSource.reset();
+    if (read)
+        m_treeSource = currentSource();
     const int count = read ? int(read->size()) : 0;
     for (int p = 0; p < count; ++p) {
         m_programs.push_back((*read)[std::size_t(p)]);

@@ -100,8 +100,12 @@ QString binderText(QWidget *w)
 
 void binderSetText(QWidget *w, const QString &text)
 {
-    if (auto *edit = qobject_cast<QLineEdit *>(w))
+    if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        // A length limit is for typing: a value shown is never cut (it would go back cut).
+        if (edit->maxLength() < text.size())
+            edit->setMaxLength(int(text.size()));
         edit->setText(text);
+    }
     else if (auto *label = qobject_cast<QLabel *>(w))
         label->setText(text);
 }
@@ -231,6 +235,9 @@ QStringList TBlockBinder::findControls(bool setUp)
             }
         }
         auto *edit = qobject_cast<QLineEdit *>(w);
+        // A hex edit holds every digit of its field.
+        if (edit && row.kind == FieldKind::Hex && edit->maxLength() < 2 * row.width)
+            edit->setMaxLength(2 * row.width);
         if (!edit || row.readOnly)
             continue;
         // The clamps repair an edit when the operator leaves it; Collect never runs them.
@@ -318,7 +325,7 @@ void TBlockBinder::Show(const QByteArray &block) const
             break;
         case FieldKind::IPv4:
             if (auto *edit = qobject_cast<QLineEdit *>(w))
-                edit->setText(FieldText(row, value));
+                binderSetText(edit, FieldText(row, value));
             else
                 qobject_cast<TIPEdit *>(w)->SetIP(quint32(value));
             break;

@@ -63,9 +63,9 @@ TEST(QamMuxBlocks, OutputProgramInfoHandsTheRecordInHostOrder)
     const QByteArray info("\x47\x91\x14\x02\x03\x01", 6);
     device.echoWith(count, QByteArray(1, '\x01'));
     device.echoWith(info, record);
-    EXPECT_EQ(D91GetOutPrgCount(device.ip(), device.port(), 2, 3), 1);
+    EXPECT_EQ(D91GetOutPrgCount(device.ip(), device.port(), 2, 3), std::optional<int>(1));
     std::array<std::uint8_t, TMuxPrgRecord::kSize> host{};
-    D91GetOutPrgInfo(device.ip(), device.port(), host, 2, 3, 0);
+    EXPECT_TRUE(D91GetOutPrgInfo(device.ip(), device.port(), host, 2, 3, 0));
     quint16 number = 0;
     quint32 pid = 0;
     std::memcpy(&number, host.data() + 10, 2);
@@ -77,9 +77,10 @@ TEST(QamMuxBlocks, OutputProgramInfoHandsTheRecordInHostOrder)
     host.fill(0xAA);
     device.clearScript();
     device.silence(QByteArray("\x47", 1));
-    D4DGetOutPrgInfo(device.ip(), device.port(), host, 1, 1, 0);
+    EXPECT_FALSE(D4DGetOutPrgInfo(device.ip(), device.port(), host, 1, 1, 0));
     EXPECT_EQ(host[0], 0xAA);
     EXPECT_EQ(device.lastRequest(), QByteArray("\x47\x4D\x14\x01\x01\x01", 6));
+    EXPECT_EQ(D4DGetOutPrgCount(device.ip(), device.port(), 1, 1), std::nullopt);
 }
 
 } // namespace

@@ -94,7 +94,7 @@ TEST_F(D5BPidPage, SelectListsEveryPidAndPidFilterSendsTheMarks)
     EXPECT_TRUE(sentPids().isEmpty());
 }
 
-TEST_F(D5BPidPage, GetListsOnlyFlagsTheReplyCarried)
+TEST_F(D5BPidPage, GetListsOnlyFlagsTheReplyCarriedAndASilentReadKeepsTheList)
 {
     // A short reply: flags for PIDs 0 to 9 only; bytes past it are not flags.
     device.echoWith(kD5BPidGet, d5bFlags({3, 7}, 10));
@@ -104,7 +104,7 @@ TEST_F(D5BPidPage, GetListsOnlyFlagsTheReplyCarried)
     QTest::mouseClick(page->BitBtn43, Qt::LeftButton);
     EXPECT_EQ(sentPids().join(QLatin1Char(' ')), QStringLiteral("3 7"));
 
-    // Nothing flagged; then no reply at all (Select keeps its list, Get leaves it empty).
+    // Nothing flagged; then no reply at all: Select and Get both keep the list.
     device.clearScript();
     device.echoWith(kD5BPidGet, d5bFlags({}));
     QTest::mouseClick(page->BitBtn42, Qt::LeftButton);
@@ -118,9 +118,26 @@ TEST_F(D5BPidPage, GetListsOnlyFlagsTheReplyCarried)
     QTest::mouseClick(page->BitBtn44, Qt::LeftButton);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("getting failure"));
     EXPECT_EQ(markedPids().join(QLatin1Char(' ')), QStringLiteral("1 8191"));
+    boxes.clear();
     QTest::mouseClick(page->BitBtn42, Qt::LeftButton);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("getting failure"));
+    EXPECT_EQ(page->ListView6->topLevelItemCount(), 8192);
+    EXPECT_EQ(markedPids().join(QLatin1Char(' ')), QStringLiteral("1 8191"));
+    // ... and PID Filter then sends the list as read, nothing else.
+    QTest::mouseClick(page->BitBtn43, Qt::LeftButton);
+    EXPECT_EQ(sentPids().join(QLatin1Char(' ')), QStringLiteral("1 8191"));
+}
+
+// Bound to another device, the list read from the first goes and PID Filter waits for a new list.
+TEST_F(D5BPidPage, RebindingForgetsTheList)
+{
+    device.echoWith(kD5BPidGet, d5bFlags({5}));
+    QTest::mouseClick(page->BitBtn44, Qt::LeftButton);
+    ASSERT_EQ(page->ListView6->topLevelItemCount(), 8192);
+    orvik::test::FakeDevice other;
+    panel->SetDevice(other.ip(), other.port());
     EXPECT_EQ(page->ListView6->topLevelItemCount(), 0);
+    EXPECT_FALSE(page->BitBtn43->isEnabled());
 }
 
 TEST_F(D5BPidPage, PastTheLimitsNothingIsSent)

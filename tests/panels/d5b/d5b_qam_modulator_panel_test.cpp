@@ -236,8 +236,8 @@ TEST_F(D5BPanel, DateAndTime)
 TEST_F(D5BPanel, ScramblerCallbacksAskTheGivenAddress)
 {
     device.echoWith(QByteArray("\x47\x5B\x13\x00\x01", 5), QByteArray(1, '\x07'));
-    EXPECT_EQ(TfmD5B::GetOutPrgCount(device.ip(), device.port(), 0, 1), 7);
-    EXPECT_EQ(TfmD5B::GetOutPrgCount(device.ip(), device.port(), 0, 2), 0); // silence
+    EXPECT_EQ(TfmD5B::GetOutPrgCount(device.ip(), device.port(), 0, 1), std::optional<int>(7));
+    EXPECT_EQ(TfmD5B::GetOutPrgCount(device.ip(), device.port(), 0, 2), std::nullopt); // silence
 
     QByteArray record(TfmD5B::kOutPrgRecordSize, '\0');
     for (int i = 0; i < record.size(); ++i)

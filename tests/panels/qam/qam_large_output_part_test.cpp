@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace orvik;
@@ -243,6 +244,30 @@ TEST_F(QamLargeOutputPart, GainsShowSnapAndStopTheSet)
     EXPECT_EQ(word(sentBlocks(2)[0], 52), 44u);
     EXPECT_EQ(word(sentBlocks(3)[0], 44), 40u);
     EXPECT_EQ(word(sentBlocks(1)[0], 56), 0u); // reserved
+}
+
+// Right after set-up, or after a Get that part 2 did not answer, Set says the page was not read
+// (not which of a dozen edits to fill) and sends nothing.
+TEST_F(QamLargeOutputPart, SetAfterAFailedGetSaysReadTheDeviceFirst)
+{
+    make(0x4A);
+    const std::function<void()> before[] = {[] {},
+                                            [&] {
+                                                for (int p : {1, 3}) {
+                                                    const QByteArray get = QamLargeHeader(0x4A, 0x01, 1, p);
+                                                    device.reply(get, get + QamLargeBlock(4, 1));
+                                                }
+                                                QTest::mouseClick(page->btnGet, Qt::LeftButton);
+                                            }};
+    for (const auto &step : before) {
+        step();
+        device.clearRequests();
+        boxes.clear();
+        QTest::mouseClick(page->btnSet, Qt::LeftButton);
+        EXPECT_EQ(device.requestCount(), 0u);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+    }
 }
 
 // 0x90: the variant word is byte-swapped (status bytes 00 04 give 4, the J.83 mode), and a Get

@@ -6,6 +6,7 @@
 #include "panels/qam/qam_mul_page.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -385,6 +386,49 @@ TEST_F(D4FMulPage, AFailedReadKeepsTheInputSelectionAndTheInputs)
     device.silence(h({0x2B}));
     page->btnRefreashInput->click();
     EXPECT_EQ(inputCaptions(), shown);
+}
+
+// Refresh Input replaces an input's programs only with a list read whole: an input whose count or
+// one of whose records did not come keeps its programs and its caption; an input past a count that
+// came is gone.
+TEST_F(D4FMulPage, RefreshInputKeepsTheProgramsOfAnInputThatDidNotAnswer)
+{
+    setEntries({{0x0A000001, 1, 0}, {0x0A000002, 2, 0}, {0x0A000003, 3, 0}});
+    std::set<QByteArray> silent; // program requests left unanswered
+    const auto silentOr = [&](const QByteArray &r, const QByteArray &tail) {
+        std::lock_guard lock(mutex);
+        return silent.count(r) ? std::vector<FakeDatagram>{} : std::vector<FakeDatagram>{{r + tail}};
+    };
+    device.onPrefix(h({0x16}), [&](const QByteArray &r) { return silentOr(r, QByteArray(1, '\2')); });
+    device.onPrefix(h({0x17}), [&](const QByteArray &r) { return silentOr(r, QByteArray(328, '\0')); });
+    const auto programs = [this] {
+        std::vector<int> counts;
+        for (int i = 0; i < root()->childCount(); ++i)
+            counts.push_back(root()->child(i)->childCount());
+        return counts;
+    };
+    page->btnRefreashInput->click();
+    ASSERT_EQ(programs(), (std::vector<int>{2, 2, 2}));
+    const QStringList captions = inputCaptions();
+
+    {
+        std::lock_guard lock(mutex);
+        silent = {h({0x16, 1, 2, 2}), h({0x17, 1, 2, 3, 2})}; // input 2's count, input 3's second record
+        unreadable = {2};
+    }
+    page->btnRefreashInput->click();
+    EXPECT_EQ(programs(), (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(inputCaptions(), captions);
+
+    setEntries({{0x0A000001, 1, 0}, {0x0A000002, 2, 0}});
+    page->btnRefreashInput->click();
+    EXPECT_EQ(programs(), (std::vector<int>{2, 2}));
+    EXPECT_EQ(inputCaptions(), captions.mid(0, 2));
+
+    // Bound to another device, the inputs of this one go with their programs.
+    ForgetKeptState(page.get());
+    EXPECT_EQ(root()->childCount(), 0);
+    device.clearScript();
 }
 
 TEST_F(D4FMulPage, AtMostThirtyTwoInputsAreSelected)

@@ -339,6 +339,27 @@ TEST_F(QamMulTypeTabs, Type4AModeAndEitOnlyShowWhatTheDeviceSent)
     EXPECT_EQ(page->lblEIT_Info->text(), QStringLiteral("EIT Updating 40%"));
 }
 
+// The TS ID word shows whole, however many digits it has, and goes back as read.
+TEST_F(QamMulTypeTabs, TsIdShowsWholeAndGoesBackAsRead)
+{
+    for (const int type : {0x4A, 0x4D}) {
+        SCOPED_TRACE(type);
+        make(type);
+        const QByteArray block = QamWords({0x12345678, 0x22, 0, 1}) + QByteArray(8, '\0');
+        device.clearScript();
+        tabsEchoEverything(device);
+        device.echoWith(tabsBytes({0x47, type, 0x0B}), block);
+        device.echoWith(tabsBytes({0x47, type, 0x30}), QamWords({38500})); // 0x4D's output bit rate
+        page->GetParams();
+        EXPECT_EQ(page->edtStreamId->text(), QStringLiteral("12345678"));
+        device.clearRequests();
+        page->btnSetParams->click();
+        const auto sent = device.requests();
+        ASSERT_FALSE(sent.empty()) << boxes.lastText().toStdString();
+        EXPECT_EQ(sent[0].left(9), tabsBytes({0x47, type, 0x0F, 1, 3, 0x12, 0x34, 0x56, 0x78}));
+    }
+}
+
 TEST_F(QamMulTypeTabs, Type4DBitrateIsExactAndTheRefusedServiceBlockHides)
 {
     make(0x4D);

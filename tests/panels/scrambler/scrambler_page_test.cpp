@@ -33,6 +33,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvik {
 namespace {
@@ -57,22 +58,26 @@ QByteArray ScramblerTestBytes(std::initializer_list<int> values)
 
 // The owner's program functions as the QAM panels make them: 0x13 asks for the count (a 32-bit
 // big-endian number after the echo), 0x14 for the record of one position (328 bytes after the echo).
-int ScramblerTestCount(std::uint8_t type, const QString &ip, int port, int card, int outCh)
+std::optional<int> ScramblerTestCount(std::uint8_t type, const QString &ip, int port, int card, int outCh)
 {
     const QByteArray request = ScramblerTestBytes({0x47, type, 0x13, card, outCh});
     std::array<std::uint8_t, 64> reply{};
     const int n = SendRequestEx(ip, port, {reinterpret_cast<const std::uint8_t *>(request.data()), 5}, reply, 500);
-    return n >= 9 ? int(qFromBigEndian<std::uint32_t>(reply.data() + 5)) : 0;
+    if (n < 9)
+        return std::nullopt;
+    return int(qFromBigEndian<std::uint32_t>(reply.data() + 5));
 }
 
-void ScramblerTestRecord(std::uint8_t type, const QString &ip, int port, std::span<std::uint8_t, 328> record,
+bool ScramblerTestRecord(std::uint8_t type, const QString &ip, int port, std::span<std::uint8_t, 328> record,
                          int card, int outCh, int position)
 {
     const QByteArray request = ScramblerTestBytes({0x47, type, 0x14, card, outCh, position});
     std::array<std::uint8_t, 400> reply{};
     const int n = SendRequestEx(ip, port, {reinterpret_cast<const std::uint8_t *>(request.data()), 6}, reply, 500);
-    if (n >= 6 + 328)
-        std::memcpy(record.data(), reply.data() + 6, 328);
+    if (n < 6 + 328)
+        return false;
+    std::memcpy(record.data(), reply.data() + 6, 328);
+    return true;
 }
 
 QByteArray ScramblerTestRecordBytes(const ScramblerTestProgram &program, int position)
@@ -164,7 +169,7 @@ protected:
             return ScramblerTestCount(t, ip, port, card, outCh);
         };
         page->GetPrgInfo = [t](const QString &ip, int port, std::span<std::uint8_t, 328> record, int card, int outCh,
-                               int position) { ScramblerTestRecord(t, ip, port, record, card, outCh, position); };
+                               int position) { return ScramblerTestRecord(t, ip, port, record, card, outCh, position); };
     }
 
     // The block of the last config set; empty when none was sent.
@@ -590,6 +595,29 @@ TEST_F(ScramblerD91Page, TreeMarksFollowTheMasksAndTheClicks)
     EXPECT_EQ(sent.mask(3), 0x1u);
     EXPECT_EQ(sent.ecmPid(0, 0), 0x1F);
     EXPECT_EQ(sent.acIndex(0, 1), 0);
+}
+
+// Only a program list read whole replaces the tree: a silent count or record keeps the programs of
+// this output (and their marks); a list not read of another output leaves the tree empty.
+TEST_F(ScramblerD91Page, AProgramListNotReadWholeKeepsTheTreeOfItsOutput)
+{
+    const std::vector<ScramblerTestProgram> programs{{"News", {{0x101, 2}}}, {"Radio", {{0x102, 3}}}};
+    const QByteArray silent[] = {head(0x13), head(0x14) + char(1)};
+    for (const QByteArray &request : silent) {
+        SCOPED_TRACE(request.toHex().toStdString());
+        device.clearScript();
+        script(ScramblerTestBlock(), programs);
+        page->btnRefresh->click();
+        ASSERT_EQ(page->PrgTree->topLevelItem(0)->childCount(), 2);
+        device.silence(request);
+        page->btnRefresh->click();
+        ASSERT_EQ(page->PrgTree->topLevelItem(0)->childCount(), 2);
+        EXPECT_EQ(page->Edit45->text(), QStringLiteral("News"));
+        EXPECT_EQ(program(0)->checkState(0), Qt::Checked); // mask 1 of the block read again
+    }
+    page->SetOutCh(3);
+    page->btnRefresh->click();
+    EXPECT_EQ(page->PrgTree->topLevelItem(0)->childCount(), 0);
 }
 
 TEST_F(ScramblerD91Page, ProgramsPastThe32ndAreListedWithoutEntries)

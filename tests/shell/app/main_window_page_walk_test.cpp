@@ -94,18 +94,33 @@ protected:
             found << test::DeviceButtonsUnder(page, role);
         return found;
     }
+    // Everything the last press or selection started has ended and reached the device.
+    static void settle()
+    {
+        QString pending;
+        EXPECT_TRUE(test::WaitUntilSettled(test::kConditionWaitMs, &pending))
+            << "still under way: " << pending.toStdString();
+    }
+    void selectAndSettle(QTreeWidgetItem *node)
+    {
+        select(node);
+        settle();
+    }
     void pressReads()
     {
         if (m_window->BitBtn1->isVisibleTo(m_window.get()))
             m_window->BitBtn1->click();
-        test::PressButtons(buttons(DeviceButtonRole::Reads));
+        settle();
+        EXPECT_TRUE(test::PressButtons(buttons(DeviceButtonRole::Reads))) << "a read did not settle";
     }
     void pressWrites()
     {
         if (m_window->BitBtn2->isVisibleTo(m_window.get()))
             m_window->BitBtn2->click();
-        test::PressButtons(buttons(DeviceButtonRole::Writes));
+        settle();
+        EXPECT_TRUE(test::PressButtons(buttons(DeviceButtonRole::Writes))) << "a write did not settle";
         m_window->btnSaveDevCfg->click();
+        settle();
     }
     std::vector<std::pair<QString, int>> rowCounts() const
     {
@@ -125,6 +140,7 @@ protected:
     }
     void expectNothingOfA(const WalkDevice &b, const char *when)
     {
+        settle();
         const QStringList carriers = test::kWalkPatternA.Carriers(b.device().requests());
         if (!carriers.isEmpty())
             finding(std::string(when) + ": device B received A's bytes:\n  "
@@ -156,11 +172,11 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     QTreeWidgetItem *nodeA = addDevice(point, GetParam().treeType, a.ip(), a.port(), kImageOnline);
     QTreeWidgetItem *nodeB = addDevice(point, GetParam().treeType, b.ip(), b.port(), kImageOnline);
 
-    select(nodeA);
+    selectAndSettle(nodeA);
     a.ReadRounds([&] { pressReads(); });
 
     b.BeSilent();
-    select(nodeB);
+    selectAndSettle(nodeB);
     pressWrites();
     expectNothingOfA(b, "B silent");
     const size_t silentDatagrams = b.device().requestCount();

@@ -341,6 +341,32 @@ TEST(KitBinder, ALevelBarShowsAndCollectsAWholeRow)
     EXPECT_EQ(binder.Collect(QByteArray(2, 0)), QByteArray::fromHex("1080"));
 }
 
+// An edit's length limit never cuts a value shown: a hex edit holds every digit of its field, and an
+// edit too short for a value read widens to hold it, so the value goes back as read.
+TEST(KitBinder, AnEditNeverCutsAValueShown)
+{
+    static constexpr TFieldRow kRows[] = {
+        HexRow("edtId", 0, 4).BigEndian(),
+        WholeRow("edtCount", 4, 4).BigEndian(),
+    };
+    static const TBlockLayout kLayout{"short edits", 8, kRows, SetStart::LastRead};
+    QWidget form;
+    QLineEdit *edits[2] = {new QLineEdit(&form), new QLineEdit(&form)};
+    edits[0]->setObjectName(QStringLiteral("edtId"));
+    edits[1]->setObjectName(QStringLiteral("edtCount"));
+    for (QLineEdit *edit : edits)
+        edit->setMaxLength(5);
+    TBlockBinder binder(&form, kLayout);
+    ASSERT_EQ(binder.Bind(), QStringList());
+    EXPECT_EQ(edits[0]->maxLength(), 8);
+
+    const QByteArray block = QByteArray::fromHex("12345678ffffffff");
+    binder.Show(block);
+    EXPECT_EQ(edits[0]->text(), QStringLiteral("12345678"));
+    EXPECT_EQ(edits[1]->text(), QStringLiteral("4294967295"));
+    EXPECT_EQ(binder.Collect(QByteArray(8, 0)), block);
+}
+
 // Find takes the controls over without refilling them: a second profile of a layout shows and
 // collects through lists another binder filled.
 TEST(KitBinder, FindTakesControlsOverAsTheyAre)
