@@ -4,7 +4,7 @@
 // ratio at the end (target: at most 3).
 
 #include "editors/programs/program_tree.h"
-#include "panels/d79/tfm_d79.h"
+#include "panels/d79/d79_ip_multiplexer_panel.h"
 #include "panels/d79/d79_ip_mux_device.h"
 #include "support/fake_selection.h"
 #include "support/test_env.h"

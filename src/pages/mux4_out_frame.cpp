@@ -15,8 +15,10 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/hex_text.h"
+#include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/fault_messages.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
@@ -69,31 +71,43 @@ struct Mux4ParamRow {
     const char *getButton;
     const char *setButton;
     bool readOnShow;        // read when the page shows an online device, in row order
+    const char *what;       // what a Set refused for want of a value names
 };
 
 constexpr std::array kMux4ParamRows{
     Mux4ParamRow{Mux4Item::OutputRateA, Mux4Conv::Mbps, "Bit Rate ", "edtbOutput_stream_A", nullptr,
-                 "btnGetOutput_stream_A", "btnSetOutput_stream_A", true},
+                 "btnGetOutput_stream_A", "btnSetOutput_stream_A", true,
+                 "bit rate of output A"},
     Mux4ParamRow{Mux4Item::StreamIdA, Mux4Conv::Decimal, "TS ID", "edtStreamId_A", nullptr, "btnGetStreamId_A",
-                 "btnSetStreamId_A", true},
+                 "btnSetStreamId_A", true,
+                 "TS ID of output A"},
     Mux4ParamRow{Mux4Item::SdtInsertA, Mux4Conv::Flag, "SDT Insertion", "rbSDT_InsertA", "rbSDT_InsertADisable",
-                 "btnGetSDT_InsertA", "btnSetSDT_InsertA", true},
+                 "btnGetSDT_InsertA", "btnSetSDT_InsertA", true,
+                 "SDT insertion of output A"},
     Mux4ParamRow{Mux4Item::NitInsertA, Mux4Conv::Flag, "NIT Insertion", "rbChA_NitInsertEn", "rbChA_NitInsertDi",
-                 "btnChANitInsertGet", "btnChANitInsertSet", true},
+                 "btnChANitInsertGet", "btnChANitInsertSet", true,
+                 "NIT insertion of output A"},
     Mux4ParamRow{Mux4Item::OutputRateB, Mux4Conv::Mbps, "Bit Rate ", "edtbOutput_stream_B", nullptr,
-                 "btnGetOutput_stream_B", "btnSetOutput_stream_B", true},
+                 "btnGetOutput_stream_B", "btnSetOutput_stream_B", true,
+                 "bit rate of output B"},
     Mux4ParamRow{Mux4Item::StreamIdB, Mux4Conv::Decimal, "TS ID", "edtStreamId_B", nullptr, "btnGetStreamId_B",
-                 "btnSetStreamId_B", true},
+                 "btnSetStreamId_B", true,
+                 "TS ID of output B"},
     Mux4ParamRow{Mux4Item::SdtInsertB, Mux4Conv::Flag, "SDT Insertion", "rbSDT_InsertB", "rbSDT_InsertBDisable",
-                 "btnGetSDT_InsertB", "btnSetSDT_InsertB", true},
+                 "btnGetSDT_InsertB", "btnSetSDT_InsertB", true,
+                 "SDT insertion of output B"},
     Mux4ParamRow{Mux4Item::NitInsertB, Mux4Conv::Flag, "NIT Insertion", "rbChB_NitInsertEn", "rbChB_NitInsertDi",
-                 "btnChBNitInsertGet", "btnChBNitInsertSet", true},
+                 "btnChBNitInsertGet", "btnChBNitInsertSet", true,
+                 "NIT insertion of output B"},
     Mux4ParamRow{Mux4Item::OrgNetIdA, Mux4Conv::Hex, "Original Network ID(A Channel)", "edtOrg_net_id_a", nullptr,
-                 "btnGetOrg_net_id_a", "btnSetOrg_net_id_a", true},
+                 "btnGetOrg_net_id_a", "btnSetOrg_net_id_a", true,
+                 "original network ID of output A"},
     Mux4ParamRow{Mux4Item::OrgNetIdB, Mux4Conv::Hex, "Original Network ID(B Channel)", "edtOrg_net_id_b", nullptr,
-                 "btnGetOrg_net_id_b", "btnSetOrg_net_id_b", true},
+                 "btnGetOrg_net_id_b", "btnSetOrg_net_id_b", true,
+                 "original network ID of output B"},
     Mux4ParamRow{Mux4Item::TableInterval, Mux4Conv::Decimal, "Table Send", "edtTableSendInterval", nullptr,
-                 "btnGetTableSendInterval", "btnSetTableSendInterval", false},
+                 "btnGetTableSendInterval", "btnSetTableSendInterval", false,
+                 "table send interval"},
 };
 
 const Mux4ParamRow *mux4RowOf(Mux4Item item)
@@ -163,6 +177,11 @@ void mux4ShowPassRow(QTreeWidgetItem *row, int channel, const Mux4PidPass &entry
     row->setText(3, QStringLiteral("0x") + mux4Hex4(entry.newPid));
 }
 
+void mux4Warn(QWidget *parent, const QString &text)
+{
+    ShowMessageBox(parent, text, QString(), QMessageBox::Ok, QMessageBox::Warning);
+}
+
 QString mux4Mbps(std::int64_t kbits)
 {
     return UnitsToDecimal(kbits, 3);
@@ -217,6 +236,22 @@ TfmMux_4Out::TfmMux_4Out(TPageHost &host, QWidget *parent) : QWidget(parent), m_
             tbsRemoteParametersShow();
     });
     InitTrees();
+    // The output settings and the pass-through rows belong to the node they were read from.
+    new TKeptState(this, [this] { forgetReadValues(); });
+}
+
+void TfmMux_4Out::forgetReadValues()
+{
+    for (const Mux4ParamRow &row : kMux4ParamRows) {
+        if (row.conv == Mux4Conv::Flag)
+            ClearRadioPair(tbsRemoteParameters->findChild<QRadioButton *>(QLatin1String(row.control)),
+                           tbsRemoteParameters->findChild<QRadioButton *>(QLatin1String(row.offRadio)));
+        else
+            tbsRemoteParameters->findChild<QLineEdit *>(QLatin1String(row.control))->clear();
+    }
+    ClearRadioPair(rbPidMap, rbPidNotMap);
+    lvTransparentTransmit->clear();
+    m_passReads.Forget();
 }
 
 TfmMux_4Out::~TfmMux_4Out() = default;
@@ -338,9 +373,6 @@ void TfmMux_4Out::ShowChannelData()
 
 void TfmMux_4Out::RefreshOutputTrees()
 {
-    for (QTreeWidget *tree : {tvOut1Program, tvOut2Program})
-        if (tree->topLevelItemCount() > 0)
-            ClearNodeChildren(tree->topLevelItem(0));
     btnRefreshCha->click();
     btnRefreshChb->click();
     for (QTreeWidget *tree : {tvOut1Program, tvOut2Program})
@@ -485,13 +517,24 @@ void TfmMux_4Out::SetParam(Mux4Item item)
     const Mux4ParamRow *row = mux4RowOf(item);
     if (!row)
         return;
+    // A value emptied by selecting another device is not guessed: it is read again or entered.
+    const QString what = QString::fromLatin1(row->what);
     if (row->conv == Mux4Conv::Flag) {
         const bool on = tbsRemoteParameters->findChild<QRadioButton *>(QLatin1String(row->control))->isChecked();
+        const bool off = tbsRemoteParameters->findChild<QRadioButton *>(QLatin1String(row->offRadio))->isChecked();
+        if (!on && !off) {
+            mux4Warn(this, ReadOrEnterFirstMessage(what, QStringLiteral("choose one")));
+            return;
+        }
         if (!SetMux4Flag(ip(), m_devicePort, item, on))
             ShowServerSetFault(this);
         return;
     }
     const QString text = tbsRemoteParameters->findChild<QLineEdit *>(QLatin1String(row->control))->text().trimmed();
+    if (text.isEmpty()) {
+        mux4Warn(this, ReadOrEnterFirstMessage(what, QStringLiteral("type one")));
+        return;
+    }
     std::int64_t value = 0;
     const bool converted = GuardConversion(
         [&] {
@@ -545,6 +588,10 @@ void TfmMux_4Out::btnPidMappingGetClick()
 
 void TfmMux_4Out::btnPidMappingSetClick()
 {
+    if (!rbPidMap->isChecked() && !rbPidNotMap->isChecked()) {
+        mux4Warn(this, ReadOrEnterFirstMessage(QStringLiteral("PID remapping"), QStringLiteral("choose one")));
+        return;
+    }
     const QByteArray request = QByteArray("\x47\x47\x0A\x01", 4) + char(rbPidMap->isChecked() ? 1 : 0);
     std::vector<std::uint8_t> reply(2048, 0);
     SendRequestEx(ip(), port(), mux4FrameBytes(request), reply, kMux4PidMapTimeoutMs);

@@ -142,6 +142,8 @@ private:
     QWidget *buildPidPass();
     QWidget *buildMonitor();
     void pageChanged();
+    // Selecting another node: what was read from the node before is forgotten (TKeptState).
+    void forgetReadValues();
     int port() const;
     QString ip() const;
     bool editPassRow(QTreeWidgetItem *row);

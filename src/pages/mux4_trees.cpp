@@ -90,13 +90,13 @@ QTreeWidget *TwoOutMuxEngine::activeOutputTree() const
     return nullptr;
 }
 
-void TwoOutMuxEngine::ReadOutputList(int channel, int apply)
+const TPrgInfoList *TwoOutMuxEngine::ReadOutputList(int channel, int apply)
 {
     if (channel < 1 || channel > kMux4Channels)
-        return;
+        return nullptr;
     const auto bytes = ReadMux4OutputList(Programs.ip(), currentPort(), channel, apply, listTimeoutMs());
-    ParseMux4List(bytes ? Programs.format() : -1, bytes ? QByteArrayView(*bytes) : QByteArrayView(),
-                  Programs.output(channel));
+    return KeepWholeMux4List(Programs.format(), bytes, Programs.output(channel)) ? &Programs.output(channel)
+                                                                                  : nullptr;
 }
 
 void TwoOutMuxEngine::AddPrgNodes(const TPrgInfoList &list, QTreeWidgetItem *channelNode)
@@ -121,10 +121,12 @@ void TwoOutMuxEngine::RefreshInput()
     if (!IsChNode(node))
         return;
     Mux4BusyScope busy(m_busy);
+    // A channel that does not answer keeps its list and the rows it showed.
     const int channel = ChNodeNumber(node);
-    ClearNodeChildren(node);
-    Programs.readInput(channel, listTimeoutMs());
-    AddPrgNodes(Programs.input(channel), node);
+    if (Programs.readInput(channel, listTimeoutMs())) {
+        ClearNodeChildren(node);
+        AddPrgNodes(Programs.input(channel), node);
+    }
     mux4ExpandOneLevel(node);
 }
 
@@ -153,18 +155,15 @@ bool TwoOutMuxEngine::SetProgramRouting(QTreeWidgetItem *programNode, int route)
     if (route == kMux4RouteA || route == kMux4RouteB) {
         QTreeWidgetItem *a = ChNodeByNumber(m_outputA, channel);
         QTreeWidgetItem *b = ChNodeByNumber(m_outputB, channel);
-        ClearNodeChildren(a);
-        ClearNodeChildren(b);
-        ReadOutputList(channel, 1);
-        AddPrgNodes(Programs.output(channel), a);
-        AddPrgNodes(Programs.output(channel), b);
+        const TPrgInfoList *list = ReadOutputList(channel, 1);
+        RelistOutputChannel(a, list, kMux4RouteA);
+        RelistOutputChannel(b, list, kMux4RouteB);
         mux4ExpandOneLevel(a);
         mux4ExpandOneLevel(b);
     } else {
-        // programNode is deleted with its siblings here.
-        ClearNodeChildren(parent);
-        ReadOutputList(channel, 1);
-        AddPrgNodes(Programs.output(channel), parent);
+        // programNode is deleted with its siblings here (when the list came whole).
+        RelistOutputChannel(parent, ReadOutputList(channel, 1), parent->treeWidget() == m_outputA ? kMux4RouteA
+                                                                                                 : kMux4RouteB);
         mux4ExpandOneLevel(parent);
     }
     return true;
@@ -218,16 +217,8 @@ void TwoOutMuxEngine::refreshOutput(QTreeWidget *tree)
     if (!tree || tree->topLevelItemCount() == 0)
         return;
     Mux4BusyScope busy(m_busy);
-    QTreeWidgetItem *root = tree->topLevelItem(0);
-    ClearNodeChildren(root);
-    tree->update();
-    for (int c = 1; c <= kMux4Channels; ++c)
-        AddTreeChild(tree, root, QStringLiteral("CH%1").arg(c), kMux4ChannelImage, quint32(c));
-    for (int c = 1; c <= kMux4Channels; ++c) {
-        ReadOutputList(c, 0);
-        AddPrgNodes(Programs.output(c), root->child(c - 1));
-    }
-    root->setExpanded(true);
+    RereadOutputTree(tree, tree == m_outputA ? kMux4RouteA : kMux4RouteB,
+                     [this](int c) { return ReadOutputList(c, 0); });
 }
 
 void TwoOutMuxEngine::ModifyProgram()
@@ -249,9 +240,7 @@ void TwoOutMuxEngine::ModifyProgram()
         return;
     Programs.sendRecord(record);
     Mux4BusyScope busy(m_busy);
-    ClearNodeChildren(parent);
-    ReadOutputList(channel, 0);
-    AddPrgNodes(Programs.output(channel), parent);
+    RelistOutputChannel(parent, ReadOutputList(channel, 0), tree == m_outputA ? kMux4RouteA : kMux4RouteB);
     mux4ExpandOneLevel(parent);
 }
 
@@ -262,10 +251,7 @@ void TwoOutMuxEngine::RefreshOutputChannel()
     if (!IsChNode(node))
         return;
     Mux4BusyScope busy(m_busy);
-    const int channel = ChNodeNumber(node);
-    ClearNodeChildren(node);
-    ReadOutputList(channel, 0);
-    AddPrgNodes(Programs.output(channel), node);
+    RelistOutputChannel(node, ReadOutputList(ChNodeNumber(node), 0), tree == m_outputA ? kMux4RouteA : kMux4RouteB);
     mux4ExpandOneLevel(node);
 }
 

@@ -46,7 +46,9 @@ public:
     // The selected channel node of the output tree in use is read again.
     void RefreshOutputChannel();
 
-    void ReadOutputList(int channel, int apply);
+    // Reads an output channel's list into Programs: the kept list when it came whole, null (the
+    // kept list unchanged) otherwise.
+    const TPrgInfoList *ReadOutputList(int channel, int apply);
     void AddPrgNodes(const TPrgInfoList &list, QTreeWidgetItem *channelNode);
     // False, with nothing written and no tree touched, when the selection table could not be read.
     bool SetProgramRouting(QTreeWidgetItem *programNode, int route);

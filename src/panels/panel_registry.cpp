@@ -45,7 +45,7 @@
 #include "panels/d80/tfm_d80.h"
 #include "panels/d78/d78_decoder_panel.h"
 #include "panels/d76/d76_dvb_s2_modulator_panel.h"
-#include "panels/d79/tfm_d79.h"
+#include "panels/d79/d79_ip_multiplexer_panel.h"
 #include "panels/d86/d86_ipqam_panel.h"
 #include "panels/d87/d87_encoder_panel.h"
 #include "panels/d88/d88_four_input_qam_panel.h"

@@ -8,6 +8,7 @@
 #include "support/fake_device.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/settings/shared_timeouts.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCharts/QLineSeries>
@@ -150,6 +151,55 @@ TEST_F(Mux4OutFrameTest, ParametersShowAndSendExactly)
         EXPECT_EQ(device.lastRequest(), frame4Bytes({0x47, 0x47, 0x02, 1, 0, 1, 0, 4, 0, c.kbits & 0xFF,
                                                      (c.kbits >> 8) & 0xFF, c.kbits >> 16, 0, 0}));
     }
+}
+
+TEST_F(Mux4OutFrameTest, AnotherNodeEmptiesTheReadValuesAndTheirSetWaitsForAGetOrATypedValue)
+{
+    device.reply(frame4Bytes({0x47, 0x47, 0x01, 1, 0}),
+                 frame4Bytes({0x47, 0x47, 0x01, 1, 0, 1, 0, 4, 0, 0x71, 0x94, 0, 0}));
+    frame.GetButton(Mux4Item::OutputRateA)->click();
+    ASSERT_EQ(frame.edtbOutput_stream_A->text(), QStringLiteral("38.001"));
+    frame.rbSDT_InsertA->setChecked(true);
+    frame.rbPidMap->setChecked(true);
+
+    ForgetKeptState(&frame); // the main window selects another node
+    device.clearRequests();
+    EXPECT_TRUE(frame.edtbOutput_stream_A->text().isEmpty());
+    const std::pair<QAbstractButton *, QString> refusals[] = {
+        {frame.SetButton(Mux4Item::OutputRateA),
+         QStringLiteral("Read the bit rate of output A first (Get), or type one. Nothing was sent.")},
+        {frame.SetButton(Mux4Item::SdtInsertA),
+         QStringLiteral("Read the SDT insertion of output A first (Get), or choose one. Nothing was sent.")},
+        {frame.SetButton(Mux4Item::OrgNetIdB),
+         QStringLiteral("Read the original network ID of output B first (Get), or type one. Nothing was sent.")},
+        {frame.btnPidMappingSet, QStringLiteral("Read the PID remapping first (Get), or choose one. Nothing was sent.")},
+    };
+    for (const auto &[set, message] : refusals) {
+        set->click();
+        EXPECT_EQ(boxes.lastText(), message);
+    }
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    frame.edtStreamId_A->setText(QStringLiteral("258"));
+    frame.SetButton(Mux4Item::StreamIdA)->click();
+    ASSERT_TRUE(device.waitForRequests(1));
+    EXPECT_EQ(device.lastRequest(), frame4Bytes({0x47, 0x47, 0x02, 3, 0, 1, 0, 4, 0, 0x02, 0x01, 0, 0, 0}));
+}
+
+TEST_F(Mux4OutFrameTest, AnOutputRefreshKeepsTheProgramsOfAChannelThatDoesNotAnswer)
+{
+    device.reply(frame4Bytes({0x47, 0x47, 0x08}),
+                 frame4Bytes({0x47, 0x47, 0x08, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0x01, 0x00, 0x00, 0x01, 0x01, 0x01, 0,
+                              0, 0, 4}) + QByteArray("News"));
+    frame.btnRefreshCha->click();
+    ASSERT_EQ(ChNodeByNumber(frame.tvOut1Program, 3)->childCount(), 1);
+
+    device.silence(frame4Bytes({0x47, 0x47, 0x08, 3}));
+    device.reply(frame4Bytes({0x47, 0x47, 0x08, 1}), frame4Bytes({0x47, 0x47, 0x08, 1, 0, 0, 0, 0}));
+    frame.btnRefreshCha->click();
+    EXPECT_EQ(ChNodeByNumber(frame.tvOut1Program, 3)->childCount(), 1);
+    EXPECT_EQ(frame.Engine()->Programs.output(3).count, 1u);
+    EXPECT_EQ(ChNodeByNumber(frame.tvOut1Program, 1)->childCount(), 0);
 }
 
 TEST_F(Mux4OutFrameTest, PassRowsOfTwoChannelsStillWriteEightDatagrams)

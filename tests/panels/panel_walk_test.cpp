@@ -62,12 +62,11 @@ const std::set<std::string> &KnownFaults()
 {
     static const std::set<std::string> known{
         // Written to the silent device B, carrying A's bytes: 47 68 50 (D68), 47 83 17 (D83),
-        // 47 89 0e (D89), 47 78 5b (D78), the PID pass-through Set 47 69 09 (D69) and 47 93 12 (D93),
-        // the 32-bit settings items 47 79 02 <item> 00 01 00 04 00 (D79).
+        // 47 89 0e (D89), 47 78 5b (D78).
         "TfmD68", "TfmD83",
         // The above, and the output program trees (tvOut1Program, tvOut2Program) lose the programs
         // of the channels that did not answer.
-        "TfmD69", "TfmD78", "TfmD79", "TfmD89", "TfmD93", "TfmMul12In2Out",
+        "TfmD78", "TfmD89",
     };
     return known;
 }

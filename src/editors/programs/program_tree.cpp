@@ -256,6 +256,29 @@ void ListRoutedPrograms(const TPrgInfoList &list, QTreeWidgetItem *channelNode, 
     channelNode->setText(0, ChannelCaption(channel, added));
 }
 
+void RelistOutputChannel(QTreeWidgetItem *channelNode, const TPrgInfoList *list, int output)
+{
+    if (!list || !IsChNode(channelNode))
+        return;
+    QTreeWidgetItem scratch;
+    ListRoutedPrograms(*list, &scratch, ChNodeNumber(channelNode), output);
+    ClearNodeChildren(channelNode);
+    channelNode->setText(0, scratch.text(0));
+    channelNode->addChildren(scratch.takeChildren());
+}
+
+void RereadOutputTree(QTreeWidget *tree, int output, const std::function<const TPrgInfoList *(int channel)> &read)
+{
+    if (!tree || tree->topLevelItemCount() == 0)
+        return;
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    tree->setUpdatesEnabled(false);
+    for (int i = 0; i < root->childCount(); ++i)
+        RelistOutputChannel(root->child(i), read(i + 1), output);
+    tree->setUpdatesEnabled(true);
+    root->setExpanded(true);
+}
+
 void RefreshChannelProgramsRouted(const TPrgInfoList &list, QTreeWidgetItem *node, int channel)
 {
     if (!IsChNode(node))

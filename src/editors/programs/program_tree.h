@@ -14,6 +14,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QTreeWidget;
@@ -98,6 +99,15 @@ void ListChannelProgramsRoutedCopy(const TPrgInfoList &list, QTreeWidgetItem *ch
 void ListChannelProgramsWithRouting(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int channel);
 // The programs whose routing shares a bit with the mask, image 0.
 void ListRoutedPrograms(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int channel, int mask);
+// An output channel node of a two-output multiplexer listed again: its children (with the data
+// they own) replaced by the programs of `list` routed to `output` (ListRoutedPrograms, built apart
+// and added as one batch). A null list (the channel's read did not come whole) changes nothing: the
+// node keeps the programs it showed.
+void RelistOutputChannel(QTreeWidgetItem *channelNode, const TPrgInfoList *list, int output);
+// Every channel node under the root of an output tree listed again: `read(channel)` reads that
+// channel's output list and gives it when it came whole (the caller keeps it), null otherwise.
+// Nothing without a root.
+void RereadOutputTree(QTreeWidget *tree, int output, const std::function<const TPrgInfoList *(int channel)> &read);
 // For a channel node (level 1 of the tree): delete its children (with the copies they own) and list again.
 void RefreshChannelProgramsRouted(const TPrgInfoList &list, QTreeWidgetItem *node, int channel);
 void RefreshChannelProgramsRoutedCopy(const TPrgInfoList &list, QTreeWidgetItem *node, int channel);

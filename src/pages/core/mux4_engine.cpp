@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <span>
 
 namespace orvik::pages {
@@ -275,15 +276,16 @@ bool ParseMux4CompactList(QByteArrayView bytes, TPrgInfoList &list)
     return int(list.count) == std::min(announced, TPrgInfoList::kMaxPrograms);
 }
 
-void ParseMux4List(int format, QByteArrayView bytes, TPrgInfoList &list)
+bool ParseMux4List(int format, QByteArrayView bytes, TPrgInfoList &list)
 {
     list.clear();
-    if (format == 0) {
-        ParseMux4CompactList(bytes, list);
-    } else if (format == 2) {
+    if (format == 0)
+        return ParseMux4CompactList(bytes, list);
+    if (format == 2) {
         TCaList discarded;
-        ReadPrgTlvV4(bytes, list, discarded);
+        return ReadPrgTlvV4(bytes, list, discarded);
     }
+    return false;
 }
 
 // ---- Selection table --------------------------------------------------------------------------------
@@ -456,16 +458,24 @@ int Mux4Programs::queryFormat()
     return m_format;
 }
 
-void Mux4Programs::readInput(int channel, int timeoutMs)
+bool KeepWholeMux4List(int format, const std::optional<QByteArray> &bytes, TPrgInfoList &kept)
 {
-    const auto bytes = ReadMux4InputList(m_ip, m_port, channel, timeoutMs);
-    ParseMux4List(bytes ? m_format : -1, bytes ? QByteArrayView(*bytes) : QByteArrayView(), input(channel));
+    auto read = std::make_unique<TPrgInfoList>();
+    if (!bytes || !ParseMux4List(format, *bytes, *read))
+        return false;
+    kept = *read;
+    return true;
 }
 
-void Mux4Programs::readOutput(int channel, int apply, int timeoutMs)
+bool Mux4Programs::readInput(int channel, int timeoutMs)
 {
-    const auto bytes = ReadMux4OutputList(m_ip, m_port, channel, apply, timeoutMs);
-    ParseMux4List(bytes ? m_format : -1, bytes ? QByteArrayView(*bytes) : QByteArrayView(), output(channel));
+    return KeepWholeMux4List(m_format, ReadMux4InputList(m_ip, m_port, channel, timeoutMs), input(channel));
+}
+
+bool Mux4Programs::readOutput(int channel, int apply, int timeoutMs)
+{
+    return KeepWholeMux4List(m_format, ReadMux4OutputList(m_ip, m_port, channel, apply, timeoutMs),
+                             output(channel));
 }
 
 bool Mux4Programs::setRouting(int channel, int index, std::uint8_t route, int writePort)

@@ -76,8 +76,11 @@ std::optional<QByteArray> ReadMux4OutputList(const QString &ip, int port, int ch
 // or before the announced count (the entries before stay).
 bool ParseMux4CompactList(QByteArrayView bytes, TPrgInfoList &list);
 // By list format: 0 compact, 2 tag-length-value (its CA list is not kept), others leave the list
-// empty. The list is always cleared first.
-void ParseMux4List(int format, QByteArrayView bytes, TPrgInfoList &list);
+// empty. The list is always cleared first. True when the bytes held the whole list.
+bool ParseMux4List(int format, QByteArrayView bytes, TPrgInfoList &list);
+// A list read (nothing when no whole reply came) parsed apart and put into `kept` only when it held
+// the whole list; false, with `kept` as it was, otherwise.
+bool KeepWholeMux4List(int format, const std::optional<QByteArray> &bytes, TPrgInfoList &kept);
 
 // ---- Selection table --------------------------------------------------------------------------------
 
@@ -147,9 +150,10 @@ public:
     TPrgInfoList &input(int channel) { return m_input[std::size_t(channel - 1)]; }
     TPrgInfoList &output(int channel) { return m_output[std::size_t(channel - 1)]; }
 
-    // Reads and parses one channel's input or output list (an empty list when no reply came).
-    void readInput(int channel, int timeoutMs);
-    void readOutput(int channel, int apply, int timeoutMs);
+    // Reads and parses one channel's input or output list. Only a list that came whole replaces the
+    // kept one (true); otherwise the kept list stays as it was (false).
+    bool readInput(int channel, int timeoutMs);
+    bool readOutput(int channel, int apply, int timeoutMs);
 
     // Reads the selection table, sets the program's byte and writes it back to `writePort`. False,
     // with nothing written, when the read fails or the table has no byte for the program.

@@ -11,6 +11,7 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/radio_group.h"
@@ -136,6 +137,19 @@ TfmD69::TfmD69(QWidget *owner) : TIpGatewayPanel(panels::D69Profile(), true, own
     connect(fmTransparentTransmit1->btnAdd, &QPushButton::pressed, this, [this] { m_passAdding = true; });
     connect(fmTransparentTransmit1->btnModify, &QPushButton::pressed, this, [this] { m_passAdding = false; });
     fmNIT1->setSendHandler([this] { fmNIT1btnSendClick(); });
+    for (QPushButton *button : {fmTransparentTransmit1->btnDel, fmTransparentTransmit1->btnClear})
+        connect(button, &QPushButton::clicked, this, [this] { m_passKnown = true; });
+
+    // The program lists and the pass-through tables belong to the device they were read from.
+    AddForgetter([this] {
+        if (m_mul) {
+            m_mul->Forget();
+            buildTrees();
+        }
+        m_passTables = {};
+        m_passKnown = false;
+        fmTransparentTransmit1->lvTransparentTransmit->clear();
+    });
 
     passEntryDialog = [this](TTransparentTransmitItem &item) {
         if (!m_passDialog)
@@ -182,11 +196,7 @@ void TfmD69::InitUI()
     fmTransparentTransmit1->OnEditItem = [this](TTransparentTransmitItem &item) { return EditD69PassItem(item); };
     fmNIT1->InitTexts();
 
-    TIpGatewayMuxPage::BuildTree(tabMul->tvInputProgram, Text(TextId::InputProgramInformation),
-                                 TIpGatewayMuxPage::ChannelTexts(QStringLiteral("IP CH"), 1, 12)
-                                     + QStringList{QStringLiteral("ASI CH1")});
-    TIpGatewayMuxPage::BuildTree(tabMul->tvOut1Program, Text(TextId::OutputProgramInformation),
-                                 TIpGatewayMuxPage::ChannelTexts(Text(TextId::Ch), 1, 12));
+    buildTrees();
     m_mul = std::make_unique<TD69Mul>(tabMul->tvInputProgram, tabMul->tvOut1Program);
     m_mul->SetAddress(GetDeviceIp(), GetDevicePort());
     connect(tabMul->btnRefreshInput, &QPushButton::clicked, this, [this] {
@@ -199,6 +209,15 @@ void TfmD69::InitUI()
     connect(tabMul->btnUnSelect, &QPushButton::clicked, this, [this] { m_mul->UnselectProgram(); });
     connect(tabMul->btnModifPrg, &QPushButton::clicked, this, [this] { m_mul->ModifyProgram(); });
     pgcMain->setCurrentWidget(tabMul);
+}
+
+void TfmD69::buildTrees()
+{
+    TIpGatewayMuxPage::BuildTree(tabMul->tvInputProgram, Text(TextId::InputProgramInformation),
+                                 TIpGatewayMuxPage::ChannelTexts(QStringLiteral("IP CH"), 1, 12)
+                                     + QStringList{QStringLiteral("ASI CH1")});
+    TIpGatewayMuxPage::BuildTree(tabMul->tvOut1Program, Text(TextId::OutputProgramInformation),
+                                 TIpGatewayMuxPage::ChannelTexts(Text(TextId::Ch), 1, 12));
 }
 
 void TfmD69::SetActive(bool active)
@@ -279,6 +298,8 @@ void TfmD69::btnGetTransparentTransmitTableClick()
         }
     }
     m_passTables = tables;
+    m_passKnown = true;
+    NoteDeviceRead();
     QTreeWidget *list = fmTransparentTransmit1->lvTransparentTransmit;
     list->clear();
     for (int n = 1; n <= panels::kD69PassChannels; ++n) {
@@ -297,6 +318,12 @@ void TfmD69::btnGetTransparentTransmitTableClick()
 
 void TfmD69::btnSetTransparentTransmitTableClick()
 {
+    // An empty list that neither a Get of this device nor the operator made would erase every
+    // table of the device.
+    if (!m_passKnown && fmTransparentTransmit1->Items().isEmpty()) {
+        d69Warn(this, ReadFirstMessage(PageNameOf(fmTransparentTransmit1, QStringLiteral("Transparent"))));
+        return;
+    }
     const panels::TD69PassTables built = panels::BuildD69PassTables(fmTransparentTransmit1->Items());
     if (!built.refusal.isEmpty()) {
         d69Warn(this, built.refusal);

@@ -67,12 +67,15 @@ public:
 
 private:
     bool EditD69PassItem(TTransparentTransmitItem &item);
+    // The input and output trees with their channel nodes and no programs.
+    void buildTrees();
 
     std::unique_ptr<TD69Mul> m_mul;
     TBlockBinding *m_remote = nullptr;
     std::array<TPidPairList, 13> m_passTables{};
     TfrmTransparentTransmitTpl *m_passDialog = nullptr;
     bool m_passAdding = false;
+    bool m_passKnown = false; // the list was read from the bound device, or cleared by the operator
 };
 
 // "0x" + PID texts of a pass-through row: caption = the input channel in decimal.

@@ -72,6 +72,12 @@ void TD93Mul::BuildTrees()
     }
 }
 
+void TD93Mul::Forget()
+{
+    m_lists = std::make_unique<std::array<TPrgInfoList, kLists>>();
+    BuildTrees();
+}
+
 void TD93Mul::ShowList(const TPrgInfoList &list, QTreeWidgetItem *node)
 {
     if (!IsChNode(node))
@@ -97,10 +103,14 @@ void TD93Mul::refreshInputNode(QTreeWidgetItem *channelNode, int command)
     const int n = ChNodeNumber(channelNode);
     if (n < 1 || n > kD93Channels)
         return;
-    ClearNodeChildren(channelNode);
-    TPrgInfoList &list = listRef(n);
-    D93ReadInputList(target(), command, n, list, g_d93MuxTimeout);
-    ShowList(list, channelNode);
+    // Read apart: a channel that does not answer keeps its list and the rows it showed.
+    auto read = std::make_unique<TPrgInfoList>();
+    if (D93ReadInputList(target(), command, n, *read, g_d93MuxTimeout)) {
+        TPrgInfoList &list = listRef(n);
+        list = *read;
+        ClearNodeChildren(channelNode);
+        ShowList(list, channelNode);
+    }
     channelNode->setExpanded(true);
 }
 
@@ -121,12 +131,16 @@ void TD93Mul::RefreshAllInputs()
         refreshInputNode(root->child(i), 0x08);
 }
 
-bool TD93Mul::ReadOutputList(int channel, int output)
+const TPrgInfoList *TD93Mul::ReadOutputList(int channel, int output)
 {
     if (channel < 1 || channel > kD93Channels)
-        return false;
-    D93ReadOutputList(target(), channel, output, listRef(OutputListNumber(channel, output)), g_d93MuxTimeout);
-    return true;
+        return nullptr;
+    auto read = std::make_unique<TPrgInfoList>();
+    if (!D93ReadOutputList(target(), channel, output, *read, g_d93MuxTimeout))
+        return nullptr;
+    TPrgInfoList &kept = listRef(OutputListNumber(channel, output));
+    kept = *read;
+    return &kept;
 }
 
 void TD93Mul::refreshOutput(int output)
@@ -134,17 +148,7 @@ void TD93Mul::refreshOutput(int output)
     QTreeWidget *tree = outputTree(output);
     if (tree->topLevelItemCount() == 0)
         BuildTrees();
-    QTreeWidgetItem *root = tree->topLevelItem(0);
-    ClearNodeChildren(root);
-    tree->setUpdatesEnabled(false);
-    for (int n = 1; n <= kD93Channels; ++n) {
-        QTreeWidgetItem *node =
-            AddTreeChild(tree, root, QStringLiteral("CH") + QString::number(n), kD93ChannelImage, quint32(n));
-        ReadOutputList(n, output);
-        ShowList(list(OutputListNumber(n, output)), node);
-    }
-    tree->setUpdatesEnabled(true);
-    root->setExpanded(true);
+    RereadOutputTree(tree, output, [this, output](int n) { return ReadOutputList(n, output); });
 }
 
 void TD93Mul::RefreshOutputA()
@@ -210,9 +214,7 @@ void TD93Mul::ModifyProgram(QTreeWidget *focused, QWidget *messageParent)
         return;
     outputList.prg[size_t(index)] = edited;
     D93SendModify(target(), edited, output);
-    ClearNodeChildren(channelNode);
-    ReadOutputList(channel, output);
-    ShowList(list(OutputListNumber(channel, output)), channelNode);
+    RelistOutputChannel(channelNode, ReadOutputList(channel, output), output);
     channelNode->setExpanded(true);
 }
 

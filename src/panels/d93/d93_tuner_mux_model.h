@@ -35,17 +35,21 @@ public:
 
     // Roots ("Input Program Information", "Output A", "Output B") with CH1 to CH8, no programs.
     void BuildTrees();
+    // Every list emptied and the trees built again: nothing read is kept (another device is bound).
+    void Forget();
 
     // Re-reads the input channel of the node selected in the input tree (0x03 with `parse`, else
     // 0x08); nothing without a selected channel or program node.
     void RefreshInput(bool parse);
     // Re-reads the eight input channels with 0x08.
     void RefreshAllInputs();
-    // Rebuilds an output tree from the eight output lists of its output.
+    // Reads the eight output lists of an output into its tree; a channel that does not answer keeps
+    // its rows.
     void RefreshOutputA();
     void RefreshOutputB();
-    // Reads one output list into the model (no tree work).
-    bool ReadOutputList(int channel, int output);
+    // Reads one output list into the model (no tree work): the kept list when it came whole, null
+    // (the kept list unchanged) otherwise.
+    const TPrgInfoList *ReadOutputList(int channel, int output);
     // Fills a channel node of one of the trees from the list; nothing for any other node.
     void ShowList(const TPrgInfoList &list, QTreeWidgetItem *node);
 

@@ -11,6 +11,7 @@
 #include "editors/programs/about_box13.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "editors/programs/program_info_edit.h"
+#include "editors/programs/program_tree.h"
 #include "panels/d93/d93_tuner_mux_model.h"
 #include "panels/ipmux/two_output_mux_parts.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
@@ -101,6 +102,8 @@ TfmD93::TfmD93(QWidget *owner) : TfmDev(owner), m_tuner(kD93TunerBlockSize, '\0'
         TAboutBox13 dialog(this);
         return EditProgramInfo(dialog, program);
     };
+    // The program lists belong to the device they were read from.
+    AddForgetter([this] { m_mul->Forget(); });
     openTableEditor = [](const QString &ip, int kind) { ShowTableEditor(ip, kind); };
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) { resetChart(); });
 }
@@ -552,10 +555,7 @@ void TfmD93::btnRefreshOutputClick()
     QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
     if (output == 0 || !IsChNode(node))
         return;
-    const int channel = ChNodeNumber(node);
-    ClearNodeChildren(node);
-    m_mul->ReadOutputList(channel, output);
-    m_mul->ShowList(m_mul->list(TD93Mul::OutputListNumber(channel, output)), node);
+    RelistOutputChannel(node, m_mul->ReadOutputList(ChNodeNumber(node), output), output);
     node->setExpanded(true);
 }
 

@@ -4,6 +4,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/texts/text_id.h"
 #include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 
@@ -90,6 +91,8 @@ TPidPassPage::TPidPassPage(TPidPassProfile profile, QWidget *parent) : QWidget(p
     connect(btnSetTransparentTransmitTable, &QPushButton::clicked, this,
             [this] { btnSetTransparentTransmitTableClick(); });
     m_edit = [this](const PidPassEntry *current) { return EditDialog(current); };
+    // The rows belong to the device they were read from.
+    new TKeptState(this, [this] { lvTransparentTransmit->clear(); });
 }
 
 void TPidPassPage::InitTexts()
@@ -233,6 +236,7 @@ void TPidPassPage::btnGetTransparentTransmitTableClick()
     for (const DA0PidPassChannel &channel : channels)
         for (const PidPassEntry &entry : channel.entries)
             addRow(entry);
+    NoteDeviceRead(this);
 }
 
 void TPidPassPage::btnSetTransparentTransmitTableClick()

@@ -31,7 +31,8 @@ struct TPidPassProfile {
 
 // A "PID Pass" page: PIDs of the input channels passed to output A, B or both, optionally under a
 // new PID, at most kDA0PidPassRoom per channel. Get reads every channel's table and changes the
-// rows only when every channel answered; Set sends each channel's table.
+// rows only when every channel answered; Set sends each channel's table. Bound to another device,
+// the page forgets its rows.
 class TPidPassPage : public QWidget
 {
 public:

@@ -14,6 +14,7 @@
 
 #include <QtWidgets/QTreeWidget>
 
+#include <algorithm>
 #include <array>
 
 namespace orvik {
@@ -67,6 +68,16 @@ void TIpGatewayMulBase::SetAddress(const QString &ip, int port)
 {
     m_ip = ip;
     m_port = port;
+}
+
+void TIpGatewayMulBase::Forget()
+{
+    for (auto *lists : {&m_inCh, &m_outCh})
+        for (const std::unique_ptr<TPrgInfoList> &list : *lists)
+            *list = TPrgInfoList{};
+    std::fill(m_inCas.begin(), m_inCas.end(), TCaList{});
+    std::fill(m_outCas.begin(), m_outCas.end(), TCaList{});
+    m_map = {};
 }
 
 TPrgInfoList *TIpGatewayMulBase::GetOutCh(int chId)

@@ -29,6 +29,9 @@ public:
     TIpGatewayMulBase &operator=(const TIpGatewayMulBase &) = delete;
 
     void SetAddress(const QString &ip, int port);
+    // The lists, CA lists and mapping table back to how they were before any read (the panel
+    // redraws its trees); for a panel bound to another device.
+    void Forget();
     bool HasAddress() const { return m_port > 0 && !m_ip.isEmpty(); }
 
     // The arrays by channel number 1 .. GetChCount(); nullptr for any other number.

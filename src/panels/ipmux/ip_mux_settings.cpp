@@ -12,6 +12,7 @@
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/fault_messages.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
@@ -45,20 +46,30 @@ struct IpMuxItemGroup
     const char *disableRadio; // Flag items: the Disable radio button
     const char *designText;   // edits: the text before any Get
     bool allTypes;            // false: type 0x79 only
+    const char *what;         // what a Set refused for want of a value names
 };
 
 constexpr IpMuxItemGroup kIpMuxItemGroups[] = {
-    {0x0001, "Total Bitrate", "btnGet_Output_stream_A", "btnSet_Output_stream_A", nullptr, "54.000", true},
-    {0x0003, "TS ID", "btnGetStreamId_A", "btnSetStreamId_A", nullptr, "0", true},
-    {0x000B, "SDT Insertion", "btnChASdtInsertGet", "btnChASdtInsertSet", "rbSDT_InsertADisable", nullptr, true},
-    {0x0009, "NIT Insertion", "btnChANitInsertGet", "btnChANitInsertSet", "rbChA_NitInsertDi", nullptr, true},
-    {0x0013, "A Original Network ID(0x)", "btnChAOrg_network_idGet", "ChAOrg_network_idSet", nullptr, "", false},
-    {0x0002, "Total Bitrate", "btnGet_Output_stream_B", "btnSet_Output_stream_B", nullptr, "54.000", true},
-    {0x0004, "TS ID", "btnGetStreamId_B", "btnSetStreamId_B", nullptr, "0", true},
-    {0x000C, "SDT Insertion", "btnChBSdtInsertGet", "btnChBSdtInsertSet", "rbSDT_InsertBDisable", nullptr, true},
-    {0x000A, "NIT Insertion", "btnChBNitInsertGet", "btnChBNitInsertSet", "rbChB_NitInsertDi", nullptr, true},
-    {0x0014, "B Original Network ID(0x)", "btnChBOrg_network_idGet", "btnChBOrg_network_idSet", nullptr, "", false},
-    {0x0016, "ECM Descriptor Insertion", "btnCA_PMT_GET", "btnCA_PMT_SET", nullptr, nullptr, false},
+    {0x0001, "Total Bitrate", "btnGet_Output_stream_A", "btnSet_Output_stream_A", nullptr, "54.000", true,
+      "total bitrate of output A"},
+    {0x0003, "TS ID", "btnGetStreamId_A", "btnSetStreamId_A", nullptr, "0", true, "TS ID of output A"},
+    {0x000B, "SDT Insertion", "btnChASdtInsertGet", "btnChASdtInsertSet", "rbSDT_InsertADisable", nullptr, true,
+      "SDT insertion of output A"},
+    {0x0009, "NIT Insertion", "btnChANitInsertGet", "btnChANitInsertSet", "rbChA_NitInsertDi", nullptr, true,
+      "NIT insertion of output A"},
+    {0x0013, "A Original Network ID(0x)", "btnChAOrg_network_idGet", "ChAOrg_network_idSet", nullptr, "", false,
+      "original network ID of output A"},
+    {0x0002, "Total Bitrate", "btnGet_Output_stream_B", "btnSet_Output_stream_B", nullptr, "54.000", true,
+      "total bitrate of output B"},
+    {0x0004, "TS ID", "btnGetStreamId_B", "btnSetStreamId_B", nullptr, "0", true, "TS ID of output B"},
+    {0x000C, "SDT Insertion", "btnChBSdtInsertGet", "btnChBSdtInsertSet", "rbSDT_InsertBDisable", nullptr, true,
+      "SDT insertion of output B"},
+    {0x000A, "NIT Insertion", "btnChBNitInsertGet", "btnChBNitInsertSet", "rbChB_NitInsertDi", nullptr, true,
+      "NIT insertion of output B"},
+    {0x0014, "B Original Network ID(0x)", "btnChBOrg_network_idGet", "btnChBOrg_network_idSet", nullptr, "", false,
+      "original network ID of output B"},
+    {0x0016, "ECM Descriptor Insertion", "btnCA_PMT_GET", "btnCA_PMT_SET", nullptr, nullptr, false,
+      "ECM descriptor insertion"},
 };
 
 QByteArray ipmuxValueBytes(const TD79Item &item, std::int64_t value)
@@ -119,6 +130,19 @@ QString ipmuxOutputText(int output)
     case 3: return QStringLiteral("A,B");
     default: return {};
     }
+}
+
+const IpMuxItemGroup *ipmuxGroupOf(std::uint16_t item)
+{
+    for (const IpMuxItemGroup &group : kIpMuxItemGroups)
+        if (group.item == item)
+            return &group;
+    return nullptr;
+}
+
+void ipmuxWarn(QWidget *parent, const QString &text)
+{
+    ShowMessageBox(parent, text, QString(), QMessageBox::Ok, QMessageBox::Warning);
 }
 
 void ipmuxPassMessage(QWidget *parent, const QString &text)
@@ -311,6 +335,37 @@ void TfmIpMux2Out::buildPassPage()
     };
 }
 
+void TfmIpMux2Out::forgetReadValues()
+{
+    // The maxima, the network block, the pass-through list and the values of the output settings
+    // belong to the device that was bound: an emptied value is read again or typed before a Set.
+    m_maxRateA = 0;
+    m_maxRateB = 0;
+    m_passRows.clear();
+    m_passKnown = false;
+    showPassRows();
+    if (btnNetSet)
+        btnNetSet->setEnabled(false);
+    for (const auto &[item, button] : m_itemSets) {
+        QWidget *control = findChild<QWidget *>(QLatin1String(D79FindItem(item)->row.control));
+        if (auto *edit = qobject_cast<QLineEdit *>(control))
+            edit->clear();
+        else if (auto *radio = qobject_cast<QRadioButton *>(control))
+            ClearRadioPair(radio, disableRadio(item));
+    }
+    ClearRadioPair(rbPidMap, rbPidNotMap);
+    edtAPort->clear();
+    edtBPort->clear();
+}
+
+QRadioButton *TfmIpMux2Out::disableRadio(std::uint16_t item) const
+{
+    for (const auto &[flagItem, radio] : m_disableRadios)
+        if (flagItem == item)
+            return radio;
+    return nullptr;
+}
+
 QPushButton *TfmIpMux2Out::itemGetButton(std::uint16_t item) const
 {
     for (const auto &[id, button] : m_itemGets)
@@ -357,6 +412,11 @@ void TfmIpMux2Out::btnSetClick()
     GuardConversion(
         [this] {
             // Every field is checked before the first datagram goes out.
+            if (edtAPort->text().trimmed().isEmpty() || edtBPort->text().trimmed().isEmpty()) {
+                ipmuxWarn(this,
+                          ReadOrEnterFirstMessage(QStringLiteral("IP outputs"), QStringLiteral("type both ports")));
+                return;
+            }
             const TD79Item &portA = *D79FindItem(0x000F);
             const TD79Item &portB = *D79FindItem(0x0012);
             const std::int64_t a = ipmuxTypedValue(portA, edtAPort->text());
@@ -406,10 +466,8 @@ void TfmIpMux2Out::itemGet(std::uint16_t id)
         const bool on = quint8(value->at(0)) != 0;
         if (on) {
             static_cast<QRadioButton *>(control)->setChecked(true);
-        } else {
-            for (const auto &[flagItem, radio] : m_disableRadios)
-                if (flagItem == id)
-                    radio->setChecked(true);
+        } else if (QRadioButton *off = disableRadio(id)) {
+            off->setChecked(true);
         }
         return;
     }
@@ -428,15 +486,29 @@ void TfmIpMux2Out::itemSet(std::uint16_t id)
     QWidget *control = item ? findChild<QWidget *>(QLatin1String(item->row.control)) : nullptr;
     if (!control)
         return;
+    // A value emptied by binding another device is not guessed: it is read again or entered.
+    const IpMuxItemGroup *group = ipmuxGroupOf(id);
+    const QString what = group ? QString::fromLatin1(group->what) : QString();
+    auto *radio = qobject_cast<QRadioButton *>(control);
+    const QRadioButton *off = disableRadio(id);
+    if (radio && !radio->isChecked() && !(off && off->isChecked())) {
+        ipmuxWarn(this, ReadOrEnterFirstMessage(what, QStringLiteral("choose one")));
+        return;
+    }
+    auto *edit = qobject_cast<QLineEdit *>(control);
+    if (edit && edit->text().trimmed().isEmpty()) {
+        ipmuxWarn(this, ReadOrEnterFirstMessage(what, QStringLiteral("type one")));
+        return;
+    }
     GuardConversion(
         [&] {
             std::int64_t value = 0;
-            if (auto *radio = qobject_cast<QRadioButton *>(control))
+            if (radio)
                 value = radio->isChecked() ? 1 : 0;
             else if (auto *box = qobject_cast<QCheckBox *>(control))
                 value = box->isChecked() ? 1 : 0;
-            else
-                value = ipmuxTypedValue(*item, static_cast<QLineEdit *>(control)->text());
+            else if (edit)
+                value = ipmuxTypedValue(*item, edit->text());
             const bool answered = D79SetItem(target(), m_profile, *item, ipmuxValueBytes(*item, value));
             if (item->style == D79ItemStyle::Flag && !answered)
                 ShowServerSetFault(this);
@@ -479,6 +551,10 @@ void TfmIpMux2Out::pidMappingGet()
 
 void TfmIpMux2Out::pidMappingSet()
 {
+    if (!rbPidMap->isChecked() && !rbPidNotMap->isChecked()) {
+        ipmuxWarn(this, ReadOrEnterFirstMessage(QStringLiteral("PID remapping"), QStringLiteral("choose one")));
+        return;
+    }
     D79SetPidRemap(target(), m_profile, rbPidMap->isChecked());
     DeviceChanged();
 }
@@ -513,6 +589,8 @@ void TfmIpMux2Out::btnGetTransparentTransmitTableClick()
     for (int c = 1; c <= m_profile.passChannels; ++c)
         for (const TD79PassEntry &e : tables.channels[size_t(c)])
             m_passRows.append({std::uint8_t(c), e.output, e.inputPid, e.outputPid});
+    m_passKnown = true;
+    NoteDeviceRead();
     showPassRows();
 }
 
@@ -571,17 +649,25 @@ void TfmIpMux2Out::btnDeleteClick()
     if (at < 0 || at >= m_passRows.size())
         return;
     m_passRows.removeAt(at);
+    m_passKnown = true;
     showPassRows();
 }
 
 void TfmIpMux2Out::btnClearClick()
 {
     m_passRows.clear();
+    m_passKnown = true;
     showPassRows();
 }
 
 void TfmIpMux2Out::btnSetTransparentTransmitTableClick()
 {
+    // An empty list that neither a Get of this device nor the operator made would erase every
+    // table of the device.
+    if (!m_passKnown && m_passRows.isEmpty()) {
+        ipmuxPassMessage(this, ReadFirstMessage(PageNameOf(lvTransparentTransmit, QStringLiteral("PID Pass"))));
+        return;
+    }
     TD79PassTables tables;
     for (const TPassThroughRow &row : m_passRows)
         if (row.inputChannel >= 1 && row.inputChannel <= m_profile.passChannels)

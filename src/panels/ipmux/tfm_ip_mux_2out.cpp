@@ -66,6 +66,7 @@ TfmIpMux2Out::TfmIpMux2Out(QWidget *owner, const TIpMuxProfile &profile, const F
     buildPassPage();
     buildMonitorPage();
     buildNitPage();
+    AddForgetter([this] { forgetReadValues(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
         if (PageControl1->currentWidget() == tbsRemoteParameters)
             tbsRemoteParametersShow();
@@ -211,20 +212,10 @@ void TfmIpMux2Out::InitUI()
 
 void TfmIpMux2Out::SetDevice(const QString &ip, int port)
 {
-    const bool other = ip != GetDeviceIp() || port != GetDevicePort();
     TfmDev::SetDevice(ip, port);
     fmNIT1->setDeviceIp(ip);
     if (!m_features.nitItemSend)
         fmNIT1->setDevicePort(port);
-    if (other) {
-        // The maxima, the network block and the pass-through list belong to the device that was bound.
-        m_maxRateA = 0;
-        m_maxRateB = 0;
-        m_passRows.clear();
-        showPassRows();
-        if (btnNetSet)
-            btnNetSet->setEnabled(false);
-    }
 }
 
 void TfmIpMux2Out::rebuildTrees()
@@ -337,22 +328,13 @@ void TfmIpMux2Out::showMonitor(const TD79Monitor &monitor)
 
 // ---- Program trees and routing ---------------------------------------------------------------------
 
-void TfmIpMux2Out::fillChannelNode(const TPrgInfoList &list, QTreeWidgetItem *node)
+void TfmIpMux2Out::fillInputNode(const TPrgInfoList &list, QTreeWidgetItem *node)
 {
     if (!IsChNode(node))
         return;
-    const int channel = ChNodeNumber(node);
-    QTreeWidget *tree = node->treeWidget();
     // The program nodes are built apart from the tree and go in as one batch.
     QTreeWidgetItem scratch;
-    if (tree == tvInputProgram)
-        ListChannelProgramsWithRouting(list, &scratch, channel);
-    else if (tree == tvOut1Program)
-        ListRoutedPrograms(list, &scratch, channel, 1);
-    else if (tree == tvOut2Program)
-        ListRoutedPrograms(list, &scratch, channel, 2);
-    else
-        return;
+    ListChannelProgramsWithRouting(list, &scratch, ChNodeNumber(node));
     node->setText(0, scratch.text(0));
     node->addChildren(scratch.takeChildren());
 }
@@ -361,11 +343,15 @@ void TfmIpMux2Out::btnRefreshInputClick()
 {
     QTreeWidgetItem *node = tvInputProgram->currentItem();
     if (IsChNode(node)) {
+        // A channel that does not answer keeps its list and the rows it showed.
         const int channel = ChNodeNumber(node);
-        ClearNodeChildren(node);
-        TPrgInfoList &list = m_lists->inputs[size_t(channel)];
-        D79ReadInputList(target(), m_profile, channel, list, g_4outmux_timeout);
-        fillChannelNode(list, node);
+        auto read = std::make_unique<TPrgInfoList>();
+        if (D79ReadInputList(target(), m_profile, channel, *read, g_4outmux_timeout)) {
+            TPrgInfoList &list = m_lists->inputs[size_t(channel)];
+            list = *read;
+            ClearNodeChildren(node);
+            fillInputNode(list, node);
+        }
         node->setExpanded(true);
     }
     if (m_features.reportRefreshInput && MainInterface())
@@ -376,18 +362,20 @@ void TfmIpMux2Out::refreshOutput(QTreeWidget *tree)
 {
     if (tree->topLevelItemCount() == 0)
         rebuildTrees();
-    QTreeWidgetItem *root = tree->topLevelItem(0);
-    ClearNodeChildren(root);
-    tree->setUpdatesEnabled(false);
-    for (int n = 1; n <= kIpMuxChannels; ++n) {
-        QTreeWidgetItem *node = AddTreeChild(tree, root, QStringLiteral("CH") + QString::number(n),
-                                             kIpMuxChannelImage, quint32(n));
-        TPrgInfoList &list = m_lists->outputs[size_t(n)];
-        D79ReadOutputList(target(), m_profile, n, list, 0, g_4outmux_timeout);
-        fillChannelNode(list, node);
-    }
-    tree->setUpdatesEnabled(true);
-    root->setExpanded(true);
+    const int output = tree == tvOut1Program ? 1 : 2;
+    RereadOutputTree(tree, output, [this](int n) { return readOutputList(n, 0); });
+}
+
+const TPrgInfoList *TfmIpMux2Out::readOutputList(int channel, int flag)
+{
+    // Read apart: a channel that does not answer keeps its list and the rows it showed.
+    auto read = std::make_unique<TPrgInfoList>();
+    if (channel < 1 || channel > kIpMuxChannels
+        || !D79ReadOutputList(target(), m_profile, channel, *read, flag, g_4outmux_timeout))
+        return nullptr;
+    TPrgInfoList &kept = m_lists->outputs[size_t(channel)];
+    kept = *read;
+    return &kept;
 }
 
 void TfmIpMux2Out::RefreshOutputA()
@@ -430,22 +418,17 @@ bool TfmIpMux2Out::setPrgRoute(QTreeWidgetItem *node, int route)
     D79WriteRouteTable(target(), m_profile, *table);
     showInputRoute(channel, index, route);
 
-    TPrgInfoList &list = m_lists->outputs[size_t(channel)];
+    const TPrgInfoList *list = readOutputList(channel, 1);
     if (route == 0) {
         QTreeWidgetItem *parent = node->parent();
-        ClearNodeChildren(parent);
-        D79ReadOutputList(target(), m_profile, channel, list, 1, g_4outmux_timeout);
-        fillChannelNode(list, parent);
+        RelistOutputChannel(parent, list, parent->treeWidget() == tvOut1Program ? 1 : 2);
         parent->setExpanded(true);
         return true;
     }
     QTreeWidgetItem *a = ChNodeByNumber(tvOut1Program, channel);
     QTreeWidgetItem *b = ChNodeByNumber(tvOut2Program, channel);
-    ClearNodeChildren(a);
-    ClearNodeChildren(b);
-    D79ReadOutputList(target(), m_profile, channel, list, 1, g_4outmux_timeout);
-    fillChannelNode(list, a);
-    fillChannelNode(list, b);
+    RelistOutputChannel(a, list, 1);
+    RelistOutputChannel(b, list, 2);
     if (b)
         b->setExpanded(true);
     if (a)
@@ -527,9 +510,7 @@ void TfmIpMux2Out::btnModifPrgClick()
         return;
     list.prg[size_t(index)] = edited;
     D79WritePrgRecord(target(), m_profile, edited);
-    ClearNodeChildren(parent);
-    D79ReadOutputList(target(), m_profile, channel, list, 0, g_4outmux_timeout);
-    fillChannelNode(list, parent);
+    RelistOutputChannel(parent, readOutputList(channel, 0), tree == tvOut1Program ? 1 : 2);
     parent->setExpanded(true);
     DeviceChanged();
 }

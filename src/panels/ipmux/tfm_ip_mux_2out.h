@@ -163,8 +163,11 @@ private:
                       const char *getName, const char *setName);
     void initTexts();
     void rebuildTrees();
-    void fillChannelNode(const TPrgInfoList &list, QTreeWidgetItem *node);
+    void fillInputNode(const TPrgInfoList &list, QTreeWidgetItem *node);
     void refreshOutput(QTreeWidget *tree);
+    // Reads an output channel's list (flag 1 after a routing change) into the kept lists: the kept
+    // list when it came whole, null (the kept list unchanged) otherwise.
+    const TPrgInfoList *readOutputList(int channel, int flag);
     void selectInto(int route);
     bool setPrgRoute(QTreeWidgetItem *node, int route);
     void showInputRoute(int channel, int index, int route);
@@ -179,6 +182,9 @@ private:
     void ipOutputEnable(bool a);
     void timeOutChanged(const QString &text);
     void showPassRows();
+    // Rebinding: what was read from the device bound before is forgotten (AddForgetter).
+    void forgetReadValues();
+    QRadioButton *disableRadio(std::uint16_t item) const;
     bool acceptPassRow(const panels::TPassThroughRow &row, int replacing);
     void showMonitor(const panels::TD79Monitor &monitor);
 
@@ -186,6 +192,7 @@ private:
     Features m_features;
     std::unique_ptr<Lists> m_lists;
     QList<panels::TPassThroughRow> m_passRows;
+    bool m_passKnown = false; // the list was read from the bound device, or cleared by the operator
     TBlockBinding *m_net = nullptr;
     QTreeWidget *m_lastTree = nullptr;
     std::int64_t m_maxRateA = 0;

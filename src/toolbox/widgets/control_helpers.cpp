@@ -43,6 +43,17 @@ void CheckRadioPair(QRadioButton *first, QRadioButton *second, int flag)
     (flag != 0 ? first : second)->setChecked(true);
 }
 
+void ClearRadioPair(QRadioButton *first, QRadioButton *second)
+{
+    for (QRadioButton *radio : {first, second}) {
+        if (!radio)
+            continue;
+        radio->setAutoExclusive(false);
+        radio->setChecked(false);
+        radio->setAutoExclusive(true);
+    }
+}
+
 QRadioButton *FindRadioButtonByValue(const RadioGroup *group, int value)
 {
     for (int i = 0; i < group->count(); ++i) {

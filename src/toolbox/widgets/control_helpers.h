@@ -34,6 +34,8 @@ void SetCheckedSilently(QCheckBox *box, bool checked);
 
 // Checks the first radio button when flag is not 0, else the second.
 void CheckRadioPair(QRadioButton *first, QRadioButton *second, int flag);
+// Both radio buttons of a pair off (nothing chosen, as before any read); null ones are skipped.
+void ClearRadioPair(QRadioButton *first, QRadioButton *second);
 
 // The radio button of the group whose item carries the value, or nullptr.
 QRadioButton *FindRadioButtonByValue(const RadioGroup *group, int value);

@@ -69,6 +69,11 @@ QString ReadFirstMessage(const QString &page)
         .arg(page);
 }
 
+QString ReadOrEnterFirstMessage(const QString &what, const QString &enter)
+{
+    return QStringLiteral("Read the %1 first (Get), or %2. Nothing was sent.").arg(what, enter);
+}
+
 void MarkDeviceButton(QAbstractButton *button, DeviceButtonRole role)
 {
     if (button)

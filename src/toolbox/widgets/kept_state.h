@@ -50,6 +50,10 @@ QString PageNameOf(const QWidget *control, const QString &fallback);
 
 // The message of a write refused because the page was not read from the bound device.
 QString ReadFirstMessage(const QString &page);
+// The message of a one-value Set refused because its control was emptied when the panel was bound
+// to another device and neither a Get nor the operator has filled it since: "Read the <what> first
+// (Get), or <enter>. Nothing was sent." (`enter`: "type one", "choose one").
+QString ReadOrEnterFirstMessage(const QString &what, const QString &enter);
 
 // What a button does to its device, kept on the button as a dynamic property so that a walk over
 // the panel finds the buttons that read and the ones that write. The kit marks the buttons it owns;

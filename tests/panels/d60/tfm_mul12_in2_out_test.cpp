@@ -74,6 +74,18 @@ TEST_F(M60PanelTest, TheRoutingTableGoesBackAsReadWithoutACrc)
     EXPECT_EQ(sent(QByteArray::fromHex("4760080301")).size(), 1u);
 }
 
+TEST_F(M60PanelTest, RefreshBLeavesTheRowsOfAChannelThatDoesNotAnswer)
+{
+    panel->SetActive(true);
+    const QByteArray channel4 = QByteArray::fromHex("4760080400");
+    device.dev.reply(channel4, IpMuxListBytes(0x60, 0x08, 4, {IpMuxProgram(0, 2, "B0"), IpMuxProgram(1, 2, "B1")}));
+    panel->btnRefreshChb->click();
+    device.dev.silence(channel4);
+    panel->btnRefreshChb->click();
+    EXPECT_EQ(ChNodeByNumber(panel->tvOut2Program, 4)->childCount(), 2);
+    EXPECT_EQ(panel->outputList(4).count, 2u);
+}
+
 TEST_F(M60PanelTest, PassThroughCoversEightChannelsAndShowsHexChannels)
 {
     panel->editPassRow = [](const panels::TPassThroughRow *) { return panels::TPassThroughRow{9, 1, 1, 2}; };

@@ -11,6 +11,7 @@
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/radio_group.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -303,6 +304,37 @@ TEST_F(D69Panel, PassThroughSetSendsThirteenTablesAndGetNeedsEveryChannel)
     ASSERT_EQ(list->Items().size(), 1);
     EXPECT_EQ(list->lvTransparentTransmit->topLevelItem(0)->text(0), QStringLiteral("5"));
     EXPECT_EQ(list->lvTransparentTransmit->topLevelItem(0)->text(1), QStringLiteral("0x0100"));
+}
+
+TEST_F(D69Panel, BoundToAnotherUnitItsListsAreForgottenAndThePassThroughSetWaitsForAGet)
+{
+    answerOutputTables({{2, {IpgwProgram("Routed", 1, 1)}}});
+    panel->tabMul->btnRefreshOut->click();
+    ASSERT_EQ(outputChannel(2)->childCount(), 1);
+    TransparentTransmitList *list = panel->fmTransparentTransmit1;
+    for (int n = 1; n <= 13; ++n)
+        device.reply(D69Bytes({'G', 0x69, 0x10, n}),
+                     n == 2 ? D69Bytes({'G', 0x69, 0x10, 2, 1, 1, 0x01, 0x00, 0x02, 0x00})
+                            : D69Bytes({'G', 0x69, 0x10, n, 0}));
+    list->btnGetTransparentTransmitTable->click();
+    ASSERT_EQ(list->Items().size(), 1);
+
+    FakeDevice other(QStringLiteral("127.0.0.3"));
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_TRUE(list->Items().isEmpty());
+    EXPECT_EQ(outputChannel(2)->childCount(), 0);
+    EXPECT_EQ(panel->mul()->GetOutCh(2)->count, 0u);
+    boxes.clear();
+    list->btnSetTransparentTransmitTable->click();
+    EXPECT_EQ(boxes.lastText(), ReadFirstMessage(QStringLiteral("Transparent")));
+    EXPECT_EQ(other.requestCount(), 0u);
+
+    // Cleared by the operator, the empty list is what the operator wants written.
+    other.echoWith(D69Bytes({'G', 0x69, 0x09}), {});
+    list->btnClear->click();
+    list->btnSetTransparentTransmitTable->click();
+    ASSERT_TRUE(other.waitForRequests(13));
+    EXPECT_EQ(Hex(other.requests()[1]), Hex(D69Bytes({'G', 0x69, 0x09, 2, 0})));
 }
 
 TEST_F(D69Panel, PassThroughRowsOutsideTheChannelsAreRefusedAtEntry)

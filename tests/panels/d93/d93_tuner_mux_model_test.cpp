@@ -45,7 +45,7 @@ protected:
 
 } // namespace
 
-TEST_F(D93ModelTest, RefreshInputReadsTheChannelAboveTheSelectionAndShowsASilentChannelEmpty)
+TEST_F(D93ModelTest, RefreshInputReadsTheChannelAboveTheSelectionAndASilentChannelKeepsItsPrograms)
 {
     input.setCurrentItem(ChNodeByNumber(&input, 2));
     model.RefreshInput(true);
@@ -65,13 +65,28 @@ TEST_F(D93ModelTest, RefreshInputReadsTheChannelAboveTheSelectionAndShowsASilent
     model.RefreshInput(true);
     EXPECT_EQ(device.dev.requestCount(), 0u);
 
-    // A channel that does not answer shows no programs and a count of 0.
+    // A channel that does not answer keeps the programs it showed, and its list.
     device.silence(0x03);
     input.setCurrentItem(PrgNodeAt(&input, 2, 0));
     model.RefreshInput(true);
-    EXPECT_EQ(ChNodeByNumber(&input, 2)->childCount(), 0);
-    EXPECT_EQ(ChNodeByNumber(&input, 2)->text(0), ChannelCaption(2, 0));
-    EXPECT_EQ(model.list(2).count, 0u);
+    EXPECT_EQ(ChNodeByNumber(&input, 2)->childCount(), 3);
+    EXPECT_EQ(ChNodeByNumber(&input, 2)->text(0), ChannelCaption(2, 3));
+    EXPECT_EQ(model.list(2).count, 3u);
+}
+
+TEST_F(D93ModelTest, AnOutputRefreshKeepsTheProgramsOfAChannelThatDoesNotAnswer)
+{
+    model.RefreshOutputB();
+    ASSERT_EQ(ChNodeByNumber(&outB, 2)->childCount(), 1);
+
+    // Channel 2 silent, channel 1 routes a program to B now: only channel 1 changes.
+    device.setPrograms(1, {D93TestProgram(1, 0, 2)});
+    device.silence(0x09, 2);
+    model.RefreshOutputB();
+    EXPECT_EQ(ChNodeByNumber(&outB, 1)->childCount(), 1);
+    EXPECT_EQ(ChNodeByNumber(&outB, 2)->childCount(), 1);
+    EXPECT_EQ(ChNodeByNumber(&outB, 2)->text(0), ChannelCaption(2, 1));
+    EXPECT_EQ(model.list(TD93Mul::OutputListNumber(2, 2)).count, 1u);
 }
 
 TEST_F(D93ModelTest, SelectNeedsAProgramAndMovesToTheNextOneWhenThereIsOne)

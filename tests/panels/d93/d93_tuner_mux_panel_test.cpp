@@ -261,10 +261,15 @@ TEST_F(D93PanelTest, ASilentGetLeavesTheRecordsAndTheServiceIpAndANewDeviceNeeds
     ASSERT_TRUE(device.dev.waitForRequests(4));
     EXPECT_EQ(Hex(sent("47930b01").at(0).mid(4)), Hex(D93RecordFixture(0x2F01, 54000, 0x0102, 0xC0A80102, 1234, 0x77)));
 
-    // Bound to another device, Set waits for that device's Get.
+    // Bound to another device, Set waits for that device's Get, and no program read from this one
+    // stays.
+    panel->btnRefreshCha->click();
+    ASSERT_EQ(ChNodeByNumber(panel->tvOut1Program, 2)->childCount(), 1);
     FakeDevice other(QStringLiteral("127.0.0.3"));
     panel->SetDevice(other.ip(), other.port());
     EXPECT_FALSE(panel->btnSet->isEnabled());
+    EXPECT_EQ(ChNodeByNumber(panel->tvOut1Program, 2)->childCount(), 0);
+    EXPECT_EQ(panel->mul().list(TD93Mul::OutputListNumber(2, 1)).count, 0u);
     panel->btnSet->click();
     EXPECT_EQ(other.requestCount(), 0u);
 }
@@ -317,6 +322,15 @@ TEST_F(D93PanelTest, PassThroughTablesTravelPerInputAndASilentInputChangesNoRow)
     page->btnGetTransparentTransmitTableClick();
     EXPECT_EQ(page->lvTransparentTransmit->topLevelItemCount(), 2);
     EXPECT_EQ(boxes.count(), 1);
+
+    // Bound to another device, the rows read from this one are gone: its Set carries none of them.
+    FakeDevice other(QStringLiteral("127.0.0.3"));
+    other.echoWith(QByteArray::fromHex("479312"), {});
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_EQ(page->lvTransparentTransmit->topLevelItemCount(), 0);
+    page->btnSetTransparentTransmitTableClick();
+    ASSERT_TRUE(other.waitForRequests(8));
+    EXPECT_EQ(other.requests()[1], QByteArray::fromHex("4793120200"));
 }
 
 TEST_F(D93PanelTest, TheNitGoesToEachCheckedOutputInOneDatagram)

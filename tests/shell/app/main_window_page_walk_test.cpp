@@ -50,12 +50,7 @@ std::vector<WalkedPage> EveryBuiltinPage()
 // shows) but does not fail on their findings. Empty when every page conforms.
 const std::set<std::string> &KnownFaults()
 {
-    static const std::set<std::string> known{
-        // Written to the silent device B, carrying A's bytes: 47 47 02 <channel> 00 01 00 04 00 ...;
-        // and the output program trees (tvOut1Program, tvOut2Program) lose the programs of the
-        // channels that did not answer.
-        "tabMux4Out",
-    };
+    static const std::set<std::string> known{};
     return known;
 }
 

@@ -1,4 +1,4 @@
-#include "panels/d79/tfm_d79.h"
+#include "panels/d79/d79_ip_multiplexer_panel.h"
 
 #include "editors/core/backup_transfer.h"
 #include "panels/base/t_main_interface.h"

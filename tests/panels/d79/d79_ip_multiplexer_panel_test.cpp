@@ -1,6 +1,6 @@
 #include "panels/base/dev_mange.h"
 #include "panels/base/t_main_interface.h"
-#include "panels/d79/tfm_d79.h"
+#include "panels/d79/d79_ip_multiplexer_panel.h"
 #include "panels/d79/d79_ip_mux_device.h"
 #include "panels/panel_fixture.h"
 #include "panels/panel_registry.h"
@@ -10,6 +10,7 @@
 #include "toolbox/settings/settings_store.h"
 #include "toolbox/settings/shared_timeouts.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_state.h"
 
 #include "editors/core/dvbpsi_nit_decoder.h"
 #include "editors/nit/tfm_nit.h"
@@ -263,11 +264,30 @@ TEST_F(D79PanelTest, AFragmentedListJoinsItsFragmentsInArrivalOrder)
     EXPECT_EQ(panel->inputList(2).prg[39].nameText(), QByteArray("Program name 39"));
     EXPECT_EQ(main.reports, QStringList{device.dev.ip() + QStringLiteral(" 121 RefreshInput")});
 
-    // Without the second fragment the channel has no programs.
+    // Without the second fragment the list did not come whole: the channel keeps its programs.
     device.dev.replyMany(QByteArray::fromHex("47790302"), {fragments[0], fragments[2]});
     press("btnRefreshInput");
-    EXPECT_EQ(ch2->text(0), QStringLiteral("CH2 Program Count0"));
-    EXPECT_EQ(ch2->childCount(), 0);
+    EXPECT_EQ(ch2->text(0), QStringLiteral("CH2 Program Count40"));
+    EXPECT_EQ(ch2->childCount(), 40);
+    EXPECT_EQ(panel->inputList(2).count, 40u);
+}
+
+TEST_F(D79PanelTest, AnOutputRefreshKeepsTheProgramsOfAChannelThatDoesNotAnswer)
+{
+    panel->SetActive(true);
+    device.dev.reply(QByteArray::fromHex("4779080100"),
+                     IpMuxListBytes(0x79, 0x08, 1, {IpMuxProgram(0, 1, "One"), IpMuxProgram(1, 3, "Two")}));
+    press("btnRefreshCha");
+    QTreeWidgetItem *ch1 = ChNodeByNumber(panel->tvOut1Program, 1);
+    ASSERT_EQ(ch1->childCount(), 2);
+
+    device.dev.silence(QByteArray::fromHex("4779080100"));
+    device.dev.reply(QByteArray::fromHex("4779080200"), IpMuxListBytes(0x79, 0x08, 2, {IpMuxProgram(0, 1, "Three")}));
+    press("btnRefreshCha");
+    EXPECT_EQ(ch1->childCount(), 2);
+    EXPECT_EQ(ch1->text(0), QStringLiteral("CH1 Program Count2"));
+    EXPECT_EQ(panel->outputList(1).count, 2u);
+    EXPECT_EQ(ChNodeByNumber(panel->tvOut1Program, 2)->childCount(), 1);
 }
 
 TEST_F(D79PanelTest, SelectARoutesTheProgramAndWalksDownTheChannel)
@@ -470,6 +490,49 @@ TEST_F(D79PanelTest, APassThroughGetWithASilentChannelLeavesTheList)
     EXPECT_EQ(panel->lvTransparentTransmit->topLevelItemCount(), 0);
 }
 
+// ---- Rebinding -------------------------------------------------------------------------------------
+
+TEST_F(D79PanelTest, BoundToAnotherUnitASetWaitsForItsGetOrATypedValue)
+{
+    device.dev.reply(D79Item(0x01), D79ItemReply(0x01, QByteArray::fromHex("f1d20000")));
+    device.dev.reply(D79Item(0x0B), D79ItemReply(0x0B, QByteArray(1, '\1')));
+    press("btnGet_Output_stream_A");
+    press("btnChASdtInsertGet");
+    press("btnGetTransparentTransmitTable");
+    ASSERT_EQ(control<QLineEdit>("edtbOutput_stream_A")->text(), QStringLiteral("54.001"));
+
+    IpMuxDevice second(0x79, QStringLiteral("127.0.0.2"));
+    panel->SetDevice(second.dev.ip(), second.dev.port());
+    EXPECT_TRUE(control<QLineEdit>("edtbOutput_stream_A")->text().isEmpty());
+    EXPECT_FALSE(control<QRadioButton>("rbSDT_InsertA")->isChecked());
+    const std::pair<const char *, QString> refusals[] = {
+        {"btnSet_Output_stream_A",
+         QStringLiteral("Read the total bitrate of output A first (Get), or type one. Nothing was sent.")},
+        {"btnSetStreamId_B", QStringLiteral("Read the TS ID of output B first (Get), or type one. Nothing was sent.")},
+        {"btnChASdtInsertSet",
+         QStringLiteral("Read the SDT insertion of output A first (Get), or choose one. Nothing was sent.")},
+        {"btnPidMappingSet", QStringLiteral("Read the PID remapping first (Get), or choose one. Nothing was sent.")},
+        {"btnSet", QStringLiteral("Read the IP outputs first (Get), or type both ports. Nothing was sent.")},
+        {"btnSetTransparentTransmitTable", ReadFirstMessage(QStringLiteral("PID Pass"))},
+    };
+    for (const auto &[set, message] : refusals) {
+        boxes.clear();
+        press(set);
+        EXPECT_EQ(boxes.lastText(), message) << set;
+    }
+    EXPECT_EQ(second.dev.requestCount(), 0u);
+
+    // A typed value goes out as typed; a value read from this unit goes back as read.
+    control<QLineEdit>("edtbOutput_stream_A")->setText(QStringLiteral("54.000"));
+    press("btnSet_Output_stream_A");
+    second.dev.reply(D79Item(0x0B), D79ItemReply(0x0B, QByteArray(1, '\0')));
+    press("btnChASdtInsertGet");
+    press("btnChASdtInsertSet");
+    ASSERT_TRUE(second.dev.waitForRequests(3));
+    EXPECT_EQ(Hex(second.dev.requests()[0]), Hex(QByteArray::fromHex("477902010001000400f0d2000000")));
+    EXPECT_EQ(Hex(second.dev.requests()[2]), Hex(QByteArray::fromHex("4779020b00010001000000")));
+}
+
 // ---- NIT --------------------------------------------------------------------------------------------
 
 TEST_F(D79PanelTest, TheNitGoesAsTheItemOfItsOutputAndDecodes)
@@ -524,6 +587,7 @@ TEST_F(D79PanelTest, UndoAndRedoMoveBetweenTheImagesOfTheBoundDevice)
                                             TMainInterface::kNotifyUndone, TMainInterface::kNotifyRedone}));
 
     // A download that ends early records nothing.
+    press("btnGetTransparentTransmitTable");
     device.failDownloads(true);
     press("btnSetTransparentTransmitTable");
     EXPECT_EQ(main.codes.size(), 4u);
