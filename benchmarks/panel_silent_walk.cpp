@@ -1,7 +1,9 @@
 // Walks every registered panel and built-in page of the main window against a silent loopback device
 // (and once more against one that answers every request with garbage): selects a node of each kind,
 // presses every button the shown tabs hold and records, per press, the longest gap between the ticks
-// of a 5 ms timer on the window's thread. Prints the worst presses and ends with the line
+// of a 5 ms timer on the window's thread (an argument "silent" or "garbled" runs that pass alone,
+// over the device types that follow it, in hex, if any).
+// Prints the worst presses and ends with the line
 //   panel_silent_walk: longest stall N ms over M presses
 //
 // A silent device makes every exchange wait out its full time-out; the window's thread keeps its
@@ -20,6 +22,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/console_application.h"
+#include "toolbox/widgets/file_choice.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/window_wait.h"
 
@@ -111,13 +114,16 @@ private:
     std::atomic<bool> m_cancel{false};
 };
 
+// The device types named on the command line (hex, after the pass); none: every type.
+std::set<int> g_onlyTypes;
+
 // Every device type a panel or page of the main window serves, in registry order.
 std::vector<int> WalkedTypes()
 {
     std::vector<int> types;
     std::set<int> seen;
     const auto add = [&](int type) {
-        if (type > 0 && seen.insert(type).second)
+        if (type > 0 && (g_onlyTypes.empty() || g_onlyTypes.count(type)) && seen.insert(type).second)
             types.push_back(type);
     };
     for (const TPanelRegistration &row : PanelRegistrations())
@@ -191,11 +197,25 @@ int main(int argc, char *argv[])
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     test::isolateTestEnvironment();
     ConsoleApplication app(argc, argv);
+    // With an argument, "silent" or "garbled", only that pass runs; device types may follow (hex).
+    const QString pass = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    bool usage = !pass.isEmpty() && pass != QLatin1String("silent") && pass != QLatin1String("garbled");
+    for (int i = 2; i < argc && !usage; ++i) {
+        bool ok = false;
+        g_onlyTypes.insert(QString::fromLocal8Bit(argv[i]).toInt(&ok, 16));
+        usage = !ok;
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: panel_silent_walk [silent|garbled [type...]]\n");
+        return 2;
+    }
     SetLanguage(kLanguageEnglish);
     RegisterPanelsForSession();
     BuildDevList();
     MonitorStartOptions().startOnShow = false;
     MessageBoxRecorder boxes(QMessageBox::Cancel);
+    // A file dialog is cancelled as soon as it is asked for: building one is not the press's wait.
+    InstallFileChoiceAnswerer([](const FileChoiceRequest &) { return QString(); });
     QTemporaryDir folder;
 
     test::FakeDevice silent;
@@ -217,8 +237,10 @@ int main(int argc, char *argv[])
         window.show();
         window.MakePendingPanels();
         StallMeter meter;
-        Walk(window, silent, QStringLiteral("silent"), meter, presses);
-        Walk(window, garbled, QStringLiteral("garbled"), meter, presses);
+        if (pass.isEmpty() || pass == QLatin1String("silent"))
+            Walk(window, silent, QStringLiteral("silent"), meter, presses);
+        if (pass.isEmpty() || pass == QLatin1String("garbled"))
+            Walk(window, garbled, QStringLiteral("garbled"), meter, presses);
     }
 
     std::sort(presses.begin(), presses.end(), [](const Press &a, const Press &b) { return a.stallMs > b.stallMs; });

@@ -5,11 +5,11 @@
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/file_choice.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
@@ -190,14 +190,8 @@ void SendMuxNit(QWidget *page, const std::vector<MuxNitRow> &rows, const TMuxNit
 
 QString ChooseMuxNitFile(QWidget *page, bool save)
 {
-    QFileDialog dialog(page, save ? QStringLiteral("SaveFile") : QStringLiteral("OpenFile"));
-    dialog.setNameFilter(save ? QStringLiteral("bin (*.bin)") : QStringLiteral("*.bin (*.bin)"));
-    dialog.setDefaultSuffix(QStringLiteral("bin"));
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (!save)
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                   : QString();
+    return ChooseFile({page, save, save ? QStringLiteral("SaveFile") : QStringLiteral("OpenFile"), QString(),
+                       save ? QStringLiteral("bin (*.bin)") : QStringLiteral("*.bin (*.bin)"), QStringLiteral("bin")});
 }
 
 } // namespace orvik::pages

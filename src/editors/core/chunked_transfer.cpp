@@ -22,6 +22,8 @@ constexpr std::uint8_t kChunkedWriteEnd = 0x02;
 constexpr std::uint8_t kChunkedReadEnd = 0x02;
 // Chunk requests of one read: the index is 16 bits.
 constexpr std::uint32_t kChunkedMaxRequests = 65536;
+// What a read sets aside at once for the body the device announced; more as chunks come.
+constexpr size_t kChunkedReserve = 64 * 1024;
 
 bool ChunkedSameId(const std::uint8_t *p, const ChunkedId &id)
 {
@@ -107,10 +109,12 @@ int ReadChunkedReply(const QString &ip, int port, std::span<const std::uint8_t> 
     const std::uint32_t size = ReadBe32(buf.data() + 5);
     if (size > kMaxChunkedBody)
         return 0;
-    data.SetSize(static_cast<int>(size));
+    // The body grows as its chunks come: a garbled first reply that announces megabytes costs
+    // nothing until they do.
+    std::vector<std::uint8_t> body;
+    body.reserve(std::min<size_t>(size, kChunkedReserve));
 
     size_t missing = size;
-    size_t position = 0;
     bool done = false;
     for (std::uint32_t index = 0; index < kChunkedMaxRequests; ++index) {
         std::uint8_t chunkRequest[6];
@@ -127,15 +131,18 @@ int ReadChunkedReply(const QString &ip, int port, std::span<const std::uint8_t> 
         if (n < 5 || !ChunkedSameId(buf.data() + 1, id))
             break;
         const size_t take = std::min(static_cast<size_t>(n) - 5, missing);
-        if (take)
-            std::memcpy(data.Data() + position, buf.data() + 5, take);
-        position += take;
+        body.insert(body.end(), buf.begin() + 5, buf.begin() + 5 + static_cast<std::ptrdiff_t>(take));
         missing -= take;
     }
     socket.Close();
     if (complete)
         *complete = done;
-    return done ? static_cast<int>(size) : 0;
+    if (!done)
+        return 0;
+    data.SetSize(static_cast<int>(size));
+    if (size)
+        std::memcpy(data.Data(), body.data(), size);
+    return static_cast<int>(size);
 }
 
 } // namespace orvik

@@ -29,8 +29,8 @@ inline constexpr int kChunkedReadTimeoutMs = 2000;
 
 // Runs a read transfer. Returns the announced total when the device ended the transfer after every
 // announced byte arrived, else 0; `complete` (optional) tells a complete empty body from a failure.
-// `data` holds the announced size and the bytes that arrived (surplus bytes of a reply are
-// dropped); it is untouched when no usable first reply came or the total is above the limit.
+// Only a complete transfer fills `data` (surplus bytes of a reply are dropped); any other leaves it
+// untouched.
 int ReadChunkedReply(const QString &ip, int port, std::span<const std::uint8_t> request, TData &data,
                      int timeoutMs = kChunkedReadTimeoutMs, bool *complete = nullptr);
 

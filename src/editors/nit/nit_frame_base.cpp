@@ -5,11 +5,11 @@
 #include "editors/nit/nit_entry_list.h"
 #include "editors/nit/tfrm_nit_editing.h"
 #include "toolbox/psi/ts_packetizer.h"
+#include "toolbox/widgets/file_choice.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
@@ -76,12 +76,10 @@ NitFrameBase::NitFrameBase(QWidget *parent) : QWidget(parent)
     connect(cbReplaceNitTable, &QCheckBox::clicked, this, &NitFrameBase::cbReplaceNitTableClick);
 
     chooseSaveFile = [this] {
-        return QFileDialog::getSaveFileName(this, QString::fromUtf8("保存文件"), QString(),
-                                            QString::fromUtf8("数据文件 (*.bin)"));
+        return ChooseFile({this, true, QString::fromUtf8("保存文件"), QString(), QString::fromUtf8("数据文件 (*.bin)"), {}});
     };
     chooseOpenFile = [this] {
-        return QFileDialog::getOpenFileName(this, QString::fromUtf8("打开文件"), QString(),
-                                            QString::fromUtf8("数据文件 (*.bin)"));
+        return ChooseFile({this, false, QString::fromUtf8("打开文件"), QString(), QString::fromUtf8("数据文件 (*.bin)"), {}});
     };
     m_entryDialog = new TfrmNitEditing(this);
 }

@@ -99,10 +99,8 @@ bool TfmAtsc_t_modulatorFrame::LoadDevCfg(const QString &fileName)
         d63ShowFileMessage(this, loaded.message);
         return false;
     }
-    m_params->setKept(loaded.block);
-    m_params->Show();
-    btnSet->click(); // collects what is shown and sends it
-    return true;
+    // Shown and kept only once the device took it.
+    return m_params->SetFromFile(loaded.block, QStringLiteral("Local Load")) == BlockExchangeResult::Ok;
 }
 
 void TfmAtsc_t_modulatorFrame::reportSet(int result)

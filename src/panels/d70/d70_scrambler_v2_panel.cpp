@@ -3,15 +3,14 @@
 
 #include "panels/core/ac_table.h"
 #include "panels/core/d70_reads.h"
+#include "panels/core/d70_writes.h"
 #include "panels/scrambler/ac_table_dialog.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/lamp_colour.h"
 #include "toolbox/texts/device_text.h"
-#include "toolbox/transport/exchange.h"
 #include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/field_row.h"
-#include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/device_job.h"
@@ -47,8 +46,6 @@ using panels::kD70DeviceType;
 
 namespace {
 
-constexpr int kD70TableTimeoutMs = 1000;
-constexpr int kD70VersionTimeoutMs = 1000;
 constexpr int kD70ListTimeoutMs = 500;
 
 QLabel *d70Label(QWidget *parent, const QString &text)
@@ -68,11 +65,6 @@ QLineEdit *d70Edit(QWidget *parent, const QString &name, int maxLength)
 QString d70ChannelName(const char *pattern, int channel)
 {
     return QString::fromLatin1(pattern).arg(channel + 1);
-}
-
-std::span<const std::uint8_t> d70Bytes(const QByteArray &bytes)
-{
-    return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
 }
 
 } // namespace
@@ -411,20 +403,6 @@ std::array<std::uint8_t, 4> TfmD70::collectProtocolVersions() const
     return versions;
 }
 
-void TfmD70::sendProtocolVersions(const std::array<std::uint8_t, 4> &versions)
-{
-    std::vector<std::uint8_t> buffer(1024);
-    const std::uint8_t head[] = {0x47, std::uint8_t(kD70DeviceType), panels::kD70ProtocolVersions, 0x01};
-    std::copy(std::begin(head), std::end(head), buffer.begin());
-    std::copy(versions.begin(), versions.end(), buffer.begin() + 4);
-    SendRequest(GetDeviceIp(), GetDevicePort(), buffer, 8, kD70VersionTimeoutMs);
-}
-
-void TfmD70::WriteProtocolVersions()
-{
-    GuardConversion([this] { sendProtocolVersions(collectProtocolVersions()); }, this);
-}
-
 // ---- Confirm --------------------------------------------------------------------------------------
 
 D70Config TfmD70::collectConfig()
@@ -452,32 +430,39 @@ void TfmD70::btnConfirmClick()
 {
     if (!btnConfirm->isEnabled())
         return;
-    GuardConversion(
-        [this] {
-            // Every field is checked before the first datagram.
-            const D70Config next = collectConfig();
-            const std::array<std::uint8_t, 4> versions = collectProtocolVersions();
-            m_config = next;
+    panels::D70WritePlan plan;
+    plan.ip = GetDeviceIp();
+    plan.port = GetDevicePort();
+    // Every field is checked before the first datagram.
+    D70Config next;
+    if (!GuardConversion(
+            [&] {
+                next = collectConfig();
+                plan.versions = collectProtocolVersions();
+            },
+            this))
+        return;
+    plan.config = next.bytes;
+    for (int c = 0; c < kD70Channels; ++c)
+        plan.ecmIds[std::size_t(c)] = m_ecmIds[std::size_t(c)].bytes;
+    if (runWrites(QStringLiteral("Writing the scrambler"), QStringLiteral("Confirm"),
+                  [plan](TDeviceJobState &job) { return panels::WriteD70(plan, &job); }))
+        m_config = next;
+}
 
-            CUdpSocket socket;
-            if (socket.Open(GetDeviceIp(), GetDevicePort()) >= 0) {
-                const std::uint8_t head[] = {0x47, std::uint8_t(kD70DeviceType), panels::kD70ConfigSet};
-                socket.SendFragmented(head, d70Bytes(m_config.bytes), 1000);
-                socket.Close();
-            }
-            sendProtocolVersions(versions);
-            for (int c = 0; c < kD70Channels; ++c) {
-                std::vector<std::uint8_t> buffer(1024);
-                const std::uint8_t head[] = {0x47, std::uint8_t(kD70DeviceType), panels::kD70EcmIdTable, 0x01,
-                                             std::uint8_t(c)};
-                std::copy(std::begin(head), std::end(head), buffer.begin());
-                const QByteArray &table = m_ecmIds[std::size_t(c)].bytes;
-                std::copy(table.begin(), table.end(), buffer.begin() + 5);
-                SendRequest(GetDeviceIp(), GetDevicePort(), buffer, 5 + panels::kD70EcmIdTableSize,
-                            kD70TableTimeoutMs);
-            }
-        },
-        this);
+bool TfmD70::runWrites(const QString &caption, const QString &action,
+                       std::function<panels::D70Writes(TDeviceJobState &job)> write)
+{
+    // The writes run on a worker while the progress form ticks; a Cancel sends nothing more. A
+    // cancelled or failed job changes nothing here; a failure is told, naming the page and `action`.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    const std::optional<panels::D70Writes> writes = RunDeviceJob<panels::D70Writes>(this, caption, std::move(write));
+    if (!writes || writes->cancelled)
+        return false;
+    for (const panels::D70ReadFailure &failure : writes->failures)
+        ReportExchangeFailure({ip, port, PageCaptionOf(this), action + QStringLiteral(": ") + failure.what, failure.kind});
+    return writes->ok();
 }
 
 // ---- Refresh and the table editor -------------------------------------------------------------------
@@ -548,15 +533,15 @@ void TfmD70::DataAC()
         ShowMessageBox(this, built.error, QStringLiteral("AC Table"), QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    const QList<QByteArray> datagrams = panels::D70AcSetDatagrams(built.stream);
+    if (!runWrites(QStringLiteral("Writing the AC table"), QStringLiteral("AC Table"),
+                   [ip, port, datagrams](TDeviceJobState &job) { return panels::WriteD70AcTable(ip, port, datagrams, &job); }))
+        return;
     clearAcSelectors();
     for (const QByteArray &name : built.names)
         addAcSelectorItem(DecodeDeviceText(name));
-    CUdpSocket socket;
-    if (socket.Open(GetDeviceIp(), GetDevicePort()) < 0)
-        return;
-    for (const QByteArray &datagram : panels::D70AcSetDatagrams(built.stream))
-        socket.Send(d70Bytes(datagram));
-    socket.Close();
 }
 
 void TfmD70::btnTableACClick()

@@ -3,6 +3,7 @@
 #include "panels/base/tfm_dev.h"
 #include "panels/core/d70_blocks.h"
 #include "panels/core/d70_reads.h"
+#include "panels/core/d70_writes.h"
 
 #include <array>
 #include <cstdint>
@@ -23,6 +24,7 @@ class QTreeWidgetItem;
 namespace orvik {
 
 class TBlockBinder;
+class TDeviceJobState;
 class TYesNoShape;
 
 // The program parse's time-out in milliseconds, shared by every ScramblerV2 panel: the parse
@@ -36,7 +38,7 @@ extern int ScramblerV2ParseTimeout;
 //
 // Activation reads everything (TYPE8). Confirm is enabled once the configuration block and the four
 // ECM id tables have come whole from the bound device; it checks every field, then sends the block
-// in fragments, the protocol versions and the four ECM id tables.
+// in fragments, the protocol versions and the four ECM id tables as a device job.
 class TfmD70 : public TfmDev
 {
     Q_OBJECT
@@ -56,7 +58,6 @@ public:
     // Activation: every control back to its start, then the reads (all of them while the device is
     // online, else the protocol versions).
     void TYPE8();
-    void WriteProtocolVersions();
     // AC table set from the AC table list into the device and the four selectors.
     void DataAC();
 
@@ -139,7 +140,6 @@ private:
     void showConfig();
     panels::D70Config collectConfig();
     std::array<std::uint8_t, 4> collectProtocolVersions() const;
-    void sendProtocolVersions(const std::array<std::uint8_t, 4> &versions);
     QTreeWidgetItem *root() const;
     void buildTreeMenu();
     // The reads of activation, Refresh and the parse run as one device job each (progress form,
@@ -148,6 +148,10 @@ private:
     panels::D70ReadPlan readPlan() const;
     bool runReads(const panels::D70ReadPlan &plan, const QString &caption, const QString &action);
     void showReads(const panels::D70ReadPlan &plan, const panels::D70Reads &reads);
+    // Confirm and the AC table set run as a device job each, the same way; true when every datagram
+    // went and every acknowledgement came.
+    bool runWrites(const QString &caption, const QString &action,
+                   std::function<panels::D70Writes(TDeviceJobState &job)> write);
     // The program tree's nodes from a whole program-list (or parse) reply's data.
     void showPrograms(const QByteArray &data, bool parsed);
     void showAcTable(const QByteArray &image);

@@ -4,13 +4,13 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/file_choice.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -131,16 +131,10 @@ TfmD75::TfmD75(QWidget *owner) : TfmDev(owner)
     connect(btnLoadCfg, &QPushButton::clicked, this, &TfmD75::btnLoadCfgClick);
 
     chooseSaveFile = [this] {
-        QFileDialog dialog(this);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(kD75FileFilter);
-        dialog.setDefaultSuffix(QStringLiteral("cfg"));
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                   ? dialog.selectedFiles().constFirst()
-                   : QString();
+        return ChooseFile({this, true, QString(), QString(), kD75FileFilter, QStringLiteral("cfg")});
     };
     chooseOpenFile = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(), kD75FileFilter);
+        return ChooseFile({this, false, QString(), QString(), kD75FileFilter, {}});
     };
 }
 

@@ -2,12 +2,12 @@
 
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/char_key_filter.h"
+#include "toolbox/widgets/file_choice.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -149,8 +149,7 @@ TAboutBox10::TAboutBox10(QWidget *parent)
     setFixedSize(QSize(520, 360).expandedTo(sizeHint()));
 
     chooseFile = [this](bool forSave) {
-        return forSave ? QFileDialog::getSaveFileName(this, QString(), QDir::currentPath())
-                       : QFileDialog::getOpenFileName(this, QString(), QDir::currentPath());
+        return ChooseFile({this, forSave, QString(), QDir::currentPath(), QString(), {}});
     };
 
     connect(btnConfirm, &QPushButton::clicked, this, &TAboutBox10::btnConfirmClick);

@@ -43,10 +43,9 @@ void ClearPanelTable()
 void CreatePanelTab(const QString &caption, TfmDev *&panel, QWidget *&sheet, TForm1 &main,
                     TPanelFactory factory)
 {
+    // The panel is built on a sheet the page control does not show: nothing is laid out or painted
+    // before the panel is shown (hiding the whole page control meanwhile would repaint the window).
     QTabWidget *pages = main.PageControl1;
-    const bool wasHidden = pages->isHidden();
-    pages->hide();
-
     sheet = new QWidget(pages);
     pages->addTab(sheet, caption);
 
@@ -58,8 +57,6 @@ void CreatePanelTab(const QString &caption, TfmDev *&panel, QWidget *&sheet, TFo
     TfmDev::HandImageList(panel, &main.ImageList2);
 
     HoldInScrollArea(sheet, panel);
-
-    pages->setVisible(!wasHidden);
 }
 
 namespace {

@@ -25,6 +25,7 @@
 #include "toolbox/texts/device_types.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/receive_wait.h"
 #include "toolbox/widgets/kept_state.h"
 
 #include <QtCore/QThread>
@@ -224,10 +225,14 @@ TfmDev *TForm1::showRegisteredPanel(int t, const QString &ip, bool online)
     const int key = PanelKeyForType(t);
     TDevInfo *info = g_DevInfos.FindByType(key);
     if (info && !info->created) {
+        // Building a panel on its first selection takes a while: the window's events run after it
+        // as they would in a wait, so the build and the panel's first paint are not one stall.
+        NoteThreadBusy();
         // The node's subtype, not the registration's: a kind whose type is disabled still gets its
         // panel for an enabled hardware subtype.
         CreateRegisteredPanelTab(*this, info->type, quint16(SelectedSubtype()), info->displayName, info->factory);
         info->created = FindPanel(key) != nullptr; // a later node with an enabled subtype may still make it
+        RunWaitHooksIfDue();
     }
     if (!info)
         makePendingBuiltin(key); // a built-in panel selected before its turn came

@@ -1,7 +1,7 @@
 #include "shell/app/t_frm_options.h"
+#include "toolbox/widgets/file_choice.h"
 
 #include <QtWidgets/QCheckBox>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
@@ -52,8 +52,8 @@ TfrmOptions::TfrmOptions(QWidget *parent)
 
 void TfrmOptions::SpeedButton1Click()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, QString(), edtSoftImgFilename->text(),
-                                                        QStringLiteral("Pictures (*.bmp *.png *.jpg *.jpeg)"));
+    const QString chosen = ChooseFile({this, false, QString(), edtSoftImgFilename->text(),
+                                       QStringLiteral("Pictures (*.bmp *.png *.jpg *.jpeg)"), {}});
     if (!chosen.isEmpty())
         edtSoftImgFilename->setText(chosen);
 }

@@ -1,11 +1,11 @@
 #include "shell/dialogs/t_frm_dev_name_manage.h"
 
+#include "toolbox/widgets/file_choice.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -23,8 +23,7 @@ constexpr int kColumns = 4;
 QString chooseWithDialog(QWidget *parent, bool save, const QString &proposed)
 {
     const QString filter = QStringLiteral("ini (*.ini)");
-    return save ? QFileDialog::getSaveFileName(parent, QString(), proposed, filter)
-                : QFileDialog::getOpenFileName(parent, QString(), proposed, filter);
+    return ChooseFile({parent, save, QString(), proposed, filter, {}});
 }
 
 QString cellText(const QTableWidget *grid, int row, int column)

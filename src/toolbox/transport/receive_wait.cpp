@@ -3,20 +3,30 @@
 #include <poll.h>
 
 #include <chrono>
+#include <optional>
 #include <utility>
 
 namespace orvik {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 thread_local TReceiveWaitHooks t_hooks;
 thread_local bool t_pumping = false;
+// When the first wait since the thread's events last ran began; unset while none has.
+thread_local std::optional<Clock::time_point> t_busySince;
 
 } // namespace
 
 void SetReceiveWaitHooks(TReceiveWaitHooks hooks)
 {
     t_hooks = std::move(hooks);
+}
+
+void NoteThreadEventsRan()
+{
+    t_busySince.reset();
 }
 
 bool ReceiveWaitBusy()
@@ -27,8 +37,11 @@ bool ReceiveWaitBusy()
 TWaitSlicer::TWaitSlicer()
     : m_pumping(!t_pumping && bool(t_hooks.pump))
 {
-    if (m_pumping)
-        t_pumping = true;
+    if (!m_pumping)
+        return;
+    t_pumping = true;
+    if (!t_busySince)
+        t_busySince = Clock::now();
 }
 
 TWaitSlicer::~TWaitSlicer()
@@ -56,11 +69,29 @@ void TWaitSlicer::idle()
     }
     if (t_hooks.pump)
         t_hooks.pump();
+    t_busySince = Clock::now();
+}
+
+void TWaitSlicer::busy()
+{
+    if (m_pumping && t_busySince && Clock::now() - *t_busySince >= std::chrono::milliseconds(kReceiveWaitBusyMs))
+        idle();
+}
+
+void NoteThreadBusy()
+{
+    if (!t_busySince)
+        t_busySince = Clock::now();
+}
+
+void RunWaitHooksIfDue()
+{
+    TWaitSlicer slicer;
+    slicer.busy();
 }
 
 void PauseThread(int ms)
 {
-    using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms > 0 ? ms : 0);
     TWaitSlicer slicer;
     for (;;) {

@@ -11,6 +11,9 @@ namespace orvik {
 
 // The longest a wait on the hooked thread sleeps before the hooks run again.
 inline constexpr int kReceiveWaitSliceMs = 5;
+// The longest the hooked thread goes without its events while replies keep coming at once (a device
+// that answers every request at once, with garbage or not, never leaves a slice idle).
+inline constexpr int kReceiveWaitBusyMs = 40;
 
 struct TReceiveWaitHooks
 {
@@ -26,6 +29,16 @@ void SetReceiveWaitHooks(TReceiveWaitHooks hooks);
 // True while a wait of the calling thread runs its hooks. Work that would start another exchange on
 // that thread (a timer's tick) must not run then: the datagrams would leave out of their order.
 bool ReceiveWaitBusy();
+
+// Called by the widget layer each time the thread's event loop runs its events: the time a busy run
+// of waits goes without them counts from the first wait after that.
+void NoteThreadEventsRan();
+
+// Long work of the hooked thread that does not wait (building a large panel) between two points of
+// its own: NoteThreadBusy where it begins starts the busy clock unless a wait started it already;
+// RunWaitHooksIfDue where it ends runs the hooks as a wait would, when kReceiveWaitBusyMs passed.
+void NoteThreadBusy();
+void RunWaitHooksIfDue();
 
 // Waits `ms` milliseconds: on a hooked thread with the hooks running, elsewhere asleep.
 void PauseThread(int ms);
@@ -46,6 +59,9 @@ public:
     long slice(long leftMs) const;
     // A slice passed with nothing to take: the hooks run (the first time also `begin`).
     void idle();
+    // A datagram came: the hooks run only when the thread's events have not run for
+    // kReceiveWaitBusyMs, counted from the first wait since they last ran.
+    void busy();
 
 private:
     bool m_pumping = false;

@@ -108,6 +108,8 @@ int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int 
         }
         if (ready <= 0)
             return -1;
+        // A device that answers at once would otherwise keep the window's events from running.
+        slicer.busy();
         sockaddr_in from{};
         socklen_t fromLen = sizeof from;
         // MSG_TRUNC reports a datagram's whole length even if it were cut.

@@ -2,6 +2,7 @@
 
 #include "toolbox/transport/exchange_report.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/operator_action.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
@@ -198,6 +199,28 @@ BlockExchangeResult TBlockBinding::Set()
     if (m_requests.reReadAfterSet)
         Get();
     return result;
+}
+
+BlockExchangeResult TBlockBinding::SetFromFile(const QByteArray &block, const QString &action)
+{
+    if (!m_address.isSet() || m_exchangeOut || block.size() != layout().size)
+        return BlockExchangeResult::NotSent;
+    const Exchange exchange(this);
+    const std::optional<BlockExchangeResult> result = RunDeviceJob<BlockExchangeResult>(
+        m_form, QStringLiteral("Sending the file to the device"),
+        [ip = exchange.ip, port = exchange.port, requests = exchange.requests, block](TDeviceJobState &) {
+            return WriteDeviceBlock(ip, port, requests, block);
+        });
+    if (!exchange.stillWanted() || !result)
+        return BlockExchangeResult::NotSent;
+    if (*result != BlockExchangeResult::Ok) {
+        tell(*result, action, exchange.ip, exchange.port);
+    } else {
+        setKept(block, KeptFrom::File);
+        Show();
+    }
+    emit setDone(*result);
+    return *result;
 }
 
 void TBlockBinding::OwnButtons(QAbstractButton *get, QAbstractButton *set)

@@ -97,6 +97,11 @@ public:
     // Collects (raises ConversionError before anything is sent), writes, keeps the written block,
     // re-reads when asked. The result of the write.
     BlockExchangeResult Set();
+    // Writes a whole block the panel holds apart from its controls (a loaded file, already checked)
+    // as a device job: the progress form ticks and Cancel sends nothing more. Only once the device
+    // took it is it kept as a file's block and shown; a cancelled or failed write changes nothing (a
+    // failure is told as `action`). The result of the write (NotSent when cancelled).
+    BlockExchangeResult SetFromFile(const QByteArray &block, const QString &action);
     // The block Set would send now (collected into the start block), without sending it. Refuses as
     // Set does before the block was filled since binding.
     QByteArray Collect() const;

@@ -2,6 +2,7 @@
 
 #include "toolbox/transport/receive_wait.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
@@ -70,6 +71,10 @@ TWindowWait::TWindowWait(QObject *application)
                          [] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
                          [this] { end(); }});
     application->installEventFilter(this);
+    // Each pass of the thread's event loop ends a busy run of waits (see TWaitSlicer::busy).
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [] { NoteThreadEventsRan(); },
+                Qt::DirectConnection);
 }
 
 TWindowWait::~TWindowWait()

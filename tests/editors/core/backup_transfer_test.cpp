@@ -181,14 +181,14 @@ TEST(DownloadConfig, CollectsBlocksUntilTheEndReply)
 
 TEST(DownloadConfig, FailuresReturnZero)
 {
-    {   // the end reply before every announced byte came: the bytes so far are kept
+    {   // the end reply before every announced byte came: nothing is handed over
         DownloadDevice d(1000, {Image(600)});
         TData data;
+        data.SetSize(3);
         bool complete = true;
         EXPECT_EQ(DownloadConfig(d.dev.ip(), d.dev.port(), data, kAnsweredWaitMs, &complete), 0);
         EXPECT_FALSE(complete);
-        EXPECT_EQ(data.Size(), 1000);
-        EXPECT_EQ(data.Data()[599], static_cast<std::uint8_t>(Image(600)[599]));
+        EXPECT_EQ(data.Size(), 3);
     }
     {   // a data reply of another transfer
         DownloadDevice d(10, {});

@@ -36,6 +36,27 @@ TEST(ReadChunkedReply, SendsTheCallersRequestAndGathersTheBody)
     EXPECT_EQ(dev.requests().front(), request);
 }
 
+// A transfer that ends before its announced bytes came (or announces far more than comes) fills
+// nothing: what the caller held stays.
+TEST(ReadChunkedReply, AnIncompleteBodyLeavesTheCallersDataAlone)
+{
+    const QByteArray request("\x47\x80\x0E", 3);
+    for (const QByteArray &total : {QByteArray("\0\0\0\x07", 4), QByteArray("\0\xff\0\0", 4)}) {
+        FakeDevice dev;
+        dev.reply(request, QByteArray(1, '\x00') + kChunkedId + total);
+        dev.reply(ChunkedBe16(0) + kChunkedId, QByteArray(1, '\x01') + kChunkedId + "abcd");
+        dev.reply(ChunkedBe16(1) + kChunkedId, QByteArray("\x02"));
+        TData data;
+        data.SetSize(2);
+        data.Data()[0] = 'k';
+        data.Data()[1] = 'p';
+        bool complete = true;
+        EXPECT_EQ(ReadChunkedReply(dev.ip(), dev.port(), ChunkedSpan(request), data, 500, &complete), 0);
+        EXPECT_FALSE(complete);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(data.Data()), data.Size()), QByteArray("kp"));
+    }
+}
+
 // A write device: answers the start with `first`, and the n-th chunk with next(n) (-1: silence).
 struct ChunkedWriteDevice {
     FakeDevice dev;

@@ -2,13 +2,17 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"
 #include "shell/core/byte_compare.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "support/test_env.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QFocusEvent>
 #include <QtCore/QFile>
 #include <QtTest/QTest>
@@ -20,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvik;
+using orvik::test::ExchangeFailureRecorder;
 using orvik::test::FakeDevice;
 using orvik::test::SameBytes;
 
@@ -205,6 +210,58 @@ TEST_F(D63Panel, TheSettingsFileIsSavedAndLoadedAndSentAtOnce)
     ASSERT_EQ(device.requestCount(), 1u);
     EXPECT_TRUE(SameBytes(device.lastRequest(), kD63SetHeader + kDeviceBlock)); // what the controls show
     EXPECT_EQ(list("cbTS_Input_Port")->currentText(), QStringLiteral("SMPTE"));
+}
+
+// The load's write runs as a device job: a reply that is not the echo is told and a Cancel while
+// the device is silent sends nothing more; either way the controls and the kept block stay.
+TEST_F(D63Panel, ALoadTheDeviceDoesNotTakeChangesNothing)
+{
+    Get(kDeviceBlock);
+    QFile::remove(file);
+    const QByteArray other = QByteArray::fromHex("00 01 4068311c 23 00 01");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("ENC5" + other);
+    out.close();
+    edit("edtRF_Frequency")->setText(QStringLiteral("600"));
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> arrange;
+        bool told;
+    };
+    const Case cases[] = {
+        {"garbled", [&] { device.reply(kD63SetHeader, QByteArray("\x5a\x5a\x5a\x5a", 4)); }, true},
+        {"silent, cancelled",
+         [&] {
+             device.silence(kD63SetHeader);
+             InstallDeviceJobWatcher([this](const TDeviceJobView &view) {
+                 if (device.requestCount() > 0)
+                     view.cancel();
+             });
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        device.clearScript();
+        device.clearRequests();
+        reports.rows.clear();
+        c.arrange();
+        auto unwatch = qScopeGuard([] { InstallDeviceJobWatcher({}); });
+        ExchangeFailureRecorder told;
+        EXPECT_FALSE(panel.LoadDevCfg(file));
+        EXPECT_EQ(device.requestCount(), 1u);
+        EXPECT_EQ(told.rows.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(told.rows[0].kind, ExchangeFailureKind::NotEchoed);
+            EXPECT_EQ(told.rows[0].ip, device.ip());
+        }
+        EXPECT_EQ(edit("edtRF_Frequency")->text(), QStringLiteral("600"));
+        EXPECT_TRUE(SameBytes(panel.params()->kept(), kDeviceBlock));
+    }
+    EXPECT_FALSE(device.waitForRequests(2, 300)) << "nothing is sent after the Cancel";
 }
 
 TEST_F(D63Panel, ARefusedFileIsReportedAndNeitherShownNorSent)

@@ -431,6 +431,66 @@ TEST_F(D70PanelTest, ACancelledRefreshSendsNothingMoreAndChangesNothing)
     EXPECT_TRUE(told.rows.empty()) << "the operator's own Cancel is not a fault";
 }
 
+// Confirm runs as a device job: an acknowledgement that does not come, or is garbage, is told per
+// datagram; a Cancel sends nothing more. Neither keeps the edits as the block written.
+TEST_F(D70PanelTest, AFailedOrCancelledConfirmIsToldAndKeepsTheBlockRead)
+{
+    online();
+    script();
+    activate();
+    enter("edtCryptoPeriod", "20");
+    struct Case
+    {
+        const char *what;
+        std::function<void()> arrange;
+        std::vector<const char *> told;
+        ExchangeFailureKind kind;
+        std::size_t tablesSent;
+    };
+    const Case cases[] = {
+        {"silent versions", [&] { device.silence(D70Head({0x0B, 0x01})); }, {"Confirm: protocol versions"},
+         ExchangeFailureKind::NoReply, 4},
+        {"garbled tables",
+         [&] {
+             for (int c = 0; c < kD70Channels; ++c)
+                 device.reply(D70Head({0x0C, 0x01, c}), QByteArray("\x47\x70\x0D\x01", 4));
+         },
+         {"Confirm: ECM id table of CH1", "Confirm: ECM id table of CH2", "Confirm: ECM id table of CH3",
+          "Confirm: ECM id table of CH4"},
+         ExchangeFailureKind::NotEchoed, 4},
+        {"cancelled while the versions wait",
+         [&] {
+             device.silence(D70Head({0x0B, 0x01}));
+             InstallDeviceJobWatcher([this](const TDeviceJobView &view) {
+                 if (!sent(0x0B).empty())
+                     view.cancel();
+             });
+         },
+         {}, ExchangeFailureKind::NoReply, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        device.clearScript();
+        script();
+        c.arrange();
+        auto unwatch = qScopeGuard([] { InstallDeviceJobWatcher({}); });
+        device.clearRequests();
+        ExchangeFailureRecorder told;
+        panel->btnConfirm->click();
+        EXPECT_EQ(sent(0x04).size(), 4u);
+        EXPECT_EQ(sent(0x0B).size(), 1u);
+        EXPECT_FALSE(device.waitForRequests(5 + c.tablesSent + 1, 200));
+        EXPECT_EQ(sent(0x0C).size(), c.tablesSent);
+        ASSERT_EQ(told.rows.size(), c.told.size());
+        for (std::size_t i = 0; i < c.told.size(); ++i) {
+            EXPECT_EQ(told.rows[i].action.toStdString(), c.told[i]);
+            EXPECT_EQ(told.rows[i].kind, c.kind);
+            EXPECT_EQ(told.rows[i].ip, device.ip());
+        }
+        EXPECT_EQ(Hex(panel->Config().bytes), Hex(D70SampleBlock())) << "what a later Confirm starts from";
+    }
+}
+
 TEST_F(D70PanelTest, ParseTimeoutFollowsItsEdit)
 {
     enter("edtScramblerParseTimeout", "35");

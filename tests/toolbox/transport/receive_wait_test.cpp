@@ -2,6 +2,8 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/receive_wait.h"
 
+#include <QtCore/QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -81,6 +83,23 @@ TEST(ReceiveWait, AHookedThreadRunsItsHooksBetweenSlicesAndOnlyThere)
     worker.join();
     EXPECT_EQ(workerReply, 3);
     EXPECT_EQ(hooks.pumps, 0);
+}
+
+// A device that answers every request at once never leaves a slice idle: once the thread has gone
+// kReceiveWaitBusyMs without its events, a reply runs the hooks all the same.
+TEST(ReceiveWait, RepliesThatComeAtOnceStillLetTheHooksRun)
+{
+    FakeDevice device;
+    device.reply(kRequest, kRequest + QByteArray(4, '\x01'));
+    CountingHooks hooks;
+    NoteThreadEventsRan();
+    QElapsedTimer clock;
+    clock.start();
+    int replies = 0;
+    while (clock.elapsed() < 4 * kReceiveWaitBusyMs || replies < 2)
+        replies += Ask(device, 2000) == 7 ? 1 : 0;
+    EXPECT_GE(hooks.pumps, 1);
+    EXPECT_EQ(hooks.begins, hooks.ends);
 }
 
 TEST(ReceiveWait, APauseOnTheHookedThreadRunsTheHooks)

@@ -1,0 +1,114 @@
+#include "panels/core/d70_writes.h"
+
+#include "toolbox/transport/device_job_state.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/transport/udp_socket.h"
+
+#include <span>
+#include <vector>
+
+namespace orvik::panels {
+
+namespace {
+
+constexpr int kD70SetTableTimeoutMs = 1000;
+constexpr int kD70SetVersionTimeoutMs = 1000;
+constexpr int kD70AckBuffer = 1024;
+constexpr int kD70SetFragment = 1000;
+// 47 70 command 01: what an acknowledgement begins with.
+constexpr int kD70AckHead = 4;
+
+std::span<const std::uint8_t> d70Span(const QByteArray &bytes)
+{
+    return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+// False once the operator cancelled: nothing more goes out.
+bool d70Next(TDeviceJobState *job, D70Writes &writes, int done, int total)
+{
+    if (job && job->Cancelled()) {
+        writes.cancelled = true;
+        return false;
+    }
+    StepJob(job, done, total);
+    return true;
+}
+
+// One set whose acknowledgement begins with the request's first four bytes.
+void d70Set(const D70WritePlan &plan, const QByteArray &request, int timeoutMs, const QString &what,
+            D70Writes &writes)
+{
+    std::vector<std::uint8_t> reply(kD70AckBuffer);
+    const int received = SendRequestEx(plan.ip, plan.port, d70Span(request), reply, timeoutMs);
+    if (received < 0) {
+        writes.failures.push_back({what, ExchangeFailureKind::NoReply});
+        return;
+    }
+    if (!EchoMatches(std::span(reply).first(std::size_t(received)), d70Span(request).first(kD70AckHead)))
+        writes.failures.push_back({what, ExchangeFailureKind::NotEchoed});
+}
+
+} // namespace
+
+D70Writes WriteD70(const D70WritePlan &plan, TDeviceJobState *job)
+{
+    D70Writes writes;
+    const int total = 1 + 1 + kD70Channels;
+    int done = 0;
+    if (!d70Next(job, writes, done++, total))
+        return writes;
+    {
+        // The block in fragments of 1000 bytes; the device acknowledges none.
+        CUdpSocket socket;
+        const std::uint8_t head[] = {0x47, std::uint8_t(kD70DeviceType), kD70ConfigSet};
+        if (socket.Open(plan.ip, plan.port) < 0 || socket.SendFragmented(head, d70Span(plan.config), kD70SetFragment) < 0) {
+            writes.cancelled = job && job->Cancelled();
+            if (!writes.cancelled)
+                writes.failures.push_back({QStringLiteral("configuration"), ExchangeFailureKind::NotSent});
+            return writes;
+        }
+    }
+    if (!d70Next(job, writes, done++, total))
+        return writes;
+    QByteArray versions("\x47\x70", 2);
+    versions.append(char(kD70ProtocolVersions));
+    versions.append(char(0x01));
+    for (std::uint8_t version : plan.versions)
+        versions.append(char(version));
+    d70Set(plan, versions, kD70SetVersionTimeoutMs, QStringLiteral("protocol versions"), writes);
+    for (int c = 0; c < kD70Channels; ++c) {
+        if (!d70Next(job, writes, done++, total))
+            return writes;
+        QByteArray table("\x47\x70", 2);
+        table.append(char(kD70EcmIdTable));
+        table.append(char(0x01));
+        table.append(char(c));
+        table.append(plan.ecmIds[std::size_t(c)].leftJustified(kD70EcmIdTableSize, '\0', true));
+        d70Set(plan, table, kD70SetTableTimeoutMs, QStringLiteral("ECM id table of CH%1").arg(c + 1), writes);
+    }
+    writes.cancelled = job && job->Cancelled();
+    return writes;
+}
+
+D70Writes WriteD70AcTable(const QString &ip, int port, const QList<QByteArray> &datagrams, TDeviceJobState *job)
+{
+    D70Writes writes;
+    CUdpSocket socket;
+    if (socket.Open(ip, port) < 0) {
+        writes.failures.push_back({QStringLiteral("AC table"), ExchangeFailureKind::NotSent});
+        return writes;
+    }
+    for (qsizetype i = 0; i < datagrams.size(); ++i) {
+        if (!d70Next(job, writes, int(i), int(datagrams.size())))
+            return writes;
+        if (socket.Send(d70Span(datagrams[i])) < 0) {
+            writes.cancelled = job && job->Cancelled();
+            if (!writes.cancelled)
+                writes.failures.push_back({QStringLiteral("AC table"), ExchangeFailureKind::NotSent});
+            return writes;
+        }
+    }
+    return writes;
+}
+
+} // namespace orvik::panels

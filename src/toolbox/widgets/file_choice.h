@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace orvik {
+
+// Every file dialog of the console goes through this one seam, as message boxes go through theirs:
+// the console shows a real modal file dialog; a test or a benchmark installs an answerer that
+// returns the file it chose (empty: the operator cancelled), so no window is built or waited on.
+struct FileChoiceRequest
+{
+    QWidget *parent = nullptr;
+    bool save = false;       // a save names a file that may not exist yet; an open needs one that does
+    QString caption;
+    QString directory;       // where the dialog starts (or the file it proposes)
+    QString filter;          // e.g. "bin (*.bin)"
+    QString defaultSuffix;   // added to a typed name without one
+};
+
+using FileChoiceAnswerer = std::function<QString(const FileChoiceRequest &request)>;
+
+// The chosen file, or empty when cancelled.
+QString ChooseFile(const FileChoiceRequest &request);
+
+// Installs an answerer and returns the one it replaces; an empty answerer brings back real dialogs.
+FileChoiceAnswerer InstallFileChoiceAnswerer(FileChoiceAnswerer answerer);
+
+} // namespace orvik
