@@ -586,7 +586,7 @@ void TScramblerPage::runDeviceJob(bool parse)
     const int channel = PageControl10->currentIndex();
     QPointer<TScramblerPage> self(this);
     RunModalJob(form, [parse, ip, port, timeoutMs, channel, self] {
-        QThreadPool::globalInstance()->start([parse, ip, port, timeoutMs, channel, self] {
+        DeviceWorkPool().start([parse, ip, port, timeoutMs, channel, self] {
             ScrJobResult r;
             r.linkChannel = channel;
             r.programs = parse ? ReadScramblerPrograms(ip, port, kScramblerParsePrograms, timeoutMs)

@@ -2,6 +2,7 @@
 // eight channels, their program and CA lists, the routing of programs to the output and the
 // output program record.
 
+#include "toolbox/transport/device_job_state.h"
 #include "editors/programs/about_box13.h"
 #include "editors/programs/program_tree.h"
 #include "pages/core/teletext_programs.h"
@@ -281,7 +282,7 @@ void TTeletextMuxPage::startInputRead(int channel)
     const int timeoutMs = TeletextMuxTimeout;
     QPointer<TTeletextMuxPage> self(this);
     RunModalJob(form, [ip, port, timeoutMs, channel, self] {
-        QThreadPool::globalInstance()->start([ip, port, timeoutMs, channel, self] {
+        DeviceWorkPool().start([ip, port, timeoutMs, channel, self] {
             TeleInputReadResult result;
             result.format = ReadTeleListFormat(ip, port);
             result.reply = ReadTeleInputChannel(ip, port, channel, result.format, timeoutMs);

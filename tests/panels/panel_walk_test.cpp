@@ -9,6 +9,7 @@
 // Get and Set buttons it owns, and a button's caption or its mark says what it does, so a new
 // panel joins the walk by itself.
 
+#include "toolbox/transport/device_job_state.h"
 #include "panel_fixture.h"
 #include "panels/panel_registry.h"
 #include "support/panel_walk.h"
@@ -195,7 +196,7 @@ TEST(PanelWalkSelfTest, APressIsCheckedOnlyOnceItsLateWritesHaveLeft)
         QMetaObject::invokeMethod(
             &button,
             [ip, port] {
-                QThreadPool::globalInstance()->start([ip, port] {
+                DeviceWorkPool().start([ip, port] {
                     const std::uint8_t read[] = {0x47, 0x01}, write[] = {0x47, 0x02};
                     std::uint8_t reply[8] = {};
                     SendRequestEx(ip, port, read, reply, 200);

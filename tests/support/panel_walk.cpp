@@ -192,7 +192,7 @@ QString StillUnderWay()
     QStringList busy;
     if (DeviceJobRunning())
         busy << QStringLiteral("a device job");
-    if (const int workers = QThreadPool::globalInstance()->activeThreadCount(); workers > 0)
+    if (const int workers = DeviceWorkPool().activeThreadCount(); workers > 0)
         busy << QStringLiteral("%1 worker task(s)").arg(workers);
     if (FakeDevice::AnyAnswering())
         busy << QStringLiteral("a datagram the fake device has not answered yet");

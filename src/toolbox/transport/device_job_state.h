@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QThreadPool>
+
 #include <atomic>
 
 namespace orvik {
@@ -35,6 +37,20 @@ inline void StepJob(TDeviceJobState *job, int done, int total)
 {
     if (job)
         job->Step(done, total);
+}
+
+// The threads that wait on devices (jobs, polls, background reads). Not Qt's global pool: the
+// window's painting hands parts of a fill to that pool and waits for them, so a device wait holding
+// one of its threads (it has one per processor) froze the window for the whole time-out. Kept to
+// the end of the process.
+inline QThreadPool &DeviceWorkPool()
+{
+    static QThreadPool *const pool = [] {
+        auto *created = new QThreadPool;
+        created->setMaxThreadCount(16);
+        return created;
+    }();
+    return *pool;
 }
 
 } // namespace orvik

@@ -162,7 +162,7 @@ bool RunDeviceJobOnWorker(QWidget *owner, const QString &caption, const std::sha
     const QPointer<QWidget> self(owner);
     auto link = std::make_shared<TDeviceJobLink>();
 
-    QThreadPool::globalInstance()->start([state, link, work = std::move(work)] {
+    DeviceWorkPool().start([state, link, work = std::move(work)] {
         SetThreadExchangeCancel(state->CancelFlag());
         work();
         SetThreadExchangeCancel(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolbox/transport/device_job_state.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QThreadPool>
@@ -20,7 +21,7 @@ bool PollOffGuiThread(QObject *owner, const std::shared_ptr<bool> &busy, std::fu
         return false;
     *busy = true;
     QPointer<QObject> self(owner);
-    QThreadPool::globalInstance()->start([self, busy, read = std::move(read), apply = std::move(apply)] {
+    DeviceWorkPool().start([self, busy, read = std::move(read), apply = std::move(apply)] {
         Result result = read();
         QCoreApplication *app = QCoreApplication::instance();
         if (!app)

@@ -1,3 +1,4 @@
+#include "toolbox/transport/device_job_state.h"
 #include "shell/core/byte_compare.h"
 #include "support/block_form_conformance_tests.h"
 #include "support/fake_device.h"
@@ -300,7 +301,7 @@ TEST(KitBinding, APollOutlivedByItsBindingIsDropped)
     ASSERT_TRUE(binding->Poll());
     form.reset();
     // The worker finishes and posts its result, which the event loop then drops.
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    ASSERT_TRUE(DeviceWorkPool().waitForDone(5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(device.requestCount(), 1u);
 }
