@@ -102,21 +102,11 @@ class PanelWalkTest : public ::testing::TestWithParam<WalkedPanel>
 protected:
     void SetUp() override { SetLanguage(kLanguageEnglish); }
 
-    void finding(const std::string &what)
-    {
-        ADD_FAILURE() << what;
-    }
-
     void expectNothingOfA(const WalkDevice &b, WalkSeams &seams, const char *when)
     {
         ShellSheet::settle();
-        const QStringList carriers = test::kWalkPatternA.Carriers(b.device().requests());
-        if (!carriers.isEmpty())
-            finding(std::string(when) + ": device B received A's bytes:\n  "
-                    + carriers.join(QStringLiteral("\n  ")).toStdString());
-        for (const auto &[name, bytes] : seams.TakeSavedFiles())
-            if (test::kWalkPatternA.CarriedBy(bytes))
-                finding(std::string(when) + ": the saved file " + name.toStdString() + " carries A's bytes");
+        const std::string found = test::FindingsOfA(b, seams, when);
+        EXPECT_TRUE(found.empty()) << found;
     }
 };
 
@@ -159,11 +149,8 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     const auto full = test::ItemRowCounts(panel);
     b.AnswerOnly([](const QByteArray &request) { return (qHash(request) & 1) == 0; });
     b.ReadRounds([&] { shell.pressReads(); });
-    const auto partial = test::ItemRowCounts(panel);
-    for (std::size_t i = 0; i < std::min(full.size(), partial.size()); ++i)
-        if (partial[i].second < full[i].second)
-            finding("B partly silent: " + partial[i].first.toStdString() + " lost rows (" +
-                    std::to_string(full[i].second) + " -> " + std::to_string(partial[i].second) + ")");
+    const std::string lost = test::LostRows(full, test::ItemRowCounts(panel));
+    EXPECT_TRUE(lost.empty()) << lost;
     shell.pressWrites();
     expectNothingOfA(b, seams, "B partly silent");
 

@@ -17,6 +17,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -272,6 +273,30 @@ std::vector<std::pair<QString, int>> ItemRowCounts(const QWidget *root)
         counts.emplace_back(path, rowsBelow(view->model(), QModelIndex()));
     }
     return counts;
+}
+
+std::string FindingsOfA(const WalkDevice &b, WalkSeams &seams, const char *when)
+{
+    std::string found;
+    const QStringList carriers = kWalkPatternA.Carriers(b.device().requests());
+    if (!carriers.isEmpty())
+        found += std::string(when) + ": device B received A's bytes:\n  "
+                 + carriers.join(QStringLiteral("\n  ")).toStdString() + "\n";
+    for (const auto &[name, bytes] : seams.TakeSavedFiles())
+        if (kWalkPatternA.CarriedBy(bytes))
+            found += std::string(when) + ": the saved file " + name.toStdString() + " carries A's bytes\n";
+    return found;
+}
+
+std::string LostRows(const std::vector<std::pair<QString, int>> &full,
+                     const std::vector<std::pair<QString, int>> &partial)
+{
+    std::string found;
+    for (std::size_t i = 0; i < std::min(full.size(), partial.size()); ++i)
+        if (partial[i].second < full[i].second)
+            found += "B partly silent: " + partial[i].first.toStdString() + " lost rows (" +
+                     std::to_string(full[i].second) + " -> " + std::to_string(partial[i].second) + ")\n";
+    return found;
 }
 
 } // namespace orvik::test

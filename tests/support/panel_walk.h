@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QAbstractButton;
@@ -149,5 +150,14 @@ QList<QAbstractButton *> DeviceButtonsUnder(const QWidget *root, DeviceButtonRol
 
 // The rows of every list, tree and table under root (items at every level), by object name path.
 std::vector<std::pair<QString, int>> ItemRowCounts(const QWidget *root);
+
+// What of A's bytes reached device B, and which saved files carry them (each found one a line
+// beginning with `when`); empty when nothing did.
+std::string FindingsOfA(const WalkDevice &b, WalkSeams &seams, const char *when);
+
+// The lists whose rows the partly silent read lost (ItemRowCounts before and after); empty when
+// none did.
+std::string LostRows(const std::vector<std::pair<QString, int>> &full,
+                     const std::vector<std::pair<QString, int>> &partial);
 
 } // namespace orvik::test

@@ -117,20 +117,11 @@ protected:
         return counts;
     }
 
-    void finding(const std::string &what)
-    {
-        ADD_FAILURE() << what;
-    }
     void expectNothingOfA(const WalkDevice &b, const char *when)
     {
         settle();
-        const QStringList carriers = test::kWalkPatternA.Carriers(b.device().requests());
-        if (!carriers.isEmpty())
-            finding(std::string(when) + ": device B received A's bytes:\n  "
-                    + carriers.join(QStringLiteral("\n  ")).toStdString());
-        for (const auto &[name, bytes] : m_seams.TakeSavedFiles())
-            if (test::kWalkPatternA.CarriedBy(bytes))
-                finding(std::string(when) + ": the saved file " + name.toStdString() + " carries A's bytes");
+        const std::string found = test::FindingsOfA(b, m_seams, when);
+        EXPECT_TRUE(found.empty()) << found;
     }
 
     WalkSeams m_seams;
@@ -170,11 +161,8 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     const auto full = rowCounts();
     b.AnswerOnly([](const QByteArray &request) { return NotTheTeletextProbe(request) && (qHash(request) & 1) == 0; });
     b.ReadRounds([&] { pressReads(); });
-    const auto partial = rowCounts();
-    for (std::size_t i = 0; i < std::min(full.size(), partial.size()); ++i)
-        if (partial[i].second < full[i].second)
-            finding("B partly silent: " + partial[i].first.toStdString() + " lost rows (" +
-                    std::to_string(full[i].second) + " -> " + std::to_string(partial[i].second) + ")");
+    const std::string lost = test::LostRows(full, rowCounts());
+    EXPECT_TRUE(lost.empty()) << lost;
     pressWrites();
     expectNothingOfA(b, "B partly silent");
 
