@@ -6,7 +6,7 @@ namespace orvik {
 
 namespace {
 
-FileChoiceAnswerer &installedAnswerer()
+FileChoiceAnswerer &installedChoiceAnswerer()
 {
     static FileChoiceAnswerer answerer;
     return answerer;
@@ -16,7 +16,7 @@ FileChoiceAnswerer &installedAnswerer()
 
 QString ChooseFile(const FileChoiceRequest &request)
 {
-    if (const FileChoiceAnswerer &answerer = installedAnswerer())
+    if (const FileChoiceAnswerer &answerer = installedChoiceAnswerer())
         return answerer(request);
     QFileDialog dialog(request.parent, request.caption, request.directory, request.filter);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -30,8 +30,8 @@ QString ChooseFile(const FileChoiceRequest &request)
 
 FileChoiceAnswerer InstallFileChoiceAnswerer(FileChoiceAnswerer answerer)
 {
-    FileChoiceAnswerer previous = std::move(installedAnswerer());
-    installedAnswerer() = std::move(answerer);
+    FileChoiceAnswerer previous = std::move(installedChoiceAnswerer());
+    installedChoiceAnswerer() = std::move(answerer);
     return previous;
 }
 

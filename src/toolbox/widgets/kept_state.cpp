@@ -108,4 +108,20 @@ DeviceButtonRole DeviceButtonRoleOf(const QAbstractButton *button)
     return DeviceButtonRole::None;
 }
 
+void DeclareControl(QObject *control, DeviceButtonRole role)
+{
+    if (control)
+        control->setProperty(kRoleProperty, int(role));
+}
+
+std::optional<DeviceButtonRole> DeclaredRoleOf(const QObject *control)
+{
+    if (!control)
+        return std::nullopt;
+    const QVariant role = control->property(kRoleProperty);
+    if (!role.isValid())
+        return std::nullopt;
+    return DeviceButtonRole(role.toInt());
+}
+
 } // namespace orvik

@@ -4,6 +4,7 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QWidget;
@@ -69,5 +70,13 @@ void MarkDeviceButton(QAbstractButton *button, DeviceButtonRole role);
 // The marked role; an unmarked button by the first word of its caption: Get, Read and Refresh read;
 // Set, Confirm, Send, Apply, Modify, Save and Write write; anything else None.
 DeviceButtonRole DeviceButtonRoleOf(const QAbstractButton *button);
+
+// What a control does to its device, declared on the control (a button, check box, radio button, or a
+// menu or context-menu action): a walk over a panel finds its readers and writers by this, never by
+// its caption. A control that sends nothing needs no declaration. MarkDeviceButton declares a button
+// the same way.
+void DeclareControl(QObject *control, DeviceButtonRole role);
+// The declared role, or nullopt when the control declared nothing.
+std::optional<DeviceButtonRole> DeclaredRoleOf(const QObject *control);
 
 } // namespace orvik

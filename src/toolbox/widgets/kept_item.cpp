@@ -1,0 +1,90 @@
+#include "toolbox/widgets/kept_item.h"
+
+#include "toolbox/tables/conversion_error.h"
+
+#include <QtCore/QStringList>
+
+#include <utility>
+
+namespace orvik {
+
+TKeptItem::TKeptItem(QObject *owner, QString what, std::function<void()> forget)
+    : TKeptState(owner,
+                 [this, forget = std::move(forget)] {
+                     Clear();
+                     if (forget)
+                         forget();
+                 })
+    , m_what(std::move(what))
+{
+}
+
+void TKeptItem::Filled(TUnitPart from)
+{
+    m_from = std::move(from);
+    m_fromFile = false;
+}
+
+void TKeptItem::FilledFromFile()
+{
+    m_from.reset();
+    m_fromFile = true;
+}
+
+void TKeptItem::Clear()
+{
+    m_from.reset();
+    m_fromFile = false;
+}
+
+bool TKeptItem::IsFilledFor(const TUnitPart &to) const
+{
+    if (m_fromFile)
+        return true;
+    return m_from && !m_from->ip.isEmpty() && *m_from == to;
+}
+
+std::vector<const TKeptItem *> NotFilledFor(const std::vector<const TKeptItem *> &items, const TUnitPart &to)
+{
+    std::vector<const TKeptItem *> missing;
+    for (const TKeptItem *item : items)
+        if (item && !item->IsFilledFor(to))
+            missing.push_back(item);
+    return missing;
+}
+
+void RequireFilled(const std::vector<const TKeptItem *> &items, const TUnitPart &to, const QWidget *control,
+                   const QString &page)
+{
+    const std::vector<const TKeptItem *> missing = NotFilledFor(items, to);
+    if (missing.empty())
+        return;
+    QStringList names;
+    for (const TKeptItem *item : missing)
+        if (!item->what().isEmpty() && !names.contains(item->what()))
+            names << item->what();
+    QString message = ReadFirstMessage(PageNameOf(control, page));
+    if (!names.isEmpty())
+        message += QStringLiteral(" Not read: %1.").arg(names.join(QStringLiteral(", ")));
+    throw ConversionError(message);
+}
+
+void RequireFilled(std::initializer_list<const TKeptItem *> items, const TUnitPart &to, const QWidget *control,
+                   const QString &page)
+{
+    RequireFilled(std::vector<const TKeptItem *>(items), to, control, page);
+}
+
+std::vector<const TKeptItem *> KeptItemsUnder(const QObject *root)
+{
+    std::vector<const TKeptItem *> items;
+    if (!root)
+        return items;
+    if (const auto *own = qobject_cast<const TKeptItem *>(root))
+        items.push_back(own);
+    for (const TKeptItem *item : root->findChildren<TKeptItem *>())
+        items.push_back(item);
+    return items;
+}
+
+} // namespace orvik
