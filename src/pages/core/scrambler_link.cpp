@@ -57,7 +57,9 @@ QList<AcTableEntry> DecodeScramblerAcEntries(QByteArrayView data)
     while (at + 2 <= data.size()) {
         const auto number = std::uint8_t(data[at]);
         const qsizetype indexLength = std::uint8_t(data[at + 1]);
-        if (!entries.isEmpty() && (indexLength == 0 || number != std::uint8_t(entries.last().index + 1)))
+        // Numbers compare as integers: nothing follows entry 255, so the 0 byte that ends the table
+        // after it does not read as a further entry 0.
+        if (!entries.isEmpty() && (indexLength == 0 || int(number) != int(entries.last().index) + 1))
             break;
         if (at + 3 + indexLength > data.size())
             break;
@@ -92,7 +94,11 @@ ScramblerAcTableRead ReadScramblerAcTable(const QString &ip, int port)
             return read;
         }
         if (n == 6) {
-            read.result = ScramblerAcReadResult::Empty;
+            // A first page without data is the empty table and the last announced one may end the
+            // table; one in between cuts it.
+            if (k > 0 && k == pages - 1)
+                break;
+            read.result = k == 0 ? ScramblerAcReadResult::Empty : ScramblerAcReadResult::MissingPage;
             return read;
         }
         if (k == 0)

@@ -56,8 +56,9 @@ ScramblerLinkFaults ScramblerChannelLinkFaults(std::uint8_t faults, int channel)
 
 enum class ScramblerAcReadResult {
     NoReply,     // nothing came: the table is left alone
-    Empty,       // a 6-byte page: the device holds no entries
-    MissingPage, // a page after the first did not come: nothing is taken
+    Empty,       // a 6-byte first page: the device holds no entries
+    MissingPage, // a page after the first did not come, or came without data before the last one:
+                 // nothing is taken
     Read,
 };
 struct ScramblerAcTableRead

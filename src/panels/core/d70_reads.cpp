@@ -167,7 +167,7 @@ std::optional<QByteArray> d70ReadLink(const D70ReadPlan &plan, std::vector<D70Re
 }
 
 // The AC table: the first datagram announces how many come, at most the table's pages; only a
-// table that came whole is of use.
+// table that came whole is of use. A first datagram of only its 6-byte head is the empty table.
 std::optional<QByteArray> d70ReadAc(const D70ReadPlan &plan, std::vector<D70ReadFailure> &failures)
 {
     const QString what = QStringLiteral("AC table");
@@ -193,8 +193,18 @@ std::optional<QByteArray> d70ReadAc(const D70ReadPlan &plan, std::vector<D70Read
             failures.push_back({what, ExchangeFailureKind::NotEchoed});
             return std::nullopt;
         }
-        if (received <= kD70DatagramHead)
-            break; // an empty table, or the end of it
+        // Only a first datagram of exactly its head is the empty table, and only the last announced
+        // one may end the table without data; anything shorter, or a datagram without data before
+        // the last one, cuts the table like a lost datagram.
+        if (received == kD70DatagramHead && (i == 0 || i == count - 1))
+            break;
+        if (received <= kD70DatagramHead) {
+            failures.push_back({received < kD70DatagramHead
+                                    ? what
+                                    : what + QStringLiteral(" (datagram %1 of %2 came without data)").arg(i + 1).arg(count),
+                                ExchangeFailureKind::ShortReply});
+            return std::nullopt;
+        }
         if (i == 0) {
             count = datagram[5];
             if (count > kD70AcMaxDatagrams) {

@@ -1,6 +1,7 @@
 #include "panels/core/qam_mux_blocks.h"
 
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/exchange_report.h"
 
 #include <QtCore/QStringList>
 #include <QtCore/QtEndian>
@@ -78,10 +79,24 @@ ConstBytes muxBytes(const QByteArray &bytes)
     return ConstBytes(reinterpret_cast<const std::uint8_t *>(bytes.constData()), size_t(bytes.size()));
 }
 
+// The payload after the echo, whole: a reply that carries fewer bytes is a short reply, not zeros.
+bool muxPayloadRead(const QString &ip, int port, const QByteArray &request, MutableBytes out, int timeoutMs)
+{
+    int carried = 0;
+    if (!QueryPayloadEcho(ip, port, muxBytes(request), out, timeoutMs, &carried))
+        return false;
+    if (carried < int(out.size())) {
+        NoteExchangeFailure(ip, port, ExchangeFailureKind::ShortReply);
+        return false;
+    }
+    return true;
+}
+
+// A reply of only the echo carries no count: it fails rather than reading as 0 programs.
 std::optional<int> muxCountRead(const QString &ip, int port, const QByteArray &request, int timeoutMs)
 {
     std::uint8_t count = 0;
-    if (!QueryPayloadEcho(ip, port, muxBytes(request), MutableBytes(&count, 1), timeoutMs))
+    if (!muxPayloadRead(ip, port, request, MutableBytes(&count, 1), timeoutMs))
         return std::nullopt;
     return count;
 }
@@ -95,7 +110,7 @@ bool muxRecord(const QString &ip, int port, const QByteArray &request, int timeo
                TMuxPrgRecord &record)
 {
     std::array<std::uint8_t, TMuxPrgRecord::kSize> wire{};
-    if (!QueryPayloadEcho(ip, port, muxBytes(request), wire, timeoutMs))
+    if (!muxPayloadRead(ip, port, request, wire, timeoutMs))
         return false;
     record = TMuxPrgRecord::decode(wire, layout);
     return true;
@@ -119,7 +134,7 @@ bool muxOutInfo(int type, const QString &ip, int port, std::span<std::uint8_t, T
     const TMuxExchange x = MuxExchangeOf(type);
     const QByteArray request = muxRequest({0x47, x.type, kMuxOutRecord, card, outCh, index + 1});
     std::array<std::uint8_t, TMuxPrgRecord::kSize> wire{};
-    if (!QueryPayloadEcho(ip, port, muxBytes(request), wire, x.readTimeoutMs))
+    if (!muxPayloadRead(ip, port, request, wire, x.readTimeoutMs))
         return false;
     if (x.outSourceWords)
         MuxOutRecordToHost(wire, x.layout);

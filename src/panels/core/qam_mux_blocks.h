@@ -61,18 +61,19 @@ TMuxExchange MuxExchangeOf(int type);
 
 // ---- Program lists ------------------------------------------------------------------------------
 
-// The number of programs of an output channel or an input; 0 when the exchange fails.
+// The number of programs of an output channel or an input; 0 when the exchange fails (a reply of
+// only the echo fails).
 int MuxGetOutPrgCount(const TMuxExchange &x, const QString &ip, int port, int card, int outCh);
 // `outCh` goes into the input requests only where the exchange says so.
 int MuxGetInPrgCount(const TMuxExchange &x, const QString &ip, int port, int card, int input, int outCh = 0);
-// Record `index` (from 0); false (record untouched) when the exchange fails. A short reply reads
-// zeros past its end.
+// Record `index` (from 0); false (record untouched) when the exchange fails. A reply shorter than
+// the record fails too: a record is never padded.
 bool MuxGetOutPrgRecord(const TMuxExchange &x, const QString &ip, int port, int card, int outCh, int index,
                         TMuxPrgRecord &record);
 bool MuxGetInPrgRecord(const TMuxExchange &x, const QString &ip, int port, int card, int input, int index,
                        TMuxPrgRecord &record, int outCh = 0);
 // The whole program list of an output channel or an input: the count, then every record; nothing
-// when any of these reads failed (a list read in part replaces nothing).
+// when any of these reads failed or came short (a list read in part replaces nothing).
 std::optional<std::vector<TMuxPrgRecord>> MuxReadOutPrgList(const TMuxExchange &x, const QString &ip, int port,
                                                             int card, int outCh);
 std::optional<std::vector<TMuxPrgRecord>> MuxReadInPrgList(const TMuxExchange &x, const QString &ip, int port,
@@ -105,8 +106,8 @@ bool MuxModifyProgram(const TMuxExchange &x, const QString &ip, int port, int ca
                       const TMuxPrgRecord &record);
 
 // The output-program functions the scrambler pages list their programs with: the count (nothing
-// without an echoed reply), and record `index` converted to host order into `record` (false, the
-// record untouched, when the exchange fails).
+// without an echoed reply that carries it), and record `index` converted to host order into
+// `record` (false, the record untouched, when the exchange fails or the record came short).
 std::optional<int> D91GetOutPrgCount(const QString &ip, int port, int card, int outCh);
 bool D91GetOutPrgInfo(const QString &ip, int port, std::span<std::uint8_t, TMuxPrgRecord::kSize> record, int card,
                       int outCh, int index);

@@ -320,7 +320,10 @@ void TfmD90CardPage::btnRefreashClick()
     const int programs = panels::D90GetOutPrgCount(ip, port, 1, out).value_or(0);
     for (int j = 0; j < programs; ++j) {
         std::array<std::uint8_t, TMuxPrgRecord::kSize> record{};
-        panels::D90GetOutPrgInfo(ip, port, record, 1, out, j);
+        // A record that did not come whole ends the list: no node carries a program number the
+        // device did not give.
+        if (!panels::D90GetOutPrgInfo(ip, port, record, 1, out, j))
+            break;
         // The read leaves the record's words in host order; the program number is the 16-bit word at 10.
         const std::uint32_t program = d90HostWord<std::uint16_t>(record, 10);
         const QByteArrayView name(reinterpret_cast<const char *>(record.data() + 20),

@@ -152,5 +152,79 @@ TEST(ScramblerAcTable, PackingRefusesWhatDoesNotFit)
     EXPECT_TRUE(PackScramblerAcTable(big).ok());
 }
 
+// The pages of a table as the device answers a read: its own pages with the read command.
+std::vector<QByteArray> scrAcReplyPages(const QList<AcTableRow> &rows)
+{
+    const AcTableStreamBuild packed = PackScramblerAcTable(rows);
+    EXPECT_TRUE(packed.ok()) << packed.error.toStdString();
+    std::vector<QByteArray> pages;
+    for (QByteArray page : ScramblerAcTablePages(packed.stream)) {
+        page[2] = char(0x05);
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+// A table read back is the table written: entry 255 ends it (the 0 byte after it is no entry 0),
+// and a Set of the rows read sends the same pages again.
+TEST(ScramblerAcTable, TablesUpToEntry255ReadBackAsWritten)
+{
+    QList<AcTableRow> all;
+    for (int k = 0; k < 256; ++k)
+        all.append({QString::number(k), QStringLiteral("I%1").arg(k), QStringLiteral("0A")});
+    const QList<QList<AcTableRow>> tables{
+        all,
+        {{QStringLiteral("255"), QStringLiteral("Last"), QStringLiteral("0102")}},
+        {{QStringLiteral("254"), QStringLiteral("A"), QString()}, {QStringLiteral("255"), QStringLiteral("B"), QStringLiteral("FF")}},
+    };
+    FakeDevice device;
+    const QByteArray request("\x47\x40\x05", 3);
+    for (const QList<AcTableRow> &rows : tables) {
+        SCOPED_TRACE(rows.size());
+        const std::vector<QByteArray> pages = scrAcReplyPages(rows);
+        device.clearScript();
+        device.replyMany(request, pages);
+        const ScramblerAcTableRead read = ReadScramblerAcTable(device.ip(), device.port());
+        ASSERT_EQ(read.result, ScramblerAcReadResult::Read);
+        QList<AcTableRow> back;
+        for (const AcTableEntry &entry : read.entries)
+            back.append(AcTableRowOf(entry));
+        EXPECT_EQ(back, rows);
+        EXPECT_EQ(ScramblerAcTablePages(PackScramblerAcTable(back).stream),
+                  ScramblerAcTablePages(PackScramblerAcTable(rows).stream));
+    }
+}
+
+// A page without data is the empty table only when it comes first; the last announced page may end
+// the table without data; one in between cuts the table, and nothing is taken.
+TEST(ScramblerAcTable, APageWithoutDataBeforeTheLastCutsTheTable)
+{
+    FakeDevice device;
+    const QByteArray request("\x47\x40\x05", 3);
+    const QByteArray entries = scrAcEntry(0, "A", "\x01") + scrAcEntry(1, "B", "\x02");
+    const auto head = [](int k, int count) { return QByteArray("\x47\x40\x05\x00", 4) + char(k) + char(count); };
+    struct Case {
+        const char *name;
+        std::vector<QByteArray> pages;
+        ScramblerAcReadResult result;
+        int entries;
+    };
+    const Case cases[] = {
+        {"whole", {head(0, 2) + entries.left(4), head(1, 2) + entries.mid(4)}, ScramblerAcReadResult::Read, 2},
+        {"last page without data", {head(0, 2) + entries, head(1, 2)}, ScramblerAcReadResult::Read, 2},
+        {"cut before the last page", {head(0, 3) + entries.left(4), head(1, 3), head(2, 3) + entries.mid(4)},
+         ScramblerAcReadResult::MissingPage, 0},
+        {"empty table", {head(0, 1)}, ScramblerAcReadResult::Empty, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        device.replyMany(request, c.pages);
+        const ScramblerAcTableRead read = ReadScramblerAcTable(device.ip(), device.port());
+        EXPECT_EQ(read.result, c.result);
+        EXPECT_EQ(read.entries.size(), c.entries);
+    }
+}
+
 } // namespace
 } // namespace orvik::pages

@@ -83,4 +83,67 @@ TEST(QamMuxBlocks, OutputProgramInfoHandsTheRecordInHostOrder)
     EXPECT_EQ(D4DGetOutPrgCount(device.ip(), device.port(), 1, 1), std::nullopt);
 }
 
+// The whole-list reads take a list only when the count and every record came whole: a count reply of
+// only the echo, or a record shorter than its layout, is a short reply and gives nothing, never an
+// empty list or a record padded with zeros. The per-record and scrambler-page functions refuse the
+// same replies.
+TEST(QamMuxBlocks, ListReadsFailOnAnEchoOnlyCountOrAShortRecord)
+{
+    FakeDevice device;
+    const TMuxExchange x = MuxExchangeOf(0x91);
+    const QByteArray count("\x47\x91\x13\x02\x03", 5);
+    const QByteArray inCount("\x47\x91\x16\x02\x04", 5);
+    const auto record = [](quint32 number) {
+        return (muxWords({0, 0, (1u << 16) | number, 0x100, 0x101})).leftJustified(TMuxPrgRecord::kSize, '\0');
+    };
+    struct Case {
+        const char *name;
+        QByteArray countPayload; // empty: the reply is the echo alone
+        int secondRecordSize;
+        int listed; // -1: no list
+    };
+    const Case cases[] = {
+        {"whole", QByteArray(1, '\x02'), TMuxPrgRecord::kSize, 2},
+        {"empty list", QByteArray(1, '\x00'), TMuxPrgRecord::kSize, 0},
+        {"echo-only count", QByteArray(), TMuxPrgRecord::kSize, -1},
+        {"short record", QByteArray(1, '\x02'), TMuxPrgRecord::kSize - 1, -1},
+        {"record of the echo alone", QByteArray(1, '\x02'), 0, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        for (const QByteArray &head : {count, inCount}) {
+            device.echoWith(head, c.countPayload);
+            const QByteArray recordHead = head.left(2) + char(head[2] + 1) + head.mid(3);
+            device.echoWith(recordHead + '\x01', record(41));
+            device.echoWith(recordHead + '\x02', record(42).left(c.secondRecordSize));
+        }
+        const auto out = MuxReadOutPrgList(x, device.ip(), device.port(), 2, 3);
+        const auto in = MuxReadInPrgList(x, device.ip(), device.port(), 2, 4);
+        ASSERT_EQ(out.has_value(), c.listed >= 0);
+        ASSERT_EQ(in.has_value(), c.listed >= 0);
+        if (c.listed < 0)
+            continue;
+        ASSERT_EQ(int(out->size()), c.listed);
+        ASSERT_EQ(int(in->size()), c.listed);
+        if (c.listed == 2)
+            EXPECT_EQ((*out)[1].programNumber, 42u);
+    }
+
+    // The count and record functions of the scrambler pages refuse the same replies.
+    device.clearScript();
+    device.echoWith(count, QByteArray());
+    device.echoWith(QByteArray("\x47\x91\x14\x02\x03\x01", 6), record(41).left(100));
+    EXPECT_EQ(D91GetOutPrgCount(device.ip(), device.port(), 2, 3), std::nullopt);
+    EXPECT_EQ(MuxGetOutPrgCount(x, device.ip(), device.port(), 2, 3), 0);
+    std::array<std::uint8_t, TMuxPrgRecord::kSize> host{};
+    host.fill(0xAA);
+    EXPECT_FALSE(D91GetOutPrgInfo(device.ip(), device.port(), host, 2, 3, 0));
+    EXPECT_EQ(host[0], 0xAA);
+    TMuxPrgRecord untouched;
+    untouched.programNumber = 99;
+    EXPECT_FALSE(MuxGetOutPrgRecord(x, device.ip(), device.port(), 2, 3, 0, untouched));
+    EXPECT_EQ(untouched.programNumber, 99u);
+}
+
 } // namespace

@@ -378,6 +378,19 @@ TEST_F(D70PanelTest, AFailedRefreshIsToldAndLeavesWhatConfirmWrites)
              device.replyMany(D70Head({0x05}), {D70Head({0x05, 0x00, 0, 3}) + other, D70Head({0x05, 0x00, 1, 3}) + "\x01"});
          },
          "Refresh: AC table (2 of 3 datagrams came)", ExchangeFailureKind::ShortReply},
+        {"an AC table cut by a datagram without data",
+         [&] {
+             script();
+             device.replyMany(D70Head({0x05}), {D70Head({0x05, 0x00, 0, 3}) + other, D70Head({0x05, 0x00, 1, 3}),
+                                                D70Head({0x05, 0x00, 2, 3}) + "\x01"});
+         },
+         "Refresh: AC table (datagram 2 of 3 came without data)", ExchangeFailureKind::ShortReply},
+        {"an AC reply of only the echo",
+         [&] {
+             script();
+             device.reply(D70Head({0x05}), D70Head({0x05}));
+         },
+         "Refresh: AC table", ExchangeFailureKind::ShortReply},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -404,6 +417,12 @@ TEST_F(D70PanelTest, AFailedRefreshIsToldAndLeavesWhatConfirmWrites)
     device.clearRequests();
     panel->btnConfirm->click();
     EXPECT_EQ(Hex(sentBlock()), Hex(D70SampleBlock()));
+    // And an AC table Set sends the entry read.
+    device.clearRequests();
+    panel->DataAC();
+    ASSERT_TRUE(device.waitForRequests(1));
+    ASSERT_EQ(sent(0x06).size(), 1u);
+    EXPECT_EQ(Hex(sent(0x06)[0].mid(6, entry.size() + 1)), Hex(entry + QByteArray(1, '\0')));
 }
 
 TEST_F(D70PanelTest, ACancelledRefreshSendsNothingMoreAndChangesNothing)
@@ -519,6 +538,11 @@ TEST_F(D70PanelTest, AcGetListsTheEntriesUntilTheNumberingBreaks)
     EXPECT_EQ(rows[1], D70Row("1", "B", "AABB"));
     EXPECT_EQ(panel->Channels[2].acIndex->count(), 2);
     EXPECT_EQ(panel->Channels[2].acIndex->currentIndex(), -1);
+
+    // The last datagram announced may end the table without data.
+    device.replyMany(D70Head({0x05}), {D70Head({0x05, 0x00, 0, 2}) + entries, D70Head({0x05, 0x00, 1, 2})});
+    panel->SetActive(true);
+    EXPECT_EQ(dialog.Rows().size(), 2);
 
     // An empty table.
     device.replyMany(D70Head({0x05}), {D70Head({0x05, 0x00, 0, 0})});

@@ -243,6 +243,24 @@ TEST_F(D90CaTree, BuildsTheTreeOfTheChosenOutput)
     EXPECT_EQ(card->tvCa->currentItem()->text(0), QStringLiteral("CA ID:0B02 , CA PID:0456"));
 }
 
+// A program record shorter than its layout lists no program: no node and no entry read carries a
+// program number the device did not give whole.
+TEST_F(D90CaTree, AShortProgramRecordListsNoProgram)
+{
+    script();
+    QByteArray record(100, '\0');
+    record[10] = 0x01;
+    record[11] = 0x01;
+    device.reply(d90Test({0x47, 0x90, 0x14, 1, 2, 1}), d90Test({0x47, 0x90, 0x14, 1, 2, 1}) + record);
+    device.clearRequests();
+    card->rgOutButtons->button(1)->click();
+    QTreeWidgetItem *root = card->tvCa->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->childCount(), 2); // the output entries only
+    for (const QByteArray &request : device.requests())
+        EXPECT_NE(quint8(request[2]), 0x59) << request.toHex().toStdString();
+}
+
 // A new PID typed in the dialog goes to the device with the entry's program and stream, then the
 // tree is read again.
 TEST_F(D90CaTree, ModifySendsTheNewPidOfTheEntry)

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace orvik;
@@ -171,6 +172,58 @@ TEST_F(QamMulPage, AListReadInPartKeepsTheProgramsShown)
     EXPECT_EQ(page->tvOut->topLevelItemCount(), 0);
     EXPECT_EQ(channel(1)->childCount(), 0);
     EXPECT_EQ(page->TreeView1->topLevelItem(0)->childCount(), 12);
+}
+
+// A count reply of only the echo, or a record shorter than its layout, is a short reply: the list
+// keeps what it showed (never emptied, never padded with zeros), and a Modify afterwards sends the
+// record as it was read.
+TEST_F(QamMulPage, AShortCountOrRecordKeepsTheListAModifyWritesBack)
+{
+    outputs({mulRecord(2, 42, "News"), mulRecord(0, 7, "Film")});
+    inputs(1, {mulRecord(0, 5, "Sport")});
+    page->Refresh();
+    ASSERT_EQ(page->tvOut->topLevelItemCount(), 2);
+    ASSERT_EQ(channel(1)->childCount(), 1);
+
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"echo-only counts",
+         [&] {
+             device.echoWith(h({0x13, 2, 3}), QByteArray());
+             device.echoWith(h({0x16, 2, 1}), QByteArray());
+         }},
+        {"short records",
+         [&] {
+             outputs({mulRecord(2, 43, "Other"), mulRecord(0, 8, "Cut").left(100)});
+             inputs(1, {mulRecord(0, 6, "Cut").left(TMuxPrgRecord::kSize - 1)});
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        device.onPrefix(QByteArray("G", 1), [](const QByteArray &request) { return std::vector<orvik::test::FakeDatagram>{{request}}; });
+        c.arrange();
+        page->Refresh();
+        ASSERT_EQ(page->tvOut->topLevelItemCount(), 2);
+        EXPECT_EQ(page->tvOut->topLevelItem(0)->text(0), QStringLiteral("Program 42 News <-3"));
+        EXPECT_EQ(page->tvOut->topLevelItem(1)->text(0), QStringLiteral("Program 7 Film <-1"));
+        EXPECT_EQ(page->lblTotal->text(), QStringLiteral("Total:2"));
+        ASSERT_EQ(channel(1)->childCount(), 1);
+        EXPECT_EQ(channel(1)->child(0)->text(0), QStringLiteral("Program 5 Sport"));
+    }
+
+    // The second program, confirmed unchanged, goes back byte for byte as the device gave it.
+    device.clearRequests();
+    page->tvOut->setCurrentItem(page->tvOut->topLevelItem(1));
+    WhenModal<TAboutBox13>([](TAboutBox13 *d) { Press(d->BitBtn1); });
+    page->btnModifPrg->click();
+    const auto sent = sentWith(0x0E);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].left(6), h({0x0E, 2, 3, 2}));
+    EXPECT_EQ(sent[0].mid(6).toHex(' '), mulRecord(0, 7, "Film").toHex(' '));
 }
 
 TEST_F(QamMulPage, AFailedSwitchReadChangesNoControl)
