@@ -25,6 +25,8 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvik::pages {
 
 namespace {
@@ -250,10 +252,18 @@ void TMux2OutPage::BitBtn3Click()
         return;
     }
     const int c = ChNodeNumber(node);
-    // Without a reply the records stay: the selection table keeps their routing.
+    // Without a reply the records stay: the selection table keeps their routing. A short reply (no
+    // count, or an entry cut) changes nothing and is told.
     TPrgInfoList &list = m_programs->channel(c);
-    list.count = 0;
-    if (const auto reply = ReadMux2InputPrograms(m_host.SelectedIp(), m_host.SelectedPort(), c, MuxInputTimeout)) {
+    const auto reply = ReadMux2InputPrograms(m_host.SelectedIp(), m_host.SelectedPort(), c, MuxInputTimeout);
+    const bool whole = reply && Mux2ProgramTableWhole(*reply);
+    if (reply && !whole)
+        ShowMessageBox(this,
+                       QStringLiteral("The input programs of CH%1 came short; its list was left as it was.").arg(c),
+                       QString(), QMessageBox::Ok, QMessageBox::Warning);
+    else
+        list.count = 0;
+    if (whole) {
         ParseMux2ProgramTable(*reply, c, list, m_programs->inputCa);
         ClearNodeChildren(node);
         listMuxChannelPrograms(list, node, c, 10000);
@@ -282,13 +292,23 @@ void TMux2OutPage::BitBtn45Click()
         });
     if (!views)
         return; // cancelled: every list stays as it was
-    if (int(views->size()) < kMux2ChannelCount)
+    // A short reply (no count, or an entry cut) ends the lists taken like a silent channel.
+    const auto shortView = std::find_if(views->begin(), views->end(),
+                                        [](const QByteArray &view) { return !Mux2ProgramTableWhole(view); });
+    const int taken = int(shortView - views->begin());
+    if (shortView != views->end())
+        ShowMessageBox(this,
+                       QStringLiteral("The output programs of CH%1 came short; the lists from CH%1 on were left as "
+                                      "they were.")
+                           .arg(taken + 1),
+                       QString(), QMessageBox::Ok, QMessageBox::Warning);
+    else if (int(views->size()) < kMux2ChannelCount)
         ShowMessageBox(this,
                        QStringLiteral("The output programs of CH%1 did not come; the lists from CH%1 on were left as "
                                       "they were.")
                            .arg(views->size() + 1),
                        QString(), QMessageBox::Ok, QMessageBox::Warning);
-    for (int c = 1; c <= int(views->size()); ++c) {
+    for (int c = 1; c <= taken; ++c) {
         QTreeWidgetItem *node = ChNodeByNumber(TreeView3, c);
         TPrgInfoList &list = m_programs->channel(c);
         list.count = 0;

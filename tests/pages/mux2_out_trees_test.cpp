@@ -172,6 +172,50 @@ TEST_F(Mux2OutTreesTest, OutputStopsAtTheFirstSilentChannel)
     EXPECT_EQ(page.Edit89->text(), QStringLiteral("0B00"));
 }
 
+// A table reply of only the echo, or one cut inside an entry, is a short reply: the channel keeps
+// its list (and what it routes in the next selection table) and the operator is told.
+TEST_F(Mux2OutTreesTest, AShortTableReplyKeepsTheChannelsList)
+{
+    scriptEmptyViews();
+    const QByteArray golden = mux2GoldenTable(mux2Bytes({0x47, 0x08, 0x01})).bytes();
+    device.reply(mux2Bytes({0x47, 0x08, 0x01, 0x00}), golden);
+    page.BitBtn45->click();
+    ASSERT_EQ(page.ChannelPrgLists().channel(1).count, 2u);
+    ASSERT_EQ(pages::BuildMux2SelectionTable(page.ChannelPrgLists())[0], 1);
+    const QStringList shown = mux2ChildTexts(ChNodeByNumber(page.TreeView3, 1));
+
+    struct Case {
+        const char *name;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        {"echo only", golden.left(3)},
+        {"cut inside the second entry", golden.left(4 + 36 + 20)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        scriptEmptyViews();
+        device.reply(mux2Bytes({0x47, 0x08, 0x01, 0x00}), c.reply);
+        const qsizetype boxes = messages.count();
+        page.BitBtn45->click();
+        EXPECT_EQ(page.ChannelPrgLists().channel(1).count, 2u);
+        EXPECT_EQ(pages::BuildMux2SelectionTable(page.ChannelPrgLists())[0], 1);
+        EXPECT_EQ(mux2ChildTexts(ChNodeByNumber(page.TreeView3, 1)), shown);
+        ASSERT_EQ(messages.count(), boxes + 1);
+        EXPECT_TRUE(messages.lastText().contains(QStringLiteral("CH1"))) << messages.lastText().toStdString();
+
+        // The input read of the channel takes the same reply as short: the records stay.
+        device.reply(mux2Bytes({0x47, 0x03, 0x01}), mux2Bytes({0x47, 0x03, 0x01}) + c.reply.mid(3));
+        page.MuxInputTimeout = 300;
+        page.TreeView2->setCurrentItem(ChNodeByNumber(page.TreeView2, 1));
+        page.BitBtn3->click();
+        EXPECT_EQ(messages.count(), boxes + 2);
+        EXPECT_EQ(page.ChannelPrgLists().channel(1).count, 2u);
+        EXPECT_EQ(pages::BuildMux2SelectionTable(page.ChannelPrgLists())[0], 1);
+    }
+}
+
 TEST_F(Mux2OutTreesTest, SelectWritesTheTableAppliesAndReadsTheOutputBack)
 {
     // Channel 1 routes programs 0 and 5; channel 2 routes program 1.

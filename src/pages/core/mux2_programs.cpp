@@ -69,6 +69,11 @@ bool ParseMux2ProgramTable(const QByteArray &reply, int channel, TPrgInfoList &l
     return ReadPrgTableRaw(QByteArrayView(reply).sliced(3), list, quint32(channel), caList) >= 0;
 }
 
+bool Mux2ProgramTableWhole(const QByteArray &reply)
+{
+    return reply.size() >= 4 && reply.size() >= 4 + qsizetype(kMux2EntryBytes) * std::uint8_t(reply[3]);
+}
+
 bool WriteMux2Selection(const QString &ip, int port, const Mux2SelectionTable &table, int timeoutMs)
 {
     std::vector<std::uint8_t> request{kMux2PrgHead, kMux2PrgSelectionCmd};
