@@ -126,8 +126,9 @@ TEST(QamMuxBlocks, ListReadsFailOnAnEchoOnlyCountOrAShortRecord)
             continue;
         ASSERT_EQ(int(out->size()), c.listed);
         ASSERT_EQ(int(in->size()), c.listed);
-        if (c.listed == 2)
+        if (c.listed == 2) {
             EXPECT_EQ((*out)[1].programNumber, 42u);
+        }
     }
 
     // The count and record functions of the scrambler pages refuse the same replies.
