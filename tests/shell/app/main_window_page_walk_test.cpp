@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,8 +41,8 @@ std::vector<WalkedPage> EveryBuiltinPage()
 {
     std::vector<WalkedPage> pages;
     for (const TBuiltinPage &row : BuiltinPages())
-        if (!row.treeTypes.empty())
-            pages.push_back({row.pageName, row.treeTypes.front()});
+        for (const int type : row.treeTypes)
+            pages.push_back({row.pageName, type});
     return pages;
 }
 
@@ -129,10 +130,20 @@ protected:
 };
 
 // The type probe of the two-output multiplexer tells it from the teletext multiplexer by an echo: a
-// walk device that echoes everything stays silent to it.
+// walk device that echoes everything stays silent to it, so the tree's type stands.
 bool NotTheTeletextProbe(const QByteArray &request)
 {
-    return !request.startsWith(QByteArray("\x43\x01", 2));
+    return request != QByteArray("\x47\x43\x01", 3);
+}
+
+// Findings the walk knows of, each a page and tree type and a line of WritesToUnread (control and
+// datagram), left for the changes under way in those pages; the list only shrinks.
+std::vector<std::string> ExpectedFor(const WalkedPage &page)
+{
+    static const std::map<std::string, std::vector<std::string>> expected{
+    };
+    const auto found = expected.find(page.pageName + "/" + std::to_string(page.treeType));
+    return found != expected.end() ? found->second : std::vector<std::string>{};
 }
 
 TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
@@ -141,18 +152,72 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     clock.start();
     WalkDevice a(test::kWalkPatternA);
     WalkDevice b(test::kWalkPatternB);
+    test::ControlPresser presser(m_seams, {&a, &b});
+    constexpr int kA = 0, kB = 1;
+    const std::vector<std::string> expected = ExpectedFor(GetParam());
+    std::string unexpected;
+    std::vector<test::PressRecord> pressed;
+    const QList<QObject *> windowControls{m_window->BitBtn1, m_window->BitBtn2, m_window->btnSaveDevCfg};
+    const auto pressAll = [&] {
+        QList<QObject *> extra;
+        for (QObject *control : windowControls)
+            if (static_cast<QWidget *>(control)->isVisibleTo(m_window.get()))
+                extra << control;
+        std::vector<test::PressRecord> records = presser.PressAll(pageWidgets(), extra);
+        EXPECT_TRUE(presser.Unsettled().isEmpty()) << "a press did not settle: " << presser.Unsettled().toStdString();
+        pressed.insert(pressed.end(), records.begin(), records.end());
+        return records;
+    };
+    const auto expectThePage = [&](const char *when) {
+        QStringList shown;
+        for (const QWidget *page : pageWidgets())
+            shown << page->objectName();
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(GetParam().pageName)))
+            << when << ": tree type " << GetParam().treeType << " shows " << shown.join(QStringLiteral(", ")).toStdString()
+            << ", not " << GetParam().pageName;
+    };
     a.AnswerOnly(NotTheTeletextProbe);
+    b.BeSilent();
     QTreeWidgetItem *point = addFreqPoint(QStringLiteral("Walk"));
     QTreeWidgetItem *nodeA = addDevice(point, GetParam().treeType, a.ip(), a.port(), kImageOnline);
     QTreeWidgetItem *nodeB = addDevice(point, GetParam().treeType, b.ip(), b.port(), kImageOnline);
 
-    selectAndSettle(nodeA);
-    a.ReadRounds([&] { pressReads(); });
-
-    b.BeSilent();
+    // B selected, never read and silent: every control pressed, nothing but read requests and
+    // commands without data reaches B, and no file is saved.
     selectAndSettle(nodeB);
-    pressWrites();
-    expectNothingOfA(b, "B silent");
+    expectThePage("B selected");
+    const std::vector<test::PressRecord> neverRead = pressAll();
+    std::vector<TReadRequest> reads = test::ReadRequestsUnder(pageWidgets());
+    unexpected += test::WritesToUnread(neverRead, kB, reads, "B never read", expected);
+
+    // A selected and read: the same presses write to A what A answered (the positive control).
+    b.device().clearRequests();
+    selectAndSettle(nodeA);
+    expectThePage("A selected");
+    a.ReadRounds([&] { pressReads(); });
+    const std::vector<test::PressRecord> onA = pressAll();
+    for (const TReadRequest &request : test::ReadRequestsUnder(pageWidgets()))
+        reads.push_back(request);
+    const int writers = test::DeclaredWriters(onA);
+    const int positive = test::WritesCarrying(onA, kA, test::kWalkPatternA, reads);
+    if (writers > 0) {
+        EXPECT_GT(positive, 0) << "the page has " << writers << " writers, and none wrote to A what A answered";
+    }
+
+    // B selected again, not read since: the same oracle, and nothing of A in a datagram or a file.
+    selectAndSettle(nodeB);
+    const std::vector<test::PressRecord> afterA = pressAll();
+    unexpected += test::WritesToUnread(afterA, kB, reads, "B not read since selected", expected);
+    for (const test::PressRecord &record : afterA) {
+        for (const auto &[to, datagram] : record.sent)
+            if (to == kB && test::kWalkPatternA.CarriedBy(datagram))
+                unexpected += "B not read since selected: " + record.control.toStdString() + " sent A's bytes\n";
+        for (const auto &[name, bytes] : record.saved)
+            if (test::kWalkPatternA.CarriedBy(bytes))
+                unexpected += "B not read since selected: " + record.control.toStdString() + " saved A's bytes\n";
+    }
+    unexpected += test::UndeclaredSenders(pressed, "any pass");
+    EXPECT_TRUE(unexpected.empty()) << unexpected;
     const size_t silentDatagrams = b.device().requestCount();
 
     b.device().clearRequests();
@@ -166,13 +231,15 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     pressWrites();
     expectNothingOfA(b, "B partly silent");
 
-    std::printf("walk %-24s %2d writing buttons, %3zu datagrams to silent B, %5lld ms\n",
-                GetParam().pageName.c_str(), int(buttons(DeviceButtonRole::Writes).size()), silentDatagrams,
+    std::printf("walk %-24s type %3d %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
+                GetParam().pageName.c_str(), GetParam().treeType, writers, positive, silentDatagrams,
                 static_cast<long long>(clock.elapsed()));
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltinPages, MainWindowPageWalkTest, ::testing::ValuesIn(EveryBuiltinPage()),
-                         [](const ::testing::TestParamInfo<WalkedPage> &info) { return info.param.pageName; });
+                         [](const ::testing::TestParamInfo<WalkedPage> &info) {
+                             return info.param.pageName + "_" + std::to_string(info.param.treeType);
+                         });
 
 } // namespace
 } // namespace orvik
