@@ -485,13 +485,20 @@ std::vector<TReadRequest> ReadRequestsUnder(const QList<QWidget *> &roots)
     return reads;
 }
 
-std::string UndeclaredSenders(const std::vector<PressRecord> &records, const char *when)
+std::string UndeclaredSenders(const std::vector<PressRecord> &records, const char *when,
+                              const std::vector<std::string> &expected)
 {
     std::string found;
-    for (const PressRecord &record : records)
-        if (!record.declared && !record.sent.empty())
-            found += std::string(when) + ": the undeclared control " + record.control.toStdString() + " sent "
-                     + hexLine(record.sent.front().second).toStdString() + "\n";
+    QStringList named;
+    for (const PressRecord &record : records) {
+        if (record.declared || record.sent.empty() || named.contains(record.control))
+            continue;
+        named << record.control;
+        const std::string line = "the undeclared control " + record.control.toStdString() + " sent "
+                                 + hexLine(record.sent.front().second.left(3)).toStdString();
+        if (std::find(expected.begin(), expected.end(), line) == expected.end())
+            found += std::string(when) + ": " + line + "\n";
+    }
     return found;
 }
 

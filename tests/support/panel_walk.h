@@ -218,8 +218,10 @@ private:
 // Every read request declared under the roots (DeclaredReadRequestsUnder).
 std::vector<TReadRequest> ReadRequestsUnder(const QList<QWidget *> &roots);
 
-// The presses of a control that declared nothing and still sent a datagram, one a line.
-std::string UndeclaredSenders(const std::vector<PressRecord> &records, const char *when);
+// The controls that declared nothing and still sent a datagram (with its header), one a line; lines
+// listed in `expected` (the text after "when: ") are left out.
+std::string UndeclaredSenders(const std::vector<PressRecord> &records, const char *when,
+                              const std::vector<std::string> &expected = {});
 
 // What reached watched device `device` (never read) during the presses that was neither a declared
 // read request nor a command without data, and the files the presses saved, one a line; lines
