@@ -15,7 +15,14 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTabBar>
+#include <QtCore/QPointer>
+#include <QtGui/QAction>
 
 #include <algorithm>
 #include <map>
@@ -136,6 +143,15 @@ WalkSeams::WalkSeams()
 {
     const MessageBoxAnswerer previous = InstallMessageBoxAnswerer([this](const MessageBoxRequest &request) {
         m_messages << request.text;
+        const QMessageBox::StandardButtons no = QMessageBox::No | QMessageBox::Cancel;
+        if ((request.buttons & no) && (request.buttons & ~no))
+            ++m_questions;
+        if (m_answer == Answer::Cancel) {
+            if (request.buttons & QMessageBox::No)
+                return QMessageBox::No;
+            if (request.buttons & QMessageBox::Cancel)
+                return QMessageBox::Cancel;
+        }
         if (request.buttons & QMessageBox::Yes)
             return QMessageBox::Yes;
         return QMessageBox::Ok;
@@ -157,8 +173,12 @@ void WalkSeams::answerModal()
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal)
         return;
+    if (!modal->property("orvikWalkAsked").isValid()) {
+        modal->setProperty("orvikWalkAsked", true);
+        ++m_questions;
+    }
     if (auto *files = qobject_cast<QFileDialog *>(modal)) {
-        if (files->acceptMode() == QFileDialog::AcceptSave) {
+        if (files->acceptMode() == QFileDialog::AcceptSave && m_answer != Answer::Cancel) {
             files->selectFile(QDir(m_folder.path()).filePath(QStringLiteral("walk-%1.bin").arg(++m_fileCount)));
             static_cast<QDialog *>(files)->accept(); // the file dialog's own accept checks the name
             if (!files->isVisible())
@@ -168,7 +188,30 @@ void WalkSeams::answerModal()
         return;
     }
     if (auto *dialog = qobject_cast<QDialog *>(modal)) {
-        dialog->reject();
+        const int tries = dialog->property("orvikWalkTries").toInt();
+        dialog->setProperty("orvikWalkTries", tries + 1);
+        if (m_answer != Answer::Ok || tries >= 3) {
+            dialog->reject();
+            return;
+        }
+        for (QAbstractItemView *view : dialog->findChildren<QAbstractItemView *>())
+            if (view->model() && view->model()->rowCount() > 0 && !view->currentIndex().isValid())
+                view->setCurrentIndex(view->model()->index(0, 0));
+        QAbstractButton *ok = nullptr;
+        for (QDialogButtonBox *box : dialog->findChildren<QDialogButtonBox *>())
+            for (QAbstractButton *button : box->buttons())
+                if (!ok && (box->buttonRole(button) == QDialogButtonBox::AcceptRole
+                            || box->buttonRole(button) == QDialogButtonBox::YesRole))
+                    ok = button;
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            const QString caption = button->text().remove(QLatin1Char('&')).trimmed().toLower();
+            if (!ok && (button->isDefault() || caption == QLatin1String("ok") || caption == QLatin1String("yes")))
+                ok = button;
+        }
+        if (ok && ok->isEnabled())
+            ok->click();
+        else
+            dialog->accept();
         return;
     }
     modal->close();
@@ -297,6 +340,206 @@ std::string LostRows(const std::vector<std::pair<QString, int>> &full,
             found += "B partly silent: " + partial[i].first.toStdString() + " lost rows (" +
                      std::to_string(full[i].second) + " -> " + std::to_string(partial[i].second) + ")\n";
     return found;
+}
+
+// --- The walk of every control --------------------------------------------------------------------
+
+namespace {
+
+bool insideOf(const QObject *object, const QObject *root, auto isKind)
+{
+    for (const QObject *o = object->parent(); o && o != root; o = o->parent())
+        if (isKind(o))
+            return true;
+    return false;
+}
+
+QString hexLine(const QByteArray &datagram)
+{
+    return QString::fromLatin1(datagram.left(48).toHex(' ')) + (datagram.size() > 48 ? QStringLiteral(" ...") : QString());
+}
+
+void selectFirstRows(const QList<QWidget *> &roots)
+{
+    for (const QWidget *root : roots)
+        for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>()) {
+            if (insideOf(view, root, [](const QObject *o) { return qobject_cast<const QComboBox *>(o) != nullptr; }))
+                continue;
+            if (view->model() && view->model()->rowCount() > 0 && !view->currentIndex().isValid())
+                view->setCurrentIndex(view->model()->index(0, 0));
+        }
+}
+
+} // namespace
+
+QList<QObject *> ControlsUnder(const QWidget *root)
+{
+    QList<QObject *> controls;
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+        // A tab bar's scroll arrows, a scroll bar's and a combo box's own buttons move the view only.
+        const bool own = insideOf(button, root, [](const QObject *o) {
+            return qobject_cast<const QTabBar *>(o) || qobject_cast<const QScrollBar *>(o)
+                   || qobject_cast<const QComboBox *>(o);
+        });
+        if (!own)
+            controls << button;
+    }
+    for (QAction *action : root->findChildren<QAction *>()) {
+        if (action->isSeparator() || action->menu())
+            continue;
+        bool inMenu = false;
+        for (const QObject *user : action->associatedObjects())
+            inMenu = inMenu || qobject_cast<const QMenu *>(user) != nullptr;
+        if (inMenu)
+            controls << action;
+    }
+    return controls;
+}
+
+QString ControlName(const QObject *control)
+{
+    QString name = control->objectName().isEmpty() ? QString::fromLatin1(control->metaObject()->className())
+                                                   : control->objectName();
+    QString caption;
+    if (const auto *button = qobject_cast<const QAbstractButton *>(control))
+        caption = button->text();
+    else if (const auto *action = qobject_cast<const QAction *>(control))
+        caption = action->text();
+    caption.remove(QLatin1Char('&'));
+    return caption.isEmpty() ? name : name + QStringLiteral(" \"") + caption + QLatin1Char('"');
+}
+
+ControlPresser::ControlPresser(WalkSeams &seams, std::vector<const WalkDevice *> watched)
+    : m_seams(seams)
+    , m_watched(std::move(watched))
+{
+}
+
+PressRecord ControlPresser::press(QObject *control, WalkSeams::Answer answer)
+{
+    PressRecord record;
+    record.control = ControlName(control);
+    record.declared = DeclaredRoleOf(control);
+    record.answeredOk = answer == WalkSeams::Answer::Ok;
+    std::vector<size_t> before;
+    for (const WalkDevice *device : m_watched)
+        before.push_back(device->device().requestCount());
+    m_seams.SetAnswer(answer);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QWidget *own = nullptr;
+    if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+        own = button->window();
+        button->click();
+    } else if (auto *action = qobject_cast<QAction *>(control)) {
+        action->trigger();
+    }
+    QString pending;
+    if (!WaitUntilSettled(kConditionWaitMs, &pending) && m_unsettled.isEmpty())
+        m_unsettled = record.control + QStringLiteral(": ") + pending;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && !windows.contains(window) && window != own)
+            window->close();
+    for (size_t d = 0; d < m_watched.size(); ++d) {
+        const std::vector<QByteArray> sent = m_watched[d]->device().requests();
+        for (size_t i = std::min(before[d], sent.size()); i < sent.size(); ++i)
+            record.sent.emplace_back(int(d), sent[i]);
+    }
+    record.saved = m_seams.TakeSavedFiles();
+    m_seams.SetAnswer(WalkSeams::Answer::Mixed);
+    return record;
+}
+
+std::vector<PressRecord> ControlPresser::PressAll(const QList<QWidget *> &roots, const QList<QObject *> &extra)
+{
+    QList<QPointer<QObject>> controls;
+    for (const QWidget *root : roots)
+        for (QObject *control : ControlsUnder(root))
+            controls << control;
+    for (QObject *control : extra)
+        controls << control;
+    std::vector<PressRecord> records;
+    for (const QPointer<QObject> &control : controls) {
+        if (!control)
+            continue; // a press before took it away
+        const auto *widget = qobject_cast<const QWidget *>(control.data());
+        const auto *action = qobject_cast<const QAction *>(control.data());
+        if ((widget && !widget->isEnabled()) || (action && !action->isEnabled()))
+            continue;
+        selectFirstRows(roots);
+        const int asked = m_seams.Questions();
+        records.push_back(press(control, WalkSeams::Answer::Cancel));
+        if (control && m_seams.Questions() != asked) {
+            selectFirstRows(roots);
+            records.push_back(press(control, WalkSeams::Answer::Ok));
+        }
+    }
+    return records;
+}
+
+std::vector<TReadRequest> ReadRequestsUnder(const QList<QWidget *> &roots)
+{
+    std::vector<TReadRequest> reads;
+    for (const QWidget *root : roots)
+        for (const TReadRequest &request : DeclaredReadRequestsUnder(root))
+            reads.push_back(request);
+    return reads;
+}
+
+std::string UndeclaredSenders(const std::vector<PressRecord> &records, const char *when,
+                              const std::vector<std::string> &expected)
+{
+    std::string found;
+    QStringList named;
+    for (const PressRecord &record : records) {
+        if (record.declared || record.sent.empty() || named.contains(record.control))
+            continue;
+        named << record.control;
+        const std::string line = "the undeclared control " + record.control.toStdString() + " sent "
+                                 + hexLine(record.sent.front().second.left(3)).toStdString();
+        if (std::find(expected.begin(), expected.end(), line) == expected.end())
+            found += std::string(when) + ": " + line + "\n";
+    }
+    return found;
+}
+
+std::string WritesToUnread(const std::vector<PressRecord> &records, int device,
+                           const std::vector<TReadRequest> &reads, const char *when,
+                           const std::vector<std::string> &expected)
+{
+    std::string found;
+    const auto add = [&](const std::string &line) {
+        if (std::find(expected.begin(), expected.end(), line) == expected.end())
+            found += std::string(when) + ": " + line + "\n";
+    };
+    for (const PressRecord &record : records) {
+        const std::string control = record.control.toStdString() + (record.answeredOk ? " (answered OK)" : "");
+        for (const auto &[to, datagram] : record.sent)
+            if (to == device && !IsReadOrDataFree(datagram, reads))
+                add(control + " sent " + hexLine(datagram.left(8)).toStdString());
+        if (!record.saved.empty())
+            add(control + " saved a file");
+    }
+    return found;
+}
+
+int WritesCarrying(const std::vector<PressRecord> &records, int device, const WalkPattern &pattern,
+                   const std::vector<TReadRequest> &reads)
+{
+    int writes = 0;
+    for (const PressRecord &record : records)
+        for (const auto &[to, datagram] : record.sent)
+            if (to == device && !IsReadOrDataFree(datagram, reads) && pattern.CarriedBy(datagram))
+                ++writes;
+    return writes;
+}
+
+int DeclaredWriters(const std::vector<PressRecord> &records)
+{
+    QStringList writers;
+    for (const PressRecord &record : records)
+        if (record.declared == DeviceButtonRole::Writes && !writers.contains(record.control))
+            writers << record.control;
+    return int(writers.size());
 }
 
 } // namespace orvik::test

@@ -16,6 +16,7 @@
 
 #include "support/fake_device.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -27,7 +28,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAbstractButton;
@@ -102,16 +105,25 @@ private:
 inline constexpr int kWalkAnsweredCapMs = 100; // while a device answers everything
 inline constexpr int kWalkSilentCapMs = 20;    // while it is silent, or answers only some requests
 
-// The answers of everything a button may ask while it lives: message boxes (Yes where offered,
-// else OK), modal dialogs (a save-file picker gets a fresh file in `folder()` and is accepted,
-// every other modal dialog is rejected), stray top-level windows closed after each press.
+// The answers of everything a button may ask while it lives, stray top-level windows closed after
+// each press. Mixed (the start): message boxes get Yes where offered, else OK; a save-file picker gets
+// a fresh file in `folder()` and is accepted; every other modal dialog is rejected. Cancel: every
+// question is answered No or Cancel where offered, every dialog and picker is rejected. Ok: message
+// boxes get Yes or OK, a save-file picker a fresh file, every other dialog has the first row of each
+// of its lists selected and its OK (or default) button pressed (rejected after a third refusal).
 class WalkSeams
 {
 public:
+    enum class Answer { Mixed, Cancel, Ok };
+
     WalkSeams();
     ~WalkSeams();
     WalkSeams(const WalkSeams &) = delete;
     WalkSeams &operator=(const WalkSeams &) = delete;
+
+    void SetAnswer(Answer answer) { m_answer = answer; }
+    // The questions answered so far: message boxes that offered a choice, and modal dialogs.
+    int Questions() const { return m_questions; }
 
     QString folder() const { return m_folder.path(); }
     // The files written into the folder since the last call, with their contents.
@@ -125,6 +137,8 @@ private:
     QTemporaryDir m_folder;
     QTimer m_timer;
     QStringList m_messages;
+    Answer m_answer = Answer::Mixed;
+    int m_questions = 0;
     int m_fileCount = 0;
     std::function<void()> m_restoreBoxes;
 };
@@ -159,5 +173,69 @@ std::string FindingsOfA(const WalkDevice &b, WalkSeams &seams, const char *when)
 // none did.
 std::string LostRows(const std::vector<std::pair<QString, int>> &full,
                      const std::vector<std::pair<QString, int>> &partial);
+
+// --- The walk of every control --------------------------------------------------------------------
+
+// The controls under root that the walk presses: every button (push, check box, radio button) and
+// every action of a menu or context menu, hidden ones too. Found by what they are, not by caption.
+QList<QObject *> ControlsUnder(const QWidget *root);
+
+// A control's name for findings: its object name (else its class) with its caption.
+QString ControlName(const QObject *control);
+
+// What one press did: the control, its declaration, what each watched device received, and the
+// files it saved.
+struct PressRecord {
+    QString control;
+    std::optional<DeviceButtonRole> declared;
+    bool answeredOk = false; // pressed again with its questions answered OK
+    std::vector<std::pair<int, QByteArray>> sent; // (index of the watched device, datagram)
+    std::vector<std::pair<QString, QByteArray>> saved;
+};
+
+// Presses every enabled control under `roots` (and the `extra` ones, e.g. a window's own Confirm)
+// once with every question answered Cancel and, when the press asked something, once more with
+// every question answered OK. Before each press the first row of every list with rows and no
+// current row is selected, so that a write that needs a row or a program has one. Records what
+// every watched device received during each press.
+class ControlPresser
+{
+public:
+    ControlPresser(WalkSeams &seams, std::vector<const WalkDevice *> watched);
+
+    std::vector<PressRecord> PressAll(const QList<QWidget *> &roots, const QList<QObject *> &extra = {});
+    // False once a press did not settle within the bound; `Unsettled` names it.
+    const QString &Unsettled() const { return m_unsettled; }
+
+private:
+    PressRecord press(QObject *control, WalkSeams::Answer answer);
+
+    WalkSeams &m_seams;
+    std::vector<const WalkDevice *> m_watched;
+    QString m_unsettled;
+};
+
+// Every read request declared under the roots (DeclaredReadRequestsUnder).
+std::vector<TReadRequest> ReadRequestsUnder(const QList<QWidget *> &roots);
+
+// The controls that declared nothing and still sent a datagram (with its header), one a line; lines
+// listed in `expected` (the text after "when: ") are left out.
+std::string UndeclaredSenders(const std::vector<PressRecord> &records, const char *when,
+                              const std::vector<std::string> &expected = {});
+
+// What reached watched device `device` (never read) during the presses that was neither a declared
+// read request nor a command without data, and the files the presses saved, one a line; lines
+// listed in `expected` (the text after "when: ") are left out.
+std::string WritesToUnread(const std::vector<PressRecord> &records, int device,
+                           const std::vector<TReadRequest> &reads, const char *when,
+                           const std::vector<std::string> &expected = {});
+
+// The writes to watched device `device` during the presses that carry what `pattern` answered
+// (neither a declared read request nor a command without data).
+int WritesCarrying(const std::vector<PressRecord> &records, int device, const WalkPattern &pattern,
+                   const std::vector<TReadRequest> &reads);
+
+// The controls of the records that declared Writes.
+int DeclaredWriters(const std::vector<PressRecord> &records);
 
 } // namespace orvik::test

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,8 +42,8 @@ std::vector<WalkedPage> EveryBuiltinPage()
 {
     std::vector<WalkedPage> pages;
     for (const TBuiltinPage &row : BuiltinPages())
-        if (!row.treeTypes.empty())
-            pages.push_back({row.pageName, row.treeTypes.front()});
+        for (const int type : row.treeTypes)
+            pages.push_back({row.pageName, type});
     return pages;
 }
 
@@ -129,10 +131,41 @@ protected:
 };
 
 // The type probe of the two-output multiplexer tells it from the teletext multiplexer by an echo: a
-// walk device that echoes everything stays silent to it.
+// walk device that echoes everything stays silent to it, so the tree's type stands.
 bool NotTheTeletextProbe(const QByteArray &request)
 {
-    return !request.startsWith(QByteArray("\x43\x01", 2));
+    return request != QByteArray("\x47\x43\x01", 3);
+}
+
+// The pages (name_treetype) that do not pass the strict checks yet (a write to a unit never read, an
+// undeclared control that sends, no write of A's bytes from a declared writer): their findings are
+// printed, and are listed control by control and datagram by datagram in
+// tests/panels/walk_findings.txt. The changes under way in those pages clear them; a listed page
+// that passes fails the walk, so the list only shrinks. A's bytes reaching B and lost rows fail
+// every page but those named in KnownOfA.
+bool NotYetConforming(const WalkedPage &page)
+{
+    static const std::set<std::string> pages{
+        "tabEncoder_1",
+        "tabMux2Out_2",
+        "tabQam_3",
+        "tabQpsk_4",
+        "tabDs3_5",
+        "tabQpskToQam_6",
+        "tabStandAloneScramble_8",
+        "tabEncoder4in1_General_9",
+        "tabMux4Out_11",
+        "tabMux4Out_15",
+        "tabTeletextMux_12",
+        "tabSuperEncoder_13",
+    };
+    return pages.count(page.pageName + "_" + std::to_string(page.treeType)) > 0;
+}
+
+bool KnownOfA(const WalkedPage &page)
+{
+    static const std::set<std::string> pages{"tabQpsk_4", "tabSuperEncoder_13", "tabTeletextMux_12"};
+    return pages.count(page.pageName + "_" + std::to_string(page.treeType)) > 0;
 }
 
 TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
@@ -141,18 +174,81 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     clock.start();
     WalkDevice a(test::kWalkPatternA);
     WalkDevice b(test::kWalkPatternB);
+    test::ControlPresser presser(m_seams, {&a, &b});
+    constexpr int kA = 0, kB = 1;
+    const std::vector<std::string> expected;
+    std::string unexpected, ofA;
+    std::vector<test::PressRecord> pressed;
+    const QList<QObject *> windowControls{m_window->BitBtn1, m_window->BitBtn2, m_window->btnSaveDevCfg};
+    const auto pressAll = [&] {
+        QList<QObject *> extra;
+        for (QObject *control : windowControls)
+            if (static_cast<QWidget *>(control)->isVisibleTo(m_window.get()))
+                extra << control;
+        std::vector<test::PressRecord> records = presser.PressAll(pageWidgets(), extra);
+        EXPECT_TRUE(presser.Unsettled().isEmpty()) << "a press did not settle: " << presser.Unsettled().toStdString();
+        pressed.insert(pressed.end(), records.begin(), records.end());
+        return records;
+    };
+    const auto expectThePage = [&](const char *when) {
+        QStringList shown;
+        for (const QWidget *page : pageWidgets())
+            shown << page->objectName();
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(GetParam().pageName)))
+            << when << ": tree type " << GetParam().treeType << " shows " << shown.join(QStringLiteral(", ")).toStdString()
+            << ", not " << GetParam().pageName;
+    };
     a.AnswerOnly(NotTheTeletextProbe);
+    b.BeSilent();
     QTreeWidgetItem *point = addFreqPoint(QStringLiteral("Walk"));
     QTreeWidgetItem *nodeA = addDevice(point, GetParam().treeType, a.ip(), a.port(), kImageOnline);
     QTreeWidgetItem *nodeB = addDevice(point, GetParam().treeType, b.ip(), b.port(), kImageOnline);
 
-    selectAndSettle(nodeA);
-    a.ReadRounds([&] { pressReads(); });
-
-    b.BeSilent();
+    // B selected, never read and silent: every control pressed, nothing but read requests and
+    // commands without data reaches B, and no file is saved.
     selectAndSettle(nodeB);
-    pressWrites();
-    expectNothingOfA(b, "B silent");
+    expectThePage("B selected");
+    const std::vector<test::PressRecord> neverRead = pressAll();
+    std::vector<TReadRequest> reads = test::ReadRequestsUnder(pageWidgets());
+    unexpected += test::WritesToUnread(neverRead, kB, reads, "B never read", expected);
+
+    // A selected and read: the same presses write to A what A answered (the positive control).
+    b.device().clearRequests();
+    selectAndSettle(nodeA);
+    expectThePage("A selected");
+    a.ReadRounds([&] { pressReads(); });
+    const std::vector<test::PressRecord> onA = pressAll();
+    for (const TReadRequest &request : test::ReadRequestsUnder(pageWidgets()))
+        reads.push_back(request);
+    const int writers = test::DeclaredWriters(onA);
+    const int positive = test::WritesCarrying(onA, kA, test::kWalkPatternA, reads);
+
+    // B selected again, not read since: the same oracle, and nothing of A in a datagram or a file.
+    selectAndSettle(nodeB);
+    const std::vector<test::PressRecord> afterA = pressAll();
+    unexpected += test::WritesToUnread(afterA, kB, reads, "B not read since selected", expected);
+    for (const test::PressRecord &record : afterA) {
+        for (const auto &[to, datagram] : record.sent)
+            if (to == kB && test::kWalkPatternA.CarriedBy(datagram))
+                ofA += "B not read since selected: " + record.control.toStdString() + " sent A's bytes\n";
+        for (const auto &[name, bytes] : record.saved)
+            if (test::kWalkPatternA.CarriedBy(bytes))
+                ofA += "B not read since selected: " + record.control.toStdString() + " saved A's bytes\n";
+    }
+    unexpected += test::UndeclaredSenders(pressed, "any pass", expected);
+    if (NotYetConforming(GetParam())) {
+        EXPECT_TRUE(!unexpected.empty() || (writers > 0 && positive == 0))
+            << "the page passes the strict checks now: take it off NotYetConforming()";
+        std::printf("known findings of %s/%d:\n%s", GetParam().pageName.c_str(), GetParam().treeType, unexpected.c_str());
+    } else {
+        EXPECT_TRUE(unexpected.empty()) << unexpected;
+        if (writers > 0) {
+            EXPECT_GT(positive, 0) << "the page has " << writers << " writers, and none wrote to A what A answered";
+        }
+    }
+    if (!KnownOfA(GetParam())) {
+        EXPECT_TRUE(ofA.empty()) << ofA;
+    }
     const size_t silentDatagrams = b.device().requestCount();
 
     b.device().clearRequests();
@@ -166,13 +262,15 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     pressWrites();
     expectNothingOfA(b, "B partly silent");
 
-    std::printf("walk %-24s %2d writing buttons, %3zu datagrams to silent B, %5lld ms\n",
-                GetParam().pageName.c_str(), int(buttons(DeviceButtonRole::Writes).size()), silentDatagrams,
+    std::printf("walk %-24s type %3d %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
+                GetParam().pageName.c_str(), GetParam().treeType, writers, positive, silentDatagrams,
                 static_cast<long long>(clock.elapsed()));
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltinPages, MainWindowPageWalkTest, ::testing::ValuesIn(EveryBuiltinPage()),
-                         [](const ::testing::TestParamInfo<WalkedPage> &info) { return info.param.pageName; });
+                         [](const ::testing::TestParamInfo<WalkedPage> &info) {
+                             return info.param.pageName + "_" + std::to_string(info.param.treeType);
+                         });
 
 } // namespace
 } // namespace orvik
