@@ -25,6 +25,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace orvik {
+class TKeptItem;
+struct TUnitPart;
 class TAboutBox13;
 class TAboutBox4;
 class TAboutBox5;
@@ -207,6 +209,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TUnitPart selectedUnit() const;
+    void keepRemoteSetting();
     void buildRemoteSetting();
     void buildMonitor();
     void buildPidPass();
@@ -236,6 +240,15 @@ private:
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
     // The remapping channels the last Refresh read: Send writes only those.
     TChannelReads m_pidReads{kTeleChannelCount};
+    // Where the Remote Setting values came from: read from the selected unit, or typed or chosen for it.
+    TKeptItem *m_tsId = nullptr;
+    TKeptItem *m_bitrate = nullptr;
+    TKeptItem *m_sdt = nullptr;
+    TKeptItem *m_forceVideo = nullptr;
+    TKeptItem *m_pidMapping = nullptr;
+    TKeptItem *m_orgNetworkId = nullptr;
+    TKeptItem *m_ports = nullptr;
+    TKeptItem *m_intervals = nullptr;
 };
 
 } // namespace orvik::pages
