@@ -58,6 +58,9 @@ bool TMux2OutPage::SaveMuxConfigFile(const QString &file)
         [&] {
             // A value whose read failed would go into the file as the page showed it.
             RequireFilled({m_bitrate, m_tsId, m_sdt}, selectedUnit(), Edit18, QStringLiteral("Remote Setting"));
+            for (int c = 1; c <= kMux2ChannelCount; ++c)
+                RequireFilled({m_channelLists[std::size_t(c - 1)]}, {ip, port, QByteArray::number(c)}, TreeView3,
+                              QStringLiteral("CH Parameters"));
             config->bitrateMbits = StrToFloat(Edit18->text());
             config->tsId = std::uint32_t(HexTextToInt(Edit19->text()));
         },

@@ -325,6 +325,12 @@ void TTeletextMuxPage::keepRemoteSetting()
         m_pidReads.Forget();
         ListView9->clear();
     });
+    for (int c = 1; c <= kTeleProgramChannels; ++c) {
+        m_outputLists.push_back(new TKeptItem(this, QStringLiteral("CH%1 output programs").arg(c), [this, c] {
+            m_programs->output(c).clear();
+            ClearNodeChildren(ChNodeByNumber(TreeView9, c));
+        }));
+    }
     DeclareControl(BitBtn79, DeviceButtonRole::Reads);
     DeclareControl(BitBtn77, DeviceButtonRole::Writes);
     for (QPushButton *reader : {BitBtn62, BitBtn64, BitBtn66, btnForceVideoOptGet, btnPidMappingGet,

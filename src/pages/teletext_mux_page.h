@@ -11,7 +11,9 @@
 
 #include <functional>
 #include <memory>
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -249,6 +251,10 @@ private:
     TKeptItem *m_orgNetworkId = nullptr;
     TKeptItem *m_ports = nullptr;
     TKeptItem *m_intervals = nullptr;
+    // The output program list of each channel (part: the channel number), whose routing the
+    // selection table carries: filled by the channel's output read.
+    std::vector<TKeptItem *> m_outputLists;
+    void requireOutputs(std::initializer_list<int> channels, const QWidget *control) const;
 };
 
 } // namespace orvik::pages

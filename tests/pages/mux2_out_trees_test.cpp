@@ -251,6 +251,7 @@ TEST_F(Mux2OutTreesTest, SelectAfterSelectingAnotherNodeCarriesOnlyThatNodesRout
                 b.reply(mux2Bytes({0x47, 0x08, ch, 0x00}), mux2EmptyView(ch));
             b.reply(mux2Bytes({0x47, 0x08, 0x01, 0x00}), mux2EmptyView(1));
             page.BitBtn45->click();
+            page.TreeView2->setCurrentItem(ChNodeByNumber(page.TreeView2, 1));
             page.BitBtn3->click(); // CH1's input again: the output view read its list empty
             b.reply(mux2Bytes({0x47, 0x06}), mux2Bytes({0x47, 0x06}));
             b.reply(mux2Bytes({0x47, 0x08, 0x01, 0x01}), mux2Bytes({0x47, 0x08, 0x01, 0x01}));
