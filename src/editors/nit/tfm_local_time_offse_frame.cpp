@@ -5,7 +5,6 @@
 #include "editors/nit/tfrm_country_region.h"
 #include "toolbox/psi/country_tables.h"
 #include "toolbox/transport/exchange.h"
-#include "toolbox/tables/conversion_error.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/message_box.h"
