@@ -12,6 +12,7 @@
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/device_job.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QFile>
@@ -55,6 +56,11 @@ bool TMux2OutPage::SaveMuxConfigFile(const QString &file)
     BitBtn18Click();
     const bool converted = GuardConversion(
         [&] {
+            // A value whose read failed would go into the file as the page showed it.
+            RequireFilled({m_bitrate, m_tsId, m_sdt}, selectedUnit(), Edit18, QStringLiteral("Remote Setting"));
+            for (int c = 1; c <= kMux2ChannelCount; ++c)
+                RequireFilled({m_channelLists[std::size_t(c - 1)]}, {ip, port, QByteArray::number(c)}, TreeView3,
+                              QStringLiteral("CH Parameters"));
             config->bitrateMbits = StrToFloat(Edit18->text());
             config->tsId = std::uint32_t(HexTextToInt(Edit19->text()));
         },
@@ -130,6 +136,8 @@ bool TMux2OutPage::LoadMuxConfigFile(const QString &file)
     Edit18->setText(QString::number(config->bitrateMbits, 'g', 15));
     Edit19->setText(QStringLiteral("%1").arg(config->tsId, 4, 16, QLatin1Char('0')).toUpper());
     (config->sdt ? RadioButton67 : RadioButton68)->setChecked(true);
+    for (TKeptItem *item : {m_bitrate, m_tsId, m_sdt})
+        item->FilledFromFile();
     BitBtn7Click();
     BitBtn9Click();
     BitBtn19Click();

@@ -6,11 +6,14 @@
 #include "pages/core/mux_shared_state.h"
 #include "pages/mux_page_parts.h"
 #include "pages/page_host.h"
+#include "editors/programs/program_tree.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
@@ -100,6 +103,40 @@ TMux2OutPage::TMux2OutPage(TPageHost &host, TMuxSharedState &shared, QWidget *pa
 
     for (QWidget *tab : {TabSheet32, TabSheet33, TabSheet42})
         tab->installEventFilter(this);
+
+    // The Remote Setting values: not read shows empty (no SDT choice), and a Setting of one that
+    // was not read from the selected unit, typed or chosen for it, or loaded from a file, sends nothing.
+    m_bitrate = new TKeptItem(this, QStringLiteral("bitrate"), [this] { Edit18->clear(); });
+    m_tsId = new TKeptItem(this, QStringLiteral("TS ID"), [this] { Edit19->clear(); });
+    m_sdt = new TKeptItem(this, QStringLiteral("SDT"), [this] {
+        for (QRadioButton *radio : {RadioButton67, RadioButton68}) {
+            radio->setAutoExclusive(false);
+            radio->setChecked(false);
+            radio->setAutoExclusive(true);
+        }
+    });
+    connect(Edit18, &QLineEdit::textEdited, this, [this] { m_bitrate->Filled(selectedUnit()); });
+    connect(Edit19, &QLineEdit::textEdited, this, [this] { m_tsId->Filled(selectedUnit()); });
+    for (QRadioButton *radio : {RadioButton67, RadioButton68})
+        connect(radio, &QRadioButton::clicked, this, [this] { m_sdt->Filled(selectedUnit()); });
+    for (int c = 1; c <= kMux2ChannelCount; ++c) {
+        m_channelLists.push_back(new TKeptItem(this, QStringLiteral("CH%1 programs").arg(c), [this, c] {
+            m_programs->channel(c).clear();
+            ClearNodeChildren(ChNodeByNumber(TreeView2, c));
+            ClearNodeChildren(ChNodeByNumber(TreeView3, c));
+        }));
+    }
+    // The remapping rows shown are the last Refresh's; Send writes only the channels it read from
+    // the selected unit, and another node shows none.
+    new TKeptState(this, [this] {
+        m_pidReads.Forget();
+        ListView4->clear();
+    });
+    for (QPushButton *reader : {BitBtn6, BitBtn8, BitBtn18, BitBtn3, BitBtn45, BitBtn16})
+        DeclareControl(reader, DeviceButtonRole::Reads);
+    for (QPushButton *writer : {BitBtn7, BitBtn9, BitBtn19, BitBtn4, BitBtn5, BitBtn11, BitBtn14})
+        DeclareControl(writer, DeviceButtonRole::Writes);
+
     Shared.Serve(kType, this, [this] { Timer2Tick(); });
     m_shared = &Shared;
 }
@@ -238,6 +275,16 @@ bool TMux2OutPage::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+TUnitPart TMux2OutPage::selectedUnit() const
+{
+    return {m_host.SelectedIp(), m_host.SelectedPort(), {}};
+}
+
+void TMux2OutPage::NodeSelected()
+{
+    ForgetKeptState(this);
+}
+
 void TMux2OutPage::tabMuxShow()
 {
     PageControl8->setCurrentIndex(0);
@@ -245,10 +292,14 @@ void TMux2OutPage::tabMuxShow()
 
 void TMux2OutPage::showSettings(const Mux2Settings &settings, bool bitrate, bool tsId)
 {
-    if (bitrate)
+    if (bitrate) {
         Edit18->setText(Mux2BitrateText(settings.bitrateKbits));
-    if (tsId)
+        m_bitrate->Filled(selectedUnit());
+    }
+    if (tsId) {
         Edit19->setText(QString::number(settings.tsId));
+        m_tsId->Filled(selectedUnit());
+    }
 }
 
 void TMux2OutPage::TabSheet32Show()
@@ -274,7 +325,12 @@ void TMux2OutPage::BitBtn8Click()
 void TMux2OutPage::BitBtn7Click()
 {
     std::uint32_t kbits = 0;
-    if (!GuardConversion([&] { kbits = Mux2BitrateFromText(Edit18->text()); }, this))
+    if (!GuardConversion(
+            [&] {
+                RequireFilled({m_bitrate}, selectedUnit(), BitBtn7, QStringLiteral("Remote Setting"));
+                kbits = Mux2BitrateFromText(Edit18->text());
+            },
+            this))
         return;
     if (kbits > kMux2BitrateWarnKbits)
         ShowMessageBox(this, QStringLiteral("Input Value MAX=107."), QString(), QMessageBox::Ok, QMessageBox::Warning);
@@ -284,7 +340,12 @@ void TMux2OutPage::BitBtn7Click()
 void TMux2OutPage::BitBtn9Click()
 {
     int tsId = 0;
-    if (!GuardConversion([&] { tsId = StrToInt(Edit19->text()); }, this))
+    if (!GuardConversion(
+            [&] {
+                RequireFilled({m_tsId}, selectedUnit(), BitBtn9, QStringLiteral("Remote Setting"));
+                tsId = StrToInt(Edit19->text());
+            },
+            this))
         return;
     // A value past 16 bits is refused: its low bits would name another stream.
     if (tsId < 0 || tsId > 65535) {
@@ -300,10 +361,14 @@ void TMux2OutPage::BitBtn18Click()
     if (!enabled)
         return;
     (*enabled ? RadioButton67 : RadioButton68)->setChecked(true);
+    m_sdt->Filled(selectedUnit());
 }
 
 void TMux2OutPage::BitBtn19Click()
 {
+    if (!GuardConversion([&] { RequireFilled({m_sdt}, selectedUnit(), BitBtn19, QStringLiteral("Remote Setting")); },
+                         this))
+        return;
     if (!SetMux2Sdt(m_host.SelectedIp(), m_host.SelectedPort(), RadioButton67->isChecked()))
         ShowMessageBox(this, QString::fromUtf8("设置SDT失败。"), QString(), QMessageBox::Ok, QMessageBox::Information);
 }

@@ -22,6 +22,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace orvik {
+class TKeptItem;
+struct TUnitPart;
 class TAboutBox3;
 class TAboutBox4;
 class TAboutBox5;
@@ -47,6 +49,9 @@ public:
     TMux2OutPage(TPageHost &host, TMuxSharedState &shared, QWidget *parent = nullptr);
     ~TMux2OutPage() override;
 
+    // The tree selected a node of this page: every value kept from the unit before goes back to its
+    // not-read state, so that no Setting writes one unit's values to another.
+    void NodeSelected();
     void tabMuxShow();     // the first tab becomes the active one
     void TabSheet32Show(); // bitrate and TS id, for a type-2 node only
     void BitBtn6Click();   // read bitrate
@@ -165,6 +170,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TUnitPart selectedUnit() const;
     void showMonitor(const std::optional<Mux2Monitor> &monitor);
     void showSettings(const Mux2Settings &settings, bool bitrate, bool tsId);
     bool runPidPass(const QString &channel, const QString &oldPid, const QString &newPid);
@@ -189,6 +195,14 @@ private:
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
     // The remapping channels the last Refresh read: Send writes only those.
     TChannelReads m_pidReads{kMux2ChannelCount};
+    // Where the Remote Setting values came from: read from the unit, typed or chosen for it, or
+    // loaded from a configuration file.
+    TKeptItem *m_bitrate = nullptr;
+    TKeptItem *m_tsId = nullptr;
+    TKeptItem *m_sdt = nullptr;
+    // The program list of each channel (part: the channel number), whose routing the selection table
+    // carries: filled by the channel's input or output read.
+    std::vector<TKeptItem *> m_channelLists;
 };
 
 } // namespace orvik::pages

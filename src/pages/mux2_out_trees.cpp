@@ -13,6 +13,7 @@
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/transport/receive_wait.h"
 #include "toolbox/widgets/device_job.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -265,6 +266,7 @@ void TMux2OutPage::BitBtn3Click()
         list.count = 0;
     if (whole) {
         ParseMux2ProgramTable(*reply, c, list, m_programs->inputCa);
+        m_channelLists[std::size_t(c - 1)]->Filled({m_host.SelectedIp(), m_host.SelectedPort(), QByteArray::number(c)});
         ClearNodeChildren(node);
         listMuxChannelPrograms(list, node, c, 10000);
         node->setExpanded(true);
@@ -313,6 +315,7 @@ void TMux2OutPage::BitBtn45Click()
         TPrgInfoList &list = m_programs->channel(c);
         list.count = 0;
         ParseMux2ProgramTable((*views)[std::size_t(c - 1)], c, list, m_programs->outputCa);
+        m_channelLists[std::size_t(c - 1)]->Filled({ip, port, QByteArray::number(c)});
         if (!node)
             continue;
         ClearNodeChildren(node);
@@ -336,6 +339,16 @@ bool TMux2OutPage::writeSelection(int channel, int program, std::uint8_t routing
                        QString(), QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
+    // The table carries the routing of every channel: each must come from the selected unit.
+    if (!GuardConversion(
+            [&] {
+                for (int c = 1; c <= kMux2ChannelCount; ++c)
+                    RequireFilled({m_channelLists[std::size_t(c - 1)]},
+                                  {m_host.SelectedIp(), m_host.SelectedPort(), QByteArray::number(c)}, BitBtn4,
+                                  QStringLiteral("CH Parameters"));
+            },
+            this))
+        return false;
     PrgSelectionTable = BuildMux2SelectionTable(*m_programs);
     PrgSelectionTable[std::size_t((channel - 1) * kMux2SelectionPrograms + program)] = routing;
     if (!WriteMux2Selection(m_host.SelectedIp(), m_host.SelectedPort(), PrgSelectionTable, SelectionTimeoutMs))
@@ -411,6 +424,15 @@ void TMux2OutPage::BitBtn11Click()
     const int a = ChNodeNumber(node->parent());
     const int p = PrgNodeData(node);
     if (p < 0 || p >= TPrgInfoList::kMaxPrograms)
+        return;
+    // The record starts from the program as read from the selected unit.
+    if (!GuardConversion(
+            [&] {
+                RequireFilled({m_channelLists[std::size_t(a - 1)]},
+                              {m_host.SelectedIp(), m_host.SelectedPort(), QByteArray::number(a)}, BitBtn11,
+                              QStringLiteral("CH Parameters"));
+            },
+            this))
         return;
     TPrgInfo copy = m_programs->channel(a).prg[std::size_t(p)];
     const TCaList &ca = m_programs->outputCa;

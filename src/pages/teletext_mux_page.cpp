@@ -15,6 +15,7 @@
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
@@ -33,6 +34,9 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <array>
 
 namespace orvik::pages {
 
@@ -100,6 +104,18 @@ std::uint8_t teleSelectedValue(const QComboBox *combo)
 }
 
 
+// A pair of radio buttons with neither checked: the choice was not read.
+void teleNoChoice(std::initializer_list<QRadioButton *> radios)
+{
+    for (QRadioButton *radio : radios) {
+        radio->setAutoExclusive(false);
+        radio->setChecked(false);
+        radio->setAutoExclusive(true);
+    }
+}
+
+constexpr auto kTeleRemoteSetting = "Remote Setting";
+
 void teleWarn(QWidget *parent, const QString &text)
 {
     ShowMessageBox(parent, text, QString(), QMessageBox::Ok, QMessageBox::Warning);
@@ -124,6 +140,7 @@ TTeletextMuxPage::TTeletextMuxPage(TPageHost &host, TMuxSharedState &shared, QWi
     buildRemoteSetting();
     buildMonitor();
     buildPidPass();
+    keepRemoteSetting();
     buildNit();
     // The backup-program table: kept, with its exchange bound, but its sheet is not shown.
     fmSparePrg1 = new TfmSparePrg(TabSheet1);
@@ -262,6 +279,73 @@ void TTeletextMuxPage::buildRemoteSetting()
         connect(button, &QPushButton::clicked, this, handler);
 }
 
+// Every value a Setting sends records where it came from; a Setting of a value that was not read
+// from the selected unit, nor typed or chosen for it, sends nothing and says why.
+void TTeletextMuxPage::keepRemoteSetting()
+{
+    m_tsId = new TKeptItem(this, QStringLiteral("TS ID"), [this] { Edit114->clear(); });
+    m_bitrate = new TKeptItem(this, QStringLiteral("bitrate"), [this] { Edit115->clear(); });
+    m_sdt = new TKeptItem(this, QStringLiteral("SDT"), [this] { teleNoChoice({RadioButton91, RadioButton92}); });
+    m_forceVideo = new TKeptItem(this, QStringLiteral("force video option"),
+                                 [this] { teleNoChoice({rbForceVideoOptP1, rbForceVideoOptP0}); });
+    m_pidMapping = new TKeptItem(this, QStringLiteral("PID mapping"), [this] { teleNoChoice({rbPidMap, rbPidNotMap}); });
+    m_orgNetworkId = new TKeptItem(this, QStringLiteral("original network id"), [this] { edtTeleOrgNetworkId->clear(); });
+    m_ports = new TKeptItem(this, QStringLiteral("data service ports"), [this] {
+        for (QComboBox *combo : {cbDataBroadcastPort, cbEPGPorts, cbNitSrcPort, cbBatPort})
+            combo->setCurrentIndex(-1);
+    });
+    m_intervals = new TKeptItem(this, QStringLiteral("intervals"), [this] {
+        for (QComboBox *combo : {cbBasicTimeUnit, cbPatInterval, cbPmtInterval, cbSdtInterval})
+            combo->setCurrentIndex(-1);
+    });
+
+    const std::pair<QLineEdit *, TKeptItem *> edits[] = {
+        {Edit114, m_tsId}, {Edit115, m_bitrate}, {edtTeleOrgNetworkId, m_orgNetworkId}};
+    for (const auto &[edit, item] : edits)
+        connect(edit, &QLineEdit::textEdited, this, [this, item] { item->Filled(selectedUnit()); });
+    const std::pair<QRadioButton *, TKeptItem *> radios[] = {
+        {RadioButton91, m_sdt},         {RadioButton92, m_sdt},       {rbForceVideoOptP1, m_forceVideo},
+        {rbForceVideoOptP0, m_forceVideo}, {rbPidMap, m_pidMapping}, {rbPidNotMap, m_pidMapping}};
+    for (const auto &[radio, item] : radios)
+        connect(radio, &QRadioButton::clicked, this, [this, item] { item->Filled(selectedUnit()); });
+    // Four lists written together: chosen for the unit once each of them holds a choice.
+    const std::pair<std::array<QComboBox *, 4>, TKeptItem *> groups[] = {
+        {{cbDataBroadcastPort, cbEPGPorts, cbNitSrcPort, cbBatPort}, m_ports},
+        {{cbBasicTimeUnit, cbPatInterval, cbPmtInterval, cbSdtInterval}, m_intervals}};
+    for (const auto &[combos, item] : groups) {
+        for (QComboBox *combo : combos)
+            connect(combo, &QComboBox::activated, this, [this, combos, item] {
+                if (std::all_of(combos.begin(), combos.end(), [](const QComboBox *c) { return c->currentIndex() >= 0; }))
+                    item->Filled(selectedUnit());
+            });
+    }
+    // The pass-through rows shown are the last Refresh's; Send writes only the channels it read from
+    // the selected unit.
+    new TKeptState(this, [this] {
+        m_pidReads.Forget();
+        ListView9->clear();
+    });
+    for (int c = 1; c <= kTeleProgramChannels; ++c) {
+        m_outputLists.push_back(new TKeptItem(this, QStringLiteral("CH%1 output programs").arg(c), [this, c] {
+            m_programs->output(c).clear();
+            ClearNodeChildren(ChNodeByNumber(TreeView9, c));
+        }));
+    }
+    DeclareControl(BitBtn79, DeviceButtonRole::Reads);
+    DeclareControl(BitBtn77, DeviceButtonRole::Writes);
+    for (QPushButton *reader : {BitBtn62, BitBtn64, BitBtn66, btnForceVideoOptGet, btnPidMappingGet,
+                                btnTeleOrgNetworkIdGet, btnTeleTextDataServicePorts, btnTeleMuxIntervalGet})
+        DeclareControl(reader, DeviceButtonRole::Reads);
+    for (QPushButton *writer : {BitBtn63, BitBtn65, BitBtn67, btnForceVideoOptSet, btnPidMappingSet,
+                                btnTeleOrgNetworkIdSet, btnDataServicePorts, btnTeleMuxIntervalSet})
+        DeclareControl(writer, DeviceButtonRole::Writes);
+}
+
+TUnitPart TTeletextMuxPage::selectedUnit() const
+{
+    return {m_host.SelectedIp(), m_host.SelectedPort(), {}};
+}
+
 void TTeletextMuxPage::buildMonitor()
 {
     auto *layout = new QVBoxLayout(TabSheet49);
@@ -352,8 +436,8 @@ void TTeletextMuxPage::RefreshTeletextMuxTab()
         }
         TMux2OutPage::ShowTreeLayer(tree, 3); // the roots expanded with all their levels
     }
-    Edit115->setText(QStringLiteral("54.000"));
-    Edit114->setText(QStringLiteral("0"));
+    // Nothing read from the unit selected before stays for a Setting to write to this one.
+    ForgetKeptState(this);
     ResetNitSheet();
     ListView9->clear();
     if (m_host.SelectedOnline())
@@ -383,6 +467,8 @@ void TTeletextMuxPage::TabSheet48Show()
     if (reply->headMatched) {
         Edit115->setText(Mux2BitrateText(reply->settings.bitrateKbits));
         Edit114->setText(QString::number(reply->settings.tsId));
+        m_bitrate->Filled(selectedUnit());
+        m_tsId->Filled(selectedUnit());
     }
     BitBtn66Click();
 }
@@ -390,14 +476,21 @@ void TTeletextMuxPage::TabSheet48Show()
 void TTeletextMuxPage::BitBtn62Click()
 {
     const auto reply = ReadTeleStream(m_host.SelectedIp(), m_host.SelectedPort(), 8, 100);
-    if (reply && reply->headMatched)
+    if (reply && reply->headMatched) {
         Edit114->setText(QString::number(reply->settings.tsId));
+        m_tsId->Filled(selectedUnit());
+    }
 }
 
 void TTeletextMuxPage::BitBtn63Click()
 {
     int tsId = 0;
-    if (!GuardConversion([&] { tsId = StrToInt(Edit114->text()); }, this))
+    if (!GuardConversion(
+            [&] {
+                RequireFilled({m_tsId}, selectedUnit(), BitBtn63, QLatin1String(kTeleRemoteSetting));
+                tsId = StrToInt(Edit114->text());
+            },
+            this))
         return;
     // Its low 16 bits would name another stream: refused.
     if (tsId < 0 || tsId > kTeleMaxTsId) {
@@ -410,14 +503,21 @@ void TTeletextMuxPage::BitBtn63Click()
 void TTeletextMuxPage::BitBtn64Click()
 {
     const auto reply = ReadTeleStream(m_host.SelectedIp(), m_host.SelectedPort(), 10, 100);
-    if (reply && reply->headMatched)
+    if (reply && reply->headMatched) {
         Edit115->setText(Mux2BitrateText(reply->settings.bitrateKbits));
+        m_bitrate->Filled(selectedUnit());
+    }
 }
 
 void TTeletextMuxPage::BitBtn65Click()
 {
     std::uint32_t kbits = 0;
-    if (!GuardConversion([&] { kbits = Mux2BitrateFromText(Edit115->text()); }, this))
+    if (!GuardConversion(
+            [&] {
+                RequireFilled({m_bitrate}, selectedUnit(), BitBtn65, QLatin1String(kTeleRemoteSetting));
+                kbits = Mux2BitrateFromText(Edit115->text());
+            },
+            this))
         return;
     SetTeleBitrate(m_host.SelectedIp(), m_host.SelectedPort(), kbits);
 }
@@ -445,49 +545,68 @@ void TTeletextMuxPage::Edit115Exit()
 
 void TTeletextMuxPage::BitBtn66Click()
 {
-    if (const auto enabled = ReadTeleSdt(m_host.SelectedIp(), m_host.SelectedPort()))
+    if (const auto enabled = ReadTeleSdt(m_host.SelectedIp(), m_host.SelectedPort())) {
         (*enabled ? RadioButton91 : RadioButton92)->setChecked(true);
+        m_sdt->Filled(selectedUnit());
+    }
 }
 
 void TTeletextMuxPage::BitBtn67Click()
 {
+    if (!GuardConversion([&] { RequireFilled({m_sdt}, selectedUnit(), BitBtn67, QLatin1String(kTeleRemoteSetting)); }, this))
+        return;
     if (!SetTeleSdt(m_host.SelectedIp(), m_host.SelectedPort(), RadioButton91->isChecked()))
         ShowMessageBox(this, QStringLiteral("Setting SDT Failed"), QString(), QMessageBox::Ok, QMessageBox::Information);
 }
 
 void TTeletextMuxPage::btnForceVideoOptGetClick()
 {
-    if (const auto value = ReadTeleForceVideo(m_host.SelectedIp(), m_host.SelectedPort()))
+    if (const auto value = ReadTeleForceVideo(m_host.SelectedIp(), m_host.SelectedPort())) {
         (*value == 1 ? rbForceVideoOptP0 : rbForceVideoOptP1)->setChecked(true);
+        m_forceVideo->Filled(selectedUnit());
+    }
 }
 
 void TTeletextMuxPage::btnForceVideoOptSetClick()
 {
+    if (!GuardConversion([&] { RequireFilled({m_forceVideo}, selectedUnit(), btnForceVideoOptSet, QLatin1String(kTeleRemoteSetting)); }, this))
+        return;
     SetTeleForceVideo(m_host.SelectedIp(), m_host.SelectedPort(), rbForceVideoOptP0->isChecked() ? 1 : 0);
 }
 
 void TTeletextMuxPage::btnPidMappingGetClick()
 {
-    if (const auto mapped = ReadTelePidMapping(m_host.SelectedIp(), m_host.SelectedPort()))
+    if (const auto mapped = ReadTelePidMapping(m_host.SelectedIp(), m_host.SelectedPort())) {
         (*mapped ? rbPidMap : rbPidNotMap)->setChecked(true);
+        m_pidMapping->Filled(selectedUnit());
+    }
 }
 
 void TTeletextMuxPage::btnPidMappingSetClick()
 {
+    if (!GuardConversion([&] { RequireFilled({m_pidMapping}, selectedUnit(), btnPidMappingSet, QLatin1String(kTeleRemoteSetting)); }, this))
+        return;
     SetTelePidMapping(m_host.SelectedIp(), m_host.SelectedPort(), !rbPidNotMap->isChecked());
 }
 
 void TTeletextMuxPage::btnTeleOrgNetworkIdGetClick()
 {
     // Without a reply the edit keeps its value, so that the next Setting does not write 0.
-    if (const auto id = ReadTeleOrgNetworkId(m_host.SelectedIp(), m_host.SelectedPort()))
+    if (const auto id = ReadTeleOrgNetworkId(m_host.SelectedIp(), m_host.SelectedPort())) {
         edtTeleOrgNetworkId->setText(QString::number(*id));
+        m_orgNetworkId->Filled(selectedUnit());
+    }
 }
 
 void TTeletextMuxPage::btnTeleOrgNetworkIdSetClick()
 {
     int id = 0;
-    if (!GuardConversion([&] { id = StrToInt(edtTeleOrgNetworkId->text()); }, this))
+    if (!GuardConversion(
+            [&] {
+                RequireFilled({m_orgNetworkId}, selectedUnit(), btnTeleOrgNetworkIdSet, QLatin1String(kTeleRemoteSetting));
+                id = StrToInt(edtTeleOrgNetworkId->text());
+            },
+            this))
         return;
     if (id < 0 || id > 0xFFFF) {
         teleWarn(this, QStringLiteral("Input Value Max=65535,Min=0"));
@@ -504,10 +623,13 @@ void TTeletextMuxPage::btnTeleTextDataServicePortsClick()
     QComboBox *const lists[] = {cbDataBroadcastPort, cbEPGPorts, cbNitSrcPort, cbBatPort};
     for (std::size_t i = 0; i < 4; ++i)
         teleSelectByValue(lists[i], (*ports)[i]);
+    m_ports->Filled(selectedUnit());
 }
 
 void TTeletextMuxPage::btnDataServicePortsClick()
 {
+    if (!GuardConversion([&] { RequireFilled({m_ports}, selectedUnit(), btnDataServicePorts, QLatin1String(kTeleRemoteSetting)); }, this))
+        return;
     const TeleFourBytes ports{teleSelectedValue(cbDataBroadcastPort), teleSelectedValue(cbEPGPorts),
                               teleSelectedValue(cbNitSrcPort), teleSelectedValue(cbBatPort)};
     SetTelePorts(m_host.SelectedIp(), m_host.SelectedPort(), ports);
@@ -523,10 +645,13 @@ void TTeletextMuxPage::btnTeleMuxIntervalGetClick()
         const QSignalBlocker quiet(lists[i]);
         teleSelectByValue(lists[i], (*intervals)[i]);
     }
+    m_intervals->Filled(selectedUnit());
 }
 
 void TTeletextMuxPage::btnTeleMuxIntervalSetClick()
 {
+    if (!GuardConversion([&] { RequireFilled({m_intervals}, selectedUnit(), btnTeleMuxIntervalSet, QLatin1String(kTeleRemoteSetting)); }, this))
+        return;
     const TeleFourBytes intervals{teleSelectedValue(cbBasicTimeUnit), teleSelectedValue(cbPatInterval),
                                   teleSelectedValue(cbPmtInterval), teleSelectedValue(cbSdtInterval)};
     SetTeleIntervals(m_host.SelectedIp(), m_host.SelectedPort(), intervals);

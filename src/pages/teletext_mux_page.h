@@ -11,7 +11,9 @@
 
 #include <functional>
 #include <memory>
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -25,6 +27,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace orvik {
+class TKeptItem;
+struct TUnitPart;
 class TAboutBox13;
 class TAboutBox4;
 class TAboutBox5;
@@ -207,6 +211,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TUnitPart selectedUnit() const;
+    void keepRemoteSetting();
     void buildRemoteSetting();
     void buildMonitor();
     void buildPidPass();
@@ -236,6 +242,19 @@ private:
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
     // The remapping channels the last Refresh read: Send writes only those.
     TChannelReads m_pidReads{kTeleChannelCount};
+    // Where the Remote Setting values came from: read from the selected unit, or typed or chosen for it.
+    TKeptItem *m_tsId = nullptr;
+    TKeptItem *m_bitrate = nullptr;
+    TKeptItem *m_sdt = nullptr;
+    TKeptItem *m_forceVideo = nullptr;
+    TKeptItem *m_pidMapping = nullptr;
+    TKeptItem *m_orgNetworkId = nullptr;
+    TKeptItem *m_ports = nullptr;
+    TKeptItem *m_intervals = nullptr;
+    // The output program list of each channel (part: the channel number), whose routing the
+    // selection table carries: filled by the channel's output read.
+    std::vector<TKeptItem *> m_outputLists;
+    void requireOutputs(std::initializer_list<int> channels, const QWidget *control) const;
 };
 
 } // namespace orvik::pages

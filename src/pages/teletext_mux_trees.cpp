@@ -9,6 +9,7 @@
 #include "pages/mux2_out_page.h"
 #include "pages/page_host.h"
 #include "pages/teletext_mux_page.h"
+#include "toolbox/widgets/kept_item.h"
 #include "panels/base/modal_job_seam.h"
 #include "toolbox/dialogs/ca_list_editing.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
@@ -352,9 +353,26 @@ bool TTeletextMuxPage::routeRefused(QTreeWidgetItem *node)
     return false;
 }
 
+// Raises ConversionError unless the output lists of `channels` (every channel when empty) were
+// read from the selected unit.
+void TTeletextMuxPage::requireOutputs(std::initializer_list<int> channels, const QWidget *control) const
+{
+    std::vector<int> all(channels);
+    if (all.empty())
+        for (int c = 1; c <= kTeleProgramChannels; ++c)
+            all.push_back(c);
+    for (int c : all)
+        RequireFilled({m_outputLists[std::size_t(c - 1)]},
+                      {m_host.SelectedIp(), m_host.SelectedPort(), QByteArray::number(c)}, control,
+                      QStringLiteral("CH Parameters"));
+}
+
 void TTeletextMuxPage::RouteTeletextProgram(int flag, QTreeWidgetItem *node)
 {
     if (routeRefused(node))
+        return;
+    // The table carries the routing of every output channel: each must come from the selected unit.
+    if (!GuardConversion([&] { requireOutputs({}, node->treeWidget()); }, this))
         return;
     teleSetImage(node, kImageRouted);
     const int c = ChNodeNumber(node->parent());
@@ -417,6 +435,7 @@ void TTeletextMuxPage::BitBtn61Click()
         if (!reply)
             return; // the channels not read keep their nodes
         ParseTelePrograms(TeletextListFormat, *reply, m_programs->output(c), m_programs->outCa(c));
+        m_outputLists[std::size_t(c - 1)]->Filled({ip, port, QByteArray::number(c)});
         teleRelist(m_programs->output(c), ChNodeByNumber(TreeView9, c), c, kTeleRoutedPrograms);
     }
     ShowCaList(m_programs->outCa(kTeleShownCaChannel), lvOutCa);
@@ -432,6 +451,7 @@ void TTeletextMuxPage::btnD47ChRefreshClick()
     if (!reply)
         return;
     ParseTelePrograms(2, *reply, m_programs->output(c), m_programs->outCa(c));
+    m_outputLists[std::size_t(c - 1)]->Filled({m_host.SelectedIp(), m_host.SelectedPort(), QByteArray::number(c)});
     teleRelist(m_programs->output(c), node, c, kTeleRoutedPrograms);
     ShowCaList(m_programs->outCa(kTeleShownCaChannel), lvOutCa);
 }
@@ -487,6 +507,9 @@ void TTeletextMuxPage::BitBtn59Click()
     const int c = ChNodeNumber(node->parent());
     const int p = PrgNodeData(node);
     if (p < 0 || p >= TPrgInfoList::kMaxPrograms)
+        return;
+    // The record starts from the program as read from the selected unit.
+    if (!GuardConversion([&] { requireOutputs({c}, BitBtn59); }, this))
         return;
     TPrgInfo record = m_programs->output(c).prg[std::size_t(p)];
 
@@ -548,6 +571,9 @@ void TTeletextMuxPage::btnModifCAClick()
 {
     const int c = ChNumberOfNode(TreeView9->currentItem());
     if (c == 0)
+        return;
+    // The CA list edited and written back is the one read with the channel's output programs.
+    if (!GuardConversion([&] { requireOutputs({c}, btnModifCA); }, this))
         return;
     EditCaList(0x47, 0x43, 0x07, m_host.SelectedIp(), m_host.SelectedPort(), quint8(c), lvOutCa,
                m_programs->outCa(c), this);

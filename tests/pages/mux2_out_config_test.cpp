@@ -137,6 +137,21 @@ TEST_F(Mux2OutConfigTest, SavedFileLoadsBackIntoTheSameDatagrams)
     EXPECT_EQ(page.PidRows(), (std::vector<pages::Mux2PidRow>{{1, 0x0100, 0x0200}}));
 }
 
+// A value the save could not read from the selected unit is not saved as the page showed it: no file,
+// told why.
+TEST_F(Mux2OutConfigTest, ASaveWhoseSettingsReadFailsWritesNoFile)
+{
+    scriptDevice(false);
+    device.silence(mux2CfgBytes({0x47, 0x01}));
+    page.Edit18->setText(QStringLiteral("12.000"));
+    page.Edit19->setText(QStringLiteral("7"));
+    EXPECT_FALSE(page.SaveMuxConfigFile(file));
+    EXPECT_FALSE(QFile::exists(file));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.lastText().endsWith(QStringLiteral("Not read: bitrate, TS ID.")))
+        << messages.lastText().toStdString();
+}
+
 TEST_F(Mux2OutConfigTest, ListsAndNitNeverReadAreNeverWritten)
 {
     scriptDevice(false);

@@ -5,6 +5,7 @@
 #include "pages/mux2_out_page.h"
 #include "pages/page_test_host.h"
 #include "support/fake_device.h"
+#include "support/typed_edit.h"
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -148,7 +149,7 @@ TEST_F(Mux2OutPageTest, SettingWritesCheckTheirValuesFirst)
         SCOPED_TRACE(c.bitrate);
         device.clearRequests();
         messages.clear();
-        page.Edit18->setText(QString::fromLatin1(c.bitrate));
+        TypeAndLeave(page.Edit18, QString::fromLatin1(c.bitrate));
         page.BitBtn7->click();
         if (c.sent.isEmpty()) {
             QTest::qWait(50);
@@ -163,10 +164,10 @@ TEST_F(Mux2OutPageTest, SettingWritesCheckTheirValuesFirst)
 
     device.clearRequests();
     messages.clear();
-    page.Edit19->setText(QStringLiteral("65536"));
+    TypeAndLeave(page.Edit19, QStringLiteral("65536"));
     page.BitBtn9->click();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Input Value MAX=65535")});
-    page.Edit19->setText(QStringLiteral("65535"));
+    TypeAndLeave(page.Edit19, QStringLiteral("65535"));
     page.BitBtn9->click();
     ASSERT_TRUE(device.waitForRequests(1));
     EXPECT_EQ(device.requests(), std::vector<QByteArray>{QByteArray("\x47\x05\xFF\xFF", 4)});
@@ -194,6 +195,82 @@ TEST_F(Mux2OutPageTest, SdtReadTakesOnlyFiveByteReplies)
     page.BitBtn19->click();
     EXPECT_EQ(device.lastRequest(), QByteArray("\x47\x43\x10\x01\x01", 5));
     EXPECT_EQ(messages.count(), 1);
+}
+
+// The tree selects B after A was read: nothing A gave stays on screen or reaches B. A Setting sends
+// B's own value, read from B or typed or chosen for it; without one it sends nothing and says why.
+TEST_F(Mux2OutPageTest, SettingAfterSelectingAnotherNodeSendsOnlyThatNodesValues)
+{
+    device.reply(kMux2Read, QByteArray("\x47\x01\x00\xD2\xF0\x12\x34", 7)); // 54 Mbit/s, TS id 0x1234
+    device.reply(kMux2Sdt, QByteArray("\x47\x43\x10\x00\x01", 5));
+    page.TabSheet32Show();
+    page.BitBtn18->click();
+    ASSERT_EQ(page.Edit19->text(), QStringLiteral("4660"));
+
+    struct Case {
+        const char *name;
+        std::function<void(FakeDevice &b)> onB; // what happens after B is selected
+        QPushButton *set;
+        QByteArray sent; // to B; empty: nothing sent to either
+    };
+    const QByteArray bSdtSet("\x47\x43\x10\x01", 4);
+    const Case cases[] = {
+        {"B silent: TS id", [](FakeDevice &) {}, page.BitBtn9, {}},
+        {"B silent: bitrate", [](FakeDevice &) {}, page.BitBtn7, {}},
+        {"B silent: SDT", [](FakeDevice &) {}, page.BitBtn19, {}},
+        {"TS id read from B",
+         [this](FakeDevice &b) {
+             b.reply(kMux2Read, QByteArray("\x47\x01\x00\x75\x30\x0B\xCD", 7));
+             page.BitBtn8->click();
+         },
+         page.BitBtn9, QByteArray("\x47\x05\x0B\xCD", 4)},
+        {"bitrate read from B",
+         [this](FakeDevice &b) {
+             b.reply(kMux2Read, QByteArray("\x47\x01\x00\x75\x30\x0B\xCD", 7));
+             page.BitBtn6->click();
+         },
+         page.BitBtn7, QByteArray("\x47\x02\x00\x75\x30", 5)},
+        {"TS id typed for B", [this](FakeDevice &) { TypeAndLeave(page.Edit19, QStringLiteral("258")); }, page.BitBtn9,
+         QByteArray("\x47\x05\x01\x02", 4)},
+        {"SDT read from B",
+         [this](FakeDevice &b) {
+             b.reply(kMux2Sdt, QByteArray("\x47\x43\x10\x00\x00", 5));
+             page.BitBtn18->click();
+         },
+         page.BitBtn19, bSdtSet + char(0)},
+        {"SDT chosen for B", [this](FakeDevice &) { page.RadioButton67->click(); }, page.BitBtn19, bSdtSet + char(1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDevice b;
+        b.reply(bSdtSet, QByteArray("\x47", 1));
+        b.reply(QByteArray("\x47\x02", 2), QByteArray("\x47\x02", 2));
+        b.reply(QByteArray("\x47\x05", 2), QByteArray("\x47\x05", 2));
+        host.select(b);
+        page.NodeSelected();
+        EXPECT_TRUE(page.Edit18->text().isEmpty());
+        EXPECT_TRUE(page.Edit19->text().isEmpty());
+        EXPECT_FALSE(page.RadioButton67->isChecked() || page.RadioButton68->isChecked());
+        c.onB(b);
+        device.clearRequests();
+        b.clearRequests();
+        messages.clear();
+        c.set->click();
+        if (c.sent.isEmpty()) {
+            QTest::qWait(50);
+            EXPECT_EQ(b.requestCount(), 0u);
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_TRUE(messages.lastText().startsWith(QStringLiteral("Read the device first: Remote Setting")))
+                << messages.lastText().toStdString();
+        } else {
+            ASSERT_TRUE(b.waitForRequests(1));
+            EXPECT_EQ(b.requests(), std::vector<QByteArray>{c.sent});
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        }
+        EXPECT_EQ(device.requestCount(), 0u);
+        host.select(device);
+        page.NodeSelected();
+    }
 }
 
 TEST_F(Mux2OutPageTest, PidListsAreReadAndWrittenAsEightDatagrams)

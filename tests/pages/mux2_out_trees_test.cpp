@@ -224,9 +224,10 @@ TEST_F(Mux2OutTreesTest, SelectWritesTheTableAppliesAndReadsTheOutputBack)
     for (int i = 0; i < 6; ++i)
         table.entries.push_back({std::uint16_t(0x100 + i), 0x101, {0x2101}, "P", std::uint8_t(i == 0 || i == 5), 1, {}});
     page.MuxInputTimeout = 300;
+    scriptEmptyViews();
+    page.BitBtn45->click();
     readInput(1, table);
     page.ChannelPrgLists().channel(2).prg[1].routing = 1;
-    scriptEmptyViews();
     device.reply(mux2Bytes({0x47, 0x06}), mux2Bytes({0x47, 0x06}));
     device.reply(mux2Bytes({0x47, 0x08, 0x01, 0x01}), mux2Bytes({0x47, 0x08, 0x01, 0x01}));
     device.clearRequests();
@@ -256,6 +257,66 @@ TEST_F(Mux2OutTreesTest, SelectWritesTheTableAppliesAndReadsTheOutputBack)
     page.BitBtn4->click();
     EXPECT_EQ(device.requestCount(), 0u);
     EXPECT_TRUE(messages.lastText().contains(QStringLiteral("Program 33")));
+}
+
+// The selection table carries the routing of all eight channels: after the tree selects B it goes to
+// B only once every channel was read from B, and then carries B's routing, never A's.
+TEST_F(Mux2OutTreesTest, SelectAfterSelectingAnotherNodeCarriesOnlyThatNodesRouting)
+{
+    page.MuxInputTimeout = 300;
+    scriptEmptyViews();
+    page.BitBtn45->click();
+    readInput(1, mux2GoldenTable(mux2Bytes({0x47, 0x03, 0x01}))); // A routes CH1 program 0
+    page.ChannelPrgLists().channel(3).prg[4].routing = 1;          // and CH3 program 4
+
+    FakeDevice b;
+    host.select(b);
+    page.NodeSelected();
+    EXPECT_EQ(ChNodeByNumber(page.TreeView2, 1)->childCount(), 0);
+    EXPECT_EQ(page.ChannelPrgLists().channel(3).prg[4].routing, 0);
+
+    Mux2TableImage bTable;
+    bTable.echo = mux2Bytes({0x47, 0x03, 0x01});
+    for (int i = 0; i < 3; ++i)
+        bTable.entries.push_back({std::uint16_t(0x100 + i), 0x101, {0x2101}, "P", std::uint8_t(i == 2), 1, {}});
+    b.reply(mux2Bytes({0x47, 0x03, 0x01}), bTable.bytes());
+    page.TreeView2->setCurrentItem(ChNodeByNumber(page.TreeView2, 1));
+    page.BitBtn3->click();
+    ASSERT_EQ(ChNodeByNumber(page.TreeView2, 1)->childCount(), 3);
+
+    struct Case {
+        const char *name;
+        bool outputsRead;
+    };
+    for (const Case &c : {Case{"CH2..CH8 not read from B", false}, Case{"every channel read from B", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.outputsRead) {
+            for (int ch = 2; ch <= 8; ++ch)
+                b.reply(mux2Bytes({0x47, 0x08, ch, 0x00}), mux2EmptyView(ch));
+            b.reply(mux2Bytes({0x47, 0x08, 0x01, 0x00}), mux2EmptyView(1));
+            page.BitBtn45->click();
+            page.TreeView2->setCurrentItem(ChNodeByNumber(page.TreeView2, 1));
+            page.BitBtn3->click(); // CH1's input again: the output view read its list empty
+            b.reply(mux2Bytes({0x47, 0x06}), mux2Bytes({0x47, 0x06}));
+            b.reply(mux2Bytes({0x47, 0x08, 0x01, 0x01}), mux2Bytes({0x47, 0x08, 0x01, 0x01}));
+        }
+        device.clearRequests();
+        b.clearRequests();
+        messages.clear();
+        page.TreeView2->setCurrentItem(ChNodeByNumber(page.TreeView2, 1)->child(0));
+        page.BitBtn4->click();
+        EXPECT_EQ(device.requestCount(), 0u);
+        if (!c.outputsRead) {
+            EXPECT_EQ(b.requestCount(), 0u);
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_TRUE(messages.lastText().contains(QStringLiteral("CH2 programs"))) << messages.lastText().toStdString();
+            continue;
+        }
+        ASSERT_GE(b.requestCount(), 1u);
+        QByteArray expected = mux2Bytes({0x47, 0x06}) + QByteArray(256, '\0');
+        expected[2 + 0] = expected[2 + 2] = 1; // the new choice and B's own routed program
+        EXPECT_EQ(b.requests()[0], expected) << FirstDifference(b.requests()[0], expected);
+    }
 }
 
 TEST_F(Mux2OutTreesTest, TakeOutClearsTheByteAndStopsWithoutAReply)

@@ -13,10 +13,12 @@ namespace orvik::test {
 // The main window as the pages see it: the selected node is the fake device.
 class PageTestHost : public pages::TPageHost {
 public:
-    explicit PageTestHost(const FakeDevice &device) : m_device(device) {}
+    explicit PageTestHost(const FakeDevice &device) : m_device(&device) {}
 
-    QString SelectedIp() const override { return m_device.ip(); }
-    int SelectedPort() const override { return m_device.port(); }
+    QString SelectedIp() const override { return m_device->ip(); }
+    int SelectedPort() const override { return m_device->port(); }
+    // The tree selects another node: the next exchanges go to `device`.
+    void select(const FakeDevice &device) { m_device = &device; }
     bool SelectedOnline() const override { return online; }
     void ShowDeviceVersion() override { ++versionReads; }
 
@@ -24,7 +26,7 @@ public:
     int versionReads = 0;
 
 private:
-    const FakeDevice &m_device;
+    const FakeDevice *m_device;
 };
 
 // A block image under construction: little-endian numbers at offsets.

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace orvik::test {
 namespace {
 
@@ -27,6 +29,20 @@ QByteArray teleBytes(std::initializer_list<int> bytes)
     for (int b : bytes)
         out.append(char(b));
     return out;
+}
+
+// Types into an edit as the operator does, without leaving it.
+void teleType(QLineEdit *edit, const char *text)
+{
+    edit->clear();
+    QTest::keyClicks(edit, QString::fromLatin1(text));
+}
+
+// Chooses a row of a list as the operator does.
+void teleChoose(QComboBox *combo, int index)
+{
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
 }
 
 const QByteArray kTeleStream = teleBytes({0x47, 0x43, 0x01});
@@ -132,30 +148,128 @@ TEST_F(TeletextMuxPageTest, SettingsAreWrittenByteForByte)
     for (int command : {0x0A, 0x0B, 0x0D, 0x15, 0x18})
         device.echoWith(teleBytes({0x47, 0x43, command, 0x01}), QByteArray());
 
-    page.Edit114->setText(QStringLiteral("4660"));
+    teleType(page.Edit114, "4660");
     EXPECT_EQ(sentBy(page.BitBtn63), teleBytes({0x47, 0x43, 0x05, 0x12, 0x34}));
-    page.Edit115->setText(QStringLiteral("54.001"));
+    teleType(page.Edit115, "54.001");
     EXPECT_EQ(sentBy(page.BitBtn65), teleBytes({0x47, 0x43, 0x02, 0x00, 0xD2, 0xF1}));
-    page.RadioButton92->setChecked(true);
+    page.RadioButton92->click();
     EXPECT_EQ(sentBy(page.BitBtn67), teleBytes({0x47, 0x43, 0x09, 0x01, 0x00, 0x00}));
-    page.rbPidNotMap->setChecked(true);
+    page.rbPidNotMap->click();
     EXPECT_EQ(sentBy(page.btnPidMappingSet), teleBytes({0x47, 0x43, 0x0A, 0x01, 0x01}));
-    page.rbPidMap->setChecked(true);
+    page.rbPidMap->click();
     EXPECT_EQ(sentBy(page.btnPidMappingSet), teleBytes({0x47, 0x43, 0x0A, 0x01, 0x00}));
-    page.rbForceVideoOptP0->setChecked(true);
+    page.rbForceVideoOptP0->click();
     EXPECT_EQ(sentBy(page.btnForceVideoOptSet), teleBytes({0x47, 0x43, 0x0B, 0x01, 0x01}));
-    page.edtTeleOrgNetworkId->setText(QStringLiteral("258"));
+    teleType(page.edtTeleOrgNetworkId, "258");
     EXPECT_EQ(sentBy(page.btnTeleOrgNetworkIdSet), teleBytes({0x47, 0x43, 0x0D, 0x01, 0x01, 0x02}));
 
-    // Ports and intervals go by the rows' values; an interval list without a row sends 0xFF.
-    page.cbDataBroadcastPort->setCurrentIndex(3);
-    page.cbNitSrcPort->setCurrentIndex(8);
+    // Ports and intervals go by the rows' values.
+    teleChoose(page.cbDataBroadcastPort, 3);
+    teleChoose(page.cbNitSrcPort, 8);
     EXPECT_EQ(sentBy(page.btnDataServicePorts), teleBytes({0x47, 0x43, 0x15, 0x01, 0x03, 0x00, 0x08, 0x00}));
-    page.cbBasicTimeUnit->setCurrentIndex(9); // "100ms"
-    page.cbPmtInterval->setCurrentIndex(254);
-    page.cbSdtInterval->setCurrentIndex(0);
+    // The four intervals go together: while one list has no row (none read, none chosen), nothing.
+    teleChoose(page.cbBasicTimeUnit, 9); // "100ms"
+    teleChoose(page.cbPmtInterval, 254);
+    teleChoose(page.cbSdtInterval, 0);
     EXPECT_EQ(page.cbBasicTimeUnit->currentText(), QStringLiteral("100ms"));
-    EXPECT_EQ(sentBy(page.btnTeleMuxIntervalSet), teleBytes({0x47, 0x43, 0x18, 0x01, 0x0A, 0xFF, 0xFF, 0x01}));
+    messages.clear();
+    EXPECT_EQ(sentBy(page.btnTeleMuxIntervalSet), QByteArray());
+    EXPECT_TRUE(messages.lastText().endsWith(QStringLiteral("Not read: intervals."))) << messages.lastText().toStdString();
+    teleChoose(page.cbPatInterval, 1);
+    EXPECT_EQ(sentBy(page.btnTeleMuxIntervalSet), teleBytes({0x47, 0x43, 0x18, 0x01, 0x0A, 0x02, 0xFF, 0x01}));
+}
+
+// The tree selects B after A was read: nothing A gave stays on screen or reaches B. A Setting sends
+// B's own value, read from B or typed or chosen for it; without one it sends nothing and says why.
+TEST_F(TeletextMuxPageTest, SettingAfterSelectingAnotherNodeSendsOnlyThatNodesValues)
+{
+    device.reply(kTeleStream, teleBytes({0x47, 0x43, 0x01, 0x00, 0xD2, 0xF0, 0x12, 0x34}));
+    device.reply(kTeleSdtRead, teleBytes({0x47, 0x43, 0x09, 0x00, 0x01}));
+    const std::pair<int, QByteArray> reads[] = {
+        {0x0A, teleBytes({0x01})}, {0x0B, teleBytes({0x01})}, {0x0D, teleBytes({0x12, 0x34})},
+        {0x15, teleBytes({0x02, 0x03, 0x04, 0x05})}, {0x18, teleBytes({0x05, 0x10, 0x01, 0x02})}};
+    for (const auto &[command, payload] : reads)
+        device.echoWith(teleBytes({0x47, 0x43, command, 0x00}), payload);
+    for (QPushButton *read : {page.BitBtn62, page.BitBtn64, page.BitBtn66, page.btnForceVideoOptGet,
+                              page.btnPidMappingGet, page.btnTeleOrgNetworkIdGet, page.btnTeleTextDataServicePorts,
+                              page.btnTeleMuxIntervalGet})
+        read->click();
+    ASSERT_EQ(page.edtTeleOrgNetworkId->text(), QStringLiteral("4660"));
+
+    FakeDevice b;
+    for (int command : {0x0A, 0x0B, 0x0D, 0x15, 0x18})
+        b.echoWith(teleBytes({0x47, 0x43, command, 0x01}), QByteArray());
+    host.select(b);
+    host.online = false;
+    page.RefreshTeletextMuxTab();
+    EXPECT_TRUE(page.Edit114->text().isEmpty());
+    EXPECT_TRUE(page.Edit115->text().isEmpty());
+    EXPECT_TRUE(page.edtTeleOrgNetworkId->text().isEmpty());
+    EXPECT_FALSE(page.RadioButton91->isChecked() || page.RadioButton92->isChecked());
+    EXPECT_FALSE(page.rbPidMap->isChecked() || page.rbPidNotMap->isChecked());
+    EXPECT_EQ(page.cbDataBroadcastPort->currentIndex(), -1);
+    EXPECT_EQ(page.cbPatInterval->currentIndex(), -1);
+    page.BitBtn62->click(); // B does not answer: still nothing to send
+    EXPECT_TRUE(page.Edit114->text().isEmpty());
+
+    const std::pair<QPushButton *, const char *> refused[] = {
+        {page.BitBtn63, "TS ID"},
+        {page.BitBtn65, "bitrate"},
+        {page.BitBtn67, "SDT"},
+        {page.btnForceVideoOptSet, "force video option"},
+        {page.btnPidMappingSet, "PID mapping"},
+        {page.btnTeleOrgNetworkIdSet, "original network id"},
+        {page.btnDataServicePorts, "data service ports"},
+        {page.btnTeleMuxIntervalSet, "intervals"},
+    };
+    for (const auto &[set, what] : refused) {
+        SCOPED_TRACE(what);
+        device.clearRequests();
+        b.clearRequests();
+        messages.clear();
+        set->click();
+        QTest::qWait(20);
+        EXPECT_EQ(device.requestCount() + b.requestCount(), 0u);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_TRUE(messages.lastText().startsWith(QStringLiteral("Read the device first: Remote Setting")));
+        EXPECT_TRUE(messages.lastText().endsWith(QStringLiteral("Not read: %1.").arg(QLatin1String(what))))
+            << messages.lastText().toStdString();
+    }
+
+    struct Written {
+        const char *name;
+        std::function<void()> onB;
+        QPushButton *set;
+        QByteArray sent;
+    };
+    const Written written[] = {
+        {"TS id read from B",
+         [&] {
+             b.reply(kTeleStream, teleBytes({0x47, 0x43, 0x01, 0x00, 0x75, 0x30, 0x0B, 0xCD}));
+             page.BitBtn62->click();
+         },
+         page.BitBtn63, teleBytes({0x47, 0x43, 0x05, 0x0B, 0xCD})},
+        {"original network id typed for B", [&] { teleType(page.edtTeleOrgNetworkId, "258"); },
+         page.btnTeleOrgNetworkIdSet, teleBytes({0x47, 0x43, 0x0D, 0x01, 0x01, 0x02})},
+        {"ports read from B",
+         [&] {
+             b.echoWith(teleBytes({0x47, 0x43, 0x15, 0x00}), teleBytes({0x01, 0x00, 0x08, 0x06}));
+             page.btnTeleTextDataServicePorts->click();
+         },
+         page.btnDataServicePorts, teleBytes({0x47, 0x43, 0x15, 0x01, 0x01, 0x00, 0x08, 0x06})},
+        {"PID mapping chosen for B", [&] { page.rbPidNotMap->click(); }, page.btnPidMappingSet,
+         teleBytes({0x47, 0x43, 0x0A, 0x01, 0x01})},
+    };
+    for (const Written &w : written) {
+        SCOPED_TRACE(w.name);
+        w.onB();
+        device.clearRequests();
+        b.clearRequests();
+        w.set->click();
+        ASSERT_TRUE(b.waitForRequests(1, 3000));
+        EXPECT_EQ(b.lastRequest(), w.sent);
+        EXPECT_EQ(device.requestCount(), 0u);
+    }
 }
 
 TEST_F(TeletextMuxPageTest, ValuesPastTheirFieldAreRefusedOrWarned)
@@ -175,7 +289,7 @@ TEST_F(TeletextMuxPageTest, ValuesPastTheirFieldAreRefusedOrWarned)
         SCOPED_TRACE(c.text);
         messages.clear();
         device.clearRequests();
-        c.edit->setText(QString::fromLatin1(c.text));
+        teleType(c.edit, c.text);
         c.button->click();
         QTest::qWait(50);
         EXPECT_EQ(device.requestCount(), 0u);

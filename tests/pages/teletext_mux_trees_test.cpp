@@ -217,6 +217,7 @@ TEST_F(TeletextMuxTreesTest, SelectAndDeleteSendTableApplyOutputsAndNoticeInOrde
     device.reply(tvBytes({0x47, 0x43, 0x06}), tvBytes({0x47, 0x43, 0x06}));
     device.reply(tvBytes({0x47, 0x43, 0x08, 0x03, 0x01}), tvBytes({0x47, 0x43, 0x08}));
     scriptOutputs(0, programs);
+    page.BitBtn61Click();
     inputChannel(3);
 
     auto expectOrder = [&](int tableByte69, const QByteArray &notice) {
@@ -264,6 +265,67 @@ TEST_F(TeletextMuxTreesTest, SelectAndDeleteSendTableApplyOutputsAndNoticeInOrde
     EXPECT_EQ(device.requests().size(), 2u);
     EXPECT_EQ(device.requests()[1], tvBytes({0x43, 0x1A, 0x03, 0x00, 0x02}));
     EXPECT_EQ(image(inCh(3)->child(2)), kImageRouted);
+}
+
+// The selection table carries the routing of all eight output channels: after the tree selects B it
+// goes to B only once B's outputs were read, and then carries B's routing, never A's.
+TEST_F(TeletextMuxTreesTest, SelectAfterSelectingAnotherNodeCarriesOnlyThatNodesRouting)
+{
+    std::vector<TPrgInfo> programs;
+    for (int i = 0; i < 6; ++i)
+        programs.push_back(tvProgram(i + 1, "Prg", i == 1 ? 1 : 0)); // A routes CH3 program 1
+    device.reply(kTvStatus, tvStatusReply(0));
+    scriptOutputs(0, programs);
+    page.BitBtn61Click();
+    ASSERT_EQ(outCh(3)->childCount(), 1);
+
+    FakeDevice b;
+    host.select(b);
+    host.online = false;
+    page.RefreshTeletextMuxTab();
+    EXPECT_EQ(outCh(3)->childCount(), 0);
+    EXPECT_EQ(page.Programs().output(3).prg[1].routing, 0);
+
+    std::vector<TPrgInfo> bPrograms;
+    for (int i = 0; i < 6; ++i)
+        bPrograms.push_back(tvProgram(i + 1, "Prg", i == 4 ? 1 : 0)); // B routes CH3 program 4
+    b.reply(kTvStatus, tvStatusReply(0));
+    b.reply(tvBytes({0x47, 0x43, 0x03, 0x03}), tvTable(0x03, 3, bPrograms, 0));
+    b.reply(tvBytes({0x47, 0x43, 0x06}), tvBytes({0x47, 0x43, 0x06}));
+    b.reply(tvBytes({0x47, 0x43, 0x08, 0x03, 0x01}), tvBytes({0x47, 0x43, 0x08}));
+    page.TreeView8->setCurrentItem(inCh(3));
+    page.BitBtn58->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.InputReadRunning(); }, 5000));
+    ASSERT_EQ(inCh(3)->childCount(), 6);
+
+    for (const bool outputsRead : {false, true}) {
+        SCOPED_TRACE(outputsRead ? "B's outputs read" : "B's outputs not read");
+        if (outputsRead) {
+            for (int c = 1; c <= 8; ++c)
+                b.reply(tvBytes({0x47, 0x43, 0x08, c, 0x00}),
+                        tvTable(0x08, c, c == 3 ? bPrograms : std::vector<TPrgInfo>{}, 0));
+            page.BitBtn61Click();
+        }
+        device.clearRequests();
+        b.clearRequests();
+        messages.clear();
+        page.TreeView8->setCurrentItem(inCh(3)->child(0));
+        page.BitBtn57->click();
+        EXPECT_EQ(device.requestCount(), 0u);
+        if (!outputsRead) {
+            EXPECT_EQ(b.requestCount(), 0u);
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_TRUE(messages.lastText().contains(QStringLiteral("CH1 output programs")))
+                << messages.lastText().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(b.waitForRequests(1));
+        const QByteArray table = b.requests()[0];
+        ASSERT_EQ(table.size(), 259);
+        EXPECT_EQ(int(table[3 + 64 + 0]), 1); // the choice
+        EXPECT_EQ(int(table[3 + 64 + 4]), 1); // B's own routed program
+        EXPECT_EQ(table.count(char(1)), 2);   // nothing of A's
+    }
 }
 
 TEST_F(TeletextMuxTreesTest, SelectionRefusesProgramsPastItsTableAndUnknownFormats)

@@ -5,7 +5,8 @@
 #include "editors/nit/tfrm_country_region.h"
 #include "toolbox/psi/country_tables.h"
 #include "toolbox/transport/exchange.h"
-#include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QGridLayout>
@@ -44,7 +45,17 @@ TfmLocal_time_offse_frame::TfmLocal_time_offse_frame(QWidget *parent) : QWidget(
     connect(btnNit1Get, &QPushButton::clicked, this, &TfmLocal_time_offse_frame::btnNit1GetClick);
     connect(btnNit1Set, &QPushButton::clicked, this, &TfmLocal_time_offse_frame::btnNit1SetClick);
     InitTexts();
-    new TKeptState(this, [this] { m_readWhole = false; });
+    m_kept = new TKeptItem(this, QStringLiteral("local time offsets"), [this] {
+        m_readWhole = false;
+        lvNit->clear();
+    });
+    DeclareControl(btnNit1Get, DeviceButtonRole::Reads);
+    DeclareControl(btnNit1Set, DeviceButtonRole::Writes);
+}
+
+TUnitPart TfmLocal_time_offse_frame::target() const
+{
+    return {OnGetIp ? OnGetIp() : QString(), OnGetPort ? OnGetPort() : -1, QByteArray::number(Target.channel & 0xFF)};
 }
 
 void TfmLocal_time_offse_frame::InitTexts()
@@ -98,8 +109,10 @@ void TfmLocal_time_offse_frame::btnAddClick()
         return;
     }
     TCountryOffsetRecord record;
-    if (dialog()->Execute(record))
+    if (dialog()->Execute(record)) {
         ShowCountryRow(new QTreeWidgetItem(lvNit), record);
+        m_kept->Filled(target());
+    }
 }
 
 void TfmLocal_time_offse_frame::btnModifyClick()
@@ -108,20 +121,25 @@ void TfmLocal_time_offse_frame::btnModifyClick()
     if (!row || !row->isSelected())
         return;
     TCountryOffsetRecord record = recordOf(row);
-    dialog()->Execute(record);
+    if (!dialog()->Execute(record))
+        return;
     ShowCountryRow(row, record);
+    m_kept->Filled(target());
 }
 
 void TfmLocal_time_offse_frame::btnDelClick()
 {
     QTreeWidgetItem *row = lvNit->currentItem();
-    if (row && row->isSelected())
+    if (row && row->isSelected()) {
         delete row;
+        m_kept->Filled(target());
+    }
 }
 
 void TfmLocal_time_offse_frame::btnClearClick()
 {
     lvNit->clear();
+    m_kept->Filled(target());
 }
 
 void TfmLocal_time_offse_frame::btnNit1GetClick()
@@ -163,11 +181,16 @@ void TfmLocal_time_offse_frame::btnNit1GetClick()
     for (const TCountryOffsetRecord &record : records)
         ShowCountryRow(new QTreeWidgetItem(lvNit), record);
     m_readWhole = true;
+    m_kept->Filled({ip, port, target().part});
     NoteDeviceRead(this);
 }
 
 void TfmLocal_time_offse_frame::btnNit1SetClick()
 {
+    // The list replaces the channel's table: only the one read from this unit, or built for it.
+    if (!GuardConversion([this] { RequireFilled({m_kept}, target(), btnNit1Set, QStringLiteral("Local Time Offset")); },
+                         this))
+        return;
     const QString ip = OnGetIp ? OnGetIp() : QString();
     const int port = OnGetPort ? OnGetPort() : -1;
     const int count = std::min(lvNit->topLevelItemCount(), kMaxCountries);

@@ -10,7 +10,9 @@ class QTreeWidgetItem;
 
 namespace orvik {
 
+class TKeptItem;
 struct TCountryOffsetRecord;
+struct TUnitPart;
 class TfrmCountry_region;
 
 // The local time offsets of one output channel: a list of countries with their regions, read
@@ -32,6 +34,11 @@ public:
     TCountryOffsetRecord recordOf(const QTreeWidgetItem *row) const;
     // Whether the list was read whole from the bound device (since the panel was bound to it).
     bool readWhole() const { return m_readWhole; }
+    // Where the list came from: read whole from a unit's channel, or built by the operator for the
+    // bound unit. Set sends it only to that unit and channel; rebinding empties it.
+    const TKeptItem *kept() const { return m_kept; }
+    // The bound unit and this frame's channel.
+    TUnitPart target() const;
 
     TargetChannel Target;
     std::function<QString()> OnGetIp;
@@ -60,6 +67,7 @@ private:
     TfrmCountry_region *dialog();
     TfrmCountry_region *m_dialog = nullptr;
     bool m_readWhole = false;
+    TKeptItem *m_kept = nullptr;
 };
 
 } // namespace orvik

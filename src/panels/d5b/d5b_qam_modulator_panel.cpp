@@ -15,6 +15,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
@@ -182,6 +183,23 @@ TfmD5B::TfmD5B(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     fmQamNIT1->setSendHandler([this] { onNitSend(); });
     connect(btnTotGet, &QPushButton::clicked, this, [this] { onDateTimeGet(); });
     connect(btnTotSet, &QPushButton::clicked, this, [this] { onDateTimeSet(); });
+
+    // Not read, the date picker shows "not read" (its lowest date, which no Set sends).
+    fmRegionAndDateTime1->dtpDate->setSpecialValueText(QStringLiteral("not read"));
+    m_clock = new TKeptItem(this, QStringLiteral("date and time"), [this] {
+        m_showingClock = true;
+        fmRegionAndDateTime1->dtpDate->setDate(fmRegionAndDateTime1->dtpDate->minimumDate());
+        fmRegionAndDateTime1->dtpTime->setTime(QTime(0, 0));
+        m_showingClock = false;
+    });
+    const auto operatorSet = [this] {
+        if (!m_showingClock)
+            m_clock->Filled({GetDeviceIp(), GetDevicePort(), {}});
+    };
+    connect(fmRegionAndDateTime1->dtpDate, &QDateEdit::dateChanged, this, operatorSet);
+    connect(fmRegionAndDateTime1->dtpTime, &QTimeEdit::timeChanged, this, operatorSet);
+    DeclareControl(btnTotGet, DeviceButtonRole::Reads);
+    DeclareControl(btnTotSet, DeviceButtonRole::Writes);
 }
 
 TfmD5B::~TfmD5B() = default;
@@ -320,9 +338,15 @@ void TfmD5B::InitUI()
     m_params->binder().Bind();
     onStandardChange();
     fmQamNIT1->InitTexts();
+    // The pickers take only years the one-byte year field carries; the day before is "not read".
+    m_showingClock = true;
     fmRegionAndDateTime1->InitUI();
-    // The pickers take only years the one-byte year field carries.
-    fmRegionAndDateTime1->dtpDate->setDateRange(QDate(2000, 1, 1), QDate(2255, 12, 31));
+    fmRegionAndDateTime1->dtpDate->setDateRange(QDate(1999, 12, 31), QDate(2255, 12, 31));
+    if (!m_clock->IsFilled()) {
+        fmRegionAndDateTime1->dtpDate->setDate(QDate(1999, 12, 31));
+        fmRegionAndDateTime1->dtpTime->setTime(QTime(0, 0));
+    }
+    m_showingClock = false;
     fmLocal_time_offse_frame1->OnGetIp = [this] { return GetDeviceIp(); };
     fmLocal_time_offse_frame1->OnGetPort = [this] { return GetDevicePort(); };
     fmLocal_time_offse_frame1->Target.channel = 0;
@@ -518,13 +542,24 @@ void TfmD5B::onDateTimeGet()
         message(QStringLiteral("Date and time: the device sent an impossible date; nothing changed."));
         return;
     }
+    m_showingClock = true;
     fmRegionAndDateTime1->dtpDate->setDate(when->date());
     fmRegionAndDateTime1->dtpTime->setTime(when->time());
+    m_showingClock = false;
+    m_clock->Filled({GetDeviceIp(), GetDevicePort(), {}});
     fmLocal_time_offse_frame1->btnNit1Get->click();
 }
 
 void TfmD5B::onDateTimeSet()
 {
+    // The clock and the offset list go together: both read from this unit (or set for it), checked
+    // before the first datagram.
+    const TUnitPart unit{GetDeviceIp(), GetDevicePort(), {}};
+    std::vector<const TKeptItem *> missing = NotFilledFor({m_clock}, unit);
+    for (const TKeptItem *list : NotFilledFor({fmLocal_time_offse_frame1->kept()}, fmLocal_time_offse_frame1->target()))
+        missing.push_back(list);
+    if (!GuardConversion([&] { RequireFilled(missing, unit, btnTotSet, QStringLiteral("Output")); }, this))
+        return;
     const QDateTime when(fmRegionAndDateTime1->dtpDate->date(), fmRegionAndDateTime1->dtpTime->time());
     const std::optional<D5BDateTimeBlock> block = D5BDateTimeBlock::fromDateTime(when);
     if (!block) {

@@ -16,6 +16,7 @@ class QTabWidget;
 namespace orvik {
 
 class TBlockBinding;
+class TKeptItem;
 class TD5BPidFilterPage;
 class TfmD4FScrambler;
 class TfmDvbc;
@@ -105,6 +106,9 @@ private:
     void message(const QString &text);
 
     TBlockBinding *m_params = nullptr;
+    // The output date and time: read from the bound unit by Get, or set by the operator for it.
+    TKeptItem *m_clock = nullptr;
+    bool m_showingClock = false; // the panel, not the operator, is changing the pickers
     std::shared_ptr<bool> m_pollBusy;
 };
 

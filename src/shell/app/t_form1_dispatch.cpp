@@ -373,6 +373,7 @@ void TForm1::TreeView1Click()
                 if (t == 1)
                     BitBtn1Click();
                 if (t == 2 && tabMux2Out) {
+                    tabMux2Out->NodeSelected();
                     tabMux2Out->RadioButton23->setChecked(true);
                     tabMux2Out->RadioButton25->setChecked(true);
                     tabMux2Out->tabMuxShow();

@@ -15,6 +15,9 @@
 #include <QtWidgets/QTimeEdit>
 #include <QtWidgets/QToolButton>
 
+#include <functional>
+#include <vector>
+
 using namespace orvik;
 using orvik::test::Hex;
 using orvik::test::SameBytes;
@@ -27,6 +30,9 @@ const QByteArray kD5BInsertGet("\x47\x5B\x0D", 3);
 const QByteArray kD5BInsertSet("\x47\x5B\x0E", 3);
 const QByteArray kD5BDateGet("\x47\x5B\x26", 3);
 const QByteArray kD5BDateSet("\x47\x5B\x27", 3);
+const QByteArray kD5BOffsetsGet("\x47\x5B\x2C\x00\x00", 5);
+const QByteArray kD5BNoMoreOffsets("\x47\x5B\x2C\x00\xFF", 5);
+const QByteArray kD5BOffsetsSet("\x47\x5B\x2D", 3);
 
 // Unused bytes set, TS locked, NIT on, PAT on, PMT off, BAT/SDT on, tuner input, J.83B 256QAM,
 // hidden 6M/8k/1/4, -12.5 dBm, 5361 ksps, 474 MHz, 32 Mbit/s, DVB-C 474 MHz 6875 ksps 64QAM,
@@ -206,6 +212,7 @@ TEST_F(D5BPanel, DateAndTime)
     auto *time = panel->fmRegionAndDateTime1->dtpTime;
     device.echoWith(kD5BDateGet, QByteArray::fromHex("1e2d0c0f 03 06 18 00"));
     device.reply(kD5BDateSet, kD5BDateSet);
+    device.reply(kD5BOffsetsGet, kD5BNoMoreOffsets); // no countries
     QTest::mouseClick(panel->btnTotGet, Qt::LeftButton);
     EXPECT_EQ(date->date(), QDate(2024, 6, 15));
     EXPECT_EQ(time->time(), QTime(12, 45, 30));
@@ -230,6 +237,74 @@ TEST_F(D5BPanel, DateAndTime)
         EXPECT_EQ(date->date(), QDate(2031, 12, 31));
         EXPECT_EQ(boxes.count(), 1);
         EXPECT_TRUE(requestsStartingWith(QByteArray("\x47\x5B\x2C", 3)).empty());
+    }
+}
+
+// Bound to B after A was read, Set sends B only the clock and offset list B gave (or the operator
+// set for B); else nothing, saying what was not read.
+TEST_F(D5BPanel, DateAndTimeSetAfterRebindingSendsOnlyTheNewUnitsClockAndOffsets)
+{
+    auto *date = panel->fmRegionAndDateTime1->dtpDate;
+    auto *time = panel->fmRegionAndDateTime1->dtpTime;
+    device.echoWith(kD5BDateGet, QByteArray::fromHex("1e2d0c0f 03 06 18 00"));
+    device.reply(kD5BOffsetsGet, kD5BNoMoreOffsets);
+    QTest::mouseClick(panel->btnTotGet, Qt::LeftButton);
+    ASSERT_EQ(date->date(), QDate(2024, 6, 15));
+
+    const QByteArray bClock = QByteArray::fromHex("0e020b05 00 02 0b 00"); // 2011-02-05 11:02:14
+    const QByteArray emptyList = kD5BOffsetsSet + QByteArray(3, '\0') + QByteArray(484, '\0');
+    struct Case {
+        const char *name;
+        bool pressGet, clockRead, listRead;
+        std::function<void()> operatorDoes;
+        std::vector<QByteArray> sent; // to B; empty: nothing to either unit
+        const char *notRead;
+    };
+    const Case cases[] = {
+        {"B's reads fail", true, false, false, [] {}, {}, "date and time, local time offsets"},
+        {"only B's clock was read", true, true, false, [] {}, {}, "local time offsets"},
+        {"clock and list read from B", true, true, true, [] {}, {kD5BDateSet + bClock, emptyList}, nullptr},
+        {"clock set for B, list not read", false, false, false,
+         [&] { date->setDate(QDate(2030, 1, 2)); }, {}, "local time offsets"},
+        {"clock set and list cleared for B", false, false, false,
+         [&] {
+             date->setDate(QDate(2030, 1, 2));
+             time->setTime(QTime(3, 4, 5));
+             panel->fmLocal_time_offse_frame1->btnClear->click();
+         },
+         {kD5BDateSet + QByteArray::fromHex("05 04 03 02 00 01 1e 00"), emptyList}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        orvik::test::FakeDevice b;
+        b.reply(kD5BDateSet, kD5BDateSet);
+        b.reply(kD5BOffsetsSet, kD5BOffsetsSet);
+        if (c.clockRead)
+            b.echoWith(kD5BDateGet, bClock);
+        if (c.listRead)
+            b.reply(kD5BOffsetsGet, kD5BNoMoreOffsets);
+        panel->SetDevice(b.ip(), b.port());
+        EXPECT_EQ(date->text(), QStringLiteral("not read"));
+        EXPECT_EQ(panel->fmLocal_time_offse_frame1->lvNit->topLevelItemCount(), 0);
+        if (c.pressGet)
+            QTest::mouseClick(panel->btnTotGet, Qt::LeftButton);
+        c.operatorDoes();
+        device.clearRequests();
+        b.clearRequests();
+        boxes.clear();
+        QTest::mouseClick(panel->btnTotSet, Qt::LeftButton);
+        EXPECT_EQ(device.requestCount(), 0u);
+        if (c.sent.empty()) {
+            EXPECT_EQ(b.requestCount(), 0u);
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.lastText().endsWith(QStringLiteral("Not read: %1.").arg(QLatin1String(c.notRead))))
+                << boxes.lastText().toStdString();
+        } else {
+            ASSERT_EQ(b.requests().size(), c.sent.size());
+            for (std::size_t i = 0; i < c.sent.size(); ++i)
+                EXPECT_EQ(Hex(b.requests()[i]), Hex(c.sent[i])) << i;
+        }
+        panel->SetDevice(device.ip(), device.port());
     }
 }
 

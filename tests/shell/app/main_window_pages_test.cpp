@@ -481,6 +481,9 @@ TEST_F(MainWindowPagesTest, TwoOutputMultiplexerLocalSaveAndLoadGoThroughItsConf
     }
     m_device.reply(QByteArray("\x47\x43\x11\x00", 4), QByteArray("\x47\x43\x11\x00\x01\x02", 6));
     m_device.reply(QByteArray("\x47\x06", 2), QByteArray("\x47\x06", 2));
+    // The save reads the bitrate, TS id and SDT it stores: 54 Mbit/s, TS id 1000, SDT on.
+    m_device.reply(QByteArray("\x47\x01", 2), QByteArray("\x47\x01\x00\xD2\xF0\x03\xE8", 7));
+    m_device.reply(QByteArray("\x47\x43\x10", 3), QByteArray("\x47\x43\x10\x00\x01", 5));
     select(addDevice(m_point, 2, m_device.ip(), m_device.port(), kImageOffline));
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -518,7 +521,7 @@ TEST_F(MainWindowPagesTest, TeletextMultiplexerNodeShowsItsPageAndStartsItAgain)
     m_device.reply(QByteArray("\x47\x43\x01", 3), QByteArray("\x47\x43\x01\x00", 4));
     select(addDevice(m_point, 2, m_device.ip(), m_device.port(), kImageOffline));
     EXPECT_TRUE(tabVisible(page));
-    EXPECT_EQ(page->Edit114->text(), QStringLiteral("0"));
+    EXPECT_TRUE(page->Edit114->text().isEmpty()); // not read from the node selected now
     EXPECT_EQ(page->ListView9->topLevelItemCount(), 0);
 }
 
