@@ -165,7 +165,7 @@ private:
         }
     }
 
-    TFailureTally m_tally;
+    TFailureTally m_tally{false};
     std::set<Key> m_told;
     bool m_flushQueued = false;
     ExchangeFailureCollector m_previousCollector;

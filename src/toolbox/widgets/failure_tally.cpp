@@ -33,7 +33,7 @@ void TFailureTally::collect(const TExchangeFailure &failure, bool told)
     for (Failed &failed : m_failed) {
         if (failed.entry.failure.ip != failure.ip || failed.entry.failure.port != failure.port)
             continue;
-        if (told && !failed.entry.told && failed.notes == 1) {
+        if (told && !failed.entry.told && (failed.notes == 1 || !m_firstFailureStands)) {
             // The teller knows the page and the action; the exchange knows best why it failed when
             // the teller only saw that nothing usable came.
             const ExchangeFailureKind seen = failed.entry.failure.kind;

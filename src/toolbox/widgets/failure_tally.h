@@ -16,6 +16,13 @@ namespace orvik {
 class TFailureTally
 {
 public:
+    // Outside a press the page and action of a bare note are only guessed from what the window was
+    // doing: there a teller always wins.
+    explicit TFailureTally(bool firstFailureStands = true)
+        : m_firstFailureStands(firstFailureStands)
+    {
+    }
+
     void collect(const TExchangeFailure &failure, bool told);
     // Any exchange that ended (a reply came): closes the window in which a box tells a failure.
     void exchanged();
@@ -40,6 +47,7 @@ private:
     };
     void closeOpen();
 
+    bool m_firstFailureStands;
     std::vector<Failed> m_failed;
 };
 
