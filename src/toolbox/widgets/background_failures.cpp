@@ -1,12 +1,14 @@
 #include "toolbox/widgets/background_failures.h"
 
 #include "toolbox/transport/exchange_report.h"
+#include "toolbox/transport/receive_wait.h"
 #include "toolbox/widgets/failure_tally.h"
 #include "toolbox/widgets/operator_action.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QMetaObject>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QWidget>
@@ -129,15 +131,25 @@ private:
         // waits for the return to the event loop, in case its teller follows.
         if (told) {
             flush();
-            return;
+            m_toldThisTurn.insert({failure.ip, failure.port});
         }
         if (!m_flushQueued) {
             m_flushQueued = true;
-            QMetaObject::invokeMethod(this, [this] {
-                m_flushQueued = false;
-                flush();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { flushWhenBack(); }, Qt::QueuedConnection);
         }
+    }
+
+    // The window's events also run while a handler waits for its next reply: the stretch is over
+    // only once no wait is open.
+    void flushWhenBack()
+    {
+        if (ReceiveWaitBusy()) {
+            QTimer::singleShot(10, this, [this] { flushWhenBack(); });
+            return;
+        }
+        m_flushQueued = false;
+        flush();
+        m_toldThisTurn.clear();
     }
 
     void answered(const QString &ip, int port, bool checked)
@@ -159,6 +171,10 @@ private:
     {
         for (const TFailureTally::Entry &entry : m_tally.take()) {
             const TExchangeFailure &failure = entry.failure;
+            // A unit told of in this turn of the event loop has its row: what else failed with it
+            // (a re-read after the write it told of) adds none.
+            if (!entry.told && m_toldThisTurn.count({failure.ip, failure.port}))
+                continue;
             if (!m_told.insert({failure.ip, failure.port, failure.kind}).second && !entry.told)
                 continue; // told already, and the unit has not answered since
             DeliverExchangeFailure(failure);
@@ -167,6 +183,7 @@ private:
 
     TFailureTally m_tally{false};
     std::set<Key> m_told;
+    std::set<std::pair<QString, int>> m_toldThisTurn;
     bool m_flushQueued = false;
     ExchangeFailureCollector m_previousCollector;
     ExchangeAnsweredObserver m_previousObserver;
