@@ -204,7 +204,9 @@ TEST_F(ToolbarCommandsTest, RemoteSaveSkipsTheKindsWithoutDeviceMemory)
     m_window->findChild<QAction *>(QStringLiteral("N3"))->trigger();
     m_window->findChild<QAction *>(QStringLiteral("N4"))->trigger();
     EXPECT_EQ(settledRequests(2).size(), 2u);
-    EXPECT_EQ(m_window->ListView2->topLevelItemCount(), 0);
+    // Remote Save itself is not a failure (the silent unit's reads on selection may be told).
+    for (const QString &row : reports(m_device.ip()))
+        EXPECT_FALSE(row.contains(QLatin1String("Remote Save"))) << row.toStdString();
 }
 
 TEST_F(ToolbarCommandsTest, FactorySettingSendsOnceAfterConfirmation)
