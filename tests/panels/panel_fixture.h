@@ -8,6 +8,7 @@
 #include "panels/base/tfm_dev.h"
 #include "support/fake_device.h"
 #include "support/typed_edit.h"
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -71,14 +72,26 @@ inline bool EnterText(QWidget *control, const QString &text)
     return false;
 }
 
-// The main window as a panel sees it, keeping the messages of the report list.
+// The main window as a panel sees it, keeping the messages of the report list: the panel's own
+// reports and, while it lives, the rows of failed exchanges (the main window's reporter).
 class ReportRecorder : public TMainInterface
 {
 public:
+    ReportRecorder()
+        : m_previous(SetExchangeFailureReporter(
+              [this](const TExchangeFailure &failure) { rows << ExchangeFailureMessage(failure, QString()); }))
+    {
+    }
+    ~ReportRecorder() override { SetExchangeFailureReporter(std::move(m_previous)); }
+    ReportRecorder(const ReportRecorder &) = delete;
+    ReportRecorder &operator=(const ReportRecorder &) = delete;
     void SetInfoBoxIp(const QString &) override {}
     void Notify(TfmDev *, int, int) override {}
     void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
     QStringList rows;
+
+private:
+    ExchangeFailureReporter m_previous;
 };
 
 // A panel with the program search bar, bound to the fake device and reporting to a recorder; the

@@ -4,6 +4,7 @@
 #include "panels/base/dev_mange.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/receive_wait.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/image_list.h"
@@ -164,7 +165,14 @@ bool TfmDev::RunConfigTransfer(const QString &caption, std::function<bool(const 
     const int port = FDevPort;
     const std::optional<bool> done = RunDeviceJob<bool>(
         this, caption, [ip, port, transfer = std::move(transfer)](TDeviceJobState &) { return transfer(ip, port); });
+    if (!done)
+        NoteTransferCancelled();
     return done && *done;
+}
+
+void TfmDev::ReportDeviceFailure(const QString &what) const
+{
+    ReportExchangeFailure({FDevIp, FDevPort, QString(), QString(), ExchangeFailureKind::NoReply, what});
 }
 
 bool TfmDev::LoadDevCfg(const QString &fileName)

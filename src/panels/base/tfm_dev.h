@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <QtWidgets/QFrame>
 
 class QAbstractButton;
@@ -43,6 +44,9 @@ public:
     // Local Load and Local Save of the device's configuration file; false when the transfer failed.
     virtual bool LoadDevCfg(const QString &fileName);
     virtual bool SaveDevCfg(const QString &fileName);
+    // After a Local Load or Local Save that returned false: true when the operator cancelled it
+    // (not a failure). Reading it clears it.
+    bool TakeTransferCancelled() { return std::exchange(m_transferCancelled, false); }
     virtual void InitUI();
     virtual void Reserved1();
     virtual void Reserved2();
@@ -122,11 +126,20 @@ protected:
     // `transfer` runs on the job's worker with copies of the address and port. False when it failed
     // or was cancelled.
     bool RunConfigTransfer(const QString &caption, std::function<bool(const QString &ip, int port)> transfer);
+    // A configuration transfer that ends by the operator's Cancel says so here (RunConfigTransfer
+    // does; a panel with a transfer of its own calls NoteTransferCancelled).
+    void NoteTransferCancelled() { m_transferCancelled = true; }
+    // Tells the operator what of the bound device's work failed, in the panel's words ("Set: the
+    // device did not answer the BISS settings"). Within a press the report list gets one row per
+    // device naming the page and the button, with every such text of the press; outside one, the
+    // page and what started the read.
+    void ReportDeviceFailure(const QString &what) const;
 
     QTimer *Timer1 = nullptr;
     QString FDevIp;            // at most 15 characters
     int FDevType = 0;          // set by the derived panel's constructor
     int FDevPort = 0;
+    bool m_transferCancelled = false;
     bool FActive = false;
     TMainInterface *FMainInterface = nullptr;
     bool FOnline = false;

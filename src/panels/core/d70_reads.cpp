@@ -52,6 +52,12 @@ private:
     int m_total = 0;
 };
 
+// Why the last receive of this thread gave nothing: silence, or a datagram longer than its buffer.
+ExchangeFailureKind unanswered()
+{
+    return LastReceiveWasTooLong() ? ExchangeFailureKind::LongReply : ExchangeFailureKind::NoReply;
+}
+
 // One request whose reply echoes it and carries `payloadSize` bytes after the echo.
 std::optional<QByteArray> d70Query(const D70ReadPlan &plan, std::span<const std::uint8_t> request, int payloadSize,
                                    int timeoutMs, const QString &what, std::vector<D70ReadFailure> &failures)
@@ -63,7 +69,7 @@ std::optional<QByteArray> d70Query(const D70ReadPlan &plan, std::span<const std:
         return std::nullopt;
     };
     if (received < 0)
-        return fail(ExchangeFailureKind::NoReply);
+        return fail(unanswered());
     if (!EchoMatches(std::span(reply).first(std::size_t(received)), request))
         return fail(ExchangeFailureKind::NotEchoed);
     if (received < int(request.size()) + payloadSize)
@@ -92,7 +98,7 @@ std::optional<QByteArray> d70ReadPrograms(const D70ReadPlan &plan, std::vector<D
         const int received = socket.Recv(datagram);
         if (received < 0) {
             failures.push_back({i == 0 ? what : what + QStringLiteral(" (datagrams lost)"),
-                                i == 0 ? ExchangeFailureKind::NoReply : ExchangeFailureKind::ShortReply});
+                                i == 0 ? unanswered() : ExchangeFailureKind::ShortReply});
             return std::nullopt;
         }
         if (!EchoMatches(std::span(datagram).first(std::size_t(received)), request)) {
@@ -151,7 +157,7 @@ std::optional<QByteArray> d70ReadLink(const D70ReadPlan &plan, std::vector<D70Re
     std::vector<std::uint8_t> reply(kD70ReplyBuffer);
     const int received = socket.Recv(reply);
     if (received < 0) {
-        failures.push_back({what, ExchangeFailureKind::NoReply});
+        failures.push_back({what, unanswered()});
         return std::nullopt;
     }
     const std::span<const std::uint8_t> bytes = std::span(reply).first(std::size_t(received));
@@ -186,7 +192,7 @@ std::optional<QByteArray> d70ReadAc(const D70ReadPlan &plan, std::vector<D70Read
         const int received = socket.Recv(datagram);
         if (received < 0) {
             failures.push_back({i == 0 ? what : what + QStringLiteral(" (%1 of %2 datagrams came)").arg(i).arg(count),
-                                i == 0 ? ExchangeFailureKind::NoReply : ExchangeFailureKind::ShortReply});
+                                i == 0 ? unanswered() : ExchangeFailureKind::ShortReply});
             return std::nullopt;
         }
         if (!EchoMatches(std::span(datagram).first(std::size_t(received)), request)) {

@@ -32,7 +32,6 @@ using namespace panels;
 namespace {
 
 // The report list's image of a device event that went wrong.
-constexpr int kIpEncReportImage = 48;
 
 const TfmIp_Encoder::Profile &ipEncProfile();
 
@@ -306,10 +305,7 @@ void TfmIp_Encoder::collectOwnFields(QByteArray &block)
 
 void TfmIp_Encoder::reportSet()
 {
-    if (!FMainInterface)
-        return;
-    FMainInterface->AppendReport(kIpEncReportImage, GetDeviceIp(), FDevType, 0,
-                                 QStringLiteral("Set: the device did not confirm the parameters"));
+    ReportDeviceFailure(QStringLiteral("Set: the device did not confirm the parameters"));
 }
 
 namespace {

@@ -291,8 +291,12 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
             }
             return true;
         });
-    if (!recordsSent)
-        return false; // cancelled: part of the file may be in the device, which is never reported as done
+    if (!recordsSent) {
+        // Cancelled after the selection table went out: the Local Load's row says the unit may hold
+        // part of the file (never that the load was done, nor that it failed).
+        NoteTransferCancelled();
+        return false;
+    }
     for (const TPrgInfo &record : records) {
         const int channel = int(record.channel & 0xFF);
         if (auto *node = ProgramTreeNode::from(TTransmuxMuxPage::PrgNode(tvInputProgram, channel, int(record.index))))

@@ -43,7 +43,6 @@ using namespace panels;
 
 namespace {
 
-constexpr int kD5BReportImage = 48;
 constexpr int kD5BNitBufferSize = 2048;
 constexpr int kD5BNitTimeoutMs = 9000;
 
@@ -600,8 +599,7 @@ bool TfmD5B::GetOutPrgRecord(const QString &ip, int port, std::uint8_t *destinat
 
 void TfmD5B::report(const QString &text)
 {
-    if (FMainInterface)
-        FMainInterface->AppendReport(kD5BReportImage, GetDeviceIp(), FDevType, 0, text);
+    ReportDeviceFailure(text);
 }
 
 void TfmD5B::message(const QString &text)

@@ -40,7 +40,6 @@ using namespace panels;
 namespace {
 
 // The report list's image of a device event that went wrong.
-constexpr int kD61ReportImage = 48;
 
 // Rows shown on the video and audio pages; every other row stays on the system page.
 const char *const kD61VideoControls[] = {"rgVideoInputMode",  "rgResolution",       "rgVideoFieldMode",
@@ -564,8 +563,7 @@ void TfmHigh_definition_encoder::btnSetClick()
 
 void TfmHigh_definition_encoder::report(const QString &what)
 {
-    if (FMainInterface)
-        FMainInterface->AppendReport(kD61ReportImage, GetDeviceIp(), FDevType, 0, what);
+    ReportDeviceFailure(what);
 }
 
 namespace {

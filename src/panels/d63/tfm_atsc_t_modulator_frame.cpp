@@ -23,7 +23,6 @@ using panels::kD63Layout;
 namespace {
 
 // The report list's image of a device event that went wrong.
-constexpr int kD63ReportImage = 48;
 
 void d63ShowFileMessage(QWidget *parent, const QString &text)
 {
@@ -105,10 +104,9 @@ bool TfmAtsc_t_modulatorFrame::LoadDevCfg(const QString &fileName)
 
 void TfmAtsc_t_modulatorFrame::reportSet(int result)
 {
-    if (BlockExchangeResult(result) == BlockExchangeResult::Ok || !FMainInterface)
+    if (BlockExchangeResult(result) == BlockExchangeResult::Ok)
         return;
-    FMainInterface->AppendReport(kD63ReportImage, GetDeviceIp(), FDevType, 0,
-                                 QStringLiteral("Set: the device did not confirm the settings"));
+    ReportDeviceFailure(QStringLiteral("Set: the device did not confirm the settings"));
 }
 
 TfmDev *CreateTfmAtsc_t_modulatorFrame(QWidget *owner)

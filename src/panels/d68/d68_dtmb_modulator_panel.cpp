@@ -35,7 +35,6 @@ using namespace panels;
 
 namespace {
 
-constexpr int kD68ReportImage = 48;
 constexpr int kD68DpdTimeoutMs = 500;
 constexpr int kD68RecommendTimeoutMs = 100;
 
@@ -485,8 +484,7 @@ void TfmD68::showDpdStatus(const QByteArray &status)
 
 void TfmD68::report(const QString &message)
 {
-    if (FMainInterface)
-        FMainInterface->AppendReport(kD68ReportImage, GetDeviceIp(), FDevType, 0, message);
+    ReportDeviceFailure(message);
 }
 
 TfmDev *CreateTfmD68(QWidget *owner)

@@ -29,7 +29,6 @@ using namespace panels;
 namespace {
 
 // The report list's image of a device event that went wrong.
-constexpr int kSptsReportImage = 48;
 constexpr double kSptsAxisMinimum = -5;
 constexpr double kSptsAxisMaximum = 160;
 constexpr double kSptsShownMaximum = 70;
@@ -204,9 +203,7 @@ void TSptsEncoderPanel::showRates(const std::optional<std::array<std::uint32_t, 
 
 void TSptsEncoderPanel::ReportUnanswered(const QString &what)
 {
-    if (FMainInterface)
-        FMainInterface->AppendReport(kSptsReportImage, GetDeviceIp(), FDevType, 0,
-                                     QStringLiteral("Set: the device did not answer %1").arg(what));
+    ReportDeviceFailure(QStringLiteral("Set: the device did not answer %1").arg(what));
 }
 
 QByteArray TSptsEncoderPanel::Record(const QByteArray &block, int channel)

@@ -42,7 +42,6 @@ using namespace panels;
 
 namespace {
 
-constexpr int kD78ReportImage = 48;
 constexpr int kD78ReadTimeoutMs = 1000;
 constexpr int kD78WriteTimeoutMs = 3000;
 constexpr int kD78NamesTimeoutMs = 500;
@@ -603,8 +602,7 @@ void TfmD78::btnsearchClick()
 
 void TfmD78::report(const QString &message)
 {
-    if (FMainInterface)
-        FMainInterface->AppendReport(kD78ReportImage, GetDeviceIp(), FDevType, 0, message);
+    ReportDeviceFailure(message);
 }
 
 TfmDev *CreateTfmD78(QWidget *owner)

@@ -36,7 +36,6 @@ using namespace panels;
 
 namespace {
 
-constexpr int kD83ReportImage = 48;
 constexpr int kD83StatusTimeoutMs = 1000;
 constexpr int kD83RateTimeoutMs = 200;
 
@@ -445,8 +444,7 @@ void TfmD83::PollStatus()
 
 void TfmD83::report(const QString &message)
 {
-    if (FMainInterface)
-        FMainInterface->AppendReport(kD83ReportImage, GetDeviceIp(), FDevType, 0, message);
+    ReportDeviceFailure(message);
 }
 
 TfmDev *CreateTfmD83(QWidget *owner)

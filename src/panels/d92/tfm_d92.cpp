@@ -33,7 +33,6 @@ using namespace panels;
 
 namespace {
 
-constexpr int kD92ReportImage = 48;
 constexpr int kD92ReadTimeoutMs = 1000;
 
 QByteArray D92Header(int command)
@@ -472,8 +471,7 @@ void TfmD92::btnsearchClick()
 
 void TfmD92::report(const QString &message)
 {
-    if (FMainInterface)
-        FMainInterface->AppendReport(kD92ReportImage, GetDeviceIp(), FDevType, 0, message);
+    ReportDeviceFailure(message);
 }
 
 TfmDev *CreateTfmD92(QWidget *owner)

@@ -31,7 +31,6 @@ using namespace panels;
 
 namespace {
 
-constexpr int kD94ReportImage = 48;
 constexpr int kD94StatusTimeoutMs = 100;
 
 QLabel *d94Label(QWidget *parent, const char *name, const char *text)
@@ -234,8 +233,7 @@ void TfmD94::onLinearDpd()
 
 void TfmD94::report(const QString &text)
 {
-    if (FMainInterface)
-        FMainInterface->AppendReport(kD94ReportImage, GetDeviceIp(), FDevType, 0, text);
+    ReportDeviceFailure(text);
 }
 
 TfmDev *CreateTfmD94(QWidget *owner)

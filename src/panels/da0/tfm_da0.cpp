@@ -34,7 +34,6 @@ using namespace panels;
 
 namespace {
 
-constexpr int kDA0ReportImage = 48;
 constexpr int kDA0ReadTimeoutMs = 1000;
 constexpr int kDA0StatusTimeoutMs = 100;
 constexpr int kDA0NamesTimeoutMs = 500;
@@ -453,8 +452,7 @@ void TfmDA0::tabMonitorShow()
 
 void TfmDA0::report(const QString &message)
 {
-    if (FMainInterface)
-        FMainInterface->AppendReport(kDA0ReportImage, GetDeviceIp(), FDevType, 0, message);
+    ReportDeviceFailure(message);
 }
 
 TfmDev *CreateTfmDA0(QWidget *owner)

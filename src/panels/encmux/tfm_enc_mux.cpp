@@ -40,7 +40,6 @@ using panels::EncMuxStore;
 
 namespace {
 
-constexpr int kEncMuxReportImage = 48;
 constexpr int kEncMuxChartPoints = 25;
 constexpr double kEncMuxHiddenPoint = -100;
 
@@ -265,8 +264,7 @@ void TfmEncMux::btnTessalyClick()
 
 void TfmEncMux::reportNoReply(const QString &what)
 {
-    if (FMainInterface)
-        FMainInterface->AppendReport(kEncMuxReportImage, GetDeviceIp(), FDevType, 0, what);
+    ReportDeviceFailure(what);
 }
 
 void TfmEncMux::pgcMulChange(int index)

@@ -28,7 +28,6 @@ using panels::EncMuxStore;
 
 namespace {
 
-constexpr int kEncMuxPrgReportImage = 48;
 
 QTreeWidget *encMuxTree(QWidget *parent, const char *name, const QString &root, const QStringList &channels)
 {

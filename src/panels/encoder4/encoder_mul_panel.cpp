@@ -24,7 +24,6 @@ namespace orvik {
 namespace {
 
 // The report list's image of a device event that went wrong.
-constexpr int kEncMulReportImage = 48;
 
 QTreeWidget *encMulTree(QWidget *page, const char *name)
 {
@@ -137,8 +136,7 @@ bool TEncoderMulPanel::timeoutTyped()
 
 void TEncoderMulPanel::Report(const QString &message)
 {
-    if (FMainInterface)
-        FMainInterface->AppendReport(kEncMulReportImage, GetDeviceIp(), FDevType, 0, message);
+    ReportDeviceFailure(message);
 }
 
 int TEncoderMulPanel::MulTableTimeoutMs() const

@@ -38,7 +38,6 @@ using namespace panels;
 namespace {
 
 // The report list's image of a device event that went wrong.
-constexpr int kSatModReportImage = 48;
 constexpr int kSatModSideTimeoutMs = 500;
 
 QLabel *satModLabel(QWidget *parent, const char *name, const char *text = "")
@@ -666,8 +665,7 @@ void TSatModulatorPanel::onSfnSet()
 
 void TSatModulatorPanel::report(const QString &message)
 {
-    if (FMainInterface)
-        FMainInterface->AppendReport(kSatModReportImage, GetDeviceIp(), FDevType, 0, message);
+    ReportDeviceFailure(message);
 }
 
 } // namespace orvik

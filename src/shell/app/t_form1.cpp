@@ -135,11 +135,17 @@ TForm1::TForm1(const TSignedInUser &user, const QString &dataFolder, QWidget *pa
     new TToolbarCommands(*this); // the device commands bind themselves to the toolbar and menus
     m_previousFailureReporter =
         SetExchangeFailureReporter([this](const TExchangeFailure &failure) { ReportExchangeFailureRow(failure); });
+    // A read that a selection in the tree started is named after the page it shows.
+    m_previousPageProvider = SetBackgroundPageProvider([this] {
+        const int index = PageControl1 ? PageControl1->currentIndex() : -1;
+        return index >= 0 ? PageControl1->tabText(index).remove(QLatin1Char('&')).trimmed() : QString();
+    });
 }
 
 TForm1::~TForm1()
 {
     SetExchangeFailureReporter(std::move(m_previousFailureReporter));
+    SetBackgroundPageProvider(std::move(m_previousPageProvider));
     StopMonitor();
     m_selection.reset();
     if (Form1 == this)

@@ -8,6 +8,7 @@
 #include "shell/monitor/sever_thread.h"
 #include "toolbox/settings/shared_timeouts.h"
 #include "toolbox/transport/exchange_report.h"
+#include "toolbox/widgets/background_failures.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QPointer>
@@ -305,6 +306,7 @@ private:
     TLogFile m_log;
     TReportList m_reports;  // the report list's rows; ListView2 shows them
     ExchangeFailureReporter m_previousFailureReporter;
+    BackgroundPageProvider m_previousPageProvider;
     std::atomic<bool> m_alarmSound{true};
 
     // The last dispatched node and what it showed.

@@ -37,7 +37,12 @@ void TForm1::AppendReport(int imageIndex, const QString &source, int type, quint
     row->setText(2, added.name);
     row->setText(3, added.message);
     row->setText(4, added.time);
+    // A message wider than its column can still be read whole where the operator points.
+    for (int column = 0; column < 5; ++column)
+        row->setToolTip(column, added.message);
     ListView2->addTopLevelItem(row);
+    ListView2->resizeColumnToContents(3);
+    ListView2->scrollToItem(row);
 }
 
 // A failed exchange the panel did not tell otherwise: one row naming the device as the tree names it,
@@ -54,12 +59,8 @@ void TForm1::ReportExchangeFailureRow(const TExchangeFailure &failure)
         if (record && !record->isFreqPoint() && record->ipString() == failure.ip && record->port == failure.port)
             node = record;
     }
-    QString where = QStringLiteral("%1 %2:%3").arg(node ? node->nameText() : QString(), failure.ip).arg(failure.port);
-    for (const QString &part : {failure.page, failure.action})
-        if (!part.isEmpty())
-            where += QStringLiteral(", ") + part;
     AppendReport(kImageOffline, failure.ip, node ? node->type : 0, node ? quint16(node->subtype) : quint16(0),
-                 where.trimmed() + QStringLiteral(": ") + ExchangeFailureText(failure.kind));
+                 ExchangeFailureMessage(failure, node ? node->nameText() : QString()));
 }
 
 void TForm1::N29Click()

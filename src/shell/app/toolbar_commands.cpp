@@ -18,6 +18,7 @@
 #include "panels/base/tfm_dev.h"
 #include "shell/core/device_tree.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/receive_wait.h"
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/message_box.h"
@@ -27,6 +28,7 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 
 #include <algorithm>
@@ -140,10 +142,13 @@ bool TToolbarCommands::sendAndReceive(std::uint8_t command)
     return SendRequestEx(m_window.SelectedIp(), m_window.SelectedPort(), request, reply, kReplyTimeoutMs) >= 0;
 }
 
-void TToolbarCommands::reportFailure(const QString &message)
+void TToolbarCommands::reportFailure(const QString &action, ExchangeFailureKind kind, const QString &what)
 {
-    m_window.AppendReport(kImageOffline, m_window.SelectedIp(), m_window.SelectedType(),
-                          quint16(m_window.SelectedSubtype()), message);
+    // Named like every failed exchange: the unit, its address, the page shown and the command.
+    QString page;
+    if (const QTabWidget *pages = m_window.PageControl1; pages && pages->currentIndex() >= 0)
+        page = pages->tabText(pages->currentIndex()).remove(QLatin1Char('&')).trimmed();
+    ReportExchangeFailure({m_window.SelectedIp(), m_window.SelectedPort(), page, action, kind, what});
 }
 
 void TToolbarCommands::pause(int ms)
@@ -213,7 +218,7 @@ void TToolbarCommands::SpeedButton4Click()
         if (sendOnly(kRemoteSave))
             pause(kRemoteSavePauseMs);
         else
-            reportFailure(QStringLiteral("Remote Save failed"));
+            reportFailure(QStringLiteral("Remote Save"), ExchangeFailureKind::NotSent);
     }
     if (button)
         button->setEnabled(true);
@@ -247,7 +252,7 @@ void TToolbarCommands::SpeedButton8Click()
     // The shell sends the request once, whatever the kind; a registered panel is told only after
     // the device has had its time to reset.
     if (!sendOnly(kFactorySetting)) {
-        reportFailure(QStringLiteral("Factory Setting failed"));
+        reportFailure(QStringLiteral("Factory Setting"), ExchangeFailureKind::NotSent);
         return;
     }
     pause(kFactorySettingPauseMs);
@@ -277,7 +282,7 @@ void TToolbarCommands::SpeedButton7Click()
     if (!ConfirmAreYouSure(&m_window, QStringLiteral("Restart")))
         return;
     if (!sendAndReceive(kRestart))
-        reportFailure(QStringLiteral("Restart failed"));
+        reportFailure(QStringLiteral("Restart"), ExchangeFailureKind::NoReply);
 }
 
 void TToolbarCommands::btnSaveDevCfgClick()
@@ -299,14 +304,26 @@ void TToolbarCommands::transferDevCfg(bool save)
     auto panelTransfer = [&](TfmDev *panel, const QString &file) {
         return save ? bindToSelection(panel)->SaveDevCfg(file) : bindToSelection(panel)->LoadDevCfg(file);
     };
-    auto reportUnless = [&](bool done) {
-        if (!done)
-            reportFailure(save ? QStringLiteral("Local Save failed") : QStringLiteral("Local Load failed"));
+    const QString action = save ? QStringLiteral("Local Save") : QStringLiteral("Local Load");
+    auto reportUnless = [&](bool done, bool cancelled = false) {
+        if (done)
+            return;
+        // A cancelled save leaves the file as it was; a cancelled load may have sent part of it.
+        if (cancelled)
+            reportFailure(action, ExchangeFailureKind::NotSent,
+                          save ? QStringLiteral("cancelled; the file was not changed")
+                               : QStringLiteral("cancelled; the unit may hold part of the file"));
+        else
+            reportFailure(action, ExchangeFailureKind::NoReply, QStringLiteral("failed"));
+    };
+    auto panelReport = [&](TfmDev *panel, const QString &file) {
+        const bool done = panelTransfer(panel, file);
+        reportUnless(done, panel->TakeTransferCancelled());
     };
     if (TfmDev *panel = FindPanel(type)) {
         const QString file = chooseFile();
         if (!file.isEmpty())
-            reportUnless(panelTransfer(panel, file));
+            panelReport(panel, file);
         return;
     }
     if (type == kTypeQam) {
@@ -373,7 +390,7 @@ void TToolbarCommands::transferDevCfg(bool save)
         return;
     if (type == kTypeTransMux) {
         if (m_window.FTransMuxPanel)
-            reportUnless(panelTransfer(m_window.FTransMuxPanel, file));
+            panelReport(m_window.FTransMuxPanel, file);
         return;
     }
     const QString ip = m_window.SelectedIp();

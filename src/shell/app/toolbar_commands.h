@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolbox/transport/exchange_report.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
@@ -68,7 +70,7 @@ private:
     bool sendOnly(std::uint8_t command);
     // Sends 'G' command and waits for a reply of at most 2 bytes; false without one.
     bool sendAndReceive(std::uint8_t command);
-    void reportFailure(const QString &message);
+    void reportFailure(const QString &action, ExchangeFailureKind kind, const QString &what = QString());
     void pause(int ms);
     // The registered panel of the type, bound to the selected node; none when there is none.
     TfmDev *boundPanel(int type);

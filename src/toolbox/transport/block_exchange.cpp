@@ -30,7 +30,9 @@ BlockExchangeResult blockExchangeOnce(const QString &ip, int port, ConstBytes re
     socket.SetRecvTimeout(timeoutMs);
     length = socket.Recv(reply);
     if (length < 0)
-        NoteExchangeFailure(ip, port, ExchangeFailureKind::NoReply);
+        NoteExchangeFailure(ip, port, LastReceiveWasTooLong() ? ExchangeFailureKind::LongReply : ExchangeFailureKind::NoReply);
+    else
+        NoteExchangeAnswered(ip, port, false);
     return length < 0 ? BlockExchangeResult::NoReply : BlockExchangeResult::Ok;
 }
 

@@ -27,7 +27,9 @@ int Exchange(const QString &ip, int port, ConstBytes request, MutableBytes reply
     const int n = socket.Recv(reply);
     socket.Close();
     if (n < 0)
-        NoteExchangeFailure(ip, port, ExchangeFailureKind::NoReply);
+        NoteExchangeFailure(ip, port, LastReceiveWasTooLong() ? ExchangeFailureKind::LongReply : ExchangeFailureKind::NoReply);
+    else
+        NoteExchangeAnswered(ip, port, false);
     return n;
 }
 
@@ -39,6 +41,8 @@ bool EchoVerdict(const QString &ip, int port, int length, ConstBytes reply, Cons
     const bool echoed = EchoMatches(reply, request);
     if (!echoed)
         NoteExchangeFailure(ip, port, ExchangeFailureKind::NotEchoed);
+    else
+        NoteExchangeAnswered(ip, port, true);
     return echoed;
 }
 

@@ -1,5 +1,7 @@
 #include "toolbox/transport/exchange_report.h"
 
+#include <QtCore/QStringList>
+
 #include <mutex>
 #include <utility>
 
@@ -10,6 +12,7 @@ namespace {
 std::mutex g_reporterLock;
 ExchangeFailureReporter g_reporter;
 thread_local ExchangeFailureCollector t_collector;
+thread_local ExchangeAnsweredObserver t_answered;
 
 } // namespace
 
@@ -26,8 +29,37 @@ QString ExchangeFailureText(ExchangeFailureKind kind)
         return QStringLiteral("not echoed");
     case ExchangeFailureKind::Refused:
         return QStringLiteral("refused by the device");
+    case ExchangeFailureKind::LongReply:
+        return QStringLiteral("reply longer than expected");
     }
     return QString();
+}
+
+QString ExchangeFailureMessage(const TExchangeFailure &failure, const QString &unit)
+{
+    QString where = unit.trimmed();
+    if (!failure.ip.isEmpty()) {
+        if (!where.isEmpty())
+            where += QLatin1Char(' ');
+        where += failure.port > 0 ? QStringLiteral("%1:%2").arg(failure.ip).arg(failure.port) : failure.ip;
+    }
+    for (const QString &part : {failure.page, failure.action})
+        if (!part.isEmpty())
+            where += (where.isEmpty() ? QString() : QStringLiteral(", ")) + part;
+    QString what = ExchangeFailureText(failure.kind);
+    if (!failure.detail.isEmpty()) {
+        // "Set: the device did not answer" under the action Set says it once.
+        QStringList pieces = failure.detail.split(QStringLiteral("; "));
+        const QString prefix = failure.action + QStringLiteral(": ");
+        for (QString &piece : pieces)
+            if (!failure.action.isEmpty() && piece.startsWith(prefix))
+                piece.remove(0, prefix.size());
+        what = pieces.join(QStringLiteral("; "));
+        // The panel saw nothing usable; the reply was there, only longer than it reads.
+        if (failure.kind == ExchangeFailureKind::LongReply)
+            what += QStringLiteral(" (") + ExchangeFailureText(failure.kind) + QLatin1Char(')');
+    }
+    return where.isEmpty() ? what : where + QStringLiteral(": ") + what;
 }
 
 ExchangeFailureReporter SetExchangeFailureReporter(ExchangeFailureReporter reporter)
@@ -64,6 +96,21 @@ void NoteExchangeFailure(const QString &ip, int port, ExchangeFailureKind kind)
 {
     if (t_collector)
         t_collector(TExchangeFailure{ip, port, QString(), QString(), kind}, false);
+}
+
+} // namespace orvik
+
+namespace orvik {
+
+ExchangeAnsweredObserver SetExchangeAnsweredObserver(ExchangeAnsweredObserver observer)
+{
+    return std::exchange(t_answered, std::move(observer));
+}
+
+void NoteExchangeAnswered(const QString &ip, int port, bool checked)
+{
+    if (t_answered)
+        t_answered(ip, port, checked);
 }
 
 } // namespace orvik

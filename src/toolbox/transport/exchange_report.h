@@ -16,9 +16,11 @@ enum class ExchangeFailureKind {
     ShortReply,
     NotEchoed, // the reply does not begin with the request
     Refused,   // the device answered that it did not take the request
+    LongReply, // the reply was longer than the reader takes (its bytes are lost)
 };
 
-// "no reply", "short reply", "not echoed", "refused by the device", "not sent".
+// "no reply", "short reply", "not echoed", "refused by the device", "not sent", "reply longer than
+// expected".
 QString ExchangeFailureText(ExchangeFailureKind kind);
 
 struct TExchangeFailure
@@ -28,7 +30,14 @@ struct TExchangeFailure
     QString page;   // where the operator asked for it (a tab's caption); may be empty
     QString action; // what was asked ("Get", "Set", a button's caption); may be empty
     ExchangeFailureKind kind = ExchangeFailureKind::NoReply;
+    // What failed, in the panel's words ("the device did not answer the BISS settings"), in place of
+    // the bare kind; several of one press are joined with "; ". May be empty.
+    QString detail = {};
 };
+
+// The row's message: "<unit> <ip>:<port>, <page>, <action>: <detail, else the kind's text>", the
+// parts that are empty left out. `unit` is the device's name as the tree shows it.
+QString ExchangeFailureMessage(const TExchangeFailure &failure, const QString &unit);
 
 using ExchangeFailureReporter = std::function<void(const TExchangeFailure &failure)>;
 
@@ -44,12 +53,20 @@ using ExchangeFailureCollector = std::function<void(const TExchangeFailure &fail
 ExchangeFailureCollector SetExchangeFailureCollector(ExchangeFailureCollector collector);
 
 // A failure the operator must be told of: to the thread's collector if one is set, else straight
-// to the reporter.
+// to the reporter. Within a press an empty page or action is the press's.
 void ReportExchangeFailure(const TExchangeFailure &failure);
 // What an exchange helper saw fail, without knowing why it was asked: kept only by a collector (a
 // press of the operator), dropped otherwise (the presence monitor's probes, a worker's reads).
 void NoteExchangeFailure(const QString &ip, int port, ExchangeFailureKind kind);
 // Hands a collected failure to the reporter.
 void DeliverExchangeFailure(const TExchangeFailure &failure);
+
+// The device at ip:port answered. `checked` is true once the reply passed the helper's checks (its
+// echo, its length); false when it only came. Seen only by the calling thread's observer, so that
+// one that tells a silent device once can tell it again after it has answered.
+using ExchangeAnsweredObserver = std::function<void(const QString &ip, int port, bool checked)>;
+// Sets the calling thread's observer and returns the one it replaces.
+ExchangeAnsweredObserver SetExchangeAnsweredObserver(ExchangeAnsweredObserver observer);
+void NoteExchangeAnswered(const QString &ip, int port, bool checked);
 
 } // namespace orvik

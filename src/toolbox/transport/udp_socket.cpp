@@ -30,6 +30,7 @@ bool ParseIpv4(const QString &ipText, in_addr *out)
 namespace {
 
 thread_local const std::atomic<bool> *t_receiveCancel = nullptr;
+thread_local bool t_lastReceiveTooLong = false;
 // How often a cancellable receive looks at its flag.
 constexpr long kCancelSliceMs = 20;
 
@@ -62,6 +63,7 @@ bool ThreadExchangeCancelled()
 
 int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int timeoutMs)
 {
+    t_lastReceiveTooLong = false;
     if (fd < 0)
         return -1;
     // Every datagram lands here first, so neither a stranger's datagram nor an over-long one
@@ -122,12 +124,19 @@ int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int 
         }
         if (from.sin_family != AF_INET || from.sin_addr.s_addr != peer)
             continue; // not the device we asked: keep waiting
-        if (static_cast<size_t>(n) > buffer.size() || static_cast<size_t>(n) > landing.size())
+        if (static_cast<size_t>(n) > buffer.size() || static_cast<size_t>(n) > landing.size()) {
+            t_lastReceiveTooLong = true;
             return -1; // longer than the caller accepts: a failure, its bytes are lost
+        }
         if (n > 0)
             std::memcpy(buffer.data(), landing.data(), static_cast<size_t>(n));
         return static_cast<int>(n);
     }
+}
+
+bool LastReceiveWasTooLong()
+{
+    return t_lastReceiveTooLong;
 }
 
 int SetSocketRecvTimeout(int fd, int ms)

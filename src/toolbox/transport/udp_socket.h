@@ -23,6 +23,9 @@ bool ParseIpv4(const QString &ipText, in_addr *out);
 // since the call. Returns the byte count, or -1 on time-out, socket error, or a datagram longer
 // than the buffer (its bytes are lost).
 int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int timeoutMs);
+// True when the calling thread's last receive failed because the datagram was longer than its buffer
+// (the device answered, with more than the reader takes).
+bool LastReceiveWasTooLong();
 
 // A worker thread that must be able to stop while it talks to a device sets a flag here; once the
 // flag is true, every receive of that thread ends at once as a time-out and every send of that

@@ -1,5 +1,6 @@
 #include "toolbox/widgets/console_application.h"
 
+#include "toolbox/widgets/background_failures.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/operator_action.h"
 #include "toolbox/widgets/window_wait.h"
@@ -12,10 +13,12 @@ ConsoleApplication::ConsoleApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     new TWindowWait(this);
+    InstallBackgroundFailures(this);
 }
 
 bool ConsoleApplication::notify(QObject *receiver, QEvent *event)
 {
+    const TEventInDelivery delivered(receiver, event);
     const TOperatorAction press(receiver, event);
     try {
         return QApplication::notify(receiver, event);

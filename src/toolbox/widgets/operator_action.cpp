@@ -1,7 +1,6 @@
 #include "toolbox/widgets/operator_action.h"
 
 #include "toolbox/transport/receive_wait.h"
-#include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
@@ -38,7 +37,7 @@ QString Caption(QString text)
 
 } // namespace
 
-QString PageCaptionOf(const QWidget *widget)
+QString TabPageCaptionOf(const QWidget *widget)
 {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
         const auto *stack = qobject_cast<const QStackedWidget *>(w->parentWidget());
@@ -49,6 +48,14 @@ QString PageCaptionOf(const QWidget *widget)
                 return Caption(tabs->tabText(index));
         }
     }
+    return QString();
+}
+
+QString PageCaptionOf(const QWidget *widget)
+{
+    const QString page = TabPageCaptionOf(widget);
+    if (!page.isEmpty())
+        return page;
     return widget ? widget->window()->windowTitle() : QString();
 }
 
@@ -68,7 +75,14 @@ TOperatorAction::TOperatorAction(QObject *receiver, const QEvent *event)
     else if (const QAction *active = menu->activeAction())
         m_action = Caption(active->text());
     m_previous = SetExchangeFailureCollector([this](const TExchangeFailure &failure, bool told) {
-        collect(failure, told);
+        m_failed.collect(failure, told);
+    });
+    // An answer within the press also reaches the observer outside it (a unit that answers again
+    // may be told again there).
+    m_previousObserver = SetExchangeAnsweredObserver([this](const QString &ip, int port, bool checked) {
+        m_failed.exchanged();
+        if (m_previousObserver)
+            m_previousObserver(ip, port, checked);
     });
 }
 
@@ -77,31 +91,15 @@ TOperatorAction::~TOperatorAction()
     if (!m_open)
         return;
     SetExchangeFailureCollector(std::move(m_previous));
+    SetExchangeAnsweredObserver(std::move(m_previousObserver));
     t_actionOpen = false;
-    const int boxes = MessageBoxesShown();
-    for (Failed &failed : m_failed) {
-        if (failed.boxesBefore != boxes)
-            continue; // a message told the operator
-        if (!failed.told) {
-            failed.failure.page = m_page;
-            failed.failure.action = m_action;
-        }
-        DeliverExchangeFailure(failed.failure);
+    for (TFailureTally::Entry &entry : m_failed.take()) {
+        if (!entry.told || entry.failure.page.isEmpty())
+            entry.failure.page = m_page;
+        if (!entry.told || entry.failure.action.isEmpty())
+            entry.failure.action = m_action;
+        DeliverExchangeFailure(entry.failure);
     }
-}
-
-void TOperatorAction::collect(const TExchangeFailure &failure, bool told)
-{
-    for (Failed &failed : m_failed) {
-        if (failed.failure.ip != failure.ip || failed.failure.port != failure.port)
-            continue;
-        if (told && !failed.told) {
-            failed.failure = failure;
-            failed.told = true;
-        }
-        return;
-    }
-    m_failed.push_back({failure, told, MessageBoxesShown()});
 }
 
 } // namespace orvik

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "toolbox/transport/exchange_report.h"
+#include "toolbox/widgets/failure_tally.h"
 
 #include <QtCore/QString>
-
-#include <vector>
 
 class QEvent;
 class QObject;
@@ -15,6 +14,8 @@ namespace orvik {
 // The caption of the innermost tab page that holds the widget, else the title of its window; empty
 // when neither has one.
 QString PageCaptionOf(const QWidget *widget);
+// The caption of the innermost tab page that holds the widget; empty when it is on none.
+QString TabPageCaptionOf(const QWidget *widget);
 
 // One press of the operator (a button or a menu entry, by mouse or key), while its handler runs.
 // The exchanges that fail meanwhile are collected; when the handler is done every device whose
@@ -31,19 +32,12 @@ public:
     bool isOpen() const { return m_open; }
 
 private:
-    struct Failed
-    {
-        TExchangeFailure failure;
-        bool told = false;      // reported by the kit with its own page and action
-        int boxesBefore = 0;    // message boxes asked for before the first failure
-    };
-    void collect(const TExchangeFailure &failure, bool told);
-
     bool m_open = false;
     QString m_page;
     QString m_action;
-    std::vector<Failed> m_failed;
+    TFailureTally m_failed;
     ExchangeFailureCollector m_previous;
+    ExchangeAnsweredObserver m_previousObserver;
 };
 
 } // namespace orvik

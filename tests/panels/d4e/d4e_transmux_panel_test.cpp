@@ -602,4 +602,9 @@ TEST_F(D4EMuxPanel, ACancelDuringTheRebuildWaitSendsNothingMoreAndMarksNothing)
     EXPECT_EQ(device.requests(), expected);
     EXPECT_EQ(program->data(0, ProgramTreeNode::kImageRole), before) << "nothing half-done is shown as done";
     EXPECT_EQ(panel->tvInputProgram->currentItem(), program);
+    // The table went out before the Cancel: the operator is told what the unit may now hold.
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Cancelled after the new program selection was sent: the device may now "
+                                               "hold program 1 of channel 2 as selected, and its output may not have "
+                                               "been rebuilt. Refresh to see what it holds."));
 }

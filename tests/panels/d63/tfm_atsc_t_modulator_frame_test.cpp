@@ -187,10 +187,14 @@ TEST_F(D63Panel, ASetWithoutEchoIsReported)
 {
     Get(kDeviceBlock);
     device.reply(kD63SetHeader, QByteArray("\x47\x63\x03", 3));
+    ExchangeFailureRecorder told;
     QTest::mouseClick(panel.btnSet, Qt::LeftButton);
     ASSERT_TRUE(SameBytes(device.lastRequest(), kD63SetHeader + kDeviceBlock));
-    ASSERT_EQ(reports.rows.size(), 1);
-    EXPECT_TRUE(reports.rows[0].startsWith(device.ip() + QStringLiteral(" 63 "))) << reports.rows[0].toStdString();
+    EXPECT_TRUE(reports.rows.isEmpty());
+    ASSERT_EQ(told.rows.size(), 1u);
+    EXPECT_EQ(told.rows[0].ip, device.ip());
+    const QString message = ExchangeFailureMessage(told.rows[0], QString());
+    EXPECT_TRUE(message.endsWith(QStringLiteral(", Set: the device did not confirm the settings"))) << message.toStdString();
 }
 
 TEST_F(D63Panel, TheSettingsFileIsSavedAndLoadedAndSentAtOnce)

@@ -290,7 +290,8 @@ TEST_F(D73Panel, FailedReadsChangeNothingAndBadFieldsSendNothing)
     EXPECT_EQ(panel->keptNet(), d73Net());
 }
 
-// A write the device does not answer adds one report row; the others add none.
+// The writes the device does not answer are told in the unit's one row of the press; the others
+// add nothing.
 TEST_F(D73Panel, UnansweredWritesAreReported)
 {
     scriptDevice();
@@ -299,7 +300,7 @@ TEST_F(D73Panel, UnansweredWritesAreReported)
     device.silence(d73Cmd(0x05));
     pressSet();
     ASSERT_TRUE(device.waitForRequests(5));
-    ASSERT_EQ(reports.rows.size(), 2);
+    ASSERT_EQ(reports.rows.size(), 1);
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("network")));
-    EXPECT_TRUE(reports.rows[1].contains(QStringLiteral("ASI")));
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("ASI")));
 }

@@ -26,14 +26,8 @@ namespace modal = orvik::test::programs;
 
 namespace {
 
-class EncMuxPidReports : public TMainInterface
-{
-public:
-    void SetInfoBoxIp(const QString &) override {}
-    void Notify(TfmDev *, int, int) override {}
-    void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
-    QStringList rows;
-};
+// The panel's own reports and the rows of its failed exchanges.
+using EncMuxPidReports = test::ReportRecorder;
 
 struct EncMuxPidKind {
     const char *name;

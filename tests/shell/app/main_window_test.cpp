@@ -9,6 +9,7 @@
 #include "shell/app/t_form1.h"
 #include "panels/base/tfm_dev.h"
 #include "shell/tree/dev_tree_item.h"
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/image_list.h"
 
@@ -189,6 +190,34 @@ TEST_F(MainWindowTest, ReportListKeepsAtMost101Rows)
     EXPECT_EQ(m_window->ListView2->topLevelItem(100)->text(1), QStringLiteral("dev 149"));
     m_window->SetInfoBoxIp(QStringLiteral("COM1:3"));
     EXPECT_EQ(m_window->ListView3->topLevelItem(1)->text(1), QStringLiteral("COM1:3"));
+}
+
+// A failed exchange is one row naming the unit as the tree names it, its address, the page and the
+// action; at the window's first size the whole message can be read in the list, and the list
+// brings the new row into view.
+TEST_F(MainWindowTest, AFailureRowNamesTheUnitAndIsReadWholeWhereItAppears)
+{
+    m_window->resize(1366, 768);
+    m_window->show();
+    addDevice(addFreqPoint(QStringLiteral("Channel 21")), 0x78, QStringLiteral("10.0.0.7"), 5000);
+    for (int i = 0; i < 40; ++i)
+        m_window->AppendReport(47, QStringLiteral("dev %1").arg(i), 0x4A, 0, QStringLiteral("Online"));
+    const QString what = QStringLiteral("Set: the device did not answer the BISS settings");
+    ReportExchangeFailure({QStringLiteral("10.0.0.7"), 5000, QStringLiteral("Parameters"), QStringLiteral("Set"),
+                           ExchangeFailureKind::NoReply, what});
+    QTreeWidget *list = m_window->ListView2;
+    QTreeWidgetItem *row = list->topLevelItem(list->topLevelItemCount() - 1);
+    const QString message = QStringLiteral("dev 120 10.0.0.7:5000, Parameters, Set: the device did not answer the BISS "
+                                           "settings");
+    EXPECT_EQ(row->text(1), QStringLiteral("10.0.0.7"));
+    EXPECT_EQ(row->text(3), message);
+    EXPECT_EQ(row->toolTip(3), message);
+    EXPECT_EQ(row->toolTip(0), message);
+    EXPECT_GE(list->columnWidth(3), list->fontMetrics().horizontalAdvance(message));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(row)));
+    // The captions stay as they are.
+    EXPECT_EQ(list->headerItem()->text(3), QStringLiteral("ErrorInformations"));
 }
 
 class UndoPanel : public TfmDev {

@@ -6,6 +6,7 @@
 #include "panels/d3/d3_qam_modulator_frame.h"
 #include "panels/d4/d4_qpsk_modulator_frame.h"
 #include "support/fake_device.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -99,20 +100,16 @@ protected:
     {
         m_window->TreeView1->setCurrentItem(addDevice(m_freqPoint, type, ip, port));
     }
-    // The report rows, each as "source: message" (whichever columns the list shows them in).
+    // The report rows, each as "source: action: what" (the message's part after the unit, its
+    // address and the page).
     QStringList reports(const QString &source) const
     {
         QStringList rows;
         for (int i = 0; i < m_window->ListView2->topLevelItemCount(); ++i) {
             const QTreeWidgetItem *row = m_window->ListView2->topLevelItem(i);
-            QString text = QStringLiteral("?");
-            for (int column = 0; column < row->columnCount(); ++column)
-                if (row->text(column).endsWith(QLatin1String(" failed")))
-                    text = row->text(column);
-            bool hasSource = false;
-            for (int column = 0; column < row->columnCount(); ++column)
-                hasSource = hasSource || row->text(column) == source;
-            rows << (hasSource ? source : QStringLiteral("?")) + QStringLiteral(": ") + text;
+            const QString message = row->text(3);
+            const QString text = message.mid(message.lastIndexOf(QLatin1String(", ")) + 2);
+            rows << (row->text(1) == source ? source : QStringLiteral("?")) + QStringLiteral(": ") + text;
         }
         return rows;
     }
@@ -207,7 +204,9 @@ TEST_F(ToolbarCommandsTest, RemoteSaveSkipsTheKindsWithoutDeviceMemory)
     m_window->findChild<QAction *>(QStringLiteral("N3"))->trigger();
     m_window->findChild<QAction *>(QStringLiteral("N4"))->trigger();
     EXPECT_EQ(settledRequests(2).size(), 2u);
-    EXPECT_EQ(m_window->ListView2->topLevelItemCount(), 0);
+    // Remote Save itself is not a failure (the silent unit's reads on selection may be told).
+    for (const QString &row : reports(m_device.ip()))
+        EXPECT_FALSE(row.contains(QLatin1String("Remote Save"))) << row.toStdString();
 }
 
 TEST_F(ToolbarCommandsTest, FactorySettingSendsOnceAfterConfirmation)
@@ -273,7 +272,7 @@ TEST_F(ToolbarCommandsTest, FactorySettingTellsThePanelAfterTheRequestAndThePaus
     selectDevice(kProbeType, QStringLiteral("10.0.0.300"), 2007);
     m_window->SpeedButton8->click();
     EXPECT_TRUE(m_events.isEmpty());
-    EXPECT_EQ(reports(QStringLiteral("10.0.0.300")), QStringList{QStringLiteral("10.0.0.300: Factory Setting failed")});
+    EXPECT_EQ(reports(QStringLiteral("10.0.0.300")), QStringList{QStringLiteral("10.0.0.300: Factory Setting: not sent")});
 }
 
 TEST_F(ToolbarCommandsTest, RestartReportsAMissingReply)
@@ -292,7 +291,7 @@ TEST_F(ToolbarCommandsTest, RestartReportsAMissingReply)
 
     m_window->SpeedButton7->click(); // no reply this time
     EXPECT_EQ(m_device.requestCount(), 2u);
-    EXPECT_EQ(reports(m_device.ip()), QStringList{m_device.ip() + QStringLiteral(": Restart failed")});
+    EXPECT_EQ(reports(m_device.ip()), QStringList{m_device.ip() + QStringLiteral(": Restart: no reply")});
 }
 
 TEST_F(ToolbarCommandsTest, RequestsThatCannotGoOutAreReported)
@@ -301,8 +300,8 @@ TEST_F(ToolbarCommandsTest, RequestsThatCannotGoOutAreReported)
     m_window->SpeedButton4->click();
     m_window->SpeedButton8->click();
     EXPECT_EQ(reports(QStringLiteral("10.0.0.300")),
-              (QStringList{QStringLiteral("10.0.0.300: Remote Save failed"),
-                           QStringLiteral("10.0.0.300: Factory Setting failed")}));
+              (QStringList{QStringLiteral("10.0.0.300: Remote Save: not sent"),
+                           QStringLiteral("10.0.0.300: Factory Setting: not sent")}));
     EXPECT_TRUE(m_pauses.empty());
     EXPECT_TRUE(m_window->SpeedButton4->isEnabled());
 }
@@ -384,8 +383,8 @@ TEST_F(ToolbarCommandsTest, FailedLocalSaveKeepsTheFileAndIsReported)
     EXPECT_EQ(kept.readAll(), QByteArray("old"));
     m_chosenFile = QDir(m_folder.path()).filePath(QStringLiteral("missing.bin"));
     m_window->btnLoadDevCfg->click();
-    EXPECT_EQ(reports(m_device.ip()), (QStringList{m_device.ip() + QStringLiteral(": Local Save failed"),
-                                                   m_device.ip() + QStringLiteral(": Local Load failed")}));
+    EXPECT_EQ(reports(m_device.ip()), (QStringList{m_device.ip() + QStringLiteral(": Local Save: failed"),
+                                                   m_device.ip() + QStringLiteral(": Local Load: failed")}));
 }
 
 TEST_F(ToolbarCommandsTest, FailedPanelTransfersAreReportedAndLoadDoesNotWait)
@@ -399,8 +398,8 @@ TEST_F(ToolbarCommandsTest, FailedPanelTransfersAreReportedAndLoadDoesNotWait)
     m_window->btnSaveDevCfg->click();
     m_window->btnLoadDevCfg->click();
     EXPECT_EQ(panel->calls.size(), 2);
-    EXPECT_EQ(reports(m_device.ip()), (QStringList{m_device.ip() + QStringLiteral(": Local Save failed"),
-                                                   m_device.ip() + QStringLiteral(": Local Load failed")}));
+    EXPECT_EQ(reports(m_device.ip()), (QStringList{m_device.ip() + QStringLiteral(": Local Save: failed"),
+                                                   m_device.ip() + QStringLiteral(": Local Load: failed")}));
 
     // The base transfer of a registered kind: a device that hands out nothing, and a file that is
     // not there. Local Load then neither waits for the device nor asks for its status.
@@ -413,8 +412,31 @@ TEST_F(ToolbarCommandsTest, FailedPanelTransfersAreReportedAndLoadDoesNotWait)
     m_window->btnLoadDevCfg->click();
     for (const QByteArray &request : settledRequests(1))
         EXPECT_TRUE(request.startsWith(Bytes({0x47, 0xB0}))) << request.toHex().toStdString();
-    EXPECT_EQ(reports(m_device.ip()).mid(2), (QStringList{m_device.ip() + QStringLiteral(": Local Save failed"),
-                                                          m_device.ip() + QStringLiteral(": Local Load failed")}));
+    EXPECT_EQ(reports(m_device.ip()).mid(2), (QStringList{m_device.ip() + QStringLiteral(": Local Save: failed"),
+                                                          m_device.ip() + QStringLiteral(": Local Load: failed")}));
+}
+
+// A transfer the operator cancels is told as cancelled, with what the file or the unit may now hold.
+TEST_F(ToolbarCommandsTest, ACancelledLocalSaveOrLoadIsToldAsCancelled)
+{
+    const QString file = QDir(m_folder.path()).filePath(QStringLiteral("kept.bin"));
+    {
+        QFile existing(file);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("old");
+    }
+    m_chosenFile = file;
+    selectDevice(0x86); // the base transfer; the unit stays silent, so the job runs until Cancel
+    const DeviceJobWatcher previous = InstallDeviceJobWatcher([](const TDeviceJobView &view) { view.cancel(); });
+    m_window->btnSaveDevCfg->click();
+    m_window->btnLoadDevCfg->click();
+    InstallDeviceJobWatcher(previous);
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    EXPECT_EQ(reports(m_device.ip()),
+              (QStringList{m_device.ip() + QStringLiteral(": Local Save: cancelled; the file was not changed"),
+                           m_device.ip() + QStringLiteral(": Local Load: cancelled; the unit may hold part of the file")}));
 }
 
 TEST_F(ToolbarCommandsTest, PanelsTakeLocalSaveLoadUndoAndRedo)
