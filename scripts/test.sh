@@ -9,4 +9,5 @@ cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVIK
 cmake --build "$here/build-test" -j "$jobs"
 cd "$here/build-test"
 export QT_QPA_PLATFORM=offscreen
-ctest --output-on-failure -j "$jobs" --timeout 300
+# Every entry carries its own time limit (ORVIK_TEST_TIMEOUT in tests/CMakeLists.txt): none is given here.
+ctest --output-on-failure -j "$jobs"

@@ -71,7 +71,7 @@ struct ShellSheet {
         pages.addTab(sheet, QStringLiteral("Walked panel"));
         panel = factory(sheet);
         panel->setParent(sheet);
-        panel->SetDevice(QStringLiteral("127.0.0.1"), 0);
+        TfmDev::Park(panel);
         panel->InitUI();
         panel->SetActive(false);
         (new QVBoxLayout(sheet))->addWidget(panel);

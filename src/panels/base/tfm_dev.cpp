@@ -76,15 +76,31 @@ TfmDev::TfmDev(QWidget *owner)
     m_readState->setObjectName(QStringLiteral("lblReadState"));
     m_readState->setStyleSheet(QStringLiteral("QLabel { color: #8a4b00; background: #fff4d6; padding: 1px 4px; }"));
     m_readState->hide();
+    // Wherever it is laid out, the line keeps its room while hidden: showing it moves no control.
+    QSizePolicy keepRoom = m_readState->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_readState->setSizePolicy(keepRoom);
     new ReadStatePlacer(this, m_readState);
 }
 
 TfmDev::~TfmDev() = default;
 
+void TfmDev::Park(TfmDev *panel)
+{
+    if (!panel)
+        return;
+    panel->m_parking = true;
+    panel->SetDevice(QStringLiteral("127.0.0.1"), 0);
+    panel->m_parking = false;
+    panel->m_bound = false; // also when an override did not pass the call on
+}
+
 void TfmDev::SetDevice(const QString &ip, int port)
 {
-    bool changed = false;
+    // Bound (or parked) before anything below runs: AddressChanged may read the device.
     const bool wasBound = !FDevIp.isEmpty();
+    m_bound = !m_parking;
+    bool changed = false;
     const QString text = ip.left(kMaxIpLength);
     if (text != FDevIp) {
         FDevIp = text;
@@ -94,8 +110,10 @@ void TfmDev::SetDevice(const QString &ip, int port)
         FDevPort = port;
         changed = true;
     }
-    if (!changed)
+    if (!changed) {
+        showReadState();
         return;
+    }
     // Before the first binding nothing was read: the controls keep their start state.
     if (wasBound)
         ForgetDevice();
@@ -126,7 +144,7 @@ void TfmDev::showReadState()
 {
     // Said only by a panel that keeps something from its reads, once it is bound.
     const bool keeps = findChild<TKeptState *>() != nullptr;
-    m_readState->setVisible(keeps && !m_readSinceBinding && !FDevIp.isEmpty());
+    m_readState->setVisible(keeps && !m_readSinceBinding && m_bound);
     if (m_readState->isVisible() && m_readState->parentWidget() == this) {
         m_readState->adjustSize();
         m_readState->move(4, std::max(0, height() - m_readState->height() - 2));
@@ -308,14 +326,19 @@ void TfmDev::SetMainInterface(TMainInterface *mainInterface)
     FMainInterface = mainInterface;
 }
 
+bool TfmDev::IsListedOnline(int type) const
+{
+    return m_bound && GetDevMange()->Contains(FDevIp, type);
+}
+
 bool TfmDev::IsDeviceOnline() const
 {
-    return GetDevMange()->Contains(FDevIp, FDevType);
+    return IsListedOnline(FDevType);
 }
 
 void TfmDev::Timer1Timer()
 {
-    if (GetDevMange()->Contains(FDevIp, FDevType)) {
+    if (IsDeviceOnline()) {
         PollStatus();
         if (!FOnline) {
             FOnline = true;

@@ -77,6 +77,14 @@ public:
     // inside it (TImageList::HandTo), whatever its own SetImageList does, and then SetImageList runs.
     static void HandImageList(TfmDev *panel, TImageList *images);
 
+    // How the shell parks a panel it has just made, before any node of its type is selected:
+    // SetDevice with "127.0.0.1" and port 0, the idle binding. A parked panel is bound to no node: it
+    // does not count as online (IsDeviceOnline), its timer polls nothing, and it keeps no read
+    // state to forget. The next SetDevice binds it to a node.
+    static void Park(TfmDev *panel);
+    // True once SetDevice bound the panel to a node (any SetDevice but the shell's idle one).
+    bool IsBound() const { return m_bound; }
+
     void UpdateTimer();
     void SetMainInterface(TMainInterface *mainInterface);
     QString GetDeviceIp() const { return FDevIp; }
@@ -87,6 +95,7 @@ public:
     TMainInterface *MainInterface() const { return FMainInterface; }
     // The shell's image list, null before SetImageList.
     TImageList *ImageList() const { return FImages; }
+    // True when the panel is bound to a node and (bound IP, device type) is in the online list.
     bool IsDeviceOnline() const;
 
     // Kept state (see above). AddForgetter registers a function that brings hand-kept state back to
@@ -118,6 +127,9 @@ protected:
     // The timer handler. A panel that replaces it takes over the whole tick: the base's PollStatus,
     // WentOnline and WentOffline calls are then not made.
     virtual void Timer1Timer();
+    // Whether the bound node is in the online list under `type` (a panel whose units are listed
+    // under another type than its own asks with that one); false while the panel is parked.
+    bool IsListedOnline(int type) const;
 
     // Sends the two bytes 'G', command to the bound device and returns SendRequest's result; the
     // reply (if any) is left in reply.
@@ -149,6 +161,8 @@ private:
     void showReadState();
 
     bool m_readSinceBinding = false;
+    bool m_bound = false;
+    bool m_parking = false;
     QLabel *m_readState = nullptr;
 };
 

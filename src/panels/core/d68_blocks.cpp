@@ -107,6 +107,26 @@ TBlockRequests D68NetRequests()
     return requests;
 }
 
+namespace {
+
+// Whether a decoded device message is text a label can show: no control character, and no byte the
+// code page does not make a character of (the codec keeps such a byte as a lone stand-in).
+bool IsShowableText(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate() || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 TD68DpdStatus TD68DpdStatus::decode(const QByteArray &bytes)
 {
     QByteArray b = bytes.left(kD68DpdSize);
@@ -122,6 +142,8 @@ TD68DpdStatus TD68DpdStatus::decode(const QByteArray &bytes)
     if (nul >= 0)
         text.truncate(nul);
     s.message = DecodeDeviceText(text);
+    if (!IsShowableText(s.message))
+        s.message.clear();
     return s;
 }
 

@@ -68,7 +68,9 @@ struct TD68DpdStatus
     std::uint32_t progress = 0;
     std::uint8_t state = 0;    // 0 off, 1 updating, 2 hold
     std::uint8_t feedback = 0; // non-zero: a feedback fault
-    QString message;           // up to the first NUL, at most 99 characters
+    // The device's text up to the first NUL, at most 99 characters; empty when the field is not
+    // text (a control byte, a byte the code page makes no character of): its bytes are not shown.
+    QString message;
 
     static TD68DpdStatus decode(const QByteArray &bytes); // zeros past the end of `bytes`
 };

@@ -278,7 +278,8 @@ D70Reads ReadD70(const D70ReadPlan &plan, TDeviceJobState *job)
         if (const std::optional<QByteArray> versions = d70Query(plan, request, kD70Channels, kD70VersionTimeoutMs,
                                                                 QStringLiteral("protocol versions"), reads.failures)) {
             std::array<std::uint8_t, kD70Channels> bytes{};
-            std::copy(versions->begin(), versions->end(), bytes.begin());
+            for (std::size_t i = 0; i < bytes.size() && i < std::size_t(versions->size()); ++i)
+                bytes[i] = std::uint8_t(versions->at(qsizetype(i)));
             reads.versions = bytes;
         }
     }

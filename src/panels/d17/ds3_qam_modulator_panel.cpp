@@ -3,7 +3,6 @@
 #include "editors/frames/tfm_monitor1_out.h"
 #include "editors/programs/program_tree.h"
 #include "editors/programs/transparent_transmit_list.h"
-#include "panels/base/dev_mange.h"
 #include "panels/d17/ds3_pass_dialog.h"
 #include "panels/core/ds3_modulator_blocks.h"
 #include "panels/transmux/float_data_keys.h"
@@ -66,7 +65,7 @@ TTransmuxProfile TfmDs3QamModulator::muxProfile() const
 
 bool TfmDs3QamModulator::deviceOnline() const
 {
-    return GetDevMange()->Contains(GetDeviceIp(), panels::kDs3TreeType);
+    return IsListedOnline(panels::kDs3TreeType);
 }
 
 void TfmDs3QamModulator::Timer1Timer()

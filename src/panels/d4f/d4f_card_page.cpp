@@ -206,25 +206,26 @@ void TfmD4FParam::SetCard(int card, TAddressGetters address, TfmDev *owner)
     TQamCardPage::SetCard(card, std::move(address), owner);
     m_antiJitter->setRequests(panels::D4FAntiJitterRequests(card));
     m_bat->setRequests(panels::D4FBatRequests(card));
+    // Every frame of the card has its card and address before the set-up below can read through it.
+    v2OutputPage->SetCard(card, this->address());
+    for (TfmOut4Qam *frame : fmOut4Qam)
+        frame->SetAddressGetters(this->address());
+    dvbtTab->SetCard(card, this->address());
+    fmDvbtOutTarv1->SetAddressGetters(this->address());
 }
 
 void TfmD4FParam::SetupPage()
 {
     TQamCardPage::SetupPage();
-    v2OutputPage->SetCard(card(), address());
     v2OutputPage->InitPage();
-    for (TfmOut4Qam *frame : fmOut4Qam) {
-        frame->SetAddressGetters(address());
+    for (TfmOut4Qam *frame : fmOut4Qam)
         frame->InitUI();
-    }
     setTabOffered(TabOut3, false);
     setTabOffered(tabOut2, false);
     setTabOffered(tabMonitor, false);
     setTabOffered(tabIp, false);
     PageControl1->setCurrentWidget(tabMul);
-    dvbtTab->SetCard(card(), address());
     dvbtTab->SetupDvbtTab();
-    fmDvbtOutTarv1->SetAddressGetters(address());
     fmDvbtOutTarv1->InitUI();
     fmDvbtOutTarv1->SetCardNumber(std::uint8_t(card()));
     fmDvbtOutTarv1->OwnerDevOnline = [this] { return online(); };

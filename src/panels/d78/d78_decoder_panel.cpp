@@ -350,6 +350,7 @@ void TfmD78::btnGetClick()
         return;
     m_params = *params;
     m_haveParams = true;
+    NoteDeviceRead(); // the parameter page was read
     m_tvStandard = D78Byte(m_params, kD78ResolutionOffset) >> 4;
     m_params[kD78ResolutionOffset] = char(D78Byte(m_params, kD78ResolutionOffset) & 0x0F);
     ApplyHardwareType(D78Byte(m_params, kD78HardwareTypeOffset));

@@ -1,6 +1,5 @@
 #include "panels/ipgw/ip_gateway_panel.h"
 
-#include "panels/base/dev_mange.h"
 #include "panels/ipgw/ip_gateway_pages.h"
 
 #include <QtWidgets/QTabWidget>
@@ -52,7 +51,7 @@ void TIpGatewayPanel::Timer1Timer()
         TfmDev::Timer1Timer();
         return;
     }
-    if (GetDevMange()->Contains(FDevIp, FDevType))
+    if (IsDeviceOnline())
         PollStatus();
 }
 

@@ -51,7 +51,7 @@ void CreatePanelTab(const QString &caption, TfmDev *&panel, QWidget *&sheet, TFo
 
     panel = factory(sheet);
 
-    panel->SetDevice(QStringLiteral("127.0.0.1"), 0);
+    TfmDev::Park(panel);
     panel->InitUI();
     panel->SetActive(false);
     TfmDev::HandImageList(panel, &main.ImageList2);

@@ -603,7 +603,7 @@ void TForm1::createBuiltinPanels()
             g_CloseList.append(panel);
             continue;
         }
-        panel->SetDevice(QStringLiteral("127.0.0.1"), 0);
+        TfmDev::Park(panel);
         panel->InitUI();
         panel->SetActive(false);
         TfmDev::HandImageList(panel, &ImageList2);

@@ -9,6 +9,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,36 @@ TEST_F(TfmDevTest, SetDeviceReportsOnlyRealChanges)
     EXPECT_EQ(panel.GetDevicePort(), 2008);
     panel.SetDevice(QStringLiteral("192.168.100.200.1"), 2008);  // kept to 15 characters
     EXPECT_EQ(panel.GetDeviceIp(), QStringLiteral("192.168.100.200"));
+}
+
+// The shell parks a new panel on "127.0.0.1" port 0 before any node of its kind is selected. Parked,
+// the panel is bound to no node: a unit of its kind listed online on that address is not its device.
+TEST_F(TfmDevTest, AParkedPanelIsNotOnlineAndItsTicksPollNothing)
+{
+    ProbePanel panel(0x4F);
+    GetDevMange()->Add(QStringLiteral("127.0.0.1"), 0x4F);
+    EXPECT_FALSE(panel.IsBound());
+    TfmDev::Park(&panel);
+    EXPECT_FALSE(panel.IsBound());
+    EXPECT_EQ(panel.GetDeviceIp(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(panel.GetDevicePort(), 0);
+    EXPECT_FALSE(panel.IsDeviceOnline());
+    panel.SetActive(true);
+    panel.tick();
+    EXPECT_TRUE(panel.calls.isEmpty());
+    EXPECT_TRUE(panel.ReadStateLabel()->isHidden());
+
+    // Bound to a node on that address: now it is online and polls.
+    panel.SetDevice(QStringLiteral("127.0.0.1"), 4000);
+    EXPECT_TRUE(panel.IsBound());
+    EXPECT_TRUE(panel.IsDeviceOnline());
+    panel.tick();
+    EXPECT_EQ(panel.calls, (QStringList{QStringLiteral("PollStatus"), QStringLiteral("WentOnline")}));
+
+    // Parked again (a panel is parked only when made, but the state follows the call).
+    TfmDev::Park(&panel);
+    EXPECT_FALSE(panel.IsBound());
+    EXPECT_FALSE(panel.IsDeviceOnline());
 }
 
 TEST_F(TfmDevTest, SetActiveTwiceChangesNothing)

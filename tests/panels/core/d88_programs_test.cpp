@@ -62,18 +62,15 @@ TEST(D88ExcludedLists, DecodeEncodeAndTruncation)
 
 TEST(D88ProgramChecks, ExcludedIndexesAndTheCountRule)
 {
-    const struct {
-        int programs;
-        TD88ExcludedList excluded;
-        std::vector<bool> checked;
-    } cases[] = {
-        {3, {1, {2}}, {true, true, false}},
-        {3, {4, {0, 1, 2, 3}}, {true, true, true}}, // more excluded than programs: all go through
-        {3, {3, {0, 7, 1}}, {false, false, true}},  // an index past the list is skipped
-        {0, {1, {0}}, {}},
+    // One call a case: a local table of structs holding vectors gives GCC 12's optimiser a false
+    // "may be used uninitialized" on the table's clean-up.
+    const auto check = [](int programs, const TD88ExcludedList &excluded, const std::vector<bool> &checked) {
+        EXPECT_EQ(D88ProgramChecks(programs, excluded), checked) << programs;
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(D88ProgramChecks(c.programs, c.excluded), c.checked) << c.programs;
+    check(3, {1, {2}}, {true, true, false});
+    check(3, {4, {0, 1, 2, 3}}, {true, true, true}); // more excluded than programs: all go through
+    check(3, {3, {0, 7, 1}}, {false, false, true});  // an index past the list is skipped
+    check(0, {1, {0}}, {});
     EXPECT_EQ(D88ExcludedFromChecks({true, true, false}), (TD88ExcludedList{1, {2}}));
 }
 

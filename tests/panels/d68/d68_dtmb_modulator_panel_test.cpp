@@ -388,6 +388,22 @@ TEST_F(D68Panel, StatusPollShowsTheDpdState)
     EXPECT_TRUE(panel->pnlDpdUpdating->isHidden());
     EXPECT_EQ(panel->shpDpdFeedback->brushColor(), LampQColor(LampColour::Green));
 
+    // Bytes that are not text (control bytes between punctuation, a byte the code page makes no
+    // character of) are no message: nothing of them is printed.
+    const auto showMessage = [&](const QByteArray &field) {
+        status.replace(8, 100, QByteArray(100, '\0'));
+        status.replace(8, field.size(), field);
+        device.echoWith(QByteArray("\x47\x68\x05", 3), status);
+        panel->PollStatus();
+    };
+    for (const QByteArray &field : {QByteArray::fromHex("0221042301250327052906"), QByteArray::fromHex("4f4b80ff4f4b")}) {
+        SCOPED_TRACE(field.toHex(' ').toStdString());
+        showMessage("DPD running");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->lblDevMessage->text() == QLatin1String("DPD running"); }));
+        showMessage(field);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->lblDevMessage->text().isEmpty(); }));
+    }
+
     // A new variant seen by the poll rebuilds the port list.
     device.reply(kD68Status, d68StatusReply(51));
     panel->PollStatus();

@@ -161,7 +161,14 @@ TEST_F(D78PanelTest, SetTakesTheHandFieldsAndRefusesABadFieldBeforeSending)
 
 TEST_F(D78PanelTest, FailedParameterReadEndsGetAndChangesNothing)
 {
+    // Bound and not read: the panel says so; a Get whose parameter read fails leaves the line.
+    ASSERT_FALSE(panel.ReadStateLabel()->isHidden());
+    device.silence(D78Device::Cmd(0x11));
+    QTest::mouseClick(panel.btnGet, Qt::LeftButton);
+    EXPECT_FALSE(panel.ReadStateLabel()->isHidden());
+    device.clearScript();
     Get();
+    EXPECT_TRUE(panel.ReadStateLabel()->isHidden()); // the page was read
     device.clearScript();
     script(D78Device::ParamBlock().left(90)); // short reply
     QTest::mouseClick(panel.btnGet, Qt::LeftButton);

@@ -2,8 +2,13 @@
 #include "main_window_fixture.h"
 #include "sheet_layout_check.h"
 
+#include "panels/base/tfm_dev.h"
 #include "panels/panel_registry.h"
 #include "shell/app/operation_area.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
 
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -84,6 +89,36 @@ TEST_F(OperationAreaTest, TheTallestPanelScrollsAndTheTreeAndListsStayInTheirPla
     EXPECT_LT(m_window->TreeView1->mapTo(m_window.get(), QPoint(0, 0)).x(), area.x());
     EXPECT_GT(m_window->ListView2->mapTo(m_window.get(), QPoint(0, 0)).y(), area.y() + m_window->PageControl1->height() - 1);
     EXPECT_FALSE(m_window->Splitter1->childrenCollapsible());
+}
+
+// The "not read" line below a panel's sheet comes and goes without moving a control: its room is
+// kept while it is hidden.
+TEST(ReadStateLine, ShowingAndHidingItMovesNoControl)
+{
+    QWidget sheet;
+    sheet.resize(400, 300);
+    auto *panel = new TfmDev;
+    panel->AddForgetter([] {});
+    auto *column = new QVBoxLayout(panel);
+    column->addStretch();
+    auto *get = new QPushButton(QStringLiteral("Get"), panel);
+    column->addWidget(get); // anchored to the bottom: it would follow the scroll area's height
+    HoldInScrollArea(&sheet, panel);
+    sheet.show();
+    const auto placeOfGet = [&] {
+        sheet.layout()->activate();
+        QCoreApplication::processEvents();
+        return get->mapTo(&sheet, QPoint(0, 0));
+    };
+    const QPoint before = placeOfGet();
+    ASSERT_TRUE(panel->ReadStateLabel()->isHidden());
+
+    panel->SetDevice(QStringLiteral("127.0.0.1"), 4000); // bound, nothing read: the line shows
+    ASSERT_FALSE(panel->ReadStateLabel()->isHidden());
+    EXPECT_EQ(placeOfGet(), before);
+    panel->NoteDeviceRead();
+    ASSERT_TRUE(panel->ReadStateLabel()->isHidden());
+    EXPECT_EQ(placeOfGet(), before);
 }
 
 } // namespace

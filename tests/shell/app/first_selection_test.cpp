@@ -1,0 +1,186 @@
+// The first selection of every panel kind on a fresh main window. All nodes sit on one address, each
+// on a port of its own, and every kind is in the online list under that address, so a panel that read
+// before it was bound to its node would find "its" device online and talk to another port. Each
+// panel must come up bound to its node and active on the first selection, with no error box and no
+// report row about another port; and selecting it again must send nothing the first selection did
+// not (the first selection did the whole job).
+
+#include "main_window_fixture.h"
+
+#include "panels/base/dev_mange.h"
+#include "panels/base/t_dev_infos.h"
+#include "panels/base/tfm_dev.h"
+#include "panels/panel_registry.h"
+#include "shell/app/panel_table.h"
+#include "shell/monitor/monitor_probe.h"
+#include "support/panel_walk.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace orvik {
+namespace {
+
+using test::WalkDevice;
+
+// Every tree type that selects a device panel: the registered kinds and the panels built into the
+// main window.
+std::vector<int> EveryPanelKind()
+{
+    std::set<int> kinds;
+    for (int i = 0; i < g_DevInfos.Count(); ++i)
+        kinds.insert(g_DevInfos.At(i)->type);
+    for (const TBuiltinPanel &row : BuiltinPanels())
+        kinds.insert(row.enabledBy);
+    kinds.erase(10); // the analog modulator's node names a serial bus address, not an IP address
+    std::vector<int> enabled;
+    std::copy_if(kinds.begin(), kinds.end(), std::back_inserter(enabled), [](int type) { return IsDevTypeEnabled(type); });
+    return enabled;
+}
+
+class FirstSelectionTest : public test::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        GetDevMange()->Clear();
+        m_point = addFreqPoint(QStringLiteral("north"));
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        GetDevMange()->Clear();
+    }
+
+    // The panel the selection showed: the window's current panel, or one of the two it holds itself.
+    TfmDev *panelFor(int type) const
+    {
+        if (type == 16)
+            return m_window->FTransMuxPanel;
+        if (type == 17)
+            return m_window->FE1AdapterPanel;
+        return m_window->CurrentPanel();
+    }
+    // Selects the node and lets what the selection started reach the device. The panel's own timer
+    // is held: its polls come at their own rhythm and are not what a selection sends.
+    void selectAndSettle(QTreeWidgetItem *node, int type)
+    {
+        select(node);
+        if (TfmDev *panel = panelFor(type))
+            if (auto *timer = panel->findChild<QTimer *>(QStringLiteral("Timer1"), Qt::FindDirectChildrenOnly))
+                timer->stop();
+        QString pending;
+        EXPECT_TRUE(test::WaitUntilSettled(test::kConditionWaitMs, &pending)) << pending.toStdString();
+    }
+    QStringList reportRows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < m_window->ListView2->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *row = m_window->ListView2->topLevelItem(i);
+            QString text;
+            for (int c = 0; c < row->columnCount(); ++c)
+                text += row->text(c) + QStringLiteral(" | ");
+            rows << text;
+        }
+        return rows;
+    }
+    // The texts (report rows added since `before`, message boxes) that name an address and port other
+    // than the node's, or the dispatch's "Choose Error".
+    static std::vector<std::string> namingOthers(const QStringList &texts, int port, const QStringList &before = {})
+    {
+        static const QRegularExpression address(QStringLiteral("127\\.0\\.0\\.1:(\\d+)"));
+        std::vector<std::string> found;
+        for (const QString &text : texts) {
+            if (before.contains(text))
+                continue;
+            bool other = text.contains(QStringLiteral("Choose Error"));
+            for (auto match = address.globalMatch(text); match.hasNext();)
+                other = other || match.next().captured(1).toInt() != port;
+            if (other)
+                found.push_back(text.toStdString());
+        }
+        return found;
+    }
+
+    TDevTreeItem *m_point = nullptr;
+};
+
+TEST_F(FirstSelectionTest, EveryKindWorksOnItsFirstSelection)
+{
+    const std::vector<int> kinds = EveryPanelKind();
+    ASSERT_GT(kinds.size(), 40u);
+    // One answering device per kind, all on one address; every kind listed online there.
+    std::vector<std::unique_ptr<WalkDevice>> devices;
+    std::vector<TDevTreeItem *> nodes;
+    for (int type : kinds) {
+        devices.push_back(std::make_unique<WalkDevice>(test::kWalkPatternA));
+        devices.back()->AnswerEverything();
+        nodes.push_back(addDevice(m_point, type, devices.back()->ip(), devices.back()->port(), kImageOnline));
+        GetDevMange()->Add(devices.back()->ip(), type);
+    }
+    test::WalkSeams seams;
+
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const int type = kinds[k];
+        WalkDevice &device = *devices[k];
+        const QString ipPort = QStringLiteral("%1:%2").arg(device.ip()).arg(device.port());
+        SCOPED_TRACE("type 0x" + QString::number(type, 16).toStdString() + " at " + ipPort.toStdString());
+        m_messages.clear();
+        seams.ClearMessages();
+        device.device().clearRequests();
+
+        const QStringList rowsBefore = reportRows();
+        selectAndSettle(nodes[k], type);
+        // A box or row may tell what the node's own answers lacked (the walk device pads its replies
+        // with a pattern), but none names another device, and the dispatch raised nothing.
+        const QStringList boxes = m_messages.texts() + seams.Messages();
+        const std::vector<std::string> otherBoxes = namingOthers(boxes, device.port());
+        EXPECT_TRUE(otherBoxes.empty()) << otherBoxes.front();
+        const std::vector<std::string> others = namingOthers(reportRows(), device.port(), rowsBefore);
+        EXPECT_TRUE(others.empty()) << others.front();
+        TfmDev *panel = panelFor(type);
+        if (!panel) {
+            ADD_FAILURE() << "no panel shown";
+            continue;
+        }
+        EXPECT_TRUE(panel->IsBound());
+        EXPECT_EQ(panel->GetDeviceIp(), device.ip());
+        EXPECT_EQ(panel->GetDevicePort(), device.port());
+        EXPECT_TRUE(panel->IsActive());
+        if (type != 16 && type != 17) { // the two panels the window holds itself are not given it
+            EXPECT_EQ(panel->MainInterface(), static_cast<TMainInterface *>(m_window.get()));
+        }
+        // No other device heard anything from this selection.
+        for (std::size_t j = 0; j < devices.size(); ++j) {
+            if (j != k) {
+                EXPECT_EQ(devices[j]->device().requestCount(), 0u) << "device of type 0x" << std::hex << kinds[j];
+            }
+        }
+        const std::vector<QByteArray> first = device.device().requests();
+
+        // Away to the frequency point and back: the same node again.
+        selectAndSettle(m_point, 0);
+        device.device().clearRequests();
+        selectAndSettle(nodes[k], type);
+        for (const QByteArray &request : device.device().requests()) {
+            EXPECT_NE(std::find(first.begin(), first.end(), request), first.end())
+                << "sent only on the second selection: " << request.toHex(' ').toStdString();
+        }
+        EXPECT_TRUE(panel->IsActive());
+
+        selectAndSettle(m_point, 0);
+        device.device().clearRequests();
+    }
+}
+
+} // namespace
+} // namespace orvik
