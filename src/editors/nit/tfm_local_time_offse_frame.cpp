@@ -44,7 +44,9 @@ TfmLocal_time_offse_frame::TfmLocal_time_offse_frame(QWidget *parent) : QWidget(
     connect(btnNit1Get, &QPushButton::clicked, this, &TfmLocal_time_offse_frame::btnNit1GetClick);
     connect(btnNit1Set, &QPushButton::clicked, this, &TfmLocal_time_offse_frame::btnNit1SetClick);
     InitTexts();
-    new TKeptState(this, [this] { m_readWhole = false; });
+    m_listRead = new TKeptItem(this, QStringLiteral("local time offsets"));
+    DeclareControl(btnNit1Get, DeviceButtonRole::Reads);
+    DeclareControl(btnNit1Set, DeviceButtonRole::Writes);
 }
 
 void TfmLocal_time_offse_frame::InitTexts()
@@ -162,7 +164,7 @@ void TfmLocal_time_offse_frame::btnNit1GetClick()
     lvNit->clear();
     for (const TCountryOffsetRecord &record : records)
         ShowCountryRow(new QTreeWidgetItem(lvNit), record);
-    m_readWhole = true;
+    m_listRead->Filled({ip, port, {}});
     NoteDeviceRead(this);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolbox/widgets/kept_item.h"
+
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -30,8 +32,8 @@ public:
     // no country); the row keeps a copy of the record.
     void ShowCountryRow(QTreeWidgetItem *row, const TCountryOffsetRecord &record);
     TCountryOffsetRecord recordOf(const QTreeWidgetItem *row) const;
-    // Whether the list was read whole from the bound device (since the panel was bound to it).
-    bool readWhole() const { return m_readWhole; }
+    // The list as read whole, and from which device (cleared when the panel is bound to another).
+    const TKeptItem *listRead() const { return m_listRead; }
 
     TargetChannel Target;
     std::function<QString()> OnGetIp;
@@ -59,7 +61,7 @@ public slots:
 private:
     TfrmCountry_region *dialog();
     TfrmCountry_region *m_dialog = nullptr;
-    bool m_readWhole = false;
+    TKeptItem *m_listRead = nullptr;
 };
 
 } // namespace orvik
