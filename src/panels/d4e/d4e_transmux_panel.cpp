@@ -510,13 +510,10 @@ void TfmD4E::btnGetInputClick()
 
 void TfmD4E::btnSetInputClick()
 {
-    GuardConversion(
-        [this] {
-            if (setNeedsRead())
-                RequireFilled({m_settingsRead}, BoundUnit(), btnSetInput, QStringLiteral("Input"));
-            m_qam->Set();
-        },
-        this);
+    // Set is off until then (the button shows the record); a call from code does nothing either.
+    if (setNeedsRead() && !IsFilledForBound(m_settingsRead))
+        return;
+    GuardConversion([this] { m_qam->Set(); }, this);
 }
 
 void TfmD4E::forgetSettings()
