@@ -160,6 +160,8 @@ TfmEn_Mul::TfmEn_Mul(TPageHost &host, QWidget *parent)
     PageControl3->addTab(tabGeneralParams, QStringLiteral("General Parameters"));
     btnGet = enMulButton(tabEn, "btnGet", QStringLiteral("Get"));
     btnSet = enMulButton(tabEn, "btnSet", QStringLiteral("Confirm"));
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
     auto *enButtons = new QHBoxLayout;
     enButtons->addStretch();
     enButtons->addWidget(btnGet);
@@ -413,7 +415,7 @@ void TfmEn_Mul::btnGetClick()
     // Each part is shown only from a reply that holds it whole: the controls are what Set sends.
     if (const auto block = ReadEncGeneralBlock(m_deviceIp, port())) {
         FillFromGeneralBlock(*block);
-        m_generalFrom = std::pair(m_deviceIp, port());
+        m_generalFrom->Filled({m_deviceIp, port(), {}});
     }
     if (const auto flags = ReadEncAutoFlags(m_deviceIp, port())) {
         for (int i = 0; i < kEnChannels; ++i) {
@@ -768,7 +770,7 @@ bool TfmEn_Mul::SaveConfigFile(const QString &fileName)
         return false;
     // Only what was read goes into the file: a part stored empty would be written back by a Load.
     QStringList unread;
-    if (m_generalFrom != std::pair(m_deviceIp, port()))
+    if (!m_generalFrom->IsFilledFor({m_deviceIp, port(), {}}))
         unread << QStringLiteral("the general parameters (Get)");
     std::vector<int> lists;
     for (int c = 1; c <= kEnMulPrgChannels; ++c)
@@ -782,7 +784,10 @@ bool TfmEn_Mul::SaveConfigFile(const QString &fileName)
         unread << QStringLiteral("the program on/off table");
     std::vector<bool> answered;
     ReadEncPidPassTables(Link, &answered);
-    const std::vector<int> silent = TChannelReads(kEnMulPrgChannels).Record(m_deviceIp, port(), answered);
+    std::vector<int> silent;
+    for (int c = 1; c <= kEnMulPrgChannels; ++c)
+        if (std::size_t(c) > answered.size() || !answered[std::size_t(c - 1)])
+            silent.push_back(c);
     if (!silent.empty())
         unread << QStringLiteral("the PID pass-through list of channel %1").arg(ChannelNumbersText(silent));
     if (!unread.isEmpty()) {
@@ -870,6 +875,8 @@ QWidget *TfmEn_Mul::buildPidPass()
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(lvTransparentTransmit);
     layout->addLayout(buttons);
+    DeclareControl(btnGetTransparentTransmitTable, DeviceButtonRole::Reads);
+    DeclareControl(btnSetTransparentTransmitTable, DeviceButtonRole::Writes);
     connect(btnGetTransparentTransmitTable, &QPushButton::clicked, this,
             &TfmEn_Mul::btnGetTransparentTransmitTableClick);
     connect(btnSetTransparentTransmitTable, &QPushButton::clicked, this,
@@ -892,7 +899,7 @@ void TfmEn_Mul::btnGetTransparentTransmitTableClick()
     }
     std::vector<bool> answered;
     ReadEncPidPassTables(Link, &answered);
-    const std::vector<int> silent = m_passReads.Record(m_deviceIp, port(), answered);
+    const std::vector<int> silent = m_passReads.Record({m_deviceIp, port(), {}}, answered);
     lvTransparentTransmit->clear();
     for (int c = 1; c <= kEnMulPrgChannels; ++c) {
         if (!answered[std::size_t(c - 1)]) {
@@ -928,12 +935,12 @@ void TfmEn_Mul::btnSetTransparentTransmitTableClick()
             continue;
         list.entries[list.count++] = {std::uint8_t(item.outputChannel & 0xFF), item.oldPid, item.newPid};
     }
-    const std::vector<int> unread = m_passReads.Unread(m_deviceIp, port());
+    const std::vector<int> unread = m_passReads.Unread({m_deviceIp, port(), {}});
     if (!unread.empty())
         ShowMessageBox(this, NotSentChannelsText(QStringLiteral("PID pass-through"), unread, kEnMulPrgChannels),
                        QStringLiteral("Super Encoder"), QMessageBox::Ok, QMessageBox::Warning);
     if (int(unread.size()) < kEnMulPrgChannels)
-        WriteEncPidPassTables(Link, m_passReads.Mask(m_deviceIp, port()));
+        WriteEncPidPassTables(Link, m_passReads.Mask({m_deviceIp, port(), {}}));
 }
 
 // A row is added or changed only after every field has converted.

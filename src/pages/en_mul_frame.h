@@ -4,6 +4,7 @@
 #include "pages/core/en_mul_link.h"
 #include "panels/base/dtv_dev_gui.h"
 #include "toolbox/transport/channel_reads.h"
+#include "toolbox/widgets/kept_channels.h"
 
 #include <QtWidgets/QWidget>
 
@@ -159,9 +160,9 @@ private:
     TPageHost &m_host;
     QString m_deviceIp;
     // Where the general block the controls show was read (a Local Save stores only what was read).
-    std::optional<std::pair<QString, int>> m_generalFrom;
+    TKeptItem *m_generalFrom = new TKeptItem(this, QStringLiteral("general parameters"));
     // The pass-through channels the last Get read: Set writes only those.
-    TChannelReads m_passReads{kEnMulPrgChannels};
+    TKeptChannels m_passReads{this, kEnMulPrgChannels, QStringLiteral("PID pass-through")};
     std::atomic<bool> m_online{false};
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
     std::unique_ptr<TfrmPrgEditing> m_ownProgramDialog;

@@ -5,6 +5,7 @@
 #include "pages/page_host.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/tables/conversion_error.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -40,9 +41,8 @@ TEncoder4In1Pages::TEncoder4In1Pages(TPageHost &host, QWidget *owner)
     // The block starts all zero, whatever the controls wrote while the pages were made.
     m_block = Encoder4In1ParamBlock{};
     // The block belongs to the node it was read from: another node's selection forgets it.
-    new TKeptState(General, [this] {
+    m_filled = new TKeptItem(General, QStringLiteral("encoder settings"), [this] {
         m_block = Encoder4In1ParamBlock{};
-        m_filled = false;
         Show4In1EncoderBlock();
     });
 }
@@ -127,17 +127,20 @@ void TEncoder4In1Pages::BitBtn1Click()
     if (!block)
         return;
     m_block = *block;
-    m_filled = true;
+    m_filled->Filled({m_host.SelectedIp(), m_host.SelectedPort(), {}});
     Show4In1EncoderBlock();
 }
 
 bool TEncoder4In1Pages::requireFilled()
 {
-    if (m_filled)
+    try {
+        RequireFilled({m_filled}, {m_host.SelectedIp(), m_host.SelectedPort(), {}}, General,
+                      QStringLiteral("4 IN 1 Encoder"));
         return true;
-    ShowMessageBox(General, ReadFirstMessage(QStringLiteral("4 IN 1 Encoder")), QString(), QMessageBox::Ok,
-                   QMessageBox::Information);
-    return false;
+    } catch (const ConversionError &error) {
+        ShowMessageBox(General, error.message(), QString(), QMessageBox::Ok, QMessageBox::Information);
+        return false;
+    }
 }
 
 void TEncoder4In1Pages::BitBtn2Click()
@@ -189,7 +192,7 @@ void TEncoder4In1Pages::Set4In1EncoderDefaults()
 {
     // The factory values are what this node's page starts from (every selection sets them), so
     // Confirm may send them; nothing of another node is left in the block by then.
-    m_filled = true;
+    m_filled->FilledFromFile();
     m_insertSdt->Select(1);
     m_block.set(Encoder4In1Field::InsertSdt, 1);
     SetTextAndRun(Edit21, QStringLiteral("27"), [this] { rateChanged(); });
@@ -228,7 +231,7 @@ bool TEncoder4In1Pages::LoadEncoder4In1File(const QString &path)
     }
     std::copy_n(reinterpret_cast<const std::uint8_t *>(file.bytes.constData()), kEncoder4In1BlockSize,
                 m_block.bytes.begin());
-    m_filled = true;
+    m_filled->FilledFromFile();
     Show4In1EncoderBlock();
     BitBtn2Click();
     return true;

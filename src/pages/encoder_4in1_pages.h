@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/core/encoder_blocks.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/tables/lamp_colour.h"
 
 #include <QtCore/QObject>
@@ -66,7 +67,7 @@ private:
 
     TPageHost &m_host;
     Encoder4In1ParamBlock m_block;
-    bool m_filled = false; // read from the selected node, loaded from a file or factory values
+    TKeptItem *m_filled = nullptr; // read from the selected node, loaded from a file or factory values
     TChoiceRadios *m_insertSdt = nullptr;
     std::array<TChoiceRadios *, 4> m_multiplexing{};
     std::array<TYesNoShape *, 4> m_lamps{};

@@ -4,6 +4,7 @@
 #include "pages/page_host.h"
 #include "toolbox/tables/hue_byte.h"
 #include "toolbox/texts/device_text.h"
+#include "toolbox/tables/conversion_error.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/message_box.h"
@@ -50,9 +51,8 @@ TEncoderPage::TEncoderPage(TPageHost &host, QWidget *parent)
 {
     setObjectName(QStringLiteral("tabEncoder"));
     // The block belongs to the node it was read from: another node's selection forgets it.
-    new TKeptState(this, [this] {
+    m_filled = new TKeptItem(this, QStringLiteral("encoder settings"), [this] {
         m_block = EncoderParamBlock{};
-        m_filled = false;
         ShowEncoderBlock();
     });
     auto *layout = new QVBoxLayout(this);
@@ -244,17 +244,19 @@ void TEncoderPage::BitBtn1Click()
     if (!reply)
         return;
     UnpackEncoderReply(m_block, *reply);
-    m_filled = true;
+    m_filled->Filled({m_host.SelectedIp(), m_host.SelectedPort(), {}});
     ShowEncoderBlock();
 }
 
 bool TEncoderPage::requireFilled()
 {
-    if (m_filled)
+    try {
+        RequireFilled({m_filled}, {m_host.SelectedIp(), m_host.SelectedPort(), {}}, this, QStringLiteral("Encoder"));
         return true;
-    ShowMessageBox(this, ReadFirstMessage(QStringLiteral("Encoder")), QString(), QMessageBox::Ok,
-                   QMessageBox::Information);
-    return false;
+    } catch (const ConversionError &error) {
+        ShowMessageBox(this, error.message(), QString(), QMessageBox::Ok, QMessageBox::Information);
+        return false;
+    }
 }
 
 void TEncoderPage::BitBtn2Click()
@@ -324,7 +326,7 @@ void TEncoderPage::ShowEncoderBlock()
 
 void TEncoderPage::SetEncoderDefaults()
 {
-    m_filled = true; // the factory values are the operator's choice
+    m_filled->FilledFromFile(); // the factory values are the operator's choice, for whichever node
     auto choose = [this](TChoiceRadios *radios, const TFieldRow &row, int value) {
         radios->Select(value);
         m_block.set(row, value);
@@ -377,7 +379,7 @@ bool TEncoderPage::LoadEncoderFile(const QString &path)
     }
     std::copy_n(reinterpret_cast<const std::uint8_t *>(file.bytes.constData()), kEncoderBlockSize,
                 m_block.bytes.begin());
-    m_filled = true;
+    m_filled->FilledFromFile();
     ShowEncoderBlock();
     BitBtn2Click();
     return true;

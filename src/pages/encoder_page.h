@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/core/encoder_blocks.h"
+#include "toolbox/widgets/kept_item.h"
 
 #include <QtWidgets/QWidget>
 
@@ -64,7 +65,7 @@ private:
 
     TPageHost &m_host;
     EncoderParamBlock m_block;
-    bool m_filled = false;
+    TKeptItem *m_filled = nullptr; // read from the selected node, loaded from a file or factory values
     TChoiceRadios *m_inputMode = nullptr;
     TChoiceRadios *m_fileMode = nullptr;
     TChoiceRadios *m_broadcast = nullptr;

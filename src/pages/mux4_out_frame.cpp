@@ -251,7 +251,6 @@ void TfmMux_4Out::forgetReadValues()
     }
     ClearRadioPair(rbPidMap, rbPidNotMap);
     lvTransparentTransmit->clear();
-    m_passReads.Forget();
 }
 
 TfmMux_4Out::~TfmMux_4Out() = default;
@@ -621,6 +620,8 @@ QWidget *TfmMux_4Out::buildPidPass()
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(lvTransparentTransmit);
     layout->addLayout(buttons);
+    DeclareControl(btnGetTransparentTransmitTable, DeviceButtonRole::Reads);
+    DeclareControl(btnSetTransparentTransmitTable, DeviceButtonRole::Writes);
     connect(btnGetTransparentTransmitTable, &QPushButton::clicked, this,
             &TfmMux_4Out::btnGetTransparentTransmitTableClick);
     connect(btnSetTransparentTransmitTable, &QPushButton::clicked, this,
@@ -638,7 +639,7 @@ void TfmMux_4Out::btnGetTransparentTransmitTableClick()
     Mux4PidPassTable table = PassRows();
     std::vector<bool> answered;
     ReadMux4PidPassTable(ip(), m_devicePort, table, &answered);
-    const std::vector<int> silent = m_passReads.Record(ip(), m_devicePort, answered);
+    const std::vector<int> silent = m_passReads.Record({ip(), m_devicePort, {}}, answered);
     lvTransparentTransmit->clear();
     for (int c = 1; c <= kMux4Channels; ++c)
         for (const Mux4PidPass &entry : table.channel(c))
@@ -665,12 +666,12 @@ Mux4PidPassTable TfmMux_4Out::PassRows() const
 
 void TfmMux_4Out::btnSetTransparentTransmitTableClick()
 {
-    const std::vector<int> unread = m_passReads.Unread(ip(), m_devicePort);
+    const std::vector<int> unread = m_passReads.Unread({ip(), m_devicePort, {}});
     if (!unread.empty())
         ShowMessageBox(this, NotSentChannelsText(QStringLiteral("PID Pass"), unread, kMux4Channels), QString(),
                        QMessageBox::Ok, QMessageBox::Warning);
     if (int(unread.size()) < kMux4Channels)
-        WriteMux4PidPassTable(ip(), m_devicePort, PassRows(), m_passReads.Mask(ip(), m_devicePort));
+        WriteMux4PidPassTable(ip(), m_devicePort, PassRows(), m_passReads.Mask({ip(), m_devicePort, {}}));
 }
 
 TfrmTransparentTransmit *TfmMux_4Out::passDialog()

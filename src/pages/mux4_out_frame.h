@@ -3,6 +3,7 @@
 #include "pages/core/mux4_engine.h"
 #include "pages/mux4_trees.h"
 #include "toolbox/transport/channel_reads.h"
+#include "toolbox/widgets/kept_channels.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -155,7 +156,7 @@ private:
     QString m_deviceIp;
     int m_devicePort = 0;
     // The pass-through channels the last Get read: Set writes only those.
-    TChannelReads m_passReads{kMux4Channels};
+    TKeptChannels m_passReads{this, kMux4Channels, QStringLiteral("PID Pass")};
     std::unique_ptr<TfrmTransparentTransmit> m_ownPassDialog;
     std::unique_ptr<TAboutBox13> m_ownProgramDialog;
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);

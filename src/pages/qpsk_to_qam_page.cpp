@@ -106,6 +106,9 @@ TQpskToQamPage::TQpskToQamPage(TPageHost &host, QWidget *parent)
     BitBtn40->setObjectName(QStringLiteral("BitBtn40"));
     for (QPushButton *button : {BitBtn36, BitBtn38, BitBtn40})
         buttons->addWidget(button);
+    DeclareControl(BitBtn36, DeviceButtonRole::Reads);
+    DeclareControl(BitBtn38, DeviceButtonRole::Reads);
+    DeclareControl(BitBtn40, DeviceButtonRole::Writes);
     left->addLayout(buttons);
     left->addStretch(1);
     layout->addLayout(left);
@@ -126,7 +129,7 @@ void TQpskToQamPage::ResetProgramState()
 {
     m_programCount = 0;
     m_listStatus = 0;
-    m_selectionFrom.reset();
+    m_selectionFrom->Clear();
 }
 
 void TQpskToQamPage::resetControls()
@@ -142,7 +145,7 @@ void TQpskToQamPage::resetControls()
 void TQpskToQamPage::clearPrograms()
 {
     // A selection belongs to the list it was read with.
-    m_selectionFrom.reset();
+    m_selectionFrom->Clear();
     m_filling = true;
     qDeleteAll(m_root->takeChildren());
     m_filling = false;
@@ -242,11 +245,11 @@ bool TQpskToQamPage::ReadQpskToQamSelection()
     const int port = m_host.SelectedPort();
     const auto selection = ReadQpskToQamSelectionBytes(ip, port);
     if (!selection) {
-        m_selectionFrom.reset();
+        m_selectionFrom->Clear();
         return false;
     }
     m_selection = *selection;
-    m_selectionFrom = std::pair(ip, port);
+    m_selectionFrom->Filled({ip, port, {}});
     m_filling = true;
     for (int i = 0; i < m_programCount && i < kQpskToQamSelectionSize && i < m_root->childCount(); ++i) {
         QTreeWidgetItem *node = m_root->child(i);
@@ -314,7 +317,7 @@ void TQpskToQamPage::BitBtn40Click()
         return;
     }
     // The selection goes back only as read with the listed programs from this device.
-    if (m_selectionFrom != std::pair(m_host.SelectedIp(), m_host.SelectedPort())) {
+    if (!m_selectionFrom->IsFilledFor({m_host.SelectedIp(), m_host.SelectedPort(), {}})) {
         ShowMessageBox(this,
                        QStringLiteral("The program selection was not read from the device: read the device first "
                                       "(Refresh). Nothing was sent."),

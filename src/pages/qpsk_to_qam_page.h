@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/core/qpsk_to_qam_blocks.h"
+#include "toolbox/widgets/kept_item.h"
 
 #include <QtWidgets/QWidget>
 
@@ -71,7 +72,7 @@ private:
     QpskToQamParams m_params;
     std::array<std::uint8_t, kQpskToQamSelectionSize> m_selection{};
     // The device whose selection of the listed programs was read: Confirm sends only that one's.
-    std::optional<std::pair<QString, int>> m_selectionFrom;
+    TKeptItem *m_selectionFrom = new TKeptItem(this, QStringLiteral("program selection"));
     int m_programCount = 0;
     int m_listStatus = 0;
     bool m_checkBoxes = false;

@@ -80,6 +80,8 @@ TfmD67Channel_cfg::TfmD67Channel_cfg(QWidget *parent)
     buttons->addStretch(1);
     buttons->addWidget(btnGet);
     buttons->addWidget(btnSet);
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
     connect(btnGet, &QPushButton::clicked, this, &TfmD67Channel_cfg::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, [this] { GuardConversion([this] { btnSetClick(); }, this); });
 }
@@ -91,7 +93,6 @@ void TfmD67Channel_cfg::InitUI()
     m_built = true;
     // Bound to another device: the rows show the not-read state and Set waits for a Get again.
     new TKeptState(this, [this] {
-        m_reads.Forget();
         for (InputRow &r : m_rows) {
             r.edtPort->clear();
             r.edtInputBitrateset->clear();
@@ -165,7 +166,7 @@ void TfmD67Channel_cfg::btnGetClick()
     if (!m_address.isSet())
         return;
     std::vector<std::uint8_t> buffer(kReadBufferSize);
-    m_reads.Begin(m_address.ip(), m_address.port());
+    m_reads.Begin({m_address.ip(), m_address.port(), {}});
     for (int k = 1; k <= kD67InputCount; ++k) {
         const QByteArray request = BuildD67ReadInputRequest(m_card, std::uint8_t(k));
         const int length = exchange(request, buffer);
@@ -191,8 +192,7 @@ void TfmD67Channel_cfg::btnSetClick()
         return;
     // After a failed Get the rows are empty or another device's: say why nothing is written, not
     // which row to fill.
-    if (!m_reads.Unread(m_address.ip(), m_address.port()).empty())
-        throw ConversionError(ReadFirstMessage(PageNameOf(this, QStringLiteral("Input"))));
+    m_reads.Require({m_address.ip(), m_address.port(), {}}, this, QStringLiteral("Input"));
     std::array<TD67InputEntry, kD67InputCount> entries;
     for (int k = 1; k <= kD67InputCount; ++k) {
         const InputRow &r = m_rows[std::size_t(k - 1)];

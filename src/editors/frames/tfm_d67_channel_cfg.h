@@ -2,7 +2,7 @@
 
 #include "editors/core/frames_d67_input.h"
 #include "toolbox/transport/address_getters.h"
-#include "toolbox/transport/channel_reads.h"
+#include "toolbox/widgets/kept_channels.h"
 
 #include <QtWidgets/QFrame>
 
@@ -82,7 +82,7 @@ private:
     TAddressGetters m_address;
     std::uint8_t m_card = 0;
     std::array<InputRow, frames::kD67InputCount> m_rows;
-    TChannelReads m_reads{frames::kD67InputCount}; // the inputs the last Get read, and from which device
+    TKeptChannels m_reads{this, frames::kD67InputCount, QStringLiteral("input")}; // what the last Get read, and from where
     bool m_built = false;
     QGridLayout *m_gridOwner = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "editors/nit/isdb_nit_frame.h"
 
+#include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
@@ -77,22 +78,26 @@ TIsdbNitFrame::TIsdbNitFrame(QWidget *parent, const Look &look) : QWidget(parent
     connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
     // Bound to another device: the NIT read from the one left behind goes, back to the look after
     // start, and Set waits for a Get.
-    new TKeptState(this, [this] {
+    m_read = new TKeptItem(this, QStringLiteral("NIT"), [this] {
         chkNit_enable->setChecked(false);
         edtVersion_number->setText(QStringLiteral("1"));
         edtNetwork_id->clear();
         edtNetworkName->setText(QStringLiteral("DTV"));
         lvNit->clear();
-        m_read = false;
     });
+    DeclareControl(btnNit1Get, DeviceButtonRole::Reads);
+    DeclareControl(btnNit1Set, DeviceButtonRole::Writes);
 }
 
-bool TIsdbNitFrame::requireRead()
+bool TIsdbNitFrame::requireRead(const TUnitPart &to)
 {
-    if (m_read)
+    try {
+        RequireFilled({m_read}, to, this, m_look.title);
         return true;
-    refuse(ReadFirstMessage(PageNameOf(this, m_look.title)));
-    return false;
+    } catch (const ConversionError &error) {
+        refuse(error.message());
+        return false;
+    }
 }
 
 void TIsdbNitFrame::refuse(const QString &message)
@@ -120,10 +125,10 @@ void TIsdbNitFrame::ShowEntry(QTreeWidgetItem *row, const TIsdbNitTsEntry &entry
     row->setText(5, ids.join(QLatin1Char(' ')));
 }
 
-void TIsdbNitFrame::showBlock(int version, int networkId, bool inUse, const QByteArray &name,
+void TIsdbNitFrame::showBlock(const TUnitPart &from, int version, int networkId, bool inUse, const QByteArray &name,
                               const std::vector<TIsdbNitTsEntry> &entries)
 {
-    m_read = true;
+    m_read->Filled(from);
     NoteDeviceRead(this);
     edtVersion_number->setText(QString::number(version));
     edtNetwork_id->setText(QString::number(networkId, 16).toUpper());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/core/nit_isdb_entry.h"
+#include "toolbox/widgets/kept_item.h"
 
 #include <QtCore/QByteArray>
 #include <QtWidgets/QWidget>
@@ -63,19 +64,19 @@ public:
     QPushButton *btnClear = nullptr;
 
 protected:
-    // Shows a block that was read whole.
-    void showBlock(int version, int networkId, bool inUse, const QByteArray &name,
+    // Shows a block that was read whole from `from`.
+    void showBlock(const TUnitPart &from, int version, int networkId, bool inUse, const QByteArray &name,
                    const std::vector<TIsdbNitTsEntry> &entries);
     std::vector<TIsdbNitTsEntry> rowEntries() const;
     void refuse(const QString &message);
-    // True once a block of the bound device was shown; else refuses ("Read the device first").
-    bool requireRead();
+    // True once a block of `to` was shown; else refuses ("Read the device first").
+    bool requireRead(const TUnitPart &to);
 
     EditEntry m_edit;
 
 private:
     Look m_look;
-    bool m_read = false;
+    TKeptItem *m_read = nullptr;
 };
 
 } // namespace orvik

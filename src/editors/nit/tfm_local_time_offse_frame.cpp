@@ -46,7 +46,6 @@ TfmLocal_time_offse_frame::TfmLocal_time_offse_frame(QWidget *parent) : QWidget(
     connect(btnNit1Set, &QPushButton::clicked, this, &TfmLocal_time_offse_frame::btnNit1SetClick);
     InitTexts();
     m_kept = new TKeptItem(this, QStringLiteral("local time offsets"), [this] {
-        m_readWhole = false;
         lvNit->clear();
     });
     DeclareControl(btnNit1Get, DeviceButtonRole::Reads);
@@ -180,7 +179,6 @@ void TfmLocal_time_offse_frame::btnNit1GetClick()
     lvNit->clear();
     for (const TCountryOffsetRecord &record : records)
         ShowCountryRow(new QTreeWidgetItem(lvNit), record);
-    m_readWhole = true;
     m_kept->Filled({ip, port, target().part});
     NoteDeviceRead(this);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolbox/widgets/kept_item.h"
+
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -32,8 +34,6 @@ public:
     // no country); the row keeps a copy of the record.
     void ShowCountryRow(QTreeWidgetItem *row, const TCountryOffsetRecord &record);
     TCountryOffsetRecord recordOf(const QTreeWidgetItem *row) const;
-    // Whether the list was read whole from the bound device (since the panel was bound to it).
-    bool readWhole() const { return m_readWhole; }
     // Where the list came from: read whole from a unit's channel, or built by the operator for the
     // bound unit. Set sends it only to that unit and channel; rebinding empties it.
     const TKeptItem *kept() const { return m_kept; }
@@ -66,7 +66,6 @@ public slots:
 private:
     TfrmCountry_region *dialog();
     TfrmCountry_region *m_dialog = nullptr;
-    bool m_readWhole = false;
     TKeptItem *m_kept = nullptr;
 };
 

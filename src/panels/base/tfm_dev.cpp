@@ -122,11 +122,6 @@ void TfmDev::SetDevice(const QString &ip, int port)
     AddressChanged(true);
 }
 
-void TfmDev::AddForgetter(std::function<void()> forget)
-{
-    new TKeptState(this, std::move(forget));
-}
-
 void TfmDev::ForgetDevice()
 {
     ForgetKeptState(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 
 #include <QtCore/QList>
@@ -26,9 +27,9 @@ class TMainInterface;
 //
 // Rebinding forgets. When SetDevice binds the panel to another address or port, everything kept
 // from reads of the device left behind is forgotten before AddressChanged(true) runs: every
-// TKeptState inside the panel (each TBlockBinding makes one; hand-kept lists, tables and flags
-// register theirs with AddForgetter or a TKeptState of their frame) goes back to the not-read
-// state, and a line on the panel says that it has not read its device since it was bound, until
+// TKeptState inside the panel (each TBlockBinding makes one; each TKeptItem, the record of where a
+// hand-kept block, list, selection or value came from, is one) goes back to the not-read state, and
+// a line on the panel says that it has not read its device since it was bound, until
 // something inside it reads (a binding's Get or Poll, or NoteDeviceRead from a panel's own read).
 class TfmDev : public QFrame, public TReadStateOwner {
     Q_OBJECT
@@ -89,6 +90,13 @@ public:
     void SetMainInterface(TMainInterface *mainInterface);
     QString GetDeviceIp() const { return FDevIp; }
     int GetDevicePort() const { return FDevPort; }
+    // The unit the panel is bound to, as a TKeptItem records it (`part` for a value per channel or card).
+    TUnitPart BoundUnit(QByteArray part = {}) const { return {FDevIp, FDevPort, std::move(part)}; }
+    // Whether `item` holds what the bound unit gave (or the operator typed or loaded for it).
+    bool IsFilledForBound(const TKeptItem *item, QByteArray part = {}) const
+    {
+        return item && item->IsFilledFor(BoundUnit(std::move(part)));
+    }
     int GetDeviceType() const { return FDevType; }
     bool IsActive() const { return FActive; }
     bool IsOnline() const { return FOnline; }
@@ -98,9 +106,7 @@ public:
     // True when the panel is bound to a node and (bound IP, device type) is in the online list.
     bool IsDeviceOnline() const;
 
-    // Kept state (see above). AddForgetter registers a function that brings hand-kept state back to
-    // the not-read state; ForgetDevice runs every forgetter inside the panel.
-    void AddForgetter(std::function<void()> forget);
+    // Kept state (see above): ForgetDevice runs every TKeptState inside the panel.
     void ForgetDevice();
     void NoteDeviceRead() override;
     bool HasReadDevice() const { return m_readSinceBinding; }

@@ -79,9 +79,8 @@ TfmQam::TfmQam(QWidget *parent)
 {
     setObjectName(QStringLiteral("fmQam"));
     // The parameter block belongs to the node it was read from.
-    new TKeptState(this, [this] {
+    m_read = new TKeptItem(this, QStringLiteral("QAM parameters"), [this] {
         m_kept = QByteArray(kD3BlockSize, '\0');
-        m_read = false;
         showKept();
     });
     PageControl9 = new QTabWidget(this);
@@ -207,6 +206,8 @@ QWidget *TfmQam::buildParametersPage()
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->addStretch();
+    DeclareControl(BitBtn34, DeviceButtonRole::Reads);
+    DeclareControl(BitBtn35, DeviceButtonRole::Writes);
     connect(BitBtn34, &QPushButton::clicked, this, &TfmQam::BitBtn34Click);
     connect(BitBtn35, &QPushButton::clicked, this, &TfmQam::BitBtn35Click);
     connect(btnSiEdit, &QPushButton::clicked, this, [this] { ShowTableEditor(m_deviceIp, kD3TableEditorKind); });
@@ -328,7 +329,7 @@ void TfmQam::BitBtn34Click()
     if (length < 0 || !D3ReplyIsBlock(QByteArrayView(reply).first(length)))
         return;
     m_kept = reply;
-    m_read = true;
+    m_read->Filled({m_deviceIp, port(), {}});
     showKept();
 }
 
@@ -365,10 +366,9 @@ void TfmQam::checkEdit(QLineEdit *edit)
 
 std::optional<QByteArray> TfmQam::buildSetBlock()
 {
-    if (!m_read) {
-        d3Message(this, ReadFirstMessage(QStringLiteral("QAM Modulator")), QMessageBox::Warning);
+    if (!GuardConversion([this] { RequireFilled({m_read}, {m_deviceIp, port(), {}}, this, QStringLiteral("QAM Modulator")); },
+                         this))
         return std::nullopt;
-    }
     if (!complete()) {
         d3Message(this, Text(TextId::PleaseCompleteFillIn), QMessageBox::Critical);
         return std::nullopt;

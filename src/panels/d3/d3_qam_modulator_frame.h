@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolbox/widgets/block_binder.h"
+#include "toolbox/widgets/kept_item.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -126,7 +127,7 @@ private:
     TBlockBinder m_binder;
     QString m_deviceIp;
     QByteArray m_kept;
-    bool m_read = false; // m_kept came from the bound node
+    TKeptItem *m_read = nullptr; // m_kept came from the bound node
     std::vector<int> m_filteredPids;
     float m_maxRate = 0;
     bool m_monitorOn = false;

@@ -252,6 +252,8 @@ void TfmD4E::addQamPageButtons(QWidget *page, QBoxLayout *layout, const QString 
     buttons->addWidget(btnGetInput);
     buttons->addWidget(btnSetInput);
     layout->addLayout(buttons);
+    DeclareControl(btnGetInput, DeviceButtonRole::Reads);
+    DeclareControl(btnSetInput, DeviceButtonRole::Writes);
     connect(btnGetInput, &QPushButton::clicked, this, &TfmD4E::btnGetInputClick);
     connect(btnSetInput, &QPushButton::clicked, this, &TfmD4E::btnSetInputClick);
 }
@@ -502,20 +504,21 @@ void TfmD4E::btnGetInputClick()
 {
     if (m_qam->Get() != BlockExchangeResult::Ok)
         return;
-    m_settingsRead = true;
+    m_settingsRead->Filled(BoundUnit());
     btnSetInput->setEnabled(true);
 }
 
 void TfmD4E::btnSetInputClick()
 {
-    if (setNeedsRead() && !m_settingsRead)
+    // Set is off until then (the button shows the record); a call from code does nothing either.
+    if (setNeedsRead() && !IsFilledForBound(m_settingsRead))
         return;
     GuardConversion([this] { m_qam->Set(); }, this);
 }
 
 void TfmD4E::forgetSettings()
 {
-    m_settingsRead = false;
+    m_settingsRead->Clear();
     if (btnSetInput && setNeedsRead())
         btnSetInput->setEnabled(false);
 }
@@ -719,12 +722,8 @@ void TfmD4E::btnSetSDTClick()
 
 void TfmD4E::SetDevice(const QString &ip, int port)
 {
-    // A settings block or a network ID read from another device must never be written to this one.
-    if (ip != GetDeviceIp() || port != GetDevicePort()) {
-        forgetSettings();
-        if (edtOrgNetworkId)
-            edtOrgNetworkId->clear();
-    }
+    // A settings block or a network ID read from another device is forgotten by rebinding
+    // (m_settingsRead).
     TfmDev::SetDevice(ip, port);
     m_ipCopy = ip.left(kD4EIpCopyLength);
 }

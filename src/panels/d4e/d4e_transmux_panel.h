@@ -70,7 +70,7 @@ public:
     // The settings block as last read (or written); zeros before the first read.
     TBlockBinding *settingsBlock() const { return m_qam; }
     // True once a settings read of the bound device succeeded; Set is disabled before.
-    bool settingsRead() const { return m_settingsRead; }
+    bool settingsRead() const { return IsFilledForBound(m_settingsRead); }
     const TPrgInfoList &inputPrograms(int channel) const;
     const TPrgInfoList &outputPrograms(int channel) const;
     // Channels 1..8.
@@ -227,7 +227,12 @@ private:
     void showStatusBlock(const QByteArray &block);
     void takeStatus(const TDevStatusReply &status);
 
-    bool m_settingsRead = false;
+    // The input settings as read; rebinding forgets them and the network ID typed for the unit left.
+    TKeptItem *m_settingsRead = new TKeptItem(this, QStringLiteral("input settings"), [this] {
+        forgetSettings();
+        if (edtOrgNetworkId)
+            edtOrgNetworkId->clear();
+    });
     std::array<TPidPairList, panels::kD4EPassReadChannels> m_pass{};
     TfrmTransparentTransmitTpl *m_passDialog = nullptr;
     bool m_passAdding = false;

@@ -152,6 +152,8 @@ TfmNew4In1Encoder::TfmNew4In1Encoder(QWidget *owner)
     connect(btnGet, &QPushButton::clicked, this, [this] { btnGetClick(); });
     connect(btnSet, &QPushButton::clicked, this, [this] { btnSetClick(); });
     connect(btnTessaly, &QPushButton::clicked, this, [this] { ShowTableEditor(GetDeviceIp(), 2); });
+    DeclareControl(fmTransparentTransmit1->btnGetTransparentTransmitTable, DeviceButtonRole::Reads);
+    DeclareControl(fmTransparentTransmit1->btnSetTransparentTransmitTable, DeviceButtonRole::Writes);
     connect(fmTransparentTransmit1->btnGetTransparentTransmitTable, &QPushButton::clicked, this,
             [this] { passGetClick(); });
     connect(fmTransparentTransmit1->btnSetTransparentTransmitTable, &QPushButton::clicked, this,
@@ -209,7 +211,7 @@ void TfmNew4In1Encoder::SetActive(bool active)
     refreshAllInputs();
     btnRefreshOut->click();
     fmTransparentTransmit1->lvTransparentTransmit->clear();
-    m_passReads.Forget(); // an emptied list is not the device's
+    m_passReads.Clear(); // an emptied list is not the device's
 }
 
 bool TfmNew4In1Encoder::LoadDevCfg(const QString &fileName)
@@ -336,7 +338,7 @@ void TfmNew4In1Encoder::passGetClick()
     std::vector<bool> answered;
     for (const std::optional<TPidPairList> &list : reads)
         answered.push_back(list.has_value());
-    const std::vector<int> silent = m_passReads.Record(ip, port, answered);
+    const std::vector<int> silent = m_passReads.Record({ip, port, {}}, answered);
     for (int ch = 1; ch <= kD57InputChannels; ++ch) {
         const std::optional<TPidPairList> &list = reads[std::size_t(ch - 1)];
         if (!list) {
@@ -382,12 +384,12 @@ void TfmNew4In1Encoder::passSetClick()
     }
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    const std::vector<int> unread = m_passReads.Unread(ip, port);
+    const std::vector<int> unread = m_passReads.Unread({ip, port, {}});
     if (!unread.empty())
         ShowMessageBox(this, NotSentChannelsText(QStringLiteral("PID pass-through"), unread, kD57InputChannels),
                        QString(), QMessageBox::Ok, QMessageBox::Warning);
     for (int ch = 1; ch <= kD57InputChannels; ++ch)
-        if (m_passReads.IsRead(ip, port, ch))
+        if (m_passReads.IsRead({ip, port, {}}, ch))
             SetD57PassTable(ip, port, std::uint8_t(ch), tables[std::size_t(ch - 1)]);
 }
 

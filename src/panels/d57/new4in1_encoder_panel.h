@@ -3,6 +3,7 @@
 #include "panels/core/d57_blocks.h"
 #include "panels/encoder4/encoder_mul_panel.h"
 #include "toolbox/transport/channel_reads.h"
+#include "toolbox/widgets/kept_channels.h"
 
 #include <array>
 #include <functional>
@@ -102,7 +103,7 @@ private:
     bool m_built = false;
     bool m_passAdding = false;
     // The pass-through channels the last Get read: Set writes only those.
-    TChannelReads m_passReads{panels::kD57InputChannels};
+    TKeptChannels m_passReads{this, panels::kD57InputChannels, QStringLiteral("PID pass-through")};
     TfrmTransparentTransmitTpl *m_passDialog = nullptr;
     std::shared_ptr<bool> m_monitorBusy = std::make_shared<bool>(false);
 };

@@ -177,7 +177,6 @@ void TfmIpDecoder::buildTrees()
 void TfmIpDecoder::AddressChanged(bool changed)
 {
     TIpGatewayPanel::AddressChanged(changed);
-    m_settingsRead = false;
     if (m_mul)
         m_mul->SetAddress(GetDeviceIp(), GetDevicePort());
 }
@@ -196,10 +195,10 @@ void TfmIpDecoder::btnGetClick()
             m_params[std::size_t(i)].decode(
                 QByteArrayView(reinterpret_cast<const char *>(block.data()) + i * panels::TDecoderChannelParams::kSize,
                                panels::TDecoderChannelParams::kSize));
-        m_settingsRead = true;
+        m_settingsRead->Filled(BoundUnit());
     }
     ipSettings->btnGetIps->click();
-    if (m_settingsRead)
+    if (IsFilledForBound(m_settingsRead))
         ShowDecodeSettings();
 }
 
@@ -237,7 +236,7 @@ void TfmIpDecoder::ShowDecodeSettings()
 
 void TfmIpDecoder::recordChanged(int n)
 {
-    if (m_showing || !m_settingsRead)
+    if (m_showing || !IsFilledForBound(m_settingsRead))
         return; // nothing read yet: the record would carry values the device never sent
     Channel &ch = channels[std::size_t(n - 1)];
     panels::TDecoderChannelParams &p = m_params[std::size_t(n - 1)];

@@ -56,7 +56,7 @@ public:
     std::array<Channel, 12> channels;
 
     TIpDecoderMul *mul() const { return m_mul.get(); }
-    bool settingsRead() const { return m_settingsRead; }
+    bool settingsRead() const { return IsFilledForBound(m_settingsRead); }
     const QList<std::uint16_t> &audioPids(int n) const { return m_audio[std::size_t(n - 1)]; }
 
     TIpGatewayMuxPage *tabMul = nullptr;
@@ -75,7 +75,7 @@ private:
     std::array<panels::TDecoderChannelParams, 12> m_params{};
     std::array<QList<std::uint16_t>, 12> m_audio{};
     QByteArray m_audioSelection = QByteArray(12, '\0');
-    bool m_settingsRead = false;
+    TKeptItem *m_settingsRead = new TKeptItem(this, QStringLiteral("decoder settings"));
     bool m_showing = false;
 };
 

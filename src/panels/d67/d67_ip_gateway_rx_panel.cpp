@@ -116,7 +116,6 @@ void TfmD67::buildTrees()
 void TfmD67::AddressChanged(bool changed)
 {
     TIpGatewayPanel::AddressChanged(changed);
-    gbServiceAddress->Forget();
     if (m_mul)
         m_mul->SetAddress(GetDeviceIp(), GetDevicePort());
 }

@@ -159,15 +159,15 @@ TD68MulPage::TD68MulPage(TAddressGetters address, TD68Report report, QWidget *pa
     buildTrees();
     // Bound to another device: the program lists and the multiplex settings read from the one left
     // behind go, and Set waits for a Get of the new one.
-    new TKeptState(this, [this] {
+    m_settingsRead = new TKeptItem(this, QStringLiteral("multiplex settings"), [this] {
         buildTrees();
         edtTransport_stream_id->clear();
         edtOriginal_network_id->clear();
         rbPidNotMap->setChecked(true);
-        rbPortModeMux->setChecked(true);
-        m_settingsRead = false;
-        m_modeRead = false;
     });
+    m_modeRead = new TKeptItem(this, QStringLiteral("port mode"), [this] { rbPortModeMux->setChecked(true); });
+    DeclareControl(btnMulGet, DeviceButtonRole::Reads);
+    DeclareControl(btnMulSet, DeviceButtonRole::Writes);
 }
 
 void TD68MulPage::InitTexts()
@@ -376,7 +376,7 @@ void TD68MulPage::btnMulGetClick()
         edtTransport_stream_id->setText(FieldText(kD68TsIdRow, ReadFieldValue(block, kD68TsIdRow)));
         edtOriginal_network_id->setText(FieldText(kD68NetworkIdRow, ReadFieldValue(block, kD68NetworkIdRow)));
         (ReadFieldValue(block, kD68RemapRow) == 1 ? rbPidMap : rbPidNotMap)->setChecked(true);
-        m_settingsRead = true;
+        m_settingsRead->Filled({m_address.ip(), m_address.port(), {}});
         NoteDeviceRead(this);
     } else {
         m_report(QStringLiteral("Multiplex settings: no usable answer from the device"));
@@ -385,7 +385,7 @@ void TD68MulPage::btnMulGetClick()
     const QByteArray mode = d68pExchange(m_address, modeRequest, 1024, kD68pShortTimeoutMs);
     if (mode.size() >= 7 && mode.startsWith(modeRequest)) {
         (qFromLittleEndian<quint32>(mode.constData() + 3) == 1 ? rbPortModePass : rbPortModeMux)->setChecked(true);
-        m_modeRead = true;
+        m_modeRead->Filled({m_address.ip(), m_address.port(), {}});
         NoteDeviceRead(this);
     } else
         m_report(QStringLiteral("Port mode: no usable answer from the device"));
@@ -396,7 +396,8 @@ void TD68MulPage::btnMulSetClick()
     QByteArray block(kD68MuxSize, '\0');
     const bool ok = GuardConversion(
         [&] {
-            RequireRead(m_settingsRead && m_modeRead, this, QStringLiteral("Multiplexing"));
+            RequireFilled({m_settingsRead, m_modeRead}, {m_address.ip(), m_address.port(), {}}, this,
+                          QStringLiteral("Multiplexing"));
             auto bytes = std::span(reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size()));
             for (auto [row, edit] : {std::pair{kD68TsIdRow, edtTransport_stream_id},
                                      std::pair{kD68NetworkIdRow, edtOriginal_network_id}}) {

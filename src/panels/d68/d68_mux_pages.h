@@ -3,6 +3,7 @@
 #include "toolbox/psi/prg_info.h"
 #include "toolbox/transport/address_getters.h"
 #include "toolbox/transport/pid_lists.h"
+#include "toolbox/widgets/kept_item.h"
 
 #include <QtWidgets/QWidget>
 
@@ -77,8 +78,8 @@ private:
     TAddressGetters m_address;
     TD68Report m_report;
     // The multiplex settings and the port mode were read from the bound device: Set waits for both.
-    bool m_settingsRead = false;
-    bool m_modeRead = false;
+    TKeptItem *m_settingsRead = nullptr;
+    TKeptItem *m_modeRead = nullptr;
 };
 
 // The PID pass-through page: every Add, Modify, Delete and Clear is sent at once, one entry per

@@ -138,18 +138,19 @@ TfmD69::TfmD69(QWidget *owner) : TIpGatewayPanel(panels::D69Profile(), true, own
     connect(fmTransparentTransmit1->btnModify, &QPushButton::pressed, this, [this] { m_passAdding = false; });
     fmNIT1->setSendHandler([this] { fmNIT1btnSendClick(); });
     for (QPushButton *button : {fmTransparentTransmit1->btnDel, fmTransparentTransmit1->btnClear})
-        connect(button, &QPushButton::clicked, this, [this] { m_passKnown = true; });
+        connect(button, &QPushButton::clicked, this, [this] { m_passKnown->Filled(BoundUnit()); });
 
     // The program lists and the pass-through tables belong to the device they were read from.
-    AddForgetter([this] {
+    m_passKnown = new TKeptItem(this, QStringLiteral("pass-through list"), [this] {
         if (m_mul) {
             m_mul->Forget();
             buildTrees();
         }
         m_passTables = {};
-        m_passKnown = false;
         fmTransparentTransmit1->lvTransparentTransmit->clear();
     });
+    DeclareControl(fmTransparentTransmit1->btnGetTransparentTransmitTable, DeviceButtonRole::Reads);
+    DeclareControl(fmTransparentTransmit1->btnSetTransparentTransmitTable, DeviceButtonRole::Writes);
 
     passEntryDialog = [this](TTransparentTransmitItem &item) {
         if (!m_passDialog)
@@ -298,7 +299,7 @@ void TfmD69::btnGetTransparentTransmitTableClick()
         }
     }
     m_passTables = tables;
-    m_passKnown = true;
+    m_passKnown->Filled(BoundUnit());
     NoteDeviceRead();
     QTreeWidget *list = fmTransparentTransmit1->lvTransparentTransmit;
     list->clear();
@@ -320,7 +321,7 @@ void TfmD69::btnSetTransparentTransmitTableClick()
 {
     // An empty list that neither a Get of this device nor the operator made would erase every
     // table of the device.
-    if (!m_passKnown && fmTransparentTransmit1->Items().isEmpty()) {
+    if (!IsFilledForBound(m_passKnown) && fmTransparentTransmit1->Items().isEmpty()) {
         d69Warn(this, ReadFirstMessage(PageNameOf(fmTransparentTransmit1, QStringLiteral("Transparent"))));
         return;
     }

@@ -75,7 +75,7 @@ private:
     std::array<TPidPairList, 13> m_passTables{};
     TfrmTransparentTransmitTpl *m_passDialog = nullptr;
     bool m_passAdding = false;
-    bool m_passKnown = false; // the list was read from the bound device, or cleared by the operator
+    TKeptItem *m_passKnown = nullptr; // the list was read from the bound device, or cleared by the operator
 };
 
 // "0x" + PID texts of a pass-through row: caption = the input channel in decimal.

@@ -206,7 +206,11 @@ void TfmD70::buildForm()
     button(btnTessaly, "btnTessaly", "PSI/SI Editor");
     button(btnRefresh, "btnRefresh", "Refresh");
     button(btnConfirm, "btnConfirm", "Confirm");
+    DeclareControl(btnConfirm, DeviceButtonRole::Writes);
+    // Confirm writes the configuration and the four ECM id tables back: only once all of them came
+    // from the bound device. The button shows it.
     btnConfirm->setEnabled(false);
+    m_configRead = new TKeptItem(this, QStringLiteral("configuration and ECM ids"), [this] { btnConfirm->setEnabled(false); });
     Label49 = MakeNamed<QLabel>(this, QStringLiteral("Label49"));
     Label49->setVisible(false);
     buttons->addWidget(Label49);
@@ -258,11 +262,10 @@ void TfmD70::InitUI()
 
 void TfmD70::SetDevice(const QString &ip, int port)
 {
-    if (ip != GetDeviceIp() || port != GetDevicePort()) {
-        btnConfirm->setEnabled(false);
-        // A status reply still on its way belongs to the device left behind.
+    // A status reply still on its way belongs to the device left behind (what was read is
+    // forgotten with m_configRead).
+    if (ip != GetDeviceIp() || port != GetDevicePort())
         endLinkPoll();
-    }
     TfmDev::SetDevice(ip, port);
 }
 
@@ -286,6 +289,7 @@ void TfmD70::SetImageList(TImageList *) {}
 
 void TfmD70::TYPE8()
 {
+    m_configRead->Clear();
     btnConfirm->setEnabled(false);
     edtScramblerOutputStream->clear();
     edtCryptoPeriod->clear();
@@ -361,6 +365,10 @@ void TfmD70::showReads(const panels::D70ReadPlan &plan, const panels::D70Reads &
             m_masks[std::size_t(p)] = m_config.mask(p);
         ApplyComponentMasks();
         // Confirm writes the four ECM id tables back: only once all of them came.
+        if (reads.ecmIdsWhole())
+            m_configRead->Filled({plan.ip, plan.port, {}});
+        else
+            m_configRead->Clear();
         btnConfirm->setEnabled(reads.ecmIdsWhole());
         NoteDeviceRead();
     }
@@ -428,8 +436,6 @@ D70Config TfmD70::collectConfig()
 
 void TfmD70::btnConfirmClick()
 {
-    if (!btnConfirm->isEnabled())
-        return;
     panels::D70WritePlan plan;
     plan.ip = GetDeviceIp();
     plan.port = GetDevicePort();
@@ -437,6 +443,7 @@ void TfmD70::btnConfirmClick()
     D70Config next;
     if (!GuardConversion(
             [&] {
+                RequireFilled({m_configRead}, BoundUnit(), btnConfirm, QStringLiteral("Scrambler"));
                 next = collectConfig();
                 plan.versions = collectProtocolVersions();
             },

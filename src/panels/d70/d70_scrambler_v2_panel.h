@@ -179,6 +179,7 @@ private:
     struct LinkPoll;
     std::unique_ptr<LinkPoll> m_linkPoll;
     bool m_initialised = false;
+    TKeptItem *m_configRead = nullptr; // the configuration and every ECM id table, as read
 };
 
 TfmDev *CreateTfmD70(QWidget *owner);

@@ -88,6 +88,10 @@ TfmD72::TfmD72(QWidget *owner) : TIpGatewayPanel(panels::D72Profile(), false, ow
     btnSet = new QPushButton(this);
     btnSet->setObjectName(QStringLiteral("btnSet"));
     btnSet->setEnabled(false);
+    // Set waits for the service address of the bound device; the button shows it.
+    m_serviceRead = new TKeptItem(this, QStringLiteral("service address"), [this] { btnSet->setEnabled(false); });
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnGet);
     buttons->addWidget(btnSet);
@@ -133,12 +137,6 @@ void TfmD72::SetActive(bool active)
         btnGet->click();
 }
 
-void TfmD72::AddressChanged(bool changed)
-{
-    TIpGatewayPanel::AddressChanged(changed);
-    btnSet->setEnabled(false);
-}
-
 void TfmD72::FactorySetting()
 {
     btnGet->click();
@@ -159,6 +157,7 @@ void TfmD72::btnGetClick()
     if (const auto service = panels::ParseServiceAddressReply(d72Reply(buffer, length))) {
         pnlUnicastIp->SetIP(service->address);
         pnlUnicastMark->SetIP(service->mask);
+        m_serviceRead->Filled(BoundUnit());
         btnSet->setEnabled(true);
     }
     for (int n = 1; n <= panels::kD72Outputs; ++n) {
@@ -178,8 +177,7 @@ void TfmD72::btnGetClick()
 
 void TfmD72::btnSetClick()
 {
-    if (!btnSet->isEnabled())
-        return;
+    RequireFilled({m_serviceRead}, BoundUnit(), btnSet, QStringLiteral("Parameters"));
     // Every port is checked before anything is sent; a port past 65535 is refused, not cut.
     static constexpr TFieldRow kPort = WholeRow("edtPort", 0, 2);
     for (const Row &row : rows) {

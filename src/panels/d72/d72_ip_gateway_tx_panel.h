@@ -27,7 +27,6 @@ public:
 
     void InitUI() override;
     void SetActive(bool active) override;
-    void AddressChanged(bool changed) override;
     void FactorySetting() override;
 
     void btnGetClick();
@@ -58,6 +57,7 @@ private:
 
     TBlockBinding *m_outputs = nullptr;
     bool m_uiReady = false;
+    TKeptItem *m_serviceRead = nullptr;
 };
 
 TfmDev *CreateTfmD72(QWidget *owner);

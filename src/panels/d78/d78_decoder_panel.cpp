@@ -145,7 +145,16 @@ TfmD78::TfmD78(QWidget *owner) : TfmDev(owner)
     page->addWidget(PageControl1);
     page->addLayout(buttons);
     connect(cbav_seq, &QComboBox::activated, this, [this] { m_avSelectionChanged = true; });
-    AddForgetter([this] { forgetDevice(); });
+    m_haveParams = new TKeptItem(this, QStringLiteral("parameters"), [this] { forgetDevice(); });
+    m_selectionRead = new TKeptItem(this, QStringLiteral("program selection"));
+    m_avRead = new TKeptItem(this, QStringLiteral("audio and video"));
+    m_isdbOutRead = new TKeptItem(this, QStringLiteral("ISDB output"));
+    m_interfaceRead = new TKeptItem(this, QStringLiteral("output interface"));
+    m_siRead = new TKeptItem(this, QStringLiteral("SI layers"));
+    m_periodsRead = new TKeptItem(this, QStringLiteral("table periods"));
+    m_networkIdsRead = new TKeptItem(this, QStringLiteral("network IDs"));
+    m_outputRead = new TKeptItem(this, QStringLiteral("output"));
+    m_bissRead = new TKeptItem(this, QStringLiteral("BISS"));
 
     m_nowMs = &SearchClockMs;
     m_wait = &SearchWaitMs;
@@ -158,10 +167,6 @@ TfmD78::~TfmD78() = default;
 // the ISDB pages forget by themselves.)
 void TfmD78::forgetDevice()
 {
-    m_haveParams = false;
-    m_selectionRead = false;
-    m_avRead = m_isdbOutRead = m_interfaceRead = m_siRead = m_periodsRead = m_networkIdsRead = m_outputRead = false;
-    m_bissRead = false;
     m_avSelectionChanged = false;
     m_params = QByteArray(kD78ParamSize, '\0');
     m_av = QByteArray(kD78AvSize, '\0');
@@ -349,7 +354,7 @@ void TfmD78::btnGetClick()
     if (!params)
         return;
     m_params = *params;
-    m_haveParams = true;
+    m_haveParams->Filled(BoundUnit());
     NoteDeviceRead(); // the parameter page was read
     m_tvStandard = D78Byte(m_params, kD78ResolutionOffset) >> 4;
     m_params[kD78ResolutionOffset] = char(D78Byte(m_params, kD78ResolutionOffset) & 0x0F);
@@ -512,7 +517,7 @@ void TfmD78::btnSetClick()
 
 bool TfmD78::runSet()
 {
-    if (!m_haveParams) {
+    if (!IsFilledForBound(m_haveParams)) {
         ShowMessageBox(this, QStringLiteral("Get the device's settings before Set."), QStringLiteral("Decoder"),
                        QMessageBox::Ok, QMessageBox::Warning);
         return false;
@@ -573,7 +578,7 @@ bool TfmD78::runSet()
 
 bool TfmD78::bumpAndSet(int offset)
 {
-    if (!m_haveParams)
+    if (!IsFilledForBound(m_haveParams))
         return runSet(); // says why nothing is sent
     const char before = m_params[offset];
     m_params[offset] = char(std::uint8_t(before) + 1);

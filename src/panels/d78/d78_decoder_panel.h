@@ -237,24 +237,24 @@ private:
     std::unique_ptr<TBlockBinder> m_networkIdBinder;
     std::unique_ptr<TBlockBinder> m_outputBinder;
     std::unique_ptr<TBlockBinder> m_bissBinder;
-    // Which side blocks' controls hold what the device gave (Set writes only those).
-    bool m_avRead = false;
-    bool m_isdbOutRead = false;
-    bool m_interfaceRead = false;
-    bool m_siRead = false;
-    bool m_periodsRead = false;
-    bool m_networkIdsRead = false;
-    bool m_outputRead = false;
-    bool m_bissRead = false;
+    // Which side blocks' controls hold what the bound device gave (Set writes only those).
+    TKeptItem *m_avRead = nullptr;
+    TKeptItem *m_isdbOutRead = nullptr;
+    TKeptItem *m_interfaceRead = nullptr;
+    TKeptItem *m_siRead = nullptr;
+    TKeptItem *m_periodsRead = nullptr;
+    TKeptItem *m_networkIdsRead = nullptr;
+    TKeptItem *m_outputRead = nullptr;
+    TKeptItem *m_bissRead = nullptr;
     QByteArray m_params;
     QByteArray m_av;
     QByteArray m_isdbOut;
     int m_tvStandard = 0;
-    bool m_haveParams = false;
+    TKeptItem *m_haveParams = nullptr; // the parameter block; rebinding runs forgetDevice
     std::vector<panels::ProgramListEntry> m_programs;
     bool m_avSelectionChanged = false;
     // Whether the selection page's last Get read the list, the flags and the selection block.
-    bool m_selectionRead = false;
+    TKeptItem *m_selectionRead = nullptr;
     int m_muxTimeoutMs = 60000;
     std::function<qint64()> m_nowMs;
     std::function<void(int)> m_wait;

@@ -77,6 +77,8 @@ void TfmD78::buildProgramPages()
     auto *selButtons = new QHBoxLayout;
     btnGetPrgSel = D78Button(tabPrgSel, "btnGetPrgSel", QStringLiteral("Get"));
     btnSetPrgSel = D78Button(tabPrgSel, "btnSetPrgSel", QStringLiteral("Set"));
+    DeclareControl(btnGetPrgSel, DeviceButtonRole::Reads);
+    DeclareControl(btnSetPrgSel, DeviceButtonRole::Writes);
     btnParse = D78Button(tabPrgSel, "btnParse", QStringLiteral("Parse"));
     btnGetPrgSel->hide(); // the panel's Get and Set press them
     btnSetPrgSel->hide();
@@ -152,7 +154,7 @@ void TfmD78::initProgramPages()
 
 void TfmD78::btnGetPrgSelClick()
 {
-    m_selectionRead = false;
+    m_selectionRead->Clear();
     const auto data = ReadFragmentedProgramList(ip(), port(), kD78DeviceType, kD78SelectionList, kD78ListTimeoutMs);
     const std::vector<ProgramListEntry> list = data ? DecodeProgramList(*data) : std::vector<ProgramListEntry>{};
     const auto flags = D78Query(ip(), port(), D78Request(kD78ProgramFlags, QByteArray(1, '\x01')), kD78FlagsOffset,
@@ -183,7 +185,8 @@ void TfmD78::btnGetPrgSelClick()
         rbMultiplexing->setChecked(!pass);
     }
     rbMultiplexingClick();
-    m_selectionRead = data && flags && block;
+    if (data && flags && block)
+        m_selectionRead->Filled(BoundUnit());
 }
 
 QByteArray TfmD78::collectSelectBlock() const
@@ -202,7 +205,7 @@ void TfmD78::btnSetPrgSelClick()
 
 void TfmD78::sendProgramSelection(const QByteArray &selectBlock)
 {
-    if (!m_selectionRead) {
+    if (!IsFilledForBound(m_selectionRead)) {
         report(QStringLiteral("Program selection not sent: its last Get did not read the list, the flags and the "
                               "selection"));
         return;

@@ -141,6 +141,8 @@ void TfmD78::buildSidePages()
     btnBissGet->setText(QStringLiteral("Get"));
     btnBissSet = MakeNamed<QPushButton>(tabBiss, "btnBissSet");
     btnBissSet->setText(QStringLiteral("Set"));
+    DeclareControl(btnBissGet, DeviceButtonRole::Reads);
+    DeclareControl(btnBissSet, DeviceButtonRole::Writes);
     bissButtons->addWidget(btnBissGet);
     bissButtons->addWidget(btnBissSet);
     bissButtons->addStretch();
@@ -191,20 +193,20 @@ void TfmD78::readIsdbOut()
     if (!block)
         return;
     m_isdbOut = *block;
-    m_isdbOutRead = true;
+    m_isdbOutRead->Filled(BoundUnit());
 }
 
 void TfmD78::readAvAndInterface()
 {
     if (const auto av = D78Query(ip(), port(), D78Request(kD78ReadAv), 3, kD78AvSize, kD78SideReadMs)) {
         m_av = *av;
-        m_avRead = true;
+        m_avRead->Filled(BoundUnit());
     }
     if (const auto value = D78Query(ip(), port(), D78Request(kD78ReadInterface), 3, 1, kD78SideReadMs)) {
         const bool asi = (*value)[0] != 0;
         rbASI->setChecked(asi);
         rbSDI->setChecked(!asi);
-        m_interfaceRead = true;
+        m_interfaceRead->Filled(BoundUnit());
     }
 }
 
@@ -216,21 +218,21 @@ void TfmD78::showSideBlocks()
     const QByteArray one(1, '\x01');
     if (const auto si = D78Query(ip(), port(), D78Request(kD78ReadSiLayers, one), 4, kD78SiLayerSize, kD78SideLongMs)) {
         m_siBinder->Show(*si);
-        m_siRead = true;
+        m_siRead->Filled(BoundUnit());
     }
     if (const auto output = D78Query(ip(), port(), D78Request(kD78ReadOutput), 3, kD78OutputSize, kD78SideReadMs)) {
         m_outputBinder->Show(*output);
-        m_outputRead = true;
+        m_outputRead->Filled(BoundUnit());
     }
     if (const auto periods =
             D78Query(ip(), port(), D78Request(kD78ReadPeriods, one), 4, kD78TablePeriodSize, kD78SideReadMs)) {
         m_periodBinder->Show(*periods);
-        m_periodsRead = true;
+        m_periodsRead->Filled(BoundUnit());
     }
     if (const auto ids =
             D78Query(ip(), port(), D78Request(kD78ReadNetworkIds), 3, kD78NetworkIdSize, kD78SideReadMs)) {
         m_networkIdBinder->Show(*ids);
-        m_networkIdsRead = true;
+        m_networkIdsRead->Filled(BoundUnit());
     }
     m_avBinder->Show(m_av);
 }
@@ -238,19 +240,19 @@ void TfmD78::showSideBlocks()
 TfmD78::SideBlocks TfmD78::collectSideBlocks() const
 {
     SideBlocks blocks;
-    if (m_isdbOutRead)
+    if (IsFilledForBound(m_isdbOutRead))
         blocks.isdbOut = m_isdbBinder->Collect(m_isdbOut);
-    if (m_siRead)
+    if (IsFilledForBound(m_siRead))
         blocks.siLayers = m_siBinder->Collect(QByteArray(kD78SiLayerSize, '\0'));
-    if (m_outputRead)
+    if (IsFilledForBound(m_outputRead))
         blocks.output = m_outputBinder->Collect(QByteArray(kD78OutputSize, '\0'));
-    if (m_periodsRead)
+    if (IsFilledForBound(m_periodsRead))
         blocks.periods = m_periodBinder->Collect(QByteArray(kD78TablePeriodSize, '\0'));
-    if (m_networkIdsRead)
+    if (IsFilledForBound(m_networkIdsRead))
         blocks.networkIds = m_networkIdBinder->Collect(QByteArray(kD78NetworkIdSize, '\0'));
-    if (m_avRead)
+    if (IsFilledForBound(m_avRead))
         blocks.av = m_avBinder->Collect(m_av);
-    if (m_interfaceRead)
+    if (IsFilledForBound(m_interfaceRead))
         blocks.outputInterface = rbSDI->isChecked() ? 0 : 1;
     return blocks;
 }
@@ -343,7 +345,7 @@ void TfmD78::btnBissGetClick()
     edtucDescramblerKey->setText(BytesToHex(std::span(bytes, kD78KeyDigits / 2)));
     edtucSK->setText(BytesToHex(std::span(bytes + kD78KeyDigits / 2, kD78SessionDigits / 2)));
     m_bissBinder->Show(*block);
-    m_bissRead = true;
+    m_bissRead->Filled(BoundUnit());
     NoteDeviceRead();
     cbucWordModeChange();
 }
@@ -352,7 +354,7 @@ void TfmD78::btnBissGetClick()
 // device.
 void TfmD78::btnBissSetClick()
 {
-    if (!GuardConversion([this] { RequireRead(m_bissRead, btnBissSet, QStringLiteral("Biss")); }, this))
+    if (!GuardConversion([this] { RequireFilled({m_bissRead}, BoundUnit(), btnBissSet, QStringLiteral("Biss")); }, this))
         return;
     const D78BissWord key = ParseD78BissWord(edtucDescramblerKey->text(), kD78KeyDigits, QStringLiteral("Descrambler Key"));
     const D78BissWord session = ParseD78BissWord(edtucSK->text(), kD78SessionDigits, QStringLiteral("SK"));

@@ -56,12 +56,12 @@ void TfmD78Nit::btnNit1GetClick()
         report(QStringLiteral("ISDB NIT: the block counts %1 entries; the first %2 are listed")
                    .arg(announced)
                    .arg(kD78NitMaxEntries));
-    showBlock(block->version, block->networkId, block->enabled, block->name, block->entries);
+    showBlock({ip(), port(), {}}, block->version, block->networkId, block->enabled, block->name, block->entries);
 }
 
 void TfmD78Nit::btnNit1SetClick()
 {
-    if (!requireRead())
+    if (!requireRead({ip(), port(), {}}))
         return;
     D78NitBlock block;
     const auto version = TryStrToInt(edtVersion_number->text());

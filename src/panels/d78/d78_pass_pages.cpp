@@ -80,10 +80,10 @@ TfmD78IsdbPass::TfmD78IsdbPass(QWidget *parent) : QWidget(parent)
     connect(fmIsdbTransparentTransmit1->btnSetTransparentTransmitTable, &QPushButton::clicked, this,
             [this] { btnSetClick(); });
     // Bound to another device: the rows read from the one left behind go.
-    new TKeptState(this, [this] {
-        fmIsdbTransparentTransmit1->lvTransparentTransmit->clear();
-        m_readFrom.reset();
-    });
+    m_readFrom = new TKeptItem(this, QStringLiteral("ISDB pass-through list"),
+                               [this] { fmIsdbTransparentTransmit1->lvTransparentTransmit->clear(); });
+    DeclareControl(fmIsdbTransparentTransmit1->btnGetTransparentTransmitTable, DeviceButtonRole::Reads);
+    DeclareControl(fmIsdbTransparentTransmit1->btnSetTransparentTransmitTable, DeviceButtonRole::Writes);
 }
 
 void TfmD78IsdbPass::InitTexts()
@@ -163,7 +163,7 @@ void TfmD78IsdbPass::btnGetClick()
     fmIsdbTransparentTransmit1->lvTransparentTransmit->clear();
     for (const TTransparentTransmitItem &item : items)
         fmIsdbTransparentTransmit1->AddItem(item);
-    m_readFrom = std::pair(ip(), port());
+    m_readFrom->Filled({ip(), port(), {}});
     NoteDeviceRead(this);
 }
 
@@ -201,7 +201,7 @@ void TfmD78IsdbPass::btnSetClick()
         wire[7] = char(item.newPid >> 8);
         wires.push_back(wire);
     }
-    if (m_readFrom != std::pair(ip(), port())) {
+    if (!m_readFrom->IsFilledFor({ip(), port(), {}})) {
         refuse(QStringLiteral("The list was not read whole from this device: read the device first (Get). Nothing "
                               "was sent."));
         return;

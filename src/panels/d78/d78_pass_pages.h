@@ -3,6 +3,7 @@
 #include "panels/core/da0_mux.h"
 #include "panels/da0/pid_pass_page.h"
 #include "toolbox/transport/address_getters.h"
+#include "toolbox/widgets/kept_item.h"
 
 #include <QtWidgets/QWidget>
 
@@ -64,7 +65,7 @@ private:
     Report m_report;
     int m_timeoutMs = 10000;
     // The device whose whole list the rows hold: Set restarts only that device's table.
-    std::optional<std::pair<QString, int>> m_readFrom;
+    TKeptItem *m_readFrom = nullptr;
 };
 
 } // namespace orvik

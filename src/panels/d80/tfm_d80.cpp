@@ -78,6 +78,8 @@ void TfmD80::buildMulPage()
     btnRefreshOut = Named(new QPushButton(QStringLiteral("Refresh Output"), tabMul), "btnRefreshOut");
     btnGetMux_config = Named(new QPushButton(QStringLiteral("GetMux_config"), tabMul), "btnGetMux_config");
     btnSetMux_config = Named(new QPushButton(QStringLiteral("SetMux_config"), tabMul), "btnSetMux_config");
+    DeclareControl(btnGetMux_config, DeviceButtonRole::Reads);
+    DeclareControl(btnSetMux_config, DeviceButtonRole::Writes);
     lblTimeout = Named(new QLabel(QStringLiteral("Timeout(sec)"), tabMul), "lblTimeout");
     edtTimeout = MakeNamed<QLineEdit>(tabMul, "edtTimeout");
     edtTimeout->setText(QStringLiteral("60"));
@@ -97,6 +99,12 @@ void TfmD80::buildMulPage()
 
     // Nothing of the configuration can be written before it was read from the bound device.
     btnSetMux_config->setEnabled(false);
+    // What was read belongs to the bound device: rebinding turns every Set off until its Get.
+    m_muxConfigRead = new TKeptItem(this, QStringLiteral("multiplex configuration"), [this] {
+        for (QPushButton *set : {btnSetMux_config, btnTSConfigSet, btnIPStreamSet, btnNetWorkSet})
+            if (set)
+                set->setEnabled(false);
+    });
 
     connect(btnRefreshInput, &QPushButton::clicked, this, &TfmD80::btnRefreshInputClick);
     connect(btnRefreshInputAll, &QPushButton::clicked, this, &TfmD80::btnRefreshInputAllClick);
@@ -138,18 +146,6 @@ void TfmD80::InitUI()
     for (TBlockBinding *binding : {m_tsConfig, m_ipStream, m_network})
         binding->binder().Bind();
     pgcEnMul->setCurrentIndex(0);
-}
-
-void TfmD80::SetDevice(const QString &ip, int port)
-{
-    const bool changed = ip != GetDeviceIp() || port != GetDevicePort();
-    TfmDev::SetDevice(ip, port);
-    if (changed) {
-        // What was read belongs to the previous device.
-        m_muxConfigRead = false;
-        for (QPushButton *set : {btnSetMux_config, btnTSConfigSet, btnIPStreamSet, btnNetWorkSet})
-            set->setEnabled(false);
-    }
 }
 
 void TfmD80::SetActive(bool active)

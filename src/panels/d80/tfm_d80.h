@@ -56,7 +56,6 @@ public:
     explicit TfmD80(QWidget *owner = nullptr);
     ~TfmD80() override;
 
-    void SetDevice(const QString &ip, int port) override;
     void SetActive(bool active) override;
     void InitUI() override;
     void FactorySetting() override;
@@ -160,7 +159,7 @@ private:
     TfrmPrgEditingV2 *programDialog();
 
     panels::TD80MuxConfig m_muxConfig;
-    bool m_muxConfigRead = false; // read from the bound device
+    TKeptItem *m_muxConfigRead = nullptr; // m_muxConfig as read, and from which device
     TBlockBinding *m_tsConfig = nullptr;
     TBlockBinding *m_ipStream = nullptr;
     TBlockBinding *m_network = nullptr;

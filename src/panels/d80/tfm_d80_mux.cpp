@@ -381,7 +381,7 @@ void TfmD80::btnGetMux_configClick()
     if (!config)
         return;
     m_muxConfig = *config;
-    m_muxConfigRead = true;
+    m_muxConfigRead->Filled(BoundUnit());
     btnSetMux_config->setEnabled(true);
     {
         const QSignalBlocker quietEdit(edtTimeout);
@@ -393,7 +393,9 @@ void TfmD80::btnGetMux_configClick()
 
 void TfmD80::btnSetMux_configClick()
 {
-    if (!m_muxConfigRead)
+    if (!GuardConversion(
+            [this] { RequireFilled({m_muxConfigRead}, BoundUnit(), btnSetMux_config, QStringLiteral("Mux Config")); },
+            this))
         return;
     m_muxConfig.pidMap = chkPIDMap->isChecked() ? 1 : 0;
     panels::WriteD80MuxConfig(GetDeviceIp(), GetDevicePort(), m_muxConfig);

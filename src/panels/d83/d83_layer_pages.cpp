@@ -308,12 +308,10 @@ TD83PassPage::TD83PassPage(TAddressGetters address, TD83Report report, QWidget *
 
     // The list shown belongs to the layer it was read for: another layer, or another device, shows
     // none until read.
-    const auto forget = [this] {
-        lvTransparentTransmit->clear();
-        m_readLayer = 0;
-    };
-    connect(TabSet1, &QTabBar::currentChanged, this, forget);
-    new TKeptState(this, forget);
+    m_list = new TKeptItem(this, QStringLiteral("PID pass-through list"), [this] { lvTransparentTransmit->clear(); });
+    connect(TabSet1, &QTabBar::currentChanged, this, [this] { m_list->Forget(); });
+    DeclareControl(btn_tt_get, DeviceButtonRole::Reads);
+    DeclareControl(btn_tt_set, DeviceButtonRole::Writes);
     connect(btn_tt_get, &QPushButton::clicked, this, [this] { btnGetClick(); });
     connect(btn_tt_set, &QPushButton::clicked, this, [this] { btnSetClick(); });
     connect(btnAdd, &QPushButton::clicked, this, [this] {
@@ -354,6 +352,11 @@ int TD83PassPage::layer() const
     return TabSet1->currentIndex() < 0 ? 1 : TabSet1->tabData(TabSet1->currentIndex()).toInt();
 }
 
+TUnitPart TD83PassPage::layerUnit() const
+{
+    return {m_address.ip(), m_address.port(), "layer " + QByteArray::number(layer())};
+}
+
 // A read that does not come whole leaves the list as it was.
 void TD83PassPage::btnGetClick()
 {
@@ -364,7 +367,7 @@ void TD83PassPage::btnGetClick()
         return;
     }
     lvTransparentTransmit->clear();
-    m_readLayer = layer();
+    m_list->Filled(layerUnit());
     NoteDeviceRead(this);
     for (const TD83PassRow &row : D83PassRows(QByteArrayView(reply).sliced(4)))
         new QTreeWidgetItem(lvTransparentTransmit, {d83lHex4(row.oldPid), d83lHex4(row.newPid)});
@@ -374,8 +377,8 @@ void TD83PassPage::btnGetClick()
 // from the bound device, so an unread layer is never emptied or given another unit's rows.
 void TD83PassPage::btnSetClick()
 {
-    if (!GuardConversion([this] { RequireRead(m_readLayer == layer(), this, QStringLiteral("PID Transparent Transmit")); },
-                         this))
+    if (!GuardConversion(
+            [this] { RequireFilled({m_list}, layerUnit(), this, QStringLiteral("PID Transparent Transmit")); }, this))
         return;
     const int count = lvTransparentTransmit->topLevelItemCount();
     if (count > kD83PassMaxEntries) {

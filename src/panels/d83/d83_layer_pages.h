@@ -2,6 +2,7 @@
 
 #include "panels/core/d83_programs.h"
 #include "toolbox/transport/address_getters.h"
+#include "toolbox/widgets/kept_item.h"
 
 #include <QtWidgets/QWidget>
 
@@ -81,10 +82,12 @@ public:
 
 private:
     int layer() const;
+    TUnitPart layerUnit() const;
 
     TAddressGetters m_address;
     TD83Report m_report;
-    int m_readLayer = 0; // the layer whose table the list holds as read from the bound device, 0 none
+    // The list as read: from which unit and layer ("layer N"); another layer or unit shows none.
+    TKeptItem *m_list = nullptr;
 };
 
 } // namespace orvik

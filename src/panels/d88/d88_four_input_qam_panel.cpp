@@ -186,7 +186,7 @@ TfmD88::TfmD88(QWidget *owner)
     connect(btnSet, &QPushButton::clicked, this, [this] { onSet(); });
     // The block forgets with its binding; the input frames and the excluded-program lists go back
     // to the not-read state with it.
-    AddForgetter([this] {
+    new TKeptState(this, [this] {
         const QByteArray zeros(kD88BlockSize, '\0');
         for (int k = 0; k < kD88Channels; ++k) {
             const TD88InputFrames &frames = m_inputs[std::size_t(k)];

@@ -46,11 +46,6 @@ namespace {
 
 constexpr int kD89ReadTimeoutMs = 1000;
 constexpr int kD89PmtReplySize = 4 + kD89PmtCount;
-// Every Parameters read of a Get but the PMT tables, one bit each: all must have come from the
-// bound device before Set may write the blocks back.
-// Bits 0-6: the seven Parameters blocks; bits 7 and 8: the PMT layer tables of outputs 1 and 2.
-constexpr unsigned kD89PmtRead = 1u << 7;
-constexpr unsigned kD89AllBlocksRead = (1u << 9) - 1;
 
 const char *const kD89LayerNames[] = {"A", "B", "C"};
 const char *const kD89TableNames[] = {"PAT", "PMT", "CAT", "NIT", "SDT", "TOT/TDT"};
@@ -181,7 +176,20 @@ TfmD89::TfmD89(QWidget *owner) : TfmDev(owner), m_versionBusy(std::make_shared<b
     connect(btnSpeedGet, &QPushButton::clicked, this, &TfmD89::btnSpeedGetClick);
     connect(btnSpeedSet, &QPushButton::clicked, this, &TfmD89::btnSpeedSetClick);
     connect(btnTessaly, &QPushButton::clicked, this, &TfmD89::btnTessalyClick);
-    AddForgetter([this] { forgetDevice(); });
+    for (int i = 0; i < 7 + kD89Outputs; ++i)
+        m_paramItems.push_back(new TKeptItem(this, i < 7 ? QStringLiteral("parameters") : QStringLiteral("PMT layers")));
+    // Rebinding empties every block and list; each item clears itself.
+    new TKeptState(this, [this] { forgetDevice(); });
+    for (int out = 0; out < kD89Outputs; ++out) {
+        m_sfnRead[out] = new TKeptItem(this, QStringLiteral("SFN output %1").arg(out + 1));
+        for (int table = 0; table < kTables; ++table)
+            m_speedsRead[out][table] = new TKeptItem(this, QStringLiteral("table send speeds"));
+    }
+    m_passRead = new TKeptItem(this, QStringLiteral("pass-through table"));
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
+    DeclareControl(btnSpeedGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSpeedSet, DeviceButtonRole::Writes);
 }
 
 TfmD89::~TfmD89() = default;
@@ -190,7 +198,6 @@ TfmD89::~TfmD89() = default;
 // controls show the not-read state, and each Set waits for a read of the new one.
 void TfmD89::forgetDevice()
 {
-    m_blocksRead = 0;
     m_lastVersionCode = -1000;
     for (int out = 0; out < kD89Outputs; ++out) {
         m_outParams[out] = QByteArray(kD89OutParamsSize, '\0');
@@ -204,13 +211,10 @@ void TfmD89::forgetDevice()
         for (QSpinBox *spin : speedEdits[out])
             spin->setValue(1);
         m_sfn[out] = TD89SfnOutput{};
-        m_sfnRead[out] = false;
         m_sfnCommonBinders[out]->Show(m_sfn[out].common);
         fillSiteTabs(out);
     }
     m_common = QByteArray(kD89CommonParamsSize, '\0');
-    m_speedsRead = {};
-    m_passRead = false;
     fmD89TransparentTransmit1->lvTransparentTransmit->clear();
     fmLocal_time_offse_frame1->lvNit->clear();
     fmLocal_time_offse_frame2->lvNit->clear();
@@ -444,7 +448,7 @@ void TfmD89::applyVersionCode(unsigned code)
 
 void TfmD89::updateSetEnabled()
 {
-    btnSet->setEnabled(m_blocksRead == kD89AllBlocksRead);
+    btnSet->setEnabled(NotFilledFor(paramItems(), BoundUnit()).empty());
 }
 
 // ---- Parameters Get and Set ---------------------------------------------------------------------
@@ -455,13 +459,15 @@ void TfmD89::btnGetClick()
     const int port = GetDevicePort();
     const auto &reads = D89ParameterReads();
     bool lastOk = false;
+    bool anyRead = false;
     for (int i = 0; i < 7; ++i) {
         const TD89Read &read = reads[size_t(i)];
         const std::optional<QByteArray> block = D89ReadBlock(ip, port, read.request, read.size);
         lastOk = block.has_value();
         if (!block)
             continue;
-        m_blocksRead |= 1u << i;
+        m_paramItems[size_t(i)]->Filled(BoundUnit());
+        anyRead = true;
         switch (read.block) {
         case D89Block::OutParams: m_outParams[read.output] = *block; break;
         case D89Block::Common: m_common = *block; break;
@@ -480,10 +486,11 @@ void TfmD89::btnGetClick()
                                      MutableBytes(reinterpret_cast<std::uint8_t *>(table.data()), kD89PmtCount));
         if (length >= kD89PmtReplySize) {
             showPmtTable(out, table);
-            m_blocksRead |= kD89PmtRead << out;
+            m_paramItems[size_t(7 + out)]->Filled(BoundUnit());
+            anyRead = true;
         }
     }
-    if (m_blocksRead != 0)
+    if (anyRead)
         NoteDeviceRead();
     updateSetEnabled();
 }
@@ -495,6 +502,7 @@ void TfmD89::btnSetClick()
     // Every control is checked before the first datagram goes out.
     const bool collected = GuardConversion(
         [&] {
+            RequireFilled(paramItems(), BoundUnit(), btnSet, QStringLiteral("Parameters"));
             for (int out = 0; out < kD89Outputs; ++out) {
                 outParams[out] = m_outBinders[out]->Collect(m_outParams[out]);
                 tsIds[out] = m_tsIdBinders[out]->Collect(m_tsIds[out]);
@@ -627,7 +635,7 @@ void TfmD89::btnSpeedGetClick()
             // No reply leaves the edit as it was.
             if (GetTableSpeed(ip, port, quint8(out), quint8(table), value)) {
                 speedEdits[out][table]->setValue(int(std::min<quint32>(value, 3000)));
-                m_speedsRead[out][table] = true;
+                m_speedsRead[out][table]->Filled(BoundUnit());
                 NoteDeviceRead();
             }
         }
@@ -637,14 +645,18 @@ void TfmD89::btnSpeedGetClick()
 // Only the speeds read from the bound device go back; none read, nothing is sent.
 void TfmD89::btnSpeedSetClick()
 {
-    const bool any = std::ranges::any_of(m_speedsRead, [](const auto &out) { return std::ranges::any_of(out, std::identity{}); });
-    if (!GuardConversion([&] { RequireRead(any, btnSpeedSet, QStringLiteral("Table Send Speed")); }, this))
+    // None read, nothing is sent: the check names the first (every one is missing).
+    const bool any = std::ranges::any_of(m_speedsRead, [this](const auto &out) {
+        return std::ranges::any_of(out, [this](const TKeptItem *item) { return IsFilledForBound(item); });
+    });
+    if (!any && !GuardConversion([&] { RequireFilled({m_speedsRead[0][0]}, BoundUnit(), btnSpeedSet,
+                                                     QStringLiteral("Table Send Speed")); }, this))
         return;
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     for (int table = 0; table < kTables; ++table)
         for (int out = 0; out < kD89Outputs; ++out)
-            if (m_speedsRead[out][table])
+            if (IsFilledForBound(m_speedsRead[out][table]))
                 SetTableSpeed(ip, port, quint8(out), quint8(table), quint32(speedEdits[out][table]->value()));
 }
 

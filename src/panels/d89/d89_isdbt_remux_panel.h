@@ -173,13 +173,15 @@ private:
     std::array<panels::TD89SfnOutput, panels::kD89Outputs> m_sfn;
     // The site whose edits the site panel shows (-1: none yet).
     std::array<int, panels::kD89Outputs> m_shownSite{{-1, -1}};
-    // Which Parameters blocks have been read from the bound device (bit per read of a Get).
-    unsigned m_blocksRead = 0;
+    // The Parameters blocks, one per read of a Get (the seven blocks, then each output's PMT layer
+    // table): Set waits for every one of them from the bound device. Rebinding runs forgetDevice.
+    std::vector<TKeptItem *> m_paramItems;
     // What else was read from the bound device: each SFN output, each table send speed, the
     // pass-through table. A Set sends only that.
-    std::array<bool, panels::kD89Outputs> m_sfnRead{};
-    std::array<std::array<bool, kTables>, panels::kD89Outputs> m_speedsRead{};
-    bool m_passRead = false;
+    std::array<TKeptItem *, panels::kD89Outputs> m_sfnRead{};
+    std::array<std::array<TKeptItem *, kTables>, panels::kD89Outputs> m_speedsRead{};
+    TKeptItem *m_passRead = nullptr;
+    std::vector<const TKeptItem *> paramItems() const { return {m_paramItems.begin(), m_paramItems.end()}; }
     int m_lastVersionCode = -1000;
     std::shared_ptr<bool> m_versionBusy;
 };

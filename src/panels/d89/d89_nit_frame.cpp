@@ -37,12 +37,12 @@ void TfmD89Nit::btnNit1GetClick()
     if (!ReadIsdbNitBlock(OnGetIp ? OnGetIp() : QString(), OnGetPort ? OnGetPort() : 0, quint8(selector), raw))
         return;
     const TD89NitBlock nit = DecodeD89NitBlock(raw);
-    showBlock(nit.version, nit.networkId, nit.inUse, nit.name, nit.entries);
+    showBlock({OnGetIp ? OnGetIp() : QString(), OnGetPort ? OnGetPort() : 0, {}}, nit.version, nit.networkId, nit.inUse, nit.name, nit.entries);
 }
 
 void TfmD89Nit::btnNit1SetClick()
 {
-    if (!requireRead())
+    if (!requireRead({OnGetIp ? OnGetIp() : QString(), OnGetPort ? OnGetPort() : 0, {}}))
         return;
     TD89NitBlock nit;
     const bool converted = GuardConversion(

@@ -47,6 +47,8 @@ void TfmD89::buildSfnPage(QWidget *page)
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(outputs);
     layout->addLayout(buttons);
+    DeclareControl(sfnGet, DeviceButtonRole::Reads);
+    DeclareControl(sfnSet, DeviceButtonRole::Writes);
     connect(sfnGet, &QPushButton::clicked, this, &TfmD89::sfnGetClick);
     connect(sfnSet, &QPushButton::clicked, this, &TfmD89::sfnSetClick);
 }
@@ -109,7 +111,7 @@ void TfmD89::sfnGetClick()
     for (int out = 0; out < kD89Outputs; ++out) {
         if (!GetSfnOutput(out))
             continue;
-        m_sfnRead[out] = true;
+        m_sfnRead[out]->Filled(BoundUnit());
         NoteDeviceRead();
         m_sfnCommonBinders[out]->Show(m_sfn[out].common);
         fillSiteTabs(out);
@@ -123,9 +125,12 @@ void TfmD89::sfnSetClick()
     std::array<QByteArray, kD89Outputs> commons, shownSites;
     const bool collected = GuardConversion(
         [&] {
-            RequireRead(m_sfnRead[0] || m_sfnRead[1], sfnSet, QStringLiteral("SFN"));
+            // Neither output read: nothing is sent.
+            const std::vector<const TKeptItem *> outputs(m_sfnRead.begin(), m_sfnRead.end());
+            if (NotFilledFor(outputs, BoundUnit()).size() == outputs.size())
+                RequireFilled(outputs, BoundUnit(), sfnSet, QStringLiteral("SFN"));
             for (int out = 0; out < kD89Outputs; ++out) {
-                if (!m_sfnRead[out])
+                if (!IsFilledForBound(m_sfnRead[out]))
                     continue;
                 commons[out] = m_sfnCommonBinders[out]->Collect(m_sfn[out].common);
                 if (m_shownSite[out] >= 0)
@@ -136,14 +141,14 @@ void TfmD89::sfnSetClick()
     if (!collected)
         return;
     for (int out = 0; out < kD89Outputs; ++out) {
-        if (!m_sfnRead[out])
+        if (!IsFilledForBound(m_sfnRead[out]))
             continue;
         m_sfn[out].common = commons[out];
         if (m_shownSite[out] >= 0)
             m_sfn[out].sites[size_t(m_shownSite[out])] = shownSites[out];
     }
     for (int out = 0; out < kD89Outputs; ++out)
-        if (m_sfnRead[out])
+        if (IsFilledForBound(m_sfnRead[out]))
             SetSfnOutput(out);
 }
 

@@ -101,6 +101,8 @@ QWidget *TfmD89::buildTotPage()
     btnTotGet->setObjectName(QStringLiteral("btnTotGet"));
     btnTotSet = new QPushButton(QStringLiteral("Set"), page);
     btnTotSet->setObjectName(QStringLiteral("btnTotSet"));
+    DeclareControl(btnTotGet, DeviceButtonRole::Reads);
+    DeclareControl(btnTotSet, DeviceButtonRole::Writes);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnTotGet);
     buttons->addWidget(btnTotSet);
@@ -186,7 +188,7 @@ void TfmD89::passGetClick()
     const auto entries = ReadPassTable();
     if (!entries)
         return; // the table did not come whole: the list stays as it was
-    m_passRead = true;
+    m_passRead->Filled(BoundUnit());
     NoteDeviceRead();
     fmD89TransparentTransmit1->lvTransparentTransmit->clear();
     for (const TD89PassEntry &entry : *entries)
@@ -197,7 +199,11 @@ void TfmD89::passGetClick()
 void TfmD89::passSetClick()
 {
     if (!GuardConversion(
-            [this] { RequireRead(m_passRead, fmD89TransparentTransmit1, QStringLiteral("Transparent Transmit")); }, this))
+            [this] {
+                RequireFilled({m_passRead}, BoundUnit(), fmD89TransparentTransmit1,
+                              QStringLiteral("Transparent Transmit"));
+            },
+            this))
         return;
     const QList<TTransparentTransmitItem> items = fmD89TransparentTransmit1->Items();
     if (items.size() > kD89MaxPassEntries) {
@@ -221,8 +227,14 @@ void TfmD89::btnTotGetClick(bool set)
     const int port = GetDevicePort();
     if (set) {
         // The offset lists replace the device's: the Set waits until both were read from it.
-        const bool read = fmLocal_time_offse_frame1->readWhole() && fmLocal_time_offse_frame2->readWhole();
-        if (!GuardConversion([&] { RequireRead(read, btnTotSet, QStringLiteral("TOT  TDT")); }, this))
+        if (!GuardConversion(
+                [&] {
+                    RequireFilled({fmLocal_time_offse_frame1->kept()}, fmLocal_time_offse_frame1->target(), btnTotSet,
+                                  QStringLiteral("TOT  TDT"));
+                    RequireFilled({fmLocal_time_offse_frame2->kept()}, fmLocal_time_offse_frame2->target(), btnTotSet,
+                                  QStringLiteral("TOT  TDT"));
+                },
+                this))
             return;
         const QDateTime time(fmRegionAndDateTime1->dtpDate->date(), fmRegionAndDateTime1->dtpTime->time());
         SendHeaderAndDataEcho(ip, port, D89PageBytes(QByteArray("\x47\x89\x27", 3)),

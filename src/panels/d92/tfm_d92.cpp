@@ -130,7 +130,7 @@ TfmD92::TfmD92(QWidget *owner) : TfmDev(owner)
     setObjectName(QStringLiteral("TfmD92"));
     FDevType = kD92DeviceType;
     // The blocks belong to the device they were read from.
-    AddForgetter([this] { m_haveBlocks = false; });
+    m_haveBlocks = new TKeptItem(this, QStringLiteral("parameters"));
 
     tabs = new QTabWidget(this);
     auto *params = new QWidget;
@@ -301,7 +301,8 @@ void TfmD92::btnGetClick()
     m_params = record->params;
     if (record->transcodeRead)
         m_transcode = record->transcode;
-    m_haveBlocks = m_haveBlocks || record->transcodeRead;
+    if (record->transcodeRead)
+        m_haveBlocks->Filled(BoundUnit());
     showParams(*record);
     ReadStatus();
     enableTunerGroup();
@@ -406,7 +407,7 @@ void TfmD92::showStatus(const QByteArray &status)
 
 void TfmD92::btnSetClick()
 {
-    if (!m_haveBlocks) {
+    if (!IsFilledForBound(m_haveBlocks)) {
         ShowMessageBox(this, QStringLiteral("Get the device's settings before Set."), QStringLiteral("Transcoder"),
                        QMessageBox::Ok, QMessageBox::Warning);
         return;

@@ -47,7 +47,7 @@ public:
     // window's thread, one read at a time.
     void ReadStatus();
     bool statusBusy() const { return *m_statusBusy; }
-    bool haveBlocks() const { return m_haveBlocks; }
+    bool haveBlocks() const { return IsFilledForBound(m_haveBlocks); }
 
     QTabWidget *tabs = nullptr;
     QPushButton *btnGet = nullptr;
@@ -98,7 +98,7 @@ private:
     std::unique_ptr<TBlockBinder> m_transcodeBinder;
     QByteArray m_params;
     QByteArray m_transcode;
-    bool m_haveBlocks = false;
+    TKeptItem *m_haveBlocks = nullptr;
     std::function<qint64()> m_nowMs;
     std::function<void(int)> m_wait;
 };

@@ -102,8 +102,15 @@ TfmD93::TfmD93(QWidget *owner) : TfmDev(owner), m_tuner(kD93TunerBlockSize, '\0'
         TAboutBox13 dialog(this);
         return EditProgramInfo(dialog, program);
     };
-    // The program lists belong to the device they were read from.
-    AddForgetter([this] { m_mul->Forget(); });
+    // The tuner block and the program lists belong to the device they were read from: rebinding
+    // forgets them, and Set waits for a Get of the new one.
+    m_tunerRead = new TKeptItem(this, QStringLiteral("tuner parameters"), [this] {
+        m_mul->Forget();
+        m_maxRateA = 0;
+        m_maxRateB = 0;
+        allowSet(false);
+        frPidFilter1->btnWritePidFilterTable->setEnabled(false);
+    });
     openTableEditor = [](const QString &ip, int kind) { ShowTableEditor(ip, kind); };
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) { resetChart(); });
 }
@@ -158,6 +165,8 @@ void TfmD93::buildTunerPage()
     buttons->addWidget(btnGet);
     buttons->addWidget(btnSet);
     page->addLayout(buttons);
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
     connect(btnGet, &QPushButton::clicked, this, &TfmD93::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, [this] { GuardConversion([this] { btnSetClick(); }, this); });
 }
@@ -272,6 +281,7 @@ void TfmD93::buildParametersPage()
     m_recordA = new TBlockBinding(this, kD93RecordLayoutA, D93RecordRequests(1), address);
     m_recordB = new TBlockBinding(this, kD93RecordLayoutB, D93RecordRequests(2), address);
     connect(btnGet2, &QPushButton::clicked, this, &TfmD93::btnGetClick);
+    DeclareControl(btnSet2, DeviceButtonRole::Writes);
     connect(btnSet2, &QPushButton::clicked, this, [this] { GuardConversion([this] { btnSetClick(); }, this); });
     connect(btnTessaly, &QPushButton::clicked, this, [this] {
         if (openTableEditor)
@@ -375,24 +385,10 @@ void TfmD93::InitUI()
 
 void TfmD93::allowSet(bool allowed)
 {
-    // Set follows a Get of the bound device: before it, the unused bytes and the input kinds that
-    // Set sends back are not the device's.
-    m_setAllowed = allowed;
+    // Set follows a Get of the bound device (m_tunerRead): before it, the unused bytes and the input
+    // kinds that Set sends back are not the device's. The buttons show it.
     btnSet->setEnabled(allowed);
     btnSet2->setEnabled(allowed);
-}
-
-void TfmD93::SetDevice(const QString &ip, int port)
-{
-    const bool other = ip != GetDeviceIp() || port != GetDevicePort();
-    TfmDev::SetDevice(ip, port);
-    if (!other)
-        return;
-    // What was read belongs to the device bound before.
-    m_maxRateA = 0;
-    m_maxRateB = 0;
-    allowSet(false);
-    frPidFilter1->btnWritePidFilterTable->setEnabled(false);
 }
 
 void TfmD93::SetActive(bool active)
@@ -502,14 +498,15 @@ void TfmD93::btnGetClick()
     if (GetServiceIpBlock(ip, port, 0x47, kD93Type, 0x62, service))
         pnlServiceIp->SetIP(quint32(service[0]) << 24 | quint32(service[1]) << 16 | quint32(service[2]) << 8 |
                             quint32(service[3]));
-    if (tunerOk)
+    if (tunerOk) {
+        m_tunerRead->Filled({ip, port, {}});
         allowSet(true);
+    }
 }
 
 void TfmD93::btnSetClick()
 {
-    if (!m_setAllowed)
-        return;
+    RequireFilled({m_tunerRead}, BoundUnit(), btnSet, QStringLiteral("Parameters"));
     // Every control is read before the first datagram leaves.
     QByteArray tuner = m_tuner;
     readTunerControls(tuner);

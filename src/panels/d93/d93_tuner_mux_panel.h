@@ -55,7 +55,6 @@ public:
     explicit TfmD93(QWidget *owner = nullptr);
     ~TfmD93() override;
 
-    void SetDevice(const QString &ip, int port) override;
     void SetActive(bool active) override;
     void InitUI() override;
     void FactorySetting() override;
@@ -158,7 +157,7 @@ private:
     TBlockBinding *m_recordA = nullptr;
     TBlockBinding *m_recordB = nullptr;
     QTreeWidget *m_lastTree = nullptr;
-    bool m_setAllowed = false;
+    TKeptItem *m_tunerRead = nullptr;
     std::uint32_t m_maxRateA = 0;
     std::uint32_t m_maxRateB = 0;
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);

@@ -93,10 +93,9 @@ TPidPassPage::TPidPassPage(TPidPassProfile profile, QWidget *parent) : QWidget(p
             [this] { btnSetTransparentTransmitTableClick(); });
     m_edit = [this](const PidPassEntry *current) { return EditDialog(current); };
     // Bound to another device: the rows read from the one left behind go.
-    new TKeptState(this, [this] {
-        lvTransparentTransmit->clear();
-        m_read = false;
-    });
+    m_read = new TKeptItem(this, QStringLiteral("PID pass-through list"), [this] { lvTransparentTransmit->clear(); });
+    DeclareControl(btnGetTransparentTransmitTable, DeviceButtonRole::Reads);
+    DeclareControl(btnSetTransparentTransmitTable, DeviceButtonRole::Writes);
 }
 
 void TPidPassPage::InitTexts()
@@ -209,6 +208,11 @@ void TPidPassPage::btnClearClick()
     lvTransparentTransmit->clear();
 }
 
+TUnitPart TPidPassPage::unit() const
+{
+    return {m_address.ip ? m_address.ip() : QString(), m_address.port ? m_address.port() : 0, {}};
+}
+
 void TPidPassPage::btnGetTransparentTransmitTableClick()
 {
     // The rows change only when every channel answered: a table read in part would drop the rows of
@@ -237,8 +241,7 @@ void TPidPassPage::btnGetTransparentTransmitTableClick()
         channels[std::size_t(ch - 1)] = *decoded;
     }
     lvTransparentTransmit->clear();
-    m_read = true;
-    NoteDeviceRead(this);
+    m_read->Filled(unit());
     for (const DA0PidPassChannel &channel : channels)
         for (const PidPassEntry &entry : channel.entries)
             addRow(entry);
@@ -248,7 +251,7 @@ void TPidPassPage::btnGetTransparentTransmitTableClick()
 // Every channel's table is replaced: it goes only once the tables were read from the bound device.
 void TPidPassPage::btnSetTransparentTransmitTableClick()
 {
-    if (!GuardConversion([this] { RequireRead(m_read, this, QStringLiteral("PID Pass")); }, this))
+    if (!GuardConversion([this] { RequireFilled({m_read}, unit(), this, QStringLiteral("PID Pass")); }, this))
         return;
     std::vector<std::vector<PidPassEntry>> channels(std::size_t(m_profile.channels));
     for (const PidPassEntry &entry : Entries())

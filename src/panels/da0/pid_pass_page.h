@@ -2,6 +2,7 @@
 
 #include "panels/core/da0_mux.h"
 #include "toolbox/transport/address_getters.h"
+#include "toolbox/widgets/kept_item.h"
 
 #include <QtCore/QByteArray>
 #include <QtWidgets/QWidget>
@@ -74,10 +75,12 @@ private:
     void report(const QString &message) const;
 
     TPidPassProfile m_profile;
+    TUnitPart unit() const;
+
     TAddressGetters m_address;
     Report m_report;
     EditEntry m_edit;
-    bool m_read = false;
+    TKeptItem *m_read = nullptr; // the list as read whole, and from which device
 };
 
 } // namespace orvik

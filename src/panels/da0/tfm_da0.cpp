@@ -78,14 +78,13 @@ TfmDA0::TfmDA0(QWidget *owner) : TfmDev(owner)
     setObjectName(QStringLiteral("TfmDA0"));
     FDevType = kDA0DeviceType;
     // The blocks belong to the device they were read from.
-    AddForgetter([this] {
-        m_haveBlocks = false;
-        m_networkRead = false;
+    m_haveBlocks = new TKeptItem(this, QStringLiteral("parameters and bit rates"), [this] {
         m_params.clear();
         m_rates.clear();
         m_network.clear();
         m_networkBinder->Show(QByteArray(kDA0NetworkSize, '\0'));
     });
+    m_networkRead = new TKeptItem(this, QStringLiteral("network settings"));
 
     tabs = new QTabWidget(this);
     tabParams = new QWidget;
@@ -275,7 +274,7 @@ void TfmDA0::btnGetClick()
     m_rates = *rates;
     if (m_network.isEmpty())
         m_network = QByteArray(kDA0NetworkSize, '\0');
-    m_haveBlocks = true;
+    m_haveBlocks->Filled(BoundUnit());
     fillResolution(std::uint8_t(m_params[kTranscoderHardwareTypeOffset]));
     showParams();
     m_programChosen = false;
@@ -351,7 +350,7 @@ void TfmDA0::readNetwork()
     if (!network)
         return;
     m_network = *network;
-    m_networkRead = true;
+    m_networkRead->Filled(BoundUnit());
     m_networkBinder->Show(m_network);
 }
 
@@ -366,7 +365,7 @@ void TfmDA0::applyIpOutput()
 
 bool TfmDA0::setWithCounter(int counterOffset)
 {
-    if (!m_haveBlocks) {
+    if (!IsFilledForBound(m_haveBlocks)) {
         ShowMessageBox(this, QStringLiteral("Get the device's settings before Set."), QStringLiteral("Transcoder"),
                        QMessageBox::Ok, QMessageBox::Warning);
         return false;
@@ -399,7 +398,7 @@ bool TfmDA0::setWithCounter(int counterOffset)
         params[counterOffset] = char(std::uint8_t(params[counterOffset]) + 1);
 
     // A network block that was not read from this device is not written.
-    if (!m_networkRead)
+    if (!IsFilledForBound(m_networkRead))
         report(QStringLiteral("Set: the network settings were not read from the device, so they were not written"));
     else if (!write(kDA0WriteNetwork, network, kDA0ReadTimeoutMs))
         report(QStringLiteral("Set: the device did not confirm the network settings"));

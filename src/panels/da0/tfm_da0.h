@@ -54,7 +54,7 @@ public:
     // The search loop's clock and wait (tests drive them; the wait lets window messages run).
     void setSearchClock(std::function<qint64()> nowMs, std::function<void(int)> wait);
 
-    bool haveBlocks() const { return m_haveBlocks; }
+    bool haveBlocks() const { return IsFilledForBound(m_haveBlocks); }
 
     // MulInterface: every request to the bound address and port.
     int NotifyChannelChanged(std::uint8_t ch) override;
@@ -162,8 +162,8 @@ private:
     QByteArray m_params;
     QByteArray m_rates;
     QByteArray m_network;
-    bool m_haveBlocks = false;
-    bool m_networkRead = false;
+    TKeptItem *m_haveBlocks = nullptr; // the parameter and rate blocks (rebinding empties them)
+    TKeptItem *m_networkRead = nullptr;
     bool m_programChosen = false; // the operator picked a program since the last Get
     std::function<qint64()> m_nowMs;
     std::function<void(int)> m_wait;

@@ -87,7 +87,14 @@ TfmDA2::TfmDA2(QWidget *owner)
     btnSet = MakeNamed<QPushButton>(this, "btnSet");
     btnGet->setText(QStringLiteral("Get"));
     btnSet->setText(QStringLiteral("Set"));
-    btnSet->setEnabled(false);
+    btnSet->setEnabled(false); // shows whether m_haveBlock holds the bound device's block
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
+    // What was read belongs to the device that was bound: Set waits for a Get of the new one.
+    m_haveBlock = new TKeptItem(this, QStringLiteral("parameters"), [this] {
+        m_kinds = {};
+        btnSet->setEnabled(false);
+    });
     buttons->addWidget(btnGet);
     buttons->addWidget(btnSet);
     buttons->addStretch();
@@ -225,16 +232,6 @@ void TfmDA2::FactorySetting()
     btnGet->click();
 }
 
-void TfmDA2::AddressChanged(bool changed)
-{
-    if (!changed)
-        return;
-    // What was read belongs to the device that was bound: Set waits for a Get of the new one.
-    m_haveBlock = false;
-    m_kinds = {};
-    btnSet->setEnabled(false);
-}
-
 void TfmDA2::onGet()
 {
     const QString ip = GetDeviceIp();
@@ -263,15 +260,13 @@ void TfmDA2::onGet()
     m_sfn->Get();
     m_gateway->Get();
     if (blockOk) {
-        m_haveBlock = true;
+        m_haveBlock->Filled({ip, port, {}});
         btnSet->setEnabled(true);
     }
 }
 
 void TfmDA2::onSet()
 {
-    if (!m_haveBlock)
-        return;
     QByteArray block;
     QByteArray modes(kDA2PacketModeCount, '\0');
     QByteArray sfn;
@@ -279,6 +274,7 @@ void TfmDA2::onSet()
     // Every field converts before the first datagram goes out.
     const bool ready = GuardConversion(
         [&] {
+            RequireFilled({m_haveBlock}, BoundUnit(), btnSet, QStringLiteral("Parameters"));
             block = m_params->Collect();
             for (int c = 0; c < kDA2Channels; ++c) {
                 const auto i = std::size_t(c);

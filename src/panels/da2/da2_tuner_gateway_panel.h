@@ -40,7 +40,6 @@ public:
     void SetActive(bool active) override;
     void FactorySetting() override;
     void PollStatus() override;
-    void AddressChanged(bool changed) override;
 
     const TTunerInputFrames &inputFrames(int channel) const { return m_inputs[std::size_t(channel)]; }
 
@@ -87,7 +86,7 @@ private:
     std::array<std::uint8_t, 8> m_kinds{};
     std::array<std::uint8_t, 8> m_packetModes{};
     TDevFeatures m_features{};
-    bool m_haveBlock = false;
+    TKeptItem *m_haveBlock = nullptr;
     std::shared_ptr<bool> m_pollBusy;
 };
 

@@ -71,6 +71,9 @@ TServiceAddressGroup::TServiceAddressGroup(int type, int timeoutMs, int replyBuf
     grid->addWidget(btnGet, 0, 2);
     grid->addWidget(btnSet, 1, 2);
     btnSet->setEnabled(false);
+    m_read = new TKeptItem(this, QStringLiteral("service address"), [this] { btnSet->setEnabled(false); });
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
     connect(btnGet, &QPushButton::clicked, this, [this] { Get(); });
     connect(btnSet, &QPushButton::clicked, this, [this] { Set(); });
 }
@@ -82,11 +85,6 @@ void TServiceAddressGroup::InitTexts(const QString &title, const QString &ipCapt
     lblMask->setText(maskCaption);
     btnGet->setText(Text(TextId::Get));
     btnSet->setText(Text(TextId::Set));
-}
-
-void TServiceAddressGroup::Forget()
-{
-    btnSet->setEnabled(false);
 }
 
 bool TServiceAddressGroup::Get()
@@ -104,13 +102,17 @@ bool TServiceAddressGroup::Get()
         return false;
     ipEdit->SetIP(value->address);
     maskEdit->SetIP(value->mask);
+    m_read->Filled({m_address.ip(), m_address.port(), {}});
     btnSet->setEnabled(true);
     return true;
 }
 
 void TServiceAddressGroup::Set()
 {
-    if (!m_address.isSet() || !btnSet->isEnabled())
+    if (!m_address.isSet())
+        return;
+    if (!GuardConversion([this] { RequireFilled({m_read}, {m_address.ip(), m_address.port(), {}}, btnSet, title()); },
+                         this))
         return;
     const QByteArray request = panels::ServiceAddressWrite(m_type, {ipEdit->GetIP(), maskEdit->GetIP()});
     std::array<std::uint8_t, 2048> buffer{};

@@ -3,6 +3,7 @@
 #include "editors/frames/rate_chart.h"
 #include "panels/core/ip_gateway_blocks.h"
 #include "toolbox/transport/address_getters.h"
+#include "toolbox/widgets/kept_item.h"
 
 #include <QtCore/QPoint>
 #include <QtCore/QStringList>
@@ -41,7 +42,6 @@ public:
 
     void setAddress(TAddressGetters address) { m_address = std::move(address); }
     void InitTexts(const QString &title, const QString &ipCaption, const QString &maskCaption);
-    void Forget();
     bool Get();
     void Set();
 
@@ -57,6 +57,8 @@ private:
     int m_timeoutMs;
     int m_replyBufferSize;
     TAddressGetters m_address;
+    // The address and mask as read; rebinding clears it and turns Set off (the button shows it).
+    TKeptItem *m_read = nullptr;
 };
 
 // The "IP Setting" page: twelve address rows (address, port, unicast or multicast, and on the

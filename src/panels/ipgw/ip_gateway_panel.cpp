@@ -40,9 +40,8 @@ void TIpGatewayPanel::PollStatus()
 
 void TIpGatewayPanel::AddressChanged(bool)
 {
-    // What was read belongs to the device the panel was bound to before.
-    if (ipSettings)
-        ipSettings->service->Forget();
+    // What was read belongs to the device the panel was bound to before: the service address
+    // group's record forgets it with the rest of the panel's kept items.
 }
 
 void TIpGatewayPanel::Timer1Timer()

@@ -342,7 +342,6 @@ void TfmIpMux2Out::forgetReadValues()
     m_maxRateA = 0;
     m_maxRateB = 0;
     m_passRows.clear();
-    m_passKnown = false;
     showPassRows();
     if (btnNetSet)
         btnNetSet->setEnabled(false);
@@ -589,7 +588,7 @@ void TfmIpMux2Out::btnGetTransparentTransmitTableClick()
     for (int c = 1; c <= m_profile.passChannels; ++c)
         for (const TD79PassEntry &e : tables.channels[size_t(c)])
             m_passRows.append({std::uint8_t(c), e.output, e.inputPid, e.outputPid});
-    m_passKnown = true;
+    m_passKnown->Filled(BoundUnit());
     NoteDeviceRead();
     showPassRows();
 }
@@ -649,14 +648,14 @@ void TfmIpMux2Out::btnDeleteClick()
     if (at < 0 || at >= m_passRows.size())
         return;
     m_passRows.removeAt(at);
-    m_passKnown = true;
+    m_passKnown->Filled(BoundUnit());
     showPassRows();
 }
 
 void TfmIpMux2Out::btnClearClick()
 {
     m_passRows.clear();
-    m_passKnown = true;
+    m_passKnown->Filled(BoundUnit());
     showPassRows();
 }
 
@@ -664,7 +663,7 @@ void TfmIpMux2Out::btnSetTransparentTransmitTableClick()
 {
     // An empty list that neither a Get of this device nor the operator made would erase every
     // table of the device.
-    if (!m_passKnown && m_passRows.isEmpty()) {
+    if (!IsFilledForBound(m_passKnown) && m_passRows.isEmpty()) {
         ipmuxPassMessage(this, ReadFirstMessage(PageNameOf(lvTransparentTransmit, QStringLiteral("PID Pass"))));
         return;
     }

@@ -66,7 +66,7 @@ TfmIpMux2Out::TfmIpMux2Out(QWidget *owner, const TIpMuxProfile &profile, const F
     buildPassPage();
     buildMonitorPage();
     buildNitPage();
-    AddForgetter([this] { forgetReadValues(); });
+    m_passKnown = new TKeptItem(this, QStringLiteral("pass-through list"), [this] { forgetReadValues(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
         if (PageControl1->currentWidget() == tbsRemoteParameters)
             tbsRemoteParametersShow();

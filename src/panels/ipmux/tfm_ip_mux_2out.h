@@ -182,7 +182,7 @@ private:
     void ipOutputEnable(bool a);
     void timeOutChanged(const QString &text);
     void showPassRows();
-    // Rebinding: what was read from the device bound before is forgotten (AddForgetter).
+    // Rebinding: what was read from the device bound before is forgotten (m_passKnown's forget).
     void forgetReadValues();
     QRadioButton *disableRadio(std::uint16_t item) const;
     bool acceptPassRow(const panels::TPassThroughRow &row, int replacing);
@@ -192,7 +192,7 @@ private:
     Features m_features;
     std::unique_ptr<Lists> m_lists;
     QList<panels::TPassThroughRow> m_passRows;
-    bool m_passKnown = false; // the list was read from the bound device, or cleared by the operator
+    TKeptItem *m_passKnown = nullptr; // the list was read from the bound device, or cleared by the operator
     TBlockBinding *m_net = nullptr;
     QTreeWidget *m_lastTree = nullptr;
     std::int64_t m_maxRateA = 0;

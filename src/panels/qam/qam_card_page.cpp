@@ -8,6 +8,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -73,16 +74,18 @@ void OwnQamServiceAddressButtons(TBlockBinding *service, QAbstractButton *get, Q
                                  TAddressGetters address)
 {
     // Where the kept block was read; a failed read keeps what an earlier one of the same device gave.
-    auto readFrom = std::make_shared<std::optional<std::pair<QString, int>>>();
+    auto *readFrom = new TKeptItem(service, QStringLiteral("service address"));
+    DeclareControl(get, DeviceButtonRole::Reads);
+    DeclareControl(set, DeviceButtonRole::Writes);
     QObject::connect(get, &QAbstractButton::clicked, service, [service, readFrom, address] {
         if (!address.isSet())
             return;
-        const std::pair<QString, int> from(address.ip(), address.port());
+        const TUnitPart from{address.ip(), address.port(), {}};
         if (service->Get() == BlockExchangeResult::Ok)
-            *readFrom = from;
+            readFrom->Filled(from);
     });
     QObject::connect(set, &QAbstractButton::clicked, service, [service, readFrom, address, form] {
-        if (!address.isSet() || *readFrom != std::pair(address.ip(), address.port())) {
+        if (!address.isSet() || !readFrom->IsFilledFor({address.ip(), address.port(), {}})) {
             ShowMessageBox(form,
                            QStringLiteral("The service address was not read from this device: read the device "
                                           "first (Get). Nothing was sent."),

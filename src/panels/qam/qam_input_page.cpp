@@ -120,12 +120,11 @@ std::optional<QByteArray> RequestStatus(int type, int card, const QString &ip, i
 TQamInputPage::TQamInputPage(QWidget *parent, const TQamInputPageProfile &profile)
     : QFrame(parent)
     , m_profile(profile)
-    , m_reads(profile.rows)
+    , m_reads(this, profile.rows, QStringLiteral("input"))
 {
     setObjectName(QStringLiteral("fmChannel_cfg"));
     // Bound to another device: the rows show the not-read state and Set waits for a Get again.
     new TKeptState(this, [this] {
-        m_reads.Forget();
         const TBlockLayout &layout = m_profile.block16 ? kQamInputLayout16 : kQamInputLayout;
         for (int i = 0; i < int(m_rows.size()); ++i) {
             if (!m_rows[std::size_t(i)].binder)
@@ -156,6 +155,8 @@ void TQamInputPage::InitUI()
     btnGet->setObjectName(QStringLiteral("btnGet"));
     btnSet = new QPushButton(Text(TextId::Set), this);
     btnSet->setObjectName(QStringLiteral("btnSet"));
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
     connect(btnGet, &QPushButton::clicked, this, &TQamInputPage::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, &TQamInputPage::btnSetClick);
     if (m_profile.view != QamInputView::Full) {
@@ -348,7 +349,7 @@ void TQamInputPage::btnGetClick()
     if (!m_address.isSet() || m_profile.view == QamInputView::StatusOnly)
         return;
     const TBlockLayout &layout = m_profile.block16 ? kQamInputLayout16 : kQamInputLayout;
-    m_reads.Begin(m_address.ip(), m_address.port());
+    m_reads.Begin({m_address.ip(), m_address.port(), {}});
     for (int i = 0; i < int(m_rows.size()); ++i) {
         QByteArray block(layout.size, '\0');
         // A reply that does not echo the request with the whole block ends the pass: this input
@@ -376,8 +377,7 @@ void TQamInputPage::btnSetClick()
         [&] {
             // Rows a failed Get left as they were (another device's, or nothing) are not written:
             // say so rather than which row to fill.
-            if (!m_reads.Unread(m_address.ip(), m_address.port()).empty())
-                throw ConversionError(ReadFirstMessage(PageNameOf(this, QStringLiteral("Input"))));
+            m_reads.Require({m_address.ip(), m_address.port(), {}}, this, QStringLiteral("Input"));
             // Every row converts before the first datagram goes out.
             std::vector<QByteArray> blocks;
             for (TQamInputRow &r : m_rows)

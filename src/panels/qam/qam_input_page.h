@@ -1,7 +1,7 @@
 #pragma once
 
 #include "toolbox/transport/address_getters.h"
-#include "toolbox/transport/channel_reads.h"
+#include "toolbox/widgets/kept_channels.h"
 
 #include <QtCore/QByteArray>
 #include <QtWidgets/QFrame>
@@ -116,7 +116,7 @@ private:
     int m_card = 1;
     TAddressGetters m_address;
     std::vector<TQamInputRow> m_rows;
-    TChannelReads m_reads; // the inputs the last Get read, and from which device
+    TKeptChannels m_reads; // the inputs the last Get read, and from which device
     bool m_rowsMade = false;
     std::shared_ptr<bool> m_statusBusy = std::make_shared<bool>(false);
 };

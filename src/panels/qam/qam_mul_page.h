@@ -4,6 +4,7 @@
 #include "panels/qam/qam_card_subpages.h"
 
 #include "toolbox/widgets/image_tree_item.h"
+#include "toolbox/widgets/kept_item.h"
 
 #include <QtWidgets/QFrame>
 
@@ -312,14 +313,9 @@ private:
     std::unique_ptr<TBlockBinder> m_bitrate; // 0x4D
     std::unique_ptr<TBlockBinder> m_service; // 0x4D
     QByteArray m_serviceKept;                // the last service block read (its reserved bytes go back)
-    // Where the service block was read; Set writes it only to that device and output channel.
-    struct ServiceFrom {
-        QString ip;
-        int port = 0;
-        int outCh = 0;
-        bool operator==(const ServiceFrom &) const = default;
-    };
-    std::optional<ServiceFrom> m_serviceFrom;
+    // Where the service block was read ("output N"); Set writes it only to that device and output channel.
+    TKeptItem *m_serviceFrom = new TKeptItem(this, QStringLiteral("service address"));
+    TUnitPart serviceUnit() const;
     QString m_passRangeText;                 // set with the input count; else the profile's range
     bool m_checkingInputs = false;           // the input list is being filled or corrected
 };

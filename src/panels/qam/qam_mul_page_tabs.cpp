@@ -491,7 +491,7 @@ void TfmQamMul::btnSetParamsClick()
             if (m_profile.bitrateAndService) {
                 bitrate = m_bitrate->Collect(QByteArray(panels::kMuxOutputBitrateLayout.size, '\0'));
                 // The device's own address goes back only to the device and output it was read from.
-                if (m_serviceFrom == ServiceFrom{ip(), port(), m_outCh})
+                if (m_serviceFrom->IsFilledFor(serviceUnit()))
                     service = m_service->Collect(m_serviceKept);
             }
             if (m_profile.pidMappingOnParams)
@@ -527,6 +527,11 @@ void TfmQamMul::btnSetParamsClick()
         this);
 }
 
+TUnitPart TfmQamMul::serviceUnit() const
+{
+    return {ip(), port(), "output " + QByteArray::number(m_outCh)};
+}
+
 void TfmQamMul::getTypeParams()
 {
     if (m_profile.ipInputs)
@@ -550,7 +555,7 @@ void TfmQamMul::getTypeParams()
         GroupBox3->setVisible(length != kParamRefused);
         if (length >= 5 + int(block.size())) {
             m_serviceKept = QByteArray(reinterpret_cast<const char *>(block.data()), int(block.size()));
-            m_serviceFrom = ServiceFrom{ip(), port(), m_outCh};
+            m_serviceFrom->Filled(serviceUnit());
             m_service->Show(m_serviceKept);
         }
     }

@@ -1,6 +1,5 @@
 #include "toolbox/widgets/kept_state.h"
 
-#include "toolbox/tables/conversion_error.h"
 
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
@@ -74,12 +73,6 @@ QString ReadFirstMessage(const QString &page)
 QString ReadOrEnterFirstMessage(const QString &what, const QString &enter)
 {
     return QStringLiteral("Read the %1 first (Get), or %2. Nothing was sent.").arg(what, enter);
-}
-
-void RequireRead(bool read, const QWidget *control, const QString &fallback)
-{
-    if (!read)
-        throw ConversionError(ReadFirstMessage(PageNameOf(control, fallback)));
 }
 
 void MarkDeviceButton(QAbstractButton *button, DeviceButtonRole role)

@@ -56,11 +56,6 @@ QString ReadFirstMessage(const QString &page);
 // (Get), or <enter>. Nothing was sent." (`enter`: "type one", "choose one").
 QString ReadOrEnterFirstMessage(const QString &what, const QString &enter);
 
-// For a handler that writes hand-read state (a list, a flag-kept block): raises ConversionError with
-// ReadFirstMessage, naming the page `control` lives on (else `fallback`), unless `read`. A Set calls
-// it before its first datagram, inside GuardConversion.
-void RequireRead(bool read, const QWidget *control, const QString &fallback);
-
 // What a button does to its device, kept on the button as a dynamic property so that a walk over
 // the panel finds the buttons that read and the ones that write. The kit marks the buttons it owns;
 // a panel marks its own handlers' buttons where the caption does not say it (below), or marks None
