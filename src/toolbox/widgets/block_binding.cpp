@@ -126,7 +126,8 @@ void TBlockBinding::RequireWritable() const
 
 void TBlockBinding::RequireFilled() const
 {
-    orvik::RequireFilled(std::vector<TKeptWrite>{KeptWrite()}, m_form, QString::fromUtf8(layout().name));
+    const QWidget *on = m_setButton ? static_cast<const QWidget *>(m_setButton.data()) : m_form.data();
+    orvik::RequireFilled(std::vector<TKeptWrite>{KeptWrite()}, on, QString::fromUtf8(layout().name));
 }
 
 
@@ -227,6 +228,7 @@ void TBlockBinding::OwnButtons(QAbstractButton *get, QAbstractButton *set)
 {
     MarkDeviceButton(get, DeviceButtonRole::Reads);
     MarkDeviceButton(set, DeviceButtonRole::Writes);
+    m_setButton = set;
     if (get)
         connect(get, &QAbstractButton::clicked, this, [this] { Get(); });
     if (set)

@@ -146,6 +146,7 @@ private:
     TKeptItem *m_item = nullptr; // filled from (address, port, read request), or from a file
     int m_binding = 0; // counts Forget calls: a poll started before one is dropped
     QPointer<QWidget> m_form;
+    QPointer<QAbstractButton> m_setButton; // names the page in a refusal where the form is the whole panel
     std::shared_ptr<bool> m_pollBusy;
     bool m_exchangeOut = false;
     bool m_pollFailTold = false;
