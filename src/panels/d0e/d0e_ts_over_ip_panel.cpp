@@ -218,6 +218,9 @@ void TfmTsOverIp::btnSetClick()
     QByteArray stream, encrypt, password, input;
     const bool checked = GuardConversion(
         [&] {
+            // The three blocks were read from this unit: before a read the encryption and input rows
+            // show zeros (an input address of 0.0.0.0).
+            RequireFilled({m_stream, m_encrypt, m_input}, btnSet, QStringLiteral("Parameters"));
             stream = m_stream->Collect();
             encrypt = m_encrypt->Collect();
             const DeviceTextBytes text = EncodeDeviceText(edtPassword->text(), kTsOverIpPasswordField);

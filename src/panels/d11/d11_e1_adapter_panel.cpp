@@ -151,6 +151,8 @@ void TfmE1Adapter::btnSetClick()
     // Each write waits for its reply, which is not examined.
     GuardConversion(
         [this] {
+            // Both blocks were read from this unit before the first write goes out.
+            RequireFilled({m_asiToE1, m_e1ToAsi}, btnSet, QStringLiteral("Parameters"));
             m_asiToE1->Set();
             m_e1ToAsi->Set();
         },

@@ -10,6 +10,7 @@
 #include "toolbox/transport/selection.h"
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
@@ -71,8 +72,12 @@ TfmQpsk::TfmQpsk(QWidget *parent)
       m_rateBusy(std::make_shared<bool>(false))
 {
     setObjectName(QStringLiteral("fmQpsk"));
-    // The controls are what a Set sends: another node's selection shows the not-read state.
-    new TKeptState(this, [this] { showBlock(QByteArray(kD4BlockSize, '\0')); });
+    // The controls are what a Set sends: another node's selection shows the not-read state, and a Set
+    // waits for a read of that node.
+    m_params = new TKeptItem(this, QString(), [this] {
+        m_readBlock.clear();
+        showBlock(QByteArray(kD4BlockSize, '\0'));
+    });
     pgcQpsk = new QTabWidget(this);
     pgcQpsk->setObjectName(QStringLiteral("pgcQpsk"));
     auto *outer = new QVBoxLayout(this);
@@ -246,22 +251,30 @@ void TfmQpsk::showBlock(const QByteArray &block)
 void TfmQpsk::btnGetClick()
 {
     QByteArray reply(1024, '\0');
-    const int length = SendRequestEx(m_deviceIp, port(), d4Bytes(D4GetRequest()), d4Bytes(reply), kD4GetTimeoutMs);
+    const QString ip = m_deviceIp;
+    const int toPort = port();
+    const int length = SendRequestEx(ip, toPort, d4Bytes(D4GetRequest()), d4Bytes(reply), kD4GetTimeoutMs);
     // Only a whole block is shown: the controls are what a later Set sends.
     if (length < 0 || !D4ReplyIsBlock(QByteArrayView(reply).first(length)))
         return;
-    showBlock(reply.first(kD4BlockSize));
+    m_readBlock = reply.first(kD4BlockSize);
+    m_params->Filled({ip, toPort, {}});
+    showBlock(m_readBlock);
 }
 
 void TfmQpsk::btnSetClick()
 {
+    // Before a read of this node the controls show zeros (a frequency and symbol rate of 0).
+    if (!GuardConversion([&] { RequireFilled({m_params}, {m_deviceIp, port(), {}}, btnSet, QStringLiteral("Parameters")); },
+                         this))
+        return;
     if (cbFreq_Convolute->currentIndex() < 0 || cbRf->currentIndex() < 0 || cbRoll_off->currentIndex() < 0) {
         ShowMessageBox(this, Text(TextId::PleaseCompleteFillIn), QStringLiteral("QPSK Modulator"), QMessageBox::Ok,
                        QMessageBox::Critical);
         return;
     }
     QByteArray block;
-    if (!GuardConversion([&] { block = m_binder.Collect(QByteArray(kD4BlockSize, '\0')); }, this))
+    if (!GuardConversion([&] { block = m_binder.Collect(QByteArray(kD4BlockSize, '\0'), m_readBlock); }, this))
         return;
     block.replace(0, 3, D4SetHeader());
     d4SendOnly(m_deviceIp, port(), block);

@@ -21,6 +21,7 @@ namespace orvik {
 class TRateChart;
 class TfmNIT;
 class TfrPidFilter;
+class TKeptItem;
 
 // The frame of the first-generation QPSK modulator (device-tree type 4), living inline in the main
 // window's QPSK tab. Get and Set read and write its 17-byte parameter block (Set also by Enter in a
@@ -90,6 +91,10 @@ private:
     int port() const;
 
     TBlockBinder m_binder;
+    // The block last read from the unit (empty before a read) and where it came from: a Set writes
+    // only over a block read from the unit it goes to.
+    QByteArray m_readBlock;
+    TKeptItem *m_params = nullptr;
     QString m_deviceIp;
     std::atomic<bool> m_online{false};
     std::shared_ptr<bool> m_rateBusy;

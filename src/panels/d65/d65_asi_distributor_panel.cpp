@@ -178,6 +178,9 @@ void TfmD64Allocator::btnSetClick()
     QByteArray outputs, serviceIp;
     if (!GuardConversion(
             [&] {
+                // Both blocks were read from this unit: before a read the service IP shows 0.0.0.0,
+                // which would leave the unit unreachable.
+                RequireFilled({m_outputs, m_serviceIp}, btnSet, QStringLiteral("Parameters"));
                 outputs = m_outputs->Collect();
                 serviceIp = m_serviceIp->Collect();
             },

@@ -398,6 +398,10 @@ void TfmD68::onGet()
 
 void TfmD68::onSet()
 {
+    // Both blocks were read from this unit, before anything is sent (the variant query included):
+    // before a read the network rows show zeros, an input and local IP of 0.0.0.0 and a zero MAC.
+    if (!GuardConversion([&] { RequireFilled({m_params, m_net}, btnSet, QStringLiteral("Parameters")); }, this))
+        return;
     m_collectVariant = QueryHardwareVariant(GetDeviceIp(), GetDevicePort());
     QByteArray params;
     QByteArray net;

@@ -105,18 +105,18 @@ void TfmOutput_param::ShowMode(std::uint8_t packetMode)
     SelectByObject(cbTs_pkt_mode, packetMode);
 }
 
-void TfmOutput_param::Read(QByteArray &record, std::uint8_t &packetMode) const
+void TfmOutput_param::Read(QByteArray &record, std::uint8_t &packetMode, const QByteArray &read) const
 {
-    QByteArray read;
+    QByteArray collected;
     try {
-        read = m_binder.Collect(record);
+        collected = m_binder.Collect(record, read);
     } catch (const ConversionError &error) {
         const TFieldRow *row = FindRow(kDA2OutputLayout, m_binder.failedControl());
         if (!row || !row->caption)
             throw;
         throw ConversionError(QStringLiteral("%1: %2").arg(QString::fromUtf8(row->caption), error.message()));
     }
-    record = read;
+    record = collected;
     packetMode = std::uint8_t(SelectedObject(cbTs_pkt_mode, 0xFF));
 }
 

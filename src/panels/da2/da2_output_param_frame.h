@@ -38,8 +38,9 @@ public:
     void ShowMode(std::uint8_t packetMode);
     // Reads the frame into the record (the other bytes stay) and the packet mode (255 when nothing
     // is selected). A port that is not a number or does not fit 16 bits raises ConversionError,
-    // naming the field; record and mode are then unchanged.
-    void Read(QByteArray &record, std::uint8_t &packetMode) const;
+    // naming the field; record and mode are then unchanged. A value past a field's limits goes back
+    // only as `read` (the channel's record read from the unit) holds it.
+    void Read(QByteArray &record, std::uint8_t &packetMode, const QByteArray &read) const;
 
     std::array<QLineEdit *, 6> edtMac{};
     QWidget *pnlDataIP = nullptr;

@@ -274,13 +274,15 @@ void TfmDA2::onSet()
     // Every field converts before the first datagram goes out.
     const bool ready = GuardConversion(
         [&] {
+            // The three blocks were read from this unit (the SFN or gateway read may have failed).
+            RequireFilled({m_params, m_sfn, m_gateway}, btnSet, QStringLiteral("Parameters"));
             RequireFilled({m_haveBlock}, BoundUnit(), btnSet, QStringLiteral("Parameters"));
             block = m_params->Collect();
             for (int c = 0; c < kDA2Channels; ++c) {
                 const auto i = std::size_t(c);
                 QByteArray record(kDA2ChannelStride, '\0');
                 std::uint8_t mode = 0;
-                outputs[i]->Read(record, mode);
+                outputs[i]->Read(record, mode, DA2ChannelRecord(m_params->kept(), c));
                 TTunerInputParams params;
                 m_inputs[i].Read(m_kinds[i], params);
                 PutDA2TunerParams(record, params);

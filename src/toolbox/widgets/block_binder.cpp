@@ -355,7 +355,13 @@ std::int64_t TBlockBinder::ControlValue(int rowIndex) const
 
 QByteArray TBlockBinder::Collect(const QByteArray &base) const
 {
+    return Collect(base, base);
+}
+
+QByteArray TBlockBinder::Collect(const QByteArray &base, const QByteArray &read) const
+{
     m_failed.clear();
+    const bool haveRead = read.size() == m_layout->size;
     QByteArray block = base;
     if (block.size() != m_layout->size)
         block = QByteArray(m_layout->size, '\0');
@@ -367,9 +373,9 @@ QByteArray TBlockBinder::Collect(const QByteArray &base) const
         try {
             const std::int64_t value = binderRowValue(row, w);
             // A typed value past the edit's limits that was never left (so never clamped) is refused;
-            // the value the block already holds goes back as it is, in the limits or not.
+            // the value read from the unit goes back as it is, in the limits or not.
             if (row.hasLimits && !qobject_cast<TExtrScrollBar *>(w) && !FieldValueAllowed(row, value)
-                && value != ReadFieldValue(binderBytes(std::as_const(block)), row))
+                && !(haveRead && value == ReadFieldValue(binderBytes(read), row)))
                 throw ConversionError(QStringLiteral("'%1' is out of range (%2 to %3)")
                                           .arg(binderText(w).trimmed(), QString::number(row.limits.minimum, 'g', 15),
                                                QString::number(row.limits.maximum, 'g', 15)));

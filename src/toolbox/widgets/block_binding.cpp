@@ -82,7 +82,7 @@ TBlockBinding::TBlockBinding(QWidget *form, const TBlockLayout &layout, TBlockRe
     , m_form(form)
     , m_pollBusy(std::make_shared<bool>(false))
 {
-    new TKeptState(this, [this] { Forget(); });
+    m_item = new TKeptItem(this, QString(), [this] { forgetBlock(); });
 }
 
 TBlockBinding::~TBlockBinding() = default;
@@ -92,34 +92,29 @@ bool TBlockBinding::setKept(const QByteArray &block, KeptFrom from)
     if (block.size() != layout().size)
         return false;
     m_kept = block;
-    if (from == KeptFrom::File) {
-        m_filled = true;
-        m_origin.reset();
-    } else if (from == KeptFrom::Device) {
-        noteRead(boundBlock());
-    }
+    if (from == KeptFrom::File)
+        m_item->FilledFromFile();
+    else if (from == KeptFrom::Device)
+        noteRead(boundPart());
     return true;
 }
 
 bool TBlockBinding::filledForBoundBlock() const
 {
-    if (!m_filled)
-        return false;
-    return !m_origin || *m_origin == boundBlock();
+    return m_item->IsFilledFor(boundPart());
 }
 
-TBlockBinding::Origin TBlockBinding::boundBlock() const
+TUnitPart TBlockBinding::boundPart() const
 {
     if (!m_address.isSet())
         return {QString(), 0, m_requests.readRequest};
     return {m_address.ip(), m_address.port(), m_requests.readRequest};
 }
 
-void TBlockBinding::noteRead(Origin origin)
+void TBlockBinding::noteRead(TUnitPart origin)
 {
     m_read = true;
-    m_filled = true;
-    m_origin = std::move(origin);
+    m_item->Filled(std::move(origin));
     NoteDeviceRead(m_form);
 }
 
@@ -131,16 +126,21 @@ void TBlockBinding::RequireWritable() const
 
 void TBlockBinding::RequireFilled() const
 {
-    if (!filledForBoundBlock())
-        throw ConversionError(ReadFirstMessage(PageNameOf(m_form, QString::fromUtf8(layout().name))));
+    const QWidget *on = m_setButton ? static_cast<const QWidget *>(m_setButton.data()) : m_form.data();
+    orvik::RequireFilled(std::vector<TKeptWrite>{KeptWrite()}, on, QString::fromUtf8(layout().name));
 }
+
 
 void TBlockBinding::Forget()
 {
+    m_item->Clear();
+    forgetBlock();
+}
+
+void TBlockBinding::forgetBlock()
+{
     ++m_binding;
     m_read = false;
-    m_filled = false;
-    m_origin.reset();
     m_kept = QByteArray(layout().size, '\0');
     // A command block's controls hold what the operator typed, not what a device said.
     if (!m_requests.readRequest.isEmpty())
@@ -177,7 +177,8 @@ BlockExchangeResult TBlockBinding::Get()
 QByteArray TBlockBinding::Collect() const
 {
     RequireWritable();
-    QByteArray block = m_binder.Collect(SetStartBlock(layout(), m_kept));
+    // Past a row's limits only the value read from the unit goes back: the kept block, once filled.
+    QByteArray block = m_binder.Collect(SetStartBlock(layout(), m_kept), filledForBoundBlock() ? m_kept : QByteArray());
     if (afterCollect)
         afterCollect(block);
     return block;
@@ -227,6 +228,7 @@ void TBlockBinding::OwnButtons(QAbstractButton *get, QAbstractButton *set)
 {
     MarkDeviceButton(get, DeviceButtonRole::Reads);
     MarkDeviceButton(set, DeviceButtonRole::Writes);
+    m_setButton = set;
     if (get)
         connect(get, &QAbstractButton::clicked, this, [this] { Get(); });
     if (set)
@@ -267,6 +269,21 @@ bool TBlockBinding::Poll()
             }
             emit polled(read.first);
         });
+}
+
+TKeptWrite KeptWriteOf(const TBlockBinding *block)
+{
+    if (!block || block->requests().readRequest.isEmpty())
+        return {};
+    return block->KeptWrite();
+}
+
+void RequireFilled(std::initializer_list<const TBlockBinding *> blocks, const QWidget *control, const QString &page)
+{
+    std::vector<TKeptWrite> writes;
+    for (const TBlockBinding *block : blocks)
+        writes.push_back(KeptWriteOf(block));
+    RequireFilled(writes, control, page);
 }
 
 } // namespace orvik

@@ -3,13 +3,14 @@
 #include "toolbox/transport/address_getters.h"
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/widgets/block_binder.h"
+#include "toolbox/widgets/kept_item.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
-#include <optional>
 
 class QAbstractButton;
 
@@ -30,17 +31,20 @@ namespace orvik {
 // row (a poll once until it reads again); a reply that comes after the binding was bound to another
 // device, hidden or destroyed is dropped.
 //
-// Rebinding forgets: the binding registers a TKeptState with its form, so when the device panel it
-// lives in is bound to another device the kept block goes back to zeros, the controls show that,
-// and a late poll reply of the device left behind is dropped. A block the device can be asked for
-// (a read request is set) is written only once it was filled since binding: read from the bound
-// device (Get, Poll, or a block the panel read itself and handed over with KeptFrom::Device) or
-// loaded from a file (KeptFrom::File); before that Set and Collect refuse with "Read the device
-// first", naming the page. This holds for layouts that start a Set from the kept block (LastRead):
-// their undeclared and read-only bytes would otherwise go out as zeros or as another device's. A
-// Zeros or AllOnes layout writes only what its controls show (the not-read state after rebinding,
-// or the operator's edits) and fixed bytes, and a block without a read request is a command: both
-// are writable without a read.
+// Rebinding forgets: the binding keeps where its block came from as a TKeptItem of its form, so when
+// the device panel it lives in is bound to another device the kept block goes back to zeros, the
+// controls show that, and a late poll reply of the device left behind is dropped. A block the device
+// can be asked for (a read request is set) is written only once it was filled since binding: read
+// from the bound device (Get, Poll, or a block the panel read itself and handed over with
+// KeptFrom::Device) or loaded from a file (KeptFrom::File); before that Set and Collect refuse with
+// "Read the device first", naming the page. This holds whatever the layout starts a Set from: a
+// LastRead layout would send its undeclared bytes as zeros or as another device's, and a Zeros or
+// AllOnes layout would send the zeros its controls show before a read (an address of 0.0.0.0, a
+// frequency of 0). A block without a read request is a command: it is writable without a read.
+//
+// A Set that writes several blocks checks them all at once before its first datagram:
+//
+//   RequireFilled({m_outputs, m_serviceIp}, btnSet, QStringLiteral("Parameters"));
 class TBlockBinding : public QObject
 {
     Q_OBJECT
@@ -70,16 +74,18 @@ public:
     // from a file, or a command block). A block read from one address, or with one read request (a
     // frame whose card or output channel chooses the block), is not written to another.
     bool readSinceBinding() const { return m_read; }
-    bool writable() const
-    {
-        return filledForBoundBlock() || m_requests.readRequest.isEmpty() || layout().setStart != SetStart::LastRead;
-    }
+    bool writable() const { return filledForBoundBlock() || m_requests.readRequest.isEmpty(); }
     // Raises ConversionError ("Read the device first", naming the page) unless writable().
     void RequireWritable() const;
-    // The same whatever the layout starts a Set from: for a page whose every row a read fills (a
-    // failed read would leave a dozen rows for the operator to fill), the block must have been read
-    // from the bound device (or loaded from a file).
+    // Raises the same unless the block was read from the bound device (or loaded from a file), also
+    // for a command block.
     void RequireFilled() const;
+    // Where the block came from: the record a write checks (cleared by rebinding).
+    const TKeptItem *item() const { return m_item; }
+    // The unit and part a write of the block goes to now: the bound address and the read request.
+    TUnitPart boundPart() const;
+    // The item with the part a write goes to now, for a check over several items (RequireFilled).
+    TKeptWrite KeptWrite() const { return {m_item, boundPart()}; }
     // Back to the state after construction: kept block zeros and shown, not read, polls on their
     // way dropped. Run by the panel when it is bound to another device.
     void Forget();
@@ -126,16 +132,9 @@ signals:
 
 private:
     struct Exchange;
-    // Where a block filled from a device was read: address and read request.
-    struct Origin {
-        QString ip;
-        int port = 0;
-        QByteArray readRequest;
-        bool operator==(const Origin &) const = default;
-    };
     bool filledForBoundBlock() const;
-    Origin boundBlock() const; // the address and read request a Set would go to now
-    void noteRead(Origin origin);
+    void noteRead(TUnitPart origin);
+    void forgetBlock();
     // A failed exchange is told: a report row naming the page and what was asked.
     void tell(BlockExchangeResult result, const QString &action, const QString &ip, int port) const;
 
@@ -144,13 +143,22 @@ private:
     TAddressGetters m_address;
     QByteArray m_kept;
     bool m_read = false;
-    bool m_filled = false;
-    std::optional<Origin> m_origin; // none for a block loaded from a file: it goes to any device
+    TKeptItem *m_item = nullptr; // filled from (address, port, read request), or from a file
     int m_binding = 0; // counts Forget calls: a poll started before one is dropped
     QPointer<QWidget> m_form;
+    QPointer<QAbstractButton> m_setButton; // names the page in a refusal where the form is the whole panel
     std::shared_ptr<bool> m_pollBusy;
     bool m_exchangeOut = false;
     bool m_pollFailTold = false;
 };
+
+// The check of a Set that writes several blocks (and maybe other kept items), before its first
+// datagram: raises ConversionError naming the page `control` lives on (else `page`) unless every
+// block with a read request was filled for where it goes now (TBlockBinding::writable). Null entries
+// are skipped.
+void RequireFilled(std::initializer_list<const TBlockBinding *> blocks, const QWidget *control, const QString &page);
+// The TKeptWrite of a block for that check, to combine it with other items; an empty item for a
+// command block.
+TKeptWrite KeptWriteOf(const TBlockBinding *block);
 
 } // namespace orvik

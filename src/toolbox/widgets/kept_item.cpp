@@ -53,10 +53,10 @@ std::vector<const TKeptItem *> NotFilledFor(const std::vector<const TKeptItem *>
     return missing;
 }
 
-void RequireFilled(const std::vector<const TKeptItem *> &items, const TUnitPart &to, const QWidget *control,
-                   const QString &page)
+namespace {
+
+void refuseNotFilled(const std::vector<const TKeptItem *> &missing, const QWidget *control, const QString &page)
 {
-    const std::vector<const TKeptItem *> missing = NotFilledFor(items, to);
     if (missing.empty())
         return;
     QStringList names;
@@ -67,6 +67,23 @@ void RequireFilled(const std::vector<const TKeptItem *> &items, const TUnitPart 
     if (!names.isEmpty())
         message += QStringLiteral(" Not read: %1.").arg(names.join(QStringLiteral(", ")));
     throw ConversionError(message);
+}
+
+} // namespace
+
+void RequireFilled(const std::vector<const TKeptItem *> &items, const TUnitPart &to, const QWidget *control,
+                   const QString &page)
+{
+    refuseNotFilled(NotFilledFor(items, to), control, page);
+}
+
+void RequireFilled(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page)
+{
+    std::vector<const TKeptItem *> missing;
+    for (const TKeptWrite &write : writes)
+        if (write.item && !write.item->IsFilledFor(write.to))
+            missing.push_back(write.item);
+    refuseNotFilled(missing, control, page);
 }
 
 void RequireFilled(std::initializer_list<const TKeptItem *> items, const TUnitPart &to, const QWidget *control,

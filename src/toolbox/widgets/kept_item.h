@@ -75,6 +75,13 @@ void RequireFilled(std::initializer_list<const TKeptItem *> items, const TUnitPa
                    const QString &page);
 void RequireFilled(const std::vector<const TKeptItem *> &items, const TUnitPart &to, const QWidget *control,
                    const QString &page);
+// The same for items that go to different parts of the unit (blocks of one Set with their own read
+// requests): each item with the part its write goes to.
+struct TKeptWrite {
+    const TKeptItem *item = nullptr;
+    TUnitPart to;
+};
+void RequireFilled(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page);
 // The items of `items` not filled for `to` (for a write that sends only what was read).
 std::vector<const TKeptItem *> NotFilledFor(const std::vector<const TKeptItem *> &items, const TUnitPart &to);
 

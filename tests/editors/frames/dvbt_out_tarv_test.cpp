@@ -55,6 +55,16 @@ protected:
     }
     static QByteArray Block() { return Encode(BlockWords()); }
 
+    // Reads the block of the first pair from the device.
+    void read()
+    {
+        const QByteArray request = QByteArray::fromHex("474f42020144000000");
+        device.echoWith(request, Block());
+        QTest::mouseClick(frame.btnGetDvbt, Qt::LeftButton);
+        device.clearScript();
+        device.clearRequests();
+    }
+
     FakeDevice device;
     TfmDvbtOutTarv frame;
     bool online = false;
@@ -100,7 +110,16 @@ TEST_F(DvbtOutFrame, ShortOrForeignReplyChangesNothing)
 
 TEST_F(DvbtOutFrame, SetWritesTheControlsWithSnappedGains)
 {
+    // Shown but not read from the device (the controls of another unit, say): Set sends nothing.
     frame.ShowBlock(Block());
+    {
+        MessageBoxRecorder boxes;
+        QTest::mouseClick(frame.btnSetDvbt, Qt::LeftButton);
+        EXPECT_EQ(device.requestCount(), 0u);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: ")));
+    }
+    read();
     frame.edtout_gain[0]->setText(QStringLiteral("0.35"));
     frame.edtout_gain[1]->setText(QStringLiteral("3"));
     frame.edtAllGain1->setText(QStringLiteral("7"));
@@ -125,11 +144,12 @@ TEST_F(DvbtOutFrame, SetWritesTheControlsWithSnappedGains)
 
 TEST_F(DvbtOutFrame, TextThatIsNotANumberSendsNothing)
 {
-    frame.ShowBlock(Block());
+    read();
     frame.edtfrequency[1]->setText(QStringLiteral("48x"));
     MessageBoxRecorder boxes;
     QTest::mouseClick(frame.btnSetDvbt, Qt::LeftButton);
     EXPECT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("48x"))) << boxes.lastText().toStdString();
     EXPECT_EQ(device.requestCount(), 0u);
 }
 

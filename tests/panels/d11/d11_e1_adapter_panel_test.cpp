@@ -77,6 +77,21 @@ TEST_F(E1PanelTest, UncheckingAChannelUnchecksAndDisablesTheOnesAfterIt)
 
 TEST_F(E1PanelTest, SetWritesBothDirections)
 {
+    // Before both directions were read from the unit Set sends neither: the boxes show zeros.
+    device.reply(kE1WriteAsiToE1, kE1WriteAsiToE1);
+    device.reply(kE1WriteE1ToAsi, kE1WriteE1ToAsi);
+    device.echoWith(kE1ReadAsiToE1, QByteArray(4, '\0'));
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton); // the second direction stays silent
+    device.clearRequests();
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: "))) << boxes.lastText().toStdString();
+    device.echoWith(kE1ReadE1ToAsi, QByteArray(4, '\0'));
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    device.clearScript();
+    device.clearRequests();
+
     device.reply(kE1WriteAsiToE1, kE1WriteAsiToE1);
     device.reply(kE1WriteE1ToAsi, kE1WriteE1ToAsi);
     panel->cbAsiToE1[0]->setChecked(true);

@@ -10,6 +10,8 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 
+#include <functional>
+
 namespace orvik::test {
 namespace {
 
@@ -34,6 +36,12 @@ protected:
     {
         makePanel(&CreateTfmDvb_t_euro);
         device.echoWith(kDvbtSet, {});
+    }
+
+    void read(const QByteArray &block = DvbtGoldenBlock())
+    {
+        device.echoWith(kDvbtGet, block);
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
     }
 
     QByteArray pressSet()
@@ -73,8 +81,67 @@ TEST_F(DvbtPanelTest, GetShowsTheBlockAndSetSendsItBackWithReservedBytesZero)
     EXPECT_EQ(Hex(pressSet()), Hex(expected));
 }
 
+// Before a read of this unit the controls show an all-zero configuration (carrier off, 0 kHz): after
+// rebinding or a failed read Set sends nothing and says why, naming the page.
+TEST_F(DvbtPanelTest, SetAfterRebindingOrAFailedReadSendsNothing)
+{
+    const struct {
+        const char *name;
+        std::function<void()> before;
+    } cases[] = {
+        {"never read", [] {}},
+        {"rebound",
+         [this] {
+             read();
+             panel->SetDevice(QStringLiteral("127.0.0.9"), device.port());
+             panel->SetDevice(device.ip(), device.port());
+         }},
+        {"short read", [this] { read(DvbtGoldenBlock().left(30)); }},
+        {"silent read",
+         [this] {
+             device.silence(kDvbtGet);
+             QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        makePanel(&CreateTfmDvb_t_euro);
+        device.clearScript();
+        device.echoWith(kDvbtSet, {});
+        c.before();
+        EXPECT_EQ(shown("chkModu_On"), QStringLiteral("0"));
+        boxes.clear();
+        EXPECT_TRUE(pressSet().isEmpty());
+        EXPECT_EQ(device.requestCount(), 0u);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: Parameters ")))
+            << boxes.lastText().toStdString();
+    }
+}
+
+// A value the unit holds past a row's limits (an RF attenuation of 17 dB, an IF attenuation of
+// 40 dB) goes back as read when the operator did not touch it; a typed one is refused.
+TEST_F(DvbtPanelTest, AValuePastItsLimitsGoesBackAsRead)
+{
+    QByteArray block = DvbtGoldenBlock();
+    block[21] = char(170);
+    block[8] = char(400 & 0xFF);
+    block[9] = char(400 >> 8);
+    read(block);
+    EXPECT_EQ(shown("edtRf"), QStringLiteral("17"));
+    const QByteArray sent = pressSet();
+    ASSERT_EQ(sent.size(), 32);
+    EXPECT_EQ(quint8(sent[21]), 170);
+    EXPECT_EQ(Hex(sent.mid(8, 4)), Hex(PanelBytes({0x90, 0x01, 0, 0})));
+
+    enter("edtRf", "18");
+    EXPECT_TRUE(pressSet().isEmpty());
+    EXPECT_EQ(boxes.count(), 1);
+}
+
 TEST_F(DvbtPanelTest, SetWritesTypedValuesExactlyAndClampsAttenuations)
 {
+    read();
     const struct {
         const char *control;
         const char *typed;
@@ -108,6 +175,8 @@ TEST_F(DvbtPanelTest, SetWritesTypedValuesExactlyAndClampsAttenuations)
 
 TEST_F(DvbtPanelTest, ATextThatDoesNotConvertOrFitSendsNothing)
 {
+    read();
+    device.clearRequests();
     for (const char *typed : {"12x", "4294967296", "-1"}) {
         SCOPED_TRACE(typed);
         boxes.clear();

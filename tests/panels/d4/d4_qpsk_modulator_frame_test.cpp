@@ -6,6 +6,7 @@
 #include "support/fake_device.h"
 #include "support/fake_selection.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCharts/QLineSeries>
@@ -19,6 +20,8 @@
 #include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace orvik;
 using orvik::test::FakeDevice;
@@ -75,6 +78,40 @@ TEST_F(QpskFrame, GetShowsTheBlockAndSetSendsItBack)
     EXPECT_EQ(frame.cbFreq_Convolute->currentText(), QStringLiteral("3/4"));
     EXPECT_EQ(frame.cbRf->currentText(), QStringLiteral("3.0"));
     EXPECT_EQ(frame.cbRoll_off->currentText(), QStringLiteral("0.35"));
+    EXPECT_EQ(set().toHex(' '), (QByteArray("GI\x04", 3) + kQpskDeviceBlock.mid(3)).toHex(' '));
+}
+
+// Before a read of this node the controls show zeros (frequency 0, symbol rate 0): after rebinding, a
+// failed read, Set sends nothing and says why, naming the page.
+TEST_F(QpskFrame, SetWithoutAReadOfThisNodeSendsNothing)
+{
+    const struct {
+        const char *name;
+        std::function<void()> before;
+    } cases[] = {
+        {"never read", [] {}},
+        {"rebound",
+         [this] {
+             get(kQpskDeviceBlock);
+             frame.SetDeviceIp(QStringLiteral("127.0.0.9"));
+             ForgetKeptState(&frame);
+             frame.SetDeviceIp(device.ip());
+             ForgetKeptState(&frame);
+         }},
+        {"short read", [this] { get(kQpskDeviceBlock.first(15)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        boxes.clear();
+        EXPECT_TRUE(set(300).isEmpty());
+        EXPECT_EQ(device.requestCount(), 0u);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: Parameters ")))
+            << boxes.lastText().toStdString();
+    }
+    // A read of this node makes it writable again.
+    get(kQpskDeviceBlock);
     EXPECT_EQ(set().toHex(' '), (QByteArray("GI\x04", 3) + kQpskDeviceBlock.mid(3)).toHex(' '));
 }
 

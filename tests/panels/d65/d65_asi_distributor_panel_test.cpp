@@ -14,6 +14,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 
+#include <functional>
+
 namespace orvik::test {
 namespace {
 
@@ -79,6 +81,41 @@ TEST_F(D65PanelTest, GetShowsTheGroupsAndTheServiceIpAndSetWritesThemBack)
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(Hex(sent[0]), Hex(kD65WriteServiceIp + QByteArray::fromHex("0a010203") + QByteArray(16, '\0')));
     EXPECT_EQ(Hex(sent[1]), Hex(kD65WriteOutputs + kD65Outputs));
+}
+
+// Before the service IP was read from this unit its control shows 0.0.0.0, which would leave the
+// unit unreachable: after rebinding, or a read whose service-IP part failed, Set sends nothing and
+// says why, naming the page.
+TEST_F(D65PanelTest, SetAfterRebindingOrAFailedReadSendsNothing)
+{
+    const struct {
+        const char *name;
+        std::function<void()> before;
+    } cases[] = {
+        {"never read", [] {}},
+        {"rebound",
+         [this] {
+             get(kD65Outputs, kD65ServiceIp);
+             panel->SetDevice(QStringLiteral("127.0.0.9"), device.port());
+             panel->SetDevice(device.ip(), device.port());
+         }},
+        {"service IP read failed", [this] { get(kD65Outputs, QByteArray::fromHex("0b000001")); }},
+        {"block read failed", [this] { get(kD65Outputs.left(5), kD65ServiceIp); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        makePanel(&CreateTfmD64Allocator);
+        c.before();
+        EXPECT_EQ(panel->ipService->GetIP(), 0u);
+        device.clearRequests();
+        boxes.clear();
+        answerWrites();
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        EXPECT_EQ(device.requestCount(), 0u);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: Parameters ")))
+            << boxes.lastText().toStdString();
+    }
 }
 
 TEST_F(D65PanelTest, ValuesInNoRowSelectAsi1AndAnEmptyGroupSends255)

@@ -282,6 +282,50 @@ TEST_F(D68Panel, BadReadsChangeNothingThatSetWritesBack)
     }
 }
 
+// Before the network block was read from this unit its rows show zeros (input and local IP 0.0.0.0,
+// MAC 00:00:00:00:00:00): after rebinding or a failed read Set sends nothing at all (not even the
+// variant query) and says why, naming the page.
+TEST_F(D68Panel, SetAfterRebindingOrAFailedReadSendsNothing)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"never read", [] {}},
+        {"rebound",
+         [this] {
+             QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+             panel->SetDevice(QStringLiteral("127.0.0.9"), device.port());
+             panel->SetDevice(device.ip(), device.port());
+         }},
+        {"network read failed",
+         [this] {
+             device.silence(kD68GetNet);
+             QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+         }},
+        {"parameter read failed",
+         [this] {
+             device.echoWith(kD68GetParams, kD68Params.left(40));
+             QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        remake();
+        device.clearScript();
+        answerEverything(33);
+        c.before();
+        MessageBoxRecorder boxes;
+        device.clearRequests();
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        EXPECT_EQ(device.requestCount(), 0u);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: Parameters ")))
+            << boxes.lastText().toStdString();
+    }
+}
+
 TEST_F(D68Panel, RunningStateRuleAndTheFeatureRecordDecideWhatIsEnabledAndShown)
 {
     QByteArray sfn = kD68Params;

@@ -235,6 +235,17 @@ TEST_F(D69Panel, ModifySendsTheRecordAndRereadsTheChannelWithEveryProgram)
 
 TEST_F(D69Panel, RemoteParametersMoveAsOneBlockAndASilentReadKeepsThem)
 {
+    // Before a read of the unit the rows show zeros: Set sends nothing and says why.
+    boxes.clear();
+    panel->remoteSet[2]->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: "))) << boxes.lastText().toStdString();
+    device.echoWith(D69Bytes({'G', 0x69, 0x0C}), D69Bytes({0x10, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
+    panel->remoteGet[1]->click();
+    device.clearScript();
+    device.clearRequests();
+
     enter("edtOutput_stream", "38.5");
     enter("edtStreamId", "7");
     panel->gbSDT_InsertA->setItemIndex(0);  // Enable

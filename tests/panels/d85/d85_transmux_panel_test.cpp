@@ -52,6 +52,16 @@ TEST_F(D85Panel, ActivationReadsTheBlockEvenOffline)
 
 TEST_F(D85Panel, SetChecksBothTunersBeforeSendingTheBlockItBuilds)
 {
+    // Before a read of the unit Set sends nothing: the rows would go out as the zeros they show.
+    typeTuners("11700", "10600", "11000", "9750");
+    panel->btnSetInput->click();
+    EXPECT_EQ(device.requests().size(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: "))) << boxes.lastText().toStdString();
+    device.echoWith(kD85Get, QByteArray(kD85BlockSize, '\0'));
+    panel->btnGetInput->click();
+    ASSERT_EQ(device.requests().size(), 1u);
+
     device.reply(kD85Set, kD85Set);
     enter("edtTuner0SymbolRate", "27.5");
     enter("edtTuner1SymbolRate", "27.5");

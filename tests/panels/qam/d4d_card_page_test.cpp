@@ -102,6 +102,18 @@ TEST_F(D4DCardPage, TunerSetStoresTypedFrequenciesExactly)
 // Packet count: 0..255 sent as one byte; 300 is refused and nothing is sent.
 TEST_F(D4DCardPage, PacketCountIsOneByte)
 {
+    // Before a read of the card the edit shows 0, which is no value of the unit: Set sends nothing.
+    card->btnPktCountSet->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: "))) << boxes.lastText().toStdString();
+    device.reply(d4dTestBytes({0x47, 0x4D, 0x35}), d4dTestBytes({0x47, 0x4D, 0x35, 17}));
+    card->btnPktCountGet->click();
+    EXPECT_EQ(card->edtPkt_count->text(), QStringLiteral("17"));
+    device.clearScript();
+    device.clearRequests();
+    boxes.clear();
+
     card->edtPkt_count->setText(QStringLiteral("300"));
     card->btnPktCountSet->click();
     EXPECT_EQ(device.requestCount(), 0u);
@@ -115,9 +127,6 @@ TEST_F(D4DCardPage, PacketCountIsOneByte)
 
     card->btnPktCountGet->click(); // no reply: the edit keeps its value
     EXPECT_EQ(card->edtPkt_count->text(), QStringLiteral("200"));
-    device.reply(d4dTestBytes({0x47, 0x4D, 0x35}), d4dTestBytes({0x47, 0x4D, 0x35, 17}));
-    card->btnPktCountGet->click();
-    EXPECT_EQ(card->edtPkt_count->text(), QStringLiteral("17"));
 }
 
 // The tick reads the tuner signals only while the Tuner tab is shown.

@@ -309,6 +309,18 @@ protected:
 // the record follows the 8-byte header in little-endian words.
 TEST_F(D4FDvbtTab, SetSnapsGainsAndSendsTheRecord)
 {
+    // Before a read of the card the tab shows zeros: Set sends nothing and says why.
+    tab.btnSetDvbt->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: "))) << boxes.lastText().toStdString();
+    const QByteArray read = QByteArray::fromHex("474f3c0144000000");
+    device.reply(read, read + QByteArray(88, '\0'));
+    tab.btnGetDvbt->click();
+    device.clearScript();
+    device.clearRequests();
+    boxes.clear();
+
     tab.cbConstellation->setCurrentIndex(2);
     tab.cbConvRate->setCurrentIndex(4);
     tab.edtDAC_DSC->setText(QStringLiteral("5"));

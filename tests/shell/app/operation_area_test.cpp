@@ -5,6 +5,7 @@
 #include "panels/base/tfm_dev.h"
 #include "panels/panel_registry.h"
 #include "shell/app/operation_area.h"
+#include "toolbox/widgets/kept_state.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -98,7 +99,7 @@ TEST(ReadStateLine, ShowingAndHidingItMovesNoControl)
     QWidget sheet;
     sheet.resize(400, 300);
     auto *panel = new TfmDev;
-    panel->AddForgetter([] {});
+    new TKeptState(panel, [] {}); // a panel that keeps something shows the line until it reads
     auto *column = new QVBoxLayout(panel);
     column->addStretch();
     auto *get = new QPushButton(QStringLiteral("Get"), panel);

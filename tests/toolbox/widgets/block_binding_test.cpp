@@ -26,6 +26,16 @@
 namespace orvik::test {
 namespace {
 
+bool RequireFilledPasses(std::initializer_list<const TBlockBinding *> blocks, const QWidget *control)
+{
+    try {
+        RequireFilled(blocks, control, QStringLiteral("Page"));
+        return true;
+    } catch (const ConversionError &) {
+        return false;
+    }
+}
+
 // A form laid out from the sample rows, with Get and Set buttons, bound to the fake device.
 class KitForm : public testing::Test
 {
@@ -219,6 +229,97 @@ TEST_F(KitForm, ABlockReadForOneOutputOrDeviceIsNotWrittenToAnother)
     other.reply(Requests().writeHeader, Requests().writeHeader);
     QTest::mouseClick(btnSet, Qt::LeftButton);
     EXPECT_TRUE(SameBytes(other.lastRequest().mid(3), DeviceBlock()));
+}
+
+// 8 bytes from zeros: an attenuation 0..16 dB at 0, a frequency 110..870 MHz at 4; 1..3 undeclared.
+constexpr TFieldRow kZeroStartRows[] = {
+    DecimalRow("edtZeroRf", 0, 1, 1).Limits({0, 16, 0.5}),
+    DecimalRow("edtZeroFrequency", 4, 4, 6).Limits({110, 870, 0.000001}),
+};
+constexpr TBlockLayout kZeroStartLayout{"ZeroStart", 8, kZeroStartRows, SetStart::Zeros};
+
+// A block that starts a Set from zeros: with a read request it is written only once read from the
+// bound device (its controls show zeros before that, and after rebinding); what the device holds
+// past a row's limits goes back as read, while the zero it starts from is no value read.
+TEST(KitZeroStart, WrittenOnlyOnceReadAndValuesGoBackAsRead)
+{
+    FakeDevice device;
+    MessageBoxRecorder boxes;
+    QWidget form;
+    auto *grid = new QGridLayout(&form);
+    auto *btnSet = new QPushButton(QStringLiteral("Set"), &form);
+    TBlockRequests requests;
+    requests.readRequest = QByteArray::fromHex("475703");
+    requests.writeHeader = QByteArray::fromHex("475704");
+    requests.readTimeoutMs = 500; // waited in full once, where the device is silent
+    requests.writeTimeoutMs = 2000;
+    auto *binding = new TBlockBinding(&form, kZeroStartLayout, requests,
+                                      {[&] { return device.ip(); }, [&] { return int(device.port()); }});
+    binding->binder().LayOut(grid);
+    ASSERT_TRUE(binding->binder().Bind().isEmpty());
+    binding->Show();
+    binding->OwnButtons(nullptr, btnSet);
+    device.reply(requests.writeHeader, requests.writeHeader);
+
+    const auto refused = [&](const char *when) {
+        SCOPED_TRACE(when);
+        boxes.clear();
+        device.clearRequests();
+        EXPECT_FALSE(binding->writable());
+        QTest::mouseClick(btnSet, Qt::LeftButton);
+        EXPECT_EQ(device.requestCount(), 0u);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: ")));
+    };
+    refused("before a read");
+    device.silence(requests.readRequest);
+    EXPECT_NE(binding->Get(), BlockExchangeResult::Ok);
+    refused("after a failed read");
+
+    // 17 dB and 50 MHz: both past their limits, as the device holds them.
+    const QByteArray held = QByteArray::fromHex("aa 010203 80f0fa02");
+    device.echoWith(requests.readRequest, held);
+    ASSERT_EQ(binding->Get(), BlockExchangeResult::Ok);
+    EXPECT_TRUE(RequireFilledPasses({binding}, btnSet));
+    device.clearRequests();
+    QTest::mouseClick(btnSet, Qt::LeftButton);
+    ASSERT_EQ(device.requestCount(), 1u);
+    EXPECT_TRUE(SameBytes(device.lastRequest(), requests.writeHeader + QByteArray::fromHex("aa 000000 80f0fa02")));
+
+    // A typed value past the limits is refused, as is the zero a rebinding shows.
+    auto *rf = form.findChild<QLineEdit *>(QStringLiteral("edtZeroRf"));
+    rf->setText(QStringLiteral("18"));
+    boxes.clear();
+    EXPECT_THROW(binding->Collect(), ConversionError);
+    rf->setText(QStringLiteral("17"));
+    EXPECT_NO_THROW(binding->Collect());
+    ForgetKeptState(&form);
+    EXPECT_EQ(binding->kept(), QByteArray(8, '\0'));
+    refused("after rebinding");
+    EXPECT_FALSE(RequireFilledPasses({binding}, btnSet));
+}
+
+// A block without a read request is a command: written without a read, its rows checked in full.
+TEST(KitZeroStart, ACommandBlockIsWrittenWithoutARead)
+{
+    FakeDevice device;
+    QWidget form;
+    auto *grid = new QGridLayout(&form);
+    TBlockRequests requests;
+    requests.writeHeader = QByteArray::fromHex("475804");
+    requests.writeTimeoutMs = 2000;
+    auto *binding = new TBlockBinding(&form, kZeroStartLayout, requests,
+                                      {[&] { return device.ip(); }, [&] { return int(device.port()); }});
+    binding->binder().LayOut(grid);
+    binding->binder().Bind();
+    binding->Show();
+    EXPECT_TRUE(binding->writable());
+    EXPECT_TRUE(RequireFilledPasses({binding}, nullptr));
+    EXPECT_THROW(binding->Collect(), ConversionError); // 0 MHz shown: below the limits, and never read
+    form.findChild<QLineEdit *>(QStringLiteral("edtZeroFrequency"))->setText(QStringLiteral("474"));
+    device.reply(requests.writeHeader, requests.writeHeader);
+    EXPECT_EQ(binding->Set(), BlockExchangeResult::Ok);
+    EXPECT_TRUE(SameBytes(device.lastRequest(), requests.writeHeader + QByteArray::fromHex("00 000000 80aa401c")));
 }
 
 TEST_F(KitForm, ABadValueSendsNothingChangesNothingAndFocusesItsControl)
