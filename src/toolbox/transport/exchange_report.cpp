@@ -26,6 +26,8 @@ QString ExchangeFailureText(ExchangeFailureKind kind)
         return QStringLiteral("not echoed");
     case ExchangeFailureKind::Refused:
         return QStringLiteral("refused by the device");
+    case ExchangeFailureKind::NotApplied:
+        return QStringLiteral("ended after another unit was shown: nothing applied");
     }
     return QString();
 }
@@ -39,6 +41,14 @@ ExchangeFailureReporter SetExchangeFailureReporter(ExchangeFailureReporter repor
 ExchangeFailureCollector SetExchangeFailureCollector(ExchangeFailureCollector collector)
 {
     return std::exchange(t_collector, std::move(collector));
+}
+
+bool CollectExchangeFailure(const TExchangeFailure &failure, bool told)
+{
+    if (!t_collector)
+        return false;
+    t_collector(failure, told);
+    return true;
 }
 
 void DeliverExchangeFailure(const TExchangeFailure &failure)

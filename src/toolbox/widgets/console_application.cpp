@@ -1,5 +1,6 @@
 #include "toolbox/widgets/console_application.h"
 
+#include "toolbox/transport/device_job_state.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/operator_action.h"
 #include "toolbox/widgets/window_wait.h"
@@ -12,6 +13,11 @@ ConsoleApplication::ConsoleApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     new TWindowWait(this);
+}
+
+ConsoleApplication::~ConsoleApplication()
+{
+    StopDeviceWork(kExitWaitMs);
 }
 
 bool ConsoleApplication::notify(QObject *receiver, QEvent *event)
