@@ -552,6 +552,11 @@ struct ScrJobResult
 };
 } // namespace
 
+TShownUnit TScramblerPage::ShownUnit() const
+{
+    return TShownUnit{m_host.SelectedIp(), m_host.SelectedPort(), 0};
+}
+
 void TScramblerPage::BitBtn22Click()
 {
     runDeviceJob(true);

@@ -92,7 +92,7 @@ class TScramblerPage : public QWidget, public TShowsUnit {
 public:
     // The node selected in the device tree: a device job's result is applied only while it is still
     // the one the job began with.
-    TShownUnit ShownUnit() const override { return TShownUnit{m_host.SelectedIp(), m_host.SelectedPort(), 0}; }
+    TShownUnit ShownUnit() const override;
     TScramblerPage(TPageHost &host, QWidget *parent = nullptr);
     ~TScramblerPage() override;
 

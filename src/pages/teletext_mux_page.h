@@ -48,7 +48,7 @@ class TTeletextMuxPage : public QWidget, public TShowsUnit {
 public:
     // The node selected in the device tree: a device job's result is applied only while it is still
     // the one the job began with.
-    TShownUnit ShownUnit() const override { return TShownUnit{m_host.SelectedIp(), m_host.SelectedPort(), 0}; }
+    TShownUnit ShownUnit() const override;
     static constexpr int kType = 12;
 
     TTeletextMuxPage(TPageHost &host, TMuxSharedState &shared, QWidget *parent = nullptr);

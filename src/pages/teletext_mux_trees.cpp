@@ -266,6 +266,11 @@ void TTeletextMuxPage::btnD47WholeRefreshClick()
     BitBtn58Click();
 }
 
+TShownUnit TTeletextMuxPage::ShownUnit() const
+{
+    return TShownUnit{m_host.SelectedIp(), m_host.SelectedPort(), 0};
+}
+
 // The exchanges run as a device job (progress form with Cancel); the tree and the lists change on
 // this thread when the reply is in, and only while the page still shows the node it read. The node
 // is not polled meanwhile.

@@ -179,9 +179,12 @@ TEST_F(ScramblerTreeFixture, ParseRunsBesideTheProgressFormThenReadsTheBlock)
     device.reply(kScrTreeRead, scrTreeConfig(QByteArray("\x01", 1)));
     device.reply(kScrTreeVersions, QByteArray("\x47\x40\x0B\x00\x03\x03\x02\x02", 8));
 
+    bool enabledInJob = true;
+    InstallDeviceJobWatcher([&](const TDeviceJobView &) { enabledInJob = page.BitBtn22->isEnabled(); });
     page.BitBtn22->click();
-    EXPECT_FALSE(page.BitBtn22->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.BitBtn22->isEnabled(); }, 5000));
+    InstallDeviceJobWatcher({});
+    EXPECT_FALSE(enabledInJob) << "the parse runs as a device job with its buttons off";
+    EXPECT_TRUE(page.BitBtn22->isEnabled());
     ASSERT_EQ(page.ScramblerRoot->childCount(), 4);
     EXPECT_EQ(page.ProgramNode(0)->text(0), QLatin1String("Prg Name:First"));
     EXPECT_EQ(row(0, 1)->text(0), QLatin1String("PMT PID:0x0100"));
