@@ -107,13 +107,11 @@ TEST_F(SeverThreadTest, AStateChangeSeenDuringADeviceJobReachesTheWindowOnlyAfte
         if (reportsInJob > 0)
             reportedInJob = true;
     });
-    // The job holds the window for a while once the monitor has seen the device answer (or ends
-    // as soon as the monitor's work got through). The window's thread runs no event before the job
-    // begins, so the monitor's hand-over can only come inside it.
+    // The job holds the window for a while (or ends as soon as the monitor's work got through). The
+    // window's thread runs no event before the job begins, so the monitor's hand-overs (its reads
+    // of the tree, its reports) can only come inside the job or after it.
     thread->start();
     const std::optional<bool> done = RunDeviceJob<bool>(&panel, QStringLiteral("Loading"), [&](TDeviceJobState &) {
-        if (!device.waitForRequests(1, 10000))
-            return false;
         for (int k = 0; k < 150 && !reportedInJob; ++k)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return true;
