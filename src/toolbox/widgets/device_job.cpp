@@ -161,8 +161,8 @@ struct TDeviceJobLink
 };
 
 // Tells the job's failures on the window's thread: to the press under way, which names them after
-// its page and button; without one, as rows naming the owner's page and the job.
-void TellJobFailures(TDeviceJobLink &link, const QString &page, const QString &caption)
+// its page and button; without one, the failures the kit told with their page.
+void TellJobFailures(TDeviceJobLink &link)
 {
     std::vector<std::pair<TExchangeFailure, bool>> failures;
     {
@@ -172,11 +172,9 @@ void TellJobFailures(TDeviceJobLink &link, const QString &page, const QString &c
     for (auto &[failure, told] : failures) {
         if (CollectExchangeFailure(failure, told))
             continue;
-        if (!told) {
-            failure.page = page;
-            failure.action = caption;
-        }
-        DeliverExchangeFailure(failure);
+        // Without a press a bare note is dropped, as on this thread: the panel tells its own.
+        if (told)
+            DeliverExchangeFailure(failure);
     }
 }
 
@@ -223,7 +221,6 @@ bool RunDeviceJobOnWorker(QWidget *owner, const QString &caption, const std::sha
     const QScopedValueRollback running(g_deviceJobRunning, true);
     const QPointer<QWidget> self(owner);
     const std::optional<TShownUnit> unit = ShownUnitOf(owner);
-    const QString page = PageCaptionOf(owner);
     auto link = std::make_shared<TDeviceJobLink>();
 
     DeviceWorkPool().start([state, link, work = std::move(work)] {
@@ -293,7 +290,7 @@ bool RunDeviceJobOnWorker(QWidget *owner, const QString &caption, const std::sha
     // waits its Cancel cut short are no failures of the device.
     if (!link->finished || state->Cancelled() || !self)
         return false;
-    TellJobFailures(*link, page, caption);
+    TellJobFailures(*link);
     if (unit && ShownUnitOf(self) != unit) {
         // The result belongs to the unit the job began with; the owner shows another one now.
         TellResultNotApplied(self, *unit, caption);

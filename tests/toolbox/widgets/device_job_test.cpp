@@ -164,16 +164,6 @@ TEST_F(DeviceJob, AFailedWriteOfAJobIsToldOnceNamingUnitPageAndAction)
     EXPECT_EQ(row.page, QStringLiteral("Output"));
     EXPECT_EQ(row.action, QStringLiteral("Set"));
     EXPECT_EQ(row.kind, ExchangeFailureKind::NoReply);
-
-    // Without a press (a job a timer or the shell started) the row names the owner's page and the job.
-    reported.rows.clear();
-    sent = RunDeviceJob<int>(set, QStringLiteral("Writing"), [ip, port](TDeviceJobState &) {
-        std::array<std::uint8_t, 8> buffer{'W', 9};
-        return SendRequest(ip, port, MutableBytes(buffer.data(), buffer.size()), 2, 100);
-    });
-    ASSERT_EQ(reported.rows.size(), 1u);
-    EXPECT_EQ(reported.rows.front().page, QStringLiteral("Output"));
-    EXPECT_EQ(reported.rows.front().action, QStringLiteral("Writing"));
 }
 
 // A panel bound to one unit at a time.
