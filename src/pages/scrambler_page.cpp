@@ -5,7 +5,6 @@
 #include "pages/core/scrambler_config_file.h"
 #include "pages/page_host.h"
 #include "panels/scrambler/ac_table_dialog.h"
-#include "panels/base/modal_job_seam.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/psi/scrambler_sections.h"
 #include "toolbox/tables/si_name_tables.h"
@@ -553,6 +552,11 @@ struct ScrJobResult
 };
 } // namespace
 
+TShownUnit TScramblerPage::ShownUnit() const
+{
+    return TShownUnit{m_host.SelectedIp(), m_host.SelectedPort(), 0};
+}
+
 void TScramblerPage::BitBtn22Click()
 {
     runDeviceJob(true);
@@ -563,71 +567,66 @@ void TScramblerPage::BitBtn24Click()
     runDeviceJob(false);
 }
 
-// The parse and the refresh: their exchanges run on a worker, what they bring is shown on this
-// thread, which keeps the progress form ticking meanwhile.
+// The parse and the refresh: their exchanges run as a device job (progress form with Cancel); what
+// they bring is shown only while the page still shows the node they read.
 void TScramblerPage::runDeviceJob(bool parse)
 {
     if (m_parseRunning)
         return;
     m_parseRunning = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     BitBtn22->setEnabled(false);
     BitBtn24->setEnabled(false);
     clearPrograms();
 
-    ModalJobForm form;
-    form.at = Label49->mapToGlobal(QPoint(0, 0));
-    form.steps = 13;
-    form.width = 660;
-    form.timeoutMs = m_parseTimeoutMs + 1000;
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
     const int timeoutMs = m_parseTimeoutMs;
     const int channel = PageControl10->currentIndex();
     QPointer<TScramblerPage> self(this);
-    RunModalJob(form, [parse, ip, port, timeoutMs, channel, self] {
-        DeviceWorkPool().start([parse, ip, port, timeoutMs, channel, self] {
+    const std::optional<ScrJobResult> done = RunDeviceJob<ScrJobResult>(
+        this, parse ? QStringLiteral("Parsing the programs") : QStringLiteral("Reading the scrambler"),
+        [parse, ip, port, timeoutMs, channel](TDeviceJobState &job) {
+            constexpr int kSteps = 5;
             ScrJobResult r;
             r.linkChannel = channel;
+            job.Step(0, kSteps);
             r.programs = parse ? ReadScramblerPrograms(ip, port, kScramblerParsePrograms, timeoutMs)
                                : ReadScramblerPrograms(ip, port, kScramblerListPrograms, kScramblerListTimeoutMs);
             if (r.programs || !parse) {
+                job.Step(1, kSteps);
                 r.config = ReadScramblerConfig(ip, port);
+                job.Step(2, kSteps);
                 r.link = ReadScramblerLinkStatus(ip, port);
                 r.linkPolled = true;
             }
-            if (!parse)
+            if (!parse) {
+                job.Step(3, kSteps);
                 r.ac = pages::ReadScramblerAcTable(ip, port);
+            }
+            job.Step(4, kSteps);
             r.versions = ReadScramblerProtocolVersions(ip, port);
-            QCoreApplication *app = QCoreApplication::instance();
-            if (!app)
-                return;
-            QMetaObject::invokeMethod(
-                app,
-                [parse, self, r] {
-                    QApplication::restoreOverrideCursor();
-                    if (self) {
-                        self->m_parseRunning = false;
-                        self->BitBtn22->setEnabled(true);
-                        self->BitBtn24->setEnabled(true);
-                        if (!parse) {
-                            self->setAcIndexNames({});
-                            self->AcTableDialog()->ClearRows();
-                        }
-                        if (r.programs)
-                            self->buildProgramTree(*r.programs, parse);
-                        self->applyConfig(r.config);
-                        if (r.linkPolled)
-                            self->showLinkStatus(r.link, r.linkChannel);
-                        if (!parse)
-                            self->applyAcTable(r.ac);
-                        self->applyProtocolVersions(r.versions);
-                    }
-                    CloseModalJobForm();
-                },
-                Qt::QueuedConnection);
+            return r;
         });
-    });
+    if (!self)
+        return;
+    m_parseRunning = false;
+    BitBtn22->setEnabled(true);
+    BitBtn24->setEnabled(true);
+    if (!done)
+        return; // cancelled, or the tree moved to another node meanwhile: nothing of it is shown
+    const ScrJobResult &r = *done;
+    if (!parse) {
+        setAcIndexNames({});
+        AcTableDialog()->ClearRows();
+    }
+    if (r.programs)
+        buildProgramTree(*r.programs, parse);
+    applyConfig(r.config);
+    if (r.linkPolled)
+        showLinkStatus(r.link, r.linkChannel);
+    if (!parse)
+        applyAcTable(r.ac);
+    applyProtocolVersions(r.versions);
 }
 
 void TScramblerPage::showMasksInTree()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolbox/widgets/device_job.h"
 #include "pages/core/scrambler_blocks.h"
 #include "pages/core/scrambler_link.h"
 #include "pages/core/scrambler_programs.h"
@@ -85,10 +86,13 @@ struct TScramblerChannelControls
 // The stand-alone scrambler's page (tree type 8): four CA channels talking to their ECM and EMM
 // generators, the basic properties, and the ECM PID and AC index of each program slot, all kept in
 // one configuration block that is read from the device and written back by Confirm.
-class TScramblerPage : public QWidget {
+class TScramblerPage : public QWidget, public TShowsUnit {
     Q_OBJECT
 
 public:
+    // The node selected in the device tree: a device job's result is applied only while it is still
+    // the one the job began with.
+    TShownUnit ShownUnit() const override;
     TScramblerPage(TPageHost &host, QWidget *parent = nullptr);
     ~TScramblerPage() override;
 

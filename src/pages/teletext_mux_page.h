@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolbox/widgets/device_job.h"
 #include "pages/core/mux_shared_state.h"
 #include "pages/core/teletext_programs.h"
 #include "pages/core/teletext_mux_settings.h"
@@ -45,10 +46,13 @@ class TPageHost;
 // The teletext multiplexer's page (tree type 12): output bitrate, TS id, SDT, PID mapping,
 // original network id, data-service ports and table intervals, the realtime monitor on the
 // window's shared monitor timer, and the PID pass-through lists of the eight channels.
-class TTeletextMuxPage : public QWidget {
+class TTeletextMuxPage : public QWidget, public TShowsUnit {
     Q_OBJECT
 
 public:
+    // The node selected in the device tree: a device job's result is applied only while it is still
+    // the one the job began with.
+    TShownUnit ShownUnit() const override;
     static constexpr int kType = 12;
 
     TTeletextMuxPage(TPageHost &host, TMuxSharedState &shared, QWidget *parent = nullptr);

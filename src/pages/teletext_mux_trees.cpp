@@ -10,7 +10,7 @@
 #include "pages/page_host.h"
 #include "pages/teletext_mux_page.h"
 #include "toolbox/widgets/kept_item.h"
-#include "panels/base/modal_job_seam.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/dialogs/ca_list_editing.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/tables/conversion_error.h"
@@ -267,39 +267,41 @@ void TTeletextMuxPage::btnD47WholeRefreshClick()
     BitBtn58Click();
 }
 
-// The exchanges run on a worker while the progress form is up; the tree and the lists change on
-// this thread when the reply is in. The node is not polled meanwhile.
+TShownUnit TTeletextMuxPage::ShownUnit() const
+{
+    return TShownUnit{m_host.SelectedIp(), m_host.SelectedPort(), 0};
+}
+
+// The exchanges run as a device job (progress form with Cancel); the tree and the lists change on
+// this thread when the reply is in, and only while the page still shows the node it read. The node
+// is not polled meanwhile.
 void TTeletextMuxPage::startInputRead(int channel)
 {
     m_inputRunning = true;
     setIdle(false);
-    ModalJobForm form;
-    form.at = Label48->mapToGlobal(QPoint(0, 0));
-    form.steps = TeletextMuxTimeout / 1000 + 10;
-    form.width = Label48->width();
-    form.timeoutMs = TeletextMuxTimeout + 1000;
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
     const int timeoutMs = TeletextMuxTimeout;
     QPointer<TTeletextMuxPage> self(this);
-    RunModalJob(form, [ip, port, timeoutMs, channel, self] {
-        DeviceWorkPool().start([ip, port, timeoutMs, channel, self] {
+    const std::optional<TeleInputReadResult> done = RunDeviceJob<TeleInputReadResult>(
+        this, QStringLiteral("Reading the input programs"), [ip, port, timeoutMs, channel](TDeviceJobState &job) {
             TeleInputReadResult result;
+            job.Step(0, 2);
             result.format = ReadTeleListFormat(ip, port);
+            job.Step(1, 2);
             result.reply = ReadTeleInputChannel(ip, port, channel, result.format, timeoutMs);
-            QCoreApplication *app = QCoreApplication::instance();
-            if (!app)
-                return;
-            QMetaObject::invokeMethod(
-                app,
-                [self, channel, result] {
-                    if (self)
-                        self->finishInputRead(channel, result.format, result.reply);
-                    CloseModalJobForm();
-                },
-                Qt::QueuedConnection);
+            return result;
         });
-    });
+    if (!self)
+        return;
+    if (!done) {
+        // Cancelled, or another node is shown now: nothing changes, and "Input" goes no further.
+        m_inputQueue.clear();
+        m_inputRunning = false;
+        setIdle(true);
+        return;
+    }
+    finishInputRead(channel, done->format, done->reply);
 }
 
 void TTeletextMuxPage::finishInputRead(int channel, int format, const std::optional<QByteArray> &reply)

@@ -3,7 +3,6 @@
 #include "editors/programs/modal_helper.h"
 #include "pages/core/scrambler_program_records.h"
 #include "pages/page_test_host.h"
-#include "panels/base/modal_job_seam.h"
 #include "panels/scrambler/ac_table_dialog.h"
 #include "support/fake_device.h"
 #include "toolbox/widgets/device_job.h"

@@ -5,12 +5,13 @@
 #include "editors/programs/modal_helper.h"
 #include "pages/core/scrambler_program_records.h"
 #include "pages/page_test_host.h"
-#include "panels/base/modal_job_seam.h"
 #include "support/fake_device.h"
 #include "support/fake_selection.h"
 #include "toolbox/psi/crc32_mpeg2.h"
 #include "toolbox/psi/scrambler_sections.h"
 #include "toolbox/tables/si_name_tables.h"
+#include "toolbox/transport/exchange_report.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtTest/QTest>
@@ -19,6 +20,8 @@
 #include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace orvik::test {
 namespace {
@@ -171,22 +174,17 @@ TEST_F(ScramblerTreeFixture, ProgramClickSelectsItsSlotUpToTheLastOne)
 
 TEST_F(ScramblerTreeFixture, ParseRunsBesideTheProgressFormThenReadsTheBlock)
 {
-    ModalJobForm seen;
-    int closes = 0;
-    SetModalJobRunner([&](const ModalJobForm &form, const std::function<void()> &job) { seen = form; job(); },
-                      [&] { ++closes; });
     page.SetScramblerParseTimeout(4000);
     device.replyMany(kScrTreeParse, ScrProgramPages(scrTreePrograms()));
     device.reply(kScrTreeRead, scrTreeConfig(QByteArray("\x01", 1)));
     device.reply(kScrTreeVersions, QByteArray("\x47\x40\x0B\x00\x03\x03\x02\x02", 8));
 
+    bool enabledInJob = true;
+    InstallDeviceJobWatcher([&](const TDeviceJobView &) { enabledInJob = page.BitBtn22->isEnabled(); });
     page.BitBtn22->click();
-    EXPECT_FALSE(page.BitBtn22->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.BitBtn22->isEnabled(); }, 5000));
-    EXPECT_EQ(closes, 1);
-    EXPECT_EQ(seen.steps, 13);
-    EXPECT_EQ(seen.width, 660);
-    EXPECT_EQ(seen.timeoutMs, 5000);
+    InstallDeviceJobWatcher({});
+    EXPECT_FALSE(enabledInJob) << "the parse runs as a device job with its buttons off";
+    EXPECT_TRUE(page.BitBtn22->isEnabled());
     ASSERT_EQ(page.ScramblerRoot->childCount(), 4);
     EXPECT_EQ(page.ProgramNode(0)->text(0), QLatin1String("Prg Name:First"));
     EXPECT_EQ(row(0, 1)->text(0), QLatin1String("PMT PID:0x0100"));
@@ -203,7 +201,53 @@ TEST_F(ScramblerTreeFixture, ParseRunsBesideTheProgressFormThenReadsTheBlock)
     EXPECT_EQ(page.ScramblerRoot->childCount(), 0);
     ASSERT_EQ(device.requests().size(), 2u);
     EXPECT_EQ(device.requests()[1], kScrTreeVersions);
-    SetModalJobRunner({}, {});
+}
+
+// The main window as the page sees it, with a tree that can move to another node.
+class MovingPageHost : public pages::TPageHost {
+public:
+    explicit MovingPageHost(const FakeDevice *selected) : selected(selected) {}
+    QString SelectedIp() const override { return selected->ip(); }
+    int SelectedPort() const override { return selected->port(); }
+    bool SelectedOnline() const override { return true; }
+    void ShowDeviceVersion() override {}
+    const FakeDevice *selected;
+};
+
+TEST(ScramblerJobUnit, ARefreshThatEndsAfterTheTreeMovedShowsNothingAndConfirmSendsNothingToTheNewNode)
+{
+    FakeDevice nodeA;
+    FakeDevice nodeB;
+    MovingPageHost host(&nodeA);
+    TScramblerPage page{host};
+    MessageBoxRecorder boxes;
+    std::vector<TExchangeFailure> rows;
+    const ExchangeFailureReporter previous =
+        SetExchangeFailureReporter([&](const TExchangeFailure &failure) { rows.push_back(failure); });
+    nodeA.replyMany(kScrTreeList, ScrProgramPages(scrTreePrograms()));
+    nodeA.reply(kScrTreeRead, scrTreeConfig(QByteArray("\x01", 1)));
+    nodeA.reply(kScrTreeVersions, QByteArray("\x47\x40\x0B\x00\x03\x03\x02\x02", 8));
+    // The tree moves to node B while the refresh still reads node A.
+    InstallDeviceJobWatcher([&](const TDeviceJobView &) {
+        if (nodeA.requestCount() > 0)
+            host.selected = &nodeB;
+    });
+    page.BitBtn24->click();
+    InstallDeviceJobWatcher({});
+    SetExchangeFailureReporter(previous);
+    ASSERT_GE(nodeA.requestCount(), 2u);
+    EXPECT_TRUE(page.BitBtn24->isEnabled());
+    EXPECT_EQ(page.ScramblerRoot->childCount(), 0) << "node A's programs shown for node B";
+    EXPECT_EQ(page.ScramblerChannelCount(), 0) << "node A's configuration kept for node B";
+    const auto notApplied = std::count_if(rows.begin(), rows.end(), [&](const TExchangeFailure &row) {
+        return row.kind == ExchangeFailureKind::NotApplied && row.ip == nodeA.ip() && row.port == nodeA.port();
+    });
+    EXPECT_EQ(notApplied, 1);
+
+    // Confirm has nothing of node B to send.
+    page.BitBtn21->click();
+    EXPECT_FALSE(nodeB.waitForRequests(1, 300)) << "node A's configuration went to node B";
+    EXPECT_EQ(boxes.count(), 1);
 }
 
 struct ScramblerSectionEditFixture : ScramblerTreeFixture
@@ -216,7 +260,6 @@ struct ScramblerSectionEditFixture : ScramblerTreeFixture
 
 TEST_F(ScramblerSectionEditFixture, EditPmtReadsTheProgramsPmtAndSendsTheEditedOne)
 {
-    SetModalJobRunner({}, {});
     device.replyMany(kScrTreeParse, ScrProgramPages(scrTreePrograms()));
     device.reply(kScrTreeRead, scrTreeConfig({}));
     page.BitBtn22->click();

@@ -3,7 +3,6 @@
 #include "pages/core/mux_shared_state.h"
 #include "pages/page_test_host.h"
 #include "pages/teletext_mux_page.h"
-#include "panels/base/modal_job_seam.h"
 #include "support/fake_device.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
@@ -100,14 +99,7 @@ protected:
         page.Pause = [](int) {};
         page.IdleChanged = [this](bool idle) { idleLog.push_back(idle); };
         page.ProgramDialog = [this] { return &programDialog; };
-        SetModalJobRunner(
-            [this](const ModalJobForm &form, const std::function<void()> &job) {
-                forms.push_back(form);
-                job();
-            },
-            [this] { ++closes; });
     }
-    ~TeletextMuxTreesTest() override { SetModalJobRunner({}, {}); }
 
     QTreeWidgetItem *inCh(int c) const { return ChNodeByNumber(page.TreeView8, c); }
     QTreeWidgetItem *outCh(int c) const { return ChNodeByNumber(page.TreeView9, c); }
@@ -134,8 +126,6 @@ protected:
     TAboutBox13 programDialog;
     pages::TTeletextMuxPage page;
     std::vector<bool> idleLog;
-    std::vector<ModalJobForm> forms;
-    int closes = 0;
 };
 
 TEST_F(TeletextMuxTreesTest, InputChReadsInTheFormatOfTheStatusBesideTheProgressForm)
@@ -166,8 +156,6 @@ TEST_F(TeletextMuxTreesTest, InputChReadsInTheFormatOfTheStatusBesideTheProgress
         EXPECT_EQ(page.TeletextListFormat, format);
         EXPECT_EQ(idleLog, (std::vector<bool>{false, true}));
         EXPECT_TRUE(page.TeletextMuxIdle());
-        EXPECT_EQ(forms.back().steps, 10); // 500 ms / 1000 + 10
-        EXPECT_EQ(forms.back().timeoutMs, 1500);
         ASSERT_EQ(inCh(1)->childCount(), 2);
         EXPECT_EQ(inCh(1)->text(0), QStringLiteral("CH1 Program Count2"));
         EXPECT_EQ(image(inCh(1)->child(0)), kImageRouted);
@@ -185,7 +173,6 @@ TEST_F(TeletextMuxTreesTest, InputChReadsInTheFormatOfTheStatusBesideTheProgress
         EXPECT_EQ(page.Programs().input(1).count, 2u);
         EXPECT_EQ(idleLog, (std::vector<bool>{false, true, false, true}));
     }
-    EXPECT_EQ(closes, 6);
 
     // Without a channel node only the status is asked.
     device.clearRequests();
@@ -204,7 +191,6 @@ TEST_F(TeletextMuxTreesTest, InputReadsEveryChannelInTurn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return inCh(8)->childCount() == 1 && !page.InputReadRunning(); }, 8000));
     for (int c = 1; c <= 8; ++c)
         EXPECT_EQ(inCh(c)->childCount(), 1) << c;
-    EXPECT_EQ(forms.size(), 8u);
 }
 
 TEST_F(TeletextMuxTreesTest, SelectAndDeleteSendTableApplyOutputsAndNoticeInOrder)

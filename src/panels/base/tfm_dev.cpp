@@ -8,6 +8,7 @@
 #include "toolbox/transport/receive_wait.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/image_list.h"
+#include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEvent>
@@ -114,6 +115,7 @@ void TfmDev::SetDevice(const QString &ip, int port)
         showReadState();
         return;
     }
+    ++m_bindings;
     // Before the first binding nothing was read: the controls keep their start state.
     if (wasBound)
         ForgetDevice();
@@ -198,27 +200,37 @@ bool TfmDev::LoadDevCfg(const QString &fileName)
 
     // The device restarts with its new configuration: the job asks it who it is until it answers as
     // this panel's type again, or for kLoadWaitSeconds at most. A Cancel ends the wait at once; the
-    // file went whole either way.
+    // file went whole either way. A device that does not come back is told.
     const QString ip = FDevIp;
     const int port = FDevPort;
-    RunDeviceJob<bool>(this, QStringLiteral("Wait for loading... \rAfter Please get config again."),
-                       [probe = IdentityProbe(), ip, port](TDeviceJobState &job) {
-                           QElapsedTimer clock;
-                           clock.start();
-                           while (!job.Cancelled()) {
-                               job.Step(int(clock.elapsed() / 1000), kLoadWaitSeconds);
-                               QElapsedTimer attempt;
-                               attempt.start();
-                               if (probe(ip, port))
-                                   return true;
-                               if (clock.elapsed() >= qint64(kLoadWaitSeconds) * 1000)
-                                   return false;
-                               const qint64 rest = kLoadPollIntervalMs - attempt.elapsed();
-                               if (rest > 0)
-                                   PauseThread(int(rest));
-                           }
-                           return false;
-                       });
+    const int waitMs = FLoadWaitMs;
+    const std::optional<bool> back =
+        RunDeviceJob<bool>(this, QStringLiteral("Wait for loading... \rAfter Please get config again."),
+                           [probe = IdentityProbe(), ip, port, waitMs](TDeviceJobState &job) {
+                               QElapsedTimer clock;
+                               clock.start();
+                               while (!job.Cancelled()) {
+                                   job.Step(int(clock.elapsed() / 1000), std::max(1, waitMs / 1000));
+                                   QElapsedTimer attempt;
+                                   attempt.start();
+                                   if (probe(ip, port))
+                                       return true;
+                                   if (clock.elapsed() >= waitMs)
+                                       return false;
+                                   const qint64 rest = kLoadPollIntervalMs - attempt.elapsed();
+                                   if (rest > 0)
+                                       PauseThread(int(rest));
+                               }
+                               return false;
+                           });
+    if (back && !*back)
+        ShowMessageBox(this,
+                       QStringLiteral("The configuration file was sent to %1:%2, but the device did not answer "
+                                      "within %3 s of its restart.")
+                           .arg(ip)
+                           .arg(port)
+                           .arg(waitMs / 1000),
+                       QStringLiteral("Local Load"), QMessageBox::Ok, QMessageBox::Warning);
     return true;
 }
 

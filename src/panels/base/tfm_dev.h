@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolbox/widgets/kept_item.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_state.h"
 
 #include <QtCore/QList>
@@ -31,7 +32,7 @@ class TMainInterface;
 // hand-kept block, list, selection or value came from, is one) goes back to the not-read state, and
 // a line on the panel says that it has not read its device since it was bound, until
 // something inside it reads (a binding's Get or Poll, or NoteDeviceRead from a panel's own read).
-class TfmDev : public QFrame, public TReadStateOwner {
+class TfmDev : public QFrame, public TReadStateOwner, public TShowsUnit {
     Q_OBJECT
 
 public:
@@ -110,6 +111,9 @@ public:
     void ForgetDevice();
     void NoteDeviceRead() override;
     bool HasReadDevice() const { return m_readSinceBinding; }
+    // The bound unit and how many times the panel was bound anew: a device job's result is applied
+    // only while the panel still shows the unit the job began with.
+    TShownUnit ShownUnit() const override { return TShownUnit{FDevIp, FDevPort, m_bindings}; }
     // The line that says the panel has not read its device since it was bound (hidden otherwise).
     QLabel *ReadStateLabel() const { return m_readState; }
 
@@ -130,6 +134,9 @@ public:
     static constexpr int kTimerIntervalMs = 1000;
 
 protected:
+    // How long LoadDevCfg waits for the device to come back (kLoadWaitSeconds; tests shorten it).
+    int FLoadWaitMs = kLoadWaitSeconds * 1000;
+
     // The timer handler. A panel that replaces it takes over the whole tick: the base's PollStatus,
     // WentOnline and WentOffline calls are then not made.
     virtual void Timer1Timer();
@@ -169,6 +176,7 @@ private:
     bool m_readSinceBinding = false;
     bool m_bound = false;
     bool m_parking = false;
+    quint64 m_bindings = 0; // SetDevice calls that bound the panel anew
     QLabel *m_readState = nullptr;
 };
 

@@ -276,24 +276,44 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
             records.push_back(record);
         }
     }
-    const std::optional<bool> recordsSent = RunDeviceJob<bool>(
+    // Each record counts as taken only when the unit acknowledged it.
+    struct Sending
+    {
+        int sent = 0;
+        int acknowledged = 0;
+    };
+    const std::optional<Sending> recordsSent = RunDeviceJob<Sending>(
         this, QStringLiteral("Sending the output programs"), [ip, port, type, records](TDeviceJobState &job) {
+            Sending out;
             for (std::size_t r = 0; r < records.size(); ++r) {
                 if (job.Cancelled())
-                    return false;
+                    return out;
                 job.Step(int(r), int(records.size()));
                 QByteArray entry;
                 WritePrgTlvFull(records[r], entry);
-                SendIndexedBlock(ip, port, type, std::uint8_t(records[r].channel & 0xFF), int(records[r].index), 0x08,
-                                 std::span(reinterpret_cast<const std::uint8_t *>(entry.constData()),
-                                           std::size_t(entry.size())));
+                ++out.sent;
+                if (SendIndexedBlock(ip, port, type, std::uint8_t(records[r].channel & 0xFF), int(records[r].index),
+                                     0x08,
+                                     std::span(reinterpret_cast<const std::uint8_t *>(entry.constData()),
+                                               std::size_t(entry.size())))
+                    > 0)
+                    ++out.acknowledged;
             }
-            return true;
+            return out;
         });
     if (!recordsSent) {
         // Cancelled after the selection table went out: the Local Load's row says the unit may hold
         // part of the file (never that the load was done, nor that it failed).
         NoteTransferCancelled();
+        return false;
+    }
+    if (recordsSent->acknowledged < recordsSent->sent) {
+        ShowMessageBox(this,
+                       QStringLiteral("The modulator did not acknowledge %1 of the %2 output program records of the "
+                                      "load; it may hold part of the file.")
+                           .arg(recordsSent->sent - recordsSent->acknowledged)
+                           .arg(recordsSent->sent),
+                       QStringLiteral("DS3 QAM Modulator"), QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
     for (const TPrgInfo &record : records) {
@@ -304,22 +324,34 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
     tabMux->btnRefreshOut->click();
 
     const std::vector<QByteArray> passRecords = file->passRecords;
-    const std::optional<bool> passesSent = RunDeviceJob<bool>(
+    const std::optional<Sending> passesSent = RunDeviceJob<Sending>(
         this, QStringLiteral("Sending the PID pass-through lists"), [ip, port, type, passRecords](TDeviceJobState &job) {
+            Sending out;
             for (std::size_t n = 0; n < passRecords.size(); ++n) {
                 if (job.Cancelled())
-                    return false;
+                    return out;
                 job.Step(int(n), int(passRecords.size()));
                 const QByteArray &record = passRecords[n];
-                SetPidPassTable(ip, port, type, std::uint8_t(n + 1),
-                                std::span(reinterpret_cast<const std::uint8_t *>(record.constData()),
-                                          std::size_t(record.size())));
+                ++out.sent;
+                if (SetPidPassTable(ip, port, type, std::uint8_t(n + 1),
+                                    std::span(reinterpret_cast<const std::uint8_t *>(record.constData()),
+                                              std::size_t(record.size()))))
+                    ++out.acknowledged;
             }
             PauseThread(kDs3ReloadPauseMs);
-            return true;
+            return out;
         });
     if (!passesSent)
         return false;
+    if (passesSent->acknowledged < passesSent->sent) {
+        ShowMessageBox(this,
+                       QStringLiteral("The modulator did not acknowledge %1 of the %2 PID pass-through tables of the "
+                                      "load; it may hold part of the file.")
+                           .arg(passesSent->sent - passesSent->acknowledged)
+                           .arg(passesSent->sent),
+                       QStringLiteral("DS3 QAM Modulator"), QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
     PassGetClick();
     return true;
 }

@@ -275,15 +275,17 @@ void TfmAnalogModulator::setRed(QLabel *label, bool red)
 
 // ---- Worker -------------------------------------------------------------------------------------
 
-void TfmAnalogModulator::runJob(Job job, std::function<void(const Record &)> apply)
+void TfmAnalogModulator::runJob(Job job, std::function<void(const Record &)> apply, const QString &action)
 {
     const QString port = PortName();
     const int address = m_address;
+    // The result is applied only while the panel still shows the unit the job began with.
+    const TShownUnit unit = ShownUnit();
     std::shared_ptr<DaSerialLink> link = m_link;
     std::shared_ptr<std::atomic<int>> busy = m_busy;
     QPointer<TfmAnalogModulator> self(this);
     ++*busy;
-    m_worker.start([job = std::move(job), apply = std::move(apply), port, address, link, busy, self] {
+    m_worker.start([job = std::move(job), apply = std::move(apply), port, address, link, busy, self, unit, action] {
         const Record record = job(*link, port, address);
         QCoreApplication *app = QCoreApplication::instance();
         if (!app) {
@@ -292,10 +294,16 @@ void TfmAnalogModulator::runJob(Job job, std::function<void(const Record &)> app
         }
         QMetaObject::invokeMethod(
             app,
-            [apply, record, busy, self] {
+            [apply, record, busy, self, unit, action] {
                 --*busy;
-                if (self)
-                    apply(record);
+                if (!self)
+                    return;
+                if (self->ShownUnit() != unit) {
+                    if (!action.isEmpty())
+                        TellResultNotApplied(self, unit, action);
+                    return;
+                }
+                apply(record);
             },
             Qt::QueuedConnection);
     });
@@ -442,7 +450,7 @@ void TfmAnalogModulator::runSet(const DaSetRow &row)
             });
             return record;
         },
-        [this, &row, text, data](const Record &record) { applySet(row, text, data, record); });
+        [this, &row, text, data](const Record &record) { applySet(row, text, data, record); }, QStringLiteral("Set"));
 }
 
 void TfmAnalogModulator::applySet(const DaSetRow &row, const QString &entered, const QByteArray &data,

@@ -80,7 +80,8 @@ private:
     };
     using Job = std::function<Record(panels::DaSerialLink &link, const QString &port, int address)>;
 
-    void runJob(Job job, std::function<void(const Record &)> apply);
+    // `action` names a job whose dropped result is told (empty: the periodic read, dropped silently).
+    void runJob(Job job, std::function<void(const Record &)> apply, const QString &action = QString());
     void applyRead(const Record &record);
     void runSet(const panels::DaSetRow &row);
     void applySet(const panels::DaSetRow &row, const QString &entered, const QByteArray &data, const Record &record);

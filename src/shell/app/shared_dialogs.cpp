@@ -2,12 +2,8 @@
 
 #include "panels/base/address_entry_seam.h"
 #include "panels/base/job_progress_seam.h"
-#include "panels/base/modal_job_seam.h"
 #include "shell/dialogs/address_entry_dialogs.h"
 #include "shell/dialogs/frm_progress.h"
-#include "shell/monitor/wrap_thread.h"
-
-#include <QtWidgets/QProgressBar>
 
 #include <array>
 
@@ -148,35 +144,12 @@ void CreateSharedDialogs()
     SetIpAndPortEditor([](std::uint32_t &address, std::uint16_t &port, bool &multicast, QWidget *parent) {
         return ExecuteModifyIpAndPort(address, port, multicast, parent);
     });
-    // Long panel jobs run on the GUI thread inside the modal loop of the shared progress form.
-    SetModalJobRunner(
-        [](const ModalJobForm &form, const std::function<void()> &job) {
-            TfrmProgress *dialog = frmProgress.get();
-            if (!dialog) {
-                job();
-                return;
-            }
-            TExecuteThread execute(dialog);
-            execute.Thread()->SetMethod(job);
-            execute.Thread()->start();
-            dialog->move(form.at);
-            dialog->ProgressBar1()->setMaximum(form.steps);
-            dialog->ProgressBar1()->setValue(0);
-            dialog->setFixedWidth(form.width);
-            dialog->SetTimeoutMs(form.timeoutMs);
-            dialog->exec();
-        },
-        [] {
-            if (TfrmProgress *dialog = frmProgress.get(); dialog && dialog->isVisible())
-                dialog->close();
-        });
 }
 
 void DestroySharedDialogs()
 {
     SetJobProgressShower({});
     SetIpAndPortEditor({});
-    SetModalJobRunner({}, {});
     CloseSharedDialogs();
     for (const TSharedDialogRow &row : kRows)
         row.forget();

@@ -9,6 +9,7 @@
 #include "toolbox/settings/shared_timeouts.h"
 #include "toolbox/transport/exchange_report.h"
 #include "toolbox/widgets/background_failures.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QPointer>
@@ -76,7 +77,7 @@ extern QString g_SoftImgFilename;  // at most 259 characters
 // list, status bar, toolbar and menus. Creating it reads the settings and the device tree and makes
 // the built-in and the non-lazy registered panels on hidden tabs; showing it starts the work that
 // needs a visible window; closing it saves the tree and the settings.
-class TForm1 : public QMainWindow, public TMainInterface, public pages::TPageHost {
+class TForm1 : public QMainWindow, public TMainInterface, public pages::TPageHost, public TShowsUnit {
     Q_OBJECT
 
 public:
@@ -106,6 +107,9 @@ public:
     int SelectedPort() const override;
     // The selected node shows the online image.
     bool SelectedOnline() const override;
+    // The selected node, for the device jobs of the pages: a result is applied only while the node
+    // the job began with is still selected.
+    TShownUnit ShownUnit() const override { return TShownUnit{SelectedIp(), SelectedPort(), 0}; }
 
     // Writes the tree file and the settings file.
     void SaveTreeAndInfo();

@@ -42,7 +42,7 @@ inline void StepJob(TDeviceJobState *job, int done, int total)
 // The threads that wait on devices (jobs, polls, background reads). Not Qt's global pool: the
 // window's painting hands parts of a fill to that pool and waits for them, so a device wait holding
 // one of its threads (it has one per processor) froze the window for the whole time-out. Kept to
-// the end of the process.
+// the end of the process; StopDeviceWork empties it before the application goes.
 inline QThreadPool &DeviceWorkPool()
 {
     static QThreadPool *const pool = [] {
@@ -51,6 +51,25 @@ inline QThreadPool &DeviceWorkPool()
         return created;
     }();
     return *pool;
+}
+
+// True while StopDeviceWork runs: the pool's polls hand it to their exchanges
+// (SetThreadExchangeCancel), so a receive under way ends at once and nothing more is sent.
+inline std::atomic<bool> &DeviceWorkStopping()
+{
+    static std::atomic<bool> stopping{false};
+    return stopping;
+}
+
+// At exit, before the application object goes: ends the pool's work under way (a job's runner has
+// cancelled its job already; a poll's wait ends at once and its result is dropped) and waits for
+// it, `boundMs` at most. True when nothing is left running. Work started afterwards runs as usual.
+inline bool StopDeviceWork(int boundMs)
+{
+    DeviceWorkStopping() = true;
+    const bool done = DeviceWorkPool().waitForDone(boundMs);
+    DeviceWorkStopping() = false;
+    return done;
 }
 
 } // namespace orvik

@@ -31,6 +31,8 @@ QString ExchangeFailureText(ExchangeFailureKind kind)
         return QStringLiteral("refused by the device");
     case ExchangeFailureKind::LongReply:
         return QStringLiteral("reply longer than expected");
+    case ExchangeFailureKind::NotApplied:
+        return QStringLiteral("ended after another unit was shown: nothing applied");
     }
     return QString();
 }
@@ -71,6 +73,14 @@ ExchangeFailureReporter SetExchangeFailureReporter(ExchangeFailureReporter repor
 ExchangeFailureCollector SetExchangeFailureCollector(ExchangeFailureCollector collector)
 {
     return std::exchange(t_collector, std::move(collector));
+}
+
+bool CollectExchangeFailure(const TExchangeFailure &failure, bool told)
+{
+    if (!t_collector)
+        return false;
+    t_collector(failure, told);
+    return true;
 }
 
 void DeliverExchangeFailure(const TExchangeFailure &failure)

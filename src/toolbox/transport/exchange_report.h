@@ -17,6 +17,7 @@ enum class ExchangeFailureKind {
     NotEchoed, // the reply does not begin with the request
     Refused,   // the device answered that it did not take the request
     LongReply, // the reply was longer than the reader takes (its bytes are lost)
+    NotApplied, // a job ended after its panel or page had moved to another unit: its result was dropped
 };
 
 // "no reply", "short reply", "not echoed", "refused by the device", "not sent", "reply longer than
@@ -58,6 +59,9 @@ void ReportExchangeFailure(const TExchangeFailure &failure);
 // What an exchange helper saw fail, without knowing why it was asked: kept only by a collector (a
 // press of the operator), dropped otherwise (the presence monitor's probes, a worker's reads).
 void NoteExchangeFailure(const QString &ip, int port, ExchangeFailureKind kind);
+// Hands a failure to the calling thread's collector as ReportExchangeFailure (told) or
+// NoteExchangeFailure (not told) would; false, with nothing done, when the thread has none.
+bool CollectExchangeFailure(const TExchangeFailure &failure, bool told);
 // Hands a collected failure to the reporter.
 void DeliverExchangeFailure(const TExchangeFailure &failure);
 

@@ -14,6 +14,7 @@ using Clock = std::chrono::steady_clock;
 
 thread_local TReceiveWaitHooks t_hooks;
 thread_local bool t_pumping = false;
+thread_local int t_held = 0; // TThreadWaitHold
 // When the first wait since the thread's events last ran began; unset while none has.
 thread_local std::optional<Clock::time_point> t_busySince;
 
@@ -31,7 +32,17 @@ void NoteThreadEventsRan()
 
 bool ReceiveWaitBusy()
 {
-    return t_pumping;
+    return t_pumping || t_held > 0;
+}
+
+TThreadWaitHold::TThreadWaitHold()
+{
+    ++t_held;
+}
+
+TThreadWaitHold::~TThreadWaitHold()
+{
+    --t_held;
 }
 
 TWaitSlicer::TWaitSlicer()

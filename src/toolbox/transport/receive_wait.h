@@ -30,6 +30,18 @@ void SetReceiveWaitHooks(TReceiveWaitHooks hooks);
 // that thread (a timer's tick) must not run then: the datagrams would leave out of their order.
 bool ReceiveWaitBusy();
 
+// Long device work of another thread that the calling thread follows to its end (a device job and
+// its progress form): while a hold lives the thread counts as waiting (ReceiveWaitBusy), so its
+// timers and the presence monitor's hand-over keep out of the job's exchanges, as during a receive.
+class TThreadWaitHold
+{
+public:
+    TThreadWaitHold();
+    ~TThreadWaitHold();
+    TThreadWaitHold(const TThreadWaitHold &) = delete;
+    TThreadWaitHold &operator=(const TThreadWaitHold &) = delete;
+};
+
 // Called by the widget layer each time the thread's event loop runs its events: the time a busy run
 // of waits goes without them counts from the first wait after that.
 void NoteThreadEventsRan();

@@ -1,6 +1,7 @@
 #include "toolbox/widgets/console_application.h"
 
 #include "toolbox/widgets/background_failures.h"
+#include "toolbox/transport/device_job_state.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/operator_action.h"
 #include "toolbox/widgets/window_wait.h"
@@ -14,6 +15,11 @@ ConsoleApplication::ConsoleApplication(int &argc, char **argv)
 {
     new TWindowWait(this);
     InstallBackgroundFailures(this);
+}
+
+ConsoleApplication::~ConsoleApplication()
+{
+    StopDeviceWork(kExitWaitMs);
 }
 
 bool ConsoleApplication::notify(QObject *receiver, QEvent *event)

@@ -1,6 +1,10 @@
 #include "toolbox/widgets/device_job.h"
 
+#include "toolbox/transport/exchange_report.h"
+#include "toolbox/transport/receive_wait.h"
 #include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/operator_action.h"
+#include "toolbox/widgets/window_wait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -18,6 +22,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace orvik {
 
@@ -45,6 +51,8 @@ public:
         setObjectName(QStringLiteral("frmDeviceJob"));
         setWindowTitle(QStringLiteral("Progress"));
         setWindowModality(Qt::ApplicationModal);
+        // Its Cancel is taken even inside a wait of the window's thread.
+        setProperty(kLiveWhileWaiting, true);
         m_bar->setObjectName(QStringLiteral("barDeviceJob"));
         m_bar->setTextVisible(false);
         m_cancel->setObjectName(QStringLiteral("btnCancel"));
@@ -126,12 +134,49 @@ private:
     QDialog *m_form;
 };
 
-// What the worker and the waiting GUI thread share; touched on the GUI thread only.
+// What the worker and the waiting GUI thread share. `finished` and `loop` are touched on the GUI
+// thread only; `failures` under `lock`.
 struct TDeviceJobLink
 {
     bool finished = false;
     QEventLoop *loop = nullptr;
+    std::mutex lock;
+    // The job's failed exchanges, one a device (a failure the kit told with its page wins).
+    std::vector<std::pair<TExchangeFailure, bool>> failures;
+
+    void collect(const TExchangeFailure &failure, bool told)
+    {
+        const std::lock_guard guard(lock);
+        for (auto &[kept, keptTold] : failures) {
+            if (kept.ip != failure.ip || kept.port != failure.port)
+                continue;
+            if (told && !keptTold) {
+                kept = failure;
+                keptTold = true;
+            }
+            return;
+        }
+        failures.emplace_back(failure, told);
+    }
 };
+
+// Tells the job's failures on the window's thread: to the press under way, which names them after
+// its page and button; without one, the failures the kit told with their page.
+void TellJobFailures(TDeviceJobLink &link)
+{
+    std::vector<std::pair<TExchangeFailure, bool>> failures;
+    {
+        const std::lock_guard guard(link.lock);
+        failures.swap(link.failures);
+    }
+    for (auto &[failure, told] : failures) {
+        if (CollectExchangeFailure(failure, told))
+            continue;
+        // Without a press a bare note is dropped, as on this thread: the panel tells its own.
+        if (told)
+            DeliverExchangeFailure(failure);
+    }
+}
 
 } // namespace
 
@@ -153,6 +198,21 @@ bool DeviceJobRunning()
     return g_deviceJobRunning;
 }
 
+void TellResultNotApplied(const QWidget *owner, const TShownUnit &unit, const QString &action)
+{
+    const TExchangeFailure dropped{unit.ip, unit.port, PageCaptionOf(owner), action, ExchangeFailureKind::NotApplied};
+    if (!CollectExchangeFailure(dropped, true))
+        DeliverExchangeFailure(dropped);
+}
+
+std::optional<TShownUnit> ShownUnitOf(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (const auto *shows = dynamic_cast<const TShowsUnit *>(w))
+            return shows->ShownUnit();
+    return std::nullopt;
+}
+
 bool RunDeviceJobOnWorker(QWidget *owner, const QString &caption, const std::shared_ptr<TDeviceJobState> &state,
                           std::function<void()> work)
 {
@@ -160,11 +220,15 @@ bool RunDeviceJobOnWorker(QWidget *owner, const QString &caption, const std::sha
         return false;
     const QScopedValueRollback running(g_deviceJobRunning, true);
     const QPointer<QWidget> self(owner);
+    const std::optional<TShownUnit> unit = ShownUnitOf(owner);
     auto link = std::make_shared<TDeviceJobLink>();
 
     DeviceWorkPool().start([state, link, work = std::move(work)] {
         SetThreadExchangeCancel(state->CancelFlag());
+        const ExchangeFailureCollector previous = SetExchangeFailureCollector(
+            [link](const TExchangeFailure &failure, bool told) { link->collect(failure, told); });
         work();
+        SetExchangeFailureCollector(previous);
         SetThreadExchangeCancel(nullptr);
         if (QCoreApplication *app = QCoreApplication::instance())
             QMetaObject::invokeMethod(
@@ -191,6 +255,7 @@ bool RunDeviceJobOnWorker(QWidget *owner, const QString &caption, const std::sha
     QElapsedTimer elapsed;
     elapsed.start();
     QTimer tick;
+    tick.setProperty(kLiveWhileWaiting, true);
     tick.setInterval(kDeviceJobTickMs);
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
         const int done = state->Done();
@@ -207,16 +272,31 @@ bool RunDeviceJobOnWorker(QWidget *owner, const QString &caption, const std::sha
     TUserInputGate gate(&form);
     qApp->installEventFilter(&gate);
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    tick.start();
-    if (!link->finished)
-        loop.exec();
-    tick.stop();
+    {
+        const TThreadWaitHold hold;
+        tick.start();
+        if (!link->finished)
+            loop.exec();
+        tick.stop();
+    }
     link->loop = nullptr;
     QApplication::restoreOverrideCursor();
     qApp->removeEventFilter(&gate);
     form.hide();
-    // A job cancelled at any point may have had sends dropped: its result is never used.
-    return link->finished && !state->Cancelled() && self;
+    // A job left before its end (the owner went, the application quits) sends nothing more.
+    if (!link->finished)
+        state->Cancel();
+    // A job cancelled at any point may have had sends dropped: its result is never used, and the
+    // waits its Cancel cut short are no failures of the device.
+    if (!link->finished || state->Cancelled() || !self)
+        return false;
+    TellJobFailures(*link);
+    if (unit && ShownUnitOf(self) != unit) {
+        // The result belongs to the unit the job began with; the owner shows another one now.
+        TellResultNotApplied(self, *unit, caption);
+        return false;
+    }
+    return true;
 }
 
 } // namespace orvik

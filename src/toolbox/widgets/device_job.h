@@ -3,6 +3,7 @@
 #include "toolbox/transport/device_job_state.h"
 
 #include <QtCore/QString>
+#include <QtCore/QtGlobal>
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,34 @@ class QPushButton;
 class QWidget;
 
 namespace orvik {
+
+// The unit a panel or page shows: its controls hold what was read from it and what is typed for it.
+// `binding` counts the times the widget was bound anew (a panel that goes to another unit and back
+// shows a new binding: what it held was forgotten meanwhile).
+struct TShownUnit
+{
+    QString ip;
+    int port = 0;
+    quint64 binding = 0;
+    bool operator==(const TShownUnit &) const = default;
+};
+
+// A widget that shows one unit at a time (a device panel, a page of the selected node) tells which.
+// The job runner asks the job's owner (or its nearest ancestor that tells) when the job begins and
+// again when its work is done: a result that came for another unit than the one shown is dropped.
+class TShowsUnit
+{
+public:
+    virtual ~TShowsUnit() = default;
+    virtual TShownUnit ShownUnit() const = 0;
+};
+
+// The unit shown by `widget` or by its nearest ancestor that tells one; nothing when none does.
+std::optional<TShownUnit> ShownUnitOf(const QWidget *widget);
+
+// Tells the operator, once, that the result of `action` for `unit` came after `owner` had moved to
+// another unit and was dropped: to the press under way, else as a row naming the owner's page.
+void TellResultNotApplied(const QWidget *owner, const TShownUnit &unit, const QString &action);
 
 // The window's view of a running device job, handed to the job watcher on every tick of the
 // progress form: the form (shown once the job has run a moment), its Cancel button, and how far the
@@ -38,10 +67,15 @@ DeviceJobWatcher InstallDeviceJobWatcher(DeviceJobWatcher watcher);
 
 // Runs `work` on a worker thread and waits for it while the window stays alive: the progress form
 // ticks (shown after a short moment, with the caption, a bar of the job's steps and Cancel), user
-// input to every other window is swallowed and the cursor is busy. `work` gets the job's state and
-// must hold only copies (never the panel): it runs on with nothing sent after a Cancel.
-// True when `work` ended; false when the operator cancelled or `owner` went away meanwhile (the
-// caller then returns at once and changes nothing).
+// input to every other window is swallowed and the cursor is busy. The window's thread counts as
+// waiting meanwhile (TThreadWaitHold): its timers skip their ticks and the presence monitor's
+// hand-over waits, so no other exchange of the window mixes with the job's. `work` gets the job's
+// state and must hold only copies (never the panel): it runs on with nothing sent after a Cancel.
+// The exchange failures of `work` are told once the job is over, on the window's thread: to the
+// operator's press under way, else as rows naming the owner's page and the caption.
+// True when `work` ended; false when the operator cancelled, `owner` went away, or `owner` shows
+// another unit than the one it showed when the job began (ShownUnitOf; told as not applied). The
+// caller then returns at once and changes nothing.
 bool RunDeviceJobOnWorker(QWidget *owner, const QString &caption, const std::shared_ptr<TDeviceJobState> &state,
                           std::function<void()> work);
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "toolbox/transport/device_job_state.h"
+#include "toolbox/transport/udp_socket.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QThreadPool>
@@ -12,7 +14,8 @@ namespace orvik {
 
 // A device read that never blocks the window: `read` runs on a worker thread with only what was
 // copied into it, `apply` runs with its result on the GUI thread, and is dropped when `owner` is
-// gone by then. One read at a time per busy flag; false when this one was skipped.
+// gone by then. One read at a time per busy flag; false when this one was skipped. At exit
+// (StopDeviceWork) the read's wait ends at once and `apply` is not called.
 template <class Result>
 bool PollOffGuiThread(QObject *owner, const std::shared_ptr<bool> &busy, std::function<Result()> read,
                       std::function<void(const Result &)> apply)
@@ -22,9 +25,11 @@ bool PollOffGuiThread(QObject *owner, const std::shared_ptr<bool> &busy, std::fu
     *busy = true;
     QPointer<QObject> self(owner);
     DeviceWorkPool().start([self, busy, read = std::move(read), apply = std::move(apply)] {
+        SetThreadExchangeCancel(&DeviceWorkStopping());
         Result result = read();
+        SetThreadExchangeCancel(nullptr);
         QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
+        if (!app || DeviceWorkStopping())
             return;
         QMetaObject::invokeMethod(
             app,

@@ -2,6 +2,7 @@
 #include "panels/base/tfm_dev.h"
 #include "support/fake_device.h"
 #include "toolbox/widgets/device_job.h"
+#include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -251,6 +252,7 @@ public:
     RestartPanel() : ProbePanel(0x4A) {}
     std::shared_ptr<std::atomic<int>> probes = std::make_shared<std::atomic<int>>(0);
     int answersAt = 0;
+    void shortenLoadWait(int ms) { FLoadWaitMs = ms; }
     DeviceProbe IdentityProbe() const override
     {
         return [probes = probes, at = answersAt](const QString &, int) { return ++*probes == at; };
@@ -327,6 +329,36 @@ TEST_F(TfmDevTest, LoadDevCfgUploadsAndWaitsForTheRestartAsJobs)
         const int asked = panel.probes->load();
         QTest::qWait(600);
         EXPECT_EQ(panel.probes->load(), asked);
+    }
+}
+
+TEST_F(TfmDevTest, LoadDevCfgTellsADeviceThatDoesNotComeBack)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("device.cfg"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(100, 'c'));
+    }
+    MessageBoxRecorder boxes;
+    for (const int answersAt : {2, 0}) {
+        SCOPED_TRACE(answersAt);
+        boxes.clear();
+        test::FakeDevice device;
+        AcceptUpload(device);
+        RestartPanel panel;
+        panel.answersAt = answersAt; // 0: never
+        panel.shortenLoadWait(1000);
+        panel.SetDevice(device.ip(), device.port());
+        EXPECT_TRUE(panel.LoadDevCfg(file)) << "the file went whole";
+        if (answersAt != 0) {
+            EXPECT_EQ(boxes.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(boxes.count(), 1) << "a device that stays away is told";
+        EXPECT_TRUE(boxes.lastText().contains(device.ip())) << boxes.lastText().toStdString();
+        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("did not answer"))) << boxes.lastText().toStdString();
     }
 }
 

@@ -286,6 +286,32 @@ void ds3ScriptSave(orvik::test::FakeDevice &device)
     device.echoWith(QByteArray::fromHex("475813"), QByteArray(1, '\0')); // both tables empty
 }
 
+// The unit acknowledges the output program records and the pass-through tables of a load.
+void ds3ScriptLoadAcks(orvik::test::FakeDevice &device)
+{
+    for (const char *prefix : {"475808", "475812"})
+        device.onPrefix(QByteArray::fromHex(prefix), [](const QByteArray &request) {
+            return std::vector<orvik::test::FakeDatagram>{request};
+        });
+}
+
+// A settings file with two routed programs on channel 1 and both pass-through tables.
+QByteArray ds3LoadFile()
+{
+    TDs3SettingsFile file;
+    file.qamBlock = kDs3Block;
+    for (int i = 0; i < 2; ++i) {
+        TPrgInfo &p = file.outputs[0].prg[std::size_t(i)];
+        p.channel = 1;
+        p.index = quint32(i);
+        p.routing = 1;
+        p.programNumber = quint32(i + 1);
+    }
+    file.outputs[0].count = 2;
+    file.passRecords = {QByteArray::fromHex("01000200"), QByteArray()};
+    return EncodeDs3SettingsFile(file);
+}
+
 TEST_F(Ds3Panel, SettingsFileSavesWhatWasReadAndLoadsInOrder)
 {
     const QString dir = orvik::test::testRoot() + QStringLiteral("/ds3_panel");
@@ -320,6 +346,7 @@ TEST_F(Ds3Panel, SettingsFileSavesWhatWasReadAndLoadsInOrder)
     out.close();
     device.reply(QByteArray::fromHex("475802"), QByteArray::fromHex("475802"));
     device.reply(kDs3Set, kDs3Set);
+    ds3ScriptLoadAcks(device);
     device.clearRequests();
     ASSERT_TRUE(panel->LoadDevCfg(path));
     QList<QByteArray> heads;
@@ -344,6 +371,40 @@ TEST_F(Ds3Panel, SettingsFileSavesWhatWasReadAndLoadsInOrder)
         EXPECT_FALSE(panel->LoadDevCfg(path));
         EXPECT_TRUE(device.requests().empty());
         EXPECT_EQ(boxes.count(), 1);
+    }
+}
+
+// A load is done only when the unit acknowledged every program record and pass-through table.
+TEST_F(Ds3Panel, ALoadTheUnitDidNotAcknowledgeIsNotReportedDone)
+{
+    const QString dir = orvik::test::testRoot() + QStringLiteral("/ds3_panel");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/unacknowledged.cfg");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(ds3LoadFile());
+    out.close();
+    struct Case {
+        const char *name;
+        QByteArray silent;
+        const char *named;
+    };
+    const Case cases[] = {
+        {"no program record", QByteArray::fromHex("475808"), "2 of the 2 output program records"},
+        {"one pass-through table", QByteArray::fromHex("4758120200"), "1 of the 2 PID pass-through tables"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        ds3ScriptSave(device);
+        device.reply(QByteArray::fromHex("475802"), QByteArray::fromHex("475802"));
+        device.reply(kDs3Set, kDs3Set);
+        ds3ScriptLoadAcks(device);
+        device.silence(c.silent); // rules are tried newest first
+        boxes.clear();
+        EXPECT_FALSE(panel->LoadDevCfg(path));
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(QString::fromLatin1(c.named))) << boxes.lastText().toStdString();
     }
 }
 

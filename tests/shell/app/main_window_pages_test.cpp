@@ -13,6 +13,7 @@
 #include "shell/app/shared_dialogs.h"
 #include "shell/app/t_form1_monitor_host.h"
 #include "shell/dialogs/frm_progress.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/yes_no_shape.h"
 #include "shell/app/toolbar_commands.h"
@@ -580,20 +581,17 @@ TEST_F(MainWindowPagesTest, TeletextInputChannelStopsTheNodesPollWhileTheProgres
 
     int samplesWhileUp = 0, allowedWhileUp = 0;
     int highestStep = 0;
-    QTimer sampler;
-    sampler.setInterval(50);
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
-        if (frmProgress.get() && frmProgress->isVisible()) {
-            ++samplesWhileUp;
-            allowedWhileUp += monitorHost.TeletextPollAllowed() ? 1 : 0;
-            highestStep = std::max(highestStep, frmProgress->ProgressBar1()->value());
-        }
+    InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        if (!view.form->isVisible())
+            return;
+        ++samplesWhileUp;
+        allowedWhileUp += monitorHost.TeletextPollAllowed() ? 1 : 0;
+        highestStep = std::max(highestStep, view.done);
     });
-    sampler.start();
     page->TreeView8->setCurrentItem(ChNodeByNumber(page->TreeView8, 2));
-    page->BitBtn58->click(); // returns when the progress form has closed
+    page->BitBtn58->click(); // returns when the device job is over
+    InstallDeviceJobWatcher({});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->InputReadRunning(); }, 5000));
-    sampler.stop();
     EXPECT_GT(samplesWhileUp, 0);
     EXPECT_EQ(allowedWhileUp, 0);
     EXPECT_GE(highestStep, 1);

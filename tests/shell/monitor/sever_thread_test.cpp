@@ -7,12 +7,16 @@
 #include "shell/monitor/monitor_replies.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace orvik {
 namespace {
@@ -85,6 +89,44 @@ TEST_F(SeverThreadTest, NewerKindGoesOnlineOnceThenOfflineOnce)
     ASSERT_EQ(host.reports.size(), 2u);
     EXPECT_EQ(host.reports[1].message, QStringLiteral("Offline"));
     EXPECT_FALSE(online.Contains(device.ip(), 0x4A));
+}
+
+TEST_F(SeverThreadTest, AStateChangeSeenDuringADeviceJobReachesTheWindowOnlyAfterIt)
+{
+    FakeDevice device;
+    device.reply(Bytes({0x47, 0x0F}), StatusReply(0x4A));
+    host.addNode(0x4A, device.ip(), device.port(), 0x2000);
+    auto thread = makeThread();
+    QWidget panel;
+    std::atomic<bool> reportedInJob{false};
+    size_t reportsInJob = 0;
+    int activationsInJob = 0;
+    InstallDeviceJobWatcher([&](const TDeviceJobView &) {
+        reportsInJob = host.reports.size();
+        activationsInJob = host.activations;
+        if (reportsInJob > 0)
+            reportedInJob = true;
+    });
+    // The job holds the window for a while (or ends as soon as the monitor's work got through). The
+    // window's thread runs no event before the job begins, so the monitor's hand-overs (its reads
+    // of the tree, its reports) can only come inside the job or after it.
+    thread->start();
+    const std::optional<bool> done = RunDeviceJob<bool>(&panel, QStringLiteral("Loading"), [&](TDeviceJobState &) {
+        for (int k = 0; k < 150 && !reportedInJob; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return true;
+    });
+    InstallDeviceJobWatcher({});
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(*done);
+    EXPECT_EQ(reportsInJob, 0u) << "the monitor's hand-over ran inside the job";
+    EXPECT_EQ(activationsInJob, 0) << "the selected panel was activated inside the job";
+    // Once the job is over the monitor's work goes through.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !host.reports.empty(); }, 10000));
+    thread->StopAndWait();
+    ASSERT_EQ(host.reports.size(), 1u);
+    EXPECT_EQ(host.reports[0].message, QStringLiteral("Online"));
+    EXPECT_EQ(host.activations, 1);
 }
 
 TEST_F(SeverThreadTest, TypeWordNormalisation)

@@ -1,18 +1,25 @@
 #include "toolbox/widgets/device_job.h"
 
 #include "support/fake_device.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/poll_off_gui_thread.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <utility>
+#include <vector>
 
 namespace orvik {
 namespace {
@@ -111,6 +118,131 @@ TEST_F(DeviceJob, AJobWhileAnotherWaitsIsRefused)
         &owner, QStringLiteral("Outer"), [ip, port](TDeviceJobState &job) { return exchangeMany(ip, port, 1, 2000, job); });
     EXPECT_TRUE(outer);
     EXPECT_FALSE(inner);
+}
+
+// The rows the window's report list would get.
+struct ReportedRows {
+    ReportedRows()
+    {
+        previous = SetExchangeFailureReporter([this](const TExchangeFailure &failure) { rows.push_back(failure); });
+    }
+    ~ReportedRows() { SetExchangeFailureReporter(std::move(previous)); }
+    std::vector<TExchangeFailure> rows;
+    ExchangeFailureReporter previous;
+};
+
+TEST_F(DeviceJob, AFailedWriteOfAJobIsToldOnceNamingUnitPageAndAction)
+{
+    device.silence(QByteArray("W"));
+    ReportedRows reported;
+    QTabWidget tabs;
+    auto *page = new QWidget;
+    auto *set = new QPushButton(QStringLiteral("&Set"), page);
+    tabs.addTab(page, QStringLiteral("Output"));
+    tabs.show();
+    const QString ip = device.ip();
+    const int port = device.port();
+    std::optional<int> sent;
+    QObject::connect(set, &QPushButton::clicked, set, [&] {
+        sent = RunDeviceJob<int>(set, QStringLiteral("Writing"), [ip, port](TDeviceJobState &) {
+            int replies = 0;
+            for (std::uint8_t k = 0; k < 2; ++k) {
+                std::array<std::uint8_t, 8> buffer{'W', k};
+                replies += SendRequest(ip, port, MutableBytes(buffer.data(), buffer.size()), 2, 100) > 0 ? 1 : 0;
+            }
+            return replies;
+        });
+    });
+    // A real press: the application's delivery opens the operator's action around it.
+    QTest::mouseClick(set, Qt::LeftButton);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(*sent, 0);
+    ASSERT_EQ(reported.rows.size(), 1u) << "two failed writes to one unit are one row";
+    const TExchangeFailure &row = reported.rows.front();
+    EXPECT_EQ(row.ip, ip);
+    EXPECT_EQ(row.port, port);
+    EXPECT_EQ(row.page, QStringLiteral("Output"));
+    EXPECT_EQ(row.action, QStringLiteral("Set"));
+    EXPECT_EQ(row.kind, ExchangeFailureKind::NoReply);
+}
+
+// A panel bound to one unit at a time.
+class BoundPanel : public QWidget, public TShowsUnit {
+public:
+    TShownUnit ShownUnit() const override { return unit; }
+    TShownUnit unit;
+};
+
+TEST_F(DeviceJob, AResultIsDroppedWhenItsOwnerShowsAnotherUnitByThen)
+{
+    device.reply(QByteArray("J"), QByteArray("ok"));
+    ReportedRows reported;
+    BoundPanel panel;
+    panel.unit = TShownUnit{device.ip(), device.port(), 1};
+    auto *button = new QPushButton(&panel);
+    const QString ip = device.ip();
+    const int port = device.port();
+    device.replyLate(QByteArray("J\x01", 2), QByteArray("late"), 300);
+    InstallDeviceJobWatcher([&](const TDeviceJobView &) { panel.unit = TShownUnit{QStringLiteral("10.0.0.9"), port, 2}; });
+    const std::optional<int> answered = RunDeviceJob<int>(
+        button, QStringLiteral("Reading"), [ip, port](TDeviceJobState &job) { return exchangeMany(ip, port, 2, 2000, job); });
+    EXPECT_FALSE(answered) << "the result came from the unit the panel showed before";
+    ASSERT_EQ(reported.rows.size(), 1u);
+    EXPECT_EQ(reported.rows.front().ip, ip) << "told for the unit the job read";
+    EXPECT_EQ(reported.rows.front().kind, ExchangeFailureKind::NotApplied);
+    EXPECT_EQ(reported.rows.front().action, QStringLiteral("Reading"));
+}
+
+TEST_F(DeviceJob, TheWindowsTimersWaitWhileAJobRuns)
+{
+    device.reply(QByteArray("J"), QByteArray("ok"));
+    QTimer panelTimer;
+    int panelTicks = 0;
+    QObject::connect(&panelTimer, &QTimer::timeout, [&] { ++panelTicks; });
+    panelTimer.start(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panelTicks > 0; }, 5000));
+    int formTicks = 0;
+    int panelTicksInJob = -1;
+    InstallDeviceJobWatcher([&](const TDeviceJobView &) {
+        if (++formTicks == 1)
+            panelTicksInJob = panelTicks;
+        else
+            EXPECT_EQ(panelTicks, panelTicksInJob) << "a panel's timer ticked during the job";
+    });
+    const QString ip = device.ip();
+    const int port = device.port();
+    device.replyLate(QByteArray("J\x01", 2), QByteArray("late"), 400);
+    ASSERT_TRUE(RunDeviceJob<int>(
+        &owner, QStringLiteral("Counting"), [ip, port](TDeviceJobState &job) { return exchangeMany(ip, port, 2, 2000, job); }));
+    EXPECT_GT(formTicks, 2) << "the form's own tick goes on";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panelTicks > panelTicksInJob; }, 5000)) << "and the timer after it";
+}
+
+TEST(DeviceWork, ExitEndsAPollInFlightAndAppliesNothing)
+{
+    FakeDevice silent;
+    silent.silence(QByteArray("P"));
+    QObject owner;
+    auto busy = std::make_shared<bool>(false);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    bool applied = false;
+    const QString ip = silent.ip();
+    const int port = silent.port();
+    ASSERT_TRUE(PollOffGuiThread<int>(
+        &owner, busy,
+        [ip, port, ended] {
+            // A receive that would wait a minute.
+            std::array<std::uint8_t, 8> buffer{'P'};
+            const int got = SendRequest(ip, port, MutableBytes(buffer.data(), buffer.size()), 1, 60000);
+            *ended = true;
+            return got;
+        },
+        [&](const int &) { applied = true; }));
+    ASSERT_TRUE(silent.waitForRequests(1));
+    EXPECT_TRUE(StopDeviceWork(20000)) << "the poll's wait was not ended";
+    EXPECT_TRUE(ended->load());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(applied);
 }
 
 } // namespace
