@@ -99,12 +99,16 @@ bool TfmAtsc_t_modulatorFrame::LoadDevCfg(const QString &fileName)
         return false;
     }
     // Shown and kept only once the device took it.
-    return m_params->SetFromFile(loaded.block, QStringLiteral("Local Load")) == BlockExchangeResult::Ok;
+    // The kit tells a load the device did not take, once, as the Local Load.
+    m_loading = true;
+    const bool taken = m_params->SetFromFile(loaded.block, QStringLiteral("Local Load")) == BlockExchangeResult::Ok;
+    m_loading = false;
+    return taken;
 }
 
 void TfmAtsc_t_modulatorFrame::reportSet(int result)
 {
-    if (BlockExchangeResult(result) == BlockExchangeResult::Ok)
+    if (BlockExchangeResult(result) == BlockExchangeResult::Ok || m_loading)
         return;
     ReportDeviceFailure(QStringLiteral("Set: the device did not confirm the settings"));
 }

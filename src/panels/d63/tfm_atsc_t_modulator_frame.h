@@ -31,6 +31,7 @@ public:
 
 private:
     void reportSet(int result);
+    bool m_loading = false; // a file load is under way: its failure is told as the Local Load
 
     TBlockBinding *m_params = nullptr;
 };

@@ -93,9 +93,12 @@ TEST_F(TimeOffsetFrameTest, FailedOrShortGetKeepsTheList)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        // The list shown was read whole from this unit before.
         device.clearScript();
-        frame.lvNit->clear();
-        frame.ShowCountryRow(new QTreeWidgetItem(frame.lvNit), country("FRA", 2));
+        device.reply(test::Hex("475B2C0000"), getReply(0, 1, country("FRA", 2)));
+        frame.btnNit1Get->click();
+        ASSERT_EQ(frame.lvNit->topLevelItemCount(), 1);
+        device.clearScript();
         const int before = boxes.count();
         c.script(device);
         frame.btnNit1Get->click();
@@ -125,6 +128,15 @@ TEST_F(TimeOffsetFrameTest, SetSendsOneDatagramPerCountryOrOneEmpty)
     device.onPrefix(test::Hex("475B2D"), [](const QByteArray &request) {
         return std::vector<test::FakeDatagram>{test::FakeDatagram(request)};
     });
+    // Nothing read from the unit yet: the Set refuses and sends nothing.
+    frame.btnNit1Set->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1);
+
+    // The unit has no country: its empty list goes back as one empty datagram.
+    device.reply(test::Hex("475B2C0000"), test::Hex("475B2C00FF00"));
+    frame.btnNit1Get->click();
+    device.clearRequests();
     frame.btnNit1Set->click();
     ASSERT_EQ(device.requestCount(), 1u);
     EXPECT_EQ(device.lastRequest(), test::Hex("475B2D000000") + QByteArray(484, '\0'));

@@ -277,10 +277,12 @@ TEST_F(D57Panel, ReadsWithoutUsableRepliesChangeNothingASetWritesBack)
     EXPECT_TRUE(SameBytes(sent[2], D57PanelCmd(0x04) + other));
     EXPECT_TRUE(SameBytes(sent[3], D57PanelCmd(0x74) + QByteArray(1, '\1')));
 
-    // An unanswered block write is reported.
+    // An unanswered block write is reported: one row for the press.
     device.reply(D57PanelCmd(0x04), D57PanelCmd(0x05));
+    reports.rows.clear();
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
-    EXPECT_EQ(reports.rows.size(), 1);
+    ASSERT_EQ(reports.rows.size(), 1);
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("Set"))) << reports.rows[0].toStdString();
 }
 
 TEST_F(D57Panel, MonitorSamplesOnlyWhileItsPageShows)

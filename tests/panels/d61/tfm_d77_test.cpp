@@ -272,7 +272,8 @@ TEST_F(D77Panel, UnansweredOutputWritesAreReported)
     device.silence(d77Cmd(0x0B));
     pressSet();
     ASSERT_TRUE(device.waitForRequests(6));
-    ASSERT_EQ(reports.rows.size(), 2);
+    // One row for the press, naming both outputs.
+    ASSERT_EQ(reports.rows.size(), 1);
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("IP output 1")));
-    EXPECT_TRUE(reports.rows[1].contains(QStringLiteral("IP output 2")));
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("IP output 2")));
 }

@@ -384,8 +384,10 @@ TEST_F(D66Panel, WritesTheDeviceDoesNotAnswerAreReported)
     device.reply(D66Cmd(0x02), D66Cmd(0x03)); // no echo
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
     EXPECT_EQ(device.requestCount(), 4u);
-    ASSERT_EQ(reports.rows.size(), 2);
+    // One row for the press, naming both writes.
+    ASSERT_EQ(reports.rows.size(), 1);
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("TTL")));
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("parameters")));
 }
 
 // The status words hide the multiplexer tab and the output bit-rate control; the variant word
@@ -544,8 +546,12 @@ TEST_F(D66MulPage, UnansweredSelectionWritesAreReported)
     device.reply(D66Cmd(0x52), D66Cmd(0x53));
     device.reply(D66Cmd(0x58) + char(2) + char(1), D66Cmd(0x59));
     panel->tvInputProgram->setCurrentItem(inputChannel(2)->child(0));
+    reports.rows.clear();
     QTest::mouseClick(panel->btnSelectPrg, Qt::LeftButton);
-    EXPECT_EQ(reports.rows.size(), 2);
+    // One row for the press, naming both writes.
+    ASSERT_EQ(reports.rows.size(), 1);
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("on/off table")));
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("change of channel 2")));
 }
 
 TEST_F(D66MulPage, ModifySendsTheRecordThenRefreshesAndReads)

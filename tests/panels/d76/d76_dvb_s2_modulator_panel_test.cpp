@@ -1,3 +1,4 @@
+#include "toolbox/transport/exchange_report.h"
 #include "panels/base/t_main_interface.h"
 #include "panels/d76/d76_dvb_s2_modulator_panel.h"
 #include "panels/sat/biss_program_page.h"
@@ -59,9 +60,19 @@ QByteArray d76StatusReply(unsigned variant)
     return kD76Status + record;
 }
 
+// The report list: the panel's own reports and, while it lives, the rows of failed exchanges (the
+// main window's reporter).
 class ReportRows : public TMainInterface
 {
 public:
+    ReportRows()
+        : m_previous(SetExchangeFailureReporter(
+              [this](const TExchangeFailure &failure) { rows << ExchangeFailureMessage(failure, QString()); }))
+    {
+    }
+    ~ReportRows() override { SetExchangeFailureReporter(std::move(m_previous)); }
+    ReportRows(const ReportRows &) = delete;
+    ReportRows &operator=(const ReportRows &) = delete;
     void SetInfoBoxIp(const QString &) override {}
     void Notify(TfmDev *, int, int) override {}
     void AppendReport(int, const QString &source, int, quint16, const QString &message) override
@@ -69,6 +80,9 @@ public:
         rows.append(source + QLatin1Char(' ') + message);
     }
     QStringList rows;
+
+private:
+    ExchangeFailureReporter m_previous;
 };
 
 class D76Panel : public orvik::test::PanelFixture<TfmD76>
@@ -311,6 +325,7 @@ TEST_F(D76Panel, SfnGetAndSet)
     QTest::mouseClick(panel->btnFsnGet, Qt::LeftButton);
     EXPECT_EQ(shown("cbChInputMode"), QStringLiteral("SFN"));
     EXPECT_EQ(shown("chkFsnAsi1"), QStringLiteral("1"));
+    reports.rows.clear(); // the Get's own row
     QTest::mouseClick(panel->btnFsnSet, Qt::LeftButton);
     EXPECT_EQ(reports.rows.size(), 1);
 }

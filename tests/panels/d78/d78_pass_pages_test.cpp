@@ -69,7 +69,8 @@ TEST_F(D78PidPass, GetReadsTheThreeChannelsIntoRows)
     device.silence(D78Device::Cmd(0x4B) + char(3));
     click(page().btnGetTransparentTransmitTable);
     EXPECT_EQ(list()->topLevelItemCount(), 4);
-    EXPECT_EQ(reports.rows.size(), 3);
+    ASSERT_EQ(reports.rows.size(), 2); // one row a press
+    EXPECT_TRUE(reports.rows[1].contains(QStringLiteral("input channel 3 did not answer"))) << reports.rows[1].toStdString();
 }
 
 TEST_F(D78PidPass, SetSendsEachChannelAndSkipsOtherChannels)

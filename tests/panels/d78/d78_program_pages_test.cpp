@@ -143,6 +143,7 @@ TEST_F(D78ProgramPages, ALostFlagsReplyKeepsThePageOutOfSet)
     device.silence(D78Device::Cmd(0x27));
     QTest::mouseClick(panel.btnGet, Qt::LeftButton);
     device.clearRequests();
+    reports.rows.clear(); // the Get's own row
     QTest::mouseClick(panel.btnSet, Qt::LeftButton);
     EXPECT_TRUE(sent(D78Device::Cmd(0x25)).empty());
     EXPECT_TRUE(sent(D78Device::Cmd(0x26)).empty());

@@ -267,11 +267,13 @@ TEST_F(DA0Panel, FailedReadsChangeNothingAndSilentWritesAreReported)
     QTest::mouseClick(panel.btnGet, Qt::LeftButton);
     EXPECT_EQ(panel.cbav_seq->count(), 0);
 
-    // Writes nobody confirms: one report row each.
+    // Writes nobody confirms: one report row for the press, naming each.
     device.clearScript();
     device.clearRequests();
+    reports.rows.clear();
     QTest::mouseClick(panel.btnSet, Qt::LeftButton);
-    EXPECT_EQ(reports.rows.size(), 3);
+    ASSERT_EQ(reports.rows.size(), 1);
+    EXPECT_EQ(reports.rows[0].count(QStringLiteral("did not confirm")), 3) << reports.rows[0].toStdString();
     EXPECT_EQ(sent(kDA0Set12).size(), 1u);
 }
 
