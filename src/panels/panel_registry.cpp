@@ -7,7 +7,7 @@
 #include "panels/d12/tfm_dvb_t_euro.h"
 #include "panels/d13/tfm_dvb_t_china.h"
 #include "panels/d14/tfm_sfn_adapter_frame.h"
-#include "panels/d15/tfm_ip_encoder.h"
+#include "panels/d15/d15_ip_encoder_panel.h"
 #include "panels/d4c/d4c_edgeqam_panel.h"
 #include "panels/d4e/d4e_transmux_panel.h"
 #include "panels/d85/d85_transmux_panel.h"
