@@ -29,7 +29,7 @@
 #include "panels/d70/d70_scrambler_v2_panel.h"
 #include "panels/d71/tfm_d71.h"
 #include "panels/d73/tfm_d73.h"
-#include "panels/d92/tfm_d92.h"
+#include "panels/d92/d92_transcoder_panel.h"
 #include "panels/d93/d93_tuner_mux_panel.h"
 #include "panels/d9c/d9c_ts_switch_panel.h"
 #include "panels/d9a/tfm_d99.h"
