@@ -9,6 +9,8 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_item.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/radio_group.h"
 
 #include <QtGui/QRegularExpressionValidator>
@@ -164,6 +166,12 @@ TfmTsOverIp::TfmTsOverIp(QWidget *owner) : TfmDev(owner)
 
     connect(btnGet, &QPushButton::clicked, this, &TfmTsOverIp::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, &TfmTsOverIp::btnSetClick);
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
+    // The password goes back only when it was read from the bound unit or typed for it.
+    m_password = new TKeptItem(this, QStringLiteral("Password"), [this] { edtPassword->clear(); });
+    connect(edtPassword, &QLineEdit::textEdited, this,
+            [this] { m_password->Filled({GetDeviceIp(), GetDevicePort(), {}}); });
 }
 
 void TfmTsOverIp::InitUI()
@@ -208,6 +216,7 @@ void TfmTsOverIp::btnGetClick()
         const int fieldBytes = std::min<int>(length - int(request.size()), kTsOverIpPasswordField);
         edtPassword->setText(DecodeDeviceText(
             QByteArrayView(reinterpret_cast<const char *>(reply.data()) + request.size(), fieldBytes)));
+        m_password->Filled({GetDeviceIp(), GetDevicePort(), {}});
     }
 
     m_input->Get();
@@ -223,6 +232,7 @@ void TfmTsOverIp::btnSetClick()
             RequireFilled({m_stream, m_encrypt, m_input}, btnSet, QStringLiteral("Parameters"));
             stream = m_stream->Collect();
             encrypt = m_encrypt->Collect();
+            RequireFilled({m_password}, {GetDeviceIp(), GetDevicePort(), {}}, edtPassword, QStringLiteral("Parameters"));
             const DeviceTextBytes text = EncodeDeviceText(edtPassword->text(), kTsOverIpPasswordField);
             if (!text.ok())
                 throw ConversionError(text.error);

@@ -12,6 +12,7 @@ namespace orvik {
 
 class RadioGroup;
 class TBlockBinding;
+class TKeptItem;
 class TIPEdit;
 class TRateChart;
 
@@ -63,6 +64,7 @@ private:
     TBlockBinding *m_stream = nullptr;
     TBlockBinding *m_encrypt = nullptr;
     TBlockBinding *m_input = nullptr;
+    TKeptItem *m_password = nullptr;
     TBlockBinding *m_rates = nullptr;
     bool m_bound = false;
 };

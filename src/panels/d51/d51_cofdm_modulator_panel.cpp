@@ -8,6 +8,7 @@
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/list_fillers.h"
 
 #include <QtWidgets/QComboBox>
@@ -144,6 +145,12 @@ TfmD51::TfmD51(QWidget *owner) : TfmDev(owner)
         const int spectrumInversion = std::uint8_t(m_params->kept().at(9));
         ShowLinearPrecorrection(GetDeviceIp(), GetDevicePort(), FDevType, spectrumInversion, 1);
     });
+    // The precorrection buttons read the parameters and hand over to the precorrection dialog.
+    for (QPushButton *get : {btnGet, Button2, btnNonLinear})
+        DeclareControl(get, DeviceButtonRole::Reads);
+    // The arrows step an attenuation and write the parameters at once.
+    for (QObject *set : std::initializer_list<QObject *>{btnSet, sbtnRfUp, sbtnRfDown, sbtnIfUp, sbtnIfDown})
+        DeclareControl(set, DeviceButtonRole::Writes);
 }
 
 void TfmD51::InitUI()

@@ -6,12 +6,15 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/param_exchange.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/radio_group.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtCore/QtEndian>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -85,6 +88,13 @@ TfmIpDecoder::TfmIpDecoder(QWidget *owner) : TIpGatewayPanel(panels::D59Profile(
     connect(tabMul->btnRefreshOut, &QPushButton::clicked, this, [this] { m_mul->RefreshOutputs(); });
     connect(tabMul->btnSelectPrg, &QPushButton::clicked, this, [this] { m_mul->SelectProgram(); });
     connect(tabMul->btnUnSelect, &QPushButton::clicked, this, [this] { m_mul->UnselectProgram(); });
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
+    // Select and Cancel write the program records of the output they change.
+    for (QPushButton *set : {tabMul->btnSelectPrg, tabMul->btnUnSelect})
+        DeclareControl(set, DeviceButtonRole::Writes);
+    // Refresh Output reads the outputs one by one: 47 59 09 <output>.
+    DeclareReadRequests(this, {{QByteArray("\x47\x59\x09", 3), 4}});
     connect(pgcMain, &QTabWidget::currentChanged, this, [this](int index) {
         for (int n = 1; n <= panels::kDecoderChannels; ++n)
             if (pgcMain->widget(index) == channels[std::size_t(n - 1)].page)
@@ -135,6 +145,9 @@ void TfmIpDecoder::buildChannelPage(int n)
     for (TExtrScrollBar *bar : {ch.brightness, ch.contrast, ch.saturation, ch.volume})
         connect(bar, &TExtrScrollBar::changed, this, [this, n] { recordChanged(n); });
     connect(ch.audioChannel, &RadioGroup::clicked, this, [this, n] { recordChanged(n); });
+    // A click on an audio mode writes the channel's record (once it was read).
+    for (int k = 0; k < ch.audioChannel->count(); ++k)
+        DeclareControl(ch.audioChannel->button(k), DeviceButtonRole::Writes);
     connect(ch.videoFormat, &QComboBox::currentIndexChanged, this, [this, n] { videoFormatChanged(n); });
     connect(ch.audioSelect, &QComboBox::currentIndexChanged, this, [this, n] { audioSelected(n); });
 }

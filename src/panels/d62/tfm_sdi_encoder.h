@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/d15/tfm_ip_encoder.h"
+#include "panels/d15/d15_ip_encoder_panel.h"
 
 namespace orvik {
 

@@ -7,6 +7,8 @@
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtCore/QtEndian>
 #include <QtWidgets/QFormLayout>
@@ -56,6 +58,13 @@ TfmD66Encoder::TfmD66Encoder(QWidget *owner)
     service->addRow(lblService_ip, pnlService_ip);
     commonColumn()->addLayout(service);
     commonColumn()->addStretch();
+    for (QPushButton *get : {btnGet, btnRefreshInput, btnRefreshOut})
+        DeclareControl(get, DeviceButtonRole::Reads);
+    // Modify Program writes what its dialog changed, then reads the parameters again.
+    for (QPushButton *set : {btnSet, btnModifPrg})
+        DeclareControl(set, DeviceButtonRole::Writes);
+    // Refresh Output reads each channel's output list: 47 66 58 <channel> 00.
+    DeclareReadRequests(this, {{QByteArray("\x47\x66\x58", 3), 5}});
 }
 
 TfmD66EncoderCh *TfmD66Encoder::channelFrame(int index) const

@@ -6,6 +6,8 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
@@ -63,6 +65,11 @@ TfmD67::TfmD67(QWidget *owner) : TIpGatewayPanel(panels::D67Profile(), true, own
     buttons->addStretch();
     static_cast<QVBoxLayout *>(layout())->addLayout(buttons);
     connect(btnGet, &QPushButton::clicked, this, &TfmD67::btnGetClick);
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(fmD67Channel_cfg1->btnGet, DeviceButtonRole::Reads);
+    DeclareControl(fmD67Channel_cfg1->btnSet, DeviceButtonRole::Writes);
+    // The input page reads its inputs one by one: 47 67 03 <card> <input>.
+    DeclareReadRequests(fmD67Channel_cfg1, {{QByteArray("\x47\x67\x03", 3), 5}});
     // The device takes its settings page by page: the panel's own Set has nothing to write.
 
     m_mul = std::make_unique<TD67Mul>(tabMul->tvInputProgram);

@@ -11,10 +11,12 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/radio_group.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QGridLayout>
@@ -140,6 +142,25 @@ TfmD69::TfmD69(QWidget *owner) : TIpGatewayPanel(panels::D69Profile(), true, own
     for (QPushButton *button : {fmTransparentTransmit1->btnDel, fmTransparentTransmit1->btnClear})
         connect(button, &QPushButton::clicked, this, [this] { m_passKnown->Filled(BoundUnit()); });
 
+    for (QPushButton *get : remoteGet)
+        DeclareControl(get, DeviceButtonRole::Reads);
+    for (QPushButton *set : remoteSet)
+        DeclareControl(set, DeviceButtonRole::Writes);
+    DeclareControl(btnPidMappingGet, DeviceButtonRole::Reads);
+    DeclareControl(btnPidMappingSet, DeviceButtonRole::Writes);
+    DeclareControl(fmTransparentTransmit1->btnGetTransparentTransmitTable, DeviceButtonRole::Reads);
+    DeclareControl(fmTransparentTransmit1->btnSetTransparentTransmitTable, DeviceButtonRole::Writes);
+    // Select, Cancel and Modify write the program records of the output they change.
+    for (QPushButton *set : {tabMul->btnSelectPrg, tabMul->btnUnSelect, tabMul->btnModifPrg})
+        DeclareControl(set, DeviceButtonRole::Writes);
+    // The pass-through tables are read per input (47 69 10 <input>), the output lists per output
+    // (47 69 06 <output> 00).
+    DeclareReadRequests(this, {{QByteArray("\x47\x69\x10", 3), 4}, {QByteArray("\x47\x69\x06", 3), 5}});
+    // The PID mapping goes back only as it was read from the bound unit or chosen for it.
+    m_pidMapping = new TKeptItem(this, QStringLiteral("Pid Mapping"), [this] { rbPidMap->setChecked(true); });
+    for (QRadioButton *choice : {rbPidMap, rbPidNotMap})
+        connect(choice, &QRadioButton::clicked, this, [this] { m_pidMapping->Filled({GetDeviceIp(), GetDevicePort(), {}}); });
+
     // The program lists and the pass-through tables belong to the device they were read from.
     m_passKnown = new TKeptItem(this, QStringLiteral("pass-through list"), [this] {
         if (m_mul) {
@@ -247,10 +268,19 @@ void TfmD69::btnPidMappingGetClick()
     if (length <= 3)
         return; // no answer: the group stays as it was
     (buffer[3] == 1 ? rbPidMap : rbPidNotMap)->setChecked(true);
+    m_pidMapping->Filled({GetDeviceIp(), GetDevicePort(), {}});
 }
 
 void TfmD69::btnPidMappingSetClick()
 {
+    const bool filled = GuardConversion(
+        [this] {
+            RequireFilled({m_pidMapping}, {GetDeviceIp(), GetDevicePort(), {}}, btnPidMappingSet,
+                          QStringLiteral("Remote Parameters"));
+        },
+        this);
+    if (!filled)
+        return;
     std::array<std::uint8_t, 2048> buffer{};
     QByteArray request("\x47\x69\x08", 3);
     request.append(rbPidMap->isChecked() ? '\x01' : '\0');

@@ -17,6 +17,7 @@ class RadioGroup;
 class TBlockBinding;
 class TD69Mul;
 class TfmNIT;
+class TKeptItem;
 class TfmTransparentTransmit;
 class TfrmTransparentTransmitTpl;
 class TIpGatewayMuxPage;
@@ -75,6 +76,7 @@ private:
     std::array<TPidPairList, 13> m_passTables{};
     TfrmTransparentTransmitTpl *m_passDialog = nullptr;
     bool m_passAdding = false;
+    TKeptItem *m_pidMapping = nullptr;
     TKeptItem *m_passKnown = nullptr; // the list was read from the bound device, or cleared by the operator
 };
 

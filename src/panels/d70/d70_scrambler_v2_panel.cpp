@@ -14,10 +14,12 @@
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/device_job.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/key_press_value16_limit.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/operator_action.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtCore/QSignalBlocker>
@@ -222,6 +224,12 @@ void TfmD70::buildForm()
     connect(btnTessaly, &QPushButton::clicked, this, &TfmD70::btnTessalyClick);
     connect(btnTableAC, &QPushButton::clicked, this, &TfmD70::btnTableACClick);
     connect(btnParsePrg, &QPushButton::clicked, this, &TfmD70::btnParsePrgClick);
+    DeclareControl(btnRefresh, DeviceButtonRole::Reads);
+    DeclareControl(btnParsePrg, DeviceButtonRole::Reads);
+    DeclareControl(btnConfirm, DeviceButtonRole::Writes);
+    DeclareControl(btnTableAC, DeviceButtonRole::Writes);
+    // The read of the four channels' protocol versions.
+    DeclareReadRequests(this, {{QByteArray("\x47\x70\x0b\x00", 4), 4}});
     buildTreeMenu();
     connect(edtScramblerParseTimeout, &QLineEdit::textChanged, this, &TfmD70::edtScramblerParseTimeoutChange);
     connect(edtScramblerParseTimeout, &QLineEdit::editingFinished, this, [this] {

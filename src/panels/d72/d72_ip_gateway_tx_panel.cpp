@@ -8,6 +8,9 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_item.h"
+#include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGridLayout>
@@ -103,6 +106,12 @@ TfmD72::TfmD72(QWidget *owner) : TIpGatewayPanel(panels::D72Profile(), false, ow
     // The rows are declared once; each part of them travels in requests of its own.
     m_outputs = new TBlockBinding(this, panels::kD72PanelLayout, {},
                                   {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+    // The outputs go back only when every one of them was read from the bound unit.
+    m_outputsRead = new TKeptItem(this, QStringLiteral("Outputs"));
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
+    // Get reads the outputs one by one: 47 72 01 <output>.
+    DeclareReadRequests(this, {{QByteArray("\x47\x72\x01", 3), 4}});
 }
 
 void TfmD72::InitUI()
@@ -160,6 +169,7 @@ void TfmD72::btnGetClick()
         m_serviceRead->Filled(BoundUnit());
         btnSet->setEnabled(true);
     }
+    int outputsRead = 0;
     for (int n = 1; n <= panels::kD72Outputs; ++n) {
         QByteArray request("\x47\x72\x01", 3);
         request.append(char(n));
@@ -167,8 +177,11 @@ void TfmD72::btnGetClick()
         if (const auto entry = panels::ParseD72OutputReply(d72Reply(buffer, length))) {
             rows[std::size_t(n - 1)].ipEdit->SetIP(entry->address);
             rows[std::size_t(n - 1)].edtPort->setText(QString::number(entry->port));
+            ++outputsRead;
         }
     }
+    if (outputsRead == panels::kD72Outputs)
+        m_outputsRead->Filled({GetDeviceIp(), GetDevicePort(), {}});
     length = exchange(QByteArray("\x47\x72\x0C", 3), buffer);
     if (const auto enabled = panels::ParseD72EnableReply(d72Reply(buffer, length)))
         for (int i = 0; i < panels::kD72Outputs; ++i)
@@ -178,6 +191,8 @@ void TfmD72::btnGetClick()
 void TfmD72::btnSetClick()
 {
     RequireFilled({m_serviceRead}, BoundUnit(), btnSet, QStringLiteral("Parameters"));
+    // A row whose read failed shows zeros or what the operator typed, not what the unit holds.
+    RequireFilled({m_outputsRead}, BoundUnit(), btnSet, QStringLiteral("IP Setting"));
     // Every port is checked before anything is sent; a port past 65535 is refused, not cut.
     static constexpr TFieldRow kPort = WholeRow("edtPort", 0, 2);
     for (const Row &row : rows) {

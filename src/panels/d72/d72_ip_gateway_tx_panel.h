@@ -14,6 +14,7 @@ namespace orvik {
 
 class TBlockBinding;
 class TIPEdit;
+class TKeptItem;
 
 // Panel of the ASI-to-IP gateway (device type 0x72): twelve IP destinations (address, port,
 // enabled) and the service address, read with one Get and written with one Set, and the bit-rate
@@ -56,6 +57,7 @@ private:
     int exchange(const QByteArray &request, std::array<std::uint8_t, 1024> &buffer) const;
 
     TBlockBinding *m_outputs = nullptr;
+    TKeptItem *m_outputsRead = nullptr;
     bool m_uiReady = false;
     TKeptItem *m_serviceRead = nullptr;
 };

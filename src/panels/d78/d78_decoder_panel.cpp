@@ -14,9 +14,11 @@
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtCore/QSignalBlocker>
@@ -141,6 +143,7 @@ TfmD78::TfmD78(QWidget *owner) : TfmDev(owner)
 
     QHBoxLayout *buttons = MakeSearchPanelBar<TfmD78>(
         this, {&TfmD78::btnGetClick, &TfmD78::btnSetClick, &TfmD78::btnresetClick, &TfmD78::btnsearchClick});
+    declareControls();
     auto *page = new QVBoxLayout(this);
     page->addWidget(PageControl1);
     page->addLayout(buttons);
@@ -161,6 +164,22 @@ TfmD78::TfmD78(QWidget *owner) : TfmDev(owner)
 }
 
 TfmD78::~TfmD78() = default;
+
+void TfmD78::declareControls()
+{
+    for (QPushButton *get : {btnGet, btnGetPrgSel, btnParse, btnRefreshInput, btnRefreshCha, btnRefreshChb, btnBissGet})
+        DeclareControl(get, DeviceButtonRole::Reads);
+    // Reset and Search write back the parameters they have just read with a counter stepped;
+    // Select, Cancel and Modify write the program records of the output they change.
+    for (QPushButton *set : {btnSet, btnreset, btnsearch, btnSave, btnSetPrgSel, btnSelectChaPrg, btnUnSelect,
+                             btnModifPrg, btnBissSet})
+        DeclareControl(set, DeviceButtonRole::Writes);
+    // The selection flags (47 78 27 01), the parse of the input (47 78 21 01: it starts the
+    // device's parse, no setting goes with it) and the output channels (47 78 24 <channel> <output>).
+    DeclareReadRequests(this, {{QByteArray("\x47\x78\x27\x01", 4), 4},
+                               {QByteArray("\x47\x78\x21\x01", 4), 4},
+                               {QByteArray("\x47\x78\x24", 3), 5}});
+}
 
 // Bound to another device: every block and list read from the one left behind goes and the
 // controls show the not-read state; each Set then waits for a read of the new one. (The frames of

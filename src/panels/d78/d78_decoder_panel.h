@@ -207,6 +207,8 @@ private:
         int outputInterface = -1; // -1: not read, not sent
     };
     void buildSidePages();
+    // Declares what each control of the panel's own pages sends (the frames declare theirs).
+    void declareControls();
     void initSidePages();
     void readIsdbOut();
     void readAvAndInterface();

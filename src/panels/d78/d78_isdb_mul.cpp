@@ -11,6 +11,8 @@
 #include "toolbox/texts/text_id.h"
 #include "toolbox/transport/table_datagrams.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -82,6 +84,12 @@ TfmD78IsdbMul::TfmD78IsdbMul(QWidget *parent)
                          QStringLiteral("Second")})
 {
     tvOut2Program->hide();
+    for (QPushButton *get : {btnParseIn, btnRefreshInput, btnRefreshOut})
+        DeclareControl(get, DeviceButtonRole::Reads);
+    for (QPushButton *set : {btnToA, btnToB, btnToC, btnUnSelect, btnModifPrg})
+        DeclareControl(set, DeviceButtonRole::Writes);
+    // An output layer is read with its number: 47 78 51 01 <layer>.
+    DeclareReadRequests(this, {{QByteArray("\x47\x78\x51\x01", 4), 5}});
 }
 
 TfmD78IsdbMul::~TfmD78IsdbMul() = default;

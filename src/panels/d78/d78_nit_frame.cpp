@@ -8,6 +8,8 @@
 #include "toolbox/texts/device_text.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
@@ -20,6 +22,10 @@ TfmD78Nit::TfmD78Nit(QWidget *parent)
     : TIsdbNitFrame(parent, {QStringLiteral("ISDB NIT"), QStringLiteral("Delete"), kD78NitMaxEntries})
 {
     setObjectName(QStringLiteral("fmD78Nit1"));
+    DeclareControl(btnNit1Get, DeviceButtonRole::Reads);
+    DeclareControl(btnNit1Set, DeviceButtonRole::Writes);
+    // The NIT block is read piece by piece: 47 78 5A <selector>, offset and length.
+    DeclareReadRequests(this, {{QByteArray("\x47\x78\x5a", 3), kD78NitHeaderSize}});
     m_edit = [this](TIsdbNitTsEntry &entry) {
         TfrmD78NitAdd dialog(window());
         return dialog.Execute(entry);

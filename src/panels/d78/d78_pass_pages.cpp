@@ -9,6 +9,7 @@
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
@@ -64,6 +65,10 @@ TPidPassProfile D78PidPassProfile()
 TfmD78PidPass::TfmD78PidPass(QWidget *parent) : TPidPassPage(D78PidPassProfile(), parent)
 {
     setObjectName(QStringLiteral("fmD78PidPass"));
+    DeclareControl(btnGetTransparentTransmitTable, DeviceButtonRole::Reads);
+    DeclareControl(btnSetTransparentTransmitTable, DeviceButtonRole::Writes);
+    // Each input's table is read with the input: 47 78 4B <input>.
+    DeclareReadRequests(this, {{QByteArray("\x47\x78\x4b", 3), 4}});
 }
 
 // ---- ISDB pass-through --------------------------------------------------------------------------
@@ -79,6 +84,10 @@ TfmD78IsdbPass::TfmD78IsdbPass(QWidget *parent) : QWidget(parent)
             [this] { btnGetClick(); });
     connect(fmIsdbTransparentTransmit1->btnSetTransparentTransmitTable, &QPushButton::clicked, this,
             [this] { btnSetClick(); });
+    DeclareControl(fmIsdbTransparentTransmit1->btnGetTransparentTransmitTable, DeviceButtonRole::Reads);
+    DeclareControl(fmIsdbTransparentTransmit1->btnSetTransparentTransmitTable, DeviceButtonRole::Writes);
+    // The list is read entry by entry: 47 78 58 00 <index, 4 bytes>.
+    DeclareReadRequests(this, {{QByteArray("\x47\x78\x58\x00", 4), 8}});
     // Bound to another device: the rows read from the one left behind go.
     m_readFrom = new TKeptItem(this, QStringLiteral("ISDB pass-through list"),
                                [this] { fmIsdbTransparentTransmit1->lvTransparentTransmit->clear(); });

@@ -99,6 +99,9 @@ TfmSpts::TfmSpts(QWidget *parent) : QWidget(parent)
     connect(btnRefreash, &QPushButton::clicked, this, [this] { btnRefreashClick(); });
     connect(btnModify, &QPushButton::clicked, this, [this] { btnModifyClick(); });
     connect(chkEnable, &QCheckBox::clicked, this, [this] { chkEnableClick(); });
+    DeclareControl(btnRefreash, DeviceButtonRole::Reads);
+    DeclareControl(btnModify, DeviceButtonRole::Writes);
+    DeclareControl(chkEnable, DeviceButtonRole::Writes); // a click writes the operator's choice
     // Bound to another device: the outputs read from the one left behind go.
     new TKeptState(this, [this] {
         lv->clear();

@@ -11,6 +11,7 @@
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -229,6 +230,11 @@ TfmD83::TfmD83(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
         connect(get, &QPushButton::clicked, this, [this] { onGet(); });
     for (QPushButton *set : {btnSet, btnSetSfn})
         connect(set, &QPushButton::clicked, this, [this] { onSet(); });
+    // The precorrection buttons read the parameters and hand over to the precorrection dialog.
+    for (QPushButton *get : {btnGet, btnGetSfn, btnNonLinear, Button2})
+        DeclareControl(get, DeviceButtonRole::Reads);
+    for (QPushButton *set : {btnSet, btnSetSfn})
+        DeclareControl(set, DeviceButtonRole::Writes);
     connect(btnNonLinear, &QPushButton::clicked, this, [this] {
         btnGet->click();
         ShowLinearPrecorrection(GetDeviceIp(), GetDevicePort(), kD83DeviceType,

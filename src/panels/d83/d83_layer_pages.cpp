@@ -11,6 +11,7 @@
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/radio_group.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtCore/QtEndian>
 #include <QtWidgets/QCheckBox>
@@ -20,6 +21,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -132,6 +134,15 @@ TD83LayerPage::TD83LayerPage(TAddressGetters address, TD83Report report, QWidget
         const int value = at < 0 ? 255 : rgSiTableLayerSelect->itemValue(at);
         send(d83lRequest(0x12, QByteArray(1, char(value))), QStringLiteral("SI table layer"));
     });
+    // Parse starts the device's own parse (no setting goes with it); the layer boxes write the
+    // layers of the program chosen in the list read from the device; a click on an SI table layer
+    // writes the operator's choice.
+    DeclareControl(btnParse, DeviceButtonRole::Reads);
+    DeclareControl(btnGetPrgInf, DeviceButtonRole::Reads);
+    for (QCheckBox *c : {chkbLayerA, chkbLayerB, chkbLayerC})
+        DeclareControl(c, DeviceButtonRole::Writes);
+    for (int k = 0; k < rgSiTableLayerSelect->count(); ++k)
+        DeclareControl(rgSiTableLayerSelect->button(k), DeviceButtonRole::Writes);
     // Bound to another device: the programs read from the one left behind go.
     new TKeptState(this, [this] {
         m_table = TD83ProgramTable{};
@@ -314,6 +325,10 @@ TD83PassPage::TD83PassPage(TAddressGetters address, TD83Report report, QWidget *
     DeclareControl(btn_tt_set, DeviceButtonRole::Writes);
     connect(btn_tt_get, &QPushButton::clicked, this, [this] { btnGetClick(); });
     connect(btn_tt_set, &QPushButton::clicked, this, [this] { btnSetClick(); });
+    DeclareControl(btn_tt_get, DeviceButtonRole::Reads);
+    DeclareControl(btn_tt_set, DeviceButtonRole::Writes);
+    // The table of one layer is read with the layer: 47 83 16 <layer>.
+    DeclareReadRequests(this, {{QByteArray("\x47\x83\x16", 3), 4}});
     connect(btnAdd, &QPushButton::clicked, this, [this] {
         GuardConversion(
             [this] {

@@ -16,10 +16,13 @@
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/radio_group.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtGui/QPainter>
@@ -184,6 +187,11 @@ TfmD88::TfmD88(QWidget *owner)
     connect(cbCons, &QComboBox::currentIndexChanged, this, [this] { onConsChange(); });
     connect(btnGet, &QPushButton::clicked, this, [this] { onGet(); });
     connect(btnSet, &QPushButton::clicked, this, [this] { onSet(); });
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
+    // A PSI parse starts the device's parse of one input (47 88 01 <input>, no setting goes with
+    // it); a PID filter list is read per input (47 88 05 <input>).
+    DeclareReadRequests(this, {{QByteArray("\x47\x88\x01", 3), 4}, {QByteArray("\x47\x88\x05", 3), 4}});
     // The block forgets with its binding; the input frames and the excluded-program lists go back
     // to the not-read state with it.
     new TKeptState(this, [this] {
@@ -332,6 +340,14 @@ void TfmD88::buildPidFilterPage()
                 [this, channel] { onPidRefresh(channel); });
         connect(pidFilters[i]->btnWritePidFilterTable, &QPushButton::clicked, this,
                 [this, channel] { onPidSetting(channel); });
+        DeclareControl(pidFilters[i]->btnGetPidFilterTable, DeviceButtonRole::Reads);
+        DeclareControl(pidFilters[i]->btnWritePidFilterTable, DeviceButtonRole::Writes);
+        DeclareControl(btnPsiParser[i], DeviceButtonRole::Reads);
+        // The PID list goes back only to the unit and input it was read from.
+        m_pidRead[i] = new TKeptItem(this, QStringLiteral("PID filter list"), [list = pidFilters[i]->cklbPidFilter] {
+            const QSignalBlocker quiet(list);
+            list->clear();
+        });
         // The first input is parsed through the device's fixed port, the others through the panel's.
         connect(btnPsiParser[i], &QPushButton::clicked, this, [this, k] {
             sendPsiParse(k, k == 0 ? pidFilterPort : GetDevicePort());
@@ -355,6 +371,7 @@ void TfmD88::buildNitPage()
     page->addWidget(panel3);
     page->addWidget(fmQamNIT1, 1);
     fmQamNIT1->setSendHandler([this] { onNitSend(); });
+    DeclareControl(fmQamNIT1->btnSend, DeviceButtonRole::Writes);
 }
 
 void TfmD88::InitUI()
@@ -368,7 +385,10 @@ void TfmD88::InitUI()
         // The parse of an input frame's button goes to the panel's port; no Get follows.
         for (QPushButton *button : {frames.dvbc->btnPsiParser, frames.dvbs->btnPsiParser,
                                     frames.dvbt->btnPsiParser, frames.asi->btnPsiParser})
+        {
             connect(button, &QPushButton::clicked, this, [this, k] { sendPsiParse(k, GetDevicePort()); });
+            DeclareControl(button, DeviceButtonRole::Reads);
+        }
     }
     m_loaded = true;
 
@@ -599,6 +619,7 @@ void TfmD88::onPidRefresh(int channel)
         BlockExchangeResult::Ok)
         return;
     const TD88PidFlags flags = DecodeD88PidBitmap(bitmap);
+    m_pidRead[std::size_t(channel - 1)]->Filled({GetDeviceIp(), pidFilterPort, QByteArray(1, char(channel))});
     QListWidget *list = pidFilters[std::size_t(channel - 1)]->cklbPidFilter;
     // Hidden and quiet while refilled, so the list is drawn once.
     // The model's row signals are held back while the rows go in and the view is reset once after.
@@ -625,6 +646,15 @@ void TfmD88::onPidSetting(int channel)
     QListWidget *list = pidFilters[std::size_t(channel - 1)]->cklbPidFilter;
     if (list->count() != kD88PidCount)
         return; // never refreshed: nothing to send
+    const bool filled = GuardConversion(
+        [&] {
+            RequireFilled({m_pidRead[std::size_t(channel - 1)]},
+                          {GetDeviceIp(), pidFilterPort, QByteArray(1, char(channel))},
+                          pidFilters[std::size_t(channel - 1)]->btnWritePidFilterTable, QStringLiteral("PID Filter"));
+        },
+        this);
+    if (!filled)
+        return;
     TD88PidFlags flags;
     for (int pid = 0; pid < kD88PidCount; ++pid)
         if (list->item(pid)->checkState() == Qt::Checked)

@@ -23,6 +23,7 @@ class RadioGroup;
 class TBlockBinding;
 class TfmQamNIT;
 class TfrPidFilter;
+class TKeptItem;
 class TYesNoShape;
 
 // Panel of the four-input QAM modulator (device type 0x88). Each of its four channels takes one
@@ -90,6 +91,7 @@ public:
     std::array<QPushButton *, 4> btnPsiParser{};
     std::array<QPushButton *, 4> btnPsiEdit{};
     std::array<TfrPidFilter *, 4> pidFilters{};
+    std::array<TKeptItem *, 4> m_pidRead{};
     // NIT page.
     TfmQamNIT *fmQamNIT1 = nullptr;
     QComboBox *cbNitSendTo = nullptr;

@@ -10,9 +10,11 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtWidgets/QCheckBox>
@@ -125,6 +127,12 @@ TfmD94::TfmD94(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     connect(btnParse, &QPushButton::clicked, this, [this] { onParse(); });
     connect(btnNonLinear, &QPushButton::clicked, this, [this] { onLinearDpd(); });
     connect(btnTessaly, &QPushButton::clicked, this, [this] { ShowTableEditor(GetDeviceIp(), 0); });
+    // Parse starts the device's own parse of its input (it carries no setting); the precorrection
+    // button reads the parameters and hands over to the precorrection dialog.
+    for (QPushButton *get : {btnGet, btnParse, btnNonLinear})
+        DeclareControl(get, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
+    DeclareReadRequests(this, {{QByteArray("\x47\x94\x01\x00", 4), 4}});
 }
 
 TfmD94::~TfmD94() = default;

@@ -10,6 +10,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
@@ -76,6 +77,8 @@ TServiceAddressGroup::TServiceAddressGroup(int type, int timeoutMs, int replyBuf
     DeclareControl(btnSet, DeviceButtonRole::Writes);
     connect(btnGet, &QPushButton::clicked, this, [this] { Get(); });
     connect(btnSet, &QPushButton::clicked, this, [this] { Set(); });
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
 }
 
 void TServiceAddressGroup::InitTexts(const QString &title, const QString &ipCaption, const QString &maskCaption)
@@ -158,6 +161,8 @@ TIpSettingsPage::TIpSettingsPage(const panels::TIpGatewayProfile &profile, QWidg
     btnSetIps = Named(new QPushButton(this), QStringLiteral("btnSetIps"));
     connect(btnGetIps, &QPushButton::clicked, this, [this] { GetIps(); });
     connect(btnSetIps, &QPushButton::clicked, this, [this] { GuardConversion([this] { SetIps(); }, this); });
+    DeclareControl(btnGetIps, DeviceButtonRole::Reads);
+    DeclareControl(btnSetIps, DeviceButtonRole::Writes);
 
     service = new TServiceAddressGroup(m_profile.type, 200, 2048,
                                        {"gbUnicastSetting", "pnlUnicastIp", "pnlUnicastMark", "btnUnicastSettingGet",
@@ -356,6 +361,10 @@ TIpGatewayMuxPage::TIpGatewayMuxPage(const Options &options, QWidget *parent) : 
     }
     if (options.modifyButton)
         btnModifPrg = Named(new QPushButton(this), QStringLiteral("btnModifPrg"));
+    // The refreshes read; what the program buttons do is the panel's to declare.
+    DeclareControl(btnRefreshInput, DeviceButtonRole::Reads);
+    if (btnRefreshOut)
+        DeclareControl(btnRefreshOut, DeviceButtonRole::Reads);
     lblInputRefreshTimeOut = Named(new QLabel(this), QStringLiteral("lblInputRefreshTimeOut"));
     edtTransMux_Timeout = Named(new QLineEdit(this), QStringLiteral("edtTransMux_Timeout"));
     connect(edtTransMux_Timeout, &QLineEdit::editingFinished, this,

@@ -13,6 +13,8 @@
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_item.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
@@ -131,6 +133,19 @@ TSatModulatorPanel::TSatModulatorPanel(const TSatModProfile &profile, QWidget *o
     connect(Button2, &QPushButton::clicked, this, [this] { onSet(); });
     connect(sbtnRF_ATTDown, &QToolButton::clicked, this, [this] { onAttenuation("0"); });
     connect(sbtnRF_ATTUp, &QToolButton::clicked, this, [this] { onAttenuation("31.5"); });
+    for (QPushButton *get : {btnGet, Button1})
+        DeclareControl(get, DeviceButtonRole::Reads);
+    // The arrows set the attenuation and write it at once.
+    for (QObject *set : std::initializer_list<QObject *>{btnSet, Button2, sbtnRF_ATTUp, sbtnRF_ATTDown})
+        DeclareControl(set, DeviceButtonRole::Writes);
+    // The side blocks go back only as they were read from the bound unit.
+    m_inputIpItem = new TKeptItem(this, QStringLiteral("Input IP"),
+                                  [this] { m_inputIp = QByteArray(kD76InputIpSize, '\0'); });
+    m_sfnItem = new TKeptItem(this, QStringLiteral("SFN"), [this] { m_sfn = QByteArray(kD76SfnSize, '\0'); });
+    if (btnFsnGet)
+        DeclareControl(btnFsnGet, DeviceButtonRole::Reads);
+    if (btnFsnSet)
+        DeclareControl(btnFsnSet, DeviceButtonRole::Writes);
 }
 
 TSatModulatorPanel::~TSatModulatorPanel() = default;
@@ -574,6 +589,7 @@ void TSatModulatorPanel::onGet()
                         {reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size())},
                         kSatModSideTimeoutMs) == BlockExchangeResult::Ok) {
         m_inputIp = block;
+        m_inputIpItem->Filled({GetDeviceIp(), GetDevicePort(), {}});
         showInputIp();
     }
 }
@@ -607,8 +623,10 @@ void TSatModulatorPanel::onSet()
     const bool collected = GuardConversion(
         [&] {
             params = m_params->Collect();
-            if (m_profile.dvbS2)
+            if (m_profile.dvbS2) {
+                RequireFilled({m_inputIpItem}, {GetDeviceIp(), GetDevicePort(), {}}, btnSet, QStringLiteral("Parameters"));
                 inputIp = collectInputIp();
+            }
         },
         this);
     if (!collected)
@@ -641,6 +659,7 @@ void TSatModulatorPanel::onSfnGet()
                         kSatModSideTimeoutMs) != BlockExchangeResult::Ok)
         return; // nothing read, nothing changes
     m_sfn = block;
+    m_sfnItem->Filled({GetDeviceIp(), GetDevicePort(), {}});
     const D76SfnBlock sfn = D76SfnBlock::decode(satModBytes(m_sfn));
     SelectByObject(findChild<QComboBox *>(QStringLiteral("cbChInputMode")), sfn.inputMode);
     GroupBox1->setVisible(sfn.inputMode != 0);
@@ -650,6 +669,11 @@ void TSatModulatorPanel::onSfnGet()
 
 void TSatModulatorPanel::onSfnSet()
 {
+    const bool filled = GuardConversion(
+        [this] { RequireFilled({m_sfnItem}, {GetDeviceIp(), GetDevicePort(), {}}, btnFsnSet, QStringLiteral("SFN")); },
+        this);
+    if (!filled)
+        return;
     D76SfnBlock sfn = D76SfnBlock::decode(satModBytes(m_sfn));
     sfn.inputMode = std::uint8_t(SelectedObject(findChild<QComboBox *>(QStringLiteral("cbChInputMode")), 255));
     std::uint8_t inputs = sfn.asiInputs & 0xF0;

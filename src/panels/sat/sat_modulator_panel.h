@@ -26,6 +26,7 @@ class TBissProgramPage;
 class TBlockBinding;
 class TExtrScrollBar;
 class TIPEdit;
+class TKeptItem;
 struct TBlockLayout;
 
 // What tells the two satellite modulator panels apart.
@@ -134,6 +135,8 @@ private:
 
     QByteArray m_inputIp; // last read D76InputIpBlock (24 bytes)
     QByteArray m_sfn;     // last read D76SfnBlock (4 bytes)
+    TKeptItem *m_inputIpItem = nullptr;
+    TKeptItem *m_sfnItem = nullptr;
 };
 
 } // namespace orvik

@@ -157,6 +157,25 @@ TEST_F(TsOverIpPanelTest, ABadFieldIsRefusedBeforeAnythingIsSent)
     EXPECT_EQ(Hex(sent(kTsWritePassword)), Hex(QByteArray(255, 'p')));
 }
 
+// The password goes to the unit only once it was read from it or typed for it: a silent password
+// read leaves the edit as it was, and Set then writes nothing.
+TEST_F(TsOverIpPanelTest, SetWaitsForThePasswordOfTheBoundUnit)
+{
+    device.reply(kTsReadStream, QByteArray("GI\x00", 3) + kTsStream);
+    device.echoWith(kTsReadEncrypt, QByteArray(1, '\x01'));
+    device.echoWith(kTsReadInput, kTsInput);
+    pressGet();
+    ASSERT_EQ(panel->ipInput->GetIP(), 0xEF010203u);
+    boxes.clear();
+    pressSet();
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1);
+
+    QTest::keyClicks(panel->edtPassword, QStringLiteral("typed"));
+    pressSet();
+    EXPECT_EQ(Hex(sent(kTsWritePassword)), Hex(QByteArray("typed") + QByteArray(250, '\0')));
+}
+
 TEST_F(TsOverIpPanelTest, TheInputPortEditIsClampedOnExit)
 {
     for (const auto &[typed, after] : {std::pair{"70000", "65535"}, std::pair{"-3", "0"}, std::pair{"8000", "8000"}}) {

@@ -84,4 +84,26 @@ TEST_F(D72Panel, UncheckedOutputIsDisabledAndStillWrittenWithEnableByte0)
     EXPECT_FALSE(panel->btnSet->isEnabled());
 }
 
+// An output whose read failed shows zeros, not what the unit holds: Set writes nothing until every
+// output was read from the bound unit.
+TEST_F(D72Panel, SetAfterAGetThatMissedAnOutputWritesNothing)
+{
+    answerEverything();
+    device.silence(PanelBytes({'G', 0x72, 0x01, 4}));
+    panel->btnGet->click();
+    ASSERT_TRUE(panel->btnSet->isEnabled());
+    device.clearRequests();
+    boxes.clear();
+    panel->btnSet->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+
+    device.clearScript();
+    answerEverything();
+    panel->btnGet->click();
+    device.clearRequests();
+    panel->btnSet->click();
+    EXPECT_EQ(device.requestCount(), 14u);
+}
+
 } // namespace

@@ -305,6 +305,29 @@ TEST_F(D76Panel, AttenuationArrowsSetThenGet)
     }
 }
 
+// The SFN block goes back only to the unit it was read from: before its Get, and bound to another
+// unit, Set writes nothing and says why.
+TEST_F(D76Panel, SfnSetWaitsForAnSfnGetOfTheBoundUnit)
+{
+    device.echoWith(kD76SfnGet, QByteArray::fromHex("03 aa bb 01"));
+    device.reply(kD76SfnSet, kD76SfnSet);
+    boxes.clear();
+    QTest::mouseClick(panel->btnFsnSet, Qt::LeftButton);
+    EXPECT_TRUE(requestsStartingWith(kD76SfnSet).empty());
+    EXPECT_EQ(boxes.count(), 1);
+
+    QTest::mouseClick(panel->btnFsnGet, Qt::LeftButton);
+    QTest::mouseClick(panel->btnFsnSet, Qt::LeftButton);
+    EXPECT_EQ(requestsStartingWith(kD76SfnSet).size(), 1u);
+
+    FakeDevice other(QStringLiteral("127.0.0.3"));
+    panel->SetDevice(other.ip(), other.port());
+    boxes.clear();
+    QTest::mouseClick(panel->btnFsnSet, Qt::LeftButton);
+    EXPECT_EQ(other.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1);
+}
+
 TEST_F(D76Panel, SfnGetAndSet)
 {
     device.echoWith(kD76SfnGet, QByteArray::fromHex("03 aa bb 01"));

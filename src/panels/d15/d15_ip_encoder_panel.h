@@ -15,6 +15,7 @@ namespace orvik {
 
 class TBlockBinding;
 class TExtrScrollBar;
+class TKeptItem;
 struct TBlockLayout;
 struct TBlockRequests;
 
@@ -84,6 +85,7 @@ private:
     TBlockBinding *m_delayGop = nullptr;
     TBlockBinding *m_service = nullptr;
     std::int32_t m_gain = 0;
+    TKeptItem *m_gainItem = nullptr;
     bool m_uiReady = false;
 };
 

@@ -1,4 +1,4 @@
-#include "panels/d15/tfm_ip_encoder.h"
+#include "panels/d15/d15_ip_encoder_panel.h"
 
 #include "panels/base/t_main_interface.h"
 #include "panels/core/ip_encoder_blocks.h"
@@ -10,6 +10,9 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/kept_item.h"
+#include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/named_widget.h"
 
 #include <QtWidgets/QCheckBox>
@@ -165,6 +168,15 @@ void TfmIp_Encoder::build()
     m_params->afterCollect = [this](QByteArray &block) { collectOwnFields(block); };
     connect(btnGet, &QPushButton::clicked, this, &TfmIp_Encoder::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, &TfmIp_Encoder::btnSetClick);
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
+    if (m_profile.ipEncoder) {
+        DeclareReadRequests(this, {{QByteArray("\x47\x56\x05\x01\x00", 5), 5}}); // the audio gain
+        // The gain goes back only when it was read from the bound unit or moved by the operator for it.
+        m_gainItem = new TKeptItem(this, QStringLiteral("Audio Gain"), [this] { m_gain = 0; });
+        connect(scbAudio_gain, &TExtrScrollBar::scrolled, this,
+                [this] { m_gainItem->Filled({GetDeviceIp(), GetDevicePort(), {}}); });
+    }
 }
 
 void TfmIp_Encoder::InitUI()
@@ -238,8 +250,10 @@ void TfmIp_Encoder::btnGetClick()
         m_params->Get();
         return;
     }
-    if (const std::optional<std::int32_t> gain = ReadIpEncoderGain(GetDeviceIp(), GetDevicePort()))
+    if (const std::optional<std::int32_t> gain = ReadIpEncoderGain(GetDeviceIp(), GetDevicePort())) {
         m_gain = *gain;
+        m_gainItem->Filled({GetDeviceIp(), GetDevicePort(), {}});
+    }
     if (m_params->Get() == BlockExchangeResult::Ok)
         scbAudio_gain->SetPosition(m_gain);
     m_delayGop->Get();
@@ -253,6 +267,8 @@ void TfmIp_Encoder::btnSetClick()
         [this] {
             m_params->Collect();
             if (m_profile.ipEncoder) {
+                RequireFilled({m_gainItem}, {GetDeviceIp(), GetDevicePort(), {}}, scbAudio_gain,
+                              QStringLiteral("Parameters"));
                 m_delayGop->Collect();
                 m_service->Collect();
             }

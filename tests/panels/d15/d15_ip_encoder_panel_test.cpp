@@ -1,5 +1,5 @@
 #include "panels/core/ip_encoder_blocks.h"
-#include "panels/d15/tfm_ip_encoder.h"
+#include "panels/d15/d15_ip_encoder_panel.h"
 #include "panels/panel_fixture.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 

@@ -1,4 +1,4 @@
-#include "panels/d92/tfm_d92.h"
+#include "panels/d92/d92_transcoder_panel.h"
 
 #include "panels/base/t_main_interface.h"
 #include "panels/d92/program_card_grid.h"
@@ -10,6 +10,7 @@
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -206,6 +207,10 @@ TfmD92::TfmD92(QWidget *owner) : TfmDev(owner)
 
     QHBoxLayout *buttons = MakeSearchPanelBar<TfmD92>(
         this, {&TfmD92::btnGetClick, &TfmD92::btnSetClick, &TfmD92::btnresetClick, &TfmD92::btnsearchClick});
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    // Reset and Search write back the parameters they have just read with a counter stepped.
+    for (QPushButton *writer : {btnSet, btnreset, btnsearch, btnSave})
+        DeclareControl(writer, DeviceButtonRole::Writes);
     auto *page = new QVBoxLayout(this);
     page->addWidget(tabs);
     page->addLayout(buttons);

@@ -1,6 +1,6 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/d92/program_card_grid.h"
-#include "panels/d92/tfm_d92.h"
+#include "panels/d92/d92_transcoder_panel.h"
 #include "panels/panel_fixture.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
