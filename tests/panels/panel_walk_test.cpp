@@ -126,7 +126,6 @@ protected:
 const std::set<std::string> &NotYetConforming()
 {
     static const std::set<std::string> panels{
-        "TfmD66Encoder",
         "TfmD69",
         "TfmD72",
         "TfmD79",
@@ -147,35 +146,22 @@ const std::set<std::string> &NotYetConforming()
         "TfmD70",
         "TfmD51",
         "TfmD76",
-        "TfmD85",
         "TfmD78",
         "TfmD89",
         "TfmD91",
-        "TfmDA0",
         "TfmD4C",
         "TfmDA2",
         "TfmD5B",
-        "TfmD80",
         "TfmE1Adapter",
-        "TfmDvb_t_china",
-        "TfmNew4In1Encoder",
         "TfmMul12In2Out",
-        "TfmD64Allocator",
-        "TfmD68",
         "TfmD71",
         "TfmD73",
-        "TfmD77",
         "TfmD86",
-        "TfmD87",
         "TfmD90",
         "TfmD93",
         "TfmD4A",
-        "TfmD4E",
         "TfmD4F",
         "TfmD9B",
-        "TfmQpskToTransMux",
-        "TfmDs3QamModulator",
-        "TfmHigh_definition_encoder",
     };
     return panels;
 }
