@@ -77,6 +77,13 @@ TEST_F(E1PanelTest, UncheckingAChannelUnchecksAndDisablesTheOnesAfterIt)
 
 TEST_F(E1PanelTest, SetWritesBothDirections)
 {
+    // Nothing goes before both directions were read from the adapter.
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    EXPECT_TRUE(device.requests().empty());
+    device.echoWith(kE1ReadAsiToE1, QByteArray::fromHex("00000000"));
+    device.echoWith(kE1ReadE1ToAsi, QByteArray::fromHex("00000000"));
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    device.clearRequests();
     device.reply(kE1WriteAsiToE1, kE1WriteAsiToE1);
     device.reply(kE1WriteE1ToAsi, kE1WriteE1ToAsi);
     panel->cbAsiToE1[0]->setChecked(true);
