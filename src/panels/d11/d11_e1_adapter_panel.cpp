@@ -4,6 +4,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtWidgets/QCheckBox>
@@ -102,6 +103,8 @@ TfmE1Adapter::TfmE1Adapter(QWidget *owner) : TfmDev(owner)
 
     connect(btnGet, &QPushButton::clicked, this, &TfmE1Adapter::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, &TfmE1Adapter::btnSetClick);
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
 }
 
 void TfmE1Adapter::InitUI()
@@ -148,7 +151,8 @@ void TfmE1Adapter::btnGetClick()
 
 void TfmE1Adapter::btnSetClick()
 {
-    // Each write waits for its reply, which is not examined.
+    // Each write waits for its reply, which is not examined. The boxes go out only once both
+    // directions were read from the bound adapter: after binding they show nothing of it.
     GuardConversion(
         [this] {
             // Both blocks were read from this unit before the first write goes out.

@@ -16,10 +16,12 @@
 #include "toolbox/transport/program_order.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtWidgets/QButtonGroup>
@@ -173,6 +175,13 @@ void TfmD4E::InitUI()
                 &TfmD4E::PassSetClick);
         connect(fmTransparentTransmit1->btnAdd, &QPushButton::pressed, this, [this] { m_passAdding = true; });
         connect(fmTransparentTransmit1->btnModify, &QPushButton::pressed, this, [this] { m_passAdding = false; });
+        DeclareControl(fmTransparentTransmit1->btnGetTransparentTransmitTable, DeviceButtonRole::Reads);
+        DeclareControl(fmTransparentTransmit1->btnSetTransparentTransmitTable, DeviceButtonRole::Writes);
+        // Bound to another device, the tables and rows of the one left behind go.
+        m_passKept = new TKeptItem(this, QStringLiteral("the pass-through tables"), [this] {
+            m_pass = {};
+            fmTransparentTransmit1->lvTransparentTransmit->clear();
+        });
         pgcMain->addTab(fmTransparentTransmit1, QStringLiteral("Transparent"));
         passEntryDialog = [this](TTransparentTransmitItem &item) {
             if (!m_passDialog)
@@ -191,6 +200,14 @@ void TfmD4E::InitUI()
     fmProgram_order1->bindAddress(bound);
     fmProgram_order1->useDeviceType(typeByte());
     pgcMain->addTab(fmProgram_order1, QStringLiteral("Program Order"));
+    DeclareControl(fmProgram_order1->btnGet, DeviceButtonRole::Reads);
+    DeclareControl(fmProgram_order1->btnParse, DeviceButtonRole::Reads);
+    DeclareControl(fmProgram_order1->btnSet, DeviceButtonRole::Writes);
+    // The program order, PID mapping and one channel's pass-through table.
+    const char type = char(typeByte());
+    DeclareReadRequests(this, {{QByteArray("\x47", 1) + type + QByteArray("\x0a\x02", 2), 0},
+                               {QByteArray("\x47", 1) + type + QByteArray("\x0a\x00", 2), 0},
+                               {QByteArray("\x47", 1) + type + '\x13', 4}});
 
     pgcMain->setCurrentWidget(tabMux);
     connect(pgcMain, &QTabWidget::currentChanged, this, &TfmD4E::pageShown);
@@ -256,6 +273,8 @@ void TfmD4E::addQamPageButtons(QWidget *page, QBoxLayout *layout, const QString 
     DeclareControl(btnSetInput, DeviceButtonRole::Writes);
     connect(btnGetInput, &QPushButton::clicked, this, &TfmD4E::btnGetInputClick);
     connect(btnSetInput, &QPushButton::clicked, this, &TfmD4E::btnSetInputClick);
+    DeclareControl(btnGetInput, DeviceButtonRole::Reads);
+    DeclareControl(btnSetInput, DeviceButtonRole::Writes);
 }
 
 void TfmD4E::buildQamPage()
@@ -389,6 +408,13 @@ void TfmD4E::buildIdControls(QWidget *page)
     connect(btnPidMappingSet, &QPushButton::clicked, this, &TfmD4E::btnPidMappingSetClick);
     connect(btnOrgNetworkIdGet, &QPushButton::clicked, this, &TfmD4E::btnOrgNetworkIdGetClick);
     connect(btnOrgNetworkIdSet, &QPushButton::clicked, this, &TfmD4E::btnOrgNetworkIdSetClick);
+    for (QPushButton *reader : {btnGetStreamId, btnPidMappingGet, btnOrgNetworkIdGet})
+        DeclareControl(reader, DeviceButtonRole::Reads);
+    for (QPushButton *writer : {btnSetStreamId, btnPidMappingSet, btnOrgNetworkIdSet})
+        DeclareControl(writer, DeviceButtonRole::Writes);
+    m_tsIdKept = new TKeptItem(this, QStringLiteral("the transport stream ID"), [this] { edtStreamId->clear(); });
+    connect(edtStreamId, &QLineEdit::textEdited, this, [this] { m_tsIdKept->Filled(boundUnit()); });
+    m_pidMapKept = new TKeptItem(this, QStringLiteral("the PID mapping"));
     auto *grid = new QGridLayout;
     grid->addWidget(Named(new QLabel(QStringLiteral("Transport Stream ID(0x)"), page), "lblTS_ID"), 0, 0);
     grid->addWidget(edtStreamId, 0, 1);
@@ -426,6 +452,9 @@ void TfmD4E::buildSystemPage()
     pgcMain->addTab(tabSystem, QStringLiteral("Parameters"));
     connect(btnGetSDT, &QPushButton::clicked, this, &TfmD4E::btnGetSDTClick);
     connect(btnSetSDT, &QPushButton::clicked, this, &TfmD4E::btnSetSDTClick);
+    DeclareControl(btnGetSDT, DeviceButtonRole::Reads);
+    DeclareControl(btnSetSDT, DeviceButtonRole::Writes);
+    m_sdtKept = new TKeptItem(this, QStringLiteral("the SDT setting"));
 }
 
 void TfmD4E::fillConstellations(int standard)
@@ -514,6 +543,11 @@ void TfmD4E::btnSetInputClick()
     if (setNeedsRead() && !IsFilledForBound(m_settingsRead))
         return;
     GuardConversion([this] { m_qam->Set(); }, this);
+}
+
+TUnitPart TfmD4E::boundUnit() const
+{
+    return {GetDeviceIp(), GetDevicePort(), {}};
 }
 
 void TfmD4E::forgetSettings()
@@ -658,14 +692,17 @@ void TfmD4E::btnGetStreamIdClick()
 {
     bool ok = false;
     const std::uint32_t value = panels::D4EReadTsId(GetDeviceIp(), GetDevicePort(), typeByte(), ok);
-    if (ok)
+    if (ok) {
         edtStreamId->setText(decimalIds() ? QString::number(value) : QString::number(value, 16).toUpper());
+        m_tsIdKept->Filled(boundUnit());
+    }
 }
 
 void TfmD4E::btnSetStreamIdClick()
 {
     GuardConversion(
         [this] {
+            RequireFilled({m_tsIdKept}, boundUnit(), btnSetStreamId, QStringLiteral("System"));
             const auto value = d4eIdValue(edtStreamId->text(), decimalIds());
             panels::D4EWriteTsId(GetDeviceIp(), GetDevicePort(), typeByte(), value);
         },
@@ -676,12 +713,18 @@ void TfmD4E::btnPidMappingGetClick()
 {
     bool ok = false;
     const bool remap = panels::D4EReadPidMapping(GetDeviceIp(), GetDevicePort(), typeByte(), ok);
-    if (ok)
+    if (ok) {
         (remap ? rbPidMap : rbPidNotMap)->setChecked(true);
+        m_pidMapKept->Filled(boundUnit());
+    }
 }
 
 void TfmD4E::btnPidMappingSetClick()
 {
+    if (!GuardConversion(
+            [this] { RequireFilled({m_pidMapKept}, boundUnit(), btnPidMappingSet, QStringLiteral("System")); },
+            this))
+        return;
     panels::D4EWritePidMapping(GetDeviceIp(), GetDevicePort(), typeByte(), rbPidMap->isChecked());
 }
 
@@ -711,12 +754,17 @@ void TfmD4E::btnGetSDTClick()
 {
     bool ok = false;
     const bool on = panels::D4EReadSdtOn(GetDeviceIp(), GetDevicePort(), typeByte(), ok);
-    if (ok)
+    if (ok) {
         (on ? rbSDT_Send : rbSDT_Not_Send)->setChecked(true);
+        m_sdtKept->Filled(boundUnit());
+    }
 }
 
 void TfmD4E::btnSetSDTClick()
 {
+    if (!GuardConversion([this] { RequireFilled({m_sdtKept}, boundUnit(), btnSetSDT, QStringLiteral("Parameters")); },
+                         this))
+        return;
     panels::D4EWriteSdtOn(GetDeviceIp(), GetDevicePort(), typeByte(), rbSDT_Send->isChecked());
 }
 
@@ -839,6 +887,9 @@ void TfmD4E::PassGetClick()
 {
     std::array<bool, kD4EPassReadChannels> answered{};
     ReadPassTables(&answered);
+    // The tables count as read when every channel a Set writes answered.
+    if (std::all_of(answered.begin(), answered.begin() + passWriteChannels(), [](bool ok) { return ok; }))
+        m_passKept->Filled(boundUnit());
     const QList<TTransparentTransmitItem> before = fmTransparentTransmit1->Items();
     fmTransparentTransmit1->lvTransparentTransmit->clear();
     QStringList silent;
@@ -869,6 +920,14 @@ void TfmD4E::PassGetClick()
 
 void TfmD4E::PassSetClick()
 {
+    // A Set sends every channel's table, empty ones too: only tables read from this device go.
+    if (!GuardConversion(
+            [this] {
+                RequireFilled({m_passKept}, boundUnit(), fmTransparentTransmit1->btnSetTransparentTransmitTable,
+                              QStringLiteral("Transparent"));
+            },
+            this))
+        return;
     std::array<TPidPairList, kD4EChannels> tables{};
     for (const TTransparentTransmitItem &item : fmTransparentTransmit1->Items()) {
         if (!d4eValidChannel(item.inputChannel, passWriteChannels()))

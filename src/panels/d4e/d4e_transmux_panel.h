@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/base/tfm_dev.h"
+#include "toolbox/widgets/kept_item.h"
 #include "panels/core/d4e_blocks.h"
 #include "panels/core/transmux_nit.h"
 #include "toolbox/transport/pid_lists.h"
@@ -23,6 +24,7 @@ class QTreeWidget;
 namespace orvik {
 
 class TBlockBinding;
+class TKeptItem;
 class TD4EInputFrame;
 class TfrPidFilter;
 class TfmMonitor1Out;
@@ -234,6 +236,13 @@ private:
             edtOrgNetworkId->clear();
     });
     std::array<TPidPairList, panels::kD4EPassReadChannels> m_pass{};
+    // What the one-value Sets and the pass-through Set write, and where it came from: the tables
+    // when a Get read every channel a Set writes; the TS ID read or typed; PID mapping and SDT read.
+    TKeptItem *m_passKept = nullptr;
+    TKeptItem *m_tsIdKept = nullptr;
+    TKeptItem *m_pidMapKept = nullptr;
+    TKeptItem *m_sdtKept = nullptr;
+    TUnitPart boundUnit() const;
     TfrmTransparentTransmitTpl *m_passDialog = nullptr;
     bool m_passAdding = false;
     TImageList *m_images = nullptr;

@@ -13,10 +13,12 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtCore/QtEndian>
 #include <QtWidgets/QCheckBox>
@@ -161,6 +163,11 @@ TfmNew4In1Encoder::TfmNew4In1Encoder(QWidget *owner)
     connect(fmTransparentTransmit1->btnAdd, &QPushButton::pressed, this, [this] { m_passAdding = true; });
     connect(fmTransparentTransmit1->btnModify, &QPushButton::pressed, this, [this] { m_passAdding = false; });
     connect(pgc, &QTabWidget::currentChanged, this, [this](int index) { pageShown(index); });
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
+    DeclareControl(fmTransparentTransmit1->btnGetTransparentTransmitTable, DeviceButtonRole::Reads);
+    DeclareControl(fmTransparentTransmit1->btnSetTransparentTransmitTable, DeviceButtonRole::Writes);
+    DeclareReadRequests(this, {{QByteArray("\x47\x57\x64", 3), 4}}); // one input channel's pass-through table
 }
 
 TfmNew4In1Encoder::~TfmNew4In1Encoder() = default;

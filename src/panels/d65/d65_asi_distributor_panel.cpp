@@ -6,6 +6,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/radio_group.h"
 
 #include <QtWidgets/QGridLayout>
@@ -119,6 +120,8 @@ TfmD64Allocator::TfmD64Allocator(QWidget *owner) : TfmDev(owner)
 
     connect(btnGet, &QPushButton::clicked, this, &TfmD64Allocator::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, &TfmD64Allocator::btnSetClick);
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
     connect(pgc, &QTabWidget::currentChanged, this, [this] {
         if (pgc->currentWidget() == tabMonitor)
             tabMonitorShow();

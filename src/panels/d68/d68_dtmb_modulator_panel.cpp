@@ -10,6 +10,7 @@
 #include "toolbox/transport/field_row.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -210,10 +211,21 @@ TfmD68::TfmD68(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     connect(btnGet, &QPushButton::clicked, this, [this] { onGet(); });
     connect(btnSet, &QPushButton::clicked, this, [this] { onSet(); });
     connect(btnSubmit, &QPushButton::clicked, this, [this] { onSubmit(); });
-    connect(btnNonDpdOff, &QPushButton::clicked, this, [this] { sendDpdCommand(0, false); });
-    connect(btnNonDpdUpdate, &QPushButton::clicked, this, [this] { sendDpdCommand(1, false); });
-    connect(btnNonDpdHold, &QPushButton::clicked, this, [this] { sendDpdCommand(2, false); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { sendDpdCommand(0, true); });
+    // The DPD buttons command a modulator whose parameters were read (Get) since binding.
+    const auto dpdButton = [this](QPushButton *button, int task, bool cancel) {
+        connect(button, &QPushButton::clicked, this, [this, task, cancel] {
+            if (GuardConversion([this] { m_params->RequireFilled(); }, this))
+                sendDpdCommand(task, cancel);
+        });
+        DeclareControl(button, DeviceButtonRole::Writes);
+    };
+    dpdButton(btnNonDpdOff, 0, false);
+    dpdButton(btnNonDpdUpdate, 1, false);
+    dpdButton(btnNonDpdHold, 2, false);
+    dpdButton(btnCancel, 0, true);
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
+    DeclareControl(btnSubmit, DeviceButtonRole::Writes);
     if (auto *state = tabParams->findChild<QComboBox *>(QStringLiteral("cbRunning_State")))
         connect(state, &QComboBox::currentIndexChanged, this, [this] { runningStateRule(); });
     connect(cbStatus, &QComboBox::currentIndexChanged, this, [this] { sendDpdCommand(d68ListValue(cbStatus), false); });
@@ -426,6 +438,9 @@ void TfmD68::onSet()
 
 void TfmD68::onSubmit()
 {
+    // The recommended set goes to a modulator read (Get) since binding.
+    if (!GuardConversion([this] { m_params->RequireFilled(); }, this))
+        return;
     QByteArray request("\x47\x68\x0E", 3);
     request.append(char(d68ListValue(cbRecommend)));
     if (!d68Send(GetDeviceIp(), GetDevicePort(), request, 1024, kD68RecommendTimeoutMs))

@@ -15,9 +15,11 @@
 #include "toolbox/transport/param_exchange.h"
 #include "toolbox/transport/field_row.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtCore/QtEndian>
 #include <QtWidgets/QGridLayout>
@@ -151,6 +153,15 @@ TD68MulPage::TD68MulPage(TAddressGetters address, TD68Report report, QWidget *pa
     connect(btnMulGet, &QPushButton::clicked, this, [this] { btnMulGetClick(); });
     connect(btnMulSet, &QPushButton::clicked, this, [this] { btnMulSetClick(); });
     connect(btnTessaly, &QPushButton::clicked, this, [this] { ShowIsdbTableEditor(m_address.ip(), 1); });
+    for (QPushButton *reader : {btnRefreshInput, btnRefreshOut, btnMulGet})
+        DeclareControl(reader, DeviceButtonRole::Reads);
+    for (QPushButton *writer : {btnSelectPrg, btnUnSelect, btnModifPrg, btnMulSet})
+        DeclareControl(writer, DeviceButtonRole::Writes);
+    // The parts of an input or output program list, the multiplex settings and the port mode.
+    DeclareReadRequests(this, {{QByteArray("\x47\x68\x50\x01", 4), 6},
+                               {QByteArray("\x47\x68\x50\x05", 4), 6},
+                               {QByteArray("\x47\x68\x50\x10\x00", 5), 0},
+                               {QByteArray("\x47\x68\x51", 3), 0}});
 
     programEditor = [this](TPrgInfo &program) {
         TAboutBox13 dialog(window());
@@ -457,7 +468,18 @@ TD68PassPage::TD68PassPage(TAddressGetters address, TD68Report report, QWidget *
         m_dialog->lblInputRange->setVisible(false);
         return m_dialog->Execute(item);
     };
-    new TKeptState(this, [this] { fmTransparentTransmit1->lvTransparentTransmit->clear(); });
+    m_tableRead = new TKeptItem(this, QStringLiteral("the PID pass-through table"),
+                                [this] { fmTransparentTransmit1->lvTransparentTransmit->clear(); });
+    DeclareControl(frame->btnGetTransparentTransmitTable, DeviceButtonRole::Reads);
+    for (QPushButton *writer : {frame->btnAdd, frame->btnModify, frame->btnDel, frame->btnClear})
+        DeclareControl(writer, DeviceButtonRole::Writes);
+    DeclareReadRequests(this, {{QByteArray("\x47\x68\x50\x12", 4), 0}});
+}
+
+void TD68PassPage::requireTableRead() const
+{
+    RequireFilled({m_tableRead}, {m_address.ip(), m_address.port(), {}}, fmTransparentTransmit1,
+                  QStringLiteral("Transparent Transport"));
 }
 
 void TD68PassPage::InitTexts()
@@ -494,6 +516,7 @@ void TD68PassPage::btnGetClick()
     }
     list->clear();
     NoteDeviceRead(this);
+    m_tableRead->Filled({m_address.ip(), m_address.port(), {}});
     for (const TD68PassEntry &entry : D68PassEntries(QByteArrayView(reply).sliced(request.size()))) {
         const TTransparentTransmitItem item{1, 0, 1, entry.oldPid, entry.newPid};
         fmTransparentTransmit1->AddItem(item);
@@ -506,6 +529,8 @@ void TD68PassPage::btnGetClick()
 
 void TD68PassPage::btnAddClick()
 {
+    if (!GuardConversion([this] { requireTableRead(); }, this))
+        return;
     TTransparentTransmitItem item{1, 0, 1, 1, 1};
     if (!EditPassItem(item))
         return;
@@ -521,6 +546,8 @@ void TD68PassPage::btnModifyClick()
     const int at = row ? fmTransparentTransmit1->lvTransparentTransmit->indexOfTopLevelItem(row) : -1;
     if (at < 0 || at >= items.size())
         return;
+    if (!GuardConversion([this] { requireTableRead(); }, this))
+        return;
     sendEntry(0x13, items[at], QStringLiteral("PID pass-through change"));
 }
 
@@ -528,6 +555,8 @@ void TD68PassPage::btnDelClick()
 {
     QTreeWidgetItem *row = fmTransparentTransmit1->selectedRow();
     if (!row)
+        return;
+    if (!GuardConversion([this] { requireTableRead(); }, this))
         return;
     const int at = fmTransparentTransmit1->lvTransparentTransmit->indexOfTopLevelItem(row);
     const QList<TTransparentTransmitItem> items = fmTransparentTransmit1->Items();
@@ -539,6 +568,8 @@ void TD68PassPage::btnDelClick()
 void TD68PassPage::btnClearClick()
 {
     QTreeWidget *list = fmTransparentTransmit1->lvTransparentTransmit;
+    if (list->topLevelItemCount() > 0 && !GuardConversion([this] { requireTableRead(); }, this))
+        return;
     for (int at = list->topLevelItemCount() - 1; at >= 0; --at) {
         list->setCurrentItem(list->topLevelItem(at));
         fmTransparentTransmit1->btnDel->click();

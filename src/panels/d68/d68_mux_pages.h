@@ -20,6 +20,7 @@ namespace orvik {
 
 class TfmTransparentTransmit;
 class TfrmTransparentTransmitTpl;
+class TKeptItem;
 
 using TD68Report = std::function<void(const QString &)>;
 
@@ -112,6 +113,10 @@ private:
     TAddressGetters m_address;
     TD68Report m_report;
     TfrmTransparentTransmitTpl *m_dialog = nullptr;
+    // The table shown was read from the bound device: Add, Modify and Delete change it only then.
+    TKeptItem *m_tableRead = nullptr;
+    // Raises ConversionError (told by the caller's GuardConversion) unless the table was read.
+    void requireTableRead() const;
 };
 
 } // namespace orvik

@@ -6,6 +6,7 @@
 #include "panels/d71/spts_channel_frame.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_identity.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
@@ -108,6 +109,8 @@ TSptsEncoderPanel::TSptsEncoderPanel(int type, int blockSize, const FrameFactory
 
     connect(btnGet, &QPushButton::clicked, this, [this] { btnGetClick(); });
     connect(btnSet, &QPushButton::clicked, this, [this] { btnSetClick(); });
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
     connect(pgc, &QTabWidget::currentChanged, this, [this] {
         if (pgc->currentWidget() == tabMonitor)
             tabMonitorShow();

@@ -8,6 +8,7 @@
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtCore/QDebug>
 #include <QtWidgets/QComboBox>
@@ -91,6 +92,12 @@ TPidPassPage::TPidPassPage(TPidPassProfile profile, QWidget *parent) : QWidget(p
             [this] { btnGetTransparentTransmitTableClick(); });
     connect(btnSetTransparentTransmitTable, &QPushButton::clicked, this,
             [this] { btnSetTransparentTransmitTableClick(); });
+    DeclareControl(btnGetTransparentTransmitTable, DeviceButtonRole::Reads);
+    DeclareControl(btnSetTransparentTransmitTable, DeviceButtonRole::Writes);
+    if (m_profile.readRequest) { // the read of one channel's table: its header, then the channel
+        const QByteArray read = m_profile.readRequest(1);
+        DeclareReadRequests(this, {{read.left(3), int(read.size())}});
+    }
     m_edit = [this](const PidPassEntry *current) { return EditDialog(current); };
     // Bound to another device: the rows read from the one left behind go.
     m_read = new TKeptItem(this, QStringLiteral("PID pass-through list"), [this] { lvTransparentTransmit->clear(); });

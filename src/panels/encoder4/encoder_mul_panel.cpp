@@ -2,12 +2,15 @@
 
 #include "editors/frames/tfm_monitor1_out.h"
 #include "panels/base/t_main_interface.h"
+#include "panels/core/encoder_mul_exchange.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/named_widget.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QGridLayout>
@@ -43,6 +46,10 @@ TEncoderMulPanel::TEncoderMulPanel(std::uint8_t type, const panels::EncoderMulCo
     , m_programsPerChannel(programsPerChannel)
 {
     FDevType = type;
+    // The program tables of one input or output channel, and the on/off table.
+    DeclareReadRequests(this, {{panels::EncoderMulInputTableRequest(type, 1, commands).left(3), 4},
+                               {panels::EncoderMulOutputTableRequest(type, 1, commands).left(3), 5},
+                               {panels::EncoderMulOnOffReadRequest(type, commands), 0}});
     m_panelColumn = new QVBoxLayout(this);
     pgc = Named(new QTabWidget(this), "pgc");
     m_panelColumn->addWidget(pgc, 1);
@@ -100,6 +107,11 @@ void TEncoderMulPanel::AddMulPage()
     connect(btnModifPrg, &QPushButton::clicked, this, [this] { btnModifPrgClick(); });
     connect(btnRefreshInput, &QPushButton::clicked, this, [this] { btnRefreshInputClick(); });
     connect(btnRefreshOut, &QPushButton::clicked, this, [this] { btnRefreshOutClick(); });
+    DeclareControl(btnRefreshInput, DeviceButtonRole::Reads);
+    DeclareControl(btnRefreshOut, DeviceButtonRole::Reads);
+    DeclareControl(btnSelectPrg, DeviceButtonRole::Writes);
+    DeclareControl(btnUnSelect, DeviceButtonRole::Writes);
+    DeclareControl(btnModifPrg, DeviceButtonRole::Writes);
 }
 
 void TEncoderMulPanel::AddMonitorPage()

@@ -13,8 +13,10 @@
 #include "toolbox/widgets/ca_list_view.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/device_job.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtWidgets/QGridLayout>
@@ -190,6 +192,15 @@ TTransmuxMuxPage::TTransmuxMuxPage(TTransmuxProfile profile, TAddressGetters add
     connect(btnUnSelect, &QPushButton::clicked, this, &TTransmuxMuxPage::btnUnSelectClick);
     connect(btnModifPrg, &QPushButton::clicked, this, &TTransmuxMuxPage::btnModifPrgClick);
     connect(btnModifCA, &QPushButton::clicked, this, [this] { GuardConversion([this] { btnModifCAClick(); }, this); });
+    DeclareControl(btnRefreshInput, DeviceButtonRole::Reads);
+    DeclareControl(btnRefreshOut, DeviceButtonRole::Reads);
+    for (QPushButton *writer : {btnSelectPrg, btnUnSelect, btnModifPrg, btnModifCA})
+        DeclareControl(writer, DeviceButtonRole::Writes);
+    // The program lists of one input or output channel, and a parameter block (the on/off table).
+    const char type = char(m_profile.type);
+    DeclareReadRequests(this, {{QByteArray("\x47", 1) + type + '\x07', 4},
+                               {QByteArray("\x47", 1) + type + '\x09', 5},
+                               {QByteArray("\x47", 1) + type + '\x01', 5}});
     connect(tvInputProgram, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) {
         const int channel = ChNumberOfNode(node);
         if (validChannel(channel))

@@ -454,10 +454,13 @@ TEST_F(D4EMuxPanel, ModifyProgramSendsTheEditedRecordUnderItsOwnChannelAndIndex)
 
 TEST_F(D4EPanel, PassPageKeepsTheRowsOfASilentChannelAndSetsFourChannels)
 {
-    device.onPrefix(QByteArray::fromHex("474e13"), [](const QByteArray &request) {
+    bool oneAnswers = false;
+    device.onPrefix(QByteArray::fromHex("474e13"), [&oneAnswers](const QByteArray &request) {
         std::vector<orvik::test::FakeDatagram> answer;
         if (request[3] == 3)
             answer.emplace_back(request + QByteArray::fromHex("01 0100 0200"));
+        else if (request[3] == 1 && oneAnswers)
+            answer.emplace_back(request + QByteArray::fromHex("01 0030 0040"));
         else if (request[3] != 1)
             answer.emplace_back(request + QByteArray::fromHex("00"));
         return answer;
@@ -476,6 +479,14 @@ TEST_F(D4EPanel, PassPageKeepsTheRowsOfASilentChannelAndSetsFourChannels)
     EXPECT_EQ(rows[0].oldPid, 0x30) << "channel 1 did not answer: its row stays";
     EXPECT_EQ(rows[1].inputChannel, 3);
     EXPECT_EQ(boxes.count(), 1);
+
+    // A Set sends every channel's table: not before each of them was read from this device.
+    device.clearRequests();
+    frame->btnSetTransparentTransmitTable->click();
+    EXPECT_TRUE(device.requests().empty());
+    EXPECT_EQ(boxes.count(), 2);
+    oneAnswers = true;
+    frame->btnGetTransparentTransmitTable->click();
 
     frame->AddItem({9, 0, 0, 0x70, 0x80}); // beyond the four channels: kept, never sent
     device.clearRequests();

@@ -370,6 +370,12 @@ TEST_F(D68Panel, RecommendedModeAndDpdCommands)
     answerEverything(33);
     device.reply(QByteArray("\x47\x68\x0E", 3), QByteArray("\x47\x68\x0E", 3));
     list("cbRecommend")->setCurrentIndex(3);
+    // Before a Get of this modulator neither the recommended set nor a DPD command goes.
+    for (QPushButton *button : {panel->btnSubmit, panel->btnNonDpdHold})
+        QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(device.requestCount(), 0u);
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    device.clearRequests();
     QTest::mouseClick(panel->btnSubmit, Qt::LeftButton);
     ASSERT_GE(device.requestCount(), 2u);
     EXPECT_TRUE(SameBytes(device.requests()[0], QByteArray::fromHex("47680e03")));

@@ -1,10 +1,11 @@
-#include "panels/d13/tfm_dvb_t_china.h"
+#include "panels/d13/d13_dtmb_modulator_panel.h"
 
 #include "panels/core/d13_blocks.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/list_fillers.h"
 
 #include <QtWidgets/QComboBox>
@@ -59,6 +60,7 @@ TfmDvb_t_china::TfmDvb_t_china(QWidget *owner)
 
     m_params->OwnButtons(btnGet, btnSet);
     connect(btnSubmit, &QPushButton::clicked, this, &TfmDvb_t_china::btnSubmitClick);
+    DeclareControl(btnSubmit, DeviceButtonRole::Writes);
 }
 
 void TfmDvb_t_china::SetActive(bool active)

@@ -1,6 +1,6 @@
 #include "editors/frames/rate_chart.h"
 #include "panels/base/t_main_interface.h"
-#include "panels/da0/tfm_da0.h"
+#include "panels/da0/da0_transcoder_panel.h"
 #include "panels/panel_fixture.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"

@@ -2,7 +2,7 @@
 #include "editors/programs/transparent_transmit_list.h"
 #include "panels/core/d80_blocks.h"
 #include "panels/d80/d80_test_device.h"
-#include "panels/d80/tfm_d80.h"
+#include "panels/d80/d80_remux_panel.h"
 #include "panels/panel_fixture.h"
 #include "toolbox/psi/crc32_mpeg2.h"
 
@@ -100,7 +100,17 @@ TEST_F(D80PassTest, ReadRowsShowAndGoBackAtTheirEntries)
 
 TEST_F(D80PassTest, EmptyShortAndOverfullTables)
 {
-    // An empty list still sends a whole framed table.
+    // The Set replaces the device's table: nothing goes before it was read from this device, and
+    // rows typed over the unread table do not count as read.
+    list()->AddItem({3, 0, -1, 0x40, 0x41});
+    list()->btnSetTransparentTransmitTable->click();
+    EXPECT_TRUE(sentTable().isEmpty());
+    EXPECT_EQ(boxes.count(), 1);
+    list()->lvTransparentTransmit->clear();
+
+    // An empty list read from the device still sends a whole framed table.
+    serveTable(EncodeD80PassTable({}));
+    list()->btnGetTransparentTransmitTable->click();
     list()->btnSetTransparentTransmitTable->click();
     const QByteArray empty = sentTable();
     ASSERT_EQ(empty.size(), kD80PassFramedSize);
@@ -127,7 +137,7 @@ TEST_F(D80PassTest, EmptyShortAndOverfullTables)
     device.clearRequests();
     list()->btnSetTransparentTransmitTable->click();
     EXPECT_EQ(device.requestCount(), 0u);
-    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.count(), 2);
 }
 
 TEST_F(D80PassTest, NitGoesToTheDeviceOncePerClick)

@@ -3,7 +3,7 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d71_blocks.h"
 #include "panels/d71/spts_channel_frame.h"
-#include "panels/d71/tfm_d71.h"
+#include "panels/d71/d71_spts_h264_encoder_panel.h"
 #include "panels/panel_fixture.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"

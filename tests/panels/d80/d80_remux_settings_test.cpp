@@ -1,6 +1,6 @@
 #include "editors/frames/rate_chart.h"
 #include "panels/core/d80_blocks.h"
-#include "panels/d80/tfm_d80.h"
+#include "panels/d80/d80_remux_panel.h"
 #include "panels/panel_fixture.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/ip_edit.h"

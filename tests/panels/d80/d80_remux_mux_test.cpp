@@ -2,7 +2,7 @@
 #include "panels/base/t_dev_infos.h"
 #include "panels/core/d80_blocks.h"
 #include "panels/d80/d80_test_device.h"
-#include "panels/d80/tfm_d80.h"
+#include "panels/d80/d80_remux_panel.h"
 #include "panels/panel_fixture.h"
 #include "panels/panel_registry.h"
 #include "support/tree_icons.h"

@@ -1,4 +1,4 @@
-#include "panels/d73/tfm_d73.h"
+#include "panels/d73/d73_spts_encoder_panel.h"
 
 #include "panels/core/d71_blocks.h"
 #include "panels/d71/spts_channel_frame.h"

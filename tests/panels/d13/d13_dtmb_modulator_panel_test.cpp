@@ -1,4 +1,4 @@
-#include "panels/d13/tfm_dvb_t_china.h"
+#include "panels/d13/d13_dtmb_modulator_panel.h"
 
 #include "panels/panel_fixture.h"
 

@@ -1,7 +1,7 @@
 // The multiplexing page of the 0x80 panel: program trees, selection, modify, parse and the
 // multiplexing configuration.
 
-#include "panels/d80/tfm_d80.h"
+#include "panels/d80/d80_remux_panel.h"
 
 #include "editors/programs/frm_prg_editing_v2.h"
 #include "editors/programs/program_tree.h"

@@ -1,4 +1,4 @@
-#include "panels/d61/tfm_high_definition_encoder.h"
+#include "panels/d61/d61_hd_encoder_panel.h"
 
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d61_blocks.h"
@@ -14,7 +14,9 @@
 #include "toolbox/widgets/fault_messages.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/named_widget.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/radio_group.h"
 
 #include <QtCore/QtEndian>
@@ -229,6 +231,10 @@ void TfmHigh_definition_encoder::build()
     m_params->afterCollect = [this](QByteArray &block) { collectOwnFields(block); };
     connect(btnGet, &QPushButton::clicked, this, &TfmHigh_definition_encoder::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, &TfmHigh_definition_encoder::btnSetClick);
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
+    if (m_profile.twoIpOutputs) // the read of one IP output's record
+        DeclareReadRequests(this, {{QByteArray("\x47\x77\x0a", 3), 4}});
     if (btnTessaly)
         connect(btnTessaly, &QPushButton::clicked, this, [this] { ShowTableEditor(GetDeviceIp(), 2); });
     connect(rgVideoInputMode, &RadioGroup::clicked, this, &TfmHigh_definition_encoder::rgVideoInputModeClick);
@@ -281,6 +287,10 @@ void TfmHigh_definition_encoder::InitUI()
     }
     // Fills every list (first item selected, no handler run) and binds the edits' checks.
     m_params->binder().Bind();
+    // Choosing an input or a resolution reads the hardware variant, which decides what it enables.
+    for (RadioGroup *group : {rgVideoInputMode, rgResolution})
+        for (QRadioButton *radio : group->findChildren<QRadioButton *>())
+            DeclareControl(radio, DeviceButtonRole::Reads);
     for (const auto &output : m_outputBinders)
         if (output)
             output->Bind();

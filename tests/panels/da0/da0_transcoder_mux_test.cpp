@@ -2,7 +2,7 @@
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "panels/base/job_progress_seam.h"
 #include "panels/base/t_main_interface.h"
-#include "panels/da0/tfm_da0.h"
+#include "panels/da0/da0_transcoder_panel.h"
 #include "panels/panel_fixture.h"
 #include "support/fake_device.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"

@@ -3,7 +3,7 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d71_blocks.h"
 #include "panels/d71/spts_channel_frame.h"
-#include "panels/d73/tfm_d73.h"
+#include "panels/d73/d73_spts_encoder_panel.h"
 #include "panels/panel_fixture.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"

@@ -3,11 +3,13 @@
 #include "editors/programs/program_tree.h"
 #include "panels/base/job_progress_seam.h"
 #include "panels/core/encoder_mul_exchange.h"
-#include "panels/da0/tfm_da0.h"
+#include "panels/da0/da0_transcoder_panel.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -87,6 +89,12 @@ void TfmDA0::buildMuxPage(QWidget *page)
     connect(btnSelectPrg, &QPushButton::clicked, this, &TfmDA0::btnSelectPrgClick);
     connect(btnUnSelect, &QPushButton::clicked, this, &TfmDA0::btnUnSelectClick);
     connect(btnModifPrg, &QPushButton::clicked, this, &TfmDA0::btnModifPrgClick);
+    DeclareControl(btnRefreshInput, DeviceButtonRole::Reads);
+    DeclareControl(btnRefreshOut, DeviceButtonRole::Reads);
+    DeclareControl(btnSelectPrg, DeviceButtonRole::Writes);
+    DeclareControl(btnUnSelect, DeviceButtonRole::Writes);
+    DeclareControl(btnModifPrg, DeviceButtonRole::Writes);
+    DeclareReadRequests(this, {{QByteArray("\x47\xa0\x24", 3), 4}}); // one output channel's program table
 }
 
 void TfmDA0::InitMux()

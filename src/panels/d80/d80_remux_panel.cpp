@@ -1,4 +1,4 @@
-#include "panels/d80/tfm_d80.h"
+#include "panels/d80/d80_remux_panel.h"
 
 #include "editors/frames/rate_chart.h"
 #include "editors/programs/frm_prg_editing_v2.h"
@@ -6,7 +6,9 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/control_helpers.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/named_widget.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGridLayout>
@@ -117,6 +119,14 @@ void TfmD80::buildMulPage()
     connect(btnSetMux_config, &QPushButton::clicked, this, &TfmD80::btnSetMux_configClick);
     connect(chkPIDMap, &QCheckBox::clicked, this, &TfmD80::chkPIDMapClick);
     connect(edtTimeout, &QLineEdit::textEdited, this, &TfmD80::edtTimeoutChange);
+    for (QAbstractButton *reader : std::initializer_list<QAbstractButton *>{
+             btnRefreshInput, btnRefreshInputAll, btnRefreshOut, btnParse, btnGetMux_config})
+        DeclareControl(reader, DeviceButtonRole::Reads);
+    for (QAbstractButton *writer : std::initializer_list<QAbstractButton *>{btnSelectPrg, btnUnSelect, btnModifPrg,
+                                                                           btnSetMux_config, chkPIDMap})
+        DeclareControl(writer, DeviceButtonRole::Writes);
+    // The program list of one input channel, and the output's.
+    DeclareReadRequests(this, {{QByteArray("\x47\x80\x06", 3), 6}, {QByteArray("\x47\x80\x07\x00\x00", 5), 0}});
 }
 
 void TfmD80::InitUI()

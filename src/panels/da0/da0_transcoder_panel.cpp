@@ -1,4 +1,4 @@
-#include "panels/da0/tfm_da0.h"
+#include "panels/da0/da0_transcoder_panel.h"
 
 #include "editors/frames/rate_chart.h"
 #include "panels/base/t_main_interface.h"
@@ -10,6 +10,7 @@
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -167,6 +168,9 @@ TfmDA0::TfmDA0(QWidget *owner) : TfmDev(owner)
 
     QHBoxLayout *buttons = MakeSearchPanelBar<TfmDA0>(
         this, {&TfmDA0::btnGetClick, &TfmDA0::btnSetClick, &TfmDA0::btnresetClick, &TfmDA0::btnsearchClick});
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    for (QPushButton *writer : {btnSet, btnreset, btnsearch, btnSave})
+        DeclareControl(writer, DeviceButtonRole::Writes);
     auto *page = new QVBoxLayout(this);
     page->addWidget(tabs);
     page->addLayout(buttons);

@@ -1,4 +1,4 @@
-#include "panels/d71/tfm_d71.h"
+#include "panels/d71/d71_spts_h264_encoder_panel.h"
 
 #include "panels/core/d71_blocks.h"
 #include "panels/core/encoder_profile_block.h"
@@ -7,6 +7,7 @@
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtWidgets/QPushButton>
 
@@ -29,6 +30,7 @@ TfmD71::TfmD71(QWidget *owner)
     , m_tail(std::make_unique<TBlockBinder>(this, kD71TailLayout))
 {
     setObjectName(QStringLiteral("TfmD71"));
+    DeclareReadRequests(this, {{QByteArray("\x47\x71\x08", 3), 4}}); // the read of one channel's audio gain
     for (std::size_t i = 0; i < m_sides.size(); ++i)
         m_sides[i] = QByteArray(kD71SideBlocks[i].size, '\0');
 }

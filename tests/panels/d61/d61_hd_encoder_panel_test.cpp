@@ -1,5 +1,5 @@
 #include "panels/core/d61_blocks.h"
-#include "panels/d61/tfm_high_definition_encoder.h"
+#include "panels/d61/d61_hd_encoder_panel.h"
 #include "panels/panel_fixture.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/extr_scroll_bar.h"

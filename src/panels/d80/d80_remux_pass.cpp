@@ -1,11 +1,13 @@
 // The PID pass-through and NIT pages of the 0x80 panel.
 
-#include "panels/d80/tfm_d80.h"
+#include "panels/d80/d80_remux_panel.h"
 
 #include "editors/nit/tfm_nit.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "editors/programs/transparent_transmit_list.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QPushButton>
@@ -32,6 +34,9 @@ void TfmD80::buildPassPage()
     fmTransparentTransmit->setObjectName(QStringLiteral("fmTransparentTransmit"));
     fmTransparentTransmit->lvTransparentTransmit->setColumnCount(3);
     fmTransparentTransmit->setMaxItems(panels::kD80PassEntries);
+    // The table shown was read from the bound device. Bound to another, its rows go.
+    m_passKept = new TKeptItem(this, QStringLiteral("the pass-through table"),
+                               [this] { fmTransparentTransmit->lvTransparentTransmit->clear(); });
     fmTransparentTransmit->OnEditItem = [this](TTransparentTransmitItem &item) {
         TfrmTransparentTransmitTplIncludeInputport dialog(window());
         dialog.InitTexts();
@@ -42,6 +47,8 @@ void TfmD80::buildPassPage()
             &TfmD80::btnGetTransparentTransmitTableClick);
     connect(fmTransparentTransmit->btnSetTransparentTransmitTable, &QPushButton::clicked, this,
             &TfmD80::btnSetTransparentTransmitTableClick);
+    DeclareControl(fmTransparentTransmit->btnGetTransparentTransmitTable, DeviceButtonRole::Reads);
+    DeclareControl(fmTransparentTransmit->btnSetTransparentTransmitTable, DeviceButtonRole::Writes);
 }
 
 void TfmD80::buildNitPage()
@@ -64,9 +71,12 @@ void TfmD80::initPassAndNitTexts()
 
 void TfmD80::btnGetTransparentTransmitTableClick()
 {
-    const auto entries = panels::ReadD80PassTable(GetDeviceIp(), GetDevicePort());
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    const auto entries = panels::ReadD80PassTable(ip, port);
     if (!entries)
         return;
+    m_passKept->Filled({ip, port, {}});
     fmTransparentTransmit->lvTransparentTransmit->clear();
     for (const panels::TD80PassEntry &e : *entries) {
         TTransparentTransmitItem item;
@@ -79,6 +89,16 @@ void TfmD80::btnGetTransparentTransmitTableClick()
 
 void TfmD80::btnSetTransparentTransmitTableClick()
 {
+    // The Set replaces the device's whole table: it goes only once the table was read from this
+    // device (rows typed over an unread table would wipe the rows the device holds).
+    if (!GuardConversion(
+            [this] {
+                RequireFilled({m_passKept}, {GetDeviceIp(), GetDevicePort(), {}},
+                              fmTransparentTransmit->btnSetTransparentTransmitTable,
+                              QStringLiteral("PID Transparent Transport"));
+            },
+            this))
+        return;
     const QList<TTransparentTransmitItem> items = fmTransparentTransmit->Items();
     if (items.size() > panels::kD80PassEntries) {
         D80Refuse(this, QStringLiteral("The pass-through table holds at most %1 entries; the list has %2.")

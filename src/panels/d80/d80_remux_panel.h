@@ -19,6 +19,8 @@ class QWidget;
 
 namespace orvik {
 
+class TKeptItem;
+
 class TBlockBinding;
 class TfmNIT;
 class TransparentTransmitList;
@@ -160,6 +162,8 @@ private:
 
     panels::TD80MuxConfig m_muxConfig;
     TKeptItem *m_muxConfigRead = nullptr; // m_muxConfig as read, and from which device
+    // The pass-through table shown: read from the bound device or typed for it (Add, Modify).
+    TKeptItem *m_passKept = nullptr;
     TBlockBinding *m_tsConfig = nullptr;
     TBlockBinding *m_ipStream = nullptr;
     TBlockBinding *m_network = nullptr;

@@ -1,6 +1,6 @@
 // The status, monitor and settings pages of the 0x80 panel.
 
-#include "panels/d80/tfm_d80.h"
+#include "panels/d80/d80_remux_panel.h"
 
 #include "editors/frames/rate_chart.h"
 #include "toolbox/texts/language.h"
