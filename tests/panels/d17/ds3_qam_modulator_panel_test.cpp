@@ -328,21 +328,9 @@ TEST_F(Ds3Panel, SettingsFileSavesWhatWasReadAndLoadsInOrder)
     EXPECT_EQ(bytes.left(4), QByteArray("MODX"));
     EXPECT_EQ(bytes.mid(8, 16), kDs3Block);
 
-    // A file with two routed programs on channel 1 and both pass-through tables.
-    TDs3SettingsFile file;
-    file.qamBlock = kDs3Block;
-    for (int i = 0; i < 2; ++i) {
-        TPrgInfo &p = file.outputs[0].prg[std::size_t(i)];
-        p.channel = 1;
-        p.index = quint32(i);
-        p.routing = 1;
-        p.programNumber = quint32(i + 1);
-    }
-    file.outputs[0].count = 2;
-    file.passRecords = {QByteArray::fromHex("01000200"), QByteArray()};
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(EncodeDs3SettingsFile(file));
+    out.write(ds3LoadFile());
     out.close();
     device.reply(QByteArray::fromHex("475802"), QByteArray::fromHex("475802"));
     device.reply(kDs3Set, kDs3Set);
