@@ -1,7 +1,7 @@
 #include "panels/d5b/d5b_qam_modulator_panel.h"
 
 #include "editors/frames/tfm_dvbc.h"
-#include "editors/nit/tfm_local_time_offse_frame.h"
+#include "editors/nit/local_time_offset_frame.h"
 #include "editors/nit/tfm_qam_nit.h"
 #include "editors/nit/tfm_region_and_date_time.h"
 #include "panels/base/t_main_interface.h"

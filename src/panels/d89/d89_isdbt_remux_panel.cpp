@@ -1,7 +1,7 @@
 #include "panels/d89/d89_isdbt_remux_panel.h"
 
 #include "panels/core/d89_exchange.h"
-#include "editors/nit/tfm_local_time_offse_frame.h"
+#include "editors/nit/local_time_offset_frame.h"
 #include "editors/nit/tfm_nit.h"
 #include "editors/programs/transparent_transmit_list.h"
 #include "panels/d89/d89_mux_page.h"

@@ -1,6 +1,6 @@
 // The NIT, pass-through, TOT/TDT and hidden NIT pages of the ISDB-T remultiplexer panel.
 
-#include "editors/nit/tfm_local_time_offse_frame.h"
+#include "editors/nit/local_time_offset_frame.h"
 #include "editors/nit/tfm_nit.h"
 #include "editors/nit/tfm_region_and_date_time.h"
 #include "editors/programs/transparent_transmit_dialogs.h"

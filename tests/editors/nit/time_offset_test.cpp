@@ -1,7 +1,7 @@
 #include "nit_test_util.h"
 
 #include "editors/core/nit_time_offset.h"
-#include "editors/nit/tfm_local_time_offse_frame.h"
+#include "editors/nit/local_time_offset_frame.h"
 #include "editors/nit/tfm_region_and_date_time.h"
 #include "editors/nit/tfrm_country_region.h"
 #include "support/fake_device.h"

@@ -1,4 +1,4 @@
-#include "editors/nit/tfm_local_time_offse_frame.h"
+#include "editors/nit/local_time_offset_frame.h"
 
 #include "toolbox/texts/language.h"
 #include "editors/core/nit_time_offset.h"
