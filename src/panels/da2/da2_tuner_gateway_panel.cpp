@@ -87,11 +87,11 @@ TfmDA2::TfmDA2(QWidget *owner)
     btnSet = MakeNamed<QPushButton>(this, "btnSet");
     btnGet->setText(QStringLiteral("Get"));
     btnSet->setText(QStringLiteral("Set"));
-    btnSet->setEnabled(false); // shows whether m_haveBlock holds the bound device's block
+    btnSet->setEnabled(false); // shows whether the parameter block was read from the bound device
     DeclareControl(btnGet, DeviceButtonRole::Reads);
     DeclareControl(btnSet, DeviceButtonRole::Writes);
-    // What was read belongs to the device that was bound: Set waits for a Get of the new one.
-    m_haveBlock = new TKeptItem(this, QStringLiteral("parameters"), [this] {
+    // What was read belongs to the device that was bound; the Set checks the blocks' own records.
+    new TKeptState(this, [this] {
         m_kinds = {};
         btnSet->setEnabled(false);
     });
@@ -259,10 +259,8 @@ void TfmDA2::onGet()
     }
     m_sfn->Get();
     m_gateway->Get();
-    if (blockOk) {
-        m_haveBlock->Filled({ip, port, {}});
+    if (blockOk)
         btnSet->setEnabled(true);
-    }
 }
 
 void TfmDA2::onSet()
@@ -276,7 +274,6 @@ void TfmDA2::onSet()
         [&] {
             // The three blocks were read from this unit (the SFN or gateway read may have failed).
             RequireFilled({m_params, m_sfn, m_gateway}, btnSet, QStringLiteral("Parameters"));
-            RequireFilled({m_haveBlock}, BoundUnit(), btnSet, QStringLiteral("Parameters"));
             block = m_params->Collect();
             for (int c = 0; c < kDA2Channels; ++c) {
                 const auto i = std::size_t(c);

@@ -86,7 +86,6 @@ private:
     std::array<std::uint8_t, 8> m_kinds{};
     std::array<std::uint8_t, 8> m_packetModes{};
     TDevFeatures m_features{};
-    TKeptItem *m_haveBlock = nullptr;
     std::shared_ptr<bool> m_pollBusy;
 };
 
