@@ -153,6 +153,19 @@ const std::set<std::string> &NotYetConforming()
     return panels;
 }
 
+// The writes to a unit never read that a panel may send, each one line of a finding (the text after
+// "B never read: " or "B not read since binding: "): only a write whose every byte the operator typed
+// into the dialog the press opened and confirmed (answered OK), never one that sends a kept value,
+// list or block. Each row says why.
+const std::vector<std::string> &TypedByTheOperator(const std::string &panelClass)
+{
+    static const std::map<std::string, std::vector<std::string>> writes{
+    };
+    static const std::vector<std::string> none;
+    const auto found = writes.find(panelClass);
+    return found == writes.end() ? none : found->second;
+}
+
 // Every receive of the walk waits at most a short cap (WalkDevice), so a silent device costs little;
 // the slowest panels have CTest entries of their own (tests/panels/CMakeLists.txt).
 TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
@@ -169,7 +182,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     constexpr int kA = 0, kB = 1;
     a.LearnBlocks(panel);
     b.LearnBlocks(panel);
-    const std::vector<std::string> expected;
+    const std::vector<std::string> &expected = TypedByTheOperator(GetParam().panelClass);
     std::string unexpected, ofA;
     std::vector<test::PressRecord> pressed;
     const auto localSave = [&](std::vector<test::PressRecord> &records) {

@@ -168,6 +168,19 @@ bool KnownOfA(const WalkedPage &page)
     return pages.count(page.pageName + "_" + std::to_string(page.treeType)) > 0;
 }
 
+// The writes to a node never read that a page (name_treetype) may send, each one line of a finding
+// (the text after "B never read: " or "B not read since selected: "): only a write whose every byte
+// the operator typed into the dialog the press opened and confirmed (answered OK), never one that
+// sends a kept value, list or block. Each row says why.
+const std::vector<std::string> &TypedByTheOperator(const WalkedPage &page)
+{
+    static const std::map<std::string, std::vector<std::string>> writes{
+    };
+    static const std::vector<std::string> none;
+    const auto found = writes.find(page.pageName + "_" + std::to_string(page.treeType));
+    return found == writes.end() ? none : found->second;
+}
+
 TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
 {
     QElapsedTimer clock;
@@ -176,7 +189,7 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     WalkDevice b(test::kWalkPatternB);
     test::ControlPresser presser(m_seams, {&a, &b});
     constexpr int kA = 0, kB = 1;
-    const std::vector<std::string> expected;
+    const std::vector<std::string> &expected = TypedByTheOperator(GetParam());
     std::string unexpected, ofA;
     std::vector<test::PressRecord> pressed;
     const QList<QObject *> windowControls{m_window->BitBtn1, m_window->BitBtn2, m_window->btnSaveDevCfg};
