@@ -61,6 +61,9 @@ public:
     virtual int GetVersion(int &hardware, int &software);
     // True when ip:port answers as a device of this panel's type (asks IdentityProbe).
     virtual bool IsMyDevice(const QString &ip, int port);
+    // True when the panel is bound to a node and that node answers as a device of this panel's type;
+    // a parked panel asks nothing.
+    bool IsBoundToMyDevice() { return m_bound && IsMyDevice(FDevIp, FDevPort); }
     virtual void PollStatus();
     // The shell passes its image list once after creation, through HandImageList.
     virtual void SetImageList(TImageList *images);

@@ -66,7 +66,7 @@ TfmDvb_t_china::TfmDvb_t_china(QWidget *owner)
 void TfmDvb_t_china::SetActive(bool active)
 {
     TfmDev::SetActive(active);
-    if (IsMyDevice(FDevIp, FDevPort) && FActive)
+    if (IsBoundToMyDevice() && FActive)
         m_params->Get();
 }
 

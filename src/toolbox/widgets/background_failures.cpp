@@ -117,6 +117,13 @@ public:
         SetExchangeAnsweredObserver(std::move(m_previousObserver));
     }
 
+    void reset()
+    {
+        m_tally.take();
+        m_told.clear();
+        m_toldThisTurn.clear();
+    }
+
 private:
     using Key = std::tuple<QString, int, ExchangeFailureKind>;
 
@@ -189,11 +196,19 @@ private:
     ExchangeAnsweredObserver m_previousObserver;
 };
 
+QPointer<TBackgroundFailures> g_installed;
+
 } // namespace
 
 void InstallBackgroundFailures(QObject *owner)
 {
-    new TBackgroundFailures(owner);
+    g_installed = new TBackgroundFailures(owner);
+}
+
+void ResetBackgroundFailures()
+{
+    if (g_installed)
+        g_installed->reset();
 }
 
 BackgroundPageProvider SetBackgroundPageProvider(BackgroundPageProvider provider)

@@ -20,6 +20,9 @@ namespace orvik {
 // Installed once on the window's thread by the application object; failures of other threads are
 // not collected here.
 void InstallBackgroundFailures(QObject *owner);
+// Forgets which units were told of and drops what is not told yet, as a console just started: the
+// test programs start every test so, whatever the tests before it left.
+void ResetBackgroundFailures();
 
 // The page named for a read that began outside a tab page (a selection in the tree): the main window
 // installs the caption of the page it shows. Returns the one it replaces.

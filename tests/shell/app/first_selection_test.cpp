@@ -114,6 +114,20 @@ protected:
     TDevTreeItem *m_point = nullptr;
 };
 
+// The window makes its built-in panels at start and parks them: none of them asks anything of any
+// address before a node is selected (a parked panel's probe went to port 0 of the idle binding).
+TEST_F(FirstSelectionTest, AFreshWindowAsksNothingBeforeANodeIsSelected)
+{
+    QStringList asked;
+    const ExchangeFailureCollector previous = SetExchangeFailureCollector(
+        [&](const TExchangeFailure &failure, bool) { asked << failure.ip + QLatin1Char(':') + QString::number(failure.port); });
+    auto window = std::make_unique<TForm1>(TSignedInUser{QStringLiteral("plorv"), QStringLiteral("Admin"), false},
+                                           m_folder.path());
+    EXPECT_TRUE(test::WaitUntilSettled());
+    SetExchangeFailureCollector(previous);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QStringLiteral(", ")).toStdString();
+}
+
 TEST_F(FirstSelectionTest, EveryKindWorksOnItsFirstSelection)
 {
     const std::vector<int> kinds = EveryPanelKind();

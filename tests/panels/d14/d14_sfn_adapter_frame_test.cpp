@@ -1,4 +1,4 @@
-#include "panels/d14/tfm_sfn_adapter_frame.h"
+#include "panels/d14/d14_sfn_adapter_frame.h"
 
 #include "panels/panel_fixture.h"
 #include "toolbox/widgets/block_binding.h"

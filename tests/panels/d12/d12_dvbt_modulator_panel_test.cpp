@@ -1,4 +1,4 @@
-#include "panels/d12/tfm_dvb_t_euro.h"
+#include "panels/d12/d12_dvbt_modulator_panel.h"
 
 #include "editors/nit/nit_entry_list.h"
 #include "editors/nit/tfm_nit.h"

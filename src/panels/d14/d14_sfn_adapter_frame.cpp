@@ -1,4 +1,4 @@
-#include "panels/d14/tfm_sfn_adapter_frame.h"
+#include "panels/d14/d14_sfn_adapter_frame.h"
 
 #include "panels/core/d14_blocks.h"
 #include "toolbox/texts/language.h"
@@ -63,7 +63,7 @@ TfmSFN_AdapterFrame::TfmSFN_AdapterFrame(QWidget *owner)
 void TfmSFN_AdapterFrame::SetActive(bool active)
 {
     TfmDev::SetActive(active);
-    if (IsMyDevice(FDevIp, FDevPort) && FActive)
+    if (IsBoundToMyDevice() && FActive)
         m_params->Get();
 }
 

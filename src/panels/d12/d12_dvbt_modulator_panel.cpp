@@ -1,4 +1,4 @@
-#include "panels/d12/tfm_dvb_t_euro.h"
+#include "panels/d12/d12_dvbt_modulator_panel.h"
 
 #include "editors/nit/tfm_nit.h"
 #include "panels/core/d12_blocks.h"
@@ -78,7 +78,7 @@ TfmDvb_t_euro::TfmDvb_t_euro(QWidget *owner)
 void TfmDvb_t_euro::SetActive(bool active)
 {
     TfmDev::SetActive(active);
-    if (IsMyDevice(FDevIp, FDevPort) && FActive)
+    if (IsBoundToMyDevice() && FActive)
         m_params->Get();
 }
 
