@@ -393,6 +393,8 @@ void TfmIpMux2Out::forgetReadValues()
     m_maxRateB = 0;
     m_passRows.clear();
     showPassRows();
+    // The program rows shown were the other unit's: Select, Cancel and Modify act on rows read again.
+    rebuildTrees();
     for (const auto &[item, button] : m_itemSets) {
         QWidget *control = findChild<QWidget *>(QLatin1String(D79FindItem(item)->row.control));
         if (auto *edit = qobject_cast<QLineEdit *>(control))

@@ -566,6 +566,27 @@ TEST_F(D79PanelTest, BoundToAnotherUnitASetWaitsForItsGetOrATypedValue)
     EXPECT_EQ(Hex(second.dev.requests()[2]), Hex(QByteArray::fromHex("4779020b00010001000000")));
 }
 
+// The program rows of the unit bound before are gone once another is bound, activated or not: Modify
+// has no row of it to write to the new one.
+TEST_F(D79PanelTest, BoundToAnotherUnitTheProgramRowsAreForgotten)
+{
+    panel->SetActive(true);
+    device.dev.reply(QByteArray::fromHex("4779080200"),
+                     IpMuxListBytes(0x79, 0x08, 2, {IpMuxProgram(0, 2, "Zero"), IpMuxProgram(1, 2, "One")}));
+    press("btnRefreshChb");
+    ASSERT_EQ(ChNodeByNumber(panel->tvOut2Program, 2)->childCount(), 2);
+
+    IpMuxDevice second(0x79, QStringLiteral("127.0.0.2"));
+    panel->SetDevice(second.dev.ip(), second.dev.port());
+    QTreeWidgetItem *channel = ChNodeByNumber(panel->tvOut2Program, 2);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->childCount(), 0);
+    panel->tvOut2Program->setCurrentItem(channel);
+    panel->editProgram = [](TPrgInfo &) { return true; };
+    press("btnModifPrg");
+    EXPECT_EQ(second.dev.requestCount(), 0u);
+}
+
 // ---- NIT --------------------------------------------------------------------------------------------
 
 TEST_F(D79PanelTest, TheNitGoesAsTheItemOfItsOutputAndDecodes)
