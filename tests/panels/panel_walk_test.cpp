@@ -126,21 +126,16 @@ protected:
 const std::set<std::string> &NotYetConforming()
 {
     static const std::set<std::string> panels{
-        "TfmD69",
-        "TfmD79",
         "TfmD83",
         "TfmD88",
         "TfmD4D",
         "TfmD99",
-        "TfmD9C",
         "TfmD70",
         "TfmD78",
         "TfmD89",
         "TfmD91",
         "TfmD4C",
         "TfmD5B",
-        "TfmE1Adapter",
-        "TfmMul12In2Out",
         "TfmD71",
         "TfmD73",
         "TfmD86",
@@ -164,6 +159,31 @@ const std::vector<std::string> &TypedByTheOperator(const std::string &panelClass
     static const std::vector<std::string> none;
     const auto found = writes.find(panelClass);
     return found == writes.end() ? none : found->second;
+}
+
+// The panels whose every write is narrower than the pattern's run of four bytes, so that no write can
+// carry A's bytes for the positive control to find. For them the positive control counts the writes
+// to A after its reads (the same presses sent B, never read, none); their own tests check the bytes.
+const std::map<std::string, std::string> &NarrowWriters()
+{
+    static const std::map<std::string, std::string> panels{
+        // The Set sends one byte after its header: the input choice.
+        {"TfmD9C", "one byte"},
+        // The Set sends each channel switch as 1 (on) or 0 (off), whatever value not 0 was read.
+        {"TfmE1Adapter", "on/off flags"},
+    };
+    return panels;
+}
+
+// The writes to watched device `device` (neither a declared read request nor a command without data).
+int WritesTo(const std::vector<test::PressRecord> &records, int device, const std::vector<TReadRequest> &reads)
+{
+    int writes = 0;
+    for (const test::PressRecord &record : records)
+        for (const auto &[to, datagram] : record.sent)
+            if (to == device && !IsReadOrDataFree(datagram, reads))
+                ++writes;
+    return writes;
 }
 
 // Every receive of the walk waits at most a short cap (WalkDevice), so a silent device costs little;
@@ -215,7 +235,9 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     for (const TReadRequest &request : test::ReadRequestsUnder(roots))
         reads.push_back(request);
     const int writers = test::DeclaredWriters(onA);
-    const int positive = test::WritesCarrying(onA, kA, test::kWalkPatternA, reads);
+    const int positive = NarrowWriters().count(GetParam().panelClass) > 0
+                             ? WritesTo(onA, kA, reads)
+                             : test::WritesCarrying(onA, kA, test::kWalkPatternA, reads);
 
     // Bound to B again, not read since: the same oracle, and nothing of A in a datagram or a file.
     b.BeSilent();

@@ -139,8 +139,6 @@ TfmD69::TfmD69(QWidget *owner) : TIpGatewayPanel(panels::D69Profile(), true, own
     connect(fmTransparentTransmit1->btnAdd, &QPushButton::pressed, this, [this] { m_passAdding = true; });
     connect(fmTransparentTransmit1->btnModify, &QPushButton::pressed, this, [this] { m_passAdding = false; });
     fmNIT1->setSendHandler([this] { fmNIT1btnSendClick(); });
-    for (QPushButton *button : {fmTransparentTransmit1->btnDel, fmTransparentTransmit1->btnClear})
-        connect(button, &QPushButton::clicked, this, [this] { m_passKnown->Filled(BoundUnit()); });
 
     for (QPushButton *get : remoteGet)
         DeclareControl(get, DeviceButtonRole::Reads);
@@ -156,10 +154,8 @@ TfmD69::TfmD69(QWidget *owner) : TIpGatewayPanel(panels::D69Profile(), true, own
     // The pass-through tables are read per input (47 69 10 <input>), the output lists per output
     // (47 69 06 <output> 00).
     DeclareReadRequests(this, {{QByteArray("\x47\x69\x10", 3), 4}, {QByteArray("\x47\x69\x06", 3), 5}});
-    // The PID mapping goes back only as it was read from the bound unit or chosen for it.
+    // The PID mapping goes out only once it was read from the bound unit.
     m_pidMapping = new TKeptItem(this, QStringLiteral("Pid Mapping"), [this] { rbPidMap->setChecked(true); });
-    for (QRadioButton *choice : {rbPidMap, rbPidNotMap})
-        connect(choice, &QRadioButton::clicked, this, [this] { m_pidMapping->Filled({GetDeviceIp(), GetDevicePort(), {}}); });
 
     // The program lists and the pass-through tables belong to the device they were read from.
     m_passKnown = new TKeptItem(this, QStringLiteral("pass-through list"), [this] {
@@ -170,8 +166,6 @@ TfmD69::TfmD69(QWidget *owner) : TIpGatewayPanel(panels::D69Profile(), true, own
         m_passTables = {};
         fmTransparentTransmit1->lvTransparentTransmit->clear();
     });
-    DeclareControl(fmTransparentTransmit1->btnGetTransparentTransmitTable, DeviceButtonRole::Reads);
-    DeclareControl(fmTransparentTransmit1->btnSetTransparentTransmitTable, DeviceButtonRole::Writes);
 
     passEntryDialog = [this](TTransparentTransmitItem &item) {
         if (!m_passDialog)
@@ -268,15 +262,15 @@ void TfmD69::btnPidMappingGetClick()
     if (length <= 3)
         return; // no answer: the group stays as it was
     (buffer[3] == 1 ? rbPidMap : rbPidNotMap)->setChecked(true);
-    m_pidMapping->Filled({GetDeviceIp(), GetDevicePort(), {}});
+    m_pidMapping->Filled(BoundUnit());
+    NoteDeviceRead();
 }
 
 void TfmD69::btnPidMappingSetClick()
 {
     const bool filled = GuardConversion(
         [this] {
-            RequireFilled({m_pidMapping}, {GetDeviceIp(), GetDevicePort(), {}}, btnPidMappingSet,
-                          QStringLiteral("Remote Parameters"));
+            RequireFilled({m_pidMapping}, BoundUnit(), btnPidMappingSet, QStringLiteral("Remote Parameters"));
         },
         this);
     if (!filled)
@@ -349,12 +343,14 @@ void TfmD69::btnGetTransparentTransmitTableClick()
 
 void TfmD69::btnSetTransparentTransmitTableClick()
 {
-    // An empty list that neither a Get of this device nor the operator made would erase every
-    // table of the device.
-    if (!IsFilledForBound(m_passKnown) && fmTransparentTransmit1->Items().isEmpty()) {
-        d69Warn(this, ReadFirstMessage(PageNameOf(fmTransparentTransmit1, QStringLiteral("Transparent"))));
+    // The Set replaces every table of the unit: it goes out only once they were read from it.
+    if (!GuardConversion(
+            [this] {
+                RequireFilled({m_passKnown}, BoundUnit(), fmTransparentTransmit1->btnSetTransparentTransmitTable,
+                              QStringLiteral("Transparent"));
+            },
+            this))
         return;
-    }
     const panels::TD69PassTables built = panels::BuildD69PassTables(fmTransparentTransmit1->Items());
     if (!built.refusal.isEmpty()) {
         d69Warn(this, built.refusal);

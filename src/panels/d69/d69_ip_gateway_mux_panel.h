@@ -77,7 +77,7 @@ private:
     TfrmTransparentTransmitTpl *m_passDialog = nullptr;
     bool m_passAdding = false;
     TKeptItem *m_pidMapping = nullptr;
-    TKeptItem *m_passKnown = nullptr; // the list was read from the bound device, or cleared by the operator
+    TKeptItem *m_passKnown = nullptr; // the pass-through tables were read from the bound unit
 };
 
 // "0x" + PID texts of a pass-through row: caption = the input channel in decimal.

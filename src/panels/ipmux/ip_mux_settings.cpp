@@ -12,7 +12,9 @@
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/fault_messages.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
@@ -132,14 +134,6 @@ QString ipmuxOutputText(int output)
     }
 }
 
-const IpMuxItemGroup *ipmuxGroupOf(std::uint16_t item)
-{
-    for (const IpMuxItemGroup &group : kIpMuxItemGroups)
-        if (group.item == item)
-            return &group;
-    return nullptr;
-}
-
 void ipmuxWarn(QWidget *parent, const QString &text)
 {
     ShowMessageBox(parent, text, QString(), QMessageBox::Ok, QMessageBox::Warning);
@@ -148,6 +142,28 @@ void ipmuxWarn(QWidget *parent, const QString &text)
 void ipmuxPassMessage(QWidget *parent, const QString &text)
 {
     ShowMessageBox(parent, text, QStringLiteral("PID Pass"), QMessageBox::Ok, QMessageBox::Warning);
+}
+
+// The records of what the panel read from its bound unit, one per parameter item and one each for
+// the IP outputs, the EIT multiplexing mask and the PID remapping: children of the panel, found by
+// name. Only a read of the bound unit that came whole fills one; rebinding clears them all.
+constexpr std::uint16_t kIpMuxIpOutputsKept = 0xFF01;
+constexpr std::uint16_t kIpMuxPidRemapKept = 0xFF02;
+
+QString ipmuxKeptName(std::uint16_t item)
+{
+    return QStringLiteral("ipmuxKept%1").arg(item, 4, 16, QLatin1Char('0'));
+}
+
+void ipmuxMakeKept(QObject *panel, std::uint16_t item, const QString &what)
+{
+    auto *kept = new TKeptItem(panel, what);
+    kept->setObjectName(ipmuxKeptName(item));
+}
+
+TKeptItem *ipmuxKept(const QObject *panel, std::uint16_t item)
+{
+    return panel->findChild<TKeptItem *>(ipmuxKeptName(item), Qt::FindDirectChildrenOnly);
 }
 
 } // namespace
@@ -186,6 +202,9 @@ void TfmIpMux2Out::buildParametersPage()
             auto *edit = Named(new QLineEdit(QString::fromLatin1(group.designText), tbsRemoteParameters),
                                       control);
             grid->addWidget(edit, row, 1);
+            // A value the operator typed is his for the bound unit.
+            connect(edit, &QLineEdit::textEdited, this,
+                    [this, id = group.item] { ipmuxKept(this, id)->Filled(BoundUnit()); });
         }
         auto *get = MakeMuxButton(tbsRemoteParameters, group.getButton, "Get");
         auto *set = MakeMuxButton(tbsRemoteParameters, group.setButton, "Set");
@@ -193,6 +212,9 @@ void TfmIpMux2Out::buildParametersPage()
         grid->addWidget(set, row, 3);
         connect(get, &QPushButton::clicked, this, [this, id = group.item] { itemGet(id); });
         connect(set, &QPushButton::clicked, this, [this, id = group.item] { itemSet(id); });
+        DeclareControl(get, DeviceButtonRole::Reads);
+        DeclareControl(set, DeviceButtonRole::Writes);
+        ipmuxMakeKept(this, group.item, QString::fromLatin1(group.what));
         m_itemGets.emplace_back(group.item, get);
         m_itemSets.emplace_back(group.item, set);
         ++row;
@@ -213,6 +235,9 @@ void TfmIpMux2Out::buildParametersPage()
         boxes->addWidget(mulSet, 1, 6);
         connect(btnMulGet, &QPushButton::clicked, this, &TfmIpMux2Out::eitGet);
         connect(mulSet, &QPushButton::clicked, this, &TfmIpMux2Out::eitSet);
+        DeclareControl(btnMulGet, DeviceButtonRole::Reads);
+        DeclareControl(mulSet, DeviceButtonRole::Writes);
+        ipmuxMakeKept(this, 0x0015, QStringLiteral("EIT multiplexing"));
         page->addWidget(eit);
     }
 
@@ -229,6 +254,10 @@ void TfmIpMux2Out::buildParametersPage()
     btnTessaly = MakeMuxButton(mapping, "btnTessaly", "PSI/SI Editor");
     mapRow->addWidget(btnTessaly);
     connect(btnTessaly, &QPushButton::clicked, this, &TfmIpMux2Out::btnTessalyClick);
+    DeclareControl(btnPidMappingGet, DeviceButtonRole::Reads);
+    DeclareControl(mapSet, DeviceButtonRole::Writes);
+    DeclareControl(btnTessaly, DeviceButtonRole::None); // opens the outside table editor
+    ipmuxMakeKept(this, kIpMuxPidRemapKept, QStringLiteral("PID remapping"));
     page->addWidget(mapping);
 
     if (m_features.originalNetworkId) {
@@ -260,12 +289,31 @@ void TfmIpMux2Out::buildParametersPage()
         page->addWidget(net);
         m_net = new TBlockBinding(this, kD79NetLayout, D79NetRequests(),
                                   {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
-        m_net->OwnButtons(btnNetGet, btnNetSet);
-        // Set sends only what a Get of this device delivered: empty edits would send 0.0.0.0.
-        btnNetSet->setEnabled(false);
-        connect(m_net, &TBlockBinding::gotBlock, this, [this] { btnNetSet->setEnabled(true); });
+        m_net->OwnButtons(btnNetGet, btnNetSet); // Set only once a Get of the bound unit came whole
     }
     page->addStretch();
+
+    // The channel page's buttons (made before this page) read and write too.
+    for (QPushButton *read : {btnRefreshInput, btnRefreshCha, btnRefreshChb, btnGet})
+        DeclareControl(read, DeviceButtonRole::Reads);
+    for (QPushButton *write : {btnSelectChaPrg, btnSelectChbPrg, btnUnSelect, btnModifPrg, btnSet})
+        DeclareControl(write, DeviceButtonRole::Writes);
+    ipmuxMakeKept(this, kIpMuxIpOutputsKept, QStringLiteral("IP outputs"));
+    // Hand-sent reads: an item, an input or output list, the routing table, a pass-through table and
+    // the PID remapping.
+    const auto prefix = [type = char(m_profile.type)](std::initializer_list<char> tail) {
+        QByteArray bytes("\x47", 1);
+        bytes.append(type);
+        for (char c : tail)
+            bytes.append(c);
+        return bytes;
+    };
+    DeclareReadRequests(this, {{prefix({'\x01'}), 5},
+                               {prefix({'\x03'}), 4},
+                               {prefix({'\x08'}), 5},
+                               {prefix({'\x04', '\x00', '\x00'}), 5},
+                               {prefix({'\x13'}), 4},
+                               {prefix({'\x0A', '\x00'}), 4}});
 }
 
 void TfmIpMux2Out::buildPassPage()
@@ -304,6 +352,8 @@ void TfmIpMux2Out::buildPassPage()
             &TfmIpMux2Out::btnGetTransparentTransmitTableClick);
     connect(btnSetTransparentTransmitTable, &QPushButton::clicked, this,
             &TfmIpMux2Out::btnSetTransparentTransmitTableClick);
+    DeclareControl(btnGetTransparentTransmitTable, DeviceButtonRole::Reads);
+    DeclareControl(btnSetTransparentTransmitTable, DeviceButtonRole::Writes);
 
     editPassRow = [this](const TPassThroughRow *current) -> std::optional<TPassThroughRow> {
         TfrmTransparentTransmit dialog(this);
@@ -343,8 +393,8 @@ void TfmIpMux2Out::forgetReadValues()
     m_maxRateB = 0;
     m_passRows.clear();
     showPassRows();
-    if (btnNetSet)
-        btnNetSet->setEnabled(false);
+    // The program rows shown were the other unit's: Select, Cancel and Modify act on rows read again.
+    rebuildTrees();
     for (const auto &[item, button] : m_itemSets) {
         QWidget *control = findChild<QWidget *>(QLatin1String(D79FindItem(item)->row.control));
         if (auto *edit = qobject_cast<QLineEdit *>(control))
@@ -386,20 +436,37 @@ void TfmIpMux2Out::ipOutputEnable(bool a)
 
 void TfmIpMux2Out::btnGetClick()
 {
+    // The six items are read first; the outputs show them only when every one came whole and the
+    // addresses are addresses, so a cut read leaves what a later Set writes as it was.
     const TIpMuxTarget to = target();
     const std::tuple<std::uint16_t, QCheckBox *, TIPEdit *, QLineEdit *> outputs[] = {
         {0x000D, chbEnableAIpOut, pnlIpA, edtAPort}, {0x0010, chbEnableBIpOut, pnlIpB, edtBPort}};
-    for (const auto &[first, box, address, port] : outputs) {
-        if (const auto on = D79GetItem(to, m_profile, *D79FindItem(first)))
-            SetCheckedSilently(box, quint8(on->at(0)) == 1);
-        if (const auto text = D79GetItem(to, m_profile, *D79FindItem(first + 1)))
-            if (const auto octets = ipmuxParseAddressText(*text))
-                for (int f = 0; f < 4; ++f)
-                    address->SetField(f, (*octets)[size_t(f)]);
+    struct Read {
+        bool on = false;
+        std::array<std::uint8_t, 4> octets{};
+        std::uint32_t port = 0;
+    };
+    std::array<Read, 2> reads;
+    for (size_t k = 0; k < 2; ++k) {
+        const std::uint16_t first = std::get<0>(outputs[k]);
+        const auto on = D79GetItem(to, m_profile, *D79FindItem(first));
+        const auto text = on ? D79GetItem(to, m_profile, *D79FindItem(first + 1)) : std::nullopt;
+        const auto octets = text ? ipmuxParseAddressText(*text) : std::nullopt;
         const TD79Item &portItem = *D79FindItem(first + 2);
-        if (const auto value = D79GetItem(to, m_profile, portItem))
-            port->setText(QString::number(quint32(ipmuxValueOf(portItem, *value))));
+        const auto port = octets ? D79GetItem(to, m_profile, portItem) : std::nullopt;
+        if (!port)
+            return;
+        reads[k] = {quint8(on->at(0)) == 1, *octets, std::uint32_t(ipmuxValueOf(portItem, *port))};
     }
+    for (size_t k = 0; k < 2; ++k) {
+        const auto &[first, box, address, port] = outputs[k];
+        SetCheckedSilently(box, reads[k].on);
+        for (int f = 0; f < 4; ++f)
+            address->SetField(f, reads[k].octets[size_t(f)]);
+        port->setText(QString::number(reads[k].port));
+    }
+    ipmuxKept(this, kIpMuxIpOutputsKept)->Filled(BoundUnit());
+    NoteDeviceRead();
     if (m_features.enableAfterIpGet) {
         ipOutputEnable(true);
         ipOutputEnable(false);
@@ -411,11 +478,8 @@ void TfmIpMux2Out::btnSetClick()
     GuardConversion(
         [this] {
             // Every field is checked before the first datagram goes out.
-            if (edtAPort->text().trimmed().isEmpty() || edtBPort->text().trimmed().isEmpty()) {
-                ipmuxWarn(this,
-                          ReadOrEnterFirstMessage(QStringLiteral("IP outputs"), QStringLiteral("type both ports")));
-                return;
-            }
+            RequireFilled({ipmuxKept(this, kIpMuxIpOutputsKept)}, BoundUnit(), btnSet,
+                          QStringLiteral("Channel Data"));
             const TD79Item &portA = *D79FindItem(0x000F);
             const TD79Item &portB = *D79FindItem(0x0012);
             const std::int64_t a = ipmuxTypedValue(portA, edtAPort->text());
@@ -468,15 +532,18 @@ void TfmIpMux2Out::itemGet(std::uint16_t id)
         } else if (QRadioButton *off = disableRadio(id)) {
             off->setChecked(true);
         }
-        return;
+    } else {
+        if (!value)
+            return;
+        const std::int64_t number = ipmuxValueOf(*item, *value);
+        if (auto *box = qobject_cast<QCheckBox *>(control))
+            box->setChecked(number != 0);
+        else if (auto *edit = qobject_cast<QLineEdit *>(control))
+            edit->setText(FieldText(item->row, number));
     }
-    if (!value)
-        return;
-    const std::int64_t number = ipmuxValueOf(*item, *value);
-    if (auto *box = qobject_cast<QCheckBox *>(control))
-        box->setChecked(number != 0);
-    else if (auto *edit = qobject_cast<QLineEdit *>(control))
-        edit->setText(FieldText(item->row, number));
+    if (TKeptItem *kept = ipmuxKept(this, id))
+        kept->Filled(BoundUnit());
+    NoteDeviceRead();
 }
 
 void TfmIpMux2Out::itemSet(std::uint16_t id)
@@ -485,22 +552,16 @@ void TfmIpMux2Out::itemSet(std::uint16_t id)
     QWidget *control = item ? findChild<QWidget *>(QLatin1String(item->row.control)) : nullptr;
     if (!control)
         return;
-    // A value emptied by binding another device is not guessed: it is read again or entered.
-    const IpMuxItemGroup *group = ipmuxGroupOf(id);
-    const QString what = group ? QString::fromLatin1(group->what) : QString();
+    // A value goes out only once it was read from the bound unit.
     auto *radio = qobject_cast<QRadioButton *>(control);
-    const QRadioButton *off = disableRadio(id);
-    if (radio && !radio->isChecked() && !(off && off->isChecked())) {
-        ipmuxWarn(this, ReadOrEnterFirstMessage(what, QStringLiteral("choose one")));
-        return;
-    }
     auto *edit = qobject_cast<QLineEdit *>(control);
-    if (edit && edit->text().trimmed().isEmpty()) {
-        ipmuxWarn(this, ReadOrEnterFirstMessage(what, QStringLiteral("type one")));
-        return;
-    }
     GuardConversion(
         [&] {
+            QPushButton *set = nullptr;
+            for (const auto &[setItem, button] : m_itemSets)
+                if (setItem == id)
+                    set = button;
+            RequireFilled({ipmuxKept(this, id)}, BoundUnit(), set, QStringLiteral("Output Parameters"));
             std::int64_t value = 0;
             if (radio)
                 value = radio->isChecked() ? 1 : 0;
@@ -519,15 +580,23 @@ void TfmIpMux2Out::itemSet(std::uint16_t id)
 void TfmIpMux2Out::eitGet()
 {
     const std::optional<QByteArray> value = D79GetItem(target(), m_profile, *D79FindItem(0x0015));
-    if (!value)
+    if (!value || value->size() < kIpMuxChannels)
         return;
     for (int k = 0; k < kIpMuxChannels; ++k)
         if (chkCh[size_t(k)])
             chkCh[size_t(k)]->setChecked(value->at(k) != 0);
+    ipmuxKept(this, 0x0015)->Filled(BoundUnit());
+    NoteDeviceRead();
 }
 
 void TfmIpMux2Out::eitSet()
 {
+    if (!GuardConversion(
+            [this] {
+                RequireFilled({ipmuxKept(this, 0x0015)}, BoundUnit(), btnMulGet, QStringLiteral("Output Parameters"));
+            },
+            this))
+        return;
     QByteArray value(kIpMuxChannels, '\0');
     for (int k = 0; k < kIpMuxChannels; ++k)
         value[k] = char(chkCh[size_t(k)] && chkCh[size_t(k)]->isChecked() ? 1 : 0);
@@ -546,10 +615,20 @@ void TfmIpMux2Out::pidMappingGet()
     rbPidNotMap->setChecked(*value == 0);
     rbPidMap->setAutoExclusive(true);
     rbPidNotMap->setAutoExclusive(true);
+    if (*value <= 1)
+        ipmuxKept(this, kIpMuxPidRemapKept)->Filled(BoundUnit());
+    NoteDeviceRead();
 }
 
 void TfmIpMux2Out::pidMappingSet()
 {
+    if (!GuardConversion(
+            [this] {
+                RequireFilled({ipmuxKept(this, kIpMuxPidRemapKept)}, BoundUnit(), btnPidMappingGet,
+                              QStringLiteral("Output Parameters"));
+            },
+            this))
+        return;
     if (!rbPidMap->isChecked() && !rbPidNotMap->isChecked()) {
         ipmuxWarn(this, ReadOrEnterFirstMessage(QStringLiteral("PID remapping"), QStringLiteral("choose one")));
         return;
@@ -648,25 +727,24 @@ void TfmIpMux2Out::btnDeleteClick()
     if (at < 0 || at >= m_passRows.size())
         return;
     m_passRows.removeAt(at);
-    m_passKnown->Filled(BoundUnit());
     showPassRows();
 }
 
 void TfmIpMux2Out::btnClearClick()
 {
     m_passRows.clear();
-    m_passKnown->Filled(BoundUnit());
     showPassRows();
 }
 
 void TfmIpMux2Out::btnSetTransparentTransmitTableClick()
 {
-    // An empty list that neither a Get of this device nor the operator made would erase every
-    // table of the device.
-    if (!IsFilledForBound(m_passKnown) && m_passRows.isEmpty()) {
-        ipmuxPassMessage(this, ReadFirstMessage(PageNameOf(lvTransparentTransmit, QStringLiteral("PID Pass"))));
+    // The Set replaces every table of the unit: it goes out only once they were read from it.
+    if (!GuardConversion(
+            [this] {
+                RequireFilled({m_passKnown}, BoundUnit(), btnSetTransparentTransmitTable, QStringLiteral("PID Pass"));
+            },
+            this))
         return;
-    }
     TD79PassTables tables;
     for (const TPassThroughRow &row : m_passRows)
         if (row.inputChannel >= 1 && row.inputChannel <= m_profile.passChannels)

@@ -104,6 +104,25 @@ TEST_F(E1PanelTest, SetWritesBothDirections)
     EXPECT_EQ(Hex(sent[1]), Hex(QByteArray::fromHex("47500101010000")));
 }
 
+// Read and not edited, the switches go back as the unit reported them, each 1 (on) or 0 (off) for
+// whatever it sent, under the chain rule; the second direction read changes nothing of the first.
+TEST_F(E1PanelTest, SetAfterAGetWritesWhatTheUnitReported)
+{
+    device.echoWith(kE1ReadAsiToE1, QByteArray::fromHex("11050013"));
+    device.echoWith(kE1ReadE1ToAsi, QByteArray::fromHex("0301ff02"));
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    device.clearScript();
+    device.clearRequests();
+    device.reply(kE1WriteAsiToE1, kE1WriteAsiToE1);
+    device.reply(kE1WriteE1ToAsi, kE1WriteE1ToAsi);
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(Hex(sent[0]), Hex(QByteArray::fromHex("47500001010000")));
+    EXPECT_EQ(Hex(sent[1]), Hex(QByteArray::fromHex("47500101010101")));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 TEST_F(E1PanelTest, ThePollColoursTheLampsFromTheStatus)
 {
     const auto lamps = [&] {

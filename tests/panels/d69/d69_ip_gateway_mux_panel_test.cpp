@@ -284,9 +284,34 @@ TEST_F(D69Panel, RemoteParametersMoveAsOneBlockAndASilentReadKeepsThem)
     EXPECT_TRUE(panel->rbPidMap->isChecked());
 }
 
+// A choice clicked on a unit never read is not the unit's: the Set waits for a Get, then sends what
+// the Get showed.
+TEST_F(D69Panel, PidMappingSetWaitsForAGetOfTheBoundUnit)
+{
+    panel->rbPidNotMap->click();
+    boxes.clear();
+    panel->btnPidMappingSet->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(),
+              ReadFirstMessage(QStringLiteral("Remote Parameters")) + QStringLiteral(" Not read: Pid Mapping."));
+
+    device.reply(D69Bytes({'G', 0x69, 0x07}), D69Bytes({'G', 0x69, 0x07, 0}));
+    panel->btnPidMappingGet->click();
+    device.clearRequests();
+    device.echoWith(D69Bytes({'G', 0x69, 0x08}), {});
+    panel->btnPidMappingSet->click();
+    ASSERT_TRUE(device.waitForRequests(1));
+    EXPECT_EQ(Hex(device.requests().front()), Hex(D69Bytes({'G', 0x69, 0x08, 0})));
+}
+
 TEST_F(D69Panel, PassThroughSetSendsThirteenTablesAndGetNeedsEveryChannel)
 {
     TransparentTransmitList *list = panel->fmTransparentTransmit1;
+    for (int n = 1; n <= 13; ++n)
+        device.reply(D69Bytes({'G', 0x69, 0x10, n}), D69Bytes({'G', 0x69, 0x10, n, 0}));
+    list->btnGetTransparentTransmitTable->click(); // every table empty
+    device.clearScript();
     for (int i = 0; i < 4; ++i)
         list->AddItem({3, 0, 1, quint16(0x100 + i), quint16(0x200 + i)});
     list->AddItem({13, 0, 2, 0x0030, 0x0031}); // the ASI input
@@ -337,15 +362,19 @@ TEST_F(D69Panel, BoundToAnotherUnitItsListsAreForgottenAndThePassThroughSetWaits
     EXPECT_EQ(panel->mul()->GetOutCh(2)->count, 0u);
     boxes.clear();
     list->btnSetTransparentTransmitTable->click();
-    EXPECT_EQ(boxes.lastText(), ReadFirstMessage(QStringLiteral("Transparent")));
+    const QString refusal = ReadFirstMessage(QStringLiteral("Transparent")) + QStringLiteral(" Not read: pass-through list.");
+    EXPECT_EQ(boxes.lastText(), refusal);
     EXPECT_EQ(other.requestCount(), 0u);
 
-    // Cleared by the operator, the empty list is what the operator wants written.
+    // Cleared or edited by the operator, the list still waits for a Get: its Set replaces every
+    // table of the unit, the ones it was never shown too.
     other.echoWith(D69Bytes({'G', 0x69, 0x09}), {});
     list->btnClear->click();
+    list->AddItem({3, 0, 1, 0x100, 0x200});
+    boxes.clear();
     list->btnSetTransparentTransmitTable->click();
-    ASSERT_TRUE(other.waitForRequests(13));
-    EXPECT_EQ(Hex(other.requests()[1]), Hex(D69Bytes({'G', 0x69, 0x09, 2, 0})));
+    EXPECT_EQ(boxes.lastText(), refusal);
+    EXPECT_EQ(other.requestCount(), 0u);
 }
 
 TEST_F(D69Panel, PassThroughRowsOutsideTheChannelsAreRefusedAtEntry)

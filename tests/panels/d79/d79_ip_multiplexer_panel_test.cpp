@@ -130,7 +130,7 @@ TEST_F(D79PanelTest, TypedItemsTravelExactlyAndValuesPastTheirFieldAreRefused)
         SCOPED_TRACE(c.typed);
         device.dev.clearRequests();
         boxes.clear();
-        control<QLineEdit>(c.edit)->setText(QString::fromLatin1(c.typed));
+        TypeAndLeave(control<QLineEdit>(c.edit), QString::fromLatin1(c.typed));
         press(c.set);
         if (*c.datagram) {
             ASSERT_TRUE(device.dev.waitForRequests(1));
@@ -162,7 +162,9 @@ TEST_F(D79PanelTest, ItemReadsShowTheValueOrLeaveTheControl)
 
     // The one-byte insertion items report their faults and keep the radio buttons as they were.
     auto *enable = control<QRadioButton>("rbSDT_InsertA");
-    enable->setChecked(true);
+    device.dev.reply(D79Item(0x0B), D79ItemReply(0x0B, QByteArray(1, '\1')));
+    press("btnChASdtInsertGet");
+    ASSERT_TRUE(enable->isChecked());
     device.dev.silence(D79Item(0x0B));
     press("btnChASdtInsertGet");
     EXPECT_EQ(boxes.lastText(), QStringLiteral("Server Get Fault"));
@@ -207,8 +209,14 @@ TEST_F(D79PanelTest, ASilentDeviceLeavesEveryControlAsItWas)
     EXPECT_TRUE(control<QRadioButton>("rbChA_NitInsertEn")->isChecked());
     EXPECT_TRUE(panel->chkCh[4]->isChecked());
     EXPECT_EQ(control<QLineEdit>("edtMac1")->text(), QStringLiteral("12"));
-    // Network Set waits for a Get of this device.
-    EXPECT_FALSE(panel->btnNetSet->isEnabled());
+    // Nothing was read, so no Set writes what the controls show.
+    device.dev.clearRequests();
+    for (const char *set : {"btnSet", "btnChANitInsertSet", "btnMulSet", "btnNetSet"}) {
+        boxes.clear();
+        press(set);
+        EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: "))) << set;
+    }
+    EXPECT_EQ(device.dev.requestCount(), 0u);
 }
 
 TEST_F(D79PanelTest, IpOutputsReadAndWriteTheirItems)
@@ -241,6 +249,24 @@ TEST_F(D79PanelTest, IpOutputsReadAndWriteTheirItems)
         EXPECT_EQ(quint8(writes[size_t(i)][3]), order[i]);
     EXPECT_EQ(writes[2].mid(9), QByteArray("010.000.000.005") + '\0');
     EXPECT_EQ(writes[5].mid(9), QByteArray::fromHex("88130000"));
+}
+
+// A read of the IP outputs that does not come whole changes nothing, and the Set waits for one that does.
+TEST_F(D79PanelTest, ACutIpOutputReadChangesNothing)
+{
+    device.dev.reply(D79Item(0x0D), D79ItemReply(0x0D, QByteArray(1, '\1')));
+    device.dev.reply(D79Item(0x0E), D79ItemReply(0x0E, QByteArray("192.168.001.010") + '\0'));
+    device.dev.reply(D79Item(0x0F), D79ItemReply(0x0F, QByteArray::fromHex("d2040000")));
+    device.dev.silence(D79Item(0x12));
+    press("btnGet");
+    EXPECT_FALSE(chbEnableA().isChecked());
+    EXPECT_EQ(panel->pnlIpA->GetIP(), 0u);
+    EXPECT_TRUE(panel->edtAPort->text().isEmpty());
+    device.dev.clearRequests();
+    boxes.clear();
+    press("btnSet");
+    EXPECT_EQ(sent(QByteArray::fromHex("477902")).size(), 0u);
+    EXPECT_EQ(boxes.lastText(), ReadFirstMessage(QStringLiteral("Channel Data")) + QStringLiteral(" Not read: IP outputs."));
 }
 
 // ---- Program lists and routing ---------------------------------------------------------------------
@@ -413,6 +439,7 @@ TEST_F(D79PanelTest, NetworkSetSendsTheBlockReadFromTheBoundDevice)
 
 TEST_F(D79PanelTest, PassRowsAreCheckedAtEntryAndTravelPerChannel)
 {
+    press("btnGetTransparentTransmitTable"); // every table empty
     std::optional<panels::TPassThroughRow> next;
     panel->editPassRow = [&](const panels::TPassThroughRow *) { return next; };
     next = panels::TPassThroughRow{3, 3, 0x100, 0x200};
@@ -505,16 +532,18 @@ TEST_F(D79PanelTest, BoundToAnotherUnitASetWaitsForItsGetOrATypedValue)
     panel->SetDevice(second.dev.ip(), second.dev.port());
     EXPECT_TRUE(control<QLineEdit>("edtbOutput_stream_A")->text().isEmpty());
     EXPECT_FALSE(control<QRadioButton>("rbSDT_InsertA")->isChecked());
+    const QString parameters = ReadFirstMessage(QStringLiteral("Output Parameters"));
     const std::pair<const char *, QString> refusals[] = {
-        {"btnSet_Output_stream_A",
-         QStringLiteral("Read the total bitrate of output A first (Get), or type one. Nothing was sent.")},
-        {"btnSetStreamId_B", QStringLiteral("Read the TS ID of output B first (Get), or type one. Nothing was sent.")},
-        {"btnChASdtInsertSet",
-         QStringLiteral("Read the SDT insertion of output A first (Get), or choose one. Nothing was sent.")},
-        {"btnPidMappingSet", QStringLiteral("Read the PID remapping first (Get), or choose one. Nothing was sent.")},
-        {"btnSet", QStringLiteral("Read the IP outputs first (Get), or type both ports. Nothing was sent.")},
-        {"btnSetTransparentTransmitTable", ReadFirstMessage(QStringLiteral("PID Pass"))},
+        {"btnSet_Output_stream_A", parameters + QStringLiteral(" Not read: total bitrate of output A.")},
+        {"btnSetStreamId_B", parameters + QStringLiteral(" Not read: TS ID of output B.")},
+        {"btnChASdtInsertSet", parameters + QStringLiteral(" Not read: SDT insertion of output A.")},
+        {"btnPidMappingSet", parameters + QStringLiteral(" Not read: PID remapping.")},
+        {"btnMulSet", parameters + QStringLiteral(" Not read: EIT multiplexing.")},
+        {"btnSet", ReadFirstMessage(QStringLiteral("Channel Data")) + QStringLiteral(" Not read: IP outputs.")},
+        {"btnSetTransparentTransmitTable",
+         ReadFirstMessage(QStringLiteral("PID Pass")) + QStringLiteral(" Not read: pass-through list.")},
     };
+    press("btnClear"); // an emptied list is no list of this unit either
     for (const auto &[set, message] : refusals) {
         boxes.clear();
         press(set);
@@ -522,8 +551,12 @@ TEST_F(D79PanelTest, BoundToAnotherUnitASetWaitsForItsGetOrATypedValue)
     }
     EXPECT_EQ(second.dev.requestCount(), 0u);
 
-    // A typed value goes out as typed; a value read from this unit goes back as read.
-    control<QLineEdit>("edtbOutput_stream_A")->setText(QStringLiteral("54.000"));
+    // A typed value goes out as typed; a value read from this unit goes back as read. A choice
+    // clicked without a read is not enough.
+    control<QRadioButton>("rbSDT_InsertA")->click();
+    press("btnChASdtInsertSet");
+    EXPECT_EQ(second.dev.requestCount(), 0u);
+    TypeAndLeave(control<QLineEdit>("edtbOutput_stream_A"), QStringLiteral("54.000"));
     press("btnSet_Output_stream_A");
     second.dev.reply(D79Item(0x0B), D79ItemReply(0x0B, QByteArray(1, '\0')));
     press("btnChASdtInsertGet");
@@ -531,6 +564,27 @@ TEST_F(D79PanelTest, BoundToAnotherUnitASetWaitsForItsGetOrATypedValue)
     ASSERT_TRUE(second.dev.waitForRequests(3));
     EXPECT_EQ(Hex(second.dev.requests()[0]), Hex(QByteArray::fromHex("477902010001000400f0d2000000")));
     EXPECT_EQ(Hex(second.dev.requests()[2]), Hex(QByteArray::fromHex("4779020b00010001000000")));
+}
+
+// The program rows of the unit bound before are gone once another is bound, activated or not: Modify
+// has no row of it to write to the new one.
+TEST_F(D79PanelTest, BoundToAnotherUnitTheProgramRowsAreForgotten)
+{
+    panel->SetActive(true);
+    device.dev.reply(QByteArray::fromHex("4779080200"),
+                     IpMuxListBytes(0x79, 0x08, 2, {IpMuxProgram(0, 2, "Zero"), IpMuxProgram(1, 2, "One")}));
+    press("btnRefreshChb");
+    ASSERT_EQ(ChNodeByNumber(panel->tvOut2Program, 2)->childCount(), 2);
+
+    IpMuxDevice second(0x79, QStringLiteral("127.0.0.2"));
+    panel->SetDevice(second.dev.ip(), second.dev.port());
+    QTreeWidgetItem *channel = ChNodeByNumber(panel->tvOut2Program, 2);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->childCount(), 0);
+    panel->tvOut2Program->setCurrentItem(channel);
+    panel->editProgram = [](TPrgInfo &) { return true; };
+    press("btnModifPrg");
+    EXPECT_EQ(second.dev.requestCount(), 0u);
 }
 
 // ---- NIT --------------------------------------------------------------------------------------------

@@ -124,7 +124,12 @@ private:
         if (quint8(r[1]) != m_type)
             return {};
         switch (quint8(r[2])) {
-        case 0x01: return one(r + QByteArray::fromHex("0100") + IpMuxBe16(0) + QByteArray(16, '\0'));
+        case 0x01: {
+            // The IP output addresses (items 0x0E and 0x11) are dotted texts, the rest zeros.
+            const bool address = r.size() >= 4 && (quint8(r[3]) == 0x0E || quint8(r[3]) == 0x11);
+            const QByteArray value = address ? QByteArray("000.000.000.000") + '\0' : QByteArray(16, '\0');
+            return one(r + QByteArray::fromHex("0100") + IpMuxBe16(0) + value);
+        }
         case 0x02: return one(r.left(5));
         case 0x03:
         case 0x08: return one(IpMuxListBytes(m_type, quint8(r[2]), r.size() > 3 ? quint8(r[3]) : 0, {}));

@@ -4,6 +4,7 @@
 #include "shell/core/byte_compare.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/message_box.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
@@ -120,6 +121,32 @@ TEST_F(D9CPanel, SampleLabelsRunFromOneToAThousand)
     panel->AddRateSample(D9CView::OutputTotal, none);
     EXPECT_EQ(panel->lastSampleLabel(), QStringLiteral("1"));
     EXPECT_EQ(panel->Chart1->points(0).size(), 25);
+}
+
+// The choice goes out only once it was read from the bound unit, and then as read; binding another
+// unit forgets it.
+TEST_F(D9CPanel, SetSendsTheChoiceReadFromTheBoundUnitOnly)
+{
+    MessageBoxRecorder boxes;
+    device.reply(D9CCmd(0xEE), D9CCmd(0xEE));
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: "))) << boxes.lastText().toStdString();
+
+    device.replyOnce(D9CCmd(0xEF), D9CCmd(0xEF) + char(3));
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    device.clearRequests();
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    ASSERT_EQ(device.requestCount(), 1u);
+    EXPECT_TRUE(SameBytes(device.lastRequest(), D9CCmd(0xEE) + char(3)));
+
+    FakeDevice other;
+    other.reply(D9CCmd(0xEE), D9CCmd(0xEE));
+    panel->SetDevice(other.ip(), other.port());
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    EXPECT_EQ(other.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 2);
 }
 
 TEST_F(D9CPanel, ActivatingAnOnlineNodeReadsTheChoice)

@@ -88,6 +88,7 @@ TEST_F(M60PanelTest, RefreshBLeavesTheRowsOfAChannelThatDoesNotAnswer)
 
 TEST_F(M60PanelTest, PassThroughCoversEightChannelsAndShowsHexChannels)
 {
+    panel->btnGetTransparentTransmitTable->click(); // every table empty: the Set may replace them
     panel->editPassRow = [](const panels::TPassThroughRow *) { return panels::TPassThroughRow{9, 1, 1, 2}; };
     panel->btnAdd->click();
     EXPECT_EQ(boxes.count(), 1); // input channels 1 to 8 only
