@@ -126,13 +126,11 @@ protected:
 const std::set<std::string> &NotYetConforming()
 {
     static const std::set<std::string> panels{
-        "TfmD83",
         "TfmD88",
         "TfmD4D",
         "TfmD99",
         "TfmD70",
         "TfmD78",
-        "TfmD89",
         "TfmD91",
         "TfmD4C",
         "TfmD5B",
@@ -140,7 +138,6 @@ const std::set<std::string> &NotYetConforming()
         "TfmD73",
         "TfmD86",
         "TfmD90",
-        "TfmD93",
         "TfmD4A",
         "TfmD4F",
         "TfmD9B",

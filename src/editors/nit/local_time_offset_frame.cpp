@@ -108,10 +108,8 @@ void TfmLocal_time_offse_frame::btnAddClick()
         return;
     }
     TCountryOffsetRecord record;
-    if (dialog()->Execute(record)) {
+    if (dialog()->Execute(record))
         ShowCountryRow(new QTreeWidgetItem(lvNit), record);
-        m_kept->Filled(target());
-    }
 }
 
 void TfmLocal_time_offse_frame::btnModifyClick()
@@ -123,22 +121,18 @@ void TfmLocal_time_offse_frame::btnModifyClick()
     if (!dialog()->Execute(record))
         return;
     ShowCountryRow(row, record);
-    m_kept->Filled(target());
 }
 
 void TfmLocal_time_offse_frame::btnDelClick()
 {
     QTreeWidgetItem *row = lvNit->currentItem();
-    if (row && row->isSelected()) {
+    if (row && row->isSelected())
         delete row;
-        m_kept->Filled(target());
-    }
 }
 
 void TfmLocal_time_offse_frame::btnClearClick()
 {
     lvNit->clear();
-    m_kept->Filled(target());
 }
 
 void TfmLocal_time_offse_frame::btnNit1GetClick()
@@ -185,7 +179,9 @@ void TfmLocal_time_offse_frame::btnNit1GetClick()
 
 void TfmLocal_time_offse_frame::btnNit1SetClick()
 {
-    // The list replaces the channel's table: only the one read from this unit, or built for it.
+    // The list replaces the channel's table: it goes only once that table was read whole from this
+    // unit (the rows edited since are the operator's changes to it). A list edited without a read
+    // would empty or overwrite a table nobody saw.
     if (!GuardConversion([this] { RequireFilled({m_kept}, target(), btnNit1Set, QStringLiteral("Local Time Offset")); },
                          this))
         return;

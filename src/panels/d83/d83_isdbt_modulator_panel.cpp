@@ -237,6 +237,11 @@ TfmD83::TfmD83(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
         DeclareControl(set, DeviceButtonRole::Writes);
     connect(btnNonLinear, &QPushButton::clicked, this, [this] {
         btnGet->click();
+        // The dialog is handed the spectrum inversion of the parameters: only the bound unit's.
+        if (!m_params->item()->IsFilledFor(m_params->boundPart())) {
+            report(QStringLiteral("Linear DPD: not opened, the parameters were not read from the device"));
+            return;
+        }
         ShowLinearPrecorrection(GetDeviceIp(), GetDevicePort(), kD83DeviceType,
                                 quint8(m_params->kept().at(kD83SpecInvertOffset)), 1);
     });

@@ -130,13 +130,20 @@ TD83LayerPage::TD83LayerPage(TAddressGetters address, TD83Report report, QWidget
     for (QCheckBox *c : {chkbLayerA, chkbLayerB, chkbLayerC})
         connect(c, &QCheckBox::clicked, this, [this] { layerClicked(); });
     connect(rgSiTableLayerSelect, &RadioGroup::clicked, this, [this] {
+        // The choice goes only to the unit whose program information (with its SI layer) was read.
+        if (!GuardConversion([this] { RequireFilled({m_programs}, unit(), rgSiTableLayerSelect, QStringLiteral("Layer")); },
+                             this)) {
+            showSiLayer();
+            return;
+        }
         const int at = rgSiTableLayerSelect->itemIndex();
         const int value = at < 0 ? 255 : rgSiTableLayerSelect->itemValue(at);
-        send(d83lRequest(0x12, QByteArray(1, char(value))), QStringLiteral("SI table layer"));
+        if (send(d83lRequest(0x12, QByteArray(1, char(value))), QStringLiteral("SI table layer")))
+            m_table.siLayer = std::uint8_t(value);
     });
     // Parse starts the device's own parse (no setting goes with it); the layer boxes write the
     // layers of the program chosen in the list read from the device; a click on an SI table layer
-    // writes the operator's choice.
+    // writes the operator's choice, once the unit's program information was read.
     DeclareControl(btnParse, DeviceButtonRole::Reads);
     DeclareControl(btnGetPrgInf, DeviceButtonRole::Reads);
     for (QCheckBox *c : {chkbLayerA, chkbLayerB, chkbLayerC})
@@ -144,14 +151,31 @@ TD83LayerPage::TD83LayerPage(TAddressGetters address, TD83Report report, QWidget
     for (int k = 0; k < rgSiTableLayerSelect->count(); ++k)
         DeclareControl(rgSiTableLayerSelect->button(k), DeviceButtonRole::Writes);
     // Bound to another device: the programs read from the one left behind go.
-    new TKeptState(this, [this] {
+    m_programs = new TKeptItem(this, QStringLiteral("program information"), [this] {
         m_table = TD83ProgramTable{};
         TreeView1->clear();
         for (QCheckBox *c : {chkbLayerA, chkbLayerB, chkbLayerC}) {
             const QSignalBlocker quiet(c);
             c->setChecked(false);
         }
+        showSiLayer();
     });
+    // The program records are read one by one: 47 83 13 <index, 4 bytes>.
+    DeclareReadRequests(this, {{QByteArray("\x47\x83\x13", 3), 7}});
+}
+
+// The SI table layer as read; none before a read.
+void TD83LayerPage::showSiLayer()
+{
+    const QSignalBlocker quiet(rgSiTableLayerSelect);
+    int at = -1;
+    if (m_programs && m_programs->IsFilled())
+        for (int i = 0; i < rgSiTableLayerSelect->count(); ++i)
+            if (rgSiTableLayerSelect->itemValue(i) == m_table.siLayer)
+                at = i;
+    if (at < 0 && m_programs && m_programs->IsFilled())
+        at = 0;
+    rgSiTableLayerSelect->setItemIndex(at);
 }
 
 bool TD83LayerPage::send(const QByteArray &datagram, const QString &what)
@@ -178,6 +202,7 @@ void TD83LayerPage::btnGetPrgInfClick()
                        QMessageBox::Warning);
         return;
     }
+    const TUnitPart from = unit();
     TD83ProgramTable table;
     table.siLayer = quint8(summary[3]);
     const quint32 announced = qFromLittleEndian<quint32>(summary.constData() + 4);
@@ -186,22 +211,22 @@ void TD83LayerPage::btnGetPrgInfClick()
         m_report(QStringLiteral("Program information: %1 programs announced, %2 listed").arg(announced).arg(kD83MaxPrograms));
     for (quint32 i = 0; i < table.count; ++i) {
         const QByteArray reply = d83lExchange(m_address, d83lRequest(0x13, d83lDword(i)));
-        // Only a reply that holds the whole record counts; the first that does not ends the read.
+        // Only a reply that holds the whole record counts; the first that does not ends the read,
+        // and a read that did not come whole replaces nothing: a program shown without its record
+        // would have its layers written from a blank one.
         if (reply.size() < 8 + kD83ProgramRecordSize || !reply.startsWith(d83lRequest(0x13))) {
-            m_report(QStringLiteral("Program information: program %1 of %2 did not come whole").arg(i + 1).arg(table.count));
-            break;
+            m_report(QStringLiteral("Program information: program %1 of %2 did not come whole; the list is as it was")
+                         .arg(i + 1)
+                         .arg(table.count));
+            return;
         }
         table.programs[i] = TD83Program::decode(QByteArrayView(reply).sliced(8, kD83ProgramRecordSize));
     }
     m_table = table;
+    m_programs->Filled(from);
     NoteDeviceRead(this);
     listPrograms();
-    const QSignalBlocker quiet(rgSiTableLayerSelect);
-    int at = 0;
-    for (int i = 0; i < rgSiTableLayerSelect->count(); ++i)
-        if (rgSiTableLayerSelect->itemValue(i) == m_table.siLayer)
-            at = i;
-    rgSiTableLayerSelect->setItemIndex(at);
+    showSiLayer();
 }
 
 void TD83LayerPage::listPrograms()
@@ -253,6 +278,11 @@ void TD83LayerPage::layerClicked()
     const int at = programAt(node);
     if (at < 0)
         return;
+    // The other layers of the program go back as read: only from the unit they were read from.
+    if (!GuardConversion([this] { RequireFilled({m_programs}, unit(), GroupBox1, QStringLiteral("Layer")); }, this)) {
+        showLayers(node);
+        return;
+    }
     const int code = D83LayerCode(chkbLayerA->isChecked(), chkbLayerB->isChecked(), chkbLayerC->isChecked());
     TD83Program &program = m_table.programs[size_t(at)];
     program.layerCode = std::uint8_t(code);
@@ -325,8 +355,6 @@ TD83PassPage::TD83PassPage(TAddressGetters address, TD83Report report, QWidget *
     DeclareControl(btn_tt_set, DeviceButtonRole::Writes);
     connect(btn_tt_get, &QPushButton::clicked, this, [this] { btnGetClick(); });
     connect(btn_tt_set, &QPushButton::clicked, this, [this] { btnSetClick(); });
-    DeclareControl(btn_tt_get, DeviceButtonRole::Reads);
-    DeclareControl(btn_tt_set, DeviceButtonRole::Writes);
     // The table of one layer is read with the layer: 47 83 16 <layer>.
     DeclareReadRequests(this, {{QByteArray("\x47\x83\x16", 3), 4}});
     connect(btnAdd, &QPushButton::clicked, this, [this] {

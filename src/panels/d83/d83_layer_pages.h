@@ -50,10 +50,14 @@ private:
     void listPrograms();
     int programAt(QTreeWidgetItem *node) const; // the record index of a root node, else -1
     bool send(const QByteArray &datagram, const QString &what);
+    void showSiLayer();
+    TUnitPart unit() const { return {m_address.ip(), m_address.port(), {}}; }
 
     TAddressGetters m_address;
     TD83Report m_report;
     panels::TD83ProgramTable m_table;
+    // The program table with its SI table layer, as last read whole: from which unit.
+    TKeptItem *m_programs = nullptr;
     bool m_followTree = true;
 };
 

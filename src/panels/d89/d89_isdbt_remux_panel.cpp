@@ -17,6 +17,7 @@
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/radio_group.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtGui/QPalette>
 #include <QtWidgets/QApplication>
@@ -186,10 +187,30 @@ TfmD89::TfmD89(QWidget *owner) : TfmDev(owner), m_versionBusy(std::make_shared<b
             m_speedsRead[out][table] = new TKeptItem(this, QStringLiteral("table send speeds"));
     }
     m_passRead = new TKeptItem(this, QStringLiteral("pass-through table"));
+    m_totTimeRead = new TKeptItem(this, QStringLiteral("TOT time"));
     DeclareControl(btnGet, DeviceButtonRole::Reads);
     DeclareControl(btnSet, DeviceButtonRole::Writes);
     DeclareControl(btnSpeedGet, DeviceButtonRole::Reads);
     DeclareControl(btnSpeedSet, DeviceButtonRole::Writes);
+    DeclareControl(fmD89TransparentTransmit1->btnGetTransparentTransmitTable, DeviceButtonRole::Reads);
+    DeclareControl(fmD89TransparentTransmit1->btnSetTransparentTransmitTable, DeviceButtonRole::Writes);
+    DeclareControl(fmNIT1->btnSend, DeviceButtonRole::Writes);
+    // The reads that carry an output, layer, channel, index or table: the parameter blocks, the PMT
+    // layers, the table send speeds, the SFN data and sites, the pass-through entries, the NITs in
+    // pieces, the local time offsets, and the programs of the Mux page.
+    DeclareReadRequests(this, {{QByteArray("\x47\x89\x30", 3), 4},
+                               {QByteArray("\x47\x89\x09", 3), 5},
+                               {QByteArray("\x47\x89\x0c\x00", 4), 5},
+                               {QByteArray("\x47\x89\x34", 3), 4},
+                               {QByteArray("\x47\x89\x22", 3), 5},
+                               {QByteArray("\x47\x89\x0d", 3), 5},
+                               {QByteArray("\x47\x89\x0d", 3), 9},
+                               {QByteArray("\x47\x89\x0a\x00", 4), 8},
+                               {QByteArray("\x47\x89\x24", 3), 12},
+                               {QByteArray("\x47\x89\x2c", 3), 5},
+                               {QByteArray("\x47\x89\x03", 3), 4},
+                               {QByteArray("\x47\x89\x04", 3), 5},
+                               {QByteArray("\x47\x89\x05", 3), 7}});
 }
 
 TfmD89::~TfmD89() = default;

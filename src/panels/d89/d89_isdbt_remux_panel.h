@@ -181,6 +181,7 @@ private:
     std::array<TKeptItem *, panels::kD89Outputs> m_sfnRead{};
     std::array<std::array<TKeptItem *, kTables>, panels::kD89Outputs> m_speedsRead{};
     TKeptItem *m_passRead = nullptr;
+    TKeptItem *m_totTimeRead = nullptr; // the device time the TOT page shows
     std::vector<const TKeptItem *> paramItems() const { return {m_paramItems.begin(), m_paramItems.end()}; }
     int m_lastVersionCode = -1000;
     std::shared_ptr<bool> m_versionBusy;

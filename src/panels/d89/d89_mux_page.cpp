@@ -8,6 +8,8 @@
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/texts/text_id.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QPushButton>
@@ -60,6 +62,18 @@ TfmD89Mul::TfmD89Mul(QWidget *parent)
                          QStringLiteral("<-"),
                          QStringLiteral("sec")})
 {
+    m_lists = new TKeptItem(this, QStringLiteral("program lists"));
+    // Parse starts the device's own parse of a channel; the refreshes read; placing, removing and
+    // editing a program address it by its place in the lists read from the unit.
+    for (QPushButton *read : {btnParseIn, btnRefreshInput, btnRefreshOut})
+        DeclareControl(read, DeviceButtonRole::Reads);
+    for (QPushButton *write : {btnToA, btnToB, btnToC, btnUnSelect, btnModifPrg})
+        DeclareControl(write, DeviceButtonRole::Writes);
+}
+
+bool TfmD89Mul::requireRead(const QWidget *control)
+{
+    return GuardConversion([&] { RequireFilled({m_lists}, unit(), control, QStringLiteral("Mux")); }, this);
 }
 
 TfmD89Mul::~TfmD89Mul() = default;
@@ -114,6 +128,7 @@ void TfmD89Mul::RefreshInputChannel(QTreeWidgetItem *channelNode, int timeoutMs)
     const auto programs = ReadD89InputChannel(ip(), port(), channel, timeoutMs);
     if (!programs)
         return;
+    m_lists->Filled(unit());
     ClearForRelist(channelNode);
     fillInputChannelNode(*programs, channelNode, channel);
     channelNode->setExpanded(true);
@@ -158,6 +173,7 @@ void TfmD89Mul::refreshOutputTree(QTreeWidget *tree, int output)
             const auto read = ReadD89OutputChannel(ip(), port(), output, layer, channel);
             if (!read)
                 continue;
+            m_lists->Filled(unit());
             ClearForRelist(channelNode);
             const std::vector<TD89PrgRecord> &programs = *read;
             for (const TD89PrgRecord &record : programs) {
@@ -189,6 +205,8 @@ void TfmD89Mul::btnToAClick(int layer)
     QTreeWidgetItem *node = tvInputProgram->currentItem();
     if (!node || NodeLevel(node) != 2)
         return;
+    if (!requireRead(btnToA))
+        return;
     const auto timeout = timeoutMs();
     if (!timeout)
         return;
@@ -204,7 +222,7 @@ void TfmD89Mul::btnUnSelectClick()
     int output = 0;
     QTreeWidget *tree = focusedOutputTree(output);
     QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
-    if (!node || NodeLevel(node) != 3)
+    if (!node || NodeLevel(node) != 3 || !requireRead(btnUnSelect))
         return;
     QTreeWidgetItem *channelNode = node->parent();
     QTreeWidgetItem *layerNode = channelNode->parent();
@@ -228,6 +246,8 @@ void TfmD89Mul::btnModifPrgClick()
                        QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
+    if (!requireRead(btnModifPrg))
+        return;
     QByteArray record = *kept;
     if (!m_edit || !m_edit(record))
         return;

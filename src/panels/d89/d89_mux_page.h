@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/mul/isdb_layer_mul_page.h"
+#include "toolbox/widgets/kept_item.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -47,6 +48,12 @@ private:
     void fillInputChannelNode(const std::vector<panels::TD89PrgRecord> &programs, QTreeWidgetItem *channelNode,
                               int channel);
     void refreshOutputTree(QTreeWidget *tree, int output);
+    // Whether the program lists were read from the bound unit; refuses (with a message) otherwise.
+    bool requireRead(const QWidget *control);
+    TUnitPart unit() const { return {ip(), port(), {}}; }
+
+    // Where the program lists came from (the base empties the trees when the panel is rebound).
+    TKeptItem *m_lists = nullptr;
 };
 
 } // namespace orvik

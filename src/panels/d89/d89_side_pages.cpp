@@ -226,9 +226,10 @@ void TfmD89::btnTotGetClick(bool set)
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     if (set) {
-        // The offset lists replace the device's: the Set waits until both were read from it.
+        // The time and the offset lists replace the device's: the Set waits until all were read from it.
         if (!GuardConversion(
                 [&] {
+                    RequireFilled({m_totTimeRead}, BoundUnit(), btnTotSet, QStringLiteral("TOT  TDT"));
                     RequireFilled({fmLocal_time_offse_frame1->kept()}, fmLocal_time_offse_frame1->target(), btnTotSet,
                                   QStringLiteral("TOT  TDT"));
                     RequireFilled({fmLocal_time_offse_frame2->kept()}, fmLocal_time_offse_frame2->target(), btnTotSet,
@@ -262,6 +263,8 @@ void TfmD89::btnTotGetClick(bool set)
         }
         fmRegionAndDateTime1->dtpDate->setDate(time->date());
         fmRegionAndDateTime1->dtpTime->setTime(time->time());
+        m_totTimeRead->Filled(BoundUnit());
+        NoteDeviceRead();
     }
     fmLocal_time_offse_frame1->btnNit1Get->click();
     fmLocal_time_offse_frame2->btnNit1Get->click();

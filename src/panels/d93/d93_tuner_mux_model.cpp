@@ -108,6 +108,8 @@ void TD93Mul::refreshInputNode(QTreeWidgetItem *channelNode, int command)
     if (D93ReadInputList(target(), command, n, *read, g_d93MuxTimeout)) {
         TPrgInfoList &list = listRef(n);
         list = *read;
+        if (listRead)
+            listRead();
         ClearNodeChildren(channelNode);
         ShowList(list, channelNode);
     }
@@ -140,6 +142,8 @@ const TPrgInfoList *TD93Mul::ReadOutputList(int channel, int output)
         return nullptr;
     TPrgInfoList &kept = listRef(OutputListNumber(channel, output));
     kept = *read;
+    if (listRead)
+        listRead();
     return &kept;
 }
 
@@ -167,6 +171,8 @@ void TD93Mul::selectTo(int output)
     if (!d93IsProgramNode(node))
         return;
     QTreeWidgetItem *parent = node->parent();
+    if (mayWrite && !mayWrite())
+        return;
     D93SendRoute(target(), kD93SelectCommand, ChNodeNumber(parent), PrgNodeData(node) + 1, output);
     const int at = parent->indexOfChild(node);
     if (at + 1 < parent->childCount())
@@ -189,7 +195,7 @@ void TD93Mul::Unselect(QTreeWidget *focused)
     if (output == 0)
         return;
     QTreeWidgetItem *node = focused->currentItem();
-    if (!d93IsProgramNode(node))
+    if (!d93IsProgramNode(node) || (mayWrite && !mayWrite()))
         return;
     D93SendRoute(target(), kD93UnselectCommand, ChNodeNumber(node->parent()), PrgNodeData(node) + 1, output);
 }
@@ -210,6 +216,8 @@ void TD93Mul::ModifyProgram(QTreeWidget *focused, QWidget *messageParent)
         return;
     TPrgInfoList &outputList = listRef(OutputListNumber(channel, output));
     TPrgInfo edited = outputList.prg[size_t(index)];
+    if (mayWrite && !mayWrite())
+        return;
     if (!editProgram || !editProgram(edited))
         return;
     outputList.prg[size_t(index)] = edited;

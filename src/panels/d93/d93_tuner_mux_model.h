@@ -32,6 +32,10 @@ public:
     std::function<int()> GetPort;
     // The program editor (true after OK with the record changed); the panel's dialog by default.
     std::function<bool(TPrgInfo &program)> editProgram;
+    // Told after a program list came whole from the device.
+    std::function<void()> listRead;
+    // Asked before a routing or program command goes out; false sends nothing.
+    std::function<bool()> mayWrite;
 
     // Roots ("Input Program Information", "Output A", "Output B") with CH1 to CH8, no programs.
     void BuildTrees();

@@ -27,6 +27,7 @@
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtWidgets/QCheckBox>
@@ -102,20 +103,41 @@ TfmD93::TfmD93(QWidget *owner) : TfmDev(owner), m_tuner(kD93TunerBlockSize, '\0'
         TAboutBox13 dialog(this);
         return EditProgramInfo(dialog, program);
     };
-    // The tuner block and the program lists belong to the device they were read from: rebinding
-    // forgets them, and Set waits for a Get of the new one.
-    m_tunerRead = new TKeptItem(this, QStringLiteral("tuner parameters"), [this] {
+    // The tuner block, the service address and the program lists belong to the unit they were read
+    // from: rebinding forgets them, and each write waits for a read of the new one.
+    m_tunerRead = new TKeptItem(this, QStringLiteral("tuner parameters"), [this] { forgetTuner(); });
+    m_serviceIpRead = new TKeptItem(this, QStringLiteral("service IP"), [this] { pnlServiceIp->SetIP(0); });
+    m_programsRead = new TKeptItem(this, QStringLiteral("program lists"), [this] {
         m_mul->Forget();
         m_maxRateA = 0;
         m_maxRateB = 0;
-        allowSet(false);
-        frPidFilter1->btnWritePidFilterTable->setEnabled(false);
     });
+    m_mul->listRead = [this] {
+        m_programsRead->Filled(BoundUnit());
+        NoteDeviceRead();
+    };
+    m_mul->mayWrite = [this] {
+        return GuardConversion(
+            [this] { RequireFilled({m_programsRead}, BoundUnit(), tbsChunnelData, QStringLiteral("Channel Data")); },
+            this);
+    };
+    // The program lists are read per channel (and output): 47 93 03|08 <channel>, 47 93 09 <channel>
+    // <output>; the PID filter table per output: 47 93 11 00 <output>.
+    DeclareReadRequests(this, {{QByteArray("\x47\x93\x03", 3), 4},
+                               {QByteArray("\x47\x93\x08", 3), 4},
+                               {QByteArray("\x47\x93\x09", 3), 5},
+                               {QByteArray("\x47\x93\x11\x00", 4), 5}});
     openTableEditor = [](const QString &ip, int kind) { ShowTableEditor(ip, kind); };
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) { resetChart(); });
 }
 
 TfmD93::~TfmD93() = default;
+
+// Bound to another unit: the tuner block goes back to zeros (the frames keep showing until a read).
+void TfmD93::forgetTuner()
+{
+    m_tuner = QByteArray(kD93TunerBlockSize, '\0');
+}
 
 TfmDev *CreateTfmD93(QWidget *owner)
 {
@@ -209,6 +231,11 @@ void TfmD93::buildChannelPage()
     lampRow->addStretch();
     page->addLayout(lampRow);
 
+    for (QPushButton *read : {btnRefreshInput, btnRefreshCha, btnRefreshChb, btnRefreshOutput})
+        DeclareControl(read, DeviceButtonRole::Reads);
+    // Routing and editing address programs of the lists read from the unit.
+    for (QPushButton *write : {btnSelectChaPrg, btnSelectChbPrg, btnUnSelect, btnModifPrg})
+        DeclareControl(write, DeviceButtonRole::Writes);
     connect(btnRefreshInput, &QPushButton::clicked, this, [this] { m_mul->RefreshInput(true); });
     connect(btnRefreshCha, &QPushButton::clicked, this, [this] { refreshOutput(1); });
     connect(btnRefreshChb, &QPushButton::clicked, this, [this] { refreshOutput(2); });
@@ -281,6 +308,7 @@ void TfmD93::buildParametersPage()
     m_recordA = new TBlockBinding(this, kD93RecordLayoutA, D93RecordRequests(1), address);
     m_recordB = new TBlockBinding(this, kD93RecordLayoutB, D93RecordRequests(2), address);
     connect(btnGet2, &QPushButton::clicked, this, &TfmD93::btnGetClick);
+    DeclareControl(btnGet2, DeviceButtonRole::Reads);
     DeclareControl(btnSet2, DeviceButtonRole::Writes);
     connect(btnSet2, &QPushButton::clicked, this, [this] { GuardConversion([this] { btnSetClick(); }, this); });
     connect(btnTessaly, &QPushButton::clicked, this, [this] {
@@ -314,12 +342,21 @@ void TfmD93::buildPidFilterPage()
     page->addWidget(TabSet2);
     frPidFilter1 = Named(new TfrPidFilter(tbsPidFilter), "frPidFilter1");
     page->addWidget(frPidFilter1, 1);
-    frPidFilter1->bindExchange({kD93Type, std::uint8_t(1)},
-                               {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
-    // A table goes back only to the output it was read from.
-    frPidFilter1->btnWritePidFilterTable->setEnabled(false);
-    connect(frPidFilter1, &TfrPidFilter::refreshed, this,
-            [this](bool ok) { frPidFilter1->btnWritePidFilterTable->setEnabled(ok); });
+    // The panel keeps where the table came from: it goes back only to the unit and output it was
+    // read from.
+    m_pidFilterRead = new TKeptItem(this, QStringLiteral("PID filter table"), [this] {
+        const std::uint8_t none[2] = {0, 0};
+        frPidFilter1->ShowTable(none);
+    });
+    bindPidFilter(1);
+    DeclareControl(frPidFilter1->btnGetPidFilterTable, DeviceButtonRole::Reads);
+    DeclareControl(frPidFilter1->btnWritePidFilterTable, DeviceButtonRole::Writes);
+    connect(frPidFilter1, &TfrPidFilter::refreshed, this, [this](bool ok) {
+        if (!ok)
+            return;
+        m_pidFilterRead->Filled(BoundUnit(QByteArray(1, char(m_pidFilterOutput))));
+        NoteDeviceRead();
+    });
     connect(TabSet2, &QTabBar::currentChanged, this, [this](int) { pidFilterOutputChanged(); });
 }
 
@@ -380,15 +417,6 @@ void TfmD93::InitUI()
     m_mul->BuildTrees();
     resetChart();
     edtMuxTimeout->setText(QString::number(g_d93MuxTimeout / 1000));
-    allowSet(false);
-}
-
-void TfmD93::allowSet(bool allowed)
-{
-    // Set follows a Get of the bound device (m_tunerRead): before it, the unused bytes and the input
-    // kinds that Set sends back are not the device's. The buttons show it.
-    btnSet->setEnabled(allowed);
-    btnSet2->setEnabled(allowed);
 }
 
 void TfmD93::SetActive(bool active)
@@ -495,18 +523,27 @@ void TfmD93::btnGetClick()
     if (tunerOk)
         showTunerValues();
     TServiceIpBlock service{};
-    if (GetServiceIpBlock(ip, port, 0x47, kD93Type, 0x62, service))
+    if (GetServiceIpBlock(ip, port, 0x47, kD93Type, 0x62, service)) {
         pnlServiceIp->SetIP(quint32(service[0]) << 24 | quint32(service[1]) << 16 | quint32(service[2]) << 8 |
                             quint32(service[3]));
+        m_serviceIpRead->Filled({ip, port, {}});
+        NoteDeviceRead();
+    }
     if (tunerOk) {
         m_tunerRead->Filled({ip, port, {}});
-        allowSet(true);
+        NoteDeviceRead();
     }
 }
 
+// The tuner block (its unused bytes and input kinds go back as read), both output records and the
+// service address: every one read from the bound unit, checked before the first datagram.
 void TfmD93::btnSetClick()
 {
-    RequireFilled({m_tunerRead}, BoundUnit(), btnSet, QStringLiteral("Parameters"));
+    RequireFilled(std::vector<TKeptWrite>{{m_tunerRead, BoundUnit()},
+                                          m_recordA->KeptWrite(),
+                                          m_recordB->KeptWrite(),
+                                          {m_serviceIpRead, BoundUnit()}},
+                  nullptr, QStringLiteral("Parameters"));
     // Every control is read before the first datagram leaves.
     QByteArray tuner = m_tuner;
     readTunerControls(tuner);
@@ -602,11 +639,40 @@ void TfmD93::btnUnSelectClick()
 
 void TfmD93::pidFilterOutputChanged()
 {
-    const int output = TabSet2->currentIndex() + 1;
-    frPidFilter1->btnWritePidFilterTable->setEnabled(false);
+    bindPidFilter(TabSet2->currentIndex() + 1);
+    frPidFilter1->btnGetPidFilterTable->click();
+}
+
+// The frame refreshes the output's table itself; its Setting goes through writePidFilter.
+void TfmD93::bindPidFilter(int output)
+{
+    m_pidFilterOutput = output;
     frPidFilter1->bindExchange({kD93Type, std::uint8_t(output)},
                                {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
-    frPidFilter1->btnGetPidFilterTable->click();
+    disconnect(frPidFilter1->btnWritePidFilterTable, &QPushButton::clicked, frPidFilter1, nullptr);
+    connect(frPidFilter1->btnWritePidFilterTable, &QPushButton::clicked, this, &TfmD93::writePidFilter,
+            Qt::UniqueConnection);
+}
+
+// The table shown goes back, in the frame's 1024-byte request, only to the output it was read from.
+void TfmD93::writePidFilter()
+{
+    const int output = m_pidFilterOutput;
+    if (!GuardConversion(
+            [&] {
+                RequireFilled({m_pidFilterRead}, BoundUnit(QByteArray(1, char(output))),
+                              frPidFilter1->btnWritePidFilterTable, QStringLiteral("Pid Filter"));
+            },
+            this))
+        return;
+    const std::array<std::uint8_t, 5> head{0x47, kD93Type, 0x11, 0x01, std::uint8_t(output)};
+    std::array<std::uint8_t, TfrPidFilter::kBufferSize> buffer{};
+    std::copy(head.begin(), head.end(), buffer.begin());
+    frPidFilter1->BuildTable(std::span(buffer).subspan(head.size()));
+    const int received =
+        SendRequest(GetDeviceIp(), GetDevicePort(), buffer, TfrPidFilter::kBufferSize, TfrPidFilter::kTimeoutMs);
+    if (received < int(head.size()) || !std::equal(head.begin(), head.end(), buffer.begin()))
+        ReportDeviceFailure(QStringLiteral("PID filter: the device did not answer the table of output %1").arg(output));
 }
 
 void TfmD93::fmNIT1btnSendClick()

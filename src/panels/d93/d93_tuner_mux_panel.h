@@ -147,9 +147,11 @@ private:
     void readTunerControls(QByteArray &block) const;
     void applyPoll(const PollResult &result);
     void pidFilterOutputChanged();
+    void bindPidFilter(int output);
+    void writePidFilter();
     void timeOutChanged(const QString &text);
     void resetChart();
-    void allowSet(bool allowed);
+    void forgetTuner();
 
     std::unique_ptr<TD93Mul> m_mul;
     QByteArray m_tuner;
@@ -157,7 +159,13 @@ private:
     TBlockBinding *m_recordA = nullptr;
     TBlockBinding *m_recordB = nullptr;
     QTreeWidget *m_lastTree = nullptr;
+    // Where the kept values came from: the tuner block (with the input kinds), the service address,
+    // and the program lists the routing commands address programs in.
     TKeptItem *m_tunerRead = nullptr;
+    TKeptItem *m_serviceIpRead = nullptr;
+    TKeptItem *m_programsRead = nullptr;
+    TKeptItem *m_pidFilterRead = nullptr; // the PID filter table, per output
+    int m_pidFilterOutput = 1;
     std::uint32_t m_maxRateA = 0;
     std::uint32_t m_maxRateB = 0;
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);

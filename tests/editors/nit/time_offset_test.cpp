@@ -128,10 +128,15 @@ TEST_F(TimeOffsetFrameTest, SetSendsOneDatagramPerCountryOrOneEmpty)
     device.onPrefix(test::Hex("475B2D"), [](const QByteArray &request) {
         return std::vector<test::FakeDatagram>{test::FakeDatagram(request)};
     });
-    // Nothing read from the unit yet: the Set refuses and sends nothing.
+    // Nothing read from the unit yet: the Set refuses and sends nothing, also once the operator
+    // cleared the list (that would empty a table nobody saw).
     frame.btnNit1Set->click();
     EXPECT_EQ(device.requestCount(), 0u);
     EXPECT_EQ(boxes.count(), 1);
+    frame.btnClear->click();
+    frame.btnNit1Set->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 2);
 
     // The unit has no country: its empty list goes back as one empty datagram.
     device.reply(test::Hex("475B2C0000"), test::Hex("475B2C00FF00"));

@@ -266,10 +266,19 @@ TEST_F(D5BPanel, DateAndTimeSetAfterRebindingSendsOnlyTheNewUnitsClockAndOffsets
         {"clock and list read from B", true, true, true, [] {}, {kD5BDateSet + bClock, emptyList}, nullptr},
         {"clock set for B, list not read", false, false, false,
          [&] { date->setDate(QDate(2030, 1, 2)); }, {}, "local time offsets"},
+        // A list cleared without a read would empty a table nobody saw.
         {"clock set and list cleared for B", false, false, false,
          [&] {
              date->setDate(QDate(2030, 1, 2));
              time->setTime(QTime(3, 4, 5));
+             panel->fmLocal_time_offse_frame1->btnClear->click();
+         },
+         {}, "local time offsets"},
+        {"clock set for B, list read from B and cleared", false, false, true,
+         [&] {
+             date->setDate(QDate(2030, 1, 2));
+             time->setTime(QTime(3, 4, 5));
+             panel->fmLocal_time_offse_frame1->btnNit1Get->click();
              panel->fmLocal_time_offse_frame1->btnClear->click();
          },
          {kD5BDateSet + QByteArray::fromHex("05 04 03 02 00 01 1e 00"), emptyList}, nullptr},

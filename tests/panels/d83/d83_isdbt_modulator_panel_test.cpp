@@ -351,5 +351,15 @@ TEST_F(D83Panel, DpdButtonsReadFirstAndOpenThePrecorrectionDialog)
     EXPECT_EQ(call.calls, 2);
     EXPECT_EQ(call.mode, 0u);
     EXPECT_EQ(call.type, 0x83);
+
+    // Bound to a unit that does not answer: the linear dialog is not handed a spectrum inversion
+    // the unit never gave; the operator is told.
+    FakeDevice silent;
+    panel->SetDevice(silent.ip(), silent.port());
+    reports.rows.clear();
+    QTest::mouseClick(panel->btnNonLinear, Qt::LeftButton);
+    EXPECT_EQ(lastCall().calls, 2);
+    ASSERT_FALSE(reports.rows.isEmpty());
+    EXPECT_TRUE(reports.rows.last().contains(QStringLiteral("Linear DPD"))) << reports.rows.last().toStdString();
     QFile::remove(path);
 }

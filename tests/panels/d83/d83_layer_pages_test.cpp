@@ -108,15 +108,14 @@ protected:
 
 } // namespace
 
-TEST_F(D83Pages, ProgramReadListsEveryProgramAndAShortRecordEndsTheLoop)
+TEST_F(D83Pages, ProgramReadListsEveryProgramAndACutReadReplacesNothing)
 {
-    servePrograms(3, {{101, 1}, {102, 5}, {103, 7}}, 1);
+    servePrograms(3, {{101, 1}, {102, 5}, {103, 7}});
     layer->btnGetPrgInf->click();
-    // Summary, record 0, then the short record 1 ends the read.
-    ASSERT_EQ(device.requests().size(), 3u);
-    EXPECT_TRUE(SameBytes(device.requests()[2], kD83lRecord + QByteArray::fromHex("01000000")));
-    EXPECT_EQ(rootTexts(), (QStringList{QStringLiteral("Prog101->Layer A"), QStringLiteral("->Layer NO"),
-                                        QStringLiteral("->Layer NO")}));
+    ASSERT_EQ(device.requests().size(), 4u);
+    EXPECT_TRUE(SameBytes(device.requests()[3], kD83lRecord + QByteArray::fromHex("02000000")));
+    EXPECT_EQ(rootTexts(), (QStringList{QStringLiteral("Prog101->Layer A"), QStringLiteral("Prog102->Layer A,C"),
+                                        QStringLiteral("Prog103->Layer A,B,C")}));
     QTreeWidgetItem *first = layer->TreeView1->topLevelItem(0);
     EXPECT_EQ(first->child(0)->text(0), QStringLiteral("PRGNUM:0101"));
     EXPECT_EQ(first->child(1)->text(0), QStringLiteral("PMTPID:0x0100"));
@@ -126,7 +125,18 @@ TEST_F(D83Pages, ProgramReadListsEveryProgramAndAShortRecordEndsTheLoop)
     EXPECT_TRUE(layer->chkbLayerA->isChecked());
     EXPECT_FALSE(layer->chkbLayerB->isChecked());
     EXPECT_EQ(layer->rgSiTableLayerSelect->itemIndex(), 2);
-    EXPECT_EQ(reports.rows.size(), 1); // the cut read is noted
+    EXPECT_TRUE(reports.rows.isEmpty());
+
+    // A short record ends the read, which replaces nothing: a program listed without its record
+    // would have its other layers written from a blank one.
+    servePrograms(1, {{201, 0}, {202, 0}, {203, 0}}, 1);
+    device.clearRequests();
+    layer->btnGetPrgInf->click();
+    ASSERT_EQ(device.requests().size(), 3u);
+    EXPECT_EQ(rootTexts().first(), QStringLiteral("Prog101->Layer A"));
+    EXPECT_EQ(rootTexts().size(), 3);
+    EXPECT_EQ(layer->rgSiTableLayerSelect->itemIndex(), 2);
+    EXPECT_EQ(reports.rows.size(), 1); // the cut read is told
 
     // A summary that does not come shows "Error" and keeps the tree.
     MessageBoxRecorder boxes;
@@ -180,12 +190,33 @@ TEST_F(D83Pages, ALayerChangeSendsItsCodeAndKeepsTheProgramSelected)
     EXPECT_TRUE(reports.rows.isEmpty());
 }
 
-TEST_F(D83Pages, TheSiTableLayerIsSentWhenChosen)
+TEST_F(D83Pages, TheSiTableLayerIsSentWhenChosenOnceTheProgramsWereRead)
 {
+    // Not read: nothing is sent, and the operator is told why.
+    MessageBoxRecorder boxes;
+    layer->rgSiTableLayerSelect->button(3)->click();
+    EXPECT_TRUE(device.requests().empty());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first")));
+    EXPECT_EQ(layer->rgSiTableLayerSelect->itemIndex(), -1);
+
+    servePrograms(2, {{101, 1}});
+    layer->btnGetPrgInf->click();
+    device.clearRequests();
     layer->rgSiTableLayerSelect->button(3)->click();
     ASSERT_EQ(device.requests().size(), 1u);
     EXPECT_TRUE(SameBytes(device.requests()[0], kD83lSiLayer + char(4)));
     EXPECT_EQ(reports.rows.size(), 1); // not answered
+
+    // Bound to another unit: neither the SI layer nor a program's layers go to it.
+    FakeDevice other;
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_EQ(layer->rgSiTableLayerSelect->itemIndex(), -1);
+    EXPECT_EQ(layer->TreeView1->topLevelItemCount(), 0);
+    layer->rgSiTableLayerSelect->button(1)->click();
+    layer->chkbLayerB->click();
+    EXPECT_TRUE(other.requests().empty());
+    EXPECT_EQ(boxes.count(), 2);
 }
 
 TEST_F(D83Pages, PassThroughRowsBelongToTheirLayerTab)

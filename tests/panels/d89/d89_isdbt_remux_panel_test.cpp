@@ -1,3 +1,4 @@
+#include "editors/nit/local_time_offset_frame.h"
 #include "editors/nit/tfm_nit.h"
 #include "editors/nit/tfm_region_and_date_time.h"
 #include "editors/programs/program_tree.h"
@@ -798,6 +799,41 @@ TEST_F(D89Pages, TotGetFillsThePickersThenReadsBothOffsetLists)
     panel->btnTotGet->click();
     EXPECT_EQ(panel->fmRegionAndDateTime1->dtpTime->time(), QTime(23, 59, 58));
     EXPECT_EQ(requestsStartingWith(D89Req({0x2C})).size(), 2u);
+}
+
+// The device time goes back only to the unit it was read from: bound to a unit whose offset lists
+// came but whose time did not, the pickers show the last unit's time and Set sends nothing.
+TEST_F(D89Pages, TotSetWaitsForTheTimeOfTheBoundUnit)
+{
+    const auto serveOffsets = [](FakeDevice &unit) {
+        unit.onPrefix(D89Req({0x2C}), [](const QByteArray &request) {
+            return std::vector<FakeDatagram>{{request.left(4) + char(0xFF)}};
+        });
+        unit.onPrefix(D89Req({0x2D}), [](const QByteArray &request) { return std::vector<FakeDatagram>{{request}}; });
+        unit.reply(D89Req({0x27}), D89Req({0x27}));
+    };
+    device.echoWith(D89Req({0x26}), PanelBytes({0x3A, 0x3B, 0x17, 0x1F, 0x00, 0x0C, 0x19, 0x00}));
+    serveOffsets(device);
+    // An offset list cleared before any read is not sent: it would empty a table nobody saw.
+    panel->fmLocal_time_offse_frame1->btnClear->click();
+    panel->fmLocal_time_offse_frame1->btnNit1Set->click();
+    EXPECT_TRUE(device.requests().empty());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first")));
+    panel->btnTotGet->click();
+    ASSERT_EQ(panel->fmRegionAndDateTime1->dtpDate->date(), QDate(2025, 12, 31));
+
+    FakeDevice other;
+    serveOffsets(other);
+    panel->SetDevice(other.ip(), other.port());
+    panel->btnTotGet->click();
+    ASSERT_EQ(other.requests().size(), 3u); // the time (silent) and both offset lists
+    other.clearRequests();
+    boxes.clear();
+    panel->btnTotSet->click();
+    EXPECT_TRUE(other.requests().empty());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("TOT time"))) << boxes.lastText().toStdString();
 }
 
 TEST_F(D89Pages, TheNitPageIsBuiltWithItsTabHidden)

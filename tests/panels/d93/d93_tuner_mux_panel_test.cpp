@@ -192,12 +192,13 @@ TEST_F(D93PanelTest, UnselectKeepsTheSelectionOfBothOutputTreesAndRefreshOutputR
 TEST_F(D93PanelTest, GetShowsEachTunerByItsKindAndSetSendsEveryUnusedByteBackAsRead)
 {
     serveFixtures();
-    EXPECT_FALSE(panel->btnSet->isEnabled());
     panel->btnSet->click();
     EXPECT_EQ(device.dev.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+    boxes.clear();
 
     panel->btnGet->click();
-    ASSERT_TRUE(panel->btnSet->isEnabled());
     const auto &t1 = panel->tunerFrames(1);
     EXPECT_FALSE(t1.dvbc->isHidden());
     EXPECT_EQ(t1.dvbc->edtdvbcFreq->text(), QStringLiteral("474.25"));
@@ -267,7 +268,6 @@ TEST_F(D93PanelTest, ASilentGetLeavesTheRecordsAndTheServiceIpAndANewDeviceNeeds
     ASSERT_EQ(ChNodeByNumber(panel->tvOut1Program, 2)->childCount(), 1);
     FakeDevice other(QStringLiteral("127.0.0.3"));
     panel->SetDevice(other.ip(), other.port());
-    EXPECT_FALSE(panel->btnSet->isEnabled());
     EXPECT_EQ(ChNodeByNumber(panel->tvOut1Program, 2)->childCount(), 0);
     EXPECT_EQ(panel->mul().list(TD93Mul::OutputListNumber(2, 1)).count, 0u);
     panel->btnSet->click();
@@ -281,7 +281,9 @@ TEST_F(D93PanelTest, PidFilterTabsReadTheirOutputAndWriteOnlyWhatWasReadFromIt)
     device.setPidFilter(1, QByteArray::fromHex("0200" "800100" "000020"));
     device.setPidFilter(2, QByteArray::fromHex("0100" "800030"));
     QPushButton *write = panel->frPidFilter1->btnWritePidFilterTable;
-    EXPECT_FALSE(write->isEnabled());
+    write->click();
+    EXPECT_EQ(device.dev.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1);
     panel->frPidFilter1->btnGetPidFilterTable->click();
     EXPECT_EQ(device.dev.lastRequest(), QByteArray::fromHex("4793110001"));
     EXPECT_EQ(panel->frPidFilter1->cklbPidFilter->count(), 2);
@@ -289,7 +291,6 @@ TEST_F(D93PanelTest, PidFilterTabsReadTheirOutputAndWriteOnlyWhatWasReadFromIt)
     panel->TabSet2->setCurrentIndex(1);
     EXPECT_EQ(device.dev.lastRequest(), QByteArray::fromHex("4793110002"));
     EXPECT_EQ(panel->frPidFilter1->cklbPidFilter->count(), 1);
-    ASSERT_TRUE(write->isEnabled());
     write->click();
     const QByteArray written = device.dev.lastRequest();
     EXPECT_EQ(written.size(), 1024);
@@ -299,7 +300,53 @@ TEST_F(D93PanelTest, PidFilterTabsReadTheirOutputAndWriteOnlyWhatWasReadFromIt)
     device.silence(0x11, 0x00);
     panel->TabSet2->setCurrentIndex(1);
     EXPECT_EQ(panel->frPidFilter1->cklbPidFilter->count(), 2); // output 1's rows stay
-    EXPECT_FALSE(write->isEnabled());
+    // ...and never go to output 2.
+    device.dev.clearRequests();
+    boxes.clear();
+    write->click();
+    EXPECT_EQ(device.dev.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first")));
+
+    // Bound to another unit, the table read from this one goes.
+    FakeDevice other(QStringLiteral("127.0.0.3"));
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_EQ(panel->frPidFilter1->cklbPidFilter->count(), 0);
+}
+
+// The service address goes back only to the unit it was read from: a unit whose tuner block and
+// records came but whose service address did not gets nothing (the shown address is another
+// unit's).
+TEST_F(D93PanelTest, ASetWaitsForTheServiceAddressOfTheBoundUnit)
+{
+    serveFixtures();
+    panel->btnGet->click();
+    ASSERT_EQ(panel->pnlServiceIp->GetIP(), 0x0A000007u);
+
+    D93TunerMuxDevice other;
+    other.setTunerBlock(D93TunerFixture());
+    other.setRecord(1, D93RecordFixture(0x2F02, 54000, 0x0103, 0xC0A80103, 1235, 0x78));
+    other.setRecord(2, D93RecordFixture(0x00AC, 38015, 0xFFFE, 0xEF010204, 65534, 0x12));
+    other.silence(0x62);
+    panel->SetDevice(other.dev.ip(), other.dev.port());
+    EXPECT_EQ(panel->pnlServiceIp->GetIP(), 0u);
+    panel->btnGet->click();
+    EXPECT_EQ(edit("edtStreamId_A")->text(), QStringLiteral("103"));
+    other.dev.clearRequests();
+    boxes.clear();
+    panel->btnSet2->click();
+    EXPECT_EQ(other.dev.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("service IP"))) << boxes.lastText().toStdString();
+
+    // Once it answers, the Set goes, with its own address.
+    other.speak();
+    other.setService(QByteArray::fromHex("0a000009") + QByteArray(16, '\0'));
+    panel->btnGet->click();
+    other.dev.clearRequests();
+    panel->btnSet2->click();
+    ASSERT_TRUE(other.dev.waitForRequests(4));
+    EXPECT_EQ(Hex(other.dev.requests().back().left(7)), Hex(QByteArray::fromHex("4793630a000009")));
 }
 
 TEST_F(D93PanelTest, PassThroughTablesTravelPerInputAndASilentInputChangesNoRow)
