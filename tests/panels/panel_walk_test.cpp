@@ -130,13 +130,9 @@ const std::set<std::string> &NotYetConforming()
         "TfmD4D",
         "TfmD99",
         "TfmD70",
-        "TfmD78",
         "TfmD91",
         "TfmD4C",
         "TfmD5B",
-        "TfmD71",
-        "TfmD73",
-        "TfmD86",
         "TfmD90",
         "TfmD4A",
         "TfmD4F",
@@ -152,6 +148,13 @@ const std::set<std::string> &NotYetConforming()
 const std::vector<std::string> &TypedByTheOperator(const std::string &panelClass)
 {
     static const std::map<std::string, std::vector<std::string>> writes{
+        // The pass-through "Add" of each card's Mux page sends only the entry typed into the entry
+        // editor it opened and confirmed (input, old PID, new PID), for the card and output channel
+        // the page shows; it sends nothing of the list.
+        {"TfmD86",
+         {"btnAdd \"Add\" (answered OK) sent 47 86 11 01 01 01 00 01",
+          "btnAdd \"Add\" (answered OK) sent 47 86 11 02 01 01 00 01",
+          "btnAdd \"Add\" (answered OK) sent 47 86 11 03 01 01 00 01"}},
     };
     static const std::vector<std::string> none;
     const auto found = writes.find(panelClass);

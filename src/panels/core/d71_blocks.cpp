@@ -137,6 +137,7 @@ const TBlockLayout kD71RecordLayout{"SPTS encoder channel record", kSptsRecordSi
 const TBlockLayout kD73RecordLayout{"New SPTS encoder channel record", kSptsRecordSize, kD73RecordRows,
                                     SetStart::LastRead};
 const TBlockLayout kD71TailLayout{"SPTS encoder parameters", kD71BlockSize, kD71TailRows, SetStart::LastRead};
+const TBlockLayout kD73MainLayout{"New SPTS encoder parameters", kD73BlockSize, {}, SetStart::LastRead};
 const TBlockLayout kD71ProfileEntryLayout{"SPTS encoder H.264 profile entry", 8, kD71ProfileEntryRows,
                                           SetStart::LastRead};
 const TBlockLayout kD71ProgramEntryLayout{"SPTS encoder program number entry", 4, kD71ProgramEntryRows,

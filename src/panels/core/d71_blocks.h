@@ -69,6 +69,8 @@ extern const TBlockLayout kD71RecordLayout;
 extern const TBlockLayout kD73RecordLayout;
 // The 450-byte main block of 0x71: only its tail rows (the records are shown by the channel frames).
 extern const TBlockLayout kD71TailLayout;
+// The 448-byte main block of 0x73: no rows of its own (the channel frames show the records).
+extern const TBlockLayout kD73MainLayout;
 
 // One channel's entry of a side block, gathered from pieces: piece p of channel k lies at
 // base + k * stride and is `size` bytes long; the entry is the pieces one after another.

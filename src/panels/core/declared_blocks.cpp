@@ -167,6 +167,7 @@ const std::vector<const TBlockLayout *> &DeclaredBlocks()
         &kD71RecordLayout,
         &kD73RecordLayout,
         &kD71TailLayout,
+        &kD73MainLayout,
         &kD71ProfileEntryLayout,
         &kD71ProgramEntryLayout,
         &kD71ServiceIpEntryLayout,

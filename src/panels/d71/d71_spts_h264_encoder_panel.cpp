@@ -5,14 +5,17 @@
 #include "panels/d71/spts_channel_frame.h"
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/device_identity.h"
-#include "toolbox/widgets/block_binder.h"
+#include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/read_requests.h"
 
 #include <QtWidgets/QPushButton>
 
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace orvik {
 
@@ -23,16 +26,22 @@ namespace {
 // From this status word on the device takes gains of 0 to 16.
 constexpr int kD71WideGainWord = 5;
 
+// What each side block holds, for messages.
+const char *const kD71SideNames[] = {"H.264 profiles and levels", "program numbers", "service addresses",
+                                     "MAC addresses", "gateways and masks"};
+
 } // namespace
 
 TfmD71::TfmD71(QWidget *owner)
-    : TSptsEncoderPanel(kD71Type, kD71BlockSize, [](QWidget *page) { return new TfmD71Ch(page); }, owner)
-    , m_tail(std::make_unique<TBlockBinder>(this, kD71TailLayout))
+    : TSptsEncoderPanel(kD71Type, kD71TailLayout, [](QWidget *page) { return new TfmD71Ch(page); }, owner)
 {
     setObjectName(QStringLiteral("TfmD71"));
     DeclareReadRequests(this, {{QByteArray("\x47\x71\x08", 3), 4}}); // the read of one channel's audio gain
-    for (std::size_t i = 0; i < m_sides.size(); ++i)
+    for (std::size_t i = 0; i < m_sides.size(); ++i) {
         m_sides[i] = QByteArray(kD71SideBlocks[i].size, '\0');
+        m_sidesRead[i] = new TKeptItem(this, QString::fromLatin1(kD71SideNames[i]), [this, i] { forgetSide(i); });
+    }
+    m_gainsRead = new TKeptItem(this, QStringLiteral("audio gains"), [this] { forgetGains(); });
 }
 
 TfmD71::~TfmD71() = default;
@@ -40,14 +49,6 @@ TfmD71::~TfmD71() = default;
 TfmD71Ch *TfmD71::channel(int index) const
 {
     return static_cast<TfmD71Ch *>(frame(index));
-}
-
-void TfmD71::InitUI()
-{
-    const bool first = cbAsiNumber->count() == 0;
-    TSptsEncoderPanel::InitUI();
-    if (first)
-        m_tail->Bind();
 }
 
 void TfmD71::SetActive(bool active)
@@ -83,17 +84,39 @@ void TfmD71::ApplyStatusWord(std::uint16_t word)
         channel(k)->SetGainRange(wide ? 0 : -11, wide ? 16 : 11);
 }
 
+void TfmD71::forgetSide(std::size_t i)
+{
+    m_sides[i] = QByteArray(kD71SideBlocks[i].size, '\0');
+    std::array<std::optional<QByteArray>, 5> shown;
+    shown[i] = m_sides[i];
+    for (int k = 0; k < kSptsChannels; ++k)
+        channel(k)->ShowSides(shown);
+}
+
+void TfmD71::forgetGains()
+{
+    for (int k = 0; k < kSptsChannels; ++k) {
+        channel(k)->setGain(0);
+        const QSignalBlocker quiet(channel(k)->scbAudio_gain);
+        channel(k)->scbAudio_gain->SetPosition(0);
+    }
+}
+
 void TfmD71::btnGetClick()
 {
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
+    const TUnitPart unit = BoundUnit();
+    int gains = 0;
     for (int k = 0; k < kSptsChannels; ++k)
-        if (const std::optional<std::int32_t> gain = ReadD71Gain(ip, port, k + 1))
+        if (const std::optional<std::int32_t> gain = ReadD71Gain(ip, port, k + 1)) {
             channel(k)->setGain(*gain);
-    QByteArray block(kD71BlockSize, '\0');
-    if (ReadDeviceBlock(ip, port, SptsMainRequests(kD71Type), block) != BlockExchangeResult::Ok)
-        return;
-    m_block = block;
+            ++gains;
+        }
+    if (gains == kSptsChannels)
+        m_gainsRead->Filled(unit);
+    if (m_main->Get() != BlockExchangeResult::Ok)
+        return; // told by the binding; the channels show what they showed
 
     std::array<std::optional<QByteArray>, 5> read;
     EncoderProfileBlock profiles;
@@ -105,23 +128,28 @@ void TfmD71::btnGetClick()
             read[i] = side;
     }
     for (std::size_t i = 0; i < read.size(); ++i)
-        if (read[i])
+        if (read[i]) {
             m_sides[i] = *read[i];
-
+            m_sidesRead[i]->Filled(unit);
+        }
     for (int k = 0; k < kSptsChannels; ++k)
-        channel(k)->ShowRecord(Record(m_block, k), read);
-    m_tail->Show(m_block);
+        channel(k)->ShowSides(read);
 }
 
 void TfmD71::btnSetClick()
 {
-    // Every field of every block is collected and checked before the first datagram.
-    QByteArray block = m_block;
+    // Everything Set sends was read from the bound device, and every field of every block is
+    // collected and checked, before the first datagram.
+    QByteArray block;
     std::array<QByteArray, 5> sides = m_sides;
     std::array<std::int32_t, 4> gains{};
     const bool collected = GuardConversion(
         [&] {
-            QByteArray next = m_tail->Collect(block);
+            std::vector<TKeptWrite> writes{m_main->KeptWrite(), {m_gainsRead, BoundUnit()}};
+            for (const TKeptItem *side : m_sidesRead)
+                writes.push_back({side, BoundUnit()});
+            RequireFilled(writes, btnSet, setPage());
+            QByteArray next = m_main->Collect();
             std::array<QByteArray, 5> nextSides = sides;
             for (int k = 0; k < kSptsChannels; ++k) {
                 QByteArray record = Record(next, k);
@@ -141,15 +169,13 @@ void TfmD71::btnSetClick()
     EncoderProfileBlock profiles;
     profiles.decode(sides[0]);
     if (!SetEncoderProfileBlock(ip, port, kD71Type, profiles))
-        ReportUnanswered(QStringLiteral("the H.264 profile and level"));
-    static const char *const kSideNames[] = {"", "the program numbers", "the service addresses",
-                                              "the MAC addresses", "the gateways and masks"};
+        ReportUnanswered(QStringLiteral("the ") + QLatin1String(kD71SideNames[0]));
     for (std::size_t i = 1; i < kD71SideBlocks.size(); ++i)
         if (!WriteSptsSideBlock(ip, port, kD71Type, kD71SideBlocks[i].setCommand, sides[i]))
-            ReportUnanswered(QLatin1String(kSideNames[i]));
+            ReportUnanswered(QStringLiteral("the ") + QLatin1String(kD71SideNames[i]));
     if (WriteDeviceBlock(ip, port, SptsMainRequests(kD71Type), block) != BlockExchangeResult::Ok)
         ReportUnanswered(QStringLiteral("the parameters"));
-    m_block = block;
+    m_main->setKept(block);
     m_sides = sides;
     for (int k = 0; k < kSptsChannels; ++k) {
         channel(k)->setGain(gains[std::size_t(k)]);

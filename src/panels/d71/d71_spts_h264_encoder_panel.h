@@ -4,11 +4,10 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 
 namespace orvik {
 
-class TBlockBinder;
+class TKeptItem;
 class TfmD71Ch;
 
 // The four-channel SPTS H.264 encoder panel (type 0x71): the 450-byte main block, five side blocks
@@ -17,9 +16,10 @@ class TfmD71Ch;
 //
 // Get reads the four gains, then the main block; only a whole echoed block is kept and shown, with
 // the side blocks read after it (a side block that does not come whole changes nothing). Set
-// collects and checks every field of the block and the side blocks before its first datagram, then
-// sends the side blocks, the main block and the gains; a write the device does not answer adds a
-// report row.
+// refuses unless the main block, every side block and the four gains were read from the bound
+// device; it collects and checks every field of the block and the side blocks before its first
+// datagram, then sends the side blocks, the main block and the gains; a write the device does not
+// answer adds a report row. Rebinding forgets everything read.
 class TfmD71 : public TSptsEncoderPanel
 {
     Q_OBJECT
@@ -29,7 +29,6 @@ public:
     ~TfmD71() override;
 
     void SetActive(bool active) override;
-    void InitUI() override;
     void PollStatus() override;
 
     TfmD71Ch *channel(int index) const;
@@ -45,8 +44,13 @@ protected:
     void ApplyStatusWord(std::uint16_t word) override;
 
 private:
-    std::unique_ptr<TBlockBinder> m_tail;
+    // Back to zeros, shown: side block i, or the four gains (rebinding).
+    void forgetSide(std::size_t i);
+    void forgetGains();
+
     std::array<QByteArray, 5> m_sides;
+    std::array<TKeptItem *, 5> m_sidesRead{};
+    TKeptItem *m_gainsRead = nullptr;
     int m_statusWord = -1000;
 };
 

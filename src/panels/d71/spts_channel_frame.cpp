@@ -272,11 +272,16 @@ void TSptsChannelFrame::ShowRecord(const QByteArray &record, std::span<const std
         edtprogram_name->setText(SptsName(record, kSptsProgramNameAt));
         edtprovider_name->setText(SptsName(record, kSptsProviderNameAt));
     }
+    ShowSides(sides);
+    afterShow();
+}
+
+void TSptsChannelFrame::ShowSides(std::span<const std::optional<QByteArray>> sides)
+{
     const int channel = m_channel;
     for (std::size_t i = 0; i < m_sides.size() && i < sides.size(); ++i)
         if (sides[i])
             m_sides[i]->Show(SptsSideEntry(*sides[i], m_shape.sides[i], channel));
-    afterShow();
 }
 
 void TSptsChannelFrame::CollectRecord(QByteArray &record, std::span<QByteArray> sides) const

@@ -51,6 +51,8 @@ public:
     void setChannelIndex(int channel) { m_channel = channel; }
     // Shows the record and each side block that was read (nothing for one that was not).
     void ShowRecord(const QByteArray &record, std::span<const std::optional<QByteArray>> sides);
+    // Shows the channel's entry of each side block given (nothing for the others).
+    void ShowSides(std::span<const std::optional<QByteArray>> sides);
     // Collects into the record and the side blocks; raises ConversionError naming the field, and then
     // nothing has changed.
     void CollectRecord(QByteArray &record, std::span<QByteArray> sides) const;

@@ -6,6 +6,7 @@
 #include "panels/d71/spts_channel_frame.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_identity.h"
+#include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/named_widget.h"
@@ -48,9 +49,9 @@ QString sptsMbps(std::uint32_t kbps)
 
 } // namespace
 
-TSptsEncoderPanel::TSptsEncoderPanel(int type, int blockSize, const FrameFactory &makeFrame, QWidget *owner)
+TSptsEncoderPanel::TSptsEncoderPanel(int type, const TBlockLayout &mainLayout, const FrameFactory &makeFrame,
+                                     QWidget *owner)
     : TfmDev(owner)
-    , m_block(blockSize, '\0')
     , m_fifthRateCaption(QStringLiteral("Total "))
     , m_type(type)
 {
@@ -107,6 +108,14 @@ TSptsEncoderPanel::TSptsEncoderPanel(int type, int blockSize, const FrameFactory
     buttons->addWidget(btnSet);
     fill->addLayout(buttons);
 
+    // The main block: the channel frames show their records of it, the layout's rows the rest.
+    m_main = new TBlockBinding(this, mainLayout, SptsMainRequests(type),
+                               {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+    m_main->afterShow = [this](const QByteArray &block) {
+        for (int k = 0; k < kSptsChannels; ++k)
+            m_frames[std::size_t(k)]->ShowRecord(Record(block, k), {});
+    };
+
     connect(btnGet, &QPushButton::clicked, this, [this] { btnGetClick(); });
     connect(btnSet, &QPushButton::clicked, this, [this] { btnSetClick(); });
     DeclareControl(btnGet, DeviceButtonRole::Reads);
@@ -118,6 +127,16 @@ TSptsEncoderPanel::TSptsEncoderPanel(int type, int blockSize, const FrameFactory
 }
 
 TSptsEncoderPanel::~TSptsEncoderPanel() = default;
+
+const QByteArray &TSptsEncoderPanel::kept() const
+{
+    return m_main->kept();
+}
+
+QString TSptsEncoderPanel::setPage()
+{
+    return QStringLiteral("SPTS encoder");
+}
 
 void TSptsEncoderPanel::InitUI()
 {
@@ -141,6 +160,7 @@ void TSptsEncoderPanel::InitUI()
         FillStringsTable(cbAsiNumber, kSptsAsiOutputs);
         cbAsiNumber->setCurrentIndex(0);
     }
+    m_main->binder().Bind(); // 0x71: the ASI output and the filter are rows of the main block
 }
 
 void TSptsEncoderPanel::FactorySetting()

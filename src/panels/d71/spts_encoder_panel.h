@@ -19,13 +19,20 @@ class QTabWidget;
 
 namespace orvik {
 
+class TBlockBinding;
 class TRateChart;
 class TSptsChannelFrame;
+struct TBlockLayout;
 
 // What the four-channel SPTS encoder panels (types 0x71 and 0x73) share: a common page with the ASI
 // output choice and the null-packet filter, four channel pages, the real-time bit-rate monitor
 // (five series: the four channels and the total or ASI rate) and the Get / Set buttons. Every
 // request goes to the panel's bound address and port; the status poll runs off the GUI thread.
+//
+// The main block is a block binding (its layout holds the rows outside the channel records): Get
+// keeps it only from a whole echoed reply, rebinding brings it back to zeros, and a Set checks that
+// it was read from the bound device, with every other kept value of the panel, before its first
+// datagram.
 class TSptsEncoderPanel : public TfmDev
 {
     Q_OBJECT
@@ -33,14 +40,15 @@ class TSptsEncoderPanel : public TfmDev
 public:
     using FrameFactory = std::function<TSptsChannelFrame *(QWidget *page)>;
 
-    TSptsEncoderPanel(int type, int blockSize, const FrameFactory &makeFrame, QWidget *owner);
+    TSptsEncoderPanel(int type, const TBlockLayout &mainLayout, const FrameFactory &makeFrame, QWidget *owner);
     ~TSptsEncoderPanel() override;
 
     void InitUI() override;
     void FactorySetting() override;
 
     TSptsChannelFrame *frame(int index) const { return m_frames[std::size_t(index)]; }
-    const QByteArray &kept() const { return m_block; }
+    // The main block as read (zeros until a Get of the bound device).
+    const QByteArray &kept() const;
     // A status poll is running on a worker thread (its result not applied yet).
     bool pollBusy() const { return *m_pollBusy; }
 
@@ -76,8 +84,10 @@ protected:
 
     QFormLayout *commonForm() const { return m_commonForm; }
     int type() const { return m_type; }
+    // The page name a refused Set gives.
+    static QString setPage();
 
-    QByteArray m_block;
+    TBlockBinding *m_main = nullptr;
     QString m_fifthRateCaption; // "Total " or "ASI "
 
 private:

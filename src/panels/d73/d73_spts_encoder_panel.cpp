@@ -4,8 +4,10 @@
 #include "panels/d71/spts_channel_frame.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/block_exchange.h"
+#include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/list_fillers.h"
 
 #include <QtWidgets/QCheckBox>
@@ -17,13 +19,14 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace orvik {
 
 using namespace panels;
 
 TfmD73::TfmD73(QWidget *owner)
-    : TSptsEncoderPanel(kD73Type, kD73BlockSize, [](QWidget *page) { return new TfmD73Ch(page); }, owner)
+    : TSptsEncoderPanel(kD73Type, kD73MainLayout, [](QWidget *page) { return new TfmD73Ch(page); }, owner)
     , m_net(kD73NetBlock.size, '\0')
 {
     setObjectName(QStringLiteral("TfmD73"));
@@ -39,6 +42,28 @@ TfmD73::TfmD73(QWidget *owner)
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(scbAudio_gain);
     commonForm()->addRow(label, holder);
+
+    // Rebinding: what was read from the device left behind goes, and the controls show it gone.
+    m_netRead = new TKeptItem(this, QStringLiteral("network addresses"), [this] {
+        m_net = QByteArray(kD73NetBlock.size, '\0');
+        const std::array<std::optional<QByteArray>, 1> shown{m_net};
+        for (int k = 0; k < kSptsChannels; ++k)
+            channel(k)->ShowSides(shown);
+    });
+    m_asiRead = new TKeptItem(this, QStringLiteral("ASI output"), [this] {
+        m_asi = 1;
+        const QSignalBlocker quiet(cbAsiNumber);
+        SelectByObject(cbAsiNumber, m_asi);
+    });
+    m_filterRead = new TKeptItem(this, QStringLiteral("null-packet filter"), [this] {
+        m_filter = 0;
+        chkFilterNullPkt->setChecked(false);
+    });
+    m_gainRead = new TKeptItem(this, QStringLiteral("audio gain"), [this] {
+        m_gain = 0;
+        const QSignalBlocker quiet(scbAudio_gain);
+        scbAudio_gain->SetPosition(m_gain);
+    });
 }
 
 TfmD73Ch *TfmD73::channel(int index) const
@@ -72,43 +97,49 @@ void TfmD73::btnGetClick()
 {
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    QByteArray block(kD73BlockSize, '\0');
-    if (ReadDeviceBlock(ip, port, SptsMainRequests(kD73Type), block) != BlockExchangeResult::Ok)
-        return;
-    m_block = block;
+    const TUnitPart unit = BoundUnit();
+    if (m_main->Get() != BlockExchangeResult::Ok)
+        return; // told by the binding; nothing else is read
 
-    std::array<std::optional<QByteArray>, 1> read;
     QByteArray net(kD73NetBlock.size, '\0');
     if (ReadSptsSideBlock(ip, port, kD73Type, kD73NetBlock.getCommand, net)) {
         m_net = net;
-        read[0] = net;
+        m_netRead->Filled(unit);
+        const std::array<std::optional<QByteArray>, 1> read{net};
+        for (int k = 0; k < kSptsChannels; ++k)
+            channel(k)->ShowSides(read);
     }
-    for (int k = 0; k < kSptsChannels; ++k)
-        channel(k)->ShowRecord(Record(m_block, k), read);
 
     if (const std::optional<std::int8_t> asi = ReadD73Byte(ip, port, kD73AsiGet)) {
         m_asi = *asi;
+        m_asiRead->Filled(unit);
         const QSignalBlocker quiet(cbAsiNumber);
         SelectByObject(cbAsiNumber, m_asi);
     }
     if (const std::optional<std::int8_t> filter = ReadD73Byte(ip, port, kD73FilterGet)) {
         m_filter = *filter;
+        m_filterRead->Filled(unit);
         chkFilterNullPkt->setChecked(m_filter != 0);
     }
     if (const std::optional<std::int32_t> gain = ReadD73Gain(ip, port)) {
         m_gain = *gain;
+        m_gainRead->Filled(unit);
         scbAudio_gain->SetPosition(m_gain);
     }
 }
 
 void TfmD73::btnSetClick()
 {
-    // Every field is collected and checked before the first datagram.
-    QByteArray block = m_block;
+    // Everything Set sends was read from the bound device, and every field is collected and
+    // checked, before the first datagram.
+    QByteArray block;
     QByteArray net = m_net;
     const bool collected = GuardConversion(
         [&] {
-            QByteArray next = block;
+            const std::vector<TKeptWrite> writes{m_main->KeptWrite(), {m_netRead, BoundUnit()}, {m_asiRead, BoundUnit()},
+                                                 {m_filterRead, BoundUnit()}, {m_gainRead, BoundUnit()}};
+            RequireFilled(writes, btnSet, setPage());
+            QByteArray next = m_main->Collect();
             std::array<QByteArray, 1> nextNet{net};
             for (int k = 0; k < kSptsChannels; ++k) {
                 QByteArray record = Record(next, k);
@@ -139,7 +170,7 @@ void TfmD73::btnSetClick()
         ReportUnanswered(QStringLiteral("the audio gain"));
     if (WriteDeviceBlock(ip, port, SptsMainRequests(kD73Type), block) != BlockExchangeResult::Ok)
         ReportUnanswered(QStringLiteral("the parameters"));
-    m_block = block;
+    m_main->setKept(block);
 }
 
 TfmDev *CreateTfmD73(QWidget *owner)

@@ -5,6 +5,8 @@
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/texts/text_id.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 
 #include <QtCore/QSignalBlocker>
@@ -102,9 +104,10 @@ TfmSpts::TfmSpts(QWidget *parent) : QWidget(parent)
     DeclareControl(btnRefreash, DeviceButtonRole::Reads);
     DeclareControl(btnModify, DeviceButtonRole::Writes);
     DeclareControl(chkEnable, DeviceButtonRole::Writes); // a click writes the operator's choice
-    // Bound to another device: the outputs read from the one left behind go.
-    new TKeptState(this, [this] {
-        lv->clear();
+    // Bound to another device: the outputs read from the one left behind go, and the switch waits
+    // for a read of the new one.
+    new TKeptState(this, [this] { lv->clear(); });
+    m_enableRead = new TKeptItem(this, QStringLiteral("SPTS output switch"), [this] {
         const QSignalBlocker quiet(chkEnable);
         chkEnable->setChecked(false);
     });
@@ -192,6 +195,7 @@ void TfmSpts::readEnable()
     }
     const QSignalBlocker quiet(chkEnable);
     chkEnable->setChecked(value->at(0) != 0);
+    m_enableRead->Filled({ip(), port(), {}});
 }
 
 void TfmSpts::btnModifyClick()
@@ -215,6 +219,14 @@ void TfmSpts::btnModifyClick()
 
 void TfmSpts::chkEnableClick()
 {
+    // A switch whose state was not read from the bound unit says nothing of it: the click is undone.
+    const bool read = GuardConversion(
+        [this] { RequireFilled({m_enableRead}, {ip(), port(), {}}, chkEnable, QStringLiteral("SPTS")); }, this);
+    if (!read) {
+        const QSignalBlocker quiet(chkEnable);
+        chkEnable->setChecked(!chkEnable->isChecked());
+        return;
+    }
     const char value = chkEnable->isChecked() ? 1 : 0;
     if (!D78Send(ip(), port(), D78Request(kD78SptsWriteEnable, QByteArray(1, value)), kD78SptsTimeoutMs))
         report(QStringLiteral("SPTS output switch: the device did not answer"));

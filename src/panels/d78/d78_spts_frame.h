@@ -13,10 +13,13 @@ class QTreeWidgetItem;
 
 namespace orvik {
 
+class TKeptItem;
+
 // The decoder's single-program transport stream outputs over IP: one row per output with its
 // program, destination, bit rate and source network settings. Modify edits one output with the SPTS
-// dialog and sends it; the enable switch turns the SPTS outputs on or off. Requests go where the
-// owner's address getters say.
+// dialog and sends it; the enable switch turns the SPTS outputs on or off, once Refresh has read
+// its state from the unit the owner is bound to (before that a click is refused and undone).
+// Requests go where the owner's address getters say.
 class TfmSpts : public QWidget
 {
 public:
@@ -56,6 +59,7 @@ private:
 
     TAddressGetters m_address;
     Report m_report;
+    TKeptItem *m_enableRead = nullptr; // the switch's state, read from the bound unit
 };
 
 } // namespace orvik

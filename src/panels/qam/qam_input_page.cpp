@@ -11,6 +11,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtWidgets/QCheckBox>
@@ -157,6 +158,9 @@ void TQamInputPage::InitUI()
     btnSet->setObjectName(QStringLiteral("btnSet"));
     DeclareControl(btnGet, DeviceButtonRole::Reads);
     DeclareControl(btnSet, DeviceButtonRole::Writes);
+    // Get reads each input by hand (47 t 03 card input).
+    const QByteArray inputRead = QamInputRequests(m_profile.type, 0, 0).readRequest;
+    DeclareReadRequests(this, {{inputRead.left(3), int(inputRead.size())}});
     connect(btnGet, &QPushButton::clicked, this, &TQamInputPage::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, &TQamInputPage::btnSetClick);
     if (m_profile.view != QamInputView::Full) {

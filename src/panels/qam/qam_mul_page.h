@@ -9,6 +9,7 @@
 #include <QtWidgets/QFrame>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -243,6 +244,15 @@ protected:
 
 private:
     void buildMuxTab();
+    // Declares what each control of the page sends and the page's hand-sent read requests.
+    void declareControls();
+    // The unit and output channel a choice, a binding or a pass-through entry goes to.
+    TUnitPart outChUnit() const;
+    // Whether `item` was read from the unit and output channel the page is bound to now; if not,
+    // tells the operator, naming the page of `control`.
+    bool readForOutCh(const TKeptItem *item, const QWidget *control) const;
+    // Deletes the selected pass-through entry on the device and from the list (checked by the caller).
+    void deleteSelectedPassRow();
     void btnRefreashInputClick();
     void btnRefreshOutClick();
     void btnSelClick();
@@ -275,7 +285,7 @@ private:
     int boxValue(int row) const;
     void cbChSelChange(int row);
     void cbChSelClick(int row);
-    void Button1Click();
+    bool Button1Click();
     void selectByRow();
     void parseFocusedSource();
     void showBinding();
@@ -316,6 +326,12 @@ private:
     // Where the service block was read ("output N"); Set writes it only to that device and output channel.
     TKeptItem *m_serviceFrom = new TKeptItem(this, QStringLiteral("service address"));
     TUnitPart serviceUnit() const;
+    // Where the output mode (first design), the source binding (0x86) and the pass-through list were
+    // read, per output channel: a choice, a binding or a deleted entry goes only where they were read.
+    TKeptItem *m_outModeRead = nullptr;
+    TKeptItem *m_bindingRead = nullptr;
+    TKeptItem *m_passRead = nullptr;
+    std::uint8_t m_shownMode = 0; // the output mode the radio buttons show (first design)
     QString m_passRangeText;                 // set with the input count; else the profile's range
     bool m_checkingInputs = false;           // the input list is being filled or corrected
 };

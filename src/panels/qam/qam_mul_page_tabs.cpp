@@ -352,6 +352,7 @@ void TfmQamMul::passGetClick()
                                                          : std::optional<int>(m_profile.passInputs);
     if (!inputs)
         return;
+    bool whole = true;
     std::vector<QTreeWidgetItem *> kept;
     while (list->topLevelItemCount() > 0)
         kept.push_back(list->takeTopLevelItem(0));
@@ -372,6 +373,7 @@ void TfmQamMul::passGetClick()
         const int length = SendRequest(ip(), port(), buffer, 6, kQamMulPassTimeoutMs);
         if (length <= 6) {
             keepRowsOf(input);
+            whole = false;
             continue;
         }
         // Entries are read only as far as the reply reaches.
@@ -389,6 +391,8 @@ void TfmQamMul::passGetClick()
     // Rows of inputs the device no longer has go; so do the rows the answered inputs replaced.
     for (QTreeWidgetItem *row : kept)
         delete row;
+    if (whole)
+        m_passRead->Filled(outChUnit());
 }
 
 void TfmQamMul::passAddClick()
@@ -408,7 +412,7 @@ void TfmQamMul::passAddClick()
 void TfmQamMul::passModifyClick()
 {
     QamMulPassRow *row = QamMulPassRow::from(fmTransparentTransmit1->selectedRow());
-    if (!row)
+    if (!row || !readForOutCh(m_passRead, fmTransparentTransmit1->btnModify))
         return;
     TTransparentTransmitItem edited = row->item();
     if (!editPassItem(edited))
@@ -419,7 +423,15 @@ void TfmQamMul::passModifyClick()
     sendPassEntry(panels::kMuxPassAdd, edited);
 }
 
+// An entry goes only to the unit and output channel whose list was read whole.
 void TfmQamMul::passDeleteClick()
+{
+    if (!fmTransparentTransmit1->selectedRow() || !readForOutCh(m_passRead, fmTransparentTransmit1->btnDel))
+        return;
+    deleteSelectedPassRow();
+}
+
+void TfmQamMul::deleteSelectedPassRow()
 {
     QamMulPassRow *row = QamMulPassRow::from(fmTransparentTransmit1->selectedRow());
     if (!row)
@@ -435,9 +447,11 @@ void TfmQamMul::passClearClick()
         list->clear(); // this page's Clear only empties the list
         return;
     }
+    if (list->topLevelItemCount() == 0 || !readForOutCh(m_passRead, fmTransparentTransmit1->btnClear))
+        return;
     for (int i = list->topLevelItemCount() - 1; i >= 0; --i) {
         list->setCurrentItem(list->topLevelItem(i));
-        passDeleteClick();
+        deleteSelectedPassRow();
     }
 }
 

@@ -207,12 +207,17 @@ void TfmQamMul::cbChSelClick(int row)
         ParseSource(source);
 }
 
-void TfmQamMul::Button1Click()
+// The boxes show the device's binding once it was read for this output channel; before that they
+// say nothing of it, and nothing is written.
+bool TfmQamMul::Button1Click()
 {
+    if (!readForOutCh(m_bindingRead, Button1))
+        return false;
     std::array<int, 3> bind{};
     for (int row = 0; row < 3; ++row)
         bind[size_t(row)] = boxValue(row) == 0 ? kQamMulNoSource : boxValue(row);
     BindSources(bind);
+    return true;
 }
 
 void TfmQamMul::selectByRow()
@@ -224,7 +229,8 @@ void TfmQamMul::selectByRow()
     const TMuxPrgNode *data = program ? program->muxNode() : nullptr;
     if (!data)
         return;
-    Button1Click(); // the binding the boxes show is written first
+    if (!Button1Click()) // the binding the boxes show is written first
+        return;
     panels::MuxSelectProgram(m_profile.exchange, ip(), port(), m_card, InputRowOf(program), data->index, m_outCh);
     program->setText(0, qamMulSourceCaption(data->record) + QStringLiteral(" ->"));
     btnRefreshOut->click();
@@ -252,6 +258,7 @@ void TfmQamMul::showBinding()
         return;
     for (int row = 0; row < 3; ++row)
         SelectByObject(cbChSel[size_t(row)], (*sources)[size_t(row)]);
+    m_bindingRead->Filled(outChUnit());
 }
 
 } // namespace orvik

@@ -379,3 +379,56 @@ TEST_F(D71Panel, FailedReadsChangeNothingAndBadFieldsSendNothing)
     EXPECT_EQ(panel->kept(), d71Block());
     EXPECT_EQ(panel->keptSides()[3], d71Sides()[3]);
 }
+
+// Set writes only what was read from the unit the panel is bound to: before any read, after a read
+// that left one of its parts unread, and after rebinding to another unit, it sends nothing and says
+// what was not read; rebinding also shows the next unit nothing of the last one.
+TEST_F(D71Panel, SetRefusesWhatWasNotReadFromTheBoundUnit)
+{
+    const struct {
+        const char *name;
+        QByteArray silent; // a request the device leaves unanswered on the Get
+        const char *notRead;
+    } cases[] = {
+        {"main block silent", d71Cmd(0x01), "SPTS encoder"},
+        {"MACs silent", d71Cmd(0x72), "MAC addresses"},
+        {"profiles silent", d71Cmd(0x60), "H.264 profiles and levels"},
+        {"gain of channel 3 silent", d71Cmd(0x08) + char(3), "audio gains"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetDevice(QStringLiteral("127.0.0.1"), 0); // rebinding forgets the last case's reads
+        panel->SetDevice(device.ip(), device.port());
+        device.clearScript();
+        scriptDevice();
+        device.silence(c.silent);
+        pressGet();
+        boxes.clear();
+        pressSet();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+        EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.notRead))) << boxes.lastText().toStdString();
+        QTest::qWait(20);
+        EXPECT_EQ(device.requestCount(), 0u);
+    }
+
+    // Read whole, then bound to another unit that answers nothing: nothing reaches it, and the
+    // controls no longer show the first unit's values.
+    device.clearScript();
+    scriptDevice();
+    pressGet();
+    ASSERT_EQ(edit(1, "edtprogram_name")->text(), QStringLiteral("Program1"));
+    orvik::test::FakeDevice other;
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_EQ(edit(1, "edtprogram_name")->text(), QString());
+    EXPECT_EQ(ch(2)->edtService_ip->GetIP(), 0u);
+    EXPECT_EQ(ch(3)->shownGain(), 0);
+    EXPECT_EQ(panel->kept(), QByteArray(panels::kD71BlockSize, '\0'));
+    boxes.clear();
+    device.clearRequests();
+    pressSet();
+    EXPECT_EQ(boxes.count(), 1);
+    QTest::qWait(20);
+    EXPECT_EQ(other.requestCount(), 0u);
+    EXPECT_EQ(device.requestCount(), 0u);
+}

@@ -304,3 +304,58 @@ TEST_F(D73Panel, UnansweredWritesAreReported)
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("network")));
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("ASI")));
 }
+
+// Set writes only what was read from the unit the panel is bound to: before any read, after a read
+// that left one of its parts unread, and after rebinding to another unit, it sends nothing and says
+// what was not read; rebinding also shows the next unit nothing of the last one.
+TEST_F(D73Panel, SetRefusesWhatWasNotReadFromTheBoundUnit)
+{
+    const struct {
+        const char *name;
+        QByteArray silent; // a request the device leaves unanswered on the Get
+        const char *notRead;
+    } cases[] = {
+        {"main block silent", d73Cmd(0x01), "SPTS encoder"},
+        {"network block silent", d73Cmd(0x0A), "network addresses"},
+        {"ASI output silent", d73Cmd(0x04), "ASI output"},
+        {"filter silent", d73Cmd(0x06), "null-packet filter"},
+        {"gain silent", d73Cmd(0x08), "audio gain"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetDevice(QStringLiteral("127.0.0.1"), 0); // rebinding forgets the last case's reads
+        panel->SetDevice(device.ip(), device.port());
+        device.clearScript();
+        scriptDevice();
+        device.silence(c.silent);
+        pressGet();
+        boxes.clear();
+        pressSet();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+        EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.notRead))) << boxes.lastText().toStdString();
+        QTest::qWait(20);
+        EXPECT_EQ(device.requestCount(), 0u);
+    }
+
+    // Read whole, then bound to another unit that answers nothing: nothing reaches it, and the
+    // controls no longer show the first unit's values.
+    device.clearScript();
+    scriptDevice();
+    pressGet();
+    ASSERT_EQ(ch(2)->edtProgram_number->text(), QStringLiteral("102"));
+    orvik::test::FakeDevice other;
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_EQ(ch(2)->edtService_ip->GetIP(), 0u);
+    EXPECT_FALSE(panel->chkFilterNullPkt->isChecked());
+    EXPECT_EQ(panel->scbAudio_gain->GetPosition(), 0);
+    EXPECT_EQ(panel->keptNet(), QByteArray(panels::kD73NetBlock.size, '\0'));
+    EXPECT_EQ(panel->kept(), QByteArray(panels::kD73BlockSize, '\0'));
+    boxes.clear();
+    device.clearRequests();
+    pressSet();
+    EXPECT_EQ(boxes.count(), 1);
+    QTest::qWait(20);
+    EXPECT_EQ(other.requestCount(), 0u);
+    EXPECT_EQ(device.requestCount(), 0u);
+}

@@ -163,6 +163,8 @@ TEST_F(D78Spts, ModifyCancelledOrWithoutRowSendsNothing)
 TEST_F(D78Spts, TheSwitchSendsItsStateAndReportsSilence)
 {
     scriptSpts(0, 0, 0);
+    refresh(); // the switch's state, read
+    device.clearRequests();
     frame().chkEnable->click();
     frame().chkEnable->click();
     EXPECT_EQ(device.requests(), (std::vector<QByteArray>{D78Device::Cmd(0x44) + char(1), D78Device::Cmd(0x44) + char(0)}));
@@ -170,6 +172,37 @@ TEST_F(D78Spts, TheSwitchSendsItsStateAndReportsSilence)
     device.silence(D78Device::Cmd(0x44));
     frame().chkEnable->click();
     EXPECT_EQ(reports.rows.size(), 1);
+}
+
+// A switch whose state was not read from the bound unit (never, a silent read, or read from the
+// unit bound before) sends nothing: the click is undone and the operator told why.
+TEST_F(D78Spts, TheSwitchWaitsForARefreshOfTheBoundUnit)
+{
+    const auto clickRefused = [this](const char *when) {
+        SCOPED_TRACE(when);
+        boxes.clear();
+        device.clearRequests();
+        const bool before = frame().chkEnable->isChecked();
+        frame().chkEnable->click();
+        EXPECT_EQ(frame().chkEnable->isChecked(), before);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+        EXPECT_TRUE(device.requests().empty());
+    };
+    clickRefused("never read");
+    device.silence(D78Device::Cmd(0x46));
+    device.silence(D78Device::Cmd(0x43));
+    refresh();
+    clickRefused("silent refresh");
+
+    device.clearScript();
+    scriptSpts(1, 1, 1);
+    refresh();
+    ASSERT_TRUE(frame().chkEnable->isChecked());
+    panel.SetDevice(QStringLiteral("127.0.0.1"), 0);
+    panel.SetDevice(device.ip(), device.port());
+    EXPECT_FALSE(frame().chkEnable->isChecked());
+    clickRefused("read before rebinding");
 }
 
 TEST_F(D78Spts, ActivationAndThePageRefreshOnlyAnOnlineActivePanel)

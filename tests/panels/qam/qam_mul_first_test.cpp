@@ -8,6 +8,7 @@
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QCheckBox>
@@ -117,6 +118,37 @@ TEST_F(QamMulFirst, OutputModeShowsOnlyOneAsMultiplexing)
     EXPECT_EQ(device.lastRequest(), h({0x08, 1, 3, 1}));
 }
 
+// A mode not read from this unit and output channel says nothing of the device: a choice is
+// undone, nothing is sent and the operator is told why.
+TEST_F(QamMulFirst, TheOutputModeWaitsForAReadOfThisOutput)
+{
+    make(0x86);
+    const auto refused = [&](const char *when) {
+        SCOPED_TRACE(when);
+        boxes.clear();
+        device.clearRequests();
+        const bool multiplexing = page->rbMultiplexing->isChecked();
+        (multiplexing ? page->rbPassthrough : page->rbMultiplexing)->click();
+        EXPECT_EQ(page->rbMultiplexing->isChecked(), multiplexing);
+        EXPECT_EQ(device.requestCount(), 0u);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+    };
+    refused("never read");
+    device.echoWith(h({0x07, 1, 2}), firstBytes({1}));
+    page->Refresh();
+    ASSERT_TRUE(page->rbMultiplexing->isChecked());
+    page->SetOutCh(3);
+    refused("read for another output");
+    page->SetOutCh(2);
+    device.clearRequests();
+    page->rbPassthrough->click();
+    EXPECT_EQ(device.requests(), (std::vector<QByteArray>{h({0x08, 1, 2, 0})}));
+    ForgetKeptState(page.get());
+    EXPECT_TRUE(page->rbPassthrough->isChecked());
+    refused("read before rebinding");
+}
+
 TEST_F(QamMulFirst, Type90ParametersParseBeforeTheSwitchAndBlockGoOut)
 {
     make(0x90);
@@ -142,6 +174,7 @@ TEST_F(QamMulFirst, ClearDeletesOnTheDeviceWhereTheTypeSaysSo)
         SCOPED_TRACE(type);
         device.clearScript();
         make(type);
+        device.echoWith(h({0x10}), firstBytes({0})); // the other inputs have no entry
         device.reply(h({0x10, 1, 2, 1}), h({0x10, 1, 2, 1}) + firstBytes({2, 0, 0x10, 0, 0x11, 0, 0x12, 0, 0x13}));
         page->GetPassThrough();
         ASSERT_EQ(page->fmTransparentTransmit1->lvTransparentTransmit->topLevelItemCount(), 2);

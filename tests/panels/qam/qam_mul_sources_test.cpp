@@ -2,6 +2,8 @@
 #include "panels/qam/qam_test_support.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/message_box.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -64,6 +66,7 @@ protected:
     }
 
     FakeDevice device;
+    MessageBoxRecorder boxes;
     std::unique_ptr<TfmQamMul> page;
 };
 
@@ -101,6 +104,10 @@ TEST_F(QamMulSources, ChoosingASourceForAnUnboundRowBindsParsesAndReloads)
 
 TEST_F(QamMulSources, BindAndSelectWriteTheBoxesWithNoSourceAsFifteen)
 {
+    device.echoWith(h({0x09, 1, 2}), srcBytes({1, 1, 1})); // the binding, read by the refresh
+    page->Refresh();
+    ASSERT_EQ(page->cbChSel[0]->currentText(), QStringLiteral("CH01"));
+    page->cbChSel[0]->setCurrentIndex(0);
     page->cbChSel[1]->setCurrentIndex(3);
     page->cbChSel[2]->setCurrentIndex(14);
     page->Button1->click();
@@ -125,6 +132,39 @@ TEST_F(QamMulSources, BindAndSelectWriteTheBoxesWithNoSourceAsFifteen)
     page->TreeView1->setCurrentItem(row3);
     page->btnSel->click();
     EXPECT_EQ(device.requestCount(), 0u);
+}
+
+// The boxes say nothing of the device's binding until it was read for this unit and output
+// channel: Bind and Select then write nothing and say why.
+TEST_F(QamMulSources, BindAndSelectWaitForAReadOfTheBindingOfThisOutput)
+{
+    device.echoWith(h({0x16, 1, 14}), srcBytes({1}));
+    page->btnRefreashInput->click(); // the rows' programs, not the binding
+    QTreeWidgetItem *row3 = page->TreeView1->topLevelItem(2);
+    const auto refused = [&](const char *when) {
+        SCOPED_TRACE(when);
+        boxes.clear();
+        device.clearRequests();
+        page->Button1->click();
+        if (row3->childCount() > 0) {
+            page->TreeView1->setCurrentItem(row3->child(0));
+            page->btnSel->click();
+        }
+        EXPECT_EQ(device.requestCount(), 0u);
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+    };
+    refused("never read");
+
+    device.echoWith(h({0x09, 1, 2}), srcBytes({3, 4, 5}));
+    page->Refresh();
+    EXPECT_EQ(page->cbChSel[1]->currentText(), QStringLiteral("CH04"));
+    page->SetOutCh(3); // read for output 2 only
+    refused("read for another output");
+    page->SetOutCh(2);
+    ForgetKeptState(page.get()); // bound to another unit
+    EXPECT_EQ(page->cbChSel[1]->currentText(), QStringLiteral("NO"));
+    refused("read before rebinding");
 }
 
 TEST_F(QamMulSources, ParseGoesToTheFocusedBoxOnly)

@@ -184,6 +184,7 @@ TEST_F(QamMulTabs, PassThroughGetKeepsTheRowsOfASilentInput)
 
 TEST_F(QamMulTabs, PassThroughEditsReachTheDeviceOnlyWhenConfirmed)
 {
+    device.echoWith(h({0x10}), tabsBytes({0})); // every other input has no entry
     device.reply(h({0x10, 2, 3, 4}), h({0x10, 2, 3, 4}) + tabsBytes({2, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00}));
     page->GetPassThrough();
     ASSERT_EQ(list()->topLevelItemCount(), 2);
@@ -214,6 +215,57 @@ TEST_F(QamMulTabs, PassThroughEditsReachTheDeviceOnlyWhenConfirmed)
     page->fmTransparentTransmit1->btnClear->click();
     EXPECT_EQ(tabsCommands(device.requests()), (std::vector<int>{0x12, 0x12}));
     EXPECT_EQ(list()->topLevelItemCount(), 0);
+}
+
+// Delete, Modify and a deleting Clear send an entry only to the unit and output channel whose list
+// was read whole: before that (never read, an input silent, another output channel, rebinding)
+// nothing is sent and the operator is told why.
+TEST_F(QamMulTabs, PassThroughEntriesGoOnlyWhereTheListWasReadWhole)
+{
+    const auto refused = [&](const char *when) {
+        SCOPED_TRACE(when);
+        if (list()->topLevelItemCount() > 0)
+            list()->setCurrentItem(list()->topLevelItem(0));
+        boxes.clear();
+        device.clearRequests();
+        WhenModal<TransparentTransmitEntryDialog>([](TransparentTransmitEntryDialog *d) { Press(d->btnOk); });
+        page->fmTransparentTransmit1->btnModify->click();
+        page->fmTransparentTransmit1->btnDel->click();
+        page->fmTransparentTransmit1->btnClear->click();
+        EXPECT_EQ(device.requestCount(), 0u);
+        EXPECT_GE(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+    };
+    // Rows typed by the operator into a list never read.
+    TTransparentTransmitItem item;
+    item.inputChannel = 1;
+    item.outputChannel = 3;
+    item.oldPid = 0x100;
+    item.newPid = 0x200;
+    page->fmTransparentTransmit1->AddItem(item);
+    refused("never read");
+
+    device.echoWith(h({0x10}), tabsBytes({0}));
+    device.reply(h({0x10, 2, 3, 4}), h({0x10, 2, 3, 4}) + tabsBytes({1, 0x01, 0x00, 0x02, 0x00}));
+    device.silence(h({0x10, 2, 3, 7}));
+    page->GetPassThrough();
+    ASSERT_GE(list()->topLevelItemCount(), 1);
+    refused("input 7 silent");
+
+    device.reply(h({0x10, 2, 3, 7}), h({0x10, 2, 3, 7}) + tabsBytes({0}));
+    page->GetPassThrough();
+    page->SetOutCh(4);
+    refused("read for another output");
+    page->SetOutCh(3);
+    list()->setCurrentItem(list()->topLevelItem(0));
+    device.clearRequests();
+    page->fmTransparentTransmit1->btnDel->click();
+    EXPECT_EQ(device.requests(), (std::vector<QByteArray>{h({0x12, 2, 3, 4, 0x01, 0x00, 0x02, 0x00})}));
+
+    page->fmTransparentTransmit1->AddItem(item);
+    ForgetKeptState(page.get());
+    page->fmTransparentTransmit1->AddItem(item);
+    refused("read before rebinding");
 }
 
 // The entry editor's input caption: "Source" on 0x4A, "IP" on 0x4F, the editor's own elsewhere.
