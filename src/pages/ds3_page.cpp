@@ -1,6 +1,9 @@
 #include "pages/ds3_page.h"
 
 #include "pages/page_host.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
@@ -41,11 +44,15 @@ TDs3Page::TDs3Page(TPageHost &host, QWidget *parent)
     : QWidget(parent), m_host(host)
 {
     setObjectName(QStringLiteral("tabDs3"));
-    // The modes shown are what Confirm sends: another node's selection shows none until read.
-    new TKeptState(this, [this] {
+    // The modes shown are what Confirm sends: another node's selection shows none (and none of the
+    // last node's locks and rates) until read.
+    m_modes = new TKeptItem(this, QStringLiteral("DS3 modes"), [this] {
         for (QComboBox *modes : {ComboBox11, ComboBox12})
             if (modes)
                 modes->setCurrentIndex(-1);
+        for (QLineEdit *status : {Edit79, Edit80, Edit81, Edit82})
+            if (status)
+                status->clear();
     });
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -82,8 +89,19 @@ TDs3Page::TDs3Page(TPageHost &host, QWidget *parent)
     buttons->addWidget(BitBtn26);
     layout->addLayout(buttons);
     layout->addStretch(1);
+    DeclareControl(BitBtn25, DeviceButtonRole::Reads);
+    DeclareControl(BitBtn26, DeviceButtonRole::Writes);
     connect(BitBtn25, &QPushButton::clicked, this, &TDs3Page::BitBtn25Click);
     connect(BitBtn26, &QPushButton::clicked, this, &TDs3Page::BitBtn26Click);
+    for (QComboBox *modes : {ComboBox11, ComboBox12})
+        connect(modes, &QComboBox::activated, this, &TDs3Page::modeChosen);
+}
+
+void TDs3Page::modeChosen()
+{
+    // Both modes chosen by the operator are the operator's for the selected node.
+    if (ComboBox11->currentIndex() >= 0 && ComboBox12->currentIndex() >= 0)
+        m_modes->Filled({m_host.SelectedIp(), m_host.SelectedPort(), {}});
 }
 
 TDs3Page::~TDs3Page() = default;
@@ -122,6 +140,10 @@ void TDs3Page::BitBtn25Click()
     // A mode the list does not hold shows no item.
     ComboBox11->setCurrentIndex(status->ds3ToAsiMode < kDs3ModeCount ? status->ds3ToAsiMode : -1);
     ComboBox12->setCurrentIndex(status->asiToDs3Mode < kDs3ModeCount ? status->asiToDs3Mode : -1);
+    if (ComboBox11->currentIndex() >= 0 && ComboBox12->currentIndex() >= 0)
+        m_modes->Filled({m_host.SelectedIp(), m_host.SelectedPort(), {}});
+    else
+        m_modes->Clear();
     Timer1->start(kDs3PollIntervalMs);
 }
 
@@ -130,6 +152,16 @@ void TDs3Page::BitBtn26Click()
     Timer1->stop();
     const int ds3ToAsi = ComboBox11->currentIndex();
     const int asiToDs3 = ComboBox12->currentIndex();
+    const bool read = GuardConversion(
+        [this] {
+            RequireFilled({m_modes}, {m_host.SelectedIp(), m_host.SelectedPort(), {}}, BitBtn26,
+                          QStringLiteral("DS3 Network Adapter"));
+        },
+        this);
+    if (!read) {
+        Timer1->start(kDs3PollIntervalMs); // nothing was sent; the operator was told to read first
+        return;
+    }
     if (ds3ToAsi < 0 || asiToDs3 < 0) {
         ShowMessageBox(this, QStringLiteral("Please Input Value"), QString(), QMessageBox::Ok,
                        QMessageBox::Information);

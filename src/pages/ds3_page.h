@@ -11,6 +11,10 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
+namespace orvik {
+class TKeptItem;
+}
+
 namespace orvik::pages {
 
 class TPageHost;
@@ -45,8 +49,11 @@ protected:
 
 private:
     void showStatus(const std::optional<Ds3Status> &status);
+    void modeChosen();
 
     TPageHost &m_host;
+    // The two modes Confirm sends: read from the selected node, or both chosen for it by the operator.
+    TKeptItem *m_modes = nullptr;
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
 };
 

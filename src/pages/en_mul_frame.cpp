@@ -20,6 +20,8 @@
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/edit_clamps.h"
+#include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
@@ -43,6 +45,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -205,6 +208,61 @@ TfmEn_Mul::TfmEn_Mul(TPageHost &host, QWidget *parent)
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TfmEn_Mul::Timer1Timer);
     connect(pgcMul, &QTabWidget::currentChanged, this, &TfmEn_Mul::pageChanged);
+
+    // What the frame read belongs to the node it was read from: another node's selection shows
+    // none of it, and writes wait for a read of that node.
+    m_generalFrom = new TKeptItem(this, QStringLiteral("general parameters"),
+                                  [this] { FillFromGeneralBlock(EncGeneralBlock{}); });
+    m_ipOutFrom = new TKeptItem(this, QStringLiteral("IP output parameters"), [this] {
+        for (TfmEnParams *channel : fmEnParams) {
+            channel->originalNetworkId()->clear();
+            channel->transportStreamId()->clear();
+            channel->ipOutPort()->clear();
+            channel->outEnable()->setChecked(false);
+        }
+        cbIp_out_mode->setCurrentIndex(-1);
+        cbAsi_out_channel->setCurrentIndex(-1);
+    });
+    m_autoFrom = new TKeptItem(this, QStringLiteral("auto flags"));
+    new TKeptState(this, [this] {
+        for (QTreeWidget *tree : {tvInputProgram, tvOut1Program})
+            if (QTreeWidgetItem *root = tree->topLevelItem(0))
+                for (int i = 0; i < root->childCount(); ++i)
+                    ClearNodeChildren(root->child(i));
+        lvTransparentTransmit->clear();
+        Link.OutputLists = {};
+        Link.PassTables = {};
+    });
+    declareControls();
+}
+
+TUnitPart TfmEn_Mul::boundNode() const
+{
+    return {m_deviceIp, port(), {}};
+}
+
+void TfmEn_Mul::declareControls()
+{
+    QList<QAbstractButton *> readers{btnGet, btnRefreshInput, btnRefreshOut, btnGetTransparentTransmitTable,
+                                     frPidFilter1->btnGetPidFilterTable};
+    QList<QAbstractButton *> writers{btnSet, btnSelectPrg, btnUnSelect, btnModifPrg, btnSetTransparentTransmitTable,
+                                     frPidFilter1->btnWritePidFilterTable, fmNIT1->btnSend};
+    for (TfmEnParams *channel : fmEnParams)
+        writers << channel->autoCheck();
+    for (QAbstractButton *reader : readers)
+        DeclareControl(reader, DeviceButtonRole::Reads);
+    for (QAbstractButton *writer : writers)
+        DeclareControl(writer, DeviceButtonRole::Writes);
+    // The rest change what the frame shows (or a file of the NIT page), and send nothing.
+    for (QAbstractButton *button : findChildren<QAbstractButton *>())
+        if (!DeclaredRoleOf(button))
+            DeclareControl(button, DeviceButtonRole::None);
+    // The reads that carry a channel, and the program on/off table's and PID filter's reads.
+    DeclareReadRequests(this, {{QByteArray("\x47\x48\x03", 3), 4},
+                               {QByteArray("\x47\x48\x08", 3), 5},
+                               {QByteArray("\x47\x48\x13", 3), 4},
+                               {QByteArray("\x47\x48\x01\x02\x00", 5), 0},
+                               {QByteArray("\x47\x48\x11\x00", 4), 0}});
 }
 
 TfmEn_Mul::~TfmEn_Mul() = default;
@@ -418,6 +476,7 @@ void TfmEn_Mul::btnGetClick()
         m_generalFrom->Filled({m_deviceIp, port(), {}});
     }
     if (const auto flags = ReadEncAutoFlags(m_deviceIp, port())) {
+        m_autoFrom->Filled(boundNode());
         for (int i = 0; i < kEnChannels; ++i) {
             QCheckBox *box = fmEnParams[std::size_t(i)]->autoCheck();
             const QSignalBlocker quiet(box);
@@ -425,6 +484,7 @@ void TfmEn_Mul::btnGetClick()
         }
     }
     if (const auto ipOut = ReadEncIpOutBlock(m_deviceIp, port())) {
+        m_ipOutFrom->Filled(boundNode());
         for (int i = 0; i < kEnChannels; ++i) {
             TfmEnParams *channel = fmEnParams[std::size_t(i)];
             const IpOutRecord &r = ipOut->records[std::size_t(i)];
@@ -490,9 +550,14 @@ bool TfmEn_Mul::BuildBlocks(EncGeneralBlock &general, IpOutBlock &ipOut)
 
 void TfmEn_Mul::btnSetClick()
 {
+    // Both blocks go back only as read from this node; every field is checked before the first
+    // datagram.
+    if (!GuardConversion(
+            [this] { RequireFilled({m_generalFrom, m_ipOutFrom}, boundNode(), btnSet, QStringLiteral("Encoder Part")); },
+            this))
+        return;
     EncGeneralBlock general;
     IpOutBlock ipOut;
-    // Every field is checked before the first datagram.
     if (!BuildBlocks(general, ipOut))
         return;
     WriteEncGeneralBlock(m_deviceIp, port(), general);
@@ -501,6 +566,15 @@ void TfmEn_Mul::btnSetClick()
 
 void TfmEn_Mul::autoClicked()
 {
+    // The four flags go out together: the other channels' only as read from this node.
+    if (!GuardConversion([this] { RequireFilled({m_autoFrom}, boundNode(), this, QStringLiteral("Encoder Part")); },
+                         this)) {
+        if (auto *box = qobject_cast<QCheckBox *>(sender())) {
+            const QSignalBlocker quiet(box);
+            box->setChecked(!box->isChecked());
+        }
+        return;
+    }
     std::array<bool, kEnChannels> flags{};
     for (int i = 0; i < kEnChannels; ++i)
         flags[std::size_t(i)] = fmEnParams[std::size_t(i)]->autoCheck()->isChecked();
@@ -828,6 +902,7 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
     if (timeoutMs < 0)
         return false;
     FillFromGeneralBlock(file->general);
+    m_generalFrom->FilledFromFile();
     ReadEncInputList(m_deviceIp, port(), kEnMulInputChannels, timeoutMs); // the device wants it read
     WritePrgOnOffTable(m_deviceIp, port(), file->onOff);
     for (const char routed : {char(1), char(2)}) {
@@ -849,7 +924,14 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
     RefreshInputTree();
     btnRefreshOut->click();
     btnGetTransparentTransmitTable->click();
-    btnSet->click();
+    // The file's general block goes out; the IP output block only as read from this node.
+    EncGeneralBlock general;
+    IpOutBlock ipOut;
+    if (BuildBlocks(general, ipOut)) {
+        WriteEncGeneralBlock(m_deviceIp, port(), general);
+        if (m_ipOutFrom->IsFilledFor(boundNode()))
+            WriteEncIpOutBlock(m_deviceIp, port(), ipOut);
+    }
     return true;
 }
 

@@ -159,8 +159,13 @@ private:
 
     TPageHost &m_host;
     QString m_deviceIp;
-    // Where the general block the controls show was read (a Local Save stores only what was read).
-    TKeptItem *m_generalFrom = new TKeptItem(this, QStringLiteral("general parameters"));
+    TUnitPart boundNode() const;
+    void declareControls();
+    // Where the general block, the IP output block and the auto flags the controls show were read
+    // (Set and a Local Save send or store only what was read from the node they go to).
+    TKeptItem *m_generalFrom = nullptr;
+    TKeptItem *m_ipOutFrom = nullptr;
+    TKeptItem *m_autoFrom = nullptr;
     // The pass-through channels the last Get read: Set writes only those.
     TKeptChannels m_passReads{this, kEnMulPrgChannels, QStringLiteral("PID pass-through")};
     std::atomic<bool> m_online{false};

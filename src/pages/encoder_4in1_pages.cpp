@@ -190,9 +190,8 @@ void TEncoder4In1Pages::Show4In1EncoderBlock()
 
 void TEncoder4In1Pages::Set4In1EncoderDefaults()
 {
-    // The factory values are what this node's page starts from (every selection sets them), so
-    // Confirm may send them; nothing of another node is left in the block by then.
-    m_filled->FilledFromFile();
+    // The factory values are what the page shows before a read; they are not this node's settings,
+    // so Confirm and Local Save wait for a Refresh of the node (or a file the operator loads).
     m_insertSdt->Select(1);
     m_block.set(Encoder4In1Field::InsertSdt, 1);
     SetTextAndRun(Edit21, QStringLiteral("27"), [this] { rateChanged(); });

@@ -41,7 +41,8 @@ public:
                          // number is refused with a message and nothing is sent
 
     void Show4In1EncoderBlock();
-    // The pages' defaults; Refresh when the selected node is online.
+    // The pages' defaults, shown until a read (Confirm still waits for one); Refresh when the
+    // selected node is online.
     void Set4In1EncoderDefaults();
     bool SaveEncoder4In1File(const QString &path);
     bool LoadEncoder4In1File(const QString &path);

@@ -62,6 +62,17 @@ TQpskToQamPage::TQpskToQamPage(TPageHost &host, QWidget *parent)
     : QWidget(parent), m_host(host)
 {
     setObjectName(QStringLiteral("tabQpskToQam"));
+    // Another node's selection forgets what the page read: its parameters, programs and selection.
+    m_paramsFrom = new TKeptItem(this, QStringLiteral("parameters"), [this] {
+        m_params = QpskToQamParams{};
+        if (ComboBox13)
+            resetControls();
+    });
+    m_selectionFrom = new TKeptItem(this, QStringLiteral("program selection"), [this] {
+        m_selection.fill(0);
+        m_programCount = 0;
+        m_listStatus = 0;
+    });
     auto *layout = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
     auto *form = new QFormLayout;
@@ -134,6 +145,7 @@ void TQpskToQamPage::ResetProgramState()
 
 void TQpskToQamPage::resetControls()
 {
+    m_paramsFrom->Clear();
     for (QLineEdit *e : Edits)
         e->clear();
     RadioButton65->setChecked(true);
@@ -226,6 +238,7 @@ bool TQpskToQamPage::ReadQpskToQamParams()
         return false;
     }
     m_params = *params;
+    m_paramsFrom->Filled({m_host.SelectedIp(), m_host.SelectedPort(), {}});
     edit(85)->setText(UnitsToDecimal(m_params.get(QamPageF::OutputFrequency), 2));
     edit(83)->setText(QString::number(m_params.get(QamPageF::TunerFrequency)));
     edit(86)->setText(UnitsToDecimal(m_params.get(QamPageF::QamSymbolRate), 3));
@@ -305,6 +318,15 @@ void TQpskToQamPage::editExit(int index)
 
 void TQpskToQamPage::BitBtn40Click()
 {
+    // The parameters and the selection go back only as read from this node.
+    const bool read = GuardConversion(
+        [this] {
+            RequireFilled({m_paramsFrom, m_selectionFrom}, {m_host.SelectedIp(), m_host.SelectedPort(), {}}, BitBtn40,
+                          QStringLiteral("QPSK To QAM Adapter"));
+        },
+        this);
+    if (!read)
+        return;
     for (QLineEdit *e : Edits) {
         if (e->text().isEmpty()) {
             ShowMessageBox(this, QStringLiteral("Please Input Value"), QString(), QMessageBox::Ok,
@@ -314,14 +336,6 @@ void TQpskToQamPage::BitBtn40Click()
     }
     if (ComboBox13->currentIndex() < 0 || ComboBox14->currentIndex() < 0) {
         ShowMessageBox(this, QStringLiteral("Please Input Value"), QString(), QMessageBox::Ok, QMessageBox::Information);
-        return;
-    }
-    // The selection goes back only as read with the listed programs from this device.
-    if (!m_selectionFrom->IsFilledFor({m_host.SelectedIp(), m_host.SelectedPort(), {}})) {
-        ShowMessageBox(this,
-                       QStringLiteral("The program selection was not read from the device: read the device first "
-                                      "(Refresh). Nothing was sent."),
-                       QString(), QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
     const bool checked = GuardConversion(

@@ -71,8 +71,10 @@ private:
     TPageHost &m_host;
     QpskToQamParams m_params;
     std::array<std::uint8_t, kQpskToQamSelectionSize> m_selection{};
-    // The device whose selection of the listed programs was read: Confirm sends only that one's.
-    TKeptItem *m_selectionFrom = new TKeptItem(this, QStringLiteral("program selection"));
+    // Where the parameters and the selection of the listed programs were read: Confirm sends them
+    // only to that node (the parameter bytes no edit shows go back as read).
+    TKeptItem *m_paramsFrom = nullptr;
+    TKeptItem *m_selectionFrom = nullptr;
     int m_programCount = 0;
     int m_listStatus = 0;
     bool m_checkBoxes = false;

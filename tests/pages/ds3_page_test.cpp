@@ -1,6 +1,7 @@
 #include "pages/ds3_page.h"
 #include "pages/page_test_host.h"
 #include "support/fake_device.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QTimer>
@@ -71,6 +72,9 @@ TEST_F(Ds3PageTest, PollUpdatesLocksAndRatesButNotTheModes)
 
 TEST_F(Ds3PageTest, ConfirmSendsTheModesAndRestartsThePollEvenWithoutReply)
 {
+    device.reply(kDs3Status, ds3Reply(0, 0, 0, 0, 0, 0));
+    page.BitBtn25Click();
+    device.clearRequests();
     page.ComboBox11->setCurrentIndex(1);
     page.ComboBox12->setCurrentIndex(8);
     page.BitBtn26Click();
@@ -85,6 +89,48 @@ TEST_F(Ds3PageTest, ConfirmSendsTheModesAndRestartsThePollEvenWithoutReply)
     EXPECT_EQ(messages.count(), 0);
     page.tabDs3Hide();
     EXPECT_FALSE(page.Timer1->isActive());
+}
+
+// Confirm sends the modes only as read from the selected node or chosen for it by the operator: the
+// modes another node showed are forgotten, and a Confirm before either is told and sends nothing.
+TEST_F(Ds3PageTest, ConfirmWaitsForARefreshOrBothModesChosen)
+{
+    const auto confirmSends = [&] {
+        device.clearRequests();
+        messages.clear();
+        page.BitBtn26Click();
+        QTest::qWait(50);
+        for (const QByteArray &request : device.requests())
+            if (request.startsWith(QByteArray("\x47\x41\x02", 3)))
+                return true;
+        return false;
+    };
+    page.ComboBox11->setCurrentIndex(1);
+    page.ComboBox12->setCurrentIndex(8);
+    EXPECT_FALSE(confirmSends());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.lastText().startsWith(QStringLiteral("Read the device first"))) << messages.lastText().toStdString();
+
+    // Read from this node, then another node selected: the modes go, and Confirm waits again.
+    device.reply(kDs3Status, ds3Reply(2, 3, 1, 1, 10, 10));
+    page.BitBtn25Click();
+    EXPECT_TRUE(confirmSends());
+    EXPECT_EQ(device.requests().front(), QByteArray("\x47\x41\x02\x02\x03", 5));
+    ForgetKeptState(&page);
+    EXPECT_EQ(page.ComboBox11->currentIndex(), -1);
+    EXPECT_TRUE(page.Edit79->text().isEmpty());
+    EXPECT_TRUE(page.Edit81->text().isEmpty());
+    EXPECT_FALSE(confirmSends());
+
+    // Both modes chosen by the operator are the operator's for this node.
+    page.ComboBox11->setCurrentIndex(4);
+    emit page.ComboBox11->activated(4);
+    EXPECT_FALSE(confirmSends());
+    page.ComboBox12->setCurrentIndex(5);
+    emit page.ComboBox12->activated(5);
+    EXPECT_TRUE(confirmSends());
+    EXPECT_EQ(device.requests().front(), QByteArray("\x47\x41\x02\x04\x05", 5));
+    page.tabDs3Hide();
 }
 
 } // namespace

@@ -12,11 +12,13 @@
 #include "pages/page_test_host.h"
 #include "support/fake_device.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -139,17 +141,53 @@ TEST_F(EnMulFrameTest, ASilentOrShortDeviceChangesNoControl)
 TEST_F(EnMulFrameTest, AutomaticFlagWriteIsFollowedByAGet)
 {
     scriptDevice();
+    frame.btnGet->click();
+    device.clearRequests();
     frame.fmEnParams[2]->autoCheck()->click();
     const auto requests = device.requests();
     ASSERT_GE(requests.size(), 2u);
-    EXPECT_EQ(requests[0], kEnMulHead + QByteArray("\x14\x00\x00\x01\x00", 5));
+    // The flags read (0 1 0 1) with the one clicked.
+    EXPECT_EQ(requests[0], kEnMulHead + QByteArray("\x14\x00\x01\x01\x01", 5));
     EXPECT_EQ(sentStarting(kEnMulHead + char(0x04)), kEnMulHead + char(0x04));
     // The Get showed the device's flags again.
     EXPECT_FALSE(frame.fmEnParams[2]->autoCheck()->isChecked());
 }
 
+// Set and the automatic flags write the node's blocks and flags only as read from it: before a Get
+// (or after another node was selected, which empties the controls) they are refused, told, and the
+// flag clicked goes back.
+TEST_F(EnMulFrameTest, SetAndAutomaticFlagsWaitForAGetOfTheNode)
+{
+    const auto refused = [&](const char *when) {
+        SCOPED_TRACE(when);
+        device.clearRequests();
+        boxes.clear();
+        frame.btnSet->click();
+        QCheckBox *automatic = frame.fmEnParams[1]->autoCheck();
+        const bool checked = automatic->isChecked();
+        automatic->click();
+        QTest::qWait(50);
+        EXPECT_EQ(device.requestCount(), 0u);
+        EXPECT_EQ(automatic->isChecked(), checked);
+        ASSERT_EQ(boxes.count(), 2);
+        for (const QString &text : boxes.texts())
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Read the device first"))) << text.toStdString();
+    };
+    refused("never read");
+    scriptDevice();
+    frame.btnGet->click();
+    ForgetKeptState(&frame);
+    EXPECT_TRUE(frame.edtIpOutPort->text() == QStringLiteral("0") || frame.edtIpOutPort->text().isEmpty());
+    EXPECT_TRUE(frame.fmEnParams[1]->transportStreamId()->text().isEmpty());
+    EXPECT_EQ(frame.cbIp_out_mode->currentIndex(), -1);
+    device.clearScript();
+    refused("another node selected");
+}
+
 TEST_F(EnMulFrameTest, BadFieldsSendNothing)
 {
+    scriptDevice();
+    frame.btnGet->click();
     for (QLineEdit *edit : {frame.edtStreamId, frame.edtbOutput_stream, frame.fmEnParams[3]->ipOutPort()}) {
         SCOPED_TRACE(edit->objectName().toStdString());
         const QString good = edit->text();

@@ -84,6 +84,16 @@ protected:
         pages.BitBtn2Click();
         return device.waitForRequests(1) ? device.lastRequest() : QByteArray();
     }
+    // The factory values shown, then the same values read from the node (Confirm waits for a read).
+    void readDefaults()
+    {
+        pages.Set4In1EncoderDefaults();
+        QByteArray block = encoder4In1DefaultsDatagram();
+        block[0] = 0x01;
+        device.replyOnce(QByteArray(1, 0x01), block + QByteArray(7, 0x11));
+        pages.BitBtn1Click();
+        device.clearRequests();
+    }
     void type(const char *edit, const QString &text)
     {
         QLineEdit *line = control<QLineEdit>(edit);
@@ -98,10 +108,20 @@ protected:
     TEncoder4In1Pages pages;
 };
 
-TEST_F(Encoder4In1PagesTest, DefaultsGoOutByteForByte)
+TEST_F(Encoder4In1PagesTest, DefaultsAloneAreNotSentToANodeNeverRead)
 {
     pages.Set4In1EncoderDefaults();
     EXPECT_EQ(device.requestCount(), 0u); // offline: no refresh
+    pages.BitBtn2Click();
+    QTest::qWait(50);
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("Read the device first"))) << messages.lastText().toStdString();
+}
+
+TEST_F(Encoder4In1PagesTest, DefaultsReadBackGoOutByteForByte)
+{
+    readDefaults();
     const QByteArray sent = confirm();
     EXPECT_EQ(sent, encoder4In1DefaultsDatagram()) << FirstDifference(sent, encoder4In1DefaultsDatagram());
     EXPECT_TRUE(control<QLineEdit>("Edit216")->isEnabled());
@@ -139,7 +159,7 @@ TEST_F(Encoder4In1PagesTest, RefreshShowsEveryPageAndConfirmSendsTheBlockBack)
 
 TEST_F(Encoder4In1PagesTest, ShortReplyChangesNothing)
 {
-    pages.Set4In1EncoderDefaults();
+    readDefaults();
     const QByteArray before = blockBytes();
     device.reply(QByteArray(1, 0x01), encoder4In1Golden().bytes().left(412));
     pages.BitBtn1Click();
@@ -151,7 +171,7 @@ TEST_F(Encoder4In1PagesTest, ShortReplyChangesNothing)
 
 TEST_F(Encoder4In1PagesTest, IdsPastSixteenBitsAreRefusedAndNothingIsSent)
 {
-    pages.Set4In1EncoderDefaults();
+    readDefaults();
     for (const char *edit : {"edtTs_Id", "edtOriginal_Network_Id", "edtCh4Program_Number"}) {
         const QString kept = control<QLineEdit>(edit)->text();
         control<QLineEdit>(edit)->setText(QStringLiteral("12345"));
@@ -168,7 +188,7 @@ TEST_F(Encoder4In1PagesTest, IdsPastSixteenBitsAreRefusedAndNothingIsSent)
 
 TEST_F(Encoder4In1PagesTest, ChannelEditsKeepTheirOwnRangesAndDefaults)
 {
-    pages.Set4In1EncoderDefaults();
+    readDefaults();
     // CH1: 1FFE is a valid audio PID but not a video PID, which falls back to CH1's video default.
     type("Edit185", QStringLiteral("1FFE"));
     type("Edit184", QStringLiteral("1FFE"));

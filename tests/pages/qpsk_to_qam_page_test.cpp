@@ -187,7 +187,8 @@ TEST_F(QpskToQamPageTest, ConfirmWaitsForTheCurrentSelectionRead)
         QTest::qWait(50);
         EXPECT_EQ(device.requestCount(), 0u);
         ASSERT_EQ(messages.count(), 1);
-        EXPECT_TRUE(messages.lastText().contains(QStringLiteral("read the device first")));
+        EXPECT_TRUE(messages.lastText().contains(QStringLiteral("read the device first"), Qt::CaseInsensitive))
+            << messages.lastText().toStdString();
     }
 }
 
@@ -230,6 +231,18 @@ TEST_F(QpskToQamPageTest, SilentParameterReadResetsThePageOnceAndStops)
 
 TEST_F(QpskToQamPageTest, ConfirmNeedsEveryValueAndParseTellsOfAnEmptyStream)
 {
+    // Nothing read: refused before any value is looked at.
+    page.BitBtn40Click();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.lastText().startsWith(QStringLiteral("Read the device first"))) << messages.lastText().toStdString();
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    // Read, then an edit emptied: every value is asked for.
+    answerAll(15, 3);
+    page.RefreshQpskToQamTab();
+    page.Edits[1]->clear();
+    device.clearRequests();
+    messages.clear();
     page.BitBtn40Click();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Please Input Value")});
     EXPECT_EQ(device.requestCount(), 0u);

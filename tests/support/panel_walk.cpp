@@ -103,6 +103,12 @@ void WalkDevice::LearnBlocks(const QWidget *root)
             m_state->blockSizes[binding->requests().readRequest] = binding->layout().size;
 }
 
+void WalkDevice::LearnReply(const QByteArray &request, int padLength)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->blockSizes[request] = padLength;
+}
+
 void WalkDevice::AnswerEverything()
 {
     std::lock_guard lock(m_state->mutex);

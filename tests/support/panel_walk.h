@@ -81,6 +81,9 @@ public:
 
     // Learns the read requests and block sizes of every TBlockBinding under root.
     void LearnBlocks(const QWidget *root);
+    // Answers `request` with `padLength` pattern bytes after its echo (a hand-made read that takes a
+    // reply of one size, which the round's pad would not fit).
+    void LearnReply(const QByteArray &request, int padLength);
     void AnswerEverything();
     void BeSilent();
     void AnswerOnly(std::function<bool(const QByteArray &request)> answers);

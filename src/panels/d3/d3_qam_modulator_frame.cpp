@@ -1,6 +1,8 @@
 #include "panels/d3/d3_qam_modulator_frame.h"
 
 #include "editors/nit/tfm_nit_tree.h"
+#include "editors/nit/tnit_tree_view.h"
+#include "editors/nit/nit_entry_list.h"
 #include "editors/nit/tfm_qam_nit.h"
 #include "editors/programs/fm_program_order.h"
 #include "panels/core/d3_blocks.h"
@@ -13,12 +15,15 @@
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/radio_group.h"
+#include "toolbox/widgets/read_requests.h"
 
+#include <QtCore/QAbstractItemModel>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -30,6 +35,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -121,6 +127,118 @@ TfmQam::TfmQam(QWidget *parent)
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TfmQam::Timer1Timer);
     connect(PageControl9, &QTabWidget::currentChanged, this, [this] { updateTimer(); });
+
+    // What the other pages read belongs to the node they read it from.
+    m_pids = new TKeptItem(this, QStringLiteral("PID filter"), [this] {
+        m_filteredPids.clear();
+        ListView6->clear();
+        ListView6->setEnabled(false);
+        BitBtn43->setEnabled(false);
+    });
+    m_order = new TKeptItem(this, QStringLiteral("program order"), [this] { fmProgram_order1->lvProgram->clear(); });
+    m_nitTree = new TKeptItem(this, QStringLiteral("NIT tree"), [this] {
+        if (TNitTreeView *tree = fmNitTree1->treeView())
+            tree->setRoot(NitTreeNode{});
+    });
+    guardProgramOrder();
+    guardNitTree();
+    guardNit();
+    declareControls();
+}
+
+void TfmQam::guardNit()
+{
+    // The NIT page holds what the operator composed for the selected node: another node's selection
+    // empties it, and Set and Save wait until the operator has typed or loaded one for this node.
+    m_nit = new TKeptItem(this, QStringLiteral("NIT"), [this] {
+        m_forgettingNit = true;
+        fmQamNIT1->lvCable->clear();
+        for (QLineEdit *edit : {fmQamNIT1->edtNetworkId, fmQamNIT1->edtNetworkName, fmQamNIT1->edtDescriptor_tag,
+                                fmQamNIT1->edtDescriptor_Content})
+            edit->clear();
+        m_forgettingNit = false;
+    });
+    const auto typed = [this] {
+        if (!m_forgettingNit)
+            m_nit->Filled(boundNode());
+    };
+    QAbstractItemModel *rows = fmQamNIT1->lvCable->model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, typed);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, typed);
+    connect(rows, &QAbstractItemModel::dataChanged, this, typed);
+    for (QLineEdit *edit : {fmQamNIT1->edtNetworkId, fmQamNIT1->edtNetworkName, fmQamNIT1->edtDescriptor_tag,
+                            fmQamNIT1->edtDescriptor_Content})
+        connect(edit, &QLineEdit::textEdited, this, typed);
+    disconnect(fmQamNIT1->btnSave, &QToolButton::clicked, fmQamNIT1, nullptr);
+    connect(fmQamNIT1->btnSave, &QToolButton::clicked, this, [this] {
+        if (GuardConversion([this] { RequireFilled({m_nit}, boundNode(), fmQamNIT1->btnSave, QStringLiteral("Nit Parameters")); },
+                            this))
+            fmQamNIT1->btnSaveClick();
+    });
+}
+
+TUnitPart TfmQam::boundNode() const
+{
+    return {m_deviceIp, port(), {}};
+}
+
+void TfmQam::declareControls()
+{
+    for (QAbstractButton *reader : std::initializer_list<QAbstractButton *>{
+             BitBtn34, BitBtn42, btnGetOrgSdt, fmProgram_order1->btnGet, fmProgram_order1->btnParse,
+             fmNitTree1->btnGet, fmNitTree1->btnParse})
+        DeclareControl(reader, DeviceButtonRole::Reads);
+    for (QAbstractButton *writer : std::initializer_list<QAbstractButton *>{
+             BitBtn35, BitBtn43, fmProgram_order1->btnSet, fmNitTree1->btnSet, fmQamNIT1->btnSend})
+        DeclareControl(writer, DeviceButtonRole::Writes);
+    // The rest change what the page shows (or a file of the NIT page), and send nothing.
+    for (QAbstractButton *button : findChildren<QAbstractButton *>())
+        if (!DeclaredRoleOf(button))
+            DeclareControl(button, DeviceButtonRole::None);
+    for (QAction *action : fmNitTree1->findChildren<QAction *>())
+        DeclareControl(action, DeviceButtonRole::None);
+    // The program order's reads and the NIT parse carry a sub-command or section number.
+    DeclareReadRequests(this, {{QByteArray("\x47\x44\x0a\x00", 4), 4},
+                               {QByteArray("\x47\x44\x0a\x02", 4), 4},
+                               {QByteArray("\x47\x44\x07", 3), 4}});
+}
+
+void TfmQam::guardProgramOrder()
+{
+    // The frame sends its Set only over a list a read showed; the list goes with the node it came
+    // from, and a Set without one is told why.
+    connect(fmProgram_order1, &TfmProgram_order::read, this, [this](bool ok) {
+        if (ok)
+            m_order->Filled(boundNode());
+    });
+    connect(fmProgram_order1->btnSet, &QPushButton::clicked, this, [this] {
+        GuardConversion([this] { RequireFilled({m_order}, boundNode(), fmProgram_order1->btnSet, QStringLiteral("Program Order")); },
+                        this);
+    });
+}
+
+void TfmQam::guardNitTree()
+{
+    // The tree's Get and Parse replace it only with a whole NIT; its Set writes it back only to the
+    // node it came from.
+    for (QPushButton *read : {fmNitTree1->btnGet, fmNitTree1->btnParse}) {
+        disconnect(read, &QPushButton::clicked, fmNitTree1, nullptr);
+        connect(read, &QPushButton::clicked, this, [this, read] {
+            if (read == fmNitTree1->btnGet)
+                fmNitTree1->btnGetClick();
+            else
+                fmNitTree1->btnParseClick();
+            const TNitTreeView *tree = fmNitTree1->treeView();
+            if (tree && !m_nitTree->IsFilledFor(boundNode()) && !tree->root().children.empty())
+                m_nitTree->Filled(boundNode());
+        });
+    }
+    disconnect(fmNitTree1->btnSet, &QPushButton::clicked, fmNitTree1, nullptr);
+    connect(fmNitTree1->btnSet, &QPushButton::clicked, this, [this] {
+        if (GuardConversion([this] { RequireFilled({m_nitTree}, boundNode(), fmNitTree1->btnSet, QStringLiteral("Nit Parse")); },
+                            this))
+            fmNitTree1->btnSetClick();
+    });
 }
 
 TfmQam::~TfmQam() = default;
@@ -469,15 +587,16 @@ void TfmQam::addPidRow(int pid, bool marked)
 
 void TfmQam::BitBtn42Click()
 {
-    ListView6->clear();
-    ListView6->repaint();
     QByteArray reply(3 + kD3PidCount, '\0');
     const int length = SendRequestEx(m_deviceIp, port(), d3Bytes(D3PidGetRequest()), d3Bytes(reply),
                                      kD3PidGetTimeoutMs);
-    if (length < 0) {
+    // Only a whole list replaces the one shown: a cut reply would unflag the PIDs it lost.
+    if (length < int(reply.size())) {
         d3Message(this, Text(TextId::GettingFailure), QMessageBox::Information);
         return;
     }
+    ListView6->clear();
+    m_pids->Filled(boundNode());
     const std::vector<int> pids = D3FlaggedPids(QByteArrayView(reply).first(length));
     if (pids.empty()) {
         d3Message(this, QStringLiteral("there is not Filter PID"), QMessageBox::Information);
@@ -524,6 +643,9 @@ void TfmQam::ListView6Click()
 
 void TfmQam::BitBtn43Click()
 {
+    // The marks go out as the node's whole filter: only over a list read from this node.
+    if (!GuardConversion([this] { RequireFilled({m_pids}, boundNode(), BitBtn43, QStringLiteral("PID Filter")); }, this))
+        return;
     std::vector<int> pids;
     for (int row = 0; row < ListView6->topLevelItemCount(); ++row) {
         if (RowMarked(ListView6, row))
@@ -544,6 +666,9 @@ void TfmQam::BitBtn43Click()
 
 void TfmQam::sendNit()
 {
+    if (!GuardConversion([this] { RequireFilled({m_nit}, boundNode(), fmQamNIT1->btnSend, QStringLiteral("Nit Parameters")); },
+                         this))
+        return;
     const QByteArray packets = fmQamNIT1->BuildNitPackets();
     if (packets.isEmpty())
         return; // the frame has said why

@@ -120,6 +120,11 @@ private:
     void BitBtn43Click();
     void ListView6Click();
     void addPidRow(int pid, bool marked);
+    void declareControls();
+    void guardNitTree();
+    void guardProgramOrder();
+    void guardNit();
+    TUnitPart boundNode() const;
     void sendNit();
     void btnGetOrgSdtClick();
     int port() const;
@@ -128,6 +133,14 @@ private:
     QString m_deviceIp;
     QByteArray m_kept;
     TKeptItem *m_read = nullptr; // m_kept came from the bound node
+    // The PID list shown (and the PIDs last filtered) came from the bound node's Get PID.
+    TKeptItem *m_pids = nullptr;
+    // The program order and the NIT tree shown came from the bound node.
+    TKeptItem *m_order = nullptr;
+    TKeptItem *m_nitTree = nullptr;
+    // The NIT the operator composed (typed, or loaded from a file) while this node was selected.
+    TKeptItem *m_nit = nullptr;
+    bool m_forgettingNit = false;
     std::vector<int> m_filteredPids;
     float m_maxRate = 0;
     bool m_monitorOn = false;

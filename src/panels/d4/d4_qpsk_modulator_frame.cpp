@@ -14,6 +14,7 @@
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -26,6 +27,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include <array>
@@ -74,7 +76,7 @@ TfmQpsk::TfmQpsk(QWidget *parent)
     setObjectName(QStringLiteral("fmQpsk"));
     // The controls are what a Set sends: another node's selection shows the not-read state, and a Set
     // waits for a read of that node.
-    m_params = new TKeptItem(this, QString(), [this] {
+    m_params = new TKeptItem(this, QStringLiteral("QPSK parameters"), [this] {
         m_readBlock.clear();
         showBlock(QByteArray(kD4BlockSize, '\0'));
     });
@@ -119,6 +121,17 @@ TfmQpsk::TfmQpsk(QWidget *parent)
         if (pgcQpsk->currentWidget() == tabParams && m_online)
             btnGetClick();
     });
+
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(frPidFilter1->btnGetPidFilterTable, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
+    DeclareControl(frPidFilter1->btnWritePidFilterTable, DeviceButtonRole::Writes);
+    DeclareControl(fmNIT1->btnSend, DeviceButtonRole::Writes);
+    // The rest change what the frame shows (or a file of the NIT page), and send nothing.
+    for (QAbstractButton *button : findChildren<QAbstractButton *>())
+        if (!DeclaredRoleOf(button))
+            DeclareControl(button, DeviceButtonRole::None);
+    DeclareReadRequests(this, {{QByteArray("\x47\x48\x11\x00", 4), 0}});
 }
 
 TfmQpsk::~TfmQpsk() = default;

@@ -32,6 +32,7 @@
 #include "shell/tree/tree_edit_commands.h"
 #include "toolbox/texts/device_types.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/kept_state.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -183,6 +184,9 @@ void TForm1::buildLayout()
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn2 = new QPushButton(Text(TextId::Confirm), Panel8);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    // Refresh reads the selected encoder node, Confirm writes to it.
+    DeclareControl(BitBtn1, DeviceButtonRole::Reads);
+    DeclareControl(BitBtn2, DeviceButtonRole::Writes);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     buttons->addWidget(BitBtn1);
@@ -282,6 +286,10 @@ void TForm1::buildToolbar()
     SpeedButton7 = makeToolButton(CoolBar1, "SpeedButton7", QStringLiteral("Restart"));
     btnSaveDevCfg = makeToolButton(CoolBar1, "btnSaveDevCfg", QStringLiteral("Local Save"));
     btnLoadDevCfg = makeToolButton(CoolBar1, "btnLoadDevCfg", QStringLiteral("Local Load"));
+    // Local Save writes what the selected node's page read into a file (some pages read for it);
+    // Local Load writes a file to the node.
+    DeclareControl(btnSaveDevCfg, DeviceButtonRole::Writes);
+    DeclareControl(btnLoadDevCfg, DeviceButtonRole::Writes);
     btnUndo = makeToolButton(CoolBar1, "btnUndo", QStringLiteral("Undo"));
     btnRedo = makeToolButton(CoolBar1, "btnRedo", QStringLiteral("Redo"));
     btnUndo->setEnabled(false);

@@ -1,5 +1,6 @@
 #include "editors/nit/tfm_qam_nit.h"
 #include "editors/nit/nit_entry_list.h"
+#include "editors/programs/fm_program_order.h"
 #include "panels/core/d3_blocks.h"
 #include "panels/d3/d3_qam_modulator_frame.h"
 #include "panels/panel_fixture.h"
@@ -7,6 +8,7 @@
 #include "support/fake_selection.h"
 #include "support/test_env.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/radio_group.h"
 
@@ -351,6 +353,82 @@ TEST_F(QamFrame, SettingsFileIsReplayedOnlyWhenItIsOurs)
     frame.Edit41->clear();
     EXPECT_FALSE(frame.SaveConfigFile(file));
     EXPECT_EQ(boxes.lastText(), QStringLiteral("Please complete fill in"));
+}
+
+} // namespace
+
+namespace {
+
+bool sentStartingWith(const FakeDevice &device, const QByteArray &prefix)
+{
+    for (const QByteArray &request : device.requests())
+        if (request.startsWith(prefix))
+            return true;
+    return false;
+}
+
+// The PID filter goes out as the node's whole filter table: only over a list Get PID read whole from
+// the node the frame is bound to. A cut reply keeps the list; another node's selection forgets it.
+TEST_F(QamFrame, PidFilterWritesOnlyOverAWholeListReadFromTheNode)
+{
+    frame.BitBtn44->click(); // every PID offered, nothing read
+    ASSERT_TRUE(frame.BitBtn43->isEnabled());
+    device.clearRequests();
+    boxes.clear();
+    frame.BitBtn43->click();
+    QTest::qWait(50);
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+
+    device.replyOnce(QByteArray("GD\x05", 3), qamPidReply({0x11}));
+    frame.BitBtn42->click();
+    device.replyOnce(QByteArray("GD\x05", 3), qamPidReply({0x12}).left(100));
+    frame.BitBtn42->click();
+    EXPECT_EQ(qamRows(frame.ListView6, true), QStringList{QStringLiteral("17 0x11")});
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("getting failure"));
+    device.clearRequests();
+    device.replyOnce(QByteArray("GD\x06", 3), QByteArray("GD\x06", 3));
+    frame.BitBtn43->click();
+    const int marked[] = {0x11};
+    ASSERT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(device.lastRequest(), panels::D3PidFilterDatagram(marked));
+
+    ForgetKeptState(&frame);
+    EXPECT_EQ(frame.ListView6->topLevelItemCount(), 0);
+    EXPECT_TRUE(frame.FilteredPids().empty());
+    EXPECT_FALSE(frame.BitBtn43->isEnabled());
+}
+
+// The program order's Set goes out only over an order read from the node; another node's selection
+// empties the list, and a Set then is told why and sends nothing.
+TEST_F(QamFrame, ProgramOrderSetWaitsForAReadOfTheNode)
+{
+    TfmProgram_order *order = frame.fmProgram_order1;
+    const QByteArray setPrefix("\x47\x44\x0a\x01", 4);
+    boxes.clear();
+    order->btnSet->click();
+    EXPECT_FALSE(sentStartingWith(device, setPrefix));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+
+    device.replyOnce(QByteArray("\x47\x44\x0a\x00", 4), QByteArray("\x47\x44\x0a\x00\x01", 5) + QByteArray::fromHex("000100010001"));
+    order->btnGet->click();
+    ASSERT_EQ(order->lvProgram->topLevelItemCount(), 1);
+    device.clearRequests();
+    boxes.clear();
+    order->btnSet->click();
+    ASSERT_TRUE(device.waitForRequests(1));
+    EXPECT_TRUE(sentStartingWith(device, setPrefix));
+    EXPECT_EQ(boxes.count(), 0);
+
+    ForgetKeptState(&frame);
+    EXPECT_EQ(order->lvProgram->topLevelItemCount(), 0);
+    device.clearRequests();
+    order->btnSet->click();
+    QTest::qWait(50);
+    EXPECT_FALSE(sentStartingWith(device, setPrefix));
+    EXPECT_EQ(boxes.count(), 1);
 }
 
 } // namespace

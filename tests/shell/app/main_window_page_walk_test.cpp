@@ -146,18 +146,13 @@ bool NotTheTeletextProbe(const QByteArray &request)
 bool NotYetConforming(const WalkedPage &page)
 {
     static const std::set<std::string> pages{
-        "tabEncoder_1",
         "tabMux2Out_2",
-        "tabQam_3",
-        "tabQpsk_4",
-        "tabDs3_5",
-        "tabQpskToQam_6",
+        "tabQpsk_4", // left: the shared PID filter frame's Setting writes a table never refreshed
         "tabStandAloneScramble_8",
-        "tabEncoder4in1_General_9",
         "tabMux4Out_11",
         "tabMux4Out_15",
         "tabTeletextMux_12",
-        "tabSuperEncoder_13",
+        "tabSuperEncoder_13", // left: the shared PID filter frame's Setting, as for tabQpsk_4
     };
     return pages.count(page.pageName + "_" + std::to_string(page.treeType)) > 0;
 }
@@ -165,6 +160,37 @@ bool NotYetConforming(const WalkedPage &page)
 bool KnownOfA(const WalkedPage &page)
 {
     static const std::set<std::string> pages{"tabQpsk_4", "tabSuperEncoder_13", "tabTeletextMux_12"};
+    return pages.count(page.pageName + "_" + std::to_string(page.treeType)) > 0;
+}
+
+// The hand-made reads of a page (name_treetype) that take a reply of one size, and the pattern bytes
+// the walk's device puts after the echoed request to fit it.
+const std::vector<std::pair<QByteArray, int>> &FixedReplies(const WalkedPage &page)
+{
+    static const std::map<std::string, std::vector<std::pair<QByteArray, int>>> replies{
+        {"tabEncoder_1", {{QByteArray(1, 0x05), 112}}},           // the 113-byte parameter block
+        {"tabEncoder4in1_General_9", {{QByteArray(1, 0x01), 412}}}, // the 413-byte parameter block
+        // The 22-byte parameter block; the program order's Get and Parse (count 3: three entries).
+        {"tabQam_3",
+         {{QByteArray("\x47\x44\x03", 3), 19}, {QByteArray("\x47\x44\x0a\x00", 4), 19},
+          {QByteArray("\x47\x44\x0a\x02", 4), 19}}},
+    };
+    static const std::vector<std::pair<QByteArray, int>> none;
+    const auto found = replies.find(page.pageName + "_" + std::to_string(page.treeType));
+    return found == replies.end() ? none : found->second;
+}
+
+// The pages (name_treetype) none of whose writes can carry four bytes of the walk's pattern, so the
+// positive control cannot hold for them; each row says why. Their writes are still checked against B.
+bool PositiveControlOutOfReach(const WalkedPage &page)
+{
+    static const std::set<std::string> pages{
+        // Confirm sends the two modes, each one byte (an index into the list of modes).
+        "tabDs3_5",
+        // Confirm converts every edit and checks its range first: the pattern's frequencies and
+        // rates are past them, so it sends nothing; the selection it sends is a byte 0 or 1 a program.
+        "tabQpskToQam_6",
+    };
     return pages.count(page.pageName + "_" + std::to_string(page.treeType)) > 0;
 }
 
@@ -213,6 +239,10 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     };
     a.AnswerOnly(NotTheTeletextProbe);
     b.BeSilent();
+    for (const auto &[request, padLength] : FixedReplies(GetParam())) {
+        a.LearnReply(request, padLength);
+        b.LearnReply(request, padLength);
+    }
     QTreeWidgetItem *point = addFreqPoint(QStringLiteral("Walk"));
     QTreeWidgetItem *nodeA = addDevice(point, GetParam().treeType, a.ip(), a.port(), kImageOnline);
     QTreeWidgetItem *nodeB = addDevice(point, GetParam().treeType, b.ip(), b.port(), kImageOnline);
@@ -250,12 +280,13 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     }
     unexpected += test::UndeclaredSenders(pressed, "any pass", expected);
     if (NotYetConforming(GetParam())) {
-        EXPECT_TRUE(!unexpected.empty() || (writers > 0 && positive == 0))
+        const bool positiveFails = writers > 0 && positive == 0 && !PositiveControlOutOfReach(GetParam());
+        EXPECT_TRUE(!unexpected.empty() || positiveFails)
             << "the page passes the strict checks now: take it off NotYetConforming()";
         std::printf("known findings of %s/%d:\n%s", GetParam().pageName.c_str(), GetParam().treeType, unexpected.c_str());
     } else {
         EXPECT_TRUE(unexpected.empty()) << unexpected;
-        if (writers > 0) {
+        if (writers > 0 && !PositiveControlOutOfReach(GetParam())) {
             EXPECT_GT(positive, 0) << "the page has " << writers << " writers, and none wrote to A what A answered";
         }
     }
