@@ -156,7 +156,6 @@ bool NotYetConforming(const WalkedPage &page)
         "tabEncoder4in1_General_9",
         "tabMux4Out_11",
         "tabMux4Out_15",
-        "tabTeletextMux_12",
         "tabSuperEncoder_13",
     };
     return pages.count(page.pageName + "_" + std::to_string(page.treeType)) > 0;
@@ -164,7 +163,7 @@ bool NotYetConforming(const WalkedPage &page)
 
 bool KnownOfA(const WalkedPage &page)
 {
-    static const std::set<std::string> pages{"tabQpsk_4", "tabSuperEncoder_13", "tabTeletextMux_12"};
+    static const std::set<std::string> pages{"tabQpsk_4", "tabSuperEncoder_13"};
     return pages.count(page.pageName + "_" + std::to_string(page.treeType)) > 0;
 }
 
