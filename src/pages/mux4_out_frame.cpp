@@ -550,9 +550,11 @@ void TfmMux_4Out::SetParam(Mux4Item item)
         return;
     // A value emptied by selecting another device is not guessed: it is read again or entered.
     const QString what = QString::fromLatin1(row->what);
-    if (!GuardConversion([&] { RequireFilled({m_params.at(item)}, unit(), SetButton(item), QStringLiteral("Output Parameters")); },
-                         this))
-        return;
+    const auto refusedUnread = [&] {
+        return !GuardConversion(
+            [&] { RequireFilled({m_params.at(item)}, unit(), SetButton(item), QStringLiteral("Output Parameters")); },
+            this);
+    };
     if (row->conv == Mux4Conv::Flag) {
         const bool on = tbsRemoteParameters->findChild<QRadioButton *>(QLatin1String(row->control))->isChecked();
         const bool off = tbsRemoteParameters->findChild<QRadioButton *>(QLatin1String(row->offRadio))->isChecked();
@@ -560,6 +562,8 @@ void TfmMux_4Out::SetParam(Mux4Item item)
             mux4Warn(this, ReadOrEnterFirstMessage(what, QStringLiteral("choose one")));
             return;
         }
+        if (refusedUnread())
+            return;
         if (!SetMux4Flag(ip(), m_devicePort, item, on))
             ShowServerSetFault(this);
         return;
@@ -569,6 +573,8 @@ void TfmMux_4Out::SetParam(Mux4Item item)
         mux4Warn(this, ReadOrEnterFirstMessage(what, QStringLiteral("type one")));
         return;
     }
+    if (refusedUnread())
+        return;
     std::int64_t value = 0;
     const bool converted = GuardConversion(
         [&] {
@@ -625,13 +631,13 @@ void TfmMux_4Out::btnPidMappingGetClick()
 
 void TfmMux_4Out::btnPidMappingSetClick()
 {
-    if (!GuardConversion([&] { RequireFilled({m_pidMapping}, unit(), btnPidMappingSet, QStringLiteral("Output Parameters")); },
-                         this))
-        return;
     if (!rbPidMap->isChecked() && !rbPidNotMap->isChecked()) {
         mux4Warn(this, ReadOrEnterFirstMessage(QStringLiteral("PID remapping"), QStringLiteral("choose one")));
         return;
     }
+    if (!GuardConversion([&] { RequireFilled({m_pidMapping}, unit(), btnPidMappingSet, QStringLiteral("Output Parameters")); },
+                         this))
+        return;
     const QByteArray request = QByteArray("\x47\x47\x0A\x01", 4) + char(rbPidMap->isChecked() ? 1 : 0);
     std::vector<std::uint8_t> reply(2048, 0);
     SendRequestEx(ip(), port(), mux4FrameBytes(request), reply, kMux4PidMapTimeoutMs);

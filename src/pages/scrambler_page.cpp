@@ -551,7 +551,7 @@ void TScramblerPage::buildProgramTree(const std::vector<ScramblerProgram> &progr
 
 void TScramblerPage::ReadScramblerProgramList()
 {
-    // A list that does not come whole replaces nothing (RefreshScramblerTab emptied the tree before).
+    clearPrograms();
     const auto programs =
         ReadScramblerPrograms(m_host.SelectedIp(), m_host.SelectedPort(), kScramblerListPrograms, kScramblerListTimeoutMs);
     if (programs)
@@ -600,6 +600,7 @@ void TScramblerPage::runDeviceJob(bool parse)
     m_parseRunning = true;
     BitBtn22->setEnabled(false);
     BitBtn24->setEnabled(false);
+    clearPrograms();
 
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
@@ -638,7 +639,12 @@ void TScramblerPage::runDeviceJob(bool parse)
     if (!done)
         return; // cancelled, or the tree moved to another node meanwhile: nothing of it is shown
     const ScrJobResult &r = *done;
-    // A table read that did not come whole replaces nothing: the rows shown stay, and so does their record.
+    if (!parse) {
+        // The table is read again: until it comes whole there is none to send.
+        setAcIndexNames({});
+        AcTableDialog()->ClearRows();
+        m_acTable->Clear();
+    }
     if (r.programs)
         buildProgramTree(*r.programs, parse);
     applyConfig(r.config);

@@ -147,7 +147,6 @@ bool NotYetConforming(const WalkedPage &page)
 {
     static const std::set<std::string> pages{
         "tabEncoder_1",
-        "tabMux2Out_2",
         "tabQam_3",
         "tabQpsk_4",
         "tabDs3_5",
