@@ -138,6 +138,7 @@ TEST_F(ScramblerPageFixture, ConfirmAfterSelectingAnotherNodeWaitsForItsRead)
     FakeDevice b;
     host.select(b);
     ForgetKeptState(&page);
+    device.clearRequests();
     EXPECT_EQ(page.ScramblerChannelCount(), 0);
     EXPECT_TRUE(page.Channels[0].ProtocolVersion->currentText().isEmpty());
     boxes.clear();
