@@ -14,6 +14,7 @@
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_item.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
@@ -117,8 +118,8 @@ TMux2OutPage::TMux2OutPage(TPageHost &host, TMuxSharedState &shared, QWidget *pa
     });
     connect(Edit18, &QLineEdit::textEdited, this, [this] { m_bitrate->Filled(selectedUnit()); });
     connect(Edit19, &QLineEdit::textEdited, this, [this] { m_tsId->Filled(selectedUnit()); });
-    for (QRadioButton *radio : {RadioButton67, RadioButton68})
-        connect(radio, &QRadioButton::clicked, this, [this] { m_sdt->Filled(selectedUnit()); });
+    // The SDT choice goes back only once a read of the selected unit showed it: a radio clicked on a
+    // unit never read stands for no read value.
     for (int c = 1; c <= kMux2ChannelCount; ++c) {
         m_channelLists.push_back(new TKeptItem(this, QStringLiteral("CH%1 programs").arg(c), [this, c] {
             m_programs->channel(c).clear();
@@ -128,12 +129,14 @@ TMux2OutPage::TMux2OutPage(TPageHost &host, TMuxSharedState &shared, QWidget *pa
     }
     // The remapping rows shown are the last Refresh's; Send writes only the channels it read from
     // the selected unit, and another node shows none.
-    new TKeptState(this, [this] {
-        m_pidReads.Forget();
-        ListView4->clear();
-    });
+    new TKeptState(this, [this] { ListView4->clear(); });
     for (QPushButton *reader : {BitBtn6, BitBtn8, BitBtn18, BitBtn3, BitBtn45, BitBtn16})
         DeclareControl(reader, DeviceButtonRole::Reads);
+    // The hand-sent reads: the settings (47 01 and zeros, 10 or 100 bytes), the SDT flag, a channel's
+    // output view (47 08 c 00), and the file save's PID list and NIT reads.
+    DeclareReadRequests(this, {{QByteArray("\x47\x01", 2), 10}, {QByteArray("\x47\x01", 2), 100},
+                               {QByteArray("\x47\x43\x10\x00", 4), 0}, {QByteArray("\x47\x08", 2), 4},
+                               {QByteArray("\x47\x13", 2), 4}, {QByteArray("\x47\x43\x11\x00", 4), 0}});
     for (QPushButton *writer : {BitBtn7, BitBtn9, BitBtn19, BitBtn4, BitBtn5, BitBtn11, BitBtn14})
         DeclareControl(writer, DeviceButtonRole::Writes);
 
@@ -240,8 +243,10 @@ QWidget *TMux2OutPage::buildPidLists()
     BitBtn12 = mux2Button(TabSheet35, "BitBtn12", QStringLiteral("Add"));
     BitBtn15 = mux2Button(TabSheet35, "BitBtn15", QStringLiteral("Edit"));
     BitBtn13 = mux2Button(TabSheet35, "BitBtn13", QStringLiteral("Delete"));
-    BitBtn17 = mux2Button(TabSheet35, "BitBtn17", QStringLiteral("Clear"));
+    // Made before Clear (the row of buttons shows Clear first): a walk over the page's controls in the
+    // order they were made sends the lists Refresh read before it empties them.
     BitBtn14 = mux2Button(TabSheet35, "BitBtn14", QStringLiteral("Send"));
+    BitBtn17 = mux2Button(TabSheet35, "BitBtn17", QStringLiteral("Clear"));
     for (QPushButton *button : {BitBtn16, BitBtn12, BitBtn15, BitBtn13, BitBtn17, BitBtn14})
         buttons->addWidget(button);
     layout->addLayout(buttons);
@@ -422,7 +427,7 @@ void TMux2OutPage::BitBtn16Click()
     std::vector<bool> answered;
     const std::vector<Mux2PidRow> read = ReadMux2PidLists(ip, port, kMux2PidListTimeoutMs, &answered);
     ShowReadMuxPidRows(ListView4, read, answered);
-    const std::vector<int> silent = m_pidReads.Record(ip, port, answered);
+    const std::vector<int> silent = m_pidReads.Record({ip, port, {}}, answered);
     BitBtn13->setEnabled(true);
     if (!silent.empty())
         ShowMessageBox(this, KeptChannelsText(QStringLiteral("PID remapping"), silent), QString(), QMessageBox::Ok,
@@ -538,12 +543,12 @@ void TMux2OutPage::BitBtn14Click()
     }
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
-    const std::vector<int> unread = m_pidReads.Unread(ip, port);
+    const std::vector<int> unread = m_pidReads.Unread({ip, port, {}});
     if (!unread.empty())
         ShowMessageBox(this, NotSentChannelsText(QStringLiteral("PID remapping"), unread, kMux2ChannelCount), QString(),
                        QMessageBox::Ok, QMessageBox::Warning);
     if (int(unread.size()) < kMux2ChannelCount)
-        WriteMux2PidLists(ip, port, *channels, m_pidReads.Mask(ip, port));
+        WriteMux2PidLists(ip, port, *channels, m_pidReads.Mask({ip, port, {}}));
 }
 
 void TMux2OutPage::edtOut2MuxTimeoutChange()

@@ -3,6 +3,7 @@
 #include "pages/core/mux2_programs.h"
 #include "pages/core/mux2_settings.h"
 #include "toolbox/transport/channel_reads.h"
+#include "toolbox/widgets/kept_channels.h"
 #include "pages/core/mux_nit.h"
 #include "pages/core/mux_shared_state.h"
 
@@ -194,7 +195,7 @@ private:
     std::unique_ptr<Mux2ProgramLists> m_programs = std::make_unique<Mux2ProgramLists>();
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
     // The remapping channels the last Refresh read: Send writes only those.
-    TChannelReads m_pidReads{kMux2ChannelCount};
+    TKeptChannels m_pidReads{this, kMux2ChannelCount, QStringLiteral("PID remapping")};
     // Where the Remote Setting values came from: read from the unit, typed or chosen for it, or
     // loaded from a configuration file.
     TKeptItem *m_bitrate = nullptr;

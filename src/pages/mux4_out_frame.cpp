@@ -18,7 +18,9 @@
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/fault_messages.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
@@ -238,6 +240,29 @@ TfmMux_4Out::TfmMux_4Out(TPageHost &host, QWidget *parent) : QWidget(parent), m_
     InitTrees();
     // The output settings and the pass-through rows belong to the node they were read from.
     new TKeptState(this, [this] { forgetReadValues(); });
+    for (const Mux4ParamRow &row : kMux4ParamRows) {
+        TKeptItem *kept = new TKeptItem(this, QString::fromLatin1(row.what));
+        m_params[row.item] = kept;
+        // A typed value is the operator's for this node; a radio choice goes back only once a read of
+        // the node showed the setting.
+        if (row.conv != Mux4Conv::Flag)
+            connect(tbsRemoteParameters->findChild<QLineEdit *>(QLatin1String(row.control)), &QLineEdit::textEdited,
+                    this, [this, kept] { kept->Filled(unit()); });
+        DeclareControl(GetButton(row.item), DeviceButtonRole::Reads);
+        DeclareControl(SetButton(row.item), DeviceButtonRole::Writes);
+    }
+    m_pidMapping = new TKeptItem(this, QStringLiteral("PID remapping"));
+    for (QPushButton *reader : {btnRefreshInput, btnRefreshOutput, btnRefreshCha, btnRefreshChb})
+        DeclareControl(reader, DeviceButtonRole::Reads);
+    for (QPushButton *writer : {btnSelectChaPrg, btnSelectChbPrg, btnUnSelect, btnModifPrg})
+        DeclareControl(writer, DeviceButtonRole::Writes);
+    // The hand-sent reads: an item (47 47 01 item 00), the PID remapping flag, a channel's pass-through
+    // list (47 47 13 c), a channel's input and output lists (47 47 03 c, 47 47 08 c apply), the monitor.
+    DeclareReadRequests(this, {{QByteArray("\x47\x47\x01", 3), 5}, {QByteArray("\x47\x47\x0a\x00", 4), 0},
+                               {QByteArray("\x47\x47\x13", 3), 4}, {QByteArray("\x47\x47\x03", 3), 4},
+                               {QByteArray("\x47\x47\x08", 3), 5}, {QByteArray("\x47\x10\x00\x00", 4), 0}});
+    DeclareControl(btnPidMappingGet, DeviceButtonRole::Reads);
+    DeclareControl(btnPidMappingSet, DeviceButtonRole::Writes);
 }
 
 void TfmMux_4Out::forgetReadValues()
@@ -263,6 +288,11 @@ QString TfmMux_4Out::ip() const
 int TfmMux_4Out::port() const
 {
     return m_host.SelectedPort();
+}
+
+TUnitPart TfmMux_4Out::unit() const
+{
+    return {m_deviceIp, m_devicePort, {}};
 }
 
 // ---- Channel data -------------------------------------------------------------------------------
@@ -497,11 +527,13 @@ void TfmMux_4Out::GetParam(Mux4Item item)
         }
         auto *radio = tbsRemoteParameters->findChild<QRadioButton *>(QLatin1String(*on ? row->control : row->offRadio));
         radio->setChecked(true);
+        m_params.at(item)->Filled(unit());
         return;
     }
     const auto value = GetMux4Item(ip(), m_devicePort, item);
     if (!value)
         return;
+    m_params.at(item)->Filled(unit());
     auto *edit = tbsRemoteParameters->findChild<QLineEdit *>(QLatin1String(row->control));
     switch (row->conv) {
     case Mux4Conv::Mbps: edit->setText(mux4Mbps(std::uint32_t(*value))); break;
@@ -518,6 +550,11 @@ void TfmMux_4Out::SetParam(Mux4Item item)
         return;
     // A value emptied by selecting another device is not guessed: it is read again or entered.
     const QString what = QString::fromLatin1(row->what);
+    const auto refusedUnread = [&] {
+        return !GuardConversion(
+            [&] { RequireFilled({m_params.at(item)}, unit(), SetButton(item), QStringLiteral("Output Parameters")); },
+            this);
+    };
     if (row->conv == Mux4Conv::Flag) {
         const bool on = tbsRemoteParameters->findChild<QRadioButton *>(QLatin1String(row->control))->isChecked();
         const bool off = tbsRemoteParameters->findChild<QRadioButton *>(QLatin1String(row->offRadio))->isChecked();
@@ -525,6 +562,8 @@ void TfmMux_4Out::SetParam(Mux4Item item)
             mux4Warn(this, ReadOrEnterFirstMessage(what, QStringLiteral("choose one")));
             return;
         }
+        if (refusedUnread())
+            return;
         if (!SetMux4Flag(ip(), m_devicePort, item, on))
             ShowServerSetFault(this);
         return;
@@ -534,6 +573,8 @@ void TfmMux_4Out::SetParam(Mux4Item item)
         mux4Warn(this, ReadOrEnterFirstMessage(what, QStringLiteral("type one")));
         return;
     }
+    if (refusedUnread())
+        return;
     std::int64_t value = 0;
     const bool converted = GuardConversion(
         [&] {
@@ -583,6 +624,9 @@ void TfmMux_4Out::btnPidMappingGetClick()
         rbPidMap->setChecked(true);
     else if (reply[4] == 0)
         rbPidNotMap->setChecked(true);
+    else
+        return;
+    m_pidMapping->Filled(unit());
 }
 
 void TfmMux_4Out::btnPidMappingSetClick()
@@ -591,6 +635,9 @@ void TfmMux_4Out::btnPidMappingSetClick()
         mux4Warn(this, ReadOrEnterFirstMessage(QStringLiteral("PID remapping"), QStringLiteral("choose one")));
         return;
     }
+    if (!GuardConversion([&] { RequireFilled({m_pidMapping}, unit(), btnPidMappingSet, QStringLiteral("Output Parameters")); },
+                         this))
+        return;
     const QByteArray request = QByteArray("\x47\x47\x0A\x01", 4) + char(rbPidMap->isChecked() ? 1 : 0);
     std::vector<std::uint8_t> reply(2048, 0);
     SendRequestEx(ip(), port(), mux4FrameBytes(request), reply, kMux4PidMapTimeoutMs);

@@ -5,6 +5,8 @@
 #include "toolbox/transport/channel_reads.h"
 #include "toolbox/widgets/kept_channels.h"
 
+#include <map>
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -147,6 +149,8 @@ private:
     void forgetReadValues();
     int port() const;
     QString ip() const;
+    // The selected node as the unit a kept value comes from.
+    TUnitPart unit() const;
     bool editPassRow(QTreeWidgetItem *row);
     TfrmTransparentTransmit *passDialog();
     TAboutBox13 *programDialog();
@@ -157,6 +161,10 @@ private:
     int m_devicePort = 0;
     // The pass-through channels the last Get read: Set writes only those.
     TKeptChannels m_passReads{this, kMux4Channels, QStringLiteral("PID Pass")};
+    // Where each output parameter and the PID remapping choice came from: read from the selected
+    // node, or typed or chosen for it. A Set of one that was not sends nothing.
+    std::map<Mux4Item, TKeptItem *> m_params;
+    TKeptItem *m_pidMapping = nullptr;
     std::unique_ptr<TfrmTransparentTransmit> m_ownPassDialog;
     std::unique_ptr<TAboutBox13> m_ownProgramDialog;
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);

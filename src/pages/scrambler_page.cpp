@@ -12,7 +12,10 @@
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/settings/outside_libraries.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 #include "toolbox/transport/udp_socket.h"
@@ -108,10 +111,16 @@ TScramblerPage::TScramblerPage(TPageHost &host, QWidget *parent)
     setObjectName(QStringLiteral("tabStandAloneScramble"));
     // The configuration block belongs to the node it was read from; the controls are cleared when
     // the next node shows.
-    new TKeptState(this, [this] {
+    m_config = new TKeptItem(this, QStringLiteral("configuration"), [this] {
         m_block = ScramblerBlock{};
         m_channelCount = 0;
     });
+    m_versions = new TKeptItem(this, QStringLiteral("protocol versions"), [this] {
+        for (const TScramblerChannelControls &c : Channels)
+            if (c.ProtocolVersion)
+                c.ProtocolVersion->setEditText(QString());
+    });
+    m_acTable = new TKeptItem(this, QStringLiteral("AC table"));
     auto *layout = new QVBoxLayout(this);
 
     PageControl10 = new QTabWidget(this);
@@ -240,6 +249,16 @@ TScramblerPage::TScramblerPage(TPageHost &host, QWidget *parent)
     buttons->addStretch(1);
     layout->addLayout(buttons);
     connect(BitBtn21, &QPushButton::clicked, this, &TScramblerPage::BitBtn21Click);
+    DeclareControl(BitBtn24, DeviceButtonRole::Reads);
+    DeclareControl(BitBtn22, DeviceButtonRole::Reads);
+    DeclareControl(BitBtn23, DeviceButtonRole::Writes);
+    DeclareControl(BitBtn21, DeviceButtonRole::Writes);
+    // The section editors read the section from the node, and write back what the operator confirmed.
+    DeclareControl(pmiScramblerCat, DeviceButtonRole::Writes);
+    DeclareControl(pmiScramblerPmt, DeviceButtonRole::Writes);
+    // The hand-sent reads: the configuration, the protocol versions, and the CAT section.
+    DeclareReadRequests(this, {{QByteArray("\x47\x40\x03\x00", 4), 0}, {QByteArray("\x47\x40\x0b\x00", 4), 0},
+                               {QByteArray("\x47\x40\x08\x00\x01", 5), 0}});
 
     BindScramblerControls();
 }
@@ -324,6 +343,7 @@ void TScramblerPage::applyConfig(const std::optional<ScramblerConfigRead> &read)
         return;
     m_block = read->block;
     m_channelCount = read->channelCount;
+    m_config->Filled(selectedUnit());
     for (int slot = 0; slot < kScramblerSlots; ++slot)
         m_masks[std::size_t(slot)] = m_block.mask(slot);
     showMasksInTree();
@@ -361,11 +381,11 @@ void TScramblerPage::GetScramblerProtocolVersions()
 
 void TScramblerPage::applyProtocolVersions(const std::optional<std::array<std::uint8_t, kScramblerChannels>> &versions)
 {
-    m_versionsRead = versions.has_value();
     if (!versions)
         return;
     for (int ch = 0; ch < kScramblerChannels; ++ch)
         Channels[std::size_t(ch)].ProtocolVersion->setEditText(QString::number((*versions)[std::size_t(ch)]));
+    m_versions->Filled(selectedUnit());
 }
 
 void TScramblerPage::SetScramblerProtocolVersions()
@@ -378,10 +398,9 @@ void TScramblerPage::SetScramblerProtocolVersions()
 
 void TScramblerPage::BitBtn21Click()
 {
-    if (m_channelCount == 0) {
-        scrShowMessage(this, ReadFirstMessage(QStringLiteral("Stand Alone Scrambler")));
+    if (!GuardConversion([&] { RequireFilled({m_config}, selectedUnit(), BitBtn21, QStringLiteral("Stand Alone Scrambler")); },
+                         this))
         return;
-    }
     ScramblerBlock block = m_block;
     for (int ch = 0; ch < m_channelCount; ++ch) {
         const TScramblerChannelControls &c = Channels[std::size_t(ch)];
@@ -412,8 +431,8 @@ void TScramblerPage::BitBtn21Click()
     }
     m_block = block;
     SendScramblerConfig(m_host.SelectedIp(), m_host.SelectedPort(), m_block, m_channelCount);
-    // Versions that were never read are not written back as zeros.
-    if (m_versionsRead)
+    // Versions that were not read from this node are not written back (as zeros or as another's).
+    if (m_versions->IsFilledFor(selectedUnit()))
         SetScramblerProtocolVersions();
 }
 
@@ -552,6 +571,11 @@ struct ScrJobResult
 };
 } // namespace
 
+TUnitPart TScramblerPage::selectedUnit() const
+{
+    return {m_host.SelectedIp(), m_host.SelectedPort(), {}};
+}
+
 TShownUnit TScramblerPage::ShownUnit() const
 {
     return TShownUnit{m_host.SelectedIp(), m_host.SelectedPort(), 0};
@@ -616,8 +640,10 @@ void TScramblerPage::runDeviceJob(bool parse)
         return; // cancelled, or the tree moved to another node meanwhile: nothing of it is shown
     const ScrJobResult &r = *done;
     if (!parse) {
+        // The table is read again: until it comes whole there is none to send.
         setAcIndexNames({});
         AcTableDialog()->ClearRows();
+        m_acTable->Clear();
     }
     if (r.programs)
         buildProgramTree(*r.programs, parse);
@@ -891,6 +917,8 @@ void TScramblerPage::ShowScramblerNode(const QString &ip)
 
 void TScramblerPage::RefreshScramblerTab()
 {
+    // Nothing kept from a read before stays for Confirm or the AC table to write.
+    ForgetKeptState(this);
     for (const TScramblerChannelControls &c : Channels) {
         for (QLineEdit *e : {c.EcmgIp, c.EcmgPort, c.EcmgRebundIp, c.EcmgRebundPort, c.EmmgTcpPort, c.EmmgUdpPort,
                              c.SuperCasId, c.EcmChId, c.EmmPid, c.EcmPid})
@@ -953,6 +981,7 @@ void TScramblerPage::applyAcTable(const ScramblerAcTableRead &read)
     if (read.result != ScramblerAcReadResult::Read)
         return;
     TAboutBox10 *dialog = AcTableDialog();
+    dialog->ClearRows();
     QStringList names;
     for (const AcTableEntry &entry : read.entries) {
         const AcTableRow row = AcTableRowOf(entry);
@@ -960,6 +989,7 @@ void TScramblerPage::applyAcTable(const ScramblerAcTableRead &read)
         names.append(row.acIndex);
     }
     setAcIndexNames(names);
+    m_acTable->Filled(selectedUnit());
 }
 
 void TScramblerPage::BitBtn23Click()
@@ -973,6 +1003,10 @@ void TScramblerPage::BitBtn23Click()
 
 void TScramblerPage::SendScramblerAcTable()
 {
+    // The whole table goes: only the one read from this node, as the operator edited it.
+    if (!GuardConversion([&] { RequireFilled({m_acTable}, selectedUnit(), BitBtn23, QStringLiteral("AC Table")); },
+                         this))
+        return;
     const QList<AcTableRow> rows = AcTableDialog()->Rows();
     const AcTableStreamBuild packed = PackScramblerAcTable(rows);
     if (!packed.ok()) {

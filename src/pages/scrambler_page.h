@@ -28,6 +28,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace orvik {
+class TKeptItem;
+struct TUnitPart;
 class TAboutBox10;
 class TfrmCA_SectionForm;
 class TfrmPmtSec;
@@ -213,6 +215,7 @@ private:
     void applyAcTable(const ScramblerAcTableRead &read);
     void setAcIndexNames(const QStringList &names);
     void runDeviceJob(bool parse);
+    TUnitPart selectedUnit() const;
 
 protected:
     void hideEvent(QHideEvent *event) override;
@@ -224,7 +227,11 @@ private:
     std::array<std::uint8_t, kScramblerSlots> m_masks{};
     int m_channelCount = 0;
     int m_selectedProgram = 0;
-    bool m_versionsRead = false;
+    // Where the configuration block, the protocol versions and the AC table came from: Confirm and the
+    // AC table's send write only what a read of the selected node gave.
+    TKeptItem *m_config = nullptr;
+    TKeptItem *m_versions = nullptr;
+    TKeptItem *m_acTable = nullptr;
     bool m_inExitCheck = false;
     bool m_treeUpdating = false;
     bool m_parseRunning = false;

@@ -16,6 +16,7 @@
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_item.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
@@ -303,11 +304,8 @@ void TTeletextMuxPage::keepRemoteSetting()
         {Edit114, m_tsId}, {Edit115, m_bitrate}, {edtTeleOrgNetworkId, m_orgNetworkId}};
     for (const auto &[edit, item] : edits)
         connect(edit, &QLineEdit::textEdited, this, [this, item] { item->Filled(selectedUnit()); });
-    const std::pair<QRadioButton *, TKeptItem *> radios[] = {
-        {RadioButton91, m_sdt},         {RadioButton92, m_sdt},       {rbForceVideoOptP1, m_forceVideo},
-        {rbForceVideoOptP0, m_forceVideo}, {rbPidMap, m_pidMapping}, {rbPidNotMap, m_pidMapping}};
-    for (const auto &[radio, item] : radios)
-        connect(radio, &QRadioButton::clicked, this, [this, item] { item->Filled(selectedUnit()); });
+    // A choice of the radios goes back only once a read of the selected unit showed the setting: a
+    // choice clicked on a unit never read stands for no read value.
     // Four lists written together: chosen for the unit once each of them holds a choice.
     const std::pair<std::array<QComboBox *, 4>, TKeptItem *> groups[] = {
         {{cbDataBroadcastPort, cbEPGPorts, cbNitSrcPort, cbBatPort}, m_ports},
@@ -321,10 +319,7 @@ void TTeletextMuxPage::keepRemoteSetting()
     }
     // The pass-through rows shown are the last Refresh's; Send writes only the channels it read from
     // the selected unit.
-    new TKeptState(this, [this] {
-        m_pidReads.Forget();
-        ListView9->clear();
-    });
+    new TKeptState(this, [this] { ListView9->clear(); });
     for (int c = 1; c <= kTeleProgramChannels; ++c) {
         m_outputLists.push_back(new TKeptItem(this, QStringLiteral("CH%1 output programs").arg(c), [this, c] {
             m_programs->output(c).clear();
@@ -333,6 +328,13 @@ void TTeletextMuxPage::keepRemoteSetting()
     }
     DeclareControl(BitBtn79, DeviceButtonRole::Reads);
     DeclareControl(BitBtn77, DeviceButtonRole::Writes);
+    // The hand-sent reads: a setting's read (47 43 nn 00), a channel's PID list (47 43 13 c), an input
+    // channel's and an output channel's programs (47 43 03 c, 47 43 08 c 00).
+    DeclareReadRequests(this, {{QByteArray("\x47\x43\x09\x00", 4), 0}, {QByteArray("\x47\x43\x0a\x00", 4), 0},
+                               {QByteArray("\x47\x43\x0b\x00", 4), 0}, {QByteArray("\x47\x43\x0d\x00", 4), 0},
+                               {QByteArray("\x47\x43\x15\x00", 4), 0}, {QByteArray("\x47\x43\x18\x00", 4), 0},
+                               {QByteArray("\x47\x43\x13", 3), 4}, {QByteArray("\x47\x43\x03", 3), 4},
+                               {QByteArray("\x47\x43\x08", 3), 5}});
     for (QPushButton *reader : {BitBtn62, BitBtn64, BitBtn66, btnForceVideoOptGet, btnPidMappingGet,
                                 btnTeleOrgNetworkIdGet, btnTeleTextDataServicePorts, btnTeleMuxIntervalGet})
         DeclareControl(reader, DeviceButtonRole::Reads);
@@ -718,7 +720,7 @@ void TTeletextMuxPage::BitBtn79Click()
     std::vector<bool> answered;
     const std::vector<Mux2PidRow> read = ReadTelePidLists(ip, port, kTelePidListTimeoutMs, &answered);
     ShowReadMuxPidRows(ListView9, read, answered);
-    const std::vector<int> silent = m_pidReads.Record(ip, port, answered);
+    const std::vector<int> silent = m_pidReads.Record({ip, port, {}}, answered);
     BitBtn76->setEnabled(true);
     if (!silent.empty())
         teleWarn(this, KeptChannelsText(QStringLiteral("PID remapping"), silent));
@@ -801,11 +803,11 @@ void TTeletextMuxPage::BitBtn77Click()
     }
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
-    const std::vector<int> unread = m_pidReads.Unread(ip, port);
+    const std::vector<int> unread = m_pidReads.Unread({ip, port, {}});
     if (!unread.empty())
         teleWarn(this, NotSentChannelsText(QStringLiteral("PID remapping"), unread, kTeleChannelCount));
     if (int(unread.size()) < kTeleChannelCount)
-        WriteTelePidLists(ip, port, *channels, m_pidReads.Mask(ip, port));
+        WriteTelePidLists(ip, port, *channels, m_pidReads.Mask({ip, port, {}}));
 }
 
 } // namespace orvik::pages

@@ -5,6 +5,7 @@
 #include "pages/core/teletext_programs.h"
 #include "pages/core/teletext_mux_settings.h"
 #include "toolbox/transport/channel_reads.h"
+#include "toolbox/widgets/kept_channels.h"
 #include "pages/core/teletext_nit.h"
 
 #include <QtCore/QPointer>
@@ -245,7 +246,7 @@ private:
     bool m_idle = true;
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
     // The remapping channels the last Refresh read: Send writes only those.
-    TChannelReads m_pidReads{kTeleChannelCount};
+    TKeptChannels m_pidReads{this, kTeleChannelCount, QStringLiteral("PID remapping")};
     // Where the Remote Setting values came from: read from the selected unit, or typed or chosen for it.
     TKeptItem *m_tsId = nullptr;
     TKeptItem *m_bitrate = nullptr;

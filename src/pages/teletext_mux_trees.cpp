@@ -210,6 +210,10 @@ void TTeletextMuxPage::buildChannelTrees()
     };
     for (const auto &[button, handler] : handlers)
         connect(button, &QPushButton::clicked, this, handler);
+    for (QPushButton *reader : {BitBtn58, btnD47WholeRefresh, BitBtn61, btnD47ChRefresh})
+        DeclareControl(reader, DeviceButtonRole::Reads);
+    for (QPushButton *writer : {BitBtn57, BitBtn60, BitBtn59, btnModifCA})
+        DeclareControl(writer, DeviceButtonRole::Writes);
     connect(TreeView8, &QTreeWidget::currentItemChanged, this, &TTeletextMuxPage::TreeView8Click);
     connect(TreeView9, &QTreeWidget::currentItemChanged, this, &TTeletextMuxPage::TreeView9Click);
 }
@@ -261,10 +265,16 @@ void TTeletextMuxPage::btnD47WholeRefreshClick()
     m_inputQueue.clear();
     for (int c = kTeleProgramChannels; c >= 1; --c)
         m_inputQueue.push_back(c);
-    const int first = m_inputQueue.back();
-    m_inputQueue.pop_back();
-    TreeView8->setCurrentItem(ChNodeByNumber(TreeView8, first));
-    BitBtn58Click();
+    // One channel after the other, each once the read before has closed its progress form; a Cancel
+    // (or another node shown) empties the queue and ends it. The press ends with the last read.
+    while (!m_inputQueue.empty()) {
+        const int next = m_inputQueue.back();
+        m_inputQueue.pop_back();
+        TreeView8->setCurrentItem(ChNodeByNumber(TreeView8, next));
+        BitBtn58Click();
+        if (m_inputRunning)
+            break;
+    }
 }
 
 TShownUnit TTeletextMuxPage::ShownUnit() const
@@ -315,15 +325,6 @@ void TTeletextMuxPage::finishInputRead(int channel, int format, const std::optio
     ShowCaList(m_programs->inCa(channel), lvInCa);
     m_inputRunning = false;
     setIdle(true);
-    if (m_inputQueue.empty())
-        return;
-    // "Input" goes on with the next channel once this read's progress form has closed.
-    const int next = m_inputQueue.back();
-    m_inputQueue.pop_back();
-    QTimer::singleShot(20, this, [this, next] {
-        TreeView8->setCurrentItem(ChNodeByNumber(TreeView8, next));
-        BitBtn58Click();
-    });
 }
 
 // ---- Routing -------------------------------------------------------------------------------------

@@ -238,7 +238,14 @@ TEST_F(Mux2OutPageTest, SettingAfterSelectingAnotherNodeSendsOnlyThatNodesValues
              page.BitBtn18->click();
          },
          page.BitBtn19, bSdtSet + char(0)},
-        {"SDT chosen for B", [this](FakeDevice &) { page.RadioButton67->click(); }, page.BitBtn19, bSdtSet + char(1)},
+        {"SDT chosen for B, never read", [this](FakeDevice &) { page.RadioButton67->click(); }, page.BitBtn19, {}},
+        {"SDT read from B, then chosen",
+         [this](FakeDevice &b) {
+             b.reply(kMux2Sdt, QByteArray("\x47\x43\x10\x00\x00", 5));
+             page.BitBtn18->click();
+             page.RadioButton67->click();
+         },
+         page.BitBtn19, bSdtSet + char(1)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,6 +316,26 @@ TEST_F(Mux2OutPageTest, PidListsAreReadAndWrittenAsEightDatagrams)
             expected.replace(3, 5, QByteArray("\x01\x1F\xFE\x00\x10", 5));
         EXPECT_EQ(sent[size_t(c - 1)], expected) << FirstDifference(sent[size_t(c - 1)], expected);
     }
+}
+
+// A reply that runs on past the pairs its count announces (a device padding its answer) still
+// brings the channel's list: the count says what is taken, and Send writes it back.
+TEST_F(Mux2OutPageTest, APaddedPidListReplyIsTakenByItsCount)
+{
+    device.reply(QByteArray("\x47\x13", 2), QByteArray("\x47\x13\x00\x00", 4) + QByteArray(252, '\x5A'));
+    device.reply(QByteArray("\x47\x13\x02", 3),
+                 QByteArray("\x47\x13\x02\x01\x01\x00\x02\x00", 8) + QByteArray(248, '\x5A'));
+    page.BitBtn16->click();
+    ASSERT_EQ(page.ListView4->topLevelItemCount(), 1);
+    EXPECT_EQ(rowTexts(0), (mux2Texts({"2", "0x0100", "0x0200"})));
+    EXPECT_EQ(messages.count(), 0);
+
+    device.clearRequests();
+    page.BitBtn14->click();
+    ASSERT_TRUE(device.waitForRequests(8));
+    QByteArray expected(140, '\0');
+    expected.replace(0, 8, QByteArray("\x47\x12\x02\x01\x01\x00\x02\x00", 8));
+    EXPECT_EQ(device.requests()[1], expected) << FirstDifference(device.requests()[1], expected);
 }
 
 // A channel that does not answer, or whose reply is cut, keeps its rows and is left out of Send

@@ -180,7 +180,17 @@ TEST_F(Mux4OutFrameTest, AnotherNodeEmptiesTheReadValuesAndTheirSetWaitsForAGetO
     }
     EXPECT_EQ(device.requestCount(), 0u);
 
-    frame.edtStreamId_A->setText(QStringLiteral("258"));
+    // A radio clicked on a node not read since stands for no read value; a typed value is the operator's.
+    frame.rbSDT_InsertA->click();
+    frame.SetButton(Mux4Item::SdtInsertA)->click();
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: Output Parameters")))
+        << boxes.lastText().toStdString();
+    frame.rbPidMap->click();
+    frame.btnPidMappingSet->click();
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: Output Parameters")));
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    QTest::keyClicks(frame.edtStreamId_A, QStringLiteral("258"));
     frame.SetButton(Mux4Item::StreamIdA)->click();
     ASSERT_TRUE(device.waitForRequests(1));
     EXPECT_EQ(device.lastRequest(), frame4Bytes({0x47, 0x47, 0x02, 3, 0, 1, 0, 4, 0, 0x02, 0x01, 0, 0, 0}));

@@ -176,6 +176,18 @@ TEST_F(ScramblerLinkFixture, RefreshJobReadsEvenOfflineAndAMissingAcPageAddsNoth
 TEST_F(ScramblerLinkFixture, AcTableGoesOutWhenConfirmedAndIsRefusedWhenItDoesNotFit)
 {
     TAboutBox10 *dialog = page.AcTableDialog();
+    // A table never read from the node is not sent, confirmed or not.
+    programs::WhenModal<TAboutBox10>([](TAboutBox10 *d) {
+        ASSERT_TRUE(d);
+        d->btnConfirm->click();
+    });
+    page.BitBtn23->click();
+    EXPECT_FALSE(device.waitForRequests(1, 300));
+    EXPECT_TRUE(boxes.lastText().startsWith(QLatin1String("Read the device first: AC Table"))) << boxes.lastText().toStdString();
+    device.replyMany(kScrLinkAc, {QByteArray("\x47\x40\x05\x00\x00\x01", 6) + QByteArray::fromHex("0002413002010200")});
+    page.ReadScramblerAcTable();
+    ASSERT_EQ(dialog->Rows().size(), 1);
+    device.clearRequests();
     dialog->SetRows({{QStringLiteral("0"), QStringLiteral("A0"), QStringLiteral("0102")},
                      {QStringLiteral("1"), QStringLiteral("A1"), QStringLiteral("03")}});
     programs::WhenModal<TAboutBox10>([](TAboutBox10 *d) {

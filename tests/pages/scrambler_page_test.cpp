@@ -1,6 +1,7 @@
 #include "pages/scrambler_page.h"
 #include "pages/page_test_host.h"
 #include "support/fake_device.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtTest/QTest>
@@ -125,6 +126,28 @@ TEST_F(ScramblerPageFixture, VersionsAreWrittenOnlyAfterAGoodRead)
     confirm();
     ASSERT_TRUE(device.waitForRequests(2, 10000));
     EXPECT_EQ(device.requests()[1], QByteArray("\x47\x40\x0B\x01\x03\x03\x03\x02", 8));
+}
+
+// The tree selects another node: the block and the versions read from the first are forgotten, and
+// Confirm sends the new node nothing until it is read.
+TEST_F(ScramblerPageFixture, ConfirmAfterSelectingAnotherNodeWaitsForItsRead)
+{
+    read(547);
+    device.reply(kScrVersionRequest, QByteArray("\x47\x40\x0B\x00\x03\x02\x03\x02", 8));
+    page.GetScramblerProtocolVersions();
+    FakeDevice b;
+    host.select(b);
+    ForgetKeptState(&page);
+    device.clearRequests();
+    EXPECT_EQ(page.ScramblerChannelCount(), 0);
+    EXPECT_TRUE(page.Channels[0].ProtocolVersion->currentText().isEmpty());
+    boxes.clear();
+    page.BitBtn21->click();
+    EXPECT_FALSE(b.waitForRequests(1, 300));
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QLatin1String("Read the device first: Stand Alone Scrambler")))
+        << boxes.lastText().toStdString();
 }
 
 TEST_F(ScramblerPageFixture, EcmPidAndAcIndexGoToTheSelectedProgramSlot)

@@ -152,12 +152,19 @@ TEST_F(TeletextMuxPageTest, SettingsAreWrittenByteForByte)
     EXPECT_EQ(sentBy(page.BitBtn63), teleBytes({0x47, 0x43, 0x05, 0x12, 0x34}));
     teleType(page.Edit115, "54.001");
     EXPECT_EQ(sentBy(page.BitBtn65), teleBytes({0x47, 0x43, 0x02, 0x00, 0xD2, 0xF1}));
+    // A radio choice goes back once a read of the unit showed its setting, and as the operator chose it.
+    device.reply(kTeleSdtRead, teleBytes({0x47, 0x43, 0x09, 0x00, 0x01}));
+    page.BitBtn66->click();
     page.RadioButton92->click();
     EXPECT_EQ(sentBy(page.BitBtn67), teleBytes({0x47, 0x43, 0x09, 0x01, 0x00, 0x00}));
+    device.echoWith(teleBytes({0x47, 0x43, 0x0A, 0x00}), teleBytes({0x00}));
+    page.btnPidMappingGet->click();
     page.rbPidNotMap->click();
     EXPECT_EQ(sentBy(page.btnPidMappingSet), teleBytes({0x47, 0x43, 0x0A, 0x01, 0x01}));
     page.rbPidMap->click();
     EXPECT_EQ(sentBy(page.btnPidMappingSet), teleBytes({0x47, 0x43, 0x0A, 0x01, 0x00}));
+    device.echoWith(teleBytes({0x47, 0x43, 0x0B, 0x00}), teleBytes({0x00}));
+    page.btnForceVideoOptGet->click();
     page.rbForceVideoOptP0->click();
     EXPECT_EQ(sentBy(page.btnForceVideoOptSet), teleBytes({0x47, 0x43, 0x0B, 0x01, 0x01}));
     teleType(page.edtTeleOrgNetworkId, "258");
@@ -211,6 +218,10 @@ TEST_F(TeletextMuxPageTest, SettingAfterSelectingAnotherNodeSendsOnlyThatNodesVa
     EXPECT_EQ(page.cbPatInterval->currentIndex(), -1);
     page.BitBtn62->click(); // B does not answer: still nothing to send
     EXPECT_TRUE(page.Edit114->text().isEmpty());
+    // A choice clicked on B, never read, stands for no value read from B.
+    page.RadioButton91->click();
+    page.rbPidNotMap->click();
+    page.rbForceVideoOptP1->click();
 
     const std::pair<QPushButton *, const char *> refused[] = {
         {page.BitBtn63, "TS ID"},
@@ -257,8 +268,13 @@ TEST_F(TeletextMuxPageTest, SettingAfterSelectingAnotherNodeSendsOnlyThatNodesVa
              page.btnTeleTextDataServicePorts->click();
          },
          page.btnDataServicePorts, teleBytes({0x47, 0x43, 0x15, 0x01, 0x01, 0x00, 0x08, 0x06})},
-        {"PID mapping chosen for B", [&] { page.rbPidNotMap->click(); }, page.btnPidMappingSet,
-         teleBytes({0x47, 0x43, 0x0A, 0x01, 0x01})},
+        {"PID mapping read from B, then chosen",
+         [&] {
+             b.echoWith(teleBytes({0x47, 0x43, 0x0A, 0x00}), teleBytes({0x00}));
+             page.btnPidMappingGet->click();
+             page.rbPidNotMap->click();
+         },
+         page.btnPidMappingSet, teleBytes({0x47, 0x43, 0x0A, 0x01, 0x01})},
     };
     for (const Written &w : written) {
         SCOPED_TRACE(w.name);

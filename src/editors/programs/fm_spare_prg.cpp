@@ -5,7 +5,10 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/selection.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
@@ -93,6 +96,11 @@ void TfmSparePrg::bindTeletextMuxExchange()
     disconnect(btnSetTransparentTransmitTable, &QPushButton::clicked, this, nullptr);
     connect(btnGetTransparentTransmitTable, &QPushButton::clicked, this, &TfmSparePrg::refresh);
     connect(btnSetTransparentTransmitTable, &QPushButton::clicked, this, &TfmSparePrg::write);
+    DeclareControl(btnGetTransparentTransmitTable, DeviceButtonRole::Reads);
+    DeclareControl(btnSetTransparentTransmitTable, DeviceButtonRole::Writes);
+    DeclareReadRequests(this, {{QByteArray(reinterpret_cast<const char *>(kGetRequest), int(std::size(kGetRequest))), 0}});
+    if (!m_table)
+        m_table = new TKeptItem(this, QStringLiteral("backup program list"), [this] { lvTransparentTransmit->clear(); });
 }
 
 void TfmSparePrg::refresh()
@@ -103,13 +111,22 @@ void TfmSparePrg::refresh()
     TSparePrgBlock block;
     const bool ok = received > 0 && EchoMatches(std::span(buffer).first(size_t(received)), kGetRequest)
         && block.decode(QByteArrayView(buffer.data() + 4, received - 4));
-    if (ok)
+    if (ok) {
         ShowTable(block);
+        if (m_table)
+            m_table->Filled({SelectedIp(), SelectedPort(), {}});
+    }
     emit refreshed(ok);
 }
 
 void TfmSparePrg::write()
 {
+    // The whole list goes: only the one read from this unit, as the operator edited it.
+    if (m_table && !GuardConversion([&] {
+            RequireFilled({m_table}, {SelectedIp(), SelectedPort(), {}}, btnSetTransparentTransmitTable,
+                          QStringLiteral("Prg Backup"));
+        }, this))
+        return;
     const QByteArray block = BuildTable().encode();
     std::vector<std::uint8_t> buffer(std::begin(kSetHeader), std::end(kSetHeader));
     buffer.insert(buffer.end(), block.begin(), block.end());

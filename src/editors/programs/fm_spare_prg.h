@@ -6,6 +6,7 @@
 namespace orvik {
 
 class TfmSparePrgItem;
+class TKeptItem;
 
 // The backup program list: one row per backup pair, edited with TfmSparePrgItem, converted to and
 // from the device block.
@@ -47,6 +48,8 @@ private:
     void write();
 
     TfmSparePrgItem *m_dialog;
+    // Where the rows a Set writes came from: the last whole read of the selected unit.
+    TKeptItem *m_table = nullptr;
 };
 
 } // namespace orvik

@@ -123,7 +123,9 @@ std::vector<Mux2PidRow> ReadMux2PidLists(const QString &ip, int port, int timeou
         const std::array<std::uint8_t, 3> request{kMux2Head, kMux2ReadPids, std::uint8_t(channel)};
         if (socket.Send(request) < 0)
             continue;
-        std::array<std::uint8_t, kMux2PidListBytes> reply{};
+        // The count at byte 3 says how many pairs follow; a reply that runs on past them (a device that
+        // pads its answer) still carries the whole list, and only the announced pairs are taken.
+        std::array<std::uint8_t, kMux2PidReplyLanding> reply{};
         const int length = socket.Recv(reply);
         if (length < 4)
             continue;

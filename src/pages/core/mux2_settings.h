@@ -15,6 +15,8 @@ namespace orvik::pages {
 inline constexpr int kMux2ChannelCount = 8;
 // One PID list datagram is 140 bytes: 4 head bytes and 34 pairs.
 inline constexpr int kMux2PidListBytes = 140;
+// The largest PID list reply taken in (one Ethernet datagram); the count byte rules what is read.
+inline constexpr int kMux2PidReplyLanding = 1472;
 inline constexpr int kMux2MaxPidPairs = 34;
 inline constexpr int kMux2PidListTimeoutMs = 500;
 inline constexpr int kMux2MaxPidRows = 65;

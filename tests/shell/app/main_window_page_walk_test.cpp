@@ -146,12 +146,10 @@ bool NotTheTeletextProbe(const QByteArray &request)
 bool NotYetConforming(const WalkedPage &page)
 {
     static const std::set<std::string> pages{
-        "tabMux2Out_2",
         "tabQpsk_4", // left: the shared PID filter frame's Setting writes a table never refreshed
         "tabStandAloneScramble_8",
         "tabMux4Out_11",
         "tabMux4Out_15",
-        "tabTeletextMux_12",
         "tabSuperEncoder_13", // left: the shared PID filter frame's Setting, as for tabQpsk_4
     };
     return pages.count(page.pageName + "_" + std::to_string(page.treeType)) > 0;
@@ -159,7 +157,7 @@ bool NotYetConforming(const WalkedPage &page)
 
 bool KnownOfA(const WalkedPage &page)
 {
-    static const std::set<std::string> pages{"tabQpsk_4", "tabSuperEncoder_13", "tabTeletextMux_12"};
+    static const std::set<std::string> pages{"tabQpsk_4", "tabSuperEncoder_13"};
     return pages.count(page.pageName + "_" + std::to_string(page.treeType)) > 0;
 }
 
