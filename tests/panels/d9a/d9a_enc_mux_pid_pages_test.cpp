@@ -4,8 +4,8 @@
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d9a_status.h"
-#include "panels/d9a/tfm_d99.h"
-#include "panels/d9b/tfm_d9b.h"
+#include "panels/d9a/d9a_four_channel_enc_mux_panel.h"
+#include "panels/d9b/d9b_one_channel_enc_mux_panel.h"
 #include "panels/panel_fixture.h"
 
 #include <QtWidgets/QCheckBox>

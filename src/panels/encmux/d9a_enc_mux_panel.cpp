@@ -1,4 +1,4 @@
-#include "panels/encmux/tfm_enc_mux.h"
+#include "panels/encmux/d9a_enc_mux_panel.h"
 
 #include "editors/frames/rate_chart.h"
 #include "panels/base/t_main_interface.h"

@@ -1,4 +1,4 @@
-#include "panels/encmux/tfm_enc_mux.h"
+#include "panels/encmux/d9a_enc_mux_panel.h"
 
 #include "editors/nit/tfm_nit.h"
 #include "editors/programs/fr_pid_filter.h"

@@ -3,7 +3,7 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d9a_programs.h"
 #include "panels/core/d9a_status.h"
-#include "panels/d9a/tfm_d99.h"
+#include "panels/d9a/d9a_four_channel_enc_mux_panel.h"
 #include "panels/panel_fixture.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"

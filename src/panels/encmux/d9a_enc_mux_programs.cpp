@@ -7,7 +7,7 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d9a_programs.h"
 #include "panels/core/d9a_status.h"
-#include "panels/encmux/tfm_enc_mux.h"
+#include "panels/encmux/d9a_enc_mux_panel.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
