@@ -131,9 +131,7 @@ const std::set<std::string> &NotYetConforming()
         "TfmD83",
         "TfmD88",
         "TfmD4D",
-        "TfmD99",
         "TfmD9C",
-        "TfmD70",
         "TfmD78",
         "TfmD89",
         "TfmD91",
@@ -148,7 +146,6 @@ const std::set<std::string> &NotYetConforming()
         "TfmD93",
         "TfmD4A",
         "TfmD4F",
-        "TfmD9B",
     };
     return panels;
 }
@@ -246,7 +243,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
             EXPECT_GT(positive, 0) << "the panel has " << writers << " writers, and none wrote to A what A answered";
         }
     }
-    const std::set<std::string> knownOfA{"TfmD90", "TfmD99", "TfmD9B"}; // walk_findings.txt
+    const std::set<std::string> knownOfA{"TfmD90"}; // walk_findings.txt
     if (!knownOfA.count(GetParam().panelClass)) {
         EXPECT_TRUE(ofA.empty()) << ofA;
     }
