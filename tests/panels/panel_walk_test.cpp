@@ -136,7 +136,6 @@ const std::set<std::string> &NotYetConforming()
         "TfmD89",
         "TfmD91",
         "TfmD4C",
-        "TfmD5B",
         "TfmE1Adapter",
         "TfmMul12In2Out",
         "TfmD71",
@@ -157,6 +156,11 @@ const std::set<std::string> &NotYetConforming()
 const std::vector<std::string> &TypedByTheOperator(const std::string &panelClass)
 {
     static const std::map<std::string, std::vector<std::string>> writes{
+        // Exception: the cable NIT page composes its NIT from what the operator types (or loads from a
+        // NIT file) on the page; no unit is ever asked for one, so its Set sends the page's NIT and its
+        // Save writes a NIT file of it, read or not. Nothing kept from a unit is in either.
+        {"TfmD5B",
+         {"QToolButton \"Set\" sent 47 04 47 40 10 10 00 40", "QToolButton \"Save\" (answered OK) saved a file"}},
     };
     static const std::vector<std::string> none;
     const auto found = writes.find(panelClass);

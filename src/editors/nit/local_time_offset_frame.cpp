@@ -108,10 +108,8 @@ void TfmLocal_time_offse_frame::btnAddClick()
         return;
     }
     TCountryOffsetRecord record;
-    if (dialog()->Execute(record)) {
+    if (dialog()->Execute(record))
         ShowCountryRow(new QTreeWidgetItem(lvNit), record);
-        m_kept->Filled(target());
-    }
 }
 
 void TfmLocal_time_offse_frame::btnModifyClick()
@@ -123,22 +121,18 @@ void TfmLocal_time_offse_frame::btnModifyClick()
     if (!dialog()->Execute(record))
         return;
     ShowCountryRow(row, record);
-    m_kept->Filled(target());
 }
 
 void TfmLocal_time_offse_frame::btnDelClick()
 {
     QTreeWidgetItem *row = lvNit->currentItem();
-    if (row && row->isSelected()) {
+    if (row && row->isSelected())
         delete row;
-        m_kept->Filled(target());
-    }
 }
 
 void TfmLocal_time_offse_frame::btnClearClick()
 {
     lvNit->clear();
-    m_kept->Filled(target());
 }
 
 void TfmLocal_time_offse_frame::btnNit1GetClick()
