@@ -103,11 +103,10 @@ void TfrPidFilter::clearTable()
 
 void TfrPidFilter::bindExchange(const PidFilterRequest &request, TAddressGetters address)
 {
-    // Another request (another channel of the owner) has a table of its own: the one shown goes.
-    if (m_kept && !(request.type == m_request.type && request.channel == m_request.channel)) {
+    // Another request (another channel of the owner) has a table of its own: the one shown may stay
+    // on screen until a refresh replaces it, but it is never written to the other request.
+    if (m_kept && !(request.type == m_request.type && request.channel == m_request.channel))
         m_kept->Clear();
-        clearTable();
-    }
     m_request = request;
     m_address = std::move(address);
     if (!m_kept) {

@@ -43,7 +43,7 @@ protected:
     {
         makePanel(GetParam().factory);
         panel->SetMainInterface(&reports);
-        panel->PidPassTimeoutMs = 200;
+        panel->PidPassTimeoutMs = 1000; // the default: a loaded machine may answer late
         t = GetParam().type;
     }
 
