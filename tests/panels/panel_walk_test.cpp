@@ -128,15 +128,11 @@ const std::set<std::string> &NotYetConforming()
     static const std::set<std::string> panels{
         "TfmD88",
         "TfmD4D",
-        "TfmD99",
-        "TfmD70",
         "TfmD91",
         "TfmD4C",
-        "TfmD5B",
         "TfmD90",
         "TfmD4A",
         "TfmD4F",
-        "TfmD9B",
     };
     return panels;
 }
@@ -155,6 +151,11 @@ const std::vector<std::string> &TypedByTheOperator(const std::string &panelClass
          {"btnAdd \"Add\" (answered OK) sent 47 86 11 01 01 01 00 01",
           "btnAdd \"Add\" (answered OK) sent 47 86 11 02 01 01 00 01",
           "btnAdd \"Add\" (answered OK) sent 47 86 11 03 01 01 00 01"}},
+        // Exception: the cable NIT page composes its NIT from what the operator types (or loads from a
+        // NIT file) on the page; no unit is ever asked for one, so its Set sends the page's NIT and its
+        // Save writes a NIT file of it, read or not. Nothing kept from a unit is in either.
+        {"TfmD5B",
+         {"QToolButton \"Set\" sent 47 04 47 40 10 10 00 40", "QToolButton \"Save\" (answered OK) saved a file"}},
     };
     static const std::vector<std::string> none;
     const auto found = writes.find(panelClass);
@@ -268,7 +269,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
             EXPECT_GT(positive, 0) << "the panel has " << writers << " writers, and none wrote to A what A answered";
         }
     }
-    const std::set<std::string> knownOfA{"TfmD90", "TfmD99", "TfmD9B"}; // walk_findings.txt
+    const std::set<std::string> knownOfA{"TfmD90"}; // walk_findings.txt
     if (!knownOfA.count(GetParam().panelClass)) {
         EXPECT_TRUE(ofA.empty()) << ofA;
     }

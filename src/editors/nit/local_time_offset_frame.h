@@ -34,8 +34,9 @@ public:
     // no country); the row keeps a copy of the record.
     void ShowCountryRow(QTreeWidgetItem *row, const TCountryOffsetRecord &record);
     TCountryOffsetRecord recordOf(const QTreeWidgetItem *row) const;
-    // Where the list came from: read whole from a unit's channel (the operator's edits change that
-    // list). Set sends it only to that unit and channel; rebinding empties it.
+    // Where the list came from: read whole from a unit's channel. The operator's edits change the list
+    // read, never where it came from: Set sends it only to that unit and channel, so a list the unit
+    // never gave (typed or cleared on a list not read) is refused. Rebinding empties it.
     const TKeptItem *kept() const { return m_kept; }
     // The bound unit and this frame's channel.
     TUnitPart target() const;

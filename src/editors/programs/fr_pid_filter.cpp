@@ -2,6 +2,9 @@
 
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -92,10 +95,27 @@ void TfrPidFilter::btnUnselectallClick()
         cklbPidFilter->item(row)->setCheckState(Qt::Unchecked);
 }
 
+void TfrPidFilter::clearTable()
+{
+    m_table.Clear();
+    cklbPidFilter->clear();
+}
+
 void TfrPidFilter::bindExchange(const PidFilterRequest &request, TAddressGetters address)
 {
+    // Another request (another channel of the owner) has a table of its own: the one shown may stay
+    // on screen until a refresh replaces it, but it is never written to the other request.
+    if (m_kept && !(request.type == m_request.type && request.channel == m_request.channel))
+        m_kept->Clear();
     m_request = request;
     m_address = std::move(address);
+    if (!m_kept) {
+        m_kept = new TKeptItem(this, QStringLiteral("PID filter table"), [this] { clearTable(); });
+        DeclareControl(btnGetPidFilterTable, DeviceButtonRole::Reads);
+        DeclareControl(btnWritePidFilterTable, DeviceButtonRole::Writes);
+    }
+    const QByteArray read = header(0x00);
+    DeclareReadRequests(this, {{read, int(read.size())}});
     disconnect(btnGetPidFilterTable, &QPushButton::clicked, this, nullptr);
     disconnect(btnWritePidFilterTable, &QPushButton::clicked, this, nullptr);
     connect(btnGetPidFilterTable, &QPushButton::clicked, this, &TfrPidFilter::refresh);
@@ -129,14 +149,25 @@ void TfrPidFilter::refresh()
         ok = block.size() >= 2 && (count > CPidFilterTable::kMaxItems
                                    || int(block.size()) >= 2 + CPidFilterTable::kItemSize * count);
     }
-    if (ok)
+    if (ok) {
         ShowTable(block);
+        m_kept->Filled({m_address.ip(), m_address.port(), request});
+        NoteDeviceRead(this);
+    }
     emit refreshed(ok);
 }
 
 void TfrPidFilter::write()
 {
     if (!m_address.isSet())
+        return;
+    // Only a table refreshed from this very unit and request goes back to it.
+    if (!GuardConversion(
+            [this] {
+                RequireFilled({m_kept}, {m_address.ip(), m_address.port(), header(0x00)}, btnWritePidFilterTable,
+                              lblTitle->text());
+            },
+            this))
         return;
     const QByteArray head = header(0x01);
     std::array<std::uint8_t, kBufferSize> buffer{};

@@ -17,6 +17,8 @@ class QPushButton;
 
 namespace orvik {
 
+class TKeptItem;
+
 // The owners' refresh and setting requests: 'G' type 0x11 0x00 [channel] and 'G' type 0x11 0x01
 // [channel] followed by the block, 1024 bytes in all.
 struct PidFilterRequest {
@@ -51,7 +53,12 @@ public:
 
     // Binds Refresh and Setting to the owners' request shape at the address given. A refresh shows
     // only a reply that echoes the request and carries the whole block; otherwise the list stays.
+    // Setting writes the table back only to the unit and request it was refreshed from; until then
+    // it is refused with "Read the device first" and sends nothing. Binding the owner to another
+    // unit empties the list.
     void bindExchange(const PidFilterRequest &request, TAddressGetters address);
+    // Where the list came from (null until bindExchange).
+    const TKeptItem *kept() const { return m_kept; }
 
     const CPidFilterTable &Table() const { return m_table; }
 
@@ -69,12 +76,14 @@ signals:
 private:
     void btnUnselectallClick();
     QByteArray header(std::uint8_t subCommand) const;
+    void clearTable();
     void refresh();
     void write();
 
     CPidFilterTable m_table;
     PidFilterRequest m_request;
     TAddressGetters m_address;
+    TKeptItem *m_kept = nullptr;
 };
 
 } // namespace orvik

@@ -1,6 +1,8 @@
 #include "panels/d5b/d5b_pid_filter_page.h"
 
 #include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -60,12 +62,15 @@ TD5BPidFilterPage::TD5BPidFilterPage(QWidget *parent, TAddressGetters address)
     connect(ListView6, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *row) { toggle(row); });
     // Bound to another device: the list read from the one left behind goes, and PID Filter waits
     // for a list of the new one.
-    new TKeptState(this, [this] {
+    m_list = new TKeptItem(this, QStringLiteral("PID filter list"), [this] {
         ListView6->clear();
         ListView6->setEnabled(false);
         BitBtn43->setEnabled(false);
         m_truncated = false;
     });
+    DeclareControl(BitBtn44, DeviceButtonRole::Reads);
+    DeclareControl(BitBtn42, DeviceButtonRole::Reads);
+    DeclareControl(BitBtn43, DeviceButtonRole::Writes);
 }
 
 void TD5BPidFilterPage::InitUI()
@@ -157,6 +162,8 @@ void TD5BPidFilterPage::getPid()
         if (flags[std::size_t(pid)])
             pids.push_back(pid);
     if (pids.empty()) {
+        m_list->Clear();
+        BitBtn43->setEnabled(false);
         message(QStringLiteral("there is not Filter PID"));
         return;
     }
@@ -181,6 +188,8 @@ void TD5BPidFilterPage::getPid()
 
 void TD5BPidFilterPage::listLoaded()
 {
+    m_list->Filled({m_address.ip(), m_address.port(), {}});
+    NoteDeviceRead(this);
     ListView6->setEnabled(true);
     BitBtn43->setEnabled(true);
 }
@@ -201,6 +210,11 @@ void TD5BPidFilterPage::clearPid()
 
 void TD5BPidFilterPage::sendFilter()
 {
+    // The marks go back only to the unit the list was read from.
+    if (!GuardConversion(
+            [this] { RequireFilled({m_list}, {m_address.ip(), m_address.port(), {}}, BitBtn43, QStringLiteral("PID Filter")); },
+            this))
+        return;
     if (m_truncated) {
         message(QStringLiteral("The list holds only part of the device's filter; nothing was sent."));
         return;

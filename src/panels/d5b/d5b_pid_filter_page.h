@@ -12,11 +12,14 @@ class QTreeWidgetItem;
 
 namespace orvik {
 
+class TKeptItem;
+
 // The QAM modulator's PID filter page. The device reports its filter as one flag byte per PID
 // ('G' 0x5B 0x05, flags from byte 3) and takes a new one the same way (0x06, 8195 bytes).
 // Select PID lists all 8192 PIDs with the device's marks (PID 8191 always marked), Get PID lists
 // only the filtered PIDs (at most 300), a click on a row toggles its mark, Clear PID unmarks every
-// row and PID Filter sends the marked rows (at most 200) as the new filter.
+// row and PID Filter sends the marked rows (at most 200) as the new filter, only to the unit the list
+// was read from.
 class TD5BPidFilterPage : public QWidget
 {
     Q_OBJECT
@@ -56,7 +59,8 @@ private:
     void message(const QString &text);
 
     TAddressGetters m_address;
-    bool m_truncated = false; // the list holds only part of the device's filter
+    TKeptItem *m_list = nullptr; // where the list came from: a whole read of the bound unit
+    bool m_truncated = false;    // the list holds only part of the device's filter
 };
 
 } // namespace orvik

@@ -20,6 +20,7 @@
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtWidgets/QCheckBox>
@@ -199,6 +200,26 @@ TfmD5B::TfmD5B(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     connect(fmRegionAndDateTime1->dtpTime, &QTimeEdit::timeChanged, this, operatorSet);
     DeclareControl(btnTotGet, DeviceButtonRole::Reads);
     DeclareControl(btnTotSet, DeviceButtonRole::Writes);
+
+    // The parameters and the table-insert mode: Set writes both, only once Get read both from the
+    // bound unit (the binding keeps the block's record).
+    m_tableInsert = new TKeptItem(this, QStringLiteral("table-insert mode"));
+    for (QPushButton *get : {btnGet, Button1})
+        DeclareControl(get, DeviceButtonRole::Reads);
+    for (QPushButton *set : {btnSet, Button2})
+        DeclareControl(set, DeviceButtonRole::Writes);
+    // Parse BAT/SDT and Get Original SI ask the device to gather its tables; they carry nothing kept.
+    DeclareControl(btnParseBatSdt, DeviceButtonRole::Reads);
+    DeclareControl(btnGetOrgSdt, DeviceButtonRole::Reads);
+    DeclareControl(fmD4FScrambler1->btnRefresh, DeviceButtonRole::Reads);
+    // The NIT is built from what the operator typed (or loaded) on its page; it is never read.
+    DeclareControl(fmQamNIT1->btnSend, DeviceButtonRole::Writes);
+    DeclareReadRequests(this, {{QByteArray("\x47\x5B\x0A\x01", 4), 0},  // Parse BAT/SDT
+                               {QByteArray("\x47\x5B\x2C", 3), 5},      // one country of the offsets
+                               {QByteArray("\x47\x5B\x13", 3), 5},      // scrambler: output program count
+                               {QByteArray("\x47\x5B\x14", 3), 6},      // scrambler: one output program
+                               {QByteArray("\x47\x5B\x1C", 3), 5},      // scrambler: its reads of card and channel
+                               {QByteArray("\x47\x5B\x1E", 3), 5}});
 }
 
 TfmD5B::~TfmD5B() = default;
@@ -435,18 +456,30 @@ void TfmD5B::onGet()
 {
     if (m_params->Get() != BlockExchangeResult::Ok)
         return;
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
     const QByteArray request("\x47\x5B\x0D", 3);
-    const QByteArray reply = d5bAsk(GetDeviceIp(), GetDevicePort(), request, request, 1025, 500);
+    const QByteArray reply = d5bAsk(ip, port, request, request, 1025, 500);
     if (reply.size() > 3) {
         SelectByObject(cbTableInsert, quint8(reply[3]));
         applyTableInsertRule();
+        m_tableInsert->Filled({ip, port, {}});
+    } else {
+        report(QStringLiteral("Get: the device did not send its table-insert mode"));
     }
 }
 
 void TfmD5B::onSet()
 {
     QByteArray block;
-    if (!GuardConversion([&] { block = m_params->Collect(); }, this))
+    // The block and the table-insert mode go together: both read from this unit, every field checked,
+    // before the first datagram.
+    if (!GuardConversion(
+            [&] {
+                block = m_params->Collect();
+                RequireFilled({m_tableInsert}, BoundUnit(), btnSet, QStringLiteral("Parameters"));
+            },
+            this))
         return;
     const int tableInsert = int(SelectedObject(cbTableInsert, 255));
     QByteArray insertRequest("\x47\x5B\x0E\x00", 4);

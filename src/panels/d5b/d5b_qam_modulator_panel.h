@@ -108,6 +108,8 @@ private:
     TBlockBinding *m_params = nullptr;
     // The output date and time: read from the bound unit by Get, or set by the operator for it.
     TKeptItem *m_clock = nullptr;
+    // The table-insert mode, as Get read it from the bound unit.
+    TKeptItem *m_tableInsert = nullptr;
     bool m_showingClock = false; // the panel, not the operator, is changing the pickers
     std::shared_ptr<bool> m_pollBusy;
 };

@@ -213,6 +213,9 @@ void TfmD70::buildForm()
     // from the bound device. The button shows it.
     btnConfirm->setEnabled(false);
     m_configRead = new TKeptItem(this, QStringLiteral("configuration and ECM ids"), [this] { btnConfirm->setEnabled(false); });
+    // AC Table writes the whole table back: only one read from the bound unit. The button shows it.
+    btnTableAC->setEnabled(false);
+    m_acRead = new TKeptItem(this, QStringLiteral("AC table"), [this] { btnTableAC->setEnabled(false); });
     Label49 = MakeNamed<QLabel>(this, QStringLiteral("Label49"));
     Label49->setVisible(false);
     buttons->addWidget(Label49);
@@ -299,6 +302,8 @@ void TfmD70::TYPE8()
 {
     m_configRead->Clear();
     btnConfirm->setEnabled(false);
+    m_acRead->Clear();
+    btnTableAC->setEnabled(false);
     edtScramblerOutputStream->clear();
     edtCryptoPeriod->clear();
     Edit45->clear();
@@ -382,8 +387,12 @@ void TfmD70::showReads(const panels::D70ReadPlan &plan, const panels::D70Reads &
     }
     if (reads.linkAsked)
         showLinkStatus(reads.link ? panels::DecodeD70LinkStatus(*reads.link) : std::nullopt);
-    if (reads.acImage)
+    if (reads.acImage) {
         showAcTable(*reads.acImage);
+        m_acRead->Filled({plan.ip, plan.port, {}});
+        btnTableAC->setEnabled(true);
+        NoteDeviceRead();
+    }
     if (reads.versions)
         for (int c = 0; c < kD70Channels; ++c)
             Channels[std::size_t(c)].protocolVersion->setEditText(QString::number((*reads.versions)[std::size_t(c)]));
@@ -548,6 +557,10 @@ void TfmD70::DataAC()
         ShowMessageBox(this, built.error, QStringLiteral("AC Table"), QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
+    // The rows go back only to the unit their table was read from.
+    if (!GuardConversion([this] { RequireFilled({m_acRead}, BoundUnit(), btnTableAC, QStringLiteral("AC Table")); },
+                         this))
+        return;
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     const QList<QByteArray> datagrams = panels::D70AcSetDatagrams(built.stream);

@@ -180,6 +180,7 @@ private:
     std::unique_ptr<LinkPoll> m_linkPoll;
     bool m_initialised = false;
     TKeptItem *m_configRead = nullptr; // the configuration and every ECM id table, as read
+    TKeptItem *m_acRead = nullptr;     // the AC table the dialog holds, as read
 };
 
 TfmDev *CreateTfmD70(QWidget *owner);

@@ -2,6 +2,7 @@
 
 #include "modal_helper.h"
 #include "programs_fixture.h"
+#include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -31,6 +32,7 @@ protected:
     }
 
     TfrPidFilter frame;
+    MessageBoxRecorder boxes;
 };
 
 const QByteArray kPidFilterGet = Bytes({0x47, 'H', 0x11, 0x00});
@@ -52,6 +54,32 @@ TEST_F(PidFilterTest, RefreshShowsTheBlockAndSettingWritesTheCheckMarksBack)
     QByteArray expected = Bytes({0x47, 'H', 0x11, 0x01, 2, 0, 0x00, 0x00, 0x11, 0x00, 0x01, 0x00});
     expected.append(QByteArray(1024 - expected.size(), '\0'));
     EXPECT_EQ(device.lastRequest().toHex(' '), expected.toHex(' '));
+}
+
+// Setting writes back only a table refreshed from the same unit and request: never refreshed, after a
+// failed refresh only, or refreshed under another request, it sends nothing and says why.
+TEST_F(PidFilterTest, SettingSendsOnlyATableRefreshedFromTheSameUnitAndRequest)
+{
+    device.reply(kPidFilterGet, Bytes({0x47, 'H', 0x12})); // not an echo: no table
+    Press(frame.btnGetPidFilterTable);
+    boxes.clear();
+    device.clearRequests();
+    Press(frame.btnWritePidFilterTable);
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+
+    device.clearScript();
+    device.echoWith(kPidFilterGet, kBlock);
+    Press(frame.btnGetPidFilterTable);
+    ASSERT_EQ(frame.cklbPidFilter->count(), 2);
+    // The owner moves the frame to another channel: the table shown belongs to the first one.
+    frame.bindExchange({'H', std::uint8_t(2)}, {[this] { return device.ip(); }, [this] { return int(device.port()); }});
+    device.clearRequests();
+    boxes.clear();
+    Press(frame.btnWritePidFilterTable);
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1);
 }
 
 TEST_F(PidFilterTest, FlagBitsBesideTheBlockMarkSurviveAndUnselectAllClearsOnlyBit7)

@@ -138,6 +138,17 @@ TEST_F(D5BPidPage, RebindingForgetsTheList)
     panel->SetDevice(other.ip(), other.port());
     EXPECT_EQ(page->ListView6->topLevelItemCount(), 0);
     EXPECT_FALSE(page->BitBtn43->isEnabled());
+
+    // The button only shows it: PID Filter itself refuses a list not read from the bound unit.
+    page->ListView6->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("5"), QStringLiteral("0x05")}));
+    page->BitBtn43->setEnabled(true);
+    device.clearRequests();
+    boxes.clear();
+    QTest::mouseClick(page->BitBtn43, Qt::LeftButton);
+    EXPECT_EQ(other.requestCount(), 0u);
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QLatin1String("Read the device first: PID Filter"))) << boxes.lastText().toStdString();
 }
 
 TEST_F(D5BPidPage, PastTheLimitsNothingIsSent)

@@ -115,6 +115,27 @@ TEST_F(D5BPanel, GetShowsTheBlockAndSetSendsItBack)
     EXPECT_EQ(boxes.count(), 1);
 }
 
+// Set writes the table-insert mode with the block: when Get read the block but not the mode (the one
+// shown may be the last unit's), nothing is sent and the panel says what was not read.
+TEST_F(D5BPanel, SetRefusesATableInsertModeNotReadFromTheBoundUnit)
+{
+    answerParams();
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+
+    orvik::test::FakeDevice b;
+    b.echoWith(kD5BGet, d5bDeviceBlock());
+    b.reply(kD5BSet, kD5BSet);
+    b.reply(kD5BInsertSet, kD5BInsertSet); // answers the writes, never the mode's read
+    panel->SetDevice(b.ip(), b.port());
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    b.clearRequests();
+    boxes.clear();
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    EXPECT_EQ(b.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().endsWith(QLatin1String("Not read: table-insert mode."))) << boxes.lastText().toStdString();
+}
+
 TEST_F(D5BPanel, StandardChoosesTheConstellationsAndJ83BTheSymbolRate)
 {
     QByteArray block = d5bDeviceBlock();
@@ -266,7 +287,7 @@ TEST_F(D5BPanel, DateAndTimeSetAfterRebindingSendsOnlyTheNewUnitsClockAndOffsets
         {"clock and list read from B", true, true, true, [] {}, {kD5BDateSet + bClock, emptyList}, nullptr},
         {"clock set for B, list not read", false, false, false,
          [&] { date->setDate(QDate(2030, 1, 2)); }, {}, "local time offsets"},
-        // A list cleared without a read would empty a table nobody saw.
+        // A list cleared on B's page is not a list B gave: clearing it would erase B's offsets.
         {"clock set and list cleared for B", false, false, false,
          [&] {
              date->setDate(QDate(2030, 1, 2));
@@ -280,6 +301,13 @@ TEST_F(D5BPanel, DateAndTimeSetAfterRebindingSendsOnlyTheNewUnitsClockAndOffsets
              time->setTime(QTime(3, 4, 5));
              panel->fmLocal_time_offse_frame1->btnNit1Get->click();
              panel->fmLocal_time_offse_frame1->btnClear->click();
+         },
+         {kD5BDateSet + QByteArray::fromHex("05 04 03 02 00 01 1e 00"), emptyList}, nullptr},
+        {"clock set for B and its list read", false, false, true,
+         [&] {
+             panel->fmLocal_time_offse_frame1->btnNit1Get->click();
+             date->setDate(QDate(2030, 1, 2));
+             time->setTime(QTime(3, 4, 5));
          },
          {kD5BDateSet + QByteArray::fromHex("05 04 03 02 00 01 1e 00"), emptyList}, nullptr},
     };

@@ -553,6 +553,12 @@ TEST_F(D70PanelTest, AcGetListsTheEntriesUntilTheNumberingBreaks)
 
 TEST_F(D70PanelTest, AcSetSendsTheListAndRefillsTheSelectors)
 {
+    // The AC table is written back only once it was read from the bound unit (here: empty).
+    online();
+    script();
+    device.replyMany(D70Head({0x05}), {D70Head({0x05, 0x00, 0, 0})});
+    activate();
+    ASSERT_TRUE(panel->btnTableAC->isEnabled());
     dialog.SetRows({D70Row("0", "AA", "0102"), D70Row("1", "B", "")});
     panel->DataAC();
     ASSERT_TRUE(device.waitForRequests(1));
@@ -573,6 +579,31 @@ TEST_F(D70PanelTest, AcSetSendsTheListAndRefillsTheSelectors)
     panel->DataAC();
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_EQ(device.requestCount(), 0u);
+}
+
+// One panel serves every unit: an AC table read from A never goes to B. Until B's table was read the
+// AC Table button is off, and the write itself refuses, naming the page, with nothing sent.
+TEST_F(D70PanelTest, AcTableGoesOnlyToTheUnitItWasReadFrom)
+{
+    online();
+    script();
+    device.replyMany(D70Head({0x05}), {D70Head({0x05, 0x00, 0, 1}) + QByteArray::fromHex("000241410101")});
+    activate();
+    ASSERT_TRUE(panel->btnTableAC->isEnabled());
+    ASSERT_EQ(dialog.Rows().size(), 1);
+
+    orvik::test::FakeDevice b; // silent
+    panel->SetDevice(b.ip(), b.port());
+    EXPECT_FALSE(panel->btnTableAC->isEnabled());
+    dialog.SetRows({D70Row("0", "AA", "0101")}); // A's row, still in the shared dialog
+    device.clearRequests();
+    boxes.clear();
+    panel->DataAC();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b.requestCount(), 0u);
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QLatin1String("Read the device first: AC Table"))) << boxes.lastText().toStdString();
 }
 
 TEST_F(D70PanelTest, AcIndexChoiceGoesIntoTheCurrentProgram)

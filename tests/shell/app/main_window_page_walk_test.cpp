@@ -146,18 +146,16 @@ bool NotTheTeletextProbe(const QByteArray &request)
 bool NotYetConforming(const WalkedPage &page)
 {
     static const std::set<std::string> pages{
-        "tabQpsk_4", // left: the shared PID filter frame's Setting writes a table never refreshed
         "tabStandAloneScramble_8",
         "tabMux4Out_11",
         "tabMux4Out_15",
-        "tabSuperEncoder_13", // left: the shared PID filter frame's Setting, as for tabQpsk_4
     };
     return pages.count(page.pageName + "_" + std::to_string(page.treeType)) > 0;
 }
 
 bool KnownOfA(const WalkedPage &page)
 {
-    static const std::set<std::string> pages{"tabQpsk_4", "tabSuperEncoder_13"};
+    static const std::set<std::string> pages{};
     return pages.count(page.pageName + "_" + std::to_string(page.treeType)) > 0;
 }
 

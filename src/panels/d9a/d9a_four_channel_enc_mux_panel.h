@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/encmux/tfm_enc_mux.h"
+#include "panels/encmux/d9a_enc_mux_panel.h"
 
 namespace orvik {
 

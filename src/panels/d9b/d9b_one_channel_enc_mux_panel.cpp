@@ -1,4 +1,4 @@
-#include "panels/d9b/tfm_d9b.h"
+#include "panels/d9b/d9b_one_channel_enc_mux_panel.h"
 
 #include "panels/core/d9a_blocks.h"
 

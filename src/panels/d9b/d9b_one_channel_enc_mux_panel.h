@@ -1,7 +1,7 @@
 #pragma once
 
 #include "panels/d9a/d9a_channel_frame.h"
-#include "panels/encmux/tfm_enc_mux.h"
+#include "panels/encmux/d9a_enc_mux_panel.h"
 
 namespace orvik {
 

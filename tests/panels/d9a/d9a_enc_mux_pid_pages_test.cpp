@@ -4,8 +4,8 @@
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d9a_status.h"
-#include "panels/d9a/tfm_d99.h"
-#include "panels/d9b/tfm_d9b.h"
+#include "panels/d9a/d9a_four_channel_enc_mux_panel.h"
+#include "panels/d9b/d9b_one_channel_enc_mux_panel.h"
 #include "panels/panel_fixture.h"
 
 #include <QtWidgets/QCheckBox>
@@ -43,7 +43,7 @@ protected:
     {
         makePanel(GetParam().factory);
         panel->SetMainInterface(&reports);
-        panel->PidPassTimeoutMs = 200;
+        panel->PidPassTimeoutMs = 1000; // the default: a loaded machine may answer late
         t = GetParam().type;
     }
 
@@ -117,12 +117,17 @@ TEST_P(EncMuxPidPagesTest, PassThroughIsReadEditedAndWrittenPerInputChannel)
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{"0x0001 0x0100 0x0101", "0x0001 0x0102 0x0103", "0x0003 0x0300 0x1FFF",
                                        "0x0005 0x0100 0x0200"}));
 
+    // Channel 2 gave no list: Transparent leaves it out (an empty list would erase the device's) and
+    // says so.
     device.clearRequests();
+    boxes.clear();
     panel->btnSetTransparentTransmitTable->click();
     EXPECT_EQ(passWrites(), (std::vector<QByteArray>{
                                 head({0x12, 1, 2, 0x01, 0x00, 0x01, 0x01, 0x01, 0x02, 0x01, 0x03}),
-                                head({0x12, 2, 0}), head({0x12, 3, 1, 0x03, 0x00, 0x1F, 0xFF}), head({0x12, 4, 0}),
+                                head({0x12, 3, 1, 0x03, 0x00, 0x1F, 0xFF}), head({0x12, 4, 0}),
                                 head({0x12, 5, 1, 0x01, 0x00, 0x02, 0x00})}));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QLatin1String("channel 2 was not sent"))) << boxes.lastText().toStdString();
     EXPECT_EQ(reports.rows.size(), 1);
 
     // A channel that does not answer a later read keeps its rows.
@@ -133,16 +138,52 @@ TEST_P(EncMuxPidPagesTest, PassThroughIsReadEditedAndWrittenPerInputChannel)
     ASSERT_EQ(reports.rows.size(), 1);
     EXPECT_TRUE(reports.rows[0].contains(QLatin1String("channel 1, 2"))) << reports.rows[0].toStdString();
 
-    // Delete one row, then Clear: every channel is written empty.
+    // Delete one row, then Clear: every channel the last Get read is written empty, the silent ones
+    // are not.
     panel->lvTransparentTransmit->setCurrentItem(panel->lvTransparentTransmit->topLevelItem(0));
     panel->btnDel->click();
     EXPECT_EQ(panel->lvTransparentTransmit->topLevelItemCount(), 2);
     panel->btnClear->click();
     device.clearRequests();
     panel->btnSetTransparentTransmitTable->click();
-    ASSERT_EQ(passWrites().size(), 5u);
-    for (int c = 1; c <= 5; ++c)
-        EXPECT_EQ(passWrites()[std::size_t(c - 1)], head({0x12, c, 0}));
+    EXPECT_EQ(passWrites(), (std::vector<QByteArray>{head({0x12, 3, 0}), head({0x12, 4, 0}), head({0x12, 5, 0})}));
+}
+
+// One panel serves every unit: bound to B after A was read, the pass-through list, the PID filter
+// table and an output program record read from A go nowhere, each refusal told; A's rows are gone.
+TEST_P(EncMuxPidPagesTest, BoundToAnotherUnitNothingReadFromTheFirstIsWritten)
+{
+    device.reply(head({0x13}), passReply(1, {{0x100, 0x101}}));
+    device.reply(head({0x11, 0x00}), head({0x11, 0x00, 1, 0, 0x80, 0x01, 0x00}));
+    panel->btnGetTransparentTransmitTable->click();
+    panel->frPidFilter1->btnGetPidFilterTable->click();
+    ASSERT_GT(panel->lvTransparentTransmit->topLevelItemCount(), 0);
+    ASSERT_EQ(panel->frPidFilter1->cklbPidFilter->count(), 1);
+
+    orvik::test::FakeDevice b; // answers everything it is asked for writes
+    b.reply(head({0x12}), head({0x12}));
+    b.reply(head({0x11, 0x01}), head({0x11, 0x01}));
+    panel->SetDevice(b.ip(), b.port());
+    EXPECT_EQ(panel->lvTransparentTransmit->topLevelItemCount(), 0);
+    EXPECT_EQ(panel->frPidFilter1->cklbPidFilter->count(), 0);
+
+    // Rows typed for B do not make its lists read.
+    modal::WhenModal<TfrmTransparentTransmit2>([](TfrmTransparentTransmit2 *d) {
+        d->edtOldPid->setText(QStringLiteral("100"));
+        d->edtNewPid->setText(QStringLiteral("200"));
+        d->btnOk->click();
+    });
+    panel->btnAdd->click();
+    ASSERT_EQ(panel->lvTransparentTransmit->topLevelItemCount(), 1);
+    for (QPushButton *write : {panel->btnSetTransparentTransmitTable, panel->frPidFilter1->btnWritePidFilterTable}) {
+        boxes.clear();
+        write->click();
+        EXPECT_EQ(b.requestCount(), 0u) << write->objectName().toStdString();
+        ASSERT_EQ(boxes.count(), 1) << write->objectName().toStdString();
+        EXPECT_TRUE(boxes.lastText().startsWith(QLatin1String("Read the device first"))) << boxes.lastText().toStdString();
+    }
+    EXPECT_TRUE(requestsStartingWith(head({0x12})).empty());
+    EXPECT_TRUE(requestsStartingWith(head({0x11, 0x01})).empty());
 }
 
 TEST_P(EncMuxPidPagesTest, ASixtyFifthRowIsRefusedAndUnansweredWritesLeaveOneReport)

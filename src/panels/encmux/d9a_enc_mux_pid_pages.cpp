@@ -1,13 +1,19 @@
-#include "panels/encmux/tfm_enc_mux.h"
+#include "panels/encmux/d9a_enc_mux_panel.h"
 
 #include "editors/nit/tfm_nit.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "panels/core/d9a_pid_pages.h"
 #include "panels/core/d9a_status.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/transport/channel_reads.h"
 #include "toolbox/transport/pid_lists.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_channels.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
+#include "toolbox/widgets/read_requests.h"
 #include "editors/programs/transparent_transmit_list.h"
 
 #include <QtCore/QStringList>
@@ -19,6 +25,7 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -69,6 +76,13 @@ void TfmEncMux::buildPidPages()
     connect(btnModify, &QPushButton::clicked, this, &TfmEncMux::btnModifyClick);
     connect(btnDel, &QPushButton::clicked, this, &TfmEncMux::btnDelClick);
     connect(btnClear, &QPushButton::clicked, this, &TfmEncMux::btnClearClick);
+    DeclareControl(btnGetTransparentTransmitTable, DeviceButtonRole::Reads);
+    DeclareControl(btnSetTransparentTransmitTable, DeviceButtonRole::Writes);
+    // The read of one input channel's list: 'G' t 0x13 c.
+    DeclareReadRequests(this, {{QByteArray("\x47", 1) + char(m_shape.type) + char(0x13), 4}});
+    m_passReads = std::make_unique<TKeptChannels>(this, panels::kEncMuxPassChannels, QStringLiteral("PID pass-through"));
+    // Bound to another unit: the rows read from the one left behind go.
+    new TKeptState(this, [this] { lvTransparentTransmit->clear(); });
 
     // PID filter: the frame's own exchange with this type's requests, at the bound address.
     frPidFilter1 = MakeNamed<TfrPidFilter>(TabSheet52, "frPidFilter1");
@@ -92,9 +106,17 @@ void TfmEncMux::btnGetTransparentTransmitTableClick()
 {
     auto &store = panels::EncMuxStore(m_shape.type);
     const QString ip = GetDeviceIp(); // the address the type store keeps
+    const int port = GetDevicePort();
     std::array<std::optional<panels::EncMuxPassList>, panels::kEncMuxPassChannels> reads;
     for (int c = 1; c <= panels::kEncMuxPassChannels; ++c)
-        reads[std::size_t(c - 1)] = panels::ReadEncMuxPass(ip, GetDevicePort(), m_shape.type, c, PidPassTimeoutMs);
+        reads[std::size_t(c - 1)] = panels::ReadEncMuxPass(ip, port, m_shape.type, c, PidPassTimeoutMs);
+    // Only a channel whose list came whole counts as read: Transparent writes no other.
+    std::vector<bool> whole;
+    for (const auto &read : reads)
+        whole.push_back(read && !read->cut);
+    m_passReads->Record({ip, port, {}}, whole);
+    if (std::find(whole.begin(), whole.end(), true) != whole.end())
+        NoteDeviceRead();
 
     // A channel without a usable reply keeps its rows: an empty list would be written back by the
     // next Transparent.
@@ -138,29 +160,50 @@ void TfmEncMux::btnGetTransparentTransmitTableClick()
                           .arg(encMuxChannelNames(silent)));
     if (!cut.empty())
         reportNoReply(QStringLiteral("PID pass-through: input channel %1 announced more entries than it carried "
-                                     "or than a channel holds (%2); the rest were dropped")
+                                     "or than a channel holds (%2); the rest were dropped, and Transparent leaves "
+                                     "the channel out until a Get reads it whole")
                           .arg(encMuxChannelNames(cut))
                           .arg(TPidPairList::kMaxEntries));
 }
 
 void TfmEncMux::btnSetTransparentTransmitTableClick()
 {
+    const TUnitPart unit = BoundUnit();
+    const std::vector<int> unread = m_passReads->Unread(unit);
+    // Every list is built and checked before the first datagram; with no channel read from this unit
+    // nothing goes.
+    std::array<TPidPairList, panels::kEncMuxPassChannels> lists{};
+    const bool built = GuardConversion(
+        [&] {
+            if (int(unread.size()) == panels::kEncMuxPassChannels)
+                m_passReads->Require(unit, btnSetTransparentTransmitTable, QStringLiteral("PID Pass"));
+            for (int i = 0; i < lvTransparentTransmit->topLevelItemCount(); ++i) {
+                const TTransparentTransmitItem item = KeptPidPassItem(lvTransparentTransmit->topLevelItem(i));
+                if (item.inputChannel < 1 || item.inputChannel > panels::kEncMuxPassChannels)
+                    continue;
+                TPidPairList &list = lists[std::size_t(item.inputChannel - 1)];
+                if (list.count >= std::uint32_t(TPidPairList::kMaxEntries))
+                    throw ConversionError(QStringLiteral("Input channel %1 holds more than %2 PIDs; nothing was sent.")
+                                              .arg(item.inputChannel)
+                                              .arg(TPidPairList::kMaxEntries));
+                list.entries[list.count++] = {std::uint8_t(item.outputChannel & 0xFF), item.oldPid, item.newPid};
+            }
+        },
+        this);
+    if (!built)
+        return;
+    if (!unread.empty())
+        ShowMessageBox(this, NotSentChannelsText(QStringLiteral("PID pass-through"), unread, panels::kEncMuxPassChannels),
+                       QStringLiteral("PID Pass"), QMessageBox::Ok, QMessageBox::Warning);
     auto &store = panels::EncMuxStore(m_shape.type);
-    store.pidLists = {};
-    for (int i = 0; i < lvTransparentTransmit->topLevelItemCount(); ++i) {
-        const TTransparentTransmitItem item = KeptPidPassItem(lvTransparentTransmit->topLevelItem(i));
-        if (item.inputChannel < 1 || item.inputChannel > panels::kEncMuxPidChannels)
-            continue;
-        TPidPairList &list = store.pidLists[std::size_t(item.inputChannel - 1)];
-        if (list.count < std::uint32_t(TPidPairList::kMaxEntries)) // Add refuses rows beyond the room
-            list.entries[list.count++] = {std::uint8_t(item.outputChannel & 0xFF), item.oldPid, item.newPid};
-    }
-    const QString ip = GetDeviceIp();
     std::vector<int> silent;
-    for (int c = 1; c <= panels::kEncMuxPassChannels; ++c)
-        if (!panels::WriteEncMuxPass(ip, GetDevicePort(), m_shape.type, c, store.pidLists[std::size_t(c - 1)],
-                                     PidPassTimeoutMs))
+    for (int c = 1; c <= panels::kEncMuxPassChannels; ++c) {
+        if (!m_passReads->IsRead(unit, c))
+            continue;
+        store.pidLists[std::size_t(c - 1)] = lists[std::size_t(c - 1)];
+        if (!panels::WriteEncMuxPass(unit.ip, unit.port, m_shape.type, c, lists[std::size_t(c - 1)], PidPassTimeoutMs))
             silent.push_back(c);
+    }
     if (!silent.empty())
         reportNoReply(QStringLiteral("PID pass-through: the device did not answer the list of input channel %1")
                           .arg(encMuxChannelNames(silent)));

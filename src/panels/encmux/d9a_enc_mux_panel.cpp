@@ -1,4 +1,4 @@
-#include "panels/encmux/tfm_enc_mux.h"
+#include "panels/encmux/d9a_enc_mux_panel.h"
 
 #include "editors/frames/rate_chart.h"
 #include "panels/base/t_main_interface.h"
@@ -14,6 +14,8 @@
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_channels.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -140,6 +142,9 @@ void TfmEncMux::buildEncoderPart()
     layout->addLayout(buttons);
     connect(btnGet, &QPushButton::clicked, this, &TfmEncMux::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, &TfmEncMux::btnSetClick);
+    // Set writes the block only once a Get of the bound unit read it whole (the binding checks).
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
     connect(btnTessaly, &QPushButton::clicked, this, &TfmEncMux::btnTessalyClick);
 }
 

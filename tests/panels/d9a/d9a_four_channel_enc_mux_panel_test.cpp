@@ -3,7 +3,7 @@
 #include "panels/core/d9a_blocks.h"
 #include "panels/core/d9a_status.h"
 #include "panels/d9a/d9a_channel_frame.h"
-#include "panels/d9a/tfm_d99.h"
+#include "panels/d9a/d9a_four_channel_enc_mux_panel.h"
 #include "panels/panel_fixture.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/block_binding.h"

@@ -3,7 +3,7 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d9a_programs.h"
 #include "panels/core/d9a_status.h"
-#include "panels/d9a/tfm_d99.h"
+#include "panels/d9a/d9a_four_channel_enc_mux_panel.h"
 #include "panels/panel_fixture.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
@@ -168,6 +168,39 @@ TEST_F(TfmD99ProgramsTest, AFailedOrRefusedTableReadWritesNothingAndLeavesOneRep
         EXPECT_EQ(reports.rows.size(), 1);
         EXPECT_EQ(ProgramTreeNode::from(inCh(2)->child(0))->image(), kImageNotRouted);
     }
+}
+
+// Bound to another unit, the programs listed for the first are gone, and a record Refresh Output read
+// from it never goes to the second: Modify refuses, naming the page, until B's list is read.
+TEST_F(TfmD99ProgramsTest, ModifySendsOnlyARecordReadFromTheBoundUnit)
+{
+    for (int c : {1, 3, 4, 5})
+        device.reply(PanelBytes({0x47, 0x9A, 0x08, c}), d99PrgList(0x08, c, {}));
+    panel->btnRefreshOut->click();
+    ASSERT_EQ(outCh(2)->childCount(), 3);
+
+    orvik::test::FakeDevice b;
+    b.reply(PanelBytes({0x47, 0x9A, 0x07}), PanelBytes({0x47, 0x9A, 0x07}));
+    panel->SetDevice(b.ip(), b.port());
+    EXPECT_EQ(outCh(2)->childCount(), 0);
+    EXPECT_EQ(EncMuxStore(0x9A).outputs[1].count, 0u);
+
+    // Even with the tree showing a program again (the walk's worst case), nothing reaches B.
+    panel->SetDevice(device.ip(), device.port());
+    panel->btnRefreshOut->click();
+    ASSERT_EQ(outCh(2)->childCount(), 3);
+    QTreeWidgetItem *stale = outCh(2)->child(1)->clone(); // a row of A's, put back by hand below
+    panel->SetDevice(b.ip(), b.port());
+    outCh(2)->addChild(stale);
+    QTimer::singleShot(0, &dialog, [&] { dialog.done(1); }); // closes the dialog, should it open
+    boxes.clear();
+    panel->tvOut1Program->setCurrentItem(stale);
+    panel->btnModifPrg->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QLatin1String("Read the device first: Program Control")))
+        << boxes.lastText().toStdString();
 }
 
 TEST(TfmD9AProgramRequests, OutputRefreshAsksEveryChannelNode)

@@ -7,12 +7,15 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d9a_programs.h"
 #include "panels/core/d9a_status.h"
-#include "panels/encmux/tfm_enc_mux.h"
+#include "panels/encmux/d9a_enc_mux_panel.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
+#include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -109,6 +112,28 @@ void TfmEncMux::buildProgramControl()
     connect(btnSelectPrg, &QPushButton::clicked, this, &TfmEncMux::btnSelectPrgClick);
     connect(btnUnSelect, &QPushButton::clicked, this, &TfmEncMux::btnUnSelectClick);
     connect(btnModifPrg, &QPushButton::clicked, this, &TfmEncMux::btnModifPrgClick);
+    DeclareControl(btnRefreshInput, DeviceButtonRole::Reads);
+    DeclareControl(btnRefreshOut, DeviceButtonRole::Reads);
+    // Select and Cancel read the program table of the bound unit and write it back with one byte
+    // changed; Modify writes the record of a program that Refresh Output read from the bound unit.
+    DeclareControl(btnSelectPrg, DeviceButtonRole::Writes);
+    DeclareControl(btnUnSelect, DeviceButtonRole::Writes);
+    DeclareControl(btnModifPrg, DeviceButtonRole::Writes);
+    const QByteArray head = QByteArray("\x47", 1) + char(m_shape.type);
+    DeclareReadRequests(this, {{head + char(0x03), 4},                       // an input channel's programs
+                               {head + char(0x08), 5},                       // an output channel's programs
+                               {head + QByteArray("\x01\x02\x00", 3), 5}}); // the program table
+    for (int c = 1; c <= panels::kEncMuxOutputChannels; ++c)
+        m_outputs.push_back(new TKeptItem(this, QStringLiteral("output programs of channel %1").arg(c), [this, c] {
+            EncMuxStore(m_shape.type).outputs[std::size_t(c - 1)] = {};
+        }));
+    // Bound to another unit: the programs listed for the one left behind go.
+    new TKeptState(this, [this] {
+        for (QTreeWidget *tree : {tvInputProgram, tvOut1Program})
+            for (int c = 1; c <= int(m_shape.channelNodes.size()); ++c)
+                if (QTreeWidgetItem *node = ChNodeByNumber(tree, c))
+                    ClearNodeChildren(node);
+    });
 }
 
 void TfmEncMux::btnRefreshInputClick()
@@ -134,8 +159,11 @@ void TfmEncMux::relistOutput(int channel, int s)
     const auto list = panels::ReadEncMuxOutputList(GetDeviceIp(), GetDevicePort(), m_shape.type, channel, s);
     if (!list || !node)
         return; // the store and the tree keep the last list read
-    if (channel >= 1 && channel <= panels::kEncMuxOutputChannels)
+    if (channel >= 1 && channel <= panels::kEncMuxOutputChannels) {
         EncMuxStore(m_shape.type).outputs[std::size_t(channel - 1)] = *list;
+        m_outputs[std::size_t(channel - 1)]->Filled(BoundUnit());
+    }
+    NoteDeviceRead();
     RefreshChannelProgramsRouted(*list, node, channel);
     node->setExpanded(true);
 }
@@ -219,6 +247,11 @@ void TfmEncMux::btnModifPrgClick()
     const int c = ChNodeNumber(node->parent());
     const int p = PrgNodeData(node);
     if (c < 1 || c > panels::kEncMuxOutputChannels || p < 0 || p >= TPrgInfoList::kMaxPrograms)
+        return;
+    // Only a record that Refresh Output read from the bound unit goes back to it.
+    if (!GuardConversion(
+            [&] { RequireFilled({m_outputs[std::size_t(c - 1)]}, BoundUnit(), btnModifPrg, QStringLiteral("Program Control")); },
+            this))
         return;
     TPrgInfo &stored = EncMuxStore(m_shape.type).outputs[std::size_t(c - 1)].prg[std::size_t(p)];
 

@@ -20,6 +20,8 @@ namespace orvik {
 
 class TBlockBinding;
 class TD99Params;
+class TKeptChannels;
+class TKeptItem;
 class TfmNIT;
 class TfrPidFilter;
 class TfrmPrgEditing;
@@ -68,9 +70,9 @@ public:
     void btnRefreshOutClick();   // every output channel
     void btnSelectPrgClick();    // the selected input program on
     void btnUnSelectClick();     // the selected output program off
-    void btnModifPrgClick();     // edit the selected output program's record
-    // Switches one program on or off in the device's table: read whole, one byte changed, written
-    // back whole; false (nothing written, one report row) when the table was not read.
+    void btnModifPrgClick();     // edit the selected output program's record (its channel read from the bound unit)
+    // Switches one program on or off in the device's table: read whole from the bound unit, one byte
+    // changed, written back whole; false (nothing written, one report row) when the table was not read.
     bool SetPrgOnOff(QTreeWidgetItem *programNode, int value);
     // The program dialog of Modify; the window hands its shared one, otherwise the panel makes its own.
     std::function<TfrmPrgEditing *()> ProgramDialog;
@@ -78,7 +80,9 @@ public:
     // PID pass-through: the rows of input channels 1..5 (at most 64 each); new rows belong to
     // channel 5 and only their PIDs are typed.
     void btnGetTransparentTransmitTableClick(); // every channel's list; a channel that did not answer keeps its rows
-    void btnSetTransparentTransmitTableClick(); // every channel's list, empty ones included
+    // Every channel's list that a Get of the bound unit read, empty ones included; the others are left
+    // out and named.
+    void btnSetTransparentTransmitTableClick();
     void btnAddClick();
     void btnModifyClick();
     void btnDelClick();
@@ -146,6 +150,10 @@ private:
     unsigned m_variant = 0;
     std::unique_ptr<TfrmPrgEditing> m_ownProgramDialog;
     std::unique_ptr<TfrmTransparentTransmit2> m_ownPassDialog;
+    // Which input channels' pass-through lists a Get of the bound unit read whole.
+    std::unique_ptr<TKeptChannels> m_passReads;
+    // The output program list of each channel of the multiplexer, as Refresh Output read it.
+    std::vector<TKeptItem *> m_outputs;
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
 };
 

@@ -1,4 +1,4 @@
-#include "panels/d9a/tfm_d99.h"
+#include "panels/d9a/d9a_four_channel_enc_mux_panel.h"
 
 #include "panels/core/d9a_blocks.h"
 
