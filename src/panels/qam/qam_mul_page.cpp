@@ -369,6 +369,7 @@ void TfmQamMul::InitUI(TfmDev *owner)
         setTypeCaptions();
     if (m_profile.ipInputs)
         setIpInputCaptions();
+    declareDeviceControls();
 }
 
 // The captions that the pages of 0x4A and 0x4D take from the shared texts.
@@ -443,8 +444,10 @@ void TfmQamMul::Refresh()
                                             std::uint8_t(m_outCh)};
             std::uint8_t mode = 0;
             // A failed read changes nothing a later choice would send back.
-            if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&mode, 1), x.readTimeoutMs))
+            if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&mode, 1), x.readTimeoutMs)) {
                 showOutputMode(mode);
+                m_outModeFrom->Filled(outChUnit());
+            }
         }
         if (m_profile.sourceRows)
             showBinding(); // the rows keep their lists until "Refresh Input"
@@ -460,8 +463,10 @@ void TfmQamMul::Refresh()
     const std::uint8_t request[] = {0x47, x.type, panels::kMuxPidMapGet, std::uint8_t(m_card), std::uint8_t(m_outCh)};
     std::uint8_t value = 0;
     // A failed read changes nothing a later choice would send back.
-    if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), x.pidMapGetTimeoutMs))
+    if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), x.pidMapGetTimeoutMs)) {
         showPidMapping(value);
+        m_pidMapFrom->Filled(outChUnit());
+    }
     btnRefreshOut->click();
     RefreshInputs();
 }
@@ -491,6 +496,20 @@ void TfmQamMul::chkMul_Click()
 {
     if (m_showingPidMapping)
         return;
+    // The switch goes back only to the output channel it was read from; pressed on one not read, it
+    // shows no value and sends nothing. The output mode of a type that cannot read it (0x4C) is only
+    // ever the operator's choice.
+    const bool readFirst = !m_profile.firstDesign || m_profile.outputModeRead;
+    const TKeptItem *from = m_profile.firstDesign ? m_outModeFrom : m_pidMapFrom;
+    if (readFirst && !from->IsFilledFor(outChUnit())) {
+        if (m_profile.firstDesign)
+            unsetSwitch(rbPassthrough, rbMultiplexing);
+        else
+            unsetSwitch(rbPidMap, rbPidNotMap);
+        GuardConversion([&] { RequireFilled({from}, outChUnit(), this, QString::fromLatin1(m_profile.muxTabCaption)); },
+                        this);
+        return;
+    }
     if (!m_profile.firstDesign) {
         sendPidMapping(m_profile.exchange.pidMapSetTimeoutMs);
         return;

@@ -316,6 +316,23 @@ private:
     // Where the service block was read ("output N"); Set writes it only to that device and output channel.
     TKeptItem *m_serviceFrom = new TKeptItem(this, QStringLiteral("service address"));
     TUnitPart serviceUnit() const;
+    // Where the PID mapping switch, the output mode (first design) and the pass-through list of an
+    // output channel were read: each goes back, or an entry of the list is deleted, only on the unit,
+    // card and output channel it was read from (outChUnit).
+    TKeptItem *m_pidMapFrom = new TKeptItem(this, QStringLiteral("PID mapping switch"));
+    TKeptItem *m_outModeFrom = new TKeptItem(this, QStringLiteral("output mode"));
+    TKeptItem *m_passFrom = new TKeptItem(this, QStringLiteral("transparent transport pass list"));
+    // 0x4F: the BAT flag, the output settings of the Parameters tab and the input selection list.
+    TKeptItem *m_batFrom = new TKeptItem(this, QStringLiteral("BAT channel flag"));
+    TKeptItem *m_ipParamsFrom = new TKeptItem(this, QStringLiteral("output settings"));
+    TKeptItem *m_inSelectFrom = nullptr;
+    TUnitPart outChUnit() const;
+    // Declares every control of the page that sends, and the read requests the page sends by hand.
+    void declareDeviceControls();
+    // A switch the operator pressed on an output channel whose switch was not read: it shows neither
+    // value again (nothing was sent).
+    void unsetSwitch(QRadioButton *first, QRadioButton *second);
+    void deletePassRow(QTreeWidgetItem *row);
     QString m_passRangeText;                 // set with the input count; else the profile's range
     bool m_checkingInputs = false;           // the input list is being filled or corrected
 };

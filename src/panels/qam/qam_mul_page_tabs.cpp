@@ -21,9 +21,12 @@
 #include "toolbox/widgets/control_arrays.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/key_press_value16_limit.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtCore/QtEndian>
+#include <QtGui/QAction>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
@@ -353,6 +356,7 @@ void TfmQamMul::passGetClick()
     if (!inputs)
         return;
     std::vector<QTreeWidgetItem *> kept;
+    bool whole = true;
     while (list->topLevelItemCount() > 0)
         kept.push_back(list->takeTopLevelItem(0));
     const auto keepRowsOf = [&](int input) {
@@ -372,6 +376,7 @@ void TfmQamMul::passGetClick()
         const int length = SendRequest(ip(), port(), buffer, 6, kQamMulPassTimeoutMs);
         if (length <= 6) {
             keepRowsOf(input);
+            whole = false;
             continue;
         }
         // Entries are read only as far as the reply reaches.
@@ -389,6 +394,10 @@ void TfmQamMul::passGetClick()
     // Rows of inputs the device no longer has go; so do the rows the answered inputs replaced.
     for (QTreeWidgetItem *row : kept)
         delete row;
+    // Every input answered: the list is this output channel's. Rows an input kept from an earlier
+    // read are that read's (rebinding empties the list).
+    if (whole)
+        m_passFrom->Filled(outChUnit());
 }
 
 void TfmQamMul::passAddClick()
@@ -404,28 +413,49 @@ void TfmQamMul::passAddClick()
     sendPassEntry(panels::kMuxPassAdd, item);
 }
 
-// On OK the old entry is deleted on the device and the edited one added; Cancel sends nothing.
+// On OK the old entry is deleted on the device and the edited one added; Cancel sends nothing. The
+// entry deleted is one of the list read from this output channel of the bound unit.
 void TfmQamMul::passModifyClick()
 {
     QamMulPassRow *row = QamMulPassRow::from(fmTransparentTransmit1->selectedRow());
     if (!row)
         return;
-    TTransparentTransmitItem edited = row->item();
-    if (!editPassItem(edited))
-        return;
-    sendPassEntry(panels::kMuxPassDelete, row->item());
-    row->item() = edited;
-    qamMulShowRow(row, ShowPidPassItem(edited));
-    sendPassEntry(panels::kMuxPassAdd, edited);
+    GuardConversion(
+        [&] {
+            RequireFilled({m_passFrom}, outChUnit(), fmTransparentTransmit1->btnModify,
+                          QStringLiteral("Transparent Transport Pass"));
+            TTransparentTransmitItem edited = row->item();
+            if (!editPassItem(edited))
+                return;
+            sendPassEntry(panels::kMuxPassDelete, row->item());
+            row->item() = edited;
+            qamMulShowRow(row, ShowPidPassItem(edited));
+            sendPassEntry(panels::kMuxPassAdd, edited);
+        },
+        this);
 }
 
-void TfmQamMul::passDeleteClick()
+void TfmQamMul::deletePassRow(QTreeWidgetItem *selected)
 {
-    QamMulPassRow *row = QamMulPassRow::from(fmTransparentTransmit1->selectedRow());
+    QamMulPassRow *row = QamMulPassRow::from(selected);
     if (!row)
         return;
     sendPassEntry(panels::kMuxPassDelete, row->item());
     delete row;
+}
+
+void TfmQamMul::passDeleteClick()
+{
+    QTreeWidgetItem *row = fmTransparentTransmit1->selectedRow();
+    if (!QamMulPassRow::from(row))
+        return;
+    GuardConversion(
+        [&] {
+            RequireFilled({m_passFrom}, outChUnit(), fmTransparentTransmit1->btnDel,
+                          QStringLiteral("Transparent Transport Pass"));
+            deletePassRow(row);
+        },
+        this);
 }
 
 void TfmQamMul::passClearClick()
@@ -435,10 +465,18 @@ void TfmQamMul::passClearClick()
         list->clear(); // this page's Clear only empties the list
         return;
     }
-    for (int i = list->topLevelItemCount() - 1; i >= 0; --i) {
-        list->setCurrentItem(list->topLevelItem(i));
-        passDeleteClick();
-    }
+    if (list->topLevelItemCount() == 0)
+        return;
+    GuardConversion(
+        [&] {
+            RequireFilled({m_passFrom}, outChUnit(), fmTransparentTransmit1->btnClear,
+                          QStringLiteral("Transparent Transport Pass"));
+            for (int i = list->topLevelItemCount() - 1; i >= 0; --i) {
+                list->setCurrentItem(list->topLevelItem(i));
+                deletePassRow(list->topLevelItem(i));
+            }
+        },
+        this);
 }
 
 bool TfmQamMul::editPassItem(TTransparentTransmitItem &item)
@@ -468,8 +506,10 @@ void TfmQamMul::btnGetParamsClick()
         const std::uint8_t request[] = {0x47, m_profile.exchange.type, panels::kMuxPidMapGet, std::uint8_t(m_card),
                                         std::uint8_t(m_outCh)};
         std::uint8_t value = 0;
-        if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), m_profile.exchange.pidMapGetTimeoutMs))
+        if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), m_profile.exchange.pidMapGetTimeoutMs)) {
             showPidMapping(value);
+            m_pidMapFrom->Filled(outChUnit());
+        }
     }
     m_tsParams->Get();
     getTypeParams();
@@ -494,6 +534,11 @@ void TfmQamMul::btnSetParamsClick()
                 if (m_serviceFrom->IsFilledFor(serviceUnit()))
                     service = m_service->Collect(m_serviceKept);
             }
+            // The switch travels with the parameters only when it was read with them.
+            if (m_profile.pidMappingOnParams)
+                RequireFilled({m_pidMapFrom}, outChUnit(), btnSetParams, QStringLiteral("Parameters"));
+            if (m_profile.ipInputs)
+                RequireFilled({m_ipParamsFrom}, outChUnit(), btnSetParams, QStringLiteral("Parameters"));
             if (m_profile.pidMappingOnParams)
                 sendPidMapping(m_profile.exchange.pidMapSetTimeoutMs);
             m_tsParams->Set();
@@ -684,6 +729,73 @@ void TfmQamMul::fmNIT1btnSendClick()
     }
     ShowMessageBox(this, ok ? QStringLiteral("NIT Table send success") : QStringLiteral("NIT Table send failure"),
                    QStringLiteral("NIT"), QMessageBox::Ok, QMessageBox::Information);
+}
+
+// ---- What the page declares of itself -------------------------------------------------------------
+TUnitPart TfmQamMul::outChUnit() const
+{
+    return {ip(), port(), "card " + QByteArray::number(m_card) + " output " + QByteArray::number(m_outCh)};
+}
+
+void TfmQamMul::unsetSwitch(QRadioButton *first, QRadioButton *second)
+{
+    m_showingPidMapping = true;
+    for (QRadioButton *radio : {first, second}) {
+        radio->setAutoExclusive(false);
+        radio->setChecked(false);
+        radio->setAutoExclusive(true);
+    }
+    m_showingPidMapping = false;
+}
+
+void TfmQamMul::declareDeviceControls()
+{
+    for (QObject *control : std::initializer_list<QObject *>{
+             btnRefreashInput, btnRefreshOut, btnParse, btnGetParams, fmTransparentTransmit1->btnGetTransparentTransmitTable,
+             btnInputSelectGet})
+        if (control)
+            DeclareControl(control, DeviceButtonRole::Reads);
+    for (QObject *control : std::initializer_list<QObject *>{
+             btnSel, btnUnSel, btnModifPrg, rbPidMap, rbPidNotMap, chkMul_, btnSetParams, fmTransparentTransmit1->btnAdd,
+             fmTransparentTransmit1->btnModify, fmTransparentTransmit1->btnDel, fmTransparentTransmit1->btnClear,
+             btnAddIpAndPort, btnModifIp, btnDelIp, muiAddIpAndPort, muiModifIp, muiDel, chkIs_bat_channel, btnTvct,
+             btnCvct, btnInputSelectSet})
+        if (control)
+            DeclareControl(control, DeviceButtonRole::Writes);
+    if (m_profile.firstDesign)
+        for (QObject *control : std::initializer_list<QObject *>{rbPassthrough, rbMultiplexing})
+            if (control)
+                DeclareControl(control, DeviceButtonRole::Writes);
+
+    // 'G' T command card [output channel] ...: the program lists and their maps, the pass-through list
+    // of an input, the switches, and the parse of an input (it asks the device to read its input
+    // again and carries no setting).
+    const char t = char(m_profile.exchange.type);
+    const int in = m_profile.exchange.inputsPerOutCh ? 1 : 0;
+    const auto header = [t](std::uint8_t command) { return QByteArray("\x47", 1) + t + char(command); };
+    DeclareReadRequests(this, {{header(panels::kMuxOutCount), 5},
+                               {header(panels::kMuxOutRecord), 6},
+                               {header(panels::kMuxInCount), 5 + in},
+                               {header(panels::kMuxInRecord), 6 + in},
+                               {header(panels::kMuxOutMap), 6 + in},
+                               {header(panels::kMuxParse), 5 + in},
+                               {header(panels::kMuxPassGet), 6},
+                               {header(panels::kMuxPidMapGet), 5},
+                               {header(panels::kMuxOutModeGet), 5}});
+    if (!m_profile.ipInputs)
+        return;
+    // 0x4F: the IP inputs (count, entry, status), the output line, the input selection, the virtual
+    // channel tables and the output settings of an output channel.
+    DeclareReadRequests(this, {{header(panels::kD4FIpInputCount), 5},
+                               {header(panels::kD4FIpInputEntry), 6},
+                               {header(panels::kD4FIpInputStatus), 6},
+                               {header(panels::kD4FOutputLine), 5},
+                               {header(panels::kD4FInputSelectGet), 5},
+                               {header(panels::kD4FTvctGet), 5},
+                               {header(panels::kD4FCvctGet), 5}});
+    for (const panels::TD4FOutputSetting &setting : panels::D4FOutputSettings())
+        if (setting.shape != panels::D4FSettingShape::Byte3)
+            DeclareReadRequests(this, {{header(setting.readCmd), 5}});
 }
 
 } // namespace orvik

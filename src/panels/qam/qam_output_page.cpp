@@ -5,6 +5,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -53,6 +54,8 @@ TQamOutputPage::TQamOutputPage(QWidget *parent, const TQamOutputPageProfile &pro
     buttons->addWidget(btnSet);
     page->addLayout(buttons);
     page->addStretch();
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
     connect(btnGet, &QPushButton::clicked, this, &TQamOutputPage::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, &TQamOutputPage::btnSetClick);
 }

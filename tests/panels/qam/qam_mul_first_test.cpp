@@ -121,9 +121,13 @@ TEST_F(QamMulFirst, Type90ParametersParseBeforeTheSwitchAndBlockGoOut)
 {
     make(0x90);
     EXPECT_FALSE(page->gbPidMapping->isHidden());
+    // The switch travels with the parameters once it was read with them.
+    device.echoWith(h({0x23, 1, 2}), firstBytes({1}));
+    page->btnGetParams->click();
     // The block Set starts from, as a read would have left it (the parse order is what is tried).
     for (TBlockBinding *block : page->findChildren<TBlockBinding *>())
         block->setKept(QByteArray(block->layout().size, '\0'), TBlockBinding::KeptFrom::File);
+    device.clearRequests();
     page->edtStreamId->setText(QStringLiteral("xyz"));
     page->btnSetParams->click();
     EXPECT_EQ(device.requestCount(), 0u);
@@ -142,6 +146,9 @@ TEST_F(QamMulFirst, ClearDeletesOnTheDeviceWhereTheTypeSaysSo)
         SCOPED_TRACE(type);
         device.clearScript();
         make(type);
+        // Every input answers, the first with two entries.
+        for (int input = 2; input <= page->inputCount(); ++input)
+            device.reply(h({0x10, 1, 2, input}), h({0x10, 1, 2, input}) + firstBytes({0}));
         device.reply(h({0x10, 1, 2, 1}), h({0x10, 1, 2, 1}) + firstBytes({2, 0, 0x10, 0, 0x11, 0, 0x12, 0, 0x13}));
         page->GetPassThrough();
         ASSERT_EQ(page->fmTransparentTransmit1->lvTransparentTransmit->topLevelItemCount(), 2);
