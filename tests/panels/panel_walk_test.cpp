@@ -128,11 +128,8 @@ const std::set<std::string> &NotYetConforming()
     static const std::set<std::string> panels{
         "TfmD88",
         "TfmD4D",
-        "TfmD91",
         "TfmD4C",
-        "TfmD90",
         "TfmD4A",
-        "TfmD4F",
     };
     return panels;
 }
@@ -143,14 +140,20 @@ const std::set<std::string> &NotYetConforming()
 // list or block. Each row says why.
 const std::vector<std::string> &TypedByTheOperator(const std::string &panelClass)
 {
+    // The multiplex page's "Add" of the transparent transport pass (one card after another): the entry
+    // the operator typed into the dialog Add opened (input, old and new PID) for the chosen card and
+    // output channel; it sends no entry of the kept list.
+    const auto passAdd = [](const char *type) {
+        std::vector<std::string> lines;
+        for (const char *card : {"01", "02", "03"})
+            lines.push_back(std::string("btnAdd \"Add\" (answered OK) sent 47 ") + type + " 11 " + card + " 01 01 00 01");
+        return lines;
+    };
     static const std::map<std::string, std::vector<std::string>> writes{
-        // The pass-through "Add" of each card's Mux page sends only the entry typed into the entry
-        // editor it opened and confirmed (input, old PID, new PID), for the card and output channel
-        // the page shows; it sends nothing of the list.
-        {"TfmD86",
-         {"btnAdd \"Add\" (answered OK) sent 47 86 11 01 01 01 00 01",
-          "btnAdd \"Add\" (answered OK) sent 47 86 11 02 01 01 00 01",
-          "btnAdd \"Add\" (answered OK) sent 47 86 11 03 01 01 00 01"}},
+        {"TfmD86", passAdd("86")},
+        {"TfmD91", passAdd("91")},
+        {"TfmD90", passAdd("90")},
+        {"TfmD4F", {"btnAdd \"Add\" (answered OK) sent 47 4f 11 01 01 01 00 01"}},
         // Exception: the cable NIT page composes its NIT from what the operator types (or loads from a
         // NIT file) on the page; no unit is ever asked for one, so its Set sends the page's NIT and its
         // Save writes a NIT file of it, read or not. Nothing kept from a unit is in either.
@@ -269,10 +272,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
             EXPECT_GT(positive, 0) << "the panel has " << writers << " writers, and none wrote to A what A answered";
         }
     }
-    const std::set<std::string> knownOfA{"TfmD90"}; // walk_findings.txt
-    if (!knownOfA.count(GetParam().panelClass)) {
-        EXPECT_TRUE(ofA.empty()) << ofA;
-    }
+    EXPECT_TRUE(ofA.empty()) << ofA;
     const size_t silentDatagrams = b.device().requestCount();
 
     // B answers everything, then only some requests: the lists that the silent ones filled keep

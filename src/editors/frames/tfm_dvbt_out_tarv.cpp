@@ -6,6 +6,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -145,6 +146,8 @@ TfmDvbtOutTarv::TfmDvbtOutTarv(QWidget *parent)
     buttons->addStretch(1);
     buttons->addWidget(btnGetDvbt);
     buttons->addWidget(btnSetDvbt);
+    DeclareControl(btnGetDvbt, DeviceButtonRole::Reads);
+    DeclareControl(btnSetDvbt, DeviceButtonRole::Writes);
     connect(btnGetDvbt, &QPushButton::clicked, this, &TfmDvbtOutTarv::btnGetDvbtClick);
     connect(btnSetDvbt, &QPushButton::clicked, this, [this] { GuardConversion([this] { btnSetDvbtClick(); }, this); });
     connect(TabSet1, &QTabBar::currentChanged, this, &TfmDvbtOutTarv::TabSet1Change);

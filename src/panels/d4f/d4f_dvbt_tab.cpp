@@ -8,6 +8,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -95,6 +96,8 @@ TD4FDvbtTab::TD4FDvbtTab(QWidget *parent) : QWidget(parent)
     buttons->addStretch();
     buttons->addWidget(btnGetDvbt);
     buttons->addWidget(btnSetDvbt);
+    DeclareControl(btnGetDvbt, DeviceButtonRole::Reads);
+    DeclareControl(btnSetDvbt, DeviceButtonRole::Writes);
     connect(btnGetDvbt, &QPushButton::clicked, this, &TD4FDvbtTab::btnGetDvbtClick);
     connect(btnSetDvbt, &QPushButton::clicked, this, &TD4FDvbtTab::btnSetDvbtClick);
 

@@ -12,8 +12,13 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/image_list.h"
 #include "toolbox/widgets/image_tree_item.h"
+#include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_item.h"
+#include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/read_requests.h"
 
+#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGridLayout>
@@ -31,6 +36,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace orvik {
 
@@ -146,12 +152,25 @@ void TfmD90CardPage::buildPassThrough()
     grid->addWidget(btnPassTableGet, 2, 2);
     grid->addWidget(btnPassTableDel, 3, 2);
     grid->addWidget(btnPassTableModify, 4, 2);
+    m_passTable = new TKeptItem(this, QStringLiteral("pass-through table"), [this] { lbPassTable->clear(); });
+    m_passAddress = new TKeptItem(this, QStringLiteral("pass-through address"), [this] {
+        const QSignalBlocker quiet(passTableIp);
+        passTableIp->SetIP(0);
+    });
+    // The address the operator types is this unit's to take.
+    connect(passTableIp, &TIPEdit::fieldChanged, this, [this] { m_passAddress->Filled(boundUnit()); });
+    DeclareControl(btnPassTableGet, DeviceButtonRole::Reads);
+    for (QPushButton *button : {btnPassTableAdd, btnPassTableDel, btnPassTableModify})
+        DeclareControl(button, DeviceButtonRole::Writes);
     connect(btnPassTableGet, &QPushButton::clicked, this, &TfmD90CardPage::btnPassTableGetClick);
     connect(btnPassTableAdd, &QPushButton::clicked, this, &TfmD90CardPage::btnPassTableAddClick);
     connect(btnPassTableDel, &QPushButton::clicked, this, &TfmD90CardPage::btnPassTableDelClick);
     connect(btnPassTableModify, &QPushButton::clicked, this, &TfmD90CardPage::btnPassTableModifyClick);
-    connect(lbPassTable, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { passTableIp->SetIP(item->data(Qt::UserRole).toUInt()); });
+    connect(lbPassTable, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        passTableIp->SetIP(item->data(Qt::UserRole).toUInt());
+        if (m_passTable->IsFilled() && m_passTable->from())
+            m_passAddress->Filled(*m_passTable->from());
+    });
 }
 
 void TfmD90CardPage::buildCaTab()
@@ -180,6 +199,16 @@ void TfmD90CardPage::buildCaTab()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     muiModify = PopupMenu1->addAction(QStringLiteral("Modify"));
     muiModify->setObjectName(QStringLiteral("muiModify"));
+    m_caTree = new TKeptItem(this, QStringLiteral("CA tree"), [this] { tvCa->clear(); });
+    DeclareControl(btnRefreash, DeviceButtonRole::Reads);
+    DeclareControl(muiModify, DeviceButtonRole::Writes);
+    // The CA entries of an output, a program and a stream; the program list of the output.
+    const auto header = [](char command) { return QByteArray("\x47\x90", 2) + command; };
+    DeclareReadRequests(this, {{header(0x57), 5},
+                               {header(0x59), 9},
+                               {header(0x5B), 13},
+                               {header(char(panels::kMuxOutCount)), 5},
+                               {header(char(panels::kMuxOutRecord)), 6}});
     connect(muiModify, &QAction::triggered, this, &TfmD90CardPage::muiModifyClick);
     connect(btnRefreash, &QPushButton::clicked, this, &TfmD90CardPage::btnRefreashClick);
     connect(rgOutButtons, &QButtonGroup::idClicked, this, [this](int) { btnRefreash->click(); });
@@ -199,6 +228,7 @@ void TfmD90CardPage::setOutputItems(int count)
         auto *radio = new QRadioButton(QStringLiteral("Output %1").arg(k + 1), rgOut);
         radio->setObjectName(QStringLiteral("rgOutItem%1").arg(k + 1));
         rgOutButtons->addButton(radio, k);
+        DeclareControl(radio, DeviceButtonRole::Reads); // choosing an output reads its CA tree
         rgOut->layout()->addWidget(radio);
     }
     rgOutButtons->button(0)->setChecked(true);
@@ -235,41 +265,84 @@ void TfmD90CardPage::btnPassTableGetClick()
     if (!rows)
         return;
     lbPassTable->clear();
+    m_passTable->Filled(boundUnit());
     for (std::uint32_t a : *rows) {
         auto *item = new QListWidgetItem(d90Dotted(a), lbPassTable);
         item->setData(Qt::UserRole, a);
     }
 }
 
-bool TfmD90CardPage::sendPassTable(std::uint8_t command, std::uint32_t addressWord)
+TUnitPart TfmD90CardPage::boundUnit(QByteArray part) const
 {
     if (!address().isSet())
-        return false;
+        return {QString(), 0, std::move(part)};
+    return {address().ip(), address().port(), std::move(part)};
+}
+
+void TfmD90CardPage::sendPassTable(std::uint8_t command, std::uint32_t addressWord)
+{
     const QByteArray request = panels::PassTableRequest(kD90Type, command, addressWord);
     std::array<std::uint8_t, 512> reply{};
     SendRequestEx(address().ip(), address().port(), d90Bytes(request), reply, 500);
-    return true;
 }
 
+// Add sends the address in the edit: one the operator typed, or one picked from the table the bound
+// unit gave.
 void TfmD90CardPage::btnPassTableAddClick()
 {
-    if (sendPassTable(0x55, passTableIp->GetIP()))
-        btnPassTableGet->click();
+    if (!address().isSet())
+        return;
+    GuardConversion(
+        [&] {
+            RequireFilled({m_passAddress}, boundUnit(), btnPassTableAdd, QStringLiteral("Channel Passthrough"));
+            sendPassTable(0x55, passTableIp->GetIP());
+            btnPassTableGet->click();
+        },
+        this);
 }
 
 void TfmD90CardPage::btnPassTableDelClick()
 {
     QListWidgetItem *row = lbPassTable->currentItem();
-    if (!row || !row->isSelected())
+    if (!row || !row->isSelected() || !address().isSet())
         return;
-    if (sendPassTable(0x56, row->data(Qt::UserRole).toUInt()))
-        btnPassTableGet->click();
+    GuardConversion(
+        [&] {
+            RequireFilled({m_passTable}, boundUnit(), btnPassTableDel, QStringLiteral("Channel Passthrough"));
+            sendPassTable(0x56, row->data(Qt::UserRole).toUInt());
+            btnPassTableGet->click();
+        },
+        this);
 }
 
+// The selected entry (if any) goes and the address in the edit comes in its place; what is sent is
+// checked before the first datagram.
 void TfmD90CardPage::btnPassTableModifyClick()
 {
-    btnPassTableDel->click();
-    btnPassTableAdd->click();
+    if (!address().isSet())
+        return;
+    QListWidgetItem *row = lbPassTable->currentItem();
+    const bool replaces = row && row->isSelected();
+    GuardConversion(
+        [&] {
+            std::vector<const TKeptItem *> sent{m_passAddress};
+            if (replaces)
+                sent.push_back(m_passTable);
+            RequireFilled(sent, boundUnit(), btnPassTableModify, QStringLiteral("Channel Passthrough"));
+            const std::uint32_t added = passTableIp->GetIP();
+            if (replaces) {
+                sendPassTable(0x56, row->data(Qt::UserRole).toUInt());
+                btnPassTableGet->click();
+            }
+            sendPassTable(0x55, added);
+            btnPassTableGet->click();
+        },
+        this);
+}
+
+QByteArray TfmD90CardPage::outputPart() const
+{
+    return "output " + QByteArray::number(selectedOutput());
 }
 
 int TfmD90CardPage::selectedOutput() const
@@ -289,6 +362,7 @@ void TfmD90CardPage::btnRefreashClick()
             return true;
         });
     tvCa->clear();
+    m_caTree->Clear();
     auto *root = new QTreeWidgetItem(tvCa, QStringList{QStringLiteral("CA")});
     if (!address().isSet())
         return;
@@ -347,6 +421,8 @@ void TfmD90CardPage::btnRefreashClick()
         }
     }
     tvCa->expandAll();
+    // Every entry node holds what this unit gave for this output.
+    m_caTree->Filled(boundUnit(outputPart()));
     QTreeWidgetItem *again = root;
     d90Walk(tvCa, [&](QTreeWidgetItem *item, int index) {
         if (index != remembered)
@@ -367,6 +443,9 @@ void TfmD90CardPage::muiModifyClick()
 {
     QTreeWidgetItem *item = tvCa->currentItem();
     if (!item || !item->data(0, kCaLevelRole).isValid() || !address().isSet())
+        return;
+    if (!GuardConversion([&] { RequireFilled({m_caTree}, boundUnit(outputPart()), tvCa, QStringLiteral("CA")); },
+                         this))
         return;
     const auto oldPid = std::uint16_t(item->data(0, kCaPidRole).toInt());
     // The dialog refuses a new PID that is not hexadecimal or lies above 0x1FFF.

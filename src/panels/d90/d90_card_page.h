@@ -17,6 +17,8 @@ namespace orvik {
 
 class TBlockBinding;
 class TIPEdit;
+class TKeptItem;
+struct TUnitPart;
 
 // The card page of type 0x90: the common card page with the device's data-share setting on its
 // Parameters tab (the service address controls are there but hidden), the channel pass-through
@@ -74,9 +76,17 @@ private:
     void setOutputItems(int count);
     void d90TabShown(int index);
     int selectedOutput() const;
-    bool sendPassTable(std::uint8_t command, std::uint32_t address);
+    void sendPassTable(std::uint8_t command, std::uint32_t address);
+    TUnitPart boundUnit(QByteArray part = {}) const;
+    QByteArray outputPart() const;
 
     TBlockBinding *m_dataShare = nullptr;
+    // The pass-through table as the bound unit gave it, the address in the edit (picked from that
+    // table or typed), and the CA tree of the chosen output: Del, Add, Modify and the CA PID change
+    // send only these, to the unit (and output) they came from.
+    TKeptItem *m_passTable = nullptr;
+    TKeptItem *m_passAddress = nullptr;
+    TKeptItem *m_caTree = nullptr;
 };
 
 TQamCardPage *MakeD90CardPage(QWidget *parent, const TQamCardPageProfile &profile);

@@ -19,6 +19,7 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/texts/text_id.h"
+#include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
@@ -208,6 +209,11 @@ void TfmQamMul::buildInputSelectTab()
     btnInputSelectGet = Named(new QPushButton(QStringLiteral("Get"), tabInputSelect), "btnInputSelectGet");
     btnInputSelectSet = Named(new QPushButton(QStringLiteral("Set"), tabInputSelect), "btnInputSelectSet");
     lstInSelect = Named(new QListWidget(tabInputSelect), "lstInSelect");
+    m_inSelectFrom = new TKeptItem(this, QStringLiteral("input selection"), [this] {
+        m_checkingInputs = true;
+        lstInSelect->clear();
+        m_checkingInputs = false;
+    });
     auto *layout = new QVBoxLayout(tabInputSelect);
     layout->addWidget(lstInSelect, 1);
     auto *buttons = new QHBoxLayout;
@@ -261,18 +267,32 @@ void TfmQamMul::refreshIpOutCh()
     const panels::TMuxExchange &x = m_profile.exchange;
     const std::uint8_t request[] = {0x47, x.type, panels::kMuxPidMapGet, std::uint8_t(m_card), std::uint8_t(m_outCh)};
     std::uint8_t value = 0;
-    if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), x.pidMapGetTimeoutMs))
+    if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), x.pidMapGetTimeoutMs)) {
         showPidMapping(value);
+        m_pidMapFrom->Filled(outChUnit());
+    }
     if (const auto bat = panels::ReadD4FSetting(panels::D4FSetting::BatChannel, ip(), port(), m_card, m_outCh)) {
         const QSignalBlocker quiet(chkIs_bat_channel);
         chkIs_bat_channel->setChecked(*bat != 0);
+        m_batFrom->Filled(outChUnit());
     }
     btnRefreshOut->click();
     RebuildInputTree();
 }
 
+// The flag goes back only to the output channel it was read from; pressed on one not read, the box
+// takes its press back and nothing is sent.
 void TfmQamMul::chkIs_bat_channelClick()
 {
+    if (!m_batFrom->IsFilledFor(outChUnit())) {
+        {
+            const QSignalBlocker quiet(chkIs_bat_channel);
+            chkIs_bat_channel->setChecked(!chkIs_bat_channel->isChecked());
+        }
+        GuardConversion([&] { RequireFilled({m_batFrom}, outChUnit(), chkIs_bat_channel, QStringLiteral("Mux")); },
+                        this);
+        return;
+    }
     panels::WriteD4FSetting(panels::D4FSetting::BatChannel, ip(), port(), m_card, m_outCh,
                             chkIs_bat_channel->isChecked() ? 1 : 0);
 }
@@ -289,8 +309,11 @@ void TfmQamMul::cbMap_numChange()
 void TfmQamMul::getIpParams()
 {
     using panels::D4FSetting;
-    const auto read = [this](D4FSetting setting) {
-        return panels::ReadD4FSetting(setting, ip(), port(), m_card, m_outCh);
+    bool whole = true;
+    const auto read = [this, &whole](D4FSetting setting) {
+        std::optional<std::uint32_t> value = panels::ReadD4FSetting(setting, ip(), port(), m_card, m_outCh);
+        whole = whole && value.has_value();
+        return value;
     };
     if (const auto v = read(D4FSetting::IpOutputMode))
         (*v != 0 ? chkIPScrambled : rbTransparentIP)->setChecked(true);
@@ -302,6 +325,9 @@ void TfmQamMul::getIpParams()
         (*v == 1 ? rbATSC_T : rbATSCC)->setChecked(true);
     if (const auto v = read(D4FSetting::NullFilter))
         chkFilterNullPkt->setChecked(*v != 0);
+    // The Set writes all five back: only once every one of them came from this output channel.
+    if (whole)
+        m_ipParamsFrom->Filled(outChUnit());
 }
 
 // The bit rate was parsed before the first request of the Set went out.
@@ -512,6 +538,7 @@ void TfmQamMul::btnInputSelectGetClick()
         return; // the list keeps what it showed: a Set then writes no selection the device did not give
     m_checkingInputs = true;
     lstInSelect->clear();
+    m_inSelectFrom->Filled(outChUnit());
     for (int i = 0; i < record->count; ++i) {
         auto *item = new QListWidgetItem(QString::asprintf("IN%2.2d", i + 1), lstInSelect);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -537,6 +564,10 @@ void TfmQamMul::lstInSelectClickCheck(QListWidgetItem *item)
 
 void TfmQamMul::btnInputSelectSetClick()
 {
+    if (!GuardConversion(
+            [&] { RequireFilled({m_inSelectFrom}, outChUnit(), btnInputSelectSet, QStringLiteral("Input Select")); },
+            this))
+        return;
     panels::TInputSelectRecord record;
     record.count = std::min(lstInSelect->count(), panels::TInputSelectRecord::kMaxInputs);
     for (int i = 0; i < record.count; ++i)

@@ -18,10 +18,8 @@
 #include "toolbox/widgets/image_list.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
-#include "toolbox/widgets/read_requests.h"
 
 #include <QtCore/QSignalBlocker>
-#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -184,56 +182,16 @@ TfmQamMul::TfmQamMul(QWidget *parent, const TQamMulProfile &profile) : QFrame(pa
     buildOtherTabs();
     if (m_profile.sourceRows)
         buildSourceBoxes();
-    m_outModeRead = new TKeptItem(this, QStringLiteral("output mode"), [this] {
+    // A mode read from another unit says nothing of this one.
+    m_outModeFrom = new TKeptItem(this, QStringLiteral("output mode"), [this] {
         if (m_profile.firstDesign)
-            showOutputMode(0);
+            unsetSwitch(rbPassthrough, rbMultiplexing);
     });
-    m_bindingRead = new TKeptItem(this, QStringLiteral("source binding"), [this] {
+    m_bindingFrom = new TKeptItem(this, QStringLiteral("source binding"), [this] {
         for (QComboBox *box : cbChSel)
             if (box)
                 box->setCurrentIndex(0);
     });
-    m_passRead = new TKeptItem(this, QStringLiteral("transparent transport pass list"));
-    declareControls();
-}
-
-void TfmQamMul::declareControls()
-{
-    for (QAbstractButton *read : std::initializer_list<QAbstractButton *>{
-             btnRefreashInput, btnRefreshOut, btnParse, fmTransparentTransmit1->btnGetTransparentTransmitTable,
-             btnGetParams})
-        DeclareControl(read, DeviceButtonRole::Reads);
-    // Select, unselect and modify write program records of the lists read; the output mode, the
-    // PID mapping switch, the source binding and the pass-through entries are written by a press.
-    for (QAbstractButton *write : std::initializer_list<QAbstractButton *>{
-             btnSel, btnUnSel, btnModifPrg, chkMul_, rbPassthrough, rbMultiplexing, fmTransparentTransmit1->btnAdd,
-             fmTransparentTransmit1->btnModify, fmTransparentTransmit1->btnDel, btnSetParams, Button1})
-        if (write)
-            DeclareControl(write, DeviceButtonRole::Writes);
-    if (!m_profile.firstDesign)
-        for (QAbstractButton *write : std::initializer_list<QAbstractButton *>{rbPidMap, rbPidNotMap})
-            DeclareControl(write, DeviceButtonRole::Writes);
-    DeclareControl(fmTransparentTransmit1->btnClear,
-                   m_profile.passClearDeletes ? DeviceButtonRole::Writes : DeviceButtonRole::None);
-    // The reads sent by hand: counts and records of the output and input lists, the output channels
-    // of an input program, the pass-through entries of one input, the output mode, the source
-    // binding, the PID mapping switch, the selection flag of a program, and the parse of an input
-    // (it starts the device's parse; no setting goes with it).
-    const int perOutCh = m_profile.exchange.inputsPerOutCh ? 1 : 0;
-    const auto read = [this](std::uint8_t command, int length) {
-        return TReadRequest{QByteArray("\x47", 1) + char(m_profile.exchange.type) + char(command), length};
-    };
-    DeclareReadRequests(this, {read(panels::kMuxOutCount, 5), read(panels::kMuxOutRecord, 6),
-                               read(panels::kMuxInCount, 5 + perOutCh), read(panels::kMuxInRecord, 6 + perOutCh),
-                               read(panels::kMuxOutMap, 6 + perOutCh), read(panels::kMuxPassGet, 6),
-                               read(panels::kMuxOutModeGet, 5), read(panels::kMuxBindingGet, 5),
-                               read(panels::kMuxPidMapGet, 5), read(panels::kMuxPrgSelected, 7),
-                               read(panels::kMuxParse, 5 + perOutCh)});
-}
-
-TUnitPart TfmQamMul::outChUnit() const
-{
-    return {ip(), port(), "card " + QByteArray::number(m_card) + " output " + QByteArray::number(m_outCh)};
 }
 
 bool TfmQamMul::readForOutCh(const TKeptItem *item, const QWidget *control) const
@@ -428,6 +386,7 @@ void TfmQamMul::InitUI(TfmDev *owner)
         setTypeCaptions();
     if (m_profile.ipInputs)
         setIpInputCaptions();
+    declareDeviceControls();
 }
 
 // The captions that the pages of 0x4A and 0x4D take from the shared texts.
@@ -504,7 +463,7 @@ void TfmQamMul::Refresh()
             // A failed read changes nothing a later choice would send back.
             if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&mode, 1), x.readTimeoutMs)) {
                 showOutputMode(mode);
-                m_outModeRead->Filled(outChUnit());
+                m_outModeFrom->Filled(outChUnit());
             }
         }
         if (m_profile.sourceRows)
@@ -521,8 +480,10 @@ void TfmQamMul::Refresh()
     const std::uint8_t request[] = {0x47, x.type, panels::kMuxPidMapGet, std::uint8_t(m_card), std::uint8_t(m_outCh)};
     std::uint8_t value = 0;
     // A failed read changes nothing a later choice would send back.
-    if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), x.pidMapGetTimeoutMs))
+    if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), x.pidMapGetTimeoutMs)) {
         showPidMapping(value);
+        m_pidMapFrom->Filled(outChUnit());
+    }
     btnRefreshOut->click();
     RefreshInputs();
 }
@@ -542,7 +503,6 @@ void TfmQamMul::showPidMapping(std::uint8_t value)
 
 void TfmQamMul::showOutputMode(std::uint8_t value)
 {
-    m_shownMode = value;
     m_showingPidMapping = true;
     chkMul_->setChecked(value != 0);
     (value == 1 ? rbMultiplexing : rbPassthrough)->setChecked(true);
@@ -553,19 +513,25 @@ void TfmQamMul::chkMul_Click()
 {
     if (m_showingPidMapping)
         return;
+    // The switch goes back only to the output channel it was read from; pressed on one not read, it
+    // shows no value and sends nothing. The output mode of a type that cannot read it (0x4C) is only
+    // ever the operator's choice.
+    const bool readFirst = !m_profile.firstDesign || m_profile.outputModeRead;
+    const TKeptItem *from = m_profile.firstDesign ? m_outModeFrom : m_pidMapFrom;
+    if (readFirst && !from->IsFilledFor(outChUnit())) {
+        if (m_profile.firstDesign)
+            unsetSwitch(rbPassthrough, rbMultiplexing);
+        else
+            unsetSwitch(rbPidMap, rbPidNotMap);
+        readForOutCh(from, this); // tells why
+        return;
+    }
     if (!m_profile.firstDesign) {
         sendPidMapping(m_profile.exchange.pidMapSetTimeoutMs);
         return;
     }
-    // A mode read from this unit and output channel is changed; one not read is shown again as it was.
-    if (m_profile.outputModeRead && !readForOutCh(m_outModeRead, chkMul_)) {
-        showOutputMode(m_shownMode);
-        return;
-    }
-    const std::uint8_t mode = rbMultiplexing->isChecked() ? 1 : 0;
-    m_shownMode = mode;
     const std::uint8_t request[] = {0x47, m_profile.exchange.type, panels::kMuxOutModeSet, std::uint8_t(m_card),
-                                    std::uint8_t(m_outCh), mode};
+                                    std::uint8_t(m_outCh), std::uint8_t(rbMultiplexing->isChecked() ? 1 : 0)};
     std::uint8_t reply = 0;
     QueryPayloadEcho(ip(), port(), request, MutableBytes(&reply, 1), m_profile.exchange.readTimeoutMs);
 }

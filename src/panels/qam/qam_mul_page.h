@@ -244,15 +244,9 @@ protected:
 
 private:
     void buildMuxTab();
-    // Declares what each control of the page sends and the page's hand-sent read requests.
-    void declareControls();
-    // The unit and output channel a choice, a binding or a pass-through entry goes to.
-    TUnitPart outChUnit() const;
     // Whether `item` was read from the unit and output channel the page is bound to now; if not,
     // tells the operator, naming the page of `control`.
     bool readForOutCh(const TKeptItem *item, const QWidget *control) const;
-    // Deletes the selected pass-through entry on the device and from the list (checked by the caller).
-    void deleteSelectedPassRow();
     void btnRefreashInputClick();
     void btnRefreshOutClick();
     void btnSelClick();
@@ -326,12 +320,26 @@ private:
     // Where the service block was read ("output N"); Set writes it only to that device and output channel.
     TKeptItem *m_serviceFrom = new TKeptItem(this, QStringLiteral("service address"));
     TUnitPart serviceUnit() const;
-    // Where the output mode (first design), the source binding (0x86) and the pass-through list were
-    // read, per output channel: a choice, a binding or a deleted entry goes only where they were read.
-    TKeptItem *m_outModeRead = nullptr;
-    TKeptItem *m_bindingRead = nullptr;
-    TKeptItem *m_passRead = nullptr;
-    std::uint8_t m_shownMode = 0; // the output mode the radio buttons show (first design)
+    // Where the PID mapping switch, the output mode (first design), the source binding (0x86) and the
+    // pass-through list of an output channel were read: each goes back, or an entry of the list is
+    // deleted, only on the unit, card and output channel it was read from (outChUnit).
+    TKeptItem *m_pidMapFrom = new TKeptItem(this, QStringLiteral("PID mapping switch"));
+    TKeptItem *m_outModeFrom = nullptr;
+    TKeptItem *m_bindingFrom = nullptr;
+    TKeptItem *m_passFrom = new TKeptItem(this, QStringLiteral("transparent transport pass list"));
+    // 0x4F: the BAT flag, the output settings of the Parameters tab and the input selection list.
+    TKeptItem *m_batFrom = new TKeptItem(this, QStringLiteral("BAT channel flag"));
+    TKeptItem *m_ipParamsFrom = new TKeptItem(this, QStringLiteral("output settings"));
+    TKeptItem *m_inSelectFrom = nullptr;
+    // The unit and output channel a switch, a binding or a pass-through entry goes to.
+    TUnitPart outChUnit() const;
+    // Declares every control of the page that sends, and the read requests the page sends by hand.
+    void declareDeviceControls();
+    // A switch pressed on an output channel whose switch was not read, or a switch of a unit no longer
+    // bound: it shows neither value (nothing was sent).
+    void unsetSwitch(QRadioButton *first, QRadioButton *second);
+    // Deletes `row` of the pass-through list on the device and from the list (checked by the caller).
+    void deletePassRow(QTreeWidgetItem *row);
     QString m_passRangeText;                 // set with the input count; else the profile's range
     bool m_checkingInputs = false;           // the input list is being filled or corrected
 };

@@ -21,9 +21,12 @@
 #include "toolbox/widgets/control_arrays.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/key_press_value16_limit.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtCore/QtEndian>
+#include <QtGui/QAction>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
@@ -37,6 +40,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -352,8 +356,8 @@ void TfmQamMul::passGetClick()
                                                          : std::optional<int>(m_profile.passInputs);
     if (!inputs)
         return;
-    bool whole = true;
     std::vector<QTreeWidgetItem *> kept;
+    bool whole = true;
     while (list->topLevelItemCount() > 0)
         kept.push_back(list->takeTopLevelItem(0));
     const auto keepRowsOf = [&](int input) {
@@ -391,8 +395,10 @@ void TfmQamMul::passGetClick()
     // Rows of inputs the device no longer has go; so do the rows the answered inputs replaced.
     for (QTreeWidgetItem *row : kept)
         delete row;
+    // Every input answered: the list is this output channel's. Rows an input kept from an earlier
+    // read are that read's (rebinding empties the list).
     if (whole)
-        m_passRead->Filled(outChUnit());
+        m_passFrom->Filled(outChUnit());
 }
 
 void TfmQamMul::passAddClick()
@@ -408,36 +414,49 @@ void TfmQamMul::passAddClick()
     sendPassEntry(panels::kMuxPassAdd, item);
 }
 
-// On OK the old entry is deleted on the device and the edited one added; Cancel sends nothing.
+// On OK the old entry is deleted on the device and the edited one added; Cancel sends nothing. The
+// entry deleted is one of the list read from this output channel of the bound unit.
 void TfmQamMul::passModifyClick()
-{
-    QamMulPassRow *row = QamMulPassRow::from(fmTransparentTransmit1->selectedRow());
-    if (!row || !readForOutCh(m_passRead, fmTransparentTransmit1->btnModify))
-        return;
-    TTransparentTransmitItem edited = row->item();
-    if (!editPassItem(edited))
-        return;
-    sendPassEntry(panels::kMuxPassDelete, row->item());
-    row->item() = edited;
-    qamMulShowRow(row, ShowPidPassItem(edited));
-    sendPassEntry(panels::kMuxPassAdd, edited);
-}
-
-// An entry goes only to the unit and output channel whose list was read whole.
-void TfmQamMul::passDeleteClick()
-{
-    if (!fmTransparentTransmit1->selectedRow() || !readForOutCh(m_passRead, fmTransparentTransmit1->btnDel))
-        return;
-    deleteSelectedPassRow();
-}
-
-void TfmQamMul::deleteSelectedPassRow()
 {
     QamMulPassRow *row = QamMulPassRow::from(fmTransparentTransmit1->selectedRow());
     if (!row)
         return;
+    GuardConversion(
+        [&] {
+            RequireFilled({m_passFrom}, outChUnit(), fmTransparentTransmit1->btnModify,
+                          QStringLiteral("Transparent Transport Pass"));
+            TTransparentTransmitItem edited = row->item();
+            if (!editPassItem(edited))
+                return;
+            sendPassEntry(panels::kMuxPassDelete, row->item());
+            row->item() = edited;
+            qamMulShowRow(row, ShowPidPassItem(edited));
+            sendPassEntry(panels::kMuxPassAdd, edited);
+        },
+        this);
+}
+
+void TfmQamMul::deletePassRow(QTreeWidgetItem *selected)
+{
+    QamMulPassRow *row = QamMulPassRow::from(selected);
+    if (!row)
+        return;
     sendPassEntry(panels::kMuxPassDelete, row->item());
     delete row;
+}
+
+void TfmQamMul::passDeleteClick()
+{
+    QTreeWidgetItem *row = fmTransparentTransmit1->selectedRow();
+    if (!QamMulPassRow::from(row))
+        return;
+    GuardConversion(
+        [&] {
+            RequireFilled({m_passFrom}, outChUnit(), fmTransparentTransmit1->btnDel,
+                          QStringLiteral("Transparent Transport Pass"));
+            deletePassRow(row);
+        },
+        this);
 }
 
 void TfmQamMul::passClearClick()
@@ -447,12 +466,18 @@ void TfmQamMul::passClearClick()
         list->clear(); // this page's Clear only empties the list
         return;
     }
-    if (list->topLevelItemCount() == 0 || !readForOutCh(m_passRead, fmTransparentTransmit1->btnClear))
+    if (list->topLevelItemCount() == 0)
         return;
-    for (int i = list->topLevelItemCount() - 1; i >= 0; --i) {
-        list->setCurrentItem(list->topLevelItem(i));
-        deleteSelectedPassRow();
-    }
+    GuardConversion(
+        [&] {
+            RequireFilled({m_passFrom}, outChUnit(), fmTransparentTransmit1->btnClear,
+                          QStringLiteral("Transparent Transport Pass"));
+            for (int i = list->topLevelItemCount() - 1; i >= 0; --i) {
+                list->setCurrentItem(list->topLevelItem(i));
+                deletePassRow(list->topLevelItem(i));
+            }
+        },
+        this);
 }
 
 bool TfmQamMul::editPassItem(TTransparentTransmitItem &item)
@@ -482,8 +507,10 @@ void TfmQamMul::btnGetParamsClick()
         const std::uint8_t request[] = {0x47, m_profile.exchange.type, panels::kMuxPidMapGet, std::uint8_t(m_card),
                                         std::uint8_t(m_outCh)};
         std::uint8_t value = 0;
-        if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), m_profile.exchange.pidMapGetTimeoutMs))
+        if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), m_profile.exchange.pidMapGetTimeoutMs)) {
             showPidMapping(value);
+            m_pidMapFrom->Filled(outChUnit());
+        }
     }
     m_tsParams->Get();
     getTypeParams();
@@ -508,6 +535,11 @@ void TfmQamMul::btnSetParamsClick()
                 if (m_serviceFrom->IsFilledFor(serviceUnit()))
                     service = m_service->Collect(m_serviceKept);
             }
+            // The switch travels with the parameters only when it was read with them.
+            if (m_profile.pidMappingOnParams)
+                RequireFilled({m_pidMapFrom}, outChUnit(), btnSetParams, QStringLiteral("Parameters"));
+            if (m_profile.ipInputs)
+                RequireFilled({m_ipParamsFrom}, outChUnit(), btnSetParams, QStringLiteral("Parameters"));
             if (m_profile.pidMappingOnParams)
                 sendPidMapping(m_profile.exchange.pidMapSetTimeoutMs);
             m_tsParams->Set();
@@ -698,6 +730,83 @@ void TfmQamMul::fmNIT1btnSendClick()
     }
     ShowMessageBox(this, ok ? QStringLiteral("NIT Table send success") : QStringLiteral("NIT Table send failure"),
                    QStringLiteral("NIT"), QMessageBox::Ok, QMessageBox::Information);
+}
+
+// ---- What the page declares of itself -------------------------------------------------------------
+TUnitPart TfmQamMul::outChUnit() const
+{
+    return {ip(), port(), "card " + QByteArray::number(m_card) + " output " + QByteArray::number(m_outCh)};
+}
+
+void TfmQamMul::unsetSwitch(QRadioButton *first, QRadioButton *second)
+{
+    m_showingPidMapping = true;
+    for (QRadioButton *radio : {first, second}) {
+        radio->setAutoExclusive(false);
+        radio->setChecked(false);
+        radio->setAutoExclusive(true);
+    }
+    m_showingPidMapping = false;
+}
+
+void TfmQamMul::declareDeviceControls()
+{
+    for (QObject *control : std::initializer_list<QObject *>{
+             btnRefreashInput, btnRefreshOut, btnParse, btnGetParams, fmTransparentTransmit1->btnGetTransparentTransmitTable,
+             btnInputSelectGet})
+        if (control)
+            DeclareControl(control, DeviceButtonRole::Reads);
+    // Select, unselect and modify write program records of the lists read; the switches, the source
+    // binding (Button1) and the pass-through entries are written by a press.
+    for (QObject *control : std::initializer_list<QObject *>{
+             btnSel, btnUnSel, btnModifPrg, chkMul_, btnSetParams, Button1, fmTransparentTransmit1->btnAdd,
+             fmTransparentTransmit1->btnModify, fmTransparentTransmit1->btnDel, btnAddIpAndPort, btnModifIp, btnDelIp,
+             muiAddIpAndPort, muiModifIp, muiDel, chkIs_bat_channel, btnTvct, btnCvct, btnInputSelectSet})
+        if (control)
+            DeclareControl(control, DeviceButtonRole::Writes);
+    // The first design sends its output mode from its radio buttons; its PID mapping switch goes with
+    // the parameters. The other pages send the switch from its radio buttons.
+    const std::array<QObject *, 2> switchRadios =
+        m_profile.firstDesign ? std::array<QObject *, 2>{rbPassthrough, rbMultiplexing}
+                              : std::array<QObject *, 2>{rbPidMap, rbPidNotMap};
+    for (QObject *control : switchRadios)
+        if (control)
+            DeclareControl(control, DeviceButtonRole::Writes);
+    // Clear deletes on the device only where the type says so; elsewhere it only empties the list.
+    DeclareControl(fmTransparentTransmit1->btnClear,
+                   m_profile.passClearDeletes ? DeviceButtonRole::Writes : DeviceButtonRole::None);
+
+    // 'G' T command card [output channel] ...: the program lists and their maps, the pass-through list
+    // of an input, the switches, the source binding, the selection flag of a program, and the parse of
+    // an input (it asks the device to read its input again and carries no setting).
+    const char t = char(m_profile.exchange.type);
+    const int in = m_profile.exchange.inputsPerOutCh ? 1 : 0;
+    const auto header = [t](std::uint8_t command) { return QByteArray("\x47", 1) + t + char(command); };
+    DeclareReadRequests(this, {{header(panels::kMuxOutCount), 5},
+                               {header(panels::kMuxOutRecord), 6},
+                               {header(panels::kMuxInCount), 5 + in},
+                               {header(panels::kMuxInRecord), 6 + in},
+                               {header(panels::kMuxOutMap), 6 + in},
+                               {header(panels::kMuxParse), 5 + in},
+                               {header(panels::kMuxPassGet), 6},
+                               {header(panels::kMuxPidMapGet), 5},
+                               {header(panels::kMuxOutModeGet), 5},
+                               {header(panels::kMuxBindingGet), 5},
+                               {header(panels::kMuxPrgSelected), 7}});
+    if (!m_profile.ipInputs)
+        return;
+    // 0x4F: the IP inputs (count, entry, status), the output line, the input selection, the virtual
+    // channel tables and the output settings of an output channel.
+    DeclareReadRequests(this, {{header(panels::kD4FIpInputCount), 5},
+                               {header(panels::kD4FIpInputEntry), 6},
+                               {header(panels::kD4FIpInputStatus), 6},
+                               {header(panels::kD4FOutputLine), 5},
+                               {header(panels::kD4FInputSelectGet), 5},
+                               {header(panels::kD4FTvctGet), 5},
+                               {header(panels::kD4FCvctGet), 5}});
+    for (const panels::TD4FOutputSetting &setting : panels::D4FOutputSettings())
+        if (setting.shape != panels::D4FSettingShape::Byte3)
+            DeclareReadRequests(this, {{header(setting.readCmd), 5}});
 }
 
 } // namespace orvik

@@ -211,7 +211,7 @@ void TfmQamMul::cbChSelClick(int row)
 // say nothing of it, and nothing is written.
 bool TfmQamMul::Button1Click()
 {
-    if (!readForOutCh(m_bindingRead, Button1))
+    if (!readForOutCh(m_bindingFrom, Button1))
         return false;
     std::array<int, 3> bind{};
     for (int row = 0; row < 3; ++row)
@@ -258,7 +258,7 @@ void TfmQamMul::showBinding()
         return;
     for (int row = 0; row < 3; ++row)
         SelectByObject(cbChSel[size_t(row)], (*sources)[size_t(row)]);
-    m_bindingRead->Filled(outChUnit());
+    m_bindingFrom->Filled(outChUnit());
 }
 
 } // namespace orvik

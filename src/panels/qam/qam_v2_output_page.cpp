@@ -5,6 +5,7 @@
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -39,6 +40,8 @@ TQamV2OutputPage::TQamV2OutputPage(QWidget *parent)
     buttons->addWidget(btnSet);
     page->addLayout(buttons);
     page->addStretch();
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
     connect(btnGet, &QPushButton::clicked, this, &TQamV2OutputPage::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, &TQamV2OutputPage::btnSetClick);
 }

@@ -7,6 +7,7 @@
 #include "toolbox/dialogs/dlg_modif_ca_pid.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -75,6 +76,13 @@ protected:
         device.reply(d90Test({0x47, 0x90, 0x54}), d90Test({0x47, 0x90, 0x54}) + words);
     }
 
+    // The operator types an address into the edit (the edit tells when a field was left changed).
+    void typeAddress(quint32 address)
+    {
+        card->passTableIp->SetIP(address);
+        emit card->passTableIp->fieldChanged(3, std::uint8_t(address & 0xFF));
+    }
+
     FakeDevice device;
     std::unique_ptr<TfmQamCardPanel> panel;
     std::array<RecordingMuxPage *, 3> muxes{};
@@ -108,7 +116,7 @@ TEST_F(D90CardPage, ModifyReplacesTheSelectedAddressOrOnlyAdds)
 {
     passTable({0x0A000001});
     card->btnPassTableGet->click();
-    card->passTableIp->SetIP(0x0A000002);
+    typeAddress(0x0A000002);
     device.clearRequests();
     card->btnPassTableModify->click();
     const std::vector<QByteArray> only = device.requests();
@@ -123,6 +131,35 @@ TEST_F(D90CardPage, ModifyReplacesTheSelectedAddressOrOnlyAdds)
     ASSERT_EQ(both.size(), 4u);
     EXPECT_EQ(both[0], d90Test({0x47, 0x90, 0x56, 10, 0, 0, 1}));
     EXPECT_EQ(both[2], d90Test({0x47, 0x90, 0x55, 10, 0, 0, 2}));
+}
+
+// Del and Modify send an entry of the table only to the unit that gave it, Add only an address the
+// operator typed or picked from that table: bound to another unit, or before typing, nothing goes
+// and the operator is told why.
+TEST_F(D90CardPage, PassTableEntriesGoOnlyToTheUnitTheyCameFrom)
+{
+    MessageBoxRecorder boxes;
+    card->btnPassTableAdd->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+
+    passTable({0x0A000001});
+    card->btnPassTableGet->click();
+    card->lbPassTable->setCurrentRow(0);
+    emit card->lbPassTable->itemClicked(card->lbPassTable->item(0));
+    device.clearRequests();
+    card->btnPassTableAdd->click(); // the address picked from the unit's own table
+    EXPECT_EQ(device.requests().front(), d90Test({0x47, 0x90, 0x55, 10, 0, 0, 1}));
+
+    FakeDevice other;
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_EQ(card->lbPassTable->count(), 0);
+    EXPECT_EQ(card->passTableIp->GetIP(), 0u);
+    for (QPushButton *button : {card->btnPassTableDel, card->btnPassTableModify, card->btnPassTableAdd})
+        button->click();
+    EXPECT_EQ(other.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 3); // Del has no row left; Modify and Add no address for this unit
 }
 
 // The data share reads the three boxes; a silent device keeps them; a Set sends the boxes and zeros.

@@ -118,8 +118,8 @@ TEST_F(QamMulFirst, OutputModeShowsOnlyOneAsMultiplexing)
     EXPECT_EQ(device.lastRequest(), h({0x08, 1, 3, 1}));
 }
 
-// A mode not read from this unit and output channel says nothing of the device: a choice is
-// undone, nothing is sent and the operator is told why.
+// A mode not read from this unit and output channel says nothing of the device: a choice shows
+// neither mode, nothing is sent and the operator is told why; rebinding forgets the mode shown.
 TEST_F(QamMulFirst, TheOutputModeWaitsForAReadOfThisOutput)
 {
     make(0x86);
@@ -129,7 +129,7 @@ TEST_F(QamMulFirst, TheOutputModeWaitsForAReadOfThisOutput)
         device.clearRequests();
         const bool multiplexing = page->rbMultiplexing->isChecked();
         (multiplexing ? page->rbPassthrough : page->rbMultiplexing)->click();
-        EXPECT_EQ(page->rbMultiplexing->isChecked(), multiplexing);
+        EXPECT_FALSE(page->rbMultiplexing->isChecked() || page->rbPassthrough->isChecked());
         EXPECT_EQ(device.requestCount(), 0u);
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
@@ -145,7 +145,7 @@ TEST_F(QamMulFirst, TheOutputModeWaitsForAReadOfThisOutput)
     page->rbPassthrough->click();
     EXPECT_EQ(device.requests(), (std::vector<QByteArray>{h({0x08, 1, 2, 0})}));
     ForgetKeptState(page.get());
-    EXPECT_TRUE(page->rbPassthrough->isChecked());
+    EXPECT_FALSE(page->rbMultiplexing->isChecked() || page->rbPassthrough->isChecked());
     refused("read before rebinding");
 }
 
@@ -153,9 +153,13 @@ TEST_F(QamMulFirst, Type90ParametersParseBeforeTheSwitchAndBlockGoOut)
 {
     make(0x90);
     EXPECT_FALSE(page->gbPidMapping->isHidden());
+    // The switch travels with the parameters once it was read with them.
+    device.echoWith(h({0x23, 1, 2}), firstBytes({1}));
+    page->btnGetParams->click();
     // The block Set starts from, as a read would have left it (the parse order is what is tried).
     for (TBlockBinding *block : page->findChildren<TBlockBinding *>())
         block->setKept(QByteArray(block->layout().size, '\0'), TBlockBinding::KeptFrom::File);
+    device.clearRequests();
     page->edtStreamId->setText(QStringLiteral("xyz"));
     page->btnSetParams->click();
     EXPECT_EQ(device.requestCount(), 0u);
@@ -174,7 +178,9 @@ TEST_F(QamMulFirst, ClearDeletesOnTheDeviceWhereTheTypeSaysSo)
         SCOPED_TRACE(type);
         device.clearScript();
         make(type);
-        device.echoWith(h({0x10}), firstBytes({0})); // the other inputs have no entry
+        // Every input answers, the first with two entries.
+        for (int input = 2; input <= page->inputCount(); ++input)
+            device.reply(h({0x10, 1, 2, input}), h({0x10, 1, 2, input}) + firstBytes({0}));
         device.reply(h({0x10, 1, 2, 1}), h({0x10, 1, 2, 1}) + firstBytes({2, 0, 0x10, 0, 0x11, 0, 0x12, 0, 0x13}));
         page->GetPassThrough();
         ASSERT_EQ(page->fmTransparentTransmit1->lvTransparentTransmit->topLevelItemCount(), 2);

@@ -169,6 +169,39 @@ TEST_F(D4FMulPage, BatFlagIsSentOnlyByTheOperatorsClick)
     EXPECT_EQ(sentWith(0x3E), std::vector<QByteArray>({h({0x3E, 1, 2, 0})}));
 }
 
+// The BAT flag and the input selection go back only to the output channel they were read from:
+// before a read, or after rebinding, a press sends nothing, takes the flag's change back and says why.
+TEST_F(D4FMulPage, BatFlagAndInputSelectionWaitForAReadOfThisOutputChannel)
+{
+    MessageBoxRecorder boxes;
+    page->chkIs_bat_channel->click();
+    page->btnInputSelectSet->click();
+    EXPECT_TRUE(sentWith(0x3E).empty());
+    EXPECT_TRUE(sentWith(0x25).empty());
+    EXPECT_FALSE(page->chkIs_bat_channel->isChecked());
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+
+    QByteArray record = d4fMulWord(2) + d4fMulBytes({1, 0});
+    device.onPrefix(h({0x26}), [record](const QByteArray &r) { return std::vector<FakeDatagram>{{r + record}}; });
+    page->btnInputSelectGet->click();
+    ASSERT_EQ(page->lstInSelect->count(), 2);
+    device.clearRequests();
+    page->btnInputSelectSet->click();
+    ASSERT_EQ(sentWith(0x25).size(), 1u);
+    EXPECT_EQ(sentWith(0x25).front().left(11), h({0x25, 1, 2}) + d4fMulWord(2) + d4fMulBytes({1, 0}));
+
+    device.echoWith(h({0x3F}), d4fMulBytes({0}));
+    page->Refresh();
+    ForgetKeptState(page.get());
+    EXPECT_EQ(page->lstInSelect->count(), 0);
+    device.clearRequests();
+    page->chkIs_bat_channel->click();
+    page->btnInputSelectSet->click();
+    EXPECT_TRUE(sentWith(0x3E).empty());
+    EXPECT_TRUE(sentWith(0x25).empty());
+}
+
 TEST_F(D4FMulPage, VariantControlsAndTimeoutComeFromTheCardPageWithoutARequest)
 {
     device.clearRequests();
@@ -211,6 +244,11 @@ TEST_F(D4FMulPage, PassThroughChoiceShowsTheDeviceAndSendsTheOperators)
 TEST_F(D4FMulPage, ParametersSetParsesTheBitRateBeforeSendingAnything)
 {
     device.echoWith(h({0x0B}), QByteArray(24, '\0')); // the block Set starts from
+    // The five output settings the Set writes back, read from this output channel.
+    for (int command : {0x2F, 0x68, 0x52})
+        device.echoWith(h({command}), d4fMulBytes({0}));
+    device.echoWith(h({0x36}), d4fMulWord(0));
+    device.reply(h({0x3C}), h({0x3C, 0}));
     page->GetParams();
     device.clearRequests();
     MessageBoxRecorder boxes;

@@ -228,13 +228,44 @@ TEST_F(QamMulPage, AShortCountOrRecordKeepsTheListAModifyWritesBack)
 
 TEST_F(QamMulPage, AFailedSwitchReadChangesNoControl)
 {
-    page->rbPidMap->setChecked(true);
+    device.echoWith(h({0x23, 2, 3}), mulBytes({1}));
+    page->Refresh();
+    ASSERT_TRUE(page->rbPidMap->isChecked());
+    device.clearScript();
     device.clearRequests();
     device.silence(h({0x23}));
     page->Refresh();
     EXPECT_TRUE(page->rbPidMap->isChecked());
     EXPECT_TRUE(sentWith(0x24).empty());
     EXPECT_EQ(page->lblTotal->text(), QStringLiteral("Total:0"));
+}
+
+// The switch goes back only to the output channel of the unit it was read from: pressed before a
+// read, on another output channel, or after rebinding, it sends nothing, shows neither value and
+// says why.
+TEST_F(QamMulPage, TheSwitchGoesOnlyToTheOutputChannelItWasReadFrom)
+{
+    page->rbPidNotMap->click();
+    EXPECT_TRUE(sentWith(0x24).empty());
+    EXPECT_FALSE(page->rbPidMap->isChecked() || page->rbPidNotMap->isChecked());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+
+    device.echoWith(h({0x23, 2, 3}), mulBytes({1}));
+    page->Refresh();
+    device.clearRequests();
+    page->rbPidNotMap->click();
+    EXPECT_EQ(sentWith(0x24), (std::vector<QByteArray>{h({0x24, 2, 3, 0})}));
+
+    for (const std::function<void()> &away : std::vector<std::function<void()>>{
+             [this] { page->SetOutCh(4); }, [this] { ForgetKeptState(page.get()); }}) {
+        page->SetOutCh(3);
+        page->Refresh();
+        away();
+        device.clearRequests();
+        page->rbPidMap->click();
+        EXPECT_TRUE(sentWith(0x24).empty());
+    }
 }
 
 // "-->" selects the program into the output channel and walks down the input, wrapping at its end;

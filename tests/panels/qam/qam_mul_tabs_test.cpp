@@ -184,7 +184,10 @@ TEST_F(QamMulTabs, PassThroughGetKeepsTheRowsOfASilentInput)
 
 TEST_F(QamMulTabs, PassThroughEditsReachTheDeviceOnlyWhenConfirmed)
 {
-    device.echoWith(h({0x10}), tabsBytes({0})); // every other input has no entry
+    // Every input answers: the list is the output channel's whole.
+    for (int input = 1; input <= 12; ++input)
+        if (input != 4)
+            device.reply(h({0x10, 2, 3, input}), h({0x10, 2, 3, input}) + tabsBytes({0}));
     device.reply(h({0x10, 2, 3, 4}), h({0x10, 2, 3, 4}) + tabsBytes({2, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00}));
     page->GetPassThrough();
     ASSERT_EQ(list()->topLevelItemCount(), 2);
@@ -266,6 +269,52 @@ TEST_F(QamMulTabs, PassThroughEntriesGoOnlyWhereTheListWasReadWhole)
     ForgetKeptState(page.get());
     page->fmTransparentTransmit1->AddItem(item);
     refused("read before rebinding");
+}
+
+// An entry the operator types goes to the device at once; Delete, Modify and Clear send entries of
+// the list only once every input of this output channel was read from the bound unit.
+TEST_F(QamMulTabs, PassThroughEntriesAreDeletedOnlyFromTheListReadForThisOutputChannel)
+{
+    WhenModal<TransparentTransmitEntryDialog>([](TransparentTransmitEntryDialog *d) {
+        d->edtOldPid->setText(QStringLiteral("0100"));
+        d->edtNewPid->setText(QStringLiteral("0200"));
+        Press(d->btnOk);
+    });
+    page->fmTransparentTransmit1->btnAdd->click();
+    ASSERT_EQ(sentWith(0x11).size(), 1u);
+    ASSERT_EQ(list()->topLevelItemCount(), 1);
+    device.clearRequests();
+    list()->setCurrentItem(list()->topLevelItem(0));
+    page->fmTransparentTransmit1->btnDel->click();
+    page->fmTransparentTransmit1->btnClear->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(list()->topLevelItemCount(), 1);
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+
+    // Every input answers (input 4 with one entry), so the list is this output channel's whole.
+    const auto answerAll = [this] {
+        for (int input = 1; input <= 12; ++input)
+            device.reply(h({0x10, 2, 3, input}),
+                         h({0x10, 2, 3, input}) + (input == 4 ? tabsBytes({1, 0x01, 0x00, 0x02, 0x00}) : tabsBytes({0})));
+    };
+    answerAll();
+    page->GetPassThrough();
+    ASSERT_EQ(list()->topLevelItemCount(), 1);
+    list()->setCurrentItem(list()->topLevelItem(0));
+    device.clearRequests();
+    page->fmTransparentTransmit1->btnDel->click();
+    EXPECT_EQ(device.requests(), (std::vector<QByteArray>{h({0x12, 2, 3, 4, 0x01, 0x00, 0x02, 0x00})}));
+
+    // Read for output channel 3, the list says nothing of channel 4.
+    page->GetPassThrough();
+    ASSERT_EQ(list()->topLevelItemCount(), 1);
+    page->SetOutCh(4);
+    list()->setCurrentItem(list()->topLevelItem(0));
+    device.clearRequests();
+    page->fmTransparentTransmit1->btnDel->click();
+    page->fmTransparentTransmit1->btnClear->click();
+    EXPECT_EQ(device.requestCount(), 0u);
 }
 
 // The entry editor's input caption: "Source" on 0x4A, "IP" on 0x4F, the editor's own elsewhere.
