@@ -427,6 +427,12 @@ PressRecord ControlPresser::press(QObject *control, WalkSeams::Answer answer)
     record.control = ControlName(control);
     record.declared = DeclaredRoleOf(control);
     record.answeredOk = answer == WalkSeams::Answer::Ok;
+    if (m_beforePress) {
+        m_beforePress();
+        QString pending;
+        if (!WaitUntilSettled(kConditionWaitMs, &pending) && m_unsettled.isEmpty())
+            m_unsettled = QStringLiteral("before ") + record.control + QStringLiteral(": ") + pending;
+    }
     std::vector<size_t> before;
     for (const WalkDevice *device : m_watched)
         before.push_back(device->device().requestCount());

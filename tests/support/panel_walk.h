@@ -207,6 +207,11 @@ public:
     ControlPresser(WalkSeams &seams, std::vector<const WalkDevice *> watched);
 
     std::vector<PressRecord> PressAll(const QList<QWidget *> &roots, const QList<QObject *> &extra = {});
+    // Runs `hold` before each press, then lets what was under way reach the devices before the press
+    // is recorded: it stops the polls that run at their own rhythm (a page's running poll timers, a
+    // poll thread), whose datagrams are not what the press sends. A poll the press itself starts
+    // runs on, and what it sends counts as the press's.
+    void SetBeforeEachPress(std::function<void()> hold) { m_beforePress = std::move(hold); }
     // False once a press did not settle within the bound; `Unsettled` names it.
     const QString &Unsettled() const { return m_unsettled; }
 
@@ -215,6 +220,7 @@ private:
 
     WalkSeams &m_seams;
     std::vector<const WalkDevice *> m_watched;
+    std::function<void()> m_beforePress;
     QString m_unsettled;
 };
 

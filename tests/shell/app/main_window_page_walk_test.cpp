@@ -7,6 +7,7 @@
 // (DeviceButtonRoleOf), so a new page joins the walk by itself.
 
 #include "main_window_fixture.h"
+#include "pages/scrambler_page.h"
 #include "panels/panel_registry.h"
 #include "shell/app/toolbar_commands.h"
 #include "support/panel_walk.h"
@@ -14,6 +15,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QPushButton>
@@ -25,6 +28,7 @@
 #include <set>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvik {
@@ -137,28 +141,6 @@ bool NotTheTeletextProbe(const QByteArray &request)
     return request != QByteArray("\x47\x43\x01", 3);
 }
 
-// The pages (name_treetype) that do not pass the strict checks yet (a write to a unit never read, an
-// undeclared control that sends, no write of A's bytes from a declared writer): their findings are
-// printed, and are listed control by control and datagram by datagram in
-// tests/panels/walk_findings.txt. The changes under way in those pages clear them; a listed page
-// that passes fails the walk, so the list only shrinks. A's bytes reaching B and lost rows fail
-// every page but those named in KnownOfA.
-bool NotYetConforming(const WalkedPage &page)
-{
-    static const std::set<std::string> pages{
-        "tabStandAloneScramble_8",
-        "tabMux4Out_11",
-        "tabMux4Out_15",
-    };
-    return pages.count(page.pageName + "_" + std::to_string(page.treeType)) > 0;
-}
-
-bool KnownOfA(const WalkedPage &page)
-{
-    static const std::set<std::string> pages{};
-    return pages.count(page.pageName + "_" + std::to_string(page.treeType)) > 0;
-}
-
 // The hand-made reads of a page (name_treetype) that take a reply of one size, and the pattern bytes
 // the walk's device puts after the echoed request to fit it.
 const std::vector<std::pair<QByteArray, int>> &FixedReplies(const WalkedPage &page)
@@ -166,6 +148,8 @@ const std::vector<std::pair<QByteArray, int>> &FixedReplies(const WalkedPage &pa
     static const std::map<std::string, std::vector<std::pair<QByteArray, int>>> replies{
         {"tabEncoder_1", {{QByteArray(1, 0x05), 112}}},           // the 113-byte parameter block
         {"tabEncoder4in1_General_9", {{QByteArray(1, 0x01), 412}}}, // the 413-byte parameter block
+        // The configuration of a four-channel scrambler: 547 bytes, the 4-byte request echoed.
+        {"tabStandAloneScramble_8", {{QByteArray("\x47\x40\x03\x00", 4), 543}}},
         // The 22-byte parameter block; the program order's Get and Parse (count 3: three entries).
         {"tabQam_3",
          {{QByteArray("\x47\x44\x03", 3), 19}, {QByteArray("\x47\x44\x0a\x00", 4), 19},
@@ -215,12 +199,42 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     std::string unexpected, ofA;
     std::vector<test::PressRecord> pressed;
     const QList<QObject *> windowControls{m_window->BitBtn1, m_window->BitBtn2, m_window->btnSaveDevCfg};
+    // The page's polls run at their own rhythm (a monitor timer, the scrambler's link poll thread):
+    // each is held while a control is pressed, so its datagrams are not taken for the press's, and
+    // runs again once the presses are over.
+    std::vector<QPointer<QTimer>> heldTimers;
+    QPointer<pages::TScramblerPage> heldLinkPoll;
+    presser.SetBeforeEachPress([&] {
+        for (QWidget *page : pageWidgets()) {
+            for (QTimer *timer : page->findChildren<QTimer *>()) {
+                if (timer->isActive() && !timer->isSingleShot()) {
+                    timer->stop();
+                    heldTimers.emplace_back(timer);
+                }
+            }
+            QList<pages::TScramblerPage *> scramblers = page->findChildren<pages::TScramblerPage *>();
+            if (auto *own = qobject_cast<pages::TScramblerPage *>(page))
+                scramblers << own;
+            for (pages::TScramblerPage *scrambler : scramblers) {
+                if (scrambler->ScramblerLinkPollRunning()) {
+                    scrambler->StopScramblerLinkPoll();
+                    heldLinkPoll = scrambler;
+                }
+            }
+        }
+    });
     const auto pressAll = [&] {
         QList<QObject *> extra;
         for (QObject *control : windowControls)
             if (static_cast<QWidget *>(control)->isVisibleTo(m_window.get()))
                 extra << control;
         std::vector<test::PressRecord> records = presser.PressAll(pageWidgets(), extra);
+        for (const QPointer<QTimer> &timer : std::exchange(heldTimers, {}))
+            if (timer && !timer->isActive())
+                timer->start();
+        if (heldLinkPoll && !heldLinkPoll->ScramblerLinkPollRunning())
+            heldLinkPoll->StartScramblerLinkPoll();
+        heldLinkPoll = nullptr;
         EXPECT_TRUE(presser.Unsettled().isEmpty()) << "a press did not settle: " << presser.Unsettled().toStdString();
         pressed.insert(pressed.end(), records.begin(), records.end());
         return records;
@@ -275,20 +289,11 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
                 ofA += "B not read since selected: " + record.control.toStdString() + " saved A's bytes\n";
     }
     unexpected += test::UndeclaredSenders(pressed, "any pass", expected);
-    if (NotYetConforming(GetParam())) {
-        const bool positiveFails = writers > 0 && positive == 0 && !PositiveControlOutOfReach(GetParam());
-        EXPECT_TRUE(!unexpected.empty() || positiveFails)
-            << "the page passes the strict checks now: take it off NotYetConforming()";
-        std::printf("known findings of %s/%d:\n%s", GetParam().pageName.c_str(), GetParam().treeType, unexpected.c_str());
-    } else {
-        EXPECT_TRUE(unexpected.empty()) << unexpected;
-        if (writers > 0 && !PositiveControlOutOfReach(GetParam())) {
-            EXPECT_GT(positive, 0) << "the page has " << writers << " writers, and none wrote to A what A answered";
-        }
+    EXPECT_TRUE(unexpected.empty()) << unexpected;
+    if (writers > 0 && !PositiveControlOutOfReach(GetParam())) {
+        EXPECT_GT(positive, 0) << "the page has " << writers << " writers, and none wrote to A what A answered";
     }
-    if (!KnownOfA(GetParam())) {
-        EXPECT_TRUE(ofA.empty()) << ofA;
-    }
+    EXPECT_TRUE(ofA.empty()) << ofA;
     const size_t silentDatagrams = b.device().requestCount();
 
     b.device().clearRequests();
