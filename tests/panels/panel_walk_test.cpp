@@ -119,9 +119,8 @@ protected:
 };
 
 // The panels that do not pass the strict checks yet (a write to a unit never read, an undeclared
-// control that sends, no write of A's bytes from a declared writer): their findings are printed, and
-// are listed control by control and datagram by datagram in tests/panels/walk_findings.txt. The
-// changes under way in those panels clear them; a listed panel that passes fails the walk, so the
+// control that sends, no write of A's bytes from a declared writer): their findings are printed,
+// control by control and datagram by datagram. The changes under way in those panels clear them; a listed panel that passes fails the walk, so the
 // list only shrinks. A's bytes reaching B and lost rows fail every panel.
 const std::set<std::string> &NotYetConforming()
 {
