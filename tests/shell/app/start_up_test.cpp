@@ -6,6 +6,7 @@
 #include "shell/core/settings_image.h"
 #include "shell/dialogs/form7.h"
 #include "toolbox/widgets/message_box.h"
+#include "support/fake_device.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -165,7 +166,7 @@ TEST(StartUpTest, StartUpPanelsAreMadeOneByOneOnceTheWindowShows)
     EXPECT_EQ(window->edtOut2MuxTimeout, nullptr);
     const int tabs = window->PageControl1->count();
     window->show();
-    ASSERT_TRUE(QTest::qWaitFor([window] { return !window->PanelsPending(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([window] { return !window->PanelsPending(); }, test::kConditionWaitMs));
     EXPECT_NE(FindPanel(0x63), nullptr);
     EXPECT_NE(FindPanel(0x75), nullptr);
     EXPECT_NE(FindPanel(89), nullptr); // a built-in panel tab
