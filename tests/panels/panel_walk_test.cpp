@@ -129,15 +129,12 @@ const std::set<std::string> &NotYetConforming()
         "TfmD69",
         "TfmD79",
         "TfmD83",
-        "TfmD88",
-        "TfmD4D",
         "TfmD99",
         "TfmD9C",
         "TfmD70",
         "TfmD78",
         "TfmD89",
         "TfmD91",
-        "TfmD4C",
         "TfmD5B",
         "TfmE1Adapter",
         "TfmMul12In2Out",
@@ -146,7 +143,6 @@ const std::set<std::string> &NotYetConforming()
         "TfmD86",
         "TfmD90",
         "TfmD93",
-        "TfmD4A",
         "TfmD4F",
         "TfmD9B",
     };
@@ -159,7 +155,38 @@ const std::set<std::string> &NotYetConforming()
 // list or block. Each row says why.
 const std::vector<std::string> &TypedByTheOperator(const std::string &panelClass)
 {
+    // The QAM multiplex pages' pass-through "Add" sends the one entry the operator typed into the
+    // entry dialog (input, old PID, new PID) for the card and output channel shown; it sends nothing
+    // of the list.
+    static const std::vector<std::string> passAdd4A{"btnAdd \"Add\" (answered OK) sent 47 4a 11 01 01 01 00 01"};
+    static const std::vector<std::string> passAdd4D{"btnAdd \"Add\" (answered OK) sent 47 4d 11 01 01 01 00 01"};
     static const std::map<std::string, std::vector<std::string>> writes{
+        // An exception, not a dialog the press opened: the unit never gives its NIT, the operator
+        // composes it in the frame. Set and Save carry it only once the operator typed, edited or
+        // loaded it for the unit bound now (here the entry the walk confirmed in the frame's Add
+        // dialog); binding another unit forgets the list.
+        {"TfmD88",
+         {
+             "QToolButton \"Save\" (answered OK) saved a file",
+             "QToolButton \"Set\" sent 47 04 01 47 40 10 10 00",
+         }},
+        {"TfmD4A", passAdd4A},
+        {"TfmD4D", passAdd4D},
+        {"TfmD4C",
+         {
+             "btnAdd \"Add\" (answered OK) sent 47 4c 11 01 01 01 00 01",
+             "btnAdd \"Add\" (answered OK) sent 47 4c 11 02 01 01 00 01",
+             "btnAdd \"Add\" (answered OK) sent 47 4c 11 03 01 01 00 01",
+             // An exception, not a typed dialog: the unit never tells a 0x4C output channel's
+             // output mode, so its radio buttons send the option the operator chose, and nothing
+             // read (card and output channel are the page's own).
+             "rbPassthrough \"Passthrough\" sent 47 4c 08 01 01 00",
+             "rbPassthrough \"Passthrough\" sent 47 4c 08 02 01 00",
+             "rbPassthrough \"Passthrough\" sent 47 4c 08 03 01 00",
+             "rbMultiplexing \"Multiplexing\" sent 47 4c 08 01 01 01",
+             "rbMultiplexing \"Multiplexing\" sent 47 4c 08 02 01 01",
+             "rbMultiplexing \"Multiplexing\" sent 47 4c 08 03 01 01",
+         }},
     };
     static const std::vector<std::string> none;
     const auto found = writes.find(panelClass);

@@ -1,5 +1,6 @@
 #include "panels/d88/d88_four_input_qam_panel.h"
 
+#include "editors/nit/nit_entry_list.h"
 #include "editors/nit/tfm_qam_nit.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "panels/core/d88_blocks.h"
@@ -25,6 +26,7 @@
 #include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
+#include <QtCore/QScopedValueRollback>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QCheckBox>
@@ -372,6 +374,43 @@ void TfmD88::buildNitPage()
     page->addWidget(fmQamNIT1, 1);
     fmQamNIT1->setSendHandler([this] { onNitSend(); });
     DeclareControl(fmQamNIT1->btnSend, DeviceButtonRole::Writes);
+
+    // The NIT is never read from the unit: what the frame holds goes to it (or to a file) only once
+    // the operator typed it, edited its list or loaded it for the unit the panel is bound to now.
+    // Binding another unit empties the list the operator made for the one before.
+    m_nitTyped = new TKeptItem(this, QStringLiteral("NIT"), [this] {
+        const QScopedValueRollback quiet(m_nitForgetting, true);
+        fmQamNIT1->lvCable->clear();
+    });
+    const auto typed = [this] {
+        if (!m_nitForgetting)
+            m_nitTyped->Filled(BoundUnit());
+    };
+    for (QLineEdit *edit : fmQamNIT1->findChildren<QLineEdit *>())
+        connect(edit, &QLineEdit::textEdited, this, typed);
+    QAbstractItemModel *rows = fmQamNIT1->lvCable->model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, typed);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, typed);
+    connect(rows, &QAbstractItemModel::dataChanged, this, typed);
+    // Save and Read go through the panel: a save needs what was typed for this unit, a file read
+    // fills the frame from the file.
+    disconnect(fmQamNIT1->btnSave, &QToolButton::clicked, fmQamNIT1, nullptr);
+    disconnect(fmQamNIT1->btnRead, &QToolButton::clicked, fmQamNIT1, nullptr);
+    connect(fmQamNIT1->btnSave, &QToolButton::clicked, this, [this] {
+        if (requireNitTyped(fmQamNIT1->btnSave))
+            fmQamNIT1->btnSaveClick();
+    });
+    connect(fmQamNIT1->btnRead, &QToolButton::clicked, this, [this] {
+        const QString path = fmQamNIT1->chooseOpenFile ? fmQamNIT1->chooseOpenFile() : QString();
+        if (!path.isEmpty() && fmQamNIT1->loadFromFile(path))
+            m_nitTyped->FilledFromFile();
+    });
+    DeclareControl(fmQamNIT1->btnSave, DeviceButtonRole::Writes);
+}
+
+bool TfmD88::requireNitTyped(const QWidget *control)
+{
+    return GuardConversion([&] { RequireFilled({m_nitTyped}, BoundUnit(), control, QStringLiteral("NIT")); }, this);
 }
 
 void TfmD88::InitUI()
@@ -668,6 +707,8 @@ void TfmD88::onPidSetting(int channel)
 
 void TfmD88::onNitSend()
 {
+    if (!requireNitTyped(fmQamNIT1->btnSend))
+        return;
     const auto target = std::uint8_t(SelectedObject(cbNitSendTo, 255));
     const QByteArray packets = fmQamNIT1->BuildNitPackets();
     if (packets.isEmpty())

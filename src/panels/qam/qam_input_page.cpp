@@ -11,6 +11,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtWidgets/QCheckBox>
@@ -157,6 +158,8 @@ void TQamInputPage::InitUI()
     btnSet->setObjectName(QStringLiteral("btnSet"));
     DeclareControl(btnGet, DeviceButtonRole::Reads);
     DeclareControl(btnSet, DeviceButtonRole::Writes);
+    // The read of one input: 47 <type> 03 <card> <input>.
+    DeclareReadRequests(this, {{QamInputRequests(m_profile.type, m_card, 1).readRequest.left(3), 5}});
     connect(btnGet, &QPushButton::clicked, this, &TQamInputPage::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, &TQamInputPage::btnSetClick);
     if (m_profile.view != QamInputView::Full) {

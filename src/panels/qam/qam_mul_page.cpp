@@ -18,6 +18,7 @@
 #include "toolbox/widgets/image_list.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QCheckBox>
@@ -182,6 +183,48 @@ TfmQamMul::TfmQamMul(QWidget *parent, const TQamMulProfile &profile) : QFrame(pa
     buildOtherTabs();
     if (m_profile.sourceRows)
         buildSourceBoxes();
+    declareControls();
+}
+
+// What each control of the page does with the device, and the reads it sends by hand.
+void TfmQamMul::declareControls()
+{
+    for (QObject *control : std::initializer_list<QObject *>{btnRefreashInput, btnRefreshOut, btnParse, btnGetParams,
+                                                            fmTransparentTransmit1->btnGetTransparentTransmitTable})
+        DeclareControl(control, DeviceButtonRole::Reads);
+    for (QObject *control : std::initializer_list<QObject *>{
+             btnSel, btnUnSel, btnModifPrg, rbPidMap, rbPidNotMap, chkMul_, btnSetParams, fmTransparentTransmit1->btnAdd,
+             fmTransparentTransmit1->btnModify, fmTransparentTransmit1->btnDel, fmTransparentTransmit1->btnClear})
+        DeclareControl(control, DeviceButtonRole::Writes);
+    if (m_profile.firstDesign) {
+        DeclareControl(rbPassthrough, DeviceButtonRole::Writes);
+        DeclareControl(rbMultiplexing, DeviceButtonRole::Writes);
+    }
+    const auto head = [this](std::uint8_t command) {
+        return QByteArray("\x47", 1) + char(m_profile.exchange.type) + char(command);
+    };
+    // Requests that name an input carry the output channel too where the inputs are the output's.
+    const int perOutCh = m_profile.exchange.inputsPerOutCh ? 1 : 0;
+    DeclareReadRequests(this, {
+                                  {head(panels::kMuxPidMapGet), 5},      // card, output channel
+                                  {head(panels::kMuxOutModeGet), 5},     // card, output channel
+                                  {head(panels::kMuxOutCount), 5},       // card, output channel
+                                  {head(panels::kMuxOutRecord), 6},      // card, output channel, program
+                                  {head(panels::kMuxInCount), 5 + perOutCh},  // card, input
+                                  {head(panels::kMuxInRecord), 6 + perOutCh}, // card, input, program
+                                  {head(panels::kMuxOutMap), 6 + perOutCh},   // card, input, program
+                                  {head(panels::kMuxParse), 5 + perOutCh},    // card, input: the device parses it
+                                  {head(panels::kMuxPassGet), 6},        // card, output channel, input
+                              });
+    if (m_profile.modeAndEit)
+        DeclareReadRequests(this, {{head(0x2F), 5}, {head(0x67), 5}, {head(0x68), 4}}); // card, output channel
+    if (m_profile.bitrateAndService)
+        DeclareReadRequests(this, {{head(0x30), 4}, {head(0x27), 5}}); // output channel; 01, output channel
+}
+
+TUnitPart TfmQamMul::outChUnit() const
+{
+    return {ip(), port(), "card " + QByteArray::number(m_card) + " output " + QByteArray::number(m_outCh)};
 }
 
 TfmQamMul::~TfmQamMul() = default;
@@ -290,6 +333,11 @@ void TfmQamMul::buildMuxTab()
     // A radio button becoming checked, or the hidden box changing, sends the switch; a press on the
     // option already checked changes nothing and sends nothing. On the first design the switch
     // goes with the parameters and the radio buttons of the output mode send instead.
+    if (m_profile.pidMappingOnParams) {
+        // The switch goes with the parameters: the operator's choice counts as read.
+        for (QRadioButton *radio : {rbPidMap, rbPidNotMap})
+            connect(radio, &QRadioButton::clicked, this, [this] { m_pidMapRead->Filled(outChUnit()); });
+    }
     if (!m_profile.firstDesign) {
         connect(rbPidMap, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
@@ -300,7 +348,12 @@ void TfmQamMul::buildMuxTab()
                 chkMul_Click();
         });
     }
-    connect(chkMul_, &QCheckBox::toggled, this, [this] { chkMul_Click(); });
+    // The hidden box stands for the switch; on the first design the output mode's radio buttons
+    // send, and the box only shows what was read.
+    connect(chkMul_, &QCheckBox::toggled, this, [this] {
+        if (!m_profile.firstDesign)
+            chkMul_Click();
+    });
 }
 
 void TfmQamMul::SetInputCount(int count, std::span<const std::uint8_t> enabled)
@@ -443,8 +496,10 @@ void TfmQamMul::Refresh()
                                             std::uint8_t(m_outCh)};
             std::uint8_t mode = 0;
             // A failed read changes nothing a later choice would send back.
-            if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&mode, 1), x.readTimeoutMs))
+            if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&mode, 1), x.readTimeoutMs)) {
                 showOutputMode(mode);
+                m_outModeRead->Filled(outChUnit());
+            }
         }
         if (m_profile.sourceRows)
             showBinding(); // the rows keep their lists until "Refresh Input"
@@ -460,8 +515,10 @@ void TfmQamMul::Refresh()
     const std::uint8_t request[] = {0x47, x.type, panels::kMuxPidMapGet, std::uint8_t(m_card), std::uint8_t(m_outCh)};
     std::uint8_t value = 0;
     // A failed read changes nothing a later choice would send back.
-    if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), x.pidMapGetTimeoutMs))
+    if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), x.pidMapGetTimeoutMs)) {
         showPidMapping(value);
+        m_pidMapRead->Filled(outChUnit());
+    }
     btnRefreshOut->click();
     RefreshInputs();
 }
@@ -492,9 +549,22 @@ void TfmQamMul::chkMul_Click()
     if (m_showingPidMapping)
         return;
     if (!m_profile.firstDesign) {
-        sendPidMapping(m_profile.exchange.pidMapSetTimeoutMs);
+        // The switch goes back only to the output channel it was read from; a refused choice
+        // shows the option it replaced again.
+        const bool mapping = rbPidMap->isChecked();
+        if (GuardConversion([this] { RequireFilled({m_pidMapRead}, outChUnit(), rbPidMap, QStringLiteral("Mux")); },
+                            this))
+            sendPidMapping(m_profile.exchange.pidMapSetTimeoutMs);
+        else
+            showPidMapping(mapping ? 0 : 1);
         return;
     }
+    // The output mode goes back only to the output channel it was read from; a page that never
+    // reads it (0x4C) sends the option the operator chose.
+    if (m_profile.outputModeRead
+        && !GuardConversion(
+            [this] { RequireFilled({m_outModeRead}, outChUnit(), rbMultiplexing, QStringLiteral("Mux")); }, this))
+        return;
     const std::uint8_t request[] = {0x47, m_profile.exchange.type, panels::kMuxOutModeSet, std::uint8_t(m_card),
                                     std::uint8_t(m_outCh), std::uint8_t(rbMultiplexing->isChecked() ? 1 : 0)};
     std::uint8_t reply = 0;

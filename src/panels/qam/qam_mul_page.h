@@ -266,6 +266,8 @@ private:
     void passDeleteClick();
     void passClearClick();
     bool editPassItem(TTransparentTransmitItem &item);
+    // RequireFilled for the pass-through list of the output channel; false (and told) when unread.
+    bool requirePassRead(const QWidget *control);
     void btnGetParamsClick();
     void btnSetParamsClick();
     void fmNIT1btnSendClick();
@@ -316,6 +318,19 @@ private:
     // Where the service block was read ("output N"); Set writes it only to that device and output channel.
     TKeptItem *m_serviceFrom = new TKeptItem(this, QStringLiteral("service address"));
     TUnitPart serviceUnit() const;
+    // Where the values a press writes back were read: each for the card and output channel it
+    // was read for ("card C output O"). The PID mapping switch and the output mode go back only
+    // once read; the pass-through list's rows are deleted or replaced only once it was read whole;
+    // the multiplexing mode and EIT switch (0x4A), the output bitrate (0x4D) and the PID mapping
+    // switch of 0x90 go with the parameters only once read or chosen by the operator.
+    TKeptItem *m_pidMapRead = new TKeptItem(this, QStringLiteral("PID mapping"));
+    TKeptItem *m_outModeRead = new TKeptItem(this, QStringLiteral("output mode"));
+    TKeptItem *m_passRead = new TKeptItem(this, QStringLiteral("pass-through list"));
+    TKeptItem *m_modeRead = new TKeptItem(this, QStringLiteral("multiplexing mode"));
+    TKeptItem *m_eitRead = new TKeptItem(this, QStringLiteral("EIT switch"));
+    TKeptItem *m_bitrateRead = new TKeptItem(this, QStringLiteral("output bitrate"));
+    TUnitPart outChUnit() const;
+    void declareControls();
     QString m_passRangeText;                 // set with the input count; else the profile's range
     bool m_checkingInputs = false;           // the input list is being filled or corrected
 };

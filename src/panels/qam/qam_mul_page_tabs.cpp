@@ -21,6 +21,7 @@
 #include "toolbox/widgets/control_arrays.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/key_press_value16_limit.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QtEndian>
@@ -352,6 +353,8 @@ void TfmQamMul::passGetClick()
                                                          : std::optional<int>(m_profile.passInputs);
     if (!inputs)
         return;
+    const TUnitPart from = outChUnit();
+    bool whole = true;
     std::vector<QTreeWidgetItem *> kept;
     while (list->topLevelItemCount() > 0)
         kept.push_back(list->takeTopLevelItem(0));
@@ -372,6 +375,7 @@ void TfmQamMul::passGetClick()
         const int length = SendRequest(ip(), port(), buffer, 6, kQamMulPassTimeoutMs);
         if (length <= 6) {
             keepRowsOf(input);
+            whole = false;
             continue;
         }
         // Entries are read only as far as the reply reaches.
@@ -389,6 +393,17 @@ void TfmQamMul::passGetClick()
     // Rows of inputs the device no longer has go; so do the rows the answered inputs replaced.
     for (QTreeWidgetItem *row : kept)
         delete row;
+    // Only a list every input answered may have its rows deleted or replaced on the device.
+    if (whole)
+        m_passRead->Filled(from);
+    else
+        m_passRead->Clear();
+}
+
+bool TfmQamMul::requirePassRead(const QWidget *control)
+{
+    return GuardConversion(
+        [&] { RequireFilled({m_passRead}, outChUnit(), control, QStringLiteral("Transparent Transport Pass")); }, this);
 }
 
 void TfmQamMul::passAddClick()
@@ -408,7 +423,7 @@ void TfmQamMul::passAddClick()
 void TfmQamMul::passModifyClick()
 {
     QamMulPassRow *row = QamMulPassRow::from(fmTransparentTransmit1->selectedRow());
-    if (!row)
+    if (!row || !requirePassRead(fmTransparentTransmit1->btnModify))
         return;
     TTransparentTransmitItem edited = row->item();
     if (!editPassItem(edited))
@@ -422,7 +437,7 @@ void TfmQamMul::passModifyClick()
 void TfmQamMul::passDeleteClick()
 {
     QamMulPassRow *row = QamMulPassRow::from(fmTransparentTransmit1->selectedRow());
-    if (!row)
+    if (!row || !requirePassRead(fmTransparentTransmit1->btnDel))
         return;
     sendPassEntry(panels::kMuxPassDelete, row->item());
     delete row;
@@ -435,6 +450,8 @@ void TfmQamMul::passClearClick()
         list->clear(); // this page's Clear only empties the list
         return;
     }
+    if (list->topLevelItemCount() == 0 || !requirePassRead(fmTransparentTransmit1->btnClear))
+        return;
     for (int i = list->topLevelItemCount() - 1; i >= 0; --i) {
         list->setCurrentItem(list->topLevelItem(i));
         passDeleteClick();
@@ -468,61 +485,82 @@ void TfmQamMul::btnGetParamsClick()
         const std::uint8_t request[] = {0x47, m_profile.exchange.type, panels::kMuxPidMapGet, std::uint8_t(m_card),
                                         std::uint8_t(m_outCh)};
         std::uint8_t value = 0;
-        if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), m_profile.exchange.pidMapGetTimeoutMs))
+        if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), m_profile.exchange.pidMapGetTimeoutMs)) {
             showPidMapping(value);
+            m_pidMapRead->Filled(outChUnit());
+        }
     }
     m_tsParams->Get();
     getTypeParams();
 }
 
-// Every field is parsed before the first request goes out.
+// Every field is parsed before the first request goes out. The TS parameters block goes back only
+// to the output it was read from (its binding refuses otherwise); each value of its own (the PID
+// mapping switch on 0x90, the multiplexing mode and EIT switch on 0x4A, the output bitrate and the
+// service address on 0x4D) goes with it only once read for this output or chosen by the operator,
+// and a message names those held back.
 void TfmQamMul::btnSetParamsClick()
 {
     m_tsParams->setRequests(tsParamsRequests());
+    const TUnitPart output = outChUnit();
     GuardConversion(
-        [this] {
+        [&] {
             m_tsParams->Collect();
             QByteArray bitrate;
             QByteArray service;
             std::uint32_t ipBitrate = 0;
+            QStringList heldBack;
+            const auto mayGo = [&](const TKeptItem *item) {
+                if (item->IsFilledFor(output))
+                    return true;
+                heldBack << item->what();
+                return false;
+            };
+            const bool pidMapping = m_profile.pidMappingOnParams && mayGo(m_pidMapRead);
+            const bool mode = m_profile.modeAndEit && mayGo(m_modeRead);
+            const bool eit = m_profile.modeAndEit && mayGo(m_eitRead);
+            const bool rate = m_profile.bitrateAndService && mayGo(m_bitrateRead);
             if (m_profile.ipInputs)
                 ipBitrate = std::uint32_t(FieldValueFromText(panels::kD4FOutputBitrateRow,
                                                              edtScramblerOutputStream2->text().trimmed()));
-            if (m_profile.bitrateAndService) {
+            if (rate)
                 bitrate = m_bitrate->Collect(QByteArray(panels::kMuxOutputBitrateLayout.size, '\0'));
+            if (m_profile.bitrateAndService) {
                 // The device's own address goes back only to the device and output it was read from.
                 if (m_serviceFrom->IsFilledFor(serviceUnit()))
                     service = m_service->Collect(m_serviceKept);
+                else if (!GroupBox3->isHidden())
+                    heldBack << QStringLiteral("service address");
             }
-            if (m_profile.pidMappingOnParams)
+            if (pidMapping)
                 sendPidMapping(m_profile.exchange.pidMapSetTimeoutMs);
             m_tsParams->Set();
             if (m_profile.ipInputs)
                 setIpParams(ipBitrate);
             const std::uint8_t type = m_profile.exchange.type;
-            if (m_profile.modeAndEit) {
+            if (mode)
                 SetByteParam5(ip(), port(), 0x47, type, 0x2E, std::uint8_t(m_card), std::uint8_t(m_outCh),
                               chkMultiplexing->isChecked() ? 1 : 0);
+            if (eit)
                 SetByteParam5(ip(), port(), 0x47, type, 0x66, std::uint8_t(m_card), std::uint8_t(m_outCh),
                               rbEitOpen->isChecked() ? 1 : 0);
-            }
-            if (m_profile.bitrateAndService) {
+            if (rate) {
                 quint32 word = 0;
                 std::memcpy(&word, bitrate.constData(), 4); // already in wire order
                 SetDwordParam4(ip(), port(), 0x47, type, 0x31, std::uint8_t(m_outCh), word);
-                if (!service.isEmpty()) {
-                    TBlock20 block{};
-                    std::memcpy(block.data(), service.constData(), block.size());
-                    SetBlock20Param5(ip(), port(), 0x47, type, 0x28, 0x01, std::uint8_t(m_outCh), block);
-                } else if (!GroupBox3->isHidden()) {
-                    ShowMessageBox(this,
-                                   QStringLiteral("The service address of output %1 was not read from this device: "
-                                                  "read the device first (Get). It was not sent; the other "
-                                                  "parameters were.")
-                                       .arg(m_outCh),
-                                   QString(), QMessageBox::Ok, QMessageBox::Warning);
-                }
             }
+            if (!service.isEmpty()) {
+                TBlock20 block{};
+                std::memcpy(block.data(), service.constData(), block.size());
+                SetBlock20Param5(ip(), port(), 0x47, type, 0x28, 0x01, std::uint8_t(m_outCh), block);
+            }
+            if (!heldBack.isEmpty())
+                ShowMessageBox(this,
+                               QStringLiteral("Parameters of output %1: the %2 was not read from this device: read "
+                                              "the device first (Get). It was not sent; the other parameters were.")
+                                   .arg(m_outCh)
+                                   .arg(heldBack.join(QStringLiteral(", "))),
+                               QString(), QMessageBox::Ok, QMessageBox::Warning);
         },
         this);
 }
@@ -540,15 +578,21 @@ void TfmQamMul::getTypeParams()
     if (m_profile.modeAndEit) {
         // Only a value the device sent is shown; a refusal or silence changes nothing.
         std::uint8_t value = 0;
-        if (GetByteParam5(ip(), port(), 0x47, type, 0x2F, std::uint8_t(m_card), std::uint8_t(m_outCh), value, 2000) >= 6)
+        if (GetByteParam5(ip(), port(), 0x47, type, 0x2F, std::uint8_t(m_card), std::uint8_t(m_outCh), value, 2000) >= 6) {
             (value != 0 ? chkMultiplexing : rbPassthrough)->setChecked(true);
-        if (GetByteParam5(ip(), port(), 0x47, type, 0x67, std::uint8_t(m_card), std::uint8_t(m_outCh), value, 2000) >= 6)
+            m_modeRead->Filled(outChUnit());
+        }
+        if (GetByteParam5(ip(), port(), 0x47, type, 0x67, std::uint8_t(m_card), std::uint8_t(m_outCh), value, 2000) >= 6) {
             (value != 0 ? rbEitOpen : rbEitClose)->setChecked(true);
+            m_eitRead->Filled(outChUnit());
+        }
     }
     if (m_profile.bitrateAndService) {
         std::uint32_t raw = 0;
-        if (GetDwordParam4(ip(), port(), 0x47, type, 0x30, std::uint8_t(m_outCh), raw) >= 8)
+        if (GetDwordParam4(ip(), port(), 0x47, type, 0x30, std::uint8_t(m_outCh), raw) >= 8) {
             m_bitrate->Show(QByteArray(reinterpret_cast<const char *>(&raw), 4));
+            m_bitrateRead->Filled(outChUnit());
+        }
         TBlock20 block{};
         const int length = GetBlock20Param5(ip(), port(), 0x47, type, 0x27, 0x01, std::uint8_t(m_outCh), block, 500);
         // The refusal still hides the group; it shows for any other answer.
@@ -589,11 +633,17 @@ void TfmQamMul::buildTypeParams(QGridLayout *layout)
         eitLayout->addWidget(rbEitClose);
         layout->addWidget(mode, 4, 0);
         layout->addWidget(gbEit_switch, 4, 1);
+        // The operator's choice counts as read for the output shown.
+        for (QRadioButton *radio : {rbPassthrough, chkMultiplexing})
+            connect(radio, &QRadioButton::clicked, this, [this] { m_modeRead->Filled(outChUnit()); });
+        for (QRadioButton *radio : {rbEitOpen, rbEitClose})
+            connect(radio, &QRadioButton::clicked, this, [this] { m_eitRead->Filled(outChUnit()); });
     }
     if (m_profile.bitrateAndService) {
         gbOutputStream = qamMulGroup(tabParams, "gbOutputStream", QString());
         edtScramblerOutputStream = qamMulEdit(gbOutputStream, "edtScramblerOutputStream", QString());
         edtScramblerOutputStream->setMaxLength(6);
+        connect(edtScramblerOutputStream, &QLineEdit::textEdited, this, [this] { m_bitrateRead->Filled(outChUnit()); });
         auto *rateLayout = new QHBoxLayout(gbOutputStream);
         rateLayout->addWidget(new QLabel(QStringLiteral("Output Bitrate"), gbOutputStream));
         rateLayout->addWidget(edtScramblerOutputStream);

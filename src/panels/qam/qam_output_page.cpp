@@ -5,6 +5,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -55,6 +56,8 @@ TQamOutputPage::TQamOutputPage(QWidget *parent, const TQamOutputPageProfile &pro
     page->addStretch();
     connect(btnGet, &QPushButton::clicked, this, &TQamOutputPage::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, &TQamOutputPage::btnSetClick);
+    DeclareControl(btnGet, DeviceButtonRole::Reads);
+    DeclareControl(btnSet, DeviceButtonRole::Writes);
 }
 
 void TQamOutputPage::SetCard(int card, TAddressGetters address)

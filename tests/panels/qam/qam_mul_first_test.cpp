@@ -128,6 +128,12 @@ TEST_F(QamMulFirst, Type90ParametersParseBeforeTheSwitchAndBlockGoOut)
     page->btnSetParams->click();
     EXPECT_EQ(device.requestCount(), 0u);
     page->edtStreamId->setText(QStringLiteral("1F"));
+    // The switch, never read, stays behind and is named until the operator chooses it.
+    page->btnSetParams->click();
+    EXPECT_EQ(device.requests(), (std::vector<QByteArray>{h({0x0F, 1, 2}) + QamWords({0x1F, 0, 1, 0})}));
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("PID mapping"))) << boxes.lastText().toStdString();
+    device.clearRequests();
+    page->rbPidMap->click();
     page->btnSetParams->click();
     const auto sent = device.requests();
     ASSERT_EQ(sent.size(), 2u);
@@ -142,6 +148,8 @@ TEST_F(QamMulFirst, ClearDeletesOnTheDeviceWhereTheTypeSaysSo)
         SCOPED_TRACE(type);
         device.clearScript();
         make(type);
+        for (int input = 2; input <= 10; ++input) // a whole read: every other input has no entry
+            device.reply(h({0x10, 1, 2, input}), h({0x10, 1, 2, input}) + firstBytes({0}));
         device.reply(h({0x10, 1, 2, 1}), h({0x10, 1, 2, 1}) + firstBytes({2, 0, 0x10, 0, 0x11, 0, 0x12, 0, 0x13}));
         page->GetPassThrough();
         ASSERT_EQ(page->fmTransparentTransmit1->lvTransparentTransmit->topLevelItemCount(), 2);
