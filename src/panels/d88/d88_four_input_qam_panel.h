@@ -140,6 +140,8 @@ private:
     int m_variant = 0;
     std::uint8_t m_mode = 0;
     std::shared_ptr<bool> m_pollBusy;
+    TKeptItem *m_modeRead = nullptr;     // the mode byte Set sends back
+    TKeptItem *m_programsRead = nullptr; // the program selection Set sends back
     TKeptItem *m_nitTyped = nullptr;
     bool m_nitForgetting = false;
 };

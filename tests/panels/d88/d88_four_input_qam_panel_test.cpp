@@ -229,6 +229,36 @@ TEST_F(D88Panel, SetRefusesBeforeAGetAndOnABadNumberWithoutSending)
     EXPECT_EQ(boxes.count(), 1);
 }
 
+// The mode byte and the program selection go back with the block only when they came from the
+// bound unit: a Get whose mode, excluded lists or any input's programs did not come sends nothing.
+TEST_F(D88Panel, SetWaitsForTheModeAndTheProgramSelectionOfTheBoundUnit)
+{
+    const struct {
+        const char *name;
+        QByteArray silent;
+        const char *what;
+    } cases[] = {
+        {"mode byte", kD88Mode, "mode byte"},
+        {"excluded lists", kD88Excluded, "program selection"},
+        {"programs of input 3", QByteArray("\x47\x88\x18\x03", 4), "program selection"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        get(D88DeviceBlock(), 2, [&] { device.silence(c.silent); });
+        ASSERT_EQ(panel->block(), D88DeviceBlock());
+        boxes.clear();
+        device.reply(kD88SetHeader, kD88SetHeader);
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        EXPECT_TRUE(device.requests().empty());
+        EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.what))) << boxes.lastText().toStdString();
+        device.clearScript();
+    }
+    get(D88DeviceBlock());
+    device.reply(kD88SetHeader, kD88SetHeader);
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    EXPECT_EQ(requestsStartingWith(kD88SetHeader).size(), 1u);
+}
+
 TEST_F(D88Panel, PollShowsRatesLampsAndGaugesWithoutTouchingTheBlock)
 {
     get(D88DeviceBlock());
