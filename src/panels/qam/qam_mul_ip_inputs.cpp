@@ -261,8 +261,10 @@ void TfmQamMul::refreshIpOutCh()
     const panels::TMuxExchange &x = m_profile.exchange;
     const std::uint8_t request[] = {0x47, x.type, panels::kMuxPidMapGet, std::uint8_t(m_card), std::uint8_t(m_outCh)};
     std::uint8_t value = 0;
-    if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), x.pidMapGetTimeoutMs))
+    if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), x.pidMapGetTimeoutMs)) {
         showPidMapping(value);
+        m_pidMapRead->Filled(outChUnit()); // the switch may go back to this output channel
+    }
     if (const auto bat = panels::ReadD4FSetting(panels::D4FSetting::BatChannel, ip(), port(), m_card, m_outCh)) {
         const QSignalBlocker quiet(chkIs_bat_channel);
         chkIs_bat_channel->setChecked(*bat != 0);
