@@ -125,10 +125,6 @@ protected:
 const std::set<std::string> &NotYetConforming()
 {
     static const std::set<std::string> panels{
-        "TfmD88",
-        "TfmD4D",
-        "TfmD4C",
-        "TfmD4A",
     };
     return panels;
 }
@@ -139,6 +135,11 @@ const std::set<std::string> &NotYetConforming()
 // list or block. Each row says why.
 const std::vector<std::string> &TypedByTheOperator(const std::string &panelClass)
 {
+    // The QAM multiplex pages' pass-through "Add" sends the one entry the operator typed into the
+    // entry dialog (input, old PID, new PID) for the card and output channel shown; it sends nothing
+    // of the list.
+    static const std::vector<std::string> passAdd4A{"btnAdd \"Add\" (answered OK) sent 47 4a 11 01 01 01 00 01"};
+    static const std::vector<std::string> passAdd4D{"btnAdd \"Add\" (answered OK) sent 47 4d 11 01 01 01 00 01"};
     // The multiplex page's "Add" of the transparent transport pass (one card after another): the entry
     // the operator typed into the dialog Add opened (input, old and new PID) for the chosen card and
     // output channel; it sends no entry of the kept list.
@@ -158,6 +159,32 @@ const std::vector<std::string> &TypedByTheOperator(const std::string &panelClass
         // Save writes a NIT file of it, read or not. Nothing kept from a unit is in either.
         {"TfmD5B",
          {"QToolButton \"Set\" sent 47 04 47 40 10 10 00 40", "QToolButton \"Save\" (answered OK) saved a file"}},
+        // An exception, not a dialog the press opened: the unit never gives its NIT, the operator
+        // composes it in the frame. Set and Save carry it only once the operator typed, edited or
+        // loaded it for the unit bound now (here the entry the walk confirmed in the frame's Add
+        // dialog); binding another unit forgets the list.
+        {"TfmD88",
+         {
+             "QToolButton \"Save\" (answered OK) saved a file",
+             "QToolButton \"Set\" sent 47 04 01 47 40 10 10 00",
+         }},
+        {"TfmD4A", passAdd4A},
+        {"TfmD4D", passAdd4D},
+        {"TfmD4C",
+         {
+             "btnAdd \"Add\" (answered OK) sent 47 4c 11 01 01 01 00 01",
+             "btnAdd \"Add\" (answered OK) sent 47 4c 11 02 01 01 00 01",
+             "btnAdd \"Add\" (answered OK) sent 47 4c 11 03 01 01 00 01",
+             // An exception, not a typed dialog: the unit never tells a 0x4C output channel's
+             // output mode, so its radio buttons send the option the operator chose, and nothing
+             // read (card and output channel are the page's own).
+             "rbPassthrough \"Passthrough\" sent 47 4c 08 01 01 00",
+             "rbPassthrough \"Passthrough\" sent 47 4c 08 02 01 00",
+             "rbPassthrough \"Passthrough\" sent 47 4c 08 03 01 00",
+             "rbMultiplexing \"Multiplexing\" sent 47 4c 08 01 01 01",
+             "rbMultiplexing \"Multiplexing\" sent 47 4c 08 02 01 01",
+             "rbMultiplexing \"Multiplexing\" sent 47 4c 08 03 01 01",
+         }},
     };
     static const std::vector<std::string> none;
     const auto found = writes.find(panelClass);

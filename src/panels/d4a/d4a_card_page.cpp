@@ -21,6 +21,7 @@
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
@@ -121,8 +122,20 @@ TfmD4AParam::TfmD4AParam(QWidget *parent) : TQamCardPage(parent, QamCardPanelPro
     buildEitTab();
     buildTunerTab();
     connect(PageControl1, &QTabWidget::currentChanged, this, &TfmD4AParam::d4aTabShown);
-    // The tuner and four-QAM blocks belong to the unit they were read from.
+    // The tuner and four-QAM blocks and the roll-off belong to the unit they were read from.
     new TKeptState(this, [this] { forgetBlocks(); });
+    m_tunerRead = new TKeptItem(this, QStringLiteral("tuner block"));
+    m_out4QamRead = new TKeptItem(this, QStringLiteral("output block"));
+    m_rollOffRead = new TKeptItem(this, QStringLiteral("roll-off factor"));
+    DeclareControl(btnOut4QamGet, DeviceButtonRole::Reads);
+    DeclareControl(btnOut4QamSet, DeviceButtonRole::Writes);
+    DeclareControl(btnGetTuner, DeviceButtonRole::Reads);
+    DeclareControl(btnSetTuner, DeviceButtonRole::Writes);
+}
+
+TUnitPart TfmD4AParam::boundUnit() const
+{
+    return {address().ip ? address().ip() : QString(), address().port ? address().port() : -1, {}};
 }
 
 void TfmD4AParam::forgetBlocks()
@@ -249,6 +262,7 @@ void TfmD4AParam::btnGetTunerClick()
         != BlockExchangeResult::Ok)
         return;
     m_tunerKept = block;
+    m_tunerRead->Filled(boundUnit());
     NoteDeviceRead(this);
     showTuners(block);
 }
@@ -257,15 +271,11 @@ void TfmD4AParam::btnSetTunerClick()
 {
     if (!address().isSet())
         return;
-    if (m_tunerKept.size() != panels::kTunerBlock8.size) {
-        ShowMessageBox(this, ReadFirstMessage(PageNameOf(btnSetTuner, QStringLiteral("Tuner"))),
-                       QStringLiteral("Tuner"));
-        return;
-    }
     QByteArray block = m_tunerKept;
-    // Every channel converts before anything is sent.
+    // The block read from this unit, every channel converted, before anything is sent.
     const bool read = GuardConversion(
         [&] {
+            RequireFilled({m_tunerRead}, boundUnit(), btnSetTuner, QStringLiteral("Tuner"));
             for (int ch = 0; ch < kTunerChannels; ++ch) {
                 const TunerFrames &set = tuners[std::size_t(ch)];
                 TTunerInputParams params = panels::TunerInputOf(block, ch);
@@ -373,9 +383,12 @@ void TfmD4AParam::btnOut4QamGetClick()
     // The roll-off byte is asked for whether the block came or not.
     std::uint8_t rollOff = 0;
     const bool rollOffCame = QueryCmd3Byte(ip, port, 0x47, kD4AType, 0x80, rollOff);
+    if (rollOffCame)
+        m_rollOffRead->Filled({ip, port, {}});
     if (!block)
         return;
     m_out4QamKept = *block;
+    m_out4QamRead->Filled({ip, port, {}});
     NoteDeviceRead(this);
     const std::optional<frames::TOut4QamParams> params = frames::TOut4QamParams::decode(QByteArrayView(*block));
     if (!params)
@@ -389,14 +402,16 @@ void TfmD4AParam::btnOut4QamSetClick()
 {
     if (!address().isSet())
         return;
-    if (m_out4QamKept.size() != frames::kD4AStatusBlockSize) {
-        ShowMessageBox(this, ReadFirstMessage(PageNameOf(btnOut4QamSet, QStringLiteral("OUT"))),
-                       QStringLiteral("OUT"));
+    // The block and the roll-off read from this unit, every field converted, before the first
+    // datagram; a bad number sends nothing.
+    if (!GuardConversion(
+            [&] {
+                RequireFilled({m_out4QamRead, m_rollOffRead}, boundUnit(), btnOut4QamSet, QStringLiteral("OUT"));
+            },
+            this))
         return;
-    }
     std::optional<frames::TOut4QamParams> params = frames::TOut4QamParams::decode(QByteArrayView(m_out4QamKept));
     std::uint8_t rollOff = 0;
-    // Every field is converted before the first datagram; a bad number sends nothing.
     if (!params || !GuardConversion([&] { fmOut4Qam1->GetParams(*params, rollOff); }, this))
         return;
     QByteArray block = m_out4QamKept;

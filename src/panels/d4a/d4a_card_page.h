@@ -14,6 +14,8 @@ class QTabWidget;
 namespace orvik {
 
 class TBlockBinding;
+class TKeptItem;
+struct TUnitPart;
 class TfmAsi;
 class TfmDvbc;
 class TfmDvbs;
@@ -90,6 +92,11 @@ private:
     std::shared_ptr<bool> m_tunerBusy = std::make_shared<bool>(false);
     TBlockBinding *m_eit = nullptr;
     QByteArray m_tunerKept;
+    // Where the kept tuner block, four-QAM block and roll-off were read.
+    TKeptItem *m_tunerRead = nullptr;
+    TKeptItem *m_out4QamRead = nullptr;
+    TKeptItem *m_rollOffRead = nullptr;
+    TUnitPart boundUnit() const;
 };
 
 } // namespace orvik

@@ -9,6 +9,7 @@
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
@@ -75,7 +76,7 @@ TfmD4DParam::TfmD4DParam(QWidget *parent) : TQamCardPage(parent, QamCardPanelPro
     params->insertWidget(params->count() - 1, GroupBox3);
     buildTunerTab();
     // The tuner block belongs to the unit it was read from.
-    new TKeptState(this, [this] {
+    m_tunerRead = new TKeptItem(this, QStringLiteral("tuner block"), [this] {
         m_tunerKept = QByteArray(panels::kTunerBlock6.size, '\0');
         ShowTuners();
         m_tunerKept.clear();
@@ -111,6 +112,8 @@ void TfmD4DParam::buildTunerTab()
     layout->addWidget(Panel1);
     connect(btnTunerGet, &QPushButton::clicked, this, &TfmD4DParam::btnTunerGetClick);
     connect(btnTunerSet, &QPushButton::clicked, this, &TfmD4DParam::btnTunerSetClick);
+    DeclareControl(btnTunerGet, DeviceButtonRole::Reads);
+    DeclareControl(btnTunerSet, DeviceButtonRole::Writes);
 }
 
 void TfmD4DParam::SetupPage()
@@ -152,8 +155,10 @@ void TfmD4DParam::btnTunerGetClick()
 {
     if (!address().isSet())
         return;
-    if (const std::optional<QByteArray> block = d4dReadTuners(address().ip(), address().port())) {
+    const TUnitPart from{address().ip(), address().port(), {}};
+    if (const std::optional<QByteArray> block = d4dReadTuners(from.ip, from.port)) {
         m_tunerKept = *block;
+        m_tunerRead->Filled(from);
         NoteDeviceRead(this);
     }
     // A failed read shows the stored block again (nothing before the first good read).
@@ -174,15 +179,11 @@ void TfmD4DParam::btnTunerSetClick()
 {
     if (!address().isSet() || !m_tuners)
         return;
-    if (m_tunerKept.size() != panels::kTunerBlock6.size) {
-        ShowMessageBox(this, ReadFirstMessage(PageNameOf(btnTunerSet, QStringLiteral("Tuner"))),
-                       QStringLiteral("Tuner"));
-        return;
-    }
     QByteArray block = m_tunerKept;
-    // Every channel converts before anything is sent.
+    // The block read from this unit, every channel converted, before anything is sent.
     const bool read = GuardConversion(
         [&] {
+            RequireFilled({m_tunerRead}, {address().ip(), address().port(), {}}, btnTunerSet, QStringLiteral("Tuner"));
             for (int ch = 0; ch < kTunerChannels; ++ch) {
                 TTunerInputParams params = panels::TunerInputOf(block, ch);
                 (*m_tuners)[std::size_t(ch)].Read(panels::TunerKindOf(block, panels::kTunerBlock6, ch), params);

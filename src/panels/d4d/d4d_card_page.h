@@ -15,6 +15,7 @@ class QTabWidget;
 namespace orvik {
 
 class TBlockBinding;
+class TKeptItem;
 struct TD4DInputFrames;
 
 // The card page of type 0x4D (one card): the common card page with the packet count and the
@@ -66,6 +67,7 @@ private:
     TBlockBinding *m_dataShare = nullptr;
     TBlockBinding *m_packetCount = nullptr;
     QByteArray m_tunerKept;
+    TKeptItem *m_tunerRead = nullptr; // where m_tunerKept was read
     std::shared_ptr<bool> m_tunerBusy = std::make_shared<bool>(false);
 };
 

@@ -1,5 +1,6 @@
 #include "panels/d88/d88_four_input_qam_panel.h"
 
+#include "editors/nit/nit_entry_list.h"
 #include "editors/nit/tfm_qam_nit.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "panels/core/d88_blocks.h"
@@ -25,6 +26,7 @@
 #include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
+#include <QtCore/QScopedValueRollback>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QCheckBox>
@@ -372,6 +374,45 @@ void TfmD88::buildNitPage()
     page->addWidget(fmQamNIT1, 1);
     fmQamNIT1->setSendHandler([this] { onNitSend(); });
     DeclareControl(fmQamNIT1->btnSend, DeviceButtonRole::Writes);
+
+    // The NIT is never read from the unit: what the frame holds goes to it (or to a file) only once
+    // the operator typed it, edited its list or loaded it for the unit the panel is bound to now.
+    // Binding another unit empties the list the operator made for the one before.
+    m_modeRead = new TKeptItem(this, QStringLiteral("mode byte"));
+    m_programsRead = new TKeptItem(this, QStringLiteral("program selection"));
+    m_nitTyped = new TKeptItem(this, QStringLiteral("NIT"), [this] {
+        const QScopedValueRollback quiet(m_nitForgetting, true);
+        fmQamNIT1->lvCable->clear();
+    });
+    const auto typed = [this] {
+        if (!m_nitForgetting)
+            m_nitTyped->Filled(BoundUnit());
+    };
+    for (QLineEdit *edit : fmQamNIT1->findChildren<QLineEdit *>())
+        connect(edit, &QLineEdit::textEdited, this, typed);
+    QAbstractItemModel *rows = fmQamNIT1->lvCable->model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, typed);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, typed);
+    connect(rows, &QAbstractItemModel::dataChanged, this, typed);
+    // Save and Read go through the panel: a save needs what was typed for this unit, a file read
+    // fills the frame from the file.
+    disconnect(fmQamNIT1->btnSave, &QToolButton::clicked, fmQamNIT1, nullptr);
+    disconnect(fmQamNIT1->btnRead, &QToolButton::clicked, fmQamNIT1, nullptr);
+    connect(fmQamNIT1->btnSave, &QToolButton::clicked, this, [this] {
+        if (requireNitTyped(fmQamNIT1->btnSave))
+            fmQamNIT1->btnSaveClick();
+    });
+    connect(fmQamNIT1->btnRead, &QToolButton::clicked, this, [this] {
+        const QString path = fmQamNIT1->chooseOpenFile ? fmQamNIT1->chooseOpenFile() : QString();
+        if (!path.isEmpty() && fmQamNIT1->loadFromFile(path))
+            m_nitTyped->FilledFromFile();
+    });
+    DeclareControl(fmQamNIT1->btnSave, DeviceButtonRole::Writes);
+}
+
+bool TfmD88::requireNitTyped(const QWidget *control)
+{
+    return GuardConversion([&] { RequireFilled({m_nitTyped}, BoundUnit(), control, QStringLiteral("NIT")); }, this);
 }
 
 void TfmD88::InitUI()
@@ -502,6 +543,7 @@ bool TfmD88::readModeByte()
     if (got < 4 || !reply.startsWith(request))
         return false;
     m_mode = quint8(reply[3]);
+    m_modeRead->Filled(BoundUnit());
     return true;
 }
 
@@ -543,17 +585,25 @@ void TfmD88::readProgramSelection()
         d88AskEcho(GetDeviceIp(), GetDevicePort(), excludedRequest, kD88ListBufferSize, 1000);
     const TD88ExcludedLists excluded =
         excludedReply.isEmpty() ? TD88ExcludedLists{} : DecodeD88ExcludedLists(QByteArrayView(excludedReply).sliced(3));
+    // The selection goes back with Set only when the excluded lists and every input's programs came:
+    // a list that did not would send "nothing excluded" for programs the unit leaves out.
+    bool whole = !excludedReply.isEmpty();
     for (int k = 0; k < kD88Channels; ++k) {
         QByteArray request("\x47\x88\x18\x00", 4);
         request[3] = char(k + 1);
-        const QStringList names =
-            DecodeD88ProgramNames(d88AskEcho(GetDeviceIp(), GetDevicePort(), request, kD88ListBufferSize, 1000));
+        const QByteArray namesReply = d88AskEcho(GetDeviceIp(), GetDevicePort(), request, kD88ListBufferSize, 1000);
+        whole = whole && !namesReply.isEmpty();
+        const QStringList names = DecodeD88ProgramNames(namesReply);
         const TD88InputFrames &frames = m_inputs[std::size_t(k)];
         frames.Load(D88TunerParams(kept, k));
         const std::vector<bool> checked = D88ProgramChecks(int(names.size()), excluded[std::size_t(k)]);
         for (int f = 0; f < 4; ++f)
             d88FillProgramList(frames.programList(f), names, checked);
     }
+    if (whole)
+        m_programsRead->Filled(BoundUnit());
+    else
+        m_programsRead->Clear();
 }
 
 std::array<std::vector<bool>, 4> TfmD88::programChecks() const
@@ -644,8 +694,6 @@ void TfmD88::onPidRefresh(int channel)
 void TfmD88::onPidSetting(int channel)
 {
     QListWidget *list = pidFilters[std::size_t(channel - 1)]->cklbPidFilter;
-    if (list->count() != kD88PidCount)
-        return; // never refreshed: nothing to send
     const bool filled = GuardConversion(
         [&] {
             RequireFilled({m_pidRead[std::size_t(channel - 1)]},
@@ -653,7 +701,7 @@ void TfmD88::onPidSetting(int channel)
                           pidFilters[std::size_t(channel - 1)]->btnWritePidFilterTable, QStringLiteral("PID Filter"));
         },
         this);
-    if (!filled)
+    if (!filled || list->count() != kD88PidCount)
         return;
     TD88PidFlags flags;
     for (int pid = 0; pid < kD88PidCount; ++pid)
@@ -668,6 +716,8 @@ void TfmD88::onPidSetting(int channel)
 
 void TfmD88::onNitSend()
 {
+    if (!requireNitTyped(fmQamNIT1->btnSend))
+        return;
     const auto target = std::uint8_t(SelectedObject(cbNitSendTo, 255));
     const QByteArray packets = fmQamNIT1->BuildNitPackets();
     if (packets.isEmpty())
@@ -866,6 +916,7 @@ void TfmD88::onSet()
     const bool ready = GuardConversion(
         [&] {
             m_params->RequireWritable();
+            RequireFilled({m_modeRead, m_programsRead}, BoundUnit(), btnSet, QStringLiteral("Parameters"));
             // Later hardware: the J.83 choice decides the mode byte.
             if (m_variant > 3) {
                 const qint64 annex = SelectedObject(cbItu_t_j_83_, -1);

@@ -113,6 +113,8 @@ private:
     void onPidRefresh(int channel);
     void onPidSetting(int channel);
     void onNitSend();
+    // RequireFilled for the NIT the operator typed or loaded; false (and told) when there is none.
+    bool requireNitTyped(const QWidget *control);
     void onGet();
     void onSet();
     // Block to controls.
@@ -138,6 +140,10 @@ private:
     int m_variant = 0;
     std::uint8_t m_mode = 0;
     std::shared_ptr<bool> m_pollBusy;
+    TKeptItem *m_modeRead = nullptr;     // the mode byte Set sends back
+    TKeptItem *m_programsRead = nullptr; // the program selection Set sends back
+    TKeptItem *m_nitTyped = nullptr;
+    bool m_nitForgetting = false;
 };
 
 TfmDev *CreateTfmD88(QWidget *owner);

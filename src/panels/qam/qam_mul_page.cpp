@@ -317,7 +317,12 @@ void TfmQamMul::buildMuxTab()
                 chkMul_Click();
         });
     }
-    connect(chkMul_, &QCheckBox::toggled, this, [this] { chkMul_Click(); });
+    // The hidden box stands for the switch; on the first design the output mode's radio buttons
+    // send, and the box only shows what was read.
+    connect(chkMul_, &QCheckBox::toggled, this, [this] {
+        if (!m_profile.firstDesign)
+            chkMul_Click();
+    });
 }
 
 void TfmQamMul::SetInputCount(int count, std::span<const std::uint8_t> enabled)

@@ -331,6 +331,11 @@ private:
     TKeptItem *m_batFrom = new TKeptItem(this, QStringLiteral("BAT channel flag"));
     TKeptItem *m_ipParamsFrom = new TKeptItem(this, QStringLiteral("output settings"));
     TKeptItem *m_inSelectFrom = nullptr;
+    // 0x4A: the multiplexing mode and EIT switch; 0x4D: the output bitrate. Each goes with the
+    // parameters only once read for the output channel or chosen by the operator.
+    TKeptItem *m_modeFrom = new TKeptItem(this, QStringLiteral("multiplexing mode"));
+    TKeptItem *m_eitFrom = new TKeptItem(this, QStringLiteral("EIT switch"));
+    TKeptItem *m_bitrateFrom = new TKeptItem(this, QStringLiteral("output bitrate"));
     // The unit and output channel a switch, a binding or a pass-through entry goes to.
     TUnitPart outChUnit() const;
     // Declares every control of the page that sends, and the read requests the page sends by hand.

@@ -516,59 +516,77 @@ void TfmQamMul::btnGetParamsClick()
     getTypeParams();
 }
 
-// Every field is parsed before the first request goes out.
+// Every field is parsed before the first request goes out. The TS parameters block goes back only
+// to the output it was read from (its binding refuses otherwise); the PID mapping switch (0x90) and
+// the output settings (0x4F) refuse the Set when unread. Each value of its own (the multiplexing
+// mode and EIT switch on 0x4A, the output bitrate and the service address on 0x4D) goes with it only
+// once read for this output or chosen by the operator, and a message names those held back.
 void TfmQamMul::btnSetParamsClick()
 {
     m_tsParams->setRequests(tsParamsRequests());
+    const TUnitPart output = outChUnit();
     GuardConversion(
-        [this] {
+        [&] {
             m_tsParams->Collect();
             QByteArray bitrate;
             QByteArray service;
             std::uint32_t ipBitrate = 0;
+            QStringList heldBack;
+            const auto mayGo = [&](const TKeptItem *item) {
+                if (item->IsFilledFor(output))
+                    return true;
+                heldBack << item->what();
+                return false;
+            };
+            const bool mode = m_profile.modeAndEit && mayGo(m_modeFrom);
+            const bool eit = m_profile.modeAndEit && mayGo(m_eitFrom);
+            const bool rate = m_profile.bitrateAndService && mayGo(m_bitrateFrom);
             if (m_profile.ipInputs)
                 ipBitrate = std::uint32_t(FieldValueFromText(panels::kD4FOutputBitrateRow,
                                                              edtScramblerOutputStream2->text().trimmed()));
-            if (m_profile.bitrateAndService) {
+            if (rate)
                 bitrate = m_bitrate->Collect(QByteArray(panels::kMuxOutputBitrateLayout.size, '\0'));
+            if (m_profile.bitrateAndService) {
                 // The device's own address goes back only to the device and output it was read from.
                 if (m_serviceFrom->IsFilledFor(serviceUnit()))
                     service = m_service->Collect(m_serviceKept);
+                else if (!GroupBox3->isHidden())
+                    heldBack << QStringLiteral("service address");
             }
             // The switch travels with the parameters only when it was read with them.
             if (m_profile.pidMappingOnParams)
-                RequireFilled({m_pidMapFrom}, outChUnit(), btnSetParams, QStringLiteral("Parameters"));
+                RequireFilled({m_pidMapFrom}, output, btnSetParams, QStringLiteral("Parameters"));
             if (m_profile.ipInputs)
-                RequireFilled({m_ipParamsFrom}, outChUnit(), btnSetParams, QStringLiteral("Parameters"));
+                RequireFilled({m_ipParamsFrom}, output, btnSetParams, QStringLiteral("Parameters"));
             if (m_profile.pidMappingOnParams)
                 sendPidMapping(m_profile.exchange.pidMapSetTimeoutMs);
             m_tsParams->Set();
             if (m_profile.ipInputs)
                 setIpParams(ipBitrate);
             const std::uint8_t type = m_profile.exchange.type;
-            if (m_profile.modeAndEit) {
+            if (mode)
                 SetByteParam5(ip(), port(), 0x47, type, 0x2E, std::uint8_t(m_card), std::uint8_t(m_outCh),
                               chkMultiplexing->isChecked() ? 1 : 0);
+            if (eit)
                 SetByteParam5(ip(), port(), 0x47, type, 0x66, std::uint8_t(m_card), std::uint8_t(m_outCh),
                               rbEitOpen->isChecked() ? 1 : 0);
-            }
-            if (m_profile.bitrateAndService) {
+            if (rate) {
                 quint32 word = 0;
                 std::memcpy(&word, bitrate.constData(), 4); // already in wire order
                 SetDwordParam4(ip(), port(), 0x47, type, 0x31, std::uint8_t(m_outCh), word);
-                if (!service.isEmpty()) {
-                    TBlock20 block{};
-                    std::memcpy(block.data(), service.constData(), block.size());
-                    SetBlock20Param5(ip(), port(), 0x47, type, 0x28, 0x01, std::uint8_t(m_outCh), block);
-                } else if (!GroupBox3->isHidden()) {
-                    ShowMessageBox(this,
-                                   QStringLiteral("The service address of output %1 was not read from this device: "
-                                                  "read the device first (Get). It was not sent; the other "
-                                                  "parameters were.")
-                                       .arg(m_outCh),
-                                   QString(), QMessageBox::Ok, QMessageBox::Warning);
-                }
             }
+            if (!service.isEmpty()) {
+                TBlock20 block{};
+                std::memcpy(block.data(), service.constData(), block.size());
+                SetBlock20Param5(ip(), port(), 0x47, type, 0x28, 0x01, std::uint8_t(m_outCh), block);
+            }
+            if (!heldBack.isEmpty())
+                ShowMessageBox(this,
+                               QStringLiteral("Parameters of output %1: the %2 was not read from this device: read "
+                                              "the device first (Get). It was not sent; the other parameters were.")
+                                   .arg(m_outCh)
+                                   .arg(heldBack.join(QStringLiteral(", "))),
+                               QString(), QMessageBox::Ok, QMessageBox::Warning);
         },
         this);
 }
@@ -586,15 +604,21 @@ void TfmQamMul::getTypeParams()
     if (m_profile.modeAndEit) {
         // Only a value the device sent is shown; a refusal or silence changes nothing.
         std::uint8_t value = 0;
-        if (GetByteParam5(ip(), port(), 0x47, type, 0x2F, std::uint8_t(m_card), std::uint8_t(m_outCh), value, 2000) >= 6)
+        if (GetByteParam5(ip(), port(), 0x47, type, 0x2F, std::uint8_t(m_card), std::uint8_t(m_outCh), value, 2000) >= 6) {
             (value != 0 ? chkMultiplexing : rbPassthrough)->setChecked(true);
-        if (GetByteParam5(ip(), port(), 0x47, type, 0x67, std::uint8_t(m_card), std::uint8_t(m_outCh), value, 2000) >= 6)
+            m_modeFrom->Filled(outChUnit());
+        }
+        if (GetByteParam5(ip(), port(), 0x47, type, 0x67, std::uint8_t(m_card), std::uint8_t(m_outCh), value, 2000) >= 6) {
             (value != 0 ? rbEitOpen : rbEitClose)->setChecked(true);
+            m_eitFrom->Filled(outChUnit());
+        }
     }
     if (m_profile.bitrateAndService) {
         std::uint32_t raw = 0;
-        if (GetDwordParam4(ip(), port(), 0x47, type, 0x30, std::uint8_t(m_outCh), raw) >= 8)
+        if (GetDwordParam4(ip(), port(), 0x47, type, 0x30, std::uint8_t(m_outCh), raw) >= 8) {
             m_bitrate->Show(QByteArray(reinterpret_cast<const char *>(&raw), 4));
+            m_bitrateFrom->Filled(outChUnit());
+        }
         TBlock20 block{};
         const int length = GetBlock20Param5(ip(), port(), 0x47, type, 0x27, 0x01, std::uint8_t(m_outCh), block, 500);
         // The refusal still hides the group; it shows for any other answer.
@@ -635,11 +659,17 @@ void TfmQamMul::buildTypeParams(QGridLayout *layout)
         eitLayout->addWidget(rbEitClose);
         layout->addWidget(mode, 4, 0);
         layout->addWidget(gbEit_switch, 4, 1);
+        // The operator's choice counts as read for the output shown.
+        for (QRadioButton *radio : {rbPassthrough, chkMultiplexing})
+            connect(radio, &QRadioButton::clicked, this, [this] { m_modeFrom->Filled(outChUnit()); });
+        for (QRadioButton *radio : {rbEitOpen, rbEitClose})
+            connect(radio, &QRadioButton::clicked, this, [this] { m_eitFrom->Filled(outChUnit()); });
     }
     if (m_profile.bitrateAndService) {
         gbOutputStream = qamMulGroup(tabParams, "gbOutputStream", QString());
         edtScramblerOutputStream = qamMulEdit(gbOutputStream, "edtScramblerOutputStream", QString());
         edtScramblerOutputStream->setMaxLength(6);
+        connect(edtScramblerOutputStream, &QLineEdit::textEdited, this, [this] { m_bitrateFrom->Filled(outChUnit()); });
         auto *rateLayout = new QHBoxLayout(gbOutputStream);
         rateLayout->addWidget(new QLabel(QStringLiteral("Output Bitrate"), gbOutputStream));
         rateLayout->addWidget(edtScramblerOutputStream);
@@ -793,6 +823,12 @@ void TfmQamMul::declareDeviceControls()
                                {header(panels::kMuxOutModeGet), 5},
                                {header(panels::kMuxBindingGet), 5},
                                {header(panels::kMuxPrgSelected), 7}});
+    // 0x4A: the multiplexing mode and EIT switch of an output channel, the EIT progress of the card;
+    // 0x4D: the output bitrate of an output channel, the service address (01, output channel).
+    if (m_profile.modeAndEit)
+        DeclareReadRequests(this, {{header(0x2F), 5}, {header(0x67), 5}, {header(0x68), 4}});
+    if (m_profile.bitrateAndService)
+        DeclareReadRequests(this, {{header(0x30), 4}, {header(0x27), 5}});
     if (!m_profile.ipInputs)
         return;
     // 0x4F: the IP inputs (count, entry, status), the output line, the input selection, the virtual

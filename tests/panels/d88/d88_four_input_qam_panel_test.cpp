@@ -1,6 +1,7 @@
 #include "panels/core/d88_blocks.h"
 #include "panels/d88/d88_four_input_qam_panel.h"
 #include "panels/panel_fixture.h"
+#include "editors/nit/nit_entry_list.h"
 #include "editors/nit/tfm_qam_nit.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "panels/core/d88_programs.h"
@@ -9,6 +10,7 @@
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -227,6 +229,36 @@ TEST_F(D88Panel, SetRefusesBeforeAGetAndOnABadNumberWithoutSending)
     EXPECT_EQ(boxes.count(), 1);
 }
 
+// The mode byte and the program selection go back with the block only when they came from the
+// bound unit: a Get whose mode, excluded lists or any input's programs did not come sends nothing.
+TEST_F(D88Panel, SetWaitsForTheModeAndTheProgramSelectionOfTheBoundUnit)
+{
+    const struct {
+        const char *name;
+        QByteArray silent;
+        const char *what;
+    } cases[] = {
+        {"mode byte", kD88Mode, "mode byte"},
+        {"excluded lists", kD88Excluded, "program selection"},
+        {"programs of input 3", QByteArray("\x47\x88\x18\x03", 4), "program selection"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        get(D88DeviceBlock(), 2, [&] { device.silence(c.silent); });
+        ASSERT_EQ(panel->block(), D88DeviceBlock());
+        boxes.clear();
+        device.reply(kD88SetHeader, kD88SetHeader);
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        EXPECT_TRUE(device.requests().empty());
+        EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.what))) << boxes.lastText().toStdString();
+        device.clearScript();
+    }
+    get(D88DeviceBlock());
+    device.reply(kD88SetHeader, kD88SetHeader);
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    EXPECT_EQ(requestsStartingWith(kD88SetHeader).size(), 1u);
+}
+
 TEST_F(D88Panel, PollShowsRatesLampsAndGaugesWithoutTouchingTheBlock)
 {
     get(D88DeviceBlock());
@@ -371,6 +403,7 @@ TEST_F(D88Panel, NitGoesToThePanelPortWithItsTarget)
     QToolButton *send = panel->fmQamNIT1->btnSend;
     panel->fmQamNIT1->cbReplaceNitTable->click(); // the operator's "replace NIT" enables sending
     ASSERT_TRUE(send->isEnabled());
+    QTest::keyClicks(panel->fmQamNIT1->edtNetworkId, QStringLiteral("1")); // the operator types the NIT
     enter("cbNitSendTo", "CH 3");
     device.reply(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2));
     QTest::mouseClick(send, Qt::LeftButton);
@@ -386,6 +419,39 @@ TEST_F(D88Panel, NitGoesToThePanelPortWithItsTarget)
     device.replyFrom(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2), QStringLiteral("127.0.0.2"));
     QTest::mouseClick(send, Qt::LeftButton);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("NIT Table send failure"));
+}
+
+// The NIT is never read from the unit: nothing the operator has not typed, edited or loaded for the
+// unit the panel is bound to goes to it or to a file, and binding another unit forgets the list.
+TEST_F(D88Panel, NitGoesOnlyOnceTypedForTheBoundUnit)
+{
+    TfmQamNIT *nit = panel->fmQamNIT1;
+    nit->cbReplaceNitTable->click();
+    device.reply(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2));
+    QString saved;
+    nit->chooseSaveFile = [&saved] { return saved = QDir::temp().filePath(QStringLiteral("d88-nit-walk.bin")); };
+
+    QTest::mouseClick(nit->btnSend, Qt::LeftButton);
+    QTest::mouseClick(nit->btnSave, Qt::LeftButton);
+    EXPECT_TRUE(device.requests().empty());
+    EXPECT_TRUE(saved.isEmpty()) << "the file name was asked for";
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("NIT"))) << boxes.lastText().toStdString();
+
+    // A row added through the entry list counts as typed.
+    nit->lvCable->appendRow(NitEntryRow{QStringLiteral("0x0001"), QStringLiteral("0x0002"), QStringLiteral("474"),
+                                        QStringLiteral("6.875"), 3});
+    QTest::mouseClick(nit->btnSend, Qt::LeftButton);
+    ASSERT_EQ(device.requests().size(), 1u);
+    EXPECT_TRUE(device.lastRequest().startsWith(QByteArray("\x47\x04", 2)));
+
+    // Another unit: the list goes, and nothing is sent until the operator types for it.
+    orvik::test::FakeDevice other;
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_EQ(nit->lvCable->topLevelItemCount(), 0);
+    QTest::mouseClick(nit->btnSend, Qt::LeftButton);
+    EXPECT_TRUE(other.requests().empty());
+    EXPECT_EQ(device.requests().size(), 1u);
 }
 
 // Status and feature answers: the hardware variant word and the feature record's channel count.

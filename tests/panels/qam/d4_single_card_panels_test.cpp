@@ -245,6 +245,25 @@ TEST_F(D4APanel, FourQamSetWritesTheBlockReadLast)
     EXPECT_EQ(card->out4QamKept().at(120), char(0x77));
 }
 
+// The roll-off goes back with the block only once read from this unit: a block read whose roll-off
+// did not come, or a roll-off read from another unit, sends nothing and says why.
+TEST_F(D4APanel, FourQamSetWaitsForTheRollOffOfTheBoundUnit)
+{
+    QByteArray block(224, '\0');
+    block[3] = char(0x90);
+    device.reply(d4Bytes({0x47, 0x4A, 0x53}), d4Bytes({0x47, 0x4A, 0x53}) + block);
+    device.silence(d4Bytes({0x47, 0x4A, 0x80}));
+    card->btnOut4QamGet->click();
+    ASSERT_EQ(card->out4QamKept().size(), 224);
+    device.clearRequests();
+    boxes.clear();
+    card->btnOut4QamSet->click();
+    for (const QByteArray &r : device.requests())
+        EXPECT_FALSE(r.startsWith(d4Bytes({0x47, 0x4A, 0x81})) || r.startsWith(d4Bytes({0x47, 0x4A, 0x54})))
+            << r.toHex(' ').toStdString();
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("roll-off"))) << boxes.lastText().toStdString();
+}
+
 class D4DPanel : public D4PanelTest<TfmD4D>
 {
 protected:

@@ -226,6 +226,41 @@ TEST_F(QamMulPage, AShortCountOrRecordKeepsTheListAModifyWritesBack)
     EXPECT_EQ(sent[0].mid(6).toHex(' '), mulRecord(0, 7, "Film").toHex(' '));
 }
 
+// The PID mapping switch goes back only to the output channel it was read from: before a read, after
+// a failed one, for another output channel or after rebinding, a press sends nothing and says why.
+TEST_F(QamMulPage, TheSwitchStaysAfterAFailedReadAndElsewhere)
+{
+    const auto press = [&](QRadioButton *option) {
+        device.clearRequests();
+        boxes.clear();
+        option->click();
+        return sentWith(0x24);
+    };
+    EXPECT_TRUE(press(page->rbPidMap).empty());
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("PID mapping"))) << boxes.lastText().toStdString();
+
+    device.silence(h({0x23}));
+    page->Refresh();
+    EXPECT_TRUE(press(page->rbPidNotMap).empty());
+
+    device.clearScript();
+    device.onPrefix(QByteArray("G", 1), [](const QByteArray &request) { return std::vector<orvik::test::FakeDatagram>{{request}}; });
+    device.echoWith(h({0x23, 2, 3}), mulBytes({1}));
+    page->Refresh();
+    EXPECT_EQ(press(page->rbPidNotMap), (std::vector<QByteArray>{h({0x24, 2, 3, 0})}));
+
+    // A refused choice shows neither option: nothing was sent, and nothing was read for this channel.
+    page->SetOutCh(4);
+    EXPECT_TRUE(press(page->rbPidMap).empty());
+    EXPECT_FALSE(page->rbPidMap->isChecked());
+    EXPECT_FALSE(page->rbPidNotMap->isChecked());
+    page->SetOutCh(3);
+    ForgetKeptState(page.get());
+    EXPECT_TRUE(press(page->rbPidMap).empty());
+    EXPECT_EQ(boxes.count(), 1);
+}
+
 TEST_F(QamMulPage, AFailedSwitchReadChangesNoControl)
 {
     device.echoWith(h({0x23, 2, 3}), mulBytes({1}));

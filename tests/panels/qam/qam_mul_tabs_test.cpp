@@ -24,6 +24,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
+#include <QtTest/QTest>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -317,6 +319,77 @@ TEST_F(QamMulTabs, PassThroughEntriesAreDeletedOnlyFromTheListReadForThisOutputC
     EXPECT_EQ(device.requestCount(), 0u);
 }
 
+// A row is deleted or replaced on the device only from a list every input of that very output
+// channel answered: before a read, after a read some input left unanswered, for another output
+// channel and after rebinding, Delete, Modify and Clear send nothing and say why. Add sends the
+// entry the operator typed, read or not.
+TEST_F(QamMulTabs, PassThroughRowsGoOnlyFromAWholeReadOfThisOutputChannel)
+{
+    const auto answerAll = [&](int silentInput) {
+        device.clearScript();
+        tabsEchoEverything(device);
+        for (int input = 1; input <= 12; ++input)
+            device.reply(h({0x10, 2, 3, input}), h({0x10, 2, 3, input}) + tabsBytes({0}));
+        device.reply(h({0x10, 2, 3, 4}), h({0x10, 2, 3, 4}) + tabsBytes({1, 0x01, 0x00, 0x02, 0x00}));
+        if (silentInput > 0)
+            device.silence(h({0x10, 2, 3, silentInput}));
+        page->GetPassThrough();
+    };
+    const auto deleteFirst = [&] {
+        device.clearRequests();
+        boxes.clear();
+        list()->setCurrentItem(list()->topLevelItem(0));
+        page->fmTransparentTransmit1->btnDel->click();
+        page->fmTransparentTransmit1->btnClear->click();
+        return sentWith(0x12);
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+    };
+    const Case refused[] = {
+        {"a read some input left unanswered", [&] { answerAll(7); }},
+        {"another output channel", [&] {
+             answerAll(0);
+             page->SetOutCh(4);
+         }},
+        {"rebound", [&] {
+             answerAll(0);
+             ForgetKeptState(page.get());
+             TTransparentTransmitItem item;
+             item.inputChannel = 4;
+             item.outputChannel = 3;
+             item.oldPid = 0x0100;
+             item.newPid = 0x0200;
+             page->fmTransparentTransmit1->AddItem(item); // as an unread Add leaves it
+         }},
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.name);
+        page->SetOutCh(3);
+        c.arrange();
+        ASSERT_GT(list()->topLevelItemCount(), 0);
+        EXPECT_TRUE(deleteFirst().empty());
+        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+    }
+
+    page->SetOutCh(3);
+    answerAll(0);
+    EXPECT_EQ(deleteFirst(), (std::vector<QByteArray>{h({0x12, 2, 3, 4, 0x01, 0x00, 0x02, 0x00})}));
+
+    // Add: only what the operator typed, with nothing read.
+    ForgetKeptState(page.get());
+    device.clearRequests();
+    WhenModal<TransparentTransmitEntryDialog>([](TransparentTransmitEntryDialog *d) {
+        d->edtOldPid->setText(QStringLiteral("0101"));
+        d->edtNewPid->setText(QStringLiteral("0202"));
+        Press(d->btnOk);
+    });
+    page->fmTransparentTransmit1->btnAdd->click();
+    ASSERT_EQ(sentWith(0x11).size(), 1u);
+    EXPECT_EQ(sentWith(0x11)[0].left(10), h({0x11, 2, 3, 1, 0x01, 0x01, 0x02, 0x02}));
+}
+
 // The entry editor's input caption: "Source" on 0x4A, "IP" on 0x4F, the editor's own elsewhere.
 TEST(QamMulPassEditor, InputCaptionFollowsTheType)
 {
@@ -417,17 +490,26 @@ TEST_F(QamMulTypeTabs, Type4AModeAndEitOnlyShowWhatTheDeviceSent)
     EXPECT_TRUE(page->chkMultiplexing->isChecked());
     EXPECT_TRUE(page->rbEitOpen->isChecked()); // a bare echo carries no value: unchanged
 
-    // A bad number sends nothing at all; a good Set sends the block, then the two switches.
+    // A bad number sends nothing at all; a good Set sends the block and the mode that was read;
+    // the EIT switch, never read, is held back and named until the operator chooses it.
     device.clearRequests();
-    page->rbEitClose->setChecked(true);
     page->edtOrgNetworkId->setText(QStringLiteral("xyz"));
     page->btnSetParams->click();
     EXPECT_EQ(device.requestCount(), 0u);
     page->edtOrgNetworkId->setText(QStringLiteral("22"));
+    boxes.clear();
     page->btnSetParams->click();
-    const auto sent = device.requests();
-    ASSERT_EQ(sent.size(), 3u);
+    auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(quint8(sent[0][2]), 0x0F);
+    EXPECT_EQ(sent[1], tabsBytes({0x47, 0x4A, 0x2E, 1, 3, 1}));
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("EIT switch"))) << boxes.lastText().toStdString();
+
+    device.clearRequests();
+    page->rbEitClose->click();
+    page->btnSetParams->click();
+    sent = device.requests();
+    ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[1], tabsBytes({0x47, 0x4A, 0x2E, 1, 3, 1}));
     EXPECT_EQ(sent[2], tabsBytes({0x47, 0x4A, 0x66, 1, 3, 0}));
 
@@ -549,7 +631,8 @@ TEST_F(QamMulTypeTabs, Type4DServiceBlockWaitsForAReadOfThisOutput)
         bound = &device;
         page->SetAddress({[&bound] { return bound->ip(); }, [&bound] { return int(bound->port()); }});
         c.before();
-        page->edtScramblerOutputStream->setText(QStringLiteral("38.5"));
+        page->edtScramblerOutputStream->clear();
+        QTest::keyClicks(page->edtScramblerOutputStream, QStringLiteral("38.5")); // the operator's rate
         page->edtService_ip->SetIP(0x0A000009);
         device.clearRequests();
         other.clearRequests();
