@@ -118,17 +118,6 @@ protected:
     }
 };
 
-// The panels that do not pass the strict checks yet (a write to a unit never read, an undeclared
-// control that sends, no write of A's bytes from a declared writer): their findings are printed,
-// control by control and datagram by datagram. The changes under way in those panels clear them; a listed panel that passes fails the walk, so the
-// list only shrinks. A's bytes reaching B and lost rows fail every panel.
-const std::set<std::string> &NotYetConforming()
-{
-    static const std::set<std::string> panels{
-    };
-    return panels;
-}
-
 // The writes to a unit never read that a panel may send, each one line of a finding (the text after
 // "B never read: " or "B not read since binding: "): only a write whose every byte the operator typed
 // into the dialog the press opened and confirmed (answered OK), never one that sends a kept value,
@@ -287,16 +276,9 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
             if (test::kWalkPatternA.CarriedBy(bytes))
                 ofA += "B not read since binding: " + record.control.toStdString() + " saved A's bytes\n";
     unexpected += test::UndeclaredSenders(pressed, "any pass", expected);
-    const bool known = NotYetConforming().count(GetParam().panelClass) > 0;
-    const bool strictFails = !unexpected.empty() || (writers > 0 && positive == 0);
-    if (known) {
-        EXPECT_TRUE(strictFails) << "the panel passes the strict checks now: take it off NotYetConforming()";
-        std::printf("known findings of %s:\n%s", GetParam().panelClass.c_str(), unexpected.c_str());
-    } else {
-        EXPECT_TRUE(unexpected.empty()) << unexpected;
-        if (writers > 0) {
-            EXPECT_GT(positive, 0) << "the panel has " << writers << " writers, and none wrote to A what A answered";
-        }
+    EXPECT_TRUE(unexpected.empty()) << unexpected;
+    if (writers > 0) {
+        EXPECT_GT(positive, 0) << "the panel has " << writers << " writers, and none wrote to A what A answered";
     }
     EXPECT_TRUE(ofA.empty()) << ofA;
     const size_t silentDatagrams = b.device().requestCount();
