@@ -140,8 +140,7 @@ void TfmLocal_time_offse_frame::btnNit1GetClick()
     // The countries are collected first and replace the list only when the read ended as the device
     // meant it to: a missing or short reply keeps the list, so the next Set writes back what was
     // there and never erases the device's table.
-    const QString ip = OnGetIp ? OnGetIp() : QString();
-    const int port = OnGetPort ? OnGetPort() : -1;
+    const TUnitPart unit = target();
     std::vector<TCountryOffsetRecord> records;
     std::vector<std::uint8_t> reply(32768);
     bool whole = false;
@@ -150,7 +149,7 @@ void TfmLocal_time_offse_frame::btnNit1GetClick()
         const std::uint8_t request[5] = {0x47, Target.type, 0x2C, static_cast<std::uint8_t>(Target.channel & 0xFF),
                                          static_cast<std::uint8_t>(index)};
         int length = -1;
-        const bool echoed = SendRequestCheckEcho(ip, port, request, reply, kTimeoutMs, &length);
+        const bool echoed = SendRequestCheckEcho(unit.ip, unit.port, request, reply, kTimeoutMs, &length);
         // "No country with this index": the echo with 0xFF in place of the index.
         if (length >= 5 && std::equal(request, request + 4, reply.begin()) && reply[4] == 0xFF) {
             whole = true;
@@ -173,7 +172,7 @@ void TfmLocal_time_offse_frame::btnNit1GetClick()
     lvNit->clear();
     for (const TCountryOffsetRecord &record : records)
         ShowCountryRow(new QTreeWidgetItem(lvNit), record);
-    m_kept->Filled({ip, port, target().part});
+    m_kept->Filled(unit);
     NoteDeviceRead(this);
 }
 
@@ -182,11 +181,9 @@ void TfmLocal_time_offse_frame::btnNit1SetClick()
     // The list replaces the channel's table: it goes only once that table was read whole from this
     // unit (the rows edited since are the operator's changes to it). A list edited without a read
     // would empty or overwrite a table nobody saw.
-    if (!GuardConversion([this] { RequireFilled({m_kept}, target(), btnNit1Set, QStringLiteral("Local Time Offset")); },
-                         this))
+    const TUnitPart unit = target();
+    if (!GuardConversion([&] { RequireFilled({m_kept}, unit, btnNit1Set, QStringLiteral("Local Time Offset")); }, this))
         return;
-    const QString ip = OnGetIp ? OnGetIp() : QString();
-    const int port = OnGetPort ? OnGetPort() : -1;
     const int count = std::min(lvNit->topLevelItemCount(), kMaxCountries);
     std::vector<std::uint8_t> reply(32768);
     const auto send = [&](int index, const TCountryOffsetRecord &record) {
@@ -198,7 +195,7 @@ void TfmLocal_time_offse_frame::btnNit1SetClick()
         request.append(static_cast<char>(index));
         request.append(static_cast<char>(count));
         request += record.encode();
-        SendRequestCheckEcho(ip, port,
+        SendRequestCheckEcho(unit.ip, unit.port,
                              std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(request.constData()),
                                                            static_cast<size_t>(request.size())),
                              reply, kTimeoutMs);
