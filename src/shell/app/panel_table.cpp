@@ -4,6 +4,7 @@
 #include "shell/app/t_form1.h"
 #include "panels/base/tfm_dev.h"
 #include "shell/app/operation_area.h"
+#include "toolbox/transport/receive_wait.h"
 
 #include <QtWidgets/QTabWidget>
 
@@ -41,31 +42,41 @@ void ClearPanelTable()
 }
 
 void CreatePanelTab(const QString &caption, TfmDev *&panel, QWidget *&sheet, TForm1 &main,
-                    TPanelFactory factory)
+                    TPanelFactory factory, bool eventsBetweenSteps)
 {
     // The panel is built on a sheet the page control does not show: nothing is laid out or painted
     // before the panel is shown (hiding the whole page control meanwhile would repaint the window).
     QTabWidget *pages = main.PageControl1;
     sheet = new QWidget(pages);
     pages->addTab(sheet, caption);
+    const auto step = [&] {
+        if (eventsBetweenSteps)
+            RunWaitHooksNow();
+    };
+    if (eventsBetweenSteps)
+        pages->setTabVisible(pages->indexOf(sheet), false);
 
     panel = factory(sheet);
+    step();
 
+    // Parked, the panel asks its device nothing while the window's events run.
     TfmDev::Park(panel);
     panel->InitUI();
     panel->SetActive(false);
     TfmDev::HandImageList(panel, &main.ImageList2);
+    step();
 
     HoldInScrollArea(sheet, panel);
 }
 
 namespace {
 
-void makePanelSheet(TForm1 &main, int type, const QString &caption, TPanelFactory factory)
+void makePanelSheet(TForm1 &main, int type, const QString &caption, TPanelFactory factory,
+                    bool eventsBetweenSteps = false)
 {
     TfmDev *panel = nullptr;
     QWidget *sheet = nullptr;
-    CreatePanelTab(caption, panel, sheet, main, factory);
+    CreatePanelTab(caption, panel, sheet, main, factory, eventsBetweenSteps);
     QTabWidget *pages = main.PageControl1;
     const int index = pages->indexOf(sheet);
     pages->setTabText(index, caption);
@@ -86,11 +97,11 @@ void CreateBuiltinPanelTab(TForm1 &main, int type, quint16, const QString &capti
 }
 
 void CreateRegisteredPanelTab(TForm1 &main, int type, quint16 subtype, const QString &caption,
-                              TPanelFactory factory)
+                              TPanelFactory factory, bool eventsBetweenSteps)
 {
     if (!IsDevTypeEnabled(type) && subtype == 0)
         return;
-    makePanelSheet(main, type, caption, factory);
+    makePanelSheet(main, type, caption, factory, eventsBetweenSteps);
 }
 
 } // namespace orvik

@@ -40,17 +40,19 @@ void ClearPanelTable();
 
 // Makes one panel on a new tab sheet of the main window's page control and brings it into the idle
 // state: bound to 127.0.0.1 port 0, user interface built, inactive, with the panel image list.
-// The panel is not yet in the panel table.
+// The panel is not yet in the panel table. With `eventsBetweenSteps` (a panel built while the window
+// is up) the sheet's tab is hidden at once and the window's events run between the steps, as they
+// run in a wait for a device.
 void CreatePanelTab(const QString &caption, TfmDev *&panel, QWidget *&sheet, TForm1 &main,
-                    TPanelFactory factory);
+                    TPanelFactory factory, bool eventsBetweenSteps = false);
 // For the panel kinds built into the main window with a fixed caption: only when the type is enabled;
 // the sheet is named "TabDev" and two hex digits, entered in the panel table, made addable, its tab
 // hidden.
 void CreateBuiltinPanelTab(TForm1 &main, int type, quint16 subtype, const QString &caption,
                            TPanelFactory factory);
 // For registered panel types: when the type is enabled or the subtype is not 0; the same as above
-// but not made addable (the main window does that itself).
+// but not made addable (the main window does that itself). `eventsBetweenSteps` as for CreatePanelTab.
 void CreateRegisteredPanelTab(TForm1 &main, int type, quint16 subtype, const QString &caption,
-                              TPanelFactory factory);
+                              TPanelFactory factory, bool eventsBetweenSteps = false);
 
 } // namespace orvik

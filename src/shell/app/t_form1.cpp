@@ -196,6 +196,15 @@ void TForm1::buildLayout()
     // Right: the page control, starting with the frequency-point page.
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    // Only the current page takes updates: every page switch turns the pages' updates off and on
+    // again, and that would otherwise walk every widget of every panel made so far.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int current) {
+        for (int i = 0; i < PageControl1->count(); ++i)
+            if (i != current && PageControl1->widget(i)->updatesEnabled())
+                PageControl1->widget(i)->setUpdatesEnabled(false);
+        if (QWidget *page = PageControl1->widget(current))
+            page->setUpdatesEnabled(true);
+    });
     // The built-in pages show their tree images from the panels' list; the panels get it as well
     // when they are made (TfmDev::HandImageList).
     ImageList2.HandTo(PageControl1);

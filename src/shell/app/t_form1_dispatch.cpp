@@ -225,14 +225,13 @@ TfmDev *TForm1::showRegisteredPanel(int t, const QString &ip, bool online)
     const int key = PanelKeyForType(t);
     TDevInfo *info = g_DevInfos.FindByType(key);
     if (info && !info->created) {
-        // Building a panel on its first selection takes a while: the window's events run after it
-        // as they would in a wait, so the build and the panel's first paint are not one stall.
-        NoteThreadBusy();
         // The node's subtype, not the registration's: a kind whose type is disabled still gets its
-        // panel for an enabled hardware subtype.
-        CreateRegisteredPanelTab(*this, info->type, quint16(SelectedSubtype()), info->displayName, info->factory);
+        // panel for an enabled hardware subtype. Building it takes a while: the window's events run
+        // between its steps and after it, as they would in a wait.
+        CreateRegisteredPanelTab(*this, info->type, quint16(SelectedSubtype()), info->displayName, info->factory,
+                                 true);
         info->created = FindPanel(key) != nullptr; // a later node with an enabled subtype may still make it
-        RunWaitHooksIfDue();
+        RunWaitHooksNow();
     }
     if (!info)
         makePendingBuiltin(key); // a built-in panel selected before its turn came

@@ -89,16 +89,10 @@ void TWaitSlicer::busy()
         idle();
 }
 
-void NoteThreadBusy()
-{
-    if (!t_busySince)
-        t_busySince = Clock::now();
-}
-
-void RunWaitHooksIfDue()
+void RunWaitHooksNow()
 {
     TWaitSlicer slicer;
-    slicer.busy();
+    slicer.idle();
 }
 
 void PauseThread(int ms)

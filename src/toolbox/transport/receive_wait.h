@@ -46,11 +46,11 @@ public:
 // of waits goes without them counts from the first wait after that.
 void NoteThreadEventsRan();
 
-// Long work of the hooked thread that does not wait (building a large panel) between two points of
-// its own: NoteThreadBusy where it begins starts the busy clock unless a wait started it already;
-// RunWaitHooksIfDue where it ends runs the hooks as a wait would, when kReceiveWaitBusyMs passed.
-void NoteThreadBusy();
-void RunWaitHooksIfDue();
+// Long work of the hooked thread that does not wait (building a large panel) ends with this: the hooks
+// run once, as between two slices of a wait, so the work and what follows it (the panel's first
+// paint, its first reads) are two stalls of the window, not one. Inside a wait that runs the hooks
+// already it does nothing.
+void RunWaitHooksNow();
 
 // Waits `ms` milliseconds: on a hooked thread with the hooks running, elsewhere asleep.
 void PauseThread(int ms);

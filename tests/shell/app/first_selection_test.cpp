@@ -170,6 +170,8 @@ TEST_F(FirstSelectionTest, EveryKindWorksOnItsFirstSelection)
         EXPECT_EQ(panel->GetDeviceIp(), device.ip());
         EXPECT_EQ(panel->GetDevicePort(), device.port());
         EXPECT_TRUE(panel->IsActive());
+        // Only the current page takes updates: the one shown must, or it would stay blank.
+        EXPECT_TRUE(panel->updatesEnabled());
         if (type != 16 && type != 17) { // the two panels the window holds itself are not given it
             EXPECT_EQ(panel->MainInterface(), static_cast<TMainInterface *>(m_window.get()));
         }
@@ -190,6 +192,7 @@ TEST_F(FirstSelectionTest, EveryKindWorksOnItsFirstSelection)
                 << "sent only on the second selection: " << request.toHex(' ').toStdString();
         }
         EXPECT_TRUE(panel->IsActive());
+        EXPECT_TRUE(panel->updatesEnabled());
 
         selectAndSettle(m_point, 0);
         device.device().clearRequests();
