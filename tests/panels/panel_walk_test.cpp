@@ -277,7 +277,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     const std::vector<test::PressRecord> onA = pressAll();
     for (const TReadRequest &request : test::ReadRequestsUnder(roots))
         reads.push_back(request);
-    const int writers = test::DeclaredWriters(onA);
+    const int writers = std::max(test::DeclaredWriters(onA), test::DeclaredWritersUnder(roots));
     const int positive = NarrowWriters().count(GetParam().panelClass) > 0
                              ? test::WritesTo(onA, kA, reads)
                              : test::WritesCarrying(onA, kA, test::kWalkPatternA, reads);

@@ -590,4 +590,16 @@ int DeclaredWriters(const std::vector<PressRecord> &records)
     return int(writers.size());
 }
 
+int DeclaredWritersUnder(const QList<QWidget *> &roots, const QList<QObject *> &extra)
+{
+    QList<QObject *> controls = extra;
+    for (const QWidget *root : roots)
+        controls << ControlsUnder(root);
+    int writers = 0;
+    for (const QObject *control : controls)
+        if (DeclaredRoleOf(control) == DeviceButtonRole::Writes)
+            ++writers;
+    return writers;
+}
+
 } // namespace orvik::test

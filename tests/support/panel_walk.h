@@ -272,4 +272,8 @@ int WritesTo(const std::vector<PressRecord> &records, int device, const std::vec
 // The controls of the records that declared Writes.
 int DeclaredWriters(const std::vector<PressRecord> &records);
 
+// The controls under the roots (and the `extra` ones) that declared Writes, enabled or not: a writer
+// that a read left disabled still needs the positive control.
+int DeclaredWritersUnder(const QList<QWidget *> &roots, const QList<QObject *> &extra = {});
+
 } // namespace orvik::test

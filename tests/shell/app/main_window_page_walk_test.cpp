@@ -262,12 +262,15 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
             }
         }
     });
-    const auto pressAll = [&] {
-        QList<QObject *> extra;
+    const auto shownWindowControls = [&] {
+        QList<QObject *> shown;
         for (QObject *control : windowControls)
             if (static_cast<QWidget *>(control)->isVisibleTo(m_window.get()))
-                extra << control;
-        std::vector<test::PressRecord> records = presser.PressAll(pageWidgets(), extra);
+                shown << control;
+        return shown;
+    };
+    const auto pressAll = [&] {
+        std::vector<test::PressRecord> records = presser.PressAll(pageWidgets(), shownWindowControls());
         for (const QPointer<QTimer> &timer : std::exchange(heldTimers, {}))
             if (timer && !timer->isActive())
                 timer->start();
@@ -312,7 +315,8 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     const std::vector<test::PressRecord> onA = pressAll();
     for (const TReadRequest &request : test::ReadRequestsUnder(pageWidgets()))
         reads.push_back(request);
-    const int writers = test::DeclaredWriters(onA);
+    const int writers =
+        std::max(test::DeclaredWriters(onA), test::DeclaredWritersUnder(pageWidgets(), shownWindowControls()));
     const int positive = NarrowWriters().count(GetParam().pageName + "_" + std::to_string(GetParam().treeType)) > 0
                              ? test::WritesTo(onA, kA, reads)
                              : test::WritesCarrying(onA, kA, test::kWalkPatternA, reads);
