@@ -14,6 +14,8 @@
 #include "panels/panel_registry.h"
 #include "support/panel_walk.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/recv_pkts.h"
+#include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/block_binding.h"
 
 #include <QtCore/QDir>
@@ -194,15 +196,33 @@ const std::map<std::string, std::string> &NarrowWriters()
     return panels;
 }
 
-// The writes to watched device `device` (neither a declared read request nor a command without data).
-int WritesTo(const std::vector<test::PressRecord> &records, int device, const std::vector<TReadRequest> &reads)
+// The reads of a panel that a unit answers in numbered fragments, or with a reply of one size, as the
+// panel's units answer them (the pattern's bytes after the echo). Each row says what it answers.
+const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
 {
-    int writes = 0;
-    for (const test::PressRecord &record : records)
-        for (const auto &[to, datagram] : record.sent)
-            if (to == device && !IsReadOrDataFree(datagram, reads))
-                ++writes;
-    return writes;
+    const auto d70 = [](char command) { return QByteArray("\x47\x70", 2) + command; };
+    const auto d70EcmIds = [](char channel) { return QByteArray("\x47\x70\x0c\x00", 4) + channel; };
+    const QByteArray tcp(1, '\0'), udp(1, '\1');
+    static const std::map<std::string, std::vector<test::WalkReply>> replies{
+        // The scrambler's 3432-byte configuration in 1000-byte fragments numbered from 1, each
+        // channel's EMMG comm type one of the two (TCP, UDP: the pattern's are past them); its program
+        // list and parse (two 46-byte records) and its AC table (numbered from 0), each announcing the
+        // count of its datagrams in byte 5; the 512-byte ECM id table of each channel.
+        {"TfmD70",
+         {
+             {d70(0x03), 3432, {{20, udp}, {792 + 20, tcp}, {2 * 792 + 20, udp}, {3 * 792 + 20, tcp}}, 1000, 0x01, 1},
+             {d70(0x02), 92, {}, 1000, 0x01, 1},
+             {d70(0x01), 92, {}, 1000, 0x01, 1},
+             {d70(0x05), 64, {}, 1000, 0x00, 0},
+             {d70EcmIds(0), 512},
+             {d70EcmIds(1), 512},
+             {d70EcmIds(2), 512},
+             {d70EcmIds(3), 512},
+         }},
+    };
+    static const std::vector<test::WalkReply> none;
+    const auto found = replies.find(panelClass);
+    return found == replies.end() ? none : found->second;
 }
 
 // Every receive of the walk waits at most a short cap (WalkDevice), so a silent device costs little;
@@ -221,6 +241,10 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     constexpr int kA = 0, kB = 1;
     a.LearnBlocks(panel);
     b.LearnBlocks(panel);
+    for (const test::WalkReply &reply : UnitReplies(GetParam().panelClass)) {
+        a.LearnReply(reply);
+        b.LearnReply(reply);
+    }
     const std::vector<std::string> &expected = TypedByTheOperator(GetParam().panelClass);
     std::string unexpected, ofA;
     std::vector<test::PressRecord> pressed;
@@ -253,9 +277,9 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     const std::vector<test::PressRecord> onA = pressAll();
     for (const TReadRequest &request : test::ReadRequestsUnder(roots))
         reads.push_back(request);
-    const int writers = test::DeclaredWriters(onA);
+    const int writers = std::max(test::DeclaredWriters(onA), test::DeclaredWritersUnder(roots));
     const int positive = NarrowWriters().count(GetParam().panelClass) > 0
-                             ? WritesTo(onA, kA, reads)
+                             ? test::WritesTo(onA, kA, reads)
                              : test::WritesCarrying(onA, kA, test::kWalkPatternA, reads);
 
     // Bound to B again, not read since: the same oracle, and nothing of A in a datagram or a file.
@@ -479,6 +503,27 @@ TEST(PanelWalkSelfTest, EachOracleFindsItsFaultAndPassesTheSoundPanel)
 
     // A walk that presses nothing has no positive control.
     EXPECT_EQ(WalkTheFaultyPanel(false, false).positive, 0);
+}
+
+// A reply learnt in fragments reaches the kit's fragment reader whole: numbered from 1 with their
+// count, the pattern running on across them, the values in range where they were put.
+TEST(PanelWalkSelfTest, AFragmentedReplyComesWholeToTheFragmentReader)
+{
+    WalkDevice device(test::kWalkPatternA);
+    const QByteArray request("\x47\x70\x03", 3);
+    device.LearnReply({request, 2500, {{1200, QByteArray("\x00\x01", 2)}}, 1000, 0x01, 1});
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t *>(request.constData()), std::size_t(request.size()));
+    CUdpSocket socket;
+    ASSERT_GE(socket.Open(device.ip(), device.port()), 0);
+    socket.SetRecvTimeout(test::kAnsweredWaitMs);
+    socket.Send(bytes);
+    TRecvPkts packets;
+    packets.Init(socket, 1000);
+    ASSERT_EQ(packets.Receive(bytes, 2, 3), 3u + 2500u);
+    QByteArray expected = request + test::kWalkPatternA.Pad(2500);
+    expected.replace(3 + 1200, 2, QByteArray("\x00\x01", 2));
+    const std::span<const std::uint8_t> block = packets.Block();
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(block.data()), qsizetype(block.size())).toHex(), expected.toHex());
 }
 
 TEST(PanelWalkSelfTest, ReadRequestsAreTheDeclaredOnesAndTheBlockBindings)

@@ -66,12 +66,30 @@ QStringList WalkPattern::Carriers(const std::vector<QByteArray> &sent) const
     return found;
 }
 
+std::vector<QByteArray> WalkReply::Datagrams(const WalkPattern &pattern) const
+{
+    QByteArray data = pattern.Pad(length);
+    for (const auto &[offset, bytes] : values)
+        if (offset >= 0 && offset + bytes.size() <= data.size())
+            data.replace(offset, bytes.size(), bytes);
+    if (chunk <= 0)
+        return {request + data};
+    const int count = std::max<int>(1, int((data.size() + chunk - 1) / chunk));
+    std::vector<QByteArray> datagrams;
+    for (int i = 0; i < count; ++i) {
+        QByteArray head = request;
+        head.append(char(marker)).append(char(firstIndex + i)).append(char(count));
+        datagrams.push_back(head + data.mid(qsizetype(i) * chunk, chunk));
+    }
+    return datagrams;
+}
+
 // What the device thread reads: guarded, since the test changes it between presses.
 struct WalkDevice::State {
     std::mutex mutex;
     enum class Mode { Answer, Silent, Some } mode = Mode::Answer;
     std::function<bool(const QByteArray &)> answers;
-    std::map<QByteArray, int> blockSizes; // read request -> block size
+    std::map<QByteArray, WalkReply> replies; // read request -> how it is answered
     int padLength = 256;
 };
 
@@ -83,9 +101,12 @@ WalkDevice::WalkDevice(const WalkPattern &pattern)
         std::lock_guard lock(state->mutex);
         if (state->mode == State::Mode::Silent || (state->mode == State::Mode::Some && !state->answers(request)))
             return std::vector<FakeDatagram>{};
-        const auto known = state->blockSizes.find(request);
-        const int length = known != state->blockSizes.end() ? known->second : state->padLength;
-        return std::vector<FakeDatagram>{{request + pad.Pad(length)}};
+        const auto known = state->replies.find(request);
+        const WalkReply reply = known != state->replies.end() ? known->second : WalkReply{request, state->padLength};
+        std::vector<FakeDatagram> datagrams;
+        for (const QByteArray &datagram : reply.Datagrams(pad))
+            datagrams.emplace_back(datagram);
+        return datagrams;
     });
     SetReceiveTimeoutCapForTesting(kWalkAnsweredCapMs);
 }
@@ -100,13 +121,18 @@ void WalkDevice::LearnBlocks(const QWidget *root)
     std::lock_guard lock(m_state->mutex);
     for (const TBlockBinding *binding : root->findChildren<TBlockBinding *>())
         if (!binding->requests().readRequest.isEmpty())
-            m_state->blockSizes[binding->requests().readRequest] = binding->layout().size;
+            m_state->replies[binding->requests().readRequest] = {binding->requests().readRequest, binding->layout().size};
 }
 
 void WalkDevice::LearnReply(const QByteArray &request, int padLength)
 {
+    LearnReply(WalkReply{request, padLength});
+}
+
+void WalkDevice::LearnReply(const WalkReply &reply)
+{
     std::lock_guard lock(m_state->mutex);
-    m_state->blockSizes[request] = padLength;
+    m_state->replies[reply.request] = reply;
 }
 
 void WalkDevice::AnswerEverything()
@@ -545,6 +571,16 @@ int WritesCarrying(const std::vector<PressRecord> &records, int device, const Wa
     return writes;
 }
 
+int WritesTo(const std::vector<PressRecord> &records, int device, const std::vector<TReadRequest> &reads)
+{
+    int writes = 0;
+    for (const PressRecord &record : records)
+        for (const auto &[to, datagram] : record.sent)
+            if (to == device && !IsReadOrDataFree(datagram, reads))
+                ++writes;
+    return writes;
+}
+
 int DeclaredWriters(const std::vector<PressRecord> &records)
 {
     QStringList writers;
@@ -552,6 +588,18 @@ int DeclaredWriters(const std::vector<PressRecord> &records)
         if (record.declared == DeviceButtonRole::Writes && !writers.contains(record.control))
             writers << record.control;
     return int(writers.size());
+}
+
+int DeclaredWritersUnder(const QList<QWidget *> &roots, const QList<QObject *> &extra)
+{
+    QList<QObject *> controls = extra;
+    for (const QWidget *root : roots)
+        controls << ControlsUnder(root);
+    int writers = 0;
+    for (const QObject *control : controls)
+        if (DeclaredRoleOf(control) == DeviceButtonRole::Writes)
+            ++writers;
+    return writers;
 }
 
 } // namespace orvik::test

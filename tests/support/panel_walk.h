@@ -61,10 +61,29 @@ private:
 extern const WalkPattern kWalkPatternA;
 extern const WalkPattern kWalkPatternB;
 
-// A fake device for the walk. Answering, it echoes each request and pads it with its pattern: to the
-// declared size for the read requests it learnt, else to the round's pad length. Silent, it answers
-// nothing; partly silent, it answers only the requests for which `answers` says so. Each mode sets
-// the receive cap that fits it; the last device to go lifts the cap.
+// How a walk device answers one read request it learnt: `length` bytes of its pattern after the
+// echoed request, in one datagram or, as a unit sends a long block, in numbered fragments.
+struct WalkReply {
+    QByteArray request; // the whole request, as sent
+    int length = 0;     // the bytes after the echo (of every fragment together)
+    // Bytes put over the pattern at their offsets after the echo: the values a write checks against
+    // its ranges (a frequency, a mode that indexes a list), answered in range so that the write goes.
+    std::vector<std::pair<int, QByteArray>> values = {};
+    // Above 0: each datagram is the echoed request, `marker`, its index (counted from `firstIndex`),
+    // the number of datagrams, then the next `chunk` bytes.
+    int chunk = 0;
+    std::uint8_t marker = 0x01;
+    int firstIndex = 1;
+
+    // The datagrams of the reply, the pattern's bytes after the echo.
+    std::vector<QByteArray> Datagrams(const WalkPattern &pattern) const;
+};
+
+// A fake device for the walk. Answering, it echoes each request and pads it with its pattern: as
+// learnt for the read requests it learnt (the declared size, the values in range, the fragments),
+// else to the round's pad length. Silent, it answers nothing; partly silent, it answers only the
+// requests for which `answers` says so. Each mode sets the receive cap that fits it; the last device
+// to go lifts the cap.
 class WalkDevice
 {
 public:
@@ -84,6 +103,7 @@ public:
     // Answers `request` with `padLength` pattern bytes after its echo (a hand-made read that takes a
     // reply of one size, which the round's pad would not fit).
     void LearnReply(const QByteArray &request, int padLength);
+    void LearnReply(const WalkReply &reply);
     void AnswerEverything();
     void BeSilent();
     void AnswerOnly(std::function<bool(const QByteArray &request)> answers);
@@ -244,7 +264,16 @@ std::string WritesToUnread(const std::vector<PressRecord> &records, int device,
 int WritesCarrying(const std::vector<PressRecord> &records, int device, const WalkPattern &pattern,
                    const std::vector<TReadRequest> &reads);
 
+// The writes to watched device `device` during the presses (neither a declared read request nor a
+// command without data), whatever they carry: the positive control of a unit whose every write is
+// narrower than the pattern's run of four bytes.
+int WritesTo(const std::vector<PressRecord> &records, int device, const std::vector<TReadRequest> &reads);
+
 // The controls of the records that declared Writes.
 int DeclaredWriters(const std::vector<PressRecord> &records);
+
+// The controls under the roots (and the `extra` ones) that declared Writes, enabled or not: a writer
+// that a read left disabled still needs the positive control.
+int DeclaredWritersUnder(const QList<QWidget *> &roots, const QList<QObject *> &extra = {});
 
 } // namespace orvik::test

@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -141,11 +140,12 @@ bool NotTheTeletextProbe(const QByteArray &request)
     return request != QByteArray("\x47\x43\x01", 3);
 }
 
-// The hand-made reads of a page (name_treetype) that take a reply of one size, and the pattern bytes
-// the walk's device puts after the echoed request to fit it.
-const std::vector<std::pair<QByteArray, int>> &FixedReplies(const WalkedPage &page)
+// The hand-made reads of a page (name_treetype) that take a reply of one size, or come in numbered
+// datagrams, as the page's units answer them (the pattern's bytes after the echoed request, values a
+// Confirm checks answered in range).
+const std::vector<test::WalkReply> &FixedReplies(const WalkedPage &page)
 {
-    static const std::map<std::string, std::vector<std::pair<QByteArray, int>>> replies{
+    static const std::map<std::string, std::vector<test::WalkReply>> replies{
         {"tabEncoder_1", {{QByteArray(1, 0x05), 112}}},           // the 113-byte parameter block
         {"tabEncoder4in1_General_9", {{QByteArray(1, 0x01), 412}}}, // the 413-byte parameter block
         // The configuration of a four-channel scrambler: 547 bytes, the 4-byte request echoed.
@@ -154,24 +154,63 @@ const std::vector<std::pair<QByteArray, int>> &FixedReplies(const WalkedPage &pa
         {"tabQam_3",
          {{QByteArray("\x47\x44\x03", 3), 19}, {QByteArray("\x47\x44\x0a\x00", 4), 19},
           {QByteArray("\x47\x44\x0a\x02", 4), 19}}},
+        // The 11-byte status, its ASI-to-DS3 mode one of the ten (the pattern's 0x11 is past them).
+        {"tabDs3_5", {{QByteArray("\x47\x41\x01", 3), 8, {{1, QByteArray("\x04", 1)}}}}},
+        // The 19-byte parameter block with the values Confirm checks in range (output 473.00 MHz,
+        // tuner 1200 MHz, 64QAM, tuner input; the pattern's rate and attenuation already are), the
+        // 32-byte program selection, and the program list and the parse: two 46-byte records in one
+        // datagram numbered 1 of 1.
+        {"tabQpskToQam_6",
+         {{QByteArray("\x47\x42\x01", 3), 16,
+           {{0, QByteArray("\xc4\xb8\x00\x00", 4)}, {6, QByteArray("\xb0\x04", 2)}, {12, QByteArray("\x02", 1)},
+            {14, QByteArray("\x01", 1)}}},
+          {QByteArray("\x47\x42\x07", 3), 32},
+          {QByteArray("\x47\x42\x06", 3), 92, {}, 1000, 0x01, 1},
+          {QByteArray("\x47\x42\x05", 3), 92, {}, 1000, 0x01, 1}}},
     };
-    static const std::vector<std::pair<QByteArray, int>> none;
+    static const std::vector<test::WalkReply> none;
     const auto found = replies.find(page.pageName + "_" + std::to_string(page.treeType));
     return found == replies.end() ? none : found->second;
 }
 
-// The pages (name_treetype) none of whose writes can carry four bytes of the walk's pattern, so the
-// positive control cannot hold for them; each row says why. Their writes are still checked against B.
-bool PositiveControlOutOfReach(const WalkedPage &page)
+// The pages (name_treetype) whose every write is narrower than the pattern's run of four bytes, so
+// that no write can carry A's bytes for the positive control to find. For them the positive control
+// counts the writes to A after its reads (the same presses sent B, never read, none); their own tests
+// check the bytes.
+const std::map<std::string, std::string> &NarrowWriters()
 {
-    static const std::set<std::string> pages{
-        // Confirm sends the two modes, each one byte (an index into the list of modes).
-        "tabDs3_5",
-        // Confirm converts every edit and checks its range first: the pattern's frequencies and
-        // rates are past them, so it sends nothing; the selection it sends is a byte 0 or 1 a program.
-        "tabQpskToQam_6",
+    static const std::map<std::string, std::string> pages{
+        // Confirm sends the two modes, one byte each (an index into the list of modes).
+        {"tabDs3_5", "one byte a mode"},
     };
-    return pages.count(page.pageName + "_" + std::to_string(page.treeType)) > 0;
+    return pages;
+}
+
+// The lists of a page (name_treetype) that a read which fails empties by design (the list it showed is
+// gone, and with it what was read with it, so no write sends it): the partly silent pass does not
+// count their rows. Each row says why.
+const std::vector<QString> &EmptiedByAFailedRead(const WalkedPage &page)
+{
+    static const std::map<std::string, std::vector<QString>> lists{
+        // Exception: the program list read and the parse empty the program tree before they ask, and
+        // one that fails leaves it empty; the selection read with the old list is forgotten with it,
+        // so Confirm asks for a read rather than send a selection the tree no longer shows.
+        {"tabQpskToQam_6", {QStringLiteral("TreeView5")}},
+    };
+    static const std::vector<QString> none;
+    const auto found = lists.find(page.pageName + "_" + std::to_string(page.treeType));
+    return found == lists.end() ? none : found->second;
+}
+
+// The rows of the lists not named in `emptied` (a list's own path, or a view inside it).
+std::vector<std::pair<QString, int>> WithoutLists(std::vector<std::pair<QString, int>> counts,
+                                                  const std::vector<QString> &emptied)
+{
+    std::erase_if(counts, [&](const std::pair<QString, int> &row) {
+        const QStringList parts = row.first.split(QLatin1Char('/'));
+        return std::any_of(emptied.begin(), emptied.end(), [&](const QString &list) { return parts.contains(list); });
+    });
+    return counts;
 }
 
 // The writes to a node never read that a page (name_treetype) may send, each one line of a finding
@@ -223,12 +262,15 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
             }
         }
     });
-    const auto pressAll = [&] {
-        QList<QObject *> extra;
+    const auto shownWindowControls = [&] {
+        QList<QObject *> shown;
         for (QObject *control : windowControls)
             if (static_cast<QWidget *>(control)->isVisibleTo(m_window.get()))
-                extra << control;
-        std::vector<test::PressRecord> records = presser.PressAll(pageWidgets(), extra);
+                shown << control;
+        return shown;
+    };
+    const auto pressAll = [&] {
+        std::vector<test::PressRecord> records = presser.PressAll(pageWidgets(), shownWindowControls());
         for (const QPointer<QTimer> &timer : std::exchange(heldTimers, {}))
             if (timer && !timer->isActive())
                 timer->start();
@@ -249,9 +291,9 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     };
     a.AnswerOnly(NotTheTeletextProbe);
     b.BeSilent();
-    for (const auto &[request, padLength] : FixedReplies(GetParam())) {
-        a.LearnReply(request, padLength);
-        b.LearnReply(request, padLength);
+    for (const test::WalkReply &reply : FixedReplies(GetParam())) {
+        a.LearnReply(reply);
+        b.LearnReply(reply);
     }
     QTreeWidgetItem *point = addFreqPoint(QStringLiteral("Walk"));
     QTreeWidgetItem *nodeA = addDevice(point, GetParam().treeType, a.ip(), a.port(), kImageOnline);
@@ -273,8 +315,11 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     const std::vector<test::PressRecord> onA = pressAll();
     for (const TReadRequest &request : test::ReadRequestsUnder(pageWidgets()))
         reads.push_back(request);
-    const int writers = test::DeclaredWriters(onA);
-    const int positive = test::WritesCarrying(onA, kA, test::kWalkPatternA, reads);
+    const int writers =
+        std::max(test::DeclaredWriters(onA), test::DeclaredWritersUnder(pageWidgets(), shownWindowControls()));
+    const int positive = NarrowWriters().count(GetParam().pageName + "_" + std::to_string(GetParam().treeType)) > 0
+                             ? test::WritesTo(onA, kA, reads)
+                             : test::WritesCarrying(onA, kA, test::kWalkPatternA, reads);
 
     // B selected again, not read since: the same oracle, and nothing of A in a datagram or a file.
     selectAndSettle(nodeB);
@@ -290,7 +335,7 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     }
     unexpected += test::UndeclaredSenders(pressed, "any pass", expected);
     EXPECT_TRUE(unexpected.empty()) << unexpected;
-    if (writers > 0 && !PositiveControlOutOfReach(GetParam())) {
+    if (writers > 0) {
         EXPECT_GT(positive, 0) << "the page has " << writers << " writers, and none wrote to A what A answered";
     }
     EXPECT_TRUE(ofA.empty()) << ofA;
@@ -299,10 +344,11 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     b.device().clearRequests();
     b.AnswerOnly(NotTheTeletextProbe);
     b.ReadRounds([&] { pressReads(); });
-    const auto full = rowCounts();
+    const std::vector<QString> &emptied = EmptiedByAFailedRead(GetParam());
+    const auto full = WithoutLists(rowCounts(), emptied);
     b.AnswerOnly([](const QByteArray &request) { return NotTheTeletextProbe(request) && (qHash(request) & 1) == 0; });
     b.ReadRounds([&] { pressReads(); });
-    const std::string lost = test::LostRows(full, rowCounts());
+    const std::string lost = test::LostRows(full, WithoutLists(rowCounts(), emptied));
     EXPECT_TRUE(lost.empty()) << lost;
     pressWrites();
     expectNothingOfA(b, "B partly silent");
