@@ -231,8 +231,8 @@ void TfmD70::buildForm()
     DeclareControl(btnParsePrg, DeviceButtonRole::Reads);
     DeclareControl(btnConfirm, DeviceButtonRole::Writes);
     DeclareControl(btnTableAC, DeviceButtonRole::Writes);
-    // The read of the four channels' protocol versions.
-    DeclareReadRequests(this, {{QByteArray("\x47\x70\x0b\x00", 4), 4}});
+    // The read of the four channels' protocol versions, and of each channel's ECM id table.
+    DeclareReadRequests(this, {{QByteArray("\x47\x70\x0b\x00", 4), 4}, {QByteArray("\x47\x70\x0c\x00", 4), 5}});
     buildTreeMenu();
     connect(edtScramblerParseTimeout, &QLineEdit::textChanged, this, &TfmD70::edtScramblerParseTimeoutChange);
     connect(edtScramblerParseTimeout, &QLineEdit::editingFinished, this, [this] {
