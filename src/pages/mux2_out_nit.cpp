@@ -13,6 +13,7 @@
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/kept_state.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
@@ -94,6 +95,10 @@ QWidget *TMux2OutPage::buildNit()
     connect(BitBtn87, &QPushButton::clicked, this, &TMux2OutPage::BitBtn87Click);
     connect(BitBtn89, &QPushButton::clicked, this, &TMux2OutPage::BitBtn89Click);
     connect(BitBtn88, &QPushButton::clicked, this, &TMux2OutPage::BitBtn88Click);
+    // Send writes the NIT to the unit; Save and Read save and load a list file.
+    DeclareControl(BitBtn88, DeviceButtonRole::Writes);
+    DeclareControl(BitBtn86, DeviceButtonRole::None);
+    DeclareControl(BitBtn87, DeviceButtonRole::None);
     return TabSheet34;
 }
 

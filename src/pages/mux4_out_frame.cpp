@@ -675,6 +675,7 @@ QWidget *TfmMux_4Out::buildPidPass()
             &TfmMux_4Out::btnSetTransparentTransmitTableClick);
     connect(btnAdd, &QPushButton::clicked, this, &TfmMux_4Out::btnAddClick);
     connect(btnModify_TT_Table, &QPushButton::clicked, this, &TfmMux_4Out::btnModify_TT_TableClick);
+    DeclareControl(btnModify_TT_Table, DeviceButtonRole::None); // edits a row of the list
     connect(btnDelete, &QPushButton::clicked, this, &TfmMux_4Out::btnDeleteClick);
     connect(btnClear, &QPushButton::clicked, this, &TfmMux_4Out::btnClearClick);
     return page;

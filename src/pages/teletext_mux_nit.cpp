@@ -14,6 +14,7 @@
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/kept_state.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
@@ -118,6 +119,10 @@ void TTeletextMuxPage::buildNit()
     connect(BitBtn73, &QPushButton::clicked, this, &TTeletextMuxPage::BitBtn73Click);
     connect(BitBtn74, &QPushButton::clicked, this, &TTeletextMuxPage::BitBtn74Click);
     connect(BitBtn68, &QPushButton::clicked, this, &TTeletextMuxPage::BitBtn68Click);
+    // Send writes the NIT to the unit; Save and Read save and load a list file.
+    DeclareControl(BitBtn68, DeviceButtonRole::Writes);
+    DeclareControl(BitBtn72, DeviceButtonRole::None);
+    DeclareControl(BitBtn73, DeviceButtonRole::None);
     connect(Edit121, &QLineEdit::editingFinished, this, &TTeletextMuxPage::Edit121Exit);
     connect(Edit122, &QLineEdit::editingFinished, this, &TTeletextMuxPage::Edit122Exit);
 }

@@ -6,7 +6,7 @@
 // answer everything, then only some requests: a list the silent requests filled keeps its rows.
 //
 // The buttons come from the panel's own declaration (TfmDev::DeviceButtons): the kit marks the
-// Get and Set buttons it owns, and a button's caption or its mark says what it does, so a new
+// Get and Set buttons it owns, and a button's own declaration says what it does, so a new
 // panel joins the walk by itself.
 
 #include "toolbox/transport/device_job_state.h"

@@ -74,6 +74,7 @@ TIsdbNitFrame::TIsdbNitFrame(QWidget *parent, const Look &look) : QWidget(parent
     connect(btnNit1Set, &QPushButton::clicked, this, [this] { btnNit1SetClick(); });
     connect(btnQam_Add, &QPushButton::clicked, this, [this] { btnQam_AddClick(); });
     connect(btnModify, &QPushButton::clicked, this, [this] { btnModifyClick(); });
+    DeclareControl(btnModify, DeviceButtonRole::None); // edits a row of the list
     connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
     connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
     // Bound to another device: the NIT read from the one left behind goes, back to the look after

@@ -8,6 +8,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/kept_state.h"
 
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QPushButton>
@@ -40,6 +41,7 @@ TfmLocal_time_offse_frame::TfmLocal_time_offse_frame(QWidget *parent) : QWidget(
         grid->addWidget(b, 1, column++);
     connect(btnAdd, &QPushButton::clicked, this, &TfmLocal_time_offse_frame::btnAddClick);
     connect(btnModify, &QPushButton::clicked, this, &TfmLocal_time_offse_frame::btnModifyClick);
+    DeclareControl(btnModify, DeviceButtonRole::None); // edits a row of the list
     connect(btnDel, &QPushButton::clicked, this, &TfmLocal_time_offse_frame::btnDelClick);
     connect(btnClear, &QPushButton::clicked, this, &TfmLocal_time_offse_frame::btnClearClick);
     connect(btnNit1Get, &QPushButton::clicked, this, &TfmLocal_time_offse_frame::btnNit1GetClick);

@@ -7,6 +7,7 @@
 #include "toolbox/psi/ts_packetizer.h"
 #include "toolbox/widgets/file_choice.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/kept_state.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -73,6 +74,11 @@ NitFrameBase::NitFrameBase(QWidget *parent) : QWidget(parent)
             m_sendHandler();
     });
     connect(chkDesc, &QCheckBox::clicked, this, &NitFrameBase::chkDescClick);
+    // Set hands the NIT to the send handler, which writes it to the unit; Modify edits a row, Read
+    // and Save load and save a NIT file: they send nothing.
+    DeclareControl(btnSend, DeviceButtonRole::Writes);
+    for (QToolButton *local : {btnModify, btnRead, btnSave})
+        DeclareControl(local, DeviceButtonRole::None);
     connect(cbReplaceNitTable, &QCheckBox::clicked, this, &NitFrameBase::cbReplaceNitTableClick);
 
     chooseSaveFile = [this] {

@@ -5,6 +5,7 @@
 #include "editors/core/nit_time_offset.h"
 #include "toolbox/psi/country_tables.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/kept_state.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -86,6 +87,7 @@ TfrmCountry_region::TfrmCountry_region(QWidget *parent) : QDialog(parent)
 
     connect(btnAdd, &QPushButton::clicked, this, &TfrmCountry_region::btnAddClick);
     connect(btnModify, &QPushButton::clicked, this, &TfrmCountry_region::btnModifyClick);
+    DeclareControl(btnModify, DeviceButtonRole::None); // edits a row of the list
     connect(btnDelete, &QPushButton::clicked, this, &TfrmCountry_region::btnDeleteClick);
     connect(btnClear, &QPushButton::clicked, this, &TfrmCountry_region::btnClearClick);
     connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });

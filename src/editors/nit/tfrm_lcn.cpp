@@ -5,6 +5,7 @@
 #include "toolbox/psi/lcn_descriptor.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/kept_state.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QButtonGroup>
@@ -156,6 +157,9 @@ TfrmLcn::TfrmLcn(QWidget *parent) : QDialog(parent)
     connect(cbCountry_code, &QComboBox::activated, this, &TfrmLcn::cbCountry_codeChange);
     connect(btnAdd, &QPushButton::clicked, this, &TfrmLcn::btnAddClick);
     connect(btnModify, &QPushButton::clicked, this, &TfrmLcn::btnModifyClick);
+    // Both edit the dialog's lists only.
+    DeclareControl(btnModify, DeviceButtonRole::None);
+    DeclareControl(btnItemModify, DeviceButtonRole::None);
     connect(btnDel, &QPushButton::clicked, this, &TfrmLcn::btnDelClick);
     connect(btnClear, &QPushButton::clicked, this, &TfrmLcn::btnClearClick);
     connect(btnItemAdd, &QPushButton::clicked, this, &TfrmLcn::btnItemAddClick);

@@ -1,6 +1,7 @@
 #include "editors/programs/pass_list_frame.h"
 
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/kept_state.h"
 
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QPushButton>
@@ -44,6 +45,7 @@ void PassListFrame::bindListButtons()
 {
     connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
     connect(btnModify, &QPushButton::clicked, this, [this] { btnModifyClick(); });
+    DeclareControl(btnModify, DeviceButtonRole::None); // edits a row of the list
     connect(btnDel, &QPushButton::clicked, this, &PassListFrame::btnDelClick);
     connect(btnClear, &QPushButton::clicked, this, &PassListFrame::btnClearClick);
 }

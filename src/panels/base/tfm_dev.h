@@ -120,10 +120,9 @@ public:
     // The line that says the panel has not read its device since it was bound (hidden otherwise).
     QLabel *ReadStateLabel() const { return m_readState; }
 
-    // The panel's buttons that read from or write to its device: the ones marked with
-    // MarkDeviceButton (the kit marks the Get and Set buttons it owns), and unmarked buttons whose
-    // caption names the action (Get, Read, Refresh; Set, Confirm, Send, Apply, Modify, Save, Write).
-    // A panel whose buttons say neither marks them. The conformance walk presses these.
+    // The panel's buttons that declared that they read from or write to its device (DeclareControl;
+    // the kit declares the Get and Set buttons it owns). A caption declares nothing. The
+    // conformance walk presses these.
     virtual QList<QAbstractButton *> DeviceButtons(DeviceButtonRole role) const;
 
     // How a device of this panel's type is known: a function that holds copies only, so that a

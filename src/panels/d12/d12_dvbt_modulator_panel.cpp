@@ -26,7 +26,7 @@ constexpr int kD12TreeType = 18;
 } // namespace
 
 TfmDvb_t_euro::TfmDvb_t_euro(QWidget *owner)
-    : TfmDev(owner)
+    : TfmBlockPanel(owner)
 {
     setObjectName(QStringLiteral("TfmDvb_t_euro"));
     FDevType = kD12TreeType;
@@ -43,9 +43,10 @@ TfmDvb_t_euro::TfmDvb_t_euro(QWidget *owner)
     auto *column = new QVBoxLayout(tabParameters);
     auto *grid = new QGridLayout;
     column->addLayout(grid);
-    m_params = new TBlockBinding(this, panels::kDvbtParamLayout, panels::DvbtParamRequests(),
-                                 {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
-    m_params->binder().LayOut(grid);
+    auto *params = new TBlockBinding(this, panels::kDvbtParamLayout, panels::DvbtParamRequests(),
+                                     {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+    params->binder().LayOut(grid);
+    SetParams(params);
 
     lblInput_Sel = new QLabel(QStringLiteral("Input Select"), tabParameters);
     lblInput_Sel->setObjectName(QStringLiteral("lblInput_Sel"));
@@ -72,21 +73,14 @@ TfmDvb_t_euro::TfmDvb_t_euro(QWidget *owner)
     new QVBoxLayout(tabNit);
     PageControl1->setTabVisible(PageControl1->indexOf(tabNit), false);
 
-    m_params->OwnButtons(btnGet, btnSet);
-}
-
-void TfmDvb_t_euro::SetActive(bool active)
-{
-    TfmDev::SetActive(active);
-    if (IsBoundToMyDevice() && FActive)
-        m_params->Get();
+    Params()->OwnButtons(btnGet, btnSet);
 }
 
 void TfmDvb_t_euro::InitUI()
 {
     if (!m_bound) {
-        m_params->binder().Bind();
-        m_params->Show(); // the kept block, zeros until the first Get
+        Params()->binder().Bind();
+        Params()->Show(); // the kept block, zeros until the first Get
         FillStringsTable(cbInput_Sel, panels::DvbtInputChoices());
         cbInput_Sel->setCurrentIndex(0);
         m_bound = true;
@@ -111,11 +105,6 @@ TfmNIT *TfmDvb_t_euro::NitFrame()
         fmNIT1->InitTexts();
     }
     return fmNIT1;
-}
-
-void TfmDvb_t_euro::FactorySetting()
-{
-    m_params->Get();
 }
 
 TfmDev::DeviceProbe TfmDvb_t_euro::IdentityProbe() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/base/tfm_dev.h"
+#include "panels/base/block_panel.h"
 
 class QComboBox;
 class QLabel;
@@ -16,20 +16,14 @@ class TfmNIT;
 // The DVB-T modulator panel (tree type 18, family letter 'S'). One parameter block: Get shows a
 // complete reply, Set builds the block afresh from the controls (reserved bytes 0). A NIT page,
 // hidden, sends the NIT in fragments.
-class TfmDvb_t_euro : public TfmDev {
+class TfmDvb_t_euro : public TfmBlockPanel {
     Q_OBJECT
 
 public:
     explicit TfmDvb_t_euro(QWidget *owner = nullptr);
 
-    // The device's status answer decides whether activation reads the block.
-    void SetActive(bool active) override;
     void InitUI() override;
-    // Reads the block again (the shell has sent the reset request).
-    void FactorySetting() override;
     DeviceProbe IdentityProbe() const override;
-
-    TBlockBinding *Params() const { return m_params; }
 
     QTabWidget *PageControl1;
     QWidget *tabParameters;
@@ -46,7 +40,6 @@ public slots:
     void SendNit();
 
 private:
-    TBlockBinding *m_params;
     TfmNIT *fmNIT1 = nullptr;
     bool m_bound = false;
 };

@@ -24,7 +24,7 @@ constexpr int kD13TreeType = 19;
 } // namespace
 
 TfmDvb_t_china::TfmDvb_t_china(QWidget *owner)
-    : TfmDev(owner)
+    : TfmBlockPanel(owner)
 {
     setObjectName(QStringLiteral("TfmDvb_t_china"));
     FDevType = kD13TreeType;
@@ -32,9 +32,10 @@ TfmDvb_t_china::TfmDvb_t_china(QWidget *owner)
     auto *column = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
     column->addLayout(grid);
-    m_params = new TBlockBinding(this, panels::kDtmbParamLayout, panels::DtmbParamRequests(),
-                                 {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
-    m_params->binder().LayOut(grid);
+    auto *params = new TBlockBinding(this, panels::kDtmbParamLayout, panels::DtmbParamRequests(),
+                                     {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+    params->binder().LayOut(grid);
+    SetParams(params);
 
     auto *buttons = new QHBoxLayout;
     btnGet = new QPushButton(this);
@@ -58,23 +59,16 @@ TfmDvb_t_china::TfmDvb_t_china(QWidget *owner)
     column->addWidget(gbRecommend);
     column->addStretch();
 
-    m_params->OwnButtons(btnGet, btnSet);
+    Params()->OwnButtons(btnGet, btnSet);
     connect(btnSubmit, &QPushButton::clicked, this, &TfmDvb_t_china::btnSubmitClick);
     DeclareControl(btnSubmit, DeviceButtonRole::Writes);
-}
-
-void TfmDvb_t_china::SetActive(bool active)
-{
-    TfmDev::SetActive(active);
-    if (IsBoundToMyDevice() && FActive)
-        m_params->Get();
 }
 
 void TfmDvb_t_china::InitUI()
 {
     if (!m_bound) {
-        m_params->binder().Bind();
-        m_params->Show(); // the kept block, zeros until the first Get
+        Params()->binder().Bind();
+        Params()->Show(); // the kept block, zeros until the first Get
         FillStringsTable(cbRecommend, panels::DtmbPresetChoices());
         cbRecommend->setCurrentIndex(0);
         m_bound = true;
@@ -83,11 +77,6 @@ void TfmDvb_t_china::InitUI()
     btnSet->setText(Text(TextId::Set));
     gbRecommend->setTitle(QStringLiteral("Recommend"));
     btnSubmit->setText(Text(TextId::Submit));
-}
-
-void TfmDvb_t_china::FactorySetting()
-{
-    m_params->Get();
 }
 
 TfmDev::DeviceProbe TfmDvb_t_china::IdentityProbe() const
@@ -100,13 +89,13 @@ void TfmDvb_t_china::btnSubmitClick()
     GuardConversion(
         [this] {
             // A failed read leaves the kept block; the set is written over it all the same.
-            m_params->Get();
-            QByteArray block = m_params->kept();
+            Params()->Get();
+            QByteArray block = Params()->kept();
             if (!panels::ApplyDtmbPreset(block, cbRecommend->currentText()))
                 return;
-            m_params->setKept(block);
-            m_params->Show();
-            m_params->Set();
+            Params()->setKept(block);
+            Params()->Show();
+            Params()->Set();
         },
         this);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/base/tfm_dev.h"
+#include "panels/base/block_panel.h"
 
 class QComboBox;
 class QGroupBox;
@@ -14,20 +14,14 @@ class TBlockBinding;
 // panel: Get replaces it only from a complete reply, Set sends the shown fields over it, so byte 0,
 // which the panel does not show, goes back as last read. The Recommend group writes one of seven
 // parameter sets over a fresh read and sends it.
-class TfmDvb_t_china : public TfmDev {
+class TfmDvb_t_china : public TfmBlockPanel {
     Q_OBJECT
 
 public:
     explicit TfmDvb_t_china(QWidget *owner = nullptr);
 
-    // The device's status answer decides whether activation reads the block.
-    void SetActive(bool active) override;
     void InitUI() override;
-    // Reads the block again (the shell has sent the reset request).
-    void FactorySetting() override;
     DeviceProbe IdentityProbe() const override;
-
-    TBlockBinding *Params() const { return m_params; }
 
     QPushButton *btnGet;
     QPushButton *btnSet;
@@ -40,7 +34,6 @@ public slots:
     void btnSubmitClick();
 
 private:
-    TBlockBinding *m_params;
     bool m_bound = false;
 };
 

@@ -16,7 +16,7 @@
 namespace orvik {
 
 TfmSFN_AdapterFrame::TfmSFN_AdapterFrame(QWidget *owner)
-    : TfmDev(owner)
+    : TfmBlockPanel(owner)
 {
     setObjectName(QStringLiteral("TfmSFN_AdapterFrame"));
     FDevType = panels::kSfnDevType;
@@ -25,8 +25,9 @@ TfmSFN_AdapterFrame::TfmSFN_AdapterFrame(QWidget *owner)
     auto *column = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
     column->addLayout(grid);
-    m_params = new TBlockBinding(this, panels::kSfnParamLayout, panels::SfnParamRequests(), address);
-    m_params->binder().LayOut(grid);
+    auto *params = new TBlockBinding(this, panels::kSfnParamLayout, panels::SfnParamRequests(), address);
+    params->binder().LayOut(grid);
+    SetParams(params);
 
     auto *alarm = new QHBoxLayout;
     lblAlarm = new QLabel(this);
@@ -57,32 +58,20 @@ TfmSFN_AdapterFrame::TfmSFN_AdapterFrame(QWidget *owner)
     column->addLayout(buttons);
     column->addStretch();
 
-    m_params->OwnButtons(btnGet, btnSet);
-}
-
-void TfmSFN_AdapterFrame::SetActive(bool active)
-{
-    TfmDev::SetActive(active);
-    if (IsBoundToMyDevice() && FActive)
-        m_params->Get();
+    Params()->OwnButtons(btnGet, btnSet);
 }
 
 void TfmSFN_AdapterFrame::InitUI()
 {
     if (!m_bound) {
-        m_params->binder().Bind();
-        m_params->Show(); // the kept block, zeros until the first Get
+        Params()->binder().Bind();
+        Params()->Show(); // the kept block, zeros until the first Get
         m_status->binder().Bind();
         m_bound = true;
     }
     btnGet->setText(Text(TextId::Get));
     btnSet->setText(Text(TextId::Set));
     lblAlarm->setText(QStringLiteral("Alarm"));
-}
-
-void TfmSFN_AdapterFrame::FactorySetting()
-{
-    m_params->Get();
 }
 
 TfmDev::DeviceProbe TfmSFN_AdapterFrame::IdentityProbe() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/base/tfm_dev.h"
+#include "panels/base/block_panel.h"
 
 class QCheckBox;
 class QLabel;
@@ -14,21 +14,17 @@ class TYesNoShape;
 // The SFN adapter panel of a DTMB single-frequency network (tree type 20, family letter 'U'). One
 // parameter block, kept in the panel (bytes 21..23 go back as last read), and an alarm lamp that the
 // base timer's status poll colours without blocking the window.
-class TfmSFN_AdapterFrame : public TfmDev {
+class TfmSFN_AdapterFrame : public TfmBlockPanel {
     Q_OBJECT
 
 public:
     explicit TfmSFN_AdapterFrame(QWidget *owner = nullptr);
 
-    // The device's status answer decides whether activation reads the block.
-    void SetActive(bool active) override;
     void InitUI() override;
-    void FactorySetting() override;
     DeviceProbe IdentityProbe() const override;
     // Reads the alarm status off the GUI thread; the lamp changes when the answer comes.
     void PollStatus() override;
 
-    TBlockBinding *Params() const { return m_params; }
     TBlockBinding *Status() const { return m_status; }
 
     QPushButton *btnGet;
@@ -38,7 +34,6 @@ public:
     QCheckBox *chkInsertNIT; // hidden, not carried
 
 private:
-    TBlockBinding *m_params;
     TBlockBinding *m_status;
     bool m_bound = false;
 };

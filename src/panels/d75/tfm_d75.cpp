@@ -8,6 +8,7 @@
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
+#include "toolbox/widgets/kept_state.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -129,6 +130,7 @@ TfmD75::TfmD75(QWidget *owner) : TfmDev(owner)
     m_params->OwnButtons(btnGet, btnSet);
     connect(btnSaveCfg, &QPushButton::clicked, this, &TfmD75::btnSaveCfgClick);
     connect(btnLoadCfg, &QPushButton::clicked, this, &TfmD75::btnLoadCfgClick);
+    DeclareControl(btnSaveCfg, DeviceButtonRole::None); // writes the shown settings to a file
 
     chooseSaveFile = [this] {
         return ChooseFile({this, true, QString(), QString(), kD75FileFilter, QStringLiteral("cfg")});

@@ -367,6 +367,7 @@ TD83PassPage::TD83PassPage(TAddressGetters address, TD83Report report, QWidget *
             },
             this);
     });
+    DeclareControl(btnModif, DeviceButtonRole::None); // edits a row of the list
     connect(btnModif, &QPushButton::clicked, this, [this] {
         QTreeWidgetItem *row = lvTransparentTransmit->currentItem();
         if (!row)

@@ -86,6 +86,7 @@ TPidPassPage::TPidPassPage(TPidPassProfile profile, QWidget *parent) : QWidget(p
 
     connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
     connect(btnModify_TT_Table, &QPushButton::clicked, this, [this] { btnModify_TT_TableClick(); });
+    DeclareControl(btnModify_TT_Table, DeviceButtonRole::None); // edits a row of the list
     connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
     connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
     connect(btnGetTransparentTransmitTable, &QPushButton::clicked, this,

@@ -74,6 +74,7 @@ void TfmEncMux::buildPidPages()
     connect(btnSetTransparentTransmitTable, &QPushButton::clicked, this, &TfmEncMux::btnSetTransparentTransmitTableClick);
     connect(btnAdd, &QPushButton::clicked, this, &TfmEncMux::btnAddClick);
     connect(btnModify, &QPushButton::clicked, this, &TfmEncMux::btnModifyClick);
+    DeclareControl(btnModify, DeviceButtonRole::None); // edits a row of the list
     connect(btnDel, &QPushButton::clicked, this, &TfmEncMux::btnDelClick);
     connect(btnClear, &QPushButton::clicked, this, &TfmEncMux::btnClearClick);
     DeclareControl(btnGetTransparentTransmitTable, DeviceButtonRole::Reads);

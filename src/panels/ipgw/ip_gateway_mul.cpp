@@ -9,8 +9,10 @@
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/multi_datagram.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/operator_action.h"
 
 #include <QtWidgets/QTreeWidget>
 
@@ -48,6 +50,13 @@ QString ipgwInputCaption(const TPrgInfo &program)
     if (program.routing != 0)
         text += QStringLiteral(" --> ") + QString::number(program.routing);
     return text;
+}
+
+// A button's caption as a report row names the action.
+QString ipgwActionName(TextId id)
+{
+    QString caption = Text(id);
+    return caption.remove(QLatin1Char('&')).trimmed();
 }
 
 } // namespace
@@ -179,16 +188,35 @@ void TIpDecoderMul::RefreshOutputs()
     root->setExpanded(true);
 }
 
-void TIpDecoderMul::readMap()
+bool TIpDecoderMul::readMap(const QString &action)
 {
     if (!HasAddress())
-        return;
-    std::array<std::uint8_t, panels::kProgramMapSize> payload{};
+        return false;
     const QByteArray request = ipgwRequest({'G', m_type, 0x05});
-    if (!QueryPayloadEcho(m_ip, m_port, ipgwBytes(request), payload, kIpgwMapTimeoutMs))
-        return; // the copy stays as it was
+    std::vector<std::uint8_t> reply(std::size_t(request.size()) + panels::kProgramMapSize + 1000, 0);
+    int length = -1;
+    const bool echoed = SendRequestCheckEcho(m_ip, m_port, ipgwBytes(request), reply, kIpgwMapTimeoutMs, &length);
+    const int carried = echoed ? length - int(request.size()) : -1;
+    if (carried < panels::kProgramMapSize) {
+        // Every entry goes back as the unit holds it: without the whole table nothing is written.
+        const ExchangeFailureKind kind = echoed       ? ExchangeFailureKind::ShortReply
+                                         : length < 0 ? ExchangeFailureKind::NoReply
+                                                      : ExchangeFailureKind::NotEchoed;
+        const QString detail =
+            echoed ? QStringLiteral("the program map came back short (%1 of %2 bytes), so nothing was written")
+                         .arg(carried)
+                         .arg(panels::kProgramMapSize)
+                   : QStringLiteral("the program map was not read (%1), so nothing was written")
+                         .arg(ExchangeFailureText(kind));
+        ReportExchangeFailure({m_ip, m_port, PageCaptionOf(m_outputTree), action, kind, detail});
+        return false;
+    }
+    std::array<panels::TProgramMapEntry, panels::kProgramMapEntries> map{};
+    const char *payload = reinterpret_cast<const char *>(reply.data()) + request.size();
     for (int i = 0; i < panels::kProgramMapEntries; ++i)
-        m_map[std::size_t(i)].decode(QByteArrayView(reinterpret_cast<const char *>(payload.data()) + 3 * i, 3));
+        map[std::size_t(i)].decode(QByteArrayView(payload + 3 * i, 3));
+    m_map = map;
+    return true;
 }
 
 void TIpDecoderMul::writeEntry(int outputChannel)
@@ -213,7 +241,8 @@ void TIpDecoderMul::SelectProgram()
     const int c = ChNodeNumber(output);
     if (c < 1 || c > panels::kProgramMapEntries || b < 0 || b > 254)
         return;
-    readMap();
+    if (!readMap(ipgwActionName(TextId::SelectProgram)))
+        return;
     m_map[std::size_t(c - 1)] = {std::uint8_t(a), std::uint8_t(b + 1), std::uint8_t(c)};
     writeEntry(c);
     RefreshOutputs();
@@ -230,7 +259,8 @@ void TIpDecoderMul::UnselectProgram()
     const int c = ChNumberOfNode(program);
     if (c < 1 || c > panels::kProgramMapEntries)
         return;
-    readMap();
+    if (!readMap(ipgwActionName(TextId::CancelProgram)))
+        return;
     m_map[std::size_t(c - 1)].outputChannel = 0;
     writeEntry(c);
     RefreshOutputs();

@@ -80,9 +80,13 @@ public:
     void SelectProgram();
     // Clears the output channel of the output tree's selected program.
     void UnselectProgram();
+    // Both read the unit's whole program map first and write back the one entry they change over
+    // it; when the map does not come back whole they send nothing more and say so.
 
 private:
-    void readMap();
+    // Reads the whole program map of the bound unit into the copy; false, telling the operator that
+    // `action` wrote nothing and leaving the copy alone, when no whole, echoed table came back.
+    bool readMap(const QString &action);
     void writeEntry(int outputChannel);
 };
 

@@ -347,6 +347,7 @@ void TfmIpMux2Out::buildPassPage()
     connect(btnAdd, &QPushButton::clicked, this, &TfmIpMux2Out::btnAddClick);
     connect(btnDelete, &QPushButton::clicked, this, &TfmIpMux2Out::btnDeleteClick);
     connect(btnModify_TT_Table, &QPushButton::clicked, this, &TfmIpMux2Out::btnModify_TT_TableClick);
+    DeclareControl(btnModify_TT_Table, DeviceButtonRole::None); // edits a row of the list
     connect(btnClear, &QPushButton::clicked, this, &TfmIpMux2Out::btnClearClick);
     connect(btnGetTransparentTransmitTable, &QPushButton::clicked, this,
             &TfmIpMux2Out::btnGetTransparentTransmitTableClick);

@@ -4,6 +4,7 @@
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/widgets/file_choice.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/kept_state.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -159,6 +160,9 @@ TAboutBox10::TAboutBox10(QWidget *parent)
     connect(btnDelete, &QPushButton::clicked, this, &TAboutBox10::btnDeleteClick);
     connect(btnSave, &QPushButton::clicked, this, &TAboutBox10::btnSaveClick);
     connect(btnOpen, &QPushButton::clicked, this, &TAboutBox10::btnOpenClick);
+    // Confirm closes the dialog (its owner sends the table); Save writes the table to a file.
+    DeclareControl(btnConfirm, DeviceButtonRole::None);
+    DeclareControl(btnSave, DeviceButtonRole::None);
 }
 
 bool TAboutBox10::Confirmed() const

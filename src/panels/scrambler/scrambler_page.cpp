@@ -243,6 +243,7 @@ void TfmScramblerPage::buildForm()
 
     connect(btnRefresh, &QPushButton::clicked, this, &TfmScramblerPage::btnRefreshClick);
     connect(btnConfirm, &QPushButton::clicked, this, &TfmScramblerPage::btnConfirmClick);
+    DeclareControl(btnConfirm, DeviceButtonRole::Writes); // sends the scrambling settings
     connect(btnTableAC, &QPushButton::clicked, this, &TfmScramblerPage::btnTableACClick);
     connect(btnTessaly, &QPushButton::clicked, this, &TfmScramblerPage::btnTessalyClick);
     connect(PrgTree, &QTreeWidget::currentItemChanged, this, &TfmScramblerPage::PrgTreeChange);

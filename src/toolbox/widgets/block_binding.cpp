@@ -226,8 +226,8 @@ BlockExchangeResult TBlockBinding::SetFromFile(const QByteArray &block, const QS
 
 void TBlockBinding::OwnButtons(QAbstractButton *get, QAbstractButton *set)
 {
-    MarkDeviceButton(get, DeviceButtonRole::Reads);
-    MarkDeviceButton(set, DeviceButtonRole::Writes);
+    DeclareControl(get, DeviceButtonRole::Reads);
+    DeclareControl(set, DeviceButtonRole::Writes);
     m_setButton = set;
     if (get)
         connect(get, &QAbstractButton::clicked, this, [this] { Get(); });

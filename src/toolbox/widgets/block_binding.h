@@ -113,7 +113,7 @@ public:
     QByteArray Collect() const;
 
     // Connects the panel's Get and Set buttons: Get runs Get, Set runs Set through GuardConversion.
-    // Marks them as the buttons that read and write (MarkDeviceButton).
+    // Marks them as the buttons that read and write (DeclareControl).
     void OwnButtons(QAbstractButton *get, QAbstractButton *set);
 
     // Status poll: reads the block on a worker thread and applies the result on the GUI thread

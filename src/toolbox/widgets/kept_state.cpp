@@ -1,7 +1,6 @@
 #include "toolbox/widgets/kept_state.h"
 
 
-#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QStackedWidget>
@@ -75,30 +74,9 @@ QString ReadOrEnterFirstMessage(const QString &what, const QString &enter)
     return QStringLiteral("Read the %1 first (Get), or %2. Nothing was sent.").arg(what, enter);
 }
 
-void MarkDeviceButton(QAbstractButton *button, DeviceButtonRole role)
-{
-    if (button)
-        button->setProperty(kRoleProperty, int(role));
-}
-
 DeviceButtonRole DeviceButtonRoleOf(const QAbstractButton *button)
 {
-    if (!button)
-        return DeviceButtonRole::None;
-    const QVariant role = button->property(kRoleProperty);
-    if (role.isValid())
-        return DeviceButtonRole(role.toInt());
-    const QString caption = button->text().remove(QLatin1Char('&')).trimmed().toLower();
-    const QString word = caption.section(QLatin1Char(' '), 0, 0);
-    static const QStringList kReads{QStringLiteral("get"), QStringLiteral("read"), QStringLiteral("refresh")};
-    static const QStringList kWrites{QStringLiteral("set"),    QStringLiteral("confirm"), QStringLiteral("send"),
-                                     QStringLiteral("apply"),  QStringLiteral("modify"),  QStringLiteral("save"),
-                                     QStringLiteral("write")};
-    if (kReads.contains(word))
-        return DeviceButtonRole::Reads;
-    if (kWrites.contains(word))
-        return DeviceButtonRole::Writes;
-    return DeviceButtonRole::None;
+    return DeclaredRoleOf(button).value_or(DeviceButtonRole::None);
 }
 
 void DeclareControl(QObject *control, DeviceButtonRole role)

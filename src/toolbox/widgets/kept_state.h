@@ -56,22 +56,16 @@ QString ReadFirstMessage(const QString &page);
 // (Get), or <enter>. Nothing was sent." (`enter`: "type one", "choose one").
 QString ReadOrEnterFirstMessage(const QString &what, const QString &enter);
 
-// What a button does to its device, kept on the button as a dynamic property so that a walk over
-// the panel finds the buttons that read and the ones that write. The kit marks the buttons it owns;
-// a panel marks its own handlers' buttons where the caption does not say it (below), or marks None
-// to keep a button out.
-enum class DeviceButtonRole { None, Reads, Writes };
-void MarkDeviceButton(QAbstractButton *button, DeviceButtonRole role);
-// The marked role; an unmarked button by the first word of its caption: Get, Read and Refresh read;
-// Set, Confirm, Send, Apply, Modify, Save and Write write; anything else None.
-DeviceButtonRole DeviceButtonRoleOf(const QAbstractButton *button);
-
 // What a control does to its device, declared on the control (a button, check box, radio button, or a
-// menu or context-menu action): a walk over a panel finds its readers and writers by this, never by
-// its caption. A control that sends nothing needs no declaration. MarkDeviceButton declares a button
-// the same way.
+// menu or context-menu action) as a dynamic property: a walk over a panel finds its readers and
+// writers by this, never by its caption. The kit declares the Get and Set buttons it owns; a panel
+// declares its own handlers' controls, or None to keep one out. A control that sends nothing needs
+// no declaration.
+enum class DeviceButtonRole { None, Reads, Writes };
 void DeclareControl(QObject *control, DeviceButtonRole role);
 // The declared role, or nullopt when the control declared nothing.
 std::optional<DeviceButtonRole> DeclaredRoleOf(const QObject *control);
+// The declared role of a button; None when it declared nothing, whatever its caption says.
+DeviceButtonRole DeviceButtonRoleOf(const QAbstractButton *button);
 
 } // namespace orvik

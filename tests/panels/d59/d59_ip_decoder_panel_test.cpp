@@ -17,6 +17,8 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 
+#include <functional>
+
 using namespace orvik;
 using namespace orvik::test;
 
@@ -115,7 +117,7 @@ TEST_F(D59Panel, SelectWritesTheChannelsEntryThenRefreshesOutputsAndInput)
     EXPECT_EQ(device.requestCount(), 0u);
 }
 
-TEST_F(D59Panel, CancelClearsTheOutputByteOfTheChannelsEntry)
+TEST_F(D59Panel, CancelClearsTheOutputByteOfTheChannelsEntryAsTheUnitHoldsIt)
 {
     answerOutputTables();
     panel->tabMul->btnRefreshOut->click();
@@ -129,15 +131,57 @@ TEST_F(D59Panel, CancelClearsTheOutputByteOfTheChannelsEntry)
     auto sent = mappingRequests();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(Hex(sent[1]), Hex(D59Bytes({'G', 0x59, 0x06, 3, 9, 0})));
+}
 
-    // The map read fails: the entry goes out from the copy, its output byte cleared.
-    device.silence(D59Bytes({'G', 0x59, 0x05}));
+// Select and Cancel write one entry of the unit's program map over a fresh read of the whole map.
+// When that read does not bring the whole map back from the bound unit, nothing more goes out, not
+// even an entry from the copy an earlier read left, and the operator is told once why.
+TEST_F(D59Panel, SelectAndCancelWriteNothingWithoutTheWholeMapOfTheUnit)
+{
+    ReportRecorder reports;
+    readInputChannel(2, {IpgwProgram("P", 1)});
+    answerOutputTables();
+    panel->tabMul->btnRefreshOut->click();
+    QByteArray earlier(36, '\0');
+    earlier[18] = 3, earlier[19] = 9, earlier[20] = 7;
+    device.echoWith(D59Bytes({'G', 0x59, 0x05}), earlier);
+    device.echoWith(D59Bytes({'G', 0x59, 0x06}), {});
     outputTree()->setCurrentItem(ChNodeByNumber(outputTree(), 7)->child(0));
-    device.clearRequests();
-    panel->tabMul->btnUnSelect->click();
-    sent = mappingRequests();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(Hex(sent[1]), Hex(D59Bytes({'G', 0x59, 0x06, 3, 9, 0})));
+    panel->tabMul->btnUnSelect->click(); // a whole read: the copy now holds entry 7
+    ASSERT_EQ(mappingRequests().size(), 2u);
+
+    const QByteArray mapRead = D59Bytes({'G', 0x59, 0x05});
+    const struct {
+        const char *name;
+        std::function<void(FakeDevice &)> answer;
+        const char *told;
+    } replies[] = {
+        {"silent", [&](FakeDevice &d) { d.silence(mapRead); }, "no reply"},
+        {"short", [&](FakeDevice &d) { d.echoWith(mapRead, QByteArray(35, '\x01')); }, "short (35 of 36 bytes)"},
+        {"not echoed", [&](FakeDevice &d) { d.reply(mapRead, D59Bytes({'G', 0x59, 0x04}) + QByteArray(36, '\x01')); },
+         "not echoed"},
+    };
+    for (const auto &reply : replies) {
+        for (QPushButton *button : {panel->tabMul->btnSelectPrg, panel->tabMul->btnUnSelect}) {
+            SCOPED_TRACE(std::string(reply.name) + " / " + button->text().toStdString());
+            reply.answer(device);
+            inputTree()->setCurrentItem(ChNodeByNumber(inputTree(), 2)->child(0));
+            outputTree()->setCurrentItem(button == panel->tabMul->btnSelectPrg ? ChNodeByNumber(outputTree(), 7)
+                                                                               : ChNodeByNumber(outputTree(), 7)->child(0));
+            device.clearRequests();
+            reports.rows.clear();
+            button->click();
+            const auto sent = device.requests();
+            ASSERT_EQ(sent.size(), 1u) << "only the map read goes out";
+            EXPECT_EQ(Hex(sent[0]), Hex(mapRead));
+            ASSERT_EQ(reports.rows.size(), 1);
+            const QString row = reports.rows.front();
+            for (const QString &part : {QStringLiteral("%1:%2").arg(device.ip()).arg(device.port()), QStringLiteral("Mux"),
+                                        button->text().trimmed(), QStringLiteral("nothing was written"),
+                                        QString::fromLatin1(reply.told)})
+                EXPECT_TRUE(row.contains(part)) << row.toStdString() << " lacks " << part.toStdString();
+        }
+    }
 }
 
 TEST_F(D59Panel, OutputRefreshStopsAtTheFirstSilentChannel)

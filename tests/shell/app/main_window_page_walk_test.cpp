@@ -3,7 +3,7 @@
 // selects device B's node of the same kind, and every button that writes is pressed (the page's own,
 // Confirm under the tree, Local Save from the toolbar). Nothing that reaches B, and no saved file, may
 // carry A's bytes. A second pass lets B answer everything, then only some requests: a list the silent
-// requests filled keeps its rows. The buttons come from the pages' own captions and marks
+// requests filled keeps its rows. The buttons come from what the pages' controls declare
 // (DeviceButtonRoleOf), so a new page joins the walk by itself.
 
 #include "main_window_fixture.h"

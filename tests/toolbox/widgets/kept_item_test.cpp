@@ -65,16 +65,24 @@ TEST(KeptItem, TheCheckRefusesAsAWholeNamingThePageAndWhatWasNotRead)
 
 TEST(KeptItem, ControlsDeclareWhatTheyDoWhateverTheirCaption)
 {
+    // A caption that names an action declares nothing: the button has no role until it declares one.
+    for (const char *caption : {"Get", "&Read", "Refresh", "Set", "Confirm", "Send", "Apply", "Modify", "Save", "Write"}) {
+        QPushButton button(QString::fromLatin1(caption));
+        EXPECT_FALSE(DeclaredRoleOf(&button).has_value()) << caption;
+        EXPECT_EQ(DeviceButtonRoleOf(&button), DeviceButtonRole::None) << caption;
+    }
     QPushButton set(QStringLiteral("Set"));
-    EXPECT_FALSE(DeclaredRoleOf(&set).has_value()) << "a caption declares nothing";
     DeclareControl(&set, DeviceButtonRole::Writes);
     EXPECT_EQ(DeclaredRoleOf(&set), DeviceButtonRole::Writes);
+    EXPECT_EQ(DeviceButtonRoleOf(&set), DeviceButtonRole::Writes);
     QObject action;
     DeclareControl(&action, DeviceButtonRole::Reads);
     EXPECT_EQ(DeclaredRoleOf(&action), DeviceButtonRole::Reads);
-    QPushButton marked(QStringLiteral("Apply"));
-    MarkDeviceButton(&marked, DeviceButtonRole::None);
-    EXPECT_EQ(DeclaredRoleOf(&marked), DeviceButtonRole::None);
+    // A button that says Get and declares None stays out.
+    QPushButton kept(QStringLiteral("Get"));
+    DeclareControl(&kept, DeviceButtonRole::None);
+    EXPECT_EQ(DeclaredRoleOf(&kept), DeviceButtonRole::None);
+    EXPECT_EQ(DeviceButtonRoleOf(&kept), DeviceButtonRole::None);
 }
 
 } // namespace
