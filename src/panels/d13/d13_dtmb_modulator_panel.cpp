@@ -88,7 +88,8 @@ void TfmDvb_t_china::btnSubmitClick()
 {
     GuardConversion(
         [this] {
-            // A failed read leaves the kept block; the set is written over it all the same.
+            // A failed read leaves the block last read from this unit, and the preset goes over it;
+            // Set refuses when this unit was never read.
             Params()->Get();
             QByteArray block = Params()->kept();
             if (!panels::ApplyDtmbPreset(block, cbRecommend->currentText()))
