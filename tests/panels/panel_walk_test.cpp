@@ -196,6 +196,18 @@ const std::map<std::string, std::string> &NarrowWriters()
     return panels;
 }
 
+// The panels whose writes go over a serial line, which the walk's devices (UDP on loopback) do not
+// see: their positive control cannot hold here. Their own suites check every write over a
+// pseudo-terminal pair.
+const std::map<std::string, std::string> &OverTheSerialLine()
+{
+    static const std::map<std::string, std::string> panels{
+        // Each Set sends only the value the operator typed into its question.
+        {"TfmAnalogModulator", "serial modulator"},
+    };
+    return panels;
+}
+
 // The reads of a panel that a unit answers in numbered fragments, or with a reply of one size, as the
 // panel's units answer them (the pattern's bytes after the echo). Each row says what it answers.
 const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
@@ -301,7 +313,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
                 ofA += "B not read since binding: " + record.control.toStdString() + " saved A's bytes\n";
     unexpected += test::UndeclaredSenders(pressed, "any pass", expected);
     EXPECT_TRUE(unexpected.empty()) << unexpected;
-    if (writers > 0) {
+    if (writers > 0 && OverTheSerialLine().count(GetParam().panelClass) == 0) {
         EXPECT_GT(positive, 0) << "the panel has " << writers << " writers, and none wrote to A what A answered";
     }
     EXPECT_TRUE(ofA.empty()) << ofA;

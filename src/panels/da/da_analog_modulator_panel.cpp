@@ -109,6 +109,8 @@ TfmAnalogModulator::TfmAnalogModulator(QWidget *owner)
             below->setVisible(false);
         }
         connect(button, &QToolButton::clicked, this, [this, &row] { runSet(row); });
+        // Each Set writes the value the operator types into its question, over the serial line.
+        DeclareControl(button, DeviceButtonRole::Writes);
         ++column;
     }
     auto *portButton = new QToolButton(setGroup);
@@ -116,6 +118,7 @@ TfmAnalogModulator::TfmAnalogModulator(QWidget *owner)
     bar->addWidget(portButton, 0, column);
     bar->addWidget(daLabel(setGroup, "Label49"), 1, column);
     connect(portButton, &QToolButton::clicked, this, &TfmAnalogModulator::choosePort);
+    DeclareControl(portButton, DeviceButtonRole::None); // chooses the serial port, sends nothing
 
     auto *readGroup = new QGroupBox(this);
     readGroup->setObjectName(QStringLiteral("GroupBox35"));
