@@ -55,15 +55,7 @@ TfmDvb_t_euro::TfmDvb_t_euro(QWidget *owner)
     cbInput_Sel->setObjectName(QStringLiteral("cbInput_Sel"));
     cbInput_Sel->hide();
 
-    auto *buttons = new QHBoxLayout;
-    btnGet = new QPushButton(tabParameters);
-    btnGet->setObjectName(QStringLiteral("btnGet"));
-    btnSet = new QPushButton(tabParameters);
-    btnSet->setObjectName(QStringLiteral("btnSet"));
-    buttons->addStretch();
-    buttons->addWidget(btnGet);
-    buttons->addWidget(btnSet);
-    column->addLayout(buttons);
+    AddGetSetRow(tabParameters, column);
     column->addStretch();
 
     // The NIT page is built and its send works, but nothing shows the page.
@@ -72,25 +64,21 @@ TfmDvb_t_euro::TfmDvb_t_euro(QWidget *owner)
     PageControl1->addTab(tabNit, QStringLiteral("Nit"));
     new QVBoxLayout(tabNit);
     PageControl1->setTabVisible(PageControl1->indexOf(tabNit), false);
-
-    Params()->OwnButtons(btnGet, btnSet);
 }
 
 void TfmDvb_t_euro::InitUI()
 {
-    if (!m_bound) {
-        Params()->binder().Bind();
-        Params()->Show(); // the kept block, zeros until the first Get
-        FillStringsTable(cbInput_Sel, panels::DvbtInputChoices());
-        cbInput_Sel->setCurrentIndex(0);
-        m_bound = true;
-    }
-    btnGet->setText(Text(TextId::Get));
-    btnSet->setText(Text(TextId::Set));
+    TfmBlockPanel::InitUI();
     PageControl1->setTabText(PageControl1->indexOf(tabParameters), Text(TextId::Parameters));
     PageControl1->setCurrentWidget(tabParameters);
     if (fmNIT1)
         fmNIT1->InitTexts();
+}
+
+void TfmDvb_t_euro::BindOnce()
+{
+    FillStringsTable(cbInput_Sel, panels::DvbtInputChoices());
+    cbInput_Sel->setCurrentIndex(0);
 }
 
 TfmNIT *TfmDvb_t_euro::NitFrame()

@@ -30,8 +30,6 @@ public:
     QWidget *tabNit;
     // The NIT page's frame, made on first use: nothing shows the page, so start-up does not build it.
     TfmNIT *NitFrame();
-    QPushButton *btnGet;
-    QPushButton *btnSet;
     QLabel *lblInput_Sel;   // hidden
     QComboBox *cbInput_Sel; // hidden, not carried in the block
 
@@ -39,9 +37,11 @@ public slots:
     // The NIT page's Send: the NIT's packets as 'G' 'S' 0x0C fragments to the bound device.
     void SendNit();
 
+protected:
+    void BindOnce() override;
+
 private:
     TfmNIT *fmNIT1 = nullptr;
-    bool m_bound = false;
 };
 
 TfmDev *CreateTfmDvb_t_euro(QWidget *owner);

@@ -37,15 +37,7 @@ TfmDvb_t_china::TfmDvb_t_china(QWidget *owner)
     params->binder().LayOut(grid);
     SetParams(params);
 
-    auto *buttons = new QHBoxLayout;
-    btnGet = new QPushButton(this);
-    btnGet->setObjectName(QStringLiteral("btnGet"));
-    btnSet = new QPushButton(this);
-    btnSet->setObjectName(QStringLiteral("btnSet"));
-    buttons->addStretch();
-    buttons->addWidget(btnGet);
-    buttons->addWidget(btnSet);
-    column->addLayout(buttons);
+    AddGetSetRow(this, column);
 
     gbRecommend = new QGroupBox(this);
     gbRecommend->setObjectName(QStringLiteral("gbRecommend"));
@@ -59,24 +51,21 @@ TfmDvb_t_china::TfmDvb_t_china(QWidget *owner)
     column->addWidget(gbRecommend);
     column->addStretch();
 
-    Params()->OwnButtons(btnGet, btnSet);
     connect(btnSubmit, &QPushButton::clicked, this, &TfmDvb_t_china::btnSubmitClick);
     DeclareControl(btnSubmit, DeviceButtonRole::Writes);
 }
 
 void TfmDvb_t_china::InitUI()
 {
-    if (!m_bound) {
-        Params()->binder().Bind();
-        Params()->Show(); // the kept block, zeros until the first Get
-        FillStringsTable(cbRecommend, panels::DtmbPresetChoices());
-        cbRecommend->setCurrentIndex(0);
-        m_bound = true;
-    }
-    btnGet->setText(Text(TextId::Get));
-    btnSet->setText(Text(TextId::Set));
+    TfmBlockPanel::InitUI();
     gbRecommend->setTitle(QStringLiteral("Recommend"));
     btnSubmit->setText(Text(TextId::Submit));
+}
+
+void TfmDvb_t_china::BindOnce()
+{
+    FillStringsTable(cbRecommend, panels::DtmbPresetChoices());
+    cbRecommend->setCurrentIndex(0);
 }
 
 TfmDev::DeviceProbe TfmDvb_t_china::IdentityProbe() const

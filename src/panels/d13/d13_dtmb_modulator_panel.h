@@ -23,8 +23,6 @@ public:
     void InitUI() override;
     DeviceProbe IdentityProbe() const override;
 
-    QPushButton *btnGet;
-    QPushButton *btnSet;
     QGroupBox *gbRecommend;
     QComboBox *cbRecommend;
     QPushButton *btnSubmit;
@@ -33,8 +31,8 @@ public slots:
     // Reads the block, writes the chosen set into it, shows it and sends it.
     void btnSubmitClick();
 
-private:
-    bool m_bound = false;
+protected:
+    void BindOnce() override;
 };
 
 TfmDev *CreateTfmDvb_t_china(QWidget *owner);

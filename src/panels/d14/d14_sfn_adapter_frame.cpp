@@ -47,31 +47,19 @@ TfmSFN_AdapterFrame::TfmSFN_AdapterFrame(QWidget *owner)
     chkInsertNIT->setText(QStringLiteral("NIT Insert"));
     chkInsertNIT->hide();
 
-    auto *buttons = new QHBoxLayout;
-    btnGet = new QPushButton(this);
-    btnGet->setObjectName(QStringLiteral("btnGet"));
-    btnSet = new QPushButton(this);
-    btnSet->setObjectName(QStringLiteral("btnSet"));
-    buttons->addStretch();
-    buttons->addWidget(btnGet);
-    buttons->addWidget(btnSet);
-    column->addLayout(buttons);
+    AddGetSetRow(this, column);
     column->addStretch();
-
-    Params()->OwnButtons(btnGet, btnSet);
 }
 
 void TfmSFN_AdapterFrame::InitUI()
 {
-    if (!m_bound) {
-        Params()->binder().Bind();
-        Params()->Show(); // the kept block, zeros until the first Get
-        m_status->binder().Bind();
-        m_bound = true;
-    }
-    btnGet->setText(Text(TextId::Get));
-    btnSet->setText(Text(TextId::Set));
+    TfmBlockPanel::InitUI();
     lblAlarm->setText(QStringLiteral("Alarm"));
+}
+
+void TfmSFN_AdapterFrame::BindOnce()
+{
+    m_status->binder().Bind();
 }
 
 TfmDev::DeviceProbe TfmSFN_AdapterFrame::IdentityProbe() const

@@ -27,15 +27,15 @@ public:
 
     TBlockBinding *Status() const { return m_status; }
 
-    QPushButton *btnGet;
-    QPushButton *btnSet;
     QLabel *lblAlarm;
     TYesNoShape *shpAlarm;
     QCheckBox *chkInsertNIT; // hidden, not carried
 
+protected:
+    void BindOnce() override;
+
 private:
     TBlockBinding *m_status;
-    bool m_bound = false;
 };
 
 TfmDev *CreateTfmSFN_AdapterFrame(QWidget *owner);
