@@ -4,6 +4,7 @@
 #include "editors/nit/tnit_tree_view.h"
 #include "editors/nit/nit_entry_list.h"
 #include "editors/nit/tfm_qam_nit.h"
+#include "editors/nit/typed_nit.h"
 #include "editors/programs/fm_program_order.h"
 #include "panels/core/d3_blocks.h"
 #include "toolbox/settings/outside_libraries.h"
@@ -149,32 +150,8 @@ TfmQam::TfmQam(QWidget *parent)
 void TfmQam::guardNit()
 {
     // The NIT page holds what the operator composed for the selected node: another node's selection
-    // empties it, and Set and Save wait until the operator has typed or loaded one for this node.
-    m_nit = new TKeptItem(this, QStringLiteral("NIT"), [this] {
-        m_forgettingNit = true;
-        fmQamNIT1->lvCable->clear();
-        for (QLineEdit *edit : {fmQamNIT1->edtNetworkId, fmQamNIT1->edtNetworkName, fmQamNIT1->edtDescriptor_tag,
-                                fmQamNIT1->edtDescriptor_Content})
-            edit->clear();
-        m_forgettingNit = false;
-    });
-    const auto typed = [this] {
-        if (!m_forgettingNit)
-            m_nit->Filled(boundNode());
-    };
-    QAbstractItemModel *rows = fmQamNIT1->lvCable->model();
-    connect(rows, &QAbstractItemModel::rowsInserted, this, typed);
-    connect(rows, &QAbstractItemModel::rowsRemoved, this, typed);
-    connect(rows, &QAbstractItemModel::dataChanged, this, typed);
-    for (QLineEdit *edit : {fmQamNIT1->edtNetworkId, fmQamNIT1->edtNetworkName, fmQamNIT1->edtDescriptor_tag,
-                            fmQamNIT1->edtDescriptor_Content})
-        connect(edit, &QLineEdit::textEdited, this, typed);
-    disconnect(fmQamNIT1->btnSave, &QToolButton::clicked, fmQamNIT1, nullptr);
-    connect(fmQamNIT1->btnSave, &QToolButton::clicked, this, [this] {
-        if (GuardConversion([this] { RequireFilled({m_nit}, boundNode(), fmQamNIT1->btnSave, QStringLiteral("Nit Parameters")); },
-                            this))
-            fmQamNIT1->btnSaveClick();
-    });
+    // empties it, and Send and Save wait until the operator has typed or loaded one for this node.
+    m_nit = new TTypedNit(this, fmQamNIT1, [this] { return boundNode(); }, QStringLiteral("Nit Parameters"));
 }
 
 TUnitPart TfmQam::boundNode() const
@@ -666,8 +643,7 @@ void TfmQam::BitBtn43Click()
 
 void TfmQam::sendNit()
 {
-    if (!GuardConversion([this] { RequireFilled({m_nit}, boundNode(), fmQamNIT1->btnSend, QStringLiteral("Nit Parameters")); },
-                         this))
+    if (!m_nit->Require(fmQamNIT1->btnSend))
         return;
     const QByteArray packets = fmQamNIT1->BuildNitPackets();
     if (packets.isEmpty())

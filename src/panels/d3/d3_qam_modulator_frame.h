@@ -27,6 +27,7 @@ class RadioGroup;
 class TfmNitTree;
 class TfmProgram_order;
 class TfmQamNIT;
+class TTypedNit;
 
 // The frame of the first-generation QAM modulator (device-tree type 3), living inline in the main
 // window's QAM tab. It keeps the device's 22-byte parameter block, reads it (Refresh) and writes it
@@ -139,8 +140,7 @@ private:
     TKeptItem *m_order = nullptr;
     TKeptItem *m_nitTree = nullptr;
     // The NIT the operator composed (typed, or loaded from a file) while this node was selected.
-    TKeptItem *m_nit = nullptr;
-    bool m_forgettingNit = false;
+    TTypedNit *m_nit = nullptr;
     std::vector<int> m_filteredPids;
     float m_maxRate = 0;
     bool m_monitorOn = false;

@@ -93,8 +93,9 @@ TfmIpDecoder::TfmIpDecoder(QWidget *owner) : TIpGatewayPanel(panels::D59Profile(
     // Select and Cancel write the program records of the output they change.
     for (QPushButton *set : {tabMul->btnSelectPrg, tabMul->btnUnSelect})
         DeclareControl(set, DeviceButtonRole::Writes);
-    // Refresh Output reads the outputs one by one: 47 59 09 <output>.
-    DeclareReadRequests(this, {{QByteArray("\x47\x59\x09", 3), 4}});
+    // Refresh Output reads the outputs one by one: 47 59 09 <output>; a channel tab shown reads that
+    // channel's audio PID list: 47 59 13 <channel>.
+    DeclareReadRequests(this, {{QByteArray("\x47\x59\x09", 3), 4}, {QByteArray("\x47\x59\x13", 3), 4}});
     connect(pgcMain, &QTabWidget::currentChanged, this, [this](int index) {
         for (int n = 1; n <= panels::kDecoderChannels; ++n)
             if (pgcMain->widget(index) == channels[std::size_t(n - 1)].page)

@@ -3,6 +3,7 @@
 #include "editors/frames/tfm_dvbc.h"
 #include "editors/nit/local_time_offset_frame.h"
 #include "editors/nit/tfm_qam_nit.h"
+#include "editors/nit/typed_nit.h"
 #include "editors/nit/tfm_region_and_date_time.h"
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d5b_blocks.h"
@@ -211,15 +212,14 @@ TfmD5B::TfmD5B(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     // Parse BAT/SDT and Get Original SI ask the device to gather its tables; they carry nothing kept.
     DeclareControl(btnParseBatSdt, DeviceButtonRole::Reads);
     DeclareControl(btnGetOrgSdt, DeviceButtonRole::Reads);
-    DeclareControl(fmD4FScrambler1->btnRefresh, DeviceButtonRole::Reads);
-    // The NIT is built from what the operator typed (or loaded) on its page; it is never read.
+    // The NIT is built from what the operator typed (or loaded) on its page for the bound unit.
+    m_nit = new TTypedNit(this, fmQamNIT1, [this] { return BoundUnit(); }, QStringLiteral("NIT"));
     DeclareControl(fmQamNIT1->btnSend, DeviceButtonRole::Writes);
+    DeclareControl(fmQamNIT1->btnSave, DeviceButtonRole::Writes);
     DeclareReadRequests(this, {{QByteArray("\x47\x5B\x0A\x01", 4), 0},  // Parse BAT/SDT
                                {QByteArray("\x47\x5B\x2C", 3), 5},      // one country of the offsets
                                {QByteArray("\x47\x5B\x13", 3), 5},      // scrambler: output program count
-                               {QByteArray("\x47\x5B\x14", 3), 6},      // scrambler: one output program
-                               {QByteArray("\x47\x5B\x1C", 3), 5},      // scrambler: its reads of card and channel
-                               {QByteArray("\x47\x5B\x1E", 3), 5}});
+                               {QByteArray("\x47\x5B\x14", 3), 6}});    // scrambler: one output program
 }
 
 TfmD5B::~TfmD5B() = default;
@@ -391,6 +391,7 @@ void TfmD5B::InitUI()
     };
     fmD4FScrambler1->SwapBytes = kScramblerSwapBytes;
     fmD4FScrambler1->TypeByte = kScramblerTypeByte;
+    fmD4FScrambler1->DeclareReads();
 
     {
         const QSignalBlocker quiet(cbTableInsert);
@@ -542,6 +543,8 @@ void TfmD5B::onGetOriginalSi()
 
 void TfmD5B::onNitSend()
 {
+    if (!m_nit->Require(fmQamNIT1->btnSend))
+        return;
     const QByteArray packets = fmQamNIT1->BuildNitPackets();
     if (packets.isEmpty())
         return; // the frame has said what is wrong

@@ -17,6 +17,7 @@ namespace orvik {
 
 class TBlockBinding;
 class TKeptItem;
+class TTypedNit;
 class TD5BPidFilterPage;
 class TfmD4FScrambler;
 class TfmDvbc;
@@ -110,6 +111,8 @@ private:
     TKeptItem *m_clock = nullptr;
     // The table-insert mode, as Get read it from the bound unit.
     TKeptItem *m_tableInsert = nullptr;
+    // The NIT composed on its page for the bound unit.
+    TTypedNit *m_nit = nullptr;
     bool m_showingClock = false; // the panel, not the operator, is changing the pickers
     std::shared_ptr<bool> m_pollBusy;
 };

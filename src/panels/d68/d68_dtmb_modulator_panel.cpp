@@ -211,12 +211,10 @@ TfmD68::TfmD68(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     connect(btnGet, &QPushButton::clicked, this, [this] { onGet(); });
     connect(btnSet, &QPushButton::clicked, this, [this] { onSet(); });
     connect(btnSubmit, &QPushButton::clicked, this, [this] { onSubmit(); });
-    // The DPD buttons command a modulator whose parameters were read (Get) since binding.
+    // The DPD buttons (and the hidden task list) command a modulator whose parameters were read (Get)
+    // since binding; else nothing goes and the panel says why.
     const auto dpdButton = [this](QPushButton *button, int task, bool cancel) {
-        connect(button, &QPushButton::clicked, this, [this, task, cancel] {
-            if (GuardConversion([this] { m_params->RequireFilled(); }, this))
-                sendDpdCommand(task, cancel);
-        });
+        connect(button, &QPushButton::clicked, this, [this, task, cancel] { guardedDpdCommand(task, cancel); });
         DeclareControl(button, DeviceButtonRole::Writes);
     };
     dpdButton(btnNonDpdOff, 0, false);
@@ -228,7 +226,8 @@ TfmD68::TfmD68(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     DeclareControl(btnSubmit, DeviceButtonRole::Writes);
     if (auto *state = tabParams->findChild<QComboBox *>(QStringLiteral("cbRunning_State")))
         connect(state, &QComboBox::currentIndexChanged, this, [this] { runningStateRule(); });
-    connect(cbStatus, &QComboBox::currentIndexChanged, this, [this] { sendDpdCommand(d68ListValue(cbStatus), false); });
+    connect(cbStatus, &QComboBox::currentIndexChanged, this, [this] { guardedDpdCommand(d68ListValue(cbStatus), false); });
+    DeclareControl(cbStatus, DeviceButtonRole::Writes);
 }
 
 TfmD68::~TfmD68() = default;
@@ -446,6 +445,12 @@ void TfmD68::onSubmit()
     if (!d68Send(GetDeviceIp(), GetDevicePort(), request, 1024, kD68RecommendTimeoutMs))
         report(QStringLiteral("Recommend: the device did not answer"));
     btnGet->click();
+}
+
+void TfmD68::guardedDpdCommand(int task, bool cancel)
+{
+    if (GuardConversion([this] { m_params->RequireFilled(); }, this))
+        sendDpdCommand(task, cancel);
 }
 
 void TfmD68::sendDpdCommand(int task, bool cancel)

@@ -82,6 +82,7 @@ private:
     void onGet();
     void onSet();
     void onSubmit();
+    void guardedDpdCommand(int task, bool cancel);
     void sendDpdCommand(int task, bool cancel);
     void runningStateRule();
     void applyVariantLists(unsigned variant);

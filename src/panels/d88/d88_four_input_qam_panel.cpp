@@ -2,6 +2,7 @@
 
 #include "editors/nit/nit_entry_list.h"
 #include "editors/nit/tfm_qam_nit.h"
+#include "editors/nit/typed_nit.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "panels/core/d88_blocks.h"
 #include "panels/core/d88_programs.h"
@@ -26,7 +27,6 @@
 #include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
-#include <QtCore/QScopedValueRollback>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QCheckBox>
@@ -375,44 +375,10 @@ void TfmD88::buildNitPage()
     fmQamNIT1->setSendHandler([this] { onNitSend(); });
     DeclareControl(fmQamNIT1->btnSend, DeviceButtonRole::Writes);
 
-    // The NIT is never read from the unit: what the frame holds goes to it (or to a file) only once
-    // the operator typed it, edited its list or loaded it for the unit the panel is bound to now.
-    // Binding another unit empties the list the operator made for the one before.
     m_modeRead = new TKeptItem(this, QStringLiteral("mode byte"));
     m_programsRead = new TKeptItem(this, QStringLiteral("program selection"));
-    m_nitTyped = new TKeptItem(this, QStringLiteral("NIT"), [this] {
-        const QScopedValueRollback quiet(m_nitForgetting, true);
-        fmQamNIT1->lvCable->clear();
-    });
-    const auto typed = [this] {
-        if (!m_nitForgetting)
-            m_nitTyped->Filled(BoundUnit());
-    };
-    for (QLineEdit *edit : fmQamNIT1->findChildren<QLineEdit *>())
-        connect(edit, &QLineEdit::textEdited, this, typed);
-    QAbstractItemModel *rows = fmQamNIT1->lvCable->model();
-    connect(rows, &QAbstractItemModel::rowsInserted, this, typed);
-    connect(rows, &QAbstractItemModel::rowsRemoved, this, typed);
-    connect(rows, &QAbstractItemModel::dataChanged, this, typed);
-    // Save and Read go through the panel: a save needs what was typed for this unit, a file read
-    // fills the frame from the file.
-    disconnect(fmQamNIT1->btnSave, &QToolButton::clicked, fmQamNIT1, nullptr);
-    disconnect(fmQamNIT1->btnRead, &QToolButton::clicked, fmQamNIT1, nullptr);
-    connect(fmQamNIT1->btnSave, &QToolButton::clicked, this, [this] {
-        if (requireNitTyped(fmQamNIT1->btnSave))
-            fmQamNIT1->btnSaveClick();
-    });
-    connect(fmQamNIT1->btnRead, &QToolButton::clicked, this, [this] {
-        const QString path = fmQamNIT1->chooseOpenFile ? fmQamNIT1->chooseOpenFile() : QString();
-        if (!path.isEmpty() && fmQamNIT1->loadFromFile(path))
-            m_nitTyped->FilledFromFile();
-    });
+    m_nitTyped = new TTypedNit(this, fmQamNIT1, [this] { return BoundUnit(); }, QStringLiteral("NIT"));
     DeclareControl(fmQamNIT1->btnSave, DeviceButtonRole::Writes);
-}
-
-bool TfmD88::requireNitTyped(const QWidget *control)
-{
-    return GuardConversion([&] { RequireFilled({m_nitTyped}, BoundUnit(), control, QStringLiteral("NIT")); }, this);
 }
 
 void TfmD88::InitUI()
@@ -716,7 +682,7 @@ void TfmD88::onPidSetting(int channel)
 
 void TfmD88::onNitSend()
 {
-    if (!requireNitTyped(fmQamNIT1->btnSend))
+    if (!m_nitTyped->Require(fmQamNIT1->btnSend))
         return;
     const auto target = std::uint8_t(SelectedObject(cbNitSendTo, 255));
     const QByteArray packets = fmQamNIT1->BuildNitPackets();

@@ -24,6 +24,7 @@ class TBlockBinding;
 class TfmQamNIT;
 class TfrPidFilter;
 class TKeptItem;
+class TTypedNit;
 class TYesNoShape;
 
 // Panel of the four-input QAM modulator (device type 0x88). Each of its four channels takes one
@@ -114,7 +115,6 @@ private:
     void onPidSetting(int channel);
     void onNitSend();
     // RequireFilled for the NIT the operator typed or loaded; false (and told) when there is none.
-    bool requireNitTyped(const QWidget *control);
     void onGet();
     void onSet();
     // Block to controls.
@@ -142,8 +142,7 @@ private:
     std::shared_ptr<bool> m_pollBusy;
     TKeptItem *m_modeRead = nullptr;     // the mode byte Set sends back
     TKeptItem *m_programsRead = nullptr; // the program selection Set sends back
-    TKeptItem *m_nitTyped = nullptr;
-    bool m_nitForgetting = false;
+    TTypedNit *m_nitTyped = nullptr; // the NIT composed for the bound unit
 };
 
 TfmDev *CreateTfmD88(QWidget *owner);

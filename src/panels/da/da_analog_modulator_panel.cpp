@@ -214,7 +214,14 @@ void TfmAnalogModulator::SetDevice(const QString &ip, int)
     bool ok = false;
     const int address = ip.trimmed().toInt(&ok, 10);
     if (!ok || address < 0 || address > 255) {
-        daWarn(this, QStringLiteral("'%1' is not a bus address (0 to 255).").arg(ip));
+        // Never the unit left behind: without a bus address the panel addresses nothing, and what
+        // it showed of the last unit goes.
+        m_address.reset();
+        ClearReadings();
+        ValueLabel("Label48")->clear();
+        daWarn(this, QStringLiteral("'%1' is not a bus address (0 to 255): the panel addresses no unit, and its "
+                                    "Sets and reads send nothing until a node with a bus address is bound.")
+                         .arg(ip));
         return;
     }
     m_address = address;
@@ -281,7 +288,7 @@ void TfmAnalogModulator::setRed(QLabel *label, bool red)
 void TfmAnalogModulator::runJob(Job job, std::function<void(const Record &)> apply, const QString &action)
 {
     const QString port = PortName();
-    const int address = m_address;
+    const int address = m_address.value_or(0); // callers start jobs only with an address
     // The result is applied only while the panel still shows the unit the job began with.
     const TShownUnit unit = ShownUnit();
     std::shared_ptr<DaSerialLink> link = m_link;
@@ -319,6 +326,8 @@ void TfmAnalogModulator::Timer1Timer()
 
 void TfmAnalogModulator::ReadAll()
 {
+    if (!m_address)
+        return; // no unit addressed: the timer ticks idle
     if (Busy())
         return; // the last read or set is still on the line
     runJob(
@@ -383,7 +392,7 @@ void TfmAnalogModulator::applyRead(const Record &record)
             showRows(command, outcome.reply, true, true);
     }
     ValueLabel("Label49")->setText(PortName());
-    ValueLabel("Label48")->setText(QString::number(m_address));
+    ValueLabel("Label48")->setText(QString::number(Address()));
     m_failCount = 0;
     emit readApplied();
 }
@@ -412,6 +421,11 @@ QString TfmAnalogModulator::InitialValue(const DaSetRow &row) const
 
 void TfmAnalogModulator::runSet(const DaSetRow &row)
 {
+    if (!m_address) {
+        daWarn(this, QStringLiteral("%1: the node bound, '%2', has no bus address (0 to 255). Nothing was sent.")
+                         .arg(row.caption ? QString::fromLatin1(row.caption) : QStringLiteral("Set"), GetDeviceIp()));
+        return;
+    }
     const std::optional<QString> entered = askValue ? askValue(row) : std::nullopt;
     if (!entered)
         return;

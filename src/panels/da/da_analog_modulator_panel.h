@@ -48,7 +48,9 @@ public:
     // What the set dialog's edit starts with: the video data's value last set, else nothing.
     QString InitialValue(const panels::DaSetRow &row) const;
 
-    int Address() const { return m_address; }
+    // The bus address the panel's Sets and reads go to; -1 when the node bound has none (then the
+    // panel addresses no unit: Sets are refused, saying why, and the periodic read sends nothing).
+    int Address() const { return m_address.value_or(-1); }
     QString PortName() const;
     void SetPortName(const QString &name);
     int FailCount() const { return m_failCount; }
@@ -93,7 +95,7 @@ private:
 
     std::shared_ptr<panels::DaSerialLink> m_link;
     std::atomic<int> m_port{1}; // 1 COM1, 2 COM2, 0 none
-    int m_address = 0;
+    std::optional<int> m_address;
     int m_failCount = 0;
     std::shared_ptr<std::atomic<int>> m_busy;
     QThreadPool m_worker;

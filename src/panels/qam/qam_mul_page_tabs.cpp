@@ -287,6 +287,7 @@ TfmScramblerPage *TfmQamMul::scramblerPage()
     m_scrambler->Owner = m_owner;
     m_scrambler->SetCard(std::uint32_t(m_card));
     m_scrambler->SetOutCh(std::uint32_t(m_outCh));
+    m_scrambler->DeclareReads();
     return m_scrambler;
 }
 

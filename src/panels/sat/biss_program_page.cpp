@@ -5,7 +5,9 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/named_widget.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -90,6 +92,17 @@ TBissProgramPage::TBissProgramPage(QWidget *parent, TAddressGetters address)
     page->addLayout(top);
     page->addLayout(trees);
 
+    m_inputList = new TKeptItem(this, QStringLiteral("input program list"), [this] { tvInputProgram->clear(); });
+    m_outputList = new TKeptItem(this, QStringLiteral("output program list"), [this] { tvOut1Program->clear(); });
+    // Parse In has the unit parse its input (a command without data); the arrows write a selection.
+    DeclareControl(btnParseIn, DeviceButtonRole::Writes);
+    DeclareControl(btnTo, DeviceButtonRole::Writes);
+    DeclareControl(btnUnSelect, DeviceButtonRole::Writes);
+    DeclareControl(btnRefreshInput, DeviceButtonRole::Reads);
+    DeclareControl(btnRefreshOut, DeviceButtonRole::Reads);
+    // One part of one program of either list: 'G' 0x76 <list> <index> <part>.
+    DeclareReadRequests(this, {{QByteArray("\x47\x76\x31", 3), 5}, {QByteArray("\x47\x76\x32", 3), 5}});
+
     connect(btnParseIn, &QPushButton::clicked, this, [this] { parseInput(); });
     connect(btnRefreshInput, &QPushButton::clicked, this, [this] { refreshInput(); });
     connect(btnRefreshOut, &QPushButton::clicked, this, [this] { refreshOutput(); });
@@ -135,14 +148,16 @@ void TBissProgramPage::parseInput()
     btnRefreshInput->click();
 }
 
-void TBissProgramPage::fill(QTreeWidget *tree, int command, bool onlySelected)
+void TBissProgramPage::fill(QTreeWidget *tree, TKeptItem *kept, int command, bool onlySelected)
 {
     tree->clear();
+    kept->Clear();
     int timeout = 0;
     if (!GuardConversion([&] { timeout = timeoutMs(); }, this))
         return;
     const QString ip = m_address.ip();
     const int port = m_address.port();
+    bool answered = false;
     const auto exchange = [&](const QByteArray &request) -> std::optional<QByteArray> {
         QByteArray reply(kBissPageReplySize, '\0');
         const int got = SendRequestEx(
@@ -151,9 +166,13 @@ void TBissProgramPage::fill(QTreeWidget *tree, int command, bool onlySelected)
         if (got <= 0)
             return std::nullopt;
         reply.truncate(got);
+        answered = answered || reply.startsWith(request);
         return reply;
     };
     const std::vector<ModulatorProgramRecord> list = ReadModulatorProgramList(command, exchange);
+    // The positions shown are the unit's own, also when its list ended early.
+    if (answered)
+        kept->Filled({ip, port, {}});
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (onlySelected && !list[i].selected)
             continue;
@@ -171,7 +190,7 @@ void TBissProgramPage::refreshInput()
     for (std::size_t i = 0; i < before.size(); ++i)
         if (before[i] == tvInputProgram->currentItem())
             position = int(i);
-    fill(tvInputProgram, kD76InputList, false);
+    fill(tvInputProgram, m_inputList, kD76InputList, false);
     const std::vector<QTreeWidgetItem *> after = bissPageNodes(tvInputProgram);
     // A position past the end of the new tree selects nothing.
     if (position < int(after.size()))
@@ -180,11 +199,15 @@ void TBissProgramPage::refreshInput()
 
 void TBissProgramPage::refreshOutput()
 {
-    fill(tvOut1Program, kD76OutputList, true);
+    fill(tvOut1Program, m_outputList, kD76OutputList, true);
 }
 
 void TBissProgramPage::sendSelection(QTreeWidget *tree, bool select)
 {
+    const TKeptItem *kept = tree == tvInputProgram ? m_inputList : m_outputList;
+    const QPushButton *button = select ? btnTo : btnUnSelect;
+    if (!GuardConversion([&] { RequireFilled({kept}, boundUnit(), button, QStringLiteral("Biss Program Select")); }, this))
+        return;
     QTreeWidgetItem *node = tree->currentItem();
     if (node && !node->parent()) {
         QByteArray request(5, '\0');

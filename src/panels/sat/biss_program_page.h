@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolbox/transport/address_getters.h"
+#include "toolbox/widgets/kept_item.h"
 
 #include <QtWidgets/QWidget>
 
@@ -16,6 +17,10 @@ namespace orvik {
 // Refresh Input and Refresh Output read the device's two program lists (program by program, three
 // requests each) into two trees; "->" selects the chosen input program, "<-" unselects the chosen
 // output program, each followed by a fresh output list. Every request goes to the owner's address.
+//
+// "->" and "<-" send a position in a list the unit gave: each tree is kept for the unit it was read
+// from (`boundUnit`), emptied when the panel is bound to another, and a selection over a tree not
+// read from the bound unit sends nothing and says so.
 class TBissProgramPage : public QWidget
 {
     Q_OBJECT
@@ -44,9 +49,13 @@ private:
     void refreshInput();
     void refreshOutput();
     void sendSelection(QTreeWidget *tree, bool select);
-    void fill(QTreeWidget *tree, int command, bool onlySelected);
+    // Reads the list into the tree; the tree's kept item records the unit when it answered.
+    void fill(QTreeWidget *tree, TKeptItem *kept, int command, bool onlySelected);
+    TUnitPart boundUnit() const { return {m_address.ip(), m_address.port(), {}}; }
 
     TAddressGetters m_address;
+    TKeptItem *m_inputList = nullptr;
+    TKeptItem *m_outputList = nullptr;
 };
 
 } // namespace orvik

@@ -21,6 +21,7 @@
 #include "toolbox/widgets/key_press_value16_limit.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtCore/QScopedValueRollback>
@@ -327,6 +328,16 @@ void TfmScramblerPage::SetOutCh(std::uint32_t outCh)
 {
     m_outCh = outCh;
     invalidateConfig();
+}
+
+void TfmScramblerPage::DeclareReads()
+{
+    DeclareControl(btnRefresh, DeviceButtonRole::Reads);
+    // 'G' type command card output-channel.
+    const QByteArray type = QByteArray("\x47", 1) + char(typeByte());
+    DeclareReadRequests(this, {{type + char(panels::kScramblerConfigGet), 5},
+                               {type + char(panels::kScramblerAcGet), 5},
+                               {type + char(panels::kScramblerLinkStatus), 5}});
 }
 
 std::uint8_t TfmScramblerPage::typeByte() const

@@ -67,6 +67,9 @@ public:
     void InitUI();
     void SetCard(std::uint32_t card);
     void SetOutCh(std::uint32_t outCh);
+    // Declares Refresh as a read and the page's own read requests (configuration block, AC table,
+    // link status) for its type byte: the owner calls it once TypeByte is set.
+    void DeclareReads();
 
     TfmDev *Owner = nullptr;
     std::uint32_t TypeByte = 0;

@@ -5,6 +5,7 @@
 #include "panels/ipgw/ip_gateway_pages.h"
 #include "panels/ipgw/ip_gateway_test_util.h"
 #include "panels/panel_fixture.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/radio_group.h"
@@ -305,6 +306,26 @@ TEST_F(D59Panel, ChannelPageShowsItsAudioPidsAndSendsTheChosenPosition)
     device.silence(D59Bytes({'G', 0x59, 0x13, 2}));
     panel->pgcMain->setCurrentWidget(panel->channels[1].page);
     EXPECT_EQ(panel->channels[1].audioSelect->count(), 0);
+}
+
+// Showing a channel tab reads the audio selection and that channel's PID list: reads the panel
+// declares, so a walk over it tells them from writes.
+TEST_F(D59Panel, ChannelTabsShownSendOnlyDeclaredReads)
+{
+    device.echoWith(D59Bytes({'G', 0x59, 0x11}), QByteArray(12, '\0'));
+    device.onPrefix(D59Bytes({'G', 0x59, 0x13}), [](const QByteArray &request) {
+        return std::vector<orvik::test::FakeDatagram>{{request + D59Bytes({1, 0x01, 0x01})}};
+    });
+    const std::vector<TReadRequest> declared = DeclaredReadRequestsUnder(panel.get());
+    for (int n = 1; n <= panels::kDecoderChannels; ++n) {
+        SCOPED_TRACE(n);
+        panel->pgcMain->setCurrentIndex(0);
+        device.clearRequests();
+        panel->pgcMain->setCurrentWidget(panel->channels[std::size_t(n - 1)].page);
+        ASSERT_EQ(requestsStartingWith(D59Bytes({'G', 0x59, 0x13, n})).size(), 1u);
+        for (const QByteArray &request : device.requests())
+            EXPECT_TRUE(IsReadOrDataFree(request, declared)) << Hex(request);
+    }
 }
 
 TEST_F(D59Panel, ActivationOfAnOnlineDeviceReadsSettingsAddressesServiceAddressAndOutputs)

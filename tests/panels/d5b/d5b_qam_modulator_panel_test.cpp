@@ -1,4 +1,6 @@
 #include "editors/nit/local_time_offset_frame.h"
+#include "editors/core/nit_section.h"
+#include "editors/nit/nit_entry_list.h"
 #include "editors/nit/tfm_qam_nit.h"
 #include "editors/nit/tfm_region_and_date_time.h"
 #include "panels/base/t_main_interface.h"
@@ -9,6 +11,9 @@
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QPushButton>
@@ -213,6 +218,7 @@ TEST_F(D5BPanel, NitSendSuccessOnlyFromTheDevice)
     QToolButton *send = panel->fmQamNIT1->btnSend;
     panel->fmQamNIT1->cbReplaceNitTable->click(); // the operator's "replace NIT" enables sending
     ASSERT_TRUE(send->isEnabled());
+    QTest::keyClicks(panel->fmQamNIT1->edtNetworkId, QStringLiteral("1")); // the operator types the NIT
     device.reply(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2));
     QTest::mouseClick(send, Qt::LeftButton);
     ASSERT_EQ(device.requestCount(), 1u);
@@ -225,6 +231,73 @@ TEST_F(D5BPanel, NitSendSuccessOnlyFromTheDevice)
     device.replyFrom(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2), QStringLiteral("127.0.0.2"));
     QTest::mouseClick(send, Qt::LeftButton);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("NIT Table send failure"));
+}
+
+// The NIT is composed for one unit: binding another forgets it (list and texts), and Send and Save
+// wait until the operator types one, or loads a NIT file, for the unit bound now.
+TEST_F(D5BPanel, NitComposedForOneUnitIsForgottenOnRebinding)
+{
+    TfmQamNIT *nit = panel->fmQamNIT1;
+    nit->cbReplaceNitTable->click();
+    const QString file = QDir::temp().filePath(QStringLiteral("d5b-nit-%1.bin").arg(QCoreApplication::applicationPid()));
+    bool saveAsked = false;
+    nit->chooseSaveFile = [&] {
+        saveAsked = true;
+        return file;
+    };
+    nit->chooseOpenFile = [&file] { return file; };
+    // A's NIT: network 17, one cable row; saved to a file for A.
+    nit->edtNetworkId->clear();
+    QTest::keyClicks(nit->edtNetworkId, QStringLiteral("17"));
+    nit->lvCable->appendRow(NitEntryRow{QStringLiteral("0x0001"), QStringLiteral("0x0002"), QStringLiteral("474"),
+                                        QStringLiteral("6.875"), 3});
+    QFile::remove(file);
+    QTest::mouseClick(nit->btnSave, Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(file));
+    device.reply(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2));
+    QTest::mouseClick(nit->btnSend, Qt::LeftButton);
+    ASSERT_EQ(device.requests().size(), 1u);
+    const QByteArray sentToA = device.lastRequest();
+    // The section's network ID follows the packet header, pointer field, table ID and length.
+    const auto networkId = [](const QByteArray &datagram) { return Hex(datagram.mid(2 + 5 + 3, 2)); };
+    ASSERT_EQ(networkId(sentToA), "00 11");
+
+    struct Case {
+        const char *name;
+        std::function<void()> operatorDoes;
+        const char *networkSentToB; // nullptr: nothing goes, and the panel says why
+    };
+    const Case cases[] = {
+        {"nothing composed for B", [] {}, nullptr},
+        {"B's network typed", [&] { QTest::keyClicks(nit->edtNetworkId, QStringLiteral("34")); }, "00 22"},
+        {"the NIT file loaded for B", [&] { QTest::mouseClick(nit->btnRead, Qt::LeftButton); }, "00 11"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        orvik::test::FakeDevice b;
+        b.reply(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2));
+        panel->SetDevice(b.ip(), b.port());
+        EXPECT_EQ(nit->lvCable->topLevelItemCount(), 0);
+        EXPECT_TRUE(nit->edtNetworkId->text().isEmpty());
+        c.operatorDoes();
+        boxes.clear();
+        device.clearRequests();
+        QTest::mouseClick(nit->btnSend, Qt::LeftButton);
+        EXPECT_EQ(device.requestCount(), 0u);
+        if (!c.networkSentToB) {
+            EXPECT_EQ(b.requestCount(), 0u);
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Not read: NIT."))) << boxes.lastText().toStdString();
+            saveAsked = false;
+            QTest::mouseClick(nit->btnSave, Qt::LeftButton); // nor does A's NIT go to a file
+            EXPECT_FALSE(saveAsked);
+        } else {
+            ASSERT_EQ(b.requestCount(), 1u);
+            EXPECT_EQ(networkId(b.lastRequest()), c.networkSentToB);
+            EXPECT_EQ(boxes.lastText(), QStringLiteral("NIT Table send success"));
+        }
+    }
+    QFile::remove(file);
 }
 
 TEST_F(D5BPanel, DateAndTime)

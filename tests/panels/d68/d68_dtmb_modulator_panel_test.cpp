@@ -9,6 +9,8 @@
 #include "panels/panel_fixture.h"
 
 #include <QtTest/QTest>
+
+#include <functional>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -370,10 +372,14 @@ TEST_F(D68Panel, RecommendedModeAndDpdCommands)
     answerEverything(33);
     device.reply(QByteArray("\x47\x68\x0E", 3), QByteArray("\x47\x68\x0E", 3));
     list("cbRecommend")->setCurrentIndex(3);
-    // Before a Get of this modulator neither the recommended set nor a DPD command goes.
+    // Before a Get of this modulator neither the recommended set nor a DPD command goes (the hidden
+    // task list included), and each refusal is told.
+    MessageBoxRecorder boxes;
     for (QPushButton *button : {panel->btnSubmit, panel->btnNonDpdHold})
         QTest::mouseClick(button, Qt::LeftButton);
+    panel->cbStatus->setCurrentIndex(2);
     EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 3);
     QTest::mouseClick(panel->btnGet, Qt::LeftButton);
     device.clearRequests();
     QTest::mouseClick(panel->btnSubmit, Qt::LeftButton);
@@ -383,21 +389,24 @@ TEST_F(D68Panel, RecommendedModeAndDpdCommands)
 
     device.reply(QByteArray("\x47\x68\x06", 3), QByteArray("\x47\x68\x06", 3));
     struct Case {
-        QPushButton *button;
+        const char *name;
+        std::function<void()> act;
         int task, cancel;
     };
-    const Case cases[] = {{panel->btnNonDpdOff, 0, 0},
-                          {panel->btnNonDpdUpdate, 1, 0},
-                          {panel->btnNonDpdHold, 2, 0},
-                          {panel->btnCancel, 0, 1}};
+    const auto press = [](QPushButton *button) { return [button] { QTest::mouseClick(button, Qt::LeftButton); }; };
+    const Case cases[] = {{"off", press(panel->btnNonDpdOff), 0, 0},
+                          {"update", press(panel->btnNonDpdUpdate), 1, 0},
+                          {"hold", press(panel->btnNonDpdHold), 2, 0},
+                          {"cancel", press(panel->btnCancel), 0, 1},
+                          {"task list", [this] { panel->cbStatus->setCurrentIndex(1); }, 1, 0}};
     for (const Case &c : cases) {
         device.clearRequests();
-        QTest::mouseClick(c.button, Qt::LeftButton);
+        c.act();
         QByteArray expected = QByteArray("\x47\x68\x06", 3) + QByteArray(108, '\0');
         expected[3 + 4] = char(c.task);
         expected[3 + 5] = char(c.cancel);
-        ASSERT_EQ(device.requestCount(), 1u);
-        EXPECT_TRUE(SameBytes(device.lastRequest(), expected)) << c.button->objectName().toStdString();
+        ASSERT_EQ(device.requestCount(), 1u) << c.name;
+        EXPECT_TRUE(SameBytes(device.lastRequest(), expected)) << c.name;
     }
     EXPECT_TRUE(reports.rows.isEmpty());
 

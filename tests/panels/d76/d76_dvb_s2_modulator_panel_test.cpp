@@ -521,3 +521,70 @@ TEST_F(D76Panel, BissProgramSelection)
     EXPECT_EQ(page->tvInputProgram->topLevelItemCount(), 0);
     EXPECT_EQ(page->tvOut1Program->topLevelItemCount(), 0);
 }
+
+// "->" and "<-" send a position in a list the unit gave: bound to B, A's lists are gone, and until
+// B's own list is read a selection sends nothing and says so.
+TEST_F(D76Panel, BissSelectionAfterRebindingSendsOnlyTheBoundUnitsPositions)
+{
+    panel->PageControl1->setCurrentWidget(panel->tabBissPrgSel);
+    TBissProgramPage *page = panel->programPage();
+    ASSERT_NE(page, nullptr);
+    page->edtTimeout->setText(QStringLiteral("1"));
+    d76ServeLists(device, 3);
+    device.reply(QByteArray("\x47\x76\x34", 3), QByteArray("\x47\x76\x34", 3));
+    QTest::mouseClick(page->btnRefreshInput, Qt::LeftButton);
+    QTest::mouseClick(page->btnRefreshOut, Qt::LeftButton);
+    ASSERT_EQ(page->tvInputProgram->topLevelItemCount(), 3);
+    ASSERT_EQ(page->tvOut1Program->topLevelItemCount(), 1);
+
+    struct Case {
+        const char *name;
+        int bPrograms; // programs in each of B's lists; -1: B does not answer its list reads
+        bool select;   // "->" over the input list, else "<-" over the output list
+        int row;       // the top-level row chosen once B's list shows
+        const char *sent; // to B; nullptr: nothing to either unit
+        const char *notRead;
+    };
+    const Case cases[] = {
+        {"B silent, select", -1, true, 0, nullptr, "input program list"},
+        {"B silent, unselect", -1, false, 0, nullptr, "output program list"},
+        {"B read, select", 4, true, 1, "47 76 34 01 01", nullptr},
+        {"B read, unselect", 4, false, 1, "47 76 34 03 00", nullptr}, // B's selected programs: 1 and 3
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDevice b;
+        if (c.bPrograms >= 0)
+            d76ServeLists(b, c.bPrograms);
+        b.reply(QByteArray("\x47\x76\x34", 3), QByteArray("\x47\x76\x34", 3));
+        panel->SetDevice(b.ip(), b.port());
+        EXPECT_EQ(page->tvInputProgram->topLevelItemCount(), 0);
+        EXPECT_EQ(page->tvOut1Program->topLevelItemCount(), 0);
+        QTreeWidget *tree = c.select ? page->tvInputProgram : page->tvOut1Program;
+        QTest::mouseClick(c.select ? page->btnRefreshInput : page->btnRefreshOut, Qt::LeftButton);
+        if (c.row < tree->topLevelItemCount())
+            tree->setCurrentItem(tree->topLevelItem(c.row));
+        device.clearRequests();
+        b.clearRequests();
+        boxes.clear();
+        QTest::mouseClick(c.select ? page->btnTo : page->btnUnSelect, Qt::LeftButton);
+        EXPECT_EQ(device.requestCount(), 0u);
+        const auto selections = [&b] {
+            std::vector<std::string> sent;
+            for (const QByteArray &request : b.requests())
+                if (request.startsWith(QByteArray("\x47\x76\x34", 3)))
+                    sent.push_back(Hex(request));
+            return sent;
+        };
+        if (!c.sent) {
+            EXPECT_EQ(b.requestCount(), 0u);
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.lastText().endsWith(QStringLiteral("Not read: %1.").arg(QLatin1String(c.notRead))))
+                << boxes.lastText().toStdString();
+        } else {
+            EXPECT_EQ(selections(), std::vector<std::string>{c.sent});
+            EXPECT_EQ(boxes.count(), 0);
+        }
+        panel->SetDevice(device.ip(), device.port());
+    }
+}

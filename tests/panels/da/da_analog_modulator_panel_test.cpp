@@ -384,3 +384,46 @@ TEST(DaReadings, ConversionsOfTheSetValues)
 }
 
 } // namespace
+
+// Bound to a node whose text is no bus address, the panel addresses nothing: the unit left behind
+// gets neither a Set nor the periodic read, its readings go, and a Set says why. A node with an
+// address gets both at its own address.
+TEST_F(AnalogModulatorPanel, ANodeWithoutABusAddressIsAddressedByNothing)
+{
+    answerEverything(1);
+    readAll();
+    ASSERT_EQ(text("Label117"), QStringLiteral("471.25 MHz"));
+    struct Case {
+        const char *node;
+        int address; // -1: none
+    };
+    const Case cases[] = {{"x", -1}, {"256", -1}, {"3", 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.node);
+        panel->SetDevice(QStringLiteral("1"), 5000);
+        boxes.clear();
+        panel->SetDevice(QString::fromLatin1(c.node), 5000);
+        EXPECT_EQ(panel->Address(), c.address);
+        fake.clearScript();
+        fake.clearRequests();
+        fake.reply(kDaSetFrequency, FakeSerialModulator::Ack());
+        answerEverything(c.address < 0 ? 1 : c.address);
+        if (c.address < 0) {
+            EXPECT_TRUE(text("Label117").isEmpty()); // nothing of the unit left behind shows
+            EXPECT_EQ(boxes.count(), 1); // the bind warned
+            panel->ReadAll();
+            EXPECT_FALSE(panel->Busy());
+            pressSet("SpeedButton12", QStringLiteral("474"));
+            EXPECT_EQ(fake.requestCount(), 0u);
+            ASSERT_EQ(boxes.count(), 2);
+            EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Nothing was sent"))) << boxes.lastText().toStdString();
+        } else {
+            EXPECT_EQ(boxes.count(), 0);
+            pressSet("SpeedButton12", QStringLiteral("474"));
+            readAll();
+            ASSERT_FALSE(fake.requests().empty());
+            for (const FakeSerialRequest &request : fake.requests())
+                EXPECT_EQ(quint8(request.bytes[2]), c.address) << request.bytes.toHex(' ').toStdString();
+        }
+    }
+}

@@ -9,11 +9,13 @@
 #include "panels/qam/qam_mul_page.h"
 #include "panels/qam/qam_test_support.h"
 #include "panels/qam/tfm_qam_card_panel.h"
+#include "panels/scrambler/scrambler_page.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
@@ -661,3 +663,36 @@ TEST_F(QamMulTypeTabs, Type4DServiceBlockWaitsForAReadOfThisOutput)
 }
 
 } // namespace
+
+// ---- The scrambler tab, made when first shown ----------------------------------------------------
+
+// Its Refresh reads the configuration block, the program list and the AC table of the card and
+// output channel; every request is a read the page declares, under the type byte of each type.
+TEST(QamMulScramblerTab, RefreshSendsOnlyDeclaredReads)
+{
+    SetLanguage(kLanguageEnglish);
+    GetDevMange()->Clear();
+    FakeDevice device;
+    tabsEchoEverything(device);
+    std::unique_ptr<TfmDev> owner(CreateTfmD91(nullptr));
+    owner->SetDevice(device.ip(), device.port());
+    for (const int type : {0x4A, 0x4D, 0x4F, 0x91}) {
+        SCOPED_TRACE(type);
+        TfmQamMul page(nullptr, QamMulProfile(type));
+        page.InitUI(owner.get());
+        page.SetAddress({[&device] { return device.ip(); }, [&device] { return int(device.port()); }});
+        page.SetCard(1);
+        page.SetOutCh(1);
+        TfmScramblerPage *scrambler = page.scramblerPage();
+        ASSERT_NE(scrambler, nullptr);
+        EXPECT_EQ(DeclaredRoleOf(scrambler->btnRefresh), std::optional(DeviceButtonRole::Reads));
+        device.clearRequests();
+        QTest::mouseClick(scrambler->btnRefresh, Qt::LeftButton);
+        const std::vector<int> sent = tabsCommands(device.requests());
+        for (const int command : {0x1C, 0x1E})
+            EXPECT_NE(std::find(sent.begin(), sent.end(), command), sent.end()) << command;
+        const std::vector<TReadRequest> declared = DeclaredReadRequestsUnder(&page);
+        for (const QByteArray &request : device.requests())
+            EXPECT_TRUE(IsReadOrDataFree(request, declared)) << request.toHex(' ').toStdString();
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "toolbox/widgets/kept_item.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace orvik {
+
+class NitFrameBase;
+
+// The NIT a panel composes on its NIT frame. It is never read from a unit: what the frame holds goes
+// to the unit (or to a file) only once the operator typed it, edited its list or loaded a NIT file
+// for the unit the panel is bound to now. Binding another unit empties what was composed for the
+// one before (the list and the network's texts), like any typed value.
+//
+// It takes over the frame's Save and Read buttons (a save needs what was typed for this unit, a
+// file read fills the frame for it); the owner calls Require before its send.
+class TTypedNit : public QObject
+{
+    Q_OBJECT
+
+public:
+    TTypedNit(QWidget *owner, NitFrameBase *frame, std::function<TUnitPart()> boundUnit, QString page);
+
+    // Whether the frame holds a NIT typed or loaded for the bound unit; else shows why nothing was
+    // sent (naming `control`'s page) and returns false.
+    bool Require(const QWidget *control) const;
+
+    const TKeptItem *item() const { return m_item; }
+
+private:
+    QWidget *m_owner;
+    NitFrameBase *m_frame;
+    std::function<TUnitPart()> m_boundUnit;
+    QString m_page;
+    TKeptItem *m_item = nullptr;
+    bool m_forgetting = false;
+};
+
+} // namespace orvik
