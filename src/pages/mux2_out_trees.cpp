@@ -254,18 +254,18 @@ void TMux2OutPage::BitBtn3Click()
     }
     const int c = ChNodeNumber(node);
     // Without a reply the records stay: the selection table keeps their routing. A short reply (no
-    // count, or an entry cut) changes nothing and is told.
+    // count, an entry cut, or the program numbers or channel 1's CA block missing) changes nothing
+    // and is told.
     TPrgInfoList &list = m_programs->channel(c);
     const auto reply = ReadMux2InputPrograms(m_host.SelectedIp(), m_host.SelectedPort(), c, MuxInputTimeout);
-    const bool whole = reply && Mux2ProgramTableWhole(*reply);
+    const bool whole = reply && ParseMux2ProgramTable(*reply, c, list, m_programs->inputCa);
     if (reply && !whole)
         ShowMessageBox(this,
                        QStringLiteral("The input programs of CH%1 came short; its list was left as it was.").arg(c),
                        QString(), QMessageBox::Ok, QMessageBox::Warning);
-    else
+    else if (!reply)
         list.count = 0;
     if (whole) {
-        ParseMux2ProgramTable(*reply, c, list, m_programs->inputCa);
         m_channelLists[std::size_t(c - 1)]->Filled({m_host.SelectedIp(), m_host.SelectedPort(), QByteArray::number(c)});
         ClearNodeChildren(node);
         listMuxChannelPrograms(list, node, c, 10000);
@@ -294,11 +294,19 @@ void TMux2OutPage::BitBtn45Click()
         });
     if (!views)
         return; // cancelled: every list stays as it was
-    // A short reply (no count, or an entry cut) ends the lists taken like a silent channel.
-    const auto shortView = std::find_if(views->begin(), views->end(),
-                                        [](const QByteArray &view) { return !Mux2ProgramTableWhole(view); });
-    const int taken = int(shortView - views->begin());
-    if (shortView != views->end())
+    // A short reply (no count, an entry cut, or the program numbers or channel 1's CA block missing)
+    // ends the lists taken like a silent channel: the lists of the channels before it are parsed
+    // apart and taken only then.
+    std::vector<TPrgInfoList> lists;
+    TCaList outputCa = m_programs->outputCa;
+    for (const QByteArray &view : *views) {
+        TPrgInfoList list;
+        if (!ParseMux2ProgramTable(view, int(lists.size()) + 1, list, outputCa))
+            break;
+        lists.push_back(list);
+    }
+    const int taken = int(lists.size());
+    if (taken < int(views->size()))
         ShowMessageBox(this,
                        QStringLiteral("The output programs of CH%1 came short; the lists from CH%1 on were left as "
                                       "they were.")
@@ -313,8 +321,7 @@ void TMux2OutPage::BitBtn45Click()
     for (int c = 1; c <= taken; ++c) {
         QTreeWidgetItem *node = ChNodeByNumber(TreeView3, c);
         TPrgInfoList &list = m_programs->channel(c);
-        list.count = 0;
-        ParseMux2ProgramTable((*views)[std::size_t(c - 1)], c, list, m_programs->outputCa);
+        list = lists[std::size_t(c - 1)];
         m_channelLists[std::size_t(c - 1)]->Filled({ip, port, QByteArray::number(c)});
         if (!node)
             continue;
@@ -322,6 +329,7 @@ void TMux2OutPage::BitBtn45Click()
         listMuxChannelPrograms(list, node, c, 1);
         node->setExpanded(true);
     }
+    m_programs->outputCa = outputCa;
     mux2FillCaEdits(m_programs->outputCa, Edit88, Edit89, Edit100, Edit101);
     if (QTreeWidgetItem *root = TreeView3->topLevelItem(0))
         root->setExpanded(true);

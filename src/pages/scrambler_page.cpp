@@ -978,7 +978,9 @@ void TScramblerPage::applyAcTable(const ScramblerAcTableRead &read)
         scrShowMessage(this, QStringLiteral("Server Get Fault"));
         return;
     }
-    if (read.result != ScramblerAcReadResult::Read)
+    // The empty table (a whole first page without data) is a table read as well: the dialog's rows
+    // may then be sent to this node.
+    if (read.result != ScramblerAcReadResult::Read && read.result != ScramblerAcReadResult::Empty)
         return;
     TAboutBox10 *dialog = AcTableDialog();
     dialog->ClearRows();

@@ -30,10 +30,11 @@ QByteArray mux2Bytes(std::initializer_list<int> bytes)
     return out;
 }
 
-// An empty output view of channel c.
+// An empty output view of channel c: no entries, an empty program-number block and, on channel 1,
+// an empty CA block.
 QByteArray mux2EmptyView(int c)
 {
-    return mux2Bytes({0x47, 0x08, c, 0, 0, 0});
+    return c == 1 ? mux2Bytes({0x47, 0x08, c, 0, 0, 0, 0, 0}) : mux2Bytes({0x47, 0x08, c, 0, 0, 0});
 }
 
 // Channel 1 with two programs, the first routed and scrambled, and one CA row.
@@ -172,18 +173,33 @@ TEST_F(Mux2OutTreesTest, OutputStopsAtTheFirstSilentChannel)
     EXPECT_EQ(page.Edit89->text(), QStringLiteral("0B00"));
 }
 
-// A table reply of only the echo, or one cut inside an entry, is a short reply: the channel keeps
-// its list (and what it routes in the next selection table) and the operator is told.
+// A table reply the parse cannot read to its end is a short reply: the channel keeps its list
+// (what it routes in the next selection table, and what Modify sends for its programs) and the
+// operator is told.
 TEST_F(Mux2OutTreesTest, AShortTableReplyKeepsTheChannelsList)
 {
     scriptEmptyViews();
     const QByteArray golden = mux2GoldenTable(mux2Bytes({0x47, 0x08, 0x01})).bytes();
     device.reply(mux2Bytes({0x47, 0x08, 0x01, 0x00}), golden);
+    device.reply(mux2Bytes({0x47, 0x07}), mux2Bytes({0x47, 0x07}));
     page.BitBtn45->click();
     ASSERT_EQ(page.ChannelPrgLists().channel(1).count, 2u);
     ASSERT_EQ(pages::BuildMux2SelectionTable(page.ChannelPrgLists())[0], 1);
     const QStringList shown = mux2ChildTexts(ChNodeByNumber(page.TreeView3, 1));
+    // The record Modify sends for the first program, unchanged in the dialog: its program number
+    // (AB 02 00 01) and channel 1's CA row with the program's ECM PID.
+    const auto modifyFirstProgram = [&] {
+        QTimer::singleShot(0, &programDialog, [&] { programDialog.btnOK->click(); });
+        device.clearRequests();
+        page.TreeView3->setCurrentItem(ChNodeByNumber(page.TreeView3, 1)->child(0));
+        page.BitBtn11->click();
+        return device.requestCount() > 0 ? device.requests()[0] : QByteArray();
+    };
+    const QByteArray record = modifyFirstProgram();
+    ASSERT_EQ(record.size(), 53);
+    ASSERT_EQ(record.mid(40), mux2Bytes({0xAB, 0x02, 0x00, 0x01, 0xCA, 7, 0x0B, 0x00, 0x00, 0x50, 1, 0x00, 0x60}));
 
+    const qsizetype entriesEnd = 4 + 2 * 36;
     struct Case {
         const char *name;
         QByteArray reply;
@@ -191,6 +207,11 @@ TEST_F(Mux2OutTreesTest, AShortTableReplyKeepsTheChannelsList)
     const Case cases[] = {
         {"echo only", golden.left(3)},
         {"cut inside the second entry", golden.left(4 + 36 + 20)},
+        {"cut after the entries", golden.left(entriesEnd)},
+        {"cut inside the program numbers", golden.left(entriesEnd + 4)},
+        {"without channel 1's CA block", golden.left(entriesEnd + 6)},
+        {"no programs, cut after the count", golden.left(3) + char(0)},
+        {"no programs, without the CA block", golden.left(3) + mux2Bytes({0, 0, 0})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,6 +225,7 @@ TEST_F(Mux2OutTreesTest, AShortTableReplyKeepsTheChannelsList)
         EXPECT_EQ(mux2ChildTexts(ChNodeByNumber(page.TreeView3, 1)), shown);
         ASSERT_EQ(messages.count(), boxes + 1);
         EXPECT_TRUE(messages.lastText().contains(QStringLiteral("CH1"))) << messages.lastText().toStdString();
+        EXPECT_EQ(page.Edit88->text(), QStringLiteral("0050"));
 
         // The input read of the channel takes the same reply as short: the records stay.
         device.reply(mux2Bytes({0x47, 0x03, 0x01}), mux2Bytes({0x47, 0x03, 0x01}) + c.reply.mid(3));
@@ -213,6 +235,7 @@ TEST_F(Mux2OutTreesTest, AShortTableReplyKeepsTheChannelsList)
         EXPECT_EQ(messages.count(), boxes + 2);
         EXPECT_EQ(page.ChannelPrgLists().channel(1).count, 2u);
         EXPECT_EQ(pages::BuildMux2SelectionTable(page.ChannelPrgLists())[0], 1);
+        EXPECT_EQ(modifyFirstProgram(), record);
     }
 }
 
@@ -221,6 +244,7 @@ TEST_F(Mux2OutTreesTest, SelectWritesTheTableAppliesAndReadsTheOutputBack)
     // Channel 1 routes programs 0 and 5; channel 2 routes program 1.
     Mux2TableImage table;
     table.echo = mux2Bytes({0x47, 0x03, 0x01});
+    table.withCa = true; // channel 1's CA block, empty
     for (int i = 0; i < 6; ++i)
         table.entries.push_back({std::uint16_t(0x100 + i), 0x101, {0x2101}, "P", std::uint8_t(i == 0 || i == 5), 1, {}});
     page.MuxInputTimeout = 300;
@@ -250,6 +274,7 @@ TEST_F(Mux2OutTreesTest, SelectWritesTheTableAppliesAndReadsTheOutputBack)
     // Programs past the table's 32 are refused.
     Mux2TableImage many;
     many.echo = mux2Bytes({0x47, 0x03, 0x01});
+    many.withCa = true;
     many.entries.assign(33, {0x100, 0x101, {0x2101}, "P", 0, 1, {}});
     readInput(1, many);
     device.clearRequests();
@@ -277,6 +302,7 @@ TEST_F(Mux2OutTreesTest, SelectAfterSelectingAnotherNodeCarriesOnlyThatNodesRout
 
     Mux2TableImage bTable;
     bTable.echo = mux2Bytes({0x47, 0x03, 0x01});
+    bTable.withCa = true;
     for (int i = 0; i < 3; ++i)
         bTable.entries.push_back({std::uint16_t(0x100 + i), 0x101, {0x2101}, "P", std::uint8_t(i == 2), 1, {}});
     b.reply(mux2Bytes({0x47, 0x03, 0x01}), bTable.bytes());

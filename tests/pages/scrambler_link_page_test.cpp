@@ -215,6 +215,35 @@ TEST_F(ScramblerLinkFixture, AcTableGoesOutWhenConfirmedAndIsRefusedWhenItDoesNo
     EXPECT_EQ(page.Channels[2].AcIndex->count(), 2);
 }
 
+// A node that holds no AC entry answers with the whole empty table: that is a table read, so the
+// rows typed in the dialog may go to it, and the rows of an earlier read are gone.
+TEST_F(ScramblerLinkFixture, AnEmptyAcTableIsATableRead)
+{
+    TAboutBox10 *dialog = page.AcTableDialog();
+    device.replyMany(kScrLinkAc, {scrLinkAcPage()});
+    page.ReadScramblerAcTable();
+    ASSERT_EQ(dialog->Rows().size(), 3);
+    device.clearScript();
+    device.replyMany(kScrLinkAc, {QByteArray("\x47\x40\x05\x00\x00\x01", 6)});
+    page.ReadScramblerAcTable();
+    EXPECT_TRUE(dialog->Rows().isEmpty());
+    EXPECT_EQ(page.Channels[0].AcIndex->count(), 0);
+
+    dialog->SetRows({{QStringLiteral("0"), QStringLiteral("A0"), QStringLiteral("0102")}});
+    device.clearRequests();
+    const qsizetype shown = boxes.count();
+    programs::WhenModal<TAboutBox10>([](TAboutBox10 *d) {
+        ASSERT_TRUE(d);
+        d->btnConfirm->click();
+    });
+    page.BitBtn23->click();
+    ASSERT_TRUE(device.waitForRequests(1, 10000));
+    const QByteArray data = QByteArray::fromHex("0002413002010200");
+    EXPECT_EQ(device.lastRequest(),
+              QByteArray("\x47\x40\x06\x00\x00\x01", 6) + data + QByteArray(1000 - data.size(), char(0xFF)));
+    EXPECT_EQ(boxes.count(), shown);
+}
+
 TEST_F(ScramblerLinkFixture, SavedFileLoadsBackIntoTheSameDatagrams)
 {
     QTemporaryDir dir;

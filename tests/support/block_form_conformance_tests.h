@@ -30,7 +30,7 @@ TEST_P(BlockFormConformance, ShowThenCollectReturnsTheBlock)
 
     const QByteArray block = ConformanceBlock(layout);
     binder.Show(block);
-    const QByteArray collected = binder.Collect(block);
+    const QByteArray collected = binder.Collect(block, block);
     ASSERT_EQ(collected.size(), block.size());
     for (qsizetype i = 0; i < block.size(); ++i)
         EXPECT_EQ(quint8(collected[i]), quint8(block[i])) << layout.name << " byte " << i;
@@ -52,7 +52,7 @@ TEST_P(BlockFormConformance, ValuesTheClampWouldRepairGoBackAsRead)
             QByteArray block = ConformanceBlock(layout);
             WriteFieldValue({reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size())}, row, value);
             binder.Show(block);
-            const QByteArray collected = binder.Collect(block);
+            const QByteArray collected = binder.Collect(block, block);
             EXPECT_EQ(collected.toHex(' '), block.toHex(' ')) << layout.name << " " << row.control << " " << value;
         }
     }

@@ -62,16 +62,17 @@ std::optional<QByteArray> ReadMux2OutputView(const QString &ip, int port, int ch
 
 bool ParseMux2ProgramTable(const QByteArray &reply, int channel, TPrgInfoList &list, TCaList &caList)
 {
-    // Every read starts from an empty list, so nothing of an earlier read mixes into this one.
-    list = TPrgInfoList{};
     if (reply.size() <= 3)
         return false;
-    return ReadPrgTableRaw(QByteArrayView(reply).sliced(3), list, quint32(channel), caList) >= 0;
-}
-
-bool Mux2ProgramTableWhole(const QByteArray &reply)
-{
-    return reply.size() >= 4 && reply.size() >= 4 + qsizetype(kMux2EntryBytes) * std::uint8_t(reply[3]);
+    // Every read starts from an empty list, so nothing of an earlier read mixes into this one; the
+    // lists change only once the parse has met every count of the reply.
+    TPrgInfoList read;
+    TCaList readCa = caList;
+    if (ReadPrgTableRaw(QByteArrayView(reply).sliced(3), read, quint32(channel), readCa) < 0)
+        return false;
+    list = read;
+    caList = readCa;
+    return true;
 }
 
 bool WriteMux2Selection(const QString &ip, int port, const Mux2SelectionTable &table, int timeoutMs)

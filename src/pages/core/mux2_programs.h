@@ -52,12 +52,11 @@ std::optional<QByteArray> ReadMux2OutputView(const QString &ip, int port, int ch
                                              int timeoutMs = kMux2OutputViewTimeoutMs,
                                              int replySize = kMux2TableReplySize);
 // Parses a program table reply into a fresh list of channel `channel` (no record of an earlier,
-// longer table keeps its routing byte); for channel 1 also `caList`.
-// False when the reply ends before its counts are met (what was read stays).
+// longer table keeps its routing byte); for channel 1 also `caList`. Only a reply the parse reads
+// whole is taken: its count, every entry, the program-number block and, for channel 1, the CA
+// block. A short reply (only the echo, or one that ends before any of these) returns false and
+// leaves `list` and `caList` as they were.
 bool ParseMux2ProgramTable(const QByteArray &reply, int channel, TPrgInfoList &list, TCaList &caList);
-// True when a program table reply carries its count and every entry it announces whole. A reply of
-// only the echo, or one that ends inside an entry, is a short reply: it replaces no list.
-bool Mux2ProgramTableWhole(const QByteArray &reply);
 // 'G' 0x06 and the table; true when any reply came.
 bool WriteMux2Selection(const QString &ip, int port, const Mux2SelectionTable &table,
                         int timeoutMs = kMux2SelectionTimeoutMs);

@@ -9,6 +9,7 @@
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/image_list.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/wheel_guard.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEvent>
@@ -73,6 +74,8 @@ TfmDev::TfmDev(QWidget *owner)
     FOnline = false;
     FActive = false;
     FMainInterface = nullptr;
+    // The wheel over a control without the focus scrolls the page instead of changing what a Set sends.
+    WheelScrollsPage(this);
     m_readState = new QLabel(QStringLiteral("Not read from this device since it was selected."), this);
     m_readState->setObjectName(QStringLiteral("lblReadState"));
     m_readState->setStyleSheet(QStringLiteral("QLabel { color: #8a4b00; background: #fff4d6; padding: 1px 4px; }"));

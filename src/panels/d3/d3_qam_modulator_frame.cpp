@@ -471,7 +471,7 @@ std::optional<QByteArray> TfmQam::buildSetBlock()
     if (!editsPass())
         return std::nullopt;
     QByteArray block;
-    if (!GuardConversion([&] { block = m_binder.Collect(m_kept); }, this))
+    if (!GuardConversion([&] { block = m_binder.Collect(m_kept, m_kept); }, this))
         return std::nullopt;
     block.replace(0, 3, D3SetHeader());
     block[kD3NitInsertByte] = RadioButton62->isChecked() ? 0 : 1;

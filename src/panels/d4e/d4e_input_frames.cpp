@@ -55,7 +55,7 @@ void TD4EInputFrame::ShowRecord(const QByteArray &record)
 
 QByteArray TD4EInputFrame::CollectRecord(const QByteArray &record) const
 {
-    return m_binder ? m_binder->Collect(record) : record;
+    return m_binder ? m_binder->Collect(record, record) : record;
 }
 
 TfmD4EDvbc::TfmD4EDvbc(QWidget *parent) : TD4EInputFrame(&panels::kD4EDvbcLayout, parent)

@@ -224,7 +224,7 @@ void TfmNew4In1ChParam::SetParams(const QByteArray &record, std::uint8_t aspect)
 
 void TfmNew4In1ChParam::GetParams(QByteArray &record, std::uint8_t &aspect) const
 {
-    QByteArray collected = m_binder->Collect(record);
+    QByteArray collected = m_binder->Collect(record, record);
     EncoderPidCheck(kD57ChannelLayout, collected);
     SetEncoderRecordName(collected, kD57ProviderNameAt, edtprovider_name->text());
     SetEncoderRecordName(collected, kD57ProgramNameAt, edtprogram_name->text());

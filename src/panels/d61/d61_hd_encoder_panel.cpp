@@ -537,7 +537,7 @@ void TfmHigh_definition_encoder::btnSetClick()
             std::array<QByteArray, 2> next = outputs;
             for (std::size_t i = 0; i < m_outputBinders.size(); ++i)
                 if (m_outputBinders[i])
-                    next[i] = m_outputBinders[i]->Collect(next[i]);
+                    next[i] = m_outputBinders[i]->Collect(next[i], m_outputs[i]);
             outputs = next;
         },
         this);

@@ -433,7 +433,7 @@ std::array<std::uint8_t, 4> TfmD70::collectProtocolVersions() const
 D70Config TfmD70::collectConfig()
 {
     D70Config next;
-    next.bytes = m_binder->Collect(m_config.bytes);
+    next.bytes = m_binder->Collect(m_config.bytes, m_config.bytes);
     const TFieldRow port = WholeRow("", 0, 2);
     for (int c = 0; c < kD70Channels; ++c) {
         const ChannelControls &ch = Channels[std::size_t(c)];

@@ -286,14 +286,16 @@ void TSptsChannelFrame::ShowSides(std::span<const std::optional<QByteArray>> sid
 
 void TSptsChannelFrame::CollectRecord(QByteArray &record, std::span<QByteArray> sides) const
 {
-    QByteArray collected = m_record->Collect(record);
+    QByteArray collected = m_record->Collect(record, record);
     SetSptsName(collected, kSptsProviderNameAt, edtprovider_name->text(), Text(TextId::ProviderName).trimmed());
     SetSptsName(collected, kSptsProgramNameAt, edtprogram_name->text(), Text(TextId::ProgramName).trimmed());
     SptsPidCheck(collected);
     const int channel = m_channel;
     std::vector<QByteArray> entries;
-    for (std::size_t i = 0; i < m_sides.size() && i < sides.size(); ++i)
-        entries.push_back(m_sides[i]->Collect(SptsSideEntry(sides[i], m_shape.sides[i], channel)));
+    for (std::size_t i = 0; i < m_sides.size() && i < sides.size(); ++i) {
+        const QByteArray entry = SptsSideEntry(sides[i], m_shape.sides[i], channel);
+        entries.push_back(m_sides[i]->Collect(entry, entry));
+    }
     // Everything converted: now the outputs change.
     record = collected;
     for (std::size_t i = 0; i < entries.size(); ++i)

@@ -190,6 +190,8 @@ void TfmD78::forgetDevice()
     m_params = QByteArray(kD78ParamSize, '\0');
     m_av = QByteArray(kD78AvSize, '\0');
     m_isdbOut = QByteArray(kD78IsdbOutSize, '\0');
+    for (QByteArray *read : {&m_siLayers, &m_output, &m_periods, &m_networkIds, &m_biss, &m_select})
+        read->clear();
     m_tvStandard = 0;
     m_programs.clear();
     m_paramBinder->Show(m_params);
@@ -546,7 +548,7 @@ bool TfmD78::runSet()
     SideBlocks side;
     const bool collected = GuardConversion(
         [&] {
-            params = m_paramBinder->Collect(m_params);
+            params = m_paramBinder->Collect(m_params, m_params);
             side = collectSideBlocks();
             selectBlock = collectSelectBlock();
         },

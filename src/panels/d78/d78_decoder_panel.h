@@ -186,7 +186,8 @@ private:
     // Program selection page.
     void btnGetPrgSelClick();
     void btnSetPrgSelClick();
-    // The selection block from the page's controls (raises ConversionError for a bad field).
+    // The selection block from the page's controls over the block read (raises ConversionError for a
+    // bad field); empty when the selection was not read from the bound unit.
     QByteArray collectSelectBlock() const;
     void sendProgramSelection(const QByteArray &selectBlock);
     void btnParseClick();
@@ -251,6 +252,14 @@ private:
     QByteArray m_params;
     QByteArray m_av;
     QByteArray m_isdbOut;
+    // The blocks the side pages, the BISS page and the selection page read (empty: not read); a Set
+    // checks its values against them, so one past its limits that nobody edited goes back as read.
+    QByteArray m_siLayers;
+    QByteArray m_output;
+    QByteArray m_periods;
+    QByteArray m_networkIds;
+    QByteArray m_biss;
+    QByteArray m_select;
     int m_tvStandard = 0;
     TKeptItem *m_haveParams = nullptr; // the parameter block; rebinding runs forgetDevice
     std::vector<panels::ProgramListEntry> m_programs;

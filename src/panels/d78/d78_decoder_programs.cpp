@@ -179,6 +179,7 @@ void TfmD78::btnGetPrgSelClick()
     }
     const auto block = D78Query(ip(), port(), D78Request(kD78ReadSelect), 3, kD78SelectSize, kD78ListTimeoutMs);
     if (block) {
+        m_select = *block;
         m_selectBinder->Show(*block);
         const bool pass = std::uint8_t((*block)[kD78SelectModeOffset]) == 1;
         rbPassthrough->setChecked(pass);
@@ -191,7 +192,10 @@ void TfmD78::btnGetPrgSelClick()
 
 QByteArray TfmD78::collectSelectBlock() const
 {
-    QByteArray block = m_selectBinder->Collect(QByteArray(kD78SelectSize, '\0'));
+    // Not read from this unit: nothing to collect (the Set tells that the selection was not sent).
+    if (!IsFilledForBound(m_selectionRead))
+        return {};
+    QByteArray block = m_selectBinder->Collect(SetStartBlock(m_selectBinder->layout(), m_select), m_select);
     block[kD78SelectModeOffset] = rbPassthrough->isChecked() ? 1 : 0;
     return block;
 }

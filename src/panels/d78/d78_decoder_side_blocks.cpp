@@ -217,20 +217,24 @@ void TfmD78::showSideBlocks()
     CheckSegmentTotal();
     const QByteArray one(1, '\x01');
     if (const auto si = D78Query(ip(), port(), D78Request(kD78ReadSiLayers, one), 4, kD78SiLayerSize, kD78SideLongMs)) {
+        m_siLayers = *si;
         m_siBinder->Show(*si);
         m_siRead->Filled(BoundUnit());
     }
     if (const auto output = D78Query(ip(), port(), D78Request(kD78ReadOutput), 3, kD78OutputSize, kD78SideReadMs)) {
+        m_output = *output;
         m_outputBinder->Show(*output);
         m_outputRead->Filled(BoundUnit());
     }
     if (const auto periods =
             D78Query(ip(), port(), D78Request(kD78ReadPeriods, one), 4, kD78TablePeriodSize, kD78SideReadMs)) {
+        m_periods = *periods;
         m_periodBinder->Show(*periods);
         m_periodsRead->Filled(BoundUnit());
     }
     if (const auto ids =
             D78Query(ip(), port(), D78Request(kD78ReadNetworkIds), 3, kD78NetworkIdSize, kD78SideReadMs)) {
+        m_networkIds = *ids;
         m_networkIdBinder->Show(*ids);
         m_networkIdsRead->Filled(BoundUnit());
     }
@@ -240,18 +244,23 @@ void TfmD78::showSideBlocks()
 TfmD78::SideBlocks TfmD78::collectSideBlocks() const
 {
     SideBlocks blocks;
+    // Each block starts as its layout says (zeros) and is checked against the block read: a value
+    // past its limits that nobody edited goes back as read.
+    const auto collect = [](const TBlockBinder &binder, const QByteArray &read) {
+        return binder.Collect(SetStartBlock(binder.layout(), read), read);
+    };
     if (IsFilledForBound(m_isdbOutRead))
-        blocks.isdbOut = m_isdbBinder->Collect(m_isdbOut);
+        blocks.isdbOut = m_isdbBinder->Collect(m_isdbOut, m_isdbOut);
     if (IsFilledForBound(m_siRead))
-        blocks.siLayers = m_siBinder->Collect(QByteArray(kD78SiLayerSize, '\0'));
+        blocks.siLayers = collect(*m_siBinder, m_siLayers);
     if (IsFilledForBound(m_outputRead))
-        blocks.output = m_outputBinder->Collect(QByteArray(kD78OutputSize, '\0'));
+        blocks.output = collect(*m_outputBinder, m_output);
     if (IsFilledForBound(m_periodsRead))
-        blocks.periods = m_periodBinder->Collect(QByteArray(kD78TablePeriodSize, '\0'));
+        blocks.periods = collect(*m_periodBinder, m_periods);
     if (IsFilledForBound(m_networkIdsRead))
-        blocks.networkIds = m_networkIdBinder->Collect(QByteArray(kD78NetworkIdSize, '\0'));
+        blocks.networkIds = collect(*m_networkIdBinder, m_networkIds);
     if (IsFilledForBound(m_avRead))
-        blocks.av = m_avBinder->Collect(m_av);
+        blocks.av = m_avBinder->Collect(m_av, m_av);
     if (IsFilledForBound(m_interfaceRead))
         blocks.outputInterface = rbSDI->isChecked() ? 0 : 1;
     return blocks;
@@ -344,14 +353,15 @@ void TfmD78::btnBissGetClick()
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(block->constData());
     edtucDescramblerKey->setText(BytesToHex(std::span(bytes, kD78KeyDigits / 2)));
     edtucSK->setText(BytesToHex(std::span(bytes + kD78KeyDigits / 2, kD78SessionDigits / 2)));
+    m_biss = *block;
     m_bissBinder->Show(*block);
     m_bissRead->Filled(BoundUnit());
     NoteDeviceRead();
     cbucWordModeChange();
 }
 
-// The block goes back whole (the bytes no control shows as read): it waits for a Get of the bound
-// device.
+// The block starts from zeros (the unused bytes go as 0), its word mode and burned-key switch checked
+// against the block read: it waits for a Get of the bound device.
 void TfmD78::btnBissSetClick()
 {
     if (!GuardConversion([this] { RequireFilled({m_bissRead}, BoundUnit(), btnBissSet, QStringLiteral("Biss")); }, this))
@@ -364,7 +374,7 @@ void TfmD78::btnBissSetClick()
             return;
         }
     }
-    QByteArray block = m_bissBinder->Collect(QByteArray(kD78BissSize, '\0'));
+    QByteArray block = m_bissBinder->Collect(SetStartBlock(m_bissBinder->layout(), m_biss), m_biss);
     block.replace(0, key.bytes.size(), key.bytes);
     block.replace(kD78KeyDigits / 2, session.bytes.size(), session.bytes);
     if (!D78Send(ip(), port(), D78Request(kD78WriteBiss, block), kD78SideReadMs))

@@ -347,7 +347,7 @@ void TfmD83::showExtras(const QByteArray &block)
 void TfmD83::collectExtras(QByteArray &block)
 {
     for (auto &layer : m_layers)
-        block = layer->Collect(block);
+        block = layer->Collect(block, m_params->readBlock());
 }
 
 void TfmD83::cbchTransModeChange()

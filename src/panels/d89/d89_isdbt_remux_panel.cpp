@@ -525,12 +525,12 @@ void TfmD89::btnSetClick()
         [&] {
             RequireFilled(paramItems(), BoundUnit(), btnSet, QStringLiteral("Parameters"));
             for (int out = 0; out < kD89Outputs; ++out) {
-                outParams[out] = m_outBinders[out]->Collect(m_outParams[out]);
-                tsIds[out] = m_tsIdBinders[out]->Collect(m_tsIds[out]);
-                siLayers[out] = m_siBinders[out]->Collect(m_siLayers[out]);
+                outParams[out] = m_outBinders[out]->Collect(m_outParams[out], m_outParams[out]);
+                tsIds[out] = m_tsIdBinders[out]->Collect(m_tsIds[out], m_tsIds[out]);
+                siLayers[out] = m_siBinders[out]->Collect(m_siLayers[out], m_siLayers[out]);
                 pmt[out] = pmtTable(out);
             }
-            common = m_commonBinder->Collect(m_common);
+            common = m_commonBinder->Collect(m_common, m_common);
         },
         this);
     if (!collected)

@@ -132,9 +132,9 @@ void TfmD89::sfnSetClick()
             for (int out = 0; out < kD89Outputs; ++out) {
                 if (!IsFilledForBound(m_sfnRead[out]))
                     continue;
-                commons[out] = m_sfnCommonBinders[out]->Collect(m_sfn[out].common);
+                commons[out] = m_sfnCommonBinders[out]->Collect(m_sfn[out].common, m_sfn[out].common);
                 if (m_shownSite[out] >= 0)
-                    shownSites[out] = m_sfnSiteBinders[out]->Collect(m_sfn[out].sites[size_t(m_shownSite[out])]);
+                    shownSites[out] = m_sfnSiteBinders[out]->Collect(m_sfn[out].sites[size_t(m_shownSite[out])], m_sfn[out].sites[size_t(m_shownSite[out])]);
             }
         },
         this);
@@ -176,7 +176,7 @@ void TfmD89::StoreSfnSite(int output)
     const int site = m_shownSite[output];
     if (site < 0)
         return;
-    m_sfn[output].sites[size_t(site)] = m_sfnSiteBinders[output]->Collect(m_sfn[output].sites[size_t(site)]);
+    m_sfn[output].sites[size_t(site)] = m_sfnSiteBinders[output]->Collect(m_sfn[output].sites[size_t(site)], m_sfn[output].sites[size_t(site)]);
 }
 
 void TfmD89::ShowSfnSite(int output, int site)

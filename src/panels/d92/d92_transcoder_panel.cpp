@@ -420,8 +420,8 @@ void TfmD92::btnSetClick()
     Record record;
     const bool converted = GuardConversion(
         [&] {
-            record.params = m_paramBinder->Collect(m_params);
-            record.transcode = m_transcodeBinder->Collect(m_transcode);
+            record.params = m_paramBinder->Collect(m_params, m_params);
+            record.transcode = m_transcodeBinder->Collect(m_transcode, m_transcode);
         },
         this);
     if (!converted)

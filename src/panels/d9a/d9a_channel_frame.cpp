@@ -74,7 +74,7 @@ void TD99Params::ShowRecord(const QByteArray &record)
 
 QByteArray TD99Params::CollectRecord(const QByteArray &record) const
 {
-    QByteArray collected = m_binder->Collect(record);
+    QByteArray collected = m_binder->Collect(record, record);
     panels::D9APidCheck(m_binder->layout(), collected);
     return collected;
 }

@@ -379,9 +379,9 @@ bool TfmDA0::setWithCounter(int counterOffset)
     QByteArray network;
     const bool converted = GuardConversion(
         [&] {
-            params = m_paramBinder->Collect(m_params);
-            rates = m_rateBinder->Collect(m_rates);
-            network = m_networkBinder->Collect(m_network);
+            params = m_paramBinder->Collect(m_params, m_params);
+            rates = m_rateBinder->Collect(m_rates, m_rates);
+            network = m_networkBinder->Collect(m_network, m_network);
         },
         this);
     if (!converted)

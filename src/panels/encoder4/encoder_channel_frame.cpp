@@ -218,7 +218,7 @@ void TEncoderChannelFrame::ShowRecordFields(const QByteArray &record, const std:
 
 void TEncoderChannelFrame::CollectRecordFields(QByteArray &record, EncoderProfileLevel &pair) const
 {
-    QByteArray collected = m_binder->Collect(record);
+    QByteArray collected = m_binder->Collect(record, record);
     EncoderPidCheck(m_binder->layout(), collected);
     SetEncoderRecordName(collected, kEncoderProviderNameAt, edtprovider_name->text());
     SetEncoderRecordName(collected, kEncoderProgramNameAt, edtprogram_name->text());

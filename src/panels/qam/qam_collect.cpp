@@ -4,10 +4,11 @@
 
 namespace orvik {
 
-QByteArray QamCollectNamed(const TBlockBinder &binder, const QByteArray &base, const QString &where)
+QByteArray QamCollectNamed(const TBlockBinder &binder, const QByteArray &base, const QByteArray &read,
+                           const QString &where)
 {
     try {
-        return binder.Collect(base);
+        return binder.Collect(base, read);
     } catch (const ConversionError &error) {
         const TFieldRow *row = FindRow(binder.layout(), binder.failedControl());
         QString name = row && row->caption ? QString::fromUtf8(row->caption) : binder.failedControl();

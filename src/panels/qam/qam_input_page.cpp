@@ -130,6 +130,7 @@ TQamInputPage::TQamInputPage(QWidget *parent, const TQamInputPageProfile &profil
         for (int i = 0; i < int(m_rows.size()); ++i) {
             if (!m_rows[std::size_t(i)].binder)
                 continue; // a status row: nothing of it is written
+            m_rows[std::size_t(i)].read.clear();
             m_rows[std::size_t(i)].binder->Show(QByteArray(layout.size, '\0'));
             multicastClicked(i);
         }
@@ -364,6 +365,7 @@ void TQamInputPage::btnGetClick()
         m_reads.Mark(i + 1);
         NoteDeviceRead(this);
         TQamInputRow &r = m_rows[std::size_t(i)];
+        r.read = block;
         r.binder->Show(block);
         multicastClicked(i);
         if (m_profile.reapplyMode)
@@ -385,7 +387,7 @@ void TQamInputPage::btnSetClick()
             // Every row converts before the first datagram goes out.
             std::vector<QByteArray> blocks;
             for (TQamInputRow &r : m_rows)
-                blocks.push_back(QamCollectNamed(*r.binder, SetStartBlock(layout, {}), r.caption->text().trimmed()));
+                blocks.push_back(QamCollectNamed(*r.binder, SetStartBlock(layout, {}), r.read, r.caption->text().trimmed()));
             const int passes = m_profile.twoPasses ? 2 : 1;
             for (int pass = 0; pass < passes; ++pass) {
                 for (int i = 0; i < int(blocks.size()); ++i) {

@@ -54,6 +54,7 @@ struct TQamInputRow
 {
     QWidget *row = nullptr; // the binder's root: the row's controls are its children
     TBlockBinder *binder = nullptr;
+    QByteArray read; // the block the last Get read for this input (empty when not read)
     QLabel *caption = nullptr;
     QLineEdit *port = nullptr;
     TIPEdit *ip = nullptr;

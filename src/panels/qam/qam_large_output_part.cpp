@@ -446,7 +446,8 @@ TQamLargePartSet TQamLargeOutputPart::Collect() const
 {
     m_binding->RequireFilled(); // after a failed Get: "read the device first", not a dozen empty rows
     TQamLargePartSet set;
-    set.block = QamCollectNamed(m_binding->binder(), SetStartBlock(m_binding->layout(), m_binding->kept()));
+    set.block = QamCollectNamed(m_binding->binder(), SetStartBlock(m_binding->layout(), m_binding->kept()),
+                                 m_binding->readBlock());
     for (std::size_t g = 0; g < m_gains.size(); ++g) {
         const GainTable &table = g < 4 ? m_channelGains : m_allGains;
         GainRow row;

@@ -316,6 +316,8 @@ private:
     TfmNIT *m_nit = nullptr;
     std::unique_ptr<TBlockBinder> m_bitrate; // 0x4D
     std::unique_ptr<TBlockBinder> m_service; // 0x4D
+    QByteArray m_bitrateRead;                // the last output bitrate read, of m_bitrateReadFrom
+    TUnitPart m_bitrateReadFrom;
     QByteArray m_serviceKept;                // the last service block read (its reserved bytes go back)
     // Where the service block was read ("output N"); Set writes it only to that device and output channel.
     TKeptItem *m_serviceFrom = new TKeptItem(this, QStringLiteral("service address"));

@@ -545,12 +545,15 @@ void TfmQamMul::btnSetParamsClick()
             if (m_profile.ipInputs)
                 ipBitrate = std::uint32_t(FieldValueFromText(panels::kD4FOutputBitrateRow,
                                                              edtScramblerOutputStream2->text().trimmed()));
-            if (rate)
-                bitrate = m_bitrate->Collect(QByteArray(panels::kMuxOutputBitrateLayout.size, '\0'));
+            if (rate) {
+                // A rate past its limits goes back only as this output's read gave it.
+                const QByteArray read = m_bitrateReadFrom == output ? m_bitrateRead : QByteArray();
+                bitrate = m_bitrate->Collect(read, read);
+            }
             if (m_profile.bitrateAndService) {
                 // The device's own address goes back only to the device and output it was read from.
                 if (m_serviceFrom->IsFilledFor(serviceUnit()))
-                    service = m_service->Collect(m_serviceKept);
+                    service = m_service->Collect(m_serviceKept, m_serviceKept);
                 else if (!GroupBox3->isHidden())
                     heldBack << QStringLiteral("service address");
             }
@@ -617,7 +620,9 @@ void TfmQamMul::getTypeParams()
     if (m_profile.bitrateAndService) {
         std::uint32_t raw = 0;
         if (GetDwordParam4(ip(), port(), 0x47, type, 0x30, std::uint8_t(m_outCh), raw) >= 8) {
-            m_bitrate->Show(QByteArray(reinterpret_cast<const char *>(&raw), 4));
+            m_bitrateRead = QByteArray(reinterpret_cast<const char *>(&raw), 4);
+            m_bitrateReadFrom = outChUnit();
+            m_bitrate->Show(m_bitrateRead);
             m_bitrateFrom->Filled(outChUnit());
         }
         TBlock20 block{};

@@ -143,7 +143,8 @@ BlockExchangeResult TQamOutputPart::Get()
 QByteArray TQamOutputPart::Collect() const
 {
     m_binding->RequireFilled(); // after a failed Get: "read the device first", not a dozen empty rows
-    return QamCollectNamed(m_binding->binder(), SetStartBlock(m_binding->layout(), m_binding->kept()));
+    return QamCollectNamed(m_binding->binder(), SetStartBlock(m_binding->layout(), m_binding->kept()),
+                           m_binding->readBlock());
 }
 
 BlockExchangeResult TQamOutputPart::Send(const QByteArray &block) const

@@ -439,7 +439,7 @@ bool TfmScramblerPage::ReadConfig()
 panels::ScramblerConfig TfmScramblerPage::collectConfig() const
 {
     panels::ScramblerConfig next(order());
-    next.bytes = m_binder->Collect(m_config.bytes);
+    next.bytes = m_binder->Collect(m_config.bytes, m_config.bytes);
     TFieldRow port = WholeRow("", 0, 2);
     TFieldRow version = WholeRow("", 0, 1);
     for (int c = 0; c < panels::kScramblerChannels; ++c) {

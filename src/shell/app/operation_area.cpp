@@ -1,6 +1,7 @@
 #include "shell/app/operation_area.h"
 
 #include "panels/base/tfm_dev.h"
+#include "toolbox/widgets/wheel_guard.h"
 
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QScrollArea>
@@ -15,6 +16,7 @@ QScrollArea *fillWithScrollArea(QWidget *sheet)
 {
     auto *scroll = new QScrollArea(sheet);
     scroll->setObjectName(sheet->objectName() + QStringLiteral("Scroll"));
+    WheelScrollsPage(scroll); // the wheel over an unfocused control scrolls the sheet
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true); // a small content still fills the area
     auto *fill = new QVBoxLayout(sheet);

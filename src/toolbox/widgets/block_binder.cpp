@@ -353,11 +353,6 @@ std::int64_t TBlockBinder::ControlValue(int rowIndex) const
     return binderRowValue(m_layout->rows[std::size_t(rowIndex)], w);
 }
 
-QByteArray TBlockBinder::Collect(const QByteArray &base) const
-{
-    return Collect(base, base);
-}
-
 QByteArray TBlockBinder::Collect(const QByteArray &base, const QByteArray &read) const
 {
     m_failed.clear();

@@ -50,13 +50,11 @@ public:
     void Show(const QByteArray &block) const;
     // Reads every bound, not read-only row into a copy of `base` and returns it. Each text converts
     // as it stands: no clamp runs here, so a value shown from a block and not edited goes back byte
-    // for byte; a value past a row's limits goes back only when it is the one `base` holds (base is
-    // the block read). A text that does not convert, or a value past its field, raises ConversionError after
-    // focusing that control; then nothing has changed. `failedControl()` names it.
-    QByteArray Collect(const QByteArray &base) const;
-    // The same, where a value past a row's limits goes back only when it is the value of `read`, the
-    // block read from the unit (for a layout that starts a Set from zeros, `base` is not what was
-    // read). An empty `read` (nothing read) lets no such value through.
+    // for byte. A value past a row's limits goes back only when it is the value of `read`, the block
+    // read from the bound unit (often `base` itself; a layout that starts a Set from zeros passes the
+    // read apart); an empty `read` (nothing read) lets no such value through. A text that does not
+    // convert, or a value past its field, raises ConversionError after focusing that control; then
+    // nothing has changed. `failedControl()` names it.
     QByteArray Collect(const QByteArray &base, const QByteArray &read) const;
     QString failedControl() const { return m_failed; }
 

@@ -178,10 +178,15 @@ QByteArray TBlockBinding::Collect() const
 {
     RequireWritable();
     // Past a row's limits only the value read from the unit goes back: the kept block, once filled.
-    QByteArray block = m_binder.Collect(SetStartBlock(layout(), m_kept), filledForBoundBlock() ? m_kept : QByteArray());
+    QByteArray block = m_binder.Collect(SetStartBlock(layout(), m_kept), readBlock());
     if (afterCollect)
         afterCollect(block);
     return block;
+}
+
+QByteArray TBlockBinding::readBlock() const
+{
+    return filledForBoundBlock() ? m_kept : QByteArray();
 }
 
 BlockExchangeResult TBlockBinding::Set()

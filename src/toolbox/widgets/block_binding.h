@@ -111,6 +111,9 @@ public:
     // The block Set would send now (collected into the start block), without sending it. Refuses as
     // Set does before the block was filled since binding.
     QByteArray Collect() const;
+    // The kept block when it is the bound unit's (read from it or written to it), else empty: the
+    // `read` of TBlockBinder::Collect for rows other binders collect into this block.
+    QByteArray readBlock() const;
 
     // Connects the panel's Get and Set buttons: Get runs Get, Set runs Set through GuardConversion.
     // Marks them as the buttons that read and write (DeclareControl).

@@ -141,6 +141,33 @@ TEST_F(D78SideBlocks, ABadFieldStopsSetBeforeItsFirstDatagram)
     EXPECT_EQ(std::uint8_t(sent(D78Device::Cmd(0x56)).at(0)[1]), 255);
 }
 
+// A value past its limits goes back only as the unit gave it: the side pages check what they send
+// against the block read, not against a block of zeros.
+TEST_F(D78SideBlocks, AValuePastItsLimitsGoesBackOnlyAsRead)
+{
+    script();
+    QByteArray periods = D78Device::Periods();
+    periods[0] = 0; // PAT: below its limits (1 to 255)
+    device.echoWith(D78Device::Cmd(0x55), periods);
+    QTest::mouseClick(panel.btnGet, Qt::LeftButton);
+    ASSERT_EQ(text("edtPatCh0"), QStringLiteral("0"));
+    device.clearRequests();
+    boxes.clear();
+    QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+    EXPECT_EQ(boxes.count(), 0);
+    const auto got = sent(D78Device::Cmd(0x56));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(Hex(got[0]), Hex(QByteArray(1, '\x01') + periods));
+
+    // The same 0 typed over a period read as 255 (the edit not left, so not clamped) is refused.
+    control<QLineEdit>("edtNitCh0")->setText(QStringLiteral("0"));
+    device.clearRequests();
+    boxes.clear();
+    QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1);
+}
+
 TEST_F(D78SideBlocks, IsdbOutputInterleaveTextsAndSegmentTotal)
 {
     Get();

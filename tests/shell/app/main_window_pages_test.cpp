@@ -477,7 +477,9 @@ TEST_F(MainWindowPagesTest, TwoOutputMultiplexerLocalSaveAndLoadGoThroughItsConf
     pages::TMux2OutPage *page = m_window->tabMux2Out;
     ASSERT_NE(page, nullptr);
     for (int c = 1; c <= 8; ++c) {
-        m_device.reply(QByteArray("\x47\x08") + char(c), QByteArray("\x47\x08") + char(c) + QByteArray(3, 0));
+        // No programs: the count, the program-number block and, on channel 1, the CA block.
+        m_device.reply(QByteArray("\x47\x08") + char(c),
+                       QByteArray("\x47\x08") + char(c) + QByteArray(c == 1 ? 5 : 3, 0));
         m_device.reply(QByteArray("\x47\x13") + char(c), QByteArray("\x47\x13") + char(c) + QByteArray(1, 0));
     }
     m_device.reply(QByteArray("\x47\x43\x11\x00", 4), QByteArray("\x47\x43\x11\x00\x01\x02", 6));

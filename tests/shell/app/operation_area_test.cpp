@@ -7,8 +7,12 @@
 #include "shell/app/operation_area.h"
 #include "toolbox/widgets/kept_state.h"
 
+#include <QtGui/QWheelEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QVBoxLayout>
 
 #include <QtWidgets/QScrollArea>
@@ -120,6 +124,63 @@ TEST(ReadStateLine, ShowingAndHidingItMovesNoControl)
     panel->NoteDeviceRead();
     ASSERT_TRUE(panel->ReadStateLabel()->isHidden());
     EXPECT_EQ(placeOfGet(), before);
+}
+
+// The wheel over a panel's combo box or spin box that has no focus scrolls the sheet and changes
+// nothing (nor gives the control the focus); over the focused one it changes the value. A control
+// made after the panel was put on its sheet (a lazily built tab) is held the same way.
+TEST(WheelOverASheet, ScrollsThePageUnlessTheControlHasTheFocus)
+{
+    QWidget sheet;
+    sheet.resize(300, 200);
+    auto *panel = new TfmDev;
+    auto *column = new QVBoxLayout(panel);
+    auto *combo = new QComboBox(panel);
+    combo->addItems({QStringLiteral("2k"), QStringLiteral("4k"), QStringLiteral("8k")});
+    auto *spin = new QSpinBox(panel);
+    spin->setRange(0, 255);
+    spin->setValue(5);
+    column->addWidget(combo);
+    column->addWidget(spin);
+    QScrollArea *scroll = HoldInScrollArea(&sheet, panel);
+    auto *later = new QComboBox;
+    later->addItems({QStringLiteral("off"), QStringLiteral("on")});
+    column->addWidget(later);
+    column->addSpacing(1000); // taller than the sheet: the sheet scrolls
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    const auto turnDown = [](QWidget *control) {
+        const QPointF at(control->width() / 2.0, control->height() / 2.0);
+        QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(control, &wheel);
+    };
+    for (QWidget *control : std::initializer_list<QWidget *>{combo, spin, later}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        EXPECT_EQ(control->focusPolicy(), Qt::StrongFocus);
+        bar->setValue(0);
+        turnDown(control);
+        EXPECT_GT(bar->value(), 0);
+        EXPECT_FALSE(control->hasFocus());
+    }
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(spin->value(), 5);
+    EXPECT_EQ(later->currentIndex(), 0);
+
+    bar->setValue(0);
+    combo->setFocus();
+    ASSERT_TRUE(combo->hasFocus());
+    turnDown(combo);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    spin->setFocus();
+    ASSERT_TRUE(spin->hasFocus());
+    turnDown(spin);
+    EXPECT_EQ(spin->value(), 4);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 } // namespace

@@ -436,11 +436,11 @@ TEST(KitBinder, ALevelBarShowsAndCollectsAWholeRow)
     EXPECT_EQ(gain->GetPosition(), 5);
     EXPECT_EQ(hue->GetPosition(), -16);
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_EQ(binder.Collect(QByteArray(2, 0)), QByteArray::fromHex("05f0"));
+    EXPECT_EQ(binder.Collect(QByteArray(2, 0), QByteArray(2, 0)), QByteArray::fromHex("05f0"));
 
     binder.Show(QByteArray::fromHex("1f80")); // 31 past the bar's 16
     EXPECT_EQ(gain->GetPosition(), 16);
-    EXPECT_EQ(binder.Collect(QByteArray(2, 0)), QByteArray::fromHex("1080"));
+    EXPECT_EQ(binder.Collect(QByteArray(2, 0), QByteArray(2, 0)), QByteArray::fromHex("1080"));
 }
 
 // An edit's length limit never cuts a value shown: a hex edit holds every digit of its field, and an
@@ -466,7 +466,7 @@ TEST(KitBinder, AnEditNeverCutsAValueShown)
     binder.Show(block);
     EXPECT_EQ(edits[0]->text(), QStringLiteral("12345678"));
     EXPECT_EQ(edits[1]->text(), QStringLiteral("4294967295"));
-    EXPECT_EQ(binder.Collect(QByteArray(8, 0)), block);
+    EXPECT_EQ(binder.Collect(QByteArray(8, 0), QByteArray(8, 0)), block);
 }
 
 // Find takes the controls over without refilling them: a second profile of a layout shows and
@@ -489,7 +489,7 @@ TEST(KitBinder, FindTakesControlsOverAsTheyAre)
     EXPECT_EQ(wide.Find(), QStringList());
     EXPECT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->currentIndex(), 1);
-    EXPECT_EQ(wide.Collect(QByteArray(1, 0)), QByteArray(1, 3));
+    EXPECT_EQ(wide.Collect(QByteArray(1, 0), QByteArray(1, 0)), QByteArray(1, 3));
 }
 
 // A list whose device value may be "none selected": an absent value shows no selection and the
@@ -513,13 +513,13 @@ TEST(KitBinder, NoneWhenAbsentShowsAndCollectsAnEmptySelection)
     binder.Show(block);
     EXPECT_EQ(form.findChild<QComboBox *>(QStringLiteral("cbStandard"))->currentIndex(), -1);
     EXPECT_EQ(form.findChild<QComboBox *>(QStringLiteral("cbPlain"))->currentIndex(), 0);
-    EXPECT_EQ(binder.Collect(QByteArray(6, 0)), QByteArray::fromHex("ff ffffffff 00"));
+    EXPECT_EQ(binder.Collect(QByteArray(6, 0), QByteArray(6, 0)), QByteArray::fromHex("ff ffffffff 00"));
     // The none value is a sound value of the field (a loaded file may hold it).
     const QByteArray sound = QByteArray::fromHex("ff ffffffff 01");
     EXPECT_EQ(CheckBlock(kLayout, std::span(reinterpret_cast<const std::uint8_t *>(sound.constData()), 6)), QString());
 
     binder.Show(QByteArray::fromHex("01 00000000 01"));
-    EXPECT_EQ(binder.Collect(QByteArray(6, 0)), QByteArray::fromHex("01 00000000 01"));
+    EXPECT_EQ(binder.Collect(QByteArray(6, 0), QByteArray(6, 0)), QByteArray::fromHex("01 00000000 01"));
 }
 
 } // namespace orvik::test

@@ -75,10 +75,10 @@ TEST(BlockBinderAddressEdit, ShowsAndCollectsDottedTextAndRefusesOtherText)
     binder.Show(QByteArray::fromHex("0a141e28"));
     EXPECT_EQ(edit->text(), QStringLiteral("10.20.30.40"));
     edit->setText(QStringLiteral(" 192.168.1.2 "));
-    EXPECT_EQ(binder.Collect(QByteArray(4, '\0')).toHex(), QByteArray("c0a80102"));
+    EXPECT_EQ(binder.Collect(QByteArray(4, '\0'), QByteArray(4, '\0')).toHex(), QByteArray("c0a80102"));
     for (const char *bad : {"", "1.2.3", "1.2.3.256", "a.b.c.d"}) {
         edit->setText(QLatin1String(bad));
-        EXPECT_THROW(binder.Collect(QByteArray(4, '\0')), ConversionError) << bad;
+        EXPECT_THROW(binder.Collect(QByteArray(4, '\0'), QByteArray(4, '\0')), ConversionError) << bad;
     }
 }
 
