@@ -202,16 +202,9 @@ void TfmD72::btnSetClick()
     SetBlocks({{m_outputs}, {{m_serviceRead, to}, {m_outputsRead, to}, {m_enablesRead, to}}}, btnSet,
               QStringLiteral("IP Setting"),
               [this](TCollectedBlocks &) {
-                  // Every port is checked before anything is sent; a port past 65535 is refused, not cut.
-                  static constexpr TFieldRow kPort = WholeRow("edtPort", 0, 2);
-                  for (const Row &row : rows) {
-                      try {
-                          FieldValueFromText(kPort, row.edtPort->text().trimmed());
-                      } catch (const ConversionError &) {
-                          row.edtPort->setFocus();
-                          throw;
-                      }
-                  }
+                  // Every port is checked before anything is sent.
+                  for (const Row &row : rows)
+                      RequirePortText(row.edtPort);
               },
               [this](const TCollectedBlocks &blocks) {
                   const QByteArray &block = blocks[0];

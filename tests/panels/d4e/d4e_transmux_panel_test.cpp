@@ -560,10 +560,7 @@ TEST_F(D4EPanel, ProgramOrderGoesBackOnlyToTheUnitItWasReadFrom)
         QTest::qWait(50);
         EXPECT_EQ(unitB.requestCount(), 0u);
         EXPECT_EQ(device.requestCount(), 0u);
-        ASSERT_EQ(boxes.count(), 1);
-        for (const QString &part : {QStringLiteral("Program Order"), QStringLiteral("Not read: program order."),
-                                    QStringLiteral("Set sent nothing to %1:%2.").arg(unitB.ip()).arg(unitB.port())})
-            EXPECT_TRUE(boxes.lastText().contains(part)) << boxes.lastText().toStdString();
+        orvik::test::ExpectRefusedOnce(boxes, unitB, {QStringLiteral("Program Order"), QStringLiteral("Not read: program order.")});
     }
 
     const QByteArray padded = blockB + QByteArray(256, '\xAB');

@@ -143,10 +143,7 @@ TEST_F(D72Panel, EnableFlagsGoBackOnlyAsReadFromTheBoundUnit)
         panel->btnSet->click();
         EXPECT_EQ(unitB.requestCount(), 0u);
         EXPECT_EQ(device.requestCount(), 0u);
-        ASSERT_EQ(boxes.count(), 1);
-        for (const QString &part : {QStringLiteral("IP Setting"), QStringLiteral("Not read: output enable flags."),
-                                    QStringLiteral("Set sent nothing to %1:%2.").arg(unitB.ip()).arg(unitB.port())})
-            EXPECT_TRUE(boxes.lastText().contains(part)) << boxes.lastText().toStdString();
+        ExpectRefusedOnce(boxes, unitB, {QStringLiteral("IP Setting"), QStringLiteral("Not read: output enable flags.")});
     }
 
     unitB.clearScript();

@@ -360,10 +360,7 @@ TEST_F(DA2Panel, PacketModesGoBackOnlyAsReadFromTheBoundUnit)
         QTest::mouseClick(panel->btnSet, Qt::LeftButton);
         EXPECT_EQ(unitB.requestCount(), 0u);
         EXPECT_EQ(device.requestCount(), 0u);
-        ASSERT_EQ(boxes.count(), 1);
-        for (const QString &part : {QStringLiteral("Parameters"), QStringLiteral("Not read: packet modes."),
-                                    QStringLiteral("Set sent nothing to %1:%2.").arg(unitB.ip()).arg(unitB.port())})
-            EXPECT_TRUE(boxes.lastText().contains(part)) << boxes.lastText().toStdString();
+        orvik::test::ExpectRefusedOnce(boxes, unitB, {QStringLiteral("Parameters"), QStringLiteral("Not read: packet modes.")});
     }
 
     answerB(modesB);
