@@ -1,10 +1,8 @@
 #include "panels/d72/d72_ip_gateway_tx_panel.h"
 
 #include "panels/ipgw/ip_gateway_pages.h"
-#include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
-#include "toolbox/transport/field_row.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/block_set.h"
 #include "toolbox/widgets/ip_edit.h"
