@@ -174,4 +174,17 @@ protected:
     std::unique_ptr<Panel> panel;
 };
 
+// A write refused before its first datagram is told once: one message box whose text names every
+// part given (the page, what was not read), and the action and the unit it would have gone to.
+inline void ExpectRefusedOnce(const MessageBoxRecorder &boxes, const FakeDevice &unit, std::initializer_list<QString> parts,
+                              const QString &action = QStringLiteral("Set"))
+{
+    ASSERT_EQ(boxes.count(), 1);
+    const QString text = boxes.lastText();
+    QStringList wanted(parts);
+    wanted << QStringLiteral("%1 sent nothing to %2:%3.").arg(action, unit.ip()).arg(unit.port());
+    for (const QString &part : wanted)
+        EXPECT_TRUE(text.contains(part)) << text.toStdString() << " lacks " << part.toStdString();
+}
+
 } // namespace orvik::test

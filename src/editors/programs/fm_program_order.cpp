@@ -5,6 +5,8 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/selection.h"
 #include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QGridLayout>
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace orvik {
 
@@ -62,6 +65,15 @@ TfmProgram_order::TfmProgram_order(QWidget *parent) : QWidget(parent)
     layout->addWidget(lvProgram);
     layout->addLayout(edits);
     layout->addLayout(buttons);
+
+    // The list and the block behind it belong to the unit they were read from: rebinding the panel
+    // (or selecting another node) forgets them, and Set waits for a read of the unit it goes to.
+    m_order = new TKeptItem(this, QStringLiteral("program order"), [this] {
+        m_lastBlock.reset();
+        lvProgram->clear();
+        edtNewPrgNum->clear();
+        edtOrder->clear();
+    });
 
     connect(lvProgram, &QTreeWidget::itemClicked, this, &TfmProgram_order::lvProgramClick);
     connect(edtNewPrgNum, &QLineEdit::textChanged, this, &TfmProgram_order::edtNewPrgNumChange);
@@ -173,6 +185,14 @@ void TfmProgram_order::btnGetClick()
 
 void TfmProgram_order::btnSetClick()
 {
+    // The order goes back only to the unit it was read from, checked before anything is sent.
+    if (!GuardConversion(
+            [this] {
+                RequireFilledToWrite({{m_order, target()}}, btnSet, QStringLiteral("Program Order"),
+                                     btnSet->text().remove(QLatin1Char('&')).trimmed());
+            },
+            this))
+        return;
     if (m_type)
         setType();
     else if (m_lastBlock && lvProgram->topLevelItemCount() > 0) {
@@ -194,6 +214,12 @@ void TfmProgram_order::btnSetClick()
     }
 }
 
+TUnitPart TfmProgram_order::target() const
+{
+    // The part names the exchange: the frame's own ('D') or the device type's.
+    return {deviceIp(), devicePort(), QByteArray(1, m_type ? char(*m_type) : 'D')};
+}
+
 bool TfmProgram_order::buildForSend(TProgramOrderBlock &block)
 {
     QString error;
@@ -206,7 +232,8 @@ bool TfmProgram_order::buildForSend(TProgramOrderBlock &block)
 void TfmProgram_order::readOwn(std::uint8_t subCommand, int timeoutMs)
 {
     const std::array<std::uint8_t, 4> request{0x47, 'D', 0x0A, subCommand};
-    std::array<std::uint8_t, kReplySize> buffer{};
+    // Room for a reply padded past the block: the bytes after it are not looked at.
+    std::vector<std::uint8_t> buffer(kReplySize, 0);
     std::copy(request.begin(), request.end(), buffer.begin());
     const int received = SendRequest(deviceIp(), devicePort(), buffer, int(request.size()), timeoutMs);
     // The block starts at reply byte 3 (its byte 0 is the echoed sub-command); a reply that does not
@@ -220,6 +247,7 @@ void TfmProgram_order::readOwn(std::uint8_t subCommand, int timeoutMs)
         std::array<std::uint8_t, TProgramOrderBlock::kSize> bytes{};
         std::copy_n(buffer.begin() + 3, std::min<int>(received - 3, TProgramOrderBlock::kSize), bytes.begin());
         m_lastBlock = TProgramOrderBlock::decode(bytes);
+        m_order->Filled(target());
         ShowOrder(*m_lastBlock);
     }
     emit read(ok);
@@ -232,6 +260,7 @@ void TfmProgram_order::readType(bool parse)
                           : GetProgramOrder(deviceIp(), devicePort(), *m_type, block, kOwnerTimeoutMs);
     if (ok && block.count <= TProgramOrderBlock::kMaxEntries) {
         m_lastBlock = block;
+        m_order->Filled(target());
         ShowOrder(block);
     }
     emit read(ok && block.count <= TProgramOrderBlock::kMaxEntries);

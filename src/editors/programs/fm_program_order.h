@@ -2,6 +2,7 @@
 
 #include "toolbox/transport/address_getters.h"
 #include "toolbox/transport/program_order.h"
+#include "toolbox/widgets/kept_item.h"
 
 #include <QtWidgets/QWidget>
 
@@ -17,14 +18,16 @@ namespace orvik {
 
 // Renumbers and reorders the programs of a device's output: the list shows the device's present
 // order, the operator gives programs a new number and a new position, and the edited block goes
-// back. The frame's own Parse, Get and Set talk to the device ('G' 'D' 0x0A); owners of other
+// back, only to the unit (address, port and exchange) it was read from; otherwise Set sends nothing
+// and says why. The frame's own Parse, Get and Set talk to the device ('G' 'D' 0x0A); owners of other
 // device types use useDeviceType, which exchanges the block through the program-order functions.
 class TfmProgram_order : public QWidget
 {
     Q_OBJECT
 
 public:
-    static constexpr int kReplySize = 204;
+    // The reply buffer of the frame's own read: a unit may pad its reply past the block.
+    static constexpr int kReplySize = 2048;
     static constexpr int kParseTimeoutMs = 30000;
     static constexpr int kGetTimeoutMs = 500;
     static constexpr int kOwnerTimeoutMs = 10000;
@@ -81,9 +84,12 @@ private:
 
     QString deviceIp() const;
     int devicePort() const;
+    // The unit and exchange a read fills the order from and a Set writes it to.
+    TUnitPart target() const;
 
     TAddressGetters m_address;
     std::optional<TProgramOrderBlock> m_lastBlock;
+    TKeptItem *m_order = nullptr; // where the list and m_lastBlock were read from
     std::optional<std::uint8_t> m_type;
 };
 

@@ -206,16 +206,6 @@ void TfmQpskToTransMux::btnSetInputClick()
         ->setKept(m_qam->kept(), m_qam->readSinceBinding() ? TBlockBinding::KeptFrom::Device : TBlockBinding::KeptFrom::Edit);
 }
 
-void TfmQpskToTransMux::SetDevice(const QString &ip, int port)
-{
-    // A block read from another device must never go back to this one.
-    if (m_satellite && (ip != GetDeviceIp() || port != GetDevicePort())) {
-        m_satellite->setKept(QByteArray(kD10BlockSize, '\0'));
-        m_qamInputBlock->setKept(QByteArray(kD10BlockSize, '\0'));
-    }
-    TfmD4E::SetDevice(ip, port);
-}
-
 void TfmQpskToTransMux::activated(bool active)
 {
     for (QLineEdit *edit : {edtTunerFreq1, edtTunerSymbolRate, edtTunerFreq2, edtFreq, edtRf, edtSymbol_rate})

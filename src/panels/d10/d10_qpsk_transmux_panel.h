@@ -24,7 +24,6 @@ public:
     ~TfmQpskToTransMux() override;
 
     void InitUI() override;
-    void SetDevice(const QString &ip, int port) override;
     // Off the GUI thread: the monitor counters (only while the Monitor page shows) and the block for
     // the input lock lamps; the block a Set sends stays the last Get's.
     void PollStatus() override;

@@ -136,12 +136,10 @@ TfmQam::TfmQam(QWidget *parent)
         ListView6->setEnabled(false);
         BitBtn43->setEnabled(false);
     });
-    m_order = new TKeptItem(this, QStringLiteral("program order"), [this] { fmProgram_order1->lvProgram->clear(); });
     m_nitTree = new TKeptItem(this, QStringLiteral("NIT tree"), [this] {
         if (TNitTreeView *tree = fmNitTree1->treeView())
             tree->setRoot(NitTreeNode{});
     });
-    guardProgramOrder();
     guardNitTree();
     guardNit();
     declareControls();
@@ -178,20 +176,6 @@ void TfmQam::declareControls()
     DeclareReadRequests(this, {{QByteArray("\x47\x44\x0a\x00", 4), 4},
                                {QByteArray("\x47\x44\x0a\x02", 4), 4},
                                {QByteArray("\x47\x44\x07", 3), 4}});
-}
-
-void TfmQam::guardProgramOrder()
-{
-    // The frame sends its Set only over a list a read showed; the list goes with the node it came
-    // from, and a Set without one is told why.
-    connect(fmProgram_order1, &TfmProgram_order::read, this, [this](bool ok) {
-        if (ok)
-            m_order->Filled(boundNode());
-    });
-    connect(fmProgram_order1->btnSet, &QPushButton::clicked, this, [this] {
-        GuardConversion([this] { RequireFilled({m_order}, boundNode(), fmProgram_order1->btnSet, QStringLiteral("Program Order")); },
-                        this);
-    });
 }
 
 void TfmQam::guardNitTree()

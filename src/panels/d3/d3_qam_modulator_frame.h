@@ -123,7 +123,6 @@ private:
     void addPidRow(int pid, bool marked);
     void declareControls();
     void guardNitTree();
-    void guardProgramOrder();
     void guardNit();
     TUnitPart boundNode() const;
     void sendNit();
@@ -136,8 +135,7 @@ private:
     TKeptItem *m_read = nullptr; // m_kept came from the bound node
     // The PID list shown (and the PIDs last filtered) came from the bound node's Get PID.
     TKeptItem *m_pids = nullptr;
-    // The program order and the NIT tree shown came from the bound node.
-    TKeptItem *m_order = nullptr;
+    // The NIT tree shown came from the bound node (the program-order frame keeps its own record).
     TKeptItem *m_nitTree = nullptr;
     // The NIT the operator composed (typed, or loaded from a file) while this node was selected.
     TTypedNit *m_nit = nullptr;

@@ -4,7 +4,7 @@
 #include "panels/core/d65_blocks.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/block_binding.h"
-#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/block_set.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/radio_group.h"
@@ -178,24 +178,14 @@ void TfmD64Allocator::btnGetClick()
 
 void TfmD64Allocator::btnSetClick()
 {
-    QByteArray outputs, serviceIp;
-    if (!GuardConversion(
-            [&] {
-                // Both blocks were read from this unit: before a read the service IP shows 0.0.0.0,
-                // which would leave the unit unreachable.
-                RequireFilled({m_outputs, m_serviceIp}, btnSet, QStringLiteral("Parameters"));
-                outputs = m_outputs->Collect();
-                serviceIp = m_serviceIp->Collect();
-            },
-            this))
-        return;
-    // The service IP goes first; neither write's result is shown.
-    const QString ip = GetDeviceIp();
-    const int port = GetDevicePort();
-    WriteDeviceBlock(ip, port, m_serviceIp->requests(), serviceIp);
-    m_serviceIp->setKept(serviceIp);
-    WriteDeviceBlock(ip, port, m_outputs->requests(), outputs);
-    m_outputs->setKept(outputs);
+    // Both blocks were read from this unit: before a read the service IP shows 0.0.0.0, which would
+    // leave the unit unreachable. The service IP goes first; neither write's result is shown.
+    SetBlocks({{m_outputs, m_serviceIp}}, btnSet, QStringLiteral("Parameters"), {}, [this](const TCollectedBlocks &blocks) {
+        const QString ip = GetDeviceIp();
+        const int port = GetDevicePort();
+        WriteDeviceBlock(ip, port, m_serviceIp->requests(), blocks[1]);
+        WriteDeviceBlock(ip, port, m_outputs->requests(), blocks[0]);
+    });
 }
 
 void TfmD64Allocator::PollStatus()

@@ -1,12 +1,10 @@
 #include "panels/d72/d72_ip_gateway_tx_panel.h"
 
 #include "panels/ipgw/ip_gateway_pages.h"
-#include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
-#include "toolbox/transport/field_row.h"
 #include "toolbox/widgets/block_binding.h"
-#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/block_set.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
@@ -101,15 +99,18 @@ TfmD72::TfmD72(QWidget *owner) : TIpGatewayPanel(panels::D72Profile(), false, ow
     buttons->addStretch();
     static_cast<QVBoxLayout *>(layout())->addLayout(buttons);
     connect(btnGet, &QPushButton::clicked, this, &TfmD72::btnGetClick);
-    connect(btnSet, &QPushButton::clicked, this, [this] { GuardConversion([this] { btnSetClick(); }, this); });
+    connect(btnSet, &QPushButton::clicked, this, &TfmD72::btnSetClick);
 
     // The rows are declared once; each part of them travels in requests of its own.
     m_outputs = new TBlockBinding(this, panels::kD72PanelLayout, {},
                                   {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
     // The outputs go back only when every one of them was read from the bound unit.
     m_outputsRead = new TKeptItem(this, QStringLiteral("Outputs"));
-    DeclareControl(btnGet, DeviceButtonRole::Reads);
-    DeclareControl(btnSet, DeviceButtonRole::Writes);
+    // So do the enable flags, read apart (47 72 0C); rebinding shows the start state again.
+    m_enablesRead = new TKeptItem(this, QStringLiteral("output enable flags"), [this] {
+        for (Row &row : rows)
+            row.cbIpEnable->setChecked(true);
+    });
     // Get reads the outputs one by one: 47 72 01 <output>.
     DeclareReadRequests(this, {{QByteArray("\x47\x72\x01", 3), 4}});
 }
@@ -183,39 +184,39 @@ void TfmD72::btnGetClick()
     if (outputsRead == panels::kD72Outputs)
         m_outputsRead->Filled({GetDeviceIp(), GetDevicePort(), {}});
     length = exchange(QByteArray("\x47\x72\x0C", 3), buffer);
-    if (const auto enabled = panels::ParseD72EnableReply(d72Reply(buffer, length)))
+    if (const auto enabled = panels::ParseD72EnableReply(d72Reply(buffer, length))) {
         for (int i = 0; i < panels::kD72Outputs; ++i)
             rows[std::size_t(i)].cbIpEnable->setChecked((*enabled)[std::size_t(i)]);
+        m_enablesRead->Filled(BoundUnit());
+    }
 }
 
 void TfmD72::btnSetClick()
 {
-    RequireFilled({m_serviceRead}, BoundUnit(), btnSet, QStringLiteral("Parameters"));
-    // A row whose read failed shows zeros or what the operator typed, not what the unit holds.
-    RequireFilled({m_outputsRead}, BoundUnit(), btnSet, QStringLiteral("IP Setting"));
-    // Every port is checked before anything is sent; a port past 65535 is refused, not cut.
-    static constexpr TFieldRow kPort = WholeRow("edtPort", 0, 2);
-    for (const Row &row : rows) {
-        try {
-            FieldValueFromText(kPort, row.edtPort->text().trimmed());
-        } catch (const ConversionError &) {
-            row.edtPort->setFocus();
-            throw;
-        }
-    }
-    const QByteArray block = m_outputs->Collect();
-    m_outputs->setKept(block);
-
-    std::array<std::uint8_t, 1024> buffer{};
-    exchange(QByteArray("\x47\x72\x0B", 3) + block.mid(96, 8), buffer);
-    std::array<bool, panels::kD72Outputs> enabled{};
-    for (int i = 0; i < panels::kD72Outputs; ++i) {
-        panels::TIpChannelEntry entry;
-        entry.decode(block.mid(8 * i, 8));
-        exchange(panels::D72OutputWrite(i + 1, entry), buffer);
-        enabled[std::size_t(i)] = entry.multicast != 0;
-    }
-    exchange(panels::D72EnableWrite(enabled), buffer);
+    // The service address, every output and the enable flags go back only as read from the bound
+    // unit: a row whose read failed shows zeros or what the operator typed, and the flags of
+    // another unit (or the start state, all on) would switch this unit's outputs.
+    const TUnitPart to = BoundUnit();
+    SetBlocks({{m_outputs}, {{m_serviceRead, to}, {m_outputsRead, to}, {m_enablesRead, to}}}, btnSet,
+              QStringLiteral("IP Setting"),
+              [this](TCollectedBlocks &) {
+                  // Every port is checked before anything is sent.
+                  for (const Row &row : rows)
+                      RequirePortText(row.edtPort);
+              },
+              [this](const TCollectedBlocks &blocks) {
+                  const QByteArray &block = blocks[0];
+                  std::array<std::uint8_t, 1024> buffer{};
+                  exchange(QByteArray("\x47\x72\x0B", 3) + block.mid(96, 8), buffer);
+                  std::array<bool, panels::kD72Outputs> enabled{};
+                  for (int i = 0; i < panels::kD72Outputs; ++i) {
+                      panels::TIpChannelEntry entry;
+                      entry.decode(block.mid(8 * i, 8));
+                      exchange(panels::D72OutputWrite(i + 1, entry), buffer);
+                      enabled[std::size_t(i)] = entry.multicast != 0;
+                  }
+                  exchange(panels::D72EnableWrite(enabled), buffer);
+              });
 }
 
 void TfmD72::cbIpEnableClick()

@@ -31,7 +31,8 @@ public:
     void FactorySetting() override;
 
     void btnGetClick();
-    // Raises ConversionError (nothing sent) for a port that is not a whole number from 0 to 65535.
+    // Sends nothing, and says why, unless the service address, every output and the enable flags
+    // were read from the bound unit, and every port is a whole number from 0 to 65535.
     void btnSetClick();
     // Enables each row's controls as its check box says.
     void cbIpEnableClick();
@@ -58,6 +59,7 @@ private:
 
     TBlockBinding *m_outputs = nullptr;
     TKeptItem *m_outputsRead = nullptr;
+    TKeptItem *m_enablesRead = nullptr;
     bool m_uiReady = false;
     TKeptItem *m_serviceRead = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
@@ -131,7 +132,10 @@ TfmD92::TfmD92(QWidget *owner) : TfmDev(owner)
     setObjectName(QStringLiteral("TfmD92"));
     FDevType = kD92DeviceType;
     // The blocks belong to the device they were read from.
-    m_haveBlocks = new TKeptItem(this, QStringLiteral("parameters"));
+    m_haveBlocks = new TKeptItem(this, QStringLiteral("parameters"), [this] {
+        m_params.clear();
+        m_transcode.clear();
+    });
 
     tabs = new QTabWidget(this);
     auto *params = new QWidget;
@@ -284,9 +288,10 @@ std::optional<TfmD92::Record> TfmD92::readParams() const
     if (!params)
         return std::nullopt;
     record.params = *params;
+    // Without a whole transcoder reply the record has none: no other block stands in for it.
     record.transcodeRead = transcode.has_value();
-    // Without a transcoder reply the last one read goes back as it was.
-    record.transcode = transcode ? *transcode : (m_transcode.isEmpty() ? QByteArray(kD92TranscodeSize, '\0') : m_transcode);
+    if (transcode)
+        record.transcode = *transcode;
     return record;
 }
 
@@ -447,23 +452,33 @@ void TfmD92::btnSetClick()
     btnGet->click();
 }
 
-void TfmD92::bumpCounter(int offset)
+bool TfmD92::bumpCounter(int offset, QPushButton *button)
 {
-    auto record = readParams();
-    if (!record)
-        return;
-    record->params[offset] = char(std::uint8_t(record->params[offset]) + 1);
-    writeParams(*record);
+    // Both blocks go back as this unit holds them now, with the counter stepped: without a whole
+    // read of either, nothing is written and the operator is told.
+    const auto record = readParams();
+    if (!record || !record->transcodeRead) {
+        const QString what = record ? QStringLiteral("the transcoder settings") : QStringLiteral("the parameters");
+        ReportExchangeFailure({GetDeviceIp(), GetDevicePort(), tabs->tabText(tabs->currentIndex()),
+                               button->text().remove(QLatin1Char('&')).trimmed(), ExchangeFailureKind::NoReply,
+                               QStringLiteral("%1 were not read whole, so nothing was written").arg(what)});
+        return false;
+    }
+    Record bumped = *record;
+    bumped.params[offset] = char(std::uint8_t(bumped.params[offset]) + 1);
+    writeParams(bumped);
+    return true;
 }
 
 void TfmD92::btnresetClick()
 {
-    bumpCounter(kD92ResetCounterOffset);
+    bumpCounter(kD92ResetCounterOffset, btnreset);
 }
 
 void TfmD92::btnsearchClick()
 {
-    bumpCounter(kD92SearchCounterOffset);
+    if (!bumpCounter(kD92SearchCounterOffset, btnsearch))
+        return; // no search was started
     const auto last = RunSearchOnBar(this, m_nowMs, m_wait, [this] {
         return D92Read(GetDeviceIp(), GetDevicePort(), kD92SearchStatus, kSearchStatusSize);
     });

@@ -26,8 +26,8 @@ class TYesNoShape;
 // Panel of the single-program transcoder with a tuner (device type 0x92). Get reads the transcoder
 // and parameter blocks, the program list (numbered fragments) and the status; Set writes both
 // blocks back from the last successful Get with only the shown fields changed, then reads again.
-// Reset and Search bump their counter byte in a freshly read record; Search then follows the
-// device's search state for up to 15 s. The status poll lights the TS-lock lamp and the gauges.
+// Reset and Search bump their counter byte in a freshly read record (both blocks read whole from the
+// bound unit, else nothing is sent); Search then follows the device's search state for up to 15 s. The status poll lights the TS-lock lamp and the gauges.
 class TfmD92 : public TfmDev {
     Q_OBJECT
 
@@ -84,7 +84,9 @@ private:
     void btnSetClick();
     void btnresetClick();
     void btnsearchClick();
-    void bumpCounter(int offset);
+    // Reads both blocks and writes them back with the counter at `offset` stepped; false, telling
+    // the operator that `button` wrote nothing, when either read did not come back whole.
+    bool bumpCounter(int offset, QPushButton *button);
     std::optional<Record> readParams() const;
     void writeParams(const Record &record);
     void showParams(const Record &record);

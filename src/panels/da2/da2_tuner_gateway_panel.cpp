@@ -6,8 +6,8 @@
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/block_set.h"
 #include "toolbox/widgets/control_arrays.h"
-#include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
@@ -94,6 +94,13 @@ TfmDA2::TfmDA2(QWidget *owner)
     new TKeptState(this, [this] {
         m_kinds = {};
         btnSet->setEnabled(false);
+    });
+    // The packet modes are read apart (47 A2 08) and go back in their own write (47 A2 07).
+    m_modesRead = new TKeptItem(this, QStringLiteral("packet modes"), [this] {
+        m_packetModes = {};
+        for (TfmOutput_param *output : outputs)
+            if (output)
+                output->ShowMode(0);
     });
     buttons->addWidget(btnGet);
     buttons->addWidget(btnSet);
@@ -244,6 +251,7 @@ void TfmDA2::onGet()
     if (modesOk) {
         for (int c = 0; c < kDA2Channels; ++c)
             m_packetModes[std::size_t(c)] = std::uint8_t(modes[c]);
+        m_modesRead->Filled(BoundUnit());
     }
     const QByteArray block = m_params->kept();
     for (int c = 0; c < kDA2Channels; ++c) {
@@ -265,16 +273,13 @@ void TfmDA2::onGet()
 
 void TfmDA2::onSet()
 {
-    QByteArray block;
+    // The three blocks and the packet modes were read from this unit (the mode, SFN or gateway read
+    // may have failed); every field converts before the first datagram goes out.
     QByteArray modes(kDA2PacketModeCount, '\0');
-    QByteArray sfn;
-    QByteArray gateway;
-    // Every field converts before the first datagram goes out.
-    const bool ready = GuardConversion(
-        [&] {
-            // The three blocks were read from this unit (the SFN or gateway read may have failed).
-            RequireFilled({m_params, m_sfn, m_gateway}, btnSet, QStringLiteral("Parameters"));
-            block = m_params->Collect();
+    SetBlocks(
+        {{m_params, m_sfn, m_gateway}, {{m_modesRead, BoundUnit()}}}, btnSet, QStringLiteral("Parameters"),
+        [&](TCollectedBlocks &blocks) {
+            QByteArray &block = blocks[0];
             for (int c = 0; c < kDA2Channels; ++c) {
                 const auto i = std::size_t(c);
                 QByteArray record(kDA2ChannelStride, '\0');
@@ -287,22 +292,18 @@ void TfmDA2::onSet()
                 block[kDA2InputKindOffset + c] = char(m_kinds[i]);
                 modes[c] = char(mode);
             }
-            sfn = m_sfn->Collect();
-            gateway = m_gateway->Collect();
         },
-        this);
-    if (!ready)
-        return;
-    const QString ip = GetDeviceIp();
-    const int port = GetDevicePort();
-    WriteDeviceBlock(ip, port, m_params->requests(), block);
-    WriteDeviceBlock(ip, port, da2Bytes(kDA2PacketModesHeader), da2Bytes(modes), WriteReply::None, kDA2TimeoutMs);
-    for (int c = 0; c < kDA2Channels; ++c)
-        m_packetModes[std::size_t(c)] = std::uint8_t(modes[c]);
-    WriteDeviceBlock(ip, port, m_sfn->requests(), sfn);
-    m_sfn->setKept(sfn);
-    WriteDeviceBlock(ip, port, m_gateway->requests(), gateway);
-    m_gateway->setKept(gateway);
+        [&](const TCollectedBlocks &blocks) {
+            const QString ip = GetDeviceIp();
+            const int port = GetDevicePort();
+            WriteDeviceBlock(ip, port, m_params->requests(), blocks[0]);
+            WriteDeviceBlock(ip, port, da2Bytes(kDA2PacketModesHeader), da2Bytes(modes), WriteReply::None,
+                             kDA2TimeoutMs);
+            for (int c = 0; c < kDA2Channels; ++c)
+                m_packetModes[std::size_t(c)] = std::uint8_t(modes[c]);
+            WriteDeviceBlock(ip, port, m_sfn->requests(), blocks[1]);
+            WriteDeviceBlock(ip, port, m_gateway->requests(), blocks[2]);
+        });
 }
 
 void TfmDA2::UpdateFeatures()

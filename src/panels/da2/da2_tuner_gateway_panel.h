@@ -20,6 +20,7 @@ namespace orvik {
 
 class TBlockBinding;
 class TIPEdit;
+class TKeptItem;
 class TYesNoShape;
 class TfmOutput_param;
 
@@ -85,6 +86,7 @@ private:
     // The input kinds of the last Get; Set sends them back.
     std::array<std::uint8_t, 8> m_kinds{};
     std::array<std::uint8_t, 8> m_packetModes{};
+    TKeptItem *m_modesRead = nullptr;
     TDevFeatures m_features{};
     std::shared_ptr<bool> m_pollBusy;
 };

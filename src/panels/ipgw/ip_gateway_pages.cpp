@@ -240,21 +240,25 @@ void TIpSettingsPage::castClicked(int i)
     row.ipEdit->setEnabled(row.rbMulticast->isChecked());
 }
 
+void RequirePortText(QLineEdit *edit)
+{
+    static constexpr TFieldRow kPort = WholeRow("edtPort", 0, 2);
+    try {
+        FieldValueFromText(kPort, edit->text().trimmed());
+    } catch (const ConversionError &) {
+        edit->setFocus();
+        throw;
+    }
+}
+
 void TIpSettingsPage::SetIps()
 {
     // Every row is read and checked (ConversionError) before the first row goes out. A port past
     // 65535 is refused here, not repaired to the limit.
-    static constexpr TFieldRow kPort = WholeRow("edtPort", 0, 2);
     // After a failed Get the rows are empty: say why nothing is written, not which row to fill.
     m_binding->RequireWritable();
-    for (const Row &row : rows) {
-        try {
-            FieldValueFromText(kPort, row.edtPort->text().trimmed());
-        } catch (const ConversionError &) {
-            row.edtPort->setFocus();
-            throw;
-        }
-    }
+    for (const Row &row : rows)
+        RequirePortText(row.edtPort);
     const QByteArray block = m_binding->Collect();
     if (!m_address.isSet())
         return;

@@ -61,6 +61,10 @@ private:
     TKeptItem *m_read = nullptr;
 };
 
+// Raises ConversionError, with the edit focused, for a port that is not a whole number from 0 to
+// 65535: a port past its field is refused, never cut.
+void RequirePortText(QLineEdit *edit);
+
 // The "IP Setting" page: twelve address rows (address, port, unicast or multicast, and on the
 // receiver the IGMP version) with their Get and Set, and the service address group.
 class TIpSettingsPage : public QWidget

@@ -6,8 +6,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace orvik {
+
+namespace {
+
+constexpr std::size_t kProgramOrderReplyRoom = 2048;
+
+} // namespace
 
 TProgramOrderBlock TProgramOrderBlock::decode(std::span<const std::uint8_t, kSize> bytes)
 {
@@ -44,7 +51,8 @@ std::array<std::uint8_t, TProgramOrderBlock::kSize> TProgramOrderBlock::encode()
 bool ReadBlock194(const QString &ip, int port, std::span<const std::uint8_t> request, TProgramOrderBlock &block,
                   int timeoutMs)
 {
-    std::array<std::uint8_t, 226> reply{};
+    // Room for a reply padded past the block: the bytes after it are not looked at.
+    std::vector<std::uint8_t> reply(kProgramOrderReplyRoom, 0);
     int n = -1;
     if (!SendRequestCheckEcho(ip, port, request, reply, timeoutMs, &n))
         return false;

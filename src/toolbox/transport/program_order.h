@@ -35,8 +35,9 @@ struct TProgramOrderBlock {
 // address and port) and one to the port of the node selected in the device tree (the main
 // window's built-in pages), which calls the first.
 
-// Echo-checked exchange of `request` (226-byte reply); on success `block` takes the 194 bytes after
-// the 4-byte echo (zeros where the reply ended). False leaves `block` unchanged.
+// Echo-checked exchange of `request`; on success `block` takes the 194 bytes after the 4-byte echo
+// (zeros where the reply ended; bytes a unit pads past the block are not looked at). False leaves
+// `block` unchanged.
 bool ReadBlock194(const QString &ip, int port, std::span<const std::uint8_t> request, TProgramOrderBlock &block,
                   int timeoutMs);
 bool ReadBlock194(const QString &ip, std::span<const std::uint8_t> request, TProgramOrderBlock &block, int timeoutMs);

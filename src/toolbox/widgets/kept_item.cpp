@@ -55,10 +55,8 @@ std::vector<const TKeptItem *> NotFilledFor(const std::vector<const TKeptItem *>
 
 namespace {
 
-void refuseNotFilled(const std::vector<const TKeptItem *> &missing, const QWidget *control, const QString &page)
+QString notFilledMessage(const std::vector<const TKeptItem *> &missing, const QWidget *control, const QString &page)
 {
-    if (missing.empty())
-        return;
     QStringList names;
     for (const TKeptItem *item : missing)
         if (!item->what().isEmpty() && !names.contains(item->what()))
@@ -66,7 +64,13 @@ void refuseNotFilled(const std::vector<const TKeptItem *> &missing, const QWidge
     QString message = ReadFirstMessage(PageNameOf(control, page));
     if (!names.isEmpty())
         message += QStringLiteral(" Not read: %1.").arg(names.join(QStringLiteral(", ")));
-    throw ConversionError(message);
+    return message;
+}
+
+void refuseNotFilled(const std::vector<const TKeptItem *> &missing, const QWidget *control, const QString &page)
+{
+    if (!missing.empty())
+        throw ConversionError(notFilledMessage(missing, control, page));
 }
 
 } // namespace
@@ -84,6 +88,24 @@ void RequireFilled(const std::vector<TKeptWrite> &writes, const QWidget *control
         if (write.item && !write.item->IsFilledFor(write.to))
             missing.push_back(write.item);
     refuseNotFilled(missing, control, page);
+}
+
+void RequireFilledToWrite(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page,
+                          const QString &action)
+{
+    std::vector<const TKeptItem *> missing;
+    const TUnitPart *to = nullptr;
+    for (const TKeptWrite &write : writes) {
+        if (!write.item || write.item->IsFilledFor(write.to))
+            continue;
+        missing.push_back(write.item);
+        if (!to)
+            to = &write.to;
+    }
+    if (missing.empty())
+        return;
+    throw ConversionError(notFilledMessage(missing, control, page)
+                          + QStringLiteral(" %1 sent nothing to %2:%3.").arg(action, to->ip).arg(to->port));
 }
 
 void RequireFilled(std::initializer_list<const TKeptItem *> items, const TUnitPart &to, const QWidget *control,

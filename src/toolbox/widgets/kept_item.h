@@ -82,6 +82,10 @@ struct TKeptWrite {
     TUnitPart to;
 };
 void RequireFilled(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page);
+// The same check for the write `action` ("Set", a button's caption): the refusal also names the
+// action and the address it would have gone to.
+void RequireFilledToWrite(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page,
+                          const QString &action);
 // The items of `items` not filled for `to` (for a write that sends only what was read).
 std::vector<const TKeptItem *> NotFilledFor(const std::vector<const TKeptItem *> &items, const TUnitPart &to);
 

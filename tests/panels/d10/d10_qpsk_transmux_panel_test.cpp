@@ -262,9 +262,19 @@ TEST_F(D10Panel, SilentDeviceChangesNothingASetWritesBack)
     EXPECT_EQ(shown("edtFreq"), QStringLiteral("500"));
     EXPECT_EQ(panel->satelliteBlock()->kept(), satelliteBlock());
 
-    // A block from another device never goes to this one.
+    // A block from another device never goes to this one: rebinding forgets both forms' blocks, and
+    // a Set then is told why and writes nothing.
     panel->SetDevice(device.ip(), device.port() + 1);
     EXPECT_EQ(panel->satelliteBlock()->kept(), QByteArray(kD10BlockSize, '\0'));
+    EXPECT_EQ(panel->qamInputBlock()->kept(), QByteArray(kD10BlockSize, '\0'));
+    EXPECT_FALSE(panel->satelliteBlock()->item()->IsFilled());
+    EXPECT_FALSE(panel->qamInputBlock()->item()->IsFilled());
+    device.clearRequests();
+    boxes.clear();
+    panel->btnSetInput->click();
+    EXPECT_TRUE(requestsStartingWith(kD10Set).empty());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
 }
 
 TEST_F(D10Panel, StatusPollLightsTheLockLampsOffTheGuiThread)

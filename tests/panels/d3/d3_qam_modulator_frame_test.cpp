@@ -431,4 +431,23 @@ TEST_F(QamFrame, ProgramOrderSetWaitsForAReadOfTheNode)
     EXPECT_EQ(boxes.count(), 1);
 }
 
+// The check runs before the frame's Set sends anything: with a list read from one node and another
+// node selected (before anything forgot the list), Set sends nothing to that node and says why.
+TEST_F(QamFrame, ProgramOrderSetSendsNothingToANodeTheListWasNotReadFrom)
+{
+    TfmProgram_order *order = frame.fmProgram_order1;
+    device.replyOnce(QByteArray("\x47\x44\x0a\x00", 4), QByteArray("\x47\x44\x0a\x00\x01", 5) + QByteArray::fromHex("000100010001"));
+    order->btnGet->click();
+    ASSERT_EQ(order->lvProgram->topLevelItemCount(), 1);
+    FakeDevice nodeB;
+    FakeSelection other{nodeB.ip(), nodeB.port(), panels::kD3DeviceType};
+    boxes.clear();
+    order->btnSet->click();
+    QTest::qWait(50);
+    EXPECT_EQ(nodeB.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Set sent nothing to %1:%2.").arg(nodeB.ip()).arg(nodeB.port())))
+        << boxes.lastText().toStdString();
+}
+
 } // namespace

@@ -523,6 +523,59 @@ TEST_F(D4EPanel, ProgramOrderUsesTheTypeByteAndTheBoundPort)
     EXPECT_TRUE(device.requests().front().startsWith(QByteArray::fromHex("474e"))) << Hex(device.requests().front());
 }
 
+// The program order goes back only to the unit it was read from: after rebinding to a unit whose
+// read fails, Set sends nothing (not the order of the unit left behind, which would renumber this
+// unit's services) and says so once. A whole read of that unit, padded past the block as units do,
+// fills the list, and its own order goes back.
+TEST_F(D4EPanel, ProgramOrderGoesBackOnlyToTheUnitItWasReadFrom)
+{
+    TfmProgram_order *order = panel->fmProgram_order1;
+    const QByteArray read = QByteArray::fromHex("474e0a02");
+    const QByteArray setHeader = QByteArray::fromHex("474e0a");
+    device.reply(setHeader, setHeader);
+    device.reply(read, read + QByteArray::fromHex("0001 0000 0101 0101")); // unit A: one program
+    order->btnGet->click();
+    ASSERT_EQ(order->lvProgram->topLevelItemCount(), 1);
+
+    orvik::test::FakeDevice unitB;
+    panel->SetDevice(unitB.ip(), unitB.port());
+    EXPECT_EQ(order->lvProgram->topLevelItemCount(), 0);
+    unitB.reply(setHeader, setHeader);
+    const QByteArray blockB = QByteArray::fromHex("0002 0001 0202 0302 0100 0303 0403");
+    const struct {
+        const char *name;
+        QByteArray reply; // empty: silent
+    } reads[] = {{"not echoed", QByteArray::fromHex("474e0a00") + blockB}}; // silence waits the frame's 10 s
+    for (const auto &failed : reads) {
+        SCOPED_TRACE(failed.name);
+        if (failed.reply.isEmpty())
+            unitB.silence(read);
+        else
+            unitB.reply(read, failed.reply);
+        order->btnGet->click();
+        unitB.clearRequests();
+        device.clearRequests();
+        boxes.clear();
+        order->btnSet->click();
+        QTest::qWait(50);
+        EXPECT_EQ(unitB.requestCount(), 0u);
+        EXPECT_EQ(device.requestCount(), 0u);
+        orvik::test::ExpectRefusedOnce(boxes, unitB, {QStringLiteral("Program Order"), QStringLiteral("Not read: program order.")});
+    }
+
+    const QByteArray padded = blockB + QByteArray(256, '\xAB');
+    unitB.reply(read, read + padded);
+    order->btnGet->click();
+    ASSERT_EQ(order->lvProgram->topLevelItemCount(), 2);
+    unitB.clearRequests();
+    order->btnSet->click();
+    ASSERT_TRUE(unitB.waitForRequests(1));
+    QByteArray expected = setHeader + padded.left(194); // the block as read, the pad past it dropped
+    expected[3] = 1;                                   // the set flag
+    EXPECT_EQ(Hex(unitB.lastRequest()), Hex(expected));
+    EXPECT_EQ(device.requestCount(), 0u);
+}
+
 TEST_F(D4EPanel, StatusPollLightsTheLampsAndShowsTheSelectorForVariantTwo)
 {
     QByteArray block = deviceBlock();

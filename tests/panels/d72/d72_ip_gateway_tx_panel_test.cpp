@@ -17,13 +17,20 @@ class D72Panel : public PanelFixture<TfmD72> {
 protected:
     void SetUp() override { makePanel(&CreateTfmD72); }
 
-    void answerEverything()
+    void answerEverything() { answerEverything(device, 0); }
+
+    // Unit `second` 1 answers its own service address, outputs and enable flags (every other one on,
+    // the first off where unit 0 has it on).
+    static void answerEverything(FakeDevice &unit, int second)
     {
-        device.reply(PanelBytes({'G', 0x72, 0x0A}), PanelBytes({'G', 0x72, 0x0A, 5, 0, 168, 192, 0, 255, 255, 255}));
+        unit.reply(PanelBytes({'G', 0x72, 0x0A}), PanelBytes({'G', 0x72, 0x0A, 5 + second, 0, 168, 192, 0, 255, 255, 255}));
         for (int n = 1; n <= 12; ++n)
-            device.reply(PanelBytes({'G', 0x72, 0x01, n}),
-                         PanelBytes({'G', 0x72, 0x01, n, n, 1, 1, 239, 0x88, 0x13}));
-        device.reply(PanelBytes({'G', 0x72, 0x0C}), PanelBytes({'G', 0x72, 0x0C, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0}));
+            unit.reply(PanelBytes({'G', 0x72, 0x01, n}),
+                       PanelBytes({'G', 0x72, 0x01, n, n, 1 + second, 1, 239, 0x88, 0x13}));
+        QByteArray flags = PanelBytes({'G', 0x72, 0x0C});
+        for (int n = 0; n < 12; ++n)
+            flags.append(char((n + second) % 2 == 0 ? 1 : 0));
+        unit.reply(PanelBytes({'G', 0x72, 0x0C}), flags);
     }
 };
 
@@ -104,6 +111,49 @@ TEST_F(D72Panel, SetAfterAGetThatMissedAnOutputWritesNothing)
     device.clearRequests();
     panel->btnSet->click();
     EXPECT_EQ(device.requestCount(), 14u);
+}
+
+// The enable flags are read apart (47 72 0C): after rebinding to a unit whose flag read fails, the
+// Set sends nothing (neither the unit left behind's flags nor the start state, all on) and says so
+// once; after a whole read of that unit its own flags go back.
+TEST_F(D72Panel, EnableFlagsGoBackOnlyAsReadFromTheBoundUnit)
+{
+    answerEverything();
+    panel->btnGet->click(); // unit A, read whole
+    FakeDevice unitB;
+    panel->SetDevice(unitB.ip(), unitB.port());
+    const QByteArray flagRead = PanelBytes({'G', 0x72, 0x0C});
+    const struct {
+        const char *name;
+        QByteArray reply; // empty: silent
+    } reads[] = {{"silent", {}}, {"short", flagRead + QByteArray(11, '\x01')}};
+    for (const auto &read : reads) {
+        SCOPED_TRACE(read.name);
+        unitB.clearScript();
+        answerEverything(unitB, 1);
+        if (read.reply.isEmpty())
+            unitB.silence(flagRead);
+        else
+            unitB.reply(flagRead, read.reply);
+        panel->btnGet->click();
+        ASSERT_TRUE(panel->btnSet->isEnabled());
+        unitB.clearRequests();
+        device.clearRequests();
+        boxes.clear();
+        panel->btnSet->click();
+        EXPECT_EQ(unitB.requestCount(), 0u);
+        EXPECT_EQ(device.requestCount(), 0u);
+        ExpectRefusedOnce(boxes, unitB, {QStringLiteral("IP Setting"), QStringLiteral("Not read: output enable flags.")});
+    }
+
+    unitB.clearScript();
+    answerEverything(unitB, 1);
+    panel->btnGet->click();
+    unitB.clearRequests();
+    panel->btnSet->click();
+    const auto sent = unitB.requests();
+    ASSERT_EQ(sent.size(), 14u);
+    EXPECT_EQ(Hex(sent[13]), Hex(PanelBytes({'G', 0x72, 0x0D, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1})));
 }
 
 } // namespace

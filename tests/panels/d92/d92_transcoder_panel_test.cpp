@@ -260,6 +260,72 @@ TEST_F(D92Panel, ResetAndSearchChangeOnlyTheirCounter)
     }
 }
 
+// Reset and Search write both blocks back as the bound unit holds them now. After rebinding to a
+// unit whose read fails, neither sends a block (none of the unit left behind stands in) and each
+// is told once, naming the address, the page and the button; once the unit reads whole, its own
+// bytes go back.
+TEST_F(D92Panel, ResetAndSearchWriteNothingWithoutAWholeReadOfTheBoundUnit)
+{
+    Get(); // unit A, read whole
+    FakeDevice unitB;
+    panel.SetDevice(unitB.ip(), unitB.port());
+    QByteArray paramsB = D92ParamBlock();
+    D92Put(paramsB, 8, 2, 4321);
+    QByteArray transcodeB = D92TranscodeBlock();
+    transcodeB.replace(22, 8, "Second  ");
+    const auto writesTo = [](const FakeDevice &unit) {
+        std::vector<QByteArray> out;
+        for (const QByteArray &r : unit.requests())
+            if (r.startsWith(kD92Set12) || r.startsWith(kD92Set19))
+                out.push_back(r);
+        return out;
+    };
+    const struct {
+        const char *name;
+        QByteArray params, transcode; // empty: silent
+        const char *told;
+    } reads[] = {
+        {"transcoder silent", paramsB, {}, "the transcoder settings were not read whole"},
+        {"transcoder short", paramsB, transcodeB.left(40), "the transcoder settings were not read whole"},
+        {"parameters silent", {}, transcodeB, "the parameters were not read whole"},
+    };
+    for (const auto &read : reads) {
+        for (QPushButton *button : {panel.btnreset, panel.btnsearch}) {
+            SCOPED_TRACE(std::string(read.name) + " / " + button->text().toStdString());
+            unitB.clearScript();
+            unitB.clearRequests();
+            device.clearRequests();
+            reports.rows.clear();
+            if (!read.params.isEmpty())
+                unitB.echoWith(kD92Get11, read.params);
+            if (!read.transcode.isEmpty())
+                unitB.echoWith(kD92Get18, read.transcode);
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_TRUE(writesTo(unitB).empty());
+            EXPECT_EQ(device.requestCount(), 0u);
+            ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QStringLiteral(" | ")).toStdString();
+            const QString row = reports.rows.front();
+            for (const QString &part : {QStringLiteral("%1:%2").arg(unitB.ip()).arg(unitB.port()), QStringLiteral("Params"),
+                                        button->text(), QString::fromLatin1(read.told), QStringLiteral("nothing was written")})
+                EXPECT_TRUE(row.contains(part)) << row.toStdString() << " lacks " << part.toStdString();
+        }
+    }
+
+    unitB.clearScript();
+    unitB.clearRequests();
+    unitB.echoWith(kD92Get11, paramsB);
+    unitB.echoWith(kD92Get18, transcodeB);
+    unitB.reply(kD92Set12, kD92Set12);
+    unitB.reply(kD92Set19, kD92Set19);
+    QTest::mouseClick(panel.btnreset, Qt::LeftButton);
+    const auto written = writesTo(unitB);
+    ASSERT_EQ(written.size(), 2u);
+    QByteArray stepped = paramsB;
+    stepped[kD92ResetCounterOffset] = char(std::uint8_t(stepped[kD92ResetCounterOffset]) + 1);
+    EXPECT_EQ(Hex(written[0]), Hex(kD92Set12 + stepped));
+    EXPECT_EQ(Hex(written[1]), Hex(kD92Set19 + transcodeB));
+}
+
 TEST_F(D92Panel, SearchShowsTotalAndAStuckDeviceEndsAfterFifteenSeconds)
 {
     scriptDevice(D92ParamBlock(), D92TranscodeBlock(), threePrograms());

@@ -323,6 +323,55 @@ TEST_F(DA2Panel, SilentReadsLeaveTheirControlsAndSetWaitsForABlock)
     EXPECT_FALSE(panel->btnSet->isEnabled());
 }
 
+// The packet modes are read apart (47 A2 08) and written in their own datagram (47 A2 07): after
+// rebinding to a unit whose mode read fails, the Set sends nothing (no mode of the unit left behind)
+// and says so once; after a whole read of that unit its own modes go back.
+TEST_F(DA2Panel, PacketModesGoBackOnlyAsReadFromTheBoundUnit)
+{
+    answerGet(DA2TestBlock(true));
+    get(); // unit A, read whole
+    orvik::test::FakeDevice unitB;
+    panel->SetDevice(unitB.ip(), unitB.port());
+    QByteArray modesB = DA2TestModes();
+    for (char &mode : modesB)
+        mode = char(mode ? 0 : 1);
+    const auto answerB = [&](const QByteArray &modes) {
+        unitB.clearScript();
+        unitB.echoWith(kDA2Get, DA2TestBlock(true));
+        if (modes.isEmpty())
+            unitB.silence(kDA2GetModes);
+        else
+            unitB.echoWith(kDA2GetModes, modes);
+        unitB.echoWith(kDA2GetSfn, QByteArray("\x01\x00\x00\x00", 4));
+        unitB.echoWith(kDA2GetGateway, QByteArray("\xC0\xA8\x01\x01\xFF\xFF\xFF\x00", 8));
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        unitB.clearRequests();
+        device.clearRequests();
+        boxes.clear();
+    };
+    const struct {
+        const char *name;
+        QByteArray modes; // empty: silent
+    } reads[] = {{"silent", {}}, {"short", modesB.left(4)}};
+    for (const auto &read : reads) {
+        SCOPED_TRACE(read.name);
+        answerB(read.modes);
+        ASSERT_TRUE(panel->btnSet->isEnabled());
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        EXPECT_EQ(unitB.requestCount(), 0u);
+        EXPECT_EQ(device.requestCount(), 0u);
+        orvik::test::ExpectRefusedOnce(boxes, unitB, {QStringLiteral("Parameters"), QStringLiteral("Not read: packet modes.")});
+    }
+
+    answerB(modesB);
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    ASSERT_TRUE(unitB.waitForRequests(4));
+    const auto sent = unitB.requests();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(Hex(sent[1]), Hex(kDA2SetModes + modesB));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 TEST_F(DA2Panel, FeatureRecordChoosesTheChannelsShown)
 {
     device.reply(kDA2Features, DA2FeatureReply(0, 1, 2));

@@ -6,6 +6,7 @@
 #include "support/typed_edit.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/block_set.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -405,6 +406,76 @@ TEST(KitBinding, APollOutlivedByItsBindingIsDropped)
     ASSERT_TRUE(DeviceWorkPool().waitForDone(5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(device.requestCount(), 1u);
+}
+
+// One Set of several blocks and other kept items checks them all before its first datagram: a block
+// or an item not read from the unit refuses the whole Set, told once; else the collected blocks (with
+// the panel's own fields put over them) go out and are kept.
+TEST_F(KitForm, SetBlocksChecksEveryBlockAndItemBeforeTheFirstDatagram)
+{
+    MessageBoxRecorder boxes;
+    TBlockRequests command; // a command block: writable without a read
+    command.writeHeader = QByteArray::fromHex("475704");
+    command.writeTimeoutMs = 2000;
+    auto *commandBlock = new TBlockBinding(&form, kZeroStartLayout, command,
+                                           {[this] { return device.ip(); }, [this] { return int(device.port()); }});
+    commandBlock->binder().LayOut(static_cast<QGridLayout *>(form.layout()));
+    ASSERT_TRUE(commandBlock->binder().Bind().isEmpty());
+    Control<QLineEdit>("edtZeroRf")->setText(QStringLiteral("0"));
+    Control<QLineEdit>("edtZeroFrequency")->setText(QStringLiteral("474"));
+    auto *flags = new TKeptItem(&form, QStringLiteral("flags"));
+    const TUnitPart unit{device.ip(), int(device.port()), {}};
+    device.reply(Requests().writeHeader, Requests().writeHeader);
+    device.reply(command.writeHeader, command.writeHeader);
+
+    bool composeRefuses = false;
+    const auto press = [&] {
+        boxes.clear();
+        device.clearRequests();
+        return SetBlocks(
+            {{binding, commandBlock}, {{flags, unit}}}, btnSet, QStringLiteral("Outputs"),
+            [&](TCollectedBlocks &blocks) {
+                if (composeRefuses)
+                    throw ConversionError(QStringLiteral("Port: not a number"));
+                blocks[1][1] = 0x44; // a field of the panel's own
+            },
+            [&](const TCollectedBlocks &blocks) {
+                WriteDeviceBlock(device.ip(), device.port(), binding->requests(), blocks[0]);
+                WriteDeviceBlock(device.ip(), device.port(), command, blocks[1]);
+            });
+    };
+    const auto refused = [&](const char *when, const char *told) {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(press());
+        EXPECT_EQ(device.requestCount(), 0u);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(QString::fromLatin1(told))) << boxes.lastText().toStdString();
+    };
+    const QString sentNothing = QStringLiteral("Set sent nothing to %1:%2.").arg(device.ip()).arg(device.port());
+
+    refused("nothing read", "Not read: flags.");
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: Outputs "))) << boxes.lastText().toStdString();
+    EXPECT_TRUE(boxes.lastText().endsWith(sentNothing)) << boxes.lastText().toStdString();
+    flags->Filled(unit);
+    refused("the block not read", "Read the device first");
+    device.echoWith(Requests().readRequest, DeviceBlock());
+    ASSERT_EQ(binding->Get(), BlockExchangeResult::Ok);
+    flags->Filled({device.ip(), int(device.port()) + 1, {}});
+    refused("the flags read from another unit", "Not read: flags.");
+    flags->Filled(unit);
+    composeRefuses = true;
+    refused("a field of the panel's own refused", "Port: not a number");
+
+    composeRefuses = false;
+    ASSERT_TRUE(press());
+    EXPECT_EQ(boxes.count(), 0);
+    const auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(SameBytes(sent[0], Requests().writeHeader + DeviceBlock()));
+    const QByteArray commandSent = QByteArray::fromHex("00440000 80aa401c"); // 474 MHz
+    EXPECT_TRUE(SameBytes(sent[1], command.writeHeader + commandSent));
+    EXPECT_TRUE(SameBytes(binding->kept(), DeviceBlock()));
+    EXPECT_TRUE(SameBytes(commandBlock->kept(), commandSent));
 }
 
 } // namespace
