@@ -63,6 +63,16 @@ protected:
         });
     }
 
+    // A tree of one section read by Get; returns its packets.
+    QByteArray getTree()
+    {
+        QByteArray packets;
+        PacketizeSection(packets, section(0x101, 2), 0x10, 0);
+        serveGet(packets);
+        frame.btnGet->click();
+        return packets;
+    }
+
     test::FakeDevice device;
     test::FakeSelection selection{device.ip(), device.port()};
     MessageBoxRecorder boxes;
@@ -132,10 +142,7 @@ TEST_F(TfmNitTreeTest, ParseReadsSectionsUntilTheDeviceHasNoMore)
 // Set writes back that tree and not an empty NIT.
 TEST_F(TfmNitTreeTest, FailedOrShortReadsKeepTheTreeForTheNextSet)
 {
-    QByteArray packets;
-    PacketizeSection(packets, section(0x101, 2), 0x10, 0);
-    serveGet(packets);
-    frame.btnGet->click();
+    const QByteArray packets = getTree();
     ASSERT_EQ(g_NitTreeView->root().children.size(), 1u);
     const NitTreeNode loaded = g_NitTreeView->root();
 
@@ -175,10 +182,7 @@ TEST_F(TfmNitTreeTest, FailedOrShortReadsKeepTheTreeForTheNextSet)
 // and a Cancel while a part is still missing leaves the tree as it was.
 TEST_F(TfmNitTreeTest, GetAndParseShowProgressAndACancelKeepsTheTree)
 {
-    QByteArray packets;
-    PacketizeSection(packets, section(0x101, 2), 0x10, 0);
-    serveGet(packets);
-    frame.btnGet->click();
+    const QByteArray packets = getTree();
     ASSERT_EQ(g_NitTreeView->root().children.size(), 1u);
     const NitTreeNode loaded = g_NitTreeView->root();
 

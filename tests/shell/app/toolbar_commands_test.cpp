@@ -463,15 +463,18 @@ TEST_F(ToolbarCommandsTest, AnExitDuringAWaitClosesTheWindowOnceTheWaitEnds)
     QTimer exit;
     exit.setProperty(kLiveWhileWaiting, true);
     exit.setInterval(5);
+    bool closedInTheWait = true;
     QObject::connect(&exit, &QTimer::timeout, [&] {
         if (m_device.requestCount() == 0)
             return;
         exit.stop();
         m_window->SpeedButton5Click();
+        closedInTheWait = !m_window->isVisible();
     });
     exit.start();
     m_window->SpeedButton3->click();
     EXPECT_FALSE(exit.isActive()) << "the Exit came during the wait";
+    EXPECT_FALSE(closedInTheWait) << "the closing steps never run under the wait";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_window->isVisible(); }, test::kConditionWaitMs));
 }
 
