@@ -19,6 +19,7 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/read_requests.h"
@@ -49,6 +50,7 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -833,11 +835,47 @@ void TfmEn_Mul::btnModifPrgClick()
 
 // ---- Configuration file -------------------------------------------------------------------------
 
+std::optional<bool> TfmEn_Mul::runTransferVariant(bool save, const QString &fileName)
+{
+    // The hardware variant 256 keeps its configuration with the device's own backup transfer; the
+    // question and the transfer wait on the unit, so both run as one job.
+    struct Variant {
+        bool transfer = false;
+        bool done = false;
+    };
+    const QString ip = m_deviceIp;
+    const int toPort = port();
+    const std::optional<Variant> variant = RunDeviceJob<Variant>(
+        this, ConfigTransferCaption(save), [ip, toPort, save, fileName](TDeviceJobState &job) {
+            Variant out;
+            bool ok = false;
+            out.transfer = QueryHardwareVariant(ip, toPort, &ok) == kEnMulTransferVariant && ok;
+            if (out.transfer && !job.Cancelled())
+                out.done = TransferConfigFile(save, fileName, ip, toPort);
+            return out;
+        });
+    if (!variant) {
+        tellCancelled(save);
+        return false;
+    }
+    if (variant->transfer)
+        return variant->done;
+    return std::nullopt;
+}
+
+void TfmEn_Mul::tellCancelled(bool save)
+{
+    ShowMessageBox(this,
+                   save ? QStringLiteral("The save was cancelled; the file was not changed.")
+                        : QStringLiteral("The load was cancelled; the super encoder %1 may hold part of the file.")
+                              .arg(m_deviceIp),
+                   QStringLiteral("Super Encoder"), QMessageBox::Ok, QMessageBox::Warning);
+}
+
 bool TfmEn_Mul::SaveConfigFile(const QString &fileName)
 {
-    bool ok = false;
-    if (QueryHardwareVariant(m_deviceIp, port(), &ok) == kEnMulTransferVariant && ok)
-        return BackupConfigFile(fileName, m_deviceIp, port()) > 0;
+    if (const std::optional<bool> transferred = runTransferVariant(true, fileName))
+        return *transferred;
     auto file = std::make_unique<SuperEncoderFile>();
     IpOutBlock unused;
     if (!BuildBlocks(file->general, unused))
@@ -846,21 +884,51 @@ bool TfmEn_Mul::SaveConfigFile(const QString &fileName)
     QStringList unread;
     if (!m_generalFrom->IsFilledFor({m_deviceIp, port(), {}}))
         unread << QStringLiteral("the general parameters (Get)");
-    std::vector<int> lists;
-    for (int c = 1; c <= kEnMulPrgChannels; ++c)
-        if (ReadEncOutputList(Link, port(), c, 0, file->lists[std::size_t(c - 1)]) < 0)
-            lists.push_back(c);
-    if (!lists.empty())
-        unread << QStringLiteral("the output programs of channel %1").arg(ChannelNumbersText(lists));
-    if (const auto table = ReadPrgOnOffTable(m_deviceIp, port()))
-        file->onOff = *table;
+    // The lists, the on/off table and the pass-through lists: one read each, as a job on a copy of
+    // the link; the link takes what was read once the job is over.
+    struct Reads {
+        SuperEncoderLink link;
+        std::array<TPrgInfoList, kEnMulPrgChannels> lists{};
+        std::vector<int> unreadLists;
+        std::optional<EncOnOffTable> onOff;
+        std::vector<bool> answered;
+    };
+    const int toPort = port();
+    // Held on the heap: the lists are far too large for a worker's stack.
+    auto kept = std::make_shared<Reads>();
+    kept->link = Link;
+    const std::optional<std::shared_ptr<Reads>> reads = RunDeviceJob<std::shared_ptr<Reads>>(
+        this, QStringLiteral("Reading the configuration"), [kept, toPort](TDeviceJobState &job) {
+            Reads &out = *kept;
+            const int total = kEnMulPrgChannels + 2;
+            for (int c = 1; c <= kEnMulPrgChannels && !job.Cancelled(); ++c) {
+                job.Step(c - 1, total);
+                if (ReadEncOutputList(out.link, toPort, c, 0, out.lists[std::size_t(c - 1)]) < 0)
+                    out.unreadLists.push_back(c);
+            }
+            job.Step(kEnMulPrgChannels, total);
+            out.onOff = ReadPrgOnOffTable(out.link.Ip, toPort);
+            job.Step(kEnMulPrgChannels + 1, total);
+            ReadEncPidPassTables(out.link, toPort, &out.answered);
+            return kept;
+        });
+    if (!reads) {
+        tellCancelled(true);
+        return false;
+    }
+    const Reads &read = **reads;
+    Link.OutputLists = read.link.OutputLists;
+    Link.PassTables = read.link.PassTables;
+    std::copy(read.lists.begin(), read.lists.end(), file->lists.begin());
+    if (!read.unreadLists.empty())
+        unread << QStringLiteral("the output programs of channel %1").arg(ChannelNumbersText(read.unreadLists));
+    if (read.onOff)
+        file->onOff = *read.onOff;
     else
         unread << QStringLiteral("the program on/off table");
-    std::vector<bool> answered;
-    ReadEncPidPassTables(Link, &answered);
     std::vector<int> silent;
     for (int c = 1; c <= kEnMulPrgChannels; ++c)
-        if (std::size_t(c) > answered.size() || !answered[std::size_t(c - 1)])
+        if (std::size_t(c) > read.answered.size() || !read.answered[std::size_t(c - 1)])
             silent.push_back(c);
     if (!silent.empty())
         unread << QStringLiteral("the PID pass-through list of channel %1").arg(ChannelNumbersText(silent));
@@ -883,9 +951,8 @@ bool TfmEn_Mul::SaveConfigFile(const QString &fileName)
 
 bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
 {
-    bool ok = false;
-    if (QueryHardwareVariant(m_deviceIp, port(), &ok) == kEnMulTransferVariant && ok)
-        return RestoreConfigFile(fileName, m_deviceIp, port());
+    if (const std::optional<bool> transferred = runTransferVariant(false, fileName))
+        return *transferred;
     QFile in(fileName);
     QString error;
     std::unique_ptr<SuperEncoderFile> file;
@@ -903,35 +970,73 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
         return false;
     FillFromGeneralBlock(file->general);
     m_generalFrom->FilledFromFile();
-    ReadEncInputList(m_deviceIp, port(), kEnMulInputChannels, timeoutMs); // the device wants it read
-    WritePrgOnOffTable(m_deviceIp, port(), file->onOff);
-    for (const char routed : {char(1), char(2)}) {
-        for (int c = 1; c <= kEnMulPrgChannels; ++c) {
-            if (file->onOff.bytes.mid((c - 1) * kEnMulPrgPerChannel, kEnMulRoutedScan).contains(routed)) {
-                TPrgInfoList list;
-                ReadEncOutputList(Link, port(), c, 1, list);
-                break;
-            }
-        }
-    }
-    for (int c = 1; c <= kEnMulPrgChannels; ++c) {
-        const TPrgInfoList &list = file->lists[std::size_t(c - 1)];
-        for (std::uint32_t i = 0; i < std::min<std::uint32_t>(list.count, TPrgInfoList::kMaxPrograms); ++i)
-            SendEncPrgRecord(m_deviceIp, port(), list.prg[i]);
-    }
-    Link.PassTables = file->pass;
-    WriteEncPidPassTables(Link);
-    RefreshInputTree();
-    btnRefreshOut->click();
-    btnGetTransparentTransmitTable->click();
     // The file's general block goes out; the IP output block only as read from this node.
     EncGeneralBlock general;
     IpOutBlock ipOut;
-    if (BuildBlocks(general, ipOut)) {
-        WriteEncGeneralBlock(m_deviceIp, port(), general);
-        if (m_ipOutFrom->IsFilledFor(boundNode()))
-            WriteEncIpOutBlock(m_deviceIp, port(), ipOut);
+    const bool blocks = BuildBlocks(general, ipOut);
+    const bool ipOutRead = m_ipOutFrom->IsFilledFor(boundNode());
+    // Every datagram of the load waits on the unit: one job, which a Cancel stops before its next
+    // datagram. It works on a copy of the link; the link takes the file's lists once it is over.
+    const int toPort = port();
+    auto kept = std::make_shared<SuperEncoderLink>(Link);
+    const std::optional<std::shared_ptr<SuperEncoderLink>> sent = RunDeviceJob<std::shared_ptr<SuperEncoderLink>>(
+        this, QStringLiteral("Sending the configuration file"),
+        [kept, toPort, timeoutMs, loaded = std::shared_ptr<const SuperEncoderFile>(std::move(file)), blocks, general,
+         ipOut, ipOutRead](TDeviceJobState &job) {
+            SuperEncoderLink &link = *kept;
+            link.PassTables = loaded->pass;
+            int records = 0;
+            for (const TPrgInfoList &list : loaded->lists)
+                records += int(std::min<std::uint32_t>(list.count, TPrgInfoList::kMaxPrograms));
+            const int total = 6 + records;
+            int done = 0;
+            auto step = [&] {
+                job.Step(done++, total);
+                return !job.Cancelled();
+            };
+            if (!step())
+                return kept;
+            ReadEncInputList(link.Ip, toPort, kEnMulInputChannels, timeoutMs); // the device wants it read
+            if (!step())
+                return kept;
+            WritePrgOnOffTable(link.Ip, toPort, loaded->onOff);
+            for (const char routed : {char(1), char(2)}) {
+                if (!step())
+                    return kept;
+                for (int c = 1; c <= kEnMulPrgChannels; ++c) {
+                    if (loaded->onOff.bytes.mid((c - 1) * kEnMulPrgPerChannel, kEnMulRoutedScan).contains(routed)) {
+                        TPrgInfoList list;
+                        ReadEncOutputList(link, toPort, c, 1, list);
+                        break;
+                    }
+                }
+            }
+            for (int c = 1; c <= kEnMulPrgChannels; ++c) {
+                const TPrgInfoList &list = loaded->lists[std::size_t(c - 1)];
+                for (std::uint32_t i = 0; i < std::min<std::uint32_t>(list.count, TPrgInfoList::kMaxPrograms); ++i) {
+                    if (!step())
+                        return kept;
+                    SendEncPrgRecord(link.Ip, toPort, list.prg[i]);
+                }
+            }
+            if (!step())
+                return kept;
+            WriteEncPidPassTables(link, toPort);
+            if (blocks && step()) {
+                WriteEncGeneralBlock(link.Ip, toPort, general);
+                if (ipOutRead)
+                    WriteEncIpOutBlock(link.Ip, toPort, ipOut);
+            }
+            return kept;
+        });
+    if (!sent) {
+        tellCancelled(false);
+        return false;
     }
+    Link = **sent;
+    RefreshInputTree();
+    btnRefreshOut->click();
+    btnGetTransparentTransmitTable->click();
     return true;
 }
 
@@ -980,7 +1085,7 @@ void TfmEn_Mul::btnGetTransparentTransmitTableClick()
             shown[std::size_t(item.inputChannel - 1)].push_back(item);
     }
     std::vector<bool> answered;
-    ReadEncPidPassTables(Link, &answered);
+    ReadEncPidPassTables(Link, port(), &answered);
     const std::vector<int> silent = m_passReads.Record({m_deviceIp, port(), {}}, answered);
     lvTransparentTransmit->clear();
     for (int c = 1; c <= kEnMulPrgChannels; ++c) {
@@ -1022,7 +1127,7 @@ void TfmEn_Mul::btnSetTransparentTransmitTableClick()
         ShowMessageBox(this, NotSentChannelsText(QStringLiteral("PID pass-through"), unread, kEnMulPrgChannels),
                        QStringLiteral("Super Encoder"), QMessageBox::Ok, QMessageBox::Warning);
     if (int(unread.size()) < kEnMulPrgChannels)
-        WriteEncPidPassTables(Link, m_passReads.Mask({m_deviceIp, port(), {}}));
+        WriteEncPidPassTables(Link, port(), m_passReads.Mask({m_deviceIp, port(), {}}));
 }
 
 // A row is added or changed only after every field has converted.

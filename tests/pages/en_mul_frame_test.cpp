@@ -11,6 +11,7 @@
 #include "toolbox/psi/prg_tlv.h"
 #include "pages/page_test_host.h"
 #include "support/fake_device.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
@@ -544,6 +545,42 @@ TEST_F(EnMulConfigFileTest, ARefusedFileChangesNothing)
             EXPECT_FALSE(r.startsWith(kEnMulHead)) << r.toHex().toStdString();
         EXPECT_EQ(frame.edtbOutput_stream->text(), QStringLiteral("7"));
     }
+}
+
+// Save and Load wait on the unit datagram by datagram: each runs as a job with the progress form,
+// and a Cancel ends it there, changes no file, sends nothing more and says what the unit may hold.
+TEST_F(EnMulConfigFileTest, SaveAndLoadShowProgressAndCancel)
+{
+    ASSERT_TRUE(frame.SaveConfigFile(path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray image = saved.readAll();
+    saved.close();
+
+    MessageBoxRecorder boxes;
+    QStringList seen;
+    const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        // The hardware variant's question runs first, without steps; the transfer has them.
+        if (view.total > 0) {
+            seen << view.caption;
+            view.cancel();
+        }
+    });
+    device.silence(kEnMulHead + QByteArray("\x08\x01", 2)); // the save waits for channel 1's list
+    EXPECT_FALSE(frame.SaveConfigFile(path));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), image);
+    saved.close();
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("save was cancelled"))) << boxes.lastText().toStdString();
+
+    device.silence(kEnMulHead + QByteArray("\x02\x02", 2)); // the load waits for the on/off table's echo
+    device.clearRequests();
+    EXPECT_FALSE(frame.LoadConfigFile(path));
+    InstallDeviceJobWatcher(previous);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("may hold part of the file"))) << boxes.lastText().toStdString();
+    EXPECT_EQ(writes(), std::vector<QByteArray>{kEnMulHead + QByteArray("\x02\x02", 2)});
+    seen.removeDuplicates();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Reading the configuration"), QStringLiteral("Sending the configuration file")}));
 }
 
 TEST_F(EnMulConfigFileTest, HardwareVariant256UsesTheConfigurationTransfer)

@@ -77,4 +77,14 @@ bool DownloadConfigToFile(const QString &fileName, const QString &ip, int port)
     return complete && WriteFileAtomically(fileName, data.Bytes());
 }
 
+bool TransferConfigFile(bool save, const QString &fileName, const QString &ip, int port)
+{
+    return save ? BackupConfigFile(fileName, ip, port) > 0 : RestoreConfigFile(fileName, ip, port);
+}
+
+QString ConfigTransferCaption(bool save)
+{
+    return save ? QStringLiteral("Reading the configuration") : QStringLiteral("Sending the configuration file");
+}
+
 } // namespace orvik

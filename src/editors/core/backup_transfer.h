@@ -46,4 +46,9 @@ int BackupConfigFile(const QString &fileName, const QString &ip, int port);
 // file was written.
 bool DownloadConfigToFile(const QString &fileName, const QString &ip, int port);
 
+// Local Save (`save`: BackupConfigFile, true when an image above 0 bytes was written) or Local Load
+// (RestoreConfigFile) of the whole configuration, as a job runs it; and the job's caption.
+bool TransferConfigFile(bool save, const QString &fileName, const QString &ip, int port);
+QString ConfigTransferCaption(bool save);
+
 } // namespace orvik

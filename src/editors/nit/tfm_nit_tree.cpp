@@ -4,6 +4,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/selection.h"
 #include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtGui/QKeyEvent>
@@ -220,28 +221,42 @@ void TfmNitTree::btnGetClick()
 {
     if (!m_tree)
         return;
-    CUdpSocket socket;
-    QByteArray collected;
-    bool ok = socket.Open(m_deviceIp, SelectedPort()) >= 0;
-    static const QByteArray request("\x47\x44\x09", 3);
-    std::vector<std::uint8_t> reply(1006);
-    for (int part = 1, count = 1; ok; ++part) {
-        socket.Send(bytes(request));
-        const int n = socket.Recv(reply);
-        if (n <= 6 || collected.size() + n - 6 > kMaxCollected) {
-            ok = false;
-            break;
-        }
-        collected.append(reinterpret_cast<const char *>(reply.data()) + 6, n - 6);
-        count = reply[5];
-        if (part >= count)
-            break;
-    }
-    socket.Close();
-    if (!ok) {
+    // The parts come one datagram each: a job with the progress form, which a Cancel ends before the
+    // next request and which leaves the tree as it was.
+    struct Collected {
+        QByteArray bytes;
+        bool ok = true;
+    };
+    const std::optional<Collected> got = RunDeviceJob<Collected>(
+        this, QStringLiteral("Reading the NIT"), [ip = m_deviceIp, port = SelectedPort()](TDeviceJobState &job) {
+            Collected out;
+            CUdpSocket socket;
+            out.ok = socket.Open(ip, port) >= 0;
+            static const QByteArray request("\x47\x44\x09", 3);
+            std::vector<std::uint8_t> reply(1006);
+            for (int part = 1, count = 1; out.ok && !job.Cancelled(); ++part) {
+                job.Step(part - 1, count);
+                socket.Send(bytes(request));
+                const int n = socket.Recv(reply);
+                if (n <= 6 || out.bytes.size() + n - 6 > kMaxCollected) {
+                    out.ok = false;
+                    break;
+                }
+                out.bytes.append(reinterpret_cast<const char *>(reply.data()) + 6, n - 6);
+                count = reply[5];
+                if (part >= count)
+                    break;
+            }
+            socket.Close();
+            return out;
+        });
+    if (!got)
+        return;
+    if (!got->ok) {
         message(QStringLiteral("Get Nit Fail"));
         return;
     }
+    const QByteArray &collected = got->bytes;
     QString error;
     const QList<QByteArray> sections = NitTree::reassemble(collected, &error);
     if (sections.isEmpty() && error.isEmpty())
@@ -266,22 +281,34 @@ void TfmNitTree::btnParseClick()
 {
     if (!m_tree)
         return;
-    // The sections are parsed into a tree of their own, which replaces the shown one only when at
-    // least one section came and every section read is valid: a failed read keeps what Set sends.
+    // Up to ten sections, each with its own wait of 4 s: a job with the progress form. The sections
+    // are parsed into a tree of their own, which replaces the shown one only when at least one
+    // section came and every section read is valid: a failed or cancelled read keeps what Set sends.
+    const std::optional<std::vector<QByteArray>> sections = RunDeviceJob<std::vector<QByteArray>>(
+        this, QStringLiteral("Parsing the NIT"), [ip = m_deviceIp, port = SelectedPort()](TDeviceJobState &job) {
+            std::vector<QByteArray> read;
+            std::vector<std::uint8_t> reply(1024);
+            for (int i = 0; i <= kLastSection && !job.Cancelled(); ++i) {
+                job.Step(i, kLastSection + 1);
+                CUdpSocket socket;
+                if (socket.Open(ip, port) < 0)
+                    break;
+                const std::uint8_t request[4] = {0x47, 0x44, 0x07, static_cast<std::uint8_t>(i)};
+                socket.Send(request);
+                socket.SetRecvTimeout(4000);
+                const int n = socket.Recv(reply);
+                socket.Close();
+                if (n < 6)
+                    break;
+                read.emplace_back(reinterpret_cast<const char *>(reply.data()), n);
+            }
+            return read;
+        });
+    if (!sections)
+        return;
     NitTreeNode root;
-    std::vector<std::uint8_t> reply(1024);
-    for (int i = 0; i <= 9; ++i) {
-        CUdpSocket socket;
-        if (socket.Open(m_deviceIp, SelectedPort()) < 0)
-            break;
-        const std::uint8_t request[4] = {0x47, 0x44, 0x07, static_cast<std::uint8_t>(i)};
-        socket.Send(request);
-        socket.SetRecvTimeout(4000);
-        const int n = socket.Recv(reply);
-        socket.Close();
-        if (n < 6)
-            break;
-        const NitTreeParse p = NitTree::parseSection(QByteArray(reinterpret_cast<const char *>(reply.data()), n));
+    for (std::size_t i = 0; i < sections->size(); ++i) {
+        const NitTreeParse p = NitTree::parseSection((*sections)[i]);
         if (!p.ok()) {
             message(QStringLiteral("Section %1 from the device is not a valid NIT section: %2; the tree is "
                                    "unchanged.")

@@ -50,6 +50,7 @@ public:
 
     static constexpr int kPartBytes = 1000;
     static constexpr int kMaxCollected = 262144;
+    static constexpr int kLastSection = 9; // Parse asks for sections 0 to 9
 
 public slots:
     void btnGetClick();

@@ -16,6 +16,8 @@ constexpr int kEnLinkOnOffTimeoutMs = 500;
 constexpr int kEnLinkOnOffWriteTimeoutMs = 9000;
 constexpr int kEnLinkRecordBuffer = 1024;
 constexpr int kEnLinkRecordTimeoutMs = 1;
+constexpr int kEnLinkPassBuffer = 4096;
+constexpr int kEnLinkPassTimeoutMs = 1000;
 
 std::optional<QByteArray> enLinkExchange(const QString &ip, int port, const QByteArray &request, int replySize,
                                          int timeoutMs)
@@ -124,15 +126,18 @@ bool SendEncPrgRecord(const QString &ip, int port, const TPrgInfo &record)
     return true;
 }
 
-void ReadEncPidPassTables(SuperEncoderLink &link, std::vector<bool> *answered)
+void ReadEncPidPassTables(SuperEncoderLink &link, int port, std::vector<bool> *answered)
 {
     if (answered)
         answered->assign(kEnMulPrgChannels, false);
     for (int c = 1; c <= kEnMulPrgChannels; ++c) {
-        TPidPairList ignored;
-        const std::span<const std::uint8_t> reply = GetSuperEncoderPidList(link.Ip, c, ignored);
+        const auto reply =
+            enLinkExchange(link.Ip, port, QByteArray("\x47\x48\x13", 3) + char(c), kEnLinkPassBuffer, kEnLinkPassTimeoutMs);
         TPidPairList whole;
-        const bool read = !reply.empty() && ParsePidPairList(reply, whole);
+        const bool read = reply && reply->size() >= 5
+                          && ParsePidPairList(std::span(reinterpret_cast<const std::uint8_t *>(reply->constData()),
+                                                        std::size_t(reply->size())),
+                                              whole);
         if (read)
             link.pass(c) = whole;
         if (answered)
@@ -140,11 +145,20 @@ void ReadEncPidPassTables(SuperEncoderLink &link, std::vector<bool> *answered)
     }
 }
 
-void WriteEncPidPassTables(const SuperEncoderLink &link, const std::vector<bool> &only)
+void WriteEncPidPassTables(const SuperEncoderLink &link, int port, const std::vector<bool> &only)
 {
-    for (int c = 1; c <= kEnMulPrgChannels; ++c)
-        if (ChannelTaken(only, c))
-            SetSuperEncoderPidList(link.Ip, c, link.PassTables[std::size_t(c - 1)]);
+    for (int c = 1; c <= kEnMulPrgChannels; ++c) {
+        if (!ChannelTaken(only, c))
+            continue;
+        const TPidPairList &list = link.PassTables[std::size_t(c - 1)];
+        std::vector<std::uint8_t> packed(kEnLinkPassBuffer, 0xFF);
+        const int length = PackPidPairList(packed, list);
+        QByteArray request("\x47\x48\x12", 3);
+        request += char(c);
+        request += char(std::min<std::uint32_t>(list.count, TPidPairList::kMaxEntries));
+        request += QByteArray(reinterpret_cast<const char *>(packed.data()), length);
+        enLinkExchange(link.Ip, port, request, kEnLinkPassBuffer, kEnLinkPassTimeoutMs);
+    }
 }
 
 } // namespace orvik::pages

@@ -59,10 +59,11 @@ bool SetPrgOnOff(const QString &ip, int port, int channelIndex, int program, boo
 std::optional<QByteArray> EncPrgRecordDatagram(const TPrgInfo &record);
 bool SendEncPrgRecord(const QString &ip, int port, const TPrgInfo &record);
 
-// Channels 1..5 of the link's records. A channel whose reply is missing or does not hold its whole
+// Channels 1..5 of the link's records (47 48 13 c; 47 48 12 c count pairs), with their own buffers:
+// a device job may run them off the window's thread. A channel whose reply is missing or does not hold its whole
 // list keeps its record; `answered` (when given) gets five entries: channel c - 1 true when read.
-void ReadEncPidPassTables(SuperEncoderLink &link, std::vector<bool> *answered = nullptr);
+void ReadEncPidPassTables(SuperEncoderLink &link, int port, std::vector<bool> *answered = nullptr);
 // Channels 1..5, or only those `only` marks (entry c - 1) when it is given.
-void WriteEncPidPassTables(const SuperEncoderLink &link, const std::vector<bool> &only = {});
+void WriteEncPidPassTables(const SuperEncoderLink &link, int port, const std::vector<bool> &only = {});
 
 } // namespace orvik::pages

@@ -1,5 +1,7 @@
 #include "panels/base/job_progress_seam.h"
 
+#include "toolbox/transport/receive_wait.h"
+
 namespace orvik {
 
 namespace {
@@ -20,7 +22,12 @@ void SetJobProgressShower(JobProgressShower shower)
 int ShowJobProgress(QWidget *anchor, std::uint32_t jobId, const QString &ip, int port)
 {
     const JobProgressShower &shower = jobProgressShower();
-    return shower ? shower(anchor, jobId, ip, port) : -1;
+    if (!shower)
+        return -1;
+    // The device's job is followed like a job of the console: the window's timers skip their ticks
+    // and the presence monitor's hand-over waits until the dialog has ended.
+    const TThreadWaitHold hold;
+    return shower(anchor, jobId, ip, port);
 }
 
 } // namespace orvik

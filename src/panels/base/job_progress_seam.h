@@ -17,7 +17,8 @@ using JobProgressShower =
     std::function<int(QWidget *anchor, std::uint32_t jobId, const QString &ip, int port)>;
 
 void SetJobProgressShower(JobProgressShower shower);
-// -1 when no shower is set.
+// -1 when no shower is set. While the dialog shows, the window's thread counts as waiting
+// (TThreadWaitHold): the dialog's own widgets and timer must be marked kLiveWhileWaiting.
 int ShowJobProgress(QWidget *anchor, std::uint32_t jobId, const QString &ip, int port);
 
 } // namespace orvik

@@ -2,8 +2,8 @@
 
 #include "panels/base/address_entry_seam.h"
 #include "panels/base/job_progress_seam.h"
+#include "toolbox/widgets/window_wait.h"
 #include "shell/dialogs/address_entry_dialogs.h"
-#include "shell/dialogs/frm_progress.h"
 
 #include <array>
 
@@ -27,7 +27,6 @@ TSharedDialog<TfrmPmtSec> frmPmtSec{"TfrmPmtSec"};
 TSharedDialog<TfrmMoodifyCA> frmMoodifyCA{"TfrmMoodifyCA"};
 TSharedDialog<TAboutBox7> AboutBox7{"TAboutBox7"};
 TSharedDialog<TAboutBox6> AboutBox6{"TAboutBox6"};
-TSharedDialog<TfrmProgress> frmProgress{"TfrmProgress"};
 TSharedDialog<TfrmDs3QamMulPidPass> frmDs3QamMulPidPass{"TfrmDs3QamMulPidPass"};
 TSharedDialog<TAboutBox4> AboutBox4{"TAboutBox4"};
 TSharedDialog<TfmSparePrgItem> fmSparePrgItem{"TfmSparePrgItem"};
@@ -87,7 +86,6 @@ constexpr std::array kRows{
     ORVIK_SHARED_DIALOG(TfrmMoodifyCA, frmMoodifyCA),
     ORVIK_SHARED_DIALOG(TAboutBox7, AboutBox7),
     ORVIK_SHARED_DIALOG(TAboutBox6, AboutBox6),
-    ORVIK_SHARED_DIALOG(TfrmProgress, frmProgress),
     ORVIK_SHARED_DIALOG(TfrmDs3QamMulPidPass, frmDs3QamMulPidPass),
     ORVIK_SHARED_DIALOG(TAboutBox4, AboutBox4),
     ORVIK_SHARED_DIALOG(TAboutBox10, AboutBox10),
@@ -134,6 +132,8 @@ void CreateSharedDialogs()
         if (!dialog)
             return -1;
         dialog->setWindowTitle(QStringLiteral("Progress"));
+        // Its poll and its close work while the window's thread holds for the job.
+        dialog->setProperty(kLiveWhileWaiting, true);
         if (anchor) {
             const QPoint top = anchor->mapToGlobal(QPoint(0, 0));
             dialog->move(top.x() - dialog->width() / 2, top.y());

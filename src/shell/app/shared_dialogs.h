@@ -25,7 +25,6 @@
 #include "shell/app/t_about_box.h"
 #include "shell/app/t_frm_options.h"
 #include "shell/dialogs/about_box6.h"
-#include "shell/dialogs/frm_progress.h"
 #include "shell/dialogs/address_entry_dialogs.h"
 #include "shell/dialogs/t_about_box12.h"
 #include "shell/dialogs/t_about_box1xx.h"
@@ -65,7 +64,6 @@ extern TSharedDialog<TfrmPmtSec> frmPmtSec;
 extern TSharedDialog<TfrmMoodifyCA> frmMoodifyCA;
 extern TSharedDialog<TAboutBox7> AboutBox7;
 extern TSharedDialog<TAboutBox6> AboutBox6;
-extern TSharedDialog<TfrmProgress> frmProgress;
 extern TSharedDialog<TfrmDs3QamMulPidPass> frmDs3QamMulPidPass;
 extern TSharedDialog<TAboutBox4> AboutBox4;
 // AboutBox10 and AboutBox11 (the AC table dialogs) are declared with their classes, where the

@@ -32,6 +32,8 @@
 #include "shell/tree/tree_edit_commands.h"
 #include "toolbox/texts/device_types.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/transport/receive_wait.h"
+#include "toolbox/widgets/window_wait.h"
 #include "toolbox/widgets/kept_state.h"
 
 #include <QtCore/QDateTime>
@@ -776,6 +778,13 @@ void TForm1::SetSignInDialog(TForm7 *signIn)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    // A close asked for while the window's thread waits for a device or follows a job (Exit, the
+    // title bar) is carried out once that is over: the closing steps never run under the wait.
+    if (ReceiveWaitBusy()) {
+        event->ignore();
+        CloseWhenWindowFree(this);
+        return;
+    }
     if (!m_closeRan) {
         m_closeRan = true;
         FormClose();

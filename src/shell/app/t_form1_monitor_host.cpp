@@ -8,6 +8,7 @@
 #include "panels/base/tfm_dev.h"
 #include "shell/monitor/monitor_probe.h"
 #include "shell/tree/dev_tree_item.h"
+#include "toolbox/widgets/window_wait.h"
 
 #include <QtCore/QAbstractItemModel>
 #include <QtWidgets/QToolButton>
@@ -101,8 +102,13 @@ void TTreeMonitorHost::RebindSelectedPanel()
 
 void TTreeMonitorHost::ActivateSelectedPanel()
 {
-    if (TfmDev *panel = SelectedPanel())
-        panel->SetActive(true);
+    // A panel may build its trees afresh when it becomes active: never under a dialog that a press
+    // opened (its handler goes on with what it found before), nor during a wait or job. The
+    // activation then comes once they are over, for the panel selected by then.
+    RunWhenWindowFree(m_treeWatch.get(), QStringLiteral("activate"), [this] {
+        if (TfmDev *panel = SelectedPanel())
+            panel->SetActive(true);
+    });
 }
 
 void TTreeMonitorHost::SetTargetPanelOnline(int treeType, bool alive)

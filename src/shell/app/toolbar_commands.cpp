@@ -21,6 +21,7 @@
 #include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/receive_wait.h"
 #include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QDir>
@@ -393,9 +394,14 @@ void TToolbarCommands::transferDevCfg(bool save)
             panelReport(m_window.FTransMuxPanel, file);
         return;
     }
+    // The backup transfer waits on the unit block by block: a job with the progress form, which a
+    // Cancel stops before its next datagram. Its result belongs to the node selected when it began.
     const QString ip = m_window.SelectedIp();
     const int port = m_window.SelectedPort();
-    reportUnless(save ? BackupConfigFile(file, ip, port) > 0 : RestoreConfigFile(file, ip, port));
+    const std::optional<bool> done =
+        RunDeviceJob<bool>(&m_window, ConfigTransferCaption(save),
+                           [file, ip, port, save](TDeviceJobState &) { return TransferConfigFile(save, file, ip, port); });
+    reportUnless(done && *done, !done);
 }
 
 void TToolbarCommands::btnUndoClick()

@@ -38,7 +38,7 @@ public:
 
     // SetDevice(SelectedIp, SelectedPort) on the selected panel, when there is one.
     virtual void RebindSelectedPanel() {}
-    // SetActive(true) on the selected panel, when there is one.
+    // SetActive(true) on the selected panel, when there is one; put off while a dialog is open.
     virtual void ActivateSelectedPanel() {}
     // SetOnline on the built-in panel of tree type 16 or 17 (or the analog modulator, 10).
     virtual void SetTargetPanelOnline(int treeType, bool alive) { (void)treeType; (void)alive; }

@@ -53,8 +53,9 @@ inline QThreadPool &DeviceWorkPool()
     return *pool;
 }
 
-// True while StopDeviceWork runs: the pool's polls hand it to their exchanges
-// (SetThreadExchangeCancel), so a receive under way ends at once and nothing more is sent.
+// Set by StopDeviceWork and kept set: the pool's polls hand it to their exchanges
+// (SetThreadExchangeCancel), so a receive under way ends at once and nothing more is sent, and a
+// worker that outlives the exit's bound hands nothing to the application being destroyed.
 inline std::atomic<bool> &DeviceWorkStopping()
 {
     static std::atomic<bool> stopping{false};
@@ -63,13 +64,18 @@ inline std::atomic<bool> &DeviceWorkStopping()
 
 // At exit, before the application object goes: ends the pool's work under way (a job's runner has
 // cancelled its job already; a poll's wait ends at once and its result is dropped) and waits for
-// it, `boundMs` at most. True when nothing is left running. Work started afterwards runs as usual.
+// it, `boundMs` at most. True when nothing is left running. The stop stays in force afterwards.
 inline bool StopDeviceWork(int boundMs)
 {
     DeviceWorkStopping() = true;
-    const bool done = DeviceWorkPool().waitForDone(boundMs);
+    return DeviceWorkPool().waitForDone(boundMs);
+}
+
+// Tests that stopped the device work take it up again for the tests after them.
+inline void ResumeDeviceWorkForTests()
+{
+    DeviceWorkPool().waitForDone();
     DeviceWorkStopping() = false;
-    return done;
 }
 
 } // namespace orvik

@@ -96,6 +96,9 @@ protected:
         if (!isUserInput(event->type()) || inForm(watched))
             return false;
         event->ignore();
+        // The operator's close of a window is carried out once the job is over.
+        if (event->type() == QEvent::Close)
+            CloseWhenWindowFree(windowOf(watched));
         return true;
     }
 
@@ -120,6 +123,17 @@ private:
         default:
             return false;
         }
+    }
+
+    static QWidget *windowOf(QObject *watched)
+    {
+        if (auto *widget = qobject_cast<QWidget *>(watched))
+            return widget->isWindow() ? widget : nullptr;
+        if (auto *window = qobject_cast<QWindow *>(watched))
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->windowHandle() == window)
+                    return top;
+        return nullptr;
     }
 
     bool inForm(QObject *watched) const
@@ -230,7 +244,9 @@ bool RunDeviceJobOnWorker(QWidget *owner, const QString &caption, const std::sha
         work();
         SetExchangeFailureCollector(previous);
         SetThreadExchangeCancel(nullptr);
-        if (QCoreApplication *app = QCoreApplication::instance())
+        // At exit (StopDeviceWork) nothing more is handed to an application that is going.
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && !DeviceWorkStopping())
             QMetaObject::invokeMethod(
                 app,
                 [link] {

@@ -61,7 +61,46 @@ bool MarkedLive(const QObject *object)
     return false;
 }
 
+constexpr int kFreeCheckMs = 20;
+
 } // namespace
+
+bool WindowThreadHeld()
+{
+    return ReceiveWaitBusy() || QApplication::activeModalWidget() != nullptr;
+}
+
+void RunWhenWindowFree(QObject *context, const QString &key, std::function<void()> work)
+{
+    if (!context)
+        return;
+    if (!WindowThreadHeld()) {
+        work();
+        return;
+    }
+    const QString name = QStringLiteral("runWhenFree:") + key;
+    if (context->findChild<QTimer *>(name, Qt::FindDirectChildrenOnly))
+        return;
+    // A timer of the program: during a wait its ticks are skipped, so it looks again only after.
+    auto *timer = new QTimer(context);
+    timer->setObjectName(name);
+    timer->setInterval(kFreeCheckMs);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, work = std::move(work)] {
+        if (WindowThreadHeld())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        work();
+    });
+    timer->start();
+}
+
+void CloseWhenWindowFree(QWidget *window)
+{
+    if (!window)
+        return;
+    RunWhenWindowFree(window, QStringLiteral("close"), [window] { window->close(); });
+}
 
 TWindowWait::TWindowWait(QObject *application)
     : QObject(application)
@@ -117,7 +156,9 @@ bool TWindowWait::eventFilter(QObject *watched, QEvent *event)
     if (IsOperatorInput(type))
         return !takesInput(watched);
     if (type == QEvent::Close && event->spontaneous() && !takesInput(watched)) {
+        // Not dropped: the window closes once the wait is over.
         event->ignore();
+        CloseWhenWindowFree(static_cast<QWidget *>(watched)->window());
         return true;
     }
     return false;

@@ -7,6 +7,7 @@
 #include "support/fake_selection.h"
 #include "toolbox/psi/crc32_mpeg2.h"
 #include "toolbox/psi/ts_packetizer.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QLineEdit>
@@ -60,6 +61,16 @@ protected:
             reply += packets.mid(i * 1000, 1000);
             return std::vector<test::FakeDatagram>{test::FakeDatagram(reply)};
         });
+    }
+
+    // A tree of one section read by Get; returns its packets.
+    QByteArray getTree()
+    {
+        QByteArray packets;
+        PacketizeSection(packets, section(0x101, 2), 0x10, 0);
+        serveGet(packets);
+        frame.btnGet->click();
+        return packets;
     }
 
     test::FakeDevice device;
@@ -131,10 +142,7 @@ TEST_F(TfmNitTreeTest, ParseReadsSectionsUntilTheDeviceHasNoMore)
 // Set writes back that tree and not an empty NIT.
 TEST_F(TfmNitTreeTest, FailedOrShortReadsKeepTheTreeForTheNextSet)
 {
-    QByteArray packets;
-    PacketizeSection(packets, section(0x101, 2), 0x10, 0);
-    serveGet(packets);
-    frame.btnGet->click();
+    const QByteArray packets = getTree();
     ASSERT_EQ(g_NitTreeView->root().children.size(), 1u);
     const NitTreeNode loaded = g_NitTreeView->root();
 
@@ -168,6 +176,37 @@ TEST_F(TfmNitTreeTest, FailedOrShortReadsKeepTheTreeForTheNextSet)
         ASSERT_TRUE(device.waitForRequests(1));
         EXPECT_EQ(device.lastRequest().mid(6), packets);
     }
+}
+
+// Get and Parse wait on the unit datagram by datagram: each runs as a job with the progress form,
+// and a Cancel while a part is still missing leaves the tree as it was.
+TEST_F(TfmNitTreeTest, GetAndParseShowProgressAndACancelKeepsTheTree)
+{
+    const QByteArray packets = getTree();
+    ASSERT_EQ(g_NitTreeView->root().children.size(), 1u);
+    const NitTreeNode loaded = g_NitTreeView->root();
+
+    QStringList seen;
+    const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        // Cancelled once the first part came and the job waits for the second.
+        if (view.done >= 1) {
+            seen << QStringLiteral("%1 %2/%3").arg(view.caption).arg(view.done).arg(view.total);
+            view.cancel();
+        }
+    });
+    device.clearScript();
+    device.silence(QByteArray("\x47\x44\x09", 3));
+    device.replyOnce(QByteArray("\x47\x44\x09", 3), Hex("474409000002") + packets.left(188));
+    device.reply(Hex("47440700"), section(1, 1));
+    device.silence(Hex("47440701"));
+    const qsizetype shown = boxes.count();
+    frame.btnGet->click();
+    frame.btnParse->click();
+    InstallDeviceJobWatcher(previous);
+    seen.removeDuplicates();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Reading the NIT 1/2"), QStringLiteral("Parsing the NIT 1/10")}));
+    EXPECT_EQ(g_NitTreeView->root(), loaded);
+    EXPECT_EQ(boxes.count(), shown);
 }
 
 TEST_F(TfmNitTreeTest, EditingFollowsTheSelection)

@@ -16,6 +16,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
+#include <QtWidgets/QDialog>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTreeWidgetItemIterator>
@@ -74,6 +76,33 @@ TEST_F(MonitorHostTest, QpskFrameFollowsOnlyItsOwnDevice)
     EXPECT_TRUE(frame->Online());
     host.FrameOnline(4, QStringLiteral("10.0.0.4"), 4, false);
     EXPECT_FALSE(frame->Online());
+}
+
+// A panel may build its trees afresh when it becomes active: the monitor's activation waits while a
+// dialog that a press opened is open, and comes once it has closed.
+TEST_F(MonitorHostTest, ActivationWaitsForAnOpenDialogToClose)
+{
+    select(addDevice(addFreqPoint(QStringLiteral("north")), 0x62, QStringLiteral("10.0.0.9"), 100));
+    TfmDev *panel = SelectedPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->SetActive(false);
+    TTreeMonitorHost host(*m_window);
+    QDialog dialog(m_window.get());
+    bool activeUnderDialog = true;
+    QTimer::singleShot(0, &dialog, [&] {
+        host.ActivateSelectedPanel();
+        QCoreApplication::processEvents();
+        activeUnderDialog = panel->IsActive();
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_FALSE(activeUnderDialog);
+    EXPECT_FALSE(panel->IsActive()) << "not before the press's handler has gone on";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->IsActive(); }, test::kConditionWaitMs));
+    // Without a dialog it comes at once.
+    panel->SetActive(false);
+    host.ActivateSelectedPanel();
+    EXPECT_TRUE(panel->IsActive());
 }
 
 // The monitor reaches nodes by their index in pre-order; after every change of the tree's shape the

@@ -12,7 +12,6 @@
 #include "pages/teletext_mux_page.h"
 #include "shell/app/shared_dialogs.h"
 #include "shell/app/t_form1_monitor_host.h"
-#include "shell/dialogs/frm_progress.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/yes_no_shape.h"

@@ -74,8 +74,8 @@ TEST(StartUpTest, FreshStartShowsTheSignInAndThenTheMainWindow)
         EXPECT_TRUE(window->StatusPanels[0]->text().endsWith(QStringLiteral(": plorv")));
         EXPECT_TRUE(window->StatusPanels[1]->text().endsWith(QStringLiteral(": Admin")));
         EXPECT_TRUE(window->StatusPanels[2]->text().endsWith(QStringLiteral(": No")));
-        // The 43 shared dialogs are open for use after the main window; each is made on its first use.
-        ASSERT_EQ(SharedDialogRows().size(), 43u);
+        // The 42 shared dialogs are open for use after the main window; each is made on its first use.
+        ASSERT_EQ(SharedDialogRows().size(), 42u);
         EXPECT_FALSE(AboutBox5.made());
         EXPECT_NE(AboutBox5, nullptr);
         EXPECT_TRUE(AboutBox5.made());

@@ -7,6 +7,7 @@
 #include "panels/d4/d4_qpsk_modulator_frame.h"
 #include "support/fake_device.h"
 #include "toolbox/widgets/device_job.h"
+#include "toolbox/widgets/window_wait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -416,7 +417,9 @@ TEST_F(ToolbarCommandsTest, FailedPanelTransfersAreReportedAndLoadDoesNotWait)
                                                           m_device.ip() + QStringLiteral(": Local Load: failed")}));
 }
 
-// A transfer the operator cancels is told as cancelled, with what the file or the unit may now hold.
+// A transfer the operator cancels is told as cancelled, with what the file or the unit may now hold:
+// a registered panel's transfer, and the backup transfer of the four-output and teletext
+// multiplexers, each followed in the progress form.
 TEST_F(ToolbarCommandsTest, ACancelledLocalSaveOrLoadIsToldAsCancelled)
 {
     const QString file = QDir(m_folder.path()).filePath(QStringLiteral("kept.bin"));
@@ -426,17 +429,79 @@ TEST_F(ToolbarCommandsTest, ACancelledLocalSaveOrLoadIsToldAsCancelled)
         existing.write("old");
     }
     m_chosenFile = file;
-    selectDevice(0x86); // the base transfer; the unit stays silent, so the job runs until Cancel
-    const DeviceJobWatcher previous = InstallDeviceJobWatcher([](const TDeviceJobView &view) { view.cancel(); });
-    m_window->btnSaveDevCfg->click();
-    m_window->btnLoadDevCfg->click();
+    QStringList captions;
+    const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        captions << view.caption;
+        view.cancel();
+    });
+    // The unit stays silent, so each job runs until Cancel.
+    for (const int type : {0x86, 11, 12}) {
+        SCOPED_TRACE(type);
+        captions.clear();
+        m_window->ListView2->clear();
+        selectDevice(type);
+        m_window->btnSaveDevCfg->click();
+        m_window->btnLoadDevCfg->click();
+        captions.removeDuplicates();
+        EXPECT_EQ(captions, (QStringList{QStringLiteral("Reading the configuration"), QStringLiteral("Sending the configuration file")}));
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("old"));
+        EXPECT_EQ(reports(m_device.ip()),
+                  (QStringList{m_device.ip() + QStringLiteral(": Local Save: cancelled; the file was not changed"),
+                               m_device.ip() + QStringLiteral(": Local Load: cancelled; the unit may hold part of the file")}));
+    }
     InstallDeviceJobWatcher(previous);
-    QFile kept(file);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("old"));
-    EXPECT_EQ(reports(m_device.ip()),
-              (QStringList{m_device.ip() + QStringLiteral(": Local Save: cancelled; the file was not changed"),
-                           m_device.ip() + QStringLiteral(": Local Load: cancelled; the unit may hold part of the file")}));
+}
+
+// The operator's Exit while the window waits for a unit is carried out once the wait is over.
+TEST_F(ToolbarCommandsTest, AnExitDuringAWaitClosesTheWindowOnceTheWaitEnds)
+{
+    m_window->show();
+    selectDevice(11);
+    m_device.replyLate(ToolbarBytes({0x47, 0x0A}), ToolbarBytes({0x47, 0x0A}), 300);
+    QTimer exit;
+    exit.setProperty(kLiveWhileWaiting, true);
+    exit.setInterval(5);
+    bool closedInTheWait = true;
+    QObject::connect(&exit, &QTimer::timeout, [&] {
+        if (m_device.requestCount() == 0)
+            return;
+        exit.stop();
+        m_window->SpeedButton5Click();
+        closedInTheWait = !m_window->isVisible();
+    });
+    exit.start();
+    m_window->SpeedButton3->click();
+    EXPECT_FALSE(exit.isActive()) << "the Exit came during the wait";
+    EXPECT_FALSE(closedInTheWait) << "the closing steps never run under the wait";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_window->isVisible(); }, test::kConditionWaitMs));
+}
+
+// The same during a job: the job runs to its end, then the window closes.
+TEST_F(ToolbarCommandsTest, AnExitDuringAJobClosesTheWindowOnceTheJobEnds)
+{
+    m_window->show();
+    const QByteArray image("configuration image");
+    m_chosenFile = QDir(m_folder.path()).filePath(QStringLiteral("late.bin"));
+    selectDevice(11);
+    ServeImage(m_device, image);
+    m_device.replyLate(ToolbarBytes({0x47, 0xB0, 0, 0}),
+                       ToolbarBytes({0}) + kTransferId + Be16(0) + Be16(int(image.size())), 300);
+    bool asked = false;
+    const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &) {
+        if (!asked) {
+            asked = true;
+            m_window->SpeedButton5Click();
+        }
+    });
+    m_window->btnSaveDevCfg->click();
+    InstallDeviceJobWatcher(previous);
+    EXPECT_TRUE(asked);
+    QFile saved(m_chosenFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), image);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_window->isVisible(); }, test::kConditionWaitMs));
 }
 
 TEST_F(ToolbarCommandsTest, PanelsTakeLocalSaveLoadUndoAndRedo)

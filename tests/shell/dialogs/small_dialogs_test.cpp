@@ -1,3 +1,5 @@
+#include "panels/base/job_progress_seam.h"
+#include "shell/app/shared_dialogs.h"
 #include "shell/dialogs/t_about_box8.h"
 #include "shell/dialogs/t_frm_dev_name_manage.h"
 #include "shell/dialogs/t_frm_progress_.h"
@@ -128,6 +130,24 @@ TEST(JobProgressDialog, ClosingItIsCancel)
     TfrmProgress_ dialog;
     QTimer::singleShot(700, &dialog, [&] { dialog.reject(); });
     EXPECT_EQ(dialog.ShowProgress(9, device.ip(), device.port()), kJobProgressCancel);
+}
+
+// The shell's job-progress dialog is followed like a job of the console: its own poll goes on and
+// ends it, while the window's other timers skip their ticks (and the monitor's hand-over waits).
+TEST(JobProgressDialog, HoldsTheWindowLikeAJob)
+{
+    test::FakeDevice device;
+    script(device, {progressReply(1, 40), progressReply(1, 60), progressReply(0, 100)});
+    CreateSharedDialogs();
+    int ticks = 0;
+    QTimer other;
+    other.setInterval(5);
+    QObject::connect(&other, &QTimer::timeout, [&] { ++ticks; });
+    other.start();
+    EXPECT_EQ(ShowJobProgress(nullptr, 7, device.ip(), device.port()), kJobProgressOk);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(device.requestCount(), 3u);
+    DestroySharedDialogs();
 }
 
 TEST(AboutBox, ShowsNameAndVersion)

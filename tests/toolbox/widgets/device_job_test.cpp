@@ -7,6 +7,7 @@
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QDialog>
@@ -243,6 +244,34 @@ TEST(DeviceWork, ExitEndsAPollInFlightAndAppliesNothing)
     EXPECT_TRUE(ended->load());
     QCoreApplication::processEvents();
     EXPECT_FALSE(applied);
+    ResumeDeviceWorkForTests();
+}
+
+// A worker that outlives the exit's bound still hands nothing to the application afterwards: the
+// stop stays in force once the exit began.
+TEST(DeviceWork, AWorkerThatOutlivesTheExitsBoundAppliesNothing)
+{
+    QObject owner;
+    auto busy = std::make_shared<bool>(false);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    bool applied = false;
+    ASSERT_TRUE(PollOffGuiThread<int>(
+        &owner, busy,
+        [release, ended] {
+            // Work that does not look at the stop (a file, a computation).
+            while (!release->load())
+                QThread::msleep(2);
+            return 1;
+        },
+        [&](const int &) { applied = true; }));
+    EXPECT_FALSE(StopDeviceWork(20)) << "the worker is still busy after the bound";
+    EXPECT_TRUE(DeviceWorkStopping().load());
+    *release = true;
+    DeviceWorkPool().waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(applied);
+    ResumeDeviceWorkForTests();
 }
 
 } // namespace
