@@ -21,6 +21,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QCheckBox>
@@ -67,17 +68,19 @@ std::vector<WalkedPanel> EveryPanelOfTheRegistry()
 
 // The panel on a tab sheet, as the shell makes it.
 struct ShellSheet {
-    explicit ShellSheet(TPanelFactory factory)
+    explicit ShellSheet(TPanelFactory make)
+        : factory(make)
     {
         sheet = new QWidget(&pages);
         pages.addTab(sheet, QStringLiteral("Walked panel"));
-        panel = factory(sheet);
+        panel = make(sheet);
         panel->setParent(sheet);
         TfmDev::Park(panel);
         panel->InitUI();
         panel->SetActive(false);
         (new QVBoxLayout(sheet))->addWidget(panel);
         panel->SetMainInterface(&reports);
+        pages.show(); // a tab built when first shown is built only on a window shown
     }
     // Selecting a node: the shell binds the panel and activates it.
     void bind(const WalkDevice &device)
@@ -101,6 +104,8 @@ struct ShellSheet {
         EXPECT_TRUE(test::WaitUntilSettled(test::kConditionWaitMs, &pending)) << "still under way: " << pending.toStdString();
     }
 
+    TPanelFactory factory;
+    QTemporaryDir folder;
     QTabWidget pages;
     QWidget *sheet = nullptr;
     TfmDev *panel = nullptr;
@@ -237,12 +242,80 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     return found == replies.end() ? none : found->second;
 }
 
+// Faults the walk finds that are being mended on other branches right now, each one finding line (the
+// text after "when: "), by panel, with the item it belongs to. Temporary: an entry goes when the
+// branch that mends it is merged.
+const std::vector<std::string> &MendedOnAnotherBranch(const std::string &panelClass)
+{
+    static const std::map<std::string, std::vector<std::string>> findings{
+    };
+    static const std::vector<std::string> none;
+    const auto found = findings.find(panelClass);
+    return found == findings.end() ? none : found->second;
+}
+
+// The declared writers of a panel that cannot write to the unit the walk read, by control name
+// (ControlName), each with its reason: a write whose every value the operator types into a dialog
+// the walk cannot fill, or a command that carries no data.
+const std::map<QString, std::string> &WithoutAPositiveControl(const std::string &panelClass)
+{
+    static const std::map<std::string, std::map<QString, std::string>> writers{
+    };
+    static const std::map<QString, std::string> none;
+    const auto found = writers.find(panelClass);
+    return found == writers.end() ? none : found->second;
+}
+
+// The differential pass: `shell`'s panel reads A whole, a fresh copy of it is made, and for each
+// split of B's read requests (each request silent in one split, answered in the others) both copies
+// are bound to B, read it and press their writers, then save their configuration. What B received
+// from each, and the files each saved, must be the same.
+std::string DifferencesOfACopyThatReadA(ShellSheet &shell, WalkDevice &a, WalkDevice &b)
+{
+    constexpr int kSplits = 3;
+    ShellSheet fresh(shell.factory);
+    WalkDevice away(test::kWalkPatternB); // silent: where a copy goes between its turns
+    away.BeSilent();
+    fresh.bind(away);
+    std::string found;
+    for (int split = 0; split < kSplits; ++split) {
+        a.AnswerEverything();
+        shell.bind(a);
+        a.ReadRounds([&] { shell.pressReads(); });
+        const auto turn = [&](ShellSheet &copy, std::vector<QByteArray> &saved) {
+            b.device().clearRequests();
+            b.AnswerOnly([split](const QByteArray &request) { return test::AnsweredInSplit(request, split, kSplits); });
+            copy.bind(b);
+            copy.pressReads();
+            copy.pressWrites();
+            copy.panel->SaveDevCfg(QDir(copy.folder.path()).filePath(QStringLiteral("differential.cfg")));
+            copy.settle();
+            QFile file(QDir(copy.folder.path()).filePath(QStringLiteral("differential.cfg")));
+            if (file.open(QIODevice::ReadOnly))
+                saved.push_back(file.readAll());
+            file.remove();
+            away.BeSilent();
+            copy.bind(away);
+            return b.device().requests();
+        };
+        std::vector<QByteArray> savedAfterA, savedFresh;
+        const std::vector<QByteArray> afterA = turn(shell, savedAfterA);
+        const std::vector<QByteArray> ofFresh = turn(fresh, savedFresh);
+        const std::string when = "B answering split " + std::to_string(split + 1) + " of " + std::to_string(kSplits);
+        found += test::DifferencesBetween(afterA, ofFresh, when.c_str());
+        if (savedAfterA != savedFresh)
+            found += when + ": the two copies saved different configuration files\n";
+    }
+    return found;
+}
+
 // Every receive of the walk waits at most a short cap (WalkDevice), so a silent device costs little;
 // the slowest panels have CTest entries of their own (tests/panels/CMakeLists.txt).
 TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
 {
     QElapsedTimer clock;
     clock.start();
+    const std::string &panelClass = GetParam().panelClass;
     WalkSeams seams;
     WalkDevice a(test::kWalkPatternA);
     WalkDevice b(test::kWalkPatternB);
@@ -253,11 +326,12 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     constexpr int kA = 0, kB = 1;
     a.LearnBlocks(panel);
     b.LearnBlocks(panel);
-    for (const test::WalkReply &reply : UnitReplies(GetParam().panelClass)) {
+    for (const test::WalkReply &reply : UnitReplies(panelClass)) {
         a.LearnReply(reply);
         b.LearnReply(reply);
     }
-    const std::vector<std::string> &expected = TypedByTheOperator(GetParam().panelClass);
+    const std::vector<std::string> &expected = TypedByTheOperator(panelClass);
+    const std::vector<std::string> &mended = MendedOnAnotherBranch(panelClass);
     std::string unexpected, ofA;
     std::vector<test::PressRecord> pressed;
     const auto localSave = [&](std::vector<test::PressRecord> &records) {
@@ -265,42 +339,53 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
         shell.settle();
         records.push_back({QStringLiteral("Local Save"), DeviceButtonRole::Writes, false, {}, seams.TakeSavedFiles()});
     };
-    const auto pressAll = [&]() {
-        std::vector<test::PressRecord> records = presser.PressAll(roots);
+    const auto pressAll = [&](std::vector<test::PressRecord> records) {
+        for (test::PressRecord &record : presser.PressAll(roots))
+            records.push_back(std::move(record));
         EXPECT_TRUE(presser.Unsettled().isEmpty()) << "a press did not settle: " << presser.Unsettled().toStdString();
         pressed.insert(pressed.end(), records.begin(), records.end());
         return records;
     };
+    const auto bind = [&](const WalkDevice &device) {
+        return std::vector<test::PressRecord>{
+            presser.Record(QStringLiteral("binding"), test::PressRecord::Kind::Bound, [&] { shell.bind(device); })};
+    };
 
-    // Bound to B, never read and silent: every control pressed, nothing but read requests and
-    // commands without data reaches B, and no file is saved.
+    // Bound to B, never read and silent: every tab shown, every value changed, every control
+    // pressed, nothing but read requests and commands without data reaches B, and no file is saved.
     b.BeSilent();
-    shell.bind(b);
-    std::vector<test::PressRecord> neverRead = pressAll();
+    std::vector<test::PressRecord> neverRead = pressAll(bind(b));
     localSave(neverRead);
     std::vector<TReadRequest> reads = test::ReadRequestsUnder(roots);
     unexpected += test::WritesToUnread(neverRead, kB, reads, "B never read", expected);
 
     // Bound to A, which answers everything, after its reads: the same presses write to A what A
-    // answered (the walk's positive control).
+    // answered (the walk's positive control), and each declared writer writes to A.
     b.device().clearRequests();
     shell.bind(a);
     a.ReadRounds([&] { shell.pressReads(); });
-    const std::vector<test::PressRecord> onA = pressAll();
+    presser.SetTabRounds(1);
+    const std::vector<test::PressRecord> onA = pressAll({});
+    presser.SetTabRounds(2);
     for (const TReadRequest &request : test::ReadRequestsUnder(roots))
         reads.push_back(request);
-    const int writers = std::max(test::DeclaredWriters(onA), test::DeclaredWritersUnder(roots));
-    const int positive = NarrowWriters().count(GetParam().panelClass) > 0
+    const QList<QObject *> writerControls = test::DeclaredWriterControls(onA, roots);
+    const int writers = int(writerControls.size());
+    const int positive = NarrowWriters().count(panelClass) > 0
                              ? test::WritesTo(onA, kA, reads)
                              : test::WritesCarrying(onA, kA, test::kWalkPatternA, reads);
+    const std::string silentWriters =
+        OverTheSerialLine().count(panelClass) > 0
+            ? std::string()
+            : test::WritersThatWroteNothing(onA, kA, reads, writerControls, WithoutAPositiveControl(panelClass));
 
     // Bound to B again, not read since: the same oracle, and nothing of A in a datagram or a file.
     b.BeSilent();
-    shell.bind(b);
+    std::vector<test::PressRecord> afterA = bind(b);
     if (!panel->findChildren<TBlockBinding *>().isEmpty()) {
         EXPECT_FALSE(panel->ReadStateLabel()->isHidden()) << "the panel does not say it has not read B";
     }
-    std::vector<test::PressRecord> afterA = pressAll();
+    afterA = pressAll(std::move(afterA));
     localSave(afterA);
     unexpected += test::WritesToUnread(afterA, kB, reads, "B not read since binding", expected);
     for (const test::PressRecord &record : afterA)
@@ -311,13 +396,19 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
         for (const auto &[name, bytes] : record.saved)
             if (test::kWalkPatternA.CarriedBy(bytes))
                 ofA += "B not read since binding: " + record.control.toStdString() + " saved A's bytes\n";
-    unexpected += test::UndeclaredSenders(pressed, "any pass", expected);
+    unexpected += test::UndeclaredSenders(pressed, "any pass", expected, reads);
+    unexpected = test::WithoutExcused(unexpected, mended);
     EXPECT_TRUE(unexpected.empty()) << unexpected;
-    if (writers > 0 && OverTheSerialLine().count(GetParam().panelClass) == 0) {
+    if (writers > 0 && OverTheSerialLine().count(panelClass) == 0) {
         EXPECT_GT(positive, 0) << "the panel has " << writers << " writers, and none wrote to A what A answered";
     }
+    const std::string silent = test::WithoutExcused(silentWriters, mended);
+    EXPECT_TRUE(silent.empty()) << "after a whole read of A:\n" << silent;
+    ofA = test::WithoutExcused(ofA, mended);
     EXPECT_TRUE(ofA.empty()) << ofA;
     const size_t silentDatagrams = b.device().requestCount();
+    if (qEnvironmentVariableIsSet("ORVIK_WALK_TRACE"))
+        std::fprintf(stderr, "walk: after the presses %lld ms\n", static_cast<long long>(clock.elapsed()));
 
     // B answers everything, then only some requests: the lists that the silent ones filled keep
     // their rows, and nothing of A reaches B.
@@ -332,9 +423,16 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     shell.pressWrites();
     expectNothingOfA(b, seams, "B partly silent");
 
+    // The differential oracle: a second copy of the panel, never bound to A, and the first, having
+    // read A whole, are each bound to B, whose reads answer only in part, read it and write to it.
+    // Both must send B the same: anything only one sends is a value of A, whatever its width.
+    if (qEnvironmentVariableIsSet("ORVIK_WALK_TRACE"))
+        std::fprintf(stderr, "walk: before the differential %lld ms\n", static_cast<long long>(clock.elapsed()));
+    const std::string differences = test::WithoutExcused(DifferencesOfACopyThatReadA(shell, a, b), mended);
+    EXPECT_TRUE(differences.empty()) << differences;
+
     std::printf("walk %-28s %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
-                GetParam().panelClass.c_str(), writers, positive, silentDatagrams,
-                static_cast<long long>(clock.elapsed()));
+                panelClass.c_str(), writers, positive, silentDatagrams, static_cast<long long>(clock.elapsed()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, PanelWalkTest, ::testing::ValuesIn(EveryPanelOfTheRegistry()),
@@ -515,6 +613,207 @@ TEST(PanelWalkSelfTest, EachOracleFindsItsFaultAndPassesTheSoundPanel)
 
     // A walk that presses nothing has no positive control.
     EXPECT_EQ(WalkTheFaultyPanel(false, false).positive, 0);
+}
+
+// One request to the bound unit; the bytes after the echo of a reply, empty when none came.
+QByteArray Exchange(const QString &ip, int port, const QByteArray &request, int timeoutMs)
+{
+    std::uint8_t reply[64] = {};
+    const int n = SendRequestEx(ip, port,
+                                {reinterpret_cast<const std::uint8_t *>(request.constData()), std::size_t(request.size())},
+                                reply, timeoutMs);
+    return n > request.size() ? QByteArray(reinterpret_cast<const char *>(reply) + request.size(), n - request.size())
+                              : QByteArray();
+}
+
+// A small panel whose second tab is built when first shown, holding a writer and a check box; and a
+// second writer on the first tab. Faulty, the check box of the late tab sends a write without
+// declaring it, and the second writer sends nothing even after a whole read.
+class LateTabPanel : public QTabWidget
+{
+public:
+    explicit LateTabPanel(bool faulty)
+        : m_faulty(faulty)
+    {
+        auto *first = new QWidget;
+        auto *layout = new QVBoxLayout(first);
+        auto *get = new QPushButton(QStringLiteral("Fetch"), first);
+        DeclareControl(get, DeviceButtonRole::Reads);
+        DeclareReadRequests(this, {{QByteArray("\x47\x01\x03\x00", 4), 12}});
+        connect(get, &QPushButton::clicked, this,
+                [this] { m_kept = Exchange(m_ip, m_port, QByteArray("\x47\x01\x03\x00", 4), 200).left(8); });
+        auto *all = new QPushButton(QStringLiteral("Store all"), first);
+        DeclareControl(all, DeviceButtonRole::Writes);
+        connect(all, &QPushButton::clicked, this, [this] {
+            if (!m_faulty)
+                store();
+        });
+        layout->addWidget(get);
+        layout->addWidget(all);
+        addTab(first, QStringLiteral("Main"));
+        auto *late = new QWidget;
+        addTab(late, QStringLiteral("Later"));
+        connect(this, &QTabWidget::currentChanged, this, [this, late](int index) {
+            if (index != 1 || !late->layout()->isEmpty())
+                return;
+            auto *store = new QPushButton(QStringLiteral("Store"), late);
+            DeclareControl(store, DeviceButtonRole::Writes);
+            connect(store, &QPushButton::clicked, this, [this] { this->store(); });
+            auto *loop = new QCheckBox(QStringLiteral("Loop"), late);
+            if (!m_faulty)
+                DeclareControl(loop, DeviceButtonRole::Writes);
+            connect(loop, &QCheckBox::clicked, this,
+                    [this] { Exchange(m_ip, m_port, QByteArray("\x47\x02\x05\x01", 4), 1); });
+            late->layout()->addWidget(store);
+            late->layout()->addWidget(loop);
+        });
+        new QVBoxLayout(late);
+    }
+    void bind(const test::WalkDevice &device)
+    {
+        m_ip = device.ip();
+        m_port = device.port();
+        m_kept.clear();
+    }
+
+private:
+    void store()
+    {
+        if (m_kept.size() == 8)
+            Exchange(m_ip, m_port, QByteArray("\x47\x01\x04", 3) + m_kept, 1);
+    }
+
+    bool m_faulty;
+    QString m_ip;
+    int m_port = 0;
+    QByteArray m_kept;
+};
+
+TEST(PanelWalkSelfTest, ALateTabIsShownAndEachWriterHasItsPositiveControl)
+{
+    for (const bool faulty : {true, false}) {
+        SCOPED_TRACE(faulty ? "faulty" : "sound");
+        WalkSeams seams;
+        WalkDevice a(test::kWalkPatternA);
+        a.SetPadLength(8);
+        LateTabPanel panel(faulty);
+        panel.show();
+        test::ControlPresser presser(seams, {&a});
+        panel.bind(a);
+        ASSERT_TRUE(test::PressButtons(test::DeviceButtonsUnder(&panel, DeviceButtonRole::Reads)));
+        const std::vector<test::PressRecord> records = presser.PressAll({&panel});
+        const std::vector<TReadRequest> reads = test::ReadRequestsUnder({&panel});
+        const std::string undeclared = test::UndeclaredSenders(records, "walk", {}, reads);
+        const std::string silent =
+            test::WritersThatWroteNothing(records, 0, reads, test::DeclaredWriterControls(records, {&panel}), {});
+        if (faulty) {
+            // The check box exists only once its tab was shown; the panel-wide positive control holds
+            // (Store wrote A's bytes), the control of the writer that wrote nothing does not.
+            EXPECT_EQ(undeclared, "walk: the undeclared control QCheckBox \"Loop\" sent 47 02 05\n");
+            EXPECT_EQ(silent, "the writer QPushButton \"Store all\" wrote nothing to the unit it had read whole\n");
+            EXPECT_GT(test::WritesCarrying(records, 0, test::kWalkPatternA, reads), 0);
+        } else {
+            EXPECT_EQ(undeclared, "");
+            EXPECT_EQ(silent, "");
+            EXPECT_EQ(test::DeclaredWriterControls(records, {&panel}).size(), 3);
+        }
+    }
+}
+
+// A small panel with two reads, a block and a one-byte mode, and a Set that sends both once the block
+// was read from the bound unit. Sound, a mode not read from the bound unit goes as 0; faulty, the
+// mode last read from any unit goes: one byte of A, which no pattern can find.
+class KeptModePanel : public QWidget
+{
+public:
+    static inline const QByteArray kBlockRead{"\x47\x01\x03\x00", 4};
+    static inline const QByteArray kModeRead{"\x47\x01\x05\x02", 4};
+
+    explicit KeptModePanel(bool faulty)
+        : m_faulty(faulty)
+    {
+        DeclareReadRequests(this, {{kBlockRead, 12}, {kModeRead, 5}});
+        auto *layout = new QVBoxLayout(this);
+        auto *get = new QPushButton(QStringLiteral("Fetch"), this);
+        DeclareControl(get, DeviceButtonRole::Reads);
+        connect(get, &QPushButton::clicked, this, [this] {
+            m_block = Exchange(m_ip, m_port, kBlockRead, 200).left(8);
+            const QByteArray mode = Exchange(m_ip, m_port, kModeRead, 200);
+            if (!mode.isEmpty())
+                m_mode = mode.left(1);
+        });
+        auto *set = new QPushButton(QStringLiteral("Store"), this);
+        DeclareControl(set, DeviceButtonRole::Writes);
+        connect(set, &QPushButton::clicked, this, [this] {
+            if (m_block.size() == 8)
+                Exchange(m_ip, m_port, QByteArray("\x47\x01\x04", 3) + m_block + m_mode, 1);
+        });
+        layout->addWidget(get);
+        layout->addWidget(set);
+    }
+    void bind(const test::WalkDevice &device)
+    {
+        m_ip = device.ip();
+        m_port = device.port();
+        m_block.clear();
+        if (!m_faulty)
+            m_mode = QByteArray(1, '\0');
+    }
+
+private:
+    bool m_faulty;
+    QString m_ip;
+    int m_port = 0;
+    QByteArray m_block;
+    QByteArray m_mode = QByteArray(1, '\0');
+};
+
+std::string DifferencesOfTheKeptModePanel(bool faulty, std::string *patternFindings)
+{
+    constexpr int kSplits = 3;
+    WalkSeams seams;
+    WalkDevice a(test::kWalkPatternA), b(test::kWalkPatternB);
+    for (WalkDevice *device : {&a, &b}) {
+        device->LearnReply(KeptModePanel::kBlockRead, 8);
+        device->LearnReply(KeptModePanel::kModeRead, 1);
+    }
+    KeptModePanel afterA(faulty), fresh(faulty);
+    const auto turn = [&](KeptModePanel &copy, int split) {
+        b.device().clearRequests();
+        b.AnswerOnly([split](const QByteArray &request) { return test::AnsweredInSplit(request, split, kSplits); });
+        copy.bind(b);
+        EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(&copy, DeviceButtonRole::Reads)));
+        EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(&copy, DeviceButtonRole::Writes)));
+        *patternFindings += test::FindingsOfA(b, seams, "split");
+        return b.device().requests();
+    };
+    std::string found;
+    for (int split = 0; split < kSplits; ++split) {
+        a.AnswerEverything();
+        afterA.bind(a);
+        EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(&afterA, DeviceButtonRole::Reads)));
+        const std::vector<QByteArray> one = turn(afterA, split);
+        found += test::DifferencesBetween(one, turn(fresh, split), "split");
+    }
+    return found;
+}
+
+TEST(PanelWalkSelfTest, TheDifferentialOracleFindsAOneByteValueOfA)
+{
+    // The fixture is honest: some split answers the block and leaves the mode silent, and every read
+    // is silent in one split and answered in the others.
+    bool blockWithoutMode = false;
+    for (int split = 0; split < 3; ++split)
+        blockWithoutMode = blockWithoutMode
+                           || (test::AnsweredInSplit(KeptModePanel::kBlockRead, split, 3)
+                               && !test::AnsweredInSplit(KeptModePanel::kModeRead, split, 3));
+    ASSERT_TRUE(blockWithoutMode);
+
+    std::string patterns;
+    const std::string faulty = DifferencesOfTheKeptModePanel(true, &patterns);
+    EXPECT_NE(faulty.find("only the copy that read A sent 47 01 04"), std::string::npos) << faulty;
+    EXPECT_EQ(patterns, "") << "a one-byte value is too narrow for the pattern";
+    EXPECT_EQ(DifferencesOfTheKeptModePanel(false, &patterns), "");
 }
 
 // A reply learnt in fragments reaches the kit's fragment reader whole: numbered from 1 with their

@@ -226,6 +226,29 @@ const std::vector<std::string> &TypedByTheOperator(const WalkedPage &page)
     return found == writes.end() ? none : found->second;
 }
 
+// Faults the walk finds that are being mended on other branches right now, each one finding line (the
+// text after "when: "), by page (name_treetype). Temporary: an entry goes when the branch that mends
+// it is merged.
+const std::vector<std::string> &MendedOnAnotherBranch(const WalkedPage &page)
+{
+    static const std::map<std::string, std::vector<std::string>> findings{
+    };
+    static const std::vector<std::string> none;
+    const auto found = findings.find(page.pageName + "_" + std::to_string(page.treeType));
+    return found == findings.end() ? none : found->second;
+}
+
+// The declared writers of a page (name_treetype) that cannot write to the unit the walk read, by
+// control name (ControlName), each with its reason.
+const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &page)
+{
+    static const std::map<std::string, std::map<QString, std::string>> writers{
+    };
+    static const std::map<QString, std::string> none;
+    const auto found = writers.find(page.pageName + "_" + std::to_string(page.treeType));
+    return found == writers.end() ? none : found->second;
+}
+
 TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
 {
     QElapsedTimer clock;
@@ -235,6 +258,7 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     test::ControlPresser presser(m_seams, {&a, &b});
     constexpr int kA = 0, kB = 1;
     const std::vector<std::string> &expected = TypedByTheOperator(GetParam());
+    const std::vector<std::string> &mended = MendedOnAnotherBranch(GetParam());
     std::string unexpected, ofA;
     std::vector<test::PressRecord> pressed;
     const QList<QObject *> windowControls{m_window->BitBtn1, m_window->BitBtn2, m_window->btnSaveDevCfg};
@@ -269,8 +293,9 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
                 shown << control;
         return shown;
     };
-    const auto pressAll = [&] {
-        std::vector<test::PressRecord> records = presser.PressAll(pageWidgets(), shownWindowControls());
+    const auto pressAll = [&](std::vector<test::PressRecord> records) {
+        for (test::PressRecord &record : presser.PressAll(pageWidgets(), shownWindowControls()))
+            records.push_back(std::move(record));
         for (const QPointer<QTimer> &timer : std::exchange(heldTimers, {}))
             if (timer && !timer->isActive())
                 timer->start();
@@ -301,9 +326,14 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
 
     // B selected, never read and silent: every control pressed, nothing but read requests and
     // commands without data reaches B, and no file is saved.
-    selectAndSettle(nodeB);
+    const auto selectRecorded = [&](QTreeWidgetItem *node) {
+        return std::vector<test::PressRecord>{presser.Record(QStringLiteral("selecting the node"),
+                                                             test::PressRecord::Kind::Bound,
+                                                             [&] { selectAndSettle(node); })};
+    };
+    std::vector<test::PressRecord> neverRead = selectRecorded(nodeB);
     expectThePage("B selected");
-    const std::vector<test::PressRecord> neverRead = pressAll();
+    neverRead = pressAll(std::move(neverRead));
     std::vector<TReadRequest> reads = test::ReadRequestsUnder(pageWidgets());
     unexpected += test::WritesToUnread(neverRead, kB, reads, "B never read", expected);
 
@@ -312,18 +342,21 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     selectAndSettle(nodeA);
     expectThePage("A selected");
     a.ReadRounds([&] { pressReads(); });
-    const std::vector<test::PressRecord> onA = pressAll();
+    presser.SetTabRounds(1);
+    const std::vector<test::PressRecord> onA = pressAll({});
+    presser.SetTabRounds(2);
     for (const TReadRequest &request : test::ReadRequestsUnder(pageWidgets()))
         reads.push_back(request);
-    const int writers =
-        std::max(test::DeclaredWriters(onA), test::DeclaredWritersUnder(pageWidgets(), shownWindowControls()));
+    const QList<QObject *> writerControls = test::DeclaredWriterControls(onA, pageWidgets(), shownWindowControls());
+    const int writers = int(writerControls.size());
+    const std::string silentWriters =
+        test::WritersThatWroteNothing(onA, kA, reads, writerControls, WithoutAPositiveControl(GetParam()));
     const int positive = NarrowWriters().count(GetParam().pageName + "_" + std::to_string(GetParam().treeType)) > 0
                              ? test::WritesTo(onA, kA, reads)
                              : test::WritesCarrying(onA, kA, test::kWalkPatternA, reads);
 
     // B selected again, not read since: the same oracle, and nothing of A in a datagram or a file.
-    selectAndSettle(nodeB);
-    const std::vector<test::PressRecord> afterA = pressAll();
+    const std::vector<test::PressRecord> afterA = pressAll(selectRecorded(nodeB));
     unexpected += test::WritesToUnread(afterA, kB, reads, "B not read since selected", expected);
     for (const test::PressRecord &record : afterA) {
         for (const auto &[to, datagram] : record.sent)
@@ -333,11 +366,15 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
             if (test::kWalkPatternA.CarriedBy(bytes))
                 ofA += "B not read since selected: " + record.control.toStdString() + " saved A's bytes\n";
     }
-    unexpected += test::UndeclaredSenders(pressed, "any pass", expected);
+    unexpected += test::UndeclaredSenders(pressed, "any pass", expected, reads);
+    unexpected = test::WithoutExcused(unexpected, mended);
     EXPECT_TRUE(unexpected.empty()) << unexpected;
+    const std::string silent = test::WithoutExcused(silentWriters, mended);
+    EXPECT_TRUE(silent.empty()) << "after a whole read of A:\n" << silent;
     if (writers > 0) {
         EXPECT_GT(positive, 0) << "the page has " << writers << " writers, and none wrote to A what A answered";
     }
+    ofA = test::WithoutExcused(ofA, mended);
     EXPECT_TRUE(ofA.empty()) << ofA;
     const size_t silentDatagrams = b.device().requestCount();
 
