@@ -6,7 +6,6 @@
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QDeadlineTimer>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QThread>
@@ -30,7 +29,6 @@
 #include <QtGui/QAction>
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -308,13 +306,8 @@ bool PressButtons(const QList<QAbstractButton *> &buttons)
         if (!button || !button->isEnabled())
             continue;
         const QWidgetList before = QApplication::topLevelWidgets();
-        QElapsedTimer took;
-        took.start();
         button->click();
         settled = WaitUntilSettled() && settled;
-        if (qEnvironmentVariableIsSet("ORVIK_WALK_TRACE") && took.elapsed() > 100)
-            std::fprintf(stderr, "walk: pressing %s took %lld ms\n", qPrintable(ControlName(button)),
-                         static_cast<long long>(took.elapsed()));
         for (QWidget *window : QApplication::topLevelWidgets())
             if (window->isVisible() && !before.contains(window) && window != button->window())
                 window->close();
@@ -442,8 +435,11 @@ void selectFirstRows(const QList<QWidget *> &roots)
         for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>()) {
             if (isInsideCombo(view, root))
                 continue;
-            if (view->model() && view->model()->rowCount() > 0 && !view->currentIndex().isValid())
-                view->setCurrentIndex(view->model()->index(0, 0));
+            if (!view->model() || view->model()->rowCount() == 0 || view->currentIndex().isValid())
+                continue;
+            // A program of a tree of inputs and their programs: the first row one level down.
+            const QModelIndex first = view->model()->index(0, 0);
+            view->setCurrentIndex(view->model()->rowCount(first) > 0 ? view->model()->index(0, 0, first) : first);
         }
 }
 
@@ -529,8 +525,6 @@ PressRecord ControlPresser::record(const QString &what, const QObject *control, 
     const QWidgetList windows = QApplication::topLevelWidgets();
     const auto *widget = qobject_cast<const QWidget *>(control);
     QWidget *own = widget ? widget->window() : nullptr;
-    QElapsedTimer took;
-    took.start();
     action();
     QString pending;
     if (!WaitUntilSettled(kConditionWaitMs, &pending) && m_unsettled.isEmpty())
@@ -545,8 +539,6 @@ PressRecord ControlPresser::record(const QString &what, const QObject *control, 
     }
     record.saved = m_seams.TakeSavedFiles();
     m_seams.SetAnswer(WalkSeams::Answer::Mixed);
-    if (qEnvironmentVariableIsSet("ORVIK_WALK_TRACE") && took.elapsed() > 100)
-        std::fprintf(stderr, "walk: %s took %lld ms\n", qPrintable(what), static_cast<long long>(took.elapsed()));
     return record;
 }
 
@@ -855,8 +847,11 @@ std::string DifferencesBetween(const std::vector<QByteArray> &afterA, const std:
                                const char *when)
 {
     std::vector<QByteArray> one = afterA, other = fresh;
-    std::sort(one.begin(), one.end());
-    std::sort(other.begin(), other.end());
+    // Which datagrams, not how often: a poll or a retry may run once more in one copy than the other.
+    for (std::vector<QByteArray> *sent : {&one, &other}) {
+        std::sort(sent->begin(), sent->end());
+        sent->erase(std::unique(sent->begin(), sent->end()), sent->end());
+    }
     std::vector<QByteArray> onlyAfterA, onlyFresh;
     std::set_difference(one.begin(), one.end(), other.begin(), other.end(), std::back_inserter(onlyAfterA));
     std::set_difference(other.begin(), other.end(), one.begin(), one.end(), std::back_inserter(onlyFresh));

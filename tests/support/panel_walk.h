@@ -233,8 +233,8 @@ QList<QWidget *> ValueControlsUnder(const QWidget *root);
 // if with Tab. Then presses every enabled control under `roots` (and the `extra` ones, e.g. a
 // window's own Confirm) once with every question answered Cancel and, when the press asked
 // something, once more with every question answered OK. Before each press the first row of every
-// list with rows and no current row is selected, so that a write that needs a row or a program has
-// one. Records what every watched device received during each tab shown, value changed and press.
+// list with rows and no current row is selected (in a tree, the first row under the first row), so
+// that a write that needs a row or a program has one. Records what every watched device received during each tab shown, value changed and press.
 class ControlPresser
 {
 public:
@@ -326,7 +326,7 @@ bool AnsweredInSplit(const QByteArray &request, int split, int splits);
 
 // The differential oracle: what two copies of a panel sent the same unit (and the files they saved)
 // after the same presses, one copy having read another unit whole first, the other fresh. Every
-// datagram or file that only one of them sent is a finding, one a line beginning with `when`: a
+// datagram that only one of them sent (however often the other sent its others) is a finding, one a line beginning with `when`: a
 // value kept from the other unit, whatever its width.
 std::string DifferencesBetween(const std::vector<QByteArray> &afterA, const std::vector<QByteArray> &fresh,
                                const char *when);
