@@ -17,14 +17,19 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTabBar>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtGui/QAction>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -388,17 +393,53 @@ bool insideOf(const QObject *object, const QObject *root, auto isKind)
 
 QString hexLine(const QByteArray &datagram)
 {
-    return QString::fromLatin1(datagram.left(48).toHex(' ')) + (datagram.size() > 48 ? QStringLiteral(" ...") : QString());
+    return QString::fromLatin1(datagram.toHex(' '));
+}
+
+bool isInsideCombo(const QObject *object, const QObject *root)
+{
+    return insideOf(object, root, [](const QObject *o) { return qobject_cast<const QComboBox *>(o) != nullptr; });
+}
+
+// The tabs above `widget` (up to `root`) turned to the pages that hold it, so that it can be shown.
+void reveal(QWidget *widget, const QWidget *root)
+{
+    for (QWidget *page = widget; page && page != root; page = page->parentWidget()) {
+        QWidget *stack = page->parentWidget();
+        auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(page) >= 0 && tabs->currentIndex() != tabs->indexOf(page))
+            tabs->setCurrentIndex(tabs->indexOf(page));
+    }
+}
+
+QString tabName(const QTabWidget *tabs, int index)
+{
+    const QString name = tabs->objectName().isEmpty() ? QStringLiteral("QTabWidget") : tabs->objectName();
+    return QStringLiteral("tab %1 \"%2\"").arg(name, tabs->tabText(index).remove(QLatin1Char('&')));
+}
+
+// The choices of a combo box the walk makes: every one, or sixteen spread over a longer list (its
+// first and last among them).
+std::vector<int> choicesOf(int count)
+{
+    constexpr int kMost = 16;
+    std::vector<int> choices;
+    for (int k = 0; k < std::min(count, kMost); ++k)
+        choices.push_back(count <= kMost ? k : int((qint64(k) * (count - 1)) / (kMost - 1)));
+    return choices;
 }
 
 void selectFirstRows(const QList<QWidget *> &roots)
 {
     for (const QWidget *root : roots)
         for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>()) {
-            if (insideOf(view, root, [](const QObject *o) { return qobject_cast<const QComboBox *>(o) != nullptr; }))
+            if (isInsideCombo(view, root))
                 continue;
-            if (view->model() && view->model()->rowCount() > 0 && !view->currentIndex().isValid())
-                view->setCurrentIndex(view->model()->index(0, 0));
+            if (!view->model() || view->model()->rowCount() == 0 || view->currentIndex().isValid())
+                continue;
+            // A program of a tree of inputs and their programs: the first row one level down.
+            const QModelIndex first = view->model()->index(0, 0);
+            view->setCurrentIndex(view->model()->rowCount(first) > 0 ? view->model()->index(0, 0, first) : first);
         }
 }
 
@@ -428,6 +469,22 @@ QList<QObject *> ControlsUnder(const QWidget *root)
     return controls;
 }
 
+QList<QWidget *> ValueControlsUnder(const QWidget *root)
+{
+    QList<QWidget *> controls;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        const bool value = qobject_cast<QComboBox *>(widget) || qobject_cast<QAbstractItemView *>(widget)
+                           || qobject_cast<QLineEdit *>(widget) || qobject_cast<QAbstractSpinBox *>(widget);
+        // A combo box's list and edit, and a spin box's edit, are its own.
+        const bool own = insideOf(widget, root, [](const QObject *o) {
+            return qobject_cast<const QComboBox *>(o) || qobject_cast<const QAbstractSpinBox *>(o);
+        });
+        if (value && !own)
+            controls << widget;
+    }
+    return controls;
+}
+
 QString ControlName(const QObject *control)
 {
     QString name = control->objectName().isEmpty() ? QString::fromLatin1(control->metaObject()->className())
@@ -447,12 +504,14 @@ ControlPresser::ControlPresser(WalkSeams &seams, std::vector<const WalkDevice *>
 {
 }
 
-PressRecord ControlPresser::press(QObject *control, WalkSeams::Answer answer)
+PressRecord ControlPresser::record(const QString &what, const QObject *control, WalkSeams::Answer answer,
+                                   const std::function<void()> &action)
 {
     PressRecord record;
-    record.control = ControlName(control);
-    record.declared = DeclaredRoleOf(control);
+    record.control = what;
+    record.declared = control ? DeclaredRoleOf(control) : std::nullopt;
     record.answeredOk = answer == WalkSeams::Answer::Ok;
+    record.object = const_cast<QObject *>(control);
     if (m_beforePress) {
         m_beforePress();
         QString pending;
@@ -464,13 +523,9 @@ PressRecord ControlPresser::press(QObject *control, WalkSeams::Answer answer)
         before.push_back(device->device().requestCount());
     m_seams.SetAnswer(answer);
     const QWidgetList windows = QApplication::topLevelWidgets();
-    QWidget *own = nullptr;
-    if (auto *button = qobject_cast<QAbstractButton *>(control)) {
-        own = button->window();
-        button->click();
-    } else if (auto *action = qobject_cast<QAction *>(control)) {
-        action->trigger();
-    }
+    const auto *widget = qobject_cast<const QWidget *>(control);
+    QWidget *own = widget ? widget->window() : nullptr;
+    action();
     QString pending;
     if (!WaitUntilSettled(kConditionWaitMs, &pending) && m_unsettled.isEmpty())
         m_unsettled = record.control + QStringLiteral(": ") + pending;
@@ -487,15 +542,120 @@ PressRecord ControlPresser::press(QObject *control, WalkSeams::Answer answer)
     return record;
 }
 
+PressRecord ControlPresser::press(QObject *control, WalkSeams::Answer answer)
+{
+    return record(ControlName(control), control, answer, [control] {
+        if (auto *button = qobject_cast<QAbstractButton *>(control))
+            button->click();
+        else if (auto *action = qobject_cast<QAction *>(control))
+            action->trigger();
+    });
+}
+
+PressRecord ControlPresser::Record(const QString &what, PressRecord::Kind kind, const std::function<void()> &action)
+{
+    PressRecord done = record(what, nullptr, WalkSeams::Answer::Mixed, action);
+    done.kind = kind;
+    return done;
+}
+
+std::vector<PressRecord> ControlPresser::ShowEveryTab(const QList<QWidget *> &roots)
+{
+    std::vector<PressRecord> records;
+    const auto show = [&](QTabWidget *tabs, int index, const QWidget *root) {
+        records.push_back(record(tabName(tabs, index), tabs, WalkSeams::Answer::Mixed, [tabs, index, root] {
+            reveal(tabs, root);
+            tabs->setCurrentIndex(index);
+        }));
+        records.back().kind = PressRecord::Kind::Shown;
+    };
+    for (int round = 0; round < m_tabRounds; ++round) {
+        QSet<const QTabWidget *> shown;
+        for (bool more = true; more;) {
+            more = false;
+            for (const QWidget *root : roots) {
+                QList<QPointer<QTabWidget>> found;
+                QList<QTabWidget *> under = root->findChildren<QTabWidget *>();
+                if (auto *own = qobject_cast<QTabWidget *>(const_cast<QWidget *>(root)))
+                    under.prepend(own);
+                for (QTabWidget *tabs : under)
+                    if (!shown.contains(tabs))
+                        found << tabs;
+                for (const QPointer<QTabWidget> &tabs : found) {
+                    if (!tabs || shown.contains(tabs))
+                        continue;
+                    shown.insert(tabs);
+                    more = true;
+                    const int start = tabs->currentIndex();
+                    for (int i = 0; tabs && i < tabs->count(); ++i)
+                        if (tabs->isTabEnabled(i) && tabs->isTabVisible(i))
+                            show(tabs, i, root);
+                    if (tabs && start >= 0 && start < tabs->count())
+                        show(tabs, start, root);
+                }
+            }
+        }
+    }
+    return records;
+}
+
+std::vector<PressRecord> ControlPresser::ChangeEveryValue(const QList<QWidget *> &roots)
+{
+    std::vector<PressRecord> records;
+    const auto change = [&](QWidget *control, const QString &what, const std::function<void()> &action) {
+        records.push_back(record(ControlName(control) + QLatin1Char(' ') + what, control, WalkSeams::Answer::Mixed, action));
+        records.back().kind = PressRecord::Kind::Changed;
+    };
+    for (const QWidget *root : roots) {
+        QList<QPointer<QWidget>> controls;
+        for (QWidget *control : ValueControlsUnder(root))
+            controls << control;
+        for (const QPointer<QWidget> &control : controls) {
+            if (!control || !control->isEnabled())
+                continue;
+            if (auto *combo = qobject_cast<QComboBox *>(control.data())) {
+                const int start = combo->currentIndex();
+                for (const int i : choicesOf(combo->count())) {
+                    if (!control || i >= combo->count())
+                        break;
+                    change(combo, QStringLiteral("choice %1 \"%2\"").arg(i).arg(combo->itemText(i)), [combo, i] {
+                        combo->setCurrentIndex(i);
+                        Q_EMIT combo->activated(i);
+                        Q_EMIT combo->textActivated(combo->itemText(i));
+                    });
+                }
+                if (control && start >= 0 && start < combo->count() && combo->currentIndex() != start)
+                    change(combo, QStringLiteral("choice %1 again").arg(start), [combo, start] {
+                        combo->setCurrentIndex(start);
+                        Q_EMIT combo->activated(start);
+                    });
+            } else if (auto *view = qobject_cast<QAbstractItemView *>(control.data())) {
+                constexpr int kMostRows = 8;
+                for (int r = 0; control && view->model() && r < std::min(view->model()->rowCount(), kMostRows); ++r)
+                    change(view, QStringLiteral("row %1").arg(r), [view, r] {
+                        view->setCurrentIndex(view->model()->index(r, 0));
+                    });
+            } else if (auto *edit = qobject_cast<QLineEdit *>(control.data())) {
+                change(edit, QStringLiteral("left with Tab"), [edit] { Q_EMIT edit->editingFinished(); });
+            } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(control.data())) {
+                change(spin, QStringLiteral("left with Tab"), [spin] { Q_EMIT spin->editingFinished(); });
+            }
+        }
+    }
+    return records;
+}
+
 std::vector<PressRecord> ControlPresser::PressAll(const QList<QWidget *> &roots, const QList<QObject *> &extra)
 {
+    std::vector<PressRecord> records = ShowEveryTab(roots);
+    for (PressRecord &changed : ChangeEveryValue(roots))
+        records.push_back(std::move(changed));
     QList<QPointer<QObject>> controls;
     for (const QWidget *root : roots)
         for (QObject *control : ControlsUnder(root))
             controls << control;
     for (QObject *control : extra)
         controls << control;
-    std::vector<PressRecord> records;
     for (const QPointer<QObject> &control : controls) {
         if (!control)
             continue; // a press before took it away
@@ -524,16 +684,25 @@ std::vector<TReadRequest> ReadRequestsUnder(const QList<QWidget *> &roots)
 }
 
 std::string UndeclaredSenders(const std::vector<PressRecord> &records, const char *when,
-                              const std::vector<std::string> &expected)
+                              const std::vector<std::string> &expected, const std::vector<TReadRequest> &reads)
 {
     std::string found;
     QStringList named;
     for (const PressRecord &record : records) {
-        if (record.declared || record.sent.empty() || named.contains(record.control))
+        if (record.declared == DeviceButtonRole::Writes || named.contains(record.control))
+            continue;
+        // A button or action that declared nothing sends nothing; a tab, a value or a binding sends
+        // only declared reads (and commands without data).
+        const bool pressed = record.kind == PressRecord::Kind::Press;
+        const auto sending = pressed ? record.sent.begin()
+                                     : std::find_if(record.sent.begin(), record.sent.end(), [&](const auto &sent) {
+                                           return !IsReadOrDataFree(sent.second, reads);
+                                       });
+        if ((pressed && record.declared) || sending == record.sent.end())
             continue;
         named << record.control;
         const std::string line = "the undeclared control " + record.control.toStdString() + " sent "
-                                 + hexLine(record.sent.front().second.left(3)).toStdString();
+                                 + hexLine(sending->second.left(3)).toStdString();
         if (std::find(expected.begin(), expected.end(), line) == expected.end())
             found += std::string(when) + ": " + line + "\n";
     }
@@ -553,7 +722,7 @@ std::string WritesToUnread(const std::vector<PressRecord> &records, int device,
         const std::string control = record.control.toStdString() + (record.answeredOk ? " (answered OK)" : "");
         for (const auto &[to, datagram] : record.sent)
             if (to == device && !IsReadOrDataFree(datagram, reads))
-                add(control + " sent " + hexLine(datagram.left(8)).toStdString());
+                add(control + " sent " + hexLine(datagram).toStdString());
         if (!record.saved.empty())
             add(control + " saved a file");
     }
@@ -600,6 +769,98 @@ int DeclaredWritersUnder(const QList<QWidget *> &roots, const QList<QObject *> &
         if (DeclaredRoleOf(control) == DeviceButtonRole::Writes)
             ++writers;
     return writers;
+}
+
+QList<QObject *> DeclaredWriterControls(const std::vector<PressRecord> &records, const QList<QWidget *> &roots,
+                                        const QList<QObject *> &extra)
+{
+    QList<QObject *> controls = extra;
+    for (const QWidget *root : roots) {
+        controls << ControlsUnder(root);
+        for (QWidget *value : ValueControlsUnder(root))
+            controls << value;
+    }
+    for (const PressRecord &record : records)
+        if (record.object)
+            controls << record.object.data();
+    QList<QObject *> writers;
+    for (QObject *control : controls)
+        if (DeclaredRoleOf(control) == DeviceButtonRole::Writes && !writers.contains(control))
+            writers << control;
+    return writers;
+}
+
+std::string WritersThatWroteNothing(const std::vector<PressRecord> &records, int device,
+                                    const std::vector<TReadRequest> &reads, const QList<QObject *> &writers,
+                                    const std::map<QString, std::string> &excused)
+{
+    std::string found;
+    for (const QObject *writer : writers) {
+        const QString name = ControlName(writer);
+        if (excused.count(name) > 0)
+            continue;
+        const bool wrote = std::any_of(records.begin(), records.end(), [&](const PressRecord &record) {
+            return record.object == writer
+                   && (!record.saved.empty()
+                       || std::any_of(record.sent.begin(), record.sent.end(), [&](const auto &sent) {
+                              return sent.first == device && sent.second.size() > 3
+                                     && std::none_of(reads.begin(), reads.end(), [&](const TReadRequest &read) {
+                                            return read.Matches(sent.second);
+                                        });
+                          }));
+        });
+        const auto *widget = qobject_cast<const QWidget *>(writer);
+        const auto *action = qobject_cast<const QAction *>(writer);
+        const bool enabled = (!widget || widget->isEnabled()) && (!action || action->isEnabled());
+        if (!wrote)
+            found += "the writer " + name.toStdString() + (enabled ? "" : " (disabled)")
+                     + " wrote nothing to the unit it had read whole\n";
+    }
+    return found;
+}
+
+std::string WithoutExcused(const std::string &findings, const std::vector<std::string> &excused)
+{
+    std::string kept;
+    std::size_t start = 0;
+    while (start < findings.size()) {
+        const std::size_t end = std::min(findings.find('\n', start), findings.size());
+        const std::string line = findings.substr(start, end - start);
+        const std::size_t colon = line.find(": ");
+        const std::string what = colon == std::string::npos ? line : line.substr(colon + 2);
+        if (std::find(excused.begin(), excused.end(), what) == excused.end())
+            kept += line + "\n";
+        start = end + 1;
+    }
+    return kept;
+}
+
+bool AnsweredInSplit(const QByteArray &request, int split, int splits)
+{
+    std::uint32_t hash = 2166136261u; // FNV-1a: the same split in every run
+    for (const char byte : request)
+        hash = (hash ^ std::uint8_t(byte)) * 16777619u;
+    return int(hash % std::uint32_t(splits)) != split;
+}
+
+std::string DifferencesBetween(const std::vector<QByteArray> &afterA, const std::vector<QByteArray> &fresh,
+                               const char *when)
+{
+    std::vector<QByteArray> one = afterA, other = fresh;
+    // Which datagrams, not how often: a poll or a retry may run once more in one copy than the other.
+    for (std::vector<QByteArray> *sent : {&one, &other}) {
+        std::sort(sent->begin(), sent->end());
+        sent->erase(std::unique(sent->begin(), sent->end()), sent->end());
+    }
+    std::vector<QByteArray> onlyAfterA, onlyFresh;
+    std::set_difference(one.begin(), one.end(), other.begin(), other.end(), std::back_inserter(onlyAfterA));
+    std::set_difference(other.begin(), other.end(), one.begin(), one.end(), std::back_inserter(onlyFresh));
+    std::string found;
+    for (const QByteArray &datagram : onlyAfterA)
+        found += std::string(when) + ": only the copy that read A sent " + hexLine(datagram).toStdString() + "\n";
+    for (const QByteArray &datagram : onlyFresh)
+        found += std::string(when) + ": only the fresh copy sent " + hexLine(datagram).toStdString() + "\n";
+    return found;
 }
 
 } // namespace orvik::test

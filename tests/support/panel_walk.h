@@ -20,6 +20,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -27,6 +28,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,7 +128,7 @@ private:
 // leaves unanswered wait this long. A reply that comes later still (a crowded machine) makes that
 // request silent, which the walk also allows: what it checks holds for silent requests too.
 inline constexpr int kWalkAnsweredCapMs = 100; // while a device answers everything
-inline constexpr int kWalkSilentCapMs = 20;    // while it is silent, or answers only some requests
+inline constexpr int kWalkSilentCapMs = 5;     // while it is silent, or answers only some requests
 
 // The answers of everything a button may ask while it lives, stray top-level windows closed after
 // each press. Mixed (the start): message boxes get Yes where offered, else OK; a save-file picker gets
@@ -207,26 +209,42 @@ QList<QObject *> ControlsUnder(const QWidget *root);
 QString ControlName(const QObject *control);
 
 // What one press did: the control, its declaration, what each watched device received, and the
-// files it saved.
+// files it saved. Besides presses, the walk records in the same way each tab it showed, each choice,
+// row, check or edit it changed, and each binding: what they send is judged as a press's is.
 struct PressRecord {
+    enum class Kind { Press, Shown, Changed, Bound };
+
     QString control;
     std::optional<DeviceButtonRole> declared;
     bool answeredOk = false; // pressed again with its questions answered OK
     std::vector<std::pair<int, QByteArray>> sent; // (index of the watched device, datagram)
     std::vector<std::pair<QString, QByteArray>> saved;
+    Kind kind = Kind::Press;
+    QPointer<QObject> object = {}; // the control pressed or changed
 };
 
-// Presses every enabled control under `roots` (and the `extra` ones, e.g. a window's own Confirm)
-// once with every question answered Cancel and, when the press asked something, once more with
-// every question answered OK. Before each press the first row of every list with rows and no
-// current row is selected, so that a write that needs a row or a program has one. Records what
-// every watched device received during each press.
+// The value controls under root that the walk changes: combo boxes, lists, trees and tables (not
+// those of a combo box), line edits and spin boxes, hidden ones too.
+QList<QWidget *> ValueControlsUnder(const QWidget *root);
+
+// Shows every tab of every tab widget under `roots` twice (a tab built when first shown brings its own
+// tab widgets, which are shown too), then changes every value control: each choice of a combo box
+// (sixteen at most, spread over the list), each row of a list (eight at most), every edit left as
+// if with Tab. Then presses every enabled control under `roots` (and the `extra` ones, e.g. a
+// window's own Confirm) once with every question answered Cancel and, when the press asked
+// something, once more with every question answered OK. Before each press the first row of every
+// list with rows and no current row is selected (in a tree, the first row under the first row), so
+// that a write that needs a row or a program has one. Records what every watched device received during each tab shown, value changed and press.
 class ControlPresser
 {
 public:
     ControlPresser(WalkSeams &seams, std::vector<const WalkDevice *> watched);
 
     std::vector<PressRecord> PressAll(const QList<QWidget *> &roots, const QList<QObject *> &extra = {});
+    std::vector<PressRecord> ShowEveryTab(const QList<QWidget *> &roots);
+    std::vector<PressRecord> ChangeEveryValue(const QList<QWidget *> &roots);
+    // Runs `action` (a binding, a selection) and records what the watched devices received meanwhile.
+    PressRecord Record(const QString &what, PressRecord::Kind kind, const std::function<void()> &action);
     // Runs `hold` before each press, then lets what was under way reach the devices before the press
     // is recorded: it stops the polls that run at their own rhythm (a page's running poll timers, a
     // poll thread), whose datagrams are not what the press sends. A poll the press itself starts
@@ -234,27 +252,36 @@ public:
     void SetBeforeEachPress(std::function<void()> hold) { m_beforePress = std::move(hold); }
     // False once a press did not settle within the bound; `Unsettled` names it.
     const QString &Unsettled() const { return m_unsettled; }
+    // How often PressAll shows every tab (twice unless told): once is enough where only the
+    // controls a tab builds matter, not what showing it again sends.
+    void SetTabRounds(int rounds) { m_tabRounds = rounds; }
 
 private:
     PressRecord press(QObject *control, WalkSeams::Answer answer);
+    PressRecord record(const QString &what, const QObject *control, WalkSeams::Answer answer,
+                       const std::function<void()> &action);
 
     WalkSeams &m_seams;
     std::vector<const WalkDevice *> m_watched;
     std::function<void()> m_beforePress;
     QString m_unsettled;
+    int m_tabRounds = 2;
 };
 
 // Every read request declared under the roots (DeclaredReadRequestsUnder).
 std::vector<TReadRequest> ReadRequestsUnder(const QList<QWidget *> &roots);
 
-// The controls that declared nothing and still sent a datagram (with its header), one a line; lines
-// listed in `expected` (the text after "when: ") are left out.
+// The controls that declared nothing and still sent a datagram (with its header), one a line: a
+// button or action that sent anything, a tab shown, a value changed or a binding that sent anything
+// but a declared read or a command without data. Lines listed in `expected` (the text after
+// "when: ") are left out.
 std::string UndeclaredSenders(const std::vector<PressRecord> &records, const char *when,
-                              const std::vector<std::string> &expected = {});
+                              const std::vector<std::string> &expected = {},
+                              const std::vector<TReadRequest> &reads = {});
 
 // What reached watched device `device` (never read) during the presses that was neither a declared
-// read request nor a command without data, and the files the presses saved, one a line; lines
-// listed in `expected` (the text after "when: ") are left out.
+// read request nor a command without data (each datagram whole), and the files the presses saved,
+// one a line; lines listed in `expected` (the text after "when: ") are left out.
 std::string WritesToUnread(const std::vector<PressRecord> &records, int device,
                            const std::vector<TReadRequest> &reads, const char *when,
                            const std::vector<std::string> &expected = {});
@@ -275,5 +302,33 @@ int DeclaredWriters(const std::vector<PressRecord> &records);
 // The controls under the roots (and the `extra` ones) that declared Writes, enabled or not: a writer
 // that a read left disabled still needs the positive control.
 int DeclaredWritersUnder(const QList<QWidget *> &roots, const QList<QObject *> &extra = {});
+
+// The declared writers under the roots (and the `extra` ones), enabled or not, and the controls of the
+// records that declared Writes.
+QList<QObject *> DeclaredWriterControls(const std::vector<PressRecord> &records, const QList<QWidget *> &roots,
+                                        const QList<QObject *> &extra = {});
+
+// The positive control of each writer: the declared writers (DeclaredWriterControls) that, in the
+// records (made after a whole read of watched device `device`), sent it no write (a datagram past
+// the header that is no declared read request) and saved no file, one a line naming the control;
+// the writers whose name (ControlName) `excused` lists are left out.
+std::string WritersThatWroteNothing(const std::vector<PressRecord> &records, int device,
+                                    const std::vector<TReadRequest> &reads, const QList<QObject *> &writers,
+                                    const std::map<QString, std::string> &excused);
+
+// The findings (one a line) without the lines whose text after "when: " is listed in `excused`, whole.
+std::string WithoutExcused(const std::string &findings, const std::vector<std::string> &excused);
+
+// The partly silent units of the differential pass: in split `split` of `splits`, a request is
+// answered unless its hash falls on the split, so each read request is silent in exactly one split
+// and answered in the others.
+bool AnsweredInSplit(const QByteArray &request, int split, int splits);
+
+// The differential oracle: what two copies of a panel sent the same unit (and the files they saved)
+// after the same presses, one copy having read another unit whole first, the other fresh. Every
+// datagram that only one of them sent (however often the other sent its others) is a finding, one a line beginning with `when`: a
+// value kept from the other unit, whatever its width.
+std::string DifferencesBetween(const std::vector<QByteArray> &afterA, const std::vector<QByteArray> &fresh,
+                               const char *when);
 
 } // namespace orvik::test
