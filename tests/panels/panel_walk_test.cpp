@@ -241,35 +241,16 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
 const std::vector<std::string> &MendedOnAnotherBranch(const std::string &panelClass)
 {
     static const std::map<std::string, std::vector<std::string>> findings{
-        {"TfmD4A",
-         {
-             // mended on another branch: undeclared Refresh on the lazily built tabs
-             "btnRefresh \"Refresh\" sent 47 4a 1c 01 01",
-             "btnRefresh \"Refresh\" sent 47 4a 1e 01 01",
-             "the undeclared control btnRefresh \"Refresh\" sent 47 4a 1c",
-         }},
-        {"TfmD4D",
-         {
-             // mended on another branch: undeclared Refresh on the lazily built tabs
-             "btnRefresh \"Refresh\" sent 47 4d 1c 01 01",
-             "btnRefresh \"Refresh\" sent 47 4d 1e 01 01",
-             "the undeclared control btnRefresh \"Refresh\" sent 47 4d 1c",
-         }},
         {"TfmD4F",
          {
              // found by the walk: a value control writes when changed, undeclared or to a unit never read
              "edtTimeout left with Tab sent 47 4f 32 00 00 ea 60",
-             // mended on another branch: undeclared Refresh on the lazily built tabs
-             "btnRefresh \"Refresh\" sent 47 4f 1c 01 01",
-             "btnRefresh \"Refresh\" sent 47 4f 1e 01 01",
              // found by the walk: a value control writes when changed, undeclared or to a unit never read
              "cbMap_num choice 0 \"Disable\" sent 47 4f 67 01 01 00",
              "cbMap_num choice 1 \"IP1\" sent 47 4f 67 01 01 01",
              "cbMap_num choice 2 \"IP2\" sent 47 4f 67 01 01 02",
              "cbMap_num choice 3 \"IP3\" sent 47 4f 67 01 01 03",
              "the undeclared control edtTimeout left with Tab sent 47 4f 32",
-             // mended on another branch: undeclared Refresh on the lazily built tabs
-             "the undeclared control btnRefresh \"Refresh\" sent 47 4f 1c",
              // found by the walk: a value control writes when changed, undeclared or to a unit never read
              "the undeclared control cbMap_num choice 0 \"Disable\" sent 47 4f 67",
              "the undeclared control cbMap_num choice 1 \"IP1\" sent 47 4f 67",
@@ -277,39 +258,6 @@ const std::vector<std::string> &MendedOnAnotherBranch(const std::string &panelCl
              "the undeclared control cbMap_num choice 3 \"IP3\" sent 47 4f 67",
              // found by the walk: the copy that read A sends B what a fresh copy does not (a count, a choice or a block kept from A)
              "only the copy that read A sent 47 0f",
-         }},
-        {"TfmD5B",
-         {
-             // mended on another branch: 0x5B composed NIT
-             "QToolButton \"Set\" sent 47 04 47 40 10 10 00 40 f0 12 00 01 c3 00 00 f0 05 40 03 44 54 56 f0 00 ae e4 8c d5 ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff 00 00 00 00 00 00 00",
-             "QToolButton \"Set\" sent 47 04 47 40 10 10 00 40 f0 12 00 01 c5 00 00 f0 05 40 03 44 54 56 f0 00 be d2 c6 c1 ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff 00 00 00 00 00 00 00",
-
-             "only the copy that read A sent 47 04 47 40 10 10 00 40 f0 12 00 01 c7 00 00 f0 05 40 03 44 54 56 f0 00 b1 3f 00 cd ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff 00 00 00 00 00 00 00",
-             "only the copy that read A sent 47 04 47 40 10 10 00 40 f0 12 00 01 c9 00 00 f0 05 40 03 44 54 56 f0 00 9e be 52 e9 ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff 00 00 00 00 00 00 00",
-         }},
-        {"TfmD68",
-         {
-             // mended on another branch: 0x68 status combo
-             "cbStatus choice 1 \"Update\" sent 47 68 06 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
-             "cbStatus choice 2 \"Hold\" sent 47 68 06 00 00 00 00 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
-             "cbStatus choice 0 again sent 47 68 06 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
-             "the undeclared control cbStatus choice 1 \"Update\" sent 47 68 06",
-             "the undeclared control cbStatus choice 2 \"Hold\" sent 47 68 06",
-             "the undeclared control cbStatus choice 0 again sent 47 68 06",
-         }},
-        {"TfmD76",
-         {
-             // mended on another branch: 0x76 Biss Program Select page
-             "btnParseIn \"Parse In\" sent 47 76 31 00 01",
-             "btnRefreshInput \"Refresh Input\" sent 47 76 31 00 01",
-             "btnRefreshOut \"Refresh Output\" sent 47 76 32 00 01",
-             "btnTo \"->\" sent 47 76 32 00 01",
-             "btnUnSelect \"<-\" sent 47 76 32 00 01",
-             "the undeclared control btnParseIn \"Parse In\" sent 47 76 30",
-             "the undeclared control btnRefreshInput \"Refresh Input\" sent 47 76 31",
-             "the undeclared control btnRefreshOut \"Refresh Output\" sent 47 76 32",
-             "the undeclared control btnTo \"->\" sent 47 76 32",
-             "the undeclared control btnUnSelect \"<-\" sent 47 76 32",
          }},
         {"TfmD86",
          {
@@ -347,44 +295,8 @@ const std::vector<std::string> &MendedOnAnotherBranch(const std::string &panelCl
              "only the fresh copy sent 47 90 14 01 01 01",
              "only the fresh copy sent 47 90 57 01 01",
          }},
-        {"TfmD91",
-         {
-             // mended on another branch: undeclared Refresh on the lazily built tabs
-             "btnRefresh \"Refresh\" sent 47 91 1c 03 01",
-             "btnRefresh \"Refresh\" sent 47 91 1e 03 01",
-             "btnRefresh \"Refresh\" sent 47 91 1c 02 01",
-             "btnRefresh \"Refresh\" sent 47 91 1e 02 01",
-             "btnRefresh \"Refresh\" sent 47 91 1c 01 01",
-             "btnRefresh \"Refresh\" sent 47 91 1e 01 01",
-             "the undeclared control btnRefresh \"Refresh\" sent 47 91 1c",
-         }},
-        {"TfmD92",
-         {
-             // mended on another branch: 0x92 Reset and Search without a whole transcoder read of the bound unit
-             "only the copy that read A sent 47 92 19 03 11 05 13 02 17 01 19 04 1b 06 1d 07 12 08 14 03 11 05 13 02 17 01 19 04 1b 06 1d 07 12 08 14 03 11 05 13 02 17 01 19 04 1b 06 1d 07 12 08 14 03 11 05 13 02 17 01 19 04 1b 06 1d 07 12 08",
-             "only the fresh copy sent 47 92 19 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
-         }},
-        {"TfmDA2",
-         {
-             // mended on another branch: 0xA2 packet modes
-             "only the copy that read A sent 47 a2 07 00 00 00 00 00 00 01 00",
-             "only the fresh copy sent 47 a2 07 00 00 00 00 00 00 00 00",
-         }},
         {"TfmIpDecoder",
          {
-             // mended on another branch: 0x59 read on each CH tab shown
-             "tab pgcMain \"CH1\" sent 47 59 13 01",
-             "tab pgcMain \"CH2\" sent 47 59 13 02",
-             "tab pgcMain \"CH3\" sent 47 59 13 03",
-             "tab pgcMain \"CH4\" sent 47 59 13 04",
-             "tab pgcMain \"CH5\" sent 47 59 13 05",
-             "tab pgcMain \"CH6\" sent 47 59 13 06",
-             "tab pgcMain \"CH7\" sent 47 59 13 07",
-             "tab pgcMain \"CH8\" sent 47 59 13 08",
-             "tab pgcMain \"CH9\" sent 47 59 13 09",
-             "tab pgcMain \"CH10\" sent 47 59 13 0a",
-             "tab pgcMain \"CH11\" sent 47 59 13 0b",
-             "tab pgcMain \"CH12\" sent 47 59 13 0c",
              // found by the walk: a value control writes when changed, undeclared or to a unit never read
              "cbvideoformat1 choice 1 \"PAL\" sent 47 59 14 00 01",
              "cbvideoformat1 choice 2 \"NTSC\" sent 47 59 14 00 02",
@@ -422,19 +334,6 @@ const std::vector<std::string> &MendedOnAnotherBranch(const std::string &panelCl
              "cbvideoformat12 choice 1 \"PAL\" sent 47 59 14 0b 01",
              "cbvideoformat12 choice 2 \"NTSC\" sent 47 59 14 0b 02",
              "cbvideoformat12 choice 0 again sent 47 59 14 0b 00",
-             // mended on another branch: 0x59 read on each CH tab shown
-             "the undeclared control tab pgcMain \"CH1\" sent 47 59 13",
-             "the undeclared control tab pgcMain \"CH2\" sent 47 59 13",
-             "the undeclared control tab pgcMain \"CH3\" sent 47 59 13",
-             "the undeclared control tab pgcMain \"CH4\" sent 47 59 13",
-             "the undeclared control tab pgcMain \"CH5\" sent 47 59 13",
-             "the undeclared control tab pgcMain \"CH6\" sent 47 59 13",
-             "the undeclared control tab pgcMain \"CH7\" sent 47 59 13",
-             "the undeclared control tab pgcMain \"CH8\" sent 47 59 13",
-             "the undeclared control tab pgcMain \"CH9\" sent 47 59 13",
-             "the undeclared control tab pgcMain \"CH10\" sent 47 59 13",
-             "the undeclared control tab pgcMain \"CH11\" sent 47 59 13",
-             "the undeclared control tab pgcMain \"CH12\" sent 47 59 13",
              // found by the walk: a value control writes when changed, undeclared or to a unit never read
              "the undeclared control cbvideoformat1 choice 1 \"PAL\" sent 47 59 14",
              "the undeclared control cbvideoformat1 choice 2 \"NTSC\" sent 47 59 14",
@@ -590,9 +489,16 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
         {"TfmD5B",
          {
              {QStringLiteral("QToolButton \"Set\""), "left disabled after the walk read A"},
+             {QStringLiteral("QToolButton \"Save\""), "saves only a NIT the operator composed or loaded for this unit: left disabled until then"},
              {QStringLiteral("QPushButton \"Set\""), "wrote nothing to A after its whole read; not examined yet"},
              {QStringLiteral("btnTotSet \"Set\""), "wrote nothing to A after its whole read; not examined yet"},
              {QStringLiteral("btnConfirm \"Confirm\""), "left disabled after the walk read A"},
+         }},
+        {"TfmD76",
+         {
+             {QStringLiteral("btnParseIn \"Parse In\""), "a command without data (47 76 30): carries nothing of a unit"},
+             {QStringLiteral("btnTo \"->\""), "moves a program between the lists: needs a program picked in its list (not examined one by one)"},
+             {QStringLiteral("btnUnSelect \"<-\""), "moves a program between the lists: needs a program picked in its list (not examined one by one)"},
          }},
         {"TfmD66Encoder",
          {
@@ -803,13 +709,17 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
 // split of B's read requests (two: each request silent in one, answered in the other) both copies
 // are bound to B, read it and press their writers, then save their configuration. What B received
 // from each, and the files each saved, must be the same.
-std::string DifferencesOfACopyThatReadA(ShellSheet &shell, WalkDevice &a, WalkDevice &b)
+std::string DifferencesOfACopyThatReadA(ShellSheet &shell, test::ControlPresser &presser, WalkDevice &a,
+                                        WalkDevice &b)
 {
     constexpr int kSplits = 2;
     ShellSheet fresh(shell.factory);
     WalkDevice away(test::kWalkPatternB); // silent: where a copy goes between its turns
     away.BeSilent();
     fresh.bind(away);
+    // The first copy has shown every tab; the fresh one shows them too (to the silent unit), so both
+    // hold the same controls, tabs built when first shown included, and only the unit read differs.
+    presser.ShowEveryTab({fresh.panel});
     std::string found;
     for (int split = 0; split < kSplits; ++split) {
         a.AnswerEverything();
@@ -958,7 +868,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     // The differential oracle: a second copy of the panel, never bound to A, and the first, having
     // read A whole, are each bound to B, whose reads answer only in part, read it and write to it.
     // Both must send B the same: anything only one sends is a value of A, whatever its width.
-    const std::string differences = test::WithoutExcused(DifferencesOfACopyThatReadA(shell, a, b), mended);
+    const std::string differences = test::WithoutExcused(DifferencesOfACopyThatReadA(shell, presser, a, b), mended);
     EXPECT_TRUE(differences.empty()) << differences;
 
     std::printf("walk %-28s %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
