@@ -3,6 +3,7 @@
 #include "editors/frames/rate_chart.h"
 #include "panels/base/dev_mange.h"
 #include "panels/panel_fixture.h"
+#include "support/exchange_failure_recorder.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/radio_group.h"
@@ -116,6 +117,42 @@ TEST_F(D65PanelTest, SetAfterRebindingOrAFailedReadSendsNothing)
         EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: Parameters ")))
             << boxes.lastText().toStdString();
     }
+}
+
+// Set drops its writes' results, yet a reply that is not the echo is told as silence is: one row
+// for the press, naming the page and the button.
+TEST_F(D65PanelTest, AGarbledEchoOfASetIsToldOnceNamingTheAction)
+{
+    const QByteArray garbled = QByteArray::fromHex("47659c");
+    const struct {
+        const char *name;
+        QByteArray serviceIpReply;
+        QByteArray outputsReply;
+        ExchangeFailureKind kind;
+    } cases[] = {
+        {"the second write garbled", kD65WriteServiceIp, garbled, ExchangeFailureKind::NotEchoed},
+        {"both writes garbled", garbled, garbled, ExchangeFailureKind::NotEchoed},
+        {"a reply shorter than the header", kD65WriteServiceIp, QByteArray::fromHex("47"), ExchangeFailureKind::NotEchoed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        get(kD65Outputs, kD65ServiceIp);
+        device.clearScript();
+        device.reply(kD65WriteServiceIp, c.serviceIpReply);
+        device.reply(kD65WriteOutputs, c.outputsReply);
+        ExchangeFailureRecorder told;
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        ASSERT_EQ(told.rows.size(), 1u);
+        EXPECT_EQ(told.rows[0].action, QStringLiteral("Set"));
+        EXPECT_EQ(told.rows[0].kind, c.kind);
+        EXPECT_EQ(told.rows[0].port, device.port());
+    }
+    // A Set the unit echoes tells nothing.
+    device.clearScript();
+    answerWrites();
+    ExchangeFailureRecorder told;
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    EXPECT_TRUE(told.rows.empty());
 }
 
 TEST_F(D65PanelTest, ValuesInNoRowSelectAsi1AndAnEmptyGroupSends255)
