@@ -13,6 +13,7 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -64,6 +65,17 @@ bool IsInput(QEvent::Type type)
 {
     return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::KeyPress
         || type == QEvent::KeyRelease || type == QEvent::MouseButtonDblClick;
+}
+
+// A timer, or a press in a list or on a tab bar: the reads they start are the window's own.
+bool StartsReadOfItsOwn(const Delivered &delivered)
+{
+    if (delivered.type == QEvent::Timer)
+        return true;
+    if (!IsInput(delivered.type))
+        return false;
+    const QWidget *widget = WidgetOf(delivered.receiver);
+    return qobject_cast<const QTabBar *>(widget) || InItemView(widget);
 }
 
 // What started the read that is failing: the innermost event being delivered that says so.
@@ -215,6 +227,19 @@ BackgroundPageProvider SetBackgroundPageProvider(BackgroundPageProvider provider
 {
     std::lock_guard lock(g_pageLock);
     return std::exchange(g_pageProvider, std::move(provider));
+}
+
+int EventsInDelivery()
+{
+    return int(t_delivered.size());
+}
+
+bool ReadOfItsOwnSince(int depth)
+{
+    for (std::size_t i = std::size_t(std::max(depth, 0)); i < t_delivered.size(); ++i)
+        if (StartsReadOfItsOwn(t_delivered[i]))
+            return true;
+    return false;
 }
 
 // Only the events that can start a read are marked: the rest (painting, layout, the many others)

@@ -29,6 +29,13 @@ void ResetBackgroundFailures();
 using BackgroundPageProvider = std::function<QString()>;
 BackgroundPageProvider SetBackgroundPageProvider(BackgroundPageProvider provider);
 
+// How many marked events are being delivered on this thread, the innermost counted last.
+int EventsInDelivery();
+// Whether an event marked above the first `depth` is one that starts a read of its own (a timer, a
+// selection in a list, a tab change): a read during it belongs to it, not to a press the window was
+// handling when it ran (a press whose message box is open).
+bool ReadOfItsOwnSince(int depth);
+
 // Marks an event while the application delivers it, so that a failure during it can say what
 // started the read. Opened by the application's event delivery around every event of its thread.
 class TEventInDelivery
