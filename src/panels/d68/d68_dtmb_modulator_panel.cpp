@@ -214,7 +214,7 @@ TfmD68::TfmD68(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     // The DPD buttons command a modulator whose parameters were read (Get) since binding.
     const auto dpdButton = [this](QPushButton *button, int task, bool cancel) {
         connect(button, &QPushButton::clicked, this, [this, task, cancel] {
-            if (GuardConversion([this] { m_params->RequireFilled(); }, this))
+            if (GuardConversion([this] { m_params->RequireFilled(QStringLiteral("the DPD command")); }, this))
                 sendDpdCommand(task, cancel);
         });
         DeclareControl(button, DeviceButtonRole::Writes);
@@ -439,7 +439,7 @@ void TfmD68::onSet()
 void TfmD68::onSubmit()
 {
     // The recommended set goes to a modulator read (Get) since binding.
-    if (!GuardConversion([this] { m_params->RequireFilled(); }, this))
+    if (!GuardConversion([this] { m_params->RequireFilled(QStringLiteral("the recommended mode")); }, this))
         return;
     QByteArray request("\x47\x68\x0E", 3);
     request.append(char(d68ListValue(cbRecommend)));

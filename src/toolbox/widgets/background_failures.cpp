@@ -8,6 +8,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QMetaObject>
 #include <QtCore/QPointer>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QTabBar>
@@ -129,6 +130,12 @@ public:
         SetExchangeAnsweredObserver(std::move(m_previousObserver));
     }
 
+    void flushNow()
+    {
+        flush();
+        m_toldThisTurn.clear();
+    }
+
     void reset()
     {
         m_tally.take();
@@ -221,6 +228,12 @@ void ResetBackgroundFailures()
 {
     if (g_installed)
         g_installed->reset();
+}
+
+void FlushBackgroundFailures()
+{
+    if (g_installed && g_installed->thread() == QThread::currentThread())
+        g_installed->flushNow();
 }
 
 BackgroundPageProvider SetBackgroundPageProvider(BackgroundPageProvider provider)

@@ -23,6 +23,9 @@ void InstallBackgroundFailures(QObject *owner);
 // Forgets which units were told of and drops what is not told yet, as a console just started: the
 // test programs start every test so, whatever the tests before it left.
 void ResetBackgroundFailures();
+// Tells now what the window's reads left untold (rows wait for the return to the event loop): run
+// before a panel is left or bound anew, so that its failures are told while it is their cause.
+void FlushBackgroundFailures();
 
 // The page named for a read that began outside a tab page (a selection in the tree): the main window
 // installs the caption of the page it shows. Returns the one it replaces.

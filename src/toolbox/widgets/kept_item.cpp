@@ -55,7 +55,8 @@ std::vector<const TKeptItem *> NotFilledFor(const std::vector<const TKeptItem *>
 
 namespace {
 
-void refuseNotFilled(const std::vector<const TKeptItem *> &missing, const QWidget *control, const QString &page)
+void refuseNotFilled(const std::vector<const TKeptItem *> &missing, const QWidget *control, const QString &page,
+                     const QString &sends = QString())
 {
     if (missing.empty())
         return;
@@ -63,7 +64,8 @@ void refuseNotFilled(const std::vector<const TKeptItem *> &missing, const QWidge
     for (const TKeptItem *item : missing)
         if (!item->what().isEmpty() && !names.contains(item->what()))
             names << item->what();
-    QString message = ReadFirstMessage(PageNameOf(control, page));
+    const QString pageName = PageNameOf(control, page);
+    QString message = sends.isEmpty() ? ReadFirstMessage(pageName) : ReadFirstMessage(pageName, sends);
     if (!names.isEmpty())
         message += QStringLiteral(" Not read: %1.").arg(names.join(QStringLiteral(", ")));
     throw ConversionError(message);
@@ -79,11 +81,17 @@ void RequireFilled(const std::vector<const TKeptItem *> &items, const TUnitPart 
 
 void RequireFilled(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page)
 {
+    RequireFilled(writes, control, page, QString());
+}
+
+void RequireFilled(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page,
+                   const QString &sends)
+{
     std::vector<const TKeptItem *> missing;
     for (const TKeptWrite &write : writes)
         if (write.item && !write.item->IsFilledFor(write.to))
             missing.push_back(write.item);
-    refuseNotFilled(missing, control, page);
+    refuseNotFilled(missing, control, page, sends);
 }
 
 void RequireFilled(std::initializer_list<const TKeptItem *> items, const TUnitPart &to, const QWidget *control,

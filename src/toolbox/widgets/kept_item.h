@@ -82,6 +82,10 @@ struct TKeptWrite {
     TUnitPart to;
 };
 void RequireFilled(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page);
+// The same for a press that sends something else than the items: the refusal names what it would
+// have sent (`sends`, "the DPD command").
+void RequireFilled(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page,
+                   const QString &sends);
 // The items of `items` not filled for `to` (for a write that sends only what was read).
 std::vector<const TKeptItem *> NotFilledFor(const std::vector<const TKeptItem *> &items, const TUnitPart &to);
 

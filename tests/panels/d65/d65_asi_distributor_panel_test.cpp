@@ -214,6 +214,31 @@ TEST_F(D65PanelTest, TheMonitorShowsRatesAndKeepsTheHighest)
     EXPECT_EQ(input1->at(24), QPointF(26, 0.023));
 }
 
+// A poll of a silent unit is told once; one still on its way when the panel is left tells nothing
+// and shows nothing.
+TEST_F(D65PanelTest, APollThatEndsAfterItsPanelWasLeftTellsNothing)
+{
+    panel->pgc->setCurrentWidget(panel->tabMonitor);
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "left" : "shown");
+        makePanel(&CreateTfmD64Allocator);
+        panel->pgc->setCurrentWidget(panel->tabMonitor);
+        panel->SetActive(true);
+        device.clearScript();
+        ExchangeFailureRecorder told;
+        QSignalSpy polled(panel->rates(), &TBlockBinding::polled);
+        panel->PollStatus();
+        ASSERT_TRUE(panel->rates()->pollBusy());
+        if (leave)
+            panel->SetActive(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->rates()->pollBusy(); }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(polled.count(), leave ? 0 : 1);
+        EXPECT_EQ(told.rows.size(), leave ? 0u : 1u);
+        panel->SetActive(false);
+    }
+}
+
 // Activating an offline device only resets the chart; an online one is read.
 TEST_F(D65PanelTest, ActivationReadsOnlyAnOnlineDevice)
 {

@@ -370,9 +370,16 @@ TEST_F(D68Panel, RecommendedModeAndDpdCommands)
     answerEverything(33);
     device.reply(QByteArray("\x47\x68\x0E", 3), QByteArray("\x47\x68\x0E", 3));
     list("cbRecommend")->setCurrentIndex(3);
-    // Before a Get of this modulator neither the recommended set nor a DPD command goes.
-    for (QPushButton *button : {panel->btnSubmit, panel->btnNonDpdHold})
+    // Before a Get of this modulator neither the recommended set nor a DPD command goes; the refusal
+    // names what the press would have sent.
+    const std::pair<QPushButton *, QString> refused[] = {{panel->btnSubmit, QStringLiteral("the recommended mode")},
+                                                         {panel->btnNonDpdHold, QStringLiteral("the DPD command")}};
+    for (const auto &[button, sends] : refused) {
+        MessageBoxRecorder boxes;
         QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("so %1 was not sent").arg(sends))) << boxes.lastText().toStdString();
+    }
     EXPECT_EQ(device.requestCount(), 0u);
     QTest::mouseClick(panel->btnGet, Qt::LeftButton);
     device.clearRequests();

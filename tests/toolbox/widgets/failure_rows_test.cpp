@@ -146,7 +146,7 @@ TEST(FailureRows, EachOutcomeIsOneRowNamingAddressPageAndActionAsWhatItIs)
         QString row; // after the unit's address
     } cases[] = {
         {"a failed Set", [](Window &w) { QTest::mouseClick(w.btnSet, Qt::LeftButton); },
-         QStringLiteral(", Parameters, Set: no reply")},
+         QStringLiteral(", Parameters, Set (Sample): no reply")},
         // A Set whose re-read fails too is still the Set that failed.
         {"a failed Set and its failed re-read",
          [](Window &w) {
@@ -226,7 +226,7 @@ TEST(FailureRows, EachOutcomeIsOneRowNamingAddressPageAndActionAsWhatItIs)
         // The kit's own Get on a selection: its note and its telling are one row.
         {"a kit Get outside a press",
          [](Window &w) { QTimer::singleShot(0, w.btnGet, [&w] { w.binding->Get(); }); },
-         QStringLiteral(", Parameters, Get: no reply")},
+         QStringLiteral(", Parameters, Get (Sample): no reply")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
