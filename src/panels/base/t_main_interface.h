@@ -19,6 +19,13 @@ public:
     // One event for the operator: a row of the report list and a line of the log file.
     virtual void AppendReport(int imageIndex, const QString &source, int type, quint16 subtype,
                               const QString &message) = 0;
+    // The same row for the unit at ip:port, named with the type and subtype of its node in the tree
+    // (`type` and no subtype where the window knows no such node).
+    virtual void AppendUnitReport(int imageIndex, const QString &ip, int port, int type, const QString &message)
+    {
+        (void)port;
+        AppendReport(imageIndex, ip, type, 0, message);
+    }
 
     static constexpr int kNotifySnapshot = 10000;
     static constexpr int kNotifyUndone = 10001;

@@ -1,5 +1,7 @@
 #include "panels/base/tfm_dev.h"
 
+#include "toolbox/widgets/background_failures.h"
+
 #include "editors/core/backup_transfer.h"
 #include "panels/base/dev_mange.h"
 #include "toolbox/transport/device_identity.h"
@@ -118,6 +120,7 @@ void TfmDev::SetDevice(const QString &ip, int port)
         showReadState();
         return;
     }
+    FlushBackgroundFailures();
     ++m_bindings;
     // Before the first binding nothing was read: the controls keep their start state.
     if (wasBound)
@@ -173,6 +176,12 @@ void TfmDev::SetActive(bool active)
 {
     if (active == FActive)
         return;
+    // A panel that is left shows its unit no more: a read or poll still on its way applies nothing
+    // and tells nothing, and what its reads left untold is told now, while it is still the cause.
+    if (!active) {
+        FlushBackgroundFailures();
+        ++m_bindings;
+    }
     FActive = active;
     UpdateTimer();
 }

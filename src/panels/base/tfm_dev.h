@@ -178,7 +178,7 @@ private:
     bool m_readSinceBinding = false;
     bool m_bound = false;
     bool m_parking = false;
-    quint64 m_bindings = 0; // SetDevice calls that bound the panel anew
+    quint64 m_bindings = 0; // SetDevice calls that bound the panel anew, and the times it was left
     QLabel *m_readState = nullptr;
 };
 

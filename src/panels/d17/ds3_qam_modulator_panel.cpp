@@ -341,8 +341,11 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
             PauseThread(kDs3ReloadPauseMs);
             return out;
         });
-    if (!passesSent)
+    if (!passesSent) {
+        // As for the records: the output programs went, and part of the pass-through tables may have.
+        NoteTransferCancelled();
         return false;
+    }
     if (passesSent->acknowledged < passesSent->sent) {
         ShowMessageBox(this,
                        QStringLiteral("The modulator did not acknowledge %1 of the %2 PID pass-through tables of the "

@@ -103,6 +103,9 @@ bool TfmAtsc_t_modulatorFrame::LoadDevCfg(const QString &fileName)
     m_loading = true;
     const bool taken = m_params->SetFromFile(loaded.block, QStringLiteral("Local Load")) == BlockExchangeResult::Ok;
     m_loading = false;
+    if (m_params->fileSetCancelled())
+        NoteTransferCancelled(); // the Local Load tells a cancel, not a failure
+
     return taken;
 }
 

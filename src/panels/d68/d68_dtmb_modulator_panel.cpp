@@ -438,7 +438,7 @@ void TfmD68::onSet()
 void TfmD68::onSubmit()
 {
     // The recommended set goes to a modulator read (Get) since binding.
-    if (!GuardConversion([this] { m_params->RequireFilled(); }, this))
+    if (!GuardConversion([this] { m_params->RequireFilled(QStringLiteral("the recommended mode")); }, this))
         return;
     QByteArray request("\x47\x68\x0E", 3);
     request.append(char(d68ListValue(cbRecommend)));
@@ -449,7 +449,7 @@ void TfmD68::onSubmit()
 
 void TfmD68::guardedDpdCommand(int task, bool cancel)
 {
-    if (GuardConversion([this] { m_params->RequireFilled(); }, this))
+    if (GuardConversion([this] { m_params->RequireFilled(QStringLiteral("the DPD command")); }, this))
         sendDpdCommand(task, cancel);
 }
 

@@ -470,20 +470,27 @@ void TfmD70::btnConfirmClick()
     for (int c = 0; c < kD70Channels; ++c)
         plan.ecmIds[std::size_t(c)] = m_ecmIds[std::size_t(c)].bytes;
     if (runWrites(QStringLiteral("Writing the scrambler"), QStringLiteral("Confirm"),
-                  [plan](TDeviceJobState &job) { return panels::WriteD70(plan, &job); }))
+                  QStringLiteral("part of the configuration and the ECM id tables"), [plan](TDeviceJobState &job) { return panels::WriteD70(plan, &job); }))
         m_config = next;
 }
 
-bool TfmD70::runWrites(const QString &caption, const QString &action,
+bool TfmD70::runWrites(const QString &caption, const QString &action, const QString &mayHold,
                        std::function<panels::D70Writes(TDeviceJobState &job)> write)
 {
-    // The writes run on a worker while the progress form ticks; a Cancel sends nothing more. A
-    // cancelled or failed job changes nothing here; a failure is told, naming the page and `action`.
+    // The writes run on a worker while the progress form ticks; a Cancel sends nothing more and says
+    // what the unit may hold. A cancelled or failed job changes nothing here; a failure is told,
+    // naming the page and `action`.
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    const std::optional<panels::D70Writes> writes = RunDeviceJob<panels::D70Writes>(this, caption, std::move(write));
-    if (!writes || writes->cancelled)
+    const TJobWrites writing{ip, port, action, mayHold};
+    const std::optional<panels::D70Writes> writes =
+        RunDeviceJob<panels::D70Writes>(this, caption, writing, std::move(write));
+    if (!writes)
         return false;
+    if (writes->cancelled) {
+        TellWriteCancelled(this, writing);
+        return false;
+    }
     for (const panels::D70ReadFailure &failure : writes->failures)
         ReportExchangeFailure({ip, port, PageCaptionOf(this), action + QStringLiteral(": ") + failure.what, failure.kind});
     return writes->ok();
@@ -564,7 +571,7 @@ void TfmD70::DataAC()
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     const QList<QByteArray> datagrams = panels::D70AcSetDatagrams(built.stream);
-    if (!runWrites(QStringLiteral("Writing the AC table"), QStringLiteral("AC Table"),
+    if (!runWrites(QStringLiteral("Writing the AC table"), QStringLiteral("AC Table"), QStringLiteral("part of the AC table"),
                    [ip, port, datagrams](TDeviceJobState &job) { return panels::WriteD70AcTable(ip, port, datagrams, &job); }))
         return;
     clearAcSelectors();

@@ -355,7 +355,7 @@ void TfmIpMux2Out::btnRefreshInputClick()
         node->setExpanded(true);
     }
     if (m_features.reportRefreshInput && MainInterface())
-        MainInterface()->AppendReport(0, GetDeviceIp(), m_profile.type, 0, QStringLiteral("RefreshInput"));
+        MainInterface()->AppendUnitReport(0, GetDeviceIp(), GetDevicePort(), m_profile.type, QStringLiteral("RefreshInput"));
 }
 
 void TfmIpMux2Out::refreshOutput(QTreeWidget *tree)

@@ -91,7 +91,7 @@ void TfmScramblerPage::reportFailure(const QString &what)
 {
     if (!Owner || !Owner->MainInterface())
         return;
-    Owner->MainInterface()->AppendReport(kScramblerPageReportImage, ownerIp(), Owner->GetDeviceType(), 0,
+    Owner->MainInterface()->AppendUnitReport(kScramblerPageReportImage, ownerIp(), ownerPort(), Owner->GetDeviceType(),
                                          QStringLiteral("%1:%2 scrambler page (card %3, output %4): %5")
                                              .arg(ownerIp())
                                              .arg(ownerPort())

@@ -39,6 +39,7 @@ class QTreeWidgetItem;
 namespace orvik {
 
 class DeviceTreeFile;
+struct TDevNodeRecord;
 struct TBuiltinPage;
 class TfmDev;
 class TfmQam;
@@ -124,6 +125,9 @@ public:
                       const QString &message) override;
     // The window is the reporter of failed exchanges while it lives.
     void ReportExchangeFailureRow(const TExchangeFailure &failure);
+    void AppendUnitReport(int imageIndex, const QString &ip, int port, int type, const QString &message) override;
+    // The device node at ip:port in the tree; nullptr when none.
+    const TDevNodeRecord *NodeAt(const QString &ip, int port) const;
 
     // Selection dispatch: turns the selected node into its page or panel.
     void TreeView1Click();

@@ -53,14 +53,27 @@ void TForm1::ReportExchangeFailureRow(const TExchangeFailure &failure)
         QMetaObject::invokeMethod(this, [this, failure] { ReportExchangeFailureRow(failure); }, Qt::QueuedConnection);
         return;
     }
-    const TDevNodeRecord *node = nullptr;
-    for (QTreeWidgetItemIterator it(TreeView1); *it && !node; ++it) {
-        const TDevNodeRecord *record = NodeRecord(*it);
-        if (record && !record->isFreqPoint() && record->ipString() == failure.ip && record->port == failure.port)
-            node = record;
-    }
+    const TDevNodeRecord *node = NodeAt(failure.ip, failure.port);
     AppendReport(kImageOffline, failure.ip, node ? node->type : 0, node ? quint16(node->subtype) : quint16(0),
                  ExchangeFailureMessage(failure, node ? node->nameText() : QString()));
+}
+
+const TDevNodeRecord *TForm1::NodeAt(const QString &ip, int port) const
+{
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
+        const TDevNodeRecord *record = NodeRecord(*it);
+        if (record && !record->isFreqPoint() && record->ipString() == ip && record->port == port)
+            return record;
+    }
+    return nullptr;
+}
+
+// A panel's own row names the unit as its node in the tree does: its type and subtype (a QAM card
+// of one subtype is not named after its family).
+void TForm1::AppendUnitReport(int imageIndex, const QString &ip, int port, int type, const QString &message)
+{
+    const TDevNodeRecord *node = NodeAt(ip, port);
+    AppendReport(imageIndex, ip, node ? node->type : type, node ? quint16(node->subtype) : quint16(0), message);
 }
 
 void TForm1::N29Click()

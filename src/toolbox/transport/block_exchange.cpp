@@ -36,6 +36,19 @@ BlockExchangeResult blockExchangeOnce(const QString &ip, int port, ConstBytes re
     return length < 0 ? BlockExchangeResult::NoReply : BlockExchangeResult::Ok;
 }
 
+// A reply that came but is not the one asked for is noted as silence is, so that a caller that
+// drops the result (a hand-written Set) is still told; one that passed is noted as answered.
+BlockExchangeResult judged(const QString &ip, int port, BlockExchangeResult result)
+{
+    if (result == BlockExchangeResult::NotEcho)
+        NoteExchangeFailure(ip, port, ExchangeFailureKind::NotEchoed);
+    else if (result == BlockExchangeResult::Short)
+        NoteExchangeFailure(ip, port, ExchangeFailureKind::ShortReply);
+    else if (result == BlockExchangeResult::Ok)
+        NoteExchangeAnswered(ip, port, true);
+    return result;
+}
+
 ConstBytes blockAsBytes(const QByteArray &bytes)
 {
     return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
@@ -53,12 +66,12 @@ BlockExchangeResult ReadDeviceBlock(const QString &ip, int port, ConstBytes requ
         return sent;
     const ConstBytes received = ConstBytes(reply).first(static_cast<std::size_t>(length));
     if (checkEcho && !EchoMatches(received, request))
-        return BlockExchangeResult::NotEcho;
+        return judged(ip, port, BlockExchangeResult::NotEcho);
     if (received.size() < request.size() + block.size())
-        return BlockExchangeResult::Short;
+        return judged(ip, port, BlockExchangeResult::Short);
     if (!block.empty())
         std::memcpy(block.data(), received.data() + request.size(), block.size());
-    return BlockExchangeResult::Ok;
+    return judged(ip, port, BlockExchangeResult::Ok);
 }
 
 BlockExchangeResult WriteDeviceBlock(const QString &ip, int port, ConstBytes header, ConstBytes block, WriteReply rule,
@@ -74,8 +87,9 @@ BlockExchangeResult WriteDeviceBlock(const QString &ip, int port, ConstBytes hea
         return sent == BlockExchangeResult::NoReply ? BlockExchangeResult::Ok : sent;
     if (sent != BlockExchangeResult::Ok || rule == WriteReply::None)
         return sent;
-    return EchoMatches(ConstBytes(reply).first(static_cast<std::size_t>(length)), header) ? BlockExchangeResult::Ok
-                                                                                           : BlockExchangeResult::NotEcho;
+    return judged(ip, port,
+                  EchoMatches(ConstBytes(reply).first(static_cast<std::size_t>(length)), header) ? BlockExchangeResult::Ok
+                                                                                                  : BlockExchangeResult::NotEcho);
 }
 
 BlockExchangeResult ReadDeviceBlock(const QString &ip, int port, const TBlockRequests &requests, QByteArray &block)

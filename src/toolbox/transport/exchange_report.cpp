@@ -33,6 +33,8 @@ QString ExchangeFailureText(ExchangeFailureKind kind)
         return QStringLiteral("reply longer than expected");
     case ExchangeFailureKind::NotApplied:
         return QStringLiteral("ended after another unit was shown: nothing applied");
+    case ExchangeFailureKind::Cancelled:
+        return QStringLiteral("cancelled");
     }
     return QString();
 }
@@ -45,9 +47,12 @@ QString ExchangeFailureMessage(const TExchangeFailure &failure, const QString &u
             where += QLatin1Char(' ');
         where += failure.port > 0 ? QStringLiteral("%1:%2").arg(failure.ip).arg(failure.port) : failure.ip;
     }
-    for (const QString &part : {failure.page, failure.action})
-        if (!part.isEmpty())
-            where += (where.isEmpty() ? QString() : QStringLiteral(", ")) + part;
+    QString action = failure.action;
+    if (!failure.part.isEmpty())
+        action += (action.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1Char('(') + failure.part + QLatin1Char(')');
+    for (const QString &piece : {failure.page, action})
+        if (!piece.isEmpty())
+            where += (where.isEmpty() ? QString() : QStringLiteral(", ")) + piece;
     QString what = ExchangeFailureText(failure.kind);
     if (!failure.detail.isEmpty()) {
         // "Set: the device did not answer" under the action Set says it once.

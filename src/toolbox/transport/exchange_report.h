@@ -18,10 +18,11 @@ enum class ExchangeFailureKind {
     Refused,   // the device answered that it did not take the request
     LongReply, // the reply was longer than the reader takes (its bytes are lost)
     NotApplied, // a job ended after its panel or page had moved to another unit: its result was dropped
+    Cancelled,  // the operator cancelled a job that writes: the unit may hold part of what it sent
 };
 
 // "no reply", "short reply", "not echoed", "refused by the device", "not sent", "reply longer than
-// expected".
+// expected", "cancelled".
 QString ExchangeFailureText(ExchangeFailureKind kind);
 
 struct TExchangeFailure
@@ -34,10 +35,13 @@ struct TExchangeFailure
     // What failed, in the panel's words ("the device did not answer the BISS settings"), in place of
     // the bare kind; several of one press are joined with "; ". May be empty.
     QString detail = {};
+    // Which of the page's blocks or parts the exchange was for ("D65 service IP"), where a page
+    // reads several; several of one press are joined with ", ". May be empty.
+    QString part = {};
 };
 
-// The row's message: "<unit> <ip>:<port>, <page>, <action>: <detail, else the kind's text>", the
-// parts that are empty left out. `unit` is the device's name as the tree shows it.
+// The row's message: "<unit> <ip>:<port>, <page>, <action> (<part>): <detail, else the kind's
+// text>", the parts that are empty left out. `unit` is the device's name as the tree shows it.
 QString ExchangeFailureMessage(const TExchangeFailure &failure, const QString &unit);
 
 using ExchangeFailureReporter = std::function<void(const TExchangeFailure &failure)>;

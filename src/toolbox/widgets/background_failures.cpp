@@ -8,11 +8,13 @@
 #include <QtCore/QEvent>
 #include <QtCore/QMetaObject>
 #include <QtCore/QPointer>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -66,6 +68,17 @@ bool IsInput(QEvent::Type type)
         || type == QEvent::KeyRelease || type == QEvent::MouseButtonDblClick;
 }
 
+// A timer, or a press in a list or on a tab bar: the reads they start are the window's own.
+bool StartsReadOfItsOwn(const Delivered &delivered)
+{
+    if (delivered.type == QEvent::Timer)
+        return true;
+    if (!IsInput(delivered.type))
+        return false;
+    const QWidget *widget = WidgetOf(delivered.receiver);
+    return qobject_cast<const QTabBar *>(widget) || InItemView(widget);
+}
+
 // What started the read that is failing: the innermost event being delivered that says so.
 QString StartedBy()
 {
@@ -115,6 +128,12 @@ public:
     {
         SetExchangeFailureCollector(std::move(m_previousCollector));
         SetExchangeAnsweredObserver(std::move(m_previousObserver));
+    }
+
+    void flushNow()
+    {
+        flush();
+        m_toldThisTurn.clear();
     }
 
     void reset()
@@ -211,10 +230,29 @@ void ResetBackgroundFailures()
         g_installed->reset();
 }
 
+void FlushBackgroundFailures()
+{
+    if (g_installed && g_installed->thread() == QThread::currentThread())
+        g_installed->flushNow();
+}
+
 BackgroundPageProvider SetBackgroundPageProvider(BackgroundPageProvider provider)
 {
     std::lock_guard lock(g_pageLock);
     return std::exchange(g_pageProvider, std::move(provider));
+}
+
+int EventsInDelivery()
+{
+    return int(t_delivered.size());
+}
+
+bool ReadOfItsOwnSince(int depth)
+{
+    for (std::size_t i = std::size_t(std::max(depth, 0)); i < t_delivered.size(); ++i)
+        if (StartsReadOfItsOwn(t_delivered[i]))
+            return true;
+    return false;
 }
 
 // Only the events that can start a read are marked: the rest (painting, layout, the many others)

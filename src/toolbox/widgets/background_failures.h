@@ -23,11 +23,21 @@ void InstallBackgroundFailures(QObject *owner);
 // Forgets which units were told of and drops what is not told yet, as a console just started: the
 // test programs start every test so, whatever the tests before it left.
 void ResetBackgroundFailures();
+// Tells now what the window's reads left untold (rows wait for the return to the event loop): run
+// before a panel is left or bound anew, so that its failures are told while it is their cause.
+void FlushBackgroundFailures();
 
 // The page named for a read that began outside a tab page (a selection in the tree): the main window
 // installs the caption of the page it shows. Returns the one it replaces.
 using BackgroundPageProvider = std::function<QString()>;
 BackgroundPageProvider SetBackgroundPageProvider(BackgroundPageProvider provider);
+
+// How many marked events are being delivered on this thread, the innermost counted last.
+int EventsInDelivery();
+// Whether an event marked above the first `depth` is one that starts a read of its own (a timer, a
+// selection in a list, a tab change): a read during it belongs to it, not to a press the window was
+// handling when it ran (a press whose message box is open).
+bool ReadOfItsOwnSince(int depth);
 
 // Marks an event while the application delivers it, so that a failure during it can say what
 // started the read. Opened by the application's event delivery around every event of its thread.

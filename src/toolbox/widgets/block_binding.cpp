@@ -69,7 +69,9 @@ struct TBlockBinding::Exchange
 
 void TBlockBinding::tell(BlockExchangeResult result, const QString &action, const QString &ip, int port) const
 {
-    ReportExchangeFailure({ip, port, PageCaptionOf(m_form), action, FailureKind(result)});
+    // The block is named: a page of several blocks gets a row for each that failed.
+    ReportExchangeFailure(
+        {ip, port, PageCaptionOf(m_form), action, FailureKind(result), QString(), QString::fromUtf8(layout().name)});
 }
 
 TBlockBinding::TBlockBinding(QWidget *form, const TBlockLayout &layout, TBlockRequests requests,
@@ -126,8 +128,13 @@ void TBlockBinding::RequireWritable() const
 
 void TBlockBinding::RequireFilled() const
 {
+    RequireFilled(QString());
+}
+
+void TBlockBinding::RequireFilled(const QString &sends) const
+{
     const QWidget *on = m_setButton ? static_cast<const QWidget *>(m_setButton.data()) : m_form.data();
-    orvik::RequireFilled(std::vector<TKeptWrite>{KeptWrite()}, on, QString::fromUtf8(layout().name));
+    orvik::RequireFilled(std::vector<TKeptWrite>{KeptWrite()}, on, QString::fromUtf8(layout().name), sends);
 }
 
 
@@ -212,11 +219,15 @@ BlockExchangeResult TBlockBinding::SetFromFile(const QByteArray &block, const QS
     if (!m_address.isSet() || m_exchangeOut || block.size() != layout().size)
         return BlockExchangeResult::NotSent;
     const Exchange exchange(this);
+    // A Cancel cannot call the datagram back once it went: it says the unit may hold the file.
+    m_fileSetCancelled = false;
     const std::optional<BlockExchangeResult> result = RunDeviceJob<BlockExchangeResult>(
         m_form, QStringLiteral("Sending the file to the device"),
+        TJobWrites{exchange.ip, exchange.port, action, QStringLiteral("part of the file")},
         [ip = exchange.ip, port = exchange.port, requests = exchange.requests, block](TDeviceJobState &) {
             return WriteDeviceBlock(ip, port, requests, block);
         });
+    m_fileSetCancelled = !result;
     if (!exchange.stillWanted() || !result)
         return BlockExchangeResult::NotSent;
     if (*result != BlockExchangeResult::Ok) {

@@ -80,6 +80,9 @@ public:
     // Raises the same unless the block was read from the bound device (or loaded from a file), also
     // for a command block.
     void RequireFilled() const;
+    // The same before a press that sends something else than the block (a command to a unit whose
+    // block must be read first): the refusal names what it would have sent ("the DPD command").
+    void RequireFilled(const QString &sends) const;
     // Where the block came from: the record a write checks (cleared by rebinding).
     const TKeptItem *item() const { return m_item; }
     // The unit and part a write of the block goes to now: the bound address and the read request.
@@ -108,6 +111,9 @@ public:
     // took it is it kept as a file's block and shown; a cancelled or failed write changes nothing (a
     // failure is told as `action`). The result of the write (NotSent when cancelled).
     BlockExchangeResult SetFromFile(const QByteArray &block, const QString &action);
+    // Whether the last SetFromFile ended by a Cancel (told as "cancelled; the unit may hold part of
+    // the file" under `action`).
+    bool fileSetCancelled() const { return m_fileSetCancelled; }
     // The block Set would send now (collected into the start block), without sending it. Refuses as
     // Set does before the block was filled since binding.
     QByteArray Collect() const;
@@ -153,6 +159,7 @@ private:
     std::shared_ptr<bool> m_pollBusy;
     bool m_exchangeOut = false;
     bool m_pollFailTold = false;
+    bool m_fileSetCancelled = false;
 };
 
 // The check of a Set that writes several blocks (and maybe other kept items), before its first

@@ -219,6 +219,38 @@ void TellResultNotApplied(const QWidget *owner, const TShownUnit &unit, const QS
         DeliverExchangeFailure(dropped);
 }
 
+void TellWriteCancelled(const QWidget *owner, const TJobWrites &writes)
+{
+    const TExchangeFailure cancelled{writes.ip,
+                                     writes.port,
+                                     PageCaptionOf(owner),
+                                     writes.action,
+                                     ExchangeFailureKind::Cancelled,
+                                     QStringLiteral("cancelled; the unit may hold ") + writes.mayHold};
+    if (!CollectExchangeFailure(cancelled, true))
+        DeliverExchangeFailure(cancelled);
+}
+
+bool RunDeviceWriteJobOnWorker(QWidget *owner, const QString &caption, const TJobWrites &writes,
+                               const std::shared_ptr<TDeviceJobState> &state, std::function<void()> work)
+{
+    const QPointer<QWidget> self(owner);
+    if (RunDeviceJobOnWorker(owner, caption, state, std::move(work)))
+        return true;
+    // Cancelled by the operator, or left when its owner went: whatever went out may have been taken.
+    if (state && state->Cancelled())
+        TellWriteCancelled(self, writes);
+    return false;
+}
+
+std::optional<TShownUnit> ShownUnitOfObject(const QObject *object)
+{
+    for (; object; object = object->parent())
+        if (object->isWidgetType())
+            return ShownUnitOf(static_cast<const QWidget *>(object));
+    return std::nullopt;
+}
+
 std::optional<TShownUnit> ShownUnitOf(const QWidget *widget)
 {
     for (const QWidget *w = widget; w; w = w->parentWidget())

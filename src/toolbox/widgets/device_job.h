@@ -39,10 +39,26 @@ public:
 
 // The unit shown by `widget` or by its nearest ancestor that tells one; nothing when none does.
 std::optional<TShownUnit> ShownUnitOf(const QWidget *widget);
+// The same for an object: the unit shown by the nearest widget among it and its parents.
+std::optional<TShownUnit> ShownUnitOfObject(const QObject *object);
 
 // Tells the operator, once, that the result of `action` for `unit` came after `owner` had moved to
 // another unit and was dropped: to the press under way, else as a row naming the owner's page.
 void TellResultNotApplied(const QWidget *owner, const TShownUnit &unit, const QString &action);
+
+// What a job that writes sends to its unit, for telling a Cancel.
+struct TJobWrites
+{
+    QString ip;
+    int port = 0;
+    QString action;  // what the operator asked for ("Confirm")
+    QString mayHold; // what the unit may hold after a Cancel ("part of the AC table", "the file")
+};
+
+// Tells the operator, once, that a job writing to the unit was cancelled and what the unit may hold
+// ("cancelled; the unit may hold part of the AC table"): to the press under way, else as a row
+// naming the owner's page and the action.
+void TellWriteCancelled(const QWidget *owner, const TJobWrites &writes);
 
 // The window's view of a running device job, handed to the job watcher on every tick of the
 // progress form: the form (shown once the job has run a moment), its Cancel button, and how far the
@@ -88,6 +104,24 @@ std::optional<Result> RunDeviceJob(QWidget *owner, const QString &caption,
     auto result = std::make_shared<std::optional<Result>>();
     if (!RunDeviceJobOnWorker(owner, caption, state,
                               [state, result, work = std::move(work)] { *result = work(*state); }))
+        return std::nullopt;
+    return std::move(*result);
+}
+
+// RunDeviceJobOnWorker for a job that writes: a Cancel (or an end before the work did) is told by
+// TellWriteCancelled. Refused at once (nothing sent, nothing told) while another job runs.
+bool RunDeviceWriteJobOnWorker(QWidget *owner, const QString &caption, const TJobWrites &writes,
+                               const std::shared_ptr<TDeviceJobState> &state, std::function<void()> work);
+
+// RunDeviceJob for a job that writes: a Cancel says what the unit may hold.
+template <class Result>
+std::optional<Result> RunDeviceJob(QWidget *owner, const QString &caption, const TJobWrites &writes,
+                                   std::function<Result(TDeviceJobState &job)> work)
+{
+    auto state = std::make_shared<TDeviceJobState>();
+    auto result = std::make_shared<std::optional<Result>>();
+    if (!RunDeviceWriteJobOnWorker(owner, caption, writes, state,
+                                   [state, result, work = std::move(work)] { *result = work(*state); }))
         return std::nullopt;
     return std::move(*result);
 }

@@ -41,13 +41,22 @@ void TFailureTally::collect(const TExchangeFailure &failure, bool told)
             failed.entry.told = true;
             if (seen == ExchangeFailureKind::LongReply && failure.kind == ExchangeFailureKind::NoReply)
                 failed.entry.failure.kind = seen;
-        } else if (told && !failure.detail.isEmpty()) {
-            // One row for the unit says everything its teller said went wrong.
+        } else if (told) {
+            // One row for the unit says everything its teller said went wrong, and of which parts.
             TExchangeFailure &row = failed.entry.failure;
-            if (row.detail.isEmpty())
-                row.detail = failure.detail;
-            else if (!row.detail.split(QStringLiteral("; ")).contains(failure.detail))
-                row.detail += QStringLiteral("; ") + failure.detail;
+            const auto join = [](QString &into, const QString &piece, const QString &separator) {
+                if (piece.isEmpty())
+                    return;
+                if (into.isEmpty())
+                    into = piece;
+                else if (!(separator + into + separator).contains(separator + piece + separator))
+                    into += separator + piece; // a piece told already (one of several) is not repeated
+            };
+            join(row.detail, failure.detail, QStringLiteral("; "));
+            // The part of a teller's row only: a bare note that stands (a Set whose re-read the kit
+            // told) names no part.
+            if (failed.entry.told)
+                join(row.part, failure.part, QStringLiteral(", "));
         }
         if (!told) {
             failed.boxesAt = boxes;

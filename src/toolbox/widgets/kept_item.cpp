@@ -55,22 +55,25 @@ std::vector<const TKeptItem *> NotFilledFor(const std::vector<const TKeptItem *>
 
 namespace {
 
-QString notFilledMessage(const std::vector<const TKeptItem *> &missing, const QWidget *control, const QString &page)
+QString notFilledMessage(const std::vector<const TKeptItem *> &missing, const QWidget *control, const QString &page,
+                         const QString &sends = QString())
 {
     QStringList names;
     for (const TKeptItem *item : missing)
         if (!item->what().isEmpty() && !names.contains(item->what()))
             names << item->what();
-    QString message = ReadFirstMessage(PageNameOf(control, page));
+    const QString pageName = PageNameOf(control, page);
+    QString message = sends.isEmpty() ? ReadFirstMessage(pageName) : ReadFirstMessage(pageName, sends);
     if (!names.isEmpty())
         message += QStringLiteral(" Not read: %1.").arg(names.join(QStringLiteral(", ")));
     return message;
 }
 
-void refuseNotFilled(const std::vector<const TKeptItem *> &missing, const QWidget *control, const QString &page)
+void refuseNotFilled(const std::vector<const TKeptItem *> &missing, const QWidget *control, const QString &page,
+                     const QString &sends = QString())
 {
     if (!missing.empty())
-        throw ConversionError(notFilledMessage(missing, control, page));
+        throw ConversionError(notFilledMessage(missing, control, page, sends));
 }
 
 } // namespace
@@ -83,11 +86,17 @@ void RequireFilled(const std::vector<const TKeptItem *> &items, const TUnitPart 
 
 void RequireFilled(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page)
 {
+    RequireFilled(writes, control, page, QString());
+}
+
+void RequireFilled(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page,
+                   const QString &sends)
+{
     std::vector<const TKeptItem *> missing;
     for (const TKeptWrite &write : writes)
         if (write.item && !write.item->IsFilledFor(write.to))
             missing.push_back(write.item);
-    refuseNotFilled(missing, control, page);
+    refuseNotFilled(missing, control, page, sends);
 }
 
 void RequireFilledToWrite(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page,

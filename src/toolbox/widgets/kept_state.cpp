@@ -69,6 +69,13 @@ QString ReadFirstMessage(const QString &page)
         .arg(page);
 }
 
+QString ReadFirstMessage(const QString &page, const QString &sends)
+{
+    return QStringLiteral("Read the device first: %1 was not read from this device since it was selected, "
+                          "so %2 was not sent.")
+        .arg(page, sends);
+}
+
 QString ReadOrEnterFirstMessage(const QString &what, const QString &enter)
 {
     return QStringLiteral("Read the %1 first (Get), or %2. Nothing was sent.").arg(what, enter);

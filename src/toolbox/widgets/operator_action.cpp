@@ -1,6 +1,7 @@
 #include "toolbox/widgets/operator_action.h"
 
 #include "toolbox/transport/receive_wait.h"
+#include "toolbox/widgets/background_failures.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
@@ -74,13 +75,18 @@ TOperatorAction::TOperatorAction(QObject *receiver, const QEvent *event)
         m_action = Caption(button->text());
     else if (const QAction *active = menu->activeAction())
         m_action = Caption(active->text());
+    m_depth = EventsInDelivery();
     m_previous = SetExchangeFailureCollector([this](const TExchangeFailure &failure, bool told) {
-        m_failed.collect(failure, told);
+        if (m_previous && ReadOfItsOwnSince(m_depth))
+            m_previous(failure, told);
+        else
+            m_failed.collect(failure, told);
     });
     // An answer within the press also reaches the observer outside it (a unit that answers again
     // may be told again there).
     m_previousObserver = SetExchangeAnsweredObserver([this](const QString &ip, int port, bool checked) {
-        m_failed.exchanged();
+        if (!ReadOfItsOwnSince(m_depth))
+            m_failed.exchanged();
         if (m_previousObserver)
             m_previousObserver(ip, port, checked);
     });

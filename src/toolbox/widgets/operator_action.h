@@ -21,6 +21,8 @@ QString TabPageCaptionOf(const QWidget *widget);
 // The exchanges that fail meanwhile are collected; when the handler is done every device whose
 // failure no message box told gets one report row, named after the page and the button. Opened by
 // the application's event delivery around each press; a press inside another one opens nothing.
+// A read the window starts on its own meanwhile (a timer or a selection while the press's message
+// box is open) is no exchange of the press: its failure goes where it would go without the press.
 class TOperatorAction
 {
 public:
@@ -33,6 +35,7 @@ public:
 
 private:
     bool m_open = false;
+    int m_depth = 0; // the events in delivery when the press began, its own the last
     QString m_page;
     QString m_action;
     TFailureTally m_failed;

@@ -2,6 +2,7 @@
 
 #include "toolbox/transport/device_job_state.h"
 #include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -14,8 +15,10 @@ namespace orvik {
 
 // A device read that never blocks the window: `read` runs on a worker thread with only what was
 // copied into it, `apply` runs with its result on the GUI thread, and is dropped when `owner` is
-// gone by then. One read at a time per busy flag; false when this one was skipped. At exit
-// (StopDeviceWork) the read's wait ends at once and `apply` is not called.
+// gone by then, or when the panel or page it lives on shows another unit, was left or bound anew
+// meanwhile (ShownUnitOf): the result is no longer its unit's. One read at a time per busy flag; false
+// when this one was skipped. At exit (StopDeviceWork) the read's wait ends at once and `apply` is not
+// called.
 template <class Result>
 bool PollOffGuiThread(QObject *owner, const std::shared_ptr<bool> &busy, std::function<Result()> read,
                       std::function<void(const Result &)> apply)
@@ -24,7 +27,8 @@ bool PollOffGuiThread(QObject *owner, const std::shared_ptr<bool> &busy, std::fu
         return false;
     *busy = true;
     QPointer<QObject> self(owner);
-    DeviceWorkPool().start([self, busy, read = std::move(read), apply = std::move(apply)] {
+    const std::optional<TShownUnit> unit = ShownUnitOfObject(owner);
+    DeviceWorkPool().start([self, unit, busy, read = std::move(read), apply = std::move(apply)] {
         SetThreadExchangeCancel(&DeviceWorkStopping());
         Result result = read();
         SetThreadExchangeCancel(nullptr);
@@ -33,9 +37,9 @@ bool PollOffGuiThread(QObject *owner, const std::shared_ptr<bool> &busy, std::fu
             return;
         QMetaObject::invokeMethod(
             app,
-            [self, busy, apply, result] {
+            [self, unit, busy, apply, result] {
                 *busy = false;
-                if (self)
+                if (self && ShownUnitOfObject(self) == unit)
                     apply(result);
             },
             Qt::QueuedConnection);

@@ -194,7 +194,8 @@ TEST_F(D63Panel, ASetWithoutEchoIsReported)
     ASSERT_EQ(told.rows.size(), 1u);
     EXPECT_EQ(told.rows[0].ip, device.ip());
     const QString message = ExchangeFailureMessage(told.rows[0], QString());
-    EXPECT_TRUE(message.endsWith(QStringLiteral(", Set: the device did not confirm the settings"))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral(", Set (D63 ATSC-T parameters): the device did not confirm the settings")))
+        << message.toStdString();
 }
 
 TEST_F(D63Panel, TheSettingsFileIsSavedAndLoadedAndSentAtOnce)
@@ -233,10 +234,11 @@ TEST_F(D63Panel, ALoadTheDeviceDoesNotTakeChangesNothing)
     {
         const char *what;
         std::function<void()> arrange;
-        bool told;
+        ExchangeFailureKind told; // NotApplied: nothing told
     };
     const Case cases[] = {
-        {"garbled", [&] { device.reply(kD63SetHeader, QByteArray("\x5a\x5a\x5a\x5a", 4)); }, true},
+        {"garbled", [&] { device.reply(kD63SetHeader, QByteArray("\x5a\x5a\x5a\x5a", 4)); },
+         ExchangeFailureKind::NotEchoed},
         {"silent, cancelled",
          [&] {
              device.silence(kD63SetHeader);
@@ -245,7 +247,8 @@ TEST_F(D63Panel, ALoadTheDeviceDoesNotTakeChangesNothing)
                      view.cancel();
              });
          },
-         false},
+         // A Cancel is no failure, but the datagram went: the unit may hold the file.
+         ExchangeFailureKind::Cancelled},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,10 +260,13 @@ TEST_F(D63Panel, ALoadTheDeviceDoesNotTakeChangesNothing)
         ExchangeFailureRecorder told;
         EXPECT_FALSE(panel.LoadDevCfg(file));
         EXPECT_EQ(device.requestCount(), 1u);
-        EXPECT_EQ(told.rows.size(), c.told ? 1u : 0u);
-        if (c.told) {
-            EXPECT_EQ(told.rows[0].kind, ExchangeFailureKind::NotEchoed);
-            EXPECT_EQ(told.rows[0].ip, device.ip());
+        ASSERT_EQ(told.rows.size(), 1u);
+        EXPECT_EQ(told.rows[0].kind, c.told);
+        EXPECT_EQ(told.rows[0].ip, device.ip());
+        EXPECT_EQ(told.rows[0].action, QStringLiteral("Local Load"));
+        if (c.told == ExchangeFailureKind::Cancelled) {
+            EXPECT_TRUE(ExchangeFailureMessage(told.rows[0], QString()).endsWith(QStringLiteral("may hold part of the file")));
+            EXPECT_TRUE(panel.TakeTransferCancelled()) << "the Local Load tells a cancel, not a failure";
         }
         EXPECT_EQ(edit("edtRF_Frequency")->text(), QStringLiteral("600"));
         EXPECT_TRUE(SameBytes(panel.params()->kept(), kDeviceBlock));

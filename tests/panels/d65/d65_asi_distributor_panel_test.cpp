@@ -3,6 +3,7 @@
 #include "editors/frames/rate_chart.h"
 #include "panels/base/dev_mange.h"
 #include "panels/panel_fixture.h"
+#include "support/exchange_failure_recorder.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/radio_group.h"
@@ -118,6 +119,42 @@ TEST_F(D65PanelTest, SetAfterRebindingOrAFailedReadSendsNothing)
     }
 }
 
+// Set drops its writes' results, yet a reply that is not the echo is told as silence is: one row
+// for the press, naming the page and the button.
+TEST_F(D65PanelTest, AGarbledEchoOfASetIsToldOnceNamingTheAction)
+{
+    const QByteArray garbled = QByteArray::fromHex("47659c");
+    const struct {
+        const char *name;
+        QByteArray serviceIpReply;
+        QByteArray outputsReply;
+        ExchangeFailureKind kind;
+    } cases[] = {
+        {"the second write garbled", kD65WriteServiceIp, garbled, ExchangeFailureKind::NotEchoed},
+        {"both writes garbled", garbled, garbled, ExchangeFailureKind::NotEchoed},
+        {"a reply shorter than the header", kD65WriteServiceIp, QByteArray::fromHex("47"), ExchangeFailureKind::NotEchoed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        get(kD65Outputs, kD65ServiceIp);
+        device.clearScript();
+        device.reply(kD65WriteServiceIp, c.serviceIpReply);
+        device.reply(kD65WriteOutputs, c.outputsReply);
+        ExchangeFailureRecorder told;
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        ASSERT_EQ(told.rows.size(), 1u);
+        EXPECT_EQ(told.rows[0].action, QStringLiteral("Set"));
+        EXPECT_EQ(told.rows[0].kind, c.kind);
+        EXPECT_EQ(told.rows[0].port, device.port());
+    }
+    // A Set the unit echoes tells nothing.
+    device.clearScript();
+    answerWrites();
+    ExchangeFailureRecorder told;
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    EXPECT_TRUE(told.rows.empty());
+}
+
 TEST_F(D65PanelTest, ValuesInNoRowSelectAsi1AndAnEmptyGroupSends255)
 {
     get(QByteArray::fromHex("00 03 ff 02 01 02 00 00"), kD65ServiceIp);
@@ -175,6 +212,31 @@ TEST_F(D65PanelTest, TheMonitorShowsRatesAndKeepsTheHighest)
     poll(QByteArray::fromHex("0100"));
     EXPECT_EQ(shown("edtCurStream1"), QStringLiteral("A Current Bitrate: 0.023Mbps"));
     EXPECT_EQ(input1->at(24), QPointF(26, 0.023));
+}
+
+// A poll of a silent unit is told once; one still on its way when the panel is left tells nothing
+// and shows nothing.
+TEST_F(D65PanelTest, APollThatEndsAfterItsPanelWasLeftTellsNothing)
+{
+    panel->pgc->setCurrentWidget(panel->tabMonitor);
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "left" : "shown");
+        makePanel(&CreateTfmD64Allocator);
+        panel->pgc->setCurrentWidget(panel->tabMonitor);
+        panel->SetActive(true);
+        device.clearScript();
+        ExchangeFailureRecorder told;
+        QSignalSpy polled(panel->rates(), &TBlockBinding::polled);
+        panel->PollStatus();
+        ASSERT_TRUE(panel->rates()->pollBusy());
+        if (leave)
+            panel->SetActive(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->rates()->pollBusy(); }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(polled.count(), leave ? 0 : 1);
+        EXPECT_EQ(told.rows.size(), leave ? 0u : 1u);
+        panel->SetActive(false);
+    }
 }
 
 // Activating an offline device only resets the chart; an online one is read.

@@ -373,13 +373,20 @@ TEST_F(D68Panel, RecommendedModeAndDpdCommands)
     device.reply(QByteArray("\x47\x68\x0E", 3), QByteArray("\x47\x68\x0E", 3));
     list("cbRecommend")->setCurrentIndex(3);
     // Before a Get of this modulator neither the recommended set nor a DPD command goes (the hidden
-    // task list included), and each refusal is told.
-    MessageBoxRecorder boxes;
-    for (QPushButton *button : {panel->btnSubmit, panel->btnNonDpdHold})
-        QTest::mouseClick(button, Qt::LeftButton);
-    panel->cbStatus->setCurrentIndex(2);
+    // task list included); each refusal is told and names what the press would have sent.
+    const std::pair<QWidget *, QString> refused[] = {{panel->btnSubmit, QStringLiteral("the recommended mode")},
+                                                     {panel->btnNonDpdHold, QStringLiteral("the DPD command")},
+                                                     {panel->cbStatus, QStringLiteral("the DPD command")}};
+    for (const auto &[control, sends] : refused) {
+        MessageBoxRecorder boxes;
+        if (control == panel->cbStatus)
+            panel->cbStatus->setCurrentIndex(2);
+        else
+            QTest::mouseClick(control, Qt::LeftButton);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("so %1 was not sent").arg(sends))) << boxes.lastText().toStdString();
+    }
     EXPECT_EQ(device.requestCount(), 0u);
-    EXPECT_EQ(boxes.count(), 3);
     QTest::mouseClick(panel->btnGet, Qt::LeftButton);
     device.clearRequests();
     QTest::mouseClick(panel->btnSubmit, Qt::LeftButton);

@@ -485,7 +485,7 @@ TEST_F(D70PanelTest, AFailedOrCancelledConfirmIsToldAndKeepsTheBlockRead)
                      view.cancel();
              });
          },
-         {}, ExchangeFailureKind::NoReply, 0},
+         {"Confirm"}, ExchangeFailureKind::Cancelled, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -505,6 +505,15 @@ TEST_F(D70PanelTest, AFailedOrCancelledConfirmIsToldAndKeepsTheBlockRead)
             EXPECT_EQ(told.rows[i].action.toStdString(), c.told[i]);
             EXPECT_EQ(told.rows[i].kind, c.kind);
             EXPECT_EQ(told.rows[i].ip, device.ip());
+            if (c.kind == ExchangeFailureKind::Cancelled) {
+                // The operator's Cancel is no fault, but the unit may hold part of what went.
+                EXPECT_EQ(ExchangeFailureMessage(told.rows[i], QString()).toStdString(),
+                          QStringLiteral("%1:%2, Confirm: cancelled; the unit may hold part of the "
+                                         "configuration and the ECM id tables")
+                              .arg(device.ip())
+                              .arg(device.port())
+                              .toStdString());
+            }
         }
         EXPECT_EQ(Hex(panel->Config().bytes), Hex(D70SampleBlock())) << "what a later Confirm starts from";
     }

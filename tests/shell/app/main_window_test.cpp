@@ -220,6 +220,20 @@ TEST_F(MainWindowTest, AFailureRowNamesTheUnitAndIsReadWholeWhereItAppears)
     EXPECT_EQ(list->headerItem()->text(3), QStringLiteral("ErrorInformations"));
 }
 
+// A panel's own row is named as the unit's node is: a QAM card of one subtype is not named after
+// its family. A unit the tree does not hold keeps the type the panel gave.
+TEST_F(MainWindowTest, APanelsRowCarriesItsNodesTypeAndSubtype)
+{
+    addDevice(addFreqPoint(QStringLiteral("Channel 21")), 0x4F, QStringLiteral("10.0.0.8"), 5001, kImageOffline, 0x4000);
+    m_window->AppendUnitReport(0, QStringLiteral("10.0.0.8"), 5001, 0x4F, QStringLiteral("scrambler page: no reply"));
+    m_window->AppendUnitReport(0, QStringLiteral("10.0.0.8"), 5002, 0x4F, QStringLiteral("scrambler page: no reply"));
+    QTreeWidget *list = m_window->ListView2;
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), GetDevTypeName(0x4F, 0x4000));
+    EXPECT_NE(list->topLevelItem(0)->text(0), GetDevTypeName(0x4F, 0));
+    EXPECT_EQ(list->topLevelItem(1)->text(0), GetDevTypeName(0x4F, 0));
+}
+
 class UndoPanel : public TfmDev {
 public:
     bool undo = false;

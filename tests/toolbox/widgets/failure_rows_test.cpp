@@ -146,7 +146,7 @@ TEST(FailureRows, EachOutcomeIsOneRowNamingAddressPageAndActionAsWhatItIs)
         QString row; // after the unit's address
     } cases[] = {
         {"a failed Set", [](Window &w) { QTest::mouseClick(w.btnSet, Qt::LeftButton); },
-         QStringLiteral(", Parameters, Set: no reply")},
+         QStringLiteral(", Parameters, Set (Sample): no reply")},
         // A Set whose re-read fails too is still the Set that failed.
         {"a failed Set and its failed re-read",
          [](Window &w) {
@@ -226,7 +226,7 @@ TEST(FailureRows, EachOutcomeIsOneRowNamingAddressPageAndActionAsWhatItIs)
         // The kit's own Get on a selection: its note and its telling are one row.
         {"a kit Get outside a press",
          [](Window &w) { QTimer::singleShot(0, w.btnGet, [&w] { w.binding->Get(); }); },
-         QStringLiteral(", Parameters, Get: no reply")},
+         QStringLiteral(", Parameters, Get (Sample): no reply")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,6 +239,45 @@ TEST(FailureRows, EachOutcomeIsOneRowNamingAddressPageAndActionAsWhatItIs)
         if (!rows.empty()) {
             EXPECT_EQ(ExchangeFailureMessage(rows[0], QString()), w.where() + c.row);
         }
+    }
+}
+
+// The window's own reads that run while a press waits (its message box open) are theirs: a failure
+// of one is named after what started it, never after the press, whose own exchanges sent nothing.
+TEST(FailureRows, AReadOfItsOwnWhileAPressWaitsIsNotNamedAfterThePress)
+{
+    const struct {
+        const char *name;
+        std::function<void(Window &)> start; // starts the read under the press's box
+        QString row;
+    } cases[] = {
+        {"a timer", [](Window &w) { w.timer->start(0); }, QStringLiteral(", Monitor, read on timer: no reply")},
+        {"a selection in a list",
+         [](Window &w) {
+             QTreeWidgetItem *item = w.tree->topLevelItem(1);
+             QTest::mouseClick(w.tree->viewport(), Qt::LeftButton, {}, w.tree->visualItemRect(item).center());
+         },
+         QStringLiteral(", Programs, read on selection: no reply")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        w.clickTab(2);
+        bool read = false;
+        QObject::connect(w.timer, &QTimer::timeout, w.monitor, [&] { read = !ReadSmall(w.device); });
+        QObject::connect(w.tree, &QTreeWidget::currentItemChanged, w.tree, [&] { read = !ReadSmall(w.device); });
+        QPushButton *submit = new QPushButton(QStringLiteral("Submit"), w.tree);
+        submit->show();
+        QObject::connect(submit, &QPushButton::clicked, submit, [&] {
+            // The box the press opens: the window's events run under it until the operator closes it.
+            c.start(w);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return read; }, 3000));
+        });
+        ExchangeFailureRecorder told;
+        QTest::mouseClick(submit, Qt::LeftButton);
+        const std::vector<TExchangeFailure> rows = Settled(told);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(ExchangeFailureMessage(rows[0], QString()).toStdString(), (w.where() + c.row).toStdString());
     }
 }
 
