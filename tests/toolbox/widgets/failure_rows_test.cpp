@@ -311,6 +311,37 @@ TEST(FailureRows, ASilentUnitUnderATimerIsToldOnceUntilItAnswersAgain)
     EXPECT_EQ(told.rows.size(), 2u);
 }
 
+// Two blocks of one page that a silent unit leaves unread outside a press: a row for each, each
+// naming its block, not two rows alike.
+TEST(FailureRows, TwoFailedBlocksGiveARowEachNamingItsBlock)
+{
+    Window w;
+    TBlockRequests requests;
+    requests.readRequest = kOther;
+    requests.writeHeader = kWrite;
+    requests.readTimeoutMs = 100;
+    auto *wide = new TBlockBinding(w.monitor, kSampleWideLayout, requests,
+                                   {[&w] { return w.device.ip(); }, [&w] { return int(w.device.port()); }});
+    ExchangeFailureRecorder told;
+    bool read = false;
+    QObject::connect(w.timer, &QTimer::timeout, w.monitor, [&] {
+        w.binding->Get();
+        wide->Get();
+        read = true;
+    });
+    w.timer->start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.rows.size() >= 2; }, 3000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(told.rows.size(), 2u);
+    QStringList messages;
+    for (const TExchangeFailure &row : told.rows)
+        messages << ExchangeFailureMessage(row, QString());
+    EXPECT_NE(messages[0], messages[1]);
+    EXPECT_TRUE(messages.filter(QStringLiteral("(Sample)")).size() == 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.filter(QStringLiteral("(SampleWide)")).size() == 1) << messages.join(u'\n').toStdString();
+}
+
 // A handler that tells the failure in a box right after it gets no row; outside a press too.
 TEST(FailureRows, AFailureToldInABoxRightAwayGetsNoRow)
 {
