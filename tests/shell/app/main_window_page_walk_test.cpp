@@ -261,6 +261,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
          }},
         {"tabMux4Out_11",
          {
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "reads the unit's configuration backup (47 b0 00 00, a declared read); the walk's units do not serve the backup transfer, so no file is written"},
              {QStringLiteral("btnSetSDT_InsertA \"Set\""), "wrote nothing to A after its whole read; not examined yet"},
              {QStringLiteral("btnChANitInsertSet \"Set\""), "wrote nothing to A after its whole read; not examined yet"},
              {QStringLiteral("btnSetSDT_InsertB \"Set\""), "wrote nothing to A after its whole read; not examined yet"},
@@ -322,6 +323,8 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
          }},
         {"tabTeletextMux_12",
          {
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "reads the unit's configuration backup (47 b0 00 00, a declared read); the walk's units do not serve the backup transfer, so no file is written"},
+             {QStringLiteral("btnDataServicePorts \"Setting\""), "goes once its Read filled the four lists from the unit; that Read took no reply of the walk's unit, so the lists stay unread (not examined further)"},
              {QStringLiteral("btnSetTransparentTransmitTable \"Set\""), "wrote nothing to A after its whole read; not examined yet"},
              {QStringLiteral("BitBtn63 \"Setting\""), "wrote nothing to A after its whole read; not examined yet"},
              {QStringLiteral("BitBtn65 \"Setting\""), "wrote nothing to A after its whole read; not examined yet"},
