@@ -45,7 +45,8 @@ TDs3Page::TDs3Page(TPageHost &host, QWidget *parent)
 {
     setObjectName(QStringLiteral("tabDs3"));
     // The modes shown are what Confirm sends: another node's selection shows none (and none of the
-    // last node's locks and rates) until read.
+    // last node's locks and rates) until read. Confirm goes only after a Refresh of the selected node
+    // showed its modes; modes chosen on a node never read stand for nothing read from it.
     m_modes = new TKeptItem(this, QStringLiteral("DS3 modes"), [this] {
         for (QComboBox *modes : {ComboBox11, ComboBox12})
             if (modes)
@@ -93,15 +94,6 @@ TDs3Page::TDs3Page(TPageHost &host, QWidget *parent)
     DeclareControl(BitBtn26, DeviceButtonRole::Writes);
     connect(BitBtn25, &QPushButton::clicked, this, &TDs3Page::BitBtn25Click);
     connect(BitBtn26, &QPushButton::clicked, this, &TDs3Page::BitBtn26Click);
-    for (QComboBox *modes : {ComboBox11, ComboBox12})
-        connect(modes, &QComboBox::activated, this, &TDs3Page::modeChosen);
-}
-
-void TDs3Page::modeChosen()
-{
-    // Both modes chosen by the operator are the operator's for the selected node.
-    if (ComboBox11->currentIndex() >= 0 && ComboBox12->currentIndex() >= 0)
-        m_modes->Filled({m_host.SelectedIp(), m_host.SelectedPort(), {}});
 }
 
 TDs3Page::~TDs3Page() = default;

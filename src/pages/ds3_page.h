@@ -49,10 +49,9 @@ protected:
 
 private:
     void showStatus(const std::optional<Ds3Status> &status);
-    void modeChosen();
 
     TPageHost &m_host;
-    // The two modes Confirm sends: read from the selected node, or both chosen for it by the operator.
+    // The two modes Confirm sends: read from the selected node (the operator may change them then).
     TKeptItem *m_modes = nullptr;
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
 };

@@ -257,10 +257,12 @@ TfmMux_4Out::TfmMux_4Out(TPageHost &host, QWidget *parent) : QWidget(parent), m_
     for (QPushButton *writer : {btnSelectChaPrg, btnSelectChbPrg, btnUnSelect, btnModifPrg})
         DeclareControl(writer, DeviceButtonRole::Writes);
     // The hand-sent reads: an item (47 47 01 item 00), the PID remapping flag, a channel's pass-through
-    // list (47 47 13 c), a channel's input and output lists (47 47 03 c, 47 47 08 c apply), the monitor.
+    // list (47 47 13 c), a channel's input and output lists (47 47 03 c, 47 47 08 c apply), the monitor,
+    // and the configuration backup Local Save reads (47 b0 00 00).
     DeclareReadRequests(this, {{QByteArray("\x47\x47\x01", 3), 5}, {QByteArray("\x47\x47\x0a\x00", 4), 0},
                                {QByteArray("\x47\x47\x13", 3), 4}, {QByteArray("\x47\x47\x03", 3), 4},
-                               {QByteArray("\x47\x47\x08", 3), 5}, {QByteArray("\x47\x10\x00\x00", 4), 0}});
+                               {QByteArray("\x47\x47\x08", 3), 5}, {QByteArray("\x47\x10\x00\x00", 4), 0},
+                               ConfigBackupReadRequest()});
     DeclareControl(btnPidMappingGet, DeviceButtonRole::Reads);
     DeclareControl(btnPidMappingSet, DeviceButtonRole::Writes);
 }

@@ -304,19 +304,8 @@ void TTeletextMuxPage::keepRemoteSetting()
         {Edit114, m_tsId}, {Edit115, m_bitrate}, {edtTeleOrgNetworkId, m_orgNetworkId}};
     for (const auto &[edit, item] : edits)
         connect(edit, &QLineEdit::textEdited, this, [this, item] { item->Filled(selectedUnit()); });
-    // A choice of the radios goes back only once a read of the selected unit showed the setting: a
-    // choice clicked on a unit never read stands for no read value.
-    // Four lists written together: chosen for the unit once each of them holds a choice.
-    const std::pair<std::array<QComboBox *, 4>, TKeptItem *> groups[] = {
-        {{cbDataBroadcastPort, cbEPGPorts, cbNitSrcPort, cbBatPort}, m_ports},
-        {{cbBasicTimeUnit, cbPatInterval, cbPmtInterval, cbSdtInterval}, m_intervals}};
-    for (const auto &[combos, item] : groups) {
-        for (QComboBox *combo : combos)
-            connect(combo, &QComboBox::activated, this, [this, combos, item] {
-                if (std::all_of(combos.begin(), combos.end(), [](const QComboBox *c) { return c->currentIndex() >= 0; }))
-                    item->Filled(selectedUnit());
-            });
-    }
+    // A choice of the radios or of the four ports or intervals goes back only once a read of the
+    // selected unit showed the setting: a choice made on a unit never read stands for no read value.
     // The pass-through rows shown are the last Refresh's; Send writes only the channels it read from
     // the selected unit.
     new TKeptState(this, [this] { ListView9->clear(); });
@@ -329,12 +318,15 @@ void TTeletextMuxPage::keepRemoteSetting()
     DeclareControl(BitBtn79, DeviceButtonRole::Reads);
     DeclareControl(BitBtn77, DeviceButtonRole::Writes);
     // The hand-sent reads: a setting's read (47 43 nn 00), a channel's PID list (47 43 13 c), an input
-    // channel's and an output channel's programs (47 43 03 c, 47 43 08 c 00).
+    // channel's and an output channel's programs (47 43 03 c, 47 43 08 c 00), an input channel's whole
+    // program table (47 43 23 c 00, on selecting the node), and the configuration backup Local Save
+    // reads (47 b0 00 00).
     DeclareReadRequests(this, {{QByteArray("\x47\x43\x09\x00", 4), 0}, {QByteArray("\x47\x43\x0a\x00", 4), 0},
                                {QByteArray("\x47\x43\x0b\x00", 4), 0}, {QByteArray("\x47\x43\x0d\x00", 4), 0},
                                {QByteArray("\x47\x43\x15\x00", 4), 0}, {QByteArray("\x47\x43\x18\x00", 4), 0},
                                {QByteArray("\x47\x43\x13", 3), 4}, {QByteArray("\x47\x43\x03", 3), 4},
-                               {QByteArray("\x47\x43\x08", 3), 5}});
+                               {QByteArray("\x47\x43\x08", 3), 5}, {QByteArray("\x47\x43\x23", 3), 5},
+                               ConfigBackupReadRequest()});
     for (QPushButton *reader : {BitBtn62, BitBtn64, BitBtn66, btnForceVideoOptGet, btnPidMappingGet,
                                 btnTeleOrgNetworkIdGet, btnTeleTextDataServicePorts, btnTeleMuxIntervalGet})
         DeclareControl(reader, DeviceButtonRole::Reads);

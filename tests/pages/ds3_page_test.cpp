@@ -91,9 +91,10 @@ TEST_F(Ds3PageTest, ConfirmSendsTheModesAndRestartsThePollEvenWithoutReply)
     EXPECT_FALSE(page.Timer1->isActive());
 }
 
-// Confirm sends the modes only as read from the selected node or chosen for it by the operator: the
-// modes another node showed are forgotten, and a Confirm before either is told and sends nothing.
-TEST_F(Ds3PageTest, ConfirmWaitsForARefreshOrBothModesChosen)
+// Confirm sends the modes only once read from the selected node (then as the operator changed them):
+// the modes another node showed are forgotten, and modes chosen on a node never read stand for
+// nothing read from it. A Confirm before a read is told and sends nothing.
+TEST_F(Ds3PageTest, ConfirmWaitsForARefreshOfTheSelectedNode)
 {
     const auto confirmSends = [&] {
         device.clearRequests();
@@ -105,31 +106,35 @@ TEST_F(Ds3PageTest, ConfirmWaitsForARefreshOrBothModesChosen)
                 return true;
         return false;
     };
-    page.ComboBox11->setCurrentIndex(1);
-    page.ComboBox12->setCurrentIndex(8);
+    const auto chooseBoth = [&](int ds3ToAsi, int asiToDs3) {
+        page.ComboBox11->setCurrentIndex(ds3ToAsi);
+        emit page.ComboBox11->activated(ds3ToAsi);
+        page.ComboBox12->setCurrentIndex(asiToDs3);
+        emit page.ComboBox12->activated(asiToDs3);
+    };
+    chooseBoth(1, 8);
     EXPECT_FALSE(confirmSends());
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages.lastText().startsWith(QStringLiteral("Read the device first"))) << messages.lastText().toStdString();
 
-    // Read from this node, then another node selected: the modes go, and Confirm waits again.
+    // Read from this node, changed by the operator: the modes go.
     device.reply(kDs3Status, ds3Reply(2, 3, 1, 1, 10, 10));
     page.BitBtn25Click();
     EXPECT_TRUE(confirmSends());
     EXPECT_EQ(device.requests().front(), QByteArray("\x47\x41\x02\x02\x03", 5));
+    chooseBoth(4, 5);
+    EXPECT_TRUE(confirmSends());
+    EXPECT_EQ(device.requests().front(), QByteArray("\x47\x41\x02\x04\x05", 5));
+
+    // Another node selected: the modes are forgotten, and both chosen again do not stand for a read.
     ForgetKeptState(&page);
     EXPECT_EQ(page.ComboBox11->currentIndex(), -1);
     EXPECT_TRUE(page.Edit79->text().isEmpty());
     EXPECT_TRUE(page.Edit81->text().isEmpty());
     EXPECT_FALSE(confirmSends());
-
-    // Both modes chosen by the operator are the operator's for this node.
-    page.ComboBox11->setCurrentIndex(4);
-    emit page.ComboBox11->activated(4);
+    chooseBoth(4, 5);
     EXPECT_FALSE(confirmSends());
-    page.ComboBox12->setCurrentIndex(5);
-    emit page.ComboBox12->activated(5);
-    EXPECT_TRUE(confirmSends());
-    EXPECT_EQ(device.requests().front(), QByteArray("\x47\x41\x02\x04\x05", 5));
+    EXPECT_EQ(messages.count(), 1);
     page.tabDs3Hide();
 }
 

@@ -10,6 +10,7 @@
 #include "toolbox/settings/shared_timeouts.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtCharts/QLineSeries>
 #include <QtTest/QTest>
@@ -86,6 +87,15 @@ TEST_F(Mux4OutFrameTest, SelectingAnOnlineNodeReadsBothOutputTrees)
     EXPECT_TRUE(frame.Timer1->isActive());
     frame.StopMonitor();
     EXPECT_FALSE(frame.Timer1->isActive());
+}
+
+// Local Save reads the unit's configuration backup (its opening 47 b0 00 00): a read the page
+// declares, so it is never taken for a write; the restore's opening is not one.
+TEST_F(Mux4OutFrameTest, LocalSaveReadsTheBackupAsADeclaredRead)
+{
+    const std::vector<TReadRequest> reads = DeclaredReadRequestsUnder(&frame);
+    EXPECT_TRUE(IsReadOrDataFree(QByteArray("\x47\xb0\x00\x00", 4), reads));
+    EXPECT_FALSE(IsReadOrDataFree(QByteArray("\x47\xb1\x00\x00", 4), reads));
 }
 
 TEST_F(Mux4OutFrameTest, RemoteParametersAreReadOnShowOnlyWhenOnline)

@@ -5,6 +5,7 @@
 #include "pages/teletext_mux_page.h"
 #include "support/fake_device.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/read_requests.h"
 
 #include <QtCharts/QLineSeries>
 #include <QtCore/QTimer>
@@ -170,20 +171,39 @@ TEST_F(TeletextMuxPageTest, SettingsAreWrittenByteForByte)
     teleType(page.edtTeleOrgNetworkId, "258");
     EXPECT_EQ(sentBy(page.btnTeleOrgNetworkIdSet), teleBytes({0x47, 0x43, 0x0D, 0x01, 0x01, 0x02}));
 
-    // Ports and intervals go by the rows' values.
+    // Ports and intervals go once read from the unit, as the operator then chose them; the four lists
+    // chosen on a unit never read stand for no read value: nothing, and the operator is told.
+    for (QComboBox *list : {page.cbDataBroadcastPort, page.cbEPGPorts, page.cbNitSrcPort, page.cbBatPort,
+                            page.cbBasicTimeUnit, page.cbPatInterval, page.cbPmtInterval, page.cbSdtInterval})
+        teleChoose(list, 1);
+    const std::pair<QPushButton *, const char *> unread[] = {{page.btnDataServicePorts, "data service ports"},
+                                                             {page.btnTeleMuxIntervalSet, "intervals"}};
+    for (const auto &[set, what] : unread) {
+        messages.clear();
+        EXPECT_EQ(sentBy(set), QByteArray()) << what;
+        EXPECT_TRUE(messages.lastText().endsWith(QStringLiteral("Not read: %1.").arg(QLatin1String(what))))
+            << messages.lastText().toStdString();
+    }
+    device.echoWith(teleBytes({0x47, 0x43, 0x15, 0x00}), teleBytes({0x01, 0x00, 0x08, 0x06}));
+    page.btnTeleTextDataServicePorts->click();
     teleChoose(page.cbDataBroadcastPort, 3);
-    teleChoose(page.cbNitSrcPort, 8);
-    EXPECT_EQ(sentBy(page.btnDataServicePorts), teleBytes({0x47, 0x43, 0x15, 0x01, 0x03, 0x00, 0x08, 0x00}));
-    // The four intervals go together: while one list has no row (none read, none chosen), nothing.
+    EXPECT_EQ(sentBy(page.btnDataServicePorts), teleBytes({0x47, 0x43, 0x15, 0x01, 0x03, 0x00, 0x08, 0x06}));
+    device.echoWith(teleBytes({0x47, 0x43, 0x18, 0x00}), teleBytes({0x05, 0x10, 0x01, 0x02}));
+    page.btnTeleMuxIntervalGet->click();
     teleChoose(page.cbBasicTimeUnit, 9); // "100ms"
     teleChoose(page.cbPmtInterval, 254);
-    teleChoose(page.cbSdtInterval, 0);
     EXPECT_EQ(page.cbBasicTimeUnit->currentText(), QStringLiteral("100ms"));
-    messages.clear();
-    EXPECT_EQ(sentBy(page.btnTeleMuxIntervalSet), QByteArray());
-    EXPECT_TRUE(messages.lastText().endsWith(QStringLiteral("Not read: intervals."))) << messages.lastText().toStdString();
-    teleChoose(page.cbPatInterval, 1);
-    EXPECT_EQ(sentBy(page.btnTeleMuxIntervalSet), teleBytes({0x47, 0x43, 0x18, 0x01, 0x0A, 0x02, 0xFF, 0x01}));
+    EXPECT_EQ(sentBy(page.btnTeleMuxIntervalSet), teleBytes({0x47, 0x43, 0x18, 0x01, 0x0A, 0x10, 0xFF, 0x02}));
+}
+
+// Selecting the node reads each input channel's whole program table, and Local Save reads the unit's
+// configuration backup: both are reads the page declares, never writes.
+TEST_F(TeletextMuxPageTest, SelectionAndLocalSaveSendOnlyDeclaredReads)
+{
+    const std::vector<TReadRequest> reads = DeclaredReadRequestsUnder(&page);
+    for (const QByteArray &read : {teleBytes({0x47, 0x43, 0x23, 0x01, 0x00}), teleBytes({0x47, 0xB0, 0x00, 0x00})})
+        EXPECT_TRUE(IsReadOrDataFree(read, reads)) << read.toHex(' ').toStdString();
+    EXPECT_FALSE(IsReadOrDataFree(teleBytes({0x47, 0x43, 0x23, 0x01, 0x00, 0x01}), reads));
 }
 
 // The tree selects B after A was read: nothing A gave stays on screen or reaches B. A Setting sends

@@ -5,7 +5,9 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/param_exchange.h"
+#include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/radio_group.h"
 #include "toolbox/widgets/read_requests.h"
@@ -96,6 +98,8 @@ TfmIpDecoder::TfmIpDecoder(QWidget *owner) : TIpGatewayPanel(panels::D59Profile(
     // Refresh Output reads the outputs one by one: 47 59 09 <output>; a channel tab shown reads that
     // channel's audio PID list: 47 59 13 <channel>.
     DeclareReadRequests(this, {{QByteArray("\x47\x59\x09", 3), 4}, {QByteArray("\x47\x59\x13", 3), 4}});
+    // The audio selections last read belong to the unit they came from.
+    new TKeptState(this, [this] { m_audioSelection.fill('\0'); });
     connect(pgcMain, &QTabWidget::currentChanged, this, [this](int index) {
         for (int n = 1; n <= panels::kDecoderChannels; ++n)
             if (pgcMain->widget(index) == channels[std::size_t(n - 1)].page)
@@ -151,6 +155,29 @@ void TfmIpDecoder::buildChannelPage(int n)
         DeclareControl(ch.audioChannel->button(k), DeviceButtonRole::Writes);
     connect(ch.videoFormat, &QComboBox::currentIndexChanged, this, [this, n] { videoFormatChanged(n); });
     connect(ch.audioSelect, &QComboBox::currentIndexChanged, this, [this, n] { audioSelected(n); });
+    // A choice of the video format or of the audio PID writes it at once (once the channel's own was read).
+    DeclareControl(ch.videoFormat, DeviceButtonRole::Writes);
+    DeclareControl(ch.audioSelect, DeviceButtonRole::Writes);
+    m_formatRead[std::size_t(n - 1)] =
+        new TKeptItem(this, QStringLiteral("CH%1 video format").arg(n), [this, n] { showFormatNotRead(n); });
+    m_audioRead[std::size_t(n - 1)] = new TKeptItem(this, QStringLiteral("CH%1 audio list").arg(n), [this, n] {
+        m_audio[std::size_t(n - 1)].clear();
+        const QSignalBlocker quiet(channels[std::size_t(n - 1)].audioSelect);
+        channels[std::size_t(n - 1)].audioSelect->clear();
+    });
+}
+
+void TfmIpDecoder::showFormatNotRead(int n)
+{
+    QComboBox *combo = channels[std::size_t(n - 1)].videoFormat;
+    const QSignalBlocker quiet(combo);
+    combo->setCurrentIndex(0);
+}
+
+bool TfmIpDecoder::channelRead(const TKeptItem *item, QWidget *control, const QString &action)
+{
+    return GuardConversion(
+        [&] { RequireFilledToWrite({{item, BoundUnit()}}, control, QStringLiteral("Ip Decoder"), action); }, this);
 }
 
 void TfmIpDecoder::InitUI()
@@ -244,6 +271,10 @@ void TfmIpDecoder::ShowDecodeSettings()
                                                  format, kD59FormatTimeoutMs);
         const int index = length >= 8 ? ch.videoFormat->findData(int(qFromLittleEndian(format))) : 0;
         ch.videoFormat->setCurrentIndex(index < 0 ? 0 : index);
+        if (length >= 8)
+            m_formatRead[std::size_t(i)]->Filled(BoundUnit());
+        else
+            m_formatRead[std::size_t(i)]->Clear();
     }
     m_showing = false;
 }
@@ -274,6 +305,10 @@ void TfmIpDecoder::videoFormatChanged(int n)
     if (m_showing)
         return;
     QComboBox *combo = channels[std::size_t(n - 1)].videoFormat;
+    if (!channelRead(m_formatRead[std::size_t(n - 1)], combo, QStringLiteral("Video Format"))) {
+        showFormatNotRead(n);
+        return;
+    }
     const int value = combo->currentIndex() < 0 ? 0xFF : combo->currentData().toInt();
     std::array<std::uint8_t, 1024> buffer{};
     const QByteArray request = d59Request({'G', 0x59, 0x14, n - 1, value});
@@ -285,6 +320,8 @@ void TfmIpDecoder::audioSelected(int n)
 {
     QComboBox *combo = channels[std::size_t(n - 1)].audioSelect;
     if (combo->currentIndex() < 0)
+        return;
+    if (!channelRead(m_audioRead[std::size_t(n - 1)], combo, QStringLiteral("Audio Select")))
         return;
     std::array<std::uint8_t, 12> selection{};
     if (QueryPayloadEcho(GetDeviceIp(), GetDevicePort(),
@@ -304,8 +341,12 @@ void TfmIpDecoder::ShowChannelAudio(int n)
     int carried = 0;
     QList<std::uint16_t> pids;
     if (QueryPayloadEcho(GetDeviceIp(), GetDevicePort(), d59Bytes(d59Request({'G', 0x59, 0x13, n})), payload,
-                         kD59ReadTimeoutMs, &carried))
+                         kD59ReadTimeoutMs, &carried)) {
         pids = panels::ParseAudioPidList(QByteArrayView(reinterpret_cast<const char *>(payload.data()), carried));
+        m_audioRead[std::size_t(n - 1)]->Filled(BoundUnit());
+    } else {
+        m_audioRead[std::size_t(n - 1)]->Clear();
+    }
     m_audio[std::size_t(n - 1)] = pids;
 
     QComboBox *combo = channels[std::size_t(n - 1)].audioSelect;

@@ -22,7 +22,9 @@ class TIpGatewayMuxPage;
 // addresses and service address, input programs mapped to the twelve decoder channels (drag a
 // program onto a channel), each channel's picture and sound, and the bit-rate monitor. The decode
 // settings have no Set: a change goes to the device at once, as the channel's whole record, and only
-// once a settings read of the bound device succeeded.
+// once a settings read of the bound device succeeded; a video format or an audio choice only once that
+// channel's format or audio list was read from the bound device (else nothing goes, and the operator
+// is told).
 class TfmIpDecoder : public TIpGatewayPanel {
     Q_OBJECT
 
@@ -70,12 +72,20 @@ private:
     void videoFormatChanged(int n);
     void audioSelected(int n);
     void writeRecord(int n);
+    // Shows channel n's video format as not read (the first item), sending nothing.
+    void showFormatNotRead(int n);
+    // Whether `item` was read from the bound unit; else tells the operator what `action` did not send.
+    bool channelRead(const TKeptItem *item, QWidget *control, const QString &action);
 
     std::unique_ptr<TIpDecoderMul> m_mul;
     std::array<panels::TDecoderChannelParams, 12> m_params{};
     std::array<QList<std::uint16_t>, 12> m_audio{};
     QByteArray m_audioSelection = QByteArray(12, '\0');
     TKeptItem *m_settingsRead = new TKeptItem(this, QStringLiteral("decoder settings"));
+    // Per channel: its video format and its audio PID list as read from the bound unit. A change of
+    // the video format or of the audio choice goes only once the channel's own was read.
+    std::array<TKeptItem *, 12> m_formatRead{};
+    std::array<TKeptItem *, 12> m_audioRead{};
     bool m_showing = false;
 };
 

@@ -61,4 +61,9 @@ bool IsReadOrDataFree(const QByteArray &datagram, const std::vector<TReadRequest
     return false;
 }
 
+TReadRequest ConfigBackupReadRequest()
+{
+    return {QByteArray("\x47\xb0\x00\x00", 4), 0};
+}
+
 } // namespace orvik

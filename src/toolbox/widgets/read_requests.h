@@ -25,6 +25,10 @@ struct TReadRequest {
 //   DeclareReadRequests(this, {{QByteArray("\x47\x88\x03", 3), 4}}); // the read of one channel
 void DeclareReadRequests(QObject *owner, std::initializer_list<TReadRequest> requests);
 
+// The opening of the configuration backup read ('G' 0xB0 0x00 0x00): a page whose Local Save reads
+// the unit's backup declares it with its own reads.
+TReadRequest ConfigBackupReadRequest();
+
 // Every read request declared under root (root's own included), with the read requests of every
 // TBlockBinding under it.
 std::vector<TReadRequest> DeclaredReadRequestsUnder(const QObject *root);

@@ -308,6 +308,59 @@ TEST_F(D59Panel, ChannelPageShowsItsAudioPidsAndSendsTheChosenPosition)
     EXPECT_EQ(panel->channels[1].audioSelect->count(), 0);
 }
 
+// A video format or an audio choice goes to the bound unit only once that channel's own format or
+// audio list was read from it: on a unit never read, or after rebinding to one, a choice sends
+// nothing, is told once (page, what, action, unit) and the list shows the unit's not-read state.
+TEST_F(D59Panel, VideoFormatAndAudioChoicesGoOnlyOnceTheChannelsOwnWasRead)
+{
+    FakeDevice other;
+    struct Case {
+        const char *name;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"never read", [] {}},
+        {"rebound after a read of another unit",
+         [&] {
+             readSettings();
+             device.echoWith(D59Bytes({'G', 0x59, 0x11}), D59Bytes({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+             device.echoWith(D59Bytes({'G', 0x59, 0x13, 1}), D59Bytes({2, 0x01, 0x01, 0x01, 0x02}));
+             panel->pgcMain->setCurrentWidget(panel->channels[0].page);
+             ASSERT_EQ(panel->channels[0].audioSelect->count(), 2);
+             panel->pgcMain->setCurrentIndex(0);
+             panel->SetDevice(other.ip(), other.port());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetDevice(device.ip(), device.port());
+        c.before();
+        const FakeDevice &unit = std::string(c.name) == "never read" ? device : other;
+        QComboBox *format = panel->channels[0].videoFormat;
+        EXPECT_EQ(format->currentIndex(), 0);
+        EXPECT_EQ(panel->channels[0].audioSelect->count(), 0);
+        device.clearRequests();
+        boxes.clear();
+        format->setCurrentIndex(2);
+        QTest::qWait(20);
+        EXPECT_EQ(device.requestCount() + other.requestCount(), 0u);
+        ExpectRefusedOnce(boxes, unit, {QStringLiteral("CH1"), QStringLiteral("CH1 video format")},
+                          QStringLiteral("Video Format"));
+        EXPECT_EQ(format->currentIndex(), 0);
+    }
+
+    // Once the rebound unit's own settings were read, its choice goes to it.
+    other.echoWith(D59Bytes({'G', 0x59, 0x07}), settingsBlock());
+    other.echoWith(D59Bytes({'G', 0x59, 0x15}), D59Bytes({1, 0, 0, 0}));
+    panel->btnGet->click();
+    EXPECT_EQ(panel->channels[0].videoFormat->currentText(), QStringLiteral("PAL"));
+    other.clearRequests();
+    panel->channels[0].videoFormat->setCurrentIndex(2);
+    ASSERT_TRUE(other.waitForRequests(1));
+    EXPECT_EQ(Hex(other.lastRequest()), Hex(D59Bytes({'G', 0x59, 0x14, 0, 2})));
+    EXPECT_EQ(device.requestCount(), 0u);
+}
+
 // Showing a channel tab reads the audio selection and that channel's PID list: reads the panel
 // declares, so a walk over it tells them from writes.
 TEST_F(D59Panel, ChannelTabsShownSendOnlyDeclaredReads)

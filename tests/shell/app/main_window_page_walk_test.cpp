@@ -233,27 +233,6 @@ const std::vector<std::string> &TypedByTheOperator(const WalkedPage &page)
 const std::vector<std::string> &MendedOnAnotherBranch(const WalkedPage &page)
 {
     static const std::map<std::string, std::vector<std::string>> findings{
-        {"tabDs3_5",
-         {
-             // found by the walk: a write to a unit never read since binding
-             "BitBtn26 \"Confirm\" sent 47 41 02 09 09",
-         }},
-        {"tabMux4Out_11",
-         {
-             // found by the walk: a write to a unit never read since binding
-             "btnSaveDevCfg \"Local Save\" sent 47 b0 00 00",
-         }},
-        {"tabTeletextMux_12",
-         {
-             // found by the walk: selecting the node writes
-             "selecting the node sent 47 43 23 01 00",
-             // found by the walk: a write to a unit never read since binding
-             "btnDataServicePorts \"Setting\" sent 47 43 15 01 08 08 08 08",
-             "btnTeleMuxIntervalSet \"Setting\" sent 47 43 18 01 ff ff ff ff",
-             "btnSaveDevCfg \"Local Save\" sent 47 b0 00 00",
-             // found by the walk: selecting the node writes
-             "the undeclared control selecting the node sent 47 43 23",
-         }},
     };
     static const std::vector<std::string> none;
     const auto found = findings.find(page.pageName + "_" + std::to_string(page.treeType));
@@ -282,6 +261,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
          }},
         {"tabMux4Out_11",
          {
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "reads the unit's configuration backup (47 b0 00 00, a declared read); the walk's units do not serve the backup transfer, so no file is written"},
              {QStringLiteral("btnSetSDT_InsertA \"Set\""), "wrote nothing to A after its whole read; not examined yet"},
              {QStringLiteral("btnChANitInsertSet \"Set\""), "wrote nothing to A after its whole read; not examined yet"},
              {QStringLiteral("btnSetSDT_InsertB \"Set\""), "wrote nothing to A after its whole read; not examined yet"},
@@ -343,6 +323,8 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
          }},
         {"tabTeletextMux_12",
          {
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "reads the unit's configuration backup (47 b0 00 00, a declared read); the walk's units do not serve the backup transfer, so no file is written"},
+             {QStringLiteral("btnDataServicePorts \"Setting\""), "goes once its Read filled the four lists from the unit; that Read took no reply of the walk's unit, so the lists stay unread (not examined further)"},
              {QStringLiteral("btnSetTransparentTransmitTable \"Set\""), "wrote nothing to A after its whole read; not examined yet"},
              {QStringLiteral("BitBtn63 \"Setting\""), "wrote nothing to A after its whole read; not examined yet"},
              {QStringLiteral("BitBtn65 \"Setting\""), "wrote nothing to A after its whole read; not examined yet"},
