@@ -213,7 +213,13 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     const auto d70 = [](char command) { return QByteArray("\x47\x70", 2) + command; };
     const auto d70EcmIds = [](char channel) { return QByteArray("\x47\x70\x0c\x00", 4) + channel; };
     const QByteArray tcp(1, '\0'), udp(1, '\1');
+    // The 0x86 source binding of each card's first output channel: no row has a source, so a source
+    // chosen in any row's box binds it.
+    const auto d86Unbound = [](char card) {
+        return test::WalkReply{QByteArray("\x47\x86\x09", 3) + card + '\x01', 3, {{0, QByteArray(3, '\xff')}}};
+    };
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
+        {"TfmD86", {d86Unbound(1), d86Unbound(2), d86Unbound(3)}},
         // The scrambler's 3432-byte configuration in 1000-byte fragments numbered from 1, each
         // channel's EMMG comm type one of the two (TCP, UDP: the pattern's are past them); its program
         // list and parse (two 46-byte records) and its AC table (numbered from 0), each announcing the
@@ -235,65 +241,15 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     return found == replies.end() ? none : found->second;
 }
 
-// Faults the walk finds that are being mended on other branches right now, or that it found and
-// nobody mends yet (each with its reason), each one finding line (the text after "when: "), by panel.
-// Temporary: an entry goes when the branch that mends it is merged.
-const std::vector<std::string> &MendedOnAnotherBranch(const std::string &panelClass)
+// Whole finding lines (the text after "when: ") that are no fault, by panel: what the operator
+// composed on the page for the unit bound, which every pass sees as a write.
+const std::vector<std::string> &ComposedByTheOperator(const std::string &panelClass)
 {
     static const std::map<std::string, std::vector<std::string>> findings{
-        {"TfmD4F",
-         {
-             // found by the walk: a value control writes when changed, undeclared or to a unit never read
-             "edtTimeout left with Tab sent 47 4f 32 00 00 ea 60",
-             // found by the walk: a value control writes when changed, undeclared or to a unit never read
-             "cbMap_num choice 0 \"Disable\" sent 47 4f 67 01 01 00",
-             "cbMap_num choice 1 \"IP1\" sent 47 4f 67 01 01 01",
-             "cbMap_num choice 2 \"IP2\" sent 47 4f 67 01 01 02",
-             "cbMap_num choice 3 \"IP3\" sent 47 4f 67 01 01 03",
-             "the undeclared control edtTimeout left with Tab sent 47 4f 32",
-             // found by the walk: a value control writes when changed, undeclared or to a unit never read
-             "the undeclared control cbMap_num choice 0 \"Disable\" sent 47 4f 67",
-             "the undeclared control cbMap_num choice 1 \"IP1\" sent 47 4f 67",
-             "the undeclared control cbMap_num choice 2 \"IP2\" sent 47 4f 67",
-             "the undeclared control cbMap_num choice 3 \"IP3\" sent 47 4f 67",
-             // found by the walk: the copy that read A sends B what a fresh copy does not (a count, a choice or a block kept from A)
-             "only the copy that read A sent 47 0f",
-         }},
-        {"TfmD86",
-         {
-             // found by the walk: a value control writes when changed, undeclared or to a unit never read
-             "the undeclared control cbChSel02 choice 0 \"NO\" sent 47 86 0a",
-             "the undeclared control cbChSel02 choice 1 \"CH01\" sent 47 86 0a",
-             "the undeclared control cbChSel02 choice 2 \"CH02\" sent 47 86 0a",
-             "the undeclared control cbChSel02 choice 3 \"CH03\" sent 47 86 0a",
-             "the undeclared control cbChSel02 choice 4 \"CH04\" sent 47 86 0a",
-             "the undeclared control cbChSel02 choice 5 \"CH05\" sent 47 86 0a",
-             "the undeclared control cbChSel02 choice 6 \"CH06\" sent 47 86 0a",
-             "the undeclared control cbChSel02 choice 7 \"CH07\" sent 47 86 0a",
-             "the undeclared control cbChSel02 choice 8 \"CH08\" sent 47 86 0a",
-             "the undeclared control cbChSel02 choice 9 \"CH09\" sent 47 86 0a",
-             "the undeclared control cbChSel02 choice 10 \"CH10\" sent 47 86 0a",
-             "the undeclared control cbChSel02 choice 11 \"CH11\" sent 47 86 0a",
-             "the undeclared control cbChSel02 choice 12 \"CH12\" sent 47 86 0a",
-             "the undeclared control cbChSel02 choice 13 \"CH13\" sent 47 86 0a",
-             "the undeclared control cbChSel02 choice 14 \"CH14\" sent 47 86 0a",
-             "the undeclared control cbChSel02 choice 0 again sent 47 86 0a",
-         }},
         {"TfmD88",
          {
              // the NIT the operator composed in the frame (the exception of TypedByTheOperator), as its whole datagram
              "QToolButton \"Set\" sent 47 04 01 47 40 10 10 00 40 f0 12 00 01 c3 00 00 f0 05 40 03 44 54 56 f0 00 ae e4 8c d5 ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff 00 00 00 00 00 00 00",
-         }},
-        {"TfmD90",
-         {
-             // found by the walk: the copy that read A sends B what a fresh copy does not (a count, a choice or a block kept from A)
-             "only the copy that read A sent 47 90 13 01 02",
-             "only the copy that read A sent 47 90 13 01 08",
-             "only the copy that read A sent 47 90 57 01 02",
-             "only the copy that read A sent 47 90 57 01 08",
-             "only the fresh copy sent 47 90 13 01 01",
-             "only the fresh copy sent 47 90 14 01 01 01",
-             "only the fresh copy sent 47 90 57 01 01",
          }},
     };
     static const std::vector<std::string> none;
@@ -351,6 +307,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD4F",
          {
+             {QStringLiteral("edtTimeout"), "writes the multiplex time-out, read only when an online unit is activated (no walked unit is listed online)"},
              {QStringLiteral("btnSet \"Set\""), "wrote nothing to A after its whole read; not examined yet"},
              {QStringLiteral("btnSel \"-->\""), "moves or edits a program row: wrote nothing after the walk read A (a row to pick or a dialog to fill; not examined one by one)"},
              {QStringLiteral("btnUnSel \"<--\""), "moves or edits a program row: wrote nothing after the walk read A (a row to pick or a dialog to fill; not examined one by one)"},
@@ -660,7 +617,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
         b.LearnReply(reply);
     }
     const std::vector<std::string> &expected = TypedByTheOperator(panelClass);
-    const std::vector<std::string> &mended = MendedOnAnotherBranch(panelClass);
+    const std::vector<std::string> &mended = ComposedByTheOperator(panelClass);
     std::string unexpected, ofA;
     std::vector<test::PressRecord> pressed;
     const auto localSave = [&](std::vector<test::PressRecord> &records) {

@@ -200,6 +200,11 @@ void TfmD90CardPage::buildCaTab()
     muiModify = PopupMenu1->addAction(QStringLiteral("Modify"));
     muiModify->setObjectName(QStringLiteral("muiModify"));
     m_caTree = new TKeptItem(this, QStringLiteral("CA tree"), [this] { tvCa->clear(); });
+    // The output chosen on another unit says nothing of this one: the selector goes back to the first.
+    new TKeptState(this, [this] {
+        if (QAbstractButton *first = rgOutButtons->button(0))
+            first->setChecked(true);
+    });
     DeclareControl(btnRefreash, DeviceButtonRole::Reads);
     DeclareControl(muiModify, DeviceButtonRole::Writes);
     // The CA entries of an output, a program and a stream; the program list of the output.

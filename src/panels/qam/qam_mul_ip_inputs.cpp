@@ -297,8 +297,19 @@ void TfmQamMul::chkIs_bat_channelClick()
                             chkIs_bat_channel->isChecked() ? 1 : 0);
 }
 
+// The choice goes only to the output channel whose input list the box shows; chosen in a list of
+// another unit or output channel, the box takes the choice back and nothing is sent.
 void TfmQamMul::cbMap_numChange()
 {
+    if (!m_passInputFrom->IsFilledFor(outChUnit())) {
+        {
+            const QSignalBlocker quiet(cbMap_num);
+            cbMap_num->setCurrentIndex(m_passInputShown);
+        }
+        readForOutCh(m_passInputFrom, cbMap_num);
+        return;
+    }
+    m_passInputShown = cbMap_num->currentIndex();
     const int value = cbMap_num->currentIndex() < 0 ? 255 : cbMap_num->currentData().toInt();
     panels::WriteD4FSetting(panels::D4FSetting::PassInput, ip(), port(), m_card, m_outCh, std::uint32_t(value));
 }
@@ -370,6 +381,8 @@ void TfmQamMul::RebuildInputTree()
         const auto choice = panels::ReadD4FSetting(panels::D4FSetting::PassInput, ip(), port(), m_card, m_outCh);
         const int index = choice ? cbMap_num->findData(int(*choice)) : (shown.isValid() ? cbMap_num->findData(shown) : 0);
         cbMap_num->setCurrentIndex(std::max(0, index));
+        m_passInputShown = cbMap_num->currentIndex();
+        m_passInputFrom->Filled(outChUnit());
     }
 
     // An input the tree showed keeps its node, caption and programs until they are read whole; the
@@ -607,6 +620,7 @@ void TfmQamMul::ShowTimeout(const QString &seconds)
     const int value = seconds.trimmed().toInt(&ok);
     if (ok)
         m_parseTimeoutMs = std::max(0, value) * 1000;
+    m_timeoutFrom->Filled({ip(), port(), {}});
 }
 
 void TfmQamMul::ShowVariantControls(const TVariantControls &shown)

@@ -21,6 +21,7 @@
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -187,6 +188,20 @@ TfmQamMul::TfmQamMul(QWidget *parent, const TQamMulProfile &profile) : QFrame(pa
         if (m_profile.firstDesign)
             unsetSwitch(rbPassthrough, rbMultiplexing);
     });
+    m_passInputFrom = new TKeptItem(this, QStringLiteral("pass-through input list"), [this] {
+        if (!cbMap_num)
+            return;
+        const QSignalBlocker quiet(cbMap_num);
+        cbMap_num->clear();
+        m_passInputShown = -1;
+    });
+    m_timeoutFrom = new TKeptItem(this, QStringLiteral("multiplex time-out"), [this] {
+        if (!m_profile.ipInputs)
+            return;
+        const QSignalBlocker quiet(edtTimeout);
+        edtTimeout->setText(QStringLiteral("60"));
+        m_parseTimeoutMs = 60000;
+    });
     m_bindingFrom = new TKeptItem(this, QStringLiteral("source binding"), [this] {
         for (QComboBox *box : cbChSel)
             if (box)
@@ -304,6 +319,8 @@ void TfmQamMul::buildMuxTab()
     connect(btnModifPrg, &QPushButton::clicked, this, &TfmQamMul::btnModifPrgClick);
     if (!m_profile.firstDesign)
         connect(edtTimeout, &QLineEdit::editingFinished, this, &TfmQamMul::edtTimeoutExit);
+    // A time-out the operator types is typed for the unit bound now.
+    connect(edtTimeout, &QLineEdit::textEdited, this, [this] { m_timeoutFrom->Filled({ip(), port(), {}}); });
     // A radio button becoming checked, or the hidden box changing, sends the switch; a press on the
     // option already checked changes nothing and sends nothing. On the first design the switch
     // goes with the parameters and the radio buttons of the output mode send instead.
@@ -720,8 +737,11 @@ void TfmQamMul::edtTimeoutExit()
             if (!ok)
                 throw ConversionError::notInteger(edtTimeout->text());
             m_parseTimeoutMs = std::max(0, seconds) * 1000;
-            if (m_profile.ipInputs)
-                panels::SetD4FParseTimeout(ip(), port(), std::uint32_t(m_parseTimeoutMs));
+            if (!m_profile.ipInputs)
+                return;
+            // The device's time-out goes back only to the unit it was read from (or typed for).
+            RequireFilled({m_timeoutFrom}, {ip(), port(), {}}, edtTimeout, QString::fromLatin1(m_profile.muxTabCaption));
+            panels::SetD4FParseTimeout(ip(), port(), std::uint32_t(m_parseTimeoutMs));
         },
         this);
 }

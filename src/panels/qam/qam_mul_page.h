@@ -333,6 +333,12 @@ private:
     TKeptItem *m_batFrom = new TKeptItem(this, QStringLiteral("BAT channel flag"));
     TKeptItem *m_ipParamsFrom = new TKeptItem(this, QStringLiteral("output settings"));
     TKeptItem *m_inSelectFrom = nullptr;
+    // 0x4F: the pass-through list (the IP inputs of the output channel it was read for) and the
+    // multiplex time-out (read by the panel at activation, or typed): a choice or the edit's exit
+    // writes only to the unit they came from.
+    TKeptItem *m_passInputFrom = nullptr;
+    TKeptItem *m_timeoutFrom = nullptr;
+    int m_passInputShown = 0;
     // 0x4A: the multiplexing mode and EIT switch; 0x4D: the output bitrate. Each goes with the
     // parameters only once read for the output channel or chosen by the operator.
     TKeptItem *m_modeFrom = new TKeptItem(this, QStringLiteral("multiplexing mode"));

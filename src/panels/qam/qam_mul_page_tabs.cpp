@@ -808,6 +808,14 @@ void TfmQamMul::declareDeviceControls()
     for (QObject *control : switchRadios)
         if (control)
             DeclareControl(control, DeviceButtonRole::Writes);
+    // 0x4F: a pass-through choice and the time-out edit's exit write; 0x86: a source chosen for a
+    // row the unit has no source for binds it.
+    if (m_profile.ipInputs)
+        for (QObject *control : std::initializer_list<QObject *>{cbMap_num, edtTimeout})
+            DeclareControl(control, DeviceButtonRole::Writes);
+    for (QObject *control : cbChSel)
+        if (control)
+            DeclareControl(control, DeviceButtonRole::Writes);
     // Clear deletes on the device only where the type says so; elsewhere it only empties the list.
     DeclareControl(fmTransparentTransmit1->btnClear,
                    m_profile.passClearDeletes ? DeviceButtonRole::Writes : DeviceButtonRole::None);

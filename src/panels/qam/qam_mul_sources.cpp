@@ -9,6 +9,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/texts/text_id.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/widgets/list_fillers.h"
 
 #include <QtWidgets/QApplication>
@@ -191,10 +192,16 @@ void TfmQamMul::cbChSelChange(int row)
 }
 
 // A choice in a box binds the row only when the device has no source for it; "no source" is sent
-// as 15. A source without programs is parsed first.
+// as 15. A source without programs is parsed first. The other rows go back as the unit gave them
+// just now: without that read nothing is bound, and the operator is told.
 void TfmQamMul::cbChSelClick(int row)
 {
-    if (const auto sources = QuerySourceBinding()) {
+    const auto sources = QuerySourceBinding();
+    if (!sources)
+        ReportExchangeFailure({ip(), port(), QString::fromLatin1(m_profile.muxTabCaption),
+                               QStringLiteral("IN%1 source").arg(row + 1), ExchangeFailureKind::NoReply,
+                               QStringLiteral("the source binding of the output channel was not read: the row was not bound")});
+    if (sources) {
         std::array<int, 3> bind = *sources;
         if (bind[size_t(row)] > kQamMulLastSource) {
             const int value = boxValue(row);

@@ -280,6 +280,22 @@ TEST_F(D90CaTree, BuildsTheTreeOfTheChosenOutput)
     EXPECT_EQ(card->tvCa->currentItem()->text(0), QStringLiteral("CA ID:0B02 , CA PID:0456"));
 }
 
+// The output chosen on unit A is forgotten when the panel is bound to unit B: B's CA tree is read for
+// the first output, never for A's choice.
+TEST_F(D90CaTree, RebindingForgetsTheChosenOutput)
+{
+    script();
+    card->rgOutButtons->button(1)->click();
+    ASSERT_NE(card->tvCa->topLevelItem(0), nullptr);
+    test::FakeDevice b;
+    panel->SetDevice(b.ip(), b.port());
+    EXPECT_TRUE(card->rgOutButtons->button(0)->isChecked());
+    EXPECT_EQ(card->tvCa->topLevelItemCount(), 0);
+    card->btnRefreash->click();
+    ASSERT_FALSE(b.requests().empty());
+    EXPECT_EQ(b.requests().front(), d90Test({0x47, 0x90, 0x57, 1, 1}));
+}
+
 // A program record shorter than its layout lists no program: no node and no entry read carries a
 // program number the device did not give whole.
 TEST_F(D90CaTree, AShortProgramRecordListsNoProgram)

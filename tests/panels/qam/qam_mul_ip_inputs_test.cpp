@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <set>
 #include <memory>
 #include <mutex>
@@ -241,6 +242,56 @@ TEST_F(D4FMulPage, PassThroughChoiceShowsTheDeviceAndSendsTheOperators)
     EXPECT_EQ(sentWith(0x67), std::vector<QByteArray>({h({0x67, 1, 2, 0})}));
 }
 
+// A pass-through choice and the time-out's exit write only over what the bound unit gave (the input
+// list of this output channel, the time-out the panel read): after rebinding, or on another output
+// channel, they send nothing and say why once; after B's own read, B's value goes.
+TEST_F(D4FMulPage, PassThroughChoiceAndTimeoutWriteOnlyWhatTheBoundUnitGave)
+{
+    setEntries({{0x0A000001, 1, 0}, {0x0A000002, 2, 0}});
+    TQamMuxPage &mux = *page;
+    struct Row {
+        const char *name;
+        int command;
+        std::function<void()> read, write;
+        QByteArray sent;
+    };
+    const std::vector<Row> rows{
+        {"pass-through input", 0x67, [&] { page->btnRefreashInput->click(); },
+         [&] {
+             page->cbMap_num->setCurrentIndex(1);
+             emit page->cbMap_num->activated(1);
+         },
+         h({0x67, 1, 2, 1})},
+        {"multiplex time-out", 0x32, [&] { mux.ShowTimeout(QStringLiteral("30")); },
+         [&] { emit page->edtTimeout->editingFinished(); }, h({0x32}) + d4fMulWord(30000)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.read();                  // unit A
+        ForgetKeptState(page.get()); // bound to unit B, not read yet
+        MessageBoxRecorder boxes;
+        device.clearRequests();
+        row.write();
+        EXPECT_TRUE(sentWith(row.command).empty());
+        EXPECT_EQ(boxes.count(), 1);
+        row.read(); // B's own
+        device.clearRequests();
+        row.write();
+        EXPECT_EQ(sentWith(row.command), std::vector<QByteArray>{row.sent});
+    }
+    // The list of output channel 2 says nothing of output channel 3.
+    EXPECT_EQ(page->edtTimeout->text(), QStringLiteral("30"));
+    ForgetKeptState(page.get());
+    EXPECT_EQ(page->edtTimeout->text(), QStringLiteral("60"));
+    page->btnRefreashInput->click();
+    page->SetOutCh(3);
+    device.clearRequests();
+    MessageBoxRecorder boxes;
+    emit page->cbMap_num->activated(0);
+    EXPECT_TRUE(sentWith(0x67).empty());
+    EXPECT_EQ(boxes.count(), 1);
+}
+
 TEST_F(D4FMulPage, ParametersSetParsesTheBitRateBeforeSendingAnything)
 {
     device.echoWith(h({0x0B}), QByteArray(24, '\0')); // the block Set starts from
@@ -288,7 +339,8 @@ TEST_F(D4FMulPage, ParametersGetShowsWhatCameAndKeepsWhatDidNot)
 
 TEST_F(D4FMulPage, TimeoutIsSentWhenLeftNotByParse)
 {
-    page->edtTimeout->setText(QStringLiteral("7"));
+    page->edtTimeout->clear();
+    QTest::keyClicks(page->edtTimeout, QStringLiteral("7")); // typed for the unit bound now
     emit page->edtTimeout->editingFinished();
     EXPECT_EQ(sentWith(0x32), std::vector<QByteArray>({h({0x32}) + d4fMulWord(7000)}));
     setEntries({{0x0A000001, 1, 0}});

@@ -1,5 +1,6 @@
 #include "panels/qam/qam_mul_page.h"
 #include "panels/qam/qam_test_support.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/kept_state.h"
@@ -100,6 +101,30 @@ TEST_F(QamMulSources, ChoosingASourceForAnUnboundRowBindsParsesAndReloads)
     choose(1, "CH06");
     const std::vector<int> sent = commands();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), 0x0A), 0);
+}
+
+// A choice writes the binding of the other rows only as the bound unit gave it just now: a unit whose
+// binding does not come (never read, or silent since the panel was rebound) gets nothing, and the
+// operator is told once, naming the row.
+TEST_F(QamMulSources, AChoiceBindsNothingWithoutTheBindingOfTheBoundUnit)
+{
+    test::ExchangeFailureRecorder failures;
+    device.onPrefix(h({0x09}), [](const QByteArray &) { return std::vector<FakeDatagram>{}; }); // silent
+    choose(1, "CH05");
+    const std::vector<int> sent = commands();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 0x0A), 0);
+    ASSERT_EQ(failures.rows.size(), 1u);
+    EXPECT_EQ(failures.rows.front().action, QStringLiteral("IN2 source"));
+    EXPECT_TRUE(failures.rows.front().detail.contains(QStringLiteral("not bound")));
+
+    // Its own binding read, the unit gets its rows back and the operator's choice.
+    device.clearRequests();
+    device.clearScript();
+    device.onPrefix(QByteArray("G", 1), [](const QByteArray &r) { return std::vector<FakeDatagram>{{r}}; });
+    device.echoWith(h({0x09, 1, 2}), srcBytes({9, 15, 11}));
+    choose(1, "CH05");
+    EXPECT_EQ(device.requests().at(1), h({0x0A, 1, 2, 9, 5, 11}));
+    EXPECT_EQ(failures.rows.size(), 1u);
 }
 
 TEST_F(QamMulSources, BindAndSelectWriteTheBoxesWithNoSourceAsFifteen)

@@ -227,18 +227,6 @@ const std::vector<std::string> &TypedByTheOperator(const WalkedPage &page)
     return found == writes.end() ? none : found->second;
 }
 
-// Faults the walk finds that are being mended on other branches right now, or that it found and
-// nobody mends yet (each with its reason), each one finding line (the text after "when: "), by page
-// (name_treetype). Temporary: an entry goes when the branch that mends it is merged.
-const std::vector<std::string> &MendedOnAnotherBranch(const WalkedPage &page)
-{
-    static const std::map<std::string, std::vector<std::string>> findings{
-    };
-    static const std::vector<std::string> none;
-    const auto found = findings.find(page.pageName + "_" + std::to_string(page.treeType));
-    return found == findings.end() ? none : found->second;
-}
-
 // The declared writers of a page (name_treetype) that cannot write to the unit the walk read, by
 // control name (ControlName), each with its reason.
 const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &page)
@@ -351,7 +339,7 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     test::ControlPresser presser(m_seams, {&a, &b});
     constexpr int kA = 0, kB = 1;
     const std::vector<std::string> &expected = TypedByTheOperator(GetParam());
-    const std::vector<std::string> &mended = MendedOnAnotherBranch(GetParam());
+    const std::vector<std::string> mended; // no finding of a page is excused
     std::string unexpected, ofA;
     std::vector<test::PressRecord> pressed;
     const QList<QObject *> windowControls{m_window->BitBtn1, m_window->BitBtn2, m_window->btnSaveDevCfg};
