@@ -215,8 +215,7 @@ bool DeviceJobRunning()
 void TellResultNotApplied(const QWidget *owner, const TShownUnit &unit, const QString &action)
 {
     const TExchangeFailure dropped{unit.ip, unit.port, PageCaptionOf(owner), action, ExchangeFailureKind::NotApplied};
-    if (!CollectExchangeFailure(dropped, true))
-        DeliverExchangeFailure(dropped);
+    ReportExchangeFailure(dropped);
 }
 
 void TellWriteCancelled(const QWidget *owner, const TJobWrites &writes)
@@ -227,8 +226,7 @@ void TellWriteCancelled(const QWidget *owner, const TJobWrites &writes)
                                      writes.action,
                                      ExchangeFailureKind::Cancelled,
                                      QStringLiteral("cancelled; the unit may hold ") + writes.mayHold};
-    if (!CollectExchangeFailure(cancelled, true))
-        DeliverExchangeFailure(cancelled);
+    ReportExchangeFailure(cancelled);
 }
 
 bool RunDeviceWriteJobOnWorker(QWidget *owner, const QString &caption, const TJobWrites &writes,

@@ -4,6 +4,7 @@
 
 #include <QtCore/QStringList>
 
+#include <algorithm>
 #include <utility>
 
 namespace orvik {
@@ -76,6 +77,16 @@ void refuseNotFilled(const std::vector<const TKeptItem *> &missing, const QWidge
         throw ConversionError(notFilledMessage(missing, control, page, sends));
 }
 
+// The items of `writes` not filled for where each goes, in order.
+std::vector<const TKeptItem *> NotFilled(const std::vector<TKeptWrite> &writes)
+{
+    std::vector<const TKeptItem *> missing;
+    for (const TKeptWrite &write : writes)
+        if (write.item && !write.item->IsFilledFor(write.to))
+            missing.push_back(write.item);
+    return missing;
+}
+
 } // namespace
 
 void RequireFilled(const std::vector<const TKeptItem *> &items, const TUnitPart &to, const QWidget *control,
@@ -84,37 +95,23 @@ void RequireFilled(const std::vector<const TKeptItem *> &items, const TUnitPart 
     refuseNotFilled(NotFilledFor(items, to), control, page);
 }
 
-void RequireFilled(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page)
-{
-    RequireFilled(writes, control, page, QString());
-}
-
 void RequireFilled(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page,
                    const QString &sends)
 {
-    std::vector<const TKeptItem *> missing;
-    for (const TKeptWrite &write : writes)
-        if (write.item && !write.item->IsFilledFor(write.to))
-            missing.push_back(write.item);
-    refuseNotFilled(missing, control, page, sends);
+    refuseNotFilled(NotFilled(writes), control, page, sends);
 }
 
 void RequireFilledToWrite(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page,
                           const QString &action)
 {
-    std::vector<const TKeptItem *> missing;
-    const TUnitPart *to = nullptr;
-    for (const TKeptWrite &write : writes) {
-        if (!write.item || write.item->IsFilledFor(write.to))
-            continue;
-        missing.push_back(write.item);
-        if (!to)
-            to = &write.to;
-    }
+    const std::vector<const TKeptItem *> missing = NotFilled(writes);
     if (missing.empty())
         return;
+    // The first write whose item is missing names where the refused write would have gone.
+    const TKeptWrite &to = *std::find_if(writes.begin(), writes.end(),
+                                         [&](const TKeptWrite &write) { return write.item == missing.front(); });
     throw ConversionError(notFilledMessage(missing, control, page)
-                          + QStringLiteral(" %1 sent nothing to %2:%3.").arg(action, to->ip).arg(to->port));
+                          + QStringLiteral(" %1 sent nothing to %2:%3.").arg(action, to.to.ip).arg(to.to.port));
 }
 
 void RequireFilled(std::initializer_list<const TKeptItem *> items, const TUnitPart &to, const QWidget *control,

@@ -81,15 +81,14 @@ struct TKeptWrite {
     const TKeptItem *item = nullptr;
     TUnitPart to;
 };
-void RequireFilled(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page);
+// For a press that sends something else than the items, the refusal names what it would have sent
+// (`sends`, "the DPD command").
+void RequireFilled(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page,
+                   const QString &sends = QString());
 // The same check for the write `action` ("Set", a button's caption): the refusal also names the
 // action and the address it would have gone to.
 void RequireFilledToWrite(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page,
                           const QString &action);
-// The same for a press that sends something else than the items: the refusal names what it would
-// have sent (`sends`, "the DPD command").
-void RequireFilled(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page,
-                   const QString &sends);
 // The items of `items` not filled for `to` (for a write that sends only what was read).
 std::vector<const TKeptItem *> NotFilledFor(const std::vector<const TKeptItem *> &items, const TUnitPart &to);
 
