@@ -205,8 +205,11 @@ bool TfmDs3QamModulator::SaveDevCfg(const QString &fileName)
             }
             return reads;
         });
-    if (!passes)
-        return false; // cancelled: the file stays as it was
+    if (!passes) {
+        // Cancelled: the file stays as it was, and the Local Save says so (never that it failed).
+        NoteTransferCancelled();
+        return false;
+    }
     file.passRecords = passes->records;
     const std::vector<int> &silent = passes->silent;
     if (!silent.empty())

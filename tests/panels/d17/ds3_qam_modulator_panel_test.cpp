@@ -5,6 +5,7 @@
 #include "panels/d17/ds3_qam_modulator_panel.h"
 #include "panels/panel_fixture.h"
 #include "panels/transmux/transmux_mux_page.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_selection.h"
 #include "support/test_env.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
@@ -430,8 +431,10 @@ TEST_F(Ds3Panel, ASettingsSaveWithAFailedReadIsRefused)
     }
 }
 
-// The settings file's long parts run as jobs: a Cancel writes no file, sends nothing more and is
-// never reported as done.
+// The settings file's long parts run as jobs: a Cancel writes no file, sends nothing more, is never
+// reported as done and is told as a cancel (the Local Save or Load then says what the file or the
+// unit may hold), never as a failure: the save's pass-through reads, the load's output records and
+// its pass-through tables.
 TEST_F(Ds3Panel, ACancelDuringTheSettingsFileSendsNothingMore)
 {
     const QString dir = orvik::test::testRoot() + QStringLiteral("/ds3_panel");
@@ -444,6 +447,14 @@ TEST_F(Ds3Panel, ACancelDuringTheSettingsFileSendsNothingMore)
                 view.cancel();
         });
     };
+    orvik::test::ExchangeFailureRecorder told;
+    const auto toldAsCancel = [&](const char *job) {
+        SCOPED_TRACE(job);
+        EXPECT_TRUE(panel->TakeTransferCancelled()) << "told as failed, not as cancelled";
+        EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+        for (const TExchangeFailure &row : told.rows)
+            ADD_FAILURE() << ExchangeFailureMessage(row, QString()).toStdString();
+    };
 
     // The save: channel 1's pass-through list does not come.
     ds3ScriptSave(device);
@@ -455,21 +466,12 @@ TEST_F(Ds3Panel, ACancelDuringTheSettingsFileSendsNothingMore)
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(device.waitForRequests(device.requestCount() + 1, 300));
     EXPECT_TRUE(requestsStartingWith(QByteArray::fromHex("47581302")).empty());
+    toldAsCancel("save: pass-through reads");
 
     // The load: the first output record is not answered.
-    TDs3SettingsFile file;
-    file.qamBlock = kDs3Block;
-    for (int i = 0; i < 2; ++i) {
-        TPrgInfo &p = file.outputs[0].prg[std::size_t(i)];
-        p.channel = 1;
-        p.index = quint32(i);
-        p.routing = 1;
-    }
-    file.outputs[0].count = 2;
-    file.passRecords = {QByteArray::fromHex("01000200"), QByteArray()};
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(EncodeDs3SettingsFile(file));
+    out.write(ds3LoadFile());
     out.close();
     device.reply(QByteArray::fromHex("475802"), QByteArray::fromHex("475802"));
     device.reply(kDs3Set, kDs3Set);
@@ -480,4 +482,19 @@ TEST_F(Ds3Panel, ACancelDuringTheSettingsFileSendsNothingMore)
     EXPECT_FALSE(device.waitForRequests(device.requestCount() + 1, 300));
     EXPECT_EQ(requestsStartingWith(QByteArray::fromHex("475808")).size(), 1u);
     EXPECT_TRUE(requestsStartingWith(QByteArray::fromHex("475812")).empty());
+    toldAsCancel("load: output records");
+
+    // The load again: the records are taken, channel 1's pass-through table is not answered. The
+    // second table never goes, nor the re-read of the tables a finished load makes.
+    ds3ScriptLoadAcks(device);
+    device.silence(QByteArray::fromHex("475812"));
+    device.clearRequests();
+    cancelOnceSent(QByteArray::fromHex("475812"));
+    EXPECT_FALSE(panel->LoadDevCfg(path));
+    EXPECT_FALSE(device.waitForRequests(device.requestCount() + 1, 300));
+    EXPECT_EQ(requestsStartingWith(QByteArray::fromHex("475808")).size(), 2u);
+    EXPECT_EQ(requestsStartingWith(QByteArray::fromHex("475812")),
+              std::vector<QByteArray>{QByteArray::fromHex("4758120101 0100 0200")});
+    EXPECT_TRUE(requestsStartingWith(QByteArray::fromHex("475813")).empty());
+    toldAsCancel("load: pass-through tables");
 }
