@@ -4,8 +4,10 @@
 #include "shell/app/panel_table.h"
 #include "panels/base/tfm_dev.h"
 #include "panels/d3/d3_qam_modulator_frame.h"
+#include "panels/core/ds3_modulator_blocks.h"
 #include "panels/d4/d4_qpsk_modulator_frame.h"
 #include "support/fake_device.h"
+#include "toolbox/psi/prg_tlv.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/window_wait.h"
 
@@ -452,6 +454,68 @@ TEST_F(ToolbarCommandsTest, ACancelledLocalSaveOrLoadIsToldAsCancelled)
                                m_device.ip() + QStringLiteral(": Local Load: cancelled; the unit may hold part of the file")}));
     }
     InstallDeviceJobWatcher(previous);
+}
+
+// The DS3 modulator's load cancelled while its pass-through tables go out: the output records went,
+// so the Local Load's row says the unit may hold part of the file, naming the unit, its address and
+// the page; nothing more is sent and nothing is told as failed.
+TEST_F(ToolbarCommandsTest, ADs3LoadCancelledDuringItsPassThroughTablesIsToldAsACancel)
+{
+    m_window->MakePendingPanels();
+    panels::TDs3SettingsFile settings;
+    settings.qamBlock = QByteArray::fromHex("28b90000 db1a0000 00 19 02 00 00 05 02 ab"); // 474 MHz, 64 QAM
+    TPrgInfo &record = settings.outputs[0].prg[0];
+    record.channel = 1;
+    record.routing = 1;
+    settings.outputs[0].count = 1;
+    settings.passRecords = {QByteArray::fromHex("01000200"), QByteArray()};
+    m_chosenFile = QDir(m_folder.path()).filePath(QStringLiteral("ds3.cfg"));
+    {
+        QFile file(m_chosenFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(panels::EncodeDs3SettingsFile(settings));
+    }
+    // The unit answers the load's reads and takes its QAM block, selection table and output record;
+    // it leaves the first pass-through table unanswered.
+    m_device.echoWith(ToolbarBytes({0x47, 0x58, 0x03}), settings.qamBlock);
+    for (const int command : {0x02, 0x04})
+        m_device.reply(ToolbarBytes({0x47, 0x58, command}), ToolbarBytes({0x47, 0x58, command}));
+    for (const int command : {0x07, 0x09})
+        m_device.onPrefix(ToolbarBytes({0x47, 0x58, command}), [](const QByteArray &request) {
+            return std::vector<FakeDatagram>{request.left(4) + QByteArray::fromHex("000000 00 010101")}; // no programs
+        });
+    m_device.onPrefix(ToolbarBytes({0x47, 0x58, 0x08}), [](const QByteArray &request) {
+        return std::vector<FakeDatagram>{request};
+    });
+    const QByteArray passTable = ToolbarBytes({0x47, 0x58, 0x12});
+    const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        for (const QByteArray &request : m_device.requests())
+            if (request.startsWith(passTable))
+                view.cancel();
+    });
+    select(addDevice(m_freqPoint, panels::kDs3TreeType, m_device.ip(), m_device.port()));
+    m_window->ListView2->clear();
+    m_window->btnLoadDevCfg->click();
+    InstallDeviceJobWatcher(previous);
+    EXPECT_FALSE(m_device.waitForRequests(m_device.requestCount() + 1, 300)) << "sent after the Cancel";
+    std::vector<QByteArray> tables;
+    for (const QByteArray &request : m_device.requests())
+        if (request.startsWith(passTable))
+            tables.push_back(request);
+    EXPECT_EQ(tables, std::vector<QByteArray>{ToolbarBytes({0x47, 0x58, 0x12, 0x01, 0x01, 0x01, 0x00, 0x02, 0x00})});
+    QStringList loads;
+    for (int i = 0; i < m_window->ListView2->topLevelItemCount(); ++i) {
+        const QString row = m_window->ListView2->topLevelItem(i)->text(3);
+        EXPECT_FALSE(row.contains(QStringLiteral("failed"))) << row.toStdString();
+        if (row.contains(QStringLiteral("Local Load")))
+            loads << row;
+    }
+    ASSERT_EQ(loads.size(), 1) << loads.join(u'\n').toStdString();
+    EXPECT_EQ(loads[0], QStringLiteral("dev %1 %2:%3, DS3 QAM Modulator, Local Load: cancelled; the unit may hold part of "
+                                       "the file")
+                            .arg(panels::kDs3TreeType)
+                            .arg(m_device.ip())
+                            .arg(m_device.port()));
 }
 
 // The operator's Exit while the window waits for a unit is carried out once the wait is over.
