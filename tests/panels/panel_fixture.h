@@ -4,6 +4,7 @@
 // device and set up as the shell sets it up, and helpers that read and type into its controls by
 // object name.
 
+#include "panels/base/t_dev_infos.h"
 #include "panels/base/t_main_interface.h"
 #include "panels/base/tfm_dev.h"
 #include "support/fake_device.h"
@@ -17,6 +18,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,19 @@ inline bool EnterText(QWidget *control, const QString &text)
         return true;
     }
     return false;
+}
+
+// A panel on its tab sheet, as the shell makes it: made, parked, set up, left inactive and laid out
+// on `sheet`.
+inline TfmDev *MakePanelOnSheet(TPanelFactory make, QWidget *sheet)
+{
+    TfmDev *panel = make(sheet);
+    panel->setParent(sheet);
+    TfmDev::Park(panel);
+    panel->InitUI();
+    panel->SetActive(false);
+    (new QVBoxLayout(sheet))->addWidget(panel);
+    return panel;
 }
 
 // The main window as a panel sees it, keeping the messages of the report list: the panel's own

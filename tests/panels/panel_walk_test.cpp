@@ -73,12 +73,7 @@ struct ShellSheet {
     {
         sheet = new QWidget(&pages);
         pages.addTab(sheet, QStringLiteral("Walked panel"));
-        panel = make(sheet);
-        panel->setParent(sheet);
-        TfmDev::Park(panel);
-        panel->InitUI();
-        panel->SetActive(false);
-        (new QVBoxLayout(sheet))->addWidget(panel);
+        panel = test::MakePanelOnSheet(make, sheet);
         panel->SetMainInterface(&reports);
         pages.show(); // a tab built when first shown is built only on a window shown
     }

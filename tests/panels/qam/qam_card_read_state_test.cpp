@@ -1,7 +1,6 @@
 // The line that says a QAM card panel has not read its unit since the unit was selected.
 
 #include "panels/base/dev_mange.h"
-#include "panels/base/t_dev_infos.h"
 #include "panels/base/tfm_dev.h"
 #include "panels/d4a/d4a_panel.h"
 #include "panels/d4d/d4d_panel.h"
@@ -13,7 +12,6 @@
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTabWidget>
-#include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -41,12 +39,7 @@ protected:
         SetLanguage(kLanguageEnglish);
         sheet = new QWidget(&pages);
         pages.addTab(sheet, QStringLiteral("Card panel"));
-        panel = GetParam().factory(sheet);
-        panel->setParent(sheet);
-        TfmDev::Park(panel);
-        panel->InitUI();
-        panel->SetActive(false);
-        (new QVBoxLayout(sheet))->addWidget(panel);
+        panel = test::MakePanelOnSheet(GetParam().factory, sheet);
         panel->SetMainInterface(&reports);
         pages.show();
     }
