@@ -33,6 +33,16 @@ void TFailureTally::collect(const TExchangeFailure &failure, bool told)
     for (Failed &failed : m_failed) {
         if (failed.entry.failure.ip != failure.ip || failed.entry.failure.port != failure.port)
             continue;
+        const bool toldByBox = failed.toldByBox || (failed.open && failed.boxesAt != boxes);
+        if (told && toldByBox
+            && (failure.kind == ExchangeFailureKind::Cancelled || failure.kind == ExchangeFailureKind::NotApplied)) {
+            // A cancel, or a result dropped because its unit was left, is an outcome of its own: the
+            // box that told an earlier failure of the unit did not tell it.
+            failed.entry = {failure, true};
+            failed.toldByBox = false;
+            failed.open = false;
+            return;
+        }
         if (told && !failed.entry.told && (failed.notes == 1 || !m_firstFailureStands)) {
             // The teller knows the page and the action; the exchange knows best why it failed when
             // the teller only saw that nothing usable came.

@@ -12,7 +12,8 @@ namespace orvik {
 // failure stands (a Set whose re-read fails too is told as the Set), and what the teller says is
 // added to it. A message box shown after a device's failure and before the next
 // exchange is the handler telling that failure itself, so the device needs no report row; a box
-// that comes after further exchanges tells of something else.
+// that comes after further exchanges tells of something else. A cancel, or a result dropped because
+// its unit was left, always keeps its row: no box told it.
 class TFailureTally
 {
 public:

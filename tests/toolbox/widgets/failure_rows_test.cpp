@@ -203,6 +203,19 @@ TEST(FailureRows, EachOutcomeIsOneRowNamingAddressPageAndActionAsWhatItIs)
              QTest::mouseClick(w.btnOutSet, Qt::LeftButton);
          },
          QStringLiteral(", OUT, Set: no reply")},
+        // A cancel after a failure its handler told in a box is still told: the box said nothing of it.
+        {"a failure told in a box, then a cancel",
+         [](Window &w) {
+             QObject::connect(w.btnOutSet, &QPushButton::clicked, w.out, [&w] {
+                 if (!ReadSmall(w.device))
+                     ShowMessageBox(w.out, QStringLiteral("getting failure"), QString());
+                 ReportExchangeFailure({w.device.ip(), w.device.port(), QString(), QString(),
+                                        ExchangeFailureKind::Cancelled,
+                                        QStringLiteral("cancelled; the unit may hold part of the file")});
+             });
+             QTest::mouseClick(w.btnOutSet, Qt::LeftButton);
+         },
+         QStringLiteral(", OUT, Set: cancelled; the unit may hold part of the file")},
         {"a read on a selection in a list",
          [](Window &w) {
              w.clickTab(2);
