@@ -285,6 +285,50 @@ TEST_F(D57Panel, ReadsWithoutUsableRepliesChangeNothingASetWritesBack)
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("Set"))) << reports.rows[0].toStdString();
 }
 
+// The aspects, the service IP and the remapping choice go with the block, so after rebinding the Set
+// sends nothing until the unit bound now gave each of them: not the values the unit left behind gave.
+TEST_F(D57Panel, AfterRebindingSetSendsOnlyWhatTheBoundUnitGave)
+{
+    Get(D57PanelBlock());
+    FakeDevice other;
+    panel->SetDevice(other.ip(), other.port());
+    QByteArray block = D57PanelBlock();
+    block.replace(78, 5, "Other");
+    const QByteArray aspects = QByteArray::fromHex("01000001");
+    const QByteArray service = QByteArray::fromHex("0a000009") + QByteArray(16, '\0');
+    const auto set = [&] {
+        other.clearRequests();
+        for (int command : {0x72, 0x63, 0x04, 0x74})
+            other.reply(D57PanelCmd(command), D57PanelCmd(command));
+        boxes.clear();
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        return other.requests();
+    };
+
+    // The other unit gives its block and nothing beside it.
+    other.echoWith(D57PanelCmd(0x03), block);
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    other.clearScript();
+    EXPECT_TRUE(set().empty());
+    EXPECT_EQ(boxes.count(), 1) << "the refusal is told";
+    EXPECT_TRUE(device.requests().empty());
+
+    // Read whole, its own values go back.
+    other.clearScript();
+    other.echoWith(D57PanelCmd(0x03), block);
+    other.echoWith(D57PanelCmd(0x71), aspects);
+    other.echoWith(D57PanelCmd(0x62), service);
+    other.echoWith(D57PanelCmd(0x73), QByteArray(1, '\0'));
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    other.clearScript();
+    const std::vector<QByteArray> sent = set();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_TRUE(SameBytes(sent[0], D57PanelCmd(0x72) + aspects));
+    EXPECT_TRUE(SameBytes(sent[1], D57PanelCmd(0x63) + service));
+    EXPECT_TRUE(SameBytes(sent[2], D57PanelCmd(0x04) + block));
+    EXPECT_TRUE(SameBytes(sent[3], D57PanelCmd(0x74) + QByteArray(1, '\0')));
+}
+
 TEST_F(D57Panel, MonitorSamplesOnlyWhileItsPageShows)
 {
     panel->PollMonitor();
