@@ -431,6 +431,28 @@ TEST_F(D57MulPage, SelectAndCancelWriteTheOnOffTableThroughTheHelper)
     EXPECT_TRUE(reports.rows.isEmpty());
 }
 
+// The programs listed belong to the unit that listed them: after rebinding, Modify and Cancel find
+// no program of the unit left behind to send to the unit bound now, and say so.
+TEST_F(D57MulPage, RebindingEmptiesTheProgramTrees)
+{
+    QTest::mouseClick(panel->btnRefreshOut, Qt::LeftButton);
+    ASSERT_EQ(ChNodeByNumber(panel->tvOut1Program, 2)->childCount(), 1);
+    panel->tvInputProgram->setCurrentItem(inputChannel(2));
+    QTest::mouseClick(panel->btnRefreshInput, Qt::LeftButton);
+    ASSERT_EQ(inputChannel(2)->childCount(), 2);
+
+    FakeDevice other; // silent
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_EQ(ChNodeByNumber(panel->tvOut1Program, 2)->childCount(), 0);
+    EXPECT_EQ(inputChannel(2)->childCount(), 0);
+    boxes.clear();
+    panel->tvOut1Program->setCurrentItem(ChNodeByNumber(panel->tvOut1Program, 2));
+    QTest::mouseClick(panel->btnModifPrg, Qt::LeftButton);
+    EXPECT_EQ(boxes.count(), 1) << "Modify asks for a program";
+    QTest::mouseClick(panel->btnUnSelect, Qt::LeftButton);
+    EXPECT_TRUE(other.requests().empty());
+}
+
 // A program table that does not come is a failed read, not an empty channel: the output keeps
 // the programs of its last read.
 TEST_F(D57MulPage, ASilentOutputTableKeepsTheLastPrograms)
