@@ -94,6 +94,17 @@ QByteArray D57PanelBlock()
 const QByteArray kD57PanelAspects = QByteArray::fromHex("00010100");
 const QByteArray kD57PanelService = QByteArray::fromHex("0a000005") + QByteArray(16, '\0');
 
+// A Set's four datagrams, in order: the aspects, the service IP, the block and the remapping flag.
+void ExpectD57Set(const std::vector<QByteArray> &sent, const QByteArray &aspects, const QByteArray &service,
+                  const QByteArray &block, bool remapping)
+{
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_TRUE(SameBytes(sent[0], D57PanelCmd(0x72) + aspects));
+    EXPECT_TRUE(SameBytes(sent[1], D57PanelCmd(0x63) + service));
+    EXPECT_TRUE(SameBytes(sent[2], D57PanelCmd(0x04) + block));
+    EXPECT_TRUE(SameBytes(sent[3], D57PanelCmd(0x74) + QByteArray(1, remapping ? '\1' : '\0')));
+}
+
 using D57PanelReports = orvik::test::ReportRecorder;
 
 class D57Panel : public testing::Test
@@ -169,11 +180,7 @@ TEST_F(D57Panel, GetShowsEveryReadAndSetSendsItBackByteForByte)
     EXPECT_EQ(frame(0)->scbVideoHue->GetPosition(), -1);
 
     const std::vector<QByteArray> sent = Set();
-    ASSERT_EQ(sent.size(), 4u);
-    EXPECT_TRUE(SameBytes(sent[0], D57PanelCmd(0x72) + kD57PanelAspects));
-    EXPECT_TRUE(SameBytes(sent[1], D57PanelCmd(0x63) + kD57PanelService));
-    EXPECT_TRUE(SameBytes(sent[2], D57PanelCmd(0x04) + block));
-    EXPECT_TRUE(SameBytes(sent[3], D57PanelCmd(0x74) + QByteArray(1, '\1')));
+    ExpectD57Set(sent, kD57PanelAspects, kD57PanelService, block, true);
     EXPECT_TRUE(reports.rows.isEmpty());
 }
 
@@ -271,11 +278,7 @@ TEST_F(D57Panel, ReadsWithoutUsableRepliesChangeNothingASetWritesBack)
     EXPECT_EQ(panel->ipService->GetIP(), 0x0A000005u);
     EXPECT_TRUE(panel->rbPidMap->isChecked());
     const std::vector<QByteArray> sent = Set();
-    ASSERT_EQ(sent.size(), 4u);
-    EXPECT_TRUE(SameBytes(sent[0], D57PanelCmd(0x72) + kD57PanelAspects));
-    EXPECT_TRUE(SameBytes(sent[1], D57PanelCmd(0x63) + kD57PanelService));
-    EXPECT_TRUE(SameBytes(sent[2], D57PanelCmd(0x04) + other));
-    EXPECT_TRUE(SameBytes(sent[3], D57PanelCmd(0x74) + QByteArray(1, '\1')));
+    ExpectD57Set(sent, kD57PanelAspects, kD57PanelService, other, true);
 
     // An unanswered block write is reported: one row for the press.
     device.reply(D57PanelCmd(0x04), D57PanelCmd(0x05));
@@ -321,12 +324,7 @@ TEST_F(D57Panel, AfterRebindingSetSendsOnlyWhatTheBoundUnitGave)
     other.echoWith(D57PanelCmd(0x73), QByteArray(1, '\0'));
     QTest::mouseClick(panel->btnGet, Qt::LeftButton);
     other.clearScript();
-    const std::vector<QByteArray> sent = set();
-    ASSERT_EQ(sent.size(), 4u);
-    EXPECT_TRUE(SameBytes(sent[0], D57PanelCmd(0x72) + aspects));
-    EXPECT_TRUE(SameBytes(sent[1], D57PanelCmd(0x63) + service));
-    EXPECT_TRUE(SameBytes(sent[2], D57PanelCmd(0x04) + block));
-    EXPECT_TRUE(SameBytes(sent[3], D57PanelCmd(0x74) + QByteArray(1, '\0')));
+    ExpectD57Set(set(), aspects, service, block, false);
 }
 
 TEST_F(D57Panel, MonitorSamplesOnlyWhileItsPageShows)
