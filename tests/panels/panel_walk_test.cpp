@@ -213,7 +213,69 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     const auto d86Unbound = [](char card) {
         return test::WalkReply{QByteArray("\x47\x86\x09", 3) + card + '\x01', 3, {{0, QByteArray(3, '\xff')}}};
     };
+    // The two-output IP multiplexers (0x79, 0x60) answer an item read with its value after four bytes:
+    // the IP outputs an address as text and a port in range, the PID remapping a flag (0 or 1); and
+    // their routing table whole.
+    const auto ipMuxItems = [](char type) {
+        const auto item = [type](char id) { return QByteArray("\x47", 1) + type + '\x01' + id + '\x00'; };
+        const QByteArray address("192.168.001.010\0", 16), port("\xd2\x04\x00\x00", 4); // port 1234
+        return std::vector<test::WalkReply>{
+            {item(0x0e), 20, {{4, address}}},
+            {item(0x11), 20, {{4, address}}},
+            {item(0x0f), 8, {{4, port}}},
+            {item(0x12), 8, {{4, port}}},
+            {QByteArray("\x47", 1) + type + QByteArray("\x0a\x00", 2), 1, {{0, QByteArray(1, '\x01')}}},
+            // the routing table (1536 bytes, and its check) in two datagrams, each read after 9 bytes
+            {QByteArray("\x47", 1) + type + QByteArray("\x04\x00\x00", 3), 1542, {}, 1000, 0x01, 1},
+        };
+    };
+    // The IP decoder's twelve channel records (5 bytes each) with audio mode Left, so that each
+    // channel's Auto is a change.
+    const auto d59Settings = [] {
+        test::WalkReply settings{QByteArray("\x47\x59\x07", 3), 60};
+        for (int channel = 0; channel < 12; ++channel)
+            settings.values.emplace_back(5 * channel, QByteArray(1, '\x01'));
+        return settings;
+    };
+    // The 4-in-1 encoder's 420-byte parameter block: each of its four channel records (100 bytes)
+    // with video, audio, PMT and PCR PIDs (4 bytes each from byte 4) in range and apart.
+    const auto d57Params = [] {
+        test::WalkReply params{QByteArray("\x47\x57\x03", 3), 420};
+        for (int channel = 0; channel < 4; ++channel)
+            for (int pid = 0; pid < 4; ++pid)
+                params.values.emplace_back(100 * channel + 4 + 4 * pid,
+                                           QByteArray(1, char(0x10 * (channel + 1) + pid)) + QByteArray("\x01\x00\x00", 3));
+        return params;
+    };
+    // The ISDB-T remultiplexer's TOT time as a real date and time (second, minute, hour, day, -,
+    // month, year after 2000), and each output's local time offsets as one country of 484 bytes
+    // after its count.
+    const auto d89OffsetCountry = [](char output) {
+        return test::WalkReply{QByteArray("\x47\x89\x2c", 3) + output + '\x00', 1 + 484, {{0, QByteArray(1, '\x01')}}};
+    };
+    // The encoder multiplexers' program on/off table (47 <type> 01 02 00): its length (640, two bytes
+    // after the echo's two more) and the table.
+    const auto encMuxOnOff = [](char type) {
+        return test::WalkReply{QByteArray("\x47", 1) + type + QByteArray("\x01\x02\x00", 3), 4 + 640,
+                               {{2, QByteArray("\x80\x02", 2)}}};
+    };
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
+        {"TfmD99", {encMuxOnOff('\x9a')}},
+        {"TfmD9B", {encMuxOnOff('\x9b')}},
+        {"TfmD89",
+         {
+             {QByteArray("\x47\x89\x26", 3), 8, {{0, QByteArray("\x1e\x0f\x0a\x0c\x00\x06\x19\x00", 8)}}},
+             d89OffsetCountry(0),
+             d89OffsetCountry(1),
+         }},
+        // (and its program on/off table: four bytes, then a byte per program of its five channels)
+        {"TfmNew4In1Encoder",
+         {d57Params(), {QByteArray("\x47\x57\x01\x02\x00", 5), 4 + 160, {{0, QByteArray(4, '\0')}}}}},
+        // The ISDB decoder's program selection list: two 38-byte programs in numbered fragments.
+        {"TfmD78", {{QByteArray("\x47\x78\x37", 3), 2 * 38, {}, 1000, 0x01, 1}}},
+        {"TfmD79", ipMuxItems('\x79')},
+        {"TfmMul12In2Out", ipMuxItems('\x60')},
+        {"TfmIpDecoder", {d59Settings()}},
         {"TfmD86", {d86Unbound(1), d86Unbound(2), d86Unbound(3)}},
         // The scrambler's 3432-byte configuration in 1000-byte fragments numbered from 1, each
         // channel's EMMG comm type one of the two (TCP, UDP: the pattern's are past them); its program
@@ -236,6 +298,59 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     return found == replies.end() ? none : found->second;
 }
 
+// The rows the walk picks before pressing a writer that acts on a picked row, by panel: on the
+// program pages the first input channel (for its Refresh Input), the first program of the input
+// tree (for the writers that select it into an output) and of an output tree (for those that cancel
+// or edit it). Trees hold a root, its channels, their programs.
+const std::vector<test::RowPick> &RowsToPick(const std::string &panelClass)
+{
+    struct Page {
+        std::vector<const char *> refresh, select, output;
+        int outputDepth = 2;
+    };
+    const auto picks = [](const Page &page) {
+        std::vector<test::RowPick> rows;
+        for (const char *control : page.refresh)
+            rows.push_back({QString::fromLatin1(control), QStringLiteral("tvInputProgram"), 1});
+        for (const char *control : page.select)
+            rows.push_back({QString::fromLatin1(control), QStringLiteral("tvInputProgram"), 2});
+        // Output B first: a writer that acts on the focused output tree acts on A when A lists a program.
+        for (int depth = 2; depth <= page.outputDepth; ++depth)
+            for (const char *tree : {"tvOut2Program", "tvOut1Program"})
+                for (const char *control : page.output)
+                    rows.push_back({QString::fromLatin1(control), QString::fromLatin1(tree), depth});
+        return rows;
+    };
+    const Page programPage{{"btnRefreshInput \"Refresh Input\""},
+                           {"btnSelectPrg \"Select Program >\""},
+                           {"btnUnSelect \"< Cancel Program\"", "btnModifPrg \"Modify Program\""}};
+    const Page twoOutputs{{"btnRefreshInput \"Refresh Input\""},
+                          {"btnSelectChaPrg \"Select A Channel\"", "btnSelectChbPrg \"Select B Channel\""},
+                          {"btnUnSelect \"< Cancel Program\"", "btnModifPrg \"Modify Program\""}};
+    const Page isdbOutputs{{"btnRefreshInput \"Refresh Input\""},
+                           {"btnSelectChaPrg \"Select A Channel\"", "btnToA \"A >>\"", "btnToB \"B >>\"", "btnToC \"C >>\"",
+                            "btnToA \"->A\"", "btnToB \"->B\"", "btnToC \"->C\""},
+                           {"btnUnSelect \"< Cancel Program\"", "btnModifPrg \"Modify Program\"", "btnUnSelect \"<<\"",
+                            "btnUnSelect \"<-\""},
+                           3}; // the ISDB outputs hold layers, their channels, their programs
+    static const std::map<std::string, std::vector<test::RowPick>> rows{
+        {"TfmD69", picks(programPage)},
+        {"TfmD99", picks(programPage)},
+        {"TfmD9B", picks(programPage)},
+        {"TfmDA0", picks(programPage)},
+        {"TfmIpDecoder", picks(programPage)},
+        {"TfmNew4In1Encoder", picks(programPage)},
+        {"TfmD79", picks(twoOutputs)},
+        {"TfmMul12In2Out", picks(twoOutputs)},
+        {"TfmD93", picks(twoOutputs)},
+        {"TfmD78", picks(isdbOutputs)},
+        {"TfmD89", picks(isdbOutputs)},
+    };
+    static const std::vector<test::RowPick> none;
+    const auto found = rows.find(panelClass);
+    return found == rows.end() ? none : found->second;
+}
+
 // Whole finding lines (the text after "when: ") that are no fault, by panel: what the operator
 // composed on the page for the unit bound, which every pass sees as a write.
 const std::vector<std::string> &ComposedByTheOperator(const std::string &panelClass)
@@ -251,6 +366,32 @@ const std::vector<std::string> &ComposedByTheOperator(const std::string &panelCl
     const auto found = findings.find(panelClass);
     return found == findings.end() ? none : found->second;
 }
+
+// The program pages of the IP gateways (0x69, 0x59) read their program tables (47 xx 03/04 <input>,
+// 47 69 06 <output> 00, 47 59 09 <output>) in numbered fragments after an 8-byte header, which the
+// walk's unit does not send: no program is listed, so there is none to select, cancel or edit.
+constexpr const char *kIpGatewayProgramTables =
+    "needs a program of the input or output tree: the walk's unit does not answer the program tables in the "
+    "numbered fragments after an 8-byte header they are read in, so none is listed";
+// The transcoder 0xA0's program tables (47 a0 23 <input>, 47 a0 24 <output>) come as table datagrams
+// with their announced count, which the walk's unit does not send.
+constexpr const char *kDA0ProgramTables =
+    "needs a program of the input or output tree: the walk's unit does not answer the program tables "
+    "(47 a0 23/24 <channel>) as the announced run of table datagrams they are read in, so none is listed";
+// The Save of the search bar: the two-byte command 47 09.
+constexpr const char *kStoresInFlash =
+    "a command without data (47 09: the unit stores its settings in flash): carries nothing of a unit";
+// The 0x78 program page acts on the output tree that has the application's keyboard focus.
+constexpr const char *kD78FocusedOutput =
+    "acts only on a program of the output tree that holds the application's keyboard focus "
+    "(QApplication::focusWidget), which no tree of the offscreen walk holds: it picks no program";
+// Two writers of one name: the program page's (as kD78FocusedOutput) and the ISDB page's, which acts
+// on the program picked in an output layer.
+constexpr const char *kD78ModifyProgram =
+    "the program page's acts only on the output tree that holds the application's keyboard focus, which no "
+    "tree of the offscreen walk holds; the ISDB page's acts on the program picked in an output layer, and "
+    "once \"<<\" (pressed before it) has cancelled the first one and the layers were read again the walk's "
+    "unit lists none with its record";
 
 // The declared writers of a panel that cannot write to the unit the walk read, by control name
 // (ControlName), each with its reason: a write whose every value the operator types into a dialog
@@ -353,9 +494,9 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
         {"TfmD69",
          {
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
+             {QStringLiteral("btnSelectPrg \"Select Program >\""), kIpGatewayProgramTables},
+             {QStringLiteral("btnUnSelect \"< Cancel Program\""), kIpGatewayProgramTables},
+             {QStringLiteral("btnModifPrg \"Modify Program\""), kIpGatewayProgramTables},
          }},
         {"TfmD70",
          {
@@ -363,25 +504,13 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD78",
          {
-             {QStringLiteral("btnSetPrgSel \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnSelectChaPrg \"Select A Channel\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnToA \"A >>\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnToB \"B >>\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnToC \"C >>\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"<<\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnSave \"Save\""), test::kNotExaminedYet},
+             {QStringLiteral("btnUnSelect \"< Cancel Program\""), kD78FocusedOutput},
+             {QStringLiteral("btnModifPrg \"Modify Program\""), kD78ModifyProgram},
+             {QStringLiteral("btnSave \"Save\""), kStoresInFlash},
          }},
         {"TfmD79",
          {
-             {QStringLiteral("btnPidMappingSet \"Set\""), test::kNotExaminedYet},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSelectChaPrg \"Select A Channel\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnSelectChbPrg \"Select B Channel\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
          }},
         {"TfmD80",
          {
@@ -428,13 +557,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
         {"TfmD89",
          {
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnToA \"->A\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnToB \"->B\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnToC \"->C\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"<-\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("QPushButton \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnTotSet \"Set\""), test::kNotExaminedYet},
+             {QStringLiteral("btnModifPrg \"Modify Program\""), "acts on the program picked in an output tree (layer, channel, program); once \"<-\" (pressed before it) has cancelled the first one and the outputs were read again, the walk's unit lists none with its record, so it asks to \"Select Program Number\" and writes nothing"},
          }},
         {"TfmD90",
          {
@@ -468,32 +591,22 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD93",
          {
-             {QStringLiteral("btnSelectChaPrg \"Select A Channel\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnSelectChbPrg \"Select B Channel\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
          }},
         {"TfmD99",
          {
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
          }},
         {"TfmD9B",
          {
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
          }},
         {"TfmDA0",
          {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnSave \"Save\""), test::kNotExaminedYet},
+             {QStringLiteral("btnSelectPrg \"Select Program >\""), kDA0ProgramTables},
+             {QStringLiteral("btnUnSelect \"< Cancel Program\""), kDA0ProgramTables},
+             {QStringLiteral("btnModifPrg \"Modify Program\""), kDA0ProgramTables},
+             {QStringLiteral("btnSave \"Save\""), kStoresInFlash},
          }},
         {"TfmDs3QamModulator",
          {
@@ -506,26 +619,16 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmIpDecoder",
          {
-             {QStringLiteral("QRadioButton \"Auto\""), test::kNotExaminedYet},
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
+             {QStringLiteral("btnSelectPrg \"Select Program >\""), kIpGatewayProgramTables},
+             {QStringLiteral("btnUnSelect \"< Cancel Program\""), kIpGatewayProgramTables},
          }},
         {"TfmMul12In2Out",
          {
-             {QStringLiteral("btnPidMappingSet \"Set\""), test::kNotExaminedYet},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSelectChaPrg \"Select A Channel\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnSelectChbPrg \"Select B Channel\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
          }},
         {"TfmNew4In1Encoder",
          {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
+             {QStringLiteral("btnSelectPrg \"Select Program >\""), "needs a program of the input tree: the walk's unit answers the input program table (47 57 06 <channel>) with no program the page reads, so none is listed to select"},
          }},
         {"TfmQpskToTransMux",
          {
@@ -604,6 +707,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     TfmDev *panel = shell.panel;
     const QList<QWidget *> roots{panel};
     test::ControlPresser presser(seams, {&a, &b});
+    presser.SetRowPicks(RowsToPick(panelClass));
     constexpr int kA = 0, kB = 1;
     a.LearnBlocks(panel);
     b.LearnBlocks(panel);

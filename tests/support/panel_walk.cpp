@@ -24,6 +24,7 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTabBar>
+#include <QtCore/QPersistentModelIndex>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtGui/QAction>
@@ -240,11 +241,15 @@ void WalkSeams::answerModal()
                 if (!ok && (box->buttonRole(button) == QDialogButtonBox::AcceptRole
                             || box->buttonRole(button) == QDialogButtonBox::YesRole))
                     ok = button;
+        // A button captioned OK, Yes or Confirm before the default one (which may edit a row in place).
         for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
             const QString caption = button->text().remove(QLatin1Char('&')).trimmed().toLower();
-            if (!ok && (button->isDefault() || caption == QLatin1String("ok") || caption == QLatin1String("yes")))
+            if (!ok && (caption == QLatin1String("ok") || caption == QLatin1String("yes") || caption == QLatin1String("confirm")))
                 ok = button;
         }
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (!ok && button->isDefault())
+                ok = button;
         if (ok && ok->isEnabled())
             ok->click();
         else
@@ -441,6 +446,54 @@ void selectFirstRows(const QList<QWidget *> &roots)
             const QModelIndex first = view->model()->index(0, 0);
             view->setCurrentIndex(view->model()->rowCount(first) > 0 ? view->model()->index(0, 0, first) : first);
         }
+}
+
+// The first row `depth` levels below `parent`, in the order the rows show; invalid when none is.
+QModelIndex firstRowAt(const QAbstractItemModel *model, const QModelIndex &parent, int depth)
+{
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex row = model->index(r, 0, parent);
+        const QModelIndex found = depth == 0 ? row : firstRowAt(model, row, depth - 1);
+        if (found.isValid())
+            return found;
+    }
+    return {};
+}
+
+// The rows a pick changed, with the current row each view had before: put back after the press, so
+// that a pick acts only on the press it was made for.
+using PickedRows = std::vector<std::pair<QPointer<QAbstractItemView>, QPersistentModelIndex>>;
+
+PickedRows pickRows(const QList<QWidget *> &roots, const std::vector<RowPick> &picks, const QObject *control)
+{
+    PickedRows picked;
+    if (!control)
+        return picked;
+    const QString name = ControlName(control);
+    for (const RowPick &pick : picks) {
+        if (pick.control != name)
+            continue;
+        for (const QWidget *root : roots)
+            for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>(pick.view)) {
+                const QModelIndex row = view->model() ? firstRowAt(view->model(), {}, pick.depth) : QModelIndex();
+                if (!row.isValid())
+                    continue;
+                picked.emplace_back(view, QPersistentModelIndex(view->currentIndex()));
+                view->setCurrentIndex(row);
+                view->window()->activateWindow();
+                view->setFocus();
+            }
+    }
+    if (!picked.empty())
+        QApplication::processEvents(); // the window's activation, so that the picked view has the focus
+    return picked;
+}
+
+void putBack(const PickedRows &picked)
+{
+    for (auto it = picked.rbegin(); it != picked.rend(); ++it)
+        if (it->first)
+            it->first->setCurrentIndex(it->second);
 }
 
 } // namespace
@@ -664,11 +717,15 @@ std::vector<PressRecord> ControlPresser::PressAll(const QList<QWidget *> &roots,
         if ((widget && !widget->isEnabled()) || (action && !action->isEnabled()))
             continue;
         selectFirstRows(roots);
+        PickedRows picked = pickRows(roots, m_picks, control);
         const int asked = m_seams.Questions();
         records.push_back(press(control, WalkSeams::Answer::Cancel));
+        putBack(picked);
         if (control && m_seams.Questions() != asked) {
             selectFirstRows(roots);
+            picked = pickRows(roots, m_picks, control);
             records.push_back(press(control, WalkSeams::Answer::Ok));
+            putBack(picked);
         }
     }
     return records;

@@ -142,7 +142,8 @@ inline constexpr int kWalkSilentCapMs = 5;     // while it is silent, or answers
 // a fresh file in `folder()` and is accepted; every other modal dialog is rejected. Cancel: every
 // question is answered No or Cancel where offered, every dialog and picker is rejected. Ok: message
 // boxes get Yes or OK, a save-file picker a fresh file, every other dialog has the first row of each
-// of its lists selected and its OK (or default) button pressed (rejected after a third refusal).
+// of its lists selected and its OK (or Yes, or Confirm, else its default) button pressed (rejected
+// after a third refusal).
 class WalkSeams
 {
 public:
@@ -242,6 +243,17 @@ QList<QWidget *> ValueControlsUnder(const QWidget *root);
 // something, once more with every question answered OK. Before each press the first row of every
 // list with rows and no current row is selected (in a tree, the first row under the first row), so
 // that a write that needs a row or a program has one. Records what every watched device received during each tab shown, value changed and press.
+// A row the walk picks before it presses a writer that acts on a picked row (a program to select,
+// the output channel it goes to, an output program to cancel or edit): in every tree or list under
+// the roots named `view`, the first row `depth` levels down (0: a top-level row) in the order the
+// rows show; the view gets the focus too (a writer that acts on the focused one of two trees).
+// `control` is the writer's ControlName; picks are made after the first rows were selected.
+struct RowPick {
+    QString control;
+    QString view;
+    int depth = 0;
+};
+
 class ControlPresser
 {
 public:
@@ -262,6 +274,8 @@ public:
     // How often PressAll shows every tab (twice unless told): once is enough where only the
     // controls a tab builds matter, not what showing it again sends.
     void SetTabRounds(int rounds) { m_tabRounds = rounds; }
+    // The rows PressAll picks before pressing a control.
+    void SetRowPicks(std::vector<RowPick> picks) { m_picks = std::move(picks); }
 
 private:
     PressRecord press(QObject *control, WalkSeams::Answer answer);
@@ -273,6 +287,7 @@ private:
     std::function<void()> m_beforePress;
     QString m_unsettled;
     int m_tabRounds = 2;
+    std::vector<RowPick> m_picks;
 };
 
 // Every read request declared under the roots (DeclaredReadRequestsUnder).

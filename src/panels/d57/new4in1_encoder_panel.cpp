@@ -13,6 +13,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
@@ -150,6 +151,12 @@ TfmNew4In1Encoder::TfmNew4In1Encoder(QWidget *owner)
 
     m_params = new TBlockBinding(this, kD57ParamLayout, D57Requests(),
                                  {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
+    m_aspectsRead = new TKeptItem(this, QStringLiteral("aspect ratios"), [this] {
+        for (TfmNew4In1ChParam *frame : m_frames)
+            SelectByObject(frame->cbAspect_ratio, kD57NoAspect);
+    });
+    m_serviceRead = new TKeptItem(this, Text(TextId::ServiceIp), [this] { ipService->SetIP(0); });
+    m_remappingRead = new TKeptItem(this, QStringLiteral("PID remapping"), [this] { rbPidNotMap->setChecked(true); });
 
     connect(btnGet, &QPushButton::clicked, this, [this] { btnGetClick(); });
     connect(btnSet, &QPushButton::clicked, this, [this] { btnSetClick(); });
@@ -257,11 +264,17 @@ void TfmNew4In1Encoder::btnGetClick()
                                                 : std::uint8_t(SelectedObject(frame->cbAspect_ratio, kD57NoAspect));
             frame->SetParams(block.mid(k * kD57RecordSize, kD57RecordSize), aspect);
         }
-        if (const std::optional<QByteArray> service = GetEncoderServiceIp(ip, port, kD57DeviceType))
+        if (aspects)
+            m_aspectsRead->Filled(BoundUnit());
+        if (const std::optional<QByteArray> service = GetEncoderServiceIp(ip, port, kD57DeviceType)) {
             ipService->SetIP(qFromBigEndian<quint32>(service->constData()));
+            m_serviceRead->Filled(BoundUnit());
+        }
     }
-    if (const std::optional<bool> remapping = GetD57PidRemapping(ip, port))
+    if (const std::optional<bool> remapping = GetD57PidRemapping(ip, port)) {
         (*remapping ? rbPidMap : rbPidNotMap)->setChecked(true);
+        m_remappingRead->Filled(BoundUnit());
+    }
 }
 
 void TfmNew4In1Encoder::btnSetClick()
@@ -271,6 +284,9 @@ void TfmNew4In1Encoder::btnSetClick()
     const bool collected = GuardConversion(
         [&] {
             QByteArray collecting = m_params->Collect();
+            // The aspects, the service IP and the remapping go with the block: all or nothing.
+            RequireFilled({m_aspectsRead, m_serviceRead, m_remappingRead}, BoundUnit(), btnSet,
+                          Text(TextId::EncoderPart));
             for (int k = 0; k < kD57Channels; ++k) {
                 QByteArray record = collecting.mid(k * kD57RecordSize, kD57RecordSize);
                 m_frames[std::size_t(k)]->GetParams(record, aspects[std::size_t(k)]);

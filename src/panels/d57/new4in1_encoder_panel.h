@@ -19,6 +19,7 @@ class QRadioButton;
 namespace orvik {
 
 class TBlockBinding;
+class TKeptItem;
 class TIPEdit;
 class TfmNew4In1ChParam;
 class TfmTransparentTransmit;
@@ -99,6 +100,10 @@ private:
     bool editPassItem(TTransparentTransmitItem &item);
 
     TBlockBinding *m_params = nullptr;
+    // Read beside the block and written with it by Set: each only once read from the bound unit.
+    TKeptItem *m_aspectsRead = nullptr;
+    TKeptItem *m_serviceRead = nullptr;
+    TKeptItem *m_remappingRead = nullptr;
     std::array<TfmNew4In1ChParam *, panels::kD57Channels> m_frames{};
     bool m_built = false;
     bool m_passAdding = false;

@@ -97,7 +97,11 @@ TfmIpDecoder::TfmIpDecoder(QWidget *owner) : TIpGatewayPanel(panels::D59Profile(
         DeclareControl(set, DeviceButtonRole::Writes);
     // Refresh Output reads the outputs one by one: 47 59 09 <output>; a channel tab shown reads that
     // channel's audio PID list: 47 59 13 <channel>.
-    DeclareReadRequests(this, {{QByteArray("\x47\x59\x09", 3), 4}, {QByteArray("\x47\x59\x13", 3), 4}});
+    // An input's programs are read after a new parse (47 59 03 <input>) or as they are (47 59 04 <input>).
+    DeclareReadRequests(this, {{QByteArray("\x47\x59\x09", 3), 4},
+                               {QByteArray("\x47\x59\x13", 3), 4},
+                               {QByteArray("\x47\x59\x03", 3), 4},
+                               {QByteArray("\x47\x59\x04", 3), 4}});
     // The audio selections last read belong to the unit they came from.
     new TKeptState(this, [this] { m_audioSelection.fill('\0'); });
     connect(pgcMain, &QTabWidget::currentChanged, this, [this](int index) {

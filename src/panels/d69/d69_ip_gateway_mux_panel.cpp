@@ -152,8 +152,12 @@ TfmD69::TfmD69(QWidget *owner) : TIpGatewayPanel(panels::D69Profile(), true, own
     for (QPushButton *set : {tabMul->btnSelectPrg, tabMul->btnUnSelect, tabMul->btnModifPrg})
         DeclareControl(set, DeviceButtonRole::Writes);
     // The pass-through tables are read per input (47 69 10 <input>), the output lists per output
-    // (47 69 06 <output> 00).
-    DeclareReadRequests(this, {{QByteArray("\x47\x69\x10", 3), 4}, {QByteArray("\x47\x69\x06", 3), 5}});
+    // (47 69 06 <output> 00), an input's programs after a new parse (47 69 03 <input>) or as they are
+    // (47 69 04 <input>).
+    DeclareReadRequests(this, {{QByteArray("\x47\x69\x10", 3), 4},
+                               {QByteArray("\x47\x69\x06", 3), 5},
+                               {QByteArray("\x47\x69\x03", 3), 4},
+                               {QByteArray("\x47\x69\x04", 3), 4}});
     // The PID mapping goes out only once it was read from the bound unit.
     m_pidMapping = new TKeptItem(this, QStringLiteral("Pid Mapping"), [this] { rbPidMap->setChecked(true); });
 

@@ -175,10 +175,13 @@ void TfmD78::declareControls()
                              btnModifPrg, btnBissSet})
         DeclareControl(set, DeviceButtonRole::Writes);
     // The selection flags (47 78 27 01), the parse of the input (47 78 21 01: it starts the
-    // device's parse, no setting goes with it) and the output channels (47 78 24 <channel> <output>).
+    // device's parse, no setting goes with it), the output channels (47 78 24 <channel> <output>) and
+    // an input channel's programs after its parse (47 78 23 <channel>) or as they are (47 78 28 <channel>).
     DeclareReadRequests(this, {{QByteArray("\x47\x78\x27\x01", 4), 4},
                                {QByteArray("\x47\x78\x21\x01", 4), 4},
-                               {QByteArray("\x47\x78\x24", 3), 5}});
+                               {QByteArray("\x47\x78\x24", 3), 5},
+                               {QByteArray("\x47\x78\x23", 3), 4},
+                               {QByteArray("\x47\x78\x28", 3), 4}});
 }
 
 // Bound to another device: every block and list read from the one left behind goes and the

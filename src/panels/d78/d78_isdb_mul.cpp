@@ -88,8 +88,9 @@ TfmD78IsdbMul::TfmD78IsdbMul(QWidget *parent)
         DeclareControl(get, DeviceButtonRole::Reads);
     for (QPushButton *set : {btnToA, btnToB, btnToC, btnUnSelect, btnModifPrg})
         DeclareControl(set, DeviceButtonRole::Writes);
-    // An output layer is read with its number: 47 78 51 01 <layer>.
-    DeclareReadRequests(this, {{QByteArray("\x47\x78\x51\x01", 4), 5}});
+    // An output layer is read with its number: 47 78 51 01 <layer>; an input channel's programs with
+    // the channel's: 47 78 52 <channel>.
+    DeclareReadRequests(this, {{QByteArray("\x47\x78\x51\x01", 4), 5}, {QByteArray("\x47\x78\x52", 3), 4}});
 }
 
 TfmD78IsdbMul::~TfmD78IsdbMul() = default;

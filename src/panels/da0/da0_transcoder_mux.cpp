@@ -94,7 +94,11 @@ void TfmDA0::buildMuxPage(QWidget *page)
     DeclareControl(btnSelectPrg, DeviceButtonRole::Writes);
     DeclareControl(btnUnSelect, DeviceButtonRole::Writes);
     DeclareControl(btnModifPrg, DeviceButtonRole::Writes);
-    DeclareReadRequests(this, {{QByteArray("\x47\xa0\x24", 3), 4}}); // one output channel's program table
+    // One output channel's program table, one input channel's, and the parse of an input channel
+    // (47 a0 21 <channel> 00 00 00: it starts the unit's parse job, no setting goes with it).
+    DeclareReadRequests(this, {{QByteArray("\x47\xa0\x24", 3), 4},
+                               {QByteArray("\x47\xa0\x23", 3), 4},
+                               {QByteArray("\x47\xa0\x21", 3), 7}});
 }
 
 void TfmDA0::InitMux()

@@ -94,6 +94,17 @@ QByteArray D57PanelBlock()
 const QByteArray kD57PanelAspects = QByteArray::fromHex("00010100");
 const QByteArray kD57PanelService = QByteArray::fromHex("0a000005") + QByteArray(16, '\0');
 
+// A Set's four datagrams, in order: the aspects, the service IP, the block and the remapping flag.
+void ExpectD57Set(const std::vector<QByteArray> &sent, const QByteArray &aspects, const QByteArray &service,
+                  const QByteArray &block, bool remapping)
+{
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_TRUE(SameBytes(sent[0], D57PanelCmd(0x72) + aspects));
+    EXPECT_TRUE(SameBytes(sent[1], D57PanelCmd(0x63) + service));
+    EXPECT_TRUE(SameBytes(sent[2], D57PanelCmd(0x04) + block));
+    EXPECT_TRUE(SameBytes(sent[3], D57PanelCmd(0x74) + QByteArray(1, remapping ? '\1' : '\0')));
+}
+
 using D57PanelReports = orvik::test::ReportRecorder;
 
 class D57Panel : public testing::Test
@@ -169,11 +180,7 @@ TEST_F(D57Panel, GetShowsEveryReadAndSetSendsItBackByteForByte)
     EXPECT_EQ(frame(0)->scbVideoHue->GetPosition(), -1);
 
     const std::vector<QByteArray> sent = Set();
-    ASSERT_EQ(sent.size(), 4u);
-    EXPECT_TRUE(SameBytes(sent[0], D57PanelCmd(0x72) + kD57PanelAspects));
-    EXPECT_TRUE(SameBytes(sent[1], D57PanelCmd(0x63) + kD57PanelService));
-    EXPECT_TRUE(SameBytes(sent[2], D57PanelCmd(0x04) + block));
-    EXPECT_TRUE(SameBytes(sent[3], D57PanelCmd(0x74) + QByteArray(1, '\1')));
+    ExpectD57Set(sent, kD57PanelAspects, kD57PanelService, block, true);
     EXPECT_TRUE(reports.rows.isEmpty());
 }
 
@@ -271,11 +278,7 @@ TEST_F(D57Panel, ReadsWithoutUsableRepliesChangeNothingASetWritesBack)
     EXPECT_EQ(panel->ipService->GetIP(), 0x0A000005u);
     EXPECT_TRUE(panel->rbPidMap->isChecked());
     const std::vector<QByteArray> sent = Set();
-    ASSERT_EQ(sent.size(), 4u);
-    EXPECT_TRUE(SameBytes(sent[0], D57PanelCmd(0x72) + kD57PanelAspects));
-    EXPECT_TRUE(SameBytes(sent[1], D57PanelCmd(0x63) + kD57PanelService));
-    EXPECT_TRUE(SameBytes(sent[2], D57PanelCmd(0x04) + other));
-    EXPECT_TRUE(SameBytes(sent[3], D57PanelCmd(0x74) + QByteArray(1, '\1')));
+    ExpectD57Set(sent, kD57PanelAspects, kD57PanelService, other, true);
 
     // An unanswered block write is reported: one row for the press.
     device.reply(D57PanelCmd(0x04), D57PanelCmd(0x05));
@@ -283,6 +286,45 @@ TEST_F(D57Panel, ReadsWithoutUsableRepliesChangeNothingASetWritesBack)
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
     ASSERT_EQ(reports.rows.size(), 1);
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("Set"))) << reports.rows[0].toStdString();
+}
+
+// The aspects, the service IP and the remapping choice go with the block, so after rebinding the Set
+// sends nothing until the unit bound now gave each of them: not the values the unit left behind gave.
+TEST_F(D57Panel, AfterRebindingSetSendsOnlyWhatTheBoundUnitGave)
+{
+    Get(D57PanelBlock());
+    FakeDevice other;
+    panel->SetDevice(other.ip(), other.port());
+    QByteArray block = D57PanelBlock();
+    block.replace(78, 5, "Other");
+    const QByteArray aspects = QByteArray::fromHex("01000001");
+    const QByteArray service = QByteArray::fromHex("0a000009") + QByteArray(16, '\0');
+    const auto set = [&] {
+        other.clearRequests();
+        for (int command : {0x72, 0x63, 0x04, 0x74})
+            other.reply(D57PanelCmd(command), D57PanelCmd(command));
+        boxes.clear();
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        return other.requests();
+    };
+
+    // The other unit gives its block and nothing beside it.
+    other.echoWith(D57PanelCmd(0x03), block);
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    other.clearScript();
+    EXPECT_TRUE(set().empty());
+    EXPECT_EQ(boxes.count(), 1) << "the refusal is told";
+    EXPECT_TRUE(device.requests().empty());
+
+    // Read whole, its own values go back.
+    other.clearScript();
+    other.echoWith(D57PanelCmd(0x03), block);
+    other.echoWith(D57PanelCmd(0x71), aspects);
+    other.echoWith(D57PanelCmd(0x62), service);
+    other.echoWith(D57PanelCmd(0x73), QByteArray(1, '\0'));
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    other.clearScript();
+    ExpectD57Set(set(), aspects, service, block, false);
 }
 
 TEST_F(D57Panel, MonitorSamplesOnlyWhileItsPageShows)
@@ -385,6 +427,28 @@ TEST_F(D57MulPage, SelectAndCancelWriteTheOnOffTableThroughTheHelper)
     EXPECT_TRUE(SameBytes(device.requests()[1], QByteArray::fromHex("47570202000100a000") + cancelled));
     EXPECT_TRUE(SameBytes(device.requests()[2], D57PanelCmd(0x08) + char(2) + char(1)));
     EXPECT_TRUE(reports.rows.isEmpty());
+}
+
+// The programs listed belong to the unit that listed them: after rebinding, Modify and Cancel find
+// no program of the unit left behind to send to the unit bound now, and say so.
+TEST_F(D57MulPage, RebindingEmptiesTheProgramTrees)
+{
+    QTest::mouseClick(panel->btnRefreshOut, Qt::LeftButton);
+    ASSERT_EQ(ChNodeByNumber(panel->tvOut1Program, 2)->childCount(), 1);
+    panel->tvInputProgram->setCurrentItem(inputChannel(2));
+    QTest::mouseClick(panel->btnRefreshInput, Qt::LeftButton);
+    ASSERT_EQ(inputChannel(2)->childCount(), 2);
+
+    FakeDevice other; // silent
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_EQ(ChNodeByNumber(panel->tvOut1Program, 2)->childCount(), 0);
+    EXPECT_EQ(inputChannel(2)->childCount(), 0);
+    boxes.clear();
+    panel->tvOut1Program->setCurrentItem(ChNodeByNumber(panel->tvOut1Program, 2));
+    QTest::mouseClick(panel->btnModifPrg, Qt::LeftButton);
+    EXPECT_EQ(boxes.count(), 1) << "Modify asks for a program";
+    QTest::mouseClick(panel->btnUnSelect, Qt::LeftButton);
+    EXPECT_TRUE(other.requests().empty());
 }
 
 // A program table that does not come is a failed read, not an empty channel: the output keeps
