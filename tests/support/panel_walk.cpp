@@ -645,6 +645,25 @@ std::vector<PressRecord> ControlPresser::ChangeEveryValue(const QList<QWidget *>
     return records;
 }
 
+void ControlPresser::pickRows(const QList<QWidget *> &roots, const QObject *control, std::vector<PressRecord> &records)
+{
+    for (const Pick &pick : m_picks) {
+        if (!pick.before.isEmpty() && (!control || ControlName(control) != pick.before))
+            continue;
+        for (const QWidget *root : roots)
+            for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>(pick.view)) {
+                QModelIndex row;
+                for (const int r : pick.path)
+                    row = view->model() ? view->model()->index(r, 0, row) : QModelIndex();
+                if (!row.isValid() || view->currentIndex() == row)
+                    continue;
+                records.push_back(record(ControlName(view) + QStringLiteral(" pick"), view, WalkSeams::Answer::Mixed,
+                                         [view, row] { view->setCurrentIndex(row); }));
+                records.back().kind = PressRecord::Kind::Changed;
+            }
+    }
+}
+
 std::vector<PressRecord> ControlPresser::PressAll(const QList<QWidget *> &roots, const QList<QObject *> &extra)
 {
     std::vector<PressRecord> records = ShowEveryTab(roots);
@@ -659,6 +678,9 @@ std::vector<PressRecord> ControlPresser::PressAll(const QList<QWidget *> &roots,
     for (const QPointer<QObject> &control : controls) {
         if (!control)
             continue; // a press before took it away
+        pickRows(roots, control, records);
+        if (!control)
+            continue;
         const auto *widget = qobject_cast<const QWidget *>(control.data());
         const auto *action = qobject_cast<const QAction *>(control.data());
         if ((widget && !widget->isEnabled()) || (action && !action->isEnabled()))
@@ -668,6 +690,7 @@ std::vector<PressRecord> ControlPresser::PressAll(const QList<QWidget *> &roots,
         records.push_back(press(control, WalkSeams::Answer::Cancel));
         if (control && m_seams.Questions() != asked) {
             selectFirstRows(roots);
+            pickRows(roots, control, records);
             records.push_back(press(control, WalkSeams::Answer::Ok));
         }
     }

@@ -262,9 +262,20 @@ public:
     // How often PressAll shows every tab (twice unless told): once is enough where only the
     // controls a tab builds matter, not what showing it again sends.
     void SetTabRounds(int rounds) { m_tabRounds = rounds; }
+    // Before each press (of the control named `before` only, when given: ControlName), the row at
+    // `path` (its row number at each level, from the top) of every item view named `view` under the
+    // roots is made current, where it exists and is not current already: the program or input an
+    // operator picks before a button that moves or edits it (a program of an input, two levels down
+    // a tree). The picks run in the order given, before the press is skipped as disabled (a pick may
+    // enable it). What a pick sends is recorded as a change's is.
+    void PickBeforeEachPress(const QString &view, std::vector<int> path, const QString &before = {})
+    {
+        m_picks.push_back({view, std::move(path), before});
+    }
 
 private:
     PressRecord press(QObject *control, WalkSeams::Answer answer);
+    void pickRows(const QList<QWidget *> &roots, const QObject *control, std::vector<PressRecord> &records);
     PressRecord record(const QString &what, const QObject *control, WalkSeams::Answer answer,
                        const std::function<void()> &action);
 
@@ -273,6 +284,12 @@ private:
     std::function<void()> m_beforePress;
     QString m_unsettled;
     int m_tabRounds = 2;
+    struct Pick {
+        QString view;
+        std::vector<int> path;
+        QString before;
+    };
+    std::vector<Pick> m_picks;
 };
 
 // Every read request declared under the roots (DeclaredReadRequestsUnder).
