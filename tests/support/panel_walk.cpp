@@ -657,8 +657,12 @@ void ControlPresser::pickRows(const QList<QWidget *> &roots, const QObject *cont
                     row = view->model() ? view->model()->index(r, 0, row) : QModelIndex();
                 if (!row.isValid() || view->currentIndex() == row)
                     continue;
+                const QPersistentModelIndex kept(row);
                 records.push_back(record(ControlName(view) + QStringLiteral(" pick"), view, WalkSeams::Answer::Mixed,
-                                         [view, row] { view->setCurrentIndex(row); }));
+                                         [view, kept] {
+                                             if (kept.isValid())
+                                                 view->setCurrentIndex(kept);
+                                         }));
                 records.back().kind = PressRecord::Kind::Changed;
             }
     }
