@@ -11,6 +11,7 @@
 
 #include "toolbox/transport/device_job_state.h"
 #include "panel_fixture.h"
+#include "panels/base/address_entry_seam.h"
 #include "panels/panel_registry.h"
 #include "support/panel_walk.h"
 #include "toolbox/transport/exchange.h"
@@ -110,7 +111,17 @@ struct ShellSheet {
 class PanelWalkTest : public ::testing::TestWithParam<WalkedPanel>
 {
 protected:
-    void SetUp() override { SetLanguage(kLanguageEnglish); }
+    void SetUp() override
+    {
+        SetLanguage(kLanguageEnglish);
+        // The shell's address dialog for an IP input, as the walk answers any dialog: Cancel, then
+        // OK on the address and port the panel proposed.
+        SetIpAndPortEditor([](std::uint32_t &, std::uint16_t &, bool &, QWidget *parent) {
+            QDialog dialog(parent);
+            return dialog.exec() == QDialog::Accepted;
+        });
+    }
+    void TearDown() override { SetIpAndPortEditor({}); }
 };
 
 // The writes to a unit never read that a panel may send, each one line of a finding (the text after
@@ -137,7 +148,14 @@ const std::vector<std::string> &TypedByTheOperator(const std::string &panelClass
         {"TfmD86", passAdd("86")},
         {"TfmD91", passAdd("91")},
         {"TfmD90", passAdd("90")},
-        {"TfmD4F", {"btnAdd \"Add\" (answered OK) sent 47 4f 11 01 01 01 00 01 00 01"}},
+        // Besides the pass-through entry, the IP input the operator confirmed in the address dialog
+        // "+" (or "Add Ip") opened: on a unit with no input read, nothing proposed (0.0.0.0:0).
+        {"TfmD4F",
+         {
+             "btnAdd \"Add\" (answered OK) sent 47 4f 11 01 01 01 00 01 00 01",
+             "btnAddIpAndPort \"+\" (answered OK) sent 47 4f 27 01 01 00 00 00 00 00 00 00 00 01",
+             "muiAddIpAndPort \"Add Ip\" (answered OK) sent 47 4f 27 01 01 00 00 00 00 00 00 00 00 01",
+         }},
         // Exception: the cable NIT page composes its NIT from what the operator types (or loads from a
         // NIT file) on the page; no unit is ever asked for one, so its Set sends the page's NIT and its
         // Save writes a NIT file of it, read or not. Nothing kept from a unit is in either.
@@ -259,6 +277,38 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
         return test::WalkReply{QByteArray("\x47", 1) + type + QByteArray("\x01\x02\x00", 3), 4 + 640,
                                {{2, QByteArray("\x80\x02", 2)}}};
     };
+    // The program lists of a multiplex page: a program record (328 bytes) of each output channel
+    // list and of each input's list (the input requests of 0x4F carry the output channel), for each
+    // card, with its PIDs in range and one stream, as a unit gives them (the count is the pattern's
+    // first byte: three programs of A, two of B). Of each card the first output channel is read.
+    const auto muxPrograms = [](char type, int cards, int inputs, bool inputsPerOutCh) {
+        const QByteArray pid("\x00\x00\x01\x00", 4);
+        const std::vector<std::pair<int, QByteArray>> inRange{
+            {12, pid}, {16, pid}, {84, QByteArray("\x00\x00\x00\x01", 4)}, {88, pid}};
+        std::vector<test::WalkReply> rows;
+        for (char card = 1; card <= cards; ++card)
+            for (char program = 1; program <= 3; ++program) {
+                rows.push_back({QByteArray("\x47", 1) + type + '\x14' + card + '\x01' + program, 328, inRange});
+                for (char input = 1; input <= inputs; ++input)
+                    rows.push_back({QByteArray("\x47", 1) + type + '\x17' + card
+                                        + (inputsPerOutCh ? QByteArray(1, '\x01') : QByteArray()) + input + program,
+                                    328, inRange});
+            }
+        return rows;
+    };
+    // The scrambler page's configuration block of each card's first output channel (1276 bytes),
+    // each CA channel's EMMG comm type one of the two (TCP, UDP).
+    const auto scramblerConfig = [tcp, udp](char type, int cards) {
+        std::vector<test::WalkReply> rows;
+        for (char card = 1; card <= cards; ++card)
+            rows.push_back({QByteArray("\x47", 1) + type + '\x1c' + card + '\x01', 1276,
+                            {{20, udp}, {284 + 20, tcp}, {2 * 284 + 20, udp}, {3 * 284 + 20, tcp}}});
+        return rows;
+    };
+    const auto with = [](std::vector<test::WalkReply> rows, const std::vector<test::WalkReply> &more) {
+        rows.insert(rows.end(), more.begin(), more.end());
+        return rows;
+    };
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
         {"TfmD99", {encMuxOnOff('\x9a')}},
         {"TfmD9B", {encMuxOnOff('\x9b')}},
@@ -276,7 +326,16 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
         {"TfmD79", ipMuxItems('\x79')},
         {"TfmMul12In2Out", ipMuxItems('\x60')},
         {"TfmIpDecoder", {d59Settings()}},
-        {"TfmD86", {d86Unbound(1), d86Unbound(2), d86Unbound(3)}},
+        {"TfmD91", with(muxPrograms('\x91', 3, 12, false), scramblerConfig('\x91', 3))},
+        {"TfmD4A", with(muxPrograms('\x4a', 1, 12, false), scramblerConfig('\x4a', 1))},
+        {"TfmD4D", with(muxPrograms('\x4d', 1, 8, false), scramblerConfig('\x4d', 1))},
+        // 0x4F: also the two virtual channel tables of the first output channel (1040 bytes each).
+        {"TfmD4F", with(with(muxPrograms('\x4f', 1, 32, true), scramblerConfig('\x4f', 1)),
+                        {{QByteArray("\x47\x4f\x38\x01\x01", 5), 1040, {{2, QByteArray("\x00\x01", 2)}}},
+                         {QByteArray("\x47\x4f\x40\x01\x01", 5), 1040, {{2, QByteArray("\x00\x01", 2)}}}})},
+        {"TfmD4C", muxPrograms('\x4c', 3, 10, false)},
+        {"TfmD90", muxPrograms('\x90', 3, 10, false)},
+        {"TfmD86", with({d86Unbound(1), d86Unbound(2), d86Unbound(3)}, muxPrograms('\x86', 3, 14, false))},
         // The scrambler's 3432-byte configuration in 1000-byte fragments numbered from 1, each
         // channel's EMMG comm type one of the two (TCP, UDP: the pattern's are past them); its program
         // list and parse (two 46-byte records) and its AC table (numbered from 0), each announcing the
@@ -301,7 +360,12 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
 // The rows the walk picks before pressing a writer that acts on a picked row, by panel: on the
 // program pages the first input channel (for its Refresh Input), the first program of the input
 // tree (for the writers that select it into an output) and of an output tree (for those that cancel
-// or edit it). Trees hold a root, its channels, their programs.
+// or edit it). Trees hold a root, its channels, their programs. The multiplex pages' "-->" moves the
+// input program picked in the input tree, two levels down (the inputs under the tree's root; on 0x86
+// one level, under each input row); "<--" and "Modify" take the output program picked, a top row of
+// the output tree (its streams are the rows below). On 0x4F the IP input itself (one level down) is
+// what "-", "M" and their menu entries delete or modify. On 0x90 the CA tree's Modify takes the first
+// entry of the output.
 const std::vector<test::RowPick> &RowsToPick(const std::string &panelClass)
 {
     struct Page {
@@ -311,14 +375,14 @@ const std::vector<test::RowPick> &RowsToPick(const std::string &panelClass)
     const auto picks = [](const Page &page) {
         std::vector<test::RowPick> rows;
         for (const char *control : page.refresh)
-            rows.push_back({QString::fromLatin1(control), QStringLiteral("tvInputProgram"), 1});
+            rows.push_back({QStringLiteral("tvInputProgram"), 1, QString::fromLatin1(control)});
         for (const char *control : page.select)
-            rows.push_back({QString::fromLatin1(control), QStringLiteral("tvInputProgram"), 2});
+            rows.push_back({QStringLiteral("tvInputProgram"), 2, QString::fromLatin1(control)});
         // Output B first: a writer that acts on the focused output tree acts on A when A lists a program.
         for (int depth = 2; depth <= page.outputDepth; ++depth)
             for (const char *tree : {"tvOut2Program", "tvOut1Program"})
                 for (const char *control : page.output)
-                    rows.push_back({QString::fromLatin1(control), QString::fromLatin1(tree), depth});
+                    rows.push_back({QString::fromLatin1(tree), depth, QString::fromLatin1(control)});
         return rows;
     };
     const Page programPage{{"btnRefreshInput \"Refresh Input\""},
@@ -333,7 +397,18 @@ const std::vector<test::RowPick> &RowsToPick(const std::string &panelClass)
                            {"btnUnSelect \"< Cancel Program\"", "btnModifPrg \"Modify Program\"", "btnUnSelect \"<<\"",
                             "btnUnSelect \"<-\""},
                            3}; // the ISDB outputs hold layers, their channels, their programs
+    static const std::vector<test::RowPick> programs{{QStringLiteral("TreeView1"), 2}, {QStringLiteral("tvOut"), 0}};
     static const std::map<std::string, std::vector<test::RowPick>> rows{
+        {"TfmD91", programs},
+        {"TfmD4A", programs},
+        {"TfmD4C", programs},
+        {"TfmD4D", programs},
+        {"TfmD4F",
+         {{QStringLiteral("TreeView1"), 1},
+          {QStringLiteral("TreeView1"), 2, QStringLiteral("btnSel \"-->\"")},
+          {QStringLiteral("tvOut"), 0}}},
+        {"TfmD90", {{QStringLiteral("TreeView1"), 2}, {QStringLiteral("tvOut"), 0}, {QStringLiteral("tvCa"), 1}}},
+        {"TfmD86", {{QStringLiteral("TreeView1"), 1}, {QStringLiteral("tvOut"), 0}}},
         {"TfmD69", picks(programPage)},
         {"TfmD99", picks(programPage)},
         {"TfmD9B", picks(programPage)},
@@ -392,6 +467,17 @@ constexpr const char *kD78ModifyProgram =
     "tree of the offscreen walk holds; the ISDB page's acts on the program picked in an output layer, and "
     "once \"<<\" (pressed before it) has cancelled the first one and the layers were read again the walk's "
     "unit lists none with its record";
+// The multiplex pages' writers of what only an online unit's reads give: showing an output channel
+// reads its switches and binding only when the unit is listed online, and the walk lists none.
+constexpr const char *kPidMappingReadOnline =
+    "writes the output channel's PID mapping switch, read only when an output channel is shown on an online unit (no walked unit is listed online)";
+constexpr const char *kOutputModeReadOnline =
+    "writes the output channel's output mode, read only when an output channel is shown on an online unit (no walked unit is listed online)";
+constexpr const char *kSourceBindingReadOnline =
+    "writes the output channel's source binding (\"-->\" writes it before its selection), read only when an output channel is shown on an online unit (no walked unit is listed online)";
+// 0x90's pass-through address: the one the operator types or clicks.
+constexpr const char *kPassAddressTyped =
+    "sends the address the operator types into the pass-through IP edit or clicks in the table the unit gave: the walk types no address and clicks no row";
 
 // The declared writers of a panel that cannot write to the unit the walk read, by control name
 // (ControlName), each with its reason: a write whose every value the operator types into a dialog
@@ -401,36 +487,21 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
     static const std::map<std::string, std::map<QString, std::string>> writers{
         {"TfmD4A",
          {
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnSel \"-->\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSel \"<--\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("rbPidMap \"Yes\""), test::kNotExaminedYet},
-             {QStringLiteral("rbPidNotMap \"No\""), test::kNotExaminedYet},
-             {QStringLiteral("chkMul_ \"Multiplexing\""), test::kNotExaminedYet},
+             {QStringLiteral("rbPidMap \"Yes\""), kPidMappingReadOnline},
+             {QStringLiteral("rbPidNotMap \"No\""), kPidMappingReadOnline},
+             {QStringLiteral("chkMul_ \"Multiplexing\""), kPidMappingReadOnline},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnConfirm \"Confirm\""), test::kLeftDisabled},
          }},
         {"TfmD4C",
          {
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSel \"-->\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSel \"<--\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Prg\""), test::kMovesAProgramRow},
-             {QStringLiteral("chkMul_ \"Mux\""), test::kNotExaminedYet},
          }},
         {"TfmD4D",
          {
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnSel \"-->\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSel \"<--\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("rbPidMap \"Yes\""), test::kNotExaminedYet},
-             {QStringLiteral("rbPidNotMap \"No\""), test::kNotExaminedYet},
-             {QStringLiteral("chkMul_ \"Mux \""), test::kNotExaminedYet},
+             {QStringLiteral("rbPidMap \"Yes\""), kPidMappingReadOnline},
+             {QStringLiteral("rbPidNotMap \"No\""), kPidMappingReadOnline},
+             {QStringLiteral("chkMul_ \"Mux \""), kPidMappingReadOnline},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnConfirm \"Confirm\""), test::kLeftDisabled},
          }},
         {"TfmD4E",
          {
@@ -444,22 +515,12 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
         {"TfmD4F",
          {
              {QStringLiteral("edtTimeout"), "writes the multiplex time-out, read only when an online unit is activated (no walked unit is listed online)"},
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnSel \"-->\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSel \"<--\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("rbPidMap \"Yes\""), test::kNotExaminedYet},
-             {QStringLiteral("rbPidNotMap \"No\""), test::kNotExaminedYet},
-             {QStringLiteral("chkMul_ \"Mux \""), test::kNotExaminedYet},
-             {QStringLiteral("btnAddIpAndPort \"+\""), test::kNotExaminedYet},
-             {QStringLiteral("btnModifIp \"M\""), test::kMovesAProgramRow},
-             {QStringLiteral("chkIs_bat_channel \"Is Bat Channel\""), test::kNotExaminedYet},
-             {QStringLiteral("btnTvct \"VCT\""), test::kNotExaminedYet},
-             {QStringLiteral("btnCvct \"CVCT\""), test::kNotExaminedYet},
+             {QStringLiteral("btnSel \"-->\""), "moves the input program picked; the walk's Input Select \"Set\", pressed before it, leaves the input tree as the selected inputs without programs until \"Refresh Input\""},
+             {QStringLiteral("rbPidMap \"Yes\""), kPidMappingReadOnline},
+             {QStringLiteral("rbPidNotMap \"No\""), kPidMappingReadOnline},
+             {QStringLiteral("chkMul_ \"Mux \""), kPidMappingReadOnline},
+             {QStringLiteral("chkIs_bat_channel \"Is Bat Channel\""), "writes the output channel's BAT channel flag, read only when an output channel is shown on an online unit (no walked unit is listed online)"},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnConfirm \"Confirm\""), test::kLeftDisabled},
-             {QStringLiteral("muiAddIpAndPort \"Add Ip\""), test::kNotExaminedYet},
-             {QStringLiteral("muiModifIp \"Modif Ip\""), test::kMovesAProgramRow},
          }},
         {"TfmD51",
          {
@@ -532,15 +593,11 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD86",
          {
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
+             {QStringLiteral("btnSel \"-->\""), kSourceBindingReadOnline},
+             {QStringLiteral("Button1 \"Bind Source CH\""), kSourceBindingReadOnline},
+             {QStringLiteral("rbPassthrough \"Passthrough\""), kOutputModeReadOnline},
+             {QStringLiteral("rbMultiplexing \"Multiplexing\""), kOutputModeReadOnline},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSel \"-->\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSel \"<--\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Prg\""), test::kMovesAProgramRow},
-             {QStringLiteral("chkMul_ \"Mux\""), test::kNotExaminedYet},
-             {QStringLiteral("rbPassthrough \"Passthrough\""), test::kNotExaminedYet},
-             {QStringLiteral("rbMultiplexing \"Multiplexing\""), test::kNotExaminedYet},
-             {QStringLiteral("Button1 \"Bind Source CH\""), test::kNotExaminedYet},
          }},
         {"TfmD87",
          {
@@ -561,29 +618,18 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD90",
          {
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnPassTableAdd \"Add\""), test::kNotExaminedYet},
-             {QStringLiteral("btnPassTableModify \"Modify\""), test::kMovesAProgramRow},
+             {QStringLiteral("btnPassTableAdd \"Add\""), kPassAddressTyped},
+             {QStringLiteral("btnPassTableModify \"Modify\""), kPassAddressTyped},
+             {QStringLiteral("rbPassthrough \"Passthrough\""), kOutputModeReadOnline},
+             {QStringLiteral("rbMultiplexing \"Multiplexing\""), kOutputModeReadOnline},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSel \"-->\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSel \"<--\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Prg\""), test::kMovesAProgramRow},
-             {QStringLiteral("chkMul_ \"Mux\""), test::kNotExaminedYet},
-             {QStringLiteral("rbPassthrough \"Passthrough\""), test::kNotExaminedYet},
-             {QStringLiteral("rbMultiplexing \"Multiplexing\""), test::kNotExaminedYet},
-             {QStringLiteral("muiModify \"Modify\""), test::kMovesAProgramRow},
          }},
         {"TfmD91",
          {
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnSel \"-->\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSel \"<--\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Prg\""), test::kMovesAProgramRow},
-             {QStringLiteral("rbPidMap \"Yes\""), test::kNotExaminedYet},
-             {QStringLiteral("rbPidNotMap \"No\""), test::kNotExaminedYet},
-             {QStringLiteral("chkMul_ \"Mux\""), test::kNotExaminedYet},
+             {QStringLiteral("rbPidMap \"Yes\""), kPidMappingReadOnline},
+             {QStringLiteral("rbPidNotMap \"No\""), kPidMappingReadOnline},
+             {QStringLiteral("chkMul_ \"Mux\""), kPidMappingReadOnline},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnConfirm \"Confirm\""), test::kLeftDisabled},
          }},
         {"TfmD92",
          {

@@ -460,40 +460,13 @@ QModelIndex firstRowAt(const QAbstractItemModel *model, const QModelIndex &paren
     return {};
 }
 
-// The rows a pick changed, with the current row each view had before: put back after the press, so
-// that a pick acts only on the press it was made for.
-using PickedRows = std::vector<std::pair<QPointer<QAbstractItemView>, QPersistentModelIndex>>;
-
-PickedRows pickRows(const QList<QWidget *> &roots, const std::vector<RowPick> &picks, const QObject *control)
+// Down the first rows of `model`, at most `depth` levels: the deepest row reached.
+QModelIndex deepestFirstRow(const QAbstractItemModel *model, int depth)
 {
-    PickedRows picked;
-    if (!control)
-        return picked;
-    const QString name = ControlName(control);
-    for (const RowPick &pick : picks) {
-        if (pick.control != name)
-            continue;
-        for (const QWidget *root : roots)
-            for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>(pick.view)) {
-                const QModelIndex row = view->model() ? firstRowAt(view->model(), {}, pick.depth) : QModelIndex();
-                if (!row.isValid())
-                    continue;
-                picked.emplace_back(view, QPersistentModelIndex(view->currentIndex()));
-                view->setCurrentIndex(row);
-                view->window()->activateWindow();
-                view->setFocus();
-            }
-    }
-    if (!picked.empty())
-        QApplication::processEvents(); // the window's activation, so that the picked view has the focus
-    return picked;
-}
-
-void putBack(const PickedRows &picked)
-{
-    for (auto it = picked.rbegin(); it != picked.rend(); ++it)
-        if (it->first)
-            it->first->setCurrentIndex(it->second);
+    QModelIndex row = model->rowCount() > 0 ? model->index(0, 0) : QModelIndex();
+    for (int level = 0; row.isValid() && level < depth && model->rowCount(row) > 0; ++level)
+        row = model->index(0, 0, row);
+    return row;
 }
 
 } // namespace
@@ -698,6 +671,56 @@ std::vector<PressRecord> ControlPresser::ChangeEveryValue(const QList<QWidget *>
     return records;
 }
 
+std::function<void(std::vector<PressRecord> &)>
+ControlPresser::pickRows(const QList<QWidget *> &roots, const QObject *control, std::vector<PressRecord> &records)
+{
+    const QString name = control ? ControlName(control) : QString();
+    // The rows picked for this press alone, with what was current before: put back after it.
+    std::vector<std::pair<QPointer<QAbstractItemView>, QPersistentModelIndex>> own;
+    const auto make = [&](QAbstractItemView *view, const QModelIndex &row) {
+        const QPersistentModelIndex kept(row);
+        records.push_back(record(ControlName(view) + QStringLiteral(" pick"), view, WalkSeams::Answer::Mixed, [view, kept] {
+            if (kept.isValid())
+                view->setCurrentIndex(kept);
+            view->window()->activateWindow();
+            view->setFocus();
+            QApplication::processEvents(); // the window's activation, so that the picked view has the focus
+        }));
+        records.back().kind = PressRecord::Kind::Changed;
+    };
+    for (const RowPick &pick : m_picks) {
+        if (!pick.before.isEmpty() && pick.before != name)
+            continue;
+        for (const QWidget *root : roots)
+            for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>(pick.view)) {
+                if (!view->model())
+                    continue;
+                QModelIndex row = firstRowAt(view->model(), {}, pick.depth);
+                if (!row.isValid() && pick.deepestIfNone)
+                    row = deepestFirstRow(view->model(), pick.depth);
+                if (!row.isValid() || (view->currentIndex() == row && (pick.before.isEmpty() || view->hasFocus())))
+                    continue;
+                if (!pick.before.isEmpty())
+                    own.emplace_back(view, QPersistentModelIndex(view->currentIndex()));
+                make(view, row);
+            }
+    }
+    return [this, own](std::vector<PressRecord> &into) {
+        for (auto it = own.rbegin(); it != own.rend(); ++it) {
+            QAbstractItemView *view = it->first;
+            const QPersistentModelIndex kept = it->second;
+            if (!view || !kept.isValid() || view->currentIndex() == kept)
+                continue;
+            into.push_back(record(ControlName(view) + QStringLiteral(" put back"), view, WalkSeams::Answer::Mixed,
+                                  [view, kept] {
+                                      if (kept.isValid())
+                                          view->setCurrentIndex(kept);
+                                  }));
+            into.back().kind = PressRecord::Kind::Changed;
+        }
+    };
+}
+
 std::vector<PressRecord> ControlPresser::PressAll(const QList<QWidget *> &roots, const QList<QObject *> &extra)
 {
     std::vector<PressRecord> records = ShowEveryTab(roots);
@@ -712,21 +735,25 @@ std::vector<PressRecord> ControlPresser::PressAll(const QList<QWidget *> &roots,
     for (const QPointer<QObject> &control : controls) {
         if (!control)
             continue; // a press before took it away
+        auto putBack = pickRows(roots, control, records);
+        if (!control)
+            continue;
         const auto *widget = qobject_cast<const QWidget *>(control.data());
         const auto *action = qobject_cast<const QAction *>(control.data());
-        if ((widget && !widget->isEnabled()) || (action && !action->isEnabled()))
+        if ((widget && !widget->isEnabled()) || (action && !action->isEnabled())) {
+            putBack(records);
             continue;
+        }
         selectFirstRows(roots);
-        PickedRows picked = pickRows(roots, m_picks, control);
         const int asked = m_seams.Questions();
         records.push_back(press(control, WalkSeams::Answer::Cancel));
-        putBack(picked);
         if (control && m_seams.Questions() != asked) {
+            putBack(records);
+            putBack = pickRows(roots, control, records);
             selectFirstRows(roots);
-            picked = pickRows(roots, m_picks, control);
             records.push_back(press(control, WalkSeams::Answer::Ok));
-            putBack(picked);
         }
+        putBack(records);
     }
     return records;
 }

@@ -246,12 +246,17 @@ QList<QWidget *> ValueControlsUnder(const QWidget *root);
 // A row the walk picks before it presses a writer that acts on a picked row (a program to select,
 // the output channel it goes to, an output program to cancel or edit): in every tree or list under
 // the roots named `view`, the first row `depth` levels down (0: a top-level row) in the order the
-// rows show; the view gets the focus too (a writer that acts on the focused one of two trees).
-// `control` is the writer's ControlName; picks are made after the first rows were selected.
+// rows show, else (no row that deep yet) the deepest row down the first rows, e.g. the channel whose
+// read lists its programs. The view gets the focus too (a writer that acts on the focused one of two
+// trees). `before`: only before the press of the control of that ControlName; empty: before every
+// press. Picks are made in the order given, before a disabled control is skipped (a pick may enable
+// it); a pick for one control is put back after its press. What a pick sends is recorded and judged
+// as a change's is.
 struct RowPick {
-    QString control;
     QString view;
     int depth = 0;
+    QString before = {};
+    bool deepestIfNone = false;
 };
 
 class ControlPresser
@@ -279,6 +284,10 @@ public:
 
 private:
     PressRecord press(QObject *control, WalkSeams::Answer answer);
+    // Makes the picks for the press of `control` (recorded in `records`); returns what puts back the
+    // rows picked for that press alone.
+    std::function<void(std::vector<PressRecord> &)> pickRows(const QList<QWidget *> &roots, const QObject *control,
+                                                             std::vector<PressRecord> &records);
     PressRecord record(const QString &what, const QObject *control, WalkSeams::Answer answer,
                        const std::function<void()> &action);
 

@@ -57,6 +57,8 @@ Tfrm_USA::Tfrm_USA(QWidget *parent) : QDialog(parent)
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {btnAddIpAndPort, btnDelIp, OKBtn, CancelBtn})
         buttons->addWidget(b);
+    // OK is the dialog's default: Enter confirms the table (and adds no row).
+    OKBtn->setDefault(true);
     grid->addLayout(buttons, 5, 0, 1, 3);
     connect(btnAddIpAndPort, &QPushButton::clicked, this, &Tfrm_USA::btnAddIpAndPortClick);
     connect(btnDelIp, &QPushButton::clicked, this, &Tfrm_USA::btnDelIpClick);

@@ -30,6 +30,9 @@ TAboutBox13::TAboutBox13(QWidget *parent) : QDialog(parent)
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn1 = new QPushButton(this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    // OK is the dialog's default: Enter confirms the rows, as on any dialog (not "Modify", which
+    // would only copy the edits into the selected row).
+    BitBtn1->setDefault(true);
     BitBtn2 = new QPushButton(this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
 

@@ -158,7 +158,8 @@ void TQamInputPage::InitUI()
     btnSet = new QPushButton(Text(TextId::Set), this);
     btnSet->setObjectName(QStringLiteral("btnSet"));
     DeclareControl(btnGet, DeviceButtonRole::Reads);
-    DeclareControl(btnSet, DeviceButtonRole::Writes);
+    // Only the full view writes its rows; the status views hide Set, which then sends nothing.
+    DeclareControl(btnSet, m_profile.view == QamInputView::Full ? DeviceButtonRole::Writes : DeviceButtonRole::None);
     // Get reads each input by hand (47 t 03 card input).
     const QByteArray inputRead = QamInputRequests(m_profile.type, 0, 0).readRequest;
     DeclareReadRequests(this, {{inputRead.left(3), int(inputRead.size())}});

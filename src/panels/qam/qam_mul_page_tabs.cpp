@@ -794,8 +794,11 @@ void TfmQamMul::declareDeviceControls()
             DeclareControl(control, DeviceButtonRole::Reads);
     // Select, unselect and modify write program records of the lists read; the switches, the source
     // binding (Button1) and the pass-through entries are written by a press.
+    // The hidden switch box sends only where it stands for the PID mapping switch; on the first
+    // design it only shows the output mode read.
+    DeclareControl(chkMul_, m_profile.firstDesign ? DeviceButtonRole::None : DeviceButtonRole::Writes);
     for (QObject *control : std::initializer_list<QObject *>{
-             btnSel, btnUnSel, btnModifPrg, chkMul_, btnSetParams, Button1, fmTransparentTransmit1->btnAdd,
+             btnSel, btnUnSel, btnModifPrg, btnSetParams, Button1, fmTransparentTransmit1->btnAdd,
              fmTransparentTransmit1->btnModify, fmTransparentTransmit1->btnDel, btnAddIpAndPort, btnModifIp, btnDelIp,
              muiAddIpAndPort, muiModifIp, muiDel, chkIs_bat_channel, btnTvct, btnCvct, btnInputSelectSet})
         if (control)

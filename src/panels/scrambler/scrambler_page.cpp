@@ -318,14 +318,20 @@ void TfmScramblerPage::ensureBinder()
 
 void TfmScramblerPage::Reserved() {}
 
+// Another card or output channel forgets the block read; the same one handed over again (the card
+// page does so each time its Mux tab is shown) keeps it.
 void TfmScramblerPage::SetCard(std::uint32_t card)
 {
+    if (card == m_cardNo)
+        return;
     m_cardNo = card;
     invalidateConfig();
 }
 
 void TfmScramblerPage::SetOutCh(std::uint32_t outCh)
 {
+    if (outCh == m_outCh)
+        return;
     m_outCh = outCh;
     invalidateConfig();
 }

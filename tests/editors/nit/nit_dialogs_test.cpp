@@ -158,6 +158,25 @@ TEST(TfrmUsaTest, DeviceRecordRoundTripKeepsItsOtherBytes)
     EXPECT_EQ(record.channels[1].sourceId, 11);
 }
 
+// Enter confirms the table (OK is the default button); it adds no row.
+TEST(TfrmUsaTest, EnterConfirmsTheTable)
+{
+    MessageBoxRecorder boxes;
+    TVctRecord record{};
+    record.channelCount = 1;
+    Tfrm_USA d;
+    int result = 0;
+    ASSERT_TRUE(test::WithModal<Tfrm_USA>(
+        [](Tfrm_USA *dlg) {
+            QTest::keyClick(dlg->edtTransportStreamID, Qt::Key_Return);
+            if (dlg->isVisible())
+                dlg->done(2); // Enter did not confirm: cancel rather than wait
+        },
+        [&] { result = d.ExecuteDeviceVct(record); }));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(record.channelCount, 1);
+}
+
 TEST(TfrmUsaTest, EmptyTableShowsOneRowAndSendsNoChannel)
 {
     MessageBoxRecorder boxes;

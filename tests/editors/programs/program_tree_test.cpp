@@ -220,6 +220,23 @@ TEST_F(ProgramTreeTest, EditProgramInfoKeepsDeviceNamesAndEncodesTypedOnes)
     EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("U+53F0"))) << boxes.lastText().toStdString();
 }
 
+// Enter confirms the program dialog (its OK is the default button), with the rows as they stand:
+// not "Modify", which only copies the edits into the selected row.
+TEST_F(ProgramTreeTest, EnterConfirmsTheProgramDialog)
+{
+    TAboutBox13 box;
+    TPrgInfo p = program(0, 0, "Old");
+    WhenModal<TAboutBox13>([](TAboutBox13 *d) {
+        d->lvPrgInfo->topLevelItem(0)->setText(2, QStringLiteral("New"));
+        TypeInto(d->edtValue, QStringLiteral("typed, not applied"));
+        QTest::keyClick(d->edtValue, Qt::Key_Return);
+        if (d->isVisible())
+            d->done(2); // Enter did not confirm: cancel rather than wait
+    });
+    ASSERT_TRUE(EditProgramInfo(box, p));
+    EXPECT_EQ(p.nameText(), QByteArray("New"));
+}
+
 TEST_F(ProgramTreeTest, EditProgramInfoRefusesABadRowAndKeepsTheRecord)
 {
     TAboutBox13 box;

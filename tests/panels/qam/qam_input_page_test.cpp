@@ -295,6 +295,7 @@ TEST_F(QamInputPage, Type4DIsAStatusView)
     EXPECT_TRUE(page->btnSet->isHidden());
     page->btnSet->click();
     EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_NE(DeclaredRoleOf(page->btnSet), DeviceButtonRole::Writes) << "the hidden Set writes nothing";
     answerInput(1, InputBlock(1));
     page->btnGet->click(); // the card page still reads into the hidden controls
     EXPECT_EQ(row(1).port->text(), QStringLiteral("1001"));

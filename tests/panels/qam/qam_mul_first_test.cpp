@@ -116,6 +116,11 @@ TEST_F(QamMulFirst, OutputModeShowsOnlyOneAsMultiplexing)
     page->rbMultiplexing->click();
     ASSERT_EQ(device.requestCount(), 1u);
     EXPECT_EQ(device.lastRequest(), h({0x08, 1, 3, 1}));
+    // The hidden box only shows the mode: it sends nothing and is no writer.
+    device.clearRequests();
+    page->chkMul_->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_NE(DeclaredRoleOf(page->chkMul_), DeviceButtonRole::Writes);
 }
 
 // A mode not read from this unit and output channel says nothing of the device: a choice shows

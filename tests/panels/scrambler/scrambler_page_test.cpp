@@ -275,6 +275,11 @@ TEST_F(ScramblerD91Page, ABadGetChangesNothingAndKeepsConfirmDisabled)
     device.echoWith(head(panels::kScramblerConfigGet), block);
     ASSERT_TRUE(page->ReadConfig());
     EXPECT_TRUE(page->btnConfirm->isEnabled());
+    // The card page hands the same card and output channel over again whenever its Mux tab is
+    // shown: the block read for them stays.
+    page->SetCard(1);
+    page->SetOutCh(2);
+    EXPECT_TRUE(page->btnConfirm->isEnabled());
     page->SetOutCh(3);
     EXPECT_FALSE(page->btnConfirm->isEnabled());
     page->SetOutCh(2);
