@@ -218,8 +218,50 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     const auto d86Unbound = [](char card) {
         return test::WalkReply{QByteArray("\x47\x86\x09", 3) + card + '\x01', 3, {{0, QByteArray(3, '\xff')}}};
     };
+    // The transmux units' Mux page: each channel's program block comes as one fragment behind an
+    // 8-byte head (the echoed request, two bytes, the program count: one), the fragment's marker,
+    // index 1 and count 1, then one program entry of the pattern's bytes, routed (its routing byte 1,
+    // as the output list shows only routed programs); the on/off table (one 128-byte row a channel)
+    // comes whole behind its 9-byte head.
+    const auto transmux = [](char type, int channels) {
+        const auto programs = [type](char command, char channel) {
+            return test::WalkReply{QByteArray("\x47", 1) + type + command + channel + '\0',
+                                   250,
+                                   {{2, QByteArray("\x01\x01\x01\x01", 4)}, {9, QByteArray("\x01", 1)}}};
+        };
+        std::vector<test::WalkReply> replies{programs(0x07, 1),
+                                             {QByteArray("\x47", 1) + type + QByteArray("\x01\x02\x00", 3),
+                                              4 + channels * 128}};
+        for (int channel = 1; channel <= channels; ++channel)
+            replies.push_back(programs(0x09, char(channel)));
+        return replies;
+    };
+    // The satellite transmux settings, as such a unit answers them (little-endian): each tuner's
+    // satellite and LNB frequency 11000 and 10000 MHz (1000 MHz apart), symbol rate 27.5 Msym/s,
+    // 13 V, 22 kHz off; the QAM output at 474 MHz, 6.875 Msym/s, NIT inserted, not reversed, RF
+    // level 10 dB, 64 QAM, Annex A, 36 MHz IF.
+    const QByteArray tuner("\xf8\x2a\x00\x00\x10\x27\x00\x00\x6c\x6b\x00\x00", 12);
+    const QByteArray qamOutput("\x28\xb9\x00\x00\xdb\x1a\x00\x00\x01\x00\x64\x02\x00\x00", 14);
+    const QByteArray choicesOff(2, '\0');
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
         {"TfmD86", {d86Unbound(1), d86Unbound(2), d86Unbound(3)}},
+        {"TfmD4E", transmux(0x4e, 4)},
+        {"TfmD85",
+         [&] {
+             std::vector<test::WalkReply> replies = transmux(char(0x85), 4);
+             replies.push_back({QByteArray("\x47\x85\x03", 3), 48,
+                                {{0, tuner + choicesOff}, {16, tuner + choicesOff}, {32, qamOutput}}});
+             return replies;
+         }()},
+        {"TfmQpskToTransMux",
+         [&] {
+             // The QPSK input's tuner, the QAM output, 13 V and 22 kHz off (one tuner: bytes 0 to 27).
+             std::vector<test::WalkReply> replies = transmux(0x52, 4);
+             replies.push_back({QByteArray("\x47\x52\x03", 3), 32,
+                                {{0, tuner}, {12, qamOutput}, {26, choicesOff}, {29, QByteArray(1, '\0')}}});
+             return replies;
+         }()},
+        {"TfmDs3QamModulator", transmux(0x58, 2)},
         // The scrambler's 3432-byte configuration in 1000-byte fragments numbered from 1, each
         // channel's EMMG comm type one of the two (TCP, UDP: the pattern's are past them); its program
         // list and parse (two 46-byte records) and its AC table (numbered from 0), each announcing the
@@ -239,6 +281,24 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     static const std::vector<test::WalkReply> none;
     const auto found = replies.find(panelClass);
     return found == replies.end() ? none : found->second;
+}
+
+// The rows a panel's writers need picked before each press (ControlPresser::SetRowPicks): the
+// first program under the first channel of its program trees, once a read listed programs there
+// (until then the channel, which the channel's read needs).
+const std::vector<test::ControlPresser::RowPick> &RowsToPick(const std::string &panelClass)
+{
+    static const std::vector<test::ControlPresser::RowPick> programTrees{{QStringLiteral("tvInputProgram"), 2},
+                                                                        {QStringLiteral("tvOut1Program"), 2}};
+    static const std::map<std::string, std::vector<test::ControlPresser::RowPick>> picks{
+        {"TfmD4E", programTrees},
+        {"TfmD85", programTrees},
+        {"TfmQpskToTransMux", programTrees},
+        {"TfmDs3QamModulator", programTrees},
+    };
+    static const std::vector<test::ControlPresser::RowPick> none;
+    const auto found = picks.find(panelClass);
+    return found == picks.end() ? none : found->second;
 }
 
 // Whole finding lines (the text after "when: ") that are no fault, by panel: what the operator
@@ -298,12 +358,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD4E",
          {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifCA \"Modify CA\""), test::kMovesAProgramRow},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
          }},
         {"TfmD4F",
          {
@@ -345,15 +400,9 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD66Encoder",
          {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
          }},
         {"TfmD68",
          {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
          }},
         {"TfmD69",
          {
@@ -390,21 +439,11 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD80",
          {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnSetTransparentTransmitTable \"Transparent\""), test::kNotExaminedYet},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
          }},
         {"TfmD85",
          {
-             {QStringLiteral("btnSetInput \"Set\""), test::kNotExaminedYet},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifCA \"Modify CA\""), test::kMovesAProgramRow},
          }},
         {"TfmD86",
          {
@@ -420,9 +459,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD87",
          {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
          }},
         {"TfmD88",
          {
@@ -503,11 +539,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
         {"TfmDs3QamModulator",
          {
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifCA \"Modify CA\""), test::kMovesAProgramRow},
          }},
         {"TfmIpDecoder",
          {
@@ -534,13 +565,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmQpskToTransMux",
          {
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnSetInput \"Set\""), test::kNotExaminedYet},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifCA \"Modify CA\""), test::kMovesAProgramRow},
          }},
     };
     static const std::map<QString, std::string> none;
@@ -609,6 +634,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     TfmDev *panel = shell.panel;
     const QList<QWidget *> roots{panel};
     test::ControlPresser presser(seams, {&a, &b});
+    presser.SetRowPicks(RowsToPick(panelClass));
     constexpr int kA = 0, kB = 1;
     a.LearnBlocks(panel);
     b.LearnBlocks(panel);

@@ -240,11 +240,18 @@ void WalkSeams::answerModal()
                 if (!ok && (box->buttonRole(button) == QDialogButtonBox::AcceptRole
                             || box->buttonRole(button) == QDialogButtonBox::YesRole))
                     ok = button;
-        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        // A button captioned as the dialog's acceptance goes before the default button (a dialog
+        // may make another of its buttons, "Modify" a row, the default).
+        const QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
+        for (QPushButton *button : buttons) {
             const QString caption = button->text().remove(QLatin1Char('&')).trimmed().toLower();
-            if (!ok && (button->isDefault() || caption == QLatin1String("ok") || caption == QLatin1String("yes")))
+            if (!ok && (caption == QLatin1String("ok") || caption == QLatin1String("yes")
+                        || caption == QLatin1String("confirm")))
                 ok = button;
         }
+        for (QPushButton *button : buttons)
+            if (!ok && button->isDefault())
+                ok = button;
         if (ok && ok->isEnabled())
             ok->click();
         else
@@ -441,6 +448,20 @@ void selectFirstRows(const QList<QWidget *> &roots)
             const QModelIndex first = view->model()->index(0, 0);
             view->setCurrentIndex(view->model()->rowCount(first) > 0 ? view->model()->index(0, 0, first) : first);
         }
+}
+
+void pickRows(const QList<QWidget *> &roots, const std::vector<ControlPresser::RowPick> &picks)
+{
+    for (const ControlPresser::RowPick &pick : picks)
+        for (const QWidget *root : roots)
+            for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>(pick.view)) {
+                if (!view->model() || view->model()->rowCount() == 0)
+                    continue;
+                QModelIndex row = view->model()->index(0, 0);
+                for (int level = 0; level < pick.depth && view->model()->rowCount(row) > 0; ++level)
+                    row = view->model()->index(0, 0, row);
+                view->setCurrentIndex(row);
+            }
 }
 
 } // namespace
@@ -664,10 +685,12 @@ std::vector<PressRecord> ControlPresser::PressAll(const QList<QWidget *> &roots,
         if ((widget && !widget->isEnabled()) || (action && !action->isEnabled()))
             continue;
         selectFirstRows(roots);
+        pickRows(roots, m_rowPicks);
         const int asked = m_seams.Questions();
         records.push_back(press(control, WalkSeams::Answer::Cancel));
         if (control && m_seams.Questions() != asked) {
             selectFirstRows(roots);
+            pickRows(roots, m_rowPicks);
             records.push_back(press(control, WalkSeams::Answer::Ok));
         }
     }

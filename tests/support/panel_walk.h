@@ -142,7 +142,7 @@ inline constexpr int kWalkSilentCapMs = 5;     // while it is silent, or answers
 // a fresh file in `folder()` and is accepted; every other modal dialog is rejected. Cancel: every
 // question is answered No or Cancel where offered, every dialog and picker is rejected. Ok: message
 // boxes get Yes or OK, a save-file picker a fresh file, every other dialog has the first row of each
-// of its lists selected and its OK (or default) button pressed (rejected after a third refusal).
+// of its lists selected and its OK (Yes, Confirm, else default) button pressed (rejected after a third refusal).
 class WalkSeams
 {
 public:
@@ -262,6 +262,16 @@ public:
     // How often PressAll shows every tab (twice unless told): once is enough where only the
     // controls a tab builds matter, not what showing it again sends.
     void SetTabRounds(int rounds) { m_tabRounds = rounds; }
+    // Rows to pick before each press, after the first rows (see above): the view of that object
+    // name under the roots gets as its current row the one `depth` levels below its first top-level
+    // row, following first rows, or the deepest such row it has. A program under its channel, so
+    // that a writer that needs a program of a list the walk read has one, and a read that needs a
+    // channel has one until the channel holds programs.
+    struct RowPick {
+        QString view;
+        int depth = 0;
+    };
+    void SetRowPicks(std::vector<RowPick> picks) { m_rowPicks = std::move(picks); }
 
 private:
     PressRecord press(QObject *control, WalkSeams::Answer answer);
@@ -273,6 +283,7 @@ private:
     std::function<void()> m_beforePress;
     QString m_unsettled;
     int m_tabRounds = 2;
+    std::vector<RowPick> m_rowPicks;
 };
 
 // Every read request declared under the roots (DeclaredReadRequestsUnder).
