@@ -243,8 +243,28 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     const QByteArray tuner("\xf8\x2a\x00\x00\x10\x27\x00\x00\x6c\x6b\x00\x00", 12);
     const QByteArray qamOutput("\x28\xb9\x00\x00\xdb\x1a\x00\x00\x01\x00\x64\x02\x00\x00", 14);
     const QByteArray choicesOff(2, '\0');
+    // The four-channel encoders' program tables of channel 1: the whole reply behind an 8-byte head
+    // (the echoed request, the program count last: one), then one program entry of the pattern's
+    // bytes, routed (the output tree shows only routed programs).
+    const auto encoderMul = [](char type) {
+        const QByteArray one("\x01", 1);
+        return std::vector<test::WalkReply>{
+            {QByteArray("\x47", 1) + type + QByteArray("\x56\x01", 2), 250, {{3, one}, {7, one}}},
+            {QByteArray("\x47", 1) + type + QByteArray("\x58\x01\x00", 3), 250, {{2, one}, {6, one}}},
+        };
+    };
+    // The DTMB modulator's program lists of channel 1, part 1 of 1000 bytes: one program announced,
+    // its 140-byte record of the pattern's bytes, routed.
+    const auto d68List = [](char part) {
+        return test::WalkReply{QByteArray("\x47\x68\x50", 3) + part + QByteArray(2, '\0'),
+                               1000,
+                               {{4, QByteArray("\x01\x00", 2)}, {8 + 58, QByteArray("\x01", 1)}}};
+    };
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
         {"TfmD86", {d86Unbound(1), d86Unbound(2), d86Unbound(3)}},
+        {"TfmD66Encoder", encoderMul(0x66)},
+        {"TfmD87", encoderMul(char(0x87))},
+        {"TfmD68", {d68List(0x01), d68List(0x05)}},
         {"TfmD4E", transmux(0x4e, 4)},
         {"TfmD85",
          [&] {
@@ -295,6 +315,9 @@ const std::vector<test::ControlPresser::RowPick> &RowsToPick(const std::string &
         {"TfmD85", programTrees},
         {"TfmQpskToTransMux", programTrees},
         {"TfmDs3QamModulator", programTrees},
+        {"TfmD66Encoder", programTrees},
+        {"TfmD87", programTrees},
+        {"TfmD68", programTrees},
     };
     static const std::vector<test::ControlPresser::RowPick> none;
     const auto found = picks.find(panelClass);

@@ -136,6 +136,9 @@ void TEncoderMulPanel::InitMulHelper()
 {
     m_mul.Init(tvInputProgram, tvOut1Program, m_mulChannels);
     m_mul.SetOwner(this);
+    // Bound to another unit: the program lists and trees read from the one left behind go, so
+    // neither a program of it nor its selection reaches the unit bound now.
+    new TKeptState(this, [this] { m_mul.Init(tvInputProgram, tvOut1Program, m_mulChannels); });
 }
 
 bool TEncoderMulPanel::timeoutTyped()
