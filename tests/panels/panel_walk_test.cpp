@@ -260,8 +260,26 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
                                1000,
                                {{4, QByteArray("\x01\x00", 2)}, {8 + 58, QByteArray("\x01", 1)}}};
     };
+    // The remultiplexer's lists come by the chunked read transfer: the program lists of input
+    // channel 1 and of the output as text (one program each, its name "P1", the list's end ':',
+    // framed by 4 bytes either side), and the pass-through table of the pattern's bytes.
+    const auto d80List = [](const QByteArray &request, const char *transfer, const QByteArray &text) {
+        return test::ChunkedReadReplies(request, transfer, 4 + int(text.size()) + 1 + 4, {{4, text + '\0'}});
+    };
+    const auto d80 = [&] {
+        std::vector<test::WalkReply> replies =
+            d80List(QByteArray("\x47\x80\x06\x00\x00\x00", 6), "IN01",
+                    "0;1;CH1;0;0;0;0;1,0,0,%50%31,1,1,%50,256,257,1,2,258;:");
+        for (test::WalkReply &reply : d80List(QByteArray("\x47\x80\x07\x00\x00", 5), "OUT1",
+                                              "0;0;0;0;0;0/0;1,0,%50%31,1,0,1,1,%50,256,257,1,2,258;:"))
+            replies.push_back(reply);
+        for (test::WalkReply &reply : test::ChunkedReadReplies(QByteArray("\x47\x80\x0e", 3), "PASS", 4 + 2056 + 4))
+            replies.push_back(reply);
+        return replies;
+    };
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
         {"TfmD86", {d86Unbound(1), d86Unbound(2), d86Unbound(3)}},
+        {"TfmD80", d80()},
         {"TfmD66Encoder", encoderMul(0x66)},
         {"TfmD87", encoderMul(char(0x87))},
         {"TfmD68", {d68List(0x01), d68List(0x05)}},
@@ -318,6 +336,8 @@ const std::vector<test::ControlPresser::RowPick> &RowsToPick(const std::string &
         {"TfmD66Encoder", programTrees},
         {"TfmD87", programTrees},
         {"TfmD68", programTrees},
+        // The output tree lists its programs under its root.
+        {"TfmD80", {{QStringLiteral("tvInputProgram"), 2}, {QStringLiteral("tvOut1Program"), 1}}},
     };
     static const std::vector<test::ControlPresser::RowPick> none;
     const auto found = picks.find(panelClass);
