@@ -441,12 +441,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
              {QStringLiteral("btnTo \"->\""), "moves a program between the lists: needs a program picked in its list (not examined one by one)"},
              {QStringLiteral("btnUnSelect \"<-\""), "moves a program between the lists: needs a program picked in its list (not examined one by one)"},
          }},
-        {"TfmD66Encoder",
-         {
-         }},
-        {"TfmD68",
-         {
-         }},
         {"TfmD69",
          {
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
@@ -499,9 +493,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
              {QStringLiteral("rbPassthrough \"Passthrough\""), test::kNotExaminedYet},
              {QStringLiteral("rbMultiplexing \"Multiplexing\""), test::kNotExaminedYet},
              {QStringLiteral("Button1 \"Bind Source CH\""), test::kNotExaminedYet},
-         }},
-        {"TfmD87",
-         {
          }},
         {"TfmD88",
          {
