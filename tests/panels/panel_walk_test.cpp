@@ -309,6 +309,65 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
         rows.insert(rows.end(), more.begin(), more.end());
         return rows;
     };
+    // The transmux units' Mux page: each channel's program block comes as one fragment behind an
+    // 8-byte head (the echoed request, two bytes, the program count: one), the fragment's marker,
+    // index 1 and count 1, then one program entry of the pattern's bytes, routed (its routing byte 1,
+    // as the output list shows only routed programs); the on/off table (one 128-byte row a channel)
+    // comes whole behind its 9-byte head.
+    const auto transmux = [](char type, int channels) {
+        const auto programs = [type](char command, char channel) {
+            return test::WalkReply{QByteArray("\x47", 1) + type + command + channel + '\0',
+                                   250,
+                                   {{2, QByteArray("\x01\x01\x01\x01", 4)}, {9, QByteArray("\x01", 1)}}};
+        };
+        std::vector<test::WalkReply> replies{programs(0x07, 1),
+                                             {QByteArray("\x47", 1) + type + QByteArray("\x01\x02\x00", 3),
+                                              4 + channels * 128}};
+        for (int channel = 1; channel <= channels; ++channel)
+            replies.push_back(programs(0x09, char(channel)));
+        return replies;
+    };
+    // The satellite transmux settings, as such a unit answers them (little-endian): each tuner's
+    // satellite and LNB frequency 11000 and 10000 MHz (1000 MHz apart), symbol rate 27.5 Msym/s,
+    // 13 V, 22 kHz off; the QAM output at 474 MHz, 6.875 Msym/s, NIT inserted, not reversed, RF
+    // level 10 dB, 64 QAM, Annex A, 36 MHz IF.
+    const QByteArray tuner("\xf8\x2a\x00\x00\x10\x27\x00\x00\x6c\x6b\x00\x00", 12);
+    const QByteArray qamOutput("\x28\xb9\x00\x00\xdb\x1a\x00\x00\x01\x00\x64\x02\x00\x00", 14);
+    const QByteArray choicesOff(2, '\0');
+    // The four-channel encoders' program tables of channel 1: the whole reply behind an 8-byte head
+    // (the echoed request, the program count last: one), then one program entry of the pattern's
+    // bytes, routed (the output tree shows only routed programs).
+    const auto encoderMul = [](char type) {
+        const QByteArray one("\x01", 1);
+        return std::vector<test::WalkReply>{
+            {QByteArray("\x47", 1) + type + QByteArray("\x56\x01", 2), 250, {{3, one}, {7, one}}},
+            {QByteArray("\x47", 1) + type + QByteArray("\x58\x01\x00", 3), 250, {{2, one}, {6, one}}},
+        };
+    };
+    // The DTMB modulator's program lists of channel 1, part 1 of 1000 bytes: one program announced,
+    // its 140-byte record of the pattern's bytes, routed.
+    const auto d68List = [](char part) {
+        return test::WalkReply{QByteArray("\x47\x68\x50", 3) + part + QByteArray(2, '\0'),
+                               1000,
+                               {{4, QByteArray("\x01\x00", 2)}, {8 + 58, QByteArray("\x01", 1)}}};
+    };
+    // The remultiplexer's lists come by the chunked read transfer: the program lists of input
+    // channel 1 and of the output as text (one program each, its name "P1", the list's end ':',
+    // framed by 4 bytes either side), and the pass-through table of the pattern's bytes.
+    const auto d80List = [](const QByteArray &request, const char *transfer, const QByteArray &text) {
+        return test::ChunkedReadReplies(request, transfer, 4 + int(text.size()) + 1 + 4, {{4, text + '\0'}});
+    };
+    const auto d80 = [&] {
+        std::vector<test::WalkReply> replies =
+            d80List(QByteArray("\x47\x80\x06\x00\x00\x00", 6), "IN01",
+                    "0;1;CH1;0;0;0;0;1,0,0,%50%31,1,1,%50,256,257,1,2,258;:");
+        for (test::WalkReply &reply : d80List(QByteArray("\x47\x80\x07\x00\x00", 5), "OUT1",
+                                              "0;0;0;0;0;0/0;1,0,%50%31,1,0,1,1,%50,256,257,1,2,258;:"))
+            replies.push_back(reply);
+        for (test::WalkReply &reply : test::ChunkedReadReplies(QByteArray("\x47\x80\x0e", 3), "PASS", 4 + 2056 + 4))
+            replies.push_back(reply);
+        return replies;
+    };
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
         {"TfmD99", {encMuxOnOff('\x9a')}},
         {"TfmD9B", {encMuxOnOff('\x9b')}},
@@ -336,6 +395,27 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
         {"TfmD4C", muxPrograms('\x4c', 3, 10, false)},
         {"TfmD90", muxPrograms('\x90', 3, 10, false)},
         {"TfmD86", with({d86Unbound(1), d86Unbound(2), d86Unbound(3)}, muxPrograms('\x86', 3, 14, false))},
+        {"TfmD80", d80()},
+        {"TfmD66Encoder", encoderMul(0x66)},
+        {"TfmD87", encoderMul(char(0x87))},
+        {"TfmD68", {d68List(0x01), d68List(0x05)}},
+        {"TfmD4E", transmux(0x4e, 4)},
+        {"TfmD85",
+         [&] {
+             std::vector<test::WalkReply> replies = transmux(char(0x85), 4);
+             replies.push_back({QByteArray("\x47\x85\x03", 3), 48,
+                                {{0, tuner + choicesOff}, {16, tuner + choicesOff}, {32, qamOutput}}});
+             return replies;
+         }()},
+        {"TfmQpskToTransMux",
+         [&] {
+             // The QPSK input's tuner, the QAM output, 13 V and 22 kHz off (one tuner: bytes 0 to 27).
+             std::vector<test::WalkReply> replies = transmux(0x52, 4);
+             replies.push_back({QByteArray("\x47\x52\x03", 3), 32,
+                                {{0, tuner}, {12, qamOutput}, {26, choicesOff}, {29, QByteArray(1, '\0')}}});
+             return replies;
+         }()},
+        {"TfmDs3QamModulator", transmux(0x58, 2)},
         // The scrambler's 3432-byte configuration in 1000-byte fragments numbered from 1, each
         // channel's EMMG comm type one of the two (TCP, UDP: the pattern's are past them); its program
         // list and parse (two 46-byte records) and its AC table (numbered from 0), each announcing the
@@ -398,7 +478,21 @@ const std::vector<test::RowPick> &RowsToPick(const std::string &panelClass)
                             "btnUnSelect \"<-\""},
                            3}; // the ISDB outputs hold layers, their channels, their programs
     static const std::vector<test::RowPick> programs{{QStringLiteral("TreeView1"), 2}, {QStringLiteral("tvOut"), 0}};
+    static const std::vector<test::RowPick> programTrees{{QStringLiteral("tvInputProgram"), 2, {}, true},
+                                                         {QStringLiteral("tvOut1Program"), 2, {}, true}};
     static const std::map<std::string, std::vector<test::RowPick>> rows{
+        // The transmux and encoder program pages: the first program under the first channel of their
+        // program trees once a read listed programs there (until then the channel, which the channel's
+        // read needs).
+        {"TfmD4E", programTrees},
+        {"TfmD85", programTrees},
+        {"TfmQpskToTransMux", programTrees},
+        {"TfmDs3QamModulator", programTrees},
+        {"TfmD66Encoder", programTrees},
+        {"TfmD87", programTrees},
+        {"TfmD68", programTrees},
+        // The output tree lists its programs under its root.
+        {"TfmD80", {{QStringLiteral("tvInputProgram"), 2, {}, true}, {QStringLiteral("tvOut1Program"), 1, {}, true}}},
         {"TfmD91", programs},
         {"TfmD4A", programs},
         {"TfmD4C", programs},
@@ -505,12 +599,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD4E",
          {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifCA \"Modify CA\""), test::kMovesAProgramRow},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
          }},
         {"TfmD4F",
          {
@@ -540,18 +629,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
              {QStringLiteral("btnTo \"->\""), "moves a program between the lists: needs a program picked in its list (not examined one by one)"},
              {QStringLiteral("btnUnSelect \"<-\""), "moves a program between the lists: needs a program picked in its list (not examined one by one)"},
          }},
-        {"TfmD66Encoder",
-         {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-         }},
-        {"TfmD68",
-         {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-         }},
         {"TfmD69",
          {
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
@@ -575,21 +652,11 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD80",
          {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnSetTransparentTransmitTable \"Transparent\""), test::kNotExaminedYet},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
          }},
         {"TfmD85",
          {
-             {QStringLiteral("btnSetInput \"Set\""), test::kNotExaminedYet},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifCA \"Modify CA\""), test::kMovesAProgramRow},
          }},
         {"TfmD86",
          {
@@ -598,12 +665,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
              {QStringLiteral("rbPassthrough \"Passthrough\""), kOutputModeReadOnline},
              {QStringLiteral("rbMultiplexing \"Multiplexing\""), kOutputModeReadOnline},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-         }},
-        {"TfmD87",
-         {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
          }},
         {"TfmD88",
          {
@@ -657,11 +718,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
         {"TfmDs3QamModulator",
          {
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifCA \"Modify CA\""), test::kMovesAProgramRow},
          }},
         {"TfmIpDecoder",
          {
@@ -678,13 +734,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmQpskToTransMux",
          {
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnSetInput \"Set\""), test::kNotExaminedYet},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifCA \"Modify CA\""), test::kMovesAProgramRow},
          }},
     };
     static const std::map<QString, std::string> none;

@@ -79,7 +79,7 @@ std::vector<QByteArray> WalkReply::Datagrams(const WalkPattern &pattern) const
         if (offset >= 0 && offset + bytes.size() <= data.size())
             data.replace(offset, bytes.size(), bytes);
     if (chunk <= 0)
-        return {request + data};
+        return {echo ? request + data : data};
     const int count = std::max<int>(1, int((data.size() + chunk - 1) / chunk));
     std::vector<QByteArray> datagrams;
     for (int i = 0; i < count; ++i) {
@@ -88,6 +88,39 @@ std::vector<QByteArray> WalkReply::Datagrams(const WalkPattern &pattern) const
         datagrams.push_back(head + data.mid(qsizetype(i) * chunk, chunk));
     }
     return datagrams;
+}
+
+std::vector<WalkReply> ChunkedReadReplies(const QByteArray &request, const QByteArray &id, int length,
+                                          std::vector<std::pair<int, QByteArray>> values)
+{
+    constexpr int kChunk = 600;
+    const auto be = [](quint32 value, int bytes) {
+        QByteArray out;
+        for (int k = bytes - 1; k >= 0; --k)
+            out.append(char((value >> (8 * k)) & 0xFF));
+        return out;
+    };
+    // The first reply: any byte, the transfer id, the body's length.
+    std::vector<WalkReply> replies{{request, 9, {{0, QByteArray(1, '\1') + id + be(quint32(length), 4)}}}};
+    replies.back().echo = false;
+    int index = 0;
+    for (int at = 0; at < length; at += kChunk, ++index) {
+        // A chunk: any byte, the id, the body's next bytes (the pattern's bytes put in the body
+        // shift by the 5 bytes before them).
+        const int size = std::min(kChunk, length - at);
+        WalkReply chunk{be(quint32(index), 2) + id, 5 + size, {{0, QByteArray(1, '\1') + id}}};
+        for (const auto &[offset, bytes] : values) {
+            const int from = std::max(offset, at), to = std::min<int>(offset + int(bytes.size()), at + size);
+            if (from < to)
+                chunk.values.emplace_back(5 + from - at, bytes.mid(from - offset, to - from));
+        }
+        chunk.echo = false;
+        replies.push_back(chunk);
+    }
+    WalkReply end{be(quint32(index), 2) + id, 1, {{0, QByteArray(1, '\2')}}};
+    end.echo = false;
+    replies.push_back(end);
+    return replies;
 }
 
 // What the device thread reads: guarded, since the test changes it between presses.
@@ -751,7 +784,7 @@ std::vector<PressRecord> ControlPresser::PressAll(const QList<QWidget *> &roots,
             putBack(records);
             putBack = pickRows(roots, control, records);
             selectFirstRows(roots);
-            records.push_back(press(control, WalkSeams::Answer::Ok));
+                records.push_back(press(control, WalkSeams::Answer::Ok));
         }
         putBack(records);
     }

@@ -83,10 +83,20 @@ struct WalkReply {
     int chunk = 0;
     std::uint8_t marker = 0x01;
     int firstIndex = 1;
+    // False: one datagram of the bytes after the echo alone (a reply that does not begin with the
+    // request, as the steps of a chunked transfer).
+    bool echo = true;
 
     // The datagrams of the reply, the pattern's bytes after the echo.
     std::vector<QByteArray> Datagrams(const WalkPattern &pattern) const;
 };
+
+// How a unit answers a numbered-chunk read transfer (editors/core/chunked_transfer.h) started by
+// `request`: its first reply names transfer `id` (4 bytes, one per transfer a panel reads) and a
+// body of `length` bytes, the pattern's but for `values` (offsets in the body); chunks of at most
+// 600 bytes follow, then the end mark.
+std::vector<WalkReply> ChunkedReadReplies(const QByteArray &request, const QByteArray &id, int length,
+                                          std::vector<std::pair<int, QByteArray>> values = {});
 
 // A fake device for the walk. Answering, it echoes each request and pads it with its pattern: as
 // learnt for the read requests it learnt (the declared size, the values in range, the fragments),

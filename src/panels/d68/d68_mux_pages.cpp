@@ -157,8 +157,10 @@ TD68MulPage::TD68MulPage(TAddressGetters address, TD68Report report, QWidget *pa
         DeclareControl(reader, DeviceButtonRole::Reads);
     for (QPushButton *writer : {btnSelectPrg, btnUnSelect, btnModifPrg, btnMulSet})
         DeclareControl(writer, DeviceButtonRole::Writes);
-    // The parts of an input or output program list, the multiplex settings and the port mode.
-    DeclareReadRequests(this, {{QByteArray("\x47\x68\x50\x01", 4), 6},
+    // The input parse before its list's read, the parts of an input or output program list, the
+    // multiplex settings and the port mode.
+    DeclareReadRequests(this, {{QByteArray("\x47\x68\x50\x02", 4), 5},
+                               {QByteArray("\x47\x68\x50\x01", 4), 6},
                                {QByteArray("\x47\x68\x50\x05", 4), 6},
                                {QByteArray("\x47\x68\x50\x10\x00", 5), 0},
                                {QByteArray("\x47\x68\x51", 3), 0}});

@@ -210,8 +210,10 @@ bool TfmD80::RefreshInputChannel(QTreeWidgetItem *channelNode)
     if (!GuardConversion([&] { read = panels::ReadInputChannelList(GetDeviceIp(), GetDevicePort(), index, channel); },
                          this))
         return false;
+    if (!read)
+        return true; // nor does a list that did not come
     D80DeleteChildren(channelNode);
-    const int count = read ? int(channel.programs.size()) : 0;
+    const int count = int(channel.programs.size());
     for (int i = 0; i < count; ++i) {
         const panels::TVeskInputProgram &p = channel.programs[std::size_t(i)];
         ProgramTreeNode *node = AddTreeChild(nullptr, channelNode, D80ProgramCaption(i + 1, p.name),
@@ -255,11 +257,12 @@ void TfmD80::btnRefreshOutClick()
     QTreeWidgetItem *root = tvOut1Program->topLevelItem(0);
     if (!root)
         return;
-    D80DeleteChildren(root);
     panels::TD80OutputCh output;
     bool read = false;
     GuardConversion([&] { read = panels::ReadOutputProgramList(GetDeviceIp(), GetDevicePort(), output); }, this);
+    // A list that did not come, or does not parse, leaves the programs shown as they were.
     if (read) {
+        D80DeleteChildren(root);
         for (std::size_t i = 0; i < output.programs.size(); ++i) {
             const TD80Program &p = output.programs[i];
             auto *node = new D80OutputNode(

@@ -108,6 +108,10 @@ void TfmD80::buildMulPage()
                 set->setEnabled(false);
     });
 
+    // The program trees read from the unit left behind go with it (a program of it is never
+    // selected, cancelled or modified on the unit bound now).
+    new TKeptState(this, [this] { buildTrees(); });
+
     connect(btnRefreshInput, &QPushButton::clicked, this, &TfmD80::btnRefreshInputClick);
     connect(btnRefreshInputAll, &QPushButton::clicked, this, &TfmD80::btnRefreshInputAllClick);
     connect(btnRefreshOut, &QPushButton::clicked, this, &TfmD80::btnRefreshOutClick);
@@ -125,8 +129,10 @@ void TfmD80::buildMulPage()
     for (QAbstractButton *writer : std::initializer_list<QAbstractButton *>{btnSelectPrg, btnUnSelect, btnModifPrg,
                                                                            btnSetMux_config, chkPIDMap})
         DeclareControl(writer, DeviceButtonRole::Writes);
-    // The program list of one input channel, and the output's.
-    DeclareReadRequests(this, {{QByteArray("\x47\x80\x06", 3), 6}, {QByteArray("\x47\x80\x07\x00\x00", 5), 0}});
+    // The program list of one input channel, and the output's; the parse of one input channel.
+    DeclareReadRequests(this, {{QByteArray("\x47\x80\x06", 3), 6},
+                               {QByteArray("\x47\x80\x07\x00\x00", 5), 0},
+                               {QByteArray("\x47\x80\x0c", 3), 4}});
 }
 
 void TfmD80::InitUI()

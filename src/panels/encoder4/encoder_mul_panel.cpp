@@ -112,12 +112,6 @@ void TEncoderMulPanel::AddMulPage()
     DeclareControl(btnSelectPrg, DeviceButtonRole::Writes);
     DeclareControl(btnUnSelect, DeviceButtonRole::Writes);
     DeclareControl(btnModifPrg, DeviceButtonRole::Writes);
-    // The program lists belong to the unit they were read from: rebinding empties both trees, so
-    // that Select, Cancel and Modify act only on programs the bound unit listed.
-    new TKeptState(this, [this] {
-        if (m_mul.ChannelCount() > 0)
-            m_mul.Init(tvInputProgram, tvOut1Program, m_mul.ChannelCount());
-    });
 }
 
 void TEncoderMulPanel::AddMonitorPage()
@@ -142,6 +136,9 @@ void TEncoderMulPanel::InitMulHelper()
 {
     m_mul.Init(tvInputProgram, tvOut1Program, m_mulChannels);
     m_mul.SetOwner(this);
+    // The program lists belong to the unit they were read from: bound to another unit, both trees
+    // are emptied, so that Select, Cancel and Modify act only on programs the bound unit listed.
+    new TKeptState(this, [this] { m_mul.Init(tvInputProgram, tvOut1Program, m_mulChannels); });
 }
 
 bool TEncoderMulPanel::timeoutTyped()

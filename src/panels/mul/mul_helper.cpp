@@ -92,14 +92,14 @@ void MulHelper::RefreshInputChannel(QTreeWidgetItem *node)
     if (!list || node->treeWidget() != m_input || !m_owner)
         return;
     const int number = ChNodeNumber(node);
-    ClearNodeChildren(node);
-    list->clear();
     QByteArray table;
-    if (m_owner->ReadInputPrgTable(std::uint8_t(number), table, kMulInputTableCapacity)) {
-        auto read = std::make_unique<TPrgInfoList>();
-        if (ReadPrgTlvV1(table, *read))
-            *list = *read;
-    }
+    if (!m_owner->ReadInputPrgTable(std::uint8_t(number), table, kMulInputTableCapacity))
+        return; // a silent unit leaves the channel's programs as they were
+    auto read = std::make_unique<TPrgInfoList>();
+    if (!ReadPrgTlvV1(table, *read))
+        return; // so does a table that does not parse whole
+    *list = *read;
+    ClearNodeChildren(node);
     FillChannelNode(*list, node, number, -1);
     node->setExpanded(true);
 }

@@ -38,7 +38,8 @@ public:
     // Adds the list's programs under the channel node (every program when filter is -1, else those
     // whose routing byte equals it) and captions the node with the count.
     void FillChannelNode(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int channel, int filter);
-    // Reads one input channel afresh: a failed read leaves it empty.
+    // Reads one input channel afresh; a failed read, or a table that does not parse whole, leaves
+    // the channel's programs as they were (binding another unit empties them, see Init).
     void RefreshInputChannel(QTreeWidgetItem *node);
     // Reads one output channel; after a failed read it shows the programs of its last good read.
     void RefreshOutputChannel(QTreeWidgetItem *node, int filter);

@@ -13,6 +13,7 @@
 #include "toolbox/widgets/ca_list_view.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/device_job.h"
+#include "toolbox/widgets/kept_channels.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
@@ -140,7 +141,8 @@ void transmuxWarn(QWidget *page, const QString &text)
 
 TTransmuxMuxPage::TTransmuxMuxPage(TTransmuxProfile profile, TAddressGetters address, QWidget *parent)
     : QWidget(parent), m_profile(std::move(profile)), m_address(std::move(address)),
-      m_channels(std::size_t(m_profile.channels())), m_onOff(std::size_t(m_profile.onOffSize()), 0)
+      m_channels(std::size_t(m_profile.channels())), m_onOff(std::size_t(m_profile.onOffSize()), 0),
+      m_outputReads(std::make_unique<TKeptChannels>(this, m_profile.channels(), QStringLiteral("output programs")))
 {
     setObjectName(QStringLiteral("tabMux"));
     tvInputProgram = transmuxTree(this, "tvInputProgram");
@@ -198,7 +200,7 @@ TTransmuxMuxPage::TTransmuxMuxPage(TTransmuxProfile profile, TAddressGetters add
         DeclareControl(writer, DeviceButtonRole::Writes);
     // The program lists of one input or output channel, and a parameter block (the on/off table).
     const char type = char(m_profile.type);
-    DeclareReadRequests(this, {{QByteArray("\x47", 1) + type + '\x07', 4},
+    DeclareReadRequests(this, {{QByteArray("\x47", 1) + type + '\x07', 5},
                                {QByteArray("\x47", 1) + type + '\x09', 5},
                                {QByteArray("\x47", 1) + type + '\x01', 5}});
     connect(tvInputProgram, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) {
@@ -218,6 +220,14 @@ TTransmuxMuxPage::TTransmuxMuxPage(TTransmuxProfile profile, TAddressGetters add
         const int seconds = edtTransMux_Timeout->text().trimmed().toInt(&ok);
         if (!ok || seconds < 0 || seconds > kTransmuxTimeoutMaxSeconds)
             edtTransMux_Timeout->setText(QString::number(g_TransMux_Timeout / 1000));
+    });
+
+    // What was read from the unit left behind: its lists and the CA lists shown.
+    new TKeptState(this, [this] {
+        for (Channel &channel : m_channels)
+            channel = Channel{};
+        lvInCa->clear();
+        lvOutCa->clear();
     });
 
     editProgram = [this](TPrgInfo &program) {
@@ -419,6 +429,10 @@ std::vector<int> TTransmuxMuxPage::RefreshOutputLists()
     if (!reads)
         return channels; // cancelled: every list stays as it was, none counts as read
     std::vector<int> unread;
+    std::vector<bool> answered;
+    for (const TransmuxListRead &read : *reads)
+        answered.push_back(read.list != nullptr);
+    m_outputReads->Record({ip(), port(), {}}, answered);
     for (std::size_t k = 0; k < channels.size(); ++k) {
         const TransmuxListRead &read = (*reads)[k];
         if (!read.list) {
@@ -547,6 +561,8 @@ void TTransmuxMuxPage::btnModifPrgClick()
         return;
     }
     const int channel = ChNumberOfNode(node);
+    if (!validChannel(channel) || !GuardConversion([&] { requireOutputRead(channel, btnModifPrg); }, this))
+        return;
     const int position = PrgNodeData(node);
     const TPrgInfoList &list = outputPrograms(channel);
     if (position < 0 || position >= TPrgInfoList::kMaxPrograms || position >= int(list.count))
@@ -566,11 +582,21 @@ void TTransmuxMuxPage::btnModifPrgClick()
     btnRefreshOut->click();
 }
 
+void TTransmuxMuxPage::requireOutputRead(int channel, const QWidget *control) const
+{
+    RequireFilled({m_outputReads->item(channel)}, {ip(), port(), TKeptChannels::Part(channel)}, control,
+                  QStringLiteral("Mux"));
+}
+
 void TTransmuxMuxPage::btnModifCAClick()
 {
     const int channel = ChNumberOfNode(tvOut1Program->currentItem());
     if (!validChannel(channel))
         return;
+    // The dialog starts from the channel's CA list as read from the unit bound, whatever list the
+    // view showed last.
+    requireOutputRead(channel, btnModifCA);
+    ShowCaList(outputCaList(channel), lvOutCa);
     EditCaList(0x47, m_profile.type, 0x08, ip(), port(), std::uint8_t(channel), lvOutCa,
                m_channels[std::size_t(channel - 1)].outputCa, this);
 }

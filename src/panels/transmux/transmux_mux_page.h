@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -19,6 +20,7 @@ class QTreeWidgetItem;
 
 namespace orvik {
 
+class TKeptChannels;
 class TYesNoShape;
 
 // What sets the transmux units apart on their Mux page: the type byte of their requests and their
@@ -38,7 +40,9 @@ struct TTransmuxProfile {
 // The "Mux " page of the transmux units: the input and output program trees with their CA lists,
 // program selection through the device's on/off table, the program description and output CA list
 // edits, and the list-read time-out shared by every transmux panel. It keeps the device's program
-// lists and the on/off table as last read; requests go to the owner's bound address.
+// lists and the on/off table as last read; requests go to the owner's bound address. Binding the
+// panel to another unit forgets the lists and the CA lists shown; an output channel's program and
+// CA list are edited only once "Refresh Output" has read that channel from the unit bound.
 class TTransmuxMuxPage : public QWidget
 {
     Q_OBJECT
@@ -125,11 +129,14 @@ private:
     // Select (on) or Cancel of one program on the device, as a job: the table's read, its write and
     // the rebuild of the channel's output. False (told, unless cancelled) when nothing was written.
     bool selectOnDevice(int channel, int index, bool on);
+    // Raises ConversionError (nothing sent) unless the output channel was read from the bound unit.
+    void requireOutputRead(int channel, const QWidget *control) const;
 
     TTransmuxProfile m_profile;
     TAddressGetters m_address;
     std::vector<Channel> m_channels;
     std::vector<std::uint8_t> m_onOff;
+    std::unique_ptr<TKeptChannels> m_outputReads; // the output channels read from the bound unit
     int m_rebuildTimeoutMs = 100000;
 };
 

@@ -488,6 +488,55 @@ TEST_F(D10MuxPanel, ModifyCaSendsTheOutputChannelsEditedList)
     EXPECT_EQ(panel->tabMux->outputCaList(1).emmPid[0], 0x0200);
 }
 
+TEST_F(D10MuxPanel, ModifyCaStartsFromTheReadListAndEditsGoOnlyToTheUnitThatGaveIt)
+{
+    ca.count = 1;
+    ca.emmPid = {0x0101};
+    ca.caSystemId = {0x0B00};
+    TPrgInfo scrambled = d10Program(1, 1);
+    scrambled.scrambled = 1;
+    scrambled.ecmCount = 1;
+    scrambled.ecmPids[0] = 0x1FF;
+    outputs[1] = {scrambled};
+    panel->tabMux->btnRefreshOut->click();
+    QTreeWidgetItem *program = channelNode(panel->tvOut1Program, 1)->child(0);
+    panel->tvOut1Program->setCurrentItem(program); // not clicked: the CA view shows no list yet
+    device.reply(QByteArray::fromHex("475208"), QByteArray::fromHex("475208"));
+    int rows = -1;
+    d10WhenModal<TfrmMoodifyCA>([&rows](TfrmMoodifyCA *dialog) {
+        rows = dialog->lvCa->topLevelItemCount();
+        dialog->btnOk->click();
+    });
+    device.clearRequests();
+    panel->tabMux->btnModifCA->click();
+    // Confirmed unchanged, the channel's list goes back as read, not an empty one.
+    EXPECT_EQ(rows, 1);
+    const auto sent = requestsStartingWith(QByteArray::fromHex("475208"));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].toHex(' '), QByteArray("47 52 08 01 00 06 00 00 a4 04 0b 00 01 01"));
+
+    // Bound to another unit, its outputs never read: the program and CA list still shown are the
+    // first unit's, and neither Modify sends them; each says why.
+    orvik::test::FakeDevice other;
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_EQ(panel->tabMux->lvOutCa->topLevelItemCount(), 0);
+    QTimer confirm; // a dialog that opens anyway is confirmed as shown
+    confirm.setInterval(10);
+    QObject::connect(&confirm, &QTimer::timeout, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    confirm.start();
+    boxes.clear();
+    panel->tvOut1Program->setCurrentItem(program);
+    panel->tabMux->btnModifCA->click();
+    panel->tabMux->btnModifPrg->click();
+    confirm.stop();
+    EXPECT_TRUE(other.requests().empty());
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Mux"))) << boxes.lastText().toStdString();
+}
+
 TEST_F(D10Panel, OwnNitSectionAdvancesItsVersionOnlyWhenBuilt)
 {
     panel->pgcMain->setCurrentWidget(panel->tabNitParameters); // the page is made on first show

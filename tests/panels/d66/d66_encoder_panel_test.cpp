@@ -554,6 +554,24 @@ TEST_F(D66MulPage, UnansweredSelectionWritesAreReported)
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("change of channel 2")));
 }
 
+TEST_F(D66MulPage, BindingAnotherUnitForgetsTheProgramsReadFromTheOneLeft)
+{
+    panel->tvInputProgram->setCurrentItem(inputChannel(2));
+    QTest::mouseClick(panel->btnRefreshInput, Qt::LeftButton);
+    QTest::mouseClick(panel->btnRefreshOut, Qt::LeftButton);
+    ASSERT_EQ(inputChannel(2)->childCount(), 2);
+    panel->tvInputProgram->setCurrentItem(inputChannel(2)->child(0));
+
+    FakeDevice other;
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_EQ(inputChannel(2)->childCount(), 0);
+    EXPECT_EQ(ChNodeByNumber(panel->tvOut1Program, 2)->childCount(), 0);
+    // Nothing of the first unit's selection reaches the unit bound now.
+    QTest::mouseClick(panel->btnSelectPrg, Qt::LeftButton);
+    QTest::mouseClick(panel->btnUnSelect, Qt::LeftButton);
+    EXPECT_TRUE(other.requests().empty());
+}
+
 TEST_F(D66MulPage, ModifySendsTheRecordThenRefreshesAndReads)
 {
     QTest::mouseClick(panel->btnRefreshOut, Qt::LeftButton);

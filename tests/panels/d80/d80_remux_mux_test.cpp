@@ -120,7 +120,7 @@ TEST_F(D80MuxTest, RefreshesShowTheListsAndKeepTheSelection)
     EXPECT_EQ(panel->tvOut1Program->currentItem(), outRoot()->child(0));
 }
 
-TEST_F(D80MuxTest, FailedAndBadListsShowAnEmptyChannelOrKeepTheOldNodes)
+TEST_F(D80MuxTest, FailedAndBadListsKeepTheNodesTheyHad)
 {
     serveInput(0, 2);
     panel->tvInputProgram->setCurrentItem(inCh(1));
@@ -133,18 +133,42 @@ TEST_F(D80MuxTest, FailedAndBadListsShowAnEmptyChannelOrKeepTheOldNodes)
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_EQ(inCh(1)->childCount(), 2);
 
-    // A body shorter than its framing, and a silent device: the channel reads as empty.
+    // A body shorter than its framing, and a silent device: the channel keeps its programs.
     D80ServeBody(device, D80InputListRequestBytes(0), D80ListId(0), QByteArray("1234567"));
     panel->btnRefreshInput->click();
-    EXPECT_EQ(inCh(1)->childCount(), 0);
-    EXPECT_EQ(inCh(1)->text(0), QStringLiteral("CH1 Program Count0"));
-    serveInput(0, 2);
-    panel->btnRefreshInput->click();
-    ASSERT_EQ(inCh(1)->childCount(), 2);
+    EXPECT_EQ(inCh(1)->childCount(), 2);
+    EXPECT_EQ(inCh(1)->text(0), QStringLiteral("CH1 Program Count2"));
     device.silence(D80InputListRequestBytes(0));
     panel->btnRefreshInput->click();
-    EXPECT_EQ(inCh(1)->childCount(), 0);
+    EXPECT_EQ(inCh(1)->childCount(), 2);
     EXPECT_EQ(boxes.count(), 1);
+
+    // So does the output list.
+    serveOutput({D80OutputProgram(7, 1, 3, 0, 0x20)});
+    panel->btnRefreshOut->click();
+    ASSERT_EQ(outRoot()->childCount(), 1);
+    device.silence(kD80OutputRequest);
+    panel->btnRefreshOut->click();
+    EXPECT_EQ(outRoot()->childCount(), 1);
+}
+
+TEST_F(D80MuxTest, BindingAnotherUnitForgetsTheProgramsOfTheOneLeft)
+{
+    serveInput(0, 2);
+    serveOutput({D80OutputProgram(7, 1, 3, 0, 0x20)});
+    panel->tvInputProgram->setCurrentItem(inCh(1));
+    panel->btnRefreshInput->click();
+    panel->btnRefreshOut->click();
+    ASSERT_EQ(inCh(1)->childCount(), 2);
+    ASSERT_EQ(outRoot()->childCount(), 1);
+
+    FakeDevice other;
+    panel->SetDevice(other.ip(), other.port());
+    EXPECT_EQ(inCh(1)->childCount(), 0);
+    EXPECT_EQ(outRoot()->childCount(), 5); // the placeholders again
+    panel->tvOut1Program->setCurrentItem(outRoot()->child(0));
+    panel->btnUnSelect->click();
+    EXPECT_TRUE(other.requests().empty());
 }
 
 TEST_F(D80MuxTest, SelectAndCancelSendTheirRequestsThenRefreshBothTrees)

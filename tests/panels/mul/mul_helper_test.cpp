@@ -150,8 +150,8 @@ TEST_F(MulHelperTest, InitBuildsTheTwoTreesWithEmptyChannels)
     EXPECT_EQ(helper.ChannelList(input.topLevelItem(0)), nullptr);
 }
 
-// Input channels list every program (image by the on flag); a failed read leaves the channel
-// empty. Output channels list the programs that are on and keep the last good read.
+// Input channels list every program (image by the on flag), output channels the programs that are
+// on; both keep the last good read when a read fails.
 TEST_F(MulHelperTest, RefreshesFillTheChannelsAndFailuresFollowEachSidesRule)
 {
     helper.RefreshInputChannel(inputChannel(2));
@@ -168,8 +168,9 @@ TEST_F(MulHelperTest, RefreshesFillTheChannelsAndFailuresFollowEachSidesRule)
 
     owner.inputTables.erase(2);
     helper.RefreshInputChannel(inputChannel(2));
-    EXPECT_EQ(inputChannel(2)->childCount(), 0);
-    EXPECT_EQ(inputChannel(2)->text(0), QStringLiteral("CH2 Program Count0"));
+    EXPECT_EQ(inputChannel(2)->childCount(), 3);
+    EXPECT_EQ(inputChannel(2)->text(0), QStringLiteral("CH2 Program Count3"));
+    EXPECT_EQ(helper.ChannelList(inputChannel(2))->count, 3u);
 
     helper.RefreshOutputChannel(outputChannel(2), 1);
     EXPECT_EQ(childTexts(outputChannel(2)).size(), 2);
