@@ -3,7 +3,9 @@
 // selects device B's node of the same kind, and every button that writes is pressed (the page's own,
 // Confirm under the tree, Local Save from the toolbar). Nothing that reaches B, and no saved file, may
 // carry A's bytes. A second pass lets B answer everything, then only some requests: a list the silent
-// requests filled keeps its rows. The buttons come from what the pages' controls declare
+// requests filled keeps its rows. Last, the differential pass: the same page of a second window,
+// never bound to A, must send a partly answering B what this one sends. The buttons come from what
+// the pages' controls declare
 // (DeviceButtonRoleOf), so a new page joins the walk by itself.
 
 #include "main_window_fixture.h"
@@ -11,11 +13,13 @@
 #include "panels/panel_registry.h"
 #include "shell/app/toolbar_commands.h"
 #include "support/panel_walk.h"
+#include "toolbox/transport/selection.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFileDialog>
@@ -56,9 +60,15 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        m_window->MakeBuiltinPages();
-        m_window->show(); // a tab built when first shown is built only on a window shown
-        auto *commands = m_window->findChild<TToolbarCommands *>();
+        prepare(*m_window);
+    }
+    // A window as the walk drives it: every built-in page made, shown (a tab built when first shown
+    // is built only on a window shown), no pause, and Local Save into the seams' folder.
+    void prepare(TForm1 &window)
+    {
+        window.MakeBuiltinPages();
+        window.show();
+        auto *commands = window.findChild<TToolbarCommands *>();
         ASSERT_NE(commands, nullptr);
         commands->SetPause([](int) {});
         commands->SetFileChooser([this](QFileDialog &dialog) {
@@ -69,20 +79,21 @@ protected:
     }
 
     // The widgets of the page: its tab, and the channel tabs that come with the 4-in-1 encoder's.
-    QList<QWidget *> pageWidgets() const
+    static QList<QWidget *> pageWidgets(const TForm1 &window)
     {
         QList<QWidget *> found;
-        for (int i = 0; i < m_window->PageControl1->count(); ++i) {
-            QWidget *tab = m_window->PageControl1->widget(i);
-            if (m_window->PageControl1->isTabVisible(i) && tab->objectName() != QLatin1String("tabFreqPoint"))
+        for (int i = 0; i < window.PageControl1->count(); ++i) {
+            QWidget *tab = window.PageControl1->widget(i);
+            if (window.PageControl1->isTabVisible(i) && tab->objectName() != QLatin1String("tabFreqPoint"))
                 found << tab;
         }
         return found;
     }
-    QList<QAbstractButton *> buttons(DeviceButtonRole role) const
+    QList<QWidget *> pageWidgets() const { return pageWidgets(*m_window); }
+    static QList<QAbstractButton *> buttons(const TForm1 &window, DeviceButtonRole role)
     {
         QList<QAbstractButton *> found;
-        for (QWidget *page : pageWidgets())
+        for (QWidget *page : pageWidgets(window))
             found << test::DeviceButtonsUnder(page, role);
         return found;
     }
@@ -98,22 +109,24 @@ protected:
         select(node);
         settle();
     }
-    void pressReads()
+    static void pressReads(const TForm1 &window)
     {
-        if (m_window->BitBtn1->isVisibleTo(m_window.get()))
-            m_window->BitBtn1->click();
+        if (window.BitBtn1->isVisibleTo(&window))
+            window.BitBtn1->click();
         settle();
-        EXPECT_TRUE(test::PressButtons(buttons(DeviceButtonRole::Reads))) << "a read did not settle";
+        EXPECT_TRUE(test::PressButtons(buttons(window, DeviceButtonRole::Reads))) << "a read did not settle";
     }
-    void pressWrites()
+    void pressReads() { pressReads(*m_window); }
+    static void pressWrites(const TForm1 &window)
     {
-        if (m_window->BitBtn2->isVisibleTo(m_window.get()))
-            m_window->BitBtn2->click();
+        if (window.BitBtn2->isVisibleTo(&window))
+            window.BitBtn2->click();
         settle();
-        EXPECT_TRUE(test::PressButtons(buttons(DeviceButtonRole::Writes))) << "a write did not settle";
-        m_window->btnSaveDevCfg->click();
+        EXPECT_TRUE(test::PressButtons(buttons(window, DeviceButtonRole::Writes))) << "a write did not settle";
+        window.btnSaveDevCfg->click();
         settle();
     }
+    void pressWrites() { pressWrites(*m_window); }
     std::vector<std::pair<QString, int>> rowCounts() const
     {
         std::vector<std::pair<QString, int>> counts;
@@ -121,6 +134,29 @@ protected:
             for (const auto &row : test::ItemRowCounts(page))
                 counts.push_back(row);
         return counts;
+    }
+    // The window as one copy of the differential pass: `nodes` maps each unit to its node in the
+    // window's tree; the pages ask the installed selection (one a process) for the selected node, so
+    // the window's own (`selection`) is installed while the walk drives it.
+    test::WalkCopy copyOf(const TForm1 &window, SelectionProvider *selection,
+                          std::map<const WalkDevice *, QTreeWidgetItem *> nodes)
+    {
+        return {[this, nodes, selection](const WalkDevice &device) {
+                    InstallSelectionProvider(selection);
+                    selectAndSettle(nodes.at(&device));
+                },
+                [&window, selection] {
+                    InstallSelectionProvider(selection);
+                    pressReads(window);
+                },
+                [this, &window, selection] {
+                    InstallSelectionProvider(selection);
+                    pressWrites(window);
+                    std::vector<QByteArray> saved;
+                    for (auto &[name, bytes] : m_seams.TakeSavedFiles())
+                        saved.push_back(std::move(bytes));
+                    return saved;
+                }};
     }
 
     void expectNothingOfA(const WalkDevice &b, const char *when)
@@ -473,6 +509,33 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     EXPECT_TRUE(lost.empty()) << lost;
     pressWrites();
     expectNothingOfA(b, "B partly silent");
+
+    // The differential oracle: the page of a second window, never bound to A, and this one, having
+    // read A whole, each select B, whose reads answer only in part, read it and write to it. Both
+    // must send B the same: anything only one sends is a value of A, whatever its width.
+    QTemporaryDir freshFolder;
+    ASSERT_TRUE(freshFolder.isValid());
+    SelectionProvider *const ownSelection = InstalledSelectionProvider();
+    TForm1 fresh(TSignedInUser{QStringLiteral("plorv"), QStringLiteral("Admin"), false}, freshFolder.path());
+    SelectionProvider *const freshSelection = InstalledSelectionProvider();
+    prepare(fresh);
+    WalkDevice away(test::kWalkPatternB); // silent: where a copy goes between its turns
+    away.BeSilent();
+    QTreeWidgetItem *awayNode = addDevice(point, GetParam().treeType, away.ip(), away.port(), kImageOnline);
+    QTreeWidgetItem *freshPoint = addFreqPoint(QStringLiteral("Walk"), &fresh);
+    QTreeWidgetItem *freshB = addDevice(freshPoint, GetParam().treeType, b.ip(), b.port(), kImageOnline);
+    QTreeWidgetItem *freshAway = addDevice(freshPoint, GetParam().treeType, away.ip(), away.port(), kImageOnline);
+    const test::WalkCopy readA = copyOf(*m_window, ownSelection, {{&a, nodeA}, {&b, nodeB}, {&away, awayNode}});
+    const test::WalkCopy freshCopy = copyOf(fresh, freshSelection, {{&b, freshB}, {&away, freshAway}});
+    // This window has shown every tab; the fresh one shows them too (to the silent unit), so both
+    // hold the same controls, tabs built when first shown included, and only the unit read differs.
+    readA.bind(away);
+    freshCopy.bind(away);
+    presser.ShowEveryTab(pageWidgets(fresh));
+    m_seams.TakeSavedFiles();
+    const std::string differences = test::DifferencesOfACopyThatReadA(readA, freshCopy, a, b, away);
+    InstallSelectionProvider(ownSelection);
+    EXPECT_TRUE(differences.empty()) << differences;
 
     std::printf("walk %-24s type %3d %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
                 GetParam().pageName.c_str(), GetParam().treeType, writers, positive, silentDatagrams,
