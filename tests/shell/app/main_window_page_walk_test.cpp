@@ -5,8 +5,7 @@
 // carry A's bytes. A second pass lets B answer everything, then only some requests: a list the silent
 // requests filled keeps its rows. Last, the differential pass: the same page of a second window,
 // never bound to A, must send a partly answering B what this one sends. The buttons come from what
-// the pages' controls declare
-// (DeviceButtonRoleOf), so a new page joins the walk by itself.
+// the pages' controls declare (DeviceButtonRoleOf), so a new page joins the walk by itself.
 
 #include "main_window_fixture.h"
 #include "pages/scrambler_page.h"
