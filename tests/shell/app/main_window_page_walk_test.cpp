@@ -176,6 +176,17 @@ bool NotTheTeletextProbe(const QByteArray &request)
     return request != QByteArray("\x47\x43\x01", 3);
 }
 
+// The four-output multiplexer's flags (SDT and NIT insertion of each output: 47 47 01 item 00) come
+// in 25 bytes, the flag at byte 9; the PID remapping flag (47 47 0a 00) at byte 4. Each answered on.
+std::vector<test::WalkReply> Mux4OutReplies()
+{
+    std::vector<test::WalkReply> replies;
+    for (const char item : {0x09, 0x0a, 0x0b, 0x0c})
+        replies.push_back({QByteArray("\x47\x47\x01", 3) + item + '\0', 20, {{4, QByteArray(1, 0x01)}}});
+    replies.push_back({QByteArray("\x47\x47\x0a\x00", 4), 20, {{0, QByteArray(1, 0x01)}}});
+    return replies;
+}
+
 // The hand-made reads of a page (name_treetype) that take a reply of one size, or come in numbered
 // datagrams, as the page's units answer them (the pattern's bytes after the echoed request, values a
 // Confirm checks answered in range).
@@ -183,6 +194,8 @@ const std::vector<test::WalkReply> &FixedReplies(const WalkedPage &page)
 {
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
         {"tabEncoder_1", {{QByteArray(1, 0x05), 112}}},           // the 113-byte parameter block
+        {"tabMux4Out_11", Mux4OutReplies()},
+        {"tabMux4Out_15", Mux4OutReplies()},
         {"tabEncoder4in1_General_9", {{QByteArray(1, 0x01), 412}}}, // the 413-byte parameter block
         // The configuration of a four-channel scrambler: 547 bytes, the 4-byte request echoed.
         {"tabStandAloneScramble_8", {{QByteArray("\x47\x40\x03\x00", 4), 543}}},
@@ -285,11 +298,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
         {"tabMux4Out_11",
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), "reads the unit's configuration backup (47 b0 00 00, a declared read); the walk's units do not serve the backup transfer, so no file is written"},
-             {QStringLiteral("btnSetSDT_InsertA \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnChANitInsertSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnSetSDT_InsertB \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnChBNitInsertSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnPidMappingSet \"Set\""), test::kNotExaminedYet},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
              {QStringLiteral("btnSelectChaPrg \"Select A Channel\""), test::kMovesAProgramRow},
              {QStringLiteral("btnSelectChbPrg \"Select B Channel\""), test::kMovesAProgramRow},
@@ -299,11 +307,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
         {"tabMux4Out_15",
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
-             {QStringLiteral("btnSetSDT_InsertA \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnChANitInsertSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnSetSDT_InsertB \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnChBNitInsertSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnPidMappingSet \"Set\""), test::kNotExaminedYet},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
              {QStringLiteral("btnSelectChaPrg \"Select A Channel\""), test::kMovesAProgramRow},
              {QStringLiteral("btnSelectChbPrg \"Select B Channel\""), test::kMovesAProgramRow},
