@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <cstdio>
 #include <string>
@@ -169,11 +170,12 @@ protected:
     int m_saves = 0;
 };
 
-// The type probe of the two-output multiplexer tells it from the teletext multiplexer by an echo: a
-// walk device that echoes everything stays silent to it, so the tree's type stands.
-bool NotTheTeletextProbe(const QByteArray &request)
+// The type probe of the two-output multiplexer tells it from the teletext multiplexer by an echo
+// (47 43 01, the teletext unit's stream read): a walk device of the two-output kind stays silent to it,
+// so the tree's type stands; one of the teletext kind answers it as that unit does.
+std::function<bool(const QByteArray &)> AnswersAsItsKind(int treeType)
 {
-    return request != QByteArray("\x47\x43\x01", 3);
+    return [treeType](const QByteArray &request) { return treeType != 2 || request != QByteArray("\x47\x43\x01", 3); };
 }
 
 // The four-output multiplexer's flags (SDT and NIT insertion of each output: 47 47 01 item 00) come
@@ -194,6 +196,16 @@ const std::vector<test::WalkReply> &FixedReplies(const WalkedPage &page)
 {
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
         {"tabEncoder_1", {{QByteArray(1, 0x05), 112}}},           // the 113-byte parameter block
+        // The two-output multiplexer's settings (47 01, sent 100, 10 or 2 bytes long) fill a reply
+        // buffer of the request's size (7 for the 2-byte one); its SDT flag (47 43 10 00) comes in 5.
+        {"tabMux2Out_2",
+         {{QByteArray("\x47\x01", 2) + QByteArray(98, '\0'), 0},
+          {QByteArray("\x47\x01", 2) + QByteArray(8, '\0'), 0},
+          {QByteArray("\x47\x01", 2), 5},
+          {QByteArray("\x47\x43\x10\x00", 4), 1}}},
+        // The teletext multiplexer's stream read (47 43 01) as its page shows it, in 10 bytes; its SDT
+        // flag (47 43 09 00) in 5.
+        {"tabTeletextMux_12", {{QByteArray("\x47\x43\x01", 3), 7}, {QByteArray("\x47\x43\x09\x00", 4), 1}}},
         {"tabMux4Out_11", Mux4OutReplies()},
         {"tabMux4Out_15", Mux4OutReplies()},
         {"tabEncoder4in1_General_9", {{QByteArray(1, 0x01), 412}}}, // the 413-byte parameter block
@@ -287,9 +299,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
         {"tabMux2Out_2",
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
-             {QStringLiteral("BitBtn7 \"Setting\""), test::kNotExaminedYet},
-             {QStringLiteral("BitBtn9 \"Setting\""), test::kNotExaminedYet},
-             {QStringLiteral("BitBtn19 \"Setting\""), test::kNotExaminedYet},
              {QStringLiteral("BitBtn88 \"Send\""), test::kLeftDisabled},
              {QStringLiteral("BitBtn4 \"Select\""), test::kMovesAProgramRow},
              {QStringLiteral("BitBtn5"), test::kNotExaminedYet},
@@ -352,9 +361,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), "reads the unit's configuration backup (47 b0 00 00, a declared read); the walk's units do not serve the backup transfer, so no file is written"},
              {QStringLiteral("btnDataServicePorts \"Setting\""), "goes once its Read filled the four lists from the unit; that Read took no reply of the walk's unit, so the lists stay unread (not examined further)"},
              {QStringLiteral("btnSetTransparentTransmitTable \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("BitBtn63 \"Setting\""), test::kNotExaminedYet},
-             {QStringLiteral("BitBtn65 \"Setting\""), test::kNotExaminedYet},
-             {QStringLiteral("BitBtn67 \"Setting\""), test::kNotExaminedYet},
              {QStringLiteral("BitBtn68 \"Send\""), test::kLeftDisabled},
              {QStringLiteral("BitBtn77 \"Send\""), test::kNotExaminedYet},
              {QStringLiteral("BitBtn57 \"Select\""), test::kLeftDisabled},
@@ -433,7 +439,8 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
             << when << ": tree type " << GetParam().treeType << " shows " << shown.join(QStringLiteral(", ")).toStdString()
             << ", not " << GetParam().pageName;
     };
-    a.AnswerOnly(NotTheTeletextProbe);
+    const std::function<bool(const QByteArray &)> asItsKind = AnswersAsItsKind(GetParam().treeType);
+    a.AnswerOnly(asItsKind);
     b.BeSilent();
     for (const test::WalkReply &reply : FixedReplies(GetParam())) {
         a.LearnReply(reply);
@@ -501,11 +508,11 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     const size_t silentDatagrams = b.device().requestCount();
 
     b.device().clearRequests();
-    b.AnswerOnly(NotTheTeletextProbe);
+    b.AnswerOnly(asItsKind);
     b.ReadRounds([&] { pressReads(); });
     const std::vector<QString> &emptied = EmptiedByAFailedRead(GetParam());
     const auto full = WithoutLists(rowCounts(), emptied);
-    b.AnswerOnly([](const QByteArray &request) { return NotTheTeletextProbe(request) && (qHash(request) & 1) == 0; });
+    b.AnswerOnly([&](const QByteArray &request) { return asItsKind(request) && (qHash(request) & 1) == 0; });
     b.ReadRounds([&] { pressReads(); });
     const std::string lost = test::LostRows(full, WithoutLists(rowCounts(), emptied));
     EXPECT_TRUE(lost.empty()) << lost;
