@@ -189,6 +189,23 @@ std::vector<test::WalkReply> Mux4OutReplies()
     return replies;
 }
 
+// The teletext multiplexer's unit: its stream read (47 43 01, also the type probe) in the 10 bytes
+// its page takes, its SDT flag (47 43 09 00) in 5, its four data service ports (47 43 15 00) as
+// values its lists hold, the PID pairs of each channel (47 43 13 c: a count, then the pairs) one pair
+// each, and the backup program list (47 43 19 00: a 4-byte count, then 4-byte rows) one row.
+std::vector<test::WalkReply> TeletextMuxReplies()
+{
+    std::vector<test::WalkReply> replies{
+        {QByteArray("\x47\x43\x01", 3), 7},
+        {QByteArray("\x47\x43\x09\x00", 4), 1},
+        {QByteArray("\x47\x43\x15\x00", 4), 4, {{0, QByteArray("\x01\x02\x03\x04", 4)}}},
+        {QByteArray("\x47\x43\x19\x00", 4), 8, {{0, QByteArray("\x01\x00\x00\x00", 4)}}},
+    };
+    for (char channel = 1; channel <= 8; ++channel)
+        replies.push_back({QByteArray("\x47\x43\x13", 3) + channel, 5, {{0, QByteArray(1, 0x01)}}});
+    return replies;
+}
+
 // The hand-made reads of a page (name_treetype) that take a reply of one size, or come in numbered
 // datagrams, as the page's units answer them (the pattern's bytes after the echoed request, values a
 // Confirm checks answered in range).
@@ -205,7 +222,7 @@ const std::vector<test::WalkReply> &FixedReplies(const WalkedPage &page)
           {QByteArray("\x47\x43\x10\x00", 4), 1}}},
         // The teletext multiplexer's stream read (47 43 01) as its page shows it, in 10 bytes; its SDT
         // flag (47 43 09 00) in 5.
-        {"tabTeletextMux_12", {{QByteArray("\x47\x43\x01", 3), 7}, {QByteArray("\x47\x43\x09\x00", 4), 1}}},
+        {"tabTeletextMux_12", TeletextMuxReplies()},
         {"tabMux4Out_11", Mux4OutReplies()},
         {"tabMux4Out_15", Mux4OutReplies()},
         {"tabEncoder4in1_General_9", {{QByteArray(1, 0x01), 412}}}, // the 413-byte parameter block
@@ -359,10 +376,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
         {"tabTeletextMux_12",
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), "reads the unit's configuration backup (47 b0 00 00, a declared read); the walk's units do not serve the backup transfer, so no file is written"},
-             {QStringLiteral("btnDataServicePorts \"Setting\""), "goes once its Read filled the four lists from the unit; that Read took no reply of the walk's unit, so the lists stay unread (not examined further)"},
-             {QStringLiteral("btnSetTransparentTransmitTable \"Set\""), test::kNotExaminedYet},
              {QStringLiteral("BitBtn68 \"Send\""), test::kLeftDisabled},
-             {QStringLiteral("BitBtn77 \"Send\""), test::kNotExaminedYet},
              {QStringLiteral("BitBtn57 \"Select\""), test::kLeftDisabled},
              {QStringLiteral("BitBtn60 \"Delete\""), test::kLeftDisabled},
              {QStringLiteral("BitBtn59 \"Edit\""), test::kLeftDisabled},
