@@ -186,6 +186,24 @@ std::vector<test::WalkReply> Mux4OutReplies()
     for (const char item : {0x09, 0x0a, 0x0b, 0x0c})
         replies.push_back({QByteArray("\x47\x47\x01", 3) + item + '\0', 20, {{4, QByteArray(1, 0x01)}}});
     replies.push_back({QByteArray("\x47\x47\x0a\x00", 4), 20, {{0, QByteArray(1, 0x01)}}});
+    // Its status (47 0f) names the compact program list format (0, at byte 8 of the record), and
+    // each channel's list holds one program: the input lists (47 47 03 c) unrouted, the output lists
+    // (47 47 08 c apply) routed to output A. A compact list: unfragmented (byte 6 not 1), one record
+    // (byte 7), the record with one stream and a 4-byte name, not scrambled.
+    replies.push_back({QByteArray("\x47\x0f", 2), 64, {{8, QByteArray(4, '\0')}}});
+    const auto list = [](const QByteArray &request, char route) {
+        const int at = 4 - int(request.size()); // the list's bytes 8 on begin after the echo
+        return test::WalkReply{request, 30 - int(request.size()),
+                               {{at + 2, QByteArray("\x00\x01", 2)}, {at + 7, QByteArray(1, route) + '\0'},
+                                {at + 16, QByteArray(1, 0x03)}, {at + 21, QByteArray(1, 0x04)}}};
+    };
+    for (char channel = 1; channel <= 8; ++channel) {
+        replies.push_back(list(QByteArray("\x47\x47\x03", 3) + channel, 0));
+        for (const char apply : {0, 1})
+            replies.push_back(list(QByteArray("\x47\x47\x08", 3) + channel + apply, 1));
+    }
+    // The routing table (47 47 01 06 00): its size code at byte 5 (1: 256 bytes), the table from byte 9.
+    replies.push_back({QByteArray("\x47\x47\x01\x06\x00", 5), 260, {{0, QByteArray(1, 0x01)}}});
     return replies;
 }
 
@@ -227,7 +245,12 @@ const std::vector<test::WalkReply> &FixedReplies(const WalkedPage &page)
         {"tabMux4Out_15", Mux4OutReplies()},
         {"tabEncoder4in1_General_9", {{QByteArray(1, 0x01), 412}}}, // the 413-byte parameter block
         // The configuration of a four-channel scrambler: 547 bytes, the 4-byte request echoed.
-        {"tabStandAloneScramble_8", {{QByteArray("\x47\x40\x03\x00", 4), 543}}},
+        // Local Save records it again (47 40 03: 544 bytes after the echo) and the AC table page by
+        // page (47 40 05: the page count at byte 5; one page of no rows).
+        {"tabStandAloneScramble_8",
+         {{QByteArray("\x47\x40\x03\x00", 4), 543},
+          {QByteArray("\x47\x40\x03", 3), 544},
+          {QByteArray("\x47\x40\x05", 3), 3, {{2, QByteArray(1, 0x01)}}}}},
         // The 22-byte parameter block; the program order's Get and Parse (count 3: three entries).
         {"tabQam_3",
          {{QByteArray("\x47\x44\x03", 3), 19}, {QByteArray("\x47\x44\x0a\x00", 4), 19},
@@ -325,10 +348,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), "reads the unit's configuration backup (47 b0 00 00, a declared read); the walk's units do not serve the backup transfer, so no file is written"},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSelectChaPrg \"Select A Channel\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnSelectChbPrg \"Select B Channel\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
          }},
         {"tabMux4Out_15",
          {
@@ -359,7 +378,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
          }},
         {"tabStandAloneScramble_8",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
              {QStringLiteral("BitBtn23 \"AC Table\""), test::kNotExaminedYet},
              {QStringLiteral("pmiScramblerCat \"Edit CAT\""), test::kNotExaminedYet},
              {QStringLiteral("pmiScramblerPmt \"Edit PMT\""), test::kNotExaminedYet},
@@ -486,7 +504,9 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     presser.ShowEveryTab(pageWidgets());
     a.ReadRounds([&] { pressReads(); });
     presser.SetTabRounds(1);
+    m_seams.ClearMessages();
     const std::vector<test::PressRecord> onA = pressAll({});
+    for (const QString &m : m_seams.Messages()) std::fprintf(stderr, "DBGMSG %s\n", qPrintable(m.left(200)));
     presser.SetTabRounds(2);
     for (const TReadRequest &request : test::ReadRequestsUnder(pageWidgets()))
         reads.push_back(request);
