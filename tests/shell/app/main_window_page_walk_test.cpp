@@ -327,6 +327,21 @@ const std::vector<std::string> &TypedByTheOperator(const WalkedPage &page)
     return found == writes.end() ? none : found->second;
 }
 
+// Local Save of a kind the console keeps no page file for: the toolbar returns without asking for
+// a file.
+constexpr const char *kNoLocalSaveFile =
+    "the console keeps no Local Save file for this kind (the toolbar's Local Save has no page file for its tree type and returns without asking for one)";
+// Send of a page's NIT list: enabled only once the list holds a row, which comes only from the row
+// dialog of Add or a list file; the unit has no NIT read.
+constexpr const char *kNitRowsTyped =
+    "needs a typed dialog: the NIT row dialog of Add (TS ID, network ID, frequency, symbol rate, modulation) confirmed, which enables Send; the list is never read from the unit";
+// The four-output multiplexer's routing of a program: the input lists are read only for the channel
+// row picked (Refresh), and the walk leaves a channel row current, not a program.
+constexpr const char *kMux4InputProgramRow =
+    "routes the input program picked in tvInputProgram; its list is read only for the channel row picked (Refresh), and the walk leaves a channel row current there, not one of its programs, so it returns without sending";
+constexpr const char *kMux4OutputProgramRow =
+    "acts on the output program picked in the output tree; the walk leaves a channel row current there, not one of its programs, so it sends nothing";
+
 // The declared writers of a page (name_treetype) that cannot write to the unit the walk read, by
 // control name (ControlName), each with its reason.
 const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &page)
@@ -334,71 +349,75 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
     static const std::map<std::string, std::map<QString, std::string>> writers{
         {"tabDs3_5",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), kNoLocalSaveFile},
          }},
         {"tabMux2Out_2",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
-             {QStringLiteral("BitBtn88 \"Send\""), test::kLeftDisabled},
-             {QStringLiteral("BitBtn4 \"Select\""), test::kMovesAProgramRow},
-             {QStringLiteral("BitBtn5"), test::kNotExaminedYet},
-             {QStringLiteral("BitBtn11 \"Edit\""), test::kNotExaminedYet},
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves every channel's program list with the settings; each list must have been read whole from the unit (47 08 c, 47 13 c), which the walk's unit's pattern does not give, so the page says what was not read and saves nothing"},
+             {QStringLiteral("BitBtn88 \"Send\""), kNitRowsTyped},
+             {QStringLiteral("BitBtn4 \"Select\""), "routes the input program picked in TreeView2; the walk's unit's channel lists hold no program record, so the tree holds channel rows only and there is no program to pick"},
+             {QStringLiteral("BitBtn5"), "takes the output program picked in TreeView3 out of the output; the walk's unit's channel lists hold no program record, so there is no program row to pick"},
+             {QStringLiteral("BitBtn11 \"Edit\""), "edits the output program picked in TreeView3 in the program dialog; the walk's unit's channel lists hold no program record, so there is no program row to pick"},
          }},
         {"tabMux4Out_11",
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), "reads the unit's configuration backup (47 b0 00 00, a declared read); the walk's units do not serve the backup transfer, so no file is written"},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
+             {QStringLiteral("btnSelectChaPrg \"Select A Channel\""), kMux4InputProgramRow},
+             {QStringLiteral("btnSelectChbPrg \"Select B Channel\""), kMux4InputProgramRow},
+             {QStringLiteral("btnUnSelect \"< Cancel Program\""), kMux4OutputProgramRow},
+             {QStringLiteral("btnModifPrg \"Modify Program\""), kMux4OutputProgramRow},
          }},
         {"tabMux4Out_15",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), kNoLocalSaveFile},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSelectChaPrg \"Select A Channel\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnSelectChbPrg \"Select B Channel\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
+             {QStringLiteral("btnSelectChaPrg \"Select A Channel\""), kMux4InputProgramRow},
+             {QStringLiteral("btnSelectChbPrg \"Select B Channel\""), kMux4InputProgramRow},
+             {QStringLiteral("btnUnSelect \"< Cancel Program\""), kMux4OutputProgramRow},
+             {QStringLiteral("btnModifPrg \"Modify Program\""), kMux4OutputProgramRow},
          }},
         {"tabQam_3",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves the same parameter block the page's Set sends (buildSetBlock), so it saves nothing for the walk's unit for the same reason: \"Please complete fill in\""},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("BitBtn43 \"PID Filter\""), test::kNotExaminedYet},
-             {QStringLiteral("QPushButton \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("BitBtn35 \"Set\""), test::kNotExaminedYet},
+             {QStringLiteral("BitBtn43 \"PID Filter\""), "enabled only once Get PID took a whole reply of 3 + the PID count bytes with flagged PIDs; the walk's unit's padded reply is not that size, so the PID list stays unread and the button disabled"},
+             {QStringLiteral("QPushButton \"Set\""), "the NIT tree's Set sends the tree its Parse built from the unit's NIT sections; the walk's unit's bytes are no NIT section (table_id is not 0x40), so the tree stays unread and Set sends nothing"},
+             {QStringLiteral("BitBtn35 \"Set\""), "sends the 22-byte parameter block only with every choice of the page filled in; the walk's unit's bytes index past the page's lists, so it says \"Please complete fill in\" and sends nothing"},
          }},
         {"tabQpskToQam_6",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), kNoLocalSaveFile},
          }},
         {"tabQpsk_4",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), kNoLocalSaveFile},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
+             {QStringLiteral("btnSet \"Set\""), "sends the parameter block only with a choice in each of its three lists (convolution, RF, roll-off); the bytes of the walk's unit index past those lists, so it says \"Please complete fill in\" and sends nothing"},
          }},
         {"tabStandAloneScramble_8",
          {
-             {QStringLiteral("BitBtn23 \"AC Table\""), test::kNotExaminedYet},
-             {QStringLiteral("pmiScramblerCat \"Edit CAT\""), test::kNotExaminedYet},
-             {QStringLiteral("pmiScramblerPmt \"Edit PMT\""), test::kNotExaminedYet},
+             {QStringLiteral("BitBtn23 \"AC Table\""), "needs a typed dialog: the AC table dialog (TAboutBox10) edited and closed with its Confirm button, which the walk's answers do not press; the table must also have been read from the unit"},
+             {QStringLiteral("pmiScramblerCat \"Edit CAT\""), "reads the CAT section (GetScramblerPmtV1) before the editor opens; the walk's unit's padded reply is no section, so it reports a communication error and never opens the editor (then it needs a typed dialog: the CA section form, confirmed)"},
+             {QStringLiteral("pmiScramblerPmt \"Edit PMT\""), "needs a program row of TreeView4 with a \"PMT 0x...\" child, which only the program parse gives; the walk's unit's tree has none, so it returns without sending"},
          }},
         {"tabSuperEncoder_13",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves only what was read whole from the unit (the general parameters, the program lists, the on/off table and the pass-through lists); a part the walk's unit's pattern leaves unread makes it say so and save nothing"},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnSet \"Confirm\""), test::kNotExaminedYet},
+             {QStringLiteral("btnSelectPrg \"Select Program >\""), "routes the input program picked in tvInputProgram; the walk leaves a channel row current there (its value pass picks rows of the top level), not a program, so it returns without sending"},
+             {QStringLiteral("btnUnSelect \"< Cancel Program\""), "takes the output program picked in tvOut1Program out; the walk leaves a channel row current there, not a program, so it returns without sending"},
+             {QStringLiteral("btnModifPrg \"Modify Program\""), "edits the output program picked in tvOut1Program; the walk leaves a channel row current there, not a program, so it asks for a program and sends nothing"},
+             {QStringLiteral("btnSet \"Confirm\""), "sends the encoder's parameter block only once every part it carries was read whole from the unit; the walk's unit's pattern leaves the general parameters unread (\"Read the device first: Encoder Part\"), so it sends nothing"},
          }},
         {"tabTeletextMux_12",
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), "reads the unit's configuration backup (47 b0 00 00, a declared read); the walk's units do not serve the backup transfer, so no file is written"},
-             {QStringLiteral("BitBtn68 \"Send\""), test::kLeftDisabled},
-             {QStringLiteral("BitBtn57 \"Select\""), test::kLeftDisabled},
-             {QStringLiteral("BitBtn60 \"Delete\""), test::kLeftDisabled},
-             {QStringLiteral("BitBtn59 \"Edit\""), test::kLeftDisabled},
-             {QStringLiteral("btnModifCA \"ModifCA\""), test::kMovesAProgramRow},
+             {QStringLiteral("BitBtn68 \"Send\""), kNitRowsTyped},
+             {QStringLiteral("BitBtn57 \"Select\""), "enabled only when a program row of the input tree (TreeView8) is clicked; the walk's unit's input lists (47 43 03 c) hold no program record, so the tree holds channel rows only"},
+             {QStringLiteral("BitBtn60 \"Delete\""), "enabled only when a program row of the output tree (TreeView9) is clicked; the walk's unit's output lists (47 43 08 c) hold no program record, so the tree holds channel rows only"},
+             {QStringLiteral("BitBtn59 \"Edit\""), "enabled only when a program row of the output tree (TreeView9) is clicked; the walk's unit's output lists (47 43 08 c) hold no program record, so the tree holds channel rows only"},
+             {QStringLiteral("btnModifCA \"ModifCA\""), "edits the CA list of the output program picked in TreeView9; the walk's unit's output lists hold no program record, so there is no program to pick"},
          }},
     };
     static const std::map<QString, std::string> none;
@@ -504,9 +523,7 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     presser.ShowEveryTab(pageWidgets());
     a.ReadRounds([&] { pressReads(); });
     presser.SetTabRounds(1);
-    m_seams.ClearMessages();
     const std::vector<test::PressRecord> onA = pressAll({});
-    for (const QString &m : m_seams.Messages()) std::fprintf(stderr, "DBGMSG %s\n", qPrintable(m.left(200)));
     presser.SetTabRounds(2);
     for (const TReadRequest &request : test::ReadRequestsUnder(pageWidgets()))
         reads.push_back(request);
