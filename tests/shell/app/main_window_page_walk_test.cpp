@@ -251,10 +251,11 @@ const std::vector<test::WalkReply> &FixedReplies(const WalkedPage &page)
          {{QByteArray("\x47\x40\x03\x00", 4), 543},
           {QByteArray("\x47\x40\x03", 3), 544},
           {QByteArray("\x47\x40\x05", 3), 3, {{2, QByteArray(1, 0x01)}}}}},
-        // The 22-byte parameter block; the program order's Get and Parse (count 3: three entries).
+        // The 22-byte parameter block; the program order's Get and Parse (count 3: three entries);
+        // the PID flags (47 44 05: one byte a PID, 1 for a filtered one).
         {"tabQam_3",
          {{QByteArray("\x47\x44\x03", 3), 19}, {QByteArray("\x47\x44\x0a\x00", 4), 19},
-          {QByteArray("\x47\x44\x0a\x02", 4), 19}}},
+          {QByteArray("\x47\x44\x0a\x02", 4), 19}, {QByteArray("\x47\x44\x05", 3), 8192}}},
         // The 11-byte status, its ASI-to-DS3 mode one of the ten (the pattern's 0x11 is past them).
         {"tabDs3_5", {{QByteArray("\x47\x41\x01", 3), 8, {{1, QByteArray("\x04", 1)}}}}},
         // The 19-byte parameter block with the values Confirm checks in range (output 473.00 MHz,
@@ -381,7 +382,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves the same parameter block the page's Set sends (buildSetBlock), so it saves nothing for the walk's unit for the same reason: \"Please complete fill in\""},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("BitBtn43 \"PID Filter\""), "enabled only once Get PID took a whole reply of 3 + the PID count bytes with flagged PIDs; the walk's unit's padded reply is not that size, so the PID list stays unread and the button disabled"},
              {QStringLiteral("QPushButton \"Set\""), "the NIT tree's Set sends the tree its Parse built from the unit's NIT sections; the walk's unit's bytes are no NIT section (table_id is not 0x40), so the tree stays unread and Set sends nothing"},
              {QStringLiteral("BitBtn35 \"Set\""), "sends the 22-byte parameter block only with every choice of the page filled in; the walk's unit's bytes index past the page's lists, so it says \"Please complete fill in\" and sends nothing"},
          }},
