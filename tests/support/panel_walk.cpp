@@ -78,7 +78,7 @@ std::vector<QByteArray> WalkReply::Datagrams(const WalkPattern &pattern) const
         if (offset >= 0 && offset + bytes.size() <= data.size())
             data.replace(offset, bytes.size(), bytes);
     if (chunk <= 0)
-        return {request + data};
+        return {(echoed ? request : QByteArray()) + data};
     const int count = std::max<int>(1, int((data.size() + chunk - 1) / chunk));
     std::vector<QByteArray> datagrams;
     for (int i = 0; i < count; ++i) {

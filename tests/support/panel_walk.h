@@ -83,6 +83,9 @@ struct WalkReply {
     int chunk = 0;
     std::uint8_t marker = 0x01;
     int firstIndex = 1;
+    // False: the reply does not echo the request (a unit that answers a transfer step with its own
+    // header); its bytes are then the pattern's from the first, `values` counted from there.
+    bool echoed = true;
 
     // The datagrams of the reply, the pattern's bytes after the echo.
     std::vector<QByteArray> Datagrams(const WalkPattern &pattern) const;

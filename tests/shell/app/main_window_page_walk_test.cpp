@@ -178,6 +178,17 @@ std::function<bool(const QByteArray &)> AnswersAsItsKind(int treeType)
     return [treeType](const QByteArray &request) { return treeType != 2 || request != QByteArray("\x47\x43\x01", 3); };
 }
 
+// The configuration backup that Local Save reads from the four-output and teletext multiplexers
+// (47 b0 00 00, then chunk by chunk): the opening reply names transfer 0 and 16 bytes, chunk 0 brings
+// them (the unit's pattern), chunk 1 is the end mark. None echoes its request.
+std::vector<test::WalkReply> ConfigBackupReplies()
+{
+    const QByteArray transfer(4, '\0');
+    return {{QByteArray("\x47\xb0\x00\x00", 4), 9, {{0, QByteArray(1, '\0') + transfer + QByteArray("\0\0\0\x10", 4)}}, 0, 0x01, 1, false},
+            {QByteArray("\0\0", 2) + transfer, 21, {{0, QByteArray(1, '\0') + transfer}}, 0, 0x01, 1, false},
+            {QByteArray("\0\x01", 2) + transfer, 1, {{0, QByteArray(1, 0x02)}}, 0, 0x01, 1, false}};
+}
+
 // The four-output multiplexer's flags (SDT and NIT insertion of each output: 47 47 01 item 00) come
 // in 25 bytes, the flag at byte 9; the PID remapping flag (47 47 0a 00) at byte 4. Each answered on.
 std::vector<test::WalkReply> Mux4OutReplies()
@@ -204,6 +215,8 @@ std::vector<test::WalkReply> Mux4OutReplies()
     }
     // The routing table (47 47 01 06 00): its size code at byte 5 (1: 256 bytes), the table from byte 9.
     replies.push_back({QByteArray("\x47\x47\x01\x06\x00", 5), 260, {{0, QByteArray(1, 0x01)}}});
+    for (const test::WalkReply &reply : ConfigBackupReplies())
+        replies.push_back(reply);
     return replies;
 }
 
@@ -221,6 +234,8 @@ std::vector<test::WalkReply> TeletextMuxReplies()
     };
     for (char channel = 1; channel <= 8; ++channel)
         replies.push_back({QByteArray("\x47\x43\x13", 3) + channel, 5, {{0, QByteArray(1, 0x01)}}});
+    for (const test::WalkReply &reply : ConfigBackupReplies())
+        replies.push_back(reply);
     return replies;
 }
 
@@ -362,7 +377,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
          }},
         {"tabMux4Out_11",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "reads the unit's configuration backup (47 b0 00 00, a declared read); the walk's units do not serve the backup transfer, so no file is written"},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
              {QStringLiteral("btnSelectChaPrg \"Select A Channel\""), kMux4InputProgramRow},
              {QStringLiteral("btnSelectChbPrg \"Select B Channel\""), kMux4InputProgramRow},
@@ -412,7 +426,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
          }},
         {"tabTeletextMux_12",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "reads the unit's configuration backup (47 b0 00 00, a declared read); the walk's units do not serve the backup transfer, so no file is written"},
              {QStringLiteral("BitBtn68 \"Send\""), kNitRowsTyped},
              {QStringLiteral("BitBtn57 \"Select\""), "enabled only when a program row of the input tree (TreeView8) is clicked; the walk's unit's input lists (47 43 03 c) hold no program record, so the tree holds channel rows only"},
              {QStringLiteral("BitBtn60 \"Delete\""), "enabled only when a program row of the output tree (TreeView9) is clicked; the walk's unit's output lists (47 43 08 c) hold no program record, so the tree holds channel rows only"},
