@@ -23,6 +23,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,23 @@ protected:
     int m_saves = 0;
 };
 
+// The first row `level` levels below the top of a tree (0: its first row), if any.
+QTreeWidgetItem *FirstAtLevel(const QTreeWidget *tree, int level)
+{
+    const std::function<QTreeWidgetItem *(QTreeWidgetItem *, int)> down = [&](QTreeWidgetItem *item, int below) {
+        if (below == 0)
+            return item;
+        for (int i = 0; i < item->childCount(); ++i)
+            if (QTreeWidgetItem *found = down(item->child(i), below - 1))
+                return found;
+        return static_cast<QTreeWidgetItem *>(nullptr);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem *found = down(tree->topLevelItem(i), level))
+            return found;
+    return nullptr;
+}
+
 // The type probe of the two-output multiplexer tells it from the teletext multiplexer by an echo
 // (47 43 01, the teletext unit's stream read): a walk device of the two-output kind stays silent to it,
 // so the tree's type stands; one of the teletext kind answers it as that unit does.
@@ -256,6 +274,9 @@ const std::vector<test::WalkReply> &FixedReplies(const WalkedPage &page)
         // The teletext multiplexer's stream read (47 43 01) as its page shows it, in 10 bytes; its SDT
         // flag (47 43 09 00) in 5.
         {"tabTeletextMux_12", TeletextMuxReplies()},
+        // The super encoder's program on/off table (47 48 01 02 00): its length (640, low byte first)
+        // at bytes 7 and 8, the table from byte 9.
+        {"tabSuperEncoder_13", {{QByteArray("\x47\x48\x01\x02\x00", 5), 644, {{2, QByteArray("\x80\x02", 2)}}}}},
         {"tabMux4Out_11", Mux4OutReplies()},
         {"tabMux4Out_15", Mux4OutReplies()},
         {"tabEncoder4in1_General_9", {{QByteArray(1, 0x01), 412}}}, // the 413-byte parameter block
@@ -351,12 +372,10 @@ constexpr const char *kNoLocalSaveFile =
 // dialog of Add or a list file; the unit has no NIT read.
 constexpr const char *kNitRowsTyped =
     "needs a typed dialog: the NIT row dialog of Add (TS ID, network ID, frequency, symbol rate, modulation) confirmed, which enables Send; the list is never read from the unit";
-// The four-output multiplexer's routing of a program: the input lists are read only for the channel
-// row picked (Refresh), and the walk leaves a channel row current, not a program.
-constexpr const char *kMux4InputProgramRow =
-    "routes the input program picked in tvInputProgram; its list is read only for the channel row picked (Refresh), and the walk leaves a channel row current there, not one of its programs, so it returns without sending";
-constexpr const char *kMux4OutputProgramRow =
-    "acts on the output program picked in the output tree; the walk leaves a channel row current there, not one of its programs, so it sends nothing";
+// The four-output multiplexer's Modify Program: the program dialog it opens must be confirmed with
+// the program edited.
+constexpr const char *kMux4ModifyProgram =
+    "needs a typed dialog: the program dialog (AboutBox13) that edits the output program picked; the walk's OK answer leaves it not accepted, so the record is not sent";
 
 // The declared writers of a page (name_treetype) that cannot write to the unit the walk read, by
 // control name (ControlName), each with its reason.
@@ -378,19 +397,13 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
         {"tabMux4Out_11",
          {
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSelectChaPrg \"Select A Channel\""), kMux4InputProgramRow},
-             {QStringLiteral("btnSelectChbPrg \"Select B Channel\""), kMux4InputProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), kMux4OutputProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), kMux4OutputProgramRow},
+             {QStringLiteral("btnModifPrg \"Modify Program\""), kMux4ModifyProgram},
          }},
         {"tabMux4Out_15",
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), kNoLocalSaveFile},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSelectChaPrg \"Select A Channel\""), kMux4InputProgramRow},
-             {QStringLiteral("btnSelectChbPrg \"Select B Channel\""), kMux4InputProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), kMux4OutputProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), kMux4OutputProgramRow},
+             {QStringLiteral("btnModifPrg \"Modify Program\""), kMux4ModifyProgram},
          }},
         {"tabQam_3",
          {
@@ -417,11 +430,8 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
          }},
         {"tabSuperEncoder_13",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves only what was read whole from the unit (the general parameters, the program lists, the on/off table and the pass-through lists); a part the walk's unit's pattern leaves unread makes it say so and save nothing"},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), "routes the input program picked in tvInputProgram; the walk leaves a channel row current there (its value pass picks rows of the top level), not a program, so it returns without sending"},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), "takes the output program picked in tvOut1Program out; the walk leaves a channel row current there, not a program, so it returns without sending"},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), "edits the output program picked in tvOut1Program; the walk leaves a channel row current there, not a program, so it asks for a program and sends nothing"},
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves only what was read whole from the unit (the general parameters, the program lists, the on/off table and the pass-through lists); a part the walk's unit's pattern leaves unread makes it say so and save nothing"},
              {QStringLiteral("btnSet \"Confirm\""), "sends the encoder's parameter block only once every part it carries was read whole from the unit; the walk's unit's pattern leaves the general parameters unread (\"Read the device first: Encoder Part\"), so it sends nothing"},
          }},
         {"tabTeletextMux_12",
@@ -456,8 +466,19 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     // runs again once the presses are over.
     std::vector<QPointer<QTimer>> heldTimers;
     QPointer<pages::TScramblerPage> heldLinkPoll;
+    // While the writers of a page that read A are pressed, a tree of inputs and their programs (its
+    // title, the inputs, their programs) whose current row is no program (the walk's value pass leaves
+    // an input current) has its first program picked, so that a writer acting on a program has one.
+    bool pickPrograms = false;
     presser.SetBeforeEachPress([&] {
         for (QWidget *page : pageWidgets()) {
+            for (QTreeWidget *tree : pickPrograms ? page->findChildren<QTreeWidget *>() : QList<QTreeWidget *>()) {
+                const QTreeWidgetItem *current = tree->currentItem();
+                if (current && current->parent() && current->parent()->parent())
+                    continue;
+                if (QTreeWidgetItem *program = FirstAtLevel(tree, 2))
+                    tree->setCurrentItem(program);
+            }
             for (QTimer *timer : page->findChildren<QTimer *>()) {
                 if (timer->isActive() && !timer->isSingleShot()) {
                     timer->stop();
@@ -533,10 +554,17 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     expectThePage("A selected");
     a.ReadRounds([&] { pressReads(); });
     // The tabs built when first shown hold reads of their own: read them too before the writers.
+    // A list read for the input row picked (a channel's programs) reads the first one.
     presser.ShowEveryTab(pageWidgets());
+    for (QWidget *page : pageWidgets())
+        for (QTreeWidget *tree : page->findChildren<QTreeWidget *>())
+            if (QTreeWidgetItem *input = FirstAtLevel(tree, 1); input && !tree->currentItem())
+                tree->setCurrentItem(input);
     a.ReadRounds([&] { pressReads(); });
     presser.SetTabRounds(1);
+    pickPrograms = true;
     const std::vector<test::PressRecord> onA = pressAll({});
+    pickPrograms = false;
     presser.SetTabRounds(2);
     for (const TReadRequest &request : test::ReadRequestsUnder(pageWidgets()))
         reads.push_back(request);
