@@ -388,7 +388,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
          }},
         {"tabMux2Out_2",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves every channel's program list with the settings; each list must have been read whole from the unit (47 08 c, 47 13 c), which the walk's unit's pattern does not give, so the page says what was not read and saves nothing"},
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves the settings with every channel's output programs (47 08 c) and PID lists (47 13 c); each channel's list must have been read whole from the unit, which the walk's unit's pattern does not give (no program record), so the page says what was not read and saves nothing"},
              {QStringLiteral("BitBtn88 \"Send\""), kNitRowsTyped},
              {QStringLiteral("BitBtn4 \"Select\""), "routes the input program picked in TreeView2; the walk's unit's channel lists hold no program record, so the tree holds channel rows only and there is no program to pick"},
              {QStringLiteral("BitBtn5"), "takes the output program picked in TreeView3 out of the output; the walk's unit's channel lists hold no program record, so there is no program row to pick"},
