@@ -742,14 +742,28 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
     return found == writers.end() ? none : found->second;
 }
 
-// The differential pass: `shell`'s panel reads A whole, a fresh copy of it is made, and for each
-// split of B's read requests (two: each request silent in one, answered in the other) both copies
-// are bound to B, read it and press their writers, then save their configuration. What B received
-// from each, and the files each saved, must be the same.
+// The differential pass (test::DifferencesOfACopyThatReadA): `shell`'s panel, which has read A whole,
+// and a fresh copy of it, each bound to B in turn.
+test::WalkCopy CopyOf(ShellSheet &copy)
+{
+    return {[&copy](const WalkDevice &device) { copy.bind(device); }, [&copy] { copy.pressReads(); },
+            [&copy] {
+                copy.pressWrites();
+                const QString path = QDir(copy.folder.path()).filePath(QStringLiteral("differential.cfg"));
+                copy.panel->SaveDevCfg(path);
+                copy.settle();
+                std::vector<QByteArray> saved;
+                QFile file(path);
+                if (file.open(QIODevice::ReadOnly))
+                    saved.push_back(file.readAll());
+                file.remove();
+                return saved;
+            }};
+}
+
 std::string DifferencesOfACopyThatReadA(ShellSheet &shell, test::ControlPresser &presser, WalkDevice &a,
                                         WalkDevice &b)
 {
-    constexpr int kSplits = 2;
     ShellSheet fresh(shell.factory);
     WalkDevice away(test::kWalkPatternB); // silent: where a copy goes between its turns
     away.BeSilent();
@@ -757,36 +771,7 @@ std::string DifferencesOfACopyThatReadA(ShellSheet &shell, test::ControlPresser 
     // The first copy has shown every tab; the fresh one shows them too (to the silent unit), so both
     // hold the same controls, tabs built when first shown included, and only the unit read differs.
     presser.ShowEveryTab({fresh.panel});
-    std::string found;
-    for (int split = 0; split < kSplits; ++split) {
-        a.AnswerEverything();
-        shell.bind(a);
-        a.ReadRounds([&] { shell.pressReads(); });
-        const auto turn = [&](ShellSheet &copy, std::vector<QByteArray> &saved) {
-            b.device().clearRequests();
-            b.AnswerOnly([split](const QByteArray &request) { return test::AnsweredInSplit(request, split, kSplits); });
-            copy.bind(b);
-            copy.pressReads();
-            copy.pressWrites();
-            copy.panel->SaveDevCfg(QDir(copy.folder.path()).filePath(QStringLiteral("differential.cfg")));
-            copy.settle();
-            QFile file(QDir(copy.folder.path()).filePath(QStringLiteral("differential.cfg")));
-            if (file.open(QIODevice::ReadOnly))
-                saved.push_back(file.readAll());
-            file.remove();
-            away.BeSilent();
-            copy.bind(away);
-            return b.device().requests();
-        };
-        std::vector<QByteArray> savedAfterA, savedFresh;
-        const std::vector<QByteArray> afterA = turn(shell, savedAfterA);
-        const std::vector<QByteArray> ofFresh = turn(fresh, savedFresh);
-        const std::string when = "B answering split " + std::to_string(split + 1) + " of " + std::to_string(kSplits);
-        found += test::DifferencesBetween(afterA, ofFresh, when.c_str());
-        if (savedAfterA != savedFresh)
-            found += when + ": the two copies saved different configuration files\n";
-    }
-    return found;
+    return test::DifferencesOfACopyThatReadA(CopyOf(shell), CopyOf(fresh), a, b, away);
 }
 
 // Every receive of the walk waits at most a short cap (WalkDevice), so a silent device costs little;
@@ -1256,24 +1241,18 @@ std::string DifferencesOfTheKeptModePanel(bool faulty, std::string *patternFindi
         device->LearnReply(KeptModePanel::kModeRead, 1);
     }
     KeptModePanel afterA(faulty), fresh(faulty);
-    const auto turn = [&](KeptModePanel &copy, int split) {
-        b.device().clearRequests();
-        b.AnswerOnly([split](const QByteArray &request) { return test::AnsweredInSplit(request, split, kSplits); });
-        copy.bind(b);
-        EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(&copy, DeviceButtonRole::Reads)));
-        EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(&copy, DeviceButtonRole::Writes)));
-        *patternFindings += test::FindingsOfA(b, seams, "split");
-        return b.device().requests();
+    WalkDevice away(test::kWalkPatternB);
+    const auto copyOf = [&](KeptModePanel &copy) {
+        return test::WalkCopy{
+            [&copy](const WalkDevice &device) { copy.bind(device); },
+            [&copy] { EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(&copy, DeviceButtonRole::Reads))); },
+            [&] {
+                EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(&copy, DeviceButtonRole::Writes)));
+                *patternFindings += test::FindingsOfA(b, seams, "split");
+                return std::vector<QByteArray>{};
+            }};
     };
-    std::string found;
-    for (int split = 0; split < kSplits; ++split) {
-        a.AnswerEverything();
-        afterA.bind(a);
-        EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(&afterA, DeviceButtonRole::Reads)));
-        const std::vector<QByteArray> one = turn(afterA, split);
-        found += test::DifferencesBetween(one, turn(fresh, split), "split");
-    }
-    return found;
+    return test::DifferencesOfACopyThatReadA(copyOf(afterA), copyOf(fresh), a, b, away, kSplits);
 }
 
 TEST(PanelWalkSelfTest, TheDifferentialOracleFindsAOneByteValueOfA)

@@ -980,4 +980,33 @@ std::string DifferencesBetween(const std::vector<QByteArray> &afterA, const std:
     return found;
 }
 
+std::string DifferencesOfACopyThatReadA(const WalkCopy &readA, const WalkCopy &fresh, WalkDevice &a, WalkDevice &b,
+                                        WalkDevice &away, int splits)
+{
+    std::string found;
+    for (int split = 0; split < splits; ++split) {
+        a.AnswerEverything();
+        readA.bind(a);
+        a.ReadRounds(readA.pressReads);
+        const auto turn = [&](const WalkCopy &copy, std::vector<QByteArray> &saved) {
+            b.device().clearRequests();
+            b.AnswerOnly([split, splits](const QByteArray &request) { return AnsweredInSplit(request, split, splits); });
+            copy.bind(b);
+            copy.pressReads();
+            saved = copy.writeAndSave();
+            away.BeSilent();
+            copy.bind(away);
+            return b.device().requests();
+        };
+        std::vector<QByteArray> savedAfterA, savedFresh;
+        const std::vector<QByteArray> afterA = turn(readA, savedAfterA);
+        const std::vector<QByteArray> ofFresh = turn(fresh, savedFresh);
+        const std::string when = "B answering split " + std::to_string(split + 1) + " of " + std::to_string(splits);
+        found += DifferencesBetween(afterA, ofFresh, when.c_str());
+        if (savedAfterA != savedFresh)
+            found += when + ": the two copies saved different configuration files\n";
+    }
+    return found;
+}
+
 } // namespace orvik::test

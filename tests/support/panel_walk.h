@@ -372,4 +372,22 @@ bool AnsweredInSplit(const QByteArray &request, int split, int splits);
 std::string DifferencesBetween(const std::vector<QByteArray> &afterA, const std::vector<QByteArray> &fresh,
                                const char *when);
 
+// One copy of a panel or page in the differential pass, as its walk drives it.
+struct WalkCopy {
+    std::function<void(const WalkDevice &)> bind; // binds (selects) the unit and lets it settle
+    std::function<void()> pressReads;             // presses every read
+    // Presses every writer, then saves the configuration as Local Save does: the files it saved.
+    std::function<std::vector<QByteArray>()> writeAndSave;
+};
+
+// The differential pass: for each of `splits` splits of B's read requests (AnsweredInSplit: each
+// request silent in one, answered in the others), `readA` is bound to A, which answers everything,
+// and reads it whole; then each copy in turn is bound to B, answering that split, reads it, writes to
+// it and saves its configuration, and goes back to `away` (a silent unit) for the other's turn. What
+// B received from each, and the files each saved, must be the same: a finding (one a line, DifferencesBetween)
+// is a value kept from A, whatever its width. The fresh copy, never bound to A, has shown every tab
+// beforehand (to `away`), so both hold the same controls.
+std::string DifferencesOfACopyThatReadA(const WalkCopy &readA, const WalkCopy &fresh, WalkDevice &a, WalkDevice &b,
+                                        WalkDevice &away, int splits = 2);
+
 } // namespace orvik::test

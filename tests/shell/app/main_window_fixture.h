@@ -32,14 +32,15 @@ protected:
     }
     void TearDown() override { m_window.reset(); }
 
-    TDevTreeItem *addFreqPoint(const QString &name)
+    // A frequency point at the top of the tree of `window` (the fixture's own unless given).
+    TDevTreeItem *addFreqPoint(const QString &name, TForm1 *window = nullptr)
     {
         TDevNodeRecord record;
         record.type = TDevNodeRecord::kFreqPointType;
         record.setName(name);
         auto *item = new TDevTreeItem(record, kImageFreqPoint);
         item->setText(0, name);
-        m_window->TreeView1->addTopLevelItem(item);
+        (window ? window : m_window.get())->TreeView1->addTopLevelItem(item);
         return item;
     }
 
@@ -58,10 +59,13 @@ protected:
         return item;
     }
 
+    // Selects a node as a click does, in the window whose tree holds it.
     void select(QTreeWidgetItem *item)
     {
-        m_window->TreeView1->setCurrentItem(item);
-        m_window->TreeView1Click();
+        auto *window = qobject_cast<TForm1 *>(item->treeWidget()->window());
+        ASSERT_NE(window, nullptr);
+        window->TreeView1->setCurrentItem(item);
+        window->TreeView1Click();
     }
 
     bool tabVisible(QWidget *sheet) const

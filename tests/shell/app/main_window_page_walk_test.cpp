@@ -3,27 +3,32 @@
 // selects device B's node of the same kind, and every button that writes is pressed (the page's own,
 // Confirm under the tree, Local Save from the toolbar). Nothing that reaches B, and no saved file, may
 // carry A's bytes. A second pass lets B answer everything, then only some requests: a list the silent
-// requests filled keeps its rows. The buttons come from what the pages' controls declare
-// (DeviceButtonRoleOf), so a new page joins the walk by itself.
+// requests filled keeps its rows. Last, the differential pass: the same page of a second window,
+// never bound to A, must send a partly answering B what this one sends. The buttons come from what
+// the pages' controls declare (DeviceButtonRoleOf), so a new page joins the walk by itself.
 
 #include "main_window_fixture.h"
 #include "pages/scrambler_page.h"
 #include "panels/panel_registry.h"
 #include "shell/app/toolbar_commands.h"
 #include "support/panel_walk.h"
+#include "toolbox/transport/selection.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <cstdio>
 #include <string>
@@ -56,9 +61,15 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        m_window->MakeBuiltinPages();
-        m_window->show(); // a tab built when first shown is built only on a window shown
-        auto *commands = m_window->findChild<TToolbarCommands *>();
+        prepare(*m_window);
+    }
+    // A window as the walk drives it: every built-in page made, shown (a tab built when first shown
+    // is built only on a window shown), no pause, and Local Save into the seams' folder.
+    void prepare(TForm1 &window)
+    {
+        window.MakeBuiltinPages();
+        window.show();
+        auto *commands = window.findChild<TToolbarCommands *>();
         ASSERT_NE(commands, nullptr);
         commands->SetPause([](int) {});
         commands->SetFileChooser([this](QFileDialog &dialog) {
@@ -69,20 +80,21 @@ protected:
     }
 
     // The widgets of the page: its tab, and the channel tabs that come with the 4-in-1 encoder's.
-    QList<QWidget *> pageWidgets() const
+    static QList<QWidget *> pageWidgets(const TForm1 &window)
     {
         QList<QWidget *> found;
-        for (int i = 0; i < m_window->PageControl1->count(); ++i) {
-            QWidget *tab = m_window->PageControl1->widget(i);
-            if (m_window->PageControl1->isTabVisible(i) && tab->objectName() != QLatin1String("tabFreqPoint"))
+        for (int i = 0; i < window.PageControl1->count(); ++i) {
+            QWidget *tab = window.PageControl1->widget(i);
+            if (window.PageControl1->isTabVisible(i) && tab->objectName() != QLatin1String("tabFreqPoint"))
                 found << tab;
         }
         return found;
     }
-    QList<QAbstractButton *> buttons(DeviceButtonRole role) const
+    QList<QWidget *> pageWidgets() const { return pageWidgets(*m_window); }
+    static QList<QAbstractButton *> buttons(const TForm1 &window, DeviceButtonRole role)
     {
         QList<QAbstractButton *> found;
-        for (QWidget *page : pageWidgets())
+        for (QWidget *page : pageWidgets(window))
             found << test::DeviceButtonsUnder(page, role);
         return found;
     }
@@ -98,22 +110,24 @@ protected:
         select(node);
         settle();
     }
-    void pressReads()
+    static void pressReads(const TForm1 &window)
     {
-        if (m_window->BitBtn1->isVisibleTo(m_window.get()))
-            m_window->BitBtn1->click();
+        if (window.BitBtn1->isVisibleTo(&window))
+            window.BitBtn1->click();
         settle();
-        EXPECT_TRUE(test::PressButtons(buttons(DeviceButtonRole::Reads))) << "a read did not settle";
+        EXPECT_TRUE(test::PressButtons(buttons(window, DeviceButtonRole::Reads))) << "a read did not settle";
     }
-    void pressWrites()
+    void pressReads() { pressReads(*m_window); }
+    static void pressWrites(const TForm1 &window)
     {
-        if (m_window->BitBtn2->isVisibleTo(m_window.get()))
-            m_window->BitBtn2->click();
+        if (window.BitBtn2->isVisibleTo(&window))
+            window.BitBtn2->click();
         settle();
-        EXPECT_TRUE(test::PressButtons(buttons(DeviceButtonRole::Writes))) << "a write did not settle";
-        m_window->btnSaveDevCfg->click();
+        EXPECT_TRUE(test::PressButtons(buttons(window, DeviceButtonRole::Writes))) << "a write did not settle";
+        window.btnSaveDevCfg->click();
         settle();
     }
+    void pressWrites() { pressWrites(*m_window); }
     std::vector<std::pair<QString, int>> rowCounts() const
     {
         std::vector<std::pair<QString, int>> counts;
@@ -121,6 +135,29 @@ protected:
             for (const auto &row : test::ItemRowCounts(page))
                 counts.push_back(row);
         return counts;
+    }
+    // The window as one copy of the differential pass: `nodes` maps each unit to its node in the
+    // window's tree; the pages ask the installed selection (one a process) for the selected node, so
+    // the window's own (`selection`) is installed while the walk drives it.
+    test::WalkCopy copyOf(const TForm1 &window, SelectionProvider *selection,
+                          std::map<const WalkDevice *, QTreeWidgetItem *> nodes)
+    {
+        return {[this, nodes, selection](const WalkDevice &device) {
+                    InstallSelectionProvider(selection);
+                    selectAndSettle(nodes.at(&device));
+                },
+                [&window, selection] {
+                    InstallSelectionProvider(selection);
+                    pressReads(window);
+                },
+                [this, &window, selection] {
+                    InstallSelectionProvider(selection);
+                    pressWrites(window);
+                    std::vector<QByteArray> saved;
+                    for (auto &[name, bytes] : m_seams.TakeSavedFiles())
+                        saved.push_back(std::move(bytes));
+                    return saved;
+                }};
     }
 
     void expectNothingOfA(const WalkDevice &b, const char *when)
@@ -134,11 +171,90 @@ protected:
     int m_saves = 0;
 };
 
-// The type probe of the two-output multiplexer tells it from the teletext multiplexer by an echo: a
-// walk device that echoes everything stays silent to it, so the tree's type stands.
-bool NotTheTeletextProbe(const QByteArray &request)
+// The first row `level` levels below the top of a tree (0: its first row), if any.
+QTreeWidgetItem *FirstAtLevel(const QTreeWidget *tree, int level)
 {
-    return request != QByteArray("\x47\x43\x01", 3);
+    const std::function<QTreeWidgetItem *(QTreeWidgetItem *, int)> down = [&](QTreeWidgetItem *item, int below) {
+        if (below == 0)
+            return item;
+        for (int i = 0; i < item->childCount(); ++i)
+            if (QTreeWidgetItem *found = down(item->child(i), below - 1))
+                return found;
+        return static_cast<QTreeWidgetItem *>(nullptr);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem *found = down(tree->topLevelItem(i), level))
+            return found;
+    return nullptr;
+}
+
+// The type probe of the two-output multiplexer tells it from the teletext multiplexer by an echo
+// (47 43 01, the teletext unit's stream read): a walk device of the two-output kind stays silent to it,
+// so the tree's type stands; one of the teletext kind answers it as that unit does.
+std::function<bool(const QByteArray &)> AnswersAsItsKind(int treeType)
+{
+    return [treeType](const QByteArray &request) { return treeType != 2 || request != QByteArray("\x47\x43\x01", 3); };
+}
+
+// The configuration backup that Local Save reads from the four-output and teletext multiplexers
+// (47 b0 00 00, then chunk by chunk): the opening reply names transfer 0 and 16 bytes, chunk 0 brings
+// them (the unit's pattern), chunk 1 is the end mark. None echoes its request.
+std::vector<test::WalkReply> ConfigBackupReplies()
+{
+    const QByteArray transfer(4, '\0');
+    return {{QByteArray("\x47\xb0\x00\x00", 4), 9, {{0, QByteArray(1, '\0') + transfer + QByteArray("\0\0\0\x10", 4)}}, 0, 0x01, 1, false},
+            {QByteArray("\0\0", 2) + transfer, 21, {{0, QByteArray(1, '\0') + transfer}}, 0, 0x01, 1, false},
+            {QByteArray("\0\x01", 2) + transfer, 1, {{0, QByteArray(1, 0x02)}}, 0, 0x01, 1, false}};
+}
+
+// The four-output multiplexer's flags (SDT and NIT insertion of each output: 47 47 01 item 00) come
+// in 25 bytes, the flag at byte 9; the PID remapping flag (47 47 0a 00) at byte 4. Each answered on.
+std::vector<test::WalkReply> Mux4OutReplies()
+{
+    std::vector<test::WalkReply> replies;
+    for (const char item : {0x09, 0x0a, 0x0b, 0x0c})
+        replies.push_back({QByteArray("\x47\x47\x01", 3) + item + '\0', 20, {{4, QByteArray(1, 0x01)}}});
+    replies.push_back({QByteArray("\x47\x47\x0a\x00", 4), 20, {{0, QByteArray(1, 0x01)}}});
+    // Its status (47 0f) names the compact program list format (0, at byte 8 of the record), and
+    // each channel's list holds one program: the input lists (47 47 03 c) unrouted, the output lists
+    // (47 47 08 c apply) routed to output A. A compact list: unfragmented (byte 6 not 1), one record
+    // (byte 7), the record with one stream and a 4-byte name, not scrambled.
+    replies.push_back({QByteArray("\x47\x0f", 2), 64, {{8, QByteArray(4, '\0')}}});
+    const auto list = [](const QByteArray &request, char route) {
+        const int at = 4 - int(request.size()); // the list's bytes 8 on begin after the echo
+        return test::WalkReply{request, 30 - int(request.size()),
+                               {{at + 2, QByteArray("\x00\x01", 2)}, {at + 7, QByteArray(1, route) + '\0'},
+                                {at + 16, QByteArray(1, 0x03)}, {at + 21, QByteArray(1, 0x04)}}};
+    };
+    for (char channel = 1; channel <= 8; ++channel) {
+        replies.push_back(list(QByteArray("\x47\x47\x03", 3) + channel, 0));
+        for (const char apply : {0, 1})
+            replies.push_back(list(QByteArray("\x47\x47\x08", 3) + channel + apply, 1));
+    }
+    // The routing table (47 47 01 06 00): its size code at byte 5 (1: 256 bytes), the table from byte 9.
+    replies.push_back({QByteArray("\x47\x47\x01\x06\x00", 5), 260, {{0, QByteArray(1, 0x01)}}});
+    for (const test::WalkReply &reply : ConfigBackupReplies())
+        replies.push_back(reply);
+    return replies;
+}
+
+// The teletext multiplexer's unit: its stream read (47 43 01, also the type probe) in the 10 bytes
+// its page takes, its SDT flag (47 43 09 00) in 5, its four data service ports (47 43 15 00) as
+// values its lists hold, the PID pairs of each channel (47 43 13 c: a count, then the pairs) one pair
+// each, and the backup program list (47 43 19 00: a 4-byte count, then 4-byte rows) one row.
+std::vector<test::WalkReply> TeletextMuxReplies()
+{
+    std::vector<test::WalkReply> replies{
+        {QByteArray("\x47\x43\x01", 3), 7},
+        {QByteArray("\x47\x43\x09\x00", 4), 1},
+        {QByteArray("\x47\x43\x15\x00", 4), 4, {{0, QByteArray("\x01\x02\x03\x04", 4)}}},
+        {QByteArray("\x47\x43\x19\x00", 4), 8, {{0, QByteArray("\x01\x00\x00\x00", 4)}}},
+    };
+    for (char channel = 1; channel <= 8; ++channel)
+        replies.push_back({QByteArray("\x47\x43\x13", 3) + channel, 5, {{0, QByteArray(1, 0x01)}}});
+    for (const test::WalkReply &reply : ConfigBackupReplies())
+        replies.push_back(reply);
+    return replies;
 }
 
 // The hand-made reads of a page (name_treetype) that take a reply of one size, or come in numbered
@@ -148,13 +264,34 @@ const std::vector<test::WalkReply> &FixedReplies(const WalkedPage &page)
 {
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
         {"tabEncoder_1", {{QByteArray(1, 0x05), 112}}},           // the 113-byte parameter block
+        // The two-output multiplexer's settings (47 01, sent 100, 10 or 2 bytes long) fill a reply
+        // buffer of the request's size (7 for the 2-byte one); its SDT flag (47 43 10 00) comes in 5.
+        {"tabMux2Out_2",
+         {{QByteArray("\x47\x01", 2) + QByteArray(98, '\0'), 0},
+          {QByteArray("\x47\x01", 2) + QByteArray(8, '\0'), 0},
+          {QByteArray("\x47\x01", 2), 5},
+          {QByteArray("\x47\x43\x10\x00", 4), 1}}},
+        // The teletext multiplexer's stream read (47 43 01) as its page shows it, in 10 bytes; its SDT
+        // flag (47 43 09 00) in 5.
+        {"tabTeletextMux_12", TeletextMuxReplies()},
+        // The super encoder's program on/off table (47 48 01 02 00): its length (640, low byte first)
+        // at bytes 7 and 8, the table from byte 9.
+        {"tabSuperEncoder_13", {{QByteArray("\x47\x48\x01\x02\x00", 5), 644, {{2, QByteArray("\x80\x02", 2)}}}}},
+        {"tabMux4Out_11", Mux4OutReplies()},
+        {"tabMux4Out_15", Mux4OutReplies()},
         {"tabEncoder4in1_General_9", {{QByteArray(1, 0x01), 412}}}, // the 413-byte parameter block
         // The configuration of a four-channel scrambler: 547 bytes, the 4-byte request echoed.
-        {"tabStandAloneScramble_8", {{QByteArray("\x47\x40\x03\x00", 4), 543}}},
-        // The 22-byte parameter block; the program order's Get and Parse (count 3: three entries).
+        // Local Save records it again (47 40 03: 544 bytes after the echo) and the AC table page by
+        // page (47 40 05: the page count at byte 5; one page of no rows).
+        {"tabStandAloneScramble_8",
+         {{QByteArray("\x47\x40\x03\x00", 4), 543},
+          {QByteArray("\x47\x40\x03", 3), 544},
+          {QByteArray("\x47\x40\x05", 3), 3, {{2, QByteArray(1, 0x01)}}}}},
+        // The 22-byte parameter block; the program order's Get and Parse (count 3: three entries);
+        // the PID flags (47 44 05: one byte a PID, 1 for a filtered one).
         {"tabQam_3",
          {{QByteArray("\x47\x44\x03", 3), 19}, {QByteArray("\x47\x44\x0a\x00", 4), 19},
-          {QByteArray("\x47\x44\x0a\x02", 4), 19}}},
+          {QByteArray("\x47\x44\x0a\x02", 4), 19}, {QByteArray("\x47\x44\x05", 3), 8192}}},
         // The 11-byte status, its ASI-to-DS3 mode one of the ten (the pattern's 0x11 is past them).
         {"tabDs3_5", {{QByteArray("\x47\x41\x01", 3), 8, {{1, QByteArray("\x04", 1)}}}}},
         // The 19-byte parameter block with the values Confirm checks in range (output 473.00 MHz,
@@ -227,6 +364,19 @@ const std::vector<std::string> &TypedByTheOperator(const WalkedPage &page)
     return found == writes.end() ? none : found->second;
 }
 
+// Local Save of a kind the console keeps no page file for: the toolbar returns without asking for
+// a file.
+constexpr const char *kNoLocalSaveFile =
+    "the console keeps no Local Save file for this kind (the toolbar's Local Save has no page file for its tree type and returns without asking for one)";
+// Send of a page's NIT list: enabled only once the list holds a row, which comes only from the row
+// dialog of Add or a list file; the unit has no NIT read.
+constexpr const char *kNitRowsTyped =
+    "needs a typed dialog: the NIT row dialog of Add (TS ID, network ID, frequency, symbol rate, modulation) confirmed, which enables Send; the list is never read from the unit";
+// The four-output multiplexer's Modify Program: the program dialog it opens must be confirmed with
+// the program edited.
+constexpr const char *kMux4ModifyProgram =
+    "needs a typed dialog: the program dialog (AboutBox13) that edits the output program picked; the walk's OK answer leaves it not accepted, so the record is not sent";
+
 // The declared writers of a page (name_treetype) that cannot write to the unit the walk read, by
 // control name (ControlName), each with its reason.
 const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &page)
@@ -234,95 +384,63 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
     static const std::map<std::string, std::map<QString, std::string>> writers{
         {"tabDs3_5",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), kNoLocalSaveFile},
          }},
         {"tabMux2Out_2",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
-             {QStringLiteral("BitBtn7 \"Setting\""), test::kNotExaminedYet},
-             {QStringLiteral("BitBtn9 \"Setting\""), test::kNotExaminedYet},
-             {QStringLiteral("BitBtn19 \"Setting\""), test::kNotExaminedYet},
-             {QStringLiteral("BitBtn88 \"Send\""), test::kLeftDisabled},
-             {QStringLiteral("BitBtn4 \"Select\""), test::kMovesAProgramRow},
-             {QStringLiteral("BitBtn5"), test::kNotExaminedYet},
-             {QStringLiteral("BitBtn11 \"Edit\""), test::kNotExaminedYet},
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves the settings with every channel's output programs (47 08 c) and PID lists (47 13 c); each channel's list must have been read whole from the unit, which the walk's unit's pattern does not give (no program record), so the page says what was not read and saves nothing"},
+             {QStringLiteral("BitBtn88 \"Send\""), kNitRowsTyped},
+             {QStringLiteral("BitBtn4 \"Select\""), "routes the input program picked in TreeView2; the walk's unit's channel lists hold no program record, so the tree holds channel rows only and there is no program to pick"},
+             {QStringLiteral("BitBtn5"), "takes the output program picked in TreeView3 out of the output; the walk's unit's channel lists hold no program record, so there is no program row to pick"},
+             {QStringLiteral("BitBtn11 \"Edit\""), "edits the output program picked in TreeView3 in the program dialog; the walk's unit's channel lists hold no program record, so there is no program row to pick"},
          }},
         {"tabMux4Out_11",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "reads the unit's configuration backup (47 b0 00 00, a declared read); the walk's units do not serve the backup transfer, so no file is written"},
-             {QStringLiteral("btnSetSDT_InsertA \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnChANitInsertSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnSetSDT_InsertB \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnChBNitInsertSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnPidMappingSet \"Set\""), test::kNotExaminedYet},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSelectChaPrg \"Select A Channel\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnSelectChbPrg \"Select B Channel\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
+             {QStringLiteral("btnModifPrg \"Modify Program\""), kMux4ModifyProgram},
          }},
         {"tabMux4Out_15",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
-             {QStringLiteral("btnSetSDT_InsertA \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnChANitInsertSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnSetSDT_InsertB \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnChBNitInsertSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnPidMappingSet \"Set\""), test::kNotExaminedYet},
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), kNoLocalSaveFile},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSelectChaPrg \"Select A Channel\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnSelectChbPrg \"Select B Channel\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
+             {QStringLiteral("btnModifPrg \"Modify Program\""), kMux4ModifyProgram},
          }},
         {"tabQam_3",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves the same parameter block the page's Set sends (buildSetBlock), so it saves nothing for the walk's unit for the same reason: \"Please complete fill in\""},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("BitBtn43 \"PID Filter\""), test::kNotExaminedYet},
-             {QStringLiteral("QPushButton \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("BitBtn35 \"Set\""), test::kNotExaminedYet},
+             {QStringLiteral("QPushButton \"Set\""), "the NIT tree's Set sends the tree its Parse built from the unit's NIT sections; the walk's unit's bytes are no NIT section (table_id is not 0x40), so the tree stays unread and Set sends nothing"},
+             {QStringLiteral("BitBtn35 \"Set\""), "sends the 22-byte parameter block only with every choice of the page filled in; the walk's unit's bytes index past the page's lists, so it says \"Please complete fill in\" and sends nothing"},
          }},
         {"tabQpskToQam_6",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), kNoLocalSaveFile},
          }},
         {"tabQpsk_4",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), kNoLocalSaveFile},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
+             {QStringLiteral("btnSet \"Set\""), "sends the parameter block only with a choice in each of its three lists (convolution, RF, roll-off); the bytes of the walk's unit index past those lists, so it says \"Please complete fill in\" and sends nothing"},
          }},
         {"tabStandAloneScramble_8",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
-             {QStringLiteral("BitBtn23 \"AC Table\""), test::kNotExaminedYet},
-             {QStringLiteral("pmiScramblerCat \"Edit CAT\""), test::kNotExaminedYet},
-             {QStringLiteral("pmiScramblerPmt \"Edit PMT\""), test::kNotExaminedYet},
+             {QStringLiteral("BitBtn23 \"AC Table\""), "needs a typed dialog: the AC table dialog (TAboutBox10) edited and closed with its Confirm button, which the walk's answers do not press; the table must also have been read from the unit"},
+             {QStringLiteral("pmiScramblerCat \"Edit CAT\""), "reads the CAT section (GetScramblerPmtV1) before the editor opens; the walk's unit's padded reply is no section, so it reports a communication error and never opens the editor (then it needs a typed dialog: the CA section form, confirmed)"},
+             {QStringLiteral("pmiScramblerPmt \"Edit PMT\""), "needs a program row of TreeView4 with a \"PMT 0x...\" child, which only the program parse gives; the walk's unit's tree has none, so it returns without sending"},
          }},
         {"tabSuperEncoder_13",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
-             {QStringLiteral("btnSet \"Confirm\""), test::kNotExaminedYet},
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves only what was read whole from the unit (the general parameters, the program lists, the on/off table and the pass-through lists); a part the walk's unit's pattern leaves unread makes it say so and save nothing"},
+             {QStringLiteral("btnSet \"Confirm\""), "sends the encoder's parameter block only once every part it carries was read whole from the unit; the walk's unit's pattern leaves the general parameters unread (\"Read the device first: Encoder Part\"), so it sends nothing"},
          }},
         {"tabTeletextMux_12",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "reads the unit's configuration backup (47 b0 00 00, a declared read); the walk's units do not serve the backup transfer, so no file is written"},
-             {QStringLiteral("btnDataServicePorts \"Setting\""), "goes once its Read filled the four lists from the unit; that Read took no reply of the walk's unit, so the lists stay unread (not examined further)"},
-             {QStringLiteral("btnSetTransparentTransmitTable \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("BitBtn63 \"Setting\""), test::kNotExaminedYet},
-             {QStringLiteral("BitBtn65 \"Setting\""), test::kNotExaminedYet},
-             {QStringLiteral("BitBtn67 \"Setting\""), test::kNotExaminedYet},
-             {QStringLiteral("BitBtn68 \"Send\""), test::kLeftDisabled},
-             {QStringLiteral("BitBtn77 \"Send\""), test::kNotExaminedYet},
-             {QStringLiteral("BitBtn57 \"Select\""), test::kLeftDisabled},
-             {QStringLiteral("BitBtn60 \"Delete\""), test::kLeftDisabled},
-             {QStringLiteral("BitBtn59 \"Edit\""), test::kLeftDisabled},
-             {QStringLiteral("btnModifCA \"ModifCA\""), test::kMovesAProgramRow},
+             {QStringLiteral("BitBtn68 \"Send\""), kNitRowsTyped},
+             {QStringLiteral("BitBtn57 \"Select\""), "enabled only when a program row of the input tree (TreeView8) is clicked; the walk's unit's input lists (47 43 03 c) hold no program record, so the tree holds channel rows only"},
+             {QStringLiteral("BitBtn60 \"Delete\""), "enabled only when a program row of the output tree (TreeView9) is clicked; the walk's unit's output lists (47 43 08 c) hold no program record, so the tree holds channel rows only"},
+             {QStringLiteral("BitBtn59 \"Edit\""), "enabled only when a program row of the output tree (TreeView9) is clicked; the walk's unit's output lists (47 43 08 c) hold no program record, so the tree holds channel rows only"},
+             {QStringLiteral("btnModifCA \"ModifCA\""), "edits the CA list of the output program picked in TreeView9; the walk's unit's output lists hold no program record, so there is no program to pick"},
          }},
     };
     static const std::map<QString, std::string> none;
@@ -348,8 +466,19 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     // runs again once the presses are over.
     std::vector<QPointer<QTimer>> heldTimers;
     QPointer<pages::TScramblerPage> heldLinkPoll;
+    // While the writers of a page that read A are pressed, a tree of inputs and their programs (its
+    // title, the inputs, their programs) whose current row is no program (the walk's value pass leaves
+    // an input current) has its first program picked, so that a writer acting on a program has one.
+    bool pickPrograms = false;
     presser.SetBeforeEachPress([&] {
         for (QWidget *page : pageWidgets()) {
+            for (QTreeWidget *tree : pickPrograms ? page->findChildren<QTreeWidget *>() : QList<QTreeWidget *>()) {
+                const QTreeWidgetItem *current = tree->currentItem();
+                if (current && current->parent() && current->parent()->parent())
+                    continue;
+                if (QTreeWidgetItem *program = FirstAtLevel(tree, 2))
+                    tree->setCurrentItem(program);
+            }
             for (QTimer *timer : page->findChildren<QTimer *>()) {
                 if (timer->isActive() && !timer->isSingleShot()) {
                     timer->stop();
@@ -395,7 +524,8 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
             << when << ": tree type " << GetParam().treeType << " shows " << shown.join(QStringLiteral(", ")).toStdString()
             << ", not " << GetParam().pageName;
     };
-    a.AnswerOnly(NotTheTeletextProbe);
+    const std::function<bool(const QByteArray &)> asItsKind = AnswersAsItsKind(GetParam().treeType);
+    a.AnswerOnly(asItsKind);
     b.BeSilent();
     for (const test::WalkReply &reply : FixedReplies(GetParam())) {
         a.LearnReply(reply);
@@ -424,10 +554,17 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     expectThePage("A selected");
     a.ReadRounds([&] { pressReads(); });
     // The tabs built when first shown hold reads of their own: read them too before the writers.
+    // A list read for the input row picked (a channel's programs) reads the first one.
     presser.ShowEveryTab(pageWidgets());
+    for (QWidget *page : pageWidgets())
+        for (QTreeWidget *tree : page->findChildren<QTreeWidget *>())
+            if (QTreeWidgetItem *input = FirstAtLevel(tree, 1); input && !tree->currentItem())
+                tree->setCurrentItem(input);
     a.ReadRounds([&] { pressReads(); });
     presser.SetTabRounds(1);
+    pickPrograms = true;
     const std::vector<test::PressRecord> onA = pressAll({});
+    pickPrograms = false;
     presser.SetTabRounds(2);
     for (const TReadRequest &request : test::ReadRequestsUnder(pageWidgets()))
         reads.push_back(request);
@@ -463,16 +600,43 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     const size_t silentDatagrams = b.device().requestCount();
 
     b.device().clearRequests();
-    b.AnswerOnly(NotTheTeletextProbe);
+    b.AnswerOnly(asItsKind);
     b.ReadRounds([&] { pressReads(); });
     const std::vector<QString> &emptied = EmptiedByAFailedRead(GetParam());
     const auto full = WithoutLists(rowCounts(), emptied);
-    b.AnswerOnly([](const QByteArray &request) { return NotTheTeletextProbe(request) && (qHash(request) & 1) == 0; });
+    b.AnswerOnly([&](const QByteArray &request) { return asItsKind(request) && (qHash(request) & 1) == 0; });
     b.ReadRounds([&] { pressReads(); });
     const std::string lost = test::LostRows(full, WithoutLists(rowCounts(), emptied));
     EXPECT_TRUE(lost.empty()) << lost;
     pressWrites();
     expectNothingOfA(b, "B partly silent");
+
+    // The differential oracle: the page of a second window, never bound to A, and this one, having
+    // read A whole, each select B, whose reads answer only in part, read it and write to it. Both
+    // must send B the same: anything only one sends is a value of A, whatever its width.
+    QTemporaryDir freshFolder;
+    ASSERT_TRUE(freshFolder.isValid());
+    SelectionProvider *const ownSelection = InstalledSelectionProvider();
+    TForm1 fresh(TSignedInUser{QStringLiteral("plorv"), QStringLiteral("Admin"), false}, freshFolder.path());
+    SelectionProvider *const freshSelection = InstalledSelectionProvider();
+    prepare(fresh);
+    WalkDevice away(test::kWalkPatternB); // silent: where a copy goes between its turns
+    away.BeSilent();
+    QTreeWidgetItem *awayNode = addDevice(point, GetParam().treeType, away.ip(), away.port(), kImageOnline);
+    QTreeWidgetItem *freshPoint = addFreqPoint(QStringLiteral("Walk"), &fresh);
+    QTreeWidgetItem *freshB = addDevice(freshPoint, GetParam().treeType, b.ip(), b.port(), kImageOnline);
+    QTreeWidgetItem *freshAway = addDevice(freshPoint, GetParam().treeType, away.ip(), away.port(), kImageOnline);
+    const test::WalkCopy readA = copyOf(*m_window, ownSelection, {{&a, nodeA}, {&b, nodeB}, {&away, awayNode}});
+    const test::WalkCopy freshCopy = copyOf(fresh, freshSelection, {{&b, freshB}, {&away, freshAway}});
+    // This window has shown every tab; the fresh one shows them too (to the silent unit), so both
+    // hold the same controls, tabs built when first shown included, and only the unit read differs.
+    readA.bind(away);
+    freshCopy.bind(away);
+    presser.ShowEveryTab(pageWidgets(fresh));
+    m_seams.TakeSavedFiles();
+    const std::string differences = test::DifferencesOfACopyThatReadA(readA, freshCopy, a, b, away);
+    InstallSelectionProvider(ownSelection);
+    EXPECT_TRUE(differences.empty()) << differences;
 
     std::printf("walk %-24s type %3d %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
                 GetParam().pageName.c_str(), GetParam().treeType, writers, positive, silentDatagrams,
