@@ -13,6 +13,7 @@
 #include "panel_fixture.h"
 #include "panels/panel_registry.h"
 #include "support/panel_walk.h"
+#include "support/walk_nit_frames.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/recv_pkts.h"
 #include "toolbox/transport/udp_socket.h"
@@ -42,6 +43,7 @@
 #include <set>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -325,14 +327,8 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
              {QStringLiteral("muiAddIpAndPort \"Add Ip\""), test::kNotExaminedYet},
              {QStringLiteral("muiModifIp \"Modif Ip\""), test::kMovesAProgramRow},
          }},
-        {"TfmD51",
-         {
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-         }},
         {"TfmD5B",
          {
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("QToolButton \"Save\""), "saves only a NIT the operator composed or loaded for this unit: left disabled until then"},
              {QStringLiteral("QPushButton \"Set\""), test::kNotExaminedYet},
              {QStringLiteral("btnTotSet \"Set\""), test::kNotExaminedYet},
              {QStringLiteral("btnConfirm \"Confirm\""), test::kLeftDisabled},
@@ -426,8 +422,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD88",
          {
-             {QStringLiteral("QToolButton \"Save\""), test::kLeftDisabled},
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
              {QStringLiteral("btnWritePidFilterTable \"Setting\""), test::kNotExaminedYet},
          }},
         {"TfmD89",
@@ -654,7 +648,9 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     presser.ShowEveryTab(roots);
     a.ReadRounds([&] { EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(panel, DeviceButtonRole::Reads))); });
     presser.SetTabRounds(1);
+    std::optional<test::ComposedNits> composed(std::in_place, roots); // what the NIT frames send A
     const std::vector<test::PressRecord> onA = pressAll({});
+    composed.reset();
     presser.SetTabRounds(2);
     for (const TReadRequest &request : test::ReadRequestsUnder(roots))
         reads.push_back(request);

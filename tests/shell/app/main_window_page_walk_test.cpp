@@ -11,6 +11,7 @@
 #include "panels/panel_registry.h"
 #include "shell/app/toolbar_commands.h"
 #include "support/panel_walk.h"
+#include "support/walk_nit_frames.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -255,7 +257,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
              {QStringLiteral("btnSetSDT_InsertB \"Set\""), test::kNotExaminedYet},
              {QStringLiteral("btnChBNitInsertSet \"Set\""), test::kNotExaminedYet},
              {QStringLiteral("btnPidMappingSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
              {QStringLiteral("btnSelectChaPrg \"Select A Channel\""), test::kMovesAProgramRow},
              {QStringLiteral("btnSelectChbPrg \"Select B Channel\""), test::kMovesAProgramRow},
              {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
@@ -269,7 +270,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
              {QStringLiteral("btnSetSDT_InsertB \"Set\""), test::kNotExaminedYet},
              {QStringLiteral("btnChBNitInsertSet \"Set\""), test::kNotExaminedYet},
              {QStringLiteral("btnPidMappingSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
              {QStringLiteral("btnSelectChaPrg \"Select A Channel\""), test::kMovesAProgramRow},
              {QStringLiteral("btnSelectChbPrg \"Select B Channel\""), test::kMovesAProgramRow},
              {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
@@ -278,7 +278,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
         {"tabQam_3",
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
              {QStringLiteral("BitBtn43 \"PID Filter\""), test::kNotExaminedYet},
              {QStringLiteral("QPushButton \"Set\""), test::kNotExaminedYet},
              {QStringLiteral("BitBtn35 \"Set\""), test::kNotExaminedYet},
@@ -290,7 +289,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
         {"tabQpsk_4",
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
              {QStringLiteral("btnSet \"Set\""), test::kNotExaminedYet},
          }},
         {"tabStandAloneScramble_8",
@@ -303,7 +301,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
         {"tabSuperEncoder_13",
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), test::kNoFileNotExaminedYet},
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
              {QStringLiteral("btnSelectPrg \"Select Program >\""), test::kMovesAProgramRow},
              {QStringLiteral("btnUnSelect \"< Cancel Program\""), test::kMovesAProgramRow},
              {QStringLiteral("btnModifPrg \"Modify Program\""), test::kMovesAProgramRow},
@@ -427,7 +424,9 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     presser.ShowEveryTab(pageWidgets());
     a.ReadRounds([&] { pressReads(); });
     presser.SetTabRounds(1);
+    std::optional<test::ComposedNits> composed(std::in_place, pageWidgets()); // what the NIT frames send A
     const std::vector<test::PressRecord> onA = pressAll({});
+    composed.reset();
     presser.SetTabRounds(2);
     for (const TReadRequest &request : test::ReadRequestsUnder(pageWidgets()))
         reads.push_back(request);
