@@ -329,15 +329,15 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD5B",
          {
-             {QStringLiteral("QPushButton \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnTotSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnConfirm \"Confirm\""), test::kLeftDisabled},
+             {QStringLiteral("QPushButton \"Set\""), "writes the local time offsets read from the unit: the walk's unit gives no offset list the frame takes, so the Set refuses (needs a UnitReplies row with a valid offset list)"},
+             {QStringLiteral("btnTotSet \"Set\""), "writes the date and time with the local time offsets read from the unit: the walk's unit answers the date read with pattern bytes that are no date (refused as an impossible date) and gives no offset list, so the Set refuses (needs UnitReplies rows with a valid date and offset list)"},
+             {QStringLiteral("btnConfirm \"Confirm\""), "the program tab's Confirm of the embedded scrambler frame (fmD4FScrambler1): still disabled after A's whole read, so it was not pressed (not examined further)"},
          }},
         {"TfmD76",
          {
              {QStringLiteral("btnParseIn \"Parse In\""), "a command without data (47 76 30): carries nothing of a unit"},
-             {QStringLiteral("btnTo \"->\""), "moves a program between the lists: needs a program picked in its list (not examined one by one)"},
-             {QStringLiteral("btnUnSelect \"<-\""), "moves a program between the lists: needs a program picked in its list (not examined one by one)"},
+             {QStringLiteral("btnTo \"->\""), "sends 47 76 34 <position> 01 for the program picked in the Biss page's input list: the walk's unit gives the page no program (its input list stays empty after A's Refresh Input), so there is none to pick"},
+             {QStringLiteral("btnUnSelect \"<-\""), "sends 47 76 34 <position> 00 for the program picked in the Biss page's output list: the walk's unit gives the page no program (its output list stays empty after A's Refresh Output), so there is none to pick"},
          }},
         {"TfmD66Encoder",
          {
@@ -360,7 +360,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD70",
          {
-             {QStringLiteral("btnTableAC \"AC Table\""), test::kNotExaminedYet},
+             {QStringLiteral("btnTableAC \"AC Table\""), "writes the AC table only once the operator presses the AC dialog's own Confirm: the dialog has no OK, Yes or default button, so the walk's OK answer closes it unconfirmed (and, kept between showings, it is asked only on its first showing)"},
          }},
         {"TfmD78",
          {
@@ -422,7 +422,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD88",
          {
-             {QStringLiteral("btnWritePidFilterTable \"Setting\""), test::kNotExaminedYet},
+             {QStringLiteral("btnWritePidFilterTable \"Setting\""), "each channel's PID filter Setting writes the filter list read from that channel: the walk's unit gives no list the frame takes, so each refuses ('Not read: PID filter list')"},
          }},
         {"TfmD89",
          {
@@ -463,7 +463,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD92",
          {
-             {QStringLiteral("btnSave \"Save\""), test::kNotExaminedYet},
+             {QStringLiteral("btnSave \"Save\""), "a command without data (47 09: the unit keeps its settings in flash): carries nothing of a unit"},
          }},
         {"TfmD93",
          {
