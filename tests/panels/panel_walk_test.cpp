@@ -220,8 +220,19 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     const auto d86Unbound = [](char card) {
         return test::WalkReply{QByteArray("\x47\x86\x09", 3) + card + '\x01', 3, {{0, QByteArray(3, '\xff')}}};
     };
+    // The second datagram of a 0x76 Biss page program record (input list 0x31, output list 0x32, by
+    // position): its provider name ends at byte 521, past the round's pad. The first datagram's count
+    // (the pattern's first byte) is 3 for A and 2 for B.
+    const auto d76Records = [] {
+        std::vector<test::WalkReply> records;
+        for (const char list : {'\x31', '\x32'})
+            for (char position = 0; position < 3; ++position)
+                records.push_back({QByteArray("\x47\x76", 2) + list + position + '\x02', 521 - 5});
+        return records;
+    };
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
         {"TfmD86", {d86Unbound(1), d86Unbound(2), d86Unbound(3)}},
+        {"TfmD76", d76Records()},
         // The scrambler's 3432-byte configuration in 1000-byte fragments numbered from 1, each
         // channel's EMMG comm type one of the two (TCP, UDP: the pattern's are past them); its program
         // list and parse (two 46-byte records) and its AC table (numbered from 0), each announcing the
@@ -336,8 +347,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
         {"TfmD76",
          {
              {QStringLiteral("btnParseIn \"Parse In\""), "a command without data (47 76 30): carries nothing of a unit"},
-             {QStringLiteral("btnTo \"->\""), "sends 47 76 34 <position> 01 for the program picked in the Biss page's input list: the walk's unit gives the page no program (its input list stays empty after A's Refresh Input), so there is none to pick"},
-             {QStringLiteral("btnUnSelect \"<-\""), "sends 47 76 34 <position> 00 for the program picked in the Biss page's output list: the walk's unit gives the page no program (its output list stays empty after A's Refresh Output), so there is none to pick"},
+             {QStringLiteral("btnUnSelect \"<-\""), "sends 47 76 34 <position> 00 only for a program row picked in the Biss page's output list (a detail line under a program sends nothing); after \"->\" reads that list again the walk picks the first line under the first program, so nothing goes"},
          }},
         {"TfmD66Encoder",
          {
