@@ -3,6 +3,7 @@
 #include "editors/frames/rate_chart.h"
 #include "editors/nit/tfm_nit.h"
 #include "editors/nit/tfrm_prg_editing.h"
+#include "editors/nit/typed_nit.h"
 #include "editors/core/backup_transfer.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "pages/core/en_mul_config_file.h"
@@ -201,6 +202,7 @@ TfmEn_Mul::TfmEn_Mul(TPageHost &host, QWidget *parent)
     fmNIT1->rbToCh1->setVisible(false);
     fmNIT1->rbToCh2->setVisible(false);
     fmNIT1->setSendHandler([this] { sendNit(); });
+    new TTypedNit(this, fmNIT1, [this] { return boundNode(); }, QStringLiteral("NIT"));
     (new QVBoxLayout(TabSheet34))->addWidget(fmNIT1);
     pgcMul->addTab(TabSheet34, QStringLiteral("NIT Parameters"));
     pgcEnMul->addTab(TabSheet2, QStringLiteral("Multiplex Part"));

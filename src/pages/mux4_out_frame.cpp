@@ -2,6 +2,7 @@
 
 #include "editors/frames/rate_chart.h"
 #include "editors/nit/tfm_nit.h"
+#include "editors/nit/typed_nit.h"
 #include "editors/programs/about_box13.h"
 #include "editors/programs/program_info_edit.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
@@ -226,6 +227,7 @@ TfmMux_4Out::TfmMux_4Out(TPageHost &host, QWidget *parent) : QWidget(parent), m_
     fmNIT1 = new TfmNIT(tbsNitTable);
     fmNIT1->setObjectName(QStringLiteral("fmNIT1"));
     (new QVBoxLayout(tbsNitTable))->addWidget(fmNIT1);
+    new TTypedNit(this, fmNIT1, [this] { return unit(); }, QStringLiteral("NIT Table"));
     PageControl1->addTab(tbsNitTable, QStringLiteral("NIT Table"));
 
     Timer1 = new QTimer(this);

@@ -14,6 +14,7 @@
 #include "panels/base/address_entry_seam.h"
 #include "panels/panel_registry.h"
 #include "support/panel_walk.h"
+#include "support/walk_nit_frames.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/recv_pkts.h"
 #include "toolbox/transport/udp_socket.h"
@@ -43,6 +44,7 @@
 #include <set>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -368,6 +370,16 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
             replies.push_back(reply);
         return replies;
     };
+    // The second datagram of a 0x76 Biss page program record (input list 0x31, output list 0x32, by
+    // position): its provider name ends at byte 521, past the round's pad. The first datagram's count
+    // (the pattern's first byte) is 3 for A and 2 for B.
+    const auto d76Records = [] {
+        std::vector<test::WalkReply> records;
+        for (const char list : {'\x31', '\x32'})
+            for (char position = 0; position < 3; ++position)
+                records.push_back({QByteArray("\x47\x76", 2) + list + position + '\x02', 521 - 5});
+        return records;
+    };
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
         {"TfmD99", {encMuxOnOff('\x9a')}},
         {"TfmD9B", {encMuxOnOff('\x9b')}},
@@ -416,6 +428,7 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
              return replies;
          }()},
         {"TfmDs3QamModulator", transmux(0x58, 2)},
+        {"TfmD76", d76Records()},
         // The scrambler's 3432-byte configuration in 1000-byte fragments numbered from 1, each
         // channel's EMMG comm type one of the two (TCP, UDP: the pattern's are past them); its program
         // list and parse (two 46-byte records) and its AC table (numbered from 0), each announcing the
@@ -611,23 +624,16 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
              {QStringLiteral("chkIs_bat_channel \"Is Bat Channel\""), "writes the output channel's BAT channel flag, read only when an output channel is shown on an online unit (no walked unit is listed online)"},
              {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
          }},
-        {"TfmD51",
-         {
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-         }},
         {"TfmD5B",
          {
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("QToolButton \"Save\""), "saves only a NIT the operator composed or loaded for this unit: left disabled until then"},
-             {QStringLiteral("QPushButton \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnTotSet \"Set\""), test::kNotExaminedYet},
-             {QStringLiteral("btnConfirm \"Confirm\""), test::kLeftDisabled},
+             {QStringLiteral("QPushButton \"Set\""), "writes the local time offsets read from the unit: the walk's unit gives no offset list the frame takes, so the Set refuses (needs a UnitReplies row with a valid offset list)"},
+             {QStringLiteral("btnTotSet \"Set\""), "writes the date and time with the local time offsets read from the unit: the walk's unit answers the date read with pattern bytes that are no date (refused as an impossible date) and gives no offset list, so the Set refuses (needs UnitReplies rows with a valid date and offset list)"},
+             {QStringLiteral("btnConfirm \"Confirm\""), "the program tab's Confirm of the embedded scrambler frame (fmD4FScrambler1): still disabled after A's whole read, so it was not pressed (not examined further)"},
          }},
         {"TfmD76",
          {
              {QStringLiteral("btnParseIn \"Parse In\""), "a command without data (47 76 30): carries nothing of a unit"},
-             {QStringLiteral("btnTo \"->\""), "moves a program between the lists: needs a program picked in its list (not examined one by one)"},
-             {QStringLiteral("btnUnSelect \"<-\""), "moves a program between the lists: needs a program picked in its list (not examined one by one)"},
+             {QStringLiteral("btnUnSelect \"<-\""), "sends 47 76 34 <position> 00 only for a program row picked in the Biss page's output list (a detail line under a program sends nothing); after \"->\" reads that list again the walk picks the first line under the first program, so nothing goes"},
          }},
         {"TfmD69",
          {
@@ -638,7 +644,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD70",
          {
-             {QStringLiteral("btnTableAC \"AC Table\""), test::kNotExaminedYet},
+             {QStringLiteral("btnTableAC \"AC Table\""), "writes the AC table only once the operator presses the AC dialog's own Confirm: the dialog has no OK, Yes or default button, so the walk's OK answer closes it unconfirmed (and, kept between showings, it is asked only on its first showing)"},
          }},
         {"TfmD78",
          {
@@ -668,9 +674,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD88",
          {
-             {QStringLiteral("QToolButton \"Save\""), test::kLeftDisabled},
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-             {QStringLiteral("btnWritePidFilterTable \"Setting\""), test::kNotExaminedYet},
+             {QStringLiteral("btnWritePidFilterTable \"Setting\""), "each channel's PID filter Setting writes the filter list read from that channel: the walk's unit gives no list the frame takes, so each refuses ('Not read: PID filter list')"},
          }},
         {"TfmD89",
          {
@@ -694,7 +698,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD92",
          {
-             {QStringLiteral("btnSave \"Save\""), test::kNotExaminedYet},
+             {QStringLiteral("btnSave \"Save\""), "a command without data (47 09: the unit keeps its settings in flash): carries nothing of a unit"},
          }},
         {"TfmD93",
          {
@@ -834,7 +838,9 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     presser.ShowEveryTab(roots);
     a.ReadRounds([&] { EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(panel, DeviceButtonRole::Reads))); });
     presser.SetTabRounds(1);
+    std::optional<test::ComposedNits> composed(std::in_place, roots); // what the NIT frames send A
     const std::vector<test::PressRecord> onA = pressAll({});
+    composed.reset();
     presser.SetTabRounds(2);
     for (const TReadRequest &request : test::ReadRequestsUnder(roots))
         reads.push_back(request);

@@ -292,6 +292,12 @@ void WalkSeams::answerModal()
     modal->close();
 }
 
+void WalkSeams::AskAfresh(QObject *dialog)
+{
+    dialog->setProperty("orvikWalkAsked", QVariant());
+    dialog->setProperty("orvikWalkTries", QVariant());
+}
+
 std::vector<std::pair<QString, QByteArray>> WalkSeams::TakeSavedFiles()
 {
     std::vector<std::pair<QString, QByteArray>> saved;

@@ -174,6 +174,10 @@ public:
     QStringList Messages() const { return m_messages; }
     void ClearMessages() { m_messages.clear(); }
 
+    // A dialog its owner keeps and shows again is answered as a new question on its next showing
+    // (else the seams count it once, and after its third answer only reject it).
+    static void AskAfresh(QObject *dialog);
+
 private:
     void answerModal();
 

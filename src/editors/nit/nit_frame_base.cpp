@@ -70,6 +70,8 @@ NitFrameBase::NitFrameBase(QWidget *parent) : QWidget(parent)
     connect(btnSave, &QToolButton::clicked, this, &NitFrameBase::btnSaveClick);
     connect(btnRead, &QToolButton::clicked, this, &NitFrameBase::btnReadClick);
     connect(btnSend, &QToolButton::clicked, this, [this] {
+        if (m_sendGuard && !m_sendGuard())
+            return;
         if (m_sendHandler)
             m_sendHandler();
     });
@@ -119,6 +121,11 @@ void NitFrameBase::setCommonTexts()
 void NitFrameBase::setSendHandler(std::function<void()> handler)
 {
     m_sendHandler = std::move(handler);
+}
+
+void NitFrameBase::setSendGuard(std::function<bool()> guard)
+{
+    m_sendGuard = std::move(guard);
 }
 
 QByteArray NitFrameBase::extraDescriptors(QString *)

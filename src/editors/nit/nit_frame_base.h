@@ -51,6 +51,8 @@ public:
 
     // Replaces what the send button does (owners wrap the packets in their own datagram).
     void setSendHandler(std::function<void()> handler);
+    // Checked before every send of the send button: false stops it (the guard has said why).
+    void setSendGuard(std::function<bool()> guard);
 
     QGroupBox *gbNitParameters;
     QLabel *lblNetworkId;
@@ -112,6 +114,7 @@ protected:
     QVBoxLayout *m_lists;
     TfrmNitEditing *m_entryDialog = nullptr;
     std::function<void()> m_sendHandler;
+    std::function<bool()> m_sendGuard;
 };
 
 } // namespace orvik

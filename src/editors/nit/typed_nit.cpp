@@ -41,6 +41,7 @@ TTypedNit::TTypedNit(QWidget *owner, NitFrameBase *frame, std::function<TUnitPar
         if (Require(m_frame->btnSave))
             m_frame->btnSaveClick();
     });
+    frame->setSendGuard([this] { return Require(m_frame->btnSend); });
     connect(frame->btnRead, &QToolButton::clicked, this, [this] {
         const QString path = m_frame->chooseOpenFile ? m_frame->chooseOpenFile() : QString();
         if (!path.isEmpty() && m_frame->loadFromFile(path))

@@ -19,7 +19,12 @@ class NitFrameBase;
 // one before (the list and the network's texts), like any typed value.
 //
 // It takes over the frame's Save and Read buttons (a save needs what was typed for this unit, a
-// file read fills the frame for it); the owner calls Require before its send.
+// file read fills the frame for it) and guards its Set (Require runs before the owner's send), so
+// that one line adopts the rule for a frame:
+//
+//   new TTypedNit(this, fmNIT1, [this] { return BoundUnit(); }, QStringLiteral("NIT"));
+//
+// An owner that sends the NIT by another path than the frame's Set calls Require itself.
 class TTypedNit : public QObject
 {
     Q_OBJECT

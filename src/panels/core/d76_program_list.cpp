@@ -47,16 +47,19 @@ QByteArray ModulatorProgramRequest(int command, int index, int part)
     return request;
 }
 
-std::vector<ModulatorProgramRecord> ReadModulatorProgramList(int command, const ModulatorProgramExchange &exchange)
+std::vector<ModulatorProgramRecord> ReadModulatorProgramList(int command, const ModulatorProgramExchange &exchange,
+                                                             bool *whole)
 {
     std::vector<ModulatorProgramRecord> list;
     int count = 1;
+    bool counted = false;
     for (int index = 0; index < count && index < kD76MaxPrograms; ++index) {
         const auto first = d76Ask(exchange, ModulatorProgramRequest(command, index, 1), 14);
         if (!first)
             break;
         if (index == 0) {
             count = quint8((*first)[5]);
+            counted = true;
             if (count == 0)
                 break;
         }
@@ -87,6 +90,8 @@ std::vector<ModulatorProgramRecord> ReadModulatorProgramList(int command, const 
         }
         list.push_back(r);
     }
+    if (whole)
+        *whole = counted && int(list.size()) == std::min(count, kD76MaxPrograms);
     return list;
 }
 

@@ -2,6 +2,7 @@
 
 #include "editors/frames/rate_chart.h"
 #include "editors/nit/tfm_nit.h"
+#include "editors/nit/typed_nit.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "panels/core/d4_blocks.h"
 #include "toolbox/settings/outside_libraries.h"
@@ -96,6 +97,7 @@ TfmQpsk::TfmQpsk(QWidget *parent)
     fmNIT1->rbToCh1->setVisible(false);
     fmNIT1->rbToCh2->setVisible(false);
     fmNIT1->setSendHandler([this] { sendNit(); });
+    new TTypedNit(this, fmNIT1, [this] { return TUnitPart{m_deviceIp, port(), {}}; }, QStringLiteral("NIT"));
     (new QVBoxLayout(tabNit))->addWidget(fmNIT1);
     pgcQpsk->addTab(tabNit, QString());
 

@@ -1,6 +1,7 @@
 #include "panels/d51/d51_cofdm_modulator_panel.h"
 
 #include "editors/nit/tfm_nit.h"
+#include "editors/nit/typed_nit.h"
 #include "panels/core/d51_blocks.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/tables/decimal_text.h"
@@ -132,6 +133,7 @@ TfmD51::TfmD51(QWidget *owner) : TfmDev(owner)
     fmNIT1->setObjectName(QStringLiteral("fmNIT1"));
     nitFill->addWidget(fmNIT1);
     fmNIT1->setSendHandler([this] { SendNit(); });
+    new TTypedNit(this, fmNIT1, [this] { return BoundUnit(); }, QStringLiteral("Nit"));
     pgc->setTabVisible(pgc->indexOf(tabNit), false);
 
     connect(btnGet, &QPushButton::clicked, this, &TfmD51::btnGetClick);

@@ -18,7 +18,8 @@ class TfmNIT;
 // Panel of the COFDM modulator (device type 0x51), an MFN or SFN DVB-T modulator. Get reads the
 // 40-byte block and enables the controls of the running state; Set writes it and reads it again.
 // The two attenuations have spin buttons that step by 1 dB, write and read at once. The two DPD
-// buttons open the outside precorrection dialogs. A hidden NIT page sends the NIT in fragments.
+// buttons open the outside precorrection dialogs. A hidden NIT page sends the NIT composed for the
+// bound unit in fragments.
 class TfmD51 : public TfmDev {
     Q_OBJECT
 
@@ -36,7 +37,8 @@ public:
     void UpdateModeControls();
     // Steps an attenuation edit by `delta` dB, repairs it as leaving the edit does, then Set, Get.
     void StepAttenuation(const char *control, int delta);
-    // The NIT page's Send: the NIT's packets as 'G' 0x51 0x0C fragments to the bound device.
+    // The NIT page's Send: the NIT's packets as 'G' 0x51 0x0C fragments to the bound device, once the
+    // operator composed or loaded the NIT for it.
     void SendNit();
 
     QTabWidget *pgc = nullptr;

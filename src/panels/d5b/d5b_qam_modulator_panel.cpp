@@ -213,7 +213,7 @@ TfmD5B::TfmD5B(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     DeclareControl(btnParseBatSdt, DeviceButtonRole::Reads);
     DeclareControl(btnGetOrgSdt, DeviceButtonRole::Reads);
     // The NIT is built from what the operator typed (or loaded) on its page for the bound unit.
-    m_nit = new TTypedNit(this, fmQamNIT1, [this] { return BoundUnit(); }, QStringLiteral("NIT"));
+    new TTypedNit(this, fmQamNIT1, [this] { return BoundUnit(); }, QStringLiteral("NIT"));
     DeclareControl(fmQamNIT1->btnSend, DeviceButtonRole::Writes);
     DeclareControl(fmQamNIT1->btnSave, DeviceButtonRole::Writes);
     DeclareReadRequests(this, {{QByteArray("\x47\x5B\x0A\x01", 4), 0},  // Parse BAT/SDT
@@ -543,8 +543,6 @@ void TfmD5B::onGetOriginalSi()
 
 void TfmD5B::onNitSend()
 {
-    if (!m_nit->Require(fmQamNIT1->btnSend))
-        return;
     const QByteArray packets = fmQamNIT1->BuildNitPackets();
     if (packets.isEmpty())
         return; // the frame has said what is wrong

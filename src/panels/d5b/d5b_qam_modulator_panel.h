@@ -17,7 +17,6 @@ namespace orvik {
 
 class TBlockBinding;
 class TKeptItem;
-class TTypedNit;
 class TD5BPidFilterPage;
 class TfmD4FScrambler;
 class TfmDvbc;
@@ -112,7 +111,6 @@ private:
     // The table-insert mode, as Get read it from the bound unit.
     TKeptItem *m_tableInsert = nullptr;
     // The NIT composed on its page for the bound unit.
-    TTypedNit *m_nit = nullptr;
     bool m_showingClock = false; // the panel, not the operator, is changing the pickers
     std::shared_ptr<bool> m_pollBusy;
 };

@@ -377,7 +377,7 @@ void TfmD88::buildNitPage()
 
     m_modeRead = new TKeptItem(this, QStringLiteral("mode byte"));
     m_programsRead = new TKeptItem(this, QStringLiteral("program selection"));
-    m_nitTyped = new TTypedNit(this, fmQamNIT1, [this] { return BoundUnit(); }, QStringLiteral("NIT"));
+    new TTypedNit(this, fmQamNIT1, [this] { return BoundUnit(); }, QStringLiteral("NIT"));
     DeclareControl(fmQamNIT1->btnSave, DeviceButtonRole::Writes);
 }
 
@@ -682,8 +682,6 @@ void TfmD88::onPidSetting(int channel)
 
 void TfmD88::onNitSend()
 {
-    if (!m_nitTyped->Require(fmQamNIT1->btnSend))
-        return;
     const auto target = std::uint8_t(SelectedObject(cbNitSendTo, 255));
     const QByteArray packets = fmQamNIT1->BuildNitPackets();
     if (packets.isEmpty())

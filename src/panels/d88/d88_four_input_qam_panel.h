@@ -24,7 +24,6 @@ class TBlockBinding;
 class TfmQamNIT;
 class TfrPidFilter;
 class TKeptItem;
-class TTypedNit;
 class TYesNoShape;
 
 // Panel of the four-input QAM modulator (device type 0x88). Each of its four channels takes one
@@ -142,7 +141,6 @@ private:
     std::shared_ptr<bool> m_pollBusy;
     TKeptItem *m_modeRead = nullptr;     // the mode byte Set sends back
     TKeptItem *m_programsRead = nullptr; // the program selection Set sends back
-    TTypedNit *m_nitTyped = nullptr; // the NIT composed for the bound unit
 };
 
 TfmDev *CreateTfmD88(QWidget *owner);

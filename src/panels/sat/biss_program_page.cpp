@@ -150,8 +150,6 @@ void TBissProgramPage::parseInput()
 
 void TBissProgramPage::fill(QTreeWidget *tree, TKeptItem *kept, int command, bool onlySelected)
 {
-    tree->clear();
-    kept->Clear();
     int timeout = 0;
     if (!GuardConversion([&] { timeout = timeoutMs(); }, this))
         return;
@@ -169,10 +167,17 @@ void TBissProgramPage::fill(QTreeWidget *tree, TKeptItem *kept, int command, boo
         answered = answered || reply.startsWith(request);
         return reply;
     };
-    const std::vector<ModulatorProgramRecord> list = ReadModulatorProgramList(command, exchange);
-    // The positions shown are the unit's own, also when its list ended early.
-    if (answered)
-        kept->Filled({ip, port, {}});
+    bool whole = false;
+    const std::vector<ModulatorProgramRecord> list = ReadModulatorProgramList(command, exchange, &whole);
+    // A list cut short (a request unanswered or refused) changes nothing: the tree and the unit it
+    // was read from stay as they were.
+    if (!whole || !answered) {
+        if (report)
+            report(QStringLiteral("Biss Program Select: the device did not give its whole program list; the list is unchanged"));
+        return;
+    }
+    tree->clear();
+    kept->Filled({ip, port, {}});
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (onlySelected && !list[i].selected)
             continue;

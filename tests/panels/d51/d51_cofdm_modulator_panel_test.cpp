@@ -296,5 +296,29 @@ TEST_F(D51PanelTest, TheHiddenNitPageSendsTheNitInThousandByteFragmentsToTheBoun
     EXPECT_EQ(packets.left(6), PanelBytes({0x47, 0x40, 0x10, 0x10, 0x00, 0x40}));
 }
 
+// A NIT composed for one unit is forgotten when another is bound: its Set sends nothing to that one
+// and says why, until the operator composes the NIT for it.
+TEST_F(D51PanelTest, ANitComposedForOneUnitDoesNotGoToTheNextOne)
+{
+    TfmNIT *nit = panel->fmNIT1;
+    nit->cbReplaceNitTable->click();
+    nit->lvCable->appendRow({QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("474"), QStringLiteral("6.875"), 3});
+    nit->btnSend->click();
+    ASSERT_TRUE(device.waitForRequests(1));
+
+    FakeDevice b;
+    panel->SetDevice(b.ip(), b.port());
+    EXPECT_EQ(nit->lvCable->topLevelItemCount(), 0);
+    boxes.clear();
+    nit->btnSend->click();
+    EXPECT_EQ(b.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Not read: NIT."))) << boxes.lastText().toStdString();
+
+    QTest::keyClicks(nit->edtNetworkId, QStringLiteral("2")); // composed for B now
+    nit->btnSend->click();
+    EXPECT_TRUE(b.waitForRequests(1));
+}
+
 } // namespace
 } // namespace orvik::test

@@ -513,13 +513,31 @@ TEST_F(D76Panel, BissProgramSelection)
     EXPECT_EQ(page->tvInputProgram->currentItem(), page->tvInputProgram->topLevelItem(1)->child(2));
     EXPECT_TRUE(reports.rows.isEmpty());
 
-    // Silence gives empty trees.
-    device.clearScript();
+    // A list read cut short (silence from the start, or from the second program on) changes
+    // nothing: the trees keep what was read, "->" still sends its position, and each read says so.
     page->edtTimeout->setText(QStringLiteral("1"));
-    QTest::mouseClick(page->btnRefreshInput, Qt::LeftButton);
-    QTest::mouseClick(page->btnRefreshOut, Qt::LeftButton);
-    EXPECT_EQ(page->tvInputProgram->topLevelItemCount(), 0);
-    EXPECT_EQ(page->tvOut1Program->topLevelItemCount(), 0);
+    for (const bool fromTheStart : {true, false}) {
+        SCOPED_TRACE(fromTheStart ? "silent" : "cut after the first program");
+        device.clearScript();
+        device.onPrefix(QByteArray("\x47\x76", 2), [fromTheStart](const QByteArray &request) {
+            if (request.at(2) == 0x34)
+                return std::vector<FakeDatagram>{{request.left(3)}};
+            if (!fromTheStart && request.at(3) == 0) // the first program whole, then silence
+                return std::vector<FakeDatagram>{{request + QByteArray(600, '\x03')}};
+            return std::vector<FakeDatagram>{};
+        });
+        reports.rows.clear();
+        QTest::mouseClick(page->btnRefreshInput, Qt::LeftButton);
+        QTest::mouseClick(page->btnRefreshOut, Qt::LeftButton);
+        EXPECT_EQ(d76TopLevel(page->tvInputProgram).join(QLatin1Char(' ')), QStringLiteral("P0@0 P1@1 P2@2"));
+        EXPECT_EQ(page->tvOut1Program->topLevelItemCount(), 1);
+        EXPECT_EQ(reports.rows.filter(QStringLiteral("did not give its whole program list")).size(), 2)
+            << reports.rows.join(QLatin1Char('|')).toStdString();
+        page->tvInputProgram->setCurrentItem(page->tvInputProgram->topLevelItem(2));
+        device.clearRequests();
+        QTest::mouseClick(page->btnTo, Qt::LeftButton);
+        EXPECT_EQ(Hex(device.requests().front()), Hex(QByteArray::fromHex("47 76 34 02 01")));
+    }
 }
 
 // "->" and "<-" send a position in a list the unit gave: bound to B, A's lists are gone, and until

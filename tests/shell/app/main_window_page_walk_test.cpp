@@ -13,6 +13,7 @@
 #include "shell/app/toolbar_commands.h"
 #include "support/panel_walk.h"
 #include "toolbox/transport/selection.h"
+#include "support/walk_nit_frames.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -396,19 +398,16 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
          }},
         {"tabMux4Out_11",
          {
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
              {QStringLiteral("btnModifPrg \"Modify Program\""), kMux4ModifyProgram},
          }},
         {"tabMux4Out_15",
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), kNoLocalSaveFile},
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
              {QStringLiteral("btnModifPrg \"Modify Program\""), kMux4ModifyProgram},
          }},
         {"tabQam_3",
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves the same parameter block the page's Set sends (buildSetBlock), so it saves nothing for the walk's unit for the same reason: \"Please complete fill in\""},
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
              {QStringLiteral("QPushButton \"Set\""), "the NIT tree's Set sends the tree its Parse built from the unit's NIT sections; the walk's unit's bytes are no NIT section (table_id is not 0x40), so the tree stays unread and Set sends nothing"},
              {QStringLiteral("BitBtn35 \"Set\""), "sends the 22-byte parameter block only with every choice of the page filled in; the walk's unit's bytes index past the page's lists, so it says \"Please complete fill in\" and sends nothing"},
          }},
@@ -419,7 +418,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
         {"tabQpsk_4",
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), kNoLocalSaveFile},
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
              {QStringLiteral("btnSet \"Set\""), "sends the parameter block only with a choice in each of its three lists (convolution, RF, roll-off); the bytes of the walk's unit index past those lists, so it says \"Please complete fill in\" and sends nothing"},
          }},
         {"tabStandAloneScramble_8",
@@ -430,7 +428,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
          }},
         {"tabSuperEncoder_13",
          {
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves only what was read whole from the unit (the general parameters, the program lists, the on/off table and the pass-through lists); a part the walk's unit's pattern leaves unread makes it say so and save nothing"},
              {QStringLiteral("btnSet \"Confirm\""), "sends the encoder's parameter block only once every part it carries was read whole from the unit; the walk's unit's pattern leaves the general parameters unread (\"Read the device first: Encoder Part\"), so it sends nothing"},
          }},
@@ -563,7 +560,9 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     a.ReadRounds([&] { pressReads(); });
     presser.SetTabRounds(1);
     pickPrograms = true;
+    std::optional<test::ComposedNits> composed(std::in_place, pageWidgets()); // what the NIT frames send A
     const std::vector<test::PressRecord> onA = pressAll({});
+    composed.reset();
     pickPrograms = false;
     presser.SetTabRounds(2);
     for (const TReadRequest &request : test::ReadRequestsUnder(pageWidgets()))
