@@ -597,22 +597,12 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
              {QStringLiteral("rbPidMap \"Yes\""), kPidMappingReadOnline},
              {QStringLiteral("rbPidNotMap \"No\""), kPidMappingReadOnline},
              {QStringLiteral("chkMul_ \"Multiplexing\""), kPidMappingReadOnline},
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-         }},
-        {"TfmD4C",
-         {
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
          }},
         {"TfmD4D",
          {
              {QStringLiteral("rbPidMap \"Yes\""), kPidMappingReadOnline},
              {QStringLiteral("rbPidNotMap \"No\""), kPidMappingReadOnline},
              {QStringLiteral("chkMul_ \"Mux \""), kPidMappingReadOnline},
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-         }},
-        {"TfmD4E",
-         {
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
          }},
         {"TfmD4F",
          {
@@ -622,7 +612,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
              {QStringLiteral("rbPidNotMap \"No\""), kPidMappingReadOnline},
              {QStringLiteral("chkMul_ \"Mux \""), kPidMappingReadOnline},
              {QStringLiteral("chkIs_bat_channel \"Is Bat Channel\""), "writes the output channel's BAT channel flag, read only when an output channel is shown on an online unit (no walked unit is listed online)"},
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
          }},
         {"TfmD5B",
          {
@@ -637,7 +626,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD69",
          {
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
              {QStringLiteral("btnSelectPrg \"Select Program >\""), kIpGatewayProgramTables},
              {QStringLiteral("btnUnSelect \"< Cancel Program\""), kIpGatewayProgramTables},
              {QStringLiteral("btnModifPrg \"Modify Program\""), kIpGatewayProgramTables},
@@ -652,25 +640,12 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
              {QStringLiteral("btnModifPrg \"Modify Program\""), kD78ModifyProgram},
              {QStringLiteral("btnSave \"Save\""), kStoresInFlash},
          }},
-        {"TfmD79",
-         {
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-         }},
-        {"TfmD80",
-         {
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-         }},
-        {"TfmD85",
-         {
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-         }},
         {"TfmD86",
          {
              {QStringLiteral("btnSel \"-->\""), kSourceBindingReadOnline},
              {QStringLiteral("Button1 \"Bind Source CH\""), kSourceBindingReadOnline},
              {QStringLiteral("rbPassthrough \"Passthrough\""), kOutputModeReadOnline},
              {QStringLiteral("rbMultiplexing \"Multiplexing\""), kOutputModeReadOnline},
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
          }},
         {"TfmD88",
          {
@@ -678,7 +653,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD89",
          {
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
              {QStringLiteral("btnModifPrg \"Modify Program\""), "acts on the program picked in an output tree (layer, channel, program); once \"<-\" (pressed before it) has cancelled the first one and the outputs were read again, the walk's unit lists none with its record, so it asks to \"Select Program Number\" and writes nothing"},
          }},
         {"TfmD90",
@@ -687,30 +661,16 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
              {QStringLiteral("btnPassTableModify \"Modify\""), kPassAddressTyped},
              {QStringLiteral("rbPassthrough \"Passthrough\""), kOutputModeReadOnline},
              {QStringLiteral("rbMultiplexing \"Multiplexing\""), kOutputModeReadOnline},
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
          }},
         {"TfmD91",
          {
              {QStringLiteral("rbPidMap \"Yes\""), kPidMappingReadOnline},
              {QStringLiteral("rbPidNotMap \"No\""), kPidMappingReadOnline},
              {QStringLiteral("chkMul_ \"Mux\""), kPidMappingReadOnline},
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
          }},
         {"TfmD92",
          {
              {QStringLiteral("btnSave \"Save\""), "a command without data (47 09: the unit keeps its settings in flash): carries nothing of a unit"},
-         }},
-        {"TfmD93",
-         {
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-         }},
-        {"TfmD99",
-         {
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-         }},
-        {"TfmD9B",
-         {
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
          }},
         {"TfmDA0",
          {
@@ -719,26 +679,14 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
              {QStringLiteral("btnModifPrg \"Modify Program\""), kDA0ProgramTables},
              {QStringLiteral("btnSave \"Save\""), kStoresInFlash},
          }},
-        {"TfmDs3QamModulator",
-         {
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-         }},
         {"TfmIpDecoder",
          {
              {QStringLiteral("btnSelectPrg \"Select Program >\""), kIpGatewayProgramTables},
              {QStringLiteral("btnUnSelect \"< Cancel Program\""), kIpGatewayProgramTables},
          }},
-        {"TfmMul12In2Out",
-         {
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
-         }},
         {"TfmNew4In1Encoder",
          {
              {QStringLiteral("btnSelectPrg \"Select Program >\""), "needs a program of the input tree: the walk's unit answers the input program table (47 57 06 <channel>) with no program the page reads, so none is listed to select"},
-         }},
-        {"TfmQpskToTransMux",
-         {
-             {QStringLiteral("QToolButton \"Set\""), test::kLeftDisabled},
          }},
     };
     static const std::map<QString, std::string> none;

@@ -1,4 +1,5 @@
 #include "panels/d4e/d4e_transmux_panel.h"
+#include "editors/nit/typed_nit.h"
 
 #include "editors/core/backup_transfer.h"
 #include "editors/frames/tfm_monitor1_out.h"
@@ -249,6 +250,8 @@ TfmNIT *TfmD4E::nitFrame()
         fmNIT1 = Named(new TfmNIT(tabNitParameters), "fmNIT1");
         fmNIT1->InitTexts();
         tabNitParameters->layout()->addWidget(fmNIT1);
+        // A NIT composed for one unit goes only to it: binding another forgets it.
+        new TTypedNit(this, fmNIT1, [this] { return BoundUnit(); }, QStringLiteral("NIT"));
         if (hasOwnNitSection()) {
             cbPutDescriptorUnderTheFirstTSloop = Named(
                 new QCheckBox(QStringLiteral("Put descriptor under the first TS loop"), tabNitParameters),

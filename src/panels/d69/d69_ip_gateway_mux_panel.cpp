@@ -1,4 +1,5 @@
 #include "panels/d69/d69_ip_gateway_mux_panel.h"
+#include "editors/nit/typed_nit.h"
 
 #include "editors/nit/tfm_nit.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
@@ -122,6 +123,8 @@ TfmD69::TfmD69(QWidget *owner) : TIpGatewayPanel(panels::D69Profile(), true, own
     pgcMain->addTab(makeMonitorPage(), QString());
     fmNIT1 = Named(new TfmNIT(pgcMain), "fmNIT1");
     pgcMain->addTab(fmNIT1, QString());
+    // A NIT composed for one unit goes only to it: binding another forgets it.
+    new TTypedNit(this, fmNIT1, [this] { return BoundUnit(); }, QStringLiteral("NIT"));
 
     m_remote = new TBlockBinding(this, panels::kD69RemoteLayout, panels::D69RemoteRequests(),
                                  {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});

@@ -1,6 +1,7 @@
 // The PID pass-through and NIT pages of the 0x80 panel.
 
 #include "panels/d80/d80_remux_panel.h"
+#include "editors/nit/typed_nit.h"
 
 #include "editors/nit/tfm_nit.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
@@ -58,6 +59,8 @@ void TfmD80::buildNitPage()
     (new QVBoxLayout(tabNit))->addWidget(fmNIT1);
     // The packets go to this device, once per click.
     fmNIT1->setSendHandler([this] { fmNIT1btnSendClick(); });
+    // A NIT composed for one unit goes only to it: binding another forgets it.
+    new TTypedNit(this, fmNIT1, [this] { return BoundUnit(); }, QStringLiteral("NIT"));
 }
 
 void TfmD80::initPassAndNitTexts()

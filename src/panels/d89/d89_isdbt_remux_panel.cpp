@@ -1,4 +1,5 @@
 #include "panels/d89/d89_isdbt_remux_panel.h"
+#include "editors/nit/typed_nit.h"
 
 #include "panels/core/d89_exchange.h"
 #include "editors/nit/local_time_offset_frame.h"
@@ -167,6 +168,9 @@ TfmD89::TfmD89(QWidget *owner) : TfmDev(owner), m_versionBusy(std::make_shared<b
     fmNIT1 = new TfmNIT;
     fmNIT1->setObjectName(QStringLiteral("fmNIT1"));
     const int nitTab = PageControl1->addTab(fmNIT1, QStringLiteral("NIT"));
+    // A NIT composed for one unit goes only to it: binding another forgets it (its Set is the
+    // panel's own, which asks first).
+    m_typedNit = new TTypedNit(this, fmNIT1, [this] { return BoundUnit(); }, QStringLiteral("NIT"));
     PageControl1->setTabVisible(nitTab, false);
 
     auto *layout = new QVBoxLayout(this);

@@ -22,6 +22,8 @@ class QWidget;
 
 namespace orvik {
 
+class TTypedNit;
+
 class TBlockBinder;
 class TfmD89Mul;
 class TfmD89Nit;
@@ -88,6 +90,7 @@ public:
     QPushButton *btnTotGet = nullptr;
     QPushButton *btnTotSet = nullptr;
     TfmNIT *fmNIT1 = nullptr; // the hidden "NIT" page
+    TTypedNit *m_typedNit = nullptr;
     TfmD89Mul *fmD89Mul1 = nullptr; // the "Mux" page
     QTabWidget *pgParameters = nullptr;
     QPushButton *btnGet = nullptr;

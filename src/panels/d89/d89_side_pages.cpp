@@ -274,6 +274,8 @@ void TfmD89::btnTotGetClick(bool set)
 
 void TfmD89::fmNIT1btnSendClick()
 {
+    if (!m_typedNit->Require(fmNIT1->btnSend))
+        return;
     const QByteArray packets = fmNIT1->BuildNitPackets();
     const int count = int(packets.size() / kD89NitPacketSize);
     for (int k = 0; k < count; ++k) {

@@ -1,4 +1,5 @@
 #include "panels/d93/d93_tuner_mux_panel.h"
+#include "editors/nit/typed_nit.h"
 
 #include "editors/frames/d88_tuner_frames.h"
 #include "editors/frames/rate_chart.h"
@@ -368,6 +369,8 @@ void TfmD93::buildNitPage()
     fmNIT1 = Named(new TfmNIT(tbsNitTable), "fmNIT1");
     page->addWidget(fmNIT1);
     fmNIT1->setSendHandler([this] { fmNIT1btnSendClick(); });
+    // A NIT composed for one unit goes only to it: binding another forgets it.
+    new TTypedNit(this, fmNIT1, [this] { return BoundUnit(); }, QStringLiteral("NIT"));
 }
 
 void TfmD93::buildMonitorPage()

@@ -1,4 +1,5 @@
 #include "panels/encmux/d9a_enc_mux_panel.h"
+#include "editors/nit/typed_nit.h"
 
 #include "editors/nit/tfm_nit.h"
 #include "editors/programs/fr_pid_filter.h"
@@ -101,6 +102,8 @@ void TfmEncMux::buildPidPages()
     fmNIT1->rbToCh2->setVisible(false);
     fmNIT1->setSendHandler([this] { fmNIT1btnSendClick(); });
     (new QVBoxLayout(TabSheet34))->addWidget(fmNIT1);
+    // A NIT composed for one unit goes only to it: binding another forgets it.
+    new TTypedNit(this, fmNIT1, [this] { return BoundUnit(); }, QStringLiteral("NIT"));
 }
 
 void TfmEncMux::btnGetTransparentTransmitTableClick()

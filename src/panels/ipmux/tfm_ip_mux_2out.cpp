@@ -1,4 +1,5 @@
 #include "panels/ipmux/tfm_ip_mux_2out.h"
+#include "editors/nit/typed_nit.h"
 
 #include "editors/nit/tfm_nit.h"
 #include "editors/programs/about_box13.h"
@@ -183,6 +184,8 @@ void TfmIpMux2Out::buildNitPage()
     page->addWidget(fmNIT1);
     if (m_features.nitItemSend)
         fmNIT1->setSendHandler([this] { fmNIT1btnSendClick(); });
+    // A NIT composed for one unit goes only to it: binding another forgets it.
+    new TTypedNit(this, fmNIT1, [this] { return BoundUnit(); }, QStringLiteral("NIT"));
 }
 
 void TfmIpMux2Out::initTexts()

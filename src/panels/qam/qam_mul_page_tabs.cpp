@@ -2,6 +2,7 @@
 // transport-stream parameters and the NIT send.
 
 #include "panels/qam/qam_mul_page.h"
+#include "editors/nit/typed_nit.h"
 
 #include "editors/nit/tfm_nit.h"
 #include "editors/programs/owned_row.h"
@@ -730,6 +731,8 @@ TfmNIT *TfmQamMul::nitFrame()
     m_nit->InitTexts();
     m_nit->setSendHandler([this] { fmNIT1btnSendClick(); });
     tabNit->layout()->addWidget(m_nit);
+    // A NIT composed for one unit goes only to it: binding another forgets it.
+    new TTypedNit(this, m_nit, [this] { return TUnitPart{ip(), port(), {}}; }, QStringLiteral("NIT"));
     return m_nit;
 }
 

@@ -543,6 +543,8 @@ TEST_F(D10Panel, OwnNitSectionAdvancesItsVersionOnlyWhenBuilt)
     ASSERT_TRUE(panel->fmNIT1);
     panel->cbPutDescriptorUnderTheFirstTSloop->setChecked(true);
     panel->fmNIT1->cbReplaceNitTable->click(); // enables Send
+    // the NIT as typed for the bound unit (its texts unchanged): only such a NIT is sent
+    Q_EMIT panel->fmNIT1->edtNetworkName->textEdited(panel->fmNIT1->edtNetworkName->text());
     const auto versions = [this] {
         QList<int> found;
         for (const QByteArray &d : requestsStartingWith(QByteArray::fromHex("47520c01")))

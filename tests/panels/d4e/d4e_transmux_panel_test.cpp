@@ -616,6 +616,8 @@ TEST_F(D4EPanel, NitUnderTheFirstLoopCountsItsOwnVersionsAndPadsTheContent)
     ASSERT_TRUE(panel->fmNIT1);
     panel->cbPutDescriptorUnderTheFirstTSloop->setChecked(true);
     panel->fmNIT1->cbReplaceNitTable->click(); // enables Send
+    // the NIT as typed for the bound unit (its texts unchanged): only such a NIT is sent
+    Q_EMIT panel->fmNIT1->edtNetworkName->textEdited(panel->fmNIT1->edtNetworkName->text());
     panel->fmNIT1->chkDesc->click();
     panel->fmNIT1->edtDescriptor_tag->setText(QStringLiteral("80"));
     panel->fmNIT1->edtDescriptor_Content->setText(QStringLiteral("ABC"));

@@ -113,6 +113,7 @@ TEST_F(M60PanelTest, TheNitGoesThroughTheFramesOwnSendToTheBoundPort)
     FakeSelection elsewhere(device.dev.ip(), 9, 96); // the selected node's port is not the device's
     panel->fmNIT1->cbReplaceNitTable->click();
     panel->fmNIT1->edtNetworkId->setText(QStringLiteral("1"));
+    Q_EMIT panel->fmNIT1->edtNetworkId->textEdited(QStringLiteral("1")); // typed for the bound unit
     panel->fmNIT1->rbToCh1->setChecked(true);
     panel->fmNIT1->btnSend->click();
     const auto nit = sent(QByteArray::fromHex("47470207"));

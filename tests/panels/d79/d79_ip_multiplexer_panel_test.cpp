@@ -593,6 +593,7 @@ TEST_F(D79PanelTest, TheNitGoesAsTheItemOfItsOutputAndDecodes)
 {
     panel->fmNIT1->cbReplaceNitTable->click(); // the frame's controls are enabled while it is checked
     panel->fmNIT1->edtNetworkId->setText(QStringLiteral("12"));
+    Q_EMIT panel->fmNIT1->edtNetworkId->textEdited(QStringLiteral("12")); // typed for the bound unit
     panel->fmNIT1->edtNetworkName->setText(QStringLiteral("Net"));
     struct Case { bool a; bool b; int item; };
     for (const Case c : {Case{false, false, 8}, Case{true, true, 7}, Case{false, true, 8}}) {

@@ -146,6 +146,8 @@ TEST_F(D80PassTest, NitGoesToTheDeviceOncePerClick)
         return std::vector<FakeDatagram>{{r.left(3)}};
     });
     panel->fmNIT1->cbReplaceNitTable->click(); // enables Send
+    // the NIT as typed for the bound unit (its texts unchanged): only such a NIT is sent
+    Q_EMIT panel->fmNIT1->edtNetworkName->textEdited(panel->fmNIT1->edtNetworkName->text());
     panel->fmNIT1->btnSend->click();
     panel->fmNIT1->btnSend->click();
     const auto sent = requestsStartingWith(PanelBytes({0x47, 0x80, 0x17}));

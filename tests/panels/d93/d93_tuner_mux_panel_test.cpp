@@ -392,6 +392,8 @@ TEST_F(D93PanelTest, PassThroughTablesTravelPerInputAndASilentInputChangesNoRow)
 TEST_F(D93PanelTest, TheNitGoesToEachCheckedOutputInOneDatagram)
 {
     panel->fmNIT1->cbReplaceNitTable->click();
+    // the NIT as typed for the bound unit (its texts unchanged): only such a NIT is sent
+    Q_EMIT panel->fmNIT1->edtNetworkName->textEdited(panel->fmNIT1->edtNetworkName->text());
     panel->fmNIT1->edtNetworkId->setText(QStringLiteral("12"));
     panel->fmNIT1->edtNetworkName->setText(QStringLiteral("Net"));
     panel->fmNIT1->rbToCh1->setChecked(false);

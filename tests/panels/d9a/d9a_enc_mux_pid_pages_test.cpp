@@ -232,6 +232,8 @@ TEST_P(EncMuxPidPagesTest, PidFilterAndNitGoThroughTheFramesToTheBoundDevice)
     reports.rows.clear();
     device.reply(PanelBytes({0x47, 0x04}), PanelBytes({0x47, 0x04}));
     panel->fmNIT1->cbReplaceNitTable->click(); // the frame's send is offered once "Replace NIT" is ticked
+    // the NIT as typed for the bound unit (its texts unchanged): only such a NIT is sent
+    Q_EMIT panel->fmNIT1->edtNetworkName->textEdited(panel->fmNIT1->edtNetworkName->text());
     panel->fmNIT1->btnSend->click();
     ASSERT_EQ(device.requestCount(), 1u);
     const QByteArray nit = device.lastRequest();

@@ -452,6 +452,8 @@ TEST_F(QamMulTabs, TheNitOutcomeComesThroughTheMessageSeam)
     ASSERT_NE(nit, nullptr);
     EXPECT_TRUE(nit->rbToCh1->isHidden());
     nit->cbReplaceNitTable->click(); // the send button works with the table replaced
+    nit->edtNetworkId->setText(QStringLiteral("1"));
+    Q_EMIT nit->edtNetworkId->textEdited(QStringLiteral("1")); // typed for the bound unit
     nit->btnSend->click();
     ASSERT_GE(boxes.count(), 1);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("NIT Table send success"));
