@@ -40,13 +40,6 @@ class QWidget;
 
 namespace orvik::test {
 
-// The reasons a declared writer may have no positive control in a walk, shared by both walks' tables.
-inline constexpr const char *kMovesAProgramRow =
-    "moves or edits a program row: wrote nothing after the walk read A (a row to pick or a dialog to fill; not examined one by one)";
-inline constexpr const char *kNotExaminedYet = "wrote nothing to A after its whole read; not examined yet";
-inline constexpr const char *kLeftDisabled = "left disabled after the walk read A";
-inline constexpr const char *kNoFileNotExaminedYet = "wrote no file after the walk read A; not examined yet";
-
 // The bytes a walk device pads its replies with: a repeating run of 16 small values (so that counts
 // and choices read from them stay plausible), different per device.
 class WalkPattern
