@@ -710,23 +710,28 @@ std::vector<PressRecord> ControlPresser::ChangeEveryValue(const QList<QWidget *>
     return records;
 }
 
+PressRecord ControlPresser::rowChange(QAbstractItemView *view, const QPersistentModelIndex &row, const QString &what,
+                                     bool focus)
+{
+    PressRecord done = record(ControlName(view) + what, view, WalkSeams::Answer::Mixed, [view, row, focus] {
+        if (row.isValid())
+            view->setCurrentIndex(row);
+        if (!focus)
+            return;
+        view->window()->activateWindow();
+        view->setFocus();
+        QApplication::processEvents(); // the window's activation, so that the picked view has the focus
+    });
+    done.kind = PressRecord::Kind::Changed;
+    return done;
+}
+
 std::function<void(std::vector<PressRecord> &)>
 ControlPresser::pickRows(const QList<QWidget *> &roots, const QObject *control, std::vector<PressRecord> &records)
 {
     const QString name = control ? ControlName(control) : QString();
     // The rows picked for this press alone, with what was current before: put back after it.
     std::vector<std::pair<QPointer<QAbstractItemView>, QPersistentModelIndex>> own;
-    const auto make = [&](QAbstractItemView *view, const QModelIndex &row) {
-        const QPersistentModelIndex kept(row);
-        records.push_back(record(ControlName(view) + QStringLiteral(" pick"), view, WalkSeams::Answer::Mixed, [view, kept] {
-            if (kept.isValid())
-                view->setCurrentIndex(kept);
-            view->window()->activateWindow();
-            view->setFocus();
-            QApplication::processEvents(); // the window's activation, so that the picked view has the focus
-        }));
-        records.back().kind = PressRecord::Kind::Changed;
-    };
     for (const RowPick &pick : m_picks) {
         if (!pick.before.isEmpty() && pick.before != name)
             continue;
@@ -741,21 +746,15 @@ ControlPresser::pickRows(const QList<QWidget *> &roots, const QObject *control, 
                     continue;
                 if (!pick.before.isEmpty())
                     own.emplace_back(view, QPersistentModelIndex(view->currentIndex()));
-                make(view, row);
+                records.push_back(rowChange(view, row, QStringLiteral(" pick"), true));
             }
     }
     return [this, own](std::vector<PressRecord> &into) {
         for (auto it = own.rbegin(); it != own.rend(); ++it) {
             QAbstractItemView *view = it->first;
             const QPersistentModelIndex kept = it->second;
-            if (!view || !kept.isValid() || view->currentIndex() == kept)
-                continue;
-            into.push_back(record(ControlName(view) + QStringLiteral(" put back"), view, WalkSeams::Answer::Mixed,
-                                  [view, kept] {
-                                      if (kept.isValid())
-                                          view->setCurrentIndex(kept);
-                                  }));
-            into.back().kind = PressRecord::Kind::Changed;
+            if (view && kept.isValid() && view->currentIndex() != kept)
+                into.push_back(rowChange(view, kept, QStringLiteral(" put back"), false));
         }
     };
 }
@@ -790,7 +789,7 @@ std::vector<PressRecord> ControlPresser::PressAll(const QList<QWidget *> &roots,
             putBack(records);
             putBack = pickRows(roots, control, records);
             selectFirstRows(roots);
-                records.push_back(press(control, WalkSeams::Answer::Ok));
+            records.push_back(press(control, WalkSeams::Answer::Ok));
         }
         putBack(records);
     }

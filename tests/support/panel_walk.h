@@ -36,6 +36,8 @@
 #include <vector>
 
 class QAbstractButton;
+class QAbstractItemView;
+class QPersistentModelIndex;
 class QWidget;
 
 namespace orvik::test {
@@ -291,6 +293,8 @@ public:
 
 private:
     PressRecord press(QObject *control, WalkSeams::Answer answer);
+    // Makes `row` current in `view` (giving the view the focus when told), recorded as a change.
+    PressRecord rowChange(QAbstractItemView *view, const QPersistentModelIndex &row, const QString &what, bool focus);
     // Makes the picks for the press of `control` (recorded in `records`); returns what puts back the
     // rows picked for that press alone.
     std::function<void(std::vector<PressRecord> &)> pickRows(const QList<QWidget *> &roots, const QObject *control,
