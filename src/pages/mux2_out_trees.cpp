@@ -253,18 +253,22 @@ void TMux2OutPage::BitBtn3Click()
         return;
     }
     const int c = ChNodeNumber(node);
-    // Without a reply the records stay: the selection table keeps their routing. A short reply (no
-    // count, an entry cut, or the program numbers or channel 1's CA block missing) changes nothing
-    // and is told.
+    // Without a reply the records stay: the selection table keeps their routing. A table not read
+    // whole (no count, an entry cut, fewer program numbers than entries, channel 1's CA block
+    // missing) changes nothing, is told, and the channel counts as not read: no write carries it.
     TPrgInfoList &list = m_programs->channel(c);
     const auto reply = ReadMux2InputPrograms(m_host.SelectedIp(), m_host.SelectedPort(), c, MuxInputTimeout);
-    const bool whole = reply && ParseMux2ProgramTable(*reply, c, list, m_programs->inputCa);
-    if (reply && !whole)
-        ShowMessageBox(this,
-                       QStringLiteral("The input programs of CH%1 came short; its list was left as it was.").arg(c),
-                       QString(), QMessageBox::Ok, QMessageBox::Warning);
-    else if (!reply)
+    const PrgTableFault fault = reply ? ParseMux2ProgramTable(*reply, c, list, m_programs->inputCa)
+                                      : PrgTableFault::Empty;
+    const bool whole = fault == PrgTableFault::None;
+    if (reply && !whole) {
+        m_channelLists[std::size_t(c - 1)]->Clear();
+        TellPrgTableNotTaken({m_host.SelectedIp(), m_host.SelectedPort(), QStringLiteral("CH Parameters"),
+                              BitBtn3->text(), QStringLiteral("input programs of CH%1").arg(c)},
+                             fault);
+    } else if (!reply) {
         list.count = 0;
+    }
     if (whole) {
         m_channelLists[std::size_t(c - 1)]->Filled({m_host.SelectedIp(), m_host.SelectedPort(), QByteArray::number(c)});
         ClearNodeChildren(node);
@@ -294,25 +298,26 @@ void TMux2OutPage::BitBtn45Click()
         });
     if (!views)
         return; // cancelled: every list stays as it was
-    // A short reply (no count, an entry cut, or the program numbers or channel 1's CA block missing)
-    // ends the lists taken like a silent channel: the lists of the channels before it are parsed
-    // apart and taken only then.
+    // A table not read whole (no count, an entry cut, fewer program numbers than entries, channel
+    // 1's CA block missing) ends the lists taken like a silent channel: the lists of the channels
+    // before it are parsed apart and taken only then. That channel counts as not read.
     std::vector<TPrgInfoList> lists;
     TCaList outputCa = m_programs->outputCa;
+    PrgTableFault fault = PrgTableFault::None;
     for (const QByteArray &view : *views) {
         TPrgInfoList list;
-        if (!ParseMux2ProgramTable(view, int(lists.size()) + 1, list, outputCa))
+        fault = ParseMux2ProgramTable(view, int(lists.size()) + 1, list, outputCa);
+        if (fault != PrgTableFault::None)
             break;
         lists.push_back(list);
     }
     const int taken = int(lists.size());
-    if (taken < int(views->size()))
-        ShowMessageBox(this,
-                       QStringLiteral("The output programs of CH%1 came short; the lists from CH%1 on were left as "
-                                      "they were.")
-                           .arg(taken + 1),
-                       QString(), QMessageBox::Ok, QMessageBox::Warning);
-    else if (int(views->size()) < kMux2ChannelCount)
+    if (taken < int(views->size())) {
+        m_channelLists[std::size_t(taken)]->Clear();
+        TellPrgTableNotTaken({ip, port, QStringLiteral("CH Parameters"), BitBtn45->text(),
+                              QStringLiteral("output programs of CH%1 (the lists from CH%1 on were kept)").arg(taken + 1)},
+                             fault);
+    } else if (int(views->size()) < kMux2ChannelCount)
         ShowMessageBox(this,
                        QStringLiteral("The output programs of CH%1 did not come; the lists from CH%1 on were left as "
                                       "they were.")

@@ -4,6 +4,7 @@
 #include "pages/mux2_out_page.h"
 #include "pages/mux2_table_image.h"
 #include "pages/page_test_host.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/texts/language.h"
@@ -11,6 +12,7 @@
 #include "support/tree_icons.h"
 #include "toolbox/widgets/image_list.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -173,11 +175,12 @@ TEST_F(Mux2OutTreesTest, OutputStopsAtTheFirstSilentChannel)
     EXPECT_EQ(page.Edit89->text(), QStringLiteral("0B00"));
 }
 
-// A table reply the parse cannot read to its end is a short reply: the channel keeps its list
-// (what it routes in the next selection table, and what Modify sends for its programs) and the
-// operator is told.
-TEST_F(Mux2OutTreesTest, AShortTableReplyKeepsTheChannelsList)
+// A table reply the parse cannot read whole is not taken: the channel keeps its list (what it
+// routes in the next selection table, what the tree shows), the operator is told once, and the
+// channel counts as not read, so Modify refuses to send a record of it.
+TEST_F(Mux2OutTreesTest, ATableNotReadWholeIsKeptAndRefusesTheWrite)
 {
+    ExchangeFailureRecorder reports;
     scriptEmptyViews();
     const QByteArray golden = mux2GoldenTable(mux2Bytes({0x47, 0x08, 0x01})).bytes();
     device.reply(mux2Bytes({0x47, 0x08, 0x01, 0x00}), golden);
@@ -185,6 +188,7 @@ TEST_F(Mux2OutTreesTest, AShortTableReplyKeepsTheChannelsList)
     page.BitBtn45->click();
     ASSERT_EQ(page.ChannelPrgLists().channel(1).count, 2u);
     ASSERT_EQ(pages::BuildMux2SelectionTable(page.ChannelPrgLists())[0], 1);
+    ASSERT_TRUE(reports.rows.empty());
     const QStringList shown = mux2ChildTexts(ChNodeByNumber(page.TreeView3, 1));
     // The record Modify sends for the first program, unchanged in the dialog: its program number
     // (AB 02 00 01) and channel 1's CA row with the program's ECM PID.
@@ -193,6 +197,7 @@ TEST_F(Mux2OutTreesTest, AShortTableReplyKeepsTheChannelsList)
         device.clearRequests();
         page.TreeView3->setCurrentItem(ChNodeByNumber(page.TreeView3, 1)->child(0));
         page.BitBtn11->click();
+        QCoreApplication::processEvents();
         return device.requestCount() > 0 ? device.requests()[0] : QByteArray();
     };
     const QByteArray record = modifyFirstProgram();
@@ -200,6 +205,10 @@ TEST_F(Mux2OutTreesTest, AShortTableReplyKeepsTheChannelsList)
     ASSERT_EQ(record.mid(40), mux2Bytes({0xAB, 0x02, 0x00, 0x01, 0xCA, 7, 0x0B, 0x00, 0x00, 0x50, 1, 0x00, 0x60}));
 
     const qsizetype entriesEnd = 4 + 2 * 36;
+    QByteArray countPastEntries = golden;
+    countPastEntries[3] = char(3);
+    const QByteArray numbersShort = golden.left(entriesEnd) + mux2Bytes({0, 2, 0, 1})
+                                    + mux2Bytes({0, 7, 0x0B, 0x00, 0x00, 0x50, 1, 0x00, 0x60});
     struct Case {
         const char *name;
         QByteArray reply;
@@ -210,32 +219,51 @@ TEST_F(Mux2OutTreesTest, AShortTableReplyKeepsTheChannelsList)
         {"cut after the entries", golden.left(entriesEnd)},
         {"cut inside the program numbers", golden.left(entriesEnd + 4)},
         {"without channel 1's CA block", golden.left(entriesEnd + 6)},
+        {"count larger than the entries", countPastEntries},
+        {"fewer program numbers than entries", numbersShort},
         {"no programs, cut after the count", golden.left(3) + char(0)},
         {"no programs, without the CA block", golden.left(3) + mux2Bytes({0, 0, 0})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // Read whole again first: the write goes, so its refusal below is the cut table's doing.
+        device.clearScript();
+        scriptEmptyViews();
+        device.reply(mux2Bytes({0x47, 0x08, 0x01, 0x00}), golden);
+        device.reply(mux2Bytes({0x47, 0x07}), mux2Bytes({0x47, 0x07}));
+        page.BitBtn45->click();
+        ASSERT_EQ(modifyFirstProgram(), record);
+
         device.clearScript();
         scriptEmptyViews();
         device.reply(mux2Bytes({0x47, 0x08, 0x01, 0x00}), c.reply);
-        const qsizetype boxes = messages.count();
+        device.reply(mux2Bytes({0x47, 0x07}), mux2Bytes({0x47, 0x07}));
+        reports.rows.clear();
         page.BitBtn45->click();
         EXPECT_EQ(page.ChannelPrgLists().channel(1).count, 2u);
         EXPECT_EQ(pages::BuildMux2SelectionTable(page.ChannelPrgLists())[0], 1);
         EXPECT_EQ(mux2ChildTexts(ChNodeByNumber(page.TreeView3, 1)), shown);
-        ASSERT_EQ(messages.count(), boxes + 1);
-        EXPECT_TRUE(messages.lastText().contains(QStringLiteral("CH1"))) << messages.lastText().toStdString();
+        ASSERT_EQ(reports.rows.size(), 1u);
+        EXPECT_EQ(reports.rows[0].ip, device.ip());
+        EXPECT_EQ(reports.rows[0].page, QStringLiteral("CH Parameters"));
+        EXPECT_EQ(reports.rows[0].action, QStringLiteral("Output"));
+        EXPECT_TRUE(reports.rows[0].part.contains(QStringLiteral("CH1"))) << reports.rows[0].part.toStdString();
         EXPECT_EQ(page.Edit88->text(), QStringLiteral("0050"));
+        const qsizetype boxes = messages.count();
+        EXPECT_TRUE(modifyFirstProgram().isEmpty()) << "a record of a channel not read whole is not sent";
+        ASSERT_EQ(messages.count(), boxes + 1);
+        EXPECT_TRUE(messages.lastText().contains(QStringLiteral("CH1 programs"))) << messages.lastText().toStdString();
 
-        // The input read of the channel takes the same reply as short: the records stay.
+        // The input read of the channel takes the same reply as not whole: the records stay.
         device.reply(mux2Bytes({0x47, 0x03, 0x01}), mux2Bytes({0x47, 0x03, 0x01}) + c.reply.mid(3));
         page.MuxInputTimeout = 300;
         page.TreeView2->setCurrentItem(ChNodeByNumber(page.TreeView2, 1));
+        reports.rows.clear();
         page.BitBtn3->click();
-        EXPECT_EQ(messages.count(), boxes + 2);
+        EXPECT_EQ(reports.rows.size(), 1u);
         EXPECT_EQ(page.ChannelPrgLists().channel(1).count, 2u);
         EXPECT_EQ(pages::BuildMux2SelectionTable(page.ChannelPrgLists())[0], 1);
-        EXPECT_EQ(modifyFirstProgram(), record);
+        EXPECT_TRUE(modifyFirstProgram().isEmpty());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "pages/core/mux2_programs.h"
 
+#include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/udp_socket.h"
@@ -60,19 +61,12 @@ std::optional<QByteArray> ReadMux2OutputView(const QString &ip, int port, int ch
     return mux2PrgExchange(ip, port, request, replySize, timeoutMs);
 }
 
-bool ParseMux2ProgramTable(const QByteArray &reply, int channel, TPrgInfoList &list, TCaList &caList)
+PrgTableFault ParseMux2ProgramTable(const QByteArray &reply, int channel, TPrgInfoList &list, TCaList &caList)
 {
     if (reply.size() <= 3)
-        return false;
-    // Every read starts from an empty list, so nothing of an earlier read mixes into this one; the
-    // lists change only once the parse has met every count of the reply.
-    TPrgInfoList read;
-    TCaList readCa = caList;
-    if (ReadPrgTableRaw(QByteArrayView(reply).sliced(3), read, quint32(channel), readCa) < 0)
-        return false;
-    list = read;
-    caList = readCa;
-    return true;
+        return PrgTableFault::Empty;
+    return TakeWholePrgTable(QByteArrayView(reply).sliced(3), PrgTableForm::FixedRecords, list, &caList,
+                             quint32(channel));
 }
 
 bool WriteMux2Selection(const QString &ip, int port, const Mux2SelectionTable &table, int timeoutMs)

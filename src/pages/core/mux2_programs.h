@@ -5,6 +5,7 @@
 // the single program record that changes an output program's PIDs.
 
 #include "toolbox/psi/prg_info.h"
+#include "toolbox/psi/prg_table_take.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
@@ -51,12 +52,13 @@ std::optional<QByteArray> ReadMux2InputPrograms(const QString &ip, int port, int
 std::optional<QByteArray> ReadMux2OutputView(const QString &ip, int port, int channel,
                                              int timeoutMs = kMux2OutputViewTimeoutMs,
                                              int replySize = kMux2TableReplySize);
-// Parses a program table reply into a fresh list of channel `channel` (no record of an earlier,
-// longer table keeps its routing byte); for channel 1 also `caList`. Only a reply the parse reads
-// whole is taken: its count, every entry, the program-number block and, for channel 1, the CA
-// block. A short reply (only the echo, or one that ends before any of these) returns false and
-// leaves `list` and `caList` as they were.
-bool ParseMux2ProgramTable(const QByteArray &reply, int channel, TPrgInfoList &list, TCaList &caList);
+// Parses a program table reply (echo included) into a fresh list of channel `channel` (no record of
+// an earlier, longer table keeps its routing byte); for channel 1 also `caList`. Only a reply the
+// parse reads whole is taken (TakeWholePrgTable): its count, every entry, a program number for
+// every entry and, for channel 1, the CA block. Anything else (only the echo, a reply that ends
+// before any of these, fewer numbers than entries) returns its fault and leaves `list` and
+// `caList` as they were.
+PrgTableFault ParseMux2ProgramTable(const QByteArray &reply, int channel, TPrgInfoList &list, TCaList &caList);
 // 'G' 0x06 and the table; true when any reply came.
 bool WriteMux2Selection(const QString &ip, int port, const Mux2SelectionTable &table,
                         int timeoutMs = kMux2SelectionTimeoutMs);

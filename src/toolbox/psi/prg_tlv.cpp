@@ -260,7 +260,7 @@ bool ReadPrgTlvV5(QByteArrayView reply, quint32 channel, TPrgInfoList &list, TCa
     return readTlv(reply, kHeader4, channel, 4, list, &caList);
 }
 
-int ReadPrgTableRaw(QByteArrayView reply, TPrgInfoList &list, quint32 channel, TCaList &caList)
+int ReadPrgTableRaw(QByteArrayView reply, TPrgInfoList &list, quint32 channel, TCaList &caList, int *numberCount)
 {
     ByteReader r(reply);
     if (reply.isEmpty())
@@ -308,6 +308,8 @@ int ReadPrgTableRaw(QByteArrayView reply, TPrgInfoList &list, quint32 channel, T
     r.skip(1);
     const quint8 numberBytes = r.u8();
     const int numbers = numberBytes / 2;
+    if (numberCount)
+        *numberCount = numbers;
     for (int j = 0; j < numbers; ++j) {
         const quint16 number = r.u16();
         if (j < TPrgInfoList::kMaxPrograms && !r.error())

@@ -51,7 +51,9 @@ bool ReadPrgTlvV5(QByteArrayView reply, quint32 channel, TPrgInfoList &list, TCa
 
 // The first-generation fixed-record program table of the two-output multiplexer. Returns the
 // number of program numbers read, or for channel 1 the number of CA records; -1 when the reply
-// ends before its counts are satisfied (what was read until then stays stored).
-int ReadPrgTableRaw(QByteArrayView reply, TPrgInfoList &list, quint32 channel, TCaList &caList);
+// ends before its counts are satisfied (what was read until then stays stored). `numberCount`
+// (optional) receives how many program numbers the number block holds.
+int ReadPrgTableRaw(QByteArrayView reply, TPrgInfoList &list, quint32 channel, TCaList &caList,
+                    int *numberCount = nullptr);
 
 } // namespace orvik

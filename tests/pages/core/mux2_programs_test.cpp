@@ -36,7 +36,7 @@ TEST(Mux2ProgramsTest, ProgramTableParsesEntriesNumbersAndTheCaBlock)
     list.prg[4].routing = 1;
     list.prg[40].ecmCount = 5;
     TCaList ca;
-    ASSERT_TRUE(pages::ParseMux2ProgramTable(reply, 1, list, ca));
+    ASSERT_EQ(pages::ParseMux2ProgramTable(reply, 1, list, ca), PrgTableFault::None);
     EXPECT_EQ(pages::BuildMux2SelectionTable(lists)[4], 0);
     EXPECT_EQ(list.prg[40].ecmCount, 0);
     ASSERT_EQ(list.count, 2u);
@@ -55,9 +55,9 @@ TEST(Mux2ProgramsTest, ProgramTableParsesEntriesNumbersAndTheCaBlock)
     EXPECT_EQ(ca.emmPid[0], 0x0050);
 
     // Another channel keeps the CA list; a cut reply is reported.
-    ASSERT_TRUE(pages::ParseMux2ProgramTable(reply, 2, list, ca));
+    ASSERT_EQ(pages::ParseMux2ProgramTable(reply, 2, list, ca), PrgTableFault::None);
     EXPECT_EQ(ca.count, 1);
-    EXPECT_FALSE(pages::ParseMux2ProgramTable(reply.left(30), 2, list, ca));
+    EXPECT_EQ(pages::ParseMux2ProgramTable(reply.left(30), 2, list, ca), PrgTableFault::Cut);
 
     const pages::Mux2OutputView view = pages::ParseMux2OutputView(reply, 1);
     ASSERT_EQ(view.entries.size(), 2u);
