@@ -260,6 +260,9 @@ private:
     // selection table carries: filled by the channel's output read.
     std::vector<TKeptItem *> m_outputLists;
     void requireOutputs(std::initializer_list<int> channels, const QWidget *control) const;
+    // Takes an output channel's table only whole (its read mark with it; a table not whole keeps
+    // the list and clears the mark) and lists what the channel holds.
+    PrgTableFault takeOutputTable(int channel, int format, const QByteArray &reply);
 };
 
 } // namespace orvik::pages

@@ -16,6 +16,7 @@
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/transport/channel_reads.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/transport/receive_wait.h"
 #include "toolbox/widgets/ca_list_view.h"
@@ -121,6 +122,31 @@ int teleDialogHex(const QString &text, int largest, const QString &what)
                                   .arg(what, text, QString::number(largest, 16).toUpper()));
     return value;
 }
+
+const QString kTeleTreesPage = QStringLiteral("CH Parameters");
+
+// The channels of one press whose table was not read whole: each keeps its list, and the operator
+// is told once for all of them.
+struct TeleTablesNotTaken {
+    std::vector<int> channels;
+    PrgTableFault fault = PrgTableFault::None;
+
+    void add(int channel, PrgTableFault channelFault)
+    {
+        if (channelFault == PrgTableFault::None)
+            return;
+        channels.push_back(channel);
+        if (fault == PrgTableFault::None)
+            fault = channelFault;
+    }
+    void tell(const QString &ip, int port, const QString &action, const QString &what) const
+    {
+        if (!channels.empty())
+            TellPrgTableNotTaken({ip, port, kTeleTreesPage, action,
+                                  QStringLiteral("%1 of CH%2").arg(what, ChannelNumbersText(channels))},
+                                 fault);
+    }
+};
 
 // What a finished input read hands back to the page.
 struct TeleInputReadResult {
@@ -317,10 +343,13 @@ void TTeletextMuxPage::startInputRead(int channel)
 void TTeletextMuxPage::finishInputRead(int channel, int format, const std::optional<QByteArray> &reply)
 {
     TeletextListFormat = format;
-    // Without a reply the channel keeps its list and its nodes.
+    // Without a reply, or with a table not read whole, the channel keeps its list and its nodes.
     if (reply && TeleFormatKnown(format)) {
-        ParseTelePrograms(format, *reply, m_programs->input(channel), m_programs->inCa(channel));
-        teleRelist(m_programs->input(channel), ChNodeByNumber(TreeView8, channel), channel, kTeleAllPrograms);
+        TeleTablesNotTaken notTaken;
+        notTaken.add(channel, ParseTelePrograms(format, *reply, m_programs->input(channel), m_programs->inCa(channel)));
+        if (notTaken.channels.empty())
+            teleRelist(m_programs->input(channel), ChNodeByNumber(TreeView8, channel), channel, kTeleAllPrograms);
+        notTaken.tell(m_host.SelectedIp(), m_host.SelectedPort(), BitBtn58->text(), QStringLiteral("input programs"));
     }
     ShowCaList(m_programs->inCa(channel), lvInCa);
     m_inputRunning = false;
@@ -433,15 +462,31 @@ void TTeletextMuxPage::BitBtn61Click()
     TeletextListFormat = ReadTeleListFormat(ip, port);
     if (!TeleFormatKnown(TeletextListFormat))
         return;
+    // A channel whose table is not read whole keeps its list and counts as not read: the selection
+    // table, Edit and ModifCA refuse it until a read brings it whole.
+    TeleTablesNotTaken notTaken;
     for (int c = 1; c <= kTeleProgramChannels; ++c) {
         const auto reply = ReadTeleOutputChannel(ip, port, c, TeletextListFormat, OutputTimeoutMs);
-        if (!reply)
+        if (!reply) {
+            notTaken.tell(ip, port, BitBtn61->text().trimmed(), QStringLiteral("output programs"));
             return; // the channels not read keep their nodes
-        ParseTelePrograms(TeletextListFormat, *reply, m_programs->output(c), m_programs->outCa(c));
-        m_outputLists[std::size_t(c - 1)]->Filled({ip, port, QByteArray::number(c)});
-        teleRelist(m_programs->output(c), ChNodeByNumber(TreeView9, c), c, kTeleRoutedPrograms);
+        }
+        notTaken.add(c, takeOutputTable(c, TeletextListFormat, *reply));
     }
+    notTaken.tell(ip, port, BitBtn61->text().trimmed(), QStringLiteral("output programs"));
     ShowCaList(m_programs->outCa(kTeleShownCaChannel), lvOutCa);
+}
+
+PrgTableFault TTeletextMuxPage::takeOutputTable(int channel, int format, const QByteArray &reply)
+{
+    const PrgTableFault fault = ParseTelePrograms(format, reply, m_programs->output(channel), m_programs->outCa(channel));
+    if (fault == PrgTableFault::None)
+        m_outputLists[std::size_t(channel - 1)]->Filled(
+            {m_host.SelectedIp(), m_host.SelectedPort(), QByteArray::number(channel)});
+    else
+        m_outputLists[std::size_t(channel - 1)]->Clear();
+    teleRelist(m_programs->output(channel), ChNodeByNumber(TreeView9, channel), channel, kTeleRoutedPrograms);
+    return fault;
 }
 
 void TTeletextMuxPage::btnD47ChRefreshClick()
@@ -453,9 +498,9 @@ void TTeletextMuxPage::btnD47ChRefreshClick()
     const auto reply = ReadTeleOutputChannel(m_host.SelectedIp(), m_host.SelectedPort(), c, 2, OutputTimeoutMs);
     if (!reply)
         return;
-    ParseTelePrograms(2, *reply, m_programs->output(c), m_programs->outCa(c));
-    m_outputLists[std::size_t(c - 1)]->Filled({m_host.SelectedIp(), m_host.SelectedPort(), QByteArray::number(c)});
-    teleRelist(m_programs->output(c), node, c, kTeleRoutedPrograms);
+    TeleTablesNotTaken notTaken;
+    notTaken.add(c, takeOutputTable(c, 2, *reply));
+    notTaken.tell(m_host.SelectedIp(), m_host.SelectedPort(), btnD47ChRefresh->text(), QStringLiteral("output programs"));
     ShowCaList(m_programs->outCa(kTeleShownCaChannel), lvOutCa);
 }
 
@@ -471,14 +516,20 @@ void TTeletextMuxPage::ReadTeletextMuxPrograms()
     m_host.ShowDeviceVersion();
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
+    TeleTablesNotTaken notTaken;
     for (int c = 1; c <= kTeleProgramChannels; ++c) {
         const auto reply = ReadTeleWholeInput(ip, port, c);
         if (!reply)
-            return; // the channels not read keep their nodes
-        ParseTelePrograms(2, *reply, m_programs->input(c), m_programs->inCa(c));
-        teleRelist(m_programs->input(c), ChNodeByNumber(TreeView8, c), c, kTeleAllPrograms);
+            break; // the channels not read keep their nodes
+        // A table not read whole keeps its list and its nodes.
+        const PrgTableFault fault = ParseTelePrograms(2, *reply, m_programs->input(c), m_programs->inCa(c));
+        notTaken.add(c, fault);
+        if (fault == PrgTableFault::None)
+            teleRelist(m_programs->input(c), ChNodeByNumber(TreeView8, c), c, kTeleAllPrograms);
+        if (c == kTeleProgramChannels)
+            ShowCaList(m_programs->inCa(kTeleShownCaChannel), lvInCa);
     }
-    ShowCaList(m_programs->inCa(kTeleShownCaChannel), lvInCa);
+    notTaken.tell(ip, port, QStringLiteral("Remote load"), QStringLiteral("input programs"));
 }
 
 // ---- Edit and CA ---------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "pages/core/mux_shared_state.h"
 #include "pages/page_test_host.h"
 #include "pages/teletext_mux_page.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
@@ -16,6 +17,9 @@
 #include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace orvik::test {
 namespace {
@@ -335,22 +339,19 @@ TEST_F(TeletextMuxTreesTest, SelectionRefusesProgramsPastItsTableAndUnknownForma
     }
 }
 
-TEST_F(TeletextMuxTreesTest, OutputStopsAtASilentChannelAndCutsAFragmentedReplyToItsBuffer)
+TEST_F(TeletextMuxTreesTest, OutputStopsAtASilentChannelAndTakesAFragmentedReplyWhole)
 {
-    // Channel 1 answers with more than 2024 bytes: only the programs within them are listed.
+    // Channel 1 answers with more than 2024 bytes in fragments: every program of it is listed.
     std::vector<TPrgInfo> big;
     QByteArray entries;
-    int whole = 0;
     for (int i = 0; i < 8; ++i) {
         TPrgInfo p = tvProgram(i + 1, "Big", 1);
         p.provider.fill('p');
         p.provider[TPrgInfo::kProviderRoom - 1] = 0;
         big.push_back(p);
         WritePrgTlvFull(p, entries);
-        whole += 8 + entries.size() <= pages::kTeleOutputReadBytes ? 1 : 0;
     }
     ASSERT_GT(8 + entries.size(), pages::kTeleOutputReadBytes);
-    ASSERT_GT(whole, 0);
     device.reply(kTvStatus, tvStatusReply(2));
     device.replyMany(tvBytes({0x47, 0x43, 0x08, 0x01, 0x00}), tvFragments(tvTable(0x08, 1, big, 2)));
     for (int c = 2; c <= 3; ++c)
@@ -360,12 +361,98 @@ TEST_F(TeletextMuxTreesTest, OutputStopsAtASilentChannelAndCutsAFragmentedReplyT
 
     device.clearRequests();
     page.BitBtn61->click();
-    EXPECT_EQ(outCh(1)->childCount(), whole);
+    EXPECT_EQ(outCh(1)->childCount(), 8);
+    EXPECT_EQ(page.Programs().output(1).count, 8u);
     EXPECT_EQ(outCh(2)->childCount(), 1);
     EXPECT_EQ(outCh(5)->childCount(), 1);
     EXPECT_EQ(outCh(5)->child(0)->text(0), QStringLiteral("kept"));
     EXPECT_EQ(page.lvOutCa->topLevelItemCount(), 1);
     EXPECT_EQ(device.requests().back(), tvBytes({0x47, 0x43, 0x08, 0x04, 0x00}));
+}
+
+// An output table not read whole, in one datagram (format 0) or in fragments (format 2): the
+// channel keeps its list and its nodes, the operator is told once, and every write that carries
+// the channel's table (Select, Delete, Edit, ModifCA) is refused until a read brings it whole.
+TEST_F(TeletextMuxTreesTest, AnOutputTableNotReadWholeIsKeptToldAndRefusesItsWrites)
+{
+    ExchangeFailureRecorder reports;
+    const std::vector<TPrgInfo> programs{tvProgram(1, "One", 1, true), tvProgram(2, "Two", 1)};
+    TCaList ca;
+    ca.count = 1;
+    ca.caSystemId[0] = 0x0B00;
+    ca.emmPid[0] = 0x0050;
+    struct Case {
+        const char *name;
+        std::function<QByteArray(const QByteArray &whole, qsizetype entriesEnd)> cut;
+        bool fragmentsToo = true;
+    };
+    const Case cases[] = {
+        {"cut inside an entry", [](const QByteArray &whole, qsizetype end) { return whole.left(end - 6); }},
+        {"cut after the entries", [](const QByteArray &whole, qsizetype end) { return whole.left(end); }},
+        {"count larger than the entries",
+         [](const QByteArray &whole, qsizetype) {
+             QByteArray more = whole;
+             more[7] = char(3);
+             return more;
+         }},
+        {"empty: the echo only", [](const QByteArray &whole, qsizetype) { return whole.left(5); }, false},
+    };
+    for (int format : {0, 2}) {
+        // Channel 1: the channel whose scrambled programs carry ECM PIDs in every format.
+        const QByteArray whole = tvTable(0x08, 1, programs, format, ca);
+        QByteArray entries;
+        for (const TPrgInfo &p : programs)
+            format == 2 ? WritePrgTlvFull(p, entries) : WritePrgTlvEcm(p, entries);
+        const qsizetype entriesEnd = 8 + entries.size();
+        auto scriptChannel1 = [&](const QByteArray &block) {
+            device.clearScript();
+            device.reply(kTvStatus, tvStatusReply(format));
+            device.reply(tvBytes({0x47, 0x43, 0x06}), tvBytes({0x47, 0x43, 0x06}));
+            for (int c = 1; c <= 8; ++c) {
+                const QByteArray table = c == 1 ? block : tvTable(0x08, c, {}, format);
+                const QByteArray request = tvBytes({0x47, 0x43, 0x08, c, 0x00});
+                if (format == 0)
+                    device.reply(request, table);
+                else
+                    device.replyMany(request, tvFragments(table));
+            }
+        };
+        for (const Case &c : cases) {
+            if (format != 0 && !c.fragmentsToo)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + ", format " + std::to_string(format));
+            scriptChannel1(whole);
+            page.BitBtn61->click();
+            ASSERT_EQ(page.Programs().output(1).count, 2u);
+            ASSERT_EQ(outCh(1)->childCount(), 2);
+            const TPrgInfoList kept = page.Programs().output(1);
+            const TCaList keptCa = page.Programs().outCa(1);
+
+            scriptChannel1(c.cut(whole, entriesEnd));
+            reports.rows.clear();
+            page.BitBtn61->click();
+            EXPECT_TRUE(page.Programs().output(1) == kept);
+            EXPECT_TRUE(page.Programs().outCa(1) == keptCa);
+            EXPECT_EQ(outCh(1)->childCount(), 2);
+            ASSERT_EQ(reports.rows.size(), 1u);
+            EXPECT_EQ(reports.rows[0].ip, device.ip());
+            EXPECT_EQ(reports.rows[0].page, QStringLiteral("CH Parameters"));
+            EXPECT_EQ(reports.rows[0].action, QStringLiteral("Output"));
+            EXPECT_EQ(reports.rows[0].part, QStringLiteral("output programs of CH1"));
+
+            // Select carries every channel's routing: refused, nothing sent.
+            const qsizetype boxes = messages.count();
+            device.clearRequests();
+            page.TreeView9->setCurrentItem(outCh(1)->child(0));
+            page.BitBtn60->click();
+            page.BitBtn59->click();
+            page.btnModifCA->click();
+            EXPECT_EQ(device.requestCount(), 0u);
+            EXPECT_EQ(messages.count(), boxes + 3);
+            EXPECT_TRUE(messages.lastText().contains(QStringLiteral("Read the device first")))
+                << messages.lastText().toStdString();
+        }
+    }
 }
 
 TEST_F(TeletextMuxTreesTest, EditSendsTheRecordWithItsIndexPlusOneThenReadsTheOutput)

@@ -1,5 +1,6 @@
 #include "pages/core/teletext_programs.h"
 
+#include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
@@ -19,8 +20,9 @@ constexpr std::uint8_t kTelePrgSelectionCmd = 0x06;
 constexpr std::uint8_t kTelePrgRecordCmd = 0x07;
 constexpr std::uint8_t kTelePrgOutputCmd = 0x08;
 constexpr std::uint8_t kTelePrgWholeInputCmd = 0x23;
-// A fragmented reply is assembled whole (8 header bytes and at most 127 chunks of 1000) and then
-// cut to the read's buffer.
+// A fragmented reply is assembled whole (8 header bytes and at most 127 chunks of 1000) and taken
+// whole: a table cut to a shorter buffer would be a shorter table, and a selection table built
+// from it would take the programs past the cut out of the output.
 constexpr int kTeleLargestFragmentedBlock = 8 + 127 * 1000;
 
 std::optional<QByteArray> teleSingleRead(const QString &ip, int port, std::span<const std::uint8_t> request,
@@ -34,14 +36,14 @@ std::optional<QByteArray> teleSingleRead(const QString &ip, int port, std::span<
 }
 
 std::optional<QByteArray> teleFragmentedRead(const QString &ip, int port, std::uint8_t command, int channel,
-                                             int bufferSize, int timeoutMs)
+                                             int timeoutMs)
 {
     std::vector<std::uint8_t> block(std::size_t(kTeleLargestFragmentedBlock), 0);
     const int length = RequestMultiDatagram4(ip, port, kTelePrgHead1, command, 0x00, std::uint8_t(channel), block,
                                              timeoutMs);
     if (length <= 0)
         return std::nullopt;
-    return QByteArray(reinterpret_cast<const char *>(block.data()), std::min(length, bufferSize));
+    return QByteArray(reinterpret_cast<const char *>(block.data()), length);
 }
 
 } // namespace
@@ -84,12 +86,12 @@ std::optional<QByteArray> ReadTeleInputChannel(const QString &ip, int port, int 
     }
     if (!TeleFormatKnown(format))
         return std::nullopt;
-    return teleFragmentedRead(ip, port, kTelePrgInputCmd, channel, kTeleInputReadBytes, timeoutMs);
+    return teleFragmentedRead(ip, port, kTelePrgInputCmd, channel, timeoutMs);
 }
 
 std::optional<QByteArray> ReadTeleWholeInput(const QString &ip, int port, int channel, int timeoutMs)
 {
-    return teleFragmentedRead(ip, port, kTelePrgWholeInputCmd, channel, kTeleWholeInputBytes, timeoutMs);
+    return teleFragmentedRead(ip, port, kTelePrgWholeInputCmd, channel, timeoutMs);
 }
 
 std::optional<QByteArray> ReadTeleOutputChannel(const QString &ip, int port, int channel, int format, int timeoutMs)
@@ -99,22 +101,17 @@ std::optional<QByteArray> ReadTeleOutputChannel(const QString &ip, int port, int
                                                   std::uint8_t(channel), 0x00};
         return teleSingleRead(ip, port, request, kTeleOutputReadBytes, timeoutMs);
     }
-    return teleFragmentedRead(ip, port, kTelePrgOutputCmd, channel, kTeleOutputReadBytes, timeoutMs);
+    return teleFragmentedRead(ip, port, kTelePrgOutputCmd, channel, timeoutMs);
 }
 
-bool ParseTelePrograms(int format, const QByteArray &reply, TPrgInfoList &list, TCaList &caList)
+PrgTableFault ParseTelePrograms(int format, const QByteArray &reply, TPrgInfoList &list, TCaList &caList)
 {
     if (!TeleFormatKnown(format))
-        return false;
-    // Every read starts from empty lists: no routing byte of an earlier, longer table stays behind
-    // to be written back with the next selection table.
-    list = TPrgInfoList{};
-    caList = TCaList{};
-    switch (format) {
-    case 0: return ReadPrgTlvV2(reply, list, caList);
-    case 1: return ReadPrgTlvV3(reply, list, caList);
-    default: return ReadPrgTlvV4(reply, list, caList);
-    }
+        return PrgTableFault::Empty;
+    const PrgTableForm form = format == 0   ? PrgTableForm::TlvV2
+                              : format == 1 ? PrgTableForm::TlvV3
+                                            : PrgTableForm::TlvV4;
+    return TakeWholePrgTable(reply, form, list, &caList);
 }
 
 bool WriteTeleSelection(const QString &ip, int port, int format, const std::vector<std::uint8_t> &table,

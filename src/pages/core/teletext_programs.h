@@ -7,6 +7,7 @@
 // size and the record writer. Every call opens a socket of its own and closes it when it ends.
 
 #include "toolbox/psi/prg_info.h"
+#include "toolbox/psi/prg_table_take.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -19,9 +20,8 @@
 namespace orvik::pages {
 
 inline constexpr int kTeleProgramChannels = 8;
-inline constexpr int kTeleInputReadBytes = 65536;  // an input channel's read
-inline constexpr int kTeleWholeInputBytes = 32768; // the whole-input read of the remote load
-inline constexpr int kTeleOutputReadBytes = 2024;  // an output channel's read
+inline constexpr int kTeleInputReadBytes = 65536; // an input channel's read in one datagram
+inline constexpr int kTeleOutputReadBytes = 2024; // an output channel's read in one datagram
 inline constexpr int kTeleWholeInputTimeoutMs = 1000;
 inline constexpr int kTeleOutputTimeoutMs = 10000;
 inline constexpr int kTeleSelectionTimeoutMs = 9000;
@@ -49,18 +49,21 @@ std::vector<std::uint8_t> BuildTeleSelectionTable(int format, const TeleProgramL
 // The program-list format from the device status (bytes 8..11); 0 when the status gets no reply.
 int ReadTeleListFormat(const QString &ip, int port);
 
-// The reads give the reply (cut to the read's buffer) when one came, else nothing.
+// The reads give the reply when one came, else nothing. A fragmented reply is given whole, however
+// long: the fragments are joined in a buffer that holds every fragment the reply announces.
 // 'G' 'C' 0x03 c: one datagram (format 0) or a fragmented reply (formats 1, 2).
 std::optional<QByteArray> ReadTeleInputChannel(const QString &ip, int port, int channel, int format, int timeoutMs);
-// 'G' 'C' 0x23 c 0x00, fragmented, 32768 bytes, 1000 ms.
+// 'G' 'C' 0x23 c 0x00, fragmented, 1000 ms.
 std::optional<QByteArray> ReadTeleWholeInput(const QString &ip, int port, int channel,
                                              int timeoutMs = kTeleWholeInputTimeoutMs);
-// 'G' 'C' 0x08 c 0x00: one datagram (format 0) or a fragmented reply (any other format), 2024 bytes.
+// 'G' 'C' 0x08 c 0x00: one datagram of at most 2024 bytes (format 0) or a fragmented reply (any other
+// format).
 std::optional<QByteArray> ReadTeleOutputChannel(const QString &ip, int port, int channel, int format,
                                                 int timeoutMs = kTeleOutputTimeoutMs);
-// Parses a program table with the format's reader into a fresh list and CA list. False for an
-// unknown format (both stay) or a table that ended before its counts (what was read stays).
-bool ParseTelePrograms(int format, const QByteArray &reply, TPrgInfoList &list, TCaList &caList);
+// Parses a program table with the format's reader into a fresh list and CA list, taken only whole
+// (TakeWholePrgTable): anything else, and an unknown format, leaves both as they were and returns
+// the fault.
+PrgTableFault ParseTelePrograms(int format, const QByteArray &reply, TPrgInfoList &list, TCaList &caList);
 
 // 'G' 'C' 0x06 (+ 0x08 0x80 in formats 1 and 2) and the table; true when any reply came.
 bool WriteTeleSelection(const QString &ip, int port, int format, const std::vector<std::uint8_t> &table,
