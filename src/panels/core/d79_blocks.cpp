@@ -1,6 +1,7 @@
 #include "panels/core/d79_blocks.h"
 
 #include "toolbox/psi/crc32_mpeg2.h"
+#include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/fragmented_list.h"
@@ -62,22 +63,20 @@ int d79SendAwait(const TIpMuxTarget &to, const QByteArray &datagram, int timeout
     return SendRequestEx(to.ip, to.port, d79Bytes(datagram), reply, timeoutMs);
 }
 
-bool d79ReadList(const TIpMuxTarget &to, const QByteArray &request, TPrgInfoList &list, int timeoutMs)
+std::optional<PrgTableFault> d79ReadList(const TIpMuxTarget &to, const QByteArray &request, TPrgInfoList &list,
+                                         int timeoutMs)
 {
-    list.clear();
     CUdpSocket socket;
     if (socket.Open(to.ip, to.port) < 0)
-        return false;
+        return std::nullopt;
     socket.SetRecvTimeout(timeoutMs);
     if (socket.Send(d79Bytes(request)) < 0)
-        return false;
+        return std::nullopt;
     const QByteArray reply = ReceiveFragmentedList(socket, kIpMuxListHeader);
     socket.Close();
-    if (reply.size() < kIpMuxListHeader)
-        return false;
-    TCaList ca;
-    ReadPrgTlvV4(reply, list, ca);
-    return true;
+    if (reply.isEmpty())
+        return std::nullopt;
+    return TakeWholePrgTable(reply, PrgTableForm::TlvV4, list);
 }
 
 void d79PutU16Le(QByteArray &out, quint16 v)
@@ -216,16 +215,16 @@ void D79SendNit(const TIpMuxTarget &to, const TIpMuxProfile &profile, std::uint1
     d79SendAwait(to, D79NitDatagram(profile, item, packets), 500, 2048);
 }
 
-bool D79ReadInputList(const TIpMuxTarget &to, const TIpMuxProfile &profile, int channel, TPrgInfoList &list,
-                      int timeoutMs)
+std::optional<PrgTableFault> D79ReadInputList(const TIpMuxTarget &to, const TIpMuxProfile &profile, int channel,
+                                              TPrgInfoList &list, int timeoutMs)
 {
     QByteArray request;
     request.append(char(0x47)).append(char(profile.type)).append(char(0x03)).append(char(channel));
     return d79ReadList(to, request, list, timeoutMs);
 }
 
-bool D79ReadOutputList(const TIpMuxTarget &to, const TIpMuxProfile &profile, int channel, TPrgInfoList &list,
-                       int flag, int timeoutMs)
+std::optional<PrgTableFault> D79ReadOutputList(const TIpMuxTarget &to, const TIpMuxProfile &profile, int channel,
+                                               TPrgInfoList &list, int flag, int timeoutMs)
 {
     QByteArray request;
     request.append(char(0x47)).append(char(profile.type)).append(char(0x08)).append(char(channel)).append(char(flag));

@@ -6,6 +6,7 @@
 // little-endian; PIDs and lengths inside lists, tables and records travel big-endian.
 
 #include "toolbox/psi/prg_info.h"
+#include "toolbox/psi/prg_table_take.h"
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/block_layout.h"
 
@@ -95,12 +96,13 @@ void D79SendNit(const TIpMuxTarget &to, const TIpMuxProfile &profile, std::uint1
 
 // ---- Program lists ---------------------------------------------------------------------------------
 
-// Input list (command 0x03) or output list (0x08 with the flag: 1 after a routing change). The list
-// is emptied first; the reply (fragments joined) is parsed into it. False when no whole reply came.
-bool D79ReadInputList(const TIpMuxTarget &to, const TIpMuxProfile &profile, int channel, TPrgInfoList &list,
-                      int timeoutMs);
-bool D79ReadOutputList(const TIpMuxTarget &to, const TIpMuxProfile &profile, int channel, TPrgInfoList &list,
-                       int flag, int timeoutMs);
+// Input list (command 0x03) or output list (0x08 with the flag: 1 after a routing change). The reply
+// (fragments joined) is taken into `list` only whole (TakeWholePrgTable): nothing when no reply (or
+// not every fragment) came, else the table's fault; `list` changes only with PrgTableFault::None.
+std::optional<PrgTableFault> D79ReadInputList(const TIpMuxTarget &to, const TIpMuxProfile &profile, int channel,
+                                              TPrgInfoList &list, int timeoutMs);
+std::optional<PrgTableFault> D79ReadOutputList(const TIpMuxTarget &to, const TIpMuxProfile &profile, int channel,
+                                               TPrgInfoList &list, int flag, int timeoutMs);
 
 // ---- Routing table -----------------------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/ipmux/tfm_ip_mux_2out.h"
+#include "panels/ipmux/d79_ip_mux_two_output.h"
 
 namespace orvik {
 

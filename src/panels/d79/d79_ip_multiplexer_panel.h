@@ -1,7 +1,7 @@
 #pragma once
 
 #include "panels/core/d79_snapshots.h"
-#include "panels/ipmux/tfm_ip_mux_2out.h"
+#include "panels/ipmux/d79_ip_mux_two_output.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // The settings pages of the two-output remultiplexer panel: IP outputs, output parameters, PID
 // pass-through and the NIT send.
 
-#include "panels/ipmux/tfm_ip_mux_2out.h"
+#include "panels/ipmux/d79_ip_mux_two_output.h"
 #include "panels/ipmux/two_output_mux_parts.h"
 
 #include "editors/nit/tfm_nit.h"

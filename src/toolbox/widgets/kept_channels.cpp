@@ -42,6 +42,16 @@ std::vector<int> TKeptChannels::Record(const TUnitPart &unit, const std::vector<
     return silent;
 }
 
+void TKeptChannels::Take(const TUnitPart &unit, int channel, bool whole)
+{
+    if (channel < 1 || channel > channels())
+        return;
+    if (whole)
+        m_items[std::size_t(channel - 1)]->Filled(ChannelOf(unit, channel));
+    else
+        m_items[std::size_t(channel - 1)]->Clear();
+}
+
 void TKeptChannels::Clear()
 {
     for (TKeptItem *item : m_items)

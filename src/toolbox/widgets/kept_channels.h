@@ -33,6 +33,9 @@ public:
     // Begin and Mark in one: `answered` entry c - 1 tells whether channel c was read. Returns the
     // channels that were not, in order.
     std::vector<int> Record(const TUnitPart &unit, const std::vector<bool> &answered);
+    // One channel's table was read from `unit`: it counts as read when it came whole, and as not
+    // read otherwise (its rows stay, and no write carries them), whatever it counted before.
+    void Take(const TUnitPart &unit, int channel, bool whole);
     // No channel counts as read (the list was emptied).
     void Clear();
 

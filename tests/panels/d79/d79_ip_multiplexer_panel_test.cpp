@@ -4,9 +4,11 @@
 #include "panels/d79/d79_ip_mux_device.h"
 #include "panels/panel_fixture.h"
 #include "panels/panel_registry.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_selection.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/crc32_mpeg2.h"
+#include "toolbox/psi/prg_tlv.h"
 #include "toolbox/settings/settings_store.h"
 #include "toolbox/settings/shared_timeouts.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -314,6 +316,85 @@ TEST_F(D79PanelTest, AnOutputRefreshKeepsTheProgramsOfAChannelThatDoesNotAnswer)
     EXPECT_EQ(ch1->text(0), QStringLiteral("CH1 Program Count2"));
     EXPECT_EQ(panel->outputList(1).count, 2u);
     EXPECT_EQ(ChNodeByNumber(panel->tvOut1Program, 2)->childCount(), 1);
+}
+
+// An output list not read whole keeps the channel's programs and rows, is told once, and leaves the
+// channel not read: Modify Program refuses to send a record of it until a read brings it whole.
+TEST_F(D79PanelTest, AnOutputListNotReadWholeIsKeptToldAndRefusesModify)
+{
+    ExchangeFailureRecorder reports;
+    panel->SetActive(true);
+    panel->editProgram = [](TPrgInfo &program) {
+        program.setName("Renamed");
+        return true;
+    };
+    TPrgInfo scrambled = IpMuxProgram(0, 1, "One");
+    scrambled.scrambled = 1;
+    scrambled.ecmCount = 1;
+    scrambled.ecmPids[0] = 0x1F00;
+    const QByteArray entriesOnly = IpMuxListBytes(0x79, 0x08, 1, {scrambled, IpMuxProgram(1, 1, "Two")});
+    TCaList ca;
+    ca.count = 1;
+    ca.caSystemId[0] = 0x0B00;
+    QByteArray whole = entriesOnly;
+    WriteCaListTlv(ca, whole);
+    QByteArray countPastEntries = whole;
+    countPastEntries[7] = char(3);
+    struct Case {
+        const char *name;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        {"cut inside an entry", whole.left(entriesOnly.size() - 7)},
+        {"cut after the entries", entriesOnly},
+        {"count larger than the entries", countPastEntries},
+        {"empty: the echo only", whole.left(5)},
+    };
+    const QByteArray request = QByteArray::fromHex("4779080100");
+    QTreeWidgetItem *ch1 = ChNodeByNumber(panel->tvOut1Program, 1);
+    const auto modify = [&] {
+        device.dev.clearRequests();
+        boxes.clear();
+        panel->tvOut1Program->setCurrentItem(ch1->child(0));
+        press("btnModifPrg");
+        return sent(QByteArray::fromHex("477907")).size();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.dev.reply(request, whole);
+        press("btnRefreshCha");
+        ASSERT_EQ(ch1->childCount(), 2);
+        ASSERT_EQ(modify(), 1u) << "read whole, Modify sends";
+        const TPrgInfoList kept = panel->outputList(1);
+
+        device.dev.reply(request, c.reply);
+        reports.rows.clear();
+        press("btnRefreshCha");
+        EXPECT_TRUE(panel->outputList(1) == kept);
+        EXPECT_EQ(ch1->childCount(), 2);
+        ASSERT_EQ(reports.rows.size(), 1u);
+        EXPECT_EQ(reports.rows[0].ip, device.dev.ip());
+        EXPECT_EQ(reports.rows[0].page, QStringLiteral("Channel Data"));
+        EXPECT_EQ(reports.rows[0].action, QStringLiteral("Refresh A"));
+        EXPECT_EQ(reports.rows[0].part, QStringLiteral("output programs of channel 1"));
+
+        EXPECT_EQ(modify(), 0u) << "a record of a channel not read whole is not sent";
+        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+    }
+
+    // The input list takes the same rule: its programs stay and the table is told.
+    QTreeWidgetItem *in1 = ChNodeByNumber(panel->tvInputProgram, 1);
+    panel->tvInputProgram->setCurrentItem(in1);
+    device.dev.reply(QByteArray::fromHex("47790301"), IpMuxListBytes(0x79, 0x03, 1, {IpMuxProgram(0, 0, "In")}));
+    press("btnRefreshInput");
+    ASSERT_EQ(in1->childCount(), 1);
+    device.dev.reply(QByteArray::fromHex("47790301"), IpMuxListBytes(0x79, 0x03, 1, {IpMuxProgram(0, 0, "In")}).left(20));
+    reports.rows.clear();
+    press("btnRefreshInput");
+    EXPECT_EQ(in1->childCount(), 1);
+    EXPECT_EQ(panel->inputList(1).count, 1u);
+    ASSERT_EQ(reports.rows.size(), 1u);
+    EXPECT_EQ(reports.rows[0].part, QStringLiteral("input programs of channel 1"));
 }
 
 TEST_F(D79PanelTest, SelectARoutesTheProgramAndWalksDownTheChannel)

@@ -1,4 +1,4 @@
-#include "panels/ipmux/tfm_ip_mux_2out.h"
+#include "panels/ipmux/d79_ip_mux_two_output.h"
 #include "editors/nit/typed_nit.h"
 
 #include "editors/nit/tfm_nit.h"
@@ -12,7 +12,9 @@
 #include "toolbox/settings/settings_store.h"
 #include "toolbox/settings/shared_timeouts.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_channels.h"
 #include "toolbox/widgets/key_press_value16_limit.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
@@ -47,6 +49,7 @@ namespace {
 
 constexpr int kIpMuxChartPoints = 25;
 constexpr int kIpMuxChannelImage = 3;
+const QString kIpMuxChannelPage = QStringLiteral("Channel Data");
 
 bool ipmuxIsPrgNode(const QTreeWidgetItem *node)
 {
@@ -68,6 +71,7 @@ TfmIpMux2Out::TfmIpMux2Out(QWidget *owner, const TIpMuxProfile &profile, const F
     buildMonitorPage();
     buildNitPage();
     m_passKnown = new TKeptItem(this, QStringLiteral("pass-through list"), [this] { forgetReadValues(); });
+    m_outputReads = std::make_unique<TKeptChannels>(this, kIpMuxChannels, QStringLiteral("output programs"));
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
         if (PageControl1->currentWidget() == tbsRemoteParameters)
             tbsRemoteParametersShow();
@@ -347,13 +351,18 @@ void TfmIpMux2Out::btnRefreshInputClick()
     QTreeWidgetItem *node = tvInputProgram->currentItem();
     if (IsChNode(node)) {
         // A channel that does not answer keeps its list and the rows it showed.
+        // A table not read whole keeps them too, and is told.
         const int channel = ChNodeNumber(node);
-        auto read = std::make_unique<TPrgInfoList>();
-        if (D79ReadInputList(target(), m_profile, channel, *read, g_4outmux_timeout)) {
-            TPrgInfoList &list = m_lists->inputs[size_t(channel)];
-            list = *read;
+        TPrgInfoList &list = m_lists->inputs[size_t(channel)];
+        const std::optional<PrgTableFault> fault =
+            D79ReadInputList(target(), m_profile, channel, list, g_4outmux_timeout);
+        if (fault == PrgTableFault::None) {
             ClearNodeChildren(node);
             fillInputNode(list, node);
+        } else if (fault) {
+            TellPrgTableNotTaken({GetDeviceIp(), GetDevicePort(), kIpMuxChannelPage, btnRefreshInput->text(),
+                                  QStringLiteral("input programs of channel %1").arg(channel)},
+                                 *fault);
         }
         node->setExpanded(true);
     }
@@ -366,19 +375,26 @@ void TfmIpMux2Out::refreshOutput(QTreeWidget *tree)
     if (tree->topLevelItemCount() == 0)
         rebuildTrees();
     const int output = tree == tvOut1Program ? 1 : 2;
-    RereadOutputTree(tree, output, [this](int n) { return readOutputList(n, 0); });
+    const QString action = (output == 1 ? btnRefreshCha : btnRefreshChb)->text();
+    RereadOutputTree(tree, output, [this, action](int n) { return readOutputList(n, 0, action); });
 }
 
-const TPrgInfoList *TfmIpMux2Out::readOutputList(int channel, int flag)
+const TPrgInfoList *TfmIpMux2Out::readOutputList(int channel, int flag, const QString &action)
 {
-    // Read apart: a channel that does not answer keeps its list and the rows it showed.
-    auto read = std::make_unique<TPrgInfoList>();
-    if (channel < 1 || channel > kIpMuxChannels
-        || !D79ReadOutputList(target(), m_profile, channel, *read, flag, g_4outmux_timeout))
+    // A channel that does not answer keeps its list and the rows it showed; one whose table is not
+    // read whole keeps them too, and counts as not read.
+    if (channel < 1 || channel > kIpMuxChannels)
         return nullptr;
     TPrgInfoList &kept = m_lists->outputs[size_t(channel)];
-    kept = *read;
-    return &kept;
+    const std::optional<PrgTableFault> fault =
+        D79ReadOutputList(target(), m_profile, channel, kept, flag, g_4outmux_timeout);
+    if (!fault)
+        return nullptr;
+    m_outputReads->Take(BoundUnit(), channel, *fault == PrgTableFault::None);
+    TellPrgTableNotTaken({GetDeviceIp(), GetDevicePort(), kIpMuxChannelPage, action,
+                          QStringLiteral("output programs of channel %1").arg(channel)},
+                         *fault);
+    return *fault == PrgTableFault::None ? &kept : nullptr;
 }
 
 void TfmIpMux2Out::RefreshOutputA()
@@ -421,7 +437,9 @@ bool TfmIpMux2Out::setPrgRoute(QTreeWidgetItem *node, int route)
     D79WriteRouteTable(target(), m_profile, *table);
     showInputRoute(channel, index, route);
 
-    const TPrgInfoList *list = readOutputList(channel, 1);
+    const TPrgInfoList *list = readOutputList(channel, 1, route == 0 ? btnUnSelect->text()
+                                                      : route == 1 ? btnSelectChaPrg->text()
+                                                                   : btnSelectChbPrg->text());
     if (route == 0) {
         QTreeWidgetItem *parent = node->parent();
         RelistOutputChannel(parent, list, parent->treeWidget() == tvOut1Program ? 1 : 2);
@@ -507,13 +525,21 @@ void TfmIpMux2Out::btnModifPrgClick()
     const int index = PrgNodeData(node);
     if (index < 0 || index >= TPrgInfoList::kMaxPrograms)
         return;
+    // The record starts from the program as the channel's last whole read gave it.
+    if (!GuardConversion(
+            [&] {
+                RequireFilled({m_outputReads->item(channel)}, BoundUnit(TKeptChannels::Part(channel)), btnModifPrg,
+                              kIpMuxChannelPage);
+            },
+            this))
+        return;
     TPrgInfoList &list = m_lists->outputs[size_t(channel)];
     TPrgInfo edited = list.prg[size_t(index)];
     if (!editProgram || !editProgram(edited))
         return;
     list.prg[size_t(index)] = edited;
     D79WritePrgRecord(target(), m_profile, edited);
-    RelistOutputChannel(parent, readOutputList(channel, 0), tree == tvOut1Program ? 1 : 2);
+    RelistOutputChannel(parent, readOutputList(channel, 0, btnModifPrg->text()), tree == tvOut1Program ? 1 : 2);
     parent->setExpanded(true);
     DeviceChanged();
 }

@@ -28,6 +28,7 @@ namespace orvik {
 
 class TBlockBinding;
 class TIPEdit;
+class TKeptChannels;
 class TfmNIT;
 
 // The panel of the two-output IP remultiplexers (types 0x79 and 0x60): program trees of the twelve
@@ -166,8 +167,9 @@ private:
     void fillInputNode(const TPrgInfoList &list, QTreeWidgetItem *node);
     void refreshOutput(QTreeWidget *tree);
     // Reads an output channel's list (flag 1 after a routing change) into the kept lists: the kept
-    // list when it came whole, null (the kept list unchanged) otherwise.
-    const TPrgInfoList *readOutputList(int channel, int flag);
+    // list when it came whole, null (the kept list unchanged) otherwise. A table not read whole is
+    // told (under `action`) and leaves the channel not read, so Modify Program refuses it.
+    const TPrgInfoList *readOutputList(int channel, int flag, const QString &action);
     void selectInto(int route);
     bool setPrgRoute(QTreeWidgetItem *node, int route);
     void showInputRoute(int channel, int index, int route);
@@ -193,6 +195,8 @@ private:
     std::unique_ptr<Lists> m_lists;
     QList<panels::TPassThroughRow> m_passRows;
     TKeptItem *m_passKnown = nullptr; // the list was read from the bound device, or cleared by the operator
+    // Which output channels' lists came whole from the bound device (what Modify Program starts from).
+    std::unique_ptr<TKeptChannels> m_outputReads;
     TBlockBinding *m_net = nullptr;
     QTreeWidget *m_lastTree = nullptr;
     std::int64_t m_maxRateA = 0;
