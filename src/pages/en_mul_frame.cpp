@@ -672,10 +672,34 @@ void TfmEn_Mul::RefreshInputChannel(QTreeWidgetItem *node)
     if (timeoutMs < 0)
         return;
     const int channel = ChNodeNumber(node);
-    const TPrgInfoList list = ReadEncInputList(m_deviceIp, port(), channel, timeoutMs);
+    // A channel that does not answer, or whose table is not read whole, keeps its rows.
+    auto list = std::make_unique<TPrgInfoList>();
+    const std::optional<PrgTableFault> fault = ReadEncInputList(m_deviceIp, port(), channel, timeoutMs, *list);
+    if (fault != PrgTableFault::None) {
+        if (fault) {
+            TPrgTablesNotTaken notTaken = tablesNotTaken(btnRefreshInput->text(), QStringLiteral("input programs"));
+            notTaken.add(channel, *fault);
+            notTaken.tell();
+        }
+        return;
+    }
     ClearNodeChildren(node);
-    ListChannelProgramsAll(list, node, channel);
+    ListChannelProgramsAll(*list, node, channel);
     node->setExpanded(true);
+}
+
+TPrgTablesNotTaken TfmEn_Mul::tablesNotTaken(const QString &action, const QString &what) const
+{
+    return TPrgTablesNotTaken({m_deviceIp, port(), QStringLiteral("Program Control"), action}, what);
+}
+
+bool TfmEn_Mul::takeOutputRead(int channel, const std::optional<PrgTableFault> &fault, TPrgTablesNotTaken &notTaken)
+{
+    if (!fault)
+        return false;
+    m_outputReads.Take(boundNode(), channel, *fault == PrgTableFault::None);
+    notTaken.add(channel, *fault);
+    return *fault == PrgTableFault::None;
 }
 
 void TfmEn_Mul::RefreshInputTree()
@@ -693,14 +717,18 @@ void TfmEn_Mul::btnRefreshOutClick()
     QTreeWidgetItem *root = tvOut1Program->topLevelItem(0);
     if (!root)
         return;
+    // A channel that does not answer, or whose table is not read whole, keeps its rows.
+    TPrgTablesNotTaken notTaken = tablesNotTaken(btnRefreshOut->text(), QStringLiteral("output programs"));
+    auto list = std::make_unique<TPrgInfoList>();
     for (int i = 0; i < root->childCount(); ++i) {
         QTreeWidgetItem *node = root->child(i);
         const int channel = i + 1;
+        if (!takeOutputRead(channel, ReadEncOutputList(Link, port(), channel, 0, *list), notTaken))
+            continue;
         ClearNodeChildren(node);
-        TPrgInfoList list;
-        ReadEncOutputList(Link, port(), channel, 0, list);
-        ListChannelProgramsRouted(list, node, channel);
+        ListChannelProgramsRouted(*list, node, channel);
     }
+    notTaken.tell();
     root->setExpanded(true);
 }
 
@@ -716,9 +744,12 @@ bool TfmEn_Mul::SetRouting(QTreeWidgetItem *programNode, bool on)
     if (ProgramTreeNode *input = ProgramTreeNode::from(PrgNodeAt(tvInputProgram, channel, index)))
         input->setImage(on ? kImageRouted : kImageNotRouted);
     QTreeWidgetItem *output = ChNodeByNumber(tvOut1Program, channel);
-    TPrgInfoList list;
-    ReadEncOutputList(Link, port(), channel, 1, list);
-    RefreshChannelProgramsRouted(list, output, channel);
+    TPrgTablesNotTaken notTaken =
+        tablesNotTaken((on ? btnSelectPrg : btnUnSelect)->text(), QStringLiteral("output programs"));
+    auto list = std::make_unique<TPrgInfoList>();
+    if (takeOutputRead(channel, ReadEncOutputList(Link, port(), channel, 1, *list), notTaken))
+        RefreshChannelProgramsRouted(*list, output, channel);
+    notTaken.tell();
     if (output)
         output->setExpanded(true);
     return true;
@@ -768,6 +799,14 @@ void TfmEn_Mul::btnModifPrgClick()
     const int channel = ChNodeNumber(parent);
     const int index = PrgNodeData(node);
     if (index < 0 || index >= TPrgInfoList::kMaxPrograms)
+        return;
+    // The record starts from the program as the channel's last whole read of this node gave it.
+    if (!GuardConversion(
+            [&] {
+                RequireFilled({m_outputReads.item(channel)}, {m_deviceIp, port(), TKeptChannels::Part(channel)},
+                              btnModifPrg, QStringLiteral("Program Control"));
+            },
+            this))
         return;
     TPrgInfo record = Link.output(channel).prg[std::size_t(index)];
     TfrmPrgEditing *dialog = ProgramDialog ? ProgramDialog() : nullptr;
@@ -829,9 +868,11 @@ void TfmEn_Mul::btnModifPrgClick()
     if (!converted)
         return;
     SendEncPrgRecord(m_deviceIp, port(), edited);
-    TPrgInfoList list;
-    ReadEncOutputList(Link, port(), int(edited.channel), 0, list);
-    RefreshChannelProgramsRouted(list, parent, channel);
+    TPrgTablesNotTaken notTaken = tablesNotTaken(btnModifPrg->text(), QStringLiteral("output programs"));
+    auto list = std::make_unique<TPrgInfoList>();
+    if (takeOutputRead(channel, ReadEncOutputList(Link, port(), int(edited.channel), 0, *list), notTaken))
+        RefreshChannelProgramsRouted(*list, parent, channel);
+    notTaken.tell();
     parent->setExpanded(true);
 }
 
@@ -892,6 +933,7 @@ bool TfmEn_Mul::SaveConfigFile(const QString &fileName)
         SuperEncoderLink link;
         std::array<TPrgInfoList, kEnMulPrgChannels> lists{};
         std::vector<int> unreadLists;
+        std::array<std::optional<PrgTableFault>, kEnMulPrgChannels> listFaults{};
         std::optional<EncOnOffTable> onOff;
         std::vector<bool> answered;
     };
@@ -905,7 +947,9 @@ bool TfmEn_Mul::SaveConfigFile(const QString &fileName)
             const int total = kEnMulPrgChannels + 2;
             for (int c = 1; c <= kEnMulPrgChannels && !job.Cancelled(); ++c) {
                 job.Step(c - 1, total);
-                if (ReadEncOutputList(out.link, toPort, c, 0, out.lists[std::size_t(c - 1)]) < 0)
+                // Only a list read whole goes into the file.
+                out.listFaults[std::size_t(c - 1)] = ReadEncOutputList(out.link, toPort, c, 0, out.lists[std::size_t(c - 1)]);
+                if (out.listFaults[std::size_t(c - 1)] != PrgTableFault::None)
                     out.unreadLists.push_back(c);
             }
             job.Step(kEnMulPrgChannels, total);
@@ -920,6 +964,10 @@ bool TfmEn_Mul::SaveConfigFile(const QString &fileName)
     }
     const Reads &read = **reads;
     Link.OutputLists = read.link.OutputLists;
+    TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("Local Save"), QStringLiteral("output programs"));
+    for (int c = 1; c <= kEnMulPrgChannels; ++c)
+        takeOutputRead(c, read.listFaults[std::size_t(c - 1)], notTaken);
+    notTaken.tell();
     Link.PassTables = read.link.PassTables;
     std::copy(read.lists.begin(), read.lists.end(), file->lists.begin());
     if (!read.unreadLists.empty())
@@ -998,7 +1046,8 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
             };
             if (!step())
                 return kept;
-            ReadEncInputList(link.Ip, toPort, kEnMulInputChannels, timeoutMs); // the device wants it read
+            auto scratch = std::make_unique<TPrgInfoList>();
+            ReadEncInputList(link.Ip, toPort, kEnMulInputChannels, timeoutMs, *scratch); // the device wants it read
             if (!step())
                 return kept;
             WritePrgOnOffTable(link.Ip, toPort, loaded->onOff);
@@ -1007,8 +1056,7 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
                     return kept;
                 for (int c = 1; c <= kEnMulPrgChannels; ++c) {
                     if (loaded->onOff.bytes.mid((c - 1) * kEnMulPrgPerChannel, kEnMulRoutedScan).contains(routed)) {
-                        TPrgInfoList list;
-                        ReadEncOutputList(link, toPort, c, 1, list);
+                        ReadEncOutputList(link, toPort, c, 1, *scratch);
                         break;
                     }
                 }

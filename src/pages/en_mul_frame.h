@@ -172,6 +172,12 @@ private:
     TKeptItem *m_autoFrom = nullptr;
     // The pass-through channels the last Get read: Set writes only those.
     TKeptChannels m_passReads{this, kEnMulPrgChannels, QStringLiteral("PID pass-through")};
+    // The output channels whose list came whole from the bound node (what Modify Program starts from).
+    TKeptChannels m_outputReads{this, int(SuperEncoderLink{}.OutputLists.size()), QStringLiteral("output programs")};
+    // Takes an output list read: the channel counts as read when the table came whole, as not read
+    // when it came otherwise (noted in `notTaken`), and stays as it was without a reply. True when whole.
+    bool takeOutputRead(int channel, const std::optional<PrgTableFault> &fault, TPrgTablesNotTaken &notTaken);
+    TPrgTablesNotTaken tablesNotTaken(const QString &action, const QString &what) const;
     std::atomic<bool> m_online{false};
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
     std::unique_ptr<TfrmPrgEditing> m_ownProgramDialog;

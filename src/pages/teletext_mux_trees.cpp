@@ -16,7 +16,6 @@
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
-#include "toolbox/transport/channel_reads.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/transport/receive_wait.h"
 #include "toolbox/widgets/ca_list_view.h"
@@ -124,29 +123,6 @@ int teleDialogHex(const QString &text, int largest, const QString &what)
 }
 
 const QString kTeleTreesPage = QStringLiteral("CH Parameters");
-
-// The channels of one press whose table was not read whole: each keeps its list, and the operator
-// is told once for all of them.
-struct TeleTablesNotTaken {
-    std::vector<int> channels;
-    PrgTableFault fault = PrgTableFault::None;
-
-    void add(int channel, PrgTableFault channelFault)
-    {
-        if (channelFault == PrgTableFault::None)
-            return;
-        channels.push_back(channel);
-        if (fault == PrgTableFault::None)
-            fault = channelFault;
-    }
-    void tell(const QString &ip, int port, const QString &action, const QString &what) const
-    {
-        if (!channels.empty())
-            TellPrgTableNotTaken({ip, port, kTeleTreesPage, action,
-                                  QStringLiteral("%1 of CH%2").arg(what, ChannelNumbersText(channels))},
-                                 fault);
-    }
-};
 
 // What a finished input read hands back to the page.
 struct TeleInputReadResult {
@@ -345,11 +321,12 @@ void TTeletextMuxPage::finishInputRead(int channel, int format, const std::optio
     TeletextListFormat = format;
     // Without a reply, or with a table not read whole, the channel keeps its list and its nodes.
     if (reply && TeleFormatKnown(format)) {
-        TeleTablesNotTaken notTaken;
+        TPrgTablesNotTaken notTaken({m_host.SelectedIp(), m_host.SelectedPort(), kTeleTreesPage, BitBtn58->text()},
+                                    QStringLiteral("input programs"));
         notTaken.add(channel, ParseTelePrograms(format, *reply, m_programs->input(channel), m_programs->inCa(channel)));
-        if (notTaken.channels.empty())
+        if (notTaken.empty())
             teleRelist(m_programs->input(channel), ChNodeByNumber(TreeView8, channel), channel, kTeleAllPrograms);
-        notTaken.tell(m_host.SelectedIp(), m_host.SelectedPort(), BitBtn58->text(), QStringLiteral("input programs"));
+        notTaken.tell();
     }
     ShowCaList(m_programs->inCa(channel), lvInCa);
     m_inputRunning = false;
@@ -464,16 +441,16 @@ void TTeletextMuxPage::BitBtn61Click()
         return;
     // A channel whose table is not read whole keeps its list and counts as not read: the selection
     // table, Edit and ModifCA refuse it until a read brings it whole.
-    TeleTablesNotTaken notTaken;
+    TPrgTablesNotTaken notTaken({ip, port, kTeleTreesPage, BitBtn61->text().trimmed()}, QStringLiteral("output programs"));
     for (int c = 1; c <= kTeleProgramChannels; ++c) {
         const auto reply = ReadTeleOutputChannel(ip, port, c, TeletextListFormat, OutputTimeoutMs);
         if (!reply) {
-            notTaken.tell(ip, port, BitBtn61->text().trimmed(), QStringLiteral("output programs"));
+            notTaken.tell();
             return; // the channels not read keep their nodes
         }
         notTaken.add(c, takeOutputTable(c, TeletextListFormat, *reply));
     }
-    notTaken.tell(ip, port, BitBtn61->text().trimmed(), QStringLiteral("output programs"));
+    notTaken.tell();
     ShowCaList(m_programs->outCa(kTeleShownCaChannel), lvOutCa);
 }
 
@@ -498,9 +475,10 @@ void TTeletextMuxPage::btnD47ChRefreshClick()
     const auto reply = ReadTeleOutputChannel(m_host.SelectedIp(), m_host.SelectedPort(), c, 2, OutputTimeoutMs);
     if (!reply)
         return;
-    TeleTablesNotTaken notTaken;
+    TPrgTablesNotTaken notTaken({m_host.SelectedIp(), m_host.SelectedPort(), kTeleTreesPage, btnD47ChRefresh->text()},
+                                QStringLiteral("output programs"));
     notTaken.add(c, takeOutputTable(c, 2, *reply));
-    notTaken.tell(m_host.SelectedIp(), m_host.SelectedPort(), btnD47ChRefresh->text(), QStringLiteral("output programs"));
+    notTaken.tell();
     ShowCaList(m_programs->outCa(kTeleShownCaChannel), lvOutCa);
 }
 
@@ -516,7 +494,7 @@ void TTeletextMuxPage::ReadTeletextMuxPrograms()
     m_host.ShowDeviceVersion();
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
-    TeleTablesNotTaken notTaken;
+    TPrgTablesNotTaken notTaken({ip, port, kTeleTreesPage, QStringLiteral("Remote load")}, QStringLiteral("input programs"));
     for (int c = 1; c <= kTeleProgramChannels; ++c) {
         const auto reply = ReadTeleWholeInput(ip, port, c);
         if (!reply)
@@ -529,7 +507,7 @@ void TTeletextMuxPage::ReadTeletextMuxPrograms()
         if (c == kTeleProgramChannels)
             ShowCaList(m_programs->inCa(kTeleShownCaChannel), lvInCa);
     }
-    notTaken.tell(ip, port, QStringLiteral("Remote load"), QStringLiteral("input programs"));
+    notTaken.tell();
 }
 
 // ---- Edit and CA ---------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "editors/programs/program_tree.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "pages/en_params_frame.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_selection.h"
 #include "support/test_env.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
@@ -17,10 +18,14 @@
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QTimer>
 #include <QtCore/QFile>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -513,6 +518,87 @@ TEST_F(EnMulConfigFileTest, ASaveWithAFailedReadIsRefused)
     EXPECT_FALSE(QFile::exists(path));
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("the general parameters")));
+}
+
+// An output list not read whole keeps the channel's rows, is told once and leaves the channel not
+// read: Modify Program refuses to send a record of it, and a Local Save refuses to store it as whole.
+TEST_F(EnMulConfigFileTest, AnOutputListNotReadWholeIsKeptToldAndRefusesModifyAndSave)
+{
+    ExchangeFailureRecorder reports;
+    // Channel 1: two routed programs, the first scrambled (its ECM PIDs and then the CA list follow).
+    QByteArray entries;
+    for (int i = 0; i < 2; ++i) {
+        TPrgInfo p;
+        p.routing = 1;
+        p.programNumber = quint16(i + 1);
+        p.pmtPid = quint16(0x100 + i);
+        p.setName(QByteArray("Prg") + QByteArray::number(i));
+        if (i == 0) {
+            p.scrambled = 1;
+            p.ecmCount = 1;
+            p.ecmPids[0] = 0x1F00;
+        }
+        WritePrgTlvEcm(p, entries);
+    }
+    const QByteArray head = kEnMulHead + QByteArray("\x08\x01\x00\x00\x00\x02", 6);
+    const QByteArray whole = head + entries + QByteArray("\xA4\x04\x0B\x00\x00\x50", 6);
+    QByteArray countPastEntries = whole;
+    countPastEntries[7] = char(3);
+    struct Case {
+        const char *name;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        {"cut inside an entry", (head + entries).left(head.size() + entries.size() - 7)},
+        {"cut after the entries", head + entries},
+        {"count larger than the entries", countPastEntries},
+        {"empty: the echo only", whole.left(5)},
+    };
+    const QByteArray request = kEnMulHead + QByteArray("\x08\x01", 2);
+    QTreeWidgetItem *ch1 = ChNodeByNumber(frame.tvOut1Program, 1);
+    const auto modifySends = [&](bool accept) {
+        if (accept)
+            programs::WhenModal<TfrmPrgEditing>([](TfrmPrgEditing *d) { d->OKBtn->click(); });
+        else
+            QTimer::singleShot(0, [] {
+                if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    dialog->reject();
+            });
+        device.clearRequests();
+        frame.tvOut1Program->setCurrentItem(ch1->child(0));
+        frame.btnModifPrg->click();
+        QCoreApplication::processEvents();
+        return !sentStarting(kEnMulHead + QByteArray("\x07\x01", 2)).isEmpty();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        scriptConfig();
+        device.reply(request, whole);
+        frame.btnRefreshOut->click();
+        ASSERT_EQ(ch1->childCount(), 2);
+        ASSERT_TRUE(modifySends(true)) << "read whole, Modify sends";
+
+        device.reply(request, c.reply);
+        reports.rows.clear();
+        frame.btnRefreshOut->click();
+        EXPECT_EQ(ch1->childCount(), 2);
+        ASSERT_EQ(reports.rows.size(), 1u);
+        EXPECT_EQ(reports.rows[0].ip, device.ip());
+        EXPECT_EQ(reports.rows[0].page, QStringLiteral("Program Control"));
+        EXPECT_EQ(reports.rows[0].action, QStringLiteral("Refresh Output"));
+        EXPECT_EQ(reports.rows[0].part, QStringLiteral("output programs of channel 1"));
+        boxes.clear();
+        EXPECT_FALSE(modifySends(false)) << "a record of a channel not read whole is not sent";
+        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+
+        boxes.clear();
+        EXPECT_FALSE(frame.SaveConfigFile(path));
+        EXPECT_FALSE(QFile::exists(path));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("the output programs of channel 1")))
+            << boxes.lastText().toStdString();
+    }
 }
 
 TEST_F(EnMulConfigFileTest, ARefusedFileChangesNothing)

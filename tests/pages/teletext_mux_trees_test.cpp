@@ -438,7 +438,7 @@ TEST_F(TeletextMuxTreesTest, AnOutputTableNotReadWholeIsKeptToldAndRefusesItsWri
             EXPECT_EQ(reports.rows[0].ip, device.ip());
             EXPECT_EQ(reports.rows[0].page, QStringLiteral("CH Parameters"));
             EXPECT_EQ(reports.rows[0].action, QStringLiteral("Output"));
-            EXPECT_EQ(reports.rows[0].part, QStringLiteral("output programs of CH1"));
+            EXPECT_EQ(reports.rows[0].part, QStringLiteral("output programs of channel 1"));
 
             // Select carries every channel's routing: refused, nothing sent.
             const qsizetype boxes = messages.count();

@@ -1,5 +1,6 @@
 #include "pages/core/en_mul_link.h"
 
+#include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/transport/channel_reads.h"
 #include "toolbox/transport/exchange.h"
@@ -39,27 +40,27 @@ SuperEncoderLink &TheSuperEncoderLink()
     return link;
 }
 
-TPrgInfoList ReadEncInputList(const QString &ip, int port, int channel, int timeoutMs)
+std::optional<PrgTableFault> ReadEncInputList(const QString &ip, int port, int channel, int timeoutMs,
+                                              TPrgInfoList &list)
 {
-    TPrgInfoList list;
     const auto reply = enLinkExchange(ip, port, QByteArray("\x47\x48\x03", 3) + char(channel), kEnLinkInputBuffer,
                                       timeoutMs);
-    if (reply)
-        ReadPrgTlvV1(*reply, list);
-    return list;
+    if (!reply)
+        return std::nullopt;
+    return TakeWholePrgTable(*reply, PrgTableForm::TlvV1, list);
 }
 
-int ReadEncOutputList(SuperEncoderLink &link, int port, int channel, int apply, TPrgInfoList &out)
+std::optional<PrgTableFault> ReadEncOutputList(SuperEncoderLink &link, int port, int channel, int apply,
+                                               TPrgInfoList &out)
 {
-    out.clear();
     const auto reply = enLinkExchange(link.Ip, port, QByteArray("\x47\x48\x08", 3) + char(channel) + char(apply),
                                       kEnLinkInputBuffer, kEnOutputListTimeoutMs);
     if (!reply)
-        return -1;
-    ReadPrgTlvV1(*reply, out);
-    if (channel >= 1 && channel <= int(link.OutputLists.size()))
+        return std::nullopt;
+    const PrgTableFault fault = TakeWholePrgTable(*reply, PrgTableForm::TlvV1, out);
+    if (fault == PrgTableFault::None && channel >= 1 && channel <= int(link.OutputLists.size()))
         link.output(channel) = out;
-    return int(reply->size());
+    return fault;
 }
 
 std::optional<EncOnOffTable> ReadPrgOnOffTable(const QString &ip, int port)

@@ -5,6 +5,7 @@
 // program record. Requests go to the link's address and the port the caller gives.
 
 #include "toolbox/psi/prg_info.h"
+#include "toolbox/psi/prg_table_take.h"
 #include "toolbox/transport/pid_lists.h"
 
 #include <QtCore/QByteArray>
@@ -34,11 +35,15 @@ struct SuperEncoderLink {
 // The one link of the program, shared by every frame of this kind. GUI thread only.
 SuperEncoderLink &TheSuperEncoderLink();
 
-// 47 48 03 c: the list, empty when no reply came.
-TPrgInfoList ReadEncInputList(const QString &ip, int port, int channel, int timeoutMs);
-// 47 48 08 c apply: parsed and kept as the link's output list of the channel when a reply came
-// (otherwise the result is empty and the kept list stays). Returns the received length, -1 for none.
-int ReadEncOutputList(SuperEncoderLink &link, int port, int channel, int apply, TPrgInfoList &out);
+// The list reads take a table only whole (TakeWholePrgTable). Each returns nothing when no reply
+// came, else the table's fault; `list` (and the link's kept list) change only with
+// PrgTableFault::None.
+// 47 48 03 c.
+std::optional<PrgTableFault> ReadEncInputList(const QString &ip, int port, int channel, int timeoutMs,
+                                              TPrgInfoList &list);
+// 47 48 08 c apply: `out`, and the link's output list of the channel.
+std::optional<PrgTableFault> ReadEncOutputList(SuperEncoderLink &link, int port, int channel, int apply,
+                                               TPrgInfoList &out);
 
 struct EncOnOffTable {
     QByteArray bytes = QByteArray(kEnOnOffTableSize, '\0'); // (c - 1) x 128 + p

@@ -375,11 +375,18 @@ void TfmIpMux2Out::refreshOutput(QTreeWidget *tree)
     if (tree->topLevelItemCount() == 0)
         rebuildTrees();
     const int output = tree == tvOut1Program ? 1 : 2;
-    const QString action = (output == 1 ? btnRefreshCha : btnRefreshChb)->text();
-    RereadOutputTree(tree, output, [this, action](int n) { return readOutputList(n, 0, action); });
+    TPrgTablesNotTaken notTaken = outputTablesNotTaken((output == 1 ? btnRefreshCha : btnRefreshChb)->text());
+    RereadOutputTree(tree, output, [this, &notTaken](int n) { return readOutputList(n, 0, notTaken); });
+    notTaken.tell();
 }
 
-const TPrgInfoList *TfmIpMux2Out::readOutputList(int channel, int flag, const QString &action)
+TPrgTablesNotTaken TfmIpMux2Out::outputTablesNotTaken(const QString &action) const
+{
+    return TPrgTablesNotTaken({GetDeviceIp(), GetDevicePort(), kIpMuxChannelPage, action},
+                              QStringLiteral("output programs"));
+}
+
+const TPrgInfoList *TfmIpMux2Out::readOutputList(int channel, int flag, TPrgTablesNotTaken &notTaken)
 {
     // A channel that does not answer keeps its list and the rows it showed; one whose table is not
     // read whole keeps them too, and counts as not read.
@@ -391,9 +398,7 @@ const TPrgInfoList *TfmIpMux2Out::readOutputList(int channel, int flag, const QS
     if (!fault)
         return nullptr;
     m_outputReads->Take(BoundUnit(), channel, *fault == PrgTableFault::None);
-    TellPrgTableNotTaken({GetDeviceIp(), GetDevicePort(), kIpMuxChannelPage, action,
-                          QStringLiteral("output programs of channel %1").arg(channel)},
-                         *fault);
+    notTaken.add(channel, *fault);
     return *fault == PrgTableFault::None ? &kept : nullptr;
 }
 
@@ -437,9 +442,11 @@ bool TfmIpMux2Out::setPrgRoute(QTreeWidgetItem *node, int route)
     D79WriteRouteTable(target(), m_profile, *table);
     showInputRoute(channel, index, route);
 
-    const TPrgInfoList *list = readOutputList(channel, 1, route == 0 ? btnUnSelect->text()
-                                                      : route == 1 ? btnSelectChaPrg->text()
-                                                                   : btnSelectChbPrg->text());
+    TPrgTablesNotTaken notTaken = outputTablesNotTaken(route == 0   ? btnUnSelect->text()
+                                                       : route == 1 ? btnSelectChaPrg->text()
+                                                                    : btnSelectChbPrg->text());
+    const TPrgInfoList *list = readOutputList(channel, 1, notTaken);
+    notTaken.tell();
     if (route == 0) {
         QTreeWidgetItem *parent = node->parent();
         RelistOutputChannel(parent, list, parent->treeWidget() == tvOut1Program ? 1 : 2);
@@ -539,7 +546,9 @@ void TfmIpMux2Out::btnModifPrgClick()
         return;
     list.prg[size_t(index)] = edited;
     D79WritePrgRecord(target(), m_profile, edited);
-    RelistOutputChannel(parent, readOutputList(channel, 0, btnModifPrg->text()), tree == tvOut1Program ? 1 : 2);
+    TPrgTablesNotTaken notTaken = outputTablesNotTaken(btnModifPrg->text());
+    RelistOutputChannel(parent, readOutputList(channel, 0, notTaken), tree == tvOut1Program ? 1 : 2);
+    notTaken.tell();
     parent->setExpanded(true);
     DeviceChanged();
 }

@@ -168,8 +168,10 @@ private:
     void refreshOutput(QTreeWidget *tree);
     // Reads an output channel's list (flag 1 after a routing change) into the kept lists: the kept
     // list when it came whole, null (the kept list unchanged) otherwise. A table not read whole is
-    // told (under `action`) and leaves the channel not read, so Modify Program refuses it.
-    const TPrgInfoList *readOutputList(int channel, int flag, const QString &action);
+    // noted in `notTaken` (told once by the press) and leaves the channel not read, so Modify Program
+    // refuses it.
+    const TPrgInfoList *readOutputList(int channel, int flag, TPrgTablesNotTaken &notTaken);
+    TPrgTablesNotTaken outputTablesNotTaken(const QString &action) const;
     void selectInto(int route);
     bool setPrgRoute(QTreeWidgetItem *node, int route);
     void showInputRoute(int channel, int index, int route);

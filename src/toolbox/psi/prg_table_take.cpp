@@ -1,6 +1,7 @@
 #include "toolbox/psi/prg_table_take.h"
 
 #include "toolbox/psi/prg_tlv.h"
+#include "toolbox/transport/channel_reads.h"
 #include "toolbox/transport/exchange_report.h"
 
 namespace orvik {
@@ -116,6 +117,31 @@ void TellPrgTableNotTaken(const TPrgTableSource &source, PrgTableFault fault)
                                     "brings it whole")
                          .arg(PrgTableFaultText(fault));
     ReportExchangeFailure(failure);
+}
+
+TPrgTablesNotTaken::TPrgTablesNotTaken(TPrgTableSource source, QString what)
+    : m_source(std::move(source)), m_what(std::move(what))
+{
+}
+
+void TPrgTablesNotTaken::add(int channel, PrgTableFault fault)
+{
+    if (fault == PrgTableFault::None)
+        return;
+    m_channels.push_back(channel);
+    if (m_fault == PrgTableFault::None)
+        m_fault = fault;
+}
+
+void TPrgTablesNotTaken::tell()
+{
+    if (m_channels.empty())
+        return;
+    TPrgTableSource source = m_source;
+    source.part = QStringLiteral("%1 of channel %2").arg(m_what, ChannelNumbersText(m_channels));
+    TellPrgTableNotTaken(source, m_fault);
+    m_channels.clear();
+    m_fault = PrgTableFault::None;
 }
 
 } // namespace orvik

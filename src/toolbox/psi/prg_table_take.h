@@ -21,6 +21,7 @@
 #include <QtCore/QString>
 
 #include <memory>
+#include <vector>
 
 namespace orvik {
 
@@ -77,12 +78,32 @@ struct TPrgTableSource {
     int port = 0;
     QString page;   // the tab or panel the operator pressed on
     QString action; // the button's caption
-    QString part;   // which table ("output programs of CH3")
+    QString part = {}; // which table ("output programs of channel 3"); TPrgTablesNotTaken fills it
 };
 
 // Tells the operator once that the table was not taken: a report row naming the unit, its address,
 // the page, the action and the part, saying what came and that the list shown was kept and is not
 // written back until a read brings it whole. Nothing for PrgTableFault::None.
 void TellPrgTableNotTaken(const TPrgTableSource &source, PrgTableFault fault);
+
+// The channels of one press whose table was not taken, told once for all of them.
+class TPrgTablesNotTaken
+{
+public:
+    // `what` names the tables ("output programs"); the part told is "<what> of channel 2 and 5".
+    TPrgTablesNotTaken(TPrgTableSource source, QString what);
+
+    // Notes channel `channel`'s fault; PrgTableFault::None notes nothing.
+    void add(int channel, PrgTableFault fault);
+    bool empty() const { return m_channels.empty(); }
+    // Tells the channels noted so far, once, and forgets them.
+    void tell();
+
+private:
+    TPrgTableSource m_source;
+    QString m_what;
+    std::vector<int> m_channels;
+    PrgTableFault m_fault = PrgTableFault::None;
+};
 
 } // namespace orvik
