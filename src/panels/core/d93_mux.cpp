@@ -1,5 +1,6 @@
 #include "panels/core/d93_mux.h"
 
+#include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/fragmented_list.h"
@@ -26,24 +27,20 @@ QByteArray d93Head(int command)
     return out;
 }
 
-bool d93ReadList(const TIpMuxTarget &to, const QByteArray &request, int header, TPrgInfoList &list, int timeoutMs)
+std::optional<PrgTableFault> d93ReadList(const TIpMuxTarget &to, const QByteArray &request, int header,
+                                         TPrgInfoList &list, int timeoutMs)
 {
-    list.clear();
     CUdpSocket socket;
     if (socket.Open(to.ip, to.port) < 0)
-        return false;
+        return std::nullopt;
     socket.SetRecvTimeout(timeoutMs);
     if (socket.Send(d93Bytes(request)) < 0)
-        return false;
+        return std::nullopt;
     const QByteArray reply = ReceiveFragmentedList(socket, header);
     socket.Close();
-    if (reply.size() < header)
-        return false;
-    if (header == kD93InputListHeader)
-        D93ParseInputList(reply, list);
-    else
-        D93ParseOutputList(reply, list);
-    return true;
+    if (reply.isEmpty())
+        return std::nullopt;
+    return header == kD93InputListHeader ? D93ParseInputList(reply, list) : D93ParseOutputList(reply, list);
 }
 
 } // namespace
@@ -58,30 +55,24 @@ QByteArray D93OutputListRequest(int channel, int output)
     return d93Head(0x09) + char(channel) + char(output);
 }
 
-void D93ParseInputList(QByteArrayView reply, TPrgInfoList &list)
+PrgTableFault D93ParseInputList(QByteArrayView reply, TPrgInfoList &list)
 {
-    list.clear();
-    if (reply.size() < kD93InputListHeader)
-        return;
-    TCaList ca;
-    ReadPrgTlvV4(reply, list, ca);
+    return TakeWholePrgTable(reply, PrgTableForm::TlvV4, list);
 }
 
-void D93ParseOutputList(QByteArrayView reply, TPrgInfoList &list)
+PrgTableFault D93ParseOutputList(QByteArrayView reply, TPrgInfoList &list)
 {
-    list.clear();
-    if (reply.size() < kD93OutputListHeader)
-        return;
-    TCaList ca;
-    ReadPrgTlvV4Long(reply, list, ca);
+    return TakeWholePrgTable(reply, PrgTableForm::TlvV4Long, list);
 }
 
-bool D93ReadInputList(const TIpMuxTarget &to, int command, int channel, TPrgInfoList &list, int timeoutMs)
+std::optional<PrgTableFault> D93ReadInputList(const TIpMuxTarget &to, int command, int channel, TPrgInfoList &list,
+                                              int timeoutMs)
 {
     return d93ReadList(to, D93InputListRequest(command, channel), kD93InputListHeader, list, timeoutMs);
 }
 
-bool D93ReadOutputList(const TIpMuxTarget &to, int channel, int output, TPrgInfoList &list, int timeoutMs)
+std::optional<PrgTableFault> D93ReadOutputList(const TIpMuxTarget &to, int channel, int output, TPrgInfoList &list,
+                                               int timeoutMs)
 {
     return d93ReadList(to, D93OutputListRequest(channel, output), kD93OutputListHeader, list, timeoutMs);
 }

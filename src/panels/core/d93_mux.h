@@ -7,6 +7,7 @@
 #include "panels/core/d79_blocks.h"
 #include "panels/core/da0_mux.h"
 #include "toolbox/psi/prg_info.h"
+#include "toolbox/psi/prg_table_take.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
@@ -34,16 +35,18 @@ QByteArray D93InputListRequest(int command, int channel);
 // 'G' 93 09 channel output.
 QByteArray D93OutputListRequest(int channel, int output);
 
-// The list of a joined reply: an input list behind its 8-byte header, an output list behind its
-// 9-byte header. The list is emptied first; a reply shorter than its header leaves it empty.
-void D93ParseInputList(QByteArrayView reply, TPrgInfoList &list);
-void D93ParseOutputList(QByteArrayView reply, TPrgInfoList &list);
+// The list of a joined reply, taken only whole (TakeWholePrgTable): an input list behind its 8-byte
+// header, an output list behind its 9-byte header. Anything else leaves `list` as it was.
+PrgTableFault D93ParseInputList(QByteArrayView reply, TPrgInfoList &list);
+PrgTableFault D93ParseOutputList(QByteArrayView reply, TPrgInfoList &list);
 
-// Reads a list (fragments joined). The list is emptied first and stays empty without a whole
-// reply: no first datagram, a fragment that never came, or more fragments than the buffer holds.
-// False then.
-bool D93ReadInputList(const TIpMuxTarget &to, int command, int channel, TPrgInfoList &list, int timeoutMs);
-bool D93ReadOutputList(const TIpMuxTarget &to, int channel, int output, TPrgInfoList &list, int timeoutMs);
+// Reads a list (fragments joined): nothing without a reply (no first datagram, a fragment that
+// never came, more fragments than the buffer holds), else the table's fault; `list` changes only
+// with PrgTableFault::None.
+std::optional<PrgTableFault> D93ReadInputList(const TIpMuxTarget &to, int command, int channel, TPrgInfoList &list,
+                                              int timeoutMs);
+std::optional<PrgTableFault> D93ReadOutputList(const TIpMuxTarget &to, int channel, int output, TPrgInfoList &list,
+                                               int timeoutMs);
 
 // Select (0x05) or unselect (0x06): 'G' 93 cmd channel program output, program = position + 1.
 QByteArray D93RouteDatagram(int command, int channel, int program, int output);

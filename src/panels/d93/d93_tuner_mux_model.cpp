@@ -98,18 +98,29 @@ void TD93Mul::ShowList(const TPrgInfoList &list, QTreeWidgetItem *node)
     node->addChildren(scratch.takeChildren());
 }
 
-void TD93Mul::refreshInputNode(QTreeWidgetItem *channelNode, int command)
+TPrgTablesNotTaken TD93Mul::tablesNotTaken(const QString &what) const
+{
+    // The action is the press's.
+    return TPrgTablesNotTaken({GetIp ? GetIp() : QString(), GetPort ? GetPort() : 0, QStringLiteral("Channel Data"),
+                               QString()},
+                              what);
+}
+
+void TD93Mul::refreshInputNode(QTreeWidgetItem *channelNode, int command, TPrgTablesNotTaken &notTaken)
 {
     const int n = ChNodeNumber(channelNode);
     if (n < 1 || n > kD93Channels)
         return;
-    // Read apart: a channel that does not answer keeps its list and the rows it showed.
-    auto read = std::make_unique<TPrgInfoList>();
-    if (D93ReadInputList(target(), command, n, *read, g_d93MuxTimeout)) {
-        TPrgInfoList &list = listRef(n);
-        list = *read;
+    // A channel that does not answer, or whose list is not read whole, keeps its list and the rows
+    // it showed.
+    TPrgInfoList &list = listRef(n);
+    const std::optional<PrgTableFault> fault = D93ReadInputList(target(), command, n, list, g_d93MuxTimeout);
+    if (fault) {
+        notTaken.add(n, *fault);
         if (listRead)
-            listRead();
+            listRead(n, *fault == PrgTableFault::None);
+    }
+    if (fault == PrgTableFault::None) {
         ClearNodeChildren(channelNode);
         ShowList(list, channelNode);
     }
@@ -121,7 +132,9 @@ void TD93Mul::RefreshInput(bool parse)
     QTreeWidgetItem *node = ChNodeOf(m_input->currentItem());
     if (!node)
         return;
-    refreshInputNode(node, parse ? 0x03 : 0x08);
+    TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("input programs"));
+    refreshInputNode(node, parse ? 0x03 : 0x08, notTaken);
+    notTaken.tell();
 }
 
 void TD93Mul::RefreshAllInputs()
@@ -129,22 +142,31 @@ void TD93Mul::RefreshAllInputs()
     if (m_input->topLevelItemCount() == 0)
         return;
     QTreeWidgetItem *root = m_input->topLevelItem(0);
+    TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("input programs"));
     for (int i = 0; i < root->childCount(); ++i)
-        refreshInputNode(root->child(i), 0x08);
+        refreshInputNode(root->child(i), 0x08, notTaken);
+    notTaken.tell();
 }
 
-const TPrgInfoList *TD93Mul::ReadOutputList(int channel, int output)
+const TPrgInfoList *TD93Mul::ReadOutputList(int channel, int output, TPrgTablesNotTaken *notTaken)
 {
     if (channel < 1 || channel > kD93Channels)
         return nullptr;
-    auto read = std::make_unique<TPrgInfoList>();
-    if (!D93ReadOutputList(target(), channel, output, *read, g_d93MuxTimeout))
+    const int n = OutputListNumber(channel, output);
+    TPrgInfoList &kept = listRef(n);
+    const std::optional<PrgTableFault> fault = D93ReadOutputList(target(), channel, output, kept, g_d93MuxTimeout);
+    if (!fault)
         return nullptr;
-    TPrgInfoList &kept = listRef(OutputListNumber(channel, output));
-    kept = *read;
     if (listRead)
-        listRead();
-    return &kept;
+        listRead(n, *fault == PrgTableFault::None);
+    if (notTaken) {
+        notTaken->add(channel, *fault);
+    } else {
+        TPrgTablesNotTaken own = tablesNotTaken(QStringLiteral("output %1 programs").arg(output == 1 ? 'A' : 'B'));
+        own.add(channel, *fault);
+        own.tell();
+    }
+    return *fault == PrgTableFault::None ? &kept : nullptr;
 }
 
 void TD93Mul::refreshOutput(int output)
@@ -152,7 +174,9 @@ void TD93Mul::refreshOutput(int output)
     QTreeWidget *tree = outputTree(output);
     if (tree->topLevelItemCount() == 0)
         BuildTrees();
-    RereadOutputTree(tree, output, [this, output](int n) { return ReadOutputList(n, output); });
+    TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("output %1 programs").arg(output == 1 ? 'A' : 'B'));
+    RereadOutputTree(tree, output, [this, output, &notTaken](int n) { return ReadOutputList(n, output, &notTaken); });
+    notTaken.tell();
 }
 
 void TD93Mul::RefreshOutputA()
@@ -217,6 +241,9 @@ void TD93Mul::ModifyProgram(QTreeWidget *focused, QWidget *messageParent)
     TPrgInfoList &outputList = listRef(OutputListNumber(channel, output));
     TPrgInfo edited = outputList.prg[size_t(index)];
     if (mayWrite && !mayWrite())
+        return;
+    // The record starts from the program as the list's last whole read gave it.
+    if (mayModify && !mayModify(OutputListNumber(channel, output)))
         return;
     if (!editProgram || !editProgram(edited))
         return;

@@ -32,10 +32,14 @@ public:
     std::function<int()> GetPort;
     // The program editor (true after OK with the record changed); the panel's dialog by default.
     std::function<bool(TPrgInfo &program)> editProgram;
-    // Told after a program list came whole from the device.
-    std::function<void()> listRead;
+    // Told after a program list (1 to 24) was read: `whole` when it came whole and was taken. A list
+    // that came otherwise kept what it held and was told to the operator.
+    std::function<void(int list, bool whole)> listRead;
     // Asked before a routing or program command goes out; false sends nothing.
     std::function<bool()> mayWrite;
+    // Asked before Modify Program sends a record of list n: false (the list was not read whole from
+    // the bound unit) sends nothing.
+    std::function<bool(int list)> mayModify;
 
     // Roots ("Input Program Information", "Output A", "Output B") with CH1 to CH8, no programs.
     void BuildTrees();
@@ -52,8 +56,9 @@ public:
     void RefreshOutputA();
     void RefreshOutputB();
     // Reads one output list into the model (no tree work): the kept list when it came whole, null
-    // (the kept list unchanged) otherwise.
-    const TPrgInfoList *ReadOutputList(int channel, int output);
+    // (the kept list unchanged) otherwise. A list not read whole is noted in `notTaken`, else told
+    // at once.
+    const TPrgInfoList *ReadOutputList(int channel, int output, TPrgTablesNotTaken *notTaken = nullptr);
     // Fills a channel node of one of the trees from the list; nothing for any other node.
     void ShowList(const TPrgInfoList &list, QTreeWidgetItem *node);
 
@@ -80,7 +85,8 @@ public:
 private:
     panels::TIpMuxTarget target() const;
     TPrgInfoList &listRef(int n);
-    void refreshInputNode(QTreeWidgetItem *channelNode, int command);
+    void refreshInputNode(QTreeWidgetItem *channelNode, int command, TPrgTablesNotTaken &notTaken);
+    TPrgTablesNotTaken tablesNotTaken(const QString &what) const;
     void refreshOutput(int output);
     void selectTo(int output);
 

@@ -24,6 +24,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_channels.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
@@ -108,14 +109,25 @@ TfmD93::TfmD93(QWidget *owner) : TfmDev(owner), m_tuner(kD93TunerBlockSize, '\0'
     // from: rebinding forgets them, and each write waits for a read of the new one.
     m_tunerRead = new TKeptItem(this, QStringLiteral("tuner parameters"), [this] { forgetTuner(); });
     m_serviceIpRead = new TKeptItem(this, QStringLiteral("service IP"), [this] { pnlServiceIp->SetIP(0); });
+    m_listReads = std::make_unique<TKeptChannels>(this, TD93Mul::kLists, QStringLiteral("program list"));
     m_programsRead = new TKeptItem(this, QStringLiteral("program lists"), [this] {
         m_mul->Forget();
         m_maxRateA = 0;
         m_maxRateB = 0;
     });
-    m_mul->listRead = [this] {
-        m_programsRead->Filled(BoundUnit());
+    m_mul->listRead = [this](int list, bool whole) {
+        m_listReads->Take(BoundUnit(), list, whole);
+        if (whole)
+            m_programsRead->Filled(BoundUnit());
         NoteDeviceRead();
+    };
+    m_mul->mayModify = [this](int list) {
+        return GuardConversion(
+            [this, list] {
+                RequireFilled({m_listReads->item(list)}, BoundUnit(TKeptChannels::Part(list)), btnModifPrg,
+                              QStringLiteral("Channel Data"));
+            },
+            this);
     };
     m_mul->mayWrite = [this] {
         return GuardConversion(

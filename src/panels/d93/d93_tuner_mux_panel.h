@@ -25,6 +25,7 @@ namespace orvik {
 class TBlockBinding;
 class TD93Mul;
 class TIPEdit;
+class TKeptChannels;
 class TPidPassPage;
 class TRateChart;
 class TYesNoShape;
@@ -164,6 +165,8 @@ private:
     TKeptItem *m_tunerRead = nullptr;
     TKeptItem *m_serviceIpRead = nullptr;
     TKeptItem *m_programsRead = nullptr;
+    // Which of the 24 program lists came whole from the bound unit (what Modify Program starts from).
+    std::unique_ptr<TKeptChannels> m_listReads;
     TKeptItem *m_pidFilterRead = nullptr; // the PID filter table, per output
     int m_pidFilterOutput = 1;
     std::uint32_t m_maxRateA = 0;

@@ -11,13 +11,19 @@
 #include "panels/d93/d93_tuner_mux_model.h"
 #include "panels/da0/pid_pass_page.h"
 #include "panels/panel_fixture.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_selection.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/psi/prg_tlv.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
@@ -185,6 +191,71 @@ TEST_F(D93PanelTest, UnselectKeepsTheSelectionOfBothOutputTreesAndRefreshOutputR
     panel->tvOut1Program->setCurrentItem(PrgNodeAt(panel->tvOut1Program, 2, 0));
     panel->btnRefreshOutput->click();
     EXPECT_EQ(device.dev.requestCount(), 0u);
+}
+
+// An output list not read whole keeps the channel's programs and rows, is told once, and leaves that
+// list not read: Modify Program refuses to start from it until a read brings it whole.
+TEST_F(D93PanelTest, AnOutputListNotReadWholeIsKeptToldAndRefusesModify)
+{
+    ExchangeFailureRecorder reports;
+    TPrgInfo scrambled = D93TestProgram(2, 0, 2);
+    scrambled.scrambled = 1;
+    scrambled.ecmCount = 1;
+    scrambled.ecmPids[0] = 0x1F00;
+    QByteArray entries;
+    WritePrgTlvFull(scrambled, entries);
+    WritePrgTlvFull(D93TestProgram(2, 1, 2), entries);
+    const QByteArray head = QByteArray::fromHex("479309020200000002");
+    const QByteArray whole = head + entries + QByteArray::fromHex("a4040b000050");
+    QByteArray countPastEntries = whole;
+    countPastEntries[8] = char(3);
+    struct Case {
+        const char *name;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        {"cut inside an entry", (head + entries).left(head.size() + entries.size() - 7)},
+        {"cut after the entries", head + entries},
+        {"count larger than the entries", countPastEntries},
+        {"empty: the echo only", whole.left(5)},
+    };
+    const QByteArray request = QByteArray::fromHex("4793090202");
+    QTreeWidgetItem *ch2 = ChNodeByNumber(panel->tvOut2Program, 2);
+    // True when Modify got as far as the program dialog (closed again without a change).
+    const auto modifyOpensTheDialog = [&] {
+        auto opened = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [opened] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                *opened = true;
+                dialog->reject();
+            }
+        });
+        panel->tvOut2Program->setCurrentItem(ch2->child(0));
+        panel->btnModifPrg->click();
+        QCoreApplication::processEvents();
+        return *opened;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.dev.reply(request, whole);
+        panel->btnRefreshChb->click();
+        ASSERT_EQ(ch2->childCount(), 2);
+        ASSERT_TRUE(modifyOpensTheDialog()) << "read whole, Modify starts from it";
+
+        device.dev.reply(request, c.reply);
+        reports.rows.clear();
+        panel->btnRefreshChb->click();
+        EXPECT_EQ(ch2->childCount(), 2);
+        ASSERT_EQ(reports.rows.size(), 1u);
+        EXPECT_EQ(reports.rows[0].ip, device.dev.ip());
+        EXPECT_EQ(reports.rows[0].page, QStringLiteral("Channel Data"));
+        EXPECT_EQ(reports.rows[0].part, QStringLiteral("output B programs of channel 2"));
+        boxes.clear();
+        device.dev.clearRequests();
+        EXPECT_FALSE(modifyOpensTheDialog()) << "a list not read whole is not edited and sent";
+        EXPECT_TRUE(sent("479307").empty());
+        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+    }
 }
 
 // ---- Tuner and output parameters ------------------------------------------------------------------
