@@ -5,11 +5,14 @@
 #include "panels/core/d78_blocks.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_info.h"
+#include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/texts/text_id.h"
 #include "toolbox/transport/table_datagrams.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_channels.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/read_requests.h"
@@ -88,6 +91,7 @@ TfmD78IsdbMul::TfmD78IsdbMul(QWidget *parent)
         DeclareControl(get, DeviceButtonRole::Reads);
     for (QPushButton *set : {btnToA, btnToB, btnToC, btnUnSelect, btnModifPrg})
         DeclareControl(set, DeviceButtonRole::Writes);
+    m_layerReads = std::make_unique<TKeptChannels>(this, 3, QStringLiteral("layer programs"));
     // An output layer is read with its number: 47 78 51 01 <layer>; an input channel's programs with
     // the channel's: 47 78 52 <channel>.
     DeclareReadRequests(this, {{QByteArray("\x47\x78\x51\x01", 4), 5}, {QByteArray("\x47\x78\x52", 3), 4}});
@@ -134,15 +138,22 @@ std::unique_ptr<TPrgInfoList> TfmD78IsdbMul::readChannel(int channel)
         report(QStringLiteral("ISDB input channel %1: no complete program information from the device").arg(channel));
         return nullptr;
     }
-    if (table->cut)
-        report(QStringLiteral("ISDB input channel %1: only the first %2 of %3 parts were taken")
-                   .arg(channel)
-                   .arg(table->gathered)
-                   .arg(table->announced));
+    // Taken only whole: a table cut to the parts the buffer holds, or one that does not meet its own
+    // counts, leaves the channel as it was and is told.
     auto list = std::make_unique<TPrgInfoList>();
-    TCaList ca;
-    ReadPrgTlvV4(table->table, *list, ca);
+    TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("input programs"));
+    notTaken.add(channel, TakeWholePrgTable(table->table, PrgTableForm::TlvV4, *list, nullptr, 0, table->cut));
+    if (!notTaken.empty()) {
+        notTaken.tell();
+        return nullptr;
+    }
     return list;
+}
+
+TPrgTablesNotTaken TfmD78IsdbMul::tablesNotTaken(const QString &what) const
+{
+    // The action is the press's.
+    return TPrgTablesNotTaken({ip(), port(), QStringLiteral("ISDB-T Mux"), QString()}, what);
 }
 
 std::unique_ptr<TPrgInfoList> TfmD78IsdbMul::readLayer(int layer)
@@ -155,15 +166,32 @@ std::unique_ptr<TPrgInfoList> TfmD78IsdbMul::readLayer(int layer)
                    .arg(QLatin1String(kD78IsdbLayerNames[layer - 1])));
         return nullptr;
     }
-    if (table->cut)
-        report(QStringLiteral("%1: only the first %2 of %3 parts were taken")
-                   .arg(QLatin1String(kD78IsdbLayerNames[layer - 1]))
-                   .arg(table->gathered)
-                   .arg(table->announced));
+    // Taken only whole; a layer not read whole keeps its programs and counts as not read, so
+    // Modify Program and "<<" refuse its programs until a read brings it whole.
     auto list = std::make_unique<TPrgInfoList>();
-    TCaList ca;
-    ReadPrgTlvV5(QByteArrayView(table->table).sliced(5), 1, *list, ca);
+    const PrgTableFault fault =
+        TakeWholePrgTable(QByteArrayView(table->table).sliced(5), PrgTableForm::TlvV5, *list, nullptr, 1, table->cut);
+    m_layerReads->Take({ip(), port(), {}}, layer, fault == PrgTableFault::None);
+    if (fault != PrgTableFault::None) {
+        TellPrgTableNotTaken({ip(), port(), QStringLiteral("ISDB-T Mux"), QString(),
+                              QStringLiteral("programs of %1").arg(QLatin1String(kD78IsdbLayerNames[layer - 1]))},
+                             fault);
+        return nullptr;
+    }
     return list;
+}
+
+bool TfmD78IsdbMul::layerReadWhole(QTreeWidgetItem *programNode, QWidget *control)
+{
+    QTreeWidgetItem *layerNode = programNode && programNode->parent() ? programNode->parent()->parent() : nullptr;
+    QTreeWidgetItem *root = layerNode ? layerNode->parent() : nullptr;
+    const int layer = root ? root->indexOfChild(layerNode) + 1 : 0;
+    return GuardConversion(
+        [&] {
+            RequireFilled({m_layerReads->item(layer)}, {ip(), port(), TKeptChannels::Part(layer)}, control,
+                          QStringLiteral("ISDB-T Mux"));
+        },
+        this);
 }
 
 void TfmD78IsdbMul::showInputList(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int channel)
@@ -298,7 +326,7 @@ void TfmD78IsdbMul::btnUnSelectClick()
 {
     int output = 0;
     QTreeWidgetItem *node = focusedOutputProgram(output);
-    if (!node)
+    if (!node || !layerReadWhole(node, btnUnSelect))
         return;
     const TPrgInfo &record = *ProgramTreeNode::from(node)->copy();
     const QByteArray request = D78Request(kD78IsdbRemove, QByteArray(1, char(record.channel & 0xFF))
@@ -315,7 +343,7 @@ void TfmD78IsdbMul::btnModifPrgClick()
 {
     int output = 0;
     QTreeWidgetItem *node = focusedOutputProgram(output);
-    if (!node || !m_edit)
+    if (!node || !m_edit || !layerReadWhole(node, btnModifPrg))
         return;
     TPrgInfo *copy = ProgramTreeNode::from(node)->copy();
     QByteArray record(kD78PrgSize, '\0');

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/mul/isdb_layer_mul_page.h"
+#include "toolbox/psi/prg_table_take.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -14,7 +15,7 @@ class QTreeWidgetItem;
 
 namespace orvik {
 
-struct TPrgInfoList;
+class TKeptChannels;
 
 // The decoder's ISDB-T layer page: the input tree lists the programs of the input channel, the
 // output tree the programs the device carries in layers A, B and C. Programs are parsed, moved to a
@@ -52,7 +53,14 @@ private:
     // The focused output tree's selected program node and its output (0 or 1); null when none.
     QTreeWidgetItem *focusedOutputProgram(int &output) const;
 
+    TPrgTablesNotTaken tablesNotTaken(const QString &what) const;
+    // Whether the layer of an output program node came whole from the bound unit; refused (told
+    // over `control`) otherwise.
+    bool layerReadWhole(QTreeWidgetItem *programNode, QWidget *control);
+
     Report m_report;
+    // Layers A, B and C (1..3): read whole from the bound unit.
+    std::unique_ptr<TKeptChannels> m_layerReads;
 };
 
 } // namespace orvik

@@ -6,6 +6,8 @@
 #include "panels/core/d78_blocks.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/kept_channels.h"
 #include "toolbox/transport/multi_datagram.h"
 
 #include <QtWidgets/QTreeWidget>
@@ -41,6 +43,8 @@ D78MuxTrees::D78MuxTrees(Address ip, Port port, QTreeWidget *input, QTreeWidget 
         TAboutBox13 dialog(m_outputA ? m_outputA->window() : nullptr);
         return EditProgramInfo(dialog, program);
     };
+    // Held by the output tree, inside the panel: binding the panel to another unit forgets them.
+    m_outputReads = std::make_unique<TKeptChannels>(m_outputA, 2 * kD78MuxChannels, QStringLiteral("output programs"));
 }
 
 D78MuxTrees::~D78MuxTrees() = default;
@@ -101,12 +105,28 @@ void D78MuxTrees::readInputChannel(QTreeWidgetItem *channelNode, int command, in
         report(QStringLiteral("Input channel %1: no program information from the device").arg(n));
         return; // the channel keeps what it showed
     }
+    // A table not read whole keeps what the channel showed, and is told.
     TPrgInfoList &list = mutableTable(kInputTable + n - 1);
-    TCaList ca;
-    ReadPrgTlvV4(reply, list, ca);
+    TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("input programs"));
+    notTaken.add(n, TakeWholePrgTable(reply, PrgTableForm::TlvV4, list));
+    if (!notTaken.empty()) {
+        notTaken.tell();
+        return;
+    }
     ClearNodeChildren(channelNode);
     ListChannelProgramsWithRouting(list, channelNode, n);
     channelNode->setExpanded(true);
+}
+
+TPrgTablesNotTaken D78MuxTrees::tablesNotTaken(const QString &what) const
+{
+    // The action is the press's.
+    return TPrgTablesNotTaken({m_ip(), m_port(), QStringLiteral("Mux"), QString()}, what);
+}
+
+int D78MuxTrees::outputRead(int channel, int output)
+{
+    return (output == 2 ? kD78MuxChannels : 0) + channel;
 }
 
 void D78MuxTrees::RefreshInputChannel(bool parse, int timeoutMs)
@@ -128,17 +148,29 @@ void D78MuxTrees::RefreshAllInputs()
 
 bool D78MuxTrees::ReadOutputChannel(int channel, int output)
 {
+    return readOutputTable(channel, output) == PrgTableFault::None;
+}
+
+std::optional<PrgTableFault> D78MuxTrees::readOutputTable(int channel, int output)
+{
     std::vector<std::uint8_t> buffer(kD78OutputRoom, 0);
     const int got = ReadMultiPart5(m_ip(), m_port(), std::uint8_t(kD78DeviceType), std::uint8_t(kD78ReadOutputChannel),
                                    std::uint8_t(channel), std::uint8_t(output), buffer, kD78ListenMs);
-    if (got < 9)
-        return false;
+    if (got <= 0)
+        return std::nullopt;
     // A reply in parts is assembled behind its 9 header bytes, 1000 data bytes a part.
-    const qsizetype length = buffer[7] == 1 ? 9 + qsizetype(buffer[11]) * 1000 : got;
+    const qsizetype length = got >= 12 && buffer[7] == 1 ? 9 + qsizetype(buffer[11]) * 1000 : got;
+    // Taken only whole: a table not read whole keeps the channel's list, is told, and the channel
+    // counts as not read (Modify Program refuses it).
     TPrgInfoList &list = mutableTable(D78OutputTable(channel, output));
-    TCaList ca;
-    ReadPrgTlvV4Long(QByteArrayView(buffer.data(), length), list, ca);
-    return true;
+    const PrgTableFault fault =
+        TakeWholePrgTable(QByteArrayView(buffer.data(), length), PrgTableForm::TlvV4Long, list);
+    m_outputReads->Take({m_ip(), m_port(), {}}, outputRead(channel, output), fault == PrgTableFault::None);
+    TPrgTablesNotTaken notTaken =
+        tablesNotTaken(QStringLiteral("output %1 programs").arg(output == 2 ? QLatin1Char('B') : QLatin1Char('A')));
+    notTaken.add(channel, fault);
+    notTaken.tell();
+    return fault;
 }
 
 void D78MuxTrees::RefreshOutputA()
@@ -151,10 +183,11 @@ void D78MuxTrees::RefreshOutputA()
                                        ? root->child(n - 1)
                                        : AddTreeChild(m_outputA, root, QString(), kD78ChannelImage, quint32(n));
         channel->setText(0, QStringLiteral("CH%1").arg(n));
-        if (ReadOutputChannel(n, 1)) {
+        const std::optional<PrgTableFault> fault = readOutputTable(n, 1);
+        if (fault == PrgTableFault::None) {
             ClearNodeChildren(channel);
             ListRoutedPrograms(table(D78OutputTable(n, 1)), channel, n, 1);
-        } else {
+        } else if (!fault) {
             report(QStringLiteral("Output A channel %1: no program information from the device").arg(n));
         }
     }
@@ -204,6 +237,16 @@ bool D78MuxTrees::ModifyProgram(int output)
     const int position = PrgNodeData(node);
     if (channel < 1 || channel > kD78MuxChannels || position < 0 || position >= TPrgInfoList::kMaxPrograms)
         return true;
+    // The record starts from the program as the channel's last whole read gave it.
+    QWidget *window = outputTree(output)->window();
+    if (!GuardConversion(
+            [&] {
+                RequireFilled({m_outputReads->item(outputRead(channel, output))},
+                              {m_ip(), m_port(), TKeptChannels::Part(outputRead(channel, output))}, outputTree(output),
+                              QStringLiteral("Mux"));
+            },
+            window))
+        return true;
     TPrgInfo &record = mutableTable(D78OutputTable(channel, output)).prg[size_t(position)];
     if (!m_edit || !m_edit(record))
         return true;
@@ -223,10 +266,11 @@ bool D78MuxTrees::ModifyProgram(int output)
     request.replace(9, length, entry.left(length));
     D78Send(m_ip(), m_port(), request.left(length + 9), 0, false);
 
-    if (ReadOutputChannel(channel, output)) {
+    const std::optional<PrgTableFault> fault = readOutputTable(channel, output);
+    if (fault == PrgTableFault::None) {
         ClearNodeChildren(channelNode);
         ListRoutedPrograms(table(D78OutputTable(channel, output)), channelNode, channel, output == 2 ? 2 : 1);
-    } else {
+    } else if (!fault) {
         report(QStringLiteral("Output channel %1: no program information from the device").arg(channel));
     }
     channelNode->setExpanded(true);

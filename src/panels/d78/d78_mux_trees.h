@@ -1,17 +1,21 @@
 #pragma once
 
 #include "toolbox/psi/prg_info.h"
+#include "toolbox/psi/prg_table_take.h"
 
 #include <QtCore/QString>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace orvik {
+
+class TKeptChannels;
 
 // The decoder's multiplexing trees: the input tree with the channels Tuner, ASI and IP and their
 // programs, output A with its three channels and the hidden output B. Each channel's programs are
@@ -55,7 +59,8 @@ public:
     // Edits the selected program of the output's tree and sends its record (0x22), then reads that
     // channel again. False when no program node is selected there.
     bool ModifyProgram(int output);
-    // Reads output channel 1..3 of output 1 or 2 (0x24) into its table; false when no reply came.
+    // Reads output channel 1..3 of output 1 or 2 (0x24) into its table, taken only whole; false when
+    // no reply came or the table was not read whole (told; the table keeps what it held).
     bool ReadOutputChannel(int channel, int output);
 
     const TPrgInfoList &table(int index) const;
@@ -69,6 +74,11 @@ private:
     bool sendSelection(int command, int channel, int program, int output);
     void readInputChannel(QTreeWidgetItem *channelNode, int command, int timeoutMs);
     void report(const QString &message) const;
+    TPrgTablesNotTaken tablesNotTaken(const QString &what) const;
+    // ReadOutputChannel's read: nothing without a reply, else the table's fault.
+    std::optional<PrgTableFault> readOutputTable(int channel, int output);
+    // The read mark of output channel `channel` of output 1 or 2 (1..6).
+    static int outputRead(int channel, int output);
 
     Address m_ip;
     Port m_port;
@@ -79,6 +89,8 @@ private:
     EditProgram m_edit;
     // Made on first use: 24 tables of 128 records are large for a panel made at start-up.
     std::array<std::unique_ptr<TPrgInfoList>, kTables> m_tables;
+    // Which output channels' tables came whole from the bound unit (what Modify Program starts from).
+    std::unique_ptr<TKeptChannels> m_outputReads;
 };
 
 } // namespace orvik

@@ -310,6 +310,65 @@ TEST_F(D78ProgramPages, RemoveAndModifyActOnTheFocusedOutputTree)
 
 // An output channel whose read fails keeps the programs it listed; bound to another unit, the trees
 // show their bare channels.
+// An output table not read whole keeps the channel's programs, is told once, and leaves the channel
+// not read: Modify Program refuses to send a record of it until a read brings it whole.
+TEST_F(D78ProgramPages, AnOutputTableNotReadWholeIsKeptToldAndRefusesModify)
+{
+    scriptOutputs();
+    TPrgInfo scrambled = D78Program(1, "News", 1);
+    scrambled.scrambled = 1;
+    scrambled.ecmCount = 1;
+    scrambled.ecmPids[0] = 0x1F00;
+    const QByteArray head = D78Device::Cmd(0x24) + char(1) + char(1) + QByteArray(3, '\0') + char(2);
+    const QByteArray entries = D78Entries({scrambled, D78Program(2, "Sport", 1)});
+    const QByteArray whole = head + entries + QByteArray::fromHex("a4040b000050");
+    QByteArray countPastEntries = whole;
+    countPastEntries[8] = char(3);
+    struct Case {
+        const char *name;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        {"cut inside an entry", (head + entries).left(head.size() + entries.size() - 7)},
+        {"cut after the entries", head + entries},
+        {"count larger than the entries", countPastEntries},
+        {"empty: the echo only", whole.left(5)},
+    };
+    panel.muxTrees()->setEditProgram([](TPrgInfo &p) {
+        p.setName("Renamed");
+        return true;
+    });
+    const auto modifySends = [&] {
+        panel.tvOut1Program->setCurrentItem(outputChannel(1)->child(0));
+        focus(panel.tvOut1Program);
+        device.clearRequests();
+        QTest::mouseClick(panel.btnModifPrg, Qt::LeftButton);
+        for (const QByteArray &r : device.requests())
+            if (r.startsWith(D78Device::Cmd(0x22)))
+                return true;
+        return false;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.reply(D78Device::Cmd(0x24) + char(1), whole);
+        QTest::mouseClick(panel.btnRefreshCha, Qt::LeftButton);
+        ASSERT_EQ(outputChannel(1)->childCount(), 2);
+        ASSERT_TRUE(modifySends()) << "read whole, Modify sends";
+
+        device.reply(D78Device::Cmd(0x24) + char(1), c.reply);
+        reports.rows.clear();
+        QTest::mouseClick(panel.btnRefreshCha, Qt::LeftButton);
+        EXPECT_EQ(outputChannel(1)->childCount(), 2);
+        ASSERT_EQ(reports.rows.size(), 1);
+        EXPECT_TRUE(reports.rows[0].contains(device.ip())) << reports.rows[0].toStdString();
+        EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("Mux, Refresh A (output A programs of channel 1)")))
+            << reports.rows[0].toStdString();
+        boxes.clear();
+        EXPECT_FALSE(modifySends()) << "a record of a channel not read whole is not sent";
+        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+    }
+}
+
 TEST_F(D78ProgramPages, AnOutputChannelThatFailsKeepsItsProgramsUntilTheUnitChanges)
 {
     scriptOutputs();
