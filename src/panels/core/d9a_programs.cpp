@@ -1,5 +1,6 @@
 #include "panels/core/d9a_programs.h"
 
+#include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/transport/exchange.h"
 
@@ -34,27 +35,27 @@ QByteArray encMuxHead(int type, std::initializer_list<int> rest)
     return bytes;
 }
 
-std::optional<TPrgInfoList> encMuxReadList(const QString &ip, int port, const QByteArray &request, int timeoutMs)
+std::optional<PrgTableFault> encMuxReadList(const QString &ip, int port, const QByteArray &request, int timeoutMs,
+                                            TPrgInfoList &list)
 {
     const auto reply = encMuxPrgExchange(ip, port, request, 32768, timeoutMs);
     if (!reply)
         return std::nullopt;
-    TPrgInfoList list;
-    ReadPrgTlvV1(*reply, list);
-    return list;
+    return TakeWholePrgTable(*reply, PrgTableForm::TlvV1, list);
 }
 
 } // namespace
 
-std::optional<TPrgInfoList> ReadEncMuxInputList(const QString &ip, int port, int type, int channel, int timeoutMs)
+std::optional<PrgTableFault> ReadEncMuxInputList(const QString &ip, int port, int type, int channel, int timeoutMs,
+                                                 TPrgInfoList &list)
 {
-    return encMuxReadList(ip, port, encMuxHead(type, {0x03, channel}), timeoutMs);
+    return encMuxReadList(ip, port, encMuxHead(type, {0x03, channel}), timeoutMs, list);
 }
 
-std::optional<TPrgInfoList> ReadEncMuxOutputList(const QString &ip, int port, int type, int channel, int s,
-                                                 int timeoutMs)
+std::optional<PrgTableFault> ReadEncMuxOutputList(const QString &ip, int port, int type, int channel, int s,
+                                                  TPrgInfoList &list, int timeoutMs)
 {
-    return encMuxReadList(ip, port, encMuxHead(type, {0x08, channel, s}), timeoutMs);
+    return encMuxReadList(ip, port, encMuxHead(type, {0x08, channel, s}), timeoutMs, list);
 }
 
 std::optional<EncMuxOnOffTable> ReadEncMuxOnOff(const QString &ip, int port, int type, int timeoutMs)

@@ -6,6 +6,7 @@
 // only from the device and when they begin with the request's 'G', type and command bytes.
 
 #include "toolbox/psi/prg_info.h"
+#include "toolbox/psi/prg_table_take.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -23,10 +24,12 @@ inline constexpr int kEncMuxOutputListTimeoutMs = 1000;
 inline constexpr int kEncMuxOnOffReadTimeoutMs = 500;
 inline constexpr int kEncMuxOnOffWriteTimeoutMs = 9000;
 
-// 'G' t 0x03 c (input) and 'G' t 0x08 c s (output): the list when a reply came, else nothing.
-std::optional<TPrgInfoList> ReadEncMuxInputList(const QString &ip, int port, int type, int channel, int timeoutMs);
-std::optional<TPrgInfoList> ReadEncMuxOutputList(const QString &ip, int port, int type, int channel, int s,
-                                                 int timeoutMs = kEncMuxOutputListTimeoutMs);
+// 'G' t 0x03 c (input) and 'G' t 0x08 c s (output), taken only whole (TakeWholePrgTable): nothing
+// when no echoed reply came, else the table's fault; `list` changes only with PrgTableFault::None.
+std::optional<PrgTableFault> ReadEncMuxInputList(const QString &ip, int port, int type, int channel, int timeoutMs,
+                                                 TPrgInfoList &list);
+std::optional<PrgTableFault> ReadEncMuxOutputList(const QString &ip, int port, int type, int channel, int s,
+                                                  TPrgInfoList &list, int timeoutMs = kEncMuxOutputListTimeoutMs);
 
 struct EncMuxOnOffTable {
     std::uint16_t length = 0; // as the device reported it, written back unchanged

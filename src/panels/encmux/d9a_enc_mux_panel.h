@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/base/tfm_dev.h"
+#include "toolbox/psi/prg_table_take.h"
 #include "toolbox/transport/block_layout.h"
 
 #include <QtCore/QStringList>
@@ -141,7 +142,10 @@ private:
     void buildPidPages();
     bool editPassRow(QTreeWidgetItem *row);
     TfrmTransparentTransmit2 *passDialog();
-    void relistOutput(int channel, int s);
+    // Reads output channel `channel` (s: 1 after a routing change) and lists it; a table not read
+    // whole is noted in `notTaken` and leaves the channel as it was, not read.
+    void relistOutput(int channel, int s, TPrgTablesNotTaken &notTaken);
+    TPrgTablesNotTaken tablesNotTaken(const QString &what) const;
     TfrmPrgEditing *programDialog();
     void reportNoReply(const QString &what);
 

@@ -145,33 +145,60 @@ void TfmEncMux::btnRefreshInputClick()
     int seconds = 0;
     if (!GuardConversion([&] { seconds = StrToInt(edtTimeout->text()); }, this))
         return;
-    const auto list = panels::ReadEncMuxInputList(GetDeviceIp(), GetDevicePort(), m_shape.type, c, seconds * 1000);
-    if (!list)
-        return; // without a reply the channel keeps what it shows
+    // Without a reply, or with a table not read whole, the channel keeps what it shows.
+    auto list = std::make_unique<TPrgInfoList>();
+    const auto fault = panels::ReadEncMuxInputList(GetDeviceIp(), GetDevicePort(), m_shape.type, c, seconds * 1000, *list);
+    if (fault != PrgTableFault::None) {
+        if (fault) {
+            TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("input programs"));
+            notTaken.add(c, *fault);
+            notTaken.tell();
+        }
+        return;
+    }
     ClearNodeChildren(node);
     ListChannelProgramsAll(*list, node, c);
     node->setExpanded(true);
 }
 
-void TfmEncMux::relistOutput(int channel, int s)
+TPrgTablesNotTaken TfmEncMux::tablesNotTaken(const QString &what) const
+{
+    // The action is the press's.
+    return TPrgTablesNotTaken({GetDeviceIp(), GetDevicePort(), QStringLiteral("Program Control"), QString()}, what);
+}
+
+void TfmEncMux::relistOutput(int channel, int s, TPrgTablesNotTaken &notTaken)
 {
     QTreeWidgetItem *node = ChNodeByNumber(tvOut1Program, channel);
-    const auto list = panels::ReadEncMuxOutputList(GetDeviceIp(), GetDevicePort(), m_shape.type, channel, s);
-    if (!list || !node)
+    auto list = std::make_unique<TPrgInfoList>();
+    const auto fault = panels::ReadEncMuxOutputList(GetDeviceIp(), GetDevicePort(), m_shape.type, channel, s, *list);
+    if (!fault)
         return; // the store and the tree keep the last list read
+    // A table not read whole leaves the store and the tree as they were, and the channel not read:
+    // Modify Program refuses it until a read brings it whole.
+    const bool whole = *fault == PrgTableFault::None;
+    notTaken.add(channel, *fault);
     if (channel >= 1 && channel <= panels::kEncMuxOutputChannels) {
-        EncMuxStore(m_shape.type).outputs[std::size_t(channel - 1)] = *list;
-        m_outputs[std::size_t(channel - 1)]->Filled(BoundUnit());
+        if (whole) {
+            EncMuxStore(m_shape.type).outputs[std::size_t(channel - 1)] = *list;
+            m_outputs[std::size_t(channel - 1)]->Filled(BoundUnit());
+        } else {
+            m_outputs[std::size_t(channel - 1)]->Clear();
+        }
     }
     NoteDeviceRead();
+    if (!whole || !node)
+        return;
     RefreshChannelProgramsRouted(*list, node, channel);
     node->setExpanded(true);
 }
 
 void TfmEncMux::btnRefreshOutClick()
 {
+    TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("output programs"));
     for (int c = 1; c <= int(m_shape.channelNodes.size()); ++c)
-        relistOutput(c, 0);
+        relistOutput(c, 0, notTaken);
+    notTaken.tell();
     if (QTreeWidgetItem *root = tvOut1Program->topLevelItem(0))
         root->setExpanded(true);
 }
@@ -196,7 +223,9 @@ bool TfmEncMux::SetPrgOnOff(QTreeWidgetItem *programNode, int value)
         reportNoReply(QStringLiteral("Program selection: the device did not answer the program table"));
     if (ProgramTreeNode *input = ProgramTreeNode::from(PrgNodeAt(tvInputProgram, c, p)))
         input->setImage(value != 0 ? kImageRouted : kImageNotRouted);
-    relistOutput(c, 1);
+    TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("output programs"));
+    relistOutput(c, 1, notTaken);
+    notTaken.tell();
     return true;
 }
 
@@ -294,7 +323,9 @@ void TfmEncMux::btnModifPrgClick()
         return;
     stored = edited;
     panels::SendEncMuxProgramRecord(GetDeviceIp(), GetDevicePort(), panels::EncMuxProgramRecord(m_shape.type, stored));
-    relistOutput(c, 0);
+    TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("output programs"));
+    relistOutput(c, 0, notTaken);
+    notTaken.tell();
 }
 
 } // namespace orvik

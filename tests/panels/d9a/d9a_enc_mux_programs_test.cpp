@@ -203,6 +203,61 @@ TEST_F(TfmD99ProgramsTest, ModifySendsOnlyARecordReadFromTheBoundUnit)
         << boxes.lastText().toStdString();
 }
 
+// An output list not read whole keeps the store and the tree, is told once, and leaves the channel
+// not read: Modify Program refuses to send a record of it until a read brings it whole.
+TEST_F(TfmD99ProgramsTest, AnOutputListNotReadWholeIsKeptToldAndRefusesModify)
+{
+    for (int c : {1, 3, 4, 5})
+        device.reply(PanelBytes({0x47, 0x9A, 0x08, c}), d99PrgList(0x08, c, {}));
+    device.reply(PanelBytes({0x47, 0x9A, 0x07}), PanelBytes({0x47, 0x9A, 0x07}));
+    const QByteArray whole = d99PrgList(0x08, 2, {d99PrgProgram(1, 1), d99PrgProgram(2, 1), d99PrgProgram(3, 1)});
+    QByteArray countPastEntries = whole;
+    countPastEntries[7] = char(4);
+    struct Case {
+        const char *name;
+        QByteArray reply;
+    };
+    // Every program of this list is in the clear: the entries end the table.
+    const Case cases[] = {
+        {"cut inside an entry", whole.left(whole.size() - 5)},
+        {"count larger than the entries", countPastEntries},
+        {"empty: the echo only", whole.left(5)},
+    };
+    const QByteArray request = PanelBytes({0x47, 0x9A, 0x08, 0x02});
+    const auto modifySends = [&] {
+        QTimer::singleShot(0, &dialog, [&] { dialog.done(1); }); // closes the dialog, should it open
+        device.clearRequests();
+        panel->tvOut1Program->setCurrentItem(outCh(2)->child(1));
+        panel->btnModifPrg->click();
+        QCoreApplication::processEvents();
+        for (const QByteArray &r : device.requests())
+            if (r.startsWith(PanelBytes({0x47, 0x9A, 0x07})))
+                return true;
+        return false;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.reply(request, whole);
+        panel->btnRefreshOut->click();
+        ASSERT_EQ(outCh(2)->childCount(), 3);
+        ASSERT_TRUE(modifySends()) << "read whole, Modify sends";
+        const TPrgInfoList kept = EncMuxStore(0x9A).outputs[1];
+
+        device.reply(request, c.reply);
+        reports.rows.clear();
+        panel->btnRefreshOut->click();
+        EXPECT_EQ(outCh(2)->childCount(), 3);
+        EXPECT_TRUE(EncMuxStore(0x9A).outputs[1] == kept);
+        ASSERT_EQ(reports.rows.size(), 1);
+        EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("Program Control")) && reports.rows[0].contains(device.ip())
+                    && reports.rows[0].contains(QStringLiteral("(output programs of channel 2)")))
+            << reports.rows[0].toStdString();
+        boxes.clear();
+        EXPECT_FALSE(modifySends()) << "a record of a channel not read whole is not sent";
+        EXPECT_TRUE(boxes.lastText().startsWith(QLatin1String("Read the device first"))) << boxes.lastText().toStdString();
+    }
+}
+
 TEST(TfmD9AProgramRequests, OutputRefreshAsksEveryChannelNode)
 {
     SetLanguage(kLanguageEnglish);
