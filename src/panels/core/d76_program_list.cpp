@@ -90,8 +90,9 @@ std::vector<ModulatorProgramRecord> ReadModulatorProgramList(int command, const 
         }
         list.push_back(r);
     }
+    // A list announcing more programs than it holds is not whole: the programs past 128 were not read.
     if (whole)
-        *whole = counted && int(list.size()) == std::min(count, kD76MaxPrograms);
+        *whole = counted && count <= kD76MaxPrograms && int(list.size()) == count;
     return list;
 }
 

@@ -50,7 +50,8 @@ QByteArray ModulatorProgramRequest(int command, int index, int part);
 // Reads a list program by program. The count comes from the first program's part-1 reply (0: the
 // list is empty). Reading stops, keeping the programs read whole, at the first reply that does not
 // begin with its request or is too short for what is taken from it. At most 128 programs, 32
-// streams each. `whole`, when given, tells whether every program the count announced was read.
+// streams each. `whole`, when given, tells whether every program the count announced was read (never
+// for a count above 128).
 std::vector<ModulatorProgramRecord> ReadModulatorProgramList(int command, const ModulatorProgramExchange &exchange,
                                                              bool *whole = nullptr);
 

@@ -169,9 +169,12 @@ void TBissProgramPage::fill(QTreeWidget *tree, TKeptItem *kept, int command, boo
     };
     bool whole = false;
     const std::vector<ModulatorProgramRecord> list = ReadModulatorProgramList(command, exchange, &whole);
-    // A list cut short (a request unanswered or refused) changes nothing: the tree and the unit it
-    // was read from stay as they were.
+    // A list cut short (a request unanswered or refused, more programs than a list holds) changes
+    // nothing the tree shows, and the list counts as not read: a selection by its positions is
+    // refused until a read brings it whole.
     if (!whole || !answered) {
+        if (answered)
+            kept->Clear();
         if (report)
             report(QStringLiteral("Biss Program Select: the device did not give its whole program list; the list is unchanged"));
         return;

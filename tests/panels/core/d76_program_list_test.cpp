@@ -94,13 +94,16 @@ TEST(D76ProgramListTest, StopsWhereTheDeviceStops)
         int count, streams, silentFrom;
         std::size_t programs;
         int streamCount;
+        bool whole;
     };
     const Case cases[] = {
-        {"empty list", 0, 2, -1, 0, 0},
-        {"silent device", 5, 2, 0, 0, 0},
-        {"silent in the second program's name", 5, 2, 4, 1, 2},
-        {"more streams than a record holds", 1, 40, -1, 1, 32},
-        {"more programs than a list holds", 200, 1, -1, 128, 1},
+        {"empty list", 0, 2, -1, 0, 0, true},
+        {"silent device", 5, 2, 0, 0, 0, false},
+        {"silent in the second program's name", 5, 2, 4, 1, 2, false},
+        {"more streams than a record holds", 1, 40, -1, 1, 32, true},
+        // 128 programs read of 200 announced is no whole list: a selection by index would miss the rest.
+        {"more programs than a list holds", 200, 1, -1, 128, 1, false},
+        {"as many programs as a list holds", 128, 1, -1, 128, 1, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,7 +111,9 @@ TEST(D76ProgramListTest, StopsWhereTheDeviceStops)
         device.count = c.count;
         device.streams = c.streams;
         device.silentFrom = c.silentFrom;
-        const auto list = d76Read(device);
+        bool whole = !c.whole;
+        const auto list = ReadModulatorProgramList(kD76InputList, [&](const QByteArray &r) { return device(r); }, &whole);
+        EXPECT_EQ(whole, c.whole);
         ASSERT_EQ(list.size(), c.programs);
         if (!list.empty()) {
             EXPECT_EQ(list[0].streamCount, c.streamCount);

@@ -514,7 +514,8 @@ TEST_F(D76Panel, BissProgramSelection)
     EXPECT_TRUE(reports.rows.isEmpty());
 
     // A list read cut short (silence from the start, or from the second program on) changes
-    // nothing: the trees keep what was read, "->" still sends its position, and each read says so.
+    // nothing: the trees keep what was read and each read says so. A silent unit leaves the lists
+    // as read, so "->" still sends its position; a list that came cut is not read, so "->" refuses.
     page->edtTimeout->setText(QStringLiteral("1"));
     for (const bool fromTheStart : {true, false}) {
         SCOPED_TRACE(fromTheStart ? "silent" : "cut after the first program");
@@ -535,8 +536,15 @@ TEST_F(D76Panel, BissProgramSelection)
             << reports.rows.join(QLatin1Char('|')).toStdString();
         page->tvInputProgram->setCurrentItem(page->tvInputProgram->topLevelItem(2));
         device.clearRequests();
+        boxes.clear();
         QTest::mouseClick(page->btnTo, Qt::LeftButton);
-        EXPECT_EQ(Hex(device.requests().front()), Hex(QByteArray::fromHex("47 76 34 02 01")));
+        if (fromTheStart) {
+            ASSERT_FALSE(device.requests().empty());
+            EXPECT_EQ(Hex(device.requests().front()), Hex(QByteArray::fromHex("47 76 34 02 01")));
+        } else {
+            EXPECT_TRUE(requestsStartingWith(QByteArray("\x47\x76\x34", 3)).empty());
+            EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+        }
     }
 }
 
