@@ -15,6 +15,7 @@
 #include "panels/panel_registry.h"
 #include "support/panel_walk.h"
 #include "support/walk_nit_frames.h"
+#include "toolbox/psi/prg_tlv.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/recv_pkts.h"
 #include "toolbox/transport/udp_socket.h"
@@ -234,12 +235,14 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
         return test::WalkReply{QByteArray("\x47\x86\x09", 3) + card + '\x01', 3, {{0, QByteArray(3, '\xff')}}};
     };
     // The two-output IP multiplexers (0x79, 0x60) answer an item read with its value after four bytes:
-    // the IP outputs an address as text and a port in range, the PID remapping a flag (0 or 1); and
-    // their routing table whole.
+    // the IP outputs an address as text and a port in range, the PID remapping a flag (0 or 1); their
+    // routing table whole; and each channel's input and output program list as a whole table of one
+    // program routed to both outputs (a list not read whole is not taken, so the pattern alone lists
+    // nothing to select, cancel or edit).
     const auto ipMuxItems = [](char type) {
         const auto item = [type](char id) { return QByteArray("\x47", 1) + type + '\x01' + id + '\x00'; };
         const QByteArray address("192.168.001.010\0", 16), port("\xd2\x04\x00\x00", 4); // port 1234
-        return std::vector<test::WalkReply>{
+        std::vector<test::WalkReply> replies{
             {item(0x0e), 20, {{4, address}}},
             {item(0x11), 20, {{4, address}}},
             {item(0x0f), 8, {{4, port}}},
@@ -248,6 +251,27 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
             // the routing table (1536 bytes, and its check) in two datagrams, each read after 9 bytes
             {QByteArray("\x47", 1) + type + QByteArray("\x04\x00\x00", 3), 1542, {}, 1000, 0x01, 1},
         };
+        TPrgInfo program;
+        program.routing = 3;
+        program.pmtPid = 0x0100;
+        program.programNumber = 1;
+        program.pcrPid = 0x0101;
+        program.esCount = 1;
+        program.esTypes[0] = 2;
+        program.esPids[0] = 0x0101;
+        program.setName("W");
+        QByteArray entry;
+        WritePrgTlvFull(program, entry);
+        // The 8-byte header after the echo: no fragment flag (byte 6), one program (byte 7).
+        for (char channel = 1; channel <= 12; ++channel) {
+            const QByteArray input = QByteArray("\x47", 1) + type + '\x03' + channel;
+            replies.push_back({input, int(4 + entry.size()), {{0, QByteArray(3, '\0') + '\x01' + entry}}});
+            for (char flag : {'\x00', '\x01'}) {
+                const QByteArray output = QByteArray("\x47", 1) + type + '\x08' + channel + flag;
+                replies.push_back({output, int(3 + entry.size()), {{0, QByteArray(2, '\0') + '\x01' + entry}}});
+            }
+        }
+        return replies;
     };
     // The IP decoder's twelve channel records (5 bytes each) with audio mode Left, so that each
     // channel's Auto is a change.

@@ -1,5 +1,6 @@
 #include "pages/core/mux4_engine.h"
 
+#include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/transport/device_identity.h"
@@ -273,7 +274,9 @@ bool ParseMux4CompactList(QByteArrayView bytes, TPrgInfoList &list)
         list.prg[std::size_t(i)] = prg;
         list.count = quint32(i + 1);
     }
-    return int(list.count) == std::min(announced, TPrgInfoList::kMaxPrograms);
+    // A list announcing more programs than a list holds is not whole: the programs past 128 were
+    // not read.
+    return announced <= TPrgInfoList::kMaxPrograms && int(list.count) == announced;
 }
 
 bool ParseMux4List(int format, QByteArrayView bytes, TPrgInfoList &list)
@@ -281,10 +284,8 @@ bool ParseMux4List(int format, QByteArrayView bytes, TPrgInfoList &list)
     list.clear();
     if (format == 0)
         return ParseMux4CompactList(bytes, list);
-    if (format == 2) {
-        TCaList discarded;
-        return ReadPrgTlvV4(bytes, list, discarded);
-    }
+    if (format == 2)
+        return TakeWholePrgTable(bytes, PrgTableForm::TlvV4, list) == PrgTableFault::None;
     return false;
 }
 

@@ -73,10 +73,10 @@ std::optional<QByteArray> ReadMux4OutputList(const QString &ip, int port, int ch
 
 // The compact list (format 0): fills a fresh list with the whole entries the bytes hold (at most
 // 128 programs, 32 streams, 32 name characters). Returns false when the bytes end inside an entry
-// or before the announced count (the entries before stay).
+// or before the announced count (the entries before stay), or the count announces more than 128.
 bool ParseMux4CompactList(QByteArrayView bytes, TPrgInfoList &list);
-// By list format: 0 compact, 2 tag-length-value (its CA list is not kept), others leave the list
-// empty. The list is always cleared first. True when the bytes held the whole list.
+// By list format: 0 compact, 2 tag-length-value (TakeWholePrgTable; its CA list is not kept), others
+// leave the list empty. The list is always cleared first. True when the bytes held the whole list.
 bool ParseMux4List(int format, QByteArrayView bytes, TPrgInfoList &list);
 // A list read (nothing when no whole reply came) parsed apart and put into `kept` only when it held
 // the whole list; false, with `kept` as it was, otherwise.

@@ -1,5 +1,6 @@
 #include "panels/core/d4e_blocks.h"
 
+#include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/multi_datagram.h"
@@ -45,8 +46,6 @@ int d4eParamGet(const QString &ip, int port, std::uint8_t type, std::uint8_t par
 bool d4eReadPrograms(const QString &ip, int port, std::uint8_t type, std::uint8_t command, int channel,
                      int timeoutMs, TPrgInfoList &list, TCaList &caList)
 {
-    list.clear();
-    caList = TCaList{};
     if (channel < 1 || channel > 255)
         return false;
     std::vector<std::uint8_t> block(kD4EProgramBlockRoom);
@@ -56,12 +55,7 @@ bool d4eReadPrograms(const QString &ip, int port, std::uint8_t type, std::uint8_
     if (n <= 0)
         return false;
     const QByteArrayView reply(block.data(), n);
-    if (!ReadPrgTlvV4(reply, list, caList)) {
-        list.clear();
-        caList = TCaList{};
-        return false;
-    }
-    return true;
+    return TakeWholePrgTable(reply, PrgTableForm::TlvV4, list, &caList) == PrgTableFault::None;
 }
 
 } // namespace

@@ -71,8 +71,8 @@ TBlockRequests D4ESettingsRequests(std::uint8_t type);
 // ---- Requests ('G', type, command ...) -----------------------------------------------------------
 
 // 07 ch 00 (input) or 09 ch 00 (output): the channel's fragmented program information block read
-// into its program and CA lists. Lists are emptied first, so a read without a reply leaves them
-// empty. True when a block arrived and parsed.
+// into its program and CA lists, taken only whole (TakeWholePrgTable): true, with both lists
+// replaced, when a block arrived and was read whole; false, with both as they were, otherwise.
 bool D4EReadInputPrograms(const QString &ip, int port, std::uint8_t type, int channel, int timeoutMs,
                           TPrgInfoList &list, TCaList &caList);
 bool D4EReadOutputPrograms(const QString &ip, int port, std::uint8_t type, int channel, int timeoutMs,

@@ -5,6 +5,7 @@
 #include "panels/core/encoder_mul_exchange.h"
 #include "panels/da0/da0_transcoder_panel.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/kept_state.h"
@@ -214,14 +215,13 @@ void TfmDA0::RefreshInputNode(QTreeWidgetItem *channelNode)
     if (!list)
         return;
     const int ch = ChNodeNumber(channelNode);
-    ClearNodeChildren(channelNode);
-    list->clear();
+    // Taken only whole: a silent unit, or a table not read whole, leaves the channel's programs
+    // and rows as they were.
     QByteArray table;
-    if (ReadInputPrgTable(std::uint8_t(ch), table, kDA0InputCapacity)) {
-        TCaList ca;
-        if (!ReadPrgTlvV4(table, *list, ca))
-            list->clear();
-    }
+    if (!ReadInputPrgTable(std::uint8_t(ch), table, kDA0InputCapacity)
+        || TakeWholePrgTable(table, PrgTableForm::TlvV4, *list) != PrgTableFault::None)
+        return;
+    ClearNodeChildren(channelNode);
     m_mul.FillChannelNode(*list, channelNode, ch, -1);
     channelNode->setExpanded(true);
 }
@@ -260,14 +260,13 @@ void TfmDA0::btnRefreshOutClick()
         TPrgInfoList *list = m_mul.ChannelList(node);
         if (!list)
             continue;
-        ClearNodeChildren(node);
-        list->clear();
+        // Taken only whole: a silent unit, or a table not read whole, leaves the channel's
+        // programs and rows as they were.
         QByteArray table;
-        if (ReadOutputPrgTable(std::uint8_t(ch), table, kDA0OutputCapacity)) {
-            TCaList ca;
-            if (!ReadPrgTlvV4(table, *list, ca))
-                list->clear();
-        }
+        if (!ReadOutputPrgTable(std::uint8_t(ch), table, kDA0OutputCapacity)
+            || TakeWholePrgTable(table, PrgTableForm::TlvV4, *list) != PrgTableFault::None)
+            continue;
+        ClearNodeChildren(node);
         m_mul.FillChannelNode(*list, node, ch, 1);
         node->setExpanded(true);
     }

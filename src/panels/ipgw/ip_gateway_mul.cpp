@@ -4,6 +4,7 @@
 #include "editors/programs/program_info_edit.h"
 #include "editors/programs/program_tree.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/settings/settings_store.h"
 #include "toolbox/texts/device_text.h"
@@ -122,14 +123,8 @@ bool TIpGatewayMulBase::readTable(const QByteArray &request, int timeoutMs, TPrg
     const int length = RequestMultiDatagram(m_ip, m_port, ipgwBytes(request), buffer, timeoutMs);
     if (length <= 0)
         return false;
-    auto parsed = std::make_unique<TPrgInfoList>();
-    TCaList parsedCas;
     const QByteArrayView reply(reinterpret_cast<const char *>(buffer.data()), length);
-    if (!ReadPrgTlvV4(reply, *parsed, parsedCas))
-        return false;
-    list = *parsed;
-    cas = parsedCas;
-    return true;
+    return TakeWholePrgTable(reply, PrgTableForm::TlvV4, list, &cas) == PrgTableFault::None;
 }
 
 void TIpGatewayMulBase::refreshInputChannel(QTreeWidgetItem *channelNode, int n, bool refresh)

@@ -5,6 +5,7 @@
 #include "editors/programs/program_tree.h"
 #include "panels/mul/mul_interface.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
@@ -95,10 +96,8 @@ void MulHelper::RefreshInputChannel(QTreeWidgetItem *node)
     QByteArray table;
     if (!m_owner->ReadInputPrgTable(std::uint8_t(number), table, kMulInputTableCapacity))
         return; // a silent unit leaves the channel's programs as they were
-    auto read = std::make_unique<TPrgInfoList>();
-    if (!ReadPrgTlvV1(table, *read))
+    if (TakeWholePrgTable(table, PrgTableForm::TlvV1, *list) != PrgTableFault::None)
         return; // so does a table that does not parse whole
-    *list = *read;
     ClearNodeChildren(node);
     FillChannelNode(*list, node, number, -1);
     node->setExpanded(true);
@@ -114,9 +113,7 @@ void MulHelper::RefreshOutputChannel(QTreeWidgetItem *node, int filter)
     QByteArray table;
     if (m_owner->ReadOutputPrgTable(std::uint8_t(number), table, kMulOutputTableCapacity)) {
         // A table that does not parse whole leaves the programs of the last good read.
-        auto read = std::make_unique<TPrgInfoList>(*list);
-        if (ReadPrgTlvV1(table, *read))
-            *list = *read;
+        TakeWholePrgTable(table, PrgTableForm::TlvV1, *list);
     }
     FillChannelNode(*list, node, number, filter);
     node->setExpanded(true);

@@ -192,6 +192,17 @@ TEST(Mux4EngineTest, CompactEntriesWithAndWithoutTheScrambledBlock)
     const QByteArray cut = mux4ListHead(2, 2) + scrambledOn2 + clear.left(10);
     EXPECT_FALSE(pages::ParseMux4CompactList(cut, list));
     EXPECT_EQ(list.count, 1u);
+    // A list announcing more programs than a list holds is not whole, though 128 of them parse.
+    QByteArray many;
+    for (int i = 0; i < TPrgInfoList::kMaxPrograms + 1; ++i)
+        many += clear;
+    QByteArray head = mux4ListHead(2, 2);
+    head[7] = char(TPrgInfoList::kMaxPrograms + 1);
+    EXPECT_FALSE(pages::ParseMux4CompactList(head + many, list));
+    TPrgInfoList kept;
+    kept.count = 3;
+    EXPECT_FALSE(pages::KeepWholeMux4List(0, head + many, kept));
+    EXPECT_EQ(kept.count, 3u);
     // Formats other than 0 and 2 leave the list empty.
     pages::ParseMux4List(1, mux4ListHead(2, 2) + scrambledOn2 + clear, list);
     EXPECT_EQ(list.count, 0u);
