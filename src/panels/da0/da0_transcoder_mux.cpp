@@ -263,8 +263,11 @@ void TfmDA0::btnRefreshOutClick()
         // Taken only whole: a silent unit, or a table not read whole, leaves the channel's
         // programs and rows as they were.
         QByteArray table;
-        if (!ReadOutputPrgTable(std::uint8_t(ch), table, kDA0OutputCapacity)
-            || TakeWholePrgTable(table, PrgTableForm::TlvV4, *list) != PrgTableFault::None)
+        if (!ReadOutputPrgTable(std::uint8_t(ch), table, kDA0OutputCapacity))
+            continue;
+        const PrgTableFault fault = TakeWholePrgTable(table, PrgTableForm::TlvV4, *list);
+        m_mul.TakeOutputRead(ch, fault);
+        if (fault != PrgTableFault::None)
             continue;
         ClearNodeChildren(node);
         m_mul.FillChannelNode(*list, node, ch, 1);

@@ -9,6 +9,10 @@
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/tables/conversion_error.h"
+#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
+#include "toolbox/widgets/kept_channels.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QTreeWidget>
@@ -53,6 +57,32 @@ void MulHelper::Init(QTreeWidget *inputTree, QTreeWidget *outputTree, int channe
     mulInitTree(m_input, Text(TextId::InputProgramInformation), channels);
     mulInitTree(m_output, Text(TextId::OutputProgramInformation), channels);
     m_channelCount = channels;
+    // Held by the output tree, inside the panel: binding the panel to another unit forgets them.
+    if (!m_outputReads || m_outputReads->channels() != channels || m_outputReadsOwner != m_output) {
+        m_outputReads = std::make_unique<TKeptChannels>(m_output, channels, QStringLiteral("output programs"));
+        m_outputReadsOwner = m_output;
+    } else {
+        m_outputReads->Clear();
+    }
+}
+
+TUnitPart MulHelper::outputUnit() const
+{
+    const std::optional<TShownUnit> shown = ShownUnitOf(m_output);
+    return shown ? TUnitPart{shown->ip, shown->port, {}} : TUnitPart{};
+}
+
+void MulHelper::TakeOutputRead(int channel, PrgTableFault fault)
+{
+    if (m_outputReads)
+        m_outputReads->Take(outputUnit(), channel, fault == PrgTableFault::None);
+    if (fault != PrgTableFault::None && m_output) {
+        const TUnitPart unit = outputUnit();
+        // The action is the press's.
+        TPrgTablesNotTaken notTaken({unit.ip, unit.port, QString(), QString()}, QStringLiteral("output programs"));
+        notTaken.add(channel, fault);
+        notTaken.tell();
+    }
 }
 
 TPrgInfoList *MulHelper::ChannelList(const QTreeWidgetItem *node) const
@@ -112,8 +142,9 @@ void MulHelper::RefreshOutputChannel(QTreeWidgetItem *node, int filter)
     ClearNodeChildren(node);
     QByteArray table;
     if (m_owner->ReadOutputPrgTable(std::uint8_t(number), table, kMulOutputTableCapacity)) {
-        // A table that does not parse whole leaves the programs of the last good read.
-        TakeWholePrgTable(table, PrgTableForm::TlvV1, *list);
+        // A table that does not parse whole leaves the programs of the last good read, and the
+        // channel not read: Modify refuses it until a read brings it whole.
+        TakeOutputRead(number, TakeWholePrgTable(table, PrgTableForm::TlvV1, *list));
     }
     FillChannelNode(*list, node, number, filter);
     node->setExpanded(true);
@@ -189,6 +220,19 @@ void MulHelper::ModifyPrg(QTreeWidgetItem *node)
     const TPrgInfoList *list = ChannelList(node->parent());
     const int index = PrgNodeData(node);
     if (!list || !m_owner || index < 0 || index >= TPrgInfoList::kMaxPrograms)
+        return;
+    // The record starts from the program as the channel's last whole read of the bound unit gave it.
+    const int channel = ChNodeNumber(node->parent());
+    QWidget *window = node->treeWidget() ? node->treeWidget()->window() : nullptr;
+    if (!GuardConversion(
+            [&] {
+                RequireFilled({m_outputReads ? m_outputReads->item(channel) : nullptr},
+                              {outputUnit().ip, outputUnit().port, TKeptChannels::Part(channel)}, node->treeWidget(),
+                              QStringLiteral("Program Control"));
+                if (!m_outputReads || !m_outputReads->item(channel))
+                    throw ConversionError(QStringLiteral("Read the device first: the output programs were not read"));
+            },
+            window))
         return;
     TPrgInfo copy = list->prg[std::size_t(index)];
     if (EditPrgDialog(copy)) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "toolbox/psi/prg_info.h"
+#include "toolbox/psi/prg_table_take.h"
+#include "toolbox/widgets/kept_item.h"
 
 #include <memory>
 #include <vector>
@@ -9,6 +11,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace orvik {
+
+class TKeptChannels;
 
 class MulInterface;
 
@@ -54,14 +58,23 @@ public:
 
     // The program list of a channel node of either tree; null for any other node.
     TPrgInfoList *ChannelList(const QTreeWidgetItem *node) const;
+    // An output channel's table was read (a panel that reads its outputs itself tells it here): the
+    // channel counts as read from the bound unit when it came whole; otherwise it counts as not read
+    // (Modify refuses it) and the operator is told.
+    void TakeOutputRead(int channel, PrgTableFault fault);
 
 private:
+    TUnitPart outputUnit() const;
+
     int m_channelCount = 0;
     MulInterface *m_owner = nullptr;
     QTreeWidget *m_input = nullptr;
     QTreeWidget *m_output = nullptr;
     // Input channels 1..n, then output channels 1..n.
     std::vector<std::unique_ptr<TPrgInfoList>> m_lists;
+    // Which output channels came whole from the bound unit.
+    std::unique_ptr<TKeptChannels> m_outputReads;
+    QTreeWidget *m_outputReadsOwner = nullptr;
 };
 
 } // namespace orvik

@@ -12,6 +12,7 @@
 #include "panels/panel_registry.h"
 #include "shell/app/toolbar_commands.h"
 #include "support/panel_walk.h"
+#include "toolbox/psi/prg_tlv.h"
 #include "toolbox/transport/selection.h"
 #include "support/walk_nit_frames.h"
 
@@ -259,6 +260,35 @@ std::vector<test::WalkReply> TeletextMuxReplies()
     return replies;
 }
 
+// The super encoder's unit: its program on/off table (47 48 01 02 00: its length, 640 low byte
+// first, at bytes 7 and 8, the table from byte 9), and each channel's input (47 48 03 c) and output
+// (47 48 08 c apply) program list as a whole table of one program, routed (a list not read whole is
+// not taken, so the pattern alone lists nothing to select).
+std::vector<test::WalkReply> SuperEncoderReplies()
+{
+    std::vector<test::WalkReply> replies{{QByteArray("\x47\x48\x01\x02\x00", 5), 644, {{2, QByteArray("\x80\x02", 2)}}}};
+    TPrgInfo program;
+    program.routing = 1;
+    program.pmtPid = 0x0100;
+    program.programNumber = 1;
+    program.pcrPid = 0x0101;
+    program.esCount = 1;
+    program.esTypes[0] = 2;
+    program.esPids[0] = 0x0101;
+    program.setName("W");
+    QByteArray entry;
+    WritePrgTlv(program, entry);
+    // The 8-byte header after the echo: one program (byte 7).
+    for (char channel = 1; channel <= 8; ++channel) {
+        replies.push_back({QByteArray("\x47\x48\x03", 3) + channel, int(4 + entry.size()),
+                           {{0, QByteArray(3, '\0') + '\x01' + entry}}});
+        for (const char apply : {'\x00', '\x01'})
+            replies.push_back({QByteArray("\x47\x48\x08", 3) + channel + apply, int(3 + entry.size()),
+                               {{0, QByteArray(2, '\0') + '\x01' + entry}}});
+    }
+    return replies;
+}
+
 // The hand-made reads of a page (name_treetype) that take a reply of one size, or come in numbered
 // datagrams, as the page's units answer them (the pattern's bytes after the echoed request, values a
 // Confirm checks answered in range).
@@ -276,9 +306,7 @@ const std::vector<test::WalkReply> &FixedReplies(const WalkedPage &page)
         // The teletext multiplexer's stream read (47 43 01) as its page shows it, in 10 bytes; its SDT
         // flag (47 43 09 00) in 5.
         {"tabTeletextMux_12", TeletextMuxReplies()},
-        // The super encoder's program on/off table (47 48 01 02 00): its length (640, low byte first)
-        // at bytes 7 and 8, the table from byte 9.
-        {"tabSuperEncoder_13", {{QByteArray("\x47\x48\x01\x02\x00", 5), 644, {{2, QByteArray("\x80\x02", 2)}}}}},
+        {"tabSuperEncoder_13", SuperEncoderReplies()},
         {"tabMux4Out_11", Mux4OutReplies()},
         {"tabMux4Out_15", Mux4OutReplies()},
         {"tabEncoder4in1_General_9", {{QByteArray(1, 0x01), 412}}}, // the 413-byte parameter block
