@@ -234,12 +234,35 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     const auto d86Unbound = [](char card) {
         return test::WalkReply{QByteArray("\x47\x86\x09", 3) + card + '\x01', 3, {{0, QByteArray(3, '\xff')}}};
     };
+    // A whole program table of one program, as a unit answers `request`: the bytes of its
+    // `headerLength`-byte header after the echo zero (no fragment flag) but the count last, one; then
+    // the entry (`full`: with service type and provider; routed to both outputs, else routed, 1). A
+    // table not read whole is not taken, so the pattern alone would list no program to select,
+    // cancel or edit.
+    const auto oneProgramList = [](const QByteArray &request, int headerLength, bool full) {
+        TPrgInfo program;
+        program.routing = full ? 3 : 1;
+        program.pmtPid = 0x0100;
+        program.programNumber = 1;
+        program.pcrPid = 0x0101;
+        program.esCount = 1;
+        program.esTypes[0] = 2;
+        program.esPids[0] = 0x0101;
+        program.setName("W");
+        QByteArray entry;
+        if (full)
+            WritePrgTlvFull(program, entry);
+        else
+            WritePrgTlv(program, entry);
+        const int after = headerLength - int(request.size());
+        return test::WalkReply{request, int(after + entry.size()), {{0, QByteArray(after - 1, '\0') + '\x01' + entry}}};
+    };
     // The two-output IP multiplexers (0x79, 0x60) answer an item read with its value after four bytes:
     // the IP outputs an address as text and a port in range, the PID remapping a flag (0 or 1); their
     // routing table whole; and each channel's input and output program list as a whole table of one
     // program routed to both outputs (a list not read whole is not taken, so the pattern alone lists
     // nothing to select, cancel or edit).
-    const auto ipMuxItems = [](char type) {
+    const auto ipMuxItems = [&oneProgramList](char type) {
         const auto item = [type](char id) { return QByteArray("\x47", 1) + type + '\x01' + id + '\x00'; };
         const QByteArray address("192.168.001.010\0", 16), port("\xd2\x04\x00\x00", 4); // port 1234
         std::vector<test::WalkReply> replies{
@@ -251,25 +274,10 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
             // the routing table (1536 bytes, and its check) in two datagrams, each read after 9 bytes
             {QByteArray("\x47", 1) + type + QByteArray("\x04\x00\x00", 3), 1542, {}, 1000, 0x01, 1},
         };
-        TPrgInfo program;
-        program.routing = 3;
-        program.pmtPid = 0x0100;
-        program.programNumber = 1;
-        program.pcrPid = 0x0101;
-        program.esCount = 1;
-        program.esTypes[0] = 2;
-        program.esPids[0] = 0x0101;
-        program.setName("W");
-        QByteArray entry;
-        WritePrgTlvFull(program, entry);
-        // The 8-byte header after the echo: no fragment flag (byte 6), one program (byte 7).
         for (char channel = 1; channel <= 12; ++channel) {
-            const QByteArray input = QByteArray("\x47", 1) + type + '\x03' + channel;
-            replies.push_back({input, int(4 + entry.size()), {{0, QByteArray(3, '\0') + '\x01' + entry}}});
-            for (char flag : {'\x00', '\x01'}) {
-                const QByteArray output = QByteArray("\x47", 1) + type + '\x08' + channel + flag;
-                replies.push_back({output, int(3 + entry.size()), {{0, QByteArray(2, '\0') + '\x01' + entry}}});
-            }
+            replies.push_back(oneProgramList(QByteArray("\x47", 1) + type + '\x03' + channel, 8, true));
+            for (char flag : {'\x00', '\x01'})
+                replies.push_back(oneProgramList(QByteArray("\x47", 1) + type + '\x08' + channel + flag, 8, true));
         }
         return replies;
     };
@@ -302,6 +310,42 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     const auto encMuxOnOff = [](char type) {
         return test::WalkReply{QByteArray("\x47", 1) + type + QByteArray("\x01\x02\x00", 3), 4 + 640,
                                {{2, QByteArray("\x80\x02", 2)}}};
+    };
+    // The encoder multiplexers' (0x9A, 0x9B) program lists of each channel, input and output.
+    const auto encMuxLists = [&oneProgramList](char type) {
+        std::vector<test::WalkReply> rows;
+        for (char channel = 1; channel <= 8; ++channel) {
+            rows.push_back(oneProgramList(QByteArray("\x47", 1) + type + '\x03' + channel, 8, false));
+            for (char s : {'\x00', '\x01'})
+                rows.push_back(oneProgramList(QByteArray("\x47", 1) + type + '\x08' + channel + s, 8, false));
+        }
+        return rows;
+    };
+    // The tuner multiplexer's (0x93) input lists (03 and 08, 8-byte header) and output lists (09,
+    // 9-byte header) of each channel.
+    const auto d93Lists = [&oneProgramList] {
+        std::vector<test::WalkReply> rows;
+        for (char channel = 1; channel <= 8; ++channel) {
+            for (char command : {'\x03', '\x08'})
+                rows.push_back(oneProgramList(QByteArray("\x47\x93", 2) + command + channel, 8, true));
+            for (char output : {'\x01', '\x02'})
+                rows.push_back(oneProgramList(QByteArray("\x47\x93\x09", 3) + channel + output, 9, true));
+        }
+        return rows;
+    };
+    // The decoder's (0x78) input channels (23 and 28, 8-byte header), output channels (24, 9-byte
+    // header), ISDB-T input (52, 8-byte header) and layers (51 01 <layer>, 9-byte header).
+    const auto d78Lists = [&oneProgramList] {
+        std::vector<test::WalkReply> rows;
+        for (char channel = 1; channel <= 3; ++channel) {
+            for (char command : {'\x23', '\x28'})
+                rows.push_back(oneProgramList(QByteArray("\x47\x78", 2) + command + channel, 8, true));
+            for (char output : {'\x01', '\x02'})
+                rows.push_back(oneProgramList(QByteArray("\x47\x78\x24", 3) + channel + output, 9, true));
+            rows.push_back(oneProgramList(QByteArray("\x47\x78\x51\x01", 4) + channel, 9, true));
+        }
+        rows.push_back(oneProgramList(QByteArray("\x47\x78\x52\x01", 4), 8, true));
+        return rows;
     };
     // The program lists of a multiplex page: a program record (328 bytes) of each output channel
     // list and of each input's list (the input requests of 0x4F carry the output channel), for each
@@ -405,8 +449,8 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
         return records;
     };
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
-        {"TfmD99", {encMuxOnOff('\x9a')}},
-        {"TfmD9B", {encMuxOnOff('\x9b')}},
+        {"TfmD99", with({encMuxOnOff('\x9a')}, encMuxLists('\x9a'))},
+        {"TfmD9B", with({encMuxOnOff('\x9b')}, encMuxLists('\x9b'))},
         {"TfmD89",
          {
              {QByteArray("\x47\x89\x26", 3), 8, {{0, QByteArray("\x1e\x0f\x0a\x0c\x00\x06\x19\x00", 8)}}},
@@ -417,7 +461,8 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
         {"TfmNew4In1Encoder",
          {d57Params(), {QByteArray("\x47\x57\x01\x02\x00", 5), 4 + 160, {{0, QByteArray(4, '\0')}}}}},
         // The ISDB decoder's program selection list: two 38-byte programs in numbered fragments.
-        {"TfmD78", {{QByteArray("\x47\x78\x37", 3), 2 * 38, {}, 1000, 0x01, 1}}},
+        {"TfmD78", with({{QByteArray("\x47\x78\x37", 3), 2 * 38, {}, 1000, 0x01, 1}}, d78Lists())},
+        {"TfmD93", d93Lists()},
         {"TfmD79", ipMuxItems('\x79')},
         {"TfmMul12In2Out", ipMuxItems('\x60')},
         {"TfmIpDecoder", {d59Settings()}},
