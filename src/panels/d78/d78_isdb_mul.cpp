@@ -161,7 +161,7 @@ std::unique_ptr<TPrgInfoList> TfmD78IsdbMul::readLayer(int layer)
     const QByteArray request = D78Request(kD78IsdbReadLayer, QByteArray("\x01", 1) + char(layer));
     const auto table =
         GatherTableDatagrams(ip(), port(), request, D78IsdbLayerShape(), kD78IsdbRoomParts, kD78IsdbShortMs);
-    if (!table || !table->complete || table->table.size() < 9) {
+    if (!table || !table->complete) {
         report(QStringLiteral("%1: no complete program information from the device")
                    .arg(QLatin1String(kD78IsdbLayerNames[layer - 1])));
         return nullptr;
@@ -169,8 +169,9 @@ std::unique_ptr<TPrgInfoList> TfmD78IsdbMul::readLayer(int layer)
     // Taken only whole; a layer not read whole keeps its programs and counts as not read, so
     // Modify Program and "<<" refuse its programs until a read brings it whole.
     auto list = std::make_unique<TPrgInfoList>();
-    const PrgTableFault fault =
-        TakeWholePrgTable(QByteArrayView(table->table).sliced(5), PrgTableForm::TlvV5, *list, nullptr, 1, table->cut);
+    // The 4-byte table header from byte 5 (a reply of the echo alone holds none).
+    const QByteArrayView body = table->table.size() > 5 ? QByteArrayView(table->table).sliced(5) : QByteArrayView();
+    const PrgTableFault fault = TakeWholePrgTable(body, PrgTableForm::TlvV5, *list, nullptr, 1, table->cut);
     m_layerReads->Take({ip(), port(), {}}, layer, fault == PrgTableFault::None);
     if (fault != PrgTableFault::None) {
         TellPrgTableNotTaken({ip(), port(), QStringLiteral("ISDB-T Mux"), QString(),

@@ -263,3 +263,57 @@ TEST_F(D78IsdbMul, RemoveAndModifyActOnTheFocusedOutputTree)
                                + QByteArray::fromHex("0101") + entry + char(0xFF)));
     EXPECT_EQ(commands().mid(1), QByteArray("\x51\x51\x51", 3));
 }
+
+// A layer table not read whole (cut inside an entry, the count past the entries, the header alone)
+// keeps the layer's programs, is told once, and leaves the layer
+// not read: Modify refuses to send a record of it until a read brings it whole.
+TEST_F(D78IsdbMul, ALayerNotReadWholeIsKeptToldAndRefusesModify)
+{
+    scriptTwoPrograms();
+    bool edited = false;
+    frame().setEditRecord([&](QByteArray &) {
+        edited = true;
+        return true;
+    });
+    const std::vector<TPrgInfo> layerA{D78IsdbProgram(1, "News", 1), D78IsdbProgram(4, "Film", 1)};
+    const QByteArray whole = D78IsdbLayerReply(1, layerA);
+    QByteArray countPastEntries = whole;
+    countPastEntries[8] = char(3);
+    struct Case {
+        const char *name;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        {"cut inside an entry", whole.left(whole.size() - 7)},
+        {"count larger than the entries", countPastEntries},
+        // (A reply shorter than the table header is no reply of this read at all: it is passed over.)
+        {"empty: the header alone, announcing two programs", whole.left(9)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.reply(D78IsdbLayerRequest(1), whole);
+        click(frame().btnRefreshOut);
+        ASSERT_EQ(layerChannel(0)->childCount(), 2);
+        focus(frame().tvOut1Program);
+        frame().tvOut1Program->setCurrentItem(layerChannel(0)->child(0));
+        edited = false;
+        click(frame().btnModifPrg);
+        ASSERT_TRUE(edited) << "read whole, Modify edits";
+
+        device.reply(D78IsdbLayerRequest(1), c.reply);
+        reports.rows.clear();
+        click(frame().btnRefreshOut);
+        EXPECT_EQ(layerChannel(0)->childCount(), 2);
+        ASSERT_EQ(reports.rows.size(), 1);
+        EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("(programs of Layer A)"))) << reports.rows[0].toStdString();
+        focus(frame().tvOut1Program);
+        frame().tvOut1Program->setCurrentItem(layerChannel(0)->child(0));
+        edited = false;
+        device.clearRequests();
+        boxes.clear();
+        click(frame().btnModifPrg);
+        EXPECT_FALSE(edited) << "a layer not read whole is not edited";
+        EXPECT_EQ(device.requestCount(), 0u);
+        EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+    }
+}
