@@ -534,11 +534,25 @@ void TMux2OutPage::ClearOutputChannelNodes()
 
 void TMux2OutPage::ReadMuxProgramLists()
 {
+    // A view not read whole (an entry cut, fewer program numbers than entries, channel 1's CA block
+    // missing) shows nothing of its channel, and is told once for all such channels.
+    TPrgTablesNotTaken notTaken({m_host.SelectedIp(), m_host.SelectedPort(), QStringLiteral("CH Parameters"),
+                                 QStringLiteral("Remote load")},
+                                QStringLiteral("output programs"));
     for (int k = 1; k <= kMux2ChannelCount; ++k) {
         const auto reply = ReadMux2OutputView(m_host.SelectedIp(), m_host.SelectedPort(), k, kMux2RemoteViewTimeoutMs,
                                               kMux2RemoteViewReplySize);
-        if (!reply)
+        if (!reply) {
+            notTaken.tell();
             return;
+        }
+        const PrgTableFault fault = reply->size() > 3 ? ParsePrgTable(QByteArrayView(*reply).sliced(3),
+                                                                      PrgTableForm::FixedRecords, quint32(k))
+                                                            .fault
+                                                      : PrgTableFault::Empty;
+        notTaken.add(k, fault);
+        if (fault != PrgTableFault::None)
+            continue;
         const int n = reply->size() > 3 ? std::uint8_t(reply->at(3)) : 0;
         const Mux2OutputView view = ParseMux2OutputView(*reply, k);
         QTreeWidgetItem *input = ChNodeByNumber(TreeView2, k);
@@ -606,6 +620,7 @@ void TMux2OutPage::ReadMuxProgramLists()
                 mux2SetImage(input->child(m - 1), kImageRouted);
         }
     }
+    notTaken.tell();
     TreeView3->viewport()->update();
     m_host.ShowDeviceVersion();
 }

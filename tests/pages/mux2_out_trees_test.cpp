@@ -504,12 +504,28 @@ TEST_F(Mux2OutTreesTest, RemoteReadMarksBothTreesAndLayersFoldThem)
     page.RadioButton28->click(); // Layer3: everything open
     EXPECT_TRUE(out1->child(0)->isExpanded());
 
+    // A view not read whole shows nothing of its channel and is told; the read goes on.
+    {
+        ExchangeFailureRecorder reports;
+        page.ClearOutputChannelNodes();
+        const QByteArray golden = mux2GoldenTable(mux2Bytes({0x47, 0x08, 0x01})).bytes();
+        device.reply(mux2Bytes({0x47, 0x08, 0x01, 0x00}), golden.left(4 + 36 + 20));
+        page.ReadMuxProgramLists();
+        EXPECT_EQ(out1->childCount(), 0);
+        ASSERT_EQ(reports.rows.size(), 1u);
+        EXPECT_EQ(reports.rows[0].part, QStringLiteral("output programs of channel 1"));
+        EXPECT_EQ(host.versionReads, 2);
+        device.reply(mux2Bytes({0x47, 0x08, 0x01, 0x00}), golden);
+        page.ReadMuxProgramLists();
+        EXPECT_EQ(host.versionReads, 3);
+    }
+
     // A silent channel ends the read: no version read.
     page.ClearOutputChannelNodes();
     EXPECT_EQ(out1->childCount(), 0);
     device.silence(mux2Bytes({0x47, 0x08, 0x03, 0x00}));
     page.ReadMuxProgramLists();
-    EXPECT_EQ(host.versionReads, 1);
+    EXPECT_EQ(host.versionReads, 3);
     EXPECT_EQ(out1->childCount(), 1);
 }
 
