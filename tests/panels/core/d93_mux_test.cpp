@@ -60,7 +60,7 @@ std::vector<QByteArray> D93Fragments(const QByteArray &list, int header)
 
 } // namespace
 
-TEST(D93Lists, FragmentedListsJoinAcrossThePieceBordersAndAMissingPieceLeavesTheListEmpty)
+TEST(D93Lists, FragmentedListsJoinAcrossThePieceBordersAndAMissingPieceLeavesTheListAsItWas)
 {
     FakeDevice device;
     const TIpMuxTarget to{device.ip(), device.port()};
@@ -72,7 +72,7 @@ TEST(D93Lists, FragmentedListsJoinAcrossThePieceBordersAndAMissingPieceLeavesThe
 
     TPrgInfoList list;
     list.count = 7;
-    ASSERT_TRUE(D93ReadOutputList(to, 3, 2, list, 1000));
+    ASSERT_EQ(D93ReadOutputList(to, 3, 2, list, 1000), PrgTableFault::None);
     EXPECT_EQ(device.lastRequest().toHex(), QByteArray("4793090302"));
     ASSERT_EQ(list.count, 40u);
     for (int i = 0; i < 40; ++i) {
@@ -85,21 +85,21 @@ TEST(D93Lists, FragmentedListsJoinAcrossThePieceBordersAndAMissingPieceLeavesThe
     // The input list behind its 8-byte header, in one datagram.
     const QByteArray inRequest = D93InputListRequest(0x08, 5);
     device.reply(inRequest, D93ListBytes(inRequest, kD93InputListHeader, 2, 5));
-    ASSERT_TRUE(D93ReadInputList(to, 0x08, 5, list, 1000));
+    ASSERT_EQ(D93ReadInputList(to, 0x08, 5, list, 1000), PrgTableFault::None);
     EXPECT_EQ(list.count, 2u);
     EXPECT_EQ(list.prg[1].programNumber, 101u);
 
-    // The second of three pieces never comes: nothing of the list is kept.
+    // The second of three pieces never comes: no reply, the list stays as it was.
     device.replyMany(outRequest, {pieces[0]});
-    EXPECT_FALSE(D93ReadOutputList(to, 3, 2, list, 200));
-    EXPECT_EQ(list.count, 0u);
+    EXPECT_FALSE(D93ReadOutputList(to, 3, 2, list, 200).has_value());
+    EXPECT_EQ(list.count, 2u);
     // A list that announces more pieces than the buffer holds is refused without waiting for them.
     QByteArray tooMany = pieces[0];
     tooMany[11] = char(66);
     device.replyMany(outRequest, {tooMany});
     list.count = 3;
-    EXPECT_FALSE(D93ReadOutputList(to, 3, 2, list, 200));
-    EXPECT_EQ(list.count, 0u);
+    EXPECT_FALSE(D93ReadOutputList(to, 3, 2, list, 200).has_value());
+    EXPECT_EQ(list.count, 3u);
 }
 
 TEST(D93Routing, DatagramsCarryChannelPositionAndOutput)
