@@ -20,7 +20,7 @@
 #include "panels/d51/d51_cofdm_modulator_panel.h"
 #include "panels/d57/new4in1_encoder_panel.h"
 #include "panels/d59/d59_ip_decoder_panel.h"
-#include "panels/d60/tfm_mul12_in2_out.h"
+#include "panels/d60/d60_ip_multiplexer_panel.h"
 #include "panels/d61/d61_hd_encoder_panel.h"
 #include "panels/d62/tfm_sdi_encoder.h"
 #include "panels/d63/tfm_atsc_t_modulator_frame.h"

@@ -1,5 +1,5 @@
 #include "panels/base/dev_mange.h"
-#include "panels/d60/tfm_mul12_in2_out.h"
+#include "panels/d60/d60_ip_multiplexer_panel.h"
 #include "panels/d79/d79_ip_mux_device.h"
 #include "panels/panel_fixture.h"
 #include "panels/panel_registry.h"

@@ -1,4 +1,4 @@
-#include "panels/d60/tfm_mul12_in2_out.h"
+#include "panels/d60/d60_ip_multiplexer_panel.h"
 
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
