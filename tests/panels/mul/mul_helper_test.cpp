@@ -2,6 +2,7 @@
 #include "editors/programs/about_box13.h"
 #include "editors/programs/program_tree.h"
 #include "panels/mul/mul_helper.h"
+#include "toolbox/widgets/device_job.h"
 #include "panels/mul/mul_interface.h"
 #include "panels/mul/program_tables.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
@@ -105,6 +106,13 @@ private:
     QTreeWidget &m_output;
 };
 
+// The panel the trees live in: it shows one unit, which the helper's read marks name.
+class MulShownHost : public QWidget, public TShowsUnit
+{
+public:
+    TShownUnit ShownUnit() const override { return {QStringLiteral("10.0.0.9"), 5000, 0}; }
+};
+
 class MulHelperTest : public testing::Test
 {
 protected:
@@ -131,8 +139,9 @@ protected:
     }
     int image(QTreeWidgetItem *node) const { return ProgramTreeNode::from(node)->image(); }
 
-    QTreeWidget input;
-    QTreeWidget output;
+    MulShownHost host;
+    QTreeWidget input{&host};
+    QTreeWidget output{&host};
     MulHelper helper;
     CannedMulOwner owner{helper, input, output};
     MessageBoxRecorder boxes;
@@ -298,6 +307,18 @@ TEST_F(MulHelperTest, ModifySendsTheEditedCopyAndWarnsOnOtherNodes)
     owner.log.clear();
     helper.ModifyPrg(outputChannel(2)->child(0));
     EXPECT_TRUE(owner.log.isEmpty());
+
+    // A table not read whole keeps the rows but leaves the channel not read: Modify refuses it
+    // before any dialog.
+    owner.outputTables[2][7] = 9; // the count promises more than the table holds
+    helper.RefreshOutputChannel(outputChannel(2), 1);
+    ASSERT_EQ(outputChannel(2)->childCount(), 2);
+    boxes.clear();
+    owner.log.clear();
+    helper.ModifyPrg(outputChannel(2)->child(1));
+    EXPECT_TRUE(owner.log.isEmpty());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
 }
 
 } // namespace
