@@ -54,6 +54,9 @@ TQamOutputPage::TQamOutputPage(QWidget *parent, const TQamOutputPageProfile &pro
     buttons->addWidget(btnSet);
     page->addLayout(buttons);
     page->addStretch();
+    // The variant kept for parts made later is the bound unit's: binding another forgets it (the
+    // parts forget theirs with it).
+    new TKeptState(this, [this] { m_variant.reset(); });
     connect(btnGet, &QPushButton::clicked, this, &TQamOutputPage::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, &TQamOutputPage::btnSetClick);
     // The parts' bindings read and write; their Set refuses what was not read.
