@@ -461,14 +461,20 @@ void TQamLargeOutputPart::afterShow(const QByteArray &block)
             annexChanged();
     }
     m_binding->binder().Show(block);
-    // A gain code that is no row of its table shows no value (a Set then asks for one): the text
-    // the edit held before is no value of this block.
+    // A gain code that is no row of its table has no text: the edit is left empty (the text it held
+    // before is no value of this block) and says so, and a Set that finds it still empty sends the
+    // code back as read. Not read, the edits are empty.
     for (std::size_t g = 0; g < m_gains.size(); ++g) {
-        const auto row = GainRowForCode(g < 4 ? m_channelGains : m_allGains,
-                                        qamLargeWord(block, g < 4 ? panels::kQamChannelGainOffsets[g]
-                                                                  : panels::kQamAllGainOffset));
+        const std::uint32_t code = qamLargeWord(block, gainOffset(g));
+        const auto row = GainRowForCode(g < 4 ? m_channelGains : m_allGains, code);
         m_gains[g]->setText(read && row ? GainText(*row) : QString());
+        m_gains[g]->setPlaceholderText(read && !row ? QStringLiteral("as read (code %1)").arg(code) : QString());
     }
+}
+
+int TQamLargeOutputPart::gainOffset(std::size_t gain)
+{
+    return gain < 4 ? panels::kQamChannelGainOffsets[gain] : panels::kQamAllGainOffset;
 }
 
 void TQamLargeOutputPart::MapAnnexToRollOff()
@@ -492,8 +498,15 @@ TQamLargePartSet TQamLargeOutputPart::Collect() const
     TQamLargePartSet set;
     set.block = QamCollectNamed(m_binding->binder(), SetStartBlock(m_binding->layout(), m_binding->kept()),
                                  m_binding->readBlock());
+    const QByteArray read = m_binding->readBlock();
     for (std::size_t g = 0; g < m_gains.size(); ++g) {
         const GainTable &table = g < 4 ? m_channelGains : m_allGains;
+        // A code read that has no text goes back as read while its edit stays empty.
+        if (m_gains[g]->text().isEmpty() && !read.isEmpty()
+            && !GainRowForCode(table, qamLargeWord(read, gainOffset(g)))) {
+            qamLargePutWord(set.block, gainOffset(g), qamLargeWord(read, gainOffset(g)));
+            continue;
+        }
         GainRow row;
         try {
             row = SnapGainText(table, m_gains[g]->text());
@@ -502,7 +515,7 @@ TQamLargePartSet TQamLargeOutputPart::Collect() const
             throw ConversionError(
                 QStringLiteral("%1: %2").arg(QString::fromLatin1(kQamLargeGainCaptions[g]), error.message()));
         }
-        qamLargePutWord(set.block, g < 4 ? panels::kQamChannelGainOffsets[g] : panels::kQamAllGainOffset, row.code);
+        qamLargePutWord(set.block, gainOffset(g), row.code);
         set.gainTexts[g] = GainText(row);
     }
     return set;

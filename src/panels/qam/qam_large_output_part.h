@@ -122,6 +122,7 @@ private:
     void fillBandwidths(std::span<const TTextValue> rows);
     void showAnnexPair(bool annex);
     void showStartLists();
+    static int gainOffset(std::size_t gain); // of edtout_gain1..4, edtAllGain in the block
     TUnitPart boundUnit() const;
 
     TQamLargePartProfile m_profile;

@@ -224,27 +224,22 @@ TEST_F(QamLargeOutputPart, GainsShowSnapAndStopTheSet)
     getAll(QamLargeBlock(2, 2, 8000, 20, 12));
     EXPECT_EQ(control<QLineEdit>(0, "edtout_gain1")->text(), QStringLiteral("0"));
     EXPECT_EQ(control<QLineEdit>(0, "edtAllGain")->text(), QStringLiteral("0"));
-    // 41 is no channel code: the edit shows no value (not the text it held), and a Set asks for one.
+    // 41 is no channel code: the edit is left empty (not the text it held) and says so; a Set sends
+    // the code back as read while it stays empty.
     getAll(QamLargeBlock(2, 2, 8000, 41, 0));
     EXPECT_EQ(control<QLineEdit>(0, "edtout_gain1")->text(), QString());
+    EXPECT_EQ(control<QLineEdit>(0, "edtout_gain1")->placeholderText(), QStringLiteral("as read (code 41)"));
     EXPECT_EQ(control<QLineEdit>(0, "edtAllGain")->text(), QStringLiteral("6"));
-    device.clearRequests();
-    QTest::mouseClick(page->btnSet, Qt::LeftButton);
-    EXPECT_EQ(device.requestCount(), 0u);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("Out Gain (Ch1): '' is not a valid floating point value"));
-    boxes.clear();
-    for (int p = 0; p < 3; ++p)
-        for (const char *gain : {"edtout_gain1", "edtout_gain2", "edtout_gain3", "edtout_gain4"})
-            control<QLineEdit>(p, gain)->setText(QStringLiteral("0"));
+    control<QLineEdit>(0, "edtout_gain4")->setText(QStringLiteral("0"));
 
     control<QLineEdit>(0, "edtout_gain2")->setText(QStringLiteral("0.25"));
     control<QLineEdit>(1, "edtAllGain")->setText(QStringLiteral("-20"));
-    control<QLineEdit>(2, "edtout_gain3")->clear();
+    control<QLineEdit>(2, "edtout_gain3")->setText(QStringLiteral("-"));
     device.clearRequests();
     QTest::mouseClick(page->btnSet, Qt::LeftButton);
     EXPECT_EQ(device.requestCount(), 0u);
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("Out Gain (Ch3): '' is not a valid floating point value"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Out Gain (Ch3): '-' is not a valid floating point value"));
     EXPECT_EQ(control<QLineEdit>(0, "edtout_gain2")->text(), QStringLiteral("0.25"));
 
     control<QLineEdit>(2, "edtout_gain3")->setText(QStringLiteral("2.05"));
@@ -252,7 +247,9 @@ TEST_F(QamLargeOutputPart, GainsShowSnapAndStopTheSet)
     QTest::mouseClick(page->btnSet, Qt::LeftButton);
     EXPECT_EQ(boxes.count(), 0);
     ASSERT_FALSE(sentBlocks(1).empty());
+    EXPECT_EQ(word(sentBlocks(1)[0], 36), 41u);
     EXPECT_EQ(word(sentBlocks(1)[0], 40), 23u);
+    EXPECT_EQ(word(sentBlocks(1)[0], 48), 20u);
     EXPECT_EQ(word(sentBlocks(2)[0], 52), 44u);
     EXPECT_EQ(word(sentBlocks(3)[0], 44), 40u);
     EXPECT_EQ(word(sentBlocks(1)[0], 56), 0u); // reserved
@@ -351,8 +348,8 @@ TEST_F(QamLargeOutputPart, Type4FTakesTheOutputModeAndTheFrequencyMode)
 // One page serves every unit: what it took from A (the hardware variant or output mode and the lists
 // it picked, the gain texts) is forgotten when it is bound to B. B answers every part's Get, with
 // gain codes that are no table rows, and its variant read is silent: the page that read A sends B
-// exactly what a page made for B sends it (nothing: the variant was not read, or a gain shows no
-// value), and once B's own variant came the Set goes out.
+// exactly what a page made for B sends it (nothing where the variant was not read; 0x4C, which has
+// none, B's own block), and once B's own variant came the Set goes out.
 TEST(QamLargeOutputPartRebinding, APageThatReadASendsBWhatAFreshPageSends)
 {
     SetLanguage(kLanguageEnglish);
@@ -423,8 +420,9 @@ TEST(QamLargeOutputPartRebinding, APageThatReadASendsBWhatAFreshPageSends)
         const std::unique_ptr<TQamOutputPage> fresh = makePage();
         const std::vector<QByteArray> fromFresh = readBAndSet(*fresh);
         EXPECT_EQ(fromUsed, fromFresh);
-        EXPECT_TRUE(fromUsed.empty());
-        EXPECT_FALSE(usedSaid.isEmpty());
+        // 0x4C has no variant: both send B's own block, its gain codes as read.
+        EXPECT_EQ(fromUsed.empty(), type != 0x4C);
+        EXPECT_EQ(usedSaid.isEmpty(), type == 0x4C) << usedSaid.toStdString();
 
         // B's own variant and typed gains: the Set goes out.
         if (type != 0x4C) {
