@@ -221,6 +221,14 @@ void TfmD4FParam::SetCard(int card, TAddressGetters address, TfmDev *owner)
 void TfmD4FParam::SetupPage()
 {
     TQamCardPage::SetupPage();
+    // The output parts' lists follow the output mode of the status record: a Get of the parts
+    // reads it first while they have none from the bound unit.
+    outputPage()->ReadOutputMode = [this] {
+        if (!address().isSet())
+            return;
+        if (const std::optional<D4FStatusRecord> record = d4fReadStatus(address().ip(), address().port()))
+            outputPage()->SetOutputMode(panels::D4FVariantOf(panels::D4FVariantWords(*record)).model);
+    };
     v2OutputPage->InitPage();
     for (TfmOut4Qam *frame : fmOut4Qam)
         frame->InitUI();

@@ -309,6 +309,11 @@ void TQamLargeOutputPart::showStartLists()
     }
 }
 
+bool TQamLargeOutputPart::variantKnown() const
+{
+    return !m_variantRead || m_variantRead->IsFilledFor(boundUnit());
+}
+
 TUnitPart TQamLargeOutputPart::boundUnit() const
 {
     return m_address.isSet() ? TUnitPart{m_address.ip(), m_address.port(), {}} : TUnitPart{};

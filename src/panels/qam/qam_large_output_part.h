@@ -92,6 +92,8 @@ public:
     // the lists back to their start; a Set needs the bound unit's own.
     void TakeVariant(unsigned value);
     unsigned variant() const { return m_variant; }
+    // Whether the lists are those of the bound unit's own variant (always, for a copy without one).
+    bool variantKnown() const;
     // Lists and visible pair for the stored variant and the selected roll-off.
     void ApplyVariantLists();
 

@@ -86,6 +86,9 @@ public:
     int selectedTypeKey() const override { return 0x12; }
 };
 
+// The status query's hardware variant and the feature record's channel count (defined below).
+void D88ReportVariant(orvik::test::FakeDevice &device, unsigned variant, int channels);
+
 class D88Panel : public orvik::test::PanelFixture<TfmD88>
 {
 protected:
@@ -95,10 +98,11 @@ protected:
         panel->show();
     }
 
-    // A Get answered with the block and the mode byte, no program excluded and no programs, unless
-    // `script` adds rules of its own (newer rules win).
+    // A Get answered with the block and the mode byte, no program excluded and no programs, hardware
+    // variant 0 and four channels, unless `script` adds rules of its own (newer rules win).
     void get(const QByteArray &block, int mode = 2, const std::function<void()> &script = {})
     {
+        D88ReportVariant(device, 0, 4);
         device.echoWith(kD88Get, block);
         device.reply(kD88Mode, kD88Mode + QByteArray(1, char(mode)));
         device.echoWith(kD88Excluded, QByteArray(8, '\0'));
@@ -591,7 +595,8 @@ TEST_F(D88Panel, TheVariantOfAnotherUnitShapesNoWriteToThisOne)
     EXPECT_TRUE(panel->cbItu_t_j_83_->isHidden());
     EXPECT_EQ(D88Rows(panel->cbCons).size(), 5);
     EXPECT_TRUE(b.requests().empty());
-    orvik::test::ExpectRefusedOnce(boxes, b, {QStringLiteral("hardware variant")});
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QLatin1String("Not read: hardware variant"))) << boxes.lastText().toStdString();
 
     D88ReportVariant(b, 1, 4);
     readB();
