@@ -396,7 +396,11 @@ TEST(QamLargeOutputPartRebinding, APageThatReadASendsBWhatAFreshPageSends)
             b.clearRequests();
             boxes.clear();
             QTest::mouseClick(page.btnSet, Qt::LeftButton);
-            QTest::qWait(50); // 0x4C does not wait for a reply: let any write arrive
+            // A refused Set sends nothing; one that goes writes the three parts twice (0x4C does not
+            // wait for the replies, so its datagrams are waited for).
+            if (boxes.count() == 0) {
+                EXPECT_TRUE(b.waitForRequests(6));
+            }
             std::vector<QByteArray> writes;
             for (const QByteArray &r : b.requests())
                 if (r.startsWith(QamLargeHeader(type, 0x02, 1, 0).left(4)))
