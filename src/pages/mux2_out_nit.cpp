@@ -13,7 +13,11 @@
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
+
+#include <QtCore/QAbstractItemModel>
+#include <QtCore/QScopedValueRollback>
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
@@ -99,6 +103,29 @@ QWidget *TMux2OutPage::buildNit()
     DeclareControl(BitBtn88, DeviceButtonRole::Writes);
     DeclareControl(BitBtn86, DeviceButtonRole::None);
     DeclareControl(BitBtn87, DeviceButtonRole::None);
+
+    // What the operator composed is a kept item of the node selected while it was typed: selecting
+    // another node empties the list and puts the network's texts back.
+    m_nit = new TKeptItem(this, QStringLiteral("NIT"), [this] {
+        const QScopedValueRollback quiet(m_forgettingNit, true);
+        Edit313->setText(QStringLiteral("1"));
+        Edit314->setText(QStringLiteral("DTV"));
+        ListView1->clear();
+        m_nitCarried.clear();
+        CheckBox1->setChecked(false);
+        CheckBox1Click();
+        BitBtn88->setEnabled(false);
+    });
+    const auto typed = [this] {
+        if (!m_forgettingNit)
+            m_nit->Filled(selectedUnit());
+    };
+    for (QLineEdit *edit : {Edit313, Edit314})
+        connect(edit, &QLineEdit::textEdited, this, typed);
+    QAbstractItemModel *rows = ListView1->model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, typed);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, typed);
+    connect(rows, &QAbstractItemModel::dataChanged, this, typed);
     return TabSheet34;
 }
 
@@ -212,6 +239,8 @@ void TMux2OutPage::BitBtn87Click()
 
 void TMux2OutPage::BitBtn88Click()
 {
+    if (!GuardConversion([&] { RequireFilled({m_nit}, selectedUnit(), BitBtn88, QStringLiteral("NITParameters")); }, this))
+        return;
     SendMuxNit(this, NitRows(), {Edit313->text(), Edit314->text(), QStringLiteral("TS_Stream_ID"), {}}, Mux2NitVariant(),
                Shared, m_host.SelectedIp(), m_host.SelectedPort(), NitTimeoutMs);
 }

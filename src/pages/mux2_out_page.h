@@ -204,6 +204,10 @@ private:
     // The program list of each channel (part: the channel number), whose routing the selection table
     // carries: filled by the channel's input or output read.
     std::vector<TKeptItem *> m_channelLists;
+    // The NIT list, Net_ID and network name: typed (or loaded from a list file) for the selected node,
+    // never read from it; Send carries them only to that node, and another node starts empty.
+    TKeptItem *m_nit = nullptr;
+    bool m_forgettingNit = false;
 };
 
 } // namespace orvik::pages

@@ -160,6 +160,40 @@ TEST_F(Mux2OutNitTest, SendAdvancesTheVersionAndRefusesWhatItCannotCarry)
     }
 }
 
+// The NIT list, Net_ID and network name typed while node A was selected are A's: selecting node B
+// empties them (the texts back to their start), so Send sends B nothing until a NIT is composed for
+// B, and then only B's.
+TEST_F(Mux2OutNitTest, TheNitTypedForOneNodeGoesOnlyToThatNode)
+{
+    page.CheckBox1->click();
+    page.Edit313->setText(QStringLiteral("5"));
+    emit page.Edit313->textEdited(page.Edit313->text());
+    answerNit(mux2NitTexts({"1", "5", "474", "6.875"}), 3);
+    page.BitBtn10->click();
+    ASSERT_EQ(page.ListView1->topLevelItemCount(), 1);
+
+    FakeDevice b;
+    b.reply(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2));
+    host.select(b);
+    page.NodeSelected();
+    EXPECT_EQ(page.ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(page.Edit313->text(), QStringLiteral("1"));
+    EXPECT_FALSE(page.CheckBox1->isChecked());
+    EXPECT_FALSE(page.BitBtn88->isEnabled());
+    page.BitBtn88->setEnabled(true); // were it offered: nothing of A's goes
+    page.BitBtn88->click();
+    EXPECT_EQ(b.requestCount(), 0u);
+    EXPECT_TRUE(messages.lastText().contains(QLatin1String("Read the device first"))) << messages.lastText().toStdString();
+
+    page.CheckBox1->click();
+    answerNit(mux2NitTexts({"2", "9", "482", "6.875"}), 3);
+    page.BitBtn10->click();
+    page.BitBtn88->click();
+    ASSERT_EQ(b.requestCount(), 1u);
+    EXPECT_EQ(b.lastRequest().mid(26, 2), QByteArray("\x00\x09", 2)); // B's own row
+    EXPECT_EQ(device.requestCount(), 0u);
+}
+
 TEST_F(Mux2OutNitTest, ListFileRoundTripsAndOtherLengthsAreRefused)
 {
     QTemporaryDir dir;

@@ -126,6 +126,7 @@ void TfmDev::SetDevice(const QString &ip, int port)
     if (wasBound)
         ForgetDevice();
     m_readSinceBinding = false;
+    m_unreadParts.clear();
     showReadState();
     AddressChanged(true);
 }
@@ -134,6 +135,7 @@ void TfmDev::ForgetDevice()
 {
     ForgetKeptState(this);
     m_readSinceBinding = false;
+    m_unreadParts.clear();
     showReadState();
 }
 
@@ -143,11 +145,27 @@ void TfmDev::NoteDeviceRead()
     showReadState();
 }
 
+void TfmDev::NotePartRead(const QString &part, bool read)
+{
+    if (read) {
+        m_unreadParts.removeAll(part);
+        NoteDeviceRead();
+        return;
+    }
+    if (!m_unreadParts.contains(part))
+        m_unreadParts << part;
+    showReadState();
+}
+
 void TfmDev::showReadState()
 {
-    // Said only by a panel that keeps something from its reads, once it is bound.
+    // Said only by a panel that keeps something from its reads, once it is bound: nothing read
+    // since the unit was selected, or the parts whose read failed when others came.
     const bool keeps = findChild<TKeptState *>() != nullptr;
-    m_readState->setVisible(keeps && !m_readSinceBinding && m_bound);
+    const bool partsUnread = m_readSinceBinding && !m_unreadParts.isEmpty();
+    m_readState->setText(partsUnread ? QStringLiteral("Not read from this device: %1.").arg(m_unreadParts.join(QStringLiteral(", ")))
+                                     : QStringLiteral("Not read from this device since it was selected."));
+    m_readState->setVisible(keeps && (!m_readSinceBinding || partsUnread) && m_bound);
     if (m_readState->isVisible() && m_readState->parentWidget() == this) {
         m_readState->adjustSize();
         m_readState->move(4, std::max(0, height() - m_readState->height() - 2));

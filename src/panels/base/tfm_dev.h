@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <QtCore/QStringList>
 #include <QtWidgets/QFrame>
 
 class QAbstractButton;
@@ -113,6 +114,9 @@ public:
     // Kept state (see above): ForgetDevice runs every TKeptState inside the panel.
     void ForgetDevice();
     void NoteDeviceRead() override;
+    void NotePartRead(const QString &part, bool read) override;
+    // The parts whose last read failed since the unit was selected (the line names them).
+    const QStringList &UnreadParts() const { return m_unreadParts; }
     bool HasReadDevice() const { return m_readSinceBinding; }
     // The bound unit and how many times the panel was bound anew: a device job's result is applied
     // only while the panel still shows the unit the job began with.
@@ -176,6 +180,7 @@ private:
     void showReadState();
 
     bool m_readSinceBinding = false;
+    QStringList m_unreadParts;
     bool m_bound = false;
     bool m_parking = false;
     quint64 m_bindings = 0; // SetDevice calls that bound the panel anew, and the times it was left

@@ -15,6 +15,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
@@ -63,6 +64,9 @@ TfmD4FParam::TfmD4FParam(QWidget *parent) : TQamCardPage(parent, QamCardPanelPro
     setObjectName(QStringLiteral("fmD4FParam"));
     buildOutputTabs();
     buildParamGroups();
+    // The variant words applied are the bound unit's: another unit's record is applied afresh, also
+    // when its words are the same (its output parts forgot the output mode on rebinding).
+    new TKeptState(this, [this] { m_applied.reset(); });
 }
 
 TfmD4FParam::~TfmD4FParam() = default;
@@ -217,6 +221,14 @@ void TfmD4FParam::SetCard(int card, TAddressGetters address, TfmDev *owner)
 void TfmD4FParam::SetupPage()
 {
     TQamCardPage::SetupPage();
+    // The output parts' lists follow the output mode of the status record: a Get of the parts
+    // reads it first while they have none from the bound unit.
+    outputPage()->ReadOutputMode = [this] {
+        if (!address().isSet())
+            return;
+        if (const std::optional<D4FStatusRecord> record = d4fReadStatus(address().ip(), address().port()))
+            outputPage()->SetOutputMode(panels::D4FVariantOf(panels::D4FVariantWords(*record)).model);
+    };
     v2OutputPage->InitPage();
     for (TfmOut4Qam *frame : fmOut4Qam)
         frame->InitUI();

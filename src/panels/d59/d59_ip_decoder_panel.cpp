@@ -159,7 +159,8 @@ void TfmIpDecoder::buildChannelPage(int n)
         DeclareControl(ch.audioChannel->button(k), DeviceButtonRole::Writes);
     connect(ch.videoFormat, &QComboBox::currentIndexChanged, this, [this, n] { videoFormatChanged(n); });
     connect(ch.audioSelect, &QComboBox::currentIndexChanged, this, [this, n] { audioSelected(n); });
-    // A choice of the video format or of the audio PID writes it at once (once the channel's own was read).
+    // A choice of the video format writes it at once; a choice of the audio PID once the channel's
+    // PID list was read.
     DeclareControl(ch.videoFormat, DeviceButtonRole::Writes);
     DeclareControl(ch.audioSelect, DeviceButtonRole::Writes);
     m_formatRead[std::size_t(n - 1)] =
@@ -308,11 +309,10 @@ void TfmIpDecoder::videoFormatChanged(int n)
 {
     if (m_showing)
         return;
+    // The datagram carries the channel and the operator's choice alone: it goes at once, read or
+    // not, and the list shows what the bound unit was told.
     QComboBox *combo = channels[std::size_t(n - 1)].videoFormat;
-    if (!channelRead(m_formatRead[std::size_t(n - 1)], combo, QStringLiteral("Video Format"))) {
-        showFormatNotRead(n);
-        return;
-    }
+    m_formatRead[std::size_t(n - 1)]->Filled(BoundUnit());
     const int value = combo->currentIndex() < 0 ? 0xFF : combo->currentData().toInt();
     std::array<std::uint8_t, 1024> buffer{};
     const QByteArray request = d59Request({'G', 0x59, 0x14, n - 1, value});

@@ -212,7 +212,7 @@ void TfmD70::buildForm()
     // Confirm writes the configuration and the four ECM id tables back: only once all of them came
     // from the bound device. The button shows it.
     btnConfirm->setEnabled(false);
-    m_configRead = new TKeptItem(this, QStringLiteral("configuration and ECM ids"), [this] { btnConfirm->setEnabled(false); });
+    m_configRead = new TKeptItem(this, QStringLiteral("configuration and ECM ids"), [this] { showConfigNotRead(); });
     // AC Table writes the whole table back: only one read from the bound unit. The button shows it.
     btnTableAC->setEnabled(false);
     m_acRead = new TKeptItem(this, QStringLiteral("AC table"), [this] { btnTableAC->setEnabled(false); });
@@ -353,6 +353,12 @@ bool TfmD70::runReads(const panels::D70ReadPlan &plan, const QString &caption, c
     if (!reads || plan.ip != GetDeviceIp() || plan.port != GetDevicePort())
         return false;
     showReads(plan, *reads);
+    // A part not read from this unit since it was selected stays in the panel's "not read" line,
+    // also when the other parts came.
+    if (plan.config)
+        orvik::NotePartRead(this, QStringLiteral("configuration and ECM ids"), IsFilledForBound(m_configRead));
+    if (plan.ac)
+        orvik::NotePartRead(this, QStringLiteral("AC table"), IsFilledForBound(m_acRead));
     for (const panels::D70ReadFailure &failure : reads->failures)
         ReportExchangeFailure({plan.ip, plan.port, PageCaptionOf(this),
                                action.isEmpty() ? failure.what : action + QStringLiteral(": ") + failure.what,
@@ -397,6 +403,16 @@ void TfmD70::showReads(const panels::D70ReadPlan &plan, const panels::D70Reads &
         for (int c = 0; c < kD70Channels; ++c)
             Channels[std::size_t(c)].protocolVersion->setEditText(QString::number((*reads.versions)[std::size_t(c)]));
     TreeView4->viewport()->update();
+}
+
+void TfmD70::showConfigNotRead()
+{
+    btnConfirm->setEnabled(false);
+    if (!m_binder)
+        return;
+    m_config = panels::D70Config();
+    m_ecmIds.fill(panels::D70EcmIdTable());
+    showConfig();
 }
 
 void TfmD70::showConfig()

@@ -137,6 +137,7 @@ private:
     void setLamps(bool ecmgUp, bool emmgUp);
     void clearAcSelectors();
     void addAcSelectorItem(const QString &name);
+    void showConfigNotRead(); // the zero configuration shown, Confirm off
     void showConfig();
     panels::D70Config collectConfig();
     std::array<std::uint8_t, 4> collectProtocolVersions() const;

@@ -209,9 +209,28 @@ TfmD88::TfmD88(QWidget *owner)
         }
         ShowFreqPlan();
     });
+    // The hardware variant picks the lists B's block is shown and collected through, and the J.83
+    // rule of the mode byte: a value of the unit it was read from, needed by a Set.
+    m_variantRead = new TKeptItem(this, QStringLiteral("hardware variant"), [this] {
+        m_variant = -1;
+        showStartLists();
+    });
 }
 
 TfmD88::~TfmD88() = default;
+
+void TfmD88::showStartLists()
+{
+    const TD88VariantLists lists = D88VariantLists(1, 0);
+    lblOut_attenuation->setText(Text(TextId::OutGain) + QStringLiteral("(dB)"));
+    d88Refill(cbOut_attenuation, lists.levels);
+    d88Refill(cbbandwith, lists.widths);
+    d88Refill(cbCons, kD88Constellations);
+    lblItu_t_j_83_->hide();
+    cbItu_t_j_83_->hide();
+    lblsrrc->show();
+    cbsrrc->show();
+}
 
 void TfmD88::buildOutputPage()
 {
@@ -477,7 +496,7 @@ void TfmD88::InitUI()
 
 void TfmD88::SetActive(bool active)
 {
-    m_variant = -1000;
+    m_variantListsDue = true;
     TfmDev::SetActive(active);
     if (IsActive() && IsDeviceOnline()) {
         UpdateVariant();
@@ -523,7 +542,7 @@ void TfmD88::onGet()
         return;
     m_params->setKept(read, TBlockBinding::KeptFrom::Device);
     SelectByObject(cbsrrc, m_mode);
-    m_variant = -1;
+    m_variantListsDue = true;
     UpdateVariant();
     // The J.83 row of the mode byte: 0 and 3 annex B, 1 annex C, 2 annex A.
     switch (m_mode) {
@@ -736,9 +755,14 @@ void TfmD88::applyVariant(bool featuresOk, int channels, bool variantOk, unsigne
         PageControl1->setTabVisible(k, visible);
         pgcCh->setTabVisible(k, visible);
     }
-    // No answer is not a variant: the stored one and the lists stay.
-    if (!variantOk || int(variant) == m_variant)
+    // No answer is not a variant: the one read from the bound unit (if any) and its lists stay.
+    if (!variantOk)
         return;
+    const bool known = m_variantRead->IsFilledFor(BoundUnit());
+    m_variantRead->Filled(BoundUnit());
+    if (known && !m_variantListsDue && int(variant) == m_variant)
+        return;
+    m_variantListsDue = false;
     m_variant = int(variant);
 
     const TD88VariantLists lists = D88VariantLists(variant, featuresOk ? channels : 0);
@@ -880,7 +904,7 @@ void TfmD88::onSet()
     const bool ready = GuardConversion(
         [&] {
             m_params->RequireWritable();
-            RequireFilled({m_modeRead, m_programsRead}, BoundUnit(), btnSet, QStringLiteral("Parameters"));
+            RequireFilled({m_modeRead, m_programsRead, m_variantRead}, BoundUnit(), btnSet, QStringLiteral("Parameters"));
             // Later hardware: the J.83 choice decides the mode byte.
             if (m_variant > 3) {
                 const qint64 annex = SelectedObject(cbItu_t_j_83_, -1);

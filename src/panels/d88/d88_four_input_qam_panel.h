@@ -122,9 +122,12 @@ private:
     QByteArray ReadParams();
     void showStatus(const QByteArray &status);
     void ShowSignal(const QByteArray &status);
-    // Channel tabs by the feature record, lists by the hardware variant (a changed variant only).
+    // Channel tabs by the feature record, lists by the hardware variant: a changed one, one not yet
+    // known for the bound unit, or any answer while the lists are due again (a Get, an activation).
     void UpdateVariant();
     void applyVariant(bool featuresOk, int channels, bool variantOk, unsigned variant);
+    // The lists and captions the output page starts with (what a variant-1 unit shows).
+    void showStartLists();
     void onJ83Change();
     void onConsChange();
     // The five plan slots by the frequency mode and the output switches.
@@ -136,7 +139,9 @@ private:
     TBlockBinding *m_params = nullptr;
     std::array<TD88InputFrames, 4> m_inputs{};
     bool m_loaded = true;
-    int m_variant = 0;
+    int m_variant = -1; // the bound unit's hardware variant; -1 until its status query answered
+    bool m_variantListsDue = false; // the next answer applies its lists even if the variant is the same
+    TKeptItem *m_variantRead = nullptr; // where m_variant (and the lists it picked) came from
     std::uint8_t m_mode = 0;
     std::shared_ptr<bool> m_pollBusy;
     TKeptItem *m_modeRead = nullptr;     // the mode byte Set sends back

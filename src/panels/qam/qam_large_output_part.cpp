@@ -9,6 +9,7 @@
 #include "toolbox/transport/byte_order.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -240,16 +241,20 @@ void TQamLargeOutputPart::InitPart(int card, int part, TAddressGetters address)
     // The lists start as DVB-C: five constellations, 6 and 8 MHz.
     fillConstellations(panels::kQamConstellations);
     fillBandwidths(panels::kQamBandwidths);
+    // The variant (or output mode) picks the lists a Get shows the block through and the roll-off a
+    // Set maps the annex to: a value of the unit it was read from.
+    if (hasAnnex)
+        m_variantRead = new TKeptItem(this,
+                                      m_profile.source == QamVariantSource::OutputMode ? QStringLiteral("output mode")
+                                                                                       : QStringLiteral("hardware variant"),
+                                      [this] {
+                                          m_variant = 0;
+                                          showStartLists();
+                                      });
 
     if (hasAnnex) {
         FillStringsTable(cbItu_t_j_83_, panels::kQamAnnexes);
-        cbItu_t_j_83_->setCurrentIndex(0);
-        showAnnexPair(false);
-        // The second design's roll-off stays hidden until a list rule shows it for variant 0.
-        if (v2) {
-            lblsrrc->setVisible(false);
-            cbsrrc->setVisible(false);
-        }
+        showStartLists();
         // Only the operator's picks run the handlers; lists loaded from code do not.
         connect(cbItu_t_j_83_, &QComboBox::activated, this, [this] { annexChanged(); });
         connect(cbCons, &QComboBox::activated, this, [this] { constellationChanged(); });
@@ -286,6 +291,34 @@ void TQamLargeOutputPart::fillBandwidths(std::span<const TTextValue> rows)
     cbbandwith->setCurrentIndex(0);
 }
 
+void TQamLargeOutputPart::showStartLists()
+{
+    fillConstellations(panels::kQamConstellations);
+    fillBandwidths(panels::kQamBandwidths);
+    if (!cbItu_t_j_83_)
+        return;
+    {
+        const QSignalBlocker quiet(cbItu_t_j_83_);
+        cbItu_t_j_83_->setCurrentIndex(0);
+    }
+    showAnnexPair(false);
+    // The second design's roll-off stays hidden until a list rule shows it for variant 0.
+    if (m_profile.v2) {
+        lblsrrc->setVisible(false);
+        cbsrrc->setVisible(false);
+    }
+}
+
+bool TQamLargeOutputPart::variantKnown() const
+{
+    return !m_variantRead || m_variantRead->IsFilledFor(boundUnit());
+}
+
+TUnitPart TQamLargeOutputPart::boundUnit() const
+{
+    return m_address.isSet() ? TUnitPart{m_address.ip(), m_address.port(), {}} : TUnitPart{};
+}
+
 void TQamLargeOutputPart::showAnnexPair(bool annex)
 {
     if (!cbItu_t_j_83_)
@@ -313,14 +346,16 @@ bool TQamLargeOutputPart::mapsAnnex() const
 
 void TQamLargeOutputPart::TakeVariant(unsigned value)
 {
-    if (m_profile.source == QamVariantSource::None)
+    if (m_profile.source == QamVariantSource::None || !m_variantRead)
         return;
+    const bool known = m_variantRead->IsFilledFor(boundUnit());
+    m_variantRead->Filled(boundUnit());
     if (m_profile.source == QamVariantSource::OutputMode) {
         m_variant = value & 0xFFFF;
         ApplyVariantLists();
         return;
     }
-    if (value == m_variant)
+    if (known && value == m_variant)
         return;
     m_variant = value;
     ApplyVariantLists();
@@ -410,10 +445,15 @@ void TQamLargeOutputPart::afterShow(const QByteArray &block)
     // The binder has selected the roll-off; the lists follow it (and the annex), then the
     // constellation and bandwidth are selected again in the lists as they now stand, and the
     // symbol rate a list rule wrote gives way to the device's.
+    // The not-read state (a binding forgotten): the gain edits show no value either.
+    const bool read = m_binding->writable();
     if (m_profile.v2) {
-        // Every Get reads the variant again; an unanswered read keeps the last one read.
-        if (const auto variant = QueryQamPartVariant(m_address.ip(), m_address.port(), false))
-            m_variant = *variant;
+        // Every Get reads the variant again; an unanswered read keeps the last one read from this unit.
+        if (read)
+            if (const auto variant = QueryQamPartVariant(m_address.ip(), m_address.port(), false)) {
+                m_variant = *variant;
+                m_variantRead->Filled(boundUnit());
+            }
         ApplyVariantLists();
     } else if (m_profile.variantListsOnGet) {
         ApplyVariantLists();
@@ -426,11 +466,20 @@ void TQamLargeOutputPart::afterShow(const QByteArray &block)
             annexChanged();
     }
     m_binding->binder().Show(block);
-    for (std::size_t c = 0; c < 4; ++c)
-        if (const auto row = GainRowForCode(m_channelGains, qamLargeWord(block, panels::kQamChannelGainOffsets[c])))
-            m_gains[c]->setText(GainText(*row));
-    if (const auto row = GainRowForCode(m_allGains, qamLargeWord(block, panels::kQamAllGainOffset)))
-        m_gains[4]->setText(GainText(*row));
+    // A gain code that is no row of its table has no text: the edit is left empty (the text it held
+    // before is no value of this block) and says so, and a Set that finds it still empty sends the
+    // code back as read. Not read, the edits are empty.
+    for (std::size_t g = 0; g < m_gains.size(); ++g) {
+        const std::uint32_t code = qamLargeWord(block, gainOffset(g));
+        const auto row = GainRowForCode(g < 4 ? m_channelGains : m_allGains, code);
+        m_gains[g]->setText(read && row ? GainText(*row) : QString());
+        m_gains[g]->setPlaceholderText(read && !row ? QStringLiteral("as read (code %1)").arg(code) : QString());
+    }
+}
+
+int TQamLargeOutputPart::gainOffset(std::size_t gain)
+{
+    return gain < 4 ? panels::kQamChannelGainOffsets[gain] : panels::kQamAllGainOffset;
 }
 
 void TQamLargeOutputPart::MapAnnexToRollOff()
@@ -444,12 +493,25 @@ void TQamLargeOutputPart::MapAnnexToRollOff()
 
 TQamLargePartSet TQamLargeOutputPart::Collect() const
 {
-    m_binding->RequireFilled(); // after a failed Get: "read the device first", not a dozen empty rows
+    // After a failed Get, "read the device first", not a dozen empty rows; the lists and the annex
+    // mapping need the bound unit's own variant too.
+    if (m_variantRead)
+        RequireFilled(std::vector<TKeptWrite>{m_binding->KeptWrite(), {m_variantRead, boundUnit()}}, this,
+                      QString::fromUtf8(m_binding->layout().name));
+    else
+        m_binding->RequireFilled();
     TQamLargePartSet set;
     set.block = QamCollectNamed(m_binding->binder(), SetStartBlock(m_binding->layout(), m_binding->kept()),
                                  m_binding->readBlock());
+    const QByteArray read = m_binding->readBlock();
     for (std::size_t g = 0; g < m_gains.size(); ++g) {
         const GainTable &table = g < 4 ? m_channelGains : m_allGains;
+        // A code read that has no text goes back as read while its edit stays empty.
+        if (m_gains[g]->text().isEmpty() && !read.isEmpty()
+            && !GainRowForCode(table, qamLargeWord(read, gainOffset(g)))) {
+            qamLargePutWord(set.block, gainOffset(g), qamLargeWord(read, gainOffset(g)));
+            continue;
+        }
         GainRow row;
         try {
             row = SnapGainText(table, m_gains[g]->text());
@@ -458,7 +520,7 @@ TQamLargePartSet TQamLargeOutputPart::Collect() const
             throw ConversionError(
                 QStringLiteral("%1: %2").arg(QString::fromLatin1(kQamLargeGainCaptions[g]), error.message()));
         }
-        qamLargePutWord(set.block, g < 4 ? panels::kQamChannelGainOffsets[g] : panels::kQamAllGainOffset, row.code);
+        qamLargePutWord(set.block, gainOffset(g), row.code);
         set.gainTexts[g] = GainText(row);
     }
     return set;

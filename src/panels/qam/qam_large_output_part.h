@@ -21,7 +21,9 @@ class QLineEdit;
 namespace orvik {
 
 class TBlockBinding;
+class TKeptItem;
 class TYesNoShape;
+struct TUnitPart;
 
 // Where a copy of the large part learns which lists to show.
 enum class QamVariantSource {
@@ -84,10 +86,14 @@ public:
 
     void InitPart(int card, int part, TAddressGetters address);
 
-    // A hardware variant (or output mode) answer: stored, and the lists applied when it changed
-    // (an output mode is applied at once). An unanswered read is no variant: nothing changes.
+    // A hardware variant (or output mode) answer of the unit bound now: stored as read from it, and
+    // the lists applied when it changed or was not known for it (an output mode is applied at once).
+    // An unanswered read is no variant: nothing changes. Binding another unit forgets it and brings
+    // the lists back to their start; a Set needs the bound unit's own.
     void TakeVariant(unsigned value);
     unsigned variant() const { return m_variant; }
+    // Whether the lists are those of the bound unit's own variant (always, for a copy without one).
+    bool variantKnown() const;
     // Lists and visible pair for the stored variant and the selected roll-off.
     void ApplyVariantLists();
 
@@ -117,11 +123,15 @@ private:
     void fillConstellations(std::span<const TTextValue> rows);
     void fillBandwidths(std::span<const TTextValue> rows);
     void showAnnexPair(bool annex);
+    void showStartLists();
+    static int gainOffset(std::size_t gain); // of edtout_gain1..4, edtAllGain in the block
+    TUnitPart boundUnit() const;
 
     TQamLargePartProfile m_profile;
     TBlockBinding *m_binding = nullptr;
     TAddressGetters m_address;
     unsigned m_variant = 0;
+    TKeptItem *m_variantRead = nullptr; // where m_variant came from (parts without one: none)
     GainTable m_channelGains = ChannelGainTable();
     GainTable m_allGains = AllChannelGainTable();
     QComboBox *cbCons = nullptr;

@@ -13,6 +13,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvik {
 
 using panels::kQamOutputStatus;
@@ -54,6 +56,9 @@ TQamOutputPage::TQamOutputPage(QWidget *parent, const TQamOutputPageProfile &pro
     buttons->addWidget(btnSet);
     page->addLayout(buttons);
     page->addStretch();
+    // The variant kept for parts made later is the bound unit's: binding another forgets it (the
+    // parts forget theirs with it).
+    new TKeptState(this, [this] { m_variant.reset(); });
     connect(btnGet, &QPushButton::clicked, this, &TQamOutputPage::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, &TQamOutputPage::btnSetClick);
     // The parts' bindings read and write; their Set refuses what was not read.
@@ -151,6 +156,17 @@ void TQamOutputPage::showEvent(QShowEvent *event)
 void TQamOutputPage::btnGetClick()
 {
     EnsureParts();
+    // The lists the blocks are shown through are those of the bound unit's variant (or output
+    // mode): while a part has none read from it, the Get asks for it first (a status query).
+    if (std::any_of(m_large.begin(), m_large.end(), [](const TQamLargeOutputPart *p) { return p && !p->variantKnown(); })) {
+        if (m_profile.large.source == QamVariantSource::OutputMode) {
+            if (ReadOutputMode)
+                ReadOutputMode();
+        } else if (m_address.isSet()) {
+            takeVariant(QueryQamPartVariant(m_address.ip(), m_address.port(),
+                                            m_profile.large.source == QamVariantSource::StatusWordSwapped));
+        }
+    }
     // A part that fails does not stop the next.
     for (TQamOutputPart *p : m_parts)
         if (p)

@@ -6,6 +6,7 @@
 #include <QtWidgets/QFrame>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -59,6 +60,9 @@ public:
     bool variantBusy() const { return *m_variantBusy; }
     // Large parts (0x4F): the output mode the card page read; the parts apply it at once.
     void SetOutputMode(unsigned mode);
+    // Large parts (0x4F): reads the output mode of the bound unit and hands it over with
+    // SetOutputMode (the card page's status read); a Get runs it first while the parts have none.
+    std::function<void()> ReadOutputMode;
 
     QGroupBox *group(int index) const { return m_groups.at(std::size_t(index)); }
     TQamOutputPart *part(int index);

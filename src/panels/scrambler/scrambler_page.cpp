@@ -80,6 +80,7 @@ TfmScramblerPage::TfmScramblerPage(const panels::ScramblerProfile &profile, QWid
 {
     setObjectName(QLatin1String(profile.className + 1));
     buildForm();
+    m_configRead = new TKeptItem(this, QStringLiteral("scrambler configuration"), [this] { showConfigNotRead(); });
     // Bound to another device: the programs and the block read from the one left behind go.
     new TKeptState(this, [this] {
         if (QTreeWidgetItem *rootItem = root()) {
@@ -89,7 +90,6 @@ TfmScramblerPage::TfmScramblerPage(const panels::ScramblerProfile &profile, QWid
         }
         m_programs.clear();
         m_treeSource.reset();
-        invalidateConfig();
     });
 }
 
@@ -376,15 +376,40 @@ TfmScramblerPage::ConfigSource TfmScramblerPage::currentSource() const
     return ConfigSource{ownerIp(), ownerPort(), m_cardNo, m_outCh, typeByte(), order()};
 }
 
+TUnitPart TfmScramblerPage::configPart() const
+{
+    QByteArray part;
+    for (std::uint32_t value : {std::uint32_t(typeByte()), m_cardNo, m_outCh, std::uint32_t(order())})
+        part.append(QByteArray::number(value)).append(' ');
+    return {ownerIp(), ownerPort(), part};
+}
+
 bool TfmScramblerPage::configValidForCurrent() const
 {
-    return m_configSource && *m_configSource == currentSource();
+    return m_configRead->IsFilledFor(configPart());
 }
 
 void TfmScramblerPage::invalidateConfig()
 {
-    m_configSource.reset();
+    m_configRead->Clear();
+    showConfigNotRead();
+}
+
+void TfmScramblerPage::showConfigNotRead()
+{
     btnConfirm->setEnabled(false);
+    if (!m_initialised)
+        return;
+    m_config = panels::ScramblerConfig(order());
+    m_config.bytes = QByteArray(panels::kScramblerBlockSize, '\0');
+    ensureBinder();
+    m_binder->Show(m_config.bytes);
+    for (int c = 0; c < panels::kScramblerChannels; ++c) {
+        const ChannelControls &ch = Channels[std::size_t(c)];
+        ch.emmgTcpPort->clear();
+        ch.emmgUdpPort->clear();
+        channelEnableClick(c);
+    }
 }
 
 QTreeWidgetItem *TfmScramblerPage::root() const
@@ -423,9 +448,20 @@ bool TfmScramblerPage::ReadConfig()
     socket.Send(request);
     const int received = socket.Recv(reply);
     socket.Close();
-    // Only a whole block that echoes the request is taken.
-    if (received < 5 + panels::kScramblerBlockSize || !std::equal(request.begin(), request.end(), reply.begin()))
+    // Only a whole block that echoes the request is taken. Anything else keeps a block read for this
+    // unit, card and output channel, and otherwise leaves the controls in their not-read state
+    // (nothing of what they showed before); it is told, and a part not read since the unit was
+    // selected stays in the panel's "not read" line.
+    const QString part = QStringLiteral("scrambler configuration (card %1, output %2)").arg(m_cardNo).arg(m_outCh);
+    if (received < 5 + panels::kScramblerBlockSize || !std::equal(request.begin(), request.end(), reply.begin())) {
+        if (!configValidForCurrent())
+            invalidateConfig();
+        reportFailure(received <= 0 ? QStringLiteral("the configuration read got no reply.")
+                                   : QStringLiteral("the configuration reply is not valid (%1 bytes).")
+                                         .arg(received));
+        NotePartRead(this, part, configValidForCurrent());
         return false;
+    }
 
     m_config = panels::ScramblerConfig(order());
     m_config.bytes = QByteArray(reinterpret_cast<const char *>(reply.data()) + 5, panels::kScramblerBlockSize);
@@ -437,7 +473,8 @@ bool TfmScramblerPage::ReadConfig()
         port->setText(QString::number(m_config.emmgPort(c)));
         channelEnableClick(c);
     }
-    m_configSource = currentSource();
+    m_configRead->Filled(configPart());
+    NotePartRead(this, part, true);
     btnConfirm->setEnabled(true);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "panels/core/scrambler_blocks.h"
 #include "panels/core/scrambler_checks.h"
+#include "toolbox/widgets/kept_item.h"
 
 #include <QtWidgets/QFrame>
 
@@ -164,6 +165,10 @@ private:
     int ownerPort() const;
     bool configValidForCurrent() const;
     void invalidateConfig();
+    // The configuration controls in their not-read state (the zero block shown, no EMMG port).
+    void showConfigNotRead();
+    // The unit, card, output channel, type byte and byte order a configuration is read for.
+    TUnitPart configPart() const;
     QTreeWidgetItem *root() const;
 
     const panels::ScramblerProfile &m_profile;
@@ -187,7 +192,9 @@ private:
         WireOrder order = WireOrder::BigEndian;
         bool operator==(const ConfigSource &) const = default;
     };
-    std::optional<ConfigSource> m_configSource;
+    // Where the configuration shown was read (unit, card, output channel, type, byte order); Confirm
+    // sends only to the same.
+    TKeptItem *m_configRead = nullptr;
     // Where the program tree was read whole; a read that does not come whole keeps a tree of the
     // same source and empties one of another.
     std::optional<ConfigSource> m_treeSource;

@@ -48,6 +48,16 @@ void NoteDeviceRead(QObject *inside)
     }
 }
 
+void NotePartRead(QObject *inside, const QString &part, bool read)
+{
+    for (QObject *object = inside; object; object = object->parent()) {
+        if (auto *owner = dynamic_cast<TReadStateOwner *>(object)) {
+            owner->NotePartRead(part, read);
+            return;
+        }
+    }
+}
+
 QString PageNameOf(const QWidget *control, const QString &fallback)
 {
     for (const QWidget *widget = control; widget; widget = widget->parentWidget()) {

@@ -39,11 +39,17 @@ class TReadStateOwner
 public:
     virtual ~TReadStateOwner() = default;
     virtual void NoteDeviceRead() = 0;
+    // A part of the unit (a block, a table: `part` names it) was read (`read`), or its read failed
+    // and left it not read since the unit was selected.
+    virtual void NotePartRead(const QString &part, bool read) = 0;
 };
 
 // Tells the nearest TReadStateOwner above `inside` (itself included) that the device was read. A
 // frame outside any panel has nobody to tell.
 void NoteDeviceRead(QObject *inside);
+// The same for one part of the unit: a failed read of it keeps it in the panel's "not read" line,
+// also when other parts were read; a read of it takes it out (and counts as a read of the device).
+void NotePartRead(QObject *inside, const QString &part, bool read);
 
 // The name of the page a control lives on, for messages: the caption of the innermost tab that
 // holds it, else `fallback`.

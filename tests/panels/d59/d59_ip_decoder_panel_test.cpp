@@ -308,10 +308,10 @@ TEST_F(D59Panel, ChannelPageShowsItsAudioPidsAndSendsTheChosenPosition)
     EXPECT_EQ(panel->channels[1].audioSelect->count(), 0);
 }
 
-// A video format or an audio choice goes to the bound unit only once that channel's own format or
-// audio list was read from it: on a unit never read, or after rebinding to one, a choice sends
-// nothing, is told once (page, what, action, unit) and the list shows the unit's not-read state.
-TEST_F(D59Panel, VideoFormatAndAudioChoicesGoOnlyOnceTheChannelsOwnWasRead)
+// A video format choice carries only the channel and the operator's choice: it goes at once to the
+// unit bound now, read or not, and to no other. An audio choice picks a row of the channel's PID list
+// read from the unit: on a unit never read, or after rebinding, there is none to pick.
+TEST_F(D59Panel, VideoFormatGoesAtOnceToTheBoundUnitAndAudioNeedsItsList)
 {
     FakeDevice other;
     struct Case {
@@ -335,30 +335,21 @@ TEST_F(D59Panel, VideoFormatAndAudioChoicesGoOnlyOnceTheChannelsOwnWasRead)
         SCOPED_TRACE(c.name);
         panel->SetDevice(device.ip(), device.port());
         c.before();
-        const FakeDevice &unit = std::string(c.name) == "never read" ? device : other;
+        FakeDevice &unit = std::string(c.name) == "never read" ? device : other;
+        const FakeDevice &away = &unit == &device ? other : device;
         QComboBox *format = panel->channels[0].videoFormat;
         EXPECT_EQ(format->currentIndex(), 0);
         EXPECT_EQ(panel->channels[0].audioSelect->count(), 0);
         device.clearRequests();
+        other.clearRequests();
         boxes.clear();
         format->setCurrentIndex(2);
-        QTest::qWait(20);
-        EXPECT_EQ(device.requestCount() + other.requestCount(), 0u);
-        ExpectRefusedOnce(boxes, unit, {QStringLiteral("CH1"), QStringLiteral("CH1 video format")},
-                          QStringLiteral("Video Format"));
-        EXPECT_EQ(format->currentIndex(), 0);
+        ASSERT_TRUE(unit.waitForRequests(1));
+        EXPECT_EQ(Hex(unit.lastRequest()), Hex(D59Bytes({'G', 0x59, 0x14, 0, 2})));
+        EXPECT_EQ(away.requestCount(), 0u);
+        EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+        EXPECT_EQ(format->currentIndex(), 2);
     }
-
-    // Once the rebound unit's own settings were read, its choice goes to it.
-    other.echoWith(D59Bytes({'G', 0x59, 0x07}), settingsBlock());
-    other.echoWith(D59Bytes({'G', 0x59, 0x15}), D59Bytes({1, 0, 0, 0}));
-    panel->btnGet->click();
-    EXPECT_EQ(panel->channels[0].videoFormat->currentText(), QStringLiteral("PAL"));
-    other.clearRequests();
-    panel->channels[0].videoFormat->setCurrentIndex(2);
-    ASSERT_TRUE(other.waitForRequests(1));
-    EXPECT_EQ(Hex(other.lastRequest()), Hex(D59Bytes({'G', 0x59, 0x14, 0, 2})));
-    EXPECT_EQ(device.requestCount(), 0u);
 }
 
 // Showing a channel tab reads the audio selection and that channel's PID list: reads the panel

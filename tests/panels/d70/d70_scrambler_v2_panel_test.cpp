@@ -425,6 +425,34 @@ TEST_F(D70PanelTest, AFailedRefreshIsToldAndLeavesWhatConfirmWrites)
     EXPECT_EQ(Hex(sent(0x06)[0].mid(6, entry.size() + 1)), Hex(entry + QByteArray(1, '\0')));
 }
 
+// Bound to B after A was read, the panel shows nothing of A's configuration. B's configuration is
+// silent while its AC table comes: Confirm stays off and the panel's line names the configuration
+// as not read from B, although another part was.
+TEST_F(D70PanelTest, AnotherUnitShowsNothingOfTheFirstAndTheLineNamesWhatWasNotRead)
+{
+    online();
+    script();
+    const QByteArray ac = D70Head({0x05, 0x00, 0, 1}) + QByteArray::fromHex("00024141" "0101");
+    device.replyMany(D70Head({0x05}), {ac});
+    panel->SetActive(true);
+    ASSERT_EQ(shown("edtScramblerCh1EcmgIp").toStdString(), "10.0.0.1");
+    EXPECT_TRUE(panel->ReadStateLabel()->isHidden());
+
+    FakeDevice b;
+    b.replyMany(D70Head({0x05}), {ac});
+    b.reply(D70Head({0x0B, 0x00}), D70Head({0x0B, 0x00, 3, 2, 3, 2}));
+    b.replyMany(D70Head({0x02}), D70ProgramReply(0x02, D70TwoPrograms()));
+    panel->SetDevice(b.ip(), b.port());
+    EXPECT_NE(shown("edtScramblerCh1EcmgIp").toStdString(), "10.0.0.1");
+    panel->btnRefresh->click();
+    EXPECT_NE(shown("edtScramblerCh1EcmgIp").toStdString(), "10.0.0.1");
+    EXPECT_NE(shown("edtScramblerCh1EmmPid").toStdString(), "1FF0");
+    EXPECT_FALSE(panel->btnConfirm->isEnabled());
+    EXPECT_TRUE(panel->btnTableAC->isEnabled());
+    EXPECT_FALSE(panel->ReadStateLabel()->isHidden());
+    EXPECT_EQ(panel->ReadStateLabel()->text().toStdString(), "Not read from this device: configuration and ECM ids.");
+}
+
 TEST_F(D70PanelTest, ACancelledRefreshSendsNothingMoreAndChangesNothing)
 {
     online();

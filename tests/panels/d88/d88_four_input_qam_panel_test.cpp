@@ -86,6 +86,9 @@ public:
     int selectedTypeKey() const override { return 0x12; }
 };
 
+// The status query's hardware variant and the feature record's channel count (defined below).
+void D88ReportVariant(orvik::test::FakeDevice &device, unsigned variant, int channels);
+
 class D88Panel : public orvik::test::PanelFixture<TfmD88>
 {
 protected:
@@ -95,10 +98,11 @@ protected:
         panel->show();
     }
 
-    // A Get answered with the block and the mode byte, no program excluded and no programs, unless
-    // `script` adds rules of its own (newer rules win).
+    // A Get answered with the block and the mode byte, no program excluded and no programs, hardware
+    // variant 0 and four channels, unless `script` adds rules of its own (newer rules win).
     void get(const QByteArray &block, int mode = 2, const std::function<void()> &script = {})
     {
+        D88ReportVariant(device, 0, 4);
         device.echoWith(kD88Get, block);
         device.reply(kD88Mode, kD88Mode + QByteArray(1, char(mode)));
         device.echoWith(kD88Excluded, QByteArray(8, '\0'));
@@ -561,6 +565,44 @@ TEST_F(D88Panel, FrequencyPlanSlotsAndLabels)
     panel->rgFreqSet->button(0)->click();
     EXPECT_EQ(panel->lblPos[0]->text(), QString());
     EXPECT_EQ(panel->lblPos[4]->text(), QStringLiteral("CH4"));
+}
+
+// The hardware variant and the lists it picked are values of the unit they were read from. Bound to
+// B after A (variant 4: the J.83 lists), a Get of B whose status query is silent shows B's block
+// through the start lists, and Set sends B nothing until B's own variant came; then it goes.
+TEST_F(D88Panel, TheVariantOfAnotherUnitShapesNoWriteToThisOne)
+{
+    get(D88DeviceBlock(), 3, [this] { D88ReportVariant(device, 4, 4); });
+    ASSERT_FALSE(panel->cbItu_t_j_83_->isHidden());
+
+    orvik::test::FakeDevice b;
+    panel->SetDevice(b.ip(), b.port());
+    EXPECT_EQ(panel->hardwareVariant(), -1);
+    EXPECT_TRUE(panel->cbItu_t_j_83_->isHidden());
+    EXPECT_EQ(D88Rows(panel->cbCons).size(), 5);
+    const auto readB = [&] {
+        b.echoWith(kD88Get, D88DeviceBlock());
+        b.reply(kD88Mode, kD88Mode + QByteArray(1, char(3)));
+        b.echoWith(kD88Excluded, QByteArray(8, '\0'));
+        b.echoWith(QByteArray("\x47\x88\x18", 3), QByteArray(1, '\0'));
+        b.reply(kD88SetHeader, kD88SetHeader);
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        b.clearRequests();
+        boxes.clear();
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    };
+    readB();
+    EXPECT_TRUE(panel->cbItu_t_j_83_->isHidden());
+    EXPECT_EQ(D88Rows(panel->cbCons).size(), 5);
+    EXPECT_TRUE(b.requests().empty());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QLatin1String("Not read: hardware variant"))) << boxes.lastText().toStdString();
+
+    D88ReportVariant(b, 1, 4);
+    readB();
+    QTRY_VERIFY(!b.requests().empty());
+    EXPECT_EQ(panel->hardwareVariant(), 1);
+    EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "panels/base/dev_mange.h"
 #include "panels/base/tfm_dev.h"
+#include "panels/core/scrambler_blocks.h"
 #include "panels/d4a/d4a_panel.h"
 #include "panels/d4d/d4d_panel.h"
 #include "panels/d4f/d4f_panel.h"
@@ -72,7 +73,8 @@ protected:
 
 // The line shows while nothing was read from the selected unit: after its activation reads, the
 // tabs built or read when first shown and every read button failed against a silent unit, also when
-// the unit before it was read; it goes once a read of the unit came.
+// the unit before it was read; it goes once the unit's reads came (a part whose read failed would
+// keep it, naming the part).
 TEST_P(QamCardReadState, TheNotReadLineShowsAfterFailedReadsAndGoesAfterAGoodOne)
 {
     test::ControlPresser presser(seams, {&a, &b});
@@ -93,9 +95,20 @@ TEST_P(QamCardReadState, TheNotReadLineShowsAfterFailedReadsAndGoesAfterAGoodOne
     EXPECT_TRUE(lineShown()) << "every read of the silent unit failed";
 
     a.AnswerEverything();
+    // The scrambler page takes its configuration only as a whole block: A answers it so.
+    for (int card = 1; card <= 3; ++card)
+        for (int output = 1; output <= 12; ++output) {
+            QByteArray request(5, '\0');
+            request[0] = char(0x47);
+            request[1] = char(GetParam().type);
+            request[2] = char(panels::kScramblerConfigGet);
+            request[3] = char(card);
+            request[4] = char(output);
+            a.LearnReply(test::WalkReply{request, panels::kScramblerBlockSize});
+        }
     select(a);
     a.ReadRounds([&] { EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(panel, DeviceButtonRole::Reads))); });
-    EXPECT_FALSE(lineShown()) << "the unit was read";
+    EXPECT_FALSE(lineShown()) << "the unit was read: " << panel->ReadStateLabel()->text().toStdString();
 
     b.BeSilent(); // the receive cap of a silent unit again
     select(b);

@@ -5,6 +5,7 @@
 #include "shell/core/byte_compare.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtTest/QTest>
@@ -218,21 +219,27 @@ TEST_F(QamLargeOutputPart, UnansweredVariantKeepsTheModeAndVariant1GivesDvbc)
 TEST_F(QamLargeOutputPart, GainsShowSnapAndStopTheSet)
 {
     make(0x4A);
+    device.reply(QByteArray("G\x0F", 2), QamLargeStatusReply(1, 0));
+    tick();
     getAll(QamLargeBlock(2, 2, 8000, 20, 12));
     EXPECT_EQ(control<QLineEdit>(0, "edtout_gain1")->text(), QStringLiteral("0"));
     EXPECT_EQ(control<QLineEdit>(0, "edtAllGain")->text(), QStringLiteral("0"));
-    getAll(QamLargeBlock(2, 2, 8000, 41, 0)); // 41 is no channel code: the edit keeps its text
-    EXPECT_EQ(control<QLineEdit>(0, "edtout_gain1")->text(), QStringLiteral("0"));
+    // 41 is no channel code: the edit is left empty (not the text it held) and says so; a Set sends
+    // the code back as read while it stays empty.
+    getAll(QamLargeBlock(2, 2, 8000, 41, 0));
+    EXPECT_EQ(control<QLineEdit>(0, "edtout_gain1")->text(), QString());
+    EXPECT_EQ(control<QLineEdit>(0, "edtout_gain1")->placeholderText(), QStringLiteral("as read (code 41)"));
     EXPECT_EQ(control<QLineEdit>(0, "edtAllGain")->text(), QStringLiteral("6"));
+    control<QLineEdit>(0, "edtout_gain4")->setText(QStringLiteral("0"));
 
     control<QLineEdit>(0, "edtout_gain2")->setText(QStringLiteral("0.25"));
     control<QLineEdit>(1, "edtAllGain")->setText(QStringLiteral("-20"));
-    control<QLineEdit>(2, "edtout_gain3")->clear();
+    control<QLineEdit>(2, "edtout_gain3")->setText(QStringLiteral("-"));
     device.clearRequests();
     QTest::mouseClick(page->btnSet, Qt::LeftButton);
     EXPECT_EQ(device.requestCount(), 0u);
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("Out Gain (Ch3): '' is not a valid floating point value"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Out Gain (Ch3): '-' is not a valid floating point value"));
     EXPECT_EQ(control<QLineEdit>(0, "edtout_gain2")->text(), QStringLiteral("0.25"));
 
     control<QLineEdit>(2, "edtout_gain3")->setText(QStringLiteral("2.05"));
@@ -240,7 +247,9 @@ TEST_F(QamLargeOutputPart, GainsShowSnapAndStopTheSet)
     QTest::mouseClick(page->btnSet, Qt::LeftButton);
     EXPECT_EQ(boxes.count(), 0);
     ASSERT_FALSE(sentBlocks(1).empty());
+    EXPECT_EQ(word(sentBlocks(1)[0], 36), 41u);
     EXPECT_EQ(word(sentBlocks(1)[0], 40), 23u);
+    EXPECT_EQ(word(sentBlocks(1)[0], 48), 20u);
     EXPECT_EQ(word(sentBlocks(2)[0], 52), 44u);
     EXPECT_EQ(word(sentBlocks(3)[0], 44), 40u);
     EXPECT_EQ(word(sentBlocks(1)[0], 56), 0u); // reserved
@@ -333,6 +342,104 @@ TEST_F(QamLargeOutputPart, Type4FTakesTheOutputModeAndTheFrequencyMode)
     ASSERT_FALSE(sentBlocks(1).empty());
     EXPECT_EQ(word(sentBlocks(1)[0], 16), 0u);
     EXPECT_EQ(word(sentBlocks(1)[0], 56), 3u);
+}
+
+
+// One page serves every unit: what it took from A (the hardware variant or output mode and the lists
+// it picked, the gain texts) is forgotten when it is bound to B. B answers every part's Get, with
+// gain codes that are no table rows, and its variant read is silent: the page that read A sends B
+// exactly what a page made for B sends it (nothing where the variant was not read; 0x4C, which has
+// none, B's own block), and once B's own variant came the Set goes out.
+TEST(QamLargeOutputPartRebinding, APageThatReadASendsBWhatAFreshPageSends)
+{
+    SetLanguage(kLanguageEnglish);
+    MessageBoxRecorder boxes;
+    for (int type : {0x4A, 0x4C, 0x4F, 0x90}) {
+        SCOPED_TRACE(type);
+        FakeDevice a;
+        FakeDevice b;
+        const FakeDevice *bound = &a;
+        const auto variantReply = [&](FakeDevice &device) {
+            // 0x90 reads its word with the bytes exchanged: 00 04 is its annex variant 4; 06 00 is 6 elsewhere.
+            device.reply(QByteArray("G\x0F", 2),
+                         type == 0x90 ? QamLargeStatusReply(0x00, 0x04) : QamLargeStatusReply(6, 0));
+        };
+        const auto script = [&](FakeDevice &device, const QByteArray &block) {
+            for (int p = 1; p <= 3; ++p) {
+                const QByteArray get = QamLargeHeader(type, 0x01, 1, p);
+                device.reply(get, get + block);
+            }
+            const QByteArray write = QamLargeHeader(type, 0x02, 1, 0).left(4);
+            device.reply(write, write);
+        };
+        const auto makePage = [&] {
+            auto page = std::make_unique<TQamOutputPage>(nullptr, QamOutputPageProfile(type));
+            page->SetCard(1, {[&] { return bound->ip(); }, [&] { return int(bound->port()); }});
+            page->InitPage();
+            page->EnsureParts();
+            return page;
+        };
+        // The variant (or the card page's output mode) of the unit bound.
+        const auto takeVariant = [&](TQamOutputPage &page) {
+            if (type == 0x4F) {
+                page.SetOutputMode(4);
+                return;
+            }
+            page.RefreshStatus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !page.statusBusy(); }, 5000));
+        };
+        // B's reads (its variant silent), then Set: what B received.
+        const auto readBAndSet = [&](TQamOutputPage &page) {
+            QTest::mouseClick(page.btnGet, Qt::LeftButton);
+            if (type != 0x4F)
+                takeVariant(page);
+            b.clearRequests();
+            boxes.clear();
+            QTest::mouseClick(page.btnSet, Qt::LeftButton);
+            // A refused Set sends nothing; one that goes writes the three parts twice (0x4C does not
+            // wait for the replies, so its datagrams are waited for).
+            if (boxes.count() == 0) {
+                EXPECT_TRUE(b.waitForRequests(6));
+            }
+            std::vector<QByteArray> writes;
+            for (const QByteArray &r : b.requests())
+                if (r.startsWith(QamLargeHeader(type, 0x02, 1, 0).left(4)))
+                    writes.push_back(r);
+            return writes;
+        };
+
+        variantReply(a);
+        script(a, QamLargeBlock(5, 0, 6000, 20, 12));
+        script(b, QamLargeBlock(2, 2, 8000, 41, 45));
+        b.silence(QByteArray("G\x0F", 2));
+
+        const std::unique_ptr<TQamOutputPage> used = makePage();
+        takeVariant(*used);
+        QTest::mouseClick(used->btnGet, Qt::LeftButton);
+        bound = &b;
+        ForgetKeptState(used.get());
+        const std::vector<QByteArray> fromUsed = readBAndSet(*used);
+        const QString usedSaid = boxes.lastText();
+
+        const std::unique_ptr<TQamOutputPage> fresh = makePage();
+        const std::vector<QByteArray> fromFresh = readBAndSet(*fresh);
+        EXPECT_EQ(fromUsed, fromFresh);
+        // 0x4C has no variant: both send B's own block, its gain codes as read.
+        EXPECT_EQ(fromUsed.empty(), type != 0x4C);
+        EXPECT_EQ(usedSaid.isEmpty(), type == 0x4C) << usedSaid.toStdString();
+
+        // B's own variant and typed gains: the Set goes out.
+        if (type != 0x4C) {
+            variantReply(b);
+            takeVariant(*used);
+        }
+        for (const char *gain : {"edtout_gain1", "edtout_gain2", "edtout_gain3", "edtout_gain4", "edtAllGain"})
+            for (int p = 0; p < 3; ++p)
+                used->largePart(p)->findChild<QLineEdit *>(QLatin1String(gain))->setText(QStringLiteral("0"));
+        b.clearRequests();
+        QTest::mouseClick(used->btnSet, Qt::LeftButton);
+        EXPECT_TRUE(b.waitForRequests(3)) << boxes.lastText().toStdString();
+    }
 }
 
 } // namespace

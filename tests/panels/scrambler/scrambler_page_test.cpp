@@ -2,6 +2,7 @@
 
 #include "panels/base/t_main_interface.h"
 #include "panels/base/tfm_dev.h"
+#include "panels/panel_fixture.h"
 #include "panels/scrambler/ac_table_dialog.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
@@ -247,10 +248,11 @@ TEST_F(ScramblerD91Page, RefreshReadsInOrderAndConfirmSendsTheBlockBackUnchanged
     EXPECT_EQ(sent.toHex().toStdString(), block.toHex().toStdString());
 }
 
-TEST_F(ScramblerD91Page, ABadGetChangesNothingAndKeepsConfirmDisabled)
+TEST_F(ScramblerD91Page, ABadGetShowsTheNotReadStateAndKeepsConfirmDisabled)
 {
     const QByteArray block = ScramblerTestBlock();
     page->Channels[0].ecmgIp->setText(QStringLiteral("1.1.1.1"));
+    const QString notRead = QStringLiteral("0.0.0.0");
     const struct {
         const char *what;
         QByteArray reply;
@@ -262,7 +264,8 @@ TEST_F(ScramblerD91Page, ABadGetChangesNothingAndKeepsConfirmDisabled)
         device.clearScript();
         device.reply(head(panels::kScramblerConfigGet), b.reply);
         EXPECT_FALSE(page->ReadConfig()) << b.what;
-        EXPECT_EQ(page->Channels[0].ecmgIp->text(), QStringLiteral("1.1.1.1")) << b.what;
+        EXPECT_EQ(page->Channels[0].ecmgIp->text(), notRead) << b.what;
+        page->Channels[0].ecmgIp->setText(QStringLiteral("1.1.1.1"));
         EXPECT_FALSE(page->btnConfirm->isEnabled()) << b.what;
     }
     // A whole block from another address is not the device's reply.
@@ -270,7 +273,7 @@ TEST_F(ScramblerD91Page, ABadGetChangesNothingAndKeepsConfirmDisabled)
     device.replyFrom(head(panels::kScramblerConfigGet), head(panels::kScramblerConfigGet) + block,
                      QStringLiteral("127.0.0.2"));
     EXPECT_FALSE(page->ReadConfig());
-    EXPECT_EQ(page->Channels[0].ecmgIp->text(), QStringLiteral("1.1.1.1"));
+    EXPECT_EQ(page->Channels[0].ecmgIp->text(), notRead);
     device.clearScript();
     device.echoWith(head(panels::kScramblerConfigGet), block);
     ASSERT_TRUE(page->ReadConfig());
@@ -779,6 +782,53 @@ TEST_F(ScramblerD91Page, FieldChecksDifferPerChannelAsTabled)
 }
 
 // The four page classes are rows of one profile table: what each row changes shows on the page.
+// The 0x4F card's scrambler page under its panel: bound to B after A was read, it shows nothing of
+// A's configuration (ECMG address, CAS ID, EMM PID); a failed read of B leaves the not-read state,
+// is told, and the panel's line names the configuration as not read, also when another part of B
+// was read.
+TEST(ScramblerPageUnderAPanel, AFailedReadOfBShowsNothingOfAAndIsTold)
+{
+    SetLanguage(kLanguageEnglish);
+    FakeDevice a;
+    FakeDevice b;
+    test::ReportRecorder reports;
+    TfmDev panel;
+    panel.SetMainInterface(&reports);
+    auto *page = new TfmD4FScrambler(&panel);
+    page->TypeByte = 0x4F; // as the 0x4F multiplex page sets it
+    page->InitUI();
+    page->Owner = &panel;
+    page->SetCard(1);
+    page->SetOutCh(2);
+    const QByteArray get = ScramblerTestBytes({0x47, 0x4F, panels::kScramblerConfigGet, 1, 2});
+    a.echoWith(get, ScramblerTestBlock());
+    panel.SetDevice(a.ip(), a.port());
+    ASSERT_TRUE(page->ReadConfig());
+    const TfmScramblerPage::ChannelControls &ch = page->Channels[0];
+    const QStringList ofA{ch.ecmgIp->text(), ch.superCasId->text(), ch.emmPid->text()};
+    EXPECT_EQ(ofA[0], QStringLiteral("10.0.0.1"));
+
+    b.silence(get);
+    panel.SetDevice(b.ip(), b.port());
+    reports.rows.clear();
+    EXPECT_FALSE(page->ReadConfig());
+    const QStringList shown{ch.ecmgIp->text(), ch.superCasId->text(), ch.emmPid->text()};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(shown[i], ofA[i]) << i;
+    EXPECT_FALSE(page->btnConfirm->isEnabled());
+    ASSERT_EQ(reports.rows.size(), 1);
+    EXPECT_TRUE(reports.rows[0].contains(QLatin1String("configuration"))) << reports.rows[0].toStdString();
+    EXPECT_FALSE(panel.ReadStateLabel()->isHidden());
+
+    NoteDeviceRead(page); // another part of B came
+    EXPECT_FALSE(panel.ReadStateLabel()->isHidden());
+    EXPECT_EQ(panel.ReadStateLabel()->text(),
+              QStringLiteral("Not read from this device: scrambler configuration (card 1, output 2)."));
+    b.echoWith(get, ScramblerTestBlock());
+    ASSERT_TRUE(page->ReadConfig());
+    EXPECT_TRUE(panel.ReadStateLabel()->isHidden());
+}
+
 TEST(ScramblerPageClasses, EachClassFollowsItsProfileRow)
 {
     SetLanguage(kLanguageEnglish);
