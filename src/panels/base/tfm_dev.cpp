@@ -190,9 +190,10 @@ bool TfmDev::RunConfigTransfer(const QString &caption, std::function<bool(const 
 {
     const QString ip = FDevIp;
     const int port = FDevPort;
-    const std::optional<bool> done = RunDeviceJob<bool>(
+    const TDeviceJobResult<bool> done = RunDeviceJob<bool>(
         this, caption, [ip, port, transfer = std::move(transfer)](TDeviceJobState &) { return transfer(ip, port); });
-    if (!done)
+    // A job that did not end by itself (cancelled, refused, dropped) was told by the runner.
+    if (done.ending != TDeviceJobEnding::Done)
         NoteTransferCancelled();
     return done && *done;
 }
@@ -216,6 +217,9 @@ bool TfmDev::LoadDevCfg(const QString &fileName)
     const QString ip = FDevIp;
     const int port = FDevPort;
     const int waitMs = FLoadWaitMs;
+    // A Cancel of the wait is told for what it is: the file went whole.
+    const TJobRequestNaming naming(QStringLiteral("Local Load"),
+                                   QStringLiteral("the file went whole; the unit's restart was not waited for"));
     const std::optional<bool> back =
         RunDeviceJob<bool>(this, QStringLiteral("Wait for loading... \rAfter Please get config again."),
                            [probe = IdentityProbe(), ip, port, waitMs](TDeviceJobState &job) {
