@@ -847,15 +847,18 @@ std::optional<bool> TfmEn_Mul::runTransferVariant(bool save, const QString &file
     };
     const QString ip = m_deviceIp;
     const int toPort = port();
-    const std::optional<Variant> variant = RunDeviceJob<Variant>(
-        this, ConfigTransferCaption(save), [ip, toPort, save, fileName](TDeviceJobState &job) {
-            Variant out;
-            bool ok = false;
-            out.transfer = QueryHardwareVariant(ip, toPort, &ok) == kEnMulTransferVariant && ok;
-            if (out.transfer && !job.Cancelled())
-                out.done = TransferConfigFile(save, fileName, ip, toPort);
-            return out;
-        });
+    auto work = [ip, toPort, save, fileName](TDeviceJobState &job) {
+        Variant out;
+        bool ok = false;
+        out.transfer = QueryHardwareVariant(ip, toPort, &ok) == kEnMulTransferVariant && ok;
+        if (out.transfer && !job.Cancelled())
+            out.done = TransferConfigFile(save, fileName, ip, toPort);
+        return out;
+    };
+    const std::optional<Variant> variant =
+        save ? RunDeviceJob<Variant>(this, ConfigTransferCaption(save), std::move(work))
+             : RunDeviceJob<Variant>(this, ConfigTransferCaption(save),
+                                     TJobWrites{ip, toPort, QString(), QStringLiteral("part of the file")}, std::move(work));
     if (!variant)
         return false; // the runner told how the job ended
     if (variant->transfer)

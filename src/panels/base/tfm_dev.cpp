@@ -186,12 +186,15 @@ void TfmDev::SetActive(bool active)
     UpdateTimer();
 }
 
-bool TfmDev::RunConfigTransfer(const QString &caption, std::function<bool(const QString &ip, int port)> transfer)
+bool TfmDev::RunConfigTransfer(const QString &caption, std::function<bool(const QString &ip, int port)> transfer,
+                               const QString &unitMayHold)
 {
     const QString ip = FDevIp;
     const int port = FDevPort;
-    const TDeviceJobResult<bool> done = RunDeviceJob<bool>(
-        this, caption, [ip, port, transfer = std::move(transfer)](TDeviceJobState &) { return transfer(ip, port); });
+    auto work = [ip, port, transfer = std::move(transfer)](TDeviceJobState &) { return transfer(ip, port); };
+    const TDeviceJobResult<bool> done =
+        unitMayHold.isEmpty() ? RunDeviceJob<bool>(this, caption, std::move(work))
+                              : RunDeviceJob<bool>(this, caption, TJobWrites{ip, port, QString(), unitMayHold}, std::move(work));
     // A job that did not end by itself (cancelled, refused, dropped) was told by the runner.
     if (done.ending != TDeviceJobEnding::Done)
         NoteTransferCancelled();
@@ -207,8 +210,10 @@ bool TfmDev::LoadDevCfg(const QString &fileName)
 {
     // A failed upload leaves the device as it was: there is no restart to wait for. The upload, a
     // datagram a block, runs as a job; a Cancel sends no further block.
-    if (!RunConfigTransfer(QStringLiteral("Sending the configuration file"),
-                           [fileName](const QString &ip, int port) { return RestoreConfigFile(fileName, ip, port); }))
+    if (!RunConfigTransfer(
+            QStringLiteral("Sending the configuration file"),
+            [fileName](const QString &ip, int port) { return RestoreConfigFile(fileName, ip, port); },
+            QStringLiteral("part of the file")))
         return false;
 
     // The device restarts with its new configuration: the job asks it who it is until it answers as

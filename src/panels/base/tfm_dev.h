@@ -152,8 +152,10 @@ protected:
     int SendTwoByteCommand(std::uint8_t command, std::uint8_t *reply, int replySize);
     // A configuration file transfer with the bound device as a device job (progress form, Cancel):
     // `transfer` runs on the job's worker with copies of the address and port. False when it failed
-    // or was cancelled.
-    bool RunConfigTransfer(const QString &caption, std::function<bool(const QString &ip, int port)> transfer);
+    // or was cancelled. A transfer that sends to the unit says what a Cancel may leave it holding
+    // (`unitMayHold`, "part of the file").
+    bool RunConfigTransfer(const QString &caption, std::function<bool(const QString &ip, int port)> transfer,
+                           const QString &unitMayHold = QString());
     // A configuration transfer whose job did not end by itself says so here (RunConfigTransfer
     // does; a panel with a transfer of its own calls NoteTransferCancelled).
     void NoteTransferCancelled() { m_transferCancelled = true; }

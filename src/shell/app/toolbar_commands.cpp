@@ -339,9 +339,9 @@ void TToolbarCommands::transferDevCfg(bool save)
     };
     const QString action = save ? QStringLiteral("Local Save") : QStringLiteral("Local Load");
     // The jobs of the transfer tell their ending (a Cancel, a refusal) once, named after the
-    // operator's request and saying what a Cancel leaves; a failure is told here.
-    const TJobRequestNaming naming(action, save ? QStringLiteral("the file was not changed")
-                                                : QStringLiteral("the unit may hold part of the file"));
+    // operator's request; a job that sends says what the unit may hold, a read of a save that the
+    // file was not changed. A failure is told here.
+    const TJobRequestNaming naming(action, save ? QStringLiteral("the file was not changed") : QString());
     auto reportUnless = [&](bool done, bool toldByTheJob = false) {
         if (!done && !toldByTheJob)
             reportFailure(action, ExchangeFailureKind::NoReply, QStringLiteral("failed"));
@@ -427,9 +427,11 @@ void TToolbarCommands::transferDevCfg(bool save)
     // Cancel stops before its next datagram. Its result belongs to the node selected when it began.
     const QString ip = m_window.SelectedIp();
     const int port = m_window.SelectedPort();
+    auto transfer = [file, ip, port, save](TDeviceJobState &) { return TransferConfigFile(save, file, ip, port); };
     const TDeviceJobResult<bool> done =
-        RunDeviceJob<bool>(&m_window, ConfigTransferCaption(save),
-                           [file, ip, port, save](TDeviceJobState &) { return TransferConfigFile(save, file, ip, port); });
+        save ? RunDeviceJob<bool>(&m_window, ConfigTransferCaption(save), std::move(transfer))
+             : RunDeviceJob<bool>(&m_window, ConfigTransferCaption(save),
+                                  TJobWrites{ip, port, QString(), QStringLiteral("part of the file")}, std::move(transfer));
     reportUnless(done && *done, done.ending != TDeviceJobEnding::Done);
 }
 

@@ -299,10 +299,10 @@ void TellDeviceJobEnding(TDeviceJobEnding ending, const QString &ip, int port, c
     case TDeviceJobEnding::Cancelled: {
         row.kind = ExchangeFailureKind::Cancelled;
         QString leaves = QStringLiteral("nothing was changed");
-        if (g_requestNaming && !g_requestNaming->cancelLeaves.isEmpty())
-            leaves = g_requestNaming->cancelLeaves;
-        else if (writes)
+        if (writes)
             leaves = QStringLiteral("the unit may hold ") + writes->mayHold;
+        else if (g_requestNaming && !g_requestNaming->cancelLeaves.isEmpty())
+            leaves = g_requestNaming->cancelLeaves;
         row.detail = QStringLiteral("cancelled; ") + leaves;
         break;
     }

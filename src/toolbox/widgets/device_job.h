@@ -104,9 +104,9 @@ public:
 };
 
 // What the operator asked for while it runs on the window's thread, where one request runs several
-// jobs (a Local Save through a panel): the runner names the endings of its jobs after `action` and
-// says what a cancel leaves (`cancelLeaves`: "the file was not changed", "the unit may hold part of
-// the file"). The innermost one counts.
+// jobs (a Local Save through a panel): the runner names the endings of its jobs after `action`, and
+// a job that writes nothing says what its cancel leaves with `cancelLeaves` ("the file was not
+// changed"; empty: "nothing was changed"). The innermost one counts.
 class TJobRequestNaming
 {
 public:
@@ -125,7 +125,7 @@ private:
 // Tells the ending of a job once (nothing for Done): a row of the report list, or the press's row
 // when the operator's press is under way, naming the unit's address the job went to, `page`, and
 // the action (`writes`'s, else the request's under way, else `caption`), with what a cancel leaves
-// (the request's, else "the unit may hold " the writes' mayHold, else "nothing was changed").
+// ("the unit may hold " the writes' mayHold, else the request's, else "nothing was changed").
 void TellDeviceJobEnding(TDeviceJobEnding ending, const QString &ip, int port, const QString &page,
                          const QString &caption, const TJobWrites *writes = nullptr);
 
