@@ -26,6 +26,7 @@
 #include "toolbox/transport/receive_wait.h"
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/device_job.h"
+#include "toolbox/widgets/file_choice.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QDir>
@@ -34,9 +35,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QFileSystemModel>
-#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QCompleter>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
@@ -497,13 +496,8 @@ void TToolbarCommands::OpenDialog1Show()
 QString TToolbarCommands::ShowFileDialog(QFileDialog &dialog)
 {
     const int answer = dialog.exec();
-    // A list the dialog left open (the name completer's, shown again once the folder was read)
-    // would stay the application's active popup and take the next clicks, a Cancel among them.
-    for (QCompleter *completer : dialog.findChildren<QCompleter *>())
-        if (QAbstractItemView *list = completer->popup(); list && list->isVisible())
-            list->hide();
-    for (int k = 0; k < 8 && QApplication::activePopupWidget(); ++k)
-        QApplication::activePopupWidget()->close();
+    // A list the dialog left open would take the next clicks, a Cancel among them.
+    CloseLeftPopups(dialog);
     if (answer != QDialog::Accepted)
         return QString();
     const QStringList files = dialog.selectedFiles();
