@@ -888,31 +888,23 @@ std::optional<bool> TfmEn_Mul::runTransferVariant(bool save, const QString &file
     };
     const QString ip = m_deviceIp;
     const int toPort = port();
-    const std::optional<Variant> variant = RunDeviceJob<Variant>(
-        this, ConfigTransferCaption(save), [ip, toPort, save, fileName](TDeviceJobState &job) {
-            Variant out;
-            bool ok = false;
-            out.transfer = QueryHardwareVariant(ip, toPort, &ok) == kEnMulTransferVariant && ok;
-            if (out.transfer && !job.Cancelled())
-                out.done = TransferConfigFile(save, fileName, ip, toPort);
-            return out;
-        });
-    if (!variant) {
-        tellCancelled(save);
-        return false;
-    }
+    auto work = [ip, toPort, save, fileName](TDeviceJobState &job) {
+        Variant out;
+        bool ok = false;
+        out.transfer = QueryHardwareVariant(ip, toPort, &ok) == kEnMulTransferVariant && ok;
+        if (out.transfer && !job.Cancelled())
+            out.done = TransferConfigFile(save, fileName, ip, toPort);
+        return out;
+    };
+    const std::optional<Variant> variant =
+        save ? RunDeviceJob<Variant>(this, ConfigTransferCaption(save), std::move(work))
+             : RunDeviceJob<Variant>(this, ConfigTransferCaption(save),
+                                     TJobWrites{ip, toPort, QString(), QStringLiteral("part of the file")}, std::move(work));
+    if (!variant)
+        return false; // the runner told how the job ended
     if (variant->transfer)
         return variant->done;
     return std::nullopt;
-}
-
-void TfmEn_Mul::tellCancelled(bool save)
-{
-    ShowMessageBox(this,
-                   save ? QStringLiteral("The save was cancelled; the file was not changed.")
-                        : QStringLiteral("The load was cancelled; the super encoder %1 may hold part of the file.")
-                              .arg(m_deviceIp),
-                   QStringLiteral("Super Encoder"), QMessageBox::Ok, QMessageBox::Warning);
 }
 
 bool TfmEn_Mul::SaveConfigFile(const QString &fileName)
@@ -958,10 +950,8 @@ bool TfmEn_Mul::SaveConfigFile(const QString &fileName)
             ReadEncPidPassTables(out.link, toPort, &out.answered);
             return kept;
         });
-    if (!reads) {
-        tellCancelled(true);
-        return false;
-    }
+    if (!reads)
+        return false; // the runner told how the job ended
     const Reads &read = **reads;
     Link.OutputLists = read.link.OutputLists;
     TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("Local Save"), QStringLiteral("output programs"));
@@ -1031,6 +1021,7 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
     auto kept = std::make_shared<SuperEncoderLink>(Link);
     const std::optional<std::shared_ptr<SuperEncoderLink>> sent = RunDeviceJob<std::shared_ptr<SuperEncoderLink>>(
         this, QStringLiteral("Sending the configuration file"),
+        TJobWrites{m_deviceIp, toPort, QString(), QStringLiteral("part of the file")},
         [kept, toPort, timeoutMs, loaded = std::shared_ptr<const SuperEncoderFile>(std::move(file)), blocks, general,
          ipOut, ipOutRead](TDeviceJobState &job) {
             SuperEncoderLink &link = *kept;
@@ -1079,10 +1070,8 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
             }
             return kept;
         });
-    if (!sent) {
-        tellCancelled(false);
-        return false;
-    }
+    if (!sent)
+        return false; // the runner told how the job ended
     Link = **sent;
     RefreshInputTree();
     btnRefreshOut->click();

@@ -154,7 +154,6 @@ private:
     // Local Save or Load of the hardware variant with the device's own transfer, as a job; nothing
     // when the unit is another variant (its file is the frame's own).
     std::optional<bool> runTransferVariant(bool save, const QString &fileName);
-    void tellCancelled(bool save);
     void autoClicked();
     void sendNit();
     void paintLamps(const std::array<bool, kEnChannels> &red);

@@ -147,7 +147,7 @@ bool TMux2OutPage::LoadMuxConfigFile(const QString &file)
     // The selection, the program records and the output views wait up to their time-out each: a job
     // with the progress form, which a Cancel stops before its next datagram.
     const std::optional<Mux2LoadSending> sending = RunDeviceJob<Mux2LoadSending>(
-        this, QStringLiteral("Sending the configuration file"),
+        this, QStringLiteral("Sending the configuration file"), TJobWrites{ip, port, QString(), QStringLiteral("part of the file")},
         [ip, port, table = BuildMux2SelectionTable(config->lists), records, selectionMs = SelectionTimeoutMs,
          replyMs = ConfigReplyTimeoutMs](TDeviceJobState &job) {
             Mux2LoadSending out;
@@ -167,10 +167,8 @@ bool TMux2OutPage::LoadMuxConfigFile(const QString &file)
                 send(QByteArray("\x47\x08", 2) + char(c) + char(0) + char(0));
             return out;
         });
-    if (!sending) {
-        mux2CfgWarn(this, QStringLiteral("The load was cancelled; the multiplexer may hold part of the file."));
-        return false;
-    }
+    if (!sending)
+        return false; // the runner told how the job ended
     if (!sending->selection || sending->answered < sending->sent) {
         mux2CfgWarn(this, QStringLiteral("The multiplexer did not answer %1 of the %2 requests of the load; it may "
                                          "hold part of the file.")

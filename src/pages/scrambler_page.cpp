@@ -1031,7 +1031,7 @@ bool TScramblerPage::SaveScramblerConfigFile(const QString &path, const QString 
         this, QStringLiteral("Reading the scrambler's configuration"),
         [ip, port](TDeviceJobState &state) { return RecordScramblerConfig(ip, port, &state); });
     if (!job)
-        return false; // cancelled: no file is written
+        return false; // the runner told how the job ended: no file is written
     const ScramblerConfigRecording &recording = *job;
     if (!recording.ok()) {
         scrShowMessage(this, recording.error);
@@ -1060,14 +1060,12 @@ bool TScramblerPage::LoadScramblerConfigFile(const QString &path, const QString 
     const int port = m_host.SelectedPort();
     const QList<QByteArray> sent = records.records;
     const std::optional<ScramblerConfigReplay> replay = RunDeviceJob<ScramblerConfigReplay>(
-        this, QStringLiteral("Sending the configuration file"),
+        this, QStringLiteral("Sending the configuration file"), TJobWrites{ip, port, QString(), QStringLiteral("part of the file")},
         [ip, port, sent](TDeviceJobState &state) { return ReplayScramblerConfig(ip, port, sent, &state); });
     // Cancelled, cut short or unanswered: part of the file may be in the device, which is never
-    // reported as done.
-    if (!replay) {
-        scrShowMessage(this, QStringLiteral("The load was cancelled; the scrambler may hold part of the file."));
+    // reported as done (the runner told how a job that did not end by itself ended).
+    if (!replay)
         return false;
-    }
     if (replay->sent < sent.size()) {
         scrShowMessage(this, QStringLiteral("The configuration file was not sent whole (%1 of %2 records); the "
                                             "scrambler may hold part of it.")

@@ -11,6 +11,7 @@
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "pages/page_test_host.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -644,6 +645,7 @@ TEST_F(EnMulConfigFileTest, SaveAndLoadShowProgressAndCancel)
     saved.close();
 
     MessageBoxRecorder boxes;
+    orvik::test::ExchangeFailureRecorder told;
     QStringList seen;
     const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
         // The hardware variant's question runs first, without steps; the transfer has them.
@@ -657,13 +659,24 @@ TEST_F(EnMulConfigFileTest, SaveAndLoadShowProgressAndCancel)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), image);
     saved.close();
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("save was cancelled"))) << boxes.lastText().toStdString();
+    // Each cancel is one row saying what it leaves, and no box.
+    const auto cancels = [&] {
+        QStringList rows;
+        for (const TExchangeFailure &row : told.rows)
+            if (row.kind == ExchangeFailureKind::Cancelled)
+                rows << row.detail;
+        return rows;
+    };
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(cancels(), QStringList{QStringLiteral("cancelled; nothing was changed")});
 
     device.silence(kEnMulHead + QByteArray("\x02\x02", 2)); // the load waits for the on/off table's echo
     device.clearRequests();
     EXPECT_FALSE(frame.LoadConfigFile(path));
     InstallDeviceJobWatcher(previous);
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("may hold part of the file"))) << boxes.lastText().toStdString();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(cancels(), (QStringList{QStringLiteral("cancelled; nothing was changed"),
+                                      QStringLiteral("cancelled; the unit may hold part of the file")}));
     EXPECT_EQ(writes(), std::vector<QByteArray>{kEnMulHead + QByteArray("\x02\x02", 2)});
     seen.removeDuplicates();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("Reading the configuration"), QStringLiteral("Sending the configuration file")}));

@@ -2,6 +2,7 @@
 #include "pages/mux2_out_page.h"
 #include "pages/mux2_table_image.h"
 #include "pages/page_test_host.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
@@ -215,10 +216,15 @@ TEST_F(Mux2OutConfigTest, ACancelDuringTheLoadSendsNothingMore)
     });
     QElapsedTimer took;
     took.start();
+    orvik::test::ExchangeFailureRecorder told;
+    const auto boxesBefore = messages.count();
     EXPECT_FALSE(page.LoadMuxConfigFile(file));
     InstallDeviceJobWatcher({});
     EXPECT_LT(took.elapsed(), 10000) << "the record's minute-long wait ended with the Cancel";
-    EXPECT_TRUE(messages.lastText().contains(QStringLiteral("cancelled")));
+    EXPECT_EQ(messages.count(), boxesBefore) << "the cancel is told by its row alone";
+    ASSERT_EQ(told.rows.size(), 1u);
+    EXPECT_EQ(told.rows.front().kind, ExchangeFailureKind::Cancelled);
+    EXPECT_EQ(told.rows.front().detail, QStringLiteral("cancelled; the unit may hold part of the file"));
     EXPECT_FALSE(device.waitForRequests(device.requestCount() + 1, 300));
     const auto requests = device.requests();
     EXPECT_EQ(mux2CfgWithPrefix(requests, mux2CfgBytes({0x47, 0x07})).size(), 1u);

@@ -4,6 +4,7 @@
 #include "pages/core/scrambler_program_records.h"
 #include "pages/page_test_host.h"
 #include "panels/scrambler/ac_table_dialog.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
@@ -300,9 +301,14 @@ TEST_F(ScramblerLinkFixture, AGarbledPageCountIsBoundedAndACancelledLoadSendsNot
         if (!requestsBesidePolls().empty())
             view.cancel();
     });
+    orvik::test::ExchangeFailureRecorder told;
+    const auto boxesBefore = boxes.count();
     EXPECT_FALSE(page.LoadScramblerConfigFile(path, device.ip()));
     InstallDeviceJobWatcher({});
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("cancelled"))) << boxes.lastText().toStdString();
+    EXPECT_EQ(boxes.count(), boxesBefore) << "the cancel is told by its row alone";
+    ASSERT_EQ(told.rows.size(), 1u);
+    EXPECT_EQ(told.rows.front().kind, ExchangeFailureKind::Cancelled);
+    EXPECT_EQ(told.rows.front().detail, QStringLiteral("cancelled; the unit may hold part of the file"));
     EXPECT_FALSE(device.waitForRequests(2, 300));
     EXPECT_EQ(requestsBesidePolls().size(), 1u);
 }

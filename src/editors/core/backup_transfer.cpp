@@ -1,6 +1,7 @@
 #include "editors/core/backup_transfer.h"
 
 #include "editors/core/chunked_transfer.h"
+#include "toolbox/transport/device_job_state.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
@@ -64,7 +65,8 @@ int BackupConfigFile(const QString &fileName, const QString &ip, int port)
     TData data;
     bool complete = false;
     const int size = DownloadConfig(ip, port, data, kConfigFileTimeoutMs, &complete);
-    if (!complete || size <= 0)
+    // A job cancelled by now leaves the file as it was.
+    if (!complete || size <= 0 || !CommitThreadDeviceJob())
         return 0;
     return WriteFileAtomically(fileName, data.Bytes()) ? size : 0;
 }
@@ -74,7 +76,7 @@ bool DownloadConfigToFile(const QString &fileName, const QString &ip, int port)
     TData data;
     bool complete = false;
     DownloadConfig(ip, port, data, kConfigFileTimeoutMs, &complete);
-    return complete && WriteFileAtomically(fileName, data.Bytes());
+    return complete && CommitThreadDeviceJob() && WriteFileAtomically(fileName, data.Bytes());
 }
 
 bool TransferConfigFile(bool save, const QString &fileName, const QString &ip, int port)

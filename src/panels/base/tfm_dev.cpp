@@ -204,13 +204,17 @@ void TfmDev::SetActive(bool active)
     UpdateTimer();
 }
 
-bool TfmDev::RunConfigTransfer(const QString &caption, std::function<bool(const QString &ip, int port)> transfer)
+bool TfmDev::RunConfigTransfer(const QString &caption, std::function<bool(const QString &ip, int port)> transfer,
+                               const QString &unitMayHold)
 {
     const QString ip = FDevIp;
     const int port = FDevPort;
-    const std::optional<bool> done = RunDeviceJob<bool>(
-        this, caption, [ip, port, transfer = std::move(transfer)](TDeviceJobState &) { return transfer(ip, port); });
-    if (!done)
+    auto work = [ip, port, transfer = std::move(transfer)](TDeviceJobState &) { return transfer(ip, port); };
+    const TDeviceJobResult<bool> done =
+        unitMayHold.isEmpty() ? RunDeviceJob<bool>(this, caption, std::move(work))
+                              : RunDeviceJob<bool>(this, caption, TJobWrites{ip, port, QString(), unitMayHold}, std::move(work));
+    // A job that did not end by itself (cancelled, refused, dropped) was told by the runner.
+    if (done.ending != TDeviceJobEnding::Done)
         NoteTransferCancelled();
     return done && *done;
 }
@@ -224,8 +228,10 @@ bool TfmDev::LoadDevCfg(const QString &fileName)
 {
     // A failed upload leaves the device as it was: there is no restart to wait for. The upload, a
     // datagram a block, runs as a job; a Cancel sends no further block.
-    if (!RunConfigTransfer(QStringLiteral("Sending the configuration file"),
-                           [fileName](const QString &ip, int port) { return RestoreConfigFile(fileName, ip, port); }))
+    if (!RunConfigTransfer(
+            QStringLiteral("Sending the configuration file"),
+            [fileName](const QString &ip, int port) { return RestoreConfigFile(fileName, ip, port); },
+            QStringLiteral("part of the file")))
         return false;
 
     // The device restarts with its new configuration: the job asks it who it is until it answers as
@@ -234,6 +240,9 @@ bool TfmDev::LoadDevCfg(const QString &fileName)
     const QString ip = FDevIp;
     const int port = FDevPort;
     const int waitMs = FLoadWaitMs;
+    // A Cancel of the wait is told for what it is: the file went whole.
+    const TJobRequestNaming naming(QStringLiteral("Local Load"),
+                                   QStringLiteral("the file went whole; the unit's restart was not waited for"));
     const std::optional<bool> back =
         RunDeviceJob<bool>(this, QStringLiteral("Wait for loading... \rAfter Please get config again."),
                            [probe = IdentityProbe(), ip, port, waitMs](TDeviceJobState &job) {

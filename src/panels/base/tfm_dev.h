@@ -47,8 +47,9 @@ public:
     // Local Load and Local Save of the device's configuration file; false when the transfer failed.
     virtual bool LoadDevCfg(const QString &fileName);
     virtual bool SaveDevCfg(const QString &fileName);
-    // After a Local Load or Local Save that returned false: true when the operator cancelled it
-    // (not a failure). Reading it clears it.
+    // After a Local Load or Local Save that returned false: true when a job of it did not end by
+    // itself (the operator cancelled it, it was refused or its result dropped), which the job
+    // runner told (not a failure of the panel). Reading it clears it.
     bool TakeTransferCancelled() { return std::exchange(m_transferCancelled, false); }
     virtual void InitUI();
     virtual void Reserved1();
@@ -155,9 +156,11 @@ protected:
     int SendTwoByteCommand(std::uint8_t command, std::uint8_t *reply, int replySize);
     // A configuration file transfer with the bound device as a device job (progress form, Cancel):
     // `transfer` runs on the job's worker with copies of the address and port. False when it failed
-    // or was cancelled.
-    bool RunConfigTransfer(const QString &caption, std::function<bool(const QString &ip, int port)> transfer);
-    // A configuration transfer that ends by the operator's Cancel says so here (RunConfigTransfer
+    // or was cancelled. A transfer that sends to the unit says what a Cancel may leave it holding
+    // (`unitMayHold`, "part of the file").
+    bool RunConfigTransfer(const QString &caption, std::function<bool(const QString &ip, int port)> transfer,
+                           const QString &unitMayHold = QString());
+    // A configuration transfer whose job did not end by itself says so here (RunConfigTransfer
     // does; a panel with a transfer of its own calls NoteTransferCancelled).
     void NoteTransferCancelled() { m_transferCancelled = true; }
     // Tells the operator what of the bound device's work failed, in the panel's words ("Set: the

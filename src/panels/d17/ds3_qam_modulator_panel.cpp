@@ -206,7 +206,7 @@ bool TfmDs3QamModulator::SaveDevCfg(const QString &fileName)
             return reads;
         });
     if (!passes) {
-        // Cancelled: the file stays as it was, and the Local Save says so (never that it failed).
+        // Cancelled: the file stays as it was; the runner told it (never that it failed).
         NoteTransferCancelled();
         return false;
     }
@@ -285,8 +285,10 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
         int sent = 0;
         int acknowledged = 0;
     };
+    // A Cancel comes after the selection table went out: the unit may hold part of the file.
+    const TJobWrites loading{ip, port, QString(), QStringLiteral("part of the file")};
     const std::optional<Sending> recordsSent = RunDeviceJob<Sending>(
-        this, QStringLiteral("Sending the output programs"), [ip, port, type, records](TDeviceJobState &job) {
+        this, QStringLiteral("Sending the output programs"), loading, [ip, port, type, records](TDeviceJobState &job) {
             Sending out;
             for (std::size_t r = 0; r < records.size(); ++r) {
                 if (job.Cancelled())
@@ -305,8 +307,8 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
             return out;
         });
     if (!recordsSent) {
-        // Cancelled after the selection table went out: the Local Load's row says the unit may hold
-        // part of the file (never that the load was done, nor that it failed).
+        // Cancelled after the selection table went out: the runner's row says the unit may hold part
+        // of the file (never that the load was done, nor that it failed).
         NoteTransferCancelled();
         return false;
     }
@@ -328,7 +330,7 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
 
     const std::vector<QByteArray> passRecords = file->passRecords;
     const std::optional<Sending> passesSent = RunDeviceJob<Sending>(
-        this, QStringLiteral("Sending the PID pass-through lists"), [ip, port, type, passRecords](TDeviceJobState &job) {
+        this, QStringLiteral("Sending the PID pass-through lists"), loading, [ip, port, type, passRecords](TDeviceJobState &job) {
             Sending out;
             for (std::size_t n = 0; n < passRecords.size(); ++n) {
                 if (job.Cancelled())

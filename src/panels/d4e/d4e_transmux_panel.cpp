@@ -816,9 +816,10 @@ void TfmD4E::SetImageList(TImageList *images)
 
 bool TfmD4E::LoadDevCfg(const QString &fileName)
 {
-    return RunConfigTransfer(QStringLiteral("Sending the configuration file"), [fileName](const QString &ip, int port) {
-        return UploadConfigFromFile(fileName, ip, port);
-    });
+    return RunConfigTransfer(
+        QStringLiteral("Sending the configuration file"),
+        [fileName](const QString &ip, int port) { return UploadConfigFromFile(fileName, ip, port); },
+        QStringLiteral("part of the file"));
 }
 
 bool TfmD4E::SaveDevCfg(const QString &fileName)

@@ -230,8 +230,10 @@ void TfmNew4In1Encoder::SetActive(bool active)
 
 bool TfmNew4In1Encoder::LoadDevCfg(const QString &fileName)
 {
-    if (!RunConfigTransfer(QStringLiteral("Sending the configuration file"),
-                           [fileName](const QString &ip, int port) { return RestoreConfigFile(fileName, ip, port); }))
+    if (!RunConfigTransfer(
+            QStringLiteral("Sending the configuration file"),
+            [fileName](const QString &ip, int port) { return RestoreConfigFile(fileName, ip, port); },
+            QStringLiteral("part of the file")))
         return false;
     btnGet->click();
     btnRefreshOut->click();

@@ -503,12 +503,16 @@ bool TTransmuxMuxPage::selectOnDevice(int channel, int index, bool on)
     const std::uint8_t type = m_profile.type;
     const std::size_t size = m_onOff.size();
     const int rebuildMs = m_rebuildTimeoutMs;
-    // Set on the worker once the table is on its way back to the device: a Cancel from then on may
-    // leave the device with the new selection.
-    const auto sent = std::make_shared<std::atomic<bool>>(false);
+    // A Cancel once the table is on its way back may leave the device with the new selection, its
+    // output not rebuilt: the runner tells so, and the trees stay as they were.
+    const TJobWrites writes{address, udpPort, QString(),
+                            QStringLiteral("program %1 of channel %2 as %3, its output not rebuilt (Refresh shows it)")
+                                .arg(index + 1)
+                                .arg(channel)
+                                .arg(on ? QStringLiteral("selected") : QStringLiteral("not selected"))};
     const std::optional<TransmuxSelection> done = RunDeviceJob<TransmuxSelection>(
-        this, on ? QStringLiteral("Selecting the program") : QStringLiteral("Cancelling the program"),
-        [address, udpPort, type, size, channel, index, on, rebuildMs, sent](TDeviceJobState &job) {
+        this, on ? QStringLiteral("Selecting the program") : QStringLiteral("Cancelling the program"), writes,
+        [address, udpPort, type, size, channel, index, on, rebuildMs](TDeviceJobState &job) {
             TransmuxSelection selection;
             selection.table.assign(size, 0);
             job.Step(0, 3);
@@ -520,7 +524,6 @@ bool TTransmuxMuxPage::selectOnDevice(int channel, int index, bool on)
             job.Step(1, 3);
             if (job.Cancelled())
                 return selection;
-            sent->store(true);
             selection.written = panels::D4EWriteOnOffTable(address, udpPort, type, selection.table);
             if (!selection.written)
                 return selection;
@@ -528,17 +531,8 @@ bool TTransmuxMuxPage::selectOnDevice(int channel, int index, bool on)
             panels::D4ERebuildOutput(address, udpPort, type, channel, rebuildMs);
             return selection;
         });
-    if (!done) {
-        // The trees stay as they were; once the table went out the device may hold the change.
-        if (sent->load())
-            transmuxWarn(this, QStringLiteral("Cancelled after the new program selection was sent: the device may now "
-                                              "hold program %1 of channel %2 as %3, and its output may not have been "
-                                              "rebuilt. Refresh to see what it holds.")
-                                   .arg(index + 1)
-                                   .arg(channel)
-                                   .arg(on ? QStringLiteral("selected") : QStringLiteral("not selected")));
+    if (!done)
         return false;
-    }
     if (!done->read) {
         transmuxWarn(this, QStringLiteral("The program selection could not be read from the device; nothing was "
                                           "changed."));

@@ -17,16 +17,24 @@
 #include "shell/app/t_form1.h"
 #include "panels/base/tfm_dev.h"
 #include "shell/core/device_tree.h"
+#include "shell/core/device_tree_file.h"
+#include "shell/core/report_log.h"
+#include "shell/core/settings_file.h"
+#include "shell/core/user_accounts.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/receive_wait.h"
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/device_job.h"
+#include "toolbox/widgets/file_choice.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSortFilterProxyModel>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QFileSystemModel>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QTabWidget>
@@ -80,12 +88,35 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-QString showDialog(QFileDialog &dialog)
+// The file dialogs' lists without the console's own files: they are no unit's configuration.
+class TNoConsoleFiles : public QSortFilterProxyModel
 {
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QString() : files.first();
+public:
+    TNoConsoleFiles(const TToolbarCommands &commands, QObject *parent)
+        : QSortFilterProxyModel(parent), m_commands(commands)
+    {
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (!files)
+            return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        return info.isDir() || !m_commands.IsConsoleFile(info.absoluteFilePath());
+    }
+
+private:
+    const TToolbarCommands &m_commands;
+};
+
+// Local Save adds the extension the open dialog lists to a name typed without one.
+QString WithBinExtension(const QString &file)
+{
+    if (file.isEmpty() || !QFileInfo(file).suffix().isEmpty())
+        return file;
+    return file + QStringLiteral(".bin");
 }
 
 } // namespace
@@ -93,7 +124,7 @@ QString showDialog(QFileDialog &dialog)
 TToolbarCommands::TToolbarCommands(TForm1 &window)
     : QObject(&window),
       m_window(window),
-      m_chooseFile(showDialog),
+      m_chooseFile(ShowFileDialog),
       m_pause([](int ms) { PauseThread(ms); })
 {
     setObjectName(QStringLiteral("ToolbarCommands"));
@@ -306,15 +337,12 @@ void TToolbarCommands::transferDevCfg(bool save)
         return save ? bindToSelection(panel)->SaveDevCfg(file) : bindToSelection(panel)->LoadDevCfg(file);
     };
     const QString action = save ? QStringLiteral("Local Save") : QStringLiteral("Local Load");
-    auto reportUnless = [&](bool done, bool cancelled = false) {
-        if (done)
-            return;
-        // A cancelled save leaves the file as it was; a cancelled load may have sent part of it.
-        if (cancelled)
-            reportFailure(action, ExchangeFailureKind::NotSent,
-                          save ? QStringLiteral("cancelled; the file was not changed")
-                               : QStringLiteral("cancelled; the unit may hold part of the file"));
-        else
+    // The jobs of the transfer tell their ending (a Cancel, a refusal) once, named after the
+    // operator's request; a job that sends says what the unit may hold, a read of a save that the
+    // file was not changed. A failure is told here.
+    const TJobRequestNaming naming(action, save ? QStringLiteral("the file was not changed") : QString());
+    auto reportUnless = [&](bool done, bool toldByTheJob = false) {
+        if (!done && !toldByTheJob)
             reportFailure(action, ExchangeFailureKind::NoReply, QStringLiteral("failed"));
     };
     auto panelReport = [&](TfmDev *panel, const QString &file) {
@@ -398,10 +426,12 @@ void TToolbarCommands::transferDevCfg(bool save)
     // Cancel stops before its next datagram. Its result belongs to the node selected when it began.
     const QString ip = m_window.SelectedIp();
     const int port = m_window.SelectedPort();
-    const std::optional<bool> done =
-        RunDeviceJob<bool>(&m_window, ConfigTransferCaption(save),
-                           [file, ip, port, save](TDeviceJobState &) { return TransferConfigFile(save, file, ip, port); });
-    reportUnless(done && *done, !done);
+    auto transfer = [file, ip, port, save](TDeviceJobState &) { return TransferConfigFile(save, file, ip, port); };
+    const TDeviceJobResult<bool> done =
+        save ? RunDeviceJob<bool>(&m_window, ConfigTransferCaption(save), std::move(transfer))
+             : RunDeviceJob<bool>(&m_window, ConfigTransferCaption(save),
+                                  TJobWrites{ip, port, QString(), QStringLiteral("part of the file")}, std::move(transfer));
+    reportUnless(done && *done, done.ending != TDeviceJobEnding::Done);
 }
 
 void TToolbarCommands::btnUndoClick()
@@ -431,6 +461,8 @@ QFileDialog *TToolbarCommands::SaveDialog1()
         m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
         m_saveDialog->setFileMode(QFileDialog::AnyFile);
         m_saveDialog->setNameFilter(QStringLiteral("bin (*.bin)"));
+        m_saveDialog->setDefaultSuffix(QStringLiteral("bin"));
+        m_saveDialog->setProxyModel(new TNoConsoleFiles(*this, m_saveDialog));
     }
     return m_saveDialog;
 }
@@ -444,6 +476,7 @@ QFileDialog *TToolbarCommands::OpenDialog1()
         m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
         m_openDialog->setFileMode(QFileDialog::ExistingFile);
         m_openDialog->setNameFilter(QStringLiteral("*.bin (*.bin)"));
+        m_openDialog->setProxyModel(new TNoConsoleFiles(*this, m_openDialog));
     }
     return m_openDialog;
 }
@@ -460,12 +493,36 @@ void TToolbarCommands::OpenDialog1Show()
     OpenDialog1()->setLabelText(QFileDialog::Reject, QStringLiteral("Cancel"));
 }
 
+QString TToolbarCommands::ShowFileDialog(QFileDialog &dialog)
+{
+    const int answer = dialog.exec();
+    // A list the dialog left open would take the next clicks, a Cancel among them.
+    CloseLeftPopups(dialog);
+    if (answer != QDialog::Accepted)
+        return QString();
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+bool TToolbarCommands::IsConsoleFile(const QString &path) const
+{
+    const QFileInfo file(path);
+    const QString folder = m_window.DataFolder().isEmpty() ? QDir::currentPath() : m_window.DataFolder();
+    if (QFileInfo(file.absolutePath()).canonicalFilePath() != QFileInfo(folder).canonicalFilePath())
+        return false;
+    const QStringList ownFiles{QString::fromLatin1(kSettingsFileName), QString::fromLatin1(kUserFileName),
+                               QString::fromLatin1(kTreeFileName), QString::fromLatin1(kOldTreeFileName),
+                               QFileInfo(TLogFile::PathIn(folder)).fileName()};
+    return ownFiles.contains(file.fileName(), Qt::CaseInsensitive);
+}
+
 QString TToolbarCommands::chooseSaveFile()
 {
     QFileDialog *dialog = SaveDialog1();
     dialog->setDirectory(QDir::currentPath());
     SaveDialog1Show();
-    return m_chooseFile ? m_chooseFile(*dialog) : QString();
+    const QString file = WithBinExtension(m_chooseFile ? m_chooseFile(*dialog) : QString());
+    return refuseConsoleFile(file, true);
 }
 
 QString TToolbarCommands::chooseOpenFile()
@@ -473,7 +530,23 @@ QString TToolbarCommands::chooseOpenFile()
     QFileDialog *dialog = OpenDialog1();
     dialog->setDirectory(QDir::currentPath());
     OpenDialog1Show();
-    return m_chooseFile ? m_chooseFile(*dialog) : QString();
+    return refuseConsoleFile(m_chooseFile ? m_chooseFile(*dialog) : QString(), false);
+}
+
+QString TToolbarCommands::refuseConsoleFile(const QString &file, bool save)
+{
+    if (file.isEmpty() || !IsConsoleFile(file))
+        return file;
+    // A unit's image over the console's settings would lose them; the console's file sent to a
+    // unit as its configuration would be taken as one.
+    ShowMessageBox(&m_window,
+                   QStringLiteral("%1 is a file of the console itself; it is %2.")
+                       .arg(QDir::toNativeSeparators(file),
+                            save ? QStringLiteral("not replaced by a unit's configuration")
+                                 : QStringLiteral("never sent to a unit")),
+                   save ? QStringLiteral("Local Save") : QStringLiteral("Local Load"), QMessageBox::Ok,
+                   QMessageBox::Warning);
+    return QString();
 }
 
 } // namespace orvik

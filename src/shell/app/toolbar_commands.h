@@ -33,8 +33,14 @@ public:
     // Binds the commands to the window's toolbar buttons and menu items.
     explicit TToolbarCommands(TForm1 &window);
 
-    // By default the dialog is shown modally; a chooser may answer without showing it.
+    // By default the dialog is shown modally (ShowFileDialog); a chooser may answer without showing it.
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    // Shows the dialog modally and closes what it left open (the name completer's list); the file
+    // chosen, empty when the operator cancelled.
+    static QString ShowFileDialog(QFileDialog &dialog);
+    // True for a file the console keeps in its data folder (settings, users, device tree, log):
+    // never a unit's configuration file.
+    bool IsConsoleFile(const QString &path) const;
     // By default a real wait.
     void SetPause(Pause pause) { m_pause = std::move(pause); }
 
@@ -79,6 +85,8 @@ private:
     void transferDevCfg(bool save);
     QString chooseSaveFile();
     QString chooseOpenFile();
+    // The file, or nothing (told by a message box) when it is the console's own.
+    QString refuseConsoleFile(const QString &file, bool save);
 
     TForm1 &m_window;
     QFileDialog *m_saveDialog = nullptr;

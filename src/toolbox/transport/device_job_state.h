@@ -3,6 +3,7 @@
 #include <QtCore/QThreadPool>
 
 #include <atomic>
+#include <mutex>
 
 namespace orvik {
 
@@ -13,8 +14,25 @@ namespace orvik {
 // A job that runs without a window gets no state (nullptr) and simply runs.
 class TDeviceJobState {
 public:
-    void Cancel() { m_cancelled = true; }
+    // A Cancel after Commit is too late: the job ends as done.
+    void Cancel()
+    {
+        const std::lock_guard guard(m_commitLock);
+        if (!m_committed)
+            m_cancelled = true;
+    }
     bool Cancelled() const { return m_cancelled.load(); }
+    // The work calls it just before a side effect of its own that a Cancel must not follow (it
+    // replaces a file): false once cancelled, and the work then leaves it undone; true otherwise,
+    // and from then on the job is no longer cancelled, so its result is the caller's.
+    bool Commit()
+    {
+        const std::lock_guard guard(m_commitLock);
+        if (m_cancelled)
+            return false;
+        m_committed = true;
+        return true;
+    }
     const std::atomic<bool> *CancelFlag() const { return &m_cancelled; }
 
     // `done` of `total` steps (datagrams, records, channels); a total of 0 means "unknown".
@@ -27,6 +45,8 @@ public:
     int Total() const { return m_total.load(); }
 
 private:
+    std::mutex m_commitLock;
+    bool m_committed = false;
     std::atomic<bool> m_cancelled{false};
     std::atomic<int> m_done{0};
     std::atomic<int> m_total{0};
@@ -37,6 +57,21 @@ inline void StepJob(TDeviceJobState *job, int done, int total)
 {
     if (job)
         job->Step(done, total);
+}
+
+// The job the calling thread works for (the runner sets it on its worker); nullptr elsewhere.
+inline TDeviceJobState *&ThreadDeviceJob()
+{
+    static thread_local TDeviceJobState *job = nullptr;
+    return job;
+}
+
+// Before a side effect the work owns (a file it replaces): true when it may go ahead, that is on a
+// thread without a job or when the thread's job took the Commit.
+inline bool CommitThreadDeviceJob()
+{
+    TDeviceJobState *job = ThreadDeviceJob();
+    return !job || job->Commit();
 }
 
 // The threads that wait on devices (jobs, polls, background reads). Not Qt's global pool: the

@@ -13,6 +13,7 @@
 #include <QtCore/QScopedValueRollback>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
+#include <QtGui/QCloseEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -22,6 +23,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -40,6 +42,16 @@ DeviceJobWatcher &deviceJobWatcher()
 }
 
 bool g_deviceJobRunning = false;
+TJobRequestNaming *g_requestNaming = nullptr;
+
+// The window a close of the progress form stands for: the topmost window above the job's owner.
+QWidget *TopWindowOf(QWidget *widget)
+{
+    QWidget *top = widget ? widget->window() : nullptr;
+    while (top && top->parentWidget())
+        top = top->parentWidget()->window();
+    return top;
+}
 
 // The progress form: the job's caption, its steps and Cancel.
 class TDeviceJobForm : public QDialog
@@ -76,6 +88,23 @@ public:
 
     QProgressBar *bar() const { return m_bar; }
     QPushButton *cancelButton() const { return m_cancel; }
+    QLabel *label() const { return m_label; }
+
+    // The operator's close of the form (its title bar, the window manager's close of the
+    // application): the platform hands no close to a window the form blocks, so the form takes it
+    // for the window behind it.
+    std::function<void()> closeAsked;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (!event->spontaneous() || !closeAsked) {
+            QDialog::closeEvent(event);
+            return;
+        }
+        event->ignore();
+        closeAsked();
+    }
 
 private:
     QLabel *m_label;
@@ -155,6 +184,27 @@ struct TDeviceJobLink
     bool finished = false;
     QEventLoop *loop = nullptr;
     std::mutex lock;
+    // Set by the worker under `lock` once `work` has returned; the runner waits on it when the
+    // window's thread can run no event loop any more (the application quits).
+    bool workEnded = false;
+    std::condition_variable ended;
+
+    void endWork()
+    {
+        const std::lock_guard guard(lock);
+        workEnded = true;
+        ended.notify_all();
+    }
+    bool hasEnded()
+    {
+        const std::lock_guard guard(lock);
+        return workEnded;
+    }
+    void waitForWork()
+    {
+        std::unique_lock guard(lock);
+        ended.wait(guard, [this] { return workEnded; });
+    }
     // The job's failed exchanges, one a device (a failure the kit told with its page wins).
     std::vector<std::pair<TExchangeFailure, bool>> failures;
 
@@ -214,31 +264,68 @@ bool DeviceJobRunning()
 
 void TellResultNotApplied(const QWidget *owner, const TShownUnit &unit, const QString &action)
 {
-    const TExchangeFailure dropped{unit.ip, unit.port, PageCaptionOf(owner), action, ExchangeFailureKind::NotApplied};
-    ReportExchangeFailure(dropped);
+    TellDeviceJobEnding(TDeviceJobEnding::NotApplied, unit.ip, unit.port, PageCaptionOf(owner), action);
 }
 
 void TellWriteCancelled(const QWidget *owner, const TJobWrites &writes)
 {
-    const TExchangeFailure cancelled{writes.ip,
-                                     writes.port,
-                                     PageCaptionOf(owner),
-                                     writes.action,
-                                     ExchangeFailureKind::Cancelled,
-                                     QStringLiteral("cancelled; the unit may hold ") + writes.mayHold};
-    ReportExchangeFailure(cancelled);
+    TellDeviceJobEnding(TDeviceJobEnding::Cancelled, writes.ip, writes.port, PageCaptionOf(owner), writes.action,
+                        &writes);
+}
+
+TJobRequestNaming::TJobRequestNaming(const QString &requested, const QString &leaves)
+    : action(requested), cancelLeaves(leaves), m_outer(g_requestNaming)
+{
+    g_requestNaming = this;
+}
+
+TJobRequestNaming::~TJobRequestNaming()
+{
+    g_requestNaming = m_outer;
+}
+
+void TellDeviceJobEnding(TDeviceJobEnding ending, const QString &ip, int port, const QString &page,
+                         const QString &caption, const TJobWrites *writes)
+{
+    if (ending == TDeviceJobEnding::Done)
+        return;
+    QString action = writes && !writes->action.isEmpty() ? writes->action : QString();
+    if (action.isEmpty() && g_requestNaming)
+        action = g_requestNaming->action;
+    TExchangeFailure row{ip, port, page, action, ExchangeFailureKind::NotApplied};
+    switch (ending) {
+    case TDeviceJobEnding::Done:
+        return;
+    case TDeviceJobEnding::Cancelled: {
+        row.kind = ExchangeFailureKind::Cancelled;
+        QString leaves = QStringLiteral("nothing was changed");
+        if (writes)
+            leaves = QStringLiteral("the unit may hold ") + writes->mayHold;
+        else if (g_requestNaming && !g_requestNaming->cancelLeaves.isEmpty())
+            leaves = g_requestNaming->cancelLeaves;
+        row.detail = QStringLiteral("cancelled; ") + leaves;
+        break;
+    }
+    case TDeviceJobEnding::Refused:
+        row.kind = ExchangeFailureKind::NotSent;
+        row.detail = QStringLiteral("not begun: another job was running");
+        break;
+    case TDeviceJobEnding::NotApplied:
+        row.detail = ExchangeFailureText(ExchangeFailureKind::NotApplied);
+        break;
+    case TDeviceJobEnding::OwnerGone:
+        row.detail = QStringLiteral("ended after its page had gone: nothing applied");
+        break;
+    }
+    if (row.action.isEmpty())
+        row.action = caption;
+    ReportExchangeFailure(row);
 }
 
 bool RunDeviceWriteJobOnWorker(QWidget *owner, const QString &caption, const TJobWrites &writes,
                                const std::shared_ptr<TDeviceJobState> &state, std::function<void()> work)
 {
-    const QPointer<QWidget> self(owner);
-    if (RunDeviceJobOnWorker(owner, caption, state, std::move(work)))
-        return true;
-    // Cancelled by the operator, or left when its owner went: whatever went out may have been taken.
-    if (state && state->Cancelled())
-        TellWriteCancelled(self, writes);
-    return false;
+    return RunDeviceJobToEnd(owner, caption, state, std::move(work), &writes) == TDeviceJobEnding::Done;
 }
 
 std::optional<TShownUnit> ShownUnitOfObject(const QObject *object)
@@ -260,20 +347,36 @@ std::optional<TShownUnit> ShownUnitOf(const QWidget *widget)
 bool RunDeviceJobOnWorker(QWidget *owner, const QString &caption, const std::shared_ptr<TDeviceJobState> &state,
                           std::function<void()> work)
 {
-    if (g_deviceJobRunning || !owner || !state)
-        return false;
+    return RunDeviceJobToEnd(owner, caption, state, std::move(work)) == TDeviceJobEnding::Done;
+}
+
+TDeviceJobEnding RunDeviceJobToEnd(QWidget *owner, const QString &caption, const std::shared_ptr<TDeviceJobState> &state,
+                                   std::function<void()> work, const TJobWrites *writes)
+{
+    const std::optional<TShownUnit> unit = ShownUnitOf(owner);
+    // The unit the job goes to and the page it was asked on, for telling its ending.
+    const QString ip = writes ? writes->ip : unit ? unit->ip : QString();
+    const int port = writes ? writes->port : unit ? unit->port : 0;
+    const QString page = PageCaptionOf(owner);
+    if (g_deviceJobRunning || !owner || !state) {
+        TellDeviceJobEnding(TDeviceJobEnding::Refused, ip, port, page, caption, writes);
+        return TDeviceJobEnding::Refused;
+    }
     const QScopedValueRollback running(g_deviceJobRunning, true);
     const QPointer<QWidget> self(owner);
-    const std::optional<TShownUnit> unit = ShownUnitOf(owner);
+    const QPointer<QWidget> window(TopWindowOf(owner));
     auto link = std::make_shared<TDeviceJobLink>();
 
     DeviceWorkPool().start([state, link, work = std::move(work)] {
         SetThreadExchangeCancel(state->CancelFlag());
+        ThreadDeviceJob() = state.get();
         const ExchangeFailureCollector previous = SetExchangeFailureCollector(
             [link](const TExchangeFailure &failure, bool told) { link->collect(failure, told); });
         work();
         SetExchangeFailureCollector(previous);
+        ThreadDeviceJob() = nullptr;
         SetThreadExchangeCancel(nullptr);
+        link->endWork();
         // At exit (StopDeviceWork) nothing more is handed to an application that is going.
         QCoreApplication *app = QCoreApplication::instance();
         if (app && !DeviceWorkStopping())
@@ -290,14 +393,23 @@ bool RunDeviceJobOnWorker(QWidget *owner, const QString &caption, const std::sha
     TDeviceJobForm form(caption);
     QEventLoop loop;
     link->loop = &loop;
-    QObject::connect(form.cancelButton(), &QPushButton::clicked, &loop, [state, &loop] {
+    // Once the operator cancelled (or the owner went) the form waits only for the worker to stop.
+    bool stopping = false;
+    auto stop = [state, &loop, &stopping, &form] {
         state->Cancel();
+        if (std::exchange(stopping, true))
+            return;
+        form.cancelButton()->setEnabled(false);
         loop.quit();
-    });
-    QObject::connect(&form, &QDialog::rejected, &loop, [state, &loop] {
-        state->Cancel();
-        loop.quit();
-    });
+    };
+    QObject::connect(form.cancelButton(), &QPushButton::clicked, &loop, stop);
+    QObject::connect(&form, &QDialog::rejected, &loop, stop);
+    bool closeAsked = false;
+    form.closeAsked = [&] {
+        if (std::exchange(closeAsked, true))
+            return;
+        form.label()->setText(caption + QStringLiteral("\nThe window closes once this is over; Cancel ends it now."));
+    };
     QElapsedTimer elapsed;
     elapsed.start();
     QTimer tick;
@@ -307,12 +419,18 @@ bool RunDeviceJobOnWorker(QWidget *owner, const QString &caption, const std::sha
         const int done = state->Done();
         const int total = state->Total();
         form.showSteps(done, total);
-        if (!form.isVisible() && elapsed.elapsed() >= kDeviceJobShowAfterMs)
+        if (!form.isVisible() && !stopping && elapsed.elapsed() >= kDeviceJobShowAfterMs)
             form.show();
         if (const DeviceJobWatcher &watcher = deviceJobWatcher())
             watcher(TDeviceJobView{caption, done, total, &form, form.bar(), form.cancelButton(), state.get()});
-        if (state->Cancelled() || !self)
+        if ((state->Cancelled() || !self) && !stopping)
+            stop();
+        // The worker's own word comes queued; a worker that ended while the device work stops
+        // hands nothing over, so its end is seen here.
+        if (link->hasEnded() && !link->finished) {
+            link->finished = true;
             loop.quit();
+        }
     });
 
     TUserInputGate gate(&form);
@@ -321,28 +439,42 @@ bool RunDeviceJobOnWorker(QWidget *owner, const QString &caption, const std::sha
     {
         const TThreadWaitHold hold;
         tick.start();
-        if (!link->finished)
-            loop.exec();
+        // The loop ends when the work is done, or on a Cancel; then it runs on until the worker has
+        // stopped (its waits end at once). An application that quits runs no loop any more: the
+        // worker is waited for without one.
+        while (!link->finished) {
+            if (loop.exec() < 0) {
+                state->Cancel();
+                link->waitForWork();
+                break;
+            }
+            if (!self && !stopping)
+                stop();
+        }
         tick.stop();
     }
     link->loop = nullptr;
     QApplication::restoreOverrideCursor();
     qApp->removeEventFilter(&gate);
     form.hide();
-    // A job left before its end (the owner went, the application quits) sends nothing more.
-    if (!link->finished)
-        state->Cancel();
+    if (closeAsked)
+        CloseWhenWindowFree(window);
+
+    // The work has returned by now.
+    TDeviceJobEnding ending = TDeviceJobEnding::Done;
+    if (!self)
+        ending = TDeviceJobEnding::OwnerGone;
+    else if (state->Cancelled())
+        ending = TDeviceJobEnding::Cancelled;
     // A job cancelled at any point may have had sends dropped: its result is never used, and the
     // waits its Cancel cut short are no failures of the device.
-    if (!link->finished || state->Cancelled() || !self)
-        return false;
-    TellJobFailures(*link);
-    if (unit && ShownUnitOf(self) != unit) {
-        // The result belongs to the unit the job began with; the owner shows another one now.
-        TellResultNotApplied(self, *unit, caption);
-        return false;
+    if (ending == TDeviceJobEnding::Done) {
+        TellJobFailures(*link);
+        if (unit && ShownUnitOf(self) != unit)
+            ending = TDeviceJobEnding::NotApplied; // the result belongs to the unit the job began with
     }
-    return true;
+    TellDeviceJobEnding(ending, ip, port, page, caption, writes);
+    return ending;
 }
 
 } // namespace orvik

@@ -57,7 +57,7 @@ struct TJobWrites
 
 // Tells the operator, once, that a job writing to the unit was cancelled and what the unit may hold
 // ("cancelled; the unit may hold part of the AC table"): to the press under way, else as a row
-// naming the owner's page and the action.
+// naming the owner's page and the action. (The runner tells its own jobs' cancels.)
 void TellWriteCancelled(const QWidget *owner, const TJobWrites &writes);
 
 // The window's view of a running device job, handed to the job watcher on every tick of the
@@ -81,49 +81,105 @@ using DeviceJobWatcher = std::function<void(const TDeviceJobView &view)>;
 // Installs a watcher and returns the one it replaces.
 DeviceJobWatcher InstallDeviceJobWatcher(DeviceJobWatcher watcher);
 
+// How a device job ended. Every ending but Done is told once, by the runner, as one row naming the
+// unit, its address, the page and the action (TellDeviceJobEnding); the caller tells nothing more of it.
+enum class TDeviceJobEnding {
+    Done,       // the work ended and its result is the caller's
+    Cancelled,  // the operator cancelled it: its result is dropped
+    Refused,    // not begun, nothing sent: another job was running
+    NotApplied, // the work ended after its owner had gone to another unit: its result is dropped
+    OwnerGone,  // its owner went away before the work ended: its result is dropped
+};
+
+// The result of a job with how it ended: holds a value only when the job is Done.
+template <class Result>
+class TDeviceJobResult : public std::optional<Result>
+{
+public:
+    TDeviceJobResult(TDeviceJobEnding jobEnding, std::optional<Result> value)
+        : std::optional<Result>(std::move(value)), ending(jobEnding)
+    {
+    }
+    TDeviceJobEnding ending;
+};
+
+// What the operator asked for while it runs on the window's thread, where one request runs several
+// jobs (a Local Save through a panel): the runner names the endings of its jobs after `action`, and
+// a job that writes nothing says what its cancel leaves with `cancelLeaves` ("the file was not
+// changed"; empty: "nothing was changed"). The innermost one counts.
+class TJobRequestNaming
+{
+public:
+    TJobRequestNaming(const QString &action, const QString &cancelLeaves);
+    ~TJobRequestNaming();
+    TJobRequestNaming(const TJobRequestNaming &) = delete;
+    TJobRequestNaming &operator=(const TJobRequestNaming &) = delete;
+
+    QString action;
+    QString cancelLeaves;
+
+private:
+    TJobRequestNaming *m_outer;
+};
+
+// Tells the ending of a job once (nothing for Done): a row of the report list, or the press's row
+// when the operator's press is under way, naming the unit's address the job went to, `page`, and
+// the action (`writes`'s, else the request's under way, else `caption`), with what a cancel leaves
+// ("the unit may hold " the writes' mayHold, else the request's, else "nothing was changed").
+void TellDeviceJobEnding(TDeviceJobEnding ending, const QString &ip, int port, const QString &page,
+                         const QString &caption, const TJobWrites *writes = nullptr);
+
 // Runs `work` on a worker thread and waits for it while the window stays alive: the progress form
 // ticks (shown after a short moment, with the caption, a bar of the job's steps and Cancel), user
 // input to every other window is swallowed and the cursor is busy. The window's thread counts as
 // waiting meanwhile (TThreadWaitHold): its timers skip their ticks and the presence monitor's
 // hand-over waits, so no other exchange of the window mixes with the job's. `work` gets the job's
-// state and must hold only copies (never the panel): it runs on with nothing sent after a Cancel.
+// state and must hold only copies (never the panel): once cancelled its exchanges end at once and
+// nothing more is sent, and the runner returns only once `work` has returned, so nothing of the job
+// happens afterwards (a side effect of its own, such as replacing a file, the work makes only after
+// the job's Commit). A close of the progress form stands for the operator's close of the window
+// it blocks: that window closes once the job is over.
 // The exchange failures of `work` are told once the job is over, on the window's thread: to the
-// operator's press under way, else as rows naming the owner's page and the caption.
-// True when `work` ended; false when the operator cancelled, `owner` went away, or `owner` shows
-// another unit than the one it showed when the job began (ShownUnitOf; told as not applied). The
-// caller then returns at once and changes nothing.
+// operator's press under way, else as rows naming the owner's page and the caption. An ending other
+// than Done is told once by the runner (TellDeviceJobEnding); the caller then returns at once and
+// changes nothing. `writes`, when given, says what the job writes, for telling a Cancel.
+TDeviceJobEnding RunDeviceJobToEnd(QWidget *owner, const QString &caption, const std::shared_ptr<TDeviceJobState> &state,
+                                   std::function<void()> work, const TJobWrites *writes = nullptr);
+
+// RunDeviceJobToEnd: true when Done.
 bool RunDeviceJobOnWorker(QWidget *owner, const QString &caption, const std::shared_ptr<TDeviceJobState> &state,
                           std::function<void()> work);
 
-// The same with the work's result, handed back on the GUI thread; nothing when cancelled.
+// The same with the work's result, handed back on the GUI thread; nothing unless Done.
 template <class Result>
-std::optional<Result> RunDeviceJob(QWidget *owner, const QString &caption,
-                                   std::function<Result(TDeviceJobState &job)> work)
+TDeviceJobResult<Result> RunDeviceJob(QWidget *owner, const QString &caption,
+                                      std::function<Result(TDeviceJobState &job)> work)
 {
     auto state = std::make_shared<TDeviceJobState>();
     auto result = std::make_shared<std::optional<Result>>();
-    if (!RunDeviceJobOnWorker(owner, caption, state,
-                              [state, result, work = std::move(work)] { *result = work(*state); }))
-        return std::nullopt;
-    return std::move(*result);
+    const TDeviceJobEnding ending =
+        RunDeviceJobToEnd(owner, caption, state, [state, result, work = std::move(work)] { *result = work(*state); });
+    if (ending != TDeviceJobEnding::Done)
+        return {ending, std::nullopt};
+    return {ending, std::move(*result)};
 }
 
-// RunDeviceJobOnWorker for a job that writes: a Cancel (or an end before the work did) is told by
-// TellWriteCancelled. Refused at once (nothing sent, nothing told) while another job runs.
+// RunDeviceJobOnWorker for a job that writes: a Cancel says what the unit may hold.
 bool RunDeviceWriteJobOnWorker(QWidget *owner, const QString &caption, const TJobWrites &writes,
                                const std::shared_ptr<TDeviceJobState> &state, std::function<void()> work);
 
 // RunDeviceJob for a job that writes: a Cancel says what the unit may hold.
 template <class Result>
-std::optional<Result> RunDeviceJob(QWidget *owner, const QString &caption, const TJobWrites &writes,
-                                   std::function<Result(TDeviceJobState &job)> work)
+TDeviceJobResult<Result> RunDeviceJob(QWidget *owner, const QString &caption, const TJobWrites &writes,
+                                      std::function<Result(TDeviceJobState &job)> work)
 {
     auto state = std::make_shared<TDeviceJobState>();
     auto result = std::make_shared<std::optional<Result>>();
-    if (!RunDeviceWriteJobOnWorker(owner, caption, writes, state,
-                                   [state, result, work = std::move(work)] { *result = work(*state); }))
-        return std::nullopt;
-    return std::move(*result);
+    const TDeviceJobEnding ending = RunDeviceJobToEnd(
+        owner, caption, state, [state, result, work = std::move(work)] { *result = work(*state); }, &writes);
+    if (ending != TDeviceJobEnding::Done)
+        return {ending, std::nullopt};
+    return {ending, std::move(*result)};
 }
 
 // True while a device job's wait runs (a second job started meanwhile is refused).

@@ -1,5 +1,8 @@
 #include "toolbox/widgets/file_choice.h"
 
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCompleter>
 #include <QtWidgets/QFileDialog>
 
 namespace orvik {
@@ -23,9 +26,21 @@ QString ChooseFile(const FileChoiceRequest &request)
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!request.defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(request.defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const int answer = dialog.exec();
+    CloseLeftPopups(dialog);
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
+}
+
+void CloseLeftPopups(QDialog &dialog)
+{
+    for (QCompleter *completer : dialog.findChildren<QCompleter *>())
+        if (QAbstractItemView *list = completer->popup(); list && list->isVisible())
+            list->hide();
+    // The dialog was modal: no popup shown now was opened before it.
+    for (int k = 0; k < 8 && QApplication::activePopupWidget(); ++k)
+        QApplication::activePopupWidget()->close();
 }
 
 FileChoiceAnswerer InstallFileChoiceAnswerer(FileChoiceAnswerer answerer)

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace orvik {
@@ -25,6 +26,11 @@ using FileChoiceAnswerer = std::function<QString(const FileChoiceRequest &reques
 
 // The chosen file, or empty when cancelled.
 QString ChooseFile(const FileChoiceRequest &request);
+
+// After a file dialog closed: closes the lists it left open (its name completer's list, shown again
+// once the folder had been read), which would otherwise stay the application's active popup and
+// take the next clicks.
+void CloseLeftPopups(QDialog &dialog);
 
 // Installs an answerer and returns the one it replaces; an empty answerer brings back real dialogs.
 FileChoiceAnswerer InstallFileChoiceAnswerer(FileChoiceAnswerer answerer);

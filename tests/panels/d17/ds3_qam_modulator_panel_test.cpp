@@ -448,12 +448,15 @@ TEST_F(Ds3Panel, ACancelDuringTheSettingsFileSendsNothingMore)
         });
     };
     orvik::test::ExchangeFailureRecorder told;
-    const auto toldAsCancel = [&](const char *job) {
+    // One row, of a cancel, saying what the file or the unit may hold.
+    const auto toldAsCancel = [&](const char *job, const char *leaves) {
         SCOPED_TRACE(job);
         EXPECT_TRUE(panel->TakeTransferCancelled()) << "told as failed, not as cancelled";
         EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
-        for (const TExchangeFailure &row : told.rows)
-            ADD_FAILURE() << ExchangeFailureMessage(row, QString()).toStdString();
+        ASSERT_EQ(told.rows.size(), 1u);
+        EXPECT_EQ(told.rows.front().kind, ExchangeFailureKind::Cancelled);
+        EXPECT_EQ(told.rows.front().detail, QStringLiteral("cancelled; ") + QLatin1String(leaves));
+        told.rows.clear();
     };
 
     // The save: channel 1's pass-through list does not come.
@@ -466,7 +469,7 @@ TEST_F(Ds3Panel, ACancelDuringTheSettingsFileSendsNothingMore)
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(device.waitForRequests(device.requestCount() + 1, 300));
     EXPECT_TRUE(requestsStartingWith(QByteArray::fromHex("47581302")).empty());
-    toldAsCancel("save: pass-through reads");
+    toldAsCancel("save: pass-through reads", "nothing was changed");
 
     // The load: the first output record is not answered.
     QFile out(path);
@@ -482,7 +485,7 @@ TEST_F(Ds3Panel, ACancelDuringTheSettingsFileSendsNothingMore)
     EXPECT_FALSE(device.waitForRequests(device.requestCount() + 1, 300));
     EXPECT_EQ(requestsStartingWith(QByteArray::fromHex("475808")).size(), 1u);
     EXPECT_TRUE(requestsStartingWith(QByteArray::fromHex("475812")).empty());
-    toldAsCancel("load: output records");
+    toldAsCancel("load: output records", "the unit may hold part of the file");
 
     // The load again: the records are taken, channel 1's pass-through table is not answered. The
     // second table never goes, nor the re-read of the tables a finished load makes.
@@ -496,5 +499,5 @@ TEST_F(Ds3Panel, ACancelDuringTheSettingsFileSendsNothingMore)
     EXPECT_EQ(requestsStartingWith(QByteArray::fromHex("475812")),
               std::vector<QByteArray>{QByteArray::fromHex("4758120101 0100 0200")});
     EXPECT_TRUE(requestsStartingWith(QByteArray::fromHex("475813")).empty());
-    toldAsCancel("load: pass-through tables");
+    toldAsCancel("load: pass-through tables", "the unit may hold part of the file");
 }

@@ -8,6 +8,7 @@
 #include "panels/d4e/d4e_transmux_panel.h"
 #include "panels/panel_fixture.h"
 #include "panels/transmux/transmux_mux_page.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_selection.h"
 #include "support/test_env.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
@@ -655,6 +656,7 @@ TEST_F(D4EMuxPanel, ACancelDuringTheRebuildWaitSendsNothingMoreAndMarksNothing)
         if (!requests.empty() && requests.back().startsWith(QByteArray::fromHex("474e090201")))
             view.cancel();
     });
+    orvik::test::ExchangeFailureRecorder told;
     panel->tabMux->btnSelectPrg->click();
     InstallDeviceJobWatcher({});
     EXPECT_FALSE(device.waitForRequests(4, 300)) << "no output list is read after the Cancel";
@@ -668,9 +670,10 @@ TEST_F(D4EMuxPanel, ACancelDuringTheRebuildWaitSendsNothingMoreAndMarksNothing)
     EXPECT_EQ(device.requests(), expected);
     EXPECT_EQ(program->data(0, ProgramTreeNode::kImageRole), before) << "nothing half-done is shown as done";
     EXPECT_EQ(panel->tvInputProgram->currentItem(), program);
-    // The table went out before the Cancel: the operator is told what the unit may now hold.
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("Cancelled after the new program selection was sent: the device may now "
-                                               "hold program 1 of channel 2 as selected, and its output may not have "
-                                               "been rebuilt. Refresh to see what it holds."));
+    // The table went out before the Cancel: one row tells the operator what the unit may now hold.
+    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_EQ(told.rows.size(), 1u);
+    EXPECT_EQ(told.rows.front().kind, ExchangeFailureKind::Cancelled);
+    EXPECT_EQ(told.rows.front().detail, QStringLiteral("cancelled; the unit may hold program 1 of channel 2 as selected, "
+                                                       "its output not rebuilt (Refresh shows it)"));
 }

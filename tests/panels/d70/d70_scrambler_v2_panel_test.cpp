@@ -475,7 +475,10 @@ TEST_F(D70PanelTest, ACancelledRefreshSendsNothingMoreAndChangesNothing)
         EXPECT_TRUE(sent(command).empty()) << command;
     EXPECT_EQ(panel->TreeView4->topLevelItem(0)->childCount(), 2) << "the list that came is not shown";
     EXPECT_EQ(shown("edtScramblerCh1EcmgIp").toStdString(), "10.0.0.1");
-    EXPECT_TRUE(told.rows.empty()) << "the operator's own Cancel is not a fault";
+    // The operator's own Cancel is no fault: one row tells it as a cancel.
+    ASSERT_EQ(told.rows.size(), 1u);
+    EXPECT_EQ(told.rows.front().kind, ExchangeFailureKind::Cancelled);
+    EXPECT_EQ(told.rows.front().detail, QStringLiteral("cancelled; nothing was changed"));
 }
 
 // Confirm runs as a device job: an acknowledgement that does not come, or is garbage, is told per

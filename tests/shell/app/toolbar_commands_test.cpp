@@ -16,14 +16,22 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtCore/QElapsedTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCompleter>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace orvik {
@@ -566,6 +574,163 @@ TEST_F(ToolbarCommandsTest, AnExitDuringAJobClosesTheWindowOnceTheJobEnds)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), image);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_window->isVisible(); }, test::kConditionWaitMs));
+}
+
+// Local Load through the real open dialog with the file's name typed: the name completer's list is
+// up when the dialog closes. A click on the progress form's Cancel, delivered to the form's window
+// as the platform delivers it, is taken at once and stops the restore: no end datagram goes out
+// and the wait for the unit's next request ends.
+TEST_F(ToolbarCommandsTest, ATypedNameThenACancelClickOnTheProgressFormStopsTheRestore)
+{
+    m_window->show();
+    const QString file = QDir(m_folder.path()).filePath(QStringLiteral("restore.bin"));
+    {
+        QFile image(file);
+        ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+        image.write(QByteArray(1500, 'c'));
+    }
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(m_folder.path());
+    auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    selectDevice(11);
+    // The unit takes the first block, then never asks for the next one.
+    auto blocks = std::make_shared<std::atomic<int>>(0);
+    m_device.onPrefix(QByteArray(), [blocks](const QByteArray &request) {
+        if (request.startsWith(ToolbarBytes({0x47, 0xB1})))
+            return std::vector<FakeDatagram>{{Be16(0) + kTransferId}};
+        if (request.startsWith('\x01') && blocks->fetch_add(1) == 0)
+            return std::vector<FakeDatagram>{{Be16(1) + kTransferId}};
+        return std::vector<FakeDatagram>{};
+    });
+    m_commands->SetFileChooser(TToolbarCommands::ShowFileDialog);
+    bool listUp = false;
+    QTimer typing;
+    typing.setInterval(20);
+    QObject::connect(&typing, &QTimer::timeout, [&] {
+        QFileDialog *dialog = m_commands->OpenDialog1();
+        if (!dialog->isVisible())
+            return;
+        typing.stop();
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, QStringLiteral("restore.bin"));
+        // The list comes once the folder has been read.
+        QCompleter *completer = name->completer();
+        ASSERT_NE(completer, nullptr);
+        listUp = QTest::qWaitFor(
+                     [&] {
+                         completer->complete();
+                         return completer->popup()->isVisible();
+                     },
+                     10000)
+                 && QApplication::activePopupWidget() == completer->popup();
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    typing.start();
+    int clicks = 0;
+    const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        if (blocks->load() < 2 || !view.form->isVisible() || clicks >= 3)
+            return;
+        ++clicks;
+        const QPoint at = view.cancelButton->mapTo(view.form, view.cancelButton->rect().center());
+        QTest::mouseClick(view.form->windowHandle(), Qt::LeftButton, {}, at);
+    });
+    m_window->btnLoadDevCfg->click();
+    InstallDeviceJobWatcher(previous);
+    ASSERT_TRUE(listUp) << "the completer's list was up when the dialog closed";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(clicks, 1) << "the first click on Cancel was taken";
+    EXPECT_FALSE(m_device.waitForRequests(m_device.requestCount() + 1, 300)) << "sent after the Cancel";
+    for (const QByteArray &request : m_device.requests())
+        EXPECT_FALSE(request.startsWith('\x02')) << "the end datagram went out";
+    EXPECT_EQ(reports(m_device.ip()),
+              QStringList{m_device.ip() + QStringLiteral(": Local Load: cancelled; the unit may hold part of the file")});
+}
+
+// The operator's close while a job runs: the platform hands it to the progress form, which blocks
+// every other window. The job runs to its end (the file is saved whole), then the window closes.
+TEST_F(ToolbarCommandsTest, ACloseDuringAJobClosesTheWindowOnceTheJobIsOver)
+{
+    m_window->show();
+    const QByteArray image("configuration image");
+    m_chosenFile = QDir(m_folder.path()).filePath(QStringLiteral("closing.bin"));
+    selectDevice(11);
+    ServeImage(m_device, image);
+    m_device.replyLate(ToolbarBytes({0x47, 0xB0, 0, 0}),
+                       ToolbarBytes({0}) + kTransferId + Be16(0) + Be16(int(image.size())), 1000);
+    QString said;
+    const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        if (!said.isEmpty() || !view.form->isVisible())
+            return;
+        QCloseEvent close;
+        QApplication::sendEvent(view.form->windowHandle(), &close);
+        said = view.form->findChild<QLabel *>()->text();
+        EXPECT_TRUE(view.form->isVisible()) << "the form stays while the job runs";
+    });
+    m_window->btnSaveDevCfg->click();
+    InstallDeviceJobWatcher(previous);
+    EXPECT_TRUE(said.contains(QStringLiteral("closes once this is over"))) << said.toStdString();
+    QFile saved(m_chosenFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), image);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_window->isVisible(); }, test::kConditionWaitMs));
+}
+
+// A Local Save name typed without an extension gets the one the open dialog lists.
+TEST_F(ToolbarCommandsTest, LocalSaveAddsTheExtensionToANameWithoutOne)
+{
+    const QByteArray image("configuration image");
+    m_chosenFile = QDir(m_folder.path()).filePath(QStringLiteral("typed"));
+    selectDevice(11);
+    ServeImage(m_device, image);
+    m_window->btnSaveDevCfg->click();
+    EXPECT_EQ(m_commands->SaveDialog1()->defaultSuffix(), QStringLiteral("bin"));
+    EXPECT_FALSE(QFileInfo::exists(m_chosenFile));
+    QFile saved(m_chosenFile + QStringLiteral(".bin"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), image);
+}
+
+// The console's own files in its data folder are neither listed by Local Load nor taken when
+// typed: none goes to a unit as its configuration, and Local Save never replaces one.
+TEST_F(ToolbarCommandsTest, TheFileDialogsOfferNoFileOfTheConsolesOwn)
+{
+    const QDir folder(m_folder.path());
+    for (const char *name : {"Info.bin", "Info1.bin", "InfoTree03.bin", "InfoTree.bin", "unit.bin"}) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    selectDevice(11);
+    TakeImage(m_device);
+    QStringList listed;
+    m_commands->SetFileChooser([&](QFileDialog &dialog) {
+        dialog.show();
+        auto *view = dialog.findChild<QListView *>(QStringLiteral("listView"));
+        EXPECT_NE(view, nullptr);
+        if (view)
+            static_cast<void>(QTest::qWaitFor(
+                [&] {
+                    listed.clear();
+                    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                        listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
+                    return listed.contains(QStringLiteral("unit.bin"));
+                },
+                test::kConditionWaitMs));
+        dialog.hide();
+        return folder.filePath(QStringLiteral("Info.bin"));
+    });
+    m_window->btnLoadDevCfg->click();
+    EXPECT_EQ(listed, QStringList{QStringLiteral("unit.bin")});
+    m_window->btnSaveDevCfg->click();
+    EXPECT_EQ(settledRequests(0).size(), 0u) << "nothing went to the unit";
+    EXPECT_EQ(m_messages.count(), 2) << m_messages.texts().join(u'\n').toStdString();
+    QFile settings(folder.filePath(QStringLiteral("Info.bin")));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settings.readAll(), QByteArray("kept"));
 }
 
 TEST_F(ToolbarCommandsTest, PanelsTakeLocalSaveLoadUndoAndRedo)

@@ -7,6 +7,7 @@
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -192,6 +193,124 @@ TEST_F(DeviceJob, AResultIsDroppedWhenItsOwnerShowsAnotherUnitByThen)
     EXPECT_EQ(reported.rows.front().ip, ip) << "told for the unit the job read";
     EXPECT_EQ(reported.rows.front().kind, ExchangeFailureKind::NotApplied);
     EXPECT_EQ(reported.rows.front().action, QStringLiteral("Reading"));
+}
+
+// The runner returns only once its worker has stopped: nothing of a cancelled job happens
+// afterwards, and a file the work replaces after the Cancel stays as it was (the work's Commit is
+// refused). A Commit taken before the Cancel makes the job done: its result is the caller's.
+TEST_F(DeviceJob, ACancelledJobEndsWithItsWorkerAndLeavesWhatItWouldHaveChanged)
+{
+    for (const bool commitFirst : {false, true}) {
+        SCOPED_TRACE(commitFirst ? "committed before the Cancel" : "cancelled before the Commit");
+        ReportedRows reported;
+        auto workEnded = std::make_shared<std::atomic<bool>>(false);
+        auto committed = std::make_shared<std::atomic<bool>>(false);
+        auto clicked = std::make_shared<std::atomic<bool>>(false);
+        InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+            if (view.form->isVisible() && (!commitFirst || committed->load()) && !clicked->load()) {
+                QTest::mouseClick(view.cancelButton, Qt::LeftButton);
+                *clicked = true;
+            }
+        });
+        const TDeviceJobResult<int> result = RunDeviceJob<int>(
+            &owner, QStringLiteral("Saving"), [workEnded, committed, clicked, commitFirst](TDeviceJobState &) {
+                if (commitFirst)
+                    *committed = CommitThreadDeviceJob();
+                while (!clicked->load())
+                    QThread::msleep(2);
+                // The file the work has ready goes out only when the job takes the Commit.
+                QThread::msleep(200);
+                const bool wrote = commitFirst ? committed->load() : CommitThreadDeviceJob();
+                *workEnded = true;
+                return wrote ? 1 : 0;
+            });
+        InstallDeviceJobWatcher({});
+        EXPECT_TRUE(workEnded->load()) << "the runner returned while its worker ran on";
+        if (commitFirst) {
+            EXPECT_EQ(result.ending, TDeviceJobEnding::Done);
+            ASSERT_TRUE(result);
+            EXPECT_EQ(*result, 1);
+            EXPECT_TRUE(reported.rows.empty());
+        } else {
+            EXPECT_EQ(result.ending, TDeviceJobEnding::Cancelled);
+            EXPECT_FALSE(result);
+            ASSERT_EQ(reported.rows.size(), 1u);
+            EXPECT_EQ(reported.rows.front().detail, QStringLiteral("cancelled; nothing was changed"));
+        }
+    }
+}
+
+// Each way a job can end without its result is told once, as one row of its own kind naming the
+// unit, the page and the action, and the caller learns which it was.
+TEST_F(DeviceJob, EachEndingIsToldOnceInOneForm)
+{
+    device.reply(QByteArray("J"), QByteArray("ok"));
+    const QString ip = device.ip();
+    const int port = device.port();
+    const TShownUnit shown{ip, port, 1};
+    struct Case {
+        const char *name;
+        TDeviceJobEnding ending;
+        ExchangeFailureKind kind;
+        const char *detail;
+    };
+    const Case cases[] = {
+        {"cancelled", TDeviceJobEnding::Cancelled, ExchangeFailureKind::Cancelled, "cancelled; the unit may hold part of the table"},
+        {"refused", TDeviceJobEnding::Refused, ExchangeFailureKind::NotSent, "not begun: another job was running"},
+        {"not applied", TDeviceJobEnding::NotApplied, ExchangeFailureKind::NotApplied,
+         "ended after another unit was shown: nothing applied"},
+        {"owner gone", TDeviceJobEnding::OwnerGone, ExchangeFailureKind::NotApplied,
+         "ended after its page had gone: nothing applied"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportedRows reported;
+        QTabWidget tabs;
+        auto *panel = new BoundPanel;
+        panel->unit = shown;
+        tabs.addTab(panel, QStringLiteral("Output"));
+        QPointer<BoundPanel> alive(panel);
+        const TJobWrites writes{ip, port, QStringLiteral("Set"), QStringLiteral("part of the table")};
+        std::optional<TDeviceJobEnding> inner;
+        InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+            if (!alive || device.requests().empty())
+                return;
+            switch (c.ending) {
+            case TDeviceJobEnding::Cancelled:
+                view.cancel();
+                break;
+            case TDeviceJobEnding::Refused:
+                if (!inner)
+                    inner = RunDeviceJob<int>(alive, QStringLiteral("Reading"), writes, [](TDeviceJobState &) { return 1; })
+                                .ending;
+                break;
+            case TDeviceJobEnding::NotApplied:
+                alive->unit = TShownUnit{QStringLiteral("10.0.0.9"), port, 2};
+                break;
+            default:
+                delete alive.data();
+                break;
+            }
+        });
+        device.clearRequests();
+        device.replyLate(QByteArray("J\x01", 2), QByteArray("late"), 400);
+        const TDeviceJobResult<int> result = RunDeviceJob<int>(
+            panel, QStringLiteral("Writing"), writes, [ip, port](TDeviceJobState &job) { return exchangeMany(ip, port, 2, 2000, job); });
+        InstallDeviceJobWatcher({});
+        const TDeviceJobEnding ending = c.ending == TDeviceJobEnding::Refused ? inner.value_or(TDeviceJobEnding::Done)
+                                                                                : result.ending;
+        EXPECT_EQ(ending, c.ending);
+        EXPECT_EQ(bool(result), c.ending == TDeviceJobEnding::Refused);
+        ASSERT_EQ(reported.rows.size(), 1u);
+        const TExchangeFailure &row = reported.rows.front();
+        EXPECT_EQ(row.ip, ip);
+        EXPECT_EQ(row.port, port);
+        EXPECT_EQ(row.page, QStringLiteral("Output"));
+        EXPECT_EQ(row.action, QStringLiteral("Set"));
+        EXPECT_EQ(row.kind, c.kind);
+        EXPECT_EQ(row.detail, QLatin1String(c.detail));
+        delete alive.data();
+    }
 }
 
 TEST_F(DeviceJob, TheWindowsTimersWaitWhileAJobRuns)
