@@ -26,6 +26,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/receive_wait.h"
+#include "toolbox/transport/silent_unit_scope.h"
 #include "toolbox/widgets/kept_state.h"
 
 #include <QtCore/QThread>
@@ -275,6 +276,9 @@ void TForm1::TreeView1Click()
     QTreeWidgetItem *current = TreeView1->currentItem();
     if (!current || TreeView1->topLevelItemCount() == 0)
         return;
+    // A unit that does not answer the selection's first read is asked nothing more by it: the
+    // window is not held for every further read's time-out, and what was not read is told once.
+    const TSilentUnitScope selectionReads;
     try {
         const QString ip = SelectedIp();
         const int port = SelectedPort();
