@@ -529,11 +529,33 @@ void TMux2OutPage::ClearOutputChannelNodes()
 
 void TMux2OutPage::ReadMuxProgramLists()
 {
+    // The eight output views run as a device job with a step a channel (Cancel ends it and changes
+    // nothing); the trees change here, and only while the window shows the unit that was read.
+    const QString ip = m_host.SelectedIp();
+    const int port = m_host.SelectedPort();
+    const std::optional<std::vector<QByteArray>> views = RunDeviceJob<std::vector<QByteArray>>(
+        this, QStringLiteral("Reading the output programs"), [ip, port](TDeviceJobState &job) {
+            std::vector<QByteArray> read;
+            for (int k = 1; k <= kMux2ChannelCount && !job.Cancelled(); ++k) {
+                job.Step(k - 1, kMux2ChannelCount);
+                const auto reply =
+                    ReadMux2OutputView(ip, port, k, kMux2RemoteViewTimeoutMs, kMux2RemoteViewReplySize);
+                if (!reply)
+                    break; // the channels not read keep their nodes
+                read.push_back(*reply);
+            }
+            return read;
+        });
+    if (!views)
+        return;
+    if (m_host.SelectedIp() != ip || m_host.SelectedPort() != port) {
+        TellResultNotApplied(this, {ip, port, 0}, QStringLiteral("Reading the output programs"));
+        return;
+    }
     for (int k = 1; k <= kMux2ChannelCount; ++k) {
-        const auto reply = ReadMux2OutputView(m_host.SelectedIp(), m_host.SelectedPort(), k, kMux2RemoteViewTimeoutMs,
-                                              kMux2RemoteViewReplySize);
-        if (!reply)
+        if (k > int(views->size()))
             return;
+        const QByteArray *reply = &(*views)[std::size_t(k - 1)];
         const int n = reply->size() > 3 ? std::uint8_t(reply->at(3)) : 0;
         const Mux2OutputView view = ParseMux2OutputView(*reply, k);
         QTreeWidgetItem *input = ChNodeByNumber(TreeView2, k);

@@ -465,20 +465,69 @@ void TTeletextMuxPage::ClearOutputChannelNodes()
         ClearNodeChildren(ChNodeByNumber(TreeView9, c));
 }
 
+// The refresh after a Remote Load or a selection: the eight output channels, the version, then the
+// eight whole inputs. Each set of reads runs as a device job with a step a channel (Cancel ends it
+// and changes nothing); its lists change here, and only while the page shows the unit it read.
 void TTeletextMuxPage::ReadTeletextMuxPrograms()
 {
-    BitBtn61Click();
-    m_host.ShowDeviceVersion();
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
-    for (int c = 1; c <= kTeleProgramChannels; ++c) {
-        const auto reply = ReadTeleWholeInput(ip, port, c);
-        if (!reply)
-            return; // the channels not read keep their nodes
-        ParseTelePrograms(2, *reply, m_programs->input(c), m_programs->inCa(c));
+    const int outputTimeoutMs = OutputTimeoutMs;
+    struct OutputRead
+    {
+        int format = 0;
+        std::vector<QByteArray> channels; // channel 1 up to the first that did not come
+    };
+    const std::optional<OutputRead> outputs = RunDeviceJob<OutputRead>(
+        this, QStringLiteral("Reading the output programs"), [ip, port, outputTimeoutMs](TDeviceJobState &job) {
+            OutputRead read;
+            job.Step(0, kTeleProgramChannels + 1);
+            read.format = ReadTeleListFormat(ip, port);
+            if (!TeleFormatKnown(read.format))
+                return read;
+            for (int c = 1; c <= kTeleProgramChannels && !job.Cancelled(); ++c) {
+                job.Step(c, kTeleProgramChannels + 1);
+                const auto reply = ReadTeleOutputChannel(ip, port, c, read.format, outputTimeoutMs);
+                if (!reply)
+                    break; // the channels not read keep their nodes
+                read.channels.push_back(*reply);
+            }
+            return read;
+        });
+    if (!outputs)
+        return;
+    TeletextListFormat = outputs->format;
+    if (TeleFormatKnown(outputs->format)) {
+        for (int c = 1; c <= int(outputs->channels.size()); ++c) {
+            ParseTelePrograms(outputs->format, outputs->channels[std::size_t(c - 1)], m_programs->output(c),
+                              m_programs->outCa(c));
+            m_outputLists[std::size_t(c - 1)]->Filled({ip, port, QByteArray::number(c)});
+            teleRelist(m_programs->output(c), ChNodeByNumber(TreeView9, c), c, kTeleRoutedPrograms);
+        }
+        if (int(outputs->channels.size()) == kTeleProgramChannels)
+            ShowCaList(m_programs->outCa(kTeleShownCaChannel), lvOutCa);
+    }
+    m_host.ShowDeviceVersion();
+    const std::optional<std::vector<QByteArray>> inputs = RunDeviceJob<std::vector<QByteArray>>(
+        this, QStringLiteral("Reading the input programs"), [ip, port](TDeviceJobState &job) {
+            std::vector<QByteArray> channels;
+            for (int c = 1; c <= kTeleProgramChannels && !job.Cancelled(); ++c) {
+                job.Step(c - 1, kTeleProgramChannels);
+                const auto reply = ReadTeleWholeInput(ip, port, c);
+                if (!reply)
+                    break; // the channels not read keep their nodes
+                channels.push_back(*reply);
+            }
+            return channels;
+        });
+    if (!inputs)
+        return;
+    for (int c = 1; c <= int(inputs->size()); ++c) {
+        ParseTelePrograms(2, (*inputs)[std::size_t(c - 1)], m_programs->input(c), m_programs->inCa(c));
         teleRelist(m_programs->input(c), ChNodeByNumber(TreeView8, c), c, kTeleAllPrograms);
     }
-    ShowCaList(m_programs->inCa(kTeleShownCaChannel), lvInCa);
+    if (int(inputs->size()) == kTeleProgramChannels)
+        ShowCaList(m_programs->inCa(kTeleShownCaChannel), lvInCa);
 }
 
 // ---- Edit and CA ---------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace orvik {
 
@@ -190,8 +191,11 @@ bool TfmDev::RunConfigTransfer(const QString &caption, std::function<bool(const 
 {
     const QString ip = FDevIp;
     const int port = FDevPort;
-    const std::optional<bool> done = RunDeviceJob<bool>(
-        this, caption, [ip, port, transfer = std::move(transfer)](TDeviceJobState &) { return transfer(ip, port); });
+    const std::optional<bool> done =
+        RunDeviceJob<bool>(this, caption, [ip, port, transfer = std::move(transfer)](TDeviceJobState &job) {
+            const TThreadJobSteps steps(&job); // the transfer's blocks are the job's steps
+            return transfer(ip, port);
+        });
     if (!done)
         NoteTransferCancelled();
     return done && *done;
@@ -248,10 +252,16 @@ bool TfmDev::LoadDevCfg(const QString &fileName)
 
 bool TfmDev::SaveDevCfg(const QString &fileName)
 {
-    // The download runs as a job; cancelled, the file stays as it was.
-    return RunConfigTransfer(QStringLiteral("Reading the configuration"), [fileName](const QString &ip, int port) {
-        return BackupConfigFile(fileName, ip, port) > 0;
-    });
+    // The download runs as a job; cancelled, the file stays as it was. A failure says why.
+    m_transferFailure.clear();
+    auto reason = std::make_shared<QString>();
+    const bool done =
+        RunConfigTransfer(QStringLiteral("Reading the configuration"), [fileName, reason](const QString &ip, int port) {
+            return BackupConfigFile(fileName, ip, port, reason.get()) > 0;
+        });
+    if (!done && !m_transferCancelled)
+        m_transferFailure = *reason; // the job ended: its worker is done with it
+    return done;
 }
 
 void TfmDev::InitUI() {}

@@ -49,6 +49,9 @@ public:
     // After a Local Load or Local Save that returned false: true when the operator cancelled it
     // (not a failure). Reading it clears it.
     bool TakeTransferCancelled() { return std::exchange(m_transferCancelled, false); }
+    // After a Local Save that failed: why, when the transfer knows ("the file could not be
+    // written ..."); empty otherwise. Reading it clears it.
+    QString TakeTransferFailure() { return std::exchange(m_transferFailure, QString()); }
     virtual void InitUI();
     virtual void Reserved1();
     virtual void Reserved2();
@@ -167,6 +170,7 @@ protected:
     int FDevType = 0;          // set by the derived panel's constructor
     int FDevPort = 0;
     bool m_transferCancelled = false;
+    QString m_transferFailure;
     bool FActive = false;
     TMainInterface *FMainInterface = nullptr;
     bool FOnline = false;

@@ -276,9 +276,10 @@ void TForm1::TreeView1Click()
     QTreeWidgetItem *current = TreeView1->currentItem();
     if (!current || TreeView1->topLevelItemCount() == 0)
         return;
-    // A unit that does not answer the selection's first read is asked nothing more by it: the
+    // A unit that does not answer the selection's reads is soon asked nothing more by them: the
     // window is not held for every further read's time-out, and what was not read is told once.
-    const TSilentUnitScope selectionReads;
+    // The type probes come first and do not count (an older unit need not know them).
+    std::optional<TSilentUnitScope> selectionReads;
     try {
         const QString ip = SelectedIp();
         const int port = SelectedPort();
@@ -313,6 +314,7 @@ void TForm1::TreeView1Click()
 
         const int subtype = SelectedSubtype();
         t = ProbeDeviceType(ip, port, t);
+        selectionReads.emplace();
         SpeedButton3->setEnabled(true);
         const bool localFiles = t != 0x75 && t != kFreqPointType;
         btnSaveDevCfg->setEnabled(localFiles);

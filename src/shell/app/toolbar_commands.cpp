@@ -152,6 +152,18 @@ void TToolbarCommands::reportFailure(const QString &action, ExchangeFailureKind 
     ReportExchangeFailure({m_window.SelectedIp(), m_window.SelectedPort(), page, action, kind, what});
 }
 
+QString TToolbarCommands::unitTitle(const QString &action) const
+{
+    // The question keeps its words; its title says which unit the command goes to, as its rows do.
+    const TDevNodeRecord *node = NodeRecord(m_window.TreeView1->currentItem());
+    if (!node || node->isFreqPoint())
+        return action;
+    const QString name = node->nameText().trimmed();
+    return QStringLiteral("%1 - %2%3:%4")
+        .arg(action, name.isEmpty() ? QString() : name + QLatin1Char(' '), m_window.SelectedIp())
+        .arg(m_window.SelectedPort());
+}
+
 void TToolbarCommands::pause(int ms)
 {
     if (m_pause)
@@ -229,7 +241,7 @@ void TToolbarCommands::SpeedButton8Click()
 {
     if (!nodeSelected())
         return;
-    if (!ConfirmAreYouSure(&m_window, QStringLiteral("Factory Setting")))
+    if (!ConfirmAreYouSure(&m_window, unitTitle(QStringLiteral("Factory Setting"))))
         return;
     const int type = m_window.SelectedType();
     // The single-channel encoder takes its factory values from its page, not from a request.
@@ -280,7 +292,7 @@ void TToolbarCommands::SpeedButton7Click()
 {
     if (!nodeSelected())
         return;
-    if (!ConfirmAreYouSure(&m_window, QStringLiteral("Restart")))
+    if (!ConfirmAreYouSure(&m_window, unitTitle(QStringLiteral("Restart"))))
         return;
     if (!sendAndReceive(kRestart))
         reportFailure(QStringLiteral("Restart"), ExchangeFailureKind::NoReply);
@@ -306,7 +318,7 @@ void TToolbarCommands::transferDevCfg(bool save)
         return save ? bindToSelection(panel)->SaveDevCfg(file) : bindToSelection(panel)->LoadDevCfg(file);
     };
     const QString action = save ? QStringLiteral("Local Save") : QStringLiteral("Local Load");
-    auto reportUnless = [&](bool done, bool cancelled = false) {
+    auto reportUnless = [&](bool done, bool cancelled = false, const QString &reason = QString()) {
         if (done)
             return;
         // A cancelled save leaves the file as it was; a cancelled load may have sent part of it.
@@ -315,11 +327,13 @@ void TToolbarCommands::transferDevCfg(bool save)
                           save ? QStringLiteral("cancelled; the file was not changed")
                                : QStringLiteral("cancelled; the unit may hold part of the file"));
         else
-            reportFailure(action, ExchangeFailureKind::NoReply, QStringLiteral("failed"));
+            reportFailure(action, ExchangeFailureKind::NoReply,
+                          reason.isEmpty() ? QStringLiteral("failed") : QStringLiteral("failed: ") + reason);
     };
     auto panelReport = [&](TfmDev *panel, const QString &file) {
         const bool done = panelTransfer(panel, file);
-        reportUnless(done, panel->TakeTransferCancelled());
+        const bool cancelled = panel->TakeTransferCancelled();
+        reportUnless(done, cancelled, panel->TakeTransferFailure());
     };
     if (TfmDev *panel = FindPanel(type)) {
         const QString file = chooseFile();
@@ -398,10 +412,14 @@ void TToolbarCommands::transferDevCfg(bool save)
     // Cancel stops before its next datagram. Its result belongs to the node selected when it began.
     const QString ip = m_window.SelectedIp();
     const int port = m_window.SelectedPort();
+    // The job's worker writes the reason; it is read only once the job has ended.
+    auto reason = std::make_shared<QString>();
     const std::optional<bool> done =
-        RunDeviceJob<bool>(&m_window, ConfigTransferCaption(save),
-                           [file, ip, port, save](TDeviceJobState &) { return TransferConfigFile(save, file, ip, port); });
-    reportUnless(done && *done, !done);
+        RunDeviceJob<bool>(&m_window, ConfigTransferCaption(save), [file, ip, port, save, reason](TDeviceJobState &job) {
+            const TThreadJobSteps steps(&job); // the transfer's blocks are the job's steps
+            return TransferConfigFile(save, file, ip, port, reason.get());
+        });
+    reportUnless(done && *done, !done, done ? *reason : QString());
 }
 
 void TToolbarCommands::btnUndoClick()

@@ -39,6 +39,33 @@ inline void StepJob(TDeviceJobState *job, int done, int total)
         job->Step(done, total);
 }
 
+// The job the calling thread works for, so that a helper deep inside the work (a numbered-chunk
+// transfer) reports its steps without being handed the job. None by default.
+inline TDeviceJobState *&ThreadJob()
+{
+    static thread_local TDeviceJobState *job = nullptr;
+    return job;
+}
+
+// Makes `job` the calling thread's job while it lives (a job's work opens one around its steps).
+class TThreadJobSteps
+{
+public:
+    explicit TThreadJobSteps(TDeviceJobState *job) : m_previous(ThreadJob()) { ThreadJob() = job; }
+    ~TThreadJobSteps() { ThreadJob() = m_previous; }
+    TThreadJobSteps(const TThreadJobSteps &) = delete;
+    TThreadJobSteps &operator=(const TThreadJobSteps &) = delete;
+
+private:
+    TDeviceJobState *m_previous;
+};
+
+// Steps the calling thread's job, when it has one.
+inline void StepThreadJob(int done, int total)
+{
+    StepJob(ThreadJob(), done, total);
+}
+
 // The threads that wait on devices (jobs, polls, background reads). Not Qt's global pool: the
 // window's painting hands parts of a fill to that pool and waits for them, so a device wait holding
 // one of its threads (it has one per processor) froze the window for the whole time-out. Kept to

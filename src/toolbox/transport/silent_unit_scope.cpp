@@ -55,10 +55,12 @@ TUnitSeen &unitOf(TScopeState &scope, const QString &ip, int port)
     return scope.units.back();
 }
 
-TUnitSeen *silentUnit(TScopeState &scope, const QString &ip, int port)
+// The unit when its last read went unanswered (or it is silent already): what is said of it then
+// may be the start of its silence.
+TUnitSeen *unansweredUnit(TScopeState &scope, const QString &ip, int port)
 {
     for (TUnitSeen &unit : scope.units)
-        if (unit.silent && unit.ip == ip && unit.port == port)
+        if ((unit.silent || (unit.missesInRow > 0 && !unit.answered)) && unit.ip == ip && unit.port == port)
             return &unit;
     return nullptr;
 }
@@ -85,16 +87,17 @@ TSilentUnitScope::TSilentUnitScope()
         t_scope = new TScopeState;
         g_scope = t_scope;
     }
-    // Once a unit is silent, what its reads and their tellers say of it waits for the end of the
-    // scope, where it is told once; a cancel or a dropped result is an outcome of its own and passes.
+    // What the reads of a unit that has just not answered, and their tellers, say of it waits for the
+    // end of the scope: told once there when the unit fell silent, else as it came. A cancel or a
+    // dropped result is an outcome of its own and passes.
     t_scope->previous = SetExchangeFailureCollector([](const TExchangeFailure &failure, bool told) {
         TScopeState &scope = *t_scope;
         const bool outcome =
             failure.kind == ExchangeFailureKind::Cancelled || failure.kind == ExchangeFailureKind::NotApplied;
         {
             const std::lock_guard lock(g_scopeLock);
-            if (TUnitSeen *silent = silentUnit(scope, failure.ip, failure.port); silent && !outcome) {
-                silent->withheld.emplace_back(failure, told);
+            if (TUnitSeen *unit = unansweredUnit(scope, failure.ip, failure.port); unit && !outcome) {
+                unit->withheld.emplace_back(failure, told);
                 return;
             }
         }
@@ -185,8 +188,9 @@ void SilentScopeNoteReceive(const QString &ip, int port, bool answered)
         unit.missesInRow = 0;
         return;
     }
-    ++unit.missesInRow;
-    if (!unit.answered || unit.missesInRow >= 2)
+    // One unanswered read may be a request the unit does not know; two in a row from a unit that
+    // answered nothing in the scope, it is not there. A unit that answers is asked on.
+    if (++unit.missesInRow >= 2 && !unit.answered)
         unit.silent = true;
 }
 

@@ -2,9 +2,9 @@
 
 // The reads of one selection in the device tree (a panel bound and activated, a page filled) run on
 // the window's thread, one after the other, each with its own time-out. A unit that does not answer
-// would hold the window for the sum of them. While a scope is open on a thread, a unit that lets a
-// receive time out before it answered anything in the scope, or lets two in a row time out, is taken
-// as silent: the scope's further datagrams to it are not sent, also those of the device jobs and
+// would hold the window for the sum of them. While a scope is open on a thread, a unit that answered
+// nothing in it and lets two receives in a row time out (one may be a request it does not know) is
+// taken as silent: the scope's further datagrams to it are not sent, also those of the device jobs and
 // polls its work starts meanwhile (the exchange fails at once, as a datagram that cannot leave), and
 // what its reads and their tellers say of it is told once when the scope ends. Each read keeps its
 // own time-out. Core only: no widget header.

@@ -265,9 +265,9 @@ TEST_F(SelectionDispatchTest, VersionOfAnOnlineDeviceFillsOnlyWhatTheReplyCarrie
     EXPECT_TRUE(info(4).isEmpty());
 }
 
-// An unreachable unit holds the window for one read's time-out, not for every read of the
-// selection: once the first read went unanswered, the panel's further reads are not sent, and the
-// unit gets one report row that says so (not a row per read or per teller).
+// An unreachable unit holds the window for one read's time-out and one more read, not for every read
+// of the selection: once two reads in a row went unanswered, the panel's further reads are not sent,
+// and the unit gets one report row that says so (not a row per read or per teller).
 TEST_F(SelectionDispatchTest, AnUnreachableUnitIsAskedNothingAfterItsFirstSilentRead)
 {
     GetDevMange()->Clear();
@@ -280,11 +280,12 @@ TEST_F(SelectionDispatchTest, AnUnreachableUnitIsAskedNothingAfterItsFirstSilent
         timer->stop();
     QString pending;
     EXPECT_TRUE(test::WaitUntilSettled(test::kConditionWaitMs, &pending)) << pending.toStdString();
-    // Only the first read left; the panel's activation reads (some thirty of them) were held back.
+    // After the first silent read one more left; the panel's activation reads (some thirty of them)
+    // were held back.
     std::vector<std::string> sent;
     for (const QByteArray &request : m_device.requests())
         sent.push_back(request.toHex(' ').toStdString());
-    EXPECT_EQ(sent, std::vector<std::string>{"47 97"});
+    EXPECT_EQ(sent, (std::vector<std::string>{"47 97", "47 4f 33"}));
 
     const QString unit = QStringLiteral("%1:%2").arg(m_device.ip()).arg(m_device.port());
     QStringList rows;
