@@ -428,20 +428,7 @@ void TTeletextMuxPage::BitBtn60Click()
 
 void TTeletextMuxPage::BitBtn61Click()
 {
-    const QString ip = m_host.SelectedIp();
-    const int port = m_host.SelectedPort();
-    TeletextListFormat = ReadTeleListFormat(ip, port);
-    if (!TeleFormatKnown(TeletextListFormat))
-        return;
-    for (int c = 1; c <= kTeleProgramChannels; ++c) {
-        const auto reply = ReadTeleOutputChannel(ip, port, c, TeletextListFormat, OutputTimeoutMs);
-        if (!reply)
-            return; // the channels not read keep their nodes
-        ParseTelePrograms(TeletextListFormat, *reply, m_programs->output(c), m_programs->outCa(c));
-        m_outputLists[std::size_t(c - 1)]->Filled({ip, port, QByteArray::number(c)});
-        teleRelist(m_programs->output(c), ChNodeByNumber(TreeView9, c), c, kTeleRoutedPrograms);
-    }
-    ShowCaList(m_programs->outCa(kTeleShownCaChannel), lvOutCa);
+    readOutputChannels();
 }
 
 void TTeletextMuxPage::btnD47ChRefreshClick()
@@ -468,7 +455,10 @@ void TTeletextMuxPage::ClearOutputChannelNodes()
 // The refresh after a Remote Load or a selection: the eight output channels, the version, then the
 // eight whole inputs. Each set of reads runs as a device job with a step a channel (Cancel ends it
 // and changes nothing); its lists change here, and only while the page shows the unit it read.
-void TTeletextMuxPage::ReadTeletextMuxPrograms()
+// The eight output channels as a device job with a step a channel (Cancel ends it and changes
+// nothing); the lists change here, and only while the page shows the unit it read. The channels from
+// the first that does not answer keep their nodes. False when the job was cancelled or dropped.
+bool TTeletextMuxPage::readOutputChannels()
 {
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
@@ -489,24 +479,35 @@ void TTeletextMuxPage::ReadTeletextMuxPrograms()
                 job.Step(c, kTeleProgramChannels + 1);
                 const auto reply = ReadTeleOutputChannel(ip, port, c, read.format, outputTimeoutMs);
                 if (!reply)
-                    break; // the channels not read keep their nodes
+                    break;
                 read.channels.push_back(*reply);
             }
             return read;
         });
     if (!outputs)
-        return;
+        return false;
     TeletextListFormat = outputs->format;
-    if (TeleFormatKnown(outputs->format)) {
-        for (int c = 1; c <= int(outputs->channels.size()); ++c) {
-            ParseTelePrograms(outputs->format, outputs->channels[std::size_t(c - 1)], m_programs->output(c),
-                              m_programs->outCa(c));
-            m_outputLists[std::size_t(c - 1)]->Filled({ip, port, QByteArray::number(c)});
-            teleRelist(m_programs->output(c), ChNodeByNumber(TreeView9, c), c, kTeleRoutedPrograms);
-        }
-        if (int(outputs->channels.size()) == kTeleProgramChannels)
-            ShowCaList(m_programs->outCa(kTeleShownCaChannel), lvOutCa);
+    if (!TeleFormatKnown(outputs->format))
+        return true;
+    for (int c = 1; c <= int(outputs->channels.size()); ++c) {
+        ParseTelePrograms(outputs->format, outputs->channels[std::size_t(c - 1)], m_programs->output(c),
+                          m_programs->outCa(c));
+        m_outputLists[std::size_t(c - 1)]->Filled({ip, port, QByteArray::number(c)});
+        teleRelist(m_programs->output(c), ChNodeByNumber(TreeView9, c), c, kTeleRoutedPrograms);
     }
+    if (int(outputs->channels.size()) == kTeleProgramChannels)
+        ShowCaList(m_programs->outCa(kTeleShownCaChannel), lvOutCa);
+    return true;
+}
+
+// The refresh after a Remote Load or a selection: the eight output channels, the version, then the
+// eight whole inputs, each set of reads a device job with a step a channel.
+void TTeletextMuxPage::ReadTeletextMuxPrograms()
+{
+    if (!readOutputChannels())
+        return;
+    const QString ip = m_host.SelectedIp();
+    const int port = m_host.SelectedPort();
     m_host.ShowDeviceVersion();
     const std::optional<std::vector<QByteArray>> inputs = RunDeviceJob<std::vector<QByteArray>>(
         this, QStringLiteral("Reading the input programs"), [ip, port](TDeviceJobState &job) {

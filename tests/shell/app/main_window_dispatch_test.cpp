@@ -272,7 +272,7 @@ TEST_F(SelectionDispatchTest, AnUnreachableUnitIsAskedNothingAfterItsFirstSilent
 {
     GetDevMange()->Clear();
     GetDevMange()->Add(m_device.ip(), 0x4F);
-    TDevTreeItem *node = addDevice(m_point, 0x4F, m_device.ip(), m_device.port(), kImageOnline);
+    TDevTreeItem *node = addDevice(m_point, 0x4F, m_device.ip(), m_device.port(), kImageOnline, 0x4000);
     select(node);
     ASSERT_NE(m_window->CurrentPanel(), nullptr);
     EXPECT_EQ(m_window->CurrentPanel()->GetDevicePort(), m_device.port());
@@ -302,6 +302,9 @@ TEST_F(SelectionDispatchTest, AnUnreachableUnitIsAskedNothingAfterItsFirstSilent
     QCoreApplication::processEvents();
     EXPECT_EQ(rows.size(), 1) << rows.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(rows.front().contains(QStringLiteral("not sent"))) << rows.front().toStdString();
+    // The row names the unit's own kind, not the family name several types share.
+    EXPECT_TRUE(rows.front().contains(GetDevTypeName(0x4F, 0x4000))) << rows.front().toStdString();
+    EXPECT_FALSE(rows.front().contains(GetDevTypeName(0x91, 0))) << rows.front().toStdString();
     GetDevMange()->Clear();
 }
 
