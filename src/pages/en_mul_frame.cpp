@@ -1073,10 +1073,76 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
     if (!sent)
         return false; // the runner told how the job ended
     Link = **sent;
-    RefreshInputTree();
-    btnRefreshOut->click();
+    refreshTreesAsJob(timeoutMs);
     btnGetTransparentTransmitTable->click();
     return true;
+}
+
+void TfmEn_Mul::refreshTreesAsJob(int timeoutMs)
+{
+    QTreeWidgetItem *inputs = tvInputProgram->topLevelItem(0);
+    QTreeWidgetItem *outputs = tvOut1Program->topLevelItem(0);
+    std::vector<int> inputChannels;
+    for (int i = 0; inputs && i < inputs->childCount(); ++i)
+        if (IsChNode(inputs->child(i)))
+            inputChannels.push_back(ChNodeNumber(inputs->child(i)));
+    const int outputChannels = outputs ? outputs->childCount() : 0;
+    struct Trees
+    {
+        std::vector<TPrgInfoList> inputs;
+        std::vector<TPrgInfoList> outputs;
+        std::shared_ptr<SuperEncoderLink> link;
+    };
+    const QString ip = m_deviceIp;
+    const int toPort = port();
+    auto link = std::make_shared<SuperEncoderLink>(Link);
+    const std::optional<Trees> read = RunDeviceJob<Trees>(
+        this, QStringLiteral("Reading the program trees"),
+        [link, toPort, timeoutMs, inputChannels, outputChannels](TDeviceJobState &job) {
+            Trees trees;
+            trees.link = link;
+            const int total = int(inputChannels.size()) + outputChannels;
+            int done = 0;
+            for (const int channel : inputChannels) {
+                if (job.Cancelled())
+                    return trees;
+                job.Step(done++, total);
+                trees.inputs.push_back(ReadEncInputList(link->Ip, toPort, channel, timeoutMs));
+            }
+            for (int channel = 1; channel <= outputChannels; ++channel) {
+                if (job.Cancelled())
+                    return trees;
+                job.Step(done++, total);
+                TPrgInfoList list;
+                ReadEncOutputList(*link, toPort, channel, 0, list);
+                trees.outputs.push_back(list);
+            }
+            return trees;
+        });
+    if (!read)
+        return;
+    if (m_deviceIp != ip || port() != toPort) {
+        TellResultNotApplied(this, {ip, toPort, 0}, QStringLiteral("Reading the program trees"));
+        return;
+    }
+    Link = *read->link;
+    for (std::size_t k = 0; k < read->inputs.size() && inputs; ++k) {
+        QTreeWidgetItem *node = ChNodeByNumber(tvInputProgram, inputChannels[k]);
+        if (!node)
+            continue;
+        ClearNodeChildren(node);
+        ListChannelProgramsAll(read->inputs[k], node, inputChannels[k]);
+        node->setExpanded(true);
+    }
+    if (inputs)
+        inputs->setExpanded(true);
+    for (std::size_t k = 0; k < read->outputs.size() && outputs; ++k) {
+        QTreeWidgetItem *node = outputs->child(int(k));
+        ClearNodeChildren(node);
+        ListChannelProgramsRouted(read->outputs[k], node, int(k) + 1);
+    }
+    if (outputs)
+        outputs->setExpanded(true);
 }
 
 // ---- PID pass-through ---------------------------------------------------------------------------

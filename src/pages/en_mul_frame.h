@@ -154,6 +154,9 @@ private:
     // Local Save or Load of the hardware variant with the device's own transfer, as a job; nothing
     // when the unit is another variant (its file is the frame's own).
     std::optional<bool> runTransferVariant(bool save, const QString &fileName);
+    // After a load: the input and output trees read again, every channel, as one device job with a
+    // step a channel; Cancel, or another unit shown by then, leaves the trees as they were.
+    void refreshTreesAsJob(int timeoutMs);
     void autoClicked();
     void sendNit();
     void paintLamps(const std::array<bool, kEnChannels> &red);

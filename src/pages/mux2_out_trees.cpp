@@ -534,18 +534,39 @@ void TMux2OutPage::ClearOutputChannelNodes()
 
 void TMux2OutPage::ReadMuxProgramLists()
 {
+    // The eight output views run as a device job with a step a channel (Cancel ends it and changes
+    // nothing); the trees change here, and only while the window shows the unit that was read.
+    const QString ip = m_host.SelectedIp();
+    const int port = m_host.SelectedPort();
+    const std::optional<std::vector<QByteArray>> views = RunDeviceJob<std::vector<QByteArray>>(
+        this, QStringLiteral("Reading the output programs"), [ip, port](TDeviceJobState &job) {
+            std::vector<QByteArray> read;
+            for (int k = 1; k <= kMux2ChannelCount && !job.Cancelled(); ++k) {
+                job.Step(k - 1, kMux2ChannelCount);
+                const auto reply =
+                    ReadMux2OutputView(ip, port, k, kMux2RemoteViewTimeoutMs, kMux2RemoteViewReplySize);
+                if (!reply)
+                    break; // the channels not read keep their nodes
+                read.push_back(*reply);
+            }
+            return read;
+        });
+    if (!views)
+        return;
+    if (m_host.SelectedIp() != ip || m_host.SelectedPort() != port) {
+        TellResultNotApplied(this, {ip, port, 0}, QStringLiteral("Reading the output programs"));
+        return;
+    }
     // A view not read whole (an entry cut, fewer program numbers than entries, channel 1's CA block
     // missing) shows nothing of its channel, and is told once for all such channels.
-    TPrgTablesNotTaken notTaken({m_host.SelectedIp(), m_host.SelectedPort(), QStringLiteral("CH Parameters"),
-                                 QStringLiteral("Remote load")},
+    TPrgTablesNotTaken notTaken({ip, port, QStringLiteral("CH Parameters"), QStringLiteral("Remote load")},
                                 QStringLiteral("output programs"));
     for (int k = 1; k <= kMux2ChannelCount; ++k) {
-        const auto reply = ReadMux2OutputView(m_host.SelectedIp(), m_host.SelectedPort(), k, kMux2RemoteViewTimeoutMs,
-                                              kMux2RemoteViewReplySize);
-        if (!reply) {
+        if (k > int(views->size())) {
             notTaken.tell();
             return;
         }
+        const QByteArray *reply = &(*views)[std::size_t(k - 1)];
         const PrgTableFault fault = reply->size() > 3 ? ParsePrgTable(QByteArrayView(*reply).sliced(3),
                                                                       PrgTableForm::FixedRecords, quint32(k))
                                                             .fault

@@ -18,6 +18,7 @@
 #include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
+#include "toolbox/transport/silent_unit_scope.h"
 #include "toolbox/transport/udp_socket.h"
 
 #include <QtCore/QCoreApplication>
@@ -826,6 +827,7 @@ void TScramblerLinkPoller::run()
 {
     // A stop also ends a receive under way.
     SetThreadExchangeCancel(&m_stop);
+    KeepThreadOutOfSilentScopes();
     while (!m_stop) {
         const std::optional<ScramblerLinkStatus> status = ReadScramblerLinkStatus(m_ip, m_port);
         const int channel = m_channel;

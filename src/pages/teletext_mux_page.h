@@ -216,6 +216,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool readOutputChannels(const QString &action);
     TUnitPart selectedUnit() const;
     void keepRemoteSetting();
     void buildRemoteSetting();

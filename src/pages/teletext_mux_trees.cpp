@@ -434,24 +434,7 @@ void TTeletextMuxPage::BitBtn60Click()
 
 void TTeletextMuxPage::BitBtn61Click()
 {
-    const QString ip = m_host.SelectedIp();
-    const int port = m_host.SelectedPort();
-    TeletextListFormat = ReadTeleListFormat(ip, port);
-    if (!TeleFormatKnown(TeletextListFormat))
-        return;
-    // A channel whose table is not read whole keeps its list and counts as not read: the selection
-    // table, Edit and ModifCA refuse it until a read brings it whole.
-    TPrgTablesNotTaken notTaken({ip, port, kTeleTreesPage, BitBtn61->text().trimmed()}, QStringLiteral("output programs"));
-    for (int c = 1; c <= kTeleProgramChannels; ++c) {
-        const auto reply = ReadTeleOutputChannel(ip, port, c, TeletextListFormat, OutputTimeoutMs);
-        if (!reply) {
-            notTaken.tell();
-            return; // the channels not read keep their nodes
-        }
-        notTaken.add(c, takeOutputTable(c, TeletextListFormat, *reply));
-    }
-    notTaken.tell();
-    ShowCaList(m_programs->outCa(kTeleShownCaChannel), lvOutCa);
+    readOutputChannels(BitBtn61->text().trimmed());
 }
 
 PrgTableFault TTeletextMuxPage::takeOutputTable(int channel, int format, const QByteArray &reply)
@@ -488,26 +471,86 @@ void TTeletextMuxPage::ClearOutputChannelNodes()
         ClearNodeChildren(ChNodeByNumber(TreeView9, c));
 }
 
-void TTeletextMuxPage::ReadTeletextMuxPrograms()
+// The eight output channels as a device job with a step a channel (Cancel ends it and changes
+// nothing); the lists change here, and only while the page shows the unit it read. The channels from
+// the first that does not answer keep their nodes. False when the job was cancelled or dropped.
+bool TTeletextMuxPage::readOutputChannels(const QString &action)
 {
-    BitBtn61Click();
-    m_host.ShowDeviceVersion();
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
+    const int outputTimeoutMs = OutputTimeoutMs;
+    struct OutputRead
+    {
+        int format = 0;
+        std::vector<QByteArray> channels; // channel 1 up to the first that did not come
+    };
+    const std::optional<OutputRead> outputs = RunDeviceJob<OutputRead>(
+        this, QStringLiteral("Reading the output programs"), [ip, port, outputTimeoutMs](TDeviceJobState &job) {
+            OutputRead read;
+            job.Step(0, kTeleProgramChannels + 1);
+            read.format = ReadTeleListFormat(ip, port);
+            if (!TeleFormatKnown(read.format))
+                return read;
+            for (int c = 1; c <= kTeleProgramChannels && !job.Cancelled(); ++c) {
+                job.Step(c, kTeleProgramChannels + 1);
+                const auto reply = ReadTeleOutputChannel(ip, port, c, read.format, outputTimeoutMs);
+                if (!reply)
+                    break;
+                read.channels.push_back(*reply);
+            }
+            return read;
+        });
+    if (!outputs)
+        return false;
+    TeletextListFormat = outputs->format;
+    if (!TeleFormatKnown(outputs->format))
+        return true;
+    // A channel whose table is not read whole keeps its list and counts as not read: the selection
+    // table, Edit and ModifCA refuse it until a read brings it whole.
+    TPrgTablesNotTaken notTaken({ip, port, kTeleTreesPage, action}, QStringLiteral("output programs"));
+    for (int c = 1; c <= int(outputs->channels.size()); ++c)
+        notTaken.add(c, takeOutputTable(c, outputs->format, outputs->channels[std::size_t(c - 1)]));
+    notTaken.tell();
+    if (int(outputs->channels.size()) == kTeleProgramChannels)
+        ShowCaList(m_programs->outCa(kTeleShownCaChannel), lvOutCa);
+    return true;
+}
+
+// The refresh after a Remote Load or a selection: the eight output channels, the version, then the
+// eight whole inputs, each set of reads a device job with a step a channel.
+void TTeletextMuxPage::ReadTeletextMuxPrograms()
+{
+    if (!readOutputChannels(QStringLiteral("Remote load")))
+        return;
+    const QString ip = m_host.SelectedIp();
+    const int port = m_host.SelectedPort();
+    m_host.ShowDeviceVersion();
+    const std::optional<std::vector<QByteArray>> inputs = RunDeviceJob<std::vector<QByteArray>>(
+        this, QStringLiteral("Reading the input programs"), [ip, port](TDeviceJobState &job) {
+            std::vector<QByteArray> channels;
+            for (int c = 1; c <= kTeleProgramChannels && !job.Cancelled(); ++c) {
+                job.Step(c - 1, kTeleProgramChannels);
+                const auto reply = ReadTeleWholeInput(ip, port, c);
+                if (!reply)
+                    break; // the channels not read keep their nodes
+                channels.push_back(*reply);
+            }
+            return channels;
+        });
+    if (!inputs)
+        return;
     TPrgTablesNotTaken notTaken({ip, port, kTeleTreesPage, QStringLiteral("Remote load")}, QStringLiteral("input programs"));
-    for (int c = 1; c <= kTeleProgramChannels; ++c) {
-        const auto reply = ReadTeleWholeInput(ip, port, c);
-        if (!reply)
-            break; // the channels not read keep their nodes
+    for (int c = 1; c <= int(inputs->size()); ++c) {
         // A table not read whole keeps its list and its nodes.
-        const PrgTableFault fault = ParseTelePrograms(2, *reply, m_programs->input(c), m_programs->inCa(c));
+        const PrgTableFault fault =
+            ParseTelePrograms(2, (*inputs)[std::size_t(c - 1)], m_programs->input(c), m_programs->inCa(c));
         notTaken.add(c, fault);
         if (fault == PrgTableFault::None)
             teleRelist(m_programs->input(c), ChNodeByNumber(TreeView8, c), c, kTeleAllPrograms);
-        if (c == kTeleProgramChannels)
-            ShowCaList(m_programs->inCa(kTeleShownCaChannel), lvInCa);
     }
     notTaken.tell();
+    if (int(inputs->size()) == kTeleProgramChannels)
+        ShowCaList(m_programs->inCa(kTeleShownCaChannel), lvInCa);
 }
 
 // ---- Edit and CA ---------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_identity.h"
+#include "toolbox/transport/device_job_state.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QTimer>
@@ -19,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 
 namespace orvik::test {
@@ -453,6 +457,46 @@ TEST_F(TeletextMuxTreesTest, AnOutputTableNotReadWholeIsKeptToldAndRefusesItsWri
                 << messages.lastText().toStdString();
         }
     }
+}
+
+// The refresh after a Remote Load runs as device jobs with a step a channel: the outputs (the
+// format read and eight channels), then the version, then the eight whole inputs. A Cancel during the
+// inputs ends them at once: no further input is asked for and the input lists stay as they were.
+TEST_F(TeletextMuxTreesTest, TheRefreshAfterALoadIsAJobWithAStepAChannel)
+{
+    device.reply(kTvStatus, tvStatusReply(2));
+    for (int c = 1; c <= 8; ++c) {
+        const QByteArray table = tvTable(0x08, c, c == 3 ? std::vector<TPrgInfo>{tvProgram(1, "One", 1)} : std::vector<TPrgInfo>{}, 2);
+        // Channel 4 comes late, so the progress form is followed while the outputs are read.
+        if (c == 4)
+            device.replyLate(tvBytes({0x47, 0x43, 0x08, c, 0x00}), tvFragments(table).front(), 200);
+        else
+            device.replyMany(tvBytes({0x47, 0x43, 0x08, c, 0x00}), tvFragments(table));
+    }
+    std::map<QString, std::set<std::pair<int, int>>> steps;
+    const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        steps[view.caption].insert({view.done, view.total});
+        if (view.caption == QStringLiteral("Reading the input programs"))
+            view.cancel(); // the inputs are silent
+    });
+    page.ReadTeletextMuxPrograms();
+    InstallDeviceJobWatcher(previous);
+    DeviceWorkPool().waitForDone(kConditionWaitMs);
+
+    ASSERT_EQ(steps.count(QStringLiteral("Reading the output programs")), 1u);
+    for (const auto &[done, total] : steps[QStringLiteral("Reading the output programs")])
+        EXPECT_EQ(total, 9);
+    ASSERT_EQ(steps.count(QStringLiteral("Reading the input programs")), 1u);
+    for (const auto &[done, total] : steps[QStringLiteral("Reading the input programs")])
+        EXPECT_EQ(total, 8);
+    EXPECT_EQ(outCh(3)->childCount(), 1);
+    EXPECT_EQ(host.versionReads, 1);
+    int inputReads = 0;
+    for (const QByteArray &request : device.requests())
+        inputReads += request.startsWith(tvBytes({0x47, 0x43, 0x23})) ? 1 : 0;
+    EXPECT_EQ(inputReads, 1);
+    for (int c = 1; c <= 8; ++c)
+        EXPECT_EQ(inCh(c)->childCount(), 0);
 }
 
 TEST_F(TeletextMuxTreesTest, EditSendsTheRecordWithItsIndexPlusOneThenReadsTheOutput)

@@ -10,17 +10,23 @@ namespace orvik {
 
 namespace {
 
-bool WriteFileAtomically(const QString &fileName, std::span<const std::uint8_t> bytes)
+bool WriteFileAtomically(const QString &fileName, std::span<const std::uint8_t> bytes, QString *reason = nullptr)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    const auto failed = [&file, reason] {
+        if (reason)
+            *reason = QStringLiteral("the file could not be written (%1)").arg(file.errorString());
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
     const auto size = static_cast<qint64>(bytes.size());
     if (size && file.write(reinterpret_cast<const char *>(bytes.data()), size) != size) {
+        failed();
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return file.commit() || failed();
 }
 
 bool ReadImageFile(const QString &fileName, TData &data)
@@ -60,15 +66,19 @@ bool UploadConfigFromFile(const QString &fileName, const QString &ip, int port)
     return UploadConfig(ip, port, data.Bytes(), kConfigFileTimeoutMs);
 }
 
-int BackupConfigFile(const QString &fileName, const QString &ip, int port)
+int BackupConfigFile(const QString &fileName, const QString &ip, int port, QString *reason)
 {
     TData data;
     bool complete = false;
     const int size = DownloadConfig(ip, port, data, kConfigFileTimeoutMs, &complete);
     // A job cancelled by now leaves the file as it was.
-    if (!complete || size <= 0 || !CommitThreadDeviceJob())
+    if (!complete || size <= 0 || !CommitThreadDeviceJob()) {
+        if (reason && (!complete || size <= 0))
+            *reason = complete ? QStringLiteral("the unit sent an empty configuration; the file was not changed")
+                               : QStringLiteral("the unit did not send its whole configuration; the file was not changed");
         return 0;
-    return WriteFileAtomically(fileName, data.Bytes()) ? size : 0;
+    }
+    return WriteFileAtomically(fileName, data.Bytes(), reason) ? size : 0;
 }
 
 bool DownloadConfigToFile(const QString &fileName, const QString &ip, int port)
@@ -79,9 +89,9 @@ bool DownloadConfigToFile(const QString &fileName, const QString &ip, int port)
     return complete && CommitThreadDeviceJob() && WriteFileAtomically(fileName, data.Bytes());
 }
 
-bool TransferConfigFile(bool save, const QString &fileName, const QString &ip, int port)
+bool TransferConfigFile(bool save, const QString &fileName, const QString &ip, int port, QString *reason)
 {
-    return save ? BackupConfigFile(fileName, ip, port) > 0 : RestoreConfigFile(fileName, ip, port);
+    return save ? BackupConfigFile(fileName, ip, port, reason) > 0 : RestoreConfigFile(fileName, ip, port);
 }
 
 QString ConfigTransferCaption(bool save)

@@ -39,16 +39,17 @@ bool UploadConfigFromFile(const QString &fileName, const QString &ip, int port);
 
 // Downloads (6000 ms) and, when the download completed with a size above 0, replaces the file with
 // the image. A failed download leaves an existing file as it was. Returns the image size, or 0
-// when the download failed or the file could not be written.
-int BackupConfigFile(const QString &fileName, const QString &ip, int port);
+// when the download failed or the file could not be written; `reason` (optional) then says which.
+int BackupConfigFile(const QString &fileName, const QString &ip, int port, QString *reason = nullptr);
 // Downloads (6000 ms) and, when the download completed, replaces the file with the image (an empty
 // image gives an empty file). A failed download leaves an existing file as it was. True when the
 // file was written.
 bool DownloadConfigToFile(const QString &fileName, const QString &ip, int port);
 
 // Local Save (`save`: BackupConfigFile, true when an image above 0 bytes was written) or Local Load
-// (RestoreConfigFile) of the whole configuration, as a job runs it; and the job's caption.
-bool TransferConfigFile(bool save, const QString &fileName, const QString &ip, int port);
+// (RestoreConfigFile) of the whole configuration, as a job runs it; and the job's caption. A failed
+// save says why in `reason` (optional).
+bool TransferConfigFile(bool save, const QString &fileName, const QString &ip, int port, QString *reason = nullptr);
 QString ConfigTransferCaption(bool save);
 
 } // namespace orvik

@@ -1,6 +1,7 @@
 #include "editors/core/chunked_transfer.h"
 
 #include "toolbox/transport/byte_order.h"
+#include "toolbox/transport/device_job_state.h"
 #include "toolbox/transport/udp_socket.h"
 
 #include <algorithm>
@@ -71,6 +72,7 @@ bool SendChunkedData(const QString &ip, int port, std::span<const std::uint8_t> 
             if (!sent[chunk]) {
                 sent[chunk] = true;
                 --unsent;
+                StepThreadJob(int(chunks - unsent), int(chunks));
             }
             n = socket.Recv(buf);
             if (n < 6 || unsent == 0)
@@ -133,6 +135,8 @@ int ReadChunkedReply(const QString &ip, int port, std::span<const std::uint8_t> 
         const size_t take = std::min(static_cast<size_t>(n) - 5, missing);
         body.insert(body.end(), buf.begin() + 5, buf.begin() + 5 + static_cast<std::ptrdiff_t>(take));
         missing -= take;
+        // Blocks of the announced size, as they come.
+        StepThreadJob(int((size - missing + kChunkSize - 1) / kChunkSize), int((size + kChunkSize - 1) / kChunkSize));
     }
     socket.Close();
     if (complete)

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace orvik {
 
@@ -275,10 +276,16 @@ bool TfmDev::LoadDevCfg(const QString &fileName)
 
 bool TfmDev::SaveDevCfg(const QString &fileName)
 {
-    // The download runs as a job; cancelled, the file stays as it was.
-    return RunConfigTransfer(QStringLiteral("Reading the configuration"), [fileName](const QString &ip, int port) {
-        return BackupConfigFile(fileName, ip, port) > 0;
-    });
+    // The download runs as a job; cancelled, the file stays as it was. A failure says why.
+    m_transferFailure.clear();
+    auto reason = std::make_shared<QString>();
+    const bool done =
+        RunConfigTransfer(QStringLiteral("Reading the configuration"), [fileName, reason](const QString &ip, int port) {
+            return BackupConfigFile(fileName, ip, port, reason.get()) > 0;
+        });
+    if (!done && !m_transferCancelled)
+        m_transferFailure = *reason; // the job ended: its worker is done with it
+    return done;
 }
 
 void TfmDev::InitUI() {}

@@ -51,6 +51,9 @@ public:
     // itself (the operator cancelled it, it was refused or its result dropped), which the job
     // runner told (not a failure of the panel). Reading it clears it.
     bool TakeTransferCancelled() { return std::exchange(m_transferCancelled, false); }
+    // After a Local Save that failed: why, when the transfer knows ("the file could not be
+    // written ..."); empty otherwise. Reading it clears it.
+    QString TakeTransferFailure() { return std::exchange(m_transferFailure, QString()); }
     virtual void InitUI();
     virtual void Reserved1();
     virtual void Reserved2();
@@ -174,6 +177,7 @@ protected:
     int FDevType = 0;          // set by the derived panel's constructor
     int FDevPort = 0;
     bool m_transferCancelled = false;
+    QString m_transferFailure;
     bool FActive = false;
     TMainInterface *FMainInterface = nullptr;
     bool FOnline = false;

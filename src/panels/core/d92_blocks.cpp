@@ -144,8 +144,11 @@ std::optional<ProgramSearchStatus> RunProgramSearch(const ProgramSearchHooks &ho
     const qint64 start = hooks.nowMs();
     int shown = 0;
     bool running = true;
+    const auto cancelled = [&hooks] { return hooks.cancelled && hooks.cancelled(); };
     while (running && hooks.nowMs() < start + kSearchTimeoutMs) {
         hooks.wait(kSearchPollMs);
+        if (cancelled())
+            return std::nullopt;
         last = hooks.requestStatus();
         if (!last)
             break;

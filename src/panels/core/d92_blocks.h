@@ -119,8 +119,8 @@ struct ProgramSearchStatus
     static ProgramSearchStatus Decode(const QByteArray &fifteenBytes);
 };
 
-// What the search loop needs of its panel: a clock, a wait that lets window messages run, the
-// status request, the progress shapes and the message seam.
+// What the search loop needs: a clock, a wait, the status request, the progress steps, the message
+// seam and, optionally, whether the operator cancelled (the loop then ends before its next request).
 struct ProgramSearchHooks
 {
     std::function<qint64()> nowMs;
@@ -128,12 +128,16 @@ struct ProgramSearchHooks
     std::function<std::optional<ProgramSearchStatus>()> requestStatus;
     std::function<void(int shownSteps)> showSteps; // 1..3 progress shapes shown
     std::function<void(const QString &text)> message;
+    std::function<bool()> cancelled;
 };
+
+// The search's steps, for a progress bar: states 1, 2 and 3.
+inline constexpr int kSearchSteps = 3;
 
 // Polls the search status every 200 ms for up to 15 s: states 1..3 show the progress steps, 3 also
 // reports the programs found and ends the search, 254 and 255 end it with their message, 4 ends it
-// silently; a failed request ends the loop. The last status read, or nothing when the last request
-// failed (or none was made).
+// silently; a failed request ends the loop, and so does a cancel. The last status read, or nothing
+// when the last request failed, none was made or the operator cancelled.
 std::optional<ProgramSearchStatus> RunProgramSearch(const ProgramSearchHooks &hooks);
 
 } // namespace orvik::panels

@@ -86,7 +86,9 @@ bool muxPayloadRead(const QString &ip, int port, const QByteArray &request, Muta
     if (!QueryPayloadEcho(ip, port, muxBytes(request), out, timeoutMs, &carried))
         return false;
     if (carried < int(out.size())) {
-        NoteExchangeFailure(ip, port, ExchangeFailureKind::ShortReply);
+        NoteExchangeFailure(ip, port, ExchangeFailureKind::ShortReply,
+                            ShortReplyPart(muxBytes(request), request.size() + std::max(carried, 0),
+                                           request.size() + out.size()));
         return false;
     }
     return true;

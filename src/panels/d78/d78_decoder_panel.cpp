@@ -622,11 +622,13 @@ void TfmD78::btnsearchClick()
     if (!bumpAndSet(kD78SearchCounterOffset))
         return;
 
-    const auto last = RunSearchOnBar(this, m_nowMs, m_wait, [this] {
-        return D78Query(ip(), port(), D78Request(kD78SearchStatus), 3, kSearchStatusSize, kD78ReadTimeoutMs);
+    const auto end = RunSearchOnBar(this, m_nowMs, m_wait, [ip = ip(), port = port()] {
+        return D78Query(ip, port, D78Request(kD78SearchStatus), 3, kSearchStatusSize, kD78ReadTimeoutMs);
     });
-    if (last)
-        D78SelectValue(paramCombo("cbprg_cnt"), last->programs);
+    if (!end)
+        return; // cancelled, or the panel shows another unit now
+    if (end->last)
+        D78SelectValue(paramCombo("cbprg_cnt"), end->last->programs);
     btnGet->click();
 }
 

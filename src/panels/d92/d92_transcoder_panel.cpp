@@ -479,10 +479,12 @@ void TfmD92::btnsearchClick()
 {
     if (!bumpCounter(kD92SearchCounterOffset, btnsearch))
         return; // no search was started
-    const auto last = RunSearchOnBar(this, m_nowMs, m_wait, [this] {
-        return D92Read(GetDeviceIp(), GetDevicePort(), kD92SearchStatus, kSearchStatusSize);
+    const auto end = RunSearchOnBar(this, m_nowMs, m_wait, [ip = GetDeviceIp(), port = GetDevicePort()] {
+        return D92Read(ip, port, kD92SearchStatus, kSearchStatusSize);
     });
-    if (last) {
+    if (!end)
+        return; // cancelled, or the panel shows another unit now
+    if (const auto &last = end->last) {
         ggeSignalStrenth->setValue(std::min(last->signalStrength, 100));
         ggeSignalQuality->setValue(std::min(last->signalQuality, 100));
         if (auto *box = qobject_cast<QComboBox *>(m_paramBinder->control(u"cbprg_cnt")))

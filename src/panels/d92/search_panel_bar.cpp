@@ -1,14 +1,19 @@
 #include "panels/d92/search_panel_bar.h"
 
+#include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/window_wait.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
+
+#include <algorithm>
+#include <memory>
 
 namespace orvik {
 
@@ -51,52 +56,72 @@ TSearchPanelBarControls MakeSearchPanelBarControls(QWidget *owner)
 
 qint64 SearchClockMs()
 {
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
     return clock.elapsed();
 }
 
 void SearchWaitMs(int ms)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    QElapsedTimer waited;
+    waited.start();
+    for (qint64 left = ms; left > 0 && !ThreadExchangeCancelled(); left = ms - waited.elapsed())
+        QThread::msleep(std::min<qint64>(left, 20));
 }
 
-std::optional<panels::ProgramSearchStatus> RunSearchOnBar(QWidget *panel, TYesNoShape *line, QPushButton *search,
-                                                          std::span<TYesNoShape *const> states,
-                                                          std::function<qint64()> nowMs, std::function<void(int)> wait,
-                                                          std::function<std::optional<QByteArray>()> readStatus)
+std::optional<TProgramSearchEnd> RunSearchOnBar(QWidget *panel, TYesNoShape *line, QPushButton *search,
+                                                std::span<TYesNoShape *const> states, std::function<qint64()> nowMs,
+                                                std::function<void(int)> wait,
+                                                std::function<std::optional<QByteArray>()> readStatus)
 {
     line->show();
-    QApplication::processEvents();
     search->setEnabled(false);
 
-    panels::ProgramSearchHooks hooks;
-    hooks.nowMs = std::move(nowMs);
-    hooks.wait = std::move(wait);
-    hooks.requestStatus = [readStatus = std::move(readStatus)]() -> std::optional<panels::ProgramSearchStatus> {
-        const auto bytes = readStatus();
-        if (!bytes)
-            return std::nullopt;
-        return panels::ProgramSearchStatus::Decode(*bytes);
-    };
-    hooks.showSteps = [states](int steps) {
-        for (int i = 0; i < steps && i < int(states.size()); ++i)
+    // The lamps follow the job's steps; their timer runs while the window waits for the job.
+    auto job = std::make_shared<TDeviceJobState>();
+    QTimer lamps;
+    lamps.setProperty(kLiveWhileWaiting, true);
+    lamps.setInterval(50);
+    const auto showLamps = [job, states] {
+        for (int i = 0; i < job->Done() && i < int(states.size()); ++i)
             states[std::size_t(i)]->show();
-        QApplication::processEvents();
     };
-    hooks.message = [panel](const QString &text) {
-        ShowMessageBox(panel, text, QStringLiteral("Search"), QMessageBox::Ok, QMessageBox::Information);
-    };
-    const auto last = panels::RunProgramSearch(hooks);
+    QObject::connect(&lamps, &QTimer::timeout, &lamps, showLamps);
+    lamps.start();
+
+    auto end = std::make_shared<TProgramSearchEnd>();
+    const bool ended = RunDeviceJobOnWorker(
+        panel, QStringLiteral("Search"), job,
+        [job, end, nowMs = std::move(nowMs), wait = std::move(wait), readStatus = std::move(readStatus)] {
+            panels::ProgramSearchHooks hooks;
+            hooks.nowMs = nowMs;
+            hooks.wait = wait;
+            hooks.requestStatus = [&readStatus]() -> std::optional<panels::ProgramSearchStatus> {
+                const auto bytes = readStatus();
+                if (!bytes)
+                    return std::nullopt;
+                return panels::ProgramSearchStatus::Decode(*bytes);
+            };
+            hooks.showSteps = [&job](int steps) { job->Step(steps, panels::kSearchSteps); };
+            hooks.message = [&end](const QString &text) { end->messages << text; };
+            hooks.cancelled = [&job] { return job->Cancelled(); };
+            job->Step(0, panels::kSearchSteps);
+            end->last = panels::RunProgramSearch(hooks);
+        });
+    lamps.stop();
 
     for (TYesNoShape *shape : states)
         shape->hide();
     line->hide();
     search->setEnabled(true);
-    return last;
+    if (!ended)
+        return std::nullopt;
+    for (const QString &text : end->messages)
+        ShowMessageBox(panel, text, QStringLiteral("Search"), QMessageBox::Ok, QMessageBox::Information);
+    return std::move(*end);
 }
 
 } // namespace orvik

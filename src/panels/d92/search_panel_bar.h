@@ -3,6 +3,7 @@
 #include "panels/base/tfm_dev.h"
 #include "panels/core/d92_blocks.h"
 
+#include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
 #include <QtWidgets/QPushButton>
 
@@ -63,26 +64,35 @@ QHBoxLayout *MakeSearchPanelBar(Panel *panel, TSearchPanelHandlers<Panel> handle
     return bar.layout;
 }
 
-// Runs the program search with the bar's lamps: while it runs the line lamp shows and Search is
-// disabled, the search-state lamps show its steps and its messages are told; at the end the lamps
-// are hidden and Search enabled again. `readStatus` reads the raw search status block. Returns
-// the last status, as the search loop does.
-std::optional<panels::ProgramSearchStatus> RunSearchOnBar(QWidget *panel, TYesNoShape *line, QPushButton *search,
-                                                          std::span<TYesNoShape *const> states,
-                                                          std::function<qint64()> nowMs, std::function<void(int)> wait,
-                                                          std::function<std::optional<QByteArray>()> readStatus);
+// How a program search that ran to its end came out: the last status read (nothing when the last
+// request failed) and the messages it has for the operator.
+struct TProgramSearchEnd
+{
+    std::optional<panels::ProgramSearchStatus> last;
+    QStringList messages;
+};
+
+// Runs the program search as a device job with the bar's lamps: while it runs the line lamp shows
+// and Search is disabled, the search-state lamps and the job's bar show its steps; Cancel ends it.
+// The job polls only the unit the search began on: `readStatus` reads the raw search status block
+// and holds copies (address, port), never the panel; `nowMs` and `wait` run on the job's worker.
+// At the end the lamps are hidden and Search enabled again, and the search's messages are told.
+// Nothing when the operator cancelled or the panel shows another unit by then (nothing is applied).
+std::optional<TProgramSearchEnd> RunSearchOnBar(QWidget *panel, TYesNoShape *line, QPushButton *search,
+                                                std::span<TYesNoShape *const> states, std::function<qint64()> nowMs,
+                                                std::function<void(int)> wait,
+                                                std::function<std::optional<QByteArray>()> readStatus);
 
 template <class Panel>
-std::optional<panels::ProgramSearchStatus> RunSearchOnBar(Panel *panel, std::function<qint64()> nowMs,
-                                                          std::function<void(int)> wait,
-                                                          std::function<std::optional<QByteArray>()> readStatus)
+std::optional<TProgramSearchEnd> RunSearchOnBar(Panel *panel, std::function<qint64()> nowMs, std::function<void(int)> wait,
+                                                std::function<std::optional<QByteArray>()> readStatus)
 {
     return RunSearchOnBar(panel, panel->shpLine, panel->btnsearch, panel->shpSearchState, std::move(nowMs),
                           std::move(wait), std::move(readStatus));
 }
 
-// The search loop's clock (ms since the first call) and wait (the event loop runs meanwhile) on
-// the real time.
+// The search loop's clock (ms since the first call) and wait on the real time. The wait sleeps on
+// the job's worker and ends at once when the job is cancelled.
 qint64 SearchClockMs();
 void SearchWaitMs(int ms);
 

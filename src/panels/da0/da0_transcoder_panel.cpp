@@ -418,8 +418,9 @@ void TfmDA0::btnsearchClick()
 {
     if (!setWithCounter(kTranscoderSearchCounterOffset))
         return;
-    RunSearchOnBar(this, m_nowMs, m_wait,
-                   [this] { return read(kDA0SearchStatus, kSearchStatusSize, kDA0ReadTimeoutMs); });
+    RunSearchOnBar(this, m_nowMs, m_wait, [ip = GetDeviceIp(), port = GetDevicePort()] {
+        return DA0Read(ip, port, kDA0SearchStatus, kSearchStatusSize, kDA0ReadTimeoutMs);
+    });
 }
 
 void TfmDA0::PollStatus()

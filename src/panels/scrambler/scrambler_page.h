@@ -2,6 +2,7 @@
 
 #include "panels/core/scrambler_blocks.h"
 #include "panels/core/scrambler_checks.h"
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/widgets/kept_item.h"
 
 #include <QtWidgets/QFrame>
@@ -150,7 +151,7 @@ private:
     void applyCaptions();
     void checkMarksFromMasks();
     // One report-list row naming the device, the page and what failed.
-    void reportFailure(const QString &what);
+    void reportFailure(const QString &what, ExchangeFailureKind kind = ExchangeFailureKind::ShortReply);
     void masksFromCheckMarks(panels::ScramblerConfig &config) const;
     void showProgramFields();
     void setLamps(int channel, bool ecmgUp, bool emmgUp);

@@ -5,9 +5,11 @@
 #include "panels/core/ac_table.h"
 #include "panels/scrambler/ac_table_dialog.h"
 #include "toolbox/texts/device_text.h"
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/operator_action.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
@@ -27,8 +29,6 @@ constexpr int kScramblerPageAcChunk = 1000;
 // The most datagrams a get may announce: the table the page sends back holds at most
 // kScramblerPageAcSendMax bytes in chunks of kScramblerPageAcChunk, so it has at most this many pages.
 constexpr int kScramblerPageAcMaxDatagrams = kScramblerPageAcSendMax / kScramblerPageAcChunk + 1;
-// The report list's image of a failed exchange.
-constexpr int kScramblerPageReportImage = 48;
 
 struct ScramblerAcRead
 {
@@ -87,17 +87,13 @@ ScramblerAcRead scramblerPageReadAc(const QString &ip, int port, const std::arra
 
 } // namespace
 
-void TfmScramblerPage::reportFailure(const QString &what)
+void TfmScramblerPage::reportFailure(const QString &what, ExchangeFailureKind kind)
 {
-    if (!Owner || !Owner->MainInterface())
+    if (!Owner)
         return;
-    Owner->MainInterface()->AppendUnitReport(kScramblerPageReportImage, ownerIp(), ownerPort(), Owner->GetDeviceType(),
-                                         QStringLiteral("%1:%2 scrambler page (card %3, output %4): %5")
-                                             .arg(ownerIp())
-                                             .arg(ownerPort())
-                                             .arg(m_cardNo)
-                                             .arg(m_outCh)
-                                             .arg(what));
+    // A row that names the unit (as the tree names it), its address, the page and the channel.
+    ReportExchangeFailure({ownerIp(), ownerPort(), PageCaptionOf(this), QStringLiteral("AC table"), kind, what,
+                           QStringLiteral("card %1, output %2").arg(m_cardNo).arg(m_outCh)});
 }
 
 void TfmScramblerPage::ReadAcTable()
@@ -115,7 +111,8 @@ void TfmScramblerPage::ReadAcTable()
     // A failed get changes nothing: the list a later Confirm writes back stays the one it was.
     switch (read->outcome) {
     case ScramblerAcRead::Outcome::Silent:
-        reportFailure(QStringLiteral("the AC table read got no reply; the AC table was left as it was."));
+        reportFailure(QStringLiteral("the AC table read got no reply; the AC table was left as it was."),
+                      ExchangeFailureKind::NoReply);
         return;
     case ScramblerAcRead::Outcome::Short:
         reportFailure(QStringLiteral("the AC table reply is not valid (a datagram of %1 bytes); the AC table was left "

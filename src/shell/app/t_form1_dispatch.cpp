@@ -26,6 +26,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/receive_wait.h"
+#include "toolbox/transport/silent_unit_scope.h"
 #include "toolbox/widgets/kept_state.h"
 
 #include <QtCore/QThread>
@@ -275,6 +276,10 @@ void TForm1::TreeView1Click()
     QTreeWidgetItem *current = TreeView1->currentItem();
     if (!current || TreeView1->topLevelItemCount() == 0)
         return;
+    // A unit that does not answer the selection's reads is soon asked nothing more by them: the
+    // window is not held for every further read's time-out, and what was not read is told once.
+    // The type probes come first and do not count (an older unit need not know them).
+    std::optional<TSilentUnitScope> selectionReads;
     try {
         const QString ip = SelectedIp();
         const int port = SelectedPort();
@@ -309,6 +314,7 @@ void TForm1::TreeView1Click()
 
         const int subtype = SelectedSubtype();
         t = ProbeDeviceType(ip, port, t);
+        selectionReads.emplace();
         SpeedButton3->setEnabled(true);
         const bool localFiles = t != 0x75 && t != kFreqPointType;
         btnSaveDevCfg->setEnabled(localFiles);

@@ -8,6 +8,7 @@
 #include "panels/base/tfm_dev.h"
 #include "shell/monitor/monitor_probe.h"
 #include "shell/tree/dev_tree_item.h"
+#include "toolbox/transport/silent_unit_scope.h"
 #include "toolbox/widgets/window_wait.h"
 
 #include <QtCore/QAbstractItemModel>
@@ -106,8 +107,11 @@ void TTreeMonitorHost::ActivateSelectedPanel()
     // opened (its handler goes on with what it found before), nor during a wait or job. The
     // activation then comes once they are over, for the panel selected by then.
     RunWhenWindowFree(m_treeWatch.get(), QStringLiteral("activate"), [this] {
-        if (TfmDev *panel = SelectedPanel())
+        if (TfmDev *panel = SelectedPanel()) {
+            // As on a selection: a unit silent at its first read is asked nothing more by it.
+            const TSilentUnitScope activationReads;
             panel->SetActive(true);
+        }
     });
 }
 

@@ -183,6 +183,18 @@ void TToolbarCommands::reportFailure(const QString &action, ExchangeFailureKind 
     ReportExchangeFailure({m_window.SelectedIp(), m_window.SelectedPort(), page, action, kind, what});
 }
 
+QString TToolbarCommands::unitTitle(const QString &action) const
+{
+    // The question keeps its words; its title says which unit the command goes to, as its rows do.
+    const TDevNodeRecord *node = NodeRecord(m_window.TreeView1->currentItem());
+    if (!node || node->isFreqPoint())
+        return action;
+    const QString name = node->nameText().trimmed();
+    return QStringLiteral("%1 - %2%3:%4")
+        .arg(action, name.isEmpty() ? QString() : name + QLatin1Char(' '), m_window.SelectedIp())
+        .arg(m_window.SelectedPort());
+}
+
 void TToolbarCommands::pause(int ms)
 {
     if (m_pause)
@@ -260,7 +272,7 @@ void TToolbarCommands::SpeedButton8Click()
 {
     if (!nodeSelected())
         return;
-    if (!ConfirmAreYouSure(&m_window, QStringLiteral("Factory Setting")))
+    if (!ConfirmAreYouSure(&m_window, unitTitle(QStringLiteral("Factory Setting"))))
         return;
     const int type = m_window.SelectedType();
     // The single-channel encoder takes its factory values from its page, not from a request.
@@ -311,7 +323,7 @@ void TToolbarCommands::SpeedButton7Click()
 {
     if (!nodeSelected())
         return;
-    if (!ConfirmAreYouSure(&m_window, QStringLiteral("Restart")))
+    if (!ConfirmAreYouSure(&m_window, unitTitle(QStringLiteral("Restart"))))
         return;
     if (!sendAndReceive(kRestart))
         reportFailure(QStringLiteral("Restart"), ExchangeFailureKind::NoReply);
@@ -339,15 +351,17 @@ void TToolbarCommands::transferDevCfg(bool save)
     const QString action = save ? QStringLiteral("Local Save") : QStringLiteral("Local Load");
     // The jobs of the transfer tell their ending (a Cancel, a refusal) once, named after the
     // operator's request; a job that sends says what the unit may hold, a read of a save that the
-    // file was not changed. A failure is told here.
+    // file was not changed. A failure is told here, with its reason when the transfer gave one.
     const TJobRequestNaming naming(action, save ? QStringLiteral("the file was not changed") : QString());
-    auto reportUnless = [&](bool done, bool toldByTheJob = false) {
+    auto reportUnless = [&](bool done, bool toldByTheJob = false, const QString &reason = QString()) {
         if (!done && !toldByTheJob)
-            reportFailure(action, ExchangeFailureKind::NoReply, QStringLiteral("failed"));
+            reportFailure(action, ExchangeFailureKind::NoReply,
+                          reason.isEmpty() ? QStringLiteral("failed") : QStringLiteral("failed: ") + reason);
     };
     auto panelReport = [&](TfmDev *panel, const QString &file) {
         const bool done = panelTransfer(panel, file);
-        reportUnless(done, panel->TakeTransferCancelled());
+        const bool cancelled = panel->TakeTransferCancelled();
+        reportUnless(done, cancelled, panel->TakeTransferFailure());
     };
     if (TfmDev *panel = FindPanel(type)) {
         const QString file = chooseFile();
@@ -426,12 +440,16 @@ void TToolbarCommands::transferDevCfg(bool save)
     // Cancel stops before its next datagram. Its result belongs to the node selected when it began.
     const QString ip = m_window.SelectedIp();
     const int port = m_window.SelectedPort();
-    auto transfer = [file, ip, port, save](TDeviceJobState &) { return TransferConfigFile(save, file, ip, port); };
+    // The job's worker writes the reason; it is read only once the job has ended.
+    auto reason = std::make_shared<QString>();
+    auto transfer = [file, ip, port, save, reason](TDeviceJobState &) {
+        return TransferConfigFile(save, file, ip, port, reason.get());
+    };
     const TDeviceJobResult<bool> done =
         save ? RunDeviceJob<bool>(&m_window, ConfigTransferCaption(save), std::move(transfer))
              : RunDeviceJob<bool>(&m_window, ConfigTransferCaption(save),
                                   TJobWrites{ip, port, QString(), QStringLiteral("part of the file")}, std::move(transfer));
-    reportUnless(done && *done, done.ending != TDeviceJobEnding::Done);
+    reportUnless(done && *done, done.ending != TDeviceJobEnding::Done, done ? *reason : QString());
 }
 
 void TToolbarCommands::btnUndoClick()

@@ -72,6 +72,8 @@ public:
 private:
     void bind(const char *name, void (TToolbarCommands::*handler)());
     bool nodeSelected() const;
+    // The title of a command's question: the command and the unit it goes to.
+    QString unitTitle(const QString &action) const;
     // Sends 'G' command to the selected node and closes at once; false when it could not go out.
     bool sendOnly(std::uint8_t command);
     // Sends 'G' command and waits for a reply of at most 2 bytes; false without one.

@@ -7,6 +7,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/receive_wait.h"
+#include "toolbox/transport/silent_unit_scope.h"
 #include "toolbox/transport/udp_socket.h"
 
 #include <QtCore/QCoreApplication>
@@ -148,6 +149,7 @@ void TSeverThread::run()
 {
     // A stop request also ends the exchange under way.
     SetThreadExchangeCancel(&m_stop);
+    KeepThreadOutOfSilentScopes();
     while (!stopping()) {
         QElapsedTimer pass;
         pass.start();

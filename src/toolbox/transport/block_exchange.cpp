@@ -67,8 +67,11 @@ BlockExchangeResult ReadDeviceBlock(const QString &ip, int port, ConstBytes requ
     const ConstBytes received = ConstBytes(reply).first(static_cast<std::size_t>(length));
     if (checkEcho && !EchoMatches(received, request))
         return judged(ip, port, BlockExchangeResult::NotEcho);
-    if (received.size() < request.size() + block.size())
-        return judged(ip, port, BlockExchangeResult::Short);
+    if (received.size() < request.size() + block.size()) {
+        NoteExchangeFailure(ip, port, ExchangeFailureKind::ShortReply,
+                            ShortReplyPart(request, received.size(), request.size() + block.size()));
+        return BlockExchangeResult::Short;
+    }
     if (!block.empty())
         std::memcpy(block.data(), received.data() + request.size(), block.size());
     return judged(ip, port, BlockExchangeResult::Ok);

@@ -74,6 +74,13 @@ inline bool CommitThreadDeviceJob()
     return !job || job->Commit();
 }
 
+// Steps the calling thread's job, when it has one: a helper deep inside the work (a numbered-chunk
+// transfer) reports its steps without being handed the job.
+inline void StepThreadJob(int done, int total)
+{
+    StepJob(ThreadDeviceJob(), done, total);
+}
+
 // The threads that wait on devices (jobs, polls, background reads). Not Qt's global pool: the
 // window's painting hands parts of a fill to that pool and waits for them, so a device wait holding
 // one of its threads (it has one per processor) froze the window for the whole time-out. Kept to

@@ -258,7 +258,8 @@ int QueryPayload(const QString &ip, int port, ConstBytes request, MutableBytes o
     if (!EchoVerdict(ip, port, n, Received(buf, n), request))
         return 0;
     if (request.size() + out.size() > static_cast<size_t>(n)) {
-        NoteExchangeFailure(ip, port, ExchangeFailureKind::ShortReply);
+        NoteExchangeFailure(ip, port, ExchangeFailureKind::ShortReply,
+                            ShortReplyPart(request, static_cast<size_t>(n), request.size() + out.size()));
         return 0;
     }
     if (!out.empty())

@@ -113,6 +113,20 @@ void NoteExchangeFailure(const QString &ip, int port, ExchangeFailureKind kind)
         t_collector(TExchangeFailure{ip, port, QString(), QString(), kind}, false);
 }
 
+void NoteExchangeFailure(const QString &ip, int port, ExchangeFailureKind kind, const QString &part)
+{
+    if (t_collector)
+        t_collector(TExchangeFailure{ip, port, QString(), QString(), kind, QString(), part}, false);
+}
+
+QString ShortReplyPart(std::span<const std::uint8_t> request, std::size_t got, std::size_t wanted)
+{
+    QStringList head;
+    for (std::size_t i = 0; i < request.size() && i < 3; ++i)
+        head << QStringLiteral("%1").arg(request[i], 2, 16, QLatin1Char('0'));
+    return QStringLiteral("reply to %1, %2 of %3 bytes").arg(head.join(QLatin1Char(' '))).arg(got).arg(wanted);
+}
+
 } // namespace orvik
 
 namespace orvik {

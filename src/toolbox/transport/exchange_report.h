@@ -6,7 +6,10 @@
 
 #include <QtCore/QString>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <span>
 
 namespace orvik {
 
@@ -63,6 +66,11 @@ void ReportExchangeFailure(const TExchangeFailure &failure);
 // What an exchange helper saw fail, without knowing why it was asked: kept only by a collector (a
 // press of the operator), dropped otherwise (the presence monitor's probes, a worker's reads).
 void NoteExchangeFailure(const QString &ip, int port, ExchangeFailureKind kind);
+// The same, naming the block the exchange was for (ShortReplyPart).
+void NoteExchangeFailure(const QString &ip, int port, ExchangeFailureKind kind, const QString &part);
+// Which block a short reply was for, and how much of it came: "reply to 47 92 11, 40 of 99 bytes"
+// (the request's first three bytes, the reply's length and the length the reader wanted).
+QString ShortReplyPart(std::span<const std::uint8_t> request, std::size_t got, std::size_t wanted);
 // Hands a failure to the calling thread's collector as ReportExchangeFailure (told) or
 // NoteExchangeFailure (not told) would; false, with nothing done, when the thread has none.
 bool CollectExchangeFailure(const TExchangeFailure &failure, bool told);

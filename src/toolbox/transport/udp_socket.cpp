@@ -2,6 +2,7 @@
 
 #include "toolbox/transport/fragments.h"
 #include "toolbox/transport/receive_wait.h"
+#include "toolbox/transport/silent_unit_scope.h"
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -59,6 +60,11 @@ void SetThreadExchangeCancel(const std::atomic<bool> *cancel)
 bool ThreadExchangeCancelled()
 {
     return t_receiveCancel && t_receiveCancel->load();
+}
+
+bool ThreadHasExchangeCancel()
+{
+    return t_receiveCancel != nullptr;
 }
 
 int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int timeoutMs)
@@ -192,17 +198,36 @@ int CUdpSocket::SetRecvTimeout(int ms)
     return m_fd < 0 ? -1 : 0;
 }
 
+namespace {
+
+QString PeerText(const sockaddr_in &peer)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
 int CUdpSocket::Send(std::span<const std::uint8_t> data)
 {
     if (m_fd < 0 || ThreadExchangeCancelled())
         return -1;
+    if (SilentScopeOpen() && SilentScopeHoldsSend(PeerText(m_peer), ntohs(m_peer.sin_port))) {
+        // A unit silent in this selection: nothing is sent, and no receive on this socket waits.
+        Close();
+        return -1;
+    }
     return static_cast<int>(::sendto(m_fd, data.data(), data.size(), 0,
                                      reinterpret_cast<const sockaddr *>(&m_peer), sizeof m_peer));
 }
 
 int CUdpSocket::Recv(std::span<std::uint8_t> buffer)
 {
-    return ReceiveFromPeer(m_fd, m_peer.sin_addr.s_addr, buffer, m_timeoutMs);
+    const int n = ReceiveFromPeer(m_fd, m_peer.sin_addr.s_addr, buffer, m_timeoutMs);
+    if (m_fd >= 0 && SilentScopeOpen() && !ThreadExchangeCancelled())
+        SilentScopeNoteReceive(PeerText(m_peer), ntohs(m_peer.sin_port), n >= 0 || LastReceiveWasTooLong());
+    return n;
 }
 
 int CUdpSocket::Close()

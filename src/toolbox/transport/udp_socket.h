@@ -33,6 +33,8 @@ bool LastReceiveWasTooLong();
 void SetThreadExchangeCancel(const std::atomic<bool> *cancel);
 // Whether the calling thread's flag is set.
 bool ThreadExchangeCancelled();
+// Whether the calling thread has a flag (a device job's or a poll's worker).
+bool ThreadHasExchangeCancel();
 
 // Test seam. A test's fake device installs a check here that tells whether an answer it is going to
 // send is still on its way: a request waits in its queue or is being answered. A receive whose

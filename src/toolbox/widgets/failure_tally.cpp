@@ -47,10 +47,14 @@ void TFailureTally::collect(const TExchangeFailure &failure, bool told)
             // The teller knows the page and the action; the exchange knows best why it failed when
             // the teller only saw that nothing usable came.
             const ExchangeFailureKind seen = failed.entry.failure.kind;
+            const QString seenPart = failed.entry.failure.part;
             failed.entry.failure = failure;
             failed.entry.told = true;
             if (seen == ExchangeFailureKind::LongReply && failure.kind == ExchangeFailureKind::NoReply)
                 failed.entry.failure.kind = seen;
+            // A short reply's note names its block; a teller that names none keeps it.
+            if (failure.part.isEmpty() && seen == ExchangeFailureKind::ShortReply && failure.kind == seen)
+                failed.entry.failure.part = seenPart;
         } else if (told) {
             // One row for the unit says everything its teller said went wrong, and of which parts.
             TExchangeFailure &row = failed.entry.failure;

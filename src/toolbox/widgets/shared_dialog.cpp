@@ -1,5 +1,7 @@
 #include "toolbox/widgets/shared_dialog.h"
 
+#include "toolbox/widgets/wheel_guard.h"
+
 #include <memory>
 #include <vector>
 
@@ -37,6 +39,8 @@ bool SharedDialogsOpen()
 
 void AdoptSharedDialog(QDialog *dialog, const char *className)
 {
+    // The wheel over the dialog's unfocused lists and tab bars scrolls, as over a panel.
+    WheelScrollsPage(dialog);
     if (dialog->objectName().isEmpty())
         dialog->setObjectName(QLatin1String(className + 1));
     sharedDialogsMade().emplace_back(dialog);

@@ -10,7 +10,7 @@ void OpenSharedDialogs();
 void CloseSharedDialogs();
 bool SharedDialogsOpen();
 // Keeps a dialog made by TSharedDialog until CloseSharedDialogs; an unnamed dialog takes its class
-// name without the leading 'T' as object name.
+// name without the leading 'T' as object name. The wheel guard covers it (WheelScrollsPage).
 void AdoptSharedDialog(QDialog *dialog, const char *className);
 
 // One program-wide dialog. It is made on its first use while the shared dialogs are open, so

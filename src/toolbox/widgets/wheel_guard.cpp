@@ -8,6 +8,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTabBar>
 
 namespace orvik {
 
@@ -32,7 +33,9 @@ bool isScrollAreaBar(const QWidget *widget)
 
 bool isValueControl(const QWidget *widget)
 {
-    if (qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget))
+    // A tab bar chooses what the controls beside it show (a layer, a part): the wheel must not.
+    if (qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
+        || qobject_cast<const QTabBar *>(widget))
         return true;
     return qobject_cast<const QAbstractSlider *>(widget) && !isScrollAreaBar(widget);
 }

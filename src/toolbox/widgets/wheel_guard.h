@@ -4,8 +4,8 @@ class QWidget;
 
 namespace orvik {
 
-// The mouse wheel over a page scrolls the page. A combo box, spin box, slider or scroll bar under
-// `page` that does not have the keyboard focus passes the wheel to the nearest scroll area that holds
+// The mouse wheel over a page scrolls the page. A combo box, spin box, slider, scroll bar or tab bar
+// under `page` that does not have the keyboard focus passes the wheel to the nearest scroll area that holds
 // it (the page's own, or a list or scroll area inside it) and keeps its value; only a focused control
 // changes with the wheel. Such controls no longer take the focus from the wheel either (their focus
 // policy becomes Qt::StrongFocus), so a turn of the wheel never focuses a control and then changes
@@ -16,7 +16,7 @@ namespace orvik {
 void WheelScrollsPage(QWidget *page);
 
 // Whether `control` is one the wheel leaves alone unless it has the focus (a combo box, spin box,
-// slider or free scroll bar under a page marked by WheelScrollsPage).
+// slider, free scroll bar or tab bar under a page marked by WheelScrollsPage).
 bool WheelPassesOver(const QWidget *control);
 
 } // namespace orvik

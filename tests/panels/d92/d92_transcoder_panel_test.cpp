@@ -6,9 +6,15 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/transport/device_job_state.h"
+#include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -19,6 +25,8 @@
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace orvik;
 using namespace orvik::panels;
@@ -351,6 +359,85 @@ TEST_F(D92Panel, SearchShowsTotalAndAStuckDeviceEndsAfterFifteenSeconds)
     for (auto *shape : panel.shpSearchState)
         EXPECT_TRUE(shape->isHidden());
     EXPECT_TRUE(panel.btnsearch->isEnabled());
+}
+
+// The search runs as a device job: the window's timers keep still while it polls, Cancel ends it
+// with nothing told or applied, and it polls only the unit it began on. A rebinding that came in
+// meanwhile (the job's watcher stands in for it) drops its result: no total for the new unit, its
+// count is not put into cbprg_cnt, and the drop is told once naming the unit searched.
+TEST_F(D92Panel, SearchIsAJobOnTheUnitItBeganOn)
+{
+    std::atomic<int> waits{0};
+    std::atomic<bool> released{false};
+    // The search's wait holds the worker until the test lets it go (or the job is cancelled).
+    panel.setSearchClock([this] { return now; }, [&](int ms) {
+        now += ms;
+        ++waits;
+        QElapsedTimer held;
+        held.start();
+        while (!released && !ThreadExchangeCancelled() && held.elapsed() < orvik::test::kConditionWaitMs)
+            QThread::msleep(1);
+    });
+    int ticks = 0;
+    QTimer other;
+    other.setInterval(5);
+    QObject::connect(&other, &QTimer::timeout, [&ticks] { ++ticks; });
+    QByteArray done(kSearchStatusSize, '\0');
+    done[0] = 3;
+    done[4] = 5;
+
+    // Cancel: the wait under way ends, nothing more is asked and nothing is told.
+    scriptDevice(D92ParamBlock(), D92TranscodeBlock(), threePrograms());
+    device.echoWith(kD92Get17, done);
+    const QString countBefore = text("cbprg_cnt");
+    int calls = 0;
+    int ticksAtStart = -1;
+    int ticksAtEnd = -1;
+    DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        EXPECT_EQ(view.total, kSearchSteps);
+        if (++calls == 1)
+            ticksAtStart = ticks;
+        ticksAtEnd = ticks;
+        if (calls == 4) // the window's timers had 150 ms to tick meanwhile
+            view.cancel();
+    });
+    other.start();
+    QTest::mouseClick(panel.btnsearch, Qt::LeftButton);
+    EXPECT_GE(calls, 4);
+    EXPECT_EQ(ticksAtEnd, ticksAtStart);
+    DeviceWorkPool().waitForDone(orvik::test::kConditionWaitMs);
+    EXPECT_TRUE(sent(kD92Get17).empty());
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(reports.rows.isEmpty()) << reports.rows.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(text("cbprg_cnt"), countBefore);
+    EXPECT_TRUE(panel.shpLine->isHidden());
+    EXPECT_TRUE(panel.btnsearch->isEnabled());
+
+    // Rebound to B while A is searched: only A is polled and nothing of A's reaches B's controls.
+    FakeDevice unitB;
+    device.clearRequests();
+    calls = 0;
+    waits = 0;
+    InstallDeviceJobWatcher([&](const TDeviceJobView &) {
+        if (++calls == 1) {
+            ticksAtStart = ticks;
+            panel.SetDevice(unitB.ip(), unitB.port());
+        }
+        ticksAtEnd = ticks;
+        if (calls == 4)
+            released = true;
+    });
+    QTest::mouseClick(panel.btnsearch, Qt::LeftButton);
+    InstallDeviceJobWatcher(previous);
+    EXPECT_EQ(sent(kD92Get17).size(), 1u);
+    EXPECT_TRUE(unitB.requests().empty());
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_NE(text("cbprg_cnt"), QStringLiteral("5"));
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(reports.rows.front().contains(QStringLiteral("%1:%2").arg(device.ip()).arg(device.port())))
+        << reports.rows.front().toStdString();
+    EXPECT_GE(calls, 4);
+    EXPECT_EQ(ticksAtEnd, ticksAtStart);
 }
 
 TEST(D92CardGrid, ClicksWheelAndRowsPastTheBlock)

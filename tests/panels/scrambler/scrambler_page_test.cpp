@@ -5,6 +5,7 @@
 #include "panels/panel_fixture.h"
 #include "panels/scrambler/ac_table_dialog.h"
 #include "support/fake_device.h"
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/char_key_filter.h"
@@ -452,14 +453,27 @@ TEST_F(ScramblerD91Page, AcGetJoinsTheDatagramsAndAnEmptyReplyLeavesOneEmptyItem
     }
 }
 
-// The owner's report list.
+// The owner's report list, with the main window's rows of failed exchanges (which name the unit as
+// the tree does: here "unit").
 class ScramblerTestReports : public TMainInterface
 {
 public:
+    ScramblerTestReports()
+        : m_previous(SetExchangeFailureReporter([this](const TExchangeFailure &failure) {
+              rows << ExchangeFailureMessage(failure, QStringLiteral("unit"));
+          }))
+    {
+    }
+    ~ScramblerTestReports() override { SetExchangeFailureReporter(std::move(m_previous)); }
+    ScramblerTestReports(const ScramblerTestReports &) = delete;
+    ScramblerTestReports &operator=(const ScramblerTestReports &) = delete;
     void SetInfoBoxIp(const QString &) override {}
     void Notify(TfmDev *, int, int) override {}
     void AppendReport(int, const QString &, int, quint16, const QString &message) override { rows << message; }
     QStringList rows;
+
+private:
+    ExchangeFailureReporter m_previous;
 };
 
 TEST_F(ScramblerD91Page, AFailedAcGetIsReportedAndReplacesNothing)
@@ -505,8 +519,10 @@ TEST_F(ScramblerD91Page, AFailedAcGetIsReportedAndReplacesNothing)
             EXPECT_EQ(ch.acIndex->itemText(0), QStringLiteral("Kept"));
         }
         ASSERT_EQ(reports.rows.size(), 1);
-        EXPECT_TRUE(reports.rows[0].contains(device.ip())) << reports.rows[0].toStdString();
-        EXPECT_TRUE(reports.rows[0].contains(QLatin1String(c.told))) << reports.rows[0].toStdString();
+        // The row names the unit, its address, the table and the card and output it was read for.
+        for (const QString &part : {QStringLiteral("unit %1:%2").arg(device.ip()).arg(device.port()),
+                                    QStringLiteral("AC table (card "), QString::fromLatin1(c.told)})
+            EXPECT_TRUE(reports.rows[0].contains(part)) << reports.rows[0].toStdString();
     }
     owner.SetMainInterface(nullptr);
 }

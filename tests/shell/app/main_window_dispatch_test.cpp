@@ -11,9 +11,13 @@
 #include "panels/d51/d51_cofdm_modulator_panel.h"
 #include "panels/d65/d65_asi_distributor_panel.h"
 #include "shell/monitor/monitor_probe.h"
+#include "panels/base/dev_mange.h"
 #include "support/fake_device.h"
+#include "support/panel_walk.h"
 #include "toolbox/texts/device_types.h"
 
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
@@ -259,6 +263,49 @@ TEST_F(SelectionDispatchTest, VersionOfAnOnlineDeviceFillsOnlyWhatTheReplyCarrie
     select(node);
     EXPECT_TRUE(info(3).isEmpty());
     EXPECT_TRUE(info(4).isEmpty());
+}
+
+// An unreachable unit holds the window for one read's time-out and one more read, not for every read
+// of the selection: once two reads in a row went unanswered, the panel's further reads are not sent,
+// and the unit gets one report row that says so (not a row per read or per teller).
+TEST_F(SelectionDispatchTest, AnUnreachableUnitIsAskedNothingAfterItsFirstSilentRead)
+{
+    GetDevMange()->Clear();
+    GetDevMange()->Add(m_device.ip(), 0x4F);
+    TDevTreeItem *node = addDevice(m_point, 0x4F, m_device.ip(), m_device.port(), kImageOnline, 0x4000);
+    select(node);
+    ASSERT_NE(m_window->CurrentPanel(), nullptr);
+    EXPECT_EQ(m_window->CurrentPanel()->GetDevicePort(), m_device.port());
+    if (auto *timer = m_window->CurrentPanel()->findChild<QTimer *>(QStringLiteral("Timer1"), Qt::FindDirectChildrenOnly))
+        timer->stop();
+    QString pending;
+    EXPECT_TRUE(test::WaitUntilSettled(test::kConditionWaitMs, &pending)) << pending.toStdString();
+    // After the first silent read one more left; the panel's activation reads (some thirty of them)
+    // were held back.
+    std::vector<std::string> sent;
+    for (const QByteArray &request : m_device.requests())
+        sent.push_back(request.toHex(' ').toStdString());
+    EXPECT_EQ(sent, (std::vector<std::string>{"47 97", "47 4f 33"}));
+
+    const QString unit = QStringLiteral("%1:%2").arg(m_device.ip()).arg(m_device.port());
+    QStringList rows;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        rows.clear();
+        for (int i = 0; i < m_window->ListView2->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *row = m_window->ListView2->topLevelItem(i);
+            for (int c = 0; c < row->columnCount(); ++c)
+                if (row->text(c).contains(unit))
+                    rows << row->text(c);
+        }
+        return !rows.isEmpty();
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows.size(), 1) << rows.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(rows.front().contains(QStringLiteral("not sent"))) << rows.front().toStdString();
+    // The row names the unit's own kind, not the family name several types share.
+    EXPECT_TRUE(rows.front().contains(GetDevTypeName(0x4F, 0x4000))) << rows.front().toStdString();
+    EXPECT_FALSE(rows.front().contains(GetDevTypeName(0x91, 0))) << rows.front().toStdString();
+    GetDevMange()->Clear();
 }
 
 } // namespace

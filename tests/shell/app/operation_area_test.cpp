@@ -5,8 +5,11 @@
 #include "panels/base/tfm_dev.h"
 #include "panels/panel_registry.h"
 #include "shell/app/operation_area.h"
+#include "shell/app/shared_dialogs.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/wheel_guard.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
@@ -18,6 +21,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
 
 #include <algorithm>
 
@@ -140,8 +145,13 @@ TEST(WheelOverASheet, ScrollsThePageUnlessTheControlHasTheFocus)
     auto *spin = new QSpinBox(panel);
     spin->setRange(0, 255);
     spin->setValue(5);
+    // A tab bar that chooses what the controls beside it show (a layer, a part).
+    auto *layers = new QTabWidget(panel);
+    layers->addTab(new QWidget, QStringLiteral("Layer A"));
+    layers->addTab(new QWidget, QStringLiteral("Layer B"));
     column->addWidget(combo);
     column->addWidget(spin);
+    column->addWidget(layers);
     QScrollArea *scroll = HoldInScrollArea(&sheet, panel);
     auto *later = new QComboBox;
     later->addItems({QStringLiteral("off"), QStringLiteral("on")});
@@ -159,14 +169,17 @@ TEST(WheelOverASheet, ScrollsThePageUnlessTheControlHasTheFocus)
                           Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(control, &wheel);
     };
-    for (QWidget *control : std::initializer_list<QWidget *>{combo, spin, later}) {
+    for (QWidget *control : std::initializer_list<QWidget *>{combo, spin, later, layers->tabBar()}) {
         SCOPED_TRACE(control->metaObject()->className());
-        EXPECT_EQ(control->focusPolicy(), Qt::StrongFocus);
+        if (control != layers->tabBar()) {
+            EXPECT_EQ(control->focusPolicy(), Qt::StrongFocus);
+        }
         bar->setValue(0);
         turnDown(control);
         EXPECT_GT(bar->value(), 0);
         EXPECT_FALSE(control->hasFocus());
     }
+    EXPECT_EQ(layers->currentIndex(), 0);
     EXPECT_EQ(combo->currentIndex(), 0);
     EXPECT_EQ(spin->value(), 5);
     EXPECT_EQ(later->currentIndex(), 0);
@@ -181,6 +194,27 @@ TEST(WheelOverASheet, ScrollsThePageUnlessTheControlHasTheFocus)
     turnDown(spin);
     EXPECT_EQ(spin->value(), 4);
     EXPECT_EQ(bar->value(), 0);
+}
+
+// The shared dialogs (the program and NIT-row editors among them) are covered as panels are: their
+// unfocused lists and tab bars leave the wheel alone.
+TEST(WheelOverASharedDialog, LeavesItsUnfocusedControlsAlone)
+{
+    CreateSharedDialogs();
+    const auto destroy = qScopeGuard([] { DestroySharedDialogs(); });
+    int held = 0;
+    for (QDialog *dialog : std::initializer_list<QDialog *>{frmPrgEditing.get(), frmPrgEditingV2.get(), frmNitEditing.get()}) {
+        ASSERT_NE(dialog, nullptr);
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        for (const QWidget *control : dialog->findChildren<QWidget *>()) {
+            if (!qobject_cast<const QComboBox *>(control) && !qobject_cast<const QAbstractSpinBox *>(control)
+                && !qobject_cast<const QTabBar *>(control))
+                continue;
+            EXPECT_TRUE(WheelPassesOver(control)) << control->objectName().toStdString();
+            ++held;
+        }
+    }
+    EXPECT_GT(held, 0);
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 
 namespace orvik {
 namespace {
@@ -247,7 +248,10 @@ TEST_F(ToolbarCommandsTest, FactorySettingSendsOnceAfterConfirmation)
         selectDevice(c.type);
         m_window->SpeedButton8->click();
         ASSERT_EQ(m_messages.count(), 1);
-        EXPECT_EQ(m_messages.requests()[0].caption, QStringLiteral("Factory Setting"));
+        // The question names the unit it goes to in its title; its words stay.
+        const QString unit =
+            c.type == 100 ? QString() : QStringLiteral(" - dev %1 %2:%3").arg(c.type).arg(m_device.ip()).arg(m_device.port());
+        EXPECT_EQ(m_messages.requests()[0].caption, QStringLiteral("Factory Setting") + unit);
         EXPECT_EQ(m_messages.lastText(), QStringLiteral("Are you sure?"));
         EXPECT_EQ(settledRequests(size_t(c.requests)),
                   std::vector<QByteArray>(size_t(c.requests), ToolbarBytes({0x47, 0x0B})));
@@ -291,7 +295,9 @@ TEST_F(ToolbarCommandsTest, RestartReportsAMissingReply)
     selectDevice(0x86);
     m_messages.setAnswer(QMessageBox::Cancel);
     m_window->SpeedButton7->click();
-    EXPECT_EQ(m_messages.requests().last().caption, QStringLiteral("Restart"));
+    EXPECT_EQ(m_messages.requests().last().caption,
+              QStringLiteral("Restart - dev %1 %2:%3").arg(0x86).arg(m_device.ip()).arg(m_device.port()));
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("Are you sure?"));
     EXPECT_EQ(settledRequests(0).size(), 0u);
 
     m_messages.setAnswer(QMessageBox::Ok);
@@ -394,8 +400,22 @@ TEST_F(ToolbarCommandsTest, FailedLocalSaveKeepsTheFileAndIsReported)
     EXPECT_EQ(kept.readAll(), QByteArray("old"));
     m_chosenFile = QDir(m_folder.path()).filePath(QStringLiteral("missing.bin"));
     m_window->btnLoadDevCfg->click();
-    EXPECT_EQ(reports(m_device.ip()), (QStringList{m_device.ip() + QStringLiteral(": Local Save: failed"),
-                                                   m_device.ip() + QStringLiteral(": Local Load: failed")}));
+    EXPECT_EQ(reports(m_device.ip()),
+              (QStringList{m_device.ip()
+                               + QStringLiteral(": Local Save: failed: the unit did not send its whole configuration; "
+                                                "the file was not changed"),
+                           m_device.ip() + QStringLiteral(": Local Load: failed")}));
+
+    // A whole image that cannot be written says so.
+    m_window->ListView2->clear();
+    m_device.clearScript();
+    ServeImage(m_device, QByteArray("configuration image"));
+    m_chosenFile = QDir(m_folder.path()).filePath(QStringLiteral("no such folder/kept.bin"));
+    m_window->btnSaveDevCfg->click();
+    const QStringList rows = reports(m_device.ip());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows.front().startsWith(m_device.ip() + QStringLiteral(": Local Save: failed: the file could not be written (")))
+        << rows.front().toStdString();
 }
 
 TEST_F(ToolbarCommandsTest, FailedPanelTransfersAreReportedAndLoadDoesNotWait)
@@ -423,8 +443,52 @@ TEST_F(ToolbarCommandsTest, FailedPanelTransfersAreReportedAndLoadDoesNotWait)
     m_window->btnLoadDevCfg->click();
     for (const QByteArray &request : settledRequests(1))
         EXPECT_TRUE(request.startsWith(Bytes({0x47, 0xB0}))) << request.toHex().toStdString();
-    EXPECT_EQ(reports(m_device.ip()).mid(2), (QStringList{m_device.ip() + QStringLiteral(": Local Save: failed"),
-                                                          m_device.ip() + QStringLiteral(": Local Load: failed")}));
+    EXPECT_EQ(reports(m_device.ip()).mid(2),
+              (QStringList{m_device.ip()
+                               + QStringLiteral(": Local Save: failed: the unit did not send its whole configuration; "
+                                                "the file was not changed"),
+                           m_device.ip() + QStringLiteral(": Local Load: failed")}));
+}
+
+// The backup transfer's jobs show their blocks on the progress form's bar, both ways, and a Cancel
+// ends them there: a unit that falls silent after its first block holds nothing up.
+TEST_F(ToolbarCommandsTest, ConfigurationTransfersReportTheirBlocksAsSteps)
+{
+    const QByteArray image(3 * 600 - 100, 'c'); // three blocks
+    const QString file = QDir(m_folder.path()).filePath(QStringLiteral("steps.bin"));
+    m_chosenFile = file;
+    selectDevice(11);
+    std::set<std::pair<int, int>> steps;
+    const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        steps.insert({view.done, view.total});
+        if (view.done >= 1)
+            view.cancel();
+    });
+
+    // Save: the unit hands out its first block, then says nothing more.
+    m_device.reply(ToolbarBytes({0x47, 0xB0, 0, 0}), ToolbarBytes({0}) + kTransferId + Be16(0) + Be16(int(image.size())));
+    m_device.replyOnce(Be16(0) + kTransferId, ToolbarBytes({0x01}) + kTransferId + image.left(600));
+    m_window->btnSaveDevCfg->click();
+    EXPECT_TRUE(steps.count({1, 3})) << steps.size();
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    // Load: the unit takes the first block, asks for the second, then says nothing more.
+    {
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write(image);
+    }
+    steps.clear();
+    m_device.clearScript();
+    m_device.replyOnce(ToolbarBytes({0x47, 0xB1}), Be16(0) + kTransferId);
+    m_device.replyOnce(ToolbarBytes({0x01}), Be16(1) + kTransferId);
+    m_window->btnLoadDevCfg->click();
+    InstallDeviceJobWatcher(previous);
+    EXPECT_TRUE(steps.count({1, 3}) || steps.count({2, 3})) << steps.size();
+    const QStringList rows = reports(m_device.ip());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("Local Save: cancelled"))) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].contains(QStringLiteral("Local Load: cancelled"))) << rows[1].toStdString();
 }
 
 // A transfer the operator cancels is told as cancelled, with what the file or the unit may now hold:

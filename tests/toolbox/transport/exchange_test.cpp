@@ -1,9 +1,14 @@
 #include "support/fake_device.h"
 #include "support/fake_selection.h"
+#include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/exchange_report.h"
+#include "toolbox/transport/silent_unit_scope.h"
 #include "transport_test_util.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace orvik::test {
 namespace {
@@ -172,6 +177,66 @@ TEST_F(Exchange, QueryPayloadNeedsTheWholePayload)
     dev.reply(Q(request), Q({0x47, 0x4A, 0x60, 1, 2, 3, 4, 5}));
     EXPECT_EQ(QueryPayload(ip(), port(), request, out, kAnsweredWaitMs), 4);
     EXPECT_EQ(out, (std::array<std::uint8_t, 4>{1, 2, 3, 4}));
+}
+
+// A short reply's note names the block it was for (the request's head) and how much of it came.
+TEST_F(Exchange, AShortReplyNamesItsBlock)
+{
+    std::vector<TExchangeFailure> noted;
+    const ExchangeFailureCollector previous =
+        SetExchangeFailureCollector([&](const TExchangeFailure &failure, bool) { noted.push_back(failure); });
+    const ByteVec request = Bytes({0x47, 0x92, 0x11});
+    dev.reply(Q(request), Q({0x47, 0x92, 0x11, 1, 2}));
+    std::array<std::uint8_t, 10> block{};
+    EXPECT_EQ(ReadDeviceBlock(ip(), port(), request, block, kAnsweredWaitMs), BlockExchangeResult::Short);
+    std::array<std::uint8_t, 4> out{};
+    dev.reply(Q({0x47, 0x4A, 0x60}), Q({0x47, 0x4A, 0x60, 1}));
+    EXPECT_EQ(QueryPayload(ip(), port(), Bytes({0x47, 0x4A, 0x60}), out, kAnsweredWaitMs), 0);
+    SetExchangeFailureCollector(previous);
+    ASSERT_EQ(noted.size(), 2u);
+    EXPECT_EQ(noted[0].kind, ExchangeFailureKind::ShortReply);
+    EXPECT_EQ(noted[0].part, QStringLiteral("reply to 47 92 11, 5 of 13 bytes"));
+    EXPECT_EQ(noted[1].part, QStringLiteral("reply to 47 4a 60, 4 of 7 bytes"));
+    EXPECT_TRUE(ExchangeFailureMessage(noted[0], QStringLiteral("dev")).contains(QStringLiteral("(reply to 47 92 11")));
+}
+
+// Inside a selection's scope a unit that answered nothing and let two reads in a row go unanswered
+// is asked nothing more: the third read is not sent and fails at once, and the unit is told once at
+// the end. A unit that answered goes on being asked after a miss.
+TEST_F(Exchange, ASilentUnitIsAskedNothingMoreInTheScope)
+{
+    std::vector<TExchangeFailure> told;
+    const ExchangeFailureCollector previous = SetExchangeFailureCollector([&](const TExchangeFailure &failure, bool t) {
+        if (t)
+            told.push_back(failure);
+    });
+    std::array<std::uint8_t, 2> out{};
+    {
+        const TSilentUnitScope scope;
+        for (int command = 0x60; command < 0x64; ++command)
+            EXPECT_EQ(QueryPayload(ip(), port(), Bytes({0x47, 0x4A, std::uint8_t(command)}), out, 100), 0);
+        EXPECT_EQ(dev.requestCount(), 2u); // the third and fourth were held
+        ASSERT_EQ(scope.silentUnits().size(), 1u);
+        EXPECT_EQ(scope.silentUnits().front().held, 2);
+        EXPECT_TRUE(told.empty()); // told when the scope ends
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told.front().port, port());
+    EXPECT_EQ(told.front().detail, QStringLiteral("no reply; 2 further reads of this selection were not sent"));
+
+    dev.clearRequests();
+    told.clear();
+    dev.reply(Q({0x47, 0x4A, 0x70}), Q({0x47, 0x4A, 0x70, 1, 2}));
+    {
+        const TSilentUnitScope scope;
+        EXPECT_EQ(QueryPayload(ip(), port(), Bytes({0x47, 0x4A, 0x70}), out, kAnsweredWaitMs), 2);
+        for (int command = 0x71; command < 0x74; ++command)
+            QueryPayload(ip(), port(), Bytes({0x47, 0x4A, std::uint8_t(command)}), out, 100);
+        EXPECT_EQ(dev.requestCount(), 4u); // a unit that answered is asked on
+        EXPECT_TRUE(scope.silentUnits().empty());
+    }
+    SetExchangeFailureCollector(previous);
+    EXPECT_TRUE(told.empty());
 }
 
 TEST_F(Exchange, QueryPayloadEchoFillsMissingBytesWithZeros)
