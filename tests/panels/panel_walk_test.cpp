@@ -380,7 +380,39 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
                 records.push_back({QByteArray("\x47\x76", 2) + list + position + '\x02', 521 - 5});
         return records;
     };
+    // A choice read by hand, answered in range: for A a value its control does not show before a read,
+    // for B another one (WalkChoice), so that a choice kept from A differs from what B gives.
+    const auto choice = [](const QByteArray &request, const QByteArray &ofA, const QByteArray &ofB) {
+        test::WalkReply reply{request, 256};
+        reply.choices = {{0, ofA, ofB}};
+        return reply;
+    };
+    const QByteArray on(1, '\x01'), off(1, '\0');
+    // The QAM multiplex page of 0x4A reads each output channel's mode (47 4a 2f card channel: not 0 is
+    // multiplexing; none shown before a read) and its EIT switch (47 4a 67: not 0 is open, shown
+    // before a read).
+    const auto d4aModeAndEit = [&] {
+        std::vector<test::WalkReply> rows;
+        for (char channel = 1; channel <= 8; ++channel) {
+            rows.push_back(choice(QByteArray("\x47\x4a\x2f\x01", 4) + channel, on, off));
+            rows.push_back(choice(QByteArray("\x47\x4a\x67\x01", 4) + channel, off, on));
+        }
+        return rows;
+    };
+    // The ISDB-T modulator's parameters with the net mode MFN TS (byte 3: 0, the start value) for A
+    // and B: the layer and multiplexing controls, and their writers, are live only in MFN TS.
+    const auto d83Params = [] {
+        test::WalkReply params{QByteArray("\x47\x83\x03", 3), 128};
+        params.choices = {{3, QByteArray(1, '\0'), QByteArray(1, '\0')}};
+        return params;
+    };
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
+        {"TfmD83", {d83Params()}},
+        // The table-insert mode (47 5b 0d: 1 auto, shown before a read, or 0 manual), and the
+        // configuration block of its scrambler page (card 0, output channel 1), whole.
+        {"TfmD5B",
+         {choice(QByteArray("\x47\x5b\x0d", 3), off, on),
+          {QByteArray("\x47\x5b\x1c\x00\x01", 5), 1276, {{20, udp}, {284 + 20, tcp}, {2 * 284 + 20, udp}, {3 * 284 + 20, tcp}}}}},
         {"TfmD99", {encMuxOnOff('\x9a')}},
         {"TfmD9B", {encMuxOnOff('\x9b')}},
         {"TfmD89",
@@ -389,16 +421,21 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
              d89OffsetCountry(0),
              d89OffsetCountry(1),
          }},
-        // (and its program on/off table: four bytes, then a byte per program of its five channels)
+        // (and its program on/off table: four bytes, then a byte per program of its five channels; the
+        // four channels' aspect ratios, 47 57 71: 0 is 4:3, shown before a read, 1 is 16:9; the PID
+        // remapping switch, 47 57 73: not 0 is on, off before a read)
         {"TfmNew4In1Encoder",
-         {d57Params(), {QByteArray("\x47\x57\x01\x02\x00", 5), 4 + 160, {{0, QByteArray(4, '\0')}}}}},
+         {d57Params(),
+          {QByteArray("\x47\x57\x01\x02\x00", 5), 4 + 160, {{0, QByteArray(4, '\0')}}},
+          choice(QByteArray("\x47\x57\x71", 3), QByteArray(4, '\x01'), QByteArray(4, '\0')),
+          choice(QByteArray("\x47\x57\x73", 3), on, off)}},
         // The ISDB decoder's program selection list: two 38-byte programs in numbered fragments.
         {"TfmD78", {{QByteArray("\x47\x78\x37", 3), 2 * 38, {}, 1000, 0x01, 1}}},
         {"TfmD79", ipMuxItems('\x79')},
         {"TfmMul12In2Out", ipMuxItems('\x60')},
         {"TfmIpDecoder", {d59Settings()}},
         {"TfmD91", with(muxPrograms('\x91', 3, 12, false), scramblerConfig('\x91', 3))},
-        {"TfmD4A", with(muxPrograms('\x4a', 1, 12, false), scramblerConfig('\x4a', 1))},
+        {"TfmD4A", with(with(muxPrograms('\x4a', 1, 12, false), scramblerConfig('\x4a', 1)), d4aModeAndEit())},
         {"TfmD4D", with(muxPrograms('\x4d', 1, 8, false), scramblerConfig('\x4d', 1))},
         // 0x4F: also the two virtual channel tables of the first output channel (1040 bytes each).
         {"TfmD4F", with(with(muxPrograms('\x4f', 1, 32, true), scramblerConfig('\x4f', 1)),
@@ -533,22 +570,6 @@ const std::vector<test::RowPick> &RowsToPick(const std::string &panelClass)
     return found == rows.end() ? none : found->second;
 }
 
-// Whole finding lines (the text after "when: ") that are no fault, by panel: what the operator
-// composed on the page for the unit bound, which every pass sees as a write.
-const std::vector<std::string> &ComposedByTheOperator(const std::string &panelClass)
-{
-    static const std::map<std::string, std::vector<std::string>> findings{
-        {"TfmD88",
-         {
-             // the NIT the operator composed in the frame (the exception of TypedByTheOperator), as its whole datagram
-             "QToolButton \"Set\" sent 47 04 01 47 40 10 10 00 40 f0 12 00 01 c3 00 00 f0 05 40 03 44 54 56 f0 00 ae e4 8c d5 ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff 00 00 00 00 00 00 00",
-         }},
-    };
-    static const std::vector<std::string> none;
-    const auto found = findings.find(panelClass);
-    return found == findings.end() ? none : found->second;
-}
-
 // The program pages of the IP gateways (0x69, 0x59) read their program tables (47 xx 03/04 <input>,
 // 47 69 06 <output> 00, 47 59 09 <output>) in numbered fragments after an 8-byte header, which the
 // walk's unit does not send: no program is listed, so there is none to select, cancel or edit.
@@ -617,7 +638,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          {
              {QStringLiteral("QPushButton \"Set\""), "writes the local time offsets read from the unit: the walk's unit gives no offset list the frame takes, so the Set refuses (needs a UnitReplies row with a valid offset list)"},
              {QStringLiteral("btnTotSet \"Set\""), "writes the date and time with the local time offsets read from the unit: the walk's unit answers the date read with pattern bytes that are no date (refused as an impossible date) and gives no offset list, so the Set refuses (needs UnitReplies rows with a valid date and offset list)"},
-             {QStringLiteral("btnConfirm \"Confirm\""), "the program tab's Confirm of the embedded scrambler frame (fmD4FScrambler1): still disabled after A's whole read, so it was not pressed (not examined further)"},
          }},
         {"TfmD76",
          {
@@ -714,7 +734,7 @@ test::WalkCopy CopyOf(ShellSheet &copy)
 }
 
 std::string DifferencesOfACopyThatReadA(ShellSheet &shell, test::ControlPresser &presser, WalkDevice &a,
-                                        WalkDevice &b)
+                                        WalkDevice &b, const std::vector<TReadRequest> &reads)
 {
     ShellSheet fresh(shell.factory);
     WalkDevice away(test::kWalkPatternB); // silent: where a copy goes between its turns
@@ -723,7 +743,7 @@ std::string DifferencesOfACopyThatReadA(ShellSheet &shell, test::ControlPresser 
     // The first copy has shown every tab; the fresh one shows them too (to the silent unit), so both
     // hold the same controls, tabs built when first shown included, and only the unit read differs.
     presser.ShowEveryTab({fresh.panel});
-    return test::DifferencesOfACopyThatReadA(CopyOf(shell), CopyOf(fresh), a, b, away);
+    return test::DifferencesOfACopyThatReadA(CopyOf(shell), CopyOf(fresh), a, b, away, reads);
 }
 
 // Every receive of the walk waits at most a short cap (WalkDevice), so a silent device costs little;
@@ -749,7 +769,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
         b.LearnReply(reply);
     }
     const std::vector<std::string> &expected = TypedByTheOperator(panelClass);
-    const std::vector<std::string> &mended = ComposedByTheOperator(panelClass);
+    const std::vector<std::string> mended; // no finding of a panel is excused
     std::string unexpected, ofA;
     std::vector<test::PressRecord> pressed;
     const auto localSave = [&](std::vector<test::PressRecord> &records) {
@@ -845,7 +865,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     // The differential oracle: a second copy of the panel, never bound to A, and the first, having
     // read A whole, are each bound to B, whose reads answer only in part, read it and write to it.
     // Both must send B the same: anything only one sends is a value of A, whatever its width.
-    const std::string differences = test::WithoutExcused(DifferencesOfACopyThatReadA(shell, presser, a, b), mended);
+    const std::string differences = test::WithoutExcused(DifferencesOfACopyThatReadA(shell, presser, a, b, reads), mended);
     EXPECT_TRUE(differences.empty()) << differences;
 
     std::printf("walk %-28s %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
@@ -1206,7 +1226,8 @@ std::string DifferencesOfTheKeptModePanel(bool faulty, std::string *patternFindi
                 return std::vector<QByteArray>{};
             }};
     };
-    return test::DifferencesOfACopyThatReadA(copyOf(afterA), copyOf(fresh), a, b, away, kSplits);
+    return test::DifferencesOfACopyThatReadA(copyOf(afterA), copyOf(fresh), a, b, away,
+                                             test::ReadRequestsUnder({&afterA}), kSplits);
 }
 
 TEST(PanelWalkSelfTest, TheDifferentialOracleFindsAOneByteValueOfA)

@@ -633,7 +633,7 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     freshCopy.bind(away);
     presser.ShowEveryTab(pageWidgets(fresh));
     m_seams.TakeSavedFiles();
-    const std::string differences = test::DifferencesOfACopyThatReadA(readA, freshCopy, a, b, away);
+    const std::string differences = test::DifferencesOfACopyThatReadA(readA, freshCopy, a, b, away, reads);
     InstallSelectionProvider(ownSelection);
     EXPECT_TRUE(differences.empty()) << differences;
 
