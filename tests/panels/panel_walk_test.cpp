@@ -406,6 +406,11 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
         params.choices = {{3, QByteArray(1, '\0'), QByteArray(1, '\0')}};
         return params;
     };
+    // The program search's status (47 <type> 17) in state 4, the search over: a Search ends at its first
+    // status read instead of polling its fifteen seconds out.
+    const auto searchOver = [](char type) {
+        return test::WalkReply{QByteArray("\x47", 1) + type + '\x17', 256, {{0, QByteArray(1, '\x04')}}};
+    };
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
         {"TfmD83", {d83Params()}},
         // The table-insert mode (47 5b 0d: 1 auto, shown before a read, or 0 manual), and the
@@ -430,7 +435,9 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
           choice(QByteArray("\x47\x57\x71", 3), QByteArray(4, '\x01'), QByteArray(4, '\0')),
           choice(QByteArray("\x47\x57\x73", 3), on, off)}},
         // The ISDB decoder's program selection list: two 38-byte programs in numbered fragments.
-        {"TfmD78", {{QByteArray("\x47\x78\x37", 3), 2 * 38, {}, 1000, 0x01, 1}}},
+        {"TfmD78", {{QByteArray("\x47\x78\x37", 3), 2 * 38, {}, 1000, 0x01, 1}, searchOver('\x78')}},
+        {"TfmD92", {searchOver('\x92')}},
+        {"TfmDA0", {searchOver('\xa0')}},
         {"TfmD79", ipMuxItems('\x79')},
         {"TfmMul12In2Out", ipMuxItems('\x60')},
         {"TfmIpDecoder", {d59Settings()}},
@@ -562,7 +569,22 @@ const std::vector<test::RowPick> &RowsToPick(const std::string &panelClass)
         {"TfmD79", picks(twoOutputs)},
         {"TfmMul12In2Out", picks(twoOutputs)},
         {"TfmD93", picks(twoOutputs)},
-        {"TfmD78", picks(isdbOutputs)},
+        // 0x78 has both: its program page (tabMul) and its ISDB page (fmD78IsdbMul1) name their output
+        // trees and their Modify alike; a program is a row two levels down on the first, three on the
+        // second. Each page's writers act on a program picked in the output tree that has the focus.
+        {"TfmD78",
+         [&] {
+             std::vector<test::RowPick> rows = picks({isdbOutputs.refresh, isdbOutputs.select, {}});
+             const auto outputs = [&rows](const char *page, int depth, std::initializer_list<const char *> controls) {
+                 for (const char *tree : {"tvOut2Program", "tvOut1Program"})
+                     for (const char *control : controls)
+                         rows.push_back({QString::fromLatin1(tree), depth, QString::fromLatin1(control), false,
+                                         QString::fromLatin1(page)});
+             };
+             outputs("tabMul", 2, {"btnUnSelect \"< Cancel Program\"", "btnModifPrg \"Modify Program\""});
+             outputs("fmD78IsdbMul1", 3, {"btnUnSelect \"<<\"", "btnModifPrg \"Modify Program\""});
+             return rows;
+         }()},
         {"TfmD89", picks(isdbOutputs)},
     };
     static const std::vector<test::RowPick> none;
@@ -584,17 +606,6 @@ constexpr const char *kDA0ProgramTables =
 // The Save of the search bar: the two-byte command 47 09.
 constexpr const char *kStoresInFlash =
     "a command without data (47 09: the unit stores its settings in flash): carries nothing of a unit";
-// The 0x78 program page acts on the output tree that has the application's keyboard focus.
-constexpr const char *kD78FocusedOutput =
-    "acts only on a program of the output tree that holds the application's keyboard focus "
-    "(QApplication::focusWidget), which no tree of the offscreen walk holds: it picks no program";
-// Two writers of one name: the program page's (as kD78FocusedOutput) and the ISDB page's, which acts
-// on the program picked in an output layer.
-constexpr const char *kD78ModifyProgram =
-    "the program page's acts only on the output tree that holds the application's keyboard focus, which no "
-    "tree of the offscreen walk holds; the ISDB page's acts on the program picked in an output layer, and "
-    "once \"<<\" (pressed before it) has cancelled the first one and the layers were read again the walk's "
-    "unit lists none with its record";
 // The multiplex pages' writers of what only an online unit's reads give: showing an output channel
 // reads its switches and binding only when the unit is listed online, and the walk lists none.
 constexpr const char *kPidMappingReadOnline =
@@ -656,8 +667,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD78",
          {
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), kD78FocusedOutput},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), kD78ModifyProgram},
              {QStringLiteral("btnSave \"Save\""), kStoresInFlash},
          }},
         {"TfmD86",

@@ -800,9 +800,17 @@ PressRecord ControlPresser::rowChange(QAbstractItemView *view, const QPersistent
             view->setCurrentIndex(row);
         if (!focus)
             return;
-        view->window()->activateWindow();
-        view->setFocus();
-        QApplication::processEvents(); // the window's activation, so that the picked view has the focus
+        // The window's activation comes as an event (after a dialog closed, the window it left is
+        // activated again meanwhile): the picked view has the focus once both have run.
+        const QDeadlineTimer bound(kConditionWaitMs);
+        for (;;) {
+            view->window()->activateWindow();
+            view->setFocus();
+            QApplication::processEvents();
+            if (QApplication::focusWidget() == view || bound.hasExpired())
+                break;
+            QThread::msleep(1); // one slice of the condition wait
+        }
     });
     done.kind = PressRecord::Kind::Changed;
     return done;
@@ -814,12 +822,22 @@ ControlPresser::pickRows(const QList<QWidget *> &roots, const QObject *control, 
     const QString name = control ? ControlName(control) : QString();
     // The rows picked for this press alone, with what was current before: put back after it.
     std::vector<std::pair<QPointer<QAbstractItemView>, QPersistentModelIndex>> own;
+    const auto inside = [](const QObject *object, const QString &within) {
+        if (within.isEmpty())
+            return true;
+        for (const QObject *o = object; o; o = o->parent())
+            if (o->objectName() == within)
+                return true;
+        return false;
+    };
     for (const RowPick &pick : m_picks) {
         if (!pick.before.isEmpty() && pick.before != name)
             continue;
+        if (control && !inside(control, pick.within))
+            continue;
         for (const QWidget *root : roots)
             for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>(pick.view)) {
-                if (!view->model())
+                if (!view->model() || !inside(view, pick.within))
                     continue;
                 QModelIndex row = firstRowAt(view->model(), {}, pick.depth);
                 if (!row.isValid() && pick.deepestIfNone)

@@ -282,12 +282,14 @@ QList<QWidget *> ValueControlsUnder(const QWidget *root);
 // trees). `before`: only before the press of the control of that ControlName; empty: before every
 // press. Picks are made in the order given, before a disabled control is skipped (a pick may enable
 // it); a pick for one control is put back after its press. What a pick sends is recorded and judged
-// as a change's is.
+// as a change's is. `within`: only the views, and only before the presses of controls, inside the
+// widget of that object name (two pages of one panel whose writers and trees have the same names).
 struct RowPick {
     QString view;
     int depth = 0;
     QString before = {};
     bool deepestIfNone = false;
+    QString within = {};
 };
 
 class ControlPresser
