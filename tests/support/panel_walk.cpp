@@ -332,9 +332,22 @@ void WalkSeams::answerModal()
     }
     if (auto *files = qobject_cast<QFileDialog *>(modal)) {
         if (files->acceptMode() == QFileDialog::AcceptSave && m_answer != Answer::Cancel) {
-            files->selectFile(QDir(m_folder.path()).filePath(QStringLiteral("walk-%1.bin").arg(++m_fileCount)));
-            static_cast<QDialog *>(files)->accept(); // the file dialog's own accept checks the name
-            if (!files->isVisible())
+            // One fresh name for the dialog. selectFile leaves the name edit as it is once that edit
+            // has the focus (the dialog was activated first, as on a crowded machine), so the name is
+            // typed into the edit too. The dialog's own accept checks the name and may leave the
+            // dialog open while it is still being set up: then it is tried again on the next tick,
+            // for as long as a condition wait lasts.
+            if (!files->property("orvikWalkFile").isValid())
+                files->setProperty("orvikWalkFile",
+                                   QDir(m_folder.path()).filePath(QStringLiteral("walk-%1.bin").arg(++m_fileCount)));
+            const int tries = files->property("orvikWalkTries").toInt();
+            files->setProperty("orvikWalkTries", tries + 1);
+            const QString name = files->property("orvikWalkFile").toString();
+            files->selectFile(name);
+            if (auto *edit = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                edit->setText(name);
+            static_cast<QDialog *>(files)->accept();
+            if (!files->isVisible() || tries * m_timer.interval() < kConditionWaitMs)
                 return;
         }
         files->reject();
