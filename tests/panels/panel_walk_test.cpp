@@ -872,8 +872,9 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     EXPECT_TRUE(lost.empty()) << lost;
 
     // The differential oracle: a second copy of the panel, never bound to A, and the first, having
-    // read A whole, are each bound to B, whose reads answer only in part, read it and write to it.
-    // Both must send B the same: anything only one sends is a value of A, whatever its width.
+    // read A whole, are each bound to B, whose reads answer only in part (in two splits, then all but
+    // one read at a time), read it and write to it. Both must send B the same: anything only one sends
+    // is a value of A, whatever its width.
     const std::string differences = test::WithoutExcused(DifferencesOfACopyThatReadA(shell, presser, a, b, reads), mended);
     EXPECT_TRUE(differences.empty()) << differences;
 

@@ -611,8 +611,9 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     expectNothingOfA(b, "B partly silent");
 
     // The differential oracle: the page of a second window, never bound to A, and this one, having
-    // read A whole, each select B, whose reads answer only in part, read it and write to it. Both
-    // must send B the same: anything only one sends is a value of A, whatever its width.
+    // read A whole, each select B, whose reads answer only in part (in two splits, then all but one read
+    // at a time), read it and write to it. Both must send B the same: anything only one sends is a
+    // value of A, whatever its width.
     QTemporaryDir freshFolder;
     ASSERT_TRUE(freshFolder.isValid());
     SelectionProvider *const ownSelection = InstalledSelectionProvider();
