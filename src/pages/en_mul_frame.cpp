@@ -1087,10 +1087,16 @@ void TfmEn_Mul::refreshTreesAsJob(int timeoutMs)
         if (IsChNode(inputs->child(i)))
             inputChannels.push_back(ChNodeNumber(inputs->child(i)));
     const int outputChannels = outputs ? outputs->childCount() : 0;
+    // Each channel's list with how its read ended (nothing: no reply).
+    struct Read
+    {
+        std::optional<PrgTableFault> fault;
+        TPrgInfoList list;
+    };
     struct Trees
     {
-        std::vector<TPrgInfoList> inputs;
-        std::vector<TPrgInfoList> outputs;
+        std::vector<Read> inputs;
+        std::vector<Read> outputs;
         std::shared_ptr<SuperEncoderLink> link;
     };
     const QString ip = m_deviceIp;
@@ -1107,15 +1113,15 @@ void TfmEn_Mul::refreshTreesAsJob(int timeoutMs)
                 if (job.Cancelled())
                     return trees;
                 job.Step(done++, total);
-                trees.inputs.push_back(ReadEncInputList(link->Ip, toPort, channel, timeoutMs));
+                Read &in = trees.inputs.emplace_back();
+                in.fault = ReadEncInputList(link->Ip, toPort, channel, timeoutMs, in.list);
             }
             for (int channel = 1; channel <= outputChannels; ++channel) {
                 if (job.Cancelled())
                     return trees;
                 job.Step(done++, total);
-                TPrgInfoList list;
-                ReadEncOutputList(*link, toPort, channel, 0, list);
-                trees.outputs.push_back(list);
+                Read &out = trees.outputs.emplace_back();
+                out.fault = ReadEncOutputList(*link, toPort, channel, 0, out.list);
             }
             return trees;
         });
@@ -1126,21 +1132,32 @@ void TfmEn_Mul::refreshTreesAsJob(int timeoutMs)
         return;
     }
     Link = *read->link;
+    // A channel that does not answer, or whose table is not read whole, keeps its rows.
+    TPrgTablesNotTaken inputsNotTaken = tablesNotTaken(QStringLiteral("Local Load"), QStringLiteral("input programs"));
     for (std::size_t k = 0; k < read->inputs.size() && inputs; ++k) {
+        const Read &in = read->inputs[k];
+        if (in.fault)
+            inputsNotTaken.add(inputChannels[k], *in.fault);
         QTreeWidgetItem *node = ChNodeByNumber(tvInputProgram, inputChannels[k]);
-        if (!node)
+        if (!node || in.fault != PrgTableFault::None)
             continue;
         ClearNodeChildren(node);
-        ListChannelProgramsAll(read->inputs[k], node, inputChannels[k]);
+        ListChannelProgramsAll(in.list, node, inputChannels[k]);
         node->setExpanded(true);
     }
+    inputsNotTaken.tell();
     if (inputs)
         inputs->setExpanded(true);
+    TPrgTablesNotTaken outputsNotTaken = tablesNotTaken(QStringLiteral("Local Load"), QStringLiteral("output programs"));
     for (std::size_t k = 0; k < read->outputs.size() && outputs; ++k) {
+        const int channel = int(k) + 1;
+        if (!takeOutputRead(channel, read->outputs[k].fault, outputsNotTaken))
+            continue;
         QTreeWidgetItem *node = outputs->child(int(k));
         ClearNodeChildren(node);
-        ListChannelProgramsRouted(read->outputs[k], node, int(k) + 1);
+        ListChannelProgramsRouted(read->outputs[k].list, node, channel);
     }
+    outputsNotTaken.tell();
     if (outputs)
         outputs->setExpanded(true);
 }

@@ -448,7 +448,44 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
                 records.push_back({QByteArray("\x47\x76", 2) + list + position + '\x02', 521 - 5});
         return records;
     };
+    // A choice read by hand, answered in range: for A a value its control does not show before a read,
+    // for B another one (WalkChoice), so that a choice kept from A differs from what B gives.
+    const auto choice = [](const QByteArray &request, const QByteArray &ofA, const QByteArray &ofB) {
+        test::WalkReply reply{request, 256};
+        reply.choices = {{0, ofA, ofB}};
+        return reply;
+    };
+    const QByteArray on(1, '\x01'), off(1, '\0');
+    // The QAM multiplex page of 0x4A reads each output channel's mode (47 4a 2f card channel: not 0 is
+    // multiplexing; none shown before a read) and its EIT switch (47 4a 67: not 0 is open, shown
+    // before a read).
+    const auto d4aModeAndEit = [&] {
+        std::vector<test::WalkReply> rows;
+        for (char channel = 1; channel <= 8; ++channel) {
+            rows.push_back(choice(QByteArray("\x47\x4a\x2f\x01", 4) + channel, on, off));
+            rows.push_back(choice(QByteArray("\x47\x4a\x67\x01", 4) + channel, off, on));
+        }
+        return rows;
+    };
+    // The ISDB-T modulator's parameters with the net mode MFN TS (byte 3: 0, the start value) for A
+    // and B: the layer and multiplexing controls, and their writers, are live only in MFN TS.
+    const auto d83Params = [] {
+        test::WalkReply params{QByteArray("\x47\x83\x03", 3), 128};
+        params.choices = {{3, QByteArray(1, '\0'), QByteArray(1, '\0')}};
+        return params;
+    };
+    // The program search's status (47 <type> 17) in state 4, the search over: a Search ends at its first
+    // status read instead of polling its fifteen seconds out.
+    const auto searchOver = [](char type) {
+        return test::WalkReply{QByteArray("\x47", 1) + type + '\x17', 256, {{0, QByteArray(1, '\x04')}}};
+    };
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
+        {"TfmD83", {d83Params()}},
+        // The table-insert mode (47 5b 0d: 1 auto, shown before a read, or 0 manual), and the
+        // configuration block of its scrambler page (card 0, output channel 1), whole.
+        {"TfmD5B",
+         {choice(QByteArray("\x47\x5b\x0d", 3), off, on),
+          {QByteArray("\x47\x5b\x1c\x00\x01", 5), 1276, {{20, udp}, {284 + 20, tcp}, {2 * 284 + 20, udp}, {3 * 284 + 20, tcp}}}}},
         {"TfmD99", with({encMuxOnOff('\x9a')}, encMuxLists('\x9a'))},
         {"TfmD9B", with({encMuxOnOff('\x9b')}, encMuxLists('\x9b'))},
         {"TfmD89",
@@ -457,17 +494,24 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
              d89OffsetCountry(0),
              d89OffsetCountry(1),
          }},
-        // (and its program on/off table: four bytes, then a byte per program of its five channels)
+        // (and its program on/off table: four bytes, then a byte per program of its five channels; the
+        // four channels' aspect ratios, 47 57 71: 0 is 4:3, shown before a read, 1 is 16:9; the PID
+        // remapping switch, 47 57 73: not 0 is on, off before a read)
         {"TfmNew4In1Encoder",
-         {d57Params(), {QByteArray("\x47\x57\x01\x02\x00", 5), 4 + 160, {{0, QByteArray(4, '\0')}}}}},
+         {d57Params(),
+          {QByteArray("\x47\x57\x01\x02\x00", 5), 4 + 160, {{0, QByteArray(4, '\0')}}},
+          choice(QByteArray("\x47\x57\x71", 3), QByteArray(4, '\x01'), QByteArray(4, '\0')),
+          choice(QByteArray("\x47\x57\x73", 3), on, off)}},
         // The ISDB decoder's program selection list: two 38-byte programs in numbered fragments.
-        {"TfmD78", with({{QByteArray("\x47\x78\x37", 3), 2 * 38, {}, 1000, 0x01, 1}}, d78Lists())},
+        {"TfmD78", with({{QByteArray("\x47\x78\x37", 3), 2 * 38, {}, 1000, 0x01, 1}, searchOver('\x78')}, d78Lists())},
         {"TfmD93", d93Lists()},
+        {"TfmD92", {searchOver('\x92')}},
+        {"TfmDA0", {searchOver('\xa0')}},
         {"TfmD79", ipMuxItems('\x79')},
         {"TfmMul12In2Out", ipMuxItems('\x60')},
         {"TfmIpDecoder", {d59Settings()}},
         {"TfmD91", with(muxPrograms('\x91', 3, 12, false), scramblerConfig('\x91', 3))},
-        {"TfmD4A", with(muxPrograms('\x4a', 1, 12, false), scramblerConfig('\x4a', 1))},
+        {"TfmD4A", with(with(muxPrograms('\x4a', 1, 12, false), scramblerConfig('\x4a', 1)), d4aModeAndEit())},
         {"TfmD4D", with(muxPrograms('\x4d', 1, 8, false), scramblerConfig('\x4d', 1))},
         // 0x4F: also the two virtual channel tables of the first output channel (1040 bytes each).
         {"TfmD4F", with(with(muxPrograms('\x4f', 1, 32, true), scramblerConfig('\x4f', 1)),
@@ -594,28 +638,27 @@ const std::vector<test::RowPick> &RowsToPick(const std::string &panelClass)
         {"TfmD79", picks(twoOutputs)},
         {"TfmMul12In2Out", picks(twoOutputs)},
         {"TfmD93", picks(twoOutputs)},
-        {"TfmD78", picks(isdbOutputs)},
+        // 0x78 has both: its program page (tabMul) and its ISDB page (fmD78IsdbMul1) name their output
+        // trees and their Modify alike; a program is a row two levels down on the first, three on the
+        // second. Each page's writers act on a program picked in the output tree that has the focus.
+        {"TfmD78",
+         [&] {
+             std::vector<test::RowPick> rows = picks({isdbOutputs.refresh, isdbOutputs.select, {}});
+             const auto outputs = [&rows](const char *page, int depth, std::initializer_list<const char *> controls) {
+                 for (const char *tree : {"tvOut2Program", "tvOut1Program"})
+                     for (const char *control : controls)
+                         rows.push_back({QString::fromLatin1(tree), depth, QString::fromLatin1(control), false,
+                                         QString::fromLatin1(page)});
+             };
+             outputs("tabMul", 2, {"btnUnSelect \"< Cancel Program\"", "btnModifPrg \"Modify Program\""});
+             outputs("fmD78IsdbMul1", 3, {"btnUnSelect \"<<\"", "btnModifPrg \"Modify Program\""});
+             return rows;
+         }()},
         {"TfmD89", picks(isdbOutputs)},
     };
     static const std::vector<test::RowPick> none;
     const auto found = rows.find(panelClass);
     return found == rows.end() ? none : found->second;
-}
-
-// Whole finding lines (the text after "when: ") that are no fault, by panel: what the operator
-// composed on the page for the unit bound, which every pass sees as a write.
-const std::vector<std::string> &ComposedByTheOperator(const std::string &panelClass)
-{
-    static const std::map<std::string, std::vector<std::string>> findings{
-        {"TfmD88",
-         {
-             // the NIT the operator composed in the frame (the exception of TypedByTheOperator), as its whole datagram
-             "QToolButton \"Set\" sent 47 04 01 47 40 10 10 00 40 f0 12 00 01 c3 00 00 f0 05 40 03 44 54 56 f0 00 ae e4 8c d5 ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff 00 00 00 00 00 00 00",
-         }},
-    };
-    static const std::vector<std::string> none;
-    const auto found = findings.find(panelClass);
-    return found == findings.end() ? none : found->second;
 }
 
 // The program pages of the IP gateways (0x69, 0x59) read their program tables (47 xx 03/04 <input>,
@@ -632,17 +675,6 @@ constexpr const char *kDA0ProgramTables =
 // The Save of the search bar: the two-byte command 47 09.
 constexpr const char *kStoresInFlash =
     "a command without data (47 09: the unit stores its settings in flash): carries nothing of a unit";
-// The 0x78 program page acts on the output tree that has the application's keyboard focus.
-constexpr const char *kD78FocusedOutput =
-    "acts only on a program of the output tree that holds the application's keyboard focus "
-    "(QApplication::focusWidget), which no tree of the offscreen walk holds: it picks no program";
-// Two writers of one name: the program page's (as kD78FocusedOutput) and the ISDB page's, which acts
-// on the program picked in an output layer.
-constexpr const char *kD78ModifyProgram =
-    "the program page's acts only on the output tree that holds the application's keyboard focus, which no "
-    "tree of the offscreen walk holds; the ISDB page's acts on the program picked in an output layer, and "
-    "once \"<<\" (pressed before it) has cancelled the first one and the layers were read again the walk's "
-    "unit lists none with its record";
 // The multiplex pages' writers of what only an online unit's reads give: showing an output channel
 // reads its switches and binding only when the unit is listed online, and the walk lists none.
 constexpr const char *kPidMappingReadOnline =
@@ -686,7 +718,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          {
              {QStringLiteral("QPushButton \"Set\""), "writes the local time offsets read from the unit: the walk's unit gives no offset list the frame takes, so the Set refuses (needs a UnitReplies row with a valid offset list)"},
              {QStringLiteral("btnTotSet \"Set\""), "writes the date and time with the local time offsets read from the unit: the walk's unit answers the date read with pattern bytes that are no date (refused as an impossible date) and gives no offset list, so the Set refuses (needs UnitReplies rows with a valid date and offset list)"},
-             {QStringLiteral("btnConfirm \"Confirm\""), "the program tab's Confirm of the embedded scrambler frame (fmD4FScrambler1): still disabled after A's whole read, so it was not pressed (not examined further)"},
          }},
         {"TfmD76",
          {
@@ -705,8 +736,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD78",
          {
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), kD78FocusedOutput},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), kD78ModifyProgram},
              {QStringLiteral("btnSave \"Save\""), kStoresInFlash},
          }},
         {"TfmD86",
@@ -783,7 +812,7 @@ test::WalkCopy CopyOf(ShellSheet &copy)
 }
 
 std::string DifferencesOfACopyThatReadA(ShellSheet &shell, test::ControlPresser &presser, WalkDevice &a,
-                                        WalkDevice &b)
+                                        WalkDevice &b, const std::vector<TReadRequest> &reads)
 {
     ShellSheet fresh(shell.factory);
     WalkDevice away(test::kWalkPatternB); // silent: where a copy goes between its turns
@@ -792,7 +821,7 @@ std::string DifferencesOfACopyThatReadA(ShellSheet &shell, test::ControlPresser 
     // The first copy has shown every tab; the fresh one shows them too (to the silent unit), so both
     // hold the same controls, tabs built when first shown included, and only the unit read differs.
     presser.ShowEveryTab({fresh.panel});
-    return test::DifferencesOfACopyThatReadA(CopyOf(shell), CopyOf(fresh), a, b, away);
+    return test::DifferencesOfACopyThatReadA(CopyOf(shell), CopyOf(fresh), a, b, away, reads);
 }
 
 // Every receive of the walk waits at most a short cap (WalkDevice), so a silent device costs little;
@@ -818,7 +847,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
         b.LearnReply(reply);
     }
     const std::vector<std::string> &expected = TypedByTheOperator(panelClass);
-    const std::vector<std::string> &mended = ComposedByTheOperator(panelClass);
+    const std::vector<std::string> mended; // no finding of a panel is excused
     std::string unexpected, ofA;
     std::vector<test::PressRecord> pressed;
     const auto localSave = [&](std::vector<test::PressRecord> &records) {
@@ -912,9 +941,10 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     EXPECT_TRUE(lost.empty()) << lost;
 
     // The differential oracle: a second copy of the panel, never bound to A, and the first, having
-    // read A whole, are each bound to B, whose reads answer only in part, read it and write to it.
-    // Both must send B the same: anything only one sends is a value of A, whatever its width.
-    const std::string differences = test::WithoutExcused(DifferencesOfACopyThatReadA(shell, presser, a, b), mended);
+    // read A whole, are each bound to B, whose reads answer only in part (in two splits, then all but
+    // one read at a time), read it and write to it. Both must send B the same: anything only one sends
+    // is a value of A, whatever its width.
+    const std::string differences = test::WithoutExcused(DifferencesOfACopyThatReadA(shell, presser, a, b, reads), mended);
     EXPECT_TRUE(differences.empty()) << differences;
 
     std::printf("walk %-28s %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
@@ -1275,7 +1305,8 @@ std::string DifferencesOfTheKeptModePanel(bool faulty, std::string *patternFindi
                 return std::vector<QByteArray>{};
             }};
     };
-    return test::DifferencesOfACopyThatReadA(copyOf(afterA), copyOf(fresh), a, b, away, kSplits);
+    return test::DifferencesOfACopyThatReadA(copyOf(afterA), copyOf(fresh), a, b, away,
+                                             test::ReadRequestsUnder({&afterA}), kSplits);
 }
 
 TEST(PanelWalkSelfTest, TheDifferentialOracleFindsAOneByteValueOfA)

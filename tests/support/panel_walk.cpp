@@ -3,6 +3,7 @@
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/device_job.h"
+#include "toolbox/widgets/file_choice.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -40,7 +41,8 @@ namespace orvik::test {
 const WalkPattern kWalkPatternA({0x03, 0x11, 0x05, 0x13, 0x02, 0x17, 0x01, 0x19, 0x04, 0x1B, 0x06, 0x1D, 0x07, 0x12,
                                  0x08, 0x14});
 const WalkPattern kWalkPatternB({0x02, 0x21, 0x04, 0x23, 0x01, 0x25, 0x03, 0x27, 0x05, 0x29, 0x06, 0x2B, 0x07, 0x2D,
-                                 0x08, 0x2F});
+                                 0x08, 0x2F},
+                                true);
 
 QByteArray WalkPattern::Pad(int length) const
 {
@@ -75,6 +77,11 @@ QStringList WalkPattern::Carriers(const std::vector<QByteArray> &sent) const
 std::vector<QByteArray> WalkReply::Datagrams(const WalkPattern &pattern) const
 {
     QByteArray data = pattern.Pad(length);
+    for (const WalkChoice &choice : choices) {
+        const QByteArray &bytes = pattern.ofB() ? choice.ofB : choice.ofA;
+        if (choice.offset >= 0 && choice.offset + bytes.size() <= data.size())
+            data.replace(choice.offset, bytes.size(), bytes);
+    }
     for (const auto &[offset, bytes] : values)
         if (offset >= 0 && offset + bytes.size() <= data.size())
             data.replace(offset, bytes.size(), bytes);
@@ -88,6 +95,42 @@ std::vector<QByteArray> WalkReply::Datagrams(const WalkPattern &pattern) const
         datagrams.push_back(head + data.mid(qsizetype(i) * chunk, chunk));
     }
     return datagrams;
+}
+
+std::vector<WalkChoice> ChoicesOfLayout(const TBlockLayout &layout)
+{
+    std::vector<WalkChoice> choices;
+    for (const TFieldRow &row : layout.rows) {
+        if (row.kind != FieldKind::Choice || row.readOnly || row.choices.empty())
+            continue;
+        // What the control shows for a block of zeros: the row of value 0, else (none shown or the
+        // first row) a value no other choice equals.
+        std::optional<std::int64_t> start;
+        for (const TTextValue &choice : row.choices)
+            if (choice.value == 0)
+                start = 0;
+        if (!start && !row.noneWhenAbsent)
+            start = row.choices.front().value;
+        std::vector<std::int64_t> others;
+        for (const TTextValue &choice : row.choices)
+            if ((!start || choice.value != *start) && FieldFits(row, choice.value)
+                && std::find(others.begin(), others.end(), std::int64_t(choice.value)) == others.end())
+                others.push_back(choice.value);
+        if (others.empty())
+            continue;
+        const std::int64_t ofA = others[0];
+        const std::optional<std::int64_t> ofB = others.size() > 1 ? std::optional<std::int64_t>(others[1]) : start;
+        if (!ofB)
+            continue;
+        const auto bytes = [&row](std::int64_t value) {
+            QByteArray block(row.offset + row.width, '\0');
+            WriteFieldValue(std::span(reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size())), row,
+                            value);
+            return block.mid(row.offset);
+        };
+        choices.push_back({row.offset, bytes(ofA), bytes(*ofB)});
+    }
+    return choices;
 }
 
 std::vector<WalkReply> ChunkedReadReplies(const QByteArray &request, const QByteArray &id, int length,
@@ -122,6 +165,20 @@ std::vector<WalkReply> ChunkedReadReplies(const QByteArray &request, const QByte
     replies.push_back(end);
     return replies;
 }
+
+namespace {
+
+// The choices of `more` over those of `learnt`: one at an offset `more` has is replaced.
+std::vector<WalkChoice> mergedChoices(std::vector<WalkChoice> learnt, const std::vector<WalkChoice> &more)
+{
+    for (const WalkChoice &choice : more) {
+        std::erase_if(learnt, [&choice](const WalkChoice &was) { return was.offset == choice.offset; });
+        learnt.push_back(choice);
+    }
+    return learnt;
+}
+
+} // namespace
 
 // What the device thread reads: guarded, since the test changes it between presses.
 struct WalkDevice::State {
@@ -159,8 +216,15 @@ void WalkDevice::LearnBlocks(const QWidget *root)
 {
     std::lock_guard lock(m_state->mutex);
     for (const TBlockBinding *binding : root->findChildren<TBlockBinding *>())
-        if (!binding->requests().readRequest.isEmpty())
-            m_state->replies[binding->requests().readRequest] = {binding->requests().readRequest, binding->layout().size};
+        if (!binding->requests().readRequest.isEmpty()) {
+            // Several views of one block (the rows of its pages apart) answer the choices of each.
+            const auto learnt = m_state->replies.find(binding->requests().readRequest);
+            WalkReply reply{binding->requests().readRequest, binding->layout().size};
+            reply.choices = mergedChoices(learnt != m_state->replies.end() ? learnt->second.choices
+                                                                           : std::vector<WalkChoice>{},
+                                          ChoicesOfLayout(binding->layout()));
+            m_state->replies[binding->requests().readRequest] = reply;
+        }
 }
 
 void WalkDevice::LearnReply(const QByteArray &request, int padLength)
@@ -171,7 +235,13 @@ void WalkDevice::LearnReply(const QByteArray &request, int padLength)
 void WalkDevice::LearnReply(const WalkReply &reply)
 {
     std::lock_guard lock(m_state->mutex);
-    m_state->replies[reply.request] = reply;
+    WalkReply &learnt = m_state->replies[reply.request];
+    // A reply learnt again (its size, its values, choices of its own) keeps the other choices its
+    // block declared.
+    std::vector<WalkChoice> choices =
+        reply.chunk <= 0 && reply.echo ? mergedChoices(learnt.choices, reply.choices) : reply.choices;
+    learnt = reply;
+    learnt.choices = std::move(choices);
 }
 
 void WalkDevice::AnswerEverything()
@@ -227,7 +297,19 @@ WalkSeams::WalkSeams()
             return QMessageBox::Yes;
         return QMessageBox::Ok;
     });
-    m_restoreBoxes = [previous] { InstallMessageBoxAnswerer(previous); };
+    // The console's file choices are answered at once, as its file dialogs would be: a save gets a
+    // fresh file in the folder unless the answer is Cancel; an open is cancelled. No dialog is built,
+    // so nothing waits on a window to be shown and answered.
+    const FileChoiceAnswerer previousFiles = InstallFileChoiceAnswerer([this](const FileChoiceRequest &request) {
+        ++m_questions;
+        if (!request.save || m_answer == Answer::Cancel)
+            return QString();
+        return QDir(m_folder.path()).filePath(QStringLiteral("walk-%1.bin").arg(++m_fileCount));
+    });
+    m_restoreBoxes = [previous, previousFiles] {
+        InstallMessageBoxAnswerer(previous);
+        InstallFileChoiceAnswerer(previousFiles);
+    };
     m_timer.setInterval(10);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { answerModal(); });
     m_timer.start();
@@ -250,9 +332,22 @@ void WalkSeams::answerModal()
     }
     if (auto *files = qobject_cast<QFileDialog *>(modal)) {
         if (files->acceptMode() == QFileDialog::AcceptSave && m_answer != Answer::Cancel) {
-            files->selectFile(QDir(m_folder.path()).filePath(QStringLiteral("walk-%1.bin").arg(++m_fileCount)));
-            static_cast<QDialog *>(files)->accept(); // the file dialog's own accept checks the name
-            if (!files->isVisible())
+            // One fresh name for the dialog. selectFile leaves the name edit as it is once that edit
+            // has the focus (the dialog was activated first, as on a crowded machine), so the name is
+            // typed into the edit too. The dialog's own accept checks the name and may leave the
+            // dialog open while it is still being set up: then it is tried again on the next tick,
+            // for as long as a condition wait lasts.
+            if (!files->property("orvikWalkFile").isValid())
+                files->setProperty("orvikWalkFile",
+                                   QDir(m_folder.path()).filePath(QStringLiteral("walk-%1.bin").arg(++m_fileCount)));
+            const int tries = files->property("orvikWalkTries").toInt();
+            files->setProperty("orvikWalkTries", tries + 1);
+            const QString name = files->property("orvikWalkFile").toString();
+            files->selectFile(name);
+            if (auto *edit = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                edit->setText(name);
+            static_cast<QDialog *>(files)->accept();
+            if (!files->isVisible() || tries * m_timer.interval() < kConditionWaitMs)
                 return;
         }
         files->reject();
@@ -718,9 +813,17 @@ PressRecord ControlPresser::rowChange(QAbstractItemView *view, const QPersistent
             view->setCurrentIndex(row);
         if (!focus)
             return;
-        view->window()->activateWindow();
-        view->setFocus();
-        QApplication::processEvents(); // the window's activation, so that the picked view has the focus
+        // The window's activation comes as an event (after a dialog closed, the window it left is
+        // activated again meanwhile): the picked view has the focus once both have run.
+        const QDeadlineTimer bound(kConditionWaitMs);
+        for (;;) {
+            view->window()->activateWindow();
+            view->setFocus();
+            QApplication::processEvents();
+            if (QApplication::focusWidget() == view || bound.hasExpired())
+                break;
+            QThread::msleep(1); // one slice of the condition wait
+        }
     });
     done.kind = PressRecord::Kind::Changed;
     return done;
@@ -732,12 +835,22 @@ ControlPresser::pickRows(const QList<QWidget *> &roots, const QObject *control, 
     const QString name = control ? ControlName(control) : QString();
     // The rows picked for this press alone, with what was current before: put back after it.
     std::vector<std::pair<QPointer<QAbstractItemView>, QPersistentModelIndex>> own;
+    const auto inside = [](const QObject *object, const QString &within) {
+        if (within.isEmpty())
+            return true;
+        for (const QObject *o = object; o; o = o->parent())
+            if (o->objectName() == within)
+                return true;
+        return false;
+    };
     for (const RowPick &pick : m_picks) {
         if (!pick.before.isEmpty() && pick.before != name)
             continue;
+        if (control && !inside(control, pick.within))
+            continue;
         for (const QWidget *root : roots)
             for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>(pick.view)) {
-                if (!view->model())
+                if (!view->model() || !inside(view, pick.within))
                     continue;
                 QModelIndex row = firstRowAt(view->model(), {}, pick.depth);
                 if (!row.isValid() && pick.deepestIfNone)
@@ -985,32 +1098,70 @@ std::string DifferencesBetween(const std::vector<QByteArray> &afterA, const std:
     return found;
 }
 
+std::vector<QByteArray> LeftOutOneByOne(const std::vector<QByteArray> &asked, const std::vector<TReadRequest> &reads)
+{
+    std::vector<QByteArray> left;
+    QSet<QByteArray> commands;
+    for (const QByteArray &request : asked) {
+        if (!IsReadOrDataFree(request, reads))
+            continue;
+        const QByteArray command = request.left(3);
+        if (!commands.contains(command)) {
+            commands.insert(command);
+            left.push_back(request);
+        }
+    }
+    return left;
+}
+
 std::string DifferencesOfACopyThatReadA(const WalkCopy &readA, const WalkCopy &fresh, WalkDevice &a, WalkDevice &b,
-                                        WalkDevice &away, int splits)
+                                        WalkDevice &away, const std::vector<TReadRequest> &reads, int splits)
 {
     std::string found;
-    for (int split = 0; split < splits; ++split) {
+    std::vector<QByteArray> asked; // the requests B was sent, in the order it first got them
+    const auto note = [&asked](const std::vector<QByteArray> &requests) {
+        for (const QByteArray &request : requests)
+            if (std::find(asked.begin(), asked.end(), request) == asked.end())
+                asked.push_back(request);
+    };
+    // A read request or a command without data carries nothing of a unit (and a poll of its own
+    // rhythm may send one more or less in one copy): the writes, whole, are what both copies compare.
+    const auto writesOf = [&reads](std::vector<QByteArray> sent) {
+        std::erase_if(sent, [&reads](const QByteArray &datagram) { return IsReadOrDataFree(datagram, reads); });
+        return sent;
+    };
+    // One trial: the first copy reads A whole; then each copy in turn is bound to B answering as
+    // told, reads it, writes to it and saves, and goes away.
+    const auto trial = [&](const std::function<bool(const QByteArray &)> &answers, const std::string &when) {
         a.AnswerEverything();
         readA.bind(a);
         a.ReadRounds(readA.pressReads);
         const auto turn = [&](const WalkCopy &copy, std::vector<QByteArray> &saved) {
             b.device().clearRequests();
-            b.AnswerOnly([split, splits](const QByteArray &request) { return AnsweredInSplit(request, split, splits); });
+            b.AnswerOnly(answers);
             copy.bind(b);
             copy.pressReads();
             saved = copy.writeAndSave();
             away.BeSilent();
             copy.bind(away);
+            note(b.device().requests());
             return b.device().requests();
         };
         std::vector<QByteArray> savedAfterA, savedFresh;
         const std::vector<QByteArray> afterA = turn(readA, savedAfterA);
         const std::vector<QByteArray> ofFresh = turn(fresh, savedFresh);
-        const std::string when = "B answering split " + std::to_string(split + 1) + " of " + std::to_string(splits);
-        found += DifferencesBetween(afterA, ofFresh, when.c_str());
+        found += DifferencesBetween(writesOf(afterA), writesOf(ofFresh), when.c_str());
         if (savedAfterA != savedFresh)
             found += when + ": the two copies saved different configuration files\n";
-    }
+    };
+    for (int split = 0; split < splits; ++split)
+        trial([split, splits](const QByteArray &request) { return AnsweredInSplit(request, split, splits); },
+              "B answering split " + std::to_string(split + 1) + " of " + std::to_string(splits));
+    // Leave one out: a write guarded by many reads goes only when all of them but the one left out
+    // are answered, and then carries what the copy that read A kept of that one.
+    for (const QByteArray &left : LeftOutOneByOne(asked, reads))
+        trial([left](const QByteArray &request) { return request != left; },
+              "B answering all but " + QString::fromLatin1(left.toHex(' ')).toStdString());
     return found;
 }
 

@@ -15,6 +15,7 @@
 //   EXPECT_TRUE(kWalkPatternA.Carriers(b.device().requests()).isEmpty());
 
 #include "support/fake_device.h"
+#include "toolbox/transport/block_layout.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/read_requests.h"
 
@@ -47,10 +48,14 @@ namespace orvik::test {
 class WalkPattern
 {
 public:
-    explicit WalkPattern(std::array<std::uint8_t, 16> bytes)
+    // `ofB`: the pattern of unit B (a choice a reply answers takes B's value, WalkChoice).
+    explicit WalkPattern(std::array<std::uint8_t, 16> bytes, bool ofB = false)
         : m_bytes(bytes)
+        , m_ofB(ofB)
     {
     }
+
+    bool ofB() const { return m_ofB; }
 
     QByteArray Pad(int length) const;
     // True when the datagram holds four consecutive pattern bytes (at any phase).
@@ -60,10 +65,24 @@ public:
 
 private:
     std::array<std::uint8_t, 16> m_bytes;
+    bool m_ofB = false;
 };
 
 extern const WalkPattern kWalkPatternA;
 extern const WalkPattern kWalkPatternB;
+
+// A choice a reply answers (a list's value at `offset` after the echo, as wide as the bytes): a
+// value of the list other than the one its control shows before any read, another for A than for
+// B, so that a choice kept from A shows in what a write sends.
+struct WalkChoice {
+    int offset = 0;
+    QByteArray ofA, ofB;
+};
+
+// The choice of each Choice row of `layout` (a block's declared rows), in range: for A the first
+// value of its table that the control does not show before a read (a block of zeros), for B the
+// next one (where the table has only two, the start value: distinct from A's).
+std::vector<WalkChoice> ChoicesOfLayout(const TBlockLayout &layout);
 
 // How a walk device answers one read request it learnt: `length` bytes of its pattern after the
 // echoed request, in one datagram or, as a unit sends a long block, in numbered fragments.
@@ -81,6 +100,8 @@ struct WalkReply {
     // False: one datagram of the bytes after the echo alone (a reply that does not begin with the
     // request, as the steps of a chunked transfer).
     bool echo = true;
+    // The choices answered (put over the pattern before `values`), A's or B's by the pattern.
+    std::vector<WalkChoice> choices = {};
 
     // The datagrams of the reply, the pattern's bytes after the echo.
     std::vector<QByteArray> Datagrams(const WalkPattern &pattern) const;
@@ -143,8 +164,9 @@ inline constexpr int kWalkAnsweredCapMs = 100; // while a device answers everyth
 inline constexpr int kWalkSilentCapMs = 5;     // while it is silent, or answers only some requests
 
 // The answers of everything a button may ask while it lives, stray top-level windows closed after
-// each press. Mixed (the start): message boxes get Yes where offered, else OK; a save-file picker gets
-// a fresh file in `folder()` and is accepted; every other modal dialog is rejected. Cancel: every
+// each press. Mixed (the start): message boxes get Yes where offered, else OK; a save-file picker (the
+// console's file choice, answered at once, or a file dialog) gets a fresh file in `folder()` and is
+// accepted; every other modal dialog is rejected. Cancel: every
 // question is answered No or Cancel where offered, every dialog and picker is rejected. Ok: message
 // boxes get Yes or OK, a save-file picker a fresh file, every other dialog has the first row of each
 // of its lists selected and its OK (or Yes, or Confirm, else its default) button pressed (rejected
@@ -260,12 +282,14 @@ QList<QWidget *> ValueControlsUnder(const QWidget *root);
 // trees). `before`: only before the press of the control of that ControlName; empty: before every
 // press. Picks are made in the order given, before a disabled control is skipped (a pick may enable
 // it); a pick for one control is put back after its press. What a pick sends is recorded and judged
-// as a change's is.
+// as a change's is. `within`: only the views, and only before the presses of controls, inside the
+// widget of that object name (two pages of one panel whose writers and trees have the same names).
 struct RowPick {
     QString view;
     int depth = 0;
     QString before = {};
     bool deepestIfNone = false;
+    QString within = {};
 };
 
 class ControlPresser
@@ -381,14 +405,22 @@ struct WalkCopy {
     std::function<std::vector<QByteArray>()> writeAndSave;
 };
 
-// The differential pass: for each of `splits` splits of B's read requests (AnsweredInSplit: each
-// request silent in one, answered in the others), `readA` is bound to A, which answers everything,
-// and reads it whole; then each copy in turn is bound to B, answering that split, reads it, writes to
-// it and saves its configuration, and goes back to `away` (a silent unit) for the other's turn. What
-// B received from each, and the files each saved, must be the same: a finding (one a line, DifferencesBetween)
-// is a value kept from A, whatever its width. The fresh copy, never bound to A, has shown every tab
-// beforehand (to `away`), so both hold the same controls.
+// The requests the leave-one-out pass leaves out, one each: of the read requests and commands without
+// data in `asked` (in the order given), the first of each command (its first three bytes), so that a
+// read repeated per channel or program costs one trial, not one a channel.
+std::vector<QByteArray> LeftOutOneByOne(const std::vector<QByteArray> &asked, const std::vector<TReadRequest> &reads);
+
+// The differential pass. First, for each of `splits` splits of B's read requests (AnsweredInSplit:
+// each request silent in one, answered in the others), then leaving out each request of
+// LeftOutOneByOne (the requests B was sent in the splits), B answering every other one: `readA` is
+// bound to A, which answers everything, and reads it whole; then each copy in turn is bound to B,
+// reads it, writes to it and saves its configuration, and goes back to `away` (a silent unit) for
+// the other's turn. What B received from each, and the files each saved, must be the same: a finding
+// (one a line, DifferencesBetween) is a value kept from A, whatever its width. Declared read requests
+// (`reads`) and commands without data carry nothing of A and are left out of the comparison. The
+// fresh copy, never bound to A, has shown every tab beforehand (to `away`), so both hold the same
+// controls.
 std::string DifferencesOfACopyThatReadA(const WalkCopy &readA, const WalkCopy &fresh, WalkDevice &a, WalkDevice &b,
-                                        WalkDevice &away, int splits = 2);
+                                        WalkDevice &away, const std::vector<TReadRequest> &reads, int splits = 2);
 
 } // namespace orvik::test

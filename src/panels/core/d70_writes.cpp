@@ -53,7 +53,7 @@ void d70Set(const D70WritePlan &plan, const QByteArray &request, int timeoutMs, 
 D70Writes WriteD70(const D70WritePlan &plan, TDeviceJobState *job)
 {
     D70Writes writes;
-    const int total = 1 + 1 + kD70Channels;
+    const int total = 1 + (plan.versions ? 1 : 0) + kD70Channels;
     int done = 0;
     if (!d70Next(job, writes, done++, total))
         return writes;
@@ -68,14 +68,16 @@ D70Writes WriteD70(const D70WritePlan &plan, TDeviceJobState *job)
             return writes;
         }
     }
-    if (!d70Next(job, writes, done++, total))
-        return writes;
-    QByteArray versions("\x47\x70", 2);
-    versions.append(char(kD70ProtocolVersions));
-    versions.append(char(0x01));
-    for (std::uint8_t version : plan.versions)
-        versions.append(char(version));
-    d70Set(plan, versions, kD70SetVersionTimeoutMs, QStringLiteral("protocol versions"), writes);
+    if (plan.versions) {
+        if (!d70Next(job, writes, done++, total))
+            return writes;
+        QByteArray versions("\x47\x70", 2);
+        versions.append(char(kD70ProtocolVersions));
+        versions.append(char(0x01));
+        for (std::uint8_t version : *plan.versions)
+            versions.append(char(version));
+        d70Set(plan, versions, kD70SetVersionTimeoutMs, QStringLiteral("protocol versions"), writes);
+    }
     for (int c = 0; c < kD70Channels; ++c) {
         if (!d70Next(job, writes, done++, total))
             return writes;

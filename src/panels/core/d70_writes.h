@@ -12,6 +12,7 @@
 #include <QtCore/QString>
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <vector>
 
@@ -27,7 +28,8 @@ struct D70WritePlan
     QString ip;
     int port = 0;
     QByteArray config; // the whole block
-    std::array<std::uint8_t, kD70Channels> versions{};
+    // The protocol versions; none: held back (not read from the unit, nor chosen for it), not sent.
+    std::optional<std::array<std::uint8_t, kD70Channels>> versions;
     std::array<QByteArray, kD70Channels> ecmIds;
 };
 

@@ -216,6 +216,20 @@ void TfmD70::buildForm()
     // AC Table writes the whole table back: only one read from the bound unit. The button shows it.
     btnTableAC->setEnabled(false);
     m_acRead = new TKeptItem(this, QStringLiteral("AC table"), [this] { btnTableAC->setEnabled(false); });
+    // The protocol versions are the bound unit's as read, or the operator's choice for it: rebinding
+    // shows the start state again, and Confirm holds them back until one of the two.
+    m_versionsFrom = new TKeptItem(this, QStringLiteral("protocol versions"), [this] {
+        for (const ChannelControls &ch : Channels) {
+            const QSignalBlocker quiet(ch.protocolVersion);
+            ch.protocolVersion->setCurrentIndex(0);
+            ch.protocolVersion->setEditText(ch.protocolVersion->itemText(0));
+        }
+    });
+    for (const ChannelControls &ch : Channels) {
+        connect(ch.protocolVersion, &QComboBox::activated, this, [this] { m_versionsFrom->Filled(BoundUnit()); });
+        connect(ch.protocolVersion->lineEdit(), &QLineEdit::textEdited, this,
+                [this] { m_versionsFrom->Filled(BoundUnit()); });
+    }
     Label49 = MakeNamed<QLabel>(this, QStringLiteral("Label49"));
     Label49->setVisible(false);
     buttons->addWidget(Label49);
@@ -399,9 +413,11 @@ void TfmD70::showReads(const panels::D70ReadPlan &plan, const panels::D70Reads &
         btnTableAC->setEnabled(true);
         NoteDeviceRead();
     }
-    if (reads.versions)
+    if (reads.versions) {
         for (int c = 0; c < kD70Channels; ++c)
             Channels[std::size_t(c)].protocolVersion->setEditText(QString::number((*reads.versions)[std::size_t(c)]));
+        m_versionsFrom->Filled({plan.ip, plan.port, {}});
+    }
     TreeView4->viewport()->update();
 }
 
@@ -478,10 +494,17 @@ void TfmD70::btnConfirmClick()
             [&] {
                 RequireFilled({m_configRead}, BoundUnit(), btnConfirm, QStringLiteral("Scrambler"));
                 next = collectConfig();
-                plan.versions = collectProtocolVersions();
+                if (m_versionsFrom->IsFilledFor(BoundUnit()))
+                    plan.versions = collectProtocolVersions();
             },
             this))
         return;
+    if (!plan.versions)
+        ShowMessageBox(this,
+                       QStringLiteral("The protocol versions were not read from this device: read the device first "
+                                      "(Refresh) or choose them. They were not sent; the configuration and the ECM id "
+                                      "tables were."),
+                       QString(), QMessageBox::Ok, QMessageBox::Warning);
     plan.config = next.bytes;
     for (int c = 0; c < kD70Channels; ++c)
         plan.ecmIds[std::size_t(c)] = m_ecmIds[std::size_t(c)].bytes;

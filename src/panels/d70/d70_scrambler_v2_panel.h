@@ -182,6 +182,7 @@ private:
     bool m_initialised = false;
     TKeptItem *m_configRead = nullptr; // the configuration and every ECM id table, as read
     TKeptItem *m_acRead = nullptr;     // the AC table the dialog holds, as read
+    TKeptItem *m_versionsFrom = nullptr; // the protocol versions shown: read from the unit or chosen for it
 };
 
 TfmDev *CreateTfmD70(QWidget *owner);

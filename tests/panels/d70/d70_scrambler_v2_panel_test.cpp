@@ -646,6 +646,56 @@ TEST_F(D70PanelTest, AcTableGoesOnlyToTheUnitItWasReadFrom)
     EXPECT_TRUE(boxes.lastText().startsWith(QLatin1String("Read the device first: AC Table"))) << boxes.lastText().toStdString();
 }
 
+// The protocol versions are a value of the unit they were read from: after another unit whose
+// versions read fails, they show the start state and Confirm holds them back (the rest goes) and says
+// so; once the operator chooses one, they go as shown.
+TEST_F(D70PanelTest, ProtocolVersionsGoOnlyAsReadFromOrChosenForTheBoundUnit)
+{
+    online();
+    script();
+    activate();
+    ASSERT_EQ(shown("cbScramblerCh1Protocol_version").toStdString(), "3");
+
+    orvik::test::FakeDevice b; // answers everything but its protocol versions
+    GetDevMange()->Add(b.ip(), kD70DeviceType);
+    b.replyMany(D70Head({0x03}), D70Fragments(D70SampleBlock()));
+    for (int c = 0; c < kD70Channels; ++c)
+        b.echoWith(D70Head({0x0C, 0x00, c}), D70EcmTable(c));
+    b.silence(D70Head({0x0B, 0x00}));
+    b.reply(D70Head({0x0B, 0x01}), D70Head({0x0B, 0x01}));
+    b.reply(D70Head({0x0C, 0x01}), D70Head({0x0C, 0x01}));
+    b.replyMany(D70Head({0x02}), D70ProgramReply(0x02, D70TwoPrograms()));
+    panel->SetDevice(b.ip(), b.port());
+    panel->btnRefresh->click();
+    ASSERT_TRUE(panel->btnConfirm->isEnabled());
+    EXPECT_EQ(shown("cbScramblerCh1Protocol_version").toStdString(), "2") << "A's version after B's read failed";
+
+    b.clearRequests();
+    boxes.clear();
+    panel->btnConfirm->click();
+    const auto versionsSent = [&b] {
+        std::vector<QByteArray> found;
+        for (const QByteArray &request : b.requests())
+            if (request.startsWith(D70Head({0x0B, 0x01})))
+                found.push_back(request);
+        return found;
+    };
+    EXPECT_TRUE(versionsSent().empty());
+    EXPECT_FALSE(b.requests().empty()) << "the configuration and the ECM id tables still go";
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QLatin1String("protocol versions were not read"))) << boxes.lastText().toStdString();
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    // The operator's choice for B goes.
+    QComboBox *version = panel->Channels[0].protocolVersion;
+    version->setCurrentIndex(1);
+    Q_EMIT version->activated(1);
+    b.clearRequests();
+    panel->btnConfirm->click();
+    ASSERT_EQ(versionsSent().size(), 1u);
+    EXPECT_EQ(Hex(versionsSent()[0]), Hex(D70Head({0x0B, 0x01, 3, 2, 2, 2})));
+}
+
 TEST_F(D70PanelTest, AcIndexChoiceGoesIntoTheCurrentProgram)
 {
     online();

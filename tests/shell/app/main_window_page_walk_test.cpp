@@ -639,8 +639,9 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     expectNothingOfA(b, "B partly silent");
 
     // The differential oracle: the page of a second window, never bound to A, and this one, having
-    // read A whole, each select B, whose reads answer only in part, read it and write to it. Both
-    // must send B the same: anything only one sends is a value of A, whatever its width.
+    // read A whole, each select B, whose reads answer only in part (in two splits, then all but one read
+    // at a time), read it and write to it. Both must send B the same: anything only one sends is a
+    // value of A, whatever its width.
     QTemporaryDir freshFolder;
     ASSERT_TRUE(freshFolder.isValid());
     SelectionProvider *const ownSelection = InstalledSelectionProvider();
@@ -661,7 +662,7 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     freshCopy.bind(away);
     presser.ShowEveryTab(pageWidgets(fresh));
     m_seams.TakeSavedFiles();
-    const std::string differences = test::DifferencesOfACopyThatReadA(readA, freshCopy, a, b, away);
+    const std::string differences = test::DifferencesOfACopyThatReadA(readA, freshCopy, a, b, away, reads);
     InstallSelectionProvider(ownSelection);
     EXPECT_TRUE(differences.empty()) << differences;
 
