@@ -1,0 +1,278 @@
+#include "support/fake_device.h"
+#include "toolbox/transport/device_link.h"
+#include "toolbox/transport/exchange_report.h"
+#include "toolbox/transport/udp_socket.h"
+#include "transport_test_util.h"
+
+#include <poll.h>
+
+#include <atomic>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace orvik::test {
+namespace {
+
+// What the link noted on this thread: failures as a press's collector sees them, answers as the
+// thread's observer does.
+class LinkNotes
+{
+public:
+    LinkNotes()
+        : m_collector(SetExchangeFailureCollector(
+              [this](const TExchangeFailure &failure, bool) { failures.push_back(failure.kind); })),
+          m_observer(SetExchangeAnsweredObserver([this](const QString &, int, bool) { ++answered; }))
+    {
+    }
+    ~LinkNotes()
+    {
+        SetExchangeFailureCollector(std::move(m_collector));
+        SetExchangeAnsweredObserver(std::move(m_observer));
+    }
+    void clear()
+    {
+        failures.clear();
+        answered = 0;
+    }
+    // Exactly one note: the outcome's.
+    void expectOnly(LinkOutcome outcome) const
+    {
+        if (outcome == LinkOutcome::Answered) {
+            EXPECT_EQ(answered, 1);
+            EXPECT_TRUE(failures.empty());
+            return;
+        }
+        EXPECT_EQ(answered, 0);
+        ASSERT_EQ(failures.size(), 1u);
+        const ExchangeFailureKind kinds[] = {ExchangeFailureKind::NoReply,   ExchangeFailureKind::NotSent,
+                                             ExchangeFailureKind::NoReply,   ExchangeFailureKind::NotEchoed,
+                                             ExchangeFailureKind::ShortReply, ExchangeFailureKind::Cancelled,
+                                             ExchangeFailureKind::LongReply, ExchangeFailureKind::ShortReply};
+        EXPECT_EQ(failures[0], kinds[int(outcome)]) << LinkOutcomeText(outcome).toStdString();
+    }
+
+    std::vector<ExchangeFailureKind> failures;
+    int answered = 0;
+
+private:
+    ExchangeFailureCollector m_collector;
+    ExchangeAnsweredObserver m_observer;
+};
+
+class DeviceLink : public ::testing::Test
+{
+protected:
+    FakeDevice dev;
+    LinkNotes notes;
+};
+
+TEST_F(DeviceLink, EveryExchangeEndsInOneNotedOutcome)
+{
+    dev.reply(Q({0x47, 0x01}), Q({0x47, 0x01, 0x05, 0x06}));    // the echo and a payload
+    dev.reply(Q({0x47, 0x02}), Q({0x47, 0x09, 0x05, 0x06}));    // another header
+    dev.reply(Q({0x47, 0x03}), Q({0x47, 0x03}));                // the echo alone, the rule wants 4 bytes
+    dev.reply(Q({0x47, 0x04}), QByteArray(65, 'r'));            // longer than the buffer
+    dev.silence(Q({0x47, 0x05}));
+    struct Case
+    {
+        int command;
+        int port; // 0: the fake's
+        int timeoutMs;
+        LinkOutcome outcome;
+        int length;
+    };
+    const Case cases[] = {
+        {1, 0, kAnsweredWaitMs, LinkOutcome::Answered, 4}, {2, 0, kAnsweredWaitMs, LinkOutcome::NotEchoed, 4},
+        {3, 0, kAnsweredWaitMs, LinkOutcome::Short, 2},    {4, 0, kAnsweredWaitMs, LinkOutcome::TooLong, -1},
+        {5, 0, 50, LinkOutcome::NoReply, -1},              {1, -1, 50, LinkOutcome::NotSent, -1},
+    };
+    for (const Case &c : cases) {
+        notes.clear();
+        const ByteVec request = Bytes({0x47, c.command});
+        ByteVec buffer(64, 0);
+        const TLinkReply reply = ExchangeOnce(dev.ip(), c.port ? c.port : dev.port(), request, buffer, c.timeoutMs,
+                                              TReplyRule{request, 4});
+        EXPECT_EQ(reply.outcome, c.outcome) << c.command;
+        EXPECT_EQ(reply.length, c.length) << c.command;
+        notes.expectOnly(c.outcome);
+    }
+}
+
+TEST_F(DeviceLink, AHeldLinkKeepsOneSocketForASequenceAndCanSkipOtherExchangesReplies)
+{
+    dev.onPrefix(Q({0x47, 0x10}), [](const QByteArray &) {
+        // A late reply of an earlier exchange comes first; a rule that skips others waits on.
+        return std::vector<FakeDatagram>{{Q({0x47, 0x0F, 0x00})}, {Q({0x47, 0x10, 0x07})}};
+    });
+    TDeviceLink link(dev.ip(), dev.port());
+    link.SetTimeout(kAnsweredWaitMs);
+    const ByteVec request = Bytes({0x47, 0x10});
+    ByteVec buffer(16, 0);
+    ASSERT_TRUE(link.Send(request));
+    const TLinkReply reply = link.Receive(buffer, TReplyRule{request, 3, true});
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(Q(std::span(buffer).first(3)), Q({0x47, 0x10, 0x07}));
+    notes.expectOnly(LinkOutcome::Answered);
+    // The same socket sends again: the fake sees one sender port for both.
+    notes.clear();
+    link.SetTimeout(50);
+    EXPECT_FALSE(link.Exchange(Bytes({0x47, 0x11}), buffer));
+    notes.expectOnly(LinkOutcome::NoReply);
+    EXPECT_EQ(dev.requestCount(), 2u);
+    // The time-out a link is given is the socket's, clamped as every socket's.
+    link.SetTimeout(0);
+    EXPECT_EQ(link.Timeout(), 60000);
+}
+
+// A list datagram: 8 header bytes (fragment flag in byte 6), bytes 8 to 10 (count in 10), `fill`
+// list bytes.
+QByteArray ListDatagram(bool fragmented, int count, char mark, int fill)
+{
+    QByteArray d(8, '\0');
+    d[0] = 0x47;
+    d[1] = 0x79;
+    d[6] = fragmented ? 1 : 0;
+    d.append(char(0)).append(char(1)).append(char(count));
+    d.append(QByteArray(fill, mark));
+    return d;
+}
+
+TEST_F(DeviceLink, AFragmentedListIsWholeOrCutAndNotedOnce)
+{
+    struct Case
+    {
+        std::vector<QByteArray> datagrams;
+        LinkOutcome outcome;
+        qsizetype size;
+    };
+    const Case cases[] = {
+        {{ListDatagram(true, 3, 'a', 1000), ListDatagram(true, 3, 'b', 1000), ListDatagram(true, 3, 'c', 10)},
+         LinkOutcome::Answered,
+         8 + 3000},
+        {{ListDatagram(false, 0, 'a', 30)}, LinkOutcome::Answered, 8 + 3 + 30},
+        {{ListDatagram(true, 3, 'a', 1000), ListDatagram(true, 3, 'b', 1000)}, LinkOutcome::Cut, 0},
+        {{ListDatagram(true, 3, 'a', 1000), ListDatagram(true, 3, 'b', 1100)}, LinkOutcome::Cut, 0},
+        {{ListDatagram(true, 70, 'a', 1000)}, LinkOutcome::TooLong, 0},
+        {{}, LinkOutcome::NoReply, 0},
+    };
+    for (const Case &c : cases) {
+        notes.clear();
+        dev.clearScript();
+        dev.replyMany(Q({0x47, 0x79}), c.datagrams);
+        TDeviceLink link(dev.ip(), dev.port());
+        link.SetTimeout(c.outcome == LinkOutcome::Answered ? kAnsweredWaitMs : 100);
+        ASSERT_TRUE(link.Send(Bytes({0x47, 0x79, 0x02})));
+        const TLinkList list = link.ReceiveFragmentedList(8, QByteArrayView("\x47\x79", 2));
+        EXPECT_EQ(list.outcome, c.outcome) << c.datagrams.size();
+        EXPECT_EQ(list.bytes.size(), c.size) << c.datagrams.size();
+        notes.expectOnly(c.outcome);
+    }
+}
+
+// A numbered transfer fragment: 3 header bytes, 0x01, index, count, data.
+QByteArray TransferFragment(int index, int count, char mark, int fill)
+{
+    return Q({0x47, 0x92, 0x05, 0x01, index, count}) + QByteArray(fill, mark);
+}
+
+TEST_F(DeviceLink, ANumberedTransferIsWholeOrCut)
+{
+    const ByteVec request = Bytes({0x47, 0x92, 0x05});
+    struct Case
+    {
+        std::vector<QByteArray> datagrams;
+        LinkOutcome outcome;
+        QByteArray block;
+    };
+    const Case cases[] = {
+        {{TransferFragment(2, 2, 'b', 5), TransferFragment(1, 2, 'a', 1000)},
+         LinkOutcome::Answered,
+         Q({0x47, 0x92, 0x05}) + QByteArray(1000, 'a') + QByteArray(5, 'b')},
+        {{TransferFragment(1, 2, 'a', 1000)}, LinkOutcome::Cut, {}},
+        {{}, LinkOutcome::NoReply, {}},
+    };
+    for (const Case &c : cases) {
+        notes.clear();
+        dev.clearScript();
+        dev.replyMany(Q(request), c.datagrams);
+        TDeviceLink link(dev.ip(), dev.port());
+        link.SetTimeout(c.outcome == LinkOutcome::Answered ? kAnsweredWaitMs : 100);
+        ASSERT_TRUE(link.Send(request));
+        const TLinkList block = link.ReceiveTransfer(request, 3, 3, 1000);
+        EXPECT_EQ(block.outcome, c.outcome) << c.datagrams.size();
+        EXPECT_EQ(block.bytes, c.block) << c.datagrams.size();
+        notes.expectOnly(c.outcome);
+    }
+}
+
+TEST_F(DeviceLink, ACancelledJobStopsAtOnceAndLeavesTheTellingToTheJob)
+{
+    dev.silence(Q({0x47, 0x20}));
+    std::atomic<bool> cancel{true};
+    SetThreadExchangeCancel(&cancel);
+    ByteVec buffer(8, 0);
+    const TLinkReply reply = ExchangeOnce(dev.ip(), dev.port(), Bytes({0x47, 0x20}), buffer, 600000);
+    SetThreadExchangeCancel(nullptr);
+    EXPECT_EQ(reply.outcome, LinkOutcome::Cancelled);
+    EXPECT_EQ(dev.requestCount(), 0u);
+    EXPECT_TRUE(notes.failures.empty());
+    EXPECT_EQ(notes.answered, 0);
+}
+
+TEST_F(DeviceLink, SendDatagramAsksForNoReply)
+{
+    EXPECT_TRUE(SendDatagram(dev.ip(), dev.port(), Q({0x47, 0x88, 0x01})));
+    ASSERT_TRUE(dev.waitForRequests(1));
+    EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x88, 0x01}));
+    EXPECT_TRUE(notes.failures.empty());
+    EXPECT_FALSE(SendDatagram(QStringLiteral("not an address"), dev.port(), Q({0x47})));
+    notes.expectOnly(LinkOutcome::NotSent);
+}
+
+// Takes the pending exchange's reply as a socket notifier would: on each readiness of its descriptor.
+std::optional<TLinkReply> TakeWhenReady(TPendingExchange &pending, ByteVec &buffer, const TReplyRule &rule)
+{
+    for (int tries = 0; tries < 100 && pending.Pending(); ++tries) {
+        pollfd pfd{pending.Descriptor(), POLLIN, 0};
+        if (::poll(&pfd, 1, kConditionWaitMs) <= 0)
+            break;
+        if (auto reply = pending.Take(buffer, rule))
+            return reply;
+    }
+    return std::nullopt;
+}
+
+TEST_F(DeviceLink, APendingExchangeTakesOnlyItsUnitsReplyAndEndsOnce)
+{
+    dev.onPrefix(Q({0x47, 0x70}), [](const QByteArray &) {
+        return std::vector<FakeDatagram>{{Q({0x47, 0x70, 0x00}), 0, QStringLiteral("127.0.0.2")},
+                                         {Q({0x47, 0x70, 0x01, 0x02})}};
+    });
+    const ByteVec request = Bytes({0x47, 0x70});
+    {
+        TPendingExchange pending(dev.ip(), dev.port());
+        ASSERT_TRUE(pending.Start(request));
+        EXPECT_GE(pending.Descriptor(), 0);
+        ByteVec buffer(16, 0);
+        const auto reply = TakeWhenReady(pending, buffer, TReplyRule{request, 3});
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->outcome, LinkOutcome::Answered);
+        EXPECT_EQ(reply->length, 4);
+        EXPECT_EQ(pending.Descriptor(), -1);
+        EXPECT_FALSE(pending.Expire()); // over already: nothing more is noted
+        notes.expectOnly(LinkOutcome::Answered);
+    }
+    notes.clear();
+    dev.silence(Q({0x47, 0x71}));
+    TPendingExchange silent(dev.ip(), dev.port());
+    ASSERT_TRUE(silent.Start(Bytes({0x47, 0x71})));
+    const auto expired = silent.Expire();
+    ASSERT_TRUE(expired);
+    EXPECT_EQ(expired->outcome, LinkOutcome::NoReply);
+    EXPECT_FALSE(silent.Pending());
+    notes.expectOnly(LinkOutcome::NoReply);
+}
+
+} // namespace
+} // namespace orvik::test
