@@ -29,6 +29,9 @@ std::optional<TLinkReply> judge(LinkConstBytes got, const TReplyRule &rule)
 {
     const int n = static_cast<int>(got.size());
     if (!beginsWith(got, rule.echo)) {
+        static constexpr std::uint8_t kRefusal[] = {0xFF, 0xFF, 0xFF, 0xFF};
+        if (!rule.echo.empty() && beginsWith(got, kRefusal))
+            return TLinkReply{LinkOutcome::Refused, n};
         if (rule.skipOthers)
             return std::nullopt;
         return TLinkReply{LinkOutcome::NotEchoed, n};
@@ -64,6 +67,8 @@ QString LinkOutcomeText(LinkOutcome outcome)
         return QStringLiteral("reply longer than expected");
     case LinkOutcome::Cut:
         return QStringLiteral("reply cut");
+    case LinkOutcome::Refused:
+        return QStringLiteral("refused by the device");
     }
     return QString();
 }
@@ -101,6 +106,9 @@ void NoteLinkOutcome(const QString &ip, int port, LinkOutcome outcome, bool chec
         return;
     case LinkOutcome::TooLong:
         NoteExchangeFailure(ip, port, ExchangeFailureKind::LongReply);
+        return;
+    case LinkOutcome::Refused:
+        NoteExchangeFailure(ip, port, ExchangeFailureKind::Refused);
         return;
     }
 }

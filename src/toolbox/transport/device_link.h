@@ -35,16 +35,18 @@ enum class LinkOutcome : std::uint8_t {
     Cancelled, // the thread's job was cancelled: the wait (or the send) stopped at once
     TooLong,   // refused: the reply was longer than the reader takes (its bytes are lost)
     Cut,       // refused: a reply in parts lacks one of them, or one does not fit
+    Refused,   // the unit answered with its refusal (four 0xFF bytes in place of the echo)
 };
 
 // "answered", "not sent", "no reply", "not echoed", "short reply", "cancelled", "reply longer than
-// expected", "reply cut".
+// expected", "reply cut", "refused by the device".
 QString LinkOutcomeText(LinkOutcome outcome);
 
 // What a reply must be to count as answered. The default takes any datagram of the unit.
 struct TReplyRule
 {
-    // The reply must begin with these bytes (usually the request's header); else NotEchoed.
+    // The reply must begin with these bytes (usually the request's header); else NotEchoed, or
+    // Refused when the reply begins with four 0xFF bytes (how a unit says it does not take it).
     LinkConstBytes echo = {};
     // The reply must carry at least this many bytes (echo included); else Short.
     int minLength = 0;

@@ -2,6 +2,7 @@
 #include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/udp_socket.h"
+#include "exchange_notes.h"
 #include "transport_test_util.h"
 
 #include <poll.h>
@@ -14,57 +15,26 @@
 namespace orvik::test {
 namespace {
 
-// What the link noted on this thread: failures as a press's collector sees them, answers as the
-// thread's observer does.
-class LinkNotes
+// Exactly one note: the outcome's.
+void ExpectOnly(const ExchangeNotes &notes, LinkOutcome outcome)
 {
-public:
-    LinkNotes()
-        : m_collector(SetExchangeFailureCollector(
-              [this](const TExchangeFailure &failure, bool) { failures.push_back(failure.kind); })),
-          m_observer(SetExchangeAnsweredObserver([this](const QString &, int, bool) { ++answered; }))
-    {
+    if (outcome == LinkOutcome::Answered) {
+        notes.expectOnlyAnswer();
+        return;
     }
-    ~LinkNotes()
-    {
-        SetExchangeFailureCollector(std::move(m_collector));
-        SetExchangeAnsweredObserver(std::move(m_observer));
-    }
-    void clear()
-    {
-        failures.clear();
-        answered = 0;
-    }
-    // Exactly one note: the outcome's.
-    void expectOnly(LinkOutcome outcome) const
-    {
-        if (outcome == LinkOutcome::Answered) {
-            EXPECT_EQ(answered, 1);
-            EXPECT_TRUE(failures.empty());
-            return;
-        }
-        EXPECT_EQ(answered, 0);
-        ASSERT_EQ(failures.size(), 1u);
-        const ExchangeFailureKind kinds[] = {ExchangeFailureKind::NoReply,   ExchangeFailureKind::NotSent,
-                                             ExchangeFailureKind::NoReply,   ExchangeFailureKind::NotEchoed,
-                                             ExchangeFailureKind::ShortReply, ExchangeFailureKind::Cancelled,
-                                             ExchangeFailureKind::LongReply, ExchangeFailureKind::ShortReply};
-        EXPECT_EQ(failures[0], kinds[int(outcome)]) << LinkOutcomeText(outcome).toStdString();
-    }
-
-    std::vector<ExchangeFailureKind> failures;
-    int answered = 0;
-
-private:
-    ExchangeFailureCollector m_collector;
-    ExchangeAnsweredObserver m_observer;
-};
+    const ExchangeFailureKind kinds[] = {ExchangeFailureKind::NoReply,    ExchangeFailureKind::NotSent,
+                                         ExchangeFailureKind::NoReply,    ExchangeFailureKind::NotEchoed,
+                                         ExchangeFailureKind::ShortReply, ExchangeFailureKind::Cancelled,
+                                         ExchangeFailureKind::LongReply,  ExchangeFailureKind::ShortReply,
+                                         ExchangeFailureKind::Refused};
+    notes.expectOnlyFailure(kinds[int(outcome)]);
+}
 
 class DeviceLink : public ::testing::Test
 {
 protected:
     FakeDevice dev;
-    LinkNotes notes;
+    ExchangeNotes notes;
 };
 
 TEST_F(DeviceLink, EveryExchangeEndsInOneNotedOutcome)
@@ -95,7 +65,7 @@ TEST_F(DeviceLink, EveryExchangeEndsInOneNotedOutcome)
                                               TReplyRule{request, 4});
         EXPECT_EQ(reply.outcome, c.outcome) << c.command;
         EXPECT_EQ(reply.length, c.length) << c.command;
-        notes.expectOnly(c.outcome);
+        ExpectOnly(notes, c.outcome);
     }
 }
 
@@ -113,12 +83,12 @@ TEST_F(DeviceLink, AHeldLinkKeepsOneSocketForASequenceAndCanSkipOtherExchangesRe
     const TLinkReply reply = link.Receive(buffer, TReplyRule{request, 3, true});
     ASSERT_TRUE(reply);
     EXPECT_EQ(Q(std::span(buffer).first(3)), Q({0x47, 0x10, 0x07}));
-    notes.expectOnly(LinkOutcome::Answered);
+    ExpectOnly(notes, LinkOutcome::Answered);
     // The same socket sends again: the fake sees one sender port for both.
     notes.clear();
     link.SetTimeout(50);
     EXPECT_FALSE(link.Exchange(Bytes({0x47, 0x11}), buffer));
-    notes.expectOnly(LinkOutcome::NoReply);
+    ExpectOnly(notes, LinkOutcome::NoReply);
     EXPECT_EQ(dev.requestCount(), 2u);
     // The time-out a link is given is the socket's, clamped as every socket's.
     link.SetTimeout(0);
@@ -166,7 +136,7 @@ TEST_F(DeviceLink, AFragmentedListIsWholeOrCutAndNotedOnce)
         const TLinkList list = link.ReceiveFragmentedList(8, QByteArrayView("\x47\x79", 2));
         EXPECT_EQ(list.outcome, c.outcome) << c.datagrams.size();
         EXPECT_EQ(list.bytes.size(), c.size) << c.datagrams.size();
-        notes.expectOnly(c.outcome);
+        ExpectOnly(notes, c.outcome);
     }
 }
 
@@ -202,7 +172,7 @@ TEST_F(DeviceLink, ANumberedTransferIsWholeOrCut)
         const TLinkList block = link.ReceiveTransfer(request, 3, 3, 1000);
         EXPECT_EQ(block.outcome, c.outcome) << c.datagrams.size();
         EXPECT_EQ(block.bytes, c.block) << c.datagrams.size();
-        notes.expectOnly(c.outcome);
+        ExpectOnly(notes, c.outcome);
     }
 }
 
@@ -227,7 +197,7 @@ TEST_F(DeviceLink, SendDatagramAsksForNoReply)
     EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x88, 0x01}));
     EXPECT_TRUE(notes.failures.empty());
     EXPECT_FALSE(SendDatagram(QStringLiteral("not an address"), dev.port(), Q({0x47})));
-    notes.expectOnly(LinkOutcome::NotSent);
+    ExpectOnly(notes, LinkOutcome::NotSent);
 }
 
 // Takes the pending exchange's reply as a socket notifier would: on each readiness of its descriptor.
@@ -261,7 +231,7 @@ TEST_F(DeviceLink, APendingExchangeTakesOnlyItsUnitsReplyAndEndsOnce)
         EXPECT_EQ(reply->length, 4);
         EXPECT_EQ(pending.Descriptor(), -1);
         EXPECT_FALSE(pending.Expire()); // over already: nothing more is noted
-        notes.expectOnly(LinkOutcome::Answered);
+        ExpectOnly(notes, LinkOutcome::Answered);
     }
     notes.clear();
     dev.silence(Q({0x47, 0x71}));
@@ -271,7 +241,7 @@ TEST_F(DeviceLink, APendingExchangeTakesOnlyItsUnitsReplyAndEndsOnce)
     ASSERT_TRUE(expired);
     EXPECT_EQ(expired->outcome, LinkOutcome::NoReply);
     EXPECT_FALSE(silent.Pending());
-    notes.expectOnly(LinkOutcome::NoReply);
+    ExpectOnly(notes, LinkOutcome::NoReply);
 }
 
 } // namespace

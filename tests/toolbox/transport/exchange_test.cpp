@@ -1,7 +1,11 @@
 #include "support/fake_device.h"
 #include "support/fake_selection.h"
 #include "toolbox/transport/exchange.h"
+#include "exchange_notes.h"
 #include "transport_test_util.h"
+
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -226,10 +230,92 @@ TEST_F(Exchange, DwordAndWordExchangesMoveRawBytes)
     dev.reply(Q({0x47, 0x4A, 0x81}), Q({0x47, 0x4A}));
     EXPECT_FALSE(SendDwordCheckEcho(ip(), port(), Bytes({0x47, 0x4A, 0x81}), sent));
 
-    EXPECT_EQ(SendWord(ip(), port(), Bytes({0x47, 0x4A, 0x81}), 0x0102), 2);
+    dev.reply(Q({0x47, 0x4A, 0x81}), Q({0x47, 0x4A, 0x81, 0x00}));
+    EXPECT_EQ(SendWord(ip(), port(), Bytes({0x47, 0x4A, 0x81}), 0x0102), 4);
     EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4A, 0x81, 0x01, 0x02}));
-    EXPECT_EQ(SendHeaderAndData(ip(), port(), Bytes({0x47, 0x4A, 0x81}), Bytes({7}), kAnsweredWaitMs), 2);
+    EXPECT_EQ(SendHeaderAndData(ip(), port(), Bytes({0x47, 0x4A, 0x81}), Bytes({7}), kAnsweredWaitMs), 4);
     EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4A, 0x81, 7}));
+}
+
+// Every write helper of the plain exchange takes only the echo of its header as done: a reply with
+// another header, the unit's refusal and silence are failures, each noted once, and the request
+// stays in a shared buffer.
+TEST_F(Exchange, WriteHelpersTakeOnlyTheEchoAsDone)
+{
+    using Write = std::function<int(const QString &, int, int)>; // ip, port, time-out -> the helper's result
+    struct Helper
+    {
+        const char *name;
+        QByteArray sent; // what goes on the wire
+        Write write;
+    };
+    const ByteVec data = Bytes({0x05, 0x06});
+    const Helper helpers[] = {
+        {"SendRequest", Q({0x47, 0x4A, 0x02, 0x05}),
+         [](const QString &ip, int port, int timeoutMs) {
+             ByteVec buf = Bytes({0x47, 0x4A, 0x02, 0x05, 0xEE});
+             const ByteVec before = buf;
+             const int n = SendRequest(ip, port, buf, 4, timeoutMs);
+             if (n < 0) {
+                 EXPECT_EQ(buf, before);
+             }
+             return n;
+         }},
+        {"SendRequestEx", Q({0x47, 0x4A, 0x02, 0x05}),
+         [](const QString &ip, int port, int timeoutMs) {
+             ByteVec reply(16, 0);
+             return SendRequestEx(ip, port, Bytes({0x47, 0x4A, 0x02, 0x05}), reply, timeoutMs);
+         }},
+        {"SendCmd3", Q({0x47, 0x4A, 0x02, 0x05, 0x06}),
+         [data](const QString &ip, int port, int) { return SendCmd3(ip, port, 0x47, 0x4A, 0x02, data); }},
+        {"SendCmd4", Q({0x47, 0x4A, 0x02, 0x01, 0x05, 0x06}),
+         [data](const QString &ip, int port, int) { return SendCmd4(ip, port, 0x47, 0x4A, 0x02, 0x01, data); }},
+        {"SendCmd7", Q({0x47, 0x4A, 0x02, 1, 2, 3, 4}),
+         [](const QString &ip, int port, int) { return SendCmd7(ip, port, 0x47, 0x4A, 0x02, 1, 2, 3, 4); }},
+        {"SendCmd3Byte", Q({0x47, 0x4A, 0x02, 0x09}),
+         [](const QString &ip, int port, int) { return SendCmd3Byte(ip, port, 0x47, 0x4A, 0x02, 0x09); }},
+        {"SendWord", Q({0x47, 0x4A, 0x02, 0x01, 0x02}),
+         [](const QString &ip, int port, int) { return SendWord(ip, port, Bytes({0x47, 0x4A, 0x02}), 0x0102); }},
+        {"SendHeaderAndData", Q({0x47, 0x4A, 0x02, 0x05, 0x06}),
+         [data](const QString &ip, int port, int timeoutMs) {
+             return SendHeaderAndData(ip, port, Bytes({0x47, 0x4A, 0x02}), data, timeoutMs);
+         }},
+    };
+    struct Answer
+    {
+        QByteArray reply; // empty: silence
+        int result;       // the helper's result: the reply length, or -1
+        std::optional<ExchangeFailureKind> noted;
+    };
+    const Answer answers[] = {
+        {Q({0x47, 0x4A, 0x02}), 3, std::nullopt},
+        {Q({0x47, 0x4A, 0x02, 0x00, 0x01}), 5, std::nullopt},
+        {Q({0x47, 0x4A, 0x03, 0x00}), -1, ExchangeFailureKind::NotEchoed}, // another command's reply
+        {Q({0x47, 0x4B, 0x02}), -1, ExchangeFailureKind::NotEchoed},       // another type's
+        {Q({0x47, 0x4A}), -1, ExchangeFailureKind::NotEchoed},             // the header cut short
+        {Q({0xFF, 0xFF, 0xFF, 0xFF}), -1, ExchangeFailureKind::Refused},
+        {QByteArray(), -1, ExchangeFailureKind::NoReply},
+    };
+    ExchangeNotes notes;
+    for (const Helper &helper : helpers) {
+        for (const Answer &answer : answers) {
+            dev.clearScript();
+            dev.clearRequests();
+            if (!answer.reply.isEmpty())
+                dev.reply(Q({0x47}), answer.reply);
+            notes.clear();
+            // The fixed-header helpers wait 500 ms; the others are given a short wait for silence.
+            const int timeoutMs = answer.reply.isEmpty() ? 100 : kAnsweredWaitMs;
+            const std::string what = std::string(helper.name) + " / " + answer.reply.toHex().toStdString();
+            EXPECT_EQ(helper.write(ip(), port(), timeoutMs), answer.result) << what;
+            EXPECT_EQ(dev.lastRequest(), helper.sent) << what;
+            SCOPED_TRACE(what);
+            if (answer.noted)
+                notes.expectOnlyFailure(*answer.noted);
+            else
+                notes.expectOnlyAnswer();
+        }
+    }
 }
 
 TEST(BufferHelpers, PayloadAfterRequestAndJoinBytes)
