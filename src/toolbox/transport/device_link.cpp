@@ -41,6 +41,31 @@ std::optional<TLinkReply> judge(LinkConstBytes got, const TReplyRule &rule)
     return TLinkReply{LinkOutcome::Answered, n};
 }
 
+// The rule's echo bytes kept apart from the buffer a reply lands in: a request sent from that same
+// buffer is its own echo until the reply overwrites it.
+class TKeptRule
+{
+public:
+    explicit TKeptRule(const TReplyRule &rule) : m_rule(rule)
+    {
+        if (rule.echo.size() <= m_small.size()) {
+            std::copy(rule.echo.begin(), rule.echo.end(), m_small.begin());
+            m_rule.echo = LinkConstBytes(m_small.data(), rule.echo.size());
+        } else {
+            m_large.assign(rule.echo.begin(), rule.echo.end());
+            m_rule.echo = m_large;
+        }
+    }
+    TKeptRule(const TKeptRule &) = delete;
+    TKeptRule &operator=(const TKeptRule &) = delete;
+    const TReplyRule &rule() const { return m_rule; }
+
+private:
+    TReplyRule m_rule;
+    std::array<std::uint8_t, 64> m_small{};
+    std::vector<std::uint8_t> m_large;
+};
+
 bool ruleChecks(const TReplyRule &rule)
 {
     return !rule.echo.empty() || rule.minLength > 0;
@@ -71,6 +96,28 @@ QString LinkOutcomeText(LinkOutcome outcome)
         return QStringLiteral("refused by the device");
     }
     return QString();
+}
+
+LinkConstBytes RequestHeader(LinkConstBytes request)
+{
+    if (request.empty() || request[0] != 0x47)
+        return {};
+    if (request.size() >= 2) {
+        // Device-wide commands: byte 1 is the command itself (no device type uses these numbers).
+        switch (request[1]) {
+        case 0x09: case 0x0B: case 0x0F: case 0x16: case 0x95: case 0x96: case 0x97: case 0xB0: case 0xB1:
+        case 0xB3:
+            return request.first(2);
+        default:
+            break;
+        }
+    }
+    return request.first(std::min<std::size_t>(3, request.size()));
+}
+
+TReplyRule HeaderEcho(LinkConstBytes request, int minLength)
+{
+    return TReplyRule{RequestHeader(request), minLength};
 }
 
 LinkConstBytes LinkBytes(QByteArrayView bytes)
@@ -168,9 +215,19 @@ LinkOutcome TDeviceLink::failedReceive() const
 
 TLinkReply TDeviceLink::Receive(LinkMutableBytes buffer, const TReplyRule &rule)
 {
+    const TLinkReply reply = ReceivePart(buffer, rule);
+    if (reply.outcome != LinkOutcome::NotSent)
+        NoteLinkOutcome(m_ip, m_port, reply.outcome, ruleChecks(rule));
+    return reply;
+}
+
+TLinkReply TDeviceLink::ReceivePart(LinkMutableBytes buffer, const TReplyRule &asked)
+{
     // A link that did not open has told NotSent at its send; there is nothing to wait for.
     if (!m_socket->IsOpen())
         return {LinkOutcome::NotSent, -1};
+    const TKeptRule kept(asked);
+    const TReplyRule &rule = kept.rule();
     TLinkReply reply{LinkOutcome::NotEchoed, -1};
     for (int skipped = 0;; ++skipped) {
         const int n = receiveOne(buffer);
@@ -188,7 +245,6 @@ TLinkReply TDeviceLink::Receive(LinkMutableBytes buffer, const TReplyRule &rule)
             break;
         }
     }
-    NoteLinkOutcome(m_ip, m_port, reply.outcome, ruleChecks(rule));
     return reply;
 }
 
@@ -203,7 +259,8 @@ TLinkList TDeviceLink::ReceiveFragmentedList(int headerLength, QByteArrayView he
 {
     if (!m_socket->IsOpen())
         return {LinkOutcome::NotSent, {}};
-    const TReplyRule rule{LinkBytes(head), 0, !head.isEmpty()};
+    const TKeptRule kept(TReplyRule{LinkBytes(head), 0, !head.isEmpty()});
+    const TReplyRule &rule = kept.rule();
     // Receives the next datagram of this list; its outcome is not noted (the list's is).
     auto next = [&](LinkMutableBytes buffer) -> TLinkReply {
         for (int skipped = 0; skipped <= kMaxSkipped; ++skipped) {
@@ -310,10 +367,12 @@ void TPendingExchange::finish()
     m_link.m_socket->Close();
 }
 
-std::optional<TLinkReply> TPendingExchange::Take(LinkMutableBytes buffer, const TReplyRule &rule)
+std::optional<TLinkReply> TPendingExchange::Take(LinkMutableBytes buffer, const TReplyRule &asked)
 {
     if (!m_pending)
         return std::nullopt;
+    const TKeptRule kept(asked);
+    const TReplyRule &rule = kept.rule();
     const CUdpSocket &socket = *m_link.m_socket;
     const int n = ReceiveFromPeer(socket.Handle(), socket.Peer().sin_addr.s_addr, buffer, 0);
     std::optional<TLinkReply> reply;

@@ -47,6 +47,8 @@ struct TReplyRule
 {
     // The reply must begin with these bytes (usually the request's header); else NotEchoed, or
     // Refused when the reply begins with four 0xFF bytes (how a unit says it does not take it).
+    // It may lie in the buffer the reply is received into (a request sent from it): it is read
+    // before the reply lands.
     LinkConstBytes echo = {};
     // The reply must carry at least this many bytes (echo included); else Short.
     int minLength = 0;
@@ -76,6 +78,15 @@ struct TLinkList
     bool answered() const { return outcome == LinkOutcome::Answered; }
     explicit operator bool() const { return answered(); }
 };
+
+// The header a unit's reply to `request` echoes: 'G', the type or family byte and the command; for
+// the commands that concern any device ('G' then the command: status, features, version, save,
+// factory setting, the management address...) 'G' and the command; the whole of a shorter request.
+// Empty for a request that does not begin with 'G' (the oldest encoders' raw requests): any reply
+// of the unit answers it.
+LinkConstBytes RequestHeader(LinkConstBytes request);
+// A rule that wants the echo of the request's header and at least `minLength` bytes.
+TReplyRule HeaderEcho(LinkConstBytes request, int minLength = 0);
 
 // The bytes of a QByteArray as the link takes them.
 LinkConstBytes LinkBytes(QByteArrayView bytes);
@@ -110,6 +121,10 @@ public:
     // Receives one datagram of the unit into `buffer` (its size is the longest reply taken) and
     // judges it by the rule. The outcome is noted once.
     TLinkReply Receive(LinkMutableBytes buffer, const TReplyRule &rule = {});
+    // One datagram of a reply that comes in parts the caller assembles itself: received and judged as
+    // Receive does, but not noted; the caller notes the whole reply once (NoteLinkOutcome), Cut
+    // when a part after the first is missing.
+    TLinkReply ReceivePart(LinkMutableBytes buffer, const TReplyRule &rule = {});
     // Send, then Receive; NotSent (noted once) without a receive when the request could not leave.
     TLinkReply Exchange(LinkConstBytes request, LinkMutableBytes buffer, const TReplyRule &rule = {});
 

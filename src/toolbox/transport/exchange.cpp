@@ -12,15 +12,10 @@ namespace orvik {
 
 namespace {
 
-// The bytes a reply must begin with to answer a request: the header of a 'G' request ('G', the
-// type or family byte, the command), or the whole of a shorter one. A request that does not begin
-// with 'G' (the oldest encoders' one-byte requests and raw blocks) has no header: any reply of the
-// unit answers it.
+// The bytes a reply must begin with to answer a request (see RequestHeader).
 size_t ReplyHeaderLength(ConstBytes request)
 {
-    if (request.empty() || request[0] != 0x47)
-        return 0;
-    return std::min<size_t>(3, request.size());
+    return RequestHeader(request).size();
 }
 
 // One exchange through a link of its own: the request is sent once and one reply is awaited. Only a

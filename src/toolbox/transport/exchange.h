@@ -5,7 +5,7 @@
 // blocks for up to the time-out; nothing is retried and nothing is kept between calls.
 //
 // A unit answers a 'G' request with a reply that begins with the request's header ('G', type or
-// family, command; both bytes of a two-byte request). Every function here takes only such a reply:
+// family, command; 'G' and the command of a device-wide command; see RequestHeader). Every function here takes only such a reply:
 // one that begins otherwise is a failure as silence is, noted "not echoed" where silence is noted
 // "no reply", and the function returns what it returns for no reply. Requests that do not begin
 // with 'G' (the oldest encoders') have no header; any reply of the unit answers them. A failed
