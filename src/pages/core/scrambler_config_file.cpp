@@ -61,7 +61,7 @@ ScramblerConfigRecording RecordScramblerConfig(const QString &ip, int port, TDev
 
     std::array<std::uint8_t, 1024> reply{};
     static const std::uint8_t kReadConfig[3] = {0x47, 0x40, 0x03};
-    const TLinkReply got = link.Exchange(kReadConfig, reply, HeaderEcho(kReadConfig));
+    const TLinkReply got = link.Exchange(kReadConfig, reply, TypedHeaderEcho(kReadConfig));
     const int n = got.length;
     if (got.outcome == LinkOutcome::NotEchoed) {
         rec.error = scrCfgUnloadableReply({}, true);
@@ -96,7 +96,7 @@ ScramblerConfigRecording RecordScramblerConfig(const QString &ip, int port, TDev
             rec.error = kScrCfgNoAnswer;
             return rec;
         }
-        const TLinkReply pageGot = link.Exchange(kReadPage, page, HeaderEcho(kReadPage, 6));
+        const TLinkReply pageGot = link.Exchange(kReadPage, page, TypedHeaderEcho(kReadPage, 6));
         if (pageGot.outcome == LinkOutcome::NotEchoed) {
             rec.error = scrCfgUnloadableReply({}, false);
             return rec;
@@ -168,7 +168,7 @@ ScramblerConfigReplay ReplayScramblerConfig(const QString &ip, int port, const Q
             break;
         ++replay.sent;
         // A record counts as taken only when the unit echoes its header.
-        if (link.Receive(answer, HeaderEcho(LinkBytes(QByteArrayView(record)))))
+        if (link.Receive(answer, TypedHeaderEcho(LinkBytes(QByteArrayView(record)))))
             ++replay.answered;
     }
     return replay;

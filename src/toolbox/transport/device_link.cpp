@@ -102,22 +102,19 @@ LinkConstBytes RequestHeader(LinkConstBytes request)
 {
     if (request.empty() || request[0] != 0x47)
         return {};
-    if (request.size() >= 2) {
-        // Device-wide commands: byte 1 is the command itself (no device type uses these numbers).
-        switch (request[1]) {
-        case 0x09: case 0x0B: case 0x0F: case 0x16: case 0x95: case 0x96: case 0x97: case 0xB0: case 0xB1:
-        case 0xB3:
-            return request.first(2);
-        default:
-            break;
-        }
-    }
-    return request.first(std::min<std::size_t>(3, request.size()));
+    return request.first(std::min<std::size_t>(2, request.size()));
 }
 
 TReplyRule HeaderEcho(LinkConstBytes request, int minLength)
 {
     return TReplyRule{RequestHeader(request), minLength};
+}
+
+TReplyRule TypedHeaderEcho(LinkConstBytes request, int minLength)
+{
+    if (request.empty() || request[0] != 0x47)
+        return TReplyRule{{}, minLength};
+    return TReplyRule{request.first(std::min<std::size_t>(3, request.size())), minLength};
 }
 
 LinkConstBytes LinkBytes(QByteArrayView bytes)
@@ -259,19 +256,9 @@ TLinkList TDeviceLink::ReceiveFragmentedList(int headerLength, QByteArrayView he
 {
     if (!m_socket->IsOpen())
         return {LinkOutcome::NotSent, {}};
-    const TKeptRule kept(TReplyRule{LinkBytes(head), 0, !head.isEmpty()});
-    const TReplyRule &rule = kept.rule();
-    // Receives the next datagram of this list; its outcome is not noted (the list's is).
-    auto next = [&](LinkMutableBytes buffer) -> TLinkReply {
-        for (int skipped = 0; skipped <= kMaxSkipped; ++skipped) {
-            const int n = receiveOne(buffer);
-            if (n < 0)
-                return {failedReceive(), -1};
-            if (const auto verdict = judge(buffer.first(static_cast<std::size_t>(n)), rule))
-                return *verdict;
-        }
-        return {LinkOutcome::NotEchoed, -1};
-    };
+    // Datagrams of this list begin with `head`; each is received without a note of its own.
+    const TReplyRule rule{LinkBytes(head), 0, !head.isEmpty()};
+    auto next = [&](LinkMutableBytes buffer) { return ReceivePart(buffer, rule); };
     auto done = [&](LinkOutcome outcome, QByteArray bytes = {}) {
         NoteLinkOutcome(m_ip, m_port, outcome, !head.isEmpty());
         return TLinkList{outcome, outcome == LinkOutcome::Answered ? std::move(bytes) : QByteArray()};

@@ -79,14 +79,16 @@ struct TLinkList
     explicit operator bool() const { return answered(); }
 };
 
-// The header a unit's reply to `request` echoes: 'G', the type or family byte and the command; for
-// the commands that concern any device ('G' then the command: status, features, version, save,
-// factory setting, the management address...) 'G' and the command; the whole of a shorter request.
-// Empty for a request that does not begin with 'G' (the oldest encoders' raw requests): any reply
-// of the unit answers it.
+// What every unit's reply to a 'G' request echoes: 'G' and the byte after it, the device type or
+// family of a typed unit, the command of a unit without a type byte and of a command that concerns
+// any device (such a unit may carry data from byte 2 on). Empty for a request that does not begin
+// with 'G' (the oldest encoders' raw requests): any reply of the unit answers it.
 LinkConstBytes RequestHeader(LinkConstBytes request);
-// A rule that wants the echo of the request's header and at least `minLength` bytes.
+// A rule that wants the echo of RequestHeader and at least `minLength` bytes.
 TReplyRule HeaderEcho(LinkConstBytes request, int minLength = 0);
+// The same for a unit with a type or family byte, whose replies echo the command too: 'G', the
+// type and the command (the whole of a shorter request).
+TReplyRule TypedHeaderEcho(LinkConstBytes request, int minLength = 0);
 
 // The bytes of a QByteArray as the link takes them.
 LinkConstBytes LinkBytes(QByteArrayView bytes);

@@ -39,7 +39,7 @@ int Exchange(const QString &ip, int port, ConstBytes request, MutableBytes reply
     return got.answered() ? got.length : -1;
 }
 
-// The plain exchange: the reply must echo the request's header.
+// The plain exchange: the reply must echo the request's header (see HeaderEcho).
 int Exchange(const QString &ip, int port, ConstBytes request, MutableBytes reply, int timeoutMs)
 {
     return Exchange(ip, port, request, reply, timeoutMs, ReplyHeaderLength(request));
@@ -71,7 +71,10 @@ int FixedExchange(const QString &ip, int port, FixedBuffer &buf, std::initialize
     std::copy(header.begin(), header.end(), buf.begin());
     if (!data.empty())
         std::memcpy(buf.data() + header.size(), data.data(), data.size());
-    return SendRequest(ip, port, buf, static_cast<int>(header.size() + data.size()), timeoutMs);
+    // The header bytes given are 'G', the type and the command (then sub-bytes): the reply echoes
+    // the first three (both of a two-byte header).
+    const ConstBytes request = ConstBytes(buf).first(header.size() + data.size());
+    return Exchange(ip, port, request, buf, timeoutMs, std::min<size_t>(3, header.size()));
 }
 
 int FixedQuery(const QString &ip, int port, std::initializer_list<std::uint8_t> header, MutableBytes out, int timeoutMs)

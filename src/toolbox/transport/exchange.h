@@ -4,9 +4,11 @@
 // reply from the address it sent to, closes the socket and judges the reply. The caller's thread
 // blocks for up to the time-out; nothing is retried and nothing is kept between calls.
 //
-// A unit answers a 'G' request with a reply that begins with the request's header ('G', type or
-// family, command; 'G' and the command of a device-wide command; see RequestHeader). Every function here takes only such a reply:
-// one that begins otherwise is a failure as silence is, noted "not echoed" where silence is noted
+// A unit answers a 'G' request with a reply that begins with the request's header, and every
+// function here takes only such a reply. The header compared is 'G' and the byte after it
+// (RequestHeader: the type, or the command of a unit without a type byte, which may carry data from
+// byte 2 on); for the fixed-header family, the first three header bytes given ('G', type,
+// command). A reply that begins otherwise is a failure as silence is, noted "not echoed" where silence is noted
 // "no reply", and the function returns what it returns for no reply. Requests that do not begin
 // with 'G' (the oldest encoders') have no header; any reply of the unit answers them. A failed
 // exchange leaves the caller's buffers as they were, except where a function says otherwise.

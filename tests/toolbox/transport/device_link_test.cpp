@@ -90,6 +90,11 @@ TEST_F(DeviceLink, AHeldLinkKeepsOneSocketForASequenceAndCanSkipOtherExchangesRe
     EXPECT_FALSE(link.Exchange(Bytes({0x47, 0x11}), buffer));
     ExpectOnly(notes, LinkOutcome::NoReply);
     EXPECT_EQ(dev.requestCount(), 2u);
+    // A request sent from the buffer its reply lands in is still what the rule compares with.
+    dev.reply(Q({0x47, 0x12}), Q({0x47, 0x13, 0x00}));
+    ByteVec shared = Bytes({0x47, 0x12, 0x00});
+    link.SetTimeout(kAnsweredWaitMs);
+    EXPECT_EQ(link.Exchange(shared, shared, HeaderEcho(shared)).outcome, LinkOutcome::NotEchoed);
     // The time-out a link is given is the socket's, clamped as every socket's.
     link.SetTimeout(0);
     EXPECT_EQ(link.Timeout(), 60000);
@@ -242,6 +247,27 @@ TEST_F(DeviceLink, APendingExchangeTakesOnlyItsUnitsReplyAndEndsOnce)
     EXPECT_EQ(expired->outcome, LinkOutcome::NoReply);
     EXPECT_FALSE(silent.Pending());
     ExpectOnly(notes, LinkOutcome::NoReply);
+}
+
+// The header a reply echoes: 'G' and the byte after it (a typed unit's command too); nothing for
+// the oldest encoders' raw requests.
+TEST(RequestHeader, IsWhatTheUnitEchoes)
+{
+    struct Case
+    {
+        ByteVec request;
+        size_t header; // RequestHeader
+        size_t typed;  // TypedHeaderEcho
+    };
+    const Case cases[] = {
+        {Bytes({0x47, 0x4A, 0x02, 0x01, 0x05}), 2, 3}, {Bytes({0x47, 0x0F}), 2, 2}, {Bytes({0x47}), 1, 1},
+        {Bytes({0x05, 0x47, 0x4A}), 0, 0},             {ByteVec{}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(RequestHeader(c.request).size(), c.header) << Q(c.request).toHex().toStdString();
+        EXPECT_EQ(TypedHeaderEcho(c.request, 7).echo.size(), c.typed) << Q(c.request).toHex().toStdString();
+        EXPECT_EQ(HeaderEcho(c.request, 7).minLength, 7);
+    }
 }
 
 } // namespace

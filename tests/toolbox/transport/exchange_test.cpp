@@ -248,6 +248,7 @@ TEST_F(Exchange, WriteHelpersTakeOnlyTheEchoAsDone)
         const char *name;
         QByteArray sent; // what goes on the wire
         Write write;
+        bool typed = false; // the fixed-header family: its header's command is echoed too
     };
     const ByteVec data = Bytes({0x05, 0x06});
     const Helper helpers[] = {
@@ -267,13 +268,13 @@ TEST_F(Exchange, WriteHelpersTakeOnlyTheEchoAsDone)
              return SendRequestEx(ip, port, Bytes({0x47, 0x4A, 0x02, 0x05}), reply, timeoutMs);
          }},
         {"SendCmd3", Q({0x47, 0x4A, 0x02, 0x05, 0x06}),
-         [data](const QString &ip, int port, int) { return SendCmd3(ip, port, 0x47, 0x4A, 0x02, data); }},
+         [data](const QString &ip, int port, int) { return SendCmd3(ip, port, 0x47, 0x4A, 0x02, data); }, true},
         {"SendCmd4", Q({0x47, 0x4A, 0x02, 0x01, 0x05, 0x06}),
-         [data](const QString &ip, int port, int) { return SendCmd4(ip, port, 0x47, 0x4A, 0x02, 0x01, data); }},
+         [data](const QString &ip, int port, int) { return SendCmd4(ip, port, 0x47, 0x4A, 0x02, 0x01, data); }, true},
         {"SendCmd7", Q({0x47, 0x4A, 0x02, 1, 2, 3, 4}),
-         [](const QString &ip, int port, int) { return SendCmd7(ip, port, 0x47, 0x4A, 0x02, 1, 2, 3, 4); }},
+         [](const QString &ip, int port, int) { return SendCmd7(ip, port, 0x47, 0x4A, 0x02, 1, 2, 3, 4); }, true},
         {"SendCmd3Byte", Q({0x47, 0x4A, 0x02, 0x09}),
-         [](const QString &ip, int port, int) { return SendCmd3Byte(ip, port, 0x47, 0x4A, 0x02, 0x09); }},
+         [](const QString &ip, int port, int) { return SendCmd3Byte(ip, port, 0x47, 0x4A, 0x02, 0x09); }, true},
         {"SendWord", Q({0x47, 0x4A, 0x02, 0x01, 0x02}),
          [](const QString &ip, int port, int) { return SendWord(ip, port, Bytes({0x47, 0x4A, 0x02}), 0x0102); }},
         {"SendHeaderAndData", Q({0x47, 0x4A, 0x02, 0x05, 0x06}),
@@ -284,17 +285,18 @@ TEST_F(Exchange, WriteHelpersTakeOnlyTheEchoAsDone)
     struct Answer
     {
         QByteArray reply; // empty: silence
-        int result;       // the helper's result: the reply length, or -1
         std::optional<ExchangeFailureKind> noted;
+        bool otherCommand = false; // fails only where the command is compared
     };
     const Answer answers[] = {
-        {Q({0x47, 0x4A, 0x02}), 3, std::nullopt},
-        {Q({0x47, 0x4A, 0x02, 0x00, 0x01}), 5, std::nullopt},
-        {Q({0x47, 0x4A, 0x03, 0x00}), -1, ExchangeFailureKind::NotEchoed}, // another command's reply
-        {Q({0x47, 0x4B, 0x02}), -1, ExchangeFailureKind::NotEchoed},       // another type's
-        {Q({0x47, 0x4A}), -1, ExchangeFailureKind::NotEchoed},             // the header cut short
-        {Q({0xFF, 0xFF, 0xFF, 0xFF}), -1, ExchangeFailureKind::Refused},
-        {QByteArray(), -1, ExchangeFailureKind::NoReply},
+        {Q({0x47, 0x4A, 0x02}), std::nullopt},
+        {Q({0x47, 0x4A, 0x02, 0x00, 0x01}), std::nullopt},
+        {Q({0x47, 0x4A, 0x03, 0x00}), ExchangeFailureKind::NotEchoed, true}, // another command's reply
+        {Q({0x47, 0x4B, 0x02}), ExchangeFailureKind::NotEchoed},       // another type's reply
+        {Q({0x47}), ExchangeFailureKind::NotEchoed},                   // the header cut short
+        {Q({0x4A, 0x47, 0x02}), ExchangeFailureKind::NotEchoed},       // no 'G'
+        {Q({0xFF, 0xFF, 0xFF, 0xFF}), ExchangeFailureKind::Refused},
+        {QByteArray(), ExchangeFailureKind::NoReply},
     };
     ExchangeNotes notes;
     for (const Helper &helper : helpers) {
@@ -307,10 +309,13 @@ TEST_F(Exchange, WriteHelpersTakeOnlyTheEchoAsDone)
             // The fixed-header helpers wait 500 ms; the others are given a short wait for silence.
             const int timeoutMs = answer.reply.isEmpty() ? 100 : kAnsweredWaitMs;
             const std::string what = std::string(helper.name) + " / " + answer.reply.toHex().toStdString();
-            EXPECT_EQ(helper.write(ip(), port(), timeoutMs), answer.result) << what;
+            // A unit without a type byte carries data from byte 2 on: the plain exchange compares
+            // 'G' and the type; the fixed-header family, whose header names its command, the command too.
+            const bool fails = answer.noted && (!answer.otherCommand || helper.typed);
+            EXPECT_EQ(helper.write(ip(), port(), timeoutMs), fails ? -1 : int(answer.reply.size())) << what;
             EXPECT_EQ(dev.lastRequest(), helper.sent) << what;
             SCOPED_TRACE(what);
-            if (answer.noted)
+            if (fails)
                 notes.expectOnlyFailure(*answer.noted);
             else
                 notes.expectOnlyAnswer();
