@@ -18,10 +18,10 @@ namespace {
 int Probe3(const QString &ip, int port, std::uint8_t b1, std::uint8_t b2, std::array<std::uint8_t, 1024> &buffer)
 {
     buffer.fill(0);
-    buffer[0] = 0x47;
-    buffer[1] = b1;
-    buffer[2] = b2;
-    return SendRequest(ip, port, buffer, 3, 200);
+    const std::array<std::uint8_t, 3> request{0x47, b1, b2};
+    // The kind is told by whether the reply echoes the probe: any reply of the unit answers it.
+    const TLinkReply reply = ExchangeOnce(ip, port, request, buffer, 200);
+    return reply ? reply.length : -1;
 }
 
 bool Echoes3(const std::array<std::uint8_t, 1024> &buffer, int length, std::uint8_t b1, std::uint8_t b2)

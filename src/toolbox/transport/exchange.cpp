@@ -96,6 +96,14 @@ int SendRequest(const QString &ip, int port, MutableBytes buffer, int sendLength
     return Exchange(ip, port, buffer.first(static_cast<size_t>(sendLength)), buffer, timeoutMs);
 }
 
+int SendTypedRequest(const QString &ip, int port, MutableBytes buffer, int sendLength, int timeoutMs)
+{
+    if (sendLength < 0 || static_cast<size_t>(sendLength) > buffer.size())
+        return -1;
+    const ConstBytes request = buffer.first(static_cast<size_t>(sendLength));
+    return Exchange(ip, port, request, buffer, timeoutMs, TypedHeaderEcho(request).echo.size());
+}
+
 int SendRequestOrRefusal(const QString &ip, int port, MutableBytes buffer, int sendLength, int timeoutMs)
 {
     if (sendLength < 0 || static_cast<size_t>(sendLength) > buffer.size())

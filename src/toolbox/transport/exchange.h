@@ -33,6 +33,9 @@ using MutableBytes = std::span<std::uint8_t>;
 // its size). Returns the reply length or -1 (no reply, or one that does not echo the header). On a
 // failure the buffer still holds the request.
 int SendRequest(const QString &ip, int port, MutableBytes buffer, int sendLength, int timeoutMs);
+// SendRequest to a unit with a type or family byte, whose reply echoes the command too: only a reply
+// that begins with 'G', the type and the command of the request answers it.
+int SendTypedRequest(const QString &ip, int port, MutableBytes buffer, int sendLength, int timeoutMs);
 // A unit that does not take a request may answer with four 0xFF bytes in place of the echo. The
 // exchanges count it as a failure (noted "refused by the device"); this form of SendRequest tells it
 // apart: kReplyRefused, the buffer as it was.

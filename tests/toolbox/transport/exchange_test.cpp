@@ -277,6 +277,12 @@ TEST_F(Exchange, WriteHelpersTakeOnlyTheEchoAsDone)
          [](const QString &ip, int port, int) { return SendCmd3Byte(ip, port, 0x47, 0x4A, 0x02, 0x09); }, true},
         {"SendWord", Q({0x47, 0x4A, 0x02, 0x01, 0x02}),
          [](const QString &ip, int port, int) { return SendWord(ip, port, Bytes({0x47, 0x4A, 0x02}), 0x0102); }},
+        {"SendTypedRequest", Q({0x47, 0x4A, 0x02, 0x05}),
+         [](const QString &ip, int port, int timeoutMs) {
+             ByteVec buf = Bytes({0x47, 0x4A, 0x02, 0x05, 0xEE});
+             return SendTypedRequest(ip, port, buf, 4, timeoutMs);
+         },
+         true},
         {"SendHeaderAndData", Q({0x47, 0x4A, 0x02, 0x05, 0x06}),
          [data](const QString &ip, int port, int timeoutMs) {
              return SendHeaderAndData(ip, port, Bytes({0x47, 0x4A, 0x02}), data, timeoutMs);
