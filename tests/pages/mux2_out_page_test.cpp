@@ -81,6 +81,14 @@ protected:
 };
 
 // No PID filter exchange is defined for this device: the tab's table is shown disabled, saying why.
+// Every channel's PID list read is answered with its echo and an empty list (`padding` after it).
+void mux2EmptyPidLists(orvik::test::FakeDevice &device, const QByteArray &padding = {})
+{
+    device.onPrefix(QByteArray("\x47\x13", 2), [padding](const QByteArray &request) {
+        return std::vector<orvik::test::FakeDatagram>{{request.left(3) + QByteArray(1, '\0') + padding}};
+    });
+}
+
 TEST_F(Mux2OutPageTest, PidFilterTabIsKeptForTheDevicesSettingsFile)
 {
     EXPECT_EQ(page.PageControl8->tabToolTip(page.PageControl8->indexOf(page.TabSheet42)), KeptForDeviceFileText());
@@ -185,16 +193,19 @@ TEST_F(Mux2OutPageTest, SdtReadTakesOnlyFiveByteReplies)
     page.BitBtn18->click();
     EXPECT_TRUE(page.RadioButton67->isChecked());
 
-    // The write: any reply is success, none shows the failure.
+    // The write: the echo is success; silence, or a reply that is not the echo, shows the failure.
     page.RadioButton68->setChecked(true);
     page.BitBtn19->click();
     EXPECT_EQ(device.lastRequest(), QByteArray("\x47\x43\x10\x01\x00", 5));
     EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8("设置SDT失败。")});
-    device.reply(QByteArray("\x47\x43\x10\x01", 4), QByteArray("\x47", 1));
+    device.reply(QByteArray("\x47\x43\x10\x01", 4), QByteArray("\x47\x43\x10", 3));
     page.RadioButton67->setChecked(true);
     page.BitBtn19->click();
     EXPECT_EQ(device.lastRequest(), QByteArray("\x47\x43\x10\x01\x01", 5));
     EXPECT_EQ(messages.count(), 1);
+    device.reply(QByteArray("\x47\x43\x10\x01", 4), QByteArray("\x47", 1));
+    page.BitBtn19->click();
+    EXPECT_EQ(messages.count(), 2);
 }
 
 // The tree selects B after A was read: nothing A gave stays on screen or reaches B. A Setting sends
@@ -250,7 +261,7 @@ TEST_F(Mux2OutPageTest, SettingAfterSelectingAnotherNodeSendsOnlyThatNodesValues
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         FakeDevice b;
-        b.reply(bSdtSet, QByteArray("\x47", 1));
+        b.reply(bSdtSet, QByteArray("\x47\x43\x10", 3));
         b.reply(QByteArray("\x47\x02", 2), QByteArray("\x47\x02", 2));
         b.reply(QByteArray("\x47\x05", 2), QByteArray("\x47\x05", 2));
         host.select(b);
@@ -282,7 +293,7 @@ TEST_F(Mux2OutPageTest, SettingAfterSelectingAnotherNodeSendsOnlyThatNodesValues
 
 TEST_F(Mux2OutPageTest, PidListsAreReadAndWrittenAsEightDatagrams)
 {
-    device.reply(QByteArray("\x47\x13", 2), QByteArray("\x47\x13\x00\x00", 4)); // every other channel: empty
+    mux2EmptyPidLists(device); // every other channel: empty
     device.reply(QByteArray("\x47\x13\x01", 3), QByteArray("\x47\x13\x01\x02\x01\x00\x02\x00\x00\x21\x00\x22", 12));
     device.reply(QByteArray("\x47\x13\x03", 3), QByteArray("\x47\x13\x03\x01\x1F\xFE\x00\x10", 8));
     device.reply(QByteArray("\x47\x13\x04", 3), QByteArray("\x47\x13\x04\x00", 4));
@@ -322,7 +333,7 @@ TEST_F(Mux2OutPageTest, PidListsAreReadAndWrittenAsEightDatagrams)
 // brings the channel's list: the count says what is taken, and Send writes it back.
 TEST_F(Mux2OutPageTest, APaddedPidListReplyIsTakenByItsCount)
 {
-    device.reply(QByteArray("\x47\x13", 2), QByteArray("\x47\x13\x00\x00", 4) + QByteArray(252, '\x5A'));
+    mux2EmptyPidLists(device, QByteArray(252, '\x5A'));
     device.reply(QByteArray("\x47\x13\x02", 3),
                  QByteArray("\x47\x13\x02\x01\x01\x00\x02\x00", 8) + QByteArray(248, '\x5A'));
     page.BitBtn16->click();
@@ -342,7 +353,7 @@ TEST_F(Mux2OutPageTest, APaddedPidListReplyIsTakenByItsCount)
 // until a Refresh reads it.
 TEST_F(Mux2OutPageTest, ASilentRemapChannelKeepsItsRowsAndIsNotSent)
 {
-    device.reply(QByteArray("\x47\x13", 2), QByteArray("\x47\x13\x00\x00", 4));
+    mux2EmptyPidLists(device);
     device.reply(QByteArray("\x47\x13\x02", 3), QByteArray("\x47\x13\x02\x01\x01\x00\x02\x00", 8));
     device.reply(QByteArray("\x47\x13\x06", 3), QByteArray("\x47\x13\x06\x01\x00\x60\x00\x61", 8));
     page.BitBtn16->click();
@@ -350,7 +361,7 @@ TEST_F(Mux2OutPageTest, ASilentRemapChannelKeepsItsRowsAndIsNotSent)
     EXPECT_EQ(messages.count(), 0);
 
     device.clearScript();
-    device.reply(QByteArray("\x47\x13", 2), QByteArray("\x47\x13\x00\x00", 4));
+    mux2EmptyPidLists(device);
     device.silence(QByteArray("\x47\x13\x02", 3));
     device.reply(QByteArray("\x47\x13\x06", 3), QByteArray("\x47\x13\x06\x02\x00\x60\x00\x61", 8)); // cut
     page.BitBtn16->click();

@@ -40,12 +40,13 @@ QByteArray qamRecord(int number, std::initializer_list<int> types, const QByteAr
 }
 
 // The records split over `datagrams` list datagrams, each with its 6-byte head (byte 5: the count).
-std::vector<QByteArray> qamList(const QByteArray &records, int datagrams)
+// The datagrams of a list reply; each echoes the request (the list 0x06, the parse 0x05).
+std::vector<QByteArray> qamList(const QByteArray &records, int datagrams, const QByteArray &request = kQamListRequest)
 {
     std::vector<QByteArray> out;
     const qsizetype chunk = (records.size() + datagrams - 1) / datagrams;
     for (int i = 0; i < datagrams; ++i)
-        out.push_back(QByteArray("\x47\x42\x06\x00\x00", 5) + char(datagrams) + records.mid(i * chunk, chunk));
+        out.push_back(request + QByteArray(2, '\0') + char(datagrams) + records.mid(i * chunk, chunk));
     return out;
 }
 
@@ -169,7 +170,7 @@ TEST_F(QpskToQamPageTest, ConfirmWaitsForTheCurrentSelectionRead)
         {"the programs were parsed again",
          [&] {
              device.silence(kQamSelectionRequest);
-             device.replyMany(kQamParseRequest, qamList(qamRecords(4), 1));
+             device.replyMany(kQamParseRequest, qamList(qamRecords(4), 1, kQamParseRequest));
              page.BitBtn38Click();
          }},
         {"another node was selected", [&] { page.ResetProgramState(); }},
@@ -263,7 +264,7 @@ TEST_F(QpskToQamPageTest, ListsStopAtFortyThreeAndOnlyTheFirstThirtyTwoHaveCheck
     EXPECT_TRUE(page.Root()->child(31)->flags() & Qt::ItemIsUserCheckable);
     EXPECT_FALSE(page.Root()->child(32)->flags() & Qt::ItemIsUserCheckable);
     // A record with stream types 0, 0 shows one stream, as video.
-    device.replyMany(kQamParseRequest, qamList(qamRecord(7, {0, 0}, "Solo"), 1));
+    device.replyMany(kQamParseRequest, qamList(qamRecord(7, {0, 0}, "Solo"), 1, kQamParseRequest));
     page.BitBtn38Click();
     ASSERT_EQ(page.Root()->childCount(), 1);
     ASSERT_EQ(page.Root()->child(0)->childCount(), 4);

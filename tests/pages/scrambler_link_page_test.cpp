@@ -64,7 +64,7 @@ struct ScramblerLinkFixture : ::testing::Test
 
     void scriptDevice()
     {
-        device.replyMany(kScrLinkList, ScrProgramPages(ScrProgramRecord(1, 0x100, "One", {{2, 0x101}})));
+        device.replyMany(kScrLinkList, ScrProgramPages(ScrProgramRecord(1, 0x100, "One", {{2, 0x101}}), 1000, 0x02));
         device.reply(kScrLinkRead, scrLinkConfig());
         device.reply(kScrLinkAc, scrLinkAcPage());
         device.reply(kScrLinkPoll, scrLinkStatus(1000, 0x00));

@@ -68,7 +68,7 @@ struct ScramblerTreeFixture : ::testing::Test
 
     void listAndRead(const QByteArray &programs, const QByteArray &masks)
     {
-        device.replyMany(kScrTreeList, ScrProgramPages(programs));
+        device.replyMany(kScrTreeList, ScrProgramPages(programs, 1000, 0x02));
         device.reply(kScrTreeRead, scrTreeConfig(masks));
         page.ReadScramblerProgramList();
         page.GetScramblerConfig();
@@ -154,7 +154,7 @@ TEST_F(ScramblerTreeFixture, ProgramClickSelectsItsSlotUpToTheLastOne)
     QByteArray config = scrTreeConfig({});
     config[3 + 22 + 2 * 3] = char(0x34); // channel 1, slot 3: ECM PID 0x1234
     config[3 + 22 + 2 * 3 + 1] = char(0x12);
-    device.replyMany(kScrTreeList, ScrProgramPages(scrTreePrograms(34)));
+    device.replyMany(kScrTreeList, ScrProgramPages(scrTreePrograms(34), 1000, 0x02));
     device.reply(kScrTreeRead, config);
     page.ReadScramblerProgramList();
     page.GetScramblerConfig();
@@ -224,7 +224,7 @@ TEST(ScramblerJobUnit, ARefreshThatEndsAfterTheTreeMovedShowsNothingAndConfirmSe
     std::vector<TExchangeFailure> rows;
     const ExchangeFailureReporter previous =
         SetExchangeFailureReporter([&](const TExchangeFailure &failure) { rows.push_back(failure); });
-    nodeA.replyMany(kScrTreeList, ScrProgramPages(scrTreePrograms()));
+    nodeA.replyMany(kScrTreeList, ScrProgramPages(scrTreePrograms(), 1000, 0x02));
     nodeA.reply(kScrTreeRead, scrTreeConfig(QByteArray("\x01", 1)));
     nodeA.reply(kScrTreeVersions, QByteArray("\x47\x40\x0B\x00\x03\x03\x02\x02", 8));
     // The tree moves to node B while the refresh still reads node A.

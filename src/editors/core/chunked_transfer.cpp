@@ -2,7 +2,7 @@
 
 #include "toolbox/transport/byte_order.h"
 #include "toolbox/transport/device_job_state.h"
-#include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/device_link.h"
 
 #include <algorithm>
 #include <array>
@@ -39,24 +39,26 @@ bool SendChunkedData(const QString &ip, int port, std::span<const std::uint8_t> 
     ChunkedBuffer buf{};
     if (data.size() > kMaxChunkedBody || header.size() + 6 > buf.size())
         return false;
-    CUdpSocket socket;
-    socket.Open(ip, port);
-    if (!socket.IsOpen())
+    TDeviceLink link(ip, port);
+    if (!link.IsOpen()) {
+        NoteLinkOutcome(ip, port, LinkOutcome::NotSent);
         return false;
+    }
+    // The unit's replies name the chunk it wants and the session: {index u16, session id (4)}.
+    const TReplyRule wanted{{}, 6};
 
     std::copy(header.begin(), header.end(), buf.begin());
     WriteBe16(buf.data() + header.size(), kChunkSize);
     WriteBe32(buf.data() + header.size() + 2, static_cast<std::uint32_t>(data.size()));
-    socket.Send(std::span(buf).first(header.size() + 6));
-    socket.SetRecvTimeout(timeoutMs);
+    link.Send(std::span(buf).first(header.size() + 6));
+    link.SetTimeout(timeoutMs);
 
     ChunkedId id{};
     const size_t chunks = (data.size() + kChunkSize - 1) / kChunkSize;
     std::vector<bool> sent(chunks, false);
     size_t unsent = chunks;
     bool opened = false;
-    int n = socket.Recv(buf);
-    if (n >= 6) {
+    if (link.Receive(buf, wanted)) {
         opened = true;
         size_t chunk = ReadBe16(buf.data());
         std::copy_n(buf.data() + 2, 4, id.begin());
@@ -68,14 +70,13 @@ bool SendChunkedData(const QString &ip, int port, std::span<const std::uint8_t> 
             buf[0] = kChunkedData;
             std::copy(id.begin(), id.end(), buf.begin() + 1);
             std::memcpy(buf.data() + 5, data.data() + offset, length);
-            socket.Send(std::span(buf).first(5 + length));
+            link.Send(std::span(buf).first(5 + length));
             if (!sent[chunk]) {
                 sent[chunk] = true;
                 --unsent;
                 StepThreadJob(int(chunks - unsent), int(chunks));
             }
-            n = socket.Recv(buf);
-            if (n < 6 || unsent == 0)
+            if (!link.Receive(buf, wanted) || unsent == 0)
                 break;
             const size_t next = ReadBe16(buf.data());
             if ((next != chunk && next != chunk + 1) || !ChunkedSameId(buf.data() + 2, id))
@@ -85,8 +86,7 @@ bool SendChunkedData(const QString &ip, int port, std::span<const std::uint8_t> 
     }
     buf[0] = kChunkedWriteEnd;
     std::copy(id.begin(), id.end(), buf.begin() + 1);
-    socket.Send(std::span(buf).first(5));
-    socket.Close();
+    link.Send(std::span(buf).first(5));
     return opened && unsent == 0;
 }
 
@@ -95,16 +95,16 @@ int ReadChunkedReply(const QString &ip, int port, std::span<const std::uint8_t> 
 {
     if (complete)
         *complete = false;
-    CUdpSocket socket;
-    socket.Open(ip, port);
-    if (!socket.IsOpen())
+    TDeviceLink link(ip, port);
+    if (!link.IsOpen()) {
+        NoteLinkOutcome(ip, port, LinkOutcome::NotSent);
         return 0;
+    }
 
     ChunkedBuffer buf{};
-    socket.Send(request);
-    socket.SetRecvTimeout(timeoutMs);
-    int n = socket.Recv(buf);
-    if (n < 9)
+    link.SetTimeout(timeoutMs);
+    // The first reply: {flag, session id (4), body length u32}; it does not echo the request.
+    if (!link.Exchange(request, buf, TReplyRule{{}, 9}))
         return 0;
     ChunkedId id;
     std::copy_n(buf.data() + 1, 4, id.begin());
@@ -122,10 +122,10 @@ int ReadChunkedReply(const QString &ip, int port, std::span<const std::uint8_t> 
         std::uint8_t chunkRequest[6];
         WriteBe16(chunkRequest, static_cast<std::uint16_t>(index));
         std::copy(id.begin(), id.end(), chunkRequest + 2);
-        socket.Send(chunkRequest);
-        n = socket.Recv(buf);
-        if (n < 1)
+        const TLinkReply got = link.Exchange(chunkRequest, buf, TReplyRule{{}, 1});
+        if (!got)
             break;
+        const int n = got.length;
         if (buf[0] == kChunkedReadEnd) {
             done = missing == 0;
             break;
@@ -138,7 +138,6 @@ int ReadChunkedReply(const QString &ip, int port, std::span<const std::uint8_t> 
         // Blocks of the announced size, as they come.
         StepThreadJob(int((size - missing + kChunkSize - 1) / kChunkSize), int((size + kChunkSize - 1) / kChunkSize));
     }
-    socket.Close();
     if (complete)
         *complete = done;
     if (!done)

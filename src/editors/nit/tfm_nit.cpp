@@ -7,6 +7,7 @@
 #include "toolbox/psi/lcn_descriptor.h"
 #include "toolbox/psi/ts_packetizer.h"
 #include "toolbox/transport/selection.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/udp_socket.h"
 
 #include <QtCore/QDebug>
@@ -140,12 +141,11 @@ void TfmNIT::btnSendClick()
                                     static_cast<std::uint8_t>((count >> 8) & 0xFF)};
     std::memcpy(buffer.data(), header, 9);
     std::memcpy(buffer.data() + 9, packets.constData(), static_cast<size_t>(count));
-    CUdpSocket socket;
-    if (socket.Open(m_deviceIp, m_devicePort > 0 ? m_devicePort : SelectedPort()) < 0)
-        return;
-    socket.Send(std::span<const std::uint8_t>(buffer.data(), static_cast<size_t>(9 + count)));
-    socket.Recv(buffer); // the reply is not examined
-    socket.Close();
+    // The page shows nothing of the reply; a unit that does not echo the header is told through the
+    // transport's note, as silence is.
+    const std::span<const std::uint8_t> request(buffer.data(), static_cast<size_t>(9 + count));
+    ExchangeOnce(m_deviceIp, m_devicePort > 0 ? m_devicePort : SelectedPort(), request, buffer, kOpenRecvTimeoutMs,
+                 TReplyRule{request.first(3)});
 }
 
 void TfmNIT::btnLcnClick()

@@ -3,7 +3,7 @@
 #include "editors/nit/tnit_tree_view.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/selection.h"
-#include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -230,15 +230,15 @@ void TfmNitTree::btnGetClick()
     const std::optional<Collected> got = RunDeviceJob<Collected>(
         this, QStringLiteral("Reading the NIT"), [ip = m_deviceIp, port = SelectedPort()](TDeviceJobState &job) {
             Collected out;
-            CUdpSocket socket;
-            out.ok = socket.Open(ip, port) >= 0;
+            TDeviceLink link(ip, port);
             static const QByteArray request("\x47\x44\x09", 3);
             std::vector<std::uint8_t> reply(1006);
             for (int part = 1, count = 1; out.ok && !job.Cancelled(); ++part) {
                 job.Step(part - 1, count);
-                socket.Send(bytes(request));
-                const int n = socket.Recv(reply);
-                if (n <= 6 || out.bytes.size() + n - 6 > kMaxCollected) {
+                // Each part echoes the request and carries more than its 6-byte header.
+                const TLinkReply got = link.Exchange(bytes(request), reply, TReplyRule{bytes(request), 7});
+                const int n = got.length;
+                if (!got || out.bytes.size() + n - 6 > kMaxCollected) {
                     out.ok = false;
                     break;
                 }
@@ -247,7 +247,6 @@ void TfmNitTree::btnGetClick()
                 if (part >= count)
                     break;
             }
-            socket.Close();
             return out;
         });
     if (!got)
@@ -290,17 +289,12 @@ void TfmNitTree::btnParseClick()
             std::vector<std::uint8_t> reply(1024);
             for (int i = 0; i <= kLastSection && !job.Cancelled(); ++i) {
                 job.Step(i, kLastSection + 1);
-                CUdpSocket socket;
-                if (socket.Open(ip, port) < 0)
-                    break;
                 const std::uint8_t request[4] = {0x47, 0x44, 0x07, static_cast<std::uint8_t>(i)};
-                socket.Send(request);
-                socket.SetRecvTimeout(4000);
-                const int n = socket.Recv(reply);
-                socket.Close();
-                if (n < 6)
+                // The reply is the section itself, from its table_id: it does not echo the request.
+                const TLinkReply got = ExchangeOnce(ip, port, request, reply, 4000, TReplyRule{{}, 6});
+                if (!got)
                     break;
-                read.emplace_back(reinterpret_cast<const char *>(reply.data()), n);
+                read.emplace_back(reinterpret_cast<const char *>(reply.data()), got.length);
             }
             return read;
         });
@@ -336,17 +330,16 @@ void TfmNitTree::btnSetClick()
     }
     const int length = static_cast<int>(packets.bytes.size());
     const int count = length == 0 ? 1 : (length + kPartBytes - 1) / kPartBytes;
-    CUdpSocket socket;
-    if (socket.Open(m_deviceIp, SelectedPort()) < 0)
-        return;
+    // The parts go back to back on one link; the unit answers none of them.
+    TDeviceLink link(m_deviceIp, SelectedPort());
     for (int part = 0; part < count; ++part) {
         QByteArray datagram("\x47\x44\x08\x00", 4);
         datagram.append(static_cast<char>(part));
         datagram.append(static_cast<char>(count));
         datagram += packets.bytes.mid(part * kPartBytes, kPartBytes);
-        socket.Send(bytes(datagram));
+        if (!link.Send(datagram))
+            break;
     }
-    socket.Close();
 }
 
 } // namespace orvik

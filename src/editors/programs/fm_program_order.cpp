@@ -4,7 +4,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/selection.h"
-#include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/message_box.h"
@@ -205,10 +205,7 @@ void TfmProgram_order::btnSetClick()
         std::copy(bytes.begin(), bytes.end(), request.begin() + 3);
         const size_t length = 3 + 2 + 6 * size_t(block.count);
         // The device does not answer a Set: the datagram goes out and the socket closes at once.
-        CUdpSocket socket;
-        bool ok = socket.Open(deviceIp(), devicePort()) >= 0;
-        ok = ok && socket.Send(std::span(request).first(length)) == int(length);
-        socket.Close();
+        const bool ok = SendDatagram(deviceIp(), devicePort(), std::span(request).first(length));
         m_lastBlock = block;
         emit sent(ok);
     }

@@ -3,7 +3,7 @@
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/transport/exchange.h"
-#include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/device_link.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
@@ -303,13 +303,7 @@ std::optional<Encoder4In1ParamBlock> ReadEncoder4In1Block(const QString &ip, int
 
 bool SendEncoderDatagram(const QString &ip, int port, const QByteArray &datagram)
 {
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0 || !socket.IsOpen())
-        return false;
-    const int sent = socket.Send({reinterpret_cast<const std::uint8_t *>(datagram.constData()),
-                                  std::size_t(datagram.size())});
-    socket.Close();
-    return sent == datagram.size();
+    return SendDatagram(ip, port, datagram);
 }
 
 } // namespace orvik::pages

@@ -3,7 +3,7 @@
 #include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/transport/exchange.h"
-#include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/device_link.h"
 
 #include <algorithm>
 
@@ -122,18 +122,9 @@ std::optional<QByteArray> Mux2ProgramRecord(int channel, int index, const Mux2Ra
 
 bool SendMux2ProgramRecord(const QString &ip, int port, const QByteArray &record)
 {
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0)
-        return false;
-    socket.SetRecvTimeout(kMux2RecordTimeoutMs);
-    const auto *data = reinterpret_cast<const std::uint8_t *>(record.constData());
-    bool answered = false;
-    if (socket.Send(std::span(data, std::size_t(record.size()))) >= 0) {
-        std::array<std::uint8_t, kMux2RecordReplySize> reply{};
-        answered = socket.Recv(reply) > 0;
-    }
-    socket.Close();
-    return answered;
+    const LinkConstBytes request = LinkBytes(QByteArrayView(record));
+    std::array<std::uint8_t, kMux2RecordReplySize> reply{};
+    return bool(ExchangeOnce(ip, port, request, reply, kMux2RecordTimeoutMs, HeaderEcho(request, 1)));
 }
 
 Mux2OutputView ParseMux2OutputView(const QByteArray &reply, int channel)

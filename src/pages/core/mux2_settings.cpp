@@ -3,7 +3,7 @@
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/transport/exchange.h"
-#include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/channel_reads.h"
 
 #include <algorithm>
@@ -25,11 +25,7 @@ constexpr std::uint8_t kMux2ReadPids = 0x13;
 
 void mux2SendOnly(const QString &ip, int port, std::span<const std::uint8_t> bytes)
 {
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0)
-        return;
-    socket.Send(bytes);
-    socket.Close();
+    SendDatagram(ip, port, bytes);
 }
 
 } // namespace
@@ -115,20 +111,21 @@ std::vector<Mux2PidRow> ReadMux2PidLists(const QString &ip, int port, int timeou
     std::vector<Mux2PidRow> rows;
     if (answered)
         answered->assign(kMux2ChannelCount, false);
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0)
+    TDeviceLink link(ip, port);
+    if (!link.IsOpen()) {
+        NoteLinkOutcome(ip, port, LinkOutcome::NotSent);
         return rows;
-    socket.SetRecvTimeout(timeoutMs);
+    }
+    link.SetTimeout(timeoutMs);
     for (int channel = 1; channel <= kMux2ChannelCount; ++channel) {
         const std::array<std::uint8_t, 3> request{kMux2Head, kMux2ReadPids, std::uint8_t(channel)};
-        if (socket.Send(request) < 0)
-            continue;
         // The count at byte 3 says how many pairs follow; a reply that runs on past them (a device that
         // pads its answer) still carries the whole list, and only the announced pairs are taken.
         std::array<std::uint8_t, kMux2PidReplyLanding> reply{};
-        const int length = socket.Recv(reply);
-        if (length < 4)
+        const TLinkReply got = link.Exchange(request, reply, HeaderEcho(request, 4));
+        if (!got)
             continue;
+        const int length = got.length;
         const int carried = (length - 4) / 4;
         const int count = std::min({int(reply[3]), carried, kMux2MaxPidPairs});
         if (answered)
@@ -138,7 +135,6 @@ std::vector<Mux2PidRow> ReadMux2PidLists(const QString &ip, int port, int timeou
             rows.push_back({channel, std::uint16_t((pair[0] << 8) | pair[1]), std::uint16_t((pair[2] << 8) | pair[3])});
         }
     }
-    socket.Close();
     return rows;
 }
 
@@ -177,17 +173,16 @@ std::vector<std::uint8_t> Mux2PidListDatagram(int channel, const std::vector<Mux
 void WriteMux2PidLists(const QString &ip, int port, const std::vector<std::vector<Mux2PidRow>> &channels,
                        const std::vector<bool> &only)
 {
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0)
-        return;
+    // The lists go back to back on one link; the unit answers none of them.
+    TDeviceLink link(ip, port);
     for (int channel = 1; channel <= kMux2ChannelCount; ++channel) {
         if (!ChannelTaken(only, channel))
             continue;
         static const std::vector<Mux2PidRow> kMux2NoPairs;
         const auto &pairs = std::size_t(channel) <= channels.size() ? channels[std::size_t(channel - 1)] : kMux2NoPairs;
-        socket.Send(Mux2PidListDatagram(channel, pairs));
+        if (!link.Send(Mux2PidListDatagram(channel, pairs)))
+            break;
     }
-    socket.Close();
 }
 
 QString Mux2PidText(std::uint16_t pid)

@@ -5,7 +5,7 @@
 #include "toolbox/texts/device_text.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
-#include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/channel_reads.h"
 
 #include <algorithm>
@@ -130,10 +130,7 @@ QByteArray Mux4SetItemDatagram(Mux4Item item, std::int32_t value)
 
 void SetMux4Item(const QString &ip, int port, Mux4Item item, std::int32_t value)
 {
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0 || !socket.IsOpen())
-        return;
-    socket.Send(mux4Bytes(Mux4SetItemDatagram(item, value)));
+    SendDatagram(ip, port, Mux4SetItemDatagram(item, value));
 }
 
 std::optional<bool> GetMux4Flag(const QString &ip, int port, Mux4Item item)
@@ -162,22 +159,30 @@ bool SetMux4Flag(const QString &ip, int port, Mux4Item item, bool on)
 
 std::optional<QByteArray> ReadMux4List(const QString &ip, int port, QByteArrayView request, int timeoutMs)
 {
-    CUdpSocket socket;
-    socket.Open(ip, port);
-    if (!socket.IsOpen())
+    TDeviceLink link(ip, port);
+    if (!link.Send(mux4Bytes(request)))
         return std::nullopt;
-    socket.Send(mux4Bytes(request));
-    socket.SetRecvTimeout(timeoutMs);
+    link.SetTimeout(timeoutMs);
     std::vector<std::uint8_t> first(kMux4ListBufferSize, 0);
-    const int n = socket.Recv(first);
-    if (n < 0)
-        return std::nullopt;
-    if (n < kMux4FragmentData || first[6] != 1)
+    // The list's first datagram echoes the request's header; the whole list is noted once.
+    const TReplyRule rule = HeaderEcho(mux4Bytes(request));
+    const TLinkReply head = link.ReceivePart(first, rule);
+    const int n = head.length;
+    if (!head || n < kMux4FragmentData || first[6] != 1) {
+        NoteLinkOutcome(ip, port, head.outcome);
+        if (!head)
+            return std::nullopt;
         return QByteArray(reinterpret_cast<const char *>(first.data()), n);
+    }
+    // From here on only a whole list answers: a part that is missing or belongs to no slot cuts it.
+    auto cut = [&](LinkOutcome outcome) -> std::optional<QByteArray> {
+        NoteLinkOutcome(ip, port, outcome == LinkOutcome::Cancelled ? outcome : LinkOutcome::Cut);
+        return std::nullopt;
+    };
 
     const int count = first[10];
     if (count == 0)
-        return std::nullopt;
+        return cut(LinkOutcome::Cut);
     std::vector<std::uint8_t> block(kMux4ListBufferSize, 0);
     std::memcpy(block.data(), first.data(), kMux4ListHeader);
     std::vector<bool> arrived(std::size_t(count), false);
@@ -203,19 +208,20 @@ std::optional<QByteArray> ReadMux4List(const QString &ip, int port, QByteArrayVi
         return true;
     };
     if (!place(std::span<const std::uint8_t>(first).first(std::size_t(n))))
-        return std::nullopt;
+        return cut(LinkOutcome::Cut);
     // A device that keeps repeating fragments must not hold the caller for ever.
     int budget = 4 * count;
     std::array<std::uint8_t, kMux4FragmentArea> area{};
     while (missing > 0 && budget-- > 0) {
-        const int got = socket.Recv(area);
-        if (got < 0)
-            return std::nullopt;
-        if (!place(std::span<const std::uint8_t>(area).first(std::size_t(got))))
-            return std::nullopt;
+        const TLinkReply part = link.ReceivePart(area);
+        if (!part)
+            return cut(part.outcome);
+        if (!place(std::span<const std::uint8_t>(area).first(std::size_t(part.length))))
+            return cut(LinkOutcome::Cut);
     }
     if (missing > 0)
-        return std::nullopt;
+        return cut(LinkOutcome::Cut);
+    NoteLinkOutcome(ip, port, LinkOutcome::Answered);
     return QByteArray(reinterpret_cast<const char *>(block.data()), qsizetype(end));
 }
 
@@ -387,19 +393,20 @@ int ReadMux4PidPassTable(const QString &ip, int port, Mux4PidPassTable &table,
 {
     if (answered)
         answered->assign(kMux4Channels, false);
-    CUdpSocket socket;
-    socket.Open(ip, port);
-    if (!socket.IsOpen())
+    TDeviceLink link(ip, port);
+    if (!link.IsOpen()) {
+        NoteLinkOutcome(ip, port, LinkOutcome::NotSent);
         return 0;
-    socket.SetRecvTimeout(kMux4PidPassTimeoutMs);
+    }
+    link.SetTimeout(kMux4PidPassTimeoutMs);
     int read = 0;
     std::array<std::uint8_t, 1024> reply{};
     for (int c = 1; c <= kMux4Channels; ++c) {
         const std::uint8_t request[4] = {kMux4Head, kMux4Head, kMux4PassReadCmd, std::uint8_t(c)};
-        socket.Send(request);
-        const int n = socket.Recv(reply);
-        if (n < 5)
+        const TLinkReply got = link.Exchange(request, reply, TypedHeaderEcho(request, 5));
+        if (!got)
             continue;
+        const int n = got.length;
         const int count = std::min<int>(reply[4], kMux4PidPassMaxEntries);
         if (n < 5 + 5 * count)
             continue;
@@ -421,10 +428,8 @@ bool WriteMux4PidPassTable(const QString &ip, int port, const Mux4PidPassTable &
     for (const auto &rows : table.channels)
         if (rows.size() > std::size_t(kMux4PidPassMaxEntries))
             return false;
-    CUdpSocket socket;
-    socket.Open(ip, port);
-    if (!socket.IsOpen())
-        return false;
+    // The lists go back to back on one link; the unit answers none of them.
+    TDeviceLink link(ip, port);
     for (int c = 1; c <= kMux4Channels; ++c) {
         if (!ChannelTaken(only, c))
             continue;
@@ -438,7 +443,8 @@ bool WriteMux4PidPassTable(const QString &ip, int port, const Mux4PidPassTable &
             datagram.push_back(std::uint8_t(row.newPid >> 8));
             datagram.push_back(std::uint8_t(row.newPid & 0xFF));
         }
-        socket.Send(datagram);
+        if (!link.Send(datagram))
+            return false;
     }
     return true;
 }

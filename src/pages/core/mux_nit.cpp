@@ -3,7 +3,7 @@
 #include "toolbox/psi/crc32_mpeg2.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
-#include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/device_link.h"
 
 namespace orvik::pages {
 
@@ -160,21 +160,10 @@ std::optional<QByteArray> MuxNitDatagram(const MuxNitVariant &variant, const QBy
 bool SendMuxNitDatagram(const QString &ip, int port, const MuxNitVariant &variant, const QByteArray &datagram,
                         int timeoutMs)
 {
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0)
-        return false;
-    socket.SetRecvTimeout(timeoutMs);
-    bool ok = false;
-    const auto *bytes = reinterpret_cast<const std::uint8_t *>(datagram.constData());
-    if (socket.Send(std::span(bytes, std::size_t(datagram.size()))) >= 0) {
-        std::vector<std::uint8_t> reply(kMuxNitDatagramBytes, 0);
-        const int length = socket.Recv(reply);
-        ok = length >= variant.datagramHead.size()
-            && std::equal(variant.datagramHead.begin(), variant.datagramHead.end(), reply.begin(),
-                          [](char a, std::uint8_t b) { return std::uint8_t(a) == b; });
-    }
-    socket.Close();
-    return ok;
+    // Only a reply that echoes the datagram's head counts as taken.
+    std::vector<std::uint8_t> reply(kMuxNitDatagramBytes, 0);
+    return bool(ExchangeOnce(ip, port, LinkBytes(QByteArrayView(datagram)), reply, timeoutMs,
+                             TReplyRule{LinkBytes(QByteArrayView(variant.datagramHead))}));
 }
 
 std::optional<QByteArray> WriteMuxNitListFile(const MuxNitVariant &variant, const std::vector<MuxNitRow> &rows,

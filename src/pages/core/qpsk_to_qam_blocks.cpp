@@ -2,7 +2,7 @@
 
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/transport/exchange.h"
-#include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/device_link.h"
 
 #include <algorithm>
 
@@ -22,13 +22,7 @@ std::uint16_t qamLe16(const char *at)
 
 bool qamSendOnly(const QString &ip, int port, const QByteArray &datagram)
 {
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0 || !socket.IsOpen())
-        return false;
-    const int sent = socket.Send({reinterpret_cast<const std::uint8_t *>(datagram.constData()),
-                                  std::size_t(datagram.size())});
-    socket.Close();
-    return sent == datagram.size();
+    return SendDatagram(ip, port, datagram);
 }
 
 } // namespace
@@ -90,25 +84,29 @@ std::optional<QString> CheckQpskToQamRange(const QpskToQamRange &range, const QS
 QpskToQamListResult ReadQpskToQamList(const QString &ip, int port, std::uint8_t command, int timeoutMs)
 {
     QpskToQamListResult result;
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0 || !socket.IsOpen())
-        return result;
+    TDeviceLink link(ip, port);
     const std::array<std::uint8_t, 3> request{0x47, 0x42, command};
-    socket.SetRecvTimeout(timeoutMs);
-    if (socket.Send(request) != int(request.size()))
+    link.SetTimeout(timeoutMs);
+    if (!link.Send(request))
         return result;
     std::array<std::uint8_t, kQpskToQamDatagramSize> buffer{};
+    // Every datagram of the list echoes the request; the list is noted once, whole or not.
+    const TReplyRule rule = TypedHeaderEcho(request);
     int expected = 1;
     for (int received = 0; received < expected; ++received) {
-        const int n = socket.Recv(buffer);
-        if (n < 0) {
+        const TLinkReply got = link.ReceivePart(buffer, rule);
+        if (!got) {
+            const bool cut = received > 0 && got.outcome != LinkOutcome::Cancelled;
+            NoteLinkOutcome(ip, port, cut ? LinkOutcome::Cut : got.outcome);
             result.status = -1;
             result.assembled.clear();
             return result;
         }
+        const int n = got.length;
         if (received == 0) {
             expected = n > 5 ? buffer[5] : 0;
             if (expected == 0) {
+                NoteLinkOutcome(ip, port, LinkOutcome::Answered);
                 result.status = n;
                 result.empty = true;
                 return result;
@@ -118,6 +116,7 @@ QpskToQamListResult ReadQpskToQamList(const QString &ip, int port, std::uint8_t 
             result.assembled.append(reinterpret_cast<const char *>(buffer.data()) + 6, n - 6);
         result.status = n;
     }
+    NoteLinkOutcome(ip, port, LinkOutcome::Answered);
     return result;
 }
 

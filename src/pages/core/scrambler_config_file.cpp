@@ -3,7 +3,7 @@
 #include "pages/core/scrambler_blocks.h"
 #include "pages/core/scrambler_link.h"
 #include "toolbox/transport/device_job_state.h"
-#include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/device_link.h"
 
 #include <algorithm>
 #include <array>
@@ -26,11 +26,6 @@ std::uint32_t scrCfgLength(QByteArrayView in, qsizetype at)
     return v;
 }
 
-bool scrCfgSend(CUdpSocket &socket, const QByteArray &bytes)
-{
-    return socket.Send({reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())})
-           == bytes.size();
-}
 
 const QString kScrCfgNoAnswer = QStringLiteral("The scrambler did not answer; the file was not saved.");
 
@@ -59,26 +54,27 @@ QString scrCfgUnloadableReply(QByteArrayView record, bool first)
 ScramblerConfigRecording RecordScramblerConfig(const QString &ip, int port, TDeviceJobState *job)
 {
     ScramblerConfigRecording rec;
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0) {
-        rec.error = kScrCfgNoAnswer;
-        return rec;
-    }
-    socket.SetRecvTimeout(kScramblerConfigTimeoutMs);
+    TDeviceLink link(ip, port);
+    link.SetTimeout(kScramblerConfigTimeoutMs);
     QByteArray file;
     scrCfgPutLength(file, kScramblerConfigMagic);
 
     std::array<std::uint8_t, 1024> reply{};
-    if (!scrCfgSend(socket, QByteArray("\x47\x40\x03", 3))) {
+    static const std::uint8_t kReadConfig[3] = {0x47, 0x40, 0x03};
+    const TLinkReply got = link.Exchange(kReadConfig, reply, TypedHeaderEcho(kReadConfig));
+    const int n = got.length;
+    if (got.outcome == LinkOutcome::NotEchoed) {
+        rec.error = scrCfgUnloadableReply({}, true);
+        return rec;
+    }
+    if (!got) {
         rec.error = kScrCfgNoAnswer;
         return rec;
     }
-    const int n = socket.Recv(reply);
     if (!ScramblerChannelCountForReply(n)) {
-        rec.error = n < 0 ? kScrCfgNoAnswer
-                          : QStringLiteral("The scrambler's configuration reply (%1 bytes) is not one this console "
-                                           "knows; the file was not saved.")
-                                .arg(n);
+        rec.error = QStringLiteral("The scrambler's configuration reply (%1 bytes) is not one this console "
+                                   "knows; the file was not saved.")
+                        .arg(n);
         return rec;
     }
     reply[2] = kScramblerWriteConfig;
@@ -89,21 +85,27 @@ ScramblerConfigRecording RecordScramblerConfig(const QString &ip, int port, TDev
     file.append(reinterpret_cast<const char *>(reply.data()), n);
 
     std::array<std::uint8_t, kScramblerAcPageSize> page{};
+    static const std::uint8_t kReadPage[3] = {0x47, 0x40, 0x05};
     // Every page the device announces is recorded: a table of N pages gives N records.
     int pass = 1;
     int pages = 0;
     int m = 0;
     do {
         StepJob(job, pass, pages + 1);
-        if ((job && job->Cancelled()) || !scrCfgSend(socket, QByteArray("\x47\x40\x05", 3))) {
+        if (job && job->Cancelled()) {
             rec.error = kScrCfgNoAnswer;
             return rec;
         }
-        m = socket.Recv(page);
-        if (m < 6) {
+        const TLinkReply pageGot = link.Exchange(kReadPage, page, TypedHeaderEcho(kReadPage, 6));
+        if (pageGot.outcome == LinkOutcome::NotEchoed) {
+            rec.error = scrCfgUnloadableReply({}, false);
+            return rec;
+        }
+        if (!pageGot) {
             rec.error = kScrCfgNoAnswer;
             return rec;
         }
+        m = pageGot.length;
         pages = std::min<int>(page[5], kScramblerAcMaxPages);
         page[2] = kScramblerWriteAcTable;
         rec.error = scrCfgUnloadableReply(QByteArrayView(reinterpret_cast<const char *>(page.data()), m), false);
@@ -155,17 +157,18 @@ ScramblerConfigReplay ReplayScramblerConfig(const QString &ip, int port, const Q
                                             TDeviceJobState *job)
 {
     ScramblerConfigReplay replay;
-    CUdpSocket socket;
-    if (records.isEmpty() || socket.Open(ip, port) < 0)
+    if (records.isEmpty())
         return replay;
-    socket.SetRecvTimeout(kScramblerConfigTimeoutMs);
+    TDeviceLink link(ip, port);
+    link.SetTimeout(kScramblerConfigTimeoutMs);
     std::array<std::uint8_t, 20> answer{};
     for (const QByteArray &record : records) {
         StepJob(job, replay.sent, int(records.size()));
-        if ((job && job->Cancelled()) || !scrCfgSend(socket, record))
+        if ((job && job->Cancelled()) || !link.Send(record))
             break;
         ++replay.sent;
-        if (socket.Recv(answer) >= 0)
+        // A record counts as taken only when the unit echoes its header.
+        if (link.Receive(answer, TypedHeaderEcho(LinkBytes(QByteArrayView(record)))))
             ++replay.answered;
     }
     return replay;

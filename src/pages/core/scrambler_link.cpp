@@ -1,6 +1,6 @@
 #include "pages/core/scrambler_link.h"
 
-#include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/device_link.h"
 
 #include <algorithm>
 #include <array>
@@ -9,15 +9,9 @@ namespace orvik::pages {
 
 std::optional<ScramblerLinkStatus> ReadScramblerLinkStatus(const QString &ip, int port)
 {
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0)
-        return std::nullopt;
-    socket.SetRecvTimeout(kScramblerLinkTimeoutMs);
     const std::array<std::uint8_t, 3> request{0x47, 0x40, kScramblerLinkStatus};
-    if (socket.Send(request) < 0)
-        return std::nullopt;
     std::array<std::uint8_t, 6> reply{};
-    if (socket.Recv(reply) < 6)
+    if (!ExchangeOnce(ip, port, request, reply, kScramblerLinkTimeoutMs, TypedHeaderEcho(request, 6)))
         return std::nullopt;
     return ScramblerLinkStatus{std::uint16_t(reply[3] << 8 | reply[4]), reply[5]};
 }
@@ -76,23 +70,24 @@ QList<AcTableEntry> DecodeScramblerAcEntries(QByteArrayView data)
 ScramblerAcTableRead ReadScramblerAcTable(const QString &ip, int port)
 {
     ScramblerAcTableRead read;
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0)
-        return read;
-    socket.SetRecvTimeout(kScramblerAcPageTimeoutMs);
+    TDeviceLink link(ip, port);
+    link.SetTimeout(kScramblerAcPageTimeoutMs);
     const std::array<std::uint8_t, 3> request{0x47, 0x40, kScramblerReadAcTable};
-    if (socket.Send(request) < 0)
+    if (!link.Send(request))
         return read;
+    // Every page echoes the request in its 6-byte header.
+    const TReplyRule pageRule = TypedHeaderEcho(request, 6);
 
     std::array<std::uint8_t, kScramblerAcPageSize> page{};
     QByteArray data;
     int pages = 1;
     for (int k = 0; k < pages; ++k) {
-        const int n = socket.Recv(page);
-        if (n < 6) {
+        const TLinkReply got = link.Receive(page, pageRule);
+        if (!got) {
             read.result = k == 0 ? ScramblerAcReadResult::NoReply : ScramblerAcReadResult::MissingPage;
             return read;
         }
+        const int n = got.length;
         if (n == 6) {
             // A first page without data is the empty table and the last announced one may end the
             // table; one in between cuts it.
@@ -141,11 +136,10 @@ AcTableStreamBuild PackScramblerAcTable(const QList<AcTableRow> &rows)
 
 bool SendScramblerAcPages(const QString &ip, int port, const QList<QByteArray> &pages)
 {
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0)
-        return false;
+    // The pages go back to back on one link; the unit answers none of them.
+    TDeviceLink link(ip, port);
     for (const QByteArray &page : pages)
-        if (socket.Send({reinterpret_cast<const std::uint8_t *>(page.constData()), std::size_t(page.size())}) < 0)
+        if (!link.Send(page))
             return false;
     return true;
 }

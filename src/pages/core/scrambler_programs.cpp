@@ -1,7 +1,7 @@
 #include "pages/core/scrambler_programs.h"
 
 #include "toolbox/texts/device_text.h"
-#include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/device_link.h"
 
 #include <algorithm>
 #include <array>
@@ -40,21 +40,22 @@ std::vector<ScramblerProgram> DecodeScramblerPrograms(const QByteArray &data)
 std::optional<std::vector<ScramblerProgram>> ReadScramblerPrograms(const QString &ip, int port, std::uint8_t command,
                                                                    int pageTimeoutMs)
 {
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0)
-        return std::nullopt;
-    socket.SetRecvTimeout(pageTimeoutMs);
+    TDeviceLink link(ip, port);
+    link.SetTimeout(pageTimeoutMs);
     const std::array<std::uint8_t, 3> request{0x47, 0x40, command};
-    if (socket.Send(request) < 0)
+    if (!link.Send(request))
         return std::nullopt;
+    // Every page echoes the request in its 6-byte header.
+    const TReplyRule pageRule = TypedHeaderEcho(request, kScramblerProgramPageHeader);
 
     std::array<std::uint8_t, kScramblerProgramPageSize> page{};
     QByteArray data;
     int pages = 1;
     for (int k = 0; k < pages; ++k) {
-        const int n = socket.Recv(page);
-        if (n < kScramblerProgramPageHeader)
+        const TLinkReply got = link.Receive(page, pageRule);
+        if (!got)
             return std::nullopt;
+        const int n = got.length;
         if (k == 0) {
             pages = page[5];
             if (pages == 0)

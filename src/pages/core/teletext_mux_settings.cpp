@@ -2,7 +2,7 @@
 
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/param_exchange.h"
-#include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/channel_reads.h"
 
 #include <algorithm>
@@ -19,11 +19,7 @@ constexpr std::uint8_t kTeleHead1 = 0x43;
 
 void teleSendOnly(const QString &ip, int port, std::span<const std::uint8_t> bytes)
 {
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0)
-        return;
-    socket.Send(bytes);
-    socket.Close();
+    SendDatagram(ip, port, bytes);
 }
 
 std::array<std::uint8_t, 4> teleRequest(std::uint8_t command, std::uint8_t sub)
@@ -193,18 +189,19 @@ std::vector<Mux2PidRow> ReadTelePidLists(const QString &ip, int port, int timeou
     std::vector<Mux2PidRow> rows;
     if (answered)
         answered->assign(kTeleChannelCount, false);
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0)
+    TDeviceLink link(ip, port);
+    if (!link.IsOpen()) {
+        NoteLinkOutcome(ip, port, LinkOutcome::NotSent);
         return rows;
-    socket.SetRecvTimeout(timeoutMs);
+    }
+    link.SetTimeout(timeoutMs);
     for (int channel = 1; channel <= kTeleChannelCount; ++channel) {
         const auto request = teleRequest(0x13, std::uint8_t(channel));
-        if (socket.Send(request) < 0)
-            continue;
         std::array<std::uint8_t, kTelePidReplyBytes> reply{};
-        const int length = socket.Recv(reply);
-        if (length < 5)
+        const TLinkReply got = link.Exchange(request, reply, TypedHeaderEcho(request, 5));
+        if (!got)
             continue;
+        const int length = got.length;
         const int carried = (length - 5) / 4;
         const int count = std::min({int(reply[4]), carried, kTeleMaxPidPairsRead});
         if (answered)
@@ -214,7 +211,6 @@ std::vector<Mux2PidRow> ReadTelePidLists(const QString &ip, int port, int timeou
             rows.push_back({channel, std::uint16_t((pair[0] << 8) | pair[1]), std::uint16_t((pair[2] << 8) | pair[3])});
         }
     }
-    socket.Close();
     return rows;
 }
 
@@ -254,17 +250,16 @@ std::vector<std::uint8_t> TelePidListDatagram(int channel, const std::vector<Mux
 void WriteTelePidLists(const QString &ip, int port, const std::vector<std::vector<Mux2PidRow>> &channels,
                        const std::vector<bool> &only)
 {
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0)
-        return;
+    // The lists go back to back on one link; the unit answers none of them.
+    TDeviceLink link(ip, port);
     static const std::vector<Mux2PidRow> kTeleNoPairs;
     for (int channel = 1; channel <= kTeleChannelCount; ++channel) {
         if (!ChannelTaken(only, channel))
             continue;
         const auto &pairs = std::size_t(channel) <= channels.size() ? channels[std::size_t(channel - 1)] : kTeleNoPairs;
-        socket.Send(TelePidListDatagram(channel, pairs));
+        if (!link.Send(TelePidListDatagram(channel, pairs)))
+            break;
     }
-    socket.Close();
 }
 
 } // namespace orvik::pages

@@ -5,7 +5,7 @@
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/multi_datagram.h"
-#include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/device_link.h"
 
 #include <span>
 
@@ -145,11 +145,7 @@ QByteArray TeleProgramNotice(bool select, int channel, std::uint16_t program)
 
 void SendTeleProgramNotice(const QString &ip, int port, const QByteArray &notice)
 {
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0)
-        return;
-    socket.Send(std::span(reinterpret_cast<const std::uint8_t *>(notice.constData()), std::size_t(notice.size())));
-    socket.Close();
+    SendDatagram(ip, port, notice);
 }
 
 std::optional<QByteArray> TeleProgramRecord(int format, const TPrgInfo &record)

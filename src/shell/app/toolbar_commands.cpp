@@ -21,6 +21,7 @@
 #include "shell/core/report_log.h"
 #include "shell/core/settings_file.h"
 #include "shell/core/user_accounts.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/receive_wait.h"
@@ -158,12 +159,7 @@ bool TToolbarCommands::nodeSelected() const
 bool TToolbarCommands::sendOnly(std::uint8_t command)
 {
     const std::array<std::uint8_t, 2> request{0x47, command};
-    CUdpSocket socket;
-    if (socket.Open(m_window.SelectedIp(), m_window.SelectedPort()) < 0 || !socket.IsOpen())
-        return false;
-    const int sent = socket.Send(request);
-    socket.Close();
-    return sent == int(request.size());
+    return SendDatagram(m_window.SelectedIp(), m_window.SelectedPort(), request);
 }
 
 bool TToolbarCommands::sendAndReceive(std::uint8_t command)

@@ -2,6 +2,7 @@
 
 #include "toolbox/texts/alarm_texts.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/udp_socket.h"
 
 #include <QtCore/QProcess>
@@ -17,10 +18,10 @@ namespace {
 int Probe3(const QString &ip, int port, std::uint8_t b1, std::uint8_t b2, std::array<std::uint8_t, 1024> &buffer)
 {
     buffer.fill(0);
-    buffer[0] = 0x47;
-    buffer[1] = b1;
-    buffer[2] = b2;
-    return SendRequest(ip, port, buffer, 3, 200);
+    const std::array<std::uint8_t, 3> request{0x47, b1, b2};
+    // The kind is told by whether the reply echoes the probe: any reply of the unit answers it.
+    const TLinkReply reply = ExchangeOnce(ip, port, request, buffer, 200);
+    return reply ? reply.length : -1;
 }
 
 bool Echoes3(const std::array<std::uint8_t, 1024> &buffer, int length, std::uint8_t b1, std::uint8_t b2)
@@ -131,18 +132,13 @@ int OnlineKey(int treeType)
 
 std::optional<QByteArray> SendHeartbeat(const QString &ip, int port, const QByteArray &request, int timeoutMs)
 {
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0 || !socket.IsOpen())
-        return std::nullopt;
-    socket.SetRecvTimeout(timeoutMs);
-    const auto *data = reinterpret_cast<const std::uint8_t *>(request.constData());
-    if (socket.Send({data, static_cast<size_t>(request.size())}) < 0)
-        return std::nullopt;
+    // Any datagram of the unit tells that it is there (the oldest kinds answer without an echo);
+    // HeartbeatAlive judges what came.
     std::array<std::uint8_t, 512> buffer{};
-    const int n = socket.Recv(buffer);
-    if (n < 0)
+    const TLinkReply reply = ExchangeOnce(ip, port, LinkBytes(QByteArrayView(request)), buffer, timeoutMs);
+    if (!reply)
         return std::nullopt;
-    return QByteArray(reinterpret_cast<const char *>(buffer.data()), n);
+    return QByteArray(reinterpret_cast<const char *>(buffer.data()), reply.length);
 }
 
 bool HeartbeatAlive(const HeartbeatKind &kind, const QByteArray &reply)
@@ -210,18 +206,12 @@ std::optional<AlarmReply> DecodeAlarmReply(const QByteArray &reply)
 
 std::optional<AlarmReply> QueryAlarms(const QString &ip, int port)
 {
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0 || !socket.IsOpen())
-        return std::nullopt;
-    socket.SetRecvTimeout(100);
     const std::array<std::uint8_t, 2> request = {0x47, 0x95};
-    if (socket.Send(request) < 0)
-        return std::nullopt;
     std::array<std::uint8_t, 20> buffer{};
-    const int n = socket.Recv(buffer);
-    if (n < 0)
+    const TLinkReply reply = ExchangeOnce(ip, port, request, buffer, 100, HeaderEcho(request));
+    if (!reply)
         return std::nullopt;
-    return DecodeAlarmReply(QByteArray(reinterpret_cast<const char *>(buffer.data()), n));
+    return DecodeAlarmReply(QByteArray(reinterpret_cast<const char *>(buffer.data()), reply.length));
 }
 
 int AlarmImageKind(std::uint8_t source)

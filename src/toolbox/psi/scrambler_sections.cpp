@@ -3,6 +3,7 @@
 #include "toolbox/psi/crc32_mpeg2.h"
 #include "toolbox/psi/debug_output.h"
 #include "toolbox/transport/selection.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/udp_socket.h"
 
 #include <algorithm>
@@ -13,33 +14,34 @@ namespace {
 
 using Header = std::array<quint8, kScramblerHeaderSize>;
 
-// Sends the request to the selected node's port and receives the reply (at most 2048 bytes).
+// Sends the request to the selected node's port and receives the reply (at most 2048 bytes), which
+// must echo the request's header and carry the 10-byte header of a section reply. The reply's
+// length, else -1 (nothing came, or no reply of the scrambler's), kScramblerNotG (it does not echo
+// the request) or kScramblerShortReply; whatever came is in `reply`.
 int exchange(const QString &ip, const QByteArray &request, QByteArray &reply)
 {
     const int port = SelectedPort();
     if (port < 0)
         return -1;
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0)
-        return -1;
-    if (socket.Send({reinterpret_cast<const quint8 *>(request.constData()), size_t(request.size())}) < 0)
-        return -1;
     reply = QByteArray(2048, '\0');
-    const int n = socket.Recv({reinterpret_cast<quint8 *>(reply.data()), size_t(reply.size())});
-    reply.resize(std::max(n, 0));
-    return n;
+    const TLinkReply got = ExchangeOnce(ip, port, LinkBytes(QByteArrayView(request)), LinkBytes(reply),
+                                        kOpenRecvTimeoutMs,
+                                        TReplyRule{LinkBytes(QByteArrayView(request).first(3)), kScramblerHeaderSize});
+    reply.resize(std::max(got.length, 0));
+    if (got.length > 0)
+        DebugHexDump(QByteArrayView(reply).first(std::min<qsizetype>(50, reply.size())));
+    if (got.outcome == LinkOutcome::NotEchoed)
+        return kScramblerNotG;
+    if (got.outcome == LinkOutcome::Short)
+        return kScramblerShortReply;
+    return got ? got.length : -1;
 }
 
-// Checks the reply and hands out its header; a negative result when it is not usable.
+// Hands out the header of a reply that passed; a result that is not a length passes through.
 int checkReply(int n, const QByteArray &reply, Header &header)
 {
     if (n <= 0)
         return n;
-    DebugHexDump(QByteArrayView(reply).first(std::min<qsizetype>(50, reply.size())));
-    if (reply[0] != 'G')
-        return kScramblerNotG;
-    if (n < kScramblerHeaderSize)
-        return kScramblerShortReply;
     std::memcpy(header.data(), reply.constData(), header.size());
     return n;
 }
@@ -55,11 +57,8 @@ int sendWrite(const QString &ip, const std::optional<Header> &header, const QByt
     const int port = SelectedPort();
     if (port < 0)
         return -1;
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0)
-        return -1;
-    const int sent = socket.Send({reinterpret_cast<const quint8 *>(datagram.constData()), size_t(datagram.size())});
-    return sent == datagram.size() ? 0 : -1;
+    // The scrambler does not answer a section write.
+    return SendDatagram(ip, port, datagram) ? 0 : -1;
 }
 
 } // namespace

@@ -20,7 +20,7 @@ inline constexpr int kScramblerDatagramSize = 193;
 inline constexpr int kScramblerMaxSection = kScramblerDatagramSize - kScramblerHeaderSize - 4;
 
 // Results below 0 besides -1 (no reply, nothing selected, send failed):
-inline constexpr int kScramblerNotG = -100;          // the reply does not begin with 'G'
+inline constexpr int kScramblerNotG = -100;          // the reply does not echo the request's header
 inline constexpr int kScramblerShortReply = -101;    // shorter than its 10-byte header
 inline constexpr int kScramblerBadSection = -102;    // the section does not decode
 inline constexpr int kScramblerNoHeader = -103;      // a write before any read of that kind

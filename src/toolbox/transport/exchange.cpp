@@ -1,8 +1,7 @@
 #include "toolbox/transport/exchange.h"
 
-#include "toolbox/transport/exchange_report.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/selection.h"
-#include "toolbox/transport/udp_socket.h"
 
 #include <algorithm>
 #include <array>
@@ -13,37 +12,37 @@ namespace orvik {
 
 namespace {
 
-// One exchange: open, send the request once, set the time-out, receive once, close.
-int Exchange(const QString &ip, int port, ConstBytes request, MutableBytes reply, int timeoutMs)
+// The bytes a reply must begin with to answer a request (see RequestHeader).
+size_t ReplyHeaderLength(ConstBytes request)
 {
-    CUdpSocket socket;
-    socket.Open(ip, port);
-    // A datagram that cannot leave (port 0, no route) fails at once instead of after the time-out.
-    if (!socket.IsOpen() || socket.Send(request) != static_cast<int>(request.size())) {
-        NoteExchangeFailure(ip, port, ExchangeFailureKind::NotSent);
-        return -1;
-    }
-    socket.SetRecvTimeout(timeoutMs);
-    const int n = socket.Recv(reply);
-    socket.Close();
-    if (n < 0)
-        NoteExchangeFailure(ip, port, LastReceiveWasTooLong() ? ExchangeFailureKind::LongReply : ExchangeFailureKind::NoReply);
-    else
-        NoteExchangeAnswered(ip, port, false);
-    return n;
+    return RequestHeader(request).size();
 }
 
-// An echo-checked exchange's verdict; a reply that came but does not echo is noted.
-bool EchoVerdict(const QString &ip, int port, int length, ConstBytes reply, ConstBytes request)
+// One exchange through a link of its own: the request is sent once and one reply is awaited. Only a
+// reply that begins with request[0, echoLength) and carries at least minLength bytes answers it;
+// every other ending (not sent, no reply, not echoed, short, too long) is noted once, by the link,
+// and gives -1. The reply lands apart from `reply` and is copied there only when it answered (or,
+// with keepFailed, whenever one came), so a failed exchange leaves the caller's buffer, which may
+// hold the request, as it was. `received` (optional) gets the length of whatever came, else -1.
+int Exchange(const QString &ip, int port, ConstBytes request, MutableBytes reply, int timeoutMs, size_t echoLength,
+             int minLength = 0, bool keepFailed = false, int *received = nullptr, LinkOutcome *outcome = nullptr)
 {
-    if (length < 0)
-        return false;
-    const bool echoed = EchoMatches(reply, request);
-    if (!echoed)
-        NoteExchangeFailure(ip, port, ExchangeFailureKind::NotEchoed);
-    else
-        NoteExchangeAnswered(ip, port, true);
-    return echoed;
+    std::vector<std::uint8_t> landing(reply.size());
+    const TReplyRule rule{request.first(std::min(echoLength, request.size())), minLength};
+    const TLinkReply got = ExchangeOnce(ip, port, request, landing, timeoutMs, rule);
+    if (received)
+        *received = got.length;
+    if (outcome)
+        *outcome = got.outcome;
+    if (got.length > 0 && (got.answered() || keepFailed))
+        std::memcpy(reply.data(), landing.data(), static_cast<size_t>(got.length));
+    return got.answered() ? got.length : -1;
+}
+
+// The plain exchange: the reply must echo the request's header (see HeaderEcho).
+int Exchange(const QString &ip, int port, ConstBytes request, MutableBytes reply, int timeoutMs)
+{
+    return Exchange(ip, port, request, reply, timeoutMs, ReplyHeaderLength(request));
 }
 
 // Copies reply bytes [from, from + out.size()) into out, zeros past the received length.
@@ -72,7 +71,10 @@ int FixedExchange(const QString &ip, int port, FixedBuffer &buf, std::initialize
     std::copy(header.begin(), header.end(), buf.begin());
     if (!data.empty())
         std::memcpy(buf.data() + header.size(), data.data(), data.size());
-    return SendRequest(ip, port, buf, static_cast<int>(header.size() + data.size()), timeoutMs);
+    // The header bytes given are 'G', the type and the command (then sub-bytes): the reply echoes
+    // the first three (both of a two-byte header).
+    const ConstBytes request = ConstBytes(buf).first(header.size() + data.size());
+    return Exchange(ip, port, request, buf, timeoutMs, std::min<size_t>(3, header.size()));
 }
 
 int FixedQuery(const QString &ip, int port, std::initializer_list<std::uint8_t> header, MutableBytes out, int timeoutMs)
@@ -94,6 +96,24 @@ int SendRequest(const QString &ip, int port, MutableBytes buffer, int sendLength
     return Exchange(ip, port, buffer.first(static_cast<size_t>(sendLength)), buffer, timeoutMs);
 }
 
+int SendTypedRequest(const QString &ip, int port, MutableBytes buffer, int sendLength, int timeoutMs)
+{
+    if (sendLength < 0 || static_cast<size_t>(sendLength) > buffer.size())
+        return -1;
+    const ConstBytes request = buffer.first(static_cast<size_t>(sendLength));
+    return Exchange(ip, port, request, buffer, timeoutMs, TypedHeaderEcho(request).echo.size());
+}
+
+int SendRequestOrRefusal(const QString &ip, int port, MutableBytes buffer, int sendLength, int timeoutMs)
+{
+    if (sendLength < 0 || static_cast<size_t>(sendLength) > buffer.size())
+        return -1;
+    const ConstBytes request = buffer.first(static_cast<size_t>(sendLength));
+    LinkOutcome outcome = LinkOutcome::NoReply;
+    const int n = Exchange(ip, port, request, buffer, timeoutMs, ReplyHeaderLength(request), 0, false, nullptr, &outcome);
+    return outcome == LinkOutcome::Refused ? kReplyRefused : n;
+}
+
 int SendRequestEx(const QString &ip, int port, ConstBytes request, MutableBytes reply, int timeoutMs)
 {
     return Exchange(ip, port, request, reply, timeoutMs);
@@ -102,10 +122,11 @@ int SendRequestEx(const QString &ip, int port, ConstBytes request, MutableBytes 
 bool SendRequestCheckEcho(const QString &ip, int port, ConstBytes request, MutableBytes reply, int timeoutMs,
                           int *replyLength)
 {
-    const int n = Exchange(ip, port, request, reply, timeoutMs);
+    int n = -1;
+    const bool echoed = Exchange(ip, port, request, reply, timeoutMs, request.size(), 0, true, &n) >= 0;
     if (replyLength)
         *replyLength = n;
-    return EchoVerdict(ip, port, n, Received(reply, n), request);
+    return echoed;
 }
 
 // ---- Echo and buffer helpers ---------------------------------------------------------------------
@@ -254,14 +275,9 @@ int SendWord(const QString &ip, int port, ConstBytes request, std::uint16_t valu
 int QueryPayload(const QString &ip, int port, ConstBytes request, MutableBytes out, int timeoutMs)
 {
     std::vector<std::uint8_t> buf(131072);
-    const int n = Exchange(ip, port, request, buf, timeoutMs);
-    if (!EchoVerdict(ip, port, n, Received(buf, n), request))
+    const int n = Exchange(ip, port, request, buf, timeoutMs, request.size(), static_cast<int>(request.size() + out.size()));
+    if (n < 0)
         return 0;
-    if (request.size() + out.size() > static_cast<size_t>(n)) {
-        NoteExchangeFailure(ip, port, ExchangeFailureKind::ShortReply,
-                            ShortReplyPart(request, static_cast<size_t>(n), request.size() + out.size()));
-        return 0;
-    }
     if (!out.empty())
         std::memcpy(out.data(), buf.data() + request.size(), out.size());
     return static_cast<int>(out.size());
@@ -306,8 +322,7 @@ bool SendDwordCheckEchoImpl(const QString &ip, int port, ConstBytes request, std
     const int length = JoinBytes(buf, request, bytes);
     if (length < 0)
         return false;
-    const int n = SendRequest(ip, port, buf, length, 200);
-    return EchoVerdict(ip, port, n, Received(buf, n), request);
+    return Exchange(ip, port, ConstBytes(buf).first(static_cast<size_t>(length)), buf, 200, request.size()) >= 0;
 }
 
 // ---- Header-and-payload exchanges with the echo rule ----------------------------------------------
@@ -317,18 +332,18 @@ bool SendHeaderAndDataEchoReply(const QString &ip, int port, ConstBytes header, 
 {
     std::vector<std::uint8_t> joined(header.size() + data.size());
     JoinBytes(joined, header, data);
-    const int n = Exchange(ip, port, joined, reply, timeoutMs);
+    int n = -1;
+    const bool echoed = Exchange(ip, port, joined, reply, timeoutMs, header.size(), 0, true, &n) >= 0;
     if (replyLength)
         *replyLength = n;
-    return EchoVerdict(ip, port, n, Received(reply, n), header);
+    return echoed;
 }
 
 bool SendHeaderAndDataEcho(const QString &ip, int port, ConstBytes header, ConstBytes data)
 {
     std::vector<std::uint8_t> buf(header.size() + data.size() + 10);
     JoinBytes(buf, header, data);
-    const int n = SendRequest(ip, port, buf, static_cast<int>(header.size() + data.size()), 3000);
-    return EchoVerdict(ip, port, n, Received(buf, n), header);
+    return Exchange(ip, port, ConstBytes(buf).first(header.size() + data.size()), buf, 3000, header.size()) >= 0;
 }
 
 bool SendHeaderAndDataEchoSel(const QString &ip, ConstBytes header, ConstBytes data)

@@ -4,6 +4,15 @@
 // reply from the address it sent to, closes the socket and judges the reply. The caller's thread
 // blocks for up to the time-out; nothing is retried and nothing is kept between calls.
 //
+// A unit answers a 'G' request with a reply that begins with the request's header, and every
+// function here takes only such a reply. The header compared is 'G' and the byte after it
+// (RequestHeader: the type, or the command of a unit without a type byte, which may carry data from
+// byte 2 on); for the fixed-header family, the first three header bytes given ('G', type,
+// command). A reply that begins otherwise is a failure as silence is, noted "not echoed" where silence is noted
+// "no reply", and the function returns what it returns for no reply. Requests that do not begin
+// with 'G' (the oldest encoders') have no header; any reply of the unit answers them. A failed
+// exchange leaves the caller's buffers as they were, except where a function says otherwise.
+//
 // Byte buffers are spans: a request span is sent whole; a reply span's size is the largest reply
 // accepted (a longer datagram counts as no reply). Every function reads a reply only up to the
 // received length; bytes that no reply supplied are handed over as zeros.
@@ -21,12 +30,21 @@ using MutableBytes = std::span<std::uint8_t>;
 // ---- Core exchanges ------------------------------------------------------------------------------
 
 // Sends the first `sendLength` bytes of `buffer` and receives the reply into the same buffer (up to
-// its size). Returns the reply length or -1. On a failure the buffer still holds the request.
+// its size). Returns the reply length or -1 (no reply, or one that does not echo the header). On a
+// failure the buffer still holds the request.
 int SendRequest(const QString &ip, int port, MutableBytes buffer, int sendLength, int timeoutMs);
+// SendRequest to a unit with a type or family byte, whose reply echoes the command too: only a reply
+// that begins with 'G', the type and the command of the request answers it.
+int SendTypedRequest(const QString &ip, int port, MutableBytes buffer, int sendLength, int timeoutMs);
+// A unit that does not take a request may answer with four 0xFF bytes in place of the echo. The
+// exchanges count it as a failure (noted "refused by the device"); this form of SendRequest tells it
+// apart: kReplyRefused, the buffer as it was.
+inline constexpr int kReplyRefused = -3;
+int SendRequestOrRefusal(const QString &ip, int port, MutableBytes buffer, int sendLength, int timeoutMs);
 // The same with a separate reply buffer.
 int SendRequestEx(const QString &ip, int port, ConstBytes request, MutableBytes reply, int timeoutMs);
 // True only when the reply is at least as long as the request and begins with the whole request.
-// The reply stays in `reply` either way; `replyLength` (optional) receives its length or -1.
+// Whatever reply came stays in `reply`, echoed or not; `replyLength` (optional) receives its length or -1.
 bool SendRequestCheckEcho(const QString &ip, int port, ConstBytes request, MutableBytes reply, int timeoutMs,
                           int *replyLength = nullptr);
 
@@ -39,7 +57,7 @@ ConstBytes PayloadAfterRequest(ConstBytes reply, int requestLength);
 // Copies `first` then `second` into `buffer`; the total length, or -1 when they do not fit.
 int JoinBytes(MutableBytes buffer, ConstBytes first, ConstBytes second);
 
-// ---- Fixed-header family: header bytes in a zeroed 32768-byte buffer, 500 ms, no echo check -------
+// ---- Fixed-header family: header bytes in a zeroed 32768-byte buffer, 500 ms, the header echo -----
 
 inline constexpr int kFixedHeaderBufferSize = 32768;
 inline constexpr int kFixedHeaderTimeoutMs = 500;
@@ -76,7 +94,7 @@ int SendCmd7Sel(const QString &ip, std::uint8_t b0, std::uint8_t b1, std::uint8_
 
 // 100 ms, 2048-byte reply. When the reply is longer than the request: copies out.size() bytes from
 // reply offset `offset` (zeros past the reply's end) and returns reply length - request length;
-// else returns 0 and leaves `out` alone. No echo check.
+// else returns 0 and leaves `out` alone. The reply must echo the header only.
 int QueryAfterEcho(const QString &ip, int port, ConstBytes request, int offset, MutableBytes out);
 // The 2 bytes after the request, big-endian; 0 when nothing followed. `ok` (optional) tells whether
 // both bytes came.
@@ -91,7 +109,7 @@ int SendHeaderAndData(const QString &ip, int port, ConstBytes header, ConstBytes
 // Zeroes `out`, then QueryDwordRaw.
 bool QueryDword(const QString &ip, int port, ConstBytes request, std::uint32_t &out);
 // 104-byte reply, 3000 ms. When bytes follow the request: copies up to 4 of them into the bytes of
-// `out` as they lie in memory (raw order) and returns true. No echo check.
+// `out` as they lie in memory (raw order) and returns true. The reply must echo the header only.
 bool QueryDwordRaw(const QString &ip, int port, ConstBytes request, std::uint32_t &out);
 // Sends request + the 4 bytes of `value` as they lie in memory (104-byte buffer, 200 ms); true when
 // the reply echoes the request.

@@ -16,13 +16,17 @@ struct ParamBuffer {
     explicit ParamBuffer(size_t capacity) : bytes(capacity, 0) {}
     std::vector<std::uint8_t> bytes;
     int length = -1;
+    bool refused = false;
 
+    // The reply length or -1; a refusal of the unit gives -1 and sets `refused`.
     int Run(const QString &ip, int port, std::initializer_list<std::uint8_t> header, ConstBytes data, int timeoutMs)
     {
         std::copy(header.begin(), header.end(), bytes.begin());
         if (!data.empty())
             std::memcpy(bytes.data() + header.size(), data.data(), data.size());
-        length = SendRequest(ip, port, bytes, static_cast<int>(header.size() + data.size()), timeoutMs);
+        const int n = SendRequestOrRefusal(ip, port, bytes, static_cast<int>(header.size() + data.size()), timeoutMs);
+        refused = n == kReplyRefused;
+        length = refused ? -1 : n;
         return length;
     }
     // The reply supplied bytes [offset, offset + count).
@@ -34,10 +38,7 @@ struct ParamBuffer {
         if (length > 0 && static_cast<size_t>(length) > offset)
             std::memcpy(out, bytes.data() + offset, std::min(count, static_cast<size_t>(length) - offset));
     }
-    bool Refused() const
-    {
-        return length >= 4 && bytes[0] == 0xFF && bytes[1] == 0xFF && bytes[2] == 0xFF && bytes[3] == 0xFF;
-    }
+    bool Refused() const { return refused; }
     // Sends the header alone; `out` := `count` reply bytes from the header's end (zeros where the
     // reply did not reach). The reply length or -1; with Refusal::Reported a refusal gives
     // kParamRefused and leaves `out` untouched.

@@ -27,6 +27,7 @@ unsigned TRecvPkts::Receive(std::span<const std::uint8_t> expected, int cmpLen, 
 {
     m_buffer.clear();
     m_length = 0;
+    m_heard = false;
     if (m_chunk <= 0 || h < 0 || cmpLen < 0 || cmpLen > h || static_cast<size_t>(cmpLen) > expected.size())
         return 0;
     const size_t head = static_cast<size_t>(h);
@@ -46,6 +47,7 @@ unsigned TRecvPkts::Receive(std::span<const std::uint8_t> expected, int cmpLen, 
         const int n = ReceiveFromPeer(m_fd, m_peer.sin_addr.s_addr, datagram, timeoutMs);
         if (n < 0)
             return 0;
+        m_heard = true;
         const auto got = std::span<const std::uint8_t>(datagram).first(static_cast<size_t>(n));
         if (got.size() < head + 3 || !std::equal(prefix.begin(), prefix.end(), got.begin()))
             return 0;

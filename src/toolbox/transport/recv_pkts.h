@@ -36,6 +36,9 @@ public:
     // The assembled block of the last successful Receive (empty otherwise).
     std::span<const std::uint8_t> Block() const { return {m_buffer.data(), m_length}; }
     unsigned Length() const { return static_cast<unsigned>(m_length); }
+    // Whether the last Receive got any datagram of the peer at all (a failed one that did was cut,
+    // one that did not heard nothing).
+    bool Heard() const { return m_heard; }
     int ChunkSize() const { return m_chunk; }
 
 private:
@@ -45,6 +48,7 @@ private:
     int m_chunk = 1000;
     std::vector<std::uint8_t> m_buffer;
     size_t m_length = 0;
+    bool m_heard = false;
 };
 
 } // namespace orvik

@@ -115,7 +115,8 @@ int SendIndexedBlock(const QString &ip, int port, std::uint8_t type, std::uint8_
     WriteBe16(header + 4, static_cast<std::uint16_t>(data.size()));
     Buffer buf{};
     const int length = Fill(buf, header, data);
-    return length < 0 ? -1 : SendRequest(ip, port, buf, length, 1000);
+    // Only the echo of 'G', the type and the command acknowledges the block.
+    return length < 0 ? -1 : SendTypedRequest(ip, port, buf, length, 1000);
 }
 
 int SendIndexedBlock(const QString &ip, std::uint8_t type, std::uint8_t channel, int item, std::uint8_t command,

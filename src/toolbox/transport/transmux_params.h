@@ -37,7 +37,8 @@ bool SetParamBlock(const QString &ip, int port, std::uint8_t type, std::uint8_t 
 bool SetParamBlock(const QString &ip, std::uint8_t type, std::uint8_t command, std::uint16_t parameter,
                    std::uint16_t count, std::span<const std::uint8_t> data);
 // 'G' type command channel, length (16-bit big-endian), 0x00, item + 1, then the data (1000 ms).
-// The reply length or -1 (-1 without sending past 2040 bytes).
+// The reply length, or -1 (-1 without sending past 2040 bytes; -1 for a reply that does not echo
+// 'G', the type and the command).
 int SendIndexedBlock(const QString &ip, int port, std::uint8_t type, std::uint8_t channel, int item,
                      std::uint8_t command, std::span<const std::uint8_t> data);
 int SendIndexedBlock(const QString &ip, std::uint8_t type, std::uint8_t channel, int item, std::uint8_t command,

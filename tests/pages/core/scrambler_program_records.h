@@ -33,11 +33,12 @@ inline QByteArray ScrProgramRecord(std::uint16_t number, std::uint16_t pmtPid, c
 
 // The pages a device answers with: `data` cut into pages of `perPage` data bytes behind a 6-byte
 // header whose byte 5 counts the pages.
-inline std::vector<QByteArray> ScrProgramPages(const QByteArray &data, int perPage = 1000)
+// The pages echo the request 'G' 0x40 <command> (0x01 parse, 0x02 list) in their header.
+inline std::vector<QByteArray> ScrProgramPages(const QByteArray &data, int perPage = 1000, char command = 0x01)
 {
     std::vector<QByteArray> pages;
     for (int at = 0; at < data.size() || pages.empty(); at += perPage)
-        pages.push_back(QByteArray("\x47\x40\x01\x00\x00\x00", 6) + data.mid(at, perPage));
+        pages.push_back(QByteArray("\x47\x40", 2) + command + QByteArray(3, '\0') + data.mid(at, perPage));
     for (QByteArray &p : pages)
         p[5] = char(pages.size());
     return pages;

@@ -37,7 +37,7 @@ TEST(ScramblerPrograms, PagesJoinInArrivalOrder)
     QByteArray data;
     for (int k = 0; k < 30; ++k)
         data += ScrProgramRecord(std::uint16_t(k), std::uint16_t(0x100 + k), "P", {{2, 0x200}});
-    device.replyMany(QByteArray("\x47\x40\x02", 3), ScrProgramPages(data, 1000));
+    device.replyMany(QByteArray("\x47\x40\x02", 3), ScrProgramPages(data, 1000, 0x02));
     const auto programs = ReadScramblerPrograms(device.ip(), device.port(), kScramblerListPrograms, 500);
     ASSERT_TRUE(programs);
     ASSERT_EQ(programs->size(), 30u);
@@ -66,7 +66,7 @@ TEST(ScramblerPrograms, NoProgramsOrAMissingPageGiveNothing)
     EXPECT_FALSE(ReadScramblerPrograms(device.ip(), device.port(), kScramblerListPrograms, 300));
 
     device.clearScript();
-    std::vector<QByteArray> pages = ScrProgramPages(QByteArray(1500, '\0'), 1000);
+    std::vector<QByteArray> pages = ScrProgramPages(QByteArray(1500, '\0'), 1000, 0x02);
     pages.pop_back();
     device.replyMany(request, pages);
     EXPECT_FALSE(ReadScramblerPrograms(device.ip(), device.port(), kScramblerListPrograms, 300));

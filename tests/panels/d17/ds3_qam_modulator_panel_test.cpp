@@ -375,12 +375,16 @@ TEST_F(Ds3Panel, ALoadTheUnitDidNotAcknowledgeIsNotReportedDone)
     out.close();
     struct Case {
         const char *name;
-        QByteArray silent;
+        QByteArray request;
+        QByteArray answer; // empty: silence
         const char *named;
     };
     const Case cases[] = {
-        {"no program record", QByteArray::fromHex("475808"), "2 of the 2 output program records"},
-        {"one pass-through table", QByteArray::fromHex("4758120200"), "1 of the 2 PID pass-through tables"},
+        {"no program record", QByteArray::fromHex("475808"), {}, "2 of the 2 output program records"},
+        {"one pass-through table", QByteArray::fromHex("4758120200"), {}, "1 of the 2 PID pass-through tables"},
+        // A reply that is not the record's echo does not acknowledge it.
+        {"program records answered with another header", QByteArray::fromHex("475808"),
+         QByteArray::fromHex("47580901"), "2 of the 2 output program records"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,7 +393,10 @@ TEST_F(Ds3Panel, ALoadTheUnitDidNotAcknowledgeIsNotReportedDone)
         device.reply(QByteArray::fromHex("475802"), QByteArray::fromHex("475802"));
         device.reply(kDs3Set, kDs3Set);
         ds3ScriptLoadAcks(device);
-        device.silence(c.silent); // rules are tried newest first
+        if (c.answer.isEmpty())
+            device.silence(c.request); // rules are tried newest first
+        else
+            device.reply(c.request, c.answer);
         boxes.clear();
         EXPECT_FALSE(panel->LoadDevCfg(path));
         ASSERT_GE(boxes.count(), 1);

@@ -406,7 +406,8 @@ TEST_F(MainWindowPagesTest, QpskToQamNodeRefreshesItsPageOnSelectionAndRemoteLoa
     QByteArray record(46, 0);
     record[0] = 5;
     m_device.replyMany(QByteArray("\x47\x42\x06", 3), {QByteArray("\x47\x42\x06\x00\x00\x01", 6) + record});
-    QByteArray params(19, 0);
+    QByteArray params("\x47\x42\x01", 3); // the unit's block begins with the echo
+    params.append(QByteArray(16, '\0'));
     params[9] = char(0xB0); // tuner 1200 MHz
     params[10] = 0x04;
     m_device.reply(QByteArray("\x47\x42\x01", 3), params);

@@ -56,7 +56,7 @@ TEST(DeviceAddress, ExchangesWithADevice)
     EXPECT_TRUE(ModifyManagementAddress(device.ip(), device.port(), TDeviceAddress{kAddress, kMask, kGateway}));
     EXPECT_TRUE(test::SameBytes(device.lastRequest(), hex("4716" "0201A8C0" "00FFFFFF" "0101A8C0")));
 
-    device.reply(hex("47AB00"), hex("47AB"));       // too short to read
+    device.reply(hex("47AB00"), hex("47AB00"));     // too short to read
     EXPECT_EQ(QueryDataAddress(device.ip(), device.port(), read), AddressReply::Unreadable);
     device.silence(hex("47AB00"));
     EXPECT_EQ(QueryDataAddress(device.ip(), device.port(), read), AddressReply::NoReply);

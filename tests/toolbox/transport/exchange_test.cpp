@@ -4,7 +4,11 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/silent_unit_scope.h"
+#include "exchange_notes.h"
 #include "transport_test_util.h"
+
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -291,10 +295,103 @@ TEST_F(Exchange, DwordAndWordExchangesMoveRawBytes)
     dev.reply(Q({0x47, 0x4A, 0x81}), Q({0x47, 0x4A}));
     EXPECT_FALSE(SendDwordCheckEcho(ip(), port(), Bytes({0x47, 0x4A, 0x81}), sent));
 
-    EXPECT_EQ(SendWord(ip(), port(), Bytes({0x47, 0x4A, 0x81}), 0x0102), 2);
+    dev.reply(Q({0x47, 0x4A, 0x81}), Q({0x47, 0x4A, 0x81, 0x00}));
+    EXPECT_EQ(SendWord(ip(), port(), Bytes({0x47, 0x4A, 0x81}), 0x0102), 4);
     EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4A, 0x81, 0x01, 0x02}));
-    EXPECT_EQ(SendHeaderAndData(ip(), port(), Bytes({0x47, 0x4A, 0x81}), Bytes({7}), kAnsweredWaitMs), 2);
+    EXPECT_EQ(SendHeaderAndData(ip(), port(), Bytes({0x47, 0x4A, 0x81}), Bytes({7}), kAnsweredWaitMs), 4);
     EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4A, 0x81, 7}));
+}
+
+// Every write helper of the plain exchange takes only the echo of its header as done: a reply with
+// another header, the unit's refusal and silence are failures, each noted once, and the request
+// stays in a shared buffer.
+TEST_F(Exchange, WriteHelpersTakeOnlyTheEchoAsDone)
+{
+    using Write = std::function<int(const QString &, int, int)>; // ip, port, time-out -> the helper's result
+    struct Helper
+    {
+        const char *name;
+        QByteArray sent; // what goes on the wire
+        Write write;
+        bool typed = false; // the fixed-header family: its header's command is echoed too
+    };
+    const ByteVec data = Bytes({0x05, 0x06});
+    const Helper helpers[] = {
+        {"SendRequest", Q({0x47, 0x4A, 0x02, 0x05}),
+         [](const QString &ip, int port, int timeoutMs) {
+             ByteVec buf = Bytes({0x47, 0x4A, 0x02, 0x05, 0xEE});
+             const ByteVec before = buf;
+             const int n = SendRequest(ip, port, buf, 4, timeoutMs);
+             if (n < 0) {
+                 EXPECT_EQ(buf, before);
+             }
+             return n;
+         }},
+        {"SendRequestEx", Q({0x47, 0x4A, 0x02, 0x05}),
+         [](const QString &ip, int port, int timeoutMs) {
+             ByteVec reply(16, 0);
+             return SendRequestEx(ip, port, Bytes({0x47, 0x4A, 0x02, 0x05}), reply, timeoutMs);
+         }},
+        {"SendCmd3", Q({0x47, 0x4A, 0x02, 0x05, 0x06}),
+         [data](const QString &ip, int port, int) { return SendCmd3(ip, port, 0x47, 0x4A, 0x02, data); }, true},
+        {"SendCmd4", Q({0x47, 0x4A, 0x02, 0x01, 0x05, 0x06}),
+         [data](const QString &ip, int port, int) { return SendCmd4(ip, port, 0x47, 0x4A, 0x02, 0x01, data); }, true},
+        {"SendCmd7", Q({0x47, 0x4A, 0x02, 1, 2, 3, 4}),
+         [](const QString &ip, int port, int) { return SendCmd7(ip, port, 0x47, 0x4A, 0x02, 1, 2, 3, 4); }, true},
+        {"SendCmd3Byte", Q({0x47, 0x4A, 0x02, 0x09}),
+         [](const QString &ip, int port, int) { return SendCmd3Byte(ip, port, 0x47, 0x4A, 0x02, 0x09); }, true},
+        {"SendWord", Q({0x47, 0x4A, 0x02, 0x01, 0x02}),
+         [](const QString &ip, int port, int) { return SendWord(ip, port, Bytes({0x47, 0x4A, 0x02}), 0x0102); }},
+        {"SendTypedRequest", Q({0x47, 0x4A, 0x02, 0x05}),
+         [](const QString &ip, int port, int timeoutMs) {
+             ByteVec buf = Bytes({0x47, 0x4A, 0x02, 0x05, 0xEE});
+             return SendTypedRequest(ip, port, buf, 4, timeoutMs);
+         },
+         true},
+        {"SendHeaderAndData", Q({0x47, 0x4A, 0x02, 0x05, 0x06}),
+         [data](const QString &ip, int port, int timeoutMs) {
+             return SendHeaderAndData(ip, port, Bytes({0x47, 0x4A, 0x02}), data, timeoutMs);
+         }},
+    };
+    struct Answer
+    {
+        QByteArray reply; // empty: silence
+        std::optional<ExchangeFailureKind> noted;
+        bool otherCommand = false; // fails only where the command is compared
+    };
+    const Answer answers[] = {
+        {Q({0x47, 0x4A, 0x02}), std::nullopt},
+        {Q({0x47, 0x4A, 0x02, 0x00, 0x01}), std::nullopt},
+        {Q({0x47, 0x4A, 0x03, 0x00}), ExchangeFailureKind::NotEchoed, true}, // another command's reply
+        {Q({0x47, 0x4B, 0x02}), ExchangeFailureKind::NotEchoed},       // another type's reply
+        {Q({0x47}), ExchangeFailureKind::NotEchoed},                   // the header cut short
+        {Q({0x4A, 0x47, 0x02}), ExchangeFailureKind::NotEchoed},       // no 'G'
+        {Q({0xFF, 0xFF, 0xFF, 0xFF}), ExchangeFailureKind::Refused},
+        {QByteArray(), ExchangeFailureKind::NoReply},
+    };
+    ExchangeNotes notes;
+    for (const Helper &helper : helpers) {
+        for (const Answer &answer : answers) {
+            dev.clearScript();
+            dev.clearRequests();
+            if (!answer.reply.isEmpty())
+                dev.reply(Q({0x47}), answer.reply);
+            notes.clear();
+            // The fixed-header helpers wait 500 ms; the others are given a short wait for silence.
+            const int timeoutMs = answer.reply.isEmpty() ? 100 : kAnsweredWaitMs;
+            const std::string what = std::string(helper.name) + " / " + answer.reply.toHex().toStdString();
+            // A unit without a type byte carries data from byte 2 on: the plain exchange compares
+            // 'G' and the type; the fixed-header family, whose header names its command, the command too.
+            const bool fails = answer.noted && (!answer.otherCommand || helper.typed);
+            EXPECT_EQ(helper.write(ip(), port(), timeoutMs), fails ? -1 : int(answer.reply.size())) << what;
+            EXPECT_EQ(dev.lastRequest(), helper.sent) << what;
+            SCOPED_TRACE(what);
+            if (fails)
+                notes.expectOnlyFailure(*answer.noted);
+            else
+                notes.expectOnlyAnswer();
+        }
+    }
 }
 
 TEST(BufferHelpers, PayloadAfterRequestAndJoinBytes)

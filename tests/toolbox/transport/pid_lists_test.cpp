@@ -66,7 +66,7 @@ TEST(PidLists, SuperEncoderListsGoToTheSelectedPort)
     EXPECT_EQ(list.count, 1u);
     EXPECT_EQ(list.entries[0], (TPidPair{0xFF, 0x44, 0x55}));
 
-    dev.reply(Q({0x47, 'H', 0x12}), Q({0x47}));
+    dev.reply(Q({0x47, 'H', 0x12}), Q({0x47, 'H', 0x12, 0x04}));
     EXPECT_TRUE(SetSuperEncoderPidList(dev.ip(), 4, list));
     EXPECT_EQ(dev.lastRequest(), Q({0x47, 'H', 0x12, 0x04, 1, 0x00, 0x44, 0x00, 0x55}));
 

@@ -128,7 +128,7 @@ TEST_F(SelectedDevice, ParamBlockWantsTheExactLength)
     EXPECT_EQ(out, Bytes({1, 2, 3}));
     EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x58, 0x21, 0x34, 0x12}));
 
-    dev.reply(Q({0x47, 0x58, 0x22}), Q({0x47}));
+    dev.reply(Q({0x47, 0x58, 0x22}), Q({0x47, 0x58, 0x22}));
     EXPECT_TRUE(SetParamBlock(dev.ip(), 0x58, 0x22, 0x0102, 2, Bytes({9, 9})));
     EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x58, 0x22, 0x02, 0x01, 0x02, 0x00, 0x02, 0x00, 9, 9}));
     EXPECT_FALSE(SetParamBlock(dev.ip(), 0x58, 0x22, 0, 0, ByteVec(2040, 0)));
@@ -136,8 +136,8 @@ TEST_F(SelectedDevice, ParamBlockWantsTheExactLength)
 
 TEST_F(SelectedDevice, IndexedBlockHeader)
 {
-    dev.reply(Q({0x47}), Q({0x47}));
-    EXPECT_EQ(SendIndexedBlock(dev.ip(), 0x58, 2, 0, 0x08, ByteVec(300, 0xAB)), 1);
+    dev.onPrefix(Q({0x47}), [](const QByteArray &request) { return std::vector<FakeDatagram>{{request.left(8)}}; });
+    EXPECT_EQ(SendIndexedBlock(dev.ip(), 0x58, 2, 0, 0x08, ByteVec(300, 0xAB)), 8);
     ASSERT_TRUE(dev.waitForRequests(1));
     const QByteArray sent = dev.lastRequest();
     ASSERT_EQ(sent.size(), 308);
