@@ -408,7 +408,11 @@ TEST_F(D92Panel, SearchIsAJobOnTheUnitItBeganOn)
     DeviceWorkPool().waitForDone(orvik::test::kConditionWaitMs);
     EXPECT_TRUE(sent(kD92Get17).empty());
     EXPECT_EQ(boxes.count(), 0);
-    EXPECT_TRUE(reports.rows.isEmpty()) << reports.rows.join(QStringLiteral(" | ")).toStdString();
+    // The Cancel is told once, as a cancel, and nothing else.
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(reports.rows.front().endsWith(QStringLiteral("Search: cancelled; nothing was changed")))
+        << reports.rows.front().toStdString();
+    reports.rows.clear();
     EXPECT_EQ(text("cbprg_cnt"), countBefore);
     EXPECT_TRUE(panel.shpLine->isHidden());
     EXPECT_TRUE(panel.btnsearch->isEnabled());

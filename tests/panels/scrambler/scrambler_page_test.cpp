@@ -543,7 +543,10 @@ TEST_F(ScramblerD91Page, ACancelledAcGetChangesNothing)
     page->ReadAcTable();
     InstallDeviceJobWatcher({});
     EXPECT_EQ(dialog.Rows(), kept);
-    EXPECT_TRUE(reports.rows.isEmpty()) << "the operator's own Cancel is not a fault";
+    // The operator's own Cancel is no fault of the unit: it is told once, as a cancel.
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(reports.rows.front().endsWith(QStringLiteral("cancelled; nothing was changed")))
+        << reports.rows.front().toStdString();
     EXPECT_EQ(requestsWith(get), 1);
     owner.SetMainInterface(nullptr);
 }
