@@ -9,9 +9,9 @@
 #include "toolbox/tables/si_name_tables.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/hex_text.h"
-#include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/widgets/conversion_guard.h"
@@ -416,15 +416,9 @@ bool TfmScramblerPage::ReadConfig()
         return false;
     const auto request = header(panels::kScramblerConfigGet);
     std::vector<std::uint8_t> reply(kScramblerPageGetBuffer);
-    CUdpSocket socket;
-    if (socket.Open(ownerIp(), ownerPort()) < 0)
-        return false;
-    socket.SetRecvTimeout(kScramblerPageGetTimeoutMs);
-    socket.Send(request);
-    const int received = socket.Recv(reply);
-    socket.Close();
     // Only a whole block that echoes the request is taken.
-    if (received < 5 + panels::kScramblerBlockSize || !std::equal(request.begin(), request.end(), reply.begin()))
+    if (!ExchangeOnce(ownerIp(), ownerPort(), request, reply, kScramblerPageGetTimeoutMs,
+                      TReplyRule{request, 5 + panels::kScramblerBlockSize}))
         return false;
 
     m_config = panels::ScramblerConfig(order());
