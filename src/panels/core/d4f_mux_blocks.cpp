@@ -1,8 +1,9 @@
 #include "panels/core/d4f_mux_blocks.h"
 
+#include "panels/core/link_rules.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/param_exchange.h"
-#include "toolbox/transport/udp_socket.h"
 
 #include <QtCore/QtEndian>
 
@@ -225,16 +226,9 @@ void DeleteIpInputEntry(const QString &ip, int port, int card, int outCh, int en
 std::optional<std::uint32_t> GetOutputLineRate(const QString &ip, int port, int card, int outCh)
 {
     const std::vector<std::uint8_t> request = d4fMuxHead(kD4FOutputLine, card, outCh, kD4FHeader);
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0)
-        return std::nullopt;
-    socket.SetRecvTimeout(kD4FOutputLineTimeoutMs);
     std::array<std::uint8_t, 1024> reply{};
-    int length = -1;
-    if (socket.Send(request) > 0)
-        length = socket.Recv(reply);
-    socket.Close();
-    if (length < kD4FHeader + 12 || d4fMuxRefused(reply, length))
+    // The unit's refusal (four 0xFF bytes) fails the rule as any reply without the echo does.
+    if (!ExchangeOnce(ip, port, request, reply, kD4FOutputLineTimeoutMs, HeaderEchoRule(request, kD4FHeader + 12)))
         return std::nullopt;
     return qFromBigEndian<quint32>(reply.data() + kD4FHeader + 8);
 }

@@ -1,9 +1,9 @@
 #include "panels/core/d70_reads.h"
 
+#include "panels/core/link_rules.h"
 #include "toolbox/transport/device_job_state.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"
-#include "toolbox/transport/recv_pkts.h"
-#include "toolbox/transport/udp_socket.h"
 
 #include <algorithm>
 #include <span>
@@ -52,28 +52,17 @@ private:
     int m_total = 0;
 };
 
-// Why the last receive of this thread gave nothing: silence, or a datagram longer than its buffer.
-ExchangeFailureKind unanswered()
-{
-    return LastReceiveWasTooLong() ? ExchangeFailureKind::LongReply : ExchangeFailureKind::NoReply;
-}
-
 // One request whose reply echoes it and carries `payloadSize` bytes after the echo.
 std::optional<QByteArray> d70Query(const D70ReadPlan &plan, std::span<const std::uint8_t> request, int payloadSize,
                                    int timeoutMs, const QString &what, std::vector<D70ReadFailure> &failures)
 {
     std::vector<std::uint8_t> reply(kD70ReplyBuffer);
-    const int received = SendRequestEx(plan.ip, plan.port, request, reply, timeoutMs);
-    const auto fail = [&](ExchangeFailureKind kind) {
-        failures.push_back({what, kind});
+    const TReplyRule rule{request, int(request.size()) + payloadSize};
+    const TLinkReply got = ExchangeOnce(plan.ip, plan.port, request, reply, timeoutMs, rule);
+    if (!got) {
+        failures.push_back({what, LinkFailureKind(got.outcome)});
         return std::nullopt;
-    };
-    if (received < 0)
-        return fail(unanswered());
-    if (!EchoMatches(std::span(reply).first(std::size_t(received)), request))
-        return fail(ExchangeFailureKind::NotEchoed);
-    if (received < int(request.size()) + payloadSize)
-        return fail(ExchangeFailureKind::ShortReply);
+    }
     return d70Bytes(std::span(reply).subspan(request.size(), std::size_t(payloadSize)));
 }
 
@@ -83,32 +72,28 @@ std::optional<QByteArray> d70ReadPrograms(const D70ReadPlan &plan, std::vector<D
 {
     const QString what = plan.programCommand == kD70ProgramParse ? QStringLiteral("program parse")
                                                                  : QStringLiteral("program list");
-    CUdpSocket socket;
-    if (socket.Open(plan.ip, plan.port) < 0) {
+    TDeviceLink link(plan.ip, plan.port);
+    link.SetTimeout(plan.programTimeoutMs);
+    const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), plan.programCommand};
+    if (!link.Send(request)) {
         failures.push_back({what, ExchangeFailureKind::NotSent});
         return std::nullopt;
     }
-    socket.SetRecvTimeout(plan.programTimeoutMs);
-    const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), plan.programCommand};
-    socket.Send(request);
     QByteArray data;
     std::vector<std::uint8_t> datagram(kD70Datagram);
     int count = 1;
     for (int i = 0; i < count; ++i) {
-        const int received = socket.Recv(datagram);
-        if (received < 0) {
+        const TLinkReply got = link.Receive(datagram, TReplyRule{request, kD70DatagramHead});
+        if (got.length < 0) {
             failures.push_back({i == 0 ? what : what + QStringLiteral(" (datagrams lost)"),
-                                i == 0 ? unanswered() : ExchangeFailureKind::ShortReply});
+                                i == 0 ? LinkFailureKind(got.outcome) : ExchangeFailureKind::ShortReply});
             return std::nullopt;
         }
-        if (!EchoMatches(std::span(datagram).first(std::size_t(received)), request)) {
-            failures.push_back({what, ExchangeFailureKind::NotEchoed});
+        if (!got) {
+            failures.push_back({what, LinkFailureKind(got.outcome)});
             return std::nullopt;
         }
-        if (received < kD70DatagramHead) {
-            failures.push_back({what, ExchangeFailureKind::ShortReply});
-            return std::nullopt;
-        }
+        const int received = got.length;
         if (i == 0) {
             count = datagram[5];
             if (count == 0)
@@ -123,48 +108,37 @@ std::optional<QByteArray> d70ReadPrograms(const D70ReadPlan &plan, std::vector<D
 std::optional<QByteArray> d70ReadConfig(const D70ReadPlan &plan, std::vector<D70ReadFailure> &failures)
 {
     const QString what = QStringLiteral("configuration");
-    CUdpSocket socket;
-    if (socket.Open(plan.ip, plan.port) < 0) {
+    TDeviceLink link(plan.ip, plan.port);
+    link.SetTimeout(kD70ConfigTimeoutMs);
+    const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), kD70ConfigGet};
+    if (!link.Send(request)) {
         failures.push_back({what, ExchangeFailureKind::NotSent});
         return std::nullopt;
     }
-    socket.SetRecvTimeout(kD70ConfigTimeoutMs);
-    const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), kD70ConfigGet};
-    socket.Send(request);
-    TRecvPkts packets;
-    packets.Init(socket, 1000);
-    const unsigned length = packets.Receive(request, 2, 3);
-    socket.Close();
-    // Only a whole block is taken.
-    if (length < 3 + unsigned(kD70BlockSize)) {
-        failures.push_back({what, length == 0 ? ExchangeFailureKind::NoReply : ExchangeFailureKind::ShortReply});
+    const TLinkList got = link.ReceiveTransfer(request, 2, 3, 1000);
+    if (!got) {
+        failures.push_back({what, LinkFailureKind(got.outcome)});
         return std::nullopt;
     }
-    return d70Bytes(packets.Block().subspan(3, kD70BlockSize));
+    // Only a whole block is taken.
+    if (got.bytes.size() < 3 + kD70BlockSize) {
+        failures.push_back({what, ExchangeFailureKind::ShortReply});
+        return std::nullopt;
+    }
+    return got.bytes.mid(3, kD70BlockSize);
 }
 
 std::optional<QByteArray> d70ReadLink(const D70ReadPlan &plan, std::vector<D70ReadFailure> &failures)
 {
     const QString what = QStringLiteral("link status");
-    CUdpSocket socket;
-    if (socket.Open(plan.ip, plan.port) < 0) {
-        failures.push_back({what, ExchangeFailureKind::NotSent});
-        return std::nullopt;
-    }
-    socket.SetRecvTimeout(kD70LinkTimeoutMs);
     const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), kD70LinkStatus};
-    socket.Send(request);
     std::vector<std::uint8_t> reply(kD70ReplyBuffer);
-    const int received = socket.Recv(reply);
-    if (received < 0) {
-        failures.push_back({what, unanswered()});
+    const TLinkReply got = ExchangeOnce(plan.ip, plan.port, request, reply, kD70LinkTimeoutMs, TReplyRule{request});
+    if (!got) {
+        failures.push_back({what, LinkFailureKind(got.outcome)});
         return std::nullopt;
     }
-    const std::span<const std::uint8_t> bytes = std::span(reply).first(std::size_t(received));
-    if (!EchoMatches(bytes, request)) {
-        failures.push_back({what, ExchangeFailureKind::NotEchoed});
-        return std::nullopt;
-    }
+    const std::span<const std::uint8_t> bytes = std::span(reply).first(std::size_t(got.length));
     if (!DecodeD70LinkStatus(d70Bytes(bytes))) {
         failures.push_back({what, ExchangeFailureKind::ShortReply});
         return std::nullopt;
@@ -177,28 +151,28 @@ std::optional<QByteArray> d70ReadLink(const D70ReadPlan &plan, std::vector<D70Re
 std::optional<QByteArray> d70ReadAc(const D70ReadPlan &plan, std::vector<D70ReadFailure> &failures)
 {
     const QString what = QStringLiteral("AC table");
-    CUdpSocket socket;
-    if (socket.Open(plan.ip, plan.port) < 0) {
+    TDeviceLink link(plan.ip, plan.port);
+    link.SetTimeout(kD70AcTimeoutMs);
+    const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), kD70AcGet};
+    if (!link.Send(request)) {
         failures.push_back({what, ExchangeFailureKind::NotSent});
         return std::nullopt;
     }
-    socket.SetRecvTimeout(kD70AcTimeoutMs);
-    const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), kD70AcGet};
-    socket.Send(request);
     QByteArray image;
     std::vector<std::uint8_t> datagram(kD70Datagram);
     int count = 1;
     for (int i = 0; i < count; ++i) {
-        const int received = socket.Recv(datagram);
-        if (received < 0) {
+        const TLinkReply got = link.Receive(datagram, TReplyRule{request});
+        if (got.length < 0) {
             failures.push_back({i == 0 ? what : what + QStringLiteral(" (%1 of %2 datagrams came)").arg(i).arg(count),
-                                i == 0 ? unanswered() : ExchangeFailureKind::ShortReply});
+                                i == 0 ? LinkFailureKind(got.outcome) : ExchangeFailureKind::ShortReply});
             return std::nullopt;
         }
-        if (!EchoMatches(std::span(datagram).first(std::size_t(received)), request)) {
-            failures.push_back({what, ExchangeFailureKind::NotEchoed});
+        if (!got) {
+            failures.push_back({what, LinkFailureKind(got.outcome)});
             return std::nullopt;
         }
+        const int received = got.length;
         // Only a first datagram of exactly its head is the empty table, and only the last announced
         // one may end the table without data; anything shorter, or a datagram without data before
         // the last one, cuts the table like a lost datagram.

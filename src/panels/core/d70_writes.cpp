@@ -1,8 +1,9 @@
 #include "panels/core/d70_writes.h"
 
+#include "panels/core/link_rules.h"
 #include "toolbox/transport/device_job_state.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"
-#include "toolbox/transport/udp_socket.h"
 
 #include <span>
 #include <vector>
@@ -39,13 +40,10 @@ void d70Set(const D70WritePlan &plan, const QByteArray &request, int timeoutMs, 
             D70Writes &writes)
 {
     std::vector<std::uint8_t> reply(kD70AckBuffer);
-    const int received = SendRequestEx(plan.ip, plan.port, d70Span(request), reply, timeoutMs);
-    if (received < 0) {
-        writes.failures.push_back({what, ExchangeFailureKind::NoReply});
-        return;
-    }
-    if (!EchoMatches(std::span(reply).first(std::size_t(received)), d70Span(request).first(kD70AckHead)))
-        writes.failures.push_back({what, ExchangeFailureKind::NotEchoed});
+    const TReplyRule rule{d70Span(request).first(kD70AckHead)};
+    const TLinkReply got = ExchangeOnce(plan.ip, plan.port, d70Span(request), reply, timeoutMs, rule);
+    if (!got)
+        writes.failures.push_back({what, LinkFailureKind(got.outcome)});
 }
 
 } // namespace
@@ -59,9 +57,9 @@ D70Writes WriteD70(const D70WritePlan &plan, TDeviceJobState *job)
         return writes;
     {
         // The block in fragments of 1000 bytes; the device acknowledges none.
-        CUdpSocket socket;
+        TDeviceLink link(plan.ip, plan.port);
         const std::uint8_t head[] = {0x47, std::uint8_t(kD70DeviceType), kD70ConfigSet};
-        if (socket.Open(plan.ip, plan.port) < 0 || socket.SendFragmented(head, d70Span(plan.config), kD70SetFragment) < 0) {
+        if (!link.SendFragmented(head, d70Span(plan.config), kD70SetFragment)) {
             writes.cancelled = job && job->Cancelled();
             if (!writes.cancelled)
                 writes.failures.push_back({QStringLiteral("configuration"), ExchangeFailureKind::NotSent});
@@ -95,15 +93,16 @@ D70Writes WriteD70(const D70WritePlan &plan, TDeviceJobState *job)
 D70Writes WriteD70AcTable(const QString &ip, int port, const QList<QByteArray> &datagrams, TDeviceJobState *job)
 {
     D70Writes writes;
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0) {
+    TDeviceLink link(ip, port);
+    if (!link.IsOpen()) {
+        NoteLinkOutcome(ip, port, LinkOutcome::NotSent);
         writes.failures.push_back({QStringLiteral("AC table"), ExchangeFailureKind::NotSent});
         return writes;
     }
     for (qsizetype i = 0; i < datagrams.size(); ++i) {
         if (!d70Next(job, writes, int(i), int(datagrams.size())))
             return writes;
-        if (socket.Send(d70Span(datagrams[i])) < 0) {
+        if (!link.Send(d70Span(datagrams[i]))) {
             writes.cancelled = job && job->Cancelled();
             if (!writes.cancelled)
                 writes.failures.push_back({QStringLiteral("AC table"), ExchangeFailureKind::NotSent});

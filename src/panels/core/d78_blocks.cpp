@@ -1,10 +1,9 @@
 #include "panels/core/d78_blocks.h"
 
 #include "toolbox/texts/device_text.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"
-#include "toolbox/transport/fragmented_list.h"
 #include "toolbox/transport/hex_text.h"
-#include "toolbox/transport/udp_socket.h"
 
 #include <algorithm>
 #include <array>
@@ -274,15 +273,7 @@ std::optional<QByteArray> D78Query(const QString &ip, int port, const QByteArray
 bool D78Send(const QString &ip, int port, const QByteArray &request, int timeoutMs, bool awaitReply)
 {
     if (!awaitReply) {
-        CUdpSocket socket;
-        socket.Open(ip, port);
-        if (!socket.IsOpen())
-            return false;
-        const bool sent = socket.Send(ConstBytes(reinterpret_cast<const std::uint8_t *>(request.constData()),
-                                                 size_t(request.size())))
-                          >= 0;
-        socket.Close();
-        return sent;
+        return SendDatagram(ip, port, request);
     }
     return D78QueryAny(ip, port, request, 3, 0, timeoutMs).has_value();
 }
@@ -290,15 +281,11 @@ bool D78Send(const QString &ip, int port, const QByteArray &request, int timeout
 QByteArray ReadD78ChannelPrograms(const QString &ip, int port, int command, int channel, int timeoutMs)
 {
     const QByteArray request = D78Request(command, QByteArray(1, char(channel)));
-    CUdpSocket socket;
-    socket.Open(ip, port);
-    if (!socket.IsOpen())
+    TDeviceLink link(ip, port);
+    link.SetTimeout(timeoutMs);
+    if (!link.Send(request))
         return {};
-    socket.Send(ConstBytes(reinterpret_cast<const std::uint8_t *>(request.constData()), size_t(request.size())));
-    socket.SetRecvTimeout(timeoutMs);
-    QByteArray reply = ReceiveFragmentedList(socket, 8, QByteArrayView(request).first(3));
-    socket.Close();
-    return reply;
+    return link.ReceiveFragmentedList(8, QByteArrayView(request).first(3)).bytes;
 }
 
 } // namespace orvik::panels

@@ -1,11 +1,11 @@
 #include "panels/core/d79_blocks.h"
 
+#include "panels/core/link_rules.h"
 #include "toolbox/psi/crc32_mpeg2.h"
 #include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"
-#include "toolbox/transport/fragmented_list.h"
-#include "toolbox/transport/udp_socket.h"
 
 #include <algorithm>
 #include <vector>
@@ -49,11 +49,7 @@ std::span<const std::uint8_t> d79Bytes(const QByteArray &bytes)
 
 void d79SendOnly(const TIpMuxTarget &to, const QByteArray &datagram)
 {
-    CUdpSocket socket;
-    if (socket.Open(to.ip, to.port) < 0)
-        return;
-    socket.Send(d79Bytes(datagram));
-    socket.Close();
+    SendDatagram(to.ip, to.port, datagram);
 }
 
 // Sends the datagram and waits for any reply; the reply's length or -1.
@@ -66,17 +62,15 @@ int d79SendAwait(const TIpMuxTarget &to, const QByteArray &datagram, int timeout
 std::optional<PrgTableFault> d79ReadList(const TIpMuxTarget &to, const QByteArray &request, TPrgInfoList &list,
                                          int timeoutMs)
 {
-    CUdpSocket socket;
-    if (socket.Open(to.ip, to.port) < 0)
+    TDeviceLink link(to.ip, to.port);
+    link.SetTimeout(timeoutMs);
+    if (!link.Send(request))
         return std::nullopt;
-    socket.SetRecvTimeout(timeoutMs);
-    if (socket.Send(d79Bytes(request)) < 0)
+    // A list that did not come whole (a fragment missing) is a failed read, noted by the link.
+    const TLinkList got = link.ReceiveFragmentedList(kIpMuxListHeader, ListHead(request));
+    if (!got)
         return std::nullopt;
-    const QByteArray reply = ReceiveFragmentedList(socket, kIpMuxListHeader);
-    socket.Close();
-    if (reply.isEmpty())
-        return std::nullopt;
-    return TakeWholePrgTable(reply, PrgTableForm::TlvV4, list);
+    return TakeWholePrgTable(got.bytes, PrgTableForm::TlvV4, list);
 }
 
 void d79PutU16Le(QByteArray &out, quint16 v)
@@ -233,19 +227,18 @@ std::optional<PrgTableFault> D79ReadOutputList(const TIpMuxTarget &to, const TIp
 
 std::optional<QByteArray> D79ReadRouteTable(const TIpMuxTarget &to, const TIpMuxProfile &profile, int timeoutMs)
 {
-    CUdpSocket socket;
-    if (socket.Open(to.ip, to.port) < 0)
-        return std::nullopt;
-    socket.SetRecvTimeout(timeoutMs);
+    TDeviceLink link(to.ip, to.port);
+    link.SetTimeout(timeoutMs);
     const QByteArray request = QByteArray("\x47", 1) + char(profile.type) + QByteArray("\x04\x00\x00", 3);
-    if (socket.Send(d79Bytes(request)) < 0)
+    if (!link.Send(request))
         return std::nullopt;
     QByteArray joined;
     for (int part = 0; part < 2; ++part) {
         std::array<std::uint8_t, kD79RouteBufferSize> datagram{};
-        const int length = socket.Recv(datagram);
-        if (length < 10)
+        const TLinkReply got = link.Receive(datagram, HeaderEchoRule(request, 10));
+        if (!got)
             return std::nullopt;
+        const int length = got.length;
         joined.append(reinterpret_cast<const char *>(datagram.data()) + 9, length - 9);
     }
     if (joined.size() > kD79RouteBufferSize)
@@ -280,12 +273,11 @@ std::array<QByteArray, 2> D79RouteTableDatagrams(const TIpMuxProfile &profile, c
 
 void D79WriteRouteTable(const TIpMuxTarget &to, const TIpMuxProfile &profile, const QByteArray &table)
 {
-    CUdpSocket socket;
-    if (socket.Open(to.ip, to.port) < 0)
-        return;
+    // The second half never goes without the first.
+    TDeviceLink link(to.ip, to.port);
     for (const QByteArray &datagram : D79RouteTableDatagrams(profile, table))
-        socket.Send(d79Bytes(datagram));
-    socket.Close();
+        if (!link.Send(datagram))
+            return;
 }
 
 QByteArray D79ProgramRecordDatagram(const TIpMuxProfile &profile, const TPrgInfo &program)
@@ -309,15 +301,12 @@ void D79WritePrgRecord(const TIpMuxTarget &to, const TIpMuxProfile &profile, con
 
 int D79ReadPassTables(const TIpMuxTarget &to, const TIpMuxProfile &profile, TD79PassTables &tables)
 {
-    CUdpSocket socket;
-    if (socket.Open(to.ip, to.port) < 0)
-        return 1;
+    TDeviceLink link(to.ip, to.port);
     for (int c = 1; c <= profile.passChannels; ++c) {
         const QByteArray request = QByteArray("\x47", 1) + char(profile.type) + char(0x13) + char(c);
         std::array<std::uint8_t, 1024> reply{};
-        int length = -1;
-        if (socket.Send(d79Bytes(request)) >= 0)
-            length = socket.Recv(reply);
+        const TLinkReply got = link.Exchange(LinkBytes(QByteArrayView(request)), reply, HeaderEchoRule(request, 5));
+        const int length = got ? got.length : -1;
         const int count = length >= 5 ? reply[4] : -1;
         if (count < 0 || count > kD79MaxPassEntries || length < 5 + 5 * count)
             return c;
@@ -346,12 +335,10 @@ QByteArray D79PassChannelDatagram(const TIpMuxProfile &profile, int channel, con
 
 void D79WritePassTables(const TIpMuxTarget &to, const TIpMuxProfile &profile, const TD79PassTables &tables)
 {
-    CUdpSocket socket;
-    if (socket.Open(to.ip, to.port) < 0)
-        return;
+    TDeviceLink link(to.ip, to.port);
     for (int c = 1; c <= profile.passChannels; ++c)
-        socket.Send(d79Bytes(D79PassChannelDatagram(profile, c, tables.channels[size_t(c)])));
-    socket.Close();
+        if (!link.Send(D79PassChannelDatagram(profile, c, tables.channels[size_t(c)])))
+            return;
 }
 
 std::optional<std::uint8_t> D79GetPidRemap(const TIpMuxTarget &to, const TIpMuxProfile &profile)
@@ -391,10 +378,12 @@ TD79Monitor D79QueryMonitor(const TIpMuxTarget &to, const TIpMuxProfile &profile
 {
     const QByteArray request("\x47\x10\x00\x00", 4);
     std::array<std::uint8_t, 1024> reply{};
-    const int length = SendRequestEx(to.ip, to.port, d79Bytes(request), reply, 200);
-    if (length < 8)
+    // The request has no type byte and the reply's byte 2 is already data: it echoes 0x47 0x10 only.
+    const TReplyRule rule{d79Bytes(request).first(2), 8};
+    const TLinkReply got = ExchangeOnce(to.ip, to.port, d79Bytes(request), reply, 200, rule);
+    if (!got)
         return {};
-    return D79DecodeMonitor(profile, QByteArrayView(reinterpret_cast<const char *>(reply.data()), length));
+    return D79DecodeMonitor(profile, QByteArrayView(reinterpret_cast<const char *>(reply.data()), got.length));
 }
 
 } // namespace orvik::panels

@@ -1,8 +1,7 @@
 #include "panels/core/d92_blocks.h"
 
 #include "toolbox/texts/device_text.h"
-#include "toolbox/transport/recv_pkts.h"
-#include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/device_link.h"
 
 #include <algorithm>
 
@@ -95,21 +94,15 @@ QString ProgramChoiceText(int j, const QString &name)
 
 std::optional<QByteArray> ReadFragmentedProgramList(const QString &ip, int port, int type, int command, int timeoutMs)
 {
-    CUdpSocket socket;
-    socket.Open(ip, port);
-    if (!socket.IsOpen())
-        return std::nullopt;
+    TDeviceLink link(ip, port);
+    link.SetTimeout(timeoutMs);
     const std::uint8_t request[3] = {0x47, std::uint8_t(type), std::uint8_t(command)};
-    socket.Send(request);
-    socket.SetRecvTimeout(timeoutMs);
-    TRecvPkts packets;
-    packets.Init(socket, 1000);
-    const unsigned length = packets.Receive(request, 3, 3);
-    socket.Close();
-    if (length <= 3)
+    if (!link.Send(request))
         return std::nullopt;
-    const auto block = packets.Block();
-    return QByteArray(reinterpret_cast<const char *>(block.data()) + 3, qsizetype(length) - 3);
+    const TLinkList got = link.ReceiveTransfer(request, 3, 3, 1000);
+    if (!got || got.bytes.size() <= 3)
+        return std::nullopt;
+    return got.bytes.mid(3);
 }
 
 std::vector<CardChoice> UnpackCardBytes(const QByteArray &cardBytes, int programs)

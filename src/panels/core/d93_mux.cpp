@@ -1,10 +1,10 @@
 #include "panels/core/d93_mux.h"
 
+#include "panels/core/link_rules.h"
 #include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"
-#include "toolbox/transport/fragmented_list.h"
-#include "toolbox/transport/udp_socket.h"
 
 #include <algorithm>
 #include <array>
@@ -14,11 +14,6 @@ namespace orvik::panels {
 int g_d93MuxTimeout = 20000;
 
 namespace {
-
-std::span<const std::uint8_t> d93Bytes(const QByteArray &bytes)
-{
-    return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), size_t(bytes.size())};
-}
 
 QByteArray d93Head(int command)
 {
@@ -30,17 +25,15 @@ QByteArray d93Head(int command)
 std::optional<PrgTableFault> d93ReadList(const TIpMuxTarget &to, const QByteArray &request, int header,
                                          TPrgInfoList &list, int timeoutMs)
 {
-    CUdpSocket socket;
-    if (socket.Open(to.ip, to.port) < 0)
+    TDeviceLink link(to.ip, to.port);
+    link.SetTimeout(timeoutMs);
+    if (!link.Send(request))
         return std::nullopt;
-    socket.SetRecvTimeout(timeoutMs);
-    if (socket.Send(d93Bytes(request)) < 0)
+    // A list that did not come whole (a fragment missing) is a failed read, noted by the link.
+    const TLinkList got = link.ReceiveFragmentedList(header, ListHead(request));
+    if (!got)
         return std::nullopt;
-    const QByteArray reply = ReceiveFragmentedList(socket, header);
-    socket.Close();
-    if (reply.isEmpty())
-        return std::nullopt;
-    return header == kD93InputListHeader ? D93ParseInputList(reply, list) : D93ParseOutputList(reply, list);
+    return header == kD93InputListHeader ? D93ParseInputList(got.bytes, list) : D93ParseOutputList(got.bytes, list);
 }
 
 } // namespace
@@ -104,11 +97,7 @@ QByteArray D93ModifyDatagram(const TPrgInfo &program, int output)
 void D93SendModify(const TIpMuxTarget &to, const TPrgInfo &program, int output)
 {
     // The reply is not examined: the datagram only has to leave.
-    CUdpSocket socket;
-    if (socket.Open(to.ip, to.port) < 0)
-        return;
-    socket.Send(d93Bytes(D93ModifyDatagram(program, output)));
-    socket.Close();
+    SendDatagram(to.ip, to.port, D93ModifyDatagram(program, output));
 }
 
 QByteArray D93PassReadRequest(int input)

@@ -2,9 +2,9 @@
 
 #include "editors/nit/tfm_nit.h"
 #include "panels/core/d12_blocks.h"
+#include "panels/core/link_rules.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_identity.h"
-#include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/list_fillers.h"
 
@@ -104,7 +104,8 @@ void TfmDvb_t_euro::SendNit()
 {
     const QByteArray packets = NitFrame()->BuildNitPackets();
     // No reply is read: the fragments go out back to back.
-    SendFragmentsTo(FDevIp, FDevPort, panels::DvbtNitHeader(), packets, panels::kDvbtNitBufferSize, panels::kDvbtNitChunk);
+    panels::SendFragmentsToUnit(FDevIp, FDevPort, panels::DvbtNitHeader(), packets, panels::kDvbtNitBufferSize,
+                                panels::kDvbtNitChunk);
 }
 
 TfmDev *CreateTfmDvb_t_euro(QWidget *owner)

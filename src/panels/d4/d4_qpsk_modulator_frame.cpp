@@ -7,9 +7,9 @@
 #include "panels/core/d4_blocks.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/selection.h"
-#include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
@@ -60,12 +60,7 @@ MutableBytes d4Bytes(QByteArray &bytes)
 
 bool d4SendOnly(const QString &ip, int port, const QByteArray &datagram)
 {
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0 || !socket.IsOpen())
-        return false;
-    const int sent = socket.Send(d4Bytes(datagram));
-    socket.Close();
-    return sent == datagram.size();
+    return SendDatagram(ip, port, datagram);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/tables/lamp_colour.h"
 #include "toolbox/texts/language.h"
-#include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/device_job.h"
@@ -212,24 +211,26 @@ void TfmD70::PollStatus()
     // while a job's reads are out (its datagram would go out between theirs).
     if (m_linkPoll || DeviceJobRunning())
         return;
-    auto poll = std::make_unique<LinkPoll>();
-    if (poll->socket.Open(GetDeviceIp(), GetDevicePort()) < 0)
+    static constexpr std::uint8_t kRequest[] = {0x47, std::uint8_t(kD70DeviceType), panels::kD70LinkStatus};
+    auto poll = std::make_unique<LinkPoll>(GetDeviceIp(), GetDevicePort());
+    if (!poll->exchange.Start(kRequest))
         return;
-    const std::uint8_t request[] = {0x47, std::uint8_t(kD70DeviceType), panels::kD70LinkStatus};
-    poll->socket.Send(request);
-    poll->notifier = new QSocketNotifier(qintptr(poll->socket.Handle()), QSocketNotifier::Read, this);
+    poll->notifier = new QSocketNotifier(qintptr(poll->exchange.Descriptor()), QSocketNotifier::Read, this);
     poll->timer = new QTimer(this);
     poll->timer->setSingleShot(true);
     connect(poll->notifier, &QSocketNotifier::activated, this, [this] {
         std::vector<std::uint8_t> reply(kD70LinkBuffer);
-        const int received = ReceiveFromPeer(m_linkPoll->socket.Handle(), m_linkPoll->socket.Peer().sin_addr.s_addr,
-                                             reply, 0);
-        if (received < 0)
+        // The reply echoes the request, as the reads' link status does.
+        const std::optional<TLinkReply> got = m_linkPoll->exchange.Take(reply, TReplyRule{kRequest});
+        if (!got)
             return; // a stranger's datagram: go on waiting
         endLinkPoll();
-        showLinkStatus(panels::DecodeD70LinkStatus(QByteArrayView(reinterpret_cast<const char *>(reply.data()), received)));
+        showLinkStatus(got->answered() ? panels::DecodeD70LinkStatus(
+                                             QByteArrayView(reinterpret_cast<const char *>(reply.data()), got->length))
+                                       : std::nullopt);
     });
     connect(poll->timer, &QTimer::timeout, this, [this] {
+        m_linkPoll->exchange.Expire();
         endLinkPoll();
         showLinkStatus(std::nullopt);
     });
@@ -245,7 +246,6 @@ void TfmD70::endLinkPoll()
     m_linkPoll->timer->stop();
     m_linkPoll->notifier->deleteLater();
     m_linkPoll->timer->deleteLater();
-    m_linkPoll->socket.Close();
     m_linkPoll.reset();
 }
 

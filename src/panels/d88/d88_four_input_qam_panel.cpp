@@ -6,15 +6,16 @@
 #include "editors/programs/fr_pid_filter.h"
 #include "panels/core/d88_blocks.h"
 #include "panels/core/d88_programs.h"
+#include "panels/core/link_rules.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/device_identity.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/param_exchange.h"
-#include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
@@ -633,15 +634,10 @@ void TfmD88::sendExcludedPrograms(const std::array<std::vector<bool>, 4> &checks
 
 void TfmD88::sendPsiParse(int input, int port)
 {
-    CUdpSocket socket;
-    if (socket.Open(GetDeviceIp(), port) < 0)
-        return;
-    socket.SetRecvTimeout(500);
+    // The reply carries nothing the page uses; a failed exchange is noted by the link.
     const std::uint8_t request[4] = {0x47, std::uint8_t(kD88DeviceType), 0x01, std::uint8_t(input)};
-    socket.Send(request);
     std::uint8_t reply[100];
-    socket.Recv(reply); // dropped
-    socket.Close();
+    ExchangeOnce(GetDeviceIp(), port, request, reply, 500, panels::HeaderEchoRule(request));
 }
 
 void TfmD88::onPidRefresh(int channel)
@@ -714,16 +710,12 @@ void TfmD88::onNitSend()
         return;
     }
     const QByteArray datagram = QByteArray("\x47\x04", 2) + QByteArray(1, char(target)) + packets + QByteArray(7, '\0');
-    bool ok = false;
-    CUdpSocket socket;
-    if (socket.Open(GetDeviceIp(), GetDevicePort()) >= 0) {
-        socket.SetRecvTimeout(kD88NitTimeoutMs);
-        socket.Send(d88Bytes(datagram));
-        QByteArray reply(1024, '\0');
-        const int got = socket.Recv(d88Mutable(reply));
-        ok = got >= 2 && quint8(reply[0]) == 0x47 && quint8(reply[1]) == 0x04;
-        socket.Close();
-    }
+    // The reply must begin with 0x47 0x04.
+    QByteArray reply(1024, '\0');
+    const TReplyRule rule{d88Bytes(datagram).first(2), 2};
+    const bool ok =
+        ExchangeOnce(GetDeviceIp(), GetDevicePort(), d88Bytes(datagram), d88Mutable(reply), kD88NitTimeoutMs, rule)
+            .answered();
     ShowMessageBox(this, ok ? QStringLiteral("NIT Table send success") : QStringLiteral("NIT Table send failure"),
                    QStringLiteral("4IN1 QAM Modulator"), QMessageBox::Ok, QMessageBox::Information);
 }

@@ -7,7 +7,7 @@
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
-#include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/read_requests.h"
@@ -197,11 +197,7 @@ int TfmDA0::SendPrgRecord(const TPrgInfo &program)
 {
     // Sent without waiting: the device does not answer it.
     const QByteArray request = DA0RecordRequest(program);
-    CUdpSocket socket;
-    if (socket.Open(GetDeviceIp(), GetDevicePort()) < 0 && !socket.IsOpen())
-        return -1;
-    return socket.Send(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(request.constData()),
-                                                     std::size_t(request.size())));
+    return SendDatagram(GetDeviceIp(), GetDevicePort(), request) ? int(request.size()) : -1;
 }
 
 void TfmDA0::AddPrgNode(QTreeWidgetItem *parent, int image, const TPrgInfo &program, const QString &name, int number)

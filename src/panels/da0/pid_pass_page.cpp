@@ -2,8 +2,9 @@
 
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "toolbox/texts/language.h"
+#include "panels/core/link_rules.h"
 #include "toolbox/texts/text_id.h"
-#include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
@@ -49,13 +50,6 @@ PidPassEntry pidPassEntryOf(const QTreeWidgetItem *row)
     e.inputPid = std::uint16_t(row->data(0, kPidPassInputPidRole).toInt());
     e.outputPid = std::uint16_t(row->data(0, kPidPassOutputPidRole).toInt());
     return e;
-}
-
-bool pidPassSend(CUdpSocket &socket, const QByteArray &datagram)
-{
-    return socket.Send(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(datagram.constData()),
-                                                     std::size_t(datagram.size())))
-           == int(datagram.size());
 }
 
 } // namespace
@@ -226,15 +220,14 @@ void TPidPassPage::btnGetTransparentTransmitTableClick()
     // The rows change only when every channel answered: a table read in part would drop the rows of
     // the channels that did not.
     std::vector<DA0PidPassChannel> channels(std::size_t(m_profile.channels));
-    CUdpSocket socket;
-    socket.Open(m_address.ip ? m_address.ip() : QString(), m_address.port ? m_address.port() : 0);
-    socket.SetRecvTimeout(kDA0PidPassTimeoutMs);
+    TDeviceLink link(m_address.ip ? m_address.ip() : QString(), m_address.port ? m_address.port() : 0);
+    link.SetTimeout(kDA0PidPassTimeoutMs);
     for (int ch = 1; ch <= m_profile.channels; ++ch) {
         const QByteArray request = m_profile.readRequest(ch);
         std::array<std::uint8_t, kPidPassReplyRoom> reply{};
-        int length = -1;
-        if (socket.IsOpen() && pidPassSend(socket, request))
-            length = socket.Recv(reply);
+        const TLinkReply answer =
+            link.Exchange(LinkBytes(QByteArrayView(request)), reply, panels::HeaderEchoRule(request));
+        const int length = answer ? answer.length : -1;
         const QByteArrayView got(reinterpret_cast<const char *>(reply.data()), length < 0 ? 0 : length);
         const auto decoded = length < 0 ? std::nullopt : m_profile.decode(got, request, ch);
         if (!decoded) {
@@ -266,14 +259,13 @@ void TPidPassPage::btnSetTransparentTransmitTableClick()
         if (entry.inputChannel >= 1 && entry.inputChannel <= m_profile.channels
             && channels[entry.inputChannel - 1].size() < std::size_t(kDA0PidPassRoom))
             channels[entry.inputChannel - 1].push_back(entry);
-    CUdpSocket socket;
-    socket.Open(m_address.ip ? m_address.ip() : QString(), m_address.port ? m_address.port() : 0);
+    TDeviceLink link(m_address.ip ? m_address.ip() : QString(), m_address.port ? m_address.port() : 0);
     for (int ch = 1; ch <= m_profile.channels; ++ch) {
         const std::vector<PidPassEntry> &entries = channels[std::size_t(ch - 1)];
         const QByteArray datagram = m_profile.writeRequest(ch, entries);
         if (!entries.empty())
             qDebug().noquote() << "PID pass-through" << datagram.left(10).toHex(' ');
-        if (!socket.IsOpen() || !pidPassSend(socket, datagram)) {
+        if (!link.Send(datagram)) {
             report(QStringLiteral("PID pass-through: the table of input channel %1 could not be sent").arg(ch));
             return;
         }

@@ -11,11 +11,11 @@
 #include "panels/base/tfm_dev.h"
 #include "panels/core/d4f_mux_blocks.h"
 #include "panels/scrambler/scrambler_page.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/field_row.h"
 #include "toolbox/transport/param_exchange.h"
 #include "toolbox/transport/pid_lists.h"
-#include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
@@ -755,18 +755,11 @@ void TfmQamMul::fmNIT1btnSendClick()
         return;
     }
     datagram += packets;
-    bool ok = false;
-    CUdpSocket socket;
-    if (socket.Open(ip(), port()) >= 0) {
-        socket.SetRecvTimeout(kQamMulNitTimeoutMs);
-        std::uint8_t reply[1024] = {};
-        if (socket.Send(std::span(reinterpret_cast<const std::uint8_t *>(datagram.constData()), size_t(datagram.size())))
-            > 0) {
-            const int length = socket.Recv(reply);
-            ok = length >= 2 && reply[0] == 0x47 && reply[1] == panels::kMuxNitSend;
-        }
-        socket.Close();
-    }
+    // The reply must begin with 0x47 and the command.
+    std::uint8_t reply[1024] = {};
+    const bool ok = ExchangeOnce(ip(), port(), LinkBytes(QByteArrayView(datagram)), reply, kQamMulNitTimeoutMs,
+                                 TReplyRule{LinkBytes(QByteArrayView(datagram)).first(2), 2})
+                        .answered();
     ShowMessageBox(this, ok ? QStringLiteral("NIT Table send success") : QStringLiteral("NIT Table send failure"),
                    QStringLiteral("NIT"), QMessageBox::Ok, QMessageBox::Information);
 }

@@ -9,9 +9,9 @@
 #include "toolbox/tables/si_name_tables.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/hex_text.h"
-#include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/widgets/conversion_guard.h"
@@ -441,24 +441,18 @@ bool TfmScramblerPage::ReadConfig()
         return false;
     const auto request = header(panels::kScramblerConfigGet);
     std::vector<std::uint8_t> reply(kScramblerPageGetBuffer);
-    CUdpSocket socket;
-    if (socket.Open(ownerIp(), ownerPort()) < 0)
-        return false;
-    socket.SetRecvTimeout(kScramblerPageGetTimeoutMs);
-    socket.Send(request);
-    const int received = socket.Recv(reply);
-    socket.Close();
     // Only a whole block that echoes the request is taken. Anything else keeps a block read for this
     // unit, card and output channel, and otherwise leaves the controls in their not-read state
     // (nothing of what they showed before); it is told, and a part not read since the unit was
     // selected stays in the panel's "not read" line.
+    const TLinkReply got = ExchangeOnce(ownerIp(), ownerPort(), request, reply, kScramblerPageGetTimeoutMs,
+                                        TReplyRule{request, 5 + panels::kScramblerBlockSize});
     const QString part = QStringLiteral("scrambler configuration (card %1, output %2)").arg(m_cardNo).arg(m_outCh);
-    if (received < 5 + panels::kScramblerBlockSize || !std::equal(request.begin(), request.end(), reply.begin())) {
+    if (!got) {
         if (!configValidForCurrent())
             invalidateConfig();
-        reportFailure(received <= 0 ? QStringLiteral("the configuration read got no reply.")
-                                   : QStringLiteral("the configuration reply is not valid (%1 bytes).")
-                                         .arg(received));
+        reportFailure(got.length <= 0 ? QStringLiteral("the configuration read got no reply.")
+                                      : QStringLiteral("the configuration reply is not valid (%1 bytes).").arg(got.length));
         NotePartRead(this, part, configValidForCurrent());
         return false;
     }

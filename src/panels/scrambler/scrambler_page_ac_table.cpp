@@ -3,10 +3,11 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/base/tfm_dev.h"
 #include "panels/core/ac_table.h"
+#include "panels/core/link_rules.h"
 #include "panels/scrambler/ac_table_dialog.h"
 #include "toolbox/texts/device_text.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange_report.h"
-#include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/operator_action.h"
@@ -32,8 +33,9 @@ constexpr int kScramblerPageAcMaxDatagrams = kScramblerPageAcSendMax / kScramble
 
 struct ScramblerAcRead
 {
-    enum class Outcome { Whole, Silent, Short, Garbled, Lost };
+    enum class Outcome { Whole, Silent, Short, Garbled, Lost, NotEchoed };
     Outcome outcome = Outcome::Silent;
+    LinkOutcome link = LinkOutcome::NoReply; // how the datagram that ended the read was judged
     QByteArray stream;
     int announced = 1; // the datagrams the first one announced
     int received = 0;  // the datagrams that came
@@ -45,20 +47,26 @@ ScramblerAcRead scramblerPageReadAc(const QString &ip, int port, const std::arra
                                     TDeviceJobState &job)
 {
     ScramblerAcRead read;
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0)
+    TDeviceLink link(ip, port);
+    if (!link.Send(request))
         return read;
-    socket.Send(request);
     std::vector<std::uint8_t> datagram(kScramblerPageAcDatagram);
     for (int attempt = 0; attempt < read.announced; ++attempt) {
         job.Step(attempt, read.announced);
-        socket.SetRecvTimeout(kScramblerPageAcTimeoutMs);
-        const int received = socket.Recv(datagram);
-        if (received < 0) {
+        link.SetTimeout(kScramblerPageAcTimeoutMs);
+        const TLinkReply got = link.Receive(datagram, panels::HeaderEchoRule(request));
+        read.link = got.outcome;
+        if (got.length < 0) {
             // No reply at all, or a table that lost a page: either way nothing of it is used.
             read.outcome = attempt == 0 ? ScramblerAcRead::Outcome::Silent : ScramblerAcRead::Outcome::Lost;
             return read;
         }
+        if (!got) {
+            // A reply that does not answer this get (or the unit's refusal) is no page of the table.
+            read.outcome = ScramblerAcRead::Outcome::NotEchoed;
+            return read;
+        }
+        const int received = got.length;
         ++read.received;
         if (received == 8)
             break;
@@ -131,6 +139,10 @@ void TfmScramblerPage::ReadAcTable()
                           .arg(read->received)
                           .arg(read->announced));
         return;
+    case ScramblerAcRead::Outcome::NotEchoed:
+        reportFailure(QStringLiteral("the AC table reply is not valid (%1); the AC table was left as it was.")
+                          .arg(LinkOutcomeText(read->link)));
+        return;
     case ScramblerAcRead::Outcome::Whole:
         break;
     }
@@ -171,12 +183,11 @@ void TfmScramblerPage::WriteAcTable()
             ch.acIndex->addItem(DecodeDeviceText(name));
         ch.acIndex->setCurrentIndex(-1);
     }
-    CUdpSocket socket;
-    if (socket.Open(ownerIp(), ownerPort()) < 0)
-        return;
+    // The pages go in order; once one cannot leave, no later one goes without it.
+    TDeviceLink link(ownerIp(), ownerPort());
     for (const QByteArray &datagram : AcTableSetDatagrams(header(panels::kScramblerAcSet), built.stream, kScramblerPageAcChunk))
-        socket.Send({reinterpret_cast<const std::uint8_t *>(datagram.constData()), std::size_t(datagram.size())});
-    socket.Close();
+        if (!link.Send(datagram))
+            return;
 }
 
 void TfmScramblerPage::btnTableACClick()

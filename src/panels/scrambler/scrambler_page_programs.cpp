@@ -1,12 +1,13 @@
 #include "panels/scrambler/scrambler_page.h"
 
 #include "panels/base/tfm_dev.h"
+#include "panels/core/link_rules.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/si_name_tables.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/hex_text.h"
-#include "toolbox/transport/udp_socket.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
@@ -335,17 +336,12 @@ void TfmScramblerPage::PollLinkStatus()
         this, m_linkPollBusy,
         [request, ip, port, wireOrder]() -> std::optional<panels::ScramblerLinkStatus> {
             std::vector<std::uint8_t> reply(1024);
-            CUdpSocket socket;
-            if (socket.Open(ip, port) < 0)
-                return std::nullopt;
-            socket.SetRecvTimeout(kScramblerPageLinkTimeoutMs);
-            socket.Send(request);
-            const int received = socket.Recv(reply);
-            socket.Close();
-            if (received < 0)
+            const TLinkReply got =
+                ExchangeOnce(ip, port, request, reply, kScramblerPageLinkTimeoutMs, panels::HeaderEchoRule(request));
+            if (!got)
                 return std::nullopt;
             return panels::DecodeScramblerLinkStatus(
-                QByteArrayView(reinterpret_cast<const char *>(reply.data()), received), wireOrder);
+                QByteArrayView(reinterpret_cast<const char *>(reply.data()), got.length), wireOrder);
         },
         [this](const std::optional<panels::ScramblerLinkStatus> &status) { showLinkStatus(status); });
 }

@@ -1060,6 +1060,14 @@ TEST_F(D70PanelTest, LinkStatusShowsTheRateAndTheShownChannelsLamps)
         EXPECT_EQ(panel->TreeView4->topLevelItem(0)->text(0).toStdString(), "ASI IN (0.142 Mbps)");
         device.reply(D70Head({0x07}), D70Head({0x07, 0x00, 0x64, 0x04}));
     }
+
+    // The timer's poll takes only the echo of its request: another request's reply is no status.
+    panel->PollLinkStatus();
+    ASSERT_EQ(panel->shpEcmg1->brushColor(), green);
+    device.reply(D70Head({0x07}), D70Head({0x08, 0x00, 0x64, 0x04}));
+    panel->PollStatus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->shpEcmg1->brushColor() == red; }, 10000));
+    EXPECT_EQ(panel->shpEmmg1->brushColor(), red);
 }
 
 } // namespace

@@ -495,6 +495,8 @@ TEST_F(ScramblerD91Page, AFailedAcGetIsReportedAndReplacesNothing)
         {"a short datagram", {get.left(4)}, "not valid"},
         {"a lost page", {get + ScramblerTestBytes({0, 0, 3}) + entry, get + ScramblerTestBytes({0, 0, 3}) + entry},
          "lost datagrams (2 of 3"},
+        {"another request's reply", {get.left(2) + '\xEE' + get.mid(3) + ScramblerTestBytes({0, 0, 1}) + entry},
+         "not echoed"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
