@@ -72,7 +72,7 @@ std::vector<LinkReadCase> Cases()
          ExchangeFailureKind::NoReply,
          [](const QString &ip, int port) {
              TPrgInfoList list;
-             return D79ReadOutputList({ip, port}, kD79Profile, 1, list, 0, 300);
+             return D79ReadOutputList({ip, port}, kD79Profile, 1, list, 0, 300).has_value();
          }},
         {"0x93 output list",
          d93Request.left(3),
@@ -80,7 +80,7 @@ std::vector<LinkReadCase> Cases()
          ExchangeFailureKind::NoReply,
          [](const QString &ip, int port) {
              TPrgInfoList list;
-             return D93ReadOutputList({ip, port}, 1, 1, list, 300);
+             return D93ReadOutputList({ip, port}, 1, 1, list, 300).has_value();
          }},
         {"0x78 channel programs",
          d78Request.left(3),
