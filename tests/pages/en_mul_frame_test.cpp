@@ -13,6 +13,7 @@
 #include "pages/page_test_host.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
+#include "support/table_cut_cases.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_state.h"
@@ -543,18 +544,7 @@ TEST_F(EnMulConfigFileTest, AnOutputListNotReadWholeIsKeptToldAndRefusesModifyAn
     }
     const QByteArray head = kEnMulHead + QByteArray("\x08\x01\x00\x00\x00\x02", 6);
     const QByteArray whole = head + entries + QByteArray("\xA4\x04\x0B\x00\x00\x50", 6);
-    QByteArray countPastEntries = whole;
-    countPastEntries[7] = char(3);
-    struct Case {
-        const char *name;
-        QByteArray reply;
-    };
-    const Case cases[] = {
-        {"cut inside an entry", (head + entries).left(head.size() + entries.size() - 7)},
-        {"cut after the entries", head + entries},
-        {"count larger than the entries", countPastEntries},
-        {"empty: the echo only", whole.left(5)},
-    };
+    const std::vector<TableCutCase> cases = TableCutCases(head, entries, QByteArray("\xA4\x04\x0B\x00\x00\x50", 6), 7);
     const QByteArray request = kEnMulHead + QByteArray("\x08\x01", 2);
     QTreeWidgetItem *ch1 = ChNodeByNumber(frame.tvOut1Program, 1);
     const auto modifySends = [&](bool accept) {
@@ -571,7 +561,7 @@ TEST_F(EnMulConfigFileTest, AnOutputListNotReadWholeIsKeptToldAndRefusesModifyAn
         QCoreApplication::processEvents();
         return !sentStarting(kEnMulHead + QByteArray("\x07\x01", 2)).isEmpty();
     };
-    for (const Case &c : cases) {
+    for (const TableCutCase &c : cases) {
         SCOPED_TRACE(c.name);
         device.clearScript();
         scriptConfig();

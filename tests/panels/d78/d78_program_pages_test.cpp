@@ -1,6 +1,7 @@
 #include "panels/d78/d78_decoder_panel.h"
 #include "panels/d78/d78_mux_trees.h"
 #include "panels/d78/d78_test_device.h"
+#include "support/table_cut_cases.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -15,6 +16,8 @@
 
 using namespace orvik;
 using namespace orvik::panels;
+using orvik::test::TableCutCase;
+using orvik::test::TableCutCases;
 using orvik::test::D78Device;
 using orvik::test::FakeDatagram;
 using orvik::test::Hex;
@@ -322,18 +325,7 @@ TEST_F(D78ProgramPages, AnOutputTableNotReadWholeIsKeptToldAndRefusesModify)
     const QByteArray head = D78Device::Cmd(0x24) + char(1) + char(1) + QByteArray(3, '\0') + char(2);
     const QByteArray entries = D78Entries({scrambled, D78Program(2, "Sport", 1)});
     const QByteArray whole = head + entries + QByteArray::fromHex("a4040b000050");
-    QByteArray countPastEntries = whole;
-    countPastEntries[8] = char(3);
-    struct Case {
-        const char *name;
-        QByteArray reply;
-    };
-    const Case cases[] = {
-        {"cut inside an entry", (head + entries).left(head.size() + entries.size() - 7)},
-        {"cut after the entries", head + entries},
-        {"count larger than the entries", countPastEntries},
-        {"empty: the echo only", whole.left(5)},
-    };
+    const std::vector<TableCutCase> cases = TableCutCases(head, entries, QByteArray::fromHex("a4040b000050"), 8);
     panel.muxTrees()->setEditProgram([](TPrgInfo &p) {
         p.setName("Renamed");
         return true;
@@ -348,7 +340,7 @@ TEST_F(D78ProgramPages, AnOutputTableNotReadWholeIsKeptToldAndRefusesModify)
                 return true;
         return false;
     };
-    for (const Case &c : cases) {
+    for (const TableCutCase &c : cases) {
         SCOPED_TRACE(c.name);
         device.reply(D78Device::Cmd(0x24) + char(1), whole);
         QTest::mouseClick(panel.btnRefreshCha, Qt::LeftButton);

@@ -13,6 +13,7 @@
 #include "panels/panel_fixture.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_selection.h"
+#include "support/table_cut_cases.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/widgets/block_binding.h"
@@ -207,18 +208,7 @@ TEST_F(D93PanelTest, AnOutputListNotReadWholeIsKeptToldAndRefusesModify)
     WritePrgTlvFull(D93TestProgram(2, 1, 2), entries);
     const QByteArray head = QByteArray::fromHex("479309020200000002");
     const QByteArray whole = head + entries + QByteArray::fromHex("a4040b000050");
-    QByteArray countPastEntries = whole;
-    countPastEntries[8] = char(3);
-    struct Case {
-        const char *name;
-        QByteArray reply;
-    };
-    const Case cases[] = {
-        {"cut inside an entry", (head + entries).left(head.size() + entries.size() - 7)},
-        {"cut after the entries", head + entries},
-        {"count larger than the entries", countPastEntries},
-        {"empty: the echo only", whole.left(5)},
-    };
+    const std::vector<TableCutCase> cases = TableCutCases(head, entries, QByteArray::fromHex("a4040b000050"), 8);
     const QByteArray request = QByteArray::fromHex("4793090202");
     QTreeWidgetItem *ch2 = ChNodeByNumber(panel->tvOut2Program, 2);
     // True when Modify got as far as the program dialog (closed again without a change).
@@ -235,7 +225,7 @@ TEST_F(D93PanelTest, AnOutputListNotReadWholeIsKeptToldAndRefusesModify)
         QCoreApplication::processEvents();
         return *opened;
     };
-    for (const Case &c : cases) {
+    for (const TableCutCase &c : cases) {
         SCOPED_TRACE(c.name);
         device.dev.reply(request, whole);
         panel->btnRefreshChb->click();
