@@ -147,10 +147,25 @@ const std::vector<std::string> &TypedByTheOperator(const std::string &panelClass
             lines.push_back(std::string("btnAdd \"Add\" (answered OK) sent 47 ") + type + " 11 " + card + " 01 01 00 01 00 01");
         return lines;
     };
+    // An exception, not a typed dialog: the IP decoder's video format list of each channel sends its
+    // channel and the format the operator chose (47 59 14 <channel - 1> <format>) at once, read or
+    // not; nothing in it was read.
+    const auto videoFormats = [] {
+        std::vector<std::string> lines;
+        char line[96];
+        for (int n = 1; n <= 12; ++n)
+            for (const auto &[choice, format] : {std::pair{"choice 1 \"PAL\"", 1}, std::pair{"choice 2 \"NTSC\"", 2},
+                                                 std::pair{"choice 0 again", 0}}) {
+                std::snprintf(line, sizeof line, "cbvideoformat%d %s sent 47 59 14 %02x %02x", n, choice, n - 1, format);
+                lines.emplace_back(line);
+            }
+        return lines;
+    };
     static const std::map<std::string, std::vector<std::string>> writes{
         {"TfmD86", passAdd("86")},
         {"TfmD91", passAdd("91")},
         {"TfmD90", passAdd("90")},
+        {"TfmIpDecoder", videoFormats()},
         // Besides the pass-through entry, the IP input the operator confirmed in the address dialog
         // "+" (or "Add Ip") opened: on a unit with no input read, nothing proposed (0.0.0.0:0).
         {"TfmD4F",
