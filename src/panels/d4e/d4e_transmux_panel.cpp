@@ -418,6 +418,9 @@ void TfmD4E::buildIdControls(QWidget *page)
         DeclareControl(writer, DeviceButtonRole::Writes);
     m_tsIdKept = new TKeptItem(this, QStringLiteral("the transport stream ID"), [this] { edtStreamId->clear(); });
     connect(edtStreamId, &QLineEdit::textEdited, this, [this] { m_tsIdKept->Filled(boundUnit()); });
+    // The original network ID shown is the bound unit's, read or typed for it: another unit shows none.
+    m_onidKept = new TKeptItem(this, QStringLiteral("the original network ID"), [this] { edtOrgNetworkId->clear(); });
+    connect(edtOrgNetworkId, &QLineEdit::textEdited, this, [this] { m_onidKept->Filled(boundUnit()); });
     // The PID mapping Set carries the operator's choice alone: a radio clicked is his for the bound
     // unit, read or not.
     m_pidMapKept = new TKeptItem(this, QStringLiteral("the PID mapping"));
@@ -744,8 +747,10 @@ void TfmD4E::btnOrgNetworkIdGetClick()
 {
     bool ok = false;
     const std::uint32_t value = panels::D4EReadOnid(GetDeviceIp(), GetDevicePort(), typeByte(), ok);
-    if (ok)
+    if (ok) {
         edtOrgNetworkId->setText(decimalIds() ? QString::number(value) : QString::number(value, 16).toUpper());
+        m_onidKept->Filled(boundUnit());
+    }
 }
 
 void TfmD4E::btnOrgNetworkIdSetClick()
@@ -756,6 +761,7 @@ void TfmD4E::btnOrgNetworkIdSetClick()
     }
     GuardConversion(
         [this] {
+            RequireFilled({m_onidKept}, boundUnit(), btnOrgNetworkIdSet, QStringLiteral("System"));
             const auto value = d4eIdValue(edtOrgNetworkId->text(), decimalIds());
             panels::D4EWriteOnid(GetDeviceIp(), GetDevicePort(), typeByte(), value);
         },

@@ -340,6 +340,31 @@ TEST_F(D4EPanel, PidMappingAndSdtChoicesGoToAUnitNeverRead)
     EXPECT_EQ(boxes.count(), 2);
 }
 
+// The original network ID read from one unit is not sent to the next: rebinding empties it, and its
+// Set waits for a read or a value typed for the unit bound now.
+TEST_F(D4EPanel, OriginalNetworkIdGoesOnlyToTheUnitItWasReadFrom)
+{
+    const QByteArray get = QByteArray::fromHex("474e010700");
+    device.reply(get, get + QByteArray::fromHex("01000400 34120000"));
+    panel->btnOrgNetworkIdGet->click();
+    ASSERT_EQ(panel->edtOrgNetworkId->text(), QStringLiteral("1234"));
+
+    orvik::test::FakeDevice unitB;
+    panel->SetDevice(unitB.ip(), unitB.port());
+    EXPECT_TRUE(panel->edtOrgNetworkId->text().isEmpty());
+    device.clearRequests();
+    boxes.clear();
+    panel->btnOrgNetworkIdSet->click();
+    EXPECT_EQ(unitB.requestCount() + device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1);
+
+    QTest::keyClicks(panel->edtOrgNetworkId, QStringLiteral("2A"));
+    panel->btnOrgNetworkIdSet->click();
+    ASSERT_TRUE(unitB.waitForRequests(1));
+    EXPECT_EQ(unitB.requests(), std::vector<QByteArray>{QByteArray::fromHex("474e0207000100040 02a000000")});
+    EXPECT_EQ(device.requestCount(), 0u);
+}
+
 TEST_F(D4EPanel, ChannelsOutsideTheUnitSendNothing)
 {
     EXPECT_FALSE(panel->RefreshInput(0));
