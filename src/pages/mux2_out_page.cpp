@@ -118,8 +118,10 @@ TMux2OutPage::TMux2OutPage(TPageHost &host, TMuxSharedState &shared, QWidget *pa
     });
     connect(Edit18, &QLineEdit::textEdited, this, [this] { m_bitrate->Filled(selectedUnit()); });
     connect(Edit19, &QLineEdit::textEdited, this, [this] { m_tsId->Filled(selectedUnit()); });
-    // The SDT choice goes back only once a read of the selected unit showed it: a radio clicked on a
-    // unit never read stands for no read value.
+    // The SDT setting carries the operator's choice alone: a radio clicked is his for the selected
+    // unit, read or not (selecting another node shows no choice again).
+    for (QRadioButton *radio : {RadioButton67, RadioButton68})
+        connect(radio, &QRadioButton::clicked, this, [this] { m_sdt->Filled(selectedUnit()); });
     for (int c = 1; c <= kMux2ChannelCount; ++c) {
         m_channelLists.push_back(new TKeptItem(this, QStringLiteral("CH%1 programs").arg(c), [this, c] {
             m_programs->channel(c).clear();

@@ -245,15 +245,21 @@ TfmMux_4Out::TfmMux_4Out(TPageHost &host, QWidget *parent) : QWidget(parent), m_
     for (const Mux4ParamRow &row : kMux4ParamRows) {
         TKeptItem *kept = new TKeptItem(this, QString::fromLatin1(row.what));
         m_params[row.item] = kept;
-        // A typed value is the operator's for this node; a radio choice goes back only once a read of
-        // the node showed the setting.
+        // A typed value or a clicked radio is the operator's for this node, read or not (a flag's
+        // Set carries nothing but the choice).
         if (row.conv != Mux4Conv::Flag)
             connect(tbsRemoteParameters->findChild<QLineEdit *>(QLatin1String(row.control)), &QLineEdit::textEdited,
                     this, [this, kept] { kept->Filled(unit()); });
+        else
+            for (const char *radio : {row.control, row.offRadio})
+                connect(tbsRemoteParameters->findChild<QRadioButton *>(QLatin1String(radio)), &QRadioButton::clicked,
+                        this, [this, kept] { kept->Filled(unit()); });
         DeclareControl(GetButton(row.item), DeviceButtonRole::Reads);
         DeclareControl(SetButton(row.item), DeviceButtonRole::Writes);
     }
     m_pidMapping = new TKeptItem(this, QStringLiteral("PID remapping"));
+    for (QRadioButton *radio : {rbPidMap, rbPidNotMap})
+        connect(radio, &QRadioButton::clicked, this, [this] { m_pidMapping->Filled(unit()); });
     for (QPushButton *reader : {btnRefreshInput, btnRefreshOutput, btnRefreshCha, btnRefreshChb})
         DeclareControl(reader, DeviceButtonRole::Reads);
     for (QPushButton *writer : {btnSelectChaPrg, btnSelectChbPrg, btnUnSelect, btnModifPrg})

@@ -292,20 +292,44 @@ void TTeletextMuxPage::keepRemoteSetting()
     m_pidMapping = new TKeptItem(this, QStringLiteral("PID mapping"), [this] { teleNoChoice({rbPidMap, rbPidNotMap}); });
     m_orgNetworkId = new TKeptItem(this, QStringLiteral("original network id"), [this] { edtTeleOrgNetworkId->clear(); });
     m_ports = new TKeptItem(this, QStringLiteral("data service ports"), [this] {
-        for (QComboBox *combo : {cbDataBroadcastPort, cbEPGPorts, cbNitSrcPort, cbBatPort})
+        for (QComboBox *combo : {cbDataBroadcastPort, cbEPGPorts, cbNitSrcPort, cbBatPort}) {
             combo->setCurrentIndex(-1);
+            m_chosenLists.remove(combo);
+        }
     });
     m_intervals = new TKeptItem(this, QStringLiteral("intervals"), [this] {
-        for (QComboBox *combo : {cbBasicTimeUnit, cbPatInterval, cbPmtInterval, cbSdtInterval})
+        for (QComboBox *combo : {cbBasicTimeUnit, cbPatInterval, cbPmtInterval, cbSdtInterval}) {
             combo->setCurrentIndex(-1);
+            m_chosenLists.remove(combo);
+        }
     });
 
     const std::pair<QLineEdit *, TKeptItem *> edits[] = {
         {Edit114, m_tsId}, {Edit115, m_bitrate}, {edtTeleOrgNetworkId, m_orgNetworkId}};
     for (const auto &[edit, item] : edits)
         connect(edit, &QLineEdit::textEdited, this, [this, item] { item->Filled(selectedUnit()); });
-    // A choice of the radios or of the four ports or intervals goes back only once a read of the
-    // selected unit showed the setting: a choice made on a unit never read stands for no read value.
+    // The SDT, force-video and PID-mapping settings carry the operator's choice alone: a radio
+    // clicked is his for the selected unit, read or not. The ports and the intervals go as four
+    // bytes, so they are his once he chose a row in each of the four lists (a list he did not choose
+    // in shows its start row or none, a value nobody chose for this unit).
+    const std::pair<std::array<QRadioButton *, 2>, TKeptItem *> choices[] = {
+        {{RadioButton91, RadioButton92}, m_sdt},
+        {{rbForceVideoOptP1, rbForceVideoOptP0}, m_forceVideo},
+        {{rbPidMap, rbPidNotMap}, m_pidMapping}};
+    for (const auto &[radios, item] : choices)
+        for (QRadioButton *radio : radios)
+            connect(radio, &QRadioButton::clicked, this, [this, item] { item->Filled(selectedUnit()); });
+    const std::pair<std::array<QComboBox *, 4>, TKeptItem *> fours[] = {
+        {{cbDataBroadcastPort, cbEPGPorts, cbNitSrcPort, cbBatPort}, m_ports},
+        {{cbBasicTimeUnit, cbPatInterval, cbPmtInterval, cbSdtInterval}, m_intervals}};
+    for (const auto &[lists, item] : fours)
+        for (QComboBox *list : lists)
+            connect(list, &QComboBox::activated, this, [this, list, lists, item] {
+                m_chosenLists.insert(list);
+                if (std::all_of(lists.begin(), lists.end(),
+                                [this](const QComboBox *l) { return m_chosenLists.contains(l) && l->currentIndex() >= 0; }))
+                    item->Filled(selectedUnit());
+            });
     // The pass-through rows shown are the last Refresh's; Send writes only the channels it read from
     // the selected unit.
     new TKeptState(this, [this] { ListView9->clear(); });

@@ -9,6 +9,7 @@
 #include "pages/core/teletext_nit.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -257,6 +258,8 @@ private:
     TKeptItem *m_orgNetworkId = nullptr;
     TKeptItem *m_ports = nullptr;
     TKeptItem *m_intervals = nullptr;
+    // The port and interval lists the operator chose a row in since the node was selected.
+    QSet<const QComboBox *> m_chosenLists;
     // The output program list of each channel (part: the channel number), whose routing the
     // selection table carries: filled by the channel's output read.
     std::vector<TKeptItem *> m_outputLists;

@@ -249,7 +249,9 @@ TEST_F(Mux2OutPageTest, SettingAfterSelectingAnotherNodeSendsOnlyThatNodesValues
              page.BitBtn18->click();
          },
          page.BitBtn19, bSdtSet + char(0)},
-        {"SDT chosen for B, never read", [this](FakeDevice &) { page.RadioButton67->click(); }, page.BitBtn19, {}},
+        // The SDT Setting carries the operator's choice alone: it goes to B never read.
+        {"SDT chosen for B, never read", [this](FakeDevice &) { page.RadioButton68->click(); }, page.BitBtn19,
+         bSdtSet + char(0)},
         {"SDT read from B, then chosen",
          [this](FakeDevice &b) {
              b.reply(kMux2Sdt, QByteArray("\x47\x43\x10\x00\x00", 5));

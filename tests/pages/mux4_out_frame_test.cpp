@@ -190,20 +190,61 @@ TEST_F(Mux4OutFrameTest, AnotherNodeEmptiesTheReadValuesAndTheirSetWaitsForAGetO
     }
     EXPECT_EQ(device.requestCount(), 0u);
 
-    // A radio clicked on a node not read since stands for no read value; a typed value is the operator's.
-    frame.rbSDT_InsertA->click();
-    frame.SetButton(Mux4Item::SdtInsertA)->click();
-    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: Output Parameters")))
-        << boxes.lastText().toStdString();
-    frame.rbPidMap->click();
-    frame.btnPidMappingSet->click();
-    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: Output Parameters")));
-    EXPECT_EQ(device.requestCount(), 0u);
-
+    // A typed value is the operator's (a clicked radio too: Mux4FlagChoices).
     QTest::keyClicks(frame.edtStreamId_A, QStringLiteral("258"));
     frame.SetButton(Mux4Item::StreamIdA)->click();
     ASSERT_TRUE(device.waitForRequests(1));
     EXPECT_EQ(device.lastRequest(), frame4Bytes({0x47, 0x47, 0x02, 3, 0, 1, 0, 4, 0, 0x02, 0x01, 0, 0, 0}));
+}
+
+// A flag's Set and the PID remapping Set carry the operator's choice alone: a frame bound to a unit it
+// never read sends the radio clicked at once, to that unit's address and port, and nothing else.
+TEST_F(Mux4OutFrameTest, FlagChoicesGoToAUnitNeverRead)
+{
+    FakeDevice b;
+    b.reply(frame4Bytes({0x47, 0x47, 0x02}), frame4Bytes({0x47, 0x47, 0x02}));
+    b.reply(frame4Bytes({0x47, 0x47, 0x0A, 0x01}), frame4Bytes({0x47, 0x47, 0x0A, 0x01}));
+    PageTestHost hostB{b};
+    TfmMux_4Out fresh{hostB};
+    fresh.SetDeviceIp(b.ip());
+    const auto flag = [](int item, int on) { return frame4Bytes({0x47, 0x47, 0x02, item, 0, 1, 0, 1, 0, on, 0}); };
+    struct Case {
+        QRadioButton *radio;
+        QAbstractButton *set;
+        QByteArray sent;
+    };
+    const Case cases[] = {
+        {fresh.rbSDT_InsertA, fresh.SetButton(Mux4Item::SdtInsertA), flag(11, 1)},
+        {fresh.findChild<QRadioButton *>(QStringLiteral("rbSDT_InsertADisable")), fresh.SetButton(Mux4Item::SdtInsertA),
+         flag(11, 0)},
+        {fresh.findChild<QRadioButton *>(QStringLiteral("rbChA_NitInsertDi")), fresh.SetButton(Mux4Item::NitInsertA),
+         flag(9, 0)},
+        {fresh.rbSDT_InsertB, fresh.SetButton(Mux4Item::SdtInsertB), flag(12, 1)},
+        {fresh.findChild<QRadioButton *>(QStringLiteral("rbChB_NitInsertEn")), fresh.SetButton(Mux4Item::NitInsertB),
+         flag(10, 1)},
+        {fresh.rbPidMap, fresh.btnPidMappingSet, frame4Bytes({0x47, 0x47, 0x0A, 0x01, 1})},
+        {fresh.rbPidNotMap, fresh.btnPidMappingSet, frame4Bytes({0x47, 0x47, 0x0A, 0x01, 0})},
+    };
+    for (const Case &c : cases) {
+        ASSERT_NE(c.radio, nullptr);
+        SCOPED_TRACE(c.radio->objectName().toStdString());
+        b.clearRequests();
+        device.clearRequests();
+        boxes.clear();
+        c.radio->click();
+        c.set->click();
+        ASSERT_TRUE(b.waitForRequests(1));
+        EXPECT_EQ(b.requests(), std::vector<QByteArray>{c.sent});
+        EXPECT_EQ(device.requestCount(), 0u);
+        EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+    }
+    // Another node shows no choice and sends none until one is made again.
+    ForgetKeptState(&fresh);
+    b.clearRequests();
+    fresh.SetButton(Mux4Item::SdtInsertA)->click();
+    fresh.btnPidMappingSet->click();
+    EXPECT_EQ(b.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 2);
 }
 
 TEST_F(Mux4OutFrameTest, AnOutputRefreshKeepsTheProgramsOfAChannelThatDoesNotAnswer)

@@ -171,19 +171,26 @@ TEST_F(TeletextMuxPageTest, SettingsAreWrittenByteForByte)
     teleType(page.edtTeleOrgNetworkId, "258");
     EXPECT_EQ(sentBy(page.btnTeleOrgNetworkIdSet), teleBytes({0x47, 0x43, 0x0D, 0x01, 0x01, 0x02}));
 
-    // Ports and intervals go once read from the unit, as the operator then chose them; the four lists
-    // chosen on a unit never read stand for no read value: nothing, and the operator is told.
-    for (QComboBox *list : {page.cbDataBroadcastPort, page.cbEPGPorts, page.cbNitSrcPort, page.cbBatPort,
-                            page.cbBasicTimeUnit, page.cbPatInterval, page.cbPmtInterval, page.cbSdtInterval})
+    // Ports and intervals carry the four rows the operator chose and nothing read: they go, read or
+    // not, once a row of each of the four lists was chosen. While one list shows only its start row
+    // (or none), nothing goes and the operator is told.
+    for (QComboBox *list : {page.cbDataBroadcastPort, page.cbEPGPorts, page.cbNitSrcPort, page.cbBasicTimeUnit,
+                            page.cbPatInterval, page.cbPmtInterval})
         teleChoose(list, 1);
-    const std::pair<QPushButton *, const char *> unread[] = {{page.btnDataServicePorts, "data service ports"},
-                                                             {page.btnTeleMuxIntervalSet, "intervals"}};
-    for (const auto &[set, what] : unread) {
+    const std::pair<QPushButton *, const char *> unchosen[] = {{page.btnDataServicePorts, "data service ports"},
+                                                               {page.btnTeleMuxIntervalSet, "intervals"}};
+    for (const auto &[set, what] : unchosen) {
         messages.clear();
-        EXPECT_EQ(sentBy(set), QByteArray()) << what;
+        device.clearRequests();
+        set->click();
+        EXPECT_EQ(device.requestCount(), 0u) << what << " " << device.lastRequest().toHex(' ').toStdString();
         EXPECT_TRUE(messages.lastText().endsWith(QStringLiteral("Not read: %1.").arg(QLatin1String(what))))
             << messages.lastText().toStdString();
     }
+    teleChoose(page.cbBatPort, 2);
+    teleChoose(page.cbSdtInterval, 3);
+    EXPECT_EQ(sentBy(page.btnDataServicePorts), teleBytes({0x47, 0x43, 0x15, 0x01, 0x01, 0x01, 0x01, 0x02}));
+    EXPECT_EQ(sentBy(page.btnTeleMuxIntervalSet), teleBytes({0x47, 0x43, 0x18, 0x01, 0x02, 0x02, 0x02, 0x04}));
     device.echoWith(teleBytes({0x47, 0x43, 0x15, 0x00}), teleBytes({0x01, 0x00, 0x08, 0x06}));
     page.btnTeleTextDataServicePorts->click();
     teleChoose(page.cbDataBroadcastPort, 3);
@@ -226,6 +233,7 @@ TEST_F(TeletextMuxPageTest, SettingAfterSelectingAnotherNodeSendsOnlyThatNodesVa
     FakeDevice b;
     for (int command : {0x0A, 0x0B, 0x0D, 0x15, 0x18})
         b.echoWith(teleBytes({0x47, 0x43, command, 0x01}), QByteArray());
+    b.reply(teleBytes({0x47, 0x43, 0x09, 0x01}), teleBytes({0x47}));
     host.select(b);
     host.online = false;
     page.RefreshTeletextMuxTab();
@@ -238,11 +246,7 @@ TEST_F(TeletextMuxPageTest, SettingAfterSelectingAnotherNodeSendsOnlyThatNodesVa
     EXPECT_EQ(page.cbPatInterval->currentIndex(), -1);
     page.BitBtn62->click(); // B does not answer: still nothing to send
     EXPECT_TRUE(page.Edit114->text().isEmpty());
-    // A choice clicked on B, never read, stands for no value read from B.
-    page.RadioButton91->click();
-    page.rbPidNotMap->click();
-    page.rbForceVideoOptP1->click();
-
+    // Nothing read from B, typed or chosen for it: every Setting is refused.
     const std::pair<QPushButton *, const char *> refused[] = {
         {page.BitBtn63, "TS ID"},
         {page.BitBtn65, "bitrate"},
@@ -295,16 +299,29 @@ TEST_F(TeletextMuxPageTest, SettingAfterSelectingAnotherNodeSendsOnlyThatNodesVa
              page.rbPidNotMap->click();
          },
          page.btnPidMappingSet, teleBytes({0x47, 0x43, 0x0A, 0x01, 0x01})},
+        // A Setting that carries the operator's choice alone goes to B never read, as he chose it.
+        {"SDT chosen for B, never read", [&] { page.RadioButton92->click(); }, page.BitBtn67,
+         teleBytes({0x47, 0x43, 0x09, 0x01, 0x00, 0x00})},
+        {"force video chosen for B, never read", [&] { page.rbForceVideoOptP0->click(); }, page.btnForceVideoOptSet,
+         teleBytes({0x47, 0x43, 0x0B, 0x01, 0x01})},
+        {"intervals chosen for B, never read",
+         [&] {
+             for (QComboBox *list : {page.cbBasicTimeUnit, page.cbPatInterval, page.cbPmtInterval, page.cbSdtInterval})
+                 teleChoose(list, 4);
+         },
+         page.btnTeleMuxIntervalSet, teleBytes({0x47, 0x43, 0x18, 0x01, 0x05, 0x05, 0x05, 0x05})},
     };
     for (const Written &w : written) {
         SCOPED_TRACE(w.name);
         w.onB();
         device.clearRequests();
         b.clearRequests();
+        messages.clear();
         w.set->click();
         ASSERT_TRUE(b.waitForRequests(1, 3000));
-        EXPECT_EQ(b.lastRequest(), w.sent);
+        EXPECT_EQ(b.requests(), std::vector<QByteArray>{w.sent});
         EXPECT_EQ(device.requestCount(), 0u);
+        EXPECT_EQ(messages.count(), 0) << messages.lastText().toStdString();
     }
 }
 

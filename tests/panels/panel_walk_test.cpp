@@ -128,9 +128,10 @@ protected:
 };
 
 // The writes to a unit never read that a panel may send, each one line of a finding (the text after
-// "B never read: " or "B not read since binding: "): only a write whose every byte the operator typed
-// into the dialog the press opened and confirmed (answered OK), never one that sends a kept value,
-// list or block. Each row says why.
+// "B never read: " or "B not read since binding: "): only a write whose every data byte the operator
+// typed into the dialog the press opened and confirmed (answered OK), or chose on the page for the
+// bound unit (a radio, a check box, a list row), never one that sends a kept value, list or block.
+// Each row says why.
 const std::vector<std::string> &TypedByTheOperator(const std::string &panelClass)
 {
     // The QAM multiplex pages' pass-through "Add" sends the one entry the operator typed into the
@@ -161,7 +162,39 @@ const std::vector<std::string> &TypedByTheOperator(const std::string &panelClass
             }
         return lines;
     };
+    // The transmux panels' PID mapping and SDT Sets carry nothing but the radio the operator clicked
+    // for the unit (the walk's last click: No, Not Send).
+    const auto transmuxChoices = [](const char *type) {
+        return std::vector<std::string>{std::string("btnPidMappingSet \"Set\" sent 47 ") + type + " 0a 01 01",
+                                        std::string("btnSetSDT \"Set\" sent 47 ") + type + " 02 05 00 01 00 01 00 00"};
+    };
     static const std::map<std::string, std::vector<std::string>> writes{
+        {"TfmD4E", transmuxChoices("4e")},
+        {"TfmD85", transmuxChoices("85")},
+        // The PID mapping Set carries nothing but the radio the operator clicked (No).
+        {"TfmD69", {"btnPidMappingSet \"Set\" sent 47 69 08 00"}},
+        // The SPTS output switch sends the state the operator's click gave it, nothing read.
+        {"TfmD78", {"chkEnable \"Enable\" sent 47 78 44 01"}},
+        // Each flag's Set (the insertion radios, the ECM descriptor check box) and the PID remapping
+        // Set carry nothing but the operator's click (Disable, checked, No).
+        {"TfmD79",
+         {
+             "btnChASdtInsertSet \"Set\" sent 47 79 02 0b 00 01 00 01 00 00 00",
+             "btnChANitInsertSet \"Set\" sent 47 79 02 09 00 01 00 01 00 00 00",
+             "btnChBSdtInsertSet \"Set\" sent 47 79 02 0c 00 01 00 01 00 00 00",
+             "btnChBNitInsertSet \"Set\" sent 47 79 02 0a 00 01 00 01 00 00 00",
+             "btnCA_PMT_SET \"Set\" sent 47 79 02 16 00 01 00 01 00 01",
+             "btnPidMappingSet \"Set\" sent 47 79 0a 01 00",
+         }},
+        // The same flags and remapping on the 0x60 multiplexer (no ECM descriptor item).
+        {"TfmMul12In2Out",
+         {
+             "btnChASdtInsertSet \"Setting\" sent 47 60 02 0b 00 01 00 01 00 00 00",
+             "btnChANitInsertSet \"Setting\" sent 47 60 02 09 00 01 00 01 00 00 00",
+             "btnChBSdtInsertSet \"Setting\" sent 47 60 02 0c 00 01 00 01 00 00 00",
+             "btnChBNitInsertSet \"Setting\" sent 47 60 02 0a 00 01 00 01 00 00 00",
+             "btnPidMappingSet \"Set\" sent 47 60 0a 01 00",
+         }},
         {"TfmD86", passAdd("86")},
         {"TfmD91", passAdd("91")},
         {"TfmD90", passAdd("90")},

@@ -16,6 +16,7 @@
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/transport/program_order.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/list_fillers.h"
@@ -417,7 +418,14 @@ void TfmD4E::buildIdControls(QWidget *page)
         DeclareControl(writer, DeviceButtonRole::Writes);
     m_tsIdKept = new TKeptItem(this, QStringLiteral("the transport stream ID"), [this] { edtStreamId->clear(); });
     connect(edtStreamId, &QLineEdit::textEdited, this, [this] { m_tsIdKept->Filled(boundUnit()); });
+    // The original network ID shown is the bound unit's, read or typed for it: another unit shows none.
+    m_onidKept = new TKeptItem(this, QStringLiteral("the original network ID"), [this] { edtOrgNetworkId->clear(); });
+    connect(edtOrgNetworkId, &QLineEdit::textEdited, this, [this] { m_onidKept->Filled(boundUnit()); });
+    // The PID mapping Set carries the operator's choice alone: a radio clicked is his for the bound
+    // unit, read or not.
     m_pidMapKept = new TKeptItem(this, QStringLiteral("the PID mapping"));
+    for (QRadioButton *radio : {rbPidMap, rbPidNotMap})
+        connect(radio, &QRadioButton::clicked, this, [this] { m_pidMapKept->Filled(boundUnit()); });
     auto *grid = new QGridLayout;
     grid->addWidget(Named(new QLabel(QStringLiteral("Transport Stream ID(0x)"), page), "lblTS_ID"), 0, 0);
     grid->addWidget(edtStreamId, 0, 1);
@@ -457,7 +465,11 @@ void TfmD4E::buildSystemPage()
     connect(btnSetSDT, &QPushButton::clicked, this, &TfmD4E::btnSetSDTClick);
     DeclareControl(btnGetSDT, DeviceButtonRole::Reads);
     DeclareControl(btnSetSDT, DeviceButtonRole::Writes);
-    m_sdtKept = new TKeptItem(this, QStringLiteral("the SDT setting"));
+    // The SDT Set carries the operator's choice alone, as the PID mapping's does. Another unit shows
+    // no choice.
+    m_sdtKept = new TKeptItem(this, QStringLiteral("the SDT setting"), [this] { ClearRadioPair(rbSDT_Send, rbSDT_Not_Send); });
+    for (QRadioButton *radio : {rbSDT_Send, rbSDT_Not_Send})
+        connect(radio, &QRadioButton::clicked, this, [this] { m_sdtKept->Filled(boundUnit()); });
 }
 
 void TfmD4E::fillConstellations(int standard)
@@ -735,8 +747,10 @@ void TfmD4E::btnOrgNetworkIdGetClick()
 {
     bool ok = false;
     const std::uint32_t value = panels::D4EReadOnid(GetDeviceIp(), GetDevicePort(), typeByte(), ok);
-    if (ok)
+    if (ok) {
         edtOrgNetworkId->setText(decimalIds() ? QString::number(value) : QString::number(value, 16).toUpper());
+        m_onidKept->Filled(boundUnit());
+    }
 }
 
 void TfmD4E::btnOrgNetworkIdSetClick()
@@ -747,6 +761,7 @@ void TfmD4E::btnOrgNetworkIdSetClick()
     }
     GuardConversion(
         [this] {
+            RequireFilled({m_onidKept}, boundUnit(), btnOrgNetworkIdSet, QStringLiteral("System"));
             const auto value = d4eIdValue(edtOrgNetworkId->text(), decimalIds());
             panels::D4EWriteOnid(GetDeviceIp(), GetDevicePort(), typeByte(), value);
         },
@@ -787,8 +802,11 @@ void TfmD4E::SetActive(bool active)
     tabMux->RebuildTrees();
     if (fmTransparentTransmit1)
         fmTransparentTransmit1->btnClear->click();
+    // The start values stand for nothing read nor chosen: a Set waits for a read or a choice again.
     edtStreamId->setText(QStringLiteral("0"));
     rbPidMap->setChecked(true);
+    m_tsIdKept->Clear();
+    m_pidMapKept->Clear();
     if (fmMonitor) {
         fmMonitor->InitTexts();
         fmMonitor->setAxisMaximum(kMonitorAxisMaximum);

@@ -242,6 +242,7 @@ private:
     TKeptItem *m_tsIdKept = nullptr;
     TKeptItem *m_pidMapKept = nullptr;
     TKeptItem *m_sdtKept = nullptr;
+    TKeptItem *m_onidKept = nullptr;
     TUnitPart boundUnit() const;
     TfrmTransparentTransmitTpl *m_passDialog = nullptr;
     bool m_passAdding = false;

@@ -161,8 +161,11 @@ TfmD69::TfmD69(QWidget *owner) : TIpGatewayPanel(panels::D69Profile(), true, own
                                {QByteArray("\x47\x69\x06", 3), 5},
                                {QByteArray("\x47\x69\x03", 3), 4},
                                {QByteArray("\x47\x69\x04", 3), 4}});
-    // The PID mapping goes out only once it was read from the bound unit.
+    // The PID mapping Set carries the operator's choice alone: a radio clicked is his for the bound
+    // unit, read or not.
     m_pidMapping = new TKeptItem(this, QStringLiteral("Pid Mapping"), [this] { rbPidMap->setChecked(true); });
+    for (QRadioButton *radio : {rbPidMap, rbPidNotMap})
+        connect(radio, &QRadioButton::clicked, this, [this] { m_pidMapping->Filled(BoundUnit()); });
 
     // The program lists and the pass-through tables belong to the device they were read from.
     m_passKnown = new TKeptItem(this, QStringLiteral("pass-through list"), [this] {

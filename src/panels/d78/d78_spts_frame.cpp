@@ -5,7 +5,6 @@
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/texts/text_id.h"
-#include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 
@@ -219,14 +218,9 @@ void TfmSpts::btnModifyClick()
 
 void TfmSpts::chkEnableClick()
 {
-    // A switch whose state was not read from the bound unit says nothing of it: the click is undone.
-    const bool read = GuardConversion(
-        [this] { RequireFilled({m_enableRead}, {ip(), port(), {}}, chkEnable, QStringLiteral("SPTS")); }, this);
-    if (!read) {
-        const QSignalBlocker quiet(chkEnable);
-        chkEnable->setChecked(!chkEnable->isChecked());
-        return;
-    }
+    // The datagram carries the operator's click alone: it goes at once to the bound unit, read or
+    // not, and the switch shows what that unit was told.
+    m_enableRead->Filled({ip(), port(), {}});
     const char value = chkEnable->isChecked() ? 1 : 0;
     if (!D78Send(ip(), port(), D78Request(kD78SptsWriteEnable, QByteArray(1, value)), kD78SptsTimeoutMs))
         report(QStringLiteral("SPTS output switch: the device did not answer"));

@@ -59,7 +59,7 @@ private:
 
     TAddressGetters m_address;
     Report m_report;
-    TKeptItem *m_enableRead = nullptr; // the switch's state, read from the bound unit
+    TKeptItem *m_enableRead = nullptr; // the switch's state, read from the bound unit or set on it by a click
 };
 
 } // namespace orvik

@@ -215,6 +215,16 @@ void TfmIpMux2Out::buildParametersPage()
         DeclareControl(get, DeviceButtonRole::Reads);
         DeclareControl(set, DeviceButtonRole::Writes);
         ipmuxMakeKept(this, group.item, QString::fromLatin1(group.what));
+        // A flag's Set carries the operator's choice alone: an Enable or Disable radio or the check
+        // box clicked is his for the bound unit, read or not.
+        QList<QAbstractButton *> choices;
+        if (item->style == D79ItemStyle::Flag)
+            choices << findChild<QRadioButton *>(QLatin1String(control)) << disableRadio(group.item);
+        else if (item->row.kind == FieldKind::Flag)
+            choices << findChild<QCheckBox *>(QLatin1String(control));
+        for (QAbstractButton *choice : choices)
+            connect(choice, &QAbstractButton::clicked, this,
+                    [this, id = group.item] { ipmuxKept(this, id)->Filled(BoundUnit()); });
         m_itemGets.emplace_back(group.item, get);
         m_itemSets.emplace_back(group.item, set);
         ++row;
@@ -258,6 +268,10 @@ void TfmIpMux2Out::buildParametersPage()
     DeclareControl(mapSet, DeviceButtonRole::Writes);
     DeclareControl(btnTessaly, DeviceButtonRole::None); // opens the outside table editor
     ipmuxMakeKept(this, kIpMuxPidRemapKept, QStringLiteral("PID remapping"));
+    // The remapping Set carries the operator's choice alone, as a flag's does.
+    for (QRadioButton *radio : {rbPidMap, rbPidNotMap})
+        connect(radio, &QRadioButton::clicked, this,
+                [this] { ipmuxKept(this, kIpMuxPidRemapKept)->Filled(BoundUnit()); });
     page->addWidget(mapping);
 
     if (m_features.originalNetworkId) {
@@ -402,6 +416,8 @@ void TfmIpMux2Out::forgetReadValues()
             edit->clear();
         else if (auto *radio = qobject_cast<QRadioButton *>(control))
             ClearRadioPair(radio, disableRadio(item));
+        else if (auto *box = qobject_cast<QCheckBox *>(control))
+            box->setChecked(false);
     }
     ClearRadioPair(rbPidMap, rbPidNotMap);
     edtAPort->clear();
@@ -553,7 +569,7 @@ void TfmIpMux2Out::itemSet(std::uint16_t id)
     QWidget *control = item ? findChild<QWidget *>(QLatin1String(item->row.control)) : nullptr;
     if (!control)
         return;
-    // A value goes out only once it was read from the bound unit.
+    // A value goes out only once it was read from the bound unit, or typed or chosen for it.
     auto *radio = qobject_cast<QRadioButton *>(control);
     auto *edit = qobject_cast<QLineEdit *>(control);
     GuardConversion(

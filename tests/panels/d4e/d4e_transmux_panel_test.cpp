@@ -293,6 +293,78 @@ TEST_F(D4EPanel, StreamParametersKeepTheirControlsWithoutAValue)
     EXPECT_EQ(boxes.count(), 1);
 }
 
+// The PID mapping and SDT Sets carry the operator's choice alone: on a unit never read, the radio
+// clicked goes at once to the bound address and port, and nothing else. Rebinding shows no SDT
+// choice, and activation's start value of the PID mapping is no choice either: both wait for a read
+// or a click again.
+TEST_F(D4EPanel, PidMappingAndSdtChoicesGoToAUnitNeverRead)
+{
+    device.reply(QByteArray::fromHex("474e0a01"), QByteArray::fromHex("474e0a01"));
+    device.reply(QByteArray::fromHex("474e0205"), QByteArray::fromHex("474e0205"));
+    struct Case {
+        QRadioButton *radio;
+        QPushButton *set;
+        const char *sent; // hex
+    };
+    const Case cases[] = {
+        {panel->rbPidNotMap, panel->btnPidMappingSet, "474e0a0101"},
+        {panel->rbPidMap, panel->btnPidMappingSet, "474e0a0100"},
+        {panel->rbSDT_Not_Send, panel->btnSetSDT, "474e0205000100010000"},
+        {panel->rbSDT_Send, panel->btnSetSDT, "474e0205000100010001"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sent);
+        device.clearRequests();
+        boxes.clear();
+        c.radio->click();
+        c.set->click();
+        ASSERT_TRUE(device.waitForRequests(1));
+        EXPECT_EQ(device.requests(), std::vector<QByteArray>{QByteArray::fromHex(c.sent)});
+        EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+    }
+
+    panel->rbPidNotMap->click();
+    panel->SetActive(false);
+    panel->SetActive(true);
+    EXPECT_TRUE(panel->rbPidMap->isChecked());
+    device.clearRequests();
+    boxes.clear();
+    panel->btnPidMappingSet->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1);
+    panel->SetDevice(device.ip(), device.port() + 1);
+    panel->SetDevice(device.ip(), device.port());
+    EXPECT_FALSE(panel->rbSDT_Send->isChecked() || panel->rbSDT_Not_Send->isChecked());
+    panel->btnSetSDT->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 2);
+}
+
+// The original network ID read from one unit is not sent to the next: rebinding empties it, and its
+// Set waits for a read or a value typed for the unit bound now.
+TEST_F(D4EPanel, OriginalNetworkIdGoesOnlyToTheUnitItWasReadFrom)
+{
+    const QByteArray get = QByteArray::fromHex("474e010700");
+    device.reply(get, get + QByteArray::fromHex("01000400 34120000"));
+    panel->btnOrgNetworkIdGet->click();
+    ASSERT_EQ(panel->edtOrgNetworkId->text(), QStringLiteral("1234"));
+
+    orvik::test::FakeDevice unitB;
+    panel->SetDevice(unitB.ip(), unitB.port());
+    EXPECT_TRUE(panel->edtOrgNetworkId->text().isEmpty());
+    device.clearRequests();
+    boxes.clear();
+    panel->btnOrgNetworkIdSet->click();
+    EXPECT_EQ(unitB.requestCount() + device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1);
+
+    QTest::keyClicks(panel->edtOrgNetworkId, QStringLiteral("2A"));
+    panel->btnOrgNetworkIdSet->click();
+    ASSERT_TRUE(unitB.waitForRequests(1));
+    EXPECT_EQ(unitB.requests(), std::vector<QByteArray>{QByteArray::fromHex("474e0207000100040 02a000000")});
+    EXPECT_EQ(device.requestCount(), 0u);
+}
+
 TEST_F(D4EPanel, ChannelsOutsideTheUnitSendNothing)
 {
     EXPECT_FALSE(panel->RefreshInput(0));

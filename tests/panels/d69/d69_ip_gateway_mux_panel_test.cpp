@@ -284,25 +284,30 @@ TEST_F(D69Panel, RemoteParametersMoveAsOneBlockAndASilentReadKeepsThem)
     EXPECT_TRUE(panel->rbPidMap->isChecked());
 }
 
-// A choice clicked on a unit never read is not the unit's: the Set waits for a Get, then sends what
-// the Get showed.
-TEST_F(D69Panel, PidMappingSetWaitsForAGetOfTheBoundUnit)
+// The PID mapping Set carries the operator's choice alone: on a unit never read, the radio clicked
+// goes at once to the bound unit, and nothing else; another unit shows no choice and sends none
+// until one is clicked or read.
+TEST_F(D69Panel, PidMappingChoiceGoesToAUnitNeverRead)
 {
-    panel->rbPidNotMap->click();
-    boxes.clear();
+    device.echoWith(D69Bytes({'G', 0x69, 0x08}), {});
+    for (const auto &[radio, value] : {std::pair{panel->rbPidNotMap, 0}, std::pair{panel->rbPidMap, 1}}) {
+        SCOPED_TRACE(value);
+        device.clearRequests();
+        boxes.clear();
+        radio->click();
+        panel->btnPidMappingSet->click();
+        ASSERT_TRUE(device.waitForRequests(1));
+        EXPECT_EQ(device.requests(), std::vector<QByteArray>{D69Bytes({'G', 0x69, 0x08, value})});
+        EXPECT_EQ(boxes.count(), 0);
+    }
+
+    panel->SetDevice(device.ip(), device.port() + 1);
+    device.clearRequests();
     panel->btnPidMappingSet->click();
     EXPECT_EQ(device.requestCount(), 0u);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.lastText(),
               ReadFirstMessage(QStringLiteral("Remote Parameters")) + QStringLiteral(" Not read: Pid Mapping."));
-
-    device.reply(D69Bytes({'G', 0x69, 0x07}), D69Bytes({'G', 0x69, 0x07, 0}));
-    panel->btnPidMappingGet->click();
-    device.clearRequests();
-    device.echoWith(D69Bytes({'G', 0x69, 0x08}), {});
-    panel->btnPidMappingSet->click();
-    ASSERT_TRUE(device.waitForRequests(1));
-    EXPECT_EQ(Hex(device.requests().front()), Hex(D69Bytes({'G', 0x69, 0x08, 0})));
 }
 
 TEST_F(D69Panel, PassThroughSetSendsThirteenTablesAndGetNeedsEveryChannel)

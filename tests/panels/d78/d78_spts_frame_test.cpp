@@ -174,26 +174,26 @@ TEST_F(D78Spts, TheSwitchSendsItsStateAndReportsSilence)
     EXPECT_EQ(reports.rows.size(), 1);
 }
 
-// A switch whose state was not read from the bound unit (never, a silent read, or read from the
-// unit bound before) sends nothing: the click is undone and the operator told why.
-TEST_F(D78Spts, TheSwitchWaitsForARefreshOfTheBoundUnit)
+// The switch's datagram carries the operator's click alone: on a unit never read, after a silent
+// refresh, or rebound after a read of the unit before, a click goes at once to the bound unit as
+// clicked, and nothing else.
+TEST_F(D78Spts, TheSwitchGoesToTheBoundUnitReadOrNot)
 {
-    const auto clickRefused = [this](const char *when) {
+    const auto clickSent = [this](const char *when) {
         SCOPED_TRACE(when);
         boxes.clear();
         device.clearRequests();
         const bool before = frame().chkEnable->isChecked();
         frame().chkEnable->click();
-        EXPECT_EQ(frame().chkEnable->isChecked(), before);
-        ASSERT_EQ(boxes.count(), 1);
-        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
-        EXPECT_TRUE(device.requests().empty());
+        EXPECT_EQ(frame().chkEnable->isChecked(), !before);
+        EXPECT_EQ(device.requests(), std::vector<QByteArray>{D78Device::Cmd(0x44) + char(before ? 0 : 1)});
+        EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
     };
-    clickRefused("never read");
+    clickSent("never read");
     device.silence(D78Device::Cmd(0x46));
     device.silence(D78Device::Cmd(0x43));
     refresh();
-    clickRefused("silent refresh");
+    clickSent("silent refresh");
 
     device.clearScript();
     scriptSpts(1, 1, 1);
@@ -202,7 +202,7 @@ TEST_F(D78Spts, TheSwitchWaitsForARefreshOfTheBoundUnit)
     panel.SetDevice(QStringLiteral("127.0.0.1"), 0);
     panel.SetDevice(device.ip(), device.port());
     EXPECT_FALSE(frame().chkEnable->isChecked());
-    clickRefused("read before rebinding");
+    clickSent("read before rebinding");
 }
 
 TEST_F(D78Spts, ActivationAndThePageRefreshOnlyAnOnlineActivePanel)

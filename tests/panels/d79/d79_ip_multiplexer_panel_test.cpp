@@ -632,11 +632,8 @@ TEST_F(D79PanelTest, BoundToAnotherUnitASetWaitsForItsGetOrATypedValue)
     }
     EXPECT_EQ(second.dev.requestCount(), 0u);
 
-    // A typed value goes out as typed; a value read from this unit goes back as read. A choice
-    // clicked without a read is not enough.
-    control<QRadioButton>("rbSDT_InsertA")->click();
-    press("btnChASdtInsertSet");
-    EXPECT_EQ(second.dev.requestCount(), 0u);
+    // A typed value goes out as typed; a value read from this unit goes back as read (a clicked
+    // choice as clicked: IpMuxFlagChoicesGoToAUnitNeverRead).
     TypeAndLeave(control<QLineEdit>("edtbOutput_stream_A"), QStringLiteral("54.000"));
     press("btnSet_Output_stream_A");
     second.dev.reply(D79Item(0x0B), D79ItemReply(0x0B, QByteArray(1, '\0')));
@@ -645,6 +642,42 @@ TEST_F(D79PanelTest, BoundToAnotherUnitASetWaitsForItsGetOrATypedValue)
     ASSERT_TRUE(second.dev.waitForRequests(3));
     EXPECT_EQ(Hex(second.dev.requests()[0]), Hex(QByteArray::fromHex("477902010001000400f0d2000000")));
     EXPECT_EQ(Hex(second.dev.requests()[2]), Hex(QByteArray::fromHex("4779020b00010001000000")));
+}
+
+// A flag's Set (radios or check box) and the PID remapping Set carry the operator's choice alone: on a
+// unit never read, the choice clicked goes at once to the bound address and port, and nothing else.
+TEST_F(D79PanelTest, IpMuxFlagChoicesGoToAUnitNeverRead)
+{
+    struct Case {
+        const char *choice;
+        const char *set;
+        const char *sent; // hex
+    };
+    const Case cases[] = {
+        {"rbSDT_InsertA", "btnChASdtInsertSet", "4779020b00010001000100"},
+        {"rbSDT_InsertADisable", "btnChASdtInsertSet", "4779020b00010001000000"},
+        {"rbChA_NitInsertEn", "btnChANitInsertSet", "4779020900010001000100"},
+        {"rbSDT_InsertBDisable", "btnChBSdtInsertSet", "4779020c00010001000000"},
+        {"rbChB_NitInsertDi", "btnChBNitInsertSet", "4779020a00010001000000"},
+        {"chkCA_PMT", "btnCA_PMT_SET", "47790216000100010001"},
+        {"rbPidMap", "btnPidMappingSet", "47790a0101"},
+        {"rbPidNotMap", "btnPidMappingSet", "47790a0100"},
+    };
+    // Each write waits for its answer: the unit answers every write.
+    for (const char *prefix : {"477902", "47790a01"})
+        device.dev.reply(QByteArray::fromHex(prefix), QByteArray::fromHex(prefix));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.choice);
+        auto *choice = control<QAbstractButton>(c.choice);
+        ASSERT_NE(choice, nullptr);
+        device.dev.clearRequests();
+        boxes.clear();
+        choice->click();
+        press(c.set);
+        ASSERT_TRUE(device.dev.waitForRequests(1));
+        EXPECT_EQ(device.dev.requests(), std::vector<QByteArray>{QByteArray::fromHex(c.sent)});
+        EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+    }
 }
 
 // The program rows of the unit bound before are gone once another is bound, activated or not: Modify

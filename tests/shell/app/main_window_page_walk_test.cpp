@@ -382,12 +382,38 @@ std::vector<std::pair<QString, int>> WithoutLists(std::vector<std::pair<QString,
 }
 
 // The writes to a node never read that a page (name_treetype) may send, each one line of a finding
-// (the text after "B never read: " or "B not read since selected: "): only a write whose every byte
-// the operator typed into the dialog the press opened and confirmed (answered OK), never one that
-// sends a kept value, list or block. Each row says why.
+// (the text after "B never read: " or "B not read since selected: "): only a write whose every data
+// byte the operator typed into the dialog the press opened and confirmed (answered OK), or chose on
+// the page for the selected node (a radio, a check box, a list row), never one that sends a kept
+// value, list or block. Each row says why.
 const std::vector<std::string> &TypedByTheOperator(const WalkedPage &page)
 {
+    static const std::vector<std::string> kMux4FlagChoices{
+        "btnSetSDT_InsertA \"Set\" sent 47 47 02 0b 00 01 00 01 00 00 00",
+        "btnChANitInsertSet \"Set\" sent 47 47 02 09 00 01 00 01 00 00 00",
+        "btnSetSDT_InsertB \"Set\" sent 47 47 02 0c 00 01 00 01 00 00 00",
+        "btnChBNitInsertSet \"Set\" sent 47 47 02 0a 00 01 00 01 00 00 00",
+        "btnPidMappingSet \"Set\" sent 47 47 0a 01 00",
+    };
     static const std::map<std::string, std::vector<std::string>> writes{
+        // The SDT Setting carries nothing but the radio the operator clicked for the node (Disable,
+        // the walk's last click).
+        {"tabMux2Out_2", {"BitBtn19 \"Setting\" sent 47 43 10 01 00"}},
+        // Each flag's Set and the PID remapping Set carry nothing but the radio the operator clicked
+        // for the node (the walk's last click: Disable, No).
+        {"tabMux4Out_11", kMux4FlagChoices},
+        {"tabMux4Out_15", kMux4FlagChoices},
+        // The SDT, force-video and PID mapping Settings carry the radio the operator clicked; the
+        // ports and intervals Settings the rows he chose in all four lists (the walk's last: "8" and
+        // 255, values 08 and ff).
+        {"tabTeletextMux_12",
+         {
+             "BitBtn67 \"Setting\" sent 47 43 09 01 00 00",
+             "btnForceVideoOptSet \"Setting\" sent 47 43 0b 01 01",
+             "btnPidMappingSet \"Setting\" sent 47 43 0a 01 01",
+             "btnDataServicePorts \"Setting\" sent 47 43 15 01 08 08 08 08",
+             "btnTeleMuxIntervalSet \"Setting\" sent 47 43 18 01 ff ff ff ff",
+         }},
     };
     static const std::vector<std::string> none;
     const auto found = writes.find(page.pageName + "_" + std::to_string(page.treeType));
