@@ -12,6 +12,7 @@
 #include "toolbox/transport/device_job_state.h"
 #include "panel_fixture.h"
 #include "panels/base/address_entry_seam.h"
+#include "panels/core/qam_large_output_blocks.h"
 #include "panels/panel_registry.h"
 #include "support/panel_walk.h"
 #include "support/walk_nit_frames.h"
@@ -527,6 +528,34 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     const auto searchOver = [](char type) {
         return test::WalkReply{QByteArray("\x47", 1) + type + '\x17', 256, {{0, QByteArray(1, '\x04')}}};
     };
+    // The large QAM output parts of 0x4C and 0x90 (47 <type> 01 <card> <part>, 60 bytes) with their
+    // block's choices, and gain codes (big-endian words) that are rows of the gain tables for A (each
+    // channel 0 dB: code 20; all channels 0 dB: code 12) and that are none for B (41, 45), so that a
+    // gain text kept from A shows in what a Set sends B.
+    const auto qamOutputParts = [](char type) {
+        const auto word = [](char code) { return QByteArray(3, '\0') + code; };
+        std::vector<test::WalkChoice> choices = test::ChoicesOfLayout(panels::kQamLargeOutputLayout);
+        for (const int offset : panels::kQamChannelGainOffsets)
+            choices.push_back({offset, word(20), word(41)});
+        choices.push_back({panels::kQamAllGainOffset, word(12), word(45)});
+        // B's roll-off 0.12 (0) with 64QAM (5): the lists of a J.83 variant show annex B for it, and
+        // a Set maps that annex back to roll-off 0.18, so that lists kept from A's variant show.
+        std::erase_if(choices, [](const test::WalkChoice &choice) { return choice.offset == 0 || choice.offset == 16; });
+        choices.push_back({0, word(6), word(5)});
+        choices.push_back({16, word(2), word(0)});
+        std::vector<test::WalkReply> rows;
+        for (char card = 1; card <= 3; ++card)
+            for (char part = 1; part <= 3; ++part) {
+                test::WalkReply reply{QByteArray("\x47", 1) + type + '\x01' + card + part, 60};
+                reply.choices = choices;
+                rows.push_back(reply);
+            }
+        return rows;
+    };
+    // The hardware variant of 0x90's status (47 0f: the word at 6, its two bytes exchanged): 4, the
+    // J.83 lists and the annex, for A; 1, the DVB-C lists, for B.
+    test::WalkReply d90Variant{QByteArray("\x47\x0f", 2), 36};
+    d90Variant.choices = {{6, QByteArray("\x00\x04", 2), QByteArray("\x00\x01", 2)}};
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
         {"TfmD83", {d83Params()}},
         // The table-insert mode (47 5b 0d: 1 auto, shown before a read, or 0 manual), and the
@@ -565,8 +594,8 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
         {"TfmD4F", with(with(muxPrograms('\x4f', 1, 32, true), scramblerConfig('\x4f', 1)),
                         {{QByteArray("\x47\x4f\x38\x01\x01", 5), 1040, {{2, QByteArray("\x00\x01", 2)}}},
                          {QByteArray("\x47\x4f\x40\x01\x01", 5), 1040, {{2, QByteArray("\x00\x01", 2)}}}})},
-        {"TfmD4C", muxPrograms('\x4c', 3, 10, false)},
-        {"TfmD90", muxPrograms('\x90', 3, 10, false)},
+        {"TfmD4C", with(muxPrograms('\x4c', 3, 10, false), qamOutputParts('\x4c'))},
+        {"TfmD90", with(with(muxPrograms('\x90', 3, 10, false), qamOutputParts('\x90')), {d90Variant})},
         {"TfmD86", with({d86Unbound(1), d86Unbound(2), d86Unbound(3)}, muxPrograms('\x86', 3, 14, false))},
         {"TfmD80", d80()},
         {"TfmD66Encoder", encoderMul(0x66)},

@@ -883,6 +883,16 @@ std::vector<PressRecord> ControlPresser::PressAll(const QList<QWidget *> &roots,
             controls << control;
     for (QObject *control : extra)
         controls << control;
+    for (const auto &[first, then] : m_pressedBefore) {
+        const auto named = [&controls](const QString &name) {
+            return std::find_if(controls.begin(), controls.end(),
+                                [&name](const QPointer<QObject> &control) { return ControlName(control) == name; })
+                   - controls.begin();
+        };
+        const qsizetype from = named(first), to = named(then);
+        if (from < controls.size() && to < controls.size() && from > to)
+            controls.move(from, to);
+    }
     for (const QPointer<QObject> &control : controls) {
         if (!control)
             continue; // a press before took it away

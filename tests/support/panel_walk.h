@@ -314,6 +314,10 @@ public:
     void SetTabRounds(int rounds) { m_tabRounds = rounds; }
     // The rows PressAll picks before pressing a control.
     void SetRowPicks(std::vector<RowPick> picks) { m_picks = std::move(picks); }
+    // Presses the control of the first ControlName of each pair just before the control of the
+    // second (where both are under the roots and the first would come later), e.g. the Send of a
+    // list an Add just filled before the Edit, Delete and Clear that follow take its row away.
+    void SetPressedBefore(std::vector<std::pair<QString, QString>> order) { m_pressedBefore = std::move(order); }
 
 private:
     PressRecord press(QObject *control, WalkSeams::Answer answer);
@@ -332,6 +336,7 @@ private:
     QString m_unsettled;
     int m_tabRounds = 2;
     std::vector<RowPick> m_picks;
+    std::vector<std::pair<QString, QString>> m_pressedBefore;
 };
 
 // Every read request declared under the roots (DeclaredReadRequestsUnder).

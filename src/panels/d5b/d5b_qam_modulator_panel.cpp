@@ -204,7 +204,15 @@ TfmD5B::TfmD5B(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
 
     // The parameters and the table-insert mode: Set writes both, only once Get read both from the
     // bound unit (the binding keeps the block's record).
-    m_tableInsert = new TKeptItem(this, QStringLiteral("table-insert mode"));
+    // Another unit bound: the list shows its start (the mode a panel shows before any read), not the
+    // mode of the unit read before.
+    m_tableInsert = new TKeptItem(this, QStringLiteral("table-insert mode"), [this] {
+        {
+            const QSignalBlocker quiet(cbTableInsert);
+            cbTableInsert->setCurrentIndex(cbTableInsert->count() > 0 ? 0 : -1);
+        }
+        applyTableInsertRule();
+    });
     for (QPushButton *get : {btnGet, Button1})
         DeclareControl(get, DeviceButtonRole::Reads);
     for (QPushButton *set : {btnSet, Button2})

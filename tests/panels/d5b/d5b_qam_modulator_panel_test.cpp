@@ -15,6 +15,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTimeEdit>
@@ -120,12 +122,14 @@ TEST_F(D5BPanel, GetShowsTheBlockAndSetSendsItBack)
     EXPECT_EQ(boxes.count(), 1);
 }
 
-// Set writes the table-insert mode with the block: when Get read the block but not the mode (the one
-// shown may be the last unit's), nothing is sent and the panel says what was not read.
+// Set writes the table-insert mode with the block: when Get read the block but not the mode, the list
+// shows the start mode (not the last unit's), nothing is sent and the panel says what was not read.
 TEST_F(D5BPanel, SetRefusesATableInsertModeNotReadFromTheBoundUnit)
 {
     answerParams();
     QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    auto *mode = panel->findChild<QComboBox *>(QStringLiteral("cbTableInsert"));
+    ASSERT_EQ(mode->currentText(), QStringLiteral("NIT/BAT/SDTManual"));
 
     orvik::test::FakeDevice b;
     b.echoWith(kD5BGet, d5bDeviceBlock());
@@ -133,6 +137,8 @@ TEST_F(D5BPanel, SetRefusesATableInsertModeNotReadFromTheBoundUnit)
     b.reply(kD5BInsertSet, kD5BInsertSet); // answers the writes, never the mode's read
     panel->SetDevice(b.ip(), b.port());
     QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    EXPECT_EQ(mode->currentText(), QStringLiteral("NIT/BAT/SDTAuto"));
+    EXPECT_FALSE(panel->findChild<QCheckBox *>(QStringLiteral("chkNITInsert"))->isEnabled());
     b.clearRequests();
     boxes.clear();
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);

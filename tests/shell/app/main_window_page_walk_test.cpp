@@ -7,6 +7,7 @@
 // never bound to A, must send a partly answering B what this one sends. The buttons come from what
 // the pages' controls declare (DeviceButtonRoleOf), so a new page joins the walk by itself.
 
+#include "editors/nit/tabout_box4.h"
 #include "main_window_fixture.h"
 #include "pages/scrambler_page.h"
 #include "panels/panel_registry.h"
@@ -24,6 +25,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
@@ -395,10 +397,29 @@ const std::vector<std::string> &TypedByTheOperator(const WalkedPage &page)
         "btnChBNitInsertSet \"Set\" sent 47 47 02 0a 00 01 00 01 00 00 00",
         "btnPidMappingSet \"Set\" sent 47 47 0a 01 00",
     };
+    // The two-output multiplexer's NIT Send (NitRowsTyped): the unit never gives its NIT; the
+    // operator composes it on the page for the node selected (here the row the walk confirmed in the
+    // dialog of Add, Net_ID 1, network name "DTV"), and selecting another node forgets it. The one
+    // section (version byte and CRC after the count of NITs this window sent: 1 on the never read
+    // node, 3 after A's) fills the packet area of 1024 bytes with stuffing, the rest of the datagram
+    // is zero.
+    const auto mux2Nit = [](const char *versionAndCrc) {
+        std::string line = std::string("BitBtn88 \"Send\" sent 47 04 47 40 10 10 00 40 f0 25 00 01 ") + versionAndCrc;
+        for (int i = 0; i < 979; ++i)
+            line += " ff";
+        for (int i = 0; i < 1022; ++i)
+            line += " 00";
+        return line;
+    };
     static const std::map<std::string, std::vector<std::string>> writes{
         // The SDT Setting carries nothing but the radio the operator clicked for the node (Disable,
         // the walk's last click).
-        {"tabMux2Out_2", {"BitBtn19 \"Setting\" sent 47 43 10 01 00"}},
+        {"tabMux2Out_2",
+         {
+             "BitBtn19 \"Setting\" sent 47 43 10 01 00",
+             mux2Nit("c3 00 00 f0 05 40 03 44 54 56 f0 13 00 01 00 01 f0 0d 44 0b 01 00 00 00 ff f1 03 00 68 75 00 54 ef 41 58"),
+             mux2Nit("c7 00 00 f0 05 40 03 44 54 56 f0 13 00 01 00 01 f0 0d 44 0b 01 00 00 00 ff f1 03 00 68 75 00 d2 d7 70 b8"),
+         }},
         // Each flag's Set and the PID remapping Set carry nothing but the radio the operator clicked
         // for the node (the walk's last click: Disable, No).
         {"tabMux4Out_11", kMux4FlagChoices},
@@ -420,6 +441,27 @@ const std::vector<std::string> &TypedByTheOperator(const WalkedPage &page)
     return found == writes.end() ? none : found->second;
 }
 
+// The pages (name_treetype) whose NIT list the walk types for the node selected, as an operator
+// does. The row dialog of Add (kept by the page and shown again) is answered afresh on every
+// showing, so that each pass's Add confirms a row; Send is pressed right after that Add, before Edit,
+// Delete and Clear take the row away again (`order`, each pair: first, then). For A the walk types
+// another Net_ID (`networkId` edit: 2, where the page starts at 1), which Add puts into A's row too,
+// and does not put it back: a list or Net_ID kept from A sends B other bytes than B's own.
+struct NitTyping {
+    std::vector<std::pair<QString, QString>> order;
+    QString networkId;
+};
+const NitTyping &NitRowsTyped(const WalkedPage &page)
+{
+    static const std::map<std::string, NitTyping> typings{
+        {"tabMux2Out_2",
+         {{{QStringLiteral("BitBtn88 \"Send\""), QStringLiteral("BitBtn84 \"Edit\"")}}, QStringLiteral("Edit313")}},
+    };
+    static const NitTyping none;
+    const auto found = typings.find(page.pageName + "_" + std::to_string(page.treeType));
+    return found == typings.end() ? none : found->second;
+}
+
 // Local Save of a kind the console keeps no page file for: the toolbar returns without asking for
 // a file.
 constexpr const char *kNoLocalSaveFile =
@@ -431,7 +473,7 @@ constexpr const char *kNitRowsTyped =
 // The four-output multiplexer's Modify Program: the program dialog it opens must be confirmed with
 // the program edited.
 constexpr const char *kMux4ModifyProgram =
-    "needs a typed dialog: the program dialog (AboutBox13) that edits the output program picked; the walk's OK answer leaves it not accepted, so the record is not sent";
+    "returns before its program dialog (AboutBox13): the press asks nothing and shows nothing after the walk's picks, so no output program of the focused output tree is in its reach; why the pick does not give it one was not found";
 
 // The declared writers of a page (name_treetype) that cannot write to the unit the walk read, by
 // control name (ControlName), each with its reason.
@@ -445,7 +487,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
         {"tabMux2Out_2",
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves the settings with every channel's output programs (47 08 c) and PID lists (47 13 c); each channel's list must have been read whole from the unit, which the walk's unit's pattern does not give (no program record), so the page says what was not read and saves nothing"},
-             {QStringLiteral("BitBtn88 \"Send\""), kNitRowsTyped},
              {QStringLiteral("BitBtn4 \"Select\""), "routes the input program picked in TreeView2; the walk's unit's channel lists hold no program record, so the tree holds channel rows only and there is no program to pick"},
              {QStringLiteral("BitBtn5"), "takes the output program picked in TreeView3 out of the output; the walk's unit's channel lists hold no program record, so there is no program row to pick"},
              {QStringLiteral("BitBtn11 \"Edit\""), "edits the output program picked in TreeView3 in the program dialog; the walk's unit's channel lists hold no program record, so there is no program row to pick"},
@@ -506,6 +547,9 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     WalkDevice a(test::kWalkPatternA);
     WalkDevice b(test::kWalkPatternB);
     test::ControlPresser presser(m_seams, {&a, &b});
+    const NitTyping &nitTyping = NitRowsTyped(GetParam());
+    presser.SetPressedBefore(nitTyping.order);
+    const bool nitRowsTyped = !nitTyping.networkId.isEmpty();
     constexpr int kA = 0, kB = 1;
     const std::vector<std::string> &expected = TypedByTheOperator(GetParam());
     const std::vector<std::string> mended; // no finding of a page is excused
@@ -530,6 +574,9 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
                 if (QTreeWidgetItem *program = FirstAtLevel(tree, 2))
                     tree->setCurrentItem(program);
             }
+            if (nitRowsTyped)
+                for (TAboutBox4 *rowDialog : page->findChildren<TAboutBox4 *>())
+                    WalkSeams::AskAfresh(rowDialog);
             for (QTimer *timer : page->findChildren<QTimer *>()) {
                 if (timer->isActive() && !timer->isSingleShot()) {
                     timer->stop();
@@ -615,6 +662,9 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     presser.SetTabRounds(1);
     pickPrograms = true;
     std::optional<test::ComposedNits> composed(std::in_place, pageWidgets()); // what the NIT frames send A
+    for (QWidget *page : nitRowsTyped ? pageWidgets() : QList<QWidget *>())
+        for (QLineEdit *networkId : page->findChildren<QLineEdit *>(nitTyping.networkId))
+            networkId->setText(QStringLiteral("2"));
     const std::vector<test::PressRecord> onA = pressAll({});
     composed.reset();
     pickPrograms = false;
