@@ -231,9 +231,8 @@ TEST_F(TeletextMuxPageTest, SettingAfterSelectingAnotherNodeSendsOnlyThatNodesVa
     ASSERT_EQ(page.edtTeleOrgNetworkId->text(), QStringLiteral("4660"));
 
     FakeDevice b;
-    for (int command : {0x0A, 0x0B, 0x0D, 0x15, 0x18})
+    for (int command : {0x09, 0x0A, 0x0B, 0x0D, 0x15, 0x18})
         b.echoWith(teleBytes({0x47, 0x43, command, 0x01}), QByteArray());
-    b.reply(teleBytes({0x47, 0x43, 0x09, 0x01}), teleBytes({0x47}));
     host.select(b);
     host.online = false;
     page.RefreshTeletextMuxTab();

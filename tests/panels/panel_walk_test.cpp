@@ -172,6 +172,9 @@ const std::vector<std::string> &TypedByTheOperator(const std::string &panelClass
     static const std::map<std::string, std::vector<std::string>> writes{
         {"TfmD4E", transmuxChoices("4e")},
         {"TfmD85", transmuxChoices("85")},
+        {"TfmQpskToTransMux", transmuxChoices("52")},
+        // The DS3 modulator of the same family has the PID mapping Set alone.
+        {"TfmDs3QamModulator", {"btnPidMappingSet \"Set\" sent 47 58 0a 01 01"}},
         // The PID mapping Set carries nothing but the radio the operator clicked (No).
         {"TfmD69", {"btnPidMappingSet \"Set\" sent 47 69 08 00"}},
         // The SPTS output switch sends the state the operator's click gave it, nothing read.
