@@ -1,6 +1,5 @@
 #include "panels/core/d70_writes.h"
 
-#include "panels/core/link_rules.h"
 #include "toolbox/transport/device_job_state.h"
 #include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"

@@ -1,6 +1,5 @@
 #include "panels/core/d93_mux.h"
 
-#include "panels/core/link_rules.h"
 #include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/transport/device_link.h"

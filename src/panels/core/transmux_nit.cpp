@@ -1,10 +1,10 @@
 #include "panels/core/transmux_nit.h"
 
 #include "editors/core/nit_text.h"
-#include "panels/core/link_rules.h"
 #include "toolbox/psi/crc32_mpeg2.h"
 #include "toolbox/psi/ts_packetizer.h"
 #include "toolbox/texts/device_text.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/fragments.h"
 
 namespace orvik::panels {
@@ -123,7 +123,7 @@ QByteArray TransmuxNitPackets(const QByteArray &section)
 bool SendTransmuxNit(const QString &ip, int port, std::uint8_t type, const QByteArray &packets)
 {
     const QByteArray header = QByteArray("\x47", 1) + char(type) + char(0x0C);
-    return SendFragmentsToUnit(ip, port, header, packets, kFragmentChunk * 255, kFragmentChunk);
+    return SendFragmentsTo(ip, port, header, packets, kFragmentChunk * 255, kFragmentChunk);
 }
 
 } // namespace orvik::panels

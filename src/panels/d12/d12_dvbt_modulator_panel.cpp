@@ -2,9 +2,9 @@
 
 #include "editors/nit/tfm_nit.h"
 #include "panels/core/d12_blocks.h"
-#include "panels/core/link_rules.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_identity.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/list_fillers.h"
 
@@ -104,7 +104,7 @@ void TfmDvb_t_euro::SendNit()
 {
     const QByteArray packets = NitFrame()->BuildNitPackets();
     // No reply is read: the fragments go out back to back.
-    panels::SendFragmentsToUnit(FDevIp, FDevPort, panels::DvbtNitHeader(), packets, panels::kDvbtNitBufferSize,
+    SendFragmentsTo(FDevIp, FDevPort, panels::DvbtNitHeader(), packets, panels::kDvbtNitBufferSize,
                                 panels::kDvbtNitChunk);
 }
 

@@ -3,10 +3,10 @@
 #include "editors/nit/tfm_nit.h"
 #include "editors/nit/typed_nit.h"
 #include "panels/core/d51_blocks.h"
-#include "panels/core/link_rules.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_state.h"
@@ -252,7 +252,7 @@ void TfmD51::SendNit()
 {
     const QByteArray packets = fmNIT1->BuildNitPackets();
     // No reply is read: the fragments go out back to back.
-    panels::SendFragmentsToUnit(FDevIp, FDevPort, panels::D51NitHeader(), packets, panels::kD51NitBufferSize,
+    SendFragmentsTo(FDevIp, FDevPort, panels::D51NitHeader(), packets, panels::kD51NitBufferSize,
                                 panels::kD51NitChunk);
 }
 

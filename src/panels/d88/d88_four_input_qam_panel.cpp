@@ -6,7 +6,6 @@
 #include "editors/programs/fr_pid_filter.h"
 #include "panels/core/d88_blocks.h"
 #include "panels/core/d88_programs.h"
-#include "panels/core/link_rules.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
@@ -637,7 +636,7 @@ void TfmD88::sendPsiParse(int input, int port)
     // The reply carries nothing the page uses; a failed exchange is noted by the link.
     const std::uint8_t request[4] = {0x47, std::uint8_t(kD88DeviceType), 0x01, std::uint8_t(input)};
     std::uint8_t reply[100];
-    ExchangeOnce(GetDeviceIp(), port, request, reply, 500, panels::HeaderEchoRule(request));
+    ExchangeOnce(GetDeviceIp(), port, request, reply, 500, TypedHeaderEcho(request));
 }
 
 void TfmD88::onPidRefresh(int channel)

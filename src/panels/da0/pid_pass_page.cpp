@@ -2,7 +2,6 @@
 
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "toolbox/texts/language.h"
-#include "panels/core/link_rules.h"
 #include "toolbox/texts/text_id.h"
 #include "toolbox/transport/device_link.h"
 #include "toolbox/widgets/conversion_guard.h"
@@ -226,7 +225,7 @@ void TPidPassPage::btnGetTransparentTransmitTableClick()
         const QByteArray request = m_profile.readRequest(ch);
         std::array<std::uint8_t, kPidPassReplyRoom> reply{};
         const TLinkReply answer =
-            link.Exchange(LinkBytes(QByteArrayView(request)), reply, panels::HeaderEchoRule(request));
+            link.Exchange(LinkBytes(QByteArrayView(request)), reply, TypedHeaderEcho(request));
         const int length = answer ? answer.length : -1;
         const QByteArrayView got(reinterpret_cast<const char *>(reply.data()), length < 0 ? 0 : length);
         const auto decoded = length < 0 ? std::nullopt : m_profile.decode(got, request, ch);

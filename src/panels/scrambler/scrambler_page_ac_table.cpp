@@ -3,7 +3,6 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/base/tfm_dev.h"
 #include "panels/core/ac_table.h"
-#include "panels/core/link_rules.h"
 #include "panels/scrambler/ac_table_dialog.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/transport/device_link.h"
@@ -54,7 +53,7 @@ ScramblerAcRead scramblerPageReadAc(const QString &ip, int port, const std::arra
     for (int attempt = 0; attempt < read.announced; ++attempt) {
         job.Step(attempt, read.announced);
         link.SetTimeout(kScramblerPageAcTimeoutMs);
-        const TLinkReply got = link.Receive(datagram, panels::HeaderEchoRule(request));
+        const TLinkReply got = link.Receive(datagram, TypedHeaderEcho(request));
         read.link = got.outcome;
         if (got.length < 0) {
             // No reply at all, or a table that lost a page: either way nothing of it is used.

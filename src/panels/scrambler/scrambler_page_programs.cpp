@@ -1,13 +1,12 @@
 #include "panels/scrambler/scrambler_page.h"
 
 #include "panels/base/tfm_dev.h"
-#include "panels/core/link_rules.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/si_name_tables.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
-#include "toolbox/transport/hex_text.h"
 #include "toolbox/transport/device_link.h"
+#include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
@@ -337,7 +336,7 @@ void TfmScramblerPage::PollLinkStatus()
         [request, ip, port, wireOrder]() -> std::optional<panels::ScramblerLinkStatus> {
             std::vector<std::uint8_t> reply(1024);
             const TLinkReply got =
-                ExchangeOnce(ip, port, request, reply, kScramblerPageLinkTimeoutMs, panels::HeaderEchoRule(request));
+                ExchangeOnce(ip, port, request, reply, kScramblerPageLinkTimeoutMs, TypedHeaderEcho(request));
             if (!got)
                 return std::nullopt;
             return panels::DecodeScramblerLinkStatus(

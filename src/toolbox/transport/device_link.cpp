@@ -136,34 +136,35 @@ LinkMutableBytes LinkBytes(QByteArray &bytes)
     return {reinterpret_cast<std::uint8_t *>(bytes.data()), static_cast<std::size_t>(bytes.size())};
 }
 
-void NoteLinkOutcome(const QString &ip, int port, LinkOutcome outcome, bool checked, const QString &part)
+ExchangeFailureKind LinkFailureKind(LinkOutcome outcome)
 {
     switch (outcome) {
-    case LinkOutcome::Answered:
-        NoteExchangeAnswered(ip, port, checked);
-        return;
-    case LinkOutcome::Cancelled:
-        return; // the job that was cancelled tells it, once for all its exchanges
     case LinkOutcome::NotSent:
-        NoteExchangeFailure(ip, port, ExchangeFailureKind::NotSent);
-        return;
-    case LinkOutcome::NoReply:
-        NoteExchangeFailure(ip, port, ExchangeFailureKind::NoReply);
-        return;
+        return ExchangeFailureKind::NotSent;
     case LinkOutcome::NotEchoed:
-        NoteExchangeFailure(ip, port, ExchangeFailureKind::NotEchoed);
-        return;
+        return ExchangeFailureKind::NotEchoed;
     case LinkOutcome::Short:
     case LinkOutcome::Cut:
-        NoteExchangeFailure(ip, port, ExchangeFailureKind::ShortReply, part);
-        return;
+        return ExchangeFailureKind::ShortReply;
     case LinkOutcome::TooLong:
-        NoteExchangeFailure(ip, port, ExchangeFailureKind::LongReply);
-        return;
+        return ExchangeFailureKind::LongReply;
     case LinkOutcome::Refused:
-        NoteExchangeFailure(ip, port, ExchangeFailureKind::Refused);
-        return;
+        return ExchangeFailureKind::Refused;
+    case LinkOutcome::Cancelled:
+        return ExchangeFailureKind::Cancelled;
+    case LinkOutcome::Answered:
+    case LinkOutcome::NoReply:
+        break;
     }
+    return ExchangeFailureKind::NoReply;
+}
+
+void NoteLinkOutcome(const QString &ip, int port, LinkOutcome outcome, bool checked, const QString &part)
+{
+    if (outcome == LinkOutcome::Answered)
+        NoteExchangeAnswered(ip, port, checked);
+    else if (outcome != LinkOutcome::Cancelled) // the job that was cancelled tells it, once for all its exchanges
+        NoteExchangeFailure(ip, port, LinkFailureKind(outcome), part);
 }
 
 // ---- TDeviceLink ---------------------------------------------------------------------------------
@@ -390,6 +391,15 @@ std::optional<TLinkReply> TPendingExchange::Expire()
     finish();
     NoteLinkOutcome(m_link.Ip(), m_link.Port(), LinkOutcome::NoReply);
     return TLinkReply{LinkOutcome::NoReply, -1};
+}
+
+bool SendFragmentsTo(const QString &ip, int port, const QByteArray &header, const QByteArray &data, int maxData,
+                     int chunkSize)
+{
+    if (data.isEmpty() || data.size() > maxData)
+        return false;
+    TDeviceLink link(ip, port);
+    return link.SendFragmented(LinkBytes(QByteArrayView(header)), LinkBytes(QByteArrayView(data)), chunkSize);
 }
 
 } // namespace orvik

@@ -9,10 +9,13 @@
 //
 // What goes on the wire is what the caller sends: the link adds, splits and repeats nothing.
 
+#include "toolbox/transport/exchange_report.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
 #include <QtCore/QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -94,6 +97,16 @@ TReplyRule TypedHeaderEcho(LinkConstBytes request, int minLength = 0);
 LinkConstBytes LinkBytes(QByteArrayView bytes);
 LinkMutableBytes LinkBytes(QByteArray &bytes);
 
+inline TReplyRule TypedHeaderEcho(const QByteArray &request, int minLength = 0)
+{
+    return TypedHeaderEcho(LinkBytes(QByteArrayView(request)), minLength);
+}
+// The first three bytes of a list request, which every datagram of its reply begins with.
+inline QByteArrayView ListHead(const QByteArray &request)
+{
+    return QByteArrayView(request).first(std::min<qsizetype>(3, request.size()));
+}
+
 class TDeviceLink
 {
 public:
@@ -156,12 +169,19 @@ private:
 // Notes an outcome for ip:port as the link does (a failure to the thread's collector, an answer to
 // the thread's observer; a cancel is not noted). `checked` tells the observer whether the reply
 // passed a check beyond having come.
+// What a failed outcome is called where failures are listed (NoReply for Answered, which is none).
+ExchangeFailureKind LinkFailureKind(LinkOutcome outcome);
 // A short reply's failure names its block (`part`, as ShortReplyPart gives it) when the caller knows it.
 void NoteLinkOutcome(const QString &ip, int port, LinkOutcome outcome, bool checked = true, const QString &part = {});
 
 // One request and its reply on a link of its own, with the time-out given.
 TLinkReply ExchangeOnce(const QString &ip, int port, LinkConstBytes request, LinkMutableBytes buffer, int timeoutMs,
                         const TReplyRule &rule = {});
+// Sends header + data to ip:port as numbered fragments {header, 0x01, index, count, chunk}, back to
+// back, reading no reply. False when the data is empty or longer than maxData (nothing is sent), or
+// when a fragment could not leave (noted).
+bool SendFragmentsTo(const QString &ip, int port, const QByteArray &header, const QByteArray &data, int maxData,
+                     int chunkSize);
 // One datagram that asks for no reply. False (noted NotSent) when it could not leave.
 bool SendDatagram(const QString &ip, int port, LinkConstBytes datagram);
 inline bool SendDatagram(const QString &ip, int port, const QByteArray &datagram)

@@ -244,21 +244,4 @@ int CUdpSocket::SendFragmented(std::span<const std::uint8_t> header, std::span<c
     return SendFragmentedTo(m_fd, m_peer, header, data, chunkSize);
 }
 
-bool SendFragmentsTo(const QString &ip, int port, const QByteArray &header, const QByteArray &data, int maxData,
-                     int chunkSize)
-{
-    if (data.isEmpty() || data.size() > maxData)
-        return false;
-    CUdpSocket socket;
-    if (socket.Open(ip, port) < 0)
-        return false;
-    auto bytes = [](const QByteArray &array) {
-        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(array.constData()),
-                                             std::size_t(array.size()));
-    };
-    const int sent = socket.SendFragmented(bytes(header), bytes(data), chunkSize);
-    socket.Close();
-    return sent > 0;
-}
-
 } // namespace orvik

@@ -99,10 +99,4 @@ private:
     int m_timeoutMs = kOpenRecvTimeoutMs;
 };
 
-// Sends header + data to ip:port as numbered chunks (see SendFragmentedTo), back to back, reading no
-// reply. False when the data is empty or longer than maxData, when the address does not open, or when
-// a send fails; nothing is sent in the first two cases.
-bool SendFragmentsTo(const QString &ip, int port, const QByteArray &header, const QByteArray &data, int maxData,
-                     int chunkSize);
-
 } // namespace orvik

@@ -1,5 +1,6 @@
 #include "support/fake_device.h"
 #include "support/fake_selection.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/fragments.h"
 #include "toolbox/transport/multi_datagram.h"
 #include "toolbox/transport/udp_socket.h"

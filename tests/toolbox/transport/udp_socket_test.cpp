@@ -1,4 +1,5 @@
 #include "support/fake_device.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/udp_socket.h"
 #include "transport_test_util.h"
 
