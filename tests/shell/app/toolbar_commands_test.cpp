@@ -693,7 +693,9 @@ TEST_F(ToolbarCommandsTest, ATypedNameThenACancelClickOnTheProgressFormStopsTheR
     typing.start();
     int clicks = 0;
     const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
-        if (blocks->load() < 2 || !view.form->isVisible() || clicks >= 3)
+        // A click taken cancels the job; the form may still tick while the worker stops. Only a
+        // click that was lost leaves the job running and brings another.
+        if (blocks->load() < 2 || !view.form->isVisible() || clicks >= 3 || (view.state && view.state->Cancelled()))
             return;
         ++clicks;
         const QPoint at = view.cancelButton->mapTo(view.form, view.cancelButton->rect().center());
