@@ -10,4 +10,10 @@ cmake --build "$here/build-test" -j "$jobs"
 cd "$here/build-test"
 export QT_QPA_PLATFORM=offscreen
 # Every entry carries its own time limit (ORVIK_TEST_TIMEOUT in tests/CMakeLists.txt): none is given here.
-ctest --output-on-failure -j "$jobs"
+if ! ctest --output-on-failure -j "$jobs"; then
+  # The failures again at the end, where a log cut to its last lines still shows them.
+  echo "=== what the failed tests printed of their failures ==="
+  grep -B2 -A12 -E '(Failure|FAILED  \]|ERROR: AddressSanitizer|runtime error:|Timeout)' Testing/Temporary/LastTest.log \
+    | grep -vE '^This plugin does not support' | tail -n 120 || true
+  exit 1
+fi
