@@ -284,18 +284,9 @@ void TMux2OutPage::BitBtn45Click()
     // channel that does not answer; that channel and the ones after it keep their lists.
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
-    const std::optional<std::vector<QByteArray>> views = RunDeviceJob<std::vector<QByteArray>>(
-        this, QStringLiteral("Reading the output programs"), [ip, port, timeoutMs = OutputViewTimeoutMs](TDeviceJobState &job) {
-            std::vector<QByteArray> replies;
-            for (int c = 1; c <= kMux2ChannelCount && !job.Cancelled(); ++c) {
-                job.Step(c - 1, kMux2ChannelCount);
-                const auto reply = ReadMux2OutputView(ip, port, c, timeoutMs);
-                if (!reply)
-                    break;
-                replies.push_back(*reply);
-            }
-            return replies;
-        });
+    const std::optional<std::vector<QByteArray>> views = RunDeviceReadsUntilSilent(
+        this, QStringLiteral("Reading the output programs"), kMux2ChannelCount,
+        [ip, port, timeoutMs = OutputViewTimeoutMs](int index) { return ReadMux2OutputView(ip, port, index + 1, timeoutMs); });
     if (!views)
         return; // cancelled: every list stays as it was
     // A table not read whole (no count, an entry cut, fewer program numbers than entries, channel
@@ -538,18 +529,9 @@ void TMux2OutPage::ReadMuxProgramLists()
     // nothing); the trees change here, and only while the window shows the unit that was read.
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
-    const std::optional<std::vector<QByteArray>> views = RunDeviceJob<std::vector<QByteArray>>(
-        this, QStringLiteral("Reading the output programs"), [ip, port](TDeviceJobState &job) {
-            std::vector<QByteArray> read;
-            for (int k = 1; k <= kMux2ChannelCount && !job.Cancelled(); ++k) {
-                job.Step(k - 1, kMux2ChannelCount);
-                const auto reply =
-                    ReadMux2OutputView(ip, port, k, kMux2RemoteViewTimeoutMs, kMux2RemoteViewReplySize);
-                if (!reply)
-                    break; // the channels not read keep their nodes
-                read.push_back(*reply);
-            }
-            return read;
+    const std::optional<std::vector<QByteArray>> views = RunDeviceReadsUntilSilent(
+        this, QStringLiteral("Reading the output programs"), kMux2ChannelCount, [ip, port](int index) {
+            return ReadMux2OutputView(ip, port, index + 1, kMux2RemoteViewTimeoutMs, kMux2RemoteViewReplySize);
         });
     if (!views)
         return;

@@ -525,18 +525,9 @@ void TTeletextMuxPage::ReadTeletextMuxPrograms()
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
     m_host.ShowDeviceVersion();
-    const std::optional<std::vector<QByteArray>> inputs = RunDeviceJob<std::vector<QByteArray>>(
-        this, QStringLiteral("Reading the input programs"), [ip, port](TDeviceJobState &job) {
-            std::vector<QByteArray> channels;
-            for (int c = 1; c <= kTeleProgramChannels && !job.Cancelled(); ++c) {
-                job.Step(c - 1, kTeleProgramChannels);
-                const auto reply = ReadTeleWholeInput(ip, port, c);
-                if (!reply)
-                    break; // the channels not read keep their nodes
-                channels.push_back(*reply);
-            }
-            return channels;
-        });
+    const std::optional<std::vector<QByteArray>> inputs = RunDeviceReadsUntilSilent(
+        this, QStringLiteral("Reading the input programs"), kTeleProgramChannels,
+        [ip, port](int index) { return ReadTeleWholeInput(ip, port, index + 1); });
     if (!inputs)
         return;
     TPrgTablesNotTaken notTaken({ip, port, kTeleTreesPage, QStringLiteral("Remote load")}, QStringLiteral("input programs"));

@@ -283,20 +283,16 @@ void TfmNitTree::btnParseClick()
     // Up to ten sections, each with its own wait of 4 s: a job with the progress form. The sections
     // are parsed into a tree of their own, which replaces the shown one only when at least one
     // section came and every section read is valid: a failed or cancelled read keeps what Set sends.
-    const std::optional<std::vector<QByteArray>> sections = RunDeviceJob<std::vector<QByteArray>>(
-        this, QStringLiteral("Parsing the NIT"), [ip = m_deviceIp, port = SelectedPort()](TDeviceJobState &job) {
-            std::vector<QByteArray> read;
+    const std::optional<std::vector<QByteArray>> sections = RunDeviceReadsUntilSilent(
+        this, QStringLiteral("Parsing the NIT"), kLastSection + 1,
+        [ip = m_deviceIp, port = SelectedPort()](int section) -> std::optional<QByteArray> {
             std::vector<std::uint8_t> reply(1024);
-            for (int i = 0; i <= kLastSection && !job.Cancelled(); ++i) {
-                job.Step(i, kLastSection + 1);
-                const std::uint8_t request[4] = {0x47, 0x44, 0x07, static_cast<std::uint8_t>(i)};
-                // The reply is the section itself, from its table_id: it does not echo the request.
-                const TLinkReply got = ExchangeOnce(ip, port, request, reply, 4000, TReplyRule{{}, 6});
-                if (!got)
-                    break;
-                read.emplace_back(reinterpret_cast<const char *>(reply.data()), got.length);
-            }
-            return read;
+            const std::uint8_t request[4] = {0x47, 0x44, 0x07, static_cast<std::uint8_t>(section)};
+            // The reply is the section itself, from its table_id: it does not echo the request.
+            const TLinkReply got = ExchangeOnce(ip, port, request, reply, 4000, TReplyRule{{}, 6});
+            if (!got)
+                return std::nullopt;
+            return QByteArray(reinterpret_cast<const char *>(reply.data()), got.length);
         });
     if (!sections)
         return;

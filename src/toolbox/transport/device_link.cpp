@@ -84,27 +84,12 @@ bool ruleChecks(const TReplyRule &rule)
 
 QString LinkOutcomeText(LinkOutcome outcome)
 {
-    switch (outcome) {
-    case LinkOutcome::Answered:
+    // The failures read as where failures are listed; a cut reply is told apart from a short one.
+    if (outcome == LinkOutcome::Answered)
         return QStringLiteral("answered");
-    case LinkOutcome::NotSent:
-        return QStringLiteral("not sent");
-    case LinkOutcome::NoReply:
-        return QStringLiteral("no reply");
-    case LinkOutcome::NotEchoed:
-        return QStringLiteral("not echoed");
-    case LinkOutcome::Short:
-        return QStringLiteral("short reply");
-    case LinkOutcome::Cancelled:
-        return QStringLiteral("cancelled");
-    case LinkOutcome::TooLong:
-        return QStringLiteral("reply longer than expected");
-    case LinkOutcome::Cut:
+    if (outcome == LinkOutcome::Cut)
         return QStringLiteral("reply cut");
-    case LinkOutcome::Refused:
-        return QStringLiteral("refused by the device");
-    }
-    return QString();
+    return ExchangeFailureText(LinkFailureKind(outcome));
 }
 
 LinkConstBytes RequestHeader(LinkConstBytes request)

@@ -2,12 +2,14 @@
 
 #include "toolbox/transport/device_job_state.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QDialog;
 class QProgressBar;
@@ -162,6 +164,25 @@ TDeviceJobResult<Result> RunDeviceJob(QWidget *owner, const QString &caption,
     if (ending != TDeviceJobEnding::Done)
         return {ending, std::nullopt};
     return {ending, std::move(*result)};
+}
+
+// A job of `count` reads in turn, a step each (`read` gets the step's index, from 0). The reads stop
+// at the first that gives nothing or at a Cancel: the replies read before, in order; the reads not
+// made are not in the result, so their channels keep what they hold.
+inline TDeviceJobResult<std::vector<QByteArray>> RunDeviceReadsUntilSilent(
+    QWidget *owner, const QString &caption, int count, std::function<std::optional<QByteArray>(int index)> read)
+{
+    return RunDeviceJob<std::vector<QByteArray>>(owner, caption, [count, read = std::move(read)](TDeviceJobState &job) {
+        std::vector<QByteArray> replies;
+        for (int index = 0; index < count && !job.Cancelled(); ++index) {
+            job.Step(index, count);
+            std::optional<QByteArray> reply = read(index);
+            if (!reply)
+                break;
+            replies.push_back(std::move(*reply));
+        }
+        return replies;
+    });
 }
 
 // RunDeviceJobOnWorker for a job that writes: a Cancel says what the unit may hold.
