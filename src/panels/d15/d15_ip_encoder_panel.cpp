@@ -173,7 +173,10 @@ void TfmIp_Encoder::build()
     if (m_profile.ipEncoder) {
         DeclareReadRequests(this, {{QByteArray("\x47\x56\x05\x01\x00", 5), 5}}); // the audio gain
         // The gain goes back only when it was read from the bound unit or moved by the operator for it.
-        m_gainItem = new TKeptItem(this, QStringLiteral("Audio Gain"), [this] { m_gain = 0; });
+        m_gainItem = new TKeptItem(this, QStringLiteral("Audio Gain"), [this] {
+            m_gain = 0;
+            scbAudio_gain->SetPosition(m_gain); // shows nothing of the unit left behind
+        });
         connect(scbAudio_gain, &TExtrScrollBar::scrolled, this,
                 [this] { m_gainItem->Filled({GetDeviceIp(), GetDevicePort(), {}}); });
     }

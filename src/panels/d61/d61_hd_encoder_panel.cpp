@@ -208,8 +208,13 @@ void TfmHigh_definition_encoder::build()
             systemGrid->addWidget(Named(new QCheckBox(QStringLiteral("IP Out"), this),
                                            QStringLiteral("chkEnableOut_%1").arg(n)),
                                   line++, 0, 1, 2);
-            m_outputBinders[std::size_t(n - 1)] = std::make_unique<TBlockBinder>(this, *layouts[n - 1]);
-            m_outputs[std::size_t(n - 1)] = QByteArray(kHdEncoder2OutputSize, '\0');
+            const auto index = std::size_t(n - 1);
+            m_outputBinders[index] = std::make_unique<TBlockBinder>(this, *layouts[n - 1]);
+            m_outputs[index] = QByteArray(kHdEncoder2OutputSize, '\0');
+            m_outputItems[index] = new TKeptItem(this, QStringLiteral("IP output %1").arg(n), [this, index] {
+                m_outputs[index] = QByteArray(kHdEncoder2OutputSize, '\0');
+                showOutput(index);
+            });
         }
     } else {
         systemGrid->addWidget(gbE1Out, line++, 0, 1, 3);
@@ -226,6 +231,20 @@ void TfmHigh_definition_encoder::build()
     auto *form = new QVBoxLayout(this);
     form->addWidget(pgcParam);
     form->addLayout(buttons);
+
+    // Rebinding forgets the single values read from the unit left behind, and shows them gone.
+    m_gainItem = new TKeptItem(this, QStringLiteral("audio gain"), [this] {
+        m_gain = 0;
+        scbAudio_gain->SetPosition(m_gain);
+    });
+    m_ttlItem = new TKeptItem(this, QStringLiteral("IP TTL"), [this] {
+        m_ttl = 0;
+        CsedtTTL->setValue(m_ttl);
+    });
+    m_filterItem = new TKeptItem(this, QStringLiteral("null-packet filter"), [this] {
+        m_filter = 0;
+        chkFilterNullPkt->setChecked(false);
+    });
 
     m_params->afterShow = [this](const QByteArray &block) { showOwnFields(block); };
     m_params->afterCollect = [this](QByteArray &block) { collectOwnFields(block); };
@@ -469,26 +488,43 @@ void TfmHigh_definition_encoder::btnGetClick()
 {
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    if (const auto gain = ReadHdEncoderGain(ip, port, m_profile.wireType))
+    const TUnitPart unit = BoundUnit();
+    auto readByte = [&](std::uint8_t command, std::uint8_t &value, TKeptItem *item) {
+        if (const auto read = ReadHdEncoderByte(ip, port, m_profile.wireType, command)) {
+            value = *read;
+            item->Filled(unit);
+        }
+    };
+    if (const auto gain = ReadHdEncoderGain(ip, port, m_profile.wireType)) {
         m_gain = *gain;
+        m_gainItem->Filled(unit);
+    }
+    std::array<bool, 2> outputsRead{};
     if (m_profile.twoIpOutputs) {
-        if (const auto filter = ReadHdEncoderByte(ip, port, m_profile.wireType, kHdEncFilterGet))
-            m_filter = *filter;
-        if (const auto ttl = ReadHdEncoderByte(ip, port, m_profile.wireType, kHdEncTtlGet))
-            m_ttl = *ttl;
-        m_outputsRead = {false, false};
-        for (int n = 1; n <= 2; ++n)
-            if (const auto record = ReadHdEncoderOutput(ip, port, n)) {
-                m_outputs[std::size_t(n - 1)] = *record;
-                m_outputsRead[std::size_t(n - 1)] = true;
+        readByte(kHdEncFilterGet, m_filter, m_filterItem);
+        readByte(kHdEncTtlGet, m_ttl, m_ttlItem);
+        for (std::size_t i = 0; i < m_outputs.size(); ++i)
+            if (const auto record = ReadHdEncoderOutput(ip, port, int(i) + 1)) {
+                m_outputs[i] = *record;
+                m_outputItems[i]->Filled(unit);
+                outputsRead[i] = true;
             }
     } else {
-        if (const auto ttl = ReadHdEncoderByte(ip, port, m_profile.wireType, kHdEncTtlGet))
-            m_ttl = *ttl;
-        if (const auto filter = ReadHdEncoderByte(ip, port, m_profile.wireType, kHdEncFilterGet))
-            m_filter = *filter;
+        readByte(kHdEncTtlGet, m_ttl, m_ttlItem);
+        readByte(kHdEncFilterGet, m_filter, m_filterItem);
     }
-    m_params->Get(); // shows the block and the kept values when it came
+    // Shows the block and the kept values when it came; an output shows only what this Get read.
+    if (m_params->Get() != BlockExchangeResult::Ok)
+        return;
+    for (std::size_t i = 0; i < outputsRead.size(); ++i)
+        if (outputsRead[i])
+            showOutput(i);
+}
+
+void TfmHigh_definition_encoder::showOutput(std::size_t index)
+{
+    if (m_outputBinders[index])
+        m_outputBinders[index]->Show(m_outputs[index]);
 }
 
 void TfmHigh_definition_encoder::showOwnFields(const QByteArray &block)
@@ -503,9 +539,6 @@ void TfmHigh_definition_encoder::showOwnFields(const QByteArray &block)
     scbAudio_gain->SetPosition(m_gain);
     CsedtTTL->setValue(m_ttl);
     chkFilterNullPkt->setChecked(m_filter != 0);
-    for (std::size_t i = 0; i < m_outputBinders.size(); ++i)
-        if (m_outputBinders[i] && m_outputsRead[i])
-            m_outputBinders[i]->Show(m_outputs[i]);
 }
 
 void TfmHigh_definition_encoder::collectOwnFields(QByteArray &block)
@@ -527,12 +560,16 @@ void TfmHigh_definition_encoder::collectOwnFields(QByteArray &block)
 void TfmHigh_definition_encoder::btnSetClick()
 {
     const bool two = m_profile.twoIpOutputs;
+    // Nothing goes out unless the block and every single value were read from the unit bound now.
+    if (!GuardConversion([this] { RequireFilled(keptWrites(), btnSet, QStringLiteral("High Definition Encoder")); }, this))
+        return;
     if (!two && !ConfirmSend(this))
         return;
     // Every field is checked before the first datagram goes out.
     std::array<QByteArray, 2> outputs = m_outputs;
     const bool collected = GuardConversion(
         [&] {
+            RequireFilled(keptWrites(), btnSet, QStringLiteral("High Definition Encoder"));
             m_params->Collect();
             std::array<QByteArray, 2> next = outputs;
             for (std::size_t i = 0; i < m_outputBinders.size(); ++i)
@@ -569,6 +606,16 @@ void TfmHigh_definition_encoder::btnSetClick()
         report(QStringLiteral("Set: the device did not answer the null-packet filter"));
     if (!WriteHdEncoderGain(ip, port, m_profile.wireType, m_gain))
         report(QStringLiteral("Set: the device did not answer the audio gain"));
+}
+
+std::vector<TKeptWrite> TfmHigh_definition_encoder::keptWrites() const
+{
+    std::vector<TKeptWrite> writes{m_params->KeptWrite(), {m_gainItem, BoundUnit()}, {m_ttlItem, BoundUnit()},
+                                   {m_filterItem, BoundUnit()}};
+    for (const TKeptItem *output : m_outputItems)
+        if (output)
+            writes.push_back({output, BoundUnit()});
+    return writes;
 }
 
 void TfmHigh_definition_encoder::report(const QString &what)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -23,6 +24,7 @@ class TBlockBinder;
 class TBlockBinding;
 class TExtrScrollBar;
 class TIPEdit;
+class TKeptItem;
 struct TBlockLayout;
 
 // The single-channel HD encoder panels: type 0x61 (tree type 97) and, as a profile of the same
@@ -30,12 +32,15 @@ struct TBlockLayout;
 // the IP time-to-live and the null-packet filter. The video and audio choices follow the selected
 // video input, and the device's hardware variant chooses the audio layer list and the gain range.
 // Get reads gain, TTL, filter, then the block; a read that fails changes nothing shown or kept.
-// Set asks first, checks every field, then writes block, TTL, filter, gain.
+// Each single value is a kept item of the bound unit: rebinding clears it (and shows it gone), and
+// Set refuses, sending nothing, until the block and every single value were read from the unit
+// bound now. Set then asks, checks every field, and writes block, TTL, filter, gain.
 //
 // The two-output profile has no E1 outputs, no single IP address and no table-editor button; it
 // keeps an address record per IP output beside the block, offers four ES modes (the ES mode stays
 // disabled), never asks the hardware variant and sends without asking. Its Get reads gain, filter,
-// TTL, both outputs, then the block; its Set writes block, TTL, gain, filter, output 1, output 2.
+// TTL, both outputs, then the block; its Set, once all of them were read from the bound unit,
+// writes block, TTL, gain, filter, output 1, output 2.
 class TfmHigh_definition_encoder : public TfmDev {
     Q_OBJECT
 
@@ -99,6 +104,9 @@ private:
     void showOwnFields(const QByteArray &block);
     void collectOwnFields(QByteArray &block);
     void report(const QString &what);
+    // Every kept item a Set carries, each with the unit it goes to now.
+    std::vector<TKeptWrite> keptWrites() const;
+    void showOutput(std::size_t index);
     QWidget *named(const QString &name) const;
     void enable(std::initializer_list<const char *> names, bool on);
 
@@ -107,10 +115,13 @@ private:
     std::int32_t m_gain = 0;
     std::uint8_t m_ttl = 0;
     std::uint8_t m_filter = 0;
+    TKeptItem *m_gainItem = nullptr;
+    TKeptItem *m_ttlItem = nullptr;
+    TKeptItem *m_filterItem = nullptr;
     bool m_uiReady = false;
     std::array<std::unique_ptr<TBlockBinder>, 2> m_outputBinders;
     std::array<QByteArray, 2> m_outputs;
-    std::array<bool, 2> m_outputsRead{};
+    std::array<TKeptItem *, 2> m_outputItems{}; // the two-output profile only
 };
 
 TfmDev *CreateTfmHigh_definition_encoder(QWidget *owner);

@@ -7,6 +7,7 @@
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/read_requests.h"
 
@@ -58,6 +59,10 @@ TfmD66Encoder::TfmD66Encoder(QWidget *owner)
     service->addRow(lblService_ip, pnlService_ip);
     commonColumn()->addLayout(service);
     commonColumn()->addStretch();
+    m_serviceIpItem = new TKeptItem(this, QStringLiteral("service IP"), [this] {
+        m_serviceIp = QByteArray(20, '\0');
+        ipService->SetIP(0);
+    });
     for (QPushButton *get : {btnGet, btnRefreshInput, btnRefreshOut})
         DeclareControl(get, DeviceButtonRole::Reads);
     // Modify Program writes what its dialog changed, then reads the parameters again.
@@ -148,8 +153,14 @@ void TfmD66Encoder::AfterGet()
 {
     if (const std::optional<QByteArray> block = GetEncoderServiceIp(GetDeviceIp(), GetDevicePort(), kD66DeviceType)) {
         m_serviceIp = *block;
+        m_serviceIpItem->Filled(BoundUnit());
         ipService->SetIP(qFromBigEndian<quint32>(m_serviceIp.constData()));
     }
+}
+
+std::vector<const TKeptItem *> TfmD66Encoder::OwnKeptItems() const
+{
+    return {m_serviceIpItem};
 }
 
 void TfmD66Encoder::CollectOwn()

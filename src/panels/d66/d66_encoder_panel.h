@@ -8,7 +8,9 @@ class TfmD66EncoderCh;
 
 // The four-channel H.264 encoder panel (device type 0x66): the shared four-channel encoder pages
 // with the channels' output resolutions, the service IP, and the device's hardware variant and
-// status, which switch the frames' lists, the multiplexer tab and the output bit-rate control.
+// status, which switch the frames' lists, the multiplexer tab and the output bit-rate control. The
+// 20-byte service-address block is a kept item of the bound unit: Set sends it only as read from
+// the unit bound now, with the edit's address in its first four bytes.
 class TfmD66Encoder : public TFourChannelEncoderPanel
 {
     Q_OBJECT
@@ -36,6 +38,7 @@ protected:
     void ShowChannels(const QByteArray &block, const std::optional<panels::EncoderProfileBlock> &profiles) override;
     void CollectChannels(QByteArray &block, panels::EncoderProfileBlock &profiles) const override;
     void AfterGet() override;
+    std::vector<const TKeptItem *> OwnKeptItems() const override;
     void CollectOwn() override;
     void SendOwn() override;
     void btnModifPrgClick() override;
@@ -43,6 +46,7 @@ protected:
 
 private:
     QByteArray m_serviceIp = QByteArray(20, '\0'); // as last read; bytes 0-3 from the edit on Set
+    TKeptItem *m_serviceIpItem = nullptr;
     QByteArray m_serviceIpToSend;
 };
 

@@ -208,12 +208,16 @@ void TEncoderChannelFrame::ShowRecordFields(const QByteArray &record, const std:
     const QSignalBlocker quietProvider(edtprovider_name);
     edtprogram_name->setText(EncoderRecordName(record, kEncoderProgramNameAt));
     edtprovider_name->setText(EncoderRecordName(record, kEncoderProviderNameAt));
-    if (pair) {
-        const QSignalBlocker quietProfile(cbH264_profile);
-        const QSignalBlocker quietLevel(cbH264_level);
-        SelectByObject(cbH264_profile, pair->profile);
-        SelectByObject(cbH264_level, pair->level);
-    }
+    if (pair)
+        ShowProfilePair(*pair);
+}
+
+void TEncoderChannelFrame::ShowProfilePair(const EncoderProfileLevel &pair)
+{
+    const QSignalBlocker quietProfile(cbH264_profile);
+    const QSignalBlocker quietLevel(cbH264_level);
+    SelectByObject(cbH264_profile, pair.profile);
+    SelectByObject(cbH264_level, pair.level);
 }
 
 void TEncoderChannelFrame::CollectRecordFields(QByteArray &record, EncoderProfileLevel &pair) const

@@ -46,6 +46,8 @@ public:
     // field converted: a text that is not a number, a value past its field or a PID above 0x1FFF
     // raises ConversionError naming the field, and `record` and `pair` stay as they were.
     void CollectRecordFields(QByteArray &record, panels::EncoderProfileLevel &pair) const;
+    // Shows a profile pair alone (the not-read pair {0, 0} shows the first rows).
+    void ShowProfilePair(const panels::EncoderProfileLevel &pair);
 
     const TBlockLayout &activeLayout() const { return m_binder->layout(); }
 

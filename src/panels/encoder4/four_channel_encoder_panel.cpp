@@ -9,6 +9,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
+#include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
@@ -96,6 +97,17 @@ TFourChannelEncoderPanel::TFourChannelEncoderPanel(std::uint8_t type, const TBlo
     m_params = new TBlockBinding(this, layout, requests,
                                  {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
 
+    // Rebinding forgets what was read from the unit left behind, and shows it gone.
+    m_ttlItem = new TKeptItem(this, QStringLiteral("IP TTL"), [this] {
+        m_ttl = 0;
+        CsedtTTL->setValue(m_ttl);
+    });
+    m_profilesItem = new TKeptItem(this, QStringLiteral("H.264 profiles and levels"), [this] {
+        for (TEncoderChannelFrame *channel : m_frames)
+            channel->ShowProfilePair(panels::EncoderProfileLevel{0, 0});
+    });
+    new TKeptState(this, [this] { ShowChannels(QByteArray(m_params->layout().size, '\0'), std::nullopt); });
+
     connect(btnGet, &QPushButton::clicked, this, [this] { btnGetClick(); });
     connect(btnSet, &QPushButton::clicked, this, [this] { btnSetClick(); });
     DeclareControl(btnGet, DeviceButtonRole::Reads);
@@ -146,14 +158,18 @@ void TFourChannelEncoderPanel::btnGetClick()
 {
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    if (const std::optional<std::uint8_t> ttl = GetEncoderTtl(ip, port, m_type))
+    if (const std::optional<std::uint8_t> ttl = GetEncoderTtl(ip, port, m_type)) {
         m_ttl = *ttl;
+        m_ttlItem->Filled(BoundUnit());
+    }
     if (m_params->Get() != BlockExchangeResult::Ok)
         return;
     EncoderProfileBlock profiles;
     std::optional<EncoderProfileBlock> read;
-    if (GetEncoderProfileBlock(ip, port, m_type, profiles))
+    if (GetEncoderProfileBlock(ip, port, m_type, profiles)) {
         read = profiles;
+        m_profilesItem->Filled(BoundUnit());
+    }
     ShowChannels(m_params->kept(), read);
     CsedtTTL->setValue(m_ttl);
     AfterGet();
@@ -165,6 +181,12 @@ void TFourChannelEncoderPanel::btnSetClick()
     EncoderProfileBlock profiles;
     const bool collected = GuardConversion(
         [&] {
+            // Nothing goes out unless every block and value Set sends was read from the unit bound now.
+            std::vector<TKeptWrite> writes{m_params->KeptWrite(), {m_ttlItem, BoundUnit()},
+                                           {m_profilesItem, BoundUnit()}};
+            for (const TKeptItem *own : OwnKeptItems())
+                writes.push_back({own, BoundUnit()});
+            RequireFilled(writes, btnSet, QStringLiteral("General Parameters"));
             block = m_params->Collect();
             CollectChannels(block, profiles);
             CollectOwn();

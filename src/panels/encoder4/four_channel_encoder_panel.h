@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -26,6 +27,7 @@ namespace orvik {
 class TBlockBinding;
 class TEncoderChannelFrame;
 class TExtrScrollBar;
+class TKeptItem;
 
 // What the four-channel H.264 encoder panels (types 0x66 and 0x87) share: a common page over the
 // main block's common rows, four channel pages, the multiplexer page driven by MulHelper, the
@@ -33,10 +35,13 @@ class TExtrScrollBar;
 //
 // Get reads the TTL, then the main block (echo-checked); only a whole block is kept and shown,
 // with the profile block read after it (a missing profile block leaves the profile and level
-// lists as they were), then the type's own reads. Set collects every frame and the common page
-// before its first datagram (a bad field shows one message and sends nothing), then sends the
-// profile block, the type's own blocks, the TTL and the main block; a write the device does not
-// answer adds a report row. Every request goes to the panel's bound address and port.
+// lists as they were), then the type's own reads. The TTL, the profile block and the type's own
+// blocks are kept items of the bound unit: rebinding clears them and shows them gone (the frames
+// show an empty record, the lists their first rows), and Set refuses, sending nothing, until each
+// of them and the main block were read from the unit bound now. Set collects every frame and the
+// common page before its first datagram (a bad field shows one message and sends nothing), then
+// sends the profile block, the type's own blocks, the TTL and the main block; a write the device
+// does not answer adds a report row. Every request goes to the panel's bound address and port.
 class TFourChannelEncoderPanel : public TEncoderMulPanel
 {
     Q_OBJECT
@@ -80,6 +85,8 @@ protected:
     // Collects the four frames into the block and a fresh profile block; raises ConversionError.
     virtual void CollectChannels(QByteArray &block, panels::EncoderProfileBlock &profiles) const = 0;
     virtual void AfterGet() {}
+    // The type's own kept items its Set sends (checked with the panel's before the first datagram).
+    virtual std::vector<const TKeptItem *> OwnKeptItems() const { return {}; }
     // Collects the type's own values (raises ConversionError); the matching sends follow.
     virtual void CollectOwn() {}
     virtual void SendOwn() {}
@@ -114,6 +121,8 @@ private:
     TBlockBinding *m_params = nullptr;
     std::array<TEncoderChannelFrame *, 4> m_frames{};
     std::uint8_t m_ttl = 0;
+    TKeptItem *m_ttlItem = nullptr;
+    TKeptItem *m_profilesItem = nullptr;
     bool m_built = false;
     QVBoxLayout *m_commonColumn = nullptr;
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);

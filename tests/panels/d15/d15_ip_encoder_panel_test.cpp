@@ -56,13 +56,14 @@ class IpEncoderPanel : public orvik::test::PanelFixture<TfmIp_Encoder>
 protected:
     void SetUp() override { makePanel(&CreateTfmIp_Encoder); }
 
-    void answerGet(const QByteArray &block = ipEncDeviceBlock())
+    void answerGet(const QByteArray &block = ipEncDeviceBlock()) { script(device, block); }
+    static void script(orvik::test::FakeDevice &unit, const QByteArray &block = ipEncDeviceBlock())
     {
-        device.reply(kIpEncGainGet, kIpEncGainGet + QByteArray::fromHex("01000400 f9ffffff")); // gain -7
-        device.echoWith(kIpEncGet, block);
-        device.echoWith(kIpEncDelayGet, QByteArray::fromHex("28000000 03000000 0f") + QByteArray(7, '\0'));
-        device.echoWith(kIpEncServiceGet, QByteArray::fromHex("0a000001 ffffff00 0a0000fe 001122aabbcc"));
-        device.reply(kIpEncSet, kIpEncSet);
+        unit.reply(kIpEncGainGet, kIpEncGainGet + QByteArray::fromHex("01000400 f9ffffff")); // gain -7
+        unit.echoWith(kIpEncGet, block);
+        unit.echoWith(kIpEncDelayGet, QByteArray::fromHex("28000000 03000000 0f") + QByteArray(7, '\0'));
+        unit.echoWith(kIpEncServiceGet, QByteArray::fromHex("0a000001 ffffff00 0a0000fe 001122aabbcc"));
+        unit.reply(kIpEncSet, kIpEncSet);
     }
     QComboBox *list(const char *name) const { return panel->findChild<QComboBox *>(QLatin1String(name)); }
     QLineEdit *edit(const char *name) const { return panel->findChild<QLineEdit *>(QLatin1String(name)); }
@@ -153,4 +154,28 @@ TEST_F(IpEncoderPanel, FailedReadsChangeNothingAndSetChecksEveryFieldFirst)
     ASSERT_GE(device.requestCount(), 1u);
     EXPECT_EQ(device.requests()[0].mid(3 + 116, 64), QByteArray(64, 'y'));
     EXPECT_EQ(device.requests()[0].mid(3 + 52, 64), QByteArray("0123456789") + QByteArray(54, '\0'));
+}
+
+// Bound to another unit, the audio gain shows nothing of the unit left behind, and with that unit's
+// gain read silent Set sends it nothing.
+TEST_F(IpEncoderPanel, BoundToAnotherUnitTheGainShowsAndSendsNothingOfTheLast)
+{
+    answerGet();
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    ASSERT_EQ(panel->scbAudio_gain->GetPosition(), -7);
+
+    orvik::test::FakeDevice unitB;
+    script(unitB);
+    unitB.silence(kIpEncGainGet);
+    panel->SetDevice(unitB.ip(), unitB.port());
+    EXPECT_EQ(panel->scbAudio_gain->GetPosition(), 0);
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    EXPECT_EQ(panel->scbAudio_gain->GetPosition(), 0);
+    unitB.clearRequests();
+    boxes.clear();
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Audio Gain"))) << boxes.lastText().toStdString();
+    QTest::qWait(20);
+    EXPECT_EQ(unitB.requestCount(), 0u);
 }

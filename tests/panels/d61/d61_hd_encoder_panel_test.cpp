@@ -81,20 +81,27 @@ protected:
 
     void answerGet(const QByteArray &block = d61DeviceBlock(), int variant = 1)
     {
-        device.reply(kD61GainGet, kD61GainGet + QByteArray::fromHex("fbffffff")); // -5
-        device.reply(kD61TtlGet, kD61TtlGet + QByteArray::fromHex("40"));
-        device.reply(kD61FilterGet, kD61FilterGet + QByteArray::fromHex("01"));
-        device.reply(kD61Status, d61Status(variant));
-        device.echoWith(kD61Get, block);
-        device.reply(kD61Set, kD61Set);
+        // Gain -5, TTL 0x40, filter on.
+        script(device, block, QByteArray::fromHex("fbffffff"), '\x40', '\x01', variant);
+    }
+    static void script(orvik::test::FakeDevice &unit, const QByteArray &block, const QByteArray &gain, char ttl,
+                       char filter, int variant = 1)
+    {
+        unit.reply(kD61GainGet, kD61GainGet + gain);
+        unit.reply(kD61TtlGet, kD61TtlGet + ttl);
+        unit.reply(kD61FilterGet, kD61FilterGet + filter);
+        unit.reply(kD61Status, d61Status(variant));
+        unit.echoWith(kD61Get, block);
+        unit.reply(kD61Set, kD61Set);
         for (const char *set : {"\x47\x61\x09", "\x47\x61\x06", "\x47\x61\x04"})
-            device.reply(QByteArray(set, 3), QByteArray(set, 3));
+            unit.reply(QByteArray(set, 3), QByteArray(set, 3));
     }
     // The Set datagrams, in order (status queries left out).
-    std::vector<QByteArray> setRequests() const
+    std::vector<QByteArray> setRequests() const { return setRequests(device); }
+    static std::vector<QByteArray> setRequests(const orvik::test::FakeDevice &unit)
     {
         std::vector<QByteArray> sent;
-        for (const QByteArray &request : device.requests())
+        for (const QByteArray &request : unit.requests())
             if (!request.startsWith(kD61Status))
                 sent.push_back(request);
         return sent;
@@ -323,4 +330,64 @@ TEST_F(HdEncoderPanel, SideReadsThatFailChangeNothing)
     EXPECT_EQ(panel->scbAudio_gain->GetPosition(), 3);
     EXPECT_EQ(panel->CsedtTTL->value(), 9);
     EXPECT_EQ(edit("edtPort")->text(), QStringLiteral("60000"));
+}
+
+// One panel serves every unit: bound to B after A was read whole, Set sends B only what B gave. Each
+// case leaves one of B's reads silent (one at a time, so that no check hides behind another): Set
+// then sends B nothing and names what was not read; with every read answered, B's own values go.
+TEST_F(HdEncoderPanel, BoundToAnotherUnitSetSendsOnlyWhatThatUnitGave)
+{
+    orvik::test::FakeDevice unitB;
+    QByteArray blockB = d61DeviceBlock();
+    blockB.replace(52, 4, "Bbbb");
+    const struct {
+        const char *name;
+        QByteArray silent;
+        const char *notRead; // nullptr: everything answered
+    } cases[] = {
+        {"gain silent", kD61GainGet, "audio gain"},
+        {"TTL silent", kD61TtlGet, "IP TTL"},
+        {"filter silent", kD61FilterGet, "null-packet filter"},
+        {"block silent", kD61Get, "Read the device first"},
+        {"every read answered", {}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetDevice(device.ip(), device.port());
+        device.clearScript();
+        answerGet();
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        ASSERT_EQ(panel->CsedtTTL->value(), 0x40);
+
+        unitB.clearScript();
+        script(unitB, blockB, QByteArray::fromHex("02000000"), '\x21', '\x00');
+        if (!c.silent.isEmpty())
+            unitB.silence(c.silent);
+        panel->SetDevice(unitB.ip(), unitB.port());
+        // Nothing of A is shown once B is bound.
+        EXPECT_EQ(panel->CsedtTTL->value(), 0);
+        EXPECT_EQ(panel->scbAudio_gain->GetPosition(), 0);
+        EXPECT_FALSE(panel->chkFilterNullPkt->isChecked());
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        device.clearRequests();
+        unitB.clearRequests();
+        boxes.clear();
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        if (c.notRead) {
+            ASSERT_EQ(boxes.count(), 1); // the refusal, before the question
+            EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+            EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.notRead))) << boxes.lastText().toStdString();
+            QTest::qWait(20);
+            EXPECT_TRUE(setRequests(unitB).empty());
+        } else {
+            ASSERT_TRUE(unitB.waitForRequests(4));
+            const std::vector<QByteArray> sent = setRequests(unitB);
+            ASSERT_EQ(sent.size(), 4u);
+            EXPECT_EQ(orvik::test::Hex(sent[0]), orvik::test::Hex(kD61Set + blockB));
+            EXPECT_EQ(sent[1].toHex(), QByteArray("47610921"));
+            EXPECT_EQ(sent[2].toHex(), QByteArray("47610600"));
+            EXPECT_EQ(sent[3].toHex(), QByteArray("47610402000000"));
+        }
+        EXPECT_EQ(device.requestCount(), 0u);
+    }
 }

@@ -133,12 +133,14 @@ protected:
 
     TfmD66EncoderCh *frame(int k) const { return panel->channelFrame(k); }
 
-    void ScriptGet(const QByteArray &block, int ttl = 64)
+    void ScriptGet(const QByteArray &block, int ttl = 64) { ScriptUnit(device, block, ttl, kD66Profiles, kD66Service); }
+    static void ScriptUnit(FakeDevice &unit, const QByteArray &block, int ttl, const QByteArray &profiles,
+                           const QByteArray &service)
     {
-        device.reply(D66Cmd(0x08), D66Cmd(0x08) + QByteArray(1, char(ttl)));
-        device.echoWith(D66Cmd(0x01), block);
-        device.echoWith(D66Cmd(0x60), kD66Profiles);
-        device.echoWith(D66Cmd(0x62), kD66Service);
+        unit.reply(D66Cmd(0x08), D66Cmd(0x08) + QByteArray(1, char(ttl)));
+        unit.echoWith(D66Cmd(0x01), block);
+        unit.echoWith(D66Cmd(0x60), profiles);
+        unit.echoWith(D66Cmd(0x62), service);
     }
     void Get(const QByteArray &block)
     {
@@ -347,6 +349,70 @@ TEST_F(D66Panel, FailedReadsChangeNothingASetWritesBack)
     EXPECT_TRUE(SameBytes(sent[0], D66Cmd(0x61) + profiles));
     EXPECT_TRUE(SameBytes(sent[1], D66Cmd(0x63) + kD66Service));
     EXPECT_TRUE(SameBytes(sent[2], D66Cmd(0x09) + QByteArray(1, char(64))));
+}
+
+// One panel serves every unit: bound to B after A was read whole, Set sends B only what B gave. Each
+// case leaves one of B's reads silent (one at a time, so that no check hides behind another): Set
+// then sends B nothing and names what was not read; with every read answered, B's own TTL, profile
+// table and service block go.
+TEST_F(D66Panel, BoundToAnotherUnitSetSendsOnlyWhatThatUnitGave)
+{
+    FakeDevice unitB;
+    QByteArray blockB = D66Block(false);
+    blockB.replace(69, 5, "Bbbbb");
+    const QByteArray profilesB = QByteArray::fromHex("0200000003000000 0000000001000000 0100000004000000 0200000002000000");
+    const QByteArray serviceB = QByteArray::fromHex("0a0000ff 1112131415161718191a1b1c1d1e1f20");
+    const struct {
+        const char *name;
+        QByteArray silent;
+        const char *notRead; // nullptr: everything answered
+    } cases[] = {
+        {"TTL silent", D66Cmd(0x08), "IP TTL"},
+        {"profile table silent", D66Cmd(0x60), "H.264 profiles and levels"},
+        {"service block silent", D66Cmd(0x62), "service IP"},
+        {"main block silent", D66Cmd(0x01), "Read the device first"},
+        {"every read answered", {}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetDevice(device.ip(), device.port());
+        Get(D66Block(false));
+        ASSERT_EQ(frame(2)->cbH264_level->currentText(), QStringLiteral("4.2"));
+
+        unitB.clearScript();
+        ScriptUnit(unitB, blockB, 0x21, profilesB, serviceB);
+        if (!c.silent.isEmpty())
+            unitB.silence(c.silent);
+        panel->SetDevice(unitB.ip(), unitB.port());
+        // Nothing of A is shown once B is bound.
+        EXPECT_EQ(panel->CsedtTTL->value(), 0);
+        EXPECT_EQ(frame(2)->cbH264_profile->currentText(), QStringLiteral("AUTO"));
+        EXPECT_EQ(frame(2)->cbH264_level->currentText(), QStringLiteral("1.2"));
+        EXPECT_EQ(frame(1)->edtprogram_name->text(), QString());
+        EXPECT_EQ(panel->ipService->GetIP(), 0u);
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        unitB.clearRequests();
+        device.clearRequests();
+        boxes.clear();
+        for (int command : {0x61, 0x63, 0x09, 0x02})
+            unitB.reply(D66Cmd(command), D66Cmd(command));
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        if (c.notRead) {
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+            EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.notRead))) << boxes.lastText().toStdString();
+            QTest::qWait(20);
+            EXPECT_EQ(unitB.requestCount(), 0u);
+        } else {
+            const std::vector<QByteArray> sent = unitB.requests();
+            ASSERT_EQ(sent.size(), 4u);
+            EXPECT_TRUE(SameBytes(sent[0], D66Cmd(0x61) + profilesB));
+            EXPECT_TRUE(SameBytes(sent[1], D66Cmd(0x63) + serviceB));
+            EXPECT_TRUE(SameBytes(sent[2], D66Cmd(0x09) + QByteArray(1, '\x21')));
+            EXPECT_TRUE(SameBytes(sent[3], D66Cmd(0x02) + blockB));
+        }
+        EXPECT_EQ(device.requestCount(), 0u);
+    }
 }
 
 TEST_F(D66Panel, ABadFieldAnywhereSendsNothingAndShowsOneMessage)

@@ -101,11 +101,15 @@ protected:
     }
     void Get(const QByteArray &block)
     {
-        device.reply(D87Cmd(0x08), D87Cmd(0x08) + QByteArray(1, char(9)));
-        device.echoWith(D87Cmd(0x01), block);
-        device.echoWith(D87Cmd(0x60), kD87Profiles);
+        ScriptUnit(device, block, 9, kD87Profiles);
         QTest::mouseClick(panel->btnGet, Qt::LeftButton);
         device.clearScript();
+    }
+    static void ScriptUnit(FakeDevice &unit, const QByteArray &block, int ttl, const QByteArray &profiles)
+    {
+        unit.reply(D87Cmd(0x08), D87Cmd(0x08) + QByteArray(1, char(ttl)));
+        unit.echoWith(D87Cmd(0x01), block);
+        unit.echoWith(D87Cmd(0x60), profiles);
     }
     std::vector<QByteArray> Set()
     {
@@ -210,6 +214,65 @@ TEST_F(D87Panel, AFailedReadChangesNothingAndABadFieldSendsNothing)
     panel->channelFrame(3)->edtPCRPID->setText(QStringLiteral("FFFF"));
     EXPECT_TRUE(Set().empty());
     EXPECT_EQ(boxes.count(), 1);
+}
+
+// One panel serves every unit: bound to B after A was read whole, Set sends B only what B gave. Each
+// case leaves one of B's reads silent (one at a time, so that no check hides behind another): Set
+// then sends B nothing and names what was not read; with every read answered, B's own TTL and
+// profile table go.
+TEST_F(D87Panel, BoundToAnotherUnitSetSendsOnlyWhatThatUnitGave)
+{
+    FakeDevice unitB;
+    QByteArray blockB = D87Block();
+    blockB.replace(69, 4, "Bbbb");
+    const QByteArray profilesB = QByteArray::fromHex("0200000003000000 0000000001000000 0100000004000000 0000000000000000");
+    const struct {
+        const char *name;
+        QByteArray silent;
+        const char *notRead; // nullptr: everything answered
+    } cases[] = {
+        {"TTL silent", D87Cmd(0x08), "IP TTL"},
+        {"profile table silent", D87Cmd(0x60), "H.264 profiles and levels"},
+        {"main block silent", D87Cmd(0x01), "Read the device first"},
+        {"every read answered", {}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetDevice(device.ip(), device.port());
+        Get(D87Block());
+        ASSERT_EQ(panel->CsedtTTL->value(), 9);
+
+        unitB.clearScript();
+        ScriptUnit(unitB, blockB, 0x22, profilesB);
+        if (!c.silent.isEmpty())
+            unitB.silence(c.silent);
+        panel->SetDevice(unitB.ip(), unitB.port());
+        // Nothing of A is shown once B is bound.
+        EXPECT_EQ(panel->CsedtTTL->value(), 0);
+        EXPECT_EQ(panel->channelFrame(0)->cbH264_profile->currentText(), QStringLiteral("AUTO"));
+        EXPECT_EQ(panel->channelFrame(0)->edtprogram_name->text(), QString());
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        unitB.clearRequests();
+        device.clearRequests();
+        boxes.clear();
+        for (int command : {0x61, 0x09, 0x02})
+            unitB.reply(D87Cmd(command), D87Cmd(command));
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        if (c.notRead) {
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+            EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.notRead))) << boxes.lastText().toStdString();
+            QTest::qWait(20);
+            EXPECT_EQ(unitB.requestCount(), 0u);
+        } else {
+            const std::vector<QByteArray> sent = unitB.requests();
+            ASSERT_EQ(sent.size(), 3u);
+            EXPECT_TRUE(SameBytes(sent[0], D87Cmd(0x61) + profilesB));
+            EXPECT_TRUE(SameBytes(sent[1], D87Cmd(0x09) + QByteArray(1, '\x22')));
+            EXPECT_TRUE(SameBytes(sent[2], D87Cmd(0x02) + blockB));
+        }
+        EXPECT_EQ(device.requestCount(), 0u);
+    }
 }
 
 // The monitor poll runs off the GUI thread: the window does not wait for a slow device, and a

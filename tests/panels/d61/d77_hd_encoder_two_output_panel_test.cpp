@@ -65,13 +65,15 @@ QByteArray d77DeviceBlock()
     return block;
 }
 
-// Output n: 239.1.1.n, port 1234 + n, output 1 on (0), output 2 off (1).
-QByteArray d77Output(int n)
+// Output n: 239.<unit>.1.n, port 1234 + n (+ 1000 per unit after the first), output 1 on (0),
+// output 2 off (1).
+QByteArray d77Output(int n, int unit = 1)
 {
     QByteArray record = QByteArray::fromHex("ef010100");
+    record[1] = char(unit);
     record[3] = char(n);
     QByteArray rest(8, '\0');
-    qToLittleEndian<std::uint32_t>(1234 + n, rest.data());
+    qToLittleEndian<std::uint32_t>(1234 + 1000 * (unit - 1) + n, rest.data());
     qToLittleEndian<std::uint32_t>(n == 1 ? 0 : 1, rest.data() + 4);
     return record + rest;
 }
@@ -88,16 +90,22 @@ public:
     }
     void TearDown() override { GetDevMange()->Clear(); }
 
+    // Gain -3, filter on, TTL 0x20.
     void scriptDevice(const QByteArray &block = d77DeviceBlock())
     {
-        device.echoWith(d77Cmd(0x03), QByteArray::fromHex("fdffffff")); // -3
-        device.echoWith(d77Cmd(0x05), QByteArray::fromHex("01"));
-        device.echoWith(d77Cmd(0x08), QByteArray::fromHex("20"));
+        scriptUnit(device, block, QByteArray::fromHex("fdffffff"), '\x01', '\x20', 1);
+    }
+    static void scriptUnit(orvik::test::FakeDevice &unit, const QByteArray &block, const QByteArray &gain, char filter,
+                           char ttl, int outputs)
+    {
+        unit.echoWith(d77Cmd(0x03), gain);
+        unit.echoWith(d77Cmd(0x05), QByteArray(1, filter));
+        unit.echoWith(d77Cmd(0x08), QByteArray(1, ttl));
         for (int n = 1; n <= 2; ++n)
-            device.echoWith(d77Cmd(0x0A) + char(n), d77Output(n));
-        device.echoWith(d77Cmd(0x01), block);
+            unit.echoWith(d77Cmd(0x0A) + char(n), d77Output(n, outputs));
+        unit.echoWith(d77Cmd(0x01), block);
         for (int command : {0x02, 0x04, 0x06, 0x09, 0x0B})
-            device.reply(d77Cmd(command), d77Cmd(command));
+            unit.reply(d77Cmd(command), d77Cmd(command));
     }
     void pressSet()
     {
@@ -276,4 +284,71 @@ TEST_F(D77Panel, UnansweredOutputWritesAreReported)
     ASSERT_EQ(reports.rows.size(), 1);
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("IP output 1")));
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("IP output 2")));
+}
+
+// One panel serves every unit: bound to B after A was read whole, Set sends B only what B gave. Each
+// case leaves one of B's reads silent (one at a time, so that no check hides behind another): Set
+// then sends B nothing and names what was not read; with every read answered, B's own values and
+// output records go.
+TEST_F(D77Panel, BoundToAnotherUnitSetSendsOnlyWhatThatUnitGave)
+{
+    orvik::test::FakeDevice unitB;
+    QByteArray blockB = d77DeviceBlock();
+    blockB.replace(52, 5, "Other");
+    const struct {
+        const char *name;
+        QByteArray silent;
+        const char *notRead; // nullptr: everything answered
+    } cases[] = {
+        {"gain silent", d77Cmd(0x03), "audio gain"},
+        {"filter silent", d77Cmd(0x05), "null-packet filter"},
+        {"TTL silent", d77Cmd(0x08), "IP TTL"},
+        {"output 1 silent", d77Cmd(0x0A) + char(1), "IP output 1"},
+        {"output 2 silent", d77Cmd(0x0A) + char(2), "IP output 2"},
+        {"block silent", d77Cmd(0x01), "Read the device first"},
+        {"every read answered", {}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetDevice(device.ip(), device.port());
+        device.clearScript();
+        scriptDevice();
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        ASSERT_EQ(edit("edtPort_1")->text(), QStringLiteral("1235"));
+
+        unitB.clearScript();
+        scriptUnit(unitB, blockB, QByteArray::fromHex("04000000"), '\x00', '\x30', 2);
+        if (!c.silent.isEmpty())
+            unitB.silence(c.silent);
+        panel->SetDevice(unitB.ip(), unitB.port());
+        // Nothing of A is shown once B is bound.
+        EXPECT_EQ(panel->CsedtTTL->value(), 0);
+        EXPECT_EQ(panel->scbAudio_gain->GetPosition(), 0);
+        EXPECT_FALSE(box("chkNullPktFilter")->isChecked());
+        EXPECT_EQ(ip("edtIp_1")->GetIP(), 0u);
+        EXPECT_EQ(edit("edtPort_1")->text(), QStringLiteral("0"));
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        device.clearRequests();
+        unitB.clearRequests();
+        boxes.clear();
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        if (c.notRead) {
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+            EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.notRead))) << boxes.lastText().toStdString();
+            QTest::qWait(20);
+            EXPECT_EQ(unitB.requestCount(), 0u);
+        } else {
+            ASSERT_TRUE(unitB.waitForRequests(6));
+            const std::vector<QByteArray> sent = unitB.requests();
+            ASSERT_EQ(sent.size(), 6u);
+            EXPECT_EQ(Hex(sent[0]), Hex(d77Cmd(0x02) + blockB));
+            EXPECT_EQ(sent[1].toHex(), QByteArray("47770930"));
+            EXPECT_EQ(sent[2].toHex(), QByteArray("47770404000000"));
+            EXPECT_EQ(sent[3].toHex(), QByteArray("47770600"));
+            EXPECT_EQ(Hex(sent[4]), Hex(d77Cmd(0x0B) + char(1) + d77Output(1, 2)));
+            EXPECT_EQ(Hex(sent[5]), Hex(d77Cmd(0x0B) + char(2) + d77Output(2, 2)));
+        }
+        EXPECT_EQ(device.requestCount(), 0u);
+    }
 }
