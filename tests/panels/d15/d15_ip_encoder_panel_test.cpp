@@ -174,7 +174,7 @@ TEST_F(IpEncoderPanel, BoundToAnotherUnitTheGainShowsAndSendsNothingOfTheLast)
     unitB.clearRequests();
     boxes.clear();
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
-    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Audio Gain"))) << boxes.lastText().toStdString();
     QTest::qWait(20);
     EXPECT_EQ(unitB.requestCount(), 0u);

@@ -374,7 +374,7 @@ TEST_F(HdEncoderPanel, BoundToAnotherUnitSetSendsOnlyWhatThatUnitGave)
         boxes.clear();
         QTest::mouseClick(panel->btnSet, Qt::LeftButton);
         if (c.notRead) {
-            ASSERT_EQ(boxes.count(), 1); // the refusal, before the question
+            EXPECT_EQ(boxes.count(), 1); // the refusal, before the question
             EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
             EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.notRead))) << boxes.lastText().toStdString();
             QTest::qWait(20);
