@@ -374,6 +374,35 @@ TEST_F(TeletextMuxTreesTest, OutputStopsAtASilentChannelAndTakesAFragmentedReply
     EXPECT_EQ(device.requests().back(), tvBytes({0x47, 0x43, 0x08, 0x04, 0x00}));
 }
 
+// A silent output channel ends the Output read and is told once, in one datagram (format 0) as in
+// fragments (formats 1 and 2): the channels it did not reach are not taken for read.
+TEST_F(TeletextMuxTreesTest, ASilentOutputChannelIsToldInEveryListFormat)
+{
+    ExchangeFailureRecorder reports;
+    for (int format : {0, 1, 2}) {
+        SCOPED_TRACE(format);
+        device.clearScript();
+        device.reply(kTvStatus, tvStatusReply(format));
+        for (int c = 1; c <= 3; ++c) {
+            const QByteArray request = tvBytes({0x47, 0x43, 0x08, c, 0x00});
+            const QByteArray table = tvTable(0x08, c, {tvProgram(c, "S", 1)}, format);
+            if (format == 0)
+                device.reply(request, table);
+            else
+                device.replyMany(request, tvFragments(table));
+        }
+        reports.rows.clear();
+        device.clearRequests();
+        QTest::mouseClick(page.BitBtn61, Qt::LeftButton); // the operator's press tells what failed
+        EXPECT_EQ(outCh(3)->childCount(), 1);
+        EXPECT_EQ(device.requests().back(), tvBytes({0x47, 0x43, 0x08, 0x04, 0x00}));
+        ASSERT_EQ(reports.rows.size(), 1u);
+        EXPECT_EQ(reports.rows[0].ip, device.ip());
+        EXPECT_EQ(reports.rows[0].kind, ExchangeFailureKind::NoReply);
+        EXPECT_EQ(reports.rows[0].action, QStringLiteral("Output"));
+    }
+}
+
 // An output table not read whole, in one datagram (format 0) or in fragments (format 2): the
 // channel keeps its list and its nodes, the operator is told once, and every write that carries
 // the channel's table (Select, Delete, Edit, ModifCA) is refused until a read brings it whole.

@@ -9,6 +9,7 @@
 #include "toolbox/transport/channel_reads.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -185,10 +186,11 @@ std::optional<QByteArray> ReadMux4List(const QString &ip, int port, QByteArrayVi
         return cut(LinkOutcome::Cut);
     std::vector<std::uint8_t> block(kMux4ListBufferSize, 0);
     std::memcpy(block.data(), first.data(), kMux4ListHeader);
-    std::vector<bool> arrived(std::size_t(count), false);
+    // The data length each fragment brought, -1 until it arrived.
+    std::vector<std::ptrdiff_t> arrived(std::size_t(count), -1);
     int missing = count;
-    std::size_t end = kMux4ListHeader;
-    // Places one fragment by its index; false for a fragment that belongs to no slot.
+    // Places one fragment by its index; false for a fragment that belongs to no slot or does not fit
+    // the list's room.
     auto place = [&](std::span<const std::uint8_t> fragment) {
         if (fragment.size() < std::size_t(kMux4FragmentData))
             return false;
@@ -197,14 +199,13 @@ std::optional<QByteArray> ReadMux4List(const QString &ip, int port, QByteArrayVi
             return false;
         const std::size_t length = std::min<std::size_t>(fragment.size() - kMux4FragmentData, kMux4ListChunk);
         const std::size_t slot = kMux4ListHeader + std::size_t(index - 1) * kMux4ListChunk;
-        if (slot + length <= block.size()) {
-            std::memcpy(block.data() + slot, fragment.data() + kMux4FragmentData, length);
-            end = std::max(end, slot + length);
-        }
-        if (!arrived[std::size_t(index - 1)]) {
-            arrived[std::size_t(index - 1)] = true;
+        if (slot + length > block.size())
+            return false;
+        std::memcpy(block.data() + slot, fragment.data() + kMux4FragmentData, length);
+        std::ptrdiff_t &brought = arrived[std::size_t(index - 1)];
+        if (brought < 0)
             --missing;
-        }
+        brought = std::ptrdiff_t(length);
         return true;
     };
     if (!place(std::span<const std::uint8_t>(first).first(std::size_t(n))))
@@ -221,6 +222,13 @@ std::optional<QByteArray> ReadMux4List(const QString &ip, int port, QByteArrayVi
     }
     if (missing > 0)
         return cut(LinkOutcome::Cut);
+    // Every fragment but the last fills its slot, else the bytes behind it would not lie where the
+    // list puts them; the list ends where the last fragment's bytes end.
+    for (int i = 0; i + 1 < count; ++i)
+        if (arrived[std::size_t(i)] != kMux4ListChunk)
+            return cut(LinkOutcome::Cut);
+    const std::size_t end =
+        kMux4ListHeader + std::size_t(count - 1) * kMux4ListChunk + std::size_t(arrived[std::size_t(count - 1)]);
     NoteLinkOutcome(ip, port, LinkOutcome::Answered);
     return QByteArray(reinterpret_cast<const char *>(block.data()), qsizetype(end));
 }

@@ -64,8 +64,9 @@ bool SetMux4Flag(const QString &ip, int port, Mux4Item item, bool on);
 // Receives a list that comes as one datagram, or (first datagram's byte 6 = 1) as fragments whose
 // byte 9 is their index 1..K and byte 10 the count K, each carrying up to 1000 bytes from byte 11.
 // The assembled list is the first datagram's bytes 0..7 followed by the fragments' data in index
-// order; it is complete only when every fragment 1..K has arrived. Fragments past the 64 KiB
-// buffer are received but not kept. Nothing on a time-out or an incomplete list.
+// order, ending where fragment K's data end; it is whole only when every fragment 1..K has arrived
+// and each before K carries its 1000 bytes. Nothing (noted as a cut reply) on a time-out, an
+// incomplete list, a short fragment before the last or one past the 64 KiB buffer.
 std::optional<QByteArray> ReadMux4List(const QString &ip, int port, QByteArrayView request, int timeoutMs);
 // 47 47 03 c and 47 47 08 c apply.
 std::optional<QByteArray> ReadMux4InputList(const QString &ip, int port, int channel, int timeoutMs);

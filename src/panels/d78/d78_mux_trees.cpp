@@ -158,8 +158,8 @@ std::optional<PrgTableFault> D78MuxTrees::readOutputTable(int channel, int outpu
                                    std::uint8_t(channel), std::uint8_t(output), buffer, kD78ListenMs);
     if (got <= 0)
         return std::nullopt;
-    // A reply in parts is assembled behind its 9 header bytes, 1000 data bytes a part.
-    const qsizetype length = got >= 12 && buffer[7] == 1 ? 9 + qsizetype(buffer[11]) * 1000 : got;
+    // The reply's length, a reply in parts assembled behind its 9 header bytes.
+    const qsizetype length = got;
     // Taken only whole: a table not read whole keeps the channel's list, is told, and the channel
     // counts as not read (Modify Program refuses it).
     TPrgInfoList &list = mutableTable(D78OutputTable(channel, output));

@@ -123,7 +123,9 @@ bool TfmDA0::readProgramTable(int command, std::uint8_t ch, QByteArray &table, i
     const QByteArray request = DA0Request(command, {ch});
     const auto gathered =
         GatherTableDatagrams(GetDeviceIp(), GetDevicePort(), request, kDA0TableShape, fits, kDA0TableTimeoutMs);
-    if (!gathered)
+    // A datagram missing, or one before the last short of its chunk (noted by the link as a cut
+    // reply), gives no table: its bytes would not lie where the table puts them.
+    if (!gathered || !gathered->complete)
         return false;
     if (gathered->cut)
         report(QStringLiteral("Channel %1: the program table announced %2 datagrams; only %3 fit and were read")

@@ -144,16 +144,18 @@ public:
     TLinkReply Exchange(LinkConstBytes request, LinkMutableBytes buffer, const TReplyRule &rule = {});
 
     // A program list that may come in fragments (see fragmented_list.h): the single datagram, or the
-    // header and N x 1000 list bytes. NoReply when the first datagram does not come, Cut when a
-    // further one does not (or is too long for its fragment), TooLong when the fragments announced
-    // would not fit the list's room. With a `head`, datagrams that
+    // header and the list bytes of the N fragments, ending where the last one's end. NoReply when the
+    // first datagram does not come, Cut when a further one does not (or is too long for its fragment),
+    // when one before the last is short of its 1000 bytes or none is announced, TooLong when the
+    // fragments announced would not fit the list's room. With a `head`, datagrams that
     // do not begin with it are dropped. Noted once for the whole list.
     TLinkList ReceiveFragmentedList(int headerLength, QByteArrayView head = {});
 
     // A numbered transfer (see recv_pkts.h): fragments beginning with the first `cmpLen` bytes of
     // `expected`, `headerLength` bytes before the 0x01 byte, `chunkSize` data bytes each. The block
-    // is the first fragment's header followed by the data in index order. NoReply when nothing came,
-    // Cut for a missing, foreign or misfit fragment. Noted once for the whole transfer.
+    // is the first fragment's header followed by the data in index order, ending where the last
+    // fragment's data end. NoReply when nothing came, Cut for a missing, foreign or misfit fragment or
+    // one before the last short of its chunk. Noted once for the whole transfer.
     TLinkList ReceiveTransfer(LinkConstBytes expected, int cmpLen, int headerLength, int chunkSize);
 
 private:

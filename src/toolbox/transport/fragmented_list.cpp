@@ -1,14 +1,8 @@
 #include "toolbox/transport/fragmented_list.h"
 
-#include "toolbox/transport/udp_socket.h"
-
 #include <QtCore/QList>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <span>
-#include <vector>
 
 namespace orvik {
 
@@ -24,28 +18,13 @@ int announcedFragments(QByteArrayView first, int headerLength)
     return quint8(first[headerLength + 2]);
 }
 
-// Copies at most 1000 list bytes of a fragment datagram to `at`.
-void placeFragment(QByteArray &out, QByteArrayView datagram, int headerLength, qsizetype at)
+// The list bytes a fragment datagram carries: at most 1000, from offset H + 3.
+QByteArrayView fragmentBytes(QByteArrayView datagram, int headerLength)
 {
     const qsizetype from = headerLength + 3;
     if (datagram.size() <= from)
-        return;
-    const qsizetype count = std::min<qsizetype>(datagram.size() - from, kListFragmentBytes);
-    std::memcpy(out.data() + at, datagram.data() + from, size_t(count));
-}
-
-// Receives the next datagram that begins with `head`; at most kMaxForeign others are dropped.
-int receiveWithHead(CUdpSocket &socket, std::span<std::uint8_t> buffer, QByteArrayView head)
-{
-    constexpr int kMaxForeign = 256;
-    for (int dropped = 0; dropped <= kMaxForeign; ++dropped) {
-        const int got = socket.Recv(buffer);
-        if (got < 0 || head.isEmpty())
-            return got;
-        if (got >= head.size() && std::memcmp(buffer.data(), head.data(), size_t(head.size())) == 0)
-            return got;
-    }
-    return -1;
+        return {};
+    return datagram.sliced(from).first(std::min<qsizetype>(datagram.size() - from, kListFragmentBytes));
 }
 
 bool fragmentsFit(int headerLength, int fragments)
@@ -62,38 +41,18 @@ QByteArray JoinListFragments(QByteArrayView first, const QList<QByteArray> &furt
     if (!listIsFragmented(first, headerLength))
         return first.toByteArray();
     const int fragments = announcedFragments(first, headerLength);
-    if (!fragmentsFit(headerLength, fragments) || further.size() < fragments - 1)
+    if (fragments == 0 || !fragmentsFit(headerLength, fragments) || further.size() < fragments - 1)
         return {};
-    QByteArray out(headerLength + qsizetype(kListFragmentBytes) * fragments, '\0');
-    std::memcpy(out.data(), first.data(), size_t(std::min<qsizetype>(first.size(), headerLength)));
-    if (fragments > 0)
-        placeFragment(out, first, headerLength, headerLength);
-    for (int i = 1; i < fragments; ++i)
-        placeFragment(out, further[i - 1], headerLength, headerLength + qsizetype(kListFragmentBytes) * i);
-    return out;
-}
-
-QByteArray ReceiveFragmentedList(CUdpSocket &socket, int headerLength, QByteArrayView head)
-{
-    std::vector<std::uint8_t> buffer(static_cast<size_t>(kFragmentedListRoom));
-    const int got = receiveWithHead(socket, buffer, head);
-    if (got <= 0)
-        return {};
-    const QByteArrayView first(buffer.data(), got);
-    if (!listIsFragmented(first, headerLength))
-        return first.toByteArray();
-    const int fragments = announcedFragments(first, headerLength);
-    if (!fragmentsFit(headerLength, fragments))
-        return {};
-    QList<QByteArray> further;
-    std::array<std::uint8_t, kListFragmentDatagram> piece{};
-    for (int i = 1; i < fragments; ++i) {
-        const int length = receiveWithHead(socket, piece, head);
-        if (length < 0)
+    QByteArray out = first.first(headerLength).toByteArray();
+    out.reserve(headerLength + qsizetype(kListFragmentBytes) * fragments);
+    for (int i = 0; i < fragments; ++i) {
+        const QByteArrayView bytes = fragmentBytes(i == 0 ? first : QByteArrayView(further[i - 1]), headerLength);
+        // A fragment before the last that is short of its slot cuts the list.
+        if (i + 1 < fragments && bytes.size() < kListFragmentBytes)
             return {};
-        further.append(QByteArray(reinterpret_cast<const char *>(piece.data()), length));
+        out += bytes;
     }
-    return JoinListFragments(first, further, headerLength);
+    return out;
 }
 
 } // namespace orvik

@@ -1,9 +1,8 @@
 #include "toolbox/transport/multi_datagram.h"
 
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/fragments.h"
-#include "toolbox/transport/recv_pkts.h"
 #include "toolbox/transport/selection.h"
-#include "toolbox/transport/udp_socket.h"
 
 #include <algorithm>
 #include <array>
@@ -18,34 +17,20 @@ constexpr int kMultiHeader = 8;
 int RequestFragments(const QString &ip, int port, std::span<const std::uint8_t> request, int cmpLen,
                      std::span<std::uint8_t> out, int timeoutMs)
 {
-    CUdpSocket socket;
-    socket.Open(ip, port);
-    if (!socket.IsOpen())
+    TDeviceLink link(ip, port);
+    link.SetTimeout(timeoutMs);
+    if (!link.Send(request))
         return 0;
-    socket.Send(request);
-    socket.SetRecvTimeout(timeoutMs);
-    TRecvPkts packets;
-    packets.Init(socket, kFragmentChunk);
-    const unsigned length = packets.Receive(request, cmpLen, kMultiHeader);
-    socket.Close();
-    if (length == 0 || length > out.size())
+    // The transfer is noted once by the link; a block longer than the caller's room is refused.
+    const TLinkList got = link.ReceiveTransfer(request, cmpLen, kMultiHeader, kFragmentChunk);
+    if (!got)
         return 0;
-    std::memcpy(out.data(), packets.Block().data(), length);
-    return static_cast<int>(length);
-}
-
-// Receives the next datagram that begins with the request's 'G', type and command bytes; others
-// (another exchange's replies) are dropped, at most 256 of them.
-int receivePart(CUdpSocket &socket, std::span<std::uint8_t> buffer, const std::uint8_t *request)
-{
-    for (int dropped = 0; dropped <= 256; ++dropped) {
-        const int n = socket.Recv(buffer);
-        if (n < 0)
-            return n;
-        if (n >= 3 && std::equal(request, request + 3, buffer.begin()))
-            return n;
+    if (std::size_t(got.bytes.size()) > out.size()) {
+        NoteLinkOutcome(ip, port, LinkOutcome::TooLong);
+        return 0;
     }
-    return -1;
+    std::memcpy(out.data(), got.bytes.constData(), std::size_t(got.bytes.size()));
+    return static_cast<int>(got.bytes.size());
 }
 
 } // namespace
@@ -93,45 +78,63 @@ int ReadMultiPart5(const QString &ip, std::uint8_t b1, std::uint8_t b2, std::uin
 int ReadMultiPart5(const QString &ip, int port, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
                    std::span<std::uint8_t> buffer, int timeoutMs)
 {
-    constexpr size_t kPartData = 1000;
-    constexpr size_t kPartHead = 12;
-    constexpr size_t kAssembledHead = 9;
+    constexpr std::size_t kPartData = 1000;
+    constexpr std::size_t kPartHead = 12;
+    constexpr std::size_t kAssembledHead = 9;
+    constexpr std::size_t kPartDatagram = 1024;
     if (buffer.size() < 5)
         return -1;
     const std::uint8_t request[5] = {0x47, b1, b2, b3, b4};
     std::copy(std::begin(request), std::end(request), buffer.begin());
-    CUdpSocket socket;
-    socket.Open(ip, port);
-    socket.Send(request);
-    socket.SetRecvTimeout(timeoutMs);
-    int n = receivePart(socket, buffer, request);
-    if (n < 0) // the request stays in the buffer
-        std::copy(std::begin(request), std::end(request), buffer.begin());
-    if (n < 0 || n < 12 || buffer[7] != 1)
-        return n;
-    const size_t parts = buffer[11];
-    if (kAssembledHead + parts * kPartData > buffer.size())
+    TDeviceLink link(ip, port);
+    link.SetTimeout(timeoutMs);
+    if (!link.Send(request))
         return -1;
-    // Part 1's data moves down to offset 9; each further part fills the next 1000 bytes.
-    auto place = [&](size_t part, std::span<const std::uint8_t> datagram) {
-        std::uint8_t *slot = buffer.data() + kAssembledHead + part * kPartData;
-        const size_t have = datagram.size() > kPartHead ? std::min(datagram.size() - kPartHead, kPartData) : 0;
-        std::memmove(slot, datagram.data() + kPartHead, have);
-        std::memset(slot + have, 0, kPartData - have);
-    };
-    std::array<std::uint8_t, 1012> first;
-    const size_t firstLength = std::min(static_cast<size_t>(n), first.size());
-    std::memcpy(first.data(), buffer.data(), firstLength);
-    if (parts > 0)
-        place(0, std::span<const std::uint8_t>(first).first(firstLength));
-    std::array<std::uint8_t, 1024> datagram;
-    for (size_t part = 1; part < parts; ++part) {
-        n = receivePart(socket, datagram, request);
-        if (n < 0)
-            return n;
-        place(part, std::span<const std::uint8_t>(datagram).first(static_cast<size_t>(n)));
+    // Every part begins with the request's 'G', type and command; other datagrams belong to another
+    // exchange and are passed over. The reply is noted once, whole or not.
+    const TReplyRule rule{std::span<const std::uint8_t>(request, 3), 0, true};
+    const TLinkReply first = link.ReceivePart(buffer, rule);
+    if (!first) {
+        NoteLinkOutcome(ip, port, first.outcome);
+        std::copy(std::begin(request), std::end(request), buffer.begin()); // the request stays in the buffer
+        return -1;
     }
-    return n;
+    const std::size_t n = static_cast<std::size_t>(first.length);
+    if (n < kPartHead || buffer[7] != 1) {
+        NoteLinkOutcome(ip, port, LinkOutcome::Answered);
+        return first.length;
+    }
+    auto failed = [&](LinkOutcome outcome) {
+        NoteLinkOutcome(ip, port, outcome);
+        return -1;
+    };
+    const std::size_t parts = buffer[11];
+    if (parts == 0)
+        return failed(LinkOutcome::Cut);
+    if (kAssembledHead + parts * kPartData > buffer.size())
+        return failed(LinkOutcome::TooLong);
+    // Part 1's data move down to offset 9; each further part's go behind them. Every part but the
+    // last carries 1000 data bytes, and the reply ends where the last part's data end.
+    std::size_t end = kAssembledHead;
+    auto place = [&](std::size_t part, std::span<const std::uint8_t> datagram) {
+        const std::size_t have = std::min(datagram.size() - kPartHead, kPartData);
+        std::memmove(buffer.data() + end, datagram.data() + kPartHead, have);
+        end += have;
+        return part + 1 == parts || have == kPartData;
+    };
+    if (!place(0, buffer.first(n)))
+        return failed(LinkOutcome::Cut);
+    std::array<std::uint8_t, kPartDatagram> datagram;
+    for (std::size_t part = 1; part < parts; ++part) {
+        const TLinkReply got = link.ReceivePart(datagram, rule);
+        if (!got)
+            return failed(got.outcome == LinkOutcome::Cancelled ? LinkOutcome::Cancelled : LinkOutcome::Cut);
+        const std::size_t length = static_cast<std::size_t>(got.length);
+        if (length < kPartHead || !place(part, std::span<const std::uint8_t>(datagram).first(length)))
+            return failed(LinkOutcome::Cut);
+    }
+    NoteLinkOutcome(ip, port, LinkOutcome::Answered);
+    return static_cast<int>(end);
 }
 
 } // namespace orvik

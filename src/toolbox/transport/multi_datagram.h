@@ -12,9 +12,9 @@
 namespace orvik {
 
 // Sends 'G' type command argument 0x00 and receives a fragmented reply (fragments echo the first 4
-// request bytes, 8 header bytes, 1000-byte chunks). On success copies the assembled block (its 8
-// header bytes included) into `out` and returns its length; 0 on failure or when the block does
-// not fit `out` (then `out` is untouched).
+// request bytes, 8 header bytes, 1000-byte chunks) with TDeviceLink::ReceiveTransfer, noted once.
+// On success copies the assembled block (its 8 header bytes included) into `out` and returns its
+// length; 0 on failure or when the block does not fit `out` (then `out` is untouched).
 int RequestMultiDatagram3(const QString &ip, int port, std::uint8_t type, std::uint8_t command,
                           std::uint8_t argument, std::span<std::uint8_t> out, int timeoutMs);
 int RequestMultiDatagram3(const QString &ip, std::uint8_t type, std::uint8_t command, std::uint8_t argument,
@@ -30,11 +30,14 @@ int RequestMultiDatagram4(const QString &ip, std::uint8_t type, std::uint8_t com
                           std::uint8_t byte3, std::span<std::uint8_t> out, int timeoutMs);
 
 // The older multi-part reply: writes 'G' b1 b2 b3 b4 into `buffer`, sends it and receives the
-// reply into `buffer`. When reply byte 7 is 1, byte 11 counts the
-// parts: the buffer becomes bytes 0 to 8 of the first part, then 1000 data bytes per part (from
-// byte 12 of each part, zeros where a part was shorter). Only datagrams from the device that begin
-// with 'G' b1 b2 count as parts; others are dropped and the wait goes on. Returns the length of the last datagram
-// received, or -1 when a receive failed or the parts would not fit `buffer`.
+// reply into `buffer`. When reply byte 7 is 1, byte 11 counts the parts: the buffer becomes bytes 0
+// to 8 of the first part, then the data of each part (from its byte 12) in arrival order. Every part
+// but the last carries 1000 data bytes; the reply ends where the last part's data end. Only
+// datagrams from the device that begin with 'G' b1 b2 count as parts; others are dropped and the
+// wait goes on. Returns the length of the reply: a single datagram's as received, or the assembled
+// length (9 + the data of every part). -1 when a receive failed, a part is missing, short of its
+// 1000 bytes before the last or no part at all, the count is 0, or the parts would not fit
+// `buffer`. Every exchange runs on a TDeviceLink and is noted once.
 int ReadMultiPart5(const QString &ip, int port, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
                    std::span<std::uint8_t> buffer, int timeoutMs);
 int ReadMultiPart5(const QString &ip, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,

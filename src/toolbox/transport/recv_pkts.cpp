@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace orvik {
@@ -37,10 +38,10 @@ unsigned TRecvPkts::Receive(std::span<const std::uint8_t> expected, int cmpLen, 
 
     std::array<std::uint8_t, kMaxFragmentDatagram> datagram;
     std::vector<std::uint8_t> block;
-    std::vector<bool> arrived;
+    // The data length each fragment brought, -1 until it arrived.
+    std::vector<std::ptrdiff_t> arrived;
     size_t missing = 0;
     size_t count = 0;
-    size_t end = 0;
     // A device that keeps repeating fragments must not hold the caller for ever.
     size_t budget = 0;
     do {
@@ -59,7 +60,7 @@ unsigned TRecvPkts::Receive(std::span<const std::uint8_t> expected, int cmpLen, 
             count = static_cast<size_t>(announced);
             block.assign(head + count * chunk, 0);
             std::memcpy(block.data(), got.data(), head);
-            arrived.assign(count, false);
+            arrived.assign(count, -1);
             missing = count;
             budget = 4 * count;
         }
@@ -69,14 +70,19 @@ unsigned TRecvPkts::Receive(std::span<const std::uint8_t> expected, int cmpLen, 
         const size_t slot = head + (static_cast<size_t>(index) - 1) * chunk;
         if (dataLength)
             std::memcpy(block.data() + slot, got.data() + head + 3, dataLength);
-        end = std::max(end, slot + dataLength);
-        if (!arrived[static_cast<size_t>(index) - 1]) {
-            arrived[static_cast<size_t>(index) - 1] = true;
+        std::ptrdiff_t &brought = arrived[static_cast<size_t>(index) - 1];
+        if (brought < 0)
             --missing;
-        }
+        brought = static_cast<std::ptrdiff_t>(dataLength);
     } while (missing > 0 && --budget > 0);
     if (missing > 0)
         return 0;
+    // Every fragment but the last fills its chunk, else the data behind it would not lie where the
+    // block puts it: a cut transfer. The block ends where the last fragment's data end.
+    for (size_t i = 0; i + 1 < count; ++i)
+        if (static_cast<size_t>(arrived[i]) != chunk)
+            return 0;
+    const size_t end = head + (count - 1) * chunk + static_cast<size_t>(arrived[count - 1]);
     block.resize(end);
     m_buffer = std::move(block);
     m_length = end;

@@ -28,9 +28,10 @@ public:
     // Receives one transfer whose fragments begin with the first `cmpLen` bytes of `expected`,
     // with `h` header bytes before the 0x01 byte. It ends when every fragment 1 .. count has
     // arrived (a repeated fragment is stored again but counted once) and returns the length of the
-    // assembled block: h + the data up to the end of the last fragment. Returns 0, keeping no
+    // assembled block: h + the data up to the end of fragment `count`. Returns 0, keeping no
     // block, on a time-out, a datagram of another transfer, a count of 0 or above 127, an index
-    // outside 1 .. count, or a fragment whose data does not fit its slot.
+    // outside 1 .. count, a fragment whose data does not fit its slot, or one before the last whose
+    // data fall short of a whole chunk (the transfer was cut).
     unsigned Receive(std::span<const std::uint8_t> expected, int cmpLen, int h);
 
     // The assembled block of the last successful Receive (empty otherwise).

@@ -1,8 +1,6 @@
 #include "toolbox/transport/table_datagrams.h"
 
-#include "toolbox/transport/udp_socket.h"
-
-#include <QtCore/QElapsedTimer>
+#include "toolbox/transport/device_link.h"
 
 #include <algorithm>
 #include <array>
@@ -40,11 +38,14 @@ std::optional<TGatheredTable> tableDatagramsStart(QByteArrayView first, const TT
 
 void tableDatagramsAppend(TGatheredTable &table, QByteArrayView datagram, const TTableDatagramShape &shape)
 {
-    QByteArray chunk = datagram.size() > shape.dataOffset
-                           ? datagram.sliced(shape.dataOffset).first(std::min<qsizetype>(datagram.size() - shape.dataOffset,
-                                                                                          shape.chunkBytes)).toByteArray()
-                           : QByteArray();
-    chunk.append(QByteArray(shape.chunkBytes - chunk.size(), '\0'));
+    const QByteArrayView chunk =
+        datagram.size() > shape.dataOffset
+            ? datagram.sliced(shape.dataOffset).first(std::min<qsizetype>(datagram.size() - shape.dataOffset, shape.chunkBytes))
+            : QByteArrayView();
+    // Only the table's last datagram may be short of a whole chunk: the data behind a short one
+    // would not lie where the table puts them.
+    if (chunk.size() < shape.chunkBytes && table.gathered + 1 < table.announced)
+        table.shortPart = true;
     table.table += chunk;
     ++table.gathered;
 }
@@ -80,7 +81,7 @@ std::optional<TGatheredTable> JoinTableDatagrams(QByteArrayView request, const Q
         tableDatagramsAppend(*table, datagram, shape);
     }
     if (table)
-        table->complete = table->gathered == tableDatagramsWanted(*table, roomDatagrams);
+        table->complete = table->gathered == tableDatagramsWanted(*table, roomDatagrams) && !table->shortPart;
     return table;
 }
 
@@ -88,43 +89,49 @@ std::optional<TGatheredTable> GatherTableDatagrams(const QString &ip, int port, 
                                                    const TTableDatagramShape &shape, int roomDatagrams,
                                                    int timeoutMs)
 {
-    CUdpSocket socket;
-    socket.Open(ip, port);
-    if (!socket.IsOpen())
+    TDeviceLink link(ip, port);
+    link.SetTimeout(timeoutMs);
+    if (!link.Send(LinkBytes(request)))
         return std::nullopt;
-    socket.Send(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(request.data()),
-                                              std::size_t(request.size())));
+    // Every datagram of the reply opens with the request's header; others are passed over. The
+    // reply is noted once, whole or not.
+    const qsizetype echo = std::min<qsizetype>(shape.echoLength, request.size());
+    const TReplyRule rule{LinkBytes(request.first(echo)), 0, true};
     std::array<std::uint8_t, kTableDatagramMax> buffer{};
-    // One datagram of the reply, passing over foreign ones until the time-out has passed.
-    const auto next = [&]() -> std::optional<QByteArrayView> {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < timeoutMs) {
-            const int length = ReceiveFromPeer(socket.Handle(), socket.Peer().sin_addr.s_addr, buffer,
-                                               int(timeoutMs - waited.elapsed()));
-            if (length < 0)
-                return std::nullopt;
-            const QByteArrayView datagram(reinterpret_cast<const char *>(buffer.data()), length);
-            if (TableDatagramAnswers(datagram, request, shape))
-                return datagram;
-        }
-        return std::nullopt;
+    const auto datagramOf = [&](const TLinkReply &got) {
+        return QByteArrayView(reinterpret_cast<const char *>(buffer.data()), got.length);
     };
-    const auto first = next();
-    if (!first)
+    const TLinkReply first = link.ReceivePart(buffer, rule);
+    if (!first) {
+        NoteLinkOutcome(ip, port, first.outcome);
         return std::nullopt;
-    auto table = tableDatagramsStart(*first, shape, roomDatagrams);
-    if (!table)
-        return std::nullopt;
-    if (table->gathered == 0)
-        tableDatagramsAppend(*table, *first, shape);
-    while (table->gathered < tableDatagramsWanted(*table, roomDatagrams)) {
-        const auto datagram = next();
-        if (!datagram)
-            break;
-        tableDatagramsAppend(*table, *datagram, shape);
     }
-    table->complete = table->gathered == tableDatagramsWanted(*table, roomDatagrams);
+    auto table = tableDatagramsStart(datagramOf(first), shape, roomDatagrams);
+    if (!table) {
+        // A reply too short for the table's header and count is a short one; a reply without the
+        // table's flag is the unit's answer that it has no table to give.
+        const QByteArrayView datagram = datagramOf(first);
+        const bool flagged = shape.flagOffset < 0 || (datagram.size() > shape.flagOffset
+                                                      && std::uint8_t(datagram[shape.flagOffset]) == shape.flagValue);
+        const bool shortReply = datagram.size() < shape.headerLength || flagged;
+        NoteLinkOutcome(ip, port, shortReply ? LinkOutcome::Short : LinkOutcome::Answered);
+        return std::nullopt;
+    }
+    if (table->gathered == 0)
+        tableDatagramsAppend(*table, datagramOf(first), shape);
+    LinkOutcome outcome = LinkOutcome::Answered;
+    while (table->gathered < tableDatagramsWanted(*table, roomDatagrams)) {
+        const TLinkReply got = link.ReceivePart(buffer, rule);
+        if (!got) {
+            outcome = got.outcome == LinkOutcome::Cancelled ? LinkOutcome::Cancelled : LinkOutcome::Cut;
+            break;
+        }
+        tableDatagramsAppend(*table, datagramOf(got), shape);
+    }
+    table->complete = table->gathered == tableDatagramsWanted(*table, roomDatagrams) && !table->shortPart;
+    if (outcome == LinkOutcome::Answered && !table->complete)
+        outcome = LinkOutcome::Cut;
+    NoteLinkOutcome(ip, port, outcome);
     return table;
 }
 

@@ -31,11 +31,12 @@ struct TTableDatagramShape
 
 struct TGatheredTable
 {
-    QByteArray table;  // the header, then chunkBytes per datagram in arrival order (short parts zero-filled)
+    QByteArray table;  // the header, then each datagram's data in arrival order, ending with the last one's
     int announced = 0; // datagrams the first one announced
     int gathered = 0;  // datagrams taken
     bool cut = false;  // the announced count passed the room and was held to it
-    bool complete = false; // every datagram wanted came
+    bool shortPart = false; // a datagram before the announced last was short of its chunk: the reply was cut
+    bool complete = false;  // every datagram wanted came, each before the last with its whole chunk
 };
 
 // Whether the datagram belongs to the request's reply (opens with its header).
@@ -47,9 +48,11 @@ bool TableDatagramAnswers(QByteArrayView datagram, QByteArrayView request, const
 std::optional<TGatheredTable> JoinTableDatagrams(QByteArrayView request, const QList<QByteArray> &datagrams,
                                                  const TTableDatagramShape &shape, int roomDatagrams);
 
-// Sends the request to ip:port and gathers the reply, waiting up to timeoutMs for each datagram.
-// A datagram that does not come ends the gathering with what came (complete false). Nothing when
-// the first datagram did not come or lacks its flag.
+// Sends the request to ip:port on a TDeviceLink and gathers the reply, waiting up to timeoutMs for
+// each datagram. A datagram that does not come ends the gathering with what came (complete false).
+// Nothing when the first datagram did not come or lacks its header or flag. The reply is noted once:
+// answered when complete or when the first datagram lacks only the flag (the unit has no table to
+// give), else as what it is (no reply, short, cut, ...).
 std::optional<TGatheredTable> GatherTableDatagrams(const QString &ip, int port, QByteArrayView request,
                                                    const TTableDatagramShape &shape, int roomDatagrams,
                                                    int timeoutMs);

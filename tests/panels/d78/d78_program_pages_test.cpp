@@ -361,6 +361,69 @@ TEST_F(D78ProgramPages, AnOutputTableNotReadWholeIsKeptToldAndRefusesModify)
     }
 }
 
+// The output block of 0x24 in parts: every part the 9 header bytes (flag at 7, count at 8), two
+// bookkeeping bytes and the part count, then 1000 bytes of the entries (the last part the rest).
+std::vector<QByteArray> D78OutputParts(int channel, int count, const QByteArray &entries)
+{
+    const QByteArray head =
+        D78Device::Cmd(0x24) + char(channel) + char(1) + QByteArray(2, '\0') + char(1) + char(count);
+    const int parts = int((entries.size() + 999) / 1000);
+    std::vector<QByteArray> out;
+    for (int i = 0; i < parts; ++i)
+        out.push_back(head + QByteArray(2, '\0') + char(parts) + entries.mid(i * 1000, 1000));
+    return out;
+}
+
+// Joined, the parts put the first entry's length at bytes 10 and 11: byte 11 is a data byte, and the
+// table is as long as its parts, whatever that byte holds.
+TEST_F(D78ProgramPages, AnOutputTableInPartsIsAsLongAsItsParts)
+{
+    scriptOutputs();
+    // Five clear programs of about 300 bytes; the first one's provider and name are chosen so that its
+    // entry length ends in `low`.
+    const auto programsEndingIn = [](int low) {
+        for (int provider = 0; provider <= 250; ++provider)
+            for (int name = 1; name <= 32; ++name) {
+                std::vector<TPrgInfo> programs;
+                for (int n = 1; n <= 5; ++n) {
+                    TPrgInfo p = D78Program(n, "Program", 1);
+                    p.setProvider(QByteArray(250, 'p'));
+                    programs.push_back(p);
+                }
+                programs[0].setName(QByteArray(name, 'n'));
+                programs[0].setProvider(QByteArray(provider, 'p'));
+                if (std::uint8_t(D78Entries(programs)[2]) == low)
+                    return programs;
+            }
+        return std::vector<TPrgInfo>{};
+    };
+    for (int low : {1, 200}) {
+        SCOPED_TRACE(low);
+        const std::vector<TPrgInfo> programs = programsEndingIn(low);
+        ASSERT_EQ(programs.size(), 5u);
+        const QByteArray entries = D78Entries(programs);
+        ASSERT_GT(entries.size(), 1000);
+        ASSERT_LT(entries.size(), 2000);
+        device.replyMany(D78Device::Cmd(0x24) + char(1), D78OutputParts(1, 5, entries));
+        reports.rows.clear();
+        QTest::mouseClick(panel.btnRefreshCha, Qt::LeftButton);
+        EXPECT_TRUE(reports.rows.empty()) << reports.rows.value(0).toStdString();
+        ASSERT_EQ(outputChannel(1)->childCount(), 5);
+        EXPECT_TRUE(outputChannel(1)->child(4)->text(0).contains(QStringLiteral("Program")));
+    }
+
+    // One program more than the parts hold (byte 11 as many as the parts, where padding the last
+    // part would have made an empty program of the zeros): refused, told, and the channel keeps its five.
+    const std::vector<TPrgInfo> programs = programsEndingIn(2);
+    ASSERT_EQ(D78OutputParts(1, 6, D78Entries(programs)).size(), 2u);
+    device.replyMany(D78Device::Cmd(0x24) + char(1), D78OutputParts(1, 6, D78Entries(programs)));
+    reports.rows.clear();
+    QTest::mouseClick(panel.btnRefreshCha, Qt::LeftButton);
+    EXPECT_EQ(outputChannel(1)->childCount(), 5);
+    ASSERT_EQ(reports.rows.size(), 1);
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("output A programs of channel 1"))) << reports.rows[0].toStdString();
+}
+
 TEST_F(D78ProgramPages, AnOutputChannelThatFailsKeepsItsProgramsUntilTheUnitChanges)
 {
     scriptOutputs();

@@ -124,7 +124,7 @@ TEST_F(DeviceLink, AFragmentedListIsWholeOrCutAndNotedOnce)
     const Case cases[] = {
         {{ListDatagram(true, 3, 'a', 1000), ListDatagram(true, 3, 'b', 1000), ListDatagram(true, 3, 'c', 10)},
          LinkOutcome::Answered,
-         8 + 3000},
+         8 + 2010},
         {{ListDatagram(false, 0, 'a', 30)}, LinkOutcome::Answered, 8 + 3 + 30},
         {{ListDatagram(true, 3, 'a', 1000), ListDatagram(true, 3, 'b', 1000)}, LinkOutcome::Cut, 0},
         {{ListDatagram(true, 3, 'a', 1000), ListDatagram(true, 3, 'b', 1100)}, LinkOutcome::Cut, 0},

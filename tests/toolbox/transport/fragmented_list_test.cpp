@@ -27,13 +27,12 @@ TEST(FragmentedList, JoinsFragmentsInArrivalOrderBehindTheHeader)
     const QByteArray first = ListDatagram(true, 3, 'a', 1000);
     const QByteArray joined =
         JoinListFragments(first, {ListDatagram(true, 3, 'c', 1000), ListDatagram(true, 3, 'b', 400)}, 8);
-    ASSERT_EQ(joined.size(), 8 + 3000);
+    // The list ends where the last fragment's bytes end.
+    ASSERT_EQ(joined.size(), 8 + 2400);
     EXPECT_EQ(joined.left(8), first.left(8));
     EXPECT_EQ(joined.mid(8, 1000), QByteArray(1000, 'a'));
     EXPECT_EQ(joined.mid(1008, 1000), QByteArray(1000, 'c'));
-    // A short last fragment leaves zeros behind its bytes.
-    EXPECT_EQ(joined.mid(2008, 400), QByteArray(400, 'b'));
-    EXPECT_EQ(joined.mid(2408), QByteArray(600, '\0'));
+    EXPECT_EQ(joined.mid(2008), QByteArray(400, 'b'));
 }
 
 TEST(FragmentedList, RefusesWhatCannotBeWhole)
@@ -46,4 +45,9 @@ TEST(FragmentedList, RefusesWhatCannotBeWhole)
     QList<QByteArray> many(65, ListDatagram(true, 66, 'm', 1000));
     EXPECT_TRUE(JoinListFragments(ListDatagram(true, 66, 'a', 1000), many, 8).isEmpty());
     EXPECT_TRUE(JoinListFragments(QByteArray(), {}, 8).isEmpty());
+    // A fragment before the last short of its 1000 bytes, or a flagged reply announcing none: cut.
+    EXPECT_TRUE(
+        JoinListFragments(ListDatagram(true, 3, 'a', 1000), {ListDatagram(true, 3, 'b', 999), ListDatagram(true, 3, 'c', 5)}, 8)
+            .isEmpty());
+    EXPECT_TRUE(JoinListFragments(ListDatagram(true, 0, 'a', 20), {}, 8).isEmpty());
 }

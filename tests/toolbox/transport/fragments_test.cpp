@@ -133,9 +133,10 @@ TEST_F(Fragments, ReadMultiPart5)
     const QByteArray part2 = Q({0x47, 0x78, 0x41, 0, 0, 0xAA, 0xBB, 0x01, 5, 0, 0, 2}) + QByteArray(400, 'q');
     dev.replyMany(Q({0x47, 0x78, 0x41}), {part1, part2});
     buf.assign(4096, 0xEE);
-    EXPECT_EQ(ReadMultiPart5(dev.ip(), 0x78, 0x41, 0, 0, buf, kAnsweredWaitMs), part2.size());
+    // The assembled length: the reply ends where the last part's data end.
+    EXPECT_EQ(ReadMultiPart5(dev.ip(), 0x78, 0x41, 0, 0, buf, kAnsweredWaitMs), 9 + 1400);
     EXPECT_EQ(Q(std::span(buf).first(9)), part1.left(9));
-    EXPECT_EQ(Q(std::span(buf).subspan(9, 2000)), QByteArray(1000, 'p') + QByteArray(400, 'q') + QByteArray(600, '\0'));
+    EXPECT_EQ(Q(std::span(buf).subspan(9, 1400)), QByteArray(1000, 'p') + QByteArray(400, 'q'));
 
     ByteVec tooSmall(1500, 0);
     EXPECT_EQ(ReadMultiPart5(dev.ip(), 0x78, 0x41, 0, 0, tooSmall, 300), -1); // two parts need 2009 bytes
@@ -153,8 +154,8 @@ TEST_F(Fragments, ReadMultiPart5TakesOnlyPartsOfItsOwnRequest)
                                          {head + QByteArray(400, 'q')}};
     });
     ByteVec buf(4096, 0xEE);
-    EXPECT_EQ(ReadMultiPart5(dev.ip(), dev.port(), 0x78, 0x24, 1, 1, buf, kAnsweredWaitMs), head.size() + 400);
-    EXPECT_EQ(Q(std::span(buf).subspan(9, 2000)), QByteArray(1000, 'p') + QByteArray(400, 'q') + QByteArray(600, '\0'));
+    EXPECT_EQ(ReadMultiPart5(dev.ip(), dev.port(), 0x78, 0x24, 1, 1, buf, kAnsweredWaitMs), 9 + 1400);
+    EXPECT_EQ(Q(std::span(buf).subspan(9, 1400)), QByteArray(1000, 'p') + QByteArray(400, 'q'));
 
     // Only strangers: the read fails and the buffer keeps the request.
     dev.clearScript();

@@ -32,18 +32,25 @@ TEST(TableDatagrams, JoinsPartsInArrivalOrderAndPassesOverForeignOnes)
 {
     const QByteArray foreign = TableDatagram(3, 'x', 1000, 1, QByteArray("\x47\xA0\x24\x02", 4));
     const auto table = JoinTableDatagrams(
-        kTableRequest, {foreign, TableDatagram(3, 'a'), TableDatagram(3, 'b', 400), foreign, TableDatagram(3, 'c')},
+        kTableRequest, {foreign, TableDatagram(3, 'a'), TableDatagram(3, 'c'), foreign, TableDatagram(3, 'b', 400)},
         {}, 65);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->gathered, 3);
     EXPECT_TRUE(table->complete);
     EXPECT_FALSE(table->cut);
-    ASSERT_EQ(table->table.size(), 8 + 3000);
+    // The table ends where the last part's data end.
+    ASSERT_EQ(table->table.size(), 8 + 2400);
     EXPECT_EQ(table->table.left(8), TableDatagram(3, 'a').left(8));
     EXPECT_EQ(table->table.mid(8, 1000), QByteArray(1000, 'a'));
-    EXPECT_EQ(table->table.mid(1008, 400), QByteArray(400, 'b'));
-    EXPECT_EQ(table->table.mid(1408, 600), QByteArray(600, '\0')); // a short part is zero-filled
-    EXPECT_EQ(table->table.mid(2008, 1000), QByteArray(1000, 'c'));
+    EXPECT_EQ(table->table.mid(1008, 1000), QByteArray(1000, 'c'));
+    EXPECT_EQ(table->table.mid(2008), QByteArray(400, 'b'));
+
+    // A part before the last short of its chunk: the reply was cut.
+    const auto cut = JoinTableDatagrams(
+        kTableRequest, {TableDatagram(3, 'a'), TableDatagram(3, 'b', 400), TableDatagram(3, 'c')}, {}, 65);
+    ASSERT_TRUE(cut);
+    EXPECT_TRUE(cut->shortPart);
+    EXPECT_FALSE(cut->complete);
 }
 
 TEST(TableDatagrams, CountHeldToTheRoomAndAMissingFlagRefused)
