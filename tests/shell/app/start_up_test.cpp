@@ -114,7 +114,7 @@ TEST(StartUpTest, TheStatusBarKeepsTheSignInFormAfterUserAdministration)
     };
     const QStringList atSignIn{QStringLiteral("User Name: plorv"), QStringLiteral("User's Authority: Admin"),
                                QStringLiteral("Auto Register: No")};
-    EXPECT_EQ(shown(), atSignIn);
+    EXPECT_EQ(shown().join(u'|'), atSignIn.join(u'|'));
 
     bool confirmed = false;
     SignInAnswerer admin(
@@ -129,7 +129,7 @@ TEST(StartUpTest, TheStatusBarKeepsTheSignInFormAfterUserAdministration)
     ASSERT_NE(userSetting, nullptr);
     userSetting->trigger();
     ASSERT_TRUE(confirmed);
-    EXPECT_EQ(shown(), atSignIn);
+    EXPECT_EQ(shown().join(u'|'), atSignIn.join(u'|'));
 }
 
 TEST(StartUpTest, CancelledSignInEndsWithoutAMainWindow)

@@ -767,6 +767,11 @@ struct TCloseDuringJobCase
     bool restoreWait;
 };
 
+void PrintTo(const TCloseDuringJobCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ToolbarCloseDuringJobTest : public ToolbarCommandsTest, public testing::WithParamInterface<TCloseDuringJobCase>
 {
 };
@@ -885,7 +890,8 @@ TEST_F(ToolbarCommandsTest, LocalLoadTakesANameTypedWithoutTheExtensionAndTellsI
     TakeImage(m_device);
     m_commands->SetFileChooser(TToolbarCommands::ShowFileDialog);
     // Types the name, then presses Enter until the dialog closes (a first Enter may only close the
-    // name completer's list); a box the dialog raises is recorded, closed, and ends the dialog.
+    // name completer's list); a box the dialog raises is recorded, closed, and ends the dialog, as
+    // does a dialog that still holds the name after many presses.
     QStringList boxes;
     QTimer operatorHand;
     operatorHand.setInterval(20);
@@ -899,8 +905,13 @@ TEST_F(ToolbarCommandsTest, LocalLoadTakesANameTypedWithoutTheExtensionAndTellsI
             dialog->reject();
             return;
         }
-        if (!dialog->isVisible() || presses >= 50)
+        if (!dialog->isVisible())
             return;
+        if (presses >= 50) {
+            boxes << QStringLiteral("the dialog kept the typed name");
+            dialog->reject();
+            return;
+        }
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
         if (!std::exchange(typed, true))
