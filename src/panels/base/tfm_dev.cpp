@@ -227,6 +227,7 @@ void TfmDev::ReportDeviceFailure(const QString &what) const
 
 bool TfmDev::LoadDevCfg(const QString &fileName)
 {
+    m_loadEndTold = false;
     // A failed upload leaves the device as it was: there is no restart to wait for. The upload, a
     // datagram a block, runs as a job; a Cancel sends no further block.
     if (!RunConfigTransfer(
@@ -263,6 +264,8 @@ bool TfmDev::LoadDevCfg(const QString &fileName)
                                }
                                return false;
                            });
+    // A cancelled wait was told by the job runner, a device that did not come back by the box.
+    m_loadEndTold = !back || !*back;
     if (back && !*back)
         ShowMessageBox(this,
                        QStringLiteral("The configuration file was sent to %1:%2, but the device did not answer "

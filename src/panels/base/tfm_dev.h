@@ -54,6 +54,9 @@ public:
     // After a Local Save that failed: why, when the transfer knows ("the file could not be
     // written ..."); empty otherwise. Reading it clears it.
     QString TakeTransferFailure() { return std::exchange(m_transferFailure, QString()); }
+    // After a Local Load that returned true: true when its end was told already (the restart wait
+    // was cancelled, or the device did not come back). Reading it clears it.
+    bool TakeLoadEndTold() { return std::exchange(m_loadEndTold, false); }
     virtual void InitUI();
     virtual void Reserved1();
     virtual void Reserved2();
@@ -178,6 +181,7 @@ protected:
     int FDevPort = 0;
     bool m_transferCancelled = false;
     QString m_transferFailure;
+    bool m_loadEndTold = false;
     bool FActive = false;
     TMainInterface *FMainInterface = nullptr;
     bool FOnline = false;

@@ -136,7 +136,7 @@ TfmD75::TfmD75(QWidget *owner) : TfmDev(owner)
         return ChooseFile({this, true, QString(), QString(), kD75FileFilter, QStringLiteral("cfg")});
     };
     chooseOpenFile = [this] {
-        return ChooseFile({this, false, QString(), QString(), kD75FileFilter, {}});
+        return ChooseFile({this, false, QString(), QString(), kD75FileFilter, QStringLiteral("cfg")});
     };
 }
 

@@ -546,6 +546,15 @@ void TForm1::makePendingPage()
         fmEnMul->Init();
 }
 
+void TForm1::ShowSignedInUser(const TSignedInUser &user)
+{
+    m_user = user;
+    StatusPanels[0]->setText(Text(TextId::UserName) + QStringLiteral(": ") + user.userName);
+    StatusPanels[1]->setText(Text(TextId::UsersAuthority) + QStringLiteral(": ") + user.levelText);
+    StatusPanels[2]->setText(Text(TextId::AutoRegister) + QStringLiteral(": ")
+                             + (user.autoSignIn ? Text(TextId::Yes) : Text(TextId::No)));
+}
+
 void TForm1::MakeBuiltinPages()
 {
     while (!m_pendingPages.empty())
@@ -565,10 +574,7 @@ void TForm1::FormCreate()
         loadSettingsAndTree();
         TreeView1->expandAll();
         PageControl1->setCurrentWidget(tabFreqPoint);
-        StatusPanels[0]->setText(Text(TextId::UserName) + QStringLiteral(": ") + m_user.userName);
-        StatusPanels[1]->setText(Text(TextId::UsersAuthority) + QStringLiteral(": ") + m_user.levelText);
-        StatusPanels[2]->setText(Text(TextId::AutoRegister) + QStringLiteral(": ")
-                                 + (m_user.autoSignIn ? Text(TextId::Yes) : Text(TextId::No)));
+        ShowSignedInUser(m_user);
     } catch (const std::exception &) {
         ShowErrorBox(this, Text(TextId::Error));
         return;

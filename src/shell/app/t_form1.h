@@ -112,6 +112,11 @@ public:
     // the job began with is still selected.
     TShownUnit ShownUnit() const override { return TShownUnit{SelectedIp(), SelectedPort(), 0}; }
 
+    // The signed-in operator, shown in the status bar's first three panels ("User Name: plorv",
+    // "User's Authority: Admin", "Auto Register: No") at sign-in and after user administration.
+    void ShowSignedInUser(const TSignedInUser &user);
+    const TSignedInUser &SignedInUser() const { return m_user; }
+
     // Writes the tree file and the settings file.
     void SaveTreeAndInfo();
     // The operator changed the tree: a damaged tree file that was kept untouched may now be

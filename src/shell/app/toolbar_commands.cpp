@@ -179,6 +179,18 @@ void TToolbarCommands::reportFailure(const QString &action, ExchangeFailureKind 
     ReportExchangeFailure({m_window.SelectedIp(), m_window.SelectedPort(), page, action, kind, what});
 }
 
+void TToolbarCommands::reportLoaded(const QString &ip, int port, const QString &file)
+{
+    const TDevNodeRecord *node = m_window.NodeAt(ip, port);
+    QString page;
+    if (const QTabWidget *pages = m_window.PageControl1; pages && pages->currentIndex() >= 0)
+        page = pages->tabText(pages->currentIndex()).remove(QLatin1Char('&')).trimmed();
+    TExchangeFailure told{ip, port, page, QStringLiteral("Local Load"), ExchangeFailureKind::NotApplied};
+    told.detail = QStringLiteral("%1 loaded whole").arg(QDir::toNativeSeparators(file));
+    m_window.AppendUnitReport(kImageOnline, ip, port, node ? node->type : 0,
+                              ExchangeFailureMessage(told, node ? node->nameText() : QString()));
+}
+
 QString TToolbarCommands::unitTitle(const QString &action) const
 {
     // The question keeps its words; its title says which unit the command goes to, as its rows do.
@@ -354,10 +366,17 @@ void TToolbarCommands::transferDevCfg(bool save)
             reportFailure(action, ExchangeFailureKind::NoReply,
                           reason.isEmpty() ? QStringLiteral("failed") : QStringLiteral("failed: ") + reason);
     };
+    // A Local Load that took the file whole says so once, unless its end was told already.
+    const QString ip = m_window.SelectedIp();
+    const int port = m_window.SelectedPort();
     auto panelReport = [&](TfmDev *panel, const QString &file) {
         const bool done = panelTransfer(panel, file);
         const bool cancelled = panel->TakeTransferCancelled();
         reportUnless(done, cancelled, panel->TakeTransferFailure());
+        if (!save && panel->TakeLoadEndTold())
+            return;
+        if (done && !save)
+            reportLoaded(ip, port, file);
     };
     if (TfmDev *panel = FindPanel(type)) {
         const QString file = chooseFile();
@@ -434,8 +453,6 @@ void TToolbarCommands::transferDevCfg(bool save)
     }
     // The backup transfer waits on the unit block by block: a job with the progress form, which a
     // Cancel stops before its next datagram. Its result belongs to the node selected when it began.
-    const QString ip = m_window.SelectedIp();
-    const int port = m_window.SelectedPort();
     // The job's worker writes the reason; it is read only once the job has ended.
     auto reason = std::make_shared<QString>();
     auto transfer = [file, ip, port, save, reason](TDeviceJobState &) {
@@ -446,6 +463,8 @@ void TToolbarCommands::transferDevCfg(bool save)
              : RunDeviceJob<bool>(&m_window, ConfigTransferCaption(save),
                                   TJobWrites{ip, port, QString(), QStringLiteral("part of the file")}, std::move(transfer));
     reportUnless(done && *done, done.ending != TDeviceJobEnding::Done, done ? *reason : QString());
+    if (done && *done && !save)
+        reportLoaded(ip, port, file);
 }
 
 void TToolbarCommands::btnUndoClick()
@@ -484,7 +503,8 @@ QFileDialog *TToolbarCommands::SaveDialog1()
 QFileDialog *TToolbarCommands::OpenDialog1()
 {
     if (!m_openDialog) {
-        m_openDialog = new QFileDialog(&m_window, QStringLiteral("OpenFile"));
+        // A name typed without ".bin" is taken with it where that file exists, as Local Save adds it.
+        m_openDialog = new TSuffixOpenDialog(&m_window, QStringLiteral("OpenFile"), QStringLiteral("bin"));
         m_openDialog->setObjectName(QStringLiteral("OpenDialog1"));
         m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
         m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);

@@ -79,6 +79,8 @@ private:
     // Sends 'G' command and waits for a reply of at most 2 bytes; false without one.
     bool sendAndReceive(std::uint8_t command);
     void reportFailure(const QString &action, ExchangeFailureKind kind, const QString &what = QString());
+    // The one row telling that a Local Load to ip:port ended with the file taken whole.
+    void reportLoaded(const QString &ip, int port, const QString &file);
     void pause(int ms);
     // The registered panel of the type, bound to the selected node; none when there is none.
     TfmDev *boundPanel(int type);

@@ -271,15 +271,16 @@ void TTreeEditCommands::N31Click()
     AboutBox12->Fill(m_signIn->accounts(), m_signIn->userName());
     AboutBox12->exec();
     const TUserAdminOutcome &outcome = AboutBox12->Outcome();
+    // The status bar keeps the form it has from the sign-in.
+    TSignedInUser shown = m_window.SignedInUser();
     if (outcome.usersCommitted) {
         m_signIn->SetSignedInUser(outcome.userName, outcome.admin);
-        m_window.StatusPanels[0]->setText(QStringLiteral(" User Name  ") + outcome.userName);
-        m_window.StatusPanels[1]->setText(outcome.admin ? QStringLiteral("User's Authority  Admin ")
-                                                        : QStringLiteral("User's Authority  Operator"));
+        shown.userName = m_signIn->userName();
+        shown.levelText = m_signIn->levelText();
     }
     if (AboutBox12->result() == QDialog::Accepted)
-        m_window.StatusPanels[2]->setText(outcome.autoSignIn ? QStringLiteral("Auto Register  Yes")
-                                                             : QStringLiteral("Auto Register  No"));
+        shown.autoSignIn = outcome.autoSignIn;
+    m_window.ShowSignedInUser(shown);
 }
 
 void TTreeEditCommands::AboutClick()

@@ -22,6 +22,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <private/qwindow_p.h>
+#include <qpa/qwindowsysteminterface_p.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -117,7 +120,10 @@ private:
 class TUserInputGate : public QObject
 {
 public:
-    explicit TUserInputGate(QDialog *form) : m_form(form) {}
+    TUserInputGate(QDialog *form, std::function<void(QWidget *)> closeAsked)
+        : m_form(form), m_closeAsked(std::move(closeAsked))
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -127,7 +133,7 @@ protected:
         event->ignore();
         // The operator's close of a window is carried out once the job is over.
         if (event->type() == QEvent::Close)
-            CloseWhenWindowFree(windowOf(watched));
+            m_closeAsked(windowOf(watched));
         return true;
     }
 
@@ -175,6 +181,40 @@ private:
     }
 
     QDialog *m_form;
+    std::function<void(QWidget *)> m_closeAsked;
+};
+
+// The operator's close of a window that the progress form blocks, as the window system delivers
+// it: Qt drops such a close before any event is made of it (a modal window blocks the window), so
+// it is taken from the window system's queue on its way there. `asked` gets the window to close;
+// the close itself goes on as before (and is dropped).
+class TBlockedCloseCatcher : public QWindowSystemEventHandler
+{
+public:
+    explicit TBlockedCloseCatcher(std::function<void(QWidget *)> asked) : m_asked(std::move(asked))
+    {
+        QWindowSystemInterfacePrivate::installWindowSystemEventHandler(this);
+    }
+    ~TBlockedCloseCatcher() override { QWindowSystemInterfacePrivate::removeWindowSystemEventhandler(this); }
+    TBlockedCloseCatcher(const TBlockedCloseCatcher &) = delete;
+    TBlockedCloseCatcher &operator=(const TBlockedCloseCatcher &) = delete;
+
+    bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent *event) override
+    {
+        if (event->type == QWindowSystemInterfacePrivate::Close) {
+            QWindow *window = static_cast<QWindowSystemInterfacePrivate::CloseEvent *>(event)->window;
+            if (window && QWindowPrivate::get(window)->blockedByModalWindow)
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (top->windowHandle() == window) {
+                        m_asked(top);
+                        break;
+                    }
+        }
+        return QWindowSystemEventHandler::sendEvent(event);
+    }
+
+private:
+    std::function<void(QWidget *)> m_asked;
 };
 
 // What the worker and the waiting GUI thread share. `finished` and `loop` are touched on the GUI
@@ -404,12 +444,16 @@ TDeviceJobEnding RunDeviceJobToEnd(QWidget *owner, const QString &caption, const
     };
     QObject::connect(form.cancelButton(), &QPushButton::clicked, &loop, stop);
     QObject::connect(&form, &QDialog::rejected, &loop, stop);
-    bool closeAsked = false;
-    form.closeAsked = [&] {
-        if (std::exchange(closeAsked, true))
+    // The operator's close of a window during the job (of the form itself: the window behind it) is
+    // carried out once the job is over; the form says so.
+    auto closeAsked = [&form, &caption](QWidget *target) {
+        if (!target)
             return;
+        CloseWhenWindowFree(target);
         form.label()->setText(caption + QStringLiteral("\nThe window closes once this is over; Cancel ends it now."));
     };
+    form.closeAsked = [&closeAsked, &window] { closeAsked(window); };
+    const TBlockedCloseCatcher blockedClose(closeAsked);
     QElapsedTimer elapsed;
     elapsed.start();
     QTimer tick;
@@ -433,7 +477,7 @@ TDeviceJobEnding RunDeviceJobToEnd(QWidget *owner, const QString &caption, const
         }
     });
 
-    TUserInputGate gate(&form);
+    TUserInputGate gate(&form, closeAsked);
     qApp->installEventFilter(&gate);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     {
@@ -457,8 +501,6 @@ TDeviceJobEnding RunDeviceJobToEnd(QWidget *owner, const QString &caption, const
     QApplication::restoreOverrideCursor();
     qApp->removeEventFilter(&gate);
     form.hide();
-    if (closeAsked)
-        CloseWhenWindowFree(window);
 
     // The work has returned by now.
     TDeviceJobEnding ending = TDeviceJobEnding::Done;

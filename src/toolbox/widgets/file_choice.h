@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtWidgets/QFileDialog>
 
 #include <functional>
 
@@ -19,7 +20,22 @@ struct FileChoiceRequest
     QString caption;
     QString directory;       // where the dialog starts (or the file it proposes)
     QString filter;          // e.g. "bin (*.bin)"
-    QString defaultSuffix;   // added to a typed name without one
+    QString defaultSuffix;   // a save adds it to a typed name without one; an open takes it where
+                             // that file exists (TSuffixOpenDialog)
+};
+
+// An open dialog that takes a name typed without an extension as that name with `suffix` where that
+// file exists, as a save of the same files adds it; any other name goes as typed.
+class TSuffixOpenDialog : public QFileDialog
+{
+public:
+    TSuffixOpenDialog(QWidget *parent, const QString &caption, const QString &suffix,
+                      const QString &directory = QString(), const QString &filter = QString());
+
+    void accept() override;
+
+private:
+    QString m_suffix;
 };
 
 using FileChoiceAnswerer = std::function<QString(const FileChoiceRequest &request)>;

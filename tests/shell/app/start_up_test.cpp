@@ -12,6 +12,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -27,16 +28,17 @@
 namespace orvik {
 namespace {
 
-// Answers the sign-in dialog once it is shown modally: `answer` gets the dialog.
+// Answers the sign-in dialog (or the dialog of that name) once it is shown modally: `answer` gets
+// the dialog.
 class SignInAnswerer {
 public:
-    explicit SignInAnswerer(std::function<void(QDialog &)> answer)
+    explicit SignInAnswerer(std::function<void(QDialog &)> answer, QString dialogName = QStringLiteral("Form7"))
         : m_answer(std::move(answer))
     {
         m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, dialogName] {
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dialog || dialog->objectName() != QLatin1String("Form7"))
+            if (!dialog || dialog->objectName() != dialogName)
                 return;
             ++shown;
             m_answer(*dialog);
@@ -94,6 +96,40 @@ TEST(StartUpTest, FreshStartShowsTheSignInAndThenTheMainWindow)
     EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("InfoTree03.bin"))).size(), 841);
     EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("Info.bin"))).size(), TSettingsImage::kSize);
     EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The status bar names the operator in one form, at sign-in and after user administration's
+// Confirm.
+TEST(StartUpTest, TheStatusBarKeepsTheSignInFormAfterUserAdministration)
+{
+    QTemporaryDir folder;
+    SignInAnswerer answerer([](QDialog &dialog) { signInAs(dialog, QStringLiteral("plorv")); });
+    TConsoleSession session(folder.path());
+    ASSERT_TRUE(session.Start());
+    TForm1 *window = session.MainWindow();
+    ASSERT_NE(window, nullptr);
+    auto shown = [window] {
+        return QStringList{window->StatusPanels[0]->text(), window->StatusPanels[1]->text(),
+                           window->StatusPanels[2]->text()};
+    };
+    const QStringList atSignIn{QStringLiteral("User Name: plorv"), QStringLiteral("User's Authority: Admin"),
+                               QStringLiteral("Auto Register: No")};
+    EXPECT_EQ(shown().join(u'|'), atSignIn.join(u'|'));
+
+    bool confirmed = false;
+    SignInAnswerer admin(
+        [&](QDialog &dialog) {
+            dialog.findChild<QLineEdit *>(QStringLiteral("Edit2"))->setText(QStringLiteral("plorv"));
+            dialog.findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->click();
+            dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+            confirmed = dialog.result() == QDialog::Accepted;
+        },
+        QStringLiteral("AboutBox12"));
+    auto *userSetting = window->findChild<QAction *>(QStringLiteral("N31"));
+    ASSERT_NE(userSetting, nullptr);
+    userSetting->trigger();
+    ASSERT_TRUE(confirmed);
+    EXPECT_EQ(shown().join(u'|'), atSignIn.join(u'|'));
 }
 
 TEST(StartUpTest, CancelledSignInEndsWithoutAMainWindow)

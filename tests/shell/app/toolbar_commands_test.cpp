@@ -17,6 +17,8 @@
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+#include <QtGui/qpa/qwindowsysteminterface.h>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCompleter>
@@ -24,6 +26,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
@@ -78,7 +81,17 @@ public:
     bool LoadDevCfg(const QString &file) override
     {
         record(QStringLiteral("LoadDevCfg ") + QFileInfo(file).fileName());
-        return transfersSucceed;
+        return baseLoad ? TfmDev::LoadDevCfg(file) : transfersSucceed;
+    }
+    // With baseLoad the panel's own Local Load runs: the upload, then the wait for the unit's
+    // restart, which ends once `cameBack` says so.
+    bool baseLoad = false;
+    std::function<bool()> cameBack;
+    DeviceProbe IdentityProbe() const override
+    {
+        if (!cameBack)
+            return TfmDev::IdentityProbe();
+        return [back = cameBack](const QString &, int) { return back(); };
     }
     void Undo() override { record(QStringLiteral("Undo")); }
     void Redo() override { record(QStringLiteral("Redo")); }
@@ -380,7 +393,7 @@ TEST_F(ToolbarCommandsTest, LocalSaveAndLoadOfTheFourOutputMultiplexerUseTheBack
     EXPECT_EQ(settledRequests(3),
               (std::vector<QByteArray>{ToolbarBytes({0x47, 0xB1, 0x02, 0x58, 0, 0}) + Be16(int(image.size())),
                                        ToolbarBytes({0x01}) + kTransferId + image, ToolbarBytes({0x02}) + kTransferId}));
-    EXPECT_EQ(m_window->ListView2->topLevelItemCount(), 0);
+    EXPECT_EQ(m_window->ListView2->topLevelItemCount(), 1) << "its end is told once";
 }
 
 TEST_F(ToolbarCommandsTest, FailedLocalSaveKeepsTheFileAndIsReported)
@@ -742,6 +755,107 @@ TEST_F(ToolbarCommandsTest, ACloseDuringAJobClosesTheWindowOnceTheJobIsOver)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_window->isVisible(); }, test::kConditionWaitMs));
 }
 
+// The window manager's close of the main window while a job's progress form is up, delivered as
+// the platform delivers it: the form blocks the window, so Qt makes no close event of it. The job
+// runs to its end (the unit holds back its answer until the close was delivered), then the window
+// closes. The cases: Local Save and Local Load of the backup transfer, and a panel's wait for its
+// unit's restart after a Local Load.
+struct TCloseDuringJobCase
+{
+    const char *name;
+    bool save;
+    bool restoreWait;
+};
+
+void PrintTo(const TCloseDuringJobCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ToolbarCloseDuringJobTest : public ToolbarCommandsTest, public testing::WithParamInterface<TCloseDuringJobCase>
+{
+};
+
+TEST_P(ToolbarCloseDuringJobTest, ThePlatformsCloseOfTheWindowIsCarriedOutOnceTheJobIsOver)
+{
+    const TCloseDuringJobCase c = GetParam();
+    const QString restart = QStringLiteral("Wait for loading... \rAfter Please get config again.");
+    const QByteArray image("configuration image");
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    auto delivered = std::make_shared<std::atomic<bool>>(false);
+    // The unit's first answer waits for the close (bounded: a lost close fails below, not here).
+    auto afterTheClose = [delivered] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!delivered->load() && waited.elapsed() < 10000)
+            QThread::msleep(5);
+    };
+    m_chosenFile = QDir(m_folder.path()).filePath(QStringLiteral("closing.bin"));
+    if (!c.save) {
+        QFile file(m_chosenFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(image);
+    }
+    ToolbarProbePanel *panel = nullptr;
+    if (c.restoreWait) {
+        panel = new ToolbarProbePanel(m_window->PageControl1);
+        panel->baseLoad = true;
+        panel->cameBack = [delivered] { return delivered->load(); };
+        AddPanelEntry(panel, kProbeType);
+        selectDevice(kProbeType);
+        TakeImage(m_device);
+    } else {
+        selectDevice(11);
+        if (c.save) {
+            ServeImage(m_device, image);
+            m_device.onPrefix(ToolbarBytes({0x47, 0xB0, 0, 0}), [afterTheClose, size = int(image.size())](const QByteArray &) {
+                afterTheClose();
+                return std::vector<FakeDatagram>{{ToolbarBytes({0}) + kTransferId + Be16(0) + Be16(size)}};
+            });
+        } else {
+            TakeImage(m_device);
+            m_device.onPrefix(ToolbarBytes({0x47, 0xB1}), [afterTheClose](const QByteArray &) {
+                afterTheClose();
+                return std::vector<FakeDatagram>{{Be16(0) + kTransferId}};
+            });
+        }
+    }
+    QString said;
+    bool upWhenDelivered = false;
+    const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        if (delivered->load() || !view.form->isVisible() || (c.restoreWait && view.caption != restart))
+            return;
+        QWindowSystemInterface::handleCloseEvent(m_window->windowHandle());
+        QCoreApplication::processEvents();
+        said = view.form->findChild<QLabel *>()->text();
+        upWhenDelivered = m_window->isVisible();
+        delivered->store(true);
+    });
+    (c.save ? m_window->btnSaveDevCfg : m_window->btnLoadDevCfg)->click();
+    InstallDeviceJobWatcher(previous);
+    ASSERT_TRUE(delivered->load()) << "the close was delivered while the form was up";
+    EXPECT_TRUE(upWhenDelivered) << "the window stays while the job runs";
+    EXPECT_TRUE(said.contains(QStringLiteral("closes once this is over"))) << said.toStdString();
+    if (c.save) {
+        QFile saved(m_chosenFile);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), image);
+    } else {
+        EXPECT_TRUE(m_device.waitForRequests(3, test::kAnsweredWaitMs));
+        const std::vector<QByteArray> sent = m_device.requests();
+        EXPECT_NE(std::find(sent.begin(), sent.end(), ToolbarBytes({0x01}) + kTransferId + image), sent.end())
+            << "the file went whole";
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_window->isVisible(); }, test::kConditionWaitMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, ToolbarCloseDuringJobTest,
+                         testing::Values(TCloseDuringJobCase{"LocalSave", true, false},
+                                         TCloseDuringJobCase{"LocalLoad", false, false},
+                                         TCloseDuringJobCase{"RestoreWait", false, true}),
+                         [](const testing::TestParamInfo<TCloseDuringJobCase> &info) { return std::string(info.param.name); });
+
 // A Local Save name typed without an extension gets the one the open dialog lists.
 TEST_F(ToolbarCommandsTest, LocalSaveAddsTheExtensionToANameWithoutOne)
 {
@@ -755,6 +869,70 @@ TEST_F(ToolbarCommandsTest, LocalSaveAddsTheExtensionToANameWithoutOne)
     QFile saved(m_chosenFile + QStringLiteral(".bin"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), image);
+}
+
+// Local Load through the real open dialog with a name typed without ".bin": the dialog takes the
+// listed file of that name, the file goes to the unit, and the end is told once, naming the unit,
+// its address and the file.
+TEST_F(ToolbarCommandsTest, LocalLoadTakesANameTypedWithoutTheExtensionAndTellsItsEnd)
+{
+    const QByteArray image("configuration image");
+    const QString file = QDir(m_folder.path()).filePath(QStringLiteral("restore.bin"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(image);
+    }
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(m_folder.path());
+    auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    selectDevice(11);
+    TakeImage(m_device);
+    m_commands->SetFileChooser(TToolbarCommands::ShowFileDialog);
+    // Types the name, then presses Enter until the dialog closes (a first Enter may only close the
+    // name completer's list); a box the dialog raises is recorded, closed, and ends the dialog, as
+    // does a dialog that still holds the name after many presses.
+    QStringList boxes;
+    QTimer operatorHand;
+    operatorHand.setInterval(20);
+    bool typed = false;
+    int presses = 0;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        QFileDialog *dialog = m_commands->OpenDialog1();
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->reject();
+            dialog->reject();
+            return;
+        }
+        if (!dialog->isVisible())
+            return;
+        if (presses >= 50) {
+            boxes << QStringLiteral("the dialog kept the typed name");
+            dialog->reject();
+            return;
+        }
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        if (!std::exchange(typed, true))
+            QTest::keyClicks(name, QStringLiteral("restore"));
+        ++presses;
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    operatorHand.start();
+    m_window->btnLoadDevCfg->click();
+    operatorHand.stop();
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_EQ(settledRequests(3),
+              (std::vector<QByteArray>{ToolbarBytes({0x47, 0xB1, 0x02, 0x58, 0, 0}) + Be16(int(image.size())),
+                                       ToolbarBytes({0x01}) + kTransferId + image, ToolbarBytes({0x02}) + kTransferId}));
+    ASSERT_EQ(m_window->ListView2->topLevelItemCount(), 1);
+    const QString told = m_window->ListView2->topLevelItem(0)->text(3);
+    const QString unit = m_device.ip() + QLatin1Char(':') + QString::number(m_device.port());
+    EXPECT_TRUE(told.contains(unit)) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Local Load: ") + QDir::toNativeSeparators(file))) << told.toStdString();
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join(u'\n').toStdString();
 }
 
 // The console's own files in its data folder are neither listed by Local Load nor taken when
