@@ -349,6 +349,9 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
             for (int pid = 0; pid < 4; ++pid)
                 params.values.emplace_back(100 * channel + 4 + 4 * pid,
                                            QByteArray(1, char(0x10 * (channel + 1) + pid)) + QByteArray("\x01\x00\x00", 3));
+        // each channel's bitrate mode (byte 52: 0 CBR, shown before a read; else VBR)
+        for (int channel = 0; channel < 4; ++channel)
+            params.choices.push_back({100 * channel + 52, QByteArray(1, '\x01'), QByteArray(1, '\0')});
         return params;
     };
     // The ISDB-T remultiplexer's TOT time as a real date and time (second, minute, hour, day, -,
@@ -559,8 +562,36 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     // J.83 lists and the annex, for A; 1, the DVB-C lists, for B.
     test::WalkReply d90Variant{QByteArray("\x47\x0f", 2), 36};
     d90Variant.choices = {{6, QByteArray("\x00\x04", 2), QByteArray("\x00\x01", 2)}};
+    // The HD encoders' values read one by one (47 <type> 03, 08, 05): the audio gain (a little-endian
+    // word, 0 before a read), the IP TTL (0 before a read) and the null-packet filter (off before a read).
+    const auto hdEncoderBytes = [&choice, on, off](char type) {
+        const auto word = [](char value) { return QByteArray(1, value) + QByteArray(3, value < 0 ? '\xff' : '\0'); };
+        return std::vector<test::WalkReply>{choice(QByteArray("\x47", 1) + type + '\x03', word(2), word(-3)),
+                                            choice(QByteArray("\x47", 1) + type + '\x08', QByteArray(1, '\x40'),
+                                                   QByteArray(1, '\x20')),
+                                            choice(QByteArray("\x47", 1) + type + '\x05', on, off)};
+    };
+    // The SFN block of a satellite modulator (47 <type> 38, four bytes): the ASI inputs taking part (bits
+    // 0 to 3, none before a read) and the input mode (byte 3: 1 SFN; 0 Normal, shown before a read).
+    const auto satSfn = [](char type) {
+        test::WalkReply sfn{QByteArray("\x47", 1) + type + '\x38', 256};
+        sfn.choices = {{0, QByteArray(1, '\x05'), QByteArray(1, '\x0a')}, {3, QByteArray(1, '\x01'), QByteArray(1, '\0')}};
+        return sfn;
+    };
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
         {"TfmD83", {d83Params()}},
+        {"TfmHigh_definition_encoder", hdEncoderBytes('\x61')},
+        {"TfmD77", hdEncoderBytes('\x77')},
+        // The SPTS encoder's ASI output (47 73 04: "1" before a read), null-packet filter (47 73 06) and
+        // audio gain (47 73 08, a little-endian word).
+        {"TfmD73",
+         {choice(QByteArray("\x47\x73\x04", 3), QByteArray(1, '\x03'), QByteArray(1, '\x02')),
+          choice(QByteArray("\x47\x73\x06", 3), on, off),
+          choice(QByteArray("\x47\x73\x08", 3), QByteArray("\x04\x00\x00\x00", 4), QByteArray("\xfe\xff\xff\xff", 4))}},
+        // The tuner gateway's TS packet mode of each output (47 a2 08: eight bytes, "188B" 0 before a
+        // read, "AUTO" 1).
+        {"TfmDA2", {choice(QByteArray("\x47\xa2\x08", 3), QByteArray(8, '\x01'), QByteArray(8, '\0'))}},
+        {"TfmD4B", {satSfn('\x4b')}},
         // The table-insert mode (47 5b 0d: 1 auto, shown before a read, or 0 manual), and the
         // configuration block of its scrambler page (card 0, output channel 1), whole.
         {"TfmD5B",
@@ -583,7 +614,10 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
           choice(QByteArray("\x47\x57\x71", 3), QByteArray(4, '\x01'), QByteArray(4, '\0')),
           choice(QByteArray("\x47\x57\x73", 3), on, off)}},
         // The ISDB decoder's program selection list: two 38-byte programs in numbered fragments.
-        {"TfmD78", with({{QByteArray("\x47\x78\x37", 3), 2 * 38, {}, 1000, 0x01, 1}, searchOver('\x78')}, d78Lists())},
+        // (and its output interface, 47 78 a2: 0 SDI, else ASI, shown before a read)
+        {"TfmD78", with({{QByteArray("\x47\x78\x37", 3), 2 * 38, {}, 1000, 0x01, 1}, searchOver('\x78'),
+                         choice(QByteArray("\x47\x78\xa2", 3), off, on)},
+                        d78Lists())},
         {"TfmD93", d93Lists()},
         {"TfmD92", {searchOver('\x92')}},
         {"TfmDA0", {searchOver('\xa0')}},
@@ -621,7 +655,7 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
              return replies;
          }()},
         {"TfmDs3QamModulator", transmux(0x58, 2)},
-        {"TfmD76", d76Records()},
+        {"TfmD76", with(d76Records(), {satSfn('\x76')})},
         // The scrambler's 3432-byte configuration in 1000-byte fragments numbered from 1, each
         // channel's EMMG comm type one of the two (TCP, UDP: the pattern's are past them); its program
         // list and parse (two 46-byte records) and its AC table (numbered from 0), each announcing the
@@ -873,16 +907,21 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
 }
 
 // The differential pass (test::DifferencesOfACopyThatReadA): `shell`'s panel, which has read A whole,
-// and a fresh copy of it, each bound to B in turn.
-test::WalkCopy CopyOf(ShellSheet &copy)
+// and a fresh copy of it, each bound to B in turn. Each presses its reads and writers as the walk does,
+// with the rows picked (a channel to refresh, a program to select, cancel or modify), and the files its
+// writers saved count with its configuration file.
+test::WalkCopy CopyOf(ShellSheet &copy, test::ControlPresser &presser)
 {
     return {[&copy](const WalkDevice &device) { copy.bind(device); }, [&copy] { copy.pressReads(); },
-            [&copy] {
-                copy.pressWrites();
+            [&copy, &presser] {
+                std::vector<QByteArray> saved;
+                for (const test::PressRecord &record : presser.PressDeclared({copy.panel}))
+                    for (const auto &[name, bytes] : record.saved)
+                        saved.push_back(bytes);
+                EXPECT_TRUE(presser.Unsettled().isEmpty()) << "a write did not settle: " << presser.Unsettled().toStdString();
                 const QString path = QDir(copy.folder.path()).filePath(QStringLiteral("differential.cfg"));
                 copy.panel->SaveDevCfg(path);
                 copy.settle();
-                std::vector<QByteArray> saved;
                 QFile file(path);
                 if (file.open(QIODevice::ReadOnly))
                     saved.push_back(file.readAll());
@@ -901,7 +940,7 @@ std::string DifferencesOfACopyThatReadA(ShellSheet &shell, test::ControlPresser 
     // The first copy has shown every tab; the fresh one shows them too (to the silent unit), so both
     // hold the same controls, tabs built when first shown included, and only the unit read differs.
     presser.ShowEveryTab({fresh.panel});
-    return test::DifferencesOfACopyThatReadA(CopyOf(shell), CopyOf(fresh), a, b, away, reads);
+    return test::DifferencesOfACopyThatReadA(CopyOf(shell, presser), CopyOf(fresh, presser), a, b, away, reads);
 }
 
 // Every receive of the walk waits at most a short cap (WalkDevice), so a silent device costs little;
@@ -989,6 +1028,8 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     afterA = pressAll(std::move(afterA));
     localSave(afterA);
     unexpected += test::WritesToUnread(afterA, kB, reads, "B not read since binding", expected);
+    // Bound to B, the panel writes nothing to A (a write that goes to the unit read last, not the bound one).
+    unexpected += test::WritesToUnread(afterA, kA, reads, "A while bound to B");
     for (const test::PressRecord &record : afterA)
         for (const auto &[to, datagram] : record.sent)
             if (to == kB && test::kWalkPatternA.CarriedBy(datagram))
@@ -1019,6 +1060,41 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     b.ReadRounds([&] { shell.pressReads(); });
     const std::string lost = test::LostRows(full, test::ItemRowCounts(panel));
     EXPECT_TRUE(lost.empty()) << lost;
+
+    // The positive control on B: B answers everything (values its panel takes, in range as A's), and
+    // each writer that wrote to A writes to B, what B answered among it; else a Set that refuses B in
+    // both copies leaves the differential pass below nothing to compare.
+    b.AnswerEverything();
+    b.ReadRounds([&] { shell.pressReads(); });
+    b.device().clearRequests();
+    composed.emplace(roots); // what the NIT frames send B
+    std::vector<test::PressRecord> onB = presser.ChangeEveryValue(roots); // a channel's row reads its programs
+    for (test::PressRecord &record : presser.PressDeclared(roots))
+        onB.push_back(std::move(record));
+    composed.reset();
+    EXPECT_TRUE(presser.Unsettled().isEmpty()) << "a press did not settle: " << presser.Unsettled().toStdString();
+    if (OverTheSerialLine().count(panelClass) == 0) {
+        // A writer the whole read of B left disabled is left to the control on A (the 0x93 NIT frame's
+        // Set stays disabled after B's read: not yet known why).
+        std::string silentOnB = test::WithoutExcused(
+            test::WritersThatWroteNothing(onB, kB, reads, test::DeclaredWriterControls(onB, roots),
+                                          WithoutAPositiveControl(panelClass)), mended);
+        std::string enabledSilent;
+        for (std::size_t at = 0, end = 0; at < silentOnB.size(); at = end + 1) {
+            end = std::min(silentOnB.find('\n', at), silentOnB.size());
+            const std::string line = silentOnB.substr(at, end - at);
+            if (line.find(" (disabled) ") == std::string::npos)
+                enabledSilent += line + '\n';
+        }
+        silentOnB = enabledSilent;
+        EXPECT_TRUE(silentOnB.empty()) << "after a whole read of B:\n" << silentOnB;
+        const std::string toA = test::WritesToUnread(onB, kA, reads, "A while bound to B, B read whole");
+        EXPECT_TRUE(toA.empty()) << toA;
+        if (writers > 0 && NarrowWriters().count(panelClass) == 0) {
+            EXPECT_GT(test::WritesCarrying(onB, kB, test::kWalkPatternB, reads), 0)
+                << "the panel has " << writers << " writers, and none wrote to B what B answered";
+        }
+    }
 
     // The differential oracle: a second copy of the panel, never bound to A, and the first, having
     // read A whole, are each bound to B, whose reads answer only in part (in two splits, then all but

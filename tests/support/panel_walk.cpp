@@ -40,8 +40,11 @@ namespace orvik::test {
 
 const WalkPattern kWalkPatternA({0x03, 0x11, 0x05, 0x13, 0x02, 0x17, 0x01, 0x19, 0x04, 0x1B, 0x06, 0x1D, 0x07, 0x12,
                                  0x08, 0x14});
-const WalkPattern kWalkPatternB({0x02, 0x21, 0x04, 0x23, 0x01, 0x25, 0x03, 0x27, 0x05, 0x29, 0x06, 0x2B, 0x07, 0x2D,
-                                 0x08, 0x2F},
+// B's odd bytes are none of A's (so no run of four of one is the other's), and like A's below 0x20: a
+// PID read from either in either byte order is in range, so a panel that checks its PIDs writes to B
+// what B answered as it writes to A what A answered.
+const WalkPattern kWalkPatternB({0x02, 0x15, 0x04, 0x16, 0x01, 0x18, 0x03, 0x1A, 0x05, 0x1C, 0x06, 0x1E, 0x07, 0x1F,
+                                 0x08, 0x10},
                                 true);
 
 QByteArray WalkPattern::Pad(int length) const
@@ -877,12 +880,31 @@ std::vector<PressRecord> ControlPresser::PressAll(const QList<QWidget *> &roots,
     std::vector<PressRecord> records = ShowEveryTab(roots);
     for (PressRecord &changed : ChangeEveryValue(roots))
         records.push_back(std::move(changed));
+    pressEach(roots, extra, false, records);
+    return records;
+}
+
+std::vector<PressRecord> ControlPresser::PressDeclared(const QList<QWidget *> &roots, const QList<QObject *> &extra)
+{
+    std::vector<PressRecord> records;
+    pressEach(roots, extra, true, records);
+    return records;
+}
+
+void ControlPresser::pressEach(const QList<QWidget *> &roots, const QList<QObject *> &extra, bool declaredOnly,
+                               std::vector<PressRecord> &records)
+{
     QList<QPointer<QObject>> controls;
     for (const QWidget *root : roots)
         for (QObject *control : ControlsUnder(root))
             controls << control;
     for (QObject *control : extra)
         controls << control;
+    if (declaredOnly)
+        controls.removeIf([](const QPointer<QObject> &control) {
+            const std::optional<DeviceButtonRole> role = control ? DeclaredRoleOf(control) : std::nullopt;
+            return role != DeviceButtonRole::Writes && role != DeviceButtonRole::Reads;
+        });
     for (const auto &[first, then] : m_pressedBefore) {
         const auto named = [&controls](const QString &name) {
             return std::find_if(controls.begin(), controls.end(),
@@ -916,7 +938,6 @@ std::vector<PressRecord> ControlPresser::PressAll(const QList<QWidget *> &roots,
         }
         putBack(records);
     }
-    return records;
 }
 
 std::vector<TReadRequest> ReadRequestsUnder(const QList<QWidget *> &roots)

@@ -298,6 +298,11 @@ public:
     ControlPresser(WalkSeams &seams, std::vector<const WalkDevice *> watched);
 
     std::vector<PressRecord> PressAll(const QList<QWidget *> &roots, const QList<QObject *> &extra = {});
+    // Presses only the controls under `roots` (and the `extra` ones) that declared Reads or Writes, in
+    // the order and as PressAll does (the rows picked, Cancel then, when asked, OK), without showing
+    // tabs or changing values: what a copy of a panel or page sends a unit it reads and writes, a
+    // program list a Refresh read before the Select that takes a program of it.
+    std::vector<PressRecord> PressDeclared(const QList<QWidget *> &roots, const QList<QObject *> &extra = {});
     std::vector<PressRecord> ShowEveryTab(const QList<QWidget *> &roots);
     std::vector<PressRecord> ChangeEveryValue(const QList<QWidget *> &roots);
     // Runs `action` (a binding, a selection) and records what the watched devices received meanwhile.
@@ -321,6 +326,8 @@ public:
 
 private:
     PressRecord press(QObject *control, WalkSeams::Answer answer);
+    void pressEach(const QList<QWidget *> &roots, const QList<QObject *> &extra, bool declaredOnly,
+                   std::vector<PressRecord> &records);
     // Makes `row` current in `view` (giving the view the focus when told), recorded as a change.
     PressRecord rowChange(QAbstractItemView *view, const QPersistentModelIndex &row, const QString &what, bool focus);
     // Makes the picks for the press of `control` (recorded in `records`); returns what puts back the
