@@ -1002,6 +1002,11 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     // The tabs built when first shown hold reads of their own: read them too before the writers.
     presser.ShowEveryTab(roots);
     a.ReadRounds([&] { EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(panel, DeviceButtonRole::Reads))); });
+    // A answered every read: a panel that keeps what it reads no longer says it has not read A.
+    if (panel->findChild<TKeptState *>()) {
+        EXPECT_TRUE(panel->HasReadDevice()) << "A answered every read, and the panel still says: "
+                                            << panel->ReadStateLabel()->text().toStdString();
+    }
     presser.SetTabRounds(1);
     std::optional<test::ComposedNits> composed(std::in_place, roots); // what the NIT frames send A
     const std::vector<test::PressRecord> onA = pressAll({});

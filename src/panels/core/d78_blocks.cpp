@@ -245,29 +245,40 @@ QByteArray D78Request(int command, const QByteArray &bytes)
     return QByteArray("\x47\x78", 2) + char(command) + bytes;
 }
 
-std::optional<QByteArray> D78QueryAny(const QString &ip, int port, const QByteArray &request, int skip,
-                                      int maxPayload, int timeoutMs)
+namespace {
+
+// One request and its reply, which must echo 'G', the type and the command and carry at least
+// `minPayload` bytes after the first `skip`. Its outcome is noted once, naming `what`.
+std::optional<QByteArray> D78Exchange(const QString &ip, int port, const QByteArray &request, int skip, int minPayload,
+                                      int maxPayload, int timeoutMs, const QString &what)
 {
-    std::vector<std::uint8_t> reply(size_t(skip + maxPayload + 1000), 0);
-    const int got = SendRequestEx(ip, port,
-                                  ConstBytes(reinterpret_cast<const std::uint8_t *>(request.constData()),
-                                             size_t(request.size())),
-                                  reply, timeoutMs);
-    if (got < skip)
+    TDeviceLink link(ip, port);
+    link.SetTimeout(timeoutMs);
+    if (!link.Send(request))
         return std::nullopt;
-    const QByteArrayView view(reply.data(), got);
+    std::vector<std::uint8_t> reply(size_t(skip + maxPayload + 1000), 0);
+    const TLinkReply got = link.ReceivePart(reply, TypedHeaderEcho(request, skip + minPayload));
+    NoteLinkOutcome(ip, port, got.outcome, true, what);
+    if (!got)
+        return std::nullopt;
+    const QByteArrayView view(reply.data(), got.length);
     if (!D78HeadMatches(view, request))
         return std::nullopt;
-    return view.sliced(skip, std::min(got - skip, maxPayload)).toByteArray();
+    return view.sliced(skip, std::min(got.length - skip, maxPayload)).toByteArray();
+}
+
+} // namespace
+
+std::optional<QByteArray> D78QueryAny(const QString &ip, int port, const QByteArray &request, int skip,
+                                      int maxPayload, int timeoutMs, const QString &what)
+{
+    return D78Exchange(ip, port, request, skip, 0, maxPayload, timeoutMs, what);
 }
 
 std::optional<QByteArray> D78Query(const QString &ip, int port, const QByteArray &request, int skip,
-                                   int payloadLength, int timeoutMs)
+                                   int payloadLength, int timeoutMs, const QString &what)
 {
-    auto payload = D78QueryAny(ip, port, request, skip, payloadLength, timeoutMs);
-    if (!payload || payload->size() < payloadLength)
-        return std::nullopt;
-    return payload;
+    return D78Exchange(ip, port, request, skip, payloadLength, payloadLength, timeoutMs, what);
 }
 
 bool D78Send(const QString &ip, int port, const QByteArray &request, int timeoutMs, bool awaitReply)
@@ -285,7 +296,9 @@ QByteArray ReadD78ChannelPrograms(const QString &ip, int port, int command, int 
     link.SetTimeout(timeoutMs);
     if (!link.Send(request))
         return {};
-    return link.ReceiveFragmentedList(8, QByteArrayView(request).first(3)).bytes;
+    return link.ReceiveFragmentedList(8, QByteArrayView(request).first(3),
+                                      QStringLiteral("programs of input channel %1").arg(channel))
+        .bytes;
 }
 
 } // namespace orvik::panels

@@ -135,13 +135,14 @@ D78BissWord ParseD78BissWord(const QString &text, int digits, const QString &nam
 
 // Sends `request` and waits for the reply. The payload (`payloadLength` bytes after the first
 // `skip` reply bytes) only when a reply came from the device, begins with the request's 'G', type
-// and command bytes and carries the whole payload; nothing otherwise.
+// and command bytes and carries the whole payload; nothing otherwise. A failure is noted as what it
+// is (no reply, not echoed, short reply), naming the block `what`.
 std::optional<QByteArray> D78Query(const QString &ip, int port, const QByteArray &request, int skip,
-                                   int payloadLength, int timeoutMs);
+                                   int payloadLength, int timeoutMs, const QString &what = {});
 // The same where the payload's length is whatever the reply carries after `skip` bytes (at most
 // `maxPayload`).
 std::optional<QByteArray> D78QueryAny(const QString &ip, int port, const QByteArray &request, int skip,
-                                      int maxPayload, int timeoutMs);
+                                      int maxPayload, int timeoutMs, const QString &what = {});
 // Sends a write; true when a reply beginning with the request's 'G', type and command bytes came.
 // Without `awaitReply` it only sends and returns whether the datagram went out.
 bool D78Send(const QString &ip, int port, const QByteArray &request, int timeoutMs, bool awaitReply = true);

@@ -66,7 +66,7 @@ std::optional<PrgTableFault> d79ReadList(const TIpMuxTarget &to, const QByteArra
     if (!link.Send(request))
         return std::nullopt;
     // A list that did not come whole (a fragment missing) is a failed read, noted by the link.
-    const TLinkList got = link.ReceiveFragmentedList(kIpMuxListHeader, ListHead(request));
+    const TLinkList got = link.ReceiveFragmentedList(kIpMuxListHeader, ListHead(request), QStringLiteral("program list"));
     if (!got)
         return std::nullopt;
     return TakeWholePrgTable(got.bytes, PrgTableForm::TlvV4, list);

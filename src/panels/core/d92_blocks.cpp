@@ -92,14 +92,15 @@ QString ProgramChoiceText(int j, const QString &name)
     return trimmed.isEmpty() ? QString::number(j) : QStringLiteral("%1 %2").arg(j + 1).arg(trimmed);
 }
 
-std::optional<QByteArray> ReadFragmentedProgramList(const QString &ip, int port, int type, int command, int timeoutMs)
+std::optional<QByteArray> ReadFragmentedProgramList(const QString &ip, int port, int type, int command, int timeoutMs,
+                                                    const QString &what)
 {
     TDeviceLink link(ip, port);
     link.SetTimeout(timeoutMs);
     const std::uint8_t request[3] = {0x47, std::uint8_t(type), std::uint8_t(command)};
     if (!link.Send(request))
         return std::nullopt;
-    const TLinkList got = link.ReceiveTransfer(request, 3, 3, 1000);
+    const TLinkList got = link.ReceiveTransfer(request, 3, 3, 1000, what);
     if (!got || got.bytes.size() <= 3)
         return std::nullopt;
     return got.bytes.mid(3);

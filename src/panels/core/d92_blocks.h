@@ -81,9 +81,10 @@ std::vector<ProgramListEntry> DecodeProgramList(const QByteArray &data);
 
 // Reads a fragmented program list: sends 'G' type command to ip:port and gathers the numbered
 // fragments (each waits up to timeoutMs). The list data (fragment headers removed), or nothing when
-// a fragment did not come, a datagram of another transfer came, or the count was 0.
+// a fragment did not come, a datagram of another transfer came, or the count was 0. A failure is
+// noted naming the list (`what`).
 std::optional<QByteArray> ReadFragmentedProgramList(const QString &ip, int port, int type, int command,
-                                                    int timeoutMs = 1000);
+                                                    int timeoutMs = 1000, const QString &what = QStringLiteral("program list"));
 
 // The text of program-list entry j (from 0) in a program selection: "j+1 name", or j alone when
 // the name is blank.

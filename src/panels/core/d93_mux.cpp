@@ -29,7 +29,9 @@ std::optional<PrgTableFault> d93ReadList(const TIpMuxTarget &to, const QByteArra
     if (!link.Send(request))
         return std::nullopt;
     // A list that did not come whole (a fragment missing) is a failed read, noted by the link.
-    const TLinkList got = link.ReceiveFragmentedList(header, ListHead(request));
+    const TLinkList got = link.ReceiveFragmentedList(
+        header, ListHead(request),
+        header == kD93InputListHeader ? QStringLiteral("input program list") : QStringLiteral("output program list"));
     if (!got)
         return std::nullopt;
     return header == kD93InputListHeader ? D93ParseInputList(got.bytes, list) : D93ParseOutputList(got.bytes, list);

@@ -242,6 +242,7 @@ void TfmIpDecoder::btnGetClick()
                 QByteArrayView(reinterpret_cast<const char *>(block.data()) + i * panels::TDecoderChannelParams::kSize,
                                panels::TDecoderChannelParams::kSize));
         m_settingsRead->Filled(BoundUnit());
+        NoteDeviceRead();
     }
     ipSettings->btnGetIps->click();
     if (IsFilledForBound(m_settingsRead))
@@ -348,6 +349,7 @@ void TfmIpDecoder::ShowChannelAudio(int n)
                          kD59ReadTimeoutMs, &carried)) {
         pids = panels::ParseAudioPidList(QByteArrayView(reinterpret_cast<const char *>(payload.data()), carried));
         m_audioRead[std::size_t(n - 1)]->Filled(BoundUnit());
+        NoteDeviceRead();
     } else {
         m_audioRead[std::size_t(n - 1)]->Clear();
     }

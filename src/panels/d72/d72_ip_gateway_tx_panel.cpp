@@ -189,6 +189,9 @@ void TfmD72::btnGetClick()
             rows[std::size_t(i)].cbIpEnable->setChecked((*enabled)[std::size_t(i)]);
         m_enablesRead->Filled(BoundUnit());
     }
+    // The panel's line follows the reads: a part whose read failed stays named in it.
+    for (const TKeptItem *part : {m_serviceRead, m_outputsRead, m_enablesRead})
+        NotePartRead(part->what(), IsFilledForBound(part));
 }
 
 void TfmD72::btnSetClick()

@@ -373,7 +373,8 @@ void TfmD78::btnGetClick()
 {
     btnGetPrgSel->click();
     readIsdbOut();
-    const auto params = D78Query(ip(), port(), D78Request(kD78ReadParams), 3, kD78ParamSize, kD78ReadTimeoutMs);
+    const auto params = D78Query(ip(), port(), D78Request(kD78ReadParams), 3, kD78ParamSize, kD78ReadTimeoutMs,
+                                 QStringLiteral("parameters"));
     readAvAndInterface();
     if (!params)
         return;
@@ -419,7 +420,8 @@ void TfmD78::showParams()
     D78SelectValue(cbtv_standard, m_tvStandard);
 
     const auto names =
-        D78QueryAny(ip(), port(), D78Request(kD78Names), 3, kD78NamesRoom, kD78NamesTimeoutMs);
+        D78QueryAny(ip(), port(), D78Request(kD78Names), 3, kD78NamesRoom, kD78NamesTimeoutMs,
+                    QStringLiteral("track and card names"));
     showAudioTracks(names ? D78TrackAndCardNames::Decode(*names) : std::nullopt);
 
     ReadStatus();
@@ -505,8 +507,10 @@ void TfmD78::chkenableIPOutputClick()
 TfmD78::StatusReads TfmD78::readStatus(const QString &ip, int port)
 {
     StatusReads reads;
-    reads.scratch = D78Query(ip, port, D78Request(kD78ReadParams), 3, kD78ParamSize, kD78ReadTimeoutMs);
-    reads.names = D78QueryAny(ip, port, D78Request(kD78Names), 3, kD78NamesRoom, kD78NamesTimeoutMs);
+    reads.scratch = D78Query(ip, port, D78Request(kD78ReadParams), 3, kD78ParamSize, kD78ReadTimeoutMs,
+                             QStringLiteral("status"));
+    reads.names = D78QueryAny(ip, port, D78Request(kD78Names), 3, kD78NamesRoom, kD78NamesTimeoutMs,
+                              QStringLiteral("track and card names"));
     return reads;
 }
 
@@ -623,7 +627,8 @@ void TfmD78::btnsearchClick()
         return;
 
     const auto end = RunSearchOnBar(this, m_nowMs, m_wait, [ip = ip(), port = port()] {
-        return D78Query(ip, port, D78Request(kD78SearchStatus), 3, kSearchStatusSize, kD78ReadTimeoutMs);
+        return D78Query(ip, port, D78Request(kD78SearchStatus), 3, kSearchStatusSize, kD78ReadTimeoutMs,
+                        QStringLiteral("search status"));
     });
     if (!end)
         return; // cancelled, or the panel shows another unit now

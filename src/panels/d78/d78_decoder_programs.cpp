@@ -155,10 +155,11 @@ void TfmD78::initProgramPages()
 void TfmD78::btnGetPrgSelClick()
 {
     m_selectionRead->Clear();
-    const auto data = ReadFragmentedProgramList(ip(), port(), kD78DeviceType, kD78SelectionList, kD78ListTimeoutMs);
+    const auto data = ReadFragmentedProgramList(ip(), port(), kD78DeviceType, kD78SelectionList, kD78ListTimeoutMs,
+                                                QStringLiteral("selectable programs"));
     const std::vector<ProgramListEntry> list = data ? DecodeProgramList(*data) : std::vector<ProgramListEntry>{};
     const auto flags = D78Query(ip(), port(), D78Request(kD78ProgramFlags, QByteArray(1, '\x01')), kD78FlagsOffset,
-                                int(list.size()), kD78ListTimeoutMs);
+                                int(list.size()), kD78ListTimeoutMs, QStringLiteral("program selection flags"));
     // The list is shown only with its flags: without them every item would read as not selected.
     if (data && flags) {
         const QSignalBlocker quiet(chkbPrgSel);
@@ -177,7 +178,8 @@ void TfmD78::btnGetPrgSelClick()
             }
         }
     }
-    const auto block = D78Query(ip(), port(), D78Request(kD78ReadSelect), 3, kD78SelectSize, kD78ListTimeoutMs);
+    const auto block = D78Query(ip(), port(), D78Request(kD78ReadSelect), 3, kD78SelectSize, kD78ListTimeoutMs,
+                                QStringLiteral("program selection"));
     if (block) {
         m_select = *block;
         m_selectBinder->Show(*block);

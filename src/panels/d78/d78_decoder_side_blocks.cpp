@@ -189,7 +189,7 @@ void TfmD78::initSidePages()
 
 void TfmD78::readIsdbOut()
 {
-    const auto block = D78Query(ip(), port(), D78Request(kD78ReadIsdbOut), 3, kD78IsdbOutSize, kD78SideLongMs);
+    const auto block = D78Query(ip(), port(), D78Request(kD78ReadIsdbOut), 3, kD78IsdbOutSize, kD78SideLongMs, QStringLiteral("ISDB output"));
     if (!block)
         return;
     m_isdbOut = *block;
@@ -198,11 +198,11 @@ void TfmD78::readIsdbOut()
 
 void TfmD78::readAvAndInterface()
 {
-    if (const auto av = D78Query(ip(), port(), D78Request(kD78ReadAv), 3, kD78AvSize, kD78SideReadMs)) {
+    if (const auto av = D78Query(ip(), port(), D78Request(kD78ReadAv), 3, kD78AvSize, kD78SideReadMs, QStringLiteral("audio and video"))) {
         m_av = *av;
         m_avRead->Filled(BoundUnit());
     }
-    if (const auto value = D78Query(ip(), port(), D78Request(kD78ReadInterface), 3, 1, kD78SideReadMs)) {
+    if (const auto value = D78Query(ip(), port(), D78Request(kD78ReadInterface), 3, 1, kD78SideReadMs, QStringLiteral("output interface"))) {
         const bool asi = (*value)[0] != 0;
         rbASI->setChecked(asi);
         rbSDI->setChecked(!asi);
@@ -216,24 +216,24 @@ void TfmD78::showSideBlocks()
     FillInterleaveLists(std::uint8_t(m_isdbOut[kD78IsdbTransModeOffset]));
     CheckSegmentTotal();
     const QByteArray one(1, '\x01');
-    if (const auto si = D78Query(ip(), port(), D78Request(kD78ReadSiLayers, one), 4, kD78SiLayerSize, kD78SideLongMs)) {
+    if (const auto si = D78Query(ip(), port(), D78Request(kD78ReadSiLayers, one), 4, kD78SiLayerSize, kD78SideLongMs, QStringLiteral("SI layers"))) {
         m_siLayers = *si;
         m_siBinder->Show(*si);
         m_siRead->Filled(BoundUnit());
     }
-    if (const auto output = D78Query(ip(), port(), D78Request(kD78ReadOutput), 3, kD78OutputSize, kD78SideReadMs)) {
+    if (const auto output = D78Query(ip(), port(), D78Request(kD78ReadOutput), 3, kD78OutputSize, kD78SideReadMs, QStringLiteral("output"))) {
         m_output = *output;
         m_outputBinder->Show(*output);
         m_outputRead->Filled(BoundUnit());
     }
     if (const auto periods =
-            D78Query(ip(), port(), D78Request(kD78ReadPeriods, one), 4, kD78TablePeriodSize, kD78SideReadMs)) {
+            D78Query(ip(), port(), D78Request(kD78ReadPeriods, one), 4, kD78TablePeriodSize, kD78SideReadMs, QStringLiteral("table periods"))) {
         m_periods = *periods;
         m_periodBinder->Show(*periods);
         m_periodsRead->Filled(BoundUnit());
     }
     if (const auto ids =
-            D78Query(ip(), port(), D78Request(kD78ReadNetworkIds), 3, kD78NetworkIdSize, kD78SideReadMs)) {
+            D78Query(ip(), port(), D78Request(kD78ReadNetworkIds), 3, kD78NetworkIdSize, kD78SideReadMs, QStringLiteral("network IDs"))) {
         m_networkIds = *ids;
         m_networkIdBinder->Show(*ids);
         m_networkIdsRead->Filled(BoundUnit());
@@ -347,7 +347,7 @@ void TfmD78::CheckSegmentTotal()
 
 void TfmD78::btnBissGetClick()
 {
-    const auto block = D78Query(ip(), port(), D78Request(kD78ReadBiss), 3, kD78BissSize, kD78SideReadMs);
+    const auto block = D78Query(ip(), port(), D78Request(kD78ReadBiss), 3, kD78BissSize, kD78SideReadMs, QStringLiteral("BISS"));
     if (!block)
         return;
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(block->constData());

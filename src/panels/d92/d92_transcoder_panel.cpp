@@ -313,6 +313,9 @@ void TfmD92::btnGetClick()
         m_transcode = record->transcode;
     if (record->transcodeRead)
         m_haveBlocks->Filled(BoundUnit());
+    // The parameters came; the line names the transcoder settings while their read fails.
+    NoteDeviceRead();
+    NotePartRead(QStringLiteral("transcoder settings"), record->transcodeRead);
     showParams(*record);
     ReadStatus();
     enableTunerGroup();

@@ -93,6 +93,9 @@ std::optional<TProgramSearchEnd> RunSearchOnBar(QWidget *panel, TYesNoShape *lin
     lamps.start();
 
     auto end = std::make_shared<TProgramSearchEnd>();
+    // The search began with the write of the settings: a Cancel stops only the waiting for its end.
+    const TJobRequestNaming naming(
+        QString(), QStringLiteral("the settings went to the unit and its search goes on; only the waiting stopped"));
     const bool ended = RunDeviceJobOnWorker(
         panel, QStringLiteral("Search"), job,
         [job, end, nowMs = std::move(nowMs), wait = std::move(wait), readStatus = std::move(readStatus)] {

@@ -78,6 +78,8 @@ struct TProgramSearchEnd
 // and holds copies (address, port), never the panel; `nowMs` and `wait` run on the job's worker.
 // At the end the lamps are hidden and Search enabled again, and the search's messages are told.
 // Nothing when the operator cancelled or the panel shows another unit by then (nothing is applied).
+// The panel has written the search's settings before: a Cancel is told as leaving the unit with
+// them, searching, and only the waiting stopped.
 std::optional<TProgramSearchEnd> RunSearchOnBar(QWidget *panel, TYesNoShape *line, QPushButton *search,
                                                 std::span<TYesNoShape *const> states, std::function<qint64()> nowMs,
                                                 std::function<void(int)> wait,

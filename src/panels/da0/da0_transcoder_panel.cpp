@@ -279,6 +279,7 @@ void TfmDA0::btnGetClick()
     if (m_network.isEmpty())
         m_network = QByteArray(kDA0NetworkSize, '\0');
     m_haveBlocks->Filled(BoundUnit());
+    NoteDeviceRead();
     fillResolution(std::uint8_t(m_params[kTranscoderHardwareTypeOffset]));
     showParams();
     m_programChosen = false;

@@ -451,7 +451,8 @@ bool TfmScramblerPage::ReadConfig()
     if (!got) {
         if (!configValidForCurrent())
             invalidateConfig();
-        reportFailure(got.length <= 0 ? QStringLiteral("the configuration read got no reply.")
+        reportFailure(QStringLiteral("scrambler configuration"),
+                      got.length <= 0 ? QStringLiteral("the configuration read got no reply.")
                                       : QStringLiteral("the configuration reply is not valid (%1 bytes).").arg(got.length));
         NotePartRead(this, part, configValidForCurrent());
         return false;

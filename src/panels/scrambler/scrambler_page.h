@@ -150,8 +150,10 @@ private:
     void applyExit(QLineEdit *edit, const std::function<panels::ScramblerExit(const QString &)> &check);
     void applyCaptions();
     void checkMarksFromMasks();
-    // One report-list row naming the device, the page and what failed.
-    void reportFailure(const QString &what, ExchangeFailureKind kind = ExchangeFailureKind::ShortReply);
+    // One report-list row naming the device, the page, the block whose read failed ("AC table",
+    // "scrambler configuration") with the card and output, and what failed.
+    void reportFailure(const QString &block, const QString &what,
+                       ExchangeFailureKind kind = ExchangeFailureKind::ShortReply);
     void masksFromCheckMarks(panels::ScramblerConfig &config) const;
     void showProgramFields();
     void setLamps(int channel, bool ecmgUp, bool emmgUp);

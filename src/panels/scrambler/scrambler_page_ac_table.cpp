@@ -94,12 +94,12 @@ ScramblerAcRead scramblerPageReadAc(const QString &ip, int port, const std::arra
 
 } // namespace
 
-void TfmScramblerPage::reportFailure(const QString &what, ExchangeFailureKind kind)
+void TfmScramblerPage::reportFailure(const QString &block, const QString &what, ExchangeFailureKind kind)
 {
     if (!Owner)
         return;
-    // A row that names the unit (as the tree names it), its address, the page and the channel.
-    ReportExchangeFailure({ownerIp(), ownerPort(), PageCaptionOf(this), QStringLiteral("AC table"), kind, what,
+    // A row that names the unit (as the tree names it), its address, the page, the block and the channel.
+    ReportExchangeFailure({ownerIp(), ownerPort(), PageCaptionOf(this), block, kind, what,
                            QStringLiteral("card %1, output %2").arg(m_cardNo).arg(m_outCh)});
 }
 
@@ -116,30 +116,31 @@ void TfmScramblerPage::ReadAcTable()
     if (!read)
         return; // cancelled: the lists stay as they were
     // A failed get changes nothing: the list a later Confirm writes back stays the one it was.
+    const QString acTable = QStringLiteral("AC table");
     switch (read->outcome) {
     case ScramblerAcRead::Outcome::Silent:
-        reportFailure(QStringLiteral("the AC table read got no reply; the AC table was left as it was."),
+        reportFailure(acTable, QStringLiteral("the AC table read got no reply; the AC table was left as it was."),
                       ExchangeFailureKind::NoReply);
         return;
     case ScramblerAcRead::Outcome::Short:
-        reportFailure(QStringLiteral("the AC table reply is not valid (a datagram of %1 bytes); the AC table was left "
+        reportFailure(acTable, QStringLiteral("the AC table reply is not valid (a datagram of %1 bytes); the AC table was left "
                                      "as it was.")
                           .arg(read->shortLength));
         return;
     case ScramblerAcRead::Outcome::Garbled:
-        reportFailure(QStringLiteral("the AC table reply is not valid (it announces %1 datagrams, a table has at "
+        reportFailure(acTable, QStringLiteral("the AC table reply is not valid (it announces %1 datagrams, a table has at "
                                      "most %2); the AC table was left as it was.")
                           .arg(read->announced)
                           .arg(kScramblerPageAcMaxDatagrams));
         return;
     case ScramblerAcRead::Outcome::Lost:
-        reportFailure(QStringLiteral("the AC table read lost datagrams (%1 of %2 came); the AC table was left as "
+        reportFailure(acTable, QStringLiteral("the AC table read lost datagrams (%1 of %2 came); the AC table was left as "
                                      "it was.")
                           .arg(read->received)
                           .arg(read->announced));
         return;
     case ScramblerAcRead::Outcome::NotEchoed:
-        reportFailure(QStringLiteral("the AC table reply is not valid (%1); the AC table was left as it was.")
+        reportFailure(acTable, QStringLiteral("the AC table reply is not valid (%1); the AC table was left as it was.")
                           .arg(LinkOutcomeText(read->link)));
         return;
     case ScramblerAcRead::Outcome::Whole:

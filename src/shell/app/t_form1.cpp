@@ -139,14 +139,15 @@ TForm1::TForm1(const TSignedInUser &user, const QString &dataFolder, QWidget *pa
     m_previousFailureReporter =
         SetExchangeFailureReporter([this](const TExchangeFailure &failure) { ReportExchangeFailureRow(failure); });
     // A read that a selection in the tree started is named after the page it shows.
-    // A device panel's sheet is captioned with its family's name, which several types share: its
-    // rows name the selected unit's own kind (type and subtype) instead.
+    // A device panel's sheet is captioned with its family's registered name, which several types
+    // share: its rows name the selected unit's own kind (type and subtype) as the report list's type
+    // column does, also while the selection that shows the sheet is still reading.
     m_previousPageProvider = SetBackgroundPageProvider([this] {
         const int index = PageControl1 ? PageControl1->currentIndex() : -1;
         if (index < 0)
             return QString();
         const QWidget *shown = PageControl1->widget(index);
-        if (g_CurrentPanel && shown && shown->isAncestorOf(g_CurrentPanel) && SelectedType() > 0) {
+        if (shown && shown->findChild<TfmDev *>() && SelectedType() > 0) {
             const QString own = GetDevTypeName(SelectedType(), SelectedSubtype()).trimmed();
             if (!own.isEmpty() && own != QLatin1String("Unknown"))
                 return own;

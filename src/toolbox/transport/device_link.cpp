@@ -84,11 +84,9 @@ bool ruleChecks(const TReplyRule &rule)
 
 QString LinkOutcomeText(LinkOutcome outcome)
 {
-    // The failures read as where failures are listed; a cut reply is told apart from a short one.
+    // The failures read as where failures are listed.
     if (outcome == LinkOutcome::Answered)
         return QStringLiteral("answered");
-    if (outcome == LinkOutcome::Cut)
-        return QStringLiteral("reply cut");
     return ExchangeFailureText(LinkFailureKind(outcome));
 }
 
@@ -129,8 +127,9 @@ ExchangeFailureKind LinkFailureKind(LinkOutcome outcome)
     case LinkOutcome::NotEchoed:
         return ExchangeFailureKind::NotEchoed;
     case LinkOutcome::Short:
-    case LinkOutcome::Cut:
         return ExchangeFailureKind::ShortReply;
+    case LinkOutcome::Cut:
+        return ExchangeFailureKind::Cut;
     case LinkOutcome::TooLong:
         return ExchangeFailureKind::LongReply;
     case LinkOutcome::Refused:
@@ -247,7 +246,7 @@ TLinkReply TDeviceLink::Exchange(LinkConstBytes request, LinkMutableBytes buffer
     return Receive(buffer, rule);
 }
 
-TLinkList TDeviceLink::ReceiveFragmentedList(int headerLength, QByteArrayView head)
+TLinkList TDeviceLink::ReceiveFragmentedList(int headerLength, QByteArrayView head, const QString &part)
 {
     if (!m_socket->IsOpen())
         return {LinkOutcome::NotSent, {}};
@@ -255,7 +254,7 @@ TLinkList TDeviceLink::ReceiveFragmentedList(int headerLength, QByteArrayView he
     const TReplyRule rule{LinkBytes(head), 0, !head.isEmpty()};
     auto next = [&](LinkMutableBytes buffer) { return ReceivePart(buffer, rule); };
     auto done = [&](LinkOutcome outcome, QByteArray bytes = {}) {
-        NoteLinkOutcome(m_ip, m_port, outcome, !head.isEmpty());
+        NoteLinkOutcome(m_ip, m_port, outcome, !head.isEmpty(), part);
         return TLinkList{outcome, outcome == LinkOutcome::Answered ? std::move(bytes) : QByteArray()};
     };
 
@@ -287,7 +286,8 @@ TLinkList TDeviceLink::ReceiveFragmentedList(int headerLength, QByteArrayView he
     return done(outcome, std::move(joined));
 }
 
-TLinkList TDeviceLink::ReceiveTransfer(LinkConstBytes expected, int cmpLen, int headerLength, int chunkSize)
+TLinkList TDeviceLink::ReceiveTransfer(LinkConstBytes expected, int cmpLen, int headerLength, int chunkSize,
+                                       const QString &part)
 {
     if (!m_socket->IsOpen())
         return {LinkOutcome::NotSent, {}};
@@ -299,9 +299,9 @@ TLinkList TDeviceLink::ReceiveTransfer(LinkConstBytes expected, int cmpLen, int 
         if (ThreadExchangeCancelled())
             outcome = LinkOutcome::Cancelled;
         else
-            outcome = packets.Heard() ? LinkOutcome::Cut : failedReceive();
+            outcome = packets.Foreign() ? LinkOutcome::NotEchoed : packets.Heard() ? LinkOutcome::Cut : failedReceive();
     }
-    NoteLinkOutcome(m_ip, m_port, outcome, true);
+    NoteLinkOutcome(m_ip, m_port, outcome, true, part);
     if (outcome != LinkOutcome::Answered)
         return {outcome, {}};
     const auto block = packets.Block();

@@ -148,15 +148,17 @@ public:
     // first datagram does not come, Cut when a further one does not (or is too long for its fragment),
     // when one before the last is short of its 1000 bytes or none is announced, TooLong when the
     // fragments announced would not fit the list's room. With a `head`, datagrams that
-    // do not begin with it are dropped. Noted once for the whole list.
-    TLinkList ReceiveFragmentedList(int headerLength, QByteArrayView head = {});
+    // do not begin with it are dropped. Noted once for the whole list, naming `part` (the list).
+    TLinkList ReceiveFragmentedList(int headerLength, QByteArrayView head = {}, const QString &part = {});
 
     // A numbered transfer (see recv_pkts.h): fragments beginning with the first `cmpLen` bytes of
     // `expected`, `headerLength` bytes before the 0x01 byte, `chunkSize` data bytes each. The block
     // is the first fragment's header followed by the data in index order, ending where the last
-    // fragment's data end. NoReply when nothing came, Cut for a missing, foreign or misfit fragment or
-    // one before the last short of its chunk. Noted once for the whole transfer.
-    TLinkList ReceiveTransfer(LinkConstBytes expected, int cmpLen, int headerLength, int chunkSize);
+    // fragment's data end. NoReply when nothing came, NotEchoed for a datagram that does not begin
+    // with those bytes, Cut for a missing or misfit fragment or one before the last short of its
+    // chunk. Noted once for the whole transfer, naming `part` (the block the transfer carries).
+    TLinkList ReceiveTransfer(LinkConstBytes expected, int cmpLen, int headerLength, int chunkSize,
+                              const QString &part = {});
 
 private:
     friend class TPendingExchange;

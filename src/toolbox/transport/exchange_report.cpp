@@ -25,6 +25,8 @@ QString ExchangeFailureText(ExchangeFailureKind kind)
         return QStringLiteral("no reply");
     case ExchangeFailureKind::ShortReply:
         return QStringLiteral("short reply");
+    case ExchangeFailureKind::Cut:
+        return QStringLiteral("reply cut");
     case ExchangeFailureKind::NotEchoed:
         return QStringLiteral("not echoed");
     case ExchangeFailureKind::Refused:

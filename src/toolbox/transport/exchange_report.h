@@ -17,6 +17,7 @@ enum class ExchangeFailureKind {
     NotSent,   // the datagram could not leave (bad address, port 0)
     NoReply,   // nothing came within the time-out
     ShortReply,
+    Cut,       // a reply in parts lacks one of them, or one does not fit
     NotEchoed, // the reply does not begin with the request
     Refused,   // the device answered that it did not take the request
     LongReply, // the reply was longer than the reader takes (its bytes are lost)
@@ -24,7 +25,7 @@ enum class ExchangeFailureKind {
     Cancelled,  // the operator cancelled a job that writes: the unit may hold part of what it sent
 };
 
-// "no reply", "short reply", "not echoed", "refused by the device", "not sent", "reply longer than
+// "no reply", "short reply", "reply cut", "not echoed", "refused by the device", "not sent", "reply longer than
 // expected", "cancelled".
 QString ExchangeFailureText(ExchangeFailureKind kind);
 

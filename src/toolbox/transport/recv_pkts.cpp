@@ -29,6 +29,7 @@ unsigned TRecvPkts::Receive(std::span<const std::uint8_t> expected, int cmpLen, 
     m_buffer.clear();
     m_length = 0;
     m_heard = false;
+    m_foreign = false;
     if (m_chunk <= 0 || h < 0 || cmpLen < 0 || cmpLen > h || static_cast<size_t>(cmpLen) > expected.size())
         return 0;
     const size_t head = static_cast<size_t>(h);
@@ -50,7 +51,11 @@ unsigned TRecvPkts::Receive(std::span<const std::uint8_t> expected, int cmpLen, 
             return 0;
         m_heard = true;
         const auto got = std::span<const std::uint8_t>(datagram).first(static_cast<size_t>(n));
-        if (got.size() < head + 3 || !std::equal(prefix.begin(), prefix.end(), got.begin()))
+        if (got.size() < prefix.size() || !std::equal(prefix.begin(), prefix.end(), got.begin())) {
+            m_foreign = true;
+            return 0;
+        }
+        if (got.size() < head + 3)
             return 0;
         const auto index = static_cast<std::int8_t>(got[head + 1]);
         if (count == 0) {

@@ -40,6 +40,9 @@ public:
     // Whether the last Receive got any datagram of the peer at all (a failed one that did was cut,
     // one that did not heard nothing).
     bool Heard() const { return m_heard; }
+    // Whether the last Receive ended on a datagram that does not begin with the expected bytes (it
+    // answers another request).
+    bool Foreign() const { return m_foreign; }
     int ChunkSize() const { return m_chunk; }
 
 private:
@@ -50,6 +53,7 @@ private:
     std::vector<std::uint8_t> m_buffer;
     size_t m_length = 0;
     bool m_heard = false;
+    bool m_foreign = false;
 };
 
 } // namespace orvik

@@ -55,8 +55,7 @@ struct LinkReadCase
     QByteArray prefix;              // what the read's request begins with
     std::vector<QByteArray> answer; // what a unit sends back, datagram by datagram
     // How a read ends whose reply begins otherwise: a list drops another exchange's datagrams and
-    // waits on, so it ends with no reply; a numbered transfer is cut by a foreign fragment; a single
-    // reply ends not echoed.
+    // waits on, so it ends with no reply; a numbered transfer and a single reply end not echoed.
     ExchangeFailureKind foreign;
     std::function<bool(const QString &ip, int port)> read;
 };
@@ -108,7 +107,7 @@ std::vector<LinkReadCase> Cases()
         {"0x92 program list",
          QByteArray("\x47\x92\x13", 3),
          {QByteArray("\x47\x92\x13\x01\x01\x01", 6) + QByteArray(35, '\x20')},
-         ExchangeFailureKind::ShortReply,
+         ExchangeFailureKind::NotEchoed,
          [](const QString &ip, int port) { return ReadFragmentedProgramList(ip, port, 0x92, 0x13, 300).has_value(); }},
         {"0x70 link status",
          QByteArray("\x47\x70\x07", 3),

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace orvik;
 using namespace orvik::panels;
 using orvik::test::D78Device;
@@ -312,4 +314,36 @@ TEST_F(D78PanelTest, SearchFollowsTheSharedLoop)
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_TRUE(panel.shpLine->isHidden());
     EXPECT_TRUE(panel.btnsearch->isEnabled());
+}
+
+// A read of Get that fails is told as what it is, naming its block: a program list cut to one of its
+// two datagrams, a list that answers another request, a parameter block cut short.
+TEST_F(D78PanelTest, AFailedReadIsToldAsWhatItIsAndNamesItsBlock)
+{
+    const QByteArray data(1000, ' ');
+    const struct {
+        const char *name;
+        std::function<void()> plant;
+        const char *told;
+    } cases[] = {
+        {"list cut",
+         [&] { device.replyMany(D78Device::Cmd(0x13), {D78Device::Cmd(0x13) + QByteArray("\x01\x01\x02", 3) + data}); },
+         "Get (program list): reply cut"},
+        {"list not echoed",
+         [&] { device.replyMany(D78Device::Cmd(0x13), {D78Device::Cmd(0x14) + QByteArray("\x01\x01\x01", 3) + data}); },
+         "Get (program list): not echoed"},
+        {"parameters short", [&] { device.echoWith(D78Device::Cmd(0x11), D78Device::ParamBlock().left(90)); },
+         "Get (parameters): short reply"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        script();
+        c.plant();
+        reports.rows.clear();
+        QTest::mouseClick(panel.btnGet, Qt::LeftButton);
+        ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(reports.rows.front().endsWith(QStringLiteral(", ") + QString::fromLatin1(c.told)))
+            << reports.rows.front().toStdString();
+    }
 }

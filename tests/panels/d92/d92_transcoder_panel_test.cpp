@@ -20,6 +20,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
@@ -176,6 +177,22 @@ TEST_F(D92Panel, GetFillsControlsListAndGrid)
         EXPECT_TRUE(control<QWidget>(name)->isHidden()) << name;
     for (const char *name : {"cbav_seq", "cbresolution", "edtprg_cnt", "edtsrc_port", "shaTsLock"})
         EXPECT_FALSE(control<QWidget>(name)->isHidden()) << name;
+}
+
+// The panel's line that it has not read the unit since it was selected follows Get: it names the
+// transcoder settings while only their read fails, and goes once both blocks came.
+TEST_F(D92Panel, GetEndsTheNotReadLine)
+{
+    QLabel *line = panel.ReadStateLabel();
+    ASSERT_FALSE(line->isHidden());
+    scriptDevice(D92ParamBlock(), D92TranscodeBlock(), threePrograms());
+    device.silence(kD92Get18);
+    QTest::mouseClick(panel.btnGet, Qt::LeftButton);
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(line->text(), QStringLiteral("Not read from this device: transcoder settings."));
+
+    Get();
+    EXPECT_TRUE(line->isHidden()) << line->text().toStdString();
 }
 
 TEST_F(D92Panel, FailedOrShortReadsChangeNothing)
@@ -409,8 +426,11 @@ TEST_F(D92Panel, SearchIsAJobOnTheUnitItBeganOn)
     EXPECT_TRUE(sent(kD92Get17).empty());
     EXPECT_EQ(boxes.count(), 0);
     // The Cancel is told once, as a cancel, and nothing else.
+    // The Set went before the search: the row says the unit holds it and only the waiting stopped.
     ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(reports.rows.front().endsWith(QStringLiteral("Search: cancelled; nothing was changed")))
+    EXPECT_FALSE(sent(kD92Set12).empty());
+    EXPECT_TRUE(reports.rows.front().endsWith(
+        QStringLiteral("Search: cancelled; the settings went to the unit and its search goes on; only the waiting stopped")))
         << reports.rows.front().toStdString();
     reports.rows.clear();
     EXPECT_EQ(text("cbprg_cnt"), countBefore);

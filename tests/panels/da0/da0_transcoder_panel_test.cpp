@@ -245,6 +245,14 @@ TEST_F(DA0Panel, SelectedProgramAndTrackGoBackAsReadUnlessChosen)
     EXPECT_EQ(Hex(sent(kDA0Set12).at(0)), Hex(params));
 }
 
+// A Get that read the blocks ends the panel's line that it has not read the unit since it was selected.
+TEST_F(DA0Panel, GetEndsTheNotReadLine)
+{
+    ASSERT_FALSE(panel.ReadStateLabel()->isHidden());
+    Get();
+    EXPECT_TRUE(panel.ReadStateLabel()->isHidden()) << panel.ReadStateLabel()->text().toStdString();
+}
+
 TEST_F(DA0Panel, FailedReadsChangeNothingAndSilentWritesAreReported)
 {
     Get();

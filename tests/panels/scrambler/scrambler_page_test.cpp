@@ -837,8 +837,10 @@ TEST(ScramblerPageUnderAPanel, AFailedReadOfBShowsNothingOfAAndIsTold)
     for (int i = 0; i < 3; ++i)
         EXPECT_NE(shown[i], ofA[i]) << i;
     EXPECT_FALSE(page->btnConfirm->isEnabled());
+    // The row names the block whose read failed, with its card and output.
     ASSERT_EQ(reports.rows.size(), 1);
-    EXPECT_TRUE(reports.rows[0].contains(QLatin1String("configuration"))) << reports.rows[0].toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QLatin1String("scrambler configuration (card 1, output 2): "))) << reports.rows[0].toStdString();
+    EXPECT_FALSE(reports.rows[0].contains(QLatin1String("AC table"))) << reports.rows[0].toStdString();
     EXPECT_FALSE(panel.ReadStateLabel()->isHidden());
 
     NoteDeviceRead(page); // another part of B came

@@ -308,5 +308,38 @@ TEST_F(SelectionDispatchTest, AnUnreachableUnitIsAskedNothingAfterItsFirstSilent
     GetDevMange()->Clear();
 }
 
+// The rows of a selection's failed reads name the unit's type as the report list's type column does,
+// also on the first selection, while the panel's sheet is being made.
+TEST_F(SelectionDispatchTest, TheFirstSelectionsRowsNameTheTypeAsTheTypeColumnDoes)
+{
+    GetDevMange()->Clear();
+    GetDevMange()->Add(m_device.ip(), 0x78);
+    m_device.reply(QByteArray("\x47\x78", 2), QByteArray("\x47\x78", 2)); // every read comes back short
+    TDevTreeItem *node = addDevice(m_point, 0x78, m_device.ip(), m_device.port(), kImageOnline);
+    select(node);
+    if (auto *timer = m_window->CurrentPanel()->findChild<QTimer *>(QStringLiteral("Timer1"), Qt::FindDirectChildrenOnly))
+        timer->stop();
+    QString pending;
+    EXPECT_TRUE(test::WaitUntilSettled(test::kConditionWaitMs, &pending)) << pending.toStdString();
+    QCoreApplication::processEvents();
+
+    const QString unit = QStringLiteral("%1:%2").arg(m_device.ip()).arg(m_device.port());
+    const QString type = GetDevTypeName(0x78, 0);
+    ASSERT_EQ(type, QStringLiteral("HD H.264 Decoder"));
+    int rows = 0;
+    for (int i = 0; i < m_window->ListView2->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = m_window->ListView2->topLevelItem(i);
+        if (!row->text(3).contains(unit))
+            continue;
+        ++rows;
+        EXPECT_EQ(row->text(0), type);
+        EXPECT_TRUE(row->text(3).contains(QStringLiteral(", ") + type + QStringLiteral(", ")))
+            << row->text(3).toStdString();
+        EXPECT_FALSE(row->text(3).contains(g_DevInfos.FindByType(0x78)->displayName)) << row->text(3).toStdString();
+    }
+    EXPECT_GT(rows, 0);
+    GetDevMange()->Clear();
+}
+
 } // namespace
 } // namespace orvik

@@ -25,7 +25,7 @@ void ExpectOnly(const ExchangeNotes &notes, LinkOutcome outcome)
     const ExchangeFailureKind kinds[] = {ExchangeFailureKind::NoReply,    ExchangeFailureKind::NotSent,
                                          ExchangeFailureKind::NoReply,    ExchangeFailureKind::NotEchoed,
                                          ExchangeFailureKind::ShortReply, ExchangeFailureKind::Cancelled,
-                                         ExchangeFailureKind::LongReply,  ExchangeFailureKind::ShortReply,
+                                         ExchangeFailureKind::LongReply,  ExchangeFailureKind::Cut,
                                          ExchangeFailureKind::Refused};
     notes.expectOnlyFailure(kinds[int(outcome)]);
 }
@@ -165,6 +165,11 @@ TEST_F(DeviceLink, ANumberedTransferIsWholeOrCut)
          LinkOutcome::Answered,
          Q({0x47, 0x92, 0x05}) + QByteArray(1000, 'a') + QByteArray(5, 'b')},
         {{TransferFragment(1, 2, 'a', 1000)}, LinkOutcome::Cut, {}},
+        // A fragment that answers another request is not echoed, first or later.
+        {{Q({0x47, 0x92, 0x06, 0x01, 1, 1}) + QByteArray(10, 'a')}, LinkOutcome::NotEchoed, {}},
+        {{TransferFragment(1, 2, 'a', 1000), Q({0x47, 0x92, 0x06, 0x01, 2, 2}) + QByteArray(10, 'b')},
+         LinkOutcome::NotEchoed,
+         {}},
         {{}, LinkOutcome::NoReply, {}},
     };
     for (const Case &c : cases) {
