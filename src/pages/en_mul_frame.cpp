@@ -867,7 +867,9 @@ void TfmEn_Mul::btnModifPrgClick()
         this);
     if (!converted)
         return;
-    SendEncPrgRecord(m_deviceIp, port(), edited);
+    // A record the unit did not echo changes nothing the tree shows.
+    if (!SendEncPrgRecord(m_deviceIp, port(), edited))
+        return;
     TPrgTablesNotTaken notTaken = tablesNotTaken(btnModifPrg->text(), QStringLiteral("output programs"));
     auto list = std::make_unique<TPrgInfoList>();
     if (takeOutputRead(channel, ReadEncOutputList(Link, port(), int(edited.channel), 0, *list), notTaken))

@@ -9,6 +9,7 @@
 #include "pages/page_host.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/tables/decimal_text.h"
+#include "toolbox/transport/exchange.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/device_job.h"
@@ -185,11 +186,11 @@ bool TMux2OutPage::LoadMuxConfigFile(const QString &file)
     for (int c = 1; c <= kMux2ChannelCount; ++c) {
         const QByteArray &block = config->pidBlocks[std::size_t(c - 1)];
         if (!block.isEmpty())
-            WriteMux2PidBlock(ip, port, c, block, 1);
+            WriteMux2PidBlock(ip, port, c, block, kRecordEchoTimeoutMs);
     }
     BitBtn16Click();
     if (!config->nitBlock.isEmpty())
-        WriteMux2NitBlock(ip, port, config->nitBlock, 1);
+        WriteMux2NitBlock(ip, port, config->nitBlock, kRecordEchoTimeoutMs);
     if (frPidFilter1)
         frPidFilter1->btnGetPidFilterTable->click();
     return true;

@@ -238,7 +238,9 @@ void TwoOutMuxEngine::ModifyProgram()
     TPrgInfo record = Programs.output(channel).prg[std::size_t(index)];
     if (!EditProgram(record))
         return;
-    Programs.sendRecord(record);
+    // A record the unit did not echo changes nothing the tree shows.
+    if (!Programs.sendRecord(record))
+        return;
     Mux4BusyScope busy(m_busy);
     RelistOutputChannel(parent, ReadOutputList(channel, 0), tree == m_outputA ? kMux4RouteA : kMux4RouteB);
     mux4ExpandOneLevel(parent);

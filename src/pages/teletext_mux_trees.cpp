@@ -383,7 +383,6 @@ void TTeletextMuxPage::RouteTeletextProgram(int flag, QTreeWidgetItem *node)
     // The table carries the routing of every output channel: each must come from the selected unit.
     if (!GuardConversion([&] { requireOutputs({}, node->treeWidget()); }, this))
         return;
-    teleSetImage(node, kImageRouted);
     const int c = ChNodeNumber(node->parent());
     const int p = PrgNodeData(node);
     const int format = TeletextListFormat;
@@ -392,27 +391,32 @@ void TTeletextMuxPage::RouteTeletextProgram(int flag, QTreeWidgetItem *node)
     table[std::size_t((c - 1) * programs + p)] = std::uint8_t(flag);
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
-    std::uint16_t noticeProgram = std::uint16_t(p);
-    if (WriteTeleSelection(ip, port, format, table, SelectionTimeoutMs)) {
-        m_programs->output(c).prg[std::size_t(p)].routing = std::uint8_t(flag);
-        ApplyTeleOutput(ip, port, c, SelectionTimeoutMs);
-        pause(100);
-        TreeView9->setCurrentItem(ChNodeByNumber(TreeView9, c));
-        // The node that follows the acted one (else the one before) is selected again after the
-        // output read, which may rebuild the acted node's tree.
-        QTreeWidget *tree = node->treeWidget();
-        QTreeWidgetItem *parent = node->parent();
-        const int at = parent->indexOfChild(node);
-        QTreeWidgetItem *neighbour = at + 1 < parent->childCount() ? parent->child(at + 1)
-                                     : at > 0                      ? parent->child(at - 1)
-                                                                   : nullptr;
-        const int noted = neighbour ? PrgNodeData(neighbour) : -1;
-        BitBtn61Click();
-        if (noted != -1)
-            tree->setCurrentItem(TeleFindPrgNode(tree, c, noted));
-        tree->setFocus();
-        noticeProgram = noted == -1 ? std::uint16_t(0xFFFF) : std::uint16_t(noted);
-    }
+    // Only a table the unit echoed routes the program: until then the trees show what they showed
+    // and the unit hears no notice of it.
+    if (!WriteTeleSelection(ip, port, format, table, SelectionTimeoutMs))
+        return;
+    if (flag != 0)
+        teleSetImage(node, kImageRouted);
+    else
+        teleSetImage(TeleFindPrgNode(TreeView8, c, p), kImageNotRouted);
+    m_programs->output(c).prg[std::size_t(p)].routing = std::uint8_t(flag);
+    ApplyTeleOutput(ip, port, c, SelectionTimeoutMs);
+    pause(100);
+    TreeView9->setCurrentItem(ChNodeByNumber(TreeView9, c));
+    // The node that follows the acted one (else the one before) is selected again after the
+    // output read, which may rebuild the acted node's tree.
+    QTreeWidget *tree = node->treeWidget();
+    QTreeWidgetItem *parent = node->parent();
+    const int at = parent->indexOfChild(node);
+    QTreeWidgetItem *neighbour = at + 1 < parent->childCount() ? parent->child(at + 1)
+                                 : at > 0                      ? parent->child(at - 1)
+                                                               : nullptr;
+    const int noted = neighbour ? PrgNodeData(neighbour) : -1;
+    BitBtn61Click();
+    if (noted != -1)
+        tree->setCurrentItem(TeleFindPrgNode(tree, c, noted));
+    tree->setFocus();
+    const std::uint16_t noticeProgram = noted == -1 ? std::uint16_t(0xFFFF) : std::uint16_t(noted);
     SendTeleProgramNotice(ip, port, TeleProgramNotice(flag != 0, c, noticeProgram));
 }
 
@@ -426,7 +430,6 @@ void TTeletextMuxPage::BitBtn60Click()
     QTreeWidgetItem *node = TreeView9->currentItem();
     if (routeRefused(node))
         return;
-    teleSetImage(TeleFindPrgNode(TreeView8, ChNodeNumber(node->parent()), PrgNodeData(node)), kImageNotRouted);
     RouteTeletextProgram(0, node);
 }
 
@@ -628,7 +631,8 @@ void TTeletextMuxPage::BitBtn59Click()
     const auto datagram = TeleProgramRecord(format, edited);
     if (!datagram)
         return;
-    SendTeleProgramRecord(m_host.SelectedIp(), m_host.SelectedPort(), *datagram);
+    if (!SendTeleProgramRecord(m_host.SelectedIp(), m_host.SelectedPort(), *datagram))
+        return;
     TreeView9->setCurrentItem(ChNodeByNumber(TreeView9, c));
     BitBtn61Click();
 }

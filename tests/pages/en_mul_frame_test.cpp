@@ -5,6 +5,7 @@
 #include "editors/programs/program_tree.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "pages/en_params_frame.h"
+#include "toolbox/transport/exchange_notes.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_selection.h"
 #include "support/test_env.h"
@@ -312,7 +313,11 @@ TEST_F(EnMulFrameTest, ModifyProgramSendsTheRecordOnlyWhenEveryFieldConverts)
         d->edtPmtPid->setText(QStringLiteral("1ABC"));
         d->OKBtn->click();
     });
+    // The unit echoes the record a while after it came: that is no failure.
+    ExchangeNotes notes;
+    device.replyLate(kEnMulHead + char(0x07), kEnMulHead + char(0x07), 20);
     frame.btnModifPrg->click();
+    EXPECT_TRUE(notes.failures.empty());
     ASSERT_GE(device.requestCount(), 2u);
     const QByteArray record = device.requests()[0];
     EXPECT_TRUE(record.startsWith(kEnMulHead + QByteArray("\x07\x02", 2)));
@@ -320,6 +325,16 @@ TEST_F(EnMulFrameTest, ModifyProgramSendsTheRecordOnlyWhenEveryFieldConverts)
     EXPECT_TRUE(record.contains(QByteArray("\x1A\xBC", 2)));
     EXPECT_EQ(record.right(4), QByteArray(4, '\xFF'));
     EXPECT_EQ(device.requests()[1], kEnMulHead + QByteArray("\x08\x02\x00", 3));
+
+    // A record the unit does not echo is noted once, and the channel is not read as if it were taken.
+    device.silence(kEnMulHead + char(0x07));
+    programs::WhenModal<TfrmPrgEditing>([](TfrmPrgEditing *d) { d->OKBtn->click(); });
+    frame.tvOut1Program->setCurrentItem(ChNodeByNumber(frame.tvOut1Program, 2)->child(1));
+    device.clearRequests();
+    notes.clear();
+    frame.btnModifPrg->click();
+    EXPECT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(notes.failures, std::vector{ExchangeFailureKind::NoReply});
 }
 
 TEST_F(EnMulFrameTest, PassThroughRowsAreReadEditedAndWritten)

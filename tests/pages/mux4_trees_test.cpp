@@ -2,6 +2,7 @@
 
 #include "support/fake_device.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/transport/exchange_notes.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QTreeWidget>
@@ -132,8 +133,26 @@ TEST_F(Mux4TreesTest, CancellingTheLastProgramSelectsTheOneBefore)
     EXPECT_EQ(device.requestCount(), 0u);
 }
 
+// A table write the unit does not echo (another command's reply) routes nothing: the caption stays,
+// no output list is read and the selection stays on the program.
+TEST_F(Mux4TreesTest, ARoutingTheUnitDidNotEchoChangesNothing)
+{
+    device.reply(treesBytes({0x47, 0x47, 0x02, 0x06}), treesBytes({0x47, 0x47, 0x03}));
+    ExchangeNotes notes;
+    const QString before = PrgNodeAt(&input, 3, 1)->text(0);
+    input.setCurrentItem(PrgNodeAt(&input, 3, 1));
+    device.clearRequests();
+    engine.SelectToA();
+    EXPECT_EQ(requestsStarting(treesBytes({0x47, 0x47, 0x02, 0x06})).size(), 1u);
+    EXPECT_TRUE(requestsStarting(treesBytes({0x47, 0x47, 0x08})).empty());
+    EXPECT_EQ(PrgNodeAt(&input, 3, 1)->text(0), before);
+    EXPECT_EQ(input.currentItem(), PrgNodeAt(&input, 3, 1));
+    EXPECT_EQ(notes.failures, std::vector{ExchangeFailureKind::NotEchoed});
+}
+
 TEST_F(Mux4TreesTest, ModifySendsTheEditedRecordAndReadsTheChannelAgain)
 {
+    ExchangeNotes notes;
     MessageBoxRecorder boxes;
     engine.SetActiveTree(&input);
     engine.ModifyProgram();
@@ -146,6 +165,8 @@ TEST_F(Mux4TreesTest, ModifySendsTheEditedRecordAndReadsTheChannelAgain)
         record.pmtPid = 0x1ABC;
         return true;
     };
+    // The unit echoes the record a while after it came: that is no failure.
+    device.replyLate(treesBytes({0x47, 0x47, 0x07}), treesBytes({0x47, 0x47, 0x07}), 20);
     device.clearRequests();
     engine.ModifyProgram();
     ASSERT_TRUE(device.waitForRequests(2));
@@ -154,6 +175,16 @@ TEST_F(Mux4TreesTest, ModifySendsTheEditedRecordAndReadsTheChannelAgain)
     EXPECT_EQ(quint8(requests[0][7]), 1); // index 0 + 1
     EXPECT_EQ(requests[1], treesBytes({0x47, 0x47, 0x08, 3, 0}));
     EXPECT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(notes.failures.empty());
+
+    // A record the unit does not echo is told once and the channel is not read as if it had been.
+    device.silence(treesBytes({0x47, 0x47, 0x07}));
+    outA.setCurrentItem(ChNodeByNumber(&outA, 3)->child(0));
+    device.clearRequests();
+    notes.clear();
+    engine.ModifyProgram();
+    EXPECT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(notes.failures, std::vector{ExchangeFailureKind::NoReply});
 }
 
 } // namespace

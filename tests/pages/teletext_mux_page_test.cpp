@@ -93,7 +93,8 @@ TEST_F(TeletextMuxPageTest, StreamReadsTakeOnlyRepliesWithTheirHeadAndTheSheetTh
     page.BitBtn62->click();
     EXPECT_EQ(page.Edit114->text(), QStringLiteral("4660"));
 
-    // Another head changes neither edit, but the sheet's read still goes on to the SDT.
+    // Another command's reply is no answer: it changes neither edit, and the sheet's read stops there
+    // as at silence.
     device.reply(kTeleStream, teleBytes({0x47, 0x43, 0x02, 0x00, 0x00, 0x01, 0x00, 0x01}));
     page.Edit115->setText(QStringLiteral("1.000"));
     page.Edit114->setText(QStringLiteral("1"));
@@ -103,9 +104,7 @@ TEST_F(TeletextMuxPageTest, StreamReadsTakeOnlyRepliesWithTheirHeadAndTheSheetTh
     page.TabSheet48Show();
     EXPECT_EQ(page.Edit115->text(), QStringLiteral("1.000"));
     EXPECT_EQ(page.Edit114->text(), QStringLiteral("1"));
-    ASSERT_EQ(device.requestCount(), 2u);
-    EXPECT_EQ(device.requests()[1], kTeleSdtRead);
-    EXPECT_TRUE(page.RadioButton92->isChecked());
+    EXPECT_EQ(device.requests(), std::vector{kTeleStream});
 
     // An offline node is not asked.
     host.online = false;

@@ -10,6 +10,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/device_job_state.h"
+#include "toolbox/transport/exchange_notes.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -249,16 +250,53 @@ TEST_F(TeletextMuxTreesTest, SelectAndDeleteSendTableApplyOutputsAndNoticeInOrde
     expectOrder(0, tvBytes({0x43, 0x1B, 0x03, 0xFF, 0xFF}));
     EXPECT_EQ(image(inCh(3)->child(5)), kImageNotRouted);
 
-    // A table without a reply: the notice names the acted program, nothing else is read.
-    device.silence(tvBytes({0x47, 0x43, 0x06}));
+}
+
+// A selection table the unit does not echo (silence, or another command's reply) routes nothing:
+// the trees show what they showed, nothing is read and the unit hears no notice.
+TEST_F(TeletextMuxTreesTest, ASelectionTableNotEchoedLeavesTheTreesAndSendsNoNotice)
+{
+    std::vector<TPrgInfo> programs;
+    for (int i = 0; i < 3; ++i)
+        programs.push_back(tvProgram(i + 1, "Prg", i == 1 ? 1 : 0));
+    device.reply(kTvStatus, tvStatusReply(0));
+    device.reply(tvBytes({0x47, 0x43, 0x03, 0x03}), tvTable(0x03, 3, programs, 0));
+    scriptOutputs(0, programs);
+    page.BitBtn61Click();
+    inputChannel(3);
+    ASSERT_EQ(outCh(3)->childCount(), 1);
     page.SelectionTimeoutMs = 200;
-    device.clearRequests();
-    page.TreeView8->setCurrentItem(inCh(3)->child(2));
-    page.BitBtn57->click();
-    ASSERT_TRUE(device.waitForRequests(2));
-    EXPECT_EQ(device.requests().size(), 2u);
-    EXPECT_EQ(device.requests()[1], tvBytes({0x43, 0x1A, 0x03, 0x00, 0x02}));
-    EXPECT_EQ(image(inCh(3)->child(2)), kImageRouted);
+    ExchangeNotes notes;
+    struct Case
+    {
+        const char *what;
+        QByteArray reply; // empty: silence
+        ExchangeFailureKind noted;
+    };
+    const Case cases[] = {
+        {"silence", QByteArray(), ExchangeFailureKind::NoReply},
+        {"another command's reply", tvBytes({0x47, 0x43, 0x07}), ExchangeFailureKind::NotEchoed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.reply.isEmpty())
+            device.silence(tvBytes({0x47, 0x43, 0x06}));
+        else
+            device.reply(tvBytes({0x47, 0x43, 0x06}), c.reply);
+        notes.clear();
+        device.clearRequests();
+        page.TreeView8->setCurrentItem(inCh(3)->child(2)); // Select
+        page.BitBtn57->click();
+        page.TreeView9->setCurrentItem(outCh(3)->child(0)); // Delete
+        page.BitBtn60->click();
+        ASSERT_EQ(device.requests().size(), 2u);
+        for (const QByteArray &sent : device.requests())
+            EXPECT_EQ(sent.left(3), tvBytes({0x47, 0x43, 0x06}));
+        EXPECT_EQ(image(inCh(3)->child(2)), kImageNotRouted);
+        EXPECT_EQ(image(inCh(3)->child(1)), kImageRouted);
+        EXPECT_EQ(outCh(3)->childCount(), 1);
+        EXPECT_EQ(notes.failures, (std::vector{c.noted, c.noted}));
+    }
 }
 
 // The selection table carries the routing of all eight output channels: after the tree selects B it
@@ -548,9 +586,13 @@ TEST_F(TeletextMuxTreesTest, EditSendsTheRecordWithItsIndexPlusOneThenReadsTheOu
         programDialog.lvPrgInfo->topLevelItem(3)->setText(2, QStringLiteral("1FF"));
         programDialog.accept();
     });
+    // The unit echoes the record a while after it came: that is no failure.
+    ExchangeNotes notes;
+    device.replyLate(tvBytes({0x47, 0x43, 0x07}), tvBytes({0x47, 0x43, 0x07}), 20);
     device.clearRequests();
     page.TreeView9->setCurrentItem(outCh(2)->child(0));
     page.BitBtn59->click();
+    EXPECT_TRUE(notes.failures.empty());
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Prg"), QStringLiteral("000A"), QStringLiteral("010A"),
                                   QStringLiteral("020A"), QStringLiteral("0001"), QStringLiteral("030A")}));
     ASSERT_GE(device.requestCount(), 10u); // the record, the status and the eight outputs
@@ -576,6 +618,16 @@ TEST_F(TeletextMuxTreesTest, EditSendsTheRecordWithItsIndexPlusOneThenReadsTheOu
     page.BitBtn59->click();
     EXPECT_EQ(device.requestCount(), 0u);
     EXPECT_TRUE(messages.lastText().contains(QStringLiteral("PMT PID")));
+
+    // A record the unit does not echo is told once, and the outputs are not read as if it were taken.
+    device.silence(tvBytes({0x47, 0x43, 0x07}));
+    QTimer::singleShot(0, &programDialog, [&] { programDialog.accept(); });
+    device.clearRequests();
+    notes.clear();
+    page.TreeView9->setCurrentItem(outCh(2)->child(0));
+    page.BitBtn59->click();
+    EXPECT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(notes.failures, std::vector{ExchangeFailureKind::NoReply});
 }
 
 TEST_F(TeletextMuxTreesTest, RemoteReadTakesOutputsThenEveryInputWithTheFullReader)

@@ -16,7 +16,6 @@ constexpr int kEnLinkInputBuffer = 32768;
 constexpr int kEnLinkOnOffTimeoutMs = 500;
 constexpr int kEnLinkOnOffWriteTimeoutMs = 9000;
 constexpr int kEnLinkRecordBuffer = 1024;
-constexpr int kEnLinkRecordTimeoutMs = 1;
 constexpr int kEnLinkPassBuffer = 4096;
 constexpr int kEnLinkPassTimeoutMs = 1000;
 
@@ -85,9 +84,9 @@ QByteArray PrgOnOffWriteDatagram(const EncOnOffTable &table)
     return out;
 }
 
-void WritePrgOnOffTable(const QString &ip, int port, const EncOnOffTable &table)
+bool WritePrgOnOffTable(const QString &ip, int port, const EncOnOffTable &table)
 {
-    enLinkExchange(ip, port, PrgOnOffWriteDatagram(table), 1024, kEnLinkOnOffWriteTimeoutMs);
+    return enLinkExchange(ip, port, PrgOnOffWriteDatagram(table), 1024, kEnLinkOnOffWriteTimeoutMs).has_value();
 }
 
 bool SetPrgOnOff(const QString &ip, int port, int channelIndex, int program, bool on)
@@ -98,8 +97,7 @@ bool SetPrgOnOff(const QString &ip, int port, int channelIndex, int program, boo
     if (!table)
         return false;
     table->bytes[channelIndex * kEnMulPrgPerChannel + program] = char(on ? 1 : 0);
-    WritePrgOnOffTable(ip, port, *table);
-    return true;
+    return WritePrgOnOffTable(ip, port, *table);
 }
 
 std::optional<QByteArray> EncPrgRecordDatagram(const TPrgInfo &record)
@@ -123,8 +121,8 @@ bool SendEncPrgRecord(const QString &ip, int port, const TPrgInfo &record)
     const auto datagram = EncPrgRecordDatagram(record);
     if (!datagram)
         return false;
-    enLinkExchange(ip, port, *datagram, 1024, kEnLinkRecordTimeoutMs);
-    return true;
+    return SendRecord(ip, port, std::span(reinterpret_cast<const std::uint8_t *>(datagram->constData()),
+                                          std::size_t(datagram->size())));
 }
 
 void ReadEncPidPassTables(SuperEncoderLink &link, int port, std::vector<bool> *answered)

@@ -52,16 +52,18 @@ struct EncOnOffTable {
 // 47 48 01 02 00: valid when a reply came whose length (bytes 7..8) is at most 640 and which holds
 // the bytes it claims from byte 9.
 std::optional<EncOnOffTable> ReadPrgOnOffTable(const QString &ip, int port);
-// 47 48 02 02 00 01 00, length, the 640 bytes (649 bytes; 9 s wait, reply not examined).
+// 47 48 02 02 00 01 00, length, the 640 bytes (649 bytes; 9 s wait). True when the unit echoed it.
 QByteArray PrgOnOffWriteDatagram(const EncOnOffTable &table);
-void WritePrgOnOffTable(const QString &ip, int port, const EncOnOffTable &table);
+bool WritePrgOnOffTable(const QString &ip, int port, const EncOnOffTable &table);
 // Reads, sets the byte of program p (0..127) of channel index 0..4 and writes; false with nothing
-// written when the read fails or the position is outside the table.
+// written when the read fails or the position is outside the table, false when the unit did not
+// echo the write.
 bool SetPrgOnOff(const QString &ip, int port, int channelIndex, int program, bool on);
 
 // 47 48 07 channel, L + 2 (big-endian), 00, index + 1, the program information block and four
 // 0xFF bytes; nothing when the block does not fit the 1024-byte buffer.
 std::optional<QByteArray> EncPrgRecordDatagram(const TPrgInfo &record);
+// SendRecord: true when the unit echoed 47 48 07; false too when no datagram could be built.
 bool SendEncPrgRecord(const QString &ip, int port, const TPrgInfo &record);
 
 // Channels 1..5 of the link's records (47 48 13 c; 47 48 12 c count pairs), with their own buffers:

@@ -39,7 +39,11 @@ QByteArray mux2CfgExchange(const QString &ip, int port, const QByteArray &reques
 {
     std::vector<std::uint8_t> reply(std::size_t(replySize), 0);
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(request.constData());
-    const int length = SendRequestEx(ip, port, std::span(bytes, std::size_t(request.size())), reply, timeoutMs);
+    // 'G' and the command, but for the NIT block, which goes under the family letter 'C'.
+    const std::span<const std::uint8_t> sent(bytes, std::size_t(request.size()));
+    const bool family = request.size() > 1 && request[1] == char(0x43);
+    const int length = family ? SendRequestEx(ip, port, sent, reply, timeoutMs)
+                              : SendCommandRequestEx(ip, port, sent, reply, timeoutMs);
     if (length <= 0)
         return QByteArray();
     return QByteArray(reinterpret_cast<const char *>(reply.data()), length);

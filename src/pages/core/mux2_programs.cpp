@@ -21,7 +21,8 @@ std::optional<QByteArray> mux2PrgExchange(const QString &ip, int port, std::span
                                           int replySize, int timeoutMs)
 {
     std::vector<std::uint8_t> reply(std::size_t(replySize), 0);
-    const int length = SendRequestEx(ip, port, request, reply, timeoutMs);
+    // The unit has no type byte: its replies echo 'G' and the command.
+    const int length = SendCommandRequestEx(ip, port, request, reply, timeoutMs);
     if (length <= 0)
         return std::nullopt;
     return QByteArray(reinterpret_cast<const char *>(reply.data()), length);
@@ -124,7 +125,7 @@ bool SendMux2ProgramRecord(const QString &ip, int port, const QByteArray &record
 {
     const LinkConstBytes request = LinkBytes(QByteArrayView(record));
     std::array<std::uint8_t, kMux2RecordReplySize> reply{};
-    return bool(ExchangeOnce(ip, port, request, reply, kMux2RecordTimeoutMs, HeaderEcho(request, 1)));
+    return bool(ExchangeOnce(ip, port, request, reply, kMux2RecordTimeoutMs, CommandHeaderEcho(request, 1)));
 }
 
 Mux2OutputView ParseMux2OutputView(const QByteArray &reply, int channel)

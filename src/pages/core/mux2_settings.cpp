@@ -36,8 +36,8 @@ std::optional<Mux2Settings> ReadMux2Settings(const QString &ip, int port, const 
     request[0] = kMux2Head;
     request[1] = kMux2ReadSettings;
     std::vector<std::uint8_t> reply(std::size_t(std::max(how.replySize, 7)), 0);
-    const int length = SendRequestEx(ip, port, request, std::span(reply).first(std::size_t(how.replySize)),
-                                     how.timeoutMs);
+    const int length = SendCommandRequestEx(ip, port, request, std::span(reply).first(std::size_t(how.replySize)),
+                                            how.timeoutMs);
     if (length < 2 || reply[0] != kMux2Head || reply[1] != kMux2ReadSettings)
         return std::nullopt;
     std::fill(reply.begin() + length, reply.end(), 0);
@@ -99,7 +99,7 @@ std::optional<Mux2Monitor> ReadMux2Monitor(const QString &ip, int port)
 {
     const std::array<std::uint8_t, 2> request{kMux2Head, kMux2MonitorCmd};
     std::array<std::uint8_t, 8> reply{};
-    const int length = SendRequestEx(ip, port, request, reply, 300);
+    const int length = SendCommandRequestEx(ip, port, request, reply, 300);
     if (length < 0)
         return std::nullopt;
     std::fill(reply.begin() + length, reply.end(), 0);
@@ -122,7 +122,7 @@ std::vector<Mux2PidRow> ReadMux2PidLists(const QString &ip, int port, int timeou
         // The count at byte 3 says how many pairs follow; a reply that runs on past them (a device that
         // pads its answer) still carries the whole list, and only the announced pairs are taken.
         std::array<std::uint8_t, kMux2PidReplyLanding> reply{};
-        const TLinkReply got = link.Exchange(request, reply, HeaderEcho(request, 4));
+        const TLinkReply got = link.Exchange(request, reply, CommandHeaderEcho(request, 4));
         if (!got)
             continue;
         const int length = got.length;

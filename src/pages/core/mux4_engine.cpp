@@ -34,7 +34,6 @@ constexpr int kMux4SelectionReplySize = 2048;
 constexpr int kMux4FragmentArea = 1024;
 constexpr int kMux4FragmentData = 11;
 constexpr int kMux4RecordBuffer = 8192;
-constexpr int kMux4RecordTimeoutMs = 1;
 
 std::span<const std::uint8_t> mux4Bytes(QByteArrayView bytes)
 {
@@ -348,8 +347,7 @@ bool WriteMux4SelectionTable(const QString &ip, int port, const QByteArray &tabl
     if (!datagram)
         return false;
     std::vector<std::uint8_t> buffer(datagram->begin(), datagram->end());
-    SendRequest(ip, port, buffer, int(buffer.size()), kMux4SelectionWriteTimeoutMs);
-    return true;
+    return SendRequest(ip, port, buffer, int(buffer.size()), kMux4SelectionWriteTimeoutMs) >= 0;
 }
 
 bool SetMux4Routing(QByteArray &table, int channel, int index, std::uint8_t route)
@@ -506,9 +504,8 @@ bool Mux4Programs::sendRecord(const TPrgInfo &record)
     const auto datagram = Mux4ProgramRecord(m_format, record);
     if (!datagram)
         return false;
-    std::vector<std::uint8_t> buffer(datagram->begin(), datagram->end());
-    SendRequest(m_ip, m_port, buffer, int(buffer.size()), kMux4RecordTimeoutMs);
-    return true;
+    return SendRecord(m_ip, m_port, std::span(reinterpret_cast<const std::uint8_t *>(datagram->constData()),
+                                              std::size_t(datagram->size())));
 }
 
 } // namespace orvik::pages

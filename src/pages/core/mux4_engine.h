@@ -89,7 +89,7 @@ bool KeepWholeMux4List(int format, const std::optional<QByteArray> &bytes, TPrgI
 std::optional<QByteArray> ReadMux4SelectionTable(const QString &ip, int port);
 // 47 47 02 06 00 code 00 00 units and the table; nothing for a size other than 256, 512 or 1024.
 std::optional<QByteArray> Mux4SelectionWriteDatagram(const QByteArray &table);
-// Sends it and waits up to 9 s; the reply is not examined. False when nothing was sent.
+// Sends it and waits up to 9 s for the echo of 47 47 02. True only when the unit echoed it.
 bool WriteMux4SelectionTable(const QString &ip, int port, const QByteArray &table);
 // Sets the byte of program `index` (0-based) of channel 1..8; false when the table has no byte for
 // it (the table is unchanged).
@@ -157,10 +157,11 @@ public:
     bool readOutput(int channel, int apply, int timeoutMs);
 
     // Reads the selection table, sets the program's byte and writes it back to `writePort`. False,
-    // with nothing written, when the read fails or the table has no byte for the program.
+    // with nothing written, when the read fails or the table has no byte for the program, and false
+    // when the unit did not echo the write.
     bool setRouting(int channel, int index, std::uint8_t route, int writePort);
 
-    // Sends the program record (1 ms wait, the reply is not used). False when nothing was sent.
+    // Sends the program record (SendRecord). True only when the unit echoed it.
     bool sendRecord(const TPrgInfo &record);
 
 private:

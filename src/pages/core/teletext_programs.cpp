@@ -166,12 +166,10 @@ std::optional<QByteArray> TeleProgramRecord(int format, const TPrgInfo &record)
     return datagram;
 }
 
-void SendTeleProgramRecord(const QString &ip, int port, const QByteArray &record)
+bool SendTeleProgramRecord(const QString &ip, int port, const QByteArray &record)
 {
-    std::vector<std::uint8_t> reply(kTeleRecordBytes, 0);
-    SendRequestEx(ip, port,
-                  std::span(reinterpret_cast<const std::uint8_t *>(record.constData()), std::size_t(record.size())),
-                  reply, 1);
+    return SendRecord(ip, port, std::span(reinterpret_cast<const std::uint8_t *>(record.constData()),
+                                          std::size_t(record.size())));
 }
 
 } // namespace orvik::pages

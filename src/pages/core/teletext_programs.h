@@ -77,7 +77,7 @@ void SendTeleProgramNotice(const QString &ip, int port, const QByteArray &notice
 // 'G' 'C' 0x07, the record's channel, L (u16, the entry's length + 2), 0x00, index + 1, then the
 // entry (format 2 with service type and provider). Nothing for an unknown format.
 std::optional<QByteArray> TeleProgramRecord(int format, const TPrgInfo &record);
-// Sent with a 1 ms receive; the reply is not examined.
-void SendTeleProgramRecord(const QString &ip, int port, const QByteArray &record);
+// SendRecord: true when the unit echoed 'G' 'C' 0x07.
+bool SendTeleProgramRecord(const QString &ip, int port, const QByteArray &record);
 
 } // namespace orvik::pages

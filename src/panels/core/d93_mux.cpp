@@ -76,12 +76,12 @@ QByteArray D93RouteDatagram(int command, int channel, int program, int output)
     return d93Head(command) + char(channel) + char(program) + char(output);
 }
 
-void D93SendRoute(const TIpMuxTarget &to, int command, int channel, int program, int output)
+bool D93SendRoute(const TIpMuxTarget &to, int command, int channel, int program, int output)
 {
     std::array<std::uint8_t, 1024> buffer{};
     const QByteArray datagram = D93RouteDatagram(command, channel, program, output);
     std::copy(datagram.begin(), datagram.end(), buffer.begin());
-    SendRequest(to.ip, to.port, buffer, int(datagram.size()), kD93RouteTimeoutMs);
+    return SendRequest(to.ip, to.port, buffer, int(datagram.size()), kD93RouteTimeoutMs) >= 0;
 }
 
 QByteArray D93ModifyDatagram(const TPrgInfo &program, int output)

@@ -50,8 +50,8 @@ std::optional<PrgTableFault> D93ReadOutputList(const TIpMuxTarget &to, int chann
 
 // Select (0x05) or unselect (0x06): 'G' 93 cmd channel program output, program = position + 1.
 QByteArray D93RouteDatagram(int command, int channel, int program, int output);
-// Sends it and waits up to 1000 ms for a reply that is not examined.
-void D93SendRoute(const TIpMuxTarget &to, int command, int channel, int program, int output);
+// Sends it and waits up to 1000 ms for the echo of 'G' 93 and the command; true when it came.
+bool D93SendRoute(const TIpMuxTarget &to, int command, int channel, int program, int output);
 
 // Modify: 'G' 93 07, the record's channel (low byte), the output, the entry length (big-endian),
 // 1, the record's position + 1, then the record as one full program entry.

@@ -100,11 +100,10 @@ QByteArray EncMuxProgramRecord(int type, const TPrgInfo &record)
     return bytes;
 }
 
-void SendEncMuxProgramRecord(const QString &ip, int port, const QByteArray &record)
+bool SendEncMuxProgramRecord(const QString &ip, int port, const QByteArray &record)
 {
-    std::vector<std::uint8_t> reply(1024, 0);
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(record.constData());
-    SendRequestEx(ip, port, std::span(bytes, std::size_t(record.size())), reply, 1);
+    return SendRecord(ip, port, std::span(bytes, std::size_t(record.size())));
 }
 
 } // namespace orvik::panels

@@ -46,6 +46,7 @@ bool WriteEncMuxOnOff(const QString &ip, int port, int type, const EncMuxOnOffTa
 
 // 'G' t 0x07, the record's channel, L (entry + 2, big-endian), 0x00, index + 1, the entry, FF FF FF FF.
 QByteArray EncMuxProgramRecord(int type, const TPrgInfo &record);
-void SendEncMuxProgramRecord(const QString &ip, int port, const QByteArray &record);
+// SendRecord: true when the unit echoed 'G' t 0x07.
+bool SendEncMuxProgramRecord(const QString &ip, int port, const QByteArray &record);
 
 } // namespace orvik::panels

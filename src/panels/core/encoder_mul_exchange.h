@@ -31,8 +31,6 @@ inline constexpr int kEncoderMulProgramsPerChannel = 32;
 inline constexpr int kEncoderMulNotifyTimeoutMs = 9000;
 inline constexpr int kEncoderMulOnOffReadTimeoutMs = 500;
 inline constexpr int kEncoderMulOnOffWriteTimeoutMs = 9000;
-// The program record is sent without waiting for an answer.
-inline constexpr int kEncoderMulRecordTimeoutMs = 1;
 // The on/off table follows 9 header bytes in both directions.
 inline constexpr int kEncoderMulOnOffHeader = 9;
 inline constexpr int kEncoderMulOnOffReplyCapacity = 2048;

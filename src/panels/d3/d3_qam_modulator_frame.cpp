@@ -9,6 +9,7 @@
 #include "panels/core/d3_blocks.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/selection.h"
 #include "toolbox/widgets/conversion_guard.h"
@@ -470,8 +471,11 @@ void TfmQam::BitBtn35Click()
         return;
     m_kept = *block;
     QByteArray reply(3, '\0');
-    const int length = SendRequestEx(m_deviceIp, port(), d3Bytes(*block), d3Bytes(reply), kD3SetTimeoutMs);
-    if (length < 0 || reply.first(length) == D3SetHeader())
+    // Silence is noted by the link alone; a reply that is not the echo is also said in a box.
+    const TLinkReply got = ExchangeOnce(m_deviceIp, port(), d3Bytes(*block), d3Bytes(reply), kD3SetTimeoutMs,
+                                        TypedHeaderEcho(d3Bytes(*block)));
+    if (got.outcome == LinkOutcome::NoReply || got.outcome == LinkOutcome::NotSent
+        || got.outcome == LinkOutcome::Cancelled || (got && reply.first(got.length) == D3SetHeader()))
         return;
     d3Message(this, Text(TextId::SettingFailure), QMessageBox::Critical);
 }

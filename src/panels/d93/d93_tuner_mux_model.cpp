@@ -197,7 +197,8 @@ void TD93Mul::selectTo(int output)
     QTreeWidgetItem *parent = node->parent();
     if (mayWrite && !mayWrite())
         return;
-    D93SendRoute(target(), kD93SelectCommand, ChNodeNumber(parent), PrgNodeData(node) + 1, output);
+    if (!D93SendRoute(target(), kD93SelectCommand, ChNodeNumber(parent), PrgNodeData(node) + 1, output))
+        return;
     const int at = parent->indexOfChild(node);
     if (at + 1 < parent->childCount())
         m_input->setCurrentItem(parent->child(at + 1));
@@ -247,7 +248,7 @@ void TD93Mul::ModifyProgram(QTreeWidget *focused, QWidget *messageParent)
         return;
     if (!editProgram || !editProgram(edited))
         return;
-    outputList.prg[size_t(index)] = edited;
+    // The list keeps what the unit holds: the read after the datagram brings the edit when it was taken.
     D93SendModify(target(), edited, output);
     RelistOutputChannel(channelNode, ReadOutputList(channel, output), output);
     channelNode->setExpanded(true);

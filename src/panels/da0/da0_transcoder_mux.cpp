@@ -191,8 +191,7 @@ bool TfmDA0::WritePrgOnOff(std::span<const std::uint8_t> table)
 {
     QByteArray request = DA0Request(kDA0WriteOnOff, {0x02, 0x00, 0x01, 0x00, 0xA0, 0x00});
     request += QByteArray(reinterpret_cast<const char *>(table.data()), qsizetype(table.size()));
-    sendAwaited(request, kDA0OnOffWriteTimeoutMs, QStringLiteral("Program on/off table"));
-    return true;
+    return sendAwaited(request, kDA0OnOffWriteTimeoutMs, QStringLiteral("Program on/off table"));
 }
 
 int TfmDA0::SendPrgRecord(const TPrgInfo &program)

@@ -219,8 +219,11 @@ bool TfmEncMux::SetPrgOnOff(QTreeWidgetItem *programNode, int value)
         return false;
     }
     table->table[std::size_t((c - 1) * panels::kEncMuxTablePrograms + p)] = std::uint8_t(value);
-    if (!panels::WriteEncMuxOnOff(ip, port, m_shape.type, *table))
+    // A table the unit did not echo changes nothing the trees show.
+    if (!panels::WriteEncMuxOnOff(ip, port, m_shape.type, *table)) {
         reportNoReply(QStringLiteral("Program selection: the device did not answer the program table"));
+        return false;
+    }
     if (ProgramTreeNode *input = ProgramTreeNode::from(PrgNodeAt(tvInputProgram, c, p)))
         input->setImage(value != 0 ? kImageRouted : kImageNotRouted);
     TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("output programs"));
@@ -321,8 +324,10 @@ void TfmEncMux::btnModifPrgClick()
         this);
     if (!converted)
         return;
+    // The kept program changes only when the unit echoed the record.
+    if (!panels::SendEncMuxProgramRecord(GetDeviceIp(), GetDevicePort(), panels::EncMuxProgramRecord(m_shape.type, edited)))
+        return;
     stored = edited;
-    panels::SendEncMuxProgramRecord(GetDeviceIp(), GetDevicePort(), panels::EncMuxProgramRecord(m_shape.type, stored));
     TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("output programs"));
     relistOutput(c, 0, notTaken);
     notTaken.tell();

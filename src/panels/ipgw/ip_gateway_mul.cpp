@@ -29,7 +29,6 @@ constexpr int kIpgwMapTimeoutMs = 1000;
 constexpr int kIpgwOutputTableTimeoutMs = 1000;
 constexpr int kIpgwFlagsTimeoutMs = 1000;
 constexpr int kIpgwFindTimeoutMs = 200;
-constexpr int kIpgwRecordTimeoutMs = 1;
 
 ConstBytes ipgwBytes(const QByteArray &bytes)
 {
@@ -413,16 +412,17 @@ void TD69Mul::ModifyProgram()
     TPrgInfo edited = record;
     if (!editProgram || !editProgram(edited))
         return;
-    record = edited;
 
     QByteArray entry;
-    WritePrgTlvFull(record, entry);
+    WritePrgTlvFull(edited, entry);
     const int length = int(entry.size()) + 2;
     QByteArray request = ipgwRequest({'G', m_type, 0x05, n, (length >> 8) & 0xFF, length & 0xFF, 0x00, b + 1});
     request.append(entry);
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(qMax<qsizetype>(request.size(), 2048)));
-    std::copy(request.begin(), request.end(), buffer.begin());
-    SendRequest(m_ip, m_port, buffer, int(request.size()), kIpgwRecordTimeoutMs);
+    // The kept program and the tree change only when the unit echoed the record.
+    if (!SendRecord(m_ip, m_port, std::span(reinterpret_cast<const std::uint8_t *>(request.constData()),
+                                            std::size_t(request.size()))))
+        return;
+    record = edited;
 
     refreshOutputChannel(ChNodeOf(node), n, true);
 }

@@ -3,6 +3,7 @@
 #include "editors/programs/program_tree.h"
 #include "panels/core/encoder_mul_exchange.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/transport/exchange.h"
 
 #include <algorithm>
 
@@ -21,7 +22,6 @@ using panels::kEncoderMulNotifyTimeoutMs;
 using panels::kEncoderMulOnOffReadTimeoutMs;
 using panels::kEncoderMulOnOffReplyCapacity;
 using panels::kEncoderMulOnOffWriteTimeoutMs;
-using panels::kEncoderMulRecordTimeoutMs;
 
 int EncoderMulOwner::NotifyChannelChanged(std::uint8_t ch)
 {
@@ -86,15 +86,16 @@ bool EncoderMulOwner::WritePrgOnOff(std::span<const std::uint8_t> table)
         m_mulCommands);
     const QByteArray reply =
         EncoderExchange(MulDeviceIp(), MulDevicePort(), request, 1024, kEncoderMulOnOffWriteTimeoutMs);
-    if (!EncoderReplyAnswers(reply, request))
-        MulReport(QStringLiteral("Program selection: the device did not confirm the program on/off table"));
-    return true;
+    if (EncoderReplyAnswers(reply, request))
+        return true;
+    MulReport(QStringLiteral("Program selection: the device did not confirm the program on/off table"));
+    return false;
 }
 
 int EncoderMulOwner::SendPrgRecord(const TPrgInfo &program)
 {
     const QByteArray reply = EncoderExchange(MulDeviceIp(), MulDevicePort(), EncoderMulRecordRequest(m_mulType, program, m_mulCommands),
-                                             1024, kEncoderMulRecordTimeoutMs);
+                                             1024, kRecordEchoTimeoutMs);
     return reply.isEmpty() ? -1 : int(reply.size());
 }
 

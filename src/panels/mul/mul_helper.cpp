@@ -44,6 +44,7 @@ void mulInitTree(QTreeWidget *tree, const QString &rootText, int channels)
 
 } // namespace
 
+MulHelper::MulHelper() = default;
 MulHelper::~MulHelper() = default;
 
 void MulHelper::Init(QTreeWidget *inputTree, QTreeWidget *outputTree, int channelCount)
@@ -172,7 +173,9 @@ void MulHelper::SetPrgOnOff(QTreeWidgetItem *node, int programsPerChannel, int v
         return;
     }
     table[std::size_t(at)] = std::uint8_t(value);
-    m_owner->WritePrgOnOff(std::span<const std::uint8_t>(table.data(), std::size_t(length)));
+    // A table the unit did not take changes nothing the trees show (the owner told the failure).
+    if (!m_owner->WritePrgOnOff(std::span<const std::uint8_t>(table.data(), std::size_t(length))))
+        return;
 
     QTreeWidgetItem *inputNode = m_owner->FindInputPrgNode(ch, prg);
     if (inputNode)
@@ -235,10 +238,8 @@ void MulHelper::ModifyPrg(QTreeWidgetItem *node)
             window))
         return;
     TPrgInfo copy = list->prg[std::size_t(index)];
-    if (EditPrgDialog(copy)) {
-        m_owner->SendPrgRecord(copy);
+    if (EditPrgDialog(copy) && m_owner->SendPrgRecord(copy) >= 0)
         m_owner->RefreshOutput();
-    }
 }
 
 bool MulHelper::EditPrgDialog(TPrgInfo &program)

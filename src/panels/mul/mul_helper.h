@@ -28,7 +28,7 @@ public:
     static constexpr int kProgramOnImage = 4;
     static constexpr int kProgramOffImage = 6;
 
-    MulHelper() = default;
+    MulHelper();
     ~MulHelper();
     MulHelper(const MulHelper &) = delete;
     MulHelper &operator=(const MulHelper &) = delete;

@@ -36,9 +36,9 @@ public:
     // `length` is the buffer's capacity; on success the buffer holds the table from its start and
     // `length` its size. False leaves `length` unchanged.
     virtual bool ReadPrgOnOff(std::span<std::uint8_t> buffer, int &length) = 0;
-    // Sends the whole table back.
+    // Sends the whole table back. True only when the device took it (echoed it).
     virtual bool WritePrgOnOff(std::span<const std::uint8_t> table) = 0;
-    // Sends one edited program to the device.
+    // Sends one edited program to the device; -1 when the device did not take it.
     virtual int SendPrgRecord(const TPrgInfo &program) = 0;
     // Adds the program's node under parent (image and selected image), its data being the
     // program's index.

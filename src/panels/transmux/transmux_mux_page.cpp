@@ -327,8 +327,11 @@ bool TTransmuxMuxPage::WriteOnOffTable(const std::vector<std::uint8_t> &table)
 {
     if (table.size() != m_onOff.size())
         return false;
+    // The table kept is the one the unit took.
+    if (!panels::D4EWriteOnOffTable(ip(), port(), m_profile.type, table))
+        return false;
     m_onOff = table;
-    return panels::D4EWriteOnOffTable(ip(), port(), m_profile.type, m_onOff);
+    return true;
 }
 
 bool TTransmuxMuxPage::SetPrgOnOff(int channel, int index, bool on)

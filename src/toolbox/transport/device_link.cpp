@@ -90,11 +90,37 @@ QString LinkOutcomeText(LinkOutcome outcome)
     return ExchangeFailureText(LinkFailureKind(outcome));
 }
 
+bool IsAnyDeviceCommand(std::uint8_t byte1)
+{
+    switch (byte1) {
+    case 0x04: // NIT packets of an output
+    case 0x09: // Remote Save
+    case 0x0A: // Remote Load
+    case 0x0B: // Factory Setting
+    case 0x0F: // status
+    case 0x10: // monitor
+    case 0x15: // Restart
+    case 0x16: // management address: write
+    case 0x17: // management address: read
+    case 0x95: // alarms
+    case 0x96: // output rate
+    case 0x97: // version
+    case 0xAA: // job progress
+    case 0xB0: // configuration block: read
+    case 0xB1: // configuration block: write
+    case 0xB3: // features
+        return true;
+    default:
+        return false;
+    }
+}
+
 LinkConstBytes RequestHeader(LinkConstBytes request)
 {
     if (request.empty() || request[0] != 0x47)
         return {};
-    return request.first(std::min<std::size_t>(2, request.size()));
+    const std::size_t header = request.size() >= 2 && IsAnyDeviceCommand(request[1]) ? 2 : 3;
+    return request.first(std::min(header, request.size()));
 }
 
 TReplyRule HeaderEcho(LinkConstBytes request, int minLength)
@@ -104,9 +130,14 @@ TReplyRule HeaderEcho(LinkConstBytes request, int minLength)
 
 TReplyRule TypedHeaderEcho(LinkConstBytes request, int minLength)
 {
+    return HeaderEcho(request, minLength);
+}
+
+TReplyRule CommandHeaderEcho(LinkConstBytes request, int minLength)
+{
     if (request.empty() || request[0] != 0x47)
         return TReplyRule{{}, minLength};
-    return TReplyRule{request.first(std::min<std::size_t>(3, request.size())), minLength};
+    return TReplyRule{request.first(std::min<std::size_t>(2, request.size())), minLength};
 }
 
 LinkConstBytes LinkBytes(QByteArrayView bytes)

@@ -82,16 +82,22 @@ struct TLinkList
     explicit operator bool() const { return answered(); }
 };
 
-// What every unit's reply to a 'G' request echoes: 'G' and the byte after it, the device type or
-// family of a typed unit, the command of a unit without a type byte and of a command that concerns
-// any device (such a unit may carry data from byte 2 on). Empty for a request that does not begin
-// with 'G' (the oldest encoders' raw requests): any reply of the unit answers it.
+// What a unit's reply to a 'G' request echoes. A unit with a type byte or family letter in byte 1
+// echoes 'G', that byte and the command (the whole of a shorter request). A command that concerns
+// any device stands in byte 1 itself (status, alarms, version, features, configuration blocks,
+// Remote Load and Save, Factory Setting, Restart, addresses, NIT, monitor, job progress): its reply
+// echoes 'G' and the command and may carry data from byte 2 on. Empty for a request that does not
+// begin with 'G' (the oldest encoders' raw requests): any reply of the unit answers it.
 LinkConstBytes RequestHeader(LinkConstBytes request);
-// A rule that wants the echo of RequestHeader and at least `minLength` bytes.
+// True for the commands that concern any device, sent in byte 1 in place of a type byte.
+bool IsAnyDeviceCommand(std::uint8_t byte1);
+// A rule that wants the echo of RequestHeader and at least `minLength` bytes. HeaderEcho and
+// TypedHeaderEcho are the same rule.
 TReplyRule HeaderEcho(LinkConstBytes request, int minLength = 0);
-// The same for a unit with a type or family byte, whose replies echo the command too: 'G', the
-// type and the command (the whole of a shorter request).
 TReplyRule TypedHeaderEcho(LinkConstBytes request, int minLength = 0);
+// The rule of a unit without a type byte (the two-output multiplexer takes 'G' and the command
+// directly): its reply echoes 'G' and the command and may carry data from byte 2 on.
+TReplyRule CommandHeaderEcho(LinkConstBytes request, int minLength = 0);
 
 // The bytes of a QByteArray as the link takes them.
 LinkConstBytes LinkBytes(QByteArrayView bytes);

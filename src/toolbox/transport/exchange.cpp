@@ -39,7 +39,7 @@ int Exchange(const QString &ip, int port, ConstBytes request, MutableBytes reply
     return got.answered() ? got.length : -1;
 }
 
-// The plain exchange: the reply must echo the request's header (see HeaderEcho).
+// The plain exchange: the reply must echo the request's header (see RequestHeader).
 int Exchange(const QString &ip, int port, ConstBytes request, MutableBytes reply, int timeoutMs)
 {
     return Exchange(ip, port, request, reply, timeoutMs, ReplyHeaderLength(request));
@@ -96,13 +96,6 @@ int SendRequest(const QString &ip, int port, MutableBytes buffer, int sendLength
     return Exchange(ip, port, buffer.first(static_cast<size_t>(sendLength)), buffer, timeoutMs);
 }
 
-int SendTypedRequest(const QString &ip, int port, MutableBytes buffer, int sendLength, int timeoutMs)
-{
-    if (sendLength < 0 || static_cast<size_t>(sendLength) > buffer.size())
-        return -1;
-    const ConstBytes request = buffer.first(static_cast<size_t>(sendLength));
-    return Exchange(ip, port, request, buffer, timeoutMs, TypedHeaderEcho(request).echo.size());
-}
 
 int SendRequestOrRefusal(const QString &ip, int port, MutableBytes buffer, int sendLength, int timeoutMs)
 {
@@ -117,6 +110,17 @@ int SendRequestOrRefusal(const QString &ip, int port, MutableBytes buffer, int s
 int SendRequestEx(const QString &ip, int port, ConstBytes request, MutableBytes reply, int timeoutMs)
 {
     return Exchange(ip, port, request, reply, timeoutMs);
+}
+
+int SendCommandRequestEx(const QString &ip, int port, ConstBytes request, MutableBytes reply, int timeoutMs)
+{
+    return Exchange(ip, port, request, reply, timeoutMs, CommandHeaderEcho(request).echo.size());
+}
+
+bool SendRecord(const QString &ip, int port, ConstBytes record)
+{
+    std::array<std::uint8_t, kRecordReplySize> reply;
+    return Exchange(ip, port, record, reply, kRecordEchoTimeoutMs) >= 0;
 }
 
 bool SendRequestCheckEcho(const QString &ip, int port, ConstBytes request, MutableBytes reply, int timeoutMs,

@@ -5,10 +5,10 @@
 // blocks for up to the time-out; nothing is retried and nothing is kept between calls.
 //
 // A unit answers a 'G' request with a reply that begins with the request's header, and every
-// function here takes only such a reply. The header compared is 'G' and the byte after it
-// (RequestHeader: the type, or the command of a unit without a type byte, which may carry data from
-// byte 2 on); for the fixed-header family, the first three header bytes given ('G', type,
-// command). A reply that begins otherwise is a failure as silence is, noted "not echoed" where silence is noted
+// function here takes only such a reply. The header compared is RequestHeader's: 'G', the type byte
+// or family letter and the command; 'G' and the command for a command that concerns any device,
+// whose reply may carry data from byte 2 on. For the fixed-header family it is the first three
+// header bytes given. A reply that begins otherwise is a failure as silence is, noted "not echoed" where silence is noted
 // "no reply", and the function returns what it returns for no reply. Requests that do not begin
 // with 'G' (the oldest encoders') have no header; any reply of the unit answers them. A failed
 // exchange leaves the caller's buffers as they were, except where a function says otherwise.
@@ -33,9 +33,6 @@ using MutableBytes = std::span<std::uint8_t>;
 // its size). Returns the reply length or -1 (no reply, or one that does not echo the header). On a
 // failure the buffer still holds the request.
 int SendRequest(const QString &ip, int port, MutableBytes buffer, int sendLength, int timeoutMs);
-// SendRequest to a unit with a type or family byte, whose reply echoes the command too: only a reply
-// that begins with 'G', the type and the command of the request answers it.
-int SendTypedRequest(const QString &ip, int port, MutableBytes buffer, int sendLength, int timeoutMs);
 // A unit that does not take a request may answer with four 0xFF bytes in place of the echo. The
 // exchanges count it as a failure (noted "refused by the device"); this form of SendRequest tells it
 // apart: kReplyRefused, the buffer as it was.
@@ -43,6 +40,15 @@ inline constexpr int kReplyRefused = -3;
 int SendRequestOrRefusal(const QString &ip, int port, MutableBytes buffer, int sendLength, int timeoutMs);
 // The same with a separate reply buffer.
 int SendRequestEx(const QString &ip, int port, ConstBytes request, MutableBytes reply, int timeoutMs);
+// SendRequestEx to a unit without a type byte (the two-output multiplexer takes 'G' and the command
+// directly): a reply that begins with 'G' and the command answers it (CommandHeaderEcho).
+int SendCommandRequestEx(const QString &ip, int port, ConstBytes request, MutableBytes reply, int timeoutMs);
+// A program record or another write whose echo the unit sends at once and nothing else awaits: true
+// when the echo of its header came within kRecordEchoTimeoutMs. A unit that answers later than
+// the record's pacing still answers; one that does not answer in that time is noted "no reply".
+inline constexpr int kRecordEchoTimeoutMs = 500;
+inline constexpr int kRecordReplySize = 8192;
+bool SendRecord(const QString &ip, int port, ConstBytes record);
 // True only when the reply is at least as long as the request and begins with the whole request.
 // Whatever reply came stays in `reply`, echoed or not; `replyLength` (optional) receives its length or -1.
 bool SendRequestCheckEcho(const QString &ip, int port, ConstBytes request, MutableBytes reply, int timeoutMs,

@@ -116,7 +116,7 @@ int SendIndexedBlock(const QString &ip, int port, std::uint8_t type, std::uint8_
     Buffer buf{};
     const int length = Fill(buf, header, data);
     // Only the echo of 'G', the type and the command acknowledges the block.
-    return length < 0 ? -1 : SendTypedRequest(ip, port, buf, length, 1000);
+    return length < 0 ? -1 : SendRequest(ip, port, buf, length, 1000);
 }
 
 int SendIndexedBlock(const QString &ip, std::uint8_t type, std::uint8_t channel, int item, std::uint8_t command,

@@ -603,7 +603,8 @@ TEST_F(D66MulPage, AFailedOnOffReadWritesNothingAndLeavesOneReportRow)
     }
 }
 
-// The table write and the channel notice wait for an answer; one that does not come is reported.
+// The table write waits for its echo; one that does not come is reported and the unit is told no
+// change of the channel that did not happen.
 TEST_F(D66MulPage, UnansweredSelectionWritesAreReported)
 {
     panel->tvInputProgram->setCurrentItem(inputChannel(2));
@@ -614,10 +615,12 @@ TEST_F(D66MulPage, UnansweredSelectionWritesAreReported)
     panel->tvInputProgram->setCurrentItem(inputChannel(2)->child(0));
     reports.rows.clear();
     QTest::mouseClick(panel->btnSelectPrg, Qt::LeftButton);
-    // One row for the press, naming both writes.
+    // One row for the press, naming the table; no channel notice follows.
     ASSERT_EQ(reports.rows.size(), 1);
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("on/off table")));
-    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("change of channel 2")));
+    EXPECT_FALSE(reports.rows[0].contains(QStringLiteral("change of channel 2")));
+    for (const QByteArray &sent : device.requests())
+        EXPECT_FALSE(sent.startsWith(D66Cmd(0x58) + char(2) + char(1))) << sent.toHex().constData();
 }
 
 TEST_F(D66MulPage, BindingAnotherUnitForgetsTheProgramsReadFromTheOneLeft)
@@ -647,6 +650,8 @@ TEST_F(D66MulPage, ModifySendsTheRecordThenRefreshesAndReads)
         if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("BitBtn1")))
             ok->click();
     });
+    // The unit echoes the record a while after it came: that is no failure.
+    device.replyLate(D66Cmd(0x57), D66Cmd(0x57), 20);
     QTest::mouseClick(panel->btnModifPrg, Qt::LeftButton);
     const std::vector<QByteArray> sent = device.requests();
     ASSERT_GE(sent.size(), 7u);

@@ -216,6 +216,8 @@ TEST_F(D69Panel, ModifySendsTheRecordAndRereadsTheChannelWithEveryProgram)
         program.setName("Edited");
         return true;
     };
+    // The unit echoes the record a while after it came: that is no failure.
+    device.replyLate(D69Bytes({'G', 0x69, 0x05}), D69Bytes({'G', 0x69, 0x05}), 20);
     device.clearRequests();
     panel->tabMul->btnModifPrg->click();
 

@@ -123,6 +123,8 @@ TEST_F(TfmD99ProgramsTest, SelectCancelAndModifySendTheTableAndRecordAndListTheT
         dialog.edtPrgName->setText(QString(40, QLatin1Char('N')));
         dialog.done(1);
     });
+    // The unit echoes the record a while after it came: that is no failure.
+    device.replyLate(QByteArray("\x47\x9A\x07", 3), QByteArray("\x47\x9A\x07", 3), 20);
     device.clearRequests();
     panel->tvOut1Program->setCurrentItem(outCh(2)->child(1));
     panel->btnModifPrg->click();

@@ -76,13 +76,13 @@ public:
     {
         log << QStringLiteral("write on/off");
         written = QByteArray(reinterpret_cast<const char *>(table.data()), qsizetype(table.size()));
-        return true;
+        return taken;
     }
     int SendPrgRecord(const TPrgInfo &program) override
     {
         log << QStringLiteral("record");
         sent = program;
-        return 0;
+        return taken ? 0 : -1;
     }
     void AddPrgNode(QTreeWidgetItem *parent, int image, const TPrgInfo &program, const QString &name,
                     int number) override
@@ -98,6 +98,7 @@ public:
     TPrgInfo sent;
     QStringList log;
     QStringList faults;
+    bool taken = true; // the device echoes the writes
     int watchedCh = 0, watchedPrg = 0, imageAtRefresh = -1;
 
 private:
@@ -280,6 +281,26 @@ TEST_F(MulHelperTest, AnUnreadableTableWritesNothingAndNonProgramNodesDoNothing)
     for (QTreeWidgetItem *node : {inputChannel(2), input.topLevelItem(0), static_cast<QTreeWidgetItem *>(nullptr)})
         helper.SetPrgOnOff(node, 32, 1);
     EXPECT_TRUE(owner.log.isEmpty());
+}
+
+// A write the device did not take (the owner told it) changes nothing the trees show: no image,
+// no notice to the device, no refresh as if it had been taken.
+TEST_F(MulHelperTest, AWriteTheDeviceDidNotTakeChangesNothingShown)
+{
+    helper.RefreshInputChannel(inputChannel(2));
+    owner.RefreshOutput();
+    owner.taken = false;
+    owner.log.clear();
+    input.setCurrentItem(inputChannel(2)->child(0));
+    helper.SetPrgOnOff(input.currentItem(), 32, 1);
+    EXPECT_EQ(owner.log, (QStringList{QStringLiteral("read on/off 2048"), QStringLiteral("write on/off")}));
+    EXPECT_EQ(image(inputChannel(2)->child(0)), MulHelper::kProgramOffImage);
+    EXPECT_EQ(input.currentItem(), inputChannel(2)->child(0));
+
+    programs::WhenModal<TAboutBox13>([](TAboutBox13 *d) { programs::Press(d->BitBtn1); });
+    owner.log.clear();
+    helper.ModifyPrg(outputChannel(2)->child(1));
+    EXPECT_EQ(owner.log, QStringList{QStringLiteral("record")});
 }
 
 TEST_F(MulHelperTest, ModifySendsTheEditedCopyAndWarnsOnOtherNodes)

@@ -254,24 +254,36 @@ TEST_F(DeviceLink, APendingExchangeTakesOnlyItsUnitsReplyAndEndsOnce)
     ExpectOnly(notes, LinkOutcome::NoReply);
 }
 
-// The header a reply echoes: 'G' and the byte after it (a typed unit's command too); nothing for
-// the oldest encoders' raw requests.
+// The header a reply echoes: 'G', the type (or family letter) and the command of a typed unit; 'G'
+// and the command for a command that concerns any device and for a unit without a type byte;
+// nothing for the oldest encoders' raw requests.
 TEST(RequestHeader, IsWhatTheUnitEchoes)
 {
     struct Case
     {
         ByteVec request;
-        size_t header; // RequestHeader
-        size_t typed;  // TypedHeaderEcho
+        size_t header;  // RequestHeader, HeaderEcho and TypedHeaderEcho
+        size_t command; // CommandHeaderEcho
     };
     const Case cases[] = {
-        {Bytes({0x47, 0x4A, 0x02, 0x01, 0x05}), 2, 3}, {Bytes({0x47, 0x0F}), 2, 2}, {Bytes({0x47}), 1, 1},
-        {Bytes({0x05, 0x47, 0x4A}), 0, 0},             {ByteVec{}, 0, 0},
+        {Bytes({0x47, 0x4A, 0x02, 0x01, 0x05}), 3, 2}, // a typed unit
+        {Bytes({0x47, 0x43, 0x10, 0x01}), 3, 2},       // a family letter
+        {Bytes({0x47, 0x10, 0x00, 0x00}), 2, 2},       // any device's monitor
+        {Bytes({0x47, 0xAA, 0x05, 0x00}), 2, 2},       // any device's job progress
+        {Bytes({0x47, 0xB0, 0x00, 0x00}), 2, 2},       // any device's configuration block
+        {Bytes({0x47, 0x0F}), 2, 2},
+        {Bytes({0x47}), 1, 1},
+        {Bytes({0x05, 0x47, 0x4A}), 0, 0},
+        {ByteVec{}, 0, 0},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(RequestHeader(c.request).size(), c.header) << Q(c.request).toHex().toStdString();
-        EXPECT_EQ(TypedHeaderEcho(c.request, 7).echo.size(), c.typed) << Q(c.request).toHex().toStdString();
+        SCOPED_TRACE(Q(c.request).toHex().toStdString());
+        EXPECT_EQ(RequestHeader(c.request).size(), c.header);
+        EXPECT_EQ(HeaderEcho(c.request, 7).echo.size(), c.header);
+        EXPECT_EQ(TypedHeaderEcho(c.request, 7).echo.size(), c.header);
+        EXPECT_EQ(CommandHeaderEcho(c.request, 7).echo.size(), c.command);
         EXPECT_EQ(HeaderEcho(c.request, 7).minLength, 7);
+        EXPECT_EQ(CommandHeaderEcho(c.request, 7).minLength, 7);
     }
 }
 

@@ -302,9 +302,9 @@ TEST_F(Exchange, DwordAndWordExchangesMoveRawBytes)
     EXPECT_EQ(dev.lastRequest(), Q({0x47, 0x4A, 0x81, 7}));
 }
 
-// Every write helper of the plain exchange takes only the echo of its header as done: a reply with
-// another header, the unit's refusal and silence are failures, each noted once, and the request
-// stays in a shared buffer.
+// Every write helper takes only the echo of its header as done: 'G', the type and the command of a
+// typed unit. A reply with another header (another command's included), the unit's refusal and
+// silence are failures, each noted once, and the request stays in a shared buffer.
 TEST_F(Exchange, WriteHelpersTakeOnlyTheEchoAsDone)
 {
     using Write = std::function<int(const QString &, int, int)>; // ip, port, time-out -> the helper's result
@@ -313,7 +313,6 @@ TEST_F(Exchange, WriteHelpersTakeOnlyTheEchoAsDone)
         const char *name;
         QByteArray sent; // what goes on the wire
         Write write;
-        bool typed = false; // the fixed-header family: its header's command is echoed too
     };
     const ByteVec data = Bytes({0x05, 0x06});
     const Helper helpers[] = {
@@ -333,21 +332,19 @@ TEST_F(Exchange, WriteHelpersTakeOnlyTheEchoAsDone)
              return SendRequestEx(ip, port, Bytes({0x47, 0x4A, 0x02, 0x05}), reply, timeoutMs);
          }},
         {"SendCmd3", Q({0x47, 0x4A, 0x02, 0x05, 0x06}),
-         [data](const QString &ip, int port, int) { return SendCmd3(ip, port, 0x47, 0x4A, 0x02, data); }, true},
+         [data](const QString &ip, int port, int) { return SendCmd3(ip, port, 0x47, 0x4A, 0x02, data); }},
         {"SendCmd4", Q({0x47, 0x4A, 0x02, 0x01, 0x05, 0x06}),
-         [data](const QString &ip, int port, int) { return SendCmd4(ip, port, 0x47, 0x4A, 0x02, 0x01, data); }, true},
+         [data](const QString &ip, int port, int) { return SendCmd4(ip, port, 0x47, 0x4A, 0x02, 0x01, data); }},
         {"SendCmd7", Q({0x47, 0x4A, 0x02, 1, 2, 3, 4}),
-         [](const QString &ip, int port, int) { return SendCmd7(ip, port, 0x47, 0x4A, 0x02, 1, 2, 3, 4); }, true},
+         [](const QString &ip, int port, int) { return SendCmd7(ip, port, 0x47, 0x4A, 0x02, 1, 2, 3, 4); }},
         {"SendCmd3Byte", Q({0x47, 0x4A, 0x02, 0x09}),
-         [](const QString &ip, int port, int) { return SendCmd3Byte(ip, port, 0x47, 0x4A, 0x02, 0x09); }, true},
+         [](const QString &ip, int port, int) { return SendCmd3Byte(ip, port, 0x47, 0x4A, 0x02, 0x09); }},
         {"SendWord", Q({0x47, 0x4A, 0x02, 0x01, 0x02}),
          [](const QString &ip, int port, int) { return SendWord(ip, port, Bytes({0x47, 0x4A, 0x02}), 0x0102); }},
-        {"SendTypedRequest", Q({0x47, 0x4A, 0x02, 0x05}),
-         [](const QString &ip, int port, int timeoutMs) {
-             ByteVec buf = Bytes({0x47, 0x4A, 0x02, 0x05, 0xEE});
-             return SendTypedRequest(ip, port, buf, 4, timeoutMs);
-         },
-         true},
+        {"SendRecord", Q({0x47, 0x4A, 0x02, 0x05}),
+         [](const QString &ip, int port, int) {
+             return SendRecord(ip, port, Bytes({0x47, 0x4A, 0x02, 0x05})) ? 0 : -1;
+         }},
         {"SendHeaderAndData", Q({0x47, 0x4A, 0x02, 0x05, 0x06}),
          [data](const QString &ip, int port, int timeoutMs) {
              return SendHeaderAndData(ip, port, Bytes({0x47, 0x4A, 0x02}), data, timeoutMs);
@@ -357,12 +354,12 @@ TEST_F(Exchange, WriteHelpersTakeOnlyTheEchoAsDone)
     {
         QByteArray reply; // empty: silence
         std::optional<ExchangeFailureKind> noted;
-        bool otherCommand = false; // fails only where the command is compared
     };
     const Answer answers[] = {
         {Q({0x47, 0x4A, 0x02}), std::nullopt},
         {Q({0x47, 0x4A, 0x02, 0x00, 0x01}), std::nullopt},
-        {Q({0x47, 0x4A, 0x03, 0x00}), ExchangeFailureKind::NotEchoed, true}, // another command's reply
+        {Q({0x47, 0x4A, 0x03, 0x00}), ExchangeFailureKind::NotEchoed}, // another command's reply
+        {Q({0x47, 0x4A, 0x9C}), ExchangeFailureKind::NotEchoed},       // another command's, header only
         {Q({0x47, 0x4B, 0x02}), ExchangeFailureKind::NotEchoed},       // another type's reply
         {Q({0x47}), ExchangeFailureKind::NotEchoed},                   // the header cut short
         {Q({0x4A, 0x47, 0x02}), ExchangeFailureKind::NotEchoed},       // no 'G'
@@ -380,10 +377,9 @@ TEST_F(Exchange, WriteHelpersTakeOnlyTheEchoAsDone)
             // The fixed-header helpers wait 500 ms; the others are given a short wait for silence.
             const int timeoutMs = answer.reply.isEmpty() ? 100 : kAnsweredWaitMs;
             const std::string what = std::string(helper.name) + " / " + answer.reply.toHex().toStdString();
-            // A unit without a type byte carries data from byte 2 on: the plain exchange compares
-            // 'G' and the type; the fixed-header family, whose header names its command, the command too.
-            const bool fails = answer.noted && (!answer.otherCommand || helper.typed);
-            EXPECT_EQ(helper.write(ip(), port(), timeoutMs), fails ? -1 : int(answer.reply.size())) << what;
+            const bool fails = answer.noted.has_value();
+            const int done = std::string(helper.name) == "SendRecord" ? 0 : int(answer.reply.size());
+            EXPECT_EQ(helper.write(ip(), port(), timeoutMs), fails ? -1 : done) << what;
             EXPECT_EQ(dev.lastRequest(), helper.sent) << what;
             SCOPED_TRACE(what);
             if (fails)
@@ -391,6 +387,37 @@ TEST_F(Exchange, WriteHelpersTakeOnlyTheEchoAsDone)
             else
                 notes.expectOnlyAnswer();
         }
+    }
+}
+
+// Two bytes are echoed only for a command that concerns any device and for a unit without a type
+// byte (SendCommandRequestEx): their replies carry data from byte 2 on.
+TEST_F(Exchange, OnlyTypelessRequestsAreAnsweredByGAndTheCommand)
+{
+    struct Case
+    {
+        const char *what;
+        ByteVec request;
+        QByteArray reply;
+        bool command; // SendCommandRequestEx, else SendRequestEx
+        bool answered;
+    };
+    const Case cases[] = {
+        {"any device's monitor", Bytes({0x47, 0x10, 0x00, 0x00}), Q({0x47, 0x10, 0x03, 0x02, 0x01}), false, true},
+        {"job progress", Bytes({0x47, 0xAA, 0x07, 0, 0, 0}), Q({0x47, 0xAA, 0x32}), false, true},
+        {"a unit without a type byte", Bytes({0x47, 0x01, 0x00}), Q({0x47, 0x01, 0x12, 0x34}), true, true},
+        {"... answering another command", Bytes({0x47, 0x01, 0x00}), Q({0x47, 0x02, 0x00}), true, false},
+        {"a typed unit's request", Bytes({0x47, 0x01, 0x00}), Q({0x47, 0x01, 0x12, 0x34}), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dev.clearScript();
+        dev.reply(Q({0x47}), c.reply);
+        ByteVec reply(16, 0);
+        const int n = c.command ? SendCommandRequestEx(ip(), port(), c.request, reply, kAnsweredWaitMs)
+                                : SendRequestEx(ip(), port(), c.request, reply, kAnsweredWaitMs);
+        EXPECT_EQ(n, c.answered ? int(c.reply.size()) : -1);
+        EXPECT_EQ(dev.lastRequest(), Q(c.request));
     }
 }
 
