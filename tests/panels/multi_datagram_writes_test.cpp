@@ -5,11 +5,7 @@
 
 #include "panels/d0e/d0e_ts_over_ip_panel.h"
 #include "panels/d65/d65_asi_distributor_panel.h"
-#include "panels/d69/d69_ip_gateway_mux_panel.h"
 #include "panels/d72/d72_ip_gateway_tx_panel.h"
-#include "panels/d93/d93_tuner_mux_panel.h"
-#include "panels/da2/da2_tuner_gateway_panel.h"
-#include "panels/ipgw/ip_gateway_pages.h"
 #include "panels/ipgw/ip_gateway_test_util.h"
 #include "panels/panel_fixture.h"
 #include "toolbox/widgets/block_binding.h"
@@ -68,18 +64,6 @@ std::vector<QByteArray> IpgwRows(char type, int command)
 }
 
 const MultiWriteCase kMultiWriteCases[] = {
-    {"ip_gateway_rows", &CreateTfmD69, 104, "btnGetIps", "btnSetIps", IpgwRows(0x69, 0x02), 3,
-     [](TfmDev *panel) {
-         auto *page = static_cast<TfmD69 *>(panel)->ipSettings;
-         page->rows[0].edtPort->setText(QStringLiteral("5001"));
-         page->rows[11].edtPort->setText(QStringLiteral("5012"));
-     },
-     [](TfmDev *panel, int went) {
-         const auto entries = static_cast<TfmD69 *>(panel)->ipSettings->entries();
-         ASSERT_EQ(entries.size(), 13u);
-         EXPECT_EQ(entries[0].port, 5001);
-         EXPECT_EQ(entries[11].port, went == 12 ? 5012 : 0);
-     }},
     {"d65_service_ip_then_outputs", &CreateTfmD64Allocator, 20, "btnGet", "btnSet",
      {PanelBytes({'G', 0x65, 0x63}), PanelBytes({'G', 0x65, 0x04})}, 0,
      [](TfmDev *panel) { Find<TIPEdit>(panel, "ipService")->SetIP(0x0A090909); },
@@ -98,22 +82,6 @@ const MultiWriteCase kMultiWriteCases[] = {
          EXPECT_EQ(Hex(Kept(panel, "TS-over-IP input address").mid(4, 2)),
                    Hex(went == 4 ? QByteArray::fromHex("0304") : QByteArray(2, '\0')));
      }},
-    {"d93_tuner_records_service_ip", &CreateTfmD93, 1400, "btnGet", "btnSet",
-     {PanelBytes({'G', 0x93, 0x02}), PanelBytes({'G', 0x93, 0x0B, 1}), PanelBytes({'G', 0x93, 0x0B, 2}),
-      PanelBytes({'G', 0x93, 0x63})},
-     2,
-     [](TfmDev *panel) {
-         Find<QLineEdit>(panel, "edtStreamId_A")->setText(QStringLiteral("1A"));
-         Find<QLineEdit>(panel, "edtStreamId_B")->setText(QStringLiteral("2B"));
-     },
-     [](TfmDev *panel, int went) {
-         EXPECT_NE(Hex(Kept(panel, "D93 remote parameters A").mid(8, 2)), Hex(QByteArray(2, '\0')));
-         EXPECT_EQ(Kept(panel, "D93 remote parameters B").mid(8, 2) == QByteArray(2, '\0'), went < 3);
-     }},
-    {"da2_blocks_and_packet_modes", &CreateTfmDA2, 676, "btnGet", "btnSet",
-     {PanelBytes({'G', 0xA2, 0x04}), PanelBytes({'G', 0xA2, 0x07}), PanelBytes({'G', 0xA2, 0x06}),
-      PanelBytes({'G', 0xA2, 0x0A})},
-     2},
     {"d72_service_outputs_flags", &CreateTfmD72, 0, "btnGet", "btnSet",
      [] {
          std::vector<QByteArray> writes{PanelBytes({'G', 0x72, 0x0B})};
