@@ -5,6 +5,7 @@
 #include "editors/nit/tfrm_country_region.h"
 #include "toolbox/psi/country_tables.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/message_box.h"
@@ -180,14 +181,21 @@ void TfmLocal_time_offse_frame::btnNit1GetClick()
 
 void TfmLocal_time_offse_frame::btnNit1SetClick()
 {
+    SetList();
+}
+
+bool TfmLocal_time_offse_frame::SetList()
+{
     // The list replaces the channel's table: it goes only once that table was read whole from this
     // unit (the rows edited since are the operator's changes to it). A list edited without a read
     // would empty or overwrite a table nobody saw.
     const TUnitPart unit = target();
     if (!GuardConversion([&] { RequireFilled({m_kept}, unit, btnNit1Set, QStringLiteral("Local Time Offset")); }, this))
-        return;
+        return false;
+    // One country per datagram, each only once the one before was echoed; an empty list is one
+    // empty record.
     const int count = std::min(lvNit->topLevelItemCount(), kMaxCountries);
-    std::vector<std::uint8_t> reply(32768);
+    TWriteSteps steps;
     const auto send = [&](int index, const TCountryOffsetRecord &record) {
         QByteArray request;
         request.append(char(0x47));
@@ -197,17 +205,20 @@ void TfmLocal_time_offse_frame::btnNit1SetClick()
         request.append(static_cast<char>(index));
         request.append(static_cast<char>(count));
         request += record.encode();
-        SendRequestCheckEcho(unit.ip, unit.port,
-                             std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(request.constData()),
-                                                           static_cast<size_t>(request.size())),
-                             reply, kTimeoutMs);
+        steps.push_back({QStringLiteral("country %1 of %2").arg(index + 1).arg(std::max(count, 1)), [unit, request] {
+                             std::vector<std::uint8_t> reply(32768);
+                             return SendRequestCheckEcho(
+                                 unit.ip, unit.port,
+                                 std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(request.constData()),
+                                                               static_cast<size_t>(request.size())),
+                                 reply, kTimeoutMs);
+                         }});
     };
-    if (count == 0) {
+    if (count == 0)
         send(0, TCountryOffsetRecord{});
-        return;
-    }
     for (int i = 0; i < count; ++i)
         send(i, recordOf(lvNit->topLevelItem(i)));
+    return WriteInTurnAndTell(steps, unit.ip, unit.port, QStringLiteral("Local Time Offset"));
 }
 
 } // namespace orvik

@@ -64,6 +64,11 @@ public slots:
     void btnNit1GetClick();
     void btnNit1SetClick();
 
+public:
+    // Set: the list to the target channel, country by country, stopping at the first the unit does
+    // not echo (told once). False when refused or stopped.
+    bool SetList();
+
 private:
     TfrmCountry_region *dialog();
     TfrmCountry_region *m_dialog = nullptr;

@@ -3,6 +3,10 @@
 #include "toolbox/transport/device_job_state.h"
 #include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/writes_in_turn.h"
+
+#include <functional>
+#include <utility>
 
 #include <span>
 #include <vector>
@@ -34,58 +38,56 @@ bool d70Next(TDeviceJobState *job, D70Writes &writes, int done, int total)
     return true;
 }
 
-// One set whose acknowledgement begins with the request's first four bytes.
-void d70Set(const D70WritePlan &plan, const QByteArray &request, int timeoutMs, const QString &what,
-            D70Writes &writes)
+// One set whose acknowledgement begins with the request's first four bytes: true once it came.
+bool d70Set(const D70WritePlan &plan, const QByteArray &request, int timeoutMs)
 {
     std::vector<std::uint8_t> reply(kD70AckBuffer);
     const TReplyRule rule{d70Span(request).first(kD70AckHead)};
-    const TLinkReply got = ExchangeOnce(plan.ip, plan.port, d70Span(request), reply, timeoutMs, rule);
-    if (!got)
-        writes.failures.push_back({what, LinkFailureKind(got.outcome)});
+    return bool(ExchangeOnce(plan.ip, plan.port, d70Span(request), reply, timeoutMs, rule));
 }
 
 } // namespace
 
 D70Writes WriteD70(const D70WritePlan &plan, TDeviceJobState *job)
 {
-    D70Writes writes;
+    TWriteSteps steps;
     const int total = 1 + (plan.versions ? 1 : 0) + kD70Channels;
-    int done = 0;
-    if (!d70Next(job, writes, done++, total))
-        return writes;
-    {
+    const auto step = [&](const QString &name, std::function<bool()> send) {
+        const int done = int(steps.size());
+        steps.push_back({name, [job, done, total, send = std::move(send)] {
+                             StepJob(job, done, total);
+                             return send();
+                         }});
+    };
+    step(QStringLiteral("configuration"), [plan] {
         // The block in fragments of 1000 bytes; the device acknowledges none.
         TDeviceLink link(plan.ip, plan.port);
         const std::uint8_t head[] = {0x47, std::uint8_t(kD70DeviceType), kD70ConfigSet};
-        if (!link.SendFragmented(head, d70Span(plan.config), kD70SetFragment)) {
-            writes.cancelled = job && job->Cancelled();
-            if (!writes.cancelled)
-                writes.failures.push_back({QStringLiteral("configuration"), ExchangeFailureKind::NotSent});
-            return writes;
-        }
-    }
+        return link.SendFragmented(head, d70Span(plan.config), kD70SetFragment);
+    });
     if (plan.versions) {
-        if (!d70Next(job, writes, done++, total))
-            return writes;
         QByteArray versions("\x47\x70", 2);
         versions.append(char(kD70ProtocolVersions));
         versions.append(char(0x01));
         for (std::uint8_t version : *plan.versions)
             versions.append(char(version));
-        d70Set(plan, versions, kD70SetVersionTimeoutMs, QStringLiteral("protocol versions"), writes);
+        step(QStringLiteral("protocol versions"), [plan, versions] { return d70Set(plan, versions, kD70SetVersionTimeoutMs); });
     }
     for (int c = 0; c < kD70Channels; ++c) {
-        if (!d70Next(job, writes, done++, total))
-            return writes;
         QByteArray table("\x47\x70", 2);
         table.append(char(kD70EcmIdTable));
         table.append(char(0x01));
         table.append(char(c));
         table.append(plan.ecmIds[std::size_t(c)].leftJustified(kD70EcmIdTableSize, '\0', true));
-        d70Set(plan, table, kD70SetTableTimeoutMs, QStringLiteral("ECM id table of CH%1").arg(c + 1), writes);
+        step(QStringLiteral("ECM id table of CH%1").arg(c + 1), [plan, table] { return d70Set(plan, table, kD70SetTableTimeoutMs); });
     }
-    writes.cancelled = job && job->Cancelled();
+    // The job's cancel is seen by WriteInTurn through the thread's job; a caller without a runner
+    // hands its job here.
+    TDeviceJobState *const previous = std::exchange(ThreadDeviceJob(), job ? job : ThreadDeviceJob());
+    D70Writes writes;
+    writes.turn = WriteInTurn(steps);
+    ThreadDeviceJob() = previous;
+    writes.cancelled = writes.turn.cancelled || (job && job->Cancelled());
     return writes;
 }
 

@@ -6,6 +6,7 @@
 
 #include "panels/core/d70_blocks.h"
 #include "panels/core/d70_reads.h"
+#include "toolbox/transport/writes_in_turn.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -33,17 +34,19 @@ struct D70WritePlan
     std::array<QByteArray, kD70Channels> ecmIds;
 };
 
-// What one write job did: every failure in the order of the datagrams, and whether the operator's
-// Cancel stopped it (nothing was sent after that).
+// What one write job did: its failures, the datagrams of a write in turn (what went and what did
+// not), and whether the operator's Cancel stopped it (nothing was sent after that).
 struct D70Writes
 {
     std::vector<D70ReadFailure> failures;
+    TWritesInTurn turn;
     bool cancelled = false;
-    bool ok() const { return failures.empty() && !cancelled; }
+    bool ok() const { return failures.empty() && turn.complete() && !cancelled; }
 };
 
-// Sends the plan; an acknowledgement that does not come, or does not begin with the request's
-// command, is a failure; the next datagrams go all the same, as they always did.
+// Sends the plan in turn (WriteInTurn): the configuration, the protocol versions, the four ECM id
+// tables. An acknowledgement that does not come, or does not begin with the request's command,
+// stops the write there: nothing after it is sent.
 D70Writes WriteD70(const D70WritePlan &plan, TDeviceJobState *job);
 
 // Sends the AC table's datagrams (D70AcSetDatagrams) one after another; the device acknowledges none.

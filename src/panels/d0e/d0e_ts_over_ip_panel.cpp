@@ -6,6 +6,7 @@
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -247,17 +248,25 @@ void TfmTsOverIp::btnSetClick()
     if (!checked)
         return;
 
-    // Every field is good: the four writes go out; their replies are not examined.
+    // Every field is good: the four writes go out in turn, each only once the one before was
+    // echoed; a block keeps what was written only once it went.
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    WriteDeviceBlock(ip, port, m_stream->requests(), stream);
-    m_stream->setKept(stream);
-    WriteDeviceBlock(ip, port, m_encrypt->requests(), encrypt);
-    m_encrypt->setKept(encrypt);
-    WriteDeviceBlock(ip, port, d0eBytes(TsOverIpPasswordWriteHeader()), d0eBytes(password), WriteReply::EchoHeader,
-                     kTsOverIpShortTimeoutMs);
-    WriteDeviceBlock(ip, port, m_input->requests(), input);
-    m_input->setKept(input);
+    const auto write = [ip, port](TBlockBinding *block, const QByteArray &bytes) {
+        return TWriteStep{QString::fromLatin1(block->layout().name), [ip, port, block, bytes] {
+                              return WriteDeviceBlock(ip, port, block->requests(), bytes) == BlockExchangeResult::Ok;
+                          },
+                          [block, bytes] { block->setKept(bytes); }};
+    };
+    WriteInTurnAndTell({write(m_stream, stream), write(m_encrypt, encrypt),
+                        {QStringLiteral("password"),
+                         [ip, port, password] {
+                             return WriteDeviceBlock(ip, port, d0eBytes(TsOverIpPasswordWriteHeader()), d0eBytes(password),
+                                                     WriteReply::EchoHeader, kTsOverIpShortTimeoutMs)
+                                    == BlockExchangeResult::Ok;
+                         }},
+                        write(m_input, input)},
+                       ip, port, QStringLiteral("Parameters"));
 }
 
 TfmDev::DeviceProbe TfmTsOverIp::IdentityProbe() const

@@ -179,12 +179,17 @@ void TfmD64Allocator::btnGetClick()
 void TfmD64Allocator::btnSetClick()
 {
     // Both blocks were read from this unit: before a read the service IP shows 0.0.0.0, which would
-    // leave the unit unreachable. The service IP goes first; neither write's result is shown.
+    // leave the unit unreachable. The service IP goes first; the outputs go only once it was echoed.
     SetBlocks({{m_outputs, m_serviceIp}}, btnSet, QStringLiteral("Parameters"), {}, [this](const TCollectedBlocks &blocks) {
         const QString ip = GetDeviceIp();
         const int port = GetDevicePort();
-        WriteDeviceBlock(ip, port, m_serviceIp->requests(), blocks[1]);
-        WriteDeviceBlock(ip, port, m_outputs->requests(), blocks[0]);
+        const auto write = [ip, port](const TBlockRequests &requests, const QByteArray &block) {
+            return [ip, port, requests, block] {
+                return WriteDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok;
+            };
+        };
+        return TWriteSteps{{QStringLiteral("service IP"), write(m_serviceIp->requests(), blocks[1]), {}, 1},
+                           {QStringLiteral("outputs"), write(m_outputs->requests(), blocks[0]), {}, 0}};
     });
 }
 

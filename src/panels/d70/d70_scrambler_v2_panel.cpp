@@ -508,31 +508,37 @@ void TfmD70::btnConfirmClick()
     plan.config = next.bytes;
     for (int c = 0; c < kD70Channels; ++c)
         plan.ecmIds[std::size_t(c)] = m_ecmIds[std::size_t(c)].bytes;
-    if (runWrites(QStringLiteral("Writing the scrambler"), QStringLiteral("Confirm"),
-                  QStringLiteral("part of the configuration and the ECM id tables"), [plan](TDeviceJobState &job) { return panels::WriteD70(plan, &job); }))
+    // The configuration is the unit's once it went, whatever came after it.
+    const std::optional<panels::D70Writes> writes =
+        runWrites(QStringLiteral("Writing the scrambler"), QStringLiteral("Confirm"),
+                  QStringLiteral("part of the configuration and the ECM id tables"),
+                  [plan](TDeviceJobState &job) { return panels::WriteD70(plan, &job); });
+    if (writes && writes->turn.went.contains(QStringLiteral("configuration")))
         m_config = next;
 }
 
-bool TfmD70::runWrites(const QString &caption, const QString &action, const QString &mayHold,
-                       std::function<panels::D70Writes(TDeviceJobState &job)> write)
+std::optional<panels::D70Writes> TfmD70::runWrites(const QString &caption, const QString &action,
+                                                   const QString &mayHold,
+                                                   std::function<panels::D70Writes(TDeviceJobState &job)> write)
 {
     // The writes run on a worker while the progress form ticks; a Cancel sends nothing more and says
-    // what the unit may hold. A cancelled or failed job changes nothing here; a failure is told,
-    // naming the page and `action`.
+    // what the unit may hold. A failure is told, naming the page and `action`. Nothing when the job
+    // did not end (its runner told why).
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     const TJobWrites writing{ip, port, action, mayHold};
-    const std::optional<panels::D70Writes> writes =
+    std::optional<panels::D70Writes> writes =
         RunDeviceJob<panels::D70Writes>(this, caption, writing, std::move(write));
     if (!writes)
-        return false;
+        return writes;
     if (writes->cancelled) {
         TellWriteCancelled(this, writing);
-        return false;
+        return writes;
     }
     for (const panels::D70ReadFailure &failure : writes->failures)
         ReportExchangeFailure({ip, port, PageCaptionOf(this), action + QStringLiteral(": ") + failure.what, failure.kind});
-    return writes->ok();
+    TellWritesInTurn(writes->turn, ip, port, PageCaptionOf(this), action);
+    return writes;
 }
 
 // ---- Refresh and the table editor -------------------------------------------------------------------
@@ -610,8 +616,10 @@ void TfmD70::DataAC()
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     const QList<QByteArray> datagrams = panels::D70AcSetDatagrams(built.stream);
-    if (!runWrites(QStringLiteral("Writing the AC table"), QStringLiteral("AC Table"), QStringLiteral("part of the AC table"),
-                   [ip, port, datagrams](TDeviceJobState &job) { return panels::WriteD70AcTable(ip, port, datagrams, &job); }))
+    const std::optional<panels::D70Writes> writes =
+        runWrites(QStringLiteral("Writing the AC table"), QStringLiteral("AC Table"), QStringLiteral("part of the AC table"),
+                  [ip, port, datagrams](TDeviceJobState &job) { return panels::WriteD70AcTable(ip, port, datagrams, &job); });
+    if (!writes || !writes->ok())
         return;
     clearAcSelectors();
     for (const QByteArray &name : built.names)

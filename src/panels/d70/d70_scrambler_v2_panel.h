@@ -149,9 +149,9 @@ private:
     panels::D70ReadPlan readPlan() const;
     bool runReads(const panels::D70ReadPlan &plan, const QString &caption, const QString &action);
     void showReads(const panels::D70ReadPlan &plan, const panels::D70Reads &reads);
-    // Confirm and the AC table set run as a device job each, the same way; true when every datagram
-    // went and every acknowledgement came. A Cancel says the unit may hold `mayHold`.
-    bool runWrites(const QString &caption, const QString &action, const QString &mayHold,
+    // Confirm and the AC table set run as a device job each, the same way: what the job did, nothing
+    // when it did not end (its runner told why). A Cancel says the unit may hold `mayHold`.
+    std::optional<panels::D70Writes> runWrites(const QString &caption, const QString &action, const QString &mayHold,
                    std::function<panels::D70Writes(TDeviceJobState &job)> write);
     // The program tree's nodes from a whole program-list (or parse) reply's data.
     void showPrograms(const QByteArray &data, bool parsed);

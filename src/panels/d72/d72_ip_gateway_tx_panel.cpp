@@ -208,17 +208,27 @@ void TfmD72::btnSetClick()
                       RequirePortText(row.edtPort);
               },
               [this](const TCollectedBlocks &blocks) {
+                  // The service address, then output by output, then the flags; each only once the
+                  // one before was echoed.
                   const QByteArray &block = blocks[0];
-                  std::array<std::uint8_t, 1024> buffer{};
-                  exchange(QByteArray("\x47\x72\x0B", 3) + block.mid(96, 8), buffer);
+                  const auto write = [this](const QByteArray &request) {
+                      return [this, request] {
+                          std::array<std::uint8_t, 1024> buffer{};
+                          return exchange(request, buffer) > 0;
+                      };
+                  };
+                  TWriteSteps steps{{QStringLiteral("service address"),
+                                     write(QByteArray("\x47\x72\x0B", 3) + block.mid(96, 8)), {}, 0, 96, 8}};
                   std::array<bool, panels::kD72Outputs> enabled{};
                   for (int i = 0; i < panels::kD72Outputs; ++i) {
                       panels::TIpChannelEntry entry;
                       entry.decode(block.mid(8 * i, 8));
-                      exchange(panels::D72OutputWrite(i + 1, entry), buffer);
+                      steps.push_back({QStringLiteral("IP %1").arg(i + 1), write(panels::D72OutputWrite(i + 1, entry)),
+                                       {}, 0, 8 * i, 8});
                       enabled[std::size_t(i)] = entry.multicast != 0;
                   }
-                  exchange(panels::D72EnableWrite(enabled), buffer);
+                  steps.push_back({QStringLiteral("enable flags"), write(panels::D72EnableWrite(enabled))});
+                  return steps;
               });
 }
 

@@ -12,6 +12,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_state.h"
@@ -539,26 +540,36 @@ void TfmD89::btnSetClick()
         this);
     if (!collected)
         return;
-    m_outParams = outParams;
-    m_tsIds = tsIds;
-    m_siLayers = siLayers;
-    m_common = common;
 
+    // Block by block, each only once the one before was echoed; a block is kept as the unit's only
+    // once it went. Only a write that went whole is read back: after a stop the controls keep what
+    // the operator set, and the row says what went.
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    const auto write = [&](D89Block block, int out, const QByteArray &bytes) {
-        SendHeaderAndDataEcho(ip, port, D89Bytes(D89SetHeader(block, out)), D89Bytes(bytes));
+    TWriteSteps steps;
+    const auto write = [&](const QString &name, D89Block block, int out, const QByteArray &bytes, QByteArray &keep) {
+        const QByteArray header = D89SetHeader(block, out);
+        steps.push_back({name, [ip, port, header, bytes] { return SendHeaderAndDataEcho(ip, port, D89Bytes(header), D89Bytes(bytes)); },
+                         [&keep, bytes] { keep = bytes; }});
+    };
+    const auto output = [](const char *what, int out) {
+        return QStringLiteral("%1 of output %2").arg(QString::fromLatin1(what)).arg(out + 1);
     };
     for (int out = 0; out < kD89Outputs; ++out)
-        write(D89Block::OutParams, out, m_outParams[out]);
-    write(D89Block::Common, 0, m_common);
+        write(output("parameters", out), D89Block::OutParams, out, outParams[out], m_outParams[out]);
+    write(QStringLiteral("common parameters"), D89Block::Common, 0, common, m_common);
     for (int out = 0; out < kD89Outputs; ++out)
-        write(D89Block::TsIds, out, m_tsIds[out]);
+        write(output("TS ids", out), D89Block::TsIds, out, tsIds[out], m_tsIds[out]);
     for (int out = 0; out < kD89Outputs; ++out)
-        write(D89Block::SiLayers, out, m_siLayers[out]);
-    for (int out = 0; out < kD89Outputs; ++out)
-        SendCmd4(ip, port, 0x47, 0x89, 0x35, std::uint8_t(out), D89Bytes(pmt[out]));
-    btnGet->click();
+        write(output("SI layers", out), D89Block::SiLayers, out, siLayers[out], m_siLayers[out]);
+    for (int out = 0; out < kD89Outputs; ++out) {
+        const QByteArray table = pmt[out];
+        steps.push_back({output("PMT layers", out), [ip, port, out, table] {
+                             return SendCmd4(ip, port, 0x47, 0x89, 0x35, std::uint8_t(out), D89Bytes(table)) >= 0;
+                         }});
+    }
+    if (WriteInTurnAndTell(steps, ip, port, QStringLiteral("Parameters")))
+        btnGet->click();
 }
 
 void TfmD89::ShowParams()

@@ -9,6 +9,7 @@
 #include "panels/d89/d89_isdbt_remux_panel.h"
 #include "panels/d89/d89_nit_frame.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
@@ -237,11 +238,19 @@ void TfmD89::btnTotGetClick(bool set)
                 },
                 this))
             return;
-        const QDateTime time(fmRegionAndDateTime1->dtpDate->date(), fmRegionAndDateTime1->dtpTime->time());
-        SendHeaderAndDataEcho(ip, port, D89PageBytes(QByteArray("\x47\x89\x27", 3)),
-                              D89PageBytes(EncodeD89TotTime(time)));
-        fmLocal_time_offse_frame1->btnNit1Set->click();
-        fmLocal_time_offse_frame2->btnNit1Set->click();
+        // The time, then each output's offsets, each only once the one before went.
+        const QByteArray time =
+            EncodeD89TotTime(QDateTime(fmRegionAndDateTime1->dtpDate->date(), fmRegionAndDateTime1->dtpTime->time()));
+        WriteInTurnAndTell({{QStringLiteral("time"),
+                             [ip, port, time] {
+                                 return SendHeaderAndDataEcho(ip, port, D89PageBytes(QByteArray("\x47\x89\x27", 3)),
+                                                              D89PageBytes(time));
+                             }},
+                            {QStringLiteral("local time offsets of output 1"),
+                             [this] { return fmLocal_time_offse_frame1->SetList(); }},
+                            {QStringLiteral("local time offsets of output 2"),
+                             [this] { return fmLocal_time_offse_frame2->SetList(); }}},
+                           ip, port, QStringLiteral("TOT  TDT"));
         return;
     }
     QByteArray bytes(kD89TotTimeSize, '\0');
@@ -278,16 +287,25 @@ void TfmD89::fmNIT1btnSendClick()
         return;
     const QByteArray packets = fmNIT1->BuildNitPackets();
     const int count = int(packets.size() / kD89NitPacketSize);
+    // Packet by packet, each only once the one before was echoed.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    TWriteSteps steps;
     for (int k = 0; k < count; ++k) {
         QByteArray datagram("\x47\x89\x13\x01\x00\x10\x00", 7);
         datagram.append(char(count & 0xFF)).append(char((count >> 8) & 0xFF));
         datagram.append(char(k & 0xFF)).append(char((k >> 8) & 0xFF));
         datagram.append('\x01');
         datagram.append(packets.mid(qsizetype(k) * kD89NitPacketSize, kD89NitPacketSize));
-        SendRequest(GetDeviceIp(), GetDevicePort(),
-                    MutableBytes(reinterpret_cast<std::uint8_t *>(datagram.data()), size_t(datagram.size())),
-                    int(datagram.size()), kD89NitDatagramTimeoutMs);
+        steps.push_back({QStringLiteral("NIT packet %1 of %2").arg(k + 1).arg(count), [ip, port, datagram]() mutable {
+                             return SendRequest(ip, port,
+                                                MutableBytes(reinterpret_cast<std::uint8_t *>(datagram.data()),
+                                                             size_t(datagram.size())),
+                                                int(datagram.size()), kD89NitDatagramTimeoutMs)
+                                    >= 0;
+                         }});
     }
+    WriteInTurnAndTell(steps, ip, port, QStringLiteral("NIT"));
 }
 
 } // namespace orvik

@@ -21,6 +21,7 @@
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/param_exchange.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -566,20 +567,32 @@ void TfmD93::btnSetClick()
     const QByteArray recordB = m_recordB->Collect();
     const quint32 service = pnlServiceIp->GetIP();
 
-    const QString ip = GetDeviceIp();
-    const int port = GetDevicePort();
-    WriteDeviceBlock(ip, port, D93TunerRequests(), tuner);
-    m_tuner = tuner;
-    WriteDeviceBlock(ip, port, D93RecordRequests(1), recordA);
-    m_recordA->setKept(recordA);
-    WriteDeviceBlock(ip, port, D93RecordRequests(2), recordB);
-    m_recordB->setKept(recordB);
     TServiceIpBlock block{};
     block[0] = std::uint8_t(service >> 24);
     block[1] = std::uint8_t(service >> 16);
     block[2] = std::uint8_t(service >> 8);
     block[3] = std::uint8_t(service);
-    SetServiceIpBlock(ip, port, 0x47, kD93Type, 0x63, block);
+
+    // In turn, each only once the one before was echoed; only what went is kept as the unit's.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    const auto record = [ip, port](TBlockBinding *binding, int n, const QByteArray &bytes) {
+        return TWriteStep{QStringLiteral("output %1 record").arg(n),
+                          [ip, port, n, bytes] {
+                              return WriteDeviceBlock(ip, port, D93RecordRequests(n), bytes) == BlockExchangeResult::Ok;
+                          },
+                          [binding, bytes] { binding->setKept(bytes); }};
+    };
+    WriteInTurnAndTell({{QStringLiteral("tuner"),
+                         [ip, port, tuner] {
+                             return WriteDeviceBlock(ip, port, D93TunerRequests(), tuner) == BlockExchangeResult::Ok;
+                         },
+                         [this, tuner] { m_tuner = tuner; }},
+                        record(m_recordA, 1, recordA),
+                        record(m_recordB, 2, recordB),
+                        {QStringLiteral("service IP"),
+                         [ip, port, block] { return SetServiceIpBlock(ip, port, 0x47, kD93Type, 0x63, block) >= 0; }}},
+                       ip, port, QStringLiteral("Parameters"));
 }
 
 // ---- Program routing ------------------------------------------------------------------------------

@@ -294,15 +294,29 @@ void TfmDA2::onSet()
             }
         },
         [&](const TCollectedBlocks &blocks) {
+            // In turn, each only once the one before was echoed; the packet modes, which the unit
+            // does not answer, count as kept once they left.
             const QString ip = GetDeviceIp();
             const int port = GetDevicePort();
-            WriteDeviceBlock(ip, port, m_params->requests(), blocks[0]);
-            WriteDeviceBlock(ip, port, da2Bytes(kDA2PacketModesHeader), da2Bytes(modes), WriteReply::None,
-                             kDA2TimeoutMs);
-            for (int c = 0; c < kDA2Channels; ++c)
-                m_packetModes[std::size_t(c)] = std::uint8_t(modes[c]);
-            WriteDeviceBlock(ip, port, m_sfn->requests(), blocks[1]);
-            WriteDeviceBlock(ip, port, m_gateway->requests(), blocks[2]);
+            const auto write = [ip, port](const TBlockRequests &requests, const QByteArray &block) {
+                return [ip, port, requests, block] {
+                    return WriteDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok;
+                };
+            };
+            return TWriteSteps{
+                {QStringLiteral("parameters"), write(m_params->requests(), blocks[0]), {}, 0},
+                {QStringLiteral("packet modes"),
+                 [ip, port, modes] {
+                     return WriteDeviceBlock(ip, port, da2Bytes(kDA2PacketModesHeader), da2Bytes(modes),
+                                             WriteReply::None, kDA2TimeoutMs)
+                            == BlockExchangeResult::Ok;
+                 },
+                 [&] {
+                     for (int c = 0; c < kDA2Channels; ++c)
+                         m_packetModes[std::size_t(c)] = std::uint8_t(modes[c]);
+                 }},
+                {QStringLiteral("SFN"), write(m_sfn->requests(), blocks[1]), {}, 1},
+                {QStringLiteral("gateway"), write(m_gateway->requests(), blocks[2]), {}, 2}};
         });
 }
 

@@ -7,11 +7,13 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/field_row.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/block_set.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/named_widget.h"
+#include "toolbox/widgets/operator_action.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
 #include <QtGui/QMouseEvent>
@@ -253,20 +255,35 @@ void RequirePortText(QLineEdit *edit)
 
 void TIpSettingsPage::SetIps()
 {
-    // Every row is read and checked (ConversionError) before the first row goes out. A port past
-    // 65535 is refused here, not repaired to the limit.
+    // The block was read from the bound unit, and every row is read and checked (ConversionError)
+    // before the first row goes out: a port past 65535 is refused here, not repaired to the limit.
     // After a failed Get the rows are empty: say why nothing is written, not which row to fill.
-    m_binding->RequireWritable();
-    for (const Row &row : rows)
-        RequirePortText(row.edtPort);
-    const QByteArray block = m_binding->Collect();
+    // The rows go one by one and stop at the first the unit does not echo; the block keeps the
+    // rows that went.
     if (!m_address.isSet())
         return;
-    m_binding->setKept(block);
-    const QByteArray &header = m_binding->requests().writeHeader;
-    for (int i = 0; i < 12; ++i)
-        SendHeaderAndDataEcho(m_address.ip(), m_address.port(), ipgwPageBytes(header + char(i + 1)),
-                              ipgwPageBytes(block.mid(8 * i, 8)));
+    SetBlocks({{m_binding}}, btnSetIps, PageCaptionOf(this),
+              [this](TCollectedBlocks &) {
+                  for (const Row &row : rows)
+                      RequirePortText(row.edtPort);
+              },
+              [this](const TCollectedBlocks &blocks) {
+                  TWriteSteps steps;
+                  const QString ip = m_address.ip();
+                  const int port = m_address.port();
+                  const QByteArray header = m_binding->requests().writeHeader;
+                  for (int i = 0; i < 12; ++i) {
+                      const QByteArray rowHeader = header + char(i + 1);
+                      const QByteArray row = blocks[0].mid(8 * i, 8);
+                      steps.push_back({QStringLiteral("IP %1").arg(i + 1),
+                                       [ip, port, rowHeader, row] {
+                                           return SendHeaderAndDataEcho(ip, port, ipgwPageBytes(rowHeader),
+                                                                        ipgwPageBytes(row));
+                                       },
+                                       {}, 0, 8 * i, 8});
+                  }
+                  return steps;
+              });
 }
 
 // ---- Monitor -------------------------------------------------------------------------------------

@@ -483,7 +483,11 @@ TEST_F(D70PanelTest, ACancelledRefreshSendsNothingMoreAndChangesNothing)
 
 // Confirm runs as a device job: an acknowledgement that does not come, or is garbage, is told per
 // datagram; a Cancel sends nothing more. Neither keeps the edits as the block written.
-TEST_F(D70PanelTest, AFailedOrCancelledConfirmIsToldAndKeepsTheBlockRead)
+// Confirm stops at the first datagram the unit does not acknowledge: nothing after it is sent, one
+// row says what went and what did not, and the configuration (which went first) is what a later
+// Confirm starts from. A Cancel changes nothing the panel keeps (it runs first: the cases after it
+// keep the configuration that went).
+TEST_F(D70PanelTest, AFailedOrCancelledConfirmStopsIsToldOnceAndKeepsWhatWent)
 {
     online();
     script();
@@ -493,21 +497,12 @@ TEST_F(D70PanelTest, AFailedOrCancelledConfirmIsToldAndKeepsTheBlockRead)
     {
         const char *what;
         std::function<void()> arrange;
-        std::vector<const char *> told;
+        const char *told; // the row's detail, or its message for a Cancel
         ExchangeFailureKind kind;
         std::size_t tablesSent;
+        bool configWent;
     };
     const Case cases[] = {
-        {"silent versions", [&] { device.silence(D70Head({0x0B, 0x01})); }, {"Confirm: protocol versions"},
-         ExchangeFailureKind::NoReply, 4},
-        {"garbled tables",
-         [&] {
-             for (int c = 0; c < kD70Channels; ++c)
-                 device.reply(D70Head({0x0C, 0x01, c}), QByteArray("\x47\x70\x0D\x01", 4));
-         },
-         {"Confirm: ECM id table of CH1", "Confirm: ECM id table of CH2", "Confirm: ECM id table of CH3",
-          "Confirm: ECM id table of CH4"},
-         ExchangeFailureKind::NotEchoed, 4},
         {"cancelled while the versions wait",
          [&] {
              device.silence(D70Head({0x0B, 0x01}));
@@ -516,7 +511,16 @@ TEST_F(D70PanelTest, AFailedOrCancelledConfirmIsToldAndKeepsTheBlockRead)
                      view.cancel();
              });
          },
-         {"Confirm"}, ExchangeFailureKind::Cancelled, 0},
+         "Confirm: cancelled; the unit may hold part of the configuration and the ECM id tables",
+         ExchangeFailureKind::Cancelled, 0, false},
+        {"silent versions", [&] { device.silence(D70Head({0x0B, 0x01})); },
+         "protocol versions: no reply; written: configuration; not sent: ECM id table of CH1, ECM id table of CH2, "
+         "ECM id table of CH3, ECM id table of CH4",
+         ExchangeFailureKind::NoReply, 0, true},
+        {"garbled second table", [&] { device.reply(D70Head({0x0C, 0x01, 1}), QByteArray("\x47\x70\x0D\x01", 4)); },
+         "ECM id table of CH2: not echoed; written: configuration, protocol versions, ECM id table of CH1; not sent: "
+         "ECM id table of CH3, ECM id table of CH4",
+         ExchangeFailureKind::NotEchoed, 2, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -531,22 +535,16 @@ TEST_F(D70PanelTest, AFailedOrCancelledConfirmIsToldAndKeepsTheBlockRead)
         EXPECT_EQ(sent(0x0B).size(), 1u);
         EXPECT_FALSE(device.waitForRequests(5 + c.tablesSent + 1, 200));
         EXPECT_EQ(sent(0x0C).size(), c.tablesSent);
-        ASSERT_EQ(told.rows.size(), c.told.size());
-        for (std::size_t i = 0; i < c.told.size(); ++i) {
-            EXPECT_EQ(told.rows[i].action.toStdString(), c.told[i]);
-            EXPECT_EQ(told.rows[i].kind, c.kind);
-            EXPECT_EQ(told.rows[i].ip, device.ip());
-            if (c.kind == ExchangeFailureKind::Cancelled) {
-                // The operator's Cancel is no fault, but the unit may hold part of what went.
-                EXPECT_EQ(ExchangeFailureMessage(told.rows[i], QString()).toStdString(),
-                          QStringLiteral("%1:%2, Confirm: cancelled; the unit may hold part of the "
-                                         "configuration and the ECM id tables")
-                              .arg(device.ip())
-                              .arg(device.port())
-                              .toStdString());
-            }
-        }
-        EXPECT_EQ(Hex(panel->Config().bytes), Hex(D70SampleBlock())) << "what a later Confirm starts from";
+        ASSERT_EQ(told.rows.size(), 1u);
+        EXPECT_EQ(told.rows[0].action.toStdString(), "Confirm");
+        EXPECT_EQ(told.rows[0].kind, c.kind);
+        EXPECT_EQ(told.rows[0].ip, device.ip());
+        if (c.kind == ExchangeFailureKind::Cancelled)
+            EXPECT_EQ(ExchangeFailureMessage(told.rows[0], QString()).toStdString(),
+                      QStringLiteral("%1:%2, %3").arg(device.ip()).arg(device.port()).arg(QString::fromLatin1(c.told)).toStdString());
+        else
+            EXPECT_EQ(told.rows[0].detail.toStdString(), c.told);
+        EXPECT_EQ(panel->Config().bytes == D70SampleBlock(), !c.configWent) << "what a later Confirm starts from";
     }
 }
 

@@ -31,6 +31,9 @@ protected:
         for (int n = 0; n < 12; ++n)
             flags.append(char((n + second) % 2 == 0 ? 1 : 0));
         unit.reply(PanelBytes({'G', 0x72, 0x0C}), flags);
+        // The writes are echoed.
+        for (const int command : {0x0B, 0x02, 0x0D})
+            unit.echoWith(PanelBytes({'G', 0x72, command}), {});
     }
 };
 
@@ -70,6 +73,7 @@ TEST_F(D72Panel, UncheckedOutputIsDisabledAndStillWrittenWithEnableByte0)
     EXPECT_TRUE(panel->rows[3].edtPort->isEnabled());
 
     device.clearScript();
+    answerEverything();
     device.clearRequests();
     panel->btnSet->click();
     const auto sent = device.requests();

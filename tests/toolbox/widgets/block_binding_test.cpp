@@ -440,8 +440,13 @@ TEST_F(KitForm, SetBlocksChecksEveryBlockAndItemBeforeTheFirstDatagram)
                 blocks[1][1] = 0x44; // a field of the panel's own
             },
             [&](const TCollectedBlocks &blocks) {
-                WriteDeviceBlock(device.ip(), device.port(), binding->requests(), blocks[0]);
-                WriteDeviceBlock(device.ip(), device.port(), command, blocks[1]);
+                const auto write = [&](const TBlockRequests &requests, const QByteArray &block) {
+                    return [&, requests, block] {
+                        return WriteDeviceBlock(device.ip(), device.port(), requests, block) == BlockExchangeResult::Ok;
+                    };
+                };
+                return TWriteSteps{{QStringLiteral("block"), write(binding->requests(), blocks[0]), {}, 0},
+                                   {QStringLiteral("command"), write(command, blocks[1]), {}, 1}};
             });
     };
     const auto refused = [&](const char *when, const char *told) {

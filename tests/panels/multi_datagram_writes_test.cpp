@@ -1,0 +1,199 @@
+// The writes of several datagrams, one table over the panels: with every datagram echoed the whole
+// write goes; when the unit answers one of them with another command, nothing after it is sent, what
+// the panel keeps as the unit's holds only what went, and one report row says what went and what did
+// not.
+
+#include "panels/d0e/d0e_ts_over_ip_panel.h"
+#include "panels/d65/d65_asi_distributor_panel.h"
+#include "panels/d72/d72_ip_gateway_tx_panel.h"
+#include "panels/ipgw/ip_gateway_test_util.h"
+#include "panels/panel_fixture.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/ip_edit.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLineEdit>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orvik::test {
+namespace {
+
+struct MultiWriteCase
+{
+    const char *name;
+    TfmDev *(*make)(QWidget *);
+    int readPayload;        // zero bytes after the echo of every request the unit answers
+    const char *getButton;  // what reads the unit
+    const char *setButton;  // the write of several datagrams
+    std::vector<QByteArray> writes; // the heads of its datagrams, in order
+    int failAt;             // the datagram the unit answers with another command
+    // What the operator types after the read, and what the panel keeps of it afterwards: `went`
+    // tells whether the datagram carrying it went.
+    std::function<void(TfmDev *panel)> type = {};
+    std::function<void(TfmDev *panel, int wentCount)> checkKept = {};
+    std::function<void(FakeDevice &unit)> script = {}; // answers of the unit's own, over the echoes
+};
+
+QByteArray Kept(const TfmDev *panel, const char *layout)
+{
+    for (const TBlockBinding *binding : panel->findChildren<TBlockBinding *>())
+        if (QByteArrayView(binding->layout().name) == QByteArrayView(layout))
+            return binding->kept();
+    ADD_FAILURE() << "no block " << layout;
+    return {};
+}
+
+template <class Control>
+Control *Find(const TfmDev *panel, const char *name)
+{
+    auto *control = panel->findChild<Control *>(QLatin1String(name));
+    EXPECT_TRUE(control) << name;
+    return control;
+}
+
+std::vector<QByteArray> IpgwRows(char type, int command)
+{
+    std::vector<QByteArray> rows;
+    for (int n = 1; n <= 12; ++n)
+        rows.push_back(PanelBytes({'G', type, command, n}));
+    return rows;
+}
+
+const MultiWriteCase kMultiWriteCases[] = {
+    {"d65_service_ip_then_outputs", &CreateTfmD64Allocator, 20, "btnGet", "btnSet",
+     {PanelBytes({'G', 0x65, 0x63}), PanelBytes({'G', 0x65, 0x04})}, 0,
+     [](TfmDev *panel) { Find<TIPEdit>(panel, "ipService")->SetIP(0x0A090909); },
+     [](TfmDev *panel, int went) {
+         EXPECT_EQ(Hex(Kept(panel, "D65 service IP").left(4)),
+                   Hex(went > 0 ? QByteArray::fromHex("0a090909") : QByteArray(4, '\0')));
+     }},
+    {"d0e_four_blocks", &CreateTfmTsOverIp, 255, "btnGet", "btnSet",
+     {QByteArray("GI\x04", 3), QByteArray("GI\x14", 3), QByteArray("GI\x16", 3), QByteArray("GI\x1A", 3)}, 2,
+     [](TfmDev *panel) {
+         Find<QLineEdit>(panel, "edtPort")->setText(QStringLiteral("258"));
+         Find<QLineEdit>(panel, "edtInpu_port")->setText(QStringLiteral("772"));
+     },
+     [](TfmDev *panel, int went) {
+         EXPECT_EQ(Hex(Kept(panel, "TS-over-IP stream settings").mid(4, 2)), Hex(QByteArray::fromHex("0201")));
+         EXPECT_EQ(Hex(Kept(panel, "TS-over-IP input address").mid(4, 2)),
+                   Hex(went == 4 ? QByteArray::fromHex("0304") : QByteArray(2, '\0')));
+     }},
+    {"d72_service_outputs_flags", &CreateTfmD72, 0, "btnGet", "btnSet",
+     [] {
+         std::vector<QByteArray> writes{PanelBytes({'G', 0x72, 0x0B})};
+         for (const QByteArray &row : IpgwRows(0x72, 0x02))
+             writes.push_back(row);
+         writes.push_back(PanelBytes({'G', 0x72, 0x0D}));
+         return writes;
+     }(),
+     5, {}, {},
+     [](FakeDevice &unit) {
+         unit.reply(PanelBytes({'G', 0x72, 0x0A}), PanelBytes({'G', 0x72, 0x0A, 5, 0, 168, 192, 0, 255, 255, 255}));
+         for (int n = 1; n <= 12; ++n)
+             unit.reply(PanelBytes({'G', 0x72, 0x01, n}), PanelBytes({'G', 0x72, 0x01, n, n, 1, 1, 239, 0x88, 0x13}));
+         unit.reply(PanelBytes({'G', 0x72, 0x0C}), PanelBytes({'G', 0x72, 0x0C, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0}));
+     }},
+};
+
+class MultiDatagramWrite : public ::testing::TestWithParam<MultiWriteCase>
+{
+protected:
+    void SetUp() override
+    {
+        SetLanguage(kLanguageEnglish);
+        IpgwQuickTables();
+        const MultiWriteCase &c = GetParam();
+        panel.reset(MakePanelOnSheet(c.make, &sheet));
+        panel->SetMainInterface(&reports);
+        panel->SetDevice(device.ip(), device.port());
+        sheet.show();
+        // Every request is echoed, with zeros after it where a read wants its block.
+        const int payload = c.readPayload;
+        device.onPrefix(QByteArray(), [payload](const QByteArray &request) {
+            return std::vector<FakeDatagram>{{request + QByteArray(payload, '\0')}};
+        });
+        if (c.script)
+            c.script(device);
+    }
+
+    void press(const char *name)
+    {
+        auto *button = panel->findChild<QAbstractButton *>(QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // The write datagrams sent, by the index of their head in the case.
+    std::vector<int> writesSent() const
+    {
+        std::vector<int> sent;
+        for (const QByteArray &request : device.requests()) {
+            const auto &heads = GetParam().writes;
+            for (std::size_t i = heads.size(); i-- > 0;)
+                if (request.startsWith(heads[i])) {
+                    sent.push_back(int(i));
+                    break;
+                }
+        }
+        return sent;
+    }
+
+    FakeDevice device;
+    ReportRecorder reports;
+    MessageBoxRecorder boxes;
+    QWidget sheet;
+    std::unique_ptr<TfmDev> panel;
+};
+
+std::vector<int> Upto(int count)
+{
+    std::vector<int> indexes;
+    for (int i = 0; i < count; ++i)
+        indexes.push_back(i);
+    return indexes;
+}
+
+TEST_P(MultiDatagramWrite, StopsAtTheFirstDatagramNotEchoedAndKeepsOnlyWhatWent)
+{
+    const MultiWriteCase &c = GetParam();
+    const int count = int(c.writes.size());
+    press(c.getButton);
+    if (c.type)
+        c.type(panel.get());
+
+    // The unit answers one datagram with another command: nothing after it goes.
+    device.replyOnce(c.writes[std::size_t(c.failAt)], QByteArray("G\x00\x00\x00", 4));
+    device.clearRequests();
+    reports.rows.clear();
+    press(c.setButton);
+    EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+    EXPECT_EQ(writesSent(), Upto(c.failAt + 1));
+    if (c.checkKept)
+        c.checkKept(panel.get(), c.failAt);
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    const QString row = reports.rows.front();
+    EXPECT_TRUE(row.contains(QStringLiteral("not echoed"))) << row.toStdString();
+    EXPECT_EQ(row.contains(QStringLiteral("nothing written")), c.failAt == 0) << row.toStdString();
+    EXPECT_EQ(row.contains(QStringLiteral("not sent: ")), c.failAt + 1 < count) << row.toStdString();
+
+    // Every datagram echoed: the whole write goes, nothing is told.
+    device.clearRequests();
+    reports.rows.clear();
+    press(c.setButton);
+    EXPECT_EQ(writesSent(), Upto(count));
+    if (c.checkKept)
+        c.checkKept(panel.get(), count);
+    EXPECT_TRUE(reports.rows.isEmpty()) << reports.rows.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, MultiDatagramWrite, ::testing::ValuesIn(kMultiWriteCases),
+                         [](const ::testing::TestParamInfo<MultiWriteCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
+} // namespace orvik::test
