@@ -171,6 +171,10 @@ std::vector<WalkReply> ChunkedReadReplies(const QByteArray &request, const QByte
 
 namespace {
 
+// How long a pressed control that turned itself off is waited for to come on again (the longest
+// hold-off of a page's own, a Confirm's read-back second, with room for a busy machine).
+constexpr int kSelfHeldOffMs = 5000;
+
 // The choices of `more` over those of `learnt`: one at an offset `more` has is replaced.
 std::vector<WalkChoice> mergedChoices(std::vector<WalkChoice> learnt, const std::vector<WalkChoice> &more)
 {
@@ -688,10 +692,22 @@ PressRecord ControlPresser::record(const QString &what, const QObject *control, 
     const QWidgetList windows = QApplication::topLevelWidgets();
     const auto *widget = qobject_cast<const QWidget *>(control);
     QWidget *own = widget ? widget->window() : nullptr;
+    const bool enabledBefore = widget && widget->isEnabled();
     action();
     QString pending;
     if (!WaitUntilSettled(kConditionWaitMs, &pending) && m_unsettled.isEmpty())
         m_unsettled = record.control + QStringLiteral(": ") + pending;
+    // A control that holds itself off while its work ends (a read-back after a Confirm) has settled
+    // once it is on again; one that stays off is left as it is.
+    if (enabledBefore && widget && !widget->isEnabled()) {
+        const QPointer<const QWidget> pressed(widget);
+        const QDeadlineTimer heldOff(kSelfHeldOffMs);
+        while (pressed && !pressed->isEnabled() && !heldOff.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        WaitUntilSettled(kConditionWaitMs);
+    }
     for (QWidget *window : QApplication::topLevelWidgets())
         if (window->isVisible() && !windows.contains(window) && window != own)
             window->close();
@@ -1124,8 +1140,11 @@ std::string DifferencesBetween(const std::vector<QByteArray> &afterA, const std:
     std::string found;
     for (const QByteArray &datagram : onlyAfterA)
         found += std::string(when) + ": only the copy that read A sent " + hexLine(datagram).toStdString() + "\n";
-    for (const QByteArray &datagram : onlyFresh)
-        found += std::string(when) + ": only the fresh copy sent " + hexLine(datagram).toStdString() + "\n";
+    // What the fresh copy sent in its place shows beside it; a copy that read A and only sent less
+    // (a write it refused or a row it did not reach) carries nothing of A.
+    if (!onlyAfterA.empty())
+        for (const QByteArray &datagram : onlyFresh)
+            found += std::string(when) + ": only the fresh copy sent " + hexLine(datagram).toStdString() + "\n";
     return found;
 }
 
