@@ -90,6 +90,12 @@ TfmIpDecoder::TfmIpDecoder(QWidget *owner) : TIpGatewayPanel(panels::D59Profile(
     connect(tabMul->btnRefreshOut, &QPushButton::clicked, this, [this] { m_mul->RefreshOutputs(); });
     connect(tabMul->btnSelectPrg, &QPushButton::clicked, this, [this] { m_mul->SelectProgram(); });
     connect(tabMul->btnUnSelect, &QPushButton::clicked, this, [this] { m_mul->UnselectProgram(); });
+    // The program lists and the trees that show them belong to the unit they were read from: Select
+    // and Cancel take their input program and output program from them.
+    new TKeptState(this, [this] {
+        m_mul->Forget();
+        buildTrees();
+    });
     DeclareControl(btnGet, DeviceButtonRole::Reads);
     DeclareControl(btnSet, DeviceButtonRole::Writes);
     // Select and Cancel write the program records of the output they change.

@@ -74,6 +74,11 @@ TfmD67::TfmD67(QWidget *owner) : TIpGatewayPanel(panels::D67Profile(), true, own
 
     m_mul = std::make_unique<TD67Mul>(tabMul->tvInputProgram);
     connect(tabMul->btnRefreshInput, &QPushButton::clicked, this, [this] { m_mul->RefreshInput(true); });
+    // The program lists shown belong to the unit they were read from.
+    new TKeptState(this, [this] {
+        m_mul->Forget();
+        buildTrees();
+    });
     connect(pgcMain, &QTabWidget::currentChanged, this, [this](int index) {
         if (pgcMain->widget(index) == tabIp && IsDeviceOnline())
             fmD67Channel_cfg1->btnGet->click();

@@ -303,9 +303,10 @@ void TfmD68::applyVariantLists(unsigned variant)
             }
         }
     }
-    // Only a different list is rebuilt: a Get whose read then fails keeps the port shown.
+    // Only a different list is rebuilt, and it keeps the port shown where it holds it (a poll may
+    // bring the variant after the Get): a Get whose read then fails keeps the port shown.
     if (const TextValueTable *ports = D68PortsForVariant(variant); ports && ports != m_ports) {
-        d68FillList(cbTS_InputPort, *ports);
+        RefillKeepingValue(cbTS_InputPort, *ports);
         m_ports = ports;
     }
 }

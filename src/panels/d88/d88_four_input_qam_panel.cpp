@@ -29,6 +29,7 @@
 
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -127,7 +128,8 @@ QPixmap d88SlotPicture(bool inUse)
     return picture;
 }
 
-void d88Refill(QComboBox *combo, TextValueTable rows)
+// The start lists: the first rows.
+void d88Restart(QComboBox *combo, TextValueTable rows)
 {
     const QSignalBlocker quiet(combo);
     FillStringsTable(combo, rows);
@@ -223,9 +225,9 @@ void TfmD88::showStartLists()
 {
     const TD88VariantLists lists = D88VariantLists(1, 0);
     lblOut_attenuation->setText(Text(TextId::OutGain) + QStringLiteral("(dB)"));
-    d88Refill(cbOut_attenuation, lists.levels);
-    d88Refill(cbbandwith, lists.widths);
-    d88Refill(cbCons, kD88Constellations);
+    d88Restart(cbOut_attenuation, lists.levels);
+    d88Restart(cbbandwith, lists.widths);
+    d88Restart(cbCons, kD88Constellations);
     lblItu_t_j_83_->hide();
     cbItu_t_j_83_->hide();
     lblsrrc->show();
@@ -755,14 +757,22 @@ void TfmD88::applyVariant(bool featuresOk, int channels, bool variantOk, unsigne
         return;
     m_variantListsDue = false;
     m_variant = int(variant);
+    // Lists applied over a block shown keep its values (or what the operator typed since): the
+    // symbol rate a list rule writes gives way to it, as it does on a Get.
+    const QString rate = edtsymbol_rate->text();
+    const bool shown = m_params->writable();
+    const auto keepRate = qScopeGuard([&] {
+        if (shown)
+            edtsymbol_rate->setText(rate);
+    });
 
     const TD88VariantLists lists = D88VariantLists(variant, featuresOk ? channels : 0);
     if (lists.known) {
         lblOut_attenuation->setText(QString::fromUtf8(lists.levelCaption));
-        d88Refill(cbOut_attenuation, lists.levels);
-        d88Refill(cbbandwith, lists.widths);
+        RefillKeepingValue(cbOut_attenuation, lists.levels);
+        RefillKeepingValue(cbbandwith, lists.widths);
     }
-    d88Refill(cbCons, kD88Constellations);
+    RefillKeepingValue(cbCons, kD88Constellations);
     lblItu_t_j_83_->hide();
     cbItu_t_j_83_->hide();
     const bool rollOff = !(variant == 1 || variant == 2 || variant == 5);
@@ -778,21 +788,21 @@ void TfmD88::applyVariant(bool featuresOk, int channels, bool variantOk, unsigne
     cbsrrc->hide();
     switch (mode) {
     case 0:
-        d88Refill(cbCons, kD88AnnexBConstellations);
-        d88Refill(cbbandwith, kD88Width6MHz);
+        RefillKeepingValue(cbCons, kD88AnnexBConstellations);
+        RefillKeepingValue(cbbandwith, kD88Width6MHz);
         edtsymbol_rate->setText(QStringLiteral("5.361"));
         break;
     case 1:
-        d88Refill(cbCons, kD88AnnexCConstellations);
-        d88Refill(cbbandwith, kD88Width6MHz);
+        RefillKeepingValue(cbCons, kD88AnnexCConstellations);
+        RefillKeepingValue(cbbandwith, kD88Width6MHz);
         break;
     case 2:
-        d88Refill(cbCons, kD88Constellations);
-        d88Refill(cbbandwith, kD88Width8MHz);
+        RefillKeepingValue(cbCons, kD88Constellations);
+        RefillKeepingValue(cbbandwith, kD88Width8MHz);
         break;
     case 3:
-        d88Refill(cbCons, kD88AnnexBConstellations);
-        d88Refill(cbbandwith, kD88Width6MHz);
+        RefillKeepingValue(cbCons, kD88AnnexBConstellations);
+        RefillKeepingValue(cbbandwith, kD88Width6MHz);
         edtsymbol_rate->setText(QStringLiteral("5.057"));
         break;
     default:
@@ -804,16 +814,16 @@ void TfmD88::onJ83Change()
 {
     switch (SelectedObject(cbItu_t_j_83_, -1)) {
     case 0:
-        d88Refill(cbCons, kD88Constellations);
-        d88Refill(cbbandwith, kD88Width8MHz);
+        RefillKeepingValue(cbCons, kD88Constellations);
+        RefillKeepingValue(cbbandwith, kD88Width8MHz);
         break;
     case 1:
-        d88Refill(cbCons, kD88AnnexCConstellations);
-        d88Refill(cbbandwith, kD88Width6MHz);
+        RefillKeepingValue(cbCons, kD88AnnexCConstellations);
+        RefillKeepingValue(cbbandwith, kD88Width6MHz);
         break;
     case 2:
-        d88Refill(cbCons, kD88AnnexBConstellations);
-        d88Refill(cbbandwith, kD88Width6MHz);
+        RefillKeepingValue(cbCons, kD88AnnexBConstellations);
+        RefillKeepingValue(cbbandwith, kD88Width6MHz);
         break;
     default:
         break;

@@ -277,24 +277,20 @@ void TQamLargeOutputPart::InitPart(int card, int part, TAddressGetters address)
     }
 }
 
-void TQamLargeOutputPart::fillConstellations(std::span<const TTextValue> rows)
-{
-    const QSignalBlocker quiet(cbCons);
-    FillStringsTable(cbCons, rows);
-    cbCons->setCurrentIndex(0);
-}
+// The lists follow the variant, mode and annex; each keeps the value read or picked where its new
+// rows carry it.
+void TQamLargeOutputPart::fillConstellations(std::span<const TTextValue> rows) { RefillKeepingValue(cbCons, rows); }
 
-void TQamLargeOutputPart::fillBandwidths(std::span<const TTextValue> rows)
-{
-    const QSignalBlocker quiet(cbbandwith);
-    FillStringsTable(cbbandwith, rows);
-    cbbandwith->setCurrentIndex(0);
-}
+void TQamLargeOutputPart::fillBandwidths(std::span<const TTextValue> rows) { RefillKeepingValue(cbbandwith, rows); }
 
 void TQamLargeOutputPart::showStartLists()
 {
     fillConstellations(panels::kQamConstellations);
     fillBandwidths(panels::kQamBandwidths);
+    for (QComboBox *list : {cbCons, cbbandwith}) {
+        const QSignalBlocker quiet(list);
+        list->setCurrentIndex(0);
+    }
     if (!cbItu_t_j_83_)
         return;
     {
@@ -350,15 +346,17 @@ void TQamLargeOutputPart::TakeVariant(unsigned value)
         return;
     const bool known = m_variantRead->IsFilledFor(boundUnit());
     m_variantRead->Filled(boundUnit());
-    if (m_profile.source == QamVariantSource::OutputMode) {
-        m_variant = value & 0xFFFF;
-        ApplyVariantLists();
+    const bool mode = m_profile.source == QamVariantSource::OutputMode;
+    if (!mode && known && value == m_variant)
         return;
-    }
-    if (known && value == m_variant)
-        return;
-    m_variant = value;
+    m_variant = mode ? value & 0xFFFF : value;
+    // Lists applied over a block read keep what it shows (or what the operator typed since): the
+    // symbol rate a list rule writes gives way to it as it does on a Get.
+    const bool shown = m_binding->writable();
+    const QString rate = edtsymbol_rate->text();
     ApplyVariantLists();
+    if (shown)
+        edtsymbol_rate->setText(rate);
 }
 
 void TQamLargeOutputPart::ApplyVariantLists()

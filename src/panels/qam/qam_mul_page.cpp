@@ -183,7 +183,14 @@ TfmQamMul::TfmQamMul(QWidget *parent, const TQamMulProfile &profile) : QFrame(pa
     buildOtherTabs();
     if (m_profile.sourceRows)
         buildSourceBoxes();
-    // A mode read from another unit says nothing of this one.
+    // A switch or mode read from another unit says nothing of this one: neither option is shown.
+    m_pidMapFrom = new TKeptItem(this, QStringLiteral("PID mapping switch"), [this] {
+        unsetSwitch(rbPidMap, rbPidNotMap);
+        if (!m_profile.firstDesign) {
+            const QSignalBlocker quiet(chkMul_);
+            chkMul_->setChecked(false);
+        }
+    });
     m_outModeFrom = new TKeptItem(this, QStringLiteral("output mode"), [this] {
         if (m_profile.firstDesign)
             unsetSwitch(rbPassthrough, rbMultiplexing);

@@ -325,7 +325,7 @@ private:
     // Where the PID mapping switch, the output mode (first design), the source binding (0x86) and the
     // pass-through list of an output channel were read: each goes back, or an entry of the list is
     // deleted, only on the unit, card and output channel it was read from (outChUnit).
-    TKeptItem *m_pidMapFrom = new TKeptItem(this, QStringLiteral("PID mapping switch"));
+    TKeptItem *m_pidMapFrom = nullptr;
     TKeptItem *m_outModeFrom = nullptr;
     TKeptItem *m_bindingFrom = nullptr;
     TKeptItem *m_passFrom = new TKeptItem(this, QStringLiteral("transparent transport pass list"));

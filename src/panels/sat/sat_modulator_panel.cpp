@@ -433,11 +433,9 @@ void TSatModulatorPanel::applyVariant(unsigned variant)
         return;
     m_variant = variant;
 
+    // A variant may come after the block was shown (a poll): the lists keep the rows shown.
     auto fillList = [this](const char *name, TextValueTable rows) {
-        auto *combo = findChild<QComboBox *>(QLatin1String(name));
-        const QSignalBlocker quiet(combo);
-        FillStringsTable(combo, rows);
-        combo->setCurrentIndex(0);
+        RefillKeepingValue(findChild<QComboBox *>(QLatin1String(name)), rows);
     };
     const QString rangeRf = QStringLiteral("(950M - 2150M)");
     const QString rangeAtt = QStringLiteral("(0.0db - 31.5db)");

@@ -57,6 +57,27 @@ void FillStringsTable(List *list, TextValueTable rows)
         items::Add(list, QString::fromUtf8(row.text), row.value);
 }
 
+// Refills a list that follows a variant, mode or standard: the rows in order, the list's signals
+// blocked, and the value it held stays selected where the new rows carry it (the first row
+// otherwise). A refill after a read, or after the operator's pick, never puts the first row in
+// place of the value read or typed.
+template <ValueItemList List>
+void RefillKeepingValue(List *list, TextValueTable rows)
+{
+    const QSignalBlocker quiet(list);
+    const int index = items::Selected(list);
+    const bool held = index >= 0 && index < items::Count(list);
+    const int value = held ? items::Value(list, index) : 0;
+    FillStringsTable(list, rows);
+    int keep = items::Count(list) > 0 ? 0 : -1;
+    for (int i = 0; held && i < items::Count(list); ++i)
+        if (items::Value(list, i) == value) {
+            keep = i;
+            break;
+        }
+    items::Select(list, keep);
+}
+
 // Adds one item with the value as its object.
 template <ValueItemList List>
 void AddStringObject(List *list, const QString &text, int value)

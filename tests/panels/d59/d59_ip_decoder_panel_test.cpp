@@ -185,6 +185,52 @@ TEST_F(D59Panel, SelectAndCancelWriteNothingWithoutTheWholeMapOfTheUnit)
     }
 }
 
+// Select and Cancel on their own: after A's program tables each writes A; bound to B, which answers
+// its program map but keeps its program tables silent, the operator picks the same rows where they
+// are still shown and presses: no map entry reaches B.
+TEST_F(D59Panel, SelectAndCancelSendNothingOfAProgramTableReadFromAnotherUnit)
+{
+    const auto answerMap = [](FakeDevice &unit) {
+        unit.echoWith(D59Bytes({'G', 0x59, 0x05}), QByteArray(36, '\0'));
+        unit.echoWith(D59Bytes({'G', 0x59, 0x06}), {});
+    };
+    for (QPushButton *writer : {panel->tabMul->btnSelectPrg, panel->tabMul->btnUnSelect}) {
+        SCOPED_TRACE(writer->objectName().toStdString());
+        const auto pickAndPress = [&](FakeDevice &unit) {
+            if (QTreeWidgetItem *channel = ChNodeByNumber(inputTree(), 2); channel->childCount() > 0)
+                inputTree()->setCurrentItem(channel->child(0));
+            QTreeWidgetItem *output = ChNodeByNumber(outputTree(), 7);
+            if (writer == panel->tabMul->btnSelectPrg)
+                outputTree()->setCurrentItem(output);
+            else if (output->childCount() > 0)
+                outputTree()->setCurrentItem(output->child(0));
+            unit.clearRequests();
+            writer->click();
+            std::vector<QByteArray> writes;
+            for (const QByteArray &r : unit.requests())
+                if (r.startsWith(D59Bytes({'G', 0x59, 0x06})))
+                    writes.push_back(r);
+            return writes;
+        };
+
+        panel->SetDevice(device.ip(), device.port());
+        device.clearScript();
+        answerMap(device);
+        readInputChannel(2, {IpgwProgram("P", 1)});
+        answerOutputTables();
+        panel->tabMul->btnRefreshOut->click();
+        EXPECT_EQ(pickAndPress(device).size(), 1u) << "no positive control on A";
+
+        FakeDevice b(QStringLiteral("127.0.0.3"));
+        answerMap(b);
+        panel->SetDevice(b.ip(), b.port());
+        inputTree()->setCurrentItem(ChNodeByNumber(inputTree(), 2));
+        panel->tabMul->btnRefreshInput->click();
+        panel->tabMul->btnRefreshOut->click();
+        EXPECT_TRUE(pickAndPress(b).empty());
+    }
+}
+
 TEST_F(D59Panel, OutputRefreshStopsAtTheFirstSilentChannel)
 {
     answerOutputTables({3});

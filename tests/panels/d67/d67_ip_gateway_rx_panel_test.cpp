@@ -5,11 +5,13 @@
 #include "panels/ipgw/ip_gateway_pages.h"
 #include "panels/ipgw/ip_gateway_test_util.h"
 #include "panels/panel_fixture.h"
+#include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/widgets/ip_edit.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
 
 using namespace orvik;
 using namespace orvik::test;
@@ -24,6 +26,23 @@ protected:
         makePanel(&CreateTfmD67);
     }
 };
+
+// The input programs read from one unit are not shown for the next one bound, whose read is silent.
+TEST_F(D67Panel, InputProgramsReadFromOneUnitAreNotShownForAnother)
+{
+    QTreeWidget *tree = panel->tabMul->tvInputProgram;
+    const QByteArray read = PanelBytes({'G', 0x67, 0x03, 2});
+    device.reply(read, IpgwTableReply(read, {IpgwProgram("A1", 1)}));
+    tree->setCurrentItem(ChNodeByNumber(tree, 2));
+    panel->tabMul->btnRefreshInput->click();
+    ASSERT_EQ(ChNodeByNumber(tree, 2)->childCount(), 1) << "no positive control on A";
+
+    FakeDevice b(QStringLiteral("127.0.0.3"));
+    panel->SetDevice(b.ip(), b.port());
+    tree->setCurrentItem(ChNodeByNumber(tree, 2));
+    panel->tabMul->btnRefreshInput->click();
+    EXPECT_EQ(ChNodeByNumber(tree, 2)->childCount(), 0);
+}
 
 TEST_F(D67Panel, IgmpVersionIsShownFromByte7AndNoChoiceSends255)
 {

@@ -423,6 +423,21 @@ TEST_F(D68Panel, RecommendedModeAndDpdCommands)
     EXPECT_EQ(reports.rows.size(), 1);
 }
 
+// A variant the poll brings after the Get rebuilds the port list keeping the port shown: a Set with
+// nothing edited sends the block read.
+TEST_F(D68Panel, APortListRebuiltAfterTheReadKeepsThePortShown)
+{
+    GetDevMange()->Add(device.ip(), panel->GetDeviceType());
+    answerEverything(33);
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    ASSERT_EQ(panel->cbTS_InputPort->currentText(), QStringLiteral("ASI4"));
+    device.reply(kD68Status, d68StatusReply(51));
+    panel->PollStatus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->cbTS_InputPort->count() == 5; }));
+    EXPECT_EQ(panel->cbTS_InputPort->currentText(), QStringLiteral("ASI4"));
+    EXPECT_TRUE(SameBytes(Set().first, kD68Params));
+}
+
 TEST_F(D68Panel, StatusPollShowsTheDpdState)
 {
     panel->PollStatus(); // offline: nothing is asked

@@ -235,6 +235,70 @@ TEST_F(D69Panel, ModifySendsTheRecordAndRereadsTheChannelWithEveryProgram)
     EXPECT_EQ(outputChannel(2)->childCount(), 2); // after a modify every program is listed
 }
 
+// Each program writer on its own: after A's program tables it writes A; bound to B, which answers
+// every other read (flags, the owner of an output program) but keeps its program tables silent, the
+// operator picks the same row where it is still shown and presses: nothing reaches B.
+TEST_F(D69Panel, ProgramWritersSendNothingOfAProgramTableReadFromAnotherUnit)
+{
+    struct Case
+    {
+        const char *writer;
+        QTreeWidget *TIpGatewayMuxPage::*tree;
+        int channel, row, write;
+    };
+    const Case cases[] = {
+        {"btnSelectPrg", &TIpGatewayMuxPage::tvInputProgram, 3, 1, 0x14},
+        {"btnUnSelect", &TIpGatewayMuxPage::tvOut1Program, 4, 0, 0x14},
+        {"btnModifPrg", &TIpGatewayMuxPage::tvOut1Program, 4, 0, 0x05},
+    };
+    const std::vector<TPrgInfo> programs{IpgwProgram("A1", 1, 1), IpgwProgram("A2", 2, 1)};
+    panel->mul()->editProgram = [](TPrgInfo &program) {
+        program.setName("Edited");
+        return true;
+    };
+    // What a unit answers besides its program tables: the flags of input 3, the owner of output 4's
+    // programs (input 3, program 2).
+    const auto answerSideReads = [](FakeDevice &unit) {
+        unit.reply(D69Bytes({'G', 0x69, 0x13, 3}), D69Bytes({'G', 0x69, 0x13, 3, 2, 1, 1}));
+        for (int p : {1, 2})
+            unit.reply(D69Bytes({'G', 0x69, 0x15, 4, p}), D69Bytes({'G', 0x69, 0x15, 4, p, 3, 2}));
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.writer);
+        QTreeWidget *tree = panel->tabMul->*c.tree;
+        auto *writer = panel->findChild<QAbstractButton *>(QLatin1String(c.writer));
+        ASSERT_TRUE(writer);
+        const auto pickAndPress = [&](FakeDevice &unit) {
+            QTreeWidgetItem *channel = ChNodeByNumber(tree, c.channel);
+            if (channel && channel->childCount() > c.row)
+                tree->setCurrentItem(channel->child(c.row));
+            unit.clearRequests();
+            writer->click();
+            std::vector<QByteArray> writes;
+            for (const QByteArray &r : unit.requests())
+                if (r.startsWith(D69Bytes({'G', 0x69, c.write})))
+                    writes.push_back(r);
+            return writes;
+        };
+
+        panel->SetDevice(device.ip(), device.port());
+        device.clearScript();
+        answerSideReads(device);
+        readInputChannel(3, programs);
+        answerOutputTables({{4, programs}});
+        panel->tabMul->btnRefreshOut->click();
+        EXPECT_EQ(pickAndPress(device).size(), 1u) << "no positive control on A";
+
+        FakeDevice b(QStringLiteral("127.0.0.3"));
+        answerSideReads(b);
+        panel->SetDevice(b.ip(), b.port());
+        panel->tabMul->tvInputProgram->setCurrentItem(inputChannel(3));
+        panel->tabMul->btnRefreshInput->click();
+        panel->tabMul->btnRefreshOut->click();
+        EXPECT_TRUE(pickAndPress(b).empty());
+    }
+}
+
 TEST_F(D69Panel, RemoteParametersMoveAsOneBlockAndASilentReadKeepsThem)
 {
     // Before a read of the unit the rows show zeros: Set sends nothing and says why.

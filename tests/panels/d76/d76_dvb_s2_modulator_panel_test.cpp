@@ -233,10 +233,38 @@ TEST_F(D76Panel, VariantRowsApplyOncePerChange)
     device.reply(kD76Status, d76StatusReply(0x103));
     panel->PollStatus();
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel->appliedVariant() == 0x103u; }, 10000));
-    EXPECT_EQ(output->currentIndex(), 0);
+    EXPECT_EQ(output->currentIndex(), 2); // the refilled list keeps the row it showed
     // An activation forgets the word.
     panel->SetActive(true);
     EXPECT_FALSE(panel->appliedVariant().has_value());
+}
+
+// A variant that comes after the block was shown (the Get's status query unanswered, the poll's
+// answered) refills its lists keeping the rows shown: a Set with nothing edited sends the block read.
+TEST_F(D76Panel, VariantAfterTheReadKeepsTheRowsShown)
+{
+    answerAll(3);
+    device.silence(kD76Status);
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    // The values selected: the IP variants' input list names value 3 "ASI4".
+    const auto selected = [this] {
+        const auto value = [this](const char *name) { return qobject_cast<QComboBox *>(control(name))->currentData().toInt(); };
+        return std::pair{value("cbModulateOn"), value("cbInputSelect")};
+    };
+    ASSERT_EQ(shown("cbModulateOn"), QStringLiteral("modulation"));
+    ASSERT_EQ(shown("cbInputSelect"), QStringLiteral("auto(ASI2)"));
+    for (unsigned variant : {3u, 0x1234u}) {
+        SCOPED_TRACE(variant);
+        device.reply(kD76Status, d76StatusReply(variant));
+        panel->PollStatus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->appliedVariant() == variant; }, 10000));
+        EXPECT_EQ(selected(), std::pair(1, 3));
+    }
+    device.clearRequests();
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    const auto sets = requestsStartingWith(kD76Set);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_TRUE(SameBytes(sets[0], kD76Set + d76DeviceBlock()));
 }
 
 TEST_F(D76Panel, ModeRuleDecidesTheModcodListAndWhetherByte6IsCollected)

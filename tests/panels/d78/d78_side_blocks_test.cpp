@@ -264,3 +264,41 @@ TEST_F(D78SideBlocks, BoundToAnotherUnitNothingReadFromTheFirstGoesBack)
     ASSERT_EQ(boxes.count(), 2);
     EXPECT_TRUE(boxes.texts().at(1).startsWith(QStringLiteral("Read the device first")));
 }
+
+// Bound to another unit that answers its Get but one side read, the Set writes that block nothing:
+// it was not read from this unit. One read is left out at a time, so a guard that is missing cannot
+// hide behind the others.
+TEST_F(D78SideBlocks, BoundToAnotherUnitASideBlockItDidNotAnswerIsNotWritten)
+{
+    struct Case
+    {
+        int read, write;
+        const char *block;
+    };
+    const Case cases[] = {
+        {0x1A, 0x1B, "selection"}, {0x4C, 0x4D, "ISDB-T output"}, {0xA0, 0xA1, "audio and video"},
+        {0xA2, 0xA3, "output interface"}, {0x53, 0x54, "SI layers"}, {0x90, 0x91, "descrambling and output"},
+        {0x55, 0x56, "repetition periods"}, {0x5C, 0x5D, "network ids"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.block);
+        boxes.clear();
+        reports.rows.clear();
+        device.clearScript();
+        panel.SetDevice(device.ip(), device.port());
+        Get();
+        orvik::test::FakeDevice b;
+        scriptUnit(b);
+        b.silence(D78Device::Cmd(c.read));
+        panel.SetDevice(b.ip(), b.port());
+        QTest::mouseClick(panel.btnGet, Qt::LeftButton);
+        b.clearRequests();
+        QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+        for (const QByteArray &sent : b.requests())
+            EXPECT_FALSE(sent.startsWith(D78Device::Cmd(c.write))) << Hex(sent);
+        // A Set that sends B nothing at all says why.
+        if (b.requests().empty()) {
+            EXPECT_GT(boxes.count() + reports.rows.size(), 0);
+        }
+    }
+}

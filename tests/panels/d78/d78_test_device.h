@@ -127,7 +127,9 @@ class D78PanelFixture : public orvik::test::SearchPanelFixture<TfmD78>
 {
 protected:
     // Answers every request of Get and Set.
-    virtual void script(const QByteArray &params = D78Device::ParamBlock())
+    virtual void script(const QByteArray &params = D78Device::ParamBlock()) { scriptUnit(device, params); }
+
+    static void scriptUnit(orvik::test::FakeDevice &device, const QByteArray &params = D78Device::ParamBlock())
     {
         device.echoWith(D78Device::Cmd(0x11), params);
         device.reply(D78Device::Cmd(0x47), D78Device::Names({"English", "Deutsch"}, "Irdeto", "Conax"));

@@ -567,6 +567,34 @@ TEST_F(D88Panel, FrequencyPlanSlotsAndLabels)
     EXPECT_EQ(panel->lblPos[4]->text(), QStringLiteral("CH4"));
 }
 
+// A variant that comes after the block was shown (the Get's status query unanswered, the poll's
+// answered) refills the lists keeping the rows shown, and a Set with nothing edited sends the block
+// as read.
+TEST_F(D88Panel, VariantAfterTheReadKeepsTheRowsShown)
+{
+    QByteArray block = D88DeviceBlock();
+    block[kD88ConstellationOffset] = char(2);
+    get(block, 2, [this] { device.silence(QByteArray("\x47\x0F", 2)); });
+    ASSERT_EQ(panel->hardwareVariant(), -1);
+    const QStringList read{shown("cbCons"), shown("cbbandwith"), shown("cbOut_attenuation"), shown("edtsymbol_rate")};
+    EXPECT_EQ(read, (QStringList{QStringLiteral("64QAM"), QStringLiteral("8MHz"), QStringLiteral("-1"), QStringLiteral("6.875")}));
+
+    D88ReportVariant(device, 1, 4);
+    device.echoWith(kD88Get, block);
+    panel->PollStatus();
+    QTRY_COMPARE(panel->hardwareVariant(), 1);
+    EXPECT_EQ((QStringList{shown("cbCons"), shown("cbbandwith"), shown("cbOut_attenuation"), shown("edtsymbol_rate")}), read);
+
+    device.clearRequests();
+    device.reply(kD88SetHeader, kD88SetHeader);
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    const std::vector<QByteArray> writes = requestsStartingWith(kD88SetHeader);
+    ASSERT_EQ(writes.size(), 1u) << boxes.lastText().toStdString();
+    QByteArray expected = block;
+    expected[45] = char(0); // an output switch is written 1 or 0
+    EXPECT_EQ(Hex(writes[0]), Hex(kD88SetHeader + expected));
+}
+
 // The hardware variant and the lists it picked are values of the unit they were read from. Bound to
 // B after A (variant 4: the J.83 lists), a Get of B whose status query is silent shows B's block
 // through the start lists, and Set sends B nothing until B's own variant came; then it goes.

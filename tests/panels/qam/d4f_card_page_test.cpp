@@ -4,6 +4,8 @@
 #include "panels/d4f/d4f_dvbt_tab.h"
 #include "panels/d4f/d4f_panel.h"
 #include "panels/qam/qam_card_subpages.h"
+#include "panels/qam/qam_large_output_part.h"
+#include "panels/qam/qam_output_page.h"
 #include "panels/qam/qam_test_support.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
@@ -209,6 +211,51 @@ TEST_F(D4FCardPage, OutputChannelReadsTheCardAfterTheMultiplexPage)
     EXPECT_EQ(sent.mid(0, 5), (QList<int>{0x20, 0x80, 0x51, 0x18, 0x35}));
     EXPECT_TRUE(sent.contains(0x3A));
     EXPECT_EQ(sent.last(), 0x3C);
+}
+
+// Selecting a unit with the OUT tab shown: the parts read their blocks, then the card page applies the
+// output mode of the status record. The lists it refills keep the rows read, and a Set with nothing
+// edited sends each part what it read.
+TEST_F(D4FCardPage, OutputModeAfterTheReadKeepsTheRowsRead)
+{
+    QByteArray blocks[3];
+    for (int p = 1; p <= 3; ++p) {
+        // 64QAM, 5.057 Msps, 474 MHz, 8 MHz, roll-off 0.15, switches, gain codes, frequency mode 2.
+        blocks[p - 1] = orvik::test::QamWords({2, 5057, 474000 + 8000u * quint32(p), 8000, 2, 1, 0, 1, 0, 20, 20, 20, 20, 12, 2});
+        const QByteArray get = d4fBytes({0x47, 0x4F, 0x01, 1, p});
+        device.reply(get, get + blocks[p - 1]);
+    }
+    device.reply(d4fBytes({0x47, 0x4F, 0x02}), d4fBytes({0x47, 0x4F, 0x02}));
+    // Output mode 0 (DVB-C lists): the OUT tab stays offered.
+    device.reply(d4fBytes({0x47, 0x0F}), d4fStatus(0));
+    card->PageControl1->setCurrentWidget(card->tabCh);
+    online();
+    panel->SetActive(true);
+    card->PageControl1->setCurrentWidget(card->tabParams);
+    card->PageControl1->setCurrentWidget(card->tabCh);
+    TQamOutputPage *out = card->outputPage();
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        TQamLargeOutputPart *part = out->largePart(p);
+        EXPECT_EQ(part->findChild<QComboBox *>(QStringLiteral("cbCons"))->currentText(), QStringLiteral("64QAM"));
+        EXPECT_EQ(part->findChild<QComboBox *>(QStringLiteral("cbbandwith"))->currentText(), QStringLiteral("8MHz"));
+        EXPECT_EQ(part->findChild<QLineEdit *>(QStringLiteral("edtsymbol_rate"))->text(), QStringLiteral("5.057"));
+    }
+    // The same mode applied again (a later activation) changes nothing either.
+    panel->SetActive(false);
+    panel->SetActive(true);
+    device.clearRequests();
+    QTest::mouseClick(out->btnSet, Qt::LeftButton);
+    for (int p = 1; p <= 3; ++p) {
+        SCOPED_TRACE(p);
+        const QByteArray header = d4fBytes({0x47, 0x4F, 0x02, 1, p});
+        std::vector<QByteArray> sent;
+        for (const QByteArray &r : device.requests())
+            if (r.startsWith(header))
+                sent.push_back(r.mid(header.size()));
+        ASSERT_FALSE(sent.empty()) << boxes.lastText().toStdString();
+        EXPECT_EQ(sent.front(), blocks[p - 1]);
+    }
 }
 
 // Parameters: showing the tab reads every group; data share and anti-jitter travel together, the

@@ -395,3 +395,87 @@ TEST_F(QamMulPage, ModifySendsTheEditedRecordOnlyWhenEveryRowFits)
 }
 
 } // namespace
+
+namespace {
+
+// Each writer of a switch read from the output channel, on its own: read from A and pressed, it
+// writes A; bound to B whose read of that switch is silent, a press sends B nothing; once B answered,
+// it writes B. (The edit of the multiplex time-out takes the value the card page hands over.)
+TEST(QamMulRebinding, ASwitchReadFromOneUnitReachesNoOther)
+{
+    SetLanguage(kLanguageEnglish);
+    MessageBoxRecorder boxes;
+    struct Case
+    {
+        int type;
+        const char *writer;
+        int read, value, write; // read -1: handed over by the card page
+    };
+    const Case cases[] = {
+        {0x4A, "rbPidMap", 0x23, 0, 0x24},   {0x4A, "rbPidNotMap", 0x23, 1, 0x24}, {0x4A, "chkMul_", 0x23, 1, 0x24},
+        {0x4D, "rbPidMap", 0x23, 0, 0x24},   {0x4D, "rbPidNotMap", 0x23, 1, 0x24}, {0x4D, "chkMul_", 0x23, 1, 0x24},
+        {0x91, "rbPidMap", 0x23, 0, 0x24},   {0x91, "rbPidNotMap", 0x23, 1, 0x24}, {0x91, "chkMul_", 0x23, 1, 0x24},
+        {0x4F, "rbPidMap", 0x23, 0, 0x24},   {0x4F, "rbPidNotMap", 0x23, 1, 0x24}, {0x4F, "chkMul_", 0x23, 1, 0x24},
+        {0x4F, "chkIs_bat_channel", 0x3F, 1, 0x3E}, {0x4F, "edtTimeout", -1, 45, 0x32},
+        {0x86, "rbPassthrough", 0x07, 1, 0x08}, {0x86, "rbMultiplexing", 0x07, 0, 0x08},
+        {0x90, "rbPassthrough", 0x07, 1, 0x08}, {0x90, "rbMultiplexing", 0x07, 0, 0x08},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.writer);
+        const auto header = [&c](int command) { return mulBytes({0x47, c.type, command}); };
+        FakeDevice a, b;
+        for (FakeDevice *unit : {&a, &b})
+            unit->onPrefix(QByteArray("G", 1), [](const QByteArray &request) {
+                return std::vector<orvik::test::FakeDatagram>{{request}};
+            });
+        const FakeDevice *bound = &a;
+        TfmQamMul page(nullptr, QamMulProfile(c.type));
+        page.InitUI(nullptr);
+        page.SetAddress({[&bound] { return bound->ip(); }, [&bound] { return int(bound->port()); }});
+        page.SetCard(1);
+        page.SetOutCh(2);
+        // The unit's read of the switch, answered or silent, then the page's reads.
+        const auto read = [&](FakeDevice &unit, bool answered) {
+            if (c.read < 0) {
+                if (answered)
+                    page.ShowTimeout(QString::number(c.value));
+                return;
+            }
+            if (answered)
+                unit.echoWith(header(c.read) + mulBytes({1, 2}), mulBytes({c.value}));
+            else
+                unit.silence(header(c.read));
+            page.Refresh();
+        };
+        const auto press = [&](FakeDevice &unit) {
+            unit.clearRequests();
+            QObject *writer = page.findChild<QObject *>(QLatin1String(c.writer));
+            if (auto *edit = qobject_cast<QLineEdit *>(writer))
+                emit edit->editingFinished();
+            else
+                static_cast<QAbstractButton *>(writer)->click();
+            std::vector<QByteArray> writes;
+            for (const QByteArray &r : unit.requests())
+                if (r.startsWith(header(c.write)))
+                    writes.push_back(r);
+            return writes;
+        };
+
+        read(a, true);
+        EXPECT_EQ(press(a).size(), 1u) << "no positive control on A";
+        bound = &b;
+        ForgetKeptState(&page);
+        read(b, false);
+        boxes.clear();
+        EXPECT_TRUE(press(b).empty());
+        EXPECT_EQ(boxes.count(), 1) << "a refused press says why";
+        b.clearScript();
+        b.onPrefix(QByteArray("G", 1), [](const QByteArray &request) {
+            return std::vector<orvik::test::FakeDatagram>{{request}};
+        });
+        read(b, true);
+        EXPECT_EQ(press(b).size(), 1u) << "no positive control on B";
+    }
+}
+
+} // namespace
