@@ -5,7 +5,11 @@
 
 #include "panels/d0e/d0e_ts_over_ip_panel.h"
 #include "panels/d65/d65_asi_distributor_panel.h"
+#include "panels/d69/d69_ip_gateway_mux_panel.h"
 #include "panels/d72/d72_ip_gateway_tx_panel.h"
+#include "panels/d93/d93_tuner_mux_panel.h"
+#include "panels/da2/da2_tuner_gateway_panel.h"
+#include "panels/ipgw/ip_gateway_pages.h"
 #include "panels/ipgw/ip_gateway_test_util.h"
 #include "panels/panel_fixture.h"
 #include "toolbox/widgets/block_binding.h"
@@ -36,6 +40,9 @@ struct MultiWriteCase
     std::function<void(TfmDev *panel)> type = {};
     std::function<void(TfmDev *panel, int wentCount)> checkKept = {};
     std::function<void(FakeDevice &unit)> script = {}; // answers of the unit's own, over the echoes
+    // The unit's replies to this write are not compared with the request: it fails the datagram by
+    // staying silent rather than by answering another command.
+    bool silentFail = false;
 };
 
 QByteArray Kept(const TfmDev *panel, const char *layout)
@@ -64,6 +71,18 @@ std::vector<QByteArray> IpgwRows(char type, int command)
 }
 
 const MultiWriteCase kMultiWriteCases[] = {
+    {"ip_gateway_rows", &CreateTfmD69, 104, "btnGetIps", "btnSetIps", IpgwRows(0x69, 0x02), 3,
+     [](TfmDev *panel) {
+         auto *page = static_cast<TfmD69 *>(panel)->ipSettings;
+         page->rows[0].edtPort->setText(QStringLiteral("5001"));
+         page->rows[11].edtPort->setText(QStringLiteral("5012"));
+     },
+     [](TfmDev *panel, int went) {
+         const auto entries = static_cast<TfmD69 *>(panel)->ipSettings->entries();
+         ASSERT_EQ(entries.size(), 13u);
+         EXPECT_EQ(entries[0].port, 5001);
+         EXPECT_EQ(entries[11].port, went == 12 ? 5012 : 0);
+     }},
     {"d65_service_ip_then_outputs", &CreateTfmD64Allocator, 20, "btnGet", "btnSet",
      {PanelBytes({'G', 0x65, 0x63}), PanelBytes({'G', 0x65, 0x04})}, 0,
      [](TfmDev *panel) { Find<TIPEdit>(panel, "ipService")->SetIP(0x0A090909); },
@@ -82,6 +101,30 @@ const MultiWriteCase kMultiWriteCases[] = {
          EXPECT_EQ(Hex(Kept(panel, "TS-over-IP input address").mid(4, 2)),
                    Hex(went == 4 ? QByteArray::fromHex("0304") : QByteArray(2, '\0')));
      }},
+    {"d93_tuner_records_service_ip", &CreateTfmD93, 0, "btnGet", "btnSet",
+     {PanelBytes({'G', 0x93, 0x02}), PanelBytes({'G', 0x93, 0x0B, 1}), PanelBytes({'G', 0x93, 0x0B, 2}),
+      PanelBytes({'G', 0x93, 0x63})},
+     2,
+     [](TfmDev *panel) {
+         Find<QLineEdit>(panel, "edtStreamId_A")->setText(QStringLiteral("1A"));
+         Find<QLineEdit>(panel, "edtStreamId_B")->setText(QStringLiteral("2B"));
+     },
+     [](TfmDev *panel, int went) {
+         EXPECT_NE(Hex(Kept(panel, "D93 remote parameters A").mid(8, 2)), Hex(QByteArray(2, '\0')));
+         EXPECT_EQ(Kept(panel, "D93 remote parameters B").mid(8, 2) == QByteArray(2, '\0'), went < 3);
+     },
+     [](FakeDevice &unit) {
+         // Each read answered with its own length: the tuner block, the two output records, the
+         // service-IP record.
+         unit.echoWith(PanelBytes({'G', 0x93, 0x01}), QByteArray(142, '\0'));
+         unit.echoWith(PanelBytes({'G', 0x93, 0x0A}), QByteArray(20, '\0'));
+         unit.echoWith(PanelBytes({'G', 0x93, 0x62}), QByteArray(20, '\0'));
+     },
+     true},
+    {"da2_blocks_and_packet_modes", &CreateTfmDA2, 676, "btnGet", "btnSet",
+     {PanelBytes({'G', 0xA2, 0x04}), PanelBytes({'G', 0xA2, 0x07}), PanelBytes({'G', 0xA2, 0x06}),
+      PanelBytes({'G', 0xA2, 0x0A})},
+     2, {}, {}, {}, true},
     {"d72_service_outputs_flags", &CreateTfmD72, 0, "btnGet", "btnSet",
      [] {
          std::vector<QByteArray> writes{PanelBytes({'G', 0x72, 0x0B})};
@@ -111,9 +154,13 @@ protected:
         panel->SetMainInterface(&reports);
         panel->SetDevice(device.ip(), device.port());
         sheet.show();
-        // Every request is echoed, with zeros after it where a read wants its block.
+        // Every request is echoed: a read with zeros after it for its block, a write as it came.
         const int payload = c.readPayload;
-        device.onPrefix(QByteArray(), [payload](const QByteArray &request) {
+        const std::vector<QByteArray> writes = c.writes;
+        device.onPrefix(QByteArray(), [payload, writes](const QByteArray &request) {
+            for (const QByteArray &head : writes)
+                if (request.startsWith(head))
+                    return std::vector<FakeDatagram>{{request}};
             return std::vector<FakeDatagram>{{request + QByteArray(payload, '\0')}};
         });
         if (c.script)
@@ -165,8 +212,13 @@ TEST_P(MultiDatagramWrite, StopsAtTheFirstDatagramNotEchoedAndKeepsOnlyWhatWent)
     if (c.type)
         c.type(panel.get());
 
-    // The unit answers one datagram with another command: nothing after it goes.
-    device.replyOnce(c.writes[std::size_t(c.failAt)], QByteArray("G\x00\x00\x00", 4));
+    // The unit answers one datagram with another command (or, where replies are not compared, stays
+    // silent): nothing after it goes.
+    if (c.silentFail)
+        device.onPrefix(c.writes[std::size_t(c.failAt)], [](const QByteArray &) { return std::vector<FakeDatagram>{}; },
+                        true);
+    else
+        device.replyOnce(c.writes[std::size_t(c.failAt)], QByteArray("G\x00\x00\x00", 4));
     device.clearRequests();
     reports.rows.clear();
     press(c.setButton);
@@ -176,7 +228,7 @@ TEST_P(MultiDatagramWrite, StopsAtTheFirstDatagramNotEchoedAndKeepsOnlyWhatWent)
         c.checkKept(panel.get(), c.failAt);
     ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
     const QString row = reports.rows.front();
-    EXPECT_TRUE(row.contains(QStringLiteral("not echoed"))) << row.toStdString();
+    EXPECT_TRUE(row.contains(c.silentFail ? QStringLiteral("no reply") : QStringLiteral("not echoed"))) << row.toStdString();
     EXPECT_EQ(row.contains(QStringLiteral("nothing written")), c.failAt == 0) << row.toStdString();
     EXPECT_EQ(row.contains(QStringLiteral("not sent: ")), c.failAt + 1 < count) << row.toStdString();
 

@@ -579,7 +579,15 @@ void TfmD93::btnSetClick()
     const auto record = [ip, port](TBlockBinding *binding, int n, const QByteArray &bytes) {
         return TWriteStep{QStringLiteral("output %1 record").arg(n),
                           [ip, port, n, bytes] {
-                              return WriteDeviceBlock(ip, port, D93RecordRequests(n), bytes) == BlockExchangeResult::Ok;
+                              // The unit's answer is not compared; silence stops the write.
+                              const TBlockRequests requests = D93RecordRequests(n);
+                              const auto view = [](const QByteArray &b) {
+                                  return ConstBytes(reinterpret_cast<const std::uint8_t *>(b.constData()),
+                                                    std::size_t(b.size()));
+                              };
+                              return SendHeaderAndData(ip, port, view(requests.writeHeader), view(bytes),
+                                                       requests.writeTimeoutMs)
+                                     >= 0;
                           },
                           [binding, bytes] { binding->setKept(bytes); }};
     };

@@ -4,6 +4,7 @@
 #include "panels/da2/da2_output_param_frame.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/transport/block_exchange.h"
+#include "toolbox/transport/exchange.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/block_set.h"
@@ -294,13 +295,16 @@ void TfmDA2::onSet()
             }
         },
         [&](const TCollectedBlocks &blocks) {
-            // In turn, each only once the one before was echoed; the packet modes, which the unit
-            // does not answer, count as kept once they left.
+            // In turn, each only once the unit answered the one before (its answer does not echo the
+            // request and is not compared: silence stops the write); the packet modes, which the
+            // unit does not answer, count as kept once they left.
             const QString ip = GetDeviceIp();
             const int port = GetDevicePort();
             const auto write = [ip, port](const TBlockRequests &requests, const QByteArray &block) {
                 return [ip, port, requests, block] {
-                    return WriteDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok;
+                    return SendHeaderAndData(ip, port, da2Bytes(requests.writeHeader), da2Bytes(block),
+                                             requests.writeTimeoutMs)
+                           >= 0;
                 };
             };
             return TWriteSteps{

@@ -41,6 +41,13 @@ const QByteArray kDA2GetSfn("\x47\xA2\x05", 3);
 const QByteArray kDA2SetSfn("\x47\xA2\x06", 3);
 const QByteArray kDA2GetGateway("\x47\xA2\x09", 3);
 const QByteArray kDA2SetGateway("\x47\xA2\x0A", 3);
+
+// The unit answers the block, SFN and gateway writes with a 3-byte head (not compared).
+void AnswerDA2Writes(FakeDevice &unit)
+{
+    for (const QByteArray &head : {kDA2SetBlock, kDA2SetSfn, kDA2SetGateway})
+        unit.reply(head, head);
+}
 const QByteArray kDA2Features("\x47\xB3", 2);
 
 void da2PutLe(QByteArray &bytes, int offset, std::uint32_t value, int width)
@@ -146,6 +153,7 @@ protected:
     {
         QTest::mouseClick(panel->btnGet, Qt::LeftButton);
         device.clearScript();
+        AnswerDA2Writes(device);
         device.clearRequests();
     }
 
@@ -344,6 +352,7 @@ TEST_F(DA2Panel, PacketModesGoBackOnlyAsReadFromTheBoundUnit)
             unitB.echoWith(kDA2GetModes, modes);
         unitB.echoWith(kDA2GetSfn, QByteArray("\x01\x00\x00\x00", 4));
         unitB.echoWith(kDA2GetGateway, QByteArray("\xC0\xA8\x01\x01\xFF\xFF\xFF\x00", 8));
+        AnswerDA2Writes(unitB);
         QTest::mouseClick(panel->btnGet, Qt::LeftButton);
         unitB.clearRequests();
         device.clearRequests();
