@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
 
 namespace orvik {
 
@@ -60,6 +61,23 @@ ExchangeFailureReporter SetExchangeFailureReporter(ExchangeFailureReporter repor
 using ExchangeFailureCollector = std::function<void(const TExchangeFailure &failure, bool told)>;
 // Sets the calling thread's collector and returns the one it replaces.
 ExchangeFailureCollector SetExchangeFailureCollector(ExchangeFailureCollector collector);
+
+// Sets the calling thread's collector for its lifetime and puts back the one it replaced, also when
+// what runs under it throws.
+class TExchangeFailureCollectorScope
+{
+public:
+    explicit TExchangeFailureCollectorScope(ExchangeFailureCollector collector)
+        : m_previous(SetExchangeFailureCollector(std::move(collector)))
+    {
+    }
+    ~TExchangeFailureCollectorScope() { SetExchangeFailureCollector(std::move(m_previous)); }
+    TExchangeFailureCollectorScope(const TExchangeFailureCollectorScope &) = delete;
+    TExchangeFailureCollectorScope &operator=(const TExchangeFailureCollectorScope &) = delete;
+
+private:
+    ExchangeFailureCollector m_previous;
+};
 
 // A failure the operator must be told of: to the thread's collector if one is set, else straight
 // to the reporter. Within a press an empty page or action is the press's.

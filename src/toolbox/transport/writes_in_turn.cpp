@@ -17,17 +17,9 @@ bool jobCancelled()
 // Runs one step with the thread's failures taken here; the kind of the last one noted, if any.
 bool sendStep(const TWriteStep &step, std::optional<ExchangeFailureKind> &noted)
 {
-    ExchangeFailureCollector previous = SetExchangeFailureCollector(
+    const TExchangeFailureCollectorScope collect(
         [&noted](const TExchangeFailure &failure, bool) { noted = failure.kind; });
-    bool ok = false;
-    try {
-        ok = step.send();
-    } catch (...) {
-        SetExchangeFailureCollector(std::move(previous));
-        throw;
-    }
-    SetExchangeFailureCollector(std::move(previous));
-    return ok;
+    return step.send();
 }
 
 } // namespace

@@ -410,10 +410,11 @@ TDeviceJobEnding RunDeviceJobToEnd(QWidget *owner, const QString &caption, const
     DeviceWorkPool().start([state, link, work = std::move(work)] {
         SetThreadExchangeCancel(state->CancelFlag());
         ThreadDeviceJob() = state.get();
-        const ExchangeFailureCollector previous = SetExchangeFailureCollector(
-            [link](const TExchangeFailure &failure, bool told) { link->collect(failure, told); });
-        work();
-        SetExchangeFailureCollector(previous);
+        {
+            const TExchangeFailureCollectorScope collect(
+                [link](const TExchangeFailure &failure, bool told) { link->collect(failure, told); });
+            work();
+        }
         ThreadDeviceJob() = nullptr;
         SetThreadExchangeCancel(nullptr);
         link->endWork();
