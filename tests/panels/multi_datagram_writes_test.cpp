@@ -211,7 +211,7 @@ const MultiWriteCase kMultiWriteCases[] = {
          unit.echoWith(PanelBytes({'G', 0x56, 0x75}), QByteArray(18, '\0'));
      }},
     {"d88_programs_mode_block", &CreateTfmD88, 0, "btnGet", "btnSet",
-     {PanelBytes({'G', 0x88, 0x17}), PanelBytes({'G', 0x88, 0x31}), PanelBytes({'G', 0x88, 0x04})}, 2,
+     {PanelBytes({'G', 0x88, 0x17}), PanelBytes({'G', 0x88, 0x31}), PanelBytes({'G', 0x88, 0x04})}, 1,
      [](TfmDev *panel) {
          SelectByObject(Find<QComboBox>(panel, "cbsrrc"), 2);
          Find<QLineEdit>(panel, "edtfrequency")->setText(QStringLiteral("123"));
