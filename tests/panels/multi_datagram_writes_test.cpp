@@ -4,20 +4,30 @@
 // not.
 
 #include "panels/d0e/d0e_ts_over_ip_panel.h"
+#include "panels/d11/d11_e1_adapter_panel.h"
+#include "panels/d15/d15_ip_encoder_panel.h"
 #include "panels/d65/d65_asi_distributor_panel.h"
+#include "panels/d66/d66_encoder_panel.h"
 #include "panels/d69/d69_ip_gateway_mux_panel.h"
 #include "panels/d72/d72_ip_gateway_tx_panel.h"
+#include "panels/d73/d73_spts_encoder_panel.h"
+#include "panels/d88/d88_four_input_qam_panel.h"
 #include "panels/d93/d93_tuner_mux_panel.h"
 #include "panels/da2/da2_tuner_gateway_panel.h"
 #include "panels/ipgw/ip_gateway_pages.h"
 #include "panels/ipgw/ip_gateway_test_util.h"
 #include "panels/panel_fixture.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/list_fillers.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QSpinBox>
 
 #include <functional>
 #include <string>
@@ -139,6 +149,89 @@ const MultiWriteCase kMultiWriteCases[] = {
          for (int n = 1; n <= 12; ++n)
              unit.reply(PanelBytes({'G', 0x72, 0x01, n}), PanelBytes({'G', 0x72, 0x01, n, n, 1, 1, 239, 0x88, 0x13}));
          unit.reply(PanelBytes({'G', 0x72, 0x0C}), PanelBytes({'G', 0x72, 0x0C, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0}));
+     }},
+    {"d11_both_directions", &CreateTfmE1Adapter, 4, "btnGet", "btnSet",
+     {PanelBytes({'G', 0x50, 0x00}), PanelBytes({'G', 0x50, 0x01})}, 0,
+     [](TfmDev *panel) {
+         Find<QCheckBox>(panel, "cbAsiToE1Ch1")->setChecked(true);
+         Find<QCheckBox>(panel, "cbE1ToAsiCh1")->setChecked(true);
+     },
+     [](TfmDev *panel, int went) {
+         EXPECT_EQ(Kept(panel, "E1 adapter ASI to E1 channels").at(0), went > 0 ? 1 : 0);
+         EXPECT_EQ(Kept(panel, "E1 adapter E1 to ASI channels").at(0), went > 1 ? 1 : 0);
+     }},
+    {"d73_side_values_then_block", &CreateTfmD73, 0, "btnGet", "btnSet",
+     {PanelBytes({'G', 0x73, 0x0B}), PanelBytes({'G', 0x73, 0x05}), PanelBytes({'G', 0x73, 0x07}),
+      PanelBytes({'G', 0x73, 0x09}), PanelBytes({'G', 0x73, 0x02})},
+     2,
+     [](TfmDev *panel) {
+         SelectByObject(Find<QComboBox>(panel, "cbAsiNumber"), 4);
+         Find<QCheckBox>(panel, "chkFilterNullPkt")->setChecked(false);
+     },
+     [](TfmDev *panel, int went) {
+         const auto *d73 = static_cast<TfmD73 *>(panel);
+         EXPECT_EQ(d73->keptAsi(), went > 1 ? 4 : 2);
+         EXPECT_EQ(d73->keptFilter(), went > 2 ? 0 : 1);
+     },
+     [](FakeDevice &unit) {
+         unit.echoWith(PanelBytes({'G', 0x73, 0x01}), QByteArray(448, '\0'));
+         unit.echoWith(PanelBytes({'G', 0x73, 0x0A}), QByteArray(72, '\0'));
+         unit.echoWith(PanelBytes({'G', 0x73, 0x04}), QByteArray(1, char(2)));
+         unit.echoWith(PanelBytes({'G', 0x73, 0x06}), QByteArray(1, char(1)));
+         unit.echoWith(PanelBytes({'G', 0x73, 0x08}), QByteArray(4, '\0'));
+     }},
+    {"d66_profiles_service_ip_ttl_block", &CreateTfmD66Encoder, 0, "btnGet", "btnSet",
+     {PanelBytes({'G', 0x66, 0x61}), PanelBytes({'G', 0x66, 0x63}), PanelBytes({'G', 0x66, 0x09}),
+      PanelBytes({'G', 0x66, 0x02})},
+     2,
+     [](TfmDev *panel) {
+         Find<TIPEdit>(panel, "ipService")->SetIP(0x0A090909);
+         static_cast<TfmD66Encoder *>(panel)->CsedtTTL->setValue(77);
+     },
+     [](TfmDev *panel, int went) {
+         const auto *d66 = static_cast<TfmD66Encoder *>(panel);
+         EXPECT_EQ(Hex(d66->serviceIpBlock().left(4)), Hex(went > 1 ? QByteArray::fromHex("0a090909") : QByteArray(4, '\0')));
+         EXPECT_EQ(d66->ttl(), went > 2 ? 77 : 5);
+     },
+     [](FakeDevice &unit) {
+         unit.echoWith(PanelBytes({'G', 0x66, 0x08}), QByteArray(1, char(5)));
+         unit.echoWith(PanelBytes({'G', 0x66, 0x01}), QByteArray(452, '\0'));
+         unit.echoWith(PanelBytes({'G', 0x66, 0x60}), QByteArray(32, '\0'));
+         unit.echoWith(PanelBytes({'G', 0x66, 0x62}), QByteArray(20, '\0'));
+     }},
+    {"d15_block_gain_delay_service", &CreateTfmIp_Encoder, 0, "btnGet", "btnSet",
+     {PanelBytes({'G', 0x56, 0x04}), PanelBytes({'G', 0x56, 0x06}), PanelBytes({'G', 0x56, 0xA6}),
+      PanelBytes({'G', 0x56, 0x76})},
+     1, [](TfmDev *panel) { static_cast<TfmIp_Encoder *>(panel)->scbAudio_gain->SetPosition(5); },
+     [](TfmDev *panel, int went) { EXPECT_EQ(static_cast<TfmIp_Encoder *>(panel)->keptGain(), went > 1 ? 5 : -7); },
+     [](FakeDevice &unit) {
+         unit.reply(PanelBytes({'G', 0x56, 0x05, 0x01, 0x00}), QByteArray::fromHex("4756050100 01000400 f9ffffff"));
+         unit.echoWith(PanelBytes({'G', 0x56, 0x03}), QByteArray(210, '\0'));
+         unit.echoWith(PanelBytes({'G', 0x56, 0xA5}), QByteArray(16, '\0'));
+         unit.echoWith(PanelBytes({'G', 0x56, 0x75}), QByteArray(18, '\0'));
+     }},
+    {"d88_programs_mode_block", &CreateTfmD88, 0, "btnGet", "btnSet",
+     {PanelBytes({'G', 0x88, 0x17}), PanelBytes({'G', 0x88, 0x31}), PanelBytes({'G', 0x88, 0x04})}, 1,
+     [](TfmDev *panel) {
+         SelectByObject(Find<QComboBox>(panel, "cbsrrc"), 2);
+         Find<QLineEdit>(panel, "edtfrequency")->setText(QStringLiteral("123"));
+     },
+     [](TfmDev *panel, int went) {
+         // A write that went whole is read back (the unit's zeros); a stopped one keeps what went.
+         if (went == 3)
+             return;
+         const auto *d88 = static_cast<TfmD88 *>(panel);
+         EXPECT_EQ(d88->modeByte(), went > 1 ? 2 : 0);
+         EXPECT_EQ(Hex(Kept(panel, "D88 four-input QAM parameters").left(4)), Hex(QByteArray(4, '\0')));
+     },
+     [](FakeDevice &unit) {
+         unit.echoWith(PanelBytes({'G', 0x88, 0x03}), QByteArray(224, '\0'));
+         unit.reply(PanelBytes({'G', 0x88, 0x30}), PanelBytes({'G', 0x88, 0x30, 0}));
+         unit.echoWith(PanelBytes({'G', 0x88, 0x16}), QByteArray(8, '\0'));
+         unit.echoWith(PanelBytes({'G', 0x88, 0x18}), QByteArray(1, '\0'));
+         unit.reply(PanelBytes({'G', 0x0F}), PanelBytes({'G', 0x0F}) + QByteArray(36, '\0'));
+         unit.reply(PanelBytes({'G', 0xB3}), PanelBytes({'G', 0xB3}) + QByteArray::fromHex("0000 00000400 01 00 04")
+                                                 + QByteArray(16, '\0'));
      }},
 };
 

@@ -194,12 +194,13 @@ QByteArray IpEncoderGainWriteRequest(std::int32_t gain)
     return request;
 }
 
-void WriteIpEncoderGain(const QString &ip, int port, std::int32_t gain)
+bool WriteIpEncoderGain(const QString &ip, int port, std::int32_t gain)
 {
     const QByteArray request = IpEncoderGainWriteRequest(gain);
     std::array<std::uint8_t, 64> reply{};
-    SendRequestEx(ip, port, {reinterpret_cast<const std::uint8_t *>(request.constData()), std::size_t(request.size())},
-                  reply, kIpEncGainTimeoutMs);
+    return SendRequestEx(ip, port, {reinterpret_cast<const std::uint8_t *>(request.constData()), std::size_t(request.size())},
+                         reply, kIpEncGainTimeoutMs)
+           >= 0;
 }
 
 } // namespace orvik::panels

@@ -63,9 +63,9 @@ QString IpEncoderName(QByteArrayView block, int at);
 void SetIpEncoderName(QByteArray &block, int at, const QString &text, const QString &fieldName);
 
 // The audio gain, parameter 1 of the numbered-parameter exchange. The read gives nothing without an
-// echoing reply that carries the value; the write's reply is not waited for beyond its time-out.
+// echoing reply that carries the value; the write is true once the unit echoed its header.
 std::optional<std::int32_t> ReadIpEncoderGain(const QString &ip, int port);
-void WriteIpEncoderGain(const QString &ip, int port, std::int32_t gain);
+bool WriteIpEncoderGain(const QString &ip, int port, std::int32_t gain);
 QByteArray IpEncoderGainWriteRequest(std::int32_t gain);
 
 } // namespace orvik::panels

@@ -3,7 +3,7 @@
 #include "panels/core/d11_blocks.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/block_binding.h"
-#include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/block_set.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -151,16 +151,20 @@ void TfmE1Adapter::btnGetClick()
 
 void TfmE1Adapter::btnSetClick()
 {
-    // Each write waits for its reply, which is not examined. The boxes go out only once both
-    // directions were read from the bound adapter: after binding they show nothing of it.
-    GuardConversion(
-        [this] {
-            // Both blocks were read from this unit before the first write goes out.
-            RequireFilled({m_asiToE1, m_e1ToAsi}, btnSet, QStringLiteral("Parameters"));
-            m_asiToE1->Set();
-            m_e1ToAsi->Set();
-        },
-        this);
+    // Both directions were read from the bound adapter before the first write goes out: after
+    // binding the boxes show nothing of it. The E1-to-ASI switches go only once the ASI-to-E1 ones
+    // were answered (the reply is not examined further).
+    SetBlocks({{m_asiToE1, m_e1ToAsi}}, btnSet, QStringLiteral("Parameters"), {}, [this](const TCollectedBlocks &blocks) {
+        const QString ip = GetDeviceIp();
+        const int port = GetDevicePort();
+        const auto write = [ip, port](const TBlockRequests &requests, const QByteArray &block) {
+            return [ip, port, requests, block] {
+                return WriteDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok;
+            };
+        };
+        return TWriteSteps{{QStringLiteral("ASI to E1 channels"), write(m_asiToE1->requests(), blocks[0]), {}, 0},
+                           {QStringLiteral("E1 to ASI channels"), write(m_e1ToAsi->requests(), blocks[1]), {}, 1}};
+    });
 }
 
 void TfmE1Adapter::PollStatus()

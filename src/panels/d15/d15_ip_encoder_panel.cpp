@@ -7,6 +7,7 @@
 #include "toolbox/tables/hue_byte.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_identity.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
@@ -266,27 +267,46 @@ void TfmIp_Encoder::btnGetClick()
 void TfmIp_Encoder::btnSetClick()
 {
     // Every field of every block is checked before the first datagram goes out.
+    QByteArray params;
+    QByteArray delayGop;
+    QByteArray service;
     const bool checked = GuardConversion(
-        [this] {
-            m_params->Collect();
+        [&] {
+            params = m_params->Collect();
             if (m_profile.ipEncoder) {
                 RequireFilled({m_gainItem}, {GetDeviceIp(), GetDevicePort(), {}}, scbAudio_gain,
                               QStringLiteral("Parameters"));
-                m_delayGop->Collect();
-                m_service->Collect();
+                delayGop = m_delayGop->Collect();
+                service = m_service->Collect();
             }
         },
         this);
     if (!checked)
         return;
-    if (m_params->Set() != BlockExchangeResult::Ok)
-        reportSet();
-    if (!m_profile.ipEncoder)
+    if (!m_profile.ipEncoder) {
+        if (m_params->Set() != BlockExchangeResult::Ok)
+            reportSet();
         return;
-    m_gain = scbAudio_gain->GetPosition();
-    WriteIpEncoderGain(GetDeviceIp(), GetDevicePort(), m_gain);
-    m_delayGop->Set();
-    m_service->Set();
+    }
+    // The block, the gain, the delay and GOP and the service address, each only once the one before
+    // was echoed (the last two are not answered: they count once they left); each is kept as the
+    // unit's only once it went.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    const auto block = [ip, port](TBlockBinding *binding, const QString &name, const QByteArray &bytes) {
+        return TWriteStep{name,
+                          [ip, port, requests = binding->requests(), bytes] {
+                              return WriteDeviceBlock(ip, port, requests, bytes) == BlockExchangeResult::Ok;
+                          },
+                          [binding, bytes] { binding->setKept(bytes); }};
+    };
+    const std::int32_t gain = scbAudio_gain->GetPosition();
+    WriteInTurnAndTell({block(m_params, QStringLiteral("parameters"), params),
+                        {QStringLiteral("audio gain"), [ip, port, gain] { return WriteIpEncoderGain(ip, port, gain); },
+                         [this, gain] { m_gain = gain; }},
+                        block(m_delayGop, QStringLiteral("delay and GOP"), delayGop),
+                        block(m_service, QStringLiteral("service address"), service)},
+                       ip, port, QStringLiteral("Parameters"));
 }
 
 void TfmIp_Encoder::showOwnFields(const QByteArray &block)

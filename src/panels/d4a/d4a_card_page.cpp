@@ -18,6 +18,7 @@
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
@@ -419,13 +420,24 @@ void TfmD4AParam::btnOut4QamSetClick()
     block.replace(0, head.size(), head);
     const QString ip = address().ip();
     const int port = address().port();
-    SendCmd3Byte(ip, port, 0x47, kD4AType, 0x81, rollOff);
     const QByteArray header = d4aHeader(0x54);
-    WriteDeviceBlock(ip, port,
-                     ConstBytes(reinterpret_cast<const std::uint8_t *>(header.constData()), std::size_t(header.size())),
-                     ConstBytes(reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size())),
-                     WriteReply::EchoHeader, 3000);
-    btnOut4QamGet->click();
+    // The roll-off, then the block once the roll-off was echoed; the block is kept as the unit's once
+    // it went, and only a write that went whole is read back.
+    const bool whole = WriteInTurnAndTell(
+        {{QStringLiteral("roll-off"), [ip, port, rollOff] { return SendCmd3Byte(ip, port, 0x47, kD4AType, 0x81, rollOff) >= 0; }},
+         {QStringLiteral("output parameters"),
+          [ip, port, header, block] {
+              return WriteDeviceBlock(
+                         ip, port,
+                         ConstBytes(reinterpret_cast<const std::uint8_t *>(header.constData()), std::size_t(header.size())),
+                         ConstBytes(reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size())),
+                         WriteReply::EchoHeader, 3000)
+                     == BlockExchangeResult::Ok;
+          },
+          [this, block] { m_out4QamKept = block; }}},
+        ip, port, QStringLiteral("OUT"));
+    if (whole)
+        btnOut4QamGet->click();
 }
 
 void TfmD4AParam::RefreshActiveTab()

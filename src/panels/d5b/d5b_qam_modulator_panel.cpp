@@ -13,6 +13,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
@@ -493,10 +494,19 @@ void TfmD5B::onSet()
     const int tableInsert = int(SelectedObject(cbTableInsert, 255));
     QByteArray insertRequest("\x47\x5B\x0E\x00", 4);
     insertRequest[3] = char(tableInsert);
-    if (d5bAsk(GetDeviceIp(), GetDevicePort(), insertRequest, insertRequest.left(3), 1024, 500).isEmpty())
-        report(QStringLiteral("Set: the device did not confirm the table-insert mode"));
-    if (WriteDeviceBlock(GetDeviceIp(), GetDevicePort(), m_params->requests(), block) != BlockExchangeResult::Ok)
-        report(QStringLiteral("Set: the device did not confirm the parameters"));
+    // The mode, then the block once the mode was echoed; the block is kept as the unit's once it went.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    WriteInTurnAndTell({{QStringLiteral("table-insert mode"),
+                         [ip, port, insertRequest] {
+                             return !d5bAsk(ip, port, insertRequest, insertRequest.left(3), 1024, 500).isEmpty();
+                         }},
+                        {QStringLiteral("parameters"),
+                         [ip, port, requests = m_params->requests(), block] {
+                             return WriteDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok;
+                         },
+                         [this, block] { m_params->setKept(block); }}},
+                       ip, port, QStringLiteral("Parameters"));
 }
 
 void TfmD5B::PollStatus()
@@ -608,10 +618,17 @@ void TfmD5B::onDateTimeSet()
         return;
     }
     const QByteArray payload(reinterpret_cast<const char *>(block->bytes.data()), D5BDateTimeBlock::kSize);
-    if (WriteDeviceBlock(GetDeviceIp(), GetDevicePort(), d5bBytes(QByteArray("\x47\x5B\x27", 3)), d5bBytes(payload),
-                         WriteReply::EchoHeader, 3000) != BlockExchangeResult::Ok)
-        report(QStringLiteral("Date and time Set: the device did not confirm"));
-    fmLocal_time_offse_frame1->btnNit1Set->click();
+    // The time, then the offset list once the time was echoed.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    WriteInTurnAndTell({{QStringLiteral("date and time"),
+                         [ip, port, payload] {
+                             return WriteDeviceBlock(ip, port, d5bBytes(QByteArray("\x47\x5B\x27", 3)), d5bBytes(payload),
+                                                     WriteReply::EchoHeader, 3000)
+                                    == BlockExchangeResult::Ok;
+                         }},
+                        {QStringLiteral("local time offsets"), [this] { return fmLocal_time_offse_frame1->SetList(); }}},
+                       ip, port, QStringLiteral("Output"));
 }
 
 std::optional<int> TfmD5B::GetOutPrgCount(const QString &ip, int port, int card, int outputChannel)

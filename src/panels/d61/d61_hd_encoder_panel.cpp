@@ -6,6 +6,7 @@
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_identity.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/control_helpers.h"
@@ -567,10 +568,11 @@ void TfmHigh_definition_encoder::btnSetClick()
         return;
     // Every field is checked before the first datagram goes out.
     std::array<QByteArray, 2> outputs = m_outputs;
+    QByteArray params;
     const bool collected = GuardConversion(
         [&] {
             RequireFilled(keptWrites(), btnSet, QStringLiteral("High Definition Encoder"));
-            m_params->Collect();
+            params = m_params->Collect();
             std::array<QByteArray, 2> next = outputs;
             for (std::size_t i = 0; i < m_outputBinders.size(); ++i)
                 if (m_outputBinders[i])
@@ -580,32 +582,45 @@ void TfmHigh_definition_encoder::btnSetClick()
         this);
     if (!collected)
         return;
+    // In turn, each only once the one before was echoed; each value is kept as the unit's only once
+    // it went.
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    if (m_params->Set() != BlockExchangeResult::Ok)
-        report(QStringLiteral("Set: the device did not confirm the parameters"));
-    m_ttl = std::uint8_t(CsedtTTL->value());
-    m_filter = chkFilterNullPkt->isChecked() ? 1 : 0;
-    m_gain = scbAudio_gain->GetPosition();
+    const int type = m_profile.wireType;
+    const QByteArray block = params;
+    const auto ttl = std::uint8_t(CsedtTTL->value());
+    const std::uint8_t filter = chkFilterNullPkt->isChecked() ? 1 : 0;
+    const std::int32_t gain = scbAudio_gain->GetPosition();
+    TWriteStep paramsStep{QStringLiteral("parameters"),
+                          [ip, port, requests = m_params->requests(), block] {
+                              return WriteDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok;
+                          },
+                          [this, block] { m_params->setKept(block); }};
+    TWriteStep ttlStep{QStringLiteral("IP TTL"),
+                       [ip, port, type, ttl] { return WriteHdEncoderByte(ip, port, type, kHdEncTtlSet, ttl); },
+                       [this, ttl] { m_ttl = ttl; }};
+    TWriteStep filterStep{QStringLiteral("null-packet filter"),
+                          [ip, port, type, filter] {
+                              return WriteHdEncoderByte(ip, port, type, kHdEncFilterSet, filter);
+                          },
+                          [this, filter] { m_filter = filter; }};
+    TWriteStep gainStep{QStringLiteral("audio gain"), [ip, port, type, gain] { return WriteHdEncoderGain(ip, port, type, gain); },
+                        [this, gain] { m_gain = gain; }};
+    TWriteSteps steps{paramsStep, ttlStep};
     if (two) {
-        m_outputs = outputs;
-        if (!WriteHdEncoderByte(ip, port, m_profile.wireType, kHdEncTtlSet, m_ttl))
-            report(QStringLiteral("Set: the device did not answer the IP TTL"));
-        if (!WriteHdEncoderGain(ip, port, m_profile.wireType, m_gain))
-            report(QStringLiteral("Set: the device did not answer the audio gain"));
-        if (!WriteHdEncoderByte(ip, port, m_profile.wireType, kHdEncFilterSet, m_filter))
-            report(QStringLiteral("Set: the device did not answer the null-packet filter"));
-        for (int n = 1; n <= 2; ++n)
-            if (!WriteHdEncoderOutput(ip, port, n, m_outputs[std::size_t(n - 1)]))
-                report(QStringLiteral("Set: the device did not answer IP output %1").arg(n));
-        return;
+        steps.push_back(gainStep);
+        steps.push_back(filterStep);
+        for (int n = 1; n <= 2; ++n) {
+            const QByteArray record = outputs[std::size_t(n - 1)];
+            steps.push_back({QStringLiteral("IP output %1").arg(n),
+                             [ip, port, n, record] { return WriteHdEncoderOutput(ip, port, n, record); },
+                             [this, n, record] { m_outputs[std::size_t(n - 1)] = record; }});
+        }
+    } else {
+        steps.push_back(filterStep);
+        steps.push_back(gainStep);
     }
-    if (!WriteHdEncoderByte(ip, port, m_profile.wireType, kHdEncTtlSet, m_ttl))
-        report(QStringLiteral("Set: the device did not answer the IP TTL"));
-    if (!WriteHdEncoderByte(ip, port, m_profile.wireType, kHdEncFilterSet, m_filter))
-        report(QStringLiteral("Set: the device did not answer the null-packet filter"));
-    if (!WriteHdEncoderGain(ip, port, m_profile.wireType, m_gain))
-        report(QStringLiteral("Set: the device did not answer the audio gain"));
+    WriteInTurnAndTell(steps, ip, port, QStringLiteral("High Definition Encoder"));
 }
 
 std::vector<TKeptWrite> TfmHigh_definition_encoder::keptWrites() const
@@ -616,11 +631,6 @@ std::vector<TKeptWrite> TfmHigh_definition_encoder::keptWrites() const
         if (output)
             writes.push_back({output, BoundUnit()});
     return writes;
-}
-
-void TfmHigh_definition_encoder::report(const QString &what)
-{
-    ReportDeviceFailure(what);
 }
 
 namespace {

@@ -103,7 +103,6 @@ private:
     void build();
     void showOwnFields(const QByteArray &block);
     void collectOwnFields(QByteArray &block);
-    void report(const QString &what);
     // Every kept item a Set carries, each with the unit it goes to now.
     std::vector<TKeptWrite> keptWrites() const;
     void showOutput(std::size_t index);

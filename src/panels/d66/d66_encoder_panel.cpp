@@ -169,11 +169,13 @@ void TfmD66Encoder::CollectOwn()
     qToBigEndian<quint32>(ipService->GetIP(), m_serviceIpToSend.data());
 }
 
-void TfmD66Encoder::SendOwn()
+TWriteSteps TfmD66Encoder::OwnWrites()
 {
-    m_serviceIp = m_serviceIpToSend;
-    if (!SetEncoderServiceIp(GetDeviceIp(), GetDevicePort(), kD66DeviceType, m_serviceIp))
-        ReportUnanswered(QStringLiteral("the service IP"));
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    const QByteArray block = m_serviceIpToSend;
+    return {{QStringLiteral("service IP"), [ip, port, block] { return SetEncoderServiceIp(ip, port, kD66DeviceType, block); },
+             [this, block] { m_serviceIp = block; }}};
 }
 
 void TfmD66Encoder::btnModifPrgClick()

@@ -40,7 +40,7 @@ protected:
     void AfterGet() override;
     std::vector<const TKeptItem *> OwnKeptItems() const override;
     void CollectOwn() override;
-    void SendOwn() override;
+    TWriteSteps OwnWrites() override;
     void btnModifPrgClick() override;
     void ApplyPoll(const PollResult &result) override;
 

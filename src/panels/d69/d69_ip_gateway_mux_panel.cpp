@@ -10,6 +10,7 @@
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_item.h"
@@ -366,11 +367,21 @@ void TfmD69::btnSetTransparentTransmitTableClick()
         d69Warn(this, built.refusal);
         return;
     }
-    m_passTables = built.tables;
+    // Channel by channel, each only once the one before was echoed; a table is kept as the unit's only
+    // once it went.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    TWriteSteps steps;
     for (int n = 1; n <= panels::kD69PassChannels; ++n) {
-        const QByteArray request = panels::D69PassTableWrite(n, m_passTables[std::size_t(n - 1)]);
-        SendHeaderAndDataEcho(GetDeviceIp(), GetDevicePort(), d69Bytes(request.left(5)), d69Bytes(request.mid(5)));
+        const TPidPairList table = built.tables[std::size_t(n - 1)];
+        const QByteArray request = panels::D69PassTableWrite(n, table);
+        steps.push_back({QStringLiteral("pass-through table of input channel %1").arg(n),
+                         [ip, port, request] {
+                             return SendHeaderAndDataEcho(ip, port, d69Bytes(request.left(5)), d69Bytes(request.mid(5)));
+                         },
+                         [this, n, table] { m_passTables[std::size_t(n - 1)] = table; }});
     }
+    WriteInTurnAndTell(steps, ip, port, QStringLiteral("Transparent"));
 }
 
 void TfmD69::fmNIT1btnSendClick()

@@ -5,6 +5,7 @@
 #include "panels/d71/spts_channel_frame.h"
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/device_identity.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
@@ -164,24 +165,31 @@ void TfmD71::btnSetClick()
     if (!collected)
         return;
 
+    // The side blocks, the main block and the four gains, each only once the one before was echoed;
+    // each is kept as the unit's only once it went.
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     EncoderProfileBlock profiles;
     profiles.decode(sides[0]);
-    if (!SetEncoderProfileBlock(ip, port, kD71Type, profiles))
-        ReportUnanswered(QStringLiteral("the ") + QLatin1String(kD71SideNames[0]));
+    TWriteSteps steps{{QString::fromLatin1(kD71SideNames[0]),
+                       [ip, port, profiles] { return SetEncoderProfileBlock(ip, port, kD71Type, profiles); },
+                       [this, side = sides[0]] { m_sides[0] = side; }}};
     for (std::size_t i = 1; i < kD71SideBlocks.size(); ++i)
-        if (!WriteSptsSideBlock(ip, port, kD71Type, kD71SideBlocks[i].setCommand, sides[i]))
-            ReportUnanswered(QStringLiteral("the ") + QLatin1String(kD71SideNames[i]));
-    if (WriteDeviceBlock(ip, port, SptsMainRequests(kD71Type), block) != BlockExchangeResult::Ok)
-        ReportUnanswered(QStringLiteral("the parameters"));
-    m_main->setKept(block);
-    m_sides = sides;
-    for (int k = 0; k < kSptsChannels; ++k) {
-        channel(k)->setGain(gains[std::size_t(k)]);
-        if (!WriteD71Gain(ip, port, k + 1, gains[std::size_t(k)]))
-            ReportUnanswered(QStringLiteral("the audio gain of channel %1").arg(k + 1));
-    }
+        steps.push_back({QString::fromLatin1(kD71SideNames[i]),
+                         [ip, port, command = kD71SideBlocks[i].setCommand, side = sides[i]] {
+                             return WriteSptsSideBlock(ip, port, kD71Type, command, side);
+                         },
+                         [this, i, side = sides[i]] { m_sides[i] = side; }});
+    steps.push_back({QStringLiteral("parameters"),
+                     [ip, port, block] {
+                         return WriteDeviceBlock(ip, port, SptsMainRequests(kD71Type), block) == BlockExchangeResult::Ok;
+                     },
+                     [this, block] { m_main->setKept(block); }});
+    for (int k = 0; k < kSptsChannels; ++k)
+        steps.push_back({QStringLiteral("audio gain of channel %1").arg(k + 1),
+                         [ip, port, k, gain = gains[std::size_t(k)]] { return WriteD71Gain(ip, port, k + 1, gain); },
+                         [this, k, gain = gains[std::size_t(k)]] { channel(k)->setGain(gain); }});
+    WriteInTurnAndTell(steps, ip, port, setPage());
 }
 
 TfmDev *CreateTfmD71(QWidget *owner)

@@ -224,11 +224,6 @@ void TSptsEncoderPanel::showRates(const std::optional<std::array<std::uint32_t, 
     lblTotal->setText(m_fifthRateCaption + sptsMbps(kbps[4]));
 }
 
-void TSptsEncoderPanel::ReportUnanswered(const QString &what)
-{
-    ReportDeviceFailure(QStringLiteral("Set: the device did not answer %1").arg(what));
-}
-
 QByteArray TSptsEncoderPanel::Record(const QByteArray &block, int channel)
 {
     return block.mid(channel * kSptsRecordSize, kSptsRecordSize);

@@ -75,8 +75,6 @@ protected:
     // shows. A poll asked for while one runs is skipped.
     void StartPoll(bool withStatusWord);
     virtual void ApplyStatusWord(std::uint16_t) {}
-    // One report row for a write the device did not answer.
-    void ReportUnanswered(const QString &what);
 
     // The channel records of the main block, and the block with a record put back.
     static QByteArray Record(const QByteArray &block, int channel);

@@ -4,6 +4,7 @@
 #include "panels/d71/spts_channel_frame.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/block_exchange.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
@@ -155,22 +156,28 @@ void TfmD73::btnSetClick()
 
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    const qint64 asi = SelectedObject(cbAsiNumber, 0xFF);
-    m_net = net;
-    m_asi = int(asi);
-    m_filter = chkFilterNullPkt->isChecked() ? 1 : 0;
-    m_gain = scbAudio_gain->GetPosition();
-    if (!WriteSptsSideBlock(ip, port, kD73Type, kD73NetBlock.setCommand, net))
-        ReportUnanswered(QStringLiteral("the network addresses"));
-    if (!WriteD73Byte(ip, port, kD73AsiSet, std::uint8_t(asi)))
-        ReportUnanswered(QStringLiteral("the ASI output"));
-    if (!WriteD73Byte(ip, port, kD73FilterSet, std::uint8_t(m_filter)))
-        ReportUnanswered(QStringLiteral("the null-packet filter"));
-    if (!WriteD73Gain(ip, port, m_gain))
-        ReportUnanswered(QStringLiteral("the audio gain"));
-    if (WriteDeviceBlock(ip, port, SptsMainRequests(kD73Type), block) != BlockExchangeResult::Ok)
-        ReportUnanswered(QStringLiteral("the parameters"));
-    m_main->setKept(block);
+    const int asi = int(SelectedObject(cbAsiNumber, 0xFF));
+    const int filter = chkFilterNullPkt->isChecked() ? 1 : 0;
+    const auto gain = scbAudio_gain->GetPosition();
+    // In turn, each only once the one before was echoed; each value is kept as the unit's only once
+    // it went.
+    WriteInTurnAndTell(
+        {{QStringLiteral("network addresses"),
+          [ip, port, net] { return WriteSptsSideBlock(ip, port, kD73Type, kD73NetBlock.setCommand, net); },
+          [this, net] { m_net = net; }},
+         {QStringLiteral("ASI output"), [ip, port, asi] { return WriteD73Byte(ip, port, kD73AsiSet, std::uint8_t(asi)); },
+          [this, asi] { m_asi = asi; }},
+         {QStringLiteral("null-packet filter"),
+          [ip, port, filter] { return WriteD73Byte(ip, port, kD73FilterSet, std::uint8_t(filter)); },
+          [this, filter] { m_filter = filter; }},
+         {QStringLiteral("audio gain"), [ip, port, gain] { return WriteD73Gain(ip, port, gain); },
+          [this, gain] { m_gain = gain; }},
+         {QStringLiteral("parameters"),
+          [ip, port, block] {
+              return WriteDeviceBlock(ip, port, SptsMainRequests(kD73Type), block) == BlockExchangeResult::Ok;
+          },
+          [this, block] { m_main->setKept(block); }}},
+        ip, port, setPage());
 }
 
 TfmDev *CreateTfmD73(QWidget *owner)

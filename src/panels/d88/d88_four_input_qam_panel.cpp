@@ -15,6 +15,7 @@
 #include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/param_exchange.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
@@ -623,14 +624,14 @@ std::array<std::vector<bool>, 4> TfmD88::programChecks() const
     return checks;
 }
 
-void TfmD88::sendExcludedPrograms(const std::array<std::vector<bool>, 4> &checks)
+bool TfmD88::sendExcludedPrograms(const std::array<std::vector<bool>, 4> &checks)
 {
     TD88ExcludedLists lists;
     for (std::size_t k = 0; k < lists.size(); ++k)
         lists[k] = D88ExcludedFromChecks(checks[k]);
     const QByteArray request = QByteArray("\x47\x88\x17", 3) + EncodeD88ExcludedLists(lists);
     QByteArray reply(kD88ListBufferSize, '\0');
-    SendRequestEx(GetDeviceIp(), GetDevicePort(), d88Bytes(request), d88Mutable(reply), 1000); // reply not used
+    return SendRequestEx(GetDeviceIp(), GetDevicePort(), d88Bytes(request), d88Mutable(reply), 1000) >= 0;
 }
 
 void TfmD88::sendPsiParse(int input, int port)
@@ -926,12 +927,23 @@ void TfmD88::onSet()
         this);
     if (!ready)
         return;
-    m_mode = mode;
-    sendExcludedPrograms(checks);
-    SetByteParam(GetDeviceIp(), GetDevicePort(), 0x47, std::uint8_t(kD88DeviceType), 0x31, m_mode);
-    m_params->setKept(out);
-    WriteDeviceBlock(GetDeviceIp(), GetDevicePort(), m_params->requests(), out);
-    btnGet->click();
+    // The excluded programs, the mode byte and the block, each only once the one before was echoed;
+    // the mode and the block are kept as the unit's only once they went. Only a write that went
+    // whole is read back: after a stop the controls keep what the operator set.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    const TBlockRequests requests = m_params->requests();
+    const bool whole = WriteInTurnAndTell(
+        {{QStringLiteral("excluded programs"), [this, checks] { return sendExcludedPrograms(checks); }},
+         {QStringLiteral("mode"),
+          [ip, port, mode] { return SetByteParam(ip, port, 0x47, std::uint8_t(kD88DeviceType), 0x31, mode) >= 0; },
+          [this, mode] { m_mode = mode; }},
+         {QStringLiteral("parameters"),
+          [ip, port, requests, out] { return WriteDeviceBlock(ip, port, requests, out) == BlockExchangeResult::Ok; },
+          [this, out] { m_params->setKept(out); }}},
+        ip, port, QStringLiteral("Parameters"));
+    if (whole)
+        btnGet->click();
 }
 
 void TfmD88::PollStatus()

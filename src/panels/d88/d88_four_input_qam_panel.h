@@ -106,7 +106,8 @@ private:
     void buildNitPage();
     // Program selection: read with Get, written with Set.
     void readProgramSelection();
-    void sendExcludedPrograms(const std::array<std::vector<bool>, 4> &checks);
+    // True once the unit echoed the lists.
+    bool sendExcludedPrograms(const std::array<std::vector<bool>, 4> &checks);
     std::array<std::vector<bool>, 4> programChecks() const;
     // 'G' 88 01 input to the port, the reply (up to 100 bytes) dropped.
     void sendPsiParse(int input, int port);

@@ -688,12 +688,18 @@ void TfmD89::btnSpeedSetClick()
     if (!any && !GuardConversion([&] { RequireFilled({m_speedsRead[0][0]}, BoundUnit(), btnSpeedSet,
                                                      QStringLiteral("Table Send Speed")); }, this))
         return;
+    // Speed by speed, each only once the one before was echoed.
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
+    TWriteSteps steps;
     for (int table = 0; table < kTables; ++table)
         for (int out = 0; out < kD89Outputs; ++out)
             if (IsFilledForBound(m_speedsRead[out][table]))
-                SetTableSpeed(ip, port, quint8(out), quint8(table), quint32(speedEdits[out][table]->value()));
+                steps.push_back({QStringLiteral("%1 speed of output %2").arg(QString::fromLatin1(kD89TableNames[table])).arg(out + 1),
+                                 [ip, port, out, table, value = quint32(speedEdits[out][table]->value())] {
+                                     return SetTableSpeed(ip, port, quint8(out), quint8(table), value) >= 0;
+                                 }});
+    WriteInTurnAndTell(steps, ip, port, QStringLiteral("Table Send Speed"));
 }
 
 void TfmD89::btnTessalyClick()

@@ -731,13 +731,22 @@ void TfmD93::fmNIT1btnSendClick()
         ShowMessageBox(this, refusal, QStringLiteral("NIT"), QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
+    // Output 1 first; the second only once the first was echoed.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    TWriteSteps steps;
     for (int output : outputs) {
         QByteArray bytes = *datagram;
         bytes[3] = char(output);
-        std::array<std::uint8_t, 1024> reply{};
-        SendRequestEx(GetDeviceIp(), GetDevicePort(),
-                      {reinterpret_cast<const std::uint8_t *>(bytes.constData()), size_t(bytes.size())}, reply, 500);
+        steps.push_back({QStringLiteral("NIT of output %1").arg(output), [ip, port, bytes] {
+                             std::array<std::uint8_t, 1024> reply{};
+                             return SendRequestEx(ip, port,
+                                                  {reinterpret_cast<const std::uint8_t *>(bytes.constData()), size_t(bytes.size())},
+                                                  reply, 500)
+                                    >= 0;
+                         }});
     }
+    WriteInTurnAndTell(steps, ip, port, QStringLiteral("NIT"));
 }
 
 // ---- Status poll and monitor ------------------------------------------------------------------------

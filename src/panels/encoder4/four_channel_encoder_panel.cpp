@@ -6,6 +6,7 @@
 #include "panels/encoder4/encoder_channel_frame.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
@@ -194,23 +195,23 @@ void TFourChannelEncoderPanel::btnSetClick()
         this);
     if (!collected)
         return;
+    // The profile block, the type's own datagrams, the TTL and the main block, each only once the one
+    // before was echoed; each value is kept as the unit's only once it went.
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    if (!SetEncoderProfileBlock(ip, port, m_type, profiles))
-        ReportUnanswered(QStringLiteral("the H.264 profile and level"));
-    SendOwn();
-    m_ttl = std::uint8_t(CsedtTTL->value());
-    if (!SetEncoderTtl(ip, port, m_type, m_ttl))
-        ReportUnanswered(QStringLiteral("the IP TTL"));
-    const BlockExchangeResult written = WriteDeviceBlock(ip, port, m_params->requests(), block);
-    m_params->setKept(block);
-    if (written != BlockExchangeResult::Ok)
-        ReportUnanswered(QStringLiteral("the parameters"));
-}
-
-void TFourChannelEncoderPanel::ReportUnanswered(const QString &what)
-{
-    Report(QStringLiteral("Set: the device did not confirm %1").arg(what));
+    const std::uint8_t type = m_type;
+    const auto ttl = std::uint8_t(CsedtTTL->value());
+    const TBlockRequests requests = m_params->requests();
+    TWriteSteps steps{{QStringLiteral("H.264 profile and level"),
+                       [ip, port, type, profiles] { return SetEncoderProfileBlock(ip, port, type, profiles); }}};
+    for (TWriteStep &own : OwnWrites())
+        steps.push_back(std::move(own));
+    steps.push_back({QStringLiteral("IP TTL"), [ip, port, type, ttl] { return SetEncoderTtl(ip, port, type, ttl); },
+                     [this, ttl] { m_ttl = ttl; }});
+    steps.push_back({QStringLiteral("parameters"),
+                     [ip, port, requests, block] { return WriteDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok; },
+                     [this, block] { m_params->setKept(block); }});
+    WriteInTurnAndTell(steps, ip, port, QStringLiteral("General Parameters"));
 }
 
 void TFourChannelEncoderPanel::StartPoll(bool withStatus)

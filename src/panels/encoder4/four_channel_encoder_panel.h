@@ -4,6 +4,7 @@
 #include "panels/encoder4/encoder_mul_panel.h"
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/block_layout.h"
+#include "toolbox/transport/writes_in_turn.h"
 
 #include "panels/core/d66_blocks.h"
 #include "toolbox/transport/device_identity.h"
@@ -87,9 +88,10 @@ protected:
     virtual void AfterGet() {}
     // The type's own kept items its Set sends (checked with the panel's before the first datagram).
     virtual std::vector<const TKeptItem *> OwnKeptItems() const { return {}; }
-    // Collects the type's own values (raises ConversionError); the matching sends follow.
+    // Collects the type's own values (raises ConversionError); the datagrams that send them follow
+    // the profile block, each keeping its value as the unit's once it went.
     virtual void CollectOwn() {}
-    virtual void SendOwn() {}
+    virtual TWriteSteps OwnWrites() { return {}; }
     // What one status poll found; read on a worker thread, applied on the GUI thread.
     struct PollResult
     {
@@ -105,8 +107,6 @@ protected:
     void StartPoll(bool withStatus);
     // Applies a poll's result; the base adds the monitor sample.
     virtual void ApplyPoll(const PollResult &result);
-    // One report row for a write the device did not answer.
-    void ReportUnanswered(const QString &what);
     // Checks the time-out edit before refreshing the output channels.
     void btnRefreshOutClick() override;
 

@@ -8,6 +8,7 @@
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/hex_text.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/edit_clamps.h"
@@ -630,16 +631,25 @@ void TSatModulatorPanel::onSet()
     if (!collected)
         return;
 
-    const TBlockRequests &requests = m_params->requests();
-    if (WriteDeviceBlock(GetDeviceIp(), GetDevicePort(), requests, params) != BlockExchangeResult::Ok)
-        report(QStringLiteral("Set: the device did not confirm the parameters"));
+    // The parameters, then the input address once they were echoed; each is kept as the unit's only
+    // once it went, and only a write that went whole is read back.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    TWriteSteps steps{{QStringLiteral("parameters"),
+                       [&] { return WriteDeviceBlock(ip, port, m_params->requests(), params) == BlockExchangeResult::Ok; },
+                       [&] { m_params->setKept(params); }}};
+    if (m_profile.dvbS2)
+        steps.push_back({QStringLiteral("input address"),
+                         [&] {
+                             return WriteDeviceBlock(ip, port, satModBytes(satModRequest(FDevType, 0x37)),
+                                                     satModBytes(inputIp), WriteReply::EchoHeader, kSatModSideTimeoutMs)
+                                    == BlockExchangeResult::Ok;
+                         },
+                         [&] { m_inputIp = inputIp; }});
+    const bool whole = WriteInTurnAndTell(steps, ip, port, QStringLiteral("Parameters"));
     params.fill('\0'); // holds the BISS words
-    if (m_profile.dvbS2 &&
-        WriteDeviceBlock(GetDeviceIp(), GetDevicePort(), satModBytes(satModRequest(FDevType, 0x37)),
-                         satModBytes(inputIp), WriteReply::EchoHeader,
-                         kSatModSideTimeoutMs) != BlockExchangeResult::Ok)
-        report(QStringLiteral("Set: the device did not confirm the input address"));
-    btnGet->click();
+    if (whole)
+        btnGet->click();
 }
 
 void TSatModulatorPanel::onAttenuation(const char *text)

@@ -20,6 +20,7 @@ namespace {
 const QByteArray kIpEncGainGet("\x47\x56\x05\x01\x00", 5);
 const QByteArray kIpEncGet("\x47\x56\x03", 3);
 const QByteArray kIpEncSet("\x47\x56\x04", 3);
+const QByteArray kIpEncGainSet("\x47\x56\x06", 3);
 const QByteArray kIpEncDelayGet("\x47\x56\xA5", 3);
 const QByteArray kIpEncServiceGet("\x47\x56\x75", 3);
 
@@ -64,6 +65,7 @@ protected:
         unit.echoWith(kIpEncDelayGet, QByteArray::fromHex("28000000 03000000 0f") + QByteArray(7, '\0'));
         unit.echoWith(kIpEncServiceGet, QByteArray::fromHex("0a000001 ffffff00 0a0000fe 001122aabbcc"));
         unit.reply(kIpEncSet, kIpEncSet);
+        unit.reply(kIpEncGainSet, kIpEncGainSet);
     }
     QComboBox *list(const char *name) const { return panel->findChild<QComboBox *>(QLatin1String(name)); }
     QLineEdit *edit(const char *name) const { return panel->findChild<QLineEdit *>(QLatin1String(name)); }

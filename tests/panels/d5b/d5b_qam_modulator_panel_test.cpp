@@ -188,6 +188,7 @@ TEST_F(D5BPanel, StatusPollShowsLampsRatesAndSignalOnly)
     EXPECT_EQ(panel->shpOverflow->brushColor(), LampQColor(LampColour::Red));
     EXPECT_EQ(shown("edtSymbolrate"), QStringLiteral("6000"));
 
+    device.reply(kD5BInsertSet, kD5BInsertSet);
     device.reply(kD5BSet, kD5BSet);
     device.clearRequests();
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);

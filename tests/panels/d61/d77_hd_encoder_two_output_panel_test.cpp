@@ -272,18 +272,22 @@ TEST_F(D77Panel, FailedReadsChangeNothingAndBadFieldsSendNothing)
     EXPECT_EQ(panel->keptOutput(1), d77Output(1));
 }
 
-// An IP output write the device does not answer adds one report row.
+// An IP output write the device does not answer stops the Set there and adds one report row.
 TEST_F(D77Panel, UnansweredOutputWritesAreReported)
 {
     scriptDevice();
     QTest::mouseClick(panel->btnGet, Qt::LeftButton);
     device.silence(d77Cmd(0x0B));
+    edit("edtPort_2")->setText(QStringLiteral("999"));
     pressSet();
-    ASSERT_TRUE(device.waitForRequests(6));
-    // One row for the press, naming both outputs.
+    ASSERT_TRUE(device.waitForRequests(5));
+    QTest::qWait(20);
+    EXPECT_EQ(device.requestCount(), 5u); // output 2 is never sent
+    EXPECT_EQ(panel->keptOutput(2), d77Output(2));
+    // One row for the press, naming what went and what did not.
     ASSERT_EQ(reports.rows.size(), 1);
-    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("IP output 1")));
-    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("IP output 2")));
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("IP output 1: no reply"))) << reports.rows[0].toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("not sent: IP output 2"))) << reports.rows[0].toStdString();
 }
 
 // One panel serves every unit: bound to B after A was read whole, Set sends B only what B gave. Each

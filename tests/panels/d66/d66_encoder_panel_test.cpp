@@ -443,17 +443,21 @@ TEST_F(D66Panel, ABadFieldAnywhereSendsNothingAndShowsOneMessage)
 
 TEST_F(D66Panel, WritesTheDeviceDoesNotAnswerAreReported)
 {
-    Get(D66Block(false));
+    const QByteArray read = D66Block(false);
+    Get(read);
     device.reply(D66Cmd(0x61), D66Cmd(0x61));
     device.reply(D66Cmd(0x63), D66Cmd(0x63));
     device.reply(D66Cmd(0x09), D66Cmd(0x07)); // not an answer to the TTL
-    device.reply(D66Cmd(0x02), D66Cmd(0x03)); // no echo
+    device.reply(D66Cmd(0x02), D66Cmd(0x02));
+    panel->edtPort->setText(QStringLiteral("4321"));
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
-    EXPECT_EQ(device.requestCount(), 4u);
-    // One row for the press, naming both writes.
+    // The write stops at the TTL: the main block is never sent and stays as read.
+    EXPECT_EQ(device.requestCount(), 3u);
+    EXPECT_TRUE(SameBytes(panel->params()->kept(), read));
+    // One row for the press, naming what went and what did not.
     ASSERT_EQ(reports.rows.size(), 1);
-    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("TTL")));
-    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("parameters")));
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("IP TTL: not echoed"))) << reports.rows[0].toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("not sent: parameters"))) << reports.rows[0].toStdString();
 }
 
 // The status words hide the multiplexer tab and the output bit-rate control; the variant word

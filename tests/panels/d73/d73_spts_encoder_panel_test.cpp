@@ -290,19 +290,24 @@ TEST_F(D73Panel, FailedReadsChangeNothingAndBadFieldsSendNothing)
     EXPECT_EQ(panel->keptNet(), d73Net());
 }
 
-// The writes the device does not answer are told in the unit's one row of the press; the others
-// add nothing.
+// A write the device does not answer stops the Set there, is told in the unit's one row of the
+// press with what was not sent, and keeps nothing of what did not go.
 TEST_F(D73Panel, UnansweredWritesAreReported)
 {
     scriptDevice();
     pressGet();
-    device.silence(d73Cmd(0x0B));
     device.silence(d73Cmd(0x05));
+    panel->cbAsiNumber->setCurrentIndex(3);
     pressSet();
-    ASSERT_TRUE(device.waitForRequests(5));
+    ASSERT_TRUE(device.waitForRequests(2));
+    QTest::qWait(20);
+    EXPECT_EQ(device.requestCount(), 2u);
+    EXPECT_EQ(panel->keptAsi(), 2);
     ASSERT_EQ(reports.rows.size(), 1);
-    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("network")));
-    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("ASI")));
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("ASI output: no reply"))) << reports.rows[0].toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("written: network addresses"))) << reports.rows[0].toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("not sent: null-packet filter, audio gain, parameters")))
+        << reports.rows[0].toStdString();
 }
 
 // Set writes only what was read from the unit the panel is bound to: before any read, after a read

@@ -75,6 +75,13 @@ QByteArray D88DeviceBlock()
     return block;
 }
 
+// The unit echoes the three writes of a Set: the excluded programs, the mode byte and the block.
+void D88AnswerSet(orvik::test::FakeDevice &device)
+{
+    for (const QByteArray &head : {kD88SetExcluded, kD88SetMode, kD88SetHeader})
+        device.reply(head, head);
+}
+
 // A tree selection on another node, whose port the panel must not use.
 class D88OtherSelection : public SelectionProvider
 {
@@ -186,7 +193,7 @@ TEST_F(D88Panel, SetSendsModeAndBlockToThePanelPortWhateverTheTreeSelects)
     get(D88DeviceBlock());
     enter("cbCons", "256QAM");
     panel->inputFrames(0).dvbc->edtdvbcFreq->setText(QStringLiteral("474.5"));
-    device.reply(kD88SetHeader, kD88SetHeader);
+    D88AnswerSet(device);
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
     InstallSelectionProvider(nullptr);
 
@@ -251,14 +258,14 @@ TEST_F(D88Panel, SetWaitsForTheModeAndTheProgramSelectionOfTheBoundUnit)
         get(D88DeviceBlock(), 2, [&] { device.silence(c.silent); });
         ASSERT_EQ(panel->block(), D88DeviceBlock());
         boxes.clear();
-        device.reply(kD88SetHeader, kD88SetHeader);
+        D88AnswerSet(device);
         QTest::mouseClick(panel->btnSet, Qt::LeftButton);
         EXPECT_TRUE(device.requests().empty());
         EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.what))) << boxes.lastText().toStdString();
         device.clearScript();
     }
     get(D88DeviceBlock());
-    device.reply(kD88SetHeader, kD88SetHeader);
+    D88AnswerSet(device);
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
     EXPECT_EQ(requestsStartingWith(kD88SetHeader).size(), 1u);
 }
@@ -326,7 +333,7 @@ TEST_F(D88Panel, ProgramSelectionIsShownPerInputAndSentBackWithSet)
               (QStringList{QStringLiteral("0 A +"), QStringLiteral("1 B +"), QStringLiteral("2 C +")}));
 
     panel->inputFrames(1).dvbs->chkbPrgSel->item(0)->setCheckState(Qt::Unchecked);
-    device.reply(kD88SetHeader, kD88SetHeader);
+    D88AnswerSet(device);
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
     const std::vector<QByteArray> sent = requestsStartingWith(kD88SetExcluded);
     ASSERT_EQ(sent.size(), 1u);
@@ -517,7 +524,7 @@ TEST_F(D88Panel, J83ModeOnVariantFour)
     // 256QAM of annex B puts its symbol rate in and sends mode 0 with constellation 6.
     enter("cbCons", "256QAM");
     EXPECT_EQ(shown("edtsymbol_rate"), QStringLiteral("5.361"));
-    device.reply(kD88SetHeader, kD88SetHeader);
+    D88AnswerSet(device);
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
     const std::vector<QByteArray> modes = requestsStartingWith(kD88SetMode);
     ASSERT_EQ(modes.size(), 1u);
@@ -586,7 +593,7 @@ TEST_F(D88Panel, VariantAfterTheReadKeepsTheRowsShown)
     EXPECT_EQ((QStringList{shown("cbCons"), shown("cbbandwith"), shown("cbOut_attenuation"), shown("edtsymbol_rate")}), read);
 
     device.clearRequests();
-    device.reply(kD88SetHeader, kD88SetHeader);
+    D88AnswerSet(device);
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
     const std::vector<QByteArray> writes = requestsStartingWith(kD88SetHeader);
     ASSERT_EQ(writes.size(), 1u) << boxes.lastText().toStdString();
@@ -613,7 +620,7 @@ TEST_F(D88Panel, TheVariantOfAnotherUnitShapesNoWriteToThisOne)
         b.reply(kD88Mode, kD88Mode + QByteArray(1, char(3)));
         b.echoWith(kD88Excluded, QByteArray(8, '\0'));
         b.echoWith(QByteArray("\x47\x88\x18", 3), QByteArray(1, '\0'));
-        b.reply(kD88SetHeader, kD88SetHeader);
+        D88AnswerSet(b);
         QTest::mouseClick(panel->btnGet, Qt::LeftButton);
         b.clearRequests();
         boxes.clear();

@@ -223,6 +223,9 @@ TEST_F(D4APanel, FourQamSetWritesTheBlockReadLast)
     device.reply(d4Bytes({0x47, 0x4A, 0x80}), d4Bytes({0x47, 0x4A, 0x80, 1}));
     card->btnOut4QamGet->click();
     ASSERT_EQ(card->out4QamKept().size(), 224);
+    // The unit echoes both writes: the block goes only once the roll-off was echoed.
+    device.reply(d4Bytes({0x47, 0x4A, 0x81}), d4Bytes({0x47, 0x4A, 0x81}));
+    device.reply(d4Bytes({0x47, 0x4A, 0x54}), d4Bytes({0x47, 0x4A, 0x54}));
     device.clearRequests();
     card->btnOut4QamSet->click();
     std::vector<QByteArray> sent; // the frame's own variant read aside
