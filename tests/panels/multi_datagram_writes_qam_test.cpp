@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ struct QamMultiWriteCase
     std::function<void(QWidget *page)> type = {};
     std::function<void(QWidget *page, int went)> checkKept = {};
 };
+
+void PrintTo(const QamMultiWriteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 template <class Page>
 Page *As(QWidget *page)
