@@ -52,6 +52,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -564,8 +565,12 @@ void TfmEn_Mul::btnSetClick()
     IpOutBlock ipOut;
     if (!BuildBlocks(general, ipOut))
         return;
-    WriteEncGeneralBlock(m_deviceIp, port(), general);
-    WriteEncIpOutBlock(m_deviceIp, port(), ipOut);
+    // The IP output block goes only once the unit answered the general block.
+    const QString ip = m_deviceIp;
+    const int toPort = port();
+    WriteInTurnAndTell({{QStringLiteral("general block"), [ip, toPort, general] { return WriteEncGeneralBlock(ip, toPort, general); }},
+                        {QStringLiteral("IP output block"), [ip, toPort, ipOut] { return WriteEncIpOutBlock(ip, toPort, ipOut); }}},
+                       ip, toPort, QStringLiteral("Encoder Part"));
 }
 
 void TfmEn_Mul::autoClicked()
@@ -1031,7 +1036,8 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
             int records = 0;
             for (const TPrgInfoList &list : loaded->lists)
                 records += int(std::min<std::uint32_t>(list.count, TPrgInfoList::kMaxPrograms));
-            const int total = 6 + records;
+            // The input list read, then every write.
+            const int total = 1 + 1 + records + kEnMulPrgChannels + 2;
             int done = 0;
             auto step = [&] {
                 job.Step(done++, total);
@@ -1041,35 +1047,40 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
                 return kept;
             auto scratch = std::make_unique<TPrgInfoList>();
             ReadEncInputList(link.Ip, toPort, kEnMulInputChannels, timeoutMs, *scratch); // the device wants it read
-            if (!step())
-                return kept;
-            WritePrgOnOffTable(link.Ip, toPort, loaded->onOff);
-            for (const char routed : {char(1), char(2)}) {
-                if (!step())
-                    return kept;
-                for (int c = 1; c <= kEnMulPrgChannels; ++c) {
-                    if (loaded->onOff.bytes.mid((c - 1) * kEnMulPrgPerChannel, kEnMulRoutedScan).contains(routed)) {
-                        ReadEncOutputList(link, toPort, c, 1, *scratch);
-                        break;
+            // The writes go in turn, each only once the unit answered the one before: the load
+            // stops at the first it does not answer (or at a Cancel) and says what went.
+            TWriteSteps steps;
+            const auto add = [&](const QString &name, std::function<bool()> send) {
+                steps.push_back({name, [&step, send = std::move(send)] { return step() && send(); }});
+            };
+            add(QStringLiteral("program on/off table"), [&] {
+                if (!WritePrgOnOffTable(link.Ip, toPort, loaded->onOff))
+                    return false;
+                // The device applies the table once it is asked for an output list it routes to.
+                for (const char routed : {char(1), char(2)}) {
+                    for (int c = 1; c <= kEnMulPrgChannels; ++c) {
+                        if (loaded->onOff.bytes.mid((c - 1) * kEnMulPrgPerChannel, kEnMulRoutedScan).contains(routed)) {
+                            ReadEncOutputList(link, toPort, c, 1, *scratch);
+                            break;
+                        }
                     }
                 }
-            }
+                return true;
+            });
             for (int c = 1; c <= kEnMulPrgChannels; ++c) {
                 const TPrgInfoList &list = loaded->lists[std::size_t(c - 1)];
-                for (std::uint32_t i = 0; i < std::min<std::uint32_t>(list.count, TPrgInfoList::kMaxPrograms); ++i) {
-                    if (!step())
-                        return kept;
-                    SendEncPrgRecord(link.Ip, toPort, list.prg[i]);
-                }
+                for (std::uint32_t i = 0; i < std::min<std::uint32_t>(list.count, TPrgInfoList::kMaxPrograms); ++i)
+                    add(QStringLiteral("program %1 of channel %2").arg(i + 1).arg(c),
+                        [&link, toPort, &record = list.prg[i]] { return SendEncPrgRecord(link.Ip, toPort, record); });
             }
-            if (!step())
-                return kept;
-            WriteEncPidPassTables(link, toPort);
-            if (blocks && step()) {
-                WriteEncGeneralBlock(link.Ip, toPort, general);
+            for (TWriteStep &table : EncPidPassTableSteps(link, toPort))
+                add(table.name, std::move(table.send));
+            if (blocks) {
+                add(QStringLiteral("general block"), [&] { return WriteEncGeneralBlock(link.Ip, toPort, general); });
                 if (ipOutRead)
-                    WriteEncIpOutBlock(link.Ip, toPort, ipOut);
+                    add(QStringLiteral("IP output block"), [&] { return WriteEncIpOutBlock(link.Ip, toPort, ipOut); });
             }
+            WriteInTurnAndTell(steps, link.Ip, toPort, QStringLiteral("Super Encoder"));
             return kept;
         });
     if (!sent)
@@ -1251,7 +1262,8 @@ void TfmEn_Mul::btnSetTransparentTransmitTableClick()
         ShowMessageBox(this, NotSentChannelsText(QStringLiteral("PID pass-through"), unread, kEnMulPrgChannels),
                        QStringLiteral("Super Encoder"), QMessageBox::Ok, QMessageBox::Warning);
     if (int(unread.size()) < kEnMulPrgChannels)
-        WriteEncPidPassTables(Link, port(), m_passReads.Mask({m_deviceIp, port(), {}}));
+        WriteInTurnAndTell(EncPidPassTableSteps(Link, port(), m_passReads.Mask({m_deviceIp, port(), {}})), m_deviceIp,
+                           port(), QStringLiteral("PID pass-through"));
 }
 
 // A row is added or changed only after every field has converted.

@@ -4,6 +4,7 @@
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/texts/device_text.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -338,14 +339,14 @@ void TQpskToQamPage::BitBtn40Click()
         ShowMessageBox(this, QStringLiteral("Please Input Value"), QString(), QMessageBox::Ok, QMessageBox::Information);
         return;
     }
+    QpskToQamParams params = m_params; // bytes 13 and 18 as last received
     const bool checked = GuardConversion(
-        [this] {
+        [this, &params] {
             // Every value is converted and checked before anything is sent.
             for (std::size_t i = 0; i < Edits.size(); ++i) {
                 if (const auto message = CheckQpskToQamRange(kQpskToQamRanges[i], Edits[i]->text()))
                     throw ConversionError(*message);
             }
-            QpskToQamParams params = m_params; // bytes 13 and 18 as last received
             params.set(QamPageF::OutputFrequency, DecimalToUnits(edit(85)->text(), 2, FinerDigits::Reject));
             params.set(QamPageF::TunerFrequency, DecimalToUnits(edit(83)->text(), 0, FinerDigits::Reject));
             params.set(QamPageF::QamSymbolRate, DecimalToUnits(edit(86)->text(), 3, FinerDigits::Round));
@@ -357,13 +358,19 @@ void TQpskToQamPage::BitBtn40Click()
             params.bytes[0] = 0x47;
             params.bytes[1] = 0x42;
             params.bytes[2] = kQpskToQamWriteParams;
-            m_params = params;
         },
         this);
     if (!checked)
         return;
-    WriteQpskToQamParams();
-    WriteQpskToQamSelection();
+    // The unit answers neither: each counts as written once it left, and the selection goes only
+    // once the parameters left. The parameters are kept as the unit's only once they went.
+    const QString ip = m_host.SelectedIp();
+    const int port = m_host.SelectedPort();
+    WriteInTurnAndTell({{QStringLiteral("parameters"), [ip, port, params] { return SendQpskToQamParams(ip, port, params); },
+                         [this, params] { m_params = params; }},
+                        {QStringLiteral("program selection"),
+                         [ip, port, selection = m_selection] { return SendQpskToQamSelection(ip, port, selection); }}},
+                       ip, port, QStringLiteral("QPSK To QAM Adapter"));
     BitBtn40->setEnabled(false);
     QTimer::singleShot(kConfirmReadBackMs, this, [this] {
         ReadQpskToQamSelection();
@@ -371,14 +378,5 @@ void TQpskToQamPage::BitBtn40Click()
     });
 }
 
-void TQpskToQamPage::WriteQpskToQamParams()
-{
-    SendQpskToQamParams(m_host.SelectedIp(), m_host.SelectedPort(), m_params);
-}
-
-void TQpskToQamPage::WriteQpskToQamSelection()
-{
-    SendQpskToQamSelection(m_host.SelectedIp(), m_host.SelectedPort(), m_selection);
-}
 
 } // namespace orvik::pages

@@ -39,8 +39,6 @@ public:
     bool ReadQpskToQamPrograms();
     bool ReadQpskToQamParams();
     bool ReadQpskToQamSelection();
-    void WriteQpskToQamParams();
-    void WriteQpskToQamSelection();
 
     const QpskToQamParams &Params() const { return m_params; }
     const std::array<std::uint8_t, kQpskToQamSelectionSize> &Selection() const { return m_selection; }

@@ -1020,8 +1020,9 @@ void TScramblerPage::SendScramblerAcTable()
     QStringList names;
     for (const AcTableRow &row : rows)
         names.append(row.acIndex);
-    setAcIndexNames(names);
-    SendScramblerAcPages(m_host.SelectedIp(), m_host.SelectedPort(), ScramblerAcTablePages(packed.stream));
+    // The index names are the unit's only once the whole table went.
+    if (SendScramblerAcPages(m_host.SelectedIp(), m_host.SelectedPort(), ScramblerAcTablePages(packed.stream)))
+        setAcIndexNames(names);
 }
 
 // ---- Settings file -----------------------------------------------------------------------------------

@@ -133,6 +133,29 @@ TEST_F(EnMulFrameTest, GetAndSetCarryBothBlocksByteForByte)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// The IP output block goes only once the unit answered the general block; a Set that stopped is
+// told once, naming what went and what did not.
+TEST_F(EnMulFrameTest, SetStopsWhereTheUnitDoesNotAnswer)
+{
+    scriptDevice();
+    frame.btnGet->click();
+    orvik::test::ExchangeFailureRecorder told;
+    device.replyOnce(kEnMulHead + char(0x05), QByteArray("G\x00\x00\x00", 4));
+    device.clearRequests();
+    frame.btnSet->click();
+    EXPECT_FALSE(sentStarting(kEnMulHead + char(0x05)).isEmpty());
+    EXPECT_TRUE(sentStarting(kEnMulHead + char(0x17)).isEmpty()) << "the write went on past the general block";
+    ASSERT_EQ(told.rows.size(), 1u);
+    EXPECT_EQ(told.rows.front().detail,
+              QStringLiteral("general block: not echoed; nothing written; not sent: IP output block"));
+
+    told.rows.clear();
+    device.clearRequests();
+    frame.btnSet->click();
+    EXPECT_FALSE(sentStarting(kEnMulHead + char(0x17)).isEmpty());
+    EXPECT_TRUE(told.rows.empty());
+}
+
 TEST_F(EnMulFrameTest, ASilentOrShortDeviceChangesNoControl)
 {
     scriptDevice();

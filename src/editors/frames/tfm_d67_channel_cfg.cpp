@@ -4,6 +4,7 @@
 #include "editors/frames/frame_choices.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -203,10 +204,18 @@ void TfmD67Channel_cfg::btnSetClick()
         entry.multicast = r.chkMulticast->isChecked() ? 1 : 0;
         entry.antiJitter = ChoiceValue(r.cbAntiJitter, 0xFFFFFFFF);
     }
-    std::vector<std::uint8_t> buffer(kReadBufferSize);
+    // In turn, each input only once the unit answered the one before; the write stops at the first
+    // it does not answer.
+    const QString ip = m_address.ip();
+    const int port = m_address.port();
+    TWriteSteps steps;
     for (int k = 1; k <= kD67InputCount; ++k)
-        if (exchange(BuildD67WriteInputRequest(m_card, std::uint8_t(k), entries[std::size_t(k - 1)]), buffer) < 3)
-            return; // the later inputs are not written
+        steps.push_back({QStringLiteral("IN%1").arg(k),
+                         [ip, port, request = BuildD67WriteInputRequest(m_card, std::uint8_t(k), entries[std::size_t(k - 1)])] {
+                             std::vector<std::uint8_t> buffer(kReadBufferSize);
+                             return exchangeWith(ip, port, request, buffer) >= 3;
+                         }});
+    WriteInTurnAndTell(steps, ip, port, QStringLiteral("Input"));
 }
 
 void TfmD67Channel_cfg::RefreshStatus()

@@ -4,6 +4,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/selection.h"
 #include "toolbox/transport/device_link.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -326,16 +327,20 @@ void TfmNitTree::btnSetClick()
     }
     const int length = static_cast<int>(packets.bytes.size());
     const int count = length == 0 ? 1 : (length + kPartBytes - 1) / kPartBytes;
-    // The parts go back to back on one link; the unit answers none of them.
-    TDeviceLink link(m_deviceIp, SelectedPort());
+    // The parts go back to back on one link; the unit answers none of them, so a part counts as
+    // written once it left, and the write stops at the first that cannot leave.
+    const int port = SelectedPort();
+    TDeviceLink link(m_deviceIp, port);
+    TWriteSteps steps;
     for (int part = 0; part < count; ++part) {
         QByteArray datagram("\x47\x44\x08\x00", 4);
         datagram.append(static_cast<char>(part));
         datagram.append(static_cast<char>(count));
         datagram += packets.bytes.mid(part * kPartBytes, kPartBytes);
-        if (!link.Send(datagram))
-            break;
+        steps.push_back({QStringLiteral("part %1 of %2").arg(part + 1).arg(count),
+                         [&link, datagram] { return link.Send(datagram); }});
     }
+    WriteInTurnAndTell(steps, m_deviceIp, port, QStringLiteral("NIT"));
 }
 
 } // namespace orvik

@@ -158,9 +158,9 @@ std::optional<EncGeneralBlock> ReadEncGeneralBlock(const QString &ip, int port)
     return block;
 }
 
-void WriteEncGeneralBlock(const QString &ip, int port, const EncGeneralBlock &block)
+bool WriteEncGeneralBlock(const QString &ip, int port, const EncGeneralBlock &block)
 {
-    enMulExchange(ip, port, enMulHead(0x05) + block.encode(), 512, kEnGeneralTimeoutMs);
+    return enMulExchange(ip, port, enMulHead(0x05) + block.encode(), 512, kEnGeneralTimeoutMs).has_value();
 }
 
 std::optional<std::array<bool, kEnChannels>> ReadEncAutoFlags(const QString &ip, int port)
@@ -197,9 +197,9 @@ std::optional<IpOutBlock> ReadEncIpOutBlock(const QString &ip, int port)
     return block;
 }
 
-void WriteEncIpOutBlock(const QString &ip, int port, const IpOutBlock &block)
+bool WriteEncIpOutBlock(const QString &ip, int port, const IpOutBlock &block)
 {
-    enMulExchange(ip, port, enMulHead(0x17) + block.encode(), 1024, kEnIpOutTimeoutMs);
+    return enMulExchange(ip, port, enMulHead(0x17) + block.encode(), 1024, kEnIpOutTimeoutMs).has_value();
 }
 
 EncCounters ParseEncCounters(QByteArrayView reply)

@@ -66,8 +66,9 @@ struct IpOutBlock {
 
 // 47 48 04: the block from reply byte 3; nothing without a reply that holds it whole.
 std::optional<EncGeneralBlock> ReadEncGeneralBlock(const QString &ip, int port);
-// 47 48 05 and the block (271 bytes); waits 500 ms for a reply that is not examined.
-void WriteEncGeneralBlock(const QString &ip, int port, const EncGeneralBlock &block);
+// 47 48 05 and the block (271 bytes); waits 500 ms for the unit's answer, which is not compared
+// beyond its head. True once it came.
+bool WriteEncGeneralBlock(const QString &ip, int port, const EncGeneralBlock &block);
 // 47 48 15: flag i (channel 1..4, index i - 1) is reply byte 2 + i = 1; nothing without a reply
 // that holds all four.
 std::optional<std::array<bool, kEnChannels>> ReadEncAutoFlags(const QString &ip, int port);
@@ -75,7 +76,8 @@ QByteArray EncAutoFlagsDatagram(const std::array<bool, kEnChannels> &flags);
 void WriteEncAutoFlags(const QString &ip, int port, const std::array<bool, kEnChannels> &flags);
 // 47 48 16: the block from reply byte 3; nothing without a reply that holds it whole.
 std::optional<IpOutBlock> ReadEncIpOutBlock(const QString &ip, int port);
-void WriteEncIpOutBlock(const QString &ip, int port, const IpOutBlock &block);
+// 47 48 17 and the block; true once the unit answered (500 ms).
+bool WriteEncIpOutBlock(const QString &ip, int port, const IpOutBlock &block);
 
 struct EncCounters {
     int programs = 0;

@@ -144,8 +144,9 @@ void ReadEncPidPassTables(SuperEncoderLink &link, int port, std::vector<bool> *a
     }
 }
 
-void WriteEncPidPassTables(const SuperEncoderLink &link, int port, const std::vector<bool> &only)
+TWriteSteps EncPidPassTableSteps(const SuperEncoderLink &link, int port, const std::vector<bool> &only)
 {
+    TWriteSteps steps;
     for (int c = 1; c <= kEnMulPrgChannels; ++c) {
         if (!ChannelTaken(only, c))
             continue;
@@ -156,8 +157,11 @@ void WriteEncPidPassTables(const SuperEncoderLink &link, int port, const std::ve
         request += char(c);
         request += char(std::min<std::uint32_t>(list.count, TPidPairList::kMaxEntries));
         request += QByteArray(reinterpret_cast<const char *>(packed.data()), length);
-        enLinkExchange(link.Ip, port, request, kEnLinkPassBuffer, kEnLinkPassTimeoutMs);
+        steps.push_back({QStringLiteral("PID pass-through table of channel %1").arg(c), [ip = link.Ip, port, request] {
+                             return enLinkExchange(ip, port, request, kEnLinkPassBuffer, kEnLinkPassTimeoutMs).has_value();
+                         }});
     }
+    return steps;
 }
 
 } // namespace orvik::pages

@@ -7,6 +7,7 @@
 #include "toolbox/psi/prg_info.h"
 #include "toolbox/psi/prg_table_take.h"
 #include "toolbox/transport/pid_lists.h"
+#include "toolbox/transport/writes_in_turn.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -70,7 +71,8 @@ bool SendEncPrgRecord(const QString &ip, int port, const TPrgInfo &record);
 // a device job may run them off the window's thread. A channel whose reply is missing or does not hold its whole
 // list keeps its record; `answered` (when given) gets five entries: channel c - 1 true when read.
 void ReadEncPidPassTables(SuperEncoderLink &link, int port, std::vector<bool> *answered = nullptr);
-// Channels 1..5, or only those `only` marks (entry c - 1) when it is given.
-void WriteEncPidPassTables(const SuperEncoderLink &link, int port, const std::vector<bool> &only = {});
+// The writes of channels 1..5 (47 48 12 c count pairs), or of only those `only` marks (entry c - 1)
+// when it is given, as steps of one write in turn: each counts as gone once the unit answered it.
+TWriteSteps EncPidPassTableSteps(const SuperEncoderLink &link, int port, const std::vector<bool> &only = {});
 
 } // namespace orvik::pages

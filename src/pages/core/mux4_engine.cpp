@@ -7,6 +7,7 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/device_link.h"
 #include "toolbox/transport/channel_reads.h"
+#include "toolbox/transport/writes_in_turn.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -429,13 +430,16 @@ int ReadMux4PidPassTable(const QString &ip, int port, Mux4PidPassTable &table,
     return read;
 }
 
-bool WriteMux4PidPassTable(const QString &ip, int port, const Mux4PidPassTable &table, const std::vector<bool> &only)
+bool WriteMux4PidPassTable(const QString &ip, int port, const Mux4PidPassTable &table, const std::vector<bool> &only,
+                           const QString &page)
 {
     for (const auto &rows : table.channels)
         if (rows.size() > std::size_t(kMux4PidPassMaxEntries))
             return false;
-    // The lists go back to back on one link; the unit answers none of them.
+    // The lists go back to back on one link; the unit answers none of them, so a list counts as
+    // written once it left, and the write stops at the first that cannot leave.
     TDeviceLink link(ip, port);
+    TWriteSteps steps;
     for (int c = 1; c <= kMux4Channels; ++c) {
         if (!ChannelTaken(only, c))
             continue;
@@ -449,10 +453,10 @@ bool WriteMux4PidPassTable(const QString &ip, int port, const Mux4PidPassTable &
             datagram.push_back(std::uint8_t(row.newPid >> 8));
             datagram.push_back(std::uint8_t(row.newPid & 0xFF));
         }
-        if (!link.Send(datagram))
-            return false;
+        steps.push_back({QStringLiteral("PID pass-through list of channel %1").arg(c),
+                         [&link, datagram] { return link.Send(datagram); }});
     }
-    return true;
+    return WriteInTurnAndTell(steps, ip, port, page);
 }
 
 // ---- Program model ----------------------------------------------------------------------------------

@@ -128,9 +128,10 @@ int ReadMux4PidPassTable(const QString &ip, int port, Mux4PidPassTable &table,
                          std::vector<bool> *answered = nullptr);
 // 47 47 12 c count entries for c = 1..8 on one socket (an empty channel as 5 bytes); no reply is
 // awaited. Only the channels `only` marks (entry c - 1) are sent when it is given. A channel of
-// more than 64 rows is refused whole: false and nothing sent.
+// more than 64 rows is refused whole: false and nothing sent. The write stops at the first list that
+// cannot leave and is told once, naming `page`; true when every list left.
 bool WriteMux4PidPassTable(const QString &ip, int port, const Mux4PidPassTable &table,
-                           const std::vector<bool> &only = {});
+                           const std::vector<bool> &only = {}, const QString &page = QStringLiteral("PID Pass"));
 
 // ---- Program model ----------------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "pages/core/scrambler_link.h"
 
 #include "toolbox/transport/device_link.h"
+#include "toolbox/transport/writes_in_turn.h"
 
 #include <algorithm>
 #include <array>
@@ -134,14 +135,16 @@ AcTableStreamBuild PackScramblerAcTable(const QList<AcTableRow> &rows)
     return BuildAcTableStream(rows, kScramblerAcTableLimit - 1);
 }
 
-bool SendScramblerAcPages(const QString &ip, int port, const QList<QByteArray> &pages)
+bool SendScramblerAcPages(const QString &ip, int port, const QList<QByteArray> &pages, const QString &page)
 {
-    // The pages go back to back on one link; the unit answers none of them.
+    // The pages go back to back on one link; the unit answers none of them, so a page counts as
+    // written once it left.
     TDeviceLink link(ip, port);
-    for (const QByteArray &page : pages)
-        if (!link.Send(page))
-            return false;
-    return true;
+    TWriteSteps steps;
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        steps.push_back({QStringLiteral("AC table page %1 of %2").arg(i + 1).arg(pages.size()),
+                         [&link, datagram = pages[i]] { return link.Send(datagram); }});
+    return WriteInTurnAndTell(steps, ip, port, page);
 }
 
 } // namespace orvik::pages

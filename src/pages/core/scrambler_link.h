@@ -81,7 +81,9 @@ QList<QByteArray> ScramblerAcTablePages(const QByteArray &packed);
 // The packed table of the list's rows (refused with a message when a row does not fit its length
 // bytes or the table does not fit 8 pages).
 AcTableStreamBuild PackScramblerAcTable(const QList<AcTableRow> &rows);
-// Sends the pages in order through one socket; no reply is awaited. False when a send failed.
-bool SendScramblerAcPages(const QString &ip, int port, const QList<QByteArray> &pages);
+// Sends the pages in order through one socket; no reply is awaited. The write stops at the first
+// page that cannot leave and is told once, naming `page`; false then.
+bool SendScramblerAcPages(const QString &ip, int port, const QList<QByteArray> &pages,
+                          const QString &page = QStringLiteral("AC Table"));
 
 } // namespace orvik::pages

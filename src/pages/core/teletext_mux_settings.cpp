@@ -3,6 +3,7 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/param_exchange.h"
 #include "toolbox/transport/device_link.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/transport/channel_reads.h"
 
 #include <algorithm>
@@ -247,19 +248,22 @@ std::vector<std::uint8_t> TelePidListDatagram(int channel, const std::vector<Mux
     return datagram;
 }
 
-void WriteTelePidLists(const QString &ip, int port, const std::vector<std::vector<Mux2PidRow>> &channels,
-                       const std::vector<bool> &only)
+bool WriteTelePidLists(const QString &ip, int port, const std::vector<std::vector<Mux2PidRow>> &channels,
+                       const std::vector<bool> &only, const QString &page)
 {
-    // The lists go back to back on one link; the unit answers none of them.
+    // The lists go back to back on one link; the unit answers none of them, so a list counts as
+    // written once it left.
     TDeviceLink link(ip, port);
     static const std::vector<Mux2PidRow> kTeleNoPairs;
+    TWriteSteps steps;
     for (int channel = 1; channel <= kTeleChannelCount; ++channel) {
         if (!ChannelTaken(only, channel))
             continue;
         const auto &pairs = std::size_t(channel) <= channels.size() ? channels[std::size_t(channel - 1)] : kTeleNoPairs;
-        if (!link.Send(TelePidListDatagram(channel, pairs)))
-            break;
+        steps.push_back({QStringLiteral("PID list of channel %1").arg(channel),
+                         [&link, datagram = TelePidListDatagram(channel, pairs)] { return link.Send(datagram); }});
     }
+    return WriteInTurnAndTell(steps, ip, port, page);
 }
 
 } // namespace orvik::pages

@@ -76,8 +76,9 @@ std::optional<std::vector<std::vector<Mux2PidRow>>> GroupTelePidRows(const std::
 // The 1500-byte 'G' 'C' 0x12 datagram of one channel (zero after the last pair).
 std::vector<std::uint8_t> TelePidListDatagram(int channel, const std::vector<Mux2PidRow> &pairs);
 // Eight datagrams on one socket, an empty channel included, or only the channels `only` marks
-// (entry c - 1) when it is given. No reply awaited.
-void WriteTelePidLists(const QString &ip, int port, const std::vector<std::vector<Mux2PidRow>> &channels,
-                       const std::vector<bool> &only = {});
+// (entry c - 1) when it is given. No reply awaited: the write stops at the first list that cannot
+// leave and is told once, naming `page`. True when every list left.
+bool WriteTelePidLists(const QString &ip, int port, const std::vector<std::vector<Mux2PidRow>> &channels,
+                       const std::vector<bool> &only = {}, const QString &page = QStringLiteral("PID remapping"));
 
 } // namespace orvik::pages

@@ -118,22 +118,22 @@ std::optional<std::uint32_t> ReadD4FSetting(D4FSetting setting, const QString &i
     return std::nullopt;
 }
 
-void WriteD4FSetting(D4FSetting setting, const QString &ip, int port, int card, int outCh, std::uint32_t value)
+bool WriteD4FSetting(D4FSetting setting, const QString &ip, int port, int card, int outCh, std::uint32_t value)
 {
     const TD4FOutputSetting &row = D4FOutputSetting(setting);
     switch (row.shape) {
     case D4FSettingShape::Byte3:
-        SetByteParam(ip, port, 0x47, kD4FType, row.writeCmd, std::uint8_t(value));
-        break;
+        return SetByteParam(ip, port, 0x47, kD4FType, row.writeCmd, std::uint8_t(value)) >= 0;
     case D4FSettingShape::Byte5:
-        SetByteParam5(ip, port, 0x47, kD4FType, row.writeCmd, std::uint8_t(card), std::uint8_t(outCh),
-                      std::uint8_t(value));
-        break;
+        return SetByteParam5(ip, port, 0x47, kD4FType, row.writeCmd, std::uint8_t(card), std::uint8_t(outCh),
+                             std::uint8_t(value))
+               >= 0;
     case D4FSettingShape::Dword5:
-        SetDwordParam5(ip, port, 0x47, kD4FType, row.writeCmd, std::uint8_t(card), std::uint8_t(outCh),
-                       qToBigEndian<quint32>(value));
-        break;
+        return SetDwordParam5(ip, port, 0x47, kD4FType, row.writeCmd, std::uint8_t(card), std::uint8_t(outCh),
+                              qToBigEndian<quint32>(value))
+               >= 0;
     }
+    return false;
 }
 
 void SetD4FParseTimeout(const QString &ip, int port, std::uint32_t milliseconds)

@@ -60,7 +60,8 @@ std::span<const TD4FOutputSetting> D4FOutputSettings();
 
 // The value the device sent, or nothing when the read failed, was refused or came short.
 std::optional<std::uint32_t> ReadD4FSetting(D4FSetting setting, const QString &ip, int port, int card, int outCh);
-void WriteD4FSetting(D4FSetting setting, const QString &ip, int port, int card, int outCh, std::uint32_t value);
+// True once the unit answered the write (its answer is not compared beyond its head).
+bool WriteD4FSetting(D4FSetting setting, const QString &ip, int port, int card, int outCh, std::uint32_t value);
 
 // The output bit rate in kbit/s, typed in Mbit/s (its row converts the text exactly).
 extern const TFieldRow kD4FOutputBitrateRow;

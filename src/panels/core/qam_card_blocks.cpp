@@ -3,6 +3,7 @@
 #include "toolbox/transport/exchange.h"
 
 #include <array>
+#include <vector>
 
 namespace orvik::panels {
 
@@ -144,6 +145,16 @@ TBlockRequests QamOutputPartRequests(int type, int card, int part)
     requests.writeTimeoutMs = 500;
     requests.writeReply = WriteReply::Paced;
     return requests;
+}
+
+bool SendQamPartBlock(const QString &ip, int port, const TBlockRequests &requests, const QByteArray &block)
+{
+    const QByteArray request = requests.writeHeader + block;
+    std::vector<std::uint8_t> reply(16384);
+    return SendRequestEx(ip, port,
+                         ConstBytes(reinterpret_cast<const std::uint8_t *>(request.constData()), std::size_t(request.size())),
+                         reply, requests.writeTimeoutMs)
+           >= 0;
 }
 
 TBlockRequests QamInputRequests(int type, int card, int input)

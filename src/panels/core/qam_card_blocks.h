@@ -72,6 +72,10 @@ extern const TTextValue kQamGains[33];
 extern const TBlockLayout kQamOutputLayout;
 extern const TBlockLayout kQamOutputLayout52;
 TBlockRequests QamOutputPartRequests(int type, int card, int part);
+// Sends an output part's block (its requests' write header, then the block) and waits for the unit's
+// answer (16384-byte buffer, the requests' write time-out): true once one came that begins with 'G',
+// the type and the command. The rest of the answer is not compared.
+bool SendQamPartBlock(const QString &ip, int port, const TBlockRequests &requests, const QByteArray &block);
 
 // One 16-byte output status record (frequency kHz, overflow, effective rate kbit/s, unused); the
 // 0x06 reply holds twelve of them, part-major, after the 4 echoed bytes.

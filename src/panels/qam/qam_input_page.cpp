@@ -7,6 +7,7 @@
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -389,22 +390,33 @@ void TQamInputPage::btnSetClick()
             std::vector<QByteArray> blocks;
             for (TQamInputRow &r : m_rows)
                 blocks.push_back(QamCollectNamed(*r.binder, SetStartBlock(layout, {}), r.read, r.caption->text().trimmed()));
+            // In turn, each input only once the unit answered the one before: the write stops at the
+            // first it does not answer, and an input keeps as read only what went.
+            const QString ip = m_address.ip();
+            const int port = m_address.port();
             const int passes = m_profile.twoPasses ? 2 : 1;
+            TWriteSteps steps;
             for (int pass = 0; pass < passes; ++pass) {
                 for (int i = 0; i < int(blocks.size()); ++i) {
                     const TBlockRequests requests = QamInputRequests(m_profile.type, m_card, i + 1);
-                    const QByteArray request = requests.writeHeader + blocks[std::size_t(i)];
-                    std::array<std::uint8_t, 1044> reply{};
-                    const int length = SendRequestEx(
-                        m_address.ip(), m_address.port(),
-                        ConstBytes(reinterpret_cast<const std::uint8_t *>(request.constData()),
-                                   std::size_t(request.size())),
-                        reply, requests.writeTimeoutMs);
-                    // A missing or very short reply ends the pass.
-                    if (length < 3)
-                        break;
+                    const QByteArray block = blocks[std::size_t(i)];
+                    const QByteArray request = requests.writeHeader + block;
+                    const QString name = m_rows[std::size_t(i)].caption->text().trimmed();
+                    steps.push_back({pass == 0 ? name : name + QStringLiteral(" again"),
+                                     [ip, port, request, timeoutMs = requests.writeTimeoutMs] {
+                                         std::array<std::uint8_t, 1044> reply{};
+                                         const int length = SendRequestEx(
+                                             ip, port,
+                                             ConstBytes(reinterpret_cast<const std::uint8_t *>(request.constData()),
+                                                        std::size_t(request.size())),
+                                             reply, timeoutMs);
+                                         // A missing or very short reply is no answer.
+                                         return length >= 3;
+                                     },
+                                     [this, i, block] { m_rows[std::size_t(i)].read = block; }});
                 }
             }
+            WriteInTurnAndTell(steps, ip, port, QStringLiteral("Input"));
         },
         this);
 }

@@ -531,12 +531,14 @@ void TQamLargeOutputPart::ShowGainTexts(const TQamLargePartSet &set)
             m_gains[g]->setText(set.gainTexts[g]);
 }
 
-BlockExchangeResult TQamLargeOutputPart::Send(const QByteArray &block)
+bool TQamLargeOutputPart::Send(const QByteArray &block)
 {
-    const BlockExchangeResult sent = WriteDeviceBlock(m_address.ip(), m_address.port(), m_binding->requests(), block);
+    if (!panels::SendQamPartBlock(m_address.ip(), m_address.port(), m_binding->requests(), block))
+        return false;
+    m_binding->setKept(block);
     if (m_profile.readBack)
         Get();
-    return sent;
+    return true;
 }
 
 void TQamLargeOutputPart::ShowStatus(int channel, std::span<const std::uint8_t> record)

@@ -103,8 +103,9 @@ public:
     void MapAnnexToRollOff();
     TQamLargePartSet Collect() const;
     void ShowGainTexts(const TQamLargePartSet &set);
-    // Sends the block; reads the part back when the copy does.
-    BlockExchangeResult Send(const QByteArray &block);
+    // Sends the block: true once the unit answered it (the answer is not compared beyond its head);
+    // the part then keeps the block as the unit's and reads it back when the copy does.
+    bool Send(const QByteArray &block);
 
     void ShowStatus(int channel, std::span<const std::uint8_t> record);
 

@@ -342,17 +342,19 @@ void TfmQamMul::getIpParams()
 }
 
 // The bit rate was parsed before the first request of the Set went out.
-void TfmQamMul::setIpParams(std::uint32_t bitrateKbps)
+void TfmQamMul::addIpParamSteps(std::uint32_t bitrateKbps, TWriteSteps &steps)
 {
     using panels::D4FSetting;
-    const auto write = [this](D4FSetting setting, std::uint32_t value) {
-        panels::WriteD4FSetting(setting, ip(), port(), m_card, m_outCh, value);
+    const auto write = [&](const char *name, D4FSetting setting, std::uint32_t value) {
+        steps.push_back({QString::fromLatin1(name), [setting, ip = ip(), port = port(), card = m_card, outCh = m_outCh, value] {
+                             return panels::WriteD4FSetting(setting, ip, port, card, outCh, value);
+                         }});
     };
-    write(D4FSetting::IpOutputMode, chkIPScrambled->isChecked() ? 1 : 0);
-    write(D4FSetting::OutputBitrate, bitrateKbps);
-    write(D4FSetting::PcrCorrection, chkPCR_Correction->isChecked() ? 1 : 0);
-    write(D4FSetting::VctKind, rbATSC_T->isChecked() ? 1 : 0);
-    write(D4FSetting::NullFilter, chkFilterNullPkt->isChecked() ? 1 : 0);
+    write("IP output mode", D4FSetting::IpOutputMode, chkIPScrambled->isChecked() ? 1 : 0);
+    write("output bitrate", D4FSetting::OutputBitrate, bitrateKbps);
+    write("PCR correction", D4FSetting::PcrCorrection, chkPCR_Correction->isChecked() ? 1 : 0);
+    write("VCT kind", D4FSetting::VctKind, rbATSC_T->isChecked() ? 1 : 0);
+    write("null packet filter", D4FSetting::NullFilter, chkFilterNullPkt->isChecked() ? 1 : 0);
 }
 
 // ---- Input tree ----------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "panels/core/qam_mux_blocks.h"
 #include "panels/qam/qam_card_subpages.h"
 
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/image_tree_item.h"
 #include "toolbox/widgets/kept_item.h"
 
@@ -292,7 +293,7 @@ private:
     void setIpInputCaptions();
     void refreshIpOutCh();
     void getIpParams();
-    void setIpParams(std::uint32_t bitrateKbps);
+    void addIpParamSteps(std::uint32_t bitrateKbps, TWriteSteps &steps);
     void btnAddIpAndPortClick();
     void btnModifIpClick();
     void btnDelIpClick();

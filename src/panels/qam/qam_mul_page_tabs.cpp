@@ -11,6 +11,7 @@
 #include "panels/base/tfm_dev.h"
 #include "panels/core/d4f_mux_blocks.h"
 #include "panels/scrambler/scrambler_page.h"
+#include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/field_row.h"
@@ -529,7 +530,7 @@ void TfmQamMul::btnSetParamsClick()
     const TUnitPart output = outChUnit();
     GuardConversion(
         [&] {
-            m_tsParams->Collect();
+            const QByteArray ts = m_tsParams->Collect();
             QByteArray bitrate;
             QByteArray service;
             std::uint32_t ipBitrate = 0;
@@ -563,34 +564,66 @@ void TfmQamMul::btnSetParamsClick()
                 RequireFilled({m_pidMapFrom}, output, btnSetParams, QStringLiteral("Parameters"));
             if (m_profile.ipInputs)
                 RequireFilled({m_ipParamsFrom}, output, btnSetParams, QStringLiteral("Parameters"));
-            if (m_profile.pidMappingOnParams)
-                sendPidMapping(m_profile.exchange.pidMapSetTimeoutMs);
-            m_tsParams->Set();
-            if (m_profile.ipInputs)
-                setIpParams(ipBitrate);
+            // In turn, each only once the unit answered the one before: the write stops at the first
+            // it does not answer, and only what went is kept as the unit's.
+            const QString ip = this->ip();
+            const int port = this->port();
             const std::uint8_t type = m_profile.exchange.type;
+            const auto card = std::uint8_t(m_card);
+            const auto outCh = std::uint8_t(m_outCh);
+            TWriteSteps steps;
+            if (m_profile.pidMappingOnParams)
+                steps.push_back({QStringLiteral("PID mapping switch"),
+                                 [ip, port, type, card, outCh, on = rbPidMap->isChecked(),
+                                  timeoutMs = m_profile.exchange.pidMapSetTimeoutMs] {
+                                     const std::uint8_t request[] = {0x47, type, panels::kMuxPidMapSet, card, outCh,
+                                                                     std::uint8_t(on ? 1 : 0)};
+                                     std::uint8_t reply = 0;
+                                     return QueryPayloadEcho(ip, port, request, MutableBytes(&reply, 1), timeoutMs);
+                                 }});
+            steps.push_back({QStringLiteral("TS parameters"),
+                             [ip, port, requests = m_tsParams->requests(), ts] {
+                                 return WriteDeviceBlock(ip, port, requests, ts) == BlockExchangeResult::Ok;
+                             },
+                             [this, ts] { m_tsParams->setKept(ts); }});
+            if (m_profile.ipInputs)
+                addIpParamSteps(ipBitrate, steps);
             if (mode)
-                SetByteParam5(ip(), port(), 0x47, type, 0x2E, std::uint8_t(m_card), std::uint8_t(m_outCh),
-                              chkMultiplexing->isChecked() ? 1 : 0);
+                steps.push_back({QStringLiteral("multiplexing mode"),
+                                 [ip, port, type, card, outCh, on = chkMultiplexing->isChecked()] {
+                                     return SetByteParam5(ip, port, 0x47, type, 0x2E, card, outCh, on ? 1 : 0) >= 0;
+                                 }});
             if (eit)
-                SetByteParam5(ip(), port(), 0x47, type, 0x66, std::uint8_t(m_card), std::uint8_t(m_outCh),
-                              rbEitOpen->isChecked() ? 1 : 0);
-            if (rate) {
-                quint32 word = 0;
-                std::memcpy(&word, bitrate.constData(), 4); // already in wire order
-                SetDwordParam4(ip(), port(), 0x47, type, 0x31, std::uint8_t(m_outCh), word);
-            }
-            if (!service.isEmpty()) {
-                TBlock20 block{};
-                std::memcpy(block.data(), service.constData(), block.size());
-                SetBlock20Param5(ip(), port(), 0x47, type, 0x28, 0x01, std::uint8_t(m_outCh), block);
-            }
+                steps.push_back({QStringLiteral("EIT switch"), [ip, port, type, card, outCh, on = rbEitOpen->isChecked()] {
+                                     return SetByteParam5(ip, port, 0x47, type, 0x66, card, outCh, on ? 1 : 0) >= 0;
+                                 }});
+            if (rate)
+                steps.push_back({QStringLiteral("output bitrate"),
+                                 [ip, port, type, outCh, bitrate] {
+                                     quint32 word = 0;
+                                     std::memcpy(&word, bitrate.constData(), 4); // already in wire order
+                                     return SetDwordParam4(ip, port, 0x47, type, 0x31, outCh, word) >= 0;
+                                 },
+                                 [this, bitrate, output] {
+                                     m_bitrateRead = bitrate;
+                                     m_bitrateReadFrom = output;
+                                 }});
+            if (!service.isEmpty())
+                steps.push_back({QStringLiteral("service address"),
+                                 [ip, port, type, outCh, service] {
+                                     TBlock20 block{};
+                                     std::memcpy(block.data(), service.constData(), block.size());
+                                     return SetBlock20Param5(ip, port, 0x47, type, 0x28, 0x01, outCh, block) >= 0;
+                                 },
+                                 [this, service] { m_serviceKept = service; }});
+            const bool complete = WriteInTurnAndTell(steps, ip, port, QStringLiteral("Parameters"));
             if (!heldBack.isEmpty())
                 ShowMessageBox(this,
                                QStringLiteral("Parameters of output %1: the %2 was not read from this device: read "
-                                              "the device first (Get). It was not sent; the other parameters were.")
+                                              "the device first (Get). It was not sent%3.")
                                    .arg(m_outCh)
-                                   .arg(heldBack.join(QStringLiteral(", "))),
+                                   .arg(heldBack.join(QStringLiteral(", ")))
+                                   .arg(complete ? QStringLiteral("; the other parameters were") : QString()),
                                QString(), QMessageBox::Ok, QMessageBox::Warning);
         },
         this);

@@ -4,8 +4,10 @@
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/operator_action.h"
 
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -197,14 +199,21 @@ void TQamOutputPage::btnSetClick()
             for (std::size_t n = 0; n < m_large.size(); ++n)
                 if (m_large[n])
                     m_large[n]->ShowGainTexts(sets[n]);
+            // Every part, then every part again, each only once the unit answered the one before;
+            // a part keeps as the unit's only the block that went.
+            TWriteSteps steps;
             for (int pass = 0; pass < 2; ++pass) {
                 for (std::size_t n = 0; n < m_parts.size(); ++n) {
+                    if (!m_parts[n] && !m_large[n])
+                        continue;
+                    const QString name = QStringLiteral("part %1%2").arg(n + 1).arg(pass ? QStringLiteral(" again") : QString());
                     if (m_parts[n])
-                        m_parts[n]->Send(blocks[n]);
-                    if (m_large[n])
-                        m_large[n]->Send(sets[n].block);
+                        steps.push_back({name, [part = m_parts[n], block = blocks[n]] { return part->Send(block); }});
+                    else
+                        steps.push_back({name, [part = m_large[n], block = sets[n].block] { return part->Send(block); }});
                 }
             }
+            WriteInTurnAndTell(steps, m_address.ip(), m_address.port(), PageCaptionOf(this));
         },
         this);
 }

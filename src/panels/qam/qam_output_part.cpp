@@ -147,9 +147,12 @@ QByteArray TQamOutputPart::Collect() const
                            m_binding->readBlock());
 }
 
-BlockExchangeResult TQamOutputPart::Send(const QByteArray &block) const
+bool TQamOutputPart::Send(const QByteArray &block)
 {
-    return WriteDeviceBlock(m_address.ip(), m_address.port(), m_binding->requests(), block);
+    if (!panels::SendQamPartBlock(m_address.ip(), m_address.port(), m_binding->requests(), block))
+        return false;
+    m_binding->setKept(block);
+    return true;
 }
 
 void TQamOutputPart::ShowStatus(int channel, std::span<const std::uint8_t> record)

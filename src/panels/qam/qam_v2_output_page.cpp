@@ -4,8 +4,10 @@
 #include "panels/qam/qam_output_page.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/operator_action.h"
 
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -108,9 +110,14 @@ void TQamV2OutputPage::btnSetClick()
             }
             for (std::size_t n = 0; n < m_parts.size(); ++n)
                 m_parts[n]->ShowGainTexts(sets[n]);
+            // Each part twice, in turn, each only once the unit answered the one before; a part keeps
+            // as the unit's only the block that went.
+            TWriteSteps steps;
             for (int pass = 0; pass < 2; ++pass)
                 for (std::size_t n = 0; n < m_parts.size(); ++n)
-                    m_parts[n]->Send(sets[n].block);
+                    steps.push_back({QStringLiteral("part %1%2").arg(n + 1).arg(pass ? QStringLiteral(" again") : QString()),
+                                     [part = m_parts[n], block = sets[n].block] { return part->Send(block); }});
+            WriteInTurnAndTell(steps, m_address.ip(), m_address.port(), PageCaptionOf(this));
         },
         this);
 }

@@ -2,6 +2,7 @@
 
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/param_exchange.h"
+#include "toolbox/transport/writes_in_turn.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,18 +64,21 @@ bool ReadIsdbNitBlock(const QString &ip, int port, quint8 selector, TIsdbNitBloc
     return filled == kIsdbNitBlockSize;
 }
 
-bool WriteIsdbNitBlock(const QString &ip, int port, quint8 selector, const TIsdbNitBlock &block)
+bool WriteIsdbNitBlock(const QString &ip, int port, quint8 selector, const TIsdbNitBlock &block, const QString &page)
 {
-    bool all = true;
-    std::array<quint8, 1024> reply{};
+    TWriteSteps steps;
     for (int offset = 0; offset < kIsdbNitBlockSize; offset += kIsdbNitPiece) {
         const int length = std::min(kIsdbNitPiece, kIsdbNitBlockSize - offset);
-        const auto header = pieceHeader(0x25, selector, quint32(offset), quint32(length));
-        const bool ok = SendHeaderAndDataEchoReply(ip, port, header, ConstBytes(block.data() + offset, size_t(length)),
-                                                   reply, 500);
-        all = all && ok;
+        steps.push_back({QStringLiteral("NIT bytes %1 to %2").arg(offset).arg(offset + length - 1),
+                         [ip, port, selector, offset, length, &block] {
+                             const auto header = pieceHeader(0x25, selector, quint32(offset), quint32(length));
+                             std::array<quint8, 1024> reply{};
+                             return SendHeaderAndDataEchoReply(ip, port, header,
+                                                               ConstBytes(block.data() + offset, size_t(length)), reply,
+                                                               500);
+                         }});
     }
-    return all;
+    return WriteInTurnAndTell(steps, ip, port, page);
 }
 
 } // namespace orvik

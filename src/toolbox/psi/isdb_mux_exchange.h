@@ -23,8 +23,10 @@ int SetTableSpeed(const QString &ip, int port, quint8 a, quint8 b, quint32 value
 // Reads the block in 200-byte pieces ('G' 0x89 0x24 selector, offset and length little-endian).
 // The block is zeroed first and filled as far as replies came; true when all of it arrived.
 bool ReadIsdbNitBlock(const QString &ip, int port, quint8 selector, TIsdbNitBlock &block);
-// Writes the block in 22 pieces ('G' 0x89 0x25 selector, offset, length, piece), each waiting for
-// its echo (500 ms); a failed piece does not stop the others. True when every piece was echoed.
-bool WriteIsdbNitBlock(const QString &ip, int port, quint8 selector, const TIsdbNitBlock &block);
+// Writes the block in 22 pieces ('G' 0x89 0x25 selector, offset, length, piece), in turn, each only
+// once the one before was echoed (500 ms): the write stops at the first piece not echoed and is told
+// once, naming `page`. True when every piece was echoed.
+bool WriteIsdbNitBlock(const QString &ip, int port, quint8 selector, const TIsdbNitBlock &block,
+                       const QString &page = QStringLiteral("NIT"));
 
 } // namespace orvik

@@ -1,5 +1,6 @@
 #include "editors/frames/tfm_d67_channel_cfg.h"
 #include "shell/core/byte_compare.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/message_box.h"
@@ -115,8 +116,12 @@ TEST_F(D67Frame, SetStopsWithoutAnswerOrAtABadNumber)
     QTest::mouseClick(frame.btnGet, Qt::LeftButton);
     device.clearRequests();
     device.clearScript();
+    orvik::test::ExchangeFailureRecorder told;
     QTest::mouseClick(frame.btnSet, Qt::LeftButton); // no answer to the first write
     EXPECT_EQ(device.requestCount(), 1u);
+    ASSERT_EQ(told.rows.size(), 1u); // told once, naming what was not sent
+    EXPECT_TRUE(told.rows.front().detail.startsWith(QStringLiteral("IN1: no reply; nothing written; not sent: IN2, IN3")))
+        << told.rows.front().detail.toStdString();
 
     device.clearRequests();
     device.onPrefix(QByteArray::fromHex("476704"), [](const QByteArray &request) {

@@ -195,9 +195,9 @@ TEST_F(QamOutputPage, SetWritesThePartsTwiceOnceAllConvert)
     EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Start Freq: "))) << boxes.lastText().toStdString();
 }
 
-// A device may drop writes that come in a burst: each part's write waits for its reply, or for
-// 500 ms when none comes, before the next part goes out.
-TEST_F(QamOutputPage, SetWaitsForEachPartsReplyOrItsTimeOut)
+// A device may drop writes that come in a burst: each part's write waits for its reply before the
+// next part goes out, and a part the unit does not answer within 500 ms ends the write.
+TEST_F(QamOutputPage, SetWaitsForEachPartsReplyAndStopsAtSilence)
 {
     make(0x91);
     ReadParts(device, page->btnGet, 0x91, 2);
@@ -205,7 +205,7 @@ TEST_F(QamOutputPage, SetWaitsForEachPartsReplyOrItsTimeOut)
         control<QLineEdit>(p, "edtsymbol_rate")->setText(QStringLiteral("6.875"));
         control<QLineEdit>(p, "edtfrequency")->setText(QStringLiteral("474"));
     }
-    // Part 1 is answered late, part 2 never, part 3 at once.
+    // Part 1 is answered late, part 2 at once, part 3 never.
     std::mutex lock;
     std::vector<qint64> arrived;
     QElapsedTimer clock;
@@ -219,20 +219,15 @@ TEST_F(QamOutputPage, SetWaitsForEachPartsReplyOrItsTimeOut)
         std::vector<test::FakeDatagram> answer;
         if (part == 1)
             answer.emplace_back(request.left(5), 150);
-        else if (part == 3)
+        else if (part == 2)
             answer.emplace_back(request.left(5));
         return answer;
     });
     QTest::mouseClick(page->btnSet, Qt::LeftButton);
-    ASSERT_TRUE(device.waitForRequests(6));
     const std::lock_guard<std::mutex> guard(lock);
-    ASSERT_EQ(arrived.size(), 6u);
-    for (int pass = 0; pass < 2; ++pass) {
-        const auto at = [&](int part) { return arrived[std::size_t(pass * 3 + part - 1)]; };
-        EXPECT_GE(at(2) - at(1), 150) << "part 2 went out before part 1's reply, pass " << pass;
-        EXPECT_LT(at(2) - at(1), 450) << "part 1's reply did not end the wait, pass " << pass;
-        EXPECT_GE(at(3) - at(2), 480) << "part 3 went out before part 2's time-out, pass " << pass;
-    }
+    ASSERT_EQ(arrived.size(), 3u) << "the write went on past part 3's silence";
+    EXPECT_GE(arrived[1] - arrived[0], 150) << "part 2 went out before part 1's reply";
+    EXPECT_LT(arrived[1] - arrived[0], 450) << "part 1's reply did not end the wait";
     EXPECT_EQ(boxes.count(), 0);
 }
 

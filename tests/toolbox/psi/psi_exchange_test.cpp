@@ -6,6 +6,7 @@
 #include "support/fake_device.h"
 #include "support/fake_selection.h"
 #include "toolbox/psi/hex_bytes.h"
+#include "toolbox/transport/exchange_report.h"
 
 #include <gtest/gtest.h>
 
@@ -237,16 +238,13 @@ TEST(IsdbMuxExchange, TableSpeedAndNitBlockTransfers)
     EXPECT_EQ(block[399], 'd');
     EXPECT_EQ(block[400], 0);
 
-    // The write goes out in 22 pieces, the last of 68 bytes; a piece the device does not echo
-    // does not stop the others.
+    // The write goes out in 22 pieces, the last of 68 bytes, each once the one before was echoed.
     device.clearScript();
     device.clearRequests();
     device.onPrefix(hexBytes("47 89 25 05"), [](const QByteArray &request) {
-        if (request.mid(4, 4) == hexBytes("C8 00 00 00"))
-            return std::vector<FakeDatagram>{}; // the second piece gets no echo
         return std::vector<FakeDatagram>{FakeDatagram(request.left(12))};
     });
-    EXPECT_FALSE(WriteIsdbNitBlock(device.ip(), device.port(), 5, source));
+    EXPECT_TRUE(WriteIsdbNitBlock(device.ip(), device.port(), 5, source));
     const auto requests = device.requests();
     ASSERT_EQ(requests.size(), 22u);
     EXPECT_EQ(requests.back().size(), 12 + 68);
@@ -255,6 +253,28 @@ TEST(IsdbMuxExchange, TableSpeedAndNitBlockTransfers)
     for (const QByteArray &r : requests)
         joined += r.mid(12);
     EXPECT_EQ(joined, QByteArray(reinterpret_cast<const char *>(source.data()), kIsdbNitBlockSize));
+
+    // A piece the device does not echo stops the write: nothing after it goes, and one row names
+    // what went and what did not.
+    device.clearScript();
+    device.clearRequests();
+    device.onPrefix(hexBytes("47 89 25 05"), [](const QByteArray &request) {
+        if (request.mid(4, 4) == hexBytes("C8 00 00 00"))
+            return std::vector<FakeDatagram>{}; // the second piece gets no echo
+        return std::vector<FakeDatagram>{FakeDatagram(request.left(12))};
+    });
+    QStringList rows;
+    const ExchangeFailureCollector previous = SetExchangeFailureCollector(
+        [&rows](const TExchangeFailure &failure, bool told) {
+            if (told)
+                rows << failure.page + QStringLiteral(": ") + failure.detail;
+        });
+    EXPECT_FALSE(WriteIsdbNitBlock(device.ip(), device.port(), 5, source));
+    SetExchangeFailureCollector(previous);
+    EXPECT_EQ(device.requests().size(), 2u);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows.front().startsWith(QStringLiteral("NIT: NIT bytes 200 to 399: no reply; written: NIT bytes 0 to 199; not sent: NIT bytes 400 to 599")))
+        << rows.front().toStdString();
 }
 
 } // namespace
