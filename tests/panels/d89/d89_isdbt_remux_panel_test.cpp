@@ -610,7 +610,8 @@ TEST_F(D89Mux, RemoveAndModifyAddressTheOutputProgramByItsPlace)
 }
 
 // Modify and "<-", each on its own: on a program of A's output list they write to A; bound to B, which
-// answers every output read but that channel's (a reply cut short), the same place sends B nothing.
+// answers every output read but that channel's (no reply: a reply of its header alone would be the
+// unit's word that the channel is empty), the same place sends B nothing.
 TEST_F(D89Mux, OutputProgramWritersSendNothingOfAListReadFromAnotherUnit)
 {
     struct Case
@@ -627,13 +628,15 @@ TEST_F(D89Mux, OutputProgramWritersSendNothingOfAListReadFromAnotherUnit)
         unit.onPrefix(D89Req({0x05}), [](const QByteArray &request) {
             return std::vector<FakeDatagram>{{request.left(7) + char(0)}};
         });
-        unit.onPrefix(D89Req({0x05, 0x02, 0x0B, 0x01}), [channelAnswers](const QByteArray &request) {
-            TD89PrgRecord program;
-            program.serviceType = 1;
-            program.serviceName = "Out";
-            return std::vector<FakeDatagram>{
-                {channelAnswers ? request.left(7) + char(1) + *WriteD89PrgTlv(program) : request.left(5)}};
-        });
+        if (channelAnswers)
+            unit.onPrefix(D89Req({0x05, 0x02, 0x0B, 0x01}), [](const QByteArray &request) {
+                TD89PrgRecord program;
+                program.serviceType = 1;
+                program.serviceName = "Out";
+                return std::vector<FakeDatagram>{{request.left(7) + char(1) + *WriteD89PrgTlv(program)}};
+            });
+        else
+            unit.silence(D89Req({0x05, 0x02, 0x0B, 0x01}));
         for (int command : {0x06, 0x07, 0x08})
             unit.reply(D89Req({command}), D89Req({command}));
     };
