@@ -465,6 +465,63 @@ TEST_F(Mux2OutTreesTest, EditSendsTheProgramRecordWithTheOutputCaRows)
     EXPECT_TRUE(messages.lastText().contains(QStringLiteral("PCR PID")));
 }
 
+// Take out and Edit, each on its own: on a program of A's output they write to A; after the tree
+// selects B, which answers its input but leaves CH1's output view unanswered, the same row and press
+// send B nothing.
+TEST_F(Mux2OutTreesTest, OutputWritersSendNothingOfAnOutputReadFromAnotherNode)
+{
+    page.MuxInputTimeout = 300;
+    struct Case {
+        const char *writer;
+        int write;
+    };
+    const auto answer = [](FakeDevice &unit, bool outputAnswers) {
+        unit.clearScript();
+        unit.reply(mux2Bytes({0x47, 0x03, 0x01}), mux2GoldenTable(mux2Bytes({0x47, 0x03, 0x01})).bytes());
+        for (int c = 2; c <= 8; ++c)
+            unit.reply(mux2Bytes({0x47, 0x08, c, 0x00}), mux2EmptyView(c));
+        if (outputAnswers)
+            unit.reply(mux2Bytes({0x47, 0x08, 0x01, 0x00}), mux2GoldenTable(mux2Bytes({0x47, 0x08, 0x01})).bytes());
+        for (int command : {0x06, 0x07})
+            unit.reply(mux2Bytes({0x47, command}), mux2Bytes({0x47, command}));
+        unit.reply(mux2Bytes({0x47, 0x08, 0x01, 0x01}), mux2Bytes({0x47, 0x08, 0x01, 0x01}));
+    };
+    for (const Case &c : {Case{"BitBtn5", 0x06}, Case{"BitBtn11", 0x07}}) {
+        SCOPED_TRACE(c.writer);
+        auto *writer = page.findChild<QPushButton *>(QLatin1String(c.writer));
+        ASSERT_TRUE(writer);
+        const auto readPickAndPress = [&](FakeDevice &unit) {
+            page.TreeView2->setCurrentItem(ChNodeByNumber(page.TreeView2, 1));
+            page.BitBtn3->click();
+            page.BitBtn45->click();
+            QTreeWidgetItem *out1 = ChNodeByNumber(page.TreeView3, 1);
+            if (out1 && out1->childCount() > 0)
+                page.TreeView3->setCurrentItem(out1->child(0));
+            unit.clearRequests();
+            QTimer::singleShot(0, &programDialog, [&] {
+                if (programDialog.isVisible())
+                    programDialog.btnOK->click();
+            });
+            writer->click();
+            std::vector<QByteArray> writes;
+            for (const QByteArray &r : unit.requests())
+                if (r.startsWith(mux2Bytes({0x47, c.write})))
+                    writes.push_back(r);
+            return writes;
+        };
+        host.select(device);
+        page.NodeSelected();
+        answer(device, true);
+        EXPECT_EQ(readPickAndPress(device).size(), 1u) << "no positive control on A";
+
+        FakeDevice b;
+        answer(b, false);
+        host.select(b);
+        page.NodeSelected();
+        EXPECT_TRUE(readPickAndPress(b).empty());
+    }
+}
+
 TEST_F(Mux2OutTreesTest, RemoteReadMarksBothTreesAndLayersFoldThem)
 {
     page.MuxInputTimeout = 300;

@@ -1,6 +1,7 @@
 #include "pages/mux4_out_frame.h"
 
 #include "editors/frames/rate_chart.h"
+#include "editors/programs/about_box13.h"
 #include "editors/programs/modal_helper.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "pages/mux4_trees.h"
@@ -13,6 +14,7 @@
 #include "toolbox/widgets/read_requests.h"
 
 #include <QtCharts/QLineSeries>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -261,6 +263,53 @@ TEST_F(Mux4OutFrameTest, AnOutputRefreshKeepsTheProgramsOfAChannelThatDoesNotAns
     EXPECT_EQ(ChNodeByNumber(frame.tvOut1Program, 3)->childCount(), 1);
     EXPECT_EQ(frame.Engine()->Programs.output(3).count, 1u);
     EXPECT_EQ(ChNodeByNumber(frame.tvOut1Program, 1)->childCount(), 0);
+}
+
+// Modify on a program of A's output A writes A's record; after the main window selects B, whose CH3
+// output stays silent while its other channels answer, the same row and press send B nothing.
+TEST_F(Mux4OutFrameTest, ModifySendsNothingOfAnOutputReadFromAnotherNode)
+{
+    TAboutBox13 dialog;
+    frame.ProgramDialog = [&dialog] { return &dialog; };
+    const auto selectNode = [&](FakeDevice &unit) {
+        // What the main window does when the tree selects a node of this page.
+        host.select(unit);
+        ForgetKeptState(&frame);
+        frame.InitTrees();
+        frame.SetDeviceIp(unit.ip());
+        frame.ShowChannelData();
+    };
+    const auto readPickAndPress = [&](FakeDevice &unit) {
+        frame.btnRefreshCha->click();
+        QTreeWidgetItem *channel = ChNodeByNumber(frame.tvOut1Program, 3);
+        if (channel && channel->childCount() > 0)
+            frame.tvOut1Program->setCurrentItem(channel->child(0));
+        unit.clearRequests();
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            if (dialog.isVisible())
+                dialog.accept();
+        });
+        frame.btnModifPrg->click();
+        std::size_t modifies = 0;
+        for (const QByteArray &r : unit.requests())
+            modifies += r.startsWith(frame4Bytes({0x47, 0x47, 0x07})) ? 1 : 0;
+        return modifies;
+    };
+    device.reply(frame4Bytes({0x47, 0x47, 0x07}), frame4Bytes({0x47, 0x47, 0x07}));
+    device.reply(frame4Bytes({0x47, 0x47, 0x08}),
+                 frame4Bytes({0x47, 0x47, 0x08, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0x01, 0x00, 0x00, 0x01, 0x01, 0x01, 0,
+                              0, 0, 4}) + QByteArray("News"));
+    selectNode(device);
+    EXPECT_EQ(readPickAndPress(device), 1u) << "no positive control on A";
+
+    FakeDevice b;
+    b.reply(frame4Bytes({0x47, 0x47, 0x07}), frame4Bytes({0x47, 0x47, 0x07}));
+    b.reply(frame4Bytes({0x47, 0x47, 0x08}), frame4Bytes({0x47, 0x47, 0x08, 1, 0, 0, 0, 0}));
+    b.silence(frame4Bytes({0x47, 0x47, 0x08, 3}));
+    selectNode(b);
+    device.clearRequests();
+    EXPECT_EQ(readPickAndPress(b), 0u);
+    EXPECT_EQ(device.requestCount(), 0u);
 }
 
 TEST_F(Mux4OutFrameTest, PassRowsOfTwoChannelsStillWriteEightDatagrams)

@@ -1,4 +1,5 @@
 #include "editors/programs/about_box13.h"
+#include "editors/programs/modal_helper.h"
 #include "editors/programs/program_tree.h"
 #include "pages/core/mux_shared_state.h"
 #include "pages/page_test_host.h"
@@ -6,6 +7,7 @@
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/dialogs/frm_moodify_ca.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_identity.h"
@@ -523,6 +525,66 @@ TEST_F(TeletextMuxTreesTest, AnOutputTableNotReadWholeIsKeptToldAndRefusesItsWri
             EXPECT_TRUE(messages.lastText().contains(QStringLiteral("Read the device first")))
                 << messages.lastText().toStdString();
         }
+    }
+}
+
+// Delete, Edit and ModifCA, each on its own: on a program of A's CH1 output they write to A; after the
+// tree selects B, which answers every output read but CH1's (its echo alone), the same row and press
+// send B nothing.
+TEST_F(TeletextMuxTreesTest, OutputWritersSendNothingOfAnOutputReadFromAnotherNode)
+{
+    const std::vector<TPrgInfo> programs{tvProgram(1, "One", 1, true), tvProgram(2, "Two", 1)};
+    TCaList ca;
+    ca.count = 1;
+    ca.caSystemId[0] = 0x0B00;
+    ca.emmPid[0] = 0x0050;
+    const QByteArray channel1 = tvTable(0x08, 1, programs, 0, ca);
+    const auto answer = [&](FakeDevice &unit, bool channel1Answers) {
+        unit.clearScript();
+        unit.reply(kTvStatus, tvStatusReply(0));
+        for (int command : {0x06, 0x07})
+            unit.reply(tvBytes({0x47, 0x43, command}), tvBytes({0x47, 0x43, command}));
+        for (int c = 1; c <= 8; ++c)
+            unit.reply(tvBytes({0x47, 0x43, 0x08, c, 0x00}),
+                       c != 1 ? tvTable(0x08, c, {}, 0) : channel1Answers ? channel1 : channel1.left(5));
+    };
+    struct Case {
+        const char *writer;
+        int write;
+    };
+    for (const Case &c : {Case{"BitBtn60", 0x06}, Case{"BitBtn59", 0x07}, Case{"btnModifCA", 0x07}}) {
+        SCOPED_TRACE(c.writer);
+        auto *writer = page.findChild<QPushButton *>(QLatin1String(c.writer));
+        ASSERT_TRUE(writer);
+        const auto readPickAndPress = [&](FakeDevice &unit) {
+            page.BitBtn61Click();
+            if (outCh(1)->childCount() > 0)
+                page.TreeView9->setCurrentItem(outCh(1)->child(0));
+            else
+                page.TreeView9->setCurrentItem(outCh(1));
+            unit.clearRequests();
+            QTimer::singleShot(0, &programDialog, [&] {
+                if (programDialog.isVisible())
+                    programDialog.accept();
+            });
+            programs::WhenModal<TfrmMoodifyCA>([](TfrmMoodifyCA *d) { d->btnOk->click(); });
+            writer->click();
+            std::vector<QByteArray> writes;
+            for (const QByteArray &r : unit.requests())
+                if (r.startsWith(tvBytes({0x47, 0x43, c.write})))
+                    writes.push_back(r);
+            return writes;
+        };
+        host.select(device);
+        page.RefreshTeletextMuxTab();
+        answer(device, true);
+        EXPECT_FALSE(readPickAndPress(device).empty()) << "no positive control on A";
+
+        FakeDevice b;
+        answer(b, false);
+        host.select(b);
+        page.RefreshTeletextMuxTab();
+        EXPECT_TRUE(readPickAndPress(b).empty());
     }
 }
 

@@ -159,6 +159,9 @@ TfmDA0::TfmDA0(QWidget *owner) : TfmDev(owner)
     auto *mulLayout = new QVBoxLayout(tabMul);
     mulLayout->addWidget(statusGroup);
     buildMuxPage(tabMul);
+    // The program trees belong to the unit they were read from: bound to another unit, both are
+    // emptied, so that Select, Cancel and Modify act only on programs the bound unit listed.
+    new TKeptState(this, [this] { InitMux(); });
     buildPidPassPage(tbsPidTransparentTransport);
 
     Chart1 = new TRateChart({{QColor(Qt::yellow)}, 0, 220, kDA0ChartWindow, -100}, tabMonitor);

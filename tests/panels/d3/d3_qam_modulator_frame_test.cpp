@@ -1,3 +1,4 @@
+#include "editors/nit/tfm_nit_tree.h"
 #include "editors/nit/tfm_qam_nit.h"
 #include "editors/nit/nit_entry_list.h"
 #include "editors/programs/fm_program_order.h"
@@ -7,7 +8,10 @@
 #include "support/fake_device.h"
 #include "support/fake_selection.h"
 #include "support/test_env.h"
+#include "toolbox/psi/crc32_mpeg2.h"
+#include "toolbox/psi/ts_packetizer.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/transport/selection.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/radio_group.h"
@@ -93,6 +97,69 @@ TEST_F(QamFrame, GetShowsTheBlockAndSetSendsItBackByteForByte)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].toHex(' '), (kQamSetHeader + kQamDeviceBlock.mid(3)).toHex(' '));
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// The parameter Set and the NIT tree's Set, each on its own: after its read from A it writes A; after
+// the tree selects B, whose reply to that read comes short, it sends B nothing of A's.
+TEST_F(QamFrame, WritersSendNothingOfWhatWasReadFromAnotherNode)
+{
+    // A NIT section of network 0x0101 with one cable transport stream, as TS packets.
+    QByteArray section = QByteArray::fromHex("40f000" "0101" "c10000" "f005" "4003445456" "f013"
+                                             "0000" "0022" "f00d" "440b04745000fff20300687505");
+    section[2] = char(section.size() + 1);
+    AppendCrc32Mpeg2(section);
+    QByteArray packets;
+    PacketizeSection(packets, section, 0x10, 0);
+    const QByteArray nitGet("\x47\x44\x09", 3);
+    QByteArray nitReply = QByteArray::fromHex("474409000001") + packets;
+    struct Case
+    {
+        const char *writer;
+        QAbstractButton *read, *write;
+        QByteArray request, reply, written;
+    };
+    const Case cases[] = {
+        {"BitBtn35", frame.BitBtn34, frame.BitBtn35, kQamGet, kQamDeviceBlock, kQamSetHeader},
+        {"NIT tree Set", frame.fmNitTree1->btnGet, frame.fmNitTree1->btnSet, nitGet, nitReply,
+         QByteArray("\x47\x44\x08", 3)},
+    };
+    const auto readAndWrite = [](const Case &c, FakeDevice &unit, const QByteArray &reply) {
+        unit.clearScript();
+        unit.reply(c.request, reply);
+        unit.reply(kQamSetHeader, kQamSetHeader);
+        c.read->click();
+        unit.clearRequests();
+        c.write->click();
+        const bool wrote = QTest::qWaitFor(
+            [&] {
+                for (const QByteArray &r : unit.requests()) {
+                    if (r.startsWith(c.written))
+                        return true;
+                }
+                return false;
+            },
+            300);
+        return wrote;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.writer);
+        // What the main window does when the tree selects the node.
+        frame.fmNitTree1->setDeviceIp(device.ip());
+        frame.SetDeviceIp(device.ip());
+        ForgetKeptState(&frame);
+        InstallSelectionProvider(&selection);
+        EXPECT_TRUE(readAndWrite(c, device, c.reply)) << "no positive control on A";
+
+        FakeDevice b(QStringLiteral("127.0.0.3"));
+        FakeSelection selectedB{b.ip(), b.port(), panels::kD3DeviceType};
+        frame.fmNitTree1->setDeviceIp(b.ip());
+        frame.SetDeviceIp(b.ip());
+        ForgetKeptState(&frame);
+        device.clearRequests();
+        EXPECT_FALSE(readAndWrite(c, b, c.reply.first(c.reply.size() / 2)));
+        EXPECT_EQ(device.requestCount(), 0u);
+    }
+    InstallSelectionProvider(&selection);
 }
 
 TEST_F(QamFrame, TypedDecimalsAreSentExactly)

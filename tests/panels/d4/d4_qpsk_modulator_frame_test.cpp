@@ -115,6 +115,29 @@ TEST_F(QpskFrame, SetWithoutAReadOfThisNodeSendsNothing)
     EXPECT_EQ(set().toHex(' '), (QByteArray("GI\x04", 3) + kQpskDeviceBlock.mid(3)).toHex(' '));
 }
 
+// Set sends A the block read from A; after the tree selects B, whose read comes short, Set sends
+// nothing of A's block to B.
+TEST_F(QpskFrame, SetSendsNothingOfABlockReadFromAnotherNode)
+{
+    get(kQpskDeviceBlock);
+    EXPECT_EQ(set().toHex(' '), (QByteArray("GI\x04", 3) + kQpskDeviceBlock.mid(3)).toHex(' '))
+        << "no positive control on A";
+
+    FakeDevice b(QStringLiteral("127.0.0.3"));
+    FakeSelection selectedB{b.ip(), b.port(), panels::kD4DeviceType};
+    frame.SetDeviceIp(b.ip());
+    ForgetKeptState(&frame);
+    b.replyOnce(kQpskGet, kQpskDeviceBlock.first(15));
+    frame.btnGet->click();
+    b.clearRequests();
+    device.clearRequests();
+    boxes.clear();
+    frame.btnSet->click();
+    EXPECT_FALSE(b.waitForRequests(1, 300));
+    EXPECT_EQ(device.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1) << "a refused Set says why";
+}
+
 TEST_F(QpskFrame, SetConvertsTypedValuesExactlyAndRefusesWhatDoesNotFit)
 {
     get(kQpskDeviceBlock);

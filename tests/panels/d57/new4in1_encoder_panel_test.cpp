@@ -451,6 +451,39 @@ TEST_F(D57MulPage, RebindingEmptiesTheProgramTrees)
     EXPECT_TRUE(other.requests().empty());
 }
 
+// Select on a program of A's input list writes A's on/off table; bound to B, which answers its on/off
+// table and outputs but whose input list comes as another command's reply (a failed read), the same
+// row and press write nothing to B.
+TEST_F(D57MulPage, SelectSendsNothingOfAnInputListReadFromAnotherUnit)
+{
+    QByteArray table(160, '\0');
+    const auto readPickAndPress = [&](FakeDevice &unit) {
+        unit.reply(D57PanelCmd(0x01), QByteArray::fromHex("4757010200") + QByteArray(4, '\0') + table);
+        panel->tvInputProgram->setCurrentItem(inputChannel(2));
+        QTest::mouseClick(panel->btnRefreshInput, Qt::LeftButton);
+        if (inputChannel(2)->childCount() > 0)
+            panel->tvInputProgram->setCurrentItem(inputChannel(2)->child(0));
+        unit.clearRequests();
+        QTest::mouseClick(panel->btnSelectPrg, Qt::LeftButton);
+        std::vector<QByteArray> writes;
+        for (const QByteArray &r : unit.requests())
+            if (r.startsWith(D57PanelCmd(0x02)))
+                writes.push_back(r);
+        return writes;
+    };
+    EXPECT_EQ(readPickAndPress(device).size(), 1u) << "no positive control on A";
+
+    FakeDevice b(QStringLiteral("127.0.0.3"));
+    b.reply(D57PanelCmd(0x06) + char(2), D57PanelCmd(0x07));
+    for (int ch = 1; ch <= panels::kEncoderMulChannels; ++ch) {
+        b.reply(D57PanelCmd(0x08) + char(ch) + char(0), ProgramTable(0x57, 0x08, ch, {}));
+        b.reply(D57PanelCmd(0x08) + char(ch) + char(1), D57PanelCmd(0x08));
+    }
+    b.reply(D57PanelCmd(0x02), D57PanelCmd(0x02));
+    panel->SetDevice(b.ip(), b.port());
+    EXPECT_TRUE(readPickAndPress(b).empty());
+}
+
 // A program table that does not come is a failed read, not an empty channel: the output keeps
 // the programs of its last read.
 TEST_F(D57MulPage, ASilentOutputTableKeepsTheLastPrograms)

@@ -1,5 +1,6 @@
 #include "editors/nit/local_time_offset_frame.h"
 #include "editors/core/nit_section.h"
+#include "editors/core/nit_time_offset.h"
 #include "editors/nit/nit_entry_list.h"
 #include "editors/nit/tfm_qam_nit.h"
 #include "editors/nit/tfm_region_and_date_time.h"
@@ -423,6 +424,42 @@ TEST_F(D5BPanel, DateAndTimeSetAfterRebindingSendsOnlyTheNewUnitsClockAndOffsets
         }
         panel->SetDevice(device.ip(), device.port());
     }
+}
+
+// The offsets frame's Set writes the list read from A to A; bound to B, whose clock answers but whose
+// offset list ends short (a failed read), the Set sends nothing of A's list to either unit.
+TEST_F(D5BPanel, OffsetListSetSendsNothingOfAListReadFromAnotherUnit)
+{
+    TCountryOffsetRecord india;
+    std::memcpy(india.country_code.data(), "IND", 3);
+    india.region_count = 1;
+    india.regions[0] = TRegionOffsetEntry::make(1, 27, 330);
+    const QByteArray listOfOne = QByteArray::fromHex("475b2c000001") + india.encode();
+    const auto answer = [&](orvik::test::FakeDevice &unit, const QByteArray &offsets) {
+        unit.echoWith(kD5BDateGet, QByteArray::fromHex("1e2d0c0f 03 06 18 00"));
+        unit.reply(kD5BOffsetsGet, offsets);
+        unit.onPrefix(kD5BOffsetsSet, [](const QByteArray &request) {
+            return std::vector<orvik::test::FakeDatagram>{orvik::test::FakeDatagram(request)};
+        });
+    };
+    const auto readAndSet = [&](orvik::test::FakeDevice &unit) {
+        QTest::mouseClick(panel->btnTotGet, Qt::LeftButton);
+        unit.clearRequests();
+        device.clearRequests();
+        panel->fmLocal_time_offse_frame1->btnNit1Set->click();
+        return unit.requests();
+    };
+    answer(device, listOfOne);
+    const std::vector<QByteArray> onA = readAndSet(device);
+    ASSERT_EQ(onA.size(), 1u) << "no positive control on A";
+    EXPECT_EQ(Hex(onA[0]), Hex(QByteArray::fromHex("475b2d000001") + india.encode()));
+
+    orvik::test::FakeDevice b(QStringLiteral("127.0.0.3"));
+    answer(b, listOfOne.left(100));
+    panel->SetDevice(b.ip(), b.port());
+    boxes.clear();
+    EXPECT_TRUE(readAndSet(b).empty());
+    EXPECT_EQ(device.requestCount(), 0u);
 }
 
 TEST_F(D5BPanel, ScramblerCallbacksAskTheGivenAddress)

@@ -425,32 +425,97 @@ TEST_F(D70PanelTest, AFailedRefreshIsToldAndLeavesWhatConfirmWrites)
     EXPECT_EQ(Hex(sent(0x06)[0].mid(6, entry.size() + 1)), Hex(entry + QByteArray(1, '\0')));
 }
 
-// Bound to B after A was read, the panel shows nothing of A's configuration. B's configuration is
-// silent while its AC table comes: Confirm stays off and the panel's line names the configuration
-// as not read from B, although another part was.
+// Bound to B after A was read, the panel shows nothing of A's. B answers every read of a Refresh but
+// one, which gives its echo alone (a failed read), each in turn: the writers that read fed send B
+// nothing of A (Confirm stays off, the AC table and the versions are held back), the others send B's
+// own values, and the panel's line names the part not read from B, although other parts were.
 TEST_F(D70PanelTest, AnotherUnitShowsNothingOfTheFirstAndTheLineNamesWhatWasNotRead)
 {
     online();
     script();
-    const QByteArray ac = D70Head({0x05, 0x00, 0, 1}) + QByteArray::fromHex("00024141" "0101");
-    device.replyMany(D70Head({0x05}), {ac});
+    device.replyMany(D70Head({0x05}), {D70Head({0x05, 0x00, 0, 1}) + QByteArray::fromHex("00024142" "0101")});
     panel->SetActive(true);
     ASSERT_EQ(shown("edtScramblerCh1EcmgIp").toStdString(), "10.0.0.1");
     EXPECT_TRUE(panel->ReadStateLabel()->isHidden());
 
-    FakeDevice b;
-    b.replyMany(D70Head({0x05}), {ac});
-    b.reply(D70Head({0x0B, 0x00}), D70Head({0x0B, 0x00, 3, 2, 3, 2}));
-    b.replyMany(D70Head({0x02}), D70ProgramReply(0x02, D70TwoPrograms()));
-    panel->SetDevice(b.ip(), b.port());
-    EXPECT_NE(shown("edtScramblerCh1EcmgIp").toStdString(), "10.0.0.1");
-    panel->btnRefresh->click();
-    EXPECT_NE(shown("edtScramblerCh1EcmgIp").toStdString(), "10.0.0.1");
-    EXPECT_NE(shown("edtScramblerCh1EmmPid").toStdString(), "1FF0");
-    EXPECT_FALSE(panel->btnConfirm->isEnabled());
-    EXPECT_TRUE(panel->btnTableAC->isEnabled());
-    EXPECT_FALSE(panel->ReadStateLabel()->isHidden());
-    EXPECT_EQ(panel->ReadStateLabel()->text().toStdString(), "Not read from this device: configuration and ECM ids.");
+    QByteArray blockOfB = D70SampleBlock();
+    blockOfB[3] = char(9); // CH1's ECMG at 10.0.0.9, its EMM PID 0x1ABC
+    qToLittleEndian<quint16>(0x1ABC, blockOfB.data() + 12);
+    struct Case
+    {
+        const char *read;
+        QByteArray failed; // the request prefix answered with its echo alone
+        bool config, versions, ac; // the writes that go to B
+        const char *notRead;       // the panel's line, or null when hidden
+    };
+    const Case cases[] = {
+        {"configuration", D70Head({0x03}), false, false, true, "configuration and ECM ids"},
+        {"ECM ids of CH3", D70Head({0x0C, 0x00, 2}), false, false, true, "configuration and ECM ids"},
+        {"AC table", D70Head({0x05}), true, true, false, "AC table"},
+        {"protocol versions", D70Head({0x0B, 0x00}), true, false, true, nullptr},
+        {"program list", D70Head({0x02}), true, true, true, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.read);
+        FakeDevice b;
+        b.replyMany(D70Head({0x03}), D70Fragments(blockOfB));
+        for (int ch = 0; ch < kD70Channels; ++ch)
+            b.echoWith(D70Head({0x0C, 0x00, ch}), D70EcmTable(ch));
+        b.replyMany(D70Head({0x05}), {D70Head({0x05, 0x00, 0, 1}) + QByteArray::fromHex("00024141" "0101")});
+        b.reply(D70Head({0x0B, 0x00}), D70Head({0x0B, 0x00, 3, 2, 3, 2}));
+        b.replyMany(D70Head({0x02}), D70ProgramReply(0x02, D70TwoPrograms()));
+        for (int command : {0x0B, 0x0C})
+            b.onPrefix(D70Head({command, 0x01}), [](const QByteArray &request) {
+                return std::vector<FakeDatagram>{FakeDatagram(request.left(4))};
+            });
+        b.reply(c.failed, c.failed);
+        panel->SetDevice(b.ip(), b.port());
+        EXPECT_NE(shown("edtScramblerCh1EcmgIp").toStdString(), "10.0.0.1");
+        panel->btnRefresh->click();
+        EXPECT_NE(shown("edtScramblerCh1EcmgIp").toStdString(), "10.0.0.1");
+        EXPECT_NE(shown("edtScramblerCh1EmmPid").toStdString(), "1FF0");
+        EXPECT_EQ(panel->btnConfirm->isEnabled(), c.config);
+        EXPECT_EQ(panel->btnTableAC->isEnabled(), c.ac);
+        if (c.notRead) {
+            EXPECT_FALSE(panel->ReadStateLabel()->isHidden());
+            EXPECT_EQ(panel->ReadStateLabel()->text().toStdString(),
+                      std::string("Not read from this device: ") + c.notRead + ".");
+        } else {
+            EXPECT_TRUE(panel->ReadStateLabel()->isHidden()) << panel->ReadStateLabel()->text().toStdString();
+        }
+
+        b.clearRequests();
+        boxes.clear();
+        panel->btnConfirm->click();
+        panel->DataAC();
+        if (c.ac) {
+            EXPECT_TRUE(QTest::qWaitFor([&b] {
+                for (const QByteArray &r : b.requests()) {
+                    if (r.startsWith(D70Head({0x06})))
+                        return true;
+                }
+                return false;
+            }));
+        }
+        const auto sentToB = [&b](const QByteArray &prefix) {
+            std::vector<QByteArray> found;
+            for (const QByteArray &r : b.requests())
+                if (r.startsWith(prefix))
+                    found.push_back(r);
+            return found;
+        };
+        QByteArray block;
+        for (const QByteArray &fragment : sentToB(D70Head({0x04})))
+            block += fragment.mid(6);
+        EXPECT_EQ(Hex(block), c.config ? Hex(blockOfB) : Hex(QByteArray()));
+        EXPECT_EQ(sentToB(D70Head({0x0B, 0x01})).size(), c.versions ? 1u : 0u);
+        const std::vector<QByteArray> ac = sentToB(D70Head({0x06}));
+        ASSERT_EQ(ac.size(), c.ac ? 1u : 0u);
+        if (c.ac) {
+            EXPECT_TRUE(ac[0].contains("AA"));
+            EXPECT_FALSE(ac[0].contains("AB")) << "A's AC entry";
+        }
+    }
 }
 
 TEST_F(D70PanelTest, ACancelledRefreshSendsNothingMoreAndChangesNothing)

@@ -388,6 +388,36 @@ TEST_F(D88Panel, PidFilterRefreshAndSettingOnTheFixedPort)
     EXPECT_EQ(Hex(pidDevice.lastRequest()), Hex(QByteArray("\x47\x88\x06\x02", 4) + bitmap));
 }
 
+// Each channel's Setting, on its own: after a Refresh from A it writes A's list to A; bound to B, whose
+// list read of that channel ends short (a failed read), Setting sends B nothing.
+TEST_F(D88Panel, EachPidFilterSettingSendsNothingOfAListReadFromAnotherUnit)
+{
+    orvik::test::FakeDevice a, b(QStringLiteral("127.0.0.3"));
+    QByteArray bitmap(kD88PidBitmapSize, '\0');
+    bitmap[0] = char(0x05);
+    for (std::size_t index = 0; index < panel->pidFilters.size(); ++index) {
+        SCOPED_TRACE(index);
+        TfrPidFilter *filter = panel->pidFilters[index];
+        const QByteArray read = QByteArray("\x47\x88\x05", 3) + char(index + 1);
+        const auto refreshAndSet = [&](orvik::test::FakeDevice &unit) {
+            panel->SetDevice(unit.ip(), unit.port());
+            panel->pidFilterPort = unit.port();
+            QTest::mouseClick(filter->btnGetPidFilterTable, Qt::LeftButton);
+            unit.clearRequests();
+            QTest::mouseClick(filter->btnWritePidFilterTable, Qt::LeftButton);
+            std::vector<QByteArray> writes;
+            for (const QByteArray &r : unit.requests())
+                if (r.startsWith(QByteArray("\x47\x88\x06", 3)))
+                    writes.push_back(r);
+            return writes;
+        };
+        a.echoWith(read, bitmap);
+        EXPECT_EQ(refreshAndSet(a).size(), 1u) << "no positive control on A";
+        b.echoWith(read, QByteArray(100, '\0'));
+        EXPECT_TRUE(refreshAndSet(b).empty());
+    }
+}
+
 TEST_F(D88Panel, PsiParseGoesToTheFixedPortForTheFirstInputOnly)
 {
     orvik::test::FakeDevice pidDevice;

@@ -609,6 +609,67 @@ TEST_F(D89Mux, RemoveAndModifyAddressTheOutputProgramByItsPlace)
     EXPECT_EQ(requestsStartingWith(D89Req({0x04, 0x0B})).size(), 1u);
 }
 
+// Modify and "<-", each on its own: on a program of A's output list they write to A; bound to B, which
+// answers every output read but that channel's (no reply: a reply of its header alone would be the
+// unit's word that the channel is empty), the same place sends B nothing.
+TEST_F(D89Mux, OutputProgramWritersSendNothingOfAListReadFromAnotherUnit)
+{
+    struct Case
+    {
+        const char *writer;
+        int write;
+    };
+    const Case cases[] = {{"btnModifPrg", 0x06}, {"btnUnSelect", 0x08}};
+    mul().setEditRecord([](QByteArray &) { return true; });
+    // Output 2, layer C, channel 12 carries one program when `channelAnswers`; the rest are empty.
+    const auto answer = [](FakeDevice &unit, bool channelAnswers) {
+        unit.clearScript();
+        unit.reply(D89Req({0x04}), D89Req({0x04}));
+        unit.onPrefix(D89Req({0x05}), [](const QByteArray &request) {
+            return std::vector<FakeDatagram>{{request.left(7) + char(0)}};
+        });
+        if (channelAnswers)
+            unit.onPrefix(D89Req({0x05, 0x02, 0x0B, 0x01}), [](const QByteArray &request) {
+                TD89PrgRecord program;
+                program.serviceType = 1;
+                program.serviceName = "Out";
+                return std::vector<FakeDatagram>{{request.left(7) + char(1) + *WriteD89PrgTlv(program)}};
+            });
+        else
+            unit.silence(D89Req({0x05, 0x02, 0x0B, 0x01}));
+        for (int command : {0x06, 0x07, 0x08})
+            unit.reply(D89Req({command}), D89Req({command}));
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.writer);
+        auto *writer = mul().findChild<QPushButton *>(QLatin1String(c.writer));
+        ASSERT_TRUE(writer);
+        const auto readPickAndPress = [&](FakeDevice &unit) {
+            mul().btnRefreshOut->click();
+            QTreeWidgetItem *root = mul().tvOut2Program->topLevelItem(0);
+            QTreeWidgetItem *channel = root ? root->child(2)->child(11) : nullptr;
+            if (channel && channel->childCount() > 0)
+                mul().tvOut2Program->setCurrentItem(channel->child(0));
+            focus(mul().tvOut2Program);
+            unit.clearRequests();
+            writer->click();
+            std::vector<QByteArray> writes;
+            for (const QByteArray &r : unit.requests())
+                if (r.startsWith(D89Req({c.write})))
+                    writes.push_back(r);
+            return writes;
+        };
+        panel->SetDevice(device.ip(), device.port());
+        answer(device, true);
+        EXPECT_EQ(readPickAndPress(device).size(), 1u) << "no positive control on A";
+
+        FakeDevice b(QStringLiteral("127.0.0.3"));
+        answer(b, false);
+        panel->SetDevice(b.ip(), b.port());
+        EXPECT_TRUE(readPickAndPress(b).empty());
+    }
+}
+
 // A channel whose list does not come keeps the programs it showed; bound to another unit, the
 // page shows bare channels.
 TEST_F(D89Mux, AChannelThatDoesNotAnswerKeepsItsProgramsUntilTheUnitChanges)

@@ -235,6 +235,68 @@ TEST_F(DA0MuxPage, ModifySendsTheRecordThenRefreshesTheOutput)
     EXPECT_EQ(sent[1], DA0Req(0x24, 1));
 }
 
+// Each program writer on its own: after A's tables it writes to A; bound to B, whose table feeding
+// that writer ends short (a failed read) while B's other reads answer, the operator picks the same
+// row where it is still shown and presses: nothing of A's programs reaches B.
+TEST_F(DA0MuxPage, ProgramWritersSendNothingOfATableReadFromAnotherUnit)
+{
+    struct Case
+    {
+        const char *writer;
+        QTreeWidget *TfmDA0::*tree;
+        int channel, row, silentRead, write;
+    };
+    const Case cases[] = {
+        {"btnSelectPrg", &TfmDA0::tvInputProgram, 1, 1, 0x23, 0x25},
+        {"btnUnSelect", &TfmDA0::tvOut1Program, 2, 4, 0x24, 0x26},
+        {"btnModifPrg", &TfmDA0::tvOut1Program, 2, 3, 0x24, 0x22},
+    };
+    FakeDevice b(QStringLiteral("127.0.0.3"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.writer);
+        QTreeWidget *tree = panel.*c.tree;
+        auto *writer = panel.findChild<QPushButton *>(QLatin1String(c.writer));
+        ASSERT_TRUE(writer);
+        const auto readAndPress = [&](FakeDevice &unit) {
+            panel.tvInputProgram->setCurrentItem(inputChannel(1));
+            QTest::mouseClick(panel.btnRefreshInput, Qt::LeftButton);
+            QTest::mouseClick(panel.btnRefreshOut, Qt::LeftButton);
+            QTreeWidgetItem *channel = ChNodeByNumber(tree, c.channel);
+            if (channel && channel->childCount() > c.row)
+                tree->setCurrentItem(channel->child(c.row));
+            unit.clearRequests();
+            test::programs::WhenModal<QWidget>([](QWidget *modal) {
+                if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("BitBtn1")))
+                    ok->click();
+            });
+            QTest::mouseClick(writer, Qt::LeftButton);
+            std::vector<QByteArray> writes;
+            for (const QByteArray &r : unit.requests())
+                if (r.startsWith(QByteArray("\x47\xA0", 2) + char(c.write)))
+                    writes.push_back(r);
+            return writes;
+        };
+
+        panel.SetDevice(device.ip(), device.port());
+        EXPECT_EQ(readAndPress(device).size(), 1u) << "no positive control on A";
+
+        // B answers as A does, but the read behind the writer ends short of a table.
+        b.clearScript();
+        for (int ch = 1; ch <= 4; ++ch) {
+            b.reply(DA0Req(0x21, ch), DA0Req(0x21, ch));
+            for (int command : {0x23, 0x24})
+                if (command == c.silentRead)
+                    b.reply(DA0Req(command, ch), DA0Req(command, ch));
+                else
+                    b.replyMany(DA0Req(command, ch), DA0TableParts(command, ch, ch == 1 || ch == 2 ? 3 : 0));
+        }
+        for (int cmd : {0x25, 0x26, 0x58})
+            b.echoWith(QByteArray("\x47\xA0", 2) + char(cmd), {});
+        panel.SetDevice(b.ip(), b.port());
+        EXPECT_TRUE(readAndPress(b).empty());
+    }
+}
+
 // ---- PID pass-through -------------------------------------------------------------------------------
 
 TEST_F(DA0MuxPage, PidPassGetAndSet)

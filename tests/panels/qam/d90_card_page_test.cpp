@@ -162,6 +162,39 @@ TEST_F(D90CardPage, PassTableEntriesGoOnlyToTheUnitTheyCameFrom)
     EXPECT_EQ(boxes.count(), 3); // Del has no row left; Modify and Add no address for this unit
 }
 
+// Add and Modify, each on its own: with an address picked from A's table they write to A; bound to B,
+// whose table read ends short (a failed read), the same row and press send B nothing.
+TEST_F(D90CardPage, PassWritersSendNothingOfAnAddressPickedFromAnotherUnit)
+{
+    MessageBoxRecorder boxes;
+    const QByteArray header = d90Test({0x47, 0x90});
+    for (QPushButton *writer : {card->btnPassTableAdd, card->btnPassTableModify}) {
+        SCOPED_TRACE(writer->objectName().toStdString());
+        const auto readPickAndPress = [&](FakeDevice &unit) {
+            card->btnPassTableGet->click();
+            if (card->lbPassTable->count() > 0) {
+                card->lbPassTable->setCurrentRow(0);
+                emit card->lbPassTable->itemClicked(card->lbPassTable->item(0));
+            }
+            unit.clearRequests();
+            writer->click();
+            std::vector<QByteArray> writes;
+            for (const QByteArray &r : unit.requests())
+                if (r.startsWith(header + char(0x55)) || r.startsWith(header + char(0x56)))
+                    writes.push_back(r);
+            return writes;
+        };
+        panel->SetDevice(device.ip(), device.port());
+        passTable({0x0A000001, 0x0A000002});
+        EXPECT_FALSE(readPickAndPress(device).empty()) << "no positive control on A";
+
+        FakeDevice b(QStringLiteral("127.0.0.3"));
+        b.reply(header + char(0x54), header + char(0x54) + QamWords({0x0A000001}));
+        panel->SetDevice(b.ip(), b.port());
+        EXPECT_TRUE(readPickAndPress(b).empty());
+    }
+}
+
 // The data share reads the three boxes; a silent device keeps them; a Set sends the boxes and zeros.
 TEST_F(D90CardPage, DataShareGetAndSet)
 {

@@ -478,4 +478,60 @@ TEST(QamMulRebinding, ASwitchReadFromOneUnitReachesNoOther)
     }
 }
 
+// The IP multiplexer's "-->" selects a program of an input list into the output channel. Read from A,
+// it writes A; bound to B, whose every read answers but the one named (that one gives the echo alone,
+// a failed read), the program picked where it is still shown sends nothing to B.
+TEST(QamMulRebinding, AnInputProgramReadFromOneUnitIsSelectedIntoNoOther)
+{
+    SetLanguage(kLanguageEnglish);
+    MessageBoxRecorder boxes;
+    const auto header = [](std::initializer_list<int> tail) { return mulBytes({0x47, 0x4F}) + mulBytes(tail); };
+    // Card 1, output channel 2: one IP input whose list holds two programs.
+    const auto answer = [&](FakeDevice &unit, int failed) {
+        unit.clearScript();
+        unit.onPrefix(QByteArray("G", 1), [](const QByteArray &request) {
+            return std::vector<orvik::test::FakeDatagram>{{request}};
+        });
+        if (failed != 0x2B)
+            unit.echoWith(header({0x2B, 1, 2}), mulBytes({1}));
+        if (failed != 0x16)
+            unit.echoWith(header({0x16, 1, 2, 1}), mulBytes({2}));
+        if (failed != 0x17)
+            for (int i = 1; i <= 2; ++i)
+                unit.echoWith(header({0x17, 1, 2, 1, i}), mulRecord(0, quint32(10 + i), "P"));
+    };
+    for (int failed : {0x2B, 0x16, 0x17}) {
+        SCOPED_TRACE(failed);
+        FakeDevice a, b;
+        const FakeDevice *bound = &a;
+        TfmQamMul page(nullptr, QamMulProfile(0x4F));
+        page.InitUI(nullptr);
+        page.SetAddress({[&bound] { return bound->ip(); }, [&bound] { return int(bound->port()); }});
+        page.SetCard(1);
+        page.SetOutCh(2);
+        const auto readAndPress = [&](FakeDevice &unit) {
+            page.btnRefreashInput->click();
+            QTreeWidgetItem *root = page.TreeView1->topLevelItem(0);
+            if (root && root->childCount() > 0 && root->child(0)->childCount() > 1)
+                page.TreeView1->setCurrentItem(root->child(0)->child(1));
+            unit.clearRequests();
+            page.btnSel->click();
+            std::vector<QByteArray> selects;
+            for (const QByteArray &r : unit.requests())
+                if (r.startsWith(header({0x0C})))
+                    selects.push_back(r);
+            return selects;
+        };
+
+        answer(a, -1);
+        const std::vector<QByteArray> onA = readAndPress(a);
+        ASSERT_EQ(onA.size(), 1u) << "no positive control on A";
+        EXPECT_EQ(onA[0], header({0x0C, 1, 2, 1, 2}));
+        bound = &b;
+        ForgetKeptState(&page);
+        answer(b, failed);
+        EXPECT_TRUE(readAndPress(b).empty());
+    }
+}
+
 } // namespace
