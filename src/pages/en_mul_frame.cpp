@@ -19,6 +19,7 @@
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/hex_text.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/edit_clamps.h"
@@ -1018,12 +1019,19 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
     const bool blocks = BuildBlocks(general, ipOut);
     const bool ipOutRead = m_ipOutFrom->IsFilledFor(boundNode());
     // Every datagram of the load waits on the unit: one job, which a Cancel stops before its next
-    // datagram. It works on a copy of the link; the link takes the file's lists once it is over.
+    // datagram. It works on a copy of the link; the link takes the file's lists once it is over. The
+    // selection and the program records go in turn and stop at the first the unit does not echo; the
+    // pass-through tables and the blocks follow only once all of them went.
+    struct Loaded
+    {
+        std::shared_ptr<SuperEncoderLink> link;
+        TWritesInTurn turn;
+    };
     const int toPort = port();
     auto kept = std::make_shared<SuperEncoderLink>(Link);
-    const std::optional<std::shared_ptr<SuperEncoderLink>> sent = RunDeviceJob<std::shared_ptr<SuperEncoderLink>>(
-        this, QStringLiteral("Sending the configuration file"),
-        TJobWrites{m_deviceIp, toPort, QString(), QStringLiteral("part of the file")},
+    const TJobWrites loading{m_deviceIp, toPort, QString(), QStringLiteral("part of the file")};
+    const std::optional<Loaded> sent = RunDeviceJob<Loaded>(
+        this, QStringLiteral("Sending the configuration file"), loading,
         [kept, toPort, timeoutMs, loaded = std::shared_ptr<const SuperEncoderFile>(std::move(file)), blocks, general,
          ipOut, ipOutRead](TDeviceJobState &job) {
             SuperEncoderLink &link = *kept;
@@ -1037,16 +1045,23 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
                 job.Step(done++, total);
                 return !job.Cancelled();
             };
-            if (!step())
-                return kept;
+            Loaded out{kept, {}};
+            if (!step()) {
+                out.turn.cancelled = true;
+                return out;
+            }
             auto scratch = std::make_unique<TPrgInfoList>();
             ReadEncInputList(link.Ip, toPort, kEnMulInputChannels, timeoutMs, *scratch); // the device wants it read
-            if (!step())
-                return kept;
-            WritePrgOnOffTable(link.Ip, toPort, loaded->onOff);
+            out.turn = WriteInTurn({{QStringLiteral("program selection"), [&] {
+                                         return step() && WritePrgOnOffTable(link.Ip, toPort, loaded->onOff);
+                                     }}});
+            if (!out.turn.complete())
+                return out;
             for (const char routed : {char(1), char(2)}) {
-                if (!step())
-                    return kept;
+                if (!step()) {
+                    out.turn.cancelled = true;
+                    return out;
+                }
                 for (int c = 1; c <= kEnMulPrgChannels; ++c) {
                     if (loaded->onOff.bytes.mid((c - 1) * kEnMulPrgPerChannel, kEnMulRoutedScan).contains(routed)) {
                         ReadEncOutputList(link, toPort, c, 1, *scratch);
@@ -1054,27 +1069,44 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
                     }
                 }
             }
+            TWriteSteps steps;
             for (int c = 1; c <= kEnMulPrgChannels; ++c) {
                 const TPrgInfoList &list = loaded->lists[std::size_t(c - 1)];
-                for (std::uint32_t i = 0; i < std::min<std::uint32_t>(list.count, TPrgInfoList::kMaxPrograms); ++i) {
-                    if (!step())
-                        return kept;
-                    SendEncPrgRecord(link.Ip, toPort, list.prg[i]);
-                }
+                for (std::uint32_t i = 0; i < std::min<std::uint32_t>(list.count, TPrgInfoList::kMaxPrograms); ++i)
+                    steps.push_back({QStringLiteral("program %1 of CH%2").arg(i + 1).arg(c), [&, record = list.prg[i]] {
+                                         return step() && SendEncPrgRecord(link.Ip, toPort, record);
+                                     }});
             }
-            if (!step())
-                return kept;
+            TWritesInTurn recordWrites = WriteInTurn(steps);
+            recordWrites.went = out.turn.went + recordWrites.went;
+            out.turn = recordWrites;
+            if (!out.turn.complete())
+                return out;
+            if (!step()) {
+                out.turn.cancelled = true;
+                return out;
+            }
             WriteEncPidPassTables(link, toPort);
             if (blocks && step()) {
                 WriteEncGeneralBlock(link.Ip, toPort, general);
                 if (ipOutRead)
                     WriteEncIpOutBlock(link.Ip, toPort, ipOut);
             }
-            return kept;
+            return out;
         });
     if (!sent)
         return false; // the runner told how the job ended
-    Link = **sent;
+    if (sent->turn.cancelled) {
+        TellWriteCancelled(this, loading);
+        return false;
+    }
+    if (!sent->turn.complete()) {
+        TWritesInTurn told = sent->turn;
+        told.notSent << QStringLiteral("PID pass-through tables") << QStringLiteral("general parameters");
+        TellWritesInTurn(told, m_deviceIp, toPort, QStringLiteral("Super Encoder"), QStringLiteral("Local Load"));
+        return false;
+    }
+    Link = *sent->link;
     refreshTreesAsJob(timeoutMs);
     btnGetTransparentTransmitTable->click();
     return true;
