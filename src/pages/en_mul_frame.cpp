@@ -19,6 +19,7 @@
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/hex_text.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/edit_clamps.h"
@@ -1023,12 +1024,18 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
     const bool blocks = BuildBlocks(general, ipOut);
     const bool ipOutRead = m_ipOutFrom->IsFilledFor(boundNode());
     // Every datagram of the load waits on the unit: one job, which a Cancel stops before its next
-    // datagram. It works on a copy of the link; the link takes the file's lists once it is over.
+    // datagram. It works on a copy of the link; the link takes the file's lists once the whole load
+    // went. The writes go in turn and stop at the first the unit does not echo.
+    struct Loaded
+    {
+        std::shared_ptr<SuperEncoderLink> link;
+        TWritesInTurn turn;
+    };
     const int toPort = port();
     auto kept = std::make_shared<SuperEncoderLink>(Link);
-    const std::optional<std::shared_ptr<SuperEncoderLink>> sent = RunDeviceJob<std::shared_ptr<SuperEncoderLink>>(
-        this, QStringLiteral("Sending the configuration file"),
-        TJobWrites{m_deviceIp, toPort, QString(), QStringLiteral("part of the file")},
+    const TJobWrites loading{m_deviceIp, toPort, QString(), QStringLiteral("part of the file")};
+    const std::optional<Loaded> sent = RunDeviceJob<Loaded>(
+        this, QStringLiteral("Sending the configuration file"), loading,
         [kept, toPort, timeoutMs, loaded = std::shared_ptr<const SuperEncoderFile>(std::move(file)), blocks, general,
          ipOut, ipOutRead](TDeviceJobState &job) {
             SuperEncoderLink &link = *kept;
@@ -1043,8 +1050,11 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
                 job.Step(done++, total);
                 return !job.Cancelled();
             };
-            if (!step())
-                return kept;
+            Loaded out{kept, {}};
+            if (!step()) {
+                out.turn.cancelled = true;
+                return out;
+            }
             auto scratch = std::make_unique<TPrgInfoList>();
             ReadEncInputList(link.Ip, toPort, kEnMulInputChannels, timeoutMs, *scratch); // the device wants it read
             // The writes go in turn, each only once the unit answered the one before: the load
@@ -1080,12 +1090,20 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
                 if (ipOutRead)
                     add(QStringLiteral("IP output block"), [&] { return WriteEncIpOutBlock(link.Ip, toPort, ipOut); });
             }
-            WriteInTurnAndTell(steps, link.Ip, toPort, QStringLiteral("Super Encoder"));
-            return kept;
+            out.turn = WriteInTurn(steps);
+            return out;
         });
     if (!sent)
         return false; // the runner told how the job ended
-    Link = **sent;
+    if (sent->turn.cancelled) {
+        TellWriteCancelled(this, loading);
+        return false;
+    }
+    if (!sent->turn.complete()) {
+        TellWritesInTurn(sent->turn, m_deviceIp, toPort, QStringLiteral("Super Encoder"), QStringLiteral("Local Load"));
+        return false;
+    }
+    Link = *sent->link;
     refreshTreesAsJob(timeoutMs);
     btnGetTransparentTransmitTable->click();
     return true;

@@ -11,10 +11,12 @@
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/hex_text.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/operator_action.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
@@ -31,13 +33,6 @@ namespace {
 
 // What the load's job sent: the selection table (answered or not), then the program records and the
 // output views.
-struct Mux2LoadSending
-{
-    bool selection = false;
-    int sent = 0;
-    int answered = 0;
-};
-
 void mux2CfgWarn(QWidget *parent, const QString &text)
 {
     ShowMessageBox(parent, text, QString(), QMessageBox::Ok, QMessageBox::Warning);
@@ -146,35 +141,40 @@ bool TMux2OutPage::LoadMuxConfigFile(const QString &file)
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
     // The selection, the program records and the output views wait up to their time-out each: a job
-    // with the progress form, which a Cancel stops before its next datagram.
-    const std::optional<Mux2LoadSending> sending = RunDeviceJob<Mux2LoadSending>(
-        this, QStringLiteral("Sending the configuration file"), TJobWrites{ip, port, QString(), QStringLiteral("part of the file")},
+    // with the progress form, which a Cancel stops before its next datagram. They go in turn and stop
+    // at the first the unit does not answer; one row names what went and what did not.
+    const TJobWrites loading{ip, port, QString(), QStringLiteral("part of the file")};
+    const std::optional<TWritesInTurn> sending = RunDeviceJob<TWritesInTurn>(
+        this, QStringLiteral("Sending the configuration file"), loading,
         [ip, port, table = BuildMux2SelectionTable(config->lists), records, selectionMs = SelectionTimeoutMs,
          replyMs = ConfigReplyTimeoutMs](TDeviceJobState &job) {
-            Mux2LoadSending out;
             const int total = 1 + int(records.size()) + kMux2ChannelCount;
-            job.Step(0, total);
-            out.selection = WriteMux2Selection(ip, port, table, selectionMs);
-            auto send = [&](const QByteArray &request) {
-                if (job.Cancelled())
-                    return;
-                job.Step(1 + out.sent, total);
-                out.answered += SendMux2Unexamined(ip, port, request, replyMs) ? 1 : 0;
-                ++out.sent;
+            TWriteSteps steps{{QStringLiteral("program selection"), [&job, ip, port, table, selectionMs, total] {
+                                   job.Step(0, total);
+                                   return WriteMux2Selection(ip, port, table, selectionMs);
+                               }}};
+            const auto send = [&](const QString &name, const QByteArray &request) {
+                steps.push_back({name, [&job, ip, port, request, replyMs, done = int(steps.size()), total] {
+                                     job.Step(done, total);
+                                     return SendMux2Unexamined(ip, port, request, replyMs);
+                                 }});
             };
             for (const QByteArray &record : records)
-                send(record);
+                send(QStringLiteral("program record %1 of CH%2").arg(quint8(record[3])).arg(quint8(record[2])), record);
             for (int c = 1; c <= kMux2ChannelCount; ++c)
-                send(QByteArray("\x47\x08", 2) + char(c) + char(0) + char(0));
-            return out;
+                send(QStringLiteral("output view of CH%1").arg(c), QByteArray("\x47\x08", 2) + char(c) + char(0) + char(0));
+            return WriteInTurn(steps);
         });
     if (!sending)
         return false; // the runner told how the job ended
-    if (!sending->selection || sending->answered < sending->sent) {
-        mux2CfgWarn(this, QStringLiteral("The multiplexer did not answer %1 of the %2 requests of the load; it may "
-                                         "hold part of the file.")
-                              .arg(sending->sent - sending->answered + (sending->selection ? 0 : 1))
-                              .arg(sending->sent + 1));
+    if (sending->cancelled) {
+        TellWriteCancelled(this, loading);
+        return false;
+    }
+    if (!sending->complete()) {
+        TWritesInTurn told = *sending;
+        told.notSent << QStringLiteral("PID lists") << QStringLiteral("NIT block");
+        TellWritesInTurn(told, ip, port, PageCaptionOf(this), QStringLiteral("Local Load"));
         return false;
     }
     for (int c = 1; c <= kMux2ChannelCount; ++c) {

@@ -10,6 +10,7 @@
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
@@ -550,7 +551,8 @@ void TMux2OutPage::BitBtn14Click()
         ShowMessageBox(this, NotSentChannelsText(QStringLiteral("PID remapping"), unread, kMux2ChannelCount), QString(),
                        QMessageBox::Ok, QMessageBox::Warning);
     if (int(unread.size()) < kMux2ChannelCount)
-        WriteMux2PidLists(ip, port, *channels, m_pidReads.Mask({ip, port, {}}));
+        TellWritesInTurn(WriteMux2PidLists(ip, port, *channels, m_pidReads.Mask({ip, port, {}})), ip, port,
+                         QStringLiteral("PID remapping"));
 }
 
 void TMux2OutPage::edtOut2MuxTimeoutChange()

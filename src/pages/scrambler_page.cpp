@@ -17,6 +17,7 @@
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/operator_action.h"
 #include "toolbox/widgets/yes_no_shape.h"
 #include "toolbox/transport/silent_unit_scope.h"
 #include "toolbox/transport/udp_socket.h"
@@ -1062,28 +1063,21 @@ bool TScramblerPage::LoadScramblerConfigFile(const QString &path, const QString 
     }
     const int port = m_host.SelectedPort();
     const QList<QByteArray> sent = records.records;
-    const std::optional<ScramblerConfigReplay> replay = RunDeviceJob<ScramblerConfigReplay>(
-        this, QStringLiteral("Sending the configuration file"), TJobWrites{ip, port, QString(), QStringLiteral("part of the file")},
+    const TJobWrites writing{ip, port, QString(), QStringLiteral("part of the file")};
+    const std::optional<TWritesInTurn> replay = RunDeviceJob<TWritesInTurn>(
+        this, QStringLiteral("Sending the configuration file"), writing,
         [ip, port, sent](TDeviceJobState &state) { return ReplayScramblerConfig(ip, port, sent, &state); });
-    // Cancelled, cut short or unanswered: part of the file may be in the device, which is never
-    // reported as done (the runner told how a job that did not end by itself ended).
+    // Cancelled or stopped at a record the unit did not take: part of the file may be in the device,
+    // which is never reported as done. The runner told how a job that did not end by itself ended;
+    // a record not taken is told in one row naming what went and what did not.
     if (!replay)
         return false;
-    if (replay->sent < sent.size()) {
-        scrShowMessage(this, QStringLiteral("The configuration file was not sent whole (%1 of %2 records); the "
-                                            "scrambler may hold part of it.")
-                                 .arg(replay->sent)
-                                 .arg(sent.size()));
+    if (replay->cancelled) {
+        TellWriteCancelled(this, writing);
         return false;
     }
-    if (replay->answered < replay->sent) {
-        scrShowMessage(this, QStringLiteral("The scrambler did not answer %1 of the %2 records of the configuration "
-                                            "file.")
-                                 .arg(replay->sent - replay->answered)
-                                 .arg(replay->sent));
-        return false;
-    }
-    return true;
+    TellWritesInTurn(*replay, ip, port, PageCaptionOf(this), QStringLiteral("Local Load"));
+    return replay->complete();
 }
 
 // ---- Channel handlers ------------------------------------------------------------------------------

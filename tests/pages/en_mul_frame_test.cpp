@@ -726,5 +726,24 @@ TEST_F(EnMulConfigFileTest, HardwareVariant256UsesTheConfigurationTransfer)
     EXPECT_TRUE(transfer);
 }
 
+TEST_F(EnMulConfigFileTest, ALoadStopsAtTheFirstRecordNotEchoedAndTellsWhatWent)
+{
+    ASSERT_TRUE(frame.SaveConfigFile(path));
+    // The first program record is answered with another command: nothing after it goes.
+    device.replyOnce(kEnMulHead + QByteArray("\x07\x02", 2), QByteArray("\x47\x00\x00\x00", 4));
+    device.clearRequests();
+    orvik::test::ExchangeFailureRecorder told;
+    EXPECT_FALSE(frame.LoadConfigFile(path));
+    EXPECT_EQ(writes(), (std::vector<QByteArray>{kEnMulHead + QByteArray("\x02\x02", 2),
+                                                 kEnMulHead + QByteArray("\x08\x02", 2),
+                                                 kEnMulHead + QByteArray("\x07\x02", 2)}));
+    QStringList rows;
+    for (const TExchangeFailure &row : told.rows)
+        rows << row.detail;
+    EXPECT_EQ(rows, QStringList{QStringLiteral("program 1 of CH2: not echoed; written: program selection; not sent: "
+                                               "program 2 of CH2, PID pass-through tables, general parameters")});
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 } // namespace
 } // namespace orvik::test

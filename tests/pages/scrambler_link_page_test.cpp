@@ -313,5 +313,31 @@ TEST_F(ScramblerLinkFixture, AGarbledPageCountIsBoundedAndACancelledLoadSendsNot
     EXPECT_EQ(requestsBesidePolls().size(), 1u);
 }
 
+TEST_F(ScramblerLinkFixture, ALoadStopsAtTheFirstRecordTheUnitDoesNotTakeAndTellsWhatWent)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scrambler.bin"));
+    device.reply(kScrLinkRead, scrLinkConfig());
+    device.replyMany(kScrLinkAc, {QByteArray("\x47\x40\x05\x00\x00\x02", 6) + QByteArray(1000, 'a'),
+                                  QByteArray("\x47\x40\x05\x00\x01\x02", 6) + QByteArray(30, 'b')});
+    ASSERT_TRUE(page.SaveScramblerConfigFile(path, device.ip()));
+
+    // The block is taken; the first page is answered with another command: the second never goes.
+    device.clearScript();
+    device.reply(QByteArray("\x47\x40\x04", 3), QByteArray("\x47\x40\x04", 3));
+    device.reply(QByteArray("\x47\x40\x06", 3), QByteArray("\x47\x40\x07", 3));
+    device.clearRequests();
+    orvik::test::ExchangeFailureRecorder told;
+    const auto boxesBefore = boxes.count();
+    EXPECT_FALSE(page.LoadScramblerConfigFile(path, device.ip()));
+    EXPECT_FALSE(device.waitForRequests(3, 300));
+    EXPECT_EQ(requestsBesidePolls().size(), 2u);
+    EXPECT_EQ(boxes.count(), boxesBefore) << "told by its row alone";
+    ASSERT_EQ(told.rows.size(), 1u);
+    EXPECT_EQ(told.rows.front().kind, ExchangeFailureKind::NotEchoed);
+    EXPECT_EQ(told.rows.front().detail,
+              QStringLiteral("AC table page 1: not echoed; written: configuration block; not sent: AC table page 2"));
+}
+
 } // namespace
 } // namespace orvik::test

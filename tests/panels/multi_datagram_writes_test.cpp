@@ -6,6 +6,8 @@
 #include "panels/d0e/d0e_ts_over_ip_panel.h"
 #include "panels/d11/d11_e1_adapter_panel.h"
 #include "panels/d15/d15_ip_encoder_panel.h"
+#include "panels/d57/new4in1_encoder_panel.h"
+#include "panels/d59/d59_ip_decoder_panel.h"
 #include "panels/d65/d65_asi_distributor_panel.h"
 #include "panels/d66/d66_encoder_panel.h"
 #include "panels/d69/d69_ip_gateway_mux_panel.h"
@@ -336,6 +338,84 @@ TEST_P(MultiDatagramWrite, StopsAtTheFirstDatagramNotEchoedAndKeepsOnlyWhatWent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, MultiDatagramWrite, ::testing::ValuesIn(kMultiWriteCases),
+                         [](const ::testing::TestParamInfo<MultiWriteCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- The IP decoder, the 4-in-1 encoder and the tuner gateway's packet modes --------------------
+
+// A channel record of the 4-in-1 encoder whose every list holds its value (zeros would leave the
+// lists without a choice, and the Set would refuse).
+QByteArray D57Record()
+{
+    QByteArray record(100, '\0');
+    const auto put = [&record](int at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            record[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    put(0, 4000);  // bit rate
+    put(20, 192);  // audio bit rate
+    put(24, 44100); // sampling
+    put(40, 3);    // Layer1
+    return record;
+}
+
+std::vector<QByteArray> D57PassWrites()
+{
+    std::vector<QByteArray> writes;
+    for (int ch = 1; ch <= 5; ++ch)
+        for (int command : {0x12, 0x65})
+            writes.push_back(PanelBytes({'G', 0x57, command, ch}));
+    return writes;
+}
+
+const MultiWriteCase kMoreMultiWriteCases[] = {
+    {"d59_ip_rows_then_service_address", &CreateTfmIpDecoder, 104, "btnGet", "btnSet",
+     [] {
+         std::vector<QByteArray> writes = IpgwRows(0x59, 0x02);
+         writes.push_back(PanelBytes({'G', 0x59, 0x0B}));
+         return writes;
+     }(),
+     4,
+     [](TfmDev *panel) {
+         auto *service = panel->findChild<QAbstractButton *>(QStringLiteral("btnUnicastSettingGet"));
+         ASSERT_TRUE(service);
+         QTest::mouseClick(service, Qt::LeftButton);
+         auto *page = static_cast<TfmIpDecoder *>(panel)->ipSettings;
+         page->rows[0].edtPort->setText(QStringLiteral("5001"));
+         page->rows[11].edtPort->setText(QStringLiteral("5012"));
+     },
+     [](TfmDev *panel, int went) {
+         const auto entries = static_cast<TfmIpDecoder *>(panel)->ipSettings->entries();
+         ASSERT_EQ(entries.size(), 12u);
+         EXPECT_EQ(entries[0].port, 5001);
+         EXPECT_EQ(entries[11].port, went >= 12 ? 5012 : 0);
+     }},
+    // The aspects and the service IP, which the unit does not answer, go on once they left; the block
+    // must be echoed, and the remapping flag does not follow a block the unit did not take.
+    {"d57_aspects_service_block_remapping", &CreateTfmNew4In1Encoder, 20, "btnGet", "btnSet",
+     {PanelBytes({'G', 0x57, 0x72}), PanelBytes({'G', 0x57, 0x63}), PanelBytes({'G', 0x57, 0x04}),
+      PanelBytes({'G', 0x57, 0x74})},
+     2, [](TfmDev *panel) { Find<QLineEdit>(panel, "edtPort")->setText(QStringLiteral("4660")); },
+     [](TfmDev *panel, int went) {
+         EXPECT_EQ(Hex(Kept(panel, "D57 parameter block").mid(404, 2)),
+                   Hex(went > 2 ? QByteArray::fromHex("3412") : QByteArray(2, '\0')));
+     },
+     [](FakeDevice &unit) {
+         QByteArray block;
+         for (int k = 0; k < 4; ++k)
+             block += D57Record();
+         unit.echoWith(PanelBytes({'G', 0x57, 0x03}), block + QByteArray(20, '\0'));
+     }},
+    {"d57_pass_tables_twice_each", &CreateTfmNew4In1Encoder, 1, "btnGetTransparentTransmitTable",
+     "btnSetTransparentTransmitTable", D57PassWrites(), 3},
+    {"da2_packet_modes_answered", &CreateTfmDA2, 676, "btnGet", "btnSet",
+     {PanelBytes({'G', 0xA2, 0x04}), PanelBytes({'G', 0xA2, 0x07}), PanelBytes({'G', 0xA2, 0x06}),
+      PanelBytes({'G', 0xA2, 0x0A})},
+     1, {}, {}, {}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(PanelsMore, MultiDatagramWrite, ::testing::ValuesIn(kMoreMultiWriteCases),
                          [](const ::testing::TestParamInfo<MultiWriteCase> &info) {
                              return std::string(info.param.name);
                          });

@@ -170,19 +170,21 @@ std::vector<std::uint8_t> Mux2PidListDatagram(int channel, const std::vector<Mux
     return datagram;
 }
 
-void WriteMux2PidLists(const QString &ip, int port, const std::vector<std::vector<Mux2PidRow>> &channels,
-                       const std::vector<bool> &only)
+TWritesInTurn WriteMux2PidLists(const QString &ip, int port, const std::vector<std::vector<Mux2PidRow>> &channels,
+                                const std::vector<bool> &only)
 {
     // The lists go back to back on one link; the unit answers none of them.
     TDeviceLink link(ip, port);
+    TWriteSteps steps;
     for (int channel = 1; channel <= kMux2ChannelCount; ++channel) {
         if (!ChannelTaken(only, channel))
             continue;
         static const std::vector<Mux2PidRow> kMux2NoPairs;
         const auto &pairs = std::size_t(channel) <= channels.size() ? channels[std::size_t(channel - 1)] : kMux2NoPairs;
-        if (!link.Send(Mux2PidListDatagram(channel, pairs)))
-            break;
+        steps.push_back({QStringLiteral("PID list of channel %1").arg(channel),
+                         [&link, datagram = Mux2PidListDatagram(channel, pairs)] { return link.Send(datagram); }});
     }
+    return WriteInTurn(steps);
 }
 
 QString Mux2PidText(std::uint16_t pid)

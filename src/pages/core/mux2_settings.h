@@ -4,6 +4,8 @@
 // the command directly (the SDT flag takes 'G' 'C'). Every call opens a socket of its own to the
 // address given and closes it when it ends; the PID lists use one socket for all eight channels.
 
+#include "toolbox/transport/writes_in_turn.h"
+
 #include <QtCore/QString>
 
 #include <cstdint>
@@ -82,8 +84,9 @@ std::optional<std::vector<std::vector<Mux2PidRow>>> GroupMux2PidRows(const std::
 // The 140-byte 'G' 0x12 datagram of one channel (pairs past 34 are not taken; the tail is zero).
 std::vector<std::uint8_t> Mux2PidListDatagram(int channel, const std::vector<Mux2PidRow> &pairs);
 // Eight datagrams on one socket, an empty channel included, or only the channels `only` marks
-// (entry c - 1) when it is given. No reply awaited.
-void WriteMux2PidLists(const QString &ip, int port, const std::vector<std::vector<Mux2PidRow>> &channels,
+// (entry c - 1) when it is given, in turn. The unit answers none: each counts once it left, and the
+// write stops at the first that cannot leave.
+TWritesInTurn WriteMux2PidLists(const QString &ip, int port, const std::vector<std::vector<Mux2PidRow>> &channels,
                        const std::vector<bool> &only = {});
 
 // The row texts: "0x" and four hexadecimal digits.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace orvik::pages {
 
@@ -153,25 +154,28 @@ ScramblerConfigRecords ParseScramblerConfigFile(QByteArrayView file)
     return out;
 }
 
-ScramblerConfigReplay ReplayScramblerConfig(const QString &ip, int port, const QList<QByteArray> &records,
-                                            TDeviceJobState *job)
+TWritesInTurn ReplayScramblerConfig(const QString &ip, int port, const QList<QByteArray> &records, TDeviceJobState *job)
 {
-    ScramblerConfigReplay replay;
     if (records.isEmpty())
-        return replay;
+        return {};
     TDeviceLink link(ip, port);
     link.SetTimeout(kScramblerConfigTimeoutMs);
-    std::array<std::uint8_t, 20> answer{};
-    for (const QByteArray &record : records) {
-        StepJob(job, replay.sent, int(records.size()));
-        if ((job && job->Cancelled()) || !link.Send(record))
-            break;
-        ++replay.sent;
-        // A record counts as taken only when the unit echoes its header.
-        if (link.Receive(answer, TypedHeaderEcho(LinkBytes(QByteArrayView(record)))))
-            ++replay.answered;
-    }
-    return replay;
+    const int total = int(records.size());
+    TWriteSteps steps;
+    for (int i = 0; i < total; ++i)
+        steps.push_back({i == 0 ? QStringLiteral("configuration block") : QStringLiteral("AC table page %1").arg(i),
+                         [&link, job, i, total, record = records[i]] {
+                             StepJob(job, i, total);
+                             if (!link.Send(record))
+                                 return false;
+                             std::array<std::uint8_t, 20> answer{};
+                             return bool(link.Receive(answer, TypedHeaderEcho(LinkBytes(QByteArrayView(record)))));
+                         }});
+    // WriteInTurn sees a cancel through the thread's job; a caller without a runner hands its job here.
+    TDeviceJobState *const previous = std::exchange(ThreadDeviceJob(), job ? job : ThreadDeviceJob());
+    TWritesInTurn writes = WriteInTurn(steps);
+    ThreadDeviceJob() = previous;
+    return writes;
 }
 
 } // namespace orvik::pages

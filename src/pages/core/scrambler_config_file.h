@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolbox/transport/writes_in_turn.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
 #include <QtCore/QList>
@@ -44,14 +46,11 @@ struct ScramblerConfigRecords
 // bytes) first, then AC table pages that fit one page. Any other file is refused whole.
 ScramblerConfigRecords ParseScramblerConfigFile(QByteArrayView file);
 
-// Sends each record through one socket and waits for an answer, whose bytes are not examined. A job
-// state (optional) is stepped once a record; once cancelled, no further record is sent.
-struct ScramblerConfigReplay
-{
-    int sent = 0;
-    int answered = 0;
-};
-ScramblerConfigReplay ReplayScramblerConfig(const QString &ip, int port, const QList<QByteArray> &records,
-                                            TDeviceJobState *job = nullptr);
+// Sends each record through one socket, in turn: a record is taken once the unit echoes its header
+// ('G', 0x40 and the command), and the replay stops at the first it does not (or that cannot leave,
+// or once the job is cancelled). The records are named "configuration block" (the first) and "AC
+// table page n". A job state (optional) is stepped once a record.
+TWritesInTurn ReplayScramblerConfig(const QString &ip, int port, const QList<QByteArray> &records,
+                                    TDeviceJobState *job = nullptr);
 
 } // namespace orvik::pages

@@ -1,6 +1,7 @@
 #include "panels/core/d57_blocks.h"
 
 #include "panels/core/encoder_mul_exchange.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/program_order.h"
 
 #include <algorithm>
@@ -66,6 +67,15 @@ std::optional<QByteArray> d57Payload(const QString &ip, int port, const QByteArr
     return reply.sliced(request.size());
 }
 
+// A write the unit does not answer: its time-out is waited as ever and whatever comes is not looked
+// at. True once it left (not when it could not, nor after a cancel).
+bool d57SendUnanswered(const QString &ip, int port, const QByteArray &request, int timeoutMs)
+{
+    std::vector<std::uint8_t> reply(2048);
+    const TLinkReply got = ExchangeOnce(ip, port, LinkBytes(QByteArrayView(request)), reply, timeoutMs);
+    return got.outcome != LinkOutcome::NotSent && got.outcome != LinkOutcome::Cancelled;
+}
+
 } // namespace
 
 const TBlockLayout kD57ParamLayout{"D57 parameter block", kD57BlockSize, kD57ParamRows, SetStart::LastRead};
@@ -92,12 +102,17 @@ std::optional<D57Aspects> GetD57Aspects(const QString &ip, int port)
     return aspects;
 }
 
-void SetD57Aspects(const QString &ip, int port, const D57Aspects &aspects)
+bool SetD57Aspects(const QString &ip, int port, const D57Aspects &aspects)
 {
     QByteArray request = d57Command(0x72);
     for (std::uint8_t aspect : aspects)
         request.append(char(aspect));
-    EncoderExchange(ip, port, request, 2048, kD57SideTimeoutMs);
+    return d57SendUnanswered(ip, port, request, kD57SideTimeoutMs);
+}
+
+bool SetD57ServiceIp(const QString &ip, int port, const QByteArray &record)
+{
+    return d57SendUnanswered(ip, port, d57Command(0x63) + record.left(20).leftJustified(20, '\0'), kD57SideTimeoutMs);
 }
 
 std::optional<bool> GetD57PidRemapping(const QString &ip, int port)
@@ -108,9 +123,9 @@ std::optional<bool> GetD57PidRemapping(const QString &ip, int port)
     return payload->at(0) != 0;
 }
 
-void SetD57PidRemapping(const QString &ip, int port, bool on)
+bool SetD57PidRemapping(const QString &ip, int port, bool on)
 {
-    EncoderExchange(ip, port, d57Command(0x74) + QByteArray(1, on ? '\1' : '\0'), 2048, kD57SideTimeoutMs);
+    return d57SendUnanswered(ip, port, d57Command(0x74) + QByteArray(1, on ? '\1' : '\0'), kD57SideTimeoutMs);
 }
 
 EncoderMonitorSample GetD57MonitorSample(const QString &ip, int port)
@@ -134,21 +149,21 @@ std::optional<TPidPairList> GetD57PassTable(const QString &ip, int port, std::ui
     return list;
 }
 
-bool SetD57PassTable(const QString &ip, int port, std::uint8_t ch, const TPidPairList &list)
+bool SetD57PassTable(const QString &ip, int port, std::uint8_t ch, const TPidPairList &list, std::uint8_t command)
 {
     std::vector<std::uint8_t> pairs(std::size_t(4 * TPidPairList::kMaxEntries));
     const int length = PackPidPairBlock(pairs, list);
     if (length < 0)
         return false;
     pairs.resize(std::size_t(length));
-    const bool first = SetPidPassTable(ip, port, kD57DeviceType, ch, pairs);
-    QByteArray request = d57Command(0x65);
+    if (command == kD57PassWrite)
+        return SetPidPassTable(ip, port, kD57DeviceType, ch, pairs);
+    QByteArray request = d57Command(command);
     request.append(char(ch));
     request.append(char(length / 4));
     request.append(reinterpret_cast<const char *>(pairs.data()), qsizetype(pairs.size()));
     const QByteArray reply = EncoderExchange(ip, port, request, 2048, kD57PassTimeoutMs);
-    const bool second = EncoderReplyAnswers(reply, request, 4);
-    return first && second;
+    return EncoderReplyAnswers(reply, request, 4);
 }
 
 const TBlockLayout kD57ChannelLayout{"D57 channel record", kD57RecordSize, kD57ChannelRows, SetStart::LastRead};

@@ -69,19 +69,25 @@ inline constexpr int kD57PassTimeoutMs = 3000;
 using D57Aspects = std::array<std::uint8_t, kD57Channels>;
 // 'G' 0x57 0x71: the four aspect bytes; nothing when no usable reply carried them.
 std::optional<D57Aspects> GetD57Aspects(const QString &ip, int port);
-// 'G' 0x57 0x72 + the four bytes; the device is not expected to answer.
-void SetD57Aspects(const QString &ip, int port, const D57Aspects &aspects);
+// The writes beside the block that the unit does not answer (aspects, service IP, remapping): each
+// waits its time-out as ever, looks at no reply, and is true once it left.
+// 'G' 0x57 0x72 + the four bytes.
+bool SetD57Aspects(const QString &ip, int port, const D57Aspects &aspects);
+// 'G' 0x57 0x63 + the 20-byte service-IP record (the address in its first 4 bytes).
+bool SetD57ServiceIp(const QString &ip, int port, const QByteArray &record);
 // 'G' 0x57 0x73: whether PID remapping is on; nothing when no usable reply came.
 std::optional<bool> GetD57PidRemapping(const QString &ip, int port);
 // 'G' 0x57 0x74 + 1 or 0.
-void SetD57PidRemapping(const QString &ip, int port, bool on);
+bool SetD57PidRemapping(const QString &ip, int port, bool on);
 // 'G' 0x57 0x10: the monitor sample (zeros when no usable reply came).
 EncoderMonitorSample GetD57MonitorSample(const QString &ip, int port);
 // 'G' 0x57 0x64 ch: the channel's pass-through table (a count byte, then old and new PID pairs,
 // big-endian); nothing when the reply does not answer or does not hold every announced pair.
 std::optional<TPidPairList> GetD57PassTable(const QString &ip, int port, std::uint8_t ch);
-// Sends the table twice, as 'G' 0x57 0x12 ch count pairs and as 'G' 0x57 0x65 ch count pairs; true
-// when the device echoed both.
-bool SetD57PassTable(const QString &ip, int port, std::uint8_t ch, const TPidPairList &list);
+// The table goes twice, as 'G' 0x57 0x12 ch count pairs and as 'G' 0x57 0x65 ch count pairs
+// (`command`); each is true when the device echoed it.
+inline constexpr std::uint8_t kD57PassWrite = 0x12;
+inline constexpr std::uint8_t kD57PassWriteAgain = 0x65;
+bool SetD57PassTable(const QString &ip, int port, std::uint8_t ch, const TPidPairList &list, std::uint8_t command);
 
 } // namespace orvik::panels

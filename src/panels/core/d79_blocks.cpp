@@ -270,13 +270,12 @@ std::array<QByteArray, 2> D79RouteTableDatagrams(const TIpMuxProfile &profile, c
     return out;
 }
 
-void D79WriteRouteTable(const TIpMuxTarget &to, const TIpMuxProfile &profile, const QByteArray &table)
+TWritesInTurn D79WriteRouteTable(const TIpMuxTarget &to, const TIpMuxProfile &profile, const QByteArray &table)
 {
-    // The second half never goes without the first.
     TDeviceLink link(to.ip, to.port);
-    for (const QByteArray &datagram : D79RouteTableDatagrams(profile, table))
-        if (!link.Send(datagram))
-            return;
+    const std::array<QByteArray, 2> halves = D79RouteTableDatagrams(profile, table);
+    return WriteInTurn({{QStringLiteral("routing table, first half"), [&] { return link.Send(halves[0]); }},
+                        {QStringLiteral("routing table, second half"), [&] { return link.Send(halves[1]); }}});
 }
 
 QByteArray D79ProgramRecordDatagram(const TIpMuxProfile &profile, const TPrgInfo &program)
@@ -332,12 +331,16 @@ QByteArray D79PassChannelDatagram(const TIpMuxProfile &profile, int channel, con
     return out;
 }
 
-void D79WritePassTables(const TIpMuxTarget &to, const TIpMuxProfile &profile, const TD79PassTables &tables)
+TWritesInTurn D79WritePassTables(const TIpMuxTarget &to, const TIpMuxProfile &profile, const TD79PassTables &tables)
 {
     TDeviceLink link(to.ip, to.port);
+    TWriteSteps steps;
     for (int c = 1; c <= profile.passChannels; ++c)
-        if (!link.Send(D79PassChannelDatagram(profile, c, tables.channels[size_t(c)])))
-            return;
+        steps.push_back({QStringLiteral("PID pass table of channel %1").arg(c),
+                         [&link, datagram = D79PassChannelDatagram(profile, c, tables.channels[size_t(c)])] {
+                             return link.Send(datagram);
+                         }});
+    return WriteInTurn(steps);
 }
 
 std::optional<std::uint8_t> D79GetPidRemap(const TIpMuxTarget &to, const TIpMuxProfile &profile)

@@ -9,6 +9,7 @@
 #include "toolbox/psi/prg_table_take.h"
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/block_layout.h"
+#include "toolbox/transport/writes_in_turn.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -115,7 +116,9 @@ bool D79RouteTableUsable(const TIpMuxProfile &profile, const QByteArray &table, 
 // The two write datagrams: 0x79 sends the first 1536 bytes and their CRC-32 (most significant byte
 // first) at the end of the second; 0x60 sends the table as read without a CRC.
 std::array<QByteArray, 2> D79RouteTableDatagrams(const TIpMuxProfile &profile, const QByteArray &table);
-void D79WriteRouteTable(const TIpMuxTarget &to, const TIpMuxProfile &profile, const QByteArray &table);
+// Both halves on one socket, in turn; the unit answers neither, so each counts once it left and the
+// second never goes without the first.
+TWritesInTurn D79WriteRouteTable(const TIpMuxTarget &to, const TIpMuxProfile &profile, const QByteArray &table);
 
 // ---- Program record -----------------------------------------------------------------------------------
 
@@ -155,7 +158,9 @@ struct TPassThroughRow
 int D79ReadPassTables(const TIpMuxTarget &to, const TIpMuxProfile &profile, TD79PassTables &tables);
 // The write datagram of one channel: 'G' type 0x12 channel count, then 5 bytes an entry.
 QByteArray D79PassChannelDatagram(const TIpMuxProfile &profile, int channel, const QList<TD79PassEntry> &entries);
-void D79WritePassTables(const TIpMuxTarget &to, const TIpMuxProfile &profile, const TD79PassTables &tables);
+// Channel by channel on one socket, in turn; the unit answers none, so each counts once it left and
+// the write stops at the first that cannot leave.
+TWritesInTurn D79WritePassTables(const TIpMuxTarget &to, const TIpMuxProfile &profile, const TD79PassTables &tables);
 
 // ---- PID remapping -----------------------------------------------------------------------------------
 

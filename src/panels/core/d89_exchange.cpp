@@ -129,12 +129,18 @@ bool ReadD89SfnOutput(const QString &ip, int port, int output, TD89SfnOutput &sf
     return true;
 }
 
-void WriteD89SfnOutput(const QString &ip, int port, int output, const TD89SfnOutput &sfn, int timeoutMs)
+TWriteSteps D89SfnOutputWrites(const QString &ip, int port, int output, const TD89SfnOutput &sfn, int timeoutMs)
 {
-    D89Exchange(ip, port, D89SfnCommonWrite(output, sfn.common), 1024, timeoutMs);
+    const auto answered = [ip, port, timeoutMs](const QByteArray &request) {
+        return [ip, port, timeoutMs, request] { return D89Exchange(ip, port, request, 1024, timeoutMs).has_value(); };
+    };
+    const int name = output + 1;
+    TWriteSteps steps{{QStringLiteral("SFN of output %1").arg(name), answered(D89SfnCommonWrite(output, sfn.common))}};
     const int count = std::clamp(sfn.count, 0, kD89MaxSfnSites);
     for (int i = 0; i < std::max(count, 1); ++i)
-        D89Exchange(ip, port, D89SfnSiteWrite(output, i, sfn.sites[size_t(i)]), 1024, timeoutMs);
+        steps.push_back({QStringLiteral("SFN site %1 of output %2").arg(i + 1).arg(name),
+                         answered(D89SfnSiteWrite(output, i, sfn.sites[size_t(i)]))});
+    return steps;
 }
 
 std::optional<std::vector<TD89PassEntry>> ReadD89PassTable(const QString &ip, int port, int timeoutMs)
@@ -154,14 +160,18 @@ std::optional<std::vector<TD89PassEntry>> ReadD89PassTable(const QString &ip, in
     return entries;
 }
 
-bool WriteD89PassTable(const QString &ip, int port, const std::vector<TD89PassEntry> &entries, int timeoutMs)
+std::optional<TWritesInTurn> WriteD89PassTable(const QString &ip, int port, const std::vector<TD89PassEntry> &entries,
+                                               int timeoutMs)
 {
     if (entries.size() > size_t(kD89MaxPassEntries))
-        return false;
-    D89Exchange(ip, port, QByteArray("\x47\x89\x0A\x01\xFF\xFF\xFF\xFF", 8), 1024, timeoutMs);
+        return std::nullopt;
+    const auto answered = [ip, port, timeoutMs](const QByteArray &request) {
+        return [ip, port, timeoutMs, request] { return D89Exchange(ip, port, request, 1024, timeoutMs).has_value(); };
+    };
+    TWriteSteps steps{{QStringLiteral("clearing the table"), answered(QByteArray("\x47\x89\x0A\x01\xFF\xFF\xFF\xFF", 8))}};
     for (size_t i = 0; i < entries.size(); ++i)
-        D89Exchange(ip, port, D89PassWriteRequest(std::uint32_t(i), entries[i]), 1024, timeoutMs);
-    return true;
+        steps.push_back({QStringLiteral("entry %1").arg(i + 1), answered(D89PassWriteRequest(std::uint32_t(i), entries[i]))});
+    return WriteInTurn(steps);
 }
 
 } // namespace orvik::panels

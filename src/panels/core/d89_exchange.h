@@ -2,6 +2,7 @@
 
 #include "panels/core/d89_blocks.h"
 #include "panels/core/d89_programs.h"
+#include "toolbox/transport/writes_in_turn.h"
 
 #include <QtCore/QString>
 
@@ -21,19 +22,21 @@ inline constexpr int kD89PassTimeoutMs = 10000;
 // replaces `sfn`; otherwise it is left as it was and the result is false.
 bool ReadD89SfnOutput(const QString &ip, int port, int output, TD89SfnOutput &sfn,
                       int timeoutMs = kD89SfnTimeoutMs);
-// Sends the common record, then one request per site; with no site, one request for site 0
-// carrying the stored site 0. Replies are not examined.
-void WriteD89SfnOutput(const QString &ip, int port, int output, const TD89SfnOutput &sfn,
-                       int timeoutMs = kD89SfnTimeoutMs);
+// The common record, then one request per site; with no site, one request for site 0 carrying the
+// stored site 0. Each step counts once the unit answered it (the reply is not looked into), so the
+// write, sent in turn, stops at the first the unit does not answer.
+TWriteSteps D89SfnOutputWrites(const QString &ip, int port, int output, const TD89SfnOutput &sfn,
+                               int timeoutMs = kD89SfnTimeoutMs);
 
 // Reads entries 0, 1, ... until a reply too short to hold an entry or 2340 entries. Nothing when an
 // entry got no reply at all (the caller keeps its list: the table did not come whole); a short first
 // reply is an empty table. A garbled entry ends the table there.
 std::optional<std::vector<TD89PassEntry>> ReadD89PassTable(const QString &ip, int port,
                                                            int timeoutMs = kD89PassTimeoutMs);
-// Clears the device's table, then writes every entry. Refuses (false, nothing sent) more than 2340.
-bool WriteD89PassTable(const QString &ip, int port, const std::vector<TD89PassEntry> &entries,
-                       int timeoutMs = kD89PassTimeoutMs);
+// Clears the device's table, then writes every entry, in turn: the write stops at the first request
+// the unit does not answer. Refuses (nothing, nothing sent) more than 2340.
+std::optional<TWritesInTurn> WriteD89PassTable(const QString &ip, int port, const std::vector<TD89PassEntry> &entries,
+                                               int timeoutMs = kD89PassTimeoutMs);
 
 // ---- Programs of the multiplexing page --------------------------------------------------------------
 // Channels are numbered 1..12, layers 0 A, 1 B, 2 C, outputs 0 and 1, program indexes from 0.

@@ -14,11 +14,13 @@
 #include "toolbox/transport/program_order.h"
 #include "toolbox/transport/receive_wait.h"
 #include "toolbox/transport/transmux_params.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/named_widget.h"
+#include "toolbox/widgets/operator_action.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/radio_group.h"
 
@@ -246,9 +248,42 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
     const int port = GetDevicePort();
     const std::uint8_t type = typeByte();
 
-    m_qam->setKept(file->qamBlock);
-    m_qam->Show();
-    WriteDeviceBlock(m_ipCopy, port, m_qam->requests(), file->qamBlock);
+    // The load is one write in turn: the QAM block, the program selection, the output program
+    // records, the PID pass-through tables. It stops at the first datagram the unit does not take,
+    // and one row names what went and what did not (the reads between the writes are the unit's own
+    // lists and are not part of it).
+    QStringList went;
+    const auto phase = [&](const TWritesInTurn &writes, const QStringList &later) {
+        if (writes.complete()) {
+            went += writes.went;
+            return true;
+        }
+        if (writes.cancelled) {
+            NoteTransferCancelled();
+            return false;
+        }
+        TWritesInTurn told = writes;
+        told.went = went + writes.went;
+        told.notSent += later;
+        TellWritesInTurn(told, ip, port, PageCaptionOf(this), QStringLiteral("Local Load"));
+        return false;
+    };
+    const QString selectionName = QStringLiteral("program selection");
+    const QString recordsName = QStringLiteral("output program records");
+    const QString passName = QStringLiteral("PID pass-through tables");
+
+    // The block is kept and shown as the unit's only once it took it.
+    if (!phase(WriteInTurn({{QStringLiteral("QAM parameters"),
+                             [&] {
+                                 return WriteDeviceBlock(m_ipCopy, port, m_qam->requests(), file->qamBlock)
+                                        == BlockExchangeResult::Ok;
+                             },
+                             [&] {
+                                 m_qam->setKept(file->qamBlock);
+                                 m_qam->Show();
+                             }}}),
+               {selectionName, recordsName, passName}))
+        return false;
 
     QTreeWidgetItem *inputRoot = tvInputProgram->topLevelItem(0);
     for (int i = 0; inputRoot && i < inputRoot->childCount(); ++i) {
@@ -263,7 +298,8 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
         for (int i = 0; i < TPrgInfoList::kMaxPrograms; ++i)
             table[std::size_t((n - 1) * TTransmuxProfile::kOnOffRow + i)] = list.prg[std::size_t(i)].routing;
     }
-    tabMux->WriteOnOffTable(table);
+    if (!phase(WriteInTurn({{selectionName, [&] { return tabMux->WriteOnOffTable(table); }}}), {recordsName, passName}))
+        return false;
     for (int n = 1; n <= panels::kDs3Channels; ++n)
         tabMux->RefreshDeviceOutput(n, g_TransMux_Timeout);
 
@@ -279,32 +315,27 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
             records.push_back(record);
         }
     }
-    // Each record counts as taken only when the unit acknowledged it.
-    struct Sending
-    {
-        int sent = 0;
-        int acknowledged = 0;
-    };
-    // A Cancel comes after the selection table went out: the unit may hold part of the file.
+    // Each record counts as taken only when the unit acknowledged it; a Cancel comes after the
+    // selection table went out: the unit may hold part of the file.
     const TJobWrites loading{ip, port, QString(), QStringLiteral("part of the file")};
-    const std::optional<Sending> recordsSent = RunDeviceJob<Sending>(
+    const std::optional<TWritesInTurn> recordsSent = RunDeviceJob<TWritesInTurn>(
         this, QStringLiteral("Sending the output programs"), loading, [ip, port, type, records](TDeviceJobState &job) {
-            Sending out;
+            TWriteSteps steps;
             for (std::size_t r = 0; r < records.size(); ++r) {
-                if (job.Cancelled())
-                    return out;
-                job.Step(int(r), int(records.size()));
-                QByteArray entry;
-                WritePrgTlvFull(records[r], entry);
-                ++out.sent;
-                if (SendIndexedBlock(ip, port, type, std::uint8_t(records[r].channel & 0xFF), int(records[r].index),
-                                     0x08,
-                                     std::span(reinterpret_cast<const std::uint8_t *>(entry.constData()),
-                                               std::size_t(entry.size())))
-                    > 0)
-                    ++out.acknowledged;
+                const TPrgInfo &record = records[r];
+                steps.push_back({QStringLiteral("program %1 of CH%2").arg(record.index + 1).arg(record.channel & 0xFF),
+                                 [&job, ip, port, type, record, r, total = int(records.size())] {
+                                     job.Step(int(r), total);
+                                     QByteArray entry;
+                                     WritePrgTlvFull(record, entry);
+                                     return SendIndexedBlock(ip, port, type, std::uint8_t(record.channel & 0xFF),
+                                                             int(record.index), 0x08,
+                                                             std::span(reinterpret_cast<const std::uint8_t *>(entry.constData()),
+                                                                       std::size_t(entry.size())))
+                                            > 0;
+                                 }});
             }
-            return out;
+            return WriteInTurn(steps);
         });
     if (!recordsSent) {
         // Cancelled after the selection table went out: the runner's row says the unit may hold part
@@ -312,15 +343,8 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
         NoteTransferCancelled();
         return false;
     }
-    if (recordsSent->acknowledged < recordsSent->sent) {
-        ShowMessageBox(this,
-                       QStringLiteral("The modulator did not acknowledge %1 of the %2 output program records of the "
-                                      "load; it may hold part of the file.")
-                           .arg(recordsSent->sent - recordsSent->acknowledged)
-                           .arg(recordsSent->sent),
-                       QStringLiteral("DS3 QAM Modulator"), QMessageBox::Ok, QMessageBox::Warning);
+    if (!phase(*recordsSent, {passName}))
         return false;
-    }
     for (const TPrgInfo &record : records) {
         const int channel = int(record.channel & 0xFF);
         if (auto *node = ProgramTreeNode::from(TTransmuxMuxPage::PrgNode(tvInputProgram, channel, int(record.index))))
@@ -329,37 +353,28 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
     tabMux->btnRefreshOut->click();
 
     const std::vector<QByteArray> passRecords = file->passRecords;
-    const std::optional<Sending> passesSent = RunDeviceJob<Sending>(
+    const std::optional<TWritesInTurn> passesSent = RunDeviceJob<TWritesInTurn>(
         this, QStringLiteral("Sending the PID pass-through lists"), loading, [ip, port, type, passRecords](TDeviceJobState &job) {
-            Sending out;
-            for (std::size_t n = 0; n < passRecords.size(); ++n) {
-                if (job.Cancelled())
-                    return out;
-                job.Step(int(n), int(passRecords.size()));
-                const QByteArray &record = passRecords[n];
-                ++out.sent;
-                if (SetPidPassTable(ip, port, type, std::uint8_t(n + 1),
-                                    std::span(reinterpret_cast<const std::uint8_t *>(record.constData()),
-                                              std::size_t(record.size()))))
-                    ++out.acknowledged;
-            }
+            TWriteSteps steps;
+            for (std::size_t n = 0; n < passRecords.size(); ++n)
+                steps.push_back({QStringLiteral("PID pass-through table of CH%1").arg(n + 1),
+                                 [&job, ip, port, type, n, record = passRecords[n], total = int(passRecords.size())] {
+                                     job.Step(int(n), total);
+                                     return SetPidPassTable(ip, port, type, std::uint8_t(n + 1),
+                                                            std::span(reinterpret_cast<const std::uint8_t *>(record.constData()),
+                                                                      std::size_t(record.size())));
+                                 }});
+            TWritesInTurn writes = WriteInTurn(steps);
             PauseThread(kDs3ReloadPauseMs);
-            return out;
+            return writes;
         });
     if (!passesSent) {
         // As for the records: the output programs went, and part of the pass-through tables may have.
         NoteTransferCancelled();
         return false;
     }
-    if (passesSent->acknowledged < passesSent->sent) {
-        ShowMessageBox(this,
-                       QStringLiteral("The modulator did not acknowledge %1 of the %2 PID pass-through tables of the "
-                                      "load; it may hold part of the file.")
-                           .arg(passesSent->sent - passesSent->acknowledged)
-                           .arg(passesSent->sent),
-                       QStringLiteral("DS3 QAM Modulator"), QMessageBox::Ok, QMessageBox::Warning);
+    if (!phase(*passesSent, {}))
         return false;
-    }
     PassGetClick();
     return true;
 }

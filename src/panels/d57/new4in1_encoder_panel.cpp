@@ -10,6 +10,7 @@
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/block_exchange.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -48,7 +49,7 @@ using panels::GetEncoderServiceIp;
 using panels::SetD57Aspects;
 using panels::SetD57PassTable;
 using panels::SetD57PidRemapping;
-using panels::SetEncoderServiceIp;
+using panels::SetD57ServiceIp;
 using panels::kD57Channels;
 using panels::kD57DeviceType;
 using panels::kD57InputChannels;
@@ -301,15 +302,22 @@ void TfmNew4In1Encoder::btnSetClick()
         return;
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    SetD57Aspects(ip, port, aspects);
     QByteArray service(kD57ServiceIpSize, '\0');
     qToBigEndian<quint32>(ipService->GetIP(), service.data());
-    SetEncoderServiceIp(ip, port, kD57DeviceType, service);
-    const BlockExchangeResult written = WriteDeviceBlock(ip, port, m_params->requests(), block);
-    m_params->setKept(block);
-    if (written != BlockExchangeResult::Ok)
-        Report(QStringLiteral("Set: the device did not confirm the parameters"));
-    SetD57PidRemapping(ip, port, rbPidMap->isChecked());
+    const bool remapping = rbPidMap->isChecked();
+    // In turn: the aspects, the service IP and the remapping flag, which the unit does not answer, go
+    // on once they left; the block only counts once echoed, and the flag is not sent after a block
+    // the unit did not take. The block is kept as the unit's only once it went.
+    WriteInTurnAndTell({{QStringLiteral("aspect ratios"), [ip, port, aspects] { return SetD57Aspects(ip, port, aspects); }},
+                        {QStringLiteral("service IP"), [ip, port, service] { return SetD57ServiceIp(ip, port, service); }},
+                        {QStringLiteral("parameters"),
+                         [ip, port, requests = m_params->requests(), block] {
+                             return WriteDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok;
+                         },
+                         [this, block] { m_params->setKept(block); }},
+                        {QStringLiteral("PID remapping"),
+                         [ip, port, remapping] { return SetD57PidRemapping(ip, port, remapping); }}},
+                       ip, port, Text(TextId::EncoderPart));
 }
 
 void TfmNew4In1Encoder::Timer1Timer()
@@ -413,9 +421,19 @@ void TfmNew4In1Encoder::passSetClick()
     if (!unread.empty())
         ShowMessageBox(this, NotSentChannelsText(QStringLiteral("PID pass-through"), unread, kD57InputChannels),
                        QString(), QMessageBox::Ok, QMessageBox::Warning);
-    for (int ch = 1; ch <= kD57InputChannels; ++ch)
-        if (m_passReads.IsRead({ip, port, {}}, ch))
-            SetD57PassTable(ip, port, std::uint8_t(ch), tables[std::size_t(ch - 1)]);
+    // Each table goes twice, channel by channel; the write stops at the first datagram not echoed.
+    TWriteSteps steps;
+    for (int ch = 1; ch <= kD57InputChannels; ++ch) {
+        if (!m_passReads.IsRead({ip, port, {}}, ch))
+            continue;
+        const TPidPairList &table = tables[std::size_t(ch - 1)];
+        for (const std::uint8_t command : {panels::kD57PassWrite, panels::kD57PassWriteAgain})
+            steps.push_back({QStringLiteral("channel %1 table (%2)").arg(ch).arg(int(command), 2, 16, QLatin1Char('0')),
+                             [ip, port, ch, table, command] {
+                                 return SetD57PassTable(ip, port, std::uint8_t(ch), table, command);
+                             }});
+    }
+    WriteInTurnAndTell(steps, ip, port, QStringLiteral("PID pass-through"));
 }
 
 // Add makes a row of channel 5; Modify keeps the row's own channel. The dialog shows the channel

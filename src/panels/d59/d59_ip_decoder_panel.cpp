@@ -257,8 +257,9 @@ void TfmIpDecoder::btnGetClick()
 
 void TfmIpDecoder::btnSetClick()
 {
-    ipSettings->btnSetIps->click();
-    ipSettings->service->btnSet->click();
+    // The twelve address rows and the service address are one write: the service address goes only
+    // once every row was echoed, and nothing goes unless both were read from this unit.
+    GuardConversion([this] { ipSettings->SetIps(true); }, this);
 }
 
 void TfmIpDecoder::ShowDecodeSettings()

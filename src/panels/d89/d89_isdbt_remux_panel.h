@@ -2,6 +2,7 @@
 
 #include "panels/base/tfm_dev.h"
 #include "panels/core/d89_blocks.h"
+#include "toolbox/transport/writes_in_turn.h"
 
 #include <QtCore/QByteArray>
 
@@ -67,7 +68,7 @@ public:
 
     // SFN exchanges of one output (0 or 1) with the stored SFN data.
     bool GetSfnOutput(int output);
-    void SetSfnOutput(int output);
+    TWriteSteps SfnOutputWrites(int output) const;
     const panels::TD89SfnOutput &sfn(int output) const { return m_sfn[output]; }
 
     // The pass-through entry dialog; true when the item was accepted.

@@ -100,9 +100,9 @@ bool TfmD89::GetSfnOutput(int output)
     return ReadD89SfnOutput(GetDeviceIp(), GetDevicePort(), output, m_sfn[output]);
 }
 
-void TfmD89::SetSfnOutput(int output)
+TWriteSteps TfmD89::SfnOutputWrites(int output) const
 {
-    WriteD89SfnOutput(GetDeviceIp(), GetDevicePort(), output, m_sfn[output]);
+    return D89SfnOutputWrites(GetDeviceIp(), GetDevicePort(), output, m_sfn[output]);
 }
 
 // An output whose SFN data did not come whole keeps what it shows.
@@ -147,9 +147,13 @@ void TfmD89::sfnSetClick()
         if (m_shownSite[out] >= 0)
             m_sfn[out].sites[size_t(m_shownSite[out])] = shownSites[out];
     }
+    // Both outputs are one write: it stops at the first request the unit does not answer.
+    TWriteSteps steps;
     for (int out = 0; out < kD89Outputs; ++out)
         if (IsFilledForBound(m_sfnRead[out]))
-            SetSfnOutput(out);
+            for (TWriteStep &step : SfnOutputWrites(out))
+                steps.push_back(std::move(step));
+    WriteInTurnAndTell(steps, GetDeviceIp(), GetDevicePort(), QStringLiteral("SFN"));
 }
 
 void TfmD89::fillSiteTabs(int output)

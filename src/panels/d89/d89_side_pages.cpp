@@ -181,7 +181,11 @@ std::optional<std::vector<TD89PassEntry>> TfmD89::ReadPassTable()
 
 bool TfmD89::WritePassTable(const std::vector<TD89PassEntry> &entries)
 {
-    return WriteD89PassTable(GetDeviceIp(), GetDevicePort(), entries);
+    const std::optional<TWritesInTurn> writes = WriteD89PassTable(GetDeviceIp(), GetDevicePort(), entries);
+    if (!writes)
+        return false;
+    TellWritesInTurn(*writes, GetDeviceIp(), GetDevicePort(), QStringLiteral("Transparent Transmit"));
+    return writes->complete();
 }
 
 void TfmD89::passGetClick()

@@ -296,8 +296,8 @@ void TfmDA2::onSet()
         },
         [&](const TCollectedBlocks &blocks) {
             // In turn, each only once the unit answered the one before (its answer does not echo the
-            // request and is not compared: silence stops the write); the packet modes, which the
-            // unit does not answer, count as kept once they left.
+            // request and is not compared: silence stops the write). The packet modes are kept once
+            // the unit answered them.
             const QString ip = GetDeviceIp();
             const int port = GetDevicePort();
             const auto write = [ip, port](const TBlockRequests &requests, const QByteArray &block) {
@@ -311,9 +311,8 @@ void TfmDA2::onSet()
                 {QStringLiteral("parameters"), write(m_params->requests(), blocks[0]), {}, 0},
                 {QStringLiteral("packet modes"),
                  [ip, port, modes] {
-                     return WriteDeviceBlock(ip, port, da2Bytes(kDA2PacketModesHeader), da2Bytes(modes),
-                                             WriteReply::None, kDA2TimeoutMs)
-                            == BlockExchangeResult::Ok;
+                     return SendHeaderAndData(ip, port, da2Bytes(kDA2PacketModesHeader), da2Bytes(modes), kDA2TimeoutMs)
+                            >= 0;
                  },
                  [&] {
                      for (int c = 0; c < kDA2Channels; ++c)

@@ -125,6 +125,21 @@ void TServiceAddressGroup::Set()
     SendRequest(m_address.ip(), m_address.port(), buffer, int(request.size()), m_timeoutMs);
 }
 
+TKeptWrite TServiceAddressGroup::keptWrite() const
+{
+    return {m_read, {m_address.ip(), m_address.port(), {}}};
+}
+
+TWriteStep TServiceAddressGroup::writeStep() const
+{
+    const QByteArray request = panels::ServiceAddressWrite(m_type, {ipEdit->GetIP(), maskEdit->GetIP()});
+    return {QStringLiteral("service address"), [ip = m_address.ip(), port = m_address.port(), request, timeoutMs = m_timeoutMs] {
+                std::array<std::uint8_t, 2048> buffer{};
+                std::copy(request.begin(), request.end(), buffer.begin());
+                return SendRequest(ip, port, buffer, int(request.size()), timeoutMs) > 0;
+            }};
+}
+
 // ---- IP settings page ----------------------------------------------------------------------------
 
 TIpSettingsPage::TIpSettingsPage(const panels::TIpGatewayProfile &profile, QWidget *parent)
@@ -253,7 +268,7 @@ void RequirePortText(QLineEdit *edit)
     }
 }
 
-void TIpSettingsPage::SetIps()
+bool TIpSettingsPage::SetIps(bool withService)
 {
     // The block was read from the bound unit, and every row is read and checked (ConversionError)
     // before the first row goes out: a port past 65535 is refused here, not repaired to the limit.
@@ -261,13 +276,16 @@ void TIpSettingsPage::SetIps()
     // The rows go one by one and stop at the first the unit does not echo; the block keeps the
     // rows that went.
     if (!m_address.isSet())
-        return;
-    SetBlocks({{m_binding}}, btnSetIps, PageCaptionOf(this),
+        return false;
+    std::vector<TKeptWrite> items;
+    if (withService)
+        items.push_back(service->keptWrite());
+    return SetBlocks({{m_binding}, items}, btnSetIps, PageCaptionOf(this),
               [this](TCollectedBlocks &) {
                   for (const Row &row : rows)
                       RequirePortText(row.edtPort);
               },
-              [this](const TCollectedBlocks &blocks) {
+              [this, withService](const TCollectedBlocks &blocks) {
                   TWriteSteps steps;
                   const QString ip = m_address.ip();
                   const int port = m_address.port();
@@ -282,6 +300,8 @@ void TIpSettingsPage::SetIps()
                                        },
                                        {}, 0, 8 * i, 8});
                   }
+                  if (withService)
+                      steps.push_back(service->writeStep());
                   return steps;
               });
 }

@@ -3,6 +3,7 @@
 #include "editors/frames/rate_chart.h"
 #include "panels/core/ip_gateway_blocks.h"
 #include "toolbox/transport/address_getters.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/kept_item.h"
 
 #include <QtCore/QPoint>
@@ -44,6 +45,10 @@ public:
     void InitTexts(const QString &title, const QString &ipCaption, const QString &maskCaption);
     bool Get();
     void Set();
+    // For a Set that writes the address after other datagrams of the same unit: the read it needs,
+    // and the datagram as the edits hold it now (true once the unit echoed it).
+    TKeptWrite keptWrite() const;
+    TWriteStep writeStep() const;
 
     TIPEdit *ipEdit = nullptr;
     TIPEdit *maskEdit = nullptr;
@@ -80,9 +85,11 @@ public:
 
     // Reads the address block; on success keeps and shows it. A failed read changes nothing.
     bool GetIps();
-    // Checks every row's port, then writes rows 1 to 12, one datagram each. Raises ConversionError
-    // (nothing sent) when a port is not a whole number from 0 to 65535.
-    void SetIps();
+    // Checks every row's port, then writes rows 1 to 12, one datagram each, and with `withService`
+    // the service address after them, in one write that stops at the first datagram not echoed.
+    // Raises ConversionError (nothing sent) when a port is not a whole number from 0 to 65535.
+    // True when every datagram went.
+    bool SetIps(bool withService = false);
 
     // The block as last read or written, entry by entry.
     std::vector<panels::TIpChannelEntry> entries() const;

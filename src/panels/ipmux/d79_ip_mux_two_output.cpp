@@ -18,6 +18,7 @@
 #include "toolbox/widgets/key_press_value16_limit.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
+#include "toolbox/widgets/operator_action.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/texts/device_text.h"
 
@@ -439,7 +440,11 @@ bool TfmIpMux2Out::setPrgRoute(QTreeWidgetItem *node, int route)
     if (!table || !D79RouteTableUsable(m_profile, *table, channel, index))
         return false;
     (*table)[(channel - 1) * kD79RouteRow + index] = char(route);
-    D79WriteRouteTable(target(), m_profile, *table);
+    // The program's caption shows the route only once the whole table left.
+    const TWritesInTurn routed = D79WriteRouteTable(target(), m_profile, *table);
+    TellWritesInTurn(routed, target().ip, target().port, PageCaptionOf(tvInputProgram));
+    if (!routed.complete())
+        return false;
     showInputRoute(channel, index, route);
 
     TPrgTablesNotTaken notTaken = outputTablesNotTaken(route == 0   ? btnUnSelect->text()

@@ -766,7 +766,8 @@ void TfmIpMux2Out::btnSetTransparentTransmitTableClick()
     for (const TPassThroughRow &row : m_passRows)
         if (row.inputChannel >= 1 && row.inputChannel <= m_profile.passChannels)
             tables.channels[row.inputChannel].append({row.output, row.inputPid, row.outputPid});
-    D79WritePassTables(target(), m_profile, tables);
+    TellWritesInTurn(D79WritePassTables(target(), m_profile, tables), target().ip, target().port,
+                     QStringLiteral("PID Pass"));
     DeviceChanged();
 }
 

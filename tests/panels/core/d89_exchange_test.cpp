@@ -68,12 +68,21 @@ TEST(D89SfnExchange, WriteWithoutSitesSendsTheCommonRecordAndSiteZero)
     FakeDevice device;
     TD89SfnOutput sfn;
     sfn.sites[0] = QByteArray(kD89SfnSiteSize, '\x11');
-    WriteD89SfnOutput(device.ip(), device.port(), 0, sfn, 50);
+    device.onPrefix(QByteArray("\x47\x89", 2), [](const QByteArray &request) { return std::vector<FakeDatagram>{{request}}; });
+    EXPECT_TRUE(WriteInTurn(D89SfnOutputWrites(device.ip(), device.port(), 0, sfn, kD89TestTimeoutMs)).complete());
     ASSERT_TRUE(device.waitForRequests(2));
     const auto sent = device.requests();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0], QByteArray("\x47\x89\x0E\x00\x00", 5) + QByteArray(8, '\0'));
     EXPECT_EQ(sent[1], QByteArray("\x47\x89\x0E\x00\x01\x00\x00\x01\x00", 9) + QByteArray(kD89SfnSiteSize, '\x11'));
+
+    // A unit that does not answer the common record gets no site.
+    device.clearScript();
+    device.clearRequests();
+    const TWritesInTurn silent = WriteInTurn(D89SfnOutputWrites(device.ip(), device.port(), 0, sfn, kD89SilentTimeoutMs));
+    EXPECT_EQ(silent.failed, QStringLiteral("SFN of output 1"));
+    EXPECT_EQ(silent.notSent, QStringList{QStringLiteral("SFN site 1 of output 1")});
+    EXPECT_FALSE(device.waitForRequests(2, 300));
 }
 
 TEST(D89PassExchange, ReadStopsAtAShortReplyAndKeepsTheListWhenSilent)
@@ -102,8 +111,11 @@ TEST(D89PassExchange, ReadStopsAtAShortReplyAndKeepsTheListWhenSilent)
 TEST(D89PassExchange, WriteClearsThenSendsEachEntryAndRefusesTooMany)
 {
     FakeDevice device;
+    device.onPrefix(QByteArray("\x47\x89", 2), [](const QByteArray &request) { return std::vector<FakeDatagram>{{request}}; });
     const std::vector<TD89PassEntry> entries{{1, 1, 1, 0x20, 0x21}, {12, 3, 0, 0x1FFF, 0x100}};
-    ASSERT_TRUE(WriteD89PassTable(device.ip(), device.port(), entries, 50));
+    const auto written = WriteD89PassTable(device.ip(), device.port(), entries, kD89TestTimeoutMs);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->complete());
     ASSERT_TRUE(device.waitForRequests(3));
     const auto sent = device.requests();
     ASSERT_EQ(sent.size(), 3u);
@@ -114,6 +126,15 @@ TEST(D89PassExchange, WriteClearsThenSendsEachEntryAndRefusesTooMany)
     EXPECT_FALSE(WriteD89PassTable(device.ip(), device.port(),
                                    std::vector<TD89PassEntry>(size_t(kD89MaxPassEntries) + 1), 50));
     EXPECT_EQ(device.requestCount(), 0u);
+
+    // The first entry answered with another command: the second is never sent.
+    device.replyOnce(QByteArray("\x47\x89\x0A\x01\x00", 5), QByteArray("\x47\x00\x00\x00", 4));
+    const auto stopped = WriteD89PassTable(device.ip(), device.port(), entries, kD89TestTimeoutMs);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->went, QStringList{QStringLiteral("clearing the table")});
+    EXPECT_EQ(stopped->failed, QStringLiteral("entry 1"));
+    EXPECT_EQ(stopped->notSent, QStringList{QStringLiteral("entry 2")});
+    EXPECT_EQ(device.requestCount(), 2u);
 }
 
 namespace {

@@ -363,8 +363,9 @@ TEST_F(Ds3Panel, SettingsFileSavesWhatWasReadAndLoadsInOrder)
     }
 }
 
-// A load is done only when the unit acknowledged every program record and pass-through table.
-TEST_F(Ds3Panel, ALoadTheUnitDidNotAcknowledgeIsNotReportedDone)
+// A load is done only when the unit acknowledged every program record and pass-through table; it
+// stops at the first the unit did not, and one row names what went and what did not.
+TEST_F(Ds3Panel, ALoadTheUnitDidNotAcknowledgeStopsThereAndIsNotReportedDone)
 {
     const QString dir = orvik::test::testRoot() + QStringLiteral("/ds3_panel");
     QDir().mkpath(dir);
@@ -377,14 +378,25 @@ TEST_F(Ds3Panel, ALoadTheUnitDidNotAcknowledgeIsNotReportedDone)
         const char *name;
         QByteArray request;
         QByteArray answer; // empty: silence
-        const char *named;
+        const char *row;
+        int records; // program records sent
+        int tables;  // pass-through tables sent
     };
     const Case cases[] = {
-        {"no program record", QByteArray::fromHex("475808"), {}, "2 of the 2 output program records"},
-        {"one pass-through table", QByteArray::fromHex("4758120200"), {}, "1 of the 2 PID pass-through tables"},
+        {"no program record", QByteArray::fromHex("475808"), {},
+         "program 1 of CH1: no reply; written: QAM parameters, program selection; not sent: program 2 of CH1, PID "
+         "pass-through tables",
+         1, 0},
+        {"one pass-through table", QByteArray::fromHex("4758120200"), {},
+         "PID pass-through table of CH2: no reply; written: QAM parameters, program selection, program 1 of CH1, "
+         "program 2 of CH1, PID pass-through table of CH1",
+         2, 2},
         // A reply that is not the record's echo does not acknowledge it.
         {"program records answered with another header", QByteArray::fromHex("475808"),
-         QByteArray::fromHex("47580901"), "2 of the 2 output program records"},
+         QByteArray::fromHex("47580901"),
+         "program 1 of CH1: not echoed; written: QAM parameters, program selection; not sent: program 2 of CH1, PID "
+         "pass-through tables",
+         1, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -398,9 +410,16 @@ TEST_F(Ds3Panel, ALoadTheUnitDidNotAcknowledgeIsNotReportedDone)
         else
             device.reply(c.request, c.answer);
         boxes.clear();
+        device.clearRequests();
+        orvik::test::ExchangeFailureRecorder told;
         EXPECT_FALSE(panel->LoadDevCfg(path));
-        ASSERT_GE(boxes.count(), 1);
-        EXPECT_TRUE(boxes.lastText().contains(QString::fromLatin1(c.named))) << boxes.lastText().toStdString();
+        EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+        QStringList rows;
+        for (const TExchangeFailure &row : told.rows)
+            rows << row.detail;
+        EXPECT_EQ(rows, QStringList{QString::fromLatin1(c.row)});
+        EXPECT_EQ(requestsStartingWith(QByteArray::fromHex("475808")).size(), std::size_t(c.records));
+        EXPECT_EQ(requestsStartingWith(QByteArray::fromHex("475812")).size(), std::size_t(c.tables));
     }
 }
 

@@ -514,6 +514,13 @@ protected:
     }
 };
 
+// The unit echoes both writes of every pass-through table.
+void EchoD57PassWrites(FakeDevice &unit)
+{
+    for (int command : {0x12, 0x65})
+        unit.onPrefix(D57PanelCmd(command), [](const QByteArray &request) { return std::vector<FakeDatagram>{{request}}; });
+}
+
 TEST_F(D57PassPage, ShowingThePageReadsFiveChannelsAndSetSendsEachTableTwice)
 {
     device.echoWith(D57PanelCmd(0x64) + char(1), Table({{0x100, 0x200}}));
@@ -544,8 +551,7 @@ TEST_F(D57PassPage, ShowingThePageReadsFiveChannelsAndSetSendsEachTableTwice)
 
     device.clearScript();
     device.clearRequests();
-    for (int command : {0x12, 0x65})
-        device.reply(D57PanelCmd(command), D57PanelCmd(command));
+    EchoD57PassWrites(device);
     QTest::mouseClick(panel->fmTransparentTransmit1->btnSetTransparentTransmitTable, Qt::LeftButton);
     const QByteArray five = QByteArray::fromHex("03") + QByteArray::fromHex("1fff0020" "00210022" "00300001");
     const QByteArray one = QByteArray::fromHex("01") + QByteArray::fromHex("01010200");
@@ -573,6 +579,7 @@ TEST_F(D57PassPage, ASilentChannelKeepsItsRowsAndIsNotWritten)
     EXPECT_EQ(Row(0), QStringLiteral("0x0002 0x0102 0x0202"));
 
     device.clearRequests();
+    EchoD57PassWrites(device);
     QTest::mouseClick(panel->fmTransparentTransmit1->btnSetTransparentTransmitTable, Qt::LeftButton);
     const QByteArray empty(1, '\0');
     ExpectRequests({D57PanelCmd(0x12) + char(1) + empty, D57PanelCmd(0x65) + char(1) + empty,

@@ -959,6 +959,7 @@ TEST_F(D89Pages, BoundToAnotherUnitEverySetWaitsForItsRead)
     });
     panel->sfnGet->click();
     other.clearRequests();
+    other.onPrefix(D89Req({0x0E}), [](const QByteArray &request) { return std::vector<FakeDatagram>{{request}}; });
     panel->sfnSet->click();
     const auto writes = other.requests();
     ASSERT_EQ(writes.size(), 2u);

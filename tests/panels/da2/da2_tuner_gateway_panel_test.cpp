@@ -42,10 +42,10 @@ const QByteArray kDA2SetSfn("\x47\xA2\x06", 3);
 const QByteArray kDA2GetGateway("\x47\xA2\x09", 3);
 const QByteArray kDA2SetGateway("\x47\xA2\x0A", 3);
 
-// The unit answers the block, SFN and gateway writes with a 3-byte head (not compared).
+// The unit answers the block, packet-mode, SFN and gateway writes with a 3-byte head (not compared).
 void AnswerDA2Writes(FakeDevice &unit)
 {
-    for (const QByteArray &head : {kDA2SetBlock, kDA2SetSfn, kDA2SetGateway})
+    for (const QByteArray &head : {kDA2SetBlock, kDA2SetModes, kDA2SetSfn, kDA2SetGateway})
         unit.reply(head, head);
 }
 const QByteArray kDA2Features("\x47\xB3", 2);
