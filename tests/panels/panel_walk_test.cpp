@@ -322,10 +322,21 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
             {item(0x11), 20, {{4, address}}},
             {item(0x0f), 8, {{4, port}}},
             {item(0x12), 8, {{4, port}}},
-            {QByteArray("\x47", 1) + type + QByteArray("\x0a\x00", 2), 1, {{0, QByteArray(1, '\x01')}}},
             // the routing table (1536 bytes, and its check) in two datagrams, each read after 9 bytes
             {QByteArray("\x47", 1) + type + QByteArray("\x04\x00\x00", 3), 1542, {}, 1000, 0x01, 1},
         };
+        // The insertion flags (items 09 to 0c: NIT and SDT of each output, on when not 0) and the PID
+        // remapping flag (47 <type> 0a 00: 0 or 1), neither radio checked before a read: on for A, off
+        // for B, so that a flag kept from A shows in what a Set sends B.
+        const QByteArray on(1, '\x01'), off(1, '\0');
+        for (char id = 0x09; id <= 0x0c; ++id) {
+            test::WalkReply flag{item(id), 20};
+            flag.choices = {{4, on, off}};
+            replies.push_back(flag);
+        }
+        test::WalkReply remapping{QByteArray("\x47", 1) + type + QByteArray("\x0a\x00", 2), 1};
+        remapping.choices = {{0, on, off}};
+        replies.push_back(remapping);
         for (char channel = 1; channel <= 12; ++channel) {
             replies.push_back(oneProgramList(QByteArray("\x47", 1) + type + '\x03' + channel, 8, true));
             for (char flag : {'\x00', '\x01'})
@@ -378,6 +389,17 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     };
     // The tuner multiplexer's (0x93) input lists (03 and 08, 8-byte header) and output lists (09,
     // 9-byte header) of each channel.
+    // The tuner multiplexer's tuner block (47 93 01): each of its six tuners a DVB-S input (kind 3,
+    // bytes 104 on) with its LNB voltage and 22 kHz (bytes 12 and 13 of its 16-byte record)
+    // Horizontal and ON for A, Vertical and OFF (the rows shown before a read) for B.
+    const auto d93Tuners = [] {
+        test::WalkReply tuners{QByteArray("\x47\x93\x01", 3), 256};
+        for (int tuner = 0; tuner < 6; ++tuner) {
+            tuners.choices.push_back({104 + tuner, QByteArray(1, '\x03'), QByteArray(1, '\x03')});
+            tuners.choices.push_back({16 * tuner + 12, QByteArray(2, '\x01'), QByteArray(2, '\0')});
+        }
+        return tuners;
+    };
     const auto d93Lists = [&oneProgramList] {
         std::vector<test::WalkReply> rows;
         for (char channel = 1; channel <= 8; ++channel) {
@@ -612,13 +634,18 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
          {d57Params(),
           {QByteArray("\x47\x57\x01\x02\x00", 5), 4 + 160, {{0, QByteArray(4, '\0')}}},
           choice(QByteArray("\x47\x57\x71", 3), QByteArray(4, '\x01'), QByteArray(4, '\0')),
-          choice(QByteArray("\x47\x57\x73", 3), on, off)}},
+          choice(QByteArray("\x47\x57\x73", 3), on, off),
+          // the output program table of channel 1 (47 57 08 01 00) as the encoders' (encoderMul): a
+          // table not read whole is not taken, and A's pattern parses whole where B's does not
+          {QByteArray("\x47\x57\x08\x01\x00", 5), 250, {{2, on}, {6, on}}}}},
         // The ISDB decoder's program selection list: two 38-byte programs in numbered fragments.
         // (and its output interface, 47 78 a2: 0 SDI, else ASI, shown before a read)
+        // (its SPTS output switch, 47 78 43: not 0 is on, off before a read)
         {"TfmD78", with({{QByteArray("\x47\x78\x37", 3), 2 * 38, {}, 1000, 0x01, 1}, searchOver('\x78'),
-                         choice(QByteArray("\x47\x78\xa2", 3), off, on)},
+                         choice(QByteArray("\x47\x78\xa2", 3), off, on),
+                         choice(QByteArray("\x47\x78\x43", 3), on, off)},
                         d78Lists())},
-        {"TfmD93", d93Lists()},
+        {"TfmD93", with(d93Lists(), {d93Tuners()})},
         {"TfmD92", {searchOver('\x92')}},
         {"TfmDA0", {searchOver('\xa0')}},
         {"TfmD79", ipMuxItems('\x79')},
@@ -634,7 +661,10 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
         {"TfmD4C", with(muxPrograms('\x4c', 3, 10, false), qamOutputParts('\x4c'))},
         {"TfmD90", with(with(muxPrograms('\x90', 3, 10, false), qamOutputParts('\x90')), {d90Variant})},
         {"TfmD86", with({d86Unbound(1), d86Unbound(2), d86Unbound(3)}, muxPrograms('\x86', 3, 14, false))},
-        {"TfmD80", d80()},
+        // (and its multiplex configuration, 47 80 0a: the PID mapping switch, a little-endian word, not 0
+        // is on, off before a read)
+        {"TfmD80", with(d80(), {choice(QByteArray("\x47\x80\x0a", 3), QByteArray("\x01\0\0\0", 4),
+                                       QByteArray(4, '\0'))})},
         {"TfmD66Encoder", encoderMul(0x66)},
         {"TfmD87", encoderMul(char(0x87))},
         {"TfmD68", {d68List(0x01), d68List(0x05)}},
@@ -907,31 +937,12 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
 }
 
 // The declared writers that write to A after A's whole read but send nothing to B after B's whole
-// read, by panel: each still has its control on A, and B's side is the differential's and the
-// panel's own suite's. Why B's replies leave them nothing to write is not yet known.
-constexpr const char *kNoWriteAfterBsRead =
-    "wrote to A after A's whole read, but sends nothing to B after B's whole read (in range as A's); the cause is not yet found";
-
+// read, by panel, each with its reason: each still has its control on A, and B's side is the
+// differential's and the panel's own suite's.
+//
 const std::map<QString, std::string> &WithoutAPositiveControlOnB(const std::string &panelClass)
 {
-    static const std::map<std::string, std::map<QString, std::string>> writers{
-        {"TfmD68", {{QStringLiteral("btnAdd \"Add\""), kNoWriteAfterBsRead}}},
-        {"TfmD80", {{QStringLiteral("btnModifPrg \"Modify Program\""), kNoWriteAfterBsRead}}},
-        {"TfmD99", {{QStringLiteral("btnModifPrg \"Modify Program\""), kNoWriteAfterBsRead}}},
-        {"TfmD9B", {{QStringLiteral("btnModifPrg \"Modify Program\""), kNoWriteAfterBsRead}}},
-        {"TfmNew4In1Encoder",
-         {
-             {QStringLiteral("btnModifPrg \"Modify Program\""), kNoWriteAfterBsRead},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), kNoWriteAfterBsRead},
-         }},
-        {"TfmIpDecoder",
-         [] {
-             std::map<QString, std::string> audio;
-             for (int i = 1; i <= 12; ++i)
-                 audio[QStringLiteral("cbAudioSelect%1").arg(i)] = kNoWriteAfterBsRead;
-             return audio;
-         }()},
-    };
+    static const std::map<std::string, std::map<QString, std::string>> writers{};
     // Those without a control on A have none on B either.
     static std::map<std::string, std::map<QString, std::string>> both;
     auto [at, added] = both.try_emplace(panelClass, WithoutAPositiveControl(panelClass));
@@ -1108,18 +1119,33 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     b.AnswerEverything();
     b.ReadRounds([&] { shell.pressReads(); });
     b.device().clearRequests();
+    // Every tab is shown once (a channel's tab reads its own lists), every value changed (a channel's
+    // row reads its programs), then every declared control pressed. A dialog the panel keeps and shows
+    // again (a program or entry dialog, first shown for A) is a new question on each press, so that the
+    // press answered OK confirms it for B as it did for A.
+    presser.SetTabRounds(1);
+    presser.SetBeforeEachPress([panel] {
+        for (QDialog *dialog : panel->findChildren<QDialog *>())
+            WalkSeams::AskAfresh(dialog);
+    });
     composed.emplace(roots); // what the NIT frames send B
-    std::vector<test::PressRecord> onB = presser.ChangeEveryValue(roots); // a channel's row reads its programs
-    for (test::PressRecord &record : presser.PressDeclared(roots))
-        onB.push_back(std::move(record));
+    std::vector<test::PressRecord> onB = presser.ShowEveryTab(roots);
+    for (std::vector<test::PressRecord> more : {presser.ChangeEveryValue(roots), presser.PressDeclared(roots)})
+        onB.insert(onB.end(), more.begin(), more.end());
     composed.reset();
+    presser.SetBeforeEachPress({});
+    presser.SetTabRounds(2);
     EXPECT_TRUE(presser.Unsettled().isEmpty()) << "a press did not settle: " << presser.Unsettled().toStdString();
     if (OverTheSerialLine().count(panelClass) == 0) {
-        // A writer the whole read of B left disabled is left to the control on A (the 0x93 NIT frame's
-        // Set stays disabled after B's read: not yet known why).
+        // A writer the presses left disabled is left to the control on A: a NIT frame's Set and Save are
+        // enabled only by its "Replace NIT", which declares nothing and so is not pressed here (and
+        // ComposedNits unticks it again on leaving). Pressed all the same, with every other control as
+        // for A ("Replace NIT" ticked, Add confirmed), the enabled Set still sends B nothing: why is not
+        // yet found.
         std::string silentOnB = test::WithoutExcused(
             test::WritersThatWroteNothing(onB, kB, reads, test::DeclaredWriterControls(onB, roots),
-                                          WithoutAPositiveControlOnB(panelClass)), mended);
+                                          WithoutAPositiveControlOnB(panelClass)),
+            mended);
         std::string enabledSilent;
         for (std::size_t at = 0, end = 0; at < silentOnB.size(); at = end + 1) {
             end = std::min(silentOnB.find('\n', at), silentOnB.size());
@@ -1129,7 +1155,11 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
         }
         silentOnB = enabledSilent;
         EXPECT_TRUE(silentOnB.empty()) << "after a whole read of B:\n" << silentOnB;
-        const std::string toA = test::WritesToUnread(onB, kA, reads, "A while bound to B, B read whole");
+        // (a file a writer saves goes to no unit: only datagrams count here)
+        std::vector<test::PressRecord> sentOnB = onB;
+        for (test::PressRecord &record : sentOnB)
+            record.saved.clear();
+        const std::string toA = test::WritesToUnread(sentOnB, kA, reads, "A while bound to B, B read whole");
         EXPECT_TRUE(toA.empty()) << toA;
         if (writers > 0 && NarrowWriters().count(panelClass) == 0) {
             EXPECT_GT(test::WritesCarrying(onB, kB, test::kWalkPatternB, reads), 0)

@@ -245,6 +245,25 @@ TEST_P(EncMuxPidPagesTest, PidFilterAndNitGoThroughTheFramesToTheBoundDevice)
     EXPECT_TRUE(panel->fmNIT1->rbToCh1->isHidden());
 }
 
+// The NIT is the operator's, typed for the unit bound: bound to B after a NIT was typed for A, the
+// frame holds nothing, and its Set (offered, B answering) sends B nothing of A and says why.
+TEST_P(EncMuxPidPagesTest, ANitTypedForOneUnitIsNotSentToTheNext)
+{
+    panel->fmNIT1->cbReplaceNitTable->click();
+    panel->fmNIT1->edtNetworkName->setText(QStringLiteral("NETA"));
+    Q_EMIT panel->fmNIT1->edtNetworkName->textEdited(panel->fmNIT1->edtNetworkName->text());
+
+    orvik::test::FakeDevice b;
+    b.reply(PanelBytes({0x47, 0x04}), PanelBytes({0x47, 0x04}));
+    panel->SetDevice(b.ip(), b.port());
+    EXPECT_TRUE(panel->fmNIT1->edtNetworkName->text().isEmpty());
+    ASSERT_TRUE(panel->fmNIT1->btnSend->isEnabled());
+    boxes.clear();
+    panel->fmNIT1->btnSend->click();
+    EXPECT_EQ(b.requestCount(), 0u);
+    EXPECT_EQ(boxes.count(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(EncMux, EncMuxPidPagesTest, ::testing::Values(EncMuxPidKind{"D9A", 0x9A, &CreateTfmD99},
                                                                      EncMuxPidKind{"D9B", 0x9B, &CreateTfmD9B}),
                          [](const auto &info) { return std::string(info.param.name); });
