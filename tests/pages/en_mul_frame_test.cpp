@@ -740,8 +740,12 @@ TEST_F(EnMulConfigFileTest, ALoadStopsAtTheFirstRecordNotEchoedAndTellsWhatWent)
     QStringList rows;
     for (const TExchangeFailure &row : told.rows)
         rows << row.detail;
-    EXPECT_EQ(rows, QStringList{QStringLiteral("program 1 of CH2: not echoed; written: program selection; not sent: "
-                                               "program 2 of CH2, PID pass-through tables, general parameters")});
+    EXPECT_EQ(rows, QStringList{QStringLiteral("program 1 of channel 2: not echoed; written: program on/off table; not sent: "
+                                               "program 2 of channel 2, PID pass-through table of channel 1, "
+                                               "PID pass-through table of channel 2, PID pass-through table of channel 3, "
+                                               "PID pass-through table of channel 4, PID pass-through table of channel 5, "
+                                               "general block, IP output block")})
+        << rows.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(boxes.count(), 0);
 }
 

@@ -331,6 +331,9 @@ TEST_P(MultiDatagramWrite, StopsAtTheFirstDatagramNotEchoedAndKeepsOnlyWhatWent)
     device.clearRequests();
     reports.rows.clear();
     press(c.setButton);
+    // The last datagrams of some writes are not answered and count once they left: wait until they
+    // reached the unit.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return int(writesSent().size()) >= count; }, kConditionWaitMs));
     EXPECT_EQ(writesSent(), Upto(count));
     if (c.checkKept)
         c.checkKept(panel.get(), count);
