@@ -10,10 +10,13 @@
 #include "panels/d59/d59_ip_decoder_panel.h"
 #include "panels/d65/d65_asi_distributor_panel.h"
 #include "panels/d66/d66_encoder_panel.h"
+#include "panels/d68/d68_dtmb_modulator_panel.h"
 #include "panels/d69/d69_ip_gateway_mux_panel.h"
 #include "panels/d72/d72_ip_gateway_tx_panel.h"
 #include "panels/d73/d73_spts_encoder_panel.h"
+#include "panels/d78/d78_test_device.h"
 #include "panels/d88/d88_four_input_qam_panel.h"
+#include "panels/d92/d92_transcoder_panel.h"
 #include "panels/d93/d93_tuner_mux_panel.h"
 #include "panels/da2/da2_tuner_gateway_panel.h"
 #include "panels/ipgw/ip_gateway_pages.h"
@@ -416,6 +419,27 @@ const MultiWriteCase kMoreMultiWriteCases[] = {
      {PanelBytes({'G', 0xA2, 0x04}), PanelBytes({'G', 0xA2, 0x07}), PanelBytes({'G', 0xA2, 0x06}),
       PanelBytes({'G', 0xA2, 0x0A})},
      1, {}, {}, {}, true},
+    {"d92_parameters_then_transcoder", &CreateTfmD92, 0, "btnGet", "btnSet",
+     {PanelBytes({'G', 0x92, 0x12}), PanelBytes({'G', 0x92, 0x19})}, 0, {}, {},
+     [](FakeDevice &unit) {
+         unit.echoWith(PanelBytes({'G', 0x92, 0x11}), QByteArray(96, '\0'));
+         unit.echoWith(PanelBytes({'G', 0x92, 0x18}), QByteArray(63, '\0'));
+         unit.replyMany(PanelBytes({'G', 0x92, 0x13}), {PanelBytes({'G', 0x92, 0x13, 1, 1, 1}) + QByteArray(38, '\0')});
+     }},
+    // The network settings, which the unit does not answer, count once they left.
+    {"d68_parameters_then_network", &CreateTfmD68, 0, "btnGet", "btnSet",
+     {PanelBytes({'G', 0x68, 0x04}), PanelBytes({'G', 0x68, 0x21})}, 0, {}, {},
+     [](FakeDevice &unit) {
+         unit.echoWith(PanelBytes({'G', 0x68, 0x03}), QByteArray(48, '\0'));
+         unit.echoWith(PanelBytes({'G', 0x68, 0x20}), QByteArray(20, '\0'));
+         unit.reply(PanelBytes({'G', 0x0F}), PanelBytes({'G', 0x0F}) + QByteArray(36, '\0'));
+     }},
+    // The side blocks around the parameters; those the unit does not answer count once they left.
+    {"d78_side_blocks_parameters", &CreateTfmD78, 0, "btnGet", "btnSet",
+     {PanelBytes({'G', 0x78, 0x54}), PanelBytes({'G', 0x78, 0x91}), PanelBytes({'G', 0x78, 0x56}),
+      PanelBytes({'G', 0x78, 0x5D}), PanelBytes({'G', 0x78, 0x4D}), PanelBytes({'G', 0x78, 0x12}),
+      PanelBytes({'G', 0x78, 0xA1}), PanelBytes({'G', 0x78, 0xA3})},
+     5, {}, {}, [](FakeDevice &unit) { D78PanelFixture::scriptUnit(unit); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(PanelsMore, MultiDatagramWrite, ::testing::ValuesIn(kMoreMultiWriteCases),

@@ -289,6 +289,13 @@ bool D78Send(const QString &ip, int port, const QByteArray &request, int timeout
     return D78QueryAny(ip, port, request, 3, 0, timeoutMs).has_value();
 }
 
+bool D78SendUnanswered(const QString &ip, int port, const QByteArray &request, int timeoutMs)
+{
+    std::vector<std::uint8_t> reply(1024);
+    const TLinkReply got = ExchangeOnce(ip, port, LinkBytes(QByteArrayView(request)), reply, timeoutMs);
+    return got.outcome != LinkOutcome::NotSent && got.outcome != LinkOutcome::Cancelled;
+}
+
 QByteArray ReadD78ChannelPrograms(const QString &ip, int port, int command, int channel, int timeoutMs)
 {
     const QByteArray request = D78Request(command, QByteArray(1, char(channel)));

@@ -146,6 +146,9 @@ std::optional<QByteArray> D78QueryAny(const QString &ip, int port, const QByteAr
 // Sends a write; true when a reply beginning with the request's 'G', type and command bytes came.
 // Without `awaitReply` it only sends and returns whether the datagram went out.
 bool D78Send(const QString &ip, int port, const QByteArray &request, int timeoutMs, bool awaitReply = true);
+// A write the unit does not answer: its time-out is waited as ever and whatever comes is not looked
+// at. True once it left (not when it could not, nor after a cancel).
+bool D78SendUnanswered(const QString &ip, int port, const QByteArray &request, int timeoutMs);
 
 // 'G' 0x78 command followed by the bytes.
 QByteArray D78Request(int command, const QByteArray &bytes = {});

@@ -6,8 +6,10 @@
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/block_exchange.h"
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/field_row.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_state.h"
@@ -426,13 +428,24 @@ void TfmD68::onSet()
         return;
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    if (WriteDeviceBlock(ip, port, m_params->requests(), params) != BlockExchangeResult::Ok)
-        report(QStringLiteral("Set: the device did not confirm the parameters"));
-    m_params->setKept(params);
+    // The network settings follow only once the unit echoed the parameters. The unit does not answer
+    // them: their time-out is waited as ever, and they count once they left.
     const QByteArray netWrite = m_net->requests().writeHeader + net;
-    if (!d68Send(ip, port, netWrite, 1044, m_net->requests().writeTimeoutMs))
-        report(QStringLiteral("Set: the device did not answer the network settings"));
-    m_net->setKept(net);
+    const int netTimeoutMs = m_net->requests().writeTimeoutMs;
+    WriteInTurnAndTell(
+        {{QStringLiteral("parameters"),
+          [ip, port, requests = m_params->requests(), params] {
+              return WriteDeviceBlock(ip, port, requests, params) == BlockExchangeResult::Ok;
+          },
+          [this, params] { m_params->setKept(params); }},
+         {QStringLiteral("network settings"),
+          [ip, port, netWrite, netTimeoutMs] {
+              std::vector<std::uint8_t> reply(1044);
+              const TLinkReply got = ExchangeOnce(ip, port, LinkBytes(QByteArrayView(netWrite)), reply, netTimeoutMs);
+              return got.outcome != LinkOutcome::NotSent && got.outcome != LinkOutcome::Cancelled;
+          },
+          [this, net] { m_net->setKept(net); }}},
+        ip, port, QStringLiteral("Parameters"));
     btnGet->click();
 }
 

@@ -543,7 +543,7 @@ void TfmD78::btnSetClick()
     runSet();
 }
 
-bool TfmD78::runSet()
+bool TfmD78::runSet(int bumpOffset)
 {
     if (!IsFilledForBound(m_haveParams)) {
         ShowMessageBox(this, QStringLiteral("Get the device's settings before Set."), QStringLiteral("Decoder"),
@@ -562,6 +562,8 @@ bool TfmD78::runSet()
         this);
     if (!collected)
         return false;
+    if (bumpOffset >= 0)
+        params[bumpOffset] = char(std::uint8_t(params[bumpOffset]) + 1);
     // Byte 33: the audio output mode above the card states as read.
     const int mode = D78ComboValue(cbAudioESMode, 0xFF);
     params[kD78CardStateOffset] = char(((mode << 4) | (D78Byte(params, kD78CardStateOffset) & 0x0F)) & 0xFF);
@@ -590,30 +592,25 @@ bool TfmD78::runSet()
     params[kD78HardwareTypeOffset] = char(D78ComboValue(cbhardwareType, 0xFF));
     params[kD78SignalStrengthOffset] = 0; // the hidden signal bars' positions
     params[kD78SignalQualityOffset] = 0;
-    m_params = params;
 
-    sendSideBlocksBeforeIsdb(side);
-    sendIsdbOut(side);
-    QByteArray sent = m_params;
+    // In turn: the side blocks, the parameters, the audio and video settings and the output
+    // interface, then the program selection; the write stops at the first the unit does not echo.
+    QByteArray sent = params;
     sent[kD78ResolutionOffset] = char(((D78Byte(sent, kD78ResolutionOffset) & 0x0F) | (m_tvStandard << 4)) & 0xFF);
-    if (!D78Send(ip(), port(), D78Request(kD78WriteParams, sent), kD78WriteTimeoutMs))
-        report(QStringLiteral("Set: the device did not confirm the parameters"));
-    sendAvAndInterface(side);
-    sendProgramSelection(selectBlock);
+    TWriteSteps steps;
+    appendSideStepsBeforeParams(steps, side);
+    steps.push_back(sideStep(kD78WriteParams, sent, kD78WriteTimeoutMs, QStringLiteral("parameters"), true,
+                             [this, params] { m_params = params; }));
+    appendSideStepsAfterParams(steps, side);
+    appendProgramSelectionSteps(steps, selectBlock);
+    const bool complete = WriteInTurnAndTell(steps, ip(), port());
     btnGet->click();
-    return true;
+    return complete;
 }
 
 bool TfmD78::bumpAndSet(int offset)
 {
-    if (!IsFilledForBound(m_haveParams))
-        return runSet(); // says why nothing is sent
-    const char before = m_params[offset];
-    m_params[offset] = char(std::uint8_t(before) + 1);
-    if (runSet())
-        return true;
-    m_params[offset] = before; // nothing went out
-    return false;
+    return runSet(offset);
 }
 
 void TfmD78::btnresetClick()

@@ -3,6 +3,7 @@
 #include "panels/base/tfm_dev.h"
 #include "panels/core/d78_blocks.h"
 #include "panels/core/d92_blocks.h"
+#include "toolbox/transport/writes_in_turn.h"
 
 #include <QtCore/QByteArray>
 
@@ -169,7 +170,9 @@ private:
     void btnGetClick();
     void tabSptsShow();
     void btnSetClick();
-    bool runSet();
+    // The Set; with `bumpOffset`, the parameters' counter there goes stepped. True when every
+    // datagram went.
+    bool runSet(int bumpOffset = -1);
     bool bumpAndSet(int offset);
     void btnresetClick();
     void btnsearchClick();
@@ -189,7 +192,9 @@ private:
     // The selection block from the page's controls over the block read (raises ConversionError for a
     // bad field); empty when the selection was not read from the bound unit.
     QByteArray collectSelectBlock() const;
-    void sendProgramSelection(const QByteArray &selectBlock);
+    // The program selection's datagrams (each program's select or remove, then the selection
+    // block); false, telling so, when its last Get did not read it.
+    bool appendProgramSelectionSteps(TWriteSteps &steps, const QByteArray &selectBlock);
     void btnParseClick();
     void rbMultiplexingClick();
 
@@ -217,10 +222,13 @@ private:
     // The side blocks from their controls (raises ConversionError for a bad field). Blocks whose
     // controls never showed a device read are left empty and not sent.
     SideBlocks collectSideBlocks() const;
-    void sendSideBlocksBeforeIsdb(const SideBlocks &blocks);
-    void sendIsdbOut(const SideBlocks &blocks);
-    void sendAvAndInterface(const SideBlocks &blocks);
-    bool sideWrite(int command, const QByteArray &bytes, int timeoutMs, const char *what);
+    // The datagrams of the side blocks a Set writes before the parameters (SI layers, output
+    // settings, table periods, network IDs, ISDB-T output) and after them (audio and video, output
+    // interface). `answered`: the unit echoes it; otherwise it counts once it left.
+    TWriteStep sideStep(int command, const QByteArray &bytes, int timeoutMs, const QString &name, bool answered,
+                        std::function<void()> went = {}) const;
+    void appendSideStepsBeforeParams(TWriteSteps &steps, const SideBlocks &blocks);
+    void appendSideStepsAfterParams(TWriteSteps &steps, const SideBlocks &blocks);
     void btnBissGetClick();
     void btnBissSetClick();
     void cbucWordModeChange();

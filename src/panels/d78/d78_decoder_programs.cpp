@@ -205,26 +205,29 @@ QByteArray TfmD78::collectSelectBlock() const
 void TfmD78::btnSetPrgSelClick()
 {
     QByteArray block;
-    if (GuardConversion([&] { block = collectSelectBlock(); }, this))
-        sendProgramSelection(block);
+    if (!GuardConversion([&] { block = collectSelectBlock(); }, this))
+        return;
+    TWriteSteps steps;
+    if (appendProgramSelectionSteps(steps, block))
+        WriteInTurnAndTell(steps, ip(), port());
 }
 
-void TfmD78::sendProgramSelection(const QByteArray &selectBlock)
+bool TfmD78::appendProgramSelectionSteps(TWriteSteps &steps, const QByteArray &selectBlock)
 {
     if (!IsFilledForBound(m_selectionRead)) {
         report(QStringLiteral("Program selection not sent: its last Get did not read the list, the flags and the "
                               "selection"));
-        return;
+        return false;
     }
+    // The unit does not answer these: each counts once it left, its time-out waited as ever.
     for (int i = 0; i < chkbPrgSel->count() && i < kD78SelectableItems; ++i) {
         const bool ticked = chkbPrgSel->item(i)->checkState() == Qt::Checked;
-        const QByteArray request = D78Request(ticked ? kD78SelectProgram : kD78RemoveProgram,
-                                              QByteArray("\x01", 1) + char(i + 1) + char(0x01));
-        if (!D78Send(ip(), port(), request, kD78ListTimeoutMs))
-            report(QStringLiteral("Program %1: the device did not answer the selection").arg(i + 1));
+        steps.push_back(sideStep(ticked ? kD78SelectProgram : kD78RemoveProgram,
+                                 QByteArray("\x01", 1) + char(i + 1) + char(0x01), kD78ListTimeoutMs,
+                                 QStringLiteral("program %1 %2").arg(i + 1).arg(ticked ? u"select" : u"remove"), false));
     }
-    if (!D78Send(ip(), port(), D78Request(kD78WriteSelect, selectBlock), kD78ListTimeoutMs))
-        report(QStringLiteral("Set: the device did not answer the program selection"));
+    steps.push_back(sideStep(kD78WriteSelect, selectBlock, kD78ListTimeoutMs, QStringLiteral("program selection"), false));
+    return true;
 }
 
 void TfmD78::btnParseClick()

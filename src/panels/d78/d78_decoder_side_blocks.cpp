@@ -266,43 +266,41 @@ TfmD78::SideBlocks TfmD78::collectSideBlocks() const
     return blocks;
 }
 
-bool TfmD78::sideWrite(int command, const QByteArray &bytes, int timeoutMs, const char *what)
+TWriteStep TfmD78::sideStep(int command, const QByteArray &bytes, int timeoutMs, const QString &name, bool answered,
+                            std::function<void()> went) const
 {
-    if (D78Send(ip(), port(), D78Request(command, bytes), timeoutMs))
-        return true;
-    report(QStringLiteral("Set: the device did not answer the %1").arg(QLatin1String(what)));
-    return false;
+    return {name,
+            [ip = ip(), port = port(), request = D78Request(command, bytes), timeoutMs, answered] {
+                return answered ? D78Send(ip, port, request, timeoutMs) : D78SendUnanswered(ip, port, request, timeoutMs);
+            },
+            std::move(went)};
 }
 
-void TfmD78::sendSideBlocksBeforeIsdb(const SideBlocks &blocks)
+void TfmD78::appendSideStepsBeforeParams(TWriteSteps &steps, const SideBlocks &blocks)
 {
     const QByteArray one(1, '\x01');
     if (!blocks.siLayers.isEmpty())
-        sideWrite(kD78WriteSiLayers, one + blocks.siLayers, kD78SideEchoMs, "SI layers");
+        steps.push_back(sideStep(kD78WriteSiLayers, one + blocks.siLayers, kD78SideEchoMs, QStringLiteral("SI layers"), true));
     if (!blocks.output.isEmpty())
-        sideWrite(kD78WriteOutput, blocks.output, kD78SideReadMs, "descrambling and output settings");
+        steps.push_back(sideStep(kD78WriteOutput, blocks.output, kD78SideReadMs,
+                                 QStringLiteral("descrambling and output settings"), false));
     if (!blocks.periods.isEmpty())
-        sideWrite(kD78WritePeriods, one + blocks.periods, kD78SideReadMs, "table periods");
+        steps.push_back(sideStep(kD78WritePeriods, one + blocks.periods, kD78SideReadMs, QStringLiteral("table periods"), false));
     if (!blocks.networkIds.isEmpty())
-        sideWrite(kD78WriteNetworkIds, blocks.networkIds, kD78SideReadMs, "network ids");
+        steps.push_back(sideStep(kD78WriteNetworkIds, blocks.networkIds, kD78SideReadMs, QStringLiteral("network ids"), false));
+    if (!blocks.isdbOut.isEmpty())
+        steps.push_back(sideStep(kD78WriteIsdbOut, blocks.isdbOut, kD78SideEchoMs, QStringLiteral("ISDB-T output parameters"),
+                                 true, [this, block = blocks.isdbOut] { m_isdbOut = block; }));
 }
 
-void TfmD78::sendIsdbOut(const SideBlocks &blocks)
+void TfmD78::appendSideStepsAfterParams(TWriteSteps &steps, const SideBlocks &blocks)
 {
-    if (blocks.isdbOut.isEmpty())
-        return;
-    m_isdbOut = blocks.isdbOut;
-    sideWrite(kD78WriteIsdbOut, blocks.isdbOut, kD78SideEchoMs, "ISDB-T output parameters");
-}
-
-void TfmD78::sendAvAndInterface(const SideBlocks &blocks)
-{
-    if (!blocks.av.isEmpty()) {
-        m_av = blocks.av;
-        sideWrite(kD78WriteAv, blocks.av, kD78SideReadMs, "audio and video settings");
-    }
+    if (!blocks.av.isEmpty())
+        steps.push_back(sideStep(kD78WriteAv, blocks.av, kD78SideReadMs, QStringLiteral("audio and video settings"), false,
+                                 [this, block = blocks.av] { m_av = block; }));
     if (blocks.outputInterface >= 0)
-        sideWrite(kD78WriteInterface, QByteArray(1, char(blocks.outputInterface)), kD78SideReadMs, "output interface");
+        steps.push_back(sideStep(kD78WriteInterface, QByteArray(1, char(blocks.outputInterface)), kD78SideReadMs,
+                                 QStringLiteral("output interface"), false));
 }
 
 void TfmD78::ApplyTransMode()

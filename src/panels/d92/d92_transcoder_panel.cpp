@@ -7,6 +7,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/exchange_report.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
@@ -295,12 +296,20 @@ std::optional<TfmD92::Record> TfmD92::readParams() const
     return record;
 }
 
-void TfmD92::writeParams(const Record &record)
+bool TfmD92::writeParams(const Record &record)
 {
-    if (!D92Write(GetDeviceIp(), GetDevicePort(), kD92WriteParams, record.params))
-        report(QStringLiteral("Set: the device did not confirm the parameters"));
-    if (!D92Write(GetDeviceIp(), GetDevicePort(), kD92WriteTranscode, record.transcode))
-        report(QStringLiteral("Set: the device did not confirm the transcoder settings"));
+    // The transcoder settings follow only once the unit echoed the parameters; each block counts as
+    // the unit's once it went.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    return WriteInTurnAndTell(
+        {{QStringLiteral("parameters"),
+          [ip, port, block = record.params] { return D92Write(ip, port, kD92WriteParams, block); },
+          [this, block = record.params] { m_params = block; }},
+         {QStringLiteral("transcoder settings"),
+          [ip, port, block = record.transcode] { return D92Write(ip, port, kD92WriteTranscode, block); },
+          [this, block = record.transcode] { m_transcode = block; }}},
+        ip, port, tabs->tabText(tabs->currentIndex()));
 }
 
 void TfmD92::btnGetClick()
@@ -469,8 +478,7 @@ bool TfmD92::bumpCounter(int offset, QPushButton *button)
     }
     Record bumped = *record;
     bumped.params[offset] = char(std::uint8_t(bumped.params[offset]) + 1);
-    writeParams(bumped);
-    return true;
+    return writeParams(bumped);
 }
 
 void TfmD92::btnresetClick()
@@ -493,11 +501,6 @@ void TfmD92::btnsearchClick()
         if (auto *box = qobject_cast<QComboBox *>(m_paramBinder->control(u"cbprg_cnt")))
             D92SelectByValue(box, last->programs);
     }
-}
-
-void TfmD92::report(const QString &message)
-{
-    ReportDeviceFailure(message);
 }
 
 TfmDev *CreateTfmD92(QWidget *owner)

@@ -85,16 +85,16 @@ private:
     void btnresetClick();
     void btnsearchClick();
     // Reads both blocks and writes them back with the counter at `offset` stepped; false, telling
-    // the operator that `button` wrote nothing, when either read did not come back whole.
+    // the operator that `button` wrote nothing, when either read did not come back whole, and false
+    // when the write stopped at a block the unit did not echo.
     bool bumpCounter(int offset, QPushButton *button);
     std::optional<Record> readParams() const;
-    void writeParams(const Record &record);
+    bool writeParams(const Record &record);
     void showParams(const Record &record);
     void showTranscode(const QByteArray &block);
     void readProgramList();
     void enableTunerGroup();
     void applyIpOutput();
-    void report(const QString &message);
 
     std::unique_ptr<TBlockBinder> m_paramBinder;
     std::unique_ptr<TBlockBinder> m_transcodeBinder;

@@ -51,13 +51,22 @@ TEST_F(D78SideBlocks, GetReadsInOrderAndSetWritesInOrderToTheBoundPort)
     EXPECT_EQ(Hex(order.left(14)), Hex(QByteArray::fromHex("5491565d4d12a1a32526251b3727")));
     EXPECT_TRUE(reports.rows.isEmpty());
 
-    // A write whose reply never comes leaves a row in the report list; Set goes on.
+    // The unit does not answer the audio and video settings: they count once they left, and Set
+    // goes on.
     device.silence(D78Device::Cmd(0xA1));
     device.clearRequests();
     QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+    EXPECT_TRUE(reports.rows.isEmpty()) << reports.rows.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(Hex(commands().left(14)), Hex(order.left(14)));
+
+    // A block the unit must echo and does not stops the write there, told once; the Get follows.
+    device.silence(D78Device::Cmd(0x4D));
+    device.clearRequests();
+    QTest::mouseClick(panel.btnSet, Qt::LeftButton);
     ASSERT_EQ(reports.rows.size(), 1);
-    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("audio and video")));
-    EXPECT_EQ(commands().left(12), order.left(12));
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("ISDB-T output parameters"))) << reports.rows[0].toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("not sent: parameters"))) << reports.rows[0].toStdString();
+    EXPECT_EQ(Hex(commands().left(6)), Hex(QByteArray::fromHex("5491565d4d37")));
 
     // A failed parameter read ends Get after the reads before it.
     device.clearScript();

@@ -129,6 +129,7 @@ protected:
     // Answers every request of Get and Set.
     virtual void script(const QByteArray &params = D78Device::ParamBlock()) { scriptUnit(device, params); }
 
+public:
     static void scriptUnit(orvik::test::FakeDevice &device, const QByteArray &params = D78Device::ParamBlock())
     {
         device.echoWith(D78Device::Cmd(0x11), params);
@@ -148,6 +149,7 @@ protected:
             device.reply(D78Device::Cmd(command), D78Device::Cmd(command));
     }
 
+protected:
     void Get()
     {
         script();
