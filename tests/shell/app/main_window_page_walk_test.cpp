@@ -657,6 +657,18 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
         pressed.insert(pressed.end(), records.begin(), records.end());
         return records;
     };
+    // A unit read whole: its reads, then every tab shown (the tabs built when first shown hold reads
+    // of their own) with the first input row picked where none is (a channel's programs), and the
+    // reads again.
+    const auto readWhole = [&](WalkDevice &unit) {
+        unit.ReadRounds([&] { pressReads(); });
+        presser.ShowEveryTab(pageWidgets());
+        for (QWidget *page : pageWidgets())
+            for (QTreeWidget *tree : page->findChildren<QTreeWidget *>())
+                if (QTreeWidgetItem *input = FirstAtLevel(tree, 1); input && !tree->currentItem())
+                    tree->setCurrentItem(input);
+        unit.ReadRounds([&] { pressReads(); });
+    };
     const auto expectThePage = [&](const char *when) {
         QStringList shown;
         for (const QWidget *page : pageWidgets())
@@ -693,15 +705,7 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     b.device().clearRequests();
     selectAndSettle(nodeA);
     expectThePage("A selected");
-    a.ReadRounds([&] { pressReads(); });
-    // The tabs built when first shown hold reads of their own: read them too before the writers.
-    // A list read for the input row picked (a channel's programs) reads the first one.
-    presser.ShowEveryTab(pageWidgets());
-    for (QWidget *page : pageWidgets())
-        for (QTreeWidget *tree : page->findChildren<QTreeWidget *>())
-            if (QTreeWidgetItem *input = FirstAtLevel(tree, 1); input && !tree->currentItem())
-                tree->setCurrentItem(input);
-    a.ReadRounds([&] { pressReads(); });
+    readWhole(a);
     presser.SetTabRounds(1);
     pickPrograms = true;
     std::optional<test::ComposedNits> composed(std::in_place, pageWidgets()); // what the NIT frames send A
@@ -761,13 +765,7 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     // first shown and the first input's list too); every tab shown, every value changed, every declared
     // control pressed, each writer that wrote to A writes to B, and nothing reaches A.
     b.AnswerOnly(asItsKind);
-    b.ReadRounds([&] { pressReads(); });
-    presser.ShowEveryTab(pageWidgets());
-    for (QWidget *page : pageWidgets())
-        for (QTreeWidget *tree : page->findChildren<QTreeWidget *>())
-            if (QTreeWidgetItem *input = FirstAtLevel(tree, 1); input && !tree->currentItem())
-                tree->setCurrentItem(input);
-    b.ReadRounds([&] { pressReads(); });
+    readWhole(b);
     m_seams.TakeSavedFiles();
     presser.SetTabRounds(1);
     pickPrograms = true;
