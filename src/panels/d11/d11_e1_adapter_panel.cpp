@@ -157,13 +157,8 @@ void TfmE1Adapter::btnSetClick()
     SetBlocks({{m_asiToE1, m_e1ToAsi}}, btnSet, QStringLiteral("Parameters"), {}, [this](const TCollectedBlocks &blocks) {
         const QString ip = GetDeviceIp();
         const int port = GetDevicePort();
-        const auto write = [ip, port](const TBlockRequests &requests, const QByteArray &block) {
-            return [ip, port, requests, block] {
-                return WriteDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok;
-            };
-        };
-        return TWriteSteps{{QStringLiteral("ASI to E1 channels"), write(m_asiToE1->requests(), blocks[0]), {}, 0},
-                           {QStringLiteral("E1 to ASI channels"), write(m_e1ToAsi->requests(), blocks[1]), {}, 1}};
+        return TWriteSteps{{QStringLiteral("ASI to E1 channels"), BlockWriteSend(ip, port, m_asiToE1->requests(), blocks[0]), {}, 0},
+                           {QStringLiteral("E1 to ASI channels"), BlockWriteSend(ip, port, m_e1ToAsi->requests(), blocks[1]), {}, 1}};
     });
 }
 

@@ -295,9 +295,7 @@ void TfmIp_Encoder::btnSetClick()
     const int port = GetDevicePort();
     const auto block = [ip, port](TBlockBinding *binding, const QString &name, const QByteArray &bytes) {
         return TWriteStep{name,
-                          [ip, port, requests = binding->requests(), bytes] {
-                              return WriteDeviceBlock(ip, port, requests, bytes) == BlockExchangeResult::Ok;
-                          },
+                          BlockWriteSend(ip, port, binding->requests(), bytes),
                           [binding, bytes] { binding->setKept(bytes); }};
     };
     const std::int32_t gain = scbAudio_gain->GetPosition();

@@ -311,9 +311,7 @@ void TfmNew4In1Encoder::btnSetClick()
     WriteInTurnAndTell({{QStringLiteral("aspect ratios"), [ip, port, aspects] { return SetD57Aspects(ip, port, aspects); }},
                         {QStringLiteral("service IP"), [ip, port, service] { return SetD57ServiceIp(ip, port, service); }},
                         {QStringLiteral("parameters"),
-                         [ip, port, requests = m_params->requests(), block] {
-                             return WriteDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok;
-                         },
+                         BlockWriteSend(ip, port, m_params->requests(), block),
                          [this, block] { m_params->setKept(block); }},
                         {QStringLiteral("PID remapping"),
                          [ip, port, remapping] { return SetD57PidRemapping(ip, port, remapping); }}},

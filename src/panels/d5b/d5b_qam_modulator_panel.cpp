@@ -502,9 +502,7 @@ void TfmD5B::onSet()
                              return !d5bAsk(ip, port, insertRequest, insertRequest.left(3), 1024, 500).isEmpty();
                          }},
                         {QStringLiteral("parameters"),
-                         [ip, port, requests = m_params->requests(), block] {
-                             return WriteDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok;
-                         },
+                         BlockWriteSend(ip, port, m_params->requests(), block),
                          [this, block] { m_params->setKept(block); }}},
                        ip, port, QStringLiteral("Parameters"));
 }

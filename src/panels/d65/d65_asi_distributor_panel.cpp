@@ -183,13 +183,8 @@ void TfmD64Allocator::btnSetClick()
     SetBlocks({{m_outputs, m_serviceIp}}, btnSet, QStringLiteral("Parameters"), {}, [this](const TCollectedBlocks &blocks) {
         const QString ip = GetDeviceIp();
         const int port = GetDevicePort();
-        const auto write = [ip, port](const TBlockRequests &requests, const QByteArray &block) {
-            return [ip, port, requests, block] {
-                return WriteDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok;
-            };
-        };
-        return TWriteSteps{{QStringLiteral("service IP"), write(m_serviceIp->requests(), blocks[1]), {}, 1},
-                           {QStringLiteral("outputs"), write(m_outputs->requests(), blocks[0]), {}, 0}};
+        return TWriteSteps{{QStringLiteral("service IP"), BlockWriteSend(ip, port, m_serviceIp->requests(), blocks[1]), {}, 1},
+                           {QStringLiteral("outputs"), BlockWriteSend(ip, port, m_outputs->requests(), blocks[0]), {}, 0}};
     });
 }
 

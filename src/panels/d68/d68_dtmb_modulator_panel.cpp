@@ -434,9 +434,7 @@ void TfmD68::onSet()
     const int netTimeoutMs = m_net->requests().writeTimeoutMs;
     WriteInTurnAndTell(
         {{QStringLiteral("parameters"),
-          [ip, port, requests = m_params->requests(), params] {
-              return WriteDeviceBlock(ip, port, requests, params) == BlockExchangeResult::Ok;
-          },
+          BlockWriteSend(ip, port, m_params->requests(), params),
           [this, params] { m_params->setKept(params); }},
          {QStringLiteral("network settings"),
           [ip, port, netWrite, netTimeoutMs] {

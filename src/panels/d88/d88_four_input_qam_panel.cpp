@@ -939,7 +939,7 @@ void TfmD88::onSet()
           [ip, port, mode] { return SetByteParam(ip, port, 0x47, std::uint8_t(kD88DeviceType), 0x31, mode) >= 0; },
           [this, mode] { m_mode = mode; }},
          {QStringLiteral("parameters"),
-          [ip, port, requests, out] { return WriteDeviceBlock(ip, port, requests, out) == BlockExchangeResult::Ok; },
+          BlockWriteSend(ip, port, requests, out),
           [this, out] { m_params->setKept(out); }}},
         ip, port, QStringLiteral("Parameters"));
     if (whole)

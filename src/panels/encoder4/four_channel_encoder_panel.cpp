@@ -209,7 +209,7 @@ void TFourChannelEncoderPanel::btnSetClick()
     steps.push_back({QStringLiteral("IP TTL"), [ip, port, type, ttl] { return SetEncoderTtl(ip, port, type, ttl); },
                      [this, ttl] { m_ttl = ttl; }});
     steps.push_back({QStringLiteral("parameters"),
-                     [ip, port, requests, block] { return WriteDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok; },
+                     BlockWriteSend(ip, port, requests, block),
                      [this, block] { m_params->setKept(block); }});
     WriteInTurnAndTell(steps, ip, port, QStringLiteral("General Parameters"));
 }

@@ -582,9 +582,7 @@ void TfmQamMul::btnSetParamsClick()
                                      return QueryPayloadEcho(ip, port, request, MutableBytes(&reply, 1), timeoutMs);
                                  }});
             steps.push_back({QStringLiteral("TS parameters"),
-                             [ip, port, requests = m_tsParams->requests(), ts] {
-                                 return WriteDeviceBlock(ip, port, requests, ts) == BlockExchangeResult::Ok;
-                             },
+                             BlockWriteSend(ip, port, m_tsParams->requests(), ts),
                              [this, ts] { m_tsParams->setKept(ts); }});
             if (m_profile.ipInputs)
                 addIpParamSteps(ipBitrate, steps);

@@ -108,4 +108,9 @@ BlockExchangeResult WriteDeviceBlock(const QString &ip, int port, const TBlockRe
                             requests.writeTimeoutMs);
 }
 
+std::function<bool()> BlockWriteSend(const QString &ip, int port, const TBlockRequests &requests, const QByteArray &block)
+{
+    return [ip, port, requests, block] { return WriteDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok; };
+}
+
 } // namespace orvik

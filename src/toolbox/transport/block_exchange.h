@@ -5,6 +5,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <functional>
+
 // The two exchanges of a panel's block: a read ('G' X get: the reply echoes the request and carries
 // the block after it) and a write ('G' X set followed by the block). Each opens its own socket, as
 // every exchange does (exchange.h), so they may run on any thread.
@@ -56,5 +58,8 @@ BlockExchangeResult WriteDeviceBlock(const QString &ip, int port, ConstBytes hea
 BlockExchangeResult ReadDeviceBlock(const QString &ip, int port, const TBlockRequests &requests, QByteArray &block);
 BlockExchangeResult WriteDeviceBlock(const QString &ip, int port, const TBlockRequests &requests,
                                      const QByteArray &block);
+// The send of one step of a write in turn (writes_in_turn.h) that writes `block` whole with
+// WriteDeviceBlock: true once the unit took it.
+std::function<bool()> BlockWriteSend(const QString &ip, int port, const TBlockRequests &requests, const QByteArray &block);
 
 } // namespace orvik
