@@ -410,7 +410,7 @@ int ReadMux4PidPassTable(const QString &ip, int port, Mux4PidPassTable &table,
     std::array<std::uint8_t, 1024> reply{};
     for (int c = 1; c <= kMux4Channels; ++c) {
         const std::uint8_t request[4] = {kMux4Head, kMux4Head, kMux4PassReadCmd, std::uint8_t(c)};
-        const TLinkReply got = link.Exchange(request, reply, TypedHeaderEcho(request, 5));
+        const TLinkReply got = link.Exchange(request, reply, HeaderEcho(request, 5));
         if (!got)
             continue;
         const int n = got.length;

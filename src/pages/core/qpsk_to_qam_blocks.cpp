@@ -91,7 +91,7 @@ QpskToQamListResult ReadQpskToQamList(const QString &ip, int port, std::uint8_t 
         return result;
     std::array<std::uint8_t, kQpskToQamDatagramSize> buffer{};
     // Every datagram of the list echoes the request; the list is noted once, whole or not.
-    const TReplyRule rule = TypedHeaderEcho(request);
+    const TReplyRule rule = HeaderEcho(request);
     int expected = 1;
     for (int received = 0; received < expected; ++received) {
         const TLinkReply got = link.ReceivePart(buffer, rule);

@@ -62,7 +62,7 @@ ScramblerConfigRecording RecordScramblerConfig(const QString &ip, int port, TDev
 
     std::array<std::uint8_t, 1024> reply{};
     static const std::uint8_t kReadConfig[3] = {0x47, 0x40, 0x03};
-    const TLinkReply got = link.Exchange(kReadConfig, reply, TypedHeaderEcho(kReadConfig));
+    const TLinkReply got = link.Exchange(kReadConfig, reply, HeaderEcho(kReadConfig));
     const int n = got.length;
     if (got.outcome == LinkOutcome::NotEchoed) {
         rec.error = scrCfgUnloadableReply({}, true);
@@ -97,7 +97,7 @@ ScramblerConfigRecording RecordScramblerConfig(const QString &ip, int port, TDev
             rec.error = kScrCfgNoAnswer;
             return rec;
         }
-        const TLinkReply pageGot = link.Exchange(kReadPage, page, TypedHeaderEcho(kReadPage, 6));
+        const TLinkReply pageGot = link.Exchange(kReadPage, page, HeaderEcho(kReadPage, 6));
         if (pageGot.outcome == LinkOutcome::NotEchoed) {
             rec.error = scrCfgUnloadableReply({}, false);
             return rec;
@@ -169,7 +169,7 @@ TWritesInTurn ReplayScramblerConfig(const QString &ip, int port, const QList<QBy
                              if (!link.Send(record))
                                  return false;
                              std::array<std::uint8_t, 20> answer{};
-                             return bool(link.Receive(answer, TypedHeaderEcho(LinkBytes(QByteArrayView(record)))));
+                             return bool(link.Receive(answer, HeaderEcho(LinkBytes(QByteArrayView(record)))));
                          }});
     // WriteInTurn sees a cancel through the thread's job; a caller without a runner hands its job here.
     TDeviceJobState *const previous = std::exchange(ThreadDeviceJob(), job ? job : ThreadDeviceJob());

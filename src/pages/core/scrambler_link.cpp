@@ -12,7 +12,7 @@ std::optional<ScramblerLinkStatus> ReadScramblerLinkStatus(const QString &ip, in
 {
     const std::array<std::uint8_t, 3> request{0x47, 0x40, kScramblerLinkStatus};
     std::array<std::uint8_t, 6> reply{};
-    if (!ExchangeOnce(ip, port, request, reply, kScramblerLinkTimeoutMs, TypedHeaderEcho(request, 6)))
+    if (!ExchangeOnce(ip, port, request, reply, kScramblerLinkTimeoutMs, HeaderEcho(request, 6)))
         return std::nullopt;
     return ScramblerLinkStatus{std::uint16_t(reply[3] << 8 | reply[4]), reply[5]};
 }
@@ -77,7 +77,7 @@ ScramblerAcTableRead ReadScramblerAcTable(const QString &ip, int port)
     if (!link.Send(request))
         return read;
     // Every page echoes the request in its 6-byte header.
-    const TReplyRule pageRule = TypedHeaderEcho(request, 6);
+    const TReplyRule pageRule = HeaderEcho(request, 6);
 
     std::array<std::uint8_t, kScramblerAcPageSize> page{};
     QByteArray data;

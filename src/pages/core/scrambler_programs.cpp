@@ -46,7 +46,7 @@ std::optional<std::vector<ScramblerProgram>> ReadScramblerPrograms(const QString
     if (!link.Send(request))
         return std::nullopt;
     // Every page echoes the request in its 6-byte header.
-    const TReplyRule pageRule = TypedHeaderEcho(request, kScramblerProgramPageHeader);
+    const TReplyRule pageRule = HeaderEcho(request, kScramblerProgramPageHeader);
 
     std::array<std::uint8_t, kScramblerProgramPageSize> page{};
     QByteArray data;

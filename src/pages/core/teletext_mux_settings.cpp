@@ -199,7 +199,7 @@ std::vector<Mux2PidRow> ReadTelePidLists(const QString &ip, int port, int timeou
     for (int channel = 1; channel <= kTeleChannelCount; ++channel) {
         const auto request = teleRequest(0x13, std::uint8_t(channel));
         std::array<std::uint8_t, kTelePidReplyBytes> reply{};
-        const TLinkReply got = link.Exchange(request, reply, TypedHeaderEcho(request, 5));
+        const TLinkReply got = link.Exchange(request, reply, HeaderEcho(request, 5));
         if (!got)
             continue;
         const int length = got.length;

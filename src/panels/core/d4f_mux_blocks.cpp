@@ -227,7 +227,7 @@ std::optional<std::uint32_t> GetOutputLineRate(const QString &ip, int port, int 
     const std::vector<std::uint8_t> request = d4fMuxHead(kD4FOutputLine, card, outCh, kD4FHeader);
     std::array<std::uint8_t, 1024> reply{};
     // The unit's refusal (four 0xFF bytes) fails the rule as any reply without the echo does.
-    if (!ExchangeOnce(ip, port, request, reply, kD4FOutputLineTimeoutMs, TypedHeaderEcho(request, kD4FHeader + 12)))
+    if (!ExchangeOnce(ip, port, request, reply, kD4FOutputLineTimeoutMs, HeaderEcho(request, kD4FHeader + 12)))
         return std::nullopt;
     return qFromBigEndian<quint32>(reply.data() + kD4FHeader + 8);
 }

@@ -257,7 +257,7 @@ std::optional<QByteArray> D78Exchange(const QString &ip, int port, const QByteAr
     if (!link.Send(request))
         return std::nullopt;
     std::vector<std::uint8_t> reply(size_t(skip + maxPayload + 1000), 0);
-    const TLinkReply got = link.ReceivePart(reply, TypedHeaderEcho(request, skip + minPayload));
+    const TLinkReply got = link.ReceivePart(reply, HeaderEcho(request, skip + minPayload));
     NoteLinkOutcome(ip, port, got.outcome, true, what);
     if (!got)
         return std::nullopt;

@@ -234,7 +234,7 @@ std::optional<QByteArray> D79ReadRouteTable(const TIpMuxTarget &to, const TIpMux
     QByteArray joined;
     for (int part = 0; part < 2; ++part) {
         std::array<std::uint8_t, kD79RouteBufferSize> datagram{};
-        const TLinkReply got = link.Receive(datagram, TypedHeaderEcho(request, 10));
+        const TLinkReply got = link.Receive(datagram, HeaderEcho(request, 10));
         if (!got)
             return std::nullopt;
         const int length = got.length;
@@ -303,7 +303,7 @@ int D79ReadPassTables(const TIpMuxTarget &to, const TIpMuxProfile &profile, TD79
     for (int c = 1; c <= profile.passChannels; ++c) {
         const QByteArray request = QByteArray("\x47", 1) + char(profile.type) + char(0x13) + char(c);
         std::array<std::uint8_t, 1024> reply{};
-        const TLinkReply got = link.Exchange(LinkBytes(QByteArrayView(request)), reply, TypedHeaderEcho(request, 5));
+        const TLinkReply got = link.Exchange(LinkBytes(QByteArrayView(request)), reply, HeaderEcho(request, 5));
         const int length = got ? got.length : -1;
         const int count = length >= 5 ? reply[4] : -1;
         if (count < 0 || count > kD79MaxPassEntries || length < 5 + 5 * count)

@@ -473,7 +473,7 @@ void TfmQam::BitBtn35Click()
     QByteArray reply(3, '\0');
     // Silence is noted by the link alone; a reply that is not the echo is also said in a box.
     const TLinkReply got = ExchangeOnce(m_deviceIp, port(), d3Bytes(*block), d3Bytes(reply), kD3SetTimeoutMs,
-                                        TypedHeaderEcho(d3Bytes(*block)));
+                                        HeaderEcho(d3Bytes(*block)));
     if (got.outcome == LinkOutcome::NoReply || got.outcome == LinkOutcome::NotSent
         || got.outcome == LinkOutcome::Cancelled || (got && reply.first(got.length) == D3SetHeader()))
         return;

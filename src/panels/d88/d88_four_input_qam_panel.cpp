@@ -639,7 +639,7 @@ void TfmD88::sendPsiParse(int input, int port)
     // The reply carries nothing the page uses; a failed exchange is noted by the link.
     const std::uint8_t request[4] = {0x47, std::uint8_t(kD88DeviceType), 0x01, std::uint8_t(input)};
     std::uint8_t reply[100];
-    ExchangeOnce(GetDeviceIp(), port, request, reply, 500, TypedHeaderEcho(request));
+    ExchangeOnce(GetDeviceIp(), port, request, reply, 500, HeaderEcho(request));
 }
 
 void TfmD88::onPidRefresh(int channel)

@@ -225,7 +225,7 @@ void TPidPassPage::btnGetTransparentTransmitTableClick()
         const QByteArray request = m_profile.readRequest(ch);
         std::array<std::uint8_t, kPidPassReplyRoom> reply{};
         const TLinkReply answer =
-            link.Exchange(LinkBytes(QByteArrayView(request)), reply, TypedHeaderEcho(request));
+            link.Exchange(LinkBytes(QByteArrayView(request)), reply, HeaderEcho(request));
         const int length = answer ? answer.length : -1;
         const QByteArrayView got(reinterpret_cast<const char *>(reply.data()), length < 0 ? 0 : length);
         const auto decoded = length < 0 ? std::nullopt : m_profile.decode(got, request, ch);

@@ -53,7 +53,7 @@ ScramblerAcRead scramblerPageReadAc(const QString &ip, int port, const std::arra
     for (int attempt = 0; attempt < read.announced; ++attempt) {
         job.Step(attempt, read.announced);
         link.SetTimeout(kScramblerPageAcTimeoutMs);
-        const TLinkReply got = link.Receive(datagram, TypedHeaderEcho(request));
+        const TLinkReply got = link.Receive(datagram, HeaderEcho(request));
         read.link = got.outcome;
         if (got.length < 0) {
             // No reply at all, or a table that lost a page: either way nothing of it is used.

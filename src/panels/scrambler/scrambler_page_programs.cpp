@@ -336,7 +336,7 @@ void TfmScramblerPage::PollLinkStatus()
         [request, ip, port, wireOrder]() -> std::optional<panels::ScramblerLinkStatus> {
             std::vector<std::uint8_t> reply(1024);
             const TLinkReply got =
-                ExchangeOnce(ip, port, request, reply, kScramblerPageLinkTimeoutMs, TypedHeaderEcho(request));
+                ExchangeOnce(ip, port, request, reply, kScramblerPageLinkTimeoutMs, HeaderEcho(request));
             if (!got)
                 return std::nullopt;
             return panels::DecodeScramblerLinkStatus(

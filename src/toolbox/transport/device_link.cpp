@@ -128,11 +128,6 @@ TReplyRule HeaderEcho(LinkConstBytes request, int minLength)
     return TReplyRule{RequestHeader(request), minLength};
 }
 
-TReplyRule TypedHeaderEcho(LinkConstBytes request, int minLength)
-{
-    return HeaderEcho(request, minLength);
-}
-
 TReplyRule CommandHeaderEcho(LinkConstBytes request, int minLength)
 {
     if (request.empty() || request[0] != 0x47)

@@ -91,10 +91,8 @@ struct TLinkList
 LinkConstBytes RequestHeader(LinkConstBytes request);
 // True for the commands that concern any device, sent in byte 1 in place of a type byte.
 bool IsAnyDeviceCommand(std::uint8_t byte1);
-// A rule that wants the echo of RequestHeader and at least `minLength` bytes. HeaderEcho and
-// TypedHeaderEcho are the same rule.
+// A rule that wants the echo of RequestHeader and at least `minLength` bytes.
 TReplyRule HeaderEcho(LinkConstBytes request, int minLength = 0);
-TReplyRule TypedHeaderEcho(LinkConstBytes request, int minLength = 0);
 // The rule of a unit without a type byte (the two-output multiplexer takes 'G' and the command
 // directly): its reply echoes 'G' and the command and may carry data from byte 2 on.
 TReplyRule CommandHeaderEcho(LinkConstBytes request, int minLength = 0);
@@ -103,9 +101,9 @@ TReplyRule CommandHeaderEcho(LinkConstBytes request, int minLength = 0);
 LinkConstBytes LinkBytes(QByteArrayView bytes);
 LinkMutableBytes LinkBytes(QByteArray &bytes);
 
-inline TReplyRule TypedHeaderEcho(const QByteArray &request, int minLength = 0)
+inline TReplyRule HeaderEcho(const QByteArray &request, int minLength = 0)
 {
-    return TypedHeaderEcho(LinkBytes(QByteArrayView(request)), minLength);
+    return HeaderEcho(LinkBytes(QByteArrayView(request)), minLength);
 }
 // The first three bytes of a list request, which every datagram of its reply begins with.
 inline QByteArrayView ListHead(const QByteArray &request)

@@ -262,7 +262,7 @@ TEST(RequestHeader, IsWhatTheUnitEchoes)
     struct Case
     {
         ByteVec request;
-        size_t header;  // RequestHeader, HeaderEcho and TypedHeaderEcho
+        size_t header;  // RequestHeader and HeaderEcho
         size_t command; // CommandHeaderEcho
     };
     const Case cases[] = {
@@ -280,7 +280,6 @@ TEST(RequestHeader, IsWhatTheUnitEchoes)
         SCOPED_TRACE(Q(c.request).toHex().toStdString());
         EXPECT_EQ(RequestHeader(c.request).size(), c.header);
         EXPECT_EQ(HeaderEcho(c.request, 7).echo.size(), c.header);
-        EXPECT_EQ(TypedHeaderEcho(c.request, 7).echo.size(), c.header);
         EXPECT_EQ(CommandHeaderEcho(c.request, 7).echo.size(), c.command);
         EXPECT_EQ(HeaderEcho(c.request, 7).minLength, 7);
         EXPECT_EQ(CommandHeaderEcho(c.request, 7).minLength, 7);
