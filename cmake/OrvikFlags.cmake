@@ -18,6 +18,14 @@ if(ORVIK_SANITIZE)
   target_link_options(orvik_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Linking: some thirty programs, each with the sanitizers' runtime and full debug information. lld
+# links them in less than half the default linker's time; it is used wherever the compiler can drive it.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ORVIK_HAVE_LLD)
+if(ORVIK_HAVE_LLD)
+  target_link_options(orvik_flags INTERFACE -fuse-ld=lld)
+endif()
+
 # Build cost. Every target made by the helpers below compiles its sources in batches (unity build)
 # and reuses one of four precompiled headers built once for the whole tree, instead of parsing the
 # Qt headers again in every file and every target. A source that cannot share a batch is marked

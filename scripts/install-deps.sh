@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the console needs to build, run and test; skips what is present.
 set -euo pipefail
-pkgs=(build-essential cmake ninja-build pkg-config
+pkgs=(build-essential cmake ninja-build pkg-config lld
       qt6-base-dev qt6-base-private-dev qt6-charts-dev qt6-serialport-dev libgl-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev libdvbpsi-dev)
 missing=()
