@@ -330,7 +330,7 @@ TEST_F(D57Panel, AfterRebindingSetSendsOnlyWhatTheBoundUnitGave)
         boxes.clear();
         QTest::mouseClick(panel->btnSet, Qt::LeftButton);
         if (c.notRead) {
-            ASSERT_EQ(boxes.count(), 1) << "the refusal is told";
+            EXPECT_EQ(boxes.count(), 1) << "the refusal is told";
             EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
             EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.notRead), Qt::CaseInsensitive))
                 << boxes.lastText().toStdString();

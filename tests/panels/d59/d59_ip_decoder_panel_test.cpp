@@ -260,13 +260,17 @@ TEST_F(D59Panel, SelectAndCancelSendNothingOfAProgramTableReadFromAnotherUnit)
             if (expected.isEmpty()) {
                 EXPECT_TRUE(writes.empty()) << Hex(writes.front());
             } else {
-                ASSERT_EQ(writes.size(), 1u);
-                EXPECT_EQ(Hex(writes.front()), Hex(expected));
+                EXPECT_EQ(writes.size(), 1u);
+                if (!writes.empty()) {
+                    EXPECT_EQ(Hex(writes.front()), Hex(expected));
+                }
             }
             if (c.silent == mapRead) {
-                ASSERT_EQ(reports.rows.size(), 1);
-                EXPECT_TRUE(reports.rows.front().contains(QStringLiteral("nothing was written")))
-                    << reports.rows.front().toStdString();
+                EXPECT_EQ(reports.rows.size(), 1);
+                if (!reports.rows.isEmpty()) {
+                    EXPECT_TRUE(reports.rows.front().contains(QStringLiteral("nothing was written")))
+                        << reports.rows.front().toStdString();
+                }
             }
         }
     }

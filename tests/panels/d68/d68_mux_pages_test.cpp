@@ -426,7 +426,7 @@ TEST_F(D68Pages, BoundToAnotherUnitTheSettingsWaitForItsGet)
         mul->edtTransport_stream_id->setText(QStringLiteral("2A")); // typed: still not read
         mul->btnMulSet->click();
         EXPECT_TRUE(other.requests().empty());
-        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.count(), 1);
         EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
 
         other.echoWith(kD68tMuxGet, QByteArray::fromHex("07000000 08000000 00000000"));
@@ -438,7 +438,7 @@ TEST_F(D68Pages, BoundToAnotherUnitTheSettingsWaitForItsGet)
         boxes.clear();
         mul->btnMulSet->click();
         if (c.notRead) {
-            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.count(), 1);
             EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
             EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.notRead))) << boxes.lastText().toStdString();
             QTest::qWait(20);

@@ -336,8 +336,10 @@ TEST_F(D69Panel, ProgramWritersSendNothingOfAProgramTableReadFromAnotherUnit)
             if (expected.isEmpty()) {
                 EXPECT_TRUE(writes.empty()) << Hex(writes.front());
             } else {
-                ASSERT_EQ(writes.size(), 1u);
-                EXPECT_EQ(Hex(writes.front()), Hex(expected));
+                EXPECT_EQ(writes.size(), 1u);
+                if (!writes.empty()) {
+                    EXPECT_EQ(Hex(writes.front()), Hex(expected));
+                }
             }
         }
     }
