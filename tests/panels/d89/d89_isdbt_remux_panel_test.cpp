@@ -884,17 +884,56 @@ TEST_F(D89Pages, TotSetWaitsForTheTimeOfTheBoundUnit)
     panel->btnTotGet->click();
     ASSERT_EQ(panel->fmRegionAndDateTime1->dtpDate->date(), QDate(2025, 12, 31));
 
-    FakeDevice other;
-    serveOffsets(other);
-    panel->SetDevice(other.ip(), other.port());
-    panel->btnTotGet->click();
-    ASSERT_EQ(other.requests().size(), 3u); // the time (silent) and both offset lists
-    other.clearRequests();
-    boxes.clear();
-    panel->btnTotSet->click();
-    EXPECT_TRUE(other.requests().empty());
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("TOT time"))) << boxes.lastText().toStdString();
+    // The other unit answers the time and both offset lists but one, each case leaving out another (one
+    // at a time, so that no check hides behind another): Set sends it nothing and says so. With every
+    // read answered, its own time goes.
+    const QByteArray timeOfB = PanelBytes({0x01, 0x02, 0x03, 0x04, 0x00, 0x05, 0x18, 0x00});
+    const struct {
+        const char *name;
+        QByteArray silent; // empty: none
+    } cases[] = {
+        {"time silent", D89Req({0x26})},
+        {"output 1's offsets silent", D89Req({0x2C, 0x00})},
+        {"output 2's offsets silent", D89Req({0x2C, 0x01})},
+        {"every read answered", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetDevice(device.ip(), device.port());
+        panel->btnTotGet->click();
+        ASSERT_EQ(panel->fmRegionAndDateTime1->dtpDate->date(), QDate(2025, 12, 31));
+
+        FakeDevice other;
+        serveOffsets(other);
+        other.echoWith(D89Req({0x26}), timeOfB);
+        other.reply(D89Req({0x27}), D89Req({0x27}));
+        if (!c.silent.isEmpty())
+            other.silence(c.silent);
+        panel->SetDevice(other.ip(), other.port());
+        panel->btnTotGet->click();
+        EXPECT_EQ(other.requests().size(), 3u); // the time and both offset lists
+        other.clearRequests();
+        device.clearRequests();
+        boxes.clear();
+        panel->btnTotSet->click();
+        EXPECT_TRUE(device.requests().empty());
+        std::vector<QByteArray> times;
+        for (const QByteArray &r : other.requests())
+            if (r.startsWith(D89Req({0x27})))
+                times.push_back(r);
+        if (!c.silent.isEmpty()) {
+            EXPECT_TRUE(other.requests().empty());
+            EXPECT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+            if (c.silent == D89Req({0x26})) {
+                EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("TOT time"))) << boxes.lastText().toStdString();
+            }
+        } else {
+            ASSERT_EQ(times.size(), 1u);
+            EXPECT_EQ(Hex(times[0]), Hex(D89Req({0x27}) + panels::EncodeD89TotTime(*panels::DecodeD89TotTime(timeOfB))));
+            EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+        }
+    }
 }
 
 TEST_F(D89Pages, TheNitPageIsBuiltWithItsTabHidden)
