@@ -104,19 +104,20 @@ protected:
     void SetUp() override { makePanel(&CreateTfmD89); }
 
     // A device that answers every Parameters read with the blocks above and echoes every write.
-    void scriptParameters()
+    void scriptParameters() { scriptParameters(device, PanelBytes({1, 1, 0x5A, 0x5B})); }
+    static void scriptParameters(FakeDevice &unit, const QByteArray &common)
     {
         for (int out = 0; out < kD89Outputs; ++out) {
-            device.echoWith(D89Req({0x30, out}), D89OutBlock(out));
-            device.echoWith(D89Req({0x09, out, 0x00}), D89TsIdBlock(out));
-            device.echoWith(D89Req({0x0C, 0x00, out}), D89SiBlock(out));
-            device.echoWith(D89Req({0x34, out}), D89PmtTable(out));
+            unit.echoWith(D89Req({0x30, out}), D89OutBlock(out));
+            unit.echoWith(D89Req({0x09, out, 0x00}), D89TsIdBlock(out));
+            unit.echoWith(D89Req({0x0C, 0x00, out}), D89SiBlock(out));
+            unit.echoWith(D89Req({0x34, out}), D89PmtTable(out));
             for (const QByteArray &write : {D89Req({0x31, out}), D89Req({0x09, out, 0x01}), D89Req({0x0C, 0x01, out}),
                                             D89Req({0x35, out})})
-                device.reply(write, write);
+                unit.reply(write, write);
         }
-        device.echoWith(D89Req({0x32}), PanelBytes({1, 1, 0x5A, 0x5B}));
-        device.reply(D89Req({0x33}), D89Req({0x33}));
+        unit.echoWith(D89Req({0x32}), common);
+        unit.reply(D89Req({0x33}), D89Req({0x33}));
     }
 
     // Out1 with `sites` sites (site i: equipment id 0x100 + i), Out2 with none.
@@ -932,6 +933,56 @@ TEST_F(D89Pages, TotSetWaitsForTheTimeOfTheBoundUnit)
             ASSERT_EQ(times.size(), 1u);
             EXPECT_EQ(Hex(times[0]), Hex(D89Req({0x27}) + panels::EncodeD89TotTime(*panels::DecodeD89TotTime(timeOfB))));
             EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+        }
+    }
+}
+
+// Bound to B after A's parameters were read, Set waits for every parameter read of B: B answers its
+// Get but one read, each case leaving out another (one at a time, so that no check hides behind
+// another), and Set stays off; with every read answered it writes B's own common block.
+TEST_F(D89Pages, BoundToAnotherUnitTheParametersSetWaitsForEachOfItsReads)
+{
+    const struct {
+        const char *name;
+        QByteArray silent; // empty: none
+    } cases[] = {
+        {"output 1 block silent", D89Req({0x30, 0})},
+        {"output 2 TS ids silent", D89Req({0x09, 1, 0x00})},
+        {"output 1 SI layers silent", D89Req({0x0C, 0x00, 0})},
+        {"common block silent", D89Req({0x32})},
+        {"output 2 PMT layers silent", D89Req({0x34, 1})},
+        {"every read answered", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetDevice(device.ip(), device.port());
+        device.clearScript();
+        scriptParameters();
+        panel->btnGet->click();
+        ASSERT_TRUE(panel->btnSet->isEnabled());
+
+        FakeDevice other;
+        scriptParameters(other, PanelBytes({1, 1, 0x6A, 0x6B}));
+        if (!c.silent.isEmpty())
+            other.silence(c.silent);
+        panel->SetDevice(other.ip(), other.port());
+        panel->btnGet->click();
+        EXPECT_EQ(panel->btnSet->isEnabled(), c.silent.isEmpty());
+        other.clearRequests();
+        device.clearRequests();
+        boxes.clear();
+        panel->btnSet->click();
+        EXPECT_EQ(device.requestCount(), 0u);
+        std::vector<QByteArray> commons;
+        for (const QByteArray &r : other.requests())
+            if (r.startsWith(D89Req({0x33})))
+                commons.push_back(r);
+        if (!c.silent.isEmpty()) {
+            QTest::qWait(20);
+            EXPECT_TRUE(other.requests().empty());
+        } else {
+            ASSERT_EQ(commons.size(), 1u);
+            EXPECT_TRUE(commons[0].endsWith(PanelBytes({0x6A, 0x6B}))) << Hex(commons[0]);
         }
     }
 }
