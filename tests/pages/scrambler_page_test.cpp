@@ -150,6 +150,69 @@ TEST_F(ScramblerPageFixture, ConfirmAfterSelectingAnotherNodeWaitsForItsRead)
         << boxes.lastText().toStdString();
 }
 
+// The tree selects B after A was read whole; B answers its configuration and versions reads but one,
+// each case leaving out another (one at a time, so that no check hides behind another). Without B's
+// configuration Confirm sends nothing and says why; without B's versions it sends B's block alone;
+// with both, B's block and B's versions. Nothing of A's reaches B.
+TEST_F(ScramblerPageFixture, ConfirmAfterSelectingAnotherNodeSendsOnlyWhatThatNodeGave)
+{
+    QByteArray configOfB = scrPageReply(547);
+    configOfB[3 + 8] = char(0x99); // channel 1's ECMG port: 5017 instead of 5000
+    configOfB[3 + 9] = char(0x13);
+    const QByteArray versionsOfB("\x47\x40\x0B\x00\x02\x03\x02\x03", 8);
+    const struct {
+        const char *name;
+        QByteArray silent; // empty: none
+        bool block, versions;
+    } cases[] = {
+        {"configuration silent", kScrReadRequest, false, false},
+        {"versions silent", kScrVersionRequest, true, false},
+        {"every read answered", {}, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        host.select(device);
+        ForgetKeptState(&page);
+        read(547);
+        device.reply(kScrVersionRequest, QByteArray("\x47\x40\x0B\x00\x03\x02\x03\x02", 8));
+        page.GetScramblerProtocolVersions();
+        ASSERT_EQ(page.Channels[0].ProtocolVersion->currentText(), QLatin1String("3"));
+
+        FakeDevice b;
+        b.reply(kScrReadRequest, configOfB);
+        b.reply(kScrVersionRequest, versionsOfB);
+        if (!c.silent.isEmpty())
+            b.silence(c.silent);
+        host.select(b);
+        ForgetKeptState(&page);
+        page.GetScramblerConfig();
+        page.GetScramblerProtocolVersions();
+        b.clearRequests();
+        device.clearRequests();
+        boxes.clear();
+        page.BitBtn21->click();
+        const size_t expected = (c.block ? 1u : 0u) + (c.versions ? 1u : 0u);
+        if (expected > 0) {
+            EXPECT_TRUE(b.waitForRequests(expected, 10000));
+        }
+        EXPECT_FALSE(b.waitForRequests(expected + 1, 1200));
+        const std::vector<QByteArray> sent = b.requests();
+        ASSERT_EQ(sent.size(), expected);
+        if (c.block) {
+            EXPECT_EQ(quint8(sent[0][3 + 8]), 0x99);
+            EXPECT_EQ(quint8(sent[0][3 + 9]), 0x13);
+        } else {
+            ASSERT_EQ(boxes.texts().size(), 1);
+            EXPECT_TRUE(boxes.lastText().startsWith(QLatin1String("Read the device first: Stand Alone Scrambler")))
+                << boxes.lastText().toStdString();
+        }
+        if (c.versions) {
+            EXPECT_EQ(sent[1], QByteArray("\x47\x40\x0B\x01\x02\x03\x02\x03", 8));
+        }
+        EXPECT_EQ(device.requestCount(), 0u);
+    }
+}
+
 TEST_F(ScramblerPageFixture, EcmPidAndAcIndexGoToTheSelectedProgramSlot)
 {
     read(547);

@@ -290,41 +290,57 @@ TEST_F(D57Panel, ReadsWithoutUsableRepliesChangeNothingASetWritesBack)
 
 // The aspects, the service IP and the remapping choice go with the block, so after rebinding the Set
 // sends nothing until the unit bound now gave each of them: not the values the unit left behind gave.
+// B answers every read but one, with values of its own, and each case leaves out another (one at a
+// time, so that no check hides behind another); with every read answered, B's own values go.
 TEST_F(D57Panel, AfterRebindingSetSendsOnlyWhatTheBoundUnitGave)
 {
-    Get(D57PanelBlock());
-    FakeDevice other;
-    panel->SetDevice(other.ip(), other.port());
     QByteArray block = D57PanelBlock();
     block.replace(78, 5, "Other");
     const QByteArray aspects = QByteArray::fromHex("01000001");
     const QByteArray service = QByteArray::fromHex("0a000009") + QByteArray(16, '\0');
-    const auto set = [&] {
+    const struct {
+        const char *name;
+        int silent; // the read B leaves unanswered; 0: none
+        const char *notRead;
+    } cases[] = {
+        {"aspects silent", 0x71, "aspect ratios"},
+        {"service IP silent", 0x62, "Service IP"},
+        {"remapping silent", 0x73, "PID remapping"},
+        {"block silent", 0x03, "Read the device first"},
+        {"every read answered", 0, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetDevice(device.ip(), device.port());
+        Get(D57PanelBlock()); // A: remapping on, aspects 00 01 01 00, service IP 10.0.0.5
+
+        FakeDevice other;
+        other.echoWith(D57PanelCmd(0x03), block);
+        other.echoWith(D57PanelCmd(0x71), aspects);
+        other.echoWith(D57PanelCmd(0x62), service);
+        other.echoWith(D57PanelCmd(0x73), QByteArray(1, '\0'));
+        if (c.silent != 0)
+            other.silence(D57PanelCmd(c.silent));
+        panel->SetDevice(other.ip(), other.port());
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        other.clearScript();
         other.clearRequests();
         for (int command : {0x72, 0x63, 0x04, 0x74})
             other.reply(D57PanelCmd(command), D57PanelCmd(command));
         boxes.clear();
         QTest::mouseClick(panel->btnSet, Qt::LeftButton);
-        return other.requests();
-    };
-
-    // The other unit gives its block and nothing beside it.
-    other.echoWith(D57PanelCmd(0x03), block);
-    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
-    other.clearScript();
-    EXPECT_TRUE(set().empty());
-    EXPECT_EQ(boxes.count(), 1) << "the refusal is told";
-    EXPECT_TRUE(device.requests().empty());
-
-    // Read whole, its own values go back.
-    other.clearScript();
-    other.echoWith(D57PanelCmd(0x03), block);
-    other.echoWith(D57PanelCmd(0x71), aspects);
-    other.echoWith(D57PanelCmd(0x62), service);
-    other.echoWith(D57PanelCmd(0x73), QByteArray(1, '\0'));
-    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
-    other.clearScript();
-    ExpectD57Set(set(), aspects, service, block, false);
+        if (c.notRead) {
+            EXPECT_EQ(boxes.count(), 1) << "the refusal is told";
+            EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+            EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.notRead), Qt::CaseInsensitive))
+                << boxes.lastText().toStdString();
+            QTest::qWait(20);
+            EXPECT_TRUE(other.requests().empty());
+        } else {
+            ExpectD57Set(other.requests(), aspects, service, block, false);
+        }
+        EXPECT_TRUE(device.requests().empty());
+    }
 }
 
 TEST_F(D57Panel, MonitorSamplesOnlyWhileItsPageShows)

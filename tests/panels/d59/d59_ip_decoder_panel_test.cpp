@@ -185,49 +185,94 @@ TEST_F(D59Panel, SelectAndCancelWriteNothingWithoutTheWholeMapOfTheUnit)
     }
 }
 
-// Select and Cancel on their own: after A's program tables each writes A; bound to B, which answers
-// its program map but keeps its program tables silent, the operator picks the same rows where they
-// are still shown and presses: no map entry reaches B.
+// Select and Cancel on their own: after A's program tables each writes A. Bound to B, which answers
+// every read with values of its own but one, each case leaving out another (one at a time, so that
+// no check hides behind another), the operator picks the same rows where they are still shown and
+// presses: a writer whose pick came from the silent read sends nothing (the map read silent: it says
+// so), one whose reads B answered writes B's own entry, and nothing of A reaches B.
 TEST_F(D59Panel, SelectAndCancelSendNothingOfAProgramTableReadFromAnotherUnit)
 {
-    const auto answerMap = [](FakeDevice &unit) {
-        unit.echoWith(D59Bytes({'G', 0x59, 0x05}), QByteArray(36, '\0'));
+    const QByteArray mapRead = D59Bytes({'G', 0x59, 0x05});
+    QByteArray mapOfB(36, '\0');
+    mapOfB[18] = 5, mapOfB[19] = 4, mapOfB[20] = 7; // output 7 carries input 5's fourth program
+    const auto scriptUnit = [](FakeDevice &unit, const QByteArray &map, const std::vector<TPrgInfo> &inputPrograms,
+                               const char *outputProgram) {
+        unit.echoWith(D59Bytes({'G', 0x59, 0x05}), map);
         unit.echoWith(D59Bytes({'G', 0x59, 0x06}), {});
+        for (int command : {0x03, 0x04})
+            unit.reply(D59Bytes({'G', 0x59, command, 2}),
+                       IpgwTableReply(D59Bytes({'G', 0x59, command, 2}), inputPrograms));
+        unit.onPrefix(D59Bytes({'G', 0x59, 0x09}), [outputProgram](const QByteArray &request) {
+            return std::vector<FakeDatagram>{IpgwTableReply(request, {IpgwProgram(outputProgram, 9)})};
+        });
     };
-    for (QPushButton *writer : {panel->tabMul->btnSelectPrg, panel->tabMul->btnUnSelect}) {
-        SCOPED_TRACE(writer->objectName().toStdString());
-        const auto pickAndPress = [&](FakeDevice &unit) {
-            if (QTreeWidgetItem *channel = ChNodeByNumber(inputTree(), 2); channel->childCount() > 0)
-                inputTree()->setCurrentItem(channel->child(0));
-            QTreeWidgetItem *output = ChNodeByNumber(outputTree(), 7);
-            if (writer == panel->tabMul->btnSelectPrg)
-                outputTree()->setCurrentItem(output);
-            else if (output->childCount() > 0)
-                outputTree()->setCurrentItem(output->child(0));
-            unit.clearRequests();
-            writer->click();
-            std::vector<QByteArray> writes;
-            for (const QByteArray &r : unit.requests())
-                if (r.startsWith(D59Bytes({'G', 0x59, 0x06})))
-                    writes.push_back(r);
-            return writes;
-        };
+    const struct {
+        const char *silentRead;
+        QByteArray silent;
+        QByteArray selectWrites, cancelWrites; // the entry each writes to B; empty: none
+    } cases[] = {
+        {"input table", D59Bytes({'G', 0x59, 0x03, 2}), {}, D59Bytes({5, 4, 0})},
+        {"output table of channel 7", D59Bytes({'G', 0x59, 0x09, 7}), D59Bytes({2, 1, 7}), {}},
+        {"program map", mapRead, {}, {}},
+        {"none", {}, D59Bytes({2, 1, 7}), D59Bytes({5, 4, 0})},
+    };
+    ReportRecorder reports;
+    for (const auto &c : cases) {
+        for (QPushButton *writer : {panel->tabMul->btnSelectPrg, panel->tabMul->btnUnSelect}) {
+            const bool select = writer == panel->tabMul->btnSelectPrg;
+            SCOPED_TRACE(std::string(c.silentRead) + " silent / " + writer->objectName().toStdString());
+            const auto pickAndPress = [&](FakeDevice &unit) {
+                if (QTreeWidgetItem *channel = ChNodeByNumber(inputTree(), 2); channel->childCount() > 0)
+                    inputTree()->setCurrentItem(channel->child(0));
+                QTreeWidgetItem *output = ChNodeByNumber(outputTree(), 7);
+                if (select)
+                    outputTree()->setCurrentItem(output);
+                else if (output->childCount() > 0)
+                    outputTree()->setCurrentItem(output->child(0));
+                unit.clearRequests();
+                reports.rows.clear();
+                writer->click();
+                std::vector<QByteArray> writes;
+                for (const QByteArray &r : unit.requests())
+                    if (r.startsWith(D59Bytes({'G', 0x59, 0x06})))
+                        writes.push_back(r.mid(3));
+                return writes;
+            };
 
-        panel->SetDevice(device.ip(), device.port());
-        device.clearScript();
-        answerMap(device);
-        readInputChannel(2, {IpgwProgram("P", 1)});
-        answerOutputTables();
-        panel->tabMul->btnRefreshOut->click();
-        EXPECT_EQ(pickAndPress(device).size(), 1u) << "no positive control on A";
+            panel->SetDevice(device.ip(), device.port());
+            device.clearScript();
+            scriptUnit(device, QByteArray(36, '\0'), {IpgwProgram("P", 1)}, "Out");
+            inputTree()->setCurrentItem(ChNodeByNumber(inputTree(), 2));
+            panel->tabMul->btnRefreshInput->click();
+            panel->tabMul->btnRefreshOut->click();
+            EXPECT_EQ(pickAndPress(device).size(), 1u) << "no positive control on A";
 
-        FakeDevice b(QStringLiteral("127.0.0.3"));
-        answerMap(b);
-        panel->SetDevice(b.ip(), b.port());
-        inputTree()->setCurrentItem(ChNodeByNumber(inputTree(), 2));
-        panel->tabMul->btnRefreshInput->click();
-        panel->tabMul->btnRefreshOut->click();
-        EXPECT_TRUE(pickAndPress(b).empty());
+            FakeDevice b(QStringLiteral("127.0.0.3"));
+            scriptUnit(b, mapOfB, {IpgwProgram("Q", 6), IpgwProgram("R", 7)}, "Bout");
+            if (!c.silent.isEmpty())
+                b.silence(c.silent);
+            panel->SetDevice(b.ip(), b.port());
+            inputTree()->setCurrentItem(ChNodeByNumber(inputTree(), 2));
+            panel->tabMul->btnRefreshInput->click();
+            panel->tabMul->btnRefreshOut->click();
+            const QByteArray expected = select ? c.selectWrites : c.cancelWrites;
+            const std::vector<QByteArray> writes = pickAndPress(b);
+            if (expected.isEmpty()) {
+                EXPECT_TRUE(writes.empty()) << Hex(writes.front());
+            } else {
+                EXPECT_EQ(writes.size(), 1u);
+                if (!writes.empty()) {
+                    EXPECT_EQ(Hex(writes.front()), Hex(expected));
+                }
+            }
+            if (c.silent == mapRead) {
+                EXPECT_EQ(reports.rows.size(), 1);
+                if (!reports.rows.isEmpty()) {
+                    EXPECT_TRUE(reports.rows.front().contains(QStringLiteral("nothing was written")))
+                        << reports.rows.front().toStdString();
+                }
+            }
+        }
     }
 }
 

@@ -117,15 +117,48 @@ TEST_F(D67Panel, InputSetAfterAFailedGetSaysReadTheDeviceFirst)
     EXPECT_EQ(Hex(sent[11]), Hex(frames::BuildD67WriteInputRequest(
                                  0, 12, frames::TD67InputEntry{5012, 0xEF010100u, 1, 0, 38015})));
 
-    FakeDevice other;
-    panel->SetDevice(other.ip(), other.port());
-    EXPECT_TRUE(inputs->row(0).edtPort->text().isEmpty());
-    other.clearRequests();
-    boxes.clear();
-    inputs->btnSet->click();
-    EXPECT_EQ(other.requestCount(), 0u);
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: Input was not read")));
+    // Bound to another unit, which answers its Get but for one input, each case leaving out another
+    // (one at a time, so that no check hides behind another): Set writes it nothing and says why; with
+    // every input answered, its own rows go.
+    for (int silent : {1, 6, 12, 0}) {
+        SCOPED_TRACE(silent == 0 ? std::string("every input answered") : "input " + std::to_string(silent) + " silent");
+        panel->SetDevice(device.ip(), device.port());
+        inputs->btnGet->click();
+        ASSERT_EQ(inputs->row(0).edtPort->text(), QStringLiteral("5001"));
+
+        FakeDevice other;
+        panel->SetDevice(other.ip(), other.port());
+        EXPECT_TRUE(inputs->row(0).edtPort->text().isEmpty());
+        for (int k = 1; k <= frames::kD67InputCount; ++k)
+            other.echoWith(frames::BuildD67ReadInputRequest(0, std::uint8_t(k)),
+                           frames::TD67InputEntry{std::uint32_t(7000 + k), 0xEF020200u, 1, 0, 1234}.encode());
+        if (silent != 0)
+            other.silence(frames::BuildD67ReadInputRequest(0, std::uint8_t(silent)));
+        other.onPrefix(write, [](const QByteArray &request) { return std::vector<FakeDatagram>{FakeDatagram(request.first(5))}; });
+        inputs->btnGet->click();
+        other.clearRequests();
+        device.clearRequests();
+        boxes.clear();
+        inputs->btnSet->click();
+        std::vector<QByteArray> sent;
+        for (const QByteArray &r : other.requests())
+            if (r.startsWith(write))
+                sent.push_back(r);
+        EXPECT_EQ(device.requestCount(), 0u);
+        if (silent != 0) {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: Input was not read")))
+                << boxes.lastText().toStdString();
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 12u);
+        for (int k = 1; k <= frames::kD67InputCount; ++k)
+            EXPECT_EQ(Hex(sent[std::size_t(k - 1)]),
+                      Hex(frames::BuildD67WriteInputRequest(
+                          0, std::uint8_t(k), frames::TD67InputEntry{std::uint32_t(7000 + k), 0xEF020200u, 1, 0, 1234})))
+                << k;
+    }
 }
 
 TEST_F(D67Panel, InputPageOfAnOfflineDeviceReadsNothing)

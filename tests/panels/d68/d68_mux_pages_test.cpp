@@ -387,40 +387,67 @@ TEST_F(D68Pages, PassThroughChangesGoToTheDeviceOneEntryAtATime)
 
 // Bound to another unit, the page forgets what it read: the trees show bare channels, the ids are
 // empty and the pass-through list is gone; Set says to read first and sends nothing until the new
-// unit's settings were read, and then writes what it read.
+// unit's settings were read, and then writes what it read. The new unit answers its Get but one of
+// the two reads Set needs, each case leaving out another: Set sends it nothing and says what.
 TEST_F(D68Pages, BoundToAnotherUnitTheSettingsWaitForItsGet)
 {
-    device.echoWith(kD68tMuxGet, QByteArray::fromHex("2a000000 ab0f0000 01000000"));
-    device.echoWith(kD68tModeGet, QByteArray::fromHex("01000000"));
-    device.echoWith(kD68tPassGet, QByteArray::fromHex("01000000 0001 0002"));
-    serveList(kD68tOutputPart, d68tListData({{1, 1}}));
-    mul->btnMulGet->click();
-    mul->btnRefreshOut->click();
-    pass->fmTransparentTransmit1->btnGetTransparentTransmitTable->click();
-    ASSERT_EQ(outputChannel()->childCount(), 1);
-    ASSERT_EQ(passList()->topLevelItemCount(), 1);
-
-    FakeDevice other;
-    panel->SetDevice(other.ip(), other.port());
-    EXPECT_EQ(outputChannel()->childCount(), 0);
-    EXPECT_TRUE(mul->edtTransport_stream_id->text().isEmpty());
-    EXPECT_TRUE(mul->edtOriginal_network_id->text().isEmpty());
-    EXPECT_EQ(passList()->topLevelItemCount(), 0);
-
+    const struct {
+        const char *name;
+        QByteArray silent; // the read the new unit leaves unanswered; empty: none
+        const char *notRead;
+    } cases[] = {
+        {"settings silent", kD68tMuxGet, "multiplex settings"},
+        {"port mode silent", kD68tModeGet, "port mode"},
+        {"every read answered", {}, nullptr},
+    };
     MessageBoxRecorder boxes;
-    mul->edtTransport_stream_id->setText(QStringLiteral("2A")); // typed: still not read
-    mul->btnMulSet->click();
-    EXPECT_TRUE(other.requests().empty());
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetDevice(device.ip(), device.port());
+        device.clearScript();
+        device.echoWith(kD68tMuxGet, QByteArray::fromHex("2a000000 ab0f0000 01000000"));
+        device.echoWith(kD68tModeGet, QByteArray::fromHex("01000000"));
+        device.echoWith(kD68tPassGet, QByteArray::fromHex("01000000 0001 0002"));
+        serveList(kD68tOutputPart, d68tListData({{1, 1}}));
+        mul->btnMulGet->click();
+        mul->btnRefreshOut->click();
+        pass->fmTransparentTransmit1->btnGetTransparentTransmitTable->click();
+        ASSERT_EQ(outputChannel()->childCount(), 1);
+        ASSERT_EQ(passList()->topLevelItemCount(), 1);
 
-    other.echoWith(kD68tMuxGet, QByteArray::fromHex("07000000 08000000 00000000"));
-    other.echoWith(kD68tModeGet, QByteArray::fromHex("00000000"));
-    mul->btnMulGet->click();
-    other.clearRequests();
-    mul->btnMulSet->click();
-    ASSERT_TRUE(other.waitForRequests(2));
-    EXPECT_TRUE(SameBytes(other.requests()[0], kD68tMuxSet + QByteArray::fromHex("07000000 08000000 00000000")));
-    EXPECT_TRUE(SameBytes(other.requests()[1], kD68tModeSet + QByteArray(4, '\0')));
-    EXPECT_EQ(boxes.count(), 1);
+        FakeDevice other;
+        panel->SetDevice(other.ip(), other.port());
+        EXPECT_EQ(outputChannel()->childCount(), 0);
+        EXPECT_TRUE(mul->edtTransport_stream_id->text().isEmpty());
+        EXPECT_TRUE(mul->edtOriginal_network_id->text().isEmpty());
+        EXPECT_EQ(passList()->topLevelItemCount(), 0);
+
+        boxes.clear();
+        mul->edtTransport_stream_id->setText(QStringLiteral("2A")); // typed: still not read
+        mul->btnMulSet->click();
+        EXPECT_TRUE(other.requests().empty());
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+
+        other.echoWith(kD68tMuxGet, QByteArray::fromHex("07000000 08000000 00000000"));
+        other.echoWith(kD68tModeGet, QByteArray::fromHex("00000000"));
+        if (!c.silent.isEmpty())
+            other.silence(c.silent);
+        mul->btnMulGet->click();
+        other.clearRequests();
+        boxes.clear();
+        mul->btnMulSet->click();
+        if (c.notRead) {
+            EXPECT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+            EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.notRead))) << boxes.lastText().toStdString();
+            QTest::qWait(20);
+            EXPECT_TRUE(other.requests().empty());
+        } else {
+            ASSERT_TRUE(other.waitForRequests(2));
+            EXPECT_TRUE(SameBytes(other.requests()[0], kD68tMuxSet + QByteArray::fromHex("07000000 08000000 00000000")));
+            EXPECT_TRUE(SameBytes(other.requests()[1], kD68tModeSet + QByteArray(4, '\0')));
+            EXPECT_EQ(boxes.count(), 0);
+        }
+    }
 }

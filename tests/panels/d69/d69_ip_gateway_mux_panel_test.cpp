@@ -235,67 +235,113 @@ TEST_F(D69Panel, ModifySendsTheRecordAndRereadsTheChannelWithEveryProgram)
     EXPECT_EQ(outputChannel(2)->childCount(), 2); // after a modify every program is listed
 }
 
-// Each program writer on its own: after A's program tables it writes A; bound to B, which answers
-// every other read (flags, the owner of an output program) but keeps its program tables silent, the
-// operator picks the same row where it is still shown and presses: nothing reaches B.
+// Each program writer on its own: after A's program tables it writes A. Bound to B, which answers
+// every read with values of its own but one, each case leaving out another (one at a time, so that no
+// check hides behind another), the operator picks the same row where it is still shown and presses: a
+// writer that needs the silent read sends nothing, the others write B's own values, and nothing of A
+// reaches B.
 TEST_F(D69Panel, ProgramWritersSendNothingOfAProgramTableReadFromAnotherUnit)
 {
-    struct Case
+    struct Writer
     {
-        const char *writer;
+        const char *name;
         QTreeWidget *TIpGatewayMuxPage::*tree;
         int channel, row, write;
     };
-    const Case cases[] = {
+    const Writer writers[] = {
         {"btnSelectPrg", &TIpGatewayMuxPage::tvInputProgram, 3, 1, 0x14},
         {"btnUnSelect", &TIpGatewayMuxPage::tvOut1Program, 4, 0, 0x14},
         {"btnModifPrg", &TIpGatewayMuxPage::tvOut1Program, 4, 0, 0x05},
     };
-    const std::vector<TPrgInfo> programs{IpgwProgram("A1", 1, 1), IpgwProgram("A2", 2, 1)};
     panel->mul()->editProgram = [](TPrgInfo &program) {
         program.setName("Edited");
         return true;
     };
-    // What a unit answers besides its program tables: the flags of input 3, the owner of output 4's
-    // programs (input 3, program 2).
-    const auto answerSideReads = [](FakeDevice &unit) {
-        unit.reply(D69Bytes({'G', 0x69, 0x13, 3}), D69Bytes({'G', 0x69, 0x13, 3, 2, 1, 1}));
+    // A unit's reads: input 3's program table and flags, output 4's program table and the owner of its
+    // programs (input 3, program `owner`); its writes are echoed.
+    const auto scriptUnit = [](FakeDevice &unit, const std::vector<TPrgInfo> &programs, const QByteArray &flags,
+                               int owner) {
+        for (int command : {0x03, 0x04})
+            unit.reply(D69Bytes({'G', 0x69, command, 3}), IpgwTableReply(D69Bytes({'G', 0x69, command, 3}), programs));
+        unit.onPrefix(D69Bytes({'G', 0x69, 0x06}), [programs](const QByteArray &request) {
+            return std::vector<FakeDatagram>{
+                IpgwTableReply(request, quint8(request[3]) == 4 ? programs : std::vector<TPrgInfo>{})};
+        });
+        unit.reply(D69Bytes({'G', 0x69, 0x13, 3}), D69Bytes({'G', 0x69, 0x13, 3, int(flags.size())}) + flags);
         for (int p : {1, 2})
-            unit.reply(D69Bytes({'G', 0x69, 0x15, 4, p}), D69Bytes({'G', 0x69, 0x15, 4, p, 3, 2}));
+            unit.reply(D69Bytes({'G', 0x69, 0x15, 4, p}), D69Bytes({'G', 0x69, 0x15, 4, p, 3, owner}));
+        for (int command : {0x14, 0x05})
+            unit.reply(D69Bytes({'G', 0x69, command}), D69Bytes({'G', 0x69, command}));
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.writer);
-        QTreeWidget *tree = panel->tabMul->*c.tree;
-        auto *writer = panel->findChild<QAbstractButton *>(QLatin1String(c.writer));
-        ASSERT_TRUE(writer);
-        const auto pickAndPress = [&](FakeDevice &unit) {
-            QTreeWidgetItem *channel = ChNodeByNumber(tree, c.channel);
-            if (channel && channel->childCount() > c.row)
-                tree->setCurrentItem(channel->child(c.row));
-            unit.clearRequests();
-            writer->click();
-            std::vector<QByteArray> writes;
-            for (const QByteArray &r : unit.requests())
-                if (r.startsWith(D69Bytes({'G', 0x69, c.write})))
-                    writes.push_back(r);
-            return writes;
-        };
+    TPrgInfo editedOfB = IpgwProgram("B1", 5, 1);
+    editedOfB.setName("Edited");
+    editedOfB.channel = 4;
+    editedOfB.index = 0;
+    QByteArray entryOfB;
+    WritePrgTlvFull(editedOfB, entryOfB);
+    const int length = int(entryOfB.size()) + 2;
+    const QByteArray modifyOfB = D69Bytes({'G', 0x69, 0x05, 4, length >> 8, length & 0xFF, 0, 1}) + entryOfB;
+    // B's flags of input 3 are 0 1 0: Select (row 2, program 2) sets program 2's, Cancel (owner program
+    // 3) clears program 3's; either writes the three flags back as B holds them.
+    const QByteArray flagsOfB = D69Bytes({'G', 0x69, 0x14, 3, 3, 0, 1, 0});
+    const struct {
+        const char *silentRead;
+        QByteArray silent;
+        QByteArray select, cancel, modify; // what each writes to B; empty: nothing
+    } cases[] = {
+        {"input 3's program table", D69Bytes({'G', 0x69, 0x03, 3}), {}, flagsOfB, modifyOfB},
+        {"output 4's program table", D69Bytes({'G', 0x69, 0x06, 4}), flagsOfB, {}, {}},
+        {"input 3's flags", D69Bytes({'G', 0x69, 0x13, 3}), {}, {}, modifyOfB},
+        {"the owner of output 4's programs", D69Bytes({'G', 0x69, 0x15, 4}), flagsOfB, {}, modifyOfB},
+        {"none", {}, flagsOfB, flagsOfB, modifyOfB},
+    };
+    for (const auto &c : cases) {
+        for (const Writer &w : writers) {
+            SCOPED_TRACE(std::string(c.silentRead) + " silent / " + w.name);
+            QTreeWidget *tree = panel->tabMul->*w.tree;
+            auto *writer = panel->findChild<QAbstractButton *>(QLatin1String(w.name));
+            ASSERT_TRUE(writer);
+            const auto pickAndPress = [&](FakeDevice &unit) {
+                QTreeWidgetItem *channel = ChNodeByNumber(tree, w.channel);
+                if (channel && channel->childCount() > w.row)
+                    tree->setCurrentItem(channel->child(w.row));
+                unit.clearRequests();
+                writer->click();
+                std::vector<QByteArray> writes;
+                for (const QByteArray &r : unit.requests())
+                    if (r.startsWith(D69Bytes({'G', 0x69, w.write})))
+                        writes.push_back(r);
+                return writes;
+            };
 
-        panel->SetDevice(device.ip(), device.port());
-        device.clearScript();
-        answerSideReads(device);
-        readInputChannel(3, programs);
-        answerOutputTables({{4, programs}});
-        panel->tabMul->btnRefreshOut->click();
-        EXPECT_EQ(pickAndPress(device).size(), 1u) << "no positive control on A";
+            panel->SetDevice(device.ip(), device.port());
+            device.clearScript();
+            scriptUnit(device, {IpgwProgram("A1", 1, 1), IpgwProgram("A2", 2, 1)}, D69Bytes({1, 1}), 2);
+            panel->tabMul->tvInputProgram->setCurrentItem(inputChannel(3));
+            panel->tabMul->btnRefreshInput->click();
+            panel->tabMul->btnRefreshOut->click();
+            EXPECT_EQ(pickAndPress(device).size(), 1u) << "no positive control on A";
 
-        FakeDevice b(QStringLiteral("127.0.0.3"));
-        answerSideReads(b);
-        panel->SetDevice(b.ip(), b.port());
-        panel->tabMul->tvInputProgram->setCurrentItem(inputChannel(3));
-        panel->tabMul->btnRefreshInput->click();
-        panel->tabMul->btnRefreshOut->click();
-        EXPECT_TRUE(pickAndPress(b).empty());
+            FakeDevice b(QStringLiteral("127.0.0.3"));
+            scriptUnit(b, {IpgwProgram("B1", 5, 1), IpgwProgram("B2", 6, 1), IpgwProgram("B3", 7, 1)},
+                       D69Bytes({0, 1, 0}), 3);
+            if (!c.silent.isEmpty())
+                b.silence(c.silent);
+            panel->SetDevice(b.ip(), b.port());
+            panel->tabMul->tvInputProgram->setCurrentItem(inputChannel(3));
+            panel->tabMul->btnRefreshInput->click();
+            panel->tabMul->btnRefreshOut->click();
+            const QByteArray &expected = w.write == 0x05 ? c.modify : std::string(w.name) == "btnSelectPrg" ? c.select : c.cancel;
+            const std::vector<QByteArray> writes = pickAndPress(b);
+            if (expected.isEmpty()) {
+                EXPECT_TRUE(writes.empty()) << Hex(writes.front());
+            } else {
+                EXPECT_EQ(writes.size(), 1u);
+                if (!writes.empty()) {
+                    EXPECT_EQ(Hex(writes.front()), Hex(expected));
+                }
+            }
+        }
     }
 }
 
@@ -413,39 +459,76 @@ TEST_F(D69Panel, PassThroughSetSendsThirteenTablesAndGetNeedsEveryChannel)
     EXPECT_EQ(list->lvTransparentTransmit->topLevelItem(0)->text(1), QStringLiteral("0x0100"));
 }
 
+// Bound to B after A was read, the lists of A are gone and the pass-through Set waits for a Get of
+// B. B answers that Get but for one channel, each case leaving out another (one at a time, so that no
+// check hides behind another): Set sends B nothing and says why. With every channel answered, B's own
+// tables go, and none of A's rows.
 TEST_F(D69Panel, BoundToAnotherUnitItsListsAreForgottenAndThePassThroughSetWaitsForAGet)
 {
-    answerOutputTables({{2, {IpgwProgram("Routed", 1, 1)}}});
-    panel->tabMul->btnRefreshOut->click();
-    ASSERT_EQ(outputChannel(2)->childCount(), 1);
     TransparentTransmitList *list = panel->fmTransparentTransmit1;
-    for (int n = 1; n <= 13; ++n)
-        device.reply(D69Bytes({'G', 0x69, 0x10, n}),
-                     n == 2 ? D69Bytes({'G', 0x69, 0x10, 2, 1, 1, 0x01, 0x00, 0x02, 0x00})
-                            : D69Bytes({'G', 0x69, 0x10, n, 0}));
-    list->btnGetTransparentTransmitTable->click();
-    ASSERT_EQ(list->Items().size(), 1);
-
-    FakeDevice other(QStringLiteral("127.0.0.3"));
-    panel->SetDevice(other.ip(), other.port());
-    EXPECT_TRUE(list->Items().isEmpty());
-    EXPECT_EQ(outputChannel(2)->childCount(), 0);
-    EXPECT_EQ(panel->mul()->GetOutCh(2)->count, 0u);
-    boxes.clear();
-    list->btnSetTransparentTransmitTable->click();
     const QString refusal = ReadFirstMessage(QStringLiteral("Transparent")) + QStringLiteral(" Not read: pass-through list.");
-    EXPECT_EQ(boxes.lastText(), refusal);
-    EXPECT_EQ(other.requestCount(), 0u);
+    for (int silent : {1, 7, 13, 0}) {
+        SCOPED_TRACE(silent == 0 ? std::string("every channel answered") : "channel " + std::to_string(silent) + " silent");
+        panel->SetDevice(device.ip(), device.port());
+        device.clearScript();
+        answerOutputTables({{2, {IpgwProgram("Routed", 1, 1)}}});
+        panel->tabMul->btnRefreshOut->click();
+        ASSERT_EQ(outputChannel(2)->childCount(), 1);
+        for (int n = 1; n <= 13; ++n)
+            device.reply(D69Bytes({'G', 0x69, 0x10, n}),
+                         n == 2 ? D69Bytes({'G', 0x69, 0x10, 2, 1, 1, 0x01, 0x00, 0x02, 0x00})
+                                : D69Bytes({'G', 0x69, 0x10, n, 0}));
+        list->btnGetTransparentTransmitTable->click();
+        ASSERT_EQ(list->Items().size(), 1);
 
-    // Cleared or edited by the operator, the list still waits for a Get: its Set replaces every
-    // table of the unit, the ones it was never shown too.
-    other.echoWith(D69Bytes({'G', 0x69, 0x09}), {});
-    list->btnClear->click();
-    list->AddItem({3, 0, 1, 0x100, 0x200});
-    boxes.clear();
-    list->btnSetTransparentTransmitTable->click();
-    EXPECT_EQ(boxes.lastText(), refusal);
-    EXPECT_EQ(other.requestCount(), 0u);
+        FakeDevice other(QStringLiteral("127.0.0.3"));
+        panel->SetDevice(other.ip(), other.port());
+        EXPECT_TRUE(list->Items().isEmpty());
+        EXPECT_EQ(outputChannel(2)->childCount(), 0);
+        EXPECT_EQ(panel->mul()->GetOutCh(2)->count, 0u);
+        boxes.clear();
+        list->btnSetTransparentTransmitTable->click();
+        EXPECT_EQ(boxes.lastText(), refusal);
+        EXPECT_EQ(other.requestCount(), 0u);
+
+        // Cleared or edited by the operator, the list still waits for a Get: its Set replaces every
+        // table of the unit, the ones it was never shown too.
+        other.echoWith(D69Bytes({'G', 0x69, 0x09}), {});
+        list->btnClear->click();
+        list->AddItem({3, 0, 1, 0x100, 0x200});
+        boxes.clear();
+        list->btnSetTransparentTransmitTable->click();
+        EXPECT_EQ(boxes.lastText(), refusal);
+        EXPECT_EQ(other.requestCount(), 0u);
+
+        // B's Get: channel 4 holds B's row 0x0300 -> 0x0400, the others are empty.
+        for (int n = 1; n <= 13; ++n)
+            other.reply(D69Bytes({'G', 0x69, 0x10, n}),
+                        n == 4 ? D69Bytes({'G', 0x69, 0x10, 4, 1, 1, 0x03, 0x00, 0x04, 0x00})
+                               : D69Bytes({'G', 0x69, 0x10, n, 0}));
+        if (silent != 0)
+            other.silence(D69Bytes({'G', 0x69, 0x10, silent}));
+        list->btnClear->click();
+        list->btnGetTransparentTransmitTable->click();
+        other.clearRequests();
+        boxes.clear();
+        list->btnSetTransparentTransmitTable->click();
+        if (silent != 0) {
+            EXPECT_EQ(boxes.lastText(), refusal);
+            EXPECT_EQ(other.requestCount(), 0u);
+            continue;
+        }
+        std::vector<QByteArray> sent;
+        for (const QByteArray &r : other.requests())
+            if (r.startsWith(D69Bytes({'G', 0x69, 0x09})))
+                sent.push_back(r);
+        ASSERT_EQ(sent.size(), 13u);
+        for (int n = 1; n <= 13; ++n)
+            EXPECT_EQ(Hex(sent[std::size_t(n - 1)]),
+                      Hex(n == 4 ? D69Bytes({'G', 0x69, 0x09, 4, 1, 1, 0x03, 0x00, 0x04, 0x00})
+                                 : D69Bytes({'G', 0x69, 0x09, n, 0})))
+                << n;
+    }
 }
 
 TEST_F(D69Panel, PassThroughRowsOutsideTheChannelsAreRefusedAtEntry)

@@ -126,17 +126,23 @@ protected:
     }
     void TearDown() override { GetDevMange()->Clear(); }
 
+    // A unit that answers every read with the values given (channel n's gain: n times gainStep) and
+    // echoes every write.
+    static void scriptUnit(orvik::test::FakeDevice &unit, const QByteArray &block, const std::array<QByteArray, 5> &sides,
+                           int gainStep)
+    {
+        unit.reply(QByteArray("\x47\x0F", 2), d71Status(5));
+        for (int n = 1; n <= 4; ++n)
+            unit.echoWith(d71Cmd(0x08) + char(n), d71Le32(n * gainStep));
+        unit.echoWith(d71Cmd(0x01), block);
+        for (int i = 0; i < 5; ++i)
+            unit.echoWith(d71Cmd(kD71SideGets[i]), sides[std::size_t(i)]);
+        for (int command : {0x02, 0x09, 0x61, 0x63, 0x71, 0x73, 0x75})
+            unit.reply(d71Cmd(command), d71Cmd(command));
+    }
     void scriptDevice(const QByteArray &block = d71Block(), const std::array<QByteArray, 5> &sides = d71Sides())
     {
-        device.reply(QByteArray("\x47\x0F", 2), d71Status(5));
-        for (int n = 1; n <= 4; ++n) {
-            device.echoWith(d71Cmd(0x08) + char(n), d71Le32(n * 4)); // 4, 8, 12, 16
-        }
-        device.echoWith(d71Cmd(0x01), block);
-        for (int i = 0; i < 5; ++i)
-            device.echoWith(d71Cmd(kD71SideGets[i]), sides[std::size_t(i)]);
-        for (int command : {0x02, 0x09, 0x61, 0x63, 0x71, 0x73, 0x75})
-            device.reply(d71Cmd(command), d71Cmd(command));
+        scriptUnit(device, block, sides, 4); // gains 4, 8, 12, 16
     }
     void pressGet() { QTest::mouseClick(panel->btnGet, Qt::LeftButton); }
     void pressSet()
@@ -380,55 +386,71 @@ TEST_F(D71Panel, FailedReadsChangeNothingAndBadFieldsSendNothing)
     EXPECT_EQ(panel->keptSides()[3], d71Sides()[3]);
 }
 
-// Set writes only what was read from the unit the panel is bound to: before any read, after a read
-// that left one of its parts unread, and after rebinding to another unit, it sends nothing and says
-// what was not read; rebinding also shows the next unit nothing of the last one.
+// Set writes only what was read from the unit the panel is bound to. Bound to B after A was read
+// whole, the controls show nothing of A; B answers every read but one with values of its own, each
+// case leaving out another (one at a time, so that no check hides behind another): Set sends B
+// nothing and says what was not read. With every read answered, B's own values go.
 TEST_F(D71Panel, SetRefusesWhatWasNotReadFromTheBoundUnit)
 {
+    QByteArray blockB = d71Block();
+    blockB.replace(69, 8, "OtherOne");
+    std::array<QByteArray, 5> sidesB = d71Sides();
+    for (QByteArray &side : sidesB)
+        side[0] = char(quint8(side[0]) ^ 0x02); // each side block differs from A's in its first byte
     const struct {
         const char *name;
-        QByteArray silent; // a request the device leaves unanswered on the Get
+        QByteArray silent; // a read B leaves unanswered; empty: none
         const char *notRead;
     } cases[] = {
         {"main block silent", d71Cmd(0x01), "SPTS encoder"},
-        {"MACs silent", d71Cmd(0x72), "MAC addresses"},
         {"profiles silent", d71Cmd(0x60), "H.264 profiles and levels"},
+        {"program numbers silent", d71Cmd(0x62), "program numbers"},
+        {"service addresses silent", d71Cmd(0x70), "service addresses"},
+        {"MACs silent", d71Cmd(0x72), "MAC addresses"},
+        {"gateways and masks silent", d71Cmd(0x74), "gateways and masks"},
+        {"gain of channel 1 silent", d71Cmd(0x08) + char(1), "audio gains"},
         {"gain of channel 3 silent", d71Cmd(0x08) + char(3), "audio gains"},
+        {"every read answered", {}, nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        panel->SetDevice(QStringLiteral("127.0.0.1"), 0); // rebinding forgets the last case's reads
         panel->SetDevice(device.ip(), device.port());
         device.clearScript();
         scriptDevice();
-        device.silence(c.silent);
+        pressGet();
+        ASSERT_EQ(edit(1, "edtprogram_name")->text(), QStringLiteral("Program1"));
+
+        orvik::test::FakeDevice other;
+        panel->SetDevice(other.ip(), other.port());
+        EXPECT_EQ(edit(1, "edtprogram_name")->text(), QString());
+        EXPECT_EQ(ch(2)->edtService_ip->GetIP(), 0u);
+        EXPECT_EQ(ch(3)->shownGain(), 0);
+        EXPECT_EQ(panel->kept(), QByteArray(panels::kD71BlockSize, '\0'));
+
+        scriptUnit(other, blockB, sidesB, 2); // gains 2, 4, 6, 8
+        if (!c.silent.isEmpty())
+            other.silence(c.silent);
         pressGet();
         boxes.clear();
-        pressSet();
-        ASSERT_EQ(boxes.count(), 1);
-        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
-        EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.notRead))) << boxes.lastText().toStdString();
-        QTest::qWait(20);
+        other.clearRequests();
+        device.clearRequests();
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        if (c.notRead) {
+            EXPECT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+            EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.notRead))) << boxes.lastText().toStdString();
+            QTest::qWait(20);
+            EXPECT_EQ(other.requestCount(), 0u);
+        } else {
+            ASSERT_TRUE(other.waitForRequests(10));
+            const std::vector<QByteArray> sent = other.requests();
+            ASSERT_EQ(sent.size(), 10u);
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(Hex(sent[std::size_t(i)]), Hex(d71Cmd(kD71SideSets[i]) + sidesB[std::size_t(i)])) << i;
+            EXPECT_EQ(Hex(sent[5]), Hex(d71Cmd(0x02) + blockB));
+            for (int n = 1; n <= 4; ++n)
+                EXPECT_EQ(Hex(sent[std::size_t(5 + n)]), Hex(d71Cmd(0x09) + char(n) + d71Le32(2 * n)));
+        }
         EXPECT_EQ(device.requestCount(), 0u);
     }
-
-    // Read whole, then bound to another unit that answers nothing: nothing reaches it, and the
-    // controls no longer show the first unit's values.
-    device.clearScript();
-    scriptDevice();
-    pressGet();
-    ASSERT_EQ(edit(1, "edtprogram_name")->text(), QStringLiteral("Program1"));
-    orvik::test::FakeDevice other;
-    panel->SetDevice(other.ip(), other.port());
-    EXPECT_EQ(edit(1, "edtprogram_name")->text(), QString());
-    EXPECT_EQ(ch(2)->edtService_ip->GetIP(), 0u);
-    EXPECT_EQ(ch(3)->shownGain(), 0);
-    EXPECT_EQ(panel->kept(), QByteArray(panels::kD71BlockSize, '\0'));
-    boxes.clear();
-    device.clearRequests();
-    pressSet();
-    EXPECT_EQ(boxes.count(), 1);
-    QTest::qWait(20);
-    EXPECT_EQ(other.requestCount(), 0u);
-    EXPECT_EQ(device.requestCount(), 0u);
 }

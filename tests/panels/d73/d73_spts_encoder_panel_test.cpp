@@ -94,15 +94,21 @@ protected:
     }
     void TearDown() override { GetDevMange()->Clear(); }
 
+    // A unit that answers every read with the values given and echoes every write.
+    static void scriptUnit(orvik::test::FakeDevice &unit, const QByteArray &block, const QByteArray &net, int asi,
+                           int filter, const QByteArray &gain)
+    {
+        unit.echoWith(d73Cmd(0x01), block);
+        unit.echoWith(d73Cmd(0x0A), net);
+        unit.echoWith(d73Cmd(0x04), QByteArray(1, char(asi)));
+        unit.echoWith(d73Cmd(0x06), QByteArray(1, char(filter)));
+        unit.echoWith(d73Cmd(0x08), gain);
+        for (int command : {0x02, 0x05, 0x07, 0x09, 0x0B})
+            unit.reply(d73Cmd(command), d73Cmd(command));
+    }
     void scriptDevice(const QByteArray &block = d73Block())
     {
-        device.echoWith(d73Cmd(0x01), block);
-        device.echoWith(d73Cmd(0x0A), d73Net());
-        device.echoWith(d73Cmd(0x04), QByteArray(1, char(2)));
-        device.echoWith(d73Cmd(0x06), QByteArray(1, char(1)));
-        device.echoWith(d73Cmd(0x08), QByteArray::fromHex("f9ffffff")); // -7
-        for (int command : {0x02, 0x05, 0x07, 0x09, 0x0B})
-            device.reply(d73Cmd(command), d73Cmd(command));
+        scriptUnit(device, block, d73Net(), 2, 1, QByteArray::fromHex("f9ffffff")); // gain -7
     }
     void pressGet() { QTest::mouseClick(panel->btnGet, Qt::LeftButton); }
     void pressSet()
@@ -310,14 +316,21 @@ TEST_F(D73Panel, UnansweredWritesAreReported)
         << reports.rows[0].toStdString();
 }
 
-// Set writes only what was read from the unit the panel is bound to: before any read, after a read
-// that left one of its parts unread, and after rebinding to another unit, it sends nothing and says
-// what was not read; rebinding also shows the next unit nothing of the last one.
+// Set writes only what was read from the unit the panel is bound to. Bound to B after A was read
+// whole, the controls show nothing of A; B answers every read but one with values of its own, each
+// case leaving out another (one at a time, so that no check hides behind another): Set sends B
+// nothing and says what was not read. With every read answered, B's own values go.
 TEST_F(D73Panel, SetRefusesWhatWasNotReadFromTheBoundUnit)
 {
+    QByteArray blockB = d73Block();
+    blockB.replace(69, 4, "Bbbb");
+    qToLittleEndian<std::uint16_t>(0x1F0, blockB.data() + 16); // channel 1's program number
+    QByteArray netB = d73Net();
+    netB[0] = char(0x77); // channel 1 at 192.168.0.119
+    const QByteArray gainB = QByteArray::fromHex("05000000");
     const struct {
         const char *name;
-        QByteArray silent; // a request the device leaves unanswered on the Get
+        QByteArray silent; // a read B leaves unanswered; empty: none
         const char *notRead;
     } cases[] = {
         {"main block silent", d73Cmd(0x01), "SPTS encoder"},
@@ -325,42 +338,48 @@ TEST_F(D73Panel, SetRefusesWhatWasNotReadFromTheBoundUnit)
         {"ASI output silent", d73Cmd(0x04), "ASI output"},
         {"filter silent", d73Cmd(0x06), "null-packet filter"},
         {"gain silent", d73Cmd(0x08), "audio gain"},
+        {"every read answered", {}, nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        panel->SetDevice(QStringLiteral("127.0.0.1"), 0); // rebinding forgets the last case's reads
         panel->SetDevice(device.ip(), device.port());
         device.clearScript();
         scriptDevice();
-        device.silence(c.silent);
+        pressGet();
+        ASSERT_EQ(ch(2)->edtProgram_number->text(), QStringLiteral("102"));
+
+        orvik::test::FakeDevice other;
+        panel->SetDevice(other.ip(), other.port());
+        EXPECT_EQ(ch(2)->edtService_ip->GetIP(), 0u);
+        EXPECT_FALSE(panel->chkFilterNullPkt->isChecked());
+        EXPECT_EQ(panel->scbAudio_gain->GetPosition(), 0);
+        EXPECT_EQ(panel->keptNet(), QByteArray(panels::kD73NetBlock.size, '\0'));
+        EXPECT_EQ(panel->kept(), QByteArray(panels::kD73BlockSize, '\0'));
+
+        scriptUnit(other, blockB, netB, 3, 0, gainB);
+        if (!c.silent.isEmpty())
+            other.silence(c.silent);
         pressGet();
         boxes.clear();
-        pressSet();
-        ASSERT_EQ(boxes.count(), 1);
-        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
-        EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.notRead))) << boxes.lastText().toStdString();
-        QTest::qWait(20);
+        other.clearRequests();
+        device.clearRequests();
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        if (c.notRead) {
+            EXPECT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+            EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.notRead))) << boxes.lastText().toStdString();
+            QTest::qWait(20);
+            EXPECT_EQ(other.requestCount(), 0u);
+        } else {
+            ASSERT_TRUE(other.waitForRequests(5));
+            const std::vector<QByteArray> sent = other.requests();
+            ASSERT_EQ(sent.size(), 5u);
+            EXPECT_EQ(Hex(sent[0]), Hex(d73Cmd(0x0B) + netB));
+            EXPECT_EQ(Hex(sent[1]), Hex(d73Cmd(0x05) + char(3)));
+            EXPECT_EQ(Hex(sent[2]), Hex(d73Cmd(0x07) + char(0)));
+            EXPECT_EQ(Hex(sent[3]), Hex(d73Cmd(0x09) + gainB));
+            EXPECT_EQ(Hex(sent[4]), Hex(d73Cmd(0x02) + blockB));
+        }
         EXPECT_EQ(device.requestCount(), 0u);
     }
-
-    // Read whole, then bound to another unit that answers nothing: nothing reaches it, and the
-    // controls no longer show the first unit's values.
-    device.clearScript();
-    scriptDevice();
-    pressGet();
-    ASSERT_EQ(ch(2)->edtProgram_number->text(), QStringLiteral("102"));
-    orvik::test::FakeDevice other;
-    panel->SetDevice(other.ip(), other.port());
-    EXPECT_EQ(ch(2)->edtService_ip->GetIP(), 0u);
-    EXPECT_FALSE(panel->chkFilterNullPkt->isChecked());
-    EXPECT_EQ(panel->scbAudio_gain->GetPosition(), 0);
-    EXPECT_EQ(panel->keptNet(), QByteArray(panels::kD73NetBlock.size, '\0'));
-    EXPECT_EQ(panel->kept(), QByteArray(panels::kD73BlockSize, '\0'));
-    boxes.clear();
-    device.clearRequests();
-    pressSet();
-    EXPECT_EQ(boxes.count(), 1);
-    QTest::qWait(20);
-    EXPECT_EQ(other.requestCount(), 0u);
-    EXPECT_EQ(device.requestCount(), 0u);
 }

@@ -577,7 +577,8 @@ TEST_F(D76Panel, BissProgramSelection)
 }
 
 // "->" and "<-" send a position in a list the unit gave: bound to B, A's lists are gone, and until
-// B's own list is read a selection sends nothing and says so.
+// B's own list is read a selection sends nothing and says so. B answers one of its two list reads and
+// leaves the other out, each case in turn (so that no check hides behind another), or answers both.
 TEST_F(D76Panel, BissSelectionAfterRebindingSendsOnlyTheBoundUnitsPositions)
 {
     panel->PageControl1->setCurrentWidget(panel->tabBissPrgSel);
@@ -593,29 +594,33 @@ TEST_F(D76Panel, BissSelectionAfterRebindingSendsOnlyTheBoundUnitsPositions)
 
     struct Case {
         const char *name;
-        int bPrograms; // programs in each of B's lists; -1: B does not answer its list reads
+        char silent;   // the list read B leaves unanswered (0x31 input, 0x32 output); 0: none
         bool select;   // "->" over the input list, else "<-" over the output list
         int row;       // the top-level row chosen once B's list shows
         const char *sent; // to B; nullptr: nothing to either unit
         const char *notRead;
     };
     const Case cases[] = {
-        {"B silent, select", -1, true, 0, nullptr, "input program list"},
-        {"B silent, unselect", -1, false, 0, nullptr, "output program list"},
-        {"B read, select", 4, true, 1, "47 76 34 01 01", nullptr},
-        {"B read, unselect", 4, false, 1, "47 76 34 03 00", nullptr}, // B's selected programs: 1 and 3
+        {"input list silent, select", 0x31, true, 1, nullptr, "input program list"},
+        {"input list silent, unselect", 0x31, false, 1, "47 76 34 03 00", nullptr},
+        {"output list silent, select", 0x32, true, 1, "47 76 34 01 01", nullptr},
+        {"output list silent, unselect", 0x32, false, 1, nullptr, "output program list"},
+        {"B read, select", 0, true, 1, "47 76 34 01 01", nullptr},
+        {"B read, unselect", 0, false, 1, "47 76 34 03 00", nullptr}, // B's selected programs: 1 and 3
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         FakeDevice b;
-        if (c.bPrograms >= 0)
-            d76ServeLists(b, c.bPrograms);
+        d76ServeLists(b, 4);
+        if (c.silent != 0)
+            b.silence(QByteArray("\x47\x76", 2) + c.silent);
         b.reply(QByteArray("\x47\x76\x34", 3), QByteArray("\x47\x76\x34", 3));
         panel->SetDevice(b.ip(), b.port());
         EXPECT_EQ(page->tvInputProgram->topLevelItemCount(), 0);
         EXPECT_EQ(page->tvOut1Program->topLevelItemCount(), 0);
         QTreeWidget *tree = c.select ? page->tvInputProgram : page->tvOut1Program;
-        QTest::mouseClick(c.select ? page->btnRefreshInput : page->btnRefreshOut, Qt::LeftButton);
+        QTest::mouseClick(page->btnRefreshInput, Qt::LeftButton);
+        QTest::mouseClick(page->btnRefreshOut, Qt::LeftButton);
         if (c.row < tree->topLevelItemCount())
             tree->setCurrentItem(tree->topLevelItem(c.row));
         device.clearRequests();
@@ -631,8 +636,8 @@ TEST_F(D76Panel, BissSelectionAfterRebindingSendsOnlyTheBoundUnitsPositions)
             return sent;
         };
         if (!c.sent) {
-            EXPECT_EQ(b.requestCount(), 0u);
-            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(selections().empty());
+            EXPECT_EQ(boxes.count(), 1);
             EXPECT_TRUE(boxes.lastText().endsWith(QStringLiteral("Not read: %1.").arg(QLatin1String(c.notRead))))
                 << boxes.lastText().toStdString();
         } else {

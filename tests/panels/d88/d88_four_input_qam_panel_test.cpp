@@ -634,40 +634,67 @@ TEST_F(D88Panel, VariantAfterTheReadKeepsTheRowsShown)
 
 // The hardware variant and the lists it picked are values of the unit they were read from. Bound to
 // B after A (variant 4: the J.83 lists), a Get of B whose status query is silent shows B's block
-// through the start lists, and Set sends B nothing until B's own variant came; then it goes.
+// through the start lists, and Set sends B nothing until B's own variant came; then it goes. The same
+// holds for each read Set needs, left out one at a time (so that no check hides behind another): the
+// mode byte, the excluded lists, one input's program names.
 TEST_F(D88Panel, TheVariantOfAnotherUnitShapesNoWriteToThisOne)
 {
-    get(D88DeviceBlock(), 3, [this] { D88ReportVariant(device, 4, 4); });
-    ASSERT_FALSE(panel->cbItu_t_j_83_->isHidden());
+    const struct {
+        const char *name;
+        QByteArray silent; // the read B leaves unanswered; empty: none
+        const char *notRead;
+    } cases[] = {
+        {"status query silent", QByteArray("\x47\x0F", 2), "hardware variant"},
+        {"mode byte silent", kD88Mode, "mode byte"},
+        {"excluded lists silent", kD88Excluded, "program selection"},
+        {"names of input 3 silent", QByteArray("\x47\x88\x18\x03", 4), "program selection"},
+        {"every read answered", {}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetDevice(device.ip(), device.port());
+        device.clearScript();
+        get(D88DeviceBlock(), 3, [this] { D88ReportVariant(device, 4, 4); });
+        ASSERT_FALSE(panel->cbItu_t_j_83_->isHidden());
 
-    orvik::test::FakeDevice b;
-    panel->SetDevice(b.ip(), b.port());
-    EXPECT_EQ(panel->hardwareVariant(), -1);
-    EXPECT_TRUE(panel->cbItu_t_j_83_->isHidden());
-    EXPECT_EQ(D88Rows(panel->cbCons).size(), 5);
-    const auto readB = [&] {
+        orvik::test::FakeDevice b;
+        panel->SetDevice(b.ip(), b.port());
+        EXPECT_EQ(panel->hardwareVariant(), -1);
+        EXPECT_TRUE(panel->cbItu_t_j_83_->isHidden());
+        EXPECT_EQ(D88Rows(panel->cbCons).size(), 5);
+        D88ReportVariant(b, 1, 4);
         b.echoWith(kD88Get, D88DeviceBlock());
-        b.reply(kD88Mode, kD88Mode + QByteArray(1, char(3)));
+        b.reply(kD88Mode, kD88Mode + QByteArray(1, char(2)));
         b.echoWith(kD88Excluded, QByteArray(8, '\0'));
         b.echoWith(QByteArray("\x47\x88\x18", 3), QByteArray(1, '\0'));
         D88AnswerSet(b);
+        if (!c.silent.isEmpty())
+            b.silence(c.silent);
         QTest::mouseClick(panel->btnGet, Qt::LeftButton);
         b.clearRequests();
+        device.clearRequests();
         boxes.clear();
         QTest::mouseClick(panel->btnSet, Qt::LeftButton);
-    };
-    readB();
-    EXPECT_TRUE(panel->cbItu_t_j_83_->isHidden());
-    EXPECT_EQ(D88Rows(panel->cbCons).size(), 5);
-    EXPECT_TRUE(b.requests().empty());
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.lastText().contains(QLatin1String("Not read: hardware variant"))) << boxes.lastText().toStdString();
-
-    D88ReportVariant(b, 1, 4);
-    readB();
-    QTRY_VERIFY(!b.requests().empty());
-    EXPECT_EQ(panel->hardwareVariant(), 1);
-    EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+        if (c.notRead) {
+            EXPECT_TRUE(panel->cbItu_t_j_83_->isHidden());
+            QTest::qWait(20);
+            EXPECT_TRUE(b.requests().empty());
+            EXPECT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.lastText().contains(QLatin1String("Not read: ")) &&
+                        boxes.lastText().contains(QLatin1String(c.notRead)))
+                << boxes.lastText().toStdString();
+        } else {
+            QTRY_VERIFY(!b.requests().empty());
+            EXPECT_EQ(panel->hardwareVariant(), 1);
+            EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+            for (const QByteArray &r : b.requests()) {
+                if (r.startsWith(kD88SetMode)) {
+                    EXPECT_EQ(Hex(r), Hex(kD88SetMode + QByteArray(1, char(2))));
+                }
+            }
+        }
+        EXPECT_EQ(device.requestCount(), 0u);
+    }
 }
 
 } // namespace

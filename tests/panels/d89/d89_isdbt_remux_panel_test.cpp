@@ -104,19 +104,20 @@ protected:
     void SetUp() override { makePanel(&CreateTfmD89); }
 
     // A device that answers every Parameters read with the blocks above and echoes every write.
-    void scriptParameters()
+    void scriptParameters() { scriptParameters(device, PanelBytes({1, 1, 0x5A, 0x5B})); }
+    static void scriptParameters(FakeDevice &unit, const QByteArray &common)
     {
         for (int out = 0; out < kD89Outputs; ++out) {
-            device.echoWith(D89Req({0x30, out}), D89OutBlock(out));
-            device.echoWith(D89Req({0x09, out, 0x00}), D89TsIdBlock(out));
-            device.echoWith(D89Req({0x0C, 0x00, out}), D89SiBlock(out));
-            device.echoWith(D89Req({0x34, out}), D89PmtTable(out));
+            unit.echoWith(D89Req({0x30, out}), D89OutBlock(out));
+            unit.echoWith(D89Req({0x09, out, 0x00}), D89TsIdBlock(out));
+            unit.echoWith(D89Req({0x0C, 0x00, out}), D89SiBlock(out));
+            unit.echoWith(D89Req({0x34, out}), D89PmtTable(out));
             for (const QByteArray &write : {D89Req({0x31, out}), D89Req({0x09, out, 0x01}), D89Req({0x0C, 0x01, out}),
                                             D89Req({0x35, out})})
-                device.reply(write, write);
+                unit.reply(write, write);
         }
-        device.echoWith(D89Req({0x32}), PanelBytes({1, 1, 0x5A, 0x5B}));
-        device.reply(D89Req({0x33}), D89Req({0x33}));
+        unit.echoWith(D89Req({0x32}), common);
+        unit.reply(D89Req({0x33}), D89Req({0x33}));
     }
 
     // Out1 with `sites` sites (site i: equipment id 0x100 + i), Out2 with none.
@@ -884,17 +885,106 @@ TEST_F(D89Pages, TotSetWaitsForTheTimeOfTheBoundUnit)
     panel->btnTotGet->click();
     ASSERT_EQ(panel->fmRegionAndDateTime1->dtpDate->date(), QDate(2025, 12, 31));
 
-    FakeDevice other;
-    serveOffsets(other);
-    panel->SetDevice(other.ip(), other.port());
-    panel->btnTotGet->click();
-    ASSERT_EQ(other.requests().size(), 3u); // the time (silent) and both offset lists
-    other.clearRequests();
-    boxes.clear();
-    panel->btnTotSet->click();
-    EXPECT_TRUE(other.requests().empty());
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("TOT time"))) << boxes.lastText().toStdString();
+    // The other unit answers the time and both offset lists but one, each case leaving out another (one
+    // at a time, so that no check hides behind another): Set sends it nothing and says so. With every
+    // read answered, its own time goes.
+    const QByteArray timeOfB = PanelBytes({0x01, 0x02, 0x03, 0x04, 0x00, 0x05, 0x18, 0x00});
+    const struct {
+        const char *name;
+        QByteArray silent; // empty: none
+    } cases[] = {
+        {"time silent", D89Req({0x26})},
+        {"output 1's offsets silent", D89Req({0x2C, 0x00})},
+        {"output 2's offsets silent", D89Req({0x2C, 0x01})},
+        {"every read answered", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetDevice(device.ip(), device.port());
+        panel->btnTotGet->click();
+        ASSERT_EQ(panel->fmRegionAndDateTime1->dtpDate->date(), QDate(2025, 12, 31));
+
+        FakeDevice other;
+        serveOffsets(other);
+        other.echoWith(D89Req({0x26}), timeOfB);
+        other.reply(D89Req({0x27}), D89Req({0x27}));
+        if (!c.silent.isEmpty())
+            other.silence(c.silent);
+        panel->SetDevice(other.ip(), other.port());
+        panel->btnTotGet->click();
+        EXPECT_EQ(other.requests().size(), 3u); // the time and both offset lists
+        other.clearRequests();
+        device.clearRequests();
+        boxes.clear();
+        panel->btnTotSet->click();
+        EXPECT_TRUE(device.requests().empty());
+        std::vector<QByteArray> times;
+        for (const QByteArray &r : other.requests())
+            if (r.startsWith(D89Req({0x27})))
+                times.push_back(r);
+        if (!c.silent.isEmpty()) {
+            EXPECT_TRUE(other.requests().empty());
+            EXPECT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+            if (c.silent == D89Req({0x26})) {
+                EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("TOT time"))) << boxes.lastText().toStdString();
+            }
+        } else {
+            ASSERT_EQ(times.size(), 1u);
+            EXPECT_EQ(Hex(times[0]), Hex(D89Req({0x27}) + panels::EncodeD89TotTime(*panels::DecodeD89TotTime(timeOfB))));
+            EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+        }
+    }
+}
+
+// Bound to B after A's parameters were read, Set waits for every parameter read of B: B answers its
+// Get but one read, each case leaving out another (one at a time, so that no check hides behind
+// another), and Set stays off; with every read answered it writes B's own common block.
+TEST_F(D89Pages, BoundToAnotherUnitTheParametersSetWaitsForEachOfItsReads)
+{
+    const struct {
+        const char *name;
+        QByteArray silent; // empty: none
+    } cases[] = {
+        {"output 1 block silent", D89Req({0x30, 0})},
+        {"output 2 TS ids silent", D89Req({0x09, 1, 0x00})},
+        {"output 1 SI layers silent", D89Req({0x0C, 0x00, 0})},
+        {"common block silent", D89Req({0x32})},
+        {"output 2 PMT layers silent", D89Req({0x34, 1})},
+        {"every read answered", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetDevice(device.ip(), device.port());
+        device.clearScript();
+        scriptParameters();
+        panel->btnGet->click();
+        ASSERT_TRUE(panel->btnSet->isEnabled());
+
+        FakeDevice other;
+        scriptParameters(other, PanelBytes({1, 1, 0x6A, 0x6B}));
+        if (!c.silent.isEmpty())
+            other.silence(c.silent);
+        panel->SetDevice(other.ip(), other.port());
+        panel->btnGet->click();
+        EXPECT_EQ(panel->btnSet->isEnabled(), c.silent.isEmpty());
+        other.clearRequests();
+        device.clearRequests();
+        boxes.clear();
+        panel->btnSet->click();
+        EXPECT_EQ(device.requestCount(), 0u);
+        std::vector<QByteArray> commons;
+        for (const QByteArray &r : other.requests())
+            if (r.startsWith(D89Req({0x33})))
+                commons.push_back(r);
+        if (!c.silent.isEmpty()) {
+            QTest::qWait(20);
+            EXPECT_TRUE(other.requests().empty());
+        } else {
+            ASSERT_EQ(commons.size(), 1u);
+            EXPECT_TRUE(commons[0].endsWith(PanelBytes({0x6A, 0x6B}))) << Hex(commons[0]);
+        }
+    }
 }
 
 TEST_F(D89Pages, TheNitPageIsBuiltWithItsTabHidden)

@@ -335,6 +335,63 @@ TEST_F(D93PanelTest, ASilentGetLeavesTheRecordsAndTheServiceIpAndANewDeviceNeeds
     EXPECT_EQ(other.requestCount(), 0u);
 }
 
+// Bound to B after A was read whole, Set sends B only what B gave. B answers every read of its Get
+// with values of its own but one, each case leaving out another (one at a time, so that no check hides
+// behind another): Set sends B nothing and says so. With every read answered, B's own blocks go.
+TEST_F(D93PanelTest, BoundToAnotherUnitSetSendsOnlyWhatThatUnitGave)
+{
+    QByteArray tunerB = D93TunerFixture();
+    tunerB[15] = char(0x5A); // a byte no field overwrites
+    const QByteArray recordB1 = D93RecordFixture(0x2F02, 54000, 0x0103, 0xC0A80103, 1235, 0x78);
+    const QByteArray recordB2 = D93RecordFixture(0x00AC, 38015, 0xFFFE, 0xEF010204, 65534, 0x12);
+    const struct {
+        const char *name;
+        int command, next; // the read B leaves unanswered; command 0: none
+    } cases[] = {
+        {"tuner block silent", 0x01, -1},
+        {"output 1 record silent", 0x0A, 1},
+        {"output 2 record silent", 0x0A, 2},
+        {"service IP silent", 0x62, -1},
+        {"every read answered", 0, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetDevice(device.dev.ip(), device.dev.port());
+        serveFixtures();
+        panel->btnGet->click();
+        ASSERT_EQ(edit("edtStreamId_A")->text(), QStringLiteral("102"));
+
+        D93TunerMuxDevice other;
+        other.setTunerBlock(tunerB);
+        other.setRecord(1, recordB1);
+        other.setRecord(2, recordB2);
+        other.setService(QByteArray::fromHex("0a000009") + QByteArray(16, '\0'));
+        if (c.command != 0)
+            other.silence(c.command, c.next);
+        panel->SetDevice(other.dev.ip(), other.dev.port());
+        panel->btnGet->click();
+        other.dev.clearRequests();
+        device.dev.clearRequests();
+        boxes.clear();
+        panel->btnSet->click();
+        if (c.command != 0) {
+            QTest::qWait(20);
+            EXPECT_EQ(other.dev.requestCount(), 0u);
+            EXPECT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+        } else {
+            ASSERT_TRUE(other.dev.waitForRequests(4));
+            const std::vector<QByteArray> requests = other.dev.requests();
+            ASSERT_EQ(requests.size(), 4u);
+            EXPECT_EQ(Hex(requests[0]), Hex(QByteArray::fromHex("479302") + tunerB));
+            EXPECT_EQ(Hex(requests[1]), Hex(QByteArray::fromHex("47930b01") + recordB1));
+            EXPECT_EQ(Hex(requests[2]), Hex(QByteArray::fromHex("47930b02") + recordB2));
+            EXPECT_EQ(Hex(requests[3]), Hex(QByteArray::fromHex("4793630a000009") + QByteArray(16, '\0')));
+        }
+        EXPECT_EQ(device.dev.requestCount(), 0u);
+    }
+}
+
 // ---- PID filter, pass-through and NIT --------------------------------------------------------------
 
 TEST_F(D93PanelTest, PidFilterTabsReadTheirOutputAndWriteOnlyWhatWasReadFromIt)

@@ -186,6 +186,51 @@ TEST_P(EncMuxPidPagesTest, BoundToAnotherUnitNothingReadFromTheFirstIsWritten)
     EXPECT_TRUE(requestsStartingWith(head({0x11, 0x01})).empty());
 }
 
+// Bound to B after A's pass-through tables were read, B answers its Get but for one input channel,
+// each case leaving out another (one at a time: a channel that kept A's rows would hide behind a Get
+// that failed whole): Transparent writes B's own rows to the channels B gave and nothing to the silent
+// one, which it names; no row of A reaches B.
+TEST_P(EncMuxPidPagesTest, BoundToAnotherUnitAChannelItLeftSilentGetsNoneOfTheFirstUnitsRows)
+{
+    for (int silent : {1, 3, 5, 0}) {
+        SCOPED_TRACE(silent == 0 ? std::string("every channel answered") : "channel " + std::to_string(silent) + " silent");
+        panel->SetDevice(device.ip(), device.port());
+        device.clearScript();
+        for (int c = 1; c <= 5; ++c)
+            device.reply(head({0x13, c}), passReply(c, {{0x100 + c, 0x200 + c}}));
+        panel->btnGetTransparentTransmitTable->click();
+        ASSERT_EQ(panel->lvTransparentTransmit->topLevelItemCount(), 5);
+
+        orvik::test::FakeDevice b;
+        for (int c = 1; c <= 5; ++c)
+            b.reply(head({0x13, c}), passReply(c, {{0x700 + c, 0x800 + c}}));
+        if (silent != 0)
+            b.silence(head({0x13, silent}));
+        b.reply(head({0x12}), head({0x12}));
+        panel->SetDevice(b.ip(), b.port());
+        panel->btnGetTransparentTransmitTable->click();
+        b.clearRequests();
+        device.clearRequests();
+        boxes.clear();
+        panel->btnSetTransparentTransmitTable->click();
+        std::vector<QByteArray> expected;
+        for (int c = 1; c <= 5; ++c)
+            if (c != silent)
+                expected.push_back(head({0x12, c, 1, 0x07, c, 0x08, c}));
+        std::vector<QByteArray> writes;
+        for (const QByteArray &r : b.requests())
+            if (r.startsWith(head({0x12})))
+                writes.push_back(r);
+        EXPECT_EQ(writes, expected);
+        EXPECT_EQ(device.requestCount(), 0u);
+        if (silent != 0) {
+            EXPECT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("channel %1 was not sent").arg(silent)))
+                << boxes.lastText().toStdString();
+        }
+    }
+}
+
 TEST_P(EncMuxPidPagesTest, ASixtyFifthRowIsRefusedAndUnansweredWritesLeaveOneReport)
 {
     QByteArray full = head({0x13, 5, 64});
