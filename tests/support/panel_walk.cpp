@@ -891,6 +891,16 @@ ControlPresser::pickRows(const QList<QWidget *> &roots, const QObject *control, 
     };
 }
 
+void ControlPresser::askAfresh() const
+{
+    if (!m_askAfresh)
+        return;
+    // A dialog is a window of its own, whatever its parent.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog *>(window) && !window->isVisible())
+            WalkSeams::AskAfresh(window);
+}
+
 std::vector<PressRecord> ControlPresser::PressAll(const QList<QWidget *> &roots, const QList<QObject *> &extra)
 {
     std::vector<PressRecord> records = ShowEveryTab(roots);
@@ -944,12 +954,14 @@ void ControlPresser::pressEach(const QList<QWidget *> &roots, const QList<QObjec
             continue;
         }
         selectFirstRows(roots);
+        askAfresh();
         const int asked = m_seams.Questions();
         records.push_back(press(control, WalkSeams::Answer::Cancel));
         if (control && m_seams.Questions() != asked) {
             putBack(records);
             putBack = pickRows(roots, control, records);
             selectFirstRows(roots);
+            askAfresh();
             records.push_back(press(control, WalkSeams::Answer::Ok));
         }
         putBack(records);
@@ -1140,11 +1152,10 @@ std::string DifferencesBetween(const std::vector<QByteArray> &afterA, const std:
     std::string found;
     for (const QByteArray &datagram : onlyAfterA)
         found += std::string(when) + ": only the copy that read A sent " + hexLine(datagram).toStdString() + "\n";
-    // What the fresh copy sent in its place shows beside it; a copy that read A and only sent less
-    // (a write it refused or a row it did not reach) carries nothing of A.
-    if (!onlyAfterA.empty())
-        for (const QByteArray &datagram : onlyFresh)
-            found += std::string(when) + ": only the fresh copy sent " + hexLine(datagram).toStdString() + "\n";
+    // A copy that read A and sent less is a finding too: what it left out it took as done or as read
+    // from A (a write it took as sent already, a refusal of B for a state of A's, a row of A's list).
+    for (const QByteArray &datagram : onlyFresh)
+        found += std::string(when) + ": only the fresh copy sent " + hexLine(datagram).toStdString() + "\n";
     return found;
 }
 

@@ -323,9 +323,14 @@ public:
     // second (where both are under the roots and the first would come later), e.g. the Send of a
     // list an Add just filled before the Edit, Delete and Clear that follow take its row away.
     void SetPressedBefore(std::vector<std::pair<QString, QString>> order) { m_pressedBefore = std::move(order); }
+    // Every dialog the panel keeps and shows again is a new question on each press (WalkSeams::AskAfresh),
+    // answered Cancel, then OK, as a dialog shown for the first time: two copies of a panel, one of which
+    // showed its dialogs before, answer the same.
+    void SetDialogsAskedAfresh(bool afresh) { m_askAfresh = afresh; }
 
 private:
     PressRecord press(QObject *control, WalkSeams::Answer answer);
+    void askAfresh() const;
     void pressEach(const QList<QWidget *> &roots, const QList<QObject *> &extra, bool declaredOnly,
                    std::vector<PressRecord> &records);
     // Makes `row` current in `view` (giving the view the focus when told), recorded as a change.
@@ -344,6 +349,7 @@ private:
     int m_tabRounds = 2;
     std::vector<RowPick> m_picks;
     std::vector<std::pair<QString, QString>> m_pressedBefore;
+    bool m_askAfresh = false;
 };
 
 // Every read request declared under the roots (DeclaredReadRequestsUnder).
@@ -404,8 +410,9 @@ bool AnsweredInSplit(const QByteArray &request, int split, int splits);
 
 // The differential oracle: what two copies of a panel sent the same unit (and the files they saved)
 // after the same presses, one copy having read another unit whole first, the other fresh. Every
-// datagram that only one of them sent (however often the other sent its others) is a finding, one a line beginning with `when`: a
-// value kept from the other unit, whatever its width.
+// datagram that only one of them sent (however often the other sent its others) is a finding, one a
+// line beginning with `when`: a value kept from the other unit, whatever its width, or a write the
+// copy that read A left out for what it kept of A.
 std::string DifferencesBetween(const std::vector<QByteArray> &afterA, const std::vector<QByteArray> &fresh,
                                const char *when);
 
