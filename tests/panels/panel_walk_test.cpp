@@ -646,7 +646,16 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
                          choice(QByteArray("\x47\x78\x43", 3), on, off)},
                         d78Lists())},
         {"TfmD93", with(d93Lists(), {d93Tuners()})},
-        {"TfmD92", {searchOver('\x92')}},
+        // (and its program list, 47 92 13: two 38-byte programs in numbered fragments, whose card
+        // choices a Set writes with the parameters)
+        {"TfmD92",
+         {searchOver('\x92'), {QByteArray("\x47\x92\x13", 3), 2 * 38, {}, 1000, 0x01, 1},
+          // the card choices of its first programs (parameter byte 56): card B for A's, card A for B's
+          [] {
+              test::WalkReply params{QByteArray("\x47\x92\x11", 3), 96};
+              params.choices = {{56, QByteArray(1, '\xa0'), QByteArray(1, '\x50')}};
+              return params;
+          }()}},
         {"TfmDA0", {searchOver('\xa0')}},
         {"TfmD79", ipMuxItems('\x79')},
         {"TfmMul12In2Out", ipMuxItems('\x60')},
