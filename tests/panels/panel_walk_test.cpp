@@ -999,6 +999,10 @@ std::string DifferencesOfACopyThatReadA(ShellSheet &shell, test::ControlPresser 
     return test::DifferencesOfACopyThatReadA(CopyOf(shell, presser), CopyOf(fresh, presser), a, b, away, reads);
 }
 
+// The longest a panel's single-shot timer runs (a read-back after a write, a search's status poll),
+// with room for a busy machine.
+constexpr int kLongestSingleShotMs = 5000;
+
 // Every receive of the walk waits at most a short cap (WalkDevice), so a silent device costs little;
 // the slowest panels have CTest entries of their own (tests/panels/CMakeLists.txt).
 TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
@@ -1082,7 +1086,12 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
 
     // Bound to B again, not read since: the same oracle, and nothing of A in a datagram or a file.
     b.BeSilent();
-    std::vector<test::PressRecord> afterA = bind(b);
+    // What the panel still had under way for A (a timer's write a moment after a press) fires once it
+    // is bound to B: it goes to B, and is judged with the binding.
+    std::vector<test::PressRecord> afterA{presser.Record(QStringLiteral("binding"), test::PressRecord::Kind::Bound, [&] {
+        shell.bind(b);
+        EXPECT_TRUE(test::WaitForSingleShotTimers(kLongestSingleShotMs)) << "a single-shot timer is still pending";
+    })};
     if (!panel->findChildren<TBlockBinding *>().isEmpty()) {
         EXPECT_FALSE(panel->ReadStateLabel()->isHidden()) << "the panel does not say it has not read B";
     }
@@ -1090,7 +1099,9 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     localSave(afterA);
     unexpected += test::WritesToUnread(afterA, kB, reads, "B not read since binding", expected);
     // Bound to B, the panel writes nothing to A (a write that goes to the unit read last, not the bound one).
-    unexpected += test::WritesToUnread(afterA, kA, reads, "A while bound to B");
+    // Bound to B, the panel sends A nothing at all (a write, a read or a command that goes to the unit
+    // read last, not the bound one).
+    unexpected += test::AnythingSentTo(afterA, kA, "A while bound to B");
     for (const test::PressRecord &record : afterA)
         for (const auto &[to, datagram] : record.sent)
             if (to == kB && test::kWalkPatternA.CarriedBy(datagram))

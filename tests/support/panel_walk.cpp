@@ -6,6 +6,7 @@
 #include "toolbox/widgets/file_choice.h"
 #include "toolbox/widgets/message_box.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -445,6 +446,28 @@ bool WaitUntilSettled(int boundMs, QString *pending)
     }
 }
 
+bool WaitForSingleShotTimers(int boundMs)
+{
+    // A single-shot timer of a functor is an object of the event dispatcher until it fires.
+    const auto pending = [] {
+        const QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        if (!dispatcher)
+            return false;
+        const QObjectList timers = dispatcher->children();
+        return std::any_of(timers.begin(), timers.end(), [](const QObject *timer) {
+            return qstrcmp(timer->metaObject()->className(), "QSingleShotTimer") == 0;
+        });
+    };
+    const QDeadlineTimer bound(boundMs);
+    while (pending()) {
+        if (bound.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(1); // one slice of the condition wait
+    }
+    return WaitUntilSettled();
+}
+
 bool PressButtons(const QList<QAbstractButton *> &buttons)
 {
     bool settled = true;
@@ -452,7 +475,16 @@ bool PressButtons(const QList<QAbstractButton *> &buttons)
         if (!button || !button->isEnabled())
             continue;
         const QWidgetList before = QApplication::topLevelWidgets();
+        const QPointer<QAbstractButton> pressed(button);
         button->click();
+        settled = WaitUntilSettled() && settled;
+        // A button that holds itself off while its work ends (a read-back after a write) is waited
+        // for as a press of the walk is: else the next copy's press of it would find it off.
+        const QDeadlineTimer heldOff(kSelfHeldOffMs);
+        while (pressed && !pressed->isEnabled() && !heldOff.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
         settled = WaitUntilSettled() && settled;
         for (QWidget *window : QApplication::topLevelWidgets())
             if (window->isVisible() && !before.contains(window) && window != button->window())
@@ -1023,6 +1055,17 @@ std::string WritesToUnread(const std::vector<PressRecord> &records, int device,
     return found;
 }
 
+std::string AnythingSentTo(const std::vector<PressRecord> &records, int device, const char *when)
+{
+    std::string found;
+    for (const PressRecord &record : records)
+        for (const auto &[to, datagram] : record.sent)
+            if (to == device)
+                found += std::string(when) + ": " + record.control.toStdString() + " sent "
+                         + hexLine(datagram).toStdString() + "\n";
+    return found;
+}
+
 int WritesCarrying(const std::vector<PressRecord> &records, int device, const WalkPattern &pattern,
                    const std::vector<TReadRequest> &reads)
 {
@@ -1202,6 +1245,13 @@ std::string DifferencesOfACopyThatReadA(const WalkCopy &readA, const WalkCopy &f
             b.AnswerOnly(answers);
             copy.bind(b);
             copy.pressReads();
+            // Between the fresh copy's reads and its writes the other copy reads A again, as a second
+            // panel of the kind open beside it would: what the two share (a static, a dialog of the
+            // process) then holds A's values, and a write that takes them shows.
+            if (&copy == &fresh) {
+                readA.bind(a);
+                readA.pressReads();
+            }
             saved = copy.writeAndSave();
             away.BeSilent();
             copy.bind(away);

@@ -218,6 +218,10 @@ QString StillUnderWay();
 // queued call, a device job) has then reached the fake device.
 bool WaitUntilSettled(int boundMs = kConditionWaitMs, QString *pending = nullptr);
 
+// Runs the window's events until every single-shot timer of the process has fired (a read-back, a
+// write the panel makes a moment after a press), at most `boundMs`. False when one was still pending.
+bool WaitForSingleShotTimers(int boundMs);
+
 // Presses each enabled button (hidden ones too: a tab that is not shown still holds its buttons),
 // waits until the press has settled (WaitUntilSettled) and closes the windows it left open. False
 // when a press did not settle within the bound.
@@ -370,6 +374,11 @@ std::string WritesToUnread(const std::vector<PressRecord> &records, int device,
                            const std::vector<TReadRequest> &reads, const char *when,
                            const std::vector<std::string> &expected = {});
 
+// Every datagram watched device `device` received during the records, read requests and commands
+// without data too (each whole), one a line beginning with `when`: for a unit the panel is no longer
+// bound to, which nothing may reach.
+std::string AnythingSentTo(const std::vector<PressRecord> &records, int device, const char *when);
+
 // The writes to watched device `device` during the presses that carry what `pattern` answered
 // (neither a declared read request nor a command without data).
 int WritesCarrying(const std::vector<PressRecord> &records, int device, const WalkPattern &pattern,
@@ -434,7 +443,8 @@ std::vector<QByteArray> LeftOutOneByOne(const std::vector<QByteArray> &asked, co
 // LeftOutOneByOne (the requests B was sent in the splits), B answering every other one: `readA` is
 // bound to A, which answers everything, and reads it whole; then each copy in turn is bound to B,
 // reads it, writes to it and saves its configuration, and goes back to `away` (a silent unit) for
-// the other's turn. What B received from each, and the files each saved, must be the same: a finding
+// the other's turn; between the fresh copy's reads and its writes, `readA` reads A again (what the
+// copies share holds A's values then). What B received from each, and the files each saved, must be the same: a finding
 // (one a line, DifferencesBetween) is a value kept from A, whatever its width. Declared read requests
 // (`reads`) and commands without data carry nothing of A and are left out of the comparison. The
 // fresh copy, never bound to A, has shown every tab beforehand (to `away`), so both hold the same
