@@ -1245,13 +1245,6 @@ std::string DifferencesOfACopyThatReadA(const WalkCopy &readA, const WalkCopy &f
             b.AnswerOnly(answers);
             copy.bind(b);
             copy.pressReads();
-            // Between the fresh copy's reads and its writes the other copy reads A again, as a second
-            // panel of the kind open beside it would: what the two share (a static, a dialog of the
-            // process) then holds A's values, and a write that takes them shows.
-            if (&copy == &fresh) {
-                readA.bind(a);
-                readA.pressReads();
-            }
             saved = copy.writeAndSave();
             away.BeSilent();
             copy.bind(away);

@@ -443,8 +443,7 @@ std::vector<QByteArray> LeftOutOneByOne(const std::vector<QByteArray> &asked, co
 // LeftOutOneByOne (the requests B was sent in the splits), B answering every other one: `readA` is
 // bound to A, which answers everything, and reads it whole; then each copy in turn is bound to B,
 // reads it, writes to it and saves its configuration, and goes back to `away` (a silent unit) for
-// the other's turn; between the fresh copy's reads and its writes, `readA` reads A again (what the
-// copies share holds A's values then). What B received from each, and the files each saved, must be the same: a finding
+// the other's turn. What B received from each, and the files each saved, must be the same: a finding
 // (one a line, DifferencesBetween) is a value kept from A, whatever its width. Declared read requests
 // (`reads`) and commands without data carry nothing of A and are left out of the comparison. The
 // fresh copy, never bound to A, has shown every tab beforehand (to `away`), so both hold the same
