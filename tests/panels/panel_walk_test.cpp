@@ -646,7 +646,16 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
                          choice(QByteArray("\x47\x78\x43", 3), on, off)},
                         d78Lists())},
         {"TfmD93", with(d93Lists(), {d93Tuners()})},
-        {"TfmD92", {searchOver('\x92')}},
+        // (and its program list, 47 92 13: two 38-byte programs in numbered fragments, whose card
+        // choices a Set writes with the parameters)
+        {"TfmD92",
+         {searchOver('\x92'), {QByteArray("\x47\x92\x13", 3), 2 * 38, {}, 1000, 0x01, 1},
+          // the card choices of its first programs (parameter byte 56): card B for A's, card A for B's
+          [] {
+              test::WalkReply params{QByteArray("\x47\x92\x11", 3), 96};
+              params.choices = {{56, QByteArray(1, '\xa0'), QByteArray(1, '\x50')}};
+              return params;
+          }()}},
         {"TfmDA0", {searchOver('\xa0')}},
         {"TfmD79", ipMuxItems('\x79')},
         {"TfmMul12In2Out", ipMuxItems('\x60')},
@@ -990,6 +999,10 @@ std::string DifferencesOfACopyThatReadA(ShellSheet &shell, test::ControlPresser 
     return test::DifferencesOfACopyThatReadA(CopyOf(shell, presser), CopyOf(fresh, presser), a, b, away, reads);
 }
 
+// The longest a panel's single-shot timer runs (a read-back after a write, a search's status poll),
+// with room for a busy machine.
+constexpr int kLongestSingleShotMs = 5000;
+
 // Every receive of the walk waits at most a short cap (WalkDevice), so a silent device costs little;
 // the slowest panels have CTest entries of their own (tests/panels/CMakeLists.txt).
 TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
@@ -1073,7 +1086,12 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
 
     // Bound to B again, not read since: the same oracle, and nothing of A in a datagram or a file.
     b.BeSilent();
-    std::vector<test::PressRecord> afterA = bind(b);
+    // What the panel still had under way for A (a timer's write a moment after a press) fires once it
+    // is bound to B: it goes to B, and is judged with the binding.
+    std::vector<test::PressRecord> afterA{presser.Record(QStringLiteral("binding"), test::PressRecord::Kind::Bound, [&] {
+        shell.bind(b);
+        EXPECT_TRUE(test::WaitForSingleShotTimers(kLongestSingleShotMs)) << "a single-shot timer is still pending";
+    })};
     if (!panel->findChildren<TBlockBinding *>().isEmpty()) {
         EXPECT_FALSE(panel->ReadStateLabel()->isHidden()) << "the panel does not say it has not read B";
     }
@@ -1081,7 +1099,9 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     localSave(afterA);
     unexpected += test::WritesToUnread(afterA, kB, reads, "B not read since binding", expected);
     // Bound to B, the panel writes nothing to A (a write that goes to the unit read last, not the bound one).
-    unexpected += test::WritesToUnread(afterA, kA, reads, "A while bound to B");
+    // Bound to B, the panel sends A nothing at all (a write, a read or a command that goes to the unit
+    // read last, not the bound one).
+    unexpected += test::AnythingSentTo(afterA, kA, "A while bound to B");
     for (const test::PressRecord &record : afterA)
         for (const auto &[to, datagram] : record.sent)
             if (to == kB && test::kWalkPatternA.CarriedBy(datagram))
@@ -1124,16 +1144,12 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     // again (a program or entry dialog, first shown for A) is a new question on each press, so that the
     // press answered OK confirms it for B as it did for A.
     presser.SetTabRounds(1);
-    presser.SetBeforeEachPress([panel] {
-        for (QDialog *dialog : panel->findChildren<QDialog *>())
-            WalkSeams::AskAfresh(dialog);
-    });
+    presser.SetDialogsAskedAfresh(true);
     composed.emplace(roots); // what the NIT frames send B
     std::vector<test::PressRecord> onB = presser.ShowEveryTab(roots);
     for (std::vector<test::PressRecord> more : {presser.ChangeEveryValue(roots), presser.PressDeclared(roots)})
         onB.insert(onB.end(), more.begin(), more.end());
     composed.reset();
-    presser.SetBeforeEachPress({});
     presser.SetTabRounds(2);
     EXPECT_TRUE(presser.Unsettled().isEmpty()) << "a press did not settle: " << presser.Unsettled().toStdString();
     if (OverTheSerialLine().count(panelClass) == 0) {
@@ -1170,7 +1186,9 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     // The differential oracle: a second copy of the panel, never bound to A, and the first, having
     // read A whole, are each bound to B, whose reads answer only in part (in two splits, then all but
     // one read at a time), read it and write to it. Both must send B the same: anything only one sends
-    // is a value of A, whatever its width.
+    // is a value of A, whatever its width, or a write left out for what the copy kept of A. Every
+    // dialog is asked afresh in both copies (still so from the pass above), so a dialog the copy
+    // that read A showed before is answered as the fresh copy's is.
     const std::string differences = test::WithoutExcused(DifferencesOfACopyThatReadA(shell, presser, a, b, reads), mended);
     EXPECT_TRUE(differences.empty()) << differences;
 
@@ -1552,6 +1570,83 @@ TEST(PanelWalkSelfTest, TheDifferentialOracleFindsAOneByteValueOfA)
     EXPECT_NE(faulty.find("only the copy that read A sent 47 01 04"), std::string::npos) << faulty;
     EXPECT_EQ(patterns, "") << "a one-byte value is too narrow for the pattern";
     EXPECT_EQ(DifferencesOfTheKeptModePanel(false, &patterns), "");
+}
+
+// A small panel whose Store asks in a dialog it keeps (made once, shown again on each Store) and,
+// confirmed, writes the block read from the bound unit.
+class KeptDialogPanel : public QWidget
+{
+public:
+    explicit KeptDialogPanel()
+    {
+        DeclareReadRequests(this, {{KeptModePanel::kBlockRead, 12}});
+        auto *layout = new QVBoxLayout(this);
+        auto *get = new QPushButton(QStringLiteral("Fetch"), this);
+        DeclareControl(get, DeviceButtonRole::Reads);
+        connect(get, &QPushButton::clicked, this,
+                [this] { m_block = Exchange(m_ip, m_port, KeptModePanel::kBlockRead, 200).left(8); });
+        auto *set = new QPushButton(QStringLiteral("Store"), this);
+        DeclareControl(set, DeviceButtonRole::Writes);
+        m_confirm = new QDialog(this);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, m_confirm);
+        connect(buttons, &QDialogButtonBox::accepted, m_confirm, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, m_confirm, &QDialog::reject);
+        connect(set, &QPushButton::clicked, this, [this] {
+            if (m_block.size() == 8 && m_confirm->exec() == QDialog::Accepted)
+                Exchange(m_ip, m_port, QByteArray("\x47\x01\x04", 3) + m_block, 1);
+        });
+        layout->addWidget(get);
+        layout->addWidget(set);
+    }
+    void bind(const test::WalkDevice &device)
+    {
+        m_ip = device.ip();
+        m_port = device.port();
+        m_block.clear();
+    }
+
+private:
+    QString m_ip;
+    int m_port = 0;
+    QByteArray m_block;
+    QDialog *m_confirm = nullptr;
+};
+
+// The differential pass over two copies of KeptDialogPanel, the first having read A and written to it
+// (its dialog asked then), as the walk's pass on A leaves a panel.
+std::string DifferencesOfTheKeptDialogPanel(bool askedAfresh)
+{
+    WalkSeams seams;
+    WalkDevice a(test::kWalkPatternA), b(test::kWalkPatternB), away(test::kWalkPatternB);
+    for (WalkDevice *device : {&a, &b})
+        device->LearnReply(KeptModePanel::kBlockRead, 8);
+    KeptDialogPanel afterA, fresh;
+    test::ControlPresser presser(seams, {&a, &b});
+    afterA.bind(a);
+    const std::vector<test::PressRecord> onA = presser.PressDeclared({&afterA});
+    EXPECT_GT(test::WritesCarrying(onA, 0, test::kWalkPatternA, test::ReadRequestsUnder({&afterA})), 0);
+    presser.SetDialogsAskedAfresh(askedAfresh);
+    const auto copyOf = [&](KeptDialogPanel &copy) {
+        return test::WalkCopy{
+            [&copy](const WalkDevice &device) { copy.bind(device); },
+            [&copy] { EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(&copy, DeviceButtonRole::Reads))); },
+            [&] {
+                presser.PressDeclared({&copy});
+                return std::vector<QByteArray>{};
+            }};
+    };
+    return test::DifferencesOfACopyThatReadA(copyOf(afterA), copyOf(fresh), a, b, away,
+                                             test::ReadRequestsUnder({&afterA}));
+}
+
+TEST(PanelWalkSelfTest, ACopyThatSentLessIsFoundAndAKeptDialogIsAskedAfreshInBoth)
+{
+    // Its dialog counted as asked already, the copy that read A takes the Cancel as the only answer
+    // and writes nothing where the fresh copy, asked Cancel then OK, writes B's block.
+    const std::string kept = DifferencesOfTheKeptDialogPanel(false);
+    EXPECT_NE(kept.find("only the fresh copy sent 47 01 04"), std::string::npos) << kept;
+    EXPECT_EQ(kept.find("only the copy that read A"), std::string::npos) << kept;
+    EXPECT_EQ(DifferencesOfTheKeptDialogPanel(true), "");
 }
 
 // A reply learnt in fragments reaches the kit's fragment reader whole: numbered from 1 with their

@@ -6,6 +6,7 @@
 #include "toolbox/widgets/file_choice.h"
 #include "toolbox/widgets/message_box.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -445,6 +446,28 @@ bool WaitUntilSettled(int boundMs, QString *pending)
     }
 }
 
+bool WaitForSingleShotTimers(int boundMs)
+{
+    // A single-shot timer of a functor is an object of the event dispatcher until it fires.
+    const auto pending = [] {
+        const QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        if (!dispatcher)
+            return false;
+        const QObjectList timers = dispatcher->children();
+        return std::any_of(timers.begin(), timers.end(), [](const QObject *timer) {
+            return qstrcmp(timer->metaObject()->className(), "QSingleShotTimer") == 0;
+        });
+    };
+    const QDeadlineTimer bound(boundMs);
+    while (pending()) {
+        if (bound.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(1); // one slice of the condition wait
+    }
+    return WaitUntilSettled();
+}
+
 bool PressButtons(const QList<QAbstractButton *> &buttons)
 {
     bool settled = true;
@@ -452,7 +475,16 @@ bool PressButtons(const QList<QAbstractButton *> &buttons)
         if (!button || !button->isEnabled())
             continue;
         const QWidgetList before = QApplication::topLevelWidgets();
+        const QPointer<QAbstractButton> pressed(button);
         button->click();
+        settled = WaitUntilSettled() && settled;
+        // A button that holds itself off while its work ends (a read-back after a write) is waited
+        // for as a press of the walk is: else the next copy's press of it would find it off.
+        const QDeadlineTimer heldOff(kSelfHeldOffMs);
+        while (pressed && !pressed->isEnabled() && !heldOff.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
         settled = WaitUntilSettled() && settled;
         for (QWidget *window : QApplication::topLevelWidgets())
             if (window->isVisible() && !before.contains(window) && window != button->window())
@@ -891,6 +923,16 @@ ControlPresser::pickRows(const QList<QWidget *> &roots, const QObject *control, 
     };
 }
 
+void ControlPresser::askAfresh() const
+{
+    if (!m_askAfresh)
+        return;
+    // A dialog is a window of its own, whatever its parent.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog *>(window) && !window->isVisible())
+            WalkSeams::AskAfresh(window);
+}
+
 std::vector<PressRecord> ControlPresser::PressAll(const QList<QWidget *> &roots, const QList<QObject *> &extra)
 {
     std::vector<PressRecord> records = ShowEveryTab(roots);
@@ -944,12 +986,14 @@ void ControlPresser::pressEach(const QList<QWidget *> &roots, const QList<QObjec
             continue;
         }
         selectFirstRows(roots);
+        askAfresh();
         const int asked = m_seams.Questions();
         records.push_back(press(control, WalkSeams::Answer::Cancel));
         if (control && m_seams.Questions() != asked) {
             putBack(records);
             putBack = pickRows(roots, control, records);
             selectFirstRows(roots);
+            askAfresh();
             records.push_back(press(control, WalkSeams::Answer::Ok));
         }
         putBack(records);
@@ -1008,6 +1052,17 @@ std::string WritesToUnread(const std::vector<PressRecord> &records, int device,
         if (!record.saved.empty())
             add(control + " saved a file");
     }
+    return found;
+}
+
+std::string AnythingSentTo(const std::vector<PressRecord> &records, int device, const char *when)
+{
+    std::string found;
+    for (const PressRecord &record : records)
+        for (const auto &[to, datagram] : record.sent)
+            if (to == device)
+                found += std::string(when) + ": " + record.control.toStdString() + " sent "
+                         + hexLine(datagram).toStdString() + "\n";
     return found;
 }
 
@@ -1140,11 +1195,10 @@ std::string DifferencesBetween(const std::vector<QByteArray> &afterA, const std:
     std::string found;
     for (const QByteArray &datagram : onlyAfterA)
         found += std::string(when) + ": only the copy that read A sent " + hexLine(datagram).toStdString() + "\n";
-    // What the fresh copy sent in its place shows beside it; a copy that read A and only sent less
-    // (a write it refused or a row it did not reach) carries nothing of A.
-    if (!onlyAfterA.empty())
-        for (const QByteArray &datagram : onlyFresh)
-            found += std::string(when) + ": only the fresh copy sent " + hexLine(datagram).toStdString() + "\n";
+    // A copy that read A and sent less is a finding too: what it left out it took as done or as read
+    // from A (a write it took as sent already, a refusal of B for a state of A's, a row of A's list).
+    for (const QByteArray &datagram : onlyFresh)
+        found += std::string(when) + ": only the fresh copy sent " + hexLine(datagram).toStdString() + "\n";
     return found;
 }
 

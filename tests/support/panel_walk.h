@@ -218,6 +218,10 @@ QString StillUnderWay();
 // queued call, a device job) has then reached the fake device.
 bool WaitUntilSettled(int boundMs = kConditionWaitMs, QString *pending = nullptr);
 
+// Runs the window's events until every single-shot timer of the process has fired (a read-back, a
+// write the panel makes a moment after a press), at most `boundMs`. False when one was still pending.
+bool WaitForSingleShotTimers(int boundMs);
+
 // Presses each enabled button (hidden ones too: a tab that is not shown still holds its buttons),
 // waits until the press has settled (WaitUntilSettled) and closes the windows it left open. False
 // when a press did not settle within the bound.
@@ -323,9 +327,14 @@ public:
     // second (where both are under the roots and the first would come later), e.g. the Send of a
     // list an Add just filled before the Edit, Delete and Clear that follow take its row away.
     void SetPressedBefore(std::vector<std::pair<QString, QString>> order) { m_pressedBefore = std::move(order); }
+    // Every dialog the panel keeps and shows again is a new question on each press (WalkSeams::AskAfresh),
+    // answered Cancel, then OK, as a dialog shown for the first time: two copies of a panel, one of which
+    // showed its dialogs before, answer the same.
+    void SetDialogsAskedAfresh(bool afresh) { m_askAfresh = afresh; }
 
 private:
     PressRecord press(QObject *control, WalkSeams::Answer answer);
+    void askAfresh() const;
     void pressEach(const QList<QWidget *> &roots, const QList<QObject *> &extra, bool declaredOnly,
                    std::vector<PressRecord> &records);
     // Makes `row` current in `view` (giving the view the focus when told), recorded as a change.
@@ -344,6 +353,7 @@ private:
     int m_tabRounds = 2;
     std::vector<RowPick> m_picks;
     std::vector<std::pair<QString, QString>> m_pressedBefore;
+    bool m_askAfresh = false;
 };
 
 // Every read request declared under the roots (DeclaredReadRequestsUnder).
@@ -363,6 +373,11 @@ std::string UndeclaredSenders(const std::vector<PressRecord> &records, const cha
 std::string WritesToUnread(const std::vector<PressRecord> &records, int device,
                            const std::vector<TReadRequest> &reads, const char *when,
                            const std::vector<std::string> &expected = {});
+
+// Every datagram watched device `device` received during the records, read requests and commands
+// without data too (each whole), one a line beginning with `when`: for a unit the panel is no longer
+// bound to, which nothing may reach.
+std::string AnythingSentTo(const std::vector<PressRecord> &records, int device, const char *when);
 
 // The writes to watched device `device` during the presses that carry what `pattern` answered
 // (neither a declared read request nor a command without data).
@@ -404,8 +419,9 @@ bool AnsweredInSplit(const QByteArray &request, int split, int splits);
 
 // The differential oracle: what two copies of a panel sent the same unit (and the files they saved)
 // after the same presses, one copy having read another unit whole first, the other fresh. Every
-// datagram that only one of them sent (however often the other sent its others) is a finding, one a line beginning with `when`: a
-// value kept from the other unit, whatever its width.
+// datagram that only one of them sent (however often the other sent its others) is a finding, one a
+// line beginning with `when`: a value kept from the other unit, whatever its width, or a write the
+// copy that read A left out for what it kept of A.
 std::string DifferencesBetween(const std::vector<QByteArray> &afterA, const std::vector<QByteArray> &fresh,
                                const char *when);
 

@@ -137,6 +137,13 @@ TfmD92::TfmD92(QWidget *owner) : TfmDev(owner)
         m_params.clear();
         m_transcode.clear();
     });
+    // The program list and the card choices shown on it are the unit's they were read from: rebinding
+    // takes them away, and until the bound unit's list is read a Set writes back the card bytes and the
+    // selected program as its parameters brought them.
+    m_programsRead = new TKeptItem(this, QStringLiteral("program list"), [this] {
+        DrawGrid1->ShowPrograms({}, {});
+        showProgramRoom();
+    });
 
     tabs = new QTabWidget(this);
     auto *params = new QWidget;
@@ -232,13 +239,7 @@ void TfmD92::InitUI()
     btnSet->setText(Text(TextId::Set));
     m_paramBinder->Bind();
     m_transcodeBinder->Bind();
-    {
-        const QSignalBlocker quiet(cbav_seq);
-        cbav_seq->clear();
-        for (int i = 1; i <= kProgramListRoom; ++i)
-            cbav_seq->addItem(QString::number(i), i);
-        cbav_seq->setCurrentIndex(0);
-    }
+    showProgramRoom();
     ggeSignalStrenth->setRange(0, 100);
     ggeSignalQuality->setRange(0, 100);
     shpLine->hide();
@@ -248,6 +249,15 @@ void TfmD92::InitUI()
         connect(ipOutput, &QCheckBox::clicked, this, &TfmD92::applyIpOutput, Qt::UniqueConnection);
     applyIpOutput();
     tabs->setCurrentIndex(0);
+}
+
+void TfmD92::showProgramRoom()
+{
+    const QSignalBlocker quiet(cbav_seq);
+    cbav_seq->clear();
+    for (int i = 1; i <= kProgramListRoom; ++i)
+        cbav_seq->addItem(QString::number(i), i);
+    cbav_seq->setCurrentIndex(0);
 }
 
 void TfmD92::SetActive(bool active)
@@ -380,6 +390,7 @@ void TfmD92::readProgramList()
         }
     }
     DrawGrid1->ShowPrograms(programs, m_params.mid(kD92CardOffset, kCardBytes));
+    m_programsRead->Filled(BoundUnit());
 }
 
 void TfmD92::enableTunerGroup()
@@ -443,10 +454,15 @@ void TfmD92::btnSetClick()
         this);
     if (!converted)
         return;
-    const int selected = cbav_seq->currentIndex() >= 0 ? cbav_seq->currentData().toInt() : 0xFFFF;
-    record.params[kD92SelectedProgramOffset] = char(selected & 0xFF);
-    record.params[kD92SelectedProgramOffset + 1] = char((selected >> 8) & 0xFF);
-    record.params.replace(kD92CardOffset, kCardBytes, DrawGrid1->CardBytes());
+    // The selection and the card choices go as shown where the bound unit's list shows them; else
+    // as its parameters brought them.
+    if (cbav_seq->currentIndex() >= 0) {
+        const int selected = cbav_seq->currentData().toInt();
+        record.params[kD92SelectedProgramOffset] = char(selected & 0xFF);
+        record.params[kD92SelectedProgramOffset + 1] = char((selected >> 8) & 0xFF);
+    }
+    if (IsFilledForBound(m_programsRead))
+        record.params.replace(kD92CardOffset, kCardBytes, DrawGrid1->CardBytes());
     record.params[kD92SignalStrengthOffset] = 0; // the hidden signal bars' positions
     record.params[kD92SignalQualityOffset] = 0;
     const DeviceTextBytes provider = EncodeDeviceText(edtprovider_name->text(), kD92NameChars);

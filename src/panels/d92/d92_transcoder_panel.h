@@ -93,6 +93,7 @@ private:
     void showParams(const Record &record);
     void showTranscode(const QByteArray &block);
     void readProgramList();
+    void showProgramRoom();
     void enableTunerGroup();
     void applyIpOutput();
 
@@ -101,6 +102,7 @@ private:
     QByteArray m_params;
     QByteArray m_transcode;
     TKeptItem *m_haveBlocks = nullptr;
+    TKeptItem *m_programsRead = nullptr; // the program list and its card choices
     std::function<qint64()> m_nowMs;
     std::function<void(int)> m_wait;
 };

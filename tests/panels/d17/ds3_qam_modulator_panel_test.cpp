@@ -19,7 +19,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -272,6 +274,29 @@ TEST_F(Ds3Panel, PassDialogTakesCheckedPids)
     ASSERT_TRUE(dialog->Take(taken));
     EXPECT_EQ(taken.inputChannel, 2);
     EXPECT_EQ(taken.newPid, 0x1FFF);
+}
+
+// Add opens the entry dialog on a new entry, whatever the dialog showed last (a row of the unit read
+// before, modified): confirmed unchanged, the new row is the new entry.
+TEST_F(Ds3Panel, AnAddedPassEntryStartsFromANewEntryNotTheRowEditedLast)
+{
+    TfmTransparentTransmit *frame = panel->fmTransparentTransmit1;
+    frame->AddItem({2, 0, 0, 0x31, 0x41});
+    frame->lvTransparentTransmit->setCurrentItem(frame->lvTransparentTransmit->topLevelItem(0));
+    const auto confirmNextDialog = [] {
+        QTimer::singleShot(0, [] {
+            if (auto *dialog = qobject_cast<TfrmDs3QamMulPidPass *>(QApplication::activeModalWidget()))
+                dialog->btnOk->click();
+        });
+    };
+    confirmNextDialog();
+    QTest::mouseClick(frame->btnModify, Qt::LeftButton);
+    confirmNextDialog();
+    QTest::mouseClick(frame->btnAdd, Qt::LeftButton);
+    const QList<TTransparentTransmitItem> rows = frame->Items();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], (TTransparentTransmitItem{2, 0, 0, 0x31, 0x41}));
+    EXPECT_EQ(rows[1], (TTransparentTransmitItem{1, 0, 1, 1, 1}));
 }
 
 // What a save reads: the QAM block (by Get), both output lists and both pass-through tables.

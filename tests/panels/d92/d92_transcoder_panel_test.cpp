@@ -351,6 +351,54 @@ TEST_F(D92Panel, ResetAndSearchWriteNothingWithoutAWholeReadOfTheBoundUnit)
     EXPECT_EQ(Hex(written[1]), Hex(kD92Set19 + transcodeB));
 }
 
+// The program list and its card choices are the unit's they were read from: after a rebinding, a Set
+// to a unit whose list did not come writes the card bytes and the selected program its parameters
+// brought, not the choices shown for the unit read before; with its list read, the card choices shown
+// on it go.
+TEST_F(D92Panel, ASetAfterRebindingWritesNoCardChoiceOrSelectionOfTheUnitReadBefore)
+{
+    Get(); // unit A: three programs, card byte 0x63, program 2 selected
+    QByteArray paramsB = D92ParamBlock();
+    paramsB[56] = char(0x9C); // none, unselected, card B, (none)
+    D92Put(paramsB, 14, 2, 5); // program 5: none of A's three
+    const struct {
+        const char *name;
+        std::vector<QByteArray> list; // empty: silent
+        char cardByte;
+    } cases[] = {
+        {"list silent", {}, char(0x9C)},
+        // two programs, shown with B's own choices (card B, card A); the rows past them go as 0
+        {"list read", {QByteArray("\x47\x92\x13\x01\x01\x01", 6) + D92Entry("One", false) + D92Entry("Two", false)},
+         char(0x90)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel.SetDevice(device.ip(), device.port()); // bound again: A's reads are forgotten
+        FakeDevice unitB;
+        panel.SetDevice(unitB.ip(), unitB.port());
+        unitB.echoWith(kD92Get11, paramsB);
+        unitB.echoWith(kD92Get18, D92TranscodeBlock());
+        if (!c.list.empty())
+            unitB.replyMany(kD92Get13, c.list);
+        unitB.reply(kD92Set12, kD92Set12);
+        unitB.reply(kD92Set19, kD92Set19);
+        QTest::mouseClick(panel.btnGet, Qt::LeftButton);
+        QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+        std::vector<QByteArray> written;
+        for (const QByteArray &r : unitB.requests())
+            if (r.startsWith(kD92Set12))
+                written.push_back(r.mid(3));
+        ASSERT_EQ(written.size(), 1u);
+        QByteArray expected = paramsB;
+        expected[56] = c.cardByte;
+        expected[92] = 0; // the hidden signal bars
+        expected[93] = 0;
+        EXPECT_EQ(Hex(written[0]), Hex(expected));
+        panel.SetDevice(device.ip(), device.port());
+        Get(); // A again for the next case
+    }
+}
+
 TEST_F(D92Panel, SearchShowsTotalAndAStuckDeviceEndsAfterFifteenSeconds)
 {
     scriptDevice(D92ParamBlock(), D92TranscodeBlock(), threePrograms());

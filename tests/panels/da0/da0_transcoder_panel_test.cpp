@@ -226,6 +226,29 @@ TEST_F(DA0Panel, SetSendsKeptBlocksWithOnlyEditedFieldsThenReadsAgain)
     EXPECT_EQ(device.requestCount(), 0u);
 }
 
+// Two panels of the kind, each bound to a unit of its own: what one reads stays its own, and the
+// other's Set writes its unit's blocks (the bytes no control shows included).
+TEST_F(DA0Panel, ASetWritesNothingThatAnotherPanelOfTheKindRead)
+{
+    Get();
+    FakeDevice otherUnit;
+    QByteArray otherParams = DA0Params();
+    otherParams[95] = char(0xA5); // shown by no control
+    otherUnit.echoWith(kDA0Get11, otherParams);
+    otherUnit.echoWith(kDA0Get4D, DA0Rates());
+    otherUnit.echoWith(kDA0Get1A, DA0Network());
+    otherUnit.echoWith(kDA0Get47, DA0Names());
+    TfmDA0 other;
+    other.SetDevice(otherUnit.ip(), otherUnit.port());
+    other.InitUI();
+    QTest::mouseClick(other.btnGet, Qt::LeftButton);
+    ASSERT_EQ(other.keptParams(), otherParams);
+
+    QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+    ASSERT_EQ(sent(kDA0Set12).size(), 1u);
+    EXPECT_EQ(Hex(sent(kDA0Set12)[0]), Hex(DA0Params()));
+}
+
 TEST_F(DA0Panel, SelectedProgramAndTrackGoBackAsReadUnlessChosen)
 {
     // A stored program 40 with a list of thirty: back as 40 unless the operator picks one.
