@@ -128,6 +128,11 @@ protected:
 
     void scriptDevice(const QByteArray &block = d71Block(), const std::array<QByteArray, 5> &sides = d71Sides())
     {
+        scriptUnit(device, block, sides);
+    }
+    static void scriptUnit(orvik::test::FakeDevice &device, const QByteArray &block = d71Block(),
+                           const std::array<QByteArray, 5> &sides = d71Sides())
+    {
         device.reply(QByteArray("\x47\x0F", 2), d71Status(5));
         for (int n = 1; n <= 4; ++n) {
             device.echoWith(d71Cmd(0x08) + char(n), d71Le32(n * 4)); // 4, 8, 12, 16
@@ -432,3 +437,17 @@ TEST_F(D71Panel, SetRefusesWhatWasNotReadFromTheBoundUnit)
     EXPECT_EQ(other.requestCount(), 0u);
     EXPECT_EQ(device.requestCount(), 0u);
 }
+
+namespace orvik::test {
+
+// The unit as this suite scripts it, for the table of writes of several datagrams.
+void ScriptD71Unit(FakeDevice &unit)
+{
+    struct Access : D71Panel
+    {
+        using D71Panel::scriptUnit;
+    };
+    Access::scriptUnit(unit);
+}
+
+} // namespace orvik::test
