@@ -498,7 +498,7 @@ std::vector<QByteArray> D89SpeedWrites()
 const MultiWriteCase kLeftMultiWriteCases[] = {
     // The roll-off, then the output block; the block is kept (and shown) as read until it went.
     {"d4a_out_roll_off_then_block", &CreateTfmD4A, 0, "btnOut4QamGet", "btnOut4QamSet",
-     {PanelBytes({'G', 0x4A, 0x81}), PanelBytes({'G', 0x4A, 0x54})}, 1,
+     {PanelBytes({'G', 0x4A, 0x81}), PanelBytes({'G', 0x4A, 0x54})}, 0,
      [](TfmDev *panel) {
          static_cast<TfmD4A *>(panel)->fmD4AParam1->fmOut4Qam1->edtfrequency->setText(QStringLiteral("5.00"));
      },
