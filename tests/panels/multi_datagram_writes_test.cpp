@@ -4,6 +4,7 @@
 // not.
 
 #include "editors/frames/tfm_out4qam.h"
+#include "editors/nit/tfm_nit.h"
 #include "editors/programs/transparent_transmit_list.h"
 #include "panels/d0e/d0e_ts_over_ip_panel.h"
 #include "panels/d11/d11_e1_adapter_panel.h"
@@ -45,6 +46,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolButton>
 
 #include <functional>
 #include <string>
@@ -64,7 +66,7 @@ struct MultiWriteCase
     const char *name;
     TfmDev *(*make)(QWidget *);
     int readPayload;        // zero bytes after the echo of every request the unit answers
-    const char *getButton;  // what reads the unit
+    const char *getButton;  // what reads the unit (null: the write carries only what the operator typed)
     const char *setButton;  // the write of several datagrams
     std::vector<QByteArray> writes; // the heads of its datagrams, in order
     int failAt;             // the datagram the unit answers with another command
@@ -78,6 +80,9 @@ struct MultiWriteCase
     bool silentFail = false;
     // The message boxes a Set shows before its first datagram (a confirmation, answered Yes).
     int confirmations = 0;
+    // The write's button where it has no name of its own (then `setButton` only names the case's
+    // button in messages).
+    QAbstractButton *(*setControl)(TfmDev *panel) = nullptr;
 };
 
 
@@ -289,6 +294,15 @@ protected:
     }
 
     // A button by its name, or by "page/button" where several pages hold buttons of one name.
+    void pressSet()
+    {
+        const MultiWriteCase &c = GetParam();
+        if (c.setControl)
+            QTest::mouseClick(c.setControl(panel.get()), Qt::LeftButton);
+        else
+            press(c.setButton);
+    }
+
     void press(const char *name)
     {
         const QStringList path = QString::fromLatin1(name).split(QLatin1Char('/'));
@@ -335,7 +349,8 @@ TEST_P(MultiDatagramWrite, StopsAtTheFirstDatagramNotEchoedAndKeepsOnlyWhatWent)
 {
     const MultiWriteCase &c = GetParam();
     const int count = int(c.writes.size());
-    press(c.getButton);
+    if (c.getButton)
+        press(c.getButton);
     if (c.type)
         c.type(panel.get());
 
@@ -348,7 +363,7 @@ TEST_P(MultiDatagramWrite, StopsAtTheFirstDatagramNotEchoedAndKeepsOnlyWhatWent)
         device.replyOnce(c.writes[std::size_t(c.failAt)], QByteArray("G\x00\x00\x00", 4));
     device.clearRequests();
     reports.rows.clear();
-    press(c.setButton);
+    pressSet();
     EXPECT_EQ(boxes.count(), c.confirmations) << boxes.lastText().toStdString();
     EXPECT_EQ(writesSent(), Upto(c.failAt + 1));
     if (c.checkKept)
@@ -362,7 +377,7 @@ TEST_P(MultiDatagramWrite, StopsAtTheFirstDatagramNotEchoedAndKeepsOnlyWhatWent)
     // Every datagram echoed: the whole write goes, nothing is told.
     device.clearRequests();
     reports.rows.clear();
-    press(c.setButton);
+    pressSet();
     // The last datagrams of some writes are not answered and count once they left: wait until they
     // reached the unit.
     EXPECT_TRUE(QTest::qWaitFor([&] { return int(writesSent().size()) >= count; }, kConditionWaitMs));
@@ -573,6 +588,47 @@ const MultiWriteCase kLeftMultiWriteCases[] = {
      }},
     // The speeds read, output by output for each table.
     {"d89_table_speeds", &CreateTfmD89, 4, "btnSpeedGet", "btnSpeedSet", D89SpeedWrites(), 4},
+    // The clock, then the local time offsets (an empty list is one empty record).
+    {"d5b_date_then_offsets", &CreateTfmD5B, 0, "btnTotGet", "btnTotSet",
+     {PanelBytes({'G', 0x5B, 0x27}), PanelBytes({'G', 0x5B, 0x2D})}, 0, {}, {},
+     [](FakeDevice &unit) {
+         unit.echoWith(PanelBytes({'G', 0x5B, 0x26}), QByteArray::fromHex("1e2d0c0f 03 06 18 00"));
+         unit.reply(PanelBytes({'G', 0x5B, 0x2C, 0, 0}), PanelBytes({'G', 0x5B, 0x2C, 0, 0xFF}));
+     }},
+    // The thirteen pass-through tables, each kept as the unit's once it went.
+    {"d69_pass_tables", &CreateTfmD69, 1, "fmTransparentTransmit1/btnGetTransparentTransmitTable",
+     "fmTransparentTransmit1/btnSetTransparentTransmitTable",
+     [] {
+         std::vector<QByteArray> writes;
+         for (int n = 1; n <= 13; ++n)
+             writes.push_back(PanelBytes({'G', 0x69, 0x09, n}));
+         return writes;
+     }(),
+     2,
+     [](TfmDev *panel) {
+         auto *d69 = static_cast<TfmD69 *>(panel);
+         d69->fmTransparentTransmit1->AddItem({2, 0, 1, 0x100, 0x200});
+         d69->fmTransparentTransmit1->AddItem({3, 0, 1, 0x101, 0x201});
+     },
+     [](TfmDev *panel, int went) {
+         const auto &tables = static_cast<TfmD69 *>(panel)->passTables();
+         EXPECT_EQ(tables[1].count, 1u);
+         EXPECT_EQ(tables[2].count, went > 2 ? 1u : 0u);
+     }},
+    // The NIT as typed, to output 1, then to output 2.
+    {"d93_nit_to_each_output", &CreateTfmD93, 0, nullptr, "NIT Set",
+     {PanelBytes({'G', 0x93, 0x04, 1}), PanelBytes({'G', 0x93, 0x04, 2})}, 0,
+     [](TfmDev *panel) {
+         auto *nit = static_cast<TfmD93 *>(panel)->fmNIT1;
+         nit->cbReplaceNitTable->click();
+         Q_EMIT nit->edtNetworkName->textEdited(nit->edtNetworkName->text());
+         nit->edtNetworkId->setText(QStringLiteral("12"));
+         nit->edtNetworkName->setText(QStringLiteral("Net"));
+         nit->rbToCh1->setChecked(true);
+         nit->rbToCh2->setChecked(true);
+     },
+     {}, {}, false, 0,
+     [](TfmDev *panel) -> QAbstractButton * { return static_cast<TfmD93 *>(panel)->fmNIT1->btnSend; }},
     // The ISDB pass-through list: the clear, then entry by entry.
     {"d78_isdb_pass_clear_then_entries", &CreateTfmD78, 0, "fmD78IsdbPass/btnGetTransparentTransmitTable",
      "fmD78IsdbPass/btnSetTransparentTransmitTable",
