@@ -11,6 +11,7 @@
 #include "panels/d15/d15_ip_encoder_panel.h"
 #include "panels/d4a/d4a_card_page.h"
 #include "panels/d4a/d4a_panel.h"
+#include "panels/d4e/d4e_transmux_panel.h"
 #include "panels/d57/new4in1_encoder_panel.h"
 #include "panels/d59/d59_ip_decoder_panel.h"
 #include "panels/d5b/d5b_qam_modulator_panel.h"
@@ -614,6 +615,21 @@ const MultiWriteCase kLeftMultiWriteCases[] = {
          const auto &tables = static_cast<TfmD69 *>(panel)->passTables();
          EXPECT_EQ(tables[1].count, 1u);
          EXPECT_EQ(tables[2].count, went > 2 ? 1u : 0u);
+     }},
+    // The transmultiplexer's four pass-through tables, each kept as the unit's once it went.
+    {"d4e_pass_tables", &CreateTfmD4E, 1, "btnGetTransparentTransmitTable", "btnSetTransparentTransmitTable",
+     {PanelBytes({'G', 0x4E, 0x12, 1}), PanelBytes({'G', 0x4E, 0x12, 2}), PanelBytes({'G', 0x4E, 0x12, 3}),
+      PanelBytes({'G', 0x4E, 0x12, 4})},
+     1,
+     [](TfmDev *panel) {
+         auto *d4e = static_cast<TfmD4E *>(panel);
+         d4e->fmTransparentTransmit1->AddItem({1, 0, 0, 0x30, 0x40});
+         d4e->fmTransparentTransmit1->AddItem({2, 0, 0, 0x50, 0x60});
+     },
+     [](TfmDev *panel, int went) {
+         const auto *d4e = static_cast<TfmD4E *>(panel);
+         EXPECT_EQ(d4e->passTable(1).count, 1u);
+         EXPECT_EQ(d4e->passTable(2).count, went > 1 ? 1u : 0u);
      }},
     // The NIT as typed, to output 1, then to output 2.
     {"d93_nit_to_each_output", &CreateTfmD93, 0, nullptr, "NIT Set",
