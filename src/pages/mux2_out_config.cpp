@@ -5,6 +5,7 @@
 #include "editors/programs/program_tree.h"
 #include "pages/core/mux2_config_file.h"
 #include "pages/core/mux2_programs.h"
+#include "pages/core/mux2_settings.h"
 #include "pages/mux2_out_page.h"
 #include "pages/page_host.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
@@ -134,23 +135,43 @@ bool TMux2OutPage::LoadMuxConfigFile(const QString &file)
     (config->sdt ? RadioButton67 : RadioButton68)->setChecked(true);
     for (TKeptItem *item : {m_bitrate, m_tsId, m_sdt})
         item->FilledFromFile();
-    BitBtn7Click();
-    BitBtn9Click();
-    BitBtn19Click();
+    // The settings as the Remote Setting buttons send them, every one converted before the first
+    // datagram.
+    std::uint32_t kbits = 0;
+    int tsId = 0;
+    if (!GuardConversion(
+            [&] {
+                kbits = Mux2BitrateFromText(Edit18->text());
+                tsId = StrToInt(Edit19->text());
+            },
+            this))
+        return false;
+    if (tsId < 0 || tsId > 65535) {
+        ShowMessageBox(this, QStringLiteral("Input Value MAX=65535"), QString(), QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
+    if (kbits > kMux2BitrateWarnKbits)
+        ShowMessageBox(this, QStringLiteral("Input Value MAX=107."), QString(), QMessageBox::Ok, QMessageBox::Warning);
+    const bool sdt = RadioButton67->isChecked();
 
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
-    // The selection, the program records and the output views wait up to their time-out each: a job
-    // with the progress form, which a Cancel stops before its next datagram. They go in turn and stop
-    // at the first the unit does not answer; one row names what went and what did not.
+    // The whole load goes in turn and stops at the first datagram the unit does not answer (those it
+    // never answers count once they left); one row names what went and what did not. The settings,
+    // the selection, the program records and the output views wait up to their time-out each: a job
+    // with the progress form, which a Cancel stops before its next datagram.
     const TJobWrites loading{ip, port, QString(), QStringLiteral("part of the file")};
     const std::optional<TWritesInTurn> sending = RunDeviceJob<TWritesInTurn>(
         this, QStringLiteral("Sending the configuration file"), loading,
-        [ip, port, table = BuildMux2SelectionTable(config->lists), records, selectionMs = SelectionTimeoutMs,
-         replyMs = ConfigReplyTimeoutMs](TDeviceJobState &job) {
-            const int total = 1 + int(records.size()) + kMux2ChannelCount;
-            TWriteSteps steps{{QStringLiteral("program selection"), [&job, ip, port, table, selectionMs, total] {
-                                   job.Step(0, total);
+        [ip, port, kbits, tsId, sdt, table = BuildMux2SelectionTable(config->lists), records,
+         selectionMs = SelectionTimeoutMs, replyMs = ConfigReplyTimeoutMs](TDeviceJobState &job) {
+            const int total = 4 + int(records.size()) + kMux2ChannelCount;
+            TWriteSteps steps{{QStringLiteral("bitrate"), [ip, port, kbits] { return SetMux2Bitrate(ip, port, kbits); }},
+                              {QStringLiteral("TS ID"),
+                               [ip, port, tsId] { return SetMux2TsId(ip, port, std::uint16_t(tsId)); }},
+                              {QStringLiteral("SDT"), [ip, port, sdt] { return SetMux2Sdt(ip, port, sdt); }},
+                              {QStringLiteral("program selection"), [&job, ip, port, table, selectionMs, total] {
+                                   job.Step(3, total);
                                    return WriteMux2Selection(ip, port, table, selectionMs);
                                }}};
             const auto send = [&](const QString &name, const QByteArray &request) {
@@ -171,26 +192,46 @@ bool TMux2OutPage::LoadMuxConfigFile(const QString &file)
         TellWriteCancelled(this, loading);
         return false;
     }
-    if (!sending->complete()) {
-        TWritesInTurn told = *sending;
-        told.notSent << QStringLiteral("PID lists") << QStringLiteral("NIT block");
-        TellWritesInTurn(told, ip, port, PageCaptionOf(this), QStringLiteral("Local Load"));
+    // The PID lists and the NIT go after the output views were read again; the unit does not answer
+    // them, so each counts once it left. A block stored empty was never read: the device's own list
+    // stays.
+    TWriteSteps pidSteps;
+    for (int c = 1; c <= kMux2ChannelCount; ++c) {
+        const QByteArray &block = config->pidBlocks[std::size_t(c - 1)];
+        if (!block.isEmpty())
+            pidSteps.push_back({QStringLiteral("PID list of CH%1").arg(c),
+                                [ip, port, c, block] { return WriteMux2PidBlock(ip, port, c, block, kRecordEchoTimeoutMs); }});
+    }
+    TWriteSteps nitSteps;
+    if (!config->nitBlock.isEmpty())
+        nitSteps.push_back({QStringLiteral("NIT block"), [ip, port, nit = config->nitBlock] {
+                                return WriteMux2NitBlock(ip, port, nit, kRecordEchoTimeoutMs);
+                            }});
+    // A write that stopped is told once, with what went before it and every datagram after it.
+    const auto stopped = [&](TWritesInTurn part, const QStringList &before, const TWriteSteps &after) {
+        part.went = before + part.went;
+        for (const TWriteStep &step : after)
+            part.notSent << step.name;
+        TellWritesInTurn(part, ip, port, PageCaptionOf(this), QStringLiteral("Local Load"));
         return false;
+    };
+    if (!sending->complete()) {
+        TWriteSteps after = pidSteps;
+        after.insert(after.end(), nitSteps.begin(), nitSteps.end());
+        return stopped(*sending, {}, after);
     }
     for (int c = 1; c <= kMux2ChannelCount; ++c) {
         ClearNodeChildren(ChNodeByNumber(TreeView3, c));
         ClearNodeChildren(ChNodeByNumber(TreeView2, c));
     }
     BitBtn45Click();
-    // A block stored empty was never read: the device's own list stays.
-    for (int c = 1; c <= kMux2ChannelCount; ++c) {
-        const QByteArray &block = config->pidBlocks[std::size_t(c - 1)];
-        if (!block.isEmpty())
-            WriteMux2PidBlock(ip, port, c, block, kRecordEchoTimeoutMs);
-    }
+    const TWritesInTurn lists = WriteInTurn(pidSteps);
+    if (!lists.complete())
+        return stopped(lists, sending->went, nitSteps);
     BitBtn16Click();
-    if (!config->nitBlock.isEmpty())
-        WriteMux2NitBlock(ip, port, config->nitBlock, kRecordEchoTimeoutMs);
+    const TWritesInTurn nit = WriteInTurn(nitSteps);
+    if (!nit.complete())
+        return stopped(nit, sending->went + lists.went, {});
     if (frPidFilter1)
         frPidFilter1->btnGetPidFilterTable->click();
     return true;

@@ -183,6 +183,8 @@ TEST_F(Mux2OutConfigTest, DamagedFilesAreRefusedBeforeAnythingIsSent)
 }
 
 
+// The load is one write in turn: a unit that does not answer the SDT setting gets nothing after it,
+// the trees stay, and one row (no message box) names what went and what was not sent.
 TEST_F(Mux2OutConfigTest, ALoadToASilentOrGarbledDeviceIsToldAndKeepsTheTrees)
 {
     scriptDevice(true);
@@ -196,12 +198,39 @@ TEST_F(Mux2OutConfigTest, ALoadToASilentOrGarbledDeviceIsToldAndKeepsTheTrees)
             device.reply(QByteArray("G"), QByteArray("\x00\x01", 2));
         messages.clear();
         device.clearRequests();
+        orvik::test::ExchangeFailureRecorder told;
         EXPECT_FALSE(page.LoadMuxConfigFile(file));
         EXPECT_EQ(page.TreeView3->topLevelItem(0)->child(0)->childCount(), shown) << "the trees stay as they were";
-        for (const int command : {0x07, 0x12})
+        EXPECT_EQ(mux2CfgWithPrefix(device.requests(), mux2CfgBytes({0x47, 0x02})).size(), 1u);
+        EXPECT_EQ(mux2CfgWithPrefix(device.requests(), mux2CfgBytes({0x47, 0x05})).size(), 1u);
+        for (const int command : {0x06, 0x07, 0x08, 0x12})
             EXPECT_TRUE(mux2CfgWithPrefix(device.requests(), mux2CfgBytes({0x47, command})).empty())
-                << "nothing after the unanswered selection is sent";
+                << "nothing after the unanswered SDT setting is sent";
+        EXPECT_EQ(messages.count(), 0) << messages.lastText().toStdString();
+        ASSERT_EQ(told.rows.size(), 1u);
+        const TExchangeFailure &row = told.rows.front();
+        EXPECT_EQ(row.action, QStringLiteral("Local Load"));
+        EXPECT_EQ(row.kind, garbled ? ExchangeFailureKind::NotEchoed : ExchangeFailureKind::NoReply);
+        EXPECT_TRUE(row.detail.startsWith(QStringLiteral("SDT: "))) << row.detail.toStdString();
+        EXPECT_TRUE(row.detail.contains(QStringLiteral("; written: bitrate, TS ID; not sent: program selection, ")))
+            << row.detail.toStdString();
+        EXPECT_TRUE(row.detail.endsWith(QStringLiteral("output view of CH8, PID list of CH1, PID list of CH2, "
+                                                       "PID list of CH3, PID list of CH4, PID list of CH5, "
+                                                       "PID list of CH6, PID list of CH7, PID list of CH8, NIT block")))
+            << row.detail.toStdString();
     }
+
+    // A unit that takes the settings but not the selection: the row names the settings as written.
+    scriptDevice(true);
+    device.silence(mux2CfgBytes({0x47, 0x06}));
+    device.clearRequests();
+    orvik::test::ExchangeFailureRecorder told;
+    EXPECT_FALSE(page.LoadMuxConfigFile(file));
+    EXPECT_TRUE(mux2CfgWithPrefix(device.requests(), mux2CfgBytes({0x47, 0x07})).empty());
+    ASSERT_EQ(told.rows.size(), 1u);
+    EXPECT_TRUE(told.rows.front().detail.startsWith(
+        QStringLiteral("program selection: no reply; written: bitrate, TS ID, SDT; not sent: program record 1 of CH1")))
+        << told.rows.front().detail.toStdString();
 }
 
 TEST_F(Mux2OutConfigTest, ACancelDuringTheLoadSendsNothingMore)

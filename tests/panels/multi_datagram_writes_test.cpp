@@ -3,19 +3,33 @@
 // the panel keeps as the unit's holds only what went, and one report row says what went and what did
 // not.
 
+#include "editors/frames/tfm_out4qam.h"
+#include "editors/nit/tfm_nit.h"
+#include "editors/programs/transparent_transmit_list.h"
 #include "panels/d0e/d0e_ts_over_ip_panel.h"
 #include "panels/d11/d11_e1_adapter_panel.h"
 #include "panels/d15/d15_ip_encoder_panel.h"
+#include "panels/d4a/d4a_card_page.h"
+#include "panels/d4a/d4a_panel.h"
+#include "panels/d4e/d4e_transmux_panel.h"
 #include "panels/d57/new4in1_encoder_panel.h"
 #include "panels/d59/d59_ip_decoder_panel.h"
+#include "panels/d5b/d5b_qam_modulator_panel.h"
+#include "panels/d61/d61_hd_encoder_panel.h"
 #include "panels/d65/d65_asi_distributor_panel.h"
 #include "panels/d66/d66_encoder_panel.h"
 #include "panels/d68/d68_dtmb_modulator_panel.h"
 #include "panels/d69/d69_ip_gateway_mux_panel.h"
+#include "panels/d71/d71_spts_h264_encoder_panel.h"
 #include "panels/d72/d72_ip_gateway_tx_panel.h"
 #include "panels/d73/d73_spts_encoder_panel.h"
+#include "panels/d76/d76_dvb_s2_modulator_panel.h"
+#include "panels/d78/d78_decoder_panel.h"
+#include "panels/d78/d78_pass_pages.h"
 #include "panels/d78/d78_test_device.h"
+#include "panels/d87/d87_encoder_panel.h"
 #include "panels/d88/d88_four_input_qam_panel.h"
+#include "panels/d89/d89_isdbt_remux_panel.h"
 #include "panels/d92/d92_transcoder_panel.h"
 #include "panels/d93/d93_tuner_mux_panel.h"
 #include "panels/da2/da2_tuner_gateway_panel.h"
@@ -33,12 +47,19 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolButton>
 
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace orvik::test {
+
+// The units as their panels' suites script them.
+void ScriptD61Unit(FakeDevice &unit);
+void ScriptD71Unit(FakeDevice &unit);
+void ScriptD77Unit(FakeDevice &unit);
+
 namespace {
 
 struct MultiWriteCase
@@ -46,7 +67,7 @@ struct MultiWriteCase
     const char *name;
     TfmDev *(*make)(QWidget *);
     int readPayload;        // zero bytes after the echo of every request the unit answers
-    const char *getButton;  // what reads the unit
+    const char *getButton;  // what reads the unit (null: the write carries only what the operator typed)
     const char *setButton;  // the write of several datagrams
     std::vector<QByteArray> writes; // the heads of its datagrams, in order
     int failAt;             // the datagram the unit answers with another command
@@ -58,7 +79,14 @@ struct MultiWriteCase
     // The unit's replies to this write are not compared with the request: it fails the datagram by
     // staying silent rather than by answering another command.
     bool silentFail = false;
+    // The message boxes a Set shows before its first datagram (a confirmation, answered Yes).
+    int confirmations = 0;
+    // The write's button where it has no name of its own (then `setButton` only names the case's
+    // button in messages).
+    QAbstractButton *(*setControl)(TfmDev *panel) = nullptr;
 };
+
+
 
 QByteArray Kept(const TfmDev *panel, const char *layout)
 {
@@ -263,11 +291,27 @@ protected:
         });
         if (c.script)
             c.script(device);
+        boxes.setAnswer(QMessageBox::Yes);
+    }
+
+    // A button by its name, or by "page/button" where several pages hold buttons of one name.
+    void pressSet()
+    {
+        const MultiWriteCase &c = GetParam();
+        if (c.setControl)
+            QTest::mouseClick(c.setControl(panel.get()), Qt::LeftButton);
+        else
+            press(c.setButton);
     }
 
     void press(const char *name)
     {
-        auto *button = panel->findChild<QAbstractButton *>(QLatin1String(name));
+        const QStringList path = QString::fromLatin1(name).split(QLatin1Char('/'));
+        const QObject *under = panel.get();
+        if (path.size() > 1)
+            under = panel->findChild<QWidget *>(path.front());
+        ASSERT_TRUE(under) << name;
+        auto *button = under->findChild<QAbstractButton *>(path.back());
         ASSERT_TRUE(button) << name;
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -306,7 +350,8 @@ TEST_P(MultiDatagramWrite, StopsAtTheFirstDatagramNotEchoedAndKeepsOnlyWhatWent)
 {
     const MultiWriteCase &c = GetParam();
     const int count = int(c.writes.size());
-    press(c.getButton);
+    if (c.getButton)
+        press(c.getButton);
     if (c.type)
         c.type(panel.get());
 
@@ -319,8 +364,8 @@ TEST_P(MultiDatagramWrite, StopsAtTheFirstDatagramNotEchoedAndKeepsOnlyWhatWent)
         device.replyOnce(c.writes[std::size_t(c.failAt)], QByteArray("G\x00\x00\x00", 4));
     device.clearRequests();
     reports.rows.clear();
-    press(c.setButton);
-    EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+    pressSet();
+    EXPECT_EQ(boxes.count(), c.confirmations) << boxes.lastText().toStdString();
     EXPECT_EQ(writesSent(), Upto(c.failAt + 1));
     if (c.checkKept)
         c.checkKept(panel.get(), c.failAt);
@@ -333,7 +378,7 @@ TEST_P(MultiDatagramWrite, StopsAtTheFirstDatagramNotEchoedAndKeepsOnlyWhatWent)
     // Every datagram echoed: the whole write goes, nothing is told.
     device.clearRequests();
     reports.rows.clear();
-    press(c.setButton);
+    pressSet();
     // The last datagrams of some writes are not answered and count once they left: wait until they
     // reached the unit.
     EXPECT_TRUE(QTest::qWaitFor([&] { return int(writesSent().size()) >= count; }, kConditionWaitMs));
@@ -443,6 +488,184 @@ const MultiWriteCase kMoreMultiWriteCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(PanelsMore, MultiDatagramWrite, ::testing::ValuesIn(kMoreMultiWriteCases),
+                         [](const ::testing::TestParamInfo<MultiWriteCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- Writers their own suites covered alone --------------------------------------------------------
+
+QByteArray D4AOutBlock()
+{
+    QByteArray block(224, '\0');
+    block[2] = 0x01;
+    block[3] = char(0x90); // 4.00 MHz
+    return block;
+}
+
+std::vector<QByteArray> D89SpeedWrites()
+{
+    std::vector<QByteArray> writes;
+    for (int table = 0; table < TfmD89::kTables; ++table)
+        for (int out = 0; out < 2; ++out)
+            writes.push_back(PanelBytes({'G', 0x89, 0x23, out, table}));
+    return writes;
+}
+
+const MultiWriteCase kLeftMultiWriteCases[] = {
+    // The roll-off, then the output block; the block is kept (and shown) as read until it went.
+    {"d4a_out_roll_off_then_block", &CreateTfmD4A, 0, "btnOut4QamGet", "btnOut4QamSet",
+     {PanelBytes({'G', 0x4A, 0x81}), PanelBytes({'G', 0x4A, 0x54})}, 0,
+     [](TfmDev *panel) {
+         static_cast<TfmD4A *>(panel)->fmD4AParam1->fmOut4Qam1->edtfrequency->setText(QStringLiteral("5.00"));
+     },
+     [](TfmDev *panel, int) {
+         // A write that went whole is read back: the unit's block again.
+         EXPECT_EQ(Hex(static_cast<TfmD4A *>(panel)->fmD4AParam1->out4QamKept().mid(2, 2)), Hex(QByteArray::fromHex("0190")));
+     },
+     [](FakeDevice &unit) {
+         unit.reply(PanelBytes({'G', 0x4A, 0x53}), PanelBytes({'G', 0x4A, 0x53}) + D4AOutBlock());
+         unit.reply(PanelBytes({'G', 0x4A, 0x80}), PanelBytes({'G', 0x4A, 0x80, 1}));
+     }},
+    {"d71_sides_parameters_gains", &CreateTfmD71, 0, "btnGet", "btnSet",
+     {PanelBytes({'G', 0x71, 0x61}), PanelBytes({'G', 0x71, 0x63}), PanelBytes({'G', 0x71, 0x71}),
+      PanelBytes({'G', 0x71, 0x73}), PanelBytes({'G', 0x71, 0x75}), PanelBytes({'G', 0x71, 0x02}),
+      PanelBytes({'G', 0x71, 0x09, 1}), PanelBytes({'G', 0x71, 0x09, 2}), PanelBytes({'G', 0x71, 0x09, 3}),
+      PanelBytes({'G', 0x71, 0x09, 4})},
+     5, [](TfmDev *panel) { Find<QLineEdit>(panel, "edtprogram_name")->setText(QStringLiteral("Typed")); },
+     [](TfmDev *panel, int went) {
+         EXPECT_EQ(Kept(panel, "SPTS encoder parameters").contains("Typed"), went > 5);
+     },
+     ScriptD71Unit},
+    {"d61_parameters_ttl_filter_gain", &CreateTfmHigh_definition_encoder, 0, "btnGet", "btnSet",
+     {PanelBytes({'G', 0x61, 0x02}), PanelBytes({'G', 0x61, 0x09}), PanelBytes({'G', 0x61, 0x06}),
+      PanelBytes({'G', 0x61, 0x04})},
+     2,
+     [](TfmDev *panel) { static_cast<TfmHigh_definition_encoder *>(panel)->scbAudio_gain->SetPosition(3); },
+     [](TfmDev *panel, int went) {
+         EXPECT_EQ(static_cast<TfmHigh_definition_encoder *>(panel)->keptGain(), went > 3 ? 3 : -5);
+     },
+     ScriptD61Unit, false, 1},
+    {"d77_parameters_ttl_gain_filter_outputs", &CreateTfmD77, 0, "btnGet", "btnSet",
+     {PanelBytes({'G', 0x77, 0x02}), PanelBytes({'G', 0x77, 0x09}), PanelBytes({'G', 0x77, 0x04}),
+      PanelBytes({'G', 0x77, 0x06}), PanelBytes({'G', 0x77, 0x0B, 1}), PanelBytes({'G', 0x77, 0x0B, 2})},
+     1,
+     [](TfmDev *panel) { static_cast<TfmHigh_definition_encoder *>(panel)->scbAudio_gain->SetPosition(3); },
+     [](TfmDev *panel, int went) {
+         EXPECT_EQ(static_cast<TfmHigh_definition_encoder *>(panel)->keptGain(), went > 2 ? 3 : -3);
+     },
+     ScriptD77Unit},
+    {"d87_profiles_ttl_block", &CreateTfmD87, 0, "btnGet", "btnSet",
+     {PanelBytes({'G', 0x87, 0x61}), PanelBytes({'G', 0x87, 0x09}), PanelBytes({'G', 0x87, 0x02})}, 1,
+     [](TfmDev *panel) { static_cast<TfmD87 *>(panel)->CsedtTTL->setValue(77); },
+     [](TfmDev *panel, int went) { EXPECT_EQ(static_cast<TfmD87 *>(panel)->ttl(), went > 1 ? 77 : 9); },
+     [](FakeDevice &unit) {
+         unit.reply(PanelBytes({'G', 0x87, 0x08}), PanelBytes({'G', 0x87, 0x08, 9}));
+         unit.echoWith(PanelBytes({'G', 0x87, 0x01}), QByteArray(435, '\0'));
+         unit.echoWith(PanelBytes({'G', 0x87, 0x60}),
+                       QByteArray::fromHex("0100000002000000 0000000000000000 0200000008000000 0100000001000000"));
+     }},
+    // The satellite modulator's parameters, then its input address.
+    {"d76_parameters_then_input_address", &CreateTfmD76, 0, "btnGet", "btnSet",
+     {PanelBytes({'G', 0x76, 0x04}), PanelBytes({'G', 0x76, 0x37})}, 0, {}, {},
+     [](FakeDevice &unit) {
+         QByteArray status(36, '\0');
+         status[6] = 3;
+         unit.reply(PanelBytes({'G', 0x0F}), PanelBytes({'G', 0x0F}) + status);
+         unit.echoWith(PanelBytes({'G', 0x76, 0x03}),
+                       QByteArray::fromHex("02 01 03 01 02 01 0c ab 6c6b0000 008c8647 64000000"
+                                           "2c010000 07000000 09 14 01 00 e8030000 05000000"
+                                           "01 01 01 00 01 02 cd ef"
+                                           "1122334455667788 a1a2a3a4a5a6a7a8 b1b2b3b4b5b6b7b8"));
+         unit.echoWith(PanelBytes({'G', 0x76, 0x36}),
+                       QByteArray("239.1.2.3").leftJustified(20, '\0') + QByteArray::fromHex("d204 5a5b"));
+     }},
+    {"d5b_table_insert_then_parameters", &CreateTfmD5B, 0, "btnGet", "btnSet",
+     {PanelBytes({'G', 0x5B, 0x0E}), PanelBytes({'G', 0x5B, 0x04})}, 0, {}, {},
+     [](FakeDevice &unit) {
+         unit.echoWith(PanelBytes({'G', 0x5B, 0x03}),
+                       QByteArray::fromHex("a1a2a3 01 01 00 01 00 01 01 b1b2 01 01 02 01 03 c1 83ff f1140000 903b0700"
+                                           "00093d00 00000000 00000000 28b90000 db1a0000 02 32 3c d1d2d3d4d5"));
+         unit.echoWith(PanelBytes({'G', 0x5B, 0x0D}), QByteArray(1, '\0'));
+     }},
+    // The speeds read, output by output for each table.
+    {"d89_table_speeds", &CreateTfmD89, 4, "btnSpeedGet", "btnSpeedSet", D89SpeedWrites(), 4},
+    // The clock, then the local time offsets (an empty list is one empty record).
+    {"d5b_date_then_offsets", &CreateTfmD5B, 0, "btnTotGet", "btnTotSet",
+     {PanelBytes({'G', 0x5B, 0x27}), PanelBytes({'G', 0x5B, 0x2D})}, 0, {}, {},
+     [](FakeDevice &unit) {
+         unit.echoWith(PanelBytes({'G', 0x5B, 0x26}), QByteArray::fromHex("1e2d0c0f 03 06 18 00"));
+         unit.reply(PanelBytes({'G', 0x5B, 0x2C, 0, 0}), PanelBytes({'G', 0x5B, 0x2C, 0, 0xFF}));
+     }},
+    // The thirteen pass-through tables, each kept as the unit's once it went.
+    {"d69_pass_tables", &CreateTfmD69, 1, "fmTransparentTransmit1/btnGetTransparentTransmitTable",
+     "fmTransparentTransmit1/btnSetTransparentTransmitTable",
+     [] {
+         std::vector<QByteArray> writes;
+         for (int n = 1; n <= 13; ++n)
+             writes.push_back(PanelBytes({'G', 0x69, 0x09, n}));
+         return writes;
+     }(),
+     2,
+     [](TfmDev *panel) {
+         auto *d69 = static_cast<TfmD69 *>(panel);
+         d69->fmTransparentTransmit1->AddItem({2, 0, 1, 0x100, 0x200});
+         d69->fmTransparentTransmit1->AddItem({3, 0, 1, 0x101, 0x201});
+     },
+     [](TfmDev *panel, int went) {
+         const auto &tables = static_cast<TfmD69 *>(panel)->passTables();
+         EXPECT_EQ(tables[1].count, 1u);
+         EXPECT_EQ(tables[2].count, went > 2 ? 1u : 0u);
+     }},
+    // The transmultiplexer's four pass-through tables, each kept as the unit's once it went.
+    {"d4e_pass_tables", &CreateTfmD4E, 1, "btnGetTransparentTransmitTable", "btnSetTransparentTransmitTable",
+     {PanelBytes({'G', 0x4E, 0x12, 1}), PanelBytes({'G', 0x4E, 0x12, 2}), PanelBytes({'G', 0x4E, 0x12, 3}),
+      PanelBytes({'G', 0x4E, 0x12, 4})},
+     1,
+     [](TfmDev *panel) {
+         auto *d4e = static_cast<TfmD4E *>(panel);
+         d4e->fmTransparentTransmit1->AddItem({1, 0, 0, 0x30, 0x40});
+         d4e->fmTransparentTransmit1->AddItem({2, 0, 0, 0x50, 0x60});
+     },
+     [](TfmDev *panel, int went) {
+         const auto *d4e = static_cast<TfmD4E *>(panel);
+         EXPECT_EQ(d4e->passTable(1).count, 1u);
+         EXPECT_EQ(d4e->passTable(2).count, went > 1 ? 1u : 0u);
+     }},
+    // The NIT as typed, to output 1, then to output 2.
+    {"d93_nit_to_each_output", &CreateTfmD93, 0, nullptr, "NIT Set",
+     {PanelBytes({'G', 0x93, 0x04, 1}), PanelBytes({'G', 0x93, 0x04, 2})}, 0,
+     [](TfmDev *panel) {
+         auto *nit = static_cast<TfmD93 *>(panel)->fmNIT1;
+         nit->cbReplaceNitTable->click();
+         Q_EMIT nit->edtNetworkName->textEdited(nit->edtNetworkName->text());
+         nit->edtNetworkId->setText(QStringLiteral("12"));
+         nit->edtNetworkName->setText(QStringLiteral("Net"));
+         nit->rbToCh1->setChecked(true);
+         nit->rbToCh2->setChecked(true);
+     },
+     {}, {}, false, 0,
+     [](TfmDev *panel) -> QAbstractButton * { return static_cast<TfmD93 *>(panel)->fmNIT1->btnSend; }},
+    // The ISDB pass-through list: the clear, then entry by entry.
+    {"d78_isdb_pass_clear_then_entries", &CreateTfmD78, 0, "fmD78IsdbPass/btnGetTransparentTransmitTable",
+     "fmD78IsdbPass/btnSetTransparentTransmitTable",
+     {PanelBytes({'G', 0x78, 0x58, 1, 0xFF, 0xFF, 0xFF, 0xFF}), PanelBytes({'G', 0x78, 0x58, 1, 0, 0, 0, 0}),
+      PanelBytes({'G', 0x78, 0x58, 1, 1, 0, 0, 0})},
+     1,
+     [](TfmDev *panel) {
+         auto *frame = static_cast<TfmD78 *>(panel)->isdbPass->fmIsdbTransparentTransmit1;
+         frame->AddItem({3, 2, 5, 0x100, 0x200});
+         frame->AddItem({12, 1, 0, 0x1FFF, 0x1234});
+     },
+     {},
+     [](FakeDevice &unit) {
+         D78PanelFixture::scriptUnit(unit);
+         // An empty list, read whole.
+         unit.onPrefix(PanelBytes({'G', 0x78, 0x58, 0}),
+                       [](const QByteArray &r) { return std::vector<FakeDatagram>{{r.left(8)}}; });
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(PanelsLeft, MultiDatagramWrite, ::testing::ValuesIn(kLeftMultiWriteCases),
                          [](const ::testing::TestParamInfo<MultiWriteCase> &info) {
                              return std::string(info.param.name);
                          });

@@ -1,5 +1,6 @@
 #include "pages/core/mux2_config_file.h"
 
+#include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"
 
 #include <QtCore/QtEndian>
@@ -47,6 +48,15 @@ QByteArray mux2CfgExchange(const QString &ip, int port, const QByteArray &reques
     if (length <= 0)
         return QByteArray();
     return QByteArray(reinterpret_cast<const char *>(reply.data()), length);
+}
+
+// A write whose reply is waited for up to the time-out (pacing the next one) and not looked at:
+// true once it left (not when it could not, nor after a cancel).
+bool mux2CfgWriteUnexamined(const QString &ip, int port, const QByteArray &request, int timeoutMs)
+{
+    std::vector<std::uint8_t> reply(std::size_t(kMux2CfgReadBuffer * 2), 0);
+    const TLinkReply got = ExchangeOnce(ip, port, LinkBytes(QByteArrayView(request)), reply, timeoutMs);
+    return got.outcome != LinkOutcome::NotSent && got.outcome != LinkOutcome::Cancelled;
 }
 
 } // namespace
@@ -119,10 +129,9 @@ QByteArray ReadMux2PidBlock(const QString &ip, int port, int channel, int timeou
     return reply.size() > 3 ? reply.mid(3, kMux2ConfigPidBlockBytes) : QByteArray();
 }
 
-void WriteMux2PidBlock(const QString &ip, int port, int channel, const QByteArray &block, int timeoutMs)
+bool WriteMux2PidBlock(const QString &ip, int port, int channel, const QByteArray &block, int timeoutMs)
 {
-    mux2CfgExchange(ip, port, QByteArray("\x47\x12", 2) + char(channel) + block + char(0), kMux2CfgReadBuffer * 2,
-                    timeoutMs);
+    return mux2CfgWriteUnexamined(ip, port, QByteArray("\x47\x12", 2) + char(channel) + block + char(0), timeoutMs);
 }
 
 QByteArray ReadMux2NitBlock(const QString &ip, int port, int timeoutMs)
@@ -131,9 +140,9 @@ QByteArray ReadMux2NitBlock(const QString &ip, int port, int timeoutMs)
     return reply.size() > 4 ? reply.mid(4, kMux2ConfigNitBlockBytes) : QByteArray();
 }
 
-void WriteMux2NitBlock(const QString &ip, int port, const QByteArray &block, int timeoutMs)
+bool WriteMux2NitBlock(const QString &ip, int port, const QByteArray &block, int timeoutMs)
 {
-    mux2CfgExchange(ip, port, QByteArray("\x47\x43\x11\x01", 4) + block, kMux2CfgReadBuffer * 2, timeoutMs);
+    return mux2CfgWriteUnexamined(ip, port, QByteArray("\x47\x43\x11\x01", 4) + block, timeoutMs);
 }
 
 bool SendMux2Unexamined(const QString &ip, int port, const QByteArray &request, int timeoutMs)

@@ -41,12 +41,14 @@ std::unique_ptr<Mux2Config> DecodeMux2Config(const QByteArray &image, Mux2Config
 // The exchanges of the file only.
 // 'G' 0x13 c and a spare byte: the reply from its byte 3 (at most 512 bytes); empty without one.
 QByteArray ReadMux2PidBlock(const QString &ip, int port, int channel, int timeoutMs);
-// 'G' 0x12 c, the block and a spare byte; the reply is not examined.
-void WriteMux2PidBlock(const QString &ip, int port, int channel, const QByteArray &block, int timeoutMs);
+// 'G' 0x12 c, the block and a spare byte; the reply is waited for up to the time-out and not
+// examined: true once it left.
+bool WriteMux2PidBlock(const QString &ip, int port, int channel, const QByteArray &block, int timeoutMs);
 // 'G' 'C' 0x11 0x00: the reply from its byte 4 (at most 32768 bytes); empty without one.
 QByteArray ReadMux2NitBlock(const QString &ip, int port, int timeoutMs);
-// 'G' 'C' 0x11 0x01 and the block; the reply is not examined.
-void WriteMux2NitBlock(const QString &ip, int port, const QByteArray &block, int timeoutMs);
+// 'G' 'C' 0x11 0x01 and the block; the reply is waited for as the PID block's and not examined:
+// true once it left.
+bool WriteMux2NitBlock(const QString &ip, int port, const QByteArray &block, int timeoutMs);
 // A request whose reply is awaited up to the time-out (program records, output views); the reply is
 // not examined beyond its echo: true when one came that begins with the request's 'G' and command.
 bool SendMux2Unexamined(const QString &ip, int port, const QByteArray &request, int timeoutMs);

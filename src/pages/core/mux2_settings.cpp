@@ -23,9 +23,9 @@ constexpr std::uint8_t kMux2MonitorCmd = 0x10;
 constexpr std::uint8_t kMux2WritePids = 0x12;
 constexpr std::uint8_t kMux2ReadPids = 0x13;
 
-void mux2SendOnly(const QString &ip, int port, std::span<const std::uint8_t> bytes)
+bool mux2SendOnly(const QString &ip, int port, std::span<const std::uint8_t> bytes)
 {
-    SendDatagram(ip, port, bytes);
+    return SendDatagram(ip, port, bytes);
 }
 
 } // namespace
@@ -47,17 +47,17 @@ std::optional<Mux2Settings> ReadMux2Settings(const QString &ip, int port, const 
     return settings;
 }
 
-void SetMux2Bitrate(const QString &ip, int port, std::uint32_t kbits)
+bool SetMux2Bitrate(const QString &ip, int port, std::uint32_t kbits)
 {
     const std::array<std::uint8_t, 5> request{kMux2Head, kMux2SetBitrate, std::uint8_t(kbits >> 16),
                                               std::uint8_t(kbits >> 8), std::uint8_t(kbits)};
-    mux2SendOnly(ip, port, request);
+    return mux2SendOnly(ip, port, request);
 }
 
-void SetMux2TsId(const QString &ip, int port, std::uint16_t tsId)
+bool SetMux2TsId(const QString &ip, int port, std::uint16_t tsId)
 {
     const std::array<std::uint8_t, 4> request{kMux2Head, kMux2SetTsId, std::uint8_t(tsId >> 8), std::uint8_t(tsId)};
-    mux2SendOnly(ip, port, request);
+    return mux2SendOnly(ip, port, request);
 }
 
 std::uint32_t Mux2BitrateFromText(const QString &text)

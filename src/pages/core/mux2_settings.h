@@ -44,9 +44,9 @@ inline constexpr Mux2SettingsRead kMux2ReadBoth{100, 100, 300};
 // 'G' 0x01: a reply that begins 'G' 0x01 gives the bitrate (bytes 2..4) and the TS id (bytes 5..6);
 // bytes the reply does not carry read as zero. Nothing for no reply or another head.
 std::optional<Mux2Settings> ReadMux2Settings(const QString &ip, int port, const Mux2SettingsRead &how);
-// 'G' 0x02 and 24 bits; 'G' 0x05 and 16 bits. Sent only, no reply awaited.
-void SetMux2Bitrate(const QString &ip, int port, std::uint32_t kbits);
-void SetMux2TsId(const QString &ip, int port, std::uint16_t tsId);
+// 'G' 0x02 and 24 bits; 'G' 0x05 and 16 bits. Sent only, no reply awaited: true once it left.
+bool SetMux2Bitrate(const QString &ip, int port, std::uint32_t kbits);
+bool SetMux2TsId(const QString &ip, int port, std::uint16_t tsId);
 
 // The bitrate text in Mbit/s as kbit/s, exactly: digits past the third decimal raise
 // ConversionError, as does a text that is not a number or a value past 24 bits.

@@ -15,6 +15,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/operator_action.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/radio_group.h"
 #include "toolbox/widgets/read_requests.h"
@@ -469,13 +470,17 @@ void TfmQam::BitBtn35Click()
     const std::optional<QByteArray> block = buildSetBlock();
     if (!block)
         return;
-    m_kept = *block;
     QByteArray reply(3, '\0');
-    // Silence is noted by the link alone; a reply that is not the echo is also said in a box.
+    // Silence is noted by the link alone; a reply that is not the echo is also said in a box. The
+    // block is the unit's only once it echoed it.
     const TLinkReply got = ExchangeOnce(m_deviceIp, port(), d3Bytes(*block), d3Bytes(reply), kD3SetTimeoutMs,
                                         HeaderEcho(d3Bytes(*block)));
+    if (got && reply.first(got.length) == D3SetHeader()) {
+        m_kept = *block;
+        return;
+    }
     if (got.outcome == LinkOutcome::NoReply || got.outcome == LinkOutcome::NotSent
-        || got.outcome == LinkOutcome::Cancelled || (got && reply.first(got.length) == D3SetHeader()))
+        || got.outcome == LinkOutcome::Cancelled)
         return;
     d3Message(this, Text(TextId::SettingFailure), QMessageBox::Critical);
 }
@@ -688,10 +693,15 @@ bool TfmQam::LoadConfigFile(const QString &fileName)
             d3Message(this, load.message, QMessageBox::Warning);
         return false;
     }
+    // One datagram, judged by its echo as a Set is; the page then shows what the unit holds.
     QByteArray reply(3, '\0');
-    SendRequestEx(m_deviceIp, port(), d3Bytes(load.block), d3Bytes(reply), kD3FileSendTimeoutMs);
+    const TLinkReply got = ExchangeOnce(m_deviceIp, port(), d3Bytes(load.block), d3Bytes(reply), kD3FileSendTimeoutMs,
+                                        HeaderEcho(d3Bytes(load.block)));
+    if (!got && got.outcome != LinkOutcome::Cancelled)
+        ReportExchangeFailure({m_deviceIp, port(), PageCaptionOf(this), QStringLiteral("Local Load"),
+                               LinkFailureKind(got.outcome), QStringLiteral("the file's block was not taken")});
     BitBtn34Click();
-    return true;
+    return bool(got);
 }
 
 } // namespace orvik

@@ -288,9 +288,11 @@ void TfmD4AParam::btnSetTunerClick()
         this);
     if (!read)
         return;
-    m_tunerKept = block;
-    SendCmd3(address().ip(), address().port(), 0x47, kD4AType, 0x26,
-             ConstBytes(reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size())));
+    // The block is the unit's only once it echoed it.
+    if (SendCmd3(address().ip(), address().port(), 0x47, kD4AType, 0x26,
+                 ConstBytes(reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size())))
+        >= 0)
+        m_tunerKept = block;
 }
 
 void TfmD4AParam::refreshTuners()

@@ -193,12 +193,14 @@ void TfmD4DParam::btnTunerSetClick()
         this);
     if (!read)
         return;
-    m_tunerKept = block;
     const QByteArray header = d4dTunerRequest(0x26);
-    WriteDeviceBlock(address().ip(), address().port(),
-                     ConstBytes(reinterpret_cast<const std::uint8_t *>(header.constData()), std::size_t(header.size())),
-                     ConstBytes(reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size())),
-                     WriteReply::EchoHeader, 3000);
+    // The block is the unit's only once it echoed it.
+    if (WriteDeviceBlock(address().ip(), address().port(),
+                         ConstBytes(reinterpret_cast<const std::uint8_t *>(header.constData()), std::size_t(header.size())),
+                         ConstBytes(reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size())),
+                         WriteReply::EchoHeader, 3000)
+        == BlockExchangeResult::Ok)
+        m_tunerKept = block;
 }
 
 void TfmD4DParam::ShowTunerSignals(const QByteArray &block)

@@ -15,6 +15,7 @@
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/transport/program_order.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
@@ -896,13 +897,21 @@ int TfmD4E::ReadPassTables(std::array<bool, kD4EPassReadChannels> *answered)
     return count;
 }
 
-bool TfmD4E::WritePassTables()
+bool TfmD4E::WritePassTables(const std::array<TPidPairList, panels::kD4EChannels> &tables)
 {
-    bool all = true;
-    for (int channel = 1; channel <= passWriteChannels(); ++channel)
-        all = panels::D4EWritePassTable(GetDeviceIp(), GetDevicePort(), typeByte(), channel,
-                                        m_pass[size_t(channel - 1)]) && all;
-    return all;
+    // Channel by channel, each only once the one before was echoed; a table is kept as the unit's
+    // only once it went.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    const std::uint8_t type = typeByte();
+    TWriteSteps steps;
+    for (int channel = 1; channel <= passWriteChannels(); ++channel) {
+        const TPidPairList table = tables[size_t(channel - 1)];
+        steps.push_back({QStringLiteral("pass-through table of input channel %1").arg(channel),
+                         [ip, port, type, channel, table] { return panels::D4EWritePassTable(ip, port, type, channel, table); },
+                         [this, channel, table] { m_pass[size_t(channel - 1)] = table; }});
+    }
+    return WriteInTurnAndTell(steps, ip, port, QStringLiteral("Transparent"));
 }
 
 void TfmD4E::PassGetClick()
@@ -963,8 +972,7 @@ void TfmD4E::PassSetClick()
         }
         table.entries[table.count++] = {std::uint8_t(item.outputChannel & 0xFF), item.oldPid, item.newPid};
     }
-    std::copy(tables.begin(), tables.end(), m_pass.begin());
-    WritePassTables();
+    WritePassTables(tables);
 }
 
 bool TfmD4E::EditPassItem(TTransparentTransmitItem &item)

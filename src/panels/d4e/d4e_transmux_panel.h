@@ -111,8 +111,9 @@ public:
     // Reads the pass-through tables of channels 1..8; a silent channel keeps its table. Returns the
     // number of channels that answered (and marks them in `answered` when given).
     int ReadPassTables(std::array<bool, panels::kD4EPassReadChannels> *answered = nullptr);
-    // Writes the tables of channels 1..4 (empty ones too); true when every channel echoed.
-    bool WritePassTables();
+    // Writes the tables of channels 1..4 (empty ones too) in turn, stopping at the first channel not
+    // echoed; each is kept as the unit's once it went. True when every channel echoed.
+    bool WritePassTables(const std::array<TPidPairList, panels::kD4EChannels> &tables);
     void setPassTable(int channel, const TPidPairList &list);
 
     // ---- Pass-through page -------------------------------------------------------------------------

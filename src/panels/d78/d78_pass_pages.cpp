@@ -6,8 +6,10 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/texts/text_id.h"
 #include "toolbox/transport/pid_lists.h"
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/operator_action.h"
 #include "toolbox/widgets/read_requests.h"
 
 #include <QtWidgets/QComboBox>
@@ -31,6 +33,38 @@ constexpr int kD78PassWrite = 0x4A;
 constexpr int kD78PassRead = 0x4B;
 constexpr int kD78IsdbPassCommand = 0x58;
 constexpr int kD78IsdbWireSize = 8;
+
+// "entry 1", "entry 2", ... "entry 9" as "entries 1 to 9"; other names as they are.
+QStringList EntryRanges(const QStringList &names)
+{
+    const QString prefix = QStringLiteral("entry ");
+    QStringList out;
+    int first = -1;
+    int last = -1;
+    const auto close = [&] {
+        if (first < 0)
+            return;
+        out << (first == last ? prefix + QString::number(first)
+                              : QStringLiteral("entries %1 to %2").arg(first).arg(last));
+        first = last = -1;
+    };
+    for (const QString &name : names) {
+        bool number = false;
+        const int n = name.startsWith(prefix) ? name.mid(prefix.size()).toInt(&number) : 0;
+        if (!number) {
+            close();
+            out << name;
+            continue;
+        }
+        if (first >= 0 && n != last + 1)
+            close();
+        if (first < 0)
+            first = n;
+        last = n;
+    }
+    close();
+    return out;
+}
 
 QByteArray D78IsdbPassRequest(int direction, quint32 index)
 {
@@ -214,17 +248,25 @@ void TfmD78IsdbPass::btnSetClick()
                               "was sent."));
         return;
     }
-    // The device does not have to acknowledge: every request goes out, each after its reply or its
-    // time-out, and a missing reply is reported once at the end.
-    int missing = D78Send(ip(), port(), D78IsdbPassRequest(1, 0xFFFFFFFFu), m_timeoutMs) ? 0 : 1;
-    for (std::size_t i = 0; i < wires.size(); ++i)
-        if (!D78Send(ip(), port(), D78IsdbPassRequest(1, quint32(i)) + wires[i], m_timeoutMs))
-            ++missing;
-    if (missing > 0)
-        report(QStringLiteral("ISDB pass-through: %1 of %2 requests got no answer; the device may not hold every "
-                              "entry (Get shows what it holds)")
-                   .arg(missing)
-                   .arg(wires.size() + 1));
+    // In turn: the clear, then every entry, each after the unit's echo of the one before (its
+    // time-out waited as ever); the write stops at the first the unit does not echo.
+    const QString ip = this->ip();
+    const int port = this->port();
+    const int timeoutMs = m_timeoutMs;
+    TWriteSteps steps;
+    steps.push_back({QStringLiteral("clear"), [ip, port, timeoutMs] {
+                         return D78Send(ip, port, D78IsdbPassRequest(1, 0xFFFFFFFFu), timeoutMs);
+                     }});
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        const QByteArray request = D78IsdbPassRequest(1, quint32(i)) + wires[i];
+        steps.push_back({QStringLiteral("entry %1").arg(i + 1),
+                         [ip, port, timeoutMs, request] { return D78Send(ip, port, request, timeoutMs); }});
+    }
+    TWritesInTurn writes = WriteInTurn(steps);
+    // Thousands of entries make no row to read: the entries are named as ranges.
+    writes.went = EntryRanges(writes.went);
+    writes.notSent = EntryRanges(writes.notSent);
+    TellWritesInTurn(writes, ip, port, PageCaptionOf(this));
 }
 
 } // namespace orvik

@@ -55,8 +55,13 @@ struct TBlockBinding::Exchange
         if (!self)
             return false;
         self->m_exchangeOut = false;
-        return self->m_binding == binding && self->m_address.isSet() && self->m_address.ip() == ip && self->m_address.port() == port
-            && (!shown || (self->m_form && self->m_form->isVisible()));
+        return sameUnit() && (!shown || (self->m_form && self->m_form->isVisible()));
+    }
+    // The binding is still bound to the unit the exchange went to.
+    bool sameUnit() const
+    {
+        return self && self->m_binding == binding && self->m_address.isSet() && self->m_address.ip() == ip
+            && self->m_address.port() == port;
     }
 
     QPointer<TBlockBinding> self;
@@ -201,9 +206,12 @@ BlockExchangeResult TBlockBinding::Set()
     const QByteArray block = Collect(); // raises before anything is sent
     if (!m_address.isSet() || m_exchangeOut)
         return BlockExchangeResult::NotSent;
-    m_kept = block;
     const Exchange exchange(this);
     const BlockExchangeResult result = WriteDeviceBlock(exchange.ip, exchange.port, exchange.requests, block);
+    // The unit holds the block only once it took it (also when the page was hidden meanwhile); a
+    // write it did not take leaves what was read.
+    if (result == BlockExchangeResult::Ok && exchange.sameUnit())
+        m_kept = block;
     if (!exchange.stillWanted())
         return result;
     if (result != BlockExchangeResult::Ok)

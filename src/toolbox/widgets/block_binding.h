@@ -103,8 +103,9 @@ public:
 
     // Reads the block; on Ok the kept bytes are replaced and shown. The result of the read.
     BlockExchangeResult Get();
-    // Collects (raises ConversionError before anything is sent), writes, keeps the written block,
-    // re-reads when asked. The result of the write.
+    // Collects (raises ConversionError before anything is sent), writes, keeps the written block
+    // once the unit took it (a write it did not take keeps what was read), re-reads when asked. The
+    // result of the write.
     BlockExchangeResult Set();
     // Writes a whole block the panel holds apart from its controls (a loaded file, already checked)
     // as a device job: the progress form ticks and Cancel sends nothing more. Only once the device

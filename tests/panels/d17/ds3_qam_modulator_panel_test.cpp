@@ -233,8 +233,9 @@ TEST_F(Ds3Panel, PassPageAsksAndSendsTheTwoChannels)
     device.onPrefix(QByteArray::fromHex("475813"), [](const QByteArray &request) {
         return std::vector<orvik::test::FakeDatagram>{request + QByteArray::fromHex("01 0100 0200")};
     });
+    // Each table's write is echoed with its header: the second goes only once the first was.
     device.onPrefix(QByteArray::fromHex("475812"), [](const QByteArray &request) {
-        return std::vector<orvik::test::FakeDatagram>{request.left(4)};
+        return std::vector<orvik::test::FakeDatagram>{request.left(5)};
     });
     TfmTransparentTransmit *frame = panel->fmTransparentTransmit1;
     frame->btnGetTransparentTransmitTable->click();

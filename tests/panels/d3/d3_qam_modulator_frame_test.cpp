@@ -5,6 +5,7 @@
 #include "panels/core/d3_blocks.h"
 #include "panels/d3/d3_qam_modulator_frame.h"
 #include "panels/panel_fixture.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "support/fake_selection.h"
 #include "support/test_env.h"
@@ -243,18 +244,24 @@ TEST_F(QamFrame, GetWithoutAWholeBlockKeepsWhatSetWritesBack)
     EXPECT_EQ(quint8(sent[0][18]), 0x5A);
 }
 
-TEST_F(QamFrame, SetTellsOnlyAReplyThatIsNotTheEcho)
+// The frame keeps a Set's block as the unit's only once the unit echoed it.
+TEST_F(QamFrame, SetTellsOnlyAReplyThatIsNotTheEchoAndKeepsOnlyAnEchoedBlock)
 {
     get(kQamDeviceBlock);
     EXPECT_EQ(set().size(), 1u);
     EXPECT_EQ(boxes.count(), 0);
+    frame.Edit43->setText(QStringLiteral("474"));
     device.silence(kQamSetHeader);
     frame.BitBtn35->click();
     EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(frame.KeptBlock().mid(3, 4).toHex(), kQamDeviceBlock.mid(3, 4).toHex());
     device.clearScript();
     device.clearRequests();
     EXPECT_EQ(set(QByteArray("GD\x05", 3)).size(), 1u);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Setting failure")});
+    EXPECT_EQ(frame.KeptBlock().mid(3, 4).toHex(), kQamDeviceBlock.mid(3, 4).toHex());
+    EXPECT_EQ(set().size(), 1u);
+    EXPECT_EQ(frame.KeptBlock().mid(3, 4).toHex(), QByteArray::fromHex("28b90000").toHex());
 }
 
 TEST_F(QamFrame, StatusPollShowsRateAndKeepsTheMaximum)
@@ -399,10 +406,31 @@ TEST_F(QamFrame, SettingsFileIsReplayedOnlyWhenItIsOurs)
     EXPECT_EQ(bytes, QByteArray::fromHex("034d4151") + kQamSetHeader + kQamDeviceBlock.mid(3));
 
     device.reply(kQamGet, kQamDeviceBlock);
+    device.reply(kQamSetHeader, kQamSetHeader);
     ASSERT_TRUE(frame.LoadConfigFile(file));
     ASSERT_EQ(device.requestCount(), 2u);
     EXPECT_EQ(device.requests()[0], bytes.mid(4));
     EXPECT_EQ(device.requests()[1], kQamGet);
+
+    // A block the unit does not take is told once, and the load is not done; the page still shows
+    // what the unit holds.
+    for (const QByteArray &answer : {QByteArray("GD\x05", 3), QByteArray()}) {
+        SCOPED_TRACE(answer.toHex().toStdString());
+        device.clearScript();
+        device.reply(kQamGet, kQamDeviceBlock);
+        if (answer.isEmpty())
+            device.silence(kQamSetHeader);
+        else
+            device.reply(kQamSetHeader, answer);
+        device.clearRequests();
+        test::ExchangeFailureRecorder told;
+        EXPECT_FALSE(frame.LoadConfigFile(file));
+        ASSERT_EQ(told.rows.size(), 1u);
+        EXPECT_EQ(told.rows.front().action, QStringLiteral("Local Load"));
+        EXPECT_EQ(told.rows.front().kind,
+                  answer.isEmpty() ? ExchangeFailureKind::NoReply : ExchangeFailureKind::NotEchoed);
+        EXPECT_EQ(device.requestCount(), 2u);
+    }
 
     const auto writeFile = [&](const QByteArray &content) {
         QFile out(file);

@@ -400,7 +400,10 @@ TEST_F(D4EPanel, PassTablesReadEightChannelsAndWriteFour)
     EXPECT_EQ(panel->passTable(3).entries[0].second, 0x200);
 
     device.clearRequests();
-    EXPECT_TRUE(panel->WritePassTables());
+    std::array<TPidPairList, panels::kD4EChannels> tables{};
+    for (int channel = 1; channel <= panels::kD4EChannels; ++channel)
+        tables[std::size_t(channel - 1)] = panel->passTable(channel);
+    EXPECT_TRUE(panel->WritePassTables(tables));
     const auto sent = requestsStartingWith(QByteArray::fromHex("474e12"));
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[0], QByteArray::fromHex("474e120101 0030 0040"));

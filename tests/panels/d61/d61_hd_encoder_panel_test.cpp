@@ -391,3 +391,18 @@ TEST_F(HdEncoderPanel, BoundToAnotherUnitSetSendsOnlyWhatThatUnitGave)
         EXPECT_EQ(device.requestCount(), 0u);
     }
 }
+
+namespace orvik::test {
+
+// The unit as this suite scripts it (gain -5, TTL 0x40, filter on), for the table of writes of
+// several datagrams.
+void ScriptD61Unit(FakeDevice &unit)
+{
+    struct Access : HdEncoderPanel
+    {
+        using HdEncoderPanel::script;
+    };
+    Access::script(unit, d61DeviceBlock(), QByteArray::fromHex("fbffffff"), '\x40', '\x01');
+}
+
+} // namespace orvik::test

@@ -356,3 +356,14 @@ TEST_F(D77Panel, BoundToAnotherUnitSetSendsOnlyWhatThatUnitGave)
         EXPECT_EQ(device.requestCount(), 0u);
     }
 }
+
+namespace orvik::test {
+
+// The unit as this suite scripts it (gain -3, filter on, TTL 0x20, one output), for the table of
+// writes of several datagrams.
+void ScriptD77Unit(FakeDevice &unit)
+{
+    D77Panel::scriptUnit(unit, d77DeviceBlock(), QByteArray::fromHex("fdffffff"), '\x01', '\x20', 1);
+}
+
+} // namespace orvik::test

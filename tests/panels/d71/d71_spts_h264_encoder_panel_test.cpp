@@ -128,8 +128,8 @@ protected:
 
     // A unit that answers every read with the values given (channel n's gain: n times gainStep) and
     // echoes every write.
-    static void scriptUnit(orvik::test::FakeDevice &unit, const QByteArray &block, const std::array<QByteArray, 5> &sides,
-                           int gainStep)
+    static void scriptUnit(orvik::test::FakeDevice &unit, const QByteArray &block = d71Block(),
+                           const std::array<QByteArray, 5> &sides = d71Sides(), int gainStep = 4)
     {
         unit.reply(QByteArray("\x47\x0F", 2), d71Status(5));
         for (int n = 1; n <= 4; ++n)
@@ -454,3 +454,17 @@ TEST_F(D71Panel, SetRefusesWhatWasNotReadFromTheBoundUnit)
         EXPECT_EQ(device.requestCount(), 0u);
     }
 }
+
+namespace orvik::test {
+
+// The unit as this suite scripts it, for the table of writes of several datagrams.
+void ScriptD71Unit(FakeDevice &unit)
+{
+    struct Access : D71Panel
+    {
+        using D71Panel::scriptUnit;
+    };
+    Access::scriptUnit(unit);
+}
+
+} // namespace orvik::test

@@ -260,35 +260,51 @@ TEST_F(D78IsdbPass, SetSendsTheBeginningThenEveryEntry)
     EXPECT_TRUE(reports.rows.isEmpty());
 }
 
-// A device that stops answering still gets every entry; the missing replies make one report row.
-TEST_F(D78IsdbPass, SetSendsEveryEntryAndReportsMissingRepliesOnce)
+// The clear and the entries go in turn: the first the unit does not answer stops the write, and one
+// row names what went (the entries as ranges) and what was not sent.
+TEST_F(D78IsdbPass, SetStopsAtTheFirstEntryNotAnsweredAndTellsItOnce)
 {
     serve({});
     click(frame().btnGetTransparentTransmitTable);
+    for (int i = 0; i < 6; ++i)
+        frame().AddItem({1, 1, 0, quint16(0x10 + i), 0x20});
+    struct Case {
+        const char *name;
+        int answered; // datagrams answered before the silent one
+        const char *row;
+    };
+    for (const Case &c : {Case{"clear", 0, "clear: no reply; nothing written; not sent: entries 1 to 6"},
+                          Case{"entry 3", 3, "entry 3: no reply; written: clear, entries 1 to 2; not sent: entries 4 to 6"},
+                          Case{"entry 6", 6, "entry 6: no reply; written: clear, entries 1 to 5"}}) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        device.clearRequests();
+        reports.rows.clear();
+        int answered = 0;
+        device.onPrefix(D78Device::Cmd(0x58), [&answered, c](const QByteArray &r) {
+            return answered++ < c.answered ? std::vector<FakeDatagram>{{r.left(8)}} : std::vector<FakeDatagram>{};
+        });
+        click(frame().btnSetTransparentTransmitTable);
+        const auto sent = device.requests();
+        ASSERT_EQ(sent.size(), std::size_t(c.answered + 1));
+        EXPECT_EQ(sent[0], D78Device::Cmd(0x58) + QByteArray::fromHex("01ffffffff"));
+        for (int i = 0; i + 1 < c.answered + 1; ++i) {
+            const QByteArray index = QByteArray(1, char(i)) + QByteArray(3, '\0');
+            const QByteArray entry = QByteArray(4, '\0') + char(0x10 + i) + '\0' + char(0x20) + '\0';
+            EXPECT_EQ(sent[std::size_t(i + 1)], D78Device::Cmd(0x58) + char(1) + index + entry) << i;
+        }
+        ASSERT_EQ(reports.rows.size(), 1);
+        EXPECT_TRUE(reports.rows[0].endsWith(QLatin1String(c.row))) << reports.rows[0].toStdString();
+    }
+
+    // Every reply came: every datagram, no row.
     device.clearScript();
     device.clearRequests();
-    int answered = 0;
-    device.onPrefix(D78Device::Cmd(0x58), [&answered](const QByteArray &r) {
-        return ++answered <= 2 ? std::vector<FakeDatagram>{{r.left(8)}} : std::vector<FakeDatagram>{};
-    });
-    for (int i = 0; i < 4; ++i)
-        frame().AddItem({1, 1, 0, quint16(0x10 + i), 0x20});
-    click(frame().btnSetTransparentTransmitTable);
-    const auto sent = device.requests();
-    ASSERT_EQ(sent.size(), 5u);
-    for (int i = 0; i < 4; ++i) {
-        const QByteArray index = QByteArray(1, char(i)) + QByteArray(3, '\0');
-        const QByteArray entry = QByteArray(4, '\0') + char(0x10 + i) + '\0' + char(0x20) + '\0';
-        EXPECT_EQ(sent[std::size_t(i + 1)], D78Device::Cmd(0x58) + char(1) + index + entry) << i;
-    }
-    ASSERT_EQ(reports.rows.size(), 1);
-    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("3 of 5"))) << reports.rows[0].toStdString();
-
-    // Every reply came: no row.
-    device.clearScript();
+    reports.rows.clear();
     device.onPrefix(D78Device::Cmd(0x58), [](const QByteArray &r) { return std::vector<FakeDatagram>{{r.left(8)}}; });
     click(frame().btnSetTransparentTransmitTable);
-    EXPECT_EQ(reports.rows.size(), 1);
+    EXPECT_EQ(device.requestCount(), 7u);
+    EXPECT_TRUE(reports.rows.isEmpty()) << reports.rows.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(D78IsdbPass, SetRefusesAnEntryThatDoesNotFitItsByte)

@@ -132,6 +132,11 @@ TEST_F(D4ACardPage, TunerSetWritesTheStoredBlock)
     EXPECT_TRUE(sent.startsWith(d4aTestBytes({0x47, 0x4A, 0x26})));
     EXPECT_EQ(sent.mid(3, 4), d4aTestBytes({0x88, 0x2C, 0, 0})); // 11400, the finer digits dropped
     EXPECT_EQ(sent.at(3 + 130), char(0x33));
+    // Not echoed: the block stays as read; echoed: the block sent is the unit's.
+    EXPECT_EQ(card->tunerKept().mid(0, 4), block.mid(0, 4));
+    device.reply(d4aTestBytes({0x47, 0x4A, 0x26}), d4aTestBytes({0x47, 0x4A, 0x26}));
+    card->btnSetTuner->click();
+    EXPECT_EQ(card->tunerKept().mid(0, 4), d4aTestBytes({0x88, 0x2C, 0, 0}));
 }
 
 // The tick's tuner read: a reply of exactly 200 bytes leaves the gauges, a longer one sets them;

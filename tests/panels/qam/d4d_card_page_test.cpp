@@ -91,6 +91,11 @@ TEST_F(D4DCardPage, TunerSetStoresTypedFrequenciesExactly)
     EXPECT_EQ(sent.mid(3 + 32, 4), d4dTestBytes({0x88, 0x2C, 0, 0}));  // 11400 kHz
     EXPECT_EQ(sent.at(3 + 32 + 13), char(1));
     EXPECT_EQ(sent.at(3 + 100), char(0x44));
+    // Not echoed: the block stays as read; echoed: the block sent is the unit's.
+    EXPECT_EQ(card->tunerKept().mid(0, 4), block.mid(0, 4));
+    device.reply(d4dTestBytes({0x47, 0x4D, 0x26}), d4dTestBytes({0x47, 0x4D, 0x26}));
+    card->btnTunerSet->click();
+    EXPECT_EQ(card->tunerKept().mid(0, 4), d4dTestBytes({0x5A, 0xB9, 0, 0}));
 
     // A text that is not a number sends nothing and keeps the stored block.
     card->tunerFrames(0).dvbc->edtdvbcFreq->setText(QStringLiteral("47x"));

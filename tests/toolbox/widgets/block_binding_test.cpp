@@ -184,6 +184,39 @@ TEST_F(KitForm, AFailedReadChangesNothingALaterSetWritesBack)
     EXPECT_TRUE(SameBytes(LastSetBlock(), DeviceBlock()));
 }
 
+// A Set the unit did not take leaves the kept block as read (a later Collect starts from the unit's
+// bytes, not from what did not go); a Set it took is kept.
+TEST_F(KitForm, ASetIsKeptOnlyOnceTheUnitTookIt)
+{
+    TBlockRequests requests = Requests();
+    requests.writeTimeoutMs = 200;
+    binding->setRequests(requests);
+    device.echoWith(requests.readRequest, DeviceBlock());
+    ASSERT_EQ(binding->Get(), BlockExchangeResult::Ok);
+    Control<QComboBox>("cbDepth")->setCurrentIndex(0);
+    struct Case {
+        const char *name;
+        QByteArray reply; // null: the unit stays silent
+        BlockExchangeResult result;
+    };
+    for (const Case &c : {Case{"another command", QByteArray::fromHex("475604"), BlockExchangeResult::NotEcho},
+                          Case{"silent", QByteArray(), BlockExchangeResult::NoReply}}) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        if (c.reply.isNull())
+            device.silence(requests.writeHeader);
+        else
+            device.reply(requests.writeHeader, c.reply);
+        EXPECT_EQ(binding->Set(), c.result);
+        EXPECT_TRUE(SameBytes(binding->kept(), DeviceBlock()));
+    }
+    device.clearScript();
+    device.reply(requests.writeHeader, requests.writeHeader);
+    ASSERT_EQ(binding->Set(), BlockExchangeResult::Ok);
+    EXPECT_TRUE(SameBytes(binding->kept(), LastSetBlock()));
+    EXPECT_FALSE(SameBytes(binding->kept(), DeviceBlock()));
+}
+
 // The panel bound to another device: the kept block goes back to zeros and shows, Set waits for a
 // read again, and a poll that was on its way from the device left behind is dropped.
 TEST_F(KitForm, ForgettingDropsTheKeptBlockAndALatePoll)
