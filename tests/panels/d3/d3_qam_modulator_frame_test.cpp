@@ -146,8 +146,7 @@ TEST_F(QamFrame, WritersSendNothingOfWhatWasReadFromAnotherNode)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.writer);
-        // What the main window does when the tree selects the node.
-        frame.fmNitTree1->setDeviceIp(device.ip());
+        // The main window's selection of the node (the frame's reads are pressed below).
         frame.SetDeviceIp(device.ip());
         ForgetKeptState(&frame);
         InstallSelectionProvider(&selection);
@@ -155,7 +154,6 @@ TEST_F(QamFrame, WritersSendNothingOfWhatWasReadFromAnotherNode)
 
         FakeDevice b(QStringLiteral("127.0.0.3"));
         FakeSelection selectedB{b.ip(), b.port(), panels::kD3DeviceType};
-        frame.fmNitTree1->setDeviceIp(b.ip());
         frame.SetDeviceIp(b.ip());
         ForgetKeptState(&frame);
         device.clearRequests();
