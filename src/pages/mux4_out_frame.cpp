@@ -402,6 +402,17 @@ void TfmMux_4Out::SetDeviceIp(const QString &ipText)
     fmNIT1->setDeviceIp(m_deviceIp);
 }
 
+void TfmMux_4Out::ShowNode(const QString &ip, bool online)
+{
+    InitTrees();
+    SetCaptions();
+    SetDeviceIp(ip);
+    DeviceOnline = online;
+    ShowChannelData();
+    if (online)
+        RefreshOutputTrees();
+}
+
 void TfmMux_4Out::ShowChannelData()
 {
     pageChanged();

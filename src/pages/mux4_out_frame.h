@@ -65,6 +65,9 @@ public:
     bool DeviceOnline = false;
     void ShowChannelData();
     void RefreshOutputTrees();
+    // A node of this kind selected in the tree: the steps above in their order, the output trees read
+    // only for an online node.
+    void ShowNode(const QString &ip, bool online);
 
     TwoOutMuxEngine *Engine() const { return m_engine; }
 

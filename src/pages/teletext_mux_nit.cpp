@@ -129,11 +129,17 @@ void TTeletextMuxPage::buildNit()
 
 void TTeletextMuxPage::ResetNitSheet()
 {
+    // Everything of the sheet was typed or loaded for one unit: the rows, the network's texts and the
+    // private descriptor.
     Edit119->setText(QStringLiteral("1"));
     Edit120->setText(QStringLiteral("DTV"));
     ListView8->clear();
     CheckBox9->setChecked(false);
     CheckBox9Click();
+    CheckBox10->setChecked(false);
+    Edit121->clear();
+    Edit122->clear();
+    CheckBox10Click();
     BitBtn68->setEnabled(false);
 }
 

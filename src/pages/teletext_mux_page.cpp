@@ -331,8 +331,12 @@ void TTeletextMuxPage::keepRemoteSetting()
                     item->Filled(selectedUnit());
             });
     // The pass-through rows shown are the last Refresh's; Send writes only the channels it read from
-    // the selected unit.
-    new TKeptState(this, [this] { ListView9->clear(); });
+    // the selected unit. The NIT sheet was typed for the unit selected. Another unit's selection
+    // empties both.
+    new TKeptState(this, [this] {
+        ListView9->clear();
+        ResetNitSheet();
+    });
     for (int c = 1; c <= kTeleProgramChannels; ++c) {
         m_outputLists.push_back(new TKeptItem(this, QStringLiteral("CH%1 output programs").arg(c), [this, c] {
             m_programs->output(c).clear();
@@ -456,8 +460,6 @@ void TTeletextMuxPage::RefreshTeletextMuxTab()
     }
     // Nothing read from the unit selected before stays for a Setting to write to this one.
     ForgetKeptState(this);
-    ResetNitSheet();
-    ListView9->clear();
     if (m_host.SelectedOnline())
         ReadTeletextMuxPrograms();
 }

@@ -216,6 +216,90 @@ TEST_F(EnMulFrameTest, SetAndAutomaticFlagsWaitForAGetOfTheNode)
     refused("another node selected");
 }
 
+// Another unit B, with blocks of its own: every value differs from A's (the fixture's).
+struct EnMulUnitB {
+    FakeDevice device{QStringLiteral("127.0.0.3")};
+    EncGeneralBlock general;
+    IpOutBlock ipOut;
+    explicit EnMulUnitB(const EncGeneralBlock &ofA, const IpOutBlock &ipOutOfA) : general(ofA), ipOut(ipOutOfA)
+    {
+        general.outputBitrate = 27002;
+        general.orgNetworkId = 0x3B5E;
+        general.tsId = 0x0009;
+        general.nitInsert = 0;
+        general.serviceIp = 0xC0A80907;
+        general.outputIp = 0xEF090909;
+        general.outputPort = 2345;
+        general.filterNullPkt = 0;
+        ipOut.records[1] = {};
+        ipOut.records[2] = {0x4321, 0x0065, 0x0A00000B, 6000, 1};
+        ipOut.mode = 1;
+        ipOut.asiChannel = 2;
+        device.silence(QByteArray("\x47\x0F", 2));
+        device.reply(kEnMulHead + char(0x04), kEnMulHead + char(0x04) + general.encode());
+        device.reply(kEnMulHead + char(0x15), kEnMulHead + QByteArray("\x15\x01\x00\x01\x00", 5));
+        device.reply(kEnMulHead + char(0x16), kEnMulHead + char(0x16) + ipOut.encode());
+        for (char command : {char(0x05), char(0x17)})
+            device.reply(kEnMulHead + command, kEnMulHead + command);
+    }
+};
+
+// A's values as the blocks carry them, none of them B's: the general fields and the IP output record.
+std::vector<QByteArray> EnMulValuesOfA()
+{
+    return {QByteArray("\x71\x94\x00\x00", 4), QByteArray("\x1F\x2A", 2),   QByteArray("\xC0\xA8\x01\x02", 4),
+            QByteArray("\xEF\x01\x01\x01", 4), QByteArray("\xD2\x04", 2),   QByteArray("\x34\x12\x56\x00", 4),
+            QByteArray("\x0A\x00\x00\x09", 4), QByteArray("\x88\x13", 2)};
+}
+
+// Confirm writes both blocks only as read from the unit bound: after A's Get it writes A's to A, after
+// B's whole Get B's own to B; bound to B with one of B's reads silent, it sends B nothing of A (nothing
+// at all) and says which part to read.
+TEST_F(EnMulFrameTest, ConfirmSendsNothingOfABlockReadFromAnotherUnit)
+{
+    const auto bindAndGet = [&](FakeDevice &unit) {
+        host.select(unit);
+        ForgetKeptState(&frame);
+        frame.SetDeviceIp(unit.ip());
+        frame.btnGet->click();
+    };
+    const auto confirm = [&](FakeDevice &unit) {
+        unit.clearRequests();
+        boxes.clear();
+        frame.btnSet->click();
+        return unit.requests();
+    };
+    const auto writes = [](const std::vector<QByteArray> &sent) {
+        std::vector<QByteArray> out;
+        for (const QByteArray &r : sent)
+            if (r.startsWith(kEnMulHead + char(0x05)) || r.startsWith(kEnMulHead + char(0x17)))
+                out.push_back(r);
+        return out;
+    };
+    const char *silentReads[] = {"\x04", "\x16"}; // the general block, the IP output block
+    for (const char *silent : silentReads) {
+        SCOPED_TRACE(QByteArray(silent).toHex().toStdString());
+        EnMulUnitB b(general, ipOut);
+        scriptDevice();
+        bindAndGet(device);
+        EXPECT_EQ(writes(confirm(device)).size(), 2u) << "no positive control on A";
+        bindAndGet(b.device);
+        EXPECT_EQ(writes(confirm(b.device)),
+                  (std::vector<QByteArray>{kEnMulHead + char(0x05) + b.general.encode(),
+                                           kEnMulHead + char(0x17) + b.ipOut.encode()}))
+            << "no positive control on B";
+
+        bindAndGet(device);
+        b.device.silence(kEnMulHead + silent);
+        bindAndGet(b.device);
+        const std::vector<QByteArray> sent = confirm(b.device);
+        EXPECT_EQ(ValuesOfAIn(sent, EnMulValuesOfA()), "");
+        EXPECT_TRUE(writes(sent).empty());
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+    }
+}
+
 TEST_F(EnMulFrameTest, BadFieldsSendNothing)
 {
     scriptDevice();
@@ -312,6 +396,67 @@ TEST_F(EnMulFrameTest, SelectionAndCancelGoThroughTheOnOffTable)
     frame.btnSelectPrg->click();
     EXPECT_EQ(device.requestCount(), 1u);
     EXPECT_EQ(frame.tvInputProgram->currentItem(), input->child(0));
+}
+
+// Select Program writes the on/off table the unit gave in the same press, with the program picked in
+// the input list read from that unit. After A's reads it writes to A, after B's whole reads B's own
+// table; bound to B with one of those reads silent (channel 2's input list, the on/off table) it sends
+// B no table, whatever row of A's input list was picked before.
+TEST_F(EnMulFrameTest, SelectProgramSendsNothingOfAListReadFromAnotherUnit)
+{
+    frame.edtTimeout->setText(QStringLiteral("1"));
+    const QByteArray onOffRead = kEnMulHead + QByteArray("\x01\x02", 2);
+    const QByteArray inputList = kEnMulHead + QByteArray("\x03\x02", 2);
+    const auto script = [&](FakeDevice &unit, const std::vector<int> &marks) {
+        QByteArray table(640, '\0');
+        for (int at : marks)
+            table[at] = 1;
+        unit.silence(QByteArray("\x47\x0F", 2));
+        unit.reply(kEnMulHead + char(0x03), enMulList(0x03, {}));
+        unit.reply(inputList, enMulList(0x03, {0, 0, 0}));
+        unit.reply(kEnMulHead + char(0x08), enMulList(0x08, {}));
+        unit.reply(onOffRead, kEnMulHead + QByteArray("\x01\x02\x00\x00\x00\x80\x02", 7) + table);
+        unit.reply(kEnMulHead + QByteArray("\x02\x02", 2), kEnMulHead + char(0x02));
+        return table;
+    };
+    // The window's selection of a unit: what was kept is forgotten, then the program lists are read.
+    const auto bindAndRead = [&](FakeDevice &unit) {
+        host.select(unit);
+        ForgetKeptState(&frame);
+        frame.SetDeviceIp(unit.ip());
+        frame.RefreshInputTree();
+        frame.btnRefreshOutClick();
+    };
+    const auto selectSecond = [&](FakeDevice &unit) {
+        if (QTreeWidgetItem *input = ChNodeByNumber(frame.tvInputProgram, 2); input && input->childCount() > 1)
+            frame.tvInputProgram->setCurrentItem(input->child(1));
+        unit.clearRequests();
+        frame.btnSelectPrg->click();
+        std::vector<QByteArray> tables;
+        for (const QByteArray &r : unit.requests())
+            if (r.startsWith(kEnMulHead + QByteArray("\x02\x02", 2)))
+                tables.push_back(r.mid(9));
+        return tables;
+    };
+    const QByteArray silentReads[] = {inputList, onOffRead};
+    for (const QByteArray &silent : silentReads) {
+        SCOPED_TRACE(silent.toHex(' ').toStdString());
+        FakeDevice b(QStringLiteral("127.0.0.3"));
+        QByteArray ofA = script(device, {5, 128 + 2});
+        bindAndRead(device);
+        ofA[128 + 1] = 1;
+        EXPECT_EQ(selectSecond(device), std::vector<QByteArray>{ofA}) << "no positive control on A";
+        QByteArray ofB = script(b, {7, 128});
+        bindAndRead(b);
+        ofB[128 + 1] = 1;
+        EXPECT_EQ(selectSecond(b), std::vector<QByteArray>{ofB}) << "no positive control on B";
+
+        bindAndRead(device);
+        frame.tvInputProgram->setCurrentItem(ChNodeByNumber(frame.tvInputProgram, 2)->child(1));
+        b.silence(silent);
+        bindAndRead(b);
+        EXPECT_TRUE(selectSecond(b).empty());
+    }
 }
 
 TEST_F(EnMulFrameTest, ModifyProgramSendsTheRecordOnlyWhenEveryFieldConverts)
@@ -443,7 +588,8 @@ protected:
     }
 
     // Channel 2 outputs two programs, the first of them multiplexed; channel 3 passes one PID.
-    void scriptConfig()
+    void scriptConfig() { scriptConfig(device); }
+    void scriptConfig(FakeDevice &device)
     {
         device.reply(kEnMulHead + char(0x08), enMulList(0x08, {}));
         device.reply(kEnMulHead + QByteArray("\x08\x02", 2), enMulList(0x08, {1, 0}));
@@ -518,6 +664,50 @@ TEST_F(EnMulConfigFileTest, ASavedFileLoadsBackInTheDevicesOrder)
 }
 
 // A save whose reads did not all succeed writes no file and names what could not be read.
+// A Local Save stores the general parameters only as read from the unit bound: after A's Get the file
+// holds A's, after B's whole Get B's own; bound to B with B's Get silent, nothing is saved (nothing of
+// A as B's) and the operator is told what was not read.
+TEST_F(EnMulConfigFileTest, LocalSaveStoresNothingOfAUnitReadBefore)
+{
+    const auto saved = [](const QString &file) {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    ASSERT_TRUE(frame.SaveConfigFile(path)) << "no positive control on A";
+    EXPECT_TRUE(saved(path).contains(general.encode()));
+
+    EnMulUnitB b(general, ipOut);
+    scriptConfig(b.device);
+    b.device.reply(kEnMulHead + char(0x04), kEnMulHead + char(0x04) + b.general.encode());
+    b.device.reply(kEnMulHead + char(0x16), kEnMulHead + char(0x16) + b.ipOut.encode());
+    FakeSelection onB(b.device.ip(), b.device.port());
+    const auto bindAndGet = [&](FakeDevice &unit) {
+        host.select(unit);
+        ForgetKeptState(&frame);
+        frame.SetDeviceIp(unit.ip());
+        frame.btnGet->click();
+    };
+    const QString pathB = testRoot() + QStringLiteral("/enmul/b.bin");
+    QFile::remove(pathB);
+    bindAndGet(b.device);
+    ASSERT_TRUE(frame.SaveConfigFile(pathB)) << "no positive control on B";
+    EXPECT_TRUE(saved(pathB).contains(b.general.encode()));
+    EXPECT_FALSE(saved(pathB).contains(general.encode()));
+
+    QFile::remove(pathB);
+    FakeSelection onA(device.ip(), device.port());
+    scriptDevice();
+    bindAndGet(device);
+    b.device.silence(kEnMulHead + char(0x04));
+    FakeSelection onBAgain(b.device.ip(), b.device.port());
+    bindAndGet(b.device);
+    boxes.clear();
+    EXPECT_FALSE(frame.SaveConfigFile(pathB));
+    EXPECT_FALSE(QFile::exists(pathB)) << "a file was saved for B after B's Get went unanswered";
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("the general parameters"))) << boxes.lastText().toStdString();
+}
+
 TEST_F(EnMulConfigFileTest, ASaveWithAFailedReadIsRefused)
 {
     struct Case {

@@ -3,6 +3,7 @@
 #include "pages/page_test_host.h"
 #include "support/fake_device.h"
 #include "support/test_env.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QDir>
@@ -288,6 +289,45 @@ TEST_F(Encoder4In1PagesTest, LocalFilesRoundTripAndRefuseSingleChannelFiles)
     EXPECT_EQ(messages.count(), 1);
     EXPECT_EQ(blockBytes(), before);
     EXPECT_EQ(device.requestCount(), 0u);
+}
+
+// A Local Save stores the block only as read from the unit bound: after A's read the file holds A's
+// block, after B's B's own; bound to B with B's read silent, no file is written (nothing of A is saved
+// as B's) and the operator is told.
+TEST_F(Encoder4In1PagesTest, LocalSaveStoresNothingOfAUnitReadBefore)
+{
+    FakeDevice b(QStringLiteral("127.0.0.3"));
+    device.reply(QByteArray(1, 0x01), encoder4In1Golden().bytes());
+    b.reply(QByteArray(1, 0x01), QByteArray(encoder4In1Golden().bytes()).replace("Orvik", "Other"));
+    const std::vector<QByteArray> ofA{QByteArray("Orvik")};
+    const auto bindAndRead = [&](FakeDevice &unit) {
+        host.select(unit);
+        ForgetKeptState(&owner);
+        pages.BitBtn1Click();
+    };
+    const auto saved = [](const QString &path) {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QString fileA = QDir(testRoot()).filePath(QStringLiteral("encoder-4in1-a.bin"));
+    const QString fileB = QDir(testRoot()).filePath(QStringLiteral("encoder-4in1-b.bin"));
+    QFile::remove(fileB);
+    bindAndRead(device);
+    ASSERT_TRUE(pages.SaveEncoder4In1File(fileA)) << "no positive control on A";
+    EXPECT_NE(ValuesOfAIn({saved(fileA)}, ofA), "");
+    bindAndRead(b);
+    ASSERT_TRUE(pages.SaveEncoder4In1File(fileB)) << "no positive control on B";
+    EXPECT_TRUE(saved(fileB).contains("Other"));
+    EXPECT_EQ(ValuesOfAIn({saved(fileB)}, ofA), "");
+
+    QFile::remove(fileB);
+    bindAndRead(device);
+    b.silence(QByteArray(1, 0x01));
+    bindAndRead(b);
+    messages.clear();
+    EXPECT_FALSE(pages.SaveEncoder4In1File(fileB));
+    EXPECT_FALSE(QFile::exists(fileB));
+    EXPECT_EQ(messages.count(), 1);
 }
 
 } // namespace

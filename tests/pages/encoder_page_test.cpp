@@ -2,6 +2,7 @@
 #include "pages/page_test_host.h"
 #include "support/fake_device.h"
 #include "support/test_env.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QDir>
@@ -268,6 +269,45 @@ TEST_F(EncoderPageTest, LocalFilesRoundTripAndRefuseOtherKinds)
         EXPECT_EQ(blockBytes(), before);
         EXPECT_EQ(device.requestCount(), 0u);
     }
+}
+
+// A Local Save stores the block only as read from the unit bound: after A's read the file holds A's
+// block, after B's B's own; bound to B with B's read silent, no file is written (nothing of A is saved
+// as B's) and the operator is told.
+TEST_F(EncoderPageTest, LocalSaveStoresNothingOfAUnitReadBefore)
+{
+    FakeDevice b(QStringLiteral("127.0.0.3"));
+    device.reply(QByteArray(1, 0x05), encoderGoldenReply());
+    b.reply(QByteArray(1, 0x05), encoderGoldenReply().replace("News", "Wire").replace("Orvik", "Other"));
+    const std::vector<QByteArray> ofA{QByteArray("News"), QByteArray("Orvik")};
+    const auto bindAndRead = [&](FakeDevice &unit) {
+        host.select(unit);
+        ForgetKeptState(&page);
+        page.BitBtn1Click();
+    };
+    const auto saved = [](const QString &path) {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QString fileA = QDir(testRoot()).filePath(QStringLiteral("encoder-page-a.bin"));
+    const QString fileB = QDir(testRoot()).filePath(QStringLiteral("encoder-page-b.bin"));
+    QFile::remove(fileB);
+    bindAndRead(device);
+    ASSERT_TRUE(page.SaveEncoderFile(fileA)) << "no positive control on A";
+    EXPECT_NE(ValuesOfAIn({saved(fileA)}, ofA), "");
+    bindAndRead(b);
+    ASSERT_TRUE(page.SaveEncoderFile(fileB)) << "no positive control on B";
+    EXPECT_TRUE(saved(fileB).contains("Wire"));
+    EXPECT_EQ(ValuesOfAIn({saved(fileB)}, ofA), "");
+
+    QFile::remove(fileB);
+    bindAndRead(device);
+    b.silence(QByteArray(1, 0x05));
+    bindAndRead(b);
+    messages.clear();
+    EXPECT_FALSE(page.SaveEncoderFile(fileB));
+    EXPECT_FALSE(QFile::exists(fileB));
+    EXPECT_EQ(messages.count(), 1);
 }
 
 } // namespace

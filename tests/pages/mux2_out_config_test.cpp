@@ -5,6 +5,7 @@
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "toolbox/widgets/device_job.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QElapsedTimer>
@@ -49,7 +50,8 @@ protected:
     }
 
     // A device that answers every read of the save, and every request of the load.
-    void scriptDevice(bool listsAndNit)
+    void scriptDevice(bool listsAndNit) { scriptDevice(device, listsAndNit); }
+    void scriptDevice(FakeDevice &device, bool listsAndNit)
     {
         Mux2TableImage ch1;
         ch1.echo = mux2CfgBytes({0x47, 0x08, 0x01});
@@ -151,6 +153,51 @@ TEST_F(Mux2OutConfigTest, ASaveWhoseSettingsReadFailsWritesNoFile)
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages.lastText().endsWith(QStringLiteral("Not read: bitrate, TS ID.")))
         << messages.lastText().toStdString();
+}
+
+// A Local Save stores what the unit bound answers while it saves: A's file after A's reads, B's own
+// after B's; bound to B with one read of the save silent (the bitrate and TS ID, the SDT flag, a
+// channel's program list), no file is written for B (nothing of A is saved as B's) and it is told.
+TEST_F(Mux2OutConfigTest, LocalSaveStoresNothingOfAUnitReadBefore)
+{
+    FakeDevice b(QStringLiteral("127.0.0.3"));
+    scriptDevice(true);
+    scriptDevice(b, true);
+    // B's own settings: 27 Mbit/s, TS id 2000, SDT off.
+    b.reply(mux2CfgBytes({0x47, 0x01}), mux2CfgBytes({0x47, 0x01, 0x00, 0x69, 0x78, 0x07, 0xD0}));
+    b.reply(mux2CfgBytes({0x47, 0x43, 0x10}), mux2CfgBytes({0x47, 0x43, 0x10, 0x00, 0x00}));
+    const auto bind = [&](FakeDevice &unit) {
+        host.select(unit);
+        ForgetKeptState(&page);
+    };
+    const auto saved = [](const QString &path) {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QString fileA = dir.filePath(QStringLiteral("a.cfg"));
+    const QString fileB = dir.filePath(QStringLiteral("b.cfg"));
+    bind(device);
+    ASSERT_TRUE(page.SaveMuxConfigFile(fileA)) << "no positive control on A";
+    bind(b);
+    ASSERT_TRUE(page.SaveMuxConfigFile(fileB)) << "no positive control on B";
+    EXPECT_NE(saved(fileA), saved(fileB)) << "B's file holds A's settings";
+
+    const QByteArray silentReads[] = {mux2CfgBytes({0x47, 0x01}), mux2CfgBytes({0x47, 0x43, 0x10}),
+                                      mux2CfgBytes({0x47, 0x08, 0x01, 0x00})};
+    for (const QByteArray &silent : silentReads) {
+        SCOPED_TRACE(silent.toHex(' ').toStdString());
+        QFile::remove(fileB);
+        bind(device);
+        ASSERT_TRUE(page.SaveMuxConfigFile(fileA));
+        b.silence(silent);
+        bind(b);
+        messages.clear();
+        EXPECT_FALSE(page.SaveMuxConfigFile(fileB));
+        EXPECT_FALSE(QFile::exists(fileB));
+        EXPECT_GE(messages.count(), 1);
+        b.clearScript();
+        scriptDevice(b, true);
+    }
 }
 
 TEST_F(Mux2OutConfigTest, ListsAndNitNeverReadAreNeverWritten)

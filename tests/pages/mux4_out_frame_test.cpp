@@ -71,12 +71,7 @@ TEST_F(Mux4OutFrameTest, SelectingAnOnlineNodeReadsBothOutputTrees)
                  frame4Bytes({0x47, 0x47, 0x08, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0x01, 0x00, 0x00, 0x01, 0x01, 0x01, 0,
                               0, 0, 4}) + QByteArray("News"));
     frame.StopMonitor();
-    frame.InitTrees();
-    frame.SetCaptions();
-    frame.SetDeviceIp(device.ip());
-    frame.DeviceOnline = true;
-    frame.ShowChannelData();
-    frame.RefreshOutputTrees();
+    frame.ShowNode(device.ip(), true);
 
     const auto reads = requestsStarting(frame4Bytes({0x47, 0x47, 0x08}));
     ASSERT_EQ(reads.size(), 16u); // both trees read all eight channels
@@ -272,12 +267,11 @@ TEST_F(Mux4OutFrameTest, ModifySendsNothingOfAnOutputReadFromAnotherNode)
     TAboutBox13 dialog;
     frame.ProgramDialog = [&dialog] { return &dialog; };
     const auto selectNode = [&](FakeDevice &unit) {
-        // What the main window does when the tree selects a node of this page.
+        // The main window's selection of a node of this page: what every page kept is forgotten, then
+        // the frame shows the node.
         host.select(unit);
         ForgetKeptState(&frame);
-        frame.InitTrees();
-        frame.SetDeviceIp(unit.ip());
-        frame.ShowChannelData();
+        frame.ShowNode(unit.ip(), false);
     };
     const auto readPickAndPress = [&](FakeDevice &unit) {
         frame.btnRefreshCha->click();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orvik::test {
 
@@ -64,6 +65,22 @@ inline std::string FirstDifference(const QByteArray &actual, const QByteArray &e
     return "sizes " + std::to_string(actual.size()) + "/" + std::to_string(expected.size()) + ", first difference at "
            + std::to_string(at) + ": actual " + actual.mid(from, 9).toHex(' ').toStdString() + ", expected "
            + expected.mid(from, 9).toHex(' ').toStdString();
+}
+
+} // namespace orvik::test
+
+namespace orvik::test {
+
+// The datagrams of `toB` that carry one of A's values (each value as the datagrams carry it, a value
+// of A that B's own reads did not give), a line each with the value found; empty when none does.
+inline std::string ValuesOfAIn(const std::vector<QByteArray> &toB, const std::vector<QByteArray> &ofA)
+{
+    std::string found;
+    for (const QByteArray &datagram : toB)
+        for (const QByteArray &value : ofA)
+            if (!value.isEmpty() && datagram.contains(value))
+                found += value.toHex(' ').toStdString() + " in " + datagram.left(48).toHex(' ').toStdString() + "\n";
+    return found;
 }
 
 } // namespace orvik::test

@@ -245,6 +245,128 @@ TEST_F(ScramblerLinkFixture, AnEmptyAcTableIsATableRead)
     EXPECT_EQ(boxes.count(), shown);
 }
 
+// An AC table page of three entries named <letter>0..<letter>2, whose data bytes start at `data`.
+QByteArray scrLinkAcPageOf(char letter, char data)
+{
+    QByteArray entries;
+    for (int k = 0; k < 3; ++k)
+        entries += QByteArray(1, char(k)) + char(2) + letter + char('0' + k) + char(1) + char(data + k);
+    return QByteArray("\x47\x40\x05\x00\x00\x01", 6) + entries;
+}
+
+// A's AC entries as a write or a file carries them (B's are named and filled otherwise).
+std::vector<QByteArray> scrLinkAcEntriesOfA()
+{
+    std::vector<QByteArray> entries;
+    for (int k = 0; k < 3; ++k)
+        entries.push_back(QByteArray(1, char(k)) + char(2) + 'A' + char('0' + k) + char(1) + char(0x10 + k));
+    return entries;
+}
+
+// Two units, A (the fixture's device) and B, each answering every read with its own values, and the
+// window's selection of either: the page forgets what it kept and reads the unit again.
+struct ScramblerRebindFixture : ScramblerLinkFixture
+{
+    FakeDevice b{QStringLiteral("127.0.0.3")};
+
+    void SetUp() override
+    {
+        host.online = true;
+        scriptDevice();
+        for (FakeDevice *unit : {&device, &b}) {
+            const bool ofA = unit == &device;
+            unit->replyMany(kScrLinkList, ScrProgramPages(ScrProgramRecord(1, 0x100, ofA ? "One" : "Two", {{2, 0x101}}),
+                                                          1000, 0x02));
+            unit->reply(kScrLinkRead, scrLinkConfig());
+            unit->replyMany(kScrLinkAc, {scrLinkAcPageOf(ofA ? 'A' : 'B', ofA ? 0x10 : 0x20)});
+            unit->reply(kScrLinkPoll, scrLinkStatus(1000, 0x00));
+            unit->reply(kScrLinkVersions, QByteArray("\x47\x40\x0B\x00\x03\x03\x03\x03", 8));
+            unit->reply(QByteArray("\x47\x40\x06", 3), QByteArray("\x47\x40\x06\x00\x00\x01", 6));
+        }
+    }
+    void show(FakeDevice &unit)
+    {
+        host.select(unit);
+        page.ShowScramblerNode(unit.ip());
+        page.StopScramblerLinkPoll();
+    }
+    // AC Table pressed and its dialog confirmed as it stands: the AC table writes the unit received.
+    // The unit answers no AC page, so the writes are awaited (for a write refused, a short while).
+    std::vector<QByteArray> confirmAcTable(FakeDevice &unit, bool written = true)
+    {
+        unit.clearRequests();
+        boxes.clear();
+        programs::WhenModal<TAboutBox10>([](TAboutBox10 *d) {
+            ASSERT_TRUE(d);
+            d->btnConfirm->click();
+        });
+        page.BitBtn23->click();
+        unit.waitForRequests(1, written ? kConditionWaitMs : 300);
+        std::vector<QByteArray> writes;
+        for (const QByteArray &r : unit.requests())
+            if (r.startsWith(QByteArray("\x47\x40\x06", 3)))
+                writes.push_back(r);
+        return writes;
+    }
+};
+
+// AC Table sends the table read from the unit bound, as the operator confirmed it: after A's refresh
+// it writes A's entries to A, after B's whole refresh B's own to B; bound to B with B's AC table read
+// silent, B receives nothing of A (no table at all) and the operator is told to read the device.
+TEST_F(ScramblerRebindFixture, AcTableSendsNothingOfATableReadFromAnotherUnit)
+{
+    show(device);
+    const std::vector<QByteArray> toA = confirmAcTable(device);
+    ASSERT_EQ(toA.size(), 1u) << "no positive control on A";
+    EXPECT_NE(ValuesOfAIn(toA, scrLinkAcEntriesOfA()), "");
+    show(b);
+    const std::vector<QByteArray> toB = confirmAcTable(b);
+    ASSERT_EQ(toB.size(), 1u) << "no positive control on B";
+    EXPECT_TRUE(toB.front().contains(scrLinkAcPageOf('B', 0x20).mid(6)));
+    EXPECT_EQ(ValuesOfAIn(toB, scrLinkAcEntriesOfA()), "");
+
+    show(device);
+    b.silence(kScrLinkAc);
+    show(b);
+    const std::vector<QByteArray> sent = confirmAcTable(b, false);
+    EXPECT_EQ(ValuesOfAIn(b.requests(), scrLinkAcEntriesOfA()), "");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(boxes.lastText().startsWith(QLatin1String("Read the device first: AC Table"))) << boxes.lastText().toStdString();
+}
+
+// Local Save records what the unit bound answers while it saves: A's file holds A's AC table, B's
+// file B's; with one of B's reads failing (the configuration block, the AC table), no file is written
+// for B and the operator is told.
+TEST_F(ScramblerRebindFixture, LocalSaveRecordsNothingOfAUnitReadBefore)
+{
+    QTemporaryDir dir;
+    const auto saved = [&](const QString &name) {
+        QFile in(dir.filePath(name));
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    show(device);
+    ASSERT_TRUE(page.SaveScramblerConfigFile(dir.filePath(QStringLiteral("a.bin")), device.ip())) << "no positive control on A";
+    EXPECT_NE(ValuesOfAIn({saved(QStringLiteral("a.bin"))}, scrLinkAcEntriesOfA()), "");
+    show(b);
+    ASSERT_TRUE(page.SaveScramblerConfigFile(dir.filePath(QStringLiteral("b.bin")), b.ip())) << "no positive control on B";
+    EXPECT_TRUE(saved(QStringLiteral("b.bin")).contains(scrLinkAcPageOf('B', 0x20).mid(6)));
+    EXPECT_EQ(ValuesOfAIn({saved(QStringLiteral("b.bin"))}, scrLinkAcEntriesOfA()), "");
+
+    for (const QByteArray &failing : {kScrLinkRead, kScrLinkAc}) {
+        SCOPED_TRACE(failing.toHex(' ').toStdString());
+        const QString name = QStringLiteral("b-") + QString::fromLatin1(failing.toHex()) + QStringLiteral(".bin");
+        show(device);
+        b.reply(failing, kScrLinkPoll); // another command's header: the read fails at once
+        show(b);
+        boxes.clear();
+        EXPECT_FALSE(page.SaveScramblerConfigFile(dir.filePath(name), b.ip()));
+        EXPECT_FALSE(QFile::exists(dir.filePath(name)));
+        EXPECT_FALSE(boxes.texts().isEmpty());
+        b.clearScript();
+        SetUp();
+    }
+}
+
 TEST_F(ScramblerLinkFixture, SavedFileLoadsBackIntoTheSameDatagrams)
 {
     QTemporaryDir dir;

@@ -323,5 +323,162 @@ TEST_F(ScramblerSectionEditFixture, EditCatSendsTheAcceptedSectionAndReportsASil
     EXPECT_EQ(sent.mid(10, section.size() - 4), section.left(section.size() - 4));
 }
 
+// The tree's selection as the section edits see it, moved from one unit to another.
+class MovingSelection : public SelectionProvider {
+public:
+    explicit MovingSelection(const FakeDevice *selected) : selected(selected) { InstallSelectionProvider(this); }
+    ~MovingSelection() override { InstallSelectionProvider(nullptr); }
+    QString selectedIp() const override { return selected->ip(); }
+    int selectedPort() const override { return selected->port(); }
+    int selectedType() const override { return 8; }
+    int selectedSubtype() const override { return 0; }
+    int selectedTypeKey() const override { return 8; }
+    const FakeDevice *selected;
+};
+
+// A PMT or CAT read reply: the 10-byte header (the request echoed, then the unit's own bytes) and
+// the section with its CRC.
+QByteArray scrSectionReply(const QByteArray &request, const QByteArray &own, QByteArray section)
+{
+    AppendCrc32Mpeg2(section);
+    return request + own + section;
+}
+
+// Two units for the section edits, each with a program of its own (A's PMT at 0x0100, B's at 0x0300),
+// its own PMT and CAT, and the reads of a refresh answered; `show` is the window's selection of one.
+struct ScramblerSectionRebindFixture : ScramblerSectionEditFixture
+{
+    FakeDevice b{QStringLiteral("127.0.0.3")};
+    MovingSelection moving{&device};
+    QByteArray pmtOfA, catOfA;
+    const QByteArray ownOfA = QByteArray::fromHex("aabbccddee");
+
+    void SetUp() override
+    {
+        ScramblerSectionEditFixture::SetUp();
+        host.online = true;
+        for (FakeDevice *unit : {&device, &b}) {
+            const bool ofA = unit == &device;
+            const std::uint16_t pmtPid = ofA ? 0x0100 : 0x0300;
+            unit->replyMany(kScrTreeList, ScrProgramPages(ScrProgramRecord(ofA ? 1 : 2, pmtPid, ofA ? "First" : "Other",
+                                                                           {{2, ofA ? 0x101 : 0x301}}),
+                                                          1000, 0x02));
+            unit->reply(kScrTreeRead, scrTreeConfig({}));
+            unit->reply(kScrTreeVersions, QByteArray("\x47\x40\x0B\x00\x03\x03\x02\x02", 8));
+            unit->replyMany(QByteArray("\x47\x40\x05", 3), {QByteArray("\x47\x40\x05\x00\x00\x01", 6)});
+            unit->reply(QByteArray("\x47\x40\x07", 3), QByteArray("\x47\x40\x07\x00\x00\x00", 6));
+            CPmt pmt;
+            pmt.programNumber = ofA ? 1 : 2;
+            pmt.pcrPid = ofA ? 0x0101 : 0x0301;
+            QByteArray pmtSection;
+            pmt.Write(pmtSection);
+            TCA_section cat;
+            TCA_desc d;
+            d.caSystemId = ofA ? 0x0B00 : 0x0C00;
+            d.caPid = ofA ? 0x0123 : 0x0456;
+            cat.descriptors.append(d);
+            cat.sectionLength = 15;
+            QByteArray catSection;
+            ASSERT_TRUE(cat.encodeSection(catSection));
+            const QByteArray own = ofA ? ownOfA : QByteArray::fromHex("1122334455");
+            unit->reply(ScramblerPmtReadRequest(pmtPid), scrSectionReply(ScramblerPmtReadRequest(pmtPid), own, pmtSection));
+            unit->reply(ScramblerCatReadRequest(), scrSectionReply(ScramblerCatReadRequest(), own, catSection));
+            if (ofA) {
+                pmtOfA = pmtSection;
+                catOfA = catSection.left(catSection.size());
+            }
+        }
+    }
+    void show(FakeDevice &unit)
+    {
+        host.select(unit);
+        moving.selected = &unit;
+        page.ShowScramblerNode(unit.ip());
+        page.StopScramblerLinkPoll();
+    }
+    // A's values a datagram to B could carry: the unit's own header bytes, A's sections, and the read
+    // of A's PMT (its PID is A's).
+    std::vector<QByteArray> valuesOfA() const
+    {
+        return {ownOfA, pmtOfA.mid(3, 6), catOfA.mid(3), ScramblerPmtReadRequest(0x0100)};
+    }
+    // The edit's menu item pressed, its editor confirmed as the unit gave it: the section writes sent.
+    template <typename Editor>
+    std::vector<QByteArray> edit(FakeDevice &unit, void (TScramblerPage::*press)(), bool written)
+    {
+        unit.clearRequests();
+        boxes.clear();
+        programs::WhenModal<Editor>([](Editor *editor) { editor->btnOk->click(); });
+        (page.*press)();
+        // The read, then the write, which awaits no reply.
+        unit.waitForRequests(2, written ? kConditionWaitMs : 300);
+        std::vector<QByteArray> writes;
+        for (const QByteArray &r : unit.requests())
+            if (r.startsWith(QByteArray("\x47\x40\x09", 3)))
+                writes.push_back(r);
+        return writes;
+    }
+};
+
+// Edit PMT reads the PMT of the program picked in the tree read from the unit bound, and sends it back
+// as the operator confirmed it. After A's refresh it writes A's PMT to A, after B's B's own to B; bound
+// to B with B's program list or B's PMT read failing, B receives nothing of A and no PMT.
+TEST_F(ScramblerSectionRebindFixture, EditPmtSendsNothingOfAUnitReadBefore)
+{
+    const auto pickFirstProgram = [&] {
+        if (QTreeWidgetItem *program = page.ProgramNode(0))
+            page.TreeView4->setCurrentItem(program);
+    };
+    show(device);
+    pickFirstProgram();
+    const std::vector<QByteArray> toA = edit<TfrmPmtSec>(device, &TScramblerPage::pmiScramblerPmtClick, true);
+    ASSERT_EQ(toA.size(), 1u) << "no positive control on A";
+    EXPECT_NE(ValuesOfAIn(toA, valuesOfA()), "");
+    show(b);
+    pickFirstProgram();
+    const std::vector<QByteArray> toB = edit<TfrmPmtSec>(b, &TScramblerPage::pmiScramblerPmtClick, true);
+    ASSERT_EQ(toB.size(), 1u) << "no positive control on B";
+    EXPECT_EQ(toB.front().left(10), QByteArray::fromHex("4740090300") + QByteArray::fromHex("1122334455"));
+    EXPECT_EQ(ValuesOfAIn(toB, valuesOfA()), "");
+
+    for (const QByteArray &failing : {kScrTreeList, ScramblerPmtReadRequest(0x0300)}) {
+        SCOPED_TRACE(failing.toHex(' ').toStdString());
+        show(device);
+        pickFirstProgram();
+        ASSERT_EQ(edit<TfrmPmtSec>(device, &TScramblerPage::pmiScramblerPmtClick, true).size(), 1u);
+        b.reply(failing, QByteArray("\x47\x40\x07\x00\x00\x00", 6)); // another command's reply
+        show(b);
+        pickFirstProgram();
+        const std::vector<QByteArray> sent = edit<TfrmPmtSec>(b, &TScramblerPage::pmiScramblerPmtClick, false);
+        EXPECT_EQ(ValuesOfAIn(b.requests(), valuesOfA()), "");
+        EXPECT_TRUE(sent.empty());
+        b.clearScript();
+        SetUp();
+    }
+}
+
+// Edit CAT reads the unit's CAT in the same press and sends it back as confirmed: A's to A, B's to B;
+// with B's CAT read failing, B receives nothing of A (no CAT) and the operator is told.
+TEST_F(ScramblerSectionRebindFixture, EditCatSendsNothingOfAUnitReadBefore)
+{
+    show(device);
+    const std::vector<QByteArray> toA = edit<TfrmCA_SectionForm>(device, &TScramblerPage::pmiScramblerCatClick, true);
+    ASSERT_EQ(toA.size(), 1u) << "no positive control on A";
+    EXPECT_NE(ValuesOfAIn(toA, valuesOfA()), "");
+    show(b);
+    const std::vector<QByteArray> toB = edit<TfrmCA_SectionForm>(b, &TScramblerPage::pmiScramblerCatClick, true);
+    ASSERT_EQ(toB.size(), 1u) << "no positive control on B";
+    EXPECT_EQ(ValuesOfAIn(toB, valuesOfA()), "");
+
+    show(device);
+    ASSERT_EQ(edit<TfrmCA_SectionForm>(device, &TScramblerPage::pmiScramblerCatClick, true).size(), 1u);
+    b.reply(ScramblerCatReadRequest(), QByteArray("\x47\x40\x07\x00\x00\x00", 6));
+    show(b);
+    const std::vector<QByteArray> sent = edit<TfrmCA_SectionForm>(b, &TScramblerPage::pmiScramblerCatClick, false);
+    EXPECT_EQ(ValuesOfAIn(b.requests(), valuesOfA()), "");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(boxes.count(), 1);
+}
+
 } // namespace
 } // namespace orvik::test

@@ -3,11 +3,13 @@
 #include "pages/page_test_host.h"
 #include "pages/teletext_mux_page.h"
 #include "support/fake_device.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
@@ -180,6 +182,53 @@ TEST_F(TeletextMuxNitTest, AddTakesTheDialogsRowAndReplaceNitEnablesTheList)
     ASSERT_EQ(page.NitRows().size(), 1u);
     EXPECT_EQ(page.NitRows()[0], teleNitPageRow("1", {"1", "474", "6.875", "256QAM"}));
     EXPECT_TRUE(page.BitBtn68->isEnabled());
+}
+
+// Send carries the NIT the operator typed for the unit bound. Typed for A (a row from Add, a private
+// descriptor) it goes to A; once the window selects B, Send waits for rows typed for B, and what B then
+// receives carries B's row and nothing typed for A.
+TEST_F(TeletextMuxNitTest, SendCarriesNothingTypedForAnotherUnit)
+{
+    FakeDevice b(QStringLiteral("127.0.0.3"));
+    for (FakeDevice *unit : {&device, &b})
+        unit->reply(kTeleNitHead, kTeleNitHead);
+    const auto addRow = [&](const QString &frequency) {
+        QTimer::singleShot(0, &nitDialog, [&, frequency] {
+            nitDialog.Edit3->setText(frequency);
+            nitDialog.BitBtn1->click();
+        });
+        page.BitBtn69->click();
+    };
+    const auto type = [](QLineEdit *edit, const QString &text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    page.CheckBox9->click();
+    addRow(QStringLiteral("474"));
+    page.CheckBox10->click();
+    type(page.Edit122, QStringLiteral("F0"));
+    type(page.Edit121, QStringLiteral("0A0B0C"));
+    page.BitBtn68->click();
+    ASSERT_EQ(device.requestCount(), 1u) << "no positive control on A";
+    // A's frequency (BCD) and private descriptor, as the NIT carries them.
+    const std::vector<QByteArray> typedForA{teleNitPageBytes({0x04, 0x74, 0x00, 0x00}),
+                                            teleNitPageBytes({0xF0, 0x03, 0x0A, 0x0B, 0x0C})};
+    for (const QByteArray &value : typedForA)
+        EXPECT_TRUE(device.lastRequest().contains(value)) << value.toHex(' ').toStdString();
+
+    host.select(b);
+    ForgetKeptState(&page);
+    page.RefreshTeletextMuxTab();
+    EXPECT_FALSE(page.BitBtn68->isEnabled());
+    page.BitBtn68->click();
+    EXPECT_EQ(b.requestCount(), 0u);
+    page.CheckBox9->click();
+    addRow(QStringLiteral("578"));
+    page.BitBtn68->click();
+    ASSERT_EQ(b.requestCount(), 1u) << "no positive control on B";
+    EXPECT_TRUE(b.lastRequest().contains(teleNitPageBytes({0x05, 0x78, 0x00, 0x00})));
+    EXPECT_EQ(ValuesOfAIn(b.requests(), typedForA), "");
 }
 
 } // namespace

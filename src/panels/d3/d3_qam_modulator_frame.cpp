@@ -368,6 +368,7 @@ void TfmQam::Init()
 void TfmQam::SetDeviceIp(const QString &ip)
 {
     m_deviceIp = ip.left(16);
+    fmNitTree1->setDeviceIp(m_deviceIp);
     fmProgram_order1->SetDeviceIp(m_deviceIp);
 }
 

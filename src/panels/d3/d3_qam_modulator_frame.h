@@ -44,7 +44,7 @@ public:
 
     // Captions (the main window calls it when it is shown).
     void Init();
-    // At most 16 characters; the program-order frame is given the same address.
+    // At most 16 characters; the NIT tree and the program-order frame are given the same address.
     void SetDeviceIp(const QString &ip);
     QString DeviceIp() const { return m_deviceIp; }
     // Refresh: reads the block; a read without a whole block changes nothing.

@@ -185,9 +185,7 @@ void TForm1::ShowQamPage()
     showPage(PageControl1, builtinPageFor(PageControl1, 3), true);
     if (fmQam) {
         // The frame reads its device at once, whether the node answers the monitor or not.
-        const QString ip = SelectedIp();
-        fmQam->fmNitTree1->setDeviceIp(ip);
-        fmQam->SetDeviceIp(ip);
+        fmQam->SetDeviceIp(SelectedIp());
         fmQam->BitBtn34Click();
     }
     BitBtn1->setVisible(false);
@@ -385,15 +383,8 @@ void TForm1::TreeView1Click()
                     if (online)
                         tabMux2Out->BitBtn45Click();
                 }
-                if ((t == 11 || t == 15) && fmMux4Out) {
-                    fmMux4Out->InitTrees();
-                    fmMux4Out->SetCaptions();
-                    fmMux4Out->SetDeviceIp(ip);
-                    fmMux4Out->DeviceOnline = online;
-                    fmMux4Out->ShowChannelData();
-                    if (online)
-                        fmMux4Out->RefreshOutputTrees();
-                }
+                if ((t == 11 || t == 15) && fmMux4Out)
+                    fmMux4Out->ShowNode(ip, online);
                 if (t == 13 && fmEnMul) {
                     fmEnMul->SetDeviceIp(ip);
                     if (online) {

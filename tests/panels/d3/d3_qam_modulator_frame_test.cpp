@@ -19,6 +19,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -29,6 +30,8 @@
 #include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace orvik;
 using orvik::test::FakeDevice;
@@ -144,8 +147,7 @@ TEST_F(QamFrame, WritersSendNothingOfWhatWasReadFromAnotherNode)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.writer);
-        // What the main window does when the tree selects the node.
-        frame.fmNitTree1->setDeviceIp(device.ip());
+        // The main window's selection of the node (the frame's reads are pressed below).
         frame.SetDeviceIp(device.ip());
         ForgetKeptState(&frame);
         InstallSelectionProvider(&selection);
@@ -153,13 +155,52 @@ TEST_F(QamFrame, WritersSendNothingOfWhatWasReadFromAnotherNode)
 
         FakeDevice b(QStringLiteral("127.0.0.3"));
         FakeSelection selectedB{b.ip(), b.port(), panels::kD3DeviceType};
-        frame.fmNitTree1->setDeviceIp(b.ip());
         frame.SetDeviceIp(b.ip());
         ForgetKeptState(&frame);
         device.clearRequests();
         EXPECT_FALSE(readAndWrite(c, b, c.reply.first(c.reply.size() / 2)));
         EXPECT_EQ(device.requestCount(), 0u);
     }
+    InstallSelectionProvider(&selection);
+}
+
+// A Local Save stores the block Set would send, so only as read from the node bound: after A's read
+// the file holds A's block, after B's B's own; bound to B, whose reply to the read comes short, no file
+// is written (nothing of A is saved as B's) and it is told.
+TEST_F(QamFrame, LocalSaveStoresNothingOfWhatWasReadFromAnotherNode)
+{
+    QTemporaryDir dir;
+    const auto saved = [&](const char *name) {
+        QFile in(dir.filePath(QLatin1String(name)));
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    FakeDevice b(QStringLiteral("127.0.0.3"));
+    // B: 563.25 MHz and byte 18 0x3C; A's frequency and symbol rate as the block carries them.
+    const QByteArray blockOfB = QByteArray::fromHex("474403 05960000 db1a0000 01 00 01 03 17 02 01 3c 01 00 01");
+    const QByteArray ofA = QByteArray::fromHex("01320000db1a0000");
+    const auto bindAndRead = [&](FakeDevice &unit, const QByteArray &reply, std::optional<FakeSelection> &selected) {
+        selected.emplace(unit.ip(), unit.port(), panels::kD3DeviceType);
+        frame.SetDeviceIp(unit.ip());
+        ForgetKeptState(&frame);
+        unit.replyOnce(kQamGet, reply);
+        frame.BitBtn34->click();
+    };
+    std::optional<FakeSelection> selected;
+    bindAndRead(device, kQamDeviceBlock, selected);
+    ASSERT_TRUE(frame.SaveConfigFile(dir.filePath(QStringLiteral("a.bin")))) << "no positive control on A";
+    EXPECT_TRUE(saved("a.bin").contains(ofA));
+    bindAndRead(b, blockOfB, selected);
+    ASSERT_TRUE(frame.SaveConfigFile(dir.filePath(QStringLiteral("b.bin")))) << "no positive control on B";
+    EXPECT_TRUE(saved("b.bin").contains(blockOfB.mid(3, 8)));
+    EXPECT_FALSE(saved("b.bin").contains(ofA));
+
+    bindAndRead(device, kQamDeviceBlock, selected);
+    bindAndRead(b, blockOfB.first(blockOfB.size() / 2), selected);
+    boxes.clear();
+    EXPECT_FALSE(frame.SaveConfigFile(dir.filePath(QStringLiteral("b2.bin"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("b2.bin"))));
+    EXPECT_EQ(boxes.count(), 1);
+    selected.reset();
     InstallSelectionProvider(&selection);
 }
 
