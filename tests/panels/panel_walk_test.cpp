@@ -1082,14 +1082,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     unexpected += test::WritesToUnread(afterA, kB, reads, "B not read since binding", expected);
     // Bound to B, the panel writes nothing to A (a write that goes to the unit read last, not the bound one).
     unexpected += test::WritesToUnread(afterA, kA, reads, "A while bound to B");
-    for (const test::PressRecord &record : afterA)
-        for (const auto &[to, datagram] : record.sent)
-            if (to == kB && test::kWalkPatternA.CarriedBy(datagram))
-                ofA += "B not read since binding: " + record.control.toStdString() + " sent A's bytes\n";
-    for (const test::PressRecord &record : afterA)
-        for (const auto &[name, bytes] : record.saved)
-            if (test::kWalkPatternA.CarriedBy(bytes))
-                ofA += "B not read since binding: " + record.control.toStdString() + " saved A's bytes\n";
+    ofA += test::CarriersOf(afterA, kB, test::kWalkPatternA, "B not read since binding");
     unexpected += test::UndeclaredSenders(pressed, "any pass", expected, reads);
     unexpected = test::WithoutExcused(unexpected, mended);
     EXPECT_TRUE(unexpected.empty()) << unexpected;
@@ -1130,30 +1123,18 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     });
     composed.emplace(roots); // what the NIT frames send B
     std::vector<test::PressRecord> onB = presser.ShowEveryTab(roots);
-    for (std::vector<test::PressRecord> more : {presser.ChangeEveryValue(roots), presser.PressDeclared(roots)})
+    for (std::vector<test::PressRecord> more :
+         {presser.ChangeEveryValue(roots), composed->Compose(presser), presser.PressDeclared(roots)})
         onB.insert(onB.end(), more.begin(), more.end());
     composed.reset();
     presser.SetBeforeEachPress({});
     presser.SetTabRounds(2);
     EXPECT_TRUE(presser.Unsettled().isEmpty()) << "a press did not settle: " << presser.Unsettled().toStdString();
     if (OverTheSerialLine().count(panelClass) == 0) {
-        // A writer the presses left disabled is left to the control on A: a NIT frame's Set and Save are
-        // enabled only by its "Replace NIT", which declares nothing and so is not pressed here (and
-        // ComposedNits unticks it again on leaving). Pressed all the same, with every other control as
-        // for A ("Replace NIT" ticked, Add confirmed), the enabled Set still sends B nothing: why is not
-        // yet found.
-        std::string silentOnB = test::WithoutExcused(
+        const std::string silentOnB = test::WithoutExcused(
             test::WritersThatWroteNothing(onB, kB, reads, test::DeclaredWriterControls(onB, roots),
                                           WithoutAPositiveControlOnB(panelClass)),
             mended);
-        std::string enabledSilent;
-        for (std::size_t at = 0, end = 0; at < silentOnB.size(); at = end + 1) {
-            end = std::min(silentOnB.find('\n', at), silentOnB.size());
-            const std::string line = silentOnB.substr(at, end - at);
-            if (line.find(" (disabled) ") == std::string::npos)
-                enabledSilent += line + '\n';
-        }
-        silentOnB = enabledSilent;
         EXPECT_TRUE(silentOnB.empty()) << "after a whole read of B:\n" << silentOnB;
         // (a file a writer saves goes to no unit: only datagrams count here)
         std::vector<test::PressRecord> sentOnB = onB;
@@ -1161,6 +1142,9 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
             record.saved.clear();
         const std::string toA = test::WritesToUnread(sentOnB, kA, reads, "A while bound to B, B read whole");
         EXPECT_TRUE(toA.empty()) << toA;
+        // B answered every read: A's bytes in what reaches B are kept from A.
+        const std::string ofAOnB = test::CarriersOf(onB, kB, test::kWalkPatternA, "B read whole");
+        EXPECT_TRUE(ofAOnB.empty()) << ofAOnB;
         if (writers > 0 && NarrowWriters().count(panelClass) == 0) {
             EXPECT_GT(test::WritesCarrying(onB, kB, test::kWalkPatternB, reads), 0)
                 << "the panel has " << writers << " writers, and none wrote to B what B answered";

@@ -262,6 +262,10 @@ struct PressRecord {
     QPointer<QObject> object = {}; // the control pressed or changed
 };
 
+// One line for each record whose datagrams to `device` or whose saved files carry `pattern`:
+// "<when>: <control> sent <pattern's unit>'s bytes" (or "saved").
+std::string CarriersOf(const std::vector<PressRecord> &records, int device, const WalkPattern &pattern, const char *when);
+
 // The value controls under root that the walk changes: combo boxes, lists, trees and tables (not
 // those of a combo box), line edits and spin boxes, hidden ones too.
 QList<QWidget *> ValueControlsUnder(const QWidget *root);
@@ -323,6 +327,8 @@ public:
     // second (where both are under the roots and the first would come later), e.g. the Send of a
     // list an Add just filled before the Edit, Delete and Clear that follow take its row away.
     void SetPressedBefore(std::vector<std::pair<QString, QString>> order) { m_pressedBefore = std::move(order); }
+    // Presses one control as the others are pressed, a question it asks answered `answer`.
+    PressRecord Press(QObject *control, WalkSeams::Answer answer) { return press(control, answer); }
 
 private:
     PressRecord press(QObject *control, WalkSeams::Answer answer);
