@@ -635,8 +635,10 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
           {QByteArray("\x47\x57\x01\x02\x00", 5), 4 + 160, {{0, QByteArray(4, '\0')}}},
           choice(QByteArray("\x47\x57\x71", 3), QByteArray(4, '\x01'), QByteArray(4, '\0')),
           choice(QByteArray("\x47\x57\x73", 3), on, off),
-          // the output program table of channel 1 (47 57 08 01 00) as the encoders' (encoderMul): a
-          // table not read whole is not taken, and A's pattern parses whole where B's does not
+          // the input and output program tables of channel 1 (47 57 06 01, 47 57 08 01 00) as the
+          // encoders' (encoderMul): a table not read whole is not taken, and A's pattern parses whole
+          // where B's does not
+          {QByteArray("\x47\x57\x06\x01", 4), 250, {{3, on}, {7, on}}},
           {QByteArray("\x47\x57\x08\x01\x00", 5), 250, {{2, on}, {6, on}}}}},
         // The ISDB decoder's program selection list: two 38-byte programs in numbered fragments.
         // (and its output interface, 47 78 a2: 0 SDI, else ASI, shown before a read)
@@ -925,10 +927,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          {
              {QStringLiteral("btnSelectPrg \"Select Program >\""), kIpGatewayProgramTables},
              {QStringLiteral("btnUnSelect \"< Cancel Program\""), kIpGatewayProgramTables},
-         }},
-        {"TfmNew4In1Encoder",
-         {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), "needs a program of the input tree: the walk's unit answers the input program table (47 57 06 <channel>) with no program the page reads, so none is listed to select"},
          }},
     };
     static const std::map<QString, std::string> none;
