@@ -20,7 +20,7 @@ TTypedNit::TTypedNit(QWidget *owner, NitFrameBase *frame, std::function<TUnitPar
                                            frame->edtDescriptor_Content};
     m_item = new TKeptItem(this, QStringLiteral("NIT"), [this, texts] {
         const QScopedValueRollback quiet(m_forgetting, true);
-        m_frame->lvCable->clear();
+        m_frame->ForgetChoices();
         for (QLineEdit *edit : texts)
             edit->clear();
     });

@@ -16,7 +16,7 @@ class NitFrameBase;
 // The NIT a panel composes on its NIT frame. It is never read from a unit: what the frame holds goes
 // to the unit (or to a file) only once the operator typed it, edited its list or loaded a NIT file
 // for the unit the panel is bound to now. Binding another unit empties what was composed for the
-// one before (the list and the network's texts), like any typed value.
+// one before (the lists, the network's texts and the frame's choices), like any typed value.
 //
 // It takes over the frame's Save and Read buttons (a save needs what was typed for this unit, a
 // file read fills the frame for it) and guards its Set (Require runs before the owner's send), so
