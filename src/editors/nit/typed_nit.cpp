@@ -6,6 +6,7 @@
 
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QScopedValueRollback>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
 
@@ -21,6 +22,9 @@ TTypedNit::TTypedNit(QWidget *owner, NitFrameBase *frame, std::function<TUnitPar
     m_item = new TKeptItem(this, QStringLiteral("NIT"), [this, texts] {
         const QScopedValueRollback quiet(m_forgetting, true);
         m_frame->ForgetChoices();
+        for (QAbstractButton *box : m_choices)
+            if (box)
+                box->setChecked(false);
         for (QLineEdit *edit : texts)
             edit->clear();
     });

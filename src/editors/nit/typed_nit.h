@@ -3,10 +3,13 @@
 #include "toolbox/widgets/kept_item.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 
 #include <functional>
+#include <vector>
 
+class QAbstractButton;
 class QWidget;
 
 namespace orvik {
@@ -37,6 +40,9 @@ public:
     bool Require(const QWidget *control) const;
 
     const TKeptItem *item() const { return m_item; }
+    // A check box of the owner's that shapes the NIT it sends: chosen for the unit bound, unticked
+    // with the rest when another is bound.
+    void AddChoice(QAbstractButton *box) { m_choices.push_back(box); }
 
 private:
     QWidget *m_owner;
@@ -45,6 +51,7 @@ private:
     QString m_page;
     TKeptItem *m_item = nullptr;
     bool m_forgetting = false;
+    std::vector<QPointer<QAbstractButton>> m_choices;
 };
 
 } // namespace orvik

@@ -495,6 +495,34 @@ TEST_F(D88Panel, NitGoesOnlyOnceTypedForTheBoundUnit)
     EXPECT_EQ(device.requests().size(), 1u);
 }
 
+// The version the frame counted up for one unit is not the next unit's: its first NIT, typed for it,
+// is version 1, as a new panel sends it.
+TEST_F(D88Panel, NitVersionStartsAgainForTheNextUnit)
+{
+    TfmQamNIT *nit = panel->fmQamNIT1;
+    nit->cbReplaceNitTable->click();
+    device.reply(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2));
+    const NitEntryRow row{QStringLiteral("0x0001"), QStringLiteral("0x0002"), QStringLiteral("474"),
+                          QStringLiteral("6.875"), 3};
+    const auto version = [](const QByteArray &d) { // datagram head (3), TS head and pointer (5), section byte 5
+        return d.size() > 13 ? (std::uint8_t(d.at(13)) >> 1) & 0x1F : -1;
+    };
+    nit->lvCable->appendRow(row);
+    for (int sent = 0; sent < 2; ++sent)
+        QTest::mouseClick(nit->btnSend, Qt::LeftButton);
+    ASSERT_EQ(device.requests().size(), 2u);
+    EXPECT_EQ(version(device.lastRequest()), 2);
+
+    orvik::test::FakeDevice other;
+    other.reply(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2));
+    panel->SetDevice(other.ip(), other.port());
+    QTest::keyClicks(nit->edtNetworkId, QStringLiteral("1"));
+    nit->lvCable->appendRow(row);
+    QTest::mouseClick(nit->btnSend, Qt::LeftButton);
+    ASSERT_EQ(other.requests().size(), 1u) << boxes.lastText().toStdString();
+    EXPECT_EQ(version(other.requests().front()), 1);
+}
+
 // Status and feature answers: the hardware variant word and the feature record's channel count.
 void D88ReportVariant(orvik::test::FakeDevice &device, unsigned variant, int channels)
 {
