@@ -960,6 +960,10 @@ test::WalkCopy CopyOf(ShellSheet &copy, test::ControlPresser &presser)
     return {[&copy](const WalkDevice &device) { copy.bind(device); }, [&copy] { copy.pressReads(); },
             [&copy, &presser] {
                 std::vector<QByteArray> saved;
+                // Each copy composes the same NIT for B, numbered alike.
+                test::ComposedNits composed({copy.panel});
+                NitVersionCounter::resetForTest();
+                composed.Compose(presser);
                 for (const test::PressRecord &record : presser.PressDeclared({copy.panel}))
                     for (const auto &[name, bytes] : record.saved)
                         saved.push_back(bytes);
