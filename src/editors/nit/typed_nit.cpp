@@ -7,6 +7,7 @@
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QScopedValueRollback>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
 
@@ -25,6 +26,9 @@ TTypedNit::TTypedNit(QWidget *owner, NitFrameBase *frame, std::function<TUnitPar
         for (QAbstractButton *box : m_choices)
             if (box)
                 box->setChecked(false);
+        for (QComboBox *list : m_lists)
+            if (list && list->count() > 0)
+                list->setCurrentIndex(0);
         for (QLineEdit *edit : texts)
             edit->clear();
     });

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QComboBox;
 class QWidget;
 
 namespace orvik {
@@ -43,6 +44,9 @@ public:
     // A check box of the owner's that shapes the NIT it sends: chosen for the unit bound, unticked
     // with the rest when another is bound.
     void AddChoice(QAbstractButton *box) { m_choices.push_back(box); }
+    // A list of the owner's that shapes the NIT it sends (where it goes): back on its first row, as a
+    // new panel shows it, when another unit is bound.
+    void AddChoice(QComboBox *list) { m_lists.push_back(list); }
 
 private:
     QWidget *m_owner;
@@ -52,6 +56,7 @@ private:
     TKeptItem *m_item = nullptr;
     bool m_forgetting = false;
     std::vector<QPointer<QAbstractButton>> m_choices;
+    std::vector<QPointer<QComboBox>> m_lists;
 };
 
 } // namespace orvik
