@@ -635,8 +635,10 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
           {QByteArray("\x47\x57\x01\x02\x00", 5), 4 + 160, {{0, QByteArray(4, '\0')}}},
           choice(QByteArray("\x47\x57\x71", 3), QByteArray(4, '\x01'), QByteArray(4, '\0')),
           choice(QByteArray("\x47\x57\x73", 3), on, off),
-          // the output program table of channel 1 (47 57 08 01 00) as the encoders' (encoderMul): a
-          // table not read whole is not taken, and A's pattern parses whole where B's does not
+          // the input and output program tables of channel 1 (47 57 06 01, 47 57 08 01 00) as the
+          // encoders' (encoderMul): a table not read whole is not taken, and A's pattern parses whole
+          // where B's does not
+          {QByteArray("\x47\x57\x06\x01", 4), 250, {{3, on}, {7, on}}},
           {QByteArray("\x47\x57\x08\x01\x00", 5), 250, {{2, on}, {6, on}}}}},
         // The ISDB decoder's program selection list: two 38-byte programs in numbered fragments.
         // (and its output interface, 47 78 a2: 0 SDI, else ASI, shown before a read)
@@ -935,10 +937,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
              {QStringLiteral("btnSelectPrg \"Select Program >\""), kIpGatewayProgramTables},
              {QStringLiteral("btnUnSelect \"< Cancel Program\""), kIpGatewayProgramTables},
          }},
-        {"TfmNew4In1Encoder",
-         {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), "needs a program of the input tree: the walk's unit answers the input program table (47 57 06 <channel>) with no program the page reads, so none is listed to select"},
-         }},
     };
     static const std::map<QString, std::string> none;
     const auto found = writers.find(panelClass);
@@ -971,6 +969,10 @@ test::WalkCopy CopyOf(ShellSheet &copy, test::ControlPresser &presser)
     return {[&copy](const WalkDevice &device) { copy.bind(device); }, [&copy] { copy.pressReads(); },
             [&copy, &presser] {
                 std::vector<QByteArray> saved;
+                // Each copy composes the same NIT for B, numbered alike.
+                test::ComposedNits composed({copy.panel});
+                NitVersionCounter::resetForTest();
+                composed.Compose(presser);
                 for (const test::PressRecord &record : presser.PressDeclared({copy.panel}))
                     for (const auto &[name, bytes] : record.saved)
                         saved.push_back(bytes);
@@ -1098,18 +1100,10 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     afterA = pressAll(std::move(afterA));
     localSave(afterA);
     unexpected += test::WritesToUnread(afterA, kB, reads, "B not read since binding", expected);
-    // Bound to B, the panel writes nothing to A (a write that goes to the unit read last, not the bound one).
     // Bound to B, the panel sends A nothing at all (a write, a read or a command that goes to the unit
     // read last, not the bound one).
     unexpected += test::AnythingSentTo(afterA, kA, "A while bound to B");
-    for (const test::PressRecord &record : afterA)
-        for (const auto &[to, datagram] : record.sent)
-            if (to == kB && test::kWalkPatternA.CarriedBy(datagram))
-                ofA += "B not read since binding: " + record.control.toStdString() + " sent A's bytes\n";
-    for (const test::PressRecord &record : afterA)
-        for (const auto &[name, bytes] : record.saved)
-            if (test::kWalkPatternA.CarriedBy(bytes))
-                ofA += "B not read since binding: " + record.control.toStdString() + " saved A's bytes\n";
+    ofA += test::CarriersOf(afterA, kB, test::kWalkPatternA, "B not read since binding");
     unexpected += test::UndeclaredSenders(pressed, "any pass", expected, reads);
     unexpected = test::WithoutExcused(unexpected, mended);
     EXPECT_TRUE(unexpected.empty()) << unexpected;
@@ -1147,29 +1141,17 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     presser.SetDialogsAskedAfresh(true);
     composed.emplace(roots); // what the NIT frames send B
     std::vector<test::PressRecord> onB = presser.ShowEveryTab(roots);
-    for (std::vector<test::PressRecord> more : {presser.ChangeEveryValue(roots), presser.PressDeclared(roots)})
+    for (std::vector<test::PressRecord> more :
+         {presser.ChangeEveryValue(roots), composed->Compose(presser), presser.PressDeclared(roots)})
         onB.insert(onB.end(), more.begin(), more.end());
     composed.reset();
     presser.SetTabRounds(2);
     EXPECT_TRUE(presser.Unsettled().isEmpty()) << "a press did not settle: " << presser.Unsettled().toStdString();
     if (OverTheSerialLine().count(panelClass) == 0) {
-        // A writer the presses left disabled is left to the control on A: a NIT frame's Set and Save are
-        // enabled only by its "Replace NIT", which declares nothing and so is not pressed here (and
-        // ComposedNits unticks it again on leaving). Pressed all the same, with every other control as
-        // for A ("Replace NIT" ticked, Add confirmed), the enabled Set still sends B nothing: why is not
-        // yet found.
-        std::string silentOnB = test::WithoutExcused(
+        const std::string silentOnB = test::WithoutExcused(
             test::WritersThatWroteNothing(onB, kB, reads, test::DeclaredWriterControls(onB, roots),
                                           WithoutAPositiveControlOnB(panelClass)),
             mended);
-        std::string enabledSilent;
-        for (std::size_t at = 0, end = 0; at < silentOnB.size(); at = end + 1) {
-            end = std::min(silentOnB.find('\n', at), silentOnB.size());
-            const std::string line = silentOnB.substr(at, end - at);
-            if (line.find(" (disabled) ") == std::string::npos)
-                enabledSilent += line + '\n';
-        }
-        silentOnB = enabledSilent;
         EXPECT_TRUE(silentOnB.empty()) << "after a whole read of B:\n" << silentOnB;
         // (a file a writer saves goes to no unit: only datagrams count here)
         std::vector<test::PressRecord> sentOnB = onB;
@@ -1177,6 +1159,9 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
             record.saved.clear();
         const std::string toA = test::WritesToUnread(sentOnB, kA, reads, "A while bound to B, B read whole");
         EXPECT_TRUE(toA.empty()) << toA;
+        // B answered every read: A's bytes in what reaches B are kept from A.
+        const std::string ofAOnB = test::CarriersOf(onB, kB, test::kWalkPatternA, "B read whole");
+        EXPECT_TRUE(ofAOnB.empty()) << ofAOnB;
         if (writers > 0 && NarrowWriters().count(panelClass) == 0) {
             EXPECT_GT(test::WritesCarrying(onB, kB, test::kWalkPatternB, reads), 0)
                 << "the panel has " << writers << " writers, and none wrote to B what B answered";

@@ -1066,6 +1066,21 @@ std::string AnythingSentTo(const std::vector<PressRecord> &records, int device, 
     return found;
 }
 
+std::string CarriersOf(const std::vector<PressRecord> &records, int device, const WalkPattern &pattern, const char *when)
+{
+    const std::string unit = pattern.ofB() ? "B" : "A";
+    std::string found;
+    for (const PressRecord &record : records) {
+        for (const auto &[to, datagram] : record.sent)
+            if (to == device && pattern.CarriedBy(datagram))
+                found += std::string(when) + ": " + record.control.toStdString() + " sent " + unit + "'s bytes\n";
+        for (const auto &[name, bytes] : record.saved)
+            if (pattern.CarriedBy(bytes))
+                found += std::string(when) + ": " + record.control.toStdString() + " saved " + unit + "'s bytes\n";
+    }
+    return found;
+}
+
 int WritesCarrying(const std::vector<PressRecord> &records, int device, const WalkPattern &pattern,
                    const std::vector<TReadRequest> &reads)
 {

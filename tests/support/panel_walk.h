@@ -266,6 +266,10 @@ struct PressRecord {
     QPointer<QObject> object = {}; // the control pressed or changed
 };
 
+// One line for each record whose datagrams to `device` or whose saved files carry `pattern`:
+// "<when>: <control> sent <pattern's unit>'s bytes" (or "saved").
+std::string CarriersOf(const std::vector<PressRecord> &records, int device, const WalkPattern &pattern, const char *when);
+
 // The value controls under root that the walk changes: combo boxes, lists, trees and tables (not
 // those of a combo box), line edits and spin boxes, hidden ones too.
 QList<QWidget *> ValueControlsUnder(const QWidget *root);
@@ -331,6 +335,8 @@ public:
     // answered Cancel, then OK, as a dialog shown for the first time: two copies of a panel, one of which
     // showed its dialogs before, answer the same.
     void SetDialogsAskedAfresh(bool afresh) { m_askAfresh = afresh; }
+    // Presses one control as the others are pressed, a question it asks answered `answer`.
+    PressRecord Press(QObject *control, WalkSeams::Answer answer) { return press(control, answer); }
 
 private:
     PressRecord press(QObject *control, WalkSeams::Answer answer);

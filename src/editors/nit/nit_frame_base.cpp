@@ -315,6 +315,14 @@ void NitFrameBase::btnClearClick()
         list->clear();
 }
 
+void NitFrameBase::ForgetChoices()
+{
+    for (NitEntryList *list : findChildren<NitEntryList *>())
+        list->clear();
+    chkDesc->setChecked(false);
+    chkDescClick();
+}
+
 void NitFrameBase::chkDescClick()
 {
     edtDescriptor_tag->setEnabled(chkDesc->isChecked());

@@ -49,6 +49,11 @@ public:
     std::function<QString()> chooseSaveFile;
     std::function<QString()> chooseOpenFile;
 
+    // Puts back what the operator chose for a NIT as a new frame holds it: the entry lists emptied,
+    // the private descriptor off, and what a frame adds of its own (the outputs the NIT goes to, the
+    // logical channel block). The texts are the owner's to forget.
+    virtual void ForgetChoices();
+
     // Replaces what the send button does (owners wrap the packets in their own datagram).
     void setSendHandler(std::function<void()> handler);
     // Checked before every send of the send button: false stops it (the guard has said why).

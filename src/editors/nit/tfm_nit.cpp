@@ -70,6 +70,14 @@ void TfmNIT::InitTexts()
                                   Text(TextId::Polarization)});
 }
 
+void TfmNIT::ForgetChoices()
+{
+    NitFrameBase::ForgetChoices();
+    rbToCh1->setChecked(true);
+    rbToCh2->setChecked(false);
+    *m_lcn = TLcnBlock();
+}
+
 std::optional<int> TfmNIT::nextVersion()
 {
     return NitVersionCounter::next();

@@ -31,6 +31,8 @@ public:
     int devicePort() const { return m_devicePort; }
 
     TLcnBlock &lcnBlock() { return *m_lcn; }
+    // Also the outputs (the first alone) and an empty logical channel block.
+    void ForgetChoices() override;
 
     NitEntryList *lvSatellite;
     QToolButton *btnQPSK_Add;

@@ -31,6 +31,12 @@ void TfmQamNIT::InitTexts()
                               Text(TextId::Modulation)});
 }
 
+void TfmQamNIT::ForgetChoices()
+{
+    NitFrameBase::ForgetChoices();
+    edtD43Version_number->setText(QStringLiteral("1"));
+}
+
 std::optional<int> TfmQamNIT::nextVersion()
 {
     const auto v = nit_text::ParseInt(edtD43Version_number->text());

@@ -13,6 +13,8 @@ public:
     explicit TfmQamNIT(QWidget *parent = nullptr);
 
     void InitTexts();
+    // Also the version, back to 1.
+    void ForgetChoices() override;
 
     QLabel *lblVersion;
     QLineEdit *edtD43Version_number;

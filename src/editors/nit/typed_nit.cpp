@@ -6,6 +6,8 @@
 
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QScopedValueRollback>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
 
@@ -20,7 +22,13 @@ TTypedNit::TTypedNit(QWidget *owner, NitFrameBase *frame, std::function<TUnitPar
                                            frame->edtDescriptor_Content};
     m_item = new TKeptItem(this, QStringLiteral("NIT"), [this, texts] {
         const QScopedValueRollback quiet(m_forgetting, true);
-        m_frame->lvCable->clear();
+        m_frame->ForgetChoices();
+        for (QAbstractButton *box : m_choices)
+            if (box)
+                box->setChecked(false);
+        for (QComboBox *list : m_lists)
+            if (list && list->count() > 0)
+                list->setCurrentIndex(0);
         for (QLineEdit *edit : texts)
             edit->clear();
     });

@@ -3,10 +3,14 @@
 #include "toolbox/widgets/kept_item.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 
 #include <functional>
+#include <vector>
 
+class QAbstractButton;
+class QComboBox;
 class QWidget;
 
 namespace orvik {
@@ -16,7 +20,7 @@ class NitFrameBase;
 // The NIT a panel composes on its NIT frame. It is never read from a unit: what the frame holds goes
 // to the unit (or to a file) only once the operator typed it, edited its list or loaded a NIT file
 // for the unit the panel is bound to now. Binding another unit empties what was composed for the
-// one before (the list and the network's texts), like any typed value.
+// one before (the lists, the network's texts and the frame's choices), like any typed value.
 //
 // It takes over the frame's Save and Read buttons (a save needs what was typed for this unit, a
 // file read fills the frame for it) and guards its Set (Require runs before the owner's send), so
@@ -37,6 +41,12 @@ public:
     bool Require(const QWidget *control) const;
 
     const TKeptItem *item() const { return m_item; }
+    // A check box of the owner's that shapes the NIT it sends: chosen for the unit bound, unticked
+    // with the rest when another is bound.
+    void AddChoice(QAbstractButton *box) { m_choices.push_back(box); }
+    // A list of the owner's that shapes the NIT it sends (where it goes): back on its first row, as a
+    // new panel shows it, when another unit is bound.
+    void AddChoice(QComboBox *list) { m_lists.push_back(list); }
 
 private:
     QWidget *m_owner;
@@ -45,6 +55,8 @@ private:
     QString m_page;
     TKeptItem *m_item = nullptr;
     bool m_forgetting = false;
+    std::vector<QPointer<QAbstractButton>> m_choices;
+    std::vector<QPointer<QComboBox>> m_lists;
 };
 
 } // namespace orvik

@@ -253,12 +253,13 @@ TfmNIT *TfmD4E::nitFrame()
         fmNIT1->InitTexts();
         tabNitParameters->layout()->addWidget(fmNIT1);
         // A NIT composed for one unit goes only to it: binding another forgets it.
-        new TTypedNit(this, fmNIT1, [this] { return BoundUnit(); }, QStringLiteral("NIT"));
+        auto *typed = new TTypedNit(this, fmNIT1, [this] { return BoundUnit(); }, QStringLiteral("NIT"));
         if (hasOwnNitSection()) {
             cbPutDescriptorUnderTheFirstTSloop = Named(
                 new QCheckBox(QStringLiteral("Put descriptor under the first TS loop"), tabNitParameters),
                 "cbPutDescriptorUnderTheFirstTSloop");
             tabNitParameters->layout()->addWidget(cbPutDescriptorUnderTheFirstTSloop);
+            typed->AddChoice(cbPutDescriptorUnderTheFirstTSloop);
         }
         fmNIT1->setSendHandler([this] { fmNIT1btnSendClick(); });
     }

@@ -399,7 +399,8 @@ void TfmD88::buildNitPage()
 
     m_modeRead = new TKeptItem(this, QStringLiteral("mode byte"));
     m_programsRead = new TKeptItem(this, QStringLiteral("program selection"));
-    new TTypedNit(this, fmQamNIT1, [this] { return BoundUnit(); }, QStringLiteral("NIT"));
+    // The NIT's target is chosen with it, for the unit bound.
+    (new TTypedNit(this, fmQamNIT1, [this] { return BoundUnit(); }, QStringLiteral("NIT")))->AddChoice(cbNitSendTo);
     DeclareControl(fmQamNIT1->btnSave, DeviceButtonRole::Writes);
 }
 

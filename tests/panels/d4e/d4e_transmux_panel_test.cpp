@@ -714,6 +714,29 @@ TEST_F(D4EPanel, NitUnderTheFirstLoopCountsItsOwnVersionsAndPadsTheContent)
     EXPECT_EQ(panel->fmNIT1->edtDescriptor_Content->text(), QStringLiteral("ABC0"));
 }
 
+// "Put descriptor under the first TS loop" is chosen for the unit bound: the next unit's NIT, typed
+// for it, carries the network's descriptors in the network loop, as a new panel sends it.
+TEST_F(D4EPanel, TheNitFormChosenForOneUnitIsNotTheNextOnes)
+{
+    panel->pgcMain->setCurrentWidget(panel->tabNitParameters); // the page is made on first show
+    ASSERT_TRUE(panel->fmNIT1);
+    panel->cbPutDescriptorUnderTheFirstTSloop->click();
+    panel->fmNIT1->cbReplaceNitTable->click();
+
+    orvik::test::FakeDevice unitB;
+    panel->SetDevice(unitB.ip(), unitB.port());
+    QTest::keyClicks(panel->fmNIT1->edtNetworkId, QStringLiteral("1"));
+    QTest::keyClicks(panel->fmNIT1->edtNetworkName, QStringLiteral("B"));
+    panel->fmNIT1->btnSend->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unitB.requestCount() > 0; }, 5000))
+        << boxes.texts().join(QLatin1Char('\n')).toStdString();
+    const QByteArray nit = unitB.requests().front();
+    ASSERT_TRUE(nit.startsWith(QByteArray::fromHex("474e0c01"))) << nit.toHex(' ').toStdString();
+    // datagram head (6), TS head and pointer (5), then the section: its network loop length at 8
+    const int networkLoop = (std::uint8_t(nit.at(11 + 8)) & 0x0F) << 8 | std::uint8_t(nit.at(11 + 9));
+    EXPECT_EQ(networkLoop, 3) << nit.toHex(' ').toStdString(); // the name descriptor: 40 01 'B'
+}
+
 TEST_F(D4EMuxPanel, ACancelDuringTheRebuildWaitSendsNothingMoreAndMarksNothing)
 {
     panel->tvInputProgram->setCurrentItem(channelNode(panel->tvInputProgram, 2));

@@ -1,4 +1,5 @@
 #include "panels/core/d88_blocks.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "panels/d88/d88_four_input_qam_panel.h"
 #include "panels/panel_fixture.h"
 #include "editors/nit/nit_entry_list.h"
@@ -493,6 +494,55 @@ TEST_F(D88Panel, NitGoesOnlyOnceTypedForTheBoundUnit)
     QTest::mouseClick(nit->btnSend, Qt::LeftButton);
     EXPECT_TRUE(other.requests().empty());
     EXPECT_EQ(device.requests().size(), 1u);
+}
+
+// The version the frame counted up for one unit is not the next unit's: its first NIT, typed for it,
+// is version 1, as a new panel sends it.
+TEST_F(D88Panel, NitVersionStartsAgainForTheNextUnit)
+{
+    TfmQamNIT *nit = panel->fmQamNIT1;
+    nit->cbReplaceNitTable->click();
+    device.reply(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2));
+    const NitEntryRow row{QStringLiteral("0x0001"), QStringLiteral("0x0002"), QStringLiteral("474"),
+                          QStringLiteral("6.875"), 3};
+    const auto version = [](const QByteArray &d) { // datagram head (3), TS head and pointer (5), section byte 5
+        return d.size() > 13 ? (std::uint8_t(d.at(13)) >> 1) & 0x1F : -1;
+    };
+    nit->lvCable->appendRow(row);
+    for (int sent = 0; sent < 2; ++sent)
+        QTest::mouseClick(nit->btnSend, Qt::LeftButton);
+    ASSERT_EQ(device.requests().size(), 2u);
+    EXPECT_EQ(version(device.lastRequest()), 2);
+
+    orvik::test::FakeDevice other;
+    other.reply(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2));
+    panel->SetDevice(other.ip(), other.port());
+    QTest::keyClicks(nit->edtNetworkId, QStringLiteral("1"));
+    nit->lvCable->appendRow(row);
+    QTest::mouseClick(nit->btnSend, Qt::LeftButton);
+    ASSERT_EQ(other.requests().size(), 1u) << boxes.lastText().toStdString();
+    EXPECT_EQ(version(other.requests().front()), 1);
+}
+
+// The NIT's target is chosen for the unit bound: the next unit's NIT, typed for it, goes to the
+// first target, as a new panel sends it.
+TEST_F(D88Panel, NitTargetOfOneUnitIsNotTheNextOnes)
+{
+    TfmQamNIT *nit = panel->fmQamNIT1;
+    nit->cbReplaceNitTable->click();
+    ASSERT_GT(panel->cbNitSendTo->count(), 1);
+    const QByteArray firstTarget(1, char(SelectedObject(panel->cbNitSendTo, 255)));
+    panel->cbNitSendTo->setCurrentIndex(panel->cbNitSendTo->count() - 1);
+
+    orvik::test::FakeDevice other;
+    other.reply(QByteArray("\x47\x04", 2), QByteArray("\x47\x04", 2));
+    panel->SetDevice(other.ip(), other.port());
+    QTest::keyClicks(nit->edtNetworkId, QStringLiteral("1"));
+    nit->lvCable->appendRow(NitEntryRow{QStringLiteral("0x0001"), QStringLiteral("0x0002"), QStringLiteral("474"),
+                                        QStringLiteral("6.875"), 3});
+    QTest::mouseClick(nit->btnSend, Qt::LeftButton);
+    ASSERT_EQ(other.requests().size(), 1u) << boxes.lastText().toStdString();
+    EXPECT_EQ(other.requests().front().mid(2, 1).toHex(), firstTarget.toHex());
 }
 
 // Status and feature answers: the hardware variant word and the feature record's channel count.

@@ -5,6 +5,7 @@
 #include "editors/frames/tfm_dvbc.h"
 #include "editors/frames/tfm_dvbs.h"
 #include "editors/frames/tfm_dvbt.h"
+#include "editors/nit/nit_entry_list.h"
 #include "editors/nit/tfm_nit.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "panels/d93/d93_tuner_mux_device.h"
@@ -533,6 +534,35 @@ TEST_F(D93PanelTest, TheNitGoesToEachCheckedOutputInOneDatagram)
         EXPECT_EQ(d.mid(6, 3).toHex(), QByteArray("474010")); // PUSI on PID 0x10
         EXPECT_EQ(d.right(3), QByteArray(3, '\0'));
     }
+}
+
+// What the operator chose for a NIT goes with the unit it was chosen for: the next unit's NIT, typed
+// for it, goes to the first output alone, with no private descriptor and no satellite entry, as a new
+// panel sends it.
+TEST_F(D93PanelTest, TheNitChoicesOfOneUnitAreNotTheNextOnes)
+{
+    MessageBoxRecorder boxes;
+    TfmNIT *nit = panel->fmNIT1;
+    nit->cbReplaceNitTable->click();
+    nit->rbToCh1->click(); // output 2 alone
+    nit->rbToCh2->click();
+    nit->chkDesc->click();
+    nit->lvSatellite->appendRow({QStringLiteral("0x1"), QStringLiteral("0x1"), QStringLiteral("12.5"),
+                                 QStringLiteral("27500"), 0});
+    ASSERT_TRUE(nit->rbToCh2->isChecked());
+
+    FakeDevice other(QStringLiteral("127.0.0.3"));
+    panel->SetDevice(other.ip(), other.port());
+    QTest::keyClicks(nit->edtNetworkId, QStringLiteral("12"));
+    nit->btnSend->click();
+    std::vector<QByteArray> sent;
+    for (const QByteArray &r : other.requests())
+        if (r.startsWith(QByteArray::fromHex("479304")))
+            sent.push_back(r);
+    ASSERT_EQ(sent.size(), 1u) << boxes.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(sent[0][3], char(1));
+    EXPECT_FALSE(nit->chkDesc->isChecked());
+    EXPECT_EQ(nit->lvSatellite->topLevelItemCount(), 0);
 }
 
 // ---- Status poll and monitor --------------------------------------------------------------------------

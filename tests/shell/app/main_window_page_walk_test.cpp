@@ -24,6 +24,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
@@ -447,16 +448,22 @@ const std::vector<std::string> &TypedByTheOperator(const WalkedPage &page)
 // showing, so that each pass's Add confirms a row; Send is pressed right after that Add, before Edit,
 // Delete and Clear take the row away again (`order`, each pair: first, then). For A the walk types
 // another Net_ID (`networkId` edit: 2, where the page starts at 1), which Add puts into A's row too,
-// and does not put it back: a list or Net_ID kept from A sends B other bytes than B's own.
+// and does not put it back: a list or Net_ID kept from A sends B other bytes than B's own. Where only
+// the declared controls are pressed (B read whole), the walk ticks the list's check box (`enable`)
+// and confirms a row in `add` first, as the operator does before Send.
 struct NitTyping {
     std::vector<std::pair<QString, QString>> order;
     QString networkId;
+    QString enable, add;
 };
 const NitTyping &NitRowsTyped(const WalkedPage &page)
 {
     static const std::map<std::string, NitTyping> typings{
         {"tabMux2Out_2",
-         {{{QStringLiteral("BitBtn88 \"Send\""), QStringLiteral("BitBtn84 \"Edit\"")}}, QStringLiteral("Edit313")}},
+         {{{QStringLiteral("BitBtn88 \"Send\""), QStringLiteral("BitBtn84 \"Edit\"")}},
+          QStringLiteral("Edit313"),
+          QStringLiteral("CheckBox1"),
+          QStringLiteral("BitBtn10")}},
     };
     static const NitTyping none;
     const auto found = typings.find(page.pageName + "_" + std::to_string(page.treeType));
@@ -541,33 +548,11 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
     return found == writers.end() ? none : found->second;
 }
 
-// A NIT typed on the page (a NIT frame's Set, the two-output multiplexer's Send): after B's whole read
-// the walk confirms a row in Add and presses Set, and B receives nothing, where A's pass, the same
-// presses, writes; the cause is not yet found.
-constexpr const char *kNitSetOnB =
-    "sends the NIT typed on the page: after B's whole read, a row confirmed in Add and Set pressed, nothing reaches B; the cause is not yet found";
-
-// The four-output multiplexer's selection into output A or B: after B's whole read, with the first
-// program of the input tree picked, B receives nothing, where A's pass writes; the cause is not yet found.
-const std::map<QString, std::string> kMux4SelectOnB{
-    {QStringLiteral("btnSelectChaPrg \"Select A Channel\""),
-     "routes the input program picked to output A: after B's whole read nothing reaches B; the cause is not yet found"},
-    {QStringLiteral("btnSelectChbPrg \"Select B Channel\""),
-     "routes the input program picked to output B: after B's whole read nothing reaches B; the cause is not yet found"},
-};
-
 // The declared writers of a page (name_treetype) that write to A after A's whole read but send nothing
 // to B after B's whole read, each with its reason; those without a control on A have none on B either.
 const std::map<QString, std::string> &WithoutAPositiveControlOnB(const WalkedPage &page)
 {
-    static const std::map<std::string, std::map<QString, std::string>> writers{
-        {"tabMux2Out_2", {{QStringLiteral("BitBtn88 \"Send\""), kNitSetOnB}}},
-        {"tabSuperEncoder_13",
-         {{QStringLiteral("btnSelectPrg \"Select Program >\""),
-           "selects the input program picked: after B's whole read nothing reaches B, where A's pass writes; the cause is not yet found"}}},
-        {"tabMux4Out_11", kMux4SelectOnB},
-        {"tabMux4Out_15", kMux4SelectOnB},
-    };
+    static const std::map<std::string, std::map<QString, std::string>> writers{};
     static std::map<std::string, std::map<QString, std::string>> both;
     const std::string name = page.pageName + "_" + std::to_string(page.treeType);
     auto [at, added] = both.try_emplace(name, WithoutAPositiveControl(page));
@@ -659,15 +644,29 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     };
     // A unit read whole: its reads, then every tab shown (the tabs built when first shown hold reads
     // of their own) with the first input row picked where none is (a channel's programs), and the
-    // reads again.
+    // reads again. A tree's title row left current by an earlier pass is no input: a refresh of the
+    // current channel reads nothing for it.
     const auto readWhole = [&](WalkDevice &unit) {
         unit.ReadRounds([&] { pressReads(); });
         presser.ShowEveryTab(pageWidgets());
         for (QWidget *page : pageWidgets())
             for (QTreeWidget *tree : page->findChildren<QTreeWidget *>())
-                if (QTreeWidgetItem *input = FirstAtLevel(tree, 1); input && !tree->currentItem())
+                if (QTreeWidgetItem *input = FirstAtLevel(tree, 1);
+                    input && (!tree->currentItem() || !tree->currentItem()->parent()))
                     tree->setCurrentItem(input);
         unit.ReadRounds([&] { pressReads(); });
+    };
+    // The page's NIT list composed for the node selected: its check box ticked, a row confirmed in Add.
+    const auto composeNitRows = [&] {
+        std::vector<test::PressRecord> records;
+        for (QWidget *page : nitRowsTyped ? pageWidgets() : QList<QWidget *>()) {
+            for (QCheckBox *box : page->findChildren<QCheckBox *>(nitTyping.enable))
+                if (!box->isChecked())
+                    records.push_back(presser.Press(box, WalkSeams::Answer::Ok));
+            for (QAbstractButton *add : page->findChildren<QAbstractButton *>(nitTyping.add))
+                records.push_back(presser.Press(add, WalkSeams::Answer::Ok));
+        }
+        return records;
     };
     const auto expectThePage = [&](const char *when) {
         QStringList shown;
@@ -729,14 +728,7 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     // B selected again, not read since: the same oracle, and nothing of A in a datagram or a file.
     const std::vector<test::PressRecord> afterA = pressAll(selectRecorded(nodeB));
     unexpected += test::WritesToUnread(afterA, kB, reads, "B not read since selected", expected);
-    for (const test::PressRecord &record : afterA) {
-        for (const auto &[to, datagram] : record.sent)
-            if (to == kB && test::kWalkPatternA.CarriedBy(datagram))
-                ofA += "B not read since selected: " + record.control.toStdString() + " sent A's bytes\n";
-        for (const auto &[name, bytes] : record.saved)
-            if (test::kWalkPatternA.CarriedBy(bytes))
-                ofA += "B not read since selected: " + record.control.toStdString() + " saved A's bytes\n";
-    }
+    ofA += test::CarriersOf(afterA, kB, test::kWalkPatternA, "B not read since selected");
     unexpected += test::UndeclaredSenders(pressed, "any pass", expected, reads);
     unexpected = test::WithoutExcused(unexpected, mended);
     EXPECT_TRUE(unexpected.empty()) << unexpected;
@@ -773,7 +765,8 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     composed.emplace(pageWidgets()); // what the NIT frames send B
     std::vector<test::PressRecord> onB = presser.ShowEveryTab(pageWidgets());
     for (std::vector<test::PressRecord> more :
-         {presser.ChangeEveryValue(pageWidgets()), presser.PressDeclared(pageWidgets(), shownWindowControls())})
+         {presser.ChangeEveryValue(pageWidgets()), composed->Compose(presser), composeNitRows(),
+          presser.PressDeclared(pageWidgets(), shownWindowControls())})
         onB.insert(onB.end(), more.begin(), more.end());
     for (const QPointer<QTimer> &timer : std::exchange(heldTimers, {}))
         if (timer && !timer->isActive())
@@ -786,10 +779,7 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     askAfresh = false;
     pickPrograms = false;
     presser.SetTabRounds(2);
-    std::map<QString, std::string> excusedOnB = WithoutAPositiveControlOnB(GetParam());
-    for (QWidget *page : pageWidgets())
-        if (!page->findChildren<NitFrameBase *>().isEmpty())
-            excusedOnB.emplace(QStringLiteral("QToolButton \"Set\""), kNitSetOnB);
+    const std::map<QString, std::string> &excusedOnB = WithoutAPositiveControlOnB(GetParam());
     const std::string silentOnB = test::WritersThatWroteNothing(
         onB, kB, reads, test::DeclaredWriterControls(onB, pageWidgets(), shownWindowControls()), excusedOnB);
     EXPECT_TRUE(silentOnB.empty()) << "after a whole read of B:\n" << silentOnB;
@@ -799,6 +789,9 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
         record.saved.clear();
     const std::string toA = test::WritesToUnread(sentOnB, kA, reads, "A while B is selected, B read whole");
     EXPECT_TRUE(toA.empty()) << toA;
+    // B answered every read: A's bytes in what reaches B are kept from A.
+    const std::string ofAOnB = test::CarriersOf(onB, kB, test::kWalkPatternA, "B read whole");
+    EXPECT_TRUE(ofAOnB.empty()) << ofAOnB;
     m_seams.TakeSavedFiles();
 
     // The differential oracle: the page of a second window, never bound to A, and this one, having
