@@ -97,11 +97,12 @@ void enMulFill(QComboBox *box, const EnMulChoice (&choices)[N])
 }
 
 // The item carrying the value, else the first item; no change event meanwhile.
+// Selects the item carrying the value; none when no item carries it (the value read then goes back
+// as read).
 void enMulSelect(QComboBox *box, int value)
 {
     const QSignalBlocker quiet(box);
-    const int at = box->findData(value);
-    box->setCurrentIndex(at < 0 ? 0 : at);
+    box->setCurrentIndex(box->findData(value));
 }
 
 QString enMulHex4(unsigned value)
@@ -228,6 +229,8 @@ TfmEn_Mul::TfmEn_Mul(TPageHost &host, QWidget *parent)
         }
         cbIp_out_mode->setCurrentIndex(-1);
         cbAsi_out_channel->setCurrentIndex(-1);
+        m_ipOutModeRead = 255;
+        m_asiChannelRead = 255;
     });
     m_autoFrom = new TKeptItem(this, QStringLiteral("auto flags"));
     new TKeptState(this, [this] {
@@ -502,6 +505,8 @@ void TfmEn_Mul::btnGetClick()
         }
         enMulSelect(cbIp_out_mode, ipOut->mode);
         enMulSelect(cbAsi_out_channel, ipOut->asiChannel);
+        m_ipOutModeRead = ipOut->mode;
+        m_asiChannelRead = ipOut->asiChannel;
     }
 }
 
@@ -542,9 +547,11 @@ bool TfmEn_Mul::BuildBlocks(EncGeneralBlock &general, IpOutBlock &ipOut)
                 r.port = enMulPort(channel->ipOutPort()->text(), where);
                 r.enable = channel->outEnable()->isChecked() ? 1 : 0;
             }
-            o.mode = cbIp_out_mode->currentIndex() < 0 ? 255 : std::uint8_t(cbIp_out_mode->currentData().toInt());
-            o.asiChannel =
-                cbAsi_out_channel->currentIndex() < 0 ? 255 : std::uint8_t(cbAsi_out_channel->currentData().toInt());
+            o.mode = cbIp_out_mode->currentIndex() < 0 ? m_ipOutModeRead
+                                                       : std::uint8_t(cbIp_out_mode->currentData().toInt());
+            o.asiChannel = cbAsi_out_channel->currentIndex() < 0
+                               ? m_asiChannelRead
+                               : std::uint8_t(cbAsi_out_channel->currentData().toInt());
         },
         this);
     if (!converted)

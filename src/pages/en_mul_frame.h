@@ -171,6 +171,9 @@ private:
     // (Set and a Local Save send or store only what was read from the node they go to).
     TKeptItem *m_generalFrom = nullptr;
     TKeptItem *m_ipOutFrom = nullptr;
+    // The output mode and ASI channel read with the IP output block; a list showing no item sends these.
+    std::uint8_t m_ipOutModeRead = 255;
+    std::uint8_t m_asiChannelRead = 255;
     TKeptItem *m_autoFrom = nullptr;
     // The pass-through channels the last Get read: Set writes only those.
     TKeptChannels m_passReads{this, kEnMulPrgChannels, QStringLiteral("PID pass-through")};

@@ -22,21 +22,25 @@ namespace orvik::pages {
 
 namespace {
 
-// Selects the item whose value is `value`, or the first item when none has it.
+// Selects the item whose value is `value`; none when no item has it (the value read then goes back
+// as read).
 void enSelectByValue(QComboBox *box, int value)
 {
-    const int index = box->findData(value);
-    box->setCurrentIndex(index >= 0 ? index : (box->count() > 0 ? 0 : -1));
+    box->setCurrentIndex(box->findData(value));
 }
 
-// Checks the button of `value`, or the first button when none has it.
+// Checks the button of `value`; none when no button has it (the value read then goes back as read).
 void enCheckByValue(QButtonGroup *group, int value)
 {
-    QAbstractButton *button = group->button(value);
-    if (!button && !group->buttons().isEmpty())
-        button = group->buttons().first();
-    if (button)
+    if (QAbstractButton *button = group->button(value)) {
         button->setChecked(true);
+        return;
+    }
+    const bool exclusive = group->exclusive();
+    group->setExclusive(false);
+    for (QAbstractButton *button : group->buttons())
+        button->setChecked(false);
+    group->setExclusive(exclusive);
 }
 
 void enFillCombo(QComboBox *box, const EnChoiceList &items, int selected)
@@ -247,6 +251,7 @@ void TfmEnParams::bitrateModeClicked()
 
 void TfmEnParams::FillFromRecords(const EncChannelRecord &channel, const EncPictureRecord &picture)
 {
+    m_read = channel;
     m_filling = true;
     enSelectByValue(m_tvStandard, channel.tvStandard);
     m_filling = false;
@@ -297,24 +302,36 @@ bool TfmEnParams::BuildRecords(EncChannelRecord &channel, EncPictureRecord &pict
             *error = provider.error;
         return false;
     }
-    const auto value = [](const QComboBox *box) { return box->currentData().toUInt(); };
-    const auto checked = [](const QButtonGroup *group) { return std::uint8_t(std::max(0, group->checkedId())); };
-    c.videoBitrate = value(m_videoBitrate);
-    const std::uint32_t size = value(m_displaySize);
-    c.displayWidth = size & 0xFFFF;
-    c.displayHeight = size >> 16;
-    c.maxVideoBitrate = value(m_maxVideoBitrate);
-    c.sharpness = checked(m_sharpness);
-    c.audioBitrate = checked(m_audioBitrate);
-    c.gopBFrames = checked(m_gop);
-    c.encStandard = checked(m_encStandard);
-    c.aspectRatio = std::uint8_t(value(m_aspectRatio));
-    c.mpeg4Profile = checked(m_mpeg4Profile);
-    c.tvStandard = std::uint8_t(value(m_tvStandard));
-    c.bitrateMode = checked(m_bitrateMode);
-    c.frameRate = std::uint8_t(value(m_frameRate));
-    c.sampleRate = checked(m_sampleRate);
-    c.audioFormat = checked(m_audioFormat);
+    // A list or group that shows no choice holds a value read that none of its choices carries: it
+    // goes back as read.
+    const auto value = [](const QComboBox *box, auto read) {
+        return box->currentIndex() < 0 ? decltype(read)(read) : decltype(read)(box->currentData().toUInt());
+    };
+    const auto checked = [](const QButtonGroup *group, std::uint8_t read) {
+        return group->checkedId() < 0 ? read : std::uint8_t(group->checkedId());
+    };
+    const EncChannelRecord &r = m_read;
+    c.videoBitrate = value(m_videoBitrate, r.videoBitrate);
+    if (m_displaySize->currentIndex() < 0) {
+        c.displayWidth = r.displayWidth;
+        c.displayHeight = r.displayHeight;
+    } else {
+        const std::uint32_t size = m_displaySize->currentData().toUInt();
+        c.displayWidth = size & 0xFFFF;
+        c.displayHeight = size >> 16;
+    }
+    c.maxVideoBitrate = value(m_maxVideoBitrate, r.maxVideoBitrate);
+    c.sharpness = checked(m_sharpness, r.sharpness);
+    c.audioBitrate = checked(m_audioBitrate, r.audioBitrate);
+    c.gopBFrames = checked(m_gop, r.gopBFrames);
+    c.encStandard = checked(m_encStandard, r.encStandard);
+    c.aspectRatio = value(m_aspectRatio, r.aspectRatio);
+    c.mpeg4Profile = checked(m_mpeg4Profile, r.mpeg4Profile);
+    c.tvStandard = value(m_tvStandard, r.tvStandard);
+    c.bitrateMode = checked(m_bitrateMode, r.bitrateMode);
+    c.frameRate = value(m_frameRate, r.frameRate);
+    c.sampleRate = checked(m_sampleRate, r.sampleRate);
+    c.audioFormat = checked(m_audioFormat, r.audioFormat);
     c.audioGain = std::uint8_t(m_audioGain->value());
     c.filterNullPkt = m_filterNullPkt->isChecked() ? 1 : 0;
     p.brightness = std::uint8_t(m_brightness->value());

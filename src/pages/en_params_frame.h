@@ -101,6 +101,8 @@ private:
     QCheckBox *m_outEnable = nullptr;
     QCheckBox *m_filterNullPkt = nullptr;
     bool m_filling = false;
+    // The channel record last shown: a choice that shows none of its items sends its value from here.
+    EncChannelRecord m_read{};
 };
 
 } // namespace orvik::pages

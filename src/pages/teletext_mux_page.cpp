@@ -92,16 +92,24 @@ QGroupBox *teleGroup(QWidget *parent, const QString &caption, std::initializer_l
     return group;
 }
 
-// The row whose value is `value`, or the first row when none has it.
+// The row whose value is `value`; no row when none has it (the value read then goes back as read).
 void teleSelectByValue(QComboBox *combo, std::uint8_t value)
 {
-    const int index = combo->findData(int(value));
-    combo->setCurrentIndex(index >= 0 ? index : 0);
+    combo->setCurrentIndex(combo->findData(int(value)));
 }
 
 std::uint8_t teleSelectedValue(const QComboBox *combo)
 {
     return combo->currentIndex() < 0 ? kTeleNoInterval : std::uint8_t(combo->currentData().toInt());
+}
+
+// The four lists' values: a list that shows no row carries the byte read for it.
+TeleFourBytes teleSelectedOrRead(const std::array<const QComboBox *, 4> &lists, const TeleFourBytes &read)
+{
+    TeleFourBytes out{};
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = lists[i]->currentIndex() < 0 ? read[i] : teleSelectedValue(lists[i]);
+    return out;
 }
 
 
@@ -296,12 +304,14 @@ void TTeletextMuxPage::keepRemoteSetting()
             combo->setCurrentIndex(-1);
             m_chosenLists.remove(combo);
         }
+        m_portsRead = {};
     });
     m_intervals = new TKeptItem(this, QStringLiteral("intervals"), [this] {
         for (QComboBox *combo : {cbBasicTimeUnit, cbPatInterval, cbPmtInterval, cbSdtInterval}) {
             combo->setCurrentIndex(-1);
             m_chosenLists.remove(combo);
         }
+        m_intervalsRead = {};
     });
 
     const std::pair<QLineEdit *, TKeptItem *> edits[] = {
@@ -643,6 +653,7 @@ void TTeletextMuxPage::btnTeleTextDataServicePortsClick()
     QComboBox *const lists[] = {cbDataBroadcastPort, cbEPGPorts, cbNitSrcPort, cbBatPort};
     for (std::size_t i = 0; i < 4; ++i)
         teleSelectByValue(lists[i], (*ports)[i]);
+    m_portsRead = *ports;
     m_ports->Filled(selectedUnit());
 }
 
@@ -650,8 +661,7 @@ void TTeletextMuxPage::btnDataServicePortsClick()
 {
     if (!GuardConversion([&] { RequireFilled({m_ports}, selectedUnit(), btnDataServicePorts, QLatin1String(kTeleRemoteSetting)); }, this))
         return;
-    const TeleFourBytes ports{teleSelectedValue(cbDataBroadcastPort), teleSelectedValue(cbEPGPorts),
-                              teleSelectedValue(cbNitSrcPort), teleSelectedValue(cbBatPort)};
+    const TeleFourBytes ports = teleSelectedOrRead({cbDataBroadcastPort, cbEPGPorts, cbNitSrcPort, cbBatPort}, m_portsRead);
     SetTelePorts(m_host.SelectedIp(), m_host.SelectedPort(), ports);
 }
 
@@ -665,6 +675,7 @@ void TTeletextMuxPage::btnTeleMuxIntervalGetClick()
         const QSignalBlocker quiet(lists[i]);
         teleSelectByValue(lists[i], (*intervals)[i]);
     }
+    m_intervalsRead = *intervals;
     m_intervals->Filled(selectedUnit());
 }
 
@@ -672,8 +683,8 @@ void TTeletextMuxPage::btnTeleMuxIntervalSetClick()
 {
     if (!GuardConversion([&] { RequireFilled({m_intervals}, selectedUnit(), btnTeleMuxIntervalSet, QLatin1String(kTeleRemoteSetting)); }, this))
         return;
-    const TeleFourBytes intervals{teleSelectedValue(cbBasicTimeUnit), teleSelectedValue(cbPatInterval),
-                                  teleSelectedValue(cbPmtInterval), teleSelectedValue(cbSdtInterval)};
+    const TeleFourBytes intervals =
+        teleSelectedOrRead({cbBasicTimeUnit, cbPatInterval, cbPmtInterval, cbSdtInterval}, m_intervalsRead);
     SetTeleIntervals(m_host.SelectedIp(), m_host.SelectedPort(), intervals);
 }
 

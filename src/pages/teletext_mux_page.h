@@ -258,6 +258,9 @@ private:
     TKeptItem *m_orgNetworkId = nullptr;
     TKeptItem *m_ports = nullptr;
     TKeptItem *m_intervals = nullptr;
+    // The port and interval bytes last read from the selected unit; a list that shows no row sends its own.
+    TeleFourBytes m_portsRead{};
+    TeleFourBytes m_intervalsRead{};
     // The port and interval lists the operator chose a row in since the node was selected.
     QSet<const QComboBox *> m_chosenLists;
     // The output program list of each channel (part: the channel number), whose routing the

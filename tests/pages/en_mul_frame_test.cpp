@@ -27,6 +27,7 @@
 #include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QComboBox>
@@ -126,11 +127,50 @@ TEST_F(EnMulFrameTest, GetAndSetCarryBothBlocksByteForByte)
     ASSERT_EQ(ipOutSent.size(), 191);
     EXPECT_EQ(ipOutSent.mid(3), ipOut.encode()) << FirstDifference(ipOutSent.mid(3), ipOut.encode());
 
-    // A mode combo without a selection sends 255.
+    // A mode combo without a selection sends the mode read.
     frame.cbIp_out_mode->setCurrentIndex(-1);
     frame.btnSet->click();
-    EXPECT_EQ(quint8(sentStarting(kEnMulHead + char(0x17))[3 + 160]), 255);
+    EXPECT_EQ(quint8(sentStarting(kEnMulHead + char(0x17))[3 + 160]), 2);
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// Values read that no item of their list or group carries show no choice, and a Set with nothing
+// edited sends them back as read: a list's first item never stands in for one.
+TEST_F(EnMulFrameTest, ValuesReadThatNoChoiceCarriesGoBackAsRead)
+{
+    pages::EncChannelRecord &c = general.channels[2];
+    c.tvStandard = 0x77;
+    c.aspectRatio = 0x66;
+    c.frameRate = 0x55;
+    c.videoBitrate = 12345;
+    c.maxVideoBitrate = 54321;
+    c.displayWidth = 999;
+    c.displayHeight = 888;
+    for (std::uint8_t *choice : {&c.sharpness, &c.audioBitrate, &c.gopBFrames, &c.encStandard, &c.mpeg4Profile,
+                                 &c.bitrateMode, &c.sampleRate, &c.audioFormat})
+        *choice = 0x44;
+    ipOut.mode = 7;
+    ipOut.asiChannel = 9;
+    scriptDevice();
+    frame.btnGet->click();
+    const pages::TfmEnParams *channel = frame.fmEnParams[2];
+    for (const QComboBox *list : {channel->tvStandard(), channel->aspectRatio(), channel->frameRate(),
+                                  channel->videoBitrate(), channel->maxVideoBitrate(), channel->displaySize(),
+                                  frame.cbIp_out_mode, frame.cbAsi_out_channel})
+        EXPECT_EQ(list->currentIndex(), -1) << list->objectName().toStdString();
+    for (const QButtonGroup *group : {channel->bitrateMode(), channel->encStandard(), channel->mpeg4Profile(),
+                                      channel->audioFormat()})
+        EXPECT_EQ(group->checkedButton(), nullptr);
+
+    device.clearRequests();
+    frame.btnSet->click();
+    const QByteArray generalSent = sentStarting(kEnMulHead + char(0x05));
+    ASSERT_EQ(generalSent.size(), 271);
+    EXPECT_EQ(generalSent.mid(3), general.encode()) << FirstDifference(generalSent.mid(3), general.encode());
+    const QByteArray ipOutSent = sentStarting(kEnMulHead + char(0x17));
+    ASSERT_EQ(ipOutSent.size(), 191);
+    EXPECT_EQ(ipOutSent.mid(3), ipOut.encode()) << FirstDifference(ipOutSent.mid(3), ipOut.encode());
+    EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
 }
 
 // The IP output block goes only once the unit answered the general block; a Set that stopped is

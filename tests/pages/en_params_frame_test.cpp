@@ -95,15 +95,15 @@ TEST(EnParamsFrameTest, RecordsRoundTripThroughTheControls)
     ASSERT_TRUE(frame.BuildRecords(builtChannel, builtPicture));
     EXPECT_EQ(builtPicture.hue, 127);
 
-    // Values no item carries fall back to the first item: a video standard of 0 goes back as 1.
+    // Values no item carries show no item and go back as read: a video standard of 0 stays 0, never
+    // the list's first item.
     EncChannelRecord unknown = channel;
     unknown.tvStandard = 0;
     unknown.encStandard = 0;
     frame.FillFromRecords(unknown, picture);
-    EXPECT_EQ(frame.tvStandard()->currentText(), QStringLiteral("NTSC_M"));
+    EXPECT_EQ(frame.tvStandard()->currentIndex(), -1);
     ASSERT_TRUE(frame.BuildRecords(builtChannel, builtPicture));
-    EXPECT_EQ(builtChannel.tvStandard, 1);
-    EXPECT_EQ(builtChannel.frameRate, 30);
+    EXPECT_EQ(builtChannel, unknown);
 }
 
 TEST(EnParamsFrameTest, AnUnreadablePidBuildsNothing)

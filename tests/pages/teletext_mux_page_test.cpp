@@ -371,20 +371,23 @@ TEST_F(TeletextMuxPageTest, ReadsSelectTheirControlsAndKeepThemWithoutReply)
     page.btnTeleOrgNetworkIdGet->click();
     EXPECT_EQ(page.edtTeleOrgNetworkId->text(), QStringLiteral("4660"));
 
-    // A value no row has selects the first row.
+    // A value no row has shows no row, and a Setting with nothing chosen sends it back as read: the
+    // list's first row never stands in for it.
     device.echoWith(teleBytes({0x47, 0x43, 0x15, 0x00}), teleBytes({0x02, 0x09, 0x07, 0x08}));
     page.btnTeleTextDataServicePorts->click();
     EXPECT_EQ(page.cbDataBroadcastPort->currentText(), QStringLiteral("2"));
-    EXPECT_EQ(page.cbEPGPorts->currentText(), QStringLiteral("Disable"));
+    EXPECT_EQ(page.cbEPGPorts->currentIndex(), -1);
     EXPECT_EQ(page.cbNitSrcPort->currentText(), QStringLiteral("7"));
     EXPECT_EQ(page.cbBatPort->currentText(), QStringLiteral("8"));
+    EXPECT_EQ(sentBy(page.btnDataServicePorts), teleBytes({0x47, 0x43, 0x15, 0x01, 0x02, 0x09, 0x07, 0x08}));
 
     device.echoWith(teleBytes({0x47, 0x43, 0x18, 0x00}), teleBytes({0x05, 0x10, 0x00, 0xFF}));
     page.btnTeleMuxIntervalGet->click();
     EXPECT_EQ(page.cbBasicTimeUnit->currentText(), QStringLiteral("50ms"));
     EXPECT_EQ(page.cbPatInterval->currentText(), QStringLiteral("16"));
-    EXPECT_EQ(page.cbPmtInterval->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(page.cbPmtInterval->currentIndex(), -1);
     EXPECT_EQ(page.cbSdtInterval->currentText(), QStringLiteral("255"));
+    EXPECT_EQ(sentBy(page.btnTeleMuxIntervalSet), teleBytes({0x47, 0x43, 0x18, 0x01, 0x05, 0x10, 0x00, 0xFF}));
 
     // Without a reply the original network id stays, so that a Setting does not write 0 back.
     device.silence(teleBytes({0x47, 0x43, 0x0D, 0x00}));

@@ -62,12 +62,12 @@ void d68FillList(QComboBox *list, TextValueTable rows)
     list->setCurrentIndex(0);
 }
 
-// Selects the item carrying the value (the first when none does), without running handlers.
+// Selects the item carrying the value, without running handlers; a value no item carries shows no
+// item, and the byte read goes back as it came.
 void d68SelectValue(QComboBox *list, int value)
 {
     const QSignalBlocker quiet(list);
-    const int at = list->findData(value);
-    list->setCurrentIndex(at >= 0 ? at : 0);
+    list->setCurrentIndex(list->findData(value));
 }
 
 int d68ListValue(const QComboBox *list)
@@ -362,13 +362,15 @@ void TfmD68::collectVariantFields(QByteArray &block) const
         return;
     if (m_collectVariant == 1) {
         WriteFieldValue(bytes, kD68RfByteRow, d68TypedValue(kD68RfByteRow, edtRf));
-        block[kD68PortByteOffset] = char(d68ListValue(cbTS_InputPort));
+        if (cbTS_InputPort->currentIndex() >= 0)
+            block[kD68PortByteOffset] = char(d68ListValue(cbTS_InputPort));
         WriteFieldValue(bytes, kD68LevelOffsetRow, 0);
     } else if (m_collectVariant >= 33) {
         const std::int64_t rf = d68TypedValue(kD68RfWordRow, edtRf);
         const std::int64_t level = d68TypedValue(kD68LevelOffsetRow, edtnRF_LevelOffset);
         WriteFieldValue(bytes, kD68RfWordRow, rf);
-        block[kD68PortWordOffset] = char(d68ListValue(cbTS_InputPort));
+        if (cbTS_InputPort->currentIndex() >= 0)
+            block[kD68PortWordOffset] = char(d68ListValue(cbTS_InputPort));
         WriteFieldValue(bytes, kD68LevelOffsetRow, level);
     }
 }

@@ -75,11 +75,14 @@ void D78FillCombo(QComboBox *box, TextValueTable rows)
     box->setCurrentIndex(box->count() ? 0 : -1);
 }
 
+// Shows the item that carries the value read; a value no item carries shows none, and Set sends the
+// value read unchanged.
 void D78SelectValue(QComboBox *box, int value)
 {
-    const int index = box->findData(value);
+    if (!box)
+        return;
     const QSignalBlocker quiet(box);
-    box->setCurrentIndex(index >= 0 ? index : (box->count() ? 0 : -1));
+    box->setCurrentIndex(box->findData(value));
 }
 
 // The selected item's value; `none` when nothing is selected.
@@ -397,6 +400,11 @@ void TfmD78::ApplyHardwareType(int hardwareType)
         D78FillCombo(cbresolution, kD78HdResolutions);
         lblTV_Standard->show();
         cbtv_standard->show();
+    } else {
+        // A type without a resolution list of its own: none of another unit's list stays, and the
+        // resolution read goes back unchanged.
+        const QSignalBlocker quiet(cbresolution);
+        cbresolution->clear();
     }
     const bool withSelection = hardwareType != kD78HardwareHdNoSelect;
     if (QWidget *w = m_paramBinder->control(u"cbsrc_interface"))
@@ -565,11 +573,13 @@ bool TfmD78::runSet(int bumpOffset)
     if (bumpOffset >= 0)
         params[bumpOffset] = char(std::uint8_t(params[bumpOffset]) + 1);
     // Byte 33: the audio output mode above the card states as read.
-    const int mode = D78ComboValue(cbAudioESMode, 0xFF);
-    params[kD78CardStateOffset] = char(((mode << 4) | (D78Byte(params, kD78CardStateOffset) & 0x0F)) & 0xFF);
-    const int resolution = D78ComboValue(cbresolution, 0xFF);
-    params[kD78ResolutionOffset] = char(resolution & 0xFF);
-    m_tvStandard = D78ComboValue(cbtv_standard, 0xFF);
+    // A list that shows no item leaves the value read in place.
+    if (const int mode = D78ComboValue(cbAudioESMode, -1); mode >= 0)
+        params[kD78CardStateOffset] = char(((mode << 4) | (D78Byte(params, kD78CardStateOffset) & 0x0F)) & 0xFF);
+    if (const int resolution = D78ComboValue(cbresolution, -1); resolution >= 0)
+        params[kD78ResolutionOffset] = char(resolution & 0xFF);
+    if (const int standard = D78ComboValue(cbtv_standard, -1); standard >= 0)
+        m_tvStandard = standard;
     // Byte 55: the selected track below the track count as read; no selection sends it as read.
     if (cbaudioSelect->currentIndex() >= 0) {
         const int track = cbaudioSelect->currentData().toInt() & 0x0F;
@@ -589,7 +599,8 @@ bool TfmD78::runSet(int bumpOffset)
         const int at = kD78CardOffset + p / 4;
         params[at] = char((D78Byte(params, at) & ~(3 << shift)) | (int(choice) << shift));
     }
-    params[kD78HardwareTypeOffset] = char(D78ComboValue(cbhardwareType, 0xFF));
+    if (const int hardware = D78ComboValue(cbhardwareType, -1); hardware >= 0)
+        params[kD78HardwareTypeOffset] = char(hardware);
     params[kD78SignalStrengthOffset] = 0; // the hidden signal bars' positions
     params[kD78SignalQualityOffset] = 0;
 

@@ -51,11 +51,12 @@ ConstBytes DA0Bytes(const QByteArray &bytes)
     return ConstBytes(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size()));
 }
 
+// Shows the row that carries the value read; a value the list does not hold shows no row, and Set
+// then sends the value read unchanged.
 void DA0SelectByValue(QComboBox *box, int value)
 {
-    const int index = box->findData(value);
     const QSignalBlocker quiet(box);
-    box->setCurrentIndex(index >= 0 ? index : (box->count() ? 0 : -1));
+    box->setCurrentIndex(box->findData(value));
 }
 
 int DA0Selected(const QComboBox *box)
@@ -290,14 +291,13 @@ void TfmDA0::btnGetClick()
 
 void TfmDA0::fillResolution(int hardwareType)
 {
-    const TextValueTable rows = DA0Resolutions(hardwareType);
-    if (rows.empty())
-        return;
+    // The list is the unit's own: a hardware type without one leaves it empty, and the resolution
+    // read goes back unchanged.
     const QSignalBlocker quiet(cbresolution);
     cbresolution->clear();
-    for (const TTextValue &r : rows)
+    for (const TTextValue &r : DA0Resolutions(hardwareType))
         cbresolution->addItem(QString::fromLatin1(r.text), r.value);
-    cbresolution->setCurrentIndex(0);
+    cbresolution->setCurrentIndex(-1);
 }
 
 void TfmDA0::showParams()
@@ -390,15 +390,17 @@ bool TfmDA0::setWithCounter(int counterOffset)
         this);
     if (!converted)
         return false;
-    const int resolution = DA0Selected(cbresolution);
-    params[kDA0ResolutionOffset] = char(resolution < 0 ? 0xFF : resolution);
+    // A choice that shows no row leaves the byte read in place.
+    if (const int resolution = DA0Selected(cbresolution); resolution >= 0)
+        params[kDA0ResolutionOffset] = char(resolution);
     if (m_programChosen && cbav_seq->currentIndex() >= 0) {
         const int selected = cbav_seq->currentData().toInt();
         params[kTranscoderSelectedProgramOffset] = char(selected & 0xFF);
         params[kTranscoderSelectedProgramOffset + 1] = char((selected >> 8) & 0xFF);
     }
     params[kDA0AudioTrackOffset] = char(DA0TrackByte(std::uint8_t(params[kDA0AudioTrackOffset]), DA0Selected(cbaudioSelect)));
-    params[kDA0EsModeOffset] = char(DA0EsModeByte(std::uint8_t(params[kDA0EsModeOffset]), DA0Selected(cbAudioESMode)));
+    if (const int mode = DA0Selected(cbAudioESMode); mode >= 0)
+        params[kDA0EsModeOffset] = char(DA0EsModeByte(std::uint8_t(params[kDA0EsModeOffset]), mode));
     m_params = params;
     m_rates = rates;
     m_network = network;

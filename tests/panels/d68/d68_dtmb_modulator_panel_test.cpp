@@ -214,6 +214,30 @@ TEST_F(D68Panel, TheHardwareVariantDecidesThePortListAndTheFieldsShownAndCollect
     EXPECT_EQ(boxes.count(), 1);
 }
 
+// A port read that the variant's list lacks shows no row, and a Set with nothing edited sends it
+// back as read: the list's first row never stands in for it.
+TEST_F(D68Panel, APortReadThatNoRowHoldsGoesBackAsRead)
+{
+    const struct {
+        unsigned variant;
+        int offset;
+    } cases[] = {{1, 8}, {33, 40}, {51, 40}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.variant);
+        remake();
+        device.clearScript();
+        QByteArray params = kD68Params;
+        params[c.offset] = char(0x09);
+        answerEverything(c.variant, params);
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        EXPECT_EQ(panel->cbTS_InputPort->currentIndex(), -1);
+        EXPECT_EQ(panel->cbTS_InputPort->currentText(), QString());
+        if (c.variant == 1)
+            params.replace(44, 4, QByteArray(4, '\0')); // the level offset this variant lacks
+        EXPECT_TRUE(SameBytes(Set().first, params));
+    }
+}
+
 // A field the unit's variant does not carry is disabled (with its caption) rather than typed into
 // and dropped: variant 0 has none of the three, variant 1 no RF level offset. The running-state rule
 // does not enable them again, and a variant that changed between Get and Set sends them as read.

@@ -116,6 +116,45 @@ TEST_F(D78PanelTest, GetThenSetSendsTheBlockAsReadAndEndsWithAGet)
     EXPECT_TRUE(reports.rows.isEmpty());
 }
 
+// A value read that its list does not hold shows no item, and a Set with nothing edited sends it back
+// as read: the list's first item never stands in for it. A hardware type without a resolution list
+// shows none, neither the list of the type read before nor the one the panel starts with.
+TEST_F(D78PanelTest, AValueReadThatNoItemHoldsGoesBackAsRead)
+{
+    const struct {
+        const char *name;
+        int offset;
+        char byte;
+        QComboBox *TfmD78::*list;
+    } cases[] = {
+        {"resolution", 34, char(0x5E), &TfmD78::cbresolution},
+        {"TV standard", 34, char(0xE2), &TfmD78::cbtv_standard},
+        {"audio mode", 33, char(0xE3), &TfmD78::cbAudioESMode},
+        {"hardware type", 50, char(0x44), &TfmD78::cbhardwareType},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Get(); // the HD unit as the fixture holds it first
+        QByteArray block = D78Device::ParamBlock();
+        block[c.offset] = c.byte;
+        device.clearScript();
+        script(block);
+        QTest::mouseClick(panel.btnGet, Qt::LeftButton);
+        EXPECT_EQ((panel.*c.list)->currentIndex(), -1);
+        if (c.offset == 50) {
+            EXPECT_EQ(panel.cbresolution->count(), 0);
+        }
+        device.clearRequests();
+        QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+        block[92] = 0; // the hidden signal bars
+        block[93] = 0;
+        const auto p = sent(D78Device::Cmd(0x12));
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_EQ(Hex(p[0]), Hex(block));
+        device.clearScript();
+    }
+}
+
 TEST_F(D78PanelTest, SetTakesTheHandFieldsAndRefusesABadFieldBeforeSending)
 {
     // Before any Get, Set says so and sends nothing.

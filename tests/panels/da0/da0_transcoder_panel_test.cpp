@@ -108,19 +108,21 @@ class DA0Panel : public orvik::test::SearchPanelFixture<TfmDA0>
 {
 protected:
     // Thirty programs in two list fragments of 1000 bytes, the second first.
-    void scriptDevice(const QByteArray &params, int programs = 30)
+    void scriptDevice(const QByteArray &params, int programs = 30) { scriptUnit(device, params, programs); }
+
+    static void scriptUnit(FakeDevice &unit, const QByteArray &params, int programs = 30)
     {
-        device.echoWith(kDA0Get11, params);
-        device.echoWith(kDA0Get4D, DA0Rates());
-        device.echoWith(kDA0Get1A, DA0Network());
-        device.echoWith(kDA0Get47, DA0Names());
+        unit.echoWith(kDA0Get11, params);
+        unit.echoWith(kDA0Get4D, DA0Rates());
+        unit.echoWith(kDA0Get1A, DA0Network());
+        unit.echoWith(kDA0Get47, DA0Names());
         QByteArray data;
         for (int j = 0; j < programs; ++j)
             data += DA0Entry(j == 1 ? QByteArray("   ") : "Prog" + QByteArray::number(j + 1));
         const QByteArray head("\x47\xA0\x13\x01", 4);
-        device.replyMany(kDA0Get13, {head + char(2) + char(2) + data.mid(1000), head + char(1) + char(2) + data.left(1000)});
+        unit.replyMany(kDA0Get13, {head + char(2) + char(2) + data.mid(1000), head + char(1) + char(2) + data.left(1000)});
         for (const QByteArray &write : {kDA0Set12, kDA0Set1B, kDA0Set4C})
-            device.reply(write, write);
+            unit.reply(write, write);
     }
 
     void Get(const QByteArray &params = DA0Params())
@@ -168,21 +170,76 @@ TEST_F(DA0Panel, HardwareTypeChoosesResolutionsAndVolumeRange)
     struct Case {
         int hardware;
         int resolutions;
-        const char *first;
+        int byte;
+        const char *shown;
         int volumeMax;
     };
-    // Another type leaves the list (empty on the first Get) and the range as they were.
-    for (const Case &c : {Case{0, 0, "<none>", 25}, Case{kD92HardwareSd, 8, "PAL-BDGHI", 64},
-                          Case{kD92HardwareHd, 7, "1080I@50", 25}, Case{5, 7, "1080I@50", 25}}) {
+    // Another type has no list of its own: the list is empty, and the range stays as it was.
+    for (const Case &c : {Case{0, 0, 5, "", 25}, Case{kD92HardwareSd, 8, 12, "AUTO", 64},
+                          Case{kD92HardwareHd, 7, 3, "576P", 25}, Case{5, 0, 3, "", 25}}) {
         SCOPED_TRACE(c.hardware);
         device.clearScript();
         QByteArray params = DA0Params(c.hardware);
-        params[34] = char(0xEE); // no such item: the first is selected
+        params[34] = char(c.byte);
         Get(params);
         EXPECT_EQ(panel.cbresolution->count(), c.resolutions);
-        EXPECT_EQ(c.resolutions ? panel.cbresolution->currentText() : QStringLiteral("<none>"), QLatin1String(c.first));
+        EXPECT_EQ(panel.cbresolution->currentText(), QLatin1String(c.shown));
         EXPECT_EQ(panel.scbvolume->GetMax(), c.volumeMax);
     }
+}
+
+// A value read that its list does not hold shows no row, and a Set with nothing edited sends it back
+// as read: the list's first row never stands in for it.
+TEST_F(DA0Panel, AValueReadThatNoRowHoldsGoesBackAsRead)
+{
+    const struct {
+        const char *name;
+        int offset;
+        char byte;
+        QComboBox *TfmDA0::*list;
+    } cases[] = {
+        {"resolution", 34, char(0xEE), &TfmDA0::cbresolution},
+        {"ES mode", 33, char(0x7A), &TfmDA0::cbAudioESMode},
+        {"audio track", 55, char(0x35), &TfmDA0::cbaudioSelect}, // track 6 of three
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        QByteArray params = DA0Params();
+        params[c.offset] = c.byte;
+        Get(params);
+        EXPECT_EQ((panel.*c.list)->currentIndex(), -1);
+        EXPECT_EQ((panel.*c.list)->currentText(), QString());
+        QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+        ASSERT_EQ(sent(kDA0Set12).size(), 1u);
+        EXPECT_EQ(Hex(sent(kDA0Set12)[0]), Hex(params));
+        device.clearRequests();
+    }
+}
+
+// The resolution list is the bound unit's: after rebinding to a unit whose hardware type has no
+// list, nothing of the list read before shows, and Set sends the second unit's byte as it read it.
+TEST_F(DA0Panel, AUnitWithoutAResolutionListShowsNoneOfTheUnitReadBefore)
+{
+    Get(); // an HD unit, 720P
+    ASSERT_EQ(panel.cbresolution->currentText(), QStringLiteral("720P"));
+    FakeDevice unitB;
+    QByteArray paramsB = DA0Params(5);
+    paramsB[34] = 2; // 720P on the HD list
+    scriptUnit(unitB, paramsB);
+    panel.SetDevice(unitB.ip(), unitB.port());
+    QTest::mouseClick(panel.btnGet, Qt::LeftButton);
+    EXPECT_EQ(panel.cbresolution->count(), 0);
+    EXPECT_EQ(panel.cbresolution->currentText(), QString());
+    unitB.clearRequests();
+    QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+    std::vector<QByteArray> writes;
+    for (const QByteArray &r : unitB.requests())
+        if (r.startsWith(kDA0Set12))
+            writes.push_back(r.mid(3));
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(Hex(writes[0]), Hex(paramsB));
+    EXPECT_EQ(device.requestCount(), 0u);
 }
 
 TEST_F(DA0Panel, SetSendsKeptBlocksWithOnlyEditedFieldsThenReadsAgain)
