@@ -15,6 +15,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QStringList>
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -200,6 +201,17 @@ inline void ExpectRefusedOnce(const MessageBoxRecorder &boxes, const FakeDevice 
     wanted << QStringLiteral("%1 sent nothing to %2:%3.").arg(action, unit.ip()).arg(unit.port());
     for (const QString &part : wanted)
         EXPECT_TRUE(text.contains(part)) << text.toStdString() << " lacks " << part.toStdString();
+}
+
+// A Set refused because a part was not read from the unit: told once, naming what was not read, and
+// nothing reaches the unit.
+inline void ExpectRefusedAsNotRead(const MessageBoxRecorder &boxes, const FakeDevice &unit, const char *notRead)
+{
+    ASSERT_EQ(boxes.count(), 1);
+    for (const QString &part : {QStringLiteral("Read the device first"), QString::fromLatin1(notRead)})
+        EXPECT_TRUE(boxes.lastText().contains(part)) << boxes.lastText().toStdString() << " lacks " << part.toStdString();
+    QTest::qWait(20);
+    EXPECT_EQ(unit.requestCount(), 0u);
 }
 
 } // namespace orvik::test

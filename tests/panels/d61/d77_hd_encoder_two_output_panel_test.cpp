@@ -337,11 +337,7 @@ TEST_F(D77Panel, BoundToAnotherUnitSetSendsOnlyWhatThatUnitGave)
         boxes.clear();
         QTest::mouseClick(panel->btnSet, Qt::LeftButton);
         if (c.notRead) {
-            EXPECT_EQ(boxes.count(), 1);
-            EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
-            EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.notRead))) << boxes.lastText().toStdString();
-            QTest::qWait(20);
-            EXPECT_EQ(unitB.requestCount(), 0u);
+            ExpectRefusedAsNotRead(boxes, unitB, c.notRead);
         } else {
             ASSERT_TRUE(unitB.waitForRequests(6));
             const std::vector<QByteArray> sent = unitB.requests();

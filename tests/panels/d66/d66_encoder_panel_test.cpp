@@ -398,11 +398,7 @@ TEST_F(D66Panel, BoundToAnotherUnitSetSendsOnlyWhatThatUnitGave)
             unitB.reply(D66Cmd(command), D66Cmd(command));
         QTest::mouseClick(panel->btnSet, Qt::LeftButton);
         if (c.notRead) {
-            EXPECT_EQ(boxes.count(), 1);
-            EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
-            EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.notRead))) << boxes.lastText().toStdString();
-            QTest::qWait(20);
-            EXPECT_EQ(unitB.requestCount(), 0u);
+            ExpectRefusedAsNotRead(boxes, unitB, c.notRead);
         } else {
             const std::vector<QByteArray> sent = unitB.requests();
             ASSERT_EQ(sent.size(), 4u);

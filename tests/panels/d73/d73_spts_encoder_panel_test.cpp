@@ -365,11 +365,7 @@ TEST_F(D73Panel, SetRefusesWhatWasNotReadFromTheBoundUnit)
         device.clearRequests();
         QTest::mouseClick(panel->btnSet, Qt::LeftButton);
         if (c.notRead) {
-            EXPECT_EQ(boxes.count(), 1);
-            EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
-            EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.notRead))) << boxes.lastText().toStdString();
-            QTest::qWait(20);
-            EXPECT_EQ(other.requestCount(), 0u);
+            ExpectRefusedAsNotRead(boxes, other, c.notRead);
         } else {
             ASSERT_TRUE(other.waitForRequests(5));
             const std::vector<QByteArray> sent = other.requests();

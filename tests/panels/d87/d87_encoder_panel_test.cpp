@@ -259,11 +259,7 @@ TEST_F(D87Panel, BoundToAnotherUnitSetSendsOnlyWhatThatUnitGave)
             unitB.reply(D87Cmd(command), D87Cmd(command));
         QTest::mouseClick(panel->btnSet, Qt::LeftButton);
         if (c.notRead) {
-            EXPECT_EQ(boxes.count(), 1);
-            EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
-            EXPECT_TRUE(boxes.lastText().contains(QLatin1String(c.notRead))) << boxes.lastText().toStdString();
-            QTest::qWait(20);
-            EXPECT_EQ(unitB.requestCount(), 0u);
+            ExpectRefusedAsNotRead(boxes, unitB, c.notRead);
         } else {
             const std::vector<QByteArray> sent = unitB.requests();
             ASSERT_EQ(sent.size(), 3u);
