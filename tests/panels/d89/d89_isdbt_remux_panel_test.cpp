@@ -1205,7 +1205,7 @@ TEST_F(D89Pages, BoundToAnotherUnitEachSideSetWaitsForEachOfItsReads)
         EXPECT_EQ(Hex(written(other, c.page.writes, c.page.header)), Hex(c.page.expected(c.silent)));
         if (!c.silent.isEmpty() && !c.page.whole.isEmpty()) {
             EXPECT_TRUE(other.requests().empty());
-            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.count(), 1);
             EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
             EXPECT_TRUE(boxes.lastText().contains(c.page.whole)) << boxes.lastText().toStdString();
         }
