@@ -31,6 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace orvik;
 using namespace orvik::panels;
 using orvik::test::FakeDatagram;
@@ -709,14 +712,15 @@ class D89Pages : public D89Panel
 {
 protected:
     // Serves the NIT block of `selector` in 200-byte pieces and keeps the pieces a Set writes.
-    void serveNit(int selector, const TIsdbNitBlock &raw)
+    void serveNit(int selector, const TIsdbNitBlock &raw) { serveNit(device, selector, raw); }
+    static void serveNit(FakeDevice &unit, int selector, const TIsdbNitBlock &raw)
     {
-        device.onPrefix(D89Req({0x24, selector}), [raw](const QByteArray &request) {
+        unit.onPrefix(D89Req({0x24, selector}), [raw](const QByteArray &request) {
             const int offset = std::uint8_t(request[4]) | (std::uint8_t(request[5]) << 8);
             const QByteArray all(reinterpret_cast<const char *>(raw.data()), int(raw.size()));
             return std::vector<FakeDatagram>{{request.left(12) + all.mid(offset, 200)}};
         });
-        device.onPrefix(D89Req({0x25, selector}), [](const QByteArray &request) {
+        unit.onPrefix(D89Req({0x25, selector}), [](const QByteArray &request) {
             return std::vector<FakeDatagram>{{request.left(12)}};
         });
     }
@@ -996,8 +1000,7 @@ TEST_F(D89Pages, TheNitPageIsBuiltWithItsTabHidden)
 }
 
 // Bound to another unit, the panel forgets every page it read: its controls show what a panel
-// that never read shows, and each Set says to read first and sends nothing. The new unit's SFN
-// output that answers is the only one written back.
+// that never read shows, and each Set says to read first and sends nothing.
 TEST_F(D89Pages, BoundToAnotherUnitEverySetWaitsForItsRead)
 {
     scriptParameters();
@@ -1039,22 +1042,174 @@ TEST_F(D89Pages, BoundToAnotherUnitEverySetWaitsForItsRead)
     ASSERT_EQ(boxes.count(), 5);
     for (const QString &text : boxes.texts())
         EXPECT_TRUE(text.startsWith(QStringLiteral("Read the device first"))) << text.toStdString();
+}
 
-    // The new unit answers output 1's SFN data only: Set writes that output alone.
-    other.echoWith(D89Req({0x0D, 0, 0x00}), PanelBytes({0, 0, 0, 0, 0x10, 0x27, 0, 0}));
-    QByteArray site(kD89SfnSiteSize, '\0');
-    site[1] = 1;
-    other.onPrefix(D89Req({0x0D, 0, 0x01}), [site](const QByteArray &request) {
-        return std::vector<FakeDatagram>{{request.left(9) + PanelBytes({1, 0, 0, 0}) + site}};
-    });
-    panel->sfnGet->click();
-    other.clearRequests();
-    other.onPrefix(D89Req({0x0E}), [](const QByteArray &request) { return std::vector<FakeDatagram>{{request}}; });
-    panel->sfnSet->click();
-    const auto writes = other.requests();
-    ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(Hex(writes[0]), Hex(D89Req({0x0E, 0, 0}) + PanelBytes({0, 0, 0, 0, 0x10, 0x27, 0, 0})));
-    EXPECT_EQ(Hex(writes[1]), Hex(D89Req({0x0E, 0, 1, 0, 0, 1, 0}) + site));
+// Bound to B after A's side pages were read, each Set waits for the reads it writes back: B answers
+// every read of a page but one, each case leaving out another (one at a time, so that no check hides
+// behind another). The SFN and the speeds go part by part, so the part whose read is silent is left
+// out and the rest goes with B's own values; the NIT and the pass-through table go whole or not at
+// all. With every read answered, B's own values go. Nothing goes to A.
+TEST_F(D89Pages, BoundToAnotherUnitEachSideSetWaitsForEachOfItsReads)
+{
+    const auto echo = [](const QByteArray &request) { return std::vector<FakeDatagram>{{request}}; };
+    // The SFN data of unit A or B: one site per output.
+    const auto sfnCommon = [](bool b) { return PanelBytes({0, 0, 0, 0, b ? 0x20 : 0x10, b ? 0x4E : 0x27, 0, 0}); };
+    const auto sfnSite = [](bool b) {
+        QByteArray site(kD89SfnSiteSize, '\0');
+        site[1] = char(b ? 2 : 1); // equipment id 0x200 or 0x100
+        site[4] = char(b ? 1 : 0);
+        site.replace(8, 2, b ? PanelBytes({0x20, 0x4E}) : PanelBytes({0x10, 0x27})); // time offset 2 ms or 1 ms
+        return site;
+    };
+    const auto serveSfn = [&](FakeDevice &unit, bool b) {
+        unit.onPrefix(D89Req({0x0D}), [site = sfnSite(b)](const QByteArray &request) {
+            return std::vector<FakeDatagram>{{request.left(9) + PanelBytes({1, 0, 0, 0}) + site}};
+        });
+        for (int out = 0; out < kD89Outputs; ++out)
+            unit.echoWith(D89Req({0x0D, out, 0x00}), sfnCommon(b));
+        unit.onPrefix(D89Req({0x0E}), echo);
+    };
+    const auto speedOf = [](bool b, int out, int table) { return (b ? 200 : 9) + 10 * out + table; };
+    const auto serveSpeeds = [&](FakeDevice &unit, bool b) {
+        unit.onPrefix(D89Req({0x22}), [speedOf, b](const QByteArray &request) {
+            const int value = speedOf(b, request[3], request[4]);
+            return std::vector<FakeDatagram>{{request + PanelBytes({value & 0xFF, value >> 8, 0, 0})}};
+        });
+        unit.onPrefix(D89Req({0x23}), echo);
+    };
+    const auto nitOf = [](bool b) {
+        TD89NitBlock nit;
+        nit.inUse = true;
+        nit.version = b ? 9 : 3;
+        nit.networkId = b ? 0x1234 : 0x7FE1;
+        nit.name = b ? "NetB" : "NetA";
+        TIsdbNitTsEntry entry;
+        entry.transport_stream_id = quint16(b ? 0x40 : 0x20);
+        entry.service_count = 1;
+        entry.service_ids = {quint16(b ? 0x0102 : 0x0304)};
+        nit.entries = {entry};
+        const TIsdbNitBlock raw = *EncodeD89NitBlock(nit, nullptr);
+        return QByteArray(reinterpret_cast<const char *>(raw.data()), int(raw.size()));
+    };
+    const auto serveNitOf = [&](FakeDevice &unit, bool b) {
+        TIsdbNitBlock raw{};
+        const QByteArray bytes = nitOf(b);
+        std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char *>(raw.data()));
+        serveNit(unit, 0, raw);
+    };
+    // Two pass-through entries, then a reply too short for one.
+    const auto passEntry = [](bool b, int index) {
+        return b ? PanelBytes({4, 1, index, 0, 0x00, 0x03, 0x00, 0x04}) : PanelBytes({2, 3, index, 0, 0x00, 0x01, 0x00, 0x02});
+    };
+    const auto servePass = [&](FakeDevice &unit, bool b) {
+        unit.onPrefix(D89Req({0x0A, 0x00}), [passEntry, b](const QByteArray &request) {
+            if (request[4] >= 2)
+                return std::vector<FakeDatagram>{{request.left(8)}};
+            return std::vector<FakeDatagram>{{request.left(8) + passEntry(b, request[4])}};
+        });
+        unit.onPrefix(D89Req({0x0A, 0x01}), echo);
+    };
+
+    // What each Set writes to B, by the silent read (empty: none). A part whose read is silent is left out.
+    const auto sfnWrites = [&](const QByteArray &silent) {
+        QByteArray all;
+        for (int out = 0; out < kD89Outputs; ++out)
+            if (!silent.startsWith(D89Req({0x0D, out})))
+                all += D89Req({0x0E, out, 0}) + sfnCommon(true) + D89Req({0x0E, out, 1, 0, 0, 1, 0}) + sfnSite(true);
+        return all;
+    };
+    const auto speedWrites = [&](const QByteArray &silent) {
+        QByteArray all;
+        for (int table = 0; table < TfmD89::kTables; ++table)
+            for (int out = 0; out < kD89Outputs; ++out)
+                if (silent != D89Req({0x22, out, table})) {
+                    const int value = speedOf(true, out, table);
+                    all += D89Req({0x23, out, table, value & 0xFF, value >> 8, 0, 0});
+                }
+        return all;
+    };
+    const auto nitWrites = [&](const QByteArray &silent) { return silent.isEmpty() ? nitOf(true) : QByteArray(); };
+    const auto passWrites = [&](const QByteArray &silent) {
+        QByteArray all;
+        if (silent.isEmpty()) {
+            all += D89Req({0x0A, 0x01, 0xFF, 0xFF, 0xFF, 0xFF});
+            for (int i = 0; i < 2; ++i)
+                all += D89Req({0x0A, 0x01, i, 0, 0, 0}) + passEntry(true, i);
+        }
+        return all;
+    };
+    // What B received of a page's writes, each without its first `header` bytes (the NIT's pieces: their data).
+    const auto written = [](const FakeDevice &unit, const QByteArray &prefix, int header) {
+        QByteArray all;
+        for (const QByteArray &r : unit.requests())
+            if (r.startsWith(prefix))
+                all += r.mid(header);
+        return all;
+    };
+
+    TfmD89Nit *nitFrame = panel->nitFrames[0];
+    auto *pass = panel->fmD89TransparentTransmit1;
+    const struct Page {
+        std::function<void(FakeDevice &, bool)> serve;
+        QPushButton *get, *set;
+        QByteArray writes;
+        int header;
+        std::function<QByteArray(const QByteArray &)> expected;
+        QString whole; // the page named when a Set that goes whole or not at all refuses
+    } sfn{serveSfn, panel->sfnGet, panel->sfnSet, D89Req({0x0E}), 0, sfnWrites, {}},
+        speeds{serveSpeeds, panel->btnSpeedGet, panel->btnSpeedSet, D89Req({0x23}), 0, speedWrites, {}},
+        nit{serveNitOf, nitFrame->btnNit1Get, nitFrame->btnNit1Set, D89Req({0x25, 0}), 12, nitWrites, QStringLiteral("NIT")},
+        passThrough{servePass, pass->btnGetTransparentTransmitTable, pass->btnSetTransparentTransmitTable,
+                    D89Req({0x0A, 0x01}), 0, passWrites, QStringLiteral("Transparent Transmit")};
+    const struct {
+        const char *name;
+        const Page &page;
+        QByteArray silent; // empty: none
+    } cases[] = {
+        {"SFN: output 1's common record silent", sfn, D89Req({0x0D, 0, 0x00})},
+        {"SFN: output 1's sites silent", sfn, D89Req({0x0D, 0, 0x01})},
+        {"SFN: output 2's common record silent", sfn, D89Req({0x0D, 1, 0x00})},
+        {"SFN: output 2's sites silent", sfn, D89Req({0x0D, 1, 0x01})},
+        {"SFN: every read answered", sfn, {}},
+        {"speeds: output 1's PAT speed silent", speeds, D89Req({0x22, 0, 0})},
+        {"speeds: output 2's TOT speed silent", speeds, D89Req({0x22, 1, 5})},
+        {"speeds: every read answered", speeds, {}},
+        {"NIT: first piece silent", nit, D89Req({0x24, 0, 0x00, 0x00, 0x00, 0x00})},
+        {"NIT: last piece silent", nit, D89Req({0x24, 0, 0xD0, 0x07})},
+        {"NIT: every read answered", nit, {}},
+        {"pass-through: entry 1 silent", passThrough, D89Req({0x0A, 0x00, 0x00})},
+        {"pass-through: entry 2 silent", passThrough, D89Req({0x0A, 0x00, 0x01})},
+        {"pass-through: every read answered", passThrough, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetDevice(device.ip(), device.port());
+        device.clearScript();
+        c.page.serve(device, false);
+        c.page.get->click();
+
+        FakeDevice other;
+        c.page.serve(other, true);
+        if (!c.silent.isEmpty())
+            other.silence(c.silent);
+        panel->SetDevice(other.ip(), other.port());
+        c.page.get->click();
+        if (!c.silent.isEmpty()) {
+            ASSERT_TRUE(std::ranges::any_of(other.requests(), [&](const QByteArray &r) { return r.startsWith(c.silent); }));
+        }
+        other.clearRequests();
+        device.clearRequests();
+        boxes.clear();
+        c.page.set->click();
+        EXPECT_EQ(device.requestCount(), 0u);
+        EXPECT_EQ(Hex(written(other, c.page.writes, c.page.header)), Hex(c.page.expected(c.silent)));
+        if (!c.silent.isEmpty() && !c.page.whole.isEmpty()) {
+            EXPECT_TRUE(other.requests().empty());
+            EXPECT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+            EXPECT_TRUE(boxes.lastText().contains(c.page.whole)) << boxes.lastText().toStdString();
+        }
+    }
 }
 
 TEST(D89Registry, TheRegistrationMakesTheRealPanel)

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 using namespace orvik;
 using orvik::test::FakeDevice;
@@ -346,99 +347,116 @@ TEST_F(QamLargeOutputPart, Type4FTakesTheOutputModeAndTheFrequencyMode)
 
 
 // One page serves every unit: what it took from A (the hardware variant or output mode and the lists
-// it picked, the gain texts) is forgotten when it is bound to B. B answers every part's Get, with
-// gain codes that are no table rows, and its variant read is silent: the page that read A sends B
-// exactly what a page made for B sends it (nothing where the variant was not read; 0x4C, which has
-// none, B's own block), and once B's own variant came the Set goes out.
+// it picked, the gain texts) is forgotten when it is bound to B. B answers every read of the Set but
+// one, each case leaving out another (one at a time, so that no check hides behind another), with
+// gain codes that are no table rows: the page that read A sends B exactly what a page made for B
+// sends it, and nothing of A. Its variant silent, that is nothing (0x4C, which has none, B's own
+// block); a part's Get silent, nothing and says why. Once B's own reads came the Set goes out.
 TEST(QamLargeOutputPartRebinding, APageThatReadASendsBWhatAFreshPageSends)
 {
     SetLanguage(kLanguageEnglish);
     MessageBoxRecorder boxes;
     for (int type : {0x4A, 0x4C, 0x4F, 0x90}) {
-        SCOPED_TRACE(type);
-        FakeDevice a;
-        FakeDevice b;
-        const FakeDevice *bound = &a;
-        const auto variantReply = [&](FakeDevice &device) {
-            // 0x90 reads its word with the bytes exchanged: 00 04 is its annex variant 4; 06 00 is 6 elsewhere.
-            device.reply(QByteArray("G\x0F", 2),
-                         type == 0x90 ? QamLargeStatusReply(0x00, 0x04) : QamLargeStatusReply(6, 0));
-        };
-        const auto script = [&](FakeDevice &device, const QByteArray &block) {
-            for (int p = 1; p <= 3; ++p) {
-                const QByteArray get = QamLargeHeader(type, 0x01, 1, p);
-                device.reply(get, get + block);
+        for (int silentPart : {0, 1, 2, 3}) { // 0: the variant read; else the Get of that part
+            SCOPED_TRACE(silentPart ? "part " + std::to_string(silentPart) + "'s Get silent" : std::string("variant silent"));
+            SCOPED_TRACE(type);
+            FakeDevice a;
+            FakeDevice b;
+            const FakeDevice *bound = &a;
+            const auto variantReply = [&](FakeDevice &device) {
+                // 0x90 reads its word with the bytes exchanged: 00 04 is its annex variant 4; 06 00 is 6 elsewhere.
+                device.reply(QByteArray("G\x0F", 2),
+                             type == 0x90 ? QamLargeStatusReply(0x00, 0x04) : QamLargeStatusReply(6, 0));
+            };
+            const auto script = [&](FakeDevice &device, const QByteArray &block) {
+                for (int p = 1; p <= 3; ++p) {
+                    const QByteArray get = QamLargeHeader(type, 0x01, 1, p);
+                    device.reply(get, get + block);
+                }
+                const QByteArray write = QamLargeHeader(type, 0x02, 1, 0).left(4);
+                device.reply(write, write);
+            };
+            const auto makePage = [&] {
+                auto page = std::make_unique<TQamOutputPage>(nullptr, QamOutputPageProfile(type));
+                page->SetCard(1, {[&] { return bound->ip(); }, [&] { return int(bound->port()); }});
+                page->InitPage();
+                page->EnsureParts();
+                return page;
+            };
+            // The variant (or the card page's output mode) of the unit bound.
+            const auto takeVariant = [&](TQamOutputPage &page) {
+                if (type == 0x4F) {
+                    page.SetOutputMode(4);
+                    return;
+                }
+                page.RefreshStatus();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !page.statusBusy(); }, 5000));
+            };
+            // B's reads, then Set: what B received.
+            const auto readBAndSet = [&](TQamOutputPage &page) {
+                if (type == 0x4F && silentPart != 0)
+                    takeVariant(page);
+                QTest::mouseClick(page.btnGet, Qt::LeftButton);
+                if (type != 0x4F)
+                    takeVariant(page);
+                a.clearRequests();
+                b.clearRequests();
+                boxes.clear();
+                QTest::mouseClick(page.btnSet, Qt::LeftButton);
+                // A refused Set sends nothing; one that goes writes the three parts twice (0x4C does not
+                // wait for the replies, so its datagrams are waited for).
+                if (boxes.count() == 0) {
+                    EXPECT_TRUE(b.waitForRequests(6));
+                }
+                EXPECT_EQ(a.requestCount(), 0u);
+                std::vector<QByteArray> writes;
+                for (const QByteArray &r : b.requests())
+                    if (r.startsWith(QamLargeHeader(type, 0x02, 1, 0).left(4)))
+                        writes.push_back(r);
+                return writes;
+            };
+
+            variantReply(a);
+            script(a, QamLargeBlock(5, 0, 6000, 20, 12));
+            script(b, QamLargeBlock(2, 2, 8000, 41, 45));
+            if (silentPart == 0)
+                b.silence(QByteArray("G\x0F", 2));
+            else {
+                variantReply(b);
+                b.silence(QamLargeHeader(type, 0x01, 1, silentPart));
             }
-            const QByteArray write = QamLargeHeader(type, 0x02, 1, 0).left(4);
-            device.reply(write, write);
-        };
-        const auto makePage = [&] {
-            auto page = std::make_unique<TQamOutputPage>(nullptr, QamOutputPageProfile(type));
-            page->SetCard(1, {[&] { return bound->ip(); }, [&] { return int(bound->port()); }});
-            page->InitPage();
-            page->EnsureParts();
-            return page;
-        };
-        // The variant (or the card page's output mode) of the unit bound.
-        const auto takeVariant = [&](TQamOutputPage &page) {
-            if (type == 0x4F) {
-                page.SetOutputMode(4);
-                return;
-            }
-            page.RefreshStatus();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !page.statusBusy(); }, 5000));
-        };
-        // B's reads (its variant silent), then Set: what B received.
-        const auto readBAndSet = [&](TQamOutputPage &page) {
-            QTest::mouseClick(page.btnGet, Qt::LeftButton);
-            if (type != 0x4F)
-                takeVariant(page);
-            b.clearRequests();
-            boxes.clear();
-            QTest::mouseClick(page.btnSet, Qt::LeftButton);
-            // A refused Set sends nothing; one that goes writes the three parts twice (0x4C does not
-            // wait for the replies, so its datagrams are waited for).
-            if (boxes.count() == 0) {
-                EXPECT_TRUE(b.waitForRequests(6));
-            }
-            std::vector<QByteArray> writes;
-            for (const QByteArray &r : b.requests())
-                if (r.startsWith(QamLargeHeader(type, 0x02, 1, 0).left(4)))
-                    writes.push_back(r);
-            return writes;
-        };
 
-        variantReply(a);
-        script(a, QamLargeBlock(5, 0, 6000, 20, 12));
-        script(b, QamLargeBlock(2, 2, 8000, 41, 45));
-        b.silence(QByteArray("G\x0F", 2));
-
-        const std::unique_ptr<TQamOutputPage> used = makePage();
-        takeVariant(*used);
-        QTest::mouseClick(used->btnGet, Qt::LeftButton);
-        bound = &b;
-        ForgetKeptState(used.get());
-        const std::vector<QByteArray> fromUsed = readBAndSet(*used);
-        const QString usedSaid = boxes.lastText();
-
-        const std::unique_ptr<TQamOutputPage> fresh = makePage();
-        const std::vector<QByteArray> fromFresh = readBAndSet(*fresh);
-        EXPECT_EQ(fromUsed, fromFresh);
-        // 0x4C has no variant: both send B's own block, its gain codes as read.
-        EXPECT_EQ(fromUsed.empty(), type != 0x4C);
-        EXPECT_EQ(usedSaid.isEmpty(), type == 0x4C) << usedSaid.toStdString();
-
-        // B's own variant and typed gains: the Set goes out.
-        if (type != 0x4C) {
-            variantReply(b);
+            const std::unique_ptr<TQamOutputPage> used = makePage();
             takeVariant(*used);
+            QTest::mouseClick(used->btnGet, Qt::LeftButton);
+            bound = &b;
+            ForgetKeptState(used.get());
+            const std::vector<QByteArray> fromUsed = readBAndSet(*used);
+            const QString usedSaid = boxes.lastText();
+
+            const std::unique_ptr<TQamOutputPage> fresh = makePage();
+            const std::vector<QByteArray> fromFresh = readBAndSet(*fresh);
+            EXPECT_EQ(fromUsed, fromFresh);
+            // 0x4C has no variant: with its parts answered, both send B's own block, its gain codes as read.
+            const bool goes = type == 0x4C && silentPart == 0;
+            EXPECT_EQ(fromUsed.empty(), !goes);
+            EXPECT_EQ(usedSaid.isEmpty(), goes) << usedSaid.toStdString();
+
+            // B's own reads and typed gains: the Set goes out.
+            if (silentPart != 0) {
+                script(b, QamLargeBlock(2, 2, 8000, 41, 45));
+                QTest::mouseClick(used->btnGet, Qt::LeftButton);
+            } else if (type != 0x4C) {
+                variantReply(b);
+                takeVariant(*used);
+            }
+            for (const char *gain : {"edtout_gain1", "edtout_gain2", "edtout_gain3", "edtout_gain4", "edtAllGain"})
+                for (int p = 0; p < 3; ++p)
+                    used->largePart(p)->findChild<QLineEdit *>(QLatin1String(gain))->setText(QStringLiteral("0"));
+            b.clearRequests();
+            QTest::mouseClick(used->btnSet, Qt::LeftButton);
+            EXPECT_TRUE(b.waitForRequests(3)) << boxes.lastText().toStdString();
         }
-        for (const char *gain : {"edtout_gain1", "edtout_gain2", "edtout_gain3", "edtout_gain4", "edtAllGain"})
-            for (int p = 0; p < 3; ++p)
-                used->largePart(p)->findChild<QLineEdit *>(QLatin1String(gain))->setText(QStringLiteral("0"));
-        b.clearRequests();
-        QTest::mouseClick(used->btnSet, Qt::LeftButton);
-        EXPECT_TRUE(b.waitForRequests(3)) << boxes.lastText().toStdString();
     }
 }
 
