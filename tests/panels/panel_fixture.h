@@ -203,6 +203,19 @@ inline void ExpectRefusedOnce(const MessageBoxRecorder &boxes, const FakeDevice 
         EXPECT_TRUE(text.contains(part)) << text.toStdString() << " lacks " << part.toStdString();
 }
 
+// What a press wrote: nothing where nothing is expected, else the one datagram expected.
+inline void ExpectOnlyWrite(const std::vector<QByteArray> &writes, const QByteArray &expected)
+{
+    if (expected.isEmpty()) {
+        EXPECT_TRUE(writes.empty()) << Hex(writes.front());
+    } else {
+        EXPECT_EQ(writes.size(), 1u);
+        if (!writes.empty()) {
+            EXPECT_EQ(Hex(writes.front()), Hex(expected));
+        }
+    }
+}
+
 // A Set refused because a part was not read from the unit: told once, naming what was not read, and
 // nothing reaches the unit.
 inline void ExpectRefusedAsNotRead(const MessageBoxRecorder &boxes, const FakeDevice &unit, const char *notRead)

@@ -257,14 +257,7 @@ TEST_F(D59Panel, SelectAndCancelSendNothingOfAProgramTableReadFromAnotherUnit)
             panel->tabMul->btnRefreshOut->click();
             const QByteArray expected = select ? c.selectWrites : c.cancelWrites;
             const std::vector<QByteArray> writes = pickAndPress(b);
-            if (expected.isEmpty()) {
-                EXPECT_TRUE(writes.empty()) << Hex(writes.front());
-            } else {
-                EXPECT_EQ(writes.size(), 1u);
-                if (!writes.empty()) {
-                    EXPECT_EQ(Hex(writes.front()), Hex(expected));
-                }
-            }
+            ExpectOnlyWrite(writes, expected);
             if (c.silent == mapRead) {
                 EXPECT_EQ(reports.rows.size(), 1);
                 if (!reports.rows.isEmpty()) {

@@ -333,14 +333,7 @@ TEST_F(D69Panel, ProgramWritersSendNothingOfAProgramTableReadFromAnotherUnit)
             panel->tabMul->btnRefreshOut->click();
             const QByteArray &expected = w.write == 0x05 ? c.modify : std::string(w.name) == "btnSelectPrg" ? c.select : c.cancel;
             const std::vector<QByteArray> writes = pickAndPress(b);
-            if (expected.isEmpty()) {
-                EXPECT_TRUE(writes.empty()) << Hex(writes.front());
-            } else {
-                EXPECT_EQ(writes.size(), 1u);
-                if (!writes.empty()) {
-                    EXPECT_EQ(Hex(writes.front()), Hex(expected));
-                }
-            }
+            ExpectOnlyWrite(writes, expected);
         }
     }
 }
