@@ -107,14 +107,11 @@ std::vector<WalkChoice> ChoicesOfLayout(const TBlockLayout &layout)
     for (const TFieldRow &row : layout.rows) {
         if (row.kind != FieldKind::Choice || row.readOnly || row.choices.empty())
             continue;
-        // What the control shows for a block of zeros: the row of value 0, else (none shown or the
-        // first row) a value no other choice equals.
+        // What the control shows for a block of zeros: the row of value 0, else no row.
         std::optional<std::int64_t> start;
         for (const TTextValue &choice : row.choices)
             if (choice.value == 0)
                 start = 0;
-        if (!start && !row.noneWhenAbsent)
-            start = row.choices.front().value;
         std::vector<std::int64_t> others;
         for (const TTextValue &choice : row.choices)
             if ((!start || choice.value != *start) && FieldFits(row, choice.value)

@@ -73,9 +73,8 @@ struct TFieldRow
     // Flag: shown checked only for the on value (every other value shows unchecked and is
     // collected as the off value); without it every value but the off value shows checked.
     bool onlyOnValue = false;
-    // Choice: a value no row has (the device's "none selected", NoneSelectedValue) shows the list
-    // with nothing selected, and an empty selection collects that value again; without it the first
-    // row is shown.
+    // Choice: the device's "none selected" (NoneSelectedValue) is a value of the field: a table
+    // check takes it. (Every choice shows a value no row holds as no row, and collects it as read.)
     bool noneWhenAbsent = false;
     LampColour lampOn = LampColour::Red;
     LampColour lampOther = LampColour::Silver;

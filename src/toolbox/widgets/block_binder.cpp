@@ -128,6 +128,17 @@ void binderSelectNone(QWidget *w)
         group->setItemIndex(-1);
 }
 
+bool binderShowsNoRow(QWidget *w)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        return items::Selected(combo) < 0 || items::Selected(combo) >= items::Count(combo);
+    if (auto *list = qobject_cast<QListWidget *>(w))
+        return items::Selected(list) < 0 || items::Selected(list) >= items::Count(list);
+    if (auto *group = qobject_cast<RadioGroup *>(w))
+        return items::Selected(group) < 0 || items::Selected(group) >= items::Count(group);
+    return false;
+}
+
 std::int64_t binderSelectedChoice(const TFieldRow &row, QWidget *w)
 {
     const std::int64_t none = NoneSelectedValue(row);
@@ -309,8 +320,9 @@ void TBlockBinder::Show(const QByteArray &block) const
         const std::int64_t value = ReadFieldValue(binderBytes(block), row);
         switch (row.kind) {
         case FieldKind::Choice: {
+            // A value no row holds shows no row; Collect gives it back as read.
             const int asItem = int(std::int32_t(std::uint32_t(value)));
-            if (row.noneWhenAbsent && !binderInTable(row, value))
+            if (!binderInTable(row, value))
                 binderSelectNone(w);
             else if (auto *combo = qobject_cast<QComboBox *>(w))
                 SelectByObject(combo, asItem);
@@ -366,6 +378,15 @@ QByteArray TBlockBinder::Collect(const QByteArray &base, const QByteArray &read)
         if (!w || row.readOnly || row.kind == FieldKind::Lamp)
             continue;
         try {
+            // A choice showing no row was shown from a value no row holds: that value goes back as
+            // read (from `read`, else as `base` holds it); with nothing read it is the row's none.
+            if (row.kind == FieldKind::Choice && binderShowsNoRow(w)) {
+                if (haveRead)
+                    WriteFieldValue(binderBytes(block), row, ReadFieldValue(binderBytes(read), row));
+                else if (base.size() != m_layout->size)
+                    WriteFieldValue(binderBytes(block), row, NoneSelectedValue(row));
+                continue;
+            }
             const std::int64_t value = binderRowValue(row, w);
             // A typed value past the edit's limits that was never left (so never clamped) is refused;
             // the value read from the unit goes back as it is, in the limits or not.

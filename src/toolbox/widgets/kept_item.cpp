@@ -56,25 +56,37 @@ std::vector<const TKeptItem *> NotFilledFor(const std::vector<const TKeptItem *>
 
 namespace {
 
+QString unitAddress(const TUnitPart &to)
+{
+    return to.ip.isEmpty() ? QString() : QStringLiteral("%1:%2").arg(to.ip).arg(to.port);
+}
+
 QString notFilledMessage(const std::vector<const TKeptItem *> &missing, const QWidget *control, const QString &page,
-                         const QString &sends = QString())
+                         const QString &unit, const QString &sends = QString())
 {
     QStringList names;
     for (const TKeptItem *item : missing)
         if (!item->what().isEmpty() && !names.contains(item->what()))
             names << item->what();
     const QString pageName = PageNameOf(control, page);
-    QString message = sends.isEmpty() ? ReadFirstMessage(pageName) : ReadFirstMessage(pageName, sends);
+    QString message = sends.isEmpty() ? ReadFirstMessage(pageName, unit) : ReadFirstMessage(pageName, sends, unit);
     if (!names.isEmpty())
         message += QStringLiteral(" Not read: %1.").arg(names.join(QStringLiteral(", ")));
     return message;
 }
 
 void refuseNotFilled(const std::vector<const TKeptItem *> &missing, const QWidget *control, const QString &page,
-                     const QString &sends = QString())
+                     const QString &unit, const QString &sends = QString())
 {
     if (!missing.empty())
-        throw ConversionError(notFilledMessage(missing, control, page, sends));
+        throw ConversionError(notFilledMessage(missing, control, page, unit, sends));
+}
+
+// The write whose item is the first missing one: where the refused write would have gone.
+const TKeptWrite &firstRefused(const std::vector<TKeptWrite> &writes, const std::vector<const TKeptItem *> &missing)
+{
+    return *std::find_if(writes.begin(), writes.end(),
+                         [&](const TKeptWrite &write) { return write.item == missing.front(); });
 }
 
 // The items of `writes` not filled for where each goes, in order.
@@ -92,13 +104,15 @@ std::vector<const TKeptItem *> NotFilled(const std::vector<TKeptWrite> &writes)
 void RequireFilled(const std::vector<const TKeptItem *> &items, const TUnitPart &to, const QWidget *control,
                    const QString &page)
 {
-    refuseNotFilled(NotFilledFor(items, to), control, page);
+    refuseNotFilled(NotFilledFor(items, to), control, page, unitAddress(to));
 }
 
 void RequireFilled(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page,
                    const QString &sends)
 {
-    refuseNotFilled(NotFilled(writes), control, page, sends);
+    const std::vector<const TKeptItem *> missing = NotFilled(writes);
+    if (!missing.empty())
+        refuseNotFilled(missing, control, page, unitAddress(firstRefused(writes, missing).to), sends);
 }
 
 void RequireFilledToWrite(const std::vector<TKeptWrite> &writes, const QWidget *control, const QString &page,
@@ -107,10 +121,8 @@ void RequireFilledToWrite(const std::vector<TKeptWrite> &writes, const QWidget *
     const std::vector<const TKeptItem *> missing = NotFilled(writes);
     if (missing.empty())
         return;
-    // The first write whose item is missing names where the refused write would have gone.
-    const TKeptWrite &to = *std::find_if(writes.begin(), writes.end(),
-                                         [&](const TKeptWrite &write) { return write.item == missing.front(); });
-    throw ConversionError(notFilledMessage(missing, control, page)
+    const TKeptWrite &to = firstRefused(writes, missing);
+    throw ConversionError(notFilledMessage(missing, control, page, unitAddress(to.to))
                           + QStringLiteral(" %1 sent nothing to %2:%3.").arg(action, to.to.ip).arg(to.to.port));
 }
 

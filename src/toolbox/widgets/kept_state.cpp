@@ -72,18 +72,27 @@ QString PageNameOf(const QWidget *control, const QString &fallback)
     return fallback;
 }
 
-QString ReadFirstMessage(const QString &page)
+namespace {
+
+QString readFirstDevice(const QString &unit)
 {
-    return QStringLiteral("Read the device first: %1 was not read from this device since it was selected, "
-                          "so nothing is written.")
-        .arg(page);
+    return unit.isEmpty() ? QStringLiteral("this device") : QStringLiteral("the device at %1").arg(unit);
 }
 
-QString ReadFirstMessage(const QString &page, const QString &sends)
+} // namespace
+
+QString ReadFirstMessage(const QString &page, const QString &unit)
 {
-    return QStringLiteral("Read the device first: %1 was not read from this device since it was selected, "
-                          "so %2 was not sent.")
-        .arg(page, sends);
+    return QStringLiteral("Read the device first: %1 was not read from %2 since it was selected, "
+                          "so nothing is written.")
+        .arg(page, readFirstDevice(unit));
+}
+
+QString ReadFirstMessage(const QString &page, const QString &sends, const QString &unit)
+{
+    return QStringLiteral("Read the device first: %1 was not read from %2 since it was selected, "
+                          "so %3 was not sent.")
+        .arg(page, readFirstDevice(unit), sends);
 }
 
 QString ReadOrEnterFirstMessage(const QString &what, const QString &enter)

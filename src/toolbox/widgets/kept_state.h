@@ -55,11 +55,12 @@ void NotePartRead(QObject *inside, const QString &part, bool read);
 // holds it, else `fallback`.
 QString PageNameOf(const QWidget *control, const QString &fallback);
 
-// The message of a write refused because the page was not read from the bound device.
-QString ReadFirstMessage(const QString &page);
+// The message of a write refused because the page was not read from the bound device; `unit` is
+// its address ("10.0.0.7:5000"), or empty where the caller does not know it.
+QString ReadFirstMessage(const QString &page, const QString &unit = QString());
 // The same for a press that sends something else (a command to a unit whose page must be read
 // first): names what the press would have sent ("the DPD command").
-QString ReadFirstMessage(const QString &page, const QString &sends);
+QString ReadFirstMessage(const QString &page, const QString &sends, const QString &unit);
 // The message of a one-value Set refused because its control was emptied when the panel was bound
 // to another device and neither a Get nor the operator has filled it since: "Read the <what> first
 // (Get), or <enter>. Nothing was sent." (`enter`: "type one", "choose one").

@@ -13,8 +13,9 @@
 #include <vector>
 
 // Choice lists whose items carry a device value as their object: combo boxes, list widgets and
-// radio groups. A value read from a device selects the item that carries it (the first item when
-// none does); the selected item's object is the value to send.
+// radio groups. A value read from a device selects the item that carries it; when no item does, the
+// list shows no row (never another row's value), and whoever collects the list gives back the value
+// read for it: SelectedObject(list, valueRead). The selected item's object is the value to send.
 
 namespace orvik {
 
@@ -58,18 +59,20 @@ void FillStringsTable(List *list, TextValueTable rows)
 }
 
 // Refills a list that follows a variant, mode or standard: the rows in order, the list's signals
-// blocked, and the value it held stays selected where the new rows carry it (the first row
-// otherwise). A refill after a read, or after the operator's pick, never puts the first row in
-// place of the value read or typed.
+// blocked, and the value it held stays selected where the new rows carry it. A list that showed no
+// row (a value read that no row holds), or whose value the new rows lack, shows no row; only a
+// list filled for the first time shows its first row. A refill after a read, or after the
+// operator's pick, never puts another row in place of the value read or typed.
 template <ValueItemList List>
 void RefillKeepingValue(List *list, TextValueTable rows)
 {
     const QSignalBlocker quiet(list);
+    const bool firstFill = items::Count(list) == 0;
     const int index = items::Selected(list);
     const bool held = index >= 0 && index < items::Count(list);
     const int value = held ? items::Value(list, index) : 0;
     FillStringsTable(list, rows);
-    int keep = items::Count(list) > 0 ? 0 : -1;
+    int keep = firstFill && items::Count(list) > 0 ? 0 : -1;
     for (int i = 0; held && i < items::Count(list); ++i)
         if (items::Value(list, i) == value) {
             keep = i;
@@ -85,8 +88,7 @@ void AddStringObject(List *list, const QString &text, int value)
     items::Add(list, text, value);
 }
 
-// The index of the first item whose object is the value; 0 when none has it, so an unknown device
-// value selects the first item.
+// The index of the first item whose object is the value; -1 when none has it.
 template <ValueItemList List>
 int IndexOfObject(const List *list, int value)
 {
@@ -94,11 +96,12 @@ int IndexOfObject(const List *list, int value)
         if (items::Value(list, i) == value)
             return i;
     }
-    return 0;
+    return -1;
 }
 
-// Loads a device value into a choice: selects IndexOfObject with the list's signals blocked, so the
-// panel's click logic does not run.
+// Loads a device value into a choice: selects the item that carries it, or no row when none does,
+// with the list's signals blocked, so the panel's click logic does not run. A list showing no row
+// collects as the value read: SelectedObject(list, valueRead).
 template <ValueItemList List>
 void SelectByObject(List *list, int value)
 {
@@ -106,8 +109,9 @@ void SelectByObject(List *list, int value)
     items::Select(list, IndexOfObject(list, value));
 }
 
-// The object of the selected item, or noneValue when nothing is selected (0xFF for byte fields,
-// 0xFFFF for 16-bit fields, 0xFFFFFFFF for 32-bit fields).
+// The object of the selected item, or noneValue when nothing is selected: the value read for a list
+// shown from a device value, else the field's none (0xFF for byte fields, 0xFFFF for 16-bit fields,
+// 0xFFFFFFFF for 32-bit fields).
 template <ValueItemList List>
 qint64 SelectedObject(const List *list, qint64 noneValue)
 {
