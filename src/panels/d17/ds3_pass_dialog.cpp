@@ -2,6 +2,7 @@
 
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/list_fillers.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -67,8 +68,8 @@ TfrmDs3QamMulPidPass::TfrmDs3QamMulPidPass(QWidget *parent) : QDialog(parent)
 
 void TfrmDs3QamMulPidPass::Load(const TTransparentTransmitItem &item)
 {
-    const int index = cbInputChannel->findData(int(item.inputChannel));
-    cbInputChannel->setCurrentIndex(index >= 0 ? index : 0);
+    m_loadedChannel = item.inputChannel;
+    SelectByObject(cbInputChannel, int(item.inputChannel));
     edtInputPid->setText(ds3PidText(item.oldPid));
     edtOutputPid->setText(ds3PidText(item.newPid));
 }
@@ -79,7 +80,7 @@ bool TfrmDs3QamMulPidPass::Take(TTransparentTransmitItem &item)
         [this, &item] {
             const std::uint16_t oldPid = ds3PidValue(edtInputPid->text(), QStringLiteral("Input PID"));
             const std::uint16_t newPid = ds3PidValue(edtOutputPid->text(), QStringLiteral("Output PID"));
-            item.inputChannel = std::uint8_t(cbInputChannel->currentData().toInt());
+            item.inputChannel = std::uint8_t(SelectedObject(cbInputChannel, m_loadedChannel));
             item.oldPid = oldPid;
             item.newPid = newPid;
         },

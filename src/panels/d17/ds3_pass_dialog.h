@@ -23,7 +23,8 @@ public:
 
     // Shows the item, runs the dialog; on OK the item takes the entries and true is returned.
     bool Execute(TTransparentTransmitItem &item);
-    // The two halves of Execute (tests run them without the modal loop).
+    // The two halves of Execute (tests run them without the modal loop). A channel no row holds
+    // shows no row and is taken back as loaded unless the operator picks a row.
     void Load(const TTransparentTransmitItem &item);
     bool Take(TTransparentTransmitItem &item);
 
@@ -35,6 +36,9 @@ public:
     QLineEdit *edtOutputPid = nullptr;
     QPushButton *btnOk = nullptr;
     QPushButton *btnCancel = nullptr;
+
+private:
+    std::uint8_t m_loadedChannel = 0; // the channel of the entry shown
 };
 
 // A pass-through row of the DS3 unit: "ASI" for input channel 1, else "DS3"; the PIDs as "0x" and

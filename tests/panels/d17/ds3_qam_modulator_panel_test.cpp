@@ -275,6 +275,16 @@ TEST_F(Ds3Panel, PassDialogTakesCheckedPids)
     ASSERT_TRUE(dialog->Take(taken));
     EXPECT_EQ(taken.inputChannel, 2);
     EXPECT_EQ(taken.newPid, 0x1FFF);
+
+    // A channel no row holds (a row the unit gave) shows no row and goes back as it was, not as
+    // "ASI"; a pick replaces it.
+    dialog->Load(TTransparentTransmitItem{3, 0, 1, 0x31, 0x41});
+    EXPECT_EQ(dialog->cbInputChannel->currentIndex(), -1);
+    ASSERT_TRUE(dialog->Take(taken));
+    EXPECT_EQ(taken.inputChannel, 3);
+    dialog->cbInputChannel->setCurrentIndex(1);
+    ASSERT_TRUE(dialog->Take(taken));
+    EXPECT_EQ(taken.inputChannel, 2);
 }
 
 // Add opens the entry dialog on a new entry, whatever the dialog showed last (a row of the unit read
