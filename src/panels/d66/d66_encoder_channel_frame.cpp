@@ -106,7 +106,8 @@ void TfmD66EncoderCh::CollectRecord(QByteArray &record, std::int32_t &outResolut
     EncoderProfileLevel collectedPair = pair;
     QByteArray collected = record;
     CollectRecordFields(collected, collectedPair);
-    outResolution = std::int32_t(SelectedObject(cbOUTresolution, -1));
+    // An output resolution no row holds (or an empty list) goes back as read.
+    outResolution = std::int32_t(SelectedObject(cbOUTresolution, outResolution));
     record = collected;
     pair = collectedPair;
 }
