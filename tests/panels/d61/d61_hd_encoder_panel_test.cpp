@@ -212,6 +212,46 @@ TEST_F(HdEncoderPanel, BlockFieldsChangedOnTheWay)
     }
 }
 
+// An audio input the video input's list lacks shows no row, and stays so when the enable rules run
+// again (a resolution clicked): Set sends it back as read. A row the operator picks goes as its value.
+TEST_F(HdEncoderPanel, AnAudioInputNoRowHoldsGoesBackAsRead)
+{
+    const struct {
+        const char *name;
+        int audioRead;
+        int pick; // audio row the operator picks, -1 none
+        const char *shown;
+        int audioSent;
+    } cases[] = {
+        {"SDICH0 with YPbPr video", 4, -1, "", 4},
+        {"a value no list has", 9, -1, "", 9},
+        {"XLR shows and goes back", 1, -1, "XLR", 1},
+        {"the operator picks over a value no row holds", 9, 2, "AES/EBC", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray block = d61DeviceBlock();
+        qToLittleEndian<std::uint32_t>(panels::kHdInputYPbPr, block.data() + 0);
+        qToLittleEndian<std::uint32_t>(panels::kHdRes1080I, block.data() + 8);
+        qToLittleEndian<std::int32_t>(c.audioRead, block.data() + 4);
+        device.clearScript();
+        answerGet(block);
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        if (c.pick >= 0) {
+            panel->cbAudioInputPort->setCurrentIndex(c.pick);
+            emit panel->cbAudioInputPort->activated(c.pick);
+        }
+        panel->rgResolution->button(1)->click(); // 720P: the enable rules run again
+        EXPECT_EQ(panel->cbAudioInputPort->currentText(), QLatin1String(c.shown));
+        pressSet();
+        ASSERT_TRUE(device.waitForRequests(4));
+        QByteArray expected = block;
+        qToLittleEndian<std::uint32_t>(panels::kHdRes720P, expected.data() + 8);
+        qToLittleEndian<std::int32_t>(c.audioSent, expected.data() + 4);
+        EXPECT_EQ(orvik::test::Hex(setRequests().at(0).mid(3)), orvik::test::Hex(expected));
+    }
+}
+
 TEST_F(HdEncoderPanel, InputModeRulesFollowTheVideoInput)
 {
     device.reply(kD61Status, d61Status(1));
