@@ -5,6 +5,7 @@
 #include "panels/d66/d66_encoder_channel_frame.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_identity.h"
+#include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_item.h"
