@@ -214,10 +214,12 @@ TEST_F(D75Panel, LoadCfgRefusesAChoiceValueNeitherListedNorRead)
 {
     MessageBoxRecorder boxes;
     Get();
+    QFile::remove(file);
+    QTest::mouseClick(panel.btnSaveCfg, Qt::LeftButton);
     {
-        QFile other(file);
-        ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        other.write("[Params]\npid=100\nrefch1=152\n");
+        QSettings ini(file, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Params/pid"), QStringLiteral("100"));
+        ini.setValue(QStringLiteral("Params/refch1"), QStringLiteral("152"));
     }
     QTest::mouseClick(panel.btnLoadCfg, Qt::LeftButton);
     EXPECT_EQ(boxes.count(), 1);
