@@ -285,6 +285,12 @@ TEST_F(D66Panel, ValuesTheControlsCannotHoldAndEmptyChoices)
          [](QByteArray &b) { D66Put(b, 436 + 4, -1, 4); },
          [](TfmD66Encoder &p) { p.channelFrame(1)->cbOUTresolution->setCurrentIndex(2); },
          [](QByteArray &b) { D66Put(b, 436 + 4, 2, 4); }},
+        {"an input mode no row holds shows no row and the resolution stays shown only", false,
+         [](QByteArray &b) { D66Put(b, 104, 9, 4); }, [](TfmD66Encoder &) {}, [](QByteArray &) {},
+         [](TfmD66Encoder &p) {
+             EXPECT_EQ(p.channelFrame(1)->rgVideoInputMode->itemIndex(), -1);
+             EXPECT_FALSE(p.channelFrame(1)->rgResolution->isEnabled());
+         }},
         {"without the high-definition variant the output resolution goes back as read", false,
          [](QByteArray &b) { D66Put(b, 436, 5, 4); }, [](TfmD66Encoder &) {}, [](QByteArray &) {},
          [](TfmD66Encoder &p) { EXPECT_EQ(p.channelFrame(0)->cbOUTresolution->count(), 0); }},
