@@ -81,8 +81,10 @@ const TFieldRow &d75Row(const char *control)
     return *FindRow(kD75Layout, QString::fromLatin1(control));
 }
 
-// The value a key's text gives its row; raises ConversionError with the message to show.
-std::int64_t d75KeyValue(const D75Key &key, const TFieldRow &row, const QVariant &stored)
+// The value a key's text gives its row; raises ConversionError with the message to show. A choice
+// value no row holds passes only when it is the value the block loaded into holds (as read from the
+// unit, and so as a file saved from it holds it).
+std::int64_t d75KeyValue(const D75Key &key, const TFieldRow &row, const QVariant &stored, std::int64_t held)
 {
     const QString name = QString::fromLatin1(key.key);
     const QString text = stored.toString().trimmed();
@@ -114,7 +116,7 @@ std::int64_t d75KeyValue(const D75Key &key, const TFieldRow &row, const QVariant
             value = *number;
         }
         const bool allowed = key.kind == D75KeyKind::Flag ? (value == 0 || value == 1)
-                                                            : FieldValueAllowed(row, value);
+                                                            : FieldValueAllowed(row, value) || value == held;
         if (!allowed)
             throw ConversionError(QStringLiteral("%1 is not a value of %2").arg(QString::number(value), name));
         return value;
@@ -185,7 +187,8 @@ TD75SettingsLoad LoadD75SettingsFile(const QString &path, const QByteArray &kept
     try {
         for (const D75Key &key : kD75Keys) {
             const TFieldRow &row = d75Row(key.control);
-            WriteFieldValue(bytes, row, d75KeyValue(key, row, ini.value(QString::fromLatin1(key.key))));
+            const std::int64_t held = ReadFieldValue(bytes, row);
+            WriteFieldValue(bytes, row, d75KeyValue(key, row, ini.value(QString::fromLatin1(key.key)), held));
         }
     } catch (const ConversionError &error) {
         result.message = error.message();

@@ -38,8 +38,9 @@ struct TD75SettingsLoad
 };
 
 // Reads the file's settings into a copy of `kept`. Refused, with a message, when the file cannot be
-// read, when pid is missing or not hexadecimal, when a choice value is not in its table, a flag is
-// not 0 or 1, a number is not an integer, or an address is not dotted.
+// read, when pid is missing or not hexadecimal, when a choice value is not in its table (unless
+// `kept` holds that very value: a file saved from what was read loads back), a flag is not 0 or 1,
+// a number is not an integer, or an address is not dotted.
 TD75SettingsLoad LoadD75SettingsFile(const QString &path, const QByteArray &kept);
 
 } // namespace orvik::panels

@@ -28,7 +28,6 @@ using panels::SetEncoderRecordName;
 using panels::kD57BitrateModeAt;
 using panels::kD57ChannelLayout;
 using panels::kD57HueAt;
-using panels::kD57NoAspect;
 using panels::kD57ProgramNameAt;
 using panels::kD57ProviderNameAt;
 using panels::kD57RecordSize;
@@ -230,7 +229,7 @@ void TfmNew4In1ChParam::GetParams(QByteArray &record, std::uint8_t &aspect) cons
     SetEncoderRecordName(collected, kD57ProgramNameAt, edtprogram_name->text());
     collected[kD57BitrateModeAt] = rbCBR->isChecked() ? '\0' : '\1';
     collected[kD57HueAt] = char(EncodeHueByte(scbVideoHue->GetPosition()));
-    aspect = std::uint8_t(SelectedObject(cbAspect_ratio, kD57NoAspect));
+    aspect = std::uint8_t(SelectedObject(cbAspect_ratio, aspect)); // no row shown: as read
     record = collected;
 }
 

@@ -40,7 +40,7 @@ public:
     // Builds the record from the controls into a copy of `record` (the record last shown) and
     // hands it back only when every field converted: a text that is not a number, a value past
     // its field or a PID above 0x1FFF raises ConversionError naming the field, and `record` and
-    // `aspect` stay as they were. The aspect is 0xFF when no item is selected.
+    // `aspect` stay as they were. `aspect` comes in as read and stays so when the list shows no row.
     void GetParams(QByteArray &record, std::uint8_t &aspect) const;
 
     QTabWidget *pgcParam = nullptr;

@@ -153,6 +153,7 @@ TfmNew4In1Encoder::TfmNew4In1Encoder(QWidget *owner)
     m_params = new TBlockBinding(this, kD57ParamLayout, D57Requests(),
                                  {[this] { return GetDeviceIp(); }, [this] { return GetDevicePort(); }});
     m_aspectsRead = new TKeptItem(this, QStringLiteral("aspect ratios"), [this] {
+        m_aspects.fill(kD57NoAspect);
         for (TfmNew4In1ChParam *frame : m_frames)
             SelectByObject(frame->cbAspect_ratio, kD57NoAspect);
     });
@@ -262,13 +263,16 @@ void TfmNew4In1Encoder::btnGetClick()
         const std::optional<D57Aspects> aspects = GetD57Aspects(ip, port);
         for (int k = 0; k < kD57Channels; ++k) {
             TfmNew4In1ChParam *frame = m_frames[std::size_t(k)];
-            // Without a usable aspect reply each frame keeps the aspect it shows.
-            const std::uint8_t aspect = aspects ? (*aspects)[std::size_t(k)]
-                                                : std::uint8_t(SelectedObject(frame->cbAspect_ratio, kD57NoAspect));
+            // Without a usable aspect reply each frame keeps the aspect it shows (or the one kept).
+            const std::uint8_t aspect =
+                aspects ? (*aspects)[std::size_t(k)]
+                        : std::uint8_t(SelectedObject(frame->cbAspect_ratio, m_aspects[std::size_t(k)]));
             frame->SetParams(block.mid(k * kD57RecordSize, kD57RecordSize), aspect);
         }
-        if (aspects)
+        if (aspects) {
+            m_aspects = *aspects;
             m_aspectsRead->Filled(BoundUnit());
+        }
         if (const std::optional<QByteArray> service = GetEncoderServiceIp(ip, port, kD57DeviceType)) {
             ipService->SetIP(qFromBigEndian<quint32>(service->constData()));
             m_serviceRead->Filled(BoundUnit());
@@ -283,7 +287,8 @@ void TfmNew4In1Encoder::btnGetClick()
 void TfmNew4In1Encoder::btnSetClick()
 {
     QByteArray block;
-    D57Aspects aspects{};
+    // An aspect list showing no row (a value none of its rows holds) sends the aspect read.
+    D57Aspects aspects = m_aspects;
     const bool collected = GuardConversion(
         [&] {
             QByteArray collecting = m_params->Collect();
@@ -308,7 +313,8 @@ void TfmNew4In1Encoder::btnSetClick()
     // In turn: the aspects, the service IP and the remapping flag, which the unit does not answer, go
     // on once they left; the block only counts once echoed, and the flag is not sent after a block
     // the unit did not take. The block is kept as the unit's only once it went.
-    WriteInTurnAndTell({{QStringLiteral("aspect ratios"), [ip, port, aspects] { return SetD57Aspects(ip, port, aspects); }},
+    WriteInTurnAndTell({{QStringLiteral("aspect ratios"), [ip, port, aspects] { return SetD57Aspects(ip, port, aspects); },
+                         [this, aspects] { m_aspects = aspects; }},
                         {QStringLiteral("service IP"), [ip, port, service] { return SetD57ServiceIp(ip, port, service); }},
                         {QStringLiteral("parameters"),
                          BlockWriteSend(ip, port, m_params->requests(), block),

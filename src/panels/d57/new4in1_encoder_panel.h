@@ -102,6 +102,7 @@ private:
     TBlockBinding *m_params = nullptr;
     // Read beside the block and written with it by Set: each only once read from the bound unit.
     TKeptItem *m_aspectsRead = nullptr;
+    panels::D57Aspects m_aspects{0xFF, 0xFF, 0xFF, 0xFF}; // as last read from (or written to) the bound unit
     TKeptItem *m_serviceRead = nullptr;
     TKeptItem *m_remappingRead = nullptr;
     std::array<TfmNew4In1ChParam *, panels::kD57Channels> m_frames{};

@@ -434,10 +434,14 @@ void TfmHigh_definition_encoder::ApplyInputMode()
     enable(kPort, true);
     enable(kEs, !two); // the two-output encoder's ES mode stays off
 
-    // 5: the audio inputs the video input offers, keeping the selected one where it is offered.
-    if (cbAudioInputPort->currentIndex() < 0 && cbAudioInputPort->count() > 0)
-        cbAudioInputPort->setCurrentIndex(0);
-    const int kept = int(SelectedObject(cbAudioInputPort, -1));
+    // 5: the audio inputs the video input offers, keeping the selected one where it is offered. A
+    // list showing no row stands for the input read, which shows again where the new rows hold it;
+    // elsewhere the list shows no row and the input goes back as read.
+    const QByteArray &read = m_params->kept();
+    const std::int32_t inputRead = read.size() >= kHdEncoderAudioInputAt + 4
+                                       ? qFromLittleEndian<std::int32_t>(read.constData() + kHdEncoderAudioInputAt)
+                                       : -1;
+    const int kept = int(SelectedObject(cbAudioInputPort, inputRead));
     if (const std::optional<TextValueTable> inputs = HdEncoderAudioInputs(int(input))) {
         const QSignalBlocker quiet(cbAudioInputPort);
         FillStringsTable(cbAudioInputPort, *inputs);

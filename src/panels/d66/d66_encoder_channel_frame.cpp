@@ -87,8 +87,9 @@ void TfmD66EncoderCh::ApplyInputMode()
     rgVideoFieldMode->setTitle(Text(TextId::VideoFieldMode));
     RefillGroup(rgVideoFieldMode, kD66ChFieldModes);
     rgVideoFieldMode->setEnabled(true);
-    // With an input mode chosen (always, once the frame is built) the resolution is shown only.
-    if (rgVideoInputMode->itemIndex() >= 0)
+    // Once the frame is built the input mode holds a value (a row, or a value read that no row
+    // holds) and the resolution is shown only.
+    if (rgVideoInputMode->count() > 0)
         rgResolution->setEnabled(false);
 }
 
@@ -106,7 +107,8 @@ void TfmD66EncoderCh::CollectRecord(QByteArray &record, std::int32_t &outResolut
     EncoderProfileLevel collectedPair = pair;
     QByteArray collected = record;
     CollectRecordFields(collected, collectedPair);
-    outResolution = std::int32_t(SelectedObject(cbOUTresolution, -1));
+    // An output resolution no row holds (or an empty list) goes back as read.
+    outResolution = std::int32_t(SelectedObject(cbOUTresolution, outResolution));
     record = collected;
     pair = collectedPair;
 }

@@ -20,6 +20,7 @@ public:
     void InitFrame();
     void ShowRecord(const QByteArray &record, std::int32_t outResolution,
                     const std::optional<panels::EncoderProfileLevel> &pair);
+    // `outResolution` and `pair` come in as read; a list showing no row sends its value read.
     // Raises ConversionError (nothing changed) when a field does not convert.
     void CollectRecord(QByteArray &record, std::int32_t &outResolution, panels::EncoderProfileLevel &pair) const;
     // Adapts lists and ranges once per change of the variant's low 16 bits.

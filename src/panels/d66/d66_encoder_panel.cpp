@@ -5,6 +5,7 @@
 #include "panels/d66/d66_encoder_channel_frame.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_identity.h"
+#include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_item.h"
@@ -142,7 +143,7 @@ void TfmD66Encoder::CollectChannels(QByteArray &block, EncoderProfileBlock &prof
 {
     for (int k = 0; k < 4; ++k) {
         QByteArray record = block.sliced(k * kEncoderRecordSize, kEncoderRecordSize);
-        std::int32_t outResolution = -1;
+        std::int32_t outResolution = d66Int32At(params()->kept(), kD66OutResolutionAt + 4 * k);
         channelFrame(k)->CollectRecord(record, outResolution, profiles.channel[std::size_t(k)]);
         block.replace(k * kEncoderRecordSize, kEncoderRecordSize, record);
         qToLittleEndian<qint32>(outResolution, block.data() + kD66OutResolutionAt + 4 * k);

@@ -156,7 +156,8 @@ void TfmD73::btnSetClick()
 
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    const int asi = int(SelectedObject(cbAsiNumber, 0xFF));
+    // An ASI output no row holds goes back as read.
+    const int asi = int(SelectedObject(cbAsiNumber, m_asi));
     const int filter = chkFilterNullPkt->isChecked() ? 1 : 0;
     const auto gain = scbAudio_gain->GetPosition();
     // In turn, each only once the one before was echoed; each value is kept as the unit's only once

@@ -226,8 +226,9 @@ void TEncoderChannelFrame::CollectRecordFields(QByteArray &record, EncoderProfil
     EncoderPidCheck(m_binder->layout(), collected);
     SetEncoderRecordName(collected, kEncoderProviderNameAt, edtprovider_name->text());
     SetEncoderRecordName(collected, kEncoderProgramNameAt, edtprogram_name->text());
-    pair.profile = std::int32_t(SelectedObject(cbH264_profile, -1));
-    pair.level = std::int32_t(SelectedObject(cbH264_level, -1));
+    // A list showing no row holds a value none of its rows has: the pair's value read goes back.
+    pair.profile = std::int32_t(SelectedObject(cbH264_profile, pair.profile));
+    pair.level = std::int32_t(SelectedObject(cbH264_level, pair.level));
     record = collected;
 }
 

@@ -43,7 +43,8 @@ public:
     // selection is made without running the controls' handlers.
     void ShowRecordFields(const QByteArray &record, const std::optional<panels::EncoderProfileLevel> &pair);
     // Collects into a copy of `record` (the bytes last read) and hands it back only when every
-    // field converted: a text that is not a number, a value past its field or a PID above 0x1FFF
+    // field converted; `pair` comes in as read, and a profile or level list showing no row leaves
+    // its value as read: a text that is not a number, a value past its field or a PID above 0x1FFF
     // raises ConversionError naming the field, and `record` and `pair` stay as they were.
     void CollectRecordFields(QByteArray &record, panels::EncoderProfileLevel &pair) const;
     // Shows a profile pair alone (the not-read pair {0, 0} shows the first rows).

@@ -104,6 +104,7 @@ TFourChannelEncoderPanel::TFourChannelEncoderPanel(std::uint8_t type, const TBlo
         CsedtTTL->setValue(m_ttl);
     });
     m_profilesItem = new TKeptItem(this, QStringLiteral("H.264 profiles and levels"), [this] {
+        m_profiles = EncoderProfileBlock{};
         for (TEncoderChannelFrame *channel : m_frames)
             channel->ShowProfilePair(panels::EncoderProfileLevel{0, 0});
     });
@@ -169,6 +170,7 @@ void TFourChannelEncoderPanel::btnGetClick()
     std::optional<EncoderProfileBlock> read;
     if (GetEncoderProfileBlock(ip, port, m_type, profiles)) {
         read = profiles;
+        m_profiles = profiles;
         m_profilesItem->Filled(BoundUnit());
     }
     ShowChannels(m_params->kept(), read);
@@ -179,7 +181,8 @@ void TFourChannelEncoderPanel::btnGetClick()
 void TFourChannelEncoderPanel::btnSetClick()
 {
     QByteArray block;
-    EncoderProfileBlock profiles;
+    // A profile or level list showing no row (the unit's value is none of its rows) sends the pair read.
+    EncoderProfileBlock profiles = m_profiles;
     const bool collected = GuardConversion(
         [&] {
             // Nothing goes out unless every block and value Set sends was read from the unit bound now.
@@ -203,7 +206,8 @@ void TFourChannelEncoderPanel::btnSetClick()
     const auto ttl = std::uint8_t(CsedtTTL->value());
     const TBlockRequests requests = m_params->requests();
     TWriteSteps steps{{QStringLiteral("H.264 profile and level"),
-                       [ip, port, type, profiles] { return SetEncoderProfileBlock(ip, port, type, profiles); }}};
+                       [ip, port, type, profiles] { return SetEncoderProfileBlock(ip, port, type, profiles); },
+                       [this, profiles] { m_profiles = profiles; }}};
     for (TWriteStep &own : OwnWrites())
         steps.push_back(std::move(own));
     steps.push_back({QStringLiteral("IP TTL"), [ip, port, type, ttl] { return SetEncoderTtl(ip, port, type, ttl); },

@@ -123,6 +123,7 @@ private:
     std::uint8_t m_ttl = 0;
     TKeptItem *m_ttlItem = nullptr;
     TKeptItem *m_profilesItem = nullptr;
+    panels::EncoderProfileBlock m_profiles; // as last read from (or written to) the bound unit
     bool m_built = false;
     QVBoxLayout *m_commonColumn = nullptr;
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);

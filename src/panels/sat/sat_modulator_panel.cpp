@@ -563,10 +563,11 @@ void TSatModulatorPanel::collectBlockExtras(QByteArray &block)
     }
     typed.fill({});
 
+    // A MODCOD list showing no row (the unit's MODCOD is none of its rows) leaves the byte as read.
     const int mode = quint8(block[kSatModModeOffset]);
     if (mode != 0)
-        block[kSatModModcodOffset] =
-            char(SelectedObject(findChild<QComboBox *>(QStringLiteral("cbModuCodeSel")), 255));
+        block[kSatModModcodOffset] = char(SelectedObject(findChild<QComboBox *>(QStringLiteral("cbModuCodeSel")),
+                                                         quint8(block[kSatModModcodOffset])));
     // An adjuster the operator did not move sends its bytes back as read (also past its range).
     for (std::size_t i = 0; i < m_adjusters.size(); ++i) {
         if (m_adjusters[i]->GetPosition() != m_shownAdjusters[i])
@@ -683,7 +684,8 @@ void TSatModulatorPanel::onSfnSet()
     if (!filled)
         return;
     D76SfnBlock sfn = D76SfnBlock::decode(satModBytes(m_sfn));
-    sfn.inputMode = std::uint8_t(SelectedObject(findChild<QComboBox *>(QStringLiteral("cbChInputMode")), 255));
+    // An input mode no row holds goes back as read.
+    sfn.inputMode = std::uint8_t(SelectedObject(findChild<QComboBox *>(QStringLiteral("cbChInputMode")), sfn.inputMode));
     std::uint8_t inputs = sfn.asiInputs & 0xF0;
     for (int i = 0; i < 4; ++i)
         if (findChild<QCheckBox *>(QStringLiteral("chkFsnAsi%1").arg(i + 1))->isChecked())

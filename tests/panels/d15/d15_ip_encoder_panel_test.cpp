@@ -78,7 +78,7 @@ TEST_F(IpEncoderPanel, GetShowsEveryBlockAndSetSendsThemBackInOrder)
     answerGet();
     QTest::mouseClick(panel->btnGet, Qt::LeftButton);
     EXPECT_EQ(edit("edtVideoPID")->text(), QStringLiteral("1FF"));
-    EXPECT_EQ(list("cbResolution")->currentText(), QStringLiteral("720*576")); // 3 is not listed
+    EXPECT_EQ(list("cbResolution")->currentIndex(), -1); // 3 is not listed: no row
     EXPECT_EQ(list("cbAudioSamplingFreq")->currentText(), QStringLiteral("44.1K"));
     EXPECT_EQ(list("cbAudioLayer")->currentText(), QStringLiteral("Layer1"));
     EXPECT_EQ(list("cbVideoInputMode")->currentText(), QStringLiteral("SDI"));
@@ -97,7 +97,7 @@ TEST_F(IpEncoderPanel, GetShowsEveryBlockAndSetSendsThemBackInOrder)
     EXPECT_EQ(edit("edtMac4")->text(), QStringLiteral("AA"));
 
     // Out1 joins Out2 and Out4; the hue goes to -1; the rest goes back as read (the unlisted
-    // resolution as the item shown).
+    // resolution too).
     panel->chkChannelOut[0]->setChecked(true);
     panel->scbVideoHue->SetPosition(-1);
     device.clearRequests();
@@ -106,7 +106,6 @@ TEST_F(IpEncoderPanel, GetShowsEveryBlockAndSetSendsThemBackInOrder)
     const std::vector<QByteArray> sent = device.requests();
     ASSERT_EQ(sent.size(), 4u);
     QByteArray expected = kIpEncSet + ipEncDeviceBlock();
-    expected[3 + 40] = 0; // resolution: the first item
     expected[3 + 185] = char(0x81);
     expected[3 + 196] = 0x0B;
     EXPECT_EQ(sent[0].toHex(), expected.toHex());

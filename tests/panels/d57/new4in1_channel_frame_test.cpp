@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace orvik::test {
 namespace {
@@ -102,26 +103,64 @@ TEST_F(New4In1ChParamTest, ShowsARecordAndBuildsItBackByteForByte)
     EXPECT_EQ(other.at(52), 0);
 }
 
-TEST_F(New4In1ChParamTest, ValuesNoItemHasAndEmptySelections)
+// A value no row holds shows no row and goes back as read, the aspect too; a list emptied by code
+// after a read still sends the value read; an operator's pick sends the pick.
+TEST_F(New4In1ChParamTest, ValuesNoItemHasShowNoRowAndGoBackAsRead)
 {
-    QByteArray record = D57Record();
-    D57Put(record, 36, 4, 4);  // a resolution no item has: shows D1, written as 0
-    D57Put(record, 20, 100, 4); // an audio rate no item has: shows 32
-    frame.SetParams(record, 0xFF); // no aspect: 4:3
-    EXPECT_EQ(frame.cbResolution->currentText(), QStringLiteral("D1"));
-    EXPECT_EQ(frame.cbAspect_ratio->currentText(), QStringLiteral("4:3"));
-    std::uint8_t aspect = 0xFF;
-    frame.GetParams(record, aspect);
-    EXPECT_EQ(record.mid(36, 4), QByteArray(4, '\0'));
-    EXPECT_EQ(record.mid(20, 4), QByteArray::fromHex("20000000"));
-    EXPECT_EQ(aspect, 0);
-
-    // Nothing selected: -1 in the choice fields and 0xFF for the aspect.
-    frame.cbVideoFieldMode->setCurrentIndex(-1);
-    frame.cbAspect_ratio->setCurrentIndex(-1);
-    frame.GetParams(record, aspect);
-    EXPECT_EQ(record.mid(28, 4), QByteArray(4, char(0xFF)));
-    EXPECT_EQ(aspect, 0xFF);
+    struct Case {
+        const char *name;
+        int aspectRead;
+        std::function<void(QByteArray &)> read;        // the record as read
+        std::function<void(TfmNew4In1ChParam &)> edit; // what is done before collecting
+        std::function<void(QByteArray &)> written;     // the change to the record collected
+        int aspectWritten;
+    };
+    const Case cases[] = {
+        {"a resolution, an audio rate and an aspect no row holds", 0xFF,
+         [](QByteArray &r) {
+             D57Put(r, 36, 4, 4);
+             D57Put(r, 20, 100, 4);
+         },
+         [](TfmNew4In1ChParam &f) {
+             EXPECT_EQ(f.cbResolution->currentIndex(), -1);
+             EXPECT_EQ(f.cbAudioBitRate->currentIndex(), -1);
+             EXPECT_EQ(f.cbAspect_ratio->currentIndex(), -1);
+         },
+         [](QByteArray &) {}, 0xFF},
+        {"an aspect of 7 goes back as 7", 7, [](QByteArray &) {}, [](TfmNew4In1ChParam &) {}, [](QByteArray &) {}, 7},
+        {"lists emptied by code after a read", 1, [](QByteArray &) {},
+         [](TfmNew4In1ChParam &f) {
+             f.cbVideoFieldMode->setCurrentIndex(-1);
+             f.cbAspect_ratio->setCurrentIndex(-1);
+         },
+         [](QByteArray &) {}, 1},
+        {"the operator picks over values no row holds", 0xFF, [](QByteArray &r) { D57Put(r, 36, 4, 4); },
+         [](TfmNew4In1ChParam &f) {
+             f.cbResolution->setCurrentIndex(f.cbResolution->findText(QStringLiteral("D1")));
+             f.cbAspect_ratio->setCurrentIndex(1);
+         },
+         [](QByteArray &r) { D57Put(r, 36, 0, 4); }, 1},
+        {"rows held show and go back", 1, [](QByteArray &) {},
+         [](TfmNew4In1ChParam &f) {
+             EXPECT_EQ(f.cbResolution->currentText(), QStringLiteral("3/4D1"));
+             EXPECT_EQ(f.cbAspect_ratio->currentText(), QStringLiteral("16:9"));
+         },
+         [](QByteArray &) {}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray record = D57Record();
+        c.read(record);
+        frame.SetParams(record, std::uint8_t(c.aspectRead));
+        c.edit(frame);
+        QByteArray collected = record;
+        auto aspect = std::uint8_t(c.aspectRead);
+        frame.GetParams(collected, aspect);
+        QByteArray expected = record;
+        c.written(expected);
+        EXPECT_EQ(collected.toHex(), expected.toHex());
+        EXPECT_EQ(aspect, c.aspectWritten);
+    }
 }
 
 TEST_F(New4In1ChParamTest, NamesAreCutToTheirFieldAndPadded)

@@ -184,6 +184,34 @@ TEST_F(D57Panel, GetShowsEveryReadAndSetSendsItBackByteForByte)
     EXPECT_TRUE(reports.rows.isEmpty());
 }
 
+// Aspects no row holds show no row and go back as read, also after a Get whose aspect reply failed;
+// an aspect the operator picks goes as its value.
+TEST_F(D57Panel, AspectsNoRowHoldsGoBackAsRead)
+{
+    const QByteArray read = QByteArray::fromHex("07ff0102");
+    device.echoWith(D57PanelCmd(0x03), D57PanelBlock());
+    device.echoWith(D57PanelCmd(0x71), read);
+    device.echoWith(D57PanelCmd(0x62), kD57PanelService);
+    device.echoWith(D57PanelCmd(0x73), QByteArray(1, '\1'));
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    device.clearScript();
+    EXPECT_EQ(frame(0)->cbAspect_ratio->currentIndex(), -1);
+    EXPECT_EQ(frame(1)->cbAspect_ratio->currentIndex(), -1);
+    EXPECT_EQ(frame(2)->cbAspect_ratio->currentText(), QStringLiteral("16:9"));
+    ExpectD57Set(Set(), read, kD57PanelService, D57PanelBlock(), true);
+
+    // Another Get whose aspect reply is cut short keeps the aspects as read.
+    device.echoWith(D57PanelCmd(0x03), D57PanelBlock());
+    device.echoWith(D57PanelCmd(0x71), read.first(3));
+    device.echoWith(D57PanelCmd(0x62), kD57PanelService);
+    device.echoWith(D57PanelCmd(0x73), QByteArray(1, '\1'));
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    device.clearScript();
+    EXPECT_EQ(frame(0)->cbAspect_ratio->currentIndex(), -1);
+    frame(1)->cbAspect_ratio->setCurrentIndex(1); // the operator picks 16:9 over 0xFF
+    ExpectD57Set(Set(), QByteArray::fromHex("07010102"), kD57PanelService, D57PanelBlock(), true);
+}
+
 // Typed values go exactly into their fields; finer digits of the rate are dropped.
 TEST_F(D57Panel, TypedValuesAndTheirBytes)
 {

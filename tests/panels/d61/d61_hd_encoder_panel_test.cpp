@@ -177,7 +177,8 @@ TEST_F(HdEncoderPanel, BlockFieldsChangedOnTheWay)
         {"hue 0x80 is -128", 47, QByteArray::fromHex("80"), nullptr, QByteArray::fromHex("80")},
         {"hue typed -1", 47, QByteArray::fromHex("10"),
          [](TfmHigh_definition_encoder &p) { p.scbVideoHue->SetPosition(-1); }, QByteArray::fromHex("ff")},
-        {"resolution no item has", 8, QByteArray::fromHex("07000000"), nullptr, QByteArray::fromHex("00000000")},
+        {"resolution no item has goes back as read", 8, QByteArray::fromHex("07000000"), nullptr,
+         QByteArray::fromHex("07000000")},
         {"E1 off value 2 shows on", 120, QByteArray::fromHex("02000000"), nullptr, QByteArray::fromHex("01000000")},
         {"IP output off cleared", 112, QByteArray::fromHex("00000000"),
          [](TfmHigh_definition_encoder &p) { p.findChild<QCheckBox *>(QStringLiteral("chkOut_Enable"))->setChecked(false); }, QByteArray::fromHex("01000000")},
@@ -208,6 +209,46 @@ TEST_F(HdEncoderPanel, BlockFieldsChangedOnTheWay)
         QByteArray expected = block;
         expected.replace(c.at, c.written.size(), c.written);
         EXPECT_EQ(orvik::test::Hex(sent), orvik::test::Hex(expected));
+    }
+}
+
+// An audio input the video input's list lacks shows no row, and stays so when the enable rules run
+// again (a resolution clicked): Set sends it back as read. A row the operator picks goes as its value.
+TEST_F(HdEncoderPanel, AnAudioInputNoRowHoldsGoesBackAsRead)
+{
+    const struct {
+        const char *name;
+        int audioRead;
+        int pick; // audio row the operator picks, -1 none
+        const char *shown;
+        int audioSent;
+    } cases[] = {
+        {"SDICH0 with YPbPr video", 4, -1, "", 4},
+        {"a value no list has", 9, -1, "", 9},
+        {"XLR shows and goes back", 1, -1, "XLR", 1},
+        {"the operator picks over a value no row holds", 9, 2, "AES/EBC", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray block = d61DeviceBlock();
+        qToLittleEndian<std::uint32_t>(panels::kHdInputYPbPr, block.data() + 0);
+        qToLittleEndian<std::uint32_t>(panels::kHdRes1080I, block.data() + 8);
+        qToLittleEndian<std::int32_t>(c.audioRead, block.data() + 4);
+        device.clearScript();
+        answerGet(block);
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        if (c.pick >= 0) {
+            panel->cbAudioInputPort->setCurrentIndex(c.pick);
+            emit panel->cbAudioInputPort->activated(c.pick);
+        }
+        panel->rgResolution->button(1)->click(); // 720P: the enable rules run again
+        EXPECT_EQ(panel->cbAudioInputPort->currentText(), QLatin1String(c.shown));
+        pressSet();
+        ASSERT_TRUE(device.waitForRequests(4));
+        QByteArray expected = block;
+        qToLittleEndian<std::uint32_t>(panels::kHdRes720P, expected.data() + 8);
+        qToLittleEndian<std::int32_t>(c.audioSent, expected.data() + 4);
+        EXPECT_EQ(orvik::test::Hex(setRequests().at(0).mid(3)), orvik::test::Hex(expected));
     }
 }
 

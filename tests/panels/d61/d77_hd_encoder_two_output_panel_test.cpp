@@ -172,7 +172,8 @@ TEST_F(D77Panel, FieldsChangedOnTheWay)
         QByteArray written;
     } cases[] = {
         {"output bit rate past the bar", 106, QByteArray::fromHex("a0860100"), nullptr, QByteArray::fromHex("9f860100")},
-        {"ES mode no item has", 40, QByteArray::fromHex("09000000"), nullptr, QByteArray::fromHex("00000000")},
+        {"ES mode no item has goes back as read", 40, QByteArray::fromHex("09000000"), nullptr,
+         QByteArray::fromHex("09000000")},
         {"hue 0x80", 47, QByteArray::fromHex("80"), nullptr, QByteArray::fromHex("80")},
         {"program name cut to 21", 73, QByteArray(21, 'P'),
          [](D77Panel &t) { t.edit("edtprogram_name")->setText(QString(30, QLatin1Char('q'))); }, QByteArray(21, 'q')},

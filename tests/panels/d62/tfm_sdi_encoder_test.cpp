@@ -39,8 +39,8 @@ TEST_F(SdiEncoderPanel, OneBlockWithValuesOutsideItsListsAndKeptBytes)
     device.echoWith(get, block);
     device.reply(set, set);
     QTest::mouseClick(panel->btnGet, Qt::LeftButton);
-    EXPECT_EQ(list("cbAudioBitRate")->currentText(), QStringLiteral("128"));
-    EXPECT_EQ(list("cbVideoInputMode")->currentText(), QStringLiteral("CVBS"));
+    EXPECT_EQ(list("cbAudioBitRate")->currentIndex(), -1); // no row holds 64
+    EXPECT_EQ(list("cbVideoInputMode")->currentIndex(), -1); // nor 68
     EXPECT_EQ(panel->scbVideoHue->GetPosition(), 200);
     EXPECT_EQ(panel->btnTessaly, nullptr);
     EXPECT_EQ(panel->scbAudio_gain, nullptr);
@@ -48,8 +48,6 @@ TEST_F(SdiEncoderPanel, OneBlockWithValuesOutsideItsListsAndKeptBytes)
     device.clearRequests();
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
     ASSERT_EQ(device.requestCount(), 1u); // the block alone
-    QByteArray expected = set + block;
-    qToLittleEndian<std::uint32_t>(128, expected.data() + 3 + 32);
-    expected[3 + 180] = 12;
+    const QByteArray expected = set + block; // the values no row holds go back as read
     EXPECT_EQ(device.lastRequest().toHex().toStdString(), expected.toHex().toStdString());
 }

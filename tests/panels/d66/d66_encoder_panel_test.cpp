@@ -259,10 +259,9 @@ TEST_F(D66Panel, ValuesTheControlsCannotHoldAndEmptyChoices)
         std::function<void(TfmD66Encoder &)> shown = nullptr;
     };
     const Case cases[] = {
-        {"a choice value no item has shows and writes the first item", false,
-         [](QByteArray &b) { D66Put(b, 104 + 28, 9, 4); }, [](TfmD66Encoder &) {},
-         [](QByteArray &b) { D66Put(b, 104 + 28, 0, 4); },
-         [](TfmD66Encoder &p) { EXPECT_EQ(p.channelFrame(1)->cbAudioBitRate->currentText(), QStringLiteral("64 Kbps")); }},
+        {"a choice value no item has shows no row and goes back as read", false,
+         [](QByteArray &b) { D66Put(b, 104 + 28, 9, 4); }, [](TfmD66Encoder &) {}, [](QByteArray &) {},
+         [](TfmD66Encoder &p) { EXPECT_EQ(p.channelFrame(1)->cbAudioBitRate->currentIndex(), -1); }},
         {"a stored 21-byte name without NUL shows whole and goes back as read", false,
          [](QByteArray &b) { b.replace(69, 21, QByteArray(21, 'x')); }, [](TfmD66Encoder &) {}, [](QByteArray &) {},
          [](TfmD66Encoder &p) { EXPECT_EQ(p.channelFrame(0)->edtprogram_name->text(), QString(21, QLatin1Char('x'))); }},
@@ -272,18 +271,29 @@ TEST_F(D66Panel, ValuesTheControlsCannotHoldAndEmptyChoices)
         {"a hue typed below its range goes as the bar's minimum", false, [](QByteArray &) {},
          [](TfmD66Encoder &p) { p.channelFrame(0)->scbVideoHue->SetPosition(-500); },
          [](QByteArray &b) { D66Put(b, 47, 0x80, 1); }},
-        {"an empty audio format is written as 255", false, [](QByteArray &) {},
-         [](TfmD66Encoder &p) { p.channelFrame(2)->cbAudio_format->setCurrentIndex(-1); },
-         [](QByteArray &b) { D66Put(b, 208 + 17, 255, 1); }},
-        {"an empty bit-rate mode is written as -1", false, [](QByteArray &) {},
-         [](TfmD66Encoder &p) { p.channelFrame(2)->rgBitrateCtrlMode->setItemIndex(-1); },
-         [](QByteArray &b) { D66Put(b, 208 + 20, -1, 4); }},
-        {"an output resolution of -1 shows and writes the first row", true,
-         [](QByteArray &b) { D66Put(b, 436 + 4, -1, 4); }, [](TfmD66Encoder &) {},
-         [](QByteArray &b) { D66Put(b, 436 + 4, 0, 4); },
-         [](TfmD66Encoder &p) { EXPECT_EQ(p.channelFrame(1)->cbOUTresolution->currentText(), QStringLiteral("(1920X1080)P")); }},
-        {"without the high-definition variant the output resolution goes as -1", false,
-         [](QByteArray &b) { D66Put(b, 436, 5, 4); }, [](TfmD66Encoder &) {}, [](QByteArray &b) { D66Put(b, 436, -1, 4); }},
+        {"an audio format list emptied after a read goes back as read", false, [](QByteArray &) {},
+         [](TfmD66Encoder &p) { p.channelFrame(2)->cbAudio_format->setCurrentIndex(-1); }, [](QByteArray &) {}},
+        {"a bit-rate mode emptied after a read goes back as read", false, [](QByteArray &) {},
+         [](TfmD66Encoder &p) { p.channelFrame(2)->rgBitrateCtrlMode->setItemIndex(-1); }, [](QByteArray &) {}},
+        {"an output resolution of -1 shows no row and goes back as read", true,
+         [](QByteArray &b) { D66Put(b, 436 + 4, -1, 4); }, [](TfmD66Encoder &) {}, [](QByteArray &) {},
+         [](TfmD66Encoder &p) { EXPECT_EQ(p.channelFrame(1)->cbOUTresolution->currentIndex(), -1); }},
+        {"an output resolution of 14 shows no row and goes back as read", true,
+         [](QByteArray &b) { D66Put(b, 436 + 12, 14, 4); }, [](TfmD66Encoder &) {}, [](QByteArray &) {},
+         [](TfmD66Encoder &p) { EXPECT_EQ(p.channelFrame(3)->cbOUTresolution->currentIndex(), -1); }},
+        {"an output resolution the operator picks goes as its value", true,
+         [](QByteArray &b) { D66Put(b, 436 + 4, -1, 4); },
+         [](TfmD66Encoder &p) { p.channelFrame(1)->cbOUTresolution->setCurrentIndex(2); },
+         [](QByteArray &b) { D66Put(b, 436 + 4, 2, 4); }},
+        {"an input mode no row holds shows no row and the resolution stays shown only", false,
+         [](QByteArray &b) { D66Put(b, 104, 9, 4); }, [](TfmD66Encoder &) {}, [](QByteArray &) {},
+         [](TfmD66Encoder &p) {
+             EXPECT_EQ(p.channelFrame(1)->rgVideoInputMode->itemIndex(), -1);
+             EXPECT_FALSE(p.channelFrame(1)->rgResolution->isEnabled());
+         }},
+        {"without the high-definition variant the output resolution goes back as read", false,
+         [](QByteArray &b) { D66Put(b, 436, 5, 4); }, [](TfmD66Encoder &) {}, [](QByteArray &) {},
+         [](TfmD66Encoder &p) { EXPECT_EQ(p.channelFrame(0)->cbOUTresolution->count(), 0); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -231,7 +231,8 @@ TEST_F(D71Panel, RecordFieldsChangedOnTheWay)
         std::function<void(TfmD71Ch &)> edit;
         QByteArray written;
     } cases[] = {
-        {"resolution no item has", 8, QByteArray::fromHex("07000000"), nullptr, QByteArray::fromHex("00000000")},
+        {"resolution no item has goes back as read", 8, QByteArray::fromHex("07000000"), nullptr,
+         QByteArray::fromHex("07000000")},
         {"YPbPr with 576I shows 1080I", 0, QByteArray::fromHex("0200000000000000 02000000"), nullptr,
          QByteArray::fromHex("0200000000000000 00000000")},
         {"hue 0x80 is -128", 47, QByteArray::fromHex("80"), nullptr, QByteArray::fromHex("80")},

@@ -173,7 +173,8 @@ TEST_F(D73Panel, RecordFieldsChangedOnTheWay)
         {"output value 5 shows off", 108, QByteArray::fromHex("05000000"), nullptr, QByteArray::fromHex("01000000")},
         {"output switched off", 108, QByteArray::fromHex("00000000"),
          [](TfmD73Ch &c) { c.chkIp_out_enable->setChecked(false); }, QByteArray::fromHex("01000000")},
-        {"resolution no item has", 8, QByteArray::fromHex("09000000"), nullptr, QByteArray::fromHex("00000000")},
+        {"resolution no item has goes back as read", 8, QByteArray::fromHex("09000000"), nullptr,
+         QByteArray::fromHex("09000000")},
         {"program number typed in hex", 16, QByteArray::fromHex("0001"),
          [](TfmD73Ch &c) { c.edtProgram_number->setText(QStringLiteral("ffff")); }, QByteArray::fromHex("ffff")},
         {"sampling frequency 44.1", 32, QByteArray::fromHex("01000000"), nullptr, QByteArray::fromHex("01000000")},
@@ -192,6 +193,30 @@ TEST_F(D73Panel, RecordFieldsChangedOnTheWay)
         QByteArray expected = block;
         expected.replace(c.at, c.written.size(), c.written);
         EXPECT_EQ(Hex(device.requests().at(4)), Hex(d73Cmd(0x02) + expected));
+    }
+}
+
+// The ASI output, read apart: a value no row holds shows no row and goes back as read; a row the
+// operator picks goes as its value.
+TEST_F(D73Panel, AnAsiOutputNoRowHoldsGoesBackAsRead)
+{
+    const struct {
+        int read;
+        int pick; // row index, -1 none
+        const char *shown;
+        int written;
+    } cases[] = {{9, -1, "", 9}, {0, -1, "", 0}, {-1, -1, "", 0xFF}, {3, -1, "3", 3}, {9, 0, "", 1}, {2, 3, "2", 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.read);
+        device.clearScript();
+        scriptUnit(device, d73Block(), d73Net(), c.read, 1, QByteArray::fromHex("f9ffffff"));
+        pressGet();
+        EXPECT_EQ(panel->cbAsiNumber->currentText(), QLatin1String(c.shown));
+        if (c.pick >= 0)
+            panel->cbAsiNumber->setCurrentIndex(c.pick);
+        pressSet();
+        ASSERT_TRUE(device.waitForRequests(5));
+        EXPECT_EQ(Hex(device.requests().at(1)), Hex(d73Cmd(0x05) + char(c.written)));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "support/fake_device.h"
 #include "support/test_env.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -106,7 +107,7 @@ TEST_F(D75Panel, GetShowsEveryField)
         {"edtPMTPID", "1FFF"},       {"cbPowSet", "3"},             {"edtStreng", "75"},
         {"edtQuality", "258"},       {"cbbandRateCtrl", "2048Kbps"}, {"edtrx_frames", "100000"},
         {"edttx_frames", "7"},       {"edtrx_octets", "4294967295"}, {"edttx_error_octets", "5"},
-        {"cbTxRefch", "30"},         {"edtTxRefdata", "123456"},    {"cbRxRefch", "24"},
+        {"cbTxRefch", "30"},         {"edtTxRefdata", "123456"},    {"cbRxRefch", ""}, // 0x99: no row
         {"edtRxRefdata", "470000"},
     };
     for (const auto &[name, value] : shown)
@@ -131,7 +132,6 @@ TEST_F(D75Panel, SetWritesTheEditsOverTheLastReadBlock)
     Put32(afterGet, 0, 0xABC);
     Put32(afterGet, 16, 0xC0A80102);
     Put32(afterGet, 24, 0);
-    Put32(afterGet, 76, 0x24); // the unknown channel showed the first row
     // Before any Get the bytes no edit shows are not known: Set says so and sends nothing.
     {
         MessageBoxRecorder refused;
@@ -194,6 +194,9 @@ TEST_F(D75Panel, SaveCfgAndLoadCfgKeepTheSettings)
     EXPECT_EQ(ini.value(QStringLiteral("Params/pid")).toString(), QStringLiteral("1FFF"));
     EXPECT_EQ(ini.value(QStringLiteral("Params/ipaddr")).toString(), QStringLiteral("192.168.1.2"));
 
+    // The reference channel no row holds is saved as read, not as a row's value, and loads back.
+    EXPECT_EQ(ini.value(QStringLiteral("Params/refch1")).toString(), QStringLiteral("153"));
+
     panel.edtPMTPID->setText(QStringLiteral("5"));
     panel.cbPowSet->setCurrentIndex(7);
     panel.pnlipaddr->SetIP(0);
@@ -201,7 +204,27 @@ TEST_F(D75Panel, SaveCfgAndLoadCfgKeepTheSettings)
     EXPECT_EQ(panel.edtPMTPID->text(), QStringLiteral("1FFF"));
     EXPECT_EQ(panel.cbPowSet->currentText(), QStringLiteral("3"));
     EXPECT_EQ(panel.pnlipaddr->GetIP(), 0xC0A80102u);
+    EXPECT_EQ(panel.cbRxRefch->currentIndex(), -1);
+    EXPECT_EQ(panel.params()->kept().mid(76, 4).toHex(), QByteArray("99000000"));
     EXPECT_EQ(device.requestCount(), 0u); // the operator sends with Set
+}
+
+// A choice value no row holds loads only when it is the value the panel read: another one is refused.
+TEST_F(D75Panel, LoadCfgRefusesAChoiceValueNeitherListedNorRead)
+{
+    MessageBoxRecorder boxes;
+    Get();
+    QFile::remove(file);
+    QTest::mouseClick(panel.btnSaveCfg, Qt::LeftButton);
+    {
+        QSettings ini(file, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Params/pid"), QStringLiteral("100"));
+        ini.setValue(QStringLiteral("Params/refch1"), QStringLiteral("152"));
+    }
+    QTest::mouseClick(panel.btnLoadCfg, Qt::LeftButton);
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("refch1"))) << boxes.lastText().toStdString();
+    EXPECT_EQ(panel.edtPMTPID->text(), QStringLiteral("1FFF"));
 }
 
 // A refused file and a cancelled dialog leave the controls as they were.

@@ -647,3 +647,64 @@ TEST_F(D76Panel, BissSelectionAfterRebindingSendsOnlyTheBoundUnitsPositions)
         panel->SetDevice(device.ip(), device.port());
     }
 }
+
+// A MODCOD or an SFN input mode no row holds shows no row and goes back as read; a row the operator
+// picks goes as its value.
+TEST_F(D76Panel, AModcodOrInputModeNoRowHoldsGoesBackAsRead)
+{
+    auto *modcods = panel->findChild<QComboBox *>(QStringLiteral("cbModuCodeSel"));
+    auto *modes = panel->findChild<QComboBox *>(QStringLiteral("cbChInputMode"));
+    const struct {
+        const char *name;
+        std::uint8_t read;
+        const char *pick; // the row the operator picks, nullptr none
+        const char *shown;
+        std::uint8_t sent;
+    } modcodCases[] = {
+        {"8PSK MODCOD 0x33", 0x33, nullptr, "", 0x33},
+        {"a QPSK MODCOD under 8PSK", 5, nullptr, "", 5},
+        {"3/5 shows and goes back", 12, nullptr, "3/5", 12},
+        {"the operator picks over 0x33", 0x33, "5/6", "5/6", 15},
+    };
+    for (const auto &c : modcodCases) {
+        SCOPED_TRACE(c.name);
+        QByteArray block = d76DeviceBlock();
+        block[6] = char(c.read);
+        device.clearScript();
+        answerAll(3, block);
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        if (c.pick)
+            modcods->setCurrentIndex(modcods->findText(QLatin1String(c.pick)));
+        EXPECT_EQ(modcods->currentText(), QLatin1String(c.shown));
+        device.clearScript(); // Set's re-read must not show the device block again
+        device.reply(kD76Set, kD76Set);
+        device.reply(kD76IpSet, kD76IpSet);
+        device.clearRequests();
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        ASSERT_EQ(requestsStartingWith(kD76Set).size(), 1u);
+        QByteArray expected = block;
+        expected[6] = char(c.sent);
+        EXPECT_EQ(Hex(requestsStartingWith(kD76Set)[0]), Hex(kD76Set + expected));
+    }
+
+    const struct {
+        std::uint8_t read;
+        int pick; // row index, -1 none
+        const char *shown;
+        std::uint8_t sent;
+    } modeCases[] = {{7, -1, "", 7}, {1, -1, "SFN", 1}, {7, 0, "Normal", 0}};
+    for (const auto &c : modeCases) {
+        SCOPED_TRACE(int(c.read));
+        device.clearScript();
+        device.echoWith(kD76SfnGet, QByteArray::fromHex("03aabb") + char(c.read));
+        device.reply(kD76SfnSet, kD76SfnSet);
+        QTest::mouseClick(panel->btnFsnGet, Qt::LeftButton);
+        if (c.pick >= 0)
+            modes->setCurrentIndex(c.pick);
+        EXPECT_EQ(modes->currentText(), QLatin1String(c.shown));
+        device.clearRequests();
+        QTest::mouseClick(panel->btnFsnSet, Qt::LeftButton);
+        ASSERT_EQ(requestsStartingWith(kD76SfnSet).size(), 1u);
+        EXPECT_EQ(Hex(requestsStartingWith(kD76SfnSet)[0]), Hex(kD76SfnSet + QByteArray::fromHex("03aabb") + char(c.sent)));
+    }
+}

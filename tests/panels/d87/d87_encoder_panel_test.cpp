@@ -173,29 +173,75 @@ TEST_F(D87Panel, ActivatingAnOnlineNodeReadsTheDevice)
     EXPECT_EQ(panel->channelFrame(3)->edtprogram_name->text(), QStringLiteral("Ch4x"));
 }
 
-// The 0x87 layout's audio format is 16 bits wide: values no item has select "MPEG2", an empty
-// choice goes as 0xFFFF.
+// The 0x87 layout's audio format is 16 bits wide: a value no row holds shows no row and goes back
+// as read (all 16 bits); a row the operator picks goes as its value.
 TEST_F(D87Panel, TheSixteenBitAudioFormat)
 {
     struct Case {
         int stored;
-        bool clear;
+        int pick; // row index the operator picks, -1 none, -2 the list emptied by code
+        const char *shown;
         int written;
     };
-    for (const Case &c : {Case{3, false, 0}, Case{0xFFFF, false, 0}, Case{1, true, 0xFFFF}}) {
+    for (const Case &c : {Case{3, -1, "", 3}, Case{0xFFFF, -1, "", 0xFFFF}, Case{0x0100, -1, "", 0x0100},
+                          Case{1, -2, "AAC", 1}, Case{1, 2, "AAC", 2}, Case{3, 0, "", 0}}) {
         SCOPED_TRACE(c.stored);
         QByteArray block = D87Block();
         D87Put(block, 104 + 16, c.stored, 2);
         Get(block);
-        if (c.clear)
-            panel->channelFrame(1)->cbAudio_format->setCurrentIndex(-1);
-        else
-            EXPECT_EQ(panel->channelFrame(1)->cbAudio_format->currentText(), QStringLiteral("MPEG2"));
+        QComboBox *format = panel->channelFrame(1)->cbAudio_format;
+        EXPECT_EQ(format->currentText(), QLatin1String(c.shown));
+        if (c.pick == -2)
+            format->setCurrentIndex(-1);
+        else if (c.pick >= 0)
+            format->setCurrentIndex(c.pick);
         const std::vector<QByteArray> sent = Set();
         ASSERT_EQ(sent.size(), 3u);
         QByteArray expected = block;
         D87Put(expected, 104 + 16, c.written, 2);
         EXPECT_TRUE(SameBytes(sent[2], D87Cmd(0x02) + expected));
+    }
+}
+
+// The H.264 profile and level, kept in their own block: a value no row holds shows no row and goes
+// back as read; a row the operator picks goes as its value, the other channels as read.
+TEST_F(D87Panel, ProfileAndLevelNoRowHoldsGoBackAsRead)
+{
+    struct Case {
+        const char *name;
+        int profile, level;     // channel 3's pair as read
+        int pickProfile, pickLevel; // rows the operator picks, -1 none
+        const char *shownProfile, *shownLevel;
+        int sentProfile, sentLevel;
+    };
+    const Case cases[] = {
+        {"both values no row holds", 7, 0x40, -1, -1, "", "", 7, 0x40},
+        {"-1 for both", -1, -1, -1, -1, "", "", -1, -1},
+        {"the profile alone unknown", 9, 3, -1, -1, "", "2.1", 9, 3},
+        {"rows held, nothing edited", 2, 8, -1, -1, "MAIN", "4.0", 2, 8},
+        {"the operator picks over an unknown pair", 7, 0x40, 1, 0, "", "", 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray profiles = kD87Profiles;
+        D87Put(profiles, 16, c.profile, 4);
+        D87Put(profiles, 20, c.level, 4);
+        ScriptUnit(device, D87Block(), 9, profiles);
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        device.clearScript();
+        TfmD87Ch *third = panel->channelFrame(2);
+        EXPECT_EQ(third->cbH264_profile->currentText(), QLatin1String(c.shownProfile));
+        EXPECT_EQ(third->cbH264_level->currentText(), QLatin1String(c.shownLevel));
+        if (c.pickProfile >= 0)
+            third->cbH264_profile->setCurrentIndex(c.pickProfile);
+        if (c.pickLevel >= 0)
+            third->cbH264_level->setCurrentIndex(c.pickLevel);
+        const std::vector<QByteArray> sent = Set();
+        ASSERT_EQ(sent.size(), 3u);
+        QByteArray expected = kD87Profiles;
+        D87Put(expected, 16, c.sentProfile, 4);
+        D87Put(expected, 20, c.sentLevel, 4);
+        EXPECT_TRUE(SameBytes(sent[0], D87Cmd(0x61) + expected));
     }
 }
 

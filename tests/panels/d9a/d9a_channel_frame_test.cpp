@@ -39,7 +39,7 @@ TEST(D9AChannelFrame, ShowsAndCollectsTheRecordWithItsTablesAndBars)
     TD99Params frame(kD9AChannelLayout);
     const QByteArray record = D9AFrameRecord();
     frame.ShowRecord(record);
-    EXPECT_EQ(D9AFrameControl<QComboBox>(frame, "cbSRC_TV_STANDARD")->currentText(), QStringLiteral("PAL-BGHID"));
+    EXPECT_EQ(D9AFrameControl<QComboBox>(frame, "cbSRC_TV_STANDARD")->currentIndex(), -1); // 9: no row holds it
     EXPECT_EQ(D9AFrameControl<QComboBox>(frame, "rgAUDIO_BITRATE")->currentText(), QStringLiteral("32Kbps"));
     EXPECT_EQ(frame.scbAudio_gain->GetPosition(), -20);
     EXPECT_EQ(D9AFrameControl<QLineEdit>(frame, "edtPmt_pid")->text(), QStringLiteral("100"));
@@ -47,7 +47,7 @@ TEST(D9AChannelFrame, ShowsAndCollectsTheRecordWithItsTablesAndBars)
 
     D9AFrameControl<QComboBox>(frame, "rgAUDIO_BITRATE")->setCurrentText(QStringLiteral("64Kbps"));
     const QByteArray collected = frame.CollectRecord(record);
-    EXPECT_EQ(collected[0], 0);                 // the unknown standard goes back as the first item
+    EXPECT_EQ(collected[0], 9);                 // the unknown standard goes back as read
     EXPECT_EQ(collected[52], 0);                // 64 kbit/s
     EXPECT_EQ(collected.mid(60, 4), QByteArray("\xEC\xFF\xFF\xFF", 4)); // -20
     EXPECT_EQ(collected.mid(24, 28), record.mid(24, 28));

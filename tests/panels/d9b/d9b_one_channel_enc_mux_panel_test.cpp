@@ -136,20 +136,20 @@ TEST_F(TfmD9BTest, GetThenSetSendsThe168ByteBlockBackByteForByte)
 TEST_F(TfmD9BTest, ValuesNoItemHasAndEmptySelectionsAndBadFields)
 {
     QByteArray block = d9bBlock();
-    block[158] = 3; // no item: shows the first, "MPTS"
+    block[158] = 3; // no row holds it: shows no row, goes back as read
     device.reply(kD9BRead, kD9BRead + block);
     device.reply(kD9BWrite, kD9BWrite);
     panel->btnGet->click();
-    EXPECT_EQ(general("cbAsi_out_channel"), QStringLiteral("MPTS"));
+    EXPECT_EQ(general("cbAsi_out_channel"), QString());
     QByteArray sent = setBlock();
     ASSERT_EQ(sent.size(), kD9BBlockSize);
-    EXPECT_EQ(sent[158], 0);
+    EXPECT_EQ(sent[158], 3);
 
-    // An empty choice goes out as 255.
+    // A choice emptied by code after a read goes out as read, never as 255.
     qobject_cast<QComboBox *>(frameControl("cbAudio_output_select"))->setCurrentIndex(-1);
     sent = setBlock();
     ASSERT_EQ(sent.size(), kD9BBlockSize);
-    EXPECT_EQ(std::uint8_t(sent[121]), 255);
+    EXPECT_EQ(std::uint8_t(sent[121]), 2);
 
     // Hexadecimal edits with and without leading zeros; a PID past 13 bits and a program number
     // past 16 bits are refused and nothing is sent.
