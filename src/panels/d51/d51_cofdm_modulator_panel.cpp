@@ -215,8 +215,17 @@ void TfmD51::UpdateModeControls()
     cbInput_Sel->setEnabled(true);
     lblInput_Sel->setEnabled(true);
 
+    // The state picked, or for a list showing no row the state read: a state that is neither MFN
+    // nor SFN greys nothing.
     auto *running = qobject_cast<QComboBox *>(m_params->binder().control(u"cbRunning_State"));
-    const qint64 state = running ? SelectedObject(running, panels::kD51Mfn) : panels::kD51Mfn;
+    const QByteArray read = m_params->readBlock();
+    const int runningRow = d51RowIndex("cbRunning_State");
+    const qint64 stateRead =
+        runningRow >= 0 && read.size() == kD51Layout.size
+            ? ReadFieldValue(std::span(reinterpret_cast<const std::uint8_t *>(read.constData()), std::size_t(read.size())),
+                             kD51Layout.rows[std::size_t(runningRow)])
+            : panels::kD51Mfn;
+    const qint64 state = running ? SelectedObject(running, stateRead) : panels::kD51Mfn;
     if (state == panels::kD51Mfn) {
         for (const char *control : kD51SfnOnly)
             setRowEnabled(control, false);

@@ -163,7 +163,10 @@ TfmD5B::TfmD5B(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
         fmDvbc1->SetParams(input);
     };
     m_params->afterCollect = [this](QByteArray &block) {
-        block[kD5BConstellationOffset] = char(SelectedObject(cbConstellation, 255));
+        // A constellation no row of the standard's list holds shows no row and goes back as read.
+        const QByteArray read = m_params->readBlock();
+        const int asRead = read.size() > kD5BConstellationOffset ? quint8(read[kD5BConstellationOffset]) : 255;
+        block[kD5BConstellationOffset] = char(SelectedObject(cbConstellation, asRead));
         TTunerInputParams input;
         input.frequency = d5bWord(block, kD5BDvbcFrequencyOffset);
         input.symbolRate = d5bWord(block, kD5BDvbcSymbolRateOffset);
@@ -208,6 +211,7 @@ TfmD5B::TfmD5B(QWidget *owner) : TfmDev(owner), m_pollBusy(std::make_shared<bool
     // Another unit bound: the list shows its start (the mode a panel shows before any read), not the
     // mode of the unit read before.
     m_tableInsert = new TKeptItem(this, QStringLiteral("table-insert mode"), [this] {
+        m_tableInsertRead = 255;
         {
             const QSignalBlocker quiet(cbTableInsert);
             cbTableInsert->setCurrentIndex(cbTableInsert->count() > 0 ? 0 : -1);
@@ -471,7 +475,9 @@ void TfmD5B::onGet()
     const QByteArray request("\x47\x5B\x0D", 3);
     const QByteArray reply = d5bAsk(ip, port, request, request, 1025, 500);
     if (reply.size() > 3) {
-        SelectByObject(cbTableInsert, quint8(reply[3]));
+        // A mode no row holds shows no row and goes back as read.
+        m_tableInsertRead = quint8(reply[3]);
+        SelectByObject(cbTableInsert, m_tableInsertRead);
         applyTableInsertRule();
         m_tableInsert->Filled({ip, port, {}});
     } else {
@@ -491,7 +497,7 @@ void TfmD5B::onSet()
             },
             this))
         return;
-    const int tableInsert = int(SelectedObject(cbTableInsert, 255));
+    const int tableInsert = int(SelectedObject(cbTableInsert, m_tableInsertRead));
     QByteArray insertRequest("\x47\x5B\x0E\x00", 4);
     insertRequest[3] = char(tableInsert);
     // The mode, then the block once the mode was echoed; the block is kept as the unit's once it went.

@@ -110,6 +110,7 @@ private:
     TKeptItem *m_clock = nullptr;
     // The table-insert mode, as Get read it from the bound unit.
     TKeptItem *m_tableInsert = nullptr;
+    int m_tableInsertRead = 255; // the mode m_tableInsert read (cleared with it)
     // The NIT composed on its page for the bound unit.
     bool m_showingClock = false; // the panel, not the operator, is changing the pickers
     std::shared_ptr<bool> m_pollBusy;

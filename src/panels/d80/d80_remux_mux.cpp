@@ -339,9 +339,9 @@ void TfmD80::btnModifPrgClick()
     panels::TD80PrgModify block;
     const bool converted = GuardConversion(
         [&] {
-            const int chosen = dialog->cbAsi_out_sel->currentIndex();
-            block.outputTs = std::uint8_t(chosen >= 0 ? dialog->cbAsi_out_sel->itemData(chosen).toInt()
-                                                      : panels::kD80NoOutputChoice);
+            // The row picked; a list showing no row (an output the record holds that no row is)
+            // sends the record's output back as read.
+            block.outputTs = std::uint8_t(SelectedObject(dialog->cbAsi_out_sel, record.outputTs));
             block.pcrPid = std::uint32_t(D80DialogHex(dialog->edtPcr_Pid->text(), kD80HighestPid, QStringLiteral("PCR PID")));
             block.pmtPid = std::uint32_t(D80DialogHex(dialog->edtPmtPid->text(), kD80HighestPid, QStringLiteral("PMT PID")));
             block.programNumber =

@@ -129,6 +129,16 @@ QPixmap d88SlotPicture(bool inUse)
     return picture;
 }
 
+// The value a declared row holds in a block (-1 for a block of another size).
+std::int64_t d88RowValue(const QByteArray &block, const char *control)
+{
+    const TFieldRow *row = FindRow(kD88ParamLayout, QString::fromLatin1(control));
+    if (!row || block.size() != kD88ParamLayout.size)
+        return -1;
+    return ReadFieldValue(std::span(reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size())),
+                          *row);
+}
+
 // The start lists: the first rows.
 void d88Restart(QComboBox *combo, TextValueTable rows)
 {
@@ -548,7 +558,8 @@ void TfmD88::onGet()
     SelectByObject(cbsrrc, m_mode);
     m_variantListsDue = true;
     UpdateVariant();
-    // The J.83 row of the mode byte: 0 and 3 annex B, 1 annex C, 2 annex A.
+    // The J.83 row of the mode byte: 0 and 3 annex B, 1 annex C, 2 annex A; any other mode shows no
+    // annex (and no roll-off), so a Set with nothing edited sends the mode back as read.
     switch (m_mode) {
     case 0:
     case 3:
@@ -560,8 +571,11 @@ void TfmD88::onGet()
     case 2:
         SelectByObject(cbItu_t_j_83_, 0);
         break;
-    default:
+    default: {
+        const QSignalBlocker quiet(cbItu_t_j_83_);
+        cbItu_t_j_83_->setCurrentIndex(-1);
         break;
+    }
     }
     ShowParams();
 }
@@ -731,6 +745,12 @@ void TfmD88::ShowParams()
     readProgramSelection();
     m_loaded = false;
     m_params->Show();
+    // The declared rows are the first design's lists; the lists a variant or annex put in carry
+    // values of their own (6000 kHz, annex B's 5 and 6): each shows the row of the value read where
+    // its rows as they stand hold it, else no row (and the Set sends the value back as read).
+    for (const char *name : {"cbCons", "cbbandwith", "cbOut_attenuation"})
+        if (auto *list = qobject_cast<QComboBox *>(m_params->binder().control(QString::fromLatin1(name))))
+            SelectByObject(list, int(d88RowValue(kept, name)));
     m_loaded = true;
     ShowFreqPlan();
     ShowFreqLabels();
@@ -783,7 +803,8 @@ void TfmD88::applyVariant(bool featuresOk, int channels, bool variantOk, unsigne
     if (variant <= 3)
         return;
 
-    const qint64 mode = SelectedObject(cbsrrc, -1);
+    // The roll-off picked, or the mode byte read from the bound unit when the list shows no row.
+    const qint64 mode = SelectedObject(cbsrrc, m_modeRead->IsFilledFor(BoundUnit()) ? m_mode : -1);
     lblItu_t_j_83_->show();
     cbItu_t_j_83_->show();
     lblsrrc->hide();
@@ -871,7 +892,8 @@ void TfmD88::ShowFreqLabels()
     const std::optional<std::int64_t> start = TryDecimalToUnits(edtfrequency->text(), 0, FinerDigits::Drop);
     if (!start)
         return;
-    std::int64_t width = SelectedObject(cbbandwith, -1);
+    // The width picked, or the one read while the list shows no row.
+    std::int64_t width = SelectedObject(cbbandwith, d88RowValue(m_params->kept(), "cbbandwith"));
     if (width == 0 || width == 8000)
         width = 8;
     else if (width == 1 || width == 6000)
@@ -922,7 +944,7 @@ void TfmD88::onSet()
                     SelectByObject(cbsrrc, 0);
             }
             out = ReadParams();
-            mode = std::uint8_t(SelectedObject(cbsrrc, 255));
+            mode = std::uint8_t(SelectedObject(cbsrrc, m_mode)); // no row shown: the mode as read
             checks = programChecks();
         },
         this);

@@ -81,11 +81,10 @@ QString D92NameAt(const QByteArray &block, int offset, int chars)
     return DecodeDeviceText(bytes);
 }
 
+// A value no row holds shows no row: the Set then sends the parameters' byte as read.
 void D92SelectByValue(QComboBox *box, int value)
 {
-    const int index = box->findData(value);
-    const QSignalBlocker quiet(box);
-    box->setCurrentIndex(index >= 0 ? index : (box->count() ? 0 : -1));
+    SelectByObject(box, value);
 }
 
 TYesNoShape *D92Shape(QWidget *parent, const QString &name)

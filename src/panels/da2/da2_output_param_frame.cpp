@@ -117,7 +117,7 @@ void TfmOutput_param::Read(QByteArray &record, std::uint8_t &packetMode, const Q
         throw ConversionError(QStringLiteral("%1: %2").arg(QString::fromUtf8(row->caption), error.message()));
     }
     record = collected;
-    packetMode = std::uint8_t(SelectedObject(cbTs_pkt_mode, 0xFF));
+    packetMode = std::uint8_t(SelectedObject(cbTs_pkt_mode, packetMode));
 }
 
 } // namespace orvik

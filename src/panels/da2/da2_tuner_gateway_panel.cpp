@@ -284,7 +284,7 @@ void TfmDA2::onSet()
             for (int c = 0; c < kDA2Channels; ++c) {
                 const auto i = std::size_t(c);
                 QByteArray record(kDA2ChannelStride, '\0');
-                std::uint8_t mode = 0;
+                std::uint8_t mode = m_packetModes[i]; // goes back as read while no row shows
                 outputs[i]->Read(record, mode, DA2ChannelRecord(m_params->kept(), c));
                 TTunerInputParams params;
                 m_inputs[i].Read(m_kinds[i], params);

@@ -457,13 +457,18 @@ void TQamLargeOutputPart::afterShow(const QByteArray &block)
         ApplyVariantLists();
     }
     if (cbItu_t_j_83_) {
-        const int annex = panels::QamAnnexOfRollOff(std::int32_t(qamLargeWord(block, 16)));
-        if (annex >= 0)
-            SelectByObject(cbItu_t_j_83_, annex);
+        // A roll-off of no annex shows no annex (never the one shown before): the Set then maps
+        // nothing and the roll-off goes back as read.
+        SelectByObject(cbItu_t_j_83_, panels::QamAnnexOfRollOff(std::int32_t(qamLargeWord(block, 16))));
         if (m_profile.annexListsOnGet)
             annexChanged();
     }
     m_binding->binder().Show(block);
+    // The declared rows are the DVB-C lists; the J.83 lists the variant put in carry values of
+    // their own (J.83 B 64QAM is 5): each list shows the row of the value read where its rows as they
+    // now stand hold it, else no row (and the Set sends the value back as read).
+    SelectByObject(cbCons, int(qamLargeWord(block, 0)));
+    SelectByObject(cbbandwith, int(qamLargeWord(block, 12)));
     // A gain code that is no row of its table has no text: the edit is left empty (the text it held
     // before is no value of this block) and says so, and a Set that finds it still empty sends the
     // code back as read. Not read, the edits are empty.

@@ -373,7 +373,8 @@ void TfmQamMul::RebuildInputTree()
 
     {
         // The device's pass-through choice; without an answer the list keeps the choice it showed
-        // while that input still exists.
+        // while that input still exists. A choice no row holds (an input past the count) shows no
+        // row: the list never puts "Disable" in place of what the unit said.
         const QSignalBlocker quiet(cbMap_num);
         const QVariant shown = cbMap_num->currentData();
         cbMap_num->clear();
@@ -382,7 +383,7 @@ void TfmQamMul::RebuildInputTree()
             cbMap_num->addItem(QStringLiteral("IP%1").arg(i), i);
         const auto choice = panels::ReadD4FSetting(panels::D4FSetting::PassInput, ip(), port(), m_card, m_outCh);
         const int index = choice ? cbMap_num->findData(int(*choice)) : (shown.isValid() ? cbMap_num->findData(shown) : 0);
-        cbMap_num->setCurrentIndex(std::max(0, index));
+        cbMap_num->setCurrentIndex(index);
         m_passInputShown = cbMap_num->currentIndex();
         m_passInputFrom->Filled(outChUnit());
     }

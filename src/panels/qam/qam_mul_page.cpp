@@ -210,6 +210,7 @@ TfmQamMul::TfmQamMul(QWidget *parent, const TQamMulProfile &profile) : QFrame(pa
         m_parseTimeoutMs = 60000;
     });
     m_bindingFrom = new TKeptItem(this, QStringLiteral("source binding"), [this] {
+        m_bindingRead = {};
         for (QComboBox *box : cbChSel)
             if (box)
                 box->setCurrentIndex(0);

@@ -329,6 +329,9 @@ private:
     TKeptItem *m_pidMapFrom = nullptr;
     TKeptItem *m_outModeFrom = nullptr;
     TKeptItem *m_bindingFrom = nullptr;
+    // The source binding as m_bindingFrom read it (cleared with it): a box showing no row, for a
+    // source no item carries, goes back as read.
+    std::array<int, 3> m_bindingRead{};
     TKeptItem *m_passFrom = new TKeptItem(this, QStringLiteral("transparent transport pass list"));
     // 0x4F: the BAT flag, the output settings of the Parameters tab and the input selection list.
     TKeptItem *m_batFrom = new TKeptItem(this, QStringLiteral("BAT channel flag"));

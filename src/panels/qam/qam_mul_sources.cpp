@@ -116,10 +116,10 @@ void TfmQamMul::TreeView1CustomDraw()
     }
 }
 
+// The source a box shows: its item's, or for a box showing no row the source read for it.
 int TfmQamMul::boxValue(int row) const
 {
-    const QComboBox *box = cbChSel[size_t(row)];
-    return box->currentIndex() < 0 ? -1 : box->currentData().toInt();
+    return int(SelectedObject(cbChSel[size_t(row)], m_bindingRead[size_t(row)]));
 }
 
 int TfmQamMul::InputRowOf(const QTreeWidgetItem *node) const
@@ -167,7 +167,8 @@ void TfmQamMul::cbChSelChange(int row)
     const int source = boxValue(row);
     const int remembered = std::max(0, qamMulSourceAbsoluteIndex(TreeView1, TreeView1->currentItem()));
     qDeleteAll(rowNode->takeChildren());
-    if (source != 0) {
+    // A source above the last channel (read, shown as no row) is no source: the row stays empty.
+    if (source > 0 && source <= kQamMulLastSource) {
         const panels::TMuxExchange &x = m_profile.exchange;
         const int count = panels::MuxGetInPrgCount(x, ip(), port(), m_card, source);
         for (int i = 0; i < count; ++i) {
@@ -257,12 +258,14 @@ void TfmQamMul::parseFocusedSource()
     }
 }
 
-// The device's binding into the boxes (a failed read leaves them); no row is reloaded.
+// The device's binding into the boxes (a failed read leaves them); no row is reloaded. A source no
+// item carries shows no row and goes back as read.
 void TfmQamMul::showBinding()
 {
     const auto sources = QuerySourceBinding();
     if (!sources)
         return;
+    m_bindingRead = *sources;
     for (int row = 0; row < 3; ++row)
         SelectByObject(cbChSel[size_t(row)], (*sources)[size_t(row)]);
     m_bindingFrom->Filled(outChUnit());

@@ -66,16 +66,16 @@ TEST_F(DvbtPanelTest, GetShowsTheBlockAndSetSendsItBackWithReservedBytesZero)
     } expectedTexts[] = {
         {"edtIF_freq", "36125"}, {"edtFreq", "474000"}, {"edtIf_electrical_level", "12"}, {"chkModu_On", "1"},
         {"chkSpec_Inv", "0"}, {"cbDVB_T_GI", "1/8"}, {"cbDVB_T_Cons", "64QAM"}, {"cbTrans_BW", "7M"},
-        {"cbTrans_mode", "2k"}, {"cbHP_Rate", "5/6"}, {"cbLP_Rate", "7/8"}, {"cbDVB_T_Alpha", "Alpha1"},
+        {"cbTrans_mode", ""}, {"cbHP_Rate", "5/6"}, {"cbLP_Rate", "7/8"}, {"cbDVB_T_Alpha", "Alpha1"},
         {"edtRf", "2.5"}, {"cbRunning_State", "MFN"}, {"chkInsertNIT", "1"}, {"chkDpd_Enable", "1"},
         {"chkDpd_NonLinear", "0"},
     };
     for (const auto &c : expectedTexts)
         EXPECT_EQ(shown(c.control), QLatin1String(c.text)) << c.control;
 
-    // The block is built afresh: the FFT goes out as "2k" shows it, the reserved bytes as 0.
+    // The block is built afresh: the FFT, which no row holds (the list shows none), goes out as read,
+    // the reserved bytes as 0.
     QByteArray expected = DvbtGoldenBlock();
-    expected[17] = 0;
     for (int i : {24, 25, 26, 29, 30, 31})
         expected[i] = 0;
     EXPECT_EQ(Hex(pressSet()), Hex(expected));

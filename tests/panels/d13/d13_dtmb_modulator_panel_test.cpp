@@ -54,7 +54,7 @@ TEST_F(DtmbPanelTest, GetShowsTheKeptBlockAndSetSendsTheUnshownByteAsRead)
     } expectedTexts[] = {
         {"cbRunning_State", "MFN"}, {"cbMod_State", "6"}, {"cbTime_Inter_Depth", "240"}, {"cbDMB_TH_GI", "3"},
         {"cbTrans_mode", "3780"}, {"edtFreq", "474"}, {"edtIF_freq", "36"}, {"edtRf", "3.5"},
-        {"edtIf_electrical_level", "15"}, {"chkSpec_Inv", "1"}, {"chkModu_On", "0"}, {"cbInput_Sel", "SPI"},
+        {"edtIf_electrical_level", "15"}, {"chkSpec_Inv", "1"}, {"chkModu_On", "0"}, {"cbInput_Sel", ""},
         {"chkInsertNIT", "1"},
     };
     for (const auto &c : expectedTexts)
@@ -63,8 +63,7 @@ TEST_F(DtmbPanelTest, GetShowsTheKeptBlockAndSetSendsTheUnshownByteAsRead)
     enter("cbTime_Inter_Depth", "720");
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
     QByteArray expected = DtmbGoldenBlock();
-    expected[3] = 1;   // "720"
-    expected[21] = 1;  // "SPI", the list's one row
+    expected[3] = 1; // "720"; the input (no row shown) goes back as read
     EXPECT_EQ(Hex(lastSetBlock()), Hex(expected));
 }
 
@@ -122,8 +121,7 @@ TEST_F(DtmbPanelTest, EveryRecommendedSetIsWrittenOverAFreshRead)
         expected[2] = char(c.modulation);
         expected[3] = char(c.interleave);
         expected[4] = char(c.guard);
-        expected[5] = char(c.carrier);
-        expected[21] = 1;
+        expected[5] = char(c.carrier); // the input, shown as no row, goes back as read
         EXPECT_EQ(Hex(lastSetBlock()), Hex(expected));
         EXPECT_EQ(shown("cbTrans_mode"), QLatin1String(c.carrierShown));
         EXPECT_EQ(shown("edtFreq"), QStringLiteral("474"));

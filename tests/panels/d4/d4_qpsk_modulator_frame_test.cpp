@@ -172,11 +172,12 @@ TEST_F(QpskFrame, SetConvertsTypedValuesExactlyAndRefusesWhatDoesNotFit)
 TEST_F(QpskFrame, ListValuesAndIndicesBeyondTheLists)
 {
     QByteArray block = kQpskDeviceBlock;
-    block[15] = 35; // no such level: the first item
-    block[13] = 5;  // no such code rate
+    block[15] = 35; // no such level: no row
+    block[13] = 5;  // no such code rate: no row
     get(block);
-    EXPECT_EQ(frame.cbRf->currentText(), QStringLiteral("0.0"));
+    EXPECT_EQ(frame.cbRf->currentIndex(), -1);
     EXPECT_EQ(frame.cbFreq_Convolute->currentIndex(), -1);
+    // A list without a row is to be filled in before a Set: nothing is sent.
     EXPECT_TRUE(set(1000).isEmpty());
     EXPECT_EQ(boxes.lastText(), QStringLiteral("Please complete fill in"));
 

@@ -103,13 +103,22 @@ TEST_F(D51PanelTest, GetShowsTheGoldenBlockAndSetSendsItBackByteForByte)
     EXPECT_EQ(requestsStartingWith(kD51Get).size(), 1u);
 }
 
-TEST_F(D51PanelTest, ValuesOutsideAListSelectItsFirstRow)
+// A value no row holds shows no row and a Set with nothing edited sends it back as read; a running
+// state that is neither MFN nor SFN greys neither mode's rows.
+TEST_F(D51PanelTest, ValuesOutsideAListShowNoRowAndGoBackAsRead)
 {
-    get(QByteArray::fromHex("00 09 09 09 09 09 09 09 00 00 00 09 00 0000 00 00 09 0000"
-                            "00000000 0000 0000 00000000 00000000 00000000"));
-    for (const char *name : {"cbDVB_T_Cons", "cbDVB_T_GI", "cbDVB_T_Alpha", "cbTrans_BW", "cbHP_Rate", "cbLP_Rate",
-                             "cbTrans_mode", "cbTS_InputPort", "cbEXT_CLk_SEL"})
-        EXPECT_EQ(qobject_cast<QComboBox *>(control(name))->currentIndex(), 0) << name;
+    for (const char *state : {"00", "09"}) {
+        SCOPED_TRACE(state);
+        const QByteArray block = QByteArray::fromHex(QByteArray(state) + "09 09 09 09 09 09 09 00 00 00 09 00 0000 00 00 09 0000"
+                                                                         "00000000 0000 0000 00000000 00000000 00000000");
+        get(block);
+        for (const char *name : {"cbDVB_T_Cons", "cbDVB_T_GI", "cbDVB_T_Alpha", "cbTrans_BW", "cbHP_Rate", "cbLP_Rate",
+                                 "cbTrans_mode", "cbTS_InputPort", "cbEXT_CLk_SEL"})
+            EXPECT_EQ(qobject_cast<QComboBox *>(control(name))->currentIndex(), -1) << name;
+        EXPECT_EQ(control("edtMaxDelayOffset")->isEnabled(), block[0] != 0); // an SFN-only row
+        EXPECT_TRUE(control("cbDVB_T_Cons")->isEnabled());                   // an MFN-only row
+        EXPECT_EQ(Hex(pressSet()), Hex(block));
+    }
 }
 
 // The typed values travel exactly; finer digits are dropped; the attenuations are repaired to

@@ -148,6 +148,35 @@ TEST_F(D5BPanel, SetRefusesATableInsertModeNotReadFromTheBoundUnit)
     EXPECT_TRUE(boxes.lastText().endsWith(QLatin1String("Not read: table-insert mode."))) << boxes.lastText().toStdString();
 }
 
+// A constellation or table-insert mode no row holds shows no row, and a Set with nothing edited
+// sends each back as read; the operator's pick goes out in its place.
+TEST_F(D5BPanel, ValuesNoRowHoldsShowNoRowAndGoBackAsRead)
+{
+    QByteArray block = d5bDeviceBlock();
+    block[13] = char(0x09); // J.83B has two constellations
+    device.echoWith(kD5BGet, block);
+    device.echoWith(kD5BInsertGet, QByteArray(1, '\x07'));
+    device.reply(kD5BSet, kD5BSet);
+    device.reply(kD5BInsertSet, kD5BInsertSet);
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    EXPECT_EQ(panel->cbConstellation->currentIndex(), -1);
+    EXPECT_EQ(panel->findChild<QComboBox *>(QStringLiteral("cbTableInsert"))->currentIndex(), -1);
+
+    device.clearRequests();
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    ASSERT_EQ(device.requests().size(), 2u);
+    EXPECT_EQ(Hex(device.requests()[0]), Hex(kD5BInsertSet + QByteArray(1, '\x07')));
+    EXPECT_TRUE(SameBytes(device.requests()[1], kD5BSet + block));
+
+    enter("cbConstellation", "64QAM");
+    enter("cbTableInsert", "NIT/BAT/SDTAuto");
+    device.clearRequests();
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    ASSERT_EQ(device.requests().size(), 2u);
+    EXPECT_EQ(Hex(device.requests()[0]), Hex(kD5BInsertSet + QByteArray(1, '\1')));
+    EXPECT_EQ(quint8(device.requests()[1][3 + 13]), 0u); // 64QAM
+}
+
 TEST_F(D5BPanel, StandardChoosesTheConstellationsAndJ83BTheSymbolRate)
 {
     QByteArray block = d5bDeviceBlock();

@@ -252,6 +252,33 @@ TEST_F(D80MuxTest, ModifySendsTheEditedBlockOrRefusesATooLongName)
     EXPECT_EQ(boxes.count(), 1);
 }
 
+// An output the program record holds that no row of the dialog is shows no row, and a Modify with
+// the list untouched sends it back as read; a row picked goes out in its place.
+TEST_F(D80MuxTest, ModifySendsAnOutputNoRowHoldsBackAsRead)
+{
+    serveOutput({D80OutputProgram(0x0102, 1, 3, 77, 0x20)});
+    panel->btnRefreshOut->click();
+    const struct {
+        int pick; // -1: untouched
+        int sent;
+    } cases[] = {{-1, 77}, {2, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pick);
+        panel->tvOut1Program->setCurrentItem(outRoot()->child(0));
+        QTimer::singleShot(0, &dialog, [&] {
+            EXPECT_EQ(dialog.cbAsi_out_sel->currentIndex(), -1);
+            if (c.pick >= 0)
+                dialog.cbAsi_out_sel->setCurrentIndex(c.pick);
+            dialog.done(1);
+        });
+        device.clearRequests();
+        panel->btnModifPrg->click();
+        const auto sent = requestsStartingWith(PanelBytes({0x47, 0x80, 0x0D}));
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(quint8(sent[0].at(6 + 336)), c.sent);
+    }
+}
+
 TEST_F(D80MuxTest, ConfigurationReadsShowTheValuesAndParseReadsItFirst)
 {
     // A read without a usable reply changes neither control and leaves Set without effect.

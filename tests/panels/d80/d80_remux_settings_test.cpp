@@ -74,12 +74,10 @@ TEST_F(D80SettingsTest, TsConfigurationShowsTheBlockAndWritesItBackWithItsKeptBy
     EXPECT_EQ(shown("edtEit_val_buf"), QStringLiteral("eng"));
     EXPECT_EQ(shown("chkNit_enable"), QStringLiteral("1"));
 
-    // Unchanged, the block goes back as read; with no ASI output chosen the byte is 255.
+    // Unchanged, the block goes back as read; a list showing no row sends the value read.
     static_cast<QComboBox *>(control("cbAsi_out_sel"))->setCurrentIndex(-1);
     panel->btnTSConfigSet->click();
-    QByteArray expected = block;
-    expected[8] = char(0xFF);
-    EXPECT_EQ(Hex(written(0x04)), Hex(expected));
+    EXPECT_EQ(Hex(written(0x04)), Hex(block));
 
     // Values past their fields are refused with a message and nothing is sent.
     struct Refused { const char *control; QString text; };

@@ -165,7 +165,7 @@ TEST_F(D88Panel, GetShowsTheBlockAndTheInputFramesByKind)
     EXPECT_EQ(shown("edtfrequency"), QStringLiteral("802.5"));
     EXPECT_EQ(shown("edtsymbol_rate"), QStringLiteral("6.875"));
     EXPECT_EQ(shown("cbbandwith"), QStringLiteral("8MHz"));
-    EXPECT_EQ(shown("cbCons"), QStringLiteral("16QAM")); // 9 is no row: the first row shows
+    EXPECT_EQ(panel->cbCons->currentIndex(), -1); // 9 is no row: none shows
     EXPECT_EQ(shown("cbout_gain1"), QStringLiteral("-2"));
     EXPECT_EQ(shown("cbOut_attenuation"), QStringLiteral("-1"));
     EXPECT_EQ(shown("cbsrrc"), QStringLiteral("0.15"));
@@ -293,7 +293,7 @@ TEST_F(D88Panel, PollShowsRatesLampsAndGaugesWithoutTouchingTheBlock)
     EXPECT_EQ(panel->inputFrames(1).dvbs->ggeSignalStrenth->value(), 77);
     EXPECT_EQ(panel->inputFrames(1).dvbc->ggeSignalQuality->value(), 66);
     EXPECT_EQ(panel->block(), D88DeviceBlock());
-    EXPECT_EQ(shown("cbCons"), QStringLiteral("16QAM"));
+    EXPECT_EQ(panel->cbCons->currentIndex(), -1); // the block's 9, not the status's 3
 }
 
 QByteArray D88Programs(std::initializer_list<const char *> names)
@@ -590,14 +590,26 @@ TEST_F(D88Panel, VariantOneListsAndChannelCountTabs)
     EXPECT_EQ(panel->cbOut_attenuation->currentIndex(), 5);
 }
 
+// Variant 4's block: annex B 64QAM (5) in 6000 kHz, values of the annex's lists, not of the first
+// design's.
+QByteArray D88AnnexBBlock()
+{
+    QByteArray block = D88DeviceBlock();
+    d88TestPutLe(block, 4, 6000);
+    block[kD88ConstellationOffset] = char(5);
+    return block;
+}
+
 TEST_F(D88Panel, J83ModeOnVariantFour)
 {
-    get(D88DeviceBlock(), 3, [this] { D88ReportVariant(device, 4, 4); });
+    get(D88AnnexBBlock(), 3, [this] { D88ReportVariant(device, 4, 4); });
     EXPECT_FALSE(panel->cbItu_t_j_83_->isHidden());
     EXPECT_TRUE(panel->cbsrrc->isHidden());
     EXPECT_EQ(panel->cbItu_t_j_83_->currentText(), QStringLiteral("J.83 B"));
     EXPECT_EQ(D88Rows(panel->cbCons), (QStringList{QStringLiteral("64QAM=5"), QStringLiteral("256QAM=6")}));
     EXPECT_EQ(D88Rows(panel->cbbandwith), (QStringList{QStringLiteral("6MHz=6000")}));
+    EXPECT_EQ(shown("cbCons"), QStringLiteral("64QAM")); // the annex's own values show their rows
+    EXPECT_EQ(shown("cbbandwith"), QStringLiteral("6MHz"));
     EXPECT_EQ(panel->cbOut_attenuation->count(), 63);
     EXPECT_EQ(shown("edtsymbol_rate"), QStringLiteral("6.875")); // the block's own rate wins
 
@@ -615,9 +627,29 @@ TEST_F(D88Panel, J83ModeOnVariantFour)
     EXPECT_EQ(quint8(writes[0][3 + 4]) | quint8(writes[0][3 + 5]) << 8, 6000);
 }
 
+// A mode byte no roll-off row holds shows no roll-off and no annex (never the annex a read before
+// showed), and a Set with nothing edited sends it back as read: with the roll-off shown and on
+// variant 4, where the annex decides the mode.
+TEST_F(D88Panel, AModeNoRowHoldsShowsNoRowAndGoesBackAsRead)
+{
+    for (unsigned variant : {0u, 4u}) {
+        SCOPED_TRACE(variant);
+        get(D88AnnexBBlock(), 1, [&] { D88ReportVariant(device, variant, 4); }); // annex C
+        get(D88AnnexBBlock(), 7, [&] { D88ReportVariant(device, variant, 4); });
+        ASSERT_EQ(panel->modeByte(), 7);
+        EXPECT_EQ(panel->cbsrrc->currentIndex(), -1);
+        EXPECT_EQ(panel->cbItu_t_j_83_->currentIndex(), -1);
+        D88AnswerSet(device);
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        const std::vector<QByteArray> modes = requestsStartingWith(kD88SetMode);
+        ASSERT_EQ(modes.size(), 1u);
+        EXPECT_EQ(Hex(modes[0]), Hex(kD88SetMode + QByteArray(1, '\x07')));
+    }
+}
+
 TEST_F(D88Panel, AnnexCListsAndSixMegahertzLabels)
 {
-    get(D88DeviceBlock(), 3, [this] { D88ReportVariant(device, 4, 4); });
+    get(D88AnnexBBlock(), 3, [this] { D88ReportVariant(device, 4, 4); });
     enter("edtfrequency", "800");
     enter("cbItu_t_j_83_", "J.83 C");
     EXPECT_EQ(D88Rows(panel->cbCons), (QStringList{QStringLiteral("64QAM=2"), QStringLiteral("256QAM=4")}));

@@ -222,6 +222,28 @@ TEST_F(D92Panel, FailedOrShortReadsChangeNothing)
     EXPECT_EQ(panel.DrawGrid1->rowCount(), 3);
 }
 
+// A tuner or hardware type no row holds shows no row (and no text in its shown edit), in the Get and
+// in the status read after it; a Set with nothing edited sends both bytes as read.
+TEST_F(D92Panel, KindsNoRowHoldsShowNoRowAndGoBackAsRead)
+{
+    QByteArray params = D92ParamBlock();
+    params[kD92TunerTypeOffset] = 7;
+    params[kD92HardwareTypeOffset] = 9;
+    scriptDevice(params, D92TranscodeBlock(), threePrograms());
+    QTest::mouseClick(panel.btnGet, Qt::LeftButton);
+    for (const char *name : {"cbtunerType", "cbhardwareType"})
+        EXPECT_EQ(control<QComboBox>(name)->currentIndex(), -1) << name;
+    EXPECT_EQ(text("edttunerType"), QString());
+    EXPECT_EQ(text("edthardwareType"), QString());
+
+    device.clearRequests();
+    QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+    const auto p = sent(kD92Set12);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(quint8(p[0][kD92TunerTypeOffset]), 7);
+    EXPECT_EQ(quint8(p[0][kD92HardwareTypeOffset]), 9);
+}
+
 TEST_F(D92Panel, SetSendsKeptBlocksWithOnlyEditedFieldsThenReadsAgain)
 {
     // Before any Get, Set says so and sends nothing.

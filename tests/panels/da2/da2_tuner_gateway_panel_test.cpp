@@ -253,12 +253,39 @@ TEST_F(DA2Panel, EditedFieldsGoOutExactly)
     da2PutLe(block, 2 * kDA2ChannelStride + 32, 65535, 2);
     block[2 * kDA2ChannelStride + 14] = 0;
     EXPECT_EQ(Hex(sent[0]), Hex(kDA2SetBlock + block));
-    QByteArray modes = DA2TestModes();
-    modes[3] = char(0xFF);
-    EXPECT_EQ(Hex(sent[1]), Hex(kDA2SetModes + modes));
-    // No SFN selection sends all ones.
-    EXPECT_EQ(Hex(sent[2]), Hex(kDA2SetSfn + QByteArray(4, char(0xFF))));
+    // A list showing no row (the operator cannot empty one) sends the value read: the packet mode
+    // and the SFN as the unit gave them.
+    EXPECT_EQ(Hex(sent[1]), Hex(kDA2SetModes + DA2TestModes()));
+    EXPECT_EQ(Hex(sent[2]), Hex(kDA2SetSfn + QByteArray("\x01\x00\x00\x00", 4)));
     EXPECT_EQ(Hex(sent[3]), Hex(kDA2SetGateway + QByteArray("\x0A\x00\x00\xFE\xFF\xFF\xFF\x00", 8)));
+}
+
+// A packet mode and an SFN value no row holds show no row and go back as read with nothing edited;
+// a row the operator picks goes out in their place.
+TEST_F(DA2Panel, ValuesNoRowHoldsShowNoRowAndGoBackAsRead)
+{
+    answerGet(DA2TestBlock(true));
+    QByteArray modes = DA2TestModes();
+    modes[2] = char(7);
+    device.echoWith(kDA2GetModes, modes);
+    device.echoWith(kDA2GetSfn, QByteArray("\x05\x00\x00\x00", 4));
+    get();
+    EXPECT_EQ(panel->outputs[2]->cbTs_pkt_mode->currentIndex(), -1);
+    EXPECT_EQ(panel->cbSFN->currentIndex(), -1);
+
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    ASSERT_TRUE(device.waitForRequests(4));
+    EXPECT_EQ(Hex(device.requests()[1]), Hex(kDA2SetModes + modes));
+    EXPECT_EQ(Hex(device.requests()[2]), Hex(kDA2SetSfn + QByteArray("\x05\x00\x00\x00", 4)));
+
+    device.clearRequests();
+    panel->outputs[2]->cbTs_pkt_mode->setCurrentIndex(0); // 188B
+    panel->cbSFN->setCurrentIndex(1);                      // SFN
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    ASSERT_TRUE(device.waitForRequests(4));
+    modes[2] = char(0);
+    EXPECT_EQ(Hex(device.requests()[1]), Hex(kDA2SetModes + modes));
+    EXPECT_EQ(Hex(device.requests()[2]), Hex(kDA2SetSfn + QByteArray("\x01\x00\x00\x00", 4)));
 }
 
 TEST_F(DA2Panel, ABadFieldStopsTheSetBeforeAnythingIsSent)

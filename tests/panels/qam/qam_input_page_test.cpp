@@ -159,7 +159,7 @@ TEST_F(QamInputPage, MulticastAndModeDecideWhatCanBeEdited)
         bool bitrateEnabled;
     };
     const Case cases[] = {
-        {2, 7, false, "Enable", false},
+        {2, 7, false, "", false}, // a mode no row holds: no row, and the bitrate stays greyed
         {0, 0, false, "Enable", false},
         {1, 1, true, "Disable", true},
     };

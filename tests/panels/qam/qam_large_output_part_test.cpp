@@ -153,9 +153,12 @@ TEST_F(QamLargeOutputPart, Variant6ShowsTheAnnexAndSetFollowsIt)
     EXPECT_EQ(current(0, "cbItu_t_j_83_"), QStringLiteral("J.83 B"));
     EXPECT_EQ(control<QLineEdit>(0, "edtsymbol_rate")->text(), QStringLiteral("5"));
 
-    // J.83 C: its lists, and roll-off 1 on the wire.
+    // J.83 C: its lists (which lack the 6 read: no row, until the operator picks one), and roll-off
+    // 1 on the wire.
     pick(0, "cbItu_t_j_83_", "J.83 C");
     EXPECT_EQ(items(0, "cbCons"), QamTexts({"64QAM=2", "256QAM=4"}));
+    EXPECT_EQ(control<QComboBox>(0, "cbCons")->currentIndex(), -1);
+    pick(0, "cbCons", "64QAM");
     // J.83 B with 64QAM in part 2: the symbol rate follows, the Set sends roll-off 3.
     pick(1, "cbItu_t_j_83_", "J.83 B");
     pick(1, "cbCons", "64QAM");
@@ -178,6 +181,32 @@ TEST_F(QamLargeOutputPart, Variant6ShowsTheAnnexAndSetFollowsIt)
     ASSERT_EQ(sent.size(), 12u);
     for (std::size_t i = 0; i < 12; ++i)
         EXPECT_TRUE(sent[i].startsWith(QamLargeHeader(0x4A, i % 2 ? 0x01 : 0x02, 1, int(i / 2 % 3) + 1))) << i;
+}
+
+// A roll-off of no annex read on variant 6 shows no annex (not the one shown before), and a Set with
+// nothing edited sends the roll-off back as read; an annex the operator picks is mapped as ever.
+TEST_F(QamLargeOutputPart, ARollOffOfNoAnnexShowsNoAnnexAndGoesBackAsRead)
+{
+    make(0x4A);
+    device.reply(QByteArray("G\x0F", 2), QamLargeStatusReply(6, 0));
+    tick();
+    getAll(QamLargeBlock(6, 0)); // annex B shown first
+    getAll(QamLargeBlock(4, 7));
+    EXPECT_TRUE(annexShown(0));
+    EXPECT_EQ(control<QComboBox>(0, "cbItu_t_j_83_")->currentIndex(), -1);
+
+    device.clearRequests();
+    QTest::mouseClick(page->btnSet, Qt::LeftButton);
+    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_FALSE(sentBlocks(1).empty());
+    EXPECT_EQ(word(sentBlocks(1)[0], 16), 7u);
+    EXPECT_EQ(word(sentBlocks(1)[0], 0), 4u);
+
+    pick(0, "cbItu_t_j_83_", "J.83 C");
+    device.clearRequests();
+    QTest::mouseClick(page->btnSet, Qt::LeftButton);
+    ASSERT_FALSE(sentBlocks(1).empty());
+    EXPECT_EQ(word(sentBlocks(1)[0], 16), 1u);
 }
 
 // An unanswered variant read is no variant: the J.83 mode stays and the Set still maps the annex.

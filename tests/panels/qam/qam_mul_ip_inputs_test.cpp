@@ -229,15 +229,17 @@ TEST_F(D4FMulPage, VariantControlsAndTimeoutComeFromTheCardPageWithoutARequest)
     EXPECT_TRUE(device.requests().empty());
 }
 
+// The device's choice shows as its row; an input past the list shows no row (never "Disable").
 TEST_F(D4FMulPage, PassThroughChoiceShowsTheDeviceAndSendsTheOperators)
 {
     setEntries({{0x0A000001, 1, 0}, {0x0A000002, 2, 0}});
-    for (const auto &[device_value, shown] : std::vector<std::pair<int, const char *>>{{2, "IP2"}, {0, "Disable"}, {9, "Disable"}}) {
+    for (const auto &[device_value, shown] : std::vector<std::pair<int, const char *>>{{2, "IP2"}, {0, "Disable"}, {9, ""}}) {
         passValue = device_value;
         page->btnRefreashInput->click();
         EXPECT_EQ(page->cbMap_num->currentText(), QString::fromLatin1(shown)) << device_value;
     }
     EXPECT_TRUE(sentWith(0x67).empty());
+    page->cbMap_num->setCurrentIndex(0); // the operator picks "Disable"
     emit page->cbMap_num->activated(0);
     EXPECT_EQ(sentWith(0x67), std::vector<QByteArray>({h({0x67, 1, 2, 0})}));
 }

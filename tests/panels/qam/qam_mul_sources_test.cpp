@@ -159,6 +159,31 @@ TEST_F(QamMulSources, BindAndSelectWriteTheBoxesWithNoSourceAsFifteen)
     EXPECT_EQ(device.requestCount(), 0u);
 }
 
+// A source read that no item carries (anything above CH14 means no source) shows no row, loads no
+// programs, and goes back as read with the binding; a source an item carries shows that item, and
+// the operator's pick goes out in its place.
+TEST_F(QamMulSources, ASourceNoItemCarriesShowsNoRowAndGoesBackAsRead)
+{
+    device.echoWith(h({0x09, 1, 2}), srcBytes({3, 15, 200}));
+    device.echoWith(h({0x16, 1, 3}), srcBytes({0}));
+    page->Refresh();
+    EXPECT_EQ(page->cbChSel[0]->currentText(), QStringLiteral("CH03"));
+    for (int row : {1, 2}) {
+        EXPECT_EQ(page->cbChSel[size_t(row)]->currentIndex(), -1) << row;
+        EXPECT_EQ(page->TreeView1->topLevelItem(row)->childCount(), 0) << row;
+    }
+    device.clearRequests();
+    page->btnRefreashInput->click();
+    EXPECT_EQ(commands(), (std::vector<int>{0x16})); // row 1's source only
+
+    device.clearRequests();
+    page->Button1->click();
+    EXPECT_EQ(device.lastRequest(), h({0x0A, 1, 2, 3, 15, 200}));
+    page->cbChSel[2]->setCurrentIndex(5);
+    page->Button1->click();
+    EXPECT_EQ(device.lastRequest(), h({0x0A, 1, 2, 3, 15, 5}));
+}
+
 // The boxes say nothing of the device's binding until it was read for this unit and output
 // channel: Bind and Select then write nothing and say why.
 TEST_F(QamMulSources, BindAndSelectWaitForAReadOfTheBindingOfThisOutput)
