@@ -52,14 +52,16 @@ void d88FillList(QComboBox *combo, TextValueTable rows)
     combo->setCurrentIndex(0);
 }
 
+// Shows the row that holds the value read; no row when none does.
 void d88SelectValue(QComboBox *combo, std::uint8_t value)
 {
     SelectByObject(combo, value);
 }
 
-std::uint8_t d88SelectedByte(const QComboBox *combo)
+// The row picked, or the value read when the list shows no row.
+std::uint8_t d88SelectedByte(const QComboBox *combo, std::uint8_t valueRead)
 {
-    return std::uint8_t(SelectedObject(combo, 0xFF));
+    return std::uint8_t(SelectedObject(combo, valueRead));
 }
 
 // A conversion error of an edit, with the edit's caption (or name) in front.
@@ -320,7 +322,7 @@ void TD88InputFrames::Read(std::uint8_t kind, TTunerInputParams &params) const
     TTunerInputParams read = params;
     switch (D88FrameForKind(kind)) {
     case D88InputFrame::Dvbc:
-        read.selection1 = d88SelectedByte(dvbc->cbdvbcConstellation);
+        read.selection1 = d88SelectedByte(dvbc->cbdvbcConstellation, params.selection1);
         read.symbolRate = d88WholeOf(dvbc->edtdvbcSymbolRate, dvbc->lbldvbcSymbolRate);
         read.frequency = d88UnitsOf(dvbc->edtdvbcFreq, frames::kDvbcFrequencyScale, dvbc->lbldvbcFreq);
         break;
@@ -328,12 +330,12 @@ void TD88InputFrames::Read(std::uint8_t kind, TTunerInputParams &params) const
         read.frequency = d88WholeOf(dvbs->edtdvbsSatFreq, dvbs->lbldvbsSatFreq);
         read.lnbFrequency = d88WholeOf(dvbs->edtdvbsLNBFreq, dvbs->lbldvbsLNBFreq);
         read.symbolRate = d88WholeOf(dvbs->edtdvbsSymbolRate, dvbs->lbldvbsSymbolRate);
-        read.selection1 = d88SelectedByte(dvbs->cbdvbsVolLNB);
-        read.selection2 = d88SelectedByte(dvbs->cbdvbs22KHz);
+        read.selection1 = d88SelectedByte(dvbs->cbdvbsVolLNB, params.selection1);
+        read.selection2 = d88SelectedByte(dvbs->cbdvbs22KHz, params.selection2);
         break;
     case D88InputFrame::Dvbt:
-        read.selection1 = d88SelectedByte(dvbt->cbdvbtBandwidth);
-        read.selection2 = d88SelectedByte(dvbt->cbdvbtTransMode);
+        read.selection1 = d88SelectedByte(dvbt->cbdvbtBandwidth, params.selection1);
+        read.selection2 = d88SelectedByte(dvbt->cbdvbtTransMode, params.selection2);
         read.frequency = d88UnitsOf(dvbt->edtdvbtFreq, frames::kDvbtFrequencyScale, dvbt->lbldvbtFreq);
         break;
     case D88InputFrame::Asi:
@@ -426,7 +428,7 @@ void TD4DInputFrames::Read(std::uint8_t kind, TTunerInputParams &params) const
     TTunerInputParams read = params;
     switch (frames::TunerFrameForKind(kind)) {
     case frames::TunerFrame::Dvbc:
-        read.selection1 = d88SelectedByte(dvbc->cbdvbcConstellation);
+        read.selection1 = d88SelectedByte(dvbc->cbdvbcConstellation, params.selection1);
         read.symbolRate = d88WholeOf(dvbc->edtdvbcSymbolRate, dvbc->lbldvbcSymbolRate);
         read.frequency = d88UnitsOf(dvbc->edtdvbcFreq, frames::kDvbcFrequencyScale, dvbc->lbldvbcFreq);
         break;
@@ -434,13 +436,13 @@ void TD4DInputFrames::Read(std::uint8_t kind, TTunerInputParams &params) const
         read.frequency = d88WholeOf(dvbs->edtdvbsSatFreq, dvbs->lbldvbsSatFreq);
         read.lnbFrequency = d88WholeOf(dvbs->edtdvbsLNBFreq, dvbs->lbldvbsLNBFreq);
         read.symbolRate = d88WholeOf(dvbs->edtdvbsSymbolRate, dvbs->lbldvbsSymbolRate);
-        read.selection1 = d88SelectedByte(dvbs->cbdvbsVolLNB);
-        read.selection2 = d88SelectedByte(dvbs->cbdvbs22KHz);
+        read.selection1 = d88SelectedByte(dvbs->cbdvbsVolLNB, params.selection1);
+        read.selection2 = d88SelectedByte(dvbs->cbdvbs22KHz, params.selection2);
         break;
     case frames::TunerFrame::Dvbt:
     case frames::TunerFrame::Isdbt:
-        read.selection1 = d88SelectedByte(dvbt->cbdvbtBandwidth);
-        read.selection2 = d88SelectedByte(dvbt->cbdvbtTransMode);
+        read.selection1 = d88SelectedByte(dvbt->cbdvbtBandwidth, params.selection1);
+        read.selection2 = d88SelectedByte(dvbt->cbdvbtTransMode, params.selection2);
         read.frequency = d88UnitsOf(dvbt->edtdvbtFreq, frames::kDvbtFrequencyScale, dvbt->lbldvbtFreq);
         break;
     case frames::TunerFrame::Asi:

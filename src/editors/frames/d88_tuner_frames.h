@@ -151,8 +151,9 @@ struct TD88InputFrames
     void ShowKind(std::uint8_t kind) const;
     // Loads the DVB-C, DVB-S and DVB-T frames from the record, whatever the kind.
     void Load(const TTunerInputParams &params) const;
-    // Reads the frame of the kind into the record; fields it does not carry keep their values, and
-    // ASI, IP and unknown kinds leave the record as it is. Raises ConversionError (naming the edit)
+    // Reads the frame of the kind into the record; fields it does not carry keep their values, as
+    // does a list showing no row (the record holds the value read), and ASI, IP and unknown kinds
+    // leave the record as it is. Raises ConversionError (naming the edit)
     // for a text that is not a number or does not fit 32 bits; the record is then unchanged.
     void Read(std::uint8_t kind, TTunerInputParams &params) const;
     // Strength and quality gauges of the three tuner frames.
@@ -179,7 +180,7 @@ struct TD4DInputFrames
     // Loads the DVB-C, DVB-S and DVB-T frames from the record, whatever the kind.
     void Load(const TTunerInputParams &params) const;
     // Reads the frame of the kind into the record (the ISDB-T frame's hidden transmission mode
-    // included); ASI and unknown kinds leave it. Raises ConversionError naming the edit; the record
+    // included; a list showing no row keeps the record's value read); ASI and unknown kinds leave it. Raises ConversionError naming the edit; the record
     // is then unchanged.
     void Read(std::uint8_t kind, TTunerInputParams &params) const;
     void ShowSignal(std::uint8_t strength, std::uint8_t quality) const;

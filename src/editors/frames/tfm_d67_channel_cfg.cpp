@@ -176,6 +176,7 @@ void TfmD67Channel_cfg::btnGetClick()
         if (!entry)
             return; // this row and the later ones keep their contents
         m_reads.Mark(k);
+        m_entriesRead[std::size_t(k - 1)] = *entry;
         NoteDeviceRead(this);
         InputRow &r = m_rows[std::size_t(k - 1)];
         r.edtPort->setText(QString::number(entry->port));
@@ -194,7 +195,8 @@ void TfmD67Channel_cfg::btnSetClick()
     // After a failed Get the rows are empty or another device's: say why nothing is written, not
     // which row to fill.
     m_reads.Require({m_address.ip(), m_address.port(), {}}, this, QStringLiteral("Input"));
-    std::array<TD67InputEntry, kD67InputCount> entries;
+    // What was read plus the edits: an anti-jitter choice showing no row goes back as read.
+    std::array<TD67InputEntry, kD67InputCount> entries = m_entriesRead;
     for (int k = 1; k <= kD67InputCount; ++k) {
         const InputRow &r = m_rows[std::size_t(k - 1)];
         TD67InputEntry &entry = entries[std::size_t(k - 1)];
@@ -202,7 +204,7 @@ void TfmD67Channel_cfg::btnSetClick()
         entry.bitRateKbps = UnitsFromText(r.edtInputBitrateset->text(), 3);
         entry.multicastGroup = r.ipEdit->GetIP();
         entry.multicast = r.chkMulticast->isChecked() ? 1 : 0;
-        entry.antiJitter = ChoiceValue(r.cbAntiJitter, 0xFFFFFFFF);
+        entry.antiJitter = ChoiceValue(r.cbAntiJitter, entry.antiJitter);
     }
     // In turn, each input only once the unit answered the one before; the write stops at the first
     // it does not answer.

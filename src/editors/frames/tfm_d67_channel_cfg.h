@@ -83,6 +83,9 @@ private:
     std::uint8_t m_card = 0;
     std::array<InputRow, frames::kD67InputCount> m_rows;
     TKeptChannels m_reads{this, frames::kD67InputCount, QStringLiteral("input")}; // what the last Get read, and from where
+    // The entries that Get read; a Set starts from them, and only once m_reads holds every input for
+    // the unit bound (rebinding empties m_reads, so an entry of another unit is never written).
+    std::array<frames::TD67InputEntry, frames::kD67InputCount> m_entriesRead{};
     bool m_built = false;
     QGridLayout *m_gridOwner = nullptr;
 };

@@ -16,7 +16,9 @@ public:
     void InitTexts();
 
     void SetParams(const TTunerInputParams &params);
-    // Raises ConversionError for a symbol rate or frequency that is not a number.
+    // Reads the controls into the record the frame was shown from: a constellation showing no row
+    // leaves the record's value as read. Raises ConversionError for a symbol rate or frequency that
+    // is not a number.
     void GetParams(TTunerInputParams &params) const;
 
     QLineEdit *edtdvbcFreq = nullptr; // MHz

@@ -252,8 +252,13 @@ void TfmOut4Qam::SetParams(const TOut4QamParams &params, std::uint8_t rollOff)
 {
     SelectChoice(cbsrrc, rollOff);
     RefreshVariant();
-    if (const auto annex = AnnexForRollOff(rollOff))
+    // A roll-off without an annex shows none, so no annex left from before derives another one.
+    if (const auto annex = AnnexForRollOff(rollOff)) {
         SelectChoice(cbItu_t_j_83_, std::uint32_t(*annex));
+    } else {
+        const QSignalBlocker quiet(cbItu_t_j_83_);
+        cbItu_t_j_83_->setCurrentIndex(-1);
+    }
 
     m_loaded = false;
     SelectChoice(cbCons, params.constellation);
@@ -279,25 +284,27 @@ void TfmOut4Qam::GetParams(TOut4QamParams &params, std::uint8_t &rollOff)
     if (m_variant && *m_variant > 3) {
         const std::uint32_t annex = ChoiceValue(cbItu_t_j_83_, kNoDwordChoice);
         if (annex <= 2) {
-            if (const auto derived = RollOffForAnnex(J83Annex(annex), ChoiceValue(cbCons, kNoDwordChoice)))
+            if (const auto derived = RollOffForAnnex(J83Annex(annex), ChoiceValue(cbCons, params.constellation)))
                 SelectChoice(cbsrrc, *derived);
         }
     }
-    // The texts first: a text that is not a number leaves the record as it was.
+    // The texts first: a text that is not a number leaves the record as it was. A list showing no
+    // row (a value read that none of its rows holds) gives back the record's value, or the roll-off
+    // that came in.
     const std::uint32_t symbolRate = UnitsFromText(edtsymbol_rate->text(), 3);
     const std::uint32_t frequency = UnitsFromText(edtfrequency->text(), 2);
-    params.constellation = std::uint8_t(ChoiceValue(cbCons, kNoByteChoice));
+    params.constellation = std::uint8_t(ChoiceValue(cbCons, params.constellation));
     params.symbolRate = symbolRate;
     params.startFrequency = frequency;
-    params.bandwidth = ChoiceValue(cbbandwith, kNoDwordChoice);
-    rollOff = std::uint8_t(ChoiceValue(cbsrrc, kNoByteChoice));
+    params.bandwidth = ChoiceValue(cbbandwith, params.bandwidth);
+    rollOff = std::uint8_t(ChoiceValue(cbsrrc, rollOff));
     for (int i = 0; i < 4; ++i) {
-        params.gain[i] = std::uint8_t(ChoiceValue(cbout_gain[i], kNoByteChoice));
+        params.gain[i] = std::uint8_t(ChoiceValue(cbout_gain[i], params.gain[i]));
         params.outputSwitch[i] = chk_output_switch[i]->isChecked() ? 1 : 0;
     }
-    params.outputLevel = std::uint16_t(ChoiceValue(cbOut_attenuation, kNoWordChoice));
-    params.rfLevelOffset = std::uint8_t(ChoiceValue(cbRf_level_offset, kNoByteChoice));
-    params.frequencyMode = std::uint8_t(SelectedObject(rgFreqSet, kNoByteChoice));
+    params.outputLevel = std::uint16_t(ChoiceValue(cbOut_attenuation, params.outputLevel));
+    params.rfLevelOffset = std::uint8_t(ChoiceValue(cbRf_level_offset, params.rfLevelOffset));
+    params.frequencyMode = std::uint8_t(SelectedObject(rgFreqSet, params.frequencyMode));
 }
 
 void TfmOut4Qam::SetParamsWide(const TOut4QamWideParams &params)
@@ -309,8 +316,8 @@ void TfmOut4Qam::SetParamsWide(const TOut4QamWideParams &params)
 
 void TfmOut4Qam::GetParamsWide(TOut4QamWideParams &params)
 {
-    TOut4QamParams packed;
     std::uint8_t rollOff = 0;
+    TOut4QamParams packed = PackedFromWide(params, rollOff);
     GetParams(packed, rollOff);
     params = WideFromPacked(packed, rollOff);
 }

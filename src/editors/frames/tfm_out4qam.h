@@ -41,10 +41,13 @@ public:
     void InitUI();
 
     void SetParams(const frames::TOut4QamParams &params, std::uint8_t rollOff);
-    // Reads the controls into the frame's fields of the record; the owner's bytes stay. Raises
-    // ConversionError for a symbol rate or frequency that is not a number (the record is untouched).
+    // Reads the controls into the frame's fields of the record the frame was shown from; the owner's
+    // bytes stay. The roll-off comes in as read and goes out as collected. A list showing no row
+    // leaves the record's value (or the roll-off that came in) as read. Raises ConversionError for a
+    // symbol rate or frequency that is not a number (the record is untouched).
     void GetParams(frames::TOut4QamParams &params, std::uint8_t &rollOff);
     void SetParamsWide(const frames::TOut4QamWideParams &params);
+    // The same on the wide record the frame was shown from.
     void GetParamsWide(frames::TOut4QamWideParams &params);
 
     // The 0x4A status block (224 bytes) and the four 0x4F status entries (64 bytes), as they come from

@@ -94,7 +94,7 @@ void TfmDvbc::SetParams(const TTunerInputParams &params)
 
 void TfmDvbc::GetParams(TTunerInputParams &params) const
 {
-    const auto constellation = std::uint8_t(ChoiceValue(cbdvbcConstellation, 0xFF));
+    const auto constellation = std::uint8_t(ChoiceValue(cbdvbcConstellation, params.selection1));
     const std::uint32_t symbolRate = WholeFromText(edtdvbcSymbolRate->text());
     const std::uint32_t frequency = UnitsFromText(edtdvbcFreq->text(), kDvbcOwnFrequencyScale);
     params.selection1 = constellation;

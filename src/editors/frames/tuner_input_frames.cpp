@@ -64,11 +64,12 @@ void ShowTunerInputFrame(std::uint8_t kind, TfmDvbt *dvbt, TfmDvbc *dvbc, TfmDvb
 void ReadTunerInputFrame(std::uint8_t kind, const TfmDvbt *dvbt, const TfmDvbc *dvbc, const TfmDvbs *dvbs,
                          const TfmAsi *, TTunerInputParams &params)
 {
-    // Everything is converted first, so a text that is not a number leaves the record whole.
+    // Everything is converted first, so a text that is not a number leaves the record whole. A
+    // choice showing no row (a value read that none of its rows holds) gives back the record's value.
     TTunerInputParams read = params;
     switch (TunerFrameForKind(kind)) {
     case TunerFrame::Dvbc:
-        read.selection1 = std::uint8_t(ChoiceValue(dvbc->cbdvbcConstellation, 0xFF));
+        read.selection1 = std::uint8_t(ChoiceValue(dvbc->cbdvbcConstellation, params.selection1));
         read.symbolRate = WholeFromText(dvbc->edtdvbcSymbolRate->text());
         read.frequency = UnitsFromText(dvbc->edtdvbcFreq->text(), kDvbcFrequencyScale);
         break;
@@ -76,13 +77,13 @@ void ReadTunerInputFrame(std::uint8_t kind, const TfmDvbt *dvbt, const TfmDvbc *
         read.frequency = WholeFromText(dvbs->edtdvbsSatFreq->text());
         read.lnbFrequency = WholeFromText(dvbs->edtdvbsLNBFreq->text());
         read.symbolRate = WholeFromText(dvbs->edtdvbsSymbolRate->text());
-        read.selection1 = std::uint8_t(ChoiceValue(dvbs->cbdvbsVolLNB, 0xFF));
-        read.selection2 = std::uint8_t(ChoiceValue(dvbs->cbdvbs22KHz, 0xFF));
+        read.selection1 = std::uint8_t(ChoiceValue(dvbs->cbdvbsVolLNB, params.selection1));
+        read.selection2 = std::uint8_t(ChoiceValue(dvbs->cbdvbs22KHz, params.selection2));
         break;
     case TunerFrame::Dvbt:
     case TunerFrame::Isdbt:
-        read.selection1 = std::uint8_t(ChoiceValue(dvbt->cbdvbtBandwidth, 0xFF));
-        read.selection2 = std::uint8_t(ChoiceValue(dvbt->cbdvbtTransMode, 0xFF));
+        read.selection1 = std::uint8_t(ChoiceValue(dvbt->cbdvbtBandwidth, params.selection1));
+        read.selection2 = std::uint8_t(ChoiceValue(dvbt->cbdvbtTransMode, params.selection2));
         read.frequency = UnitsFromText(dvbt->edtdvbtFreq->text(), kDvbtFrequencyScale);
         break;
     case TunerFrame::Asi:

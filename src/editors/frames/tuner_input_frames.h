@@ -17,7 +17,8 @@ class TfmDvbt;
 void ShowTunerInputFrame(std::uint8_t kind, TfmDvbt *dvbt, TfmDvbc *dvbc, TfmDvbs *dvbs, TfmAsi *asi,
                          const TTunerInputParams &params);
 
-// Reads the frame of the kind back into the record; fields the kind does not cover stay. Raises
+// Reads the frame of the kind back into the record; fields the kind does not cover stay, and so
+// does a selection whose choice shows no row (the record holds the value read). Raises
 // ConversionError for a text that is not a number, and then leaves the record as it was.
 void ReadTunerInputFrame(std::uint8_t kind, const TfmDvbt *dvbt, const TfmDvbc *dvbc, const TfmDvbs *dvbs,
                          const TfmAsi *asi, TTunerInputParams &params);

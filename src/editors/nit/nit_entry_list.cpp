@@ -35,11 +35,15 @@ void NitEntryList::setRow(QTreeWidgetItem *item, const NitEntryRow &row)
     item->setText(2, row.frequency);
     item->setText(3, row.symbolRate);
     item->setText(4, choiceText(row.choice));
+    // The value itself, so one no name stands for (shown blank) goes back as it came.
+    item->setData(4, Qt::UserRole, int(row.choice));
 }
 
 NitEntryRow NitEntryList::row(const QTreeWidgetItem *item) const
 {
-    return {item->text(0), item->text(1), item->text(2), item->text(3), choiceValue(item->text(4))};
+    const QVariant held = item->data(4, Qt::UserRole);
+    const quint8 choice = held.isValid() ? static_cast<quint8>(held.toInt()) : choiceValue(item->text(4));
+    return {item->text(0), item->text(1), item->text(2), item->text(3), choice};
 }
 
 QList<NitEntryRow> NitEntryList::rows() const

@@ -17,7 +17,8 @@ public:
     Kind kind() const { return m_kind; }
     void setColumnTitles(const QStringList &titles);
 
-    // Row texts <-> row; the fourth column's text maps to the modulation or polarization value.
+    // Row texts <-> row; the fifth column shows the modulation or polarization by name and keeps
+    // its value (a value no name stands for shows blank and comes back as it was set).
     void appendRow(const NitEntryRow &row);
     void setRow(QTreeWidgetItem *item, const NitEntryRow &row);
     NitEntryRow row(const QTreeWidgetItem *item) const;

@@ -8,6 +8,7 @@
 #include "toolbox/widgets/file_choice.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/list_fillers.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -245,26 +246,29 @@ bool NitFrameBase::editEntry(NitEntryList *list, QTreeWidgetItem *item)
         d->PrepareCable();
     d->InitTexts();
     QComboBox *choice = satellite ? d->cbPolarization : d->cbModu;
+    quint8 held = 0xFF;
     if (item) {
         const NitEntryRow row = list->row(item);
         d->edtTs_Id->setText(row.tsId.mid(2));
         d->edtOriginal_Network_Id->setText(row.originalNetworkId.mid(2));
         d->edtFreq->setText(row.frequency);
         d->edtSymbol_rate->setText(row.symbolRate);
-        TfrmNitEditing::selectText(choice, item->text(4));
+        // The row's value: no row shows for one the list does not name, and it goes back as it was.
+        SelectByObject(choice, row.choice);
+        held = row.choice;
     }
     if (d->exec() != 1)
         return false;
     if (!item)
         item = new QTreeWidgetItem(list);
     if (satellite)
-        StoreSatelliteRow(item);
+        StoreSatelliteRow(item, held);
     else
-        StoreCableRow(item);
+        StoreCableRow(item, held);
     return true;
 }
 
-NitEntryRow NitFrameBase::dialogRow(bool satellite) const
+NitEntryRow NitFrameBase::dialogRow(bool satellite, quint8 held) const
 {
     const TfrmNitEditing *d = m_entryDialog;
     const QComboBox *choice = satellite ? d->cbPolarization : d->cbModu;
@@ -273,19 +277,19 @@ NitEntryRow NitFrameBase::dialogRow(bool satellite) const
     row.originalNetworkId = QStringLiteral("0x") + d->edtOriginal_Network_Id->text();
     row.frequency = d->edtFreq->text();
     row.symbolRate = d->edtSymbol_rate->text();
-    row.choice = choice->currentIndex() < 0 ? 0xFF : static_cast<quint8>(choice->currentData().toInt());
+    row.choice = static_cast<quint8>(SelectedObject(choice, held));
     return row;
 }
 
-void NitFrameBase::StoreCableRow(QTreeWidgetItem *row)
+void NitFrameBase::StoreCableRow(QTreeWidgetItem *row, quint8 held)
 {
-    lvCable->setRow(row, dialogRow(false));
+    lvCable->setRow(row, dialogRow(false, held));
 }
 
-void NitFrameBase::StoreSatelliteRow(QTreeWidgetItem *row)
+void NitFrameBase::StoreSatelliteRow(QTreeWidgetItem *row, quint8 held)
 {
     if (auto *list = qobject_cast<NitEntryList *>(row->treeWidget()))
-        list->setRow(row, dialogRow(true));
+        list->setRow(row, dialogRow(true, held));
 }
 
 void NitFrameBase::btnQam_AddClick()

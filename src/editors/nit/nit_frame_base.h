@@ -107,10 +107,11 @@ protected:
 
     void showError(const QString &text);
     bool editEntry(NitEntryList *list, QTreeWidgetItem *item);
-    // Writes the entry dialog's texts into a row of the cable or satellite list.
-    void StoreCableRow(QTreeWidgetItem *row);
-    void StoreSatelliteRow(QTreeWidgetItem *row);
-    NitEntryRow dialogRow(bool satellite) const;
+    // Writes the entry dialog's texts into a row of the cable or satellite list; a choice showing
+    // no row gives `held`, the value of the row the dialog was opened with (0xFF for a new row).
+    void StoreCableRow(QTreeWidgetItem *row, quint8 held = 0xFF);
+    void StoreSatelliteRow(QTreeWidgetItem *row, quint8 held = 0xFF);
+    NitEntryRow dialogRow(bool satellite, quint8 held) const;
     QToolButton *addButton(QToolButton *&button);
     void setCommonTexts();
 

@@ -125,13 +125,18 @@ bool TfrmCountry_region::Execute(TCountryOffsetRecord &record)
         shown.truncate(static_cast<qsizetype>(std::strlen(shown.constData())));
         cbCountryCode->insertItem(0, QString::fromLatin1(shown), kOwnCode);
         cbCountryCode->setCurrentIndex(0);
+    } else {
+        // No code at all: no country shows (not the one of the record before), and OK without a
+        // pick keeps the record's code.
+        cbCountryCode->setCurrentIndex(-1);
     }
     lvNit->clear();
     for (int j = 0; j < record.usedRegions(); ++j)
         showEntry(new QTreeWidgetItem(lvNit), record.regions[static_cast<size_t>(j)]);
     if (exec() != 1)
         return false;
-    const int country = cbCountryCode->currentData().toInt();
+    const int shownCountry = cbCountryCode->currentIndex();
+    const int country = shownCountry >= 0 ? cbCountryCode->itemData(shownCountry).toInt() : kOwnCode;
     if (country != kOwnCode) {
         const char *alpha3 = CountryAt(country).alpha3;
         std::memcpy(record.country_code.data(), alpha3, 3);

@@ -177,9 +177,9 @@ QString TfrmD89NitAdd::readBack(TIsdbNitTsEntry &entry) const
     e.remote_control_key_id = static_cast<quint8>(*key);
     e.transmission_type_info = static_cast<quint8>(*type);
     e.terrestrial_delivery_in_use = chkTerrDelSysDes_Use->isChecked() ? 1 : 0;
-    e.guard_interval = static_cast<quint8>(SelectedObject(cbGuard_interval, 0xFF));
+    e.guard_interval = static_cast<quint8>(SelectedObject(cbGuard_interval, entry.guard_interval));
     e.area_code = static_cast<quint16>(*area);
-    e.transmission_mode = static_cast<quint8>(SelectedObject(cbTransmissionMode, 0xFF));
+    e.transmission_mode = static_cast<quint8>(SelectedObject(cbTransmissionMode, entry.transmission_mode));
     const int services = std::min(lvXY->topLevelItemCount(), static_cast<int>(TIsdbNitTsEntry::kMaxServices));
     e.service_count = static_cast<quint8>(services);
     for (int i = 0; i < services; ++i) {

@@ -23,6 +23,7 @@ public:
     // Loads the entry, shows the dialog and, on OK, writes it back and returns true.
     bool Execute(TIsdbNitTsEntry &entry);
     // The controls written into the entry; an error text (entry unchanged) when one does not convert.
+    // A list showing no row (the entry held a value none of its rows holds) keeps the entry's value.
     QString readBack(TIsdbNitTsEntry &entry) const;
 
     void done(int result) override;

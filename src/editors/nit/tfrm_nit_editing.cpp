@@ -88,9 +88,4 @@ void TfrmNitEditing::InitTexts()
     btnCancel->setText(Text(TextId::Cancel));
 }
 
-void TfrmNitEditing::selectText(QComboBox *combo, const QString &text)
-{
-    combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly));
-}
-
 } // namespace orvik

@@ -20,9 +20,6 @@ public:
     void PrepareSatellite();
     void InitTexts();
 
-    // Selects the item with this text in the combo (none when no item has it).
-    static void selectText(QComboBox *combo, const QString &text);
-
     QLineEdit *edtTs_Id;
     QLineEdit *edtOriginal_Network_Id;
     QLineEdit *edtFreq;

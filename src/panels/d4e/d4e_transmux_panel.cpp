@@ -510,7 +510,7 @@ void TfmD4E::showBlock(const QByteArray &block)
 {
     const auto byteAt = [&block](int offset) { return std::uint8_t(block.at(offset)); };
     // The standard decides the constellation list, then the device's constellation is selected;
-    // one the list does not hold shows none (and Set asks for one).
+    // one the list does not hold shows none (and Set sends it back as read).
     fillConstellations(byteAt(panels::kD4EStandardOffset));
     const QSignalBlocker quiet(cbConstellation);
     cbConstellation->setCurrentIndex(cbConstellation->findData(int(byteAt(panels::kD4EConstellationOffset))));
@@ -529,10 +529,17 @@ void TfmD4E::showBlock(const QByteArray &block)
 
 void TfmD4E::collectBlock(QByteArray &block)
 {
-    if (cbConstellation->currentIndex() < 0)
+    // A constellation showing no row (one the list of the standard read does not hold) goes back as
+    // read. Once the operator chose another standard the list is that standard's, and the
+    // constellation read belongs to the other one: one must be picked.
+    const bool standardAsRead =
+        block.at(panels::kD4EStandardOffset) == m_qam->kept().at(panels::kD4EStandardOffset);
+    const bool picked = cbConstellation->currentIndex() >= 0;
+    if (!picked && !standardAsRead)
         throw ConversionError(QStringLiteral("Please select a constellation."));
     QByteArray collected = block;
-    collected[panels::kD4EConstellationOffset] = char(cbConstellation->currentData().toInt());
+    if (picked)
+        collected[panels::kD4EConstellationOffset] = char(cbConstellation->currentData().toInt());
     // Only the frame of each channel's input type is written; ASI and IP records go back as read.
     for (int channel = 0; channel < kD4EChannels; ++channel) {
         const int frame = d4eFrameOfType(std::uint8_t(block.at(channel)));

@@ -110,6 +110,47 @@ TEST_F(D67Frame, SetWritesEachInput)
     EXPECT_TRUE(SameBytes(requests[2], QByteArray::fromHex("4767040103") + Entry(3).encode()));
 }
 
+TEST_F(D67Frame, AnAntiJitterNoRowHoldsShowsNoRowAndGoesBackAsRead)
+{
+    // Input, anti-jitter read, row picked (-1 none), row shown after the Get, anti-jitter written.
+    const struct {
+        int input;
+        std::uint32_t read;
+        int pick;
+        int shown;
+        std::uint32_t written;
+    } cases[] = {{1, 7, -1, -1, 7}, {2, 0xFFFFFFFF, -1, -1, 0xFFFFFFFF}, {3, 7, 0, -1, 0}, {4, 1, -1, 1, 1}, {5, 1, 0, 1, 0}};
+    std::array<TD67InputEntry, kD67InputCount> read;
+    for (int k = 1; k <= kD67InputCount; ++k)
+        read[std::size_t(k - 1)] = Entry(k);
+    for (const auto &c : cases)
+        read[std::size_t(c.input - 1)].antiJitter = c.read;
+    for (int k = 1; k <= kD67InputCount; ++k)
+        device.echoWith(BuildD67ReadInputRequest(1, std::uint8_t(k)), read[std::size_t(k - 1)].encode());
+    QTest::mouseClick(frame.btnGet, Qt::LeftButton);
+    device.clearRequests();
+    device.clearScript();
+    device.onPrefix(QByteArray::fromHex("476704"), [](const QByteArray &request) {
+        return std::vector<orvik::test::FakeDatagram>{orvik::test::FakeDatagram(request.first(5))};
+    });
+    for (const auto &c : cases) {
+        QComboBox *choice = frame.row(c.input - 1).cbAntiJitter;
+        EXPECT_EQ(choice->currentIndex(), c.shown) << c.input;
+        if (c.pick >= 0)
+            choice->setCurrentIndex(c.pick);
+    }
+    QTest::mouseClick(frame.btnSet, Qt::LeftButton);
+    const auto requests = device.requests();
+    ASSERT_EQ(requests.size(), 12u);
+    for (const auto &c : cases) {
+        TD67InputEntry expected = read[std::size_t(c.input - 1)];
+        expected.antiJitter = c.written;
+        EXPECT_TRUE(SameBytes(requests[std::size_t(c.input - 1)],
+                              QByteArray::fromHex("47670401") + char(c.input) + expected.encode()))
+            << c.input;
+    }
+}
+
 TEST_F(D67Frame, SetStopsWithoutAnswerOrAtABadNumber)
 {
     answerInputs(12);

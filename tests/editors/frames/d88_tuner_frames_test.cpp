@@ -64,7 +64,7 @@ TEST_F(D88InputFramesTest, DvbcFrequencyCountsTenKilohertz)
     EXPECT_EQ(record.selection1, 2);
 }
 
-TEST_F(D88InputFramesTest, DvbtKeepsHiddenModeAndMapsUnknownBandwidthToFirstRow)
+TEST_F(D88InputFramesTest, DvbtKeepsHiddenModeAndAnUnknownBandwidthShowsNoRowAndGoesBackAsRead)
 {
     TTunerInputParams record{474000, 0, 0, 2, 1, 0, 0};
     frames.Load(record);
@@ -77,9 +77,57 @@ TEST_F(D88InputFramesTest, DvbtKeepsHiddenModeAndMapsUnknownBandwidthToFirstRow)
 
     record.selection1 = 9;
     frames.Load(record);
-    EXPECT_EQ(frames.dvbt->cbdvbtBandwidth->currentText(), QStringLiteral("6M"));
+    EXPECT_EQ(frames.dvbt->cbdvbtBandwidth->currentIndex(), -1);
     frames.Read(5, record);
-    EXPECT_EQ(record.selection1, 0);
+    EXPECT_EQ(record.selection1, 9);
+}
+
+// Every list of both frame sets: a value read that no row holds shows no row and reads back as
+// read; a value a row holds shows that row, and a pick reads back as the pick.
+template <typename Frames>
+void checkListsKeepTheValueRead(const Frames &frames)
+{
+    struct List {
+        std::uint8_t kind;
+        QComboBox *combo;
+        std::uint8_t TTunerInputParams::*field;
+    };
+    const List lists[] = {{2, frames.dvbc->cbdvbcConstellation, &TTunerInputParams::selection1},
+                          {3, frames.dvbs->cbdvbsVolLNB, &TTunerInputParams::selection1},
+                          {3, frames.dvbs->cbdvbs22KHz, &TTunerInputParams::selection2},
+                          {5, frames.dvbt->cbdvbtBandwidth, &TTunerInputParams::selection1},
+                          {5, frames.dvbt->cbdvbtTransMode, &TTunerInputParams::selection2}};
+    const struct {
+        std::uint8_t read;
+        int pick;
+        int shown;
+        std::uint8_t back;
+    } cases[] = {{9, -1, -1, 9}, {0xFF, -1, -1, 0xFF}, {1, -1, 1, 1}, {1, 0, 1, 0}, {9, 1, -1, 1}};
+    for (const List &list : lists) {
+        for (const auto &c : cases) {
+            TTunerInputParams record{47400, 10600, 6875, 0, 0, 0, 0};
+            record.*list.field = c.read;
+            frames.Load(record);
+            EXPECT_EQ(list.combo->currentIndex(), c.shown) << list.combo->objectName().toStdString() << " " << int(c.read);
+            if (c.pick >= 0)
+                list.combo->setCurrentIndex(c.pick);
+            frames.Read(list.kind, record);
+            EXPECT_EQ(record.*list.field, c.back) << list.combo->objectName().toStdString() << " " << int(c.read)
+                                                  << " " << c.pick;
+        }
+    }
+}
+
+TEST_F(D88InputFramesTest, AValueReadThatNoRowHoldsShowsNoRowAndGoesBackAsRead)
+{
+    checkListsKeepTheValueRead(frames);
+}
+
+TEST(D4DTunerFrames, AValueReadThatNoRowHoldsShowsNoRowAndGoesBackAsRead)
+{
+    SetLanguage(kLanguageEnglish);
+    QWidget tab;
+    checkListsKeepTheValueRead(TD4DInputFrames::Make(&tab));
 }
 
 TEST_F(D88InputFramesTest, KindChoosesTheFrameAndOnlyTunerKindsAreRead)

@@ -44,7 +44,7 @@ protected:
     using Words = std::array<std::uint32_t, 17>;
     static Words BlockWords()
     {
-        return {1, 100, 200, 300, 3, 0, 5 /* no item: the first row */, 2, 4, 1, 474000, 482500, 1, 0, 24, 0, 44};
+        return {1, 100, 200, 300, 3, 0, 5 /* no item: no row */, 2, 4, 1, 474000, 482500, 1, 0, 24, 0, 44};
     }
     static QByteArray Encode(const Words &words)
     {
@@ -83,7 +83,7 @@ TEST_F(DvbtOutFrame, GetReadsThePairsBlockIntoTheControls)
     EXPECT_EQ(frame.cbbandwith->currentText(), QStringLiteral("7MHz"));
     EXPECT_EQ(frame.edtDAC_SNC->text(), QStringLiteral("200"));
     EXPECT_EQ(frame.cbGuardIntervalCh[0]->currentText(), QStringLiteral("1/4"));
-    EXPECT_EQ(frame.cbConstellationCh[0]->currentText(), QStringLiteral("QPSK"));
+    EXPECT_EQ(frame.cbConstellationCh[0]->currentIndex(), -1); // 5: no row holds it
     EXPECT_EQ(frame.cbConstellationCh[1]->currentText(), QStringLiteral("64QAM"));
     EXPECT_EQ(frame.cbConvRateCh[0]->currentText(), QStringLiteral("7/8"));
     EXPECT_EQ(frame.edtfrequency[0]->text(), QStringLiteral("474"));
@@ -124,12 +124,13 @@ TEST_F(DvbtOutFrame, SetWritesTheControlsWithSnappedGains)
     frame.edtout_gain[1]->setText(QStringLiteral("3"));
     frame.edtAllGain1->setText(QStringLiteral("7"));
     frame.cbConvRateCh[1]->setCurrentIndex(-1);
+    frame.cbConstellationCh[1]->setCurrentIndex(1); // the operator's pick: 16QAM
     QTest::mouseClick(frame.btnSetDvbt, Qt::LeftButton);
     ASSERT_TRUE(device.waitForRequests(1));
 
+    // The constellation no row holds and the code rate showing no row go back as read.
     Words expected = BlockWords();
-    expected[6] = 0;           // constellation of the first output
-    expected[9] = 0xFFFFFFFF;  // code rate of the second: nothing selected
+    expected[7] = 1;
     expected[14] = 24;         // gains
     expected[15] = 40;
     expected[16] = 0;

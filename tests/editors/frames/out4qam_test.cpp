@@ -119,7 +119,7 @@ TEST_F(Out4QamFrame, LoadAndReadBackOnStandardHardware)
 
     frame.cbout_gain[2]->setCurrentIndex(-1);
     frame.GetParams(back, rollOff);
-    EXPECT_EQ(back.gain[2], 0xFF);
+    EXPECT_EQ(back.gain[2], 160); // no row: the record's gain
 
     // 6 MHz channels and a switch clicked by the operator.
     frame.cbbandwith->setCurrentIndex(0);
@@ -127,6 +127,58 @@ TEST_F(Out4QamFrame, LoadAndReadBackOnStandardHardware)
     EXPECT_EQ(frame.lblFreq[4]->text(), QStringLiteral("498M"));
     frame.chk_output_switch[1]->click();
     EXPECT_TRUE(frame.slotPictureOn(1));
+}
+
+TEST_F(Out4QamFrame, ValuesReadThatNoRowHoldsShowNoRowAndGoBackAsRead)
+{
+    reportVariant(2);
+    TOut4QamParams read = Record();
+    read.constellation = 0x33;
+    read.bandwidth = 7000;
+    read.gain = {0, 0xEE, 5, 0xEE};
+    read.outputLevel = 999;
+    read.rfLevelOffset = 0xEE;
+    read.frequencyMode = 9;
+    frame.SetParams(read, 9);
+    for (const QComboBox *list : {frame.cbCons, frame.cbbandwith, frame.cbout_gain[1], frame.cbout_gain[3],
+                                  frame.cbOut_attenuation, frame.cbRf_level_offset, frame.cbsrrc})
+        EXPECT_EQ(list->currentIndex(), -1) << list->objectName().toStdString();
+    EXPECT_EQ(frame.rgFreqSet->itemIndex(), -1);
+    EXPECT_EQ(frame.cbout_gain[2]->currentIndex(), 1); // 5: a row holds it
+
+    TOut4QamParams back = read;
+    std::uint8_t rollOff = 9;
+    frame.GetParams(back, rollOff);
+    EXPECT_EQ(back, read);
+    EXPECT_EQ(rollOff, 9);
+
+    // The operator's picks go back as picked.
+    frame.cbCons->setCurrentIndex(1);
+    frame.cbout_gain[1]->setCurrentIndex(2);
+    frame.cbsrrc->setCurrentIndex(3);
+    frame.rgFreqSet->setItemIndex(0);
+    frame.GetParams(back, rollOff);
+    EXPECT_EQ(back.constellation, 1);
+    EXPECT_EQ(back.gain[1], 10);
+    EXPECT_EQ(back.frequencyMode, 0);
+    EXPECT_EQ(rollOff, 3);
+    EXPECT_EQ(back.bandwidth, 7000u);
+}
+
+TEST_F(Out4QamFrame, ARollOffWithoutAnAnnexShowsNoAnnexAndGoesBackAsRead)
+{
+    reportVariant(4);
+    TOut4QamParams read = Record();
+    read.constellation = 5; // 64QAM of annex B
+    frame.SetParams(read, 3);
+    EXPECT_EQ(frame.cbItu_t_j_83_->currentData().toInt(), 2); // annex B
+    frame.SetParams(read, 7);
+    EXPECT_EQ(frame.cbItu_t_j_83_->currentIndex(), -1);
+    TOut4QamParams back = read;
+    std::uint8_t rollOff = 7;
+    frame.GetParams(back, rollOff);
+    EXPECT_EQ(rollOff, 7); // not the annex B roll-off of the record before
+    EXPECT_EQ(back.constellation, 5);
 }
 
 TEST_F(Out4QamFrame, AnnexHardwareFollowsTheRollOffByte)

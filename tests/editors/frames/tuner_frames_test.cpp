@@ -85,7 +85,7 @@ TEST_F(TunerFrames, KindChoosesTheFrameAndEveryFrameIsLoaded)
     EXPECT_EQ(dvbt.group->title(), QStringLiteral("ISDB-T"));
     EXPECT_FALSE(dvbt.cbdvbtTransMode->isVisible());
     EXPECT_FALSE(dvbt.lbldvbtTransMode->isVisible());
-    EXPECT_EQ(dvbt.cbdvbtBandwidth->currentIndex(), 0); // a value no item carries selects the first
+    EXPECT_EQ(dvbt.cbdvbtBandwidth->currentIndex(), -1); // a value no item carries shows no row
     EXPECT_EQ(dvbc.edtdvbcFreq->text(), QStringLiteral("474"));
     EXPECT_EQ(dvbt.edtdvbtFreq->text(), QStringLiteral("47.4"));
     ShowTunerInputFrame(5, &dvbt, &dvbc, &dvbs, &asi, params);
@@ -112,7 +112,7 @@ TEST_F(TunerFrames, ReadBackConvertsUnitsExactly)
     dvbt.cbdvbtBandwidth->setCurrentIndex(2);
     dvbt.cbdvbtTransMode->setCurrentIndex(-1);
     ReadTunerInputFrame(5, &dvbt, &dvbc, &dvbs, &asi, p);
-    EXPECT_EQ(p, (TTunerInputParams{474500, 2, 3, 2, 255, 0xAA, 0xBB}));
+    EXPECT_EQ(p, (TTunerInputParams{474500, 2, 3, 2, 5, 0xAA, 0xBB})); // no row: the record's mode
 
     p = start;
     dvbs.edtdvbsSatFreq->setText(QStringLiteral("12000"));
@@ -121,7 +121,7 @@ TEST_F(TunerFrames, ReadBackConvertsUnitsExactly)
     dvbs.cbdvbsVolLNB->setCurrentIndex(1);
     dvbs.cbdvbs22KHz->setCurrentIndex(-1);
     ReadTunerInputFrame(7, &dvbt, &dvbc, &dvbs, &asi, p);
-    EXPECT_EQ(p, (TTunerInputParams{12000, 10600, 27500, 1, 255, 0xAA, 0xBB}));
+    EXPECT_EQ(p, (TTunerInputParams{12000, 10600, 27500, 1, 5, 0xAA, 0xBB}));
 
     p = start;
     ReadTunerInputFrame(1, &dvbt, &dvbc, &dvbs, &asi, p);
@@ -133,21 +133,59 @@ TEST_F(TunerFrames, ReadBackConvertsUnitsExactly)
     EXPECT_EQ(p, start); // nothing half-written
 }
 
+TEST_F(TunerFrames, AValueReadThatNoRowHoldsShowsNoRowAndGoesBackAsRead)
+{
+    struct List {
+        std::uint8_t kind;
+        QComboBox *combo;
+        std::uint8_t TTunerInputParams::*field;
+    };
+    const List lists[] = {{2, dvbc.cbdvbcConstellation, &TTunerInputParams::selection1},
+                          {3, dvbs.cbdvbsVolLNB, &TTunerInputParams::selection1},
+                          {3, dvbs.cbdvbs22KHz, &TTunerInputParams::selection2},
+                          {5, dvbt.cbdvbtBandwidth, &TTunerInputParams::selection1},
+                          {5, dvbt.cbdvbtTransMode, &TTunerInputParams::selection2}};
+    // The value read, the row picked (-1 none), the row shown, the value read back.
+    const struct {
+        std::uint8_t read;
+        int pick;
+        int shown;
+        std::uint8_t back;
+    } cases[] = {{9, -1, -1, 9}, {0xFF, -1, -1, 0xFF}, {1, -1, 1, 1}, {1, 0, 1, 0}, {9, 1, -1, 1}};
+    for (const List &list : lists) {
+        for (const auto &c : cases) {
+            TTunerInputParams record{47400, 10600, 6875, 0, 0, 0, 0};
+            record.*list.field = c.read;
+            ShowTunerInputFrame(list.kind, &dvbt, &dvbc, &dvbs, &asi, record);
+            const std::string name = list.combo->objectName().toStdString();
+            EXPECT_EQ(list.combo->currentIndex(), c.shown) << name << " " << int(c.read);
+            if (c.pick >= 0)
+                list.combo->setCurrentIndex(c.pick);
+            ReadTunerInputFrame(list.kind, &dvbt, &dvbc, &dvbs, &asi, record);
+            EXPECT_EQ(record.*list.field, c.back) << name << " " << int(c.read) << " " << c.pick;
+        }
+    }
+}
+
 TEST_F(TunerFrames, DvbcOwnParametersAreInKilohertz)
 {
     EXPECT_EQ(dvbc.lbldvbcConstellation->text(), QStringLiteral("Constellation"));
     EXPECT_EQ(dvbc.lblSignalStrenth->text(), QStringLiteral("Signal Strength"));
-    dvbc.SetParams(TTunerInputParams{474500, 0, 6875, 7, 0, 0, 0});
-    EXPECT_EQ(dvbc.cbdvbcConstellation->currentText(), QStringLiteral("16 QAM"));
-    EXPECT_EQ(dvbc.edtdvbcFreq->text(), QStringLiteral("474.5"));
     dvbc.SetParams(TTunerInputParams{474000, 0, 6875, 4, 0, 0, 0});
+    EXPECT_EQ(dvbc.cbdvbcConstellation->currentText(), QStringLiteral("256 QAM"));
     EXPECT_EQ(dvbc.edtdvbcFreq->text(), QStringLiteral("474"));
 
-    TTunerInputParams p{0, 77, 0, 0, 9, 1, 2};
-    dvbc.edtdvbcFreq->setText(QStringLiteral("474.5"));
-    dvbc.cbdvbcConstellation->setCurrentIndex(-1);
+    // A constellation no row holds shows no row and goes back as read; a pick goes back as picked.
+    TTunerInputParams p{474500, 77, 6875, 7, 9, 1, 2};
+    dvbc.SetParams(p);
+    EXPECT_EQ(dvbc.cbdvbcConstellation->currentIndex(), -1);
+    EXPECT_EQ(dvbc.edtdvbcFreq->text(), QStringLiteral("474.5"));
+    dvbc.edtdvbcFreq->setText(QStringLiteral("474.25"));
     dvbc.GetParams(p);
-    EXPECT_EQ(p, (TTunerInputParams{474500, 77, 6875, 255, 9, 1, 2}));
+    EXPECT_EQ(p, (TTunerInputParams{474250, 77, 6875, 7, 9, 1, 2}));
+    dvbc.cbdvbcConstellation->setCurrentIndex(1);
+    dvbc.GetParams(p);
+    EXPECT_EQ(p.selection1, 1);
     dvbc.edtdvbcFreq->setText(QStringLiteral("abc"));
     EXPECT_THROW(dvbc.GetParams(p), ConversionError);
 }

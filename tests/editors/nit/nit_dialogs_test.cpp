@@ -209,7 +209,7 @@ TEST(TfrmD89NitAddTest, ShowsAndReadsBackAnEntry)
             EXPECT_EQ(dlg->edtTransport_stream_id->text(), QStringLiteral("7FE0"));
             EXPECT_EQ(dlg->lvXY->topLevelItem(1)->text(0), QStringLiteral("1025"));
             EXPECT_EQ(dlg->lvFrequency->topLevelItem(0)->text(0), QStringLiteral("473.5"));
-            EXPECT_EQ(dlg->cbGuard_interval->currentText(), QStringLiteral("1/32"));
+            EXPECT_EQ(dlg->cbGuard_interval->currentIndex(), -1); // 7: no row holds it
             dlg->edtFrequency->setText(QStringLiteral("512.0071234"));
             dlg->btnFrequencyAdd->click();
             dlg->edtTSName->setText(QString(70, QLatin1Char('x')));
@@ -223,7 +223,7 @@ TEST(TfrmD89NitAddTest, ShowsAndReadsBackAnEntry)
         },
         [&] { EXPECT_TRUE(d.Execute(entry)); }));
     EXPECT_EQ(boxes.count(), 1);
-    EXPECT_EQ(entry.guard_interval, 0);
+    EXPECT_EQ(entry.guard_interval, 7); // as the entry held it
     EXPECT_EQ(entry.frequency_count, 2);
     EXPECT_EQ(entry.frequencies[1], 512007123u);
     EXPECT_EQ(entry.name(), QString(64, QLatin1Char('x')));
@@ -237,6 +237,41 @@ TEST(TfrmD89NitAddTest, ShowsAndReadsBackAnEntry)
         },
         [&] { EXPECT_FALSE(d.Execute(entry)); }));
     EXPECT_EQ(entry, before);
+}
+
+TEST(TfrmD89NitAddTest, ChoicesShowTheEntrysValueAndAValueNoRowHoldsGoesBackAsItWas)
+{
+    // Guard interval and transmission mode: the value the entry holds, the row picked (-1 none),
+    // the row shown on opening and the value written back on OK.
+    const struct {
+        std::uint8_t held;
+        int pick;
+        int shown;
+        std::uint8_t written;
+    } cases[] = {{2, -1, 2, 2}, {2, 3, 2, 3}, {9, -1, -1, 9}, {0xFF, -1, -1, 0xFF}, {9, 1, -1, 1}};
+    TfrmD78NitAdd d;
+    for (const auto &c : cases) {
+        TIsdbNitTsEntry entry;
+        entry.guard_interval = c.held;
+        entry.transmission_mode = c.held;
+        int guardShown = -2;
+        int modeShown = -2;
+        ASSERT_TRUE(test::WithModal<TfrmD89NitAdd>(
+            [&](TfrmD89NitAdd *dlg) {
+                guardShown = dlg->cbGuard_interval->currentIndex();
+                modeShown = dlg->cbTransmissionMode->currentIndex();
+                if (c.pick >= 0) {
+                    dlg->cbGuard_interval->setCurrentIndex(c.pick);
+                    dlg->cbTransmissionMode->setCurrentIndex(c.pick);
+                }
+                dlg->OKBtn->click();
+            },
+            [&] { EXPECT_TRUE(d.Execute(entry)); }));
+        EXPECT_EQ(guardShown, c.shown) << int(c.held);
+        EXPECT_EQ(modeShown, c.shown) << int(c.held);
+        EXPECT_EQ(entry.guard_interval, c.written) << int(c.held) << " " << c.pick;
+        EXPECT_EQ(entry.transmission_mode, c.written) << int(c.held) << " " << c.pick;
+    }
 }
 
 } // namespace

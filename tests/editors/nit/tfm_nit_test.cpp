@@ -131,6 +131,37 @@ TEST_F(TfmNitTest, ListsAreEditedThroughTheEntryDialog)
     EXPECT_EQ(frame.lvCable->topLevelItemCount(), 1);
 }
 
+TEST_F(TfmNitTest, AModulationNoNameStandsForShowsBlankAndGoesBackAsItCame)
+{
+    // The row's modulation, the row picked in the dialog (-1 none), the row shown, the value after OK.
+    const struct {
+        quint8 held;
+        int pick;
+        int shown;
+        quint8 kept;
+    } cases[] = {{9, -1, -1, 9}, {3, -1, 2, 3}, {9, 1, -1, 2}};
+    for (const auto &c : cases) {
+        frame.lvCable->clear();
+        frame.lvCable->appendRow(NitEntryRow{QStringLiteral("0x1F"), QStringLiteral("0x2"), QStringLiteral("474.5"),
+                                             QStringLiteral("6.875"), c.held});
+        EXPECT_EQ(static_cast<quint8>(frame.BuildNitSection().at(17 + 14)), c.held);
+        frame.lvCable->topLevelItem(0)->setSelected(true);
+        frame.lvCable->setFocus();
+        int shown = -2;
+        ASSERT_TRUE(test::WithModal<TfrmNitEditing>(
+            [&](TfrmNitEditing *d) {
+                shown = d->cbModu->currentIndex();
+                if (c.pick >= 0)
+                    d->cbModu->setCurrentIndex(c.pick);
+                d->btnOk->click();
+            },
+            [&] { frame.btnModify->click(); }));
+        EXPECT_EQ(shown, c.shown) << int(c.held);
+        EXPECT_EQ(frame.lvCable->rows().front().choice, c.kept) << int(c.held);
+        EXPECT_EQ(static_cast<quint8>(frame.BuildNitSection().at(17 + 14)), c.kept) << int(c.held);
+    }
+}
+
 TEST_F(TfmNitTest, DescriptorsPrivateAndLogicalChannel)
 {
     frame.edtDescriptor_tag->setText(QStringLiteral("80"));

@@ -192,6 +192,40 @@ TEST_F(TimeOffsetFrameTest, CountryDialogEditsRegionsAndKeepsAnUnknownCode)
     EXPECT_EQ(frame.lvNit->topLevelItem(1)->text(0), QStringLiteral("FRANCE"));
 }
 
+TEST_F(TimeOffsetFrameTest, CountryDialogShowsNoCountryForARecordWithoutACode)
+{
+    // A record with no code, opened after the dialog showed FRANCE: no country shows, and OK
+    // without a pick keeps the code empty; a pick stores the pick.
+    frame.ShowCountryRow(new QTreeWidgetItem(frame.lvNit), country("FRA", 1));
+    frame.ShowCountryRow(new QTreeWidgetItem(frame.lvNit), TCountryOffsetRecord{});
+    const struct {
+        int row;
+        const char *pick; // nullptr: none
+        int shown;        // -1: no row
+        QByteArray code;
+    } cases[] = {{0, nullptr, 0, QByteArray("FRA")}, {1, nullptr, -1, QByteArray(3, '\0')}, {1, "INDIA", -1, QByteArray("IND")}};
+    for (const auto &c : cases) {
+        frame.lvNit->setCurrentItem(frame.lvNit->topLevelItem(c.row));
+        int shown = -2;
+        QString shownText;
+        ASSERT_TRUE(test::WithModal<TfrmCountry_region>(
+            [&](TfrmCountry_region *d) {
+                shown = d->cbCountryCode->currentIndex();
+                shownText = d->cbCountryCode->currentText();
+                if (c.pick)
+                    d->cbCountryCode->setCurrentIndex(d->cbCountryCode->findText(QString::fromLatin1(c.pick)));
+                d->OKBtn->click();
+            },
+            [&] { frame.btnModify->click(); }));
+        if (c.shown < 0)
+            EXPECT_EQ(shown, -1) << c.row;
+        else
+            EXPECT_EQ(shownText, QStringLiteral("FRANCE")) << c.row;
+        const TCountryOffsetRecord r = frame.recordOf(frame.lvNit->topLevelItem(c.row));
+        EXPECT_EQ(QByteArray(r.country_code.data(), 3), c.code) << c.row;
+    }
+}
+
 TEST(RegionAndDateTimeTest, InitFillsTheLists)
 {
     TfmRegionAndDateTime frame;

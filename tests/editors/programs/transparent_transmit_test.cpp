@@ -93,7 +93,7 @@ TEST_F(TransparentTransmitTest, TheTwoOutputChoicesKeepDistinctValues)
     EXPECT_EQ(item.outputChannel, 0);
 }
 
-TEST_F(TransparentTransmitTest, NoOutputChoiceKeepsMinusOneAndUnknownOutputSelectsTheFirst)
+TEST_F(TransparentTransmitTest, NoOutputChoiceKeepsMinusOneAndUnknownOutputShowsNoRowAndGoesBackAsHeld)
 {
     TfrmIsdbTransparentTransmitTpl dialog;
     dialog.edtOutChId->setCurrentIndex(1);
@@ -105,13 +105,26 @@ TEST_F(TransparentTransmitTest, NoOutputChoiceKeepsMinusOneAndUnknownOutputSelec
     ASSERT_TRUE(dialog.Execute(none));
     EXPECT_EQ(none.outputChannel, -1);
 
-    TTransparentTransmitItem unknown{1, 1, 5, 0x10, 0x11};
-    WhenModal<TransparentTransmitEntryDialog>([](TransparentTransmitEntryDialog *d) {
-        EXPECT_EQ(d->edtOutChId->currentText(), QStringLiteral("A"));
-        Press(d->btnOk);
-    });
-    ASSERT_TRUE(dialog.Execute(unknown));
-    EXPECT_EQ(unknown.outputChannel, 0);
+    // The output the row holds, the row picked (-1 none), the row shown on opening, the output on OK.
+    const struct {
+        std::int32_t held;
+        int pick;
+        int shown;
+        std::int32_t written;
+    } cases[] = {{1, -1, 1, 1}, {1, 0, 1, 0}, {5, -1, -1, 5}, {5, 1, -1, 1}};
+    for (const auto &c : cases) {
+        TTransparentTransmitItem item{1, 1, c.held, 0x10, 0x11};
+        int shown = -2;
+        WhenModal<TransparentTransmitEntryDialog>([&](TransparentTransmitEntryDialog *d) {
+            shown = d->edtOutChId->currentIndex();
+            if (c.pick >= 0)
+                d->edtOutChId->setCurrentIndex(c.pick);
+            Press(d->btnOk);
+        });
+        ASSERT_TRUE(dialog.Execute(item));
+        EXPECT_EQ(shown, c.shown) << c.held << " " << c.pick;
+        EXPECT_EQ(item.outputChannel, c.written) << c.held << " " << c.pick;
+    }
 }
 
 TEST_F(TransparentTransmitTest, ValuesPastTheirFieldAreRefusedBeforeAnythingChanges)

@@ -214,19 +214,52 @@ TEST_F(D4EPanel, QamSetOnlyAfterAReadSendsTheBlockBackWithTheEdits)
     expected.replace(8, 4, QByteArray::fromHex("2e270000")); // 100.3 MHz in 10 kHz
     EXPECT_EQ(device.lastRequest(), kD4ESetHeader + expected) << Hex(device.lastRequest());
 
-    // A bad text or an empty constellation sends nothing.
+    // A bad text, or another standard chosen with no constellation picked from its list, sends
+    // nothing.
     device.clearRequests();
     enter("edtin_attenuation", "4000"); // 40000 does not fit 16 bits signed
     panel->btnSetInput->click();
     enter("edtin_attenuation", "1");
-    panel->cbConstellation->setCurrentIndex(-1);
+    panel->cbStandard->setCurrentIndex(panel->cbStandard->findData(1));
+    panel->cbStandardChange();
+    ASSERT_EQ(panel->cbConstellation->currentIndex(), -1);
     panel->btnSetInput->click();
     EXPECT_TRUE(device.requests().empty());
     EXPECT_EQ(boxes.count(), 2);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Please select a constellation."))) << boxes.lastText().toStdString();
 
     // Bound to another device, the block read from this one is not written there.
     panel->SetDevice(device.ip(), device.port() + 1);
     EXPECT_FALSE(panel->btnSetInput->isEnabled());
+}
+
+TEST_F(D4EPanel, AConstellationNoRowHoldsShowsNoRowAndGoesBackAsRead)
+{
+    // Standard and constellation read, row picked (-1 none), row shown after the Get, byte sent.
+    const struct {
+        char standard;
+        char read;
+        int pick;
+        int shown;
+        char sent;
+    } cases[] = {{0, 9, -1, -1, 9}, {1, 4, -1, -1, 4}, {0, 2, -1, 2, 2}, {0, 9, 4, -1, 4}, {1, 1, 0, 1, 0}};
+    device.reply(kD4ESetHeader, kD4ESetHeader);
+    for (const auto &c : cases) {
+        QByteArray block = deviceBlock();
+        block[kD4EStandardOffset] = c.standard;
+        block[kD4EConstellationOffset] = c.read;
+        device.echoWith(kD4EGetBlock, block);
+        panel->btnGetInput->click();
+        EXPECT_EQ(panel->cbConstellation->currentIndex(), c.shown) << int(c.standard) << " " << int(c.read);
+        if (c.pick >= 0)
+            panel->cbConstellation->setCurrentIndex(c.pick);
+        device.clearRequests();
+        panel->btnSetInput->click();
+        QByteArray expected = block;
+        expected[kD4EConstellationOffset] = c.sent;
+        ASSERT_EQ(device.requests().size(), 1u) << int(c.standard) << " " << int(c.read);
+        EXPECT_EQ(device.lastRequest(), kD4ESetHeader + expected) << int(c.standard) << " " << int(c.read);
+    }
 }
 
 TEST_F(D4EPanel, QamEditsRepairOnExitAndTheStandardDrivesTheConstellation)

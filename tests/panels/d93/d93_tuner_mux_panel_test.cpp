@@ -309,6 +309,47 @@ TEST_F(D93PanelTest, GetShowsEachTunerByItsKindAndSetSendsEveryUnusedByteBackAsR
     }
 }
 
+TEST_F(D93PanelTest, ATunerChoiceNoRowHoldsShowsNoRowAndGoesBackAsRead)
+{
+    serveFixtures();
+    // Tuner, selection (1 or 2), value read, row picked (-1 none), row shown after the Get, byte sent.
+    const struct {
+        int tuner;
+        int selection;
+        int read;
+        int pick;
+        int shown;
+        int sent;
+    } cases[] = {{1, 1, 9, -1, -1, 9}, {4, 1, 0xFF, -1, -1, 0xFF}, {4, 2, 7, 1, -1, 1},
+                 {5, 1, 9, -1, -1, 9}, {5, 2, 1, 0, 1, 0}};
+    const auto list = [this](int tuner, int selection) -> QComboBox * {
+        const auto &f = panel->tunerFrames(tuner);
+        switch (tuner) {
+        case 1: return f.dvbc->cbdvbcConstellation;
+        case 4: return selection == 1 ? f.dvbs->cbdvbsVolLNB : f.dvbs->cbdvbs22KHz;
+        default: return selection == 1 ? f.dvbt->cbdvbtBandwidth : f.dvbt->cbdvbtTransMode;
+        }
+    };
+    QByteArray read = D93TunerFixture();
+    for (const auto &c : cases)
+        read[16 * (c.tuner - 1) + 11 + c.selection] = char(c.read);
+    device.setTunerBlock(read);
+    panel->btnGet->click();
+    for (const auto &c : cases) {
+        QComboBox *choice = list(c.tuner, c.selection);
+        EXPECT_EQ(choice->currentIndex(), c.shown) << c.tuner << "/" << c.selection;
+        if (c.pick >= 0)
+            choice->setCurrentIndex(c.pick);
+    }
+    device.dev.clearRequests();
+    panel->btnSet2->click();
+    ASSERT_TRUE(device.dev.waitForRequests(4));
+    QByteArray expected = read;
+    for (const auto &c : cases)
+        expected[16 * (c.tuner - 1) + 11 + c.selection] = char(c.sent);
+    EXPECT_EQ(Hex(device.dev.requests()[0]), Hex(QByteArray::fromHex("479302") + expected));
+}
+
 TEST_F(D93PanelTest, ASilentGetLeavesTheRecordsAndTheServiceIpAndANewDeviceNeedsItsOwnGet)
 {
     serveFixtures();
