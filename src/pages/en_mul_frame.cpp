@@ -96,9 +96,8 @@ void enMulFill(QComboBox *box, const EnMulChoice (&choices)[N])
         box->addItem(QString::fromLatin1(c.text), c.value);
 }
 
-// The item carrying the value, else the first item; no change event meanwhile.
-// Selects the item carrying the value; none when no item carries it (the value read then goes back
-// as read).
+// Selects the item carrying the value, no change event meanwhile; none when no item carries it (the
+// value read then goes back as read).
 void enMulSelect(QComboBox *box, int value)
 {
     const QSignalBlocker quiet(box);

@@ -763,8 +763,8 @@ bool TfmMux_4Out::editPassRow(QTreeWidgetItem *row)
     dialog->SetInputChannelLimits(1, kMux4Channels);
     if (row) {
         dialog->edtInChId->setText(QString::number(row->data(0, kMux4RowRole).toInt()));
-        const int at = dialog->edtOutChId->findData(row->data(1, kMux4RowRole).toInt());
-        dialog->edtOutChId->setCurrentIndex(at < 0 ? 0 : at);
+        // An output no item carries (as the unit gave it) shows no item and stays as it was.
+        dialog->edtOutChId->setCurrentIndex(dialog->edtOutChId->findData(row->data(1, kMux4RowRole).toInt()));
         dialog->edtOldPid->setText(mux4Hex4(row->data(2, kMux4RowRole).toUInt()));
         dialog->edtNewPid->setText(mux4Hex4(row->data(3, kMux4RowRole).toUInt()));
         dialog->setWindowTitle(QStringLiteral("Modify"));
@@ -778,10 +778,10 @@ bool TfmMux_4Out::editPassRow(QTreeWidgetItem *row)
     if (dialog->exec() != 1)
         return false;
     const TransparentTransmitValues &values = dialog->values();
+    const int output = values.outputChannel.value_or(row ? row->data(1, kMux4RowRole).toInt() : 1);
     if (!row)
         row = new QTreeWidgetItem(lvTransparentTransmit);
-    mux4ShowPassRow(row, values.inputChannel,
-                    {std::uint8_t(values.outputChannel.value_or(1)), values.oldPid, values.newPid});
+    mux4ShowPassRow(row, values.inputChannel, {std::uint8_t(output), values.oldPid, values.newPid});
     return true;
 }
 

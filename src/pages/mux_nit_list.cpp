@@ -42,8 +42,11 @@ bool muxNitListRunDialog(TAboutBox4 *dialog, const MuxNitRow &row, MuxNitRow &re
     dialog->Edit2->setText(row.items.value(0));
     dialog->Edit3->setText(row.items.value(1));
     dialog->Edit4->setText(row.items.value(2));
+    // A row's mode that no item carries (a loaded list's) shows no item and stays as the row holds it,
+    // never the item the dialog showed last.
+    const bool hasMode = row.items.size() > 3;
     const int mode = MuxNitModeTexts().indexOf(row.items.value(3));
-    if (mode >= 0)
+    if (mode >= 0 || hasMode)
         dialog->ComboBox1->setCurrentIndex(mode);
     dialog->BitBtn1->setEnabled(true);
     dialog->exec();
@@ -55,6 +58,8 @@ bool muxNitListRunDialog(TAboutBox4 *dialog, const MuxNitRow &row, MuxNitRow &re
     const int index = dialog->ComboBox1->currentIndex();
     if (index >= 0 && index < MuxNitModeTexts().size())
         result.items << MuxNitModeTexts()[index];
+    else if (hasMode)
+        result.items << row.items[3];
     return true;
 }
 

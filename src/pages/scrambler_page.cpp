@@ -416,7 +416,9 @@ void TScramblerPage::BitBtn21Click()
         texts.udpPort = c.EmmgUdpPort->text();
         texts.superCasId = c.SuperCasId->text();
         texts.ecmChId = c.EcmChId->text();
-        texts.emmgMode = c.EmmgCommType->currentIndex();
+        // A mode no item carries shows no item and goes back as read.
+        texts.emmgMode = c.EmmgCommType->currentIndex() < 0 ? int(m_block.get(ch, ScrPageRec::EmmgMode))
+                                                            : c.EmmgCommType->currentIndex();
         texts.active = c.Enable->isChecked();
         if (const auto refused = CollectScramblerChannel(block, ch, texts)) {
             PageControl10->setCurrentIndex(ch);

@@ -1,4 +1,5 @@
 #include "editors/nit/tabout_box4.h"
+#include "pages/core/mux_nit.h"
 #include "pages/core/mux_shared_state.h"
 #include "pages/mux2_out_page.h"
 #include "pages/page_test_host.h"
@@ -113,6 +114,27 @@ TEST_F(Mux2OutNitTest, AddEditAndDeleteKeepTheListAndTheSendButton)
     page.BitBtn85->click();
     EXPECT_EQ(page.ListView1->topLevelItemCount(), 0);
     EXPECT_FALSE(page.BitBtn88->isEnabled());
+}
+
+// Modify shows a row's mode as its item; a mode no item carries (a loaded list's) shows no item and
+// stays as the row holds it, never as the item the dialog showed last.
+TEST_F(Mux2OutNitTest, ModifyKeepsAModeNoItemCarries)
+{
+    page.CheckBox1->click();
+    for (const char *mode : {"256QAM", "QAM64", "16QAM"}) {
+        SCOPED_TRACE(mode);
+        page.SetNitRows({mux2NitRow("1", {"7", "474", "6.875", mode})});
+        page.ListView1->setCurrentItem(page.ListView1->topLevelItem(0));
+        int shown = -2;
+        QTimer::singleShot(0, &nitDialog, [this, &shown] {
+            shown = nitDialog.ComboBox1->currentIndex();
+            nitDialog.Edit3->setText(QStringLiteral("482")); // the frequency alone is edited
+            nitDialog.BitBtn1->click();
+        });
+        page.BitBtn84->click();
+        EXPECT_EQ(shown, pages::MuxNitModeTexts().indexOf(QLatin1String(mode)));
+        EXPECT_EQ(rowTexts(0), mux2NitTexts({"1", "7", "482", "6.875", mode}));
+    }
 }
 
 TEST_F(Mux2OutNitTest, SendAdvancesTheVersionAndRefusesWhatItCannotCarry)

@@ -357,6 +357,39 @@ TEST_F(Mux4OutFrameTest, PassRowsOfTwoChannelsStillWriteEightDatagrams)
                            QStringLiteral("0x0021")}));
 }
 
+// A Modify shows a row's routing as the item carrying it; a routing no item carries (as the unit gave
+// it) shows no item and goes back as read, never as the first item's.
+TEST_F(Mux4OutFrameTest, AModifyKeepsTheRoutingReadWhenNoItemCarriesIt)
+{
+    struct Case {
+        const char *name;
+        int routing;
+        int shown; // the dialog's output item
+    };
+    for (const Case &c : {Case{"a routing no item carries", 7, -1}, Case{"routing B", 2, 1}}) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        device.reply(frame4Bytes({0x47, 0x47, 0x13}), frame4Bytes({0x47, 0x47, 0x13, 0, 0}));
+        device.reply(frame4Bytes({0x47, 0x47, 0x13, 3}),
+                     frame4Bytes({0x47, 0x47, 0x13, 3, 1, c.routing, 0x00, 0x20, 0x00, 0x21}));
+        frame.btnGetTransparentTransmitTableClick();
+        ASSERT_EQ(frame.lvTransparentTransmit->topLevelItemCount(), 1);
+
+        frame.lvTransparentTransmit->setCurrentItem(frame.lvTransparentTransmit->topLevelItem(0));
+        programs::WhenModal<TfrmTransparentTransmit>([&c](TfrmTransparentTransmit *d) {
+            EXPECT_EQ(d->edtOutChId->currentIndex(), c.shown);
+            d->edtOldPid->setText(QStringLiteral("30"));
+            d->btnOk->click();
+        });
+        frame.btnModify_TT_Table->click();
+        device.clearScript();
+        device.clearRequests();
+        frame.btnSetTransparentTransmitTable->click();
+        ASSERT_TRUE(device.waitForRequests(8));
+        EXPECT_EQ(device.requests()[2], frame4Bytes({0x47, 0x47, 0x12, 3, 1, c.routing, 0x00, 0x30, 0x00, 0x21}));
+    }
+}
+
 // A channel that does not answer keeps its rows and is left out of Set until a Get reads it.
 TEST_F(Mux4OutFrameTest, ASilentPassChannelKeepsItsRowsAndIsNotWritten)
 {

@@ -84,6 +84,23 @@ TEST_F(ScramblerPageFixture, ReadShowsTheChannelsItsLengthCountsAndConfirmWrites
     }
 }
 
+// An EMMG mode no item carries shows no item, and Confirm writes it back as read.
+TEST_F(ScramblerPageFixture, AnEmmgModeNoItemCarriesGoesBackAsRead)
+{
+    QByteArray reply = scrPageReply(547);
+    reply[3 + 20] = 5; // channel 1's EMMG mode
+    device.clearScript();
+    device.reply(kScrReadRequest, reply);
+    page.GetScramblerConfig();
+    EXPECT_EQ(page.Channels[0].EmmgCommType->currentIndex(), -1);
+    EXPECT_EQ(page.Channels[0].EmmgUdpPort->text(), QLatin1String("6000"));
+    EXPECT_EQ(page.Channels[1].EmmgCommType->currentIndex(), 1); // a mode an item carries
+
+    const QByteArray sent = confirm();
+    const QByteArray expected = QByteArray("\x47\x40\x04", 3) + reply.mid(3);
+    EXPECT_EQ(sent, expected) << FirstDifference(sent, expected);
+}
+
 TEST_F(ScramblerPageFixture, ReadOfUnknownLengthChangesNothing)
 {
     read(547);

@@ -274,7 +274,8 @@ void TfmIpDecoder::ShowDecodeSettings()
         ch.contrast->SetPosition(p.contrast);
         ch.saturation->SetPosition(p.saturation);
         ch.volume->SetPosition(p.volume);
-        int mode = 0;
+        // A mode no item carries shows no item; the record keeps it as read (recordChanged).
+        int mode = -1;
         for (int k = 0; k < ch.audioChannel->count(); ++k)
             if (ch.audioChannel->itemValue(k) == p.audioMode)
                 mode = k;
@@ -282,8 +283,8 @@ void TfmIpDecoder::ShowDecodeSettings()
         std::uint32_t format = 0;
         const int length = GetDwordParam4Timeout(GetDeviceIp(), GetDevicePort(), 'G', 0x59, 0x15, std::uint8_t(i),
                                                  format, kD59FormatTimeoutMs);
-        const int index = length >= 8 ? ch.videoFormat->findData(int(qFromLittleEndian(format))) : 0;
-        ch.videoFormat->setCurrentIndex(index < 0 ? 0 : index);
+        // A format read that no item carries shows no item (the operator's pick goes at once).
+        ch.videoFormat->setCurrentIndex(length >= 8 ? ch.videoFormat->findData(int(qFromLittleEndian(format))) : 0);
         if (length >= 8)
             m_formatRead[std::size_t(i)]->Filled(BoundUnit());
         else
@@ -302,8 +303,10 @@ void TfmIpDecoder::recordChanged(int n)
     p.contrast = std::uint8_t(ch.contrast->GetPosition());
     p.saturation = std::uint8_t(ch.saturation->GetPosition());
     p.volume = std::uint8_t(ch.volume->GetPosition());
+    // No item shown: the mode read goes back as the record holds it.
     const int mode = ch.audioChannel->itemIndex();
-    p.audioMode = mode < 0 ? 0xFF : std::uint8_t(ch.audioChannel->itemValue(mode));
+    if (mode >= 0)
+        p.audioMode = std::uint8_t(ch.audioChannel->itemValue(mode));
     writeRecord(n);
 }
 
@@ -368,8 +371,8 @@ void TfmIpDecoder::ShowChannelAudio(int n)
     for (int i = 0; i < pids.size(); ++i)
         combo->addItem(QStringLiteral("%1").arg(pids[i], 4, 16, QLatin1Char('0')).toUpper(), i + 1);
     if (combo->count() > 0) {
-        const int index = combo->findData(int(std::uint8_t(m_audioSelection[n - 1])));
-        combo->setCurrentIndex(index < 0 ? 0 : index);
+        // A selection read that no item carries shows no item.
+        combo->setCurrentIndex(combo->findData(int(std::uint8_t(m_audioSelection[n - 1]))));
     }
 }
 

@@ -328,10 +328,19 @@ void TfmD78::FillInterleaveLists(int mode)
 
 void TfmD78::CheckSegmentTotal()
 {
+    // A count no item carries shows no item and counts as read.
+    const auto readCount = [this](const char *name) {
+        for (const TFieldRow &row : m_isdbBinder->layout().rows)
+            if (qstrcmp(row.control, name) == 0 && row.offset < m_isdbOut.size())
+                return int(std::uint8_t(m_isdbOut[row.offset]));
+        return 0;
+    };
     int sum = 0;
     for (const char *name : kD78SegmentCombos) {
         QComboBox *box = isdbCombo(name);
-        if (box && !box->currentText().isEmpty())
+        if (box && box->currentIndex() < 0)
+            sum += readCount(name);
+        else if (box && !box->currentText().isEmpty())
             sum += box->currentText().toInt();
     }
     editSegNumberTotal_out1->setText(QString::number(sum));

@@ -162,8 +162,9 @@ std::optional<PidPassEntry> TPidPassPage::EditDialog(const PidPassEntry *current
     dialog.InitTexts();
     dialog.SetInputChannelLimits(1, m_profile.channels);
     dialog.edtInChId->setText(current ? QString::number(current->inputChannel) : QStringLiteral("1"));
-    const int at = current ? dialog.edtOutChId->findData(current->output) : 0;
-    dialog.edtOutChId->setCurrentIndex(at < 0 ? 0 : at);
+    // A row's output that no item carries (a mask the unit gave) shows no item, and goes back as it
+    // was unless the operator picks one; a new row starts on the first item.
+    dialog.edtOutChId->setCurrentIndex(current ? dialog.edtOutChId->findData(current->output) : 0);
     const auto hex4 = [](int v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); };
     dialog.edtOldPid->setText(current ? hex4(current->inputPid) : QString());
     dialog.edtNewPid->setText(current ? hex4(current->outputPid) : QString());
@@ -175,7 +176,7 @@ std::optional<PidPassEntry> TPidPassPage::EditDialog(const PidPassEntry *current
     const TransparentTransmitValues &values = dialog.values();
     PidPassEntry entry;
     entry.inputChannel = values.inputChannel;
-    entry.output = std::uint8_t(values.outputChannel.value_or(1));
+    entry.output = std::uint8_t(values.outputChannel.value_or(current ? current->output : 1));
     entry.inputPid = values.oldPid;
     entry.outputPid = values.newPid;
     return entry;

@@ -92,13 +92,21 @@ TEST_F(TsOverIpPanelTest, GetShowsEveryReplyAndSetWritesThemBackInTheirByteOrder
     EXPECT_EQ(Hex(requests[3]), Hex(kTsWriteInput + kTsInput));
 }
 
-TEST_F(TsOverIpPanelTest, ChoiceValuesInNoRowSelectTheFirstRow)
+// A direction or protocol no row holds shows no row and goes back as read; a picked one goes.
+TEST_F(TsOverIpPanelTest, ChoiceValuesInNoRowShowNoRowAndGoBackAsRead)
 {
-    scriptReads(QByteArray::fromHex("0a000001 0100 00 07"), QByteArray(1, '\0'));
+    const QByteArray stream = QByteArray::fromHex("0a000001 0100 00 07");
+    scriptReads(stream, QByteArray(1, '\0'));
     pressGet();
-    EXPECT_EQ(panel->rgDirection->itemText(panel->rgDirection->itemIndex()), QStringLiteral("ASI2IP"));
-    EXPECT_EQ(panel->rgProtocol->itemText(panel->rgProtocol->itemIndex()), QStringLiteral("RTP"));
+    EXPECT_EQ(panel->rgDirection->itemIndex(), -1);
+    EXPECT_EQ(panel->rgProtocol->itemIndex(), -1);
     EXPECT_EQ(shown("edtPassword"), QString());
+
+    pressSet();
+    EXPECT_EQ(Hex(sent(kTsWriteStream)), Hex(stream));
+    panel->rgProtocol->setItemIndex(1); // the operator picks UDP
+    pressSet();
+    EXPECT_EQ(Hex(sent(kTsWriteStream)), Hex(QByteArray::fromHex("0a000001 0100 00 02")));
 }
 
 // No or short stream reply: nothing changes and nothing else is read. A later reply without its

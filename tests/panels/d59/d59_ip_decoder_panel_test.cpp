@@ -362,6 +362,32 @@ TEST_F(D59Panel, DecodeChangesGoOutAsTheChannelsRecordOnlyAfterARead)
     EXPECT_FALSE(panel->settingsRead());
 }
 
+// An audio mode or a video format read that no item carries shows no item; a change of the channel's
+// record sends the mode back as read, and the operator's pick goes as picked.
+TEST_F(D59Panel, ValuesNoItemCarriesShowNoItemAndTheRecordSendsThemAsRead)
+{
+    QByteArray block = settingsBlock();
+    block[2 * panels::TDecoderChannelParams::kSize] = 9; // channel 3's audio mode
+    device.echoWith(D59Bytes({'G', 0x59, 0x07}), block);
+    device.echoWith(D59Bytes({'G', 0x59, 0x15}), D59Bytes({7, 0, 0, 0})); // a format no item carries
+    panel->btnGet->click();
+    ASSERT_TRUE(panel->settingsRead());
+    TfmIpDecoder::Channel &ch3 = panel->channels[2];
+    EXPECT_EQ(ch3.audioChannel->itemIndex(), -1);
+    EXPECT_EQ(ch3.videoFormat->currentIndex(), -1);
+    EXPECT_EQ(panel->channels[1].audioChannel->itemIndex(), 2); // a mode an item carries
+
+    device.echoWith(D59Bytes({'G', 0x59, 0x08}), {});
+    device.clearRequests();
+    ch3.brightness->SetPosition(40);
+    ASSERT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(Hex(device.lastRequest()), Hex(D59Bytes({'G', 0x59, 0x08, 3, 9, 13, 40, 33, 43})));
+    device.clearRequests();
+    ch3.audioChannel->button(1)->click(); // "Left"
+    ASSERT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(Hex(device.lastRequest()), Hex(D59Bytes({'G', 0x59, 0x08, 3, 1, 13, 40, 33, 43})));
+}
+
 TEST_F(D59Panel, ChannelPageShowsItsAudioPidsAndSendsTheChosenPosition)
 {
     device.echoWith(D59Bytes({'G', 0x59, 0x11}), D59Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
@@ -371,7 +397,7 @@ TEST_F(D59Panel, ChannelPageShowsItsAudioPidsAndSendsTheChosenPosition)
     ASSERT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->itemText(0), QStringLiteral("0101"));
     EXPECT_EQ(combo->itemText(1), QStringLiteral("0102"));
-    EXPECT_EQ(combo->currentIndex(), 0); // no selection byte matches: the first item
+    EXPECT_EQ(combo->currentIndex(), -1); // no selection byte matches: no item
     EXPECT_TRUE(requestsStartingWith(D59Bytes({'G', 0x59, 0x12})).empty());
 
     device.echoWith(D59Bytes({'G', 0x59, 0x12}), D59Bytes({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));

@@ -155,18 +155,34 @@ TEST_F(D65PanelTest, AGarbledEchoOfASetIsToldOnceNamingTheAction)
     EXPECT_TRUE(told.rows.empty());
 }
 
-TEST_F(D65PanelTest, ValuesInNoRowSelectAsi1AndAnEmptyGroupSends255)
+// An output whose input no row holds shows no row and goes back as read; a picked input goes.
+TEST_F(D65PanelTest, ValuesInNoRowShowNoRowAndGoBackAsRead)
 {
-    get(QByteArray::fromHex("00 03 ff 02 01 02 00 00"), kD65ServiceIp);
-    EXPECT_EQ(outputs(), QStringLiteral("ASI1 ASI1 ASI1 ASI2 ASI1 ASI2"));
+    const QByteArray read = QByteArray::fromHex("00 03 ff 02 01 02 00 00");
+    get(read, kD65ServiceIp);
+    EXPECT_EQ(outputs(), QStringLiteral("- - - ASI2 ASI1 ASI2"));
 
-    panel->rgOUTChannel[2]->setItemIndex(-1);
-    device.clearRequests();
-    answerWrites();
-    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
-    const auto written = requestsStartingWith(kD65WriteOutputs);
-    ASSERT_EQ(written.size(), 1u);
-    EXPECT_EQ(Hex(written[0].mid(3)), Hex(QByteArray::fromHex("01 01 ff 02 01 02 00 00")));
+    struct Case {
+        const char *name;
+        int group, pick; // -1: nothing picked
+        QByteArray sent;
+    };
+    const Case cases[] = {
+        {"nothing edited", -1, -1, read},
+        {"a pick in a group that showed no row", 0, 1, QByteArray::fromHex("02 03 ff 02 01 02 00 00")},
+        {"a pick in a group that showed a row", 3, 0, QByteArray::fromHex("02 03 ff 01 01 02 00 00")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.group >= 0)
+            panel->rgOUTChannel[std::size_t(c.group)]->setItemIndex(c.pick);
+        device.clearRequests();
+        answerWrites();
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        const auto written = requestsStartingWith(kD65WriteOutputs);
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_EQ(Hex(written[0].mid(3)), Hex(c.sent));
+    }
 }
 
 // A failed or short block read changes nothing and skips the service-IP read.

@@ -44,7 +44,8 @@ TEST_F(D67Panel, InputProgramsReadFromOneUnitAreNotShownForAnother)
     EXPECT_EQ(ChNodeByNumber(tree, 2)->childCount(), 0);
 }
 
-TEST_F(D67Panel, IgmpVersionIsShownFromByte7AndNoChoiceSends255)
+// A version no row holds shows no row and goes back as read; a picked version goes.
+TEST_F(D67Panel, IgmpVersionIsShownFromByte7AndAVersionInNoRowGoesBackAsRead)
 {
     QByteArray block;
     for (int n = 1; n <= 12; ++n)
@@ -53,17 +54,18 @@ TEST_F(D67Panel, IgmpVersionIsShownFromByte7AndNoChoiceSends255)
     device.echoWith(PanelBytes({'G', 0x67, 0x01}), block);
     panel->ipSettings->btnGetIps->click();
     EXPECT_EQ(panel->ipSettings->rows[0].cbIgmp->currentText(), QStringLiteral("Ver3"));
-    EXPECT_EQ(panel->ipSettings->rows[1].cbIgmp->currentText(), QStringLiteral("No")); // 9 is no version
+    EXPECT_EQ(panel->ipSettings->rows[1].cbIgmp->currentIndex(), -1); // 9 is in no row
+    EXPECT_EQ(panel->ipSettings->rows[1].cbIgmp->currentText(), QString());
 
-    panel->ipSettings->rows[2].cbIgmp->setCurrentIndex(-1);
+    panel->ipSettings->rows[2].cbIgmp->setCurrentIndex(1); // the operator picks Ver2
     device.echoWith(PanelBytes({'G', 0x67, 0x02}), {});
     device.clearRequests();
     panel->ipSettings->btnSetIps->click();
     const auto sent = requestsStartingWith(PanelBytes({'G', 0x67, 0x02}));
     ASSERT_EQ(sent.size(), 12u);
     EXPECT_EQ(quint8(sent[0][4 + 7]), 3);
-    EXPECT_EQ(quint8(sent[1][4 + 7]), 0);
-    EXPECT_EQ(quint8(sent[2][4 + 7]), 255);
+    EXPECT_EQ(quint8(sent[1][4 + 7]), 9);
+    EXPECT_EQ(quint8(sent[2][4 + 7]), 2);
 }
 
 TEST_F(D67Panel, ParamsServiceAddressFillsItsOwnEditsAndSetWaitsForIt)

@@ -373,13 +373,19 @@ TEST_F(D69Panel, RemoteParametersMoveAsOneBlockAndASilentReadKeepsThem)
     EXPECT_EQ(shown("edtOutput_stream"), QStringLiteral("38.5"));
     EXPECT_EQ(shown("edtStreamId"), QStringLiteral("9"));
     EXPECT_EQ(panel->gbSDT_InsertA->itemIndex(), 1);
-    EXPECT_EQ(panel->rgChaNitInsert->itemIndex(), 0); // any value but 0 is "Enable"
+    EXPECT_EQ(panel->rgChaNitInsert->itemIndex(), -1); // 5 is in no row: none shown, and it goes back as read
 
     device.clearScript();
     enter("edtOutput_stream", "12");
     panel->remoteGet[3]->click();
     EXPECT_EQ(shown("edtOutput_stream"), QStringLiteral("12"));
     EXPECT_EQ(panel->gbSDT_InsertA->itemIndex(), 1);
+    EXPECT_EQ(panel->rgChaNitInsert->itemIndex(), -1);
+    device.clearRequests();
+    panel->remoteSet[3]->click();
+    ASSERT_TRUE(device.waitForRequests(1));
+    EXPECT_EQ(Hex(device.lastRequest()),
+              Hex(D69Bytes({'G', 0x69, 0x0D, 0xE0, 0x2E, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0})));
 
     panel->rbPidNotMap->setChecked(true);
     panel->btnPidMappingGet->click(); // silent: stays "No"
@@ -412,7 +418,9 @@ TEST_F(D69Panel, PidMappingChoiceGoesToAUnitNeverRead)
     EXPECT_EQ(device.requestCount(), 0u);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.lastText(),
-              ReadFirstMessage(QStringLiteral("Remote Parameters")) + QStringLiteral(" Not read: Pid Mapping."));
+              ReadFirstMessage(QStringLiteral("Remote Parameters"),
+                               QStringLiteral("%1:%2").arg(device.ip()).arg(device.port() + 1))
+                  + QStringLiteral(" Not read: Pid Mapping."));
 }
 
 TEST_F(D69Panel, PassThroughSetSendsThirteenTablesAndGetNeedsEveryChannel)
@@ -459,7 +467,6 @@ TEST_F(D69Panel, PassThroughSetSendsThirteenTablesAndGetNeedsEveryChannel)
 TEST_F(D69Panel, BoundToAnotherUnitItsListsAreForgottenAndThePassThroughSetWaitsForAGet)
 {
     TransparentTransmitList *list = panel->fmTransparentTransmit1;
-    const QString refusal = ReadFirstMessage(QStringLiteral("Transparent")) + QStringLiteral(" Not read: pass-through list.");
     for (int silent : {1, 7, 13, 0}) {
         SCOPED_TRACE(silent == 0 ? std::string("every channel answered") : "channel " + std::to_string(silent) + " silent");
         panel->SetDevice(device.ip(), device.port());
@@ -476,6 +483,9 @@ TEST_F(D69Panel, BoundToAnotherUnitItsListsAreForgottenAndThePassThroughSetWaits
 
         FakeDevice other(QStringLiteral("127.0.0.3"));
         panel->SetDevice(other.ip(), other.port());
+        const QString refusal =
+            ReadFirstMessage(QStringLiteral("Transparent"), QStringLiteral("%1:%2").arg(other.ip()).arg(other.port()))
+            + QStringLiteral(" Not read: pass-through list.");
         EXPECT_TRUE(list->Items().isEmpty());
         EXPECT_EQ(outputChannel(2)->childCount(), 0);
         EXPECT_EQ(panel->mul()->GetOutCh(2)->count, 0u);

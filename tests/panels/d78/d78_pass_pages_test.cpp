@@ -142,6 +142,39 @@ TEST_F(D78PidPass, TheEntryDialogTakesChannelsOneToThreeAndPidsToTheLimit)
     EXPECT_EQ(device.requestCount(), 0u);
 }
 
+// A Modify shows a row's output as the item carrying it; an output no item carries (as the unit gave
+// it) shows no item and goes back as read, never as the first item's.
+TEST_F(D78PidPass, AModifyKeepsTheOutputReadWhenNoItemCarriesIt)
+{
+    struct Case {
+        const char *name;
+        char output;
+        int shown; // the dialog's output item
+    };
+    for (const Case &c : {Case{"an output no item carries", '\x07', -1}, Case{"output B", '\x02', 1}}) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        device.reply(D78Device::Cmd(0x4B) + char(1), D78PassTable(1, 1, c.output + QByteArray::fromHex("01001fff")));
+        for (int channel = 2; channel <= 3; ++channel)
+            device.reply(D78Device::Cmd(0x4B) + char(channel), D78PassTable(channel, 0, {}));
+        click(page().btnGetTransparentTransmitTable);
+        ASSERT_EQ(list()->topLevelItemCount(), 1);
+
+        list()->setCurrentItem(list()->topLevelItem(0));
+        orvik::test::programs::WhenModal<TfrmTransparentTransmit>([&c](TfrmTransparentTransmit *d) {
+            EXPECT_EQ(d->edtOutChId->currentIndex(), c.shown);
+            d->edtOldPid->setText(QStringLiteral("0x30"));
+            d->btnOk->click();
+        });
+        click(page().btnModify_TT_Table);
+        device.clearRequests();
+        click(page().btnSetTransparentTransmitTable);
+        ASSERT_TRUE(device.waitForRequests(3));
+        EXPECT_EQ(device.requests()[0], D78Device::Cmd(0x4A) + QByteArray("\x01\x01", 2) + c.output
+                                            + QByteArray::fromHex("00301fff"));
+    }
+}
+
 TEST_F(D78PidPass, AChannelTakesSixtyFourRows)
 {
     page().setEditEntry([](const PidPassEntry *) { return std::optional<PidPassEntry>(PidPassEntry{1, 1, 5, 6}); });

@@ -177,6 +177,23 @@ TEST_F(D78SideBlocks, AValuePastItsLimitsGoesBackOnlyAsRead)
     EXPECT_EQ(boxes.count(), 1);
 }
 
+// A segment count no item carries shows no item, counts in the total as read and goes back as read.
+TEST_F(D78SideBlocks, ASegmentCountNoItemCarriesCountsAsRead)
+{
+    QByteArray isdb = D78Device::IsdbOutBlock();
+    isdb[6] = 20; // segment A: past the list's 1 to 13
+    script();
+    device.echoWith(D78Device::Cmd(0x4C), isdb);
+    QTest::mouseClick(panel.btnGet, Qt::LeftButton);
+    EXPECT_EQ(combo("cbSegNumberA_out1")->currentIndex(), -1);
+    EXPECT_EQ(panel.editSegNumberTotal_out1->text(), QStringLiteral("32")); // 20 + 12 + 0
+    EXPECT_TRUE(painted(panel.editSegNumberTotal_out1));
+    device.clearRequests();
+    QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+    ASSERT_EQ(sent(D78Device::Cmd(0x4D)).size(), 1u);
+    EXPECT_EQ(Hex(sent(D78Device::Cmd(0x4D)).at(0)), Hex(isdb));
+}
+
 TEST_F(D78SideBlocks, IsdbOutputInterleaveTextsAndSegmentTotal)
 {
     Get();

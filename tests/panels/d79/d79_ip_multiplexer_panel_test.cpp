@@ -268,7 +268,10 @@ TEST_F(D79PanelTest, ACutIpOutputReadChangesNothing)
     boxes.clear();
     press("btnSet");
     EXPECT_EQ(sent(QByteArray::fromHex("477902")).size(), 0u);
-    EXPECT_EQ(boxes.lastText(), ReadFirstMessage(QStringLiteral("Channel Data")) + QStringLiteral(" Not read: IP outputs."));
+    EXPECT_EQ(boxes.lastText(),
+              ReadFirstMessage(QStringLiteral("Channel Data"),
+                               QStringLiteral("%1:%2").arg(device.dev.ip()).arg(device.dev.port()))
+                  + QStringLiteral(" Not read: IP outputs."));
 }
 
 // ---- Program lists and routing ---------------------------------------------------------------------
@@ -613,16 +616,18 @@ TEST_F(D79PanelTest, BoundToAnotherUnitASetWaitsForItsGetOrATypedValue)
     panel->SetDevice(second.dev.ip(), second.dev.port());
     EXPECT_TRUE(control<QLineEdit>("edtbOutput_stream_A")->text().isEmpty());
     EXPECT_FALSE(control<QRadioButton>("rbSDT_InsertA")->isChecked());
-    const QString parameters = ReadFirstMessage(QStringLiteral("Output Parameters"));
+    // Each refusal names the unit bound now.
+    const QString at = QStringLiteral("%1:%2").arg(second.dev.ip()).arg(second.dev.port());
+    const QString parameters = ReadFirstMessage(QStringLiteral("Output Parameters"), at);
     const std::pair<const char *, QString> refusals[] = {
         {"btnSet_Output_stream_A", parameters + QStringLiteral(" Not read: total bitrate of output A.")},
         {"btnSetStreamId_B", parameters + QStringLiteral(" Not read: TS ID of output B.")},
         {"btnChASdtInsertSet", parameters + QStringLiteral(" Not read: SDT insertion of output A.")},
         {"btnPidMappingSet", parameters + QStringLiteral(" Not read: PID remapping.")},
         {"btnMulSet", parameters + QStringLiteral(" Not read: EIT multiplexing.")},
-        {"btnSet", ReadFirstMessage(QStringLiteral("Channel Data")) + QStringLiteral(" Not read: IP outputs.")},
+        {"btnSet", ReadFirstMessage(QStringLiteral("Channel Data"), at) + QStringLiteral(" Not read: IP outputs.")},
         {"btnSetTransparentTransmitTable",
-         ReadFirstMessage(QStringLiteral("PID Pass")) + QStringLiteral(" Not read: pass-through list.")},
+         ReadFirstMessage(QStringLiteral("PID Pass"), at) + QStringLiteral(" Not read: pass-through list.")},
     };
     press("btnClear"); // an emptied list is no list of this unit either
     for (const auto &[set, message] : refusals) {

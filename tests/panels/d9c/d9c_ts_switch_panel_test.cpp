@@ -59,7 +59,7 @@ TEST_F(D9CPanel, GetShowsTheInputChoiceAndSetSendsIt)
     };
     const Case cases[] = {
         {D9CCmd(0xEF) + char(8), "Auto"},
-        {D9CCmd(0xEF) + char(9), "ASI1"},      // no such choice
+        {D9CCmd(0xEF) + char(9), ""},          // no such choice: no row shown
         {D9CCmd(0xEF) + char(3), "ASI4"},
         {D9CCmd(0xEE) + char(5), "ASI4"},      // not an answer: unchanged
         {D9CCmd(0xEF), "ASI4"},                // no choice byte: unchanged
@@ -71,15 +71,19 @@ TEST_F(D9CPanel, GetShowsTheInputChoiceAndSetSendsIt)
         EXPECT_EQ(panel->cbInputSelect->currentText(), QLatin1String(c.shown));
     }
 
-    // Set goes to the bound port; with nothing chosen it sends 255.
+    // Set goes to the bound port with the operator's pick.
     device.reply(D9CCmd(0xEE), D9CCmd(0xEE));
     panel->cbInputSelect->setCurrentIndex(6);
     device.clearRequests();
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
     EXPECT_TRUE(SameBytes(device.lastRequest(), D9CCmd(0xEE) + char(6)));
-    panel->cbInputSelect->setCurrentIndex(-1);
+    // An input no row holds shows no row, and a Set with nothing edited sends it back as read.
+    device.replyOnce(D9CCmd(0xEF), D9CCmd(0xEF) + char(9));
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    EXPECT_EQ(panel->cbInputSelect->currentIndex(), -1);
+    device.clearRequests();
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
-    EXPECT_TRUE(SameBytes(device.lastRequest(), D9CCmd(0xEE) + char(0xFF)));
+    EXPECT_TRUE(SameBytes(device.lastRequest(), D9CCmd(0xEE) + char(9)));
 }
 
 // Each view polls its request and feeds its series; series 9 and 10 (and 2 to 8 in the output

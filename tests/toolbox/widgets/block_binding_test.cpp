@@ -11,6 +11,7 @@
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/radio_group.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
 #include <QtCore/QThreadPool>
@@ -20,6 +21,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -146,12 +148,11 @@ TEST_F(KitForm, SetSendsUndeclaredAndReadOnlyBytesAsLastRead)
     QTest::mouseClick(btnGet, Qt::LeftButton);
     Control<QComboBox>("cbDepth")->setCurrentIndex(0);
     TypeAndLeave(Control<QLineEdit>("edtRf"), QStringLiteral("17")); // clamped to 16 on leaving the edit
-    Control<QComboBox>("cbMode")->setCurrentIndex(-1);          // nothing selected: 255
+    Control<QComboBox>("cbMode")->setCurrentIndex(-1);          // no row shown: goes back as read
     Control<TIPEdit>("ipAddress")->SetIP(0x0A000001);
     QTest::mouseClick(btnSet, Qt::LeftButton);
     expected = DeviceBlock();
     expected.replace(4, 2, QByteArray::fromHex("f000"));
-    expected[8] = char(0xFF);
     expected[9] = char(160);
     expected.replace(12, 4, QByteArray::fromHex("0100000a"));
     EXPECT_TRUE(SameBytes(LastSetBlock(), expected));
@@ -601,34 +602,58 @@ TEST(KitBinder, FindTakesControlsOverAsTheyAre)
     EXPECT_EQ(wide.Collect(QByteArray(1, 0), QByteArray(1, 0)), QByteArray(1, 3));
 }
 
-// A list whose device value may be "none selected": an absent value shows no selection and the
-// empty selection goes back as that value, so an unedited Set returns what was read.
-TEST(KitBinder, NoneWhenAbsentShowsAndCollectsAnEmptySelection)
+// A value no row holds shows no row in every kind of list, and goes back as read: a Set with nothing
+// edited never sends another row's value. An operator's pick goes; with nothing read at all (a fresh
+// base) the field's none value goes. A "none selected" value is a sound value of its field.
+TEST(KitBinder, AChoiceNoRowHoldsShowsNoRowAndGoesBackAsRead)
 {
     static constexpr TTextValue kStandards[] = {{"A", 0}, {"B", 1}};
     static constexpr TFieldRow kRows[] = {
-        ChoiceRow("cbStandard", 0, 1, kStandards).NoneWhenAbsent(),
-        ChoiceRow("cbBandwidth", 1, 4, kStandards).Signed().NoneWhenAbsent(),
-        ChoiceRow("cbPlain", 5, 1, kStandards),
+        ChoiceRow("cbStandard", 0, 1, kStandards),
+        ChoiceRow("lstStandard", 1, 1, kStandards),
+        ChoiceRow("rgStandard", 2, 1, kStandards),
+        ChoiceRow("cbBandwidth", 3, 4, kStandards).Signed().NoneWhenAbsent(),
     };
-    static const TBlockLayout kLayout{"none when absent", 6, kRows, SetStart::LastRead};
+    static const TBlockLayout kLayout{"no row holds", 7, kRows, SetStart::LastRead};
     QWidget form;
-    for (const char *name : {"cbStandard", "cbBandwidth", "cbPlain"})
-        (new QComboBox(&form))->setObjectName(QString::fromLatin1(name));
+    auto *combo = new QComboBox(&form);
+    combo->setObjectName(QStringLiteral("cbStandard"));
+    auto *list = new QListWidget(&form);
+    list->setObjectName(QStringLiteral("lstStandard"));
+    auto *group = new RadioGroup(&form);
+    group->setObjectName(QStringLiteral("rgStandard"));
+    (new QComboBox(&form))->setObjectName(QStringLiteral("cbBandwidth"));
     TBlockBinder binder(&form, kLayout);
     ASSERT_EQ(binder.Bind(), QStringList());
+    ASSERT_EQ(combo->currentIndex(), 0); // a first fill shows row 0
 
-    const QByteArray block = QByteArray::fromHex("ff ffffffff 07");
-    binder.Show(block);
-    EXPECT_EQ(form.findChild<QComboBox *>(QStringLiteral("cbStandard"))->currentIndex(), -1);
-    EXPECT_EQ(form.findChild<QComboBox *>(QStringLiteral("cbPlain"))->currentIndex(), 0);
-    EXPECT_EQ(binder.Collect(QByteArray(6, 0), QByteArray(6, 0)), QByteArray::fromHex("ff ffffffff 00"));
+    const QByteArray read = QByteArray::fromHex("07 09 ff 05000000");
+    binder.Show(read);
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_EQ(list->currentRow(), -1);
+    EXPECT_EQ(group->itemIndex(), -1);
+    // Nothing edited: every byte goes back as read, from `read` whatever `base` holds.
+    EXPECT_EQ(binder.Collect(QByteArray(7, 0), read), read);
+    EXPECT_EQ(binder.Collect(read, read), read);
+
+    // The operator's pick goes; the lists still showing no row go back as read.
+    combo->setCurrentIndex(1);
+    group->setItemIndex(0);
+    EXPECT_EQ(binder.Collect(read, read), QByteArray::fromHex("01 09 00 05000000"));
+
+    // Nothing read and a fresh base: a list showing no row sends its none value.
+    EXPECT_EQ(binder.Collect(QByteArray(), QByteArray()), QByteArray::fromHex("01 ff 00 ffffffff"));
+
+    // A value a row holds shows that row.
+    binder.Show(QByteArray::fromHex("01 00 01 00000000"));
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(group->itemIndex(), 1);
+    EXPECT_EQ(binder.Collect(QByteArray(7, 0), QByteArray()), QByteArray::fromHex("01 00 01 00000000"));
+
     // The none value is a sound value of the field (a loaded file may hold it).
-    const QByteArray sound = QByteArray::fromHex("ff ffffffff 01");
-    EXPECT_EQ(CheckBlock(kLayout, std::span(reinterpret_cast<const std::uint8_t *>(sound.constData()), 6)), QString());
-
-    binder.Show(QByteArray::fromHex("01 00000000 01"));
-    EXPECT_EQ(binder.Collect(QByteArray(6, 0), QByteArray(6, 0)), QByteArray::fromHex("01 00000000 01"));
+    const QByteArray sound = QByteArray::fromHex("00 00 00 ffffffff");
+    EXPECT_EQ(CheckBlock(kLayout, std::span(reinterpret_cast<const std::uint8_t *>(sound.constData()), 7)), QString());
 }
 
 } // namespace orvik::test

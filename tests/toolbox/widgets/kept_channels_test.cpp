@@ -48,12 +48,22 @@ TEST(KeptChannels, RequireRefusesUntilEveryChannelWasReadAndNamesTheFirstMissing
         reads.Require(kChannelsA, &page, QStringLiteral("Input"));
         FAIL() << "channel 2 was not read";
     } catch (const ConversionError &error) {
-        EXPECT_TRUE(error.message().startsWith(ReadFirstMessage(QStringLiteral("Input")))) << error.message().toStdString();
+        // The refusal names the unit the write would have gone to.
+        EXPECT_TRUE(error.message().startsWith(ReadFirstMessage(QStringLiteral("Input"), QStringLiteral("10.0.0.1:5000"))))
+            << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("from the device at 10.0.0.1:5000 since")))
+            << error.message().toStdString();
         EXPECT_TRUE(error.message().contains(QStringLiteral("input of channel 2"))) << error.message().toStdString();
     }
     reads.Record(kChannelsA, {true, true, true});
     EXPECT_NO_THROW(reads.Require(kChannelsA, &page, QStringLiteral("Input")));
-    EXPECT_THROW(reads.Require(kChannelsB, &page, QStringLiteral("Input")), ConversionError);
+    try {
+        reads.Require(kChannelsB, &page, QStringLiteral("Input"));
+        FAIL() << "nothing was read from the other unit";
+    } catch (const ConversionError &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("from the device at 10.0.0.2:5000 since")))
+            << error.message().toStdString();
+    }
 }
 
 } // namespace

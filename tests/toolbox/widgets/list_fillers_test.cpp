@@ -90,22 +90,68 @@ TEST(ListFillers, TableFillAndValueLookups)
     ASSERT_EQ(combo.count(), 5);
     EXPECT_EQ(combo.itemText(2), QStringLiteral("64 QAM"));
 
-    // The first item carrying the value and an unknown value both give 0.
+    // The first item carrying the value; an unknown value is in no row.
     EXPECT_EQ(IndexOfObject(&combo, 1), 0);
-    EXPECT_EQ(IndexOfObject(&combo, 77), 0);
+    EXPECT_EQ(IndexOfObject(&combo, 77), -1);
     EXPECT_EQ(IndexOfObject(&combo, 5), 4);
 
     ClickCounter clicks;
     clicks.watch(&combo);
     SelectByObject(&combo, 4);
     EXPECT_EQ(combo.currentText(), QStringLiteral("128 QAM"));
+    EXPECT_EQ(SelectedObject(&combo, 0xFF), 4);
+    // A value read that no row holds shows no row, and is collected as read.
     SelectByObject(&combo, 200);
-    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_EQ(combo.currentText(), QString());
+    EXPECT_EQ(SelectedObject(&combo, 200), 200);
+    EXPECT_EQ(SelectedObject(&combo, 0xFFFFFFFF), 0xFFFFFFFF);
     EXPECT_EQ(clicks.count, 0);
 
-    EXPECT_EQ(SelectedObject(&combo, 0xFF), 1);
-    combo.setCurrentIndex(-1);
-    EXPECT_EQ(SelectedObject(&combo, 0xFFFFFFFF), 0xFFFFFFFF);
+    // The same for a list widget and a radio group.
+    QListWidget list;
+    FillStringsTable(&list, CableModulationNames);
+    SelectByObject(&list, 77);
+    EXPECT_EQ(list.currentRow(), -1);
+    EXPECT_EQ(SelectedObject(&list, 77), 77);
+    RadioGroup group;
+    FillStringsTable(&group, CableModulationNames);
+    SelectByObject(&group, 77);
+    EXPECT_EQ(group.itemIndex(), -1);
+    EXPECT_EQ(SelectedObject(&group, 77), 77);
+}
+
+// A refill keeps the value held where the new rows carry it; a list that showed no row (or whose
+// value the new rows lack) shows no row; only a list filled for the first time shows row 0.
+TEST(ListFillers, RefillKeepingValueNeverPutsAnotherRowInPlaceOfTheValue)
+{
+    static constexpr TTextValue kWide[] = {{"a", 1}, {"b", 2}, {"c", 3}};
+    static constexpr TTextValue kNarrow[] = {{"b", 2}, {"c", 3}};
+    QComboBox combo;
+    ClickCounter clicks;
+    clicks.watch(&combo);
+    RefillKeepingValue(&combo, kWide);
+    EXPECT_EQ(combo.currentIndex(), 0) << "first fill";
+
+    SelectByObject(&combo, 3);
+    RefillKeepingValue(&combo, kNarrow);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("c")) << "the value held, in its new row";
+
+    SelectByObject(&combo, 9); // read, in no row
+    RefillKeepingValue(&combo, kWide);
+    EXPECT_EQ(combo.currentIndex(), -1) << "a list that showed no row keeps none";
+
+    SelectByObject(&combo, 1);
+    RefillKeepingValue(&combo, kNarrow);
+    EXPECT_EQ(combo.currentIndex(), -1) << "the new rows lack the value held";
+    EXPECT_EQ(clicks.count, 0);
+
+    QListWidget list;
+    RefillKeepingValue(&list, kWide);
+    EXPECT_EQ(list.currentRow(), 0) << "first fill";
+    SelectByObject(&list, 9);
+    RefillKeepingValue(&list, kNarrow);
+    EXPECT_EQ(list.currentRow(), -1);
 }
 
 } // namespace
