@@ -285,12 +285,6 @@ TEST_F(D66Panel, ValuesTheControlsCannotHoldAndEmptyChoices)
          [](QByteArray &b) { D66Put(b, 436 + 4, -1, 4); },
          [](TfmD66Encoder &p) { p.channelFrame(1)->cbOUTresolution->setCurrentIndex(2); },
          [](QByteArray &b) { D66Put(b, 436 + 4, 2, 4); }},
-        {"an input mode no row holds shows no row and the resolution stays shown only", false,
-         [](QByteArray &b) { D66Put(b, 104, 9, 4); }, [](TfmD66Encoder &) {}, [](QByteArray &) {},
-         [](TfmD66Encoder &p) {
-             EXPECT_EQ(p.channelFrame(1)->rgVideoInputMode->itemIndex(), -1);
-             EXPECT_FALSE(p.channelFrame(1)->rgResolution->isEnabled());
-         }},
         {"without the high-definition variant the output resolution goes back as read", false,
          [](QByteArray &b) { D66Put(b, 436, 5, 4); }, [](TfmD66Encoder &) {}, [](QByteArray &) {},
          [](TfmD66Encoder &p) { EXPECT_EQ(p.channelFrame(0)->cbOUTresolution->count(), 0); }},
@@ -312,6 +306,18 @@ TEST_F(D66Panel, ValuesTheControlsCannotHoldAndEmptyChoices)
         ASSERT_EQ(sent.size(), 4u);
         EXPECT_TRUE(SameBytes(sent[3], D66Cmd(0x02) + expected));
     }
+
+    // An input mode no row holds, read again: the resolution stays shown only, and both go back.
+    SetUp();
+    QByteArray unknownInput = D66Block(false);
+    D66Put(unknownInput, 104, 9, 4);
+    Get(unknownInput);
+    Get(unknownInput);
+    EXPECT_EQ(frame(1)->rgVideoInputMode->itemIndex(), -1);
+    EXPECT_FALSE(frame(1)->rgResolution->isEnabled());
+    const std::vector<QByteArray> sent = Set();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_TRUE(SameBytes(sent[3], D66Cmd(0x02) + unknownInput));
 }
 
 // A failed main-block read changes no control and no kept byte; missing side blocks leave their
