@@ -36,9 +36,10 @@ public:
     void ShowRecord(const QByteArray &record);
     void ShowMode(std::uint8_t packetMode);
     // Reads the frame into the record (the other bytes stay) and the packet mode: the row picked, or
-    // for a list showing no row the mode `packetMode` holds on entry (the mode read). A port that is not a number or does not fit 16 bits raises ConversionError,
-    // naming the field; record and mode are then unchanged. A value past a field's limits goes back
-    // only as `read` (the channel's record read from the unit) holds it.
+    // for a list showing no row the mode `packetMode` holds on entry (the mode read). A port that
+    // is not a number or does not fit 16 bits raises ConversionError, naming the field; record and
+    // mode are then unchanged. A value past a field's limits goes back only as `read` (the channel's
+    // record read from the unit) holds it.
     void Read(QByteArray &record, std::uint8_t &packetMode, const QByteArray &read) const;
 
     std::array<QLineEdit *, 6> edtMac{};
