@@ -127,7 +127,7 @@ TfmD4AParam::TfmD4AParam(QWidget *parent) : TQamCardPage(parent, QamCardPanelPro
     new TKeptState(this, [this] { forgetBlocks(); });
     m_tunerRead = new TKeptItem(this, QStringLiteral("tuner block"));
     m_out4QamRead = new TKeptItem(this, QStringLiteral("output block"));
-    m_rollOffRead = new TKeptItem(this, QStringLiteral("roll-off factor"));
+    m_rollOffRead = new TKeptItem(this, QStringLiteral("roll-off factor"), [this] { m_rollOff = 0; });
     DeclareControl(btnOut4QamGet, DeviceButtonRole::Reads);
     DeclareControl(btnOut4QamSet, DeviceButtonRole::Writes);
     DeclareControl(btnGetTuner, DeviceButtonRole::Reads);
@@ -386,8 +386,10 @@ void TfmD4AParam::btnOut4QamGetClick()
     // The roll-off byte is asked for whether the block came or not.
     std::uint8_t rollOff = 0;
     const bool rollOffCame = QueryCmd3Byte(ip, port, 0x47, kD4AType, 0x80, rollOff);
-    if (rollOffCame)
+    if (rollOffCame) {
+        m_rollOff = rollOff;
         m_rollOffRead->Filled({ip, port, {}});
+    }
     if (!block)
         return;
     m_out4QamKept = *block;
@@ -397,7 +399,7 @@ void TfmD4AParam::btnOut4QamGetClick()
     if (!params)
         return;
     if (!rollOffCame) // keep the roll-off shown
-        rollOff = std::uint8_t(SelectedObject(fmOut4Qam1->cbsrrc, frames::kNoByteChoice));
+        rollOff = std::uint8_t(SelectedObject(fmOut4Qam1->cbsrrc, m_rollOff));
     fmOut4Qam1->SetParams(*params, rollOff);
 }
 
@@ -414,7 +416,8 @@ void TfmD4AParam::btnOut4QamSetClick()
             this))
         return;
     std::optional<frames::TOut4QamParams> params = frames::TOut4QamParams::decode(QByteArrayView(m_out4QamKept));
-    std::uint8_t rollOff = 0;
+    // A roll-off list showing no row gives back the roll-off read.
+    std::uint8_t rollOff = m_rollOff;
     if (!params || !GuardConversion([&] { fmOut4Qam1->GetParams(*params, rollOff); }, this))
         return;
     QByteArray block = m_out4QamKept;

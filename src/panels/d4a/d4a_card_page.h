@@ -96,6 +96,7 @@ private:
     TKeptItem *m_tunerRead = nullptr;
     TKeptItem *m_out4QamRead = nullptr;
     TKeptItem *m_rollOffRead = nullptr;
+    std::uint8_t m_rollOff = 0; // the roll-off read (kept with m_rollOffRead)
     TUnitPart boundUnit() const;
 };
 

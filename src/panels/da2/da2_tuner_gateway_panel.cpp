@@ -286,7 +286,11 @@ void TfmDA2::onSet()
                 QByteArray record(kDA2ChannelStride, '\0');
                 std::uint8_t mode = m_packetModes[i]; // goes back as read while no row shows
                 outputs[i]->Read(record, mode, DA2ChannelRecord(m_params->kept(), c));
+                // A tuner list showing no row gives back the choice read (the reserved bytes go as 0).
+                const TTunerInputParams read = DA2TunerParams(DA2ChannelRecord(m_params->kept(), c));
                 TTunerInputParams params;
+                params.selection1 = read.selection1;
+                params.selection2 = read.selection2;
                 m_inputs[i].Read(m_kinds[i], params);
                 PutDA2TunerParams(record, params);
                 PutDA2ChannelRecord(block, c, record);

@@ -14,6 +14,7 @@
 #include "toolbox/widgets/fault_messages.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/message_box.h"
@@ -378,8 +379,8 @@ void TfmIpMux2Out::buildPassPage()
             dialog.setWindowTitle(current ? QStringLiteral("Modify") : QStringLiteral("Add"));
         if (current) {
             dialog.edtInChId->setText(QString::number(current->inputChannel));
-            const int at = dialog.edtOutChId->findData(current->output);
-            dialog.edtOutChId->setCurrentIndex(at < 0 ? 0 : at);
+            // An output no item carries shows no item and stays as the row holds it.
+            SelectByObject(dialog.edtOutChId, current->output);
             dialog.edtOldPid->setText(QStringLiteral("%1").arg(current->inputPid, 4, 16, QLatin1Char('0')).toUpper());
             dialog.edtNewPid->setText(QStringLiteral("%1").arg(current->outputPid, 4, 16, QLatin1Char('0')).toUpper());
         }
@@ -393,7 +394,7 @@ void TfmIpMux2Out::buildPassPage()
             const int channel = dialog.edtInChId->text().trimmed().toInt(&ok, 16);
             row.inputChannel = ok && channel >= 0 && channel <= 255 ? std::uint8_t(channel) : 0;
         }
-        row.output = std::uint8_t(values.outputChannel.value_or(1));
+        row.output = std::uint8_t(values.outputChannel.value_or(current ? current->output : 1));
         row.inputPid = values.oldPid;
         row.outputPid = values.newPid;
         return row;

@@ -110,24 +110,6 @@ void binderSetText(QWidget *w, const QString &text)
         label->setText(text);
 }
 
-bool binderInTable(const TFieldRow &row, std::int64_t value)
-{
-    for (const TTextValue &choice : row.choices)
-        if (choice.value == value)
-            return true;
-    return false;
-}
-
-void binderSelectNone(QWidget *w)
-{
-    if (auto *combo = qobject_cast<QComboBox *>(w))
-        combo->setCurrentIndex(-1);
-    else if (auto *list = qobject_cast<QListWidget *>(w))
-        list->setCurrentRow(-1);
-    else if (auto *group = qobject_cast<RadioGroup *>(w))
-        group->setItemIndex(-1);
-}
-
 bool binderShowsNoRow(QWidget *w)
 {
     if (auto *combo = qobject_cast<QComboBox *>(w))
@@ -320,11 +302,10 @@ void TBlockBinder::Show(const QByteArray &block) const
         const std::int64_t value = ReadFieldValue(binderBytes(block), row);
         switch (row.kind) {
         case FieldKind::Choice: {
-            // A value no row holds shows no row; Collect gives it back as read.
+            // A value none of the list's rows holds (the rows it holds now: a panel may refill it
+            // for a variant) shows no row; Collect gives it back as read.
             const int asItem = int(std::int32_t(std::uint32_t(value)));
-            if (!binderInTable(row, value))
-                binderSelectNone(w);
-            else if (auto *combo = qobject_cast<QComboBox *>(w))
+            if (auto *combo = qobject_cast<QComboBox *>(w))
                 SelectByObject(combo, asItem);
             else if (auto *list = qobject_cast<QListWidget *>(w))
                 SelectByObject(list, asItem);

@@ -16,9 +16,13 @@
 
 #include "editors/core/dvbpsi_nit_decoder.h"
 #include "editors/nit/tfm_nit.h"
+#include "editors/programs/transparent_transmit_entry_dialog.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabWidget>
@@ -574,6 +578,39 @@ TEST_F(D79PanelTest, PassRowsAreCheckedAtEntryAndTravelPerChannel)
     ASSERT_TRUE(device.dev.waitForRequests(12));
     for (const QByteArray &t : sent(QByteArray::fromHex("477912")))
         EXPECT_EQ(t.size(), 5);
+}
+
+// A row whose output routing no item of the entry dialog carries shows no item, and Modify confirmed
+// unchanged keeps the routing read; a pick replaces it.
+TEST_F(D79PanelTest, AModifyKeepsAnOutputRoutingNoItemCarries)
+{
+    device.dev.onPrefix(QByteArray(), [](const QByteArray &r) {
+        return std::vector<FakeDatagram>{{r.left(4) + QByteArray(1, '\0')}};
+    });
+    device.dev.reply(QByteArray::fromHex("47791302"), QByteArray::fromHex("47791302 01 09 000a 000b"));
+    press("btnGetTransparentTransmitTable");
+    ASSERT_EQ(panel->passRows().size(), 1);
+    panel->lvTransparentTransmit->setCurrentItem(panel->lvTransparentTransmit->topLevelItem(0));
+    int shown = -2;
+    const auto confirm = [&shown](int pick) {
+        QTimer::singleShot(0, [&shown, pick] {
+            auto *dialog = qobject_cast<TransparentTransmitEntryDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = dialog->edtOutChId->currentIndex();
+            if (pick >= 0)
+                dialog->edtOutChId->setCurrentIndex(pick);
+            dialog->btnOk->click();
+        });
+    };
+    confirm(-1);
+    press("btnModify_TT_Table");
+    EXPECT_EQ(shown, -1);
+    EXPECT_EQ(panel->passRows().first(), (panels::TPassThroughRow{2, 9, 0x0a, 0x0b}));
+    confirm(1);
+    press("btnModify_TT_Table");
+    EXPECT_EQ(shown, -1);
+    EXPECT_EQ(panel->passRows().first(), (panels::TPassThroughRow{2, 2, 0x0a, 0x0b}));
 }
 
 TEST_F(D79PanelTest, APassThroughGetWithASilentChannelLeavesTheList)

@@ -264,7 +264,10 @@ TEST_F(DA2Panel, EditedFieldsGoOutExactly)
 // a row the operator picks goes out in their place.
 TEST_F(DA2Panel, ValuesNoRowHoldsShowNoRowAndGoBackAsRead)
 {
-    answerGet(DA2TestBlock(true));
+    QByteArray block = DA2TestBlock(true);
+    constexpr int kConstellationAt = kDA2TunerInRecord + 12; // channel 1, DVB-C
+    block[kConstellationAt] = char(0x77);
+    answerGet(block);
     QByteArray modes = DA2TestModes();
     modes[2] = char(7);
     device.echoWith(kDA2GetModes, modes);
@@ -272,17 +275,25 @@ TEST_F(DA2Panel, ValuesNoRowHoldsShowNoRowAndGoBackAsRead)
     get();
     EXPECT_EQ(panel->outputs[2]->cbTs_pkt_mode->currentIndex(), -1);
     EXPECT_EQ(panel->cbSFN->currentIndex(), -1);
+    QComboBox *constellation = panel->inputFrames(0).dvbc->cbdvbcConstellation;
+    EXPECT_EQ(constellation->currentIndex(), -1);
+    const auto constellationSent = [this] {
+        return std::uint8_t(device.requests()[0].at(kDA2SetBlock.size() + kConstellationAt));
+    };
 
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
     ASSERT_TRUE(device.waitForRequests(4));
+    EXPECT_EQ(constellationSent(), 0x77);
     EXPECT_EQ(Hex(device.requests()[1]), Hex(kDA2SetModes + modes));
     EXPECT_EQ(Hex(device.requests()[2]), Hex(kDA2SetSfn + QByteArray("\x05\x00\x00\x00", 4)));
 
     device.clearRequests();
     panel->outputs[2]->cbTs_pkt_mode->setCurrentIndex(0); // 188B
     panel->cbSFN->setCurrentIndex(1);                      // SFN
+    constellation->setCurrentIndex(0);
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
     ASSERT_TRUE(device.waitForRequests(4));
+    EXPECT_EQ(constellationSent(), std::uint8_t(constellation->currentData().toInt()));
     modes[2] = char(0);
     EXPECT_EQ(Hex(device.requests()[1]), Hex(kDA2SetModes + modes));
     EXPECT_EQ(Hex(device.requests()[2]), Hex(kDA2SetSfn + QByteArray("\x01\x00\x00\x00", 4)));

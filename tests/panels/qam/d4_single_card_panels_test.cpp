@@ -248,6 +248,32 @@ TEST_F(D4APanel, FourQamSetWritesTheBlockReadLast)
     EXPECT_EQ(card->out4QamKept().at(120), char(0x77));
 }
 
+// A roll-off read that no row of the list holds shows no row and goes back as read; a pick goes as
+// picked.
+TEST_F(D4APanel, ARollOffNoRowHoldsGoesBackAsRead)
+{
+    device.reply(d4Bytes({0x47, 0x4A, 0x53}), d4Bytes({0x47, 0x4A, 0x53}) + QByteArray(224, '\0'));
+    device.reply(d4Bytes({0x47, 0x4A, 0x80}), d4Bytes({0x47, 0x4A, 0x80, 9}));
+    device.reply(d4Bytes({0x47, 0x4A, 0x81}), d4Bytes({0x47, 0x4A, 0x81}));
+    device.reply(d4Bytes({0x47, 0x4A, 0x54}), d4Bytes({0x47, 0x4A, 0x54}));
+    card->btnOut4QamGet->click();
+    EXPECT_EQ(card->fmOut4Qam1->cbsrrc->currentIndex(), -1);
+    const auto rollOffSent = [this] {
+        device.clearRequests();
+        card->btnOut4QamSet->click();
+        for (const QByteArray &r : device.requests())
+            if (r.startsWith(d4Bytes({0x47, 0x4A, 0x81})))
+                return r;
+        return QByteArray();
+    };
+    EXPECT_EQ(rollOffSent(), d4Bytes({0x47, 0x4A, 0x81, 9}));
+    ASSERT_GT(card->fmOut4Qam1->cbsrrc->count(), 1);
+    card->fmOut4Qam1->cbsrrc->setCurrentIndex(1);
+    const int picked = card->fmOut4Qam1->cbsrrc->currentData().toInt();
+    device.reply(d4Bytes({0x47, 0x4A, 0x80}), d4Bytes({0x47, 0x4A, 0x80, std::uint8_t(picked)}));
+    EXPECT_EQ(rollOffSent(), d4Bytes({0x47, 0x4A, 0x81, std::uint8_t(picked)}));
+}
+
 // The roll-off goes back with the block only once read from this unit: a block read whose roll-off
 // did not come, or a roll-off read from another unit, sends nothing and says why.
 TEST_F(D4APanel, FourQamSetWaitsForTheRollOffOfTheBoundUnit)
