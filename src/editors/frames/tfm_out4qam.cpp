@@ -17,6 +17,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <array>
+
 namespace orvik {
 
 using namespace frames;
@@ -229,6 +231,21 @@ void TfmOut4Qam::ApplyVariantWord(std::uint16_t word)
     if (m_variant == word)
         return;
     m_variant = word;
+    // A variant that changes after a read refills the lists: each keeps the value it showed where its
+    // new rows hold it, else shows no row (the Set then gives back the record's value); it never
+    // shows another row in its place. Only a list filled for the first time shows its first row.
+    struct Shown {
+        QComboBox *list;
+        bool filled;
+        int index;
+        std::uint32_t value;
+    };
+    std::array<Shown, 3> shown{};
+    {
+        std::size_t k = 0;
+        for (QComboBox *list : {cbCons, cbbandwith, cbOut_attenuation})
+            shown[k++] = {list, list->count() > 0, list->currentIndex(), ChoiceValue(list, kNoDwordChoice)};
+    }
     if (const auto levels = OutputLevelListForVariant(word)) {
         FillChoices(cbOut_attenuation, levels->rows, false);
         setLevelCaption(levels->unit);
@@ -236,6 +253,16 @@ void TfmOut4Qam::ApplyVariantWord(std::uint16_t word)
     const int rollOff = int(std::int64_t(SelectedObject(cbsrrc, -1)));
     const Out4QamVariantForm form = Out4QamFormForVariant(word, rollOff);
     applyForm(form);
+    for (const Shown &list : shown) {
+        if (!list.filled)
+            continue;
+        if (list.index >= 0) {
+            SelectChoice(list.list, list.value);
+        } else {
+            const QSignalBlocker quiet(list.list);
+            list.list->setCurrentIndex(-1);
+        }
+    }
     cbItu_t_j_83_->setVisible(form.annexShown);
     lblJ83->setVisible(form.annexShown);
     cbsrrc->setVisible(!form.annexShown);

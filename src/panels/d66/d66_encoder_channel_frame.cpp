@@ -119,21 +119,21 @@ void TfmD66EncoderCh::SetHardwareVariant(unsigned word)
     if (low == m_variant)
         return;
     m_variant = low;
+    // A variant that changes after a read refills the resolution lists: each keeps the value it
+    // showed where the new rows hold it, else shows no row (and the value read goes back).
     if (unsigned(low) == kD66VariantSd) {
         UseLayout(kD66ChannelSdLayout);
-        RefillGroup(rgResolution, kD66ChSdResolutions);
+        RefillKeepingValue(rgResolution, kD66ChSdResolutions);
         SetBarRange(scbAudio_gain, 0, 16);
         SetBarRange(scbVideo_stream, 0, 20000);
         cbOUTresolution->setEnabled(false);
     } else if (unsigned(low) == kD66VariantHd) {
         UseLayout(kD66ChannelHdLayout);
-        RefillGroup(rgResolution, D66OutputResolutions());
+        RefillKeepingValue(rgResolution, D66OutputResolutions());
         SetBarRange(scbAudio_gain, 0, 31);
         SetBarRange(scbVideo_stream, 800, 40000);
         cbOUTresolution->setEnabled(true);
-        const QSignalBlocker quiet(cbOUTresolution);
-        FillStringsTable(cbOUTresolution, D66OutputResolutions());
-        cbOUTresolution->setCurrentIndex(cbOUTresolution->count() > 0 ? 0 : -1);
+        RefillKeepingValue(cbOUTresolution, D66OutputResolutions());
     }
 }
 

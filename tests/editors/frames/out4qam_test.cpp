@@ -212,6 +212,38 @@ TEST_F(Out4QamFrame, AnnexHardwareFollowsTheRollOffByte)
     EXPECT_EQ(back.bandwidth, 8000u);
 }
 
+// A variant that changes after a read refills the lists: each keeps the value read where its new
+// rows hold it and otherwise shows no row, and the record goes back as read; never another row.
+TEST_F(Out4QamFrame, AVariantChangedAfterAReadKeepsTheValuesRead)
+{
+    reportVariant(2);
+    TOut4QamParams record = Record();
+    record.bandwidth = 6000;
+    record.outputLevel = 70;
+    frame.SetParams(record, 1);
+    ASSERT_EQ(frame.cbbandwith->currentData().toInt(), 6000);
+    ASSERT_EQ(frame.cbOut_attenuation->currentData().toInt(), 70);
+
+    // Every variant's lists: each list shows the value read or no row (a list that showed none
+    // keeps none), never another row, and the record goes back.
+    for (const std::uint16_t variant : {1, 3, 4, 0, 2}) {
+        SCOPED_TRACE(variant);
+        reportVariant(variant);
+        frame.RefreshVariant();
+        ASSERT_EQ(frame.storedVariant(), variant);
+        for (const auto &[list, value] : {std::pair{frame.cbCons, 2}, std::pair{frame.cbbandwith, 6000},
+                                          std::pair{frame.cbOut_attenuation, 70}})
+            EXPECT_TRUE(list->currentIndex() == -1 || list->currentData().toInt() == value)
+                << list->objectName().toStdString() << " shows " << list->currentText().toStdString();
+        TOut4QamParams back = record;
+        std::uint8_t rollOff = 1;
+        frame.GetParams(back, rollOff);
+        EXPECT_EQ(back.constellation, record.constellation);
+        EXPECT_EQ(back.bandwidth, record.bandwidth);
+        EXPECT_EQ(back.outputLevel, record.outputLevel);
+    }
+}
+
 TEST_F(Out4QamFrame, FailedVariantQueryRestoresTheStandardLists)
 {
     reportVariant(4);

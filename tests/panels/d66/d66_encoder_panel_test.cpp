@@ -518,6 +518,19 @@ TEST_F(D66Panel, StatusAndVariantWordsSwitchThePagesOncePerChange)
     panels::EncoderProfileLevel pair;
     frame(3)->CollectRecord(record, outResolution, pair);
     EXPECT_EQ(outResolution, 6);
+
+    // A variant word that changes after a read refills the resolution lists: they keep the values
+    // read (or show no row), and the record goes back as read, never with another row's value.
+    SetVariant(0x2001);
+    record = D66Record(4, false); // 480I
+    frame(3)->ShowRecord(record, 9, std::nullopt);
+    for (const unsigned variant : {1u, 0x2001u}) {
+        SetVariant(variant);
+        QByteArray back = record;
+        frame(3)->CollectRecord(back, outResolution, pair);
+        EXPECT_EQ(back.mid(8, 4).toHex().toStdString(), record.mid(8, 4).toHex().toStdString()) << variant;
+        EXPECT_EQ(outResolution, 9) << variant;
+    }
 }
 
 TEST_F(D66Panel, InputModeRulesAndTheMonitorSample)
