@@ -1,4 +1,5 @@
 #include "editors/frames/d88_tuner_frames.h"
+#include "editors/frames/tuner_list_checks.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/language.h"
 
@@ -82,40 +83,13 @@ TEST_F(D88InputFramesTest, DvbtKeepsHiddenModeAndAnUnknownBandwidthShowsNoRowAnd
     EXPECT_EQ(record.selection1, 9);
 }
 
-// Every list of both frame sets: a value read that no row holds shows no row and reads back as
-// read; a value a row holds shows that row, and a pick reads back as the pick.
+// Both frame sets keep a value read that no row holds.
 template <typename Frames>
 void checkListsKeepTheValueRead(const Frames &frames)
 {
-    struct List {
-        std::uint8_t kind;
-        QComboBox *combo;
-        std::uint8_t TTunerInputParams::*field;
-    };
-    const List lists[] = {{2, frames.dvbc->cbdvbcConstellation, &TTunerInputParams::selection1},
-                          {3, frames.dvbs->cbdvbsVolLNB, &TTunerInputParams::selection1},
-                          {3, frames.dvbs->cbdvbs22KHz, &TTunerInputParams::selection2},
-                          {5, frames.dvbt->cbdvbtBandwidth, &TTunerInputParams::selection1},
-                          {5, frames.dvbt->cbdvbtTransMode, &TTunerInputParams::selection2}};
-    const struct {
-        std::uint8_t read;
-        int pick;
-        int shown;
-        std::uint8_t back;
-    } cases[] = {{9, -1, -1, 9}, {0xFF, -1, -1, 0xFF}, {1, -1, 1, 1}, {1, 0, 1, 0}, {9, 1, -1, 1}};
-    for (const List &list : lists) {
-        for (const auto &c : cases) {
-            TTunerInputParams record{47400, 10600, 6875, 0, 0, 0, 0};
-            record.*list.field = c.read;
-            frames.Load(record);
-            EXPECT_EQ(list.combo->currentIndex(), c.shown) << list.combo->objectName().toStdString() << " " << int(c.read);
-            if (c.pick >= 0)
-                list.combo->setCurrentIndex(c.pick);
-            frames.Read(list.kind, record);
-            EXPECT_EQ(record.*list.field, c.back) << list.combo->objectName().toStdString() << " " << int(c.read)
-                                                  << " " << c.pick;
-        }
-    }
+    orvik::test::CheckTunerListsKeepTheValueRead(
+        frames, [&frames](std::uint8_t, const TTunerInputParams &record) { frames.Load(record); },
+        [&frames](std::uint8_t kind, TTunerInputParams &record) { frames.Read(kind, record); });
 }
 
 TEST_F(D88InputFramesTest, AValueReadThatNoRowHoldsShowsNoRowAndGoesBackAsRead)

@@ -4,6 +4,7 @@
 #include "editors/frames/tfm_dvbs.h"
 #include "editors/frames/tfm_dvbt.h"
 #include "editors/frames/tuner_input_frames.h"
+#include "editors/frames/tuner_list_checks.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/language.h"
 
@@ -135,36 +136,19 @@ TEST_F(TunerFrames, ReadBackConvertsUnitsExactly)
 
 TEST_F(TunerFrames, AValueReadThatNoRowHoldsShowsNoRowAndGoesBackAsRead)
 {
-    struct List {
-        std::uint8_t kind;
-        QComboBox *combo;
-        std::uint8_t TTunerInputParams::*field;
-    };
-    const List lists[] = {{2, dvbc.cbdvbcConstellation, &TTunerInputParams::selection1},
-                          {3, dvbs.cbdvbsVolLNB, &TTunerInputParams::selection1},
-                          {3, dvbs.cbdvbs22KHz, &TTunerInputParams::selection2},
-                          {5, dvbt.cbdvbtBandwidth, &TTunerInputParams::selection1},
-                          {5, dvbt.cbdvbtTransMode, &TTunerInputParams::selection2}};
-    // The value read, the row picked (-1 none), the row shown, the value read back.
     const struct {
-        std::uint8_t read;
-        int pick;
-        int shown;
-        std::uint8_t back;
-    } cases[] = {{9, -1, -1, 9}, {0xFF, -1, -1, 0xFF}, {1, -1, 1, 1}, {1, 0, 1, 0}, {9, 1, -1, 1}};
-    for (const List &list : lists) {
-        for (const auto &c : cases) {
-            TTunerInputParams record{47400, 10600, 6875, 0, 0, 0, 0};
-            record.*list.field = c.read;
-            ShowTunerInputFrame(list.kind, &dvbt, &dvbc, &dvbs, &asi, record);
-            const std::string name = list.combo->objectName().toStdString();
-            EXPECT_EQ(list.combo->currentIndex(), c.shown) << name << " " << int(c.read);
-            if (c.pick >= 0)
-                list.combo->setCurrentIndex(c.pick);
-            ReadTunerInputFrame(list.kind, &dvbt, &dvbc, &dvbs, &asi, record);
-            EXPECT_EQ(record.*list.field, c.back) << name << " " << int(c.read) << " " << c.pick;
-        }
-    }
+        TfmDvbt *dvbt;
+        TfmDvbc *dvbc;
+        TfmDvbs *dvbs;
+    } frames{&dvbt, &dvbc, &dvbs};
+    orvik::test::CheckTunerListsKeepTheValueRead(
+        frames,
+        [this](std::uint8_t kind, const TTunerInputParams &record) {
+            ShowTunerInputFrame(kind, &dvbt, &dvbc, &dvbs, &asi, record);
+        },
+        [this](std::uint8_t kind, TTunerInputParams &record) {
+            ReadTunerInputFrame(kind, &dvbt, &dvbc, &dvbs, &asi, record);
+        });
 }
 
 TEST_F(TunerFrames, DvbcOwnParametersAreInKilohertz)
