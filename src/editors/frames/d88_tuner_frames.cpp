@@ -52,12 +52,6 @@ void d88FillList(QComboBox *combo, TextValueTable rows)
     combo->setCurrentIndex(0);
 }
 
-// Shows the row that holds the value read; no row when none does.
-void d88SelectValue(QComboBox *combo, std::uint8_t value)
-{
-    SelectByObject(combo, value);
-}
-
 // The row picked, or the value read when the list shows no row.
 std::uint8_t d88SelectedByte(const QComboBox *combo, std::uint8_t valueRead)
 {
@@ -304,16 +298,16 @@ void TD88InputFrames::Load(const TTunerInputParams &params) const
     dvbs->edtdvbsSatFreq->setText(QString::number(params.frequency));
     dvbs->edtdvbsLNBFreq->setText(QString::number(params.lnbFrequency));
     dvbs->edtdvbsSymbolRate->setText(QString::number(params.symbolRate));
-    d88SelectValue(dvbs->cbdvbsVolLNB, params.selection1);
-    d88SelectValue(dvbs->cbdvbs22KHz, params.selection2);
+    SelectByObject(dvbs->cbdvbsVolLNB, params.selection1);
+    SelectByObject(dvbs->cbdvbs22KHz, params.selection2);
 
     dvbc->edtdvbcFreq->setText(frames::UnitsText(params.frequency, frames::kDvbcFrequencyScale));
     dvbc->edtdvbcSymbolRate->setText(QString::number(params.symbolRate));
-    d88SelectValue(dvbc->cbdvbcConstellation, params.selection1);
+    SelectByObject(dvbc->cbdvbcConstellation, params.selection1);
 
     dvbt->edtdvbtFreq->setText(frames::UnitsText(params.frequency, frames::kDvbtFrequencyScale));
-    d88SelectValue(dvbt->cbdvbtBandwidth, params.selection1);
-    d88SelectValue(dvbt->cbdvbtTransMode, params.selection2);
+    SelectByObject(dvbt->cbdvbtBandwidth, params.selection1);
+    SelectByObject(dvbt->cbdvbtTransMode, params.selection2);
 }
 
 void TD88InputFrames::Read(std::uint8_t kind, TTunerInputParams &params) const
@@ -411,16 +405,16 @@ void TD4DInputFrames::Load(const TTunerInputParams &params) const
     dvbs->edtdvbsSatFreq->setText(QString::number(params.frequency));
     dvbs->edtdvbsLNBFreq->setText(QString::number(params.lnbFrequency));
     dvbs->edtdvbsSymbolRate->setText(QString::number(params.symbolRate));
-    d88SelectValue(dvbs->cbdvbsVolLNB, params.selection1);
-    d88SelectValue(dvbs->cbdvbs22KHz, params.selection2);
+    SelectByObject(dvbs->cbdvbsVolLNB, params.selection1);
+    SelectByObject(dvbs->cbdvbs22KHz, params.selection2);
 
     dvbc->edtdvbcFreq->setText(frames::UnitsText(params.frequency, frames::kDvbcFrequencyScale));
     dvbc->edtdvbcSymbolRate->setText(QString::number(params.symbolRate));
-    d88SelectValue(dvbc->cbdvbcConstellation, params.selection1);
+    SelectByObject(dvbc->cbdvbcConstellation, params.selection1);
 
     dvbt->edtdvbtFreq->setText(frames::UnitsText(params.frequency, frames::kDvbtFrequencyScale));
-    d88SelectValue(dvbt->cbdvbtBandwidth, params.selection1);
-    d88SelectValue(dvbt->cbdvbtTransMode, params.selection2);
+    SelectByObject(dvbt->cbdvbtBandwidth, params.selection1);
+    SelectByObject(dvbt->cbdvbtTransMode, params.selection2);
 }
 
 void TD4DInputFrames::Read(std::uint8_t kind, TTunerInputParams &params) const

@@ -13,6 +13,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -60,14 +61,6 @@ void d68FillList(QComboBox *list, TextValueTable rows)
     for (const TTextValue &row : rows)
         list->addItem(QString::fromUtf8(row.text), row.value);
     list->setCurrentIndex(0);
-}
-
-// Selects the item carrying the value, without running handlers; a value no item carries shows no
-// item, and the byte read goes back as it came.
-void d68SelectValue(QComboBox *list, int value)
-{
-    const QSignalBlocker quiet(list);
-    list->setCurrentIndex(list->findData(value));
 }
 
 int d68ListValue(const QComboBox *list)
@@ -330,11 +323,11 @@ void TfmD68::showVariantFields(const QByteArray &block)
     enableVariantFields();
     if (m_variant == 1) {
         edtRf->setText(FieldText(kD68RfByteRow, ReadFieldValue(bytes, kD68RfByteRow)));
-        d68SelectValue(cbTS_InputPort, quint8(block[kD68PortByteOffset]));
+        SelectByObject(cbTS_InputPort, quint8(block[kD68PortByteOffset]));
         edtnRF_LevelOffset->setText(QStringLiteral("0"));
     } else if (m_variant >= 33) {
         edtRf->setText(FieldText(kD68RfWordRow, ReadFieldValue(bytes, kD68RfWordRow)));
-        d68SelectValue(cbTS_InputPort, quint8(block[kD68PortWordOffset]));
+        SelectByObject(cbTS_InputPort, quint8(block[kD68PortWordOffset]));
         edtnRF_LevelOffset->setText(FieldText(kD68LevelOffsetRow, ReadFieldValue(bytes, kD68LevelOffsetRow)));
     }
 }

@@ -15,6 +15,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
@@ -79,10 +80,8 @@ void D78FillCombo(QComboBox *box, TextValueTable rows)
 // value read unchanged.
 void D78SelectValue(QComboBox *box, int value)
 {
-    if (!box)
-        return;
-    const QSignalBlocker quiet(box);
-    box->setCurrentIndex(box->findData(value));
+    if (box)
+        SelectByObject(box, value);
 }
 
 // The selected item's value; `none` when nothing is selected.

@@ -13,6 +13,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -79,12 +80,6 @@ QString D92NameAt(const QByteArray &block, int offset, int chars)
     if (nul >= 0)
         bytes.truncate(nul);
     return DecodeDeviceText(bytes);
-}
-
-// A value no row holds shows no row: the Set then sends the parameters' byte as read.
-void D92SelectByValue(QComboBox *box, int value)
-{
-    SelectByObject(box, value);
 }
 
 TYesNoShape *D92Shape(QWidget *parent, const QString &name)
@@ -430,7 +425,7 @@ void TfmD92::showStatus(const QByteArray &status)
     SetShapeColor(shaTsLock, quality == 100, Qt::green, Qt::red);
     const auto select = [this](const char *name, int value) {
         if (auto *box = qobject_cast<QComboBox *>(m_paramBinder->control(QString::fromLatin1(name))))
-            D92SelectByValue(box, value);
+            SelectByObject(box, value);
     };
     select("cbhardwareType", std::uint8_t(status[kD92HardwareTypeOffset]));
     select("cbtunerType", std::uint8_t(status[kD92TunerTypeOffset]));
@@ -514,7 +509,7 @@ void TfmD92::btnsearchClick()
         ggeSignalStrenth->setValue(std::min(last->signalStrength, 100));
         ggeSignalQuality->setValue(std::min(last->signalQuality, 100));
         if (auto *box = qobject_cast<QComboBox *>(m_paramBinder->control(u"cbprg_cnt")))
-            D92SelectByValue(box, last->programs);
+            SelectByObject(box, last->programs);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -49,14 +50,6 @@ QByteArray DA0Header(int command)
 ConstBytes DA0Bytes(const QByteArray &bytes)
 {
     return ConstBytes(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size()));
-}
-
-// Shows the row that carries the value read; a value the list does not hold shows no row, and Set
-// then sends the value read unchanged.
-void DA0SelectByValue(QComboBox *box, int value)
-{
-    const QSignalBlocker quiet(box);
-    box->setCurrentIndex(box->findData(value));
 }
 
 int DA0Selected(const QComboBox *box)
@@ -306,10 +299,10 @@ void TfmDA0::showParams()
         scbvolume->SetMax(maximum);
     m_paramBinder->Show(m_params);
     applyIpOutput();
-    DA0SelectByValue(cbresolution, std::uint8_t(m_params[kDA0ResolutionOffset]));
+    SelectByObject(cbresolution, std::uint8_t(m_params[kDA0ResolutionOffset]));
     showAudioTracks();
     fillProgramSelect();
-    DA0SelectByValue(cbAudioESMode, std::uint8_t(m_params[kDA0EsModeOffset]) >> 4);
+    SelectByObject(cbAudioESMode, std::uint8_t(m_params[kDA0EsModeOffset]) >> 4);
     m_rateBinder->Show(m_rates);
     readNetwork();
 }
@@ -333,7 +326,7 @@ void TfmDA0::showAudioTracks()
         for (int i = 0; i < int(tracks.size()); ++i)
             cbaudioSelect->addItem(DA0TrackText(i, tracks[std::size_t(i)]), i);
     }
-    DA0SelectByValue(cbaudioSelect, byte55 & 0x0F);
+    SelectByObject(cbaudioSelect, byte55 & 0x0F);
 }
 
 void TfmDA0::fillProgramSelect()
