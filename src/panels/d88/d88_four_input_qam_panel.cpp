@@ -744,13 +744,8 @@ void TfmD88::ShowParams()
         m_inputs[std::size_t(k)].ShowKind(quint8(kept[kD88InputKindOffset + k]));
     readProgramSelection();
     m_loaded = false;
+    // The binder selects by the rows the variant's or annex's lists hold now (6000 kHz, annex B's 5).
     m_params->Show();
-    // The declared rows are the first design's lists; the lists a variant or annex put in carry
-    // values of their own (6000 kHz, annex B's 5 and 6): each shows the row of the value read where
-    // its rows as they stand hold it, else no row (and the Set sends the value back as read).
-    for (const char *name : {"cbCons", "cbbandwith", "cbOut_attenuation"})
-        if (auto *list = qobject_cast<QComboBox *>(m_params->binder().control(QString::fromLatin1(name))))
-            SelectByObject(list, int(d88RowValue(kept, name)));
     m_loaded = true;
     ShowFreqPlan();
     ShowFreqLabels();

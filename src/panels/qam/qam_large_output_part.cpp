@@ -463,12 +463,8 @@ void TQamLargeOutputPart::afterShow(const QByteArray &block)
         if (m_profile.annexListsOnGet)
             annexChanged();
     }
+    // The binder selects by the rows the variant's lists hold now (J.83 B 64QAM is 5).
     m_binding->binder().Show(block);
-    // The declared rows are the DVB-C lists; the J.83 lists the variant put in carry values of
-    // their own (J.83 B 64QAM is 5): each list shows the row of the value read where its rows as they
-    // now stand hold it, else no row (and the Set sends the value back as read).
-    SelectByObject(cbCons, int(qamLargeWord(block, 0)));
-    SelectByObject(cbbandwith, int(qamLargeWord(block, 12)));
     // A gain code that is no row of its table has no text: the edit is left empty (the text it held
     // before is no value of this block) and says so, and a Set that finds it still empty sends the
     // code back as read. Not read, the edits are empty.
