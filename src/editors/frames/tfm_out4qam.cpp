@@ -231,20 +231,15 @@ void TfmOut4Qam::ApplyVariantWord(std::uint16_t word)
     if (m_variant == word)
         return;
     m_variant = word;
-    // A variant that changes after a read refills the lists: each keeps the value it showed where its
-    // new rows hold it, else shows no row (the Set then gives back the record's value); it never
-    // shows another row in its place. Only a list filled for the first time shows its first row.
-    struct Shown {
-        QComboBox *list;
-        bool filled;
-        int index;
-        std::uint32_t value;
-    };
-    std::array<Shown, 3> shown{};
+    // A variant that changes after a read refills the lists: each keeps the value it stands for (the
+    // row shown, or a value read that no row held, also in a list still empty when it was shown)
+    // where its new rows hold it, else shows no row (the Set then gives back the record's value); it
+    // never shows another row in its place. Only a list never shown a value takes the fill's row.
+    std::array<std::pair<QComboBox *, std::optional<int>>, 3> held{};
     {
         std::size_t k = 0;
         for (QComboBox *list : {cbCons, cbbandwith, cbOut_attenuation})
-            shown[k++] = {list, list->count() > 0, list->currentIndex(), ChoiceValue(list, kNoDwordChoice)};
+            held[k++] = {list, HeldValue(list)};
     }
     if (const auto levels = OutputLevelListForVariant(word)) {
         FillChoices(cbOut_attenuation, levels->rows, false);
@@ -252,17 +247,14 @@ void TfmOut4Qam::ApplyVariantWord(std::uint16_t word)
     }
     const int rollOff = int(std::int64_t(SelectedObject(cbsrrc, -1)));
     const Out4QamVariantForm form = Out4QamFormForVariant(word, rollOff);
+    // A variant that comes after a record was shown leaves its symbol rate (or what the operator
+    // typed since): the rate the form's rule writes gives way to it.
+    const QString rate = edtsymbol_rate->text();
     applyForm(form);
-    for (const Shown &list : shown) {
-        if (!list.filled)
-            continue;
-        if (list.index >= 0) {
-            SelectChoice(list.list, list.value);
-        } else {
-            const QSignalBlocker quiet(list.list);
-            list.list->setCurrentIndex(-1);
-        }
-    }
+    if (m_recordShown)
+        edtsymbol_rate->setText(rate);
+    for (const auto &[list, value] : held)
+        ReselectHeld(list, value);
     cbItu_t_j_83_->setVisible(form.annexShown);
     lblJ83->setVisible(form.annexShown);
     cbsrrc->setVisible(!form.annexShown);
@@ -302,6 +294,7 @@ void TfmOut4Qam::SetParams(const TOut4QamParams &params, std::uint8_t rollOff)
         chk_output_switch[i]->setChecked(params.outputSwitch[i] == 1);
     }
     m_loaded = true;
+    m_recordShown = true;
     rgFreqSetClick();
     edtfrequencyExit();
 }

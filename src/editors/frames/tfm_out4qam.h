@@ -105,6 +105,7 @@ private:
 
     TAddressGetters m_address;
     bool m_loaded = false;
+    bool m_recordShown = false; // SetParams showed a record: a later variant keeps its symbol rate
     std::optional<std::uint16_t> m_variant = std::uint16_t(0);
     std::array<bool, 5> m_slotOn{};
 };

@@ -171,10 +171,15 @@ void TfmQpskToTransMux::buildQamPage()
 
 void TfmQpskToTransMux::showForm(bool qamInput)
 {
+    TBlockBinding *was = m_qam;
     m_qamInput = qamInput;
     m_qam = qamInput ? m_qamInputBlock : m_satellite;
     gbInQam->setVisible(qamInput);
     gbInTuner->setVisible(!qamInput);
+    // A variant that comes after the read (or changes before a Set) shows the block read in the form
+    // it chose: a Set collects that form, never the start values it held while hidden.
+    if (was && m_qam != was)
+        m_qam->Show();
 }
 
 void TfmQpskToTransMux::takeVariant()

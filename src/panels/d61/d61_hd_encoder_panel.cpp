@@ -458,12 +458,10 @@ void TfmHigh_definition_encoder::ApplyInputMode()
     const unsigned variant = QueryHardwareVariant(GetDeviceIp(), GetDevicePort(), &ok);
     if (!ok || (variant != 1 && variant != 2))
         return;
-    const int layerAt = cbAudioLayer->currentIndex();
-    {
-        const QSignalBlocker quiet(cbAudioLayer);
-        FillStringsTable(cbAudioLayer, variant == 1 ? kHdEncLayersVariant1 : kHdEncLayersVariant2);
-        cbAudioLayer->setCurrentIndex(layerAt < cbAudioLayer->count() ? layerAt : 0);
-    }
+    // The layer list keeps the layer it stands for (read or picked) where the variant's rows hold
+    // it, else shows no row and the layer goes back as read; the gain bar keeps the gain shown,
+    // whatever range the variant gives it (a lost answer leaves the start range).
+    RefillKeepingValue(cbAudioLayer, variant == 1 ? kHdEncLayersVariant1 : kHdEncLayersVariant2);
     scbAudio_gain->SetMin(variant == 1 ? -11 : 0);
     scbAudio_gain->SetMax(variant == 1 ? 11 : 16);
     enable(kLayer, variant == 2);

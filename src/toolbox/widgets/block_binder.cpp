@@ -163,7 +163,7 @@ std::int64_t binderRowValue(const TFieldRow &row, QWidget *w)
     case FieldKind::Decimal:
     case FieldKind::Whole:
     case FieldKind::Hex: {
-        // A level bar holds a position inside its own limits.
+        // A level bar gives the value shown until the operator moves it, in its limits or not.
         if (auto *bar = qobject_cast<TExtrScrollBar *>(w)) {
             const std::int64_t value = bar->GetPosition();
             if (!FieldFits(row, value))
@@ -330,7 +330,7 @@ void TBlockBinder::Show(const QByteArray &block) const
         case FieldKind::Hex:
             if (auto *bar = qobject_cast<TExtrScrollBar *>(w))
                 bar->SetPosition(int(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                               std::numeric_limits<int>::max()))); // shown clamped to the bar
+                                                               std::numeric_limits<int>::max())));
             else
                 binderSetText(w, FieldText(row, value));
             break;

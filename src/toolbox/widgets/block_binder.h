@@ -16,9 +16,11 @@ namespace orvik {
 // Binds a block layout's rows to the controls of a form, found by object name under `root`.
 //
 // Controls by kind: Choice a QComboBox, QListWidget or RadioGroup; Decimal, Whole and Hex a
-// QLineEdit (a QLabel for read-only rows), Whole also a TExtrScrollBar (a level bar: Show moves it,
-// clamped to the bar's own limits, Collect takes its position); Flag a QCheckBox; IPv4 a TIPEdit or a
-// QLineEdit holding the dotted text; Lamp a TYesNoShape.
+// QLineEdit (a QLabel for read-only rows), Whole also a TExtrScrollBar (a level bar: Show moves it
+// as far as the bar's limits let it and its edit shows the value; Collect takes the value shown
+// until the operator moves the bar, whatever limits a variant gives it meanwhile, then the
+// position); Flag a QCheckBox; IPv4 a TIPEdit or a QLineEdit holding the dotted text; Lamp a
+// TYesNoShape.
 //
 // Bind fills the choices (FillStringsTable, first item selected), binds the exit clamps
 // (TExit_Value10_Limit, ExitPortRange, ClampHexEdit; each runs when the operator leaves its edit)
@@ -47,7 +49,8 @@ public:
     QWidget *control(QStringView name) const;
 
     // Shows the block in every bound control, signals blocked. A choice whose value no row holds
-    // shows no row, never another row.
+    // shows no row, never another row; a list refilled later (RefillKeepingValue) shows the value
+    // where its new rows hold it. A level bar keeps the value past its limits (GetPosition).
     void Show(const QByteArray &block) const;
     // Reads every bound, not read-only row into a copy of `base` and returns it. A choice showing no
     // row (Show met a value no row holds) goes back as `read` holds it, else as `base` does. Each text converts

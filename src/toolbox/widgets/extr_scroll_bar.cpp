@@ -35,8 +35,12 @@ TExtrScrollBar::TExtrScrollBar(QWidget *parent)
         showPosition();
         emit changed();
     });
-    connect(m_bar, &QScrollBar::actionTriggered, this,
-            [this](int action) { emit scrolled(action, m_bar->sliderPosition()); });
+    // Every move of the operator's (a drag, a click, a key, the wheel) is an action of the bar's:
+    // from then on the bar's position is the value.
+    connect(m_bar, &QScrollBar::actionTriggered, this, [this](int action) {
+        m_shown.reset();
+        emit scrolled(action, m_bar->sliderPosition());
+    });
     m_edit->installEventFilter(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     AdjustBounds();
@@ -44,22 +48,27 @@ TExtrScrollBar::TExtrScrollBar(QWidget *parent)
 
 int TExtrScrollBar::GetMin() const { return m_bar->minimum(); }
 int TExtrScrollBar::GetMax() const { return m_bar->maximum(); }
-int TExtrScrollBar::GetPosition() const { return m_bar->value(); }
+int TExtrScrollBar::GetPosition() const { return m_shown.value_or(m_bar->value()); }
 
 void TExtrScrollBar::SetMin(int value)
 {
     m_bar->setMinimum(value);
+    if (m_shown)
+        m_bar->setValue(*m_shown); // as near to the value shown as the new limits let it
     AdjustBounds();
 }
 
 void TExtrScrollBar::SetMax(int value)
 {
     m_bar->setMaximum(value);
+    if (m_shown)
+        m_bar->setValue(*m_shown);
     AdjustBounds();
 }
 
 void TExtrScrollBar::SetPosition(int value)
 {
+    m_shown = value;
     m_bar->setValue(value);
     showPosition();
 }
@@ -120,8 +129,13 @@ void TExtrScrollBar::showPosition()
 
 void TExtrScrollBar::takeEditText()
 {
-    // A text that is not a whole number raises here; the position stays as it was.
-    m_bar->setValue(StrToInt(m_edit->text()));
+    // The value shown, left as it stands, is no move: it stays the value, in the limits or not.
+    if (m_shown && m_edit->text().trimmed() == QString::number(*m_shown))
+        return;
+    // A text that is not a whole number raises here; the value stays as it was.
+    const int typed = StrToInt(m_edit->text());
+    m_shown.reset();
+    m_bar->setValue(typed);
     showPosition();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QtWidgets/QWidget>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QScrollBar;
@@ -13,7 +15,8 @@ namespace orvik {
 // parent (panels give each one a placeholder of its own). The edit shows the bar's position; a
 // decimal number typed into it moves the bar when Enter is pressed or the edit is left. Text that
 // is not a whole number raises ConversionError there (shown by the application's handler) and the
-// position stays. In a layout it keeps one row's height and takes the width it is given.
+// position stays. A value shown from a device past the bar's limits stays the control's value (the
+// edit shows it, the bar stands at its nearest limit) until the operator moves the bar or types. In a layout it keeps one row's height and takes the width it is given.
 class TExtrScrollBar : public QWidget
 {
     Q_OBJECT
@@ -23,10 +26,19 @@ public:
 
     int GetMin() const;
     int GetMax() const;
+    // The value the control stands for: the value last shown (SetPosition) until the operator moves
+    // the bar or types another number into the edit, whatever limits the bar has now or had then;
+    // after that the bar's position. A value read and not moved goes back as read.
     int GetPosition() const;
+    // Whether the operator moved the bar (or typed into its edit) since the last SetPosition.
+    bool movedByOperator() const { return !m_shown.has_value(); }
+    // New limits. A value shown and not moved stays the control's value: the bar moves to it as
+    // far as the new limits let it, and the edit keeps showing it.
     void SetMin(int value);
     void SetMax(int value);
-    // Moves the bar (clamped to its limits) and shows the resulting position in the edit.
+    // Shows a value (read from a device, or the panel's own): the bar stands as near to it as its
+    // limits let it and the edit shows the value itself; GetPosition gives it back until the
+    // operator moves the bar.
     void SetPosition(int value);
 
     // Takes the parent's size and lays the children out.
@@ -63,6 +75,7 @@ private:
     QLineEdit *m_edit;
     QLabel *m_lblMin;
     QLabel *m_lblMax;
+    std::optional<int> m_shown; // the value shown and not moved by the operator
 };
 
 } // namespace orvik

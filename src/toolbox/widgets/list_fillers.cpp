@@ -38,6 +38,22 @@ void Select(RadioGroup *list, int index) { list->setItemIndex(index); }
 
 namespace {
 
+constexpr char kShownValue[] = "orvikShownValue";
+
+} // namespace
+
+std::optional<int> ShownValue(const QObject *list)
+{
+    const QVariant value = list->property(kShownValue);
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toInt();
+}
+
+void SetShownValue(QObject *list, int value) { list->setProperty(kShownValue, value); }
+
+namespace {
+
 template <typename List>
 void refill(List *list, std::span<const ValueText> pairs)
 {

@@ -9,6 +9,7 @@
 #include <QtWidgets/QListWidget>
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -58,35 +59,10 @@ void FillStringsTable(List *list, TextValueTable rows)
         items::Add(list, QString::fromUtf8(row.text), row.value);
 }
 
-// Refills a list that follows a variant, mode or standard: the rows in order, the list's signals
-// blocked, and the value it held stays selected where the new rows carry it. A list that showed no
-// row (a value read that no row holds), or whose value the new rows lack, shows no row; only a
-// list filled for the first time shows its first row. A refill after a read, or after the
-// operator's pick, never puts another row in place of the value read or typed.
-template <ValueItemList List>
-void RefillKeepingValue(List *list, TextValueTable rows)
-{
-    const QSignalBlocker quiet(list);
-    const bool firstFill = items::Count(list) == 0;
-    const int index = items::Selected(list);
-    const bool held = index >= 0 && index < items::Count(list);
-    const int value = held ? items::Value(list, index) : 0;
-    FillStringsTable(list, rows);
-    int keep = firstFill && items::Count(list) > 0 ? 0 : -1;
-    for (int i = 0; held && i < items::Count(list); ++i)
-        if (items::Value(list, i) == value) {
-            keep = i;
-            break;
-        }
-    items::Select(list, keep);
-}
-
-// Adds one item with the value as its object.
-template <ValueItemList List>
-void AddStringObject(List *list, const QString &text, int value)
-{
-    items::Add(list, text, value);
-}
+// The value a list was last shown from a device (SelectByObject), also when no row holds it; a
+// list never shown one holds none.
+std::optional<int> ShownValue(const QObject *list);
+void SetShownValue(QObject *list, int value);
 
 // The index of the first item whose object is the value; -1 when none has it.
 template <ValueItemList List>
@@ -99,13 +75,59 @@ int IndexOfObject(const List *list, int value)
     return -1;
 }
 
+// The value a list stands for before a refill: its selected row's (the value read, or the
+// operator's pick), else the value read that no row held (a list shown a read value before its rows
+// came); none for a list never shown a read value and showing no row.
+template <ValueItemList List>
+std::optional<int> HeldValue(const List *list)
+{
+    const int index = items::Selected(list);
+    if (index >= 0 && index < items::Count(list))
+        return items::Value(list, index);
+    return ShownValue(list);
+}
+
+// After a refill: the held value shows where the new rows carry it, else the list shows no row (and
+// whoever collects it gives back the value read). A list that held none keeps what the fill chose.
+template <ValueItemList List>
+void ReselectHeld(List *list, std::optional<int> held)
+{
+    if (!held)
+        return;
+    const QSignalBlocker quiet(list);
+    items::Select(list, IndexOfObject(list, *held));
+}
+
+// Refills a list that follows a variant, mode or standard: the rows in order, the list's signals
+// blocked, the value it stands for (HeldValue) shown where the new rows carry it, else no row. Only
+// a list never shown a read value and showing no row takes the first row: a refill never puts a
+// row the unit did not give in place of a value read or picked.
+template <ValueItemList List>
+void RefillKeepingValue(List *list, TextValueTable rows)
+{
+    const QSignalBlocker quiet(list);
+    const std::optional<int> held = HeldValue(list);
+    FillStringsTable(list, rows);
+    items::Select(list, items::Count(list) > 0 ? 0 : -1);
+    ReselectHeld(list, held);
+}
+
+// Adds one item with the value as its object.
+template <ValueItemList List>
+void AddStringObject(List *list, const QString &text, int value)
+{
+    items::Add(list, text, value);
+}
+
 // Loads a device value into a choice: selects the item that carries it, or no row when none does,
 // with the list's signals blocked, so the panel's click logic does not run. A list showing no row
-// collects as the value read: SelectedObject(list, valueRead).
+// collects as the value read: SelectedObject(list, valueRead). The list remembers the value
+// (ShownValue): a later refill for a variant or mode shows it where the new rows hold it.
 template <ValueItemList List>
 void SelectByObject(List *list, int value)
 {
     const QSignalBlocker blocker(list);
+    SetShownValue(list, value);
     items::Select(list, IndexOfObject(list, value));
 }
 

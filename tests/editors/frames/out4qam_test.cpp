@@ -244,6 +244,32 @@ TEST_F(Out4QamFrame, AVariantChangedAfterAReadKeepsTheValuesRead)
     }
 }
 
+// A variant that comes after a record was shown (the card's status poll brings it late) keeps the
+// record's symbol rate: the rate the annex rule writes for roll-off 0 does not replace it, and the
+// record goes back as read. Before any record the rule's rate shows.
+TEST_F(Out4QamFrame, ALateVariantKeepsTheSymbolRateRead)
+{
+    reportVariant(4);
+    frame.RefreshVariant();
+    EXPECT_EQ(frame.edtsymbol_rate->text(), QStringLiteral("5.361"));
+
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late ? "variant after the record" : "variant before the record");
+        reportVariant(late ? 2 : 4);
+        frame.SetParams(Record(), 0);
+        if (late) {
+            reportVariant(4);
+            frame.RefreshVariant();
+        }
+        ASSERT_EQ(frame.storedVariant(), 4);
+        EXPECT_EQ(frame.edtsymbol_rate->text(), QStringLiteral("6.875"));
+        TOut4QamParams back = Record();
+        std::uint8_t rollOff = 0;
+        frame.GetParams(back, rollOff);
+        EXPECT_EQ(back.symbolRate, 6875u);
+    }
+}
+
 TEST_F(Out4QamFrame, FailedVariantQueryRestoresTheStandardLists)
 {
     reportVariant(4);

@@ -248,6 +248,48 @@ TEST_F(D10Panel, QamInputVariantShowsItsGroupAndWritesItsOwnFields)
     EXPECT_EQ(device.requests()[1], kD10Set + expected) << Hex(device.requests()[1]);
 }
 
+// The variant chooses the input form; the panel asks it at activation, after the Get and before a
+// Set. Whether a QAM-input unit's variant comes before the Get or only at the Set (lost until
+// then), a Set with nothing edited sends the block as read, byte for byte: a form the variant
+// chooses late shows the block read before its controls are collected. Never answered, the
+// satellite form reads the QAM fields as frequencies its LNB rule refuses: nothing is sent.
+TEST_F(D10Panel, ALateOrLostVariantSendsTheBlockAsRead)
+{
+    QByteArray block = satelliteBlock();
+    block.replace(0, 12, QByteArray::fromHex("03000000 e2b80000 db1a0000")); // 128 QAM, 473.3 MHz, 6.875
+    block[29] = 3;
+    enum class Variant { BeforeGet, AtSet, NeverAnswered };
+    const struct {
+        Variant when;
+        const char *name;
+    } cases[] = {{Variant::BeforeGet, "variant before the Get"},
+                 {Variant::AtSet, "variant lost until the Set"},
+                 {Variant::NeverAnswered, "variant never answered"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        device.clearScript();
+        device.echoWith(kD10Get, block);
+        device.reply(kD10Set, kD10Set);
+        if (c.when == Variant::BeforeGet)
+            answerVariant(kD10QamInputVariant);
+        panel->SetActive(true);
+        EXPECT_EQ(panel->qamInputForm(), c.when == Variant::BeforeGet);
+        if (c.when == Variant::AtSet)
+            answerVariant(kD10QamInputVariant);
+        device.clearRequests();
+        panel->btnSetInput->click();
+        EXPECT_EQ(panel->qamInputForm(), c.when != Variant::NeverAnswered);
+        const std::vector<QByteArray> sets = requestsStartingWith(kD10Set);
+        if (c.when == Variant::NeverAnswered) {
+            EXPECT_TRUE(sets.empty());
+            continue;
+        }
+        ASSERT_EQ(sets.size(), 1u);
+        EXPECT_EQ(Hex(sets[0]), Hex(kD10Set + block));
+    }
+}
+
 TEST_F(D10Panel, SilentDeviceChangesNothingASetWritesBack)
 {
     answerVariant(1);

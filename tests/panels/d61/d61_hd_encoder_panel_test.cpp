@@ -13,6 +13,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
 
 #include <gtest/gtest.h>
@@ -310,7 +311,9 @@ TEST_F(HdEncoderPanel, HardwareVariantChoosesLayersAndGainRange)
     EXPECT_EQ(items(panel->cbAudioLayer), QLatin1String("MPEG1|AAC"));
     EXPECT_TRUE(panel->cbAudioLayer->isEnabled());
     EXPECT_TRUE(panel->gbE1Out->isHidden());
-    EXPECT_EQ(panel->scbAudio_gain->GetPosition(), 0); // -5 is below 0..16
+    // -5 is below 0..16: the bar stands at 0 and the gain read stays -5.
+    EXPECT_EQ(panel->scbAudio_gain->scrollBar()->value(), 0);
+    EXPECT_EQ(panel->scbAudio_gain->GetPosition(), -5);
     EXPECT_EQ(panel->scbAudio_gain->GetMax(), 16);
 
     device.reply(kD61Status, d61Status(1));
@@ -325,6 +328,55 @@ TEST_F(HdEncoderPanel, HardwareVariantChoosesLayersAndGainRange)
     panel->rgVideoInputMode->button(1)->click();
     EXPECT_EQ(items(panel->cbAudioLayer), QLatin1String("layer1|layer2"));
     EXPECT_EQ(panel->scbAudio_gain->GetMin(), -11);
+}
+
+// The gain's range comes from the hardware variant, which the panel asks while it shows the Get's
+// block. Whether that answer comes with the Get, only after it (the input chosen again) or never, a
+// gain of 14 read goes back as 14 and the block as read, byte for byte: the start range -11..11
+// and variant 1's do not hold it, variant 2's 0..16 does.
+TEST_F(HdEncoderPanel, AGainPastTheRangeKnownGoesBackAsRead)
+{
+    const struct {
+        const char *name;
+        bool answeredAtGet;
+        bool answeredAfter;
+        int variant;
+        int minimum, maximum;
+    } cases[] = {
+        {"variant 2 answered at the Get", true, false, 2, 0, 16},
+        {"variant 1 answered at the Get", true, false, 1, -11, 11},
+        {"status lost at the Get, variant 2 answered after it (an input chosen again)", false, true, 2, 0, 16},
+        {"status never answered", false, false, 2, -11, 11},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        device.clearScript();
+        script(device, d61DeviceBlock(), QByteArray::fromHex("0e000000"), '\x40', '\x01', c.variant);
+        if (!c.answeredAtGet)
+            device.silence(kD61Status);
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        if (c.answeredAfter) {
+            // The operator picks another audio input and back: each choice asks the variant again.
+            device.reply(kD61Status, d61Status(c.variant));
+            QTest::keyClick(panel->cbAudioInputPort, Qt::Key_Up);
+            QTest::keyClick(panel->cbAudioInputPort, Qt::Key_Down);
+            ASSERT_EQ(panel->cbAudioInputPort->currentText(), QStringLiteral("HDMI"));
+        }
+        EXPECT_EQ(panel->scbAudio_gain->GetMin(), c.minimum);
+        EXPECT_EQ(panel->scbAudio_gain->GetMax(), c.maximum);
+        EXPECT_EQ(panel->scbAudio_gain->GetPosition(), 14);
+        EXPECT_EQ(panel->scbAudio_gain->edit()->text(), QStringLiteral("14"));
+
+        pressSet();
+        ASSERT_TRUE(device.waitForRequests(4));
+        const std::vector<QByteArray> sent = setRequests();
+        ASSERT_EQ(sent.size(), 4u);
+        EXPECT_EQ(orvik::test::Hex(sent[0]), orvik::test::Hex(kD61Set + d61DeviceBlock()));
+        EXPECT_EQ(sent[1].toHex(), QByteArray("47610940"));
+        EXPECT_EQ(sent[2].toHex(), QByteArray("47610601"));
+        EXPECT_EQ(sent[3].toHex(), QByteArray("4761040e000000"));
+    }
 }
 
 TEST_F(HdEncoderPanel, NoOrCancelAndBadFieldsSendNothing)

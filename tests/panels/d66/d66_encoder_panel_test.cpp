@@ -28,6 +28,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
@@ -269,7 +270,11 @@ TEST_F(D66Panel, ValuesTheControlsCannotHoldAndEmptyChoices)
          [](TfmD66Encoder &p) { p.channelFrame(3)->edtprovider_name->setText(QStringLiteral("abcdefghijklmnopqrstuvwxy")); },
          [](QByteArray &b) { b.replace(312 + 48, 21, "abcdefghijklmnopqrstu"); }},
         {"a hue typed below its range goes as the bar's minimum", false, [](QByteArray &) {},
-         [](TfmD66Encoder &p) { p.channelFrame(0)->scbVideoHue->SetPosition(-500); },
+         [](TfmD66Encoder &p) {
+             QLineEdit *typed = p.channelFrame(0)->scbVideoHue->edit();
+             typed->setText(QStringLiteral("-500"));
+             QTest::keyClick(typed, Qt::Key_Return);
+         },
          [](QByteArray &b) { D66Put(b, 47, 0x80, 1); }},
         {"an audio format list emptied after a read goes back as read", false, [](QByteArray &) {},
          [](TfmD66Encoder &p) { p.channelFrame(2)->cbAudio_format->setCurrentIndex(-1); }, [](QByteArray &) {}},
@@ -470,6 +475,76 @@ TEST_F(D66Panel, WritesTheDeviceDoesNotAnswerAreReported)
     ASSERT_EQ(reports.rows.size(), 1);
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("IP TTL: not echoed"))) << reports.rows[0].toStdString();
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("not sent: parameters"))) << reports.rows[0].toStdString();
+}
+
+// The hardware variant shapes what a channel page offers: the output resolution rows (none before
+// the high-definition variant is known), the resolution rows and the gain and video bit-rate ranges.
+// Whether its answer comes before the Get, after it (the query at activation lost, a poll brings it)
+// or never, a Set with nothing edited sends every block as read, byte for byte: gain 31, 40000 Kbps
+// and the output resolutions 0, 5, 13, 7, which the standard-definition ranges and the empty list
+// do not hold.
+TEST_F(D66Panel, ALateOrLostVariantLeavesEveryValueReadAsRead)
+{
+    enum class Variant { BeforeGet, AfterGet, NeverAnswered };
+    const struct {
+        Variant when;
+        const char *name;
+    } cases[] = {{Variant::BeforeGet, "variant before the Get"},
+                 {Variant::AfterGet, "variant after the Get"},
+                 {Variant::NeverAnswered, "variant never answered"}};
+    const int outResolutions[] = {0, 5, 13, 7};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        // The status query at activation: answered, or lost (the unit offline then).
+        if (c.when == Variant::BeforeGet)
+            device.reply(QByteArray("G\x0F", 2), D66Status(0x2001));
+        panel->ApplyHardwareVariant();
+        device.clearScript();
+        const QByteArray block = D66Block(true);
+        Get(block);
+        if (c.when == Variant::AfterGet) {
+            device.reply(QByteArray("G\x0F", 2), D66Status(0x2001));
+            Poll();
+            device.clearScript();
+        }
+        const bool hd = c.when != Variant::NeverAnswered;
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(frame(k)->scbAudio_gain->GetPosition(), 31);
+            EXPECT_EQ(frame(k)->scbVideo_stream->GetPosition(), 40000);
+            EXPECT_EQ(frame(k)->scbAudio_gain->edit()->text(), QStringLiteral("31"));
+            EXPECT_EQ(frame(k)->scbAudio_gain->GetMax(), hd ? 31 : 16);
+            // The output resolution read shows where the variant's rows hold it, else no row.
+            EXPECT_EQ(frame(k)->cbOUTresolution->count(), hd ? 14 : 0);
+            EXPECT_EQ(frame(k)->cbOUTresolution->currentIndex() < 0 ? -1 : frame(k)->cbOUTresolution->currentData().toInt(),
+                      hd ? outResolutions[k] : -1);
+        }
+
+        const std::vector<QByteArray> sent = Set();
+        ASSERT_EQ(sent.size(), 4u);
+        EXPECT_TRUE(SameBytes(sent[0], D66Cmd(0x61) + kD66Profiles));
+        EXPECT_TRUE(SameBytes(sent[1], D66Cmd(0x63) + kD66Service));
+        EXPECT_TRUE(SameBytes(sent[2], D66Cmd(0x09) + QByteArray(1, char(64))));
+        EXPECT_TRUE(SameBytes(sent[3], D66Cmd(0x02) + block));
+    }
+
+    // The operator's own move counts: a gain moved on the bar goes as moved, also past the range the
+    // bar had when the record was shown.
+    SetUp();
+    Get(D66Block(true));
+    SetVariant(0x2001);
+    frame(1)->scbAudio_gain->edit()->setText(QStringLiteral("20"));
+    frame(1)->scbAudio_gain->edit()->setFocus();
+    QTest::keyClick(frame(1)->scbAudio_gain->edit(), Qt::Key_Return);
+    // The bar's step back, as its arrow, a key or the wheel triggers it (the page is not on screen).
+    frame(2)->scbAudio_gain->scrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    const std::vector<QByteArray> sent = Set();
+    ASSERT_EQ(sent.size(), 4u);
+    QByteArray expected = D66Block(true);
+    expected[104 + 16] = char(20);
+    expected[208 + 16] = char(30);
+    EXPECT_TRUE(SameBytes(sent[3], D66Cmd(0x02) + expected));
 }
 
 // The status words hide the multiplexer tab and the output bit-rate control; the variant word

@@ -322,6 +322,50 @@ TEST_F(D71Panel, StatusWordSetsTheGainRangeOnce)
     EXPECT_EQ(panel->cachedStatusWord(), -1000);
 }
 
+// The status word sets the gain range (-11..11, or 0..16 from word 5 on). Whether it comes before
+// the Get, only after it (lost at activation, a poll brings it) or never, a Set with nothing edited
+// sends the gains as read, 16 on channel 4 too, and the block byte for byte.
+TEST_F(D71Panel, AGainPastTheRangeKnownGoesBackAsRead)
+{
+    enum class Word { BeforeGet, AfterGet, NeverAnswered };
+    const struct {
+        Word when;
+        const char *name;
+    } cases[] = {{Word::BeforeGet, "status word before the Get"},
+                 {Word::AfterGet, "status word after the Get"},
+                 {Word::NeverAnswered, "status word never answered"}};
+    const QByteArray status("\x47\x0F", 2);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        device.clearScript();
+        scriptDevice();
+        if (c.when != Word::BeforeGet)
+            device.silence(status);
+        GetDevMange()->Add(device.ip(), 0x71);
+        panel->SetActive(true); // the status word, then Get
+        panel->SetActive(false); // no status poll from here on but the test's own
+        GetDevMange()->Clear();
+        if (c.when == Word::AfterGet) {
+            device.reply(status, d71Status(5));
+            poll();
+        }
+        EXPECT_EQ(ch(3)->scbAudio_gain->GetMax(), c.when == Word::NeverAnswered ? 11 : 16);
+        EXPECT_EQ(ch(3)->shownGain(), 16);
+
+        pressSet();
+        ASSERT_TRUE(device.waitForRequests(10));
+        std::vector<QByteArray> sent;
+        for (const QByteArray &request : device.requests())
+            if (!request.startsWith(status))
+                sent.push_back(request);
+        ASSERT_EQ(sent.size(), 10u);
+        EXPECT_EQ(Hex(sent[5]), Hex(d71Cmd(0x02) + d71Block()));
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_EQ(Hex(sent[std::size_t(5 + n)]), Hex(d71Cmd(0x09) + char(n) + d71Le32(4 * n)));
+    }
+}
+
 TEST_F(D71Panel, MonitorChartsFiveRates)
 {
     panel->pgc->setCurrentWidget(panel->tabMonitor);

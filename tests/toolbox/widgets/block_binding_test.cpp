@@ -21,6 +21,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
@@ -520,8 +521,10 @@ TEST_F(KitForm, SetBlocksChecksEveryBlockAndItemBeforeTheFirstDatagram)
 } // namespace
 
 
-// A level bar serves a whole-number row: Show moves it (clamped to the bar's own limits) without
-// its change signal, Collect takes its position, a signed byte keeps its sign.
+// A level bar serves a whole-number row: Show moves it (as far as the bar's own limits let it)
+// without its change signal, a signed byte keeps its sign, and Collect takes the value shown until
+// the operator moves the bar: a value past the limits (a range a variant read later widens) goes
+// back as read.
 TEST(KitBinder, ALevelBarShowsAndCollectsAWholeRow)
 {
     static constexpr TFieldRow kBarRows[] = {
@@ -549,8 +552,17 @@ TEST(KitBinder, ALevelBarShowsAndCollectsAWholeRow)
     EXPECT_EQ(binder.Collect(QByteArray(2, 0), QByteArray(2, 0)), QByteArray::fromHex("05f0"));
 
     binder.Show(QByteArray::fromHex("1f80")); // 31 past the bar's 16
-    EXPECT_EQ(gain->GetPosition(), 16);
-    EXPECT_EQ(binder.Collect(QByteArray(2, 0), QByteArray(2, 0)), QByteArray::fromHex("1080"));
+    EXPECT_EQ(gain->scrollBar()->value(), 16);
+    EXPECT_EQ(gain->edit()->text(), QStringLiteral("31"));
+    EXPECT_EQ(binder.Collect(QByteArray(2, 0), QByteArray(2, 0)), QByteArray::fromHex("1f80"));
+    gain->SetMax(31);
+    EXPECT_EQ(gain->scrollBar()->value(), 31);
+    EXPECT_EQ(binder.Collect(QByteArray(2, 0), QByteArray(2, 0)), QByteArray::fromHex("1f80"));
+
+    // The operator's move: the position.
+    gain->SetMax(16);
+    gain->scrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(binder.Collect(QByteArray(2, 0), QByteArray(2, 0)), QByteArray::fromHex("0f80"));
 }
 
 // An edit's length limit never cuts a value shown: a hex edit holds every digit of its field, and an

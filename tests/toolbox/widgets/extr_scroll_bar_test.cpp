@@ -61,13 +61,52 @@ TEST_F(ExtrScrollBarTest, LaysOutLabelsBarAndEditAcrossItsParent)
     EXPECT_EQ(bar->edit()->geometry().right() + 1, 300);
 }
 
-TEST_F(ExtrScrollBarTest, SetPositionClampsAndShows)
+// A value shown past the limits (a record read before the unit's variant set the range) stays the
+// control's value: the bar stands at its nearest limit, the edit shows the value, and new limits
+// move the bar to it. Only the operator's move (the bar, or a number typed into the edit) makes the
+// bar's position the value.
+TEST_F(ExtrScrollBarTest, AValueShownPastTheLimitsStaysItsValueUntilTheOperatorMovesIt)
 {
     bar->SetPosition(150);
-    EXPECT_EQ(bar->GetPosition(), 100);
-    EXPECT_EQ(bar->edit()->text(), QStringLiteral("100"));
+    EXPECT_EQ(bar->scrollBar()->value(), 100);
+    EXPECT_EQ(bar->GetPosition(), 150);
+    EXPECT_EQ(bar->edit()->text(), QStringLiteral("150"));
+    EXPECT_FALSE(bar->movedByOperator());
     bar->SetPosition(-3);
-    EXPECT_EQ(bar->edit()->text(), QStringLiteral("0"));
+    EXPECT_EQ(bar->scrollBar()->value(), 0);
+    EXPECT_EQ(bar->GetPosition(), -3);
+
+    // New limits: the value stays, and the bar goes to it where they hold it.
+    bar->SetPosition(150);
+    bar->SetMax(50);
+    EXPECT_EQ(bar->GetPosition(), 150);
+    EXPECT_EQ(bar->scrollBar()->value(), 50);
+    bar->SetMax(200);
+    EXPECT_EQ(bar->scrollBar()->value(), 150);
+    EXPECT_EQ(bar->edit()->text(), QStringLiteral("150"));
+    bar->SetMax(100);
+    EXPECT_EQ(bar->GetPosition(), 150);
+
+    // Leaving the edit as it stands is no move.
+    bar->edit()->setFocus();
+    other->setFocus();
+    EXPECT_EQ(bar->GetPosition(), 150);
+
+    // A move of the operator's: from the nearest limit.
+    bar->scrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_TRUE(bar->movedByOperator());
+    EXPECT_EQ(bar->GetPosition(), 99);
+    EXPECT_EQ(bar->edit()->text(), QStringLiteral("99"));
+    bar->SetMax(300);
+    EXPECT_EQ(bar->GetPosition(), 99);
+
+    // A number typed is a move too, taken in the limits.
+    bar->SetPosition(250);
+    typeIntoEdit(QStringLiteral("280"));
+    QTest::keyClick(bar->edit(), Qt::Key_Return);
+    EXPECT_EQ(bar->GetPosition(), 280);
+    bar->SetMax(100);
+    EXPECT_EQ(bar->GetPosition(), 100);
 }
 
 TEST_F(ExtrScrollBarTest, EnterInTheEditMovesTheBarOnce)

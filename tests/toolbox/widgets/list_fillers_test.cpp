@@ -154,4 +154,41 @@ TEST(ListFillers, RefillKeepingValueNeverPutsAnotherRowInPlaceOfTheValue)
     EXPECT_EQ(list.currentRow(), -1);
 }
 
+// A list shown a value read before its rows came (empty until a variant is known, or with rows that
+// lack the value) shows that value once rows hold it, and no row while none does: never the first
+// row in its place. A value picked by the operator stays as picked.
+TEST(ListFillers, ARefillAfterAReadShowsTheValueReadOrNoRow)
+{
+    static constexpr TTextValue kFourteen[] = {{"a", 0}, {"b", 5}, {"c", 7}, {"d", 13}};
+    static constexpr TTextValue kTwo[] = {{"x", 2}, {"y", 3}};
+    for (int read : {0, 5, 13}) {
+        SCOPED_TRACE(read);
+        QComboBox combo;
+        SelectByObject(&combo, read); // the Get, before the variant
+        EXPECT_EQ(combo.currentIndex(), -1);
+        RefillKeepingValue(&combo, kFourteen);
+        EXPECT_EQ(combo.currentData().toInt(), read);
+        EXPECT_EQ(SelectedObject(&combo, -1), read);
+    }
+    QComboBox combo;
+    SelectByObject(&combo, 13);
+    RefillKeepingValue(&combo, kTwo);
+    EXPECT_EQ(combo.currentIndex(), -1) << "no row holds it";
+    EXPECT_EQ(SelectedObject(&combo, 13), 13);
+    RefillKeepingValue(&combo, kFourteen);
+    EXPECT_EQ(combo.currentData().toInt(), 13) << "the value read, once a row holds it";
+    combo.setCurrentIndex(1); // the operator's pick
+    RefillKeepingValue(&combo, kTwo);
+    RefillKeepingValue(&combo, kFourteen);
+    EXPECT_EQ(combo.currentData().toInt(), 13) << "a pick the rows lost gives way to the value read";
+    combo.setCurrentIndex(1);
+    RefillKeepingValue(&combo, kFourteen);
+    EXPECT_EQ(combo.currentData().toInt(), 5) << "a pick the rows hold stays";
+
+    RadioGroup group;
+    SelectByObject(&group, 5);
+    RefillKeepingValue(&group, kFourteen);
+    EXPECT_EQ(SelectedObject(&group, -1), 5);
+}
+
 } // namespace
