@@ -670,7 +670,11 @@ void TfmD89::btnSpeedGetClick()
             quint32 value = 0;
             // No reply leaves the edit as it was.
             if (GetTableSpeed(ip, port, quint8(out), quint8(table), value)) {
+                // The edit holds 1..3000; a speed read past that shows at the nearest end and,
+                // not moved, goes back as read.
                 speedEdits[out][table]->setValue(int(std::min<quint32>(value, 3000)));
+                m_speedValues[out][table] = value;
+                m_speedShown[out][table] = speedEdits[out][table]->value();
                 m_speedsRead[out][table]->Filled(BoundUnit());
                 NoteDeviceRead();
             }
@@ -694,11 +698,14 @@ void TfmD89::btnSpeedSetClick()
     TWriteSteps steps;
     for (int table = 0; table < kTables; ++table)
         for (int out = 0; out < kD89Outputs; ++out)
-            if (IsFilledForBound(m_speedsRead[out][table]))
+            if (IsFilledForBound(m_speedsRead[out][table])) {
+                const int shown = speedEdits[out][table]->value();
+                const quint32 value = shown == m_speedShown[out][table] ? m_speedValues[out][table] : quint32(shown);
                 steps.push_back({QStringLiteral("%1 speed of output %2").arg(QString::fromLatin1(kD89TableNames[table])).arg(out + 1),
-                                 [ip, port, out, table, value = quint32(speedEdits[out][table]->value())] {
+                                 [ip, port, out, table, value] {
                                      return SetTableSpeed(ip, port, quint8(out), quint8(table), value) >= 0;
                                  }});
+            }
     WriteInTurnAndTell(steps, ip, port, QStringLiteral("Table Send Speed"));
 }
 

@@ -184,6 +184,9 @@ private:
     // pass-through table. A Set sends only that.
     std::array<TKeptItem *, panels::kD89Outputs> m_sfnRead{};
     std::array<std::array<TKeptItem *, kTables>, panels::kD89Outputs> m_speedsRead{};
+    // Each speed as read and as its edit showed it (1..3000): an edit not moved since sends the read.
+    std::array<std::array<quint32, kTables>, panels::kD89Outputs> m_speedValues{};
+    std::array<std::array<int, kTables>, panels::kD89Outputs> m_speedShown{};
     TKeptItem *m_passRead = nullptr;
     TKeptItem *m_totTimeRead = nullptr; // the device time the TOT page shows
     std::vector<const TKeptItem *> paramItems() const { return {m_paramItems.begin(), m_paramItems.end()}; }

@@ -376,6 +376,26 @@ TEST_F(D89Panel, TableSpeedsGetEachValueAndSetEachEdit)
     ASSERT_EQ(writes.size(), 11u);
     EXPECT_EQ(Hex(writes[9]), Hex(D89Req({0x23, 1, 4, 15, 0, 0, 0})));
     EXPECT_EQ(Hex(writes[10]), Hex(D89Req({0x23, 0, 5, 6, 0, 0, 0})));
+
+    // Speeds the edits cannot hold (0, 5000) show at their nearest end and go back as read; a speed
+    // the operator moves goes as moved.
+    device.clearScript();
+    device.onPrefix(D89Req({0x22}), [](const QByteArray &request) {
+        const int value = request[4] == 0 ? 0 : request[4] == 1 ? 5000 : 20;
+        return std::vector<FakeDatagram>{{request + PanelBytes({value & 0xFF, value >> 8, 0, 0})}};
+    });
+    panel->btnSpeedGet->click();
+    EXPECT_EQ(panel->speedEdits[0][0]->value(), 1);
+    EXPECT_EQ(panel->speedEdits[0][1]->value(), 3000);
+    panel->speedEdits[1][2]->setValue(21);
+    device.clearRequests();
+    device.reply(D89Req({0x23}), D89Req({0x23}));
+    panel->btnSpeedSet->click();
+    const auto asRead = requestsStartingWith(D89Req({0x23}));
+    ASSERT_EQ(asRead.size(), 12u);
+    EXPECT_EQ(Hex(asRead[0]), Hex(D89Req({0x23, 0, 0, 0, 0, 0, 0})));
+    EXPECT_EQ(Hex(asRead[2]), Hex(D89Req({0x23, 0, 1, 0x88, 0x13, 0, 0})));
+    EXPECT_EQ(Hex(asRead[5]), Hex(D89Req({0x23, 1, 2, 21, 0, 0, 0})));
 }
 
 // ---- SFN ----------------------------------------------------------------------------------------
