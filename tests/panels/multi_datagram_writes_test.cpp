@@ -3,7 +3,7 @@
 // the panel keeps as the unit's holds only what went, and one report row says what went and what did
 // not.
 
-#include "editors/frames/tfm_out4qam.h"
+#include "editors/frames/four_output_qam_frame.h"
 #include "editors/nit/tfm_nit.h"
 #include "editors/programs/transparent_transmit_list.h"
 #include "panels/d0e/d0e_ts_over_ip_panel.h"

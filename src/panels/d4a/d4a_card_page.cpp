@@ -6,7 +6,7 @@
 #include "editors/frames/tfm_dvbc.h"
 #include "editors/frames/tfm_dvbs.h"
 #include "editors/frames/tfm_dvbt.h"
-#include "editors/frames/tfm_out4qam.h"
+#include "editors/frames/four_output_qam_frame.h"
 #include "editors/frames/tuner_input_frames.h"
 #include "panels/core/d4a_blocks.h"
 #include "panels/core/qam_tuner_blocks.h"

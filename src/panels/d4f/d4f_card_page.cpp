@@ -2,7 +2,7 @@
 
 #include "editors/core/frames_bytes.h"
 #include "editors/frames/tfm_dvbt_out_tarv.h"
-#include "editors/frames/tfm_out4qam.h"
+#include "editors/frames/four_output_qam_frame.h"
 #include "panels/base/tfm_dev.h"
 #include "panels/d4f/d4f_dvbt_tab.h"
 #include "panels/qam/qam_card_groups.h"

@@ -1,4 +1,4 @@
-#include "editors/frames/tfm_out4qam.h"
+#include "editors/frames/four_output_qam_frame.h"
 #include "support/fake_device.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/language.h"

@@ -171,7 +171,8 @@ TEST_F(D77Panel, FieldsChangedOnTheWay)
         std::function<void(D77Panel &)> edit;
         QByteArray written;
     } cases[] = {
-        {"output bit rate past the bar", 106, QByteArray::fromHex("a0860100"), nullptr, QByteArray::fromHex("9f860100")},
+        {"output bit rate past the bar goes back as read", 106, QByteArray::fromHex("a0860100"), nullptr,
+         QByteArray::fromHex("a0860100")},
         {"ES mode no item has goes back as read", 40, QByteArray::fromHex("09000000"), nullptr,
          QByteArray::fromHex("09000000")},
         {"hue 0x80", 47, QByteArray::fromHex("80"), nullptr, QByteArray::fromHex("80")},

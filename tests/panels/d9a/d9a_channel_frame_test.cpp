@@ -5,6 +5,7 @@
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,9 @@ TEST(D9AChannelFrame, ShowsAndCollectsTheRecordWithItsTablesAndBars)
     frame.ShowRecord(record);
     EXPECT_EQ(D9AFrameControl<QComboBox>(frame, "cbSRC_TV_STANDARD")->currentIndex(), -1); // 9: no row holds it
     EXPECT_EQ(D9AFrameControl<QComboBox>(frame, "rgAUDIO_BITRATE")->currentText(), QStringLiteral("32Kbps"));
-    EXPECT_EQ(frame.scbAudio_gain->GetPosition(), -20);
+    // A gain below the bar: the bar stands at its end, the edit and the value stay as read.
+    EXPECT_EQ(frame.scbAudio_gain->scrollBar()->value(), -20);
+    EXPECT_EQ(frame.scbAudio_gain->GetPosition(), -25);
     EXPECT_EQ(D9AFrameControl<QLineEdit>(frame, "edtPmt_pid")->text(), QStringLiteral("100"));
     EXPECT_EQ(D9AFrameControl<QLineEdit>(frame, "edtOUT_VIDEO_PID")->text(), QStringLiteral("0021"));
 
@@ -49,7 +52,7 @@ TEST(D9AChannelFrame, ShowsAndCollectsTheRecordWithItsTablesAndBars)
     const QByteArray collected = frame.CollectRecord(record);
     EXPECT_EQ(collected[0], 9);                 // the unknown standard goes back as read
     EXPECT_EQ(collected[52], 0);                // 64 kbit/s
-    EXPECT_EQ(collected.mid(60, 4), QByteArray("\xEC\xFF\xFF\xFF", 4)); // -20
+    EXPECT_EQ(collected.mid(60, 4), QByteArray("\xE7\xFF\xFF\xFF", 4)); // -25, not moved: as read
     EXPECT_EQ(collected.mid(24, 28), record.mid(24, 28));
     EXPECT_EQ(collected.mid(78, 4), record.mid(78, 4));
 }

@@ -1,4 +1,4 @@
-#include "editors/frames/tfm_out4qam.h"
+#include "editors/frames/four_output_qam_frame.h"
 #include "panels/base/dev_mange.h"
 #include "panels/d4a/d4a_card_page.h"
 #include "panels/d4a/d4a_panel.h"

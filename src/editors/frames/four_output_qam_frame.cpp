@@ -1,4 +1,4 @@
-#include "editors/frames/tfm_out4qam.h"
+#include "editors/frames/four_output_qam_frame.h"
 
 #include "editors/core/frames_tuner_units.h"
 #include "editors/frames/frame_choices.h"
