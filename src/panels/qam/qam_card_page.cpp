@@ -271,8 +271,18 @@ void TQamCardPage::SetOutputTabs(int count)
     }
     // A tab bar that is not on the screen does not tell its layout that it grew.
     TabSet1->updateGeometry();
-    if (count > 0)
-        TabSet1Change(0);
+    if (count <= 0)
+        return;
+    // A layout that chooses again the channel this binding of the unit has read already reads it not
+    // twice (an activation lays the tabs out from the variant query, then from the status record).
+    const int outCh = TabSet1->tabData(0).toInt();
+    const std::optional<TShownUnit> unit = ShownUnitOf(this);
+    if (unit && m_channelRead && m_channelRead->first == outCh && m_channelRead->second == *unit) {
+        m_mux->SetOutCh(outCh);
+        m_mux->SetCard(m_card);
+        return;
+    }
+    TabSet1Change(0);
 }
 
 void TQamCardPage::TabSet1Change(int index)
@@ -284,6 +294,8 @@ void TQamCardPage::TabSet1Change(int index)
     m_mux->SetCard(m_card);
     if (!online())
         return;
+    if (const std::optional<TShownUnit> unit = ShownUnitOf(this))
+        m_channelRead = std::pair{outCh, *unit};
     switch (m_profile.outChannelReads) {
     case QamOutChannelReads::All:
         m_mux->BuildSelectedInputTree();

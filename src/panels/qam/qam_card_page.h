@@ -3,10 +3,13 @@
 #include "panels/qam/qam_card_subpages.h"
 #include "panels/qam/qam_input_page.h"
 #include "panels/qam/qam_output_page.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtWidgets/QFrame>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QAbstractButton;
 class QPushButton;
@@ -73,7 +76,8 @@ public:
     virtual void SetupPage();
 
     // Replaces the output channel tabs: "<prefix>01".. with the values 1..count, then selects the
-    // first, which hands output channel 1 to the multiplex page.
+    // first, which hands output channel 1 to the multiplex page and reads it, unless its reads ran
+    // already for this binding of the unit.
     void SetOutputTabs(int count);
     void RefreshActiveTab();
     virtual void SetImages(TImageList *images);
@@ -132,6 +136,8 @@ private:
     TBlockBinding *m_gateway = nullptr;
     TBlockBinding *m_service = nullptr;
     std::shared_ptr<bool> m_lampBusy = std::make_shared<bool>(false);
+    // The output channel whose reads ran last, and the binding of the unit they ran for.
+    std::optional<std::pair<int, TShownUnit>> m_channelRead;
 };
 
 } // namespace orvik

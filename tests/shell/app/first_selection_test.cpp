@@ -13,6 +13,7 @@
 #include "panels/panel_registry.h"
 #include "shell/app/panel_table.h"
 #include "shell/monitor/monitor_probe.h"
+#include "support/fake_device.h"
 #include "support/panel_walk.h"
 
 #include <QtCore/QRegularExpression>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -197,6 +199,56 @@ TEST_F(FirstSelectionTest, EveryKindWorksOnItsFirstSelection)
         selectAndSettle(m_point, 0);
         device.device().clearRequests();
     }
+}
+
+} // namespace
+} // namespace orvik
+
+namespace orvik {
+namespace {
+
+// A unit of type 0x4F whose status record names group 9 (the second QAM output design): one
+// selection reads each block once, also when the two parts of that design stay silent, and each
+// silent part is told once. The activation lays the output tabs out twice (from the variant query,
+// then from the status record); the second layout chooses the channel the first one read.
+TEST_F(FirstSelectionTest, ASecondOutputDesignUnitReadsEachBlockOnceOnASelection)
+{
+    test::FakeDevice device;
+    device.onPrefix(QByteArray("G"), [](const QByteArray &request) {
+        return std::vector<test::FakeDatagram>{test::FakeDatagram(request + QByteArray(1300, '\0'))};
+    });
+    QByteArray record(36, '\0');
+    record[26] = 9; // word 13: group 9
+    device.reply(QByteArray("\x47\x0F", 2), QByteArray("\x47\x0F", 2) + record);
+    const QByteArray partRead("\x47\x4F\x3A\x01", 4);
+    device.silence(partRead);
+    TDevTreeItem *node = addDevice(m_point, 0x4F, device.ip(), device.port(), kImageOnline, 9);
+    GetDevMange()->Add(device.ip(), 0x4F);
+    const QStringList rowsBefore = reportRows();
+    selectAndSettle(node, 0x4F);
+
+    std::map<QByteArray, int> counts;
+    for (const QByteArray &request : device.requests())
+        ++counts[request];
+    // Two lists of the one channel read ask their count each: the output list and the scrambler's
+    // (0x13), the input tree and the pass-through list (0x2B).
+    const std::map<QByteArray, int> askedByTwoLists{{QByteArray("\x47\x4F\x13\x01\x01", 5), 2},
+                                                   {QByteArray("\x47\x4F\x2B\x01\x01", 5), 2}};
+    for (const auto &[request, count] : counts) {
+        const auto lists = askedByTwoLists.find(request);
+        EXPECT_EQ(count, lists == askedByTwoLists.end() ? 1 : lists->second)
+            << "read " << count << " times: " << request.toHex(' ').toStdString();
+    }
+    for (int part = 1; part <= 2; ++part) {
+        SCOPED_TRACE(part);
+        EXPECT_EQ(counts[partRead + char(part)], 1);
+        int told = 0;
+        for (const QString &row : reportRows())
+            if (!rowsBefore.contains(row) && row.contains(QStringLiteral("(QAM v2 output part %1): no reply").arg(part)))
+                ++told;
+        EXPECT_EQ(told, 1) << reportRows().join(QStringLiteral("\n")).toStdString();
+    }
+    selectAndSettle(m_point, 0);
 }
 
 } // namespace
