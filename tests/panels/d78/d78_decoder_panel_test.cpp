@@ -403,7 +403,7 @@ TEST_F(D78PanelTest, ASetToAUnitSilentToTheProgramTicksIsAJobThatCancelAndCloseE
             n += (r.startsWith(ticks[0]) || r.startsWith(ticks[1])) ? 1 : 0;
         return n;
     };
-    for (const bool cancel : {true, false}) {
+    for (const bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "Cancel" : "Close");
         device.clearScript();
         Get();
@@ -437,7 +437,7 @@ TEST_F(D78PanelTest, ASetToAUnitSilentToTheProgramTicksIsAJobThatCancelAndCloseE
         // Three programs: a tick each, the selection block, the parameters and the side blocks.
         EXPECT_GT(formSteps, 3) << "the progress form was up with a step a datagram";
         if (cancel) {
-            ASSERT_GE(sentAtCancel, 1);
+            EXPECT_GE(sentAtCancel, 1);
             // The runner returned once the work had: the tick under way when Cancel came may have
             // left, nothing went after it.
             EXPECT_LE(int(device.requests().size()), requestsAtCancel + 1);
