@@ -20,6 +20,7 @@
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
+#include <QtCore/QScopedValueRollback>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
@@ -304,6 +305,11 @@ void TfmD4FParam::ReadSystemGroups()
 // Showing "Parameters" on an online device reads every group of the tab.
 void TfmD4FParam::tabParamsShow()
 {
+    // Brought to the front by the variant after the channel read, which read every group but BAT.
+    if (m_layoutFront && channelReadForBoundUnit()) {
+        btnBatGet->click();
+        return;
+    }
     if (m_systemShown)
         m_systemShown();
     else
@@ -318,6 +324,9 @@ void TfmD4FParam::tabParamsShow()
 void TfmD4FParam::d4fTabShown(int index)
 {
     QWidget *tab = PageControl1->widget(index);
+    // The output designs were read with the channel; the second DVB-T design was not.
+    if (m_layoutFront && channelReadForBoundUnit() && tab != tabDvbtTarv)
+        return;
     if (tab == TabOut3) {
         if (online())
             v2OutputPage->btnGet->click();
@@ -379,6 +388,8 @@ void TfmD4FParam::ApplyStatusRecord(std::span<const std::uint8_t, 36> record)
 
 void TfmD4FParam::applyVisibility(const panels::TD4FVisibility &shown)
 {
+    // A tab hidden while in front gives way to another: what the channel read took is not read again.
+    const QScopedValueRollback front(m_layoutFront, true);
     setTabOffered(tabCh, shown.tabCh);
     setTabOffered(TabOut3, shown.tabOut3);
     setTabOffered(tabDvbt, shown.tabDvbt);

@@ -323,9 +323,21 @@ bool TQamCardPage::online() const
     return m_owner && m_owner->IsDeviceOnline();
 }
 
+bool TQamCardPage::channelReadForBoundUnit() const
+{
+    const std::optional<TShownUnit> unit = ShownUnitOf(this);
+    return unit && m_channelRead && m_channelRead->second == *unit;
+}
+
 void TQamCardPage::tabShown(int index)
 {
     QWidget *tab = PageControl1->widget(index);
+    // A tab a layout brought to the front after the channel read shows what that read took.
+    if (m_layoutFront && channelReadForBoundUnit()) {
+        if (tab && tab == tabParams)
+            emit paramsShown();
+        return;
+    }
     if (tab == tabIp) {
         if (online())
             m_input->btnGet->click();

@@ -117,6 +117,13 @@ protected:
     bool online() const;
     // Runs after the reads of an output channel chosen while the device is online.
     virtual void afterOutChannelReads() {}
+    // True once the reads of the chosen output channel (with afterOutChannelReads) ran for this
+    // binding of the unit.
+    bool channelReadForBoundUnit() const;
+    // Set while a page changes which tabs it offers after the card was read: a tab that comes to the
+    // front then reads nothing the channel read of this binding read (the page's own tabs decide
+    // the rest).
+    bool m_layoutFront = false;
     const TAddressGetters &address() const { return m_address; }
 
 private:
