@@ -20,7 +20,6 @@
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
-#include <QtCore/QScopedValueRollback>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
@@ -306,7 +305,7 @@ void TfmD4FParam::ReadSystemGroups()
 void TfmD4FParam::tabParamsShow()
 {
     // Brought to the front by the variant after the channel read, which read every group but BAT.
-    if (m_layoutFront && channelReadForBoundUnit()) {
+    if (layoutFront() && channelReadForBoundUnit()) {
         btnBatGet->click();
         return;
     }
@@ -324,8 +323,7 @@ void TfmD4FParam::tabParamsShow()
 void TfmD4FParam::d4fTabShown(int index)
 {
     QWidget *tab = PageControl1->widget(index);
-    // The output designs were read with the channel; the second DVB-T design was not.
-    if (m_layoutFront && channelReadForBoundUnit() && tab != tabDvbtTarv)
+    if (layoutFront() && channelReadForBoundUnit() && channelReadCovers(tab))
         return;
     if (tab == TabOut3) {
         if (online())
@@ -338,6 +336,13 @@ void TfmD4FParam::d4fTabShown(int index)
 }
 
 // After the multiplex page, an output channel chosen online reads the card's other settings.
+// The channel read reads the groups of the parameter tab (all but BAT) and every output design but
+// the second DVB-T one.
+bool TfmD4FParam::channelReadCovers(const QWidget *tab) const
+{
+    return tab == tabMul || tab == tabCh || tab == TabOut3 || tab == tabDvbt || tab == tabParams;
+}
+
 void TfmD4FParam::afterOutChannelReads()
 {
     if (!dvbtTab || !outputPage())
@@ -389,11 +394,12 @@ void TfmD4FParam::ApplyStatusRecord(std::span<const std::uint8_t, 36> record)
 void TfmD4FParam::applyVisibility(const panels::TD4FVisibility &shown)
 {
     // A tab hidden while in front gives way to another: what the channel read took is not read again.
-    const QScopedValueRollback front(m_layoutFront, true);
-    setTabOffered(tabCh, shown.tabCh);
-    setTabOffered(TabOut3, shown.tabOut3);
-    setTabOffered(tabDvbt, shown.tabDvbt);
-    setTabOffered(tabDvbtTarv, shown.tabDvbtTarv);
+    ChangeOfferedTabs([&] {
+        setTabOffered(tabCh, shown.tabCh);
+        setTabOffered(TabOut3, shown.tabOut3);
+        setTabOffered(tabDvbt, shown.tabDvbt);
+        setTabOffered(tabDvbtTarv, shown.tabDvbtTarv);
+    });
     btnPsiEdit->setVisible(shown.psiEdit);
     chkFilterInputCaInfo->setVisible(shown.filterInputCaInfo);
     chkShareEMM->setVisible(shown.shareEmm);

@@ -97,6 +97,7 @@ public:
 
 protected:
     void afterOutChannelReads() override;
+    bool channelReadCovers(const QWidget *tab) const override;
 
 private:
     void buildOutputTabs();

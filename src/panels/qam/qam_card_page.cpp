@@ -12,6 +12,7 @@
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
+#include <QtCore/QScopedValueRollback>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -323,6 +324,12 @@ bool TQamCardPage::online() const
     return m_owner && m_owner->IsDeviceOnline();
 }
 
+void TQamCardPage::ChangeOfferedTabs(const std::function<void()> &change)
+{
+    const QScopedValueRollback front(m_layoutFront, true);
+    change();
+}
+
 bool TQamCardPage::channelReadForBoundUnit() const
 {
     const std::optional<TShownUnit> unit = ShownUnitOf(this);
@@ -333,9 +340,9 @@ void TQamCardPage::tabShown(int index)
 {
     QWidget *tab = PageControl1->widget(index);
     // A tab a layout brought to the front after the channel read shows what that read took.
-    if (m_layoutFront && channelReadForBoundUnit()) {
-        if (tab && tab == tabParams)
-            emit paramsShown();
+    if (m_layoutFront && channelReadForBoundUnit() && tab && channelReadCovers(tab)) {
+        if (tab == tabParams)
+            emit paramsShown(); // the page reads what its own groups lack
         return;
     }
     if (tab == tabIp) {

@@ -7,6 +7,7 @@
 
 #include <QtWidgets/QFrame>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -79,6 +80,9 @@ public:
     // first, which hands output channel 1 to the multiplex page and reads it, unless its reads ran
     // already for this binding of the unit.
     void SetOutputTabs(int count);
+    // Runs `change`, a change of the tabs the page offers (a hardware variant's): a tab it brings to
+    // the front, because the one in front went, reads nothing this binding of the unit read already.
+    void ChangeOfferedTabs(const std::function<void()> &change);
     void RefreshActiveTab();
     virtual void SetImages(TImageList *images);
     // The output page forgets the hardware variant its parts adapted to; online it reads it again.
@@ -120,10 +124,11 @@ protected:
     // True once the reads of the chosen output channel (with afterOutChannelReads) ran for this
     // binding of the unit.
     bool channelReadForBoundUnit() const;
-    // Set while a page changes which tabs it offers after the card was read: a tab that comes to the
-    // front then reads nothing the channel read of this binding read (the page's own tabs decide
-    // the rest).
-    bool m_layoutFront = false;
+    // True while ChangeOfferedTabs runs its change.
+    bool layoutFront() const { return m_layoutFront; }
+    // The tabs whose reads the channel read makes (the multiplex page's own; a page whose
+    // afterOutChannelReads reads more names those tabs too).
+    virtual bool channelReadCovers(const QWidget *tab) const { return tab == tabMul; }
     const TAddressGetters &address() const { return m_address; }
 
 private:
@@ -145,6 +150,7 @@ private:
     std::shared_ptr<bool> m_lampBusy = std::make_shared<bool>(false);
     // The output channel whose reads ran last, and the binding of the unit they ran for.
     std::optional<std::pair<int, TShownUnit>> m_channelRead;
+    bool m_layoutFront = false;
 };
 
 } // namespace orvik
