@@ -1286,8 +1286,11 @@ void TfmEn_Mul::btnSetTransparentTransmitTableClick()
         ShowMessageBox(this, NotSentChannelsText(QStringLiteral("PID pass-through"), unread, kEnMulPrgChannels),
                        QStringLiteral("Super Encoder"), QMessageBox::Ok, QMessageBox::Warning);
     if (int(unread.size()) < kEnMulPrgChannels)
-        WriteInTurnAndTell(EncPidPassTableSteps(Link, port(), m_passReads.Mask({m_deviceIp, port(), {}})), m_deviceIp,
-                           port(), QStringLiteral("PID pass-through"));
+        // A table a channel, each waiting for its echo: a job with the progress form and Cancel.
+        RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the PID pass-through tables"),
+                                  {m_deviceIp, port(), QString(), QStringLiteral("part of the tables")},
+                                  EncPidPassTableSteps(Link, port(), m_passReads.Mask({m_deviceIp, port(), {}})),
+                                  QStringLiteral("PID pass-through"));
 }
 
 // A row is added or changed only after every field has converted.

@@ -11,6 +11,7 @@
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -217,7 +218,9 @@ void TfmD67Channel_cfg::btnSetClick()
                              std::vector<std::uint8_t> buffer(kReadBufferSize);
                              return exchangeWith(ip, port, request, buffer) >= 3;
                          }});
-    WriteInTurnAndTell(steps, ip, port, QStringLiteral("Input"));
+    // An input a datagram, each waiting for its answer: a job with the progress form and Cancel.
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the inputs"), {ip, port, QString(), QStringLiteral("part of the inputs")},
+                              steps, QStringLiteral("Input"));
 }
 
 void TfmD67Channel_cfg::RefreshStatus()

@@ -10,6 +10,7 @@
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QPushButton>
@@ -218,7 +219,10 @@ bool TfmLocal_time_offse_frame::SetList()
         send(0, TCountryOffsetRecord{});
     for (int i = 0; i < count; ++i)
         send(i, recordOf(lvNit->topLevelItem(i)));
-    return WriteInTurnAndTell(steps, unit.ip, unit.port, QStringLiteral("Local Time Offset"));
+    // A country a datagram, each waiting for its echo: a job with the progress form and Cancel.
+    return RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the local time offsets"),
+                                     {unit.ip, unit.port, QString(), QStringLiteral("part of the list")}, steps,
+                                     QStringLiteral("Local Time Offset"));
 }
 
 } // namespace orvik

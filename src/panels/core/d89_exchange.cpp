@@ -1,5 +1,6 @@
 #include "panels/core/d89_exchange.h"
 
+#include "toolbox/transport/device_job_state.h"
 #include "toolbox/transport/exchange.h"
 
 #include <algorithm>
@@ -165,8 +166,13 @@ std::optional<TWritesInTurn> WriteD89PassTable(const QString &ip, int port, cons
 {
     if (entries.size() > size_t(kD89MaxPassEntries))
         return std::nullopt;
-    const auto answered = [ip, port, timeoutMs](const QByteArray &request) {
-        return [ip, port, timeoutMs, request] { return D89Exchange(ip, port, request, 1024, timeoutMs).has_value(); };
+    const int total = int(entries.size()) + 1;
+    int index = 0;
+    const auto answered = [ip, port, timeoutMs, total, &index](const QByteArray &request) {
+        return [ip, port, timeoutMs, request, done = index++, total] {
+            StepThreadJob(done, total);
+            return D89Exchange(ip, port, request, 1024, timeoutMs).has_value();
+        };
     };
     TWriteSteps steps{{QStringLiteral("clearing the table"), answered(QByteArray("\x47\x89\x0A\x01\xFF\xFF\xFF\xFF", 8))}};
     for (size_t i = 0; i < entries.size(); ++i)

@@ -370,6 +370,9 @@ void TfmD4AParam::setCaptions()
 void TfmD4AParam::d4aTabShown(int index)
 {
     QWidget *tab = PageControl1->widget(index);
+    // Brought to the front by the variant: the activation asked for the block already.
+    if (tab == tabOut2 && layoutFront() && m_out4QamAsked && m_out4QamAsked == ShownUnitOf(this))
+        return;
     if (tab == tabOut2 && online())
         btnOut4QamGet->click();
     else if (tab == TabEitTime && online())
@@ -382,6 +385,7 @@ void TfmD4AParam::btnOut4QamGetClick()
         return;
     const QString ip = address().ip();
     const int port = address().port();
+    m_out4QamAsked = ShownUnitOf(this);
     const std::optional<QByteArray> block = d4aReadOut4Qam(ip, port);
     // The roll-off byte is asked for whether the block came or not.
     std::uint8_t rollOff = 0;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QPushButton;
 class QTabWidget;
@@ -95,6 +96,8 @@ private:
     // Where the kept tuner block, four-QAM block and roll-off were read.
     TKeptItem *m_tunerRead = nullptr;
     TKeptItem *m_out4QamRead = nullptr;
+    // The binding of the unit the 4-QAM block was last asked of.
+    std::optional<TShownUnit> m_out4QamAsked;
     TKeptItem *m_rollOffRead = nullptr;
     std::uint8_t m_rollOff = 0; // the roll-off read (kept with m_rollOffRead)
     TUnitPart boundUnit() const;

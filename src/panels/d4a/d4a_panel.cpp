@@ -112,10 +112,14 @@ void TfmD4A::applyVariant(unsigned word, const std::array<std::uint8_t, 64> &fla
     TfmD4AParam *card = fmD4AParam1;
     QTabWidget *tabs = card->PageControl1;
     const bool twelve = word < 10000;
-    tabs->setTabVisible(tabs->indexOf(card->tabIp), twelve);
-    tabs->setTabVisible(tabs->indexOf(card->tabOut2), !twelve);
-    tabs->setTabVisible(tabs->indexOf(card->tabCh), twelve);
-    tabs->setTabVisible(tabs->indexOf(card->tabParams), twelve);
+    // A tab in front that the variant hides gives way to another, which reads nothing this binding
+    // of the unit read already.
+    card->ChangeOfferedTabs([&] {
+        tabs->setTabVisible(tabs->indexOf(card->tabIp), twelve);
+        tabs->setTabVisible(tabs->indexOf(card->tabOut2), !twelve);
+        tabs->setTabVisible(tabs->indexOf(card->tabCh), twelve);
+        tabs->setTabVisible(tabs->indexOf(card->tabParams), twelve);
+    });
     m_inputs = twelve ? 12 : 16;
     auto *mux = dynamic_cast<TfmQamMul *>(card->muxPage());
     if (mux) {

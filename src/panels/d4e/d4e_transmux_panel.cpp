@@ -26,6 +26,7 @@
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/yes_no_shape.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
@@ -919,7 +920,10 @@ bool TfmD4E::WritePassTables(const std::array<TPidPairList, panels::kD4EChannels
                          [ip, port, type, channel, table] { return panels::D4EWritePassTable(ip, port, type, channel, table); },
                          [this, channel, table] { m_pass[size_t(channel - 1)] = table; }});
     }
-    return WriteInTurnAndTell(steps, ip, port, QStringLiteral("Transparent"));
+    // A table a channel, each waiting for its echo: a job with the progress form and Cancel.
+    return RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the pass-through tables"),
+                                     {ip, port, QString(), QStringLiteral("part of the tables")}, steps,
+                                     QStringLiteral("Transparent"));
 }
 
 void TfmD4E::PassGetClick()

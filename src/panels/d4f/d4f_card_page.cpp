@@ -14,6 +14,7 @@
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/named_widget.h"
@@ -32,6 +33,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <optional>
+#include <utility>
 
 namespace orvik {
 
@@ -66,7 +68,10 @@ TfmD4FParam::TfmD4FParam(QWidget *parent) : TQamCardPage(parent, QamCardPanelPro
     buildParamGroups();
     // The variant words applied are the bound unit's: another unit's record is applied afresh, also
     // when its words are the same (its output parts forgot the output mode on rebinding).
-    new TKeptState(this, [this] { m_applied.reset(); });
+    new TKeptState(this, [this] {
+        m_applied.reset();
+        m_statusRead.reset();
+    });
 }
 
 TfmD4FParam::~TfmD4FParam() = default;
@@ -226,8 +231,11 @@ void TfmD4FParam::SetupPage()
     outputPage()->ReadOutputMode = [this] {
         if (!address().isSet())
             return;
-        if (const std::optional<D4FStatusRecord> record = d4fReadStatus(address().ip(), address().port()))
+        if (const std::optional<D4FStatusRecord> record = d4fReadStatus(address().ip(), address().port())) {
+            if (const std::optional<TShownUnit> unit = ShownUnitOf(this))
+                m_statusRead = std::pair{*record, *unit};
             outputPage()->SetOutputMode(panels::D4FVariantOf(panels::D4FVariantWords(*record)).model);
+        }
     };
     v2OutputPage->InitPage();
     for (TfmOut4Qam *frame : fmOut4Qam)
@@ -296,6 +304,11 @@ void TfmD4FParam::ReadSystemGroups()
 // Showing "Parameters" on an online device reads every group of the tab.
 void TfmD4FParam::tabParamsShow()
 {
+    // Brought to the front by the variant after the channel read, which read every group but BAT.
+    if (layoutFront() && channelReadForBoundUnit()) {
+        btnBatGet->click();
+        return;
+    }
     if (m_systemShown)
         m_systemShown();
     else
@@ -310,6 +323,8 @@ void TfmD4FParam::tabParamsShow()
 void TfmD4FParam::d4fTabShown(int index)
 {
     QWidget *tab = PageControl1->widget(index);
+    if (layoutFront() && channelReadForBoundUnit() && channelReadCovers(tab))
+        return;
     if (tab == TabOut3) {
         if (online())
             v2OutputPage->btnGet->click();
@@ -321,6 +336,13 @@ void TfmD4FParam::d4fTabShown(int index)
 }
 
 // After the multiplex page, an output channel chosen online reads the card's other settings.
+// The channel read reads the groups of the parameter tab (all but BAT) and every output design but
+// the second DVB-T one.
+bool TfmD4FParam::channelReadCovers(const QWidget *tab) const
+{
+    return tab == tabMul || tab == tabCh || tab == TabOut3 || tab == tabDvbt || tab == tabParams;
+}
+
 void TfmD4FParam::afterOutChannelReads()
 {
     if (!dvbtTab || !outputPage())
@@ -341,8 +363,16 @@ void TfmD4FParam::CheckHardwareVariant(bool online, bool active)
     m_applied.reset();
     for (TfmOut4Qam *frame : fmOut4Qam)
         frame->ForgetVariant();
+    // The record the activation's output channel read took a moment ago for this binding of the
+    // unit is not read twice.
+    std::optional<std::pair<D4FStatusRecord, TShownUnit>> taken = std::exchange(m_statusRead, std::nullopt);
     if (!online || !active || !address().isSet())
         return;
+    const std::optional<TShownUnit> unit = ShownUnitOf(this);
+    if (taken && unit && taken->second == *unit) {
+        ApplyStatusRecord(taken->first);
+        return;
+    }
     if (const std::optional<D4FStatusRecord> record = d4fReadStatus(address().ip(), address().port()))
         ApplyStatusRecord(*record);
 }
@@ -363,10 +393,13 @@ void TfmD4FParam::ApplyStatusRecord(std::span<const std::uint8_t, 36> record)
 
 void TfmD4FParam::applyVisibility(const panels::TD4FVisibility &shown)
 {
-    setTabOffered(tabCh, shown.tabCh);
-    setTabOffered(TabOut3, shown.tabOut3);
-    setTabOffered(tabDvbt, shown.tabDvbt);
-    setTabOffered(tabDvbtTarv, shown.tabDvbtTarv);
+    // A tab hidden while in front gives way to another: what the channel read took is not read again.
+    ChangeOfferedTabs([&] {
+        setTabOffered(tabCh, shown.tabCh);
+        setTabOffered(TabOut3, shown.tabOut3);
+        setTabOffered(tabDvbt, shown.tabDvbt);
+        setTabOffered(tabDvbtTarv, shown.tabDvbtTarv);
+    });
     btnPsiEdit->setVisible(shown.psiEdit);
     chkFilterInputCaInfo->setVisible(shown.filterInputCaInfo);
     chkShareEMM->setVisible(shown.shareEmm);

@@ -3,12 +3,14 @@
 #include "panels/core/d4f_blocks.h"
 #include "panels/d4f/d4f_panel.h"
 #include "panels/qam/qam_card_page.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QCheckBox;
 class QGroupBox;
@@ -95,6 +97,7 @@ public:
 
 protected:
     void afterOutChannelReads() override;
+    bool channelReadCovers(const QWidget *tab) const override;
 
 private:
     void buildOutputTabs();
@@ -107,6 +110,10 @@ private:
     void setTabOffered(QWidget *tab, bool offered);
 
     std::optional<panels::TD4FVariantWords> m_applied;
+    // The status record the output parts' Get read for the output mode, with the binding of the
+    // unit it came from: the activation's variant check that follows takes it in place of a second
+    // read. Taken (and dropped) by the next variant check.
+    std::optional<std::pair<std::array<std::uint8_t, 36>, TShownUnit>> m_statusRead;
     std::function<void()> m_systemShown;
     TBlockBinding *m_dataShare = nullptr;
     TBlockBinding *m_antiJitter = nullptr;

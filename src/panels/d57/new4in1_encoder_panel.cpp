@@ -21,6 +21,7 @@
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/read_requests.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtCore/QtEndian>
 #include <QtWidgets/QCheckBox>
@@ -437,7 +438,10 @@ void TfmNew4In1Encoder::passSetClick()
                                  return SetD57PassTable(ip, port, std::uint8_t(ch), table, command);
                              }});
     }
-    WriteInTurnAndTell(steps, ip, port, QStringLiteral("PID pass-through"));
+    // Two datagrams a channel, each waiting for its echo: a job with the progress form and Cancel.
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the PID pass-through tables"),
+                              {ip, port, QString(), QStringLiteral("part of the tables")}, steps,
+                              QStringLiteral("PID pass-through"));
 }
 
 // Add makes a row of channel 5; Modify keeps the row's own channel. The dialog shows the channel

@@ -19,6 +19,7 @@
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/radio_group.h"
 #include "toolbox/widgets/read_requests.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QGridLayout>
@@ -381,7 +382,10 @@ void TfmD69::btnSetTransparentTransmitTableClick()
                          },
                          [this, n, table] { m_passTables[std::size_t(n - 1)] = table; }});
     }
-    WriteInTurnAndTell(steps, ip, port, QStringLiteral("Transparent"));
+    // A table a channel, each waiting for its echo: a job with the progress form and Cancel.
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the pass-through tables"),
+                              {ip, port, QString(), QStringLiteral("part of the tables")}, steps,
+                              QStringLiteral("Transparent"));
 }
 
 void TfmD69::fmNIT1btnSendClick()

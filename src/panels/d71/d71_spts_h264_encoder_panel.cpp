@@ -11,6 +11,7 @@
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/read_requests.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtWidgets/QPushButton>
 
@@ -189,7 +190,10 @@ void TfmD71::btnSetClick()
         steps.push_back({QStringLiteral("audio gain of channel %1").arg(k + 1),
                          [ip, port, k, gain = gains[std::size_t(k)]] { return WriteD71Gain(ip, port, k + 1, gain); },
                          [this, k, gain = gains[std::size_t(k)]] { channel(k)->setGain(gain); }});
-    WriteInTurnAndTell(steps, ip, port, setPage());
+    // The blocks, then a gain a channel, each waiting for its echo: a job with the progress form
+    // and Cancel.
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the settings"), {ip, port, QString(), QStringLiteral("part of the settings")},
+                              steps, setPage());
 }
 
 TfmDev *CreateTfmD71(QWidget *owner)

@@ -13,6 +13,7 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/list_fillers.h"
@@ -547,10 +548,10 @@ void TfmD78::showStatus(const StatusReads &reads)
 
 void TfmD78::btnSetClick()
 {
-    runSet();
+    runSet(QStringLiteral("Set"));
 }
 
-bool TfmD78::runSet(int bumpOffset)
+bool TfmD78::runSet(const QString &action, int bumpOffset)
 {
     if (!IsFilledForBound(m_haveParams)) {
         ShowMessageBox(this, QStringLiteral("Get the device's settings before Set."), QStringLiteral("Decoder"),
@@ -613,24 +614,26 @@ bool TfmD78::runSet(int bumpOffset)
                              [this, params] { m_params = params; }));
     appendSideStepsAfterParams(steps, side);
     appendProgramSelectionSteps(steps, selectBlock);
-    const bool complete = WriteInTurnAndTell(steps, ip(), port());
+    // The unit answers no program tick: each waits its time-out, so the write runs as a job with
+    // the progress form, whose Cancel sends nothing more. A job that did not end by itself was told
+    // by the runner and changes nothing here.
+    const TJobWrites writes{ip(), port(), action, QStringLiteral("part of the settings")};
+    const TDeviceJobResult<TWritesInTurn> turn = RunWritesInTurnJob(this, QStringLiteral("Writing the settings"), writes, steps);
+    if (!turn)
+        return false;
+    TellWritesInTurn(*turn, writes.ip, writes.port);
     btnGet->click();
-    return complete;
-}
-
-bool TfmD78::bumpAndSet(int offset)
-{
-    return runSet(offset);
+    return turn->complete();
 }
 
 void TfmD78::btnresetClick()
 {
-    bumpAndSet(kD78ResetCounterOffset);
+    runSet(QStringLiteral("Reset"), kD78ResetCounterOffset);
 }
 
 void TfmD78::btnsearchClick()
 {
-    if (!bumpAndSet(kD78SearchCounterOffset))
+    if (!runSet(QStringLiteral("Search"), kD78SearchCounterOffset))
         return;
 
     const auto end = RunSearchOnBar(this, m_nowMs, m_wait, [ip = ip(), port = port()] {

@@ -170,10 +170,10 @@ private:
     void btnGetClick();
     void tabSptsShow();
     void btnSetClick();
-    // The Set; with `bumpOffset`, the parameters' counter there goes stepped. True when every
-    // datagram went.
-    bool runSet(int bumpOffset = -1);
-    bool bumpAndSet(int offset);
+    // The Set (asked as `action`: Set, Reset or Search), a job with the progress form; with
+    // `bumpOffset`, the parameters' counter there goes stepped. True when the job ended by itself and
+    // every datagram went.
+    bool runSet(const QString &action, int bumpOffset = -1);
     void btnresetClick();
     void btnsearchClick();
     void chkenableIPOutputClick();

@@ -9,6 +9,7 @@
 #include "toolbox/texts/text_id.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QSignalBlocker>
@@ -208,8 +209,10 @@ void TfmD78::btnSetPrgSelClick()
     if (!GuardConversion([&] { block = collectSelectBlock(); }, this))
         return;
     TWriteSteps steps;
+    // A tick a program, each waiting its time-out: a job with the progress form and Cancel.
     if (appendProgramSelectionSteps(steps, block))
-        WriteInTurnAndTell(steps, ip(), port());
+        RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the program selection"),
+                                  {ip(), port(), QString(), QStringLiteral("part of the program selection")}, steps);
 }
 
 bool TfmD78::appendProgramSelectionSteps(TWriteSteps &steps, const QByteArray &selectBlock)

@@ -7,6 +7,7 @@
 #include "toolbox/texts/text_id.h"
 #include "toolbox/transport/pid_lists.h"
 #include "toolbox/transport/writes_in_turn.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/operator_action.h"
@@ -168,34 +169,52 @@ bool TfmD78IsdbPass::D78EditIsdbPassItem(TTransparentTransmitItem &item)
 
 void TfmD78IsdbPass::btnGetClick()
 {
-    QList<TTransparentTransmitItem> items;
-    QString stop;
-    for (int index = 0; index < kMaxEntries; ++index) {
-        const auto reply = D78QueryAny(ip(), port(), D78IsdbPassRequest(0, quint32(index)), 3,
-                                       5 + kD78IsdbWireSize, m_timeoutMs);
-        if (!reply) {
-            if (index == 0) {
-                report(QStringLiteral("ISDB pass-through: no answer from the device; the list was not changed"));
-                return;
+    // An entry a request, thousands of them, each waiting for its answer: a job with the progress
+    // form, whose Cancel (told by the runner) changes nothing.
+    struct Read
+    {
+        QList<TTransparentTransmitItem> items;
+        QString stop;
+        bool silent = false;
+    };
+    const TDeviceJobResult<Read> job = RunDeviceJob<Read>(
+        this, QStringLiteral("Reading the pass-through list"),
+        [ip = ip(), port = port(), timeoutMs = m_timeoutMs](TDeviceJobState &state) {
+            Read read;
+            for (int index = 0; index < kMaxEntries && !state.Cancelled(); ++index) {
+                state.Step(index, 0);
+                const auto reply = D78QueryAny(ip, port, D78IsdbPassRequest(0, quint32(index)), 3, 5 + kD78IsdbWireSize,
+                                               timeoutMs);
+                if (!reply) {
+                    read.silent = index == 0;
+                    read.stop = QStringLiteral("entry %1 got no answer").arg(index);
+                    break;
+                }
+                if (reply->size() <= 5)
+                    break; // the device has no more
+                if (reply->size() < 5 + kD78IsdbWireSize) {
+                    read.stop = QStringLiteral("the reply to entry %1 was short").arg(index);
+                    break;
+                }
+                const QByteArrayView wire = QByteArrayView(*reply).sliced(5, kD78IsdbWireSize);
+                TTransparentTransmitItem item;
+                item.inputChannel = std::uint8_t(std::uint8_t(wire[0]) + 1);
+                item.outputLayer = std::uint8_t(wire[1]) + 1u;
+                item.outputChannel = std::uint8_t(wire[2]);
+                item.oldPid = std::uint16_t(std::uint8_t(wire[4]) | std::uint8_t(wire[5]) << 8);
+                item.newPid = std::uint16_t(std::uint8_t(wire[6]) | std::uint8_t(wire[7]) << 8);
+                read.items.append(item);
             }
-            stop = QStringLiteral("entry %1 got no answer").arg(index);
-            break;
-        }
-        if (reply->size() <= 5)
-            break; // the device has no more
-        if (reply->size() < 5 + kD78IsdbWireSize) {
-            stop = QStringLiteral("the reply to entry %1 was short").arg(index);
-            break;
-        }
-        const QByteArrayView wire = QByteArrayView(*reply).sliced(5, kD78IsdbWireSize);
-        TTransparentTransmitItem item;
-        item.inputChannel = std::uint8_t(std::uint8_t(wire[0]) + 1);
-        item.outputLayer = std::uint8_t(wire[1]) + 1u;
-        item.outputChannel = std::uint8_t(wire[2]);
-        item.oldPid = std::uint16_t(std::uint8_t(wire[4]) | std::uint8_t(wire[5]) << 8);
-        item.newPid = std::uint16_t(std::uint8_t(wire[6]) | std::uint8_t(wire[7]) << 8);
-        items.append(item);
+            return read;
+        });
+    if (!job)
+        return;
+    if (job->silent) {
+        report(QStringLiteral("ISDB pass-through: no answer from the device; the list was not changed"));
+        return;
     }
+    const QList<TTransparentTransmitItem> &items = job->items;
+    const QString &stop = job->stop;
     // A list that did not arrive whole replaces nothing: Set would restart the device's table with
     // only the entries read before the cut.
     if (!stop.isEmpty()) {
@@ -262,7 +281,13 @@ void TfmD78IsdbPass::btnSetClick()
         steps.push_back({QStringLiteral("entry %1").arg(i + 1),
                          [ip, port, timeoutMs, request] { return D78Send(ip, port, request, timeoutMs); }});
     }
-    TWritesInTurn writes = WriteInTurn(steps);
+    // An entry a datagram, thousands of them: a job with the progress form, whose Cancel sends
+    // nothing more. A job that did not end by itself was told by the runner.
+    const TDeviceJobResult<TWritesInTurn> turn = RunWritesInTurnJob(
+        this, QStringLiteral("Writing the pass-through list"), {ip, port, QString(), QStringLiteral("part of the list")}, steps);
+    if (!turn)
+        return;
+    TWritesInTurn writes = *turn;
     // Thousands of entries make no row to read: the entries are named as ranges.
     writes.went = EntryRanges(writes.went);
     writes.notSent = EntryRanges(writes.notSent);

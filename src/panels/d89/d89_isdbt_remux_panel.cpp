@@ -20,6 +20,7 @@
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/radio_group.h"
 #include "toolbox/widgets/read_requests.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtGui/QPalette>
 #include <QtWidgets/QApplication>
@@ -706,7 +707,10 @@ void TfmD89::btnSpeedSetClick()
                                      return SetTableSpeed(ip, port, quint8(out), quint8(table), value) >= 0;
                                  }});
             }
-    WriteInTurnAndTell(steps, ip, port, QStringLiteral("Table Send Speed"));
+    // A speed a datagram, each waiting for its echo: a job with the progress form and Cancel.
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the table send speeds"),
+                              {ip, port, QString(), QStringLiteral("part of the speeds")}, steps,
+                              QStringLiteral("Table Send Speed"));
 }
 
 void TfmD89::btnTessalyClick()

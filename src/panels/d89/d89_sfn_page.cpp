@@ -5,6 +5,7 @@
 #include "panels/d89/d89_isdbt_remux_panel.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -153,7 +154,10 @@ void TfmD89::sfnSetClick()
         if (IsFilledForBound(m_sfnRead[out]))
             for (TWriteStep &step : SfnOutputWrites(out))
                 steps.push_back(std::move(step));
-    WriteInTurnAndTell(steps, GetDeviceIp(), GetDevicePort(), QStringLiteral("SFN"));
+    // A site a datagram, each waiting for its answer: a job with the progress form and Cancel.
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the SFN settings"),
+                              {GetDeviceIp(), GetDevicePort(), QString(), QStringLiteral("part of the SFN settings")}, steps,
+                              QStringLiteral("SFN"));
 }
 
 void TfmD89::fillSiteTabs(int output)

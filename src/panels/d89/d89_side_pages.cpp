@@ -13,6 +13,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateEdit>
@@ -176,16 +177,34 @@ bool TfmD89::EditPassItem(TTransparentTransmitItem &item)
 
 std::optional<std::vector<TD89PassEntry>> TfmD89::ReadPassTable()
 {
-    return ReadD89PassTable(GetDeviceIp(), GetDevicePort());
+    // An entry a request, each waiting for its answer: a job with the progress form, whose Cancel
+    // (told by the runner) leaves the list as it was.
+    const TDeviceJobResult<std::optional<std::vector<TD89PassEntry>>> job =
+        RunDeviceJob<std::optional<std::vector<TD89PassEntry>>>(
+            this, QStringLiteral("Reading the pass-through table"),
+            [ip = GetDeviceIp(), port = GetDevicePort()](TDeviceJobState &) { return ReadD89PassTable(ip, port); });
+    if (!job)
+        return std::nullopt;
+    return *job;
 }
 
 bool TfmD89::WritePassTable(const std::vector<TD89PassEntry> &entries)
 {
-    const std::optional<TWritesInTurn> writes = WriteD89PassTable(GetDeviceIp(), GetDevicePort(), entries);
-    if (!writes)
+    // An entry a datagram, each after the unit's echo of the one before: a job with the progress
+    // form, whose Cancel sends nothing more. A job that did not end by itself was told by the runner.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    if (entries.size() > size_t(kD89MaxPassEntries))
         return false;
-    TellWritesInTurn(*writes, GetDeviceIp(), GetDevicePort(), QStringLiteral("Transparent Transmit"));
-    return writes->complete();
+    const TJobWrites writing{ip, port, QString(), QStringLiteral("part of the table")};
+    const TDeviceJobResult<std::optional<TWritesInTurn>> job = RunDeviceJob<std::optional<TWritesInTurn>>(
+        this, QStringLiteral("Writing the pass-through table"), writing,
+        [ip, port, entries](TDeviceJobState &) { return WriteD89PassTable(ip, port, entries); });
+    if (!job || !*job)
+        return false;
+    const TWritesInTurn &writes = **job;
+    TellWritesInTurn(writes, ip, port, QStringLiteral("Transparent Transmit"));
+    return writes.complete();
 }
 
 void TfmD89::passGetClick()
@@ -309,7 +328,9 @@ void TfmD89::fmNIT1btnSendClick()
                                     >= 0;
                          }});
     }
-    WriteInTurnAndTell(steps, ip, port, QStringLiteral("NIT"));
+    // A packet a datagram, each waiting for its echo: a job with the progress form and Cancel.
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Sending the NIT"), {ip, port, QString(), QStringLiteral("part of the NIT")},
+                              steps, QStringLiteral("NIT"));
 }
 
 } // namespace orvik

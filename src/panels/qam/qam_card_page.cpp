@@ -12,6 +12,7 @@
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
+#include <QtCore/QScopedValueRollback>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -271,8 +272,18 @@ void TQamCardPage::SetOutputTabs(int count)
     }
     // A tab bar that is not on the screen does not tell its layout that it grew.
     TabSet1->updateGeometry();
-    if (count > 0)
-        TabSet1Change(0);
+    if (count <= 0)
+        return;
+    // A layout that chooses again the channel this binding of the unit has read already reads it not
+    // twice (an activation lays the tabs out from the variant query, then from the status record).
+    const int outCh = TabSet1->tabData(0).toInt();
+    const std::optional<TShownUnit> unit = ShownUnitOf(this);
+    if (unit && m_channelRead && m_channelRead->first == outCh && m_channelRead->second == *unit) {
+        m_mux->SetOutCh(outCh);
+        m_mux->SetCard(m_card);
+        return;
+    }
+    TabSet1Change(0);
 }
 
 void TQamCardPage::TabSet1Change(int index)
@@ -284,6 +295,8 @@ void TQamCardPage::TabSet1Change(int index)
     m_mux->SetCard(m_card);
     if (!online())
         return;
+    if (const std::optional<TShownUnit> unit = ShownUnitOf(this))
+        m_channelRead = std::pair{outCh, *unit};
     switch (m_profile.outChannelReads) {
     case QamOutChannelReads::All:
         m_mux->BuildSelectedInputTree();
@@ -311,9 +324,27 @@ bool TQamCardPage::online() const
     return m_owner && m_owner->IsDeviceOnline();
 }
 
+void TQamCardPage::ChangeOfferedTabs(const std::function<void()> &change)
+{
+    const QScopedValueRollback front(m_layoutFront, true);
+    change();
+}
+
+bool TQamCardPage::channelReadForBoundUnit() const
+{
+    const std::optional<TShownUnit> unit = ShownUnitOf(this);
+    return unit && m_channelRead && m_channelRead->second == *unit;
+}
+
 void TQamCardPage::tabShown(int index)
 {
     QWidget *tab = PageControl1->widget(index);
+    // A tab a layout brought to the front after the channel read shows what that read took.
+    if (m_layoutFront && channelReadForBoundUnit() && tab && channelReadCovers(tab)) {
+        if (tab == tabParams)
+            emit paramsShown(); // the page reads what its own groups lack
+        return;
+    }
     if (tab == tabIp) {
         if (online())
             m_input->btnGet->click();

@@ -3,10 +3,14 @@
 #include "panels/qam/qam_card_subpages.h"
 #include "panels/qam/qam_input_page.h"
 #include "panels/qam/qam_output_page.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtWidgets/QFrame>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QAbstractButton;
 class QPushButton;
@@ -73,8 +77,12 @@ public:
     virtual void SetupPage();
 
     // Replaces the output channel tabs: "<prefix>01".. with the values 1..count, then selects the
-    // first, which hands output channel 1 to the multiplex page.
+    // first, which hands output channel 1 to the multiplex page and reads it, unless its reads ran
+    // already for this binding of the unit.
     void SetOutputTabs(int count);
+    // Runs `change`, a change of the tabs the page offers (a hardware variant's): a tab it brings to
+    // the front, because the one in front went, reads nothing this binding of the unit read already.
+    void ChangeOfferedTabs(const std::function<void()> &change);
     void RefreshActiveTab();
     virtual void SetImages(TImageList *images);
     // The output page forgets the hardware variant its parts adapted to; online it reads it again.
@@ -113,6 +121,14 @@ protected:
     bool online() const;
     // Runs after the reads of an output channel chosen while the device is online.
     virtual void afterOutChannelReads() {}
+    // True once the reads of the chosen output channel (with afterOutChannelReads) ran for this
+    // binding of the unit.
+    bool channelReadForBoundUnit() const;
+    // True while ChangeOfferedTabs runs its change.
+    bool layoutFront() const { return m_layoutFront; }
+    // The tabs whose reads the channel read makes (the multiplex page's own; a page whose
+    // afterOutChannelReads reads more names those tabs too).
+    virtual bool channelReadCovers(const QWidget *tab) const { return tab == tabMul; }
     const TAddressGetters &address() const { return m_address; }
 
 private:
@@ -132,6 +148,9 @@ private:
     TBlockBinding *m_gateway = nullptr;
     TBlockBinding *m_service = nullptr;
     std::shared_ptr<bool> m_lampBusy = std::make_shared<bool>(false);
+    // The output channel whose reads ran last, and the binding of the unit they ran for.
+    std::optional<std::pair<int, TShownUnit>> m_channelRead;
+    bool m_layoutFront = false;
 };
 
 } // namespace orvik

@@ -14,6 +14,7 @@
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/yes_no_shape.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -416,7 +417,11 @@ void TQamInputPage::btnSetClick()
                                      [this, i, block] { m_rows[std::size_t(i)].read = block; }});
                 }
             }
-            WriteInTurnAndTell(steps, ip, port, QStringLiteral("Input"));
+            // An input a datagram (twice over for some types), each waiting for its answer: a job
+            // with the progress form and Cancel.
+            RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the inputs"),
+                                      {ip, port, QString(), QStringLiteral("part of the inputs")}, steps,
+                                      QStringLiteral("Input"));
         },
         this);
 }

@@ -236,6 +236,8 @@ void TQamLargeOutputPart::InitPart(int card, int part, TAddressGetters address)
                                  : panels::QamOutputPartRequests(m_profile.type, card, part);
     requests.reReadAfterSet = m_profile.readBack;
     m_binding = new TBlockBinding(this, layout, requests, m_address);
+    // The page holds several parts of one layout: a row names which.
+    m_binding->setPartName(QStringLiteral("%1 %2").arg(QString::fromUtf8(layout.name)).arg(part));
     m_binding->binder().Bind();
     m_binding->afterShow = [this](const QByteArray &block) { afterShow(block); };
     // The lists start as DVB-C: five constellations, 6 and 8 MHz.

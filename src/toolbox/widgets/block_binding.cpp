@@ -76,7 +76,8 @@ void TBlockBinding::tell(BlockExchangeResult result, const QString &action, cons
 {
     // The block is named: a page of several blocks gets a row for each that failed.
     ReportExchangeFailure(
-        {ip, port, PageCaptionOf(m_form), action, FailureKind(result), QString(), QString::fromUtf8(layout().name)});
+        {ip, port, PageCaptionOf(m_form), action, FailureKind(result), QString(),
+         m_partName.isEmpty() ? QString::fromUtf8(layout().name) : m_partName});
 }
 
 TBlockBinding::TBlockBinding(QWidget *form, const TBlockLayout &layout, TBlockRequests requests,

@@ -58,6 +58,9 @@ public:
     const TBlockRequests &requests() const { return m_requests; }
     // Changes the address getters (a sub-frame whose owner hands them over after construction).
     void setAddress(TAddressGetters address) { m_address = std::move(address); }
+    // What a row of a failed exchange calls the block, where a page holds several of one layout
+    // ("QAM v2 output part 2"); the layout's name unless given.
+    void setPartName(const QString &name) { m_partName = name; }
     // Changes the requests (a frame whose card or output pair chooses the block).
     void setRequests(TBlockRequests requests) { m_requests = std::move(requests); }
 
@@ -161,6 +164,7 @@ private:
     bool m_exchangeOut = false;
     bool m_pollFailTold = false;
     bool m_fileSetCancelled = false;
+    QString m_partName;
 };
 
 // The check of a Set that writes several blocks (and maybe other kept items), before its first

@@ -368,6 +368,44 @@ bool RunDeviceWriteJobOnWorker(QWidget *owner, const QString &caption, const TJo
     return RunDeviceJobToEnd(owner, caption, state, std::move(work), &writes) == TDeviceJobEnding::Done;
 }
 
+TDeviceJobResult<TWritesInTurn> RunWritesInTurnJob(QWidget *owner, const QString &caption, const TJobWrites &writes,
+                                                   const TWriteSteps &steps)
+{
+    // The worker gets the datagrams only: what a step keeps as the unit's stays on this thread.
+    TWriteSteps sent;
+    sent.reserve(steps.size());
+    for (const TWriteStep &step : steps)
+        sent.push_back({step.name, step.send, {}, step.block, step.offset, step.length});
+    TDeviceJobResult<TWritesInTurn> result =
+        RunDeviceJob<TWritesInTurn>(owner, caption, writes, [sent = std::move(sent)](TDeviceJobState &job) {
+            const int total = int(sent.size());
+            TWriteSteps stepped = sent;
+            for (int i = 0; i < total; ++i)
+                stepped[std::size_t(i)].send = [&job, i, total, send = sent[std::size_t(i)].send] {
+                    job.Step(i, total);
+                    return send();
+                };
+            TWritesInTurn turn = WriteInTurn(stepped);
+            job.Step(total, total);
+            return turn;
+        });
+    if (result)
+        for (std::size_t i = 0; i < std::size_t(result->went.size()) && i < steps.size(); ++i)
+            if (steps[i].went)
+                steps[i].went();
+    return result;
+}
+
+bool RunWritesInTurnJobAndTell(QWidget *owner, const QString &caption, const TJobWrites &writes,
+                               const TWriteSteps &steps, const QString &page)
+{
+    const TDeviceJobResult<TWritesInTurn> result = RunWritesInTurnJob(owner, caption, writes, steps);
+    if (!result)
+        return false;
+    TellWritesInTurn(*result, writes.ip, writes.port, page, writes.action);
+    return result->complete();
+}
+
 std::optional<TShownUnit> ShownUnitOfObject(const QObject *object)
 {
     for (; object; object = object->parent())

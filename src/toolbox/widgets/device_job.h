@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolbox/transport/device_job_state.h"
+#include "toolbox/transport/writes_in_turn.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -202,6 +203,20 @@ TDeviceJobResult<Result> RunDeviceJob(QWidget *owner, const QString &caption, co
         return {ending, std::nullopt};
     return {ending, std::move(*result)};
 }
+
+// A write of several datagrams in turn (WriteInTurn) as a job that writes: each datagram is a step
+// of the progress form, a Cancel sends nothing more, and the write stops at the first datagram the
+// unit does not echo. Every step's `send` runs on the job's worker and must hold only copies; the
+// `went` of the steps that went run afterwards on the window's thread, only when the job is Done
+// (never after a Cancel, nor once `owner` shows another unit). A write that stopped at a datagram
+// is not told here (TellWritesInTurn); an ending other than Done was told by the runner.
+TDeviceJobResult<TWritesInTurn> RunWritesInTurnJob(QWidget *owner, const QString &caption, const TJobWrites &writes,
+                                                   const TWriteSteps &steps);
+
+// RunWritesInTurnJob, then TellWritesInTurn of a write that stopped, naming `writes`' unit, `page`
+// and `writes.action` (either empty: the press's). True when the job was Done and every datagram went.
+bool RunWritesInTurnJobAndTell(QWidget *owner, const QString &caption, const TJobWrites &writes,
+                               const TWriteSteps &steps, const QString &page = {});
 
 // True while a device job's wait runs (a second job started meanwhile is refused).
 bool DeviceJobRunning();

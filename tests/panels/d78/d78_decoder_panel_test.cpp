@@ -6,12 +6,15 @@
 #include "panels/panel_fixture.h"
 #include "panels/panel_registry.h"
 #include "support/fake_device.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
+#include <QtGui/qpa/qwindowsysteminterface.h>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -384,5 +387,73 @@ TEST_F(D78PanelTest, AFailedReadIsToldAsWhatItIsAndNamesItsBlock)
         ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(reports.rows.front().endsWith(QStringLiteral(", ") + QString::fromLatin1(c.told)))
             << reports.rows.front().toStdString();
+    }
+}
+
+// A Set to a unit that answers none of its program ticks (it need not: each counts once it left, its
+// time-out waited as ever) runs as a job: the progress form comes up with a step a datagram, and
+// the window stays the operator's. Cancel sends nothing more, is told once and reads nothing back;
+// the platform's close of the window during the job closes it once the write went whole.
+TEST_F(D78PanelTest, ASetToAUnitSilentToTheProgramTicksIsAJobThatCancelAndCloseEnd)
+{
+    const QByteArray ticks[] = {D78Device::Cmd(0x25), D78Device::Cmd(0x26)};
+    const auto tickCount = [&] {
+        int n = 0;
+        for (const QByteArray &r : device.requests())
+            n += (r.startsWith(ticks[0]) || r.startsWith(ticks[1])) ? 1 : 0;
+        return n;
+    };
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "Close");
+        device.clearScript();
+        Get();
+        for (const QByteArray &tick : ticks)
+            device.silence(tick);
+        reports.rows.clear();
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        int formSteps = 0;
+        int sentAtCancel = -1;
+        int requestsAtCancel = -1;
+        bool upWhileRunning = false;
+        QString said;
+        const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+            if (!view.form->isVisible() || sentAtCancel >= 0 || !said.isEmpty())
+                return;
+            formSteps = view.bar->maximum();
+            if (cancel) {
+                sentAtCancel = tickCount();
+                requestsAtCancel = int(device.requests().size());
+                QTest::mouseClick(view.cancelButton, Qt::LeftButton);
+                return;
+            }
+            QWindowSystemInterface::handleCloseEvent(panel.windowHandle());
+            QCoreApplication::processEvents();
+            said = view.form->findChild<QLabel *>()->text();
+            upWhileRunning = panel.isVisible();
+        });
+        QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+        InstallDeviceJobWatcher(previous);
+        // Three programs: a tick each, the selection block, the parameters and the side blocks.
+        EXPECT_GT(formSteps, 3) << "the progress form was up with a step a datagram";
+        if (cancel) {
+            EXPECT_GE(sentAtCancel, 1);
+            // The runner returned once the work had: the tick under way when Cancel came may have
+            // left, nothing went after it.
+            EXPECT_LE(int(device.requests().size()), requestsAtCancel + 1);
+            EXPECT_LE(tickCount(), sentAtCancel + 1);
+            EXPECT_LT(tickCount(), 3);
+            EXPECT_TRUE(sent(D78Device::Cmd(0x13)).empty()) << "a cancelled Set reads nothing back";
+            ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_TRUE(reports.rows.front().contains(QStringLiteral("cancelled; the unit may hold part of the settings")))
+                << reports.rows.front().toStdString();
+            panel.hide();
+        } else {
+            EXPECT_TRUE(upWhileRunning) << "the window stays while the job runs";
+            EXPECT_TRUE(said.contains(QStringLiteral("closes once this is over"))) << said.toStdString();
+            EXPECT_EQ(tickCount(), 3) << "the write went whole";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }, test::kConditionWaitMs));
+            EXPECT_TRUE(reports.rows.isEmpty()) << reports.rows.join(QStringLiteral(" | ")).toStdString();
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include "panels/d78/d78_decoder_panel.h"
 #include "panels/d78/d78_pass_pages.h"
 #include "panels/d78/d78_test_device.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -389,3 +390,42 @@ TEST_F(D78IsdbPass, TheEditCallbackPreparesTheDialogAndTheListHoldsItsLimit)
 }
 
 } // namespace
+
+// The list goes an entry a datagram, thousands of them, each waiting for the unit: Get and Set run
+// as jobs with the progress form, and a Cancel ends them at once: nothing more is sent, the list
+// stays as it was (Get) and the Cancel is told once, saying what the unit may hold (Set).
+TEST_F(D78IsdbPass, GetAndSetOfTheListAreJobsThatCancelEnds)
+{
+    serve({});
+    click(frame().btnGetTransparentTransmitTable);
+    for (int i = 0; i < 40; ++i)
+        frame().AddItem({1, 1, 0, quint16(0x10 + i), 0x20});
+    for (const bool set : {false, true}) {
+        SCOPED_TRACE(set ? "Set" : "Get");
+        device.clearScript();
+        // Every entry is answered after a moment; a read finds entries as long as it asks.
+        device.onPrefix(D78Device::Cmd(0x58), [](const QByteArray &r) {
+            return std::vector<FakeDatagram>{FakeDatagram(r.left(8) + QByteArray::fromHex("0000000010002000"), 40)};
+        });
+        device.clearRequests();
+        reports.rows.clear();
+        std::size_t sentAtCancel = 0;
+        bool formUp = false;
+        const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+            if (formUp || !view.form->isVisible())
+                return;
+            formUp = true;
+            sentAtCancel = device.requests().size();
+            QTest::mouseClick(view.cancelButton, Qt::LeftButton);
+        });
+        click(set ? frame().btnSetTransparentTransmitTable : frame().btnGetTransparentTransmitTable);
+        InstallDeviceJobWatcher(previous);
+        ASSERT_TRUE(formUp);
+        EXPECT_LE(device.requests().size(), sentAtCancel + 1) << "nothing more after the Cancel";
+        EXPECT_EQ(frame().Items().size(), 40) << "the list stays as it was";
+        ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(reports.rows[0].contains(set ? QStringLiteral("cancelled; the unit may hold part of the list")
+                                                 : QStringLiteral("cancelled; nothing was changed")))
+            << reports.rows[0].toStdString();
+    }
+}

@@ -173,6 +173,30 @@ TEST_F(D4APanel, VariantWordSwitchesBetweenTwelveAndSixteenInputs)
     EXPECT_EQ(count(d4Bytes({0x47, 0x4A, 0x30})), 0u);
 }
 
+// An activation from the OUT tab of a 12-input unit: the variant of the 16-input unit hides that
+// tab and brings the four-QAM tab to the front, whose block the activation read a moment before; a
+// silent block is asked for once. The operator's own show of the tab reads it again.
+TEST_F(D4APanel, ATabTheVariantBringsToTheFrontIsNotReadTwice)
+{
+    device.onPrefix(d4Bytes({0x47}), [](const QByteArray &request) {
+        return std::vector<FakeDatagram>{FakeDatagram(request + QByteArray(64, '\0'))};
+    });
+    device.reply(d4Bytes({0x47, 0x0F}), d4Status(10000));
+    device.silence(d4Bytes({0x47, 0x4A, 0x53}));
+    QTabWidget *tabs = card->PageControl1;
+    tabs->setCurrentWidget(card->tabCh);
+    online();
+    panel->SetActive(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->variantPollPending(); }, 8000));
+    ASSERT_EQ(tabs->currentWidget(), card->tabOut2);
+    EXPECT_EQ(count(d4Bytes({0x47, 0x4A, 0x53})), 1u);
+    device.clearRequests();
+    tabs->setCurrentWidget(card->tabMul);
+    tabs->setCurrentWidget(card->tabOut2);
+    EXPECT_EQ(count(d4Bytes({0x47, 0x4A, 0x53})), 1u);
+    panel->SetActive(false);
+}
+
 // The 16-input variant without a whole 0x30 reply counts every input as enabled.
 TEST_F(D4APanel, ShortInputFlagReplyEnablesEveryInput)
 {

@@ -10,18 +10,26 @@
 #include "panels/base/dev_mange.h"
 #include "panels/base/t_dev_infos.h"
 #include "panels/base/tfm_dev.h"
+#include "panels/d4f/d4f_card_page.h"
+#include "panels/d4f/d4f_panel.h"
 #include "panels/panel_registry.h"
 #include "shell/app/panel_table.h"
 #include "shell/monitor/monitor_probe.h"
+#include "support/fake_device.h"
 #include "support/panel_walk.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -197,6 +205,100 @@ TEST_F(FirstSelectionTest, EveryKindWorksOnItsFirstSelection)
         selectAndSettle(m_point, 0);
         device.device().clearRequests();
     }
+}
+
+} // namespace
+} // namespace orvik
+
+namespace orvik {
+namespace {
+
+// A unit of type 0x4F whose status record names group 9 (the second QAM output design): one
+// selection reads each block once, also when the two parts of that design stay silent, and each
+// silent part is told once. The activation lays the output tabs out twice (from the variant query,
+// then from the status record); the second layout chooses the channel the first one read. The
+// cases: the first selection; a selection that comes from another unit's OUT tab, which the
+// variant hides (the tab it brings to the front was read with the card); the operator's show of
+// the Out tab, which reads its parts again; a selection with that tab shown.
+TEST_F(FirstSelectionTest, ASecondOutputDesignUnitReadsEachBlockOnceOnASelection)
+{
+    const auto answerAll = [](test::FakeDevice &device, int group) {
+        device.onPrefix(QByteArray("G"), [](const QByteArray &request) {
+            return std::vector<test::FakeDatagram>{test::FakeDatagram(request + QByteArray(1300, '\0'))};
+        });
+        QByteArray record(36, '\0');
+        record[26] = char(group); // word 13: the group
+        device.reply(QByteArray("\x47\x0F", 2), QByteArray("\x47\x0F", 2) + record);
+    };
+    test::FakeDevice device;
+    test::FakeDevice other;
+    answerAll(device, 9);
+    answerAll(other, 1);
+    const QByteArray partRead("\x47\x4F\x3A\x01", 4);
+    device.silence(partRead);
+    TDevTreeItem *node = addDevice(m_point, 0x4F, device.ip(), device.port(), kImageOnline, 9);
+    TDevTreeItem *otherNode = addDevice(m_point, 0x4F, other.ip(), other.port(), kImageOnline);
+    GetDevMange()->Add(device.ip(), 0x4F);
+    // The operator's click on a tab of the card page.
+    const auto showTab = [this](auto pick) {
+        auto *card = dynamic_cast<TfmD4FParam *>(static_cast<TfmD4F *>(m_window->CurrentPanel())->fmD4FParam1);
+        ASSERT_NE(card, nullptr);
+        QTabBar *bar = card->PageControl1->tabBar();
+        const int index = card->PageControl1->indexOf(pick(card));
+        ASSERT_TRUE(bar->isTabVisible(index));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        ASSERT_EQ(card->PageControl1->currentIndex(), index);
+    };
+    // `reads`: how often the case reads each part (the operator's show of the Out tab only).
+    const auto readsEachBlockOnce = [&](const std::function<void()> &act, bool wholeCard) {
+        device.clearRequests();
+        const QStringList rowsBefore = reportRows();
+        act();
+        QString pending;
+        EXPECT_TRUE(test::WaitUntilSettled(test::kConditionWaitMs, &pending)) << pending.toStdString();
+        std::map<QByteArray, int> counts;
+        for (const QByteArray &request : device.requests())
+            ++counts[request];
+        // Two lists of the one channel read ask their count each: the output list and the
+        // scrambler's (0x13), the input tree and the pass-through list (0x2B).
+        const std::map<QByteArray, int> askedByTwoLists{{QByteArray("\x47\x4F\x13\x01\x01", 5), 2},
+                                                       {QByteArray("\x47\x4F\x2B\x01\x01", 5), 2}};
+        for (const auto &[request, count] : counts) {
+            const auto lists = askedByTwoLists.find(request);
+            EXPECT_EQ(count, lists == askedByTwoLists.end() ? 1 : lists->second)
+                << "read " << count << " times: " << request.toHex(' ').toStdString();
+        }
+        EXPECT_EQ(counts.size() > 2, wholeCard);
+        for (int part = 1; part <= 2; ++part) {
+            SCOPED_TRACE(part);
+            EXPECT_EQ(counts[partRead + char(part)], 1);
+            int told = 0;
+            for (const QString &row : reportRows())
+                if (!rowsBefore.contains(row) && row.contains(QStringLiteral("(QAM v2 output part %1): no reply").arg(part)))
+                    ++told;
+            EXPECT_EQ(told, 1) << reportRows().join(QStringLiteral("\n")).toStdString();
+        }
+    };
+    {
+        SCOPED_TRACE("first selection");
+        readsEachBlockOnce([&] { selectAndSettle(node, 0x4F); }, true);
+    }
+    {
+        SCOPED_TRACE("from another unit's OUT tab");
+        selectAndSettle(otherNode, 0x4F);
+        showTab([](TfmD4FParam *card) { return card->tabCh; });
+        readsEachBlockOnce([&] { selectAndSettle(node, 0x4F); }, true);
+    }
+    {
+        SCOPED_TRACE("the operator shows the Out tab");
+        readsEachBlockOnce([&] { showTab([](TfmD4FParam *card) { return card->TabOut3; }); }, false);
+    }
+    {
+        SCOPED_TRACE("a selection with the Out tab shown");
+        selectAndSettle(m_point, 0);
+        readsEachBlockOnce([&] { selectAndSettle(node, 0x4F); }, true);
+    }
+    selectAndSettle(m_point, 0);
 }
 
 } // namespace
