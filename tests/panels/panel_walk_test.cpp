@@ -344,6 +344,55 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
         }
         return replies;
     };
+    // The IP gateways' (0x69, 0x59) program tables of each channel, whole behind an 8-byte header: the
+    // input tables (47 <type> 03/04 <input>) and the output tables (47 <type> <output read> <output>
+    // ..., 0x69 also the rebuilt one, 01 in place of 00), one program each.
+    // (Each read in numbered fragments behind the 8-byte header: the header, the count last, then
+    // fragment 1 of 1 with its marker, index and count before the entry.)
+    const auto ipGatewayLists = [&oneProgramList](char type, int channels, QByteArray outputRead) {
+        const auto oneFragment = [&oneProgramList](const QByteArray &request, int, bool) {
+            test::WalkReply reply = oneProgramList(request, 8, true);
+            QByteArray &bytes = reply.values.front().second;
+            bytes.insert(8 - int(request.size()), QByteArray("\x01\x01\x01", 3));
+            reply.length += 3;
+            return reply;
+        };
+        std::vector<test::WalkReply> rows;
+        for (char channel = 1; channel <= channels; ++channel) {
+            for (char command : {'\x03', '\x04'})
+                rows.push_back(oneFragment(QByteArray("\x47", 1) + type + command + channel, 8, true));
+            QByteArray output = QByteArray("\x47", 1) + type + outputRead.left(1) + channel + outputRead.mid(1);
+            rows.push_back(oneFragment(output, 8, true));
+            if (outputRead.size() > 1) {
+                output[output.size() - 1] = '\x01';
+                rows.push_back(oneFragment(output, 8, true));
+            }
+        }
+        return rows;
+    };
+    // The transcoder's (0xA0) program tables of each channel, input (47 a0 23 c) and output (47 a0 24 c),
+    // as a run of table datagrams of one: the flag (byte 6: 1) and the program count (byte 7: one) of
+    // the table header, the datagram count (byte 10: one), then one program entry from byte 11.
+    const auto da0Lists = [] {
+        TPrgInfo program;
+        program.routing = 1;
+        program.pmtPid = 0x0100;
+        program.programNumber = 1;
+        program.pcrPid = 0x0101;
+        program.esCount = 1;
+        program.esTypes[0] = 2;
+        program.esPids[0] = 0x0101;
+        program.setName("W");
+        QByteArray entry;
+        WritePrgTlvFull(program, entry);
+        const QByteArray head("\x00\x00\x01\x01\x00\x00\x01", 7);
+        std::vector<test::WalkReply> rows;
+        for (char channel = 1; channel <= 4; ++channel)
+            for (char command : {'\x23', '\x24'})
+                rows.push_back({QByteArray("\x47\xa0", 2) + command + channel, int(head.size() + entry.size()),
+                                {{0, head + entry}}});
+        return rows;
+    };
     // The IP decoder's twelve channel records (5 bytes each) with audio mode Left, so that each
     // channel's Auto is a change.
     const auto d59Settings = [] {
@@ -658,10 +707,11 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
               params.choices = {{56, QByteArray(1, '\xa0'), QByteArray(1, '\x50')}};
               return params;
           }()}},
-        {"TfmDA0", {searchOver('\xa0')}},
+        {"TfmDA0", with({searchOver('\xa0')}, da0Lists())},
         {"TfmD79", ipMuxItems('\x79')},
         {"TfmMul12In2Out", ipMuxItems('\x60')},
-        {"TfmIpDecoder", {d59Settings()}},
+        {"TfmIpDecoder", with({d59Settings()}, ipGatewayLists('\x59', 12, QByteArray("\x09", 1)))},
+        {"TfmD69", ipGatewayLists('\x69', 13, QByteArray("\x06\x00", 2))},
         {"TfmD91", with(muxPrograms('\x91', 3, 12, false), scramblerConfig('\x91', 3))},
         {"TfmD4A", with(with(muxPrograms('\x4a', 1, 12, false), scramblerConfig('\x4a', 1)), d4aModeAndEit())},
         {"TfmD4D", with(muxPrograms('\x4d', 1, 8, false), scramblerConfig('\x4d', 1))},
@@ -788,7 +838,14 @@ const std::vector<test::RowPick> &RowsToPick(const std::string &panelClass)
         {"TfmD99", picks(programPage)},
         {"TfmD9B", picks(programPage)},
         {"TfmDA0", picks(programPage)},
-        {"TfmIpDecoder", picks(programPage)},
+        // The IP decoder's Select takes the input program into the output channel picked (a channel row
+        // of the output tree).
+        {"TfmIpDecoder",
+         [&] {
+             std::vector<test::RowPick> rows = picks(programPage);
+             rows.push_back({QStringLiteral("tvOut1Program"), 1, QStringLiteral("btnSelectPrg \"Select Program >\"")});
+             return rows;
+         }()},
         {"TfmNew4In1Encoder", picks(programPage)},
         {"TfmD79", picks(twoOutputs)},
         {"TfmMul12In2Out", picks(twoOutputs)},
@@ -879,12 +936,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
              {QStringLiteral("btnParseIn \"Parse In\""), "a command without data (47 76 30): carries nothing of a unit"},
              {QStringLiteral("btnUnSelect \"<-\""), "sends 47 76 34 <position> 00 only for a program row picked in the Biss page's output list (a detail line under a program sends nothing); after \"->\" reads that list again the walk picks the first line under the first program, so nothing goes"},
          }},
-        {"TfmD69",
-         {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), kIpGatewayProgramTables},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), kIpGatewayProgramTables},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), kIpGatewayProgramTables},
-         }},
         {"TfmD70",
          {
              {QStringLiteral("btnTableAC \"AC Table\""), "writes the AC table only once the operator presses the AC dialog's own Confirm: the dialog has no OK, Yes or default button, so the walk's OK answer closes it unconfirmed (and, kept between showings, it is asked only on its first showing)"},
@@ -927,15 +978,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmDA0",
          {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), kDA0ProgramTables},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), kDA0ProgramTables},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), kDA0ProgramTables},
              {QStringLiteral("btnSave \"Save\""), kStoresInFlash},
-         }},
-        {"TfmIpDecoder",
-         {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), kIpGatewayProgramTables},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), kIpGatewayProgramTables},
          }},
     };
     static const std::map<QString, std::string> none;
@@ -988,8 +1031,20 @@ test::WalkCopy CopyOf(ShellSheet &copy, test::ControlPresser &presser)
             }};
 }
 
-std::string DifferencesOfACopyThatReadA(ShellSheet &shell, test::ControlPresser &presser, WalkDevice &a,
-                                        WalkDevice &b, const std::vector<TReadRequest> &reads)
+// The writes of a panel that go to a unit read in part and never to the same unit read whole, by the
+// whole datagram as the own-read oracle writes it (hex), each with its reason: only a writer that acts
+// only while a read failed, on the operator's own click.
+const std::map<QString, std::string> &ActsOnlyWhileAReadFailed(const std::string &panelClass)
+{
+    static const std::map<std::string, std::map<QString, std::string>> writes{};
+    static const std::map<QString, std::string> none;
+    const auto found = writes.find(panelClass);
+    return found == writes.end() ? none : found->second;
+}
+
+test::TrialFindings DifferencesOfACopyThatReadA(ShellSheet &shell, test::ControlPresser &presser, WalkDevice &a,
+                                                WalkDevice &b, const std::vector<TReadRequest> &reads,
+                                                const std::string &panelClass)
 {
     ShellSheet fresh(shell.factory);
     WalkDevice away(test::kWalkPatternB); // silent: where a copy goes between its turns
@@ -998,7 +1053,11 @@ std::string DifferencesOfACopyThatReadA(ShellSheet &shell, test::ControlPresser 
     // The first copy has shown every tab; the fresh one shows them too (to the silent unit), so both
     // hold the same controls, tabs built when first shown included, and only the unit read differs.
     presser.ShowEveryTab({fresh.panel});
-    return test::DifferencesOfACopyThatReadA(CopyOf(shell, presser), CopyOf(fresh, presser), a, b, away, reads);
+    presser.SetPicksDownFirstRows(true);
+    test::TrialFindings found = test::DifferencesOfACopyAndOfItsOwnRead(
+        CopyOf(shell, presser), CopyOf(fresh, presser), a, b, away, reads, ActsOnlyWhileAReadFailed(panelClass));
+    presser.SetPicksDownFirstRows(false);
+    return found;
 }
 
 // The longest a panel's single-shot timer runs (a read-back after a write, a search's status poll),
@@ -1153,6 +1212,10 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
                                           WithoutAPositiveControlOnB(panelClass)),
             mended);
         EXPECT_TRUE(silentOnB.empty()) << "after a whole read of B:\n" << silentOnB;
+        // Each datagram of a writer of several counts as a writer: each kind it sent A goes to B too.
+        const std::string kindsOnB =
+            test::KindsNotSentToB(onA, kA, onB, kB, reads, writerControls, WithoutAPositiveControlOnB(panelClass));
+        EXPECT_TRUE(kindsOnB.empty()) << "after a whole read of B:\n" << kindsOnB;
         // (a file a writer saves goes to no unit: only datagrams count here)
         std::vector<test::PressRecord> sentOnB = onB;
         for (test::PressRecord &record : sentOnB)
@@ -1174,8 +1237,13 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     // is a value of A, whatever its width, or a write left out for what the copy kept of A. Every
     // dialog is asked afresh in both copies (still so from the pass above), so a dialog the copy
     // that read A showed before is answered as the fresh copy's is.
-    const std::string differences = test::WithoutExcused(DifferencesOfACopyThatReadA(shell, presser, a, b, reads), mended);
+    // With them, the oracle of B's own whole read: whatever either copy writes to B read in part is what
+    // the panel writes to B read whole (ActsOnlyWhileAReadFailed), so a default sent after a failed read
+    // or a value both copies keep outside the panel (a static) shows too.
+    const test::TrialFindings trials = DifferencesOfACopyThatReadA(shell, presser, a, b, reads, panelClass);
+    const std::string differences = test::WithoutExcused(trials.differential, mended);
     EXPECT_TRUE(differences.empty()) << differences;
+    EXPECT_TRUE(trials.ownRead.empty()) << "against B's own whole read:\n" << trials.ownRead;
 
     std::printf("walk %-28s %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
                 panelClass.c_str(), writers, positive, silentDatagrams, static_cast<long long>(clock.elapsed()));

@@ -639,6 +639,16 @@ QModelIndex deepestFirstRow(const QAbstractItemModel *model, int depth)
     return row;
 }
 
+// Down the first rows of `model`, `depth` levels: that row, or none where a first row has no rows.
+QModelIndex firstRowsDown(const QAbstractItemModel *model, int depth)
+{
+    const QModelIndex row = deepestFirstRow(model, depth);
+    int level = 0;
+    for (QModelIndex up = row; up.parent().isValid(); up = up.parent())
+        ++level;
+    return level == depth ? row : QModelIndex();
+}
+
 } // namespace
 
 QList<QObject *> ControlsUnder(const QWidget *root)
@@ -900,7 +910,8 @@ ControlPresser::pickRows(const QList<QWidget *> &roots, const QObject *control, 
             for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>(pick.view)) {
                 if (!view->model() || !inside(view, pick.within))
                     continue;
-                QModelIndex row = firstRowAt(view->model(), {}, pick.depth);
+                QModelIndex row = m_firstRowsOnly ? firstRowsDown(view->model(), pick.depth)
+                                                  : firstRowAt(view->model(), {}, pick.depth);
                 if (!row.isValid() && pick.deepestIfNone)
                     row = deepestFirstRow(view->model(), pick.depth);
                 if (!row.isValid() || (view->currentIndex() == row && (pick.before.isEmpty() || view->hasFocus())))
@@ -1231,7 +1242,8 @@ std::vector<QByteArray> LeftOutOneByOne(const std::vector<QByteArray> &asked, co
 }
 
 std::string DifferencesOfACopyThatReadA(const WalkCopy &readA, const WalkCopy &fresh, WalkDevice &a, WalkDevice &b,
-                                        WalkDevice &away, const std::vector<TReadRequest> &reads, int splits)
+                                        WalkDevice &away, const std::vector<TReadRequest> &reads, int splits,
+                                        const TrialWatch &watch)
 {
     std::string found;
     std::vector<QByteArray> asked; // the requests B was sent, in the order it first got them
@@ -1267,6 +1279,8 @@ std::string DifferencesOfACopyThatReadA(const WalkCopy &readA, const WalkCopy &f
         const std::vector<QByteArray> afterA = turn(readA, savedAfterA);
         const std::vector<QByteArray> ofFresh = turn(fresh, savedFresh);
         found += DifferencesBetween(writesOf(afterA), writesOf(ofFresh), when.c_str());
+        if (watch)
+            watch(when, writesOf(afterA), writesOf(ofFresh));
         if (savedAfterA != savedFresh)
             found += when + ": the two copies saved different configuration files\n";
     };
@@ -1278,6 +1292,107 @@ std::string DifferencesOfACopyThatReadA(const WalkCopy &readA, const WalkCopy &f
     for (const QByteArray &left : LeftOutOneByOne(asked, reads))
         trial([left](const QByteArray &request) { return request != left; },
               "B answering all but " + QString::fromLatin1(left.toHex(' ')).toStdString());
+    return found;
+}
+
+bool WholeReadWrites::Holds(const QByteArray &datagram) const
+{
+    return std::binary_search(sent.begin(), sent.end(), datagram)
+           || unstable.count({datagram.left(3), datagram.size()}) > 0;
+}
+
+std::vector<QByteArray> WritesAfterAWholeReadOfB(const WalkCopy &copy, WalkDevice &a, WalkDevice &b, WalkDevice &away,
+                                                 const std::vector<TReadRequest> &reads)
+{
+    a.AnswerEverything();
+    copy.bind(a);
+    a.ReadRounds(copy.pressReads);
+    b.device().clearRequests();
+    b.AnswerEverything();
+    copy.bind(b);
+    copy.pressReads();
+    copy.writeAndSave();
+    away.BeSilent();
+    copy.bind(away);
+    std::vector<QByteArray> sent = b.device().requests();
+    std::erase_if(sent, [&reads](const QByteArray &datagram) { return IsReadOrDataFree(datagram, reads); });
+    std::sort(sent.begin(), sent.end());
+    sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+    return sent;
+}
+
+TrialFindings DifferencesOfACopyAndOfItsOwnRead(const WalkCopy &readA, const WalkCopy &fresh, WalkDevice &a,
+                                                WalkDevice &b, WalkDevice &away, const std::vector<TReadRequest> &reads,
+                                                const std::map<QString, std::string> &excused, int splits)
+{
+    WholeReadWrites whole;
+    whole.sent = WritesAfterAWholeReadOfB(readA, a, b, away, reads);
+    // The writes a partial read sent that the whole read did not: the first trial and copy that sent
+    // each, and how many trials sent it.
+    struct Beyond {
+        std::string first;
+        int trials = 0;
+    };
+    std::map<QByteArray, Beyond> beyond;
+    const auto judge = [&](const std::string &when, const std::vector<QByteArray> &afterA,
+                           const std::vector<QByteArray> &ofFresh) {
+        std::set<QByteArray> seen;
+        for (const auto &[sent, copy] : {std::pair{&afterA, "the copy that read A"}, std::pair{&ofFresh, "the fresh copy"}})
+            for (const QByteArray &datagram : *sent) {
+                if (whole.Holds(datagram) || !seen.insert(datagram).second)
+                    continue;
+                Beyond &at = beyond[datagram];
+                if (at.trials++ == 0)
+                    at.first = when + ", " + copy;
+            }
+    };
+    TrialFindings found;
+    found.differential = DifferencesOfACopyThatReadA(readA, fresh, a, b, away, reads, splits, judge);
+    if (beyond.empty())
+        return found;
+    // A second whole read: what the two disagree on (a clock, a counter) tells nothing of the trials.
+    const std::vector<QByteArray> again = WritesAfterAWholeReadOfB(readA, a, b, away, reads);
+    std::vector<QByteArray> disagree;
+    std::set_symmetric_difference(whole.sent.begin(), whole.sent.end(), again.begin(), again.end(),
+                                  std::back_inserter(disagree));
+    for (const QByteArray &datagram : disagree)
+        whole.unstable.insert({datagram.left(3), datagram.size()});
+    for (const auto &[datagram, at] : beyond) {
+        const QString line = hexLine(datagram);
+        if (whole.Holds(datagram) || excused.count(line) > 0)
+            continue;
+        found.ownRead += at.first + " (and " + std::to_string(at.trials - 1) + " more trials): sent B, read in part, "
+                         + line.toStdString() + ", which it does not send B read whole\n";
+    }
+    return found;
+}
+
+std::string KindsNotSentToB(const std::vector<PressRecord> &onA, int devA, const std::vector<PressRecord> &onB,
+                            int devB, const std::vector<TReadRequest> &reads, const QList<QObject *> &writers,
+                            const std::map<QString, std::string> &excused)
+{
+    const auto kinds = [&reads](const std::vector<PressRecord> &records, const QObject *writer, int device) {
+        std::set<QByteArray> of;
+        for (const PressRecord &record : records)
+            if (record.object == writer)
+                for (const auto &[to, datagram] : record.sent)
+                    if (to == device && !IsReadOrDataFree(datagram, reads))
+                        of.insert(datagram.left(3));
+        return of;
+    };
+    std::string found;
+    for (const QObject *writer : writers) {
+        const QString name = ControlName(writer);
+        if (excused.count(name) > 0)
+            continue;
+        const std::set<QByteArray> toB = kinds(onB, writer, devB);
+        for (const QByteArray &kind : kinds(onA, writer, devA)) {
+            const QString named = name + QLatin1Char(' ') + hexLine(kind);
+            if (toB.count(kind) == 0 && excused.count(named) == 0)
+                found += "the writer " + named.toStdString()
+                         + " sent A that kind of datagram after A's whole read, and B none after B's\n";
+        }
+    }
     return found;
 }
 
