@@ -711,7 +711,16 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
         {"TfmD79", ipMuxItems('\x79')},
         {"TfmMul12In2Out", ipMuxItems('\x60')},
         {"TfmIpDecoder", with({d59Settings()}, ipGatewayLists('\x59', 12, QByteArray("\x09", 1)))},
-        {"TfmD69", ipGatewayLists('\x69', 13, QByteArray("\x06\x00", 2))},
+        // (and where the first program of each output comes from, 47 69 15 <output> 01: input 1, its
+        // program 1, so that Cancel clears a flag the unit has)
+        {"TfmD69",
+         with(ipGatewayLists('\x69', 13, QByteArray("\x06\x00", 2)),
+              [] {
+                  std::vector<test::WalkReply> finds;
+                  for (char output = 1; output <= 13; ++output)
+                      finds.push_back({QByteArray("\x47\x69\x15", 3) + output + '\x01', 2, {{0, QByteArray("\x01\x01", 2)}}});
+                  return finds;
+              }())},
         {"TfmD91", with(muxPrograms('\x91', 3, 12, false), scramblerConfig('\x91', 3))},
         {"TfmD4A", with(with(muxPrograms('\x4a', 1, 12, false), scramblerConfig('\x4a', 1)), d4aModeAndEit())},
         {"TfmD4D", with(muxPrograms('\x4d', 1, 8, false), scramblerConfig('\x4d', 1))},
@@ -1036,7 +1045,17 @@ test::WalkCopy CopyOf(ShellSheet &copy, test::ControlPresser &presser)
 // only while a read failed, on the operator's own click.
 const std::map<QString, std::string> &ActsOnlyWhileAReadFailed(const std::string &panelClass)
 {
-    static const std::map<std::string, std::map<QString, std::string>> writes{};
+    // 0x89's Modify Program acts on the program row current in the output tree: with the list of the
+    // first layer's first channel (47 89 05 00 00 00 00) unanswered, the row current is a program of
+    // another channel B listed, and the record it sends (06) and the output it rebuilds (08) are B's,
+    // of that channel; a whole read has the first channel's program current.
+    static const std::map<std::string, std::map<QString, std::string>> writes{
+        {"TfmD89",
+         {{QStringLiteral("47 89 06 00 00 01 00 23 00 00 00 81 00 0c 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 83 00 "
+                          "05 00 00 00 48 03 00 00 00 84 00 00 00 00 00"),
+           "Modify Program on the row current when the first channel's list is not read"},
+          {QStringLiteral("47 89 08 00 00 01 00"), "the output rebuilt after that Modify Program"}}},
+    };
     static const std::map<QString, std::string> none;
     const auto found = writes.find(panelClass);
     return found == writes.end() ? none : found->second;
@@ -1244,6 +1263,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     const std::string differences = test::WithoutExcused(trials.differential, mended);
     EXPECT_TRUE(differences.empty()) << differences;
     EXPECT_TRUE(trials.ownRead.empty()) << "against B's own whole read:\n" << trials.ownRead;
+    std::printf("own read: %d runs of its own, %lld ms\n", trials.runs, trials.wholeReadMs);
 
     std::printf("walk %-28s %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
                 panelClass.c_str(), writers, positive, silentDatagrams, static_cast<long long>(clock.elapsed()));

@@ -143,6 +143,9 @@ public:
     void AnswerEverything();
     void BeSilent();
     void AnswerOnly(std::function<bool(const QByteArray &request)> answers);
+    // In every mode, the requests `asItsKind` refuses go unanswered (a type probe another kind of unit
+    // answers); empty, as at the start: none.
+    void AnswerAsItsKind(std::function<bool(const QByteArray &request)> asItsKind);
     // The pad of requests whose block size was not learnt.
     void SetPadLength(int length);
     // Runs `press` with replies padded to 256 bytes where the block size was not learnt: long enough
@@ -499,6 +502,8 @@ std::vector<QByteArray> WritesAfterAWholeReadOfB(const WalkCopy &copy, WalkDevic
 // acts only while a read failed, on the operator's own click.
 struct TrialFindings {
     std::string differential, ownRead;
+    long long wholeReadMs = 0; // what the own-read oracle's own runs cost
+    int runs = 0;              // and how many it made
 };
 TrialFindings DifferencesOfACopyAndOfItsOwnRead(const WalkCopy &readA, const WalkCopy &fresh, WalkDevice &a,
                                                 WalkDevice &b, WalkDevice &away, const std::vector<TReadRequest> &reads,
@@ -506,9 +511,11 @@ TrialFindings DifferencesOfACopyAndOfItsOwnRead(const WalkCopy &readA, const Wal
 
 // --- Every datagram of a writer on B --------------------------------------------------------------
 
-// The kinds of datagram (first three bytes: 'G', type, command) each declared writer of `writers` sent
-// watched device `devA` in `onA` that it did not send `devB` in `onB`, one a line naming the writer and
-// the kind: a writer of several datagrams whose one datagram reaches only A is judged on B by nothing.
+// The kinds of datagram each declared writer of `writers` sent watched device `devA` in `onA` that it
+// did not send `devB` in `onB`, one a line naming the writer and the kind (first three bytes: 'G', type,
+// command; the first byte of another), a datagram of B of the same type and length counting as of its
+// kind (a command of one byte followed by data): a writer of several datagrams whose one datagram
+// reaches only A is judged on B by nothing.
 // A writer whose name (ControlName) or "name kind" (e.g. `btnSet "Set" 47 89 35`) `excused` lists is
 // left out.
 std::string KindsNotSentToB(const std::vector<PressRecord> &onA, int devA, const std::vector<PressRecord> &onB,
