@@ -1054,6 +1054,15 @@ const std::map<QString, std::string> &ActsOnlyWhileAReadFailed(const std::string
     // that channel's table (B's, as read) goes unchanged where a whole read sends it as the walk left it.
     const QString d57Channel2 = QStringLiteral("47 57 %1 02 02 15 04 16 01 18 03 1a 05");
     static const std::map<std::string, std::map<QString, std::string>> writes{
+        // 0x4F: with the IP input list of the output channel (47 4f 26 01 01) unanswered, the input tree
+        // keeps the programs B's Refresh Input listed, and "-->" selects the first of them (B's); after a
+        // whole read Input Select "Set" leaves the tree without programs, and "-->" has none to move.
+        // And the "+" dialog, answered OK, proposes the IP input read: with none read (0.0.0.0:0) the
+        // operator's confirmation sends that, a whole read another.
+        {"TfmD4F",
+         {{QStringLiteral("47 4f 0c 01 01 01 01"), "\"-->\" on B's program, kept while the input list read failed"},
+          {QStringLiteral("47 4f 27 01 01 00 00 00 00 00 00 00 00 01"),
+           "the IP input the operator confirmed in the \"+\" dialog, nothing proposed while no input was read"}}},
         {"TfmNew4In1Encoder",
          {{d57Channel2.arg(QLatin1String("12")), "channel 2's pass-through table when channel 1's was not read"},
           {d57Channel2.arg(QLatin1String("65")), "the same table's second datagram"}}},
@@ -1324,7 +1333,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     EXPECT_TRUE(differences.empty()) << differences;
     const std::string ownRead = WithoutFindingsToMend(trials.ownRead, panelClass);
     EXPECT_TRUE(ownRead.empty()) << "against B's own whole read:\n" << ownRead;
-    std::printf("own read: %d runs of its own, %lld ms\n", trials.runs, trials.wholeReadMs);
+    std::printf("own read: %d runs of its own (%d left out), %lld ms\n", trials.runs, trials.runsLeftOut, trials.wholeReadMs);
 
     std::printf("walk %-28s %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
                 panelClass.c_str(), writers, positive, silentDatagrams, static_cast<long long>(clock.elapsed()));

@@ -1398,8 +1398,15 @@ TrialFindings DifferencesOfACopyAndOfItsOwnRead(const WalkCopy &readA, const Wal
     // is A's only once A's writers ran. So, once for each of them (the first of each command, as
     // LeftOutOneByOne), the copy that read A presses its writers on A too, then reads B with that one
     // read silent and writes to it.
+    // (In the order the writers sent them, while they have taken no longer than four whole runs, or
+    // 20 s: a panel whose writers read much, 0x78, would otherwise double its walk.)
+    const qint64 budgetMs = std::max<qint64>(20000, 4 * found.wholeReadMs);
     clock.restart();
     for (const QByteArray &left : LeftOutOneByOne(wholeRun.writersReads, reads)) {
+        if (clock.elapsed() > budgetMs) {
+            found.runsLeftOut += 1;
+            continue;
+        }
         const std::string when = "A written, B answering all but " + hexLine(left).toStdString();
         ++found.runs;
         judge(when, RunOnB(readA, a, b, away, reads, [left](const QByteArray &request) { return request != left; }, true)

@@ -504,6 +504,7 @@ struct TrialFindings {
     std::string differential, ownRead;
     long long wholeReadMs = 0; // what the own-read oracle's own runs cost
     int runs = 0;              // and how many it made
+    int runsLeftOut = 0;       // the runs after A's writers that its time budget left out
 };
 TrialFindings DifferencesOfACopyAndOfItsOwnRead(const WalkCopy &readA, const WalkCopy &fresh, WalkDevice &a,
                                                 WalkDevice &b, WalkDevice &away, const std::vector<TReadRequest> &reads,

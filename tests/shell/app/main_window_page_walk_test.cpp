@@ -852,7 +852,7 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     InstallSelectionProvider(ownSelection);
     EXPECT_TRUE(trials.differential.empty()) << trials.differential;
     EXPECT_TRUE(trials.ownRead.empty()) << "against B's own whole read:\n" << trials.ownRead;
-    std::printf("own read: %d runs of its own, %lld ms\n", trials.runs, trials.wholeReadMs);
+    std::printf("own read: %d runs of its own (%d left out), %lld ms\n", trials.runs, trials.runsLeftOut, trials.wholeReadMs);
 
     std::printf("walk %-24s type %3d %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
                 GetParam().pageName.c_str(), GetParam().treeType, writers, positive, silentDatagrams,
