@@ -344,6 +344,55 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
         }
         return replies;
     };
+    // The IP gateways' (0x69, 0x59) program tables of each channel, whole behind an 8-byte header: the
+    // input tables (47 <type> 03/04 <input>) and the output tables (47 <type> <output read> <output>
+    // ..., 0x69 also the rebuilt one, 01 in place of 00), one program each.
+    // (Each read in numbered fragments behind the 8-byte header: the header, the count last, then
+    // fragment 1 of 1 with its marker, index and count before the entry.)
+    const auto ipGatewayLists = [&oneProgramList](char type, int channels, QByteArray outputRead) {
+        const auto oneFragment = [&oneProgramList](const QByteArray &request, int, bool) {
+            test::WalkReply reply = oneProgramList(request, 8, true);
+            QByteArray &bytes = reply.values.front().second;
+            bytes.insert(8 - int(request.size()), QByteArray("\x01\x01\x01", 3));
+            reply.length += 3;
+            return reply;
+        };
+        std::vector<test::WalkReply> rows;
+        for (char channel = 1; channel <= channels; ++channel) {
+            for (char command : {'\x03', '\x04'})
+                rows.push_back(oneFragment(QByteArray("\x47", 1) + type + command + channel, 8, true));
+            QByteArray output = QByteArray("\x47", 1) + type + outputRead.left(1) + channel + outputRead.mid(1);
+            rows.push_back(oneFragment(output, 8, true));
+            if (outputRead.size() > 1) {
+                output[output.size() - 1] = '\x01';
+                rows.push_back(oneFragment(output, 8, true));
+            }
+        }
+        return rows;
+    };
+    // The transcoder's (0xA0) program tables of each channel, input (47 a0 23 c) and output (47 a0 24 c),
+    // as a run of table datagrams of one: the flag (byte 6: 1) and the program count (byte 7: one) of
+    // the table header, the datagram count (byte 10: one), then one program entry from byte 11.
+    const auto da0Lists = [] {
+        TPrgInfo program;
+        program.routing = 1;
+        program.pmtPid = 0x0100;
+        program.programNumber = 1;
+        program.pcrPid = 0x0101;
+        program.esCount = 1;
+        program.esTypes[0] = 2;
+        program.esPids[0] = 0x0101;
+        program.setName("W");
+        QByteArray entry;
+        WritePrgTlvFull(program, entry);
+        const QByteArray head("\x00\x00\x01\x01\x00\x00\x01", 7);
+        std::vector<test::WalkReply> rows;
+        for (char channel = 1; channel <= 4; ++channel)
+            for (char command : {'\x23', '\x24'})
+                rows.push_back({QByteArray("\x47\xa0", 2) + command + channel, int(head.size() + entry.size()),
+                                {{0, head + entry}}});
+        return rows;
+    };
     // The IP decoder's twelve channel records (5 bytes each) with audio mode Left, so that each
     // channel's Auto is a change.
     const auto d59Settings = [] {
@@ -658,10 +707,20 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
               params.choices = {{56, QByteArray(1, '\xa0'), QByteArray(1, '\x50')}};
               return params;
           }()}},
-        {"TfmDA0", {searchOver('\xa0')}},
+        {"TfmDA0", with({searchOver('\xa0')}, da0Lists())},
         {"TfmD79", ipMuxItems('\x79')},
         {"TfmMul12In2Out", ipMuxItems('\x60')},
-        {"TfmIpDecoder", {d59Settings()}},
+        {"TfmIpDecoder", with({d59Settings()}, ipGatewayLists('\x59', 12, QByteArray("\x09", 1)))},
+        // (and where the first program of each output comes from, 47 69 15 <output> 01: input 1, its
+        // program 1, so that Cancel clears a flag the unit has)
+        {"TfmD69",
+         with(ipGatewayLists('\x69', 13, QByteArray("\x06\x00", 2)),
+              [] {
+                  std::vector<test::WalkReply> finds;
+                  for (char output = 1; output <= 13; ++output)
+                      finds.push_back({QByteArray("\x47\x69\x15", 3) + output + '\x01', 2, {{0, QByteArray("\x01\x01", 2)}}});
+                  return finds;
+              }())},
         {"TfmD91", with(muxPrograms('\x91', 3, 12, false), scramblerConfig('\x91', 3))},
         {"TfmD4A", with(with(muxPrograms('\x4a', 1, 12, false), scramblerConfig('\x4a', 1)), d4aModeAndEit())},
         {"TfmD4D", with(muxPrograms('\x4d', 1, 8, false), scramblerConfig('\x4d', 1))},
@@ -788,7 +847,14 @@ const std::vector<test::RowPick> &RowsToPick(const std::string &panelClass)
         {"TfmD99", picks(programPage)},
         {"TfmD9B", picks(programPage)},
         {"TfmDA0", picks(programPage)},
-        {"TfmIpDecoder", picks(programPage)},
+        // The IP decoder's Select takes the input program into the output channel picked (a channel row
+        // of the output tree).
+        {"TfmIpDecoder",
+         [&] {
+             std::vector<test::RowPick> rows = picks(programPage);
+             rows.push_back({QStringLiteral("tvOut1Program"), 1, QStringLiteral("btnSelectPrg \"Select Program >\"")});
+             return rows;
+         }()},
         {"TfmNew4In1Encoder", picks(programPage)},
         {"TfmD79", picks(twoOutputs)},
         {"TfmMul12In2Out", picks(twoOutputs)},
@@ -879,12 +945,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
              {QStringLiteral("btnParseIn \"Parse In\""), "a command without data (47 76 30): carries nothing of a unit"},
              {QStringLiteral("btnUnSelect \"<-\""), "sends 47 76 34 <position> 00 only for a program row picked in the Biss page's output list (a detail line under a program sends nothing); after \"->\" reads that list again the walk picks the first line under the first program, so nothing goes"},
          }},
-        {"TfmD69",
-         {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), kIpGatewayProgramTables},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), kIpGatewayProgramTables},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), kIpGatewayProgramTables},
-         }},
         {"TfmD70",
          {
              {QStringLiteral("btnTableAC \"AC Table\""), "writes the AC table only once the operator presses the AC dialog's own Confirm: the dialog has no OK, Yes or default button, so the walk's OK answer closes it unconfirmed (and, kept between showings, it is asked only on its first showing)"},
@@ -902,7 +962,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD88",
          {
-             {QStringLiteral("btnWritePidFilterTable \"Setting\""), "each channel's PID filter Setting writes the filter list read from that channel: the walk's unit gives no list the frame takes, so each refuses ('Not read: PID filter list')"},
+             {QStringLiteral("btnWritePidFilterTable \"Setting\""), "each channel's PID filter Refresh and Setting go to the unit's fixed PID filter port (2007), not the bound port: the walk's units (one loopback address, ports of their own) do not listen there, so no list is read and each Setting refuses ('Not read: PID filter list'). Its own rebinding case: D88Panel.EachPidFilterSettingSendsNothingOfAListReadFromAnotherUnit"},
          }},
         {"TfmD89",
          {
@@ -927,15 +987,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmDA0",
          {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), kDA0ProgramTables},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), kDA0ProgramTables},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), kDA0ProgramTables},
              {QStringLiteral("btnSave \"Save\""), kStoresInFlash},
-         }},
-        {"TfmIpDecoder",
-         {
-             {QStringLiteral("btnSelectPrg \"Select Program >\""), kIpGatewayProgramTables},
-             {QStringLiteral("btnUnSelect \"< Cancel Program\""), kIpGatewayProgramTables},
          }},
     };
     static const std::map<QString, std::string> none;
@@ -988,8 +1040,99 @@ test::WalkCopy CopyOf(ShellSheet &copy, test::ControlPresser &presser)
             }};
 }
 
-std::string DifferencesOfACopyThatReadA(ShellSheet &shell, test::ControlPresser &presser, WalkDevice &a,
-                                        WalkDevice &b, const std::vector<TReadRequest> &reads)
+// The writes of a panel that go to a unit read in part and never to the same unit read whole, by the
+// whole datagram as the own-read oracle writes it (hex), each with its reason: only a writer that acts
+// only while a read failed, on the operator's own click.
+const std::map<QString, std::string> &ActsOnlyWhileAReadFailed(const std::string &panelClass)
+{
+    // 0x89's Modify Program acts on the program row current in the output tree: with the list of the
+    // first layer's first channel (47 89 05 00 00 00 00) unanswered, the row current is a program of
+    // another channel B listed, and the record it sends (06) and the output it rebuilds (08) are B's,
+    // of that channel; a whole read has the first channel's program current.
+    // The 4-in-1 encoder's pass-through list: the walk's Modify and Delete act on the row current in
+    // the list; with input channel 1's table (47 57 64 01) unanswered the first row is channel 2's, so
+    // that channel's table (B's, as read) goes unchanged where a whole read sends it as the walk left it.
+    const QString d57Channel2 = QStringLiteral("47 57 %1 02 02 15 04 16 01 18 03 1a 05");
+    static const std::map<std::string, std::map<QString, std::string>> writes{
+        // 0x4F: with the IP input list of the output channel (47 4f 26 01 01) unanswered, the input tree
+        // keeps the programs B's Refresh Input listed, and "-->" selects the first of them (B's); after a
+        // whole read Input Select "Set" leaves the tree without programs, and "-->" has none to move.
+        // And the "+" dialog, answered OK, proposes the IP input read: with none read (0.0.0.0:0) the
+        // operator's confirmation sends that, a whole read another.
+        {"TfmD4F",
+         {{QStringLiteral("47 4f 0c 01 01 01 01"), "\"-->\" on B's program, kept while the input list read failed"},
+          {QStringLiteral("47 4f 27 01 01 00 00 00 00 00 00 00 00 01"),
+           "the IP input the operator confirmed in the \"+\" dialog, nothing proposed while no input was read"}}},
+        {"TfmNew4In1Encoder",
+         {{d57Channel2.arg(QLatin1String("12")), "channel 2's pass-through table when channel 1's was not read"},
+          {d57Channel2.arg(QLatin1String("65")), "the same table's second datagram"}}},
+        {"TfmD89",
+         {{QStringLiteral("47 89 06 00 00 01 00 23 00 00 00 81 00 0c 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 83 00 "
+                          "05 00 00 00 48 03 00 00 00 84 00 00 00 00 00"),
+           "Modify Program on the row current when the first channel's list is not read"},
+          {QStringLiteral("47 89 08 00 00 01 00"), "the output rebuilt after that Modify Program"}}},
+    };
+    static const std::map<QString, std::string> none;
+    const auto found = writes.find(panelClass);
+    return found == writes.end() ? none : found->second;
+}
+
+// What the own-read oracle found in panels and is not mended yet, by the opening of the datagram (hex)
+// as the finding writes it, each with what was found: a finding whose datagram opens so is left out of
+// the oracle's verdict, and nothing else is.
+const std::vector<std::pair<std::string, std::string>> &OwnReadFindingsToMend(const std::string &panelClass)
+{
+    // The multiplex pages' scrambler configuration Set (47 <type> 1d <card> <output>, 1276 bytes) after
+    // a read in part sends each CA channel's Enable byte (record offset 21) as 01 and, where the page
+    // shows protocol versions, its protocol version (offset 22) as the list's row, where the unit gave
+    // 18 and 03 and a whole read sends them as given: a control the operator did not move that does not
+    // go back as read.
+    const auto scrambler = [](const char *type, std::initializer_list<const char *> cards) {
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (const char *card : cards)
+            rows.emplace_back(std::string("47 ") + type + " 1d " + card + " 01",
+                              "scrambler configuration: Enable and protocol version not as read after a read in part");
+        return rows;
+    };
+    static const std::map<std::string, std::vector<std::pair<std::string, std::string>>> found{
+        {"TfmD91", scrambler("91", {"01", "02", "03"})},
+        {"TfmD4A", scrambler("4a", {"01"})},
+        {"TfmD4D", scrambler("4d", {"01"})},
+        {"TfmD4F", scrambler("4f", {"01"})},
+        // The transcoder's parameter Set with its program list (47 92 13) unanswered: the card choices
+        // and the selected program go as its parameters brought them, where a whole read sends the
+        // program grid's card bytes: which of the two is as read was not settled.
+        {"TfmD92", {{"47 92 12", "parameters with the program list not read: card bytes and selection differ from a whole read's"}}},
+        // 0x93's program Select (06) and the output list it rebuilds (07) with the first channel's list
+        // unanswered: the row picked is another channel's (not settled whether the pick or the panel).
+        {"TfmD93", {{"47 93 06 01 01", "Select with the first input list not read"}, {"47 93 07 01", "its output rebuilt"}}},
+    };
+    static const std::vector<std::pair<std::string, std::string>> none;
+    const auto at = found.find(panelClass);
+    return at == found.end() ? none : at->second;
+}
+
+std::string WithoutFindingsToMend(const std::string &findings, const std::string &panelClass)
+{
+    std::string kept;
+    std::size_t start = 0;
+    while (start < findings.size()) {
+        const std::size_t end = std::min(findings.find('\n', start), findings.size());
+        const std::string line = findings.substr(start, end - start);
+        const bool toMend = std::any_of(OwnReadFindingsToMend(panelClass).begin(), OwnReadFindingsToMend(panelClass).end(),
+                                        [&line](const auto &row) {
+                                            return line.find("read in part, " + row.first) != std::string::npos;
+                                        });
+        if (!toMend)
+            kept += line + "\n";
+        start = end + 1;
+    }
+    return kept;
+}
+
+test::TrialFindings DifferencesOfACopyThatReadA(ShellSheet &shell, test::ControlPresser &presser, WalkDevice &a,
+                                                WalkDevice &b, const std::vector<TReadRequest> &reads,
+                                                const std::string &panelClass)
 {
     ShellSheet fresh(shell.factory);
     WalkDevice away(test::kWalkPatternB); // silent: where a copy goes between its turns
@@ -998,7 +1141,11 @@ std::string DifferencesOfACopyThatReadA(ShellSheet &shell, test::ControlPresser 
     // The first copy has shown every tab; the fresh one shows them too (to the silent unit), so both
     // hold the same controls, tabs built when first shown included, and only the unit read differs.
     presser.ShowEveryTab({fresh.panel});
-    return test::DifferencesOfACopyThatReadA(CopyOf(shell, presser), CopyOf(fresh, presser), a, b, away, reads);
+    presser.SetPicksDownFirstRows(true);
+    test::TrialFindings found = test::DifferencesOfACopyAndOfItsOwnRead(
+        CopyOf(shell, presser), CopyOf(fresh, presser), a, b, away, reads, ActsOnlyWhileAReadFailed(panelClass));
+    presser.SetPicksDownFirstRows(false);
+    return found;
 }
 
 // The longest a panel's single-shot timer runs (a read-back after a write, a search's status poll),
@@ -1153,6 +1300,10 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
                                           WithoutAPositiveControlOnB(panelClass)),
             mended);
         EXPECT_TRUE(silentOnB.empty()) << "after a whole read of B:\n" << silentOnB;
+        // Each datagram of a writer of several counts as a writer: each kind it sent A goes to B too.
+        const std::string kindsOnB =
+            test::KindsNotSentToB(onA, kA, onB, kB, reads, writerControls, WithoutAPositiveControlOnB(panelClass));
+        EXPECT_TRUE(kindsOnB.empty()) << "after a whole read of B:\n" << kindsOnB;
         // (a file a writer saves goes to no unit: only datagrams count here)
         std::vector<test::PressRecord> sentOnB = onB;
         for (test::PressRecord &record : sentOnB)
@@ -1174,8 +1325,15 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     // is a value of A, whatever its width, or a write left out for what the copy kept of A. Every
     // dialog is asked afresh in both copies (still so from the pass above), so a dialog the copy
     // that read A showed before is answered as the fresh copy's is.
-    const std::string differences = test::WithoutExcused(DifferencesOfACopyThatReadA(shell, presser, a, b, reads), mended);
+    // With them, the oracle of B's own whole read: whatever either copy writes to B read in part is what
+    // the panel writes to B read whole (ActsOnlyWhileAReadFailed), so a default sent after a failed read
+    // or a value both copies keep outside the panel (a static) shows too.
+    const test::TrialFindings trials = DifferencesOfACopyThatReadA(shell, presser, a, b, reads, panelClass);
+    const std::string differences = test::WithoutExcused(trials.differential, mended);
     EXPECT_TRUE(differences.empty()) << differences;
+    const std::string ownRead = WithoutFindingsToMend(trials.ownRead, panelClass);
+    EXPECT_TRUE(ownRead.empty()) << "against B's own whole read:\n" << ownRead;
+    std::printf("own read: %d runs of its own (%d left out), %lld ms\n", trials.runs, trials.runsLeftOut, trials.wholeReadMs);
 
     std::printf("walk %-28s %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
                 panelClass.c_str(), writers, positive, silentDatagrams, static_cast<long long>(clock.elapsed()));
@@ -1555,6 +1713,128 @@ TEST(PanelWalkSelfTest, TheDifferentialOracleFindsAOneByteValueOfA)
     EXPECT_NE(faulty.find("only the copy that read A sent 47 01 04"), std::string::npos) << faulty;
     EXPECT_EQ(patterns, "") << "a one-byte value is too narrow for the pattern";
     EXPECT_EQ(DifferencesOfTheKeptModePanel(false, &patterns), "");
+}
+
+// A small panel with the block and mode reads of KeptModePanel whose Store sends both once each was
+// read from the bound unit. Faulty, a mode whose read failed goes as the start value 0 (`Default`) or
+// as the mode last read by any copy, kept at file scope (`Static`): both copies of the differential
+// pass send the same, so only the own-read oracle sees it.
+enum class ModeFault { None, Default, Static };
+QByteArray &ModeKeptAtFileScope()
+{
+    static QByteArray mode;
+    return mode;
+}
+class ModeAfterAFailedReadPanel : public QWidget
+{
+public:
+    explicit ModeAfterAFailedReadPanel(ModeFault fault)
+        : m_fault(fault)
+    {
+        DeclareReadRequests(this, {{KeptModePanel::kBlockRead, 12}, {KeptModePanel::kModeRead, 5}});
+        auto *layout = new QVBoxLayout(this);
+        auto *get = new QPushButton(QStringLiteral("Fetch"), this);
+        DeclareControl(get, DeviceButtonRole::Reads);
+        connect(get, &QPushButton::clicked, this, [this] {
+            m_block = Exchange(m_ip, m_port, KeptModePanel::kBlockRead, 200).left(8);
+            m_mode = Exchange(m_ip, m_port, KeptModePanel::kModeRead, 200).left(1);
+            if (!m_mode.isEmpty())
+                ModeKeptAtFileScope() = m_mode;
+            else if (m_fault == ModeFault::Default)
+                m_mode = QByteArray(1, '\0');
+            else if (m_fault == ModeFault::Static)
+                m_mode = ModeKeptAtFileScope();
+        });
+        auto *set = new QPushButton(QStringLiteral("Store"), this);
+        DeclareControl(set, DeviceButtonRole::Writes);
+        connect(set, &QPushButton::clicked, this, [this] {
+            if (m_block.size() == 8 && m_mode.size() == 1)
+                Exchange(m_ip, m_port, QByteArray("\x47\x01\x04", 3) + m_block + m_mode, 1);
+        });
+        layout->addWidget(get);
+        layout->addWidget(set);
+    }
+    void bind(const test::WalkDevice &device)
+    {
+        m_ip = device.ip();
+        m_port = device.port();
+        m_block.clear();
+        m_mode.clear();
+    }
+
+private:
+    ModeFault m_fault;
+    QString m_ip;
+    int m_port = 0;
+    QByteArray m_block, m_mode;
+};
+
+test::TrialFindings FindingsOfTheModePanel(ModeFault fault)
+{
+    ModeKeptAtFileScope().clear();
+    WalkSeams seams;
+    WalkDevice a(test::kWalkPatternA), b(test::kWalkPatternB), away(test::kWalkPatternB);
+    for (WalkDevice *device : {&a, &b}) {
+        device->LearnReply(KeptModePanel::kBlockRead, 8);
+        device->LearnReply(KeptModePanel::kModeRead, 1);
+    }
+    ModeAfterAFailedReadPanel afterA(fault), fresh(fault);
+    const auto copyOf = [](ModeAfterAFailedReadPanel &copy) {
+        return test::WalkCopy{
+            [&copy](const WalkDevice &device) { copy.bind(device); },
+            [&copy] { EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(&copy, DeviceButtonRole::Reads))); },
+            [&copy] {
+                EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(&copy, DeviceButtonRole::Writes)));
+                return std::vector<QByteArray>{};
+            }};
+    };
+    const std::vector<TReadRequest> reads{{KeptModePanel::kBlockRead, 4}, {KeptModePanel::kModeRead, 4}};
+    return test::DifferencesOfACopyAndOfItsOwnRead(copyOf(afterA), copyOf(fresh), a, b, away, reads, {}, 3);
+}
+
+TEST(PanelWalkSelfTest, TheOwnReadOracleFindsADefaultOrAStaticSentAfterAFailedRead)
+{
+    // B's block with A's mode (0x03), or with the start value 0, where B read whole gives its own (0x02).
+    const QByteArray blockOfB = test::kWalkPatternB.Pad(8);
+    for (const auto &[fault, mode] : {std::pair{ModeFault::Default, '\0'}, std::pair{ModeFault::Static, '\x03'}}) {
+        SCOPED_TRACE(mode == 0 ? "a default" : "a static");
+        const test::TrialFindings found = FindingsOfTheModePanel(fault);
+        EXPECT_EQ(found.differential, "") << "both copies send the same";
+        const std::string sent = QByteArray(QByteArray("\x47\x01\x04", 3) + blockOfB + mode).toHex(' ').toStdString();
+        EXPECT_NE(found.ownRead.find("sent B, read in part, " + sent + ", which it does not send B read whole"),
+                  std::string::npos)
+            << found.ownRead;
+    }
+    const test::TrialFindings sound = FindingsOfTheModePanel(ModeFault::None);
+    EXPECT_EQ(sound.differential, "");
+    EXPECT_EQ(sound.ownRead, "");
+}
+
+// Each kind of datagram a writer sent A after A's whole read must reach B after B's: a writer of two
+// datagrams whose second reaches only A is found, a kind told by its type and length (47 05 <two data
+// bytes>) is one kind whatever its third byte, and a writer excused with its kind is left out.
+TEST(PanelWalkSelfTest, EachKindOfAWritersDatagramsIsJudgedOnB)
+{
+    QPushButton set(QStringLiteral("Set")), tsId(QStringLiteral("TS ID"));
+    const auto sent = [](QObject *writer, int device, std::vector<QByteArray> datagrams) {
+        test::PressRecord record;
+        record.control = test::ControlName(writer);
+        record.declared = DeviceButtonRole::Writes;
+        record.object = writer;
+        for (QByteArray &datagram : datagrams)
+            record.sent.emplace_back(device, std::move(datagram));
+        return record;
+    };
+    const std::vector<test::PressRecord> onA{
+        sent(&set, 0, {QByteArray("\x47\x89\x34\x01\x02", 5), QByteArray("\x47\x89\x35\x01\x02\x03", 6)}),
+        sent(&tsId, 0, {QByteArray("\x47\x05\x13\x11", 4)})};
+    const std::vector<test::PressRecord> onB{sent(&set, 1, {QByteArray("\x47\x89\x34\x01\x03", 5)}),
+                                             sent(&tsId, 1, {QByteArray("\x47\x05\x15\x04", 4)})};
+    EXPECT_EQ(test::KindsNotSentToB(onA, 0, onB, 1, {}, {&set, &tsId}, {}),
+              "the writer QPushButton \"Set\" 47 89 35 sent A that kind of datagram after A's whole read, and B none after B's\n");
+    EXPECT_EQ(test::KindsNotSentToB(onA, 0, onB, 1, {}, {&set, &tsId},
+                                    {{QStringLiteral("QPushButton \"Set\" 47 89 35"), "reason"}}),
+              "");
 }
 
 // A small panel whose Store asks in a dialog it keeps (made once, shown again on each Store) and,

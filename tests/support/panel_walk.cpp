@@ -9,6 +9,7 @@
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
@@ -190,6 +191,7 @@ struct WalkDevice::State {
     std::mutex mutex;
     enum class Mode { Answer, Silent, Some } mode = Mode::Answer;
     std::function<bool(const QByteArray &)> answers;
+    std::function<bool(const QByteArray &)> asItsKind; // empty: every request
     std::map<QByteArray, WalkReply> replies; // read request -> how it is answered
     int padLength = 256;
 };
@@ -200,7 +202,8 @@ WalkDevice::WalkDevice(const WalkPattern &pattern)
 {
     m_device.onPrefix(QByteArray(), [state = m_state, pad = m_pattern](const QByteArray &request) {
         std::lock_guard lock(state->mutex);
-        if (state->mode == State::Mode::Silent || (state->mode == State::Mode::Some && !state->answers(request)))
+        if (state->mode == State::Mode::Silent || (state->mode == State::Mode::Some && !state->answers(request))
+            || (state->asItsKind && !state->asItsKind(request)))
             return std::vector<FakeDatagram>{};
         const auto known = state->replies.find(request);
         const WalkReply reply = known != state->replies.end() ? known->second : WalkReply{request, state->padLength};
@@ -269,6 +272,12 @@ void WalkDevice::AnswerOnly(std::function<bool(const QByteArray &request)> answe
     m_state->mode = State::Mode::Some;
     m_state->answers = std::move(answers);
     SetReceiveTimeoutCapForTesting(kWalkSilentCapMs);
+}
+
+void WalkDevice::AnswerAsItsKind(std::function<bool(const QByteArray &request)> asItsKind)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->asItsKind = std::move(asItsKind);
 }
 
 void WalkDevice::SetPadLength(int length)
@@ -639,6 +648,16 @@ QModelIndex deepestFirstRow(const QAbstractItemModel *model, int depth)
     return row;
 }
 
+// Down the first rows of `model`, `depth` levels: that row, or none where a first row has no rows.
+QModelIndex firstRowsDown(const QAbstractItemModel *model, int depth)
+{
+    const QModelIndex row = deepestFirstRow(model, depth);
+    int level = 0;
+    for (QModelIndex up = row; up.parent().isValid(); up = up.parent())
+        ++level;
+    return level == depth ? row : QModelIndex();
+}
+
 } // namespace
 
 QList<QObject *> ControlsUnder(const QWidget *root)
@@ -900,7 +919,8 @@ ControlPresser::pickRows(const QList<QWidget *> &roots, const QObject *control, 
             for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>(pick.view)) {
                 if (!view->model() || !inside(view, pick.within))
                     continue;
-                QModelIndex row = firstRowAt(view->model(), {}, pick.depth);
+                QModelIndex row = m_firstRowsOnly ? firstRowsDown(view->model(), pick.depth)
+                                                  : firstRowAt(view->model(), {}, pick.depth);
                 if (!row.isValid() && pick.deepestIfNone)
                     row = deepestFirstRow(view->model(), pick.depth);
                 if (!row.isValid() || (view->currentIndex() == row && (pick.before.isEmpty() || view->hasFocus())))
@@ -1231,7 +1251,8 @@ std::vector<QByteArray> LeftOutOneByOne(const std::vector<QByteArray> &asked, co
 }
 
 std::string DifferencesOfACopyThatReadA(const WalkCopy &readA, const WalkCopy &fresh, WalkDevice &a, WalkDevice &b,
-                                        WalkDevice &away, const std::vector<TReadRequest> &reads, int splits)
+                                        WalkDevice &away, const std::vector<TReadRequest> &reads, int splits,
+                                        const TrialWatch &watch)
 {
     std::string found;
     std::vector<QByteArray> asked; // the requests B was sent, in the order it first got them
@@ -1267,6 +1288,8 @@ std::string DifferencesOfACopyThatReadA(const WalkCopy &readA, const WalkCopy &f
         const std::vector<QByteArray> afterA = turn(readA, savedAfterA);
         const std::vector<QByteArray> ofFresh = turn(fresh, savedFresh);
         found += DifferencesBetween(writesOf(afterA), writesOf(ofFresh), when.c_str());
+        if (watch)
+            watch(when, writesOf(afterA), writesOf(ofFresh));
         if (savedAfterA != savedFresh)
             found += when + ": the two copies saved different configuration files\n";
     };
@@ -1278,6 +1301,184 @@ std::string DifferencesOfACopyThatReadA(const WalkCopy &readA, const WalkCopy &f
     for (const QByteArray &left : LeftOutOneByOne(asked, reads))
         trial([left](const QByteArray &request) { return request != left; },
               "B answering all but " + QString::fromLatin1(left.toHex(' ')).toStdString());
+    return found;
+}
+
+bool WholeReadWrites::Holds(const QByteArray &datagram) const
+{
+    return std::binary_search(sent.begin(), sent.end(), datagram)
+           || unstable.count({datagram.left(3), datagram.size()}) > 0;
+}
+
+namespace {
+
+// One run of the own-read oracle: `copy` reads A whole (and, `writeA`, presses its writers on A), is
+// bound to B answering as told, reads it, writes to it and saves, and goes away. Its writes to B
+// (sorted, each once), and the reads its writers made themselves (read requests and commands without
+// data B was sent while the writers were pressed and not while the copy read it, in the order sent).
+struct OwnReadRun {
+    std::vector<QByteArray> writes, writersReads;
+};
+OwnReadRun RunOnB(const WalkCopy &copy, WalkDevice &a, WalkDevice &b, WalkDevice &away,
+                  const std::vector<TReadRequest> &reads, const std::function<bool(const QByteArray &)> &answers,
+                  bool writeA)
+{
+    a.AnswerEverything();
+    copy.bind(a);
+    a.ReadRounds(copy.pressReads);
+    if (writeA)
+        copy.writeAndSave();
+    b.device().clearRequests();
+    if (answers)
+        b.AnswerOnly(answers);
+    else
+        b.AnswerEverything();
+    copy.bind(b);
+    copy.pressReads();
+    const std::vector<QByteArray> whileReading = b.device().requests();
+    copy.writeAndSave();
+    away.BeSilent();
+    copy.bind(away);
+    const std::vector<QByteArray> sent = b.device().requests();
+    OwnReadRun run;
+    for (std::size_t i = std::min(whileReading.size(), sent.size()); i < sent.size(); ++i) {
+        const QByteArray &request = sent[i];
+        if (!IsReadOrDataFree(request, reads))
+            run.writes.push_back(request);
+        else if (std::find(whileReading.begin(), whileReading.end(), request) == whileReading.end())
+            run.writersReads.push_back(request);
+    }
+    std::sort(run.writes.begin(), run.writes.end());
+    run.writes.erase(std::unique(run.writes.begin(), run.writes.end()), run.writes.end());
+    return run;
+}
+
+} // namespace
+
+std::vector<QByteArray> WritesAfterAWholeReadOfB(const WalkCopy &copy, WalkDevice &a, WalkDevice &b, WalkDevice &away,
+                                                 const std::vector<TReadRequest> &reads)
+{
+    return RunOnB(copy, a, b, away, reads, {}, false).writes;
+}
+
+TrialFindings DifferencesOfACopyAndOfItsOwnRead(const WalkCopy &readA, const WalkCopy &fresh, WalkDevice &a,
+                                                WalkDevice &b, WalkDevice &away, const std::vector<TReadRequest> &reads,
+                                                const std::map<QString, std::string> &excused, int splits)
+{
+    TrialFindings found;
+    QElapsedTimer clock;
+    clock.start();
+    WholeReadWrites whole;
+    const OwnReadRun wholeRun = RunOnB(readA, a, b, away, reads, {}, false);
+    whole.sent = wholeRun.writes;
+    found.wholeReadMs = clock.elapsed();
+    found.runs = 1;
+    // The writes a partial read sent that the whole read did not: the first trial and copy that sent
+    // each, and how many trials sent it.
+    struct Beyond {
+        std::string first;
+        int trials = 0;
+    };
+    std::map<QByteArray, Beyond> beyond;
+    const auto judge = [&](const std::string &when, const std::vector<QByteArray> &afterA,
+                           const std::vector<QByteArray> &ofFresh) {
+        std::set<QByteArray> seen;
+        for (const auto &[sent, copy] : {std::pair{&afterA, "the copy that read A"}, std::pair{&ofFresh, "the fresh copy"}})
+            for (const QByteArray &datagram : *sent) {
+                if (whole.Holds(datagram) || !seen.insert(datagram).second)
+                    continue;
+                Beyond &at = beyond[datagram];
+                if (at.trials++ == 0)
+                    at.first = when + ", " + copy;
+            }
+    };
+    found.differential = DifferencesOfACopyThatReadA(readA, fresh, a, b, away, reads, splits, judge);
+    // The reads a writer makes itself (a list or flags it reads before it writes them back) are not
+    // the copies' reads, which follow a read of A only: a value such a read keeps outside the panel
+    // is A's only once A's writers ran. So, once for each of them (the first of each command, as
+    // LeftOutOneByOne), the copy that read A presses its writers on A too, then reads B with that one
+    // read silent and writes to it.
+    // (In the order the writers sent them, while they have taken no longer than four whole runs, or
+    // 20 s: a panel whose writers read much, 0x78, would otherwise double its walk.)
+    const qint64 budgetMs = std::max<qint64>(20000, 4 * found.wholeReadMs);
+    clock.restart();
+    for (const QByteArray &left : LeftOutOneByOne(wholeRun.writersReads, reads)) {
+        if (clock.elapsed() > budgetMs) {
+            found.runsLeftOut += 1;
+            continue;
+        }
+        const std::string when = "A written, B answering all but " + hexLine(left).toStdString();
+        ++found.runs;
+        judge(when, RunOnB(readA, a, b, away, reads, [left](const QByteArray &request) { return request != left; }, true)
+                        .writes,
+              {});
+    }
+    found.wholeReadMs += clock.elapsed();
+    if (beyond.empty())
+        return found;
+    ++found.runs;
+    // A second whole read: what the two disagree on (a clock, a counter) tells nothing of the trials.
+    clock.restart();
+    const std::vector<QByteArray> again = WritesAfterAWholeReadOfB(readA, a, b, away, reads);
+    found.wholeReadMs += clock.elapsed();
+    std::vector<QByteArray> disagree;
+    std::set_symmetric_difference(whole.sent.begin(), whole.sent.end(), again.begin(), again.end(),
+                                  std::back_inserter(disagree));
+    for (const QByteArray &datagram : disagree)
+        whole.unstable.insert({datagram.left(3), datagram.size()});
+    for (const auto &[datagram, at] : beyond) {
+        const QString line = hexLine(datagram);
+        if (whole.Holds(datagram) || excused.count(line) > 0)
+            continue;
+        found.ownRead += at.first + " (and " + std::to_string(at.trials - 1) + " more trials): sent B, read in part, "
+                         + line.toStdString() + ", which it does not send B read whole\n";
+    }
+    return found;
+}
+
+std::string KindsNotSentToB(const std::vector<PressRecord> &onA, int devA, const std::vector<PressRecord> &onB,
+                            int devB, const std::vector<TReadRequest> &reads, const QList<QObject *> &writers,
+                            const std::map<QString, std::string> &excused)
+{
+    const auto writes = [&reads](const std::vector<PressRecord> &records, const QObject *writer, int device) {
+        std::vector<QByteArray> of;
+        for (const PressRecord &record : records)
+            if (record.object == writer)
+                for (const auto &[to, datagram] : record.sent)
+                    if (to == device && !IsReadOrDataFree(datagram, reads))
+                        of.push_back(datagram);
+        return of;
+    };
+    // A 'G' datagram's kind is its header and command (a command of one byte followed by data, e.g.
+    // 47 05 <TS ID>, is known by its length too); another datagram (an encoder's block) has its first
+    // byte and its length.
+    const auto kindOf = [](const QByteArray &datagram) {
+        return datagram.startsWith('G') ? datagram.left(3) : datagram.left(1);
+    };
+    const auto sameKind = [](const QByteArray &x, const QByteArray &y) {
+        if (!x.startsWith('G'))
+            return x.left(1) == y.left(1) && x.size() == y.size();
+        return x.left(2) == y.left(2) && (x.left(3) == y.left(3) || x.size() == y.size());
+    };
+    std::string found;
+    for (const QObject *writer : writers) {
+        const QString name = ControlName(writer);
+        if (excused.count(name) > 0)
+            continue;
+        const std::vector<QByteArray> toB = writes(onB, writer, devB);
+        std::set<QByteArray> told;
+        for (const QByteArray &datagram : writes(onA, writer, devA)) {
+            const QByteArray kind = kindOf(datagram);
+            const QString named = name + QLatin1Char(' ') + hexLine(kind);
+            if (told.count(kind) > 0 || excused.count(named) > 0)
+                continue;
+            if (std::none_of(toB.begin(), toB.end(), [&](const QByteArray &other) { return sameKind(datagram, other); })) {
+                told.insert(kind);
+                found += "the writer " + named.toStdString()
+                         + " sent A that kind of datagram after A's whole read, and B none after B's\n";
+            }
+        }
+    }
     return found;
 }
 

@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,6 +143,9 @@ public:
     void AnswerEverything();
     void BeSilent();
     void AnswerOnly(std::function<bool(const QByteArray &request)> answers);
+    // In every mode, the requests `asItsKind` refuses go unanswered (a type probe another kind of unit
+    // answers); empty, as at the start: none.
+    void AnswerAsItsKind(std::function<bool(const QByteArray &request)> asItsKind);
     // The pad of requests whose block size was not learnt.
     void SetPadLength(int length);
     // Runs `press` with replies padded to 256 bytes where the block size was not learnt: long enough
@@ -327,6 +331,11 @@ public:
     void SetTabRounds(int rounds) { m_tabRounds = rounds; }
     // The rows PressAll picks before pressing a control.
     void SetRowPicks(std::vector<RowPick> picks) { m_picks = std::move(picks); }
+    // Picks only down the first rows (the first program of the first channel, else none, or the
+    // deepest first row where the pick says so), not the first row that deep under any row: a unit
+    // read in part and the same unit read whole have the same row picked, or none (the own-read
+    // oracle compares what their writers send).
+    void SetPicksDownFirstRows(bool only) { m_firstRowsOnly = only; }
     // Presses the control of the first ControlName of each pair just before the control of the
     // second (where both are under the roots and the first would come later), e.g. the Send of a
     // list an Add just filled before the Edit, Delete and Clear that follow take its row away.
@@ -360,6 +369,7 @@ private:
     std::vector<RowPick> m_picks;
     std::vector<std::pair<QString, QString>> m_pressedBefore;
     bool m_askAfresh = false;
+    bool m_firstRowsOnly = false;
 };
 
 // Every read request declared under the roots (DeclaredReadRequestsUnder).
@@ -454,7 +464,63 @@ std::vector<QByteArray> LeftOutOneByOne(const std::vector<QByteArray> &asked, co
 // (`reads`) and commands without data carry nothing of A and are left out of the comparison. The
 // fresh copy, never bound to A, has shown every tab beforehand (to `away`), so both hold the same
 // controls.
+// `watch`, when given, sees each trial's writes of both copies to B (each whole): another oracle's.
+using TrialWatch = std::function<void(const std::string &when, const std::vector<QByteArray> &afterA,
+                                      const std::vector<QByteArray> &fresh)>;
 std::string DifferencesOfACopyThatReadA(const WalkCopy &readA, const WalkCopy &fresh, WalkDevice &a, WalkDevice &b,
-                                        WalkDevice &away, const std::vector<TReadRequest> &reads, int splits = 2);
+                                        WalkDevice &away, const std::vector<TReadRequest> &reads, int splits = 2,
+                                        const TrialWatch &watch = {});
+
+// --- The oracle of the unit's own whole read ------------------------------------------------------
+
+// The differential pass cannot see what both of its copies send alike: a start value or default a
+// writer sends after the read that fills it failed, or a value kept outside the panel (a static or
+// file-scope cache both copies share). This oracle judges each copy against the unit itself: whatever
+// a copy writes to B after reading it with some reads silent (each trial of the differential pass) is
+// a write the copy that read A sends B after a whole read of B, as it is, byte for byte. A write that
+// goes after a partial read may send less (a Set refused, a channel not read left out), never other
+// bytes.
+
+// What the copy sends B after reading A whole and then B whole (B answering everything): its writes,
+// whole, and, once two such runs were made, the datagrams they disagree on (a clock, a counter) by
+// command (first three bytes) and length.
+struct WholeReadWrites {
+    std::vector<QByteArray> sent; // sorted, each once
+    std::set<std::pair<QByteArray, qsizetype>> unstable;
+    bool Holds(const QByteArray &datagram) const;
+};
+
+// One run: `copy` is bound to A (answering everything) and reads it whole, then is bound to B,
+// answering everything, reads it, writes to it and saves, then goes to `away`. Its writes to B.
+std::vector<QByteArray> WritesAfterAWholeReadOfB(const WalkCopy &copy, WalkDevice &a, WalkDevice &b, WalkDevice &away,
+                                                 const std::vector<TReadRequest> &reads);
+
+// Both oracles of the differential pass's trials (DifferencesOfACopyThatReadA): `differential`, what
+// only one copy sent; `ownRead`, each write either copy sent B read in part that the copy that read A
+// does not send B read whole (one line a datagram, naming the first trial that sent it and how many
+// did), but for the whole datagrams (hex, as the finding writes them) `excused` lists: a writer that
+// acts only while a read failed, on the operator's own click.
+struct TrialFindings {
+    std::string differential, ownRead;
+    long long wholeReadMs = 0; // what the own-read oracle's own runs cost
+    int runs = 0;              // and how many it made
+    int runsLeftOut = 0;       // the runs after A's writers that its time budget left out
+};
+TrialFindings DifferencesOfACopyAndOfItsOwnRead(const WalkCopy &readA, const WalkCopy &fresh, WalkDevice &a,
+                                                WalkDevice &b, WalkDevice &away, const std::vector<TReadRequest> &reads,
+                                                const std::map<QString, std::string> &excused = {}, int splits = 2);
+
+// --- Every datagram of a writer on B --------------------------------------------------------------
+
+// The kinds of datagram each declared writer of `writers` sent watched device `devA` in `onA` that it
+// did not send `devB` in `onB`, one a line naming the writer and the kind (first three bytes: 'G', type,
+// command; the first byte of another), a datagram of B of the same type and length counting as of its
+// kind (a command of one byte followed by data): a writer of several datagrams whose one datagram
+// reaches only A is judged on B by nothing.
+// A writer whose name (ControlName) or "name kind" (e.g. `btnSet "Set" 47 89 35`) `excused` lists is
+// left out.
+std::string KindsNotSentToB(const std::vector<PressRecord> &onA, int devA, const std::vector<PressRecord> &onB,
+                            int devB, const std::vector<TReadRequest> &reads, const QList<QObject *> &writers,
+                            const std::map<QString, std::string> &excused);
 
 } // namespace orvik::test

@@ -158,11 +158,14 @@ TfmD69::TfmD69(QWidget *owner) : TIpGatewayPanel(panels::D69Profile(), true, own
         DeclareControl(set, DeviceButtonRole::Writes);
     // The pass-through tables are read per input (47 69 10 <input>), the output lists per output
     // (47 69 06 <output> 00), an input's programs after a new parse (47 69 03 <input>) or as they are
-    // (47 69 04 <input>).
+    // (47 69 04 <input>); Select and Cancel read an input's flags (47 69 13 <input>) and Cancel finds the
+    // input program of an output program (47 69 15 <output> <program>) before they write.
     DeclareReadRequests(this, {{QByteArray("\x47\x69\x10", 3), 4},
                                {QByteArray("\x47\x69\x06", 3), 5},
                                {QByteArray("\x47\x69\x03", 3), 4},
-                               {QByteArray("\x47\x69\x04", 3), 4}});
+                               {QByteArray("\x47\x69\x04", 3), 4},
+                               {QByteArray("\x47\x69\x13", 3), 4},
+                               {QByteArray("\x47\x69\x15", 3), 5}});
     // The PID mapping Set carries the operator's choice alone: a radio clicked is his for the bound
     // unit, read or not.
     m_pidMapping = new TKeptItem(this, QStringLiteral("Pid Mapping"), [this] { rbPidMap->setChecked(true); });

@@ -214,6 +214,27 @@ std::vector<test::WalkReply> ConfigBackupReplies()
             {QByteArray("\0\x01", 2) + transfer, 1, {{0, QByteArray(1, 0x02)}}, 0, 0x01, 1, false}};
 }
 
+// The status (47 0f) of a multiplexer whose program lists come in the compact format (0, at byte 8 of
+// the record), and each channel's list of one program: the input lists (47 <type> 03 c) unrouted, the
+// output lists (47 <type> 08 c apply) routed to output A. A compact list: unfragmented (byte 6 not 1),
+// one record (byte 7), the record with one stream and a 4-byte name, not scrambled.
+std::vector<test::WalkReply> CompactProgramLists(char type)
+{
+    std::vector<test::WalkReply> replies{{QByteArray("\x47\x0f", 2), 64, {{8, QByteArray(4, '\0')}}}};
+    const auto list = [](const QByteArray &request, char route) {
+        const int at = 4 - int(request.size()); // the list's bytes 8 on begin after the echo
+        return test::WalkReply{request, 30 - int(request.size()),
+                               {{at + 2, QByteArray("\x00\x01", 2)}, {at + 7, QByteArray(1, route) + '\0'},
+                                {at + 16, QByteArray(1, 0x03)}, {at + 21, QByteArray(1, 0x04)}}};
+    };
+    for (char channel = 1; channel <= 8; ++channel) {
+        replies.push_back(list(QByteArray("\x47", 1) + type + '\x03' + channel, 0));
+        for (const char apply : {0, 1})
+            replies.push_back(list(QByteArray("\x47", 1) + type + '\x08' + channel + apply, 1));
+    }
+    return replies;
+}
+
 // The four-output multiplexer's flags (SDT and NIT insertion of each output: 47 47 01 item 00) come
 // in 25 bytes, the flag at byte 9; the PID remapping flag (47 47 0a 00) at byte 4. Each answered on.
 std::vector<test::WalkReply> Mux4OutReplies()
@@ -222,22 +243,9 @@ std::vector<test::WalkReply> Mux4OutReplies()
     for (const char item : {0x09, 0x0a, 0x0b, 0x0c})
         replies.push_back({QByteArray("\x47\x47\x01", 3) + item + '\0', 20, {{4, QByteArray(1, 0x01)}}});
     replies.push_back({QByteArray("\x47\x47\x0a\x00", 4), 20, {{0, QByteArray(1, 0x01)}}});
-    // Its status (47 0f) names the compact program list format (0, at byte 8 of the record), and
-    // each channel's list holds one program: the input lists (47 47 03 c) unrouted, the output lists
-    // (47 47 08 c apply) routed to output A. A compact list: unfragmented (byte 6 not 1), one record
-    // (byte 7), the record with one stream and a 4-byte name, not scrambled.
-    replies.push_back({QByteArray("\x47\x0f", 2), 64, {{8, QByteArray(4, '\0')}}});
-    const auto list = [](const QByteArray &request, char route) {
-        const int at = 4 - int(request.size()); // the list's bytes 8 on begin after the echo
-        return test::WalkReply{request, 30 - int(request.size()),
-                               {{at + 2, QByteArray("\x00\x01", 2)}, {at + 7, QByteArray(1, route) + '\0'},
-                                {at + 16, QByteArray(1, 0x03)}, {at + 21, QByteArray(1, 0x04)}}};
-    };
-    for (char channel = 1; channel <= 8; ++channel) {
-        replies.push_back(list(QByteArray("\x47\x47\x03", 3) + channel, 0));
-        for (const char apply : {0, 1})
-            replies.push_back(list(QByteArray("\x47\x47\x08", 3) + channel + apply, 1));
-    }
+    // Its status names the compact program list format, and each channel's list holds one program.
+    for (const test::WalkReply &reply : CompactProgramLists('\x47'))
+        replies.push_back(reply);
     // The routing table (47 47 01 06 00): its size code at byte 5 (1: 256 bytes), the table from byte 9.
     replies.push_back({QByteArray("\x47\x47\x01\x06\x00", 5), 260, {{0, QByteArray(1, 0x01)}}});
     for (const test::WalkReply &reply : ConfigBackupReplies())
@@ -259,6 +267,10 @@ std::vector<test::WalkReply> TeletextMuxReplies()
     };
     for (char channel = 1; channel <= 8; ++channel)
         replies.push_back({QByteArray("\x47\x43\x13", 3) + channel, 5, {{0, QByteArray(1, 0x01)}}});
+    // Its status names the compact program list format, and each channel's input and output list
+    // holds one program: Select, Delete, Edit and ModifCA have a program row to act on.
+    for (const test::WalkReply &reply : CompactProgramLists('\x43'))
+        replies.push_back(reply);
     for (const test::WalkReply &reply : ConfigBackupReplies())
         replies.push_back(reply);
     return replies;
@@ -537,10 +549,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
         {"tabTeletextMux_12",
          {
              {QStringLiteral("BitBtn68 \"Send\""), kNitRowsTyped},
-             {QStringLiteral("BitBtn57 \"Select\""), "enabled only when a program row of the input tree (TreeView8) is clicked; the walk's unit's input lists (47 43 03 c) hold no program record, so the tree holds channel rows only"},
-             {QStringLiteral("BitBtn60 \"Delete\""), "enabled only when a program row of the output tree (TreeView9) is clicked; the walk's unit's output lists (47 43 08 c) hold no program record, so the tree holds channel rows only"},
-             {QStringLiteral("BitBtn59 \"Edit\""), "enabled only when a program row of the output tree (TreeView9) is clicked; the walk's unit's output lists (47 43 08 c) hold no program record, so the tree holds channel rows only"},
-             {QStringLiteral("btnModifCA \"ModifCA\""), "edits the CA list of the output program picked in TreeView9; the walk's unit's output lists hold no program record, so there is no program to pick"},
+             {QStringLiteral("BitBtn57 \"Select\""), "routes the input program picked only with every output channel's list read whole from the unit (the selection table carries them all); the walk's unit now lists a program in each (CompactProgramLists) and Select wrote to A and B in a run on a quiet machine, but on a loaded one an output list stayed unread in one run and it wrote nothing: why was not found. Its own rebinding case: TeletextMuxTreesTest.SelectAfterSelectingAnotherNodeCarriesOnlyThatNodesRouting"},
          }},
     };
     static const std::map<QString, std::string> none;
@@ -561,6 +570,17 @@ const std::map<QString, std::string> &WithoutAPositiveControlOnB(const WalkedPag
             at->second.insert(found->second.begin(), found->second.end());
     }
     return at->second;
+}
+
+// The writes of a page (name_treetype) that go to a unit read in part and never to the same unit read
+// whole, by the whole datagram as the own-read oracle writes it (hex), each with its reason: only a
+// writer that acts only while a read failed, on the operator's own click.
+const std::map<QString, std::string> &ActsOnlyWhileAReadFailed(const WalkedPage &page)
+{
+    static const std::map<std::string, std::map<QString, std::string>> writes{};
+    static const std::map<QString, std::string> none;
+    const auto found = writes.find(page.pageName + "_" + std::to_string(page.treeType));
+    return found == writes.end() ? none : found->second;
 }
 
 TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
@@ -783,6 +803,9 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     const std::string silentOnB = test::WritersThatWroteNothing(
         onB, kB, reads, test::DeclaredWriterControls(onB, pageWidgets(), shownWindowControls()), excusedOnB);
     EXPECT_TRUE(silentOnB.empty()) << "after a whole read of B:\n" << silentOnB;
+    // Each datagram of a writer of several counts as a writer: each kind it sent A goes to B too.
+    const std::string kindsOnB = test::KindsNotSentToB(onA, kA, onB, kB, reads, writerControls, excusedOnB);
+    EXPECT_TRUE(kindsOnB.empty()) << "after a whole read of B:\n" << kindsOnB;
     // (a file Local Save writes goes to no unit: only datagrams count here)
     std::vector<test::PressRecord> sentOnB = onB;
     for (test::PressRecord &record : sentOnB)
@@ -814,13 +837,22 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     const test::WalkCopy freshCopy = copyOf(fresh, freshSelection, {{&b, freshB}, {&away, freshAway}});
     // This window has shown every tab; the fresh one shows them too (to the silent unit), so both
     // hold the same controls, tabs built when first shown included, and only the unit read differs.
+    // Each unit stays of its kind however the trials answer (a type probe of another kind unanswered).
+    a.AnswerAsItsKind(asItsKind);
+    b.AnswerAsItsKind(asItsKind);
     readA.bind(away);
     freshCopy.bind(away);
     presser.ShowEveryTab(pageWidgets(fresh));
     m_seams.TakeSavedFiles();
-    const std::string differences = test::DifferencesOfACopyThatReadA(readA, freshCopy, a, b, away, reads);
+    // With them, the oracle of B's own whole read: whatever either copy writes to B read in part is what
+    // this window writes to B read whole, so a default sent after a failed read or a value both windows
+    // keep outside the page (a static) shows too.
+    const test::TrialFindings trials = test::DifferencesOfACopyAndOfItsOwnRead(
+        readA, freshCopy, a, b, away, reads, ActsOnlyWhileAReadFailed(GetParam()));
     InstallSelectionProvider(ownSelection);
-    EXPECT_TRUE(differences.empty()) << differences;
+    EXPECT_TRUE(trials.differential.empty()) << trials.differential;
+    EXPECT_TRUE(trials.ownRead.empty()) << "against B's own whole read:\n" << trials.ownRead;
+    std::printf("own read: %d runs of its own (%d left out), %lld ms\n", trials.runs, trials.runsLeftOut, trials.wholeReadMs);
 
     std::printf("walk %-24s type %3d %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
                 GetParam().pageName.c_str(), GetParam().treeType, writers, positive, silentDatagrams,
