@@ -8,7 +8,7 @@
 #include "editors/frames/tfm_dvbs.h"
 #include "editors/frames/tfm_dvbt.h"
 #include "editors/frames/tuner_input_frames.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/programs/about_box13.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "editors/programs/program_info_edit.h"

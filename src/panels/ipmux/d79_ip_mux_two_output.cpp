@@ -1,7 +1,7 @@
 #include "panels/ipmux/d79_ip_mux_two_output.h"
 #include "editors/nit/typed_nit.h"
 
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/programs/about_box13.h"
 #include "editors/programs/program_info_edit.h"
 #include "editors/programs/program_tree.h"

@@ -15,7 +15,7 @@
 #include "toolbox/widgets/kept_state.h"
 
 #include "editors/core/dvbpsi_nit_decoder.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/programs/transparent_transmit_entry_dialog.h"
 
 #include <QtCore/QDir>

@@ -1,5 +1,5 @@
 #include "editors/nit/local_time_offset_frame.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/nit/tfm_region_and_date_time.h"
 #include "editors/programs/program_tree.h"
 #include "editors/programs/transparent_transmit_list.h"

@@ -6,7 +6,7 @@
 #include "editors/frames/tfm_dvbs.h"
 #include "editors/frames/tfm_dvbt.h"
 #include "editors/nit/nit_entry_list.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "panels/d93/d93_tuner_mux_device.h"
 #include "panels/d93/d93_tuner_mux_model.h"

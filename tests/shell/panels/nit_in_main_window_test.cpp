@@ -4,7 +4,7 @@
 // which the click gives to the sheet's scroll area).
 
 #include "editors/nit/nit_entry_list.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "panels/d79/d79_ip_multiplexer_panel.h"
 #include "panels/d79/d79_ip_mux_device.h"
 #include "support/panel_in_main_window.h"

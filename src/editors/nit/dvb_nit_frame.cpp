@@ -1,4 +1,4 @@
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 
 #include "toolbox/texts/language.h"
 #include "editors/core/nit_tree.h"

@@ -2,7 +2,7 @@
 
 #include "editors/core/nit_section.h"
 #include "editors/nit/nit_entry_list.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/nit/tfm_qam_nit.h"
 #include "editors/nit/tfrm_nit_editing.h"
 #include "support/fake_device.h"
