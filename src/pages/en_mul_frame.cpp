@@ -1,7 +1,7 @@
 #include "pages/en_mul_frame.h"
 
 #include "editors/frames/rate_chart.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/nit/tfrm_prg_editing.h"
 #include "editors/nit/typed_nit.h"
 #include "editors/core/backup_transfer.h"

@@ -1,7 +1,7 @@
 #include "pages/mux4_out_frame.h"
 
 #include "editors/frames/rate_chart.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/nit/typed_nit.h"
 #include "editors/programs/about_box13.h"
 #include "editors/programs/program_info_edit.h"

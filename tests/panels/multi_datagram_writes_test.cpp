@@ -4,7 +4,7 @@
 // not.
 
 #include "editors/frames/four_output_qam_frame.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/programs/transparent_transmit_list.h"
 #include "panels/d0e/d0e_ts_over_ip_panel.h"
 #include "panels/d11/d11_e1_adapter_panel.h"

@@ -76,8 +76,8 @@ TfmProgram_order::TfmProgram_order(QWidget *parent) : QWidget(parent)
     });
 
     connect(lvProgram, &QTreeWidget::itemClicked, this, &TfmProgram_order::lvProgramClick);
-    connect(edtNewPrgNum, &QLineEdit::textChanged, this, &TfmProgram_order::edtNewPrgNumChange);
-    connect(edtOrder, &QLineEdit::textChanged, this, &TfmProgram_order::edtOrderChange);
+    connect(edtNewPrgNum, &QLineEdit::textEdited, this, &TfmProgram_order::edtNewPrgNumChange);
+    connect(edtOrder, &QLineEdit::textEdited, this, &TfmProgram_order::edtOrderChange);
     connect(btnParse, &QPushButton::clicked, this, &TfmProgram_order::btnParseClick);
     connect(btnGet, &QPushButton::clicked, this, &TfmProgram_order::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, &TfmProgram_order::btnSetClick);
@@ -142,13 +142,13 @@ void TfmProgram_order::lvProgramClick()
 
 void TfmProgram_order::edtNewPrgNumChange()
 {
-    if (QTreeWidgetItem *row = lvProgram->currentItem(); row && edtNewPrgNum->hasFocus())
+    if (QTreeWidgetItem *row = lvProgram->currentItem(); row)
         row->setText(2, edtNewPrgNum->text());
 }
 
 void TfmProgram_order::edtOrderChange()
 {
-    if (QTreeWidgetItem *row = lvProgram->currentItem(); row && edtOrder->hasFocus())
+    if (QTreeWidgetItem *row = lvProgram->currentItem(); row)
         row->setText(3, edtOrder->text());
 }
 

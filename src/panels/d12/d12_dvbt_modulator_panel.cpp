@@ -1,6 +1,6 @@
 #include "panels/d12/d12_dvbt_modulator_panel.h"
 
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "panels/core/d12_blocks.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_identity.h"

@@ -1,7 +1,7 @@
 #include "panels/d4/d4_qpsk_modulator_frame.h"
 
 #include "editors/frames/rate_chart.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/nit/typed_nit.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "panels/core/d4_blocks.h"

@@ -3,7 +3,7 @@
 
 #include "editors/core/backup_transfer.h"
 #include "editors/frames/tfm_monitor1_out.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/programs/fm_program_order.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "editors/programs/transparent_transmit_dialogs.h"

@@ -1,6 +1,6 @@
 #include "panels/d51/d51_cofdm_modulator_panel.h"
 
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/nit/typed_nit.h"
 #include "panels/core/d51_blocks.h"
 #include "toolbox/settings/outside_libraries.h"

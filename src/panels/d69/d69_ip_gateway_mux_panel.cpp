@@ -1,7 +1,7 @@
 #include "panels/d69/d69_ip_gateway_mux_panel.h"
 #include "editors/nit/typed_nit.h"
 
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "editors/programs/transparent_transmit_list.h"
 #include "panels/base/dev_mange.h"

@@ -30,6 +30,7 @@ namespace orvik {
 class D78MuxTrees;
 class TBlockBinder;
 class TExtrScrollBar;
+class TLastPicked;
 class TProgramCardGrid;
 class TYesNoShape;
 class TfmD78IsdbMul;
@@ -204,7 +205,8 @@ private:
     void btnUnSelectClick();
     void btnModifPrgClick();
     void edtMuxTimeoutChange();
-    int focusedOutput() const;
+    // The output (1 for A, 2 for B) whose tree the operator picked in last; 0 when none.
+    int pickedOutput() const;
 
     // Side blocks.
     struct SideBlocks
@@ -241,6 +243,7 @@ private:
     std::unique_ptr<TBlockBinder> m_paramBinder;
     std::unique_ptr<TBlockBinder> m_selectBinder;
     std::unique_ptr<D78MuxTrees> m_mux;
+    TLastPicked *m_pickedTree = nullptr;
     std::unique_ptr<TBlockBinder> m_avBinder;
     std::unique_ptr<TBlockBinder> m_isdbBinder;
     std::unique_ptr<TBlockBinder> m_siBinder;

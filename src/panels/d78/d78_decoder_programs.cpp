@@ -10,10 +10,11 @@
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/device_job.h"
+#include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/last_picked.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QSignalBlocker>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -109,7 +110,10 @@ void TfmD78::buildProgramPages()
     btnRefreshChb = D78Button(tabMul, "btnRefreshChb", QStringLiteral("Refresh B"));
     btnRefreshChb->hide();
     btnModifPrg = D78Button(tabMul, "btnModifPrg", QStringLiteral("Modify Program"));
-    // Remove and Modify act on the output tree that has the focus: they must not take it.
+    // Remove and Modify act on the output tree the operator picked in last, wherever the click puts
+    // the focus; they leave it on the tree. Bound to another unit, no tree is picked.
+    m_pickedTree = new TLastPicked(this, {tvInputProgram, tvOut1Program, tvOut2Program});
+    new TKeptState(m_pickedTree, [this] { m_pickedTree->Forget(); });
     btnUnSelect->setFocusPolicy(Qt::NoFocus);
     btnModifPrg->setFocusPolicy(Qt::NoFocus);
     edtMuxTimeout = new QLineEdit(QStringLiteral("60"), tabMul);
@@ -259,19 +263,19 @@ void TfmD78::btnSelectChaPrgClick()
     btnRefreshCha->click();
 }
 
-int TfmD78::focusedOutput() const
+int TfmD78::pickedOutput() const
 {
-    const QWidget *focus = QApplication::focusWidget();
-    if (focus == tvOut1Program)
+    const QWidget *picked = m_pickedTree->control();
+    if (picked == tvOut1Program)
         return 1;
-    if (focus == tvOut2Program)
+    if (picked == tvOut2Program)
         return 2;
     return 0;
 }
 
 void TfmD78::btnUnSelectClick()
 {
-    const int output = focusedOutput();
+    const int output = pickedOutput();
     if (output == 0)
         return;
     m_mux->Unselect(output);
@@ -288,10 +292,9 @@ void TfmD78::btnUnSelectClick()
 
 void TfmD78::btnModifPrgClick()
 {
-    const int output = focusedOutput();
-    if (output == 0)
-        return;
-    if (!m_mux->ModifyProgram(output))
+    // No output tree picked is no program picked: told as such.
+    const int output = pickedOutput();
+    if (output == 0 || !m_mux->ModifyProgram(output))
         ShowMessageBox(this, QStringLiteral("Please Select Program Number"), QStringLiteral("Warning"),
                        QMessageBox::Ok, QMessageBox::Warning);
 }

@@ -313,9 +313,9 @@ void TfmD78IsdbMul::btnToAClick(int layer)
     selectNextInputProgram();
 }
 
-QTreeWidgetItem *TfmD78IsdbMul::focusedOutputProgram(int &output) const
+QTreeWidgetItem *TfmD78IsdbMul::pickedOutputProgram(int &output) const
 {
-    QTreeWidget *tree = focusedOutputTree(output);
+    QTreeWidget *tree = pickedOutputTree(output);
     QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
     ProgramTreeNode *program = ProgramTreeNode::from(node);
     if (!node || NodeLevel(node) != 3 || !program || !program->copy())
@@ -326,7 +326,7 @@ QTreeWidgetItem *TfmD78IsdbMul::focusedOutputProgram(int &output) const
 void TfmD78IsdbMul::btnUnSelectClick()
 {
     int output = 0;
-    QTreeWidgetItem *node = focusedOutputProgram(output);
+    QTreeWidgetItem *node = pickedOutputProgram(output);
     if (!node || !layerReadWhole(node, btnUnSelect))
         return;
     const TPrgInfo &record = *ProgramTreeNode::from(node)->copy();
@@ -343,7 +343,7 @@ void TfmD78IsdbMul::btnUnSelectClick()
 void TfmD78IsdbMul::btnModifPrgClick()
 {
     int output = 0;
-    QTreeWidgetItem *node = focusedOutputProgram(output);
+    QTreeWidgetItem *node = pickedOutputProgram(output);
     if (!node || !m_edit || !layerReadWhole(node, btnModifPrg))
         return;
     TPrgInfo *copy = ProgramTreeNode::from(node)->copy();

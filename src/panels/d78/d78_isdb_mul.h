@@ -50,8 +50,8 @@ private:
     std::unique_ptr<TPrgInfoList> readLayer(int layer);
     void showInputList(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int channel);
     int showLayerList(const TPrgInfoList &list, QTreeWidgetItem *channelNode);
-    // The focused output tree's selected program node and its output (0 or 1); null when none.
-    QTreeWidgetItem *focusedOutputProgram(int &output) const;
+    // The program node current in the output tree picked last, and its output (0 or 1); null when none.
+    QTreeWidgetItem *pickedOutputProgram(int &output) const;
 
     TPrgTablesNotTaken tablesNotTaken(const QString &what) const;
     // Whether the layer of an output program node came whole from the bound unit; refused (told

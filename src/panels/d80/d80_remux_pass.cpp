@@ -3,7 +3,7 @@
 #include "panels/d80/d80_remux_panel.h"
 #include "editors/nit/typed_nit.h"
 
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "editors/programs/transparent_transmit_list.h"
 #include "toolbox/texts/language.h"

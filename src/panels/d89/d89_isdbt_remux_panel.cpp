@@ -3,7 +3,7 @@
 
 #include "panels/core/d89_exchange.h"
 #include "editors/nit/local_time_offset_frame.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/programs/transparent_transmit_list.h"
 #include "panels/d89/d89_mux_page.h"
 #include "panels/d89/d89_nit_frame.h"

@@ -220,7 +220,7 @@ void TfmD89Mul::btnToAClick(int layer)
 void TfmD89Mul::btnUnSelectClick()
 {
     int output = 0;
-    QTreeWidget *tree = focusedOutputTree(output);
+    QTreeWidget *tree = pickedOutputTree(output);
     QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
     if (!node || NodeLevel(node) != 3 || !requireRead(btnUnSelect))
         return;
@@ -238,7 +238,7 @@ void TfmD89Mul::btnUnSelectClick()
 void TfmD89Mul::btnModifPrgClick()
 {
     int output = 0;
-    QTreeWidget *tree = focusedOutputTree(output);
+    QTreeWidget *tree = pickedOutputTree(output);
     QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
     const std::optional<QByteArray> kept = NodeRecord(node);
     if (!node || NodeLevel(node) != 3 || !kept) {

@@ -1,7 +1,7 @@
 // The NIT, pass-through, TOT/TDT and hidden NIT pages of the ISDB-T remultiplexer panel.
 
 #include "editors/nit/local_time_offset_frame.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/nit/tfm_region_and_date_time.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "editors/programs/transparent_transmit_list.h"

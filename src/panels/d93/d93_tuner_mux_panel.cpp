@@ -8,7 +8,7 @@
 #include "editors/frames/tfm_dvbs.h"
 #include "editors/frames/tfm_dvbt.h"
 #include "editors/frames/tuner_input_frames.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/programs/about_box13.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "editors/programs/program_info_edit.h"
@@ -231,7 +231,7 @@ void TfmD93::buildChannelPage()
         TabSet1->addTab(QStringLiteral("IN%1").arg(i, 2, 10, QLatin1Char('0')));
     page->addWidget(TabSet1);
 
-    AddMuxProgramTrees(tbsChunnelData, page, tvInputProgram, tvOut1Program, tvOut2Program, m_lastTree);
+    AddMuxProgramTrees(tbsChunnelData, page, tvInputProgram, tvOut1Program, tvOut2Program, m_pickedTree);
 
     auto *lampRow = new QHBoxLayout;
     const char *lampNames[] = {"shaTuner1", "shaTuner2", "shaTuner3", "shaTuner4",
@@ -257,7 +257,7 @@ void TfmD93::buildChannelPage()
     connect(btnSelectChaPrg, &QPushButton::clicked, this, &TfmD93::btnSelectChaPrgClick);
     connect(btnSelectChbPrg, &QPushButton::clicked, this, &TfmD93::btnSelectChbPrgClick);
     connect(btnUnSelect, &QPushButton::clicked, this, &TfmD93::btnUnSelectClick);
-    connect(btnModifPrg, &QPushButton::clicked, this, [this] { m_mul->ModifyProgram(focusedOutputTree(), this); });
+    connect(btnModifPrg, &QPushButton::clicked, this, [this] { m_mul->ModifyProgram(pickedOutputTree(), this); });
     connect(edtMuxTimeout, &QLineEdit::textChanged, this, &TfmD93::timeOutChanged);
 }
 
@@ -605,9 +605,9 @@ void TfmD93::btnSetClick()
 
 // ---- Program routing ------------------------------------------------------------------------------
 
-QTreeWidget *TfmD93::focusedOutputTree() const
+QTreeWidget *TfmD93::pickedOutputTree() const
 {
-    return MuxActedOutputTree(focusWidget(), tvInputProgram, tvOut1Program, tvOut2Program, m_lastTree);
+    return MuxPickedOutputTree(m_pickedTree);
 }
 
 void TfmD93::refreshOutput(int output)
@@ -620,7 +620,7 @@ void TfmD93::refreshOutput(int output)
 
 void TfmD93::btnRefreshOutputClick()
 {
-    QTreeWidget *tree = focusedOutputTree();
+    QTreeWidget *tree = pickedOutputTree();
     const int output = m_mul->OutputOfTree(tree);
     QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
     if (output == 0 || !IsChNode(node))
@@ -661,7 +661,7 @@ void TfmD93::btnSelectChbPrgClick()
 
 void TfmD93::btnUnSelectClick()
 {
-    m_mul->Unselect(focusedOutputTree());
+    m_mul->Unselect(pickedOutputTree());
     m_mul->RefreshAllInputs();
     for (int output : {1, 2}) {
         TTreeSelPath path;

@@ -26,6 +26,7 @@ class TBlockBinding;
 class TD93Mul;
 class TIPEdit;
 class TKeptChannels;
+class TLastPicked;
 class TPidPassPage;
 class TRateChart;
 class TYesNoShape;
@@ -140,7 +141,7 @@ private:
     void buildMonitorPage();
     void initTexts();
 
-    QTreeWidget *focusedOutputTree() const;
+    QTreeWidget *pickedOutputTree() const;
     void refreshOutput(int output);
     void selectTo(int output);
     void showInputKinds(const QByteArray &block);
@@ -159,7 +160,7 @@ private:
     std::array<TD93TunerFrames, panels::kD93Tuners> m_frames{};
     TBlockBinding *m_recordA = nullptr;
     TBlockBinding *m_recordB = nullptr;
-    QTreeWidget *m_lastTree = nullptr;
+    TLastPicked *m_pickedTree = nullptr;
     // Where the kept values came from: the tuner block (with the input kinds), the service address,
     // and the program lists the routing commands address programs in.
     TKeptItem *m_tunerRead = nullptr;

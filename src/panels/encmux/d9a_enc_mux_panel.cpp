@@ -4,7 +4,7 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d9a_blocks.h"
 #include "panels/core/d9a_status.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/nit/tfrm_prg_editing.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "editors/programs/transparent_transmit_dialogs.h"

@@ -1,7 +1,7 @@
 #include "panels/encmux/d9a_enc_mux_panel.h"
 #include "editors/nit/typed_nit.h"
 
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "panels/core/d9a_pid_pages.h"

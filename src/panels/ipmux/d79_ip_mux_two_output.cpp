@@ -1,7 +1,7 @@
 #include "panels/ipmux/d79_ip_mux_two_output.h"
 #include "editors/nit/typed_nit.h"
 
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/programs/about_box13.h"
 #include "editors/programs/program_info_edit.h"
 #include "editors/programs/program_tree.h"
@@ -122,7 +122,7 @@ void TfmIpMux2Out::buildChannelPage()
                                          {btnRefreshInput, btnRefreshCha, btnRefreshChb, btnSelectChaPrg,
                                           btnSelectChbPrg, btnUnSelect, btnModifPrg},
                                          lblTimeOut, edtMuxTimeout));
-    AddMuxProgramTrees(tbsChunnelData, page, tvInputProgram, tvOut1Program, tvOut2Program, m_lastTree);
+    AddMuxProgramTrees(tbsChunnelData, page, tvInputProgram, tvOut1Program, tvOut2Program, m_pickedTree);
 
     auto *ipOut = new QGridLayout;
     chbEnableAIpOut = Named(new QCheckBox(tbsChunnelData), "chbEnableAIpOut");
@@ -492,14 +492,14 @@ void TfmIpMux2Out::btnSelectChbPrgClick()
     selectInto(2);
 }
 
-QTreeWidget *TfmIpMux2Out::focusedOutputTree() const
+QTreeWidget *TfmIpMux2Out::pickedOutputTree() const
 {
-    return MuxActedOutputTree(focusWidget(), tvInputProgram, tvOut1Program, tvOut2Program, m_lastTree);
+    return MuxPickedOutputTree(m_pickedTree);
 }
 
 void TfmIpMux2Out::btnUnSelectClick()
 {
-    QTreeWidget *tree = focusedOutputTree();
+    QTreeWidget *tree = pickedOutputTree();
     if (!tree)
         return;
     QTreeWidgetItem *node = tree->currentItem();
@@ -525,7 +525,7 @@ void TfmIpMux2Out::btnUnSelectClick()
 
 void TfmIpMux2Out::btnModifPrgClick()
 {
-    QTreeWidget *tree = focusedOutputTree();
+    QTreeWidget *tree = pickedOutputTree();
     QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
     if (!ipmuxIsPrgNode(node)) {
         ShowMessageBox(this, QStringLiteral("Please Select Program Number"), QString(), QMessageBox::Ok,

@@ -29,6 +29,7 @@ namespace orvik {
 class TBlockBinding;
 class TIPEdit;
 class TKeptChannels;
+class TLastPicked;
 class TfmNIT;
 
 // The panel of the two-output IP remultiplexers (types 0x79 and 0x60): program trees of the twelve
@@ -175,7 +176,7 @@ private:
     void selectInto(int route);
     bool setPrgRoute(QTreeWidgetItem *node, int route);
     void showInputRoute(int channel, int index, int route);
-    QTreeWidget *focusedOutputTree() const;
+    QTreeWidget *pickedOutputTree() const;
 
     void itemGet(std::uint16_t item);
     void itemSet(std::uint16_t item);
@@ -200,7 +201,7 @@ private:
     // Which output channels' lists came whole from the bound device (what Modify Program starts from).
     std::unique_ptr<TKeptChannels> m_outputReads;
     TBlockBinding *m_net = nullptr;
-    QTreeWidget *m_lastTree = nullptr;
+    TLastPicked *m_pickedTree = nullptr;
     std::int64_t m_maxRateA = 0;
     std::int64_t m_maxRateB = 0;
     std::shared_ptr<bool> m_monitorBusy = std::make_shared<bool>(false);

@@ -4,7 +4,7 @@
 #include "panels/ipmux/d79_ip_mux_two_output.h"
 #include "panels/ipmux/two_output_mux_parts.h"
 
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/widgets/block_binder.h"

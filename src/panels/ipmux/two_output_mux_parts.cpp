@@ -1,5 +1,7 @@
 #include "panels/ipmux/two_output_mux_parts.h"
 
+#include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/last_picked.h"
 #include "toolbox/widgets/named_widget.h"
 
 #include <QtWidgets/QBoxLayout>
@@ -48,7 +50,7 @@ QHBoxLayout *MakeMuxTreeButtonRow(QWidget *parent, std::initializer_list<QPushBu
 }
 
 void AddMuxProgramTrees(QWidget *parent, QBoxLayout *page, QTreeWidget *&input, QTreeWidget *&outA,
-                        QTreeWidget *&outB, QTreeWidget *&last)
+                        QTreeWidget *&outB, TLastPicked *&picked)
 {
     auto *trees = new QHBoxLayout;
     input = muxPartsTree(parent, "tvInputProgram");
@@ -60,23 +62,15 @@ void AddMuxProgramTrees(QWidget *parent, QBoxLayout *page, QTreeWidget *&input, 
     outputs->addWidget(outB);
     trees->addLayout(outputs, 1);
     page->addLayout(trees, 1);
-    for (QTreeWidget *tree : {input, outA, outB}) {
-        // The trees are children of the panel that keeps `last`: the connections end with them.
-        QObject::connect(tree, &QTreeWidget::currentItemChanged, tree, [&last, tree] { last = tree; });
-        QObject::connect(tree, &QTreeWidget::itemPressed, tree, [&last, tree] { last = tree; });
-    }
+    picked = new TLastPicked(parent, {input, outA, outB});
+    TLastPicked *forgets = picked;
+    new TKeptState(picked, [forgets] { forgets->Forget(); });
 }
 
-QTreeWidget *MuxActedOutputTree(const QWidget *focus, const QTreeWidget *input, QTreeWidget *outA, QTreeWidget *outB,
-                                QTreeWidget *last)
+QTreeWidget *MuxPickedOutputTree(const TLastPicked *picked)
 {
-    if (focus == outA)
-        return outA;
-    if (focus == outB)
-        return outB;
-    if (focus == input)
-        return nullptr;
-    return last == outA || last == outB ? last : nullptr;
+    // Watched in the order input, output A, output B.
+    return picked && picked->index() > 0 ? picked->as<QTreeWidget>() : nullptr;
 }
 
 QGridLayout *MakeMuxMonitorDisplays(QWidget *parent, std::array<QLineEdit *, 3> &outA,

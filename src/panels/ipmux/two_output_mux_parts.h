@@ -14,6 +14,8 @@ class QWidget;
 
 namespace orvik {
 
+class TLastPicked;
+
 // Widget parts the two-output multiplexer panels share (the IP remultiplexers and the tuner
 // multiplexer): their program routing page and the displays of their rate monitor.
 
@@ -26,15 +28,14 @@ QHBoxLayout *MakeMuxTreeButtonRow(QWidget *parent, std::initializer_list<QPushBu
                                   QLineEdit *&timeOutEdit);
 
 // The program trees of the input and of outputs A and B (tvInputProgram, tvOut1Program,
-// tvOut2Program) added to `page`: the input on the left, the outputs stacked on the right. `last`
-// follows the tree last pressed or moved in.
+// tvOut2Program) added to `page`: the input on the left, the outputs stacked on the right. `picked`
+// follows the tree the operator picked in last; bound to another unit, none is.
 void AddMuxProgramTrees(QWidget *parent, QBoxLayout *page, QTreeWidget *&input, QTreeWidget *&outA,
-                        QTreeWidget *&outB, QTreeWidget *&last);
+                        QTreeWidget *&outB, TLastPicked *&picked);
 
-// The output tree the tree buttons act on: the focused output tree; none while the input tree has
-// the focus; otherwise the output tree last pressed or moved in.
-QTreeWidget *MuxActedOutputTree(const QWidget *focus, const QTreeWidget *input, QTreeWidget *outA, QTreeWidget *outB,
-                                QTreeWidget *last);
+// The output tree the tree buttons act on: the output tree the operator picked in last; none when
+// the input tree was picked after it, or no tree was.
+QTreeWidget *MuxPickedOutputTree(const TLastPicked *picked);
 
 // The read-only monitor displays of outputs A and B (program count, rate, largest rate) in two
 // columns, named edtCurPrgCount1/edtCurStream1/edtMaxStream1 and ...2.

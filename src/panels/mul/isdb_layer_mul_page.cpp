@@ -6,10 +6,10 @@
 #include "panels/base/tfm_dev.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/last_picked.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -55,7 +55,9 @@ TIsdbLayerMulPage::TIsdbLayerMulPage(QWidget *parent, const QString &objectName,
     btnToC = IsdbMulButton(this, "btnToC", captions.toLayer[2]);
     btnUnSelect = IsdbMulButton(this, "btnUnSelect", captions.unselect);
     btnModifPrg = IsdbMulButton(this, "btnModifPrg", QStringLiteral("Modify Program"));
-    // Remove and Modify act on the output tree that has the focus: they must not take it.
+    // Remove and Modify act on the output tree the operator picked in last, wherever the click puts
+    // the focus; they leave it on the tree.
+    m_picked = new TLastPicked(this, {tvInputProgram, tvOut1Program, tvOut2Program});
     btnUnSelect->setFocusPolicy(Qt::NoFocus);
     btnModifPrg->setFocusPolicy(Qt::NoFocus);
     edtTimeout = Named(new QLineEdit(QStringLiteral("60"), this), "edtTimeout");
@@ -96,6 +98,7 @@ TIsdbLayerMulPage::TIsdbLayerMulPage(QWidget *parent, const QString &objectName,
     };
     // Bound to another device: the input channels lose their programs and the output trees go.
     new TKeptState(this, [this] {
+        m_picked->Forget();
         tvOut1Program->clear();
         tvOut2Program->clear();
         if (QTreeWidgetItem *root = tvInputProgram->topLevelItem(0))
@@ -155,14 +158,14 @@ std::optional<int> TIsdbLayerMulPage::timeoutMs()
     return seconds * 1000;
 }
 
-QTreeWidget *TIsdbLayerMulPage::focusedOutputTree(int &output) const
+QTreeWidget *TIsdbLayerMulPage::pickedOutputTree(int &output) const
 {
-    const QWidget *focus = QApplication::focusWidget();
-    if (focus == tvOut1Program) {
+    const QWidget *picked = m_picked->control();
+    if (picked == tvOut1Program) {
         output = 0;
         return tvOut1Program;
     }
-    if (focus == tvOut2Program) {
+    if (picked == tvOut2Program) {
         output = 1;
         return tvOut2Program;
     }

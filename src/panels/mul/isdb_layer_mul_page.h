@@ -15,6 +15,7 @@ class QTreeWidget;
 namespace orvik {
 
 class TfmDev;
+class TLastPicked;
 
 // The page of the ISDB-T program multiplexers: an input tree of channels and their programs, output
 // trees of layers A, B and C, and the buttons that parse a channel, place an input program into a
@@ -70,8 +71,9 @@ protected:
     int port() const;
     // edtTimeout in milliseconds; a message and nothing when it is not a number of seconds.
     std::optional<int> timeoutMs();
-    // The output tree with the focus and its output (0 or 1); null when neither has it.
-    QTreeWidget *focusedOutputTree(int &output) const;
+    // The output tree the operator picked in last and its output (0 or 1); null when the input tree
+    // was picked after it, or none was.
+    QTreeWidget *pickedOutputTree(int &output) const;
     // After a program went to a layer: the input program after the current one, when there is one.
     void selectNextInputProgram();
     // The output tree's frame: its title node, layers A, B and C and `channels` channel nodes in each.
@@ -82,6 +84,7 @@ protected:
 
     TfmDev *m_owner = nullptr;
     EditRecord m_edit;
+    TLastPicked *m_picked = nullptr;
 };
 
 } // namespace orvik

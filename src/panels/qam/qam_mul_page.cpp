@@ -715,7 +715,7 @@ bool TfmQamMul::ParseInput(int input, int timeoutMs)
 void TfmQamMul::btnParseClick()
 {
     if (m_profile.sourceRows) {
-        parseFocusedSource();
+        parsePickedSource();
         return;
     }
     QTreeWidgetItem *node = TreeView1->currentItem();

@@ -36,6 +36,7 @@ class QTreeWidgetItem;
 namespace orvik {
 
 class TBlockBinder;
+class TLastPicked;
 class TBlockBinding;
 class TfmDev;
 class TfmNIT;
@@ -282,7 +283,7 @@ private:
     void cbChSelClick(int row);
     bool Button1Click();
     void selectByRow();
-    void parseFocusedSource();
+    void parsePickedSource();
     void showBinding();
     void getTypeParams();
     void refreshEitProgress();
@@ -332,6 +333,7 @@ private:
     // The source binding as m_bindingFrom read it (cleared with it): a box showing no row, for a
     // source no item carries, goes back as read.
     std::array<int, 3> m_bindingRead{};
+    TLastPicked *m_pickedSource = nullptr; // the source box Parse acts on
     TKeptItem *m_passFrom = new TKeptItem(this, QStringLiteral("transparent transport pass list"));
     // 0x4F: the BAT flag, the output settings of the Parameters tab and the input selection list.
     TKeptItem *m_batFrom = new TKeptItem(this, QStringLiteral("BAT channel flag"));

@@ -4,7 +4,7 @@
 #include "panels/qam/qam_mul_page.h"
 #include "editors/nit/typed_nit.h"
 
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/programs/owned_row.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "editors/programs/transparent_transmit_list.h"

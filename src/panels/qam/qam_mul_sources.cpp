@@ -10,9 +10,10 @@
 #include "toolbox/texts/text_id.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/exchange_report.h"
+#include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/last_picked.h"
 #include "toolbox/widgets/list_fillers.h"
 
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
@@ -94,7 +95,10 @@ void TfmQamMul::buildSourceBoxes()
     Button1->setObjectName(QStringLiteral("Button1"));
     btnRefreashInput->parentWidget()->layout()->addWidget(Button1);
     connect(Button1, &QPushButton::clicked, this, &TfmQamMul::Button1Click);
-    // "Parse" works on the box used last, so it must not take the focus itself.
+    // "Parse" works on the source box the operator picked in last (none once the tree was picked
+    // after it), wherever the click puts the focus; it leaves the focus where it is.
+    m_pickedSource = new TLastPicked(this, {cbChSel[0], cbChSel[1], cbChSel[2], TreeView1});
+    new TKeptState(m_pickedSource, [this] { m_pickedSource->Forget(); });
     btnParse->setFocusPolicy(Qt::NoFocus);
     connect(TreeView1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TfmQamMul::TreeView1CustomDraw);
     connect(TreeView1, &QTreeWidget::itemExpanded, this, &TfmQamMul::TreeView1CustomDraw);
@@ -247,15 +251,11 @@ void TfmQamMul::selectByRow()
     TreeView1->setCurrentItem(parent->child(position + 1 < parent->childCount() ? position + 1 : 0));
 }
 
-void TfmQamMul::parseFocusedSource()
+void TfmQamMul::parsePickedSource()
 {
-    QWidget *focus = QApplication::focusWidget();
-    for (int row = 0; row < 3; ++row) {
-        if (focus && focus == cbChSel[size_t(row)]) {
-            ParseSource(boxValue(row));
-            return;
-        }
-    }
+    const int row = m_pickedSource ? m_pickedSource->index() : -1;
+    if (row >= 0 && row < int(cbChSel.size()))
+        ParseSource(boxValue(row));
 }
 
 // The device's binding into the boxes (a failed read leaves them); no row is reloaded. A source no

@@ -1,6 +1,6 @@
 #include "panels/transmux/transmux_nit_send.h"
 
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QCheckBox>

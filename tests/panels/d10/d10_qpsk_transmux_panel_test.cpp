@@ -1,4 +1,4 @@
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/programs/fm_program_order.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "editors/programs/transparent_transmit_list.h"

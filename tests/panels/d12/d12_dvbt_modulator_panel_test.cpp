@@ -1,7 +1,7 @@
 #include "panels/d12/d12_dvbt_modulator_panel.h"
 
 #include "editors/nit/nit_entry_list.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "panels/panel_fixture.h"
 #include "support/exchange_failure_recorder.h"
 

@@ -1,6 +1,6 @@
 #include "editors/frames/rate_chart.h"
 #include "editors/nit/nit_entry_list.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "panels/core/d4_blocks.h"
 #include "panels/d4/d4_qpsk_modulator_frame.h"
 #include "support/fake_device.h"

@@ -1,5 +1,5 @@
 #include "editors/frames/tfm_monitor1_out.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/programs/fm_program_order.h"
 #include "editors/programs/program_tree.h"
 #include "editors/programs/transparent_transmit_list.h"

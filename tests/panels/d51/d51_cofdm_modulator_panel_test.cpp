@@ -1,7 +1,7 @@
 #include "panels/d51/d51_cofdm_modulator_panel.h"
 
 #include "editors/nit/nit_entry_list.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "panels/base/dev_mange.h"
 #include "panels/panel_fixture.h"
 #include "toolbox/widgets/block_binding.h"

@@ -7,7 +7,7 @@
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/settings/shared_timeouts.h"
 
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>

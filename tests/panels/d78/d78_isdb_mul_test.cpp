@@ -217,53 +217,6 @@ TEST_F(D78IsdbMul, MoveToALayerSendsTheProgramAndSelectsTheNext)
     EXPECT_EQ(boxes.count(), 2);
 }
 
-TEST_F(D78IsdbMul, RemoveAndModifyActOnTheFocusedOutputTree)
-{
-    scriptTwoPrograms();
-    click(frame().btnRefreshOut);
-    ASSERT_EQ(layerChannel(0)->childCount(), 1);
-    frame().tvOut1Program->setCurrentItem(layerChannel(0)->child(0));
-    bool edited = false;
-    frame().setEditRecord([&](QByteArray &record) {
-        TPrgInfo p;
-        CopyPrgInfoFromD78Layout(p, record);
-        p.setName("Renamed");
-        CopyPrgInfoToD78Layout(reinterpret_cast<quint8 *>(record.data()), p);
-        edited = true;
-        return true;
-    });
-
-    focus(frame().tvInputProgram);
-    device.clearRequests();
-    click(frame().btnUnSelect);
-    click(frame().btnModifPrg);
-    EXPECT_EQ(device.requestCount(), 0u);
-    EXPECT_FALSE(edited);
-
-    // Remove: 0x57 with the record's channel, position + 1 and output 1, then both trees read again
-    // with the input's channel selected.
-    focus(frame().tvOut1Program);
-    click(frame().btnUnSelect);
-    EXPECT_EQ(Hex(device.requests().at(0)), "47 78 57 01 01 01");
-    EXPECT_EQ(commands().mid(1), QByteArray("\x52\x51\x51\x51", 4));
-    EXPECT_EQ(frame().tvInputProgram->currentItem(), inputChannel());
-
-    // Modify: the edited record as a program record of L + 10 bytes, then the output read again.
-    frame().tvOut1Program->setCurrentItem(layerChannel(0)->child(0));
-    device.clearRequests();
-    click(frame().btnModifPrg);
-    EXPECT_TRUE(edited);
-    ASSERT_EQ(device.requestCount(), 4u);
-    TPrgInfo expected = D78IsdbProgram(1, "Renamed", 1);
-    expected.channel = 1;
-    QByteArray entry;
-    const int length = WritePrgTlvFull(expected, entry);
-    const QByteArray record = device.requests().at(0);
-    EXPECT_EQ(Hex(record), Hex(QByteArray::fromHex("4778500101") + char(length >> 8) + char(length & 0xFF)
-                               + QByteArray::fromHex("0101") + entry + char(0xFF)));
-    EXPECT_EQ(commands().mid(1), QByteArray("\x51\x51\x51", 3));
-}
-
 // A layer table not read whole (cut inside an entry, the count past the entries, the header alone)
 // keeps the layer's programs, is told once, and leaves the layer
 // not read: Modify refuses to send a record of it until a read brings it whole.

@@ -260,57 +260,6 @@ TEST_F(D78ProgramPages, PartsFromAnotherSenderOrExchangeAreIgnored)
     EXPECT_TRUE(listed[3].contains(QStringLiteral("Music")));
 }
 
-TEST_F(D78ProgramPages, RemoveAndModifyActOnTheFocusedOutputTree)
-{
-    scriptOutputs();
-    device.reply(D78Device::Cmd(0x26), D78Device::Cmd(0x26));
-    for (int n = 1; n <= 3; ++n)
-        device.reply(D78Device::Cmd(0x28) + char(n), D78ChannelReply(0x28, n, {}));
-    QTest::mouseClick(panel.btnRefreshCha, Qt::LeftButton);
-    ASSERT_EQ(outputChannel(1)->childCount(), 1);
-    panel.tvOut1Program->setCurrentItem(outputChannel(1)->child(0));
-
-    // The focus elsewhere: nothing happens.
-    focus(panel.tvInputProgram);
-    device.clearRequests();
-    QTest::mouseClick(panel.btnUnSelect, Qt::LeftButton);
-    QTest::mouseClick(panel.btnModifPrg, Qt::LeftButton);
-    EXPECT_EQ(device.requestCount(), 0u);
-    EXPECT_EQ(boxes.count(), 0);
-
-    // Remove from output A: 0x26, every input read again, output A refreshed, selection kept.
-    focus(panel.tvOut1Program);
-    QTest::mouseClick(panel.btnUnSelect, Qt::LeftButton);
-    EXPECT_EQ(Hex(device.requests().at(0)), "47 78 26 01 01 01");
-    EXPECT_EQ(commands().mid(1), QByteArray("\x28\x28\x28\x24\x24\x24", 6));
-    EXPECT_EQ(panel.tvOut1Program->currentItem(), outputChannel(1)->child(0));
-
-    // Modify: the edited record goes out as a program record, then the channel is read again.
-    panel.muxTrees()->setEditProgram([](TPrgInfo &p) {
-        p.setName("Renamed");
-        return true;
-    });
-    device.clearRequests();
-    QTest::mouseClick(panel.btnModifPrg, Qt::LeftButton);
-    ASSERT_EQ(device.requestCount(), 2u);
-    const QByteArray record = device.requests().at(0);
-    TPrgInfo edited = D78Program(1, "Renamed", 1);
-    edited.channel = 1;
-    QByteArray entry;
-    const int length = WritePrgTlvFull(edited, entry);
-    EXPECT_EQ(Hex(record.left(9)), Hex(QByteArray::fromHex("4778220101") + char(length >> 8) + char(length & 0xFF)
-                                       + QByteArray::fromHex("0101")));
-    EXPECT_EQ(Hex(record.mid(9)), Hex(entry));
-    EXPECT_EQ(Hex(device.requests().at(1)), "47 78 24 01 01");
-
-    // Modify with a channel node selected warns.
-    panel.tvOut1Program->setCurrentItem(outputChannel(2));
-    device.clearRequests();
-    QTest::mouseClick(panel.btnModifPrg, Qt::LeftButton);
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Please Select Program Number")});
-    EXPECT_EQ(device.requestCount(), 0u);
-}
-
 // An output channel whose read fails keeps the programs it listed; bound to another unit, the trees
 // show their bare channels.
 // An output table not read whole keeps the channel's programs, is told once, and leaves the channel

@@ -1,4 +1,4 @@
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/programs/transparent_transmit_list.h"
 #include "panels/core/d80_blocks.h"
 #include "panels/d80/d80_test_device.h"

@@ -1,5 +1,5 @@
 #include "editors/nit/local_time_offset_frame.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/nit/tfm_region_and_date_time.h"
 #include "editors/programs/program_tree.h"
 #include "editors/programs/transparent_transmit_list.h"
@@ -574,63 +574,6 @@ TEST_F(D89Mux, ToLayerSendsTheSelectThenRefreshesBothSides)
     EXPECT_EQ(Hex(sent.back()), Hex(D89Req({0x05, 0x02, 0x0B, 0x01, 0x00})));
     // The last program of its channel stays selected.
     EXPECT_EQ(mul().tvInputProgram->currentItem(), inputChannel(1)->child(1));
-}
-
-TEST_F(D89Mux, RemoveAndModifyActOnlyOnAProgramOfTheFocusedOutputTree)
-{
-    scriptDevice();
-    refreshInputChannel1();
-    mul().tvInputProgram->setCurrentItem(inputChannel(1)->child(0));
-    focus(mul().tvInputProgram);
-    device.clearRequests();
-    mul().btnUnSelect->click();
-    EXPECT_EQ(device.requestCount(), 0u);
-    mul().btnModifPrg->click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("Please Select Program Number"));
-    EXPECT_EQ(device.requestCount(), 0u);
-}
-
-TEST_F(D89Mux, RemoveAndModifyAddressTheOutputProgramByItsPlace)
-{
-    scriptDevice();
-    // Output 2, layer C, channel 12 carries one program.
-    device.onPrefix(D89Req({0x05, 0x02, 0x0B, 0x01}), [](const QByteArray &request) {
-        TD89PrgRecord program;
-        program.serviceType = 1;
-        program.serviceName = "Out";
-        program.pmtPid = 0x100;
-        return std::vector<FakeDatagram>{{request.left(7) + char(1) + *WriteD89PrgTlv(program)}};
-    });
-    mul().btnRefreshOut->click();
-    QTreeWidgetItem *program = mul().tvOut2Program->topLevelItem(0)->child(2)->child(11)->child(0);
-    ASSERT_NE(program, nullptr);
-    mul().tvOut2Program->setCurrentItem(program);
-    focus(mul().tvOut2Program);
-
-    mul().setEditRecord([](QByteArray &record) {
-        record.replace(109, 4, QByteArray("Renamed", 7).left(3) + '\0'); // "Ren"
-        return true;
-    });
-    device.clearRequests();
-    mul().btnModifPrg->click();
-    const auto modified = requestsStartingWith(D89Req({0x06}));
-    ASSERT_EQ(modified.size(), 1u);
-    TD89PrgRecord sent;
-    EXPECT_TRUE(ReadD89PrgTlv(QByteArrayView(modified[0]).sliced(7), sent));
-    EXPECT_EQ(Hex(modified[0].left(7)), Hex(D89Req({0x06, 0x02, 0x0B, 0x01, 0x00})));
-    EXPECT_EQ(sent.serviceName, QByteArray("Ren"));
-    EXPECT_EQ(sent.pmtPid, 0x100);
-    EXPECT_EQ(requestsStartingWith(D89Req({0x05})).size(), 72u) << "the outputs are read again";
-
-    program = mul().tvOut2Program->topLevelItem(0)->child(2)->child(11)->child(0);
-    mul().tvOut2Program->setCurrentItem(program);
-    device.clearRequests();
-    mul().btnUnSelect->click();
-    const auto sent8 = device.requests();
-    ASSERT_FALSE(sent8.empty());
-    EXPECT_EQ(Hex(sent8[0]), Hex(D89Req({0x08, 0x02, 0x0B, 0x01, 0x00})));
-    EXPECT_EQ(mul().tvInputProgram->currentItem(), inputChannel(12));
-    EXPECT_EQ(requestsStartingWith(D89Req({0x04, 0x0B})).size(), 1u);
 }
 
 // Modify and "<-", each on its own: on a program of A's output list they write to A; bound to B, which

@@ -6,7 +6,7 @@
 #include "editors/frames/tfm_dvbs.h"
 #include "editors/frames/tfm_dvbt.h"
 #include "editors/nit/nit_entry_list.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/programs/fr_pid_filter.h"
 #include "panels/d93/d93_tuner_mux_device.h"
 #include "panels/d93/d93_tuner_mux_model.h"
@@ -120,6 +120,16 @@ protected:
         return found;
     }
     QLineEdit *edit(const char *name) const { return panel->findChild<QLineEdit *>(QLatin1String(name)); }
+    // The operator picks a row of a tree: the focus goes into it (the panel's window shown and active).
+    void pick(QTreeWidget *tree, QTreeWidgetItem *item)
+    {
+        panel->show();
+        panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+        tree->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([tree] { return tree->hasFocus(); }, kConditionWaitMs));
+        tree->setCurrentItem(item);
+    }
     void poll()
     {
         panel->PollStatus();
@@ -166,35 +176,6 @@ TEST_F(D93PanelTest, SelectRoutesTheProgramThenRereadsItsInputAndOutputAndMovesO
     EXPECT_EQ(panel->tvInputProgram->currentItem(), PrgNodeAt(panel->tvInputProgram, 2, 1));
 }
 
-TEST_F(D93PanelTest, UnselectKeepsTheSelectionOfBothOutputTreesAndRefreshOutputReadsOneChannel)
-{
-    panel->btnRefreshCha->click();
-    panel->btnRefreshChb->click();
-    panel->tvOut1Program->setCurrentItem(PrgNodeAt(panel->tvOut1Program, 2, 0));
-    panel->tvOut2Program->setCurrentItem(PrgNodeAt(panel->tvOut2Program, 2, 0));
-    device.dev.clearRequests();
-    panel->btnUnSelect->click();
-
-    const std::vector<QByteArray> requests = device.dev.requests();
-    ASSERT_EQ(requests.size(), 25u);
-    EXPECT_EQ(requests[0], QByteArray::fromHex("479306020102")); // output B had the last focus
-    EXPECT_EQ(sent("479308").size(), 8u);
-    EXPECT_EQ(sent("479309").size(), 16u);
-    EXPECT_EQ(panel->tvOut1Program->currentItem(), PrgNodeAt(panel->tvOut1Program, 2, 0));
-    EXPECT_EQ(panel->tvOut2Program->currentItem(), PrgNodeAt(panel->tvOut2Program, 2, 0));
-
-    device.dev.clearRequests();
-    panel->tvOut1Program->setCurrentItem(ChNodeByNumber(panel->tvOut1Program, 2));
-    panel->btnRefreshOutput->click();
-    EXPECT_EQ(device.dev.requests(), std::vector<QByteArray>{QByteArray::fromHex("4793090201")});
-    EXPECT_EQ(ChNodeByNumber(panel->tvOut1Program, 2)->childCount(), 1);
-    // A program node is no channel: nothing is read.
-    device.dev.clearRequests();
-    panel->tvOut1Program->setCurrentItem(PrgNodeAt(panel->tvOut1Program, 2, 0));
-    panel->btnRefreshOutput->click();
-    EXPECT_EQ(device.dev.requestCount(), 0u);
-}
-
 // An output list not read whole keeps the channel's programs and rows, is told once, and leaves that
 // list not read: Modify Program refuses to start from it until a read brings it whole.
 TEST_F(D93PanelTest, AnOutputListNotReadWholeIsKeptToldAndRefusesModify)
@@ -214,6 +195,7 @@ TEST_F(D93PanelTest, AnOutputListNotReadWholeIsKeptToldAndRefusesModify)
     QTreeWidgetItem *ch2 = ChNodeByNumber(panel->tvOut2Program, 2);
     // True when Modify got as far as the program dialog (closed again without a change).
     const auto modifyOpensTheDialog = [&] {
+        pick(panel->tvOut2Program, ch2->child(0));
         auto opened = std::make_shared<bool>(false);
         QTimer::singleShot(0, [opened] {
             if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
@@ -221,7 +203,6 @@ TEST_F(D93PanelTest, AnOutputListNotReadWholeIsKeptToldAndRefusesModify)
                 dialog->reject();
             }
         });
-        panel->tvOut2Program->setCurrentItem(ch2->child(0));
         panel->btnModifPrg->click();
         QCoreApplication::processEvents();
         return *opened;

@@ -217,21 +217,6 @@ TEST_F(QamMulSources, BindAndSelectWaitForAReadOfTheBindingOfThisOutput)
     refused("read before rebinding");
 }
 
-TEST_F(QamMulSources, ParseGoesToTheFocusedBoxOnly)
-{
-    page->show();
-    QApplication::setActiveWindow(page.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
-    page->TreeView1->setFocus();
-    page->btnParse->click();
-    EXPECT_EQ(device.requestCount(), 0u);
-    page->cbChSel[0]->setCurrentIndex(9);
-    page->cbChSel[0]->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == page->cbChSel[0]; }, 10000));
-    page->btnParse->click();
-    EXPECT_EQ(device.lastRequest(), h({0x15, 1, 9}));
-}
-
 // The boxes ride over their rows' captions and hide while a row is not wholly in view.
 TEST_F(QamMulSources, ABoxFollowsItsRowAndHidesOutOfView)
 {

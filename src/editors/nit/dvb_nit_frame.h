@@ -10,6 +10,7 @@ class QPushButton;
 namespace orvik {
 
 struct TLcnBlock;
+class TLastPicked;
 class TfrmLcn;
 
 // The NIT frame: network parameters, private and logical channel descriptors, cable and
@@ -63,6 +64,7 @@ private:
     int m_devicePort = 0;
     std::unique_ptr<TLcnBlock> m_lcn;
     TfrmLcn *m_lcnDialog = nullptr;
+    TLastPicked *m_pickedList = nullptr;
 };
 
 } // namespace orvik

@@ -1,4 +1,4 @@
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 
 #include "toolbox/texts/language.h"
 #include "editors/core/nit_tree.h"
@@ -9,6 +9,7 @@
 #include "toolbox/transport/selection.h"
 #include "toolbox/transport/device_link.h"
 #include "toolbox/transport/udp_socket.h"
+#include "toolbox/widgets/last_picked.h"
 
 #include <QtCore/QDebug>
 #include <QtWidgets/QCheckBox>
@@ -32,6 +33,9 @@ TfmNIT::TfmNIT(QWidget *parent) : NitFrameBase(parent), m_lcn(std::make_unique<T
     btnQPSK_Add->setFocusPolicy(Qt::NoFocus);
     btnQPSK_Add->setEnabled(false);
     m_buttons->insertWidget(1, btnQPSK_Add);
+    // Modify, Delete and Clear act on the list the operator picked in last, wherever the click puts
+    // the focus (in the main window the panel's scroll area takes it from the buttons).
+    m_pickedList = new TLastPicked(this, {lvCable, lvSatellite});
     rbToCh1 = new QCheckBox(GroupBox141);
     rbToCh2 = new QCheckBox(GroupBox141);
     rbToCh1->setChecked(true);
@@ -104,12 +108,7 @@ QByteArray TfmNIT::extraDescriptors(QString *error)
 
 NitEntryList *TfmNIT::targetList() const
 {
-    QWidget *focus = window()->focusWidget();
-    if (focus == lvCable)
-        return lvCable;
-    if (focus == lvSatellite)
-        return lvSatellite;
-    return nullptr;
+    return m_pickedList->as<NitEntryList>();
 }
 
 QList<QWidget *> TfmNIT::replaceControls() const

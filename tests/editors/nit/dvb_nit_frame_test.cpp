@@ -2,7 +2,7 @@
 
 #include "editors/core/nit_section.h"
 #include "editors/nit/nit_entry_list.h"
-#include "editors/nit/tfm_nit.h"
+#include "editors/nit/dvb_nit_frame.h"
 #include "editors/nit/tfm_qam_nit.h"
 #include "editors/nit/tfrm_nit_editing.h"
 #include "support/fake_device.h"
@@ -13,6 +13,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -35,6 +36,15 @@ protected:
         frame.show();
     }
     void TearDown() override { NitVersionCounter::resetForTest(); }
+
+    // The operator picks a list: the focus goes into it (the frame's window active).
+    void pick(QWidget *list)
+    {
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        list->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->hasFocus(); }, test::kConditionWaitMs));
+    }
 
     // Presses the add button and fills the entry dialog.
     void add(QToolButton *button, const char *ts, const char *onid, const char *freq, const char *sr, int choice)
@@ -102,9 +112,17 @@ TEST_F(TfmNitTest, ListsAreEditedThroughTheEntryDialog)
     EXPECT_EQ(section.mid(17, 19), Hex("001F0002F00D440B04745000FFF00300687500"));
     EXPECT_EQ(section.mid(36, 19), Hex("00030004F00D430B01172500000021 02750000"));
 
-    // Modify acts on the focused list only: the dialog opens pre-filled from the row.
+    // No list picked yet: Modify, Delete and Clear do nothing.
+    frame.btnClear->click();
+    frame.btnDel->click();
+    EXPECT_EQ(frame.lvCable->topLevelItemCount(), 1);
+    EXPECT_EQ(frame.lvSatellite->topLevelItemCount(), 1);
+    EXPECT_FALSE(test::WithModal<TfrmNitEditing>([](TfrmNitEditing *d) { d->reject(); },
+                                                 [&] { frame.btnModify->click(); }));
+
+    // Modify acts on the list picked last: the dialog opens pre-filled from the row.
     frame.lvSatellite->topLevelItem(0)->setSelected(true);
-    frame.lvSatellite->setFocus();
+    pick(frame.lvSatellite);
     QString shownFreq, shownTs;
     ASSERT_TRUE(test::WithModal<TfrmNitEditing>(
         [&](TfrmNitEditing *d) {
@@ -118,14 +136,8 @@ TEST_F(TfmNitTest, ListsAreEditedThroughTheEntryDialog)
     EXPECT_EQ(shownFreq, QStringLiteral("11.725"));
     EXPECT_EQ(frame.lvSatellite->topLevelItem(0)->text(4), QStringLiteral("circular - right"));
 
-    // Clear empties only the focused list; with the focus elsewhere nothing happens.
+    // Clear empties only the list picked last, wherever the focus went since.
     frame.edtNetworkName->setFocus();
-    frame.btnClear->click();
-    frame.btnDel->click();
-    EXPECT_EQ(frame.lvCable->topLevelItemCount(), 1);
-    EXPECT_FALSE(test::WithModal<TfrmNitEditing>([](TfrmNitEditing *d) { d->reject(); },
-                                                 [&] { frame.btnModify->click(); }));
-    frame.lvSatellite->setFocus();
     frame.btnClear->click();
     EXPECT_EQ(frame.lvSatellite->topLevelItemCount(), 0);
     EXPECT_EQ(frame.lvCable->topLevelItemCount(), 1);
@@ -146,7 +158,7 @@ TEST_F(TfmNitTest, AModulationNoNameStandsForShowsBlankAndGoesBackAsItCame)
                                              QStringLiteral("6.875"), c.held});
         EXPECT_EQ(static_cast<quint8>(frame.BuildNitSection().at(17 + 14)), c.held);
         frame.lvCable->topLevelItem(0)->setSelected(true);
-        frame.lvCable->setFocus();
+        pick(frame.lvCable);
         int shown = -2;
         ASSERT_TRUE(test::WithModal<TfrmNitEditing>(
             [&](TfrmNitEditing *d) {
