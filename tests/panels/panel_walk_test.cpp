@@ -21,12 +21,27 @@
 #include "toolbox/transport/recv_pkts.h"
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/block_binding.h"
+#include "panels/base/dev_mange.h"
+#include "panels/base/t_dev_infos.h"
+#include "shell/app/operation_area.h"
+#include "shell/app/panel_table.h"
+#include "shell/app/start_up.h"
+#include "shell/app/t_form1.h"
+#include "shell/monitor/monitor_probe.h"
+#include "shell/tree/dev_tree_item.h"
+#include "toolbox/texts/device_types.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtCore/QtEndian>
+#include <QtTest/QTest>
+#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialog>
@@ -71,23 +86,126 @@ std::vector<WalkedPanel> EveryPanelOfTheRegistry()
     return panels;
 }
 
-// The panel on a tab sheet, as the shell makes it.
+// The console the walk shows its panels in: one main window for the whole run (a window makes its
+// start-up panels, which costs more than a panel), at the size of the smallest screen the console is
+// used on, its presence monitor off (no unit of the walk is on the network).
+class WalkConsole
+{
+public:
+    static TForm1 &Window()
+    {
+        if (!s_window) {
+            MonitorStartOptions().startOnShow = false;
+            RegisterPanelsForSession();
+            BuildDevList();
+            s_folder = std::make_unique<QTemporaryDir>();
+            s_window = std::make_unique<TForm1>(TSignedInUser{QStringLiteral("plorv"), QStringLiteral("Admin"), false},
+                                                s_folder->path());
+            s_window->resize(1366, 768);
+            s_window->show();
+            s_window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(s_window.get(), test::kConditionWaitMs));
+        }
+        return *s_window;
+    }
+    static void Close()
+    {
+        s_window.reset();
+        s_folder.reset();
+    }
+
+private:
+    static inline std::unique_ptr<QTemporaryDir> s_folder;
+    static inline std::unique_ptr<TForm1> s_window;
+};
+
+// Where the console keeps the panel of a factory: the tree type that selects it, its key in the
+// panel table, its sheet's caption, and whether the window holds it outside the table (16, 17).
+struct ConsoleKind {
+    int treeType = 0;
+    int key = 0;
+    QString caption;
+    bool heldOutside = false;
+};
+
+ConsoleKind KindOf(TPanelFactory make)
+{
+    for (const TPanelRegistration &row : PanelRegistrations())
+        if (row.factory == make)
+            return {row.type, PanelKeyForType(row.type), QString::fromUtf8(row.displayName), false};
+    for (const TBuiltinPanel &row : BuiltinPanels())
+        if (row.factory == make)
+            return {row.enabledBy, PanelKeyForType(row.enabledBy), QString::fromUtf8(row.caption),
+                    row.kind == TBuiltinPanelKind::HeldOutside};
+    ADD_FAILURE() << "a panel factory the console does not know";
+    return {};
+}
+
+// One copy of the panel in the console, as the operator meets it: made on a sheet of the main
+// window's page control by the shell's own maker (parked, set up, in the sheet's scroll area), and
+// bound by selecting the unit's node in the window's tree, which shows the sheet, binds the panel
+// and activates it. Each copy has a frequency point of its own with a node per unit it is bound to;
+// the copy being bound is the one the window's panel table (or, for 16 and 17, the window itself)
+// holds for its kind, so two copies of one kind take turns. Going away, the copy leaves the console
+// as it found it.
 struct ShellSheet {
     explicit ShellSheet(TPanelFactory make)
         : factory(make)
+        , window(WalkConsole::Window())
+        , kind(KindOf(make))
     {
-        sheet = new QWidget(&pages);
-        pages.addTab(sheet, QStringLiteral("Walked panel"));
-        panel = test::MakePanelOnSheet(make, sheet);
-        panel->SetMainInterface(&reports);
-        pages.show(); // a tab built when first shown is built only on a window shown
+        CreatePanelTab(kind.caption, panel, sheet, window, make);
+        window.PageControl1->setTabVisible(window.PageControl1->indexOf(sheet), false);
+        displaced = held();
+        TDevNodeRecord record;
+        record.type = TDevNodeRecord::kFreqPointType;
+        record.setName(QStringLiteral("Walk"));
+        point = new TDevTreeItem(record, kImageFreqPoint);
+        point->setText(0, record.nameText());
+        window.TreeView1->addTopLevelItem(point);
     }
-    // Selecting a node: the shell binds the panel and activates it.
+    ~ShellSheet()
+    {
+        // The frequency point selected: the panel is left (made inactive) as any other node's page shows.
+        enter();
+        window.ForgetLastSelection();
+        window.TreeView1->setCurrentItem(point);
+        window.TreeView1Click();
+        panel->SetActive(false);
+        settle();
+        delete point;
+        if (held() == panel)
+            hold(displaced);
+        window.ForgetLastSelection();
+        window.ListView2->clear();
+        delete sheet;
+    }
+    ShellSheet(const ShellSheet &) = delete;
+    ShellSheet &operator=(const ShellSheet &) = delete;
+
+    // Selecting the unit's node in the tree: the window shows the sheet, binds the panel and
+    // activates it. A node selected again is bound again (the walk's rebinding), as a node the
+    // window forgot it showed.
     void bind(const WalkDevice &device)
     {
-        panel->SetDevice(device.ip(), device.port());
-        panel->SetActive(true);
+        enter();
+        QTreeWidgetItem *&node = nodes[{device.ip(), device.port()}];
+        if (!node) {
+            TDevNodeRecord record;
+            record.type = static_cast<std::uint8_t>(kind.treeType);
+            record.setName(QStringLiteral("dev %1").arg(kind.treeType));
+            record.setIp(device.ip());
+            record.port = device.port();
+            node = new TDevTreeItem(record, kImageOffline);
+            node->setText(0, record.nameText());
+            point->addChild(node);
+        }
+        window.ForgetLastSelection();
+        window.TreeView1->setCurrentItem(node);
+        window.TreeView1Click();
         settle();
+        EXPECT_TRUE(panel->isVisible()) << "selecting the node did not show the panel";
+        EXPECT_EQ(panel->GetDevicePort(), device.port()) << "selecting the node did not bind the panel";
     }
     void pressReads() const
     {
@@ -104,12 +222,48 @@ struct ShellSheet {
         EXPECT_TRUE(test::WaitUntilSettled(test::kConditionWaitMs, &pending)) << "still under way: " << pending.toStdString();
     }
 
+    // The panel the console shows for the kind, and making this copy that panel.
+    TfmDev *held() const
+    {
+        if (kind.heldOutside)
+            return kind.key == 16 ? window.FTransMuxPanel : window.FE1AdapterPanel;
+        return FindPanel(kind.key);
+    }
+    void hold(TfmDev *copy) const
+    {
+        QWidget *copySheet = copy ? SheetOf(window.PageControl1, copy) : nullptr;
+        if (kind.heldOutside) {
+            (kind.key == 16 ? window.FTransMuxPanel : window.FE1AdapterPanel) = copy;
+            (kind.key == 16 ? window.FTransMuxSheet : window.FE1AdapterSheet) = copySheet;
+            return;
+        }
+        bool entered = false;
+        for (int i = 0; i < g_PanelCount; ++i)
+            if (g_PanelTable[std::size_t(i)].typeKey == kind.key && !entered) {
+                g_PanelTable[std::size_t(i)].panel = copy;
+                entered = true;
+            }
+        if (!entered)
+            AddPanelEntry(copy, kind.key);
+        // A registered kind is made: the selection shows the copy held, it makes no panel of its own.
+        if (TDevInfo *info = g_DevInfos.FindByType(kind.key))
+            info->created = true;
+    }
+    void enter() const
+    {
+        if (held() != panel)
+            hold(panel);
+    }
+
     TPanelFactory factory;
     QTemporaryDir folder;
-    QTabWidget pages;
+    TForm1 &window;
+    ConsoleKind kind;
     QWidget *sheet = nullptr;
     TfmDev *panel = nullptr;
-    test::ReportRecorder reports;
+    TfmDev *displaced = nullptr;
+    QTreeWidgetItem *point = nullptr;
+    std::map<std::pair<QString, int>, QTreeWidgetItem *> nodes;
 };
 
 class PanelWalkTest : public ::testing::TestWithParam<WalkedPanel>
@@ -125,7 +279,16 @@ protected:
             return dialog.exec() == QDialog::Accepted;
         });
     }
-    void TearDown() override { SetIpAndPortEditor({}); }
+    void TearDown() override
+    {
+        m_clicks.reset();
+        SetIpAndPortEditor({});
+    }
+    static void TearDownTestSuite() { WalkConsole::Close(); }
+
+private:
+    // Every press reaches its button where it lives, as an operator's click.
+    std::unique_ptr<test::PlatformClicks> m_clicks = std::make_unique<test::PlatformClicks>();
 };
 
 // The writes to a unit never read that a panel may send, each one line of a finding (the text after
@@ -1001,6 +1164,214 @@ std::string DifferencesOfACopyThatReadA(ShellSheet &shell, test::ControlPresser 
     return test::DifferencesOfACopyThatReadA(CopyOf(shell, presser), CopyOf(fresh, presser), a, b, away, reads);
 }
 
+// --- Side reads late or lost ---------------------------------------------------------------------
+
+// What the unit of the side-read passes answers beside the walk's pattern, by panel: a hardware
+// variant that fills a list or widens a range (the status query 'G' 0x0F, its word at 6 low byte
+// first), and values of the block that only that variant's rows or range hold, so that a control
+// left with the rows or range of no variant shows the value changed. Each row says what it answers.
+const std::vector<test::WalkReply> &SideReadReplies(const std::string &panelClass)
+{
+    const auto status = [](std::uint16_t variant) {
+        return test::WalkReply{QByteArray("\x47\x0f", 2), 36, {{6, QByteArray(1, char(variant & 0xFF)) + char(variant >> 8)}}};
+    };
+    const auto word = [](std::int32_t value) {
+        QByteArray bytes(4, '\0');
+        qToLittleEndian<qint32>(value, bytes.data());
+        return bytes;
+    };
+    // The four-channel H.264 encoder: the high-definition variant (0x2001: the output resolution
+    // list filled, gain 0..31, video bit rate 800..40000); each channel's audio gain 31 and video bit
+    // rate 40000 (past the standard-definition 16 and 20000), and the output resolutions 0, 5, 13, 7.
+    const auto d66Block = [&word] {
+        test::WalkReply block{QByteArray("\x47\x66\x01", 3), 452};
+        const std::int32_t resolutions[] = {0, 5, 13, 7};
+        for (int k = 0; k < 4; ++k) {
+            block.values.emplace_back(104 * k + 16, QByteArray(1, '\x1f'));
+            block.values.emplace_back(104 * k + 24, word(40000));
+            block.values.emplace_back(436 + 4 * k, word(resolutions[k]));
+        }
+        return block;
+    };
+    // The HD encoder: variant 2 (gain 0..16, where the start range is -11..11), its gain 14.
+    static const std::map<std::string, std::vector<test::WalkReply>> replies{
+        {"TfmD66Encoder", {status(0x2001), d66Block()}},
+        {"TfmHigh_definition_encoder", {status(2), {QByteArray("\x47\x61\x03", 3), 256, {{0, word(14)}}}}},
+    };
+    static const std::vector<test::WalkReply> none;
+    const auto found = replies.find(panelClass);
+    return found == replies.end() ? none : found->second;
+}
+
+// TEMPORARY, to be removed once branch s92-rule is merged: the panels whose side-read fault is known
+// and mended on that branch (a late variant puts row 0 in place of the output resolution read and
+// leaves the gain and bit-rate bars clamped to their SD ranges; a lost status leaves the gain bar at
+// -11..11). For them the passes must find the fault (the row fails once the mend is in: remove it
+// then); every other panel is judged.
+const std::map<std::string, std::string> &SideReadFaultsMendedElsewhere()
+{
+    static const std::map<std::string, std::string> panels{
+        {"TfmD66Encoder", "late variant: OUT resolution row 0, gain and bit rate clamped to SD (s92-rule)"},
+        {"TfmHigh_definition_encoder", "lost status: gain clamped to -11..11 (s92-rule)"},
+    };
+    return panels;
+}
+
+// The panel's own poll run once now (its Timer1, which asks a unit listed online for its status), as
+// its rhythm would a moment later, and let end: an answer that came late comes in through it.
+void PollOnce(TfmDev *panel)
+{
+    auto *timer = panel->findChild<QTimer *>(QStringLiteral("Timer1"), Qt::FindDirectChildrenOnly);
+    if (!timer || !timer->isActive())
+        return;
+    const int interval = timer->interval();
+    bool fired = false;
+    const QMetaObject::Connection watch = QObject::connect(timer, &QTimer::timeout, timer, [&fired] { fired = true; });
+    timer->start(0);
+    const QDeadlineTimer bound(test::kConditionWaitMs);
+    while (!fired && !bound.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1); // one slice of the condition wait
+    }
+    QObject::disconnect(watch);
+    timer->start(interval);
+    ShellSheet::settle();
+}
+
+// The side-read passes. A read beside the blocks (here the status query, which carries every kind's
+// hardware variant and status) may set the rows, range or pages of the controls that show a block.
+// For every panel whose selection, Get or poll asks it, the unit listed online (its poll runs), each
+// pass on a fresh copy: the read silent through the selection and the Get, then answered and brought
+// in by the panel's poll (late); the same without the poll (lost); and the read silent once during
+// the Get, at each of its first two askings there (lost once). After each, the writers pressed with
+// nothing edited send every byte as the unit gave it wherever the same presses after a whole read in
+// order (the baseline, on the walk's own copy) send it so (test::SetsNotAsRead).
+std::string SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std::string &panelClass, int *judged)
+{
+    WalkDevice unit(test::kWalkPatternB), away(test::kWalkPatternB);
+    unit.LearnBlocks(shell.panel);
+    for (const test::WalkReply &reply : UnitReplies(panelClass))
+        unit.LearnReply(reply);
+    for (const test::WalkReply &reply : SideReadReplies(panelClass))
+        unit.LearnReply(reply);
+    const int type = shell.panel->GetDeviceType();
+    const bool listed = GetDevMange()->Contains(unit.ip(), type);
+    GetDevMange()->Add(unit.ip(), type);
+    test::ControlPresser presser(seams, {&unit});
+    // The writers in the order they are pressed, each by its name and which of that name it is.
+    using Writer = std::pair<QString, int>;
+    const auto writersOf = [](const ShellSheet &copy) {
+        std::vector<std::pair<Writer, QAbstractButton *>> writers;
+        std::map<QString, int> seen;
+        for (QAbstractButton *writer : copy.panel->DeviceButtons(DeviceButtonRole::Writes)) {
+            const QString name = test::ControlName(writer);
+            writers.push_back({{name, seen[name]++}, writer});
+        }
+        return writers;
+    };
+    // The writers pressed right after the Get, nothing edited, a question answered as the walk does,
+    // in `order` (else as the panel lists them).
+    const auto pressSets = [&](const ShellSheet &copy, const std::vector<Writer> &order) {
+        std::vector<test::PressRecord> records;
+        std::vector<std::pair<Writer, QAbstractButton *>> writers = writersOf(copy);
+        if (!order.empty())
+            std::stable_sort(writers.begin(), writers.end(), [&order](const auto &one, const auto &other) {
+                return std::find(order.begin(), order.end(), one.first) - order.begin()
+                       < std::find(order.begin(), order.end(), other.first) - order.begin();
+            });
+        for (const auto &[name, writer] : writers)
+            if (writer->isEnabled())
+                records.push_back(presser.Press(writer, WalkSeams::Answer::Mixed));
+        return records;
+    };
+    const auto statusQueries = [&unit] {
+        const std::vector<QByteArray> sent = unit.device().requests();
+        return int(std::count_if(sent.begin(), sent.end(), test::IsStatusQuery));
+    };
+    // The baseline: the unit answers everything, in order; the poll runs once after the Get.
+    unit.AnswerEverything();
+    unit.device().clearRequests();
+    shell.bind(unit);
+    const int atSelection = statusQueries();
+    shell.pressReads();
+    const int inTheGet = statusQueries() - atSelection;
+    PollOnce(shell.panel);
+    const std::vector<QByteArray> asked = unit.device().requests();
+    const std::vector<test::ReadWritePair> pairs = test::ReadWritePairs({shell.panel}, asked);
+    const std::vector<TReadRequest> reads = test::ReadRequestsUnder({shell.panel});
+    const std::vector<test::PressRecord> baseline = pressSets(shell, {});
+    // In the trials the writers that send a block back come first, those that read nothing before the
+    // others: a writer that reads again (a program dialog's read-back) would show the record again
+    // before the Set that is judged.
+    std::vector<Writer> order;
+    {
+        std::vector<Writer> writesBack, readsAgain, others;
+        std::map<QString, int> seen;
+        for (const test::PressRecord &record : baseline) {
+            const Writer writer{record.control, seen[record.control]++};
+            const auto sent = [&](const auto &test) {
+                return std::any_of(record.sent.begin(), record.sent.end(), [&](const auto &datagram) { return test(datagram.second); });
+            };
+            const bool back = sent([&](const QByteArray &datagram) {
+                return !IsReadOrDataFree(datagram, reads)
+                       && std::any_of(pairs.begin(), pairs.end(), [&](const test::ReadWritePair &pair) {
+                              return datagram.size() > pair.writeHeader.size() && datagram.startsWith(pair.writeHeader);
+                          });
+            });
+            const bool reads_ = sent([&](const QByteArray &datagram) {
+                return datagram.size() > 3 && IsReadOrDataFree(datagram, reads);
+            });
+            (back ? (reads_ ? readsAgain : writesBack) : others).push_back(writer);
+        }
+        for (const std::vector<Writer> *part : {&writesBack, &readsAgain, &others})
+            order.insert(order.end(), part->begin(), part->end());
+    }
+    const auto notStatus = [](const QByteArray &request) { return !test::IsStatusQuery(request); };
+    std::string found;
+    // A fresh copy, every tab shown (to a silent unit) so that it holds the writers the walk's copy
+    // holds, read as `readAs` says, then its writers pressed.
+    const auto trial = [&](const std::string &when, const std::function<void(ShellSheet &)> &readAs) {
+        ShellSheet copy(shell.factory);
+        away.BeSilent();
+        copy.bind(away);
+        test::ControlPresser(seams, {}).ShowEveryTab({copy.panel});
+        unit.device().clearRequests();
+        readAs(copy);
+        found += test::SetsNotAsRead(pressSets(copy, order), baseline, 0, unit, pairs, reads, when.c_str(), judged);
+        unit.AnswerEverything();
+    };
+    if (statusQueries() > 0) {
+        // Late: silent until the Get has shown the blocks, then brought in by the poll.
+        trial("the status answered only after the Get", [&](ShellSheet &copy) {
+            unit.AnswerOnly(notStatus);
+            copy.bind(unit);
+            copy.pressReads();
+            unit.AnswerEverything();
+            PollOnce(copy.panel);
+        });
+        // Lost: never answered while the copy reads and writes (its poll asks in vain too).
+        trial("the status lost at the selection, in the Get and since", [&](ShellSheet &copy) {
+            unit.AnswerOnly(notStatus);
+            copy.bind(unit);
+            copy.pressReads();
+        });
+        for (int lose = 1; lose <= std::min(inTheGet, 2); ++lose)
+            trial("the status lost once in the Get (its asking " + std::to_string(lose) + ")", [&](ShellSheet &copy) {
+                unit.AnswerEverything();
+                copy.bind(unit);
+                auto left = std::make_shared<int>(lose);
+                unit.AnswerOnly([left](const QByteArray &request) { return !test::IsStatusQuery(request) || --*left != 0; });
+                copy.pressReads();
+            });
+    }
+    if (!listed)
+        GetDevMange()->Remove(unit.ip(), type);
+    // The walk's copy leaves this unit for a silent one, as the passes before left it.
+    away.BeSilent();
+    shell.bind(away);
+    return found;
+}
+
 // The longest a panel's single-shot timer runs (a read-back after a write, a search's status poll),
 // with room for a busy machine.
 constexpr int kLongestSingleShotMs = 5000;
@@ -1177,8 +1548,23 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     const std::string differences = test::WithoutExcused(DifferencesOfACopyThatReadA(shell, presser, a, b, reads), mended);
     EXPECT_TRUE(differences.empty()) << differences;
 
-    std::printf("walk %-28s %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
-                panelClass.c_str(), writers, positive, silentDatagrams, static_cast<long long>(clock.elapsed()));
+    // Side reads late or lost: a Set with nothing edited sends what the unit gave.
+    int judgedSets = 0;
+    const std::string sideReads = SideReadFindings(shell, seams, panelClass, &judgedSets);
+    if (const auto known = SideReadFaultsMendedElsewhere().find(panelClass); known != SideReadFaultsMendedElsewhere().end()) {
+        EXPECT_FALSE(sideReads.empty()) << "the known fault (" << known->second
+                                        << ") is no longer found: remove the panel from SideReadFaultsMendedElsewhere";
+        std::printf("%s", sideReads.c_str());
+    } else {
+        EXPECT_TRUE(sideReads.empty()) << sideReads;
+    }
+    if (!SideReadReplies(panelClass).empty()) {
+        EXPECT_GT(judgedSets, 0) << "the side-read passes compared no Set with what the unit gave";
+    }
+
+    std::printf("walk %-28s %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %3d Sets judged "
+                "after a late or lost side read, %5lld ms\n",
+                panelClass.c_str(), writers, positive, silentDatagrams, judgedSets, static_cast<long long>(clock.elapsed()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, PanelWalkTest, ::testing::ValuesIn(EveryPanelOfTheRegistry()),

@@ -22,7 +22,12 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionButton>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTabBar>
@@ -30,11 +35,13 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtGui/QAction>
+#include <QtTest/QTest>
 
 #include <algorithm>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <utility>
 
 namespace orvik::test {
@@ -285,6 +292,24 @@ void WalkDevice::ReadRounds(const std::function<void()> &press)
     }
 }
 
+QByteArray WalkDevice::AnsweredBytes(const QByteArray &request) const
+{
+    WalkReply reply;
+    {
+        std::lock_guard lock(m_state->mutex);
+        const auto known = m_state->replies.find(request);
+        reply = known != m_state->replies.end() ? known->second : WalkReply{request, m_state->padLength};
+    }
+    QByteArray bytes;
+    for (const QByteArray &datagram : reply.Datagrams(m_pattern)) {
+        if (reply.chunk > 0)
+            bytes += datagram.mid(request.size() + 3); // past the marker, index and count
+        else
+            bytes += reply.echo ? datagram.mid(request.size()) : datagram;
+    }
+    return bytes;
+}
+
 WalkSeams::WalkSeams()
 {
     const MessageBoxAnswerer previous = InstallMessageBoxAnswerer([this](const MessageBoxRequest &request) {
@@ -473,7 +498,8 @@ bool PressButtons(const QList<QAbstractButton *> &buttons)
             continue;
         const QWidgetList before = QApplication::topLevelWidgets();
         const QPointer<QAbstractButton> pressed(button);
-        button->click();
+        QWidget *const own = button->window();
+        ClickButton(button);
         settled = WaitUntilSettled() && settled;
         // A button that holds itself off while its work ends (a read-back after a write) is waited
         // for as a press of the walk is: else the next copy's press of it would find it off.
@@ -484,7 +510,7 @@ bool PressButtons(const QList<QAbstractButton *> &buttons)
         }
         settled = WaitUntilSettled() && settled;
         for (QWidget *window : QApplication::topLevelWidgets())
-            if (window->isVisible() && !before.contains(window) && window != button->window())
+            if (window->isVisible() && !before.contains(window) && window != own)
                 window->close();
     }
     return settled;
@@ -641,6 +667,111 @@ QModelIndex deepestFirstRow(const QAbstractItemModel *model, int depth)
 
 } // namespace
 
+namespace {
+
+bool g_platformClicks = false;
+
+// Where an operator's click would land on `button`: the middle of a push or tool button, the middle
+// of the box and caption of a check box or radio button (their own hit area), inside what shows.
+QPoint clickPoint(const QAbstractButton *button)
+{
+    QPoint at = button->rect().center();
+    const bool check = qobject_cast<const QCheckBox *>(button) != nullptr;
+    const bool radio = qobject_cast<const QRadioButton *>(button) != nullptr;
+    if (check || radio) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        const QRect hit = button->style()->subElementRect(
+            radio ? QStyle::SE_RadioButtonClickRect : QStyle::SE_CheckBoxClickRect, &option, button);
+        if (hit.isValid())
+            at = hit.center();
+    }
+    const QRegion shown = button->visibleRegion();
+    if (!shown.isEmpty() && !shown.contains(at))
+        at = shown.boundingRect().center();
+    return at;
+}
+
+} // namespace
+
+PlatformClicks::PlatformClicks()
+    : m_before(g_platformClicks)
+{
+    g_platformClicks = true;
+}
+
+PlatformClicks::~PlatformClicks()
+{
+    g_platformClicks = m_before;
+}
+
+bool PlatformClicks::On()
+{
+    return g_platformClicks;
+}
+
+bool RevealToClick(QAbstractButton *button)
+{
+    if (!g_platformClicks || !button)
+        return false;
+    QWidget *window = button->window();
+    QList<QPair<QTabWidget *, int>> before;
+    for (QWidget *page = button; page && page != window; page = page->parentWidget())
+        if (auto *tabs = qobject_cast<QTabWidget *>(page))
+            before.append({tabs, tabs->currentIndex()});
+    reveal(button, window);
+    bool turned = false;
+    for (const auto &[tabs, index] : before)
+        turned = turned || tabs->currentIndex() != index;
+    QCoreApplication::processEvents(); // the pages turned to are laid out before the scroll
+    // Innermost first: each scroll area above the button brings it into its own sight.
+    for (QWidget *above = button->parentWidget(); above; above = above->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(above); scroll && scroll->widget()
+                                                                 && scroll->widget()->isAncestorOf(button))
+            scroll->ensureWidgetVisible(button);
+    return turned;
+}
+
+void ClickButton(QAbstractButton *button)
+{
+    if (!g_platformClicks) {
+        button->click();
+        return;
+    }
+    RevealToClick(button);
+    if (!button->isVisible() || !button->isEnabled()) {
+        button->click(); // hidden by its panel: no click of an operator's reaches it
+        return;
+    }
+    QWidget *window = button->window();
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+        // A window the platform does not activate (another one of the program's stays up) is
+        // clicked as it is after a short wait.
+        const QDeadlineTimer bound(2000);
+        while (QApplication::activeWindow() != window && !bound.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1); // one slice of the condition wait
+        }
+    }
+    // The press as the platform delivers it: a spontaneous press and release at the point, the
+    // focus moved by the press before the button's handler runs on the release.
+    const QPointer<QAbstractButton> pressed(button);
+    bool reached = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(button, &QAbstractButton::pressed, button, [&reached] { reached = true; });
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, clickPoint(button));
+    if (pressed)
+        QObject::disconnect(watch);
+    // A point that missed the button's hit area (a style's own geometry) is the walk's, not the
+    // operator's: the press still reaches it.
+    if (!reached && pressed && pressed->isEnabled())
+        pressed->click();
+}
+
 QList<QObject *> ControlsUnder(const QWidget *root)
 {
     QList<QObject *> controls;
@@ -754,7 +885,7 @@ PressRecord ControlPresser::press(QObject *control, WalkSeams::Answer answer)
 {
     return record(ControlName(control), control, answer, [control] {
         if (auto *button = qobject_cast<QAbstractButton *>(control))
-            button->click();
+            ClickButton(button);
         else if (auto *action = qobject_cast<QAction *>(control))
             action->trigger();
     });
@@ -981,6 +1112,17 @@ void ControlPresser::pressEach(const QList<QWidget *> &roots, const QList<QObjec
         if ((widget && !widget->isEnabled()) || (action && !action->isEnabled())) {
             putBack(records);
             continue;
+        }
+        // Clicked where it lives: the tabs that hold it are turned to it first, and what showing them
+        // sends is judged as a tab's.
+        if (auto *button = qobject_cast<QAbstractButton *>(control.data()); button && PlatformClicks::On()) {
+            PressRecord shown = record(QStringLiteral("the page of ") + ControlName(button), nullptr,
+                                       WalkSeams::Answer::Mixed, [button] { RevealToClick(button); });
+            shown.kind = PressRecord::Kind::Shown;
+            if (!shown.sent.empty() || !shown.saved.empty())
+                records.push_back(std::move(shown));
+            if (!control)
+                continue;
         }
         selectFirstRows(roots);
         askAfresh();
@@ -1278,6 +1420,95 @@ std::string DifferencesOfACopyThatReadA(const WalkCopy &readA, const WalkCopy &f
     for (const QByteArray &left : LeftOutOneByOne(asked, reads))
         trial([left](const QByteArray &request) { return request != left; },
               "B answering all but " + QString::fromLatin1(left.toHex(' ')).toStdString());
+    return found;
+}
+
+// --- Side reads late or lost -----------------------------------------------------------------------
+
+bool IsStatusQuery(const QByteArray &request)
+{
+    return request.size() >= 2 && request[0] == 'G' && request[1] == '\x0f';
+}
+
+std::vector<ReadWritePair> ReadWritePairs(const QList<QWidget *> &roots, const std::vector<QByteArray> &asked)
+{
+    std::vector<ReadWritePair> pairs;
+    const auto add = [&pairs](const QByteArray &read, const QByteArray &header) {
+        if (read.isEmpty() || header.isEmpty())
+            return;
+        if (std::none_of(pairs.begin(), pairs.end(), [&](const ReadWritePair &pair) {
+                return pair.read == read && pair.writeHeader == header;
+            }))
+            pairs.push_back({read, header});
+    };
+    for (const QWidget *root : roots)
+        for (const TBlockBinding *binding : root->findChildren<TBlockBinding *>())
+            add(binding->requests().readRequest, binding->requests().writeHeader);
+    for (const QByteArray &request : asked) {
+        if (request.size() < 3 || request[0] != 'G' || IsStatusQuery(request))
+            continue;
+        QByteArray header = request;
+        header[2] = char(std::uint8_t(request[2]) + 1);
+        add(request, header);
+    }
+    return pairs;
+}
+
+std::string SetsNotAsRead(const std::vector<PressRecord> &trial, const std::vector<PressRecord> &baseline, int device,
+                          const WalkDevice &unit, const std::vector<ReadWritePair> &pairs,
+                          const std::vector<TReadRequest> &reads, const char *when, int *judged)
+{
+    // The pair a datagram is the write of: the longest write header it begins with.
+    const auto pairOf = [&pairs, &reads](const QByteArray &datagram) -> const ReadWritePair * {
+        if (IsReadOrDataFree(datagram, reads))
+            return nullptr;
+        const ReadWritePair *found = nullptr;
+        for (const ReadWritePair &pair : pairs)
+            if (datagram.size() > pair.writeHeader.size() && datagram.startsWith(pair.writeHeader)
+                && (!found || pair.writeHeader.size() > found->writeHeader.size()))
+                found = &pair;
+        return found;
+    };
+    // Each press's writes of a pair, in order: (control, answered OK, write header) -> datagrams.
+    using Key = std::tuple<QString, bool, QByteArray>;
+    const auto writesOf = [&](const std::vector<PressRecord> &records) {
+        std::map<Key, std::vector<std::pair<const ReadWritePair *, QByteArray>>> writes;
+        for (const PressRecord &record : records)
+            for (const auto &[to, datagram] : record.sent)
+                if (to == device)
+                    if (const ReadWritePair *pair = pairOf(datagram))
+                        writes[Key{record.control, record.answeredOk, pair->writeHeader}].emplace_back(pair, datagram);
+        return writes;
+    };
+    const auto ofBaseline = writesOf(baseline);
+    std::string found;
+    int compared = 0;
+    for (const auto &[key, datagrams] : writesOf(trial)) {
+        const auto base = ofBaseline.find(key);
+        if (base == ofBaseline.end())
+            continue;
+        for (std::size_t k = 0; k < datagrams.size() && k < base->second.size(); ++k) {
+            const auto &[pair, datagram] = datagrams[k];
+            const QByteArray sent = datagram.mid(pair->writeHeader.size());
+            const QByteArray asRead = base->second[k].second.mid(pair->writeHeader.size());
+            const QByteArray given = unit.AnsweredBytes(pair->read);
+            ++compared;
+            QStringList changed;
+            for (qsizetype i = 0; i < std::min({sent.size(), asRead.size(), given.size()}); ++i)
+                if (asRead[i] == given[i] && sent[i] != given[i])
+                    changed << QStringLiteral("byte %1: %2 for %3").arg(i).arg(std::uint8_t(sent[i]), 2, 16, QLatin1Char('0'))
+                                   .arg(std::uint8_t(given[i]), 2, 16, QLatin1Char('0'));
+            if (changed.isEmpty())
+                continue;
+            const qsizetype shown = std::min<qsizetype>(changed.size(), 8);
+            found += std::string(when) + ": " + std::get<0>(key).toStdString() + " sent "
+                     + hexLine(pair->writeHeader).toStdString() + " with what the unit did not give for "
+                     + hexLine(pair->read).toStdString() + " (" + changed.mid(0, shown).join(QStringLiteral(", ")).toStdString()
+                     + (changed.size() > shown ? ", ..." : "") + ")\n";
+        }
+    }
+    if (judged)
+        *judged += compared;
     return found;
 }
 
