@@ -14,6 +14,7 @@
 #include <QtCore/QThreadPool>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
@@ -188,6 +189,22 @@ std::vector<WalkChoice> mergedChoices(std::vector<WalkChoice> learnt, const std:
         learnt.push_back(choice);
     }
     return learnt;
+}
+
+} // namespace
+
+namespace {
+
+// The program's windows that are shown or were shown (each has its platform window): what a press
+// may have opened. Asked of the platform's window list, which stays short however many widgets
+// the console holds (QApplication::topLevelWidgets walks every widget of the program).
+QWidgetList shownWindows()
+{
+    QWidgetList windows;
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (QWidget *widget = QWidget::find(window->winId()); widget && widget->isWindow())
+            windows << widget;
+    return windows;
 }
 
 } // namespace
@@ -496,7 +513,7 @@ bool PressButtons(const QList<QAbstractButton *> &buttons)
     for (QAbstractButton *button : buttons) {
         if (!button || !button->isEnabled())
             continue;
-        const QWidgetList before = QApplication::topLevelWidgets();
+        const QWidgetList before = shownWindows();
         const QPointer<QAbstractButton> pressed(button);
         QWidget *const own = button->window();
         ClickButton(button);
@@ -509,7 +526,7 @@ bool PressButtons(const QList<QAbstractButton *> &buttons)
             QThread::msleep(1);
         }
         settled = WaitUntilSettled() && settled;
-        for (QWidget *window : QApplication::topLevelWidgets())
+        for (QWidget *window : shownWindows())
             if (window->isVisible() && !before.contains(window) && window != own)
                 window->close();
     }
@@ -849,7 +866,7 @@ PressRecord ControlPresser::record(const QString &what, const QObject *control, 
     for (const WalkDevice *device : m_watched)
         before.push_back(device->device().requestCount());
     m_seams.SetAnswer(answer);
-    const QWidgetList windows = QApplication::topLevelWidgets();
+    const QWidgetList windows = shownWindows();
     const auto *widget = qobject_cast<const QWidget *>(control);
     QWidget *own = widget ? widget->window() : nullptr;
     const bool enabledBefore = widget && widget->isEnabled();
@@ -868,7 +885,7 @@ PressRecord ControlPresser::record(const QString &what, const QObject *control, 
         }
         WaitUntilSettled(kConditionWaitMs);
     }
-    for (QWidget *window : QApplication::topLevelWidgets())
+    for (QWidget *window : shownWindows())
         if (window->isVisible() && !windows.contains(window) && window != own)
             window->close();
     for (size_t d = 0; d < m_watched.size(); ++d) {
@@ -1056,7 +1073,7 @@ void ControlPresser::askAfresh() const
     if (!m_askAfresh)
         return;
     // A dialog is a window of its own, whatever its parent.
-    for (QWidget *window : QApplication::topLevelWidgets())
+    for (QWidget *window : shownWindows())
         if (qobject_cast<QDialog *>(window) && !window->isVisible())
             WalkSeams::AskAfresh(window);
 }
