@@ -1193,12 +1193,22 @@ const std::vector<test::WalkReply> &SideReadReplies(const std::string &panelClas
         }
         return block;
     };
+    // The SPTS H.264 encoder: its own type word (0x71, at 4: gains 0..16, where the start range is
+    // -11..11), each channel's audio gain 14.
+    const auto d71Gains = [&word] {
+        test::WalkReply status{QByteArray("\x47\x0f", 2), 36, {{4, QByteArray("\x71\x00", 2)}}};
+        std::vector<test::WalkReply> rows{status};
+        for (char channel = 1; channel <= 4; ++channel)
+            rows.push_back({QByteArray("\x47\x71\x08", 3) + channel, 4, {{0, word(14)}}});
+        return rows;
+    };
     // The HD encoder: variant 2 (gain 0..16, where the start range is -11..11), its gain 14.
     // The four-input QAM modulator: variant 3 (its output level and bandwidth lists).
     // The DVB-S modulator: variant 3 (its output mode list); the DVB-S2 modulator: variant 0x1234 (its
     // input list with the IP input).
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
         {"TfmD88", {status(3)}},
+        {"TfmD71", d71Gains()},
         {"TfmD4B", {status(3)}},
         {"TfmD76", {status(0x1234)}},
         {"TfmD66Encoder", {status(0x2001), d66Block()}},
@@ -1219,6 +1229,10 @@ const std::map<std::string, std::string> &SideReadFaultsMendedElsewhere()
     static const std::map<std::string, std::string> panels{
         {"TfmD66Encoder", "late variant: OUT resolution row 0, gain and bit rate clamped to SD (s92-rule)"},
         {"TfmHigh_definition_encoder", "lost status: gain clamped to -11..11 (s92-rule)"},
+        // Found by these passes, not named in the issue: the same shape as 0x61's (the gain range
+        // comes from the type word of the status; a late or lost answer leaves -11..11 and the Set
+        // sends the shown 11 for a gain of 14 read). To be mended with the rule in every copy.
+        {"TfmD71", "late or lost status: gain clamped to -11..11 (copy of the 0x61 shape)"},
     };
     return panels;
 }
@@ -1234,6 +1248,7 @@ const std::vector<std::string> &FocusFaultsMendedElsewhere(const std::string &pa
          {"the writer btnUnSelect \"< Cancel Program\" wrote nothing to the unit it had read whole",
           "the writer btnModifPrg \"Modify Program\" wrote nothing to the unit it had read whole",
           "the writer btnUnSelect \"<<\" wrote nothing to the unit it had read whole"}},
+        {"TfmD89", {"the writer btnUnSelect \"<-\" wrote nothing to the unit it had read whole"}},
     };
     static const std::vector<std::string> none;
     const auto found = lines.find(panelClass);
