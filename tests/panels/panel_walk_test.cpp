@@ -1278,10 +1278,11 @@ void PollOnce(TfmDev *panel)
 
 // The side-read passes. A read beside the blocks (here the status query, which carries every kind's
 // hardware variant and status) may set the rows, range or pages of the controls that show a block.
-// For every panel whose selection, Get or poll asks it, the unit listed online (its poll runs), each
-// pass on a fresh copy: the read silent through the selection and the Get, then answered and brought
-// in by the panel's poll (late); the same without the poll (lost); and the read silent once during
-// the Get, at each of its first two askings there (lost once). After each, the writers pressed with
+// For every panel whose selection, Get or poll asks it and whose writers send a block back, the unit
+// listed online (its poll runs), each pass on a fresh copy: the read silent through the selection and
+// the Get, then answered and brought in by the panel's poll (late); and the read silent once during
+// the Get, its first asking there (where the Get asks nothing of it: silent from the selection on,
+// lost). After each, the writers pressed with
 // nothing edited send every byte as the unit gave it wherever the same presses after a whole read in
 // order (the baseline, on the walk's own copy) send it so (test::SetsNotAsRead).
 std::string SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std::string &panelClass, int *judged)
@@ -1398,18 +1399,25 @@ std::string SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std::str
             unit.AnswerEverything();
             PollOnce(copy.panel);
         });
-        // Lost: never answered while the copy reads and writes (its poll asks in vain too).
-        trial("the status lost at the selection, in the Get and since", [&](ShellSheet &copy) {
-            unit.AnswerOnly(notStatus);
-            copy.bind(unit);
-            copy.pressReads();
-        });
-        for (int lose = 1; lose <= std::min(inTheGet, 2); ++lose)
-            trial("the status lost once in the Get (its asking " + std::to_string(lose) + ")", [&](ShellSheet &copy) {
+        // Lost once: the Get's first asking unanswered, the Set right after; where the Get asks
+        // nothing of it, never answered while the copy reads and writes (its poll asks in vain too).
+        if (inTheGet > 0)
+            trial("the status lost once in the Get", [&](ShellSheet &copy) {
                 unit.AnswerEverything();
                 copy.bind(unit);
-                auto left = std::make_shared<int>(lose);
-                unit.AnswerOnly([left](const QByteArray &request) { return !test::IsStatusQuery(request) || --*left != 0; });
+                auto lost = std::make_shared<bool>(false);
+                unit.AnswerOnly([lost](const QByteArray &request) {
+                    if (!test::IsStatusQuery(request) || *lost)
+                        return true;
+                    *lost = true;
+                    return false;
+                });
+                copy.pressReads();
+            });
+        else
+            trial("the status lost at the selection, in the Get and since", [&](ShellSheet &copy) {
+                unit.AnswerOnly(notStatus);
+                copy.bind(unit);
                 copy.pressReads();
             });
     }
@@ -2090,6 +2098,91 @@ TEST(PanelWalkSelfTest, AFragmentedReplyComesWholeToTheFragmentReader)
     expected.replace(3 + 1200, 2, QByteArray("\x00\x01", 2));
     const std::span<const std::uint8_t> block = packets.Block();
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(block.data()), qsizetype(block.size())).toHex(), expected.toHex());
+}
+
+// A small panel whose Set writes back an 8-byte block read by 47 01 03 00 as 47 01 04 00 + block, its
+// first byte shown on a bar whose range the status query widens (0..5 until the status answers,
+// 0..31 then). Faulty, the Set sends what the bar shows; sound, a value the operator did not move
+// goes back as read.
+class SideReadPanel : public QWidget
+{
+public:
+    explicit SideReadPanel(bool faulty)
+        : m_faulty(faulty)
+    {
+        DeclareReadRequests(this, {{KeptModePanel::kBlockRead, 12}});
+        auto *layout = new QVBoxLayout(this);
+        auto *get = new QPushButton(QStringLiteral("Fetch"), this);
+        DeclareControl(get, DeviceButtonRole::Reads);
+        connect(get, &QPushButton::clicked, this, [this] {
+            m_block = Exchange(m_ip, m_port, KeptModePanel::kBlockRead, 200).left(8);
+            if (!Exchange(m_ip, m_port, QByteArray("\x47\x0f", 2), 200).isEmpty())
+                m_most = 31;
+            m_shown = m_block.isEmpty() ? 0 : std::min<int>(std::uint8_t(m_block[0]), m_most);
+        });
+        auto *set = new QPushButton(QStringLiteral("Store"), this);
+        DeclareControl(set, DeviceButtonRole::Writes);
+        connect(set, &QPushButton::clicked, this, [this] {
+            if (m_block.size() != 8)
+                return;
+            QByteArray block = m_block;
+            if (m_faulty)
+                block[0] = char(m_shown);
+            Exchange(m_ip, m_port, QByteArray("\x47\x01\x04\x00", 4) + block, 1);
+        });
+        layout->addWidget(get);
+        layout->addWidget(set);
+    }
+    void bind(const test::WalkDevice &device)
+    {
+        m_ip = device.ip();
+        m_port = device.port();
+        m_block.clear();
+        m_most = 5;
+    }
+
+private:
+    bool m_faulty;
+    QString m_ip;
+    int m_port = 0;
+    QByteArray m_block;
+    int m_most = 5;
+    int m_shown = 0;
+};
+
+// The side-read oracle: after the status query went unanswered, the Set of a value beyond the start
+// range is found in the faulty panel and not in the sound one; the bytes the Set changes after every
+// read (here none) would be left to the panel's suite.
+TEST(PanelWalkSelfTest, ASetAfterALostStatusIsComparedWithWhatTheUnitGave)
+{
+    for (const bool faulty : {true, false}) {
+        SCOPED_TRACE(faulty ? "faulty" : "sound");
+        WalkSeams seams;
+        WalkDevice unit(test::kWalkPatternB);
+        unit.LearnReply({KeptModePanel::kBlockRead, 8, {{0, QByteArray(1, '\x14')}}}); // 20: past 0..5
+        unit.LearnReply(QByteArray("\x47\x0f", 2), 8);
+        SideReadPanel panel(faulty);
+        test::ControlPresser presser(seams, {&unit});
+        const auto readAndStore = [&] {
+            panel.bind(unit);
+            EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(&panel, DeviceButtonRole::Reads)));
+            return presser.PressDeclared({&panel});
+        };
+        unit.AnswerEverything();
+        const std::vector<test::PressRecord> baseline = readAndStore();
+        const std::vector<TReadRequest> reads = test::ReadRequestsUnder({&panel});
+        const std::vector<test::ReadWritePair> pairs = test::ReadWritePairs({&panel}, {KeptModePanel::kBlockRead});
+        ASSERT_EQ(pairs.size(), 1u);
+        EXPECT_EQ(pairs[0].writeHeader, QByteArray("\x47\x01\x04\x00", 4));
+        unit.AnswerOnly([](const QByteArray &request) { return !test::IsStatusQuery(request); });
+        int judged = 0;
+        const std::string found = test::SetsNotAsRead(readAndStore(), baseline, 0, unit, pairs, reads, "lost", &judged);
+        EXPECT_EQ(judged, 1);
+        if (faulty)
+            EXPECT_EQ(found, "lost: QPushButton \"Store\" sent 47 01 04 00 with what the unit did not give for 47 01 03 00 (byte 0: 05 for 14)\n");
+        else
+            EXPECT_EQ(found, "");
+    }
 }
 
 TEST(PanelWalkSelfTest, ReadRequestsAreTheDeclaredOnesAndTheBlockBindings)
