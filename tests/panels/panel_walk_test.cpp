@@ -205,7 +205,9 @@ struct ShellSheet {
         window.TreeView1Click();
         settle();
         EXPECT_TRUE(panel->isVisible()) << "selecting the node did not show the panel";
-        EXPECT_EQ(panel->GetDevicePort(), device.port()) << "selecting the node did not bind the panel";
+        if (kind.treeType != 10) { // the analog modulator's node names its serial bus address
+            EXPECT_EQ(panel->GetDevicePort(), device.port()) << "selecting the node did not bind the panel";
+        }
     }
     void pressReads() const
     {
@@ -287,6 +289,12 @@ protected:
     static void TearDownTestSuite() { WalkConsole::Close(); }
 
 private:
+    // A COFDM modulator (tree type 81) knows nothing of the DVB-T modulator's probe (47 53 03): a
+    // walk unit that echoed it would be taken for a DVB-T modulator (83) and show that panel.
+    std::unique_ptr<WalkDevice::NeverAnswered> m_probes =
+        KindOf(GetParam().factory).treeType == 81
+            ? std::make_unique<WalkDevice::NeverAnswered>(std::vector<QByteArray>{QByteArray("\x47\x53\x03", 3)})
+            : nullptr;
     // Every press reaches its button where it lives, as an operator's click.
     std::unique_ptr<test::PlatformClicks> m_clicks = std::make_unique<test::PlatformClicks>();
 };

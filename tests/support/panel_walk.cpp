@@ -209,6 +209,31 @@ QWidgetList shownWindows()
 
 } // namespace
 
+namespace {
+
+std::mutex g_neverAnsweredMutex;
+std::vector<QByteArray> g_neverAnswered;
+
+bool neverAnswered(const QByteArray &request)
+{
+    std::lock_guard lock(g_neverAnsweredMutex);
+    return std::find(g_neverAnswered.begin(), g_neverAnswered.end(), request) != g_neverAnswered.end();
+}
+
+} // namespace
+
+WalkDevice::NeverAnswered::NeverAnswered(std::vector<QByteArray> requests)
+{
+    std::lock_guard lock(g_neverAnsweredMutex);
+    m_before = std::exchange(g_neverAnswered, std::move(requests));
+}
+
+WalkDevice::NeverAnswered::~NeverAnswered()
+{
+    std::lock_guard lock(g_neverAnsweredMutex);
+    g_neverAnswered = std::move(m_before);
+}
+
 // What the device thread reads: guarded, since the test changes it between presses.
 struct WalkDevice::State {
     std::mutex mutex;
@@ -224,7 +249,8 @@ WalkDevice::WalkDevice(const WalkPattern &pattern)
 {
     m_device.onPrefix(QByteArray(), [state = m_state, pad = m_pattern](const QByteArray &request) {
         std::lock_guard lock(state->mutex);
-        if (state->mode == State::Mode::Silent || (state->mode == State::Mode::Some && !state->answers(request)))
+        if (state->mode == State::Mode::Silent || (state->mode == State::Mode::Some && !state->answers(request))
+            || neverAnswered(request))
             return std::vector<FakeDatagram>{};
         const auto known = state->replies.find(request);
         const WalkReply reply = known != state->replies.end() ? known->second : WalkReply{request, state->padLength};

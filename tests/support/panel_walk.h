@@ -142,6 +142,20 @@ public:
     void AnswerEverything();
     void BeSilent();
     void AnswerOnly(std::function<bool(const QByteArray &request)> answers);
+    // The requests no walk device answers while `requests` lives (e.g. the probe of another kind that
+    // a unit of the walked kind does not know: answered, the console would take the unit for that
+    // kind). Process-wide, as the probe goes to whichever unit is selected.
+    class NeverAnswered
+    {
+    public:
+        explicit NeverAnswered(std::vector<QByteArray> requests);
+        ~NeverAnswered();
+        NeverAnswered(const NeverAnswered &) = delete;
+        NeverAnswered &operator=(const NeverAnswered &) = delete;
+
+    private:
+        std::vector<QByteArray> m_before;
+    };
     // The pad of requests whose block size was not learnt.
     void SetPadLength(int length);
     // Runs `press` with replies padded to 256 bytes where the block size was not learnt: long enough
