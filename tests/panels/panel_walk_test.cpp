@@ -21,12 +21,27 @@
 #include "toolbox/transport/recv_pkts.h"
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/block_binding.h"
+#include "panels/base/dev_mange.h"
+#include "panels/base/t_dev_infos.h"
+#include "shell/app/operation_area.h"
+#include "shell/app/panel_table.h"
+#include "shell/app/start_up.h"
+#include "shell/app/t_form1.h"
+#include "shell/monitor/monitor_probe.h"
+#include "shell/tree/dev_tree_item.h"
+#include "toolbox/texts/device_types.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtCore/QtEndian>
+#include <QtTest/QTest>
+#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialog>
@@ -71,23 +86,128 @@ std::vector<WalkedPanel> EveryPanelOfTheRegistry()
     return panels;
 }
 
-// The panel on a tab sheet, as the shell makes it.
+// The console the walk shows its panels in: one main window for the whole run (a window makes its
+// start-up panels, which costs more than a panel), at the size of the smallest screen the console is
+// used on, its presence monitor off (no unit of the walk is on the network).
+class WalkConsole
+{
+public:
+    static TForm1 &Window()
+    {
+        if (!s_window) {
+            MonitorStartOptions().startOnShow = false;
+            RegisterPanelsForSession();
+            BuildDevList();
+            s_folder = std::make_unique<QTemporaryDir>();
+            s_window = std::make_unique<TForm1>(TSignedInUser{QStringLiteral("plorv"), QStringLiteral("Admin"), false},
+                                                s_folder->path());
+            s_window->resize(1366, 768);
+            s_window->show();
+            s_window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(s_window.get(), test::kConditionWaitMs));
+        }
+        return *s_window;
+    }
+    static void Close()
+    {
+        s_window.reset();
+        s_folder.reset();
+    }
+
+private:
+    static inline std::unique_ptr<QTemporaryDir> s_folder;
+    static inline std::unique_ptr<TForm1> s_window;
+};
+
+// Where the console keeps the panel of a factory: the tree type that selects it, its key in the
+// panel table, its sheet's caption, and whether the window holds it outside the table (16, 17).
+struct ConsoleKind {
+    int treeType = 0;
+    int key = 0;
+    QString caption;
+    bool heldOutside = false;
+};
+
+ConsoleKind KindOf(TPanelFactory make)
+{
+    for (const TPanelRegistration &row : PanelRegistrations())
+        if (row.factory == make)
+            return {row.type, PanelKeyForType(row.type), QString::fromUtf8(row.displayName), false};
+    for (const TBuiltinPanel &row : BuiltinPanels())
+        if (row.factory == make)
+            return {row.enabledBy, PanelKeyForType(row.enabledBy), QString::fromUtf8(row.caption),
+                    row.kind == TBuiltinPanelKind::HeldOutside};
+    ADD_FAILURE() << "a panel factory the console does not know";
+    return {};
+}
+
+// One copy of the panel in the console, as the operator meets it: made on a sheet of the main
+// window's page control by the shell's own maker (parked, set up, in the sheet's scroll area), and
+// bound by selecting the unit's node in the window's tree, which shows the sheet, binds the panel
+// and activates it. Each copy has a frequency point of its own with a node per unit it is bound to;
+// the copy being bound is the one the window's panel table (or, for 16 and 17, the window itself)
+// holds for its kind, so two copies of one kind take turns. Going away, the copy leaves the console
+// as it found it.
 struct ShellSheet {
     explicit ShellSheet(TPanelFactory make)
         : factory(make)
+        , window(WalkConsole::Window())
+        , kind(KindOf(make))
     {
-        sheet = new QWidget(&pages);
-        pages.addTab(sheet, QStringLiteral("Walked panel"));
-        panel = test::MakePanelOnSheet(make, sheet);
-        panel->SetMainInterface(&reports);
-        pages.show(); // a tab built when first shown is built only on a window shown
+        CreatePanelTab(kind.caption, panel, sheet, window, make);
+        window.PageControl1->setTabVisible(window.PageControl1->indexOf(sheet), false);
+        displaced = held();
+        TDevNodeRecord record;
+        record.type = TDevNodeRecord::kFreqPointType;
+        record.setName(QStringLiteral("Walk"));
+        point = new TDevTreeItem(record, kImageFreqPoint);
+        point->setText(0, record.nameText());
+        window.TreeView1->addTopLevelItem(point);
     }
-    // Selecting a node: the shell binds the panel and activates it.
+    ~ShellSheet()
+    {
+        // The frequency point selected: the panel is left (made inactive) as any other node's page shows.
+        enter();
+        window.ForgetLastSelection();
+        window.TreeView1->setCurrentItem(point);
+        window.TreeView1Click();
+        panel->SetActive(false);
+        settle();
+        delete point;
+        if (held() == panel)
+            hold(displaced);
+        window.ForgetLastSelection();
+        window.ListView2->clear();
+        delete sheet;
+    }
+    ShellSheet(const ShellSheet &) = delete;
+    ShellSheet &operator=(const ShellSheet &) = delete;
+
+    // Selecting the unit's node in the tree: the window shows the sheet, binds the panel and
+    // activates it. A node selected again is bound again (the walk's rebinding), as a node the
+    // window forgot it showed.
     void bind(const WalkDevice &device)
     {
-        panel->SetDevice(device.ip(), device.port());
-        panel->SetActive(true);
+        enter();
+        QTreeWidgetItem *&node = nodes[{device.ip(), device.port()}];
+        if (!node) {
+            TDevNodeRecord record;
+            record.type = static_cast<std::uint8_t>(kind.treeType);
+            record.setName(QStringLiteral("dev %1").arg(kind.treeType));
+            record.setIp(device.ip());
+            record.port = device.port();
+            node = new TDevTreeItem(record, kImageOffline);
+            node->setText(0, record.nameText());
+            point->addChild(node);
+        }
+        window.ForgetLastSelection();
+        window.TreeView1->setCurrentItem(node);
+        window.TreeView1Click();
         settle();
+        EXPECT_TRUE(panel->isVisible()) << "selecting the node did not show the panel";
+        if (kind.treeType != 10) { // the analog modulator's node names its serial bus address
+            EXPECT_EQ(panel->GetDevicePort(), device.port()) << "selecting the node did not bind the panel";
+        }
     }
     void pressReads() const
     {
@@ -104,12 +224,48 @@ struct ShellSheet {
         EXPECT_TRUE(test::WaitUntilSettled(test::kConditionWaitMs, &pending)) << "still under way: " << pending.toStdString();
     }
 
+    // The panel the console shows for the kind, and making this copy that panel.
+    TfmDev *held() const
+    {
+        if (kind.heldOutside)
+            return kind.key == 16 ? window.FTransMuxPanel : window.FE1AdapterPanel;
+        return FindPanel(kind.key);
+    }
+    void hold(TfmDev *copy) const
+    {
+        QWidget *copySheet = copy ? SheetOf(window.PageControl1, copy) : nullptr;
+        if (kind.heldOutside) {
+            (kind.key == 16 ? window.FTransMuxPanel : window.FE1AdapterPanel) = copy;
+            (kind.key == 16 ? window.FTransMuxSheet : window.FE1AdapterSheet) = copySheet;
+            return;
+        }
+        bool entered = false;
+        for (int i = 0; i < g_PanelCount; ++i)
+            if (g_PanelTable[std::size_t(i)].typeKey == kind.key && !entered) {
+                g_PanelTable[std::size_t(i)].panel = copy;
+                entered = true;
+            }
+        if (!entered)
+            AddPanelEntry(copy, kind.key);
+        // A registered kind is made: the selection shows the copy held, it makes no panel of its own.
+        if (TDevInfo *info = g_DevInfos.FindByType(kind.key))
+            info->created = true;
+    }
+    void enter() const
+    {
+        if (held() != panel)
+            hold(panel);
+    }
+
     TPanelFactory factory;
     QTemporaryDir folder;
-    QTabWidget pages;
+    TForm1 &window;
+    ConsoleKind kind;
     QWidget *sheet = nullptr;
     TfmDev *panel = nullptr;
-    test::ReportRecorder reports;
+    TfmDev *displaced = nullptr;
+    QTreeWidgetItem *point = nullptr;
+    std::map<std::pair<QString, int>, QTreeWidgetItem *> nodes;
 };
 
 class PanelWalkTest : public ::testing::TestWithParam<WalkedPanel>
@@ -125,7 +281,22 @@ protected:
             return dialog.exec() == QDialog::Accepted;
         });
     }
-    void TearDown() override { SetIpAndPortEditor({}); }
+    void TearDown() override
+    {
+        m_clicks.reset();
+        SetIpAndPortEditor({});
+    }
+    static void TearDownTestSuite() { WalkConsole::Close(); }
+
+private:
+    // A COFDM modulator (tree type 81) knows nothing of the DVB-T modulator's probe (47 53 03): a
+    // walk unit that echoed it would be taken for a DVB-T modulator (83) and show that panel.
+    std::unique_ptr<WalkDevice::NeverAnswered> m_probes =
+        KindOf(GetParam().factory).treeType == 81
+            ? std::make_unique<WalkDevice::NeverAnswered>(std::vector<QByteArray>{QByteArray("\x47\x53\x03", 3)})
+            : nullptr;
+    // Every press reaches its button where it lives, as an operator's click.
+    std::unique_ptr<test::PlatformClicks> m_clicks = std::make_unique<test::PlatformClicks>();
 };
 
 // The writes to a unit never read that a panel may send, each one line of a finding (the text after
@@ -1148,6 +1319,271 @@ test::TrialFindings DifferencesOfACopyThatReadA(ShellSheet &shell, test::Control
     return found;
 }
 
+// --- Side reads late or lost ---------------------------------------------------------------------
+
+// What the unit of the side-read passes answers beside the walk's pattern, by panel: a hardware
+// variant that fills a list or widens a range (the status query 'G' 0x0F, its word at 6 low byte
+// first), and values of the block that only that variant's rows or range hold, so that a control
+// left with the rows or range of no variant shows the value changed. Each row says what it answers.
+const std::vector<test::WalkReply> &SideReadReplies(const std::string &panelClass)
+{
+    const auto status = [](std::uint16_t variant) {
+        return test::WalkReply{QByteArray("\x47\x0f", 2), 36, {{6, QByteArray(1, char(variant & 0xFF)) + char(variant >> 8)}}};
+    };
+    const auto word = [](std::int32_t value) {
+        QByteArray bytes(4, '\0');
+        qToLittleEndian<qint32>(value, bytes.data());
+        return bytes;
+    };
+    // The four-channel H.264 encoder: the high-definition variant (0x2001: the output resolution
+    // list filled, gain 0..31, video bit rate 800..40000); each channel's audio gain 31 and video bit
+    // rate 40000 (past the standard-definition 16 and 20000), and the output resolutions 0, 5, 13, 7.
+    const auto d66Block = [&word] {
+        test::WalkReply block{QByteArray("\x47\x66\x01", 3), 452};
+        const std::int32_t resolutions[] = {0, 5, 13, 7};
+        for (int k = 0; k < 4; ++k) {
+            block.values.emplace_back(104 * k + 16, QByteArray(1, '\x1f'));
+            block.values.emplace_back(104 * k + 24, word(40000));
+            block.values.emplace_back(436 + 4 * k, word(resolutions[k]));
+        }
+        return block;
+    };
+    // The SPTS H.264 encoder: its own type word (0x71, at 4: gains 0..16, where the start range is
+    // -11..11), each channel's audio gain 14.
+    const auto d71Gains = [&word] {
+        test::WalkReply status{QByteArray("\x47\x0f", 2), 36, {{4, QByteArray("\x71\x00", 2)}}};
+        std::vector<test::WalkReply> rows{status};
+        for (char channel = 1; channel <= 4; ++channel)
+            rows.push_back({QByteArray("\x47\x71\x08", 3) + channel, 4, {{0, word(14)}}});
+        return rows;
+    };
+    // The HD encoder: variant 2 (gain 0..16, where the start range is -11..11), its gain 14.
+    // The four-input QAM modulator: variant 3 (its output level and bandwidth lists).
+    // The DVB-S modulator: variant 3 (its output mode list); the DVB-S2 modulator: variant 0x1234 (its
+    // input list with the IP input).
+    static const std::map<std::string, std::vector<test::WalkReply>> replies{
+        {"TfmD88", {status(3)}},
+        {"TfmD71", d71Gains()},
+        {"TfmD4B", {status(3)}},
+        {"TfmD76", {status(0x1234)}},
+        {"TfmD66Encoder", {status(0x2001), d66Block()}},
+        {"TfmHigh_definition_encoder", {status(2), {QByteArray("\x47\x61\x03", 3), 256, {{0, word(14)}}}}},
+    };
+    static const std::vector<test::WalkReply> none;
+    const auto found = replies.find(panelClass);
+    return found == replies.end() ? none : found->second;
+}
+
+// TEMPORARY, to be removed once branch s92-rule is merged: the panels whose side-read fault is known
+// and mended on that branch (a late variant puts row 0 in place of the output resolution read and
+// leaves the gain and bit-rate bars clamped to their SD ranges; a lost status leaves the gain bar at
+// -11..11). For them the passes must find the fault (the row fails once the mend is in: remove it
+// then); every other panel is judged.
+const std::map<std::string, std::string> &SideReadFaultsMendedElsewhere()
+{
+    static const std::map<std::string, std::string> panels{
+        {"TfmD66Encoder", "late variant: OUT resolution row 0, gain and bit rate clamped to SD (s92-rule)"},
+        {"TfmHigh_definition_encoder", "lost status: gain clamped to -11..11 (s92-rule)"},
+        // Found by these passes, not named in the issue: the same shape as 0x61's (the gain range
+        // comes from the type word of the status; a late or lost answer leaves -11..11 and the Set
+        // sends the shown 11 for a gain of 14 read). To be mended with the rule in every copy.
+        {"TfmD71", "late or lost status: gain clamped to -11..11 (copy of the 0x61 shape)"},
+    };
+    return panels;
+}
+
+// TEMPORARY, to be removed once the branch that mends the program buttons acting on "the focused
+// tree" is merged: clicked where they live (the click moves the focus off the output tree the walk
+// picked in), these writers find no output tree and write nothing. Each line is a finding of the
+// walk's positive control, excused here alone; every other writer is judged.
+const std::vector<std::string> &FocusFaultsMendedElsewhere(const std::string &panelClass)
+{
+    static const std::map<std::string, std::vector<std::string>> lines{
+        {"TfmD78",
+         {"the writer btnUnSelect \"< Cancel Program\" wrote nothing to the unit it had read whole",
+          "the writer btnModifPrg \"Modify Program\" wrote nothing to the unit it had read whole",
+          "the writer btnUnSelect \"<<\" wrote nothing to the unit it had read whole"}},
+        {"TfmD89", {"the writer btnUnSelect \"<-\" wrote nothing to the unit it had read whole"}},
+    };
+    static const std::vector<std::string> none;
+    const auto found = lines.find(panelClass);
+    return found == lines.end() ? none : found->second;
+}
+
+// The panel's own poll run once now (its Timer1, which asks a unit listed online for its status), as
+// its rhythm would a moment later, and let end: an answer that came late comes in through it.
+void PollOnce(TfmDev *panel)
+{
+    auto *timer = panel->findChild<QTimer *>(QStringLiteral("Timer1"), Qt::FindDirectChildrenOnly);
+    if (!timer || !timer->isActive())
+        return;
+    const int interval = timer->interval();
+    bool fired = false;
+    const QMetaObject::Connection watch = QObject::connect(timer, &QTimer::timeout, timer, [&fired] { fired = true; });
+    timer->start(0);
+    const QDeadlineTimer bound(test::kConditionWaitMs);
+    while (!fired && !bound.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1); // one slice of the condition wait
+    }
+    QObject::disconnect(watch);
+    timer->start(interval);
+    ShellSheet::settle();
+}
+
+// The side-read passes. A read beside the blocks (here the status query, which carries every kind's
+// hardware variant and status) may set the rows, range or pages of the controls that show a block.
+// For every panel whose selection, Get or poll asks it and whose writers send a block back, the unit
+// listed online (its poll runs), each pass on a fresh copy: the read silent through the selection and
+// the Get, then answered and brought in by the panel's poll (late); and the read silent once during
+// the Get, its first asking there (where the Get asks nothing of it: silent from the selection on,
+// lost). After each, the writers pressed with
+// nothing edited send every byte as the unit gave it wherever the same presses after a whole read in
+// order (the baseline, on the walk's own copy) send it so (test::SetsNotAsRead).
+std::string SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std::string &panelClass, int *judged)
+{
+    WalkDevice unit(test::kWalkPatternB), away(test::kWalkPatternB);
+    unit.LearnBlocks(shell.panel);
+    for (const test::WalkReply &reply : UnitReplies(panelClass))
+        unit.LearnReply(reply);
+    for (const test::WalkReply &reply : SideReadReplies(panelClass))
+        unit.LearnReply(reply);
+    const int type = shell.panel->GetDeviceType();
+    const bool listed = GetDevMange()->Contains(unit.ip(), type);
+    GetDevMange()->Add(unit.ip(), type);
+    test::ControlPresser presser(seams, {&unit});
+    // The writers in the order they are pressed, each by its name and which of that name it is.
+    using Writer = std::pair<QString, int>;
+    const auto writersOf = [](const ShellSheet &copy) {
+        std::vector<std::pair<Writer, QAbstractButton *>> writers;
+        std::map<QString, int> seen;
+        for (QAbstractButton *writer : copy.panel->DeviceButtons(DeviceButtonRole::Writes)) {
+            const QString name = test::ControlName(writer);
+            writers.push_back({{name, seen[name]++}, writer});
+        }
+        return writers;
+    };
+    // The writers pressed right after the Get, nothing edited, a question answered as the walk does,
+    // in `order` (else as the panel lists them).
+    const auto pressSets = [&](const ShellSheet &copy, const std::vector<Writer> &order) {
+        std::vector<test::PressRecord> records;
+        std::vector<std::pair<Writer, QAbstractButton *>> writers = writersOf(copy);
+        if (!order.empty())
+            std::stable_sort(writers.begin(), writers.end(), [&order](const auto &one, const auto &other) {
+                return std::find(order.begin(), order.end(), one.first) - order.begin()
+                       < std::find(order.begin(), order.end(), other.first) - order.begin();
+            });
+        for (const auto &[name, writer] : writers)
+            if (writer->isEnabled())
+                records.push_back(presser.Press(writer, WalkSeams::Answer::Mixed));
+        return records;
+    };
+    const auto statusQueries = [&unit] {
+        const std::vector<QByteArray> sent = unit.device().requests();
+        return int(std::count_if(sent.begin(), sent.end(), test::IsStatusQuery));
+    };
+    // The baseline: the unit answers everything, in order; the poll runs once after the Get.
+    unit.AnswerEverything();
+    unit.device().clearRequests();
+    shell.bind(unit);
+    const int atSelection = statusQueries();
+    shell.pressReads();
+    const int inTheGet = statusQueries() - atSelection;
+    PollOnce(shell.panel);
+    const std::vector<QByteArray> asked = unit.device().requests();
+    const std::vector<test::ReadWritePair> pairs = test::ReadWritePairs({shell.panel}, asked);
+    const std::vector<TReadRequest> reads = test::ReadRequestsUnder({shell.panel});
+    const std::vector<test::PressRecord> baseline = pressSets(shell, {});
+    // In the trials the writers that send a block back come first, those that read nothing before the
+    // others: a writer that reads again (a program dialog's read-back) would show the record again
+    // before the Set that is judged.
+    std::vector<Writer> order;
+    {
+        std::vector<Writer> writesBack, readsAgain, others;
+        std::map<QString, int> seen;
+        for (const test::PressRecord &record : baseline) {
+            const Writer writer{record.control, seen[record.control]++};
+            const auto sent = [&](const auto &test) {
+                return std::any_of(record.sent.begin(), record.sent.end(), [&](const auto &datagram) { return test(datagram.second); });
+            };
+            const bool back = sent([&](const QByteArray &datagram) {
+                return !IsReadOrDataFree(datagram, reads)
+                       && std::any_of(pairs.begin(), pairs.end(), [&](const test::ReadWritePair &pair) {
+                              return datagram.size() > pair.writeHeader.size() && datagram.startsWith(pair.writeHeader);
+                          });
+            });
+            const bool reads_ = sent([&](const QByteArray &datagram) {
+                return datagram.size() > 3 && IsReadOrDataFree(datagram, reads);
+            });
+            (back ? (reads_ ? readsAgain : writesBack) : others).push_back(writer);
+        }
+        for (const std::vector<Writer> *part : {&writesBack, &readsAgain, &others})
+            order.insert(order.end(), part->begin(), part->end());
+    }
+    const auto notStatus = [](const QByteArray &request) { return !test::IsStatusQuery(request); };
+    std::string found;
+    // A fresh copy, every tab shown (to a silent unit) so that it holds the writers the walk's copy
+    // holds, read as `readAs` says, then its writers pressed.
+    const auto trial = [&](const std::string &when, const std::function<void(ShellSheet &)> &readAs) {
+        ShellSheet copy(shell.factory);
+        away.BeSilent();
+        copy.bind(away);
+        test::ControlPresser shower(seams, {});
+        shower.SetTabRounds(1);
+        shower.ShowEveryTab({copy.panel});
+        unit.device().clearRequests();
+        readAs(copy);
+        found += test::SetsNotAsRead(pressSets(copy, order), baseline, 0, unit, pairs, reads, when.c_str(), judged);
+        unit.AnswerEverything();
+    };
+    // Nothing to judge where the baseline sent no block back (no Set of a pair went).
+    const bool judgeable = std::any_of(baseline.begin(), baseline.end(), [&](const test::PressRecord &record) {
+        return std::any_of(record.sent.begin(), record.sent.end(), [&](const auto &sent) {
+            return !IsReadOrDataFree(sent.second, reads)
+                   && std::any_of(pairs.begin(), pairs.end(), [&](const test::ReadWritePair &pair) {
+                          return sent.second.size() > pair.writeHeader.size() && sent.second.startsWith(pair.writeHeader);
+                      });
+        });
+    });
+    if (judgeable && statusQueries() > 0) {
+        // Late: silent until the Get has shown the blocks, then brought in by the poll.
+        trial("the status answered only after the Get", [&](ShellSheet &copy) {
+            unit.AnswerOnly(notStatus);
+            copy.bind(unit);
+            copy.pressReads();
+            unit.AnswerEverything();
+            PollOnce(copy.panel);
+        });
+        // Lost once: the Get's first asking unanswered, the Set right after; where the Get asks
+        // nothing of it, never answered while the copy reads and writes (its poll asks in vain too).
+        if (inTheGet > 0)
+            trial("the status lost once in the Get", [&](ShellSheet &copy) {
+                unit.AnswerEverything();
+                copy.bind(unit);
+                auto lost = std::make_shared<bool>(false);
+                unit.AnswerOnly([lost](const QByteArray &request) {
+                    if (!test::IsStatusQuery(request) || *lost)
+                        return true;
+                    *lost = true;
+                    return false;
+                });
+                copy.pressReads();
+            });
+        else
+            trial("the status lost at the selection, in the Get and since", [&](ShellSheet &copy) {
+                unit.AnswerOnly(notStatus);
+                copy.bind(unit);
+                copy.pressReads();
+            });
+    }
+    if (!listed)
+        GetDevMange()->Remove(unit.ip(), type);
+    // The walk's copy leaves this unit for a silent one, as the passes before left it.
+    away.BeSilent();
+    shell.bind(away);
+    return found;
+}
+
 // The longest a panel's single-shot timer runs (a read-back after a write, a search's status poll),
 // with room for a busy machine.
 constexpr int kLongestSingleShotMs = 5000;
@@ -1257,7 +1693,8 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     if (writers > 0 && OverTheSerialLine().count(panelClass) == 0) {
         EXPECT_GT(positive, 0) << "the panel has " << writers << " writers, and none wrote to A what A answered";
     }
-    const std::string silent = test::WithoutExcused(silentWriters, mended);
+    const std::string silent =
+        test::WithoutExcused(test::WithoutExcused(silentWriters, mended), FocusFaultsMendedElsewhere(panelClass));
     EXPECT_TRUE(silent.empty()) << "after a whole read of A:\n" << silent;
     ofA = test::WithoutExcused(ofA, mended);
     EXPECT_TRUE(ofA.empty()) << ofA;
@@ -1295,10 +1732,11 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     presser.SetTabRounds(2);
     EXPECT_TRUE(presser.Unsettled().isEmpty()) << "a press did not settle: " << presser.Unsettled().toStdString();
     if (OverTheSerialLine().count(panelClass) == 0) {
-        const std::string silentOnB = test::WithoutExcused(
+        std::string silentOnB = test::WithoutExcused(
             test::WritersThatWroteNothing(onB, kB, reads, test::DeclaredWriterControls(onB, roots),
                                           WithoutAPositiveControlOnB(panelClass)),
             mended);
+        silentOnB = test::WithoutExcused(silentOnB, FocusFaultsMendedElsewhere(panelClass));
         EXPECT_TRUE(silentOnB.empty()) << "after a whole read of B:\n" << silentOnB;
         // Each datagram of a writer of several counts as a writer: each kind it sent A goes to B too.
         const std::string kindsOnB =
@@ -1335,8 +1773,23 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     EXPECT_TRUE(ownRead.empty()) << "against B's own whole read:\n" << ownRead;
     std::printf("own read: %d runs of its own (%d left out), %lld ms\n", trials.runs, trials.runsLeftOut, trials.wholeReadMs);
 
-    std::printf("walk %-28s %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
-                panelClass.c_str(), writers, positive, silentDatagrams, static_cast<long long>(clock.elapsed()));
+    // Side reads late or lost: a Set with nothing edited sends what the unit gave.
+    int judgedSets = 0;
+    const std::string sideReads = SideReadFindings(shell, seams, panelClass, &judgedSets);
+    if (const auto known = SideReadFaultsMendedElsewhere().find(panelClass); known != SideReadFaultsMendedElsewhere().end()) {
+        EXPECT_FALSE(sideReads.empty()) << "the known fault (" << known->second
+                                        << ") is no longer found: remove the panel from SideReadFaultsMendedElsewhere";
+        std::printf("%s", sideReads.c_str());
+    } else {
+        EXPECT_TRUE(sideReads.empty()) << sideReads;
+    }
+    if (!SideReadReplies(panelClass).empty()) {
+        EXPECT_GT(judgedSets, 0) << "the side-read passes compared no Set with what the unit gave";
+    }
+
+    std::printf("walk %-28s %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %3d Sets judged "
+                "after a late or lost side read, %5lld ms\n",
+                panelClass.c_str(), writers, positive, silentDatagrams, judgedSets, static_cast<long long>(clock.elapsed()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, PanelWalkTest, ::testing::ValuesIn(EveryPanelOfTheRegistry()),
@@ -1933,6 +2386,91 @@ TEST(PanelWalkSelfTest, AFragmentedReplyComesWholeToTheFragmentReader)
     expected.replace(3 + 1200, 2, QByteArray("\x00\x01", 2));
     const std::span<const std::uint8_t> block = packets.Block();
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(block.data()), qsizetype(block.size())).toHex(), expected.toHex());
+}
+
+// A small panel whose Set writes back an 8-byte block read by 47 01 03 00 as 47 01 04 00 + block, its
+// first byte shown on a bar whose range the status query widens (0..5 until the status answers,
+// 0..31 then). Faulty, the Set sends what the bar shows; sound, a value the operator did not move
+// goes back as read.
+class SideReadPanel : public QWidget
+{
+public:
+    explicit SideReadPanel(bool faulty)
+        : m_faulty(faulty)
+    {
+        DeclareReadRequests(this, {{KeptModePanel::kBlockRead, 12}});
+        auto *layout = new QVBoxLayout(this);
+        auto *get = new QPushButton(QStringLiteral("Fetch"), this);
+        DeclareControl(get, DeviceButtonRole::Reads);
+        connect(get, &QPushButton::clicked, this, [this] {
+            m_block = Exchange(m_ip, m_port, KeptModePanel::kBlockRead, 200).left(8);
+            if (!Exchange(m_ip, m_port, QByteArray("\x47\x0f", 2), 200).isEmpty())
+                m_most = 31;
+            m_shown = m_block.isEmpty() ? 0 : std::min<int>(std::uint8_t(m_block[0]), m_most);
+        });
+        auto *set = new QPushButton(QStringLiteral("Store"), this);
+        DeclareControl(set, DeviceButtonRole::Writes);
+        connect(set, &QPushButton::clicked, this, [this] {
+            if (m_block.size() != 8)
+                return;
+            QByteArray block = m_block;
+            if (m_faulty)
+                block[0] = char(m_shown);
+            Exchange(m_ip, m_port, QByteArray("\x47\x01\x04\x00", 4) + block, 1);
+        });
+        layout->addWidget(get);
+        layout->addWidget(set);
+    }
+    void bind(const test::WalkDevice &device)
+    {
+        m_ip = device.ip();
+        m_port = device.port();
+        m_block.clear();
+        m_most = 5;
+    }
+
+private:
+    bool m_faulty;
+    QString m_ip;
+    int m_port = 0;
+    QByteArray m_block;
+    int m_most = 5;
+    int m_shown = 0;
+};
+
+// The side-read oracle: after the status query went unanswered, the Set of a value beyond the start
+// range is found in the faulty panel and not in the sound one; the bytes the Set changes after every
+// read (here none) would be left to the panel's suite.
+TEST(PanelWalkSelfTest, ASetAfterALostStatusIsComparedWithWhatTheUnitGave)
+{
+    for (const bool faulty : {true, false}) {
+        SCOPED_TRACE(faulty ? "faulty" : "sound");
+        WalkSeams seams;
+        WalkDevice unit(test::kWalkPatternB);
+        unit.LearnReply({KeptModePanel::kBlockRead, 8, {{0, QByteArray(1, '\x14')}}}); // 20: past 0..5
+        unit.LearnReply(QByteArray("\x47\x0f", 2), 8);
+        SideReadPanel panel(faulty);
+        test::ControlPresser presser(seams, {&unit});
+        const auto readAndStore = [&] {
+            panel.bind(unit);
+            EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(&panel, DeviceButtonRole::Reads)));
+            return presser.PressDeclared({&panel});
+        };
+        unit.AnswerEverything();
+        const std::vector<test::PressRecord> baseline = readAndStore();
+        const std::vector<TReadRequest> reads = test::ReadRequestsUnder({&panel});
+        const std::vector<test::ReadWritePair> pairs = test::ReadWritePairs({&panel}, {KeptModePanel::kBlockRead});
+        ASSERT_EQ(pairs.size(), 1u);
+        EXPECT_EQ(pairs[0].writeHeader, QByteArray("\x47\x01\x04\x00", 4));
+        unit.AnswerOnly([](const QByteArray &request) { return !test::IsStatusQuery(request); });
+        int judged = 0;
+        const std::string found = test::SetsNotAsRead(readAndStore(), baseline, 0, unit, pairs, reads, "lost", &judged);
+        EXPECT_EQ(judged, 1);
+        if (faulty)
+            EXPECT_EQ(found, "lost: QPushButton \"Store\" sent 47 01 04 00 with what the unit did not give for 47 01 03 00 (byte 0: 05 for 14)\n");
+        else
+            EXPECT_EQ(found, "");
+    }
 }
 
 TEST(PanelWalkSelfTest, ReadRequestsAreTheDeclaredOnesAndTheBlockBindings)

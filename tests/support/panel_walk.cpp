@@ -15,6 +15,7 @@
 #include <QtCore/QThreadPool>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
@@ -23,7 +24,12 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionButton>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTabBar>
@@ -31,11 +37,13 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtGui/QAction>
+#include <QtTest/QTest>
 
 #include <algorithm>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <utility>
 
 namespace orvik::test {
@@ -186,6 +194,47 @@ std::vector<WalkChoice> mergedChoices(std::vector<WalkChoice> learnt, const std:
 
 } // namespace
 
+namespace {
+
+// The program's windows that are shown or were shown (each has its platform window): what a press
+// may have opened. Asked of the platform's window list, which stays short however many widgets
+// the console holds (QApplication::topLevelWidgets walks every widget of the program).
+QWidgetList shownWindows()
+{
+    QWidgetList windows;
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (QWidget *widget = QWidget::find(window->winId()); widget && widget->isWindow())
+            windows << widget;
+    return windows;
+}
+
+} // namespace
+
+namespace {
+
+std::mutex g_neverAnsweredMutex;
+std::vector<QByteArray> g_neverAnswered;
+
+bool neverAnswered(const QByteArray &request)
+{
+    std::lock_guard lock(g_neverAnsweredMutex);
+    return std::find(g_neverAnswered.begin(), g_neverAnswered.end(), request) != g_neverAnswered.end();
+}
+
+} // namespace
+
+WalkDevice::NeverAnswered::NeverAnswered(std::vector<QByteArray> requests)
+{
+    std::lock_guard lock(g_neverAnsweredMutex);
+    m_before = std::exchange(g_neverAnswered, std::move(requests));
+}
+
+WalkDevice::NeverAnswered::~NeverAnswered()
+{
+    std::lock_guard lock(g_neverAnsweredMutex);
+    g_neverAnswered = std::move(m_before);
+}
+
 // What the device thread reads: guarded, since the test changes it between presses.
 struct WalkDevice::State {
     std::mutex mutex;
@@ -203,7 +252,7 @@ WalkDevice::WalkDevice(const WalkPattern &pattern)
     m_device.onPrefix(QByteArray(), [state = m_state, pad = m_pattern](const QByteArray &request) {
         std::lock_guard lock(state->mutex);
         if (state->mode == State::Mode::Silent || (state->mode == State::Mode::Some && !state->answers(request))
-            || (state->asItsKind && !state->asItsKind(request)))
+            || (state->asItsKind && !state->asItsKind(request)) || neverAnswered(request))
             return std::vector<FakeDatagram>{};
         const auto known = state->replies.find(request);
         const WalkReply reply = known != state->replies.end() ? known->second : WalkReply{request, state->padLength};
@@ -292,6 +341,24 @@ void WalkDevice::ReadRounds(const std::function<void()> &press)
         SetPadLength(length);
         press();
     }
+}
+
+QByteArray WalkDevice::AnsweredBytes(const QByteArray &request) const
+{
+    WalkReply reply;
+    {
+        std::lock_guard lock(m_state->mutex);
+        const auto known = m_state->replies.find(request);
+        reply = known != m_state->replies.end() ? known->second : WalkReply{request, m_state->padLength};
+    }
+    QByteArray bytes;
+    for (const QByteArray &datagram : reply.Datagrams(m_pattern)) {
+        if (reply.chunk > 0)
+            bytes += datagram.mid(request.size() + 3); // past the marker, index and count
+        else
+            bytes += reply.echo ? datagram.mid(request.size()) : datagram;
+    }
+    return bytes;
 }
 
 WalkSeams::WalkSeams()
@@ -480,9 +547,10 @@ bool PressButtons(const QList<QAbstractButton *> &buttons)
     for (QAbstractButton *button : buttons) {
         if (!button || !button->isEnabled())
             continue;
-        const QWidgetList before = QApplication::topLevelWidgets();
+        const QWidgetList before = shownWindows();
         const QPointer<QAbstractButton> pressed(button);
-        button->click();
+        QWidget *const own = button->window();
+        ClickButton(button);
         settled = WaitUntilSettled() && settled;
         // A button that holds itself off while its work ends (a read-back after a write) is waited
         // for as a press of the walk is: else the next copy's press of it would find it off.
@@ -492,8 +560,8 @@ bool PressButtons(const QList<QAbstractButton *> &buttons)
             QThread::msleep(1);
         }
         settled = WaitUntilSettled() && settled;
-        for (QWidget *window : QApplication::topLevelWidgets())
-            if (window->isVisible() && !before.contains(window) && window != button->window())
+        for (QWidget *window : shownWindows())
+            if (window->isVisible() && !before.contains(window) && window != own)
                 window->close();
     }
     return settled;
@@ -660,6 +728,111 @@ QModelIndex firstRowsDown(const QAbstractItemModel *model, int depth)
 
 } // namespace
 
+namespace {
+
+bool g_platformClicks = false;
+
+// Where an operator's click would land on `button`: the middle of a push or tool button, the middle
+// of the box and caption of a check box or radio button (their own hit area), inside what shows.
+QPoint clickPoint(const QAbstractButton *button)
+{
+    QPoint at = button->rect().center();
+    const bool check = qobject_cast<const QCheckBox *>(button) != nullptr;
+    const bool radio = qobject_cast<const QRadioButton *>(button) != nullptr;
+    if (check || radio) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        const QRect hit = button->style()->subElementRect(
+            radio ? QStyle::SE_RadioButtonClickRect : QStyle::SE_CheckBoxClickRect, &option, button);
+        if (hit.isValid())
+            at = hit.center();
+    }
+    const QRegion shown = button->visibleRegion();
+    if (!shown.isEmpty() && !shown.contains(at))
+        at = shown.boundingRect().center();
+    return at;
+}
+
+} // namespace
+
+PlatformClicks::PlatformClicks()
+    : m_before(g_platformClicks)
+{
+    g_platformClicks = true;
+}
+
+PlatformClicks::~PlatformClicks()
+{
+    g_platformClicks = m_before;
+}
+
+bool PlatformClicks::On()
+{
+    return g_platformClicks;
+}
+
+bool RevealToClick(QAbstractButton *button)
+{
+    if (!g_platformClicks || !button)
+        return false;
+    QWidget *window = button->window();
+    QList<QPair<QTabWidget *, int>> before;
+    for (QWidget *page = button; page && page != window; page = page->parentWidget())
+        if (auto *tabs = qobject_cast<QTabWidget *>(page))
+            before.append({tabs, tabs->currentIndex()});
+    reveal(button, window);
+    bool turned = false;
+    for (const auto &[tabs, index] : before)
+        turned = turned || tabs->currentIndex() != index;
+    QCoreApplication::processEvents(); // the pages turned to are laid out before the scroll
+    // Innermost first: each scroll area above the button brings it into its own sight.
+    for (QWidget *above = button->parentWidget(); above; above = above->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(above); scroll && scroll->widget()
+                                                                 && scroll->widget()->isAncestorOf(button))
+            scroll->ensureWidgetVisible(button);
+    return turned;
+}
+
+void ClickButton(QAbstractButton *button)
+{
+    if (!g_platformClicks) {
+        button->click();
+        return;
+    }
+    RevealToClick(button);
+    if (!button->isVisible() || !button->isEnabled()) {
+        button->click(); // hidden by its panel: no click of an operator's reaches it
+        return;
+    }
+    QWidget *window = button->window();
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+        // A window the platform does not activate (another one of the program's stays up) is
+        // clicked as it is after a short wait.
+        const QDeadlineTimer bound(2000);
+        while (QApplication::activeWindow() != window && !bound.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1); // one slice of the condition wait
+        }
+    }
+    // The press as the platform delivers it: a spontaneous press and release at the point, the
+    // focus moved by the press before the button's handler runs on the release.
+    const QPointer<QAbstractButton> pressed(button);
+    bool reached = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(button, &QAbstractButton::pressed, button, [&reached] { reached = true; });
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, clickPoint(button));
+    if (pressed)
+        QObject::disconnect(watch);
+    // A point that missed the button's hit area (a style's own geometry) is the walk's, not the
+    // operator's: the press still reaches it.
+    if (!reached && pressed && pressed->isEnabled())
+        pressed->click();
+}
+
 QList<QObject *> ControlsUnder(const QWidget *root)
 {
     QList<QObject *> controls;
@@ -737,7 +910,7 @@ PressRecord ControlPresser::record(const QString &what, const QObject *control, 
     for (const WalkDevice *device : m_watched)
         before.push_back(device->device().requestCount());
     m_seams.SetAnswer(answer);
-    const QWidgetList windows = QApplication::topLevelWidgets();
+    const QWidgetList windows = shownWindows();
     const auto *widget = qobject_cast<const QWidget *>(control);
     QWidget *own = widget ? widget->window() : nullptr;
     const bool enabledBefore = widget && widget->isEnabled();
@@ -756,7 +929,7 @@ PressRecord ControlPresser::record(const QString &what, const QObject *control, 
         }
         WaitUntilSettled(kConditionWaitMs);
     }
-    for (QWidget *window : QApplication::topLevelWidgets())
+    for (QWidget *window : shownWindows())
         if (window->isVisible() && !windows.contains(window) && window != own)
             window->close();
     for (size_t d = 0; d < m_watched.size(); ++d) {
@@ -773,7 +946,7 @@ PressRecord ControlPresser::press(QObject *control, WalkSeams::Answer answer)
 {
     return record(ControlName(control), control, answer, [control] {
         if (auto *button = qobject_cast<QAbstractButton *>(control))
-            button->click();
+            ClickButton(button);
         else if (auto *action = qobject_cast<QAction *>(control))
             action->trigger();
     });
@@ -945,7 +1118,7 @@ void ControlPresser::askAfresh() const
     if (!m_askAfresh)
         return;
     // A dialog is a window of its own, whatever its parent.
-    for (QWidget *window : QApplication::topLevelWidgets())
+    for (QWidget *window : shownWindows())
         if (qobject_cast<QDialog *>(window) && !window->isVisible())
             WalkSeams::AskAfresh(window);
 }
@@ -1001,6 +1174,17 @@ void ControlPresser::pressEach(const QList<QWidget *> &roots, const QList<QObjec
         if ((widget && !widget->isEnabled()) || (action && !action->isEnabled())) {
             putBack(records);
             continue;
+        }
+        // Clicked where it lives: the tabs that hold it are turned to it first, and what showing them
+        // sends is judged as a tab's.
+        if (auto *button = qobject_cast<QAbstractButton *>(control.data()); button && PlatformClicks::On()) {
+            PressRecord shown = record(QStringLiteral("the page of ") + ControlName(button), nullptr,
+                                       WalkSeams::Answer::Mixed, [button] { RevealToClick(button); });
+            shown.kind = PressRecord::Kind::Shown;
+            if (!shown.sent.empty() || !shown.saved.empty())
+                records.push_back(std::move(shown));
+            if (!control)
+                continue;
         }
         selectFirstRows(roots);
         askAfresh();
@@ -1479,6 +1663,95 @@ std::string KindsNotSentToB(const std::vector<PressRecord> &onA, int devA, const
             }
         }
     }
+    return found;
+}
+
+// --- Side reads late or lost -----------------------------------------------------------------------
+
+bool IsStatusQuery(const QByteArray &request)
+{
+    return request.size() >= 2 && request[0] == 'G' && request[1] == '\x0f';
+}
+
+std::vector<ReadWritePair> ReadWritePairs(const QList<QWidget *> &roots, const std::vector<QByteArray> &asked)
+{
+    std::vector<ReadWritePair> pairs;
+    const auto add = [&pairs](const QByteArray &read, const QByteArray &header) {
+        if (read.isEmpty() || header.isEmpty())
+            return;
+        if (std::none_of(pairs.begin(), pairs.end(), [&](const ReadWritePair &pair) {
+                return pair.read == read && pair.writeHeader == header;
+            }))
+            pairs.push_back({read, header});
+    };
+    for (const QWidget *root : roots)
+        for (const TBlockBinding *binding : root->findChildren<TBlockBinding *>())
+            add(binding->requests().readRequest, binding->requests().writeHeader);
+    for (const QByteArray &request : asked) {
+        if (request.size() < 3 || request[0] != 'G' || IsStatusQuery(request))
+            continue;
+        QByteArray header = request;
+        header[2] = char(std::uint8_t(request[2]) + 1);
+        add(request, header);
+    }
+    return pairs;
+}
+
+std::string SetsNotAsRead(const std::vector<PressRecord> &trial, const std::vector<PressRecord> &baseline, int device,
+                          const WalkDevice &unit, const std::vector<ReadWritePair> &pairs,
+                          const std::vector<TReadRequest> &reads, const char *when, int *judged)
+{
+    // The pair a datagram is the write of: the longest write header it begins with.
+    const auto pairOf = [&pairs, &reads](const QByteArray &datagram) -> const ReadWritePair * {
+        if (IsReadOrDataFree(datagram, reads))
+            return nullptr;
+        const ReadWritePair *found = nullptr;
+        for (const ReadWritePair &pair : pairs)
+            if (datagram.size() > pair.writeHeader.size() && datagram.startsWith(pair.writeHeader)
+                && (!found || pair.writeHeader.size() > found->writeHeader.size()))
+                found = &pair;
+        return found;
+    };
+    // Each press's writes of a pair, in order: (control, answered OK, write header) -> datagrams.
+    using Key = std::tuple<QString, bool, QByteArray>;
+    const auto writesOf = [&](const std::vector<PressRecord> &records) {
+        std::map<Key, std::vector<std::pair<const ReadWritePair *, QByteArray>>> writes;
+        for (const PressRecord &record : records)
+            for (const auto &[to, datagram] : record.sent)
+                if (to == device)
+                    if (const ReadWritePair *pair = pairOf(datagram))
+                        writes[Key{record.control, record.answeredOk, pair->writeHeader}].emplace_back(pair, datagram);
+        return writes;
+    };
+    const auto ofBaseline = writesOf(baseline);
+    std::string found;
+    int compared = 0;
+    for (const auto &[key, datagrams] : writesOf(trial)) {
+        const auto base = ofBaseline.find(key);
+        if (base == ofBaseline.end())
+            continue;
+        for (std::size_t k = 0; k < datagrams.size() && k < base->second.size(); ++k) {
+            const auto &[pair, datagram] = datagrams[k];
+            const QByteArray sent = datagram.mid(pair->writeHeader.size());
+            const QByteArray asRead = base->second[k].second.mid(pair->writeHeader.size());
+            const QByteArray given = unit.AnsweredBytes(pair->read);
+            ++compared;
+            QStringList changed;
+            for (qsizetype i = 0; i < std::min({sent.size(), asRead.size(), given.size()}); ++i)
+                if (asRead[i] == given[i] && sent[i] != given[i])
+                    changed << QStringLiteral("byte %1: %2 for %3").arg(i).arg(std::uint8_t(sent[i]), 2, 16, QLatin1Char('0'))
+                                   .arg(std::uint8_t(given[i]), 2, 16, QLatin1Char('0'));
+            if (changed.isEmpty())
+                continue;
+            const qsizetype shown = std::min<qsizetype>(changed.size(), 8);
+            found += std::string(when) + ": " + std::get<0>(key).toStdString() + " sent "
+                     + hexLine(pair->writeHeader).toStdString() + " with what the unit did not give for "
+                     + hexLine(pair->read).toStdString() + " (" + changed.mid(0, shown).join(QStringLiteral(", ")).toStdString()
+                     + (changed.size() > shown ? ", ..." : "") + ")\n";
+        }
+    }
+    if (judged)
+        *judged += compared;
     return found;
 }
 

@@ -146,12 +146,29 @@ public:
     // In every mode, the requests `asItsKind` refuses go unanswered (a type probe another kind of unit
     // answers); empty, as at the start: none.
     void AnswerAsItsKind(std::function<bool(const QByteArray &request)> asItsKind);
+    // The requests no walk device answers while `requests` lives (e.g. the probe of another kind that
+    // a unit of the walked kind does not know: answered, the console would take the unit for that
+    // kind). Process-wide, as the probe goes to whichever unit is selected.
+    class NeverAnswered
+    {
+    public:
+        explicit NeverAnswered(std::vector<QByteArray> requests);
+        ~NeverAnswered();
+        NeverAnswered(const NeverAnswered &) = delete;
+        NeverAnswered &operator=(const NeverAnswered &) = delete;
+
+    private:
+        std::vector<QByteArray> m_before;
+    };
     // The pad of requests whose block size was not learnt.
     void SetPadLength(int length);
     // Runs `press` with replies padded to 256 bytes where the block size was not learnt: long enough
     // for most hand-read blocks, short enough for every reply buffer (a longer reply would count as
     // none and cost a time-out per read).
     void ReadRounds(const std::function<void()> &press);
+    // The bytes after the echo this device answers `request` with (of every fragment together, in
+    // their order), as it would answer it now: what a unit gave for that read.
+    QByteArray AnsweredBytes(const QByteArray &request) const;
 
 private:
     struct State;
@@ -230,6 +247,30 @@ bool WaitForSingleShotTimers(int boundMs);
 // waits until the press has settled (WaitUntilSettled) and closes the windows it left open. False
 // when a press did not settle within the bound.
 bool PressButtons(const QList<QAbstractButton *> &buttons);
+
+// While one lives, every press of the walk (PressButtons, ControlPresser) reaches its button as an
+// operator's click does in the console: the tabs that hold the button are turned to it, every
+// scroll area above it scrolls it into sight, its window is the active one, and the mouse clicks it
+// (QTest::mouseClick: the press moves the focus as the platform's does, before the handler runs). A
+// button no tab or scroll shows (hidden by its panel) is pressed as before, with click().
+class PlatformClicks
+{
+public:
+    PlatformClicks();
+    ~PlatformClicks();
+    PlatformClicks(const PlatformClicks &) = delete;
+    PlatformClicks &operator=(const PlatformClicks &) = delete;
+    static bool On();
+
+private:
+    bool m_before;
+};
+
+// Presses `button` as PressButtons does one button: with PlatformClicks alive, where it lives.
+void ClickButton(QAbstractButton *button);
+// With PlatformClicks alive: turns the tabs that hold `button` to it and scrolls it into sight, as
+// an operator does before the click; true when a tab was turned.
+bool RevealToClick(QAbstractButton *button);
 
 // The buttons under root that read or write (DeviceButtonRoleOf).
 QList<QAbstractButton *> DeviceButtonsUnder(const QWidget *root, DeviceButtonRole role);
@@ -522,5 +563,39 @@ TrialFindings DifferencesOfACopyAndOfItsOwnRead(const WalkCopy &readA, const Wal
 std::string KindsNotSentToB(const std::vector<PressRecord> &onA, int devA, const std::vector<PressRecord> &onB,
                             int devB, const std::vector<TReadRequest> &reads, const QList<QObject *> &writers,
                             const std::map<QString, std::string> &excused);
+
+// --- Side reads late or lost -----------------------------------------------------------------------
+//
+// A read beside a panel's blocks (the status query's hardware variant, a mode) may set the rows,
+// range or pages of the controls that show a block. When it comes late or not at all, a Set with
+// nothing edited must still send every value as the unit gave it.
+
+// A read and the header of the write that sends the same bytes back: each block binding's own pair,
+// and for a read request 'G' T C ... the write 'G' T C+1 ... of the same length (the kit's and the
+// hand-written panels' convention: 03 reads and 04 writes, 01 and 02, 08 and 09).
+struct ReadWritePair {
+    QByteArray read;
+    QByteArray writeHeader;
+};
+
+// The pairs of the block bindings under the roots and of the read requests in `asked` (those a unit
+// received), without repeats.
+std::vector<ReadWritePair> ReadWritePairs(const QList<QWidget *> &roots, const std::vector<QByteArray> &asked);
+
+// The status query every kind answers (its hardware variant, its status words): 'G' 0x0F.
+bool IsStatusQuery(const QByteArray &request);
+
+// What the writes to watched device `device` in `trial` sent that the unit did not give: each
+// datagram beginning with a pair's write header, sent by a press of the same control as one of
+// `baseline` (the same presses after a whole read in order), is compared byte for byte with what
+// `unit` answered the pair's read (after the echo) at every byte where the baseline's datagram (the
+// same control's, the same header's, the same one in order) sent what was read. A byte the panel
+// changes after every read (a flag it normalises, a value it refuses) is its own suite's; a byte the
+// baseline sent as read and the trial did not is what the late or lost read changed. One line each,
+// beginning with `when`; `judged` counts the datagrams compared. Declared read requests (`reads`) are
+// no writes.
+std::string SetsNotAsRead(const std::vector<PressRecord> &trial, const std::vector<PressRecord> &baseline, int device,
+                          const WalkDevice &unit, const std::vector<ReadWritePair> &pairs,
+                          const std::vector<TReadRequest> &reads, const char *when, int *judged = nullptr);
 
 } // namespace orvik::test
