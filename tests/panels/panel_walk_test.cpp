@@ -1374,42 +1374,6 @@ const std::vector<test::WalkReply> &SideReadReplies(const std::string &panelClas
     return found == replies.end() ? none : found->second;
 }
 
-// TEMPORARY, to be removed once branch s92-rule is merged: the panels whose side-read fault is known
-// and mended on that branch (a late variant puts row 0 in place of the output resolution read and
-// leaves the gain and bit-rate bars clamped to their SD ranges; a lost status leaves the gain bar at
-// -11..11). For them the passes must find the fault (the row fails once the mend is in: remove it
-// then); every other panel is judged.
-const std::map<std::string, std::string> &SideReadFaultsMendedElsewhere()
-{
-    static const std::map<std::string, std::string> panels{
-        {"TfmD66Encoder", "late variant: OUT resolution row 0, gain and bit rate clamped to SD (s92-rule)"},
-        {"TfmHigh_definition_encoder", "lost status: gain clamped to -11..11 (s92-rule)"},
-        // Found by these passes, not named in the issue: the same shape as 0x61's (the gain range
-        // comes from the type word of the status; a late or lost answer leaves -11..11 and the Set
-        // sends the shown 11 for a gain of 14 read). To be mended with the rule in every copy.
-        {"TfmD71", "late or lost status: gain clamped to -11..11 (copy of the 0x61 shape)"},
-    };
-    return panels;
-}
-
-// TEMPORARY, to be removed once the branch that mends the program buttons acting on "the focused
-// tree" is merged: clicked where they live (the click moves the focus off the output tree the walk
-// picked in), these writers find no output tree and write nothing. Each line is a finding of the
-// walk's positive control, excused here alone; every other writer is judged.
-const std::vector<std::string> &FocusFaultsMendedElsewhere(const std::string &panelClass)
-{
-    static const std::map<std::string, std::vector<std::string>> lines{
-        {"TfmD78",
-         {"the writer btnUnSelect \"< Cancel Program\" wrote nothing to the unit it had read whole",
-          "the writer btnModifPrg \"Modify Program\" wrote nothing to the unit it had read whole",
-          "the writer btnUnSelect \"<<\" wrote nothing to the unit it had read whole"}},
-        {"TfmD89", {"the writer btnUnSelect \"<-\" wrote nothing to the unit it had read whole"}},
-    };
-    static const std::vector<std::string> none;
-    const auto found = lines.find(panelClass);
-    return found == lines.end() ? none : found->second;
-}
-
 // The panel's own poll run once now (its Timer1, which asks a unit listed online for its status), as
 // its rhythm would a moment later, and let end: an answer that came late comes in through it.
 void PollOnce(TfmDev *panel)
@@ -1693,8 +1657,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     if (writers > 0 && OverTheSerialLine().count(panelClass) == 0) {
         EXPECT_GT(positive, 0) << "the panel has " << writers << " writers, and none wrote to A what A answered";
     }
-    const std::string silent =
-        test::WithoutExcused(test::WithoutExcused(silentWriters, mended), FocusFaultsMendedElsewhere(panelClass));
+    const std::string silent = test::WithoutExcused(silentWriters, mended);
     EXPECT_TRUE(silent.empty()) << "after a whole read of A:\n" << silent;
     ofA = test::WithoutExcused(ofA, mended);
     EXPECT_TRUE(ofA.empty()) << ofA;
@@ -1732,11 +1695,10 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     presser.SetTabRounds(2);
     EXPECT_TRUE(presser.Unsettled().isEmpty()) << "a press did not settle: " << presser.Unsettled().toStdString();
     if (OverTheSerialLine().count(panelClass) == 0) {
-        std::string silentOnB = test::WithoutExcused(
+        const std::string silentOnB = test::WithoutExcused(
             test::WritersThatWroteNothing(onB, kB, reads, test::DeclaredWriterControls(onB, roots),
                                           WithoutAPositiveControlOnB(panelClass)),
             mended);
-        silentOnB = test::WithoutExcused(silentOnB, FocusFaultsMendedElsewhere(panelClass));
         EXPECT_TRUE(silentOnB.empty()) << "after a whole read of B:\n" << silentOnB;
         // Each datagram of a writer of several counts as a writer: each kind it sent A goes to B too.
         const std::string kindsOnB =
@@ -1776,13 +1738,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     // Side reads late or lost: a Set with nothing edited sends what the unit gave.
     int judgedSets = 0;
     const std::string sideReads = SideReadFindings(shell, seams, panelClass, &judgedSets);
-    if (const auto known = SideReadFaultsMendedElsewhere().find(panelClass); known != SideReadFaultsMendedElsewhere().end()) {
-        EXPECT_FALSE(sideReads.empty()) << "the known fault (" << known->second
-                                        << ") is no longer found: remove the panel from SideReadFaultsMendedElsewhere";
-        std::printf("%s", sideReads.c_str());
-    } else {
-        EXPECT_TRUE(sideReads.empty()) << sideReads;
-    }
+    EXPECT_TRUE(sideReads.empty()) << sideReads;
     if (!SideReadReplies(panelClass).empty()) {
         EXPECT_GT(judgedSets, 0) << "the side-read passes compared no Set with what the unit gave";
     }
