@@ -16,6 +16,7 @@
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/hex_text.h"
@@ -1076,7 +1077,11 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
                 for (const char routed : {char(1), char(2)}) {
                     for (int c = 1; c <= kEnMulPrgChannels; ++c) {
                         if (loaded->onOff.bytes.mid((c - 1) * kEnMulPrgPerChannel, kEnMulRoutedScan).contains(routed)) {
-                            ReadEncOutputList(link, toPort, c, 1, *scratch);
+                            // The table went; a read that applies it and goes unanswered is told,
+                            // naming it (its list is not used).
+                            if (!ReadEncOutputList(link, toPort, c, 1, *scratch))
+                                ReportExchangeFailure({link.Ip, toPort, QString(), QString(), ExchangeFailureKind::NoReply,
+                                                       QString(), QStringLiteral("output list of channel %1").arg(c)});
                             break;
                         }
                     }

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <memory>
 
 namespace orvik {
@@ -28,6 +29,8 @@ namespace orvik {
 namespace {
 
 constexpr int kReplyBufferSize = 1024;
+// Room for any datagram a unit sends in answer to a command whose reply is not used.
+constexpr std::size_t kAnyReplyRoom = 65536;
 constexpr int kCommandTimeoutMs = 3000;
 constexpr int kMaxIpLength = 15;
 // The status query waits this long; a faster failure is paced to the same rhythm.
@@ -307,14 +310,16 @@ void TfmDev::FactorySetting() {}
 
 int TfmDev::Restart()
 {
-    std::array<std::uint8_t, kReplyBufferSize> buffer{};
-    return SendTwoByteCommand(0x15, buffer.data(), kReplyBufferSize);
+    // The reply is not used: any answer that begins with the echo counts, however long.
+    std::vector<std::uint8_t> buffer(kAnyReplyRoom);
+    return SendTwoByteCommand(0x15, buffer.data(), int(buffer.size()));
 }
 
 int TfmDev::SaveToFlash()
 {
-    std::array<std::uint8_t, kReplyBufferSize> buffer{};
-    return SendTwoByteCommand(0x09, buffer.data(), kReplyBufferSize);
+    // The reply is not used: any answer that begins with the echo counts, however long.
+    std::vector<std::uint8_t> buffer(kAnyReplyRoom);
+    return SendTwoByteCommand(0x09, buffer.data(), int(buffer.size()));
 }
 
 int TfmDev::GetVersion(int &hardware, int &software)

@@ -3,6 +3,8 @@
 #include "toolbox/transport/device_job_state.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace orvik {
 
@@ -14,12 +16,42 @@ bool jobCancelled()
     return job && job->Cancelled();
 }
 
-// Runs one step with the thread's failures taken here; the kind of the last one noted, if any.
+// Passes on what a step heard as it would have gone without the step's collector: to the thread's
+// collector, else (a report) to the reporter.
+void passOn(const TExchangeFailure &failure, bool told)
+{
+    if (!CollectExchangeFailure(failure, told) && told)
+        DeliverExchangeFailure(failure);
+}
+
+// Runs one step with the thread's failures taken here. The exchange that ends a failed step (its
+// last note, with its teller's report after it) is the step's own: its kind is `noted`, and the
+// write's one row tells it. Everything else the step heard (a read-back after an echoed write, a side
+// read before it) is passed on as it comes, whatever the step returns.
 bool sendStep(const TWriteStep &step, std::optional<ExchangeFailureKind> &noted)
 {
-    const TExchangeFailureCollectorScope collect(
-        [&noted](const TExchangeFailure &failure, bool) { noted = failure.kind; });
-    return step.send();
+    std::vector<std::pair<TExchangeFailure, bool>> held; // the last exchange's failure, its teller's after it
+    bool sent = false;
+    {
+        const TExchangeFailureCollectorScope collect([&held](const TExchangeFailure &failure, bool told) {
+            // A new note is a new exchange: what was held belongs to one before it.
+            if (!told) {
+                for (const auto &[earlier, earlierTold] : held)
+                    passOn(earlier, earlierTold);
+                held.clear();
+            }
+            held.emplace_back(failure, told);
+        });
+        sent = step.send();
+    }
+    if (!sent) {
+        if (!held.empty())
+            noted = held.back().first.kind;
+        return false;
+    }
+    for (const auto &[failure, told] : held)
+        passOn(failure, told);
+    return true;
 }
 
 } // namespace

@@ -174,7 +174,8 @@ TEST_F(ToolbarCommandsTest, RemoteLoadRefreshesOnlyAfterAProperReply)
     } cases[] = {
         {"echo", [](FakeDevice &d) { d.reply(ToolbarBytes({0x47, 0x0A}), ToolbarBytes({0x47, 0x0A})); }, true},
         {"silence", [](FakeDevice &) {}, false},
-        {"longer than 2 bytes", [](FakeDevice &d) { d.reply(ToolbarBytes({0x47, 0x0A}), ToolbarBytes({0x47, 0x0A, 0x00})); }, false},
+        {"longer than its echo: the unit's answer", [](FakeDevice &d) { d.reply(ToolbarBytes({0x47, 0x0A}), ToolbarBytes({0x47, 0x0A, 0x00})); }, true},
+        {"another command's echo", [](FakeDevice &d) { d.reply(ToolbarBytes({0x47, 0x0A}), ToolbarBytes({0x47, 0x0B})); }, false},
         {"from another address",
          [](FakeDevice &d) { d.replyFrom(ToolbarBytes({0x47, 0x0A}), ToolbarBytes({0x47, 0x0A}), QStringLiteral("127.0.0.2")); },
          false},
@@ -322,6 +323,17 @@ TEST_F(ToolbarCommandsTest, RestartReportsAMissingReply)
     m_window->SpeedButton7->click(); // no reply this time
     EXPECT_EQ(m_device.requestCount(), 2u);
     EXPECT_EQ(reports(m_device.ip()), QStringList{m_device.ip() + QStringLiteral(": Restart: no reply")});
+
+    // Nothing of the reply is used: one that begins with the echo is the unit's answer, however
+    // long; one that does not is told as what it is.
+    m_window->ListView2->clear();
+    m_device.replyOnce(ToolbarBytes({0x47, 0x15}), ToolbarBytes({0x47, 0x15, 0x00, 0x01, 0x02}));
+    m_window->SpeedButton7->click();
+    EXPECT_EQ(m_device.requestCount(), 3u);
+    EXPECT_EQ(m_window->ListView2->topLevelItemCount(), 0);
+    m_device.replyOnce(ToolbarBytes({0x47, 0x15}), ToolbarBytes({0x47, 0x16}));
+    m_window->SpeedButton7->click();
+    EXPECT_EQ(reports(m_device.ip()), QStringList{m_device.ip() + QStringLiteral(": Restart: not echoed")});
 }
 
 TEST_F(ToolbarCommandsTest, RequestsThatCannotGoOutAreReported)
