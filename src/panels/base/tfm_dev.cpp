@@ -231,6 +231,7 @@ void TfmDev::ReportDeviceFailure(const QString &what) const
 bool TfmDev::LoadDevCfg(const QString &fileName)
 {
     m_loadEndTold = false;
+    m_loadEndNote.clear();
     // A failed upload leaves the device as it was: there is no restart to wait for. The upload, a
     // datagram a block, runs as a job; a Cancel sends no further block.
     if (!RunConfigTransfer(
@@ -245,10 +246,10 @@ bool TfmDev::LoadDevCfg(const QString &fileName)
     const QString ip = FDevIp;
     const int port = FDevPort;
     const int waitMs = FLoadWaitMs;
-    // A Cancel of the wait is told for what it is: the file went whole.
-    const TJobRequestNaming naming(QStringLiteral("Local Load"),
-                                   QStringLiteral("the file went whole; the unit's restart was not waited for"));
-    const std::optional<bool> back =
+    // A Cancel of the wait is told for what it is: the file went whole, and the Local Load's one row
+    // says so (the runner tells no cancel of its own).
+    const TJobRequestNaming naming(QStringLiteral("Local Load"), QString(), true);
+    const TDeviceJobResult<bool> back =
         RunDeviceJob<bool>(this, QStringLiteral("Wait for loading... \rAfter Please get config again."),
                            [probe = IdentityProbe(), ip, port, waitMs](TDeviceJobState &job) {
                                QElapsedTimer clock;
@@ -267,8 +268,11 @@ bool TfmDev::LoadDevCfg(const QString &fileName)
                                }
                                return false;
                            });
-    // A cancelled wait was told by the job runner, a device that did not come back by the box.
-    m_loadEndTold = !back || !*back;
+    // A device that did not come back is told by the box, a wait that did not run (refused, or its
+    // panel gone) by the job runner; a cancelled wait by the Local Load's row.
+    m_loadEndTold = back.ending != TDeviceJobEnding::Cancelled && (!back || !*back);
+    if (back.ending == TDeviceJobEnding::Cancelled)
+        m_loadEndNote = QStringLiteral("the unit's restart was not waited for");
     if (back && !*back)
         ShowMessageBox(this,
                        QStringLiteral("The configuration file was sent to %1:%2, but the device did not answer "

@@ -187,7 +187,7 @@ void TToolbarCommands::reportFailure(const QString &action, ExchangeFailureKind 
     ReportExchangeFailure({m_window.SelectedIp(), m_window.SelectedPort(), page, action, kind, what});
 }
 
-void TToolbarCommands::reportLoaded(const QString &ip, int port, const QString &file)
+void TToolbarCommands::reportLoaded(const QString &ip, int port, const QString &file, const QString &note)
 {
     const TDevNodeRecord *node = m_window.NodeAt(ip, port);
     QString page;
@@ -195,6 +195,8 @@ void TToolbarCommands::reportLoaded(const QString &ip, int port, const QString &
         page = pages->tabText(pages->currentIndex()).remove(QLatin1Char('&')).trimmed();
     TExchangeFailure told{ip, port, page, QStringLiteral("Local Load"), ExchangeFailureKind::NotApplied};
     told.detail = QStringLiteral("%1 loaded whole").arg(QDir::toNativeSeparators(file));
+    if (!note.isEmpty())
+        told.detail += QStringLiteral("; ") + note;
     m_window.AppendUnitReport(kImageOnline, ip, port, node ? node->type : 0,
                               ExchangeFailureMessage(told, node ? node->nameText() : QString()));
 }
@@ -378,14 +380,16 @@ void TToolbarCommands::transferDevCfg(bool save)
     // A Local Load that took the file whole says so once, unless its end was told already.
     const QString ip = m_window.SelectedIp();
     const int port = m_window.SelectedPort();
+    // One row for the transfer, with the icon of what happened: none when the panel or a job told
+    // its end already.
     auto panelReport = [&](TfmDev *panel, const QString &file) {
         const bool done = panelTransfer(panel, file);
         const bool cancelled = panel->TakeTransferCancelled();
-        reportUnless(done, cancelled, panel->TakeTransferFailure());
-        if (!save && panel->TakeLoadEndTold())
-            return;
-        if (done && !save)
-            reportLoaded(ip, port, file);
+        const bool endTold = !save && panel->TakeLoadEndTold();
+        const QString note = save ? QString() : panel->TakeLoadEndNote();
+        reportUnless(done, cancelled || endTold, panel->TakeTransferFailure());
+        if (done && !save && !endTold)
+            reportLoaded(ip, port, file, note);
     };
     if (TfmDev *panel = FindPanel(type)) {
         const QString file = chooseFile();

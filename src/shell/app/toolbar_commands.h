@@ -80,7 +80,7 @@ private:
     bool sendAndReceive(std::uint8_t command, ExchangeFailureKind *failed = nullptr);
     void reportFailure(const QString &action, ExchangeFailureKind kind, const QString &what = QString());
     // The one row telling that a Local Load to ip:port ended with the file taken whole.
-    void reportLoaded(const QString &ip, int port, const QString &file);
+    void reportLoaded(const QString &ip, int port, const QString &file, const QString &note = QString());
     void pause(int ms);
     // The registered panel of the type, bound to the selected node; none when there is none.
     TfmDev *boundPanel(int type);
