@@ -31,6 +31,7 @@
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "editors/programs/transparent_transmit_list.h"
 
 #include <QtCore/QFile>
@@ -103,6 +104,7 @@ void enMulSelect(QComboBox *box, int value)
 {
     const QSignalBlocker quiet(box);
     box->setCurrentIndex(box->findData(value));
+    NoteUnlistedValue(box, value);
 }
 
 QString enMulHex4(unsigned value)
@@ -227,8 +229,8 @@ TfmEn_Mul::TfmEn_Mul(TPageHost &host, QWidget *parent)
             channel->ipOutPort()->clear();
             channel->outEnable()->setChecked(false);
         }
-        cbIp_out_mode->setCurrentIndex(-1);
-        cbAsi_out_channel->setCurrentIndex(-1);
+        ShowNoRow(cbIp_out_mode);
+        ShowNoRow(cbAsi_out_channel);
         m_ipOutModeRead = 255;
         m_asiChannelRead = 255;
     });

@@ -260,7 +260,7 @@ void TfmOut4Qam::ApplyVariantWord(std::uint16_t word)
             SelectChoice(list.list, list.value);
         } else {
             const QSignalBlocker quiet(list.list);
-            list.list->setCurrentIndex(-1);
+            ShowNoRow(list.list);
         }
     }
     cbItu_t_j_83_->setVisible(form.annexShown);
@@ -284,7 +284,7 @@ void TfmOut4Qam::SetParams(const TOut4QamParams &params, std::uint8_t rollOff)
         SelectChoice(cbItu_t_j_83_, std::uint32_t(*annex));
     } else {
         const QSignalBlocker quiet(cbItu_t_j_83_);
-        cbItu_t_j_83_->setCurrentIndex(-1);
+        ShowNoRow(cbItu_t_j_83_);
     }
 
     m_loaded = false;

@@ -573,7 +573,7 @@ void TfmD88::onGet()
         break;
     default: {
         const QSignalBlocker quiet(cbItu_t_j_83_);
-        cbItu_t_j_83_->setCurrentIndex(-1);
+        ShowNoRow(cbItu_t_j_83_);
         break;
     }
     }

@@ -47,8 +47,10 @@ public:
     QWidget *control(QStringView name) const;
 
     // Shows the block in every bound control, signals blocked. A choice whose value no row holds
-    // shows no row, never another row.
+    // shows no row, never another row, and says which value it is (SelectByObject).
     void Show(const QByteArray &block) const;
+    // Takes every choice's note away: what the controls show is no unit's (not read, or forgotten).
+    void ClearChoiceNotes() const;
     // Reads every bound, not read-only row into a copy of `base` and returns it. A choice showing no
     // row (Show met a value no row holds) goes back as `read` holds it, else as `base` does. Each text converts
     // as it stands: no clamp runs here, so a value shown from a block and not edited goes back byte

@@ -9,6 +9,7 @@
 #include <QtWidgets/QListWidget>
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -39,7 +40,18 @@ int Selected(const RadioGroup *list);
 void Select(QComboBox *list, int index);
 void Select(QListWidget *list, int index);
 void Select(RadioGroup *list, int index);
+// Tells, or stops telling, the value the list shows no row for: a combo box as its placeholder
+// (seen only while no row is selected), a list widget or radio group as its tooltip (its own tooltip
+// comes back once the note goes). The operator's pick of a row takes the note away.
+void Note(QComboBox *list, const std::optional<int> &value);
+void Note(QListWidget *list, const std::optional<int> &value);
+void Note(RadioGroup *list, const std::optional<int> &value);
+// The value noted, if any.
+std::optional<int> Noted(const QWidget *list);
 } // namespace items
+
+// What a list that shows no row for a value says of it: "7: not one of this list's values".
+QString UnlistedValueText(int value);
 
 template <typename List>
 concept ValueItemList = requires(List *list, const List *constList) {
@@ -47,6 +59,7 @@ concept ValueItemList = requires(List *list, const List *constList) {
     items::Add(list, QString(), 0);
     items::Count(constList);
     items::Value(constList, 0);
+    items::Note(list, std::optional<int>());
 };
 
 // Clears the list and adds the rows in order, each with its value as the item's object.
@@ -59,18 +72,21 @@ void FillStringsTable(List *list, TextValueTable rows)
 }
 
 // Refills a list that follows a variant, mode or standard: the rows in order, the list's signals
-// blocked, and the value it held stays selected where the new rows carry it. A list that showed no
-// row (a value read that no row holds), or whose value the new rows lack, shows no row; only a
-// list filled for the first time shows its first row. A refill after a read, or after the
-// operator's pick, never puts another row in place of the value read or typed.
+// blocked, and the value it held stays selected where the new rows carry it (a list that showed no
+// row holds the value it notes, see SelectByObject). A list whose value the new rows lack, or that
+// showed no row and noted nothing, shows no row, and notes the value it lost; only a list filled for
+// the first time shows its first row. A refill after a read, or after the operator's pick, never
+// puts another row in place of the value read or typed.
 template <ValueItemList List>
 void RefillKeepingValue(List *list, TextValueTable rows)
 {
     const QSignalBlocker quiet(list);
     const bool firstFill = items::Count(list) == 0;
     const int index = items::Selected(list);
-    const bool held = index >= 0 && index < items::Count(list);
-    const int value = held ? items::Value(list, index) : 0;
+    const bool selected = index >= 0 && index < items::Count(list);
+    const std::optional<int> noted = selected ? std::nullopt : items::Noted(list);
+    const bool held = selected || noted.has_value();
+    const int value = selected ? items::Value(list, index) : noted.value_or(0);
     FillStringsTable(list, rows);
     int keep = firstFill && items::Count(list) > 0 ? 0 : -1;
     for (int i = 0; held && i < items::Count(list); ++i)
@@ -79,6 +95,7 @@ void RefillKeepingValue(List *list, TextValueTable rows)
             break;
         }
     items::Select(list, keep);
+    items::Note(list, keep < 0 && held ? std::optional<int>(value) : std::nullopt);
 }
 
 // Adds one item with the value as its object.
@@ -101,12 +118,33 @@ int IndexOfObject(const List *list, int value)
 
 // Loads a device value into a choice: selects the item that carries it, or no row when none does,
 // with the list's signals blocked, so the panel's click logic does not run. A list showing no row
-// collects as the value read: SelectedObject(list, valueRead).
+// says which value it is ("7: not one of this list's values"), so an empty box never hides the
+// unit's setting, and collects as the value read: SelectedObject(list, valueRead).
 template <ValueItemList List>
 void SelectByObject(List *list, int value)
 {
     const QSignalBlocker blocker(list);
-    items::Select(list, IndexOfObject(list, value));
+    const int index = IndexOfObject(list, value);
+    items::Select(list, index);
+    items::Note(list, index < 0 ? std::optional<int>(value) : std::nullopt);
+}
+
+// Shows no row, and no note: the list holds no value (not read, or forgotten).
+template <ValueItemList List>
+void ShowNoRow(List *list)
+{
+    items::Select(list, -1);
+    items::Note(list, std::nullopt);
+}
+
+// After a handler selected a device value by hand (setCurrentIndex(findData(value))): notes the
+// value when the list shows no row for it, else clears the note.
+template <ValueItemList List>
+void NoteUnlistedValue(List *list, int value)
+{
+    const int index = items::Selected(list);
+    const bool shows = index >= 0 && index < items::Count(list);
+    items::Note(list, shows ? std::nullopt : std::optional<int>(value));
 }
 
 // The object of the selected item, or noneValue when nothing is selected: the value read for a list
