@@ -16,28 +16,31 @@ bool jobCancelled()
     return job && job->Cancelled();
 }
 
-// Passes on what a step heard as it would have gone without the step's collector: to the thread's
-// collector, else (a report) to the reporter.
-void passOn(const TExchangeFailure &failure, bool told)
+// Passes on a failure a step's teller reported as it would have gone without the step's collector:
+// to the thread's collector, else to the reporter.
+void passOn(const TExchangeFailure &failure)
 {
-    if (!CollectExchangeFailure(failure, told) && told)
+    if (!CollectExchangeFailure(failure, true))
         DeliverExchangeFailure(failure);
 }
 
 // Runs one step with the thread's failures taken here. The exchange that ends a failed step (its
 // last note, with its teller's report after it) is the step's own: its kind is `noted`, and the
-// write's one row tells it. Everything else the step heard (a read-back after an echoed write, a side
-// read before it) is passed on as it comes, whatever the step returns.
+// write's one row tells it. What a teller reported of any other exchange under the step (a read-back
+// after an echoed write, a side read) is passed on as it comes, whatever the step returns. A bare
+// note under a step that went is no failure of the write (a datagram the unit never answers waits
+// its time-out and counts once it left): it is dropped, as it always was.
 bool sendStep(const TWriteStep &step, std::optional<ExchangeFailureKind> &noted)
 {
-    std::vector<std::pair<TExchangeFailure, bool>> held; // the last exchange's failure, its teller's after it
+    std::vector<std::pair<TExchangeFailure, bool>> held; // the last exchange's note, its teller's after it
     bool sent = false;
     {
         const TExchangeFailureCollectorScope collect([&held](const TExchangeFailure &failure, bool told) {
-            // A new note is a new exchange: what was held belongs to one before it.
+            // A new note is a new exchange: what its teller said of the one before is passed on.
             if (!told) {
                 for (const auto &[earlier, earlierTold] : held)
-                    passOn(earlier, earlierTold);
+                    if (earlierTold)
+                        passOn(earlier);
                 held.clear();
             }
             held.emplace_back(failure, told);
@@ -50,7 +53,8 @@ bool sendStep(const TWriteStep &step, std::optional<ExchangeFailureKind> &noted)
         return false;
     }
     for (const auto &[failure, told] : held)
-        passOn(failure, told);
+        if (told)
+            passOn(failure);
     return true;
 }
 

@@ -80,7 +80,15 @@ void Note(QComboBox *list, const std::optional<int> &value)
 {
     if (!value && !Noted(list))
         return;
-    list->setPlaceholderText(value ? UnlistedValueText(*value) : QString());
+    // A combo box with no row selected selects its first row when its placeholder is emptied: the
+    // row shown (none, or the one selected) stays as it was, and no handler hears of it.
+    const int index = list->currentIndex();
+    {
+        const QSignalBlocker quiet(list);
+        list->setPlaceholderText(value ? UnlistedValueText(*value) : QString());
+        if (list->currentIndex() != index)
+            list->setCurrentIndex(index);
+    }
     keepNoted(list, value);
     if (value)
         watchPicks(list, &QComboBox::currentIndexChanged);

@@ -190,6 +190,8 @@ TEST_F(QamLargeOutputPart, Variant6ShowsTheAnnexAndSetFollowsIt)
 TEST_F(QamLargeOutputPart, AnUnansweredReadBackIsToldAndLeavesThePartUnread)
 {
     make(0x4A);
+    device.reply(QByteArray("G\x0F", 2), QamLargeStatusReply(1, 0));
+    tick();
     getAll(QamLargeBlock(4, 1));
     ASSERT_TRUE(part(0)->binding()->writable());
     device.silence(QamLargeHeader(0x4A, 0x01, 1, 1));

@@ -84,7 +84,8 @@ public:
         record(QStringLiteral("LoadDevCfg ") + QFileInfo(file).fileName());
         if (tellsOwnStop) {
             // A panel that stops its load and tells why itself.
-            ReportDeviceFailure(QStringLiteral("Local Load: the file is not this unit's"));
+            ReportExchangeFailure({FDevIp, FDevPort, QString(), QStringLiteral("Local Load"), ExchangeFailureKind::NotSent,
+                                   QStringLiteral("the file is not this unit's")});
             NoteLoadEndTold();
             return false;
         }
