@@ -7,6 +7,7 @@
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
+#include "toolbox/widgets/list_fillers.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
@@ -50,7 +51,7 @@ TDs3Page::TDs3Page(TPageHost &host, QWidget *parent)
     m_modes = new TKeptItem(this, QStringLiteral("DS3 modes"), [this] {
         for (QComboBox *modes : {ComboBox11, ComboBox12})
             if (modes)
-                modes->setCurrentIndex(-1);
+                ShowNoRow(modes);
         for (QLineEdit *status : {Edit79, Edit80, Edit81, Edit82})
             if (status)
                 status->clear();

@@ -16,6 +16,7 @@
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/hex_text.h"
@@ -30,6 +31,7 @@
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "editors/programs/transparent_transmit_list.h"
 
 #include <QtCore/QFile>
@@ -102,6 +104,7 @@ void enMulSelect(QComboBox *box, int value)
 {
     const QSignalBlocker quiet(box);
     box->setCurrentIndex(box->findData(value));
+    NoteUnlistedValue(box, value);
 }
 
 QString enMulHex4(unsigned value)
@@ -226,8 +229,8 @@ TfmEn_Mul::TfmEn_Mul(TPageHost &host, QWidget *parent)
             channel->ipOutPort()->clear();
             channel->outEnable()->setChecked(false);
         }
-        cbIp_out_mode->setCurrentIndex(-1);
-        cbAsi_out_channel->setCurrentIndex(-1);
+        ShowNoRow(cbIp_out_mode);
+        ShowNoRow(cbAsi_out_channel);
         m_ipOutModeRead = 255;
         m_asiChannelRead = 255;
     });
@@ -1076,7 +1079,11 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
                 for (const char routed : {char(1), char(2)}) {
                     for (int c = 1; c <= kEnMulPrgChannels; ++c) {
                         if (loaded->onOff.bytes.mid((c - 1) * kEnMulPrgPerChannel, kEnMulRoutedScan).contains(routed)) {
-                            ReadEncOutputList(link, toPort, c, 1, *scratch);
+                            // The table went; a read that applies it and goes unanswered is told,
+                            // naming it (its list is not used).
+                            if (!ReadEncOutputList(link, toPort, c, 1, *scratch))
+                                ReportExchangeFailure({link.Ip, toPort, QString(), QString(), ExchangeFailureKind::NoReply,
+                                                       QString(), QStringLiteral("output list of channel %1").arg(c)});
                             break;
                         }
                     }

@@ -5,6 +5,7 @@
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/list_fillers.h"
 
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
@@ -27,6 +28,7 @@ namespace {
 void enSelectByValue(QComboBox *box, int value)
 {
     box->setCurrentIndex(box->findData(value));
+    NoteUnlistedValue(box, value);
 }
 
 // Checks the button of `value`; none when no button has it (the value read then goes back as read).

@@ -7,6 +7,7 @@
 #include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
+#include "toolbox/widgets/list_fillers.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
@@ -150,8 +151,8 @@ void TQpskToQamPage::resetControls()
     for (QLineEdit *e : Edits)
         e->clear();
     RadioButton65->setChecked(true);
-    ComboBox13->setCurrentIndex(-1);
-    ComboBox14->setCurrentIndex(-1);
+    ShowNoRow(ComboBox13);
+    ShowNoRow(ComboBox14);
     clearPrograms();
 }
 

@@ -19,6 +19,7 @@
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/operator_action.h"
 #include "toolbox/widgets/yes_no_shape.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "toolbox/transport/silent_unit_scope.h"
 #include "toolbox/transport/udp_socket.h"
 
@@ -929,7 +930,7 @@ void TScramblerPage::RefreshScramblerTab()
                              c.SuperCasId, c.EcmChId, c.EmmPid, c.EcmPid})
             e->clear();
         const QSignalBlocker quiet(c.AcIndex);
-        c.AcIndex->setCurrentIndex(-1);
+        ShowNoRow(c.AcIndex);
         c.EmmgCommType->setCurrentIndex(0);
     }
     Channels[0].Enable->setChecked(false);

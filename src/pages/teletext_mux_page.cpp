@@ -19,6 +19,7 @@
 #include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
+#include "toolbox/widgets/list_fillers.h"
 
 #include <QtCharts/QValueAxis>
 #include <QtCore/QEvent>
@@ -96,6 +97,7 @@ QGroupBox *teleGroup(QWidget *parent, const QString &caption, std::initializer_l
 void teleSelectByValue(QComboBox *combo, std::uint8_t value)
 {
     combo->setCurrentIndex(combo->findData(int(value)));
+    NoteUnlistedValue(combo, int(value));
 }
 
 std::uint8_t teleSelectedValue(const QComboBox *combo)
@@ -301,14 +303,14 @@ void TTeletextMuxPage::keepRemoteSetting()
     m_orgNetworkId = new TKeptItem(this, QStringLiteral("original network id"), [this] { edtTeleOrgNetworkId->clear(); });
     m_ports = new TKeptItem(this, QStringLiteral("data service ports"), [this] {
         for (QComboBox *combo : {cbDataBroadcastPort, cbEPGPorts, cbNitSrcPort, cbBatPort}) {
-            combo->setCurrentIndex(-1);
+            ShowNoRow(combo);
             m_chosenLists.remove(combo);
         }
         m_portsRead = {};
     });
     m_intervals = new TKeptItem(this, QStringLiteral("intervals"), [this] {
         for (QComboBox *combo : {cbBasicTimeUnit, cbPatInterval, cbPmtInterval, cbSdtInterval}) {
-            combo->setCurrentIndex(-1);
+            ShowNoRow(combo);
             m_chosenLists.remove(combo);
         }
         m_intervalsRead = {};
@@ -444,12 +446,12 @@ void TTeletextMuxPage::InitTeletextMuxPortLists()
     cbBasicTimeUnit->clear();
     for (int value = 1; value <= 255; ++value)
         cbBasicTimeUnit->addItem(QStringLiteral("%1ms").arg(value * 10), value);
-    cbBasicTimeUnit->setCurrentIndex(-1);
+    ShowNoRow(cbBasicTimeUnit);
     for (QComboBox *combo : {cbPatInterval, cbPmtInterval, cbSdtInterval}) {
         combo->clear();
         for (int value = 1; value <= 255; ++value)
             combo->addItem(QString::number(value), value);
-        combo->setCurrentIndex(-1);
+        ShowNoRow(combo);
     }
 }
 

@@ -276,7 +276,7 @@ void TfmOut4Qam::SetParams(const TOut4QamParams &params, std::uint8_t rollOff)
         SelectChoice(cbItu_t_j_83_, std::uint32_t(*annex));
     } else {
         const QSignalBlocker quiet(cbItu_t_j_83_);
-        cbItu_t_j_83_->setCurrentIndex(-1);
+        ShowNoRow(cbItu_t_j_83_);
     }
 
     m_loaded = false;

@@ -6,6 +6,7 @@
 #include "toolbox/psi/country_tables.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/list_fillers.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -128,7 +129,7 @@ bool TfrmCountry_region::Execute(TCountryOffsetRecord &record)
     } else {
         // No code at all: no country shows (not the one of the record before), and OK without a
         // pick keeps the record's code.
-        cbCountryCode->setCurrentIndex(-1);
+        ShowNoRow(cbCountryCode);
     }
     lvNit->clear();
     for (int j = 0; j < record.usedRegions(); ++j)

@@ -189,15 +189,18 @@ std::optional<QByteArray> ReadMux4List(const QString &ip, int port, QByteArrayVi
     // The data length each fragment brought, -1 until it arrived.
     std::vector<std::ptrdiff_t> arrived(std::size_t(count), -1);
     int missing = count;
-    // Places one fragment by its index; false for a fragment that belongs to no slot or does not fit
-    // the list's room.
+    // Places one fragment by its index; false for a fragment that belongs to no slot (its number, or
+    // the count it carries, is not the list's), carries more than its slot holds (never trimmed to
+    // it) or does not fit the list's room.
     auto place = [&](std::span<const std::uint8_t> fragment) {
         if (fragment.size() < std::size_t(kMux4FragmentData))
             return false;
         const int index = fragment[9];
-        if (index < 1 || index > count)
+        if (index < 1 || index > count || fragment[10] != count)
             return false;
-        const std::size_t length = std::min<std::size_t>(fragment.size() - kMux4FragmentData, kMux4ListChunk);
+        const std::size_t length = fragment.size() - kMux4FragmentData;
+        if (length > std::size_t(kMux4ListChunk))
+            return false;
         const std::size_t slot = kMux4ListHeader + std::size_t(index - 1) * kMux4ListChunk;
         if (slot + length > block.size())
             return false;
@@ -210,11 +213,14 @@ std::optional<QByteArray> ReadMux4List(const QString &ip, int port, QByteArrayVi
     };
     if (!place(std::span<const std::uint8_t>(first).first(std::size_t(n))))
         return cut(LinkOutcome::Cut);
-    // A device that keeps repeating fragments must not hold the caller for ever.
+    // A device that keeps repeating fragments must not hold the caller for ever. Every later
+    // fragment echoes the request's header as the first did; a datagram of the unit that does not
+    // belongs to another exchange and is passed over.
     int budget = 4 * count;
     std::array<std::uint8_t, kMux4FragmentArea> area{};
+    const TReplyRule fragmentRule{rule.echo, 0, true};
     while (missing > 0 && budget-- > 0) {
-        const TLinkReply part = link.ReceivePart(area);
+        const TLinkReply part = link.ReceivePart(area, fragmentRule);
         if (!part)
             return cut(part.outcome);
         if (!place(std::span<const std::uint8_t>(area).first(std::size_t(part.length))))

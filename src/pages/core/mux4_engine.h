@@ -61,8 +61,10 @@ bool SetMux4Flag(const QString &ip, int port, Mux4Item item, bool on);
 
 // ---- Program lists ----------------------------------------------------------------------------------
 
-// Receives a list that comes as one datagram, or (first datagram's byte 6 = 1) as fragments whose
-// byte 9 is their index 1..K and byte 10 the count K, each carrying up to 1000 bytes from byte 11.
+// Receives a list that comes as one datagram, or (first datagram's byte 6 = 1) as fragments that
+// echo the request's header ('G', 'G' and the command), whose byte 9 is their index 1..K and byte 10
+// the count K, each carrying up to 1000 bytes from byte 11 (a datagram of the unit that does not echo
+// the header is another exchange's and is passed over; one that carries more is a cut list).
 // The assembled list is the first datagram's bytes 0..7 followed by the fragments' data in index
 // order, ending where fragment K's data end; it is whole only when every fragment 1..K has arrived
 // and each before K carries its 1000 bytes. Nothing (noted as a cut reply) on a time-out, an

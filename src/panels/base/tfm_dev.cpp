@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <memory>
 
 namespace orvik {
@@ -28,6 +29,8 @@ namespace orvik {
 namespace {
 
 constexpr int kReplyBufferSize = 1024;
+// Room for any datagram a unit sends in answer to a command whose reply is not used.
+constexpr std::size_t kAnyReplyRoom = 65536;
 constexpr int kCommandTimeoutMs = 3000;
 constexpr int kMaxIpLength = 15;
 // The status query waits this long; a faster failure is paced to the same rhythm.
@@ -228,6 +231,7 @@ void TfmDev::ReportDeviceFailure(const QString &what) const
 bool TfmDev::LoadDevCfg(const QString &fileName)
 {
     m_loadEndTold = false;
+    m_loadEndNote.clear();
     // A failed upload leaves the device as it was: there is no restart to wait for. The upload, a
     // datagram a block, runs as a job; a Cancel sends no further block.
     if (!RunConfigTransfer(
@@ -242,10 +246,10 @@ bool TfmDev::LoadDevCfg(const QString &fileName)
     const QString ip = FDevIp;
     const int port = FDevPort;
     const int waitMs = FLoadWaitMs;
-    // A Cancel of the wait is told for what it is: the file went whole.
-    const TJobRequestNaming naming(QStringLiteral("Local Load"),
-                                   QStringLiteral("the file went whole; the unit's restart was not waited for"));
-    const std::optional<bool> back =
+    // A Cancel of the wait is told for what it is: the file went whole, and the Local Load's one row
+    // says so (the runner tells no cancel of its own).
+    const TJobRequestNaming naming(QStringLiteral("Local Load"), QString(), true);
+    const TDeviceJobResult<bool> back =
         RunDeviceJob<bool>(this, QStringLiteral("Wait for loading... \rAfter Please get config again."),
                            [probe = IdentityProbe(), ip, port, waitMs](TDeviceJobState &job) {
                                QElapsedTimer clock;
@@ -264,8 +268,11 @@ bool TfmDev::LoadDevCfg(const QString &fileName)
                                }
                                return false;
                            });
-    // A cancelled wait was told by the job runner, a device that did not come back by the box.
-    m_loadEndTold = !back || !*back;
+    // A device that did not come back is told by the box, a wait that did not run (refused, or its
+    // panel gone) by the job runner; a cancelled wait by the Local Load's row.
+    m_loadEndTold = back.ending != TDeviceJobEnding::Cancelled && (!back || !*back);
+    if (back.ending == TDeviceJobEnding::Cancelled)
+        m_loadEndNote = QStringLiteral("the unit's restart was not waited for");
     if (back && !*back)
         ShowMessageBox(this,
                        QStringLiteral("The configuration file was sent to %1:%2, but the device did not answer "
@@ -307,14 +314,16 @@ void TfmDev::FactorySetting() {}
 
 int TfmDev::Restart()
 {
-    std::array<std::uint8_t, kReplyBufferSize> buffer{};
-    return SendTwoByteCommand(0x15, buffer.data(), kReplyBufferSize);
+    // The reply is not used: any answer that begins with the echo counts, however long.
+    std::vector<std::uint8_t> buffer(kAnyReplyRoom);
+    return SendTwoByteCommand(0x15, buffer.data(), int(buffer.size()));
 }
 
 int TfmDev::SaveToFlash()
 {
-    std::array<std::uint8_t, kReplyBufferSize> buffer{};
-    return SendTwoByteCommand(0x09, buffer.data(), kReplyBufferSize);
+    // The reply is not used: any answer that begins with the echo counts, however long.
+    std::vector<std::uint8_t> buffer(kAnyReplyRoom);
+    return SendTwoByteCommand(0x09, buffer.data(), int(buffer.size()));
 }
 
 int TfmDev::GetVersion(int &hardware, int &software)

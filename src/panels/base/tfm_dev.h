@@ -54,9 +54,13 @@ public:
     // After a Local Save that failed: why, when the transfer knows ("the file could not be
     // written ..."); empty otherwise. Reading it clears it.
     QString TakeTransferFailure() { return std::exchange(m_transferFailure, QString()); }
-    // After a Local Load that returned true: true when its end was told already (the restart wait
-    // was cancelled, or the device did not come back). Reading it clears it.
+    // After a Local Load, whatever it returned: true when its end was told already (the device did
+    // not come back, or the panel told its own stop: a file it could not read, a write the unit did
+    // not take). Reading it clears it.
     bool TakeLoadEndTold() { return std::exchange(m_loadEndTold, false); }
+    // After a Local Load that took the file whole: what its one row adds ("the unit's restart was
+    // not waited for"); empty when nothing. Reading it clears it.
+    QString TakeLoadEndNote() { return std::exchange(m_loadEndNote, QString()); }
     virtual void InitUI();
     virtual void Reserved1();
     virtual void Reserved2();
@@ -169,6 +173,8 @@ protected:
     // A configuration transfer whose job did not end by itself says so here (RunConfigTransfer
     // does; a panel with a transfer of its own calls NoteTransferCancelled).
     void NoteTransferCancelled() { m_transferCancelled = true; }
+    // A panel's Local Load that told its own end (a box, a write's row) says so: the shell adds none.
+    void NoteLoadEndTold() { m_loadEndTold = true; }
     // Tells the operator what of the bound device's work failed, in the panel's words ("Set: the
     // device did not answer the BISS settings"). Within a press the report list gets one row per
     // device naming the page and the button, with every such text of the press; outside one, the
@@ -182,6 +188,7 @@ protected:
     bool m_transferCancelled = false;
     QString m_transferFailure;
     bool m_loadEndTold = false;
+    QString m_loadEndNote;
     bool FActive = false;
     TMainInterface *FMainInterface = nullptr;
     bool FOnline = false;

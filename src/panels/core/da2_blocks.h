@@ -14,8 +14,9 @@
 // per channel (output address and ports, tuner settings), the service address, the MAC address,
 // the input kinds and the channel status. The packet mode of each output, the SFN mode and the
 // gateway and mask travel in requests of their own. Numbers are little-endian except the gateway
-// and mask, which travel in network order. No reply echoes its request; the device answers with a
-// 3-byte head that is not compared.
+// and mask, which travel in network order. A read's reply carries its bytes after a 3-byte head
+// that is not compared; a write counts as answered only by a reply that begins with 'G', the type
+// and the command of its request.
 
 namespace orvik::panels {
 

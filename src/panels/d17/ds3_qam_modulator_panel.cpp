@@ -242,6 +242,7 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
         file = panels::DecodeDs3SettingsFile(in.readAll(), &error);
     if (!file) {
         ShowMessageBox(this, error, QStringLiteral("DS3 QAM Modulator"), QMessageBox::Ok, QMessageBox::Warning);
+        NoteLoadEndTold();
         return false;
     }
     const QString ip = GetDeviceIp();
@@ -266,6 +267,7 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
         told.went = went + writes.went;
         told.notSent += later;
         TellWritesInTurn(told, ip, port, PageCaptionOf(this), QStringLiteral("Local Load"));
+        NoteLoadEndTold();
         return false;
     };
     const QString selectionName = QStringLiteral("program selection");

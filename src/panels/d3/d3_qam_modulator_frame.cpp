@@ -19,6 +19,7 @@
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/radio_group.h"
 #include "toolbox/widgets/read_requests.h"
+#include "toolbox/widgets/list_fillers.h"
 
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QCoreApplication>
@@ -393,12 +394,12 @@ void TfmQam::showKept()
     for (const auto &[box, offset] : lists) {
         if (quint8(m_kept[offset]) >= box->count()) {
             const QSignalBlocker quiet(box);
-            box->setCurrentIndex(-1);
+            ShowNoRow(box);
         }
     }
     if (quint8(m_kept[17]) >= rgEncodeMode->count()) {
         const QSignalBlocker quiet(rgEncodeMode);
-        rgEncodeMode->setItemIndex(-1);
+        ShowNoRow(rgEncodeMode);
     }
     (m_kept[kD3NitInsertByte] != 0 ? RadioButton61 : RadioButton62)->setChecked(true);
     (m_kept[kD3SpectrumInvertByte] == 1 ? RadioButton63 : RadioButton64)->setChecked(true);

@@ -16,6 +16,7 @@
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/read_requests.h"
+#include "toolbox/widgets/list_fillers.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -146,7 +147,7 @@ QWidget *TfmQpsk::buildParamsPage()
     cbFreq_Convolute = findChild<QComboBox *>(QStringLiteral("cbFreq_Convolute"));
     cbRf = findChild<QComboBox *>(QStringLiteral("cbRf"));
     cbRoll_off = findChild<QComboBox *>(QStringLiteral("cbRoll_off"));
-    cbRf->setCurrentIndex(-1); // no level chosen until a Get
+    ShowNoRow(cbRf); // no level chosen until a Get
 
     btnGet = new QPushButton(page);
     btnGet->setObjectName(QStringLiteral("btnGet"));
@@ -252,7 +253,7 @@ void TfmQpsk::showBlock(const QByteArray &block)
     for (const auto &[box, offset] : lists) {
         if (quint8(block[offset]) >= box->count()) {
             const QSignalBlocker quiet(box);
-            box->setCurrentIndex(-1);
+            ShowNoRow(box);
         }
     }
     chkNit->setChecked(block[12] != 0);

@@ -483,7 +483,7 @@ void TfmD4E::fillConstellations(int standard)
         edtSymbol_rate->setToolTip(QStringLiteral("5000-9000ksps"));
     } else if (standard == 1) {
         d4eFillChoices(cbConstellation, panels::kD4EJ83bChoices);
-        cbConstellation->setCurrentIndex(-1);
+        ShowNoRow(cbConstellation);
     }
 }
 
@@ -515,6 +515,7 @@ void TfmD4E::showBlock(const QByteArray &block)
     fillConstellations(byteAt(panels::kD4EStandardOffset));
     const QSignalBlocker quiet(cbConstellation);
     cbConstellation->setCurrentIndex(cbConstellation->findData(int(byteAt(panels::kD4EConstellationOffset))));
+    NoteUnlistedValue(cbConstellation, int(byteAt(panels::kD4EConstellationOffset)));
 
     for (int channel = 0; channel < kD4EChannels; ++channel) {
         const int shown = d4eFrameOfType(byteAt(channel));

@@ -11,6 +11,7 @@
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/radio_group.h"
 #include "toolbox/widgets/read_requests.h"
+#include "toolbox/widgets/list_fillers.h"
 
 #include <QtCore/QtEndian>
 #include <QtWidgets/QComboBox>
@@ -286,6 +287,8 @@ void TfmIpDecoder::ShowDecodeSettings()
         // A format read that no item carries shows no item (the operator's pick goes at once).
         ch.videoFormat->setCurrentIndex(length >= 8 ? ch.videoFormat->findData(int(qFromLittleEndian(format))) : 0);
         if (length >= 8)
+            NoteUnlistedValue(ch.videoFormat, int(qFromLittleEndian(format)));
+        if (length >= 8)
             m_formatRead[std::size_t(i)]->Filled(BoundUnit());
         else
             m_formatRead[std::size_t(i)]->Clear();
@@ -373,6 +376,7 @@ void TfmIpDecoder::ShowChannelAudio(int n)
     if (combo->count() > 0) {
         // A selection read that no item carries shows no item.
         combo->setCurrentIndex(combo->findData(int(std::uint8_t(m_audioSelection[n - 1]))));
+        NoteUnlistedValue(combo, int(std::uint8_t(m_audioSelection[n - 1])));
     }
 }
 

@@ -96,15 +96,19 @@ bool TfmAtsc_t_modulatorFrame::LoadDevCfg(const QString &fileName)
     const TBlockFileResult loaded = LoadBlockFile(fileName, kD63FileMagic, kD63Layout);
     if (!loaded.ok) {
         d63ShowFileMessage(this, loaded.message);
+        NoteLoadEndTold();
         return false;
     }
     // Shown and kept only once the device took it.
     // The kit tells a load the device did not take, once, as the Local Load.
     m_loading = true;
-    const bool taken = m_params->SetFromFile(loaded.block, QStringLiteral("Local Load")) == BlockExchangeResult::Ok;
+    const BlockExchangeResult result = m_params->SetFromFile(loaded.block, QStringLiteral("Local Load"));
+    const bool taken = result == BlockExchangeResult::Ok;
     m_loading = false;
     if (m_params->fileSetCancelled())
         NoteTransferCancelled(); // the Local Load tells a cancel, not a failure
+    else if (!taken && result != BlockExchangeResult::NotSent)
+        NoteLoadEndTold(); // the kit told the write the unit did not take
 
     return taken;
 }

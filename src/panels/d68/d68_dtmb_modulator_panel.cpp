@@ -8,6 +8,7 @@
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/field_row.h"
 #include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
@@ -31,6 +32,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace orvik {
@@ -38,6 +41,24 @@ namespace orvik {
 using namespace panels;
 
 namespace {
+
+// Runs one read of a Get that no block binding makes and tells its failure once, naming the read
+// (`part`) with what its exchange noted (a reply that came short of what the read needs: short).
+// True when the read came whole.
+bool d68NamedRead(const QString &ip, int port, const QString &part, const std::function<bool()> &read)
+{
+    std::optional<ExchangeFailureKind> noted;
+    bool ok = false;
+    {
+        const TExchangeFailureCollectorScope collect(
+            [&noted](const TExchangeFailure &failure, bool) { noted = failure.kind; });
+        ok = read();
+    }
+    if (!ok)
+        ReportExchangeFailure(
+            {ip, port, QString(), QString(), noted.value_or(ExchangeFailureKind::ShortReply), QString(), part});
+    return ok;
+}
 
 constexpr int kD68DpdTimeoutMs = 500;
 constexpr int kD68RecommendTimeoutMs = 100;
@@ -275,7 +296,9 @@ void TfmD68::ApplyHardwareVariant()
 {
     applyVariantLists(m_variant);
     TDevFeatures features;
-    const bool ok = QueryDeviceFeatures(GetDeviceIp(), GetDevicePort(), features) >= 0;
+    const bool ok = d68NamedRead(GetDeviceIp(), GetDevicePort(), QStringLiteral("features"), [&] {
+        return QueryDeviceFeatures(GetDeviceIp(), GetDevicePort(), features) >= 0;
+    });
     applyFeatures(ok, features);
 }
 
@@ -398,7 +421,12 @@ void TfmD68::runningStateRule()
 
 void TfmD68::onGet()
 {
-    m_variant = QueryHardwareVariant(GetDeviceIp(), GetDevicePort());
+    // The Get's first reads are no block's: each that fails is told naming it.
+    d68NamedRead(GetDeviceIp(), GetDevicePort(), QStringLiteral("hardware variant"), [&] {
+        bool ok = false;
+        m_variant = QueryHardwareVariant(GetDeviceIp(), GetDevicePort(), &ok);
+        return ok;
+    });
     ApplyHardwareVariant();
     m_params->Get();
     runningStateRule();

@@ -21,6 +21,7 @@
 #include "toolbox/widgets/operator_action.h"
 #include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/yes_no_shape.h"
+#include "toolbox/widgets/list_fillers.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QCheckBox>
@@ -326,7 +327,7 @@ void TfmD70::TYPE8()
         for (QLineEdit *edit : {ch.ecmgIp, ch.ecmgPort, ch.emmgTcpPort, ch.emmgUdpPort, ch.emmPid, ch.superCasId,
                                 ch.ecmChId})
             edit->clear();
-        ch.acIndex->setCurrentIndex(-1);
+        ShowNoRow(ch.acIndex);
         ch.commType->setCurrentIndex(0);
     }
     Channels[0].enable->setChecked(false);
@@ -584,7 +585,7 @@ void TfmD70::addAcSelectorItem(const QString &name)
     for (const ChannelControls &ch : Channels) {
         const QSignalBlocker quiet(ch.acIndex);
         ch.acIndex->addItem(name);
-        ch.acIndex->setCurrentIndex(-1);
+        ShowNoRow(ch.acIndex);
     }
 }
 

@@ -462,6 +462,7 @@ void TfmD78::showAudioTracks(const std::optional<D78TrackAndCardNames> &names)
     }
     const QSignalBlocker quiet(cbaudioSelect);
     cbaudioSelect->setCurrentIndex(cbaudioSelect->findData(selected));
+    NoteUnlistedValue(cbaudioSelect, selected);
 }
 
 void TfmD78::readProgramList()
@@ -477,6 +478,7 @@ void TfmD78::readProgramList()
                               j + 1);
         }
         cbav_seq->setCurrentIndex(cbav_seq->findData(D78Word(m_params, kD78DecodedProgramOffset)));
+        NoteUnlistedValue(cbav_seq, int(D78Word(m_params, kD78DecodedProgramOffset)));
     }
     m_avSelectionChanged = false;
     DrawGrid1->ShowPrograms(m_programs, m_params.mid(kD78CardOffset, kCardBytes));

@@ -45,6 +45,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <optional>
+#include <vector>
 
 namespace orvik {
 
@@ -573,7 +574,7 @@ void TfmD88::onGet()
         break;
     default: {
         const QSignalBlocker quiet(cbItu_t_j_83_);
-        cbItu_t_j_83_->setCurrentIndex(-1);
+        ShowNoRow(cbItu_t_j_83_);
         break;
     }
     }
@@ -651,9 +652,10 @@ bool TfmD88::sendExcludedPrograms(const std::array<std::vector<bool>, 4> &checks
 
 void TfmD88::sendPsiParse(int input, int port)
 {
-    // The reply carries nothing the page uses; a failed exchange is noted by the link.
+    // The reply carries nothing the page uses: any that begins with the echo answers, however long;
+    // a failed exchange is noted by the link.
     const std::uint8_t request[4] = {0x47, std::uint8_t(kD88DeviceType), 0x01, std::uint8_t(input)};
-    std::uint8_t reply[100];
+    std::vector<std::uint8_t> reply(65536);
     ExchangeOnce(GetDeviceIp(), port, request, reply, 500, HeaderEcho(request));
 }
 

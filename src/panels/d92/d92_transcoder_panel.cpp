@@ -338,6 +338,7 @@ void TfmD92::btnGetClick()
     {
         const QSignalBlocker quiet(cbav_seq);
         cbav_seq->setCurrentIndex(cbav_seq->findData(selected));
+        NoteUnlistedValue(cbav_seq, selected);
     }
     const auto comboText = [this](const char *name) {
         auto *box = qobject_cast<QComboBox *>(m_paramBinder->control(QString::fromLatin1(name)));

@@ -579,7 +579,8 @@ void TfmD93::btnSetClick()
     const auto record = [ip, port](TBlockBinding *binding, int n, const QByteArray &bytes) {
         return TWriteStep{QStringLiteral("output %1 record").arg(n),
                           [ip, port, n, bytes] {
-                              // The unit's answer is not compared; silence stops the write.
+                              // The answer must begin with 'G', the type and the command; any
+                              // other answer, or silence, stops the write.
                               const TBlockRequests requests = D93RecordRequests(n);
                               const auto view = [](const QByteArray &b) {
                                   return ConstBytes(reinterpret_cast<const std::uint8_t *>(b.constData()),

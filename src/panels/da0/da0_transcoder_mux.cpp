@@ -123,15 +123,18 @@ bool TfmDA0::readProgramTable(int command, std::uint8_t ch, QByteArray &table, i
     const QByteArray request = DA0Request(command, {ch});
     const auto gathered =
         GatherTableDatagrams(GetDeviceIp(), GetDevicePort(), request, kDA0TableShape, fits, kDA0TableTimeoutMs);
-    // A datagram missing, or one before the last short of its chunk (noted by the link as a cut
-    // reply), gives no table: its bytes would not lie where the table puts them.
+    // A datagram missing, one before the last short of its chunk or one over it (noted by the link
+    // as a cut reply), gives no table: its bytes would not lie where the table puts them. A table
+    // whose count passes the room is not taken either (only whole): the channel keeps what it shows.
     if (!gathered || !gathered->complete)
         return false;
-    if (gathered->cut)
-        report(QStringLiteral("Channel %1: the program table announced %2 datagrams; only %3 fit and were read")
+    if (gathered->cut) {
+        report(QStringLiteral("Channel %1: the program table announced %2 datagrams; only %3 fit: not taken")
                    .arg(ch)
                    .arg(gathered->announced)
                    .arg(fits));
+        return false;
+    }
     table = gathered->table;
     return true;
 }

@@ -290,7 +290,7 @@ void TfmDA0::fillResolution(int hardwareType)
     cbresolution->clear();
     for (const TTextValue &r : DA0Resolutions(hardwareType))
         cbresolution->addItem(QString::fromLatin1(r.text), r.value);
-    cbresolution->setCurrentIndex(-1);
+    ShowNoRow(cbresolution);
 }
 
 void TfmDA0::showParams()
@@ -343,6 +343,7 @@ void TfmDA0::fillProgramSelect()
                          | std::uint8_t(m_params[kTranscoderSelectedProgramOffset + 1]) << 8;
     const QSignalBlocker quiet(cbav_seq);
     cbav_seq->setCurrentIndex(cbav_seq->findData(selected));
+    NoteUnlistedValue(cbav_seq, selected);
 }
 
 void TfmDA0::readNetwork()

@@ -299,9 +299,9 @@ void TfmDA2::onSet()
             }
         },
         [&](const TCollectedBlocks &blocks) {
-            // In turn, each only once the unit answered the one before (its answer does not echo the
-            // request and is not compared: silence stops the write). The packet modes are kept once
-            // the unit answered them.
+            // In turn, each only once the unit answered the one before: an answer counts only when it
+            // begins with 'G', the type and the command of its request; any other answer, or silence,
+            // stops the write. The packet modes are kept once the unit answered them.
             const QString ip = GetDeviceIp();
             const int port = GetDevicePort();
             const auto write = [ip, port](const TBlockRequests &requests, const QByteArray &block) {

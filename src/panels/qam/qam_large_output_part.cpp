@@ -539,8 +539,15 @@ bool TQamLargeOutputPart::Send(const QByteArray &block)
     if (!panels::SendQamPartBlock(m_address.ip(), m_address.port(), m_binding->requests(), block))
         return false;
     m_binding->setKept(block);
-    if (m_profile.readBack)
-        Get();
+    // The unit echoed the block; the part shows what the unit holds only as it reads it back. A
+    // read-back that fails (told, naming the block) leaves the part unread: it shows nothing the unit
+    // did not give, and the next Set asks for a Get first. A read dropped because the part was bound
+    // elsewhere meanwhile leaves that binding alone.
+    if (m_profile.readBack) {
+        const BlockExchangeResult back = Get();
+        if (back != BlockExchangeResult::Ok && back != BlockExchangeResult::NotSent)
+            m_binding->Forget();
+    }
     return true;
 }
 

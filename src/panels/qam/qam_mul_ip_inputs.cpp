@@ -24,6 +24,7 @@
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
+#include "toolbox/widgets/list_fillers.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QtEndian>
@@ -384,6 +385,8 @@ void TfmQamMul::RebuildInputTree()
         const auto choice = panels::ReadD4FSetting(panels::D4FSetting::PassInput, ip(), port(), m_card, m_outCh);
         const int index = choice ? cbMap_num->findData(int(*choice)) : (shown.isValid() ? cbMap_num->findData(shown) : 0);
         cbMap_num->setCurrentIndex(index);
+        if (choice)
+            NoteUnlistedValue(cbMap_num, int(*choice));
         m_passInputShown = cbMap_num->currentIndex();
         m_passInputFrom->Filled(outChUnit());
     }

@@ -7,6 +7,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/yes_no_shape.h"
+#include "toolbox/widgets/list_fillers.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -119,7 +120,7 @@ void TQamOutputPart::InitPart(int card, int part, TAddressGetters address)
     // No gain row is selected until a Get: a Set before then sends all ones for the gains.
     for (const char *gain : {"cbout_gain1", "cbout_gain2", "cbout_gain3", "cbout_gain4", "cbAllGain"})
         if (auto *combo = findChild<QComboBox *>(QLatin1String(gain)))
-            combo->setCurrentIndex(-1);
+            ShowNoRow(combo);
 
     if (m_profile.bilingualCaptions) {
         lblBandwidth->setText(Text(TextId::Bandwidth));

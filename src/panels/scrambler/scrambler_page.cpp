@@ -23,6 +23,7 @@
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/yes_no_shape.h"
+#include "toolbox/widgets/list_fillers.h"
 
 #include <QtCore/QScopedValueRollback>
 #include <QtWidgets/QCheckBox>
@@ -192,7 +193,7 @@ void TfmScramblerPage::buildForm()
         if (c >= 2)
             ch.acIndex->addItems({QStringLiteral("1111"), QStringLiteral("2222"), QStringLiteral("3333"),
                                   QStringLiteral("4444"), QStringLiteral("5555")});
-        ch.acIndex->setCurrentIndex(-1);
+        ShowNoRow(ch.acIndex);
         ch.ecmPid = scramblerPageEdit(panel, name("edtScramblerCh%1EcmPid"), 4);
         ch.ecmId = scramblerPageEdit(panel, name("edtScramblerCh%1EcmId"), 4);
         const int row = 3 + c;
@@ -427,7 +428,7 @@ void TfmScramblerPage::btnRefreshClick()
     checkMarksFromMasks();
     for (const ChannelControls &ch : Channels) {
         const QSignalBlocker quiet(ch.acIndex);
-        ch.acIndex->setCurrentIndex(-1);
+        ShowNoRow(ch.acIndex);
     }
     if (m_profile.showsProtocolVersions) {
         for (int c = 0; c < panels::kScramblerChannels; ++c)

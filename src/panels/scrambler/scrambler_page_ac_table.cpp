@@ -10,6 +10,7 @@
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/operator_action.h"
+#include "toolbox/widgets/list_fillers.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
@@ -158,7 +159,7 @@ void TfmScramblerPage::ReadAcTable()
         for (const ChannelControls &ch : Channels) {
             const QSignalBlocker quiet(ch.acIndex);
             ch.acIndex->addItem(name);
-            ch.acIndex->setCurrentIndex(-1);
+            ShowNoRow(ch.acIndex);
         }
         if (!entry.data.isEmpty() && AboutBox10)
             AboutBox10->AppendRow(AcTableRowOf(entry));
@@ -181,7 +182,7 @@ void TfmScramblerPage::WriteAcTable()
         ch.acIndex->clear();
         for (const QByteArray &name : built.names)
             ch.acIndex->addItem(DecodeDeviceText(name));
-        ch.acIndex->setCurrentIndex(-1);
+        ShowNoRow(ch.acIndex);
     }
     // The pages go in order; once one cannot leave, no later one goes without it.
     TDeviceLink link(ownerIp(), ownerPort());

@@ -12,6 +12,7 @@
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/widgets/yes_no_shape.h"
+#include "toolbox/widgets/list_fillers.h"
 
 #include <QtCore/QScopedValueRollback>
 #include <QtWidgets/QCheckBox>
@@ -212,7 +213,7 @@ void TfmScramblerPage::showProgramFields()
             ch.ecmPid->setText(scramblerPageHex4(m_config.ecmPid(c, p)));
             ch.ecmId->setText(scramblerPageHex4(m_config.ecmId(c, p)));
         } else {
-            ch.acIndex->setCurrentIndex(-1);
+            ShowNoRow(ch.acIndex);
             ch.ecmPid->clear();
             ch.ecmId->clear();
         }

@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace orvik {
 
@@ -52,6 +53,8 @@ constexpr std::uint8_t kRemoteLoad = 0x0A;
 constexpr std::uint8_t kRemoteSave = 0x09;
 constexpr std::uint8_t kFactorySetting = 0x0B;
 constexpr std::uint8_t kRestart = 0x15;
+// Room for any datagram a unit sends in answer to a command whose reply is not used.
+constexpr std::size_t kAnyReplyRoom = 65536;
 
 // Device kinds whose pages live in the main window itself.
 constexpr int kTypeEncoder = 1;
@@ -162,12 +165,17 @@ bool TToolbarCommands::sendOnly(std::uint8_t command)
     return SendDatagram(m_window.SelectedIp(), m_window.SelectedPort(), request);
 }
 
-bool TToolbarCommands::sendAndReceive(std::uint8_t command)
+bool TToolbarCommands::sendAndReceive(std::uint8_t command, ExchangeFailureKind *failed)
 {
     const std::array<std::uint8_t, 2> request{0x47, command};
-    std::array<std::uint8_t, 2> reply{};
-    // A reply longer than the 2 bytes asked for, or from another address, counts as none.
-    return SendRequestEx(m_window.SelectedIp(), m_window.SelectedPort(), request, reply, kReplyTimeoutMs) >= 0;
+    // Nothing of the reply is used: any reply from the unit that begins with the echo ('G' and the
+    // command) answers, whatever follows it. One from another address, or another reply, does not.
+    std::vector<std::uint8_t> reply(kAnyReplyRoom);
+    const TLinkReply got =
+        ExchangeOnce(m_window.SelectedIp(), m_window.SelectedPort(), request, reply, kReplyTimeoutMs, HeaderEcho(request));
+    if (failed)
+        *failed = LinkFailureKind(got.outcome);
+    return got.answered();
 }
 
 void TToolbarCommands::reportFailure(const QString &action, ExchangeFailureKind kind, const QString &what)
@@ -179,7 +187,7 @@ void TToolbarCommands::reportFailure(const QString &action, ExchangeFailureKind 
     ReportExchangeFailure({m_window.SelectedIp(), m_window.SelectedPort(), page, action, kind, what});
 }
 
-void TToolbarCommands::reportLoaded(const QString &ip, int port, const QString &file)
+void TToolbarCommands::reportLoaded(const QString &ip, int port, const QString &file, const QString &note)
 {
     const TDevNodeRecord *node = m_window.NodeAt(ip, port);
     QString page;
@@ -187,6 +195,8 @@ void TToolbarCommands::reportLoaded(const QString &ip, int port, const QString &
         page = pages->tabText(pages->currentIndex()).remove(QLatin1Char('&')).trimmed();
     TExchangeFailure told{ip, port, page, QStringLiteral("Local Load"), ExchangeFailureKind::NotApplied};
     told.detail = QStringLiteral("%1 loaded whole").arg(QDir::toNativeSeparators(file));
+    if (!note.isEmpty())
+        told.detail += QStringLiteral("; ") + note;
     m_window.AppendUnitReport(kImageOnline, ip, port, node ? node->type : 0,
                               ExchangeFailureMessage(told, node ? node->nameText() : QString()));
 }
@@ -333,8 +343,9 @@ void TToolbarCommands::SpeedButton7Click()
         return;
     if (!ConfirmAreYouSure(&m_window, unitTitle(QStringLiteral("Restart"))))
         return;
-    if (!sendAndReceive(kRestart))
-        reportFailure(QStringLiteral("Restart"), ExchangeFailureKind::NoReply);
+    ExchangeFailureKind failed = ExchangeFailureKind::NoReply;
+    if (!sendAndReceive(kRestart, &failed))
+        reportFailure(QStringLiteral("Restart"), failed);
 }
 
 void TToolbarCommands::btnSaveDevCfgClick()
@@ -369,14 +380,16 @@ void TToolbarCommands::transferDevCfg(bool save)
     // A Local Load that took the file whole says so once, unless its end was told already.
     const QString ip = m_window.SelectedIp();
     const int port = m_window.SelectedPort();
+    // One row for the transfer, with the icon of what happened: none when the panel or a job told
+    // its end already.
     auto panelReport = [&](TfmDev *panel, const QString &file) {
         const bool done = panelTransfer(panel, file);
         const bool cancelled = panel->TakeTransferCancelled();
-        reportUnless(done, cancelled, panel->TakeTransferFailure());
-        if (!save && panel->TakeLoadEndTold())
-            return;
-        if (done && !save)
-            reportLoaded(ip, port, file);
+        const bool endTold = !save && panel->TakeLoadEndTold();
+        const QString note = save ? QString() : panel->TakeLoadEndNote();
+        reportUnless(done, cancelled || endTold, panel->TakeTransferFailure());
+        if (done && !save && !endTold)
+            reportLoaded(ip, port, file, note);
     };
     if (TfmDev *panel = FindPanel(type)) {
         const QString file = chooseFile();

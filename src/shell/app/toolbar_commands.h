@@ -76,11 +76,11 @@ private:
     QString unitTitle(const QString &action) const;
     // Sends 'G' command to the selected node and closes at once; false when it could not go out.
     bool sendOnly(std::uint8_t command);
-    // Sends 'G' command and waits for a reply of at most 2 bytes; false without one.
-    bool sendAndReceive(std::uint8_t command);
+    // Sends 47 <command> and waits for the unit's answer; `failed` (optional) gets what befell it.
+    bool sendAndReceive(std::uint8_t command, ExchangeFailureKind *failed = nullptr);
     void reportFailure(const QString &action, ExchangeFailureKind kind, const QString &what = QString());
     // The one row telling that a Local Load to ip:port ended with the file taken whole.
-    void reportLoaded(const QString &ip, int port, const QString &file);
+    void reportLoaded(const QString &ip, int port, const QString &file, const QString &note = QString());
     void pause(int ms);
     // The registered panel of the type, bound to the selected node; none when there is none.
     TfmDev *boundPanel(int type);

@@ -18,13 +18,14 @@ int announcedFragments(QByteArrayView first, int headerLength)
     return quint8(first[headerLength + 2]);
 }
 
-// The list bytes a fragment datagram carries: at most 1000, from offset H + 3.
+// The list bytes a fragment datagram carries, from offset H + 3: all of them (a fragment carrying
+// more than its 1000-byte slot holds cuts the list; none is trimmed to fit).
 QByteArrayView fragmentBytes(QByteArrayView datagram, int headerLength)
 {
     const qsizetype from = headerLength + 3;
     if (datagram.size() <= from)
         return {};
-    return datagram.sliced(from).first(std::min<qsizetype>(datagram.size() - from, kListFragmentBytes));
+    return datagram.sliced(from);
 }
 
 bool fragmentsFit(int headerLength, int fragments)
@@ -47,8 +48,9 @@ QByteArray JoinListFragments(QByteArrayView first, const QList<QByteArray> &furt
     out.reserve(headerLength + qsizetype(kListFragmentBytes) * fragments);
     for (int i = 0; i < fragments; ++i) {
         const QByteArrayView bytes = fragmentBytes(i == 0 ? first : QByteArrayView(further[i - 1]), headerLength);
-        // A fragment before the last that is short of its slot cuts the list.
-        if (i + 1 < fragments && bytes.size() < kListFragmentBytes)
+        // A fragment before the last that is short of its slot cuts the list, and so does any that
+        // carries more than its slot holds.
+        if ((i + 1 < fragments && bytes.size() < kListFragmentBytes) || bytes.size() > kListFragmentBytes)
             return {};
         out += bytes;
     }

@@ -26,8 +26,9 @@ inline constexpr int kListFragmentDatagram = 1024;
 // receives them). Returns the list bytes: a single datagram as received, or the header followed by
 // the list bytes of the N fragments. Empty, a cut reply, when `further` holds fewer fragments than
 // the first datagram announces, when it announces none, when a fragment before the last carries
-// fewer than 1000 list bytes (the bytes behind it would not be where the list puts them), or when
-// the announced fragments would not fit kFragmentedListRoom.
+// fewer than 1000 list bytes (the bytes behind it would not be where the list puts them), when any
+// fragment carries more than 1000 (its bytes are never trimmed to the slot), or when the announced
+// fragments would not fit kFragmentedListRoom.
 QByteArray JoinListFragments(QByteArrayView first, const QList<QByteArray> &further, int headerLength);
 
 } // namespace orvik

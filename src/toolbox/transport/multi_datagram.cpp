@@ -114,10 +114,13 @@ int ReadMultiPart5(const QString &ip, int port, std::uint8_t b1, std::uint8_t b2
     if (kAssembledHead + parts * kPartData > buffer.size())
         return failed(LinkOutcome::TooLong);
     // Part 1's data move down to offset 9; each further part's go behind them. Every part but the
-    // last carries 1000 data bytes, and the reply ends where the last part's data end.
+    // last carries 1000 data bytes, and the reply ends where the last part's data end. A part that
+    // carries more than 1000 cuts the reply (its bytes are never trimmed to the slot).
     std::size_t end = kAssembledHead;
     auto place = [&](std::size_t part, std::span<const std::uint8_t> datagram) {
-        const std::size_t have = std::min(datagram.size() - kPartHead, kPartData);
+        const std::size_t have = datagram.size() - kPartHead;
+        if (have > kPartData)
+            return false;
         std::memmove(buffer.data() + end, datagram.data() + kPartHead, have);
         end += have;
         return part + 1 == parts || have == kPartData;

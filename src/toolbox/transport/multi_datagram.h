@@ -36,8 +36,8 @@ int RequestMultiDatagram4(const QString &ip, std::uint8_t type, std::uint8_t com
 // datagrams from the device that begin with 'G' b1 b2 count as parts; others are dropped and the
 // wait goes on. Returns the length of the reply: a single datagram's as received, or the assembled
 // length (9 + the data of every part). -1 when a receive failed, a part is missing, short of its
-// 1000 bytes before the last or no part at all, the count is 0, or the parts would not fit
-// `buffer`. Every exchange runs on a TDeviceLink and is noted once.
+// 1000 bytes before the last or no part at all, a part carries more than 1000 data bytes, the count
+// is 0, or the parts would not fit `buffer`. Every exchange runs on a TDeviceLink and is noted once.
 int ReadMultiPart5(const QString &ip, int port, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
                    std::span<std::uint8_t> buffer, int timeoutMs);
 int ReadMultiPart5(const QString &ip, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,

@@ -38,16 +38,21 @@ std::optional<TGatheredTable> tableDatagramsStart(QByteArrayView first, const TT
 
 void tableDatagramsAppend(TGatheredTable &table, QByteArrayView datagram, const TTableDatagramShape &shape)
 {
-    const QByteArrayView chunk =
-        datagram.size() > shape.dataOffset
-            ? datagram.sliced(shape.dataOffset).first(std::min<qsizetype>(datagram.size() - shape.dataOffset, shape.chunkBytes))
-            : QByteArrayView();
+    const QByteArrayView chunk = datagram.size() > shape.dataOffset ? datagram.sliced(shape.dataOffset) : QByteArrayView();
     // Only the table's last datagram may be short of a whole chunk: the data behind a short one
-    // would not lie where the table puts them.
+    // would not lie where the table puts them. One that carries more than its chunk cuts the table
+    // too: its bytes are never trimmed to the chunk.
     if (chunk.size() < shape.chunkBytes && table.gathered + 1 < table.announced)
         table.shortPart = true;
-    table.table += chunk;
+    if (chunk.size() > shape.chunkBytes)
+        table.longPart = true;
+    table.table += chunk.first(std::min<qsizetype>(chunk.size(), shape.chunkBytes));
     ++table.gathered;
+}
+
+bool tableDatagramsWhole(const TGatheredTable &table, int wanted)
+{
+    return table.gathered == wanted && !table.shortPart && !table.longPart;
 }
 
 int tableDatagramsWanted(const TGatheredTable &table, int roomDatagrams)
@@ -81,7 +86,7 @@ std::optional<TGatheredTable> JoinTableDatagrams(QByteArrayView request, const Q
         tableDatagramsAppend(*table, datagram, shape);
     }
     if (table)
-        table->complete = table->gathered == tableDatagramsWanted(*table, roomDatagrams) && !table->shortPart;
+        table->complete = tableDatagramsWhole(*table, tableDatagramsWanted(*table, roomDatagrams));
     return table;
 }
 
@@ -128,7 +133,7 @@ std::optional<TGatheredTable> GatherTableDatagrams(const QString &ip, int port, 
         }
         tableDatagramsAppend(*table, datagramOf(got), shape);
     }
-    table->complete = table->gathered == tableDatagramsWanted(*table, roomDatagrams) && !table->shortPart;
+    table->complete = tableDatagramsWhole(*table, tableDatagramsWanted(*table, roomDatagrams));
     if (outcome == LinkOutcome::Answered && !table->complete)
         outcome = LinkOutcome::Cut;
     NoteLinkOutcome(ip, port, outcome);

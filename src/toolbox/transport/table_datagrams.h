@@ -36,7 +36,8 @@ struct TGatheredTable
     int gathered = 0;  // datagrams taken
     bool cut = false;  // the announced count passed the room and was held to it
     bool shortPart = false; // a datagram before the announced last was short of its chunk: the reply was cut
-    bool complete = false;  // every datagram wanted came, each before the last with its whole chunk
+    bool longPart = false;  // a datagram carried more than its chunk: the reply was cut (never trimmed to fit)
+    bool complete = false;  // every datagram wanted came, each before the last with its whole chunk, none over it
 };
 
 // Whether the datagram belongs to the request's reply (opens with its header).

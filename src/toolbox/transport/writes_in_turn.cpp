@@ -3,6 +3,8 @@
 #include "toolbox/transport/device_job_state.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace orvik {
 
@@ -14,12 +16,46 @@ bool jobCancelled()
     return job && job->Cancelled();
 }
 
-// Runs one step with the thread's failures taken here; the kind of the last one noted, if any.
+// Passes on a failure a step's teller reported as it would have gone without the step's collector:
+// to the thread's collector, else to the reporter.
+void passOn(const TExchangeFailure &failure)
+{
+    if (!CollectExchangeFailure(failure, true))
+        DeliverExchangeFailure(failure);
+}
+
+// Runs one step with the thread's failures taken here. The exchange that ends a failed step (its
+// last note, with its teller's report after it) is the step's own: its kind is `noted`, and the
+// write's one row tells it. What a teller reported of any other exchange under the step (a read-back
+// after an echoed write, a side read) is passed on as it comes, whatever the step returns. A bare
+// note under a step that went is no failure of the write (a datagram the unit never answers waits
+// its time-out and counts once it left): it is dropped, as it always was.
 bool sendStep(const TWriteStep &step, std::optional<ExchangeFailureKind> &noted)
 {
-    const TExchangeFailureCollectorScope collect(
-        [&noted](const TExchangeFailure &failure, bool) { noted = failure.kind; });
-    return step.send();
+    std::vector<std::pair<TExchangeFailure, bool>> held; // the last exchange's note, its teller's after it
+    bool sent = false;
+    {
+        const TExchangeFailureCollectorScope collect([&held](const TExchangeFailure &failure, bool told) {
+            // A new note is a new exchange: what its teller said of the one before is passed on.
+            if (!told) {
+                for (const auto &[earlier, earlierTold] : held)
+                    if (earlierTold)
+                        passOn(earlier);
+                held.clear();
+            }
+            held.emplace_back(failure, told);
+        });
+        sent = step.send();
+    }
+    if (!sent) {
+        if (!held.empty())
+            noted = held.back().first.kind;
+        return false;
+    }
+    for (const auto &[failure, told] : held)
+        if (told)
+            passOn(failure);
+    return true;
 }
 
 } // namespace

@@ -47,9 +47,11 @@ struct TWritesInTurn
 };
 
 // Sends the steps in order and stops at the first that fails, or before the next once the calling
-// thread's job was cancelled. A step's `went` runs as soon as it went. What the exchanges note while
-// a step runs is taken into the result (its kind) in place of being collected apart, so the write is
-// told once, by TellWritesInTurn.
+// thread's job was cancelled. A step's `went` runs as soon as it went. The exchange that ends a failed
+// step is taken into the result (its kind) in place of being collected apart, so the write is told
+// once, by TellWritesInTurn; what a teller reports of any other exchange under a step (a read-back
+// after an echoed write, a side read) is told as it would be outside the write, whatever the step
+// returns. A side read that only the link notes is told by its caller, naming it.
 TWritesInTurn WriteInTurn(const TWriteSteps &steps);
 
 // Tells a write that stopped at a failed datagram, once: one row naming the unit's address, `page`

@@ -338,6 +338,21 @@ void TBlockBinder::Show(const QByteArray &block) const
     }
 }
 
+void TBlockBinder::ClearChoiceNotes() const
+{
+    for (std::size_t i = 0; i < m_layout->rows.size(); ++i) {
+        QWidget *w = m_controls[i];
+        if (!w || m_layout->rows[i].kind != FieldKind::Choice)
+            continue;
+        if (auto *combo = qobject_cast<QComboBox *>(w))
+            items::Note(combo, std::nullopt);
+        else if (auto *list = qobject_cast<QListWidget *>(w))
+            items::Note(list, std::nullopt);
+        else if (auto *group = qobject_cast<RadioGroup *>(w))
+            items::Note(group, std::nullopt);
+    }
+}
+
 std::int64_t TBlockBinder::ControlValue(int rowIndex) const
 {
     QWidget *w = control(rowIndex);

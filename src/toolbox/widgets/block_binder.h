@@ -49,9 +49,12 @@ public:
     QWidget *control(QStringView name) const;
 
     // Shows the block in every bound control, signals blocked. A choice whose value no row holds
-    // shows no row, never another row; a list refilled later (RefillKeepingValue) shows the value
-    // where its new rows hold it. A level bar keeps the value past its limits (GetPosition).
+    // shows no row, never another row, and says which value it is (SelectByObject); a list refilled
+    // later (RefillKeepingValue) shows the value where its new rows hold it. A level bar keeps the
+    // value past its limits (GetPosition).
     void Show(const QByteArray &block) const;
+    // Takes every choice's note away: what the controls show is no unit's (not read, or forgotten).
+    void ClearChoiceNotes() const;
     // Reads every bound, not read-only row into a copy of `base` and returns it. A choice showing no
     // row (Show met a value no row holds) goes back as `read` holds it, else as `base` does. Each text converts
     // as it stands: no clamp runs here, so a value shown from a block and not edited goes back byte

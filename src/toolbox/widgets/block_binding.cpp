@@ -155,9 +155,12 @@ void TBlockBinding::forgetBlock()
     ++m_binding;
     m_read = false;
     m_kept = QByteArray(layout().size, '\0');
-    // A command block's controls hold what the operator typed, not what a device said.
-    if (!m_requests.readRequest.isEmpty())
+    // A command block's controls hold what the operator typed, not what a device said. The zeros
+    // shown are no unit's: no list says a value of them.
+    if (!m_requests.readRequest.isEmpty()) {
         Show();
+        m_binder.ClearChoiceNotes();
+    }
 }
 
 void TBlockBinding::Show()

@@ -313,8 +313,8 @@ void TellWriteCancelled(const QWidget *owner, const TJobWrites &writes)
                         &writes);
 }
 
-TJobRequestNaming::TJobRequestNaming(const QString &requested, const QString &leaves)
-    : action(requested), cancelLeaves(leaves), m_outer(g_requestNaming)
+TJobRequestNaming::TJobRequestNaming(const QString &requested, const QString &leaves, bool callerTells)
+    : action(requested), cancelLeaves(leaves), callerTellsCancel(callerTells), m_outer(g_requestNaming)
 {
     g_requestNaming = this;
 }
@@ -328,6 +328,8 @@ void TellDeviceJobEnding(TDeviceJobEnding ending, const QString &ip, int port, c
                          const QString &caption, const TJobWrites *writes)
 {
     if (ending == TDeviceJobEnding::Done)
+        return;
+    if (ending == TDeviceJobEnding::Cancelled && !writes && g_requestNaming && g_requestNaming->callerTellsCancel)
         return;
     QString action = writes && !writes->action.isEmpty() ? writes->action : QString();
     if (action.isEmpty() && g_requestNaming)

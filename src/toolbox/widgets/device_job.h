@@ -113,13 +113,16 @@ public:
 class TJobRequestNaming
 {
 public:
-    TJobRequestNaming(const QString &action, const QString &cancelLeaves);
+    // `callerTellsCancel`: a cancel of a job under it is an outcome its caller tells (a wait after
+    // the work went whole); the runner tells none.
+    TJobRequestNaming(const QString &action, const QString &cancelLeaves, bool callerTellsCancel = false);
     ~TJobRequestNaming();
     TJobRequestNaming(const TJobRequestNaming &) = delete;
     TJobRequestNaming &operator=(const TJobRequestNaming &) = delete;
 
     QString action;
     QString cancelLeaves;
+    bool callerTellsCancel = false;
 
 private:
     TJobRequestNaming *m_outer;

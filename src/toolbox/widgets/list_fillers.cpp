@@ -34,23 +34,96 @@ void Select(QComboBox *list, int index) { list->setCurrentIndex(index); }
 void Select(QListWidget *list, int index) { list->setCurrentRow(index); }
 void Select(RadioGroup *list, int index) { list->setItemIndex(index); }
 
-} // namespace items
-
 namespace {
 
-constexpr char kShownValue[] = "orvikShownValue";
+constexpr const char *kNotedValue = "orvikNotedValue";
+constexpr const char *kOwnToolTip = "orvikOwnToolTip";
+constexpr const char *kNoteWatched = "orvikNoteWatched";
+
+void keepNoted(QWidget *list, const std::optional<int> &value)
+{
+    list->setProperty(kNotedValue, value ? QVariant(*value) : QVariant());
+}
+
+// A list widget or radio group tells its note as its tooltip; its own comes back afterwards.
+void noteAsToolTip(QWidget *list, const std::optional<int> &value)
+{
+    const QVariant own = list->property(kOwnToolTip);
+    if (value) {
+        if (!own.isValid())
+            list->setProperty(kOwnToolTip, list->toolTip());
+        list->setToolTip(UnlistedValueText(*value));
+    } else if (own.isValid()) {
+        list->setToolTip(own.toString());
+        list->setProperty(kOwnToolTip, QVariant());
+    }
+    keepNoted(list, value);
+}
+
+// The operator's pick of a row takes the note away (once per list).
+template <typename List, typename Signal>
+void watchPicks(List *list, Signal changed)
+{
+    if (list->property(kNoteWatched).toBool())
+        return;
+    list->setProperty(kNoteWatched, true);
+    QObject::connect(list, changed, list, [list] {
+        const int index = Selected(list);
+        if (index >= 0 && index < Count(list) && Noted(list))
+            Note(list, std::nullopt);
+    });
+}
 
 } // namespace
 
-std::optional<int> ShownValue(const QObject *list)
+void Note(QComboBox *list, const std::optional<int> &value)
 {
-    const QVariant value = list->property(kShownValue);
-    if (!value.isValid())
-        return std::nullopt;
-    return value.toInt();
+    if (!value && !Noted(list))
+        return;
+    // A combo box with no row selected selects its first row when its placeholder is emptied: the
+    // row shown (none, or the one selected) stays as it was, and no handler hears of it.
+    const int index = list->currentIndex();
+    {
+        const QSignalBlocker quiet(list);
+        list->setPlaceholderText(value ? UnlistedValueText(*value) : QString());
+        if (list->currentIndex() != index)
+            list->setCurrentIndex(index);
+    }
+    keepNoted(list, value);
+    if (value)
+        watchPicks(list, &QComboBox::currentIndexChanged);
 }
 
-void SetShownValue(QObject *list, int value) { list->setProperty(kShownValue, value); }
+void Note(QListWidget *list, const std::optional<int> &value)
+{
+    if (!value && !Noted(list))
+        return;
+    noteAsToolTip(list, value);
+    if (value)
+        watchPicks(list, &QListWidget::currentRowChanged);
+}
+
+void Note(RadioGroup *list, const std::optional<int> &value)
+{
+    if (!value && !Noted(list))
+        return;
+    noteAsToolTip(list, value);
+    if (value)
+        watchPicks(list, &RadioGroup::clicked);
+}
+
+std::optional<int> Noted(const QWidget *list)
+{
+    const QVariant value = list ? list->property(kNotedValue) : QVariant();
+    return value.isValid() ? std::optional<int>(value.toInt()) : std::nullopt;
+}
+
+} // namespace items
+
+QString UnlistedValueText(int value)
+{
+    return QStringLiteral("%1: not one of this list's values").arg(value);
+}
 
 namespace {
 

@@ -40,7 +40,18 @@ int Selected(const RadioGroup *list);
 void Select(QComboBox *list, int index);
 void Select(QListWidget *list, int index);
 void Select(RadioGroup *list, int index);
+// Tells, or stops telling, the value the list shows no row for: a combo box as its placeholder
+// (seen only while no row is selected), a list widget or radio group as its tooltip (its own tooltip
+// comes back once the note goes). The operator's pick of a row takes the note away.
+void Note(QComboBox *list, const std::optional<int> &value);
+void Note(QListWidget *list, const std::optional<int> &value);
+void Note(RadioGroup *list, const std::optional<int> &value);
+// The value noted, if any.
+std::optional<int> Noted(const QWidget *list);
 } // namespace items
+
+// What a list that shows no row for a value says of it: "7: not one of this list's values".
+QString UnlistedValueText(int value);
 
 template <typename List>
 concept ValueItemList = requires(List *list, const List *constList) {
@@ -48,6 +59,7 @@ concept ValueItemList = requires(List *list, const List *constList) {
     items::Add(list, QString(), 0);
     items::Count(constList);
     items::Value(constList, 0);
+    items::Note(list, std::optional<int>());
 };
 
 // Clears the list and adds the rows in order, each with its value as the item's object.
@@ -58,11 +70,6 @@ void FillStringsTable(List *list, TextValueTable rows)
     for (const TTextValue &row : rows)
         items::Add(list, QString::fromUtf8(row.text), row.value);
 }
-
-// The value a list was last shown from a device (SelectByObject), also when no row holds it; a
-// list never shown one holds none.
-std::optional<int> ShownValue(const QObject *list);
-void SetShownValue(QObject *list, int value);
 
 // The index of the first item whose object is the value; -1 when none has it.
 template <ValueItemList List>
@@ -76,40 +83,50 @@ int IndexOfObject(const List *list, int value)
 }
 
 // The value a list stands for before a refill: its selected row's (the value read, or the
-// operator's pick), else the value read that no row held (a list shown a read value before its rows
-// came); none for a list never shown a read value and showing no row.
+// operator's pick), else the value read that no row held and that it notes (a list shown a read value
+// before its rows came, see SelectByObject); none for a list showing no row and noting nothing.
 template <ValueItemList List>
 std::optional<int> HeldValue(const List *list)
 {
     const int index = items::Selected(list);
     if (index >= 0 && index < items::Count(list))
         return items::Value(list, index);
-    return ShownValue(list);
+    return items::Noted(list);
 }
 
-// After a refill: the held value shows where the new rows carry it, else the list shows no row (and
-// whoever collects it gives back the value read). A list that held none keeps what the fill chose.
+// After a refill: the held value shows where the new rows carry it, else the list shows no row and
+// notes the value (whoever collects it gives back the value read). A list that held none keeps what
+// the fill chose.
 template <ValueItemList List>
 void ReselectHeld(List *list, std::optional<int> held)
 {
     if (!held)
         return;
     const QSignalBlocker quiet(list);
-    items::Select(list, IndexOfObject(list, *held));
+    const int index = IndexOfObject(list, *held);
+    items::Select(list, index);
+    items::Note(list, index < 0 ? held : std::nullopt);
 }
 
 // Refills a list that follows a variant, mode or standard: the rows in order, the list's signals
-// blocked, the value it stands for (HeldValue) shown where the new rows carry it, else no row. Only
-// a list never shown a read value and showing no row takes the first row: a refill never puts a
-// row the unit did not give in place of a value read or picked.
+// blocked, and the value it stands for (HeldValue) stays selected where the new rows carry it. A list
+// whose value the new rows lack shows no row and notes the value it lost; one that showed no row and
+// noted nothing shows no row; only a list filled for the first time shows its first row. A refill
+// after a read, or after the operator's pick, never puts another row in place of the value read or
+// typed.
 template <ValueItemList List>
 void RefillKeepingValue(List *list, TextValueTable rows)
 {
     const QSignalBlocker quiet(list);
+    const bool firstFill = items::Count(list) == 0;
     const std::optional<int> held = HeldValue(list);
     FillStringsTable(list, rows);
-    items::Select(list, items::Count(list) > 0 ? 0 : -1);
-    ReselectHeld(list, held);
+    if (held) {
+        ReselectHeld(list, held);
+        return;
+    }
+    items::Select(list, firstFill && items::Count(list) > 0 ? 0 : -1);
+    items::Note(list, std::nullopt);
 }
 
 // Adds one item with the value as its object.
@@ -121,14 +138,33 @@ void AddStringObject(List *list, const QString &text, int value)
 
 // Loads a device value into a choice: selects the item that carries it, or no row when none does,
 // with the list's signals blocked, so the panel's click logic does not run. A list showing no row
-// collects as the value read: SelectedObject(list, valueRead). The list remembers the value
-// (ShownValue): a later refill for a variant or mode shows it where the new rows hold it.
+// says which value it is ("7: not one of this list's values"), so an empty box never hides the
+// unit's setting, and collects as the value read: SelectedObject(list, valueRead).
 template <ValueItemList List>
 void SelectByObject(List *list, int value)
 {
     const QSignalBlocker blocker(list);
-    SetShownValue(list, value);
-    items::Select(list, IndexOfObject(list, value));
+    const int index = IndexOfObject(list, value);
+    items::Select(list, index);
+    items::Note(list, index < 0 ? std::optional<int>(value) : std::nullopt);
+}
+
+// Shows no row, and no note: the list holds no value (not read, or forgotten).
+template <ValueItemList List>
+void ShowNoRow(List *list)
+{
+    items::Select(list, -1);
+    items::Note(list, std::nullopt);
+}
+
+// After a handler selected a device value by hand (setCurrentIndex(findData(value))): notes the
+// value when the list shows no row for it, else clears the note.
+template <ValueItemList List>
+void NoteUnlistedValue(List *list, int value)
+{
+    const int index = items::Selected(list);
+    const bool shows = index >= 0 && index < items::Count(list);
+    items::Note(list, shows ? std::nullopt : std::optional<int>(value));
 }
 
 // The object of the selected item, or noneValue when nothing is selected: the value read for a list

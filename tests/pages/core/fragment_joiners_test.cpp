@@ -67,9 +67,8 @@ std::vector<QByteArray> fragments(const FragmentCutCase &c, qsizetype headLength
 {
     // Every fragment repeats the reply's head, then its bookkeeping bytes and its piece.
     std::vector<QByteArray> out;
-    const int count = int(c.pieces.size());
-    for (int i = 0; i < count; ++i)
-        out.push_back(c.header.left(headLength) + bytesOf({index0, i + 1, count}) + c.pieces[std::size_t(i)]);
+    for (int i = 0; i < int(c.pieces.size()); ++i)
+        out.push_back(c.headOf(i, headLength) + bytesOf({index0, i + 1, c.fragmentCount()}) + c.pieces[std::size_t(i)]);
     return out;
 }
 
@@ -82,7 +81,7 @@ std::vector<Joiner> joiners()
                        const QByteArray request = bytesOf({0x47, 0x79, 0x03, 0x02});
                        device.replyMany(request, fragments(c, 8, 0));
                        TDeviceLink link(device.ip(), device.port());
-                       link.SetTimeout(kAnsweredWaitMs);
+                       link.SetTimeout(c.waitMs);
                        if (!link.Send(request))
                            return std::nullopt;
                        const TLinkList got = link.ReceiveFragmentedList(8, ListHead(request));
@@ -95,7 +94,7 @@ std::vector<Joiner> joiners()
                        std::vector<std::uint8_t> out(65536, 0);
                        const int length = RequestMultiDatagram(device.ip(), device.port(),
                                                                LinkBytes(bytesOf({0x47, 0x52, 0x07, 0x01, 0x00})),
-                                                               out, kAnsweredWaitMs);
+                                                               out, c.waitMs);
                        if (length <= 0)
                            return std::nullopt;
                        return QByteArray(reinterpret_cast<const char *>(out.data()), length);
@@ -106,10 +105,10 @@ std::vector<Joiner> joiners()
                    [](FakeDevice &device, const FragmentCutCase &c) -> std::optional<QByteArray> {
                        std::vector<QByteArray> parts;
                        for (std::size_t i = 0; i < c.pieces.size(); ++i)
-                           parts.push_back(c.header + bytesOf({0, 0, int(c.pieces.size())}) + c.pieces[i]);
+                           parts.push_back(c.headOf(int(i), c.header.size()) + bytesOf({0, 0, c.fragmentCount()}) + c.pieces[i]);
                        device.replyMany(bytesOf({0x47, 0x78, 0x24, 0x01, 0x01}), parts);
                        std::vector<std::uint8_t> buffer(65536, 0xEE);
-                       const int length = ReadMultiPart5(device.ip(), device.port(), 0x78, 0x24, 1, 1, buffer, kAnsweredWaitMs);
+                       const int length = ReadMultiPart5(device.ip(), device.port(), 0x78, 0x24, 1, 1, buffer, c.waitMs);
                        if (length <= 0)
                            return std::nullopt;
                        return QByteArray(reinterpret_cast<const char *>(buffer.data()), length);
@@ -119,10 +118,10 @@ std::vector<Joiner> joiners()
                    [](FakeDevice &device, const FragmentCutCase &c) -> std::optional<QByteArray> {
                        const QByteArray request = bytesOf({0x47, 0xA0, 0x24, 0x02});
                        std::vector<QByteArray> parts;
-                       for (const QByteArray &piece : c.pieces)
-                           parts.push_back(c.header + bytesOf({0, 0, int(c.pieces.size())}) + piece);
+                       for (std::size_t i = 0; i < c.pieces.size(); ++i)
+                           parts.push_back(c.headOf(int(i), c.header.size()) + bytesOf({0, 0, c.fragmentCount()}) + c.pieces[i]);
                        device.replyMany(request, parts);
-                       const auto table = GatherTableDatagrams(device.ip(), device.port(), request, {}, 65, kAnsweredWaitMs);
+                       const auto table = GatherTableDatagrams(device.ip(), device.port(), request, {}, 65, c.waitMs);
                        return table && table->complete ? std::optional(table->table) : std::nullopt;
                    }});
     // The four-channel multiplexer's list: 8 header bytes (flag at 6), 0x01, index, count, 1000 bytes.
@@ -130,7 +129,7 @@ std::vector<Joiner> joiners()
                    PrgTableForm::TlvV4, 7,
                    [](FakeDevice &device, const FragmentCutCase &c) -> std::optional<QByteArray> {
                        device.replyMany(bytesOf({0x47, 0x47, 0x03, 0x01}), fragments(c, 8, 1));
-                       return pages::ReadMux4InputList(device.ip(), device.port(), 1, kAnsweredWaitMs);
+                       return pages::ReadMux4InputList(device.ip(), device.port(), 1, c.waitMs);
                    }});
     return all;
 }

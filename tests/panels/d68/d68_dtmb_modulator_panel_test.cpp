@@ -2,6 +2,7 @@
 #include "panels/base/t_main_interface.h"
 #include "panels/d68/d68_dtmb_modulator_panel.h"
 #include "shell/core/byte_compare.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
@@ -306,6 +307,31 @@ TEST_F(D68Panel, BadReadsChangeNothingThatSetWritesBack)
         device.clearScript();
         answerEverything(33);
     }
+}
+
+// A Get the unit leaves silent from its first read on is one row that names what went unanswered,
+// the hardware variant first; a unit that answers everything but the variant is told of that read.
+TEST_F(D68Panel, AGetWhoseFirstReadGoesUnansweredNamesIt)
+{
+    {
+        test::ExchangeFailureRecorder failures;
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        ASSERT_EQ(failures.rows.size(), 1u);
+        EXPECT_EQ(failures.rows[0].kind, ExchangeFailureKind::NoReply);
+        EXPECT_TRUE(failures.rows[0].part.startsWith(QStringLiteral("hardware variant, features")))
+            << failures.rows[0].part.toStdString();
+    }
+    answerEverything(33);
+    device.silence(kD68Status);
+    test::ExchangeFailureRecorder failures;
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    ASSERT_EQ(failures.rows.size(), 1u);
+    EXPECT_EQ(failures.rows[0].part, QStringLiteral("hardware variant"));
+    EXPECT_EQ(ExchangeFailureMessage(failures.rows[0], QString()),
+              QStringLiteral("%1:%2, %3, Get (hardware variant): no reply")
+                  .arg(device.ip())
+                  .arg(device.port())
+                  .arg(failures.rows[0].page));
 }
 
 // Before the network block was read from this unit its rows show zeros (input and local IP 0.0.0.0,

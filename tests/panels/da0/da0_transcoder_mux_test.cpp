@@ -140,7 +140,9 @@ TEST_F(DA0MuxPage, RefreshOutputAssemblesTablesAndNamesTheChannels)
     EXPECT_TRUE(reports.rows.isEmpty());
 }
 
-TEST_F(DA0MuxPage, AnOversizedTableIsHeldToItsRoomAndReported)
+// A table whose count passes the room is not taken (a table only whole): what the page held stays,
+// and the operator is told.
+TEST_F(DA0MuxPage, ATableWhoseCountPassesTheRoomIsNotTakenAndIsReported)
 {
     std::vector<QByteArray> many;
     for (int k = 0; k < 34; ++k) {
@@ -149,12 +151,12 @@ TEST_F(DA0MuxPage, AnOversizedTableIsHeldToItsRoomAndReported)
         many.push_back(d);
     }
     device.replyMany(DA0Req(0x24, 1), many);
-    QByteArray table;
-    ASSERT_TRUE(panel.ReadOutputPrgTable(1, table, 32768));
-    EXPECT_EQ(table.size(), 8 + 32 * 1000);
-    EXPECT_EQ(table.mid(8 + 31 * 1000, 1000), QByteArray(1000, char('a' + 31 % 26)));
+    QByteArray table("held");
+    EXPECT_FALSE(panel.ReadOutputPrgTable(1, table, 32768));
+    EXPECT_EQ(table, QByteArray("held"));
     ASSERT_EQ(reports.rows.size(), 1);
-    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("200")));
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("200"))) << reports.rows[0].toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("not taken"))) << reports.rows[0].toStdString();
 }
 
 TEST_F(DA0MuxPage, SelectAndCancelSendTheirRequestsAndRefresh)

@@ -3,6 +3,7 @@
 #include "panels/qam/qam_output_page.h"
 #include "panels/qam/qam_test_support.h"
 #include "shell/core/byte_compare.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/kept_state.h"
@@ -181,6 +182,41 @@ TEST_F(QamLargeOutputPart, Variant6ShowsTheAnnexAndSetFollowsIt)
     ASSERT_EQ(sent.size(), 12u);
     for (std::size_t i = 0; i < 12; ++i)
         EXPECT_TRUE(sent[i].startsWith(QamLargeHeader(0x4A, i % 2 ? 0x01 : 0x02, 1, int(i / 2 % 3) + 1))) << i;
+}
+
+// A read-back the unit leaves unanswered after it echoed the write is told, once, naming the block,
+// while the write goes on; the part then shows nothing the unit did not give (it is unread, and the
+// next Set asks for a Get first) and the parts read back keep what they read.
+TEST_F(QamLargeOutputPart, AnUnansweredReadBackIsToldAndLeavesThePartUnread)
+{
+    make(0x4A);
+    device.reply(QByteArray("G\x0F", 2), QamLargeStatusReply(1, 0));
+    tick();
+    getAll(QamLargeBlock(4, 1));
+    ASSERT_TRUE(part(0)->binding()->writable());
+    device.silence(QamLargeHeader(0x4A, 0x01, 1, 1));
+    device.clearRequests();
+    test::ExchangeFailureRecorder failures;
+    QTest::mouseClick(page->btnSet, Qt::LeftButton);
+    EXPECT_EQ(boxes.count(), 0);
+    // Every part went, twice, each read back.
+    EXPECT_EQ(sentBlocks(1).size(), 2u);
+    EXPECT_EQ(sentBlocks(3).size(), 2u);
+    EXPECT_EQ(device.requestCount(), 12u);
+    ASSERT_EQ(failures.rows.size(), 1u);
+    const TExchangeFailure &row = failures.rows.front();
+    EXPECT_EQ(row.ip, device.ip());
+    EXPECT_EQ(row.kind, ExchangeFailureKind::NoReply);
+    EXPECT_EQ(row.part, QStringLiteral("QAM large output part"));
+    EXPECT_FALSE(part(0)->binding()->writable());
+    EXPECT_TRUE(part(1)->binding()->writable());
+    EXPECT_EQ(control<QLineEdit>(0, "edtsymbol_rate")->text(), QStringLiteral("0"));
+
+    device.clearRequests();
+    QTest::mouseClick(page->btnSet, Qt::LeftButton);
+    EXPECT_EQ(device.requestCount(), 0u);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
 }
 
 // A roll-off of no annex read on variant 6 shows no annex (not the one shown before), and a Set with

@@ -6,6 +6,7 @@
 #include "panels/d3/d3_qam_modulator_frame.h"
 #include "panels/core/ds3_modulator_blocks.h"
 #include "panels/d4/d4_qpsk_modulator_frame.h"
+#include "shell/core/device_tree.h"
 #include "support/fake_device.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/widgets/device_job.h"
@@ -81,8 +82,16 @@ public:
     bool LoadDevCfg(const QString &file) override
     {
         record(QStringLiteral("LoadDevCfg ") + QFileInfo(file).fileName());
+        if (tellsOwnStop) {
+            // A panel that stops its load and tells why itself.
+            ReportExchangeFailure({FDevIp, FDevPort, QString(), QStringLiteral("Local Load"), ExchangeFailureKind::NotSent,
+                                   QStringLiteral("the file is not this unit's")});
+            NoteLoadEndTold();
+            return false;
+        }
         return baseLoad ? TfmDev::LoadDevCfg(file) : transfersSucceed;
     }
+    bool tellsOwnStop = false;
     // With baseLoad the panel's own Local Load runs: the upload, then the wait for the unit's
     // restart, which ends once `cameBack` says so.
     bool baseLoad = false;
@@ -174,7 +183,8 @@ TEST_F(ToolbarCommandsTest, RemoteLoadRefreshesOnlyAfterAProperReply)
     } cases[] = {
         {"echo", [](FakeDevice &d) { d.reply(ToolbarBytes({0x47, 0x0A}), ToolbarBytes({0x47, 0x0A})); }, true},
         {"silence", [](FakeDevice &) {}, false},
-        {"longer than 2 bytes", [](FakeDevice &d) { d.reply(ToolbarBytes({0x47, 0x0A}), ToolbarBytes({0x47, 0x0A, 0x00})); }, false},
+        {"longer than its echo: the unit's answer", [](FakeDevice &d) { d.reply(ToolbarBytes({0x47, 0x0A}), ToolbarBytes({0x47, 0x0A, 0x00})); }, true},
+        {"another command's echo", [](FakeDevice &d) { d.reply(ToolbarBytes({0x47, 0x0A}), ToolbarBytes({0x47, 0x0B})); }, false},
         {"from another address",
          [](FakeDevice &d) { d.replyFrom(ToolbarBytes({0x47, 0x0A}), ToolbarBytes({0x47, 0x0A}), QStringLiteral("127.0.0.2")); },
          false},
@@ -322,6 +332,17 @@ TEST_F(ToolbarCommandsTest, RestartReportsAMissingReply)
     m_window->SpeedButton7->click(); // no reply this time
     EXPECT_EQ(m_device.requestCount(), 2u);
     EXPECT_EQ(reports(m_device.ip()), QStringList{m_device.ip() + QStringLiteral(": Restart: no reply")});
+
+    // Nothing of the reply is used: one that begins with the echo is the unit's answer, however
+    // long; one that does not is told as what it is.
+    m_window->ListView2->clear();
+    m_device.replyOnce(ToolbarBytes({0x47, 0x15}), ToolbarBytes({0x47, 0x15, 0x00, 0x01, 0x02}));
+    m_window->SpeedButton7->click();
+    EXPECT_EQ(m_device.requestCount(), 3u);
+    EXPECT_EQ(m_window->ListView2->topLevelItemCount(), 0);
+    m_device.replyOnce(ToolbarBytes({0x47, 0x15}), ToolbarBytes({0x47, 0x16}));
+    m_window->SpeedButton7->click();
+    EXPECT_EQ(reports(m_device.ip()), QStringList{m_device.ip() + QStringLiteral(": Restart: not echoed")});
 }
 
 TEST_F(ToolbarCommandsTest, RequestsThatCannotGoOutAreReported)
@@ -461,6 +482,63 @@ TEST_F(ToolbarCommandsTest, FailedPanelTransfersAreReportedAndLoadDoesNotWait)
                                + QStringLiteral(": Local Save: failed: the unit did not send its whole configuration; "
                                                 "the file was not changed"),
                            m_device.ip() + QStringLiteral(": Local Load: failed")}));
+}
+
+// A Local Load is one row with the icon of what happened: a file taken whole (also when the operator
+// cancelled the wait for the unit's restart) is listed as done; a panel that told its own stop has
+// that one row, with no "failed" row after it.
+TEST_F(ToolbarCommandsTest, ALocalLoadIsOneRowWithTheIconOfWhatHappened)
+{
+    const QString restart = QStringLiteral("Wait for loading... \rAfter Please get config again.");
+    m_chosenFile = QDir(m_folder.path()).filePath(QStringLiteral("whole.bin"));
+    {
+        QFile file(m_chosenFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("configuration image");
+    }
+    const QIcon done = m_window->ImageList1.icon(kImageOnline);
+    const QIcon failed = m_window->ImageList1.icon(kImageOffline);
+    auto *panel = new ToolbarProbePanel(m_window->PageControl1);
+    AddPanelEntry(panel, kProbeType);
+    const struct {
+        const char *name;
+        int type;
+        bool baseLoad;
+        bool tellsOwnStop;
+        QString row;
+        bool whole;
+    } cases[] = {
+        {"the backup transfer", 11, false, false,
+         QStringLiteral("Local Load: ") + QDir::toNativeSeparators(m_chosenFile) + QStringLiteral(" loaded whole"), true},
+        {"a panel's load, its restart wait cancelled", kProbeType, true, false,
+         QStringLiteral("Local Load: ") + QDir::toNativeSeparators(m_chosenFile)
+             + QStringLiteral(" loaded whole; the unit's restart was not waited for"),
+         true},
+        {"a panel that told its own stop", kProbeType, false, true,
+         QStringLiteral("Local Load: the file is not this unit's"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_window->ListView2->clear();
+        m_device.clearScript();
+        TakeImage(m_device);
+        panel->baseLoad = c.baseLoad;
+        panel->tellsOwnStop = c.tellsOwnStop;
+        panel->cameBack = [] { return false; };
+        selectDevice(c.type);
+        const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+            if (view.caption == restart)
+                view.cancel();
+        });
+        m_window->btnLoadDevCfg->click();
+        InstallDeviceJobWatcher(previous);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->ListView2->topLevelItemCount() > 0; }, test::kConditionWaitMs));
+        QTest::qWait(50);
+        ASSERT_EQ(m_window->ListView2->topLevelItemCount(), 1) << reports(m_device.ip()).join(u'|').toStdString();
+        EXPECT_EQ(reports(m_device.ip()), QStringList{m_device.ip() + QStringLiteral(": ") + c.row});
+        const QIcon shown = m_window->ListView2->topLevelItem(0)->icon(0);
+        EXPECT_EQ(shown.cacheKey(), (c.whole ? done : failed).cacheKey());
+    }
 }
 
 // The backup transfer's jobs show their blocks on the progress form's bar, both ways, and a Cancel

@@ -229,7 +229,17 @@ TEST_F(KitForm, ForgettingDropsTheKeptBlockAndALatePoll)
     device.clearScript();
     device.replyLate(Requests().readRequest, Requests().readRequest + DeviceBlock(), 200);
     ASSERT_TRUE(binding->Poll());
+    // A depth no row holds says its value; the zeros shown once forgotten (no row holds 0 either)
+    // are no unit's: no note.
+    QByteArray unlisted = DeviceBlock();
+    unlisted[4] = char(0x77);
+    unlisted[5] = 0;
+    binding->setKept(unlisted);
+    binding->Show();
+    EXPECT_EQ(Control<QComboBox>("cbDepth")->placeholderText(), QStringLiteral("119: not one of this list's values"));
     ForgetKeptState(&form);
+    EXPECT_EQ(Control<QComboBox>("cbDepth")->currentIndex(), -1);
+    EXPECT_EQ(Control<QComboBox>("cbDepth")->placeholderText(), QString());
     EXPECT_FALSE(binding->readSinceBinding());
     EXPECT_EQ(binding->kept(), QByteArray(24, '\0'));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !binding->pollBusy(); }, 5000));

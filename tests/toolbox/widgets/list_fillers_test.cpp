@@ -192,3 +192,58 @@ TEST(ListFillers, ARefillAfterAReadShowsTheValueReadOrNoRow)
 }
 
 } // namespace
+
+namespace {
+
+// A list that shows no row for a value the unit gave says which value it is, as a combo box's
+// placeholder or a list's or group's tooltip; a row selected, by the kit or the operator, takes the
+// note away, and a refill whose rows carry the noted value shows it.
+TEST(ListFillers, AListShowingNoRowSaysWhichValueItIs)
+{
+    static constexpr TTextValue kWide[] = {{"a", 1}, {"b", 2}, {"c", 3}};
+    static constexpr TTextValue kNarrow[] = {{"b", 2}, {"c", 3}};
+    QComboBox combo;
+    FillStringsTable(&combo, kNarrow);
+    SelectByObject(&combo, 1);
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_EQ(combo.placeholderText(), QStringLiteral("1: not one of this list's values"));
+    SelectByObject(&combo, 3);
+    EXPECT_EQ(combo.placeholderText(), QString());
+
+    // A refill that loses the value held notes it; one whose rows carry the noted value shows it.
+    RefillKeepingValue(&combo, kWide);
+    SelectByObject(&combo, 1);
+    RefillKeepingValue(&combo, kNarrow);
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_EQ(combo.placeholderText(), QStringLiteral("1: not one of this list's values"));
+    RefillKeepingValue(&combo, kWide);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("a"));
+    EXPECT_EQ(combo.placeholderText(), QString());
+
+    // The operator's pick takes the note away; so does a list emptied of its value by hand.
+    SelectByObject(&combo, 9);
+    combo.setCurrentIndex(1);
+    EXPECT_EQ(combo.placeholderText(), QString());
+    SelectByObject(&combo, 9);
+    ShowNoRow(&combo);
+    EXPECT_EQ(combo.placeholderText(), QString());
+    RefillKeepingValue(&combo, kNarrow);
+    EXPECT_EQ(combo.currentIndex(), -1) << "nothing noted: no value comes back";
+
+    // A list widget and a radio group say it as their tooltip and get their own back.
+    QListWidget list;
+    list.setToolTip(QStringLiteral("own"));
+    FillStringsTable(&list, kWide);
+    SelectByObject(&list, 7);
+    EXPECT_EQ(list.toolTip(), QStringLiteral("7: not one of this list's values"));
+    list.setCurrentRow(0);
+    EXPECT_EQ(list.toolTip(), QStringLiteral("own"));
+    RadioGroup group;
+    FillStringsTable(&group, kWide);
+    SelectByObject(&group, 7);
+    EXPECT_EQ(group.toolTip(), QStringLiteral("7: not one of this list's values"));
+    SelectByObject(&group, 2);
+    EXPECT_EQ(group.toolTip(), QString());
+}
+
+} // namespace
