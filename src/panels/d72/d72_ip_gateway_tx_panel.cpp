@@ -20,6 +20,8 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvik {
 
 namespace {
@@ -211,10 +213,12 @@ void TfmD72::btnSetClick()
                   // The service address, then output by output, then the flags; each only once the
                   // one before was echoed.
                   const QByteArray &block = blocks[0];
-                  const auto write = [this](const QByteArray &request) {
-                      return [this, request] {
+                  // Each send runs on the job's worker: it holds the address and its datagram only.
+                  const auto write = [ip = GetDeviceIp(), port = GetDevicePort()](const QByteArray &request) {
+                      return [ip, port, request] {
                           std::array<std::uint8_t, 1024> buffer{};
-                          return exchange(request, buffer) > 0;
+                          std::copy(request.begin(), request.end(), buffer.begin());
+                          return SendRequest(ip, port, buffer, int(request.size()), kD72TimeoutMs) > 0;
                       };
                   };
                   TWriteSteps steps{{QStringLiteral("service address"),

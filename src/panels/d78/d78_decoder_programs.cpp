@@ -279,7 +279,9 @@ void TfmD78::btnUnSelectClick()
     if (output == 0)
         return;
     m_mux->Unselect(output);
-    m_mux->RefreshAllInputs();
+    if (!m_mux->RefreshAllInputs())
+        return; // not Done: told by the job runner, and nothing more is read
+
     TTreeSelPath pathA;
     TTreeSelPath pathB;
     SaveTreeSelPath(pathA, tvOut1Program);

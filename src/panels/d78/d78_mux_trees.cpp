@@ -7,6 +7,7 @@
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_channels.h"
 #include "toolbox/transport/multi_datagram.h"
 
@@ -100,7 +101,12 @@ void D78MuxTrees::readInputChannel(QTreeWidgetItem *channelNode, int command, in
     const int n = ChNodeNumber(channelNode);
     if (n < 1 || n > kD78MuxChannels)
         return;
-    const QByteArray reply = ReadD78ChannelPrograms(m_ip(), m_port(), command, n, timeoutMs);
+    takeInputChannel(channelNode, ReadD78ChannelPrograms(m_ip(), m_port(), command, n, timeoutMs));
+}
+
+void D78MuxTrees::takeInputChannel(QTreeWidgetItem *channelNode, const QByteArray &reply)
+{
+    const int n = ChNodeNumber(channelNode);
     if (reply.isEmpty()) {
         report(QStringLiteral("Input channel %1: no program information from the device").arg(n));
         return; // the channel keeps what it showed
@@ -137,13 +143,36 @@ void D78MuxTrees::RefreshInputChannel(bool parse, int timeoutMs)
     readInputChannel(channel, parse ? kD78ParseChannel : kD78ReadChannel, timeoutMs);
 }
 
-void D78MuxTrees::RefreshAllInputs()
+bool D78MuxTrees::RefreshAllInputs()
 {
     QTreeWidgetItem *root = m_input->topLevelItem(0);
     if (!root)
-        return;
-    for (int i = 0; i < root->childCount(); ++i)
-        readInputChannel(root->child(i), kD78ReadChannel, kD78ListenMs);
+        return true;
+    std::vector<int> channels;
+    for (int i = 0; i < root->childCount(); ++i) {
+        const int n = ChNodeNumber(root->child(i));
+        if (n >= 1 && n <= kD78MuxChannels)
+            channels.push_back(n);
+    }
+    // Each channel may wait up to a minute: a job with a step a channel, whose work holds only the
+    // address and the channel numbers. Every channel is read whatever the one before gave; the
+    // replies are taken on this thread once the job is Done (a Cancel keeps what the trees show).
+    const TDeviceJobResult<std::vector<QByteArray>> replies = RunDeviceJob<std::vector<QByteArray>>(
+        m_input, QStringLiteral("Reading the input programs"),
+        [ip = m_ip(), port = m_port(), channels](TDeviceJobState &job) {
+            std::vector<QByteArray> got;
+            for (std::size_t i = 0; i < channels.size() && !job.Cancelled(); ++i) {
+                job.Step(int(i), int(channels.size()));
+                got.push_back(ReadD78ChannelPrograms(ip, port, kD78ReadChannel, channels[i], kD78ListenMs));
+            }
+            return got;
+        });
+    if (!replies)
+        return false;
+    for (std::size_t i = 0; i < replies->size() && i < channels.size(); ++i)
+        if (QTreeWidgetItem *node = ChNodeByNumber(m_input, channels[i]))
+            takeInputChannel(node, (*replies)[i]);
+    return true;
 }
 
 bool D78MuxTrees::ReadOutputChannel(int channel, int output)

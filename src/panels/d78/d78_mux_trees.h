@@ -3,6 +3,7 @@
 #include "toolbox/psi/prg_info.h"
 #include "toolbox/psi/prg_table_take.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <array>
@@ -46,7 +47,9 @@ public:
     // Reads the channel of the input tree's selected node (0x23 parses first, 0x28 reads the last
     // result) and lists its programs with their routing. Nothing happens without a channel.
     void RefreshInputChannel(bool parse, int timeoutMs);
-    void RefreshAllInputs();
+    // Reads every input channel (0x28) as a job; false when it was not Done (its ending told by the
+    // job runner; the trees keep what they showed).
+    bool RefreshAllInputs();
     // Lists output A's channels "CH1".."CH3" from the device; a channel that did not answer keeps
     // what it showed.
     void RefreshOutputA();
@@ -73,6 +76,8 @@ private:
     TPrgInfoList &mutableTable(int index);
     bool sendSelection(int command, int channel, int program, int output);
     void readInputChannel(QTreeWidgetItem *channelNode, int command, int timeoutMs);
+    // Lists a channel's reply (empty: none came) in its node; a table not read whole is told.
+    void takeInputChannel(QTreeWidgetItem *channelNode, const QByteArray &reply);
     void report(const QString &message) const;
     TPrgTablesNotTaken tablesNotTaken(const QString &what) const;
     // ReadOutputChannel's read: nothing without a reply, else the table's fault.

@@ -9,6 +9,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/texts/text_id.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -148,11 +149,30 @@ void TfmD89Mul::fillInputChannelNode(const std::vector<TD89PrgRecord> &programs,
 
 void TfmD89Mul::btnRefreshOutClick()
 {
-    refreshOutputTree(tvOut1Program, 0);
-    refreshOutputTree(tvOut2Program, 1);
+    // Both outputs, three layers of twelve channels each, a read a channel each waiting for its
+    // answer: a job with a step a channel, whose work holds only the address. Every channel is read
+    // whatever the one before gave; the lists are taken once the job is Done (a Cancel keeps the
+    // trees as they were).
+    const TDeviceJobResult<OutputReads> reads = RunDeviceJob<OutputReads>(
+        this, QStringLiteral("Reading the output programs"), [ip = ip(), port = port()](TDeviceJobState &job) {
+            constexpr int kReads = 2 * 3 * kD89MulChannels;
+            OutputReads got;
+            for (int output = 0; output < 2; ++output)
+                for (int layer = 0; layer < 3; ++layer)
+                    for (int channel = 1; channel <= kD89MulChannels && !job.Cancelled(); ++channel) {
+                        job.Step(int(got.size()), kReads);
+                        got.push_back(ReadD89OutputChannel(ip, port, output, layer, channel));
+                    }
+            return got;
+        });
+    if (!reads || reads->size() != std::size_t(2 * 3 * kD89MulChannels))
+        return;
+    const std::size_t perOutput = std::size_t(3 * kD89MulChannels);
+    refreshOutputTree(tvOut1Program, OutputReads(reads->begin(), reads->begin() + std::ptrdiff_t(perOutput)));
+    refreshOutputTree(tvOut2Program, OutputReads(reads->begin() + std::ptrdiff_t(perOutput), reads->end()));
 }
 
-void TfmD89Mul::refreshOutputTree(QTreeWidget *tree, int output)
+void TfmD89Mul::refreshOutputTree(QTreeWidget *tree, const OutputReads &reads)
 {
     // The selected program's place: layer, channel and position.
     int rememberedLayer = -1, rememberedChannel = -1, rememberedIndex = -1;
@@ -170,7 +190,7 @@ void TfmD89Mul::refreshOutputTree(QTreeWidget *tree, int output)
         QTreeWidgetItem *layerNode = root->child(layer);
         for (int channel = 1; channel <= kD89MulChannels; ++channel) {
             QTreeWidgetItem *channelNode = layerNode->child(channel - 1);
-            const auto read = ReadD89OutputChannel(ip(), port(), output, layer, channel);
+            const auto &read = reads[std::size_t(layer * kD89MulChannels + channel - 1)];
             if (!read)
                 continue;
             m_lists->Filled(unit());

@@ -47,7 +47,10 @@ public:
 private:
     void fillInputChannelNode(const std::vector<panels::TD89PrgRecord> &programs, QTreeWidgetItem *channelNode,
                               int channel);
-    void refreshOutputTree(QTreeWidget *tree, int output);
+    // The reads of an output's channels, layer after layer (nothing: the channel did not answer).
+    using OutputReads = std::vector<std::optional<std::vector<panels::TD89PrgRecord>>>;
+    // Lists an output's reads in its tree; a channel not read keeps its programs.
+    void refreshOutputTree(QTreeWidget *tree, const OutputReads &reads);
     // Whether the program lists were read from the bound unit; refuses (with a message) otherwise.
     bool requireRead(const QWidget *control);
     TUnitPart unit() const { return {ip(), port(), {}}; }

@@ -10,6 +10,7 @@
 #include "toolbox/transport/channel_reads.h"
 #include "toolbox/transport/pid_lists.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_channels.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
@@ -111,9 +112,23 @@ void TfmEncMux::btnGetTransparentTransmitTableClick()
     auto &store = panels::EncMuxStore(m_shape.type);
     const QString ip = GetDeviceIp(); // the address the type store keeps
     const int port = GetDevicePort();
-    std::array<std::optional<panels::EncMuxPassList>, panels::kEncMuxPassChannels> reads;
-    for (int c = 1; c <= panels::kEncMuxPassChannels; ++c)
-        reads[std::size_t(c - 1)] = panels::ReadEncMuxPass(ip, port, m_shape.type, c, PidPassTimeoutMs);
+    using Reads = std::array<std::optional<panels::EncMuxPassList>, panels::kEncMuxPassChannels>;
+    // A read a channel, each waiting for its answer: a job with a step a channel, whose work holds
+    // only copies; every channel is asked whatever the one before gave. The lists are taken once
+    // the job is Done: a Cancel keeps every row.
+    const TDeviceJobResult<Reads> job = RunDeviceJob<Reads>(
+        this, QStringLiteral("Reading the PID pass-through lists"),
+        [ip, port, type = m_shape.type, timeoutMs = PidPassTimeoutMs](TDeviceJobState &state) {
+            Reads got;
+            for (int c = 1; c <= panels::kEncMuxPassChannels && !state.Cancelled(); ++c) {
+                state.Step(c - 1, panels::kEncMuxPassChannels);
+                got[std::size_t(c - 1)] = panels::ReadEncMuxPass(ip, port, type, c, timeoutMs);
+            }
+            return got;
+        });
+    if (!job)
+        return;
+    const Reads &reads = *job;
     // Only a channel whose list came whole counts as read: Transparent writes no other.
     std::vector<bool> whole;
     for (const auto &read : reads)

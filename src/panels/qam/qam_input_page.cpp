@@ -357,14 +357,28 @@ void TQamInputPage::btnGetClick()
     if (!m_address.isSet() || m_profile.view == QamInputView::StatusOnly)
         return;
     const TBlockLayout &layout = m_profile.block16 ? kQamInputLayout16 : kQamInputLayout;
-    m_reads.Begin({m_address.ip(), m_address.port(), {}});
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        QByteArray block(layout.size, '\0');
-        // A reply that does not echo the request with the whole block ends the pass: this input
-        // and the later ones keep what they show.
-        if (ReadDeviceBlock(m_address.ip(), m_address.port(), QamInputRequests(m_profile.type, m_card, i + 1), block)
-            != BlockExchangeResult::Ok)
-            return;
+    // An input a request, each waiting for its answer: a job with a step an input, whose work holds
+    // only the address and the requests. A reply that does not echo the request with the whole block
+    // ends the pass: this input and the later ones keep what they show; a Cancel keeps every row.
+    std::vector<TBlockRequests> requests;
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        requests.push_back(QamInputRequests(m_profile.type, m_card, i + 1));
+    const QString ip = m_address.ip();
+    const int port = m_address.port();
+    const int size = layout.size;
+    const TDeviceJobResult<std::vector<QByteArray>> blocks = RunDeviceReadsUntilSilent(
+        this, QStringLiteral("Reading the inputs"), int(requests.size()),
+        [ip, port, size, requests](int index) -> std::optional<QByteArray> {
+            QByteArray block(size, '\0');
+            if (ReadDeviceBlock(ip, port, requests[std::size_t(index)], block) != BlockExchangeResult::Ok)
+                return std::nullopt;
+            return block;
+        });
+    if (!blocks)
+        return;
+    m_reads.Begin({ip, port, {}});
+    for (int i = 0; i < int(blocks->size()) && i < int(m_rows.size()); ++i) {
+        const QByteArray &block = (*blocks)[std::size_t(i)];
         m_reads.Mark(i + 1);
         NoteDeviceRead(this);
         TQamInputRow &r = m_rows[std::size_t(i)];

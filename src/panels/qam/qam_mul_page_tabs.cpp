@@ -21,6 +21,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/control_arrays.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/key_press_value16_limit.h"
 #include "toolbox/widgets/kept_state.h"
@@ -359,6 +360,32 @@ void TfmQamMul::passGetClick()
                                                          : std::optional<int>(m_profile.passInputs);
     if (!inputs)
         return;
+    // An input a request, each waiting for its answer: a job with a step an input, whose work holds
+    // only copies; every input is asked whatever the one before gave. The replies are taken once the
+    // job is Done: a Cancel keeps every row.
+    struct Reply
+    {
+        int length = 0;
+        std::vector<std::uint8_t> buffer;
+    };
+    const TDeviceJobResult<std::vector<Reply>> replies = RunDeviceJob<std::vector<Reply>>(
+        this, QStringLiteral("Reading the pass-through list"),
+        [ip = ip(), port = port(), type = m_profile.exchange.type, card = std::uint8_t(m_card),
+         outCh = std::uint8_t(m_outCh), count = *inputs](TDeviceJobState &job) {
+            std::vector<Reply> got;
+            for (int input = 1; input <= count && !job.Cancelled(); ++input) {
+                job.Step(input - 1, count);
+                Reply reply;
+                reply.buffer.assign(kQamMulPassBufferSize, 0);
+                const std::uint8_t head[] = {0x47, type, panels::kMuxPassGet, card, outCh, std::uint8_t(input)};
+                std::copy(std::begin(head), std::end(head), reply.buffer.begin());
+                reply.length = SendRequest(ip, port, reply.buffer, 6, kQamMulPassTimeoutMs);
+                got.push_back(std::move(reply));
+            }
+            return got;
+        });
+    if (!replies)
+        return;
     std::vector<QTreeWidgetItem *> kept;
     bool whole = true;
     while (list->topLevelItemCount() > 0)
@@ -372,12 +399,9 @@ void TfmQamMul::passGetClick()
             }
         }
     };
-    for (int input = 1; input <= *inputs; ++input) {
-        std::vector<std::uint8_t> buffer(kQamMulPassBufferSize, 0);
-        const std::uint8_t head[] = {0x47, m_profile.exchange.type, panels::kMuxPassGet, std::uint8_t(m_card),
-                                     std::uint8_t(m_outCh), std::uint8_t(input)};
-        std::copy(std::begin(head), std::end(head), buffer.begin());
-        const int length = SendRequest(ip(), port(), buffer, 6, kQamMulPassTimeoutMs);
+    for (int input = 1; input <= int(replies->size()); ++input) {
+        const std::vector<std::uint8_t> &buffer = (*replies)[std::size_t(input - 1)].buffer;
+        const int length = (*replies)[std::size_t(input - 1)].length;
         if (length <= 6) {
             keepRowsOf(input);
             whole = false;

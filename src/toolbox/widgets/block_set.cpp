@@ -2,6 +2,7 @@
 
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtWidgets/QAbstractButton>
 
@@ -49,13 +50,20 @@ bool SetBlocks(const TBlockSet &set, QWidget *control, const QString &page,
                 went();
         };
     }
-    const TWritesInTurn writes = WriteInTurn(sequence);
+    // Each datagram waits for the unit's echo: the write is a job with a step a datagram, whose sends
+    // hold only copies. What the blocks keep as the unit's is put on this thread once the job is Done;
+    // a Cancel (told by the runner) keeps them as read.
+    const TUnitPart unit = set.blocks.empty() ? TUnitPart{} : set.blocks.front()->boundPart();
+    const TDeviceJobResult<TWritesInTurn> writes =
+        RunWritesInTurnJob(control, QStringLiteral("Sending ") + page,
+                           TJobWrites{unit.ip, unit.port, action, QStringLiteral("part of the ") + page}, sequence);
+    if (!writes)
+        return false;
     for (std::size_t i = 0; i < set.blocks.size(); ++i)
         if (touched[i])
             set.blocks[i]->setKept(holds[i]);
-    const TUnitPart unit = set.blocks.empty() ? TUnitPart{} : set.blocks.front()->boundPart();
-    TellWritesInTurn(writes, unit.ip, unit.port, page, action);
-    return writes.complete();
+    TellWritesInTurn(*writes, unit.ip, unit.port, page, action);
+    return writes->complete();
 }
 
 } // namespace orvik

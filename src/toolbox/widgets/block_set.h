@@ -29,16 +29,18 @@ using TCollectedBlocks = std::vector<QByteArray>;
 //   1. every block with a read request and every item must be filled for where it goes now;
 //   2. every block is collected from its controls (all or nothing), and `compose` may put the
 //      panel's own fields over the collected bytes (it may raise ConversionError too);
-//   3. the datagrams `steps` makes of them go out in turn (WriteInTurn): the write stops at the
-//      first the unit does not echo, and each block keeps the bytes of the datagrams that went (the
-//      rest as read). A write that stopped is told once, naming what went and what did not.
+//   3. the datagrams `steps` makes of them go out in turn as a job (RunWritesInTurnJob, a step a
+//      datagram; each step's send runs on the job's worker and holds only copies, never the panel):
+//      the write stops at the first the unit does not echo, and each block keeps the bytes of the
+//      datagrams that went (the rest as read). A write that stopped is told once, naming what went
+//      and what did not; a Cancel, told by the runner, keeps every block as read.
 // A refusal in step 1 or 2 is shown once (a message box over `control`, naming the page, what was not
 // read, the action and the unit's address) and sends nothing. Returns whether every datagram went.
 //
 //   SetBlocks({{m_outputs, m_serviceIp}}, btnSet, QStringLiteral("Parameters"), {},
 //             [&](const TCollectedBlocks &blocks) {
-//                 return TWriteSteps{{QStringLiteral("service IP"), [&] { return write(blocks[1]); }, {}, 1},
-//                                    {QStringLiteral("outputs"), [&] { return write(blocks[0]); }, {}, 0}};
+//                 return TWriteSteps{{QStringLiteral("service IP"), BlockWriteSend(ip, port, ipRequests, blocks[1]), {}, 1},
+//                                    {QStringLiteral("outputs"), BlockWriteSend(ip, port, outRequests, blocks[0]), {}, 0}};
 //             });
 bool SetBlocks(const TBlockSet &set, QWidget *control, const QString &page,
                const std::function<void(TCollectedBlocks &blocks)> &compose,

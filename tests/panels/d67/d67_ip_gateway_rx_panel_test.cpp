@@ -6,9 +6,13 @@
 #include "panels/ipgw/ip_gateway_test_util.h"
 #include "panels/panel_fixture.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 
+#include <QtTest/QTest>
+
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
@@ -66,6 +70,41 @@ TEST_F(D67Panel, IgmpVersionIsShownFromByte7AndAVersionInNoRowGoesBackAsRead)
     EXPECT_EQ(quint8(sent[0][4 + 7]), 3);
     EXPECT_EQ(quint8(sent[1][4 + 7]), 9);
     EXPECT_EQ(quint8(sent[2][4 + 7]), 2);
+}
+
+// Set IPs sends twelve rows, each waiting for its echo: a job with the progress form, whose Cancel
+// ends it at once: nothing more is sent, the block keeps what was read (a later Set sends it as
+// read) and the Cancel is told once, saying what the unit may hold.
+TEST_F(D67Panel, SetIpsIsAJobThatCancelEnds)
+{
+    QByteArray block;
+    for (int n = 1; n <= 12; ++n)
+        block += panels::TIpChannelEntry{0xEF000000u + quint32(n), quint16(2000 + n), 1, 2}.encode();
+    device.echoWith(PanelBytes({'G', 0x67, 0x01}), block);
+    panel->ipSettings->btnGetIps->click();
+    ASSERT_EQ(panel->ipSettings->rows[0].cbIgmp->currentText(), QStringLiteral("Ver2"));
+
+    device.silence(PanelBytes({'G', 0x67, 0x02}));
+    device.clearRequests();
+    ReportRecorder reports;
+    std::size_t sentAtCancel = 0;
+    bool formUp = false;
+    const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        if (formUp || !view.form->isVisible())
+            return;
+        formUp = true;
+        sentAtCancel = device.requests().size();
+        QTest::mouseClick(view.cancelButton, Qt::LeftButton);
+    });
+    panel->ipSettings->btnSetIps->click();
+    InstallDeviceJobWatcher(previous);
+    ASSERT_TRUE(formUp);
+    EXPECT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(device.requests().size(), sentAtCancel) << "nothing more after the Cancel";
+    EXPECT_EQ(panel->ipSettings->rows[0].cbIgmp->currentText(), QStringLiteral("Ver2"));
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; the unit may hold part of the")))
+        << reports.rows[0].toStdString();
 }
 
 TEST_F(D67Panel, ParamsServiceAddressFillsItsOwnEditsAndSetWaitsForIt)

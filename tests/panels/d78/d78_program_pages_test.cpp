@@ -4,6 +4,7 @@
 #include "support/table_cut_cases.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 
 #include <QtTest/QTest>
@@ -258,6 +259,50 @@ TEST_F(D78ProgramPages, PartsFromAnotherSenderOrExchangeAreIgnored)
     const QStringList listed = children(inputChannel(1));
     ASSERT_EQ(listed.size(), 4);
     EXPECT_TRUE(listed[3].contains(QStringLiteral("Music")));
+}
+
+// After a Remove every input channel is read again, each waiting up to a minute: the reads are a job
+// with the progress form, and a Cancel ends it at once: nothing more is sent (output A is not
+// refreshed either), the input trees keep what they listed and the Cancel is told once.
+TEST_F(D78ProgramPages, RemoveReadsTheInputsAsAJobThatCancelEnds)
+{
+    scriptOutputs();
+    device.reply(D78Device::Cmd(0x26), D78Device::Cmd(0x26));
+    for (int n = 1; n <= 3; ++n)
+        device.reply(D78Device::Cmd(0x28) + char(n), D78ChannelReply(0x28, n, {D78Program(n, "News", 1)}));
+    QTest::mouseClick(panel.btnRefreshCha, Qt::LeftButton);
+    ASSERT_EQ(outputChannel(1)->childCount(), 1);
+    panel.tvOut1Program->setCurrentItem(outputChannel(1)->child(0));
+    focus(panel.tvOut1Program);
+    QTest::mouseClick(panel.btnUnSelect, Qt::LeftButton); // every reply: the inputs are listed
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_EQ(inputChannel(n)->childCount(), 1) << n;
+
+    // The unit now is silent to the channel reads.
+    device.clearScript();
+    scriptOutputs();
+    device.reply(D78Device::Cmd(0x26), D78Device::Cmd(0x26));
+    device.clearRequests();
+    reports.rows.clear();
+    std::size_t sentAtCancel = 0;
+    bool formUp = false;
+    const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        if (formUp || !view.form->isVisible())
+            return;
+        formUp = true;
+        sentAtCancel = device.requests().size();
+        QTest::mouseClick(view.cancelButton, Qt::LeftButton);
+    });
+    focus(panel.tvOut1Program);
+    QTest::mouseClick(panel.btnUnSelect, Qt::LeftButton);
+    InstallDeviceJobWatcher(previous);
+    ASSERT_TRUE(formUp);
+    EXPECT_EQ(commands(), QByteArray("\x26\x28", 2));
+    EXPECT_EQ(device.requests().size(), sentAtCancel) << "nothing more after the Cancel";
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(inputChannel(n)->childCount(), 1) << "channel " << n << " keeps its list";
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
 }
 
 // An output channel whose read fails keeps the programs it listed; bound to another unit, the trees

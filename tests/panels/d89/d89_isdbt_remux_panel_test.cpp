@@ -13,12 +13,14 @@
 #include "panels/panel_registry.h"
 #include "support/fake_device.h"
 #include "toolbox/transport/device_identity.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/radio_group.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -667,6 +669,45 @@ TEST_F(D89Mux, AChannelThatDoesNotAnswerKeepsItsProgramsUntilTheUnitChanges)
     EXPECT_EQ(inputChannel(1)->childCount(), 0);
     EXPECT_EQ(inputChannel(1)->text(0), QStringLiteral("CH01"));
     EXPECT_EQ(mul().tvOut2Program->topLevelItemCount(), 0);
+}
+
+// Refresh Output reads two outputs of three layers of twelve channels, each waiting for its answer:
+// a job with the progress form, whose Cancel ends it at once: nothing more is sent, the output trees
+// keep their programs and the Cancel is told once.
+TEST_F(D89Mux, RefreshOutputIsAJobThatCancelEnds)
+{
+    scriptDevice();
+    device.onPrefix(D89Req({0x05, 0x02, 0x0B, 0x01}), [](const QByteArray &request) {
+        TD89PrgRecord program;
+        program.serviceType = 1;
+        program.serviceName = "Out";
+        return std::vector<FakeDatagram>{{request.left(7) + char(1) + *WriteD89PrgTlv(program)}};
+    });
+    mul().btnRefreshOut->click();
+    const auto outChannel = [this] { return mul().tvOut2Program->topLevelItem(0)->child(2)->child(11); };
+    ASSERT_EQ(outChannel()->childCount(), 1);
+
+    device.clearScript();
+    device.silence(D89Req({0x05}));
+    device.clearRequests();
+    test::ReportRecorder reports;
+    std::size_t sentAtCancel = 0;
+    bool formUp = false;
+    const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        if (formUp || !view.form->isVisible())
+            return;
+        formUp = true;
+        sentAtCancel = device.requests().size();
+        QTest::mouseClick(view.cancelButton, Qt::LeftButton);
+    });
+    mul().btnRefreshOut->click();
+    InstallDeviceJobWatcher(previous);
+    ASSERT_TRUE(formUp);
+    EXPECT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(device.requests().size(), sentAtCancel) << "nothing more after the Cancel";
+    EXPECT_EQ(outChannel()->childCount(), 1) << "the output tree keeps its programs";
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
 }
 
 // ---- NIT, pass-through and TOT/TDT pages ---------------------------------------------------------

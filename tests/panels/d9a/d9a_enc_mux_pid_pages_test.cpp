@@ -7,9 +7,13 @@
 #include "panels/d9a/d9a_four_channel_enc_mux_panel.h"
 #include "panels/d9b/d9b_one_channel_enc_mux_panel.h"
 #include "panels/panel_fixture.h"
+#include "toolbox/widgets/device_job.h"
+
+#include <QtTest/QTest>
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -151,6 +155,39 @@ TEST_P(EncMuxPidPagesTest, PassThroughIsReadEditedAndWrittenPerInputChannel)
 
 // One panel serves every unit: bound to B after A was read, the pass-through list, the PID filter
 // table and an output program record read from A go nowhere, each refusal told; A's rows are gone.
+// Get asks channel after channel, each waiting up to a second: a job with the progress form, whose
+// Cancel ends it at once: nothing more is sent, the list keeps its rows and the Cancel is told once.
+TEST_P(EncMuxPidPagesTest, PassThroughGetIsAJobThatCancelEnds)
+{
+    device.reply(head({0x13, 1}), passReply(1, {{0x100, 0x101}}));
+    for (int c = 2; c <= 5; ++c)
+        device.reply(head({0x13, c}), passReply(c, {}));
+    panel->btnGetTransparentTransmitTable->click();
+    ASSERT_EQ(rowTexts(), (std::vector<std::string>{"0x0001 0x0100 0x0101"}));
+
+    device.clearScript();
+    device.silence(head({0x13}));
+    device.clearRequests();
+    reports.rows.clear();
+    std::size_t sentAtCancel = 0;
+    bool formUp = false;
+    const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        if (formUp || !view.form->isVisible())
+            return;
+        formUp = true;
+        sentAtCancel = device.requests().size();
+        QTest::mouseClick(view.cancelButton, Qt::LeftButton);
+    });
+    panel->btnGetTransparentTransmitTable->click();
+    InstallDeviceJobWatcher(previous);
+    ASSERT_TRUE(formUp);
+    EXPECT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(device.requests().size(), sentAtCancel) << "nothing more after the Cancel";
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"0x0001 0x0100 0x0101"})) << "the list keeps its rows";
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
+}
+
 TEST_P(EncMuxPidPagesTest, BoundToAnotherUnitNothingReadFromTheFirstIsWritten)
 {
     device.reply(head({0x13}), passReply(1, {{0x100, 0x101}}));

@@ -1,9 +1,11 @@
 #include "panels/qam/qam_card_profiles.h"
 #include "panels/qam/qam_input_page.h"
+#include "panels/panel_fixture.h"
 #include "panels/qam/qam_test_support.h"
 #include "shell/core/byte_compare.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
@@ -14,6 +16,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
@@ -124,6 +127,44 @@ TEST_F(QamInputPage, GetStopsAtTheFirstInputThatFails)
         EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first: Input "))) << boxes.lastText().toStdString();
         device.clearScript();
     }
+}
+
+// Get asks input after input, each waiting for its answer: a job with the progress form, whose
+// Cancel ends it at once: nothing more is sent, every row keeps what it showed (the inputs answered
+// before the Cancel too) and the Cancel is told once.
+TEST_F(QamInputPage, GetIsAJobThatCancelEnds)
+{
+    make(0x91);
+    for (int n = 1; n <= 12; ++n)
+        answerInput(n, InputBlock(n));
+    QTest::mouseClick(page->btnGet, Qt::LeftButton);
+    ASSERT_EQ(row(12).port->text(), QStringLiteral("1012"));
+    // The unit answers each input late, with other values.
+    device.clearScript();
+    device.onPrefix(QamInputHeader(0x91, 0x03, 2), [](const QByteArray &request) {
+        const int n = std::uint8_t(request[4]);
+        return std::vector<test::FakeDatagram>{test::FakeDatagram(request.left(5) + InputBlock(n + 100), 150)};
+    });
+    device.clearRequests();
+    test::ReportRecorder reports;
+    std::size_t sentAtCancel = 0;
+    bool formUp = false;
+    const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        if (formUp || !view.form->isVisible())
+            return;
+        formUp = true;
+        sentAtCancel = device.requests().size();
+        QTest::mouseClick(view.cancelButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->btnGet, Qt::LeftButton);
+    InstallDeviceJobWatcher(previous);
+    ASSERT_TRUE(formUp);
+    EXPECT_LE(device.requests().size(), sentAtCancel + 1) << "nothing more after the Cancel";
+    EXPECT_LT(device.requests().size(), 12u);
+    for (int n = 1; n <= 12; ++n)
+        EXPECT_EQ(row(n).port->text(), QString::number(1000 + n)) << n << " keeps what it showed";
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
 }
 
 // Bound to another device, the rows show the not-read state and Set waits for a Get of that device.

@@ -7,17 +7,20 @@
 #include "panels/d91/d91_multi_card_qam_panel.h"
 #include "panels/qam/qam_card_page.h"
 #include "panels/qam/qam_mul_page.h"
+#include "panels/panel_fixture.h"
 #include "panels/qam/qam_test_support.h"
 #include "panels/qam/tfm_qam_card_panel.h"
 #include "panels/scrambler/scrambler_page.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/read_requests.h"
 
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
@@ -184,6 +187,39 @@ TEST_F(QamMulTabs, PassThroughGetKeepsTheRowsOfASilentInput)
 
     ForgetKeptState(page.get());
     EXPECT_EQ(list()->topLevelItemCount(), 0);
+}
+
+// Get asks input after input, each waiting up to a second: a job with the progress form, whose
+// Cancel ends it at once: nothing more is sent, the list keeps its rows and the Cancel is told once.
+TEST_F(QamMulTabs, PassThroughGetIsAJobThatCancelEnds)
+{
+    device.reply(h({0x10, 2, 3, 2}), h({0x10, 2, 3, 2}) + tabsBytes({1, 0x01, 0x00, 0x02, 0x00}));
+    page->GetPassThrough();
+    ASSERT_EQ(list()->topLevelItemCount(), 1);
+
+    device.clearScript();
+    tabsEchoEverything(device);
+    device.silence(h({0x10, 2, 3}));
+    device.clearRequests();
+    test::ReportRecorder reports;
+    std::size_t sentAtCancel = 0;
+    bool formUp = false;
+    const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        if (formUp || !view.form->isVisible())
+            return;
+        formUp = true;
+        sentAtCancel = device.requests().size();
+        QTest::mouseClick(view.cancelButton, Qt::LeftButton);
+    });
+    page->GetPassThrough();
+    InstallDeviceJobWatcher(previous);
+    ASSERT_TRUE(formUp);
+    EXPECT_EQ(sentWith(0x10).size(), 1u);
+    EXPECT_EQ(device.requests().size(), sentAtCancel) << "nothing more after the Cancel";
+    ASSERT_EQ(list()->topLevelItemCount(), 1) << "the list keeps its rows";
+    EXPECT_EQ(list()->topLevelItem(0)->text(0), QStringLiteral("2"));
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
 }
 
 TEST_F(QamMulTabs, PassThroughEditsReachTheDeviceOnlyWhenConfirmed)
