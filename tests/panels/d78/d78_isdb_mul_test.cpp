@@ -19,44 +19,24 @@ using namespace orvik;
 using namespace orvik::panels;
 using orvik::test::ShowDifferentIcons;
 using orvik::test::D78Device;
+using orvik::test::D78Entries;
+using orvik::test::D78Program;
 using orvik::test::FakeDatagram;
 using orvik::test::Hex;
 
 namespace {
 
-TPrgInfo D78IsdbProgram(int number, const char *name, int routing)
-{
-    TPrgInfo p;
-    p.programNumber = quint32(number);
-    p.pmtPid = quint16(0x100 + number);
-    p.pcrPid = quint16(0x200 + number);
-    p.routing = quint8(routing);
-    p.setName(name);
-    p.esCount = 1;
-    p.esTypes[0] = 2;
-    p.esPids[0] = quint16(0x300 + number);
-    return p;
-}
-
-QByteArray D78IsdbEntries(const std::vector<TPrgInfo> &programs)
-{
-    QByteArray entries;
-    for (const TPrgInfo &p : programs)
-        WritePrgTlvFull(p, entries);
-    return entries;
-}
-
 // 0x52 in one datagram: 8-byte header, channel at 3, program count at 7.
 QByteArray D78IsdbInputReply(const std::vector<TPrgInfo> &programs)
 {
-    return D78Device::Cmd(0x52) + char(1) + QByteArray(3, '\0') + char(programs.size()) + D78IsdbEntries(programs);
+    return D78Device::Cmd(0x52) + char(1) + QByteArray(3, '\0') + char(programs.size()) + D78Entries(programs);
 }
 
 // 0x51 in one datagram: channel, layer, then the 4-byte header from byte 5 (count at its byte 3).
 QByteArray D78IsdbLayerReply(int layer, const std::vector<TPrgInfo> &programs)
 {
     return D78Device::Cmd(0x51) + char(1) + char(layer) + QByteArray(3, '\0') + char(programs.size())
-           + D78IsdbEntries(programs);
+           + D78Entries(programs);
 }
 
 QByteArray D78IsdbLayerRequest(int layer)
@@ -97,10 +77,10 @@ protected:
     void scriptTwoPrograms()
     {
         device.reply(D78Device::Cmd(0x52) + char(1),
-                     D78IsdbInputReply({D78IsdbProgram(1, "News ", 1), D78IsdbProgram(2, "Sport", 0)}));
+                     D78IsdbInputReply({D78Program(1, "News ", 1), D78Program(2, "Sport", 0)}));
         for (int command : {0x4F, 0x57, 0x4E})
             device.reply(D78Device::Cmd(command), D78Device::Cmd(command));
-        scriptLayers({D78IsdbProgram(1, "News", 1), D78IsdbProgram(3, "Off", 0)});
+        scriptLayers({D78Program(1, "News", 1), D78Program(3, "Off", 0)});
     }
 };
 
@@ -122,11 +102,11 @@ TEST_F(D78IsdbMul, InputRefreshParsesAnEmptyChannelOnceAndTakesOnlyTheDevicesPar
 
     // A list in two parts (flag at byte 6, part count at 10, data from 11); a part from another
     // address and one of another exchange are passed over.
-    std::vector<TPrgInfo> programs = {D78IsdbProgram(1, "News", 1), D78IsdbProgram(2, "Sport", 0),
-                                      D78IsdbProgram(3, "Movies", 0), D78IsdbProgram(4, "Music", 2)};
+    std::vector<TPrgInfo> programs = {D78Program(1, "News", 1), D78Program(2, "Sport", 0),
+                                      D78Program(3, "Movies", 0), D78Program(4, "Music", 2)};
     for (TPrgInfo &p : programs)
         p.setProvider(QByteArray(250, 'p'));
-    const QByteArray entries = D78IsdbEntries(programs);
+    const QByteArray entries = D78Entries(programs);
     ASSERT_GT(entries.size(), 1000);
     ASSERT_LE(entries.size(), 2000);
     const QByteArray head = D78Device::Cmd(0x52) + char(1) + QByteArray("\0\0\x01\x04\x00\x01\x02", 7);
@@ -154,8 +134,8 @@ TEST_F(D78IsdbMul, InputRefreshParsesAnEmptyChannelOnceAndTakesOnlyTheDevicesPar
 
 TEST_F(D78IsdbMul, OutputRefreshListsRoutedProgramsPerLayerAndClampsTheSelection)
 {
-    scriptLayers({D78IsdbProgram(1, "News", 1), D78IsdbProgram(2, "Off", 0), D78IsdbProgram(3, "Sport", 1)}, {},
-                 {D78IsdbProgram(4, "Music", 1)});
+    scriptLayers({D78Program(1, "News", 1), D78Program(2, "Off", 0), D78Program(3, "Sport", 1)}, {},
+                 {D78Program(4, "Music", 1)});
     click(frame().btnRefreshOut);
     EXPECT_EQ(Hex(device.requests()[0]), "47 78 51 01 01");
     EXPECT_EQ(Hex(device.requests()[2]), "47 78 51 01 03");
@@ -167,7 +147,7 @@ TEST_F(D78IsdbMul, OutputRefreshListsRoutedProgramsPerLayerAndClampsTheSelection
 
     // The remembered program index is clamped to the last program; with none nothing is selected.
     frame().tvOut1Program->setCurrentItem(layerChannel(0)->child(1));
-    scriptLayers({D78IsdbProgram(1, "News", 1)});
+    scriptLayers({D78Program(1, "News", 1)});
     click(frame().btnRefreshOut);
     EXPECT_EQ(frame().tvOut1Program->currentItem(), layerChannel(0)->child(0));
     scriptLayers({});
@@ -175,7 +155,7 @@ TEST_F(D78IsdbMul, OutputRefreshListsRoutedProgramsPerLayerAndClampsTheSelection
     EXPECT_EQ(NodeLevel(frame().tvOut1Program->currentItem()), -1);
 
     // A silent layer keeps what it listed and adds a report row.
-    scriptLayers({}, {D78IsdbProgram(5, "Film", 1)});
+    scriptLayers({}, {D78Program(5, "Film", 1)});
     click(frame().btnRefreshOut);
     ASSERT_EQ(layerChannel(1)->childCount(), 1);
     device.silence(D78IsdbLayerRequest(2));
@@ -228,7 +208,7 @@ TEST_F(D78IsdbMul, ALayerNotReadWholeIsKeptToldAndRefusesModify)
         edited = true;
         return true;
     });
-    const std::vector<TPrgInfo> layerA{D78IsdbProgram(1, "News", 1), D78IsdbProgram(4, "Film", 1)};
+    const std::vector<TPrgInfo> layerA{D78Program(1, "News", 1), D78Program(4, "Film", 1)};
     const QByteArray whole = D78IsdbLayerReply(1, layerA);
     QByteArray countPastEntries = whole;
     countPastEntries[8] = char(3);

@@ -20,32 +20,12 @@ using namespace orvik::panels;
 using orvik::test::TableCutCase;
 using orvik::test::TableCutCases;
 using orvik::test::D78Device;
+using orvik::test::D78Entries;
+using orvik::test::D78Program;
 using orvik::test::FakeDatagram;
 using orvik::test::Hex;
 
 namespace {
-
-TPrgInfo D78Program(int number, const char *name, int routing)
-{
-    TPrgInfo p;
-    p.programNumber = quint32(number);
-    p.pmtPid = quint16(0x100 + number);
-    p.pcrPid = quint16(0x200 + number);
-    p.routing = quint8(routing);
-    p.setName(name);
-    p.esCount = 1;
-    p.esTypes[0] = 2;
-    p.esPids[0] = quint16(0x300 + number);
-    return p;
-}
-
-QByteArray D78Entries(const std::vector<TPrgInfo> &programs)
-{
-    QByteArray entries;
-    for (const TPrgInfo &p : programs)
-        WritePrgTlvFull(p, entries);
-    return entries;
-}
 
 // A program information block in one datagram: 8-byte header (channel at 3, count at 7).
 QByteArray D78ChannelReply(int command, int channel, const std::vector<TPrgInfo> &programs)

@@ -9,6 +9,8 @@
 #include "panels/d78/d78_decoder_panel.h"
 #include "panels/panel_fixture.h"
 #include "support/fake_device.h"
+#include "toolbox/psi/prg_info.h"
+#include "toolbox/psi/prg_tlv.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -166,5 +168,29 @@ protected:
         return out;
     }
 };
+
+// A program of the decoder's lists: PIDs after its number, one video stream, its routing.
+inline TPrgInfo D78Program(int number, const char *name, int routing)
+{
+    TPrgInfo p;
+    p.programNumber = quint32(number);
+    p.pmtPid = quint16(0x100 + number);
+    p.pcrPid = quint16(0x200 + number);
+    p.routing = quint8(routing);
+    p.setName(name);
+    p.esCount = 1;
+    p.esTypes[0] = 2;
+    p.esPids[0] = quint16(0x300 + number);
+    return p;
+}
+
+// The programs as a list reply's entries.
+inline QByteArray D78Entries(const std::vector<TPrgInfo> &programs)
+{
+    QByteArray entries;
+    for (const TPrgInfo &p : programs)
+        WritePrgTlvFull(p, entries);
+    return entries;
+}
 
 } // namespace orvik::test

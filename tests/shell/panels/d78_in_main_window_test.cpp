@@ -22,29 +22,9 @@ namespace orvik {
 namespace {
 
 using test::D78Device;
+using test::D78Entries;
+using test::D78Program;
 using test::Hex;
-
-TPrgInfo D78Program(int number, const char *name, int routing)
-{
-    TPrgInfo p;
-    p.programNumber = quint32(number);
-    p.pmtPid = quint16(0x100 + number);
-    p.pcrPid = quint16(0x200 + number);
-    p.routing = quint8(routing);
-    p.setName(name);
-    p.esCount = 1;
-    p.esTypes[0] = 2;
-    p.esPids[0] = quint16(0x300 + number);
-    return p;
-}
-
-QByteArray D78Entries(const std::vector<TPrgInfo> &programs)
-{
-    QByteArray entries;
-    for (const TPrgInfo &p : programs)
-        WritePrgTlvFull(p, entries);
-    return entries;
-}
 
 class D78InMainWindow : public ::testing::Test
 {
