@@ -478,6 +478,7 @@ const MultiWriteCase kMoreMultiWriteCases[] = {
          unit.echoWith(PanelBytes({'G', 0x68, 0x03}), QByteArray(48, '\0'));
          unit.echoWith(PanelBytes({'G', 0x68, 0x20}), QByteArray(20, '\0'));
          unit.reply(PanelBytes({'G', 0x0F}), PanelBytes({'G', 0x0F}) + QByteArray(36, '\0'));
+         unit.reply(PanelBytes({'G', 0xB3}), PanelBytes({'G', 0xB3}) + QByteArray(16, '\0'));
      }},
     // The side blocks around the parameters; those the unit does not answer count once they left.
     {"d78_side_blocks_parameters", &CreateTfmD78, 0, "btnGet", "btnSet",

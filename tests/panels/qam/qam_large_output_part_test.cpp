@@ -207,7 +207,7 @@ TEST_F(QamLargeOutputPart, AnUnansweredReadBackIsToldAndLeavesThePartUnread)
     const TExchangeFailure &row = failures.rows.front();
     EXPECT_EQ(row.ip, device.ip());
     EXPECT_EQ(row.kind, ExchangeFailureKind::NoReply);
-    EXPECT_EQ(row.part, QStringLiteral("QAM large output part"));
+    EXPECT_EQ(row.part, QStringLiteral("QAM large output part 1"));
     EXPECT_FALSE(part(0)->binding()->writable());
     EXPECT_TRUE(part(1)->binding()->writable());
     EXPECT_EQ(control<QLineEdit>(0, "edtsymbol_rate")->text(), QStringLiteral("0"));
