@@ -350,6 +350,7 @@ void TBlockBinder::ClearChoiceNotes() const
             items::Note(list, std::nullopt);
         else if (auto *group = qobject_cast<RadioGroup *>(w))
             items::Note(group, std::nullopt);
+        SetShownValue(w, std::nullopt); // forgotten: a later refill holds no value of this unit
     }
 }
 

@@ -125,6 +125,17 @@ QString UnlistedValueText(int value)
     return QStringLiteral("%1: not one of this list's values").arg(value);
 }
 
+std::optional<int> ShownValue(const QObject *list)
+{
+    const QVariant value = list ? list->property("orvikShownValue") : QVariant();
+    return value.isValid() ? std::optional<int>(value.toInt()) : std::nullopt;
+}
+
+void SetShownValue(QObject *list, const std::optional<int> &value)
+{
+    list->setProperty("orvikShownValue", value ? QVariant(*value) : QVariant());
+}
+
 namespace {
 
 template <typename List>

@@ -53,6 +53,11 @@ std::optional<int> Noted(const QWidget *list);
 // What a list that shows no row for a value says of it: "7: not one of this list's values".
 QString UnlistedValueText(int value);
 
+// The value a list was last shown from a device (SelectByObject), also while the operator's pick or
+// no row shows; none for a list never shown one, or shown no row since (ShowNoRow).
+std::optional<int> ShownValue(const QObject *list);
+void SetShownValue(QObject *list, const std::optional<int> &value);
+
 template <typename List>
 concept ValueItemList = requires(List *list, const List *constList) {
     items::Clear(list);
@@ -91,21 +96,27 @@ std::optional<int> HeldValue(const List *list)
     const int index = items::Selected(list);
     if (index >= 0 && index < items::Count(list))
         return items::Value(list, index);
-    return items::Noted(list);
+    if (const std::optional<int> noted = items::Noted(list))
+        return noted;
+    return ShownValue(list);
 }
 
-// After a refill: the held value shows where the new rows carry it, else the list shows no row and
-// notes the value (whoever collects it gives back the value read). A list that held none keeps what
-// the fill chose.
+// After a refill: the held value shows where the new rows carry it; a pick the new rows lack gives
+// way to the value read where they carry that; else the list shows no row and notes the value read
+// (or the value held, with none read), which is what whoever collects it gives back. A list that held
+// none keeps what the fill chose.
 template <ValueItemList List>
 void ReselectHeld(List *list, std::optional<int> held)
 {
     if (!held)
         return;
     const QSignalBlocker quiet(list);
-    const int index = IndexOfObject(list, *held);
+    int index = IndexOfObject(list, *held);
+    const std::optional<int> read = ShownValue(list);
+    if (index < 0 && read)
+        index = IndexOfObject(list, *read);
     items::Select(list, index);
-    items::Note(list, index < 0 ? held : std::nullopt);
+    items::Note(list, index < 0 ? (read ? read : held) : std::nullopt);
 }
 
 // Refills a list that follows a variant, mode or standard: the rows in order, the list's signals
@@ -147,6 +158,7 @@ void SelectByObject(List *list, int value)
     const int index = IndexOfObject(list, value);
     items::Select(list, index);
     items::Note(list, index < 0 ? std::optional<int>(value) : std::nullopt);
+    SetShownValue(list, value);
 }
 
 // Shows no row, and no note: the list holds no value (not read, or forgotten).
@@ -155,6 +167,7 @@ void ShowNoRow(List *list)
 {
     items::Select(list, -1);
     items::Note(list, std::nullopt);
+    SetShownValue(list, std::nullopt);
 }
 
 // After a handler selected a device value by hand (setCurrentIndex(findData(value))): notes the
