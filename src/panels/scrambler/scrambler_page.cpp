@@ -490,6 +490,10 @@ panels::ScramblerConfig TfmScramblerPage::collectConfig() const
             portEdit->setFocus();
             throw;
         }
+        // An Enable box left as the read showed it goes back as read (a unit's 0x18 stays 0x18).
+        const int enableAt = c * panels::kScramblerRecordSize + panels::kScramblerEnableOffset;
+        if (ch.enable->isChecked() == (m_config.bytes.at(enableAt) != 0))
+            next.bytes[enableAt] = m_config.bytes.at(enableAt);
         if (ch.protocolVersion->currentText() == m_protocolShown[std::size_t(c)])
             continue; // not moved: the byte as read
         try {
