@@ -130,26 +130,37 @@ bool TMux2OutPage::LoadMuxConfigFile(const QString &file)
         }
     }
 
-    Edit18->setText(QString::number(config->bitrateMbits, 'g', 15));
-    Edit19->setText(QStringLiteral("%1").arg(config->tsId, 4, 16, QLatin1Char('0')).toUpper());
-    (config->sdt ? RadioButton67 : RadioButton68)->setChecked(true);
-    for (TKeptItem *item : {m_bitrate, m_tsId, m_sdt})
-        item->FilledFromFile();
-    // The settings as the Remote Setting buttons send them, every one converted before the first
-    // datagram.
+    // The file keeps the TS ID's decimal digits read as hexadecimal digits (1000 as 0x1000): its
+    // hexadecimal digits are the decimal text the page shows. Both settings convert from the file's
+    // own texts, before the edits show them: an edit keeps at most its length, and a text it would cut
+    // is refused, never sent cut.
+    const QString bitrateText = QString::number(config->bitrateMbits, 'g', 15);
+    const QString tsIdText = QStringLiteral("%1").arg(config->tsId, 4, 16, QLatin1Char('0')).toUpper();
     std::uint32_t kbits = 0;
     int tsId = 0;
     if (!GuardConversion(
             [&] {
-                kbits = Mux2BitrateFromText(Edit18->text());
-                tsId = StrToInt(Edit19->text());
+                kbits = Mux2BitrateFromText(bitrateText);
+                tsId = StrToInt(tsIdText);
             },
             this))
         return false;
-    if (tsId < 0 || tsId > 65535) {
+    if (tsId < 0 || tsId > 65535 || tsIdText.size() > Edit19->maxLength()) {
         ShowMessageBox(this, QStringLiteral("Input Value MAX=65535"), QString(), QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
+    if (bitrateText.size() > Edit18->maxLength()) {
+        mux2CfgWarn(this, QStringLiteral("The file's output bitrate %1 is longer than its field (%2 characters); "
+                                         "nothing was sent.")
+                              .arg(bitrateText)
+                              .arg(Edit18->maxLength()));
+        return false;
+    }
+    Edit18->setText(bitrateText);
+    Edit19->setText(tsIdText);
+    (config->sdt ? RadioButton67 : RadioButton68)->setChecked(true);
+    for (TKeptItem *item : {m_bitrate, m_tsId, m_sdt})
+        item->FilledFromFile();
     if (kbits > kMux2BitrateWarnKbits)
         ShowMessageBox(this, QStringLiteral("Input Value MAX=107."), QString(), QMessageBox::Ok, QMessageBox::Warning);
     const bool sdt = RadioButton67->isChecked();

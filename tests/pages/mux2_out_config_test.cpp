@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace orvik::test {
 namespace {
 
@@ -197,6 +199,49 @@ TEST_F(Mux2OutConfigTest, LocalSaveStoresNothingOfAUnitReadBefore)
         EXPECT_GE(messages.count(), 1);
         b.clearScript();
         scriptDevice(b, true);
+    }
+}
+
+// The file keeps the TS ID's decimal digits as hexadecimal digits: they come back exactly, and a
+// value whose digits are past the field (or not decimal) is refused before the first datagram,
+// never cut to the edit's five characters.
+TEST_F(Mux2OutConfigTest, TheFilesTsIdComesBackExactlyOrIsRefused)
+{
+    scriptDevice(true);
+    ASSERT_TRUE(page.SaveMuxConfigFile(file));
+    const auto withTsId = [this](std::uint32_t stored) {
+        QFile io(file);
+        EXPECT_TRUE(io.open(QIODevice::ReadWrite));
+        QByteArray image = io.readAll();
+        for (int i = 0; i < 4; ++i)
+            image[480568 + i] = char((stored >> (8 * i)) & 0xFF);
+        io.seek(0);
+        io.write(image);
+        io.close();
+    };
+    const struct {
+        std::uint32_t stored;
+        std::optional<QByteArray> sent; // the TS ID datagram, or nothing sent at all
+    } cases[] = {
+        {0x65535, mux2CfgBytes({0x47, 0x05, 0xFF, 0xFF})},
+        {0x0001, mux2CfgBytes({0x47, 0x05, 0x00, 0x01})},
+        {0x65536, std::nullopt},
+        {0x123456, std::nullopt}, // once cut to "12345" and sent
+        {0x001F, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        withTsId(c.stored);
+        device.clearRequests();
+        messages.clear();
+        const bool loaded = page.LoadMuxConfigFile(file);
+        EXPECT_EQ(loaded, c.sent.has_value());
+        if (c.sent) {
+            EXPECT_EQ(mux2CfgWithPrefix(device.requests(), mux2CfgBytes({0x47, 0x05})), std::vector<QByteArray>{*c.sent});
+        } else {
+            EXPECT_EQ(device.requestCount(), 0u);
+            EXPECT_GE(messages.count(), 1);
+        }
     }
 }
 

@@ -1267,16 +1267,17 @@ const std::vector<std::string> &DifferentialFindingsOpen(const std::string &pane
 // the oracle's verdict, and nothing else is.
 const std::vector<std::pair<std::string, std::string>> &OwnReadFindingsToMend(const std::string &panelClass)
 {
-    // The multiplex pages' scrambler configuration Set (47 <type> 1d <card> <output>, 1276 bytes) after
-    // a read in part sends each CA channel's Enable byte (record offset 21) as 01 and, where the page
-    // shows protocol versions, its protocol version (offset 22) as the list's row, where the unit gave
-    // 18 and 03 and a whole read sends them as given: a control the operator did not move that does not
-    // go back as read.
+    // The multiplex pages' scrambler configuration Set (47 <type> 1d <card> <output>, 1276 bytes): the
+    // Enable and protocol version bytes go as read now (scrambler_page_test). What is left differs in
+    // the EMMG mode of CA channels 2 to 4 (record offset 20, 00 or 01 where the unit gave 02, 07, 05):
+    // the list shows no row for those values and the walk picks one, which stays when the later
+    // re-read of the block is silent and is shown over where it is answered. A pick, not a value of
+    // another unit; kept here until the walk tells a pick apart from a read.
     const auto scrambler = [](const char *type, std::initializer_list<const char *> cards) {
         std::vector<std::pair<std::string, std::string>> rows;
         for (const char *card : cards)
             rows.emplace_back(std::string("47 ") + type + " 1d " + card + " 01",
-                              "scrambler configuration: Enable and protocol version not as read after a read in part");
+                              "scrambler configuration: the walk's EMMG mode pick kept where the re-read is silent");
         return rows;
     };
     static const std::map<std::string, std::vector<std::pair<std::string, std::string>>> found{
@@ -1284,12 +1285,11 @@ const std::vector<std::pair<std::string, std::string>> &OwnReadFindingsToMend(co
         {"TfmD4A", scrambler("4a", {"01"})},
         {"TfmD4D", scrambler("4d", {"01"})},
         {"TfmD4F", scrambler("4f", {"01"})},
-        // The transcoder's parameter Set with its program list (47 92 13) unanswered: the card choices
-        // and the selected program go as its parameters brought them, where a whole read sends the
-        // program grid's card bytes: which of the two is as read was not settled.
-        {"TfmD92", {{"47 92 12", "parameters with the program list not read: card bytes and selection differ from a whole read's"}}},
         // 0x93's program Select (06) and the output list it rebuilds (07) with the first channel's list
-        // unanswered: the row picked is another channel's (not settled whether the pick or the panel).
+        // unanswered: the row picked is another channel's. The panel sends the channel and program of
+        // a node of its input tree, which rebinding empties and only the bound unit's lists fill, and
+        // no Select goes before a list of it is read: the row is the walk's pick landing elsewhere in a
+        // tree with fewer rows. Kept here until the walk picks by what a row shows.
         {"TfmD93", {{"47 93 06 01 01", "Select with the first input list not read"}, {"47 93 07 01", "its output rebuilt"}}},
     };
     static const std::vector<std::pair<std::string, std::string>> none;

@@ -32,6 +32,7 @@ inline constexpr int kScramblerIpOffset = 1272;
 inline constexpr int kScramblerEcmgPortOffset = 8;
 inline constexpr int kScramblerEmmgPortOffset = 14;
 inline constexpr int kScramblerEmmgModeOffset = 20;
+inline constexpr int kScramblerEnableOffset = 21;
 inline constexpr int kScramblerProtocolOffset = 22;
 inline constexpr int kScramblerEcmIdOffset = 24;
 inline constexpr int kScramblerEcmPidOffset = 88;

@@ -89,8 +89,11 @@ void TProgramCardGrid::ShowPrograms(const std::vector<panels::ProgramListEntry> 
         item(j, 1)->setText(programs[j].scrambled ? QStringLiteral("Yes") : QStringLiteral("No"));
         item(j, 2)->setText(programs[j].name);
     }
-    m_choices = panels::UnpackCardBytes(cardBytes, m_programs);
+    m_read = cardBytes;
+    m_read.resize(panels::kCardBytes, '\0');
+    m_choices = panels::UnpackCardBytes(m_read, m_programs);
     m_choices.resize(panels::kProgramListRoom, CardChoice::None);
+    m_shown = m_choices;
     for (int j = 0; j < m_programs; ++j)
         for (int c = 0; c < 3; ++c)
             item(j, kChoiceColumn + c)->setData(kCardGridChoiceRole, int(m_choices[j]) == c);
@@ -98,7 +101,15 @@ void TProgramCardGrid::ShowPrograms(const std::vector<panels::ProgramListEntry> 
 
 QByteArray TProgramCardGrid::CardBytes() const
 {
-    return panels::PackCardBytes(std::vector<CardChoice>(m_choices.begin(), m_choices.begin() + m_programs));
+    QByteArray bytes = m_read;
+    for (int p = 0; p < m_programs && p < panels::kCardPrograms; ++p) {
+        if (m_choices[std::size_t(p)] == m_shown[std::size_t(p)])
+            continue;
+        const int bits = m_choices[std::size_t(p)] == CardChoice::None ? 0 : int(m_choices[std::size_t(p)]);
+        const int shift = 6 - 2 * (p % 4);
+        bytes[p / 4] = char((std::uint8_t(bytes[p / 4]) & ~(3 << shift)) | (bits << shift));
+    }
+    return bytes;
 }
 
 CardChoice TProgramCardGrid::choice(int program) const

@@ -24,7 +24,9 @@ public:
 
     // Rebuilds the rows from a program list and the device's 32 card bytes.
     void ShowPrograms(const std::vector<panels::ProgramListEntry> &programs, const QByteArray &cardBytes);
-    // The 32 card bytes of the rows shown.
+    // The 32 card bytes as read, with the choice of each row the operator clicked put over them:
+    // a row not clicked, a program past the rows shown and the pair of bits no choice stands for
+    // go back as the device gave them.
     QByteArray CardBytes() const;
 
     panels::CardChoice choice(int program) const; // program numbered from 0
@@ -42,6 +44,8 @@ private:
     void setRowCountWithLabels(int rows);
 
     std::vector<panels::CardChoice> m_choices;
+    std::vector<panels::CardChoice> m_shown; // the choices as read
+    QByteArray m_read;                       // the card bytes as read
     int m_programs = 0;
     bool m_wheelFlag = false;
 };

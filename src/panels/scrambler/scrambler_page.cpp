@@ -430,10 +430,6 @@ void TfmScramblerPage::btnRefreshClick()
         const QSignalBlocker quiet(ch.acIndex);
         ShowNoRow(ch.acIndex);
     }
-    if (m_profile.showsProtocolVersions) {
-        for (int c = 0; c < panels::kScramblerChannels; ++c)
-            Channels[std::size_t(c)].protocolVersion->setCurrentText(QString::number(m_config.protocolVersion(c)));
-    }
 }
 
 bool TfmScramblerPage::ReadConfig()
@@ -467,6 +463,11 @@ bool TfmScramblerPage::ReadConfig()
         const ChannelControls &ch = Channels[std::size_t(c)];
         QLineEdit *port = m_config.emmgMode(c) != 0 ? ch.emmgUdpPort : ch.emmgTcpPort;
         port->setText(QString::number(m_config.emmgPort(c)));
+        // The protocol version shows as read where the page shows it; whatever the list shows when
+        // the block came is what the operator did not move, and goes back as read.
+        if (m_profile.showsProtocolVersions)
+            ch.protocolVersion->setCurrentText(QString::number(m_config.protocolVersion(c)));
+        m_protocolShown[std::size_t(c)] = ch.protocolVersion->currentText();
         channelEnableClick(c);
     }
     m_configRead->Filled(configPart());
@@ -490,6 +491,12 @@ panels::ScramblerConfig TfmScramblerPage::collectConfig() const
             portEdit->setFocus();
             throw;
         }
+        // An Enable box left as the read showed it goes back as read (a unit's 0x18 stays 0x18).
+        const int enableAt = c * panels::kScramblerRecordSize + panels::kScramblerEnableOffset;
+        if (ch.enable->isChecked() == (m_config.bytes.at(enableAt) != 0))
+            next.bytes[enableAt] = m_config.bytes.at(enableAt);
+        if (ch.protocolVersion->currentText() == m_protocolShown[std::size_t(c)])
+            continue; // not moved: the byte as read
         try {
             next.setProtocolVersion(c, std::uint8_t(FieldValueFromText(version, ch.protocolVersion->currentText())));
         } catch (const ConversionError &) {
@@ -503,18 +510,24 @@ panels::ScramblerConfig TfmScramblerPage::collectConfig() const
 
 void TfmScramblerPage::btnConfirmClick()
 {
-    if (!configValidForCurrent()) {
-        invalidateConfig();
-        return;
-    }
+    // Only a block read from this unit, card and output goes back; without one the Set is refused
+    // and the operator told which block was not read.
+    const bool read = configValidForCurrent();
     GuardConversion(
-        [this] {
+        [this, read] {
+            if (!read) {
+                invalidateConfig();
+                RequireFilled({m_configRead}, configPart(), btnConfirm,
+                              QStringLiteral("scrambler configuration (card %1, output %2)").arg(m_cardNo).arg(m_outCh));
+            }
             const panels::ScramblerConfig next = collectConfig();
             const auto head = header(panels::kScramblerConfigSet);
             std::vector<std::uint8_t> buffer(kScramblerPageSetBuffer);
             std::copy(head.begin(), head.end(), buffer.begin());
             std::copy(next.bytes.begin(), next.bytes.end(), buffer.begin() + 5);
             m_config = next;
+            for (int c = 0; c < panels::kScramblerChannels; ++c)
+                m_protocolShown[std::size_t(c)] = Channels[std::size_t(c)].protocolVersion->currentText();
             SendRequest(ownerIp(), ownerPort(), buffer, 5 + panels::kScramblerBlockSize, kScramblerPageSetTimeoutMs);
         },
         this);

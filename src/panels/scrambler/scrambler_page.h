@@ -198,6 +198,8 @@ private:
     // Where the configuration shown was read (unit, card, output channel, type, byte order); Confirm
     // sends only to the same.
     TKeptItem *m_configRead = nullptr;
+    // Each CA channel's protocol-version text as the list showed it when the block was read.
+    std::array<QString, panels::kScramblerChannels> m_protocolShown;
     // Where the program tree was read whole; a read that does not come whole keeps a tree of the
     // same source and empties one of another.
     std::optional<ConfigSource> m_treeSource;

@@ -264,7 +264,7 @@ TEST_F(D92Panel, SetSendsKeptBlocksWithOnlyEditedFieldsThenReadsAgain)
     D92Put(params, 10, 2, 6000);
     D92Put(params, 40, 4, 474250); // finer digits dropped
     D92Put(params, 14, 2, 3);
-    params[56] = char(0x68); // A, B, B, (none as 0)
+    params[56] = char(0x6B); // A, B, B, and the fourth's pair of bits as read
     params[92] = 0;
     params[93] = 0;
     const auto p = sent(kD92Set12);
@@ -389,9 +389,10 @@ TEST_F(D92Panel, ASetAfterRebindingWritesNoCardChoiceOrSelectionOfTheUnitReadBef
         char cardByte;
     } cases[] = {
         {"list silent", {}, char(0x9C)},
-        // two programs, shown with B's own choices (card B, card A); the rows past them go as 0
+        // two programs, shown with B's own choices; no row was clicked, so the byte goes as read, the
+        // rows past the list's included
         {"list read", {QByteArray("\x47\x92\x13\x01\x01\x01", 6) + D92Entry("One", false) + D92Entry("Two", false)},
-         char(0x90)},
+         char(0x9C)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

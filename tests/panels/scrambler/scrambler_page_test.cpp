@@ -206,6 +206,7 @@ protected:
 
 using ScramblerD91Page = ScramblerPageFixture<TfmD91Scrambler>;
 using ScramblerD4FPage = ScramblerPageFixture<TfmD4FScrambler>;
+using ScramblerD4DPage = ScramblerPageFixture<TfmD4DScrambler>;
 
 TEST_F(ScramblerD91Page, RefreshReadsInOrderAndConfirmSendsTheBlockBackUnchanged)
 {
@@ -289,6 +290,51 @@ TEST_F(ScramblerD91Page, ABadGetShowsTheNotReadStateAndKeepsConfirmDisabled)
     page->SetOutCh(2);
     page->btnConfirm->click();
     EXPECT_TRUE(sentBlock().isEmpty());
+}
+
+// Every byte of a CA channel record the operator did not edit goes back as the unit gave it, the
+// block read by itself (a card's Mux tab, not Refresh) included: an Enable of 0x18 stays 0x18 and the
+// protocol version stays what the unit holds, whatever the lists showed before. What the operator
+// moves goes as moved; without a block read for this card and output the Set is refused and told.
+TEST_F(ScramblerD91Page, ConfirmSendsTheChannelRecordsAsReadWithOnlyTheOperatorsEdits)
+{
+    QByteArray block = ScramblerTestBlock();
+    for (int c = 0; c < 4; ++c) {
+        block[c * 284 + 21] = char(c == 2 ? 0 : 0x18);
+        block[c * 284 + 22] = char(c == 3 ? 0x03 : 0x05);
+    }
+    script(block, {});
+    for (const auto &ch : page->Channels)
+        ch.protocolVersion->setCurrentText(QStringLiteral("2")); // as another unit's read left them
+    ASSERT_TRUE(page->ReadConfig());
+    page->btnConfirm->click();
+    EXPECT_EQ(sentBlock().toHex().toStdString(), block.toHex().toStdString());
+
+    page->Channels[1].enable->setChecked(false);
+    page->Channels[2].enable->setChecked(true);
+    page->Channels[3].protocolVersion->setCurrentText(QStringLiteral("7"));
+    page->btnConfirm->click();
+    QByteArray edited = block;
+    edited[1 * 284 + 21] = 0;
+    edited[2 * 284 + 21] = 1;
+    edited[3 * 284 + 22] = 7;
+    EXPECT_EQ(sentBlock().toHex().toStdString(), edited.toHex().toStdString());
+}
+
+// A page that shows the protocol versions shows them from every read of the block, not from Refresh
+// alone, and sends them back as read.
+TEST_F(ScramblerD4DPage, ProtocolVersionsShowAndGoBackAsRead)
+{
+    QByteArray block = ScramblerTestBlock();
+    for (int c = 0; c < 4; ++c)
+        block[c * 284 + 22] = char(c == 1 ? 0x03 : 0x02);
+    script(block, {});
+    for (const auto &ch : page->Channels)
+        ch.protocolVersion->setCurrentText(QStringLiteral("9")); // as another unit's read left them
+    ASSERT_TRUE(page->ReadConfig());
+    EXPECT_EQ(page->Channels[1].protocolVersion->currentText(), QStringLiteral("3"));
+    page->btnConfirm->click();
+    EXPECT_EQ(sentBlock().toHex().toStdString(), block.toHex().toStdString());
 }
 
 TEST_F(ScramblerD91Page, ConfirmRefusesAValuePastItsFieldAndSendsNothing)
