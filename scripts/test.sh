@@ -13,7 +13,9 @@ cmake --build "$here/build-test" -j "$jobs"
 cd "$here/build-test"
 export QT_QPA_PLATFORM=offscreen
 # Every entry carries its own time limit (ORVIK_TEST_TIMEOUT in tests/CMakeLists.txt): none is given here.
-if ! ctest --output-on-failure -j "$jobs"; then
+# Entries spend part of their time waiting on the fake units' silences: one entry more than there
+# are cores keeps the cores busy.
+if ! ctest --output-on-failure -j "$((jobs + 1))"; then
   # The failures again at the end, where a log cut to its last lines still shows them.
   echo "=== what the failed tests printed of their failures ==="
   grep -B2 -A12 -E '(Failure|FAILED  \]|ERROR: AddressSanitizer|runtime error:|Timeout)' Testing/Temporary/LastTest.log \
