@@ -247,6 +247,11 @@ TfmEn_Mul::TfmEn_Mul(TPageHost &host, QWidget *parent)
     declareControls();
 }
 
+TShownUnit TfmEn_Mul::ShownUnit() const
+{
+    return TShownUnit{m_deviceIp, port(), 0};
+}
+
 TUnitPart TfmEn_Mul::boundNode() const
 {
     return {m_deviceIp, port(), {}};
@@ -719,32 +724,29 @@ bool TfmEn_Mul::takeOutputRead(int channel, const std::optional<PrgTableFault> &
 
 void TfmEn_Mul::RefreshInputTree()
 {
-    QTreeWidgetItem *root = tvInputProgram->topLevelItem(0);
-    if (!root)
+    if (!tvInputProgram->topLevelItem(0))
         return;
-    for (int i = 0; i < root->childCount(); ++i)
-        RefreshInputChannel(root->child(i));
-    root->setExpanded(true);
+    const int timeoutMs = inputTimeoutMs();
+    if (timeoutMs < 0)
+        return;
+    if (const std::optional<TreeReads> read = readTreesAsJob(timeoutMs, false))
+        showTrees(*read, btnRefreshInput->text(), QString());
 }
 
 void TfmEn_Mul::btnRefreshOutClick()
 {
-    QTreeWidgetItem *root = tvOut1Program->topLevelItem(0);
-    if (!root)
+    if (!tvOut1Program->topLevelItem(0))
         return;
-    // A channel that does not answer, or whose table is not read whole, keeps its rows.
-    TPrgTablesNotTaken notTaken = tablesNotTaken(btnRefreshOut->text(), QStringLiteral("output programs"));
-    auto list = std::make_unique<TPrgInfoList>();
-    for (int i = 0; i < root->childCount(); ++i) {
-        QTreeWidgetItem *node = root->child(i);
-        const int channel = i + 1;
-        if (!takeOutputRead(channel, ReadEncOutputList(Link, port(), channel, 0, *list), notTaken))
-            continue;
-        ClearNodeChildren(node);
-        ListChannelProgramsRouted(*list, node, channel);
-    }
-    notTaken.tell();
-    root->setExpanded(true);
+    if (const std::optional<TreeReads> read = readTreesAsJob(-1, true))
+        showTrees(*read, QString(), btnRefreshOut->text());
+}
+
+void TfmEn_Mul::RefreshTrees()
+{
+    // A time-out that does not convert is told, and the output tree is still read.
+    const int timeoutMs = tvInputProgram->topLevelItem(0) ? inputTimeoutMs() : -1;
+    if (const std::optional<TreeReads> read = readTreesAsJob(timeoutMs, true))
+        showTrees(*read, btnRefreshInput->text(), btnRefreshOut->text());
 }
 
 bool TfmEn_Mul::SetRouting(QTreeWidgetItem *programNode, bool on)
@@ -1124,32 +1126,30 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
 
 void TfmEn_Mul::refreshTreesAsJob(int timeoutMs)
 {
-    QTreeWidgetItem *inputs = tvInputProgram->topLevelItem(0);
-    QTreeWidgetItem *outputs = tvOut1Program->topLevelItem(0);
+    if (const std::optional<TreeReads> read = readTreesAsJob(timeoutMs, true))
+        showTrees(*read, QStringLiteral("Local Load"), QStringLiteral("Local Load"));
+}
+
+std::optional<TfmEn_Mul::TreeReads> TfmEn_Mul::readTreesAsJob(int inputTimeoutMs, bool outputs)
+{
+    QTreeWidgetItem *inputRoot = inputTimeoutMs >= 0 ? tvInputProgram->topLevelItem(0) : nullptr;
+    QTreeWidgetItem *outputRoot = outputs ? tvOut1Program->topLevelItem(0) : nullptr;
     std::vector<int> inputChannels;
-    for (int i = 0; inputs && i < inputs->childCount(); ++i)
-        if (IsChNode(inputs->child(i)))
-            inputChannels.push_back(ChNodeNumber(inputs->child(i)));
-    const int outputChannels = outputs ? outputs->childCount() : 0;
-    // Each channel's list with how its read ended (nothing: no reply).
-    struct Read
-    {
-        std::optional<PrgTableFault> fault;
-        TPrgInfoList list;
-    };
-    struct Trees
-    {
-        std::vector<Read> inputs;
-        std::vector<Read> outputs;
-        std::shared_ptr<SuperEncoderLink> link;
-    };
-    const QString ip = m_deviceIp;
-    const int toPort = port();
+    for (int i = 0; inputRoot && i < inputRoot->childCount(); ++i)
+        if (IsChNode(inputRoot->child(i)))
+            inputChannels.push_back(ChNodeNumber(inputRoot->child(i)));
+    const int outputChannels = outputRoot ? outputRoot->childCount() : 0;
+    // The output reads keep their lists in the link: the work has a copy of it, taken when Done.
     auto link = std::make_shared<SuperEncoderLink>(Link);
-    const std::optional<Trees> read = RunDeviceJob<Trees>(
-        this, QStringLiteral("Reading the program trees"),
-        [link, toPort, timeoutMs, inputChannels, outputChannels](TDeviceJobState &job) {
-            Trees trees;
+    const QPointer<TfmEn_Mul> self(this);
+    TDeviceJobResult<TreeReads> read = RunDeviceJob<TreeReads>(
+        TabSheet31, QStringLiteral("Reading the program trees"),
+        [link, toPort = port(), inputTimeoutMs, inputChannels, outputChannels, inputsAsked = inputRoot != nullptr,
+         outputsAsked = outputRoot != nullptr](TDeviceJobState &job) {
+            TreeReads trees;
+            trees.inputsAsked = inputsAsked;
+            trees.outputsAsked = outputsAsked;
+            trees.inputChannels = inputChannels;
             trees.link = link;
             const int total = int(inputChannels.size()) + outputChannels;
             int done = 0;
@@ -1157,53 +1157,60 @@ void TfmEn_Mul::refreshTreesAsJob(int timeoutMs)
                 if (job.Cancelled())
                     return trees;
                 job.Step(done++, total);
-                Read &in = trees.inputs.emplace_back();
-                in.fault = ReadEncInputList(link->Ip, toPort, channel, timeoutMs, in.list);
+                ChannelListRead &in = trees.inputs.emplace_back();
+                in.fault = ReadEncInputList(link->Ip, toPort, channel, inputTimeoutMs, in.list);
             }
             for (int channel = 1; channel <= outputChannels; ++channel) {
                 if (job.Cancelled())
                     return trees;
                 job.Step(done++, total);
-                Read &out = trees.outputs.emplace_back();
+                ChannelListRead &out = trees.outputs.emplace_back();
                 out.fault = ReadEncOutputList(*link, toPort, channel, 0, out.list);
             }
             return trees;
         });
-    if (!read)
-        return;
-    if (m_deviceIp != ip || port() != toPort) {
-        TellResultNotApplied(this, {ip, toPort, 0}, QStringLiteral("Reading the program trees"));
-        return;
-    }
-    Link = *read->link;
+    if (!self || !read)
+        return std::nullopt;
+    return std::move(*read);
+}
+
+void TfmEn_Mul::showTrees(const TreeReads &read, const QString &inputAction, const QString &outputAction)
+{
+    if (read.outputsAsked)
+        Link.OutputLists = read.link->OutputLists;
     // A channel that does not answer, or whose table is not read whole, keeps its rows.
-    TPrgTablesNotTaken inputsNotTaken = tablesNotTaken(QStringLiteral("Local Load"), QStringLiteral("input programs"));
-    for (std::size_t k = 0; k < read->inputs.size() && inputs; ++k) {
-        const Read &in = read->inputs[k];
-        if (in.fault)
-            inputsNotTaken.add(inputChannels[k], *in.fault);
-        QTreeWidgetItem *node = ChNodeByNumber(tvInputProgram, inputChannels[k]);
-        if (!node || in.fault != PrgTableFault::None)
-            continue;
-        ClearNodeChildren(node);
-        ListChannelProgramsAll(in.list, node, inputChannels[k]);
-        node->setExpanded(true);
+    if (read.inputsAsked) {
+        TPrgTablesNotTaken inputsNotTaken = tablesNotTaken(inputAction, QStringLiteral("input programs"));
+        for (std::size_t k = 0; k < read.inputs.size() && k < read.inputChannels.size(); ++k) {
+            const ChannelListRead &in = read.inputs[k];
+            const int channel = read.inputChannels[k];
+            if (in.fault)
+                inputsNotTaken.add(channel, *in.fault);
+            QTreeWidgetItem *node = ChNodeByNumber(tvInputProgram, channel);
+            if (!node || in.fault != PrgTableFault::None)
+                continue;
+            ClearNodeChildren(node);
+            ListChannelProgramsAll(in.list, node, channel);
+            node->setExpanded(true);
+        }
+        inputsNotTaken.tell();
+        if (QTreeWidgetItem *inputs = tvInputProgram->topLevelItem(0))
+            inputs->setExpanded(true);
     }
-    inputsNotTaken.tell();
-    if (inputs)
-        inputs->setExpanded(true);
-    TPrgTablesNotTaken outputsNotTaken = tablesNotTaken(QStringLiteral("Local Load"), QStringLiteral("output programs"));
-    for (std::size_t k = 0; k < read->outputs.size() && outputs; ++k) {
+    QTreeWidgetItem *outputs = tvOut1Program->topLevelItem(0);
+    if (!read.outputsAsked || !outputs)
+        return;
+    TPrgTablesNotTaken outputsNotTaken = tablesNotTaken(outputAction, QStringLiteral("output programs"));
+    for (std::size_t k = 0; k < read.outputs.size() && int(k) < outputs->childCount(); ++k) {
         const int channel = int(k) + 1;
-        if (!takeOutputRead(channel, read->outputs[k].fault, outputsNotTaken))
+        if (!takeOutputRead(channel, read.outputs[k].fault, outputsNotTaken))
             continue;
         QTreeWidgetItem *node = outputs->child(int(k));
         ClearNodeChildren(node);
-        ListChannelProgramsRouted(read->outputs[k].list, node, channel);
+        ListChannelProgramsRouted(read.outputs[k].list, node, channel);
     }
     outputsNotTaken.tell();
-    if (outputs)
-        outputs->setExpanded(true);
+    outputs->setExpanded(true);
 }
 
 // ---- PID pass-through ---------------------------------------------------------------------------
@@ -1250,8 +1257,24 @@ void TfmEn_Mul::btnGetTransparentTransmitTableClick()
         if (item.inputChannel >= 1 && item.inputChannel <= kEnPassChannels)
             shown[std::size_t(item.inputChannel - 1)].push_back(item);
     }
-    std::vector<bool> answered;
-    ReadEncPidPassTables(Link, port(), &answered);
+    // The channels are asked one after the other, each waiting for its answer: a job whose work has
+    // a copy of the tables; a channel's table is taken once the job is Done (a Cancel keeps every row).
+    auto tables = std::make_shared<SuperEncoderLink>();
+    tables->Ip = Link.Ip;
+    tables->PassTables = Link.PassTables;
+    const QPointer<TfmEn_Mul> self(this);
+    const TDeviceJobResult<std::vector<bool>> read = RunDeviceJob<std::vector<bool>>(
+        TabSheet35, QStringLiteral("Reading the PID pass-through tables"), [tables, toPort = port()](TDeviceJobState &) {
+            std::vector<bool> got;
+            ReadEncPidPassTables(*tables, toPort, &got);
+            return got;
+        });
+    if (!self || !read)
+        return;
+    const std::vector<bool> &answered = *read;
+    for (int c = 1; c <= kEnMulPrgChannels && std::size_t(c) <= answered.size(); ++c)
+        if (answered[std::size_t(c - 1)])
+            Link.pass(c) = tables->pass(c);
     const std::vector<int> silent = m_passReads.Record({m_deviceIp, port(), {}}, answered);
     lvTransparentTransmit->clear();
     for (int c = 1; c <= kEnMulPrgChannels; ++c) {

@@ -4,6 +4,7 @@
 #include "pages/core/en_mul_link.h"
 #include "panels/base/dtv_dev_gui.h"
 #include "toolbox/transport/channel_reads.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_channels.h"
 
 #include <QtWidgets/QWidget>
@@ -45,12 +46,15 @@ class TfmEnParams;
 // and the general output settings, the multiplexer's pages (program control, monitor, PID filter,
 // NIT) and the channel alarm lamps. Requests go to the device IP the main window hands over and to
 // the port of the node selected in the tree.
-class TfmEn_Mul : public QWidget, public DTV_DEV_GUI {
+class TfmEn_Mul : public QWidget, public DTV_DEV_GUI, public TShowsUnit {
     Q_OBJECT
 
 public:
     explicit TfmEn_Mul(TPageHost &host, QWidget *parent = nullptr);
     ~TfmEn_Mul() override;
+
+    // The node the frame was handed: a job's result is taken only while the frame still shows it.
+    TShownUnit ShownUnit() const override;
 
     // Captions, lists, trees and the first pages (the main window calls it once, when shown).
     void Init();
@@ -74,10 +78,13 @@ public:
     static int MaxRate();
     static void ResetMaxRateForTest();
 
-    // Program multiplexing: the trees, the selection and the program record.
+    // Program multiplexing: the trees, the selection and the program record. A tree's refresh reads
+    // channel after channel as a job (progress form, Cancel); RefreshTrees, the selection's, reads
+    // both trees in one job.
     void RefreshInputChannel(QTreeWidgetItem *node);
     void RefreshInputTree();
     void btnRefreshOutClick();
+    void RefreshTrees();
     // False, with nothing changed, when the on/off table could not be read.
     bool SetRouting(QTreeWidgetItem *programNode, bool on);
     void btnSelectPrgClick();
@@ -157,6 +164,26 @@ private:
     // After a load: the input and output trees read again, every channel, as one device job with a
     // step a channel; Cancel, or another unit shown by then, leaves the trees as they were.
     void refreshTreesAsJob(int timeoutMs);
+    // A channel's list with how its read ended (nothing: no reply).
+    struct ChannelListRead {
+        std::optional<PrgTableFault> fault;
+        TPrgInfoList list;
+    };
+    struct TreeReads {
+        bool inputsAsked = false;
+        bool outputsAsked = false;
+        std::vector<int> inputChannels; // the input tree's channel nodes, in tree order
+        std::vector<ChannelListRead> inputs;
+        std::vector<ChannelListRead> outputs; // channel k + 1
+        std::shared_ptr<SuperEncoderLink> link; // the copy the output reads kept their lists in
+    };
+    // The read part: the input tree's channels (with `inputTimeoutMs`; none when it is negative)
+    // and, with `outputs`, the output tree's, as one job whose work holds only copies. Nothing
+    // unless the job ended Done for the node it began with.
+    std::optional<TreeReads> readTreesAsJob(int inputTimeoutMs, bool outputs);
+    // The show part: the channels read whole listed again (the others keep their rows), what was not
+    // taken told once a tree, naming `inputAction` and `outputAction`.
+    void showTrees(const TreeReads &read, const QString &inputAction, const QString &outputAction);
     void autoClicked();
     void sendNit();
     void paintLamps(const std::array<bool, kEnChannels> &red);

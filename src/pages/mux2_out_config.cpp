@@ -236,7 +236,16 @@ bool TMux2OutPage::LoadMuxConfigFile(const QString &file)
         ClearNodeChildren(ChNodeByNumber(TreeView2, c));
     }
     BitBtn45Click();
-    const TWritesInTurn lists = WriteInTurn(pidSteps);
+    // A list a channel, each waiting up to its time-out: a job of its own, which a Cancel stops
+    // before the next list (the runner tells it, saying what the unit may hold).
+    TWritesInTurn lists;
+    if (!pidSteps.empty()) {
+        const TDeviceJobResult<TWritesInTurn> sent =
+            RunWritesInTurnJob(this, QStringLiteral("Sending the PID lists"), loading, pidSteps);
+        if (!sent)
+            return false;
+        lists = *sent;
+    }
     if (!lists.complete())
         return stopped(lists, sending->went, nitSteps);
     BitBtn16Click();

@@ -422,15 +422,25 @@ void TMux2OutPage::SetPidRows(const std::vector<Mux2PidRow> &rows)
     ShowMuxPidRows(ListView4, rows);
 }
 
+TShownUnit TMux2OutPage::ShownUnit() const
+{
+    return TShownUnit{m_host.SelectedIp(), m_host.SelectedPort(), 0};
+}
+
 void TMux2OutPage::BitBtn16Click()
 {
     // A channel that does not answer keeps its rows; Send leaves it out until a Refresh reads it.
+    // The lists are asked channel after channel, each waiting for its answer: a job, whose rows are
+    // taken once it is Done (a Cancel keeps every row).
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
-    std::vector<bool> answered;
-    const std::vector<Mux2PidRow> read = ReadMux2PidLists(ip, port, kMux2PidListTimeoutMs, &answered);
-    ShowReadMuxPidRows(ListView4, read, answered);
-    const std::vector<int> silent = m_pidReads.Record({ip, port, {}}, answered);
+    const std::optional<MuxPidListsRead> read = RunMuxPidListsRead(this, [ip, port](std::vector<bool> *answered) {
+        return ReadMux2PidLists(ip, port, kMux2PidListTimeoutMs, answered);
+    });
+    if (!read)
+        return;
+    ShowReadMuxPidRows(ListView4, read->rows, read->answered);
+    const std::vector<int> silent = m_pidReads.Record({ip, port, {}}, read->answered);
     BitBtn13->setEnabled(true);
     if (!silent.empty())
         ShowMessageBox(this, KeptChannelsText(QStringLiteral("PID remapping"), silent), QString(), QMessageBox::Ok,

@@ -3,6 +3,7 @@
 #include "pages/core/mux2_programs.h"
 #include "pages/core/mux2_settings.h"
 #include "toolbox/transport/channel_reads.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_channels.h"
 #include "pages/core/mux_nit.h"
 #include "pages/core/mux_shared_state.h"
@@ -41,7 +42,7 @@ class TPageHost;
 // The two-output multiplexer's page (tree type 2): output bitrate, transport stream id and SDT
 // insertion, the realtime monitor on the window's shared monitor timer, and the PID remapping lists
 // of the eight input channels.
-class TMux2OutPage : public QWidget {
+class TMux2OutPage : public QWidget, public TShowsUnit {
     Q_OBJECT
 
 public:
@@ -49,6 +50,9 @@ public:
 
     TMux2OutPage(TPageHost &host, TMuxSharedState &shared, QWidget *parent = nullptr);
     ~TMux2OutPage() override;
+
+    // The node selected in the tree: a job's result is taken only while the page still shows it.
+    TShownUnit ShownUnit() const override;
 
     // The tree selected a node of this page: every value kept from the unit before goes back to its
     // not-read state, so that no Setting writes one unit's values to another.

@@ -290,6 +290,11 @@ void TfmMux_4Out::forgetReadValues()
 
 TfmMux_4Out::~TfmMux_4Out() = default;
 
+TShownUnit TfmMux_4Out::ShownUnit() const
+{
+    return TShownUnit{m_deviceIp, port(), 0};
+}
+
 QString TfmMux_4Out::ip() const
 {
     return m_deviceIp;
@@ -423,8 +428,9 @@ void TfmMux_4Out::ShowChannelData()
 
 void TfmMux_4Out::RefreshOutputTrees()
 {
-    btnRefreshCha->click();
-    btnRefreshChb->click();
+    // Both trees in one job: a Cancel ends the selection's reads at once.
+    if (m_engine)
+        m_engine->RefreshOutputs();
     for (QTreeWidget *tree : {tvOut1Program, tvOut2Program})
         if (tree->topLevelItemCount() > 0)
             tree->topLevelItem(0)->setExpanded(true);
@@ -534,13 +540,32 @@ QPushButton *TfmMux_4Out::SetButton(Mux4Item item) const
     return row ? tbsRemoteParameters->findChild<QPushButton *>(QLatin1String(row->setButton)) : nullptr;
 }
 
+TfmMux_4Out::ParamRead TfmMux_4Out::readParam(const QString &ip, int port, Mux4Item item)
+{
+    ParamRead read{item, {}, {}};
+    const Mux4ParamRow *row = mux4RowOf(item);
+    if (!row)
+        return read;
+    if (row->conv == Mux4Conv::Flag)
+        read.flag = GetMux4Flag(ip, port, item);
+    else
+        read.value = GetMux4Item(ip, port, item);
+    return read;
+}
+
 void TfmMux_4Out::GetParam(Mux4Item item)
 {
+    showParam(readParam(ip(), m_devicePort, item));
+}
+
+void TfmMux_4Out::showParam(const ParamRead &read)
+{
+    const Mux4Item item = read.item;
     const Mux4ParamRow *row = mux4RowOf(item);
     if (!row)
         return;
     if (row->conv == Mux4Conv::Flag) {
-        const auto on = GetMux4Flag(ip(), m_devicePort, item);
+        const std::optional<bool> &on = read.flag;
         // A failed read leaves the radios as they were: a later Set must not send a guess.
         if (!on) {
             ShowServerGetFault(this);
@@ -551,7 +576,7 @@ void TfmMux_4Out::GetParam(Mux4Item item)
         m_params.at(item)->Filled(unit());
         return;
     }
-    const auto value = GetMux4Item(ip(), m_devicePort, item);
+    const std::optional<std::int32_t> &value = read.value;
     if (!value)
         return;
     m_params.at(item)->Filled(unit());
@@ -629,9 +654,28 @@ void TfmMux_4Out::tbsRemoteParametersShow()
 {
     if (!DeviceOnline)
         return;
+    // The items in row order, each waiting for its answer: a job whose work holds only the address.
+    // The boxes are filled once it is Done for this node; a Cancel fills none.
+    std::vector<Mux4Item> items;
     for (const Mux4ParamRow &row : kMux4ParamRows)
         if (row.readOnShow)
-            GetButton(row.item)->click();
+            items.push_back(row.item);
+    const QPointer<TfmMux_4Out> self(this);
+    const TDeviceJobResult<std::vector<ParamRead>> reads = RunDeviceJob<std::vector<ParamRead>>(
+        tbsRemoteParameters, QStringLiteral("Reading the output parameters"),
+        [ip = ip(), port = m_devicePort, items](TDeviceJobState &job) {
+            std::vector<ParamRead> got;
+            const int total = int(items.size());
+            for (int i = 0; i < total && !job.Cancelled(); ++i) {
+                job.Step(i, total);
+                got.push_back(readParam(ip, port, items[std::size_t(i)]));
+            }
+            return got;
+        });
+    if (!self || !reads)
+        return;
+    for (const ParamRead &read : *reads)
+        showParam(read);
 }
 
 void TfmMux_4Out::btnPidMappingGetClick()
@@ -704,10 +748,25 @@ QWidget *TfmMux_4Out::buildPidPass()
 
 void TfmMux_4Out::btnGetTransparentTransmitTableClick()
 {
-    // A channel that does not answer keeps its rows; Set leaves it out until a Get reads it.
-    Mux4PidPassTable table = PassRows();
-    std::vector<bool> answered;
-    ReadMux4PidPassTable(ip(), m_devicePort, table, &answered);
+    // A channel that does not answer keeps its rows; Set leaves it out until a Get reads it. The
+    // channels are asked one after the other, each waiting for its answer: a job whose work holds a
+    // copy of the rows; they are taken once it is Done (a Cancel keeps every row).
+    struct PassRead {
+        Mux4PidPassTable table;
+        std::vector<bool> answered;
+    };
+    const QPointer<TfmMux_4Out> self(this);
+    const TDeviceJobResult<PassRead> read = RunDeviceJob<PassRead>(
+        tbsPidTransparentTransport, QStringLiteral("Reading the PID pass-through lists"),
+        [ip = ip(), port = m_devicePort, shown = PassRows()](TDeviceJobState &) {
+            PassRead got{shown, {}};
+            ReadMux4PidPassTable(ip, port, got.table, &got.answered);
+            return got;
+        });
+    if (!self || !read)
+        return;
+    const Mux4PidPassTable &table = read->table;
+    const std::vector<bool> &answered = read->answered;
     const std::vector<int> silent = m_passReads.Record({ip(), m_devicePort, {}}, answered);
     lvTransparentTransmit->clear();
     for (int c = 1; c <= kMux4Channels; ++c)

@@ -3,6 +3,7 @@
 #include "pages/core/mux4_engine.h"
 #include "pages/mux4_trees.h"
 #include "toolbox/transport/channel_reads.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_channels.h"
 
 #include <map>
@@ -50,12 +51,15 @@ Mux4Counters ParseMux4Counters(QByteArrayView reply);
 // channel data (program trees and routing), output parameters, PID pass-through, the realtime
 // monitor and the NIT. Requests go to the device IP the main window hands over and to the port of
 // the node selected in the tree.
-class TfmMux_4Out : public QWidget {
+class TfmMux_4Out : public QWidget, public TShowsUnit {
     Q_OBJECT
 
 public:
     explicit TfmMux_4Out(TPageHost &host, QWidget *parent = nullptr);
     ~TfmMux_4Out() override;
+
+    // The node the frame was handed: a job's result is taken only while the frame still shows it.
+    TShownUnit ShownUnit() const override;
 
     // The main window's entry points, in the order of a selection.
     void StopMonitor();
@@ -64,6 +68,7 @@ public:
     void SetDeviceIp(const QString &ip);
     bool DeviceOnline = false;
     void ShowChannelData();
+    // Both output trees read again in one job (TwoOutMuxEngine::RefreshOutputs).
     void RefreshOutputTrees();
     // A node of this kind selected in the tree: the steps above in their order, the output trees read
     // only for an online node.
@@ -81,7 +86,8 @@ public:
     static int MaxRateB();
     static void ResetMaxRatesForTest();
 
-    // Output parameters: one Get and Set per item, the PID remapping, and the page's read on show.
+    // Output parameters: one Get and Set per item, the PID remapping, and the page's read on show
+    // (its items read in row order as one job, the boxes filled once it is Done).
     void GetParam(Mux4Item item);
     void SetParam(Mux4Item item);
     void btnPidMappingGetClick();
@@ -90,7 +96,7 @@ public:
     QPushButton *GetButton(Mux4Item item) const;
     QPushButton *SetButton(Mux4Item item) const;
 
-    // PID pass-through page.
+    // PID pass-through page. Get reads channel after channel as a job (progress form, Cancel).
     void btnGetTransparentTransmitTableClick();
     void btnSetTransparentTransmitTableClick();
     void btnAddClick();
@@ -156,6 +162,15 @@ private:
     TUnitPart unit() const;
     bool editPassRow(QTreeWidgetItem *row);
     TfrmTransparentTransmit *passDialog();
+    // What a Get of one item brought: its value, or its flag; nothing when no reply carried it.
+    struct ParamRead {
+        Mux4Item item{};
+        std::optional<std::int32_t> value;
+        std::optional<bool> flag;
+    };
+    // The item's read (any thread: it holds only the address) and its showing (this thread).
+    static ParamRead readParam(const QString &ip, int port, Mux4Item item);
+    void showParam(const ParamRead &read);
     TAboutBox13 *programDialog();
 
     TPageHost &m_host;

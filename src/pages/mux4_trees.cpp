@@ -1,8 +1,10 @@
 #include "pages/mux4_trees.h"
 
 #include "editors/programs/program_tree.h"
+#include "pages/core/channel_read_steps.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/settings/shared_timeouts.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QEvent>
@@ -212,13 +214,47 @@ void TwoOutMuxEngine::Unselect()
     }
 }
 
-void TwoOutMuxEngine::refreshOutput(QTreeWidget *tree)
+void TwoOutMuxEngine::refreshOutputs(const std::vector<QPointer<QTreeWidget>> &trees)
 {
-    if (!tree || tree->topLevelItemCount() == 0)
+    // The channels of each tree with a root, tree after tree, as RereadOutputTree visits them.
+    std::vector<QTreeWidget *> read;
+    std::vector<int> channels;
+    for (QTreeWidget *tree : trees)
+        if (tree && tree->topLevelItemCount() > 0) {
+            read.push_back(tree);
+            channels.push_back(tree->topLevelItem(0)->childCount());
+        }
+    if (read.empty())
+        return;
+    using Lists = std::vector<std::optional<QByteArray>>;
+    const QPointer<TwoOutMuxEngine> self(this);
+    const TDeviceJobResult<std::vector<Lists>> lists = RunDeviceJob<std::vector<Lists>>(
+        read.front(), QStringLiteral("Reading the output programs"),
+        [ip = Programs.ip(), port = currentPort(), timeoutMs = listTimeoutMs(), channels](TDeviceJobState &) {
+            std::vector<Lists> got;
+            for (const int count : channels)
+                got.push_back(ReadChannelSteps<std::optional<QByteArray>>(count, [&](int c) -> std::optional<QByteArray> {
+                    // A node past the device's channels is asked nothing.
+                    if (c > kMux4Channels)
+                        return std::nullopt;
+                    return ReadMux4OutputList(ip, port, c, 0, timeoutMs);
+                }));
+            return got;
+        });
+    if (!lists || !self)
         return;
     Mux4BusyScope busy(m_busy);
-    RereadOutputTree(tree, tree == m_outputA ? kMux4RouteA : kMux4RouteB,
-                     [this](int c) { return ReadOutputList(c, 0); });
+    for (std::size_t t = 0; t < read.size() && t < lists->size(); ++t) {
+        const Lists &tree = (*lists)[t];
+        RereadOutputTree(read[t], read[t] == m_outputA ? kMux4RouteA : kMux4RouteB,
+                         [&](int c) -> const TPrgInfoList * {
+                             if (c < 1 || c > kMux4Channels || std::size_t(c) > tree.size())
+                                 return nullptr;
+                             return KeepWholeMux4List(Programs.format(), tree[std::size_t(c - 1)], Programs.output(c))
+                                        ? &Programs.output(c)
+                                        : nullptr;
+                         });
+    }
 }
 
 void TwoOutMuxEngine::ModifyProgram()

@@ -10,6 +10,7 @@
 #include <QtCore/QPointer>
 
 #include <functional>
+#include <vector>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -40,8 +41,12 @@ public:
     void SelectToA() { selectTo(kMux4RouteA); }
     void SelectToB() { selectTo(kMux4RouteB); }
     void Unselect();
-    void RefreshOutputA() { refreshOutput(m_outputA); }
-    void RefreshOutputB() { refreshOutput(m_outputB); }
+    // Every channel of an output tree read again, a read a channel each waiting for its answer: a
+    // job (progress form, Cancel) whose work holds only the address; the lists are taken once it is
+    // Done, and a Cancel keeps the trees as they were. RefreshOutputs reads both trees in one job.
+    void RefreshOutputA() { refreshOutputs({m_outputA}); }
+    void RefreshOutputB() { refreshOutputs({m_outputB}); }
+    void RefreshOutputs() { refreshOutputs({m_outputA, m_outputB}); }
     void ModifyProgram();
     // The selected channel node of the output tree in use is read again.
     void RefreshOutputChannel();
@@ -63,7 +68,7 @@ protected:
 
 private:
     void selectTo(int route);
-    void refreshOutput(QTreeWidget *tree);
+    void refreshOutputs(const std::vector<QPointer<QTreeWidget>> &trees);
     QTreeWidget *activeOutputTree() const;
     int currentPort() const;
     int listTimeoutMs() const;

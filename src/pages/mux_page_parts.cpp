@@ -3,6 +3,7 @@
 #include "editors/frames/rate_chart.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtCharts/QValueAxis>
 #include <QtWidgets/QLineEdit>
@@ -88,6 +89,20 @@ void ShowReadMuxPidRows(QTreeWidget *list, const std::vector<Mux2PidRow> &read, 
     }
     for (QTreeWidgetItem *item : kept.back())
         list->addTopLevelItem(item);
+}
+
+std::optional<MuxPidListsRead> RunMuxPidListsRead(
+    QWidget *owner, const std::function<std::vector<Mux2PidRow>(std::vector<bool> *answered)> &read)
+{
+    TDeviceJobResult<MuxPidListsRead> job = RunDeviceJob<MuxPidListsRead>(
+        owner, QStringLiteral("Reading the PID remapping lists"), [read](TDeviceJobState &) {
+            MuxPidListsRead got;
+            got.rows = read(&got.answered);
+            return got;
+        });
+    if (!job)
+        return std::nullopt;
+    return std::move(*job);
 }
 
 } // namespace orvik::pages

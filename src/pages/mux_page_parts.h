@@ -2,10 +2,12 @@
 
 #include "pages/core/mux2_settings.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 class QLineEdit;
+class QWidget;
 class QTreeWidget;
 
 namespace orvik {
@@ -33,5 +35,18 @@ void ShowMuxPidRows(QTreeWidget *list, const std::vector<Mux2PidRow> &rows);
 // Shows what a list read brought for the channels that answered (`answered` entry c - 1); the rows of
 // every other channel stay as they were. Rows go in channel order, rows of no channel 1..n last.
 void ShowReadMuxPidRows(QTreeWidget *list, const std::vector<Mux2PidRow> &read, const std::vector<bool> &answered);
+
+// What a read of the PID remapping lists brought: the rows of the channels that answered and, entry
+// c - 1, whether channel c's whole list came.
+struct MuxPidListsRead {
+    std::vector<Mux2PidRow> rows;
+    std::vector<bool> answered;
+};
+// The lists read channel after channel, each waiting for its answer, as a job of `owner` with the
+// progress form and Cancel: `read` runs on the job's worker (a step a channel) and holds only
+// copies. Nothing unless the job ended Done for the unit it began with; the runner told any other
+// ending.
+std::optional<MuxPidListsRead> RunMuxPidListsRead(
+    QWidget *owner, const std::function<std::vector<Mux2PidRow>(std::vector<bool> *answered)> &read);
 
 } // namespace orvik::pages

@@ -916,9 +916,11 @@ void TScramblerPage::ShowScramblerNode(const QString &ip)
     ScramblerRoot->setText(0, QStringLiteral("ASI IN (0 Mbps)"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     BitBtn22->setEnabled(false);
+    QPointer<TScramblerPage> self(this);
     RefreshScramblerTab();
     QApplication::restoreOverrideCursor();
-    BitBtn22->setEnabled(!m_parseRunning);
+    if (self)
+        BitBtn22->setEnabled(!m_parseRunning);
 }
 
 void TScramblerPage::RefreshScramblerTab()
@@ -943,14 +945,40 @@ void TScramblerPage::RefreshScramblerTab()
     setAcIndexNames({});
     AcTableDialog()->ClearRows();
 
-    if (m_host.SelectedOnline()) {
-        ReadScramblerProgramList();
-        GetScramblerConfig();
-        m_host.ShowDeviceVersion();
-        StartScramblerLinkPoll();
-        ReadScramblerAcTable();
+    if (!m_host.SelectedOnline()) {
+        GetScramblerProtocolVersions();
+        return;
     }
-    GetScramblerProtocolVersions();
+    // An online node: its program list, block, AC table (page after page) and protocol versions,
+    // each waiting for its answer, as one job whose work holds only the address. What it read is
+    // shown once it is Done for this node; a Cancel shows nothing and starts nothing more. The
+    // device's versions and the link poll come after it, so that no exchange mixes with the job's.
+    const QString ip = m_host.SelectedIp();
+    const int port = m_host.SelectedPort();
+    QPointer<TScramblerPage> self(this);
+    const std::optional<ScrJobResult> done =
+        RunDeviceJob<ScrJobResult>(this, QStringLiteral("Reading the scrambler"), [ip, port](TDeviceJobState &job) {
+            constexpr int kSteps = 4;
+            ScrJobResult r;
+            job.Step(0, kSteps);
+            r.programs = ReadScramblerPrograms(ip, port, kScramblerListPrograms, kScramblerListTimeoutMs);
+            job.Step(1, kSteps);
+            r.config = ReadScramblerConfig(ip, port);
+            job.Step(2, kSteps);
+            r.ac = pages::ReadScramblerAcTable(ip, port);
+            job.Step(3, kSteps);
+            r.versions = ReadScramblerProtocolVersions(ip, port);
+            return r;
+        });
+    if (!self || !done)
+        return;
+    if (done->programs)
+        buildProgramTree(*done->programs, false);
+    applyConfig(done->config);
+    applyAcTable(done->ac);
+    applyProtocolVersions(done->versions);
+    m_host.ShowDeviceVersion();
+    StartScramblerLinkPoll();
 }
 
 TAboutBox10 *TScramblerPage::AcTableDialog()

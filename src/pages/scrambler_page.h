@@ -99,8 +99,9 @@ public:
     ~TScramblerPage() override;
 
     // ---- Refresh, link status, AC table ----
-    // Empties the page and, for an online node, reads it again and starts the link poller; the
-    // protocol versions are read in any case.
+    // Empties the page and, for an online node, reads it again as a job (progress form, Cancel) and
+    // then the device's versions, and starts the link poller; a cancelled read shows nothing and
+    // starts neither. An offline node: only the protocol versions are read.
     void RefreshScramblerTab();
     // A type-8 node was selected: lamps red, poll stopped, program slot 0, its address shown, the
     // tree's root reset, then RefreshScramblerTab under the hourglass.

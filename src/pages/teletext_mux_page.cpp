@@ -746,12 +746,17 @@ void TTeletextMuxPage::SetPidRows(const std::vector<Mux2PidRow> &rows)
 void TTeletextMuxPage::BitBtn79Click()
 {
     // A channel that does not answer keeps its rows; Send leaves it out until a Refresh reads it.
+    // The lists are asked channel after channel, each waiting for its answer: a job, whose rows are
+    // taken once it is Done (a Cancel keeps every row).
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
-    std::vector<bool> answered;
-    const std::vector<Mux2PidRow> read = ReadTelePidLists(ip, port, kTelePidListTimeoutMs, &answered);
-    ShowReadMuxPidRows(ListView9, read, answered);
-    const std::vector<int> silent = m_pidReads.Record({ip, port, {}}, answered);
+    const std::optional<MuxPidListsRead> read = RunMuxPidListsRead(this, [ip, port](std::vector<bool> *answered) {
+        return ReadTelePidLists(ip, port, kTelePidListTimeoutMs, answered);
+    });
+    if (!read)
+        return;
+    ShowReadMuxPidRows(ListView9, read->rows, read->answered);
+    const std::vector<int> silent = m_pidReads.Record({ip, port, {}}, read->answered);
     BitBtn76->setEnabled(true);
     if (!silent.empty())
         teleWarn(this, KeptChannelsText(QStringLiteral("PID remapping"), silent));

@@ -11,6 +11,7 @@
 #include "support/test_env.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
+#include "pages/page_job_cancel.h"
 #include "pages/page_test_host.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
@@ -611,6 +612,53 @@ TEST_F(EnMulFrameTest, ASilentPassChannelKeepsItsRowsAndIsNotWritten)
                                                kEnMulHead + QByteArray("\x12\x05\x00", 3)}));
     ASSERT_EQ(boxes.count(), 2);
     EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("channel 4 was not sent")));
+}
+
+// The selection's tree reads, each tree's refresh and the pass-through Get ask channel after
+// channel, each waiting for its answer: each is a job with the progress form, whose Cancel ends it:
+// nothing more is sent, and the trees and the list keep what they showed.
+TEST_F(EnMulFrameTest, ChannelReadsAreJobsThatCancelEnds)
+{
+    frame.edtTimeout->setText(QStringLiteral("1"));
+    device.reply(kEnMulHead + char(0x03), enMulList(0x03, {0, 1}));
+    device.reply(kEnMulHead + char(0x08), enMulList(0x08, {1, 1}));
+    frame.RefreshTrees();
+    QTreeWidgetItem *input = ChNodeByNumber(frame.tvInputProgram, 2);
+    QTreeWidgetItem *output = ChNodeByNumber(frame.tvOut1Program, 2);
+    ASSERT_EQ(input->childCount(), 2);
+    ASSERT_EQ(output->childCount(), 2);
+
+    device.clearScript(); // silent to every read from here on
+    device.silence(QByteArray("\x47\x0F", 2));
+    struct Case {
+        const char *what;
+        QByteArray items;
+        int count;
+        std::function<void()> press;
+        const char *caption;
+    };
+    for (const Case &c : {Case{"selection", kEnMulHead, 10, [&] { frame.RefreshTrees(); }, "Reading the program trees"},
+                          Case{"Refresh Input", kEnMulHead + char(0x03), 5, [&] { frame.RefreshInputTree(); },
+                               "Reading the program trees"},
+                          Case{"Refresh Output", kEnMulHead + char(0x08), 5, [&] { frame.btnRefreshOut->click(); },
+                               "Reading the program trees"}}) {
+        SCOPED_TRACE(c.what);
+        device.clearRequests();
+        const PageJobCancel seen = ExpectPageJobCancelEnds(device, c.items, c.count, c.press);
+        EXPECT_EQ(seen.caption, QString::fromLatin1(c.caption));
+        EXPECT_EQ(input->childCount(), 2);
+        EXPECT_EQ(output->childCount(), 2);
+    }
+
+    auto *row = new QTreeWidgetItem(frame.lvTransparentTransmit);
+    row->setText(1, QStringLiteral("0x0044"));
+    device.clearRequests();
+    const PageJobCancel seen = ExpectPageJobCancelEnds(device, kEnMulHead + char(0x13), 5,
+                                                       [&] { frame.btnGetTransparentTransmitTable->click(); });
+    EXPECT_EQ(seen.caption, QStringLiteral("Reading the PID pass-through tables"));
+    ASSERT_EQ(frame.lvTransparentTransmit->topLevelItemCount(), 1);
+    EXPECT_EQ(frame.lvTransparentTransmit->topLevelItem(0)->text(1), QStringLiteral("0x0044"));
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 class EnMulConfigFileTest : public EnMulFrameTest {

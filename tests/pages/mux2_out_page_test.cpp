@@ -3,6 +3,7 @@
 #include "editors/programs/fr_pid_filter.h"
 #include "pages/core/mux_shared_state.h"
 #include "pages/mux2_out_page.h"
+#include "pages/page_job_cancel.h"
 #include "pages/page_test_host.h"
 #include "support/fake_device.h"
 #include "support/typed_edit.h"
@@ -385,6 +386,27 @@ TEST_F(Mux2OutPageTest, ASilentRemapChannelKeepsItsRowsAndIsNotSent)
     }
     ASSERT_EQ(messages.count(), 2);
     EXPECT_TRUE(messages.lastText().contains(QStringLiteral("channel 2 and 6 were not sent")));
+}
+
+// Refresh asks channel after channel, each waiting for its answer: a job with the progress form,
+// whose Cancel ends it: nothing more is sent, the list keeps every row and no box tells of silent
+// channels.
+TEST_F(Mux2OutPageTest, PidListRefreshIsAJobThatCancelEnds)
+{
+    mux2EmptyPidLists(device);
+    device.reply(QByteArray("\x47\x13\x02", 3), QByteArray("\x47\x13\x02\x01\x01\x00\x02\x00", 8));
+    page.BitBtn16->click();
+    ASSERT_EQ(page.ListView4->topLevelItemCount(), 1);
+
+    device.clearScript(); // silent to every list read
+    device.clearRequests();
+    page.ListView4->clear();
+    new QTreeWidgetItem(page.ListView4, mux2Texts({"2", "0x0100", "0x0200"}));
+    const PageJobCancel seen = ExpectPageJobCancelEnds(device, QByteArray("\x47\x13", 2), 8, [&] { page.BitBtn16->click(); });
+    EXPECT_EQ(seen.caption, QStringLiteral("Reading the PID remapping lists"));
+    ASSERT_EQ(page.ListView4->topLevelItemCount(), 1);
+    EXPECT_EQ(rowTexts(0), (mux2Texts({"2", "0x0100", "0x0200"})));
+    EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_F(Mux2OutPageTest, PidRowsAreEditedThroughThePidPassDialog)

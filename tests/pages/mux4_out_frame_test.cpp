@@ -5,6 +5,7 @@
 #include "editors/programs/modal_helper.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
 #include "pages/mux4_trees.h"
+#include "pages/page_job_cancel.h"
 #include "pages/page_test_host.h"
 #include "support/fake_device.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
@@ -421,6 +422,46 @@ TEST_F(Mux4OutFrameTest, ASilentPassChannelKeepsItsRowsAndIsNotWritten)
     }
     ASSERT_EQ(boxes.count(), 2);
     EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("channel 5 was not sent")));
+}
+
+// The output trees, the pass-through lists and the parameters read on show ask item after item,
+// each waiting for its answer: each is a job with the progress form, whose Cancel ends it: nothing
+// more is sent, and the trees, the list and the boxes keep what they showed.
+TEST_F(Mux4OutFrameTest, ItemReadsAreJobsThatCancelEnd)
+{
+    g_4outmux_timeout = 1000;
+    device.reply(frame4Bytes({0x47, 0x47, 0x08}),
+                 frame4Bytes({0x47, 0x47, 0x08, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0x01, 0x00, 0x00, 0x01, 0x01, 0x01, 0,
+                              0, 0, 4}) + QByteArray("News"));
+    frame.RefreshOutputTrees();
+    ASSERT_EQ(ChNodeByNumber(frame.tvOut1Program, 3)->childCount(), 1);
+    device.clearScript(); // silent to every read from here on
+    device.clearRequests();
+    PageJobCancel seen = ExpectPageJobCancelEnds(device, frame4Bytes({0x47, 0x47, 0x08}), 16,
+                                                 [&] { frame.RefreshOutputTrees(); });
+    EXPECT_EQ(seen.caption, QStringLiteral("Reading the output programs"));
+    for (int c = 1; c <= 8; ++c)
+        EXPECT_EQ(ChNodeByNumber(frame.tvOut1Program, c)->childCount(), 1) << c;
+
+    frame.PageControl1->setCurrentWidget(frame.tbsPidTransparentTransport);
+    auto *row = new QTreeWidgetItem(frame.lvTransparentTransmit);
+    row->setText(0, QStringLiteral("0x0005"));
+    device.clearRequests();
+    seen = ExpectPageJobCancelEnds(device, frame4Bytes({0x47, 0x47, 0x13}), 8,
+                                   [&] { frame.btnGetTransparentTransmitTable->click(); });
+    EXPECT_EQ(seen.caption, QStringLiteral("Reading the PID pass-through lists"));
+    ASSERT_EQ(frame.lvTransparentTransmit->topLevelItemCount(), 1);
+    EXPECT_EQ(frame.lvTransparentTransmit->topLevelItem(0)->text(0), QStringLiteral("0x0005"));
+
+    frame.DeviceOnline = true;
+    frame.edtStreamId_A->setText(QStringLiteral("7"));
+    device.clearRequests();
+    seen = ExpectPageJobCancelEnds(device, frame4Bytes({0x47, 0x47, 0x01}), 10,
+                                   [&] { frame.PageControl1->setCurrentWidget(frame.tbsRemoteParameters); });
+    EXPECT_EQ(seen.caption, QStringLiteral("Reading the output parameters"));
+    EXPECT_EQ(frame.edtStreamId_A->text(), QStringLiteral("7"));
+    EXPECT_FALSE(frame.rbSDT_InsertA->isChecked() || frame.rbSDT_InsertADisable->isChecked());
+    EXPECT_EQ(boxes.count(), 0) << "no fault of a read the Cancel cut short";
 }
 
 TEST_F(Mux4OutFrameTest, MonitorShowsGoldenCounters)

@@ -6,6 +6,7 @@
 #include <QtCore/QByteArray>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,17 @@ public:
     // The tree selects another node: the next exchanges go to `device`.
     void select(const FakeDevice &device) { m_device = &device; }
     bool SelectedOnline() const override { return online; }
-    void ShowDeviceVersion() override { ++versionReads; }
+    void ShowDeviceVersion() override
+    {
+        ++versionReads;
+        if (versionRead)
+            versionRead();
+    }
 
     bool online = false;
     int versionReads = 0;
+    // Called at each version read (a test sees what had happened by then).
+    std::function<void()> versionRead;
 
 private:
     const FakeDevice *m_device;

@@ -2,6 +2,7 @@
 
 #include "editors/programs/modal_helper.h"
 #include "pages/core/scrambler_program_records.h"
+#include "pages/page_job_cancel.h"
 #include "pages/page_test_host.h"
 #include "panels/scrambler/ac_table_dialog.h"
 #include "support/exchange_failure_recorder.h"
@@ -108,6 +109,37 @@ TEST_F(ScramblerLinkFixture, OnlineRefreshReadsInOrderAndStartsThePoller)
     EXPECT_EQ(page.ScramblerRoot->childCount(), 0);
     EXPECT_EQ(page.Channels[0].AcIndex->count(), 0);
     EXPECT_TRUE(page.Channels[0].EcmgIp->text().isEmpty());
+}
+
+// The online selection's reads wait for their answers one after the other: one job with the progress
+// form, whose Cancel ends it: nothing more is sent, the page shows nothing of the unit, and neither
+// the device's versions nor the link poll follow. Without a Cancel they come after the job, even
+// from a unit that answers nothing.
+TEST_F(ScramblerLinkFixture, OnlineRefreshIsAJobThatCancelEnds)
+{
+    host.online = true;
+    std::size_t sentAtVersionRead = 0;
+    host.versionRead = [&] {
+        sentAtVersionRead = device.requestCount();
+        EXPECT_FALSE(page.ScramblerLinkPollRunning()) << "the poll started before the version read";
+    };
+    const PageJobCancel seen =
+        ExpectPageJobCancelEnds(device, QByteArray("\x47\x40", 2), 4, [&] { page.RefreshScramblerTab(); });
+    EXPECT_EQ(seen.caption, QStringLiteral("Reading the scrambler"));
+    EXPECT_EQ(host.versionReads, 0);
+    EXPECT_FALSE(page.ScramblerLinkPollRunning());
+    EXPECT_EQ(page.ScramblerRoot->childCount(), 0);
+    EXPECT_TRUE(page.Channels[0].EcmgIp->text().isEmpty());
+
+    // Silent to every read and not cancelled: the four reads, then the version read, then the poll.
+    device.clearRequests();
+    page.RefreshScramblerTab();
+    EXPECT_EQ(host.versionReads, 1);
+    EXPECT_EQ(sentAtVersionRead, 4u);
+    EXPECT_TRUE(page.ScramblerLinkPollRunning());
+    page.StopScramblerLinkPoll();
+    EXPECT_EQ(requestsBesidePolls(),
+              (std::vector<QByteArray>{kScrLinkList, QByteArray("\x47\x40\x03\x00", 4), kScrLinkAc, kScrLinkVersions}));
 }
 
 TEST_F(ScramblerLinkFixture, LinkPollFollowsCountsFlagsAndTheShownTab)

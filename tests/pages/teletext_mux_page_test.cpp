@@ -1,6 +1,7 @@
 #include "editors/frames/rate_chart.h"
 #include "editors/programs/about_box5.h"
 #include "pages/core/mux_shared_state.h"
+#include "pages/page_job_cancel.h"
 #include "pages/page_test_host.h"
 #include "pages/teletext_mux_page.h"
 #include "support/fake_device.h"
@@ -480,6 +481,21 @@ TEST_F(TeletextMuxPageTest, ASilentRemapChannelKeepsItsRowsAndIsNotSent)
         EXPECT_NE(int(datagram[3]), 4);
     ASSERT_EQ(messages.count(), 2);
     EXPECT_TRUE(messages.lastText().contains(QStringLiteral("channel 4 was not sent")));
+}
+
+// Refresh asks channel after channel, each waiting for its answer: a job with the progress form,
+// whose Cancel ends it: nothing more is sent, the list keeps every row and no box tells of silent
+// channels.
+TEST_F(TeletextMuxPageTest, PidListRefreshIsAJobThatCancelEnds)
+{
+    page.SetPidRows({{4, 0x40, 0x41}});
+    device.clearRequests(); // silent to every list read
+    const PageJobCancel seen =
+        ExpectPageJobCancelEnds(device, teleBytes({0x47, 0x43, 0x13}), 8, [&] { page.BitBtn79->click(); });
+    EXPECT_EQ(seen.caption, QStringLiteral("Reading the PID remapping lists"));
+    ASSERT_EQ(page.ListView9->topLevelItemCount(), 1);
+    EXPECT_EQ(page.ListView9->topLevelItem(0)->text(1), QStringLiteral("0x0040"));
+    EXPECT_EQ(messages.count(), 0);
 }
 
 } // namespace

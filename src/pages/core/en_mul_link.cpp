@@ -1,5 +1,6 @@
 #include "pages/core/en_mul_link.h"
 
+#include "pages/core/channel_read_steps.h"
 #include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/transport/channel_reads.h"
@@ -129,7 +130,7 @@ void ReadEncPidPassTables(SuperEncoderLink &link, int port, std::vector<bool> *a
 {
     if (answered)
         answered->assign(kEnMulPrgChannels, false);
-    for (int c = 1; c <= kEnMulPrgChannels; ++c) {
+    for (int c = 1; c <= kEnMulPrgChannels && StepChannelRead(c, kEnMulPrgChannels); ++c) {
         const auto reply =
             enLinkExchange(link.Ip, port, QByteArray("\x47\x48\x13", 3) + char(c), kEnLinkPassBuffer, kEnLinkPassTimeoutMs);
         TPidPairList whole;

@@ -70,6 +70,7 @@ bool SendEncPrgRecord(const QString &ip, int port, const TPrgInfo &record);
 // Channels 1..5 of the link's records (47 48 13 c; 47 48 12 c count pairs), with their own buffers:
 // a device job may run them off the window's thread. A channel whose reply is missing or does not hold its whole
 // list keeps its record; `answered` (when given) gets five entries: channel c - 1 true when read.
+// Inside a job each channel is a step, and a Cancel asks no further channel (StepChannelRead).
 void ReadEncPidPassTables(SuperEncoderLink &link, int port, std::vector<bool> *answered = nullptr);
 // The writes of channels 1..5 (47 48 12 c count pairs), or of only those `only` marks (entry c - 1)
 // when it is given, as steps of one write in turn: each counts as gone once the unit answered it.

@@ -1,5 +1,6 @@
 #include "pages/core/mux2_settings.h"
 
+#include "pages/core/channel_read_steps.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/transport/exchange.h"
@@ -117,7 +118,7 @@ std::vector<Mux2PidRow> ReadMux2PidLists(const QString &ip, int port, int timeou
         return rows;
     }
     link.SetTimeout(timeoutMs);
-    for (int channel = 1; channel <= kMux2ChannelCount; ++channel) {
+    for (int channel = 1; channel <= kMux2ChannelCount && StepChannelRead(channel, kMux2ChannelCount); ++channel) {
         const std::array<std::uint8_t, 3> request{kMux2Head, kMux2ReadPids, std::uint8_t(channel)};
         // The count at byte 3 says how many pairs follow; a reply that runs on past them (a device that
         // pads its answer) still carries the whole list, and only the announced pairs are taken.

@@ -77,6 +77,7 @@ struct Mux2PidRow {
 // 'G' 0x13 c for c = 1..8 on one socket: the rows of every channel that answered, in channel order
 // (at most 34 a channel; a count past what the reply carries takes the pairs it does carry).
 // `answered` (when given) gets eight entries: channel c - 1 true when its whole list arrived.
+// Inside a job each channel is a step, and a Cancel asks no further channel (StepChannelRead).
 std::vector<Mux2PidRow> ReadMux2PidLists(const QString &ip, int port, int timeoutMs = kMux2PidListTimeoutMs,
                                          std::vector<bool> *answered = nullptr);
 // The rows of each channel 1..8 in list order. Nothing when a channel holds more than 34 pairs.

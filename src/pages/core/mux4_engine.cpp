@@ -1,5 +1,6 @@
 #include "pages/core/mux4_engine.h"
 
+#include "pages/core/channel_read_steps.h"
 #include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/texts/device_text.h"
@@ -414,7 +415,7 @@ int ReadMux4PidPassTable(const QString &ip, int port, Mux4PidPassTable &table,
     link.SetTimeout(kMux4PidPassTimeoutMs);
     int read = 0;
     std::array<std::uint8_t, 1024> reply{};
-    for (int c = 1; c <= kMux4Channels; ++c) {
+    for (int c = 1; c <= kMux4Channels && StepChannelRead(c, kMux4Channels); ++c) {
         const std::uint8_t request[4] = {kMux4Head, kMux4Head, kMux4PassReadCmd, std::uint8_t(c)};
         const TLinkReply got = link.Exchange(request, reply, HeaderEcho(request, 5));
         if (!got)

@@ -125,7 +125,8 @@ struct Mux4PidPassTable {
 
 // 47 47 13 c for c = 1..8 on one socket. A channel whose reply does not come, or is shorter than
 // its count says, keeps what the table held. Returns the number of channels read; `answered`
-// (when given) gets eight entries: channel c - 1 true when it was read.
+// (when given) gets eight entries: channel c - 1 true when it was read. Inside a job each channel is
+// a step, and a Cancel asks no further channel (StepChannelRead).
 int ReadMux4PidPassTable(const QString &ip, int port, Mux4PidPassTable &table,
                          std::vector<bool> *answered = nullptr);
 // 47 47 12 c count entries for c = 1..8 on one socket (an empty channel as 5 bytes); no reply is

@@ -1,5 +1,6 @@
 #include "pages/core/teletext_mux_settings.h"
 
+#include "pages/core/channel_read_steps.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/param_exchange.h"
 #include "toolbox/transport/device_link.h"
@@ -196,7 +197,7 @@ std::vector<Mux2PidRow> ReadTelePidLists(const QString &ip, int port, int timeou
         return rows;
     }
     link.SetTimeout(timeoutMs);
-    for (int channel = 1; channel <= kTeleChannelCount; ++channel) {
+    for (int channel = 1; channel <= kTeleChannelCount && StepChannelRead(channel, kTeleChannelCount); ++channel) {
         const auto request = teleRequest(0x13, std::uint8_t(channel));
         std::array<std::uint8_t, kTelePidReplyBytes> reply{};
         const TLinkReply got = link.Exchange(request, reply, HeaderEcho(request, 5));

@@ -67,7 +67,8 @@ std::uint32_t TeleMonitorRate(std::uint8_t byte4, std::uint8_t byte5, std::uint8
 std::optional<Mux2Monitor> ReadTeleMonitor(const QString &ip, int port);
 
 // 'G' 'C' 0x13 c for c = 1..8 on one socket: the rows of every channel that answered. `answered`
-// (when given) gets eight entries: channel c - 1 true when its whole list arrived.
+// (when given) gets eight entries: channel c - 1 true when its whole list arrived. Inside a job each
+// channel is a step, and a Cancel asks no further channel (StepChannelRead).
 std::vector<Mux2PidRow> ReadTelePidLists(const QString &ip, int port, int timeoutMs = kTelePidListTimeoutMs,
                                          std::vector<bool> *answered = nullptr);
 // The rows of each channel 1..8 in list order (other channels skipped). Nothing when a channel

@@ -389,8 +389,7 @@ void TForm1::TreeView1Click()
                     fmEnMul->SetDeviceIp(ip);
                     if (online) {
                         fmEnMul->btnGetClick();
-                        fmEnMul->RefreshInputTree();
-                        fmEnMul->btnRefreshOutClick();
+                        fmEnMul->RefreshTrees();
                     }
                 }
                 if (t == 12 && tabTeletextMux) {
