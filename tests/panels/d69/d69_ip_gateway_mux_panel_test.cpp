@@ -460,6 +460,34 @@ TEST_F(D69Panel, PassThroughSetSendsThirteenTablesAndGetNeedsEveryChannel)
     EXPECT_EQ(list->lvTransparentTransmit->topLevelItem(0)->text(1), QStringLiteral("0x0100"));
 }
 
+// Get asks channel after channel, each waiting for its answer: a job with the progress form, whose
+// Cancel ends it at once: nothing more is sent, the list keeps its rows and the Cancel is told once.
+TEST_F(D69Panel, PassThroughGetIsAJobThatCancelEnds)
+{
+    TransparentTransmitList *list = panel->fmTransparentTransmit1;
+    for (int n = 1; n <= 13; ++n)
+        device.reply(D69Bytes({'G', 0x69, 0x10, n}), D69Bytes({'G', 0x69, 0x10, n, 1, 1, 0x01, 0x00, 0x02, 0x00}));
+    list->btnGetTransparentTransmitTable->click();
+    ASSERT_EQ(list->Items().size(), 13);
+
+    device.clearScript();
+    device.silence(D69Bytes({'G', 0x69, 0x10}));
+    device.clearRequests();
+    boxes.clear();
+    ReportRecorder reports;
+    {
+        CancelJobOnceFormShows cancel(device);
+        list->btnGetTransparentTransmitTable->click();
+        ASSERT_TRUE(cancel.formUp);
+        EXPECT_EQ(device.requests().size(), cancel.sentAtCancel) << "nothing more after the Cancel";
+    }
+    EXPECT_EQ(device.requests(), std::vector<QByteArray>{D69Bytes({'G', 0x69, 0x10, 1})});
+    EXPECT_EQ(list->Items().size(), 13) << "the list keeps its rows";
+    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
+}
+
 // Bound to B after A was read, the lists of A are gone and the pass-through Set waits for a Get of
 // B. B answers that Get but for one channel, each case leaving out another (one at a time, so that no
 // check hides behind another): Set sends B nothing and says why. With every channel answered, B's own

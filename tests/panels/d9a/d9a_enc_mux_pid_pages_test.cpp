@@ -188,6 +188,35 @@ TEST_P(EncMuxPidPagesTest, PassThroughGetIsAJobThatCancelEnds)
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
 }
 
+// Transparent writes channel after channel, each waiting up to a second: a job with the progress
+// form, whose Cancel ends it at once: nothing more is sent, the lists are not taken as the unit's
+// and the Cancel is told once, saying what the unit may hold.
+TEST_P(EncMuxPidPagesTest, PassThroughSetIsAJobThatCancelEnds)
+{
+    device.reply(head({0x13, 1}), passReply(1, {{0x100, 0x101}}));
+    for (int c = 2; c <= 5; ++c)
+        device.reply(head({0x13, c}), passReply(c, {}));
+    panel->btnGetTransparentTransmitTable->click();
+    ASSERT_EQ(EncMuxStore(t).pidLists[0].count, 1u);
+    panel->btnClear->click();
+
+    device.clearScript();
+    device.silence(head({0x12}));
+    device.clearRequests();
+    reports.rows.clear();
+    {
+        test::CancelJobOnceFormShows cancel(device);
+        panel->btnSetTransparentTransmitTable->click();
+        ASSERT_TRUE(cancel.formUp);
+        EXPECT_EQ(device.requests().size(), cancel.sentAtCancel) << "nothing more after the Cancel";
+    }
+    EXPECT_EQ(passWrites(), (std::vector<QByteArray>{head({0x12, 1, 0})}));
+    EXPECT_EQ(EncMuxStore(t).pidLists[0].count, 1u) << "nothing of a cancelled write is taken";
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; the unit may hold part of the PID pass-through lists")))
+        << reports.rows[0].toStdString();
+}
+
 TEST_P(EncMuxPidPagesTest, BoundToAnotherUnitNothingReadFromTheFirstIsWritten)
 {
     device.reply(head({0x13}), passReply(1, {{0x100, 0x101}}));
