@@ -214,37 +214,25 @@ void TfmEncMux::btnSetTransparentTransmitTableClick()
     if (!unread.empty())
         ShowMessageBox(this, NotSentChannelsText(QStringLiteral("PID pass-through"), unread, panels::kEncMuxPassChannels),
                        QStringLiteral("PID Pass"), QMessageBox::Ok, QMessageBox::Warning);
-    std::vector<int> channels;
-    for (int c = 1; c <= panels::kEncMuxPassChannels; ++c)
-        if (m_passReads->IsRead(unit, c))
-            channels.push_back(c);
-    // A list a channel, each waiting for its answer: a job that writes, with a step a channel, whose
-    // work holds only copies; every channel read goes whatever the one before gave. The lists are
-    // taken as the unit's only once the job is Done: a Cancel sends nothing more and keeps nothing.
-    const TDeviceJobResult<std::vector<int>> job = RunDeviceJob<std::vector<int>>(
-        this, QStringLiteral("Writing the PID pass-through lists"),
-        TJobWrites{unit.ip, unit.port, QString(), QStringLiteral("part of the PID pass-through lists")},
-        [ip = unit.ip, port = unit.port, type = m_shape.type, channels, lists,
-         timeoutMs = PidPassTimeoutMs](TDeviceJobState &state) {
-            std::vector<int> notAnswered;
-            const int total = int(channels.size());
-            for (int k = 0; k < total && !state.Cancelled(); ++k) {
-                state.Step(k, total);
-                const int c = channels[std::size_t(k)];
-                if (!panels::WriteEncMuxPass(ip, port, type, c, lists[std::size_t(c - 1)], timeoutMs))
-                    notAnswered.push_back(c);
-            }
-            return notAnswered;
-        });
-    if (!job)
-        return;
-    auto &store = panels::EncMuxStore(m_shape.type);
-    for (const int c : channels)
-        store.pidLists[std::size_t(c - 1)] = lists[std::size_t(c - 1)];
-    const std::vector<int> &silent = *job;
-    if (!silent.empty())
-        reportNoReply(QStringLiteral("PID pass-through: the device did not answer the list of input channel %1")
-                          .arg(encMuxChannelNames(silent)));
+    // A list a channel read from this unit, each waiting for its echo: a job that writes, with a step
+    // a channel, whose datagrams hold only copies. The write stops at the first list the unit does not
+    // echo and tells it once; a list is kept as the unit's only once it went and the job is Done (a
+    // Cancel sends nothing more and keeps nothing).
+    TWriteSteps steps;
+    for (int c = 1; c <= panels::kEncMuxPassChannels; ++c) {
+        if (!m_passReads->IsRead(unit, c))
+            continue;
+        const TPidPairList list = lists[std::size_t(c - 1)];
+        steps.push_back({QStringLiteral("list of input channel %1").arg(c),
+                         [ip = unit.ip, port = unit.port, type = m_shape.type, c, list, timeoutMs = PidPassTimeoutMs] {
+                             return panels::WriteEncMuxPass(ip, port, type, c, list, timeoutMs);
+                         },
+                         [type = m_shape.type, c, list] { panels::EncMuxStore(type).pidLists[std::size_t(c - 1)] = list; }});
+    }
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the PID pass-through lists"),
+                              {unit.ip, unit.port, QStringLiteral("Transparent"),
+                               QStringLiteral("part of the PID pass-through lists")},
+                              steps, QStringLiteral("PID Pass"));
 }
 
 TfrmTransparentTransmit2 *TfmEncMux::passDialog()
