@@ -203,6 +203,35 @@ TEST_F(D69Panel, CancelAsksWhichInputProgramAndClearsItsFlag)
     EXPECT_EQ(Hex(written[0]), Hex(D69Bytes({'G', 0x69, 0x14, 7, 2, 1, 0})));
 }
 
+// The output refresh asks channel after channel, each waiting for its answer: a job with the
+// progress form, whose Cancel ends it at once: nothing more is sent, every output node keeps its
+// programs and the Cancel is told once.
+TEST_F(D69Panel, OutputRefreshIsAJobThatCancelEnds)
+{
+    answerOutputTables({{1, {IpgwProgram("On", 1, 1)}}, {2, {IpgwProgram("On", 2, 1)}}});
+    panel->tabMul->btnRefreshOut->click();
+    ASSERT_EQ(outputChannel(1)->childCount(), 1);
+    ASSERT_EQ(outputChannel(2)->childCount(), 1);
+
+    device.clearScript();
+    device.onPrefix(D69Bytes({'G', 0x69, 0x06}), [](const QByteArray &request) {
+        return std::vector<FakeDatagram>{FakeDatagram(IpgwTableReply(request, {}), 250)};
+    });
+    device.clearRequests();
+    ReportRecorder reports;
+    {
+        CancelJobOnceFormShows cancel(device);
+        panel->tabMul->btnRefreshOut->click();
+        ASSERT_TRUE(cancel.formUp);
+        EXPECT_EQ(device.requests().size(), cancel.sentAtCancel) << "nothing more after the Cancel";
+    }
+    EXPECT_LT(requestsStartingWith(D69Bytes({'G', 0x69, 0x06})).size(), 12u);
+    EXPECT_EQ(outputChannel(1)->childCount(), 1);
+    EXPECT_EQ(outputChannel(2)->childCount(), 1);
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
+}
+
 TEST_F(D69Panel, ModifySendsTheRecordAndRereadsTheChannelWithEveryProgram)
 {
     boxes.clear();
