@@ -145,27 +145,43 @@ void TfmLocal_time_offse_frame::btnNit1GetClick()
     // meant it to: a missing or short reply keeps the list, so the next Set writes back what was
     // there and never erases the device's table.
     const TUnitPart unit = target();
-    std::vector<TCountryOffsetRecord> records;
-    std::vector<std::uint8_t> reply(32768);
-    bool whole = false;
-    for (int index = 0; index < kMaxCountries && !whole; ++index) {
-        std::fill(reply.begin(), reply.end(), 0);
-        const std::uint8_t request[5] = {0x47, Target.type, 0x2C, static_cast<std::uint8_t>(Target.channel & 0xFF),
-                                         static_cast<std::uint8_t>(index)};
-        int length = -1;
-        const bool echoed = SendRequestCheckEcho(unit.ip, unit.port, request, reply, kTimeoutMs, &length);
-        // "No country with this index": the echo with 0xFF in place of the index.
-        if (length >= 5 && std::equal(request, request + 4, reply.begin()) && reply[4] == 0xFF) {
-            whole = true;
-            break;
-        }
-        if (!echoed || length < 6 + TCountryOffsetRecord::kSize)
-            break;
-        const auto record = TCountryOffsetRecord::decode(
-            QByteArrayView(reinterpret_cast<const char *>(reply.data()) + 6, TCountryOffsetRecord::kSize));
-        records.push_back(*record);
-        whole = index + 1 >= reply[5];
-    }
+    // A country a request, each waiting for its answer: a job with a step a country, whose work holds
+    // only copies. The countries are taken once the job is Done (a Cancel keeps the list).
+    struct Countries
+    {
+        std::vector<TCountryOffsetRecord> records;
+        bool whole = false;
+    };
+    const TDeviceJobResult<Countries> read = RunDeviceJob<Countries>(
+        this, QStringLiteral("Reading the local time offsets"),
+        [ip = unit.ip, port = unit.port, type = Target.type,
+         channel = static_cast<std::uint8_t>(Target.channel & 0xFF)](TDeviceJobState &job) {
+            Countries got;
+            std::vector<std::uint8_t> reply(32768);
+            for (int index = 0; index < kMaxCountries && !got.whole && !job.Cancelled(); ++index) {
+                job.Step(index, kMaxCountries);
+                std::fill(reply.begin(), reply.end(), 0);
+                const std::uint8_t request[5] = {0x47, type, 0x2C, channel, static_cast<std::uint8_t>(index)};
+                int length = -1;
+                const bool echoed = SendRequestCheckEcho(ip, port, request, reply, kTimeoutMs, &length);
+                // "No country with this index": the echo with 0xFF in place of the index.
+                if (length >= 5 && std::equal(request, request + 4, reply.begin()) && reply[4] == 0xFF) {
+                    got.whole = true;
+                    break;
+                }
+                if (!echoed || length < 6 + TCountryOffsetRecord::kSize)
+                    break;
+                const auto record = TCountryOffsetRecord::decode(
+                    QByteArrayView(reinterpret_cast<const char *>(reply.data()) + 6, TCountryOffsetRecord::kSize));
+                got.records.push_back(*record);
+                got.whole = index + 1 >= reply[5];
+            }
+            return got;
+        });
+    if (!read)
+        return;
+    const bool whole = read->whole;
+    const std::vector<TCountryOffsetRecord> &records = read->records;
     if (!whole) {
         ShowMessageBox(this,
                        QStringLiteral("The local time offsets could not be read from the device; the list is "

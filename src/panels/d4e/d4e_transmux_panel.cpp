@@ -896,13 +896,33 @@ bool TfmD4E::RefreshOutput(int channel)
 
 int TfmD4E::ReadPassTables(std::array<bool, kD4EPassReadChannels> *answered)
 {
+    // A table a channel, each waiting for its answer: a job with a step a channel, whose work holds
+    // only copies; every channel is asked whatever the one before gave. The tables are taken once
+    // the job is Done: a Cancel keeps every table.
+    using Reads = std::array<std::optional<TPidPairList>, kD4EPassReadChannels>;
+    const TDeviceJobResult<Reads> reads = RunDeviceJob<Reads>(
+        this, QStringLiteral("Reading the pass-through tables"),
+        [ip = GetDeviceIp(), port = GetDevicePort(), type = typeByte(),
+         channels = std::min(passReadChannels(), int(kD4EPassReadChannels))](TDeviceJobState &job) {
+            Reads got;
+            for (int channel = 1; channel <= channels && !job.Cancelled(); ++channel) {
+                job.Step(channel - 1, channels);
+                TPidPairList table;
+                if (panels::D4EReadPassTable(ip, port, type, channel, table))
+                    got[size_t(channel - 1)] = table;
+            }
+            return got;
+        });
+    if (!reads)
+        return -1;
     int count = 0;
-    for (int channel = 1; channel <= passReadChannels(); ++channel) {
-        const bool ok =
-            panels::D4EReadPassTable(GetDeviceIp(), GetDevicePort(), typeByte(), channel, m_pass[size_t(channel - 1)]);
+    for (int channel = 1; channel <= passReadChannels() && channel <= int(kD4EPassReadChannels); ++channel) {
+        const std::optional<TPidPairList> &table = (*reads)[size_t(channel - 1)];
+        if (table)
+            m_pass[size_t(channel - 1)] = *table;
         if (answered)
-            (*answered)[size_t(channel - 1)] = ok;
-        count += ok ? 1 : 0;
+            (*answered)[size_t(channel - 1)] = table.has_value();
+        count += table ? 1 : 0;
     }
     return count;
 }
@@ -930,7 +950,8 @@ bool TfmD4E::WritePassTables(const std::array<TPidPairList, panels::kD4EChannels
 void TfmD4E::PassGetClick()
 {
     std::array<bool, kD4EPassReadChannels> answered{};
-    ReadPassTables(&answered);
+    if (ReadPassTables(&answered) < 0)
+        return;
     // The tables count as read when every channel a Set writes answered.
     if (std::all_of(answered.begin(), answered.begin() + passWriteChannels(), [](bool ok) { return ok; }))
         m_passKept->Filled(boundUnit());

@@ -108,8 +108,9 @@ public:
     // Re-reads one channel's (1..4) input or output program list; out-of-range channels send nothing.
     bool RefreshInput(int channel);
     bool RefreshOutput(int channel);
-    // Reads the pass-through tables of channels 1..8; a silent channel keeps its table. Returns the
-    // number of channels that answered (and marks them in `answered` when given).
+    // Reads the pass-through tables of channels 1..8 as a job; a silent channel keeps its table.
+    // Returns the number of channels that answered (and marks them in `answered` when given); -1,
+    // with every table kept, when the job did not end Done (a Cancel).
     int ReadPassTables(std::array<bool, panels::kD4EPassReadChannels> *answered = nullptr);
     // Writes the tables of channels 1..4 (empty ones too) in turn, stopping at the first channel not
     // echoed; each is kept as the unit's once it went. True when every channel echoed.

@@ -367,9 +367,22 @@ void TfmNew4In1Encoder::passGetClick()
 {
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    std::array<std::optional<TPidPairList>, kD57InputChannels> reads;
-    for (int ch = 1; ch <= kD57InputChannels; ++ch)
-        reads[std::size_t(ch - 1)] = GetD57PassTable(ip, port, std::uint8_t(ch));
+    using Reads = std::array<std::optional<TPidPairList>, kD57InputChannels>;
+    // A table an input channel, each waiting for its answer: a job with a step a channel, whose work
+    // holds only the address; every channel is asked whatever the one before gave. The tables are
+    // taken once the job is Done: a Cancel keeps every row.
+    const TDeviceJobResult<Reads> job =
+        RunDeviceJob<Reads>(this, QStringLiteral("Reading the PID pass-through tables"), [ip, port](TDeviceJobState &state) {
+            Reads got;
+            for (int ch = 1; ch <= kD57InputChannels && !state.Cancelled(); ++ch) {
+                state.Step(ch - 1, kD57InputChannels);
+                got[std::size_t(ch - 1)] = GetD57PassTable(ip, port, std::uint8_t(ch));
+            }
+            return got;
+        });
+    if (!job)
+        return;
+    const Reads &reads = *job;
     // A channel that does not answer keeps its rows; Set leaves it out until a Get reads it.
     const QList<TTransparentTransmitItem> before = fmTransparentTransmit1->Items();
     fmTransparentTransmit1->lvTransparentTransmit->clear();

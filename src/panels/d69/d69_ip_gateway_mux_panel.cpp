@@ -318,25 +318,45 @@ bool TfmD69::EditD69PassItem(TTransparentTransmitItem &item)
 
 void TfmD69::btnGetTransparentTransmitTableClick()
 {
-    // Every channel is read before the list changes: a silent channel leaves the list as it was.
-    std::array<TPidPairList, 13> tables{};
-    for (int n = 1; n <= panels::kD69PassChannels; ++n) {
-        std::array<std::uint8_t, 1024> buffer{};
-        QByteArray request("\x47\x69\x10", 3);
-        request.append(char(n));
-        const int length = d69Exchange(GetDeviceIp(), GetDevicePort(), request, buffer, kD69PassReadTimeoutMs);
-        const bool parsed = length == 4
-                            || (length > 4
-                                && ParsePidTripleBlock(std::span<const std::uint8_t>(buffer.data() + 4,
-                                                                                     std::size_t(length - 4)),
-                                                       tables[std::size_t(n - 1)]));
-        if (!parsed) {
-            d69Warn(this, QStringLiteral("The pass-through table of input channel %1 could not be read; the list "
-                                         "was left as it was.")
-                              .arg(n));
-            return;
-        }
+    // Every channel is read before the list changes: a silent channel leaves the list as it was. A
+    // table a channel, each waiting for its answer: a job with a step a channel, whose work holds only
+    // the address; the tables are taken once the job is Done (a Cancel keeps the list too).
+    struct Reads
+    {
+        std::array<TPidPairList, 13> tables{};
+        int failed = 0; // the first channel whose table could not be read; 0: none
+    };
+    const TDeviceJobResult<Reads> reads = RunDeviceJob<Reads>(
+        this, QStringLiteral("Reading the pass-through tables"),
+        [ip = GetDeviceIp(), port = GetDevicePort()](TDeviceJobState &job) {
+            Reads got;
+            for (int n = 1; n <= panels::kD69PassChannels && !job.Cancelled(); ++n) {
+                job.Step(n - 1, panels::kD69PassChannels);
+                std::array<std::uint8_t, 1024> buffer{};
+                QByteArray request("\x47\x69\x10", 3);
+                request.append(char(n));
+                const int length = d69Exchange(ip, port, request, buffer, kD69PassReadTimeoutMs);
+                const bool parsed = length == 4
+                                    || (length > 4
+                                        && ParsePidTripleBlock(std::span<const std::uint8_t>(buffer.data() + 4,
+                                                                                             std::size_t(length - 4)),
+                                                               got.tables[std::size_t(n - 1)]));
+                if (!parsed) {
+                    got.failed = n;
+                    break;
+                }
+            }
+            return got;
+        });
+    if (!reads)
+        return;
+    if (reads->failed != 0) {
+        d69Warn(this, QStringLiteral("The pass-through table of input channel %1 could not be read; the list "
+                                     "was left as it was.")
+                          .arg(reads->failed));
+        return;
     }
+    const std::array<TPidPairList, 13> &tables = reads->tables;
     m_passTables = tables;
     m_passKnown->Filled(BoundUnit());
     NoteDeviceRead();

@@ -7,6 +7,7 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
@@ -27,6 +28,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace orvik {
@@ -52,12 +54,17 @@ QByteArray d83lDword(quint32 value)
 }
 
 // Sends from a zeroed 1024-byte buffer; the reply (empty when none came).
-QByteArray d83lExchange(const TAddressGetters &address, const QByteArray &datagram)
+QByteArray d83lExchange(const QString &ip, int port, const QByteArray &datagram)
 {
     std::vector<std::uint8_t> buffer(std::size_t(std::max<qsizetype>(kD83lBuffer, datagram.size())), 0);
     std::copy(datagram.begin(), datagram.end(), buffer.begin());
-    const int got = SendRequest(address.ip(), address.port(), buffer, int(datagram.size()), kD83lTimeoutMs);
+    const int got = SendRequest(ip, port, buffer, int(datagram.size()), kD83lTimeoutMs);
     return got < 0 ? QByteArray() : QByteArray(reinterpret_cast<const char *>(buffer.data()), got);
+}
+
+QByteArray d83lExchange(const TAddressGetters &address, const QByteArray &datagram)
+{
+    return d83lExchange(address.ip(), address.port(), datagram);
 }
 
 QString d83lHex4(std::uint16_t value)
@@ -209,19 +216,28 @@ void TD83LayerPage::btnGetPrgInfClick()
     table.count = std::min<quint32>(announced, kD83MaxPrograms);
     if (announced > quint32(kD83MaxPrograms))
         m_report(QStringLiteral("Program information: %1 programs announced, %2 listed").arg(announced).arg(kD83MaxPrograms));
-    for (quint32 i = 0; i < table.count; ++i) {
-        const QByteArray reply = d83lExchange(m_address, d83lRequest(0x13, d83lDword(i)));
-        // Only a reply that holds the whole record counts; the first that does not ends the read,
-        // and a read that did not come whole replaces nothing: a program shown without its record
-        // would have its layers written from a blank one.
-        if (reply.size() < 8 + kD83ProgramRecordSize || !reply.startsWith(d83lRequest(0x13))) {
-            m_report(QStringLiteral("Program information: program %1 of %2 did not come whole; the list is as it was")
-                         .arg(i + 1)
-                         .arg(table.count));
-            return;
-        }
-        table.programs[i] = TD83Program::decode(QByteArrayView(reply).sliced(8, kD83ProgramRecordSize));
+    // A record a program, each waiting for its answer: a job with a step a program, whose work holds
+    // only the address. Only a reply that holds the whole record counts; the first that does not ends
+    // the read, and a read that did not come whole replaces nothing: a program shown without its
+    // record would have its layers written from a blank one. A Cancel keeps the list too.
+    const TDeviceJobResult<std::vector<QByteArray>> records = RunDeviceReadsUntilSilent(
+        this, QStringLiteral("Reading the program information"), int(table.count),
+        [ip = m_address.ip(), port = m_address.port()](int index) -> std::optional<QByteArray> {
+            const QByteArray reply = d83lExchange(ip, port, d83lRequest(0x13, d83lDword(quint32(index))));
+            if (reply.size() < 8 + kD83ProgramRecordSize || !reply.startsWith(d83lRequest(0x13)))
+                return std::nullopt;
+            return reply;
+        });
+    if (!records)
+        return;
+    if (records->size() < std::size_t(table.count)) {
+        m_report(QStringLiteral("Program information: program %1 of %2 did not come whole; the list is as it was")
+                     .arg(records->size() + 1)
+                     .arg(table.count));
+        return;
     }
+    for (quint32 i = 0; i < table.count; ++i)
+        table.programs[i] = TD83Program::decode(QByteArrayView((*records)[i]).sliced(8, kD83ProgramRecordSize));
     m_table = table;
     m_programs->Filled(from);
     NoteDeviceRead(this);

@@ -19,6 +19,7 @@
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/list_fillers.h"
@@ -584,18 +585,36 @@ void TfmD88::onGet()
 void TfmD88::readProgramSelection()
 {
     const QByteArray kept = m_params->kept();
-    const QByteArray excludedRequest("\x47\x88\x16", 3);
-    const QByteArray excludedReply =
-        d88AskEcho(GetDeviceIp(), GetDevicePort(), excludedRequest, kD88ListBufferSize, 1000);
+    // The excluded lists and then each input's program names, each waiting for its answer: a job
+    // with a step a list, whose work holds only the address. The lists are taken once the job is
+    // Done; a Cancel leaves them as they were and the selection unread (Set waits for a Get).
+    using Replies = std::array<QByteArray, 1 + kD88Channels>;
+    const TDeviceJobResult<Replies> replies = RunDeviceJob<Replies>(
+        this, QStringLiteral("Reading the program lists"), [ip = GetDeviceIp(), port = GetDevicePort()](TDeviceJobState &job) {
+            Replies got;
+            for (int n = 0; n < 1 + kD88Channels && !job.Cancelled(); ++n) {
+                job.Step(n, 1 + kD88Channels);
+                QByteArray request = n == 0 ? QByteArray("\x47\x88\x16", 3) : QByteArray("\x47\x88\x18\x00", 4);
+                if (n > 0)
+                    request[3] = char(n);
+                got[std::size_t(n)] = d88AskEcho(ip, port, request, kD88ListBufferSize, 1000);
+            }
+            return got;
+        });
+    if (!replies) {
+        for (int k = 0; k < kD88Channels; ++k)
+            m_inputs[std::size_t(k)].Load(D88TunerParams(kept, k));
+        m_programsRead->Clear();
+        return;
+    }
+    const QByteArray &excludedReply = (*replies)[0];
     const TD88ExcludedLists excluded =
         excludedReply.isEmpty() ? TD88ExcludedLists{} : DecodeD88ExcludedLists(QByteArrayView(excludedReply).sliced(3));
     // The selection goes back with Set only when the excluded lists and every input's programs came:
     // a list that did not would send "nothing excluded" for programs the unit leaves out.
     bool whole = !excludedReply.isEmpty();
     for (int k = 0; k < kD88Channels; ++k) {
-        QByteArray request("\x47\x88\x18\x00", 4);
-        request[3] = char(k + 1);
-        const QByteArray namesReply = d88AskEcho(GetDeviceIp(), GetDevicePort(), request, kD88ListBufferSize, 1000);
+        const QByteArray &namesReply = (*replies)[std::size_t(k + 1)];
         whole = whole && !namesReply.isEmpty();
         const QStringList names = DecodeD88ProgramNames(namesReply);
         const TD88InputFrames &frames = m_inputs[std::size_t(k)];

@@ -664,13 +664,31 @@ QByteArray TfmD89::pmtTable(int output) const
 
 void TfmD89::btnSpeedGetClick()
 {
-    const QString ip = GetDeviceIp();
-    const int port = GetDevicePort();
+    // A speed a request, table by table and output by output, each waiting for its answer: a job
+    // with a step a speed, whose work holds only the address. The speeds are taken once the job is
+    // Done (a Cancel keeps every edit).
+    using Speeds = std::array<std::array<std::optional<quint32>, kTables>, kD89Outputs>;
+    const TDeviceJobResult<Speeds> speeds = RunDeviceJob<Speeds>(
+        this, QStringLiteral("Reading the table send speeds"),
+        [ip = GetDeviceIp(), port = GetDevicePort()](TDeviceJobState &job) {
+            Speeds got;
+            for (int table = 0; table < kTables; ++table)
+                for (int out = 0; out < kD89Outputs && !job.Cancelled(); ++out) {
+                    job.Step(table * kD89Outputs + out, kTables * kD89Outputs);
+                    quint32 value = 0;
+                    if (GetTableSpeed(ip, port, quint8(out), quint8(table), value))
+                        got[std::size_t(out)][std::size_t(table)] = value;
+                }
+            return got;
+        });
+    if (!speeds)
+        return;
     for (int table = 0; table < kTables; ++table) {
         for (int out = 0; out < kD89Outputs; ++out) {
-            quint32 value = 0;
+            const std::optional<quint32> read = (*speeds)[std::size_t(out)][std::size_t(table)];
             // No reply leaves the edit as it was.
-            if (GetTableSpeed(ip, port, quint8(out), quint8(table), value)) {
+            if (read) {
+                const quint32 value = *read;
                 // The edit holds 1..3000; a speed read past that shows at the nearest end and,
                 // not moved, goes back as read.
                 speedEdits[out][table]->setValue(int(std::min<quint32>(value, 3000)));

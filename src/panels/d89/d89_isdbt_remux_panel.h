@@ -66,8 +66,7 @@ public:
     // seen shows the backup setting from 6.4 on and hides it below. No reply changes nothing.
     void UpdateBackupVisibility();
 
-    // SFN exchanges of one output (0 or 1) with the stored SFN data.
-    bool GetSfnOutput(int output);
+    // SFN writes of one output (0 or 1) with the stored SFN data.
     TWriteSteps SfnOutputWrites(int output) const;
     const panels::TD89SfnOutput &sfn(int output) const { return m_sfn[output]; }
 

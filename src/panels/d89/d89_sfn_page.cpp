@@ -96,11 +96,6 @@ QWidget *TfmD89::buildSfnOutput(int output)
     return pages;
 }
 
-bool TfmD89::GetSfnOutput(int output)
-{
-    return ReadD89SfnOutput(GetDeviceIp(), GetDevicePort(), output, m_sfn[output]);
-}
-
 TWriteSteps TfmD89::SfnOutputWrites(int output) const
 {
     return D89SfnOutputWrites(GetDeviceIp(), GetDevicePort(), output, m_sfn[output]);
@@ -109,9 +104,28 @@ TWriteSteps TfmD89::SfnOutputWrites(int output) const
 // An output whose SFN data did not come whole keeps what it shows.
 void TfmD89::sfnGetClick()
 {
+    // The common block and then site after site of each output, each waiting for its answer: a job
+    // with a step an output, whose work holds only the address. The outputs are taken once the job
+    // is Done (a Cancel keeps both as they were).
+    using SfnReads = std::array<std::optional<TD89SfnOutput>, kD89Outputs>;
+    const TDeviceJobResult<SfnReads> reads = RunDeviceJob<SfnReads>(
+        this, QStringLiteral("Reading the SFN settings"),
+        [ip = GetDeviceIp(), port = GetDevicePort()](TDeviceJobState &job) {
+            SfnReads got;
+            for (int out = 0; out < kD89Outputs && !job.Cancelled(); ++out) {
+                job.Step(out, kD89Outputs);
+                TD89SfnOutput sfn;
+                if (ReadD89SfnOutput(ip, port, out, sfn))
+                    got[std::size_t(out)] = sfn;
+            }
+            return got;
+        });
+    if (!reads)
+        return;
     for (int out = 0; out < kD89Outputs; ++out) {
-        if (!GetSfnOutput(out))
+        if (!(*reads)[std::size_t(out)])
             continue;
+        m_sfn[out] = *(*reads)[std::size_t(out)];
         m_sfnRead[out]->Filled(BoundUnit());
         NoteDeviceRead();
         m_sfnCommonBinders[out]->Show(m_sfn[out].common);

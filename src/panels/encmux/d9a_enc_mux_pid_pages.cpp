@@ -214,18 +214,25 @@ void TfmEncMux::btnSetTransparentTransmitTableClick()
     if (!unread.empty())
         ShowMessageBox(this, NotSentChannelsText(QStringLiteral("PID pass-through"), unread, panels::kEncMuxPassChannels),
                        QStringLiteral("PID Pass"), QMessageBox::Ok, QMessageBox::Warning);
-    auto &store = panels::EncMuxStore(m_shape.type);
-    std::vector<int> silent;
+    // A list a channel read from this unit, each waiting for its echo: a job that writes, with a step
+    // a channel, whose datagrams hold only copies. The write stops at the first list the unit does not
+    // echo and tells it once; a list is kept as the unit's only once it went and the job is Done (a
+    // Cancel sends nothing more and keeps nothing).
+    TWriteSteps steps;
     for (int c = 1; c <= panels::kEncMuxPassChannels; ++c) {
         if (!m_passReads->IsRead(unit, c))
             continue;
-        store.pidLists[std::size_t(c - 1)] = lists[std::size_t(c - 1)];
-        if (!panels::WriteEncMuxPass(unit.ip, unit.port, m_shape.type, c, lists[std::size_t(c - 1)], PidPassTimeoutMs))
-            silent.push_back(c);
+        const TPidPairList list = lists[std::size_t(c - 1)];
+        steps.push_back({QStringLiteral("list of input channel %1").arg(c),
+                         [ip = unit.ip, port = unit.port, type = m_shape.type, c, list, timeoutMs = PidPassTimeoutMs] {
+                             return panels::WriteEncMuxPass(ip, port, type, c, list, timeoutMs);
+                         },
+                         [type = m_shape.type, c, list] { panels::EncMuxStore(type).pidLists[std::size_t(c - 1)] = list; }});
     }
-    if (!silent.empty())
-        reportNoReply(QStringLiteral("PID pass-through: the device did not answer the list of input channel %1")
-                          .arg(encMuxChannelNames(silent)));
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the PID pass-through lists"),
+                              {unit.ip, unit.port, QStringLiteral("Transparent"),
+                               QStringLiteral("part of the PID pass-through lists")},
+                              steps, QStringLiteral("PID Pass"));
 }
 
 TfrmTransparentTransmit2 *TfmEncMux::passDialog()

@@ -12,6 +12,7 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/multi_datagram.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/operator_action.h"
 
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace orvik {
 
@@ -50,6 +52,49 @@ QString ipgwInputCaption(const TPrgInfo &program)
     if (program.routing != 0)
         text += QStringLiteral(" --> ") + QString::number(program.routing);
     return text;
+}
+
+// One channel's program table read from the unit at ip:port (the parse as readTable says).
+bool ipgwReadTable(const QString &ip, int port, const QByteArray &request, int timeoutMs, TPrgInfoList &list,
+                   TCaList &cas)
+{
+    std::vector<std::uint8_t> buffer(kIpgwTableBufferSize);
+    const int length = RequestMultiDatagram(ip, port, ipgwBytes(request), buffer, timeoutMs);
+    if (length <= 0)
+        return false;
+    const QByteArrayView reply(reinterpret_cast<const char *>(buffer.data()), length);
+    return TakeWholePrgTable(reply, PrgTableForm::TlvV4, list, &cas) == PrgTableFault::None;
+}
+
+// An output channel's table as a job read it.
+struct TIpgwOutputRead
+{
+    TPrgInfoList list;
+    TCaList cas;
+};
+using TIpgwOutputReads = std::vector<std::optional<TIpgwOutputRead>>;
+
+// Reads the output tables of channels 1..count with `request(n)`, each waiting for its answer, as a
+// job with a step a channel whose work holds only copies; `stopAtSilent`: the first channel that
+// gives no table ends the reads. Each channel's table, when one came; nothing unless the job is Done.
+TDeviceJobResult<TIpgwOutputReads> ipgwReadOutputs(QWidget *owner, const QString &ip, int port, int count,
+                                                   std::function<QByteArray(int n)> request, int timeoutMs,
+                                                   bool stopAtSilent)
+{
+    return RunDeviceJob<TIpgwOutputReads>(
+        owner, QStringLiteral("Reading the output programs"),
+        [ip, port, count, request = std::move(request), timeoutMs, stopAtSilent](TDeviceJobState &job) {
+            TIpgwOutputReads reads(static_cast<std::size_t>(count));
+            for (int n = 1; n <= count && !job.Cancelled(); ++n) {
+                job.Step(n - 1, count);
+                TIpgwOutputRead read;
+                if (ipgwReadTable(ip, port, request(n), timeoutMs, read.list, read.cas))
+                    reads[std::size_t(n - 1)] = std::move(read);
+                else if (stopAtSilent)
+                    break;
+            }
+            return reads;
+        });
 }
 
 // A button's caption as a report row names the action.
@@ -118,12 +163,7 @@ bool TIpGatewayMulBase::readTable(const QByteArray &request, int timeoutMs, TPrg
 {
     if (!HasAddress())
         return false;
-    std::vector<std::uint8_t> buffer(kIpgwTableBufferSize);
-    const int length = RequestMultiDatagram(m_ip, m_port, ipgwBytes(request), buffer, timeoutMs);
-    if (length <= 0)
-        return false;
-    const QByteArrayView reply(reinterpret_cast<const char *>(buffer.data()), length);
-    return TakeWholePrgTable(reply, PrgTableForm::TlvV4, list, &cas) == PrgTableFault::None;
+    return ipgwReadTable(m_ip, m_port, request, timeoutMs, list, cas);
 }
 
 void TIpGatewayMulBase::refreshInputChannel(QTreeWidgetItem *channelNode, int n, bool refresh)
@@ -162,24 +202,39 @@ void TIpDecoderMul::RefreshInput(bool refresh)
     refreshInputChannel(channelNode, ChNodeNumber(channelNode), refresh);
 }
 
-void TIpDecoderMul::RefreshOutputs()
+bool TIpDecoderMul::RefreshOutputs()
 {
     if (!m_outputTree || m_outputTree->topLevelItemCount() == 0)
-        return;
+        return true;
     QTreeWidgetItem *root = m_outputTree->topLevelItem(0);
-    for (int i = 0; i < root->childCount(); ++i) {
+    int count = 0;
+    while (count < root->childCount() && GetOutCh(count + 1))
+        ++count;
+    if (!HasAddress())
+        return true;
+    // A table an output channel, each waiting for its answer: a job whose work holds only copies.
+    // The first channel that gives no table ends the reads; the tables are taken once the job is
+    // Done (a Cancel keeps every node).
+    const TDeviceJobResult<TIpgwOutputReads> reads = ipgwReadOutputs(
+        m_outputTree, m_ip, m_port, count, [type = m_type](int n) { return ipgwRequest({'G', type, 0x09, n}); },
+        kIpgwOutputTableTimeoutMs, true);
+    if (!reads)
+        return false;
+    for (int i = 0; i < count; ++i) {
         const int n = i + 1;
-        TPrgInfoList *list = GetOutCh(n);
-        if (!list)
-            return;
-        if (!readTable(ipgwRequest({'G', m_type, 0x09, n}), kIpgwOutputTableTimeoutMs, *list, *GetOutCas(n)))
-            return; // the remaining output channels keep their nodes
+        const std::optional<TIpgwOutputRead> &read = (*reads)[std::size_t(i)];
+        if (!read)
+            return true; // the remaining output channels keep their nodes
+        *GetOutCh(n) = read->list;
+        *GetOutCas(n) = read->cas;
         QTreeWidgetItem *node = root->child(i);
         ClearNodeChildren(node);
-        ListChannelProgramsPlain(*list, node, n);
+        ListChannelProgramsPlain(*GetOutCh(n), node, n);
         node->setExpanded(true);
     }
-    root->setExpanded(true);
+    if (count == root->childCount())
+        root->setExpanded(true);
+    return true;
 }
 
 bool TIpDecoderMul::readMap(const QString &action)
@@ -239,8 +294,8 @@ void TIpDecoderMul::SelectProgram()
         return;
     m_map[std::size_t(c - 1)] = {std::uint8_t(a), std::uint8_t(b + 1), std::uint8_t(c)};
     writeEntry(c);
-    RefreshOutputs();
-    RefreshInput(false);
+    if (RefreshOutputs())
+        RefreshInput(false);
 }
 
 void TIpDecoderMul::UnselectProgram()
@@ -257,8 +312,8 @@ void TIpDecoderMul::UnselectProgram()
         return;
     m_map[std::size_t(c - 1)].outputChannel = 0;
     writeEntry(c);
-    RefreshOutputs();
-    RefreshInput(false);
+    if (RefreshOutputs())
+        RefreshInput(false);
 }
 
 // ---- On/off design -----------------------------------------------------------------------------
@@ -292,7 +347,14 @@ void TD69Mul::refreshOutputChannel(QTreeWidgetItem *node, int n, bool rebuild)
         node->setExpanded(true);
         return;
     }
-    if (!read)
+    if (read)
+        showRoutedOutputs(node, n);
+}
+
+void TD69Mul::showRoutedOutputs(QTreeWidgetItem *node, int n)
+{
+    const TPrgInfoList *list = GetOutCh(n);
+    if (!node || !list)
         return;
     ClearNodeChildren(node);
     const int count = qMin<int>(int(list->count), TPrgInfoList::kMaxPrograms);
@@ -307,14 +369,34 @@ void TD69Mul::refreshOutputChannel(QTreeWidgetItem *node, int n, bool rebuild)
     node->setExpanded(true);
 }
 
-void TD69Mul::RefreshOutputs()
+bool TD69Mul::RefreshOutputs()
 {
     if (!m_outputTree || m_outputTree->topLevelItemCount() == 0)
-        return;
+        return true;
     QTreeWidgetItem *root = m_outputTree->topLevelItem(0);
-    for (int i = 0; i < root->childCount(); ++i)
-        refreshOutputChannel(root->child(i), i + 1, false);
+    int count = 0;
+    while (count < root->childCount() && GetOutCh(count + 1))
+        ++count;
+    if (HasAddress()) {
+        // A table an output channel, each waiting for its answer: a job whose work holds only copies;
+        // every channel is asked whatever the one before gave. The tables are taken once the job is
+        // Done (a Cancel keeps every node).
+        const TDeviceJobResult<TIpgwOutputReads> reads = ipgwReadOutputs(
+            m_outputTree, m_ip, m_port, count,
+            [type = m_type](int n) { return ipgwRequest({'G', type, 0x06, n, 0x00}); }, tableTimeoutMs(), false);
+        if (!reads)
+            return false;
+        for (int i = 0; i < count; ++i) {
+            const std::optional<TIpgwOutputRead> &read = (*reads)[std::size_t(i)];
+            if (!read)
+                continue;
+            *GetOutCh(i + 1) = read->list;
+            *GetOutCas(i + 1) = read->cas;
+            showRoutedOutputs(root->child(i), i + 1);
+        }
+    }
     root->setExpanded(true);
+    return true;
 }
 
 std::optional<QByteArray> TD69Mul::readFlags(int n) const
@@ -368,8 +450,8 @@ void TD69Mul::SelectProgram()
     std::vector<std::uint8_t> ignored(kIpgwTableBufferSize);
     RequestMultiDatagram(m_ip, m_port, ipgwBytes(ipgwRequest({'G', m_type, 0x06, a, 0x01})), ignored,
                          tableTimeoutMs());
-    RefreshOutputs();
-    RefreshInput(false, a);
+    if (RefreshOutputs())
+        RefreshInput(false, a);
 }
 
 void TD69Mul::UnselectProgram()
@@ -391,8 +473,8 @@ void TD69Mul::UnselectProgram()
     const int i = buffer[6] - 1;
     if (a < 1 || a > m_channels || !setFlag(a, i, false))
         return;
-    RefreshOutputs();
-    RefreshInput(false, a);
+    if (RefreshOutputs())
+        RefreshInput(false, a);
 }
 
 void TD69Mul::ModifyProgram()

@@ -74,8 +74,9 @@ public:
 
     // Re-reads the input channel that holds the input tree's selection.
     void RefreshInput(bool refresh);
-    // Re-reads every output channel in order; stops at the first one that does not answer.
-    void RefreshOutputs();
+    // Re-reads every output channel in order as a job; stops at the first one that does not answer.
+    // False when the job did not end Done (a Cancel: every node kept).
+    bool RefreshOutputs();
     // Puts the input tree's selected program on the output tree's selected channel.
     void SelectProgram();
     // Clears the output channel of the output tree's selected program.
@@ -108,7 +109,9 @@ public:
     TD69Mul(QTreeWidget *inputTree, QTreeWidget *outputTree);
 
     void RefreshInput(bool refresh, int channel);
-    void RefreshOutputs();
+    // Re-reads every output channel as a job; a silent one keeps its node. False when the job did
+    // not end Done (a Cancel: every node kept).
+    bool RefreshOutputs();
     void SelectProgram();
     void UnselectProgram();
     void ModifyProgram();
@@ -122,6 +125,8 @@ private:
     void writeFlags(int n, const QByteArray &flags) const;
     bool setFlag(int channel, int index, bool on);
     void refreshOutputChannel(QTreeWidgetItem *node, int n, bool rebuild);
+    // Lists output channel n's routed programs under its node.
+    void showRoutedOutputs(QTreeWidgetItem *node, int n);
 };
 
 } // namespace orvik

@@ -11,6 +11,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/fault_messages.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
@@ -673,8 +674,24 @@ void TfmIpMux2Out::showPassRows()
 
 void TfmIpMux2Out::btnGetTransparentTransmitTableClick()
 {
-    TD79PassTables tables;
-    const int silent = D79ReadPassTables(target(), m_profile, tables);
+    // A table an input channel, each waiting for its answer: a job whose work holds only copies. The
+    // tables are taken once the job is Done: a Cancel keeps the list as it was.
+    struct Reads
+    {
+        TD79PassTables tables;
+        int silent = 0;
+    };
+    const TDeviceJobResult<Reads> reads = RunDeviceJob<Reads>(
+        this, QStringLiteral("Reading the PID pass-through tables"),
+        [to = target(), profile = m_profile](TDeviceJobState &) {
+            Reads got;
+            got.silent = D79ReadPassTables(to, profile, got.tables);
+            return got;
+        });
+    if (!reads)
+        return;
+    const TD79PassTables &tables = reads->tables;
+    const int silent = reads->silent;
     if (silent != 0) {
         ipmuxPassMessage(this, QStringLiteral("Input channel %1 gave no usable pass-through table; "
                                               "the list was left as it was.")

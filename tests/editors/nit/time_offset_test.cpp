@@ -4,6 +4,8 @@
 #include "editors/nit/local_time_offset_frame.h"
 #include "editors/nit/tfm_region_and_date_time.h"
 #include "editors/nit/tfrm_country_region.h"
+#include "support/cancel_job.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "toolbox/psi/country_tables.h"
 #include "toolbox/widgets/message_box.h"
@@ -121,6 +123,34 @@ TEST_F(TimeOffsetFrameTest, GetStopsAtTheCountTheDeviceGives)
     frame.btnNit1Get->click();
     EXPECT_EQ(device.requestCount(), 1u);
     EXPECT_EQ(frame.lvNit->topLevelItemCount(), 1);
+}
+
+// Get asks country after country, each waiting for its answer: a job with the progress form, whose
+// Cancel ends it at once: nothing more is sent, the list keeps its rows and the Cancel is told once.
+TEST_F(TimeOffsetFrameTest, GetIsAJobThatCancelEnds)
+{
+    device.reply(test::Hex("475B2C0000"), getReply(0, 1, country("FRA", 2)));
+    frame.btnNit1Get->click();
+    ASSERT_EQ(frame.lvNit->topLevelItemCount(), 1);
+
+    device.clearScript();
+    device.reply(test::Hex("475B2C0000"), getReply(0, 3, country("IND", 1)));
+    device.silence(test::Hex("475B2C0001"));
+    device.clearRequests();
+    test::ExchangeFailureRecorder reports;
+    {
+        test::CancelJobOnceFormShows cancel(device);
+        frame.btnNit1Get->click();
+        ASSERT_TRUE(cancel.formUp);
+        EXPECT_EQ(device.requests().size(), cancel.sentAtCancel) << "nothing more after the Cancel";
+    }
+    EXPECT_EQ(device.requestCount(), 2u);
+    ASSERT_EQ(frame.lvNit->topLevelItemCount(), 1);
+    EXPECT_EQ(frame.recordOf(frame.lvNit->topLevelItem(0)), country("FRA", 2)) << "the list keeps its rows";
+    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_EQ(reports.rows.size(), 1u);
+    EXPECT_EQ(reports.rows[0].kind, ExchangeFailureKind::Cancelled);
+    EXPECT_EQ(reports.rows[0].detail, QStringLiteral("cancelled; nothing was changed"));
 }
 
 TEST_F(TimeOffsetFrameTest, SetSendsOneDatagramPerCountryOrOneEmpty)

@@ -443,6 +443,37 @@ TEST_F(D4EPanel, PassTablesReadEightChannelsAndWriteFour)
     EXPECT_EQ(sent[1], QByteArray::fromHex("474e120200"));
 }
 
+// Get asks channel after channel, each waiting up to three seconds: a job with the progress form,
+// whose Cancel ends it at once: nothing more is sent, the list and the tables keep what they held and
+// the Cancel is told once.
+TEST_F(D4EPanel, PassGetIsAJobThatCancelEnds)
+{
+    TfmTransparentTransmit *frame = panel->fmTransparentTransmit1;
+    device.onPrefix(QByteArray::fromHex("474e13"), [](const QByteArray &request) {
+        return std::vector<orvik::test::FakeDatagram>{request + QByteArray::fromHex("01 0100 0200")};
+    });
+    frame->btnGetTransparentTransmitTable->click();
+    ASSERT_EQ(frame->Items().size(), 8);
+
+    device.clearScript();
+    device.silence(QByteArray::fromHex("474e13"));
+    device.clearRequests();
+    orvik::test::ExchangeFailureRecorder reports;
+    {
+        orvik::test::CancelJobOnceFormShows cancel(device);
+        frame->btnGetTransparentTransmitTable->click();
+        ASSERT_TRUE(cancel.formUp);
+        EXPECT_EQ(device.requests().size(), cancel.sentAtCancel) << "nothing more after the Cancel";
+    }
+    EXPECT_EQ(device.requests(), std::vector<QByteArray>{QByteArray::fromHex("474e1301")});
+    EXPECT_EQ(frame->Items().size(), 8) << "the list keeps its rows";
+    EXPECT_EQ(panel->passTable(2).entries[0].second, 0x200);
+    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_EQ(reports.rows.size(), 1u);
+    EXPECT_EQ(reports.rows[0].kind, ExchangeFailureKind::Cancelled);
+    EXPECT_EQ(reports.rows[0].ip, device.ip());
+}
+
 TEST_F(D4EPanel, FailedSaveKeepsThePreviousFile)
 {
     const QString dir = orvik::test::testRoot() + QStringLiteral("/d4e_panel");

@@ -8,6 +8,7 @@
 #include "panels/mul/program_tables.h"
 #include "panels/panel_fixture.h"
 #include "shell/core/byte_compare.h"
+#include "support/cancel_job.h"
 #include "support/fake_device.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/texts/language.h"
@@ -638,6 +639,32 @@ TEST_F(D57PassPage, ASilentChannelKeepsItsRowsAndIsNotWritten)
     EXPECT_EQ(other.requestCount(), 0u);
     ASSERT_EQ(boxes.count(), 2);
     EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("nothing was sent")));
+}
+
+// Get asks channel after channel, each waiting for its answer: a job with the progress form, whose
+// Cancel ends it at once: nothing more is sent, the list keeps its rows and the Cancel is told once.
+TEST_F(D57PassPage, GetIsAJobThatCancelEnds)
+{
+    for (int ch = 1; ch <= 5; ++ch)
+        device.echoWith(D57PanelCmd(0x64) + char(ch), Table({{0x100 + ch, 0x200 + ch}}));
+    QTest::mouseClick(panel->fmTransparentTransmit1->btnGetTransparentTransmitTable, Qt::LeftButton);
+    ASSERT_EQ(panel->fmTransparentTransmit1->lvTransparentTransmit->topLevelItemCount(), 5);
+
+    device.clearScript();
+    device.silence(D57PanelCmd(0x64));
+    device.clearRequests();
+    reports.rows.clear();
+    {
+        CancelJobOnceFormShows cancel(device);
+        QTest::mouseClick(panel->fmTransparentTransmit1->btnGetTransparentTransmitTable, Qt::LeftButton);
+        ASSERT_TRUE(cancel.formUp);
+        EXPECT_EQ(device.requests().size(), cancel.sentAtCancel) << "nothing more after the Cancel";
+    }
+    ExpectRequests({D57PanelCmd(0x64) + char(1)});
+    ASSERT_EQ(panel->fmTransparentTransmit1->lvTransparentTransmit->topLevelItemCount(), 5) << "the list keeps its rows";
+    EXPECT_EQ(Row(0), QStringLiteral("0x0001 0x0101 0x0201"));
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
 }
 
 TEST_F(D57PassPage, AChannelWithMoreRowsThanItsTableHoldsSendsNothing)

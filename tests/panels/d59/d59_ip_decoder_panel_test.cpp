@@ -279,6 +279,34 @@ TEST_F(D59Panel, OutputRefreshStopsAtTheFirstSilentChannel)
     EXPECT_EQ(ChNodeByNumber(outputTree(), 4)->childCount(), 0);
 }
 
+// The output refresh asks channel after channel, each waiting for its answer: a job with the
+// progress form, whose Cancel ends it at once: nothing more is sent, every output node keeps its
+// programs, the input is not re-read and the Cancel is told once.
+TEST_F(D59Panel, OutputRefreshIsAJobThatCancelEnds)
+{
+    answerOutputTables();
+    panel->tabMul->btnRefreshOut->click();
+    ASSERT_EQ(ChNodeByNumber(outputTree(), 1)->childCount(), 1);
+
+    device.clearScript();
+    device.onPrefix(D59Bytes({'G', 0x59, 0x09}), [](const QByteArray &request) {
+        return std::vector<FakeDatagram>{FakeDatagram(IpgwTableReply(request, {}), 400)};
+    });
+    device.clearRequests();
+    ReportRecorder reports;
+    {
+        CancelJobOnceFormShows cancel(device);
+        panel->tabMul->btnRefreshOut->click();
+        ASSERT_TRUE(cancel.formUp);
+        EXPECT_EQ(device.requests().size(), cancel.sentAtCancel) << "nothing more after the Cancel";
+    }
+    EXPECT_LT(requestsStartingWith(D59Bytes({'G', 0x59, 0x09})).size(), 12u);
+    for (int n = 1; n <= 12; ++n)
+        EXPECT_EQ(ChNodeByNumber(outputTree(), n)->childCount(), 1) << n;
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
+}
+
 TEST_F(D59Panel, DraggingAnInputProgramOntoAnOutputChannelSelectsItThere)
 {
     panel->resize(1200, 800);

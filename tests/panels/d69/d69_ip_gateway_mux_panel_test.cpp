@@ -203,6 +203,35 @@ TEST_F(D69Panel, CancelAsksWhichInputProgramAndClearsItsFlag)
     EXPECT_EQ(Hex(written[0]), Hex(D69Bytes({'G', 0x69, 0x14, 7, 2, 1, 0})));
 }
 
+// The output refresh asks channel after channel, each waiting for its answer: a job with the
+// progress form, whose Cancel ends it at once: nothing more is sent, every output node keeps its
+// programs and the Cancel is told once.
+TEST_F(D69Panel, OutputRefreshIsAJobThatCancelEnds)
+{
+    answerOutputTables({{1, {IpgwProgram("On", 1, 1)}}, {2, {IpgwProgram("On", 2, 1)}}});
+    panel->tabMul->btnRefreshOut->click();
+    ASSERT_EQ(outputChannel(1)->childCount(), 1);
+    ASSERT_EQ(outputChannel(2)->childCount(), 1);
+
+    device.clearScript();
+    device.onPrefix(D69Bytes({'G', 0x69, 0x06}), [](const QByteArray &request) {
+        return std::vector<FakeDatagram>{FakeDatagram(IpgwTableReply(request, {}), 250)};
+    });
+    device.clearRequests();
+    ReportRecorder reports;
+    {
+        CancelJobOnceFormShows cancel(device);
+        panel->tabMul->btnRefreshOut->click();
+        ASSERT_TRUE(cancel.formUp);
+        EXPECT_EQ(device.requests().size(), cancel.sentAtCancel) << "nothing more after the Cancel";
+    }
+    EXPECT_LT(requestsStartingWith(D69Bytes({'G', 0x69, 0x06})).size(), 12u);
+    EXPECT_EQ(outputChannel(1)->childCount(), 1);
+    EXPECT_EQ(outputChannel(2)->childCount(), 1);
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
+}
+
 TEST_F(D69Panel, ModifySendsTheRecordAndRereadsTheChannelWithEveryProgram)
 {
     boxes.clear();
@@ -458,6 +487,34 @@ TEST_F(D69Panel, PassThroughSetSendsThirteenTablesAndGetNeedsEveryChannel)
     ASSERT_EQ(list->Items().size(), 1);
     EXPECT_EQ(list->lvTransparentTransmit->topLevelItem(0)->text(0), QStringLiteral("5"));
     EXPECT_EQ(list->lvTransparentTransmit->topLevelItem(0)->text(1), QStringLiteral("0x0100"));
+}
+
+// Get asks channel after channel, each waiting for its answer: a job with the progress form, whose
+// Cancel ends it at once: nothing more is sent, the list keeps its rows and the Cancel is told once.
+TEST_F(D69Panel, PassThroughGetIsAJobThatCancelEnds)
+{
+    TransparentTransmitList *list = panel->fmTransparentTransmit1;
+    for (int n = 1; n <= 13; ++n)
+        device.reply(D69Bytes({'G', 0x69, 0x10, n}), D69Bytes({'G', 0x69, 0x10, n, 1, 1, 0x01, 0x00, 0x02, 0x00}));
+    list->btnGetTransparentTransmitTable->click();
+    ASSERT_EQ(list->Items().size(), 13);
+
+    device.clearScript();
+    device.silence(D69Bytes({'G', 0x69, 0x10}));
+    device.clearRequests();
+    boxes.clear();
+    ReportRecorder reports;
+    {
+        CancelJobOnceFormShows cancel(device);
+        list->btnGetTransparentTransmitTable->click();
+        ASSERT_TRUE(cancel.formUp);
+        EXPECT_EQ(device.requests().size(), cancel.sentAtCancel) << "nothing more after the Cancel";
+    }
+    EXPECT_EQ(device.requests(), std::vector<QByteArray>{D69Bytes({'G', 0x69, 0x10, 1})});
+    EXPECT_EQ(list->Items().size(), 13) << "the list keeps its rows";
+    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
 }
 
 // Bound to B after A was read, the lists of A are gone and the pass-through Set waits for a Get of

@@ -4,6 +4,7 @@
 #include "panels/d79/d79_ip_mux_device.h"
 #include "panels/panel_fixture.h"
 #include "panels/panel_registry.h"
+#include "support/cancel_job.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_selection.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
@@ -594,6 +595,33 @@ TEST_F(D79PanelTest, APassThroughGetWithASilentChannelLeavesTheList)
     panel->SetDevice(device.dev.ip(), device.dev.port() + 1);
     EXPECT_TRUE(panel->passRows().isEmpty());
     EXPECT_EQ(panel->lvTransparentTransmit->topLevelItemCount(), 0);
+}
+
+// Get asks channel after channel, each waiting for its answer: a job with the progress form, whose
+// Cancel ends it at once: nothing more is sent, the list keeps its rows and the Cancel is told once.
+TEST_F(D79PanelTest, APassThroughGetIsAJobThatCancelEnds)
+{
+    panel->editPassRow = [](const panels::TPassThroughRow *) { return panels::TPassThroughRow{1, 2, 7, 8}; };
+    press("btnAdd");
+    // Every channel answers an empty table, late.
+    device.dev.onPrefix(QByteArray::fromHex("477913"), [](const QByteArray &r) {
+        return std::vector<FakeDatagram>{FakeDatagram(r.left(4) + QByteArray(1, '\0'), 200)};
+    });
+    test::ExchangeFailureRecorder reports;
+    std::size_t asked = 0;
+    {
+        test::CancelJobOnceFormShows cancel(device.dev);
+        press("btnGetTransparentTransmitTable");
+        ASSERT_TRUE(cancel.formUp);
+        asked = sent(QByteArray::fromHex("477913")).size();
+        EXPECT_EQ(device.dev.requests().size(), cancel.sentAtCancel) << "nothing more after the Cancel";
+    }
+    EXPECT_LT(asked, std::size_t(panel->profile().passChannels));
+    ASSERT_EQ(panel->passRows().size(), 1) << "the list keeps its rows";
+    EXPECT_EQ(panel->passRows()[0], (panels::TPassThroughRow{1, 2, 7, 8}));
+    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_EQ(reports.rows.size(), 1u);
+    EXPECT_EQ(reports.rows[0].kind, ExchangeFailureKind::Cancelled);
 }
 
 // ---- Rebinding -------------------------------------------------------------------------------------

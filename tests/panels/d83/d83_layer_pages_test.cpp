@@ -146,6 +146,34 @@ TEST_F(D83Pages, ProgramReadListsEveryProgramAndACutReadReplacesNothing)
     EXPECT_EQ(rootTexts().size(), 3);
 }
 
+// The read asks program after program, each waiting for its answer: a job with the progress form,
+// whose Cancel ends it at once: nothing more is sent, the tree keeps its programs and the Cancel is
+// told once.
+TEST_F(D83Pages, ProgramReadIsAJobThatCancelEndsAndReplacesNothing)
+{
+    servePrograms(3, {{101, 1}, {102, 5}});
+    layer->btnGetPrgInf->click();
+    ASSERT_EQ(rootTexts().size(), 2);
+
+    device.clearScript();
+    device.reply(kD83lSummary, d83lSummaryReply(1, 3));
+    device.silence(kD83lRecord);
+    device.clearRequests();
+    reports.rows.clear();
+    {
+        orvik::test::CancelJobOnceFormShows cancel(device);
+        layer->btnGetPrgInf->click();
+        ASSERT_TRUE(cancel.formUp);
+        EXPECT_EQ(device.requests().size(), cancel.sentAtCancel) << "nothing more after the Cancel";
+    }
+    ASSERT_EQ(device.requests().size(), 2u);
+    EXPECT_TRUE(SameBytes(device.requests()[1], kD83lRecord + QByteArray::fromHex("00000000")));
+    EXPECT_EQ(rootTexts(), (QStringList{QStringLiteral("Prog101->Layer A"), QStringLiteral("Prog102->Layer A,C")}));
+    EXPECT_EQ(layer->rgSiTableLayerSelect->itemIndex(), 2);
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
+}
+
 TEST_F(D83Pages, ASummaryOfMoreThanSixtyFourProgramsListsSixtyFour)
 {
     QList<std::pair<quint16, quint8>> many;

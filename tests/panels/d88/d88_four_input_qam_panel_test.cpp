@@ -341,6 +341,42 @@ TEST_F(D88Panel, ProgramSelectionIsShownPerInputAndSentBackWithSet)
     EXPECT_EQ(Hex(sent[0]), Hex(kD88SetExcluded + QByteArray::fromHex("00 01 02  01 01 00  02 00  03 00")));
 }
 
+// Get reads the excluded lists and then each input's program names, each waiting for its answer:
+// a job with the progress form, whose Cancel ends it at once: nothing more is sent, the lists keep
+// their rows, the selection counts as unread (Set sends none of it) and the Cancel is told once.
+TEST_F(D88Panel, ProgramListsReadAsAJobThatCancelEnds)
+{
+    get(D88DeviceBlock(), 2, [this] {
+        device.echoWith(QByteArray("\x47\x88\x18\x01", 4), D88Programs({"CCTV1", "CCTV2"}));
+    });
+    const QStringList shown{QStringLiteral("0 CCTV1 +"), QStringLiteral("1 CCTV2 +")};
+    ASSERT_EQ(D88CheckedRows(panel->inputFrames(0).programList(0)), shown);
+
+    D88ReportVariant(device, 0, 4);
+    device.echoWith(kD88Get, D88DeviceBlock());
+    device.reply(kD88Mode, kD88Mode + QByteArray(1, char(2)));
+    device.echoWith(kD88Excluded, QByteArray(8, '\0'));
+    device.silence(QByteArray("\x47\x88\x18", 3));
+    test::ReportRecorder reports;
+    {
+        test::CancelJobOnceFormShows cancel(device);
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        ASSERT_TRUE(cancel.formUp);
+        EXPECT_EQ(device.requests().size(), cancel.sentAtCancel) << "nothing more after the Cancel";
+    }
+    EXPECT_EQ(requestsStartingWith(QByteArray("\x47\x88\x18", 3)),
+              std::vector<QByteArray>{QByteArray("\x47\x88\x18\x01", 4)});
+    EXPECT_EQ(D88CheckedRows(panel->inputFrames(0).programList(0)), shown) << "the lists keep their rows";
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
+
+    device.clearScript();
+    D88AnswerSet(device);
+    device.clearRequests();
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    EXPECT_TRUE(requestsStartingWith(kD88SetExcluded).empty()) << "a selection not read goes nowhere";
+}
+
 TEST_F(D88Panel, PidFilterRefreshAndSettingOnTheFixedPort)
 {
     orvik::test::FakeDevice pidDevice;

@@ -354,6 +354,25 @@ TEST_F(D89Panel, CheckingAPmtLayerClearsTheOtherLayersOfThatRowOnly)
 
 // ---- Table speeds -------------------------------------------------------------------------------
 
+// Get reads twelve speeds, each waiting for its answer: a job with the progress form, whose Cancel
+// ends it at once: nothing more is sent, every edit keeps its value and the Cancel is told once.
+TEST_F(D89Panel, TableSpeedsGetIsAJobThatCancelEnds)
+{
+    device.silence(D89Req({0x22}));
+    panel->speedEdits[0][0]->setValue(77);
+    test::ReportRecorder reports;
+    {
+        test::CancelJobOnceFormShows cancel(device);
+        panel->btnSpeedGet->click();
+        ASSERT_TRUE(cancel.formUp);
+        EXPECT_EQ(device.requests().size(), cancel.sentAtCancel) << "nothing more after the Cancel";
+    }
+    EXPECT_LT(requestsStartingWith(D89Req({0x22})).size(), 12u);
+    EXPECT_EQ(panel->speedEdits[0][0]->value(), 77);
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
+}
+
 TEST_F(D89Panel, TableSpeedsGetEachValueAndSetEachEdit)
 {
     device.onPrefix(D89Req({0x22}), [](const QByteArray &request) {
@@ -436,6 +455,35 @@ TEST_F(D89Sfn, GetShowsEachOutputAndAnOutputWithoutSitesSendsSiteZero)
     ASSERT_EQ(out2.size(), 1u);
     EXPECT_EQ(Hex(out2[0].left(9)), Hex(D89Req({0x0E, 1, 1, 0, 0, 1, 0})));
     EXPECT_EQ(requestsStartingWith(D89Req({0x0E, 1, 0})).size(), 1u);
+}
+
+// Get reads each output's common block and then its sites one by one, each waiting for its answer:
+// a job with the progress form, whose Cancel ends it at once: nothing more is sent, both outputs keep
+// what they show and the Cancel is told once.
+TEST_F(D89Sfn, GetIsAJobThatCancelEnds)
+{
+    scriptSites(3);
+    panel->sfnGet->click();
+    ASSERT_EQ(tabs(0), "1,2,3");
+
+    device.clearScript();
+    device.silence(D89Req({0x0D}));
+    device.echoWith(D89Req({0x0D, 0, 0x00}), PanelBytes({0, 0, 0, 0, 0x20, 0x4E, 0, 0}));
+    device.clearRequests();
+    test::ReportRecorder reports;
+    {
+        test::CancelJobOnceFormShows cancel(device);
+        panel->sfnGet->click();
+        ASSERT_TRUE(cancel.formUp);
+        EXPECT_EQ(device.requests().size(), cancel.sentAtCancel) << "nothing more after the Cancel";
+    }
+    const auto asked = requestsStartingWith(D89Req({0x0D}));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(Hex(asked[1].left(6)), Hex(D89Req({0x0D, 0, 0x01, 0}))) << "site 1 of Out1, unanswered";
+    EXPECT_EQ(tabs(0), "1,2,3");
+    EXPECT_EQ(shownText("edtMaxDelay_sfn_out1"), "1") << "Out1 keeps what it showed";
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
 }
 
 TEST_F(D89Sfn, DeletingTabTwoOfFourMovesTheLaterSitesDown)

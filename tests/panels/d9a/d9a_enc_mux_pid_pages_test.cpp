@@ -188,6 +188,88 @@ TEST_P(EncMuxPidPagesTest, PassThroughGetIsAJobThatCancelEnds)
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
 }
 
+// Transparent writes channel after channel, each waiting up to a second: a job with the progress
+// form, whose Cancel ends it at once: nothing more is sent, the lists are not taken as the unit's
+// and the Cancel is told once, saying what the unit may hold.
+TEST_P(EncMuxPidPagesTest, PassThroughSetIsAJobThatCancelEnds)
+{
+    device.reply(head({0x13, 1}), passReply(1, {{0x100, 0x101}}));
+    for (int c = 2; c <= 5; ++c)
+        device.reply(head({0x13, c}), passReply(c, {}));
+    panel->btnGetTransparentTransmitTable->click();
+    ASSERT_EQ(EncMuxStore(t).pidLists[0].count, 1u);
+    panel->btnClear->click();
+
+    device.clearScript();
+    device.silence(head({0x12}));
+    device.clearRequests();
+    reports.rows.clear();
+    {
+        test::CancelJobOnceFormShows cancel(device);
+        panel->btnSetTransparentTransmitTable->click();
+        ASSERT_TRUE(cancel.formUp);
+        EXPECT_EQ(device.requests().size(), cancel.sentAtCancel) << "nothing more after the Cancel";
+    }
+    EXPECT_EQ(passWrites(), (std::vector<QByteArray>{head({0x12, 1, 0})}));
+    EXPECT_EQ(EncMuxStore(t).pidLists[0].count, 1u) << "nothing of a cancelled write is taken";
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; the unit may hold part of the PID pass-through lists")))
+        << reports.rows[0].toStdString();
+}
+
+// Transparent writes the lists in turn: the first the unit does not echo stops the write, the lists
+// after it are not sent, only those that went are kept as the unit's, and one row names the unit's
+// address, the page, the action and the list, with what went and what did not.
+TEST_P(EncMuxPidPagesTest, PassThroughSetStopsAtTheFirstListNotEchoedAndTellsItOnce)
+{
+    for (int c = 1; c <= 5; ++c)
+        device.reply(head({0x13, c}), passReply(c, {{0x100 + c, 0x200 + c}}));
+    panel->btnGetTransparentTransmitTable->click();
+    ASSERT_EQ(panel->lvTransparentTransmit->topLevelItemCount(), 5);
+    const QString address = QStringLiteral("%1:%2").arg(device.ip()).arg(device.port());
+    struct Case {
+        const char *name;
+        int failing;            // the channel whose list is not echoed
+        QByteArray answer;      // what it answers instead of its echo (empty: nothing)
+        const char *what;       // what befell it
+        const char *written;
+    };
+    for (const Case &c : {Case{"the first, silent", 1, {}, "no reply", "nothing written"},
+                          Case{"the third, answered wrongly", 3, QByteArray::fromHex("47ff12"), "not echoed",
+                               "written: list of input channel 1, list of input channel 2"}}) {
+        SCOPED_TRACE(c.name);
+        for (auto &list : EncMuxStore(t).pidLists)
+            list = {};
+        device.clearScript();
+        for (int k = 1; k <= 5; ++k) {
+            if (k != c.failing)
+                device.reply(head({0x12, k}), head({0x12, k}));
+            else if (c.answer.isEmpty())
+                device.silence(head({0x12, k}));
+            else
+                device.reply(head({0x12, k}), c.answer);
+        }
+        device.clearRequests();
+        reports.rows.clear();
+        panel->btnSetTransparentTransmitTable->click();
+        const std::vector<QByteArray> writes = passWrites();
+        ASSERT_EQ(writes.size(), std::size_t(c.failing)) << "nothing after the list not echoed";
+        for (int k = 1; k <= c.failing; ++k)
+            EXPECT_EQ(writes[std::size_t(k - 1)].left(4), head({0x12, k})) << k;
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_EQ(EncMuxStore(t).pidLists[std::size_t(k - 1)].count, k < c.failing ? 1u : 0u) << k;
+        ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+        const QString row = reports.rows[0];
+        QStringList notSent;
+        for (int k = c.failing + 1; k <= 5; ++k)
+            notSent << QStringLiteral("list of input channel %1").arg(k);
+        EXPECT_EQ(row, QStringLiteral("%1, PID Pass, Transparent: list of input channel %2: %3; %4; not sent: %5")
+                           .arg(address)
+                           .arg(c.failing)
+                           .arg(QLatin1String(c.what), QLatin1String(c.written), notSent.join(QStringLiteral(", "))));
+    }
+}
+
 TEST_P(EncMuxPidPagesTest, BoundToAnotherUnitNothingReadFromTheFirstIsWritten)
 {
     device.reply(head({0x13}), passReply(1, {{0x100, 0x101}}));
@@ -283,7 +365,9 @@ TEST_P(EncMuxPidPagesTest, ASixtyFifthRowIsRefusedAndUnansweredWritesLeaveOneRep
     EXPECT_EQ(panel->lvTransparentTransmit->topLevelItemCount(), 64);
 
     device.clearRequests();
-    panel->btnSetTransparentTransmitTable->click(); // the device says nothing
+    for (int c = 1; c <= 4; ++c)
+        device.reply(head({0x12, c}), head({0x12, c}));
+    panel->btnSetTransparentTransmitTable->click(); // the device says nothing to the full list
     ASSERT_EQ(passWrites().size(), 5u);
     EXPECT_EQ(passWrites()[4].size(), 5 + 4 * 64);
     EXPECT_EQ(reports.rows.size(), 1);
