@@ -96,9 +96,12 @@ TIsdbLayerMulPage::TIsdbLayerMulPage(QWidget *parent, const QString &objectName,
         TAboutBox13 dialog(window());
         return EditProgramInfoD78(dialog, record);
     };
-    // Bound to another device: the input channels lose their programs and the output trees go.
+    // Bound to another device: the input channels lose their programs and the output trees go. The
+    // channel or program current in the input tree goes too: Parse and Refresh Input act on a channel
+    // the operator picks for this unit, not on the one a program of the unit left behind showed.
     new TKeptState(this, [this] {
         m_picked->Forget();
+        tvInputProgram->setCurrentItem(nullptr);
         tvOut1Program->clear();
         tvOut2Program->clear();
         if (QTreeWidgetItem *root = tvInputProgram->topLevelItem(0))

@@ -383,8 +383,10 @@ void TfmQamMul::InitUI(TfmDev *owner)
     }
     SetOutCh(1);
     // Bound to another device: the program lists and the pass-through rows read from the one left
-    // behind go (the input tree keeps its channel nodes; the IP inputs, the device's own, go too).
+    // behind go (the input tree keeps its channel nodes; the IP inputs, the device's own, go too). No
+    // row stays current in the input tree: Parse acts on a channel the operator picks for this unit.
     new TKeptState(this, [this] {
+        TreeView1->setCurrentItem(nullptr);
         tvOut->clear();
         lblTotal->setText(QStringLiteral("Total:0"));
         fmTransparentTransmit1->lvTransparentTransmit->clear();

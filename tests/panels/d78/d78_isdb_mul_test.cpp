@@ -250,3 +250,32 @@ TEST_F(D78IsdbMul, ALayerNotReadWholeIsKeptToldAndRefusesModify)
         EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
     }
 }
+
+// A program picked on one unit is gone once another unit is bound, and so is the pick: Parse sends
+// the new unit nothing until the operator picks a channel of it (the channel the departed program
+// showed is no pick of the operator's for this unit), then that channel's number.
+TEST_F(D78IsdbMul, AfterRebindingParseWaitsForAChannelPickedForTheNewUnit)
+{
+    scriptTwoPrograms();
+    frame().edtTimeout->setText(QStringLiteral("7"));
+    frame().tvInputProgram->setCurrentItem(inputChannel());
+    click(frame().btnRefreshInput);
+    ASSERT_EQ(inputChannel()->childCount(), 2);
+    frame().tvInputProgram->setCurrentItem(inputChannel()->child(1));
+
+    const std::size_t askedFirst = device.requestCount();
+    orvik::test::FakeDevice other;
+    other.reply(D78Device::Cmd(0x4E), D78Device::Cmd(0x4E));
+    panel.SetDevice(other.ip(), other.port());
+    EXPECT_EQ(inputChannel()->childCount(), 0);
+    other.clearRequests();
+    click(frame().btnParseIn);
+    click(frame().btnRefreshInput);
+    EXPECT_EQ(other.requestCount(), 0u) << Hex(other.requests().empty() ? QByteArray() : other.requests()[0]);
+
+    frame().tvInputProgram->setCurrentItem(inputChannel());
+    click(frame().btnParseIn);
+    ASSERT_EQ(other.requestCount(), 1u);
+    EXPECT_EQ(Hex(other.requests()[0]), "47 78 4e 01");
+    EXPECT_EQ(device.requestCount(), askedFirst);
+}

@@ -355,6 +355,22 @@ TEST_F(QamMulPage, ParseNeedsAChannelNodeAndANumber)
     EXPECT_EQ(sentWith(0x16).size(), 12u); // the echo came: the inputs are read again
 }
 
+// A channel picked for one unit is no pick for the next: once the page is bound to another unit,
+// Parse sends nothing until a channel of it is picked.
+TEST_F(QamMulPage, AChannelPickedBeforeRebindingIsNoPickForTheNextUnit)
+{
+    page->edtTimeout->setText(QStringLiteral("1"));
+    page->TreeView1->setCurrentItem(channel(4));
+    ForgetKeptState(page.get());
+    page->btnParse->click();
+    EXPECT_TRUE(sentWith(0x15).empty());
+
+    page->TreeView1->setCurrentItem(channel(4));
+    page->btnParse->click();
+    ASSERT_EQ(sentWith(0x15).size(), 1u);
+    EXPECT_EQ(sentWith(0x15)[0], h({0x15, 2, 4}));
+}
+
 // Modify sends the whole record once, after every row parsed; a PID past 13 bits is refused.
 TEST_F(QamMulPage, ModifySendsTheEditedRecordOnlyWhenEveryRowFits)
 {
