@@ -58,6 +58,7 @@ struct D78NitReadResult
 // command bytes or carries less than asked ends the read without a block.
 D78NitReadResult D78ReadNitBlock(const QString &ip, int port, int selector);
 // Writes the block in pieces of 200 bytes (the last one 68). Returns how many pieces got no reply.
+// Both step the calling thread's job a piece at a time; a cancelled job sends nothing more.
 int D78WriteNitBlock(const QString &ip, int port, int selector, const QByteArray &block);
 
 } // namespace orvik::panels
