@@ -3,6 +3,7 @@
 #include "panels/d78/d78_decoder_panel.h"
 #include "panels/d78/d78_nit_frame.h"
 #include "panels/d78/d78_test_device.h"
+#include "support/job_cancel.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
@@ -234,6 +235,40 @@ TEST_F(D78Nit, SetWaitsForAGetOfTheBoundUnit)
     EXPECT_TRUE(other.requests().empty());
     ASSERT_EQ(boxes.count(), 2);
     EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first")));
+}
+
+// Get and Set move the block in 22 pieces, each waiting for its answer: a job with the progress form.
+// To a unit silent to the pieces, Cancel ends it at once: nothing more is sent, the page keeps what
+// it showed and the Cancel is told once, naming the unit and what it may hold.
+TEST_F(D78Nit, GetAndSetAreJobsThatCancelEnds)
+{
+    struct Case
+    {
+        const char *name;
+        int command;
+        QPushButton *TfmD78Nit::*button;
+        const char *told;
+    };
+    for (const Case &c : {Case{"Get", 0x5A, &TfmD78Nit::btnNit1Get, "cancelled; nothing was changed"},
+                          Case{"Set", 0x5B, &TfmD78Nit::btnNit1Set, "cancelled; the unit may hold part of the ISDB NIT"}}) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        serveBlock(D78NitDeviceBlock(2));
+        click(frame().btnNit1Get);
+        ASSERT_EQ(list()->topLevelItemCount(), 2);
+        device.clearScript();
+        device.silence(D78Device::Cmd(c.command));
+        device.clearRequests();
+        reports.rows.clear();
+        const test::JobCancelled seen = test::PressAndCancelTheJob(device, [&] { click(frame().*c.button); });
+        ASSERT_TRUE(seen.formUp);
+        EXPECT_EQ(device.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";
+        EXPECT_LT(device.requestCount(), 3u);
+        EXPECT_EQ(list()->topLevelItemCount(), 2) << "the page keeps its rows";
+        ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(reports.rows[0].contains(QString::fromLatin1(c.told))) << reports.rows[0].toStdString();
+        EXPECT_TRUE(reports.rows[0].contains(device.ip())) << reports.rows[0].toStdString();
+    }
 }
 
 TEST_F(D78Nit, AddModifyDeleteAndClearWorkOnTheRows)
