@@ -97,22 +97,17 @@ D78NitReadResult D78ReadNitBlock(const QString &ip, int port, int selector)
     return {area, {}};
 }
 
-int D78WriteNitBlock(const QString &ip, int port, int selector, const QByteArray &block)
+TWriteSteps D78NitWriteSteps(const QString &ip, int port, int selector, const QByteArray &block)
 {
-    int silent = 0;
-    const int pieces = (kD78NitBlockSize + kD78NitPieceSize - 1) / kD78NitPieceSize;
+    TWriteSteps steps;
     for (int offset = 0; offset < kD78NitBlockSize; offset += kD78NitPieceSize) {
-        // A cancelled job sends nothing more.
-        if (const TDeviceJobState *job = ThreadDeviceJob(); job && job->Cancelled())
-            break;
-        StepThreadJob(offset / kD78NitPieceSize, pieces);
         const int length = std::min(kD78NitPieceSize, kD78NitBlockSize - offset);
         const QByteArray request = D78NitPieceHeader(kD78NitWriteCommand, selector, offset, length)
                                    + block.mid(offset, length).leftJustified(length, '\0');
-        if (!D78Send(ip, port, request, kD78NitTimeoutMs))
-            ++silent;
+        steps.push_back({QStringLiteral("ISDB NIT bytes %1 to %2").arg(offset).arg(offset + length - 1),
+                         [ip, port, request] { return D78Send(ip, port, request, kD78NitTimeoutMs); }});
     }
-    return silent;
+    return steps;
 }
 
 } // namespace orvik::panels

@@ -105,19 +105,12 @@ void TfmD78Nit::btnNit1SetClick()
     block.networkId = quint16(networkId);
     block.name = name.bytes;
     block.entries = rowEntries();
-    // 22 pieces, each waiting for its answer: a job with the progress form whose Cancel sends
-    // nothing more (told by the runner, with what the unit may hold).
-    const TJobWrites writes{ip(), port(), QString(), QStringLiteral("part of the ISDB NIT")};
-    const TDeviceJobResult<int> job = RunDeviceJob<int>(
-        this, QStringLiteral("Writing the ISDB NIT"), writes,
-        [ip = ip(), port = port(), selector = m_selector, bytes = block.encode()](TDeviceJobState &) {
-            return D78WriteNitBlock(ip, port, selector, bytes);
-        });
-    if (!job)
-        return;
-    const int silent = *job;
-    if (silent > 0)
-        report(QStringLiteral("ISDB NIT: %1 of the block's pieces got no answer from the device").arg(silent));
+    // 22 pieces, each waiting for its echo: a job with the progress form whose Cancel sends nothing
+    // more (told by the runner, with what the unit may hold). The write stops at the first piece the
+    // unit does not echo and is told once, naming the press's page and action and the piece.
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the ISDB NIT"),
+                              {ip(), port(), QString(), QStringLiteral("part of the ISDB NIT")},
+                              D78NitWriteSteps(ip(), port(), m_selector, block.encode()));
 }
 
 } // namespace orvik

@@ -175,23 +175,37 @@ TEST_F(D78Nit, SetWritesTheWholeBlockInPieces)
     EXPECT_EQ(writtenBlock(), D78NitDeviceBlock(2));
     EXPECT_TRUE(reports.rows.isEmpty());
 
-    // No rows, the NIT off: zeros after the header fields; pieces without answer make one report row.
-    device.clearScript();
+    // No rows, the NIT off: zeros after the header fields.
     device.clearRequests();
-    device.onPrefix(D78Device::Cmd(0x5B), [](const QByteArray &r) {
-        return D78NitLe32(r, 4) == 0 || D78NitLe32(r, 4) == 200 ? std::vector<FakeDatagram>{}
-                                                                  : std::vector<FakeDatagram>{{r.left(12)}};
-    });
     click(frame().btnClear);
     frame().chkNit_enable->setChecked(false);
     frame().edtNetworkName->setText(QString(120, QLatin1Char('x')));
     click(frame().btnNit1Set);
     const QByteArray written = writtenBlock();
+    ASSERT_EQ(written.size(), kD78NitBlockSize);
     EXPECT_EQ(written.left(4), QByteArray::fromHex("0003e17f"));
     EXPECT_EQ(written.mid(4, 100), QByteArray(100, 'x')); // the name cut to its field
     EXPECT_EQ(written.mid(104), QByteArray(kD78NitBlockSize - 104, '\0'));
-    ASSERT_EQ(reports.rows.size(), 1);
-    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("2 of")));
+    EXPECT_TRUE(reports.rows.isEmpty());
+
+    // The write stops at the first piece the unit does not echo, and is told once: the unit, the
+    // page, the action and the piece, what went and what was not sent.
+    device.clearScript();
+    device.clearRequests();
+    device.onPrefix(D78Device::Cmd(0x5B), [](const QByteArray &r) {
+        return D78NitLe32(r, 4) == 400 ? std::vector<FakeDatagram>{} : std::vector<FakeDatagram>{{r.left(12)}};
+    });
+    click(frame().btnNit1Set);
+    std::vector<quint32> offsets;
+    for (const QByteArray &r : device.requests())
+        if (offsets.empty() || offsets.back() != D78NitLe32(r, 4))
+            offsets.push_back(D78NitLe32(r, 4));
+    EXPECT_EQ(offsets, (std::vector<quint32>{0, 200, 400})) << "nothing after the piece not echoed";
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    const QString row = reports.rows[0];
+    for (const QString &part : {device.ip(), QStringLiteral("Set"), QStringLiteral("ISDB NIT bytes 400 to 599"),
+                                QStringLiteral("not sent: ISDB NIT bytes 600 to 799")})
+        EXPECT_TRUE(row.contains(part)) << row.toStdString() << " lacks " << part.toStdString();
 }
 
 TEST_F(D78Nit, SetRefusesAFieldThatDoesNotFitAndSendsNothing)
