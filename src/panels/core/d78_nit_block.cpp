@@ -1,6 +1,7 @@
 #include "panels/core/d78_nit_block.h"
 
 #include "panels/core/d78_blocks.h"
+#include "toolbox/transport/device_job_state.h"
 
 #include <algorithm>
 
@@ -73,7 +74,9 @@ QByteArray D78NitPieceHeader(int command, int selector, int offset, int length)
 D78NitReadResult D78ReadNitBlock(const QString &ip, int port, int selector)
 {
     QByteArray area;
+    const int pieces = (kD78NitBlockSize + kD78NitPieceSize - 1) / kD78NitPieceSize;
     for (int piece = 0; piece < kD78NitMaxPieces && area.size() < kD78NitBlockSize; ++piece) {
+        StepThreadJob(piece, pieces);
         const int offset = piece * kD78NitPieceSize;
         const QByteArray request = D78NitPieceHeader(kD78NitReadCommand, selector, offset, kD78NitPieceSize);
         const auto reply = D78QueryAny(ip, port, request, 3, kD78NitHeaderSize - 3 + kD78NitPieceSize, kD78NitTimeoutMs);
@@ -94,17 +97,17 @@ D78NitReadResult D78ReadNitBlock(const QString &ip, int port, int selector)
     return {area, {}};
 }
 
-int D78WriteNitBlock(const QString &ip, int port, int selector, const QByteArray &block)
+TWriteSteps D78NitWriteSteps(const QString &ip, int port, int selector, const QByteArray &block)
 {
-    int silent = 0;
+    TWriteSteps steps;
     for (int offset = 0; offset < kD78NitBlockSize; offset += kD78NitPieceSize) {
         const int length = std::min(kD78NitPieceSize, kD78NitBlockSize - offset);
         const QByteArray request = D78NitPieceHeader(kD78NitWriteCommand, selector, offset, length)
                                    + block.mid(offset, length).leftJustified(length, '\0');
-        if (!D78Send(ip, port, request, kD78NitTimeoutMs))
-            ++silent;
+        steps.push_back({QStringLiteral("ISDB NIT bytes %1 to %2").arg(offset).arg(offset + length - 1),
+                         [ip, port, request] { return D78Send(ip, port, request, kD78NitTimeoutMs); }});
     }
-    return silent;
+    return steps;
 }
 
 } // namespace orvik::panels

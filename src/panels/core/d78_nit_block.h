@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/core/nit_isdb_entry.h"
+#include "toolbox/transport/writes_in_turn.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
@@ -56,8 +57,11 @@ struct D78NitReadResult
 // Reads the block piece by piece until a reply without data came or the whole block arrived. A
 // piece that does not come, comes from elsewhere, does not begin with its request's 'G', type and
 // command bytes or carries less than asked ends the read without a block.
+// It steps the calling thread's job a piece at a time; a cancelled job sends nothing more.
 D78NitReadResult D78ReadNitBlock(const QString &ip, int port, int selector);
-// Writes the block in pieces of 200 bytes (the last one 68). Returns how many pieces got no reply.
-int D78WriteNitBlock(const QString &ip, int port, int selector, const QByteArray &block);
+// The write of the block in pieces of 200 bytes (the last one 68), a datagram each that the unit
+// must echo before the next goes ("ISDB NIT bytes 400 to 599"): steps for WriteInTurn or a job's
+// runner, holding only copies.
+TWriteSteps D78NitWriteSteps(const QString &ip, int port, int selector, const QByteArray &block);
 
 } // namespace orvik::panels

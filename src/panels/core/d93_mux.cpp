@@ -21,8 +21,7 @@ QByteArray d93Head(int command)
     return out;
 }
 
-std::optional<PrgTableFault> d93ReadList(const TIpMuxTarget &to, const QByteArray &request, int header,
-                                         TPrgInfoList &list, int timeoutMs)
+std::optional<QByteArray> d93FetchList(const TIpMuxTarget &to, const QByteArray &request, int header, int timeoutMs)
 {
     TDeviceLink link(to.ip, to.port);
     link.SetTimeout(timeoutMs);
@@ -34,7 +33,7 @@ std::optional<PrgTableFault> d93ReadList(const TIpMuxTarget &to, const QByteArra
         header == kD93InputListHeader ? QStringLiteral("input program list") : QStringLiteral("output program list"));
     if (!got)
         return std::nullopt;
-    return header == kD93InputListHeader ? D93ParseInputList(got.bytes, list) : D93ParseOutputList(got.bytes, list);
+    return got.bytes;
 }
 
 } // namespace
@@ -59,16 +58,32 @@ PrgTableFault D93ParseOutputList(QByteArrayView reply, TPrgInfoList &list)
     return TakeWholePrgTable(reply, PrgTableForm::TlvV4Long, list);
 }
 
+std::optional<QByteArray> D93FetchInputList(const TIpMuxTarget &to, int command, int channel, int timeoutMs)
+{
+    return d93FetchList(to, D93InputListRequest(command, channel), kD93InputListHeader, timeoutMs);
+}
+
+std::optional<QByteArray> D93FetchOutputList(const TIpMuxTarget &to, int channel, int output, int timeoutMs)
+{
+    return d93FetchList(to, D93OutputListRequest(channel, output), kD93OutputListHeader, timeoutMs);
+}
+
 std::optional<PrgTableFault> D93ReadInputList(const TIpMuxTarget &to, int command, int channel, TPrgInfoList &list,
                                               int timeoutMs)
 {
-    return d93ReadList(to, D93InputListRequest(command, channel), kD93InputListHeader, list, timeoutMs);
+    const std::optional<QByteArray> got = D93FetchInputList(to, command, channel, timeoutMs);
+    if (!got)
+        return std::nullopt;
+    return D93ParseInputList(*got, list);
 }
 
 std::optional<PrgTableFault> D93ReadOutputList(const TIpMuxTarget &to, int channel, int output, TPrgInfoList &list,
                                                int timeoutMs)
 {
-    return d93ReadList(to, D93OutputListRequest(channel, output), kD93OutputListHeader, list, timeoutMs);
+    const std::optional<QByteArray> got = D93FetchOutputList(to, channel, output, timeoutMs);
+    if (!got)
+        return std::nullopt;
+    return D93ParseOutputList(*got, list);
 }
 
 QByteArray D93RouteDatagram(int command, int channel, int program, int output)

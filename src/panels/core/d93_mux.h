@@ -47,6 +47,10 @@ std::optional<PrgTableFault> D93ReadInputList(const TIpMuxTarget &to, int comman
                                               int timeoutMs);
 std::optional<PrgTableFault> D93ReadOutputList(const TIpMuxTarget &to, int channel, int output, TPrgInfoList &list,
                                                int timeoutMs);
+// The read alone (a job's work runs it on copies): the joined reply, nothing without one; the
+// caller parses it on its own thread.
+std::optional<QByteArray> D93FetchInputList(const TIpMuxTarget &to, int command, int channel, int timeoutMs);
+std::optional<QByteArray> D93FetchOutputList(const TIpMuxTarget &to, int channel, int output, int timeoutMs);
 
 // Select (0x05) or unselect (0x06): 'G' 93 cmd channel program output, program = position + 1.
 QByteArray D93RouteDatagram(int command, int channel, int program, int output);

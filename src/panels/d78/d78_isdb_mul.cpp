@@ -12,6 +12,7 @@
 #include "toolbox/texts/text_id.h"
 #include "toolbox/transport/table_datagrams.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_channels.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/kept_state.h"
@@ -156,11 +157,19 @@ TPrgTablesNotTaken TfmD78IsdbMul::tablesNotTaken(const QString &what) const
     return TPrgTablesNotTaken({ip(), port(), QStringLiteral("ISDB-T Mux"), QString()}, what);
 }
 
-std::unique_ptr<TPrgInfoList> TfmD78IsdbMul::readLayer(int layer)
+std::optional<TGatheredTable> TfmD78IsdbMul::fetchLayer(const QString &ip, int port, int layer)
 {
     const QByteArray request = D78Request(kD78IsdbReadLayer, QByteArray("\x01", 1) + char(layer));
-    const auto table =
-        GatherTableDatagrams(ip(), port(), request, D78IsdbLayerShape(), kD78IsdbRoomParts, kD78IsdbShortMs);
+    return GatherTableDatagrams(ip, port, request, D78IsdbLayerShape(), kD78IsdbRoomParts, kD78IsdbShortMs);
+}
+
+std::unique_ptr<TPrgInfoList> TfmD78IsdbMul::readLayer(int layer)
+{
+    return takeLayer(layer, fetchLayer(ip(), port(), layer));
+}
+
+std::unique_ptr<TPrgInfoList> TfmD78IsdbMul::takeLayer(int layer, const std::optional<TGatheredTable> &table)
+{
     if (!table || !table->complete) {
         report(QStringLiteral("%1: no complete program information from the device")
                    .arg(QLatin1String(kD78IsdbLayerNames[layer - 1])));
@@ -269,11 +278,26 @@ void TfmD78IsdbMul::btnRefreshOutClick()
         rememberedLayer = tvOut1Program->topLevelItem(0)->indexOfChild(selected->parent()->parent());
         rememberedIndex = selected->parent()->indexOfChild(selected);
     }
-    // A layer whose read does not complete keeps its programs.
+    // Three layers, each waiting for its table: a job with a step a layer, whose work holds only the
+    // address. Every layer is read whatever the one before gave; the tables are taken on this thread
+    // once the job is Done (a Cancel, told by the runner, keeps what the tree shows). A layer whose
+    // read does not complete keeps its programs.
+    const TDeviceJobResult<std::vector<std::optional<TGatheredTable>>> tables =
+        RunDeviceJob<std::vector<std::optional<TGatheredTable>>>(
+            this, QStringLiteral("Reading the layer programs"), [ip = ip(), port = port()](TDeviceJobState &job) {
+                std::vector<std::optional<TGatheredTable>> got;
+                for (int j = 1; j <= 3 && !job.Cancelled(); ++j) {
+                    job.Step(j - 1, 3);
+                    got.push_back(fetchLayer(ip, port, j));
+                }
+                return got;
+            });
+    if (!tables)
+        return;
     QTreeWidgetItem *root = OutputFrame(tvOut1Program, 1);
-    for (int j = 1; j <= 3; ++j) {
+    for (int j = 1; j <= 3 && std::size_t(j) <= tables->size(); ++j) {
         QTreeWidgetItem *channel = root->child(j - 1)->child(0);
-        if (std::unique_ptr<TPrgInfoList> list = readLayer(j)) {
+        if (std::unique_ptr<TPrgInfoList> list = takeLayer(j, (*tables)[std::size_t(j - 1)])) {
             ClearForRelist(channel);
             showLayerList(*list, channel);
         }

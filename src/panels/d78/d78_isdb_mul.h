@@ -2,6 +2,7 @@
 
 #include "panels/mul/isdb_layer_mul_page.h"
 #include "toolbox/psi/prg_table_take.h"
+#include "toolbox/transport/table_datagrams.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -48,6 +49,10 @@ private:
     // The channel's programs from 0x52; nothing when no complete reply came.
     std::unique_ptr<TPrgInfoList> readChannel(int channel);
     std::unique_ptr<TPrgInfoList> readLayer(int layer);
+    // The read of a layer's table alone, holding only copies (a job's work runs it).
+    static std::optional<TGatheredTable> fetchLayer(const QString &ip, int port, int layer);
+    // A layer's gathered table taken whole (nothing: told, and the layer keeps its programs).
+    std::unique_ptr<TPrgInfoList> takeLayer(int layer, const std::optional<TGatheredTable> &table);
     void showInputList(const TPrgInfoList &list, QTreeWidgetItem *channelNode, int channel);
     int showLayerList(const TPrgInfoList &list, QTreeWidgetItem *channelNode);
     // The program node current in the output tree picked last, and its output (0 or 1); null when none.

@@ -180,20 +180,30 @@ bool D78MuxTrees::ReadOutputChannel(int channel, int output)
     return readOutputTable(channel, output) == PrgTableFault::None;
 }
 
-std::optional<PrgTableFault> D78MuxTrees::readOutputTable(int channel, int output)
+std::optional<QByteArray> D78MuxTrees::fetchOutputTable(const QString &ip, int port, int channel, int output)
 {
     std::vector<std::uint8_t> buffer(kD78OutputRoom, 0);
-    const int got = ReadMultiPart5(m_ip(), m_port(), std::uint8_t(kD78DeviceType), std::uint8_t(kD78ReadOutputChannel),
+    const int got = ReadMultiPart5(ip, port, std::uint8_t(kD78DeviceType), std::uint8_t(kD78ReadOutputChannel),
                                    std::uint8_t(channel), std::uint8_t(output), buffer, kD78ListenMs);
     if (got <= 0)
         return std::nullopt;
     // The reply's length, a reply in parts assembled behind its 9 header bytes.
-    const qsizetype length = got;
+    return QByteArray(reinterpret_cast<const char *>(buffer.data()), got);
+}
+
+std::optional<PrgTableFault> D78MuxTrees::readOutputTable(int channel, int output)
+{
+    return takeOutputTable(channel, output, fetchOutputTable(m_ip(), m_port(), channel, output));
+}
+
+std::optional<PrgTableFault> D78MuxTrees::takeOutputTable(int channel, int output, const std::optional<QByteArray> &reply)
+{
+    if (!reply)
+        return std::nullopt;
     // Taken only whole: a table not read whole keeps the channel's list, is told, and the channel
     // counts as not read (Modify Program refuses it).
     TPrgInfoList &list = mutableTable(D78OutputTable(channel, output));
-    const PrgTableFault fault =
-        TakeWholePrgTable(QByteArrayView(buffer.data(), length), PrgTableForm::TlvV4Long, list);
+    const PrgTableFault fault = TakeWholePrgTable(*reply, PrgTableForm::TlvV4Long, list);
     m_outputReads->Take({m_ip(), m_port(), {}}, outputRead(channel, output), fault == PrgTableFault::None);
     TPrgTablesNotTaken notTaken =
         tablesNotTaken(QStringLiteral("output %1 programs").arg(output == 2 ? QLatin1Char('B') : QLatin1Char('A')));
@@ -202,17 +212,27 @@ std::optional<PrgTableFault> D78MuxTrees::readOutputTable(int channel, int outpu
     return fault;
 }
 
-void D78MuxTrees::RefreshOutputA()
+bool D78MuxTrees::RefreshOutputA()
 {
     QTreeWidgetItem *root = m_outputA->topLevelItem(0);
     if (!root)
-        return;
+        return true;
+    // Each channel may wait up to a minute: a job with a step a channel, whose work holds only the
+    // address. Every channel is read whatever the one before gave; the tables are taken on this
+    // thread once the job is Done (a Cancel keeps what the tree shows).
+    const TDeviceJobResult<std::vector<std::optional<QByteArray>>> replies = RunDeviceReadsEach(
+        m_outputA, QStringLiteral("Reading the output programs"), kD78MuxChannels,
+        [ip = m_ip(), port = m_port()](int index) { return fetchOutputTable(ip, port, index + 1, 1); });
+    if (!replies)
+        return false;
     for (int n = 1; n <= kD78MuxChannels; ++n) {
         QTreeWidgetItem *channel = n <= root->childCount()
                                        ? root->child(n - 1)
                                        : AddTreeChild(m_outputA, root, QString(), kD78ChannelImage, quint32(n));
         channel->setText(0, QStringLiteral("CH%1").arg(n));
-        const std::optional<PrgTableFault> fault = readOutputTable(n, 1);
+        const std::optional<QByteArray> reply =
+            std::size_t(n - 1) < replies->size() ? (*replies)[std::size_t(n - 1)] : std::nullopt;
+        const std::optional<PrgTableFault> fault = takeOutputTable(n, 1, reply);
         if (fault == PrgTableFault::None) {
             ClearNodeChildren(channel);
             ListRoutedPrograms(table(D78OutputTable(n, 1)), channel, n, 1);
@@ -221,6 +241,7 @@ void D78MuxTrees::RefreshOutputA()
         }
     }
     root->setExpanded(true);
+    return true;
 }
 
 bool D78MuxTrees::sendSelection(int command, int channel, int program, int output)

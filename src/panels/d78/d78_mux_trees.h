@@ -50,9 +50,10 @@ public:
     // Reads every input channel (0x28) as a job; false when it was not Done (its ending told by the
     // job runner; the trees keep what they showed).
     bool RefreshAllInputs();
-    // Lists output A's channels "CH1".."CH3" from the device; a channel that did not answer keeps
-    // what it showed.
-    void RefreshOutputA();
+    // Lists output A's channels "CH1".."CH3" from the device, read as a job; a channel that did not
+    // answer keeps what it showed. False when the job was not Done (its ending told by the job
+    // runner; the tree keeps what it showed).
+    bool RefreshOutputA();
     // Selects the input tree's selected program into the output (0x25) and moves the selection to
     // the next program. False when no program node is selected.
     bool SelectIntoOutput(int output);
@@ -82,6 +83,11 @@ private:
     TPrgTablesNotTaken tablesNotTaken(const QString &what) const;
     // ReadOutputChannel's read: nothing without a reply, else the table's fault.
     std::optional<PrgTableFault> readOutputTable(int channel, int output);
+    // The read itself, holding only copies (a job's work may run it): the reply, nothing without one.
+    static std::optional<QByteArray> fetchOutputTable(const QString &ip, int port, int channel, int output);
+    // Takes a reply of fetchOutputTable into the channel's table: nothing without a reply, else the
+    // table's fault (told).
+    std::optional<PrgTableFault> takeOutputTable(int channel, int output, const std::optional<QByteArray> &reply);
     // The read mark of output channel `channel` of output 1 or 2 (1..6).
     static int outputRead(int channel, int output);
 

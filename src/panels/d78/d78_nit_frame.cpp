@@ -7,6 +7,7 @@
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/transport/hex_text.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/read_requests.h"
@@ -50,7 +51,16 @@ void TfmD78Nit::report(const QString &message) const
 
 void TfmD78Nit::btnNit1GetClick()
 {
-    const D78NitReadResult read = D78ReadNitBlock(ip(), port(), m_selector);
+    // Up to 22 pieces, each waiting for its answer: a job with the progress form, whose work holds
+    // only the address and the selector. A Cancel (told by the runner) changes nothing.
+    const TDeviceJobResult<D78NitReadResult> job = RunDeviceJob<D78NitReadResult>(
+        this, QStringLiteral("Reading the ISDB NIT"),
+        [ip = ip(), port = port(), selector = m_selector](TDeviceJobState &) {
+            return D78ReadNitBlock(ip, port, selector);
+        });
+    if (!job)
+        return;
+    const D78NitReadResult &read = *job;
     int announced = 0;
     const auto block = read.block ? D78NitBlock::decode(*read.block, &announced) : std::nullopt;
     if (!block) {
@@ -95,9 +105,12 @@ void TfmD78Nit::btnNit1SetClick()
     block.networkId = quint16(networkId);
     block.name = name.bytes;
     block.entries = rowEntries();
-    const int silent = D78WriteNitBlock(ip(), port(), m_selector, block.encode());
-    if (silent > 0)
-        report(QStringLiteral("ISDB NIT: %1 of the block's pieces got no answer from the device").arg(silent));
+    // 22 pieces, each waiting for its echo: a job with the progress form whose Cancel sends nothing
+    // more (told by the runner, with what the unit may hold). The write stops at the first piece the
+    // unit does not echo and is told once, naming the press's page and action and the piece.
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the ISDB NIT"),
+                              {ip(), port(), QString(), QStringLiteral("part of the ISDB NIT")},
+                              D78NitWriteSteps(ip(), port(), m_selector, block.encode()));
 }
 
 } // namespace orvik

@@ -8,6 +8,7 @@
 #include "toolbox/texts/device_text.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QLineEdit>
@@ -32,11 +33,21 @@ void TfmD89Nit::InitUI()
 
 void TfmD89Nit::btnNit1GetClick()
 {
-    TIsdbNitBlock raw{};
-    // A block that did not arrive whole changes nothing a later Set would send.
-    if (!ReadIsdbNitBlock(OnGetIp ? OnGetIp() : QString(), OnGetPort ? OnGetPort() : 0, quint8(selector), raw))
+    // Up to 22 pieces, each waiting for its answer: a job with the progress form, whose work holds
+    // only the address and the selector. A Cancel (told by the runner) changes nothing, nor does a
+    // block that did not arrive whole: a later Set sends nothing of it.
+    const TDeviceJobResult<std::optional<TIsdbNitBlock>> job = RunDeviceJob<std::optional<TIsdbNitBlock>>(
+        this, QStringLiteral("Reading the NIT"),
+        [ip = OnGetIp ? OnGetIp() : QString(), port = OnGetPort ? OnGetPort() : 0,
+         nit = quint8(selector)](TDeviceJobState &) -> std::optional<TIsdbNitBlock> {
+            TIsdbNitBlock raw{};
+            if (!ReadIsdbNitBlock(ip, port, nit, raw))
+                return std::nullopt;
+            return raw;
+        });
+    if (!job || !*job)
         return;
-    const TD89NitBlock nit = DecodeD89NitBlock(raw);
+    const TD89NitBlock nit = DecodeD89NitBlock(**job);
     showBlock({OnGetIp ? OnGetIp() : QString(), OnGetPort ? OnGetPort() : 0, {}}, nit.version, nit.networkId, nit.inUse, nit.name, nit.entries);
 }
 
@@ -71,7 +82,13 @@ void TfmD89Nit::btnNit1SetClick()
         refuse(error);
         return;
     }
-    WriteIsdbNitBlock(OnGetIp ? OnGetIp() : QString(), OnGetPort ? OnGetPort() : 0, quint8(selector), *raw);
+    // 22 pieces, each waiting for its echo: a job with the progress form whose Cancel sends nothing
+    // more (told by the runner, with what the unit may hold). The write stops at the first piece the
+    // unit does not echo and is told once, naming the page and the piece.
+    const QString ip = OnGetIp ? OnGetIp() : QString();
+    const int port = OnGetPort ? OnGetPort() : 0;
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the NIT"), {ip, port, QString(), QStringLiteral("part of the NIT")},
+                              IsdbNitWriteSteps(ip, port, quint8(selector), *raw), QStringLiteral("NIT"));
 }
 
 } // namespace orvik

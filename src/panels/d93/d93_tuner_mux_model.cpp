@@ -3,6 +3,7 @@
 #include "editors/programs/program_tree.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QTreeWidget>
@@ -111,10 +112,20 @@ void TD93Mul::refreshInputNode(QTreeWidgetItem *channelNode, int command, TPrgTa
     const int n = ChNodeNumber(channelNode);
     if (n < 1 || n > kD93Channels)
         return;
+    takeInputNode(channelNode, D93FetchInputList(target(), command, n, g_d93MuxTimeout), notTaken);
+}
+
+void TD93Mul::takeInputNode(QTreeWidgetItem *channelNode, const std::optional<QByteArray> &reply,
+                            TPrgTablesNotTaken &notTaken)
+{
+    const int n = ChNodeNumber(channelNode);
+    if (n < 1 || n > kD93Channels)
+        return;
     // A channel that does not answer, or whose list is not read whole, keeps its list and the rows
     // it showed.
     TPrgInfoList &list = listRef(n);
-    const std::optional<PrgTableFault> fault = D93ReadInputList(target(), command, n, list, g_d93MuxTimeout);
+    const std::optional<PrgTableFault> fault =
+        reply ? std::optional<PrgTableFault>(D93ParseInputList(*reply, list)) : std::nullopt;
     if (fault) {
         notTaken.add(n, *fault);
         if (listRead)
@@ -137,56 +148,100 @@ void TD93Mul::RefreshInput(bool parse)
     notTaken.tell();
 }
 
-void TD93Mul::RefreshAllInputs()
+bool TD93Mul::RefreshAllInputs()
 {
     if (m_input->topLevelItemCount() == 0)
-        return;
+        return true;
     QTreeWidgetItem *root = m_input->topLevelItem(0);
+    std::vector<int> channels;
+    for (int i = 0; i < root->childCount(); ++i) {
+        const int n = ChNodeNumber(root->child(i));
+        if (n >= 1 && n <= kD93Channels)
+            channels.push_back(n);
+    }
+    // Each channel waits for its list up to the mux time-out: a job with a step a channel, whose work
+    // holds only the address, the time-out and the channel numbers. Every channel is read whatever
+    // the one before gave; the lists are taken on this thread once the job is Done (a Cancel keeps
+    // what the tree shows).
+    const TDeviceJobResult<std::vector<std::optional<QByteArray>>> replies = RunDeviceReadsEach(
+        m_input, QStringLiteral("Reading the input programs"), int(channels.size()),
+        [to = target(), timeoutMs = g_d93MuxTimeout, channels](int index) {
+            return D93FetchInputList(to, 0x08, channels[std::size_t(index)], timeoutMs);
+        });
+    if (!replies)
+        return false;
     TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("input programs"));
-    for (int i = 0; i < root->childCount(); ++i)
-        refreshInputNode(root->child(i), 0x08, notTaken);
+    for (std::size_t i = 0; i < replies->size() && i < channels.size(); ++i)
+        if (QTreeWidgetItem *node = ChNodeByNumber(m_input, channels[i]))
+            takeInputNode(node, (*replies)[i], notTaken);
     notTaken.tell();
+    return true;
 }
 
 const TPrgInfoList *TD93Mul::ReadOutputList(int channel, int output, TPrgTablesNotTaken *notTaken)
 {
     if (channel < 1 || channel > kD93Channels)
         return nullptr;
-    const int n = OutputListNumber(channel, output);
-    TPrgInfoList &kept = listRef(n);
-    const std::optional<PrgTableFault> fault = D93ReadOutputList(target(), channel, output, kept, g_d93MuxTimeout);
-    if (!fault)
-        return nullptr;
-    if (listRead)
-        listRead(n, *fault == PrgTableFault::None);
-    if (notTaken) {
-        notTaken->add(channel, *fault);
-    } else {
-        TPrgTablesNotTaken own = tablesNotTaken(QStringLiteral("output %1 programs").arg(output == 1 ? 'A' : 'B'));
-        own.add(channel, *fault);
-        own.tell();
-    }
-    return *fault == PrgTableFault::None ? &kept : nullptr;
+    return takeOutputList(channel, output, D93FetchOutputList(target(), channel, output, g_d93MuxTimeout), notTaken);
 }
 
-void TD93Mul::refreshOutput(int output)
+const TPrgInfoList *TD93Mul::takeOutputList(int channel, int output, const std::optional<QByteArray> &reply,
+                                            TPrgTablesNotTaken *notTaken)
+{
+    if (channel < 1 || channel > kD93Channels || !reply)
+        return nullptr;
+    const int n = OutputListNumber(channel, output);
+    TPrgInfoList &kept = listRef(n);
+    const PrgTableFault fault = D93ParseOutputList(*reply, kept);
+    if (listRead)
+        listRead(n, fault == PrgTableFault::None);
+    if (notTaken) {
+        notTaken->add(channel, fault);
+    } else {
+        TPrgTablesNotTaken own = tablesNotTaken(QStringLiteral("output %1 programs").arg(output == 1 ? 'A' : 'B'));
+        own.add(channel, fault);
+        own.tell();
+    }
+    return fault == PrgTableFault::None ? &kept : nullptr;
+}
+
+bool TD93Mul::refreshOutput(int output)
 {
     QTreeWidget *tree = outputTree(output);
     if (tree->topLevelItemCount() == 0)
         BuildTrees();
+    const int count = tree->topLevelItem(0)->childCount();
+    // Each channel waits for its list up to the mux time-out: a job with a step a channel, whose work
+    // holds only the address and the time-out. Every channel is read whatever the one before gave;
+    // the lists are taken on this thread once the job is Done (a Cancel keeps what the tree shows).
+    const TDeviceJobResult<std::vector<std::optional<QByteArray>>> replies = RunDeviceReadsEach(
+        tree, QStringLiteral("Reading the output %1 programs").arg(output == 1 ? 'A' : 'B'), count,
+        [to = target(), timeoutMs = g_d93MuxTimeout, output](int index) -> std::optional<QByteArray> {
+            const int channel = index + 1;
+            if (channel > kD93Channels)
+                return std::nullopt;
+            return D93FetchOutputList(to, channel, output, timeoutMs);
+        });
+    if (!replies)
+        return false;
     TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("output %1 programs").arg(output == 1 ? 'A' : 'B'));
-    RereadOutputTree(tree, output, [this, output, &notTaken](int n) { return ReadOutputList(n, output, &notTaken); });
+    RereadOutputTree(tree, output, [this, output, &notTaken, &replies](int n) -> const TPrgInfoList * {
+        if (n < 1 || std::size_t(n) > replies->size())
+            return nullptr;
+        return takeOutputList(n, output, (*replies)[std::size_t(n - 1)], &notTaken);
+    });
     notTaken.tell();
+    return true;
 }
 
-void TD93Mul::RefreshOutputA()
+bool TD93Mul::RefreshOutputA()
 {
-    refreshOutput(1);
+    return refreshOutput(1);
 }
 
-void TD93Mul::RefreshOutputB()
+bool TD93Mul::RefreshOutputB()
 {
-    refreshOutput(2);
+    return refreshOutput(2);
 }
 
 void TD93Mul::selectTo(int output)

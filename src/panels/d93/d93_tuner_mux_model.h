@@ -4,11 +4,13 @@
 #include "panels/da0/pid_pass_page.h"
 #include "toolbox/psi/prg_info.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -49,12 +51,13 @@ public:
     // Re-reads the input channel of the node selected in the input tree (0x03 with `parse`, else
     // 0x08); nothing without a selected channel or program node.
     void RefreshInput(bool parse);
-    // Re-reads the eight input channels with 0x08.
-    void RefreshAllInputs();
-    // Reads the eight output lists of an output into its tree; a channel that does not answer keeps
-    // its rows.
-    void RefreshOutputA();
-    void RefreshOutputB();
+    // Re-reads the eight input channels with 0x08, as a job. False when the job was not Done (its
+    // ending told by the job runner; the tree keeps what it showed).
+    bool RefreshAllInputs();
+    // Reads the eight output lists of an output into its tree, as a job; a channel that does not
+    // answer keeps its rows. False when the job was not Done (told by the runner; nothing changed).
+    bool RefreshOutputA();
+    bool RefreshOutputB();
     // Reads one output list into the model (no tree work): the kept list when it came whole, null
     // (the kept list unchanged) otherwise. A list not read whole is noted in `notTaken`, else told
     // at once.
@@ -86,8 +89,14 @@ private:
     panels::TIpMuxTarget target() const;
     TPrgInfoList &listRef(int n);
     void refreshInputNode(QTreeWidgetItem *channelNode, int command, TPrgTablesNotTaken &notTaken);
+    // Takes an input channel's reply (nothing: none came) into its list and node.
+    void takeInputNode(QTreeWidgetItem *channelNode, const std::optional<QByteArray> &reply,
+                       TPrgTablesNotTaken &notTaken);
+    // ReadOutputList's taking of a reply (nothing: none came).
+    const TPrgInfoList *takeOutputList(int channel, int output, const std::optional<QByteArray> &reply,
+                                       TPrgTablesNotTaken *notTaken);
     TPrgTablesNotTaken tablesNotTaken(const QString &what) const;
-    void refreshOutput(int output);
+    bool refreshOutput(int output);
     void selectTo(int output);
 
     QTreeWidget *m_input;

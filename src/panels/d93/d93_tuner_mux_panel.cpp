@@ -24,6 +24,7 @@
 #include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_channels.h"
 #include "toolbox/widgets/list_fillers.h"
@@ -441,9 +442,9 @@ void TfmD93::SetActive(bool active)
     if (!active || !IsDeviceOnline())
         return;
     btnGetClick();
-    refreshOutput(1);
-    refreshOutput(2);
-    m_mul->RefreshAllInputs();
+    // Each read is a job: one not Done (told by the runner) reads nothing more.
+    if (refreshOutput(1) && refreshOutput(2))
+        m_mul->RefreshAllInputs();
 }
 
 void TfmD93::FactorySetting()
@@ -592,16 +593,19 @@ void TfmD93::btnSetClick()
                           },
                           [binding, bytes] { binding->setKept(bytes); }};
     };
-    WriteInTurnAndTell({{QStringLiteral("tuner"),
-                         [ip, port, tuner] {
-                             return WriteDeviceBlock(ip, port, D93TunerRequests(), tuner) == BlockExchangeResult::Ok;
-                         },
-                         [this, tuner] { m_tuner = tuner; }},
-                        record(m_recordA, 1, recordA),
-                        record(m_recordB, 2, recordB),
-                        {QStringLiteral("service IP"),
-                         [ip, port, block] { return SetServiceIpBlock(ip, port, 0x47, kD93Type, 0x63, block) >= 0; }}},
-                       ip, port, QStringLiteral("Parameters"));
+    // Four datagrams, each waiting seconds for its echo: a job with the progress form, whose Cancel
+    // sends nothing more; what went is kept only once the job is Done.
+    const TWriteSteps steps{
+        {QStringLiteral("tuner"),
+         [ip, port, tuner] { return WriteDeviceBlock(ip, port, D93TunerRequests(), tuner) == BlockExchangeResult::Ok; },
+         [this, tuner] { m_tuner = tuner; }},
+        record(m_recordA, 1, recordA),
+        record(m_recordB, 2, recordB),
+        {QStringLiteral("service IP"),
+         [ip, port, block] { return SetServiceIpBlock(ip, port, 0x47, kD93Type, 0x63, block) >= 0; }}};
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the parameters"),
+                              {ip, port, QString(), QStringLiteral("part of the parameters")}, steps,
+                              QStringLiteral("Parameters"));
 }
 
 // ---- Program routing ------------------------------------------------------------------------------
@@ -611,12 +615,9 @@ QTreeWidget *TfmD93::pickedOutputTree() const
     return MuxPickedOutputTree(m_pickedTree);
 }
 
-void TfmD93::refreshOutput(int output)
+bool TfmD93::refreshOutput(int output)
 {
-    if (output == 1)
-        m_mul->RefreshOutputA();
-    else
-        m_mul->RefreshOutputB();
+    return output == 1 ? m_mul->RefreshOutputA() : m_mul->RefreshOutputB();
 }
 
 void TfmD93::btnRefreshOutputClick()
@@ -663,12 +664,16 @@ void TfmD93::btnSelectChbPrgClick()
 void TfmD93::btnUnSelectClick()
 {
     m_mul->Unselect(pickedOutputTree());
-    m_mul->RefreshAllInputs();
+    // Each read is a job: one not Done (told by the runner) reads nothing more.
+    if (!m_mul->RefreshAllInputs())
+        return;
     for (int output : {1, 2}) {
         TTreeSelPath path;
         SaveTreeSelPath(path, m_mul->outputTree(output));
-        refreshOutput(output);
+        const bool done = refreshOutput(output);
         RestoreTreeSelPath(path);
+        if (!done)
+            return;
     }
 }
 
@@ -747,7 +752,10 @@ void TfmD93::fmNIT1btnSendClick()
                                     >= 0;
                          }});
     }
-    WriteInTurnAndTell(steps, ip, port, QStringLiteral("NIT"));
+    // An output a datagram, each waiting for its echo: a job with the progress form and Cancel.
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Sending the NIT"),
+                              {ip, port, QString(), QStringLiteral("the new NIT on part of the outputs")}, steps,
+                              QStringLiteral("NIT"));
 }
 
 // ---- Status poll and monitor ------------------------------------------------------------------------

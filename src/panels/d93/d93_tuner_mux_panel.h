@@ -142,7 +142,8 @@ private:
     void initTexts();
 
     QTreeWidget *pickedOutputTree() const;
-    void refreshOutput(int output);
+    // Output 1 or 2 read as a job; false when it was not Done (told by the runner).
+    bool refreshOutput(int output);
     void selectTo(int output);
     void showInputKinds(const QByteArray &block);
     void showTunerValues();

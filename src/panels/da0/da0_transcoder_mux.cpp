@@ -8,6 +8,7 @@
 #include "toolbox/psi/prg_table_take.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/transport/device_link.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/read_requests.h"
@@ -117,12 +118,20 @@ void TfmDA0::RenameChannelNodes()
                 node->setText(0, QString::fromLatin1(kDA0ChannelCaptions[ch - 1]));
 }
 
-bool TfmDA0::readProgramTable(int command, std::uint8_t ch, QByteArray &table, int capacity, int room)
+int TfmDA0::tableFits(int capacity, int room)
 {
-    const int fits = std::min(room, std::max(0, (capacity - kDA0TableShape.headerLength) / kDA0TableShape.chunkBytes));
-    const QByteArray request = DA0Request(command, {ch});
-    const auto gathered =
-        GatherTableDatagrams(GetDeviceIp(), GetDevicePort(), request, kDA0TableShape, fits, kDA0TableTimeoutMs);
+    return std::min(room, std::max(0, (capacity - kDA0TableShape.headerLength) / kDA0TableShape.chunkBytes));
+}
+
+std::optional<TGatheredTable> TfmDA0::fetchProgramTable(const QString &ip, int port, int command, std::uint8_t ch,
+                                                        int fits)
+{
+    return GatherTableDatagrams(ip, port, DA0Request(command, {ch}), kDA0TableShape, fits, kDA0TableTimeoutMs);
+}
+
+bool TfmDA0::takeProgramTable(std::uint8_t ch, const std::optional<TGatheredTable> &gathered, int fits,
+                              QByteArray &table)
+{
     // A datagram missing, one before the last short of its chunk or one over it (noted by the link
     // as a cut reply), gives no table: its bytes would not lie where the table puts them. A table
     // whose count passes the room is not taken either (only whole): the channel keeps what it shows.
@@ -137,6 +146,12 @@ bool TfmDA0::readProgramTable(int command, std::uint8_t ch, QByteArray &table, i
     }
     table = gathered->table;
     return true;
+}
+
+bool TfmDA0::readProgramTable(int command, std::uint8_t ch, QByteArray &table, int capacity, int room)
+{
+    const int fits = tableFits(capacity, room);
+    return takeProgramTable(ch, fetchProgramTable(GetDeviceIp(), GetDevicePort(), command, ch, fits), fits, table);
 }
 
 bool TfmDA0::ReadInputPrgTable(std::uint8_t ch, QByteArray &table, int capacity)
@@ -211,6 +226,15 @@ void TfmDA0::AddPrgNode(QTreeWidgetItem *parent, int image, const TPrgInfo &prog
 
 void TfmDA0::RefreshInputNode(QTreeWidgetItem *channelNode)
 {
+    if (!m_mul.ChannelList(channelNode))
+        return;
+    const int fits = tableFits(kDA0InputCapacity, kDA0InputTableDatagrams);
+    takeInputNode(channelNode, fetchProgramTable(GetDeviceIp(), GetDevicePort(), kDA0InputTable,
+                                                 std::uint8_t(ChNodeNumber(channelNode)), fits));
+}
+
+void TfmDA0::takeInputNode(QTreeWidgetItem *channelNode, const std::optional<TGatheredTable> &gathered)
+{
     TPrgInfoList *list = m_mul.ChannelList(channelNode);
     if (!list)
         return;
@@ -218,7 +242,7 @@ void TfmDA0::RefreshInputNode(QTreeWidgetItem *channelNode)
     // Taken only whole: a silent unit, or a table not read whole, leaves the channel's programs
     // and rows as they were.
     QByteArray table;
-    if (!ReadInputPrgTable(std::uint8_t(ch), table, kDA0InputCapacity)
+    if (!takeProgramTable(std::uint8_t(ch), gathered, tableFits(kDA0InputCapacity, kDA0InputTableDatagrams), table)
         || TakeWholePrgTable(table, PrgTableForm::TlvV4, *list) != PrgTableFault::None)
         return;
     ClearNodeChildren(channelNode);
@@ -226,12 +250,44 @@ void TfmDA0::RefreshInputNode(QTreeWidgetItem *channelNode)
     channelNode->setExpanded(true);
 }
 
-void TfmDA0::RefreshAllInputs()
+std::optional<std::vector<std::optional<TGatheredTable>>> TfmDA0::readTablesAsJob(
+    QWidget *owner, const QString &caption, int command, const std::vector<int> &channels, int fits)
 {
+    // Each channel's table may wait up to its time-out: a job with a step a channel, whose work
+    // holds only the address and the channel numbers. Every channel is read whatever the one before
+    // gave; the caller takes the tables on this thread once the job is Done (a Cancel, told by the
+    // runner, keeps what the trees show).
+    const TDeviceJobResult<std::vector<std::optional<TGatheredTable>>> gathered =
+        RunDeviceJob<std::vector<std::optional<TGatheredTable>>>(
+            owner, caption,
+            [ip = GetDeviceIp(), port = GetDevicePort(), command, channels, fits](TDeviceJobState &job) {
+                std::vector<std::optional<TGatheredTable>> got;
+                for (std::size_t i = 0; i < channels.size() && !job.Cancelled(); ++i) {
+                    job.Step(int(i), int(channels.size()));
+                    got.push_back(fetchProgramTable(ip, port, command, std::uint8_t(channels[i]), fits));
+                }
+                return got;
+            });
+    if (!gathered)
+        return std::nullopt;
+    return *gathered;
+}
+
+bool TfmDA0::RefreshAllInputs()
+{
+    std::vector<int> channels;
     for (int ch = 1; ch <= kDA0MuxChannels; ++ch)
-        if (QTreeWidgetItem *node = ChNodeByNumber(tvInputProgram, ch))
-            RefreshInputNode(node);
+        if (m_mul.ChannelList(ChNodeByNumber(tvInputProgram, ch)))
+            channels.push_back(ch);
+    const auto gathered = readTablesAsJob(tvInputProgram, QStringLiteral("Reading the input programs"), kDA0InputTable,
+                                          channels, tableFits(kDA0InputCapacity, kDA0InputTableDatagrams));
+    if (!gathered)
+        return false;
+    for (std::size_t i = 0; i < gathered->size() && i < channels.size(); ++i)
+        if (QTreeWidgetItem *node = ChNodeByNumber(tvInputProgram, channels[i]))
+            takeInputNode(node, (*gathered)[i]);
     RenameChannelNodes();
+    return true;
 }
 
 void TfmDA0::btnRefreshInputClick()
@@ -255,7 +311,22 @@ void TfmDA0::btnRefreshInputClick()
 
 void TfmDA0::btnRefreshOutClick()
 {
-    for (int ch = 1; ch <= kDA0MuxChannels; ++ch) {
+    refreshOutputs();
+}
+
+bool TfmDA0::refreshOutputs()
+{
+    std::vector<int> channels;
+    for (int ch = 1; ch <= kDA0MuxChannels; ++ch)
+        if (m_mul.ChannelList(ChNodeByNumber(tvOut1Program, ch)))
+            channels.push_back(ch);
+    const int fits = tableFits(kDA0OutputCapacity, kDA0OutputTableDatagrams);
+    const auto gathered =
+        readTablesAsJob(tvOut1Program, QStringLiteral("Reading the output programs"), kDA0OutputTable, channels, fits);
+    if (!gathered)
+        return false;
+    for (std::size_t i = 0; i < gathered->size() && i < channels.size(); ++i) {
+        const int ch = channels[i];
         QTreeWidgetItem *node = ChNodeByNumber(tvOut1Program, ch);
         TPrgInfoList *list = m_mul.ChannelList(node);
         if (!list)
@@ -263,7 +334,7 @@ void TfmDA0::btnRefreshOutClick()
         // Taken only whole: a silent unit, or a table not read whole, leaves the channel's
         // programs and rows as they were.
         QByteArray table;
-        if (!ReadOutputPrgTable(std::uint8_t(ch), table, kDA0OutputCapacity))
+        if (!takeProgramTable(std::uint8_t(ch), (*gathered)[i], fits, table))
             continue;
         const PrgTableFault fault = TakeWholePrgTable(table, PrgTableForm::TlvV4, *list);
         m_mul.TakeOutputRead(ch, fault);
@@ -276,6 +347,7 @@ void TfmDA0::btnRefreshOutClick()
     if (QTreeWidgetItem *root = tvOut1Program->topLevelItem(0))
         root->setExpanded(true);
     RenameChannelNodes();
+    return true;
 }
 
 void TfmDA0::btnSelectPrgClick()
@@ -302,8 +374,9 @@ void TfmDA0::btnUnSelectClick()
     const int program = PrgNodeData(node) + 1;
     sendAwaited(DA0Request(kDA0CancelProgram, {ch, program, 0x01}), kDA0SelectTimeoutMs,
                 QStringLiteral("Cancel program %1 of channel %2").arg(program).arg(ch));
-    btnRefreshOut->click();
-    RefreshAllInputs();
+    // Each read is a job: one not Done (told by the runner) reads nothing more.
+    if (refreshOutputs())
+        RefreshAllInputs();
 }
 
 void TfmDA0::btnModifPrgClick()

@@ -142,7 +142,25 @@ private:
     void InitMux();
     void RenameChannelNodes();
     void RefreshInputNode(QTreeWidgetItem *channelNode);
-    void RefreshAllInputs();
+    // Takes an input channel's gathered table (nothing: none came) into its list and node.
+    void takeInputNode(QTreeWidgetItem *channelNode, const std::optional<TGatheredTable> &gathered);
+    // Every input channel read again, as a job; false when it was not Done (told by the runner).
+    bool RefreshAllInputs();
+    // Every output channel read again, as a job; false when it was not Done (told by the runner).
+    bool refreshOutputs();
+    // The tables of `channels` gathered as a job: by index, nothing for a channel that gave none;
+    // nothing at all when the job was not Done.
+    std::optional<std::vector<std::optional<TGatheredTable>>> readTablesAsJob(QWidget *owner, const QString &caption,
+                                                                               int command,
+                                                                               const std::vector<int> &channels,
+                                                                               int fits);
+    // The datagrams a table of `capacity` bytes and at most `room` datagrams takes.
+    static int tableFits(int capacity, int room);
+    // The gathering alone, holding only copies (a job's work runs it).
+    static std::optional<TGatheredTable> fetchProgramTable(const QString &ip, int port, int command, std::uint8_t ch,
+                                                           int fits);
+    // A gathered table taken whole into `table`; a count past the room is told. False otherwise.
+    bool takeProgramTable(std::uint8_t ch, const std::optional<TGatheredTable> &gathered, int fits, QByteArray &table);
     bool readProgramTable(int command, std::uint8_t ch, QByteArray &table, int capacity, int room);
     bool sendAwaited(const QByteArray &request, int timeoutMs, const QString &what);
     void btnRefreshInputClick();

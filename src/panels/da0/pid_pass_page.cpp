@@ -5,6 +5,7 @@
 #include "toolbox/texts/text_id.h"
 #include "toolbox/transport/device_link.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
@@ -217,33 +218,56 @@ TUnitPart TPidPassPage::unit() const
 
 void TPidPassPage::btnGetTransparentTransmitTableClick()
 {
-    // The rows change only when every channel answered: a table read in part would drop the rows of
-    // the channels that did not.
-    std::vector<DA0PidPassChannel> channels(std::size_t(m_profile.channels));
-    TDeviceLink link(m_address.ip ? m_address.ip() : QString(), m_address.port ? m_address.port() : 0);
-    link.SetTimeout(kDA0PidPassTimeoutMs);
-    for (int ch = 1; ch <= m_profile.channels; ++ch) {
-        const QByteArray request = m_profile.readRequest(ch);
-        std::array<std::uint8_t, kPidPassReplyRoom> reply{};
-        const TLinkReply answer =
-            link.Exchange(LinkBytes(QByteArrayView(request)), reply, HeaderEcho(request));
-        const int length = answer ? answer.length : -1;
-        const QByteArrayView got(reinterpret_cast<const char *>(reply.data()), length < 0 ? 0 : length);
-        const auto decoded = length < 0 ? std::nullopt : m_profile.decode(got, request, ch);
-        if (!decoded) {
-            report(QStringLiteral("PID pass-through: input channel %1 did not answer; the list was not changed").arg(ch));
-            return;
-        }
-        if (decoded->cut)
+    // A channel a request, each waiting for its answer: a job with the progress form, whose work holds
+    // only the address and the profile's request and decode. The reads stop at the first channel that
+    // does not answer; the rows change only when every channel answered (a table read in part would
+    // drop the rows of the channels that did not), and a Cancel (told by the runner) changes nothing.
+    struct Read
+    {
+        std::vector<DA0PidPassChannel> channels;
+        int silent = 0; // the channel that did not answer, 0 when none
+    };
+    const TDeviceJobResult<Read> job = RunDeviceJob<Read>(
+        this, QStringLiteral("Reading the PID pass-through list"),
+        [ip = m_address.ip ? m_address.ip() : QString(), port = m_address.port ? m_address.port() : 0,
+         count = m_profile.channels, readRequest = m_profile.readRequest,
+         decode = m_profile.decode](TDeviceJobState &state) {
+            Read read;
+            TDeviceLink link(ip, port);
+            link.SetTimeout(kDA0PidPassTimeoutMs);
+            for (int ch = 1; ch <= count; ++ch) {
+                state.Step(ch - 1, count);
+                const QByteArray request = readRequest(ch);
+                std::array<std::uint8_t, kPidPassReplyRoom> reply{};
+                const TLinkReply answer = link.Exchange(LinkBytes(QByteArrayView(request)), reply, HeaderEcho(request));
+                const int length = answer ? answer.length : -1;
+                const QByteArrayView got(reinterpret_cast<const char *>(reply.data()), length < 0 ? 0 : length);
+                const auto decoded = length < 0 ? std::nullopt : decode(got, request, ch);
+                if (!decoded) {
+                    read.silent = ch;
+                    return read;
+                }
+                read.channels.push_back(*decoded);
+            }
+            return read;
+        });
+    if (!job)
+        return;
+    for (std::size_t i = 0; i < job->channels.size(); ++i) {
+        const DA0PidPassChannel &decoded = job->channels[i];
+        if (decoded.cut)
             report(QStringLiteral("PID pass-through of input channel %1: the reply announced more entries than it "
                                   "carried or the channel holds; %2 were read")
-                       .arg(ch)
-                       .arg(decoded->entries.size()));
-        channels[std::size_t(ch - 1)] = *decoded;
+                       .arg(i + 1)
+                       .arg(decoded.entries.size()));
+    }
+    if (job->silent > 0) {
+        report(QStringLiteral("PID pass-through: input channel %1 did not answer; the list was not changed").arg(job->silent));
+        return;
     }
     lvTransparentTransmit->clear();
     m_read->Filled(unit());
-    for (const DA0PidPassChannel &channel : channels)
+    for (const DA0PidPassChannel &channel : job->channels)
         for (const PidPassEntry &entry : channel.entries)
             addRow(entry);
     NoteDeviceRead(this);

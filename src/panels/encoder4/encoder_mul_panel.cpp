@@ -7,6 +7,7 @@
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/named_widget.h"
@@ -177,8 +178,16 @@ void TEncoderMulPanel::btnRefreshInputClick()
 
 void TEncoderMulPanel::btnRefreshOutClick()
 {
-    for (int ch = 1; ch <= m_mulChannels; ++ch)
-        m_mul.RefreshOutputChannel(ChNodeByNumber(tvOut1Program, ch), 1);
+    // Every output channel's table waits for its answer (up to the typed time-out): a job with the
+    // progress form whose work holds only copies; the tables are taken on the window's thread once
+    // it is Done. A Cancel (told by the runner) leaves the tree as it was.
+    const TDeviceJobResult<std::vector<std::optional<QByteArray>>> job =
+        RunDeviceReadsEach(this, QStringLiteral("Reading the output programs"), m_mulChannels,
+                           OutputTableFetch(m_mulChannels, MulHelper::kOutputTableCapacity));
+    if (!job)
+        return;
+    for (int ch = 1; ch <= m_mulChannels && ch <= int(job->size()); ++ch)
+        m_mul.TakeOutputChannel(ChNodeByNumber(tvOut1Program, ch), 1, (*job)[std::size_t(ch - 1)]);
     if (QTreeWidgetItem *root = tvOut1Program->topLevelItem(0))
         root->setExpanded(true);
 }

@@ -6,6 +6,7 @@
 #include "toolbox/transport/exchange.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace orvik {
 
@@ -63,6 +64,23 @@ bool EncoderMulOwner::ReadOutputPrgTable(std::uint8_t ch, QByteArray &table, int
 {
     return readTable(EncoderMulOutputTableRequest(m_mulType, ch, m_mulCommands), table, capacity,
                      MulOutputTableTimeoutMs());
+}
+
+std::function<std::optional<QByteArray>(int index)> EncoderMulOwner::OutputTableFetch(int channels, int capacity) const
+{
+    std::vector<QByteArray> requests;
+    for (int ch = 1; ch <= channels; ++ch)
+        requests.push_back(EncoderMulOutputTableRequest(m_mulType, std::uint8_t(ch), m_mulCommands));
+    return [ip = MulDeviceIp(), port = MulDevicePort(), requests = std::move(requests), capacity,
+            timeoutMs = MulOutputTableTimeoutMs()](int index) -> std::optional<QByteArray> {
+        if (index < 0 || std::size_t(index) >= requests.size())
+            return std::nullopt;
+        const QByteArray &request = requests[std::size_t(index)];
+        QByteArray reply = EncoderExchange(ip, port, request, capacity, timeoutMs);
+        if (!EncoderReplyAnswers(reply, request))
+            return std::nullopt;
+        return reply;
+    };
 }
 
 bool EncoderMulOwner::ReadPrgOnOff(std::span<std::uint8_t> buffer, int &length)

@@ -6,6 +6,8 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 class QTreeWidget;
 
@@ -37,6 +39,10 @@ public:
     void AddPrgNode(QTreeWidgetItem *parent, int image, const TPrgInfo &program, const QString &name,
                     int number) override;
     void ReportMulFault(const QString &message) override { MulReport(message); }
+
+    // The read of output channel `index + 1`'s table as a job's work holds it: copies of the
+    // address, the requests and the time-out. The reply, when it answered its request.
+    std::function<std::optional<QByteArray>(int index)> OutputTableFetch(int channels, int capacity) const;
 
 protected:
     // What the panel supplies.

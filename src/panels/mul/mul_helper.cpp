@@ -24,7 +24,7 @@ namespace orvik {
 namespace {
 
 constexpr int kMulInputTableCapacity = 65536;
-constexpr int kMulOutputTableCapacity = 2048;
+constexpr int kMulOutputTableCapacity = MulHelper::kOutputTableCapacity;
 constexpr int kMulOnOffCapacity = 2048;
 
 void mulSetImage(QTreeWidgetItem *node, int image)
@@ -139,13 +139,24 @@ void MulHelper::RefreshOutputChannel(QTreeWidgetItem *node, int filter)
     TPrgInfoList *list = ChannelList(node);
     if (!list || node->treeWidget() != m_output || !m_owner)
         return;
+    QByteArray table;
+    if (!m_owner->ReadOutputPrgTable(std::uint8_t(ChNodeNumber(node)), table, kMulOutputTableCapacity))
+        TakeOutputChannel(node, filter, std::nullopt);
+    else
+        TakeOutputChannel(node, filter, table);
+}
+
+void MulHelper::TakeOutputChannel(QTreeWidgetItem *node, int filter, const std::optional<QByteArray> &table)
+{
+    TPrgInfoList *list = ChannelList(node);
+    if (!list || node->treeWidget() != m_output || !m_owner)
+        return;
     const int number = ChNodeNumber(node);
     ClearNodeChildren(node);
-    QByteArray table;
-    if (m_owner->ReadOutputPrgTable(std::uint8_t(number), table, kMulOutputTableCapacity)) {
+    if (table) {
         // A table that does not parse whole leaves the programs of the last good read, and the
         // channel not read: Modify refuses it until a read brings it whole.
-        TakeOutputRead(number, TakeWholePrgTable(table, PrgTableForm::TlvV1, *list));
+        TakeOutputRead(number, TakeWholePrgTable(*table, PrgTableForm::TlvV1, *list));
     }
     FillChannelNode(*list, node, number, filter);
     node->setExpanded(true);

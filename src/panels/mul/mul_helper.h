@@ -4,7 +4,10 @@
 #include "toolbox/psi/prg_table_take.h"
 #include "toolbox/widgets/kept_item.h"
 
+#include <QtCore/QByteArray>
+
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTreeWidget;
@@ -27,6 +30,8 @@ public:
     static constexpr int kChannelImage = 3;
     static constexpr int kProgramOnImage = 4;
     static constexpr int kProgramOffImage = 6;
+    // The bytes an output channel's table reply may hold.
+    static constexpr int kOutputTableCapacity = 2048;
 
     MulHelper();
     ~MulHelper();
@@ -47,6 +52,8 @@ public:
     void RefreshInputChannel(QTreeWidgetItem *node);
     // Reads one output channel; after a failed read it shows the programs of its last good read.
     void RefreshOutputChannel(QTreeWidgetItem *node, int filter);
+    // The same with the table read elsewhere (by a job's work): nothing when that read failed.
+    void TakeOutputChannel(QTreeWidgetItem *node, int filter, const std::optional<QByteArray> &table);
     // Switches a program on (value 1, a select from the input tree) or off (0, a cancel from the
     // output tree) in the device's on/off table, then refreshes the output. A table that cannot be
     // read stops it: nothing is written, one report row is made.

@@ -1,11 +1,13 @@
 #include "toolbox/psi/isdb_mux_exchange.h"
 
+#include "toolbox/transport/device_job_state.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/param_exchange.h"
 #include "toolbox/transport/writes_in_turn.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace orvik {
 namespace {
@@ -48,7 +50,9 @@ bool ReadIsdbNitBlock(const QString &ip, int port, quint8 selector, TIsdbNitBloc
     block.fill(0);
     std::array<quint8, 1036> buffer{};
     int filled = 0;
+    const int pieces = (kIsdbNitBlockSize + kIsdbNitPiece - 1) / kIsdbNitPiece;
     for (int i = 0; filled < kIsdbNitBlockSize; ++i) {
+        StepThreadJob(i, pieces);
         const auto request = pieceHeader(0x24, selector, quint32(i * kIsdbNitPiece), kIsdbNitPiece);
         std::memcpy(buffer.data(), request.data(), request.size());
         const int n = SendRequest(ip, port, buffer, int(request.size()), 500);
@@ -64,21 +68,27 @@ bool ReadIsdbNitBlock(const QString &ip, int port, quint8 selector, TIsdbNitBloc
     return filled == kIsdbNitBlockSize;
 }
 
-bool WriteIsdbNitBlock(const QString &ip, int port, quint8 selector, const TIsdbNitBlock &block, const QString &page)
+TWriteSteps IsdbNitWriteSteps(const QString &ip, int port, quint8 selector, const TIsdbNitBlock &block)
 {
+    const auto bytes = std::make_shared<const TIsdbNitBlock>(block);
     TWriteSteps steps;
     for (int offset = 0; offset < kIsdbNitBlockSize; offset += kIsdbNitPiece) {
         const int length = std::min(kIsdbNitPiece, kIsdbNitBlockSize - offset);
         steps.push_back({QStringLiteral("NIT bytes %1 to %2").arg(offset).arg(offset + length - 1),
-                         [ip, port, selector, offset, length, &block] {
+                         [ip, port, selector, offset, length, bytes] {
                              const auto header = pieceHeader(0x25, selector, quint32(offset), quint32(length));
                              std::array<quint8, 1024> reply{};
                              return SendHeaderAndDataEchoReply(ip, port, header,
-                                                               ConstBytes(block.data() + offset, size_t(length)), reply,
+                                                               ConstBytes(bytes->data() + offset, size_t(length)), reply,
                                                                500);
                          }});
     }
-    return WriteInTurnAndTell(steps, ip, port, page);
+    return steps;
+}
+
+bool WriteIsdbNitBlock(const QString &ip, int port, quint8 selector, const TIsdbNitBlock &block, const QString &page)
+{
+    return WriteInTurnAndTell(IsdbNitWriteSteps(ip, port, selector, block), ip, port, page);
 }
 
 } // namespace orvik

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolbox/transport/writes_in_turn.h"
+
 #include <QtCore/QString>
 
 #include <array>
@@ -22,10 +24,14 @@ int SetTableSpeed(const QString &ip, int port, quint8 a, quint8 b, quint32 value
 
 // Reads the block in 200-byte pieces ('G' 0x89 0x24 selector, offset and length little-endian).
 // The block is zeroed first and filled as far as replies came; true when all of it arrived.
+// It steps the calling thread's job a piece at a time; a cancelled job sends nothing more.
 bool ReadIsdbNitBlock(const QString &ip, int port, quint8 selector, TIsdbNitBlock &block);
-// Writes the block in 22 pieces ('G' 0x89 0x25 selector, offset, length, piece), in turn, each only
-// once the one before was echoed (500 ms): the write stops at the first piece not echoed and is told
-// once, naming `page`. True when every piece was echoed.
+// The write of the block in 22 pieces ('G' 0x89 0x25 selector, offset, length, piece), a datagram
+// each that must be echoed (500 ms) before the next goes ("NIT bytes 400 to 599"): steps for
+// WriteInTurn or a job's runner, holding only copies.
+TWriteSteps IsdbNitWriteSteps(const QString &ip, int port, quint8 selector, const TIsdbNitBlock &block);
+// IsdbNitWriteSteps in turn: the write stops at the first piece not echoed and is told once, naming
+// `page`. True when every piece was echoed.
 bool WriteIsdbNitBlock(const QString &ip, int port, quint8 selector, const TIsdbNitBlock &block,
                        const QString &page = QStringLiteral("NIT"));
 

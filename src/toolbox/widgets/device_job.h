@@ -189,6 +189,23 @@ inline TDeviceJobResult<std::vector<QByteArray>> RunDeviceReadsUntilSilent(
     });
 }
 
+// A job of `count` reads in turn, a step each, where every item is read whatever the one before gave
+// (the channels of a tree): the replies by index, nothing for an item that gave none. The reads stop
+// only at a Cancel, whose result is dropped with the job's.
+inline TDeviceJobResult<std::vector<std::optional<QByteArray>>> RunDeviceReadsEach(
+    QWidget *owner, const QString &caption, int count, std::function<std::optional<QByteArray>(int index)> read)
+{
+    return RunDeviceJob<std::vector<std::optional<QByteArray>>>(
+        owner, caption, [count, read = std::move(read)](TDeviceJobState &job) {
+            std::vector<std::optional<QByteArray>> replies;
+            for (int index = 0; index < count && !job.Cancelled(); ++index) {
+                job.Step(index, count);
+                replies.push_back(read(index));
+            }
+            return replies;
+        });
+}
+
 // RunDeviceJobOnWorker for a job that writes: a Cancel says what the unit may hold.
 bool RunDeviceWriteJobOnWorker(QWidget *owner, const QString &caption, const TJobWrites &writes,
                                const std::shared_ptr<TDeviceJobState> &state, std::function<void()> work);

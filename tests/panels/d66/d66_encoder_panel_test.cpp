@@ -9,6 +9,7 @@
 #include "panels/panel_fixture.h"
 #include "shell/core/byte_compare.h"
 #include "support/fake_device.h"
+#include "support/job_cancel.h"
 #include "support/tree_icons.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/texts/language.h"
@@ -725,6 +726,29 @@ TEST_F(D66MulPage, UnansweredSelectionWritesAreReported)
     EXPECT_FALSE(reports.rows[0].contains(QStringLiteral("change of channel 2")));
     for (const QByteArray &sent : device.requests())
         EXPECT_FALSE(sent.startsWith(D66Cmd(0x58) + char(2) + char(1))) << sent.toHex().constData();
+}
+
+// Refresh Output reads the output channels in turn, each waiting up to the typed time-out: a job with
+// the progress form whose Cancel ends it at once: nothing more is sent, the output tree keeps its
+// programs and the Cancel is told once, naming the unit.
+TEST_F(D66MulPage, RefreshOutputIsAJobThatCancelEnds)
+{
+    QTest::mouseClick(panel->btnRefreshOut, Qt::LeftButton);
+    ASSERT_EQ(ChNodeByNumber(panel->tvOut1Program, 2)->childCount(), 1);
+
+    device.clearScript();
+    device.silence(OutputReads()[0].left(3));
+    device.clearRequests();
+    reports.rows.clear();
+    const test::JobCancelled seen =
+        test::PressAndCancelTheJob(device, [&] { QTest::mouseClick(panel->btnRefreshOut, Qt::LeftButton); });
+    ASSERT_TRUE(seen.formUp);
+    EXPECT_EQ(device.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";
+    EXPECT_LT(device.requestCount(), 3u) << "the first channel's read, nothing after it";
+    EXPECT_EQ(ChNodeByNumber(panel->tvOut1Program, 2)->childCount(), 1) << "the tree keeps its programs";
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(device.ip())) << reports.rows[0].toStdString();
 }
 
 TEST_F(D66MulPage, BindingAnotherUnitForgetsTheProgramsReadFromTheOneLeft)

@@ -2,6 +2,7 @@
 #include "panels/d78/d78_decoder_panel.h"
 #include "panels/d78/d78_isdb_mul.h"
 #include "panels/d78/d78_test_device.h"
+#include "support/job_cancel.h"
 #include "support/tree_icons.h"
 #include "toolbox/widgets/image_list.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
@@ -163,6 +164,29 @@ TEST_F(D78IsdbMul, OutputRefreshListsRoutedProgramsPerLayerAndClampsTheSelection
     click(frame().btnRefreshOut);
     EXPECT_EQ(layerChannel(1)->childCount(), 1);
     EXPECT_EQ(reports.rows.size(), 1);
+}
+
+// Refresh Output reads three layers, each waiting for its table: a job with the progress form, whose
+// Cancel ends it at once: nothing more is sent, the layers keep their programs and the Cancel is told
+// once, naming the unit.
+TEST_F(D78IsdbMul, OutputRefreshIsAJobThatCancelEnds)
+{
+    scriptLayers({D78Program(1, "News", 1)});
+    click(frame().btnRefreshOut);
+    ASSERT_EQ(layerChannel(0)->childCount(), 1);
+
+    device.clearScript();
+    device.silence(D78Device::Cmd(0x51));
+    device.clearRequests();
+    reports.rows.clear();
+    const test::JobCancelled seen = test::PressAndCancelTheJob(device, [&] { click(frame().btnRefreshOut); });
+    ASSERT_TRUE(seen.formUp);
+    EXPECT_EQ(device.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";
+    EXPECT_EQ(device.requestCount(), 1u) << "the first layer's read only";
+    EXPECT_EQ(layerChannel(0)->childCount(), 1) << "the layer keeps its programs";
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(device.ip())) << reports.rows[0].toStdString();
 }
 
 TEST_F(D78IsdbMul, MoveToALayerSendsTheProgramAndSelectsTheNext)

@@ -3,6 +3,7 @@
 #include "panels/d78/d78_decoder_panel.h"
 #include "panels/d78/d78_nit_frame.h"
 #include "panels/d78/d78_test_device.h"
+#include "support/job_cancel.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
@@ -174,23 +175,37 @@ TEST_F(D78Nit, SetWritesTheWholeBlockInPieces)
     EXPECT_EQ(writtenBlock(), D78NitDeviceBlock(2));
     EXPECT_TRUE(reports.rows.isEmpty());
 
-    // No rows, the NIT off: zeros after the header fields; pieces without answer make one report row.
-    device.clearScript();
+    // No rows, the NIT off: zeros after the header fields.
     device.clearRequests();
-    device.onPrefix(D78Device::Cmd(0x5B), [](const QByteArray &r) {
-        return D78NitLe32(r, 4) == 0 || D78NitLe32(r, 4) == 200 ? std::vector<FakeDatagram>{}
-                                                                  : std::vector<FakeDatagram>{{r.left(12)}};
-    });
     click(frame().btnClear);
     frame().chkNit_enable->setChecked(false);
     frame().edtNetworkName->setText(QString(120, QLatin1Char('x')));
     click(frame().btnNit1Set);
     const QByteArray written = writtenBlock();
+    ASSERT_EQ(written.size(), kD78NitBlockSize);
     EXPECT_EQ(written.left(4), QByteArray::fromHex("0003e17f"));
     EXPECT_EQ(written.mid(4, 100), QByteArray(100, 'x')); // the name cut to its field
     EXPECT_EQ(written.mid(104), QByteArray(kD78NitBlockSize - 104, '\0'));
-    ASSERT_EQ(reports.rows.size(), 1);
-    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("2 of")));
+    EXPECT_TRUE(reports.rows.isEmpty());
+
+    // The write stops at the first piece the unit does not echo, and is told once: the unit, the
+    // page, the action and the piece, what went and what was not sent.
+    device.clearScript();
+    device.clearRequests();
+    device.onPrefix(D78Device::Cmd(0x5B), [](const QByteArray &r) {
+        return D78NitLe32(r, 4) == 400 ? std::vector<FakeDatagram>{} : std::vector<FakeDatagram>{{r.left(12)}};
+    });
+    click(frame().btnNit1Set);
+    std::vector<quint32> offsets;
+    for (const QByteArray &r : device.requests())
+        if (offsets.empty() || offsets.back() != D78NitLe32(r, 4))
+            offsets.push_back(D78NitLe32(r, 4));
+    EXPECT_EQ(offsets, (std::vector<quint32>{0, 200, 400})) << "nothing after the piece not echoed";
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    const QString row = reports.rows[0];
+    for (const QString &part : {device.ip(), QStringLiteral("Set"), QStringLiteral("ISDB NIT bytes 400 to 599"),
+                                QStringLiteral("not sent: ISDB NIT bytes 600 to 799")})
+        EXPECT_TRUE(row.contains(part)) << row.toStdString() << " lacks " << part.toStdString();
 }
 
 TEST_F(D78Nit, SetRefusesAFieldThatDoesNotFitAndSendsNothing)
@@ -234,6 +249,40 @@ TEST_F(D78Nit, SetWaitsForAGetOfTheBoundUnit)
     EXPECT_TRUE(other.requests().empty());
     ASSERT_EQ(boxes.count(), 2);
     EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first")));
+}
+
+// Get and Set move the block in 22 pieces, each waiting for its answer: a job with the progress form.
+// To a unit silent to the pieces, Cancel ends it at once: nothing more is sent, the page keeps what
+// it showed and the Cancel is told once, naming the unit and what it may hold.
+TEST_F(D78Nit, GetAndSetAreJobsThatCancelEnds)
+{
+    struct Case
+    {
+        const char *name;
+        int command;
+        QPushButton *TfmD78Nit::*button;
+        const char *told;
+    };
+    for (const Case &c : {Case{"Get", 0x5A, &TfmD78Nit::btnNit1Get, "cancelled; nothing was changed"},
+                          Case{"Set", 0x5B, &TfmD78Nit::btnNit1Set, "cancelled; the unit may hold part of the ISDB NIT"}}) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        serveBlock(D78NitDeviceBlock(2));
+        click(frame().btnNit1Get);
+        ASSERT_EQ(list()->topLevelItemCount(), 2);
+        device.clearScript();
+        device.silence(D78Device::Cmd(c.command));
+        device.clearRequests();
+        reports.rows.clear();
+        const test::JobCancelled seen = test::PressAndCancelTheJob(device, [&] { click(frame().*c.button); });
+        ASSERT_TRUE(seen.formUp);
+        EXPECT_EQ(device.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";
+        EXPECT_LT(device.requestCount(), 3u);
+        EXPECT_EQ(list()->topLevelItemCount(), 2) << "the page keeps its rows";
+        ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(reports.rows[0].contains(QString::fromLatin1(c.told))) << reports.rows[0].toStdString();
+        EXPECT_TRUE(reports.rows[0].contains(device.ip())) << reports.rows[0].toStdString();
+    }
 }
 
 TEST_F(D78Nit, AddModifyDeleteAndClearWorkOnTheRows)

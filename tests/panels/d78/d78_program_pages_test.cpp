@@ -1,6 +1,7 @@
 #include "panels/d78/d78_decoder_panel.h"
 #include "panels/d78/d78_mux_trees.h"
 #include "panels/d78/d78_test_device.h"
+#include "support/job_cancel.h"
 #include "support/table_cut_cases.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
@@ -283,6 +284,30 @@ TEST_F(D78ProgramPages, RemoveReadsTheInputsAsAJobThatCancelEnds)
         EXPECT_EQ(inputChannel(n)->childCount(), 1) << "channel " << n << " keeps its list";
     ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
+}
+
+// Refresh A reads output A's three channels, each waiting up to a minute: a job with the progress
+// form, whose Cancel ends it at once: nothing more is sent, the tree keeps its programs and the
+// Cancel is told once, naming the unit.
+TEST_F(D78ProgramPages, RefreshAIsAJobThatCancelEnds)
+{
+    scriptOutputs();
+    QTest::mouseClick(panel.btnRefreshCha, Qt::LeftButton);
+    ASSERT_EQ(outputChannel(1)->childCount(), 1);
+
+    device.clearScript();
+    device.silence(D78Device::Cmd(0x24));
+    device.clearRequests();
+    reports.rows.clear();
+    const test::JobCancelled seen =
+        test::PressAndCancelTheJob(device, [&] { QTest::mouseClick(panel.btnRefreshCha, Qt::LeftButton); });
+    ASSERT_TRUE(seen.formUp);
+    EXPECT_EQ(commands(), QByteArray("\x24", 1)) << "the first channel's read, nothing after it";
+    EXPECT_EQ(device.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";
+    EXPECT_EQ(outputChannel(1)->childCount(), 1) << "the tree keeps its programs";
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(device.ip())) << reports.rows[0].toStdString();
 }
 
 // An output channel whose read fails keeps the programs it listed; bound to another unit, the trees

@@ -12,6 +12,7 @@
 #include "panels/panel_fixture.h"
 #include "panels/panel_registry.h"
 #include "support/fake_device.h"
+#include "support/job_cancel.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/radio_group.h"
@@ -823,6 +824,57 @@ TEST_F(D89Pages, EachNitMovesItsBlockInPiecesUnderItsSelector)
         EXPECT_EQ(Hex(writtenNit(selector)),
                   Hex(QByteArray(reinterpret_cast<const char *>(raw.data()), int(raw.size()))));
     }
+}
+
+// Get and Set move the block in 22 pieces, each waiting for its answer: jobs with the progress form
+// whose Cancel ends them at once (nothing more is sent, the page keeps its rows, the Cancel is told
+// once). A Set stops at the first piece the unit does not echo and is told once, naming the piece.
+TEST_F(D89Pages, NitGetAndSetAreJobsThatCancelEndsAndASetStopsAtAPieceNotEchoed)
+{
+    struct Case
+    {
+        const char *name;
+        int command;
+        QPushButton *TfmD89Nit::*button;
+        const char *told;
+    };
+    TfmD89Nit *frame = panel->nitFrames[0];
+    test::ReportRecorder reports;
+    for (const Case &c : {Case{"Get", 0x24, &TfmD89Nit::btnNit1Get, "cancelled; nothing was changed"},
+                          Case{"Set", 0x25, &TfmD89Nit::btnNit1Set, "cancelled; the unit may hold part of the NIT"}}) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        serveNit(0, nitBlock(0));
+        frame->btnNit1Get->click();
+        ASSERT_EQ(frame->lvNit->topLevelItemCount(), 1);
+        device.clearScript();
+        device.silence(D89Req({c.command, 0}));
+        device.clearRequests();
+        reports.rows.clear();
+        const test::JobCancelled seen = test::PressAndCancelTheJob(device, [&] { (frame->*c.button)->click(); });
+        ASSERT_TRUE(seen.formUp);
+        EXPECT_EQ(device.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";
+        EXPECT_LT(device.requestCount(), 3u);
+        EXPECT_EQ(frame->lvNit->topLevelItemCount(), 1) << "the page keeps its rows";
+        ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(reports.rows[0].contains(QString::fromLatin1(c.told))) << reports.rows[0].toStdString();
+        EXPECT_TRUE(reports.rows[0].contains(device.ip())) << reports.rows[0].toStdString();
+    }
+
+    device.clearScript();
+    serveNit(0, nitBlock(0));
+    device.silence(D89Req({0x25, 0x00, 0x90, 0x01})); // the piece at offset 400
+    device.clearRequests();
+    reports.rows.clear();
+    frame->btnNit1Set->click();
+    std::vector<int> offsets;
+    for (const QByteArray &piece : requestsStartingWith(D89Req({0x25, 0})))
+        if (const int offset = std::uint8_t(piece[4]) | (std::uint8_t(piece[5]) << 8); offsets.empty() || offsets.back() != offset)
+            offsets.push_back(offset);
+    EXPECT_EQ(offsets, (std::vector<int>{0, 200, 400})) << "nothing after the piece not echoed";
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    for (const QString &part : {device.ip(), QStringLiteral("NIT bytes 400 to 599"), QStringLiteral("not sent: NIT bytes 600 to 799")})
+        EXPECT_TRUE(reports.rows[0].contains(part)) << reports.rows[0].toStdString() << " lacks " << part.toStdString();
 }
 
 TEST_F(D89Pages, AnIncompleteNitChangesNothingAndALongNameIsRefused)

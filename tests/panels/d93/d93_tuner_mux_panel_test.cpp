@@ -14,6 +14,7 @@
 #include "panels/panel_fixture.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_selection.h"
+#include "support/job_cancel.h"
 #include "support/table_cut_cases.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
@@ -555,6 +556,85 @@ TEST_F(D93PanelTest, TheNitGoesToEachCheckedOutputInOneDatagram)
         EXPECT_EQ(d.size(), 9 + length);
         EXPECT_EQ(d.mid(6, 3).toHex(), QByteArray("474010")); // PUSI on PID 0x10
         EXPECT_EQ(d.right(3), QByteArray(3, '\0'));
+    }
+}
+
+// Every loop that waits per item runs as a job with the progress form: the reads of all inputs (after
+// a Cancel Program), of an output's channels, of the pass-through tables, the parameters' Set and the
+// NIT's datagram per output. To a unit silent to them, Cancel ends the job at once: nothing more is sent, the trees and
+// the list keep what they showed and the Cancel is told once, naming the unit.
+TEST_F(D93PanelTest, EveryLongReadAndWriteIsAJobThatCancelEnds)
+{
+    test::ReportRecorder reports;
+    panel->SetMainInterface(&reports);
+    TPidPassPage *pass = panel->fmPidPass;
+    device.dev.onPrefix(QByteArray::fromHex("47931302"), [](const QByteArray &r) {
+        return std::vector<FakeDatagram>{{r + QByteArray::fromHex("02" "0300110012" "0100210022")}};
+    });
+    serveFixtures();
+    panel->btnGet->click();
+    ASSERT_TRUE(panel->mul().RefreshAllInputs());
+    ASSERT_TRUE(panel->mul().RefreshOutputA());
+    pass->btnGetTransparentTransmitTableClick();
+    const auto shown = [&] {
+        return QString::number(ChNodeByNumber(panel->tvInputProgram, 2)->childCount()) + QLatin1Char('/')
+               + QString::number(ChNodeByNumber(panel->tvOut1Program, 2)->childCount()) + QLatin1Char('/')
+               + QString::number(pass->lvTransparentTransmit->topLevelItemCount());
+    };
+    ASSERT_EQ(shown(), QStringLiteral("3/1/2"));
+    const auto prepareNit = [&] {
+        panel->fmNIT1->cbReplaceNitTable->click();
+        Q_EMIT panel->fmNIT1->edtNetworkName->textEdited(panel->fmNIT1->edtNetworkName->text());
+        panel->fmNIT1->edtNetworkId->setText(QStringLiteral("12"));
+        panel->fmNIT1->rbToCh1->setChecked(true);
+        panel->fmNIT1->rbToCh2->setChecked(true);
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> silence; // what the unit does not answer
+        std::function<void()> press;
+        std::size_t most; // the datagrams that may have gone before the Cancel
+        const char *told;
+    };
+    const Case cases[] = {
+        {"all inputs (Cancel Program)", [&] { device.silence(0x08); },
+         [&] { QTest::mouseClick(panel->btnUnSelect, Qt::LeftButton); }, 1, "cancelled; nothing was changed"},
+        {"output A (Refresh A)", [&] { device.silence(0x09); },
+         [&] { QTest::mouseClick(panel->btnRefreshCha, Qt::LeftButton); }, 1, "cancelled; nothing was changed"},
+        {"pass-through Get", [&] { device.silence(0x13); },
+         [&] { QTest::mouseClick(pass->btnGetTransparentTransmitTable, Qt::LeftButton); }, 1,
+         "cancelled; nothing was changed"},
+        {"parameters Set", [&] { device.silence(0x02); }, [&] { QTest::mouseClick(panel->btnSet, Qt::LeftButton); },
+         1, "cancelled; the unit may hold part of the parameters"},
+        // Output 1 echoed late, output 2 never: the Cancel comes while one of them waits.
+        {"NIT of both outputs",
+         [&] {
+             device.dev.replyLate(QByteArray::fromHex("47930401"), QByteArray::fromHex("47930401"), 400);
+             device.dev.silence(QByteArray::fromHex("47930402"));
+         },
+         [&] {
+             prepareNit();
+             QTest::mouseClick(panel->fmNIT1->btnSend, Qt::LeftButton);
+         },
+         2, "cancelled; the unit may hold the new NIT on part of the outputs"},
+    };
+    panels::g_d93MuxTimeout = 20000; // each list read waits well past the form's moment
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.silence();
+        device.dev.clearRequests();
+        reports.rows.clear();
+        const JobCancelled seen = PressAndCancelTheJob(device.dev, c.press);
+        device.speak();
+        ASSERT_TRUE(seen.formUp);
+        EXPECT_EQ(device.dev.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";
+        EXPECT_GE(device.dev.requestCount(), 1u);
+        EXPECT_LE(device.dev.requestCount(), c.most);
+        EXPECT_EQ(shown(), QStringLiteral("3/1/2")) << "the trees and the list keep what they showed";
+        ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(reports.rows[0].contains(QString::fromLatin1(c.told))) << reports.rows[0].toStdString();
+        EXPECT_TRUE(reports.rows[0].contains(device.dev.ip())) << reports.rows[0].toStdString();
     }
 }
 

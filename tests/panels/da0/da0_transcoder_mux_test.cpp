@@ -5,6 +5,7 @@
 #include "panels/da0/da0_transcoder_panel.h"
 #include "panels/panel_fixture.h"
 #include "support/fake_device.h"
+#include "support/job_cancel.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/texts/language.h"
@@ -296,6 +297,68 @@ TEST_F(DA0MuxPage, ProgramWritersSendNothingOfATableReadFromAnotherUnit)
             b.echoWith(QByteArray("\x47\xA0", 2) + char(cmd), {});
         panel.SetDevice(b.ip(), b.port());
         EXPECT_TRUE(readAndPress(b).empty());
+    }
+}
+
+// Every loop that waits per channel runs as a job with the progress form: the output tables (Refresh
+// Output), the input tables read after a Cancel Program, and the pass-through tables. To a unit
+// silent to them, Cancel ends the job at once: nothing more is sent, the trees and the list keep what
+// they showed and the Cancel is told once, naming the unit.
+TEST_F(DA0MuxPage, EveryReadOfTheChannelsIsAJobThatCancelEnds)
+{
+    device.reply(DA0Req(0x4B, 1), QByteArray::fromHex("47a04b0101" "0300110012"));
+    for (int ch = 2; ch <= 4; ++ch)
+        device.reply(DA0Req(0x4B, ch), QByteArray("\x47\xa0\x4b", 3) + char(ch) + char(0));
+    QTest::mouseClick(panel.btnRefreshOut, Qt::LeftButton);
+    panel.tvInputProgram->setCurrentItem(inputChannel(1));
+    QTest::mouseClick(panel.btnRefreshInput, Qt::LeftButton);
+    QTest::mouseClick(panel.btnGetTransparentTransmitTable, Qt::LeftButton);
+    const auto shown = [&] {
+        return QString::number(inputChannel(1)->childCount()) + QLatin1Char('/')
+               + QString::number(outputChannel(2)->childCount()) + QLatin1Char('/')
+               + QString::number(panel.lvTransparentTransmit->topLevelItemCount());
+    };
+    ASSERT_EQ(shown(), QStringLiteral("3/10/1"));
+    struct Case
+    {
+        const char *name;
+        QByteArray silent; // the requests the unit does not answer
+        std::function<void()> press;
+        QByteArray first; // the request under way at the Cancel
+        const char *job;  // the job cancelled
+    };
+    const Case cases[] = {
+        // The unselect and the output tables are answered; the input tables are not.
+        {"all inputs (Cancel Program)", QByteArray("\x47\xA0\x23", 3),
+         [&] {
+             panel.tvOut1Program->setCurrentItem(outputChannel(2)->child(4));
+             QTest::mouseClick(panel.btnUnSelect, Qt::LeftButton);
+         },
+         DA0Req(0x23, 1), "Reading the input programs"},
+        {"pass-through Get", QByteArray("\x47\xA0\x4B", 3),
+         [&] { QTest::mouseClick(panel.btnGetTransparentTransmitTable, Qt::LeftButton); }, DA0Req(0x4B, 1),
+         "Reading the PID pass-through list"},
+        {"output (Refresh Output)", QByteArray("\x47\xA0\x24", 3),
+         [&] { QTest::mouseClick(panel.btnRefreshOut, Qt::LeftButton); }, DA0Req(0x24, 1),
+         "Reading the output programs"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.silence(c.silent);
+        device.clearRequests();
+        reports.rows.clear();
+        const test::JobCancelled seen =
+            test::PressAndCancelTheJob(device, c.press, QString::fromLatin1(c.job));
+        ASSERT_TRUE(seen.formUp);
+        EXPECT_EQ(device.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";
+        ASSERT_FALSE(device.requests().empty());
+        EXPECT_EQ(device.requests().back().left(c.first.size()), c.first);
+        EXPECT_EQ(sentWith(c.silent).size(), 1u) << "the first channel's read only";
+        EXPECT_EQ(shown(), QStringLiteral("3/10/1")) << "the trees and the list keep what they showed";
+        ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed")))
+            << reports.rows[0].toStdString();
+        EXPECT_TRUE(reports.rows[0].contains(device.ip())) << reports.rows[0].toStdString();
     }
 }
 
