@@ -551,6 +551,7 @@ void TScramblerPage::buildProgramTree(const std::vector<ScramblerProgram> &progr
         }
     }
     m_treeUpdating = was;
+    noteMarksShown();
     TreeView4->viewport()->update();
 }
 
@@ -675,13 +676,29 @@ void TScramblerPage::showMasksInTree()
             SetNodeChecked(program, true);
     }
     m_treeUpdating = was;
+    noteMarksShown();
+}
+
+void TScramblerPage::noteMarksShown()
+{
+    m_marksShown.fill(0);
+    for (int k = 0; k < kScramblerSlots; ++k)
+        if (const QTreeWidgetItem *program = ProgramNode(k))
+            m_marksShown[std::size_t(k)] = marksOf(program);
 }
 
 void TScramblerPage::CollectScrambleMasks()
 {
+    // Each mask as read with only the streams the operator marked or cleared put over it: a stream
+    // left as shown, a bit past the program's streams and a program the tree does not list keep the
+    // mask read.
     for (int k = 0; k < kScramblerSlots; ++k)
-        if (const QTreeWidgetItem *program = ProgramNode(k))
-            m_masks[std::size_t(k)] = marksOf(program);
+        if (const QTreeWidgetItem *program = ProgramNode(k)) {
+            const std::uint8_t marks = marksOf(program);
+            const std::uint8_t clicked = marks ^ m_marksShown[std::size_t(k)];
+            m_masks[std::size_t(k)] = std::uint8_t((m_masks[std::size_t(k)] & ~clicked) | (marks & clicked));
+            m_marksShown[std::size_t(k)] = marks;
+        }
 }
 
 void TScramblerPage::UpdateProgramCheckStates()
@@ -692,9 +709,7 @@ void TScramblerPage::UpdateProgramCheckStates()
             break;
         if (program->childCount() <= kScrFirstStreamRow)
             continue; // no streams: never counts as scrambled
-        const std::uint8_t marks = marksOf(program);
-        m_masks[std::size_t(k)] = marks;
-        SetNodeChecked(program, marks != 0);
+        SetNodeChecked(program, marksOf(program) != 0);
     }
 }
 

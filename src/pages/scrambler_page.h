@@ -209,6 +209,8 @@ private:
     void showMasksInTree();
     void setStreamMark(QTreeWidgetItem *row, bool scrambled);
     std::uint8_t marksOf(const QTreeWidgetItem *program) const;
+    // Notes the marks the tree shows now as shown from the block (not the operator's).
+    void noteMarksShown();
     void treeItemChanged(QTreeWidgetItem *item, int column);
     void treeContextMenu(const QPoint &at);
     bool refuseSlotPastBlock(int k);
@@ -226,6 +228,7 @@ private:
     TPageHost &m_host;
     ScramblerBlock m_block;
     std::array<std::uint8_t, kScramblerSlots> m_masks{};
+    std::array<std::uint8_t, kScramblerSlots> m_marksShown{}; // bit j: stream j marked as shown
     int m_channelCount = 0;
     int m_selectedProgram = 0;
     // Where the configuration block, the protocol versions and the AC table came from: Confirm and the

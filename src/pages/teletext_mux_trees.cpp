@@ -41,6 +41,14 @@ namespace orvik::pages {
 namespace {
 
 constexpr int kTeleTreeChannelImage = 3;
+
+// Why a press that needs the program-list format does nothing: none was read, or one not known.
+QString teleFormatUnknownText(int format)
+{
+    if (format == kTeleFormatNotRead)
+        return QStringLiteral("The program-list format was not read: the device's status query got no whole reply.");
+    return QStringLiteral("The device reports program-list format %1; only formats 0, 1 and 2 are known.").arg(format);
+}
 constexpr int kTeleAllPrograms = 10000; // the input tree's filter: every program
 constexpr int kTeleRoutedPrograms = 1;  // the output tree's filter
 constexpr int kTeleShownCaChannel = 2;  // the whole reads show the CA list of channel 2
@@ -342,10 +350,7 @@ bool TTeletextMuxPage::routeRefused(QTreeWidgetItem *node)
         return true;
     }
     if (!TeleFormatKnown(TeletextListFormat)) {
-        ShowMessageBox(this,
-                       QStringLiteral("The device reports program-list format %1; only formats 0, 1 and 2 are known.")
-                           .arg(TeletextListFormat),
-                       QString(), QMessageBox::Ok, QMessageBox::Warning);
+        ShowMessageBox(this, teleFormatUnknownText(TeletextListFormat), QString(), QMessageBox::Ok, QMessageBox::Warning);
         return true;
     }
     const int programs = TeleSelectionPrograms(TeletextListFormat);
@@ -567,10 +572,7 @@ void TTeletextMuxPage::BitBtn59Click()
     }
     const int format = TeletextListFormat;
     if (!TeleFormatKnown(format)) {
-        ShowMessageBox(this,
-                       QStringLiteral("The device reports program-list format %1; only formats 0, 1 and 2 are known.")
-                           .arg(format),
-                       QString(), QMessageBox::Ok, QMessageBox::Warning);
+        ShowMessageBox(this, teleFormatUnknownText(format), QString(), QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
     const int c = ChNodeNumber(node->parent());

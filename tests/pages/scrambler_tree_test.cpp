@@ -149,6 +149,30 @@ TEST_F(ScramblerTreeFixture, ClicksKeysAndCheckBoxesLandInTheMaskBytes)
     EXPECT_EQ(confirmedMasks().toHex(' '), expected.toHex(' '));
 }
 
+// A mask goes back as read with only the streams the operator clicked put over it: bits past a
+// program's streams, a program without streams and a tree listed again (its marks not shown from the
+// block) keep what the unit gave.
+TEST_F(ScramblerTreeFixture, AMaskGoesBackAsReadWithOnlyTheStreamsClickedPutOverIt)
+{
+    QByteArray masks(32, '\0');
+    masks[0] = char(0xE5); // streams 0 and 2 of three, bits 5..7 past them
+    masks[1] = char(0x3C); // the program without streams
+    masks[3] = char(0x81); // stream 0 of two, bit 7 past them
+    listAndRead(scrTreePrograms(), masks);
+    EXPECT_EQ(confirmedMasks().toHex(' '), masks.toHex(' '));
+
+    page.TreeView4Click(row(0, 4));
+    page.TreeView4Click(row(3, 3));
+    QByteArray expected = masks;
+    expected[0] = char(0xE7);
+    expected[3] = char(0x80);
+    EXPECT_EQ(confirmedMasks().toHex(' '), expected.toHex(' '));
+
+    page.ReadScramblerProgramList();
+    ASSERT_EQ(page.ScramblerRoot->childCount(), 4);
+    EXPECT_EQ(confirmedMasks().toHex(' '), expected.toHex(' '));
+}
+
 TEST_F(ScramblerTreeFixture, ProgramClickSelectsItsSlotUpToTheLastOne)
 {
     QByteArray config = scrTreeConfig({});

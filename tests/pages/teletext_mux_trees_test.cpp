@@ -383,6 +383,35 @@ TEST_F(TeletextMuxTreesTest, SelectionRefusesProgramsPastItsTableAndUnknownForma
     }
 }
 
+// A status that gives no program-list format (no reply, or one too short to carry bytes 8..11) is no
+// format: the output read asks no list in a format the unit did not give, and Select routes nothing
+// and says why.
+TEST_F(TeletextMuxTreesTest, AStatusWithoutTheFormatReadsNoListAndRoutesNothing)
+{
+    const QByteArray statuses[] = {QByteArray(), tvStatusReply(2).left(2 + 8)};
+    for (const QByteArray &status : statuses) {
+        SCOPED_TRACE(status.toHex().toStdString());
+        device.clearScript();
+        if (!status.isEmpty())
+            device.reply(kTvStatus, status);
+        scriptOutputs(0, {tvProgram(1, "One", 0)});
+        device.clearRequests();
+        page.BitBtn61Click();
+        EXPECT_EQ(page.TeletextListFormat, pages::kTeleFormatNotRead);
+        EXPECT_EQ(device.requests(), (std::vector<QByteArray>{kTvStatus}));
+
+        auto *node = new ProgramTreeNode(QStringLiteral("Program"), kImageNotRouted, 0);
+        inCh(1)->addChild(node);
+        device.clearRequests();
+        page.TreeView8->setCurrentItem(node);
+        page.BitBtn57->click();
+        EXPECT_EQ(messages.lastText(),
+                  QStringLiteral("The program-list format was not read: the device's status query got no whole reply."));
+        EXPECT_EQ(device.requestCount(), 0u);
+        EXPECT_EQ(image(node), kImageNotRouted);
+    }
+}
+
 TEST_F(TeletextMuxTreesTest, OutputStopsAtASilentChannelAndTakesAFragmentedReplyWhole)
 {
     // Channel 1 answers with more than 2024 bytes in fragments: every program of it is listed.

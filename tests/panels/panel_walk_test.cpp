@@ -1070,14 +1070,14 @@ constexpr const char *kStoresInFlash =
 // The multiplex pages' writers of what only an online unit's reads give: showing an output channel
 // reads its switches and binding only when the unit is listed online, and the walk lists none.
 constexpr const char *kPidMappingReadOnline =
-    "writes the output channel's PID mapping switch, read only when an output channel is shown on an online unit (no walked unit is listed online)";
+    "writes the output channel's PID mapping switch, read only when an output channel is shown on an online unit (no walked unit is listed online). Its own rebinding cases: QamMulRebinding.ASwitchReadFromOneUnitReachesNoOther, QamMulPage.TheSwitchGoesOnlyToTheOutputChannelItWasReadFrom";
 constexpr const char *kOutputModeReadOnline =
-    "writes the output channel's output mode, read only when an output channel is shown on an online unit (no walked unit is listed online)";
+    "writes the output channel's output mode, read only when an output channel is shown on an online unit (no walked unit is listed online). Its own rebinding cases: QamMulRebinding.ASwitchReadFromOneUnitReachesNoOther, QamMulFirst.TheOutputModeWaitsForAReadOfThisOutput";
 constexpr const char *kSourceBindingReadOnline =
-    "writes the output channel's source binding (\"-->\" writes it before its selection), read only when an output channel is shown on an online unit (no walked unit is listed online)";
+    "writes the output channel's source binding (\"-->\" writes it before its selection), read only when an output channel is shown on an online unit (no walked unit is listed online). Its own rebinding cases: QamMulSources.AChoiceBindsNothingWithoutTheBindingOfTheBoundUnit, QamMulSources.BindAndSelectWaitForAReadOfTheBindingOfThisOutput";
 // 0x90's pass-through address: the one the operator types or clicks.
 constexpr const char *kPassAddressTyped =
-    "sends the address the operator types into the pass-through IP edit or clicks in the table the unit gave: the walk types no address and clicks no row";
+    "sends the address the operator types into the pass-through IP edit or clicks in the table the unit gave: the walk types no address and clicks no row. Its own rebinding case: D90CardPage.PassWritersSendNothingOfAnAddressPickedFromAnotherUnit";
 
 // The declared writers of a panel that cannot write to the unit the walk read, by control name
 // (ControlName), each with its reason: a write whose every value the operator types into a dialog
@@ -1099,26 +1099,26 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD4F",
          {
-             {QStringLiteral("edtTimeout"), "writes the multiplex time-out, read only when an online unit is activated (no walked unit is listed online)"},
-             {QStringLiteral("btnSel \"-->\""), "moves the input program picked; the walk's Input Select \"Set\", pressed before it, leaves the input tree as the selected inputs without programs until \"Refresh Input\""},
+             {QStringLiteral("edtTimeout"), "writes the multiplex time-out, read only when an online unit is activated (no walked unit is listed online). Its own rebinding case: D4FMulPage.PassThroughChoiceAndTimeoutWriteOnlyWhatTheBoundUnitGave"},
+             {QStringLiteral("btnSel \"-->\""), "moves the input program picked; the walk's Input Select \"Set\", pressed before it, leaves the input tree as the selected inputs without programs until \"Refresh Input\". Its own rebinding case: QamMulRebinding.AnInputProgramReadFromOneUnitIsSelectedIntoNoOther"},
              {QStringLiteral("rbPidMap \"Yes\""), kPidMappingReadOnline},
              {QStringLiteral("rbPidNotMap \"No\""), kPidMappingReadOnline},
              {QStringLiteral("chkMul_ \"Mux \""), kPidMappingReadOnline},
-             {QStringLiteral("chkIs_bat_channel \"Is Bat Channel\""), "writes the output channel's BAT channel flag, read only when an output channel is shown on an online unit (no walked unit is listed online)"},
+             {QStringLiteral("chkIs_bat_channel \"Is Bat Channel\""), "writes the output channel's BAT channel flag, read only when an output channel is shown on an online unit (no walked unit is listed online). Its own rebinding case: D4FMulPage.BatFlagAndInputSelectionWaitForAReadOfThisOutputChannel"},
          }},
         {"TfmD5B",
          {
-             {QStringLiteral("QPushButton \"Set\""), "writes the local time offsets read from the unit: the walk's unit gives no offset list the frame takes, so the Set refuses (needs a UnitReplies row with a valid offset list)"},
-             {QStringLiteral("btnTotSet \"Set\""), "writes the date and time with the local time offsets read from the unit: the walk's unit answers the date read with pattern bytes that are no date (refused as an impossible date) and gives no offset list, so the Set refuses (needs UnitReplies rows with a valid date and offset list)"},
+             {QStringLiteral("QPushButton \"Set\""), "writes the local time offsets read from the unit: the walk's unit gives no offset list the frame takes, so the Set refuses (needs a UnitReplies row with a valid offset list). Its own rebinding case: D5BPanel.OffsetListSetSendsNothingOfAListReadFromAnotherUnit"},
+             {QStringLiteral("btnTotSet \"Set\""), "writes the date and time with the local time offsets read from the unit: the walk's unit answers the date read with pattern bytes that are no date (refused as an impossible date) and gives no offset list, so the Set refuses (needs UnitReplies rows with a valid date and offset list). Its own rebinding case: D5BPanel.DateAndTimeSetAfterRebindingSendsOnlyTheNewUnitsClockAndOffsets"},
          }},
         {"TfmD76",
          {
              {QStringLiteral("btnParseIn \"Parse In\""), "a command without data (47 76 30): carries nothing of a unit"},
-             {QStringLiteral("btnUnSelect \"<-\""), "sends 47 76 34 <position> 00 only for a program row picked in the Biss page's output list (a detail line under a program sends nothing); after \"->\" reads that list again the walk picks the first line under the first program, so nothing goes"},
+             {QStringLiteral("btnUnSelect \"<-\""), "sends 47 76 34 <position> 00 only for a program row picked in the Biss page's output list (a detail line under a program sends nothing); after \"->\" reads that list again the walk picks the first line under the first program, so nothing goes. Its own rebinding case: D76Panel.BissSelectionAfterRebindingSendsOnlyTheBoundUnitsPositions"},
          }},
         {"TfmD70",
          {
-             {QStringLiteral("btnTableAC \"AC Table\""), "writes the AC table only once the operator presses the AC dialog's own Confirm: the dialog has no OK, Yes or default button, so the walk's OK answer closes it unconfirmed (and, kept between showings, it is asked only on its first showing)"},
+             {QStringLiteral("btnTableAC \"AC Table\""), "writes the AC table only once the operator presses the AC dialog's own Confirm: the dialog has no OK, Yes or default button, so the walk's OK answer closes it unconfirmed (and, kept between showings, it is asked only on its first showing). Its own rebinding case: D70PanelTest.AcTableGoesOnlyToTheUnitItWasReadFrom"},
          }},
         {"TfmD78",
          {
@@ -1137,7 +1137,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD89",
          {
-             {QStringLiteral("btnModifPrg \"Modify Program\""), "acts on the program picked in an output tree (layer, channel, program); once \"<-\" (pressed before it) has cancelled the first one and the outputs were read again, the walk's unit lists none with its record, so it asks to \"Select Program Number\" and writes nothing"},
+             {QStringLiteral("btnModifPrg \"Modify Program\""), "acts on the program picked in an output tree (layer, channel, program); once \"<-\" (pressed before it) has cancelled the first one and the outputs were read again, the walk's unit lists none with its record, so it asks to \"Select Program Number\" and writes nothing. Its own rebinding case: D89Mux.OutputProgramWritersSendNothingOfAListReadFromAnotherUnit"},
          }},
         {"TfmD90",
          {

@@ -5,6 +5,7 @@
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_identity.h"
+#include "toolbox/transport/field_row.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/radio_group.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -320,7 +321,9 @@ void TfmOut4Qam::GetParams(TOut4QamParams &params, std::uint8_t &rollOff)
     rollOff = std::uint8_t(ChoiceValue(cbsrrc, rollOff));
     for (int i = 0; i < 4; ++i) {
         params.gain[i] = std::uint8_t(ChoiceValue(cbout_gain[i], params.gain[i]));
-        params.outputSwitch[i] = chk_output_switch[i]->isChecked() ? 1 : 0;
+        // A switch left as the read showed it (only 1 shows on) keeps the byte read.
+        params.outputSwitch[i] = std::uint8_t(
+            TwoStateValue(chk_output_switch[i]->isChecked(), params.outputSwitch[i] == 1, params.outputSwitch[i]));
     }
     params.outputLevel = std::uint16_t(ChoiceValue(cbOut_attenuation, params.outputLevel));
     params.rfLevelOffset = std::uint8_t(ChoiceValue(cbRf_level_offset, params.rfLevelOffset));

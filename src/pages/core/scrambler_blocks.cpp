@@ -233,7 +233,9 @@ std::optional<QString> CollectScramblerChannel(ScramblerBlock &block, int channe
         block.set(channel, ScrRec::SuperCasId, superCas);
         block.set(channel, ScrRec::EmmgMode, std::uint8_t(texts.emmgMode));
         block.set(channel, ScrRec::EmmgPort, *emmgPort);
-        block.set(channel, ScrRec::Active, texts.active ? 1 : 0);
+        // An Enable box showing what the block holds keeps its byte (a unit's 0x18 stays 0x18).
+        if (texts.active != (block.get(channel, ScrRec::Active) != 0))
+            block.set(channel, ScrRec::Active, texts.active ? 1 : 0);
         block.set(ScramblerRedundantIpRow(channel), scrIpValue(texts.redundantIp));
         block.set(ScramblerRedundantPortRow(channel), *redundantPort);
         return std::nullopt;

@@ -73,8 +73,10 @@ std::vector<std::uint8_t> BuildTeleSelectionTable(int format, const TeleProgramL
 int ReadTeleListFormat(const QString &ip, int port)
 {
     TDevStatusReply status;
-    if (!QueryDeviceStatus(ip, port, status))
-        return 0;
+    int carried = 0;
+    constexpr int kFormatEnd = 12; // bytes 8..11 of the record
+    if (!QueryDeviceStatus(ip, port, status, &carried, kTeleStatusTimeoutMs) || carried < kFormatEnd)
+        return kTeleFormatNotRead;
     return int(status.programListFormat);
 }
 

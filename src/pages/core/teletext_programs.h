@@ -46,7 +46,11 @@ int TeleSelectionPrograms(int format);
 // Byte (k - 1) x P + j = routing byte of record j of output list k. Empty for an unknown format.
 std::vector<std::uint8_t> BuildTeleSelectionTable(int format, const TeleProgramLists &lists);
 
-// The program-list format from the device status (bytes 8..11); 0 when the status gets no reply.
+inline constexpr int kTeleFormatNotRead = -1;
+inline constexpr int kTeleStatusTimeoutMs = 1000;
+// The program-list format from the device status (bytes 8..11), waited for as the page's other reads
+// are; kTeleFormatNotRead (no format known) when the status gets no reply or one too short to carry
+// it: a format the unit did not give is never assumed.
 int ReadTeleListFormat(const QString &ip, int port);
 
 // The reads give the reply when one came, else nothing. A fragmented reply is given whole, however

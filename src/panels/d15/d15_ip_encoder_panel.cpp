@@ -326,7 +326,9 @@ void TfmIp_Encoder::collectOwnFields(QByteArray &block)
 {
     SetIpEncoderName(block, kIpEncoderProviderNameAt, edtprovider_name->text(), QStringLiteral("Provider Name"));
     SetIpEncoderName(block, kIpEncoderProgramNameAt, edtprogram_name->text(), QStringLiteral("Program Name"));
-    block[m_profile.vbrAt] = char(rbCBR->isChecked() ? 0 : 1);
+    // The CBR/VBR pair left as the read showed it keeps the byte read.
+    const auto mode = std::uint8_t(m_params->kept().at(m_profile.vbrAt));
+    block[m_profile.vbrAt] = char(TwoStateValue(rbVBR->isChecked(), mode != 0, mode));
     if (!m_profile.ipEncoder)
         return;
     // A hue byte no position makes (0x80) goes back as read while the bar shows it.

@@ -462,8 +462,12 @@ std::optional<QByteArray> TfmQam::buildSetBlock()
     if (!GuardConversion([&] { block = m_binder.Collect(m_kept, m_kept); }, this))
         return std::nullopt;
     block.replace(0, 3, D3SetHeader());
-    block[kD3NitInsertByte] = RadioButton62->isChecked() ? 0 : 1;
-    block[kD3SpectrumInvertByte] = RadioButton63->isChecked() ? 1 : 0;
+    // A radio pair left as the read showed it keeps the byte read.
+    const auto asRead = [this](int at) { return std::uint8_t(m_kept[at]); };
+    block[kD3NitInsertByte] =
+        char(TwoStateValue(!RadioButton62->isChecked(), asRead(kD3NitInsertByte) != 0, asRead(kD3NitInsertByte)));
+    block[kD3SpectrumInvertByte] = char(
+        TwoStateValue(RadioButton63->isChecked(), asRead(kD3SpectrumInvertByte) == 1, asRead(kD3SpectrumInvertByte)));
     return block;
 }
 

@@ -143,7 +143,8 @@ void TfmD4FParam::buildParamGroups()
     m_bat = new TBlockBinding(gbBat, panels::kD4FBatLayout, panels::D4FBatRequests(1), getters);
     m_bat->binder().Bind();
     m_bat->OwnButtons(btnBatGet, btnBatSet);
-    // The two radio pairs: any value but 0 is manual (custom); a Set writes 1 or 0.
+    // The two radio pairs: any value but 0 is manual (custom). A pair left as the block read showed
+    // it goes back as read (a unit's 5 stays 5); only a pair the operator moved writes 1 or 0.
     m_bat->afterShow = [this](const QByteArray &block) {
         const bool manual = frames::GetBe32(block, panels::kD4FBatManualOffset) != 0;
         const bool custom = frames::GetBe32(block, panels::kD4FBatCustomOffset) != 0;
@@ -151,8 +152,15 @@ void TfmD4FParam::buildParamGroups()
         (custom ? rbBatPassCustom : rbBatPassTransparent)->setChecked(true);
     };
     m_bat->afterCollect = [this](QByteArray &block) {
-        frames::PutBe32(block, panels::kD4FBatManualOffset, rbBatManual->isChecked() ? 1 : 0);
-        frames::PutBe32(block, panels::kD4FBatCustomOffset, rbBatPassCustom->isChecked() ? 1 : 0);
+        const QByteArray read = m_bat->readBlock();
+        const auto put = [&block, &read](int offset, bool on) {
+            if (read.size() == block.size() && (frames::GetBe32(read, offset) != 0) == on)
+                frames::PutBe32(block, offset, frames::GetBe32(read, offset));
+            else
+                frames::PutBe32(block, offset, on ? 1 : 0);
+        };
+        put(panels::kD4FBatManualOffset, rbBatManual->isChecked());
+        put(panels::kD4FBatCustomOffset, rbBatPassCustom->isChecked());
     };
 
     for (QWidget *group : {static_cast<QWidget *>(GroupBox3), static_cast<QWidget *>(GroupBox4),

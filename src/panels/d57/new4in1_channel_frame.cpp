@@ -227,8 +227,13 @@ void TfmNew4In1ChParam::GetParams(QByteArray &record, std::uint8_t &aspect) cons
     EncoderPidCheck(kD57ChannelLayout, collected);
     SetEncoderRecordName(collected, kD57ProviderNameAt, edtprovider_name->text());
     SetEncoderRecordName(collected, kD57ProgramNameAt, edtprogram_name->text());
-    collected[kD57BitrateModeAt] = rbCBR->isChecked() ? '\0' : '\1';
-    collected[kD57HueAt] = char(EncodeHueByte(scbVideoHue->GetPosition()));
+    // The mode pair left as the read showed it, and a hue byte no position makes (0x80) while the bar
+    // shows it, go back as read.
+    const auto mode = std::uint8_t(record.at(kD57BitrateModeAt));
+    collected[kD57BitrateModeAt] = char(TwoStateValue(rbVBR->isChecked(), mode != 0, mode));
+    const auto hue = std::uint8_t(record.at(kD57HueAt));
+    if (scbVideoHue->GetPosition() != DecodeHueByte(hue))
+        collected[kD57HueAt] = char(EncodeHueByte(scbVideoHue->GetPosition()));
     aspect = std::uint8_t(SelectedObject(cbAspect_ratio, aspect)); // no row shown: as read
     record = collected;
 }

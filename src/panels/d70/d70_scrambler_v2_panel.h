@@ -63,6 +63,7 @@ public:
 
     // The component marks: image 4 = scrambled, 6 = clear. A program's mask byte has bit k for its
     // component k (k = 0 to 7); programs past the 256th have no mask.
+    // The masks as read with only the components the operator marked or cleared put over them.
     void CollectComponentMasks();
     void ApplyComponentMasks();
     void UpdateProgramChecks();
@@ -169,11 +170,15 @@ private:
     void showLinkStatus(const std::optional<panels::D70LinkStatus> &status);
     void endLinkPoll();
     void setMark(QTreeWidgetItem *node, int image);
+    static std::uint8_t marksOf(const QTreeWidgetItem *program);
+    // Notes the marks the tree shows now as shown from the masks (not the operator's).
+    void noteMarksShown();
 
     std::unique_ptr<TBlockBinder> m_binder;
     panels::D70Config m_config;
     std::array<panels::D70EcmIdTable, panels::kD70Channels> m_ecmIds{};
     std::array<std::uint8_t, panels::kD70Programs> m_masks{};
+    std::array<std::uint8_t, panels::kD70Programs> m_marksShown{}; // bit k: component k marked as shown
     int m_program = 0;
     // Set while the panel itself changes check boxes, so only the operator's changes act.
     bool m_treeQuiet = false;

@@ -84,6 +84,7 @@ void TfmD70::showPrograms(const QByteArray &data, bool parsed)
             rootItem->setExpanded(true);
         }
     }
+    noteMarksShown();
     TreeView4->viewport()->update();
 }
 
@@ -159,18 +160,34 @@ void TfmD70::UpdateProgramChecks()
     }
 }
 
+std::uint8_t TfmD70::marksOf(const QTreeWidgetItem *program)
+{
+    std::uint8_t marks = 0;
+    for (int k = 0; k < 8 && kD70FirstComponent + k < program->childCount(); ++k)
+        if (NodeImage(program->child(kD70FirstComponent + k)) == kD70Scrambled)
+            marks |= std::uint8_t(1u << k);
+    return marks;
+}
+
+void TfmD70::noteMarksShown()
+{
+    m_marksShown.fill(0);
+    QTreeWidgetItem *rootItem = root();
+    for (int p = 0; p < rootItem->childCount() && panels::D70Config::HasProgram(p); ++p)
+        m_marksShown[std::size_t(p)] = marksOf(rootItem->child(p));
+}
+
 void TfmD70::CollectComponentMasks()
 {
-    // Programs the tree does not list keep the masks last read.
+    // Each mask as read with only the components the operator marked or cleared put over it: a
+    // component left as shown, a bit past the program's components and a program the tree does not
+    // list keep the mask last read.
     QTreeWidgetItem *rootItem = root();
     for (int p = 0; p < rootItem->childCount() && panels::D70Config::HasProgram(p); ++p) {
-        QTreeWidgetItem *program = rootItem->child(p);
-        std::uint8_t mask = 0;
-        for (int k = 0; k < 8 && kD70FirstComponent + k < program->childCount(); ++k) {
-            if (NodeImage(program->child(kD70FirstComponent + k)) == kD70Scrambled)
-                mask |= std::uint8_t(1u << k);
-        }
-        m_masks[std::size_t(p)] = mask;
+        const std::uint8_t marks = marksOf(rootItem->child(p));
+        const std::uint8_t clicked = marks ^ m_marksShown[std::size_t(p)];
+        m_masks[std::size_t(p)] = std::uint8_t((m_masks[std::size_t(p)] & ~clicked) | (marks & clicked));
+        m_marksShown[std::size_t(p)] = marks;
     }
 }
 
@@ -191,6 +208,7 @@ void TfmD70::ApplyComponentMasks()
         if (d70HasComponents(program))
             SetNodeChecked(program, marked);
     }
+    noteMarksShown();
     TreeView4->viewport()->update();
 }
 

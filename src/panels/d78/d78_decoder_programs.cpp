@@ -203,7 +203,9 @@ QByteArray TfmD78::collectSelectBlock() const
     if (!IsFilledForBound(m_selectionRead))
         return {};
     QByteArray block = m_selectBinder->Collect(SetStartBlock(m_selectBinder->layout(), m_select), m_select);
-    block[kD78SelectModeOffset] = rbPassthrough->isChecked() ? 1 : 0;
+    // The mode pair left as the read showed it keeps the byte read (only 1 shows pass-through).
+    const auto mode = std::uint8_t(m_select.at(kD78SelectModeOffset));
+    block[kD78SelectModeOffset] = char(TwoStateValue(rbPassthrough->isChecked(), mode == 1, mode));
     return block;
 }
 

@@ -400,7 +400,9 @@ void TfmD80::btnSetMux_configClick()
             [this] { RequireFilled({m_muxConfigRead}, BoundUnit(), btnSetMux_config, QStringLiteral("Mux Config")); },
             this))
         return;
-    m_muxConfig.pidMap = chkPIDMap->isChecked() ? 1 : 0;
+    // A box left as the read showed it keeps the flag read (3 stays 3).
+    m_muxConfig.pidMap = decltype(m_muxConfig.pidMap)(
+        TwoStateValue(chkPIDMap->isChecked(), m_muxConfig.pidMap != 0, std::int64_t(m_muxConfig.pidMap)));
     panels::WriteD80MuxConfig(GetDeviceIp(), GetDevicePort(), m_muxConfig);
 }
 

@@ -247,8 +247,13 @@ void TIpSettingsPage::showCast(const QByteArray &block)
 
 void TIpSettingsPage::collectCast(QByteArray &block) const
 {
-    for (int i = 0; i < 12; ++i)
-        block[8 * i + 6] = rows[std::size_t(i)].rbMulticast->isChecked() ? 1 : 0;
+    // A row's pair left as the read showed it keeps the byte read.
+    const QByteArray read = m_binding->readBlock();
+    for (int i = 0; i < 12; ++i) {
+        const bool on = rows[std::size_t(i)].rbMulticast->isChecked();
+        const int at = 8 * i + 6;
+        block[at] = read.size() > at ? char(TwoStateValue(on, read[at] != 0, std::uint8_t(read[at]))) : char(on ? 1 : 0);
+    }
 }
 
 void TIpSettingsPage::castClicked(int i)

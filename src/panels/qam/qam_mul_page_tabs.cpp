@@ -234,8 +234,16 @@ void TfmQamMul::buildParamsTab()
     };
     m_tsParams->afterCollect = [this](QByteArray &block) {
         auto *b = reinterpret_cast<std::uint8_t *>(block.data());
-        qToBigEndian<quint32>(rbSDT_Send->isChecked() ? 1 : 0, b + 8);
-        qToBigEndian<quint32>(rbNitInsertEn->isChecked() ? 1 : 0, b + 12);
+        // A radio pair left as the read showed it keeps the word read (only 1 shows "send").
+        const QByteArray read = m_tsParams->readBlock();
+        const auto put = [&](int at, bool on) {
+            const quint32 asRead = read.size() >= at + 4
+                                       ? qFromBigEndian<quint32>(reinterpret_cast<const std::uint8_t *>(read.constData()) + at)
+                                       : (on ? 0u : 1u);
+            qToBigEndian<quint32>(quint32(TwoStateValue(on, asRead == 1, asRead)), b + at);
+        };
+        put(8, rbSDT_Send->isChecked());
+        put(12, rbNitInsertEn->isChecked());
         if (block.size() > 23)
             b[23] = 0;
     };

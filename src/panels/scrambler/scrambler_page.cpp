@@ -91,6 +91,7 @@ TfmScramblerPage::TfmScramblerPage(const panels::ScramblerProfile &profile, QWid
         }
         m_programs.clear();
         m_treeSource.reset();
+        m_marksShown.clear();
     });
 }
 
@@ -526,6 +527,7 @@ void TfmScramblerPage::btnConfirmClick()
             std::copy(head.begin(), head.end(), buffer.begin());
             std::copy(next.bytes.begin(), next.bytes.end(), buffer.begin() + 5);
             m_config = next;
+            noteMarksShown();
             for (int c = 0; c < panels::kScramblerChannels; ++c)
                 m_protocolShown[std::size_t(c)] = Channels[std::size_t(c)].protocolVersion->currentText();
             SendRequest(ownerIp(), ownerPort(), buffer, 5 + panels::kScramblerBlockSize, kScramblerPageSetTimeoutMs);

@@ -154,7 +154,12 @@ private:
     // "scrambler configuration") with the card and output, and what failed.
     void reportFailure(const QString &block, const QString &what,
                        ExchangeFailureKind kind = ExchangeFailureKind::ShortReply);
+    // The masks of `config` (the block as read) with only the components the operator clicked put
+    // over them: a box left as it was shown, a bit past the program's components and a program past
+    // the tree go back as read.
     void masksFromCheckMarks(panels::ScramblerConfig &config) const;
+    // Notes the marks the tree shows now as the ones shown from the block.
+    void noteMarksShown();
     void showProgramFields();
     void setLamps(int channel, bool ecmgUp, bool emmgUp);
     void showLinkStatus(const std::optional<panels::ScramblerLinkStatus> &status);
@@ -203,6 +208,8 @@ private:
     // Where the program tree was read whole; a read that does not come whole keeps a tree of the
     // same source and empties one of another.
     std::optional<ConfigSource> m_treeSource;
+    // Each program's component marks as the tree showed them from the block (bit k: component k).
+    std::vector<std::uint32_t> m_marksShown;
     ConfigSource currentSource() const;
 };
 

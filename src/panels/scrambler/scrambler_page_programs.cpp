@@ -120,6 +120,7 @@ void TfmScramblerPage::BuildProgramTree()
                 component->setFlags(component->flags() & ~Qt::ItemIsUserCheckable);
         }
     }
+    noteMarksShown();
     PrgTree->viewport()->update();
 }
 
@@ -138,6 +139,7 @@ void TfmScramblerPage::checkMarksFromMasks()
         }
         node->setCheckState(0, all ? Qt::Checked : Qt::Unchecked);
     }
+    noteMarksShown();
 }
 
 void TfmScramblerPage::masksFromCheckMarks(panels::ScramblerConfig &config) const
@@ -145,12 +147,27 @@ void TfmScramblerPage::masksFromCheckMarks(panels::ScramblerConfig &config) cons
     QTreeWidgetItem *rootItem = root();
     for (int p = 0; p < rootItem->childCount() && panels::ScramblerConfig::HasSlot(p); ++p) {
         QTreeWidgetItem *node = rootItem->child(p);
-        std::uint32_t mask = 0;
+        const std::uint32_t shown = std::size_t(p) < m_marksShown.size() ? m_marksShown[std::size_t(p)] : 0u;
+        std::uint32_t mask = config.mask(p);
         for (int k = 0; k < 32 && kScramblerPageFirstComponent + k < node->childCount(); ++k) {
-            if (node->child(kScramblerPageFirstComponent + k)->checkState(0) == Qt::Checked)
-                mask |= 1u << k;
+            const bool checked = node->child(kScramblerPageFirstComponent + k)->checkState(0) == Qt::Checked;
+            if (checked == ((shown >> k & 1u) != 0))
+                continue; // not clicked: the bit as read
+            mask = checked ? mask | 1u << k : mask & ~(1u << k);
         }
         config.setMask(p, mask);
+    }
+}
+
+void TfmScramblerPage::noteMarksShown()
+{
+    QTreeWidgetItem *rootItem = root();
+    m_marksShown.assign(std::size_t(rootItem->childCount()), 0u);
+    for (int p = 0; p < rootItem->childCount(); ++p) {
+        QTreeWidgetItem *node = rootItem->child(p);
+        for (int k = 0; k < 32 && kScramblerPageFirstComponent + k < node->childCount(); ++k)
+            if (node->child(kScramblerPageFirstComponent + k)->checkState(0) == Qt::Checked)
+                m_marksShown[std::size_t(p)] |= 1u << k;
     }
 }
 

@@ -87,12 +87,12 @@ namespace {
 constexpr std::uint8_t kStatusRequest[2] = {0x47, 0x0F};
 
 // One status query; the number of record bytes the reply carried, -1 on failure.
-int StatusRecord(const QString &ip, int port, TDevStatusReply &out)
+int StatusRecord(const QString &ip, int port, TDevStatusReply &out, int timeoutMs = kDeviceStatusTimeoutMs)
 {
     out = {};
     std::vector<std::uint8_t> buf(2048, 0);
     std::memcpy(buf.data(), kStatusRequest, 2);
-    const int n = SendRequest(ip, port, buf, 2, 200);
+    const int n = SendRequest(ip, port, buf, 2, timeoutMs);
     if (n < 2 || buf[0] != 0x47 || buf[1] != 0x0F)
         return -1;
     std::array<std::uint8_t, TDevStatusReply::kSize> record{};
@@ -113,9 +113,9 @@ int StatusUpTo(const QString &ip, int port, TDevStatusReply &out, int end, bool 
 
 } // namespace
 
-bool QueryDeviceStatus(const QString &ip, int port, TDevStatusReply &out, int *recordBytes)
+bool QueryDeviceStatus(const QString &ip, int port, TDevStatusReply &out, int *recordBytes, int timeoutMs)
 {
-    const int carried = StatusRecord(ip, port, out);
+    const int carried = StatusRecord(ip, port, out, timeoutMs);
     if (recordBytes)
         *recordBytes = carried;
     return carried >= 0;

@@ -57,10 +57,12 @@ struct TDevFeatures {
     bool operator==(const TDevFeatures &) const = default;
 };
 
-// 0x47 0x0F (2048-byte buffer, 200 ms). True when a reply came that begins 0x47 0x0F; the record
-// then holds the bytes after the echo, at most 36 (the rest 0). False leaves the record all zero.
-// `recordBytes` (optional) receives how many record bytes the reply carried.
-bool QueryDeviceStatus(const QString &ip, int port, TDevStatusReply &out, int *recordBytes = nullptr);
+inline constexpr int kDeviceStatusTimeoutMs = 200;
+// 0x47 0x0F (2048-byte buffer, 200 ms unless told). True when a reply came that begins 0x47 0x0F;
+// the record then holds the bytes after the echo, at most 36 (the rest 0). False leaves the record
+// all zero. `recordBytes` (optional) receives how many record bytes the reply carried.
+bool QueryDeviceStatus(const QString &ip, int port, TDevStatusReply &out, int *recordBytes = nullptr,
+                       int timeoutMs = kDeviceStatusTimeoutMs);
 // Accessors over one status query; 0 on failure. `ok` (optional) tells whether the reply carried
 // the field.
 std::uint16_t QueryDeviceType(const QString &ip, int port, bool *ok = nullptr);

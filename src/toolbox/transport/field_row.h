@@ -198,6 +198,14 @@ constexpr bool FlagShowsOn(const TFieldRow &row, std::int64_t value)
 {
     return row.onlyOnValue ? value == row.onValue : value != row.offValue;
 }
+// A two-state control's value for a Set (a check box, a radio pair): the value read while the control
+// shows what that value showed (`readShowsOn`), so a unit's 5 shown as "on" goes back as 5; once the
+// operator moved it, its `on` or `off` value.
+constexpr std::int64_t TwoStateValue(bool onNow, bool readShowsOn, std::int64_t read, std::int64_t on = 1,
+                                     std::int64_t off = 0)
+{
+    return onNow == readShowsOn ? read : onNow ? on : off;
+}
 // Choice: the index of the table row of the value (the first row, 0, when none has it).
 int ChoiceIndex(const TFieldRow &row, std::int64_t value);
 

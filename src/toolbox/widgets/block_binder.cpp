@@ -384,6 +384,15 @@ QByteArray TBlockBinder::Collect(const QByteArray &base, const QByteArray &read)
                     WriteFieldValue(binderBytes(block), row, NoneSelectedValue(row));
                 continue;
             }
+            // A box the operator left as the read showed it goes back as read (a unit's 0x18 stays
+            // 0x18); only a box moved from that state takes the row's on or off value.
+            if (row.kind == FieldKind::Flag && haveRead) {
+                const std::int64_t asRead = ReadFieldValue(binderBytes(read), row);
+                WriteFieldValue(binderBytes(block), row,
+                                TwoStateValue(qobject_cast<QCheckBox *>(w)->isChecked(), FlagShowsOn(row, asRead), asRead,
+                                              row.onValue, row.offValue));
+                continue;
+            }
             const std::int64_t value = binderRowValue(row, w);
             // A typed value past the edit's limits that was never left (so never clamped) is refused;
             // the value read from the unit goes back as it is, in the limits or not.

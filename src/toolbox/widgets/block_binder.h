@@ -56,7 +56,8 @@ public:
     // Takes every choice's note away: what the controls show is no unit's (not read, or forgotten).
     void ClearChoiceNotes() const;
     // Reads every bound, not read-only row into a copy of `base` and returns it. A choice showing no
-    // row (Show met a value no row holds) goes back as `read` holds it, else as `base` does. Each text converts
+    // row (Show met a value no row holds) goes back as `read` holds it, else as `base` does. A box
+    // showing what `read` shows goes back as `read` holds it (0x18 stays 0x18). Each text converts
     // as it stands: no clamp runs here, so a value shown from a block and not edited goes back byte
     // for byte. A value past a row's limits goes back only when it is the value of `read`, the block
     // read from the bound unit (often `base` itself; a layout that starts a Set from zeros passes the

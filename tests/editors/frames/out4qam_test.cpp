@@ -139,7 +139,9 @@ TEST_F(Out4QamFrame, ValuesReadThatNoRowHoldsShowNoRowAndGoBackAsRead)
     read.outputLevel = 999;
     read.rfLevelOffset = 0xEE;
     read.frequencyMode = 9;
+    read.outputSwitch = {1, 5, 1, 0}; // 5 shows off (only 1 shows on) and, not clicked, goes back as 5
     frame.SetParams(read, 9);
+    EXPECT_FALSE(frame.chk_output_switch[1]->isChecked());
     for (const QComboBox *list : {frame.cbCons, frame.cbbandwith, frame.cbout_gain[1], frame.cbout_gain[3],
                                   frame.cbOut_attenuation, frame.cbRf_level_offset, frame.cbsrrc})
         EXPECT_EQ(list->currentIndex(), -1) << list->objectName().toStdString();
@@ -157,7 +159,9 @@ TEST_F(Out4QamFrame, ValuesReadThatNoRowHoldsShowNoRowAndGoBackAsRead)
     frame.cbout_gain[1]->setCurrentIndex(2);
     frame.cbsrrc->setCurrentIndex(3);
     frame.rgFreqSet->setItemIndex(0);
+    frame.chk_output_switch[3]->setChecked(true);
     frame.GetParams(back, rollOff);
+    EXPECT_EQ(back.outputSwitch, (std::array<std::uint8_t, 4>{1, 5, 1, 1}));
     EXPECT_EQ(back.constellation, 1);
     EXPECT_EQ(back.gain[1], 10);
     EXPECT_EQ(back.frequencyMode, 0);

@@ -177,6 +177,15 @@ TEST(ScramblerConfirm, ChannelTextsIntoTheRecord)
     tcp.emmgMode = 0;
     ASSERT_FALSE(CollectScramblerChannel(block, 0, tcp));
     EXPECT_EQ(block.get(0, SRec::EmmgPort), 6000);
+
+    // An Enable box showing what the record holds keeps its byte; one moved writes 1 or 0.
+    block.set(1, SRec::Active, 0x18);
+    ASSERT_FALSE(CollectScramblerChannel(block, 1, scrGoodTexts()));
+    EXPECT_EQ(block.get(1, SRec::Active), 0x18);
+    auto off = scrGoodTexts();
+    off.active = false;
+    ASSERT_FALSE(CollectScramblerChannel(block, 1, off));
+    EXPECT_EQ(block.get(1, SRec::Active), 0);
 }
 
 TEST(ScramblerConfirm, BadChannelTextIsRefusedAndChangesNothing)

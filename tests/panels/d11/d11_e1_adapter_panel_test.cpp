@@ -104,8 +104,8 @@ TEST_F(E1PanelTest, SetWritesBothDirections)
     EXPECT_EQ(Hex(sent[1]), Hex(QByteArray::fromHex("47500101010000")));
 }
 
-// Read and not edited, the switches go back as the unit reported them, each 1 (on) or 0 (off) for
-// whatever it sent, under the chain rule; the second direction read changes nothing of the first.
+// Read and not edited, the switches go back as the unit reported them, byte for byte (0x11 stays
+// 0x11), but for one the chain rule shows off after a channel off, which goes as 0; the second direction read changes nothing of the first.
 TEST_F(E1PanelTest, SetAfterAGetWritesWhatTheUnitReported)
 {
     device.echoWith(kE1ReadAsiToE1, QByteArray::fromHex("11050013"));
@@ -118,8 +118,8 @@ TEST_F(E1PanelTest, SetAfterAGetWritesWhatTheUnitReported)
     QTest::mouseClick(panel->btnSet, Qt::LeftButton);
     const auto sent = device.requests();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(Hex(sent[0]), Hex(QByteArray::fromHex("47500001010000")));
-    EXPECT_EQ(Hex(sent[1]), Hex(QByteArray::fromHex("47500101010101")));
+    EXPECT_EQ(Hex(sent[0]), Hex(QByteArray::fromHex("47500011050000")));
+    EXPECT_EQ(Hex(sent[1]), Hex(QByteArray::fromHex("4750010301ff02")));
     EXPECT_EQ(boxes.count(), 0);
 }
 

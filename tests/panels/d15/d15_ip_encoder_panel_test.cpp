@@ -24,7 +24,7 @@ const QByteArray kIpEncGainSet("\x47\x56\x06", 3);
 const QByteArray kIpEncDelayGet("\x47\x56\xA5", 3);
 const QByteArray kIpEncServiceGet("\x47\x56\x75", 3);
 
-// PMT 0x100, video 0x1FF, resolution 3 (not in the list), hue 0x85, VBR, 192.168.1.2, E1 0x0A,
+// PMT 0x100, video 0x1FF, resolution 3 (not in the list), hue 0x85, VBR (3), 192.168.1.2, E1 0x0A,
 // program 40000, unused bytes AB CD.
 QByteArray ipEncDeviceBlock()
 {
@@ -43,7 +43,7 @@ QByteArray ipEncDeviceBlock()
     block[181] = char(136);
     block[182] = char(200);
     block[185] = char(0x85);
-    block[187] = 1;
+    block[187] = 3; // VBR: any value but 0, goes back as read while the pair is not moved
     block.replace(188, 4, QByteArray::fromHex("c0a80102"));
     put32(196, 0x0A);
     qToLittleEndian<std::uint16_t>(40000, block.data() + 202);

@@ -103,6 +103,28 @@ TEST_F(QamFrame, GetShowsTheBlockAndSetSendsItBackByteForByte)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// A radio pair left as the read showed it sends the byte read (a NIT byte of 5 shows "enable", a
+// spectrum byte of 2 shows "no"); a pair the operator moved sends its 1 or 0.
+TEST_F(QamFrame, ARadioPairNotMovedSendsTheByteRead)
+{
+    QByteArray block = kQamDeviceBlock;
+    block[panels::kD3NitInsertByte] = 5;
+    block[panels::kD3SpectrumInvertByte] = 2;
+    get(block);
+    EXPECT_TRUE(frame.RadioButton61->isChecked());
+    EXPECT_TRUE(frame.RadioButton64->isChecked());
+    auto sent = set();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].toHex(' '), (kQamSetHeader + block.mid(3)).toHex(' '));
+
+    frame.RadioButton62->setChecked(true);
+    frame.RadioButton63->setChecked(true);
+    sent = set();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(int(sent[0][panels::kD3NitInsertByte]), 0);
+    EXPECT_EQ(int(sent[0][panels::kD3SpectrumInvertByte]), 1);
+}
+
 // The parameter Set and the NIT tree's Set, each on its own: after its read from A it writes A; after
 // the tree selects B, whose reply to that read comes short, it sends B nothing of A's.
 TEST_F(QamFrame, WritersSendNothingOfWhatWasReadFromAnotherNode)

@@ -92,12 +92,15 @@ TEST_F(New4In1ChParamTest, ShowsARecordAndBuildsItBackByteForByte)
     EXPECT_EQ(built.toHex(' '), record.toHex(' '));
     EXPECT_EQ(aspect, 1);
 
-    // A non-zero bit-rate control other than 1 shows VBR and goes back as 1; CBR goes back as 0.
+    // A non-zero bit-rate control other than 1 shows VBR and, not moved, goes back as read; a hue
+    // byte no position makes goes back as read while the bar shows it; CBR chosen goes back as 0.
     QByteArray other = record;
     other[52] = 7;
+    other[56] = char(0x80);
     frame.SetParams(other, 0);
     frame.GetParams(other, aspect);
-    EXPECT_EQ(other.at(52), 1);
+    EXPECT_EQ(other.at(52), 7);
+    EXPECT_EQ(std::uint8_t(other.at(56)), 0x80);
     frame.rbCBR->setChecked(true);
     frame.GetParams(other, aspect);
     EXPECT_EQ(other.at(52), 0);

@@ -180,7 +180,7 @@ TEST_F(HdEncoderPanel, BlockFieldsChangedOnTheWay)
          [](TfmHigh_definition_encoder &p) { p.scbVideoHue->SetPosition(-1); }, QByteArray::fromHex("ff")},
         {"resolution no item has goes back as read", 8, QByteArray::fromHex("07000000"), nullptr,
          QByteArray::fromHex("07000000")},
-        {"E1 off value 2 shows on", 120, QByteArray::fromHex("02000000"), nullptr, QByteArray::fromHex("01000000")},
+        {"E1 off value 2 shows on and goes back as read", 120, QByteArray::fromHex("02000000"), nullptr, QByteArray::fromHex("02000000")},
         {"IP output off cleared", 112, QByteArray::fromHex("00000000"),
          [](TfmHigh_definition_encoder &p) { p.findChild<QCheckBox *>(QStringLiteral("chkOut_Enable"))->setChecked(false); }, QByteArray::fromHex("01000000")},
         {"name of 21 fills the field", 52, QByteArray(21, 'a'), nullptr, QByteArray(21, 'a')},

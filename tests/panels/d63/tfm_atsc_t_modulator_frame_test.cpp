@@ -119,12 +119,12 @@ TEST_F(D63Panel, GetShowsTheBlock)
         EXPECT_EQ(control<QCheckBox>("chkRF_Spec_Inv")->isChecked(), c.invert);
         EXPECT_EQ(control<QCheckBox>("chkRF_Modulation")->isChecked(), c.modulation);
     }
-    // A value that no row carries shows no row and goes back as read; flags go as 1 or 0.
+    // A value that no row carries shows no row and goes back as read; so do flags not clicked (2, 5).
     device.clearRequests();
-    EXPECT_TRUE(SameBytes(Set(), kD63SetHeader + QByteArray::fromHex("09 07 80778e06 00 01 01")));
+    EXPECT_TRUE(SameBytes(Set(), kD63SetHeader + QByteArray::fromHex("09 07 80778e06 00 02 05")));
     // The operator's pick goes; the other list still sends the value read.
     list("cbTS_Input_Port")->setCurrentIndex(1);
-    EXPECT_TRUE(SameBytes(Set(), kD63SetHeader + QByteArray::fromHex("01 07 80778e06 00 01 01")));
+    EXPECT_TRUE(SameBytes(Set(), kD63SetHeader + QByteArray::fromHex("01 07 80778e06 00 02 05")));
 }
 
 // Typed values are converted exactly, repaired as the edits' exit repairs them, and never cut.

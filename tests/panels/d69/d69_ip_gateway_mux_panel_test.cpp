@@ -71,7 +71,8 @@ TEST_F(D69Panel, IpSettingsGetShowsRowsAndSetWritesEveryRowBack)
 {
     QByteArray block;
     for (int n = 1; n <= 13; ++n)
-        block += panels::TIpChannelEntry{0xEF000000u + quint32(n), quint16(1000 + n), quint8(n == 2 ? 0 : 1), 7}
+        block += panels::TIpChannelEntry{0xEF000000u + quint32(n), quint16(1000 + n),
+                                         quint8(n == 2 ? 0 : n == 3 ? 5 : 1), 7}
                      .encode();
     device.echoWith(D69Bytes({'G', 0x69, 0x01}), block);
     panel->ipSettings->btnGetIps->click();
@@ -86,13 +87,15 @@ TEST_F(D69Panel, IpSettingsGetShowsRowsAndSetWritesEveryRowBack)
     EXPECT_FALSE(row2.ipEdit->isEnabled());
     EXPECT_EQ(panel->ipSettings->entries().size(), 13u);
 
-    // Set: one datagram per shown row; the unicast row's address still goes back, byte 7 as read.
+    // Set: one datagram per shown row; the unicast row's address still goes back, byte 7 as read, and
+    // a cast pair not moved sends its byte as read.
     device.clearRequests();
     device.echoWith(D69Bytes({'G', 0x69, 0x02}), {});
     panel->ipSettings->btnSetIps->click();
     const auto sent = requestsStartingWith(D69Bytes({'G', 0x69, 0x02}));
     ASSERT_EQ(sent.size(), 12u);
     EXPECT_EQ(Hex(sent[1]), Hex(D69Bytes({'G', 0x69, 0x02, 2}) + block.mid(8, 8)));
+    EXPECT_EQ(Hex(sent[2]), Hex(D69Bytes({'G', 0x69, 0x02, 3}) + block.mid(16, 8))); // a cast byte of 5 as read
     EXPECT_EQ(Hex(sent[11]), Hex(D69Bytes({'G', 0x69, 0x02, 12}) + block.mid(88, 8)));
 }
 

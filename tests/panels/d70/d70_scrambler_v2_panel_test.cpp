@@ -894,10 +894,9 @@ TEST_F(D70PanelTest, ProgramsPastThe256thAreListedWithoutEntries)
     leave(panel->Channels[0].ecmPid);
     click(program(256)->child(3));
     panel->btnConfirm->click();
-    // Only program 0's mask follows the tree: it lists one component, so bit 2 of 0x05 goes.
-    QByteArray expected = D70SampleBlock();
-    expected[kD70MaskOffset] = char(0x01);
-    EXPECT_EQ(Hex(sentBlock()), Hex(expected));
+    // Nothing the operator clicked has a mask: the block goes back as read, bit 2 of program 0's
+    // 0x05 too though the tree lists one component of it.
+    EXPECT_EQ(Hex(sentBlock()), Hex(D70SampleBlock()));
 }
 
 TEST_F(D70PanelTest, SpaceAndTheProgramBoxMarkOrClearAllComponents)

@@ -236,7 +236,7 @@ TEST_F(D71Panel, RecordFieldsChangedOnTheWay)
         {"YPbPr with 576I shows 1080I", 0, QByteArray::fromHex("0200000000000000 02000000"), nullptr,
          QByteArray::fromHex("0200000000000000 00000000")},
         {"hue 0x80 is -128", 47, QByteArray::fromHex("80"), nullptr, QByteArray::fromHex("80")},
-        {"IP output 2 shows off", 108, QByteArray::fromHex("02000000"), nullptr, QByteArray::fromHex("00000000")},
+        {"IP output 2 shows off and goes back as read", 108, QByteArray::fromHex("02000000"), nullptr, QByteArray::fromHex("02000000")},
         {"typed name of 25 is cut to 21", 48, QByteArray(21, 'p'),
          [](TfmD71Ch &c) { c.edtprovider_name->setText(QString(25, QLatin1Char('z'))); }, QByteArray(21, 'z')},
         {"shorter name is NUL-padded", 69, QByteArray(21, 'n'),

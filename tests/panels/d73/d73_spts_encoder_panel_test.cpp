@@ -170,7 +170,7 @@ TEST_F(D73Panel, RecordFieldsChangedOnTheWay)
         QByteArray written;
     } cases[] = {
         {"output on is 0", 108, QByteArray::fromHex("00000000"), nullptr, QByteArray::fromHex("00000000")},
-        {"output value 5 shows off", 108, QByteArray::fromHex("05000000"), nullptr, QByteArray::fromHex("01000000")},
+        {"output value 5 shows off and goes back as read", 108, QByteArray::fromHex("05000000"), nullptr, QByteArray::fromHex("05000000")},
         {"output switched off", 108, QByteArray::fromHex("00000000"),
          [](TfmD73Ch &c) { c.chkIp_out_enable->setChecked(false); }, QByteArray::fromHex("01000000")},
         {"resolution no item has goes back as read", 8, QByteArray::fromHex("09000000"), nullptr,

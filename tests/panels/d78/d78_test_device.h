@@ -101,11 +101,13 @@ struct D78Device
         Put(b, 8, 4, 18500);
         return b;
     }
-    // 24.5 Mbit/s, multiplexing, service 10.0.0.9.
+    // 24.5 Mbit/s, multiplexing (mode 2: any value but 1, sent back as read while the pair is not
+    // moved), service 10.0.0.9.
     static QByteArray SelectBlock()
     {
         QByteArray b(panels::kD78SelectSize, '\0');
         Put(b, 0, 4, 24500);
+        b[4] = 2;
         b.replace(8, 4, QByteArray::fromHex("0a000009"));
         return b;
     }

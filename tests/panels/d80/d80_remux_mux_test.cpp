@@ -289,14 +289,19 @@ TEST_F(D80MuxTest, ConfigurationReadsShowTheValuesAndParseReadsItFirst)
     panel->chkPIDMap->click();
     EXPECT_TRUE(commands().size() == 1u && commands()[0] == kD80ConfigRead);
 
-    // Flag 1 and 30000 ms show 30 and a checked box and send nothing more.
+    // Flag 3 and 30000 ms show 30 and a checked box and send nothing more.
     panel->chkPIDMap->setChecked(false);
-    device.reply(kD80ConfigRead, kD80ConfigRead + PanelBytes({1, 0, 0, 0, 0x30, 0x75, 0, 0}));
+    device.reply(kD80ConfigRead, kD80ConfigRead + PanelBytes({3, 0, 0, 0, 0x30, 0x75, 0, 0}));
     device.clearRequests();
     panel->btnGetMux_config->click();
     EXPECT_EQ(panel->edtTimeout->text(), QStringLiteral("30"));
     EXPECT_TRUE(panel->chkPIDMap->isChecked());
     EXPECT_EQ(commands(), (std::vector<QByteArray>{kD80ConfigRead}));
+
+    // A time-out typed sends the box not moved as read: flag 3 stays 3.
+    panel->edtTimeout->setText(QStringLiteral("30"));
+    emit panel->edtTimeout->textEdited(QStringLiteral("30"));
+    EXPECT_EQ(Hex(device.lastRequest()), Hex(PanelBytes({0x47, 0x80, 0x0B, 3, 0, 0, 0, 0x30, 0x75, 0, 0})));
 
     // Unchecking sends the new flag with the stored time-out; typing 5 sends 5000 ms.
     device.clearRequests();

@@ -259,7 +259,8 @@ TEST_F(D4FCardPage, OutputModeAfterTheReadKeepsTheRowsRead)
 }
 
 // Parameters: showing the tab reads every group; data share and anti-jitter travel together, the
-// BAT settings keep the bytes they do not interpret; a silent device leaves every control.
+// BAT settings keep the bytes they do not interpret and a radio pair not moved goes back as read; a
+// silent device leaves every control.
 TEST_F(D4FCardPage, ParameterGroups)
 {
     online();
@@ -298,8 +299,7 @@ TEST_F(D4FCardPage, ParameterGroups)
     EXPECT_EQ(sets[1], d4fBytes({0x47, 0x4F, 0x50, 1, 0, 0, 0, 0}));
     QByteArray batSent = bat;
     batSent.replace(8, 4, d4fBytes({0, 0, 0x10, 0xE1}));
-    batSent[35] = 1;
-    batSent[39] = 1;
+    batSent[39] = 1; // moved to custom; manual's 5 was not moved and goes back as read
     EXPECT_EQ(sets[2], d4fBytes({0x47, 0x4F, 0x40, 1}) + batSent);
 
     for (int command : {0x80, 0x51, 0x41})

@@ -450,14 +450,15 @@ TEST(QamMulPassEditor, InputCaptionFollowsTheType)
     }
 }
 
+// Only 1 shows "send" and "enable": a pair the operator did not move sends the word read (7 stays 7).
 TEST_F(QamMulTabs, ParametersShowWhatCameAndSendNothingForABadNumber)
 {
-    const QByteArray block = QamWords({0x1234, 0x22, 0, 1, 0xE0010203}) + tabsBytes({0x04, 0xD2, 1, 0});
+    const QByteArray block = QamWords({0x1234, 0x22, 5, 7, 0xE0010203}) + tabsBytes({0x04, 0xD2, 1, 0});
     device.echoWith(h({0x0B, 2, 3}), block);
     page->GetParams();
     EXPECT_EQ(page->edtStreamId->text(), QStringLiteral("1234"));
     EXPECT_TRUE(page->rbSDT_Not_Send->isChecked());
-    EXPECT_TRUE(page->rbNitInsertEn->isChecked());
+    EXPECT_TRUE(page->rbNitInsertDi->isChecked());
     EXPECT_EQ(page->edtOut_port->text(), QStringLiteral("1234"));
     EXPECT_EQ(page->edtOut_ip_addr->GetIP(), 0xE0010203u);
     EXPECT_TRUE(page->chkout_ip_enable->isChecked());

@@ -604,7 +604,7 @@ TEST_F(ScramblerD91Page, TreeMarksFollowTheMasksAndTheClicks)
     panels::ScramblerConfig config;
     config.bytes = ScramblerTestBlock();
     config.setMask(2, 0xFFFFFFFF);
-    config.setMask(3, 0x1);
+    config.setMask(3, 0xF0000001); // bits past the program's two components
     script(config.bytes, {{"News", {{0x101, 2}}}, {"Radio", {{0x102, 3}, {0x103, 4}}}, {"Empty", {}},
                           {"Two", {{0x104, 2}, {0x105, 4}}}});
     page->btnRefresh->click();
@@ -660,16 +660,32 @@ TEST_F(ScramblerD91Page, TreeMarksFollowTheMasksAndTheClicks)
     EXPECT_EQ(page->Config().ecmPid(0, 0), 0x1F);
     EXPECT_EQ(page->Config().ecmId(0, 0), config.ecmId(0, 0));
 
-    // The masks of the tree go out at Confirm.
+    // At Confirm the masks go back as read with only the components clicked put over them: a box
+    // not clicked, a bit past the program's components and a program without components stay.
     page->btnConfirm->click();
     panels::ScramblerConfig sent;
     sent.bytes = sentBlock();
     ASSERT_EQ(sent.bytes.size(), panels::kScramblerBlockSize);
+    EXPECT_EQ(sent.mask(0), 0x1u);
     EXPECT_EQ(sent.mask(1), 0x2u);
-    EXPECT_EQ(sent.mask(2), 0u);
-    EXPECT_EQ(sent.mask(3), 0x1u);
+    EXPECT_EQ(sent.mask(2), 0xFFFFFFFFu);
+    EXPECT_EQ(sent.mask(3), 0xF0000001u);
+    for (int p = 4; p < 32; ++p)
+        EXPECT_EQ(sent.mask(p), config.mask(p)) << p;
     EXPECT_EQ(sent.ecmPid(0, 0), 0x1F);
     EXPECT_EQ(sent.acIndex(0, 1), 0);
+
+    // A component clicked off clears its bit alone; the marks sent are the ones shown from then on.
+    program(3)->child(3)->setCheckState(0, Qt::Unchecked);
+    page->btnConfirm->click();
+    sent.bytes = sentBlock();
+    EXPECT_EQ(sent.mask(3), 0xF0000000u);
+    EXPECT_EQ(sent.mask(1), 0x2u);
+    program(1)->child(4)->setCheckState(0, Qt::Unchecked);
+    page->btnConfirm->click();
+    sent.bytes = sentBlock();
+    EXPECT_EQ(sent.mask(1), 0u);
+    EXPECT_EQ(sent.mask(3), 0xF0000000u);
 }
 
 // Only a program list read whole replaces the tree: a silent count or record keeps the programs of

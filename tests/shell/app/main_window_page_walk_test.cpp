@@ -489,11 +489,11 @@ constexpr const char *kNoLocalSaveFile =
 // Send of a page's NIT list: enabled only once the list holds a row, which comes only from the row
 // dialog of Add or a list file; the unit has no NIT read.
 constexpr const char *kNitRowsTyped =
-    "needs a typed dialog: the NIT row dialog of Add (TS ID, network ID, frequency, symbol rate, modulation) confirmed, which enables Send; the list is never read from the unit";
+    "needs a typed dialog: the NIT row dialog of Add (TS ID, network ID, frequency, symbol rate, modulation) confirmed, which enables Send; the list is never read from the unit. Its own rebinding case: TeletextMuxNitTest.SendCarriesNothingTypedForAnotherUnit";
 // The four-output multiplexer's Modify Program: the program dialog it opens must be confirmed with
 // the program edited.
 constexpr const char *kMux4ModifyProgram =
-    "returns before its program dialog (AboutBox13): the press asks nothing and shows nothing after the walk's picks, so no output program of the focused output tree is in its reach; why the pick does not give it one was not found";
+    "returns before its program dialog (AboutBox13): the press asks nothing and shows nothing after the walk's picks, so no output program of the focused output tree is in its reach; why the pick does not give it one was not found. Its own rebinding case: Mux4OutFrameTest.ModifySendsNothingOfAnOutputReadFromAnotherNode";
 
 // The declared writers of a page (name_treetype) that cannot write to the unit the walk read, by
 // control name (ControlName), each with its reason.
@@ -506,10 +506,10 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
          }},
         {"tabMux2Out_2",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves the settings with every channel's output programs (47 08 c) and PID lists (47 13 c); each channel's list must have been read whole from the unit, which the walk's unit's pattern does not give (no program record), so the page says what was not read and saves nothing"},
-             {QStringLiteral("BitBtn4 \"Select\""), "routes the input program picked in TreeView2; the walk's unit's channel lists hold no program record, so the tree holds channel rows only and there is no program to pick"},
-             {QStringLiteral("BitBtn5"), "takes the output program picked in TreeView3 out of the output; the walk's unit's channel lists hold no program record, so there is no program row to pick"},
-             {QStringLiteral("BitBtn11 \"Edit\""), "edits the output program picked in TreeView3 in the program dialog; the walk's unit's channel lists hold no program record, so there is no program row to pick"},
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves the settings with every channel's output programs (47 08 c) and PID lists (47 13 c); each channel's list must have been read whole from the unit, which the walk's unit's pattern does not give (no program record), so the page says what was not read and saves nothing. Its own rebinding case: Mux2OutConfigTest.LocalSaveStoresNothingOfAUnitReadBefore"},
+             {QStringLiteral("BitBtn4 \"Select\""), "routes the input program picked in TreeView2; the walk's unit's channel lists hold no program record, so the tree holds channel rows only and there is no program to pick. Its own rebinding case: Mux2OutTreesTest.SelectAfterSelectingAnotherNodeCarriesOnlyThatNodesRouting"},
+             {QStringLiteral("BitBtn5"), "takes the output program picked in TreeView3 out of the output; the walk's unit's channel lists hold no program record, so there is no program row to pick. Its own rebinding case: Mux2OutTreesTest.OutputWritersSendNothingOfAnOutputReadFromAnotherNode"},
+             {QStringLiteral("BitBtn11 \"Edit\""), "edits the output program picked in TreeView3 in the program dialog; the walk's unit's channel lists hold no program record, so there is no program row to pick. Its own rebinding case: Mux2OutTreesTest.OutputWritersSendNothingOfAnOutputReadFromAnotherNode"},
          }},
         {"tabMux4Out_11",
          {
@@ -522,9 +522,9 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
          }},
         {"tabQam_3",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves the same parameter block the page's Set sends (buildSetBlock), so it saves nothing for the walk's unit for the same reason: \"Please complete fill in\""},
-             {QStringLiteral("QPushButton \"Set\""), "the NIT tree's Set sends the tree its Parse built from the unit's NIT sections; the walk's unit's bytes are no NIT section (table_id is not 0x40), so the tree stays unread and Set sends nothing"},
-             {QStringLiteral("BitBtn35 \"Set\""), "sends the 22-byte parameter block only with every choice of the page filled in; the walk's unit's bytes index past the page's lists, so it says \"Please complete fill in\" and sends nothing"},
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves the same parameter block the page's Set sends (buildSetBlock), so it saves nothing for the walk's unit for the same reason: \"Please complete fill in\". Its own rebinding case: QamFrame.LocalSaveStoresNothingOfWhatWasReadFromAnotherNode"},
+             {QStringLiteral("QPushButton \"Set\""), "the NIT tree's Set sends the tree its Parse built from the unit's NIT sections; the walk's unit's bytes are no NIT section (table_id is not 0x40), so the tree stays unread and Set sends nothing. Its own rebinding case: QamFrame.WritersSendNothingOfWhatWasReadFromAnotherNode"},
+             {QStringLiteral("BitBtn35 \"Set\""), "sends the 22-byte parameter block only with every choice of the page filled in; the walk's unit's bytes index past the page's lists, so it says \"Please complete fill in\" and sends nothing. Its own rebinding case: QamFrame.WritersSendNothingOfWhatWasReadFromAnotherNode"},
          }},
         {"tabQpskToQam_6",
          {
@@ -533,23 +533,23 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
         {"tabQpsk_4",
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), kNoLocalSaveFile},
-             {QStringLiteral("btnSet \"Set\""), "sends the parameter block only with a choice in each of its three lists (convolution, RF, roll-off); the bytes of the walk's unit index past those lists, so it says \"Please complete fill in\" and sends nothing"},
+             {QStringLiteral("btnSet \"Set\""), "sends the parameter block only with a choice in each of its three lists (convolution, RF, roll-off); the bytes of the walk's unit index past those lists, so it says \"Please complete fill in\" and sends nothing. Its own rebinding case: QpskFrame.SetSendsNothingOfABlockReadFromAnotherNode"},
          }},
         {"tabStandAloneScramble_8",
          {
-             {QStringLiteral("BitBtn23 \"AC Table\""), "needs a typed dialog: the AC table dialog (TAboutBox10) edited and closed with its Confirm button, which the walk's answers do not press; the table must also have been read from the unit"},
-             {QStringLiteral("pmiScramblerCat \"Edit CAT\""), "reads the CAT section (GetScramblerPmtV1) before the editor opens; the walk's unit's padded reply is no section, so it reports a communication error and never opens the editor (then it needs a typed dialog: the CA section form, confirmed)"},
-             {QStringLiteral("pmiScramblerPmt \"Edit PMT\""), "needs a program row of TreeView4 with a \"PMT 0x...\" child, which only the program parse gives; the walk's unit's tree has none, so it returns without sending"},
+             {QStringLiteral("BitBtn23 \"AC Table\""), "needs a typed dialog: the AC table dialog (TAboutBox10) edited and closed with its Confirm button, which the walk's answers do not press; the table must also have been read from the unit. Its own rebinding case: ScramblerRebindFixture.AcTableSendsNothingOfATableReadFromAnotherUnit"},
+             {QStringLiteral("pmiScramblerCat \"Edit CAT\""), "reads the CAT section (GetScramblerPmtV1) before the editor opens; the walk's unit's padded reply is no section, so it reports a communication error and never opens the editor (then it needs a typed dialog: the CA section form, confirmed). Its own rebinding case: ScramblerSectionRebindFixture.EditCatSendsNothingOfAUnitReadBefore"},
+             {QStringLiteral("pmiScramblerPmt \"Edit PMT\""), "needs a program row of TreeView4 with a \"PMT 0x...\" child, which only the program parse gives; the walk's unit's tree has none, so it returns without sending. Its own rebinding case: ScramblerSectionRebindFixture.EditPmtSendsNothingOfAUnitReadBefore"},
          }},
         {"tabSuperEncoder_13",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves only what was read whole from the unit (the general parameters, the program lists, the on/off table and the pass-through lists); a part the walk's unit's pattern leaves unread makes it say so and save nothing"},
-             {QStringLiteral("btnSet \"Confirm\""), "sends the encoder's parameter block only once every part it carries was read whole from the unit; the walk's unit's pattern leaves the general parameters unread (\"Read the device first: Encoder Part\"), so it sends nothing"},
+             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves only what was read whole from the unit (the general parameters, the program lists, the on/off table and the pass-through lists); a part the walk's unit's pattern leaves unread makes it say so and save nothing. Its own rebinding case: EnMulConfigFileTest.LocalSaveStoresNothingOfAUnitReadBefore"},
+             {QStringLiteral("btnSet \"Confirm\""), "sends the encoder's parameter block only once every part it carries was read whole from the unit; the walk's unit's pattern leaves the general parameters unread (\"Read the device first: Encoder Part\"), so it sends nothing. Its own rebinding case: EnMulFrameTest.ConfirmSendsNothingOfABlockReadFromAnotherUnit"},
          }},
         {"tabTeletextMux_12",
          {
              {QStringLiteral("BitBtn68 \"Send\""), kNitRowsTyped},
-             {QStringLiteral("BitBtn57 \"Select\""), "routes the input program picked only with every output channel's list read whole from the unit (the selection table carries them all); the walk's unit now lists a program in each (CompactProgramLists) and Select wrote to A and B in a run on a quiet machine, but on a loaded one an output list stayed unread in one run and it wrote nothing: why was not found. Its own rebinding case: TeletextMuxTreesTest.SelectAfterSelectingAnotherNodeCarriesOnlyThatNodesRouting"},
+             {QStringLiteral("BitBtn57 \"Select\""), "routes the input program picked only with every output channel's list read whole from the unit (the selection table carries them all); the walk's unit lists a program in each (CompactProgramLists). It wrote on a quiet machine and nothing on a loaded one: the program-list format comes from the status query, which waited 200 ms, and a late status was taken as format 0, so the lists were asked and parsed in a format the unit does not use and stayed unread. The format read now waits 1 s and a status without it is no format (TeletextMuxTreesTest.AStatusWithoutTheFormatReadsNoListAndRoutesNothing); listed until a walk under load shows it writing. Its own rebinding case: TeletextMuxTreesTest.SelectAfterSelectingAnotherNodeCarriesOnlyThatNodesRouting"},
          }},
     };
     static const std::map<QString, std::string> none;

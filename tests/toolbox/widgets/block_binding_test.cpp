@@ -186,6 +186,30 @@ TEST_F(KitForm, AFailedReadChangesNothingALaterSetWritesBack)
     EXPECT_TRUE(SameBytes(LastSetBlock(), DeviceBlock()));
 }
 
+// A box left as the read showed it goes back as the unit gave it (0x18 shows on and stays 0x18); a
+// box the operator moved sends the row's off or on value.
+TEST_F(KitForm, ABoxNotMovedGoesBackAsRead)
+{
+    QByteArray block = DeviceBlock();
+    block[10] = 0x18;
+    device.echoWith(Requests().readRequest, block);
+    QTest::mouseClick(btnGet, Qt::LeftButton);
+    auto *on = Control<QCheckBox>("chkOn");
+    ASSERT_TRUE(on->isChecked());
+    device.reply(Requests().writeHeader, Requests().writeHeader);
+    QTest::mouseClick(btnSet, Qt::LeftButton);
+    EXPECT_TRUE(SameBytes(LastSetBlock(), block));
+
+    on->click();
+    QTest::mouseClick(btnSet, Qt::LeftButton);
+    block[10] = 0;
+    EXPECT_TRUE(SameBytes(LastSetBlock(), block));
+    on->click();
+    QTest::mouseClick(btnSet, Qt::LeftButton);
+    block[10] = 1;
+    EXPECT_TRUE(SameBytes(LastSetBlock(), block));
+}
+
 // A Set the unit did not take leaves the kept block as read (a later Collect starts from the unit's
 // bytes, not from what did not go); a Set it took is kept.
 TEST_F(KitForm, ASetIsKeptOnlyOnceTheUnitTookIt)
