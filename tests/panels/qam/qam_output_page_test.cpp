@@ -175,12 +175,12 @@ TEST_F(QamOutputPage, SetWritesThePartsTwiceOnceAllConvert)
     ASSERT_TRUE(device.waitForRequests(6));
     const auto sent = device.requests();
     ASSERT_EQ(sent.size(), 6u);
-    // The device's values where nothing was typed; switch 2 (2) goes back as off, the reserved word
-    // as 0.
+    // The device's values where nothing was typed; switch 2 (2), not moved on parts 1 and 3, goes
+    // back as read, the reserved word as 0.
     const QByteArray blocks[] = {
-        QamWords({2, 6875, 474500, 8000, 2, 1, 0, 0, 1, 2, 32, 0, 1, 4, 0}),
+        QamWords({2, 6875, 474500, 8000, 2, 1, 2, 0, 1, 2, 32, 0, 1, 4, 0}),
         QamWords({2, 0xFFFFFC18, 1, 8000, 2, 1, 1, 0, 1, 2, 32, 0, 1, 4, 0}),
-        QamWords({2, 5057, 1000000, 8000, 2, 1, 0, 0, 1, 2, 32, 0, 1, 4, 0}),
+        QamWords({2, 5057, 1000000, 8000, 2, 1, 2, 0, 1, 2, 32, 0, 1, 4, 0}),
     };
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE(SameBytes(sent[std::size_t(i)], QamOutHeader(0x91, 0x02, 2, i % 3 + 1) + blocks[i % 3])) << i;
@@ -283,8 +283,7 @@ TEST_F(QamOutputPage, Type86UsesTheShortBlock)
     device.reply(QamOutHeader(0x86, 0x02, 1), QamOutHeader(0x86, 0x02, 1));
     QTest::mouseClick(page->btnSet, Qt::LeftButton);
     ASSERT_TRUE(device.waitForRequests(6));
-    QByteArray expected = kQamPartBlock.left(52);
-    expected.replace(27, 1, "\x00", 1); // the switch word 2 goes back as 0
+    const QByteArray expected = kQamPartBlock.left(52); // the switch word 2, not moved, goes back as read
     EXPECT_TRUE(SameBytes(device.requests()[0], QamOutHeader(0x86, 0x02, 1, 1) + expected));
 }
 
