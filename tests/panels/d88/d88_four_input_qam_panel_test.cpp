@@ -208,9 +208,8 @@ TEST_F(D88Panel, SetSendsModeAndBlockToThePanelPortWhateverTheTreeSelects)
     ASSERT_EQ(writes.size(), 1u);
     QByteArray expected = D88DeviceBlock();
     expected[kD88ConstellationOffset] = char(4);
-    expected[45] = char(0); // an output switch is written 1 or 0
     d88TestPutLe(expected, kD88TunerOffset, 47450);
-    EXPECT_EQ(Hex(writes[0]), Hex(kD88SetHeader + expected)); // RF offset 50 and unshown bytes as read
+    EXPECT_EQ(Hex(writes[0]), Hex(kD88SetHeader + expected)); // RF offset 50, the output switch not moved and unshown bytes as read
 }
 
 TEST_F(D88Panel, SetRefusesBeforeAGetAndOnABadNumberWithoutSending)
@@ -746,7 +745,6 @@ TEST_F(D88Panel, VariantAfterTheReadKeepsTheRowsShown)
     const std::vector<QByteArray> writes = requestsStartingWith(kD88SetHeader);
     ASSERT_EQ(writes.size(), 1u) << boxes.lastText().toStdString();
     QByteArray expected = block;
-    expected[45] = char(0); // an output switch is written 1 or 0
     EXPECT_EQ(Hex(writes[0]), Hex(kD88SetHeader + expected));
 }
 
