@@ -6,10 +6,9 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/install-deps.sh"
 jobs="$(nproc)"
 # Line tables are all the sanitizers' reports need (-g1): the full debug information of -g costs an
-# eighth of the build's processor time and the links' size. -O1 keeps every check the sanitizers make
-# and runs the tests in a good part less time than unoptimised code does.
+# eighth of the build's processor time and the links' size.
 cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVIK_SANITIZE=ON -DORVIK_WERROR=ON \
-  "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1"
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1
 cmake --build "$here/build-test" -j "$jobs"
 cd "$here/build-test"
 export QT_QPA_PLATFORM=offscreen
