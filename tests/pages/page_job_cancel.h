@@ -7,12 +7,10 @@
 
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
-#include "toolbox/widgets/device_job.h"
+#include "support/job_cancel.h"
 
 #include <QtCore/QString>
 #include <QtTest/QTest>
-#include <QtWidgets/QDialog>
-#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -49,16 +47,10 @@ inline PageJobCancel ExpectPageJobCancelEnds(const FakeDevice &device, const QBy
     PageJobCancel seen;
     {
         ExchangeFailureRecorder recorder;
-        const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
-            if (seen.formUp || !view.form || !view.form->isVisible())
-                return;
-            seen.formUp = true;
-            seen.caption = view.caption;
-            seen.itemsAtCancel = CountItemReads(device, itemPrefix);
-            QTest::mouseClick(view.cancelButton, Qt::LeftButton);
-        });
+        CancelJobOnceFormShows cancel(device, {}, [&] { seen.itemsAtCancel = CountItemReads(device, itemPrefix); });
         press();
-        InstallDeviceJobWatcher(previous);
+        seen.formUp = cancel.formUp;
+        seen.caption = cancel.caption;
         seen.told = recorder.rows;
     }
     EXPECT_TRUE(seen.formUp) << "the per-item reads ran without the job's progress form";

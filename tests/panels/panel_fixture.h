@@ -7,7 +7,7 @@
 #include "panels/base/t_dev_infos.h"
 #include "panels/base/t_main_interface.h"
 #include "panels/base/tfm_dev.h"
-#include "support/cancel_job.h"
+#include "support/job_cancel.h"
 #include "support/fake_device.h"
 #include "support/typed_edit.h"
 #include "toolbox/transport/exchange_report.h"

@@ -4,7 +4,7 @@
 #include "editors/nit/local_time_offset_frame.h"
 #include "editors/nit/tfm_region_and_date_time.h"
 #include "editors/nit/tfrm_country_region.h"
-#include "support/cancel_job.h"
+#include "support/job_cancel.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "toolbox/psi/country_tables.h"

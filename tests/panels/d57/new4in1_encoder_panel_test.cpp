@@ -8,7 +8,7 @@
 #include "panels/mul/program_tables.h"
 #include "panels/panel_fixture.h"
 #include "shell/core/byte_compare.h"
-#include "support/cancel_job.h"
+#include "support/job_cancel.h"
 #include "support/fake_device.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/texts/language.h"

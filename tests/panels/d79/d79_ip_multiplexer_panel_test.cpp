@@ -4,7 +4,7 @@
 #include "panels/d79/d79_ip_mux_device.h"
 #include "panels/panel_fixture.h"
 #include "panels/panel_registry.h"
-#include "support/cancel_job.h"
+#include "support/job_cancel.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_selection.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
