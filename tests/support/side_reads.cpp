@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 namespace orvik::test {
 
@@ -96,18 +97,15 @@ SideReadOutcome SideReadPasses(const SideReadDriver &driver, WalkDevice &unit,
         unit.AnswerOnly(isSide);
         driver.pressReads();
     });
-    // Lost once: its first asking in the Get unanswered, the selection read whole; where the Get does
-    // not ask it, silent from the selection on.
+    // Lost once: the first asking of each side read (by its command) in the Get unanswered, the
+    // selection read whole; where the Get does not ask it, silent from the selection on.
     if (inTheGet > 0) {
         trial("the side read lost once in the Get", [&] {
             unit.AnswerEverything();
             driver.select();
-            auto lost = std::make_shared<bool>(false);
+            auto lost = std::make_shared<std::set<QByteArray>>();
             unit.AnswerOnly([isSide, lost](const QByteArray &request) {
-                if (!isSide(request) || *lost)
-                    return true;
-                *lost = true;
-                return false;
+                return !isSide(request) || !lost->insert(request.left(3)).second;
             });
             driver.pressReads();
         });

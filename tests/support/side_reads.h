@@ -48,8 +48,9 @@ struct SideReadOutcome {
 //  - the baseline: the unit answers everything; selected, its reads pressed, then the writers;
 //  - late: the side read silent through the selection and the Get (the blocks answered), then
 //    answered alone while the Get is pressed again, so that it comes in after the blocks it shapes;
-//  - lost once: the side read's first asking in the Get unanswered (where the Get does not ask it,
-//    silent from the selection on), everything else answered.
+//  - lost once: the first asking in the Get of each side read (by its command: 'G', type, command)
+//    unanswered (where the Get does not ask one, silent from the selection on), everything else
+//    answered.
 // After each trial the writers are pressed as in the baseline, each as a platform click where the
 // control lives (its tab turned to it, its scroll area scrolled), and judged by SetsNotAsRead against
 // what the unit answered. Nothing is judged where the baseline asked no side read or sent no Set of a

@@ -595,7 +595,9 @@ const std::map<QString, std::string> &ActsOnlyWhileAReadFailed(const WalkedPage 
 // multiplexers take their program lists in the format the status query names (47 0f, bytes 8..11),
 // so the channels' trees, and the programs a writer routes, hang on it; the QPSK-to-QAM adapter's
 // program list (47 42 06) gives the program rows whose check boxes show the selection (47 42 07)
-// that Confirm sends back; the scrambler's AC table pages (47 40 05) fill the AC table list.
+// that Confirm sends back (its parse, 47 42 05, lists them again: lost too, the page forgets the
+// selection and Confirm sends nothing to judge); the scrambler's AC table pages (47 40 05) fill each
+// channel's AC index list, whose rows the block's indexes name.
 const std::vector<QByteArray> &SideReadsOf(const WalkedPage &page)
 {
     static const QByteArray kStatus("\x47\x0f", 2);
@@ -918,6 +920,7 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
             },
             m_seams);
         EXPECT_GT(sideReads.sideAsked, 0) << "the page's selection and Get asked none of its side reads";
+        EXPECT_GT(sideReads.judged, 0) << "the side-read passes compared no Set with what the unit gave";
         EXPECT_TRUE(sideReads.findings.empty()) << sideReads.findings;
         m_seams.TakeSavedFiles();
     }
