@@ -4,8 +4,10 @@
 // Confirm under the tree, Local Save from the toolbar). Nothing that reaches B, and no saved file, may
 // carry A's bytes. A second pass lets B answer everything, then only some requests: a list the silent
 // requests filled keeps its rows. Last, the differential pass: the same page of a second window,
-// never bound to A, must send a partly answering B what this one sends. The buttons come from what
-// the pages' controls declare (DeviceButtonRoleOf), so a new page joins the walk by itself.
+// never bound to A, must send a partly answering B what this one sends. A page with a read beside its
+// blocks that shapes their controls (SideReadsOf) has that read come late, then lost once, and its
+// writers, nothing edited, must send what the unit gave (test::SideReadPasses). The buttons come from
+// what the pages' controls declare (DeviceButtonRoleOf), so a new page joins the walk by itself.
 
 #include "editors/nit/tabout_box4.h"
 #include "main_window_fixture.h"
