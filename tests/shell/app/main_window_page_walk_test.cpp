@@ -4,8 +4,10 @@
 // Confirm under the tree, Local Save from the toolbar). Nothing that reaches B, and no saved file, may
 // carry A's bytes. A second pass lets B answer everything, then only some requests: a list the silent
 // requests filled keeps its rows. Last, the differential pass: the same page of a second window,
-// never bound to A, must send a partly answering B what this one sends. The buttons come from what
-// the pages' controls declare (DeviceButtonRoleOf), so a new page joins the walk by itself.
+// never bound to A, must send a partly answering B what this one sends. A page with a read beside its
+// blocks that shapes their controls (SideReadsOf) has that read come late, then lost once, and its
+// writers, nothing edited, must send what the unit gave (test::SideReadPasses). The buttons come from
+// what the pages' controls declare (DeviceButtonRoleOf), so a new page joins the walk by itself.
 
 #include "editors/nit/tabout_box4.h"
 #include "main_window_fixture.h"
@@ -13,7 +15,10 @@
 #include "panels/panel_registry.h"
 #include "shell/app/toolbar_commands.h"
 #include "support/panel_walk.h"
+#include "support/side_reads.h"
 #include "toolbox/psi/prg_tlv.h"
+#include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/transport/selection.h"
 #include "support/walk_nit_frames.h"
 
@@ -25,11 +30,15 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -583,6 +592,29 @@ const std::map<QString, std::string> &ActsOnlyWhileAReadFailed(const WalkedPage 
     return found == writes.end() ? none : found->second;
 }
 
+// The reads beside a page's blocks that set the rows of the controls showing them (name_treetype),
+// for the side-read passes: each row says what the read shapes. The four-output and teletext
+// multiplexers take their program lists in the format the status query names (47 0f, bytes 8..11),
+// so the channels' trees, and the programs a writer routes, hang on it; the QPSK-to-QAM adapter's
+// program list (47 42 06) gives the program rows whose check boxes show the selection (47 42 07)
+// that Confirm sends back (its parse, 47 42 05, lists them again: lost too, the page forgets the
+// selection and Confirm sends nothing to judge); the scrambler's AC table pages (47 40 05) fill each
+// channel's AC index list, whose rows the block's indexes name.
+const std::vector<QByteArray> &SideReadsOf(const WalkedPage &page)
+{
+    static const QByteArray kStatus("\x47\x0f", 2);
+    static const std::map<std::string, std::vector<QByteArray>> reads{
+        {"tabMux4Out_11", {kStatus}},
+        {"tabMux4Out_15", {kStatus}},
+        {"tabTeletextMux_12", {kStatus}},
+        {"tabQpskToQam_6", {QByteArray("\x47\x42\x06", 3)}},
+        {"tabStandAloneScramble_8", {QByteArray("\x47\x40\x05", 3)}},
+    };
+    static const std::vector<QByteArray> none;
+    const auto found = reads.find(page.pageName + "_" + std::to_string(page.treeType));
+    return found == reads.end() ? none : found->second;
+}
+
 TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
 {
     QElapsedTimer clock;
@@ -854,15 +886,190 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     EXPECT_TRUE(trials.ownRead.empty()) << "against B's own whole read:\n" << trials.ownRead;
     std::printf("own read: %d runs of its own (%d left out), %lld ms\n", trials.runs, trials.runsLeftOut, trials.wholeReadMs);
 
-    std::printf("walk %-24s type %3d %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
-                GetParam().pageName.c_str(), GetParam().treeType, writers, positive, silentDatagrams,
-                static_cast<long long>(clock.elapsed()));
+    // Side reads late or lost: a unit of the page's kind, its replies as the walk's, selected in the
+    // tree from the silent one; after the read beside the blocks came late or was lost once, the
+    // page's writers and Confirm, nothing edited, send what the unit gave.
+    test::SideReadOutcome sideReads;
+    QElapsedTimer sideClock;
+    sideClock.start();
+    if (const std::vector<QByteArray> &side = SideReadsOf(GetParam()); !side.empty()) {
+        WalkDevice unit(test::kWalkPatternB);
+        for (const test::WalkReply &reply : FixedReplies(GetParam()))
+            unit.LearnReply(reply);
+        unit.AnswerAsItsKind(asItsKind);
+        QTreeWidgetItem *unitNode = addDevice(point, GetParam().treeType, unit.ip(), unit.port(), kImageOnline);
+        const test::SideReadDriver driver{
+            [&] {
+                test::ClickTreeRow(awayNode);
+                settle();
+                test::ClickTreeRow(unitNode);
+                settle();
+            },
+            [&] { pressReads(); },
+            [&] {
+                QList<QObject *> writers;
+                if (m_window->BitBtn2->isVisibleTo(m_window.get()))
+                    writers << m_window->BitBtn2;
+                for (QAbstractButton *writer : buttons(*m_window, DeviceButtonRole::Writes))
+                    writers << writer;
+                return writers;
+            },
+            [&] { return pageWidgets(); }};
+        sideReads = test::SideReadPasses(
+            driver, unit,
+            [&side](const QByteArray &request) {
+                return std::any_of(side.begin(), side.end(), [&](const QByteArray &read) { return request.startsWith(read); });
+            },
+            m_seams);
+        EXPECT_GT(sideReads.sideAsked, 0) << "the page's selection and Get asked none of its side reads";
+        EXPECT_GT(sideReads.judged, 0) << "the side-read passes compared no Set with what the unit gave";
+        EXPECT_TRUE(sideReads.findings.empty()) << sideReads.findings;
+        m_seams.TakeSavedFiles();
+    }
+
+    std::printf("walk %-24s type %3d %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %3d Sets "
+                "judged after a late or lost side read (%lld ms), %5lld ms\n",
+                GetParam().pageName.c_str(), GetParam().treeType, writers, positive, silentDatagrams, sideReads.judged,
+                static_cast<long long>(sideClock.elapsed()), static_cast<long long>(clock.elapsed()));
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltinPages, MainWindowPageWalkTest, ::testing::ValuesIn(EveryBuiltinPage()),
                          [](const ::testing::TestParamInfo<WalkedPage> &info) {
                              return info.param.pageName + "_" + std::to_string(info.param.treeType);
                          });
+
+// The side-read passes themselves: a small page whose Get reads an 8-byte block (47 01 03 00) and
+// then a status (47 0f) that sets the rows of its mode list (6 rows until a status answers, 32 then),
+// and whose Store, behind its second tab in a scroll area, writes the block back (47 01 04 00 + block).
+// The list shows the block's first byte. Faulty, a status refills the list to its first row and the
+// block is shown only by a Get whose block read answered, and Store sends what the list shows; sound,
+// Store sends a mode the operator did not move as read.
+class SideReadPage : public QScrollArea
+{
+public:
+    explicit SideReadPage(bool faulty)
+        : m_faulty(faulty)
+    {
+        DeclareReadRequests(this, {{kBlockRead, 12}});
+        auto *tabs = new QTabWidget;
+        auto *first = new QWidget;
+        auto *get = new QPushButton(QStringLiteral("Fetch"), first);
+        DeclareControl(get, DeviceButtonRole::Reads);
+        m_modes = new QComboBox(first);
+        auto *firstLayout = new QVBoxLayout(first);
+        firstLayout->addWidget(get);
+        firstLayout->addWidget(m_modes);
+        firstLayout->addSpacing(900); // the list and Fetch above the fold, as on a long page
+        auto *second = new QWidget;
+        auto *set = new QPushButton(QStringLiteral("Store"), second);
+        DeclareControl(set, DeviceButtonRole::Writes);
+        (new QVBoxLayout(second))->addWidget(set);
+        tabs->addTab(first, QStringLiteral("Mode"));
+        tabs->addTab(second, QStringLiteral("Write"));
+        setWidget(tabs);
+        setWidgetResizable(true);
+        resize(300, 200);
+        fill(6);
+        connect(get, &QPushButton::clicked, this, [this] {
+            const QByteArray block = exchange(kBlockRead).left(8);
+            if (block.size() == 8)
+                m_block = block;
+            if (!exchange(QByteArray("\x47\x0f", 2)).isEmpty() && (m_faulty || m_modes->count() != 32))
+                fill(32);
+            if (block.size() == 8 || !m_faulty)
+                showBlock(m_block);
+        });
+        connect(set, &QPushButton::clicked, this, [this] {
+            if (m_block.size() != 8)
+                return;
+            QByteArray block = m_block;
+            if (m_faulty || m_moved)
+                block[0] = char(m_modes->currentIndex());
+            exchange(kBlockWrite + block, 1);
+        });
+        connect(m_modes, &QComboBox::activated, this, [this] { m_moved = true; });
+    }
+    void bind(const WalkDevice &device)
+    {
+        m_ip = device.ip();
+        m_port = device.port();
+        m_block.clear();
+        m_moved = false;
+        fill(6);
+    }
+
+private:
+    static inline const QByteArray kBlockRead{"\x47\x01\x03\x00", 4};
+    static inline const QByteArray kBlockWrite{"\x47\x01\x04\x00", 4};
+    QByteArray exchange(const QByteArray &request, int timeoutMs = 200) const
+    {
+        std::uint8_t reply[64] = {};
+        const int n = SendRequestEx(
+            m_ip, m_port, {reinterpret_cast<const std::uint8_t *>(request.constData()), std::size_t(request.size())},
+            reply, timeoutMs);
+        return n > request.size() ? QByteArray(reinterpret_cast<const char *>(reply) + request.size(), n - request.size())
+                                  : QByteArray();
+    }
+    void fill(int rows)
+    {
+        m_modes->clear();
+        for (int i = 0; i < rows; ++i)
+            m_modes->addItem(QString::number(i));
+    }
+    void showBlock(const QByteArray &block)
+    {
+        if (block.size() == 8)
+            m_modes->setCurrentIndex(std::uint8_t(block[0]) < m_modes->count() ? std::uint8_t(block[0]) : 0);
+    }
+
+    bool m_faulty;
+    QComboBox *m_modes = nullptr;
+    QString m_ip;
+    int m_port = 0;
+    QByteArray m_block;
+    bool m_moved = false;
+};
+
+// The passes find the faulty page's Store after a late status (the block shown only by the Get before
+// it, the list refilled to its first row) and after a lost one (the mode clamped to the six rows), and
+// nothing in the sound page's; each judges the Set in both.
+TEST(PageWalkSelfTest, ASetAfterALateOrLostSideReadIsComparedWithWhatTheUnitGave)
+{
+    for (const bool faulty : {true, false}) {
+        SCOPED_TRACE(faulty ? "faulty" : "sound");
+        WalkSeams seams;
+        WalkDevice unit(test::kWalkPatternB), away(test::kWalkPatternB);
+        unit.LearnReply({QByteArray("\x47\x01\x03\x00", 4), 8, {{0, QByteArray(1, '\x14')}}}); // 20: past 0..5
+        unit.LearnReply(QByteArray("\x47\x0f", 2), 8);
+        away.BeSilent();
+        SideReadPage page(faulty);
+        page.show();
+        const test::SideReadDriver driver{
+            [&] {
+                page.bind(away);
+                page.bind(unit);
+            },
+            [&] { EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(&page, DeviceButtonRole::Reads))); },
+            [&] {
+                QList<QObject *> writers;
+                for (QAbstractButton *writer : test::DeviceButtonsUnder(&page, DeviceButtonRole::Writes))
+                    writers << writer;
+                return writers;
+            },
+            [&] { return QList<QWidget *>{&page}; }};
+        const test::SideReadOutcome outcome = test::SideReadPasses(driver, unit, test::IsStatusQuery, seams);
+        EXPECT_EQ(outcome.sideAsked, 1);
+        EXPECT_EQ(outcome.judged, 2);
+        if (faulty)
+            EXPECT_EQ(outcome.findings,
+                      "the side read answered only after the blocks: QPushButton \"Store\" sent 47 01 04 00 with what the "
+                      "unit did not give for 47 01 03 00 (byte 0: 00 for 14)\n"
+                      "the side read lost once in the Get: QPushButton \"Store\" sent 47 01 04 00 with what the unit did "
+                      "not give for 47 01 03 00 (byte 0: 00 for 14)\n");
+        else
+            EXPECT_EQ(outcome.findings, "");
+    }
+}
 
 } // namespace
 } // namespace orvik
