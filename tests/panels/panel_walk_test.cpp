@@ -1569,10 +1569,14 @@ SideReadVerdict SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std:
         shower.SetTabRounds(1);
         shower.ShowEveryTab({shell.panel});
     }
-    // The baseline: the unit answers everything, in order; the poll runs once after the Get.
+    // The baseline: the unit answers everything, in order; the poll runs once before the Get (a side
+    // read only the poll asks is then in place before the blocks are shown, as the unit gave it) and
+    // once after it.
     unit.device().clearRequests();
     shell.bind(unit);
     const std::vector<int> atSelection = counts();
+    PollOnce(shell.panel);
+    const std::vector<int> toTheFirstPoll = counts();
     shell.pressReads();
     const std::vector<int> toTheGet = counts();
     PollOnce(shell.panel);
@@ -1661,8 +1665,8 @@ SideReadVerdict SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std:
         if (!judgeable)
             continue;
         const auto notThis = [&read, type](const QByteArray &request) { return !read.is(request, type); };
-        const bool polled = toThePoll[k] > toTheGet[k];
-        const bool inTheGet = toTheGet[k] > atSelection[k];
+        const bool polled = toThePoll[k] > toTheGet[k] || toTheFirstPoll[k] > atSelection[k];
+        const bool inTheGet = toTheGet[k] > toTheFirstPoll[k];
         // Late: silent until the Get has shown the blocks, then brought in by the poll (where no poll
         // asks it, never answered while the copy reads and writes).
         trial(read.what + (polled ? " answered only after the Get" : " lost at the selection, in the Get and since"),
