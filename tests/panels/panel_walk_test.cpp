@@ -1422,7 +1422,8 @@ const std::vector<test::WalkReply> &SideReadReplies(const std::string &panelClas
     // input list with the IP input).
     // The DTMB modulator: variant 1 (the input port list with AUTO), its port AUTO (2, at 8 of the
     // parameters), its multiplex pages shown.
-    // The tuner gateway: eight inputs and eight outputs shown.
+    // The tuner gateway: eight inputs and eight outputs shown; its packet modes AUTO, 188B and two
+    // that no row of the list holds (which go back as the unit gave them, from what the panel kept).
     // The QAM card panels: three cards of two groups and eight outputs; 0x4A and 0x4D their CA
     // channel pages and scrambler page too.
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
@@ -1433,7 +1434,7 @@ const std::vector<test::WalkReply> &SideReadReplies(const std::string &panelClas
         {"TfmD66Encoder", {status(0x2001), d66Block()}},
         {"TfmHigh_definition_encoder", {status(2), {QByteArray("\x47\x61\x03", 3), 256, {{0, word(14)}}}}},
         {"TfmD68", {status(1), features(0, 0, true), {QByteArray("\x47\x68\x03", 3), 0, {{8, QByteArray(1, '\x02')}}}}},
-        {"TfmDA2", {features(8, 8, false)}},
+        {"TfmDA2", {features(8, 8, false), {QByteArray("\x47\xa2\x08", 3), 8, {{0, QByteArray("\x01\x05\x00\x07\x01\x05\x00\x07", 8)}}}}},
         {"TfmD4C", {threeCards(0x4C)}},
         {"TfmD86", {threeCards(0x86)}},
         {"TfmD90", {threeCards(0x90)}},
@@ -1595,11 +1596,12 @@ SideReadVerdict SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std:
     std::vector<test::ReadWritePair> pairs = test::ReadWritePairs({shell.panel}, blockReads);
     const std::vector<TReadRequest> reads = test::ReadRequestsUnder({shell.panel});
     const std::vector<test::PressRecord> baseline = pressSets(shell, {});
-    for (const test::ReadWritePair &pair : test::PairsByContent(baseline, 0, unit, blockReads, reads, isSideRead))
-        if (std::none_of(pairs.begin(), pairs.end(), [&](const test::ReadWritePair &known) {
-                return known.writeHeader == pair.writeHeader;
-            }))
-            pairs.push_back(pair);
+    // A write that carries what a read gave is that read's, whatever the command rule paired its header
+    // with (a read 06 beside a read 08 whose bytes go back by 07).
+    for (const test::ReadWritePair &pair : test::PairsByContent(baseline, 0, unit, blockReads, reads, isSideRead)) {
+        std::erase_if(pairs, [&](const test::ReadWritePair &known) { return known.writeHeader == pair.writeHeader; });
+        pairs.push_back(pair);
+    }
     // In the trials the writers that send a block back come first, those that read nothing before the
     // others: a writer that reads again (a program dialog's read-back) would show the record again
     // before the Set that is judged.
