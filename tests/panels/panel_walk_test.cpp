@@ -1267,24 +1267,7 @@ const std::vector<std::string> &DifferentialFindingsOpen(const std::string &pane
 // the oracle's verdict, and nothing else is.
 const std::vector<std::pair<std::string, std::string>> &OwnReadFindingsToMend(const std::string &panelClass)
 {
-    // The multiplex pages' scrambler configuration Set (47 <type> 1d <card> <output>, 1276 bytes): the
-    // Enable and protocol version bytes go as read now (scrambler_page_test). What is left differs in
-    // the EMMG mode of CA channels 2 to 4 (record offset 20, 00 or 01 where the unit gave 02, 07, 05):
-    // the list shows no row for those values and the walk picks one, which stays when the later
-    // re-read of the block is silent and is shown over where it is answered. A pick, not a value of
-    // another unit; kept here until the walk tells a pick apart from a read.
-    const auto scrambler = [](const char *type, std::initializer_list<const char *> cards) {
-        std::vector<std::pair<std::string, std::string>> rows;
-        for (const char *card : cards)
-            rows.emplace_back(std::string("47 ") + type + " 1d " + card + " 01",
-                              "scrambler configuration: the walk's EMMG mode pick kept where the re-read is silent");
-        return rows;
-    };
     static const std::map<std::string, std::vector<std::pair<std::string, std::string>>> found{
-        {"TfmD91", scrambler("91", {"01", "02", "03"})},
-        {"TfmD4A", scrambler("4a", {"01"})},
-        {"TfmD4D", scrambler("4d", {"01"})},
-        {"TfmD4F", scrambler("4f", {"01"})},
         // 0x93's program Select (06) and the output list it rebuilds (07) with the first channel's list
         // unanswered: the row picked is another channel's. The panel sends the channel and program of
         // a node of its input tree, which rebinding empties and only the bound unit's lists fill, and
@@ -1335,10 +1318,53 @@ test::TrialFindings DifferencesOfACopyThatReadA(ShellSheet &shell, test::Control
 
 // --- Side reads late or lost ---------------------------------------------------------------------
 
-// What the unit of the side-read passes answers beside the walk's pattern, by panel: a hardware
-// variant that fills a list or widens a range (the status query 'G' 0x0F, its word at 6 low byte
-// first), and values of the block that only that variant's rows or range hold, so that a control
-// left with the rows or range of no variant shows the value changed. Each row says what it answers.
+// The side reads: a read beside the blocks whose handler fills a list, sets a range or shows pages of
+// the controls that show a block, and the panels whose handler does (none listed: every panel that
+// asks it). Each pass runs over every side read of this table a panel asks; a read listed for a panel
+// that the panel does not ask is a finding of the table itself.
+struct SideRead {
+    std::string what;
+    std::function<bool(const QByteArray &request, int type)> is;
+    std::set<std::string> panels;
+};
+
+const std::vector<SideRead> &SideReads()
+{
+    static const std::vector<SideRead> reads{
+        // Every kind's hardware variant and type word: lists, ranges and tabs by variant.
+        {"the status query 47 0f", [](const QByteArray &request, int) { return test::IsStatusQuery(request); }, {}},
+        // The feature record: 0x88 its channel count (the variant's lists), 0x68 its multiplex and
+        // transparent pages, 0xA2 its input and output tabs, 0x4A its CA channel pages, 0x4D its
+        // scrambler page.
+        {"the feature query 47 b3",
+         [](const QByteArray &request, int) { return request.size() == 2 && request[0] == 'G' && std::uint8_t(request[1]) == 0xB3; },
+         {"TfmD88", "TfmD68", "TfmDA2", "TfmD4A", "TfmD4D"}},
+        // The card layout query of the QAM card panels: output groups and tabs, and card pages.
+        {"the card layout query 47 <type> 1b",
+         [](const QByteArray &request, int type) {
+             return request.size() == 3 && request[0] == 'G' && std::uint8_t(request[1]) == type && request[2] == 0x1B;
+         },
+         {"TfmD4C", "TfmD86", "TfmD90", "TfmD91", "TfmD4D", "TfmD4F"}},
+    };
+    return reads;
+}
+
+// The side reads of the table that `panelClass` is listed for (every one listed for all panels too).
+std::vector<const SideRead *> SideReadsOf(const std::string &panelClass)
+{
+    std::vector<const SideRead *> of;
+    for (const SideRead &read : SideReads())
+        if (read.panels.empty() || read.panels.count(panelClass) > 0)
+            of.push_back(&read);
+    return of;
+}
+
+// What the unit of the side-read passes answers beside the walk's pattern, by panel: the side reads
+// with a variant, feature record or layout whose rows, range and pages hold the values the blocks
+// read (the status query 'G' 0x0F, its word at 6 low byte first), and values of the block that only
+// that variant's rows or range hold, so that a control left with the rows or range of no variant
+// shows the value changed. A block reply of length 0 takes the length the unit learnt for it. Each
+// row says what it answers.
 const std::vector<test::WalkReply> &SideReadReplies(const std::string &panelClass)
 {
     const auto status = [](std::uint16_t variant) {
@@ -1348,6 +1374,25 @@ const std::vector<test::WalkReply> &SideReadReplies(const std::string &panelClas
         QByteArray bytes(4, '\0');
         qToLittleEndian<qint32>(value, bytes.data());
         return bytes;
+    };
+    // The feature record (after the echo: flag, byte, selector low byte first, then its data): the
+    // variant 0x10000 with its two counts at data 4 and 6 and the extra pages flag at data 8.
+    const auto features = [](std::uint8_t first, std::uint8_t second, bool extraPages) {
+        return test::WalkReply{QByteArray("\x47\xb3", 2),
+                               27,
+                               {{0, QByteArray("\x01\x00\x00\x00\x01\x00", 6)},
+                                {10, QByteArray(1, char(first)) + '\0'},
+                                {12, QByteArray(1, char(second)) + '\0'},
+                                {14, QByteArray(1, extraPages ? '\x01' : '\0')}}};
+    };
+    // The card layout of three cards, two output groups and eight output channels each (the most
+    // output tabs a card shows).
+    const auto threeCards = [](std::uint8_t type) {
+        QByteArray pattern(40, '\0');
+        const char words[] = {3, 2, 1, 1, 2, 1, 1, 2, 1, 1};
+        for (int k = 0; k < 10; ++k)
+            pattern[4 * k + 3] = words[k];
+        return test::WalkReply{QByteArray("\x47", 1) + char(type) + '\x1b', 256, {{0, pattern}}};
     };
     // The four-channel H.264 encoder: the high-definition variant (0x2001: the output resolution
     // list filled, gain 0..31, video bit rate 800..40000); each channel's audio gain 31 and video bit
@@ -1372,16 +1417,31 @@ const std::vector<test::WalkReply> &SideReadReplies(const std::string &panelClas
         return rows;
     };
     // The HD encoder: variant 2 (gain 0..16, where the start range is -11..11), its gain 14.
-    // The four-input QAM modulator: variant 3 (its output level and bandwidth lists).
+    // The four-input QAM modulator: variant 3 (its output level and bandwidth lists), four channels.
     // The DVB-S modulator: variant 3 (its output mode list); the DVB-S2 modulator: variant 0x1234 (its
     // input list with the IP input).
+    // The DTMB modulator: variant 1 (the input port list with AUTO), its port AUTO (2, at 8 of the
+    // parameters), its multiplex pages shown.
+    // The tuner gateway: eight inputs and eight outputs shown; its packet modes AUTO, 188B and two
+    // that no row of the list holds (which go back as the unit gave them, from what the panel kept).
+    // The QAM card panels: three cards of two groups and eight outputs; 0x4A and 0x4D their CA
+    // channel pages and scrambler page too.
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
-        {"TfmD88", {status(3)}},
+        {"TfmD88", {status(3), features(4, 4, false)}},
         {"TfmD71", d71Gains()},
         {"TfmD4B", {status(3)}},
         {"TfmD76", {status(0x1234)}},
         {"TfmD66Encoder", {status(0x2001), d66Block()}},
         {"TfmHigh_definition_encoder", {status(2), {QByteArray("\x47\x61\x03", 3), 256, {{0, word(14)}}}}},
+        {"TfmD68", {status(1), features(0, 0, true), {QByteArray("\x47\x68\x03", 3), 0, {{8, QByteArray(1, '\x02')}}}}},
+        {"TfmDA2", {features(8, 8, false), {QByteArray("\x47\xa2\x08", 3), 8, {{0, QByteArray("\x01\x05\x00\x07\x01\x05\x00\x07", 8)}}}}},
+        {"TfmD4C", {threeCards(0x4C)}},
+        {"TfmD86", {threeCards(0x86)}},
+        {"TfmD90", {threeCards(0x90)}},
+        {"TfmD91", {threeCards(0x91)}},
+        {"TfmD4F", {threeCards(0x4F)}},
+        {"TfmD4D", {threeCards(0x4D), {QByteArray("\x47\xb3", 2), 27, {{0, QByteArray("\x01\x00\x00\x00\x03\x00\x01", 7)}}}}},
+        {"TfmD4A", {{QByteArray("\x47\xb3", 2), 27, {{0, QByteArray("\x01\x00\x00\x00\x02\x00\x04", 7)}}}}},
     };
     static const std::vector<test::WalkReply> none;
     const auto found = replies.find(panelClass);
@@ -1409,23 +1469,37 @@ void PollOnce(TfmDev *panel)
     ShellSheet::settle();
 }
 
-// The side-read passes. A read beside the blocks (here the status query, which carries every kind's
-// hardware variant and status) may set the rows, range or pages of the controls that show a block.
-// For every panel whose selection, Get or poll asks it and whose writers send a block back, the unit
-// listed online (its poll runs), each pass on a fresh copy: the read silent through the selection and
-// the Get, then answered and brought in by the panel's poll (late); and the read silent once during
-// the Get, its first asking there (where the Get asks nothing of it: silent from the selection on,
-// lost). After each, the writers pressed with
-// nothing edited send every byte as the unit gave it wherever the same presses after a whole read in
-// order (the baseline, on the walk's own copy) send it so (test::SetsNotAsRead).
-std::string SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std::string &panelClass, int *judged)
+// The side-read passes. A side read (SideReads) may set the rows, range or pages of the controls
+// that show a block. For every panel whose selection, Get or poll asks one of its side reads and whose
+// writers send a block back, the unit listed online (its poll runs), each pass on a fresh copy, for
+// each side read the panel asks: the read silent through the selection and the Get, then answered and
+// brought in by the panel's poll (late; where no poll asks it again, that is the read lost from the
+// selection on); and the read silent once during the Get, its first asking there (where the Get asks
+// it). After each, the writers pressed with nothing edited send every byte as the unit gave it
+// wherever the same presses after a whole read in order (the baseline, on a copy of its own) send it
+// so (test::SetsNotAsRead). A Set is judged on the reads it sends back by their command (a read C
+// written by C+1) and by what it carries (test::PairsByContent: a read 08 written back by 07). A side
+// read of the table the panel does not ask is a finding (`unasked`), and so is a pass that judged no
+// Set (`unjudged`, a writer that sent nothing after the late read: a pick of none is no pass).
+struct SideReadVerdict {
+    std::string found, unasked, unjudged;
+    int judged = 0, trials = 0;
+};
+
+SideReadVerdict SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std::string &panelClass)
 {
+    SideReadVerdict verdict;
+    int *judged = &verdict.judged;
+    std::string &found = verdict.found;
     WalkDevice unit(test::kWalkPatternB), away(test::kWalkPatternB);
     unit.LearnBlocks(shell.panel);
     for (const test::WalkReply &reply : UnitReplies(panelClass))
         unit.LearnReply(reply);
-    for (const test::WalkReply &reply : SideReadReplies(panelClass))
+    for (test::WalkReply reply : SideReadReplies(panelClass)) {
+        if (reply.length == 0)
+            reply.length = int(unit.AnsweredBytes(reply.request).size());
         unit.LearnReply(reply);
+    }
     const int type = shell.panel->GetDeviceType();
     const bool listed = GetDevMange()->Contains(unit.ip(), type);
     GetDevMange()->Add(unit.ip(), type);
@@ -1456,22 +1530,78 @@ std::string SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std::str
                 records.push_back(presser.Press(writer, WalkSeams::Answer::Mixed));
         return records;
     };
-    const auto statusQueries = [&unit] {
-        const std::vector<QByteArray> sent = unit.device().requests();
-        return int(std::count_if(sent.begin(), sent.end(), test::IsStatusQuery));
+    const std::vector<const SideRead *> sideReads = SideReadsOf(panelClass);
+    const auto isSideRead = [type, &sideReads](const QByteArray &request) {
+        return std::any_of(sideReads.begin(), sideReads.end(), [&](const SideRead *read) { return read->is(request, type); });
     };
-    // The baseline: the unit answers everything, in order; the poll runs once after the Get.
+    // How often each side read was asked since the requests were cleared.
+    const auto askedOf = [&unit, type](const SideRead &read) {
+        const std::vector<QByteArray> sent = unit.device().requests();
+        return int(std::count_if(sent.begin(), sent.end(), [&](const QByteArray &request) { return read.is(request, type); }));
+    };
+    const auto counts = [&] {
+        std::vector<int> of;
+        for (const SideRead *read : sideReads)
+            of.push_back(askedOf(*read));
+        return of;
+    };
+    // Whether the panel asks a side read at all (selected, its Get, its poll): a panel that asks none
+    // has no pass, and its tabs are not shown nor its writers pressed.
     unit.AnswerEverything();
     unit.device().clearRequests();
     shell.bind(unit);
-    const int atSelection = statusQueries();
     shell.pressReads();
-    const int inTheGet = statusQueries() - atSelection;
     PollOnce(shell.panel);
+    if (std::all_of(sideReads.begin(), sideReads.end(), [&](const SideRead *read) { return askedOf(*read) == 0; })) {
+        for (const SideRead *read : sideReads)
+            if (!read->panels.empty())
+                verdict.unasked += read->what + " is listed for the panel, and neither its selection, its Get nor its poll asked it\n";
+        if (!listed)
+            GetDevMange()->Remove(unit.ip(), type);
+        away.BeSilent();
+        shell.bind(away);
+        return verdict;
+    }
+    // Every tab shown (to a silent unit), so that the copy holds the writers every trial's copy holds.
+    away.BeSilent();
+    shell.bind(away);
+    {
+        test::ControlPresser shower(seams, {});
+        shower.SetTabRounds(1);
+        shower.ShowEveryTab({shell.panel});
+    }
+    // The baseline: the unit answers everything, in order; the poll runs once before the Get (a side
+    // read only the poll asks is then in place before the blocks are shown, as the unit gave it) and
+    // once after it.
+    unit.device().clearRequests();
+    shell.bind(unit);
+    const std::vector<int> atSelection = counts();
+    PollOnce(shell.panel);
+    const std::vector<int> toTheFirstPoll = counts();
+    shell.pressReads();
+    const std::vector<int> toTheGet = counts();
+    PollOnce(shell.panel);
+    const std::vector<int> toThePoll = counts();
     const std::vector<QByteArray> asked = unit.device().requests();
-    const std::vector<test::ReadWritePair> pairs = test::ReadWritePairs({shell.panel}, asked);
+    const auto leave = [&] {
+        if (!listed)
+            GetDevMange()->Remove(unit.ip(), type);
+        // The copy leaves this unit for a silent one.
+        away.BeSilent();
+        shell.bind(away);
+    };
+    std::vector<QByteArray> blockReads;
+    std::copy_if(asked.begin(), asked.end(), std::back_inserter(blockReads),
+                 [&isSideRead](const QByteArray &request) { return !isSideRead(request); });
+    std::vector<test::ReadWritePair> pairs = test::ReadWritePairs({shell.panel}, blockReads);
     const std::vector<TReadRequest> reads = test::ReadRequestsUnder({shell.panel});
     const std::vector<test::PressRecord> baseline = pressSets(shell, {});
+    // A write that carries what a read gave is that read's, whatever the command rule paired its header
+    // with (a read 06 beside a read 08 whose bytes go back by 07).
+    for (const test::ReadWritePair &pair : test::PairsByContent(baseline, 0, unit, blockReads, reads, isSideRead)) {
+        std::erase_if(pairs, [&](const test::ReadWritePair &known) { return known.writeHeader == pair.writeHeader; });
+        pairs.push_back(pair);
+    }
     // In the trials the writers that send a block back come first, those that read nothing before the
     // others: a writer that reads again (a program dialog's read-back) would show the record again
     // before the Set that is judged.
@@ -1498,11 +1628,11 @@ std::string SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std::str
         for (const std::vector<Writer> *part : {&writesBack, &readsAgain, &others})
             order.insert(order.end(), part->begin(), part->end());
     }
-    const auto notStatus = [](const QByteArray &request) { return !test::IsStatusQuery(request); };
-    std::string found;
     // A fresh copy, every tab shown (to a silent unit) so that it holds the writers the walk's copy
     // holds, read as `readAs` says, then its writers pressed.
-    const auto trial = [&](const std::string &when, const std::function<void(ShellSheet &)> &readAs) {
+    // `late`: the read came before the writers were pressed, so they have it, and a pass in which no
+    // Set went is none.
+    const auto trial = [&](const std::string &when, const std::function<void(ShellSheet &)> &readAs, bool late = false) {
         ShellSheet copy(shell.factory);
         away.BeSilent();
         copy.bind(away);
@@ -1511,7 +1641,11 @@ std::string SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std::str
         shower.ShowEveryTab({copy.panel});
         unit.device().clearRequests();
         readAs(copy);
+        const int before = *judged;
         found += test::SetsNotAsRead(pressSets(copy, order), baseline, 0, unit, pairs, reads, when.c_str(), judged);
+        ++verdict.trials;
+        if (late && *judged == before)
+            verdict.unjudged += when + ": no Set sent a block back to compare with what the unit gave\n";
         unit.AnswerEverything();
     };
     // Nothing to judge where the baseline sent no block back (no Set of a pair went).
@@ -1523,43 +1657,53 @@ std::string SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std::str
                       });
         });
     });
-    if (judgeable && statusQueries() > 0) {
-        // Late: silent until the Get has shown the blocks, then brought in by the poll.
-        trial("the status answered only after the Get", [&](ShellSheet &copy) {
-            unit.AnswerOnly(notStatus);
-            copy.bind(unit);
-            copy.pressReads();
-            unit.AnswerEverything();
-            PollOnce(copy.panel);
-        });
-        // Lost once: the Get's first asking unanswered, the Set right after; where the Get asks
-        // nothing of it, never answered while the copy reads and writes (its poll asks in vain too).
-        if (inTheGet > 0)
-            trial("the status lost once in the Get", [&](ShellSheet &copy) {
+    for (std::size_t k = 0; k < sideReads.size(); ++k) {
+        const SideRead &read = *sideReads[k];
+        if (toThePoll[k] == 0) {
+            if (!read.panels.empty())
+                verdict.unasked += read.what + " is listed for the panel, and neither its selection, its Get nor its poll asked it\n";
+            continue;
+        }
+        if (!judgeable)
+            continue;
+        const auto notThis = [&read, type](const QByteArray &request) { return !read.is(request, type); };
+        const bool polled = toThePoll[k] > toTheGet[k] || toTheFirstPoll[k] > atSelection[k];
+        const bool inTheGet = toTheGet[k] > toTheFirstPoll[k];
+        // Late: silent until the Get has shown the blocks, then brought in by the poll (where no poll
+        // asks it, never answered while the copy reads and writes).
+        trial(read.what + (polled ? " answered only after the Get" : " lost at the selection, in the Get and since"),
+              [&](ShellSheet &copy) {
+                  unit.AnswerOnly(notThis);
+                  copy.bind(unit);
+                  copy.pressReads();
+                  unit.AnswerEverything();
+                  PollOnce(copy.panel);
+              },
+              polled);
+        // Lost once: the Get's first asking unanswered, the Set right after.
+        if (inTheGet)
+            trial(read.what + " lost once in the Get", [&](ShellSheet &copy) {
                 unit.AnswerEverything();
                 copy.bind(unit);
                 auto lost = std::make_shared<bool>(false);
-                unit.AnswerOnly([lost](const QByteArray &request) {
-                    if (!test::IsStatusQuery(request) || *lost)
+                unit.AnswerOnly([lost, &read, type](const QByteArray &request) {
+                    if (!read.is(request, type) || *lost)
                         return true;
                     *lost = true;
                     return false;
                 });
                 copy.pressReads();
             });
-        else
-            trial("the status lost at the selection, in the Get and since", [&](ShellSheet &copy) {
-                unit.AnswerOnly(notStatus);
+        // Lost where the poll asks it and the Get does not: never answered from the selection on.
+        else if (polled)
+            trial(read.what + " lost at the selection, in the Get and since", [&](ShellSheet &copy) {
+                unit.AnswerOnly(notThis);
                 copy.bind(unit);
                 copy.pressReads();
             });
     }
-    if (!listed)
-        GetDevMange()->Remove(unit.ip(), type);
-    // The walk's copy leaves this unit for a silent one, as the passes before left it.
-    away.BeSilent();
-    shell.bind(away);
-    return found;
+    leave();
+    return verdict;
 }
 
 // The longest a panel's single-shot timer runs (a read-back after a write, a search's status poll),
@@ -1750,17 +1894,28 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     EXPECT_TRUE(ownRead.empty()) << "against B's own whole read:\n" << ownRead;
     std::printf("own read: %d runs of its own (%d left out), %lld ms\n", trials.runs, trials.runsLeftOut, trials.wholeReadMs);
 
-    // Side reads late or lost: a Set with nothing edited sends what the unit gave.
-    int judgedSets = 0;
-    const std::string sideReads = SideReadFindings(shell, seams, panelClass, &judgedSets);
-    EXPECT_TRUE(sideReads.empty()) << sideReads;
-    if (!SideReadReplies(panelClass).empty()) {
-        EXPECT_GT(judgedSets, 0) << "the side-read passes compared no Set with what the unit gave";
-    }
+    std::printf("walk %-28s %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
+                panelClass.c_str(), writers, positive, silentDatagrams, static_cast<long long>(clock.elapsed()));
+}
 
-    std::printf("walk %-28s %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %3d Sets judged "
-                "after a late or lost side read, %5lld ms\n",
-                panelClass.c_str(), writers, positive, silentDatagrams, judgedSets, static_cast<long long>(clock.elapsed()));
+// Side reads late or lost (SideReads): a Set with nothing edited sends what the unit gave, whatever
+// rows, range or pages a late or lost side read left its controls. A copy of its own.
+TEST_P(PanelWalkTest, SetsWhatTheUnitGaveAfterALateOrLostSideRead)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const std::string &panelClass = GetParam().panelClass;
+    WalkSeams seams;
+    ShellSheet shell(GetParam().factory);
+    const SideReadVerdict verdict = SideReadFindings(shell, seams, panelClass);
+    EXPECT_TRUE(verdict.found.empty()) << verdict.found;
+    EXPECT_TRUE(verdict.unasked.empty()) << verdict.unasked;
+    EXPECT_TRUE(verdict.unjudged.empty()) << verdict.unjudged;
+    if (!SideReadReplies(panelClass).empty()) {
+        EXPECT_GT(verdict.judged, 0) << "the side-read passes compared no Set with what the unit gave";
+    }
+    std::printf("side reads %-28s %2d passes, %3d Sets judged, %5lld ms\n", panelClass.c_str(), verdict.trials,
+                verdict.judged, static_cast<long long>(clock.elapsed()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, PanelWalkTest, ::testing::ValuesIn(EveryPanelOfTheRegistry()),

@@ -1697,6 +1697,54 @@ std::vector<ReadWritePair> ReadWritePairs(const QList<QWidget *> &roots, const s
     return pairs;
 }
 
+std::vector<ReadWritePair> PairsByContent(const std::vector<PressRecord> &written, int device, const WalkDevice &unit,
+                                          const std::vector<QByteArray> &asked, const std::vector<TReadRequest> &reads,
+                                          const std::function<bool(const QByteArray &)> &skip)
+{
+    constexpr qsizetype kLeast = 4, kMost = 8;
+    // Each block read once, with what the unit answers it.
+    std::vector<std::pair<QByteArray, QByteArray>> answers;
+    for (const QByteArray &request : asked) {
+        if (request.size() < 3 || request[0] != 'G' || IsStatusQuery(request) || (skip && skip(request)))
+            continue;
+        if (std::any_of(answers.begin(), answers.end(), [&](const auto &known) { return known.first == request; }))
+            continue;
+        const QByteArray given = unit.AnsweredBytes(request);
+        if (given.size() >= kLeast)
+            answers.emplace_back(request, given);
+    }
+    std::vector<ReadWritePair> pairs;
+    for (const PressRecord &record : written)
+        for (const auto &[to, datagram] : record.sent) {
+            if (to != device || IsReadOrDataFree(datagram, reads))
+                continue;
+            const std::pair<QByteArray, QByteArray> *best = nullptr;
+            qsizetype bestRun = 0, bestHeader = 0;
+            for (qsizetype header = 3; header <= 5; ++header)
+                for (const auto &answer : answers) {
+                    const QByteArray body = datagram.mid(header);
+                    qsizetype run = 0;
+                    while (run < std::min({body.size(), answer.second.size()}) && body[run] == answer.second[run])
+                        ++run;
+                    if (run < std::min(kMost, answer.second.size()))
+                        continue;
+                    if (run > bestRun) {
+                        best = &answer;
+                        bestRun = run;
+                        bestHeader = header;
+                    }
+                }
+            if (!best)
+                continue;
+            const ReadWritePair pair{best->first, datagram.left(bestHeader)};
+            if (std::none_of(pairs.begin(), pairs.end(), [&](const ReadWritePair &known) {
+                    return known.read == pair.read && known.writeHeader == pair.writeHeader;
+                }))
+                pairs.push_back(pair);
+        }
+    return pairs;
+}
+
 std::string SetsNotAsRead(const std::vector<PressRecord> &trial, const std::vector<PressRecord> &baseline, int device,
                           const WalkDevice &unit, const std::vector<ReadWritePair> &pairs,
                           const std::vector<TReadRequest> &reads, const char *when, int *judged)

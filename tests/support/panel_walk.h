@@ -582,6 +582,16 @@ struct ReadWritePair {
 // received), without repeats.
 std::vector<ReadWritePair> ReadWritePairs(const QList<QWidget *> &roots, const std::vector<QByteArray> &asked);
 
+// The writes of `written` to watched device `device` that send back what `unit` answered one of the
+// read requests in `asked` without the command rule above (a read 08 written back by 07): a datagram
+// whose bytes after a header of 3 to 5 bytes begin with the first bytes (at least four, at most eight)
+// of the answer to a read of `asked`, paired with the read whose answer it carries longest. Declared
+// read requests (`reads`) and commands without data are no writes; the requests `skip` says so of are
+// no block reads (a side read).
+std::vector<ReadWritePair> PairsByContent(const std::vector<PressRecord> &written, int device, const WalkDevice &unit,
+                                          const std::vector<QByteArray> &asked, const std::vector<TReadRequest> &reads,
+                                          const std::function<bool(const QByteArray &)> &skip);
+
 // The status query every kind answers (its hardware variant, its status words): 'G' 0x0F.
 bool IsStatusQuery(const QByteArray &request);
 
