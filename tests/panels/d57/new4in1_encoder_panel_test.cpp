@@ -438,7 +438,8 @@ TEST_F(D57Panel, ActivatingReadsTheInputsAsAJobThatCancelEnds)
     ScriptGet(D57PanelBlock());
     device.reply(D57PanelCmd(0x06) + char(1), ProgramTable(0x57, 0x06, 1, {{"News", 1, 0}}));
     GetDevMange()->Add(device.ip(), 0x57);
-    const test::JobCancelled seen = test::PressAndCancelTheJob(device, [&] { panel->SetActive(true); });
+    const test::JobCancelled seen = test::PressAndCancelTheJob(device, [&] { panel->SetActive(true); },
+                                                               QStringLiteral("Reading the input programs"));
     panel->SetActive(false);
     GetDevMange()->Clear();
     ASSERT_TRUE(seen.formUp);
