@@ -37,6 +37,9 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <optional>
+#include <vector>
+
 namespace orvik {
 
 using panels::D57Aspects;
@@ -225,8 +228,9 @@ void TfmNew4In1Encoder::SetActive(bool active)
     if (!IsActive() || !IsDeviceOnline())
         return;
     btnGet->click();
-    refreshAllInputs();
-    btnRefreshOut->click();
+    // The input read not Done (told by the runner) reads nothing more.
+    if (refreshAllInputs())
+        btnRefreshOut->click();
     fmTransparentTransmit1->lvTransparentTransmit->clear();
     m_passReads.Clear(); // an emptied list is not the device's
 }
@@ -353,14 +357,27 @@ void TfmNew4In1Encoder::pageShown(int index)
         fmTransparentTransmit1->btnGetTransparentTransmitTable->click();
 }
 
-void TfmNew4In1Encoder::refreshAllInputs()
+bool TfmNew4In1Encoder::refreshAllInputs()
 {
     if (!timeoutTyped())
-        return;
+        return true;
+    std::vector<int> channels;
     for (int ch = 1; ch <= kD57InputChannels; ++ch)
-        m_mul.RefreshInputChannel(ChNodeByNumber(tvInputProgram, ch));
+        if (QTreeWidgetItem *node = ChNodeByNumber(tvInputProgram, ch); node && m_mul.ChannelList(node))
+            channels.push_back(ch);
+    // Every input channel's table waits for its answer (up to the typed time-out): a job with a step
+    // a channel whose work holds only copies; the tables are taken on the window's thread once it is
+    // Done. A Cancel (told by the runner) leaves the tree as it was.
+    const TDeviceJobResult<std::vector<std::optional<QByteArray>>> job =
+        RunDeviceReadsEach(this, QStringLiteral("Reading the input programs"), int(channels.size()),
+                           InputTableFetch(channels, MulHelper::kInputTableCapacity));
+    if (!job)
+        return false;
+    for (std::size_t i = 0; i < job->size() && i < channels.size(); ++i)
+        m_mul.TakeInputChannel(ChNodeByNumber(tvInputProgram, channels[i]), (*job)[i]);
     if (QTreeWidgetItem *root = tvInputProgram->topLevelItem(0))
         root->setExpanded(true);
+    return true;
 }
 
 void TfmNew4In1Encoder::passGetClick()

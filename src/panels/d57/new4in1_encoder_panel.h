@@ -93,7 +93,8 @@ protected:
 private:
     void btnGetClick();
     void btnSetClick();
-    void refreshAllInputs();
+    // Reads every input channel's programs as a job; false when the job was not Done.
+    bool refreshAllInputs();
     void pageShown(int index);
     void passGetClick();
     void passSetClick();

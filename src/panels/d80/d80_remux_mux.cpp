@@ -13,6 +13,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/list_fillers.h"
 
 #include <QtCore/QSignalBlocker>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace orvik {
@@ -210,8 +212,14 @@ bool TfmD80::RefreshInputChannel(QTreeWidgetItem *channelNode)
     if (!GuardConversion([&] { read = panels::ReadInputChannelList(GetDeviceIp(), GetDevicePort(), index, channel); },
                          this))
         return false;
-    if (!read)
-        return true; // nor does a list that did not come
+    if (read) // nor does a list that did not come
+        takeInputChannel(channelNode, channel);
+    return true;
+}
+
+void TfmD80::takeInputChannel(QTreeWidgetItem *channelNode, const panels::TVeskInputCh &channel)
+{
+    const int index = channelNode->parent()->indexOfChild(channelNode);
     D80DeleteChildren(channelNode);
     const int count = int(channel.programs.size());
     for (int i = 0; i < count; ++i) {
@@ -222,7 +230,6 @@ bool TfmD80::RefreshInputChannel(QTreeWidgetItem *channelNode)
     }
     channelNode->setText(0, ChannelCaption(index + 1, count));
     channelNode->setExpanded(true);
-    return true;
 }
 
 void TfmD80::btnRefreshInputClick()
@@ -240,14 +247,48 @@ void TfmD80::btnRefreshInputClick()
 
 void TfmD80::btnRefreshInputAllClick()
 {
-    const D80Selection selection = D80Remember(tvInputProgram);
     QTreeWidgetItem *root = tvInputProgram->topLevelItem(0);
-    for (int i = 0; root && i < root->childCount(); ++i) {
-        if (!RefreshInputChannel(root->child(i)))
-            break;
-    }
-    if (root)
-        root->setExpanded(true);
+    std::vector<int> channels;
+    for (int i = 0; root && i < root->childCount(); ++i)
+        if (D80IsInputChNode(root->child(i)))
+            channels.push_back(i);
+    // Channel after channel, each list waiting for its transfer: a job with a step a channel, whose
+    // work holds only the address and the channel numbers. A list that does not parse ends the reads
+    // there, as before; the lists are taken on this thread once the job is Done (a Cancel, told by
+    // the runner, keeps what the tree shows).
+    struct Reads
+    {
+        std::vector<std::optional<panels::TVeskInputCh>> lists; // by channel, up to the one not parsed
+        std::optional<ConversionError> fault;                   // why the reads stopped early
+    };
+    const TDeviceJobResult<Reads> job = RunDeviceJob<Reads>(
+        this, QStringLiteral("Reading the input programs"),
+        [ip = GetDeviceIp(), port = GetDevicePort(), channels](TDeviceJobState &state) {
+            Reads got;
+            for (std::size_t i = 0; i < channels.size() && !state.Cancelled(); ++i) {
+                state.Step(int(i), int(channels.size()));
+                panels::TVeskInputCh channel;
+                try {
+                    if (panels::ReadInputChannelList(ip, port, channels[i], channel))
+                        got.lists.emplace_back(std::move(channel));
+                    else
+                        got.lists.emplace_back(std::nullopt);
+                } catch (const ConversionError &error) {
+                    got.fault = error;
+                    break;
+                }
+            }
+            return got;
+        });
+    if (!job)
+        return;
+    const D80Selection selection = D80Remember(tvInputProgram);
+    for (std::size_t i = 0; i < job->lists.size() && i < channels.size(); ++i)
+        if (job->lists[i])
+            takeInputChannel(root->child(channels[i]), *job->lists[i]);
+    if (job->fault)
+        ShowConversionError(*job->fault, this);
+    root->setExpanded(true);
     D80Restore(tvInputProgram, selection);
 }
 

@@ -158,6 +158,8 @@ private:
 
     // Reads one input channel into its node; false when a list did not parse (the node as it was).
     bool RefreshInputChannel(QTreeWidgetItem *channelNode);
+    // Shows one input channel's list as read.
+    void takeInputChannel(QTreeWidgetItem *channelNode, const panels::TVeskInputCh &channel);
     TfrmPrgEditingV2 *programDialog();
 
     panels::TD80MuxConfig m_muxConfig;

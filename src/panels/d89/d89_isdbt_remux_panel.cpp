@@ -482,15 +482,41 @@ void TfmD89::updateSetEnabled()
 
 void TfmD89::btnGetClick()
 {
-    const QString ip = GetDeviceIp();
-    const int port = GetDevicePort();
+    // Seven blocks and then each output's PMT layer table, each waiting for its answer: a job with a
+    // step a read, whose work holds only the address. What came is taken once the job is Done (a
+    // Cancel keeps every control and every kept block as it was).
+    struct Reads
+    {
+        std::array<std::optional<QByteArray>, 7> blocks;
+        std::array<std::optional<QByteArray>, kD89Outputs> pmt;
+    };
+    constexpr int steps = 7 + kD89Outputs;
+    const TDeviceJobResult<Reads> job = RunDeviceJob<Reads>(
+        this, QStringLiteral("Reading the parameters"), [ip = GetDeviceIp(), port = GetDevicePort()](TDeviceJobState &state) {
+            const auto &reads = D89ParameterReads();
+            Reads got;
+            for (int i = 0; i < 7 && !state.Cancelled(); ++i) {
+                state.Step(i, steps);
+                const TD89Read &read = reads[size_t(i)];
+                got.blocks[size_t(i)] = D89ReadBlock(ip, port, read.request, read.size);
+            }
+            for (int out = 0; out < kD89Outputs && !state.Cancelled(); ++out) {
+                state.Step(7 + out, steps);
+                QByteArray table(kD89PmtCount, '\0');
+                const int length = QueryCmd4(ip, port, 0x47, 0x89, 0x34, std::uint8_t(out),
+                                             MutableBytes(reinterpret_cast<std::uint8_t *>(table.data()), kD89PmtCount));
+                if (length >= kD89PmtReplySize)
+                    got.pmt[size_t(out)] = table;
+            }
+            return got;
+        });
+    if (!job)
+        return;
     const auto &reads = D89ParameterReads();
-    bool lastOk = false;
     bool anyRead = false;
     for (int i = 0; i < 7; ++i) {
         const TD89Read &read = reads[size_t(i)];
-        const std::optional<QByteArray> block = D89ReadBlock(ip, port, read.request, read.size);
-        lastOk = block.has_value();
+        const std::optional<QByteArray> &block = job->blocks[size_t(i)];
         if (!block)
             continue;
         m_paramItems[size_t(i)]->Filled(BoundUnit());
@@ -503,19 +529,16 @@ void TfmD89::btnGetClick()
         case D89Block::PmtLayers: break;
         }
     }
-    if (lastOk)
+    if (job->blocks[6])
         ShowParams();
     // The PMT layer tables: only a reply that carries the whole table is shown; the grid keeps its
     // boxes otherwise, so a later Set does not put every PMT on no layer.
     for (int out = 0; out < kD89Outputs; ++out) {
-        QByteArray table(kD89PmtCount, '\0');
-        const int length = QueryCmd4(ip, port, 0x47, 0x89, 0x34, std::uint8_t(out),
-                                     MutableBytes(reinterpret_cast<std::uint8_t *>(table.data()), kD89PmtCount));
-        if (length >= kD89PmtReplySize) {
-            showPmtTable(out, table);
-            m_paramItems[size_t(7 + out)]->Filled(BoundUnit());
-            anyRead = true;
-        }
+        if (!job->pmt[size_t(out)])
+            continue;
+        showPmtTable(out, *job->pmt[size_t(out)]);
+        m_paramItems[size_t(7 + out)]->Filled(BoundUnit());
+        anyRead = true;
     }
     if (anyRead)
         NoteDeviceRead();

@@ -113,28 +113,45 @@ void TfmD89Mul::btnParseInClick()
 
 void TfmD89Mul::btnRefreshInputClick()
 {
-    QTreeWidgetItem *node = tvInputProgram->currentItem();
-    if (!IsChNode(node))
-        return;
-    if (const auto timeout = timeoutMs())
-        RefreshInputChannel(node, *timeout);
+    refreshCurrentInput();
 }
 
-void TfmD89Mul::RefreshInputChannel(QTreeWidgetItem *channelNode, int timeoutMs)
+bool TfmD89Mul::refreshCurrentInput()
+{
+    QTreeWidgetItem *node = tvInputProgram->currentItem();
+    if (!IsChNode(node))
+        return true;
+    if (const auto timeout = timeoutMs())
+        return RefreshInputChannel(node, *timeout);
+    return true;
+}
+
+bool TfmD89Mul::RefreshInputChannel(QTreeWidgetItem *channelNode, int timeoutMs)
 {
     if (!IsChNode(channelNode))
-        return;
-    const int remembered = TreeAbsoluteIndex(tvInputProgram, tvInputProgram->currentItem());
+        return true;
     const int channel = ChNodeNumber(channelNode);
-    const auto programs = ReadD89InputChannel(ip(), port(), channel, timeoutMs);
+    // Program after program, each waiting for its answer: a job whose work holds only copies. The
+    // list is taken once the job is Done (a Cancel, told by the runner, keeps the channel's rows).
+    using Programs = std::optional<std::vector<TD89PrgRecord>>;
+    const TDeviceJobResult<Programs> job = RunDeviceJob<Programs>(
+        this, QStringLiteral("Reading the input programs"),
+        [ip = ip(), port = port(), channel, timeoutMs](TDeviceJobState &) {
+            return ReadD89InputChannel(ip, port, channel, timeoutMs);
+        });
+    if (!job)
+        return false;
+    const Programs &programs = *job;
     if (!programs)
-        return;
+        return true;
+    const int remembered = TreeAbsoluteIndex(tvInputProgram, tvInputProgram->currentItem());
     m_lists->Filled(unit());
     ClearForRelist(channelNode);
     fillInputChannelNode(*programs, channelNode, channel);
     channelNode->setExpanded(true);
     if (QTreeWidgetItem *again = TreeNodeAtAbsolute(tvInputProgram, remembered))
         tvInputProgram->setCurrentItem(again);
+    return true;
 }
 
 void TfmD89Mul::fillInputChannelNode(const std::vector<TD89PrgRecord> &programs, QTreeWidgetItem *channelNode,
@@ -232,7 +249,9 @@ void TfmD89Mul::btnToAClick(int layer)
         return;
     QTreeWidgetItem *channelNode = node->parent();
     D89SelectProgram(ip(), port(), ChNodeNumber(channelNode), channelNode->indexOfChild(node), layer);
-    RefreshInputChannel(channelNode, *timeout);
+    // Each read is a job: one not Done (told by the runner) reads nothing more.
+    if (!RefreshInputChannel(channelNode, *timeout))
+        return;
     btnRefreshOut->click();
     selectNextInputProgram();
 }
@@ -251,8 +270,9 @@ void TfmD89Mul::btnUnSelectClick()
     D89UnselectProgram(ip(), port(), output, layer, channelIndex + 1, channelNode->indexOfChild(node));
     if (QTreeWidgetItem *input = ChNodeByNumber(tvInputProgram, channelIndex + 1))
         tvInputProgram->setCurrentItem(input);
-    btnRefreshInput->click();
-    btnRefreshOut->click();
+    // Each read is a job: one not Done (told by the runner) reads nothing more.
+    if (refreshCurrentInput())
+        btnRefreshOut->click();
 }
 
 void TfmD89Mul::btnModifPrgClick()

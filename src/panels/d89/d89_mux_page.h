@@ -39,12 +39,16 @@ public:
     void btnToAClick(int layer) override;
     void btnUnSelectClick() override;
     void btnModifPrgClick() override;
-    void RefreshInputChannel(QTreeWidgetItem *channelNode, int timeoutMs);
+    // Reads one input channel's programs, program after program, as a job; false when the job was
+    // not Done (told by the runner: nothing was taken).
+    bool RefreshInputChannel(QTreeWidgetItem *channelNode, int timeoutMs);
 
     // The record an output program node owns; nothing for another node.
     static std::optional<QByteArray> NodeRecord(const QTreeWidgetItem *node);
 
 private:
+    // Refresh Input's read: false when its job was not Done.
+    bool refreshCurrentInput();
     void fillInputChannelNode(const std::vector<panels::TD89PrgRecord> &programs, QTreeWidgetItem *channelNode,
                               int channel);
     // The reads of an output's channels, layer after layer (nothing: the channel did not answer).

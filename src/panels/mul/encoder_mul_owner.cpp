@@ -83,6 +83,24 @@ std::function<std::optional<QByteArray>(int index)> EncoderMulOwner::OutputTable
     };
 }
 
+std::function<std::optional<QByteArray>(int index)> EncoderMulOwner::InputTableFetch(const std::vector<int> &channels,
+                                                                                     int capacity) const
+{
+    std::vector<QByteArray> requests;
+    for (const int ch : channels)
+        requests.push_back(EncoderMulInputTableRequest(m_mulType, std::uint8_t(ch), m_mulCommands));
+    return [ip = MulDeviceIp(), port = MulDevicePort(), requests = std::move(requests), capacity,
+            timeoutMs = MulTableTimeoutMs()](int index) -> std::optional<QByteArray> {
+        if (index < 0 || std::size_t(index) >= requests.size())
+            return std::nullopt;
+        const QByteArray &request = requests[std::size_t(index)];
+        QByteArray reply = EncoderExchange(ip, port, request, capacity, timeoutMs);
+        if (!EncoderReplyAnswers(reply, request))
+            return std::nullopt;
+        return reply;
+    };
+}
+
 bool EncoderMulOwner::ReadPrgOnOff(std::span<std::uint8_t> buffer, int &length)
 {
     const QByteArray reply = EncoderExchange(MulDeviceIp(), MulDevicePort(), EncoderMulOnOffReadRequest(m_mulType, m_mulCommands),

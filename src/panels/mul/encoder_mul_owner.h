@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QTreeWidget;
 
@@ -43,6 +44,9 @@ public:
     // The read of output channel `index + 1`'s table as a job's work holds it: copies of the
     // address, the requests and the time-out. The reply, when it answered its request.
     std::function<std::optional<QByteArray>(int index)> OutputTableFetch(int channels, int capacity) const;
+    // The same for input channel `channels[index]`'s table.
+    std::function<std::optional<QByteArray>(int index)> InputTableFetch(const std::vector<int> &channels,
+                                                                       int capacity) const;
 
 protected:
     // What the panel supplies.

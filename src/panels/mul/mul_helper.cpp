@@ -23,7 +23,7 @@ namespace orvik {
 
 namespace {
 
-constexpr int kMulInputTableCapacity = 65536;
+constexpr int kMulInputTableCapacity = MulHelper::kInputTableCapacity;
 constexpr int kMulOutputTableCapacity = MulHelper::kOutputTableCapacity;
 constexpr int kMulOnOffCapacity = 2048;
 
@@ -123,11 +123,20 @@ void MulHelper::RefreshInputChannel(QTreeWidgetItem *node)
     TPrgInfoList *list = ChannelList(node);
     if (!list || node->treeWidget() != m_input || !m_owner)
         return;
-    const int number = ChNodeNumber(node);
     QByteArray table;
-    if (!m_owner->ReadInputPrgTable(std::uint8_t(number), table, kMulInputTableCapacity))
+    if (m_owner->ReadInputPrgTable(std::uint8_t(ChNodeNumber(node)), table, kMulInputTableCapacity))
+        TakeInputChannel(node, table);
+}
+
+void MulHelper::TakeInputChannel(QTreeWidgetItem *node, const std::optional<QByteArray> &table)
+{
+    TPrgInfoList *list = ChannelList(node);
+    if (!list || node->treeWidget() != m_input || !m_owner)
+        return;
+    const int number = ChNodeNumber(node);
+    if (!table)
         return; // a silent unit leaves the channel's programs as they were
-    if (TakeWholePrgTable(table, PrgTableForm::TlvV1, *list) != PrgTableFault::None)
+    if (TakeWholePrgTable(*table, PrgTableForm::TlvV1, *list) != PrgTableFault::None)
         return; // so does a table that does not parse whole
     ClearNodeChildren(node);
     FillChannelNode(*list, node, number, -1);

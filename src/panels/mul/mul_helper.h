@@ -30,6 +30,8 @@ public:
     static constexpr int kChannelImage = 3;
     static constexpr int kProgramOnImage = 4;
     static constexpr int kProgramOffImage = 6;
+    // The bytes an input channel's table reply may hold.
+    static constexpr int kInputTableCapacity = 65536;
     // The bytes an output channel's table reply may hold.
     static constexpr int kOutputTableCapacity = 2048;
 
@@ -50,6 +52,8 @@ public:
     // Reads one input channel afresh; a failed read, or a table that does not parse whole, leaves
     // the channel's programs as they were (binding another unit empties them, see Init).
     void RefreshInputChannel(QTreeWidgetItem *node);
+    // The same with the table read elsewhere (by a job's work): nothing when that read failed.
+    void TakeInputChannel(QTreeWidgetItem *node, const std::optional<QByteArray> &table);
     // Reads one output channel; after a failed read it shows the programs of its last good read.
     void RefreshOutputChannel(QTreeWidgetItem *node, int filter);
     // The same with the table read elsewhere (by a job's work): nothing when that read failed.

@@ -20,6 +20,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/texts/text_id.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
@@ -277,8 +278,9 @@ void TfmQamMul::refreshIpOutCh()
         chkIs_bat_channel->setChecked(*bat != 0);
         m_batFrom->Filled(outChUnit());
     }
-    btnRefreshOut->click();
-    RebuildInputTree();
+    // Each read is a job: one not Done (told by the runner) reads nothing more.
+    if (refreshOutput())
+        RebuildInputTree();
 }
 
 // The flag goes back only to the output channel it was read from; pressed on one not read, the box
@@ -360,17 +362,46 @@ void TfmQamMul::addIpParamSteps(std::uint32_t bitrateKbps, TWriteSteps &steps)
 
 // ---- Input tree ----------------------------------------------------------------------------------
 
-void TfmQamMul::RebuildInputTree()
+bool TfmQamMul::RebuildInputTree()
 {
+    // The input count, the pass-through choice, and then input after input its entry and its
+    // programs, every read waiting for its answer: a job with a step an input, whose work holds only
+    // copies. What came is taken on this thread once the job is Done (a Cancel, told by the runner,
+    // keeps the tree and the list as they were).
+    struct Reads
+    {
+        std::optional<int> count;
+        std::optional<std::uint32_t> choice;
+        std::vector<std::optional<panels::TIpInputEntry>> entries;
+        std::vector<std::optional<TInputRead>> programs;
+    };
+    const TDeviceJobResult<Reads> job = RunDeviceJob<Reads>(
+        this, QStringLiteral("Reading the IP inputs"),
+        [x = m_profile.exchange, ip = ip(), port = port(), card = m_card, outCh = m_outCh](TDeviceJobState &state) {
+            Reads got;
+            got.count = panels::ReadIpInputCount(ip, port, card, outCh);
+            if (!got.count)
+                return got;
+            const int count = *got.count;
+            state.Step(0, count + 1);
+            got.choice = panels::ReadD4FSetting(panels::D4FSetting::PassInput, ip, port, card, outCh);
+            for (int i = 0; i < count && !state.Cancelled(); ++i) {
+                state.Step(i + 1, count + 1);
+                got.entries.push_back(panels::GetIpInputEntry(ip, port, card, outCh, i + 1));
+                got.programs.push_back(readInput(x, ip, port, card, i + 1, outCh));
+            }
+            return got;
+        });
+    if (!job)
+        return false;
     QTreeWidgetItem *root = TreeView1->topLevelItem(0);
     if (!root) {
         root = new TImageTreeItem(TreeView1, Text(TextId::InputProgramInformation).trimmed(), TImageList::kChannel);
     }
     // Without the input count the tree keeps the inputs it showed.
-    const std::optional<int> read = panels::ReadIpInputCount(ip(), port(), m_card, m_outCh);
-    if (!read)
-        return;
-    const int count = *read;
+    if (!job->count)
+        return true;
+    const int count = *job->count;
 
     {
         // The device's pass-through choice; without an answer the list keeps the choice it showed
@@ -382,7 +413,7 @@ void TfmQamMul::RebuildInputTree()
         cbMap_num->addItem(QStringLiteral("Disable"), 0);
         for (int i = 1; i <= count; ++i)
             cbMap_num->addItem(QStringLiteral("IP%1").arg(i), i);
-        const auto choice = panels::ReadD4FSetting(panels::D4FSetting::PassInput, ip(), port(), m_card, m_outCh);
+        const std::optional<std::uint32_t> &choice = job->choice;
         const int index = choice ? cbMap_num->findData(int(*choice)) : (shown.isValid() ? cbMap_num->findData(shown) : 0);
         cbMap_num->setCurrentIndex(index);
         if (choice)
@@ -412,15 +443,17 @@ void TfmQamMul::RebuildInputTree()
         node->setData(0, kIpInputRole, i);
         fresh[std::size_t(i)] = true;
     }
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && i < int(job->entries.size()); ++i) {
         QTreeWidgetItem *node = root->child(i);
-        const std::optional<panels::TIpInputEntry> entry = panels::GetIpInputEntry(ip(), port(), m_card, m_outCh, i + 1);
-        RefreshInput(node);
+        const std::optional<panels::TIpInputEntry> &entry = job->entries[std::size_t(i)];
+        if (const std::optional<TInputRead> &programs = job->programs[std::size_t(i)])
+            takeInput(node, *programs);
         // A new input whose entry cannot be read shows as 0.0.0.0:0.
         if (entry || fresh[std::size_t(i)])
             node->setText(0, entry.value_or(panels::TIpInputEntry{}).caption());
     }
     root->setExpanded(true);
+    return true;
 }
 
 void TfmQamMul::BuildSelectedInputTree()

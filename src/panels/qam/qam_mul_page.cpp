@@ -15,6 +15,7 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/image_list.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
@@ -500,8 +501,8 @@ void TfmQamMul::Refresh()
         }
         if (m_profile.sourceRows)
             showBinding(); // the rows keep their lists until "Refresh Input"
-        btnRefreshOut->click();
-        if (!m_profile.sourceRows)
+        // Each read is a job: one not Done (told by the runner) reads nothing more.
+        if (refreshOutput() && !m_profile.sourceRows)
             RefreshInputs();
         return;
     }
@@ -516,8 +517,8 @@ void TfmQamMul::Refresh()
         showPidMapping(value);
         m_pidMapFrom->Filled(outChUnit());
     }
-    btnRefreshOut->click();
-    RefreshInputs();
+    if (refreshOutput())
+        RefreshInputs();
 }
 
 void TfmQamMul::showPidMapping(std::uint8_t value)
@@ -581,10 +582,26 @@ void TfmQamMul::sendPidMapping(int timeoutMs)
 // An output channel or input whose list did not come whole keeps the programs it showed.
 void TfmQamMul::btnRefreshOutClick()
 {
+    refreshOutput();
+}
+
+bool TfmQamMul::refreshOutput()
+{
     const panels::TMuxExchange &x = m_profile.exchange;
-    const auto records = panels::MuxReadOutPrgList(x, ip(), port(), m_card, m_outCh);
-    if (!records)
-        return;
+    // The count and then record after record, each waiting for its answer: a job whose work holds
+    // only copies. The list is taken once the job is Done (a Cancel, told by the runner, keeps the
+    // tree as it was).
+    using Records = std::optional<std::vector<TMuxPrgRecord>>;
+    const TDeviceJobResult<Records> job = RunDeviceJob<Records>(
+        this, QStringLiteral("Reading the output programs"),
+        [x, ip = ip(), port = port(), card = m_card, outCh = m_outCh](TDeviceJobState &) {
+            return panels::MuxReadOutPrgList(x, ip, port, card, outCh);
+        });
+    if (!job)
+        return false;
+    if (!*job)
+        return true;
+    const std::vector<TMuxPrgRecord> *records = &**job;
     tvOut->clear();
     const int count = int(records->size());
     for (int i = 0; i < count; ++i) {
@@ -600,29 +617,39 @@ void TfmQamMul::btnRefreshOutClick()
             node->setText(0, node->text(0).trimmed() + QStringLiteral(" <-") + QString::number(qint64(source) + 1));
     }
     lblTotal->setText(QStringLiteral("Total:%1").arg(count));
+    return true;
 }
 
 // ---- Input tree ----------------------------------------------------------------------------------
 
-void TfmQamMul::RefreshInput(QTreeWidgetItem *channelNode)
+std::optional<TfmQamMul::TInputRead> TfmQamMul::readInput(const panels::TMuxExchange &x, const QString &ip, int port,
+                                                          int card, int input, int outCh)
+{
+    auto records = panels::MuxReadInPrgList(x, ip, port, card, input, outCh);
+    if (!records)
+        return std::nullopt;
+    TInputRead read;
+    read.records = std::move(*records);
+    for (int i = 0; i < int(read.records.size()); ++i)
+        read.maps.push_back(panels::MuxGetPrgOutMap(x, ip, port, card, input, i, outCh));
+    return read;
+}
+
+void TfmQamMul::takeInput(QTreeWidgetItem *channelNode, const TInputRead &read)
 {
     if (!IsChNode(channelNode))
         return;
     const int input = m_profile.ipInputs ? IpInputPosition(channelNode) + 1 : ChNodeNumber(channelNode);
-    const panels::TMuxExchange &x = m_profile.exchange;
-    const auto records = panels::MuxReadInPrgList(x, ip(), port(), m_card, input, m_outCh);
-    if (!records)
-        return;
     const int remembered = std::max(0, qamMulAbsoluteIndex(TreeView1, TreeView1->currentItem()));
     qDeleteAll(channelNode->takeChildren());
-    for (int i = 0; i < int(records->size()); ++i) {
+    for (int i = 0; i < int(read.records.size()); ++i) {
         auto data = std::make_unique<TMuxPrgNode>();
         data->channel = input;
         data->index = i;
-        data->record = (*records)[std::size_t(i)];
+        data->record = read.records[std::size_t(i)];
         ProgramTreeNode *node = m_profile.inputServiceType ? AddMuxInProgramNode(channelNode, std::move(data))
                                                            : AddMuxOutProgramNode(channelNode, std::move(data));
-        const panels::TPrgOutMap map = panels::MuxGetPrgOutMap(x, ip(), port(), m_card, input, i, m_outCh);
+        const panels::TPrgOutMap &map = read.maps[std::size_t(i)];
         if (map.count != 0)
             node->setText(0, node->text(0).trimmed() + QStringLiteral(" ->") + map.joined());
     }
@@ -631,29 +658,56 @@ void TfmQamMul::RefreshInput(QTreeWidgetItem *channelNode)
         TreeView1->setCurrentItem(again);
 }
 
-void TfmQamMul::RefreshInputs()
+bool TfmQamMul::RefreshInputs()
 {
     if (m_profile.sourceRows) {
+        std::vector<int> rows;
         for (int row = 0; row < int(cbChSel.size()); ++row)
-            cbChSelChange(row);
-        return;
+            rows.push_back(row);
+        return reloadSourceRows(rows);
     }
     QTreeWidgetItem *root = TreeView1->topLevelItem(0);
     if (!root)
-        return;
-    for (int i = 0; i < root->childCount(); ++i)
-        RefreshInput(root->child(i));
+        return true;
+    std::vector<int> inputs; // by child of the root; 0: not an input node, nothing read
+    for (int i = 0; i < root->childCount(); ++i) {
+        QTreeWidgetItem *node = root->child(i);
+        inputs.push_back(!IsChNode(node) ? 0 : m_profile.ipInputs ? IpInputPosition(node) + 1 : ChNodeNumber(node));
+    }
+    // Input after input, the list and then each program's output channels, every read waiting for
+    // its answer: a job with a step an input, whose work holds only copies. The lists are taken on
+    // this thread once the job is Done (a Cancel, told by the runner, keeps what the tree shows).
+    using Reads = std::vector<std::optional<TInputRead>>;
+    const TDeviceJobResult<Reads> job = RunDeviceJob<Reads>(
+        this, QStringLiteral("Reading the input programs"),
+        [x = m_profile.exchange, ip = ip(), port = port(), card = m_card, outCh = m_outCh, inputs](TDeviceJobState &state) {
+            Reads got;
+            for (std::size_t i = 0; i < inputs.size() && !state.Cancelled(); ++i) {
+                state.Step(int(i), int(inputs.size()));
+                got.push_back(inputs[i] != 0 ? readInput(x, ip, port, card, inputs[i], outCh) : std::nullopt);
+            }
+            return got;
+        });
+    if (!job)
+        return false;
+    for (std::size_t i = 0; i < job->size() && int(i) < root->childCount(); ++i)
+        if ((*job)[i])
+            takeInput(root->child(int(i)), *(*job)[i]);
+    return true;
 }
 
 void TfmQamMul::btnRefreashInputClick()
 {
+    refreshInputTree();
+}
+
+bool TfmQamMul::refreshInputTree()
+{
     TTreeSelPath path;
     SaveTreeSelPath(path, TreeView1);
-    if (m_profile.ipInputs)
-        RebuildInputTree();
-    else
-        RefreshInputs();
+    const bool done = m_profile.ipInputs ? RebuildInputTree() : RefreshInputs();
     RestoreTreeSelPath(path);
+    return done;
 }
 
 void TfmQamMul::btnSelClick()
@@ -666,8 +720,8 @@ void TfmQamMul::btnSelClick()
     if (!data)
         return;
     panels::MuxSelectProgram(m_profile.exchange, ip(), port(), m_card, data->channel, data->index, m_outCh);
-    btnRefreashInput->click();
-    btnRefreshOut->click();
+    if (!refreshInputTree() || !refreshOutput())
+        return;
     // Selecting programs one after another walks down an input.
     QTreeWidgetItem *current = TreeView1->currentItem();
     QTreeWidgetItem *parent = current ? current->parent() : nullptr;
@@ -693,8 +747,8 @@ void TfmQamMul::btnUnSelClick()
         if (QTreeWidgetItem *input = ChNodeByNumber(TreeView1, int(source) + 1))
             TreeView1->setCurrentItem(input);
     }
-    btnRefreshOut->click();
-    btnRefreashInput->click();
+    if (!refreshOutput() || !refreshInputTree())
+        return;
     QTreeWidgetItem *select = nullptr;
     for (int i = 0; i < tvOut->topLevelItemCount() && !select; ++i) {
         const TMuxPrgNode *node = qamMulData(tvOut->topLevelItem(i));

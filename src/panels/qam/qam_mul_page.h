@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -100,8 +101,9 @@ public:
     void RefreshScramblerStatus() override;
     void SetImages(TImageList *) override {}
 
-    void RefreshInput(QTreeWidgetItem *channelNode);
-    void RefreshInputs();
+    // Reads the programs of the input nodes (of the source rows on the first design) as a job;
+    // false when the job was not Done (told by the runner: nothing was taken).
+    bool RefreshInputs();
     // The parse of one input; true when the device echoed it.
     bool ParseInput(int input, int timeoutMs);
 
@@ -116,8 +118,9 @@ public:
     // The periodic refresh: on the Mux tab the input rates and the overflow lamp (read off the GUI
     // thread, one read at a time for all pages of the type), on the scrambler tab its link status.
     void RefreshStatus() override;
-    // The level-1 nodes from the device's IP input list, with their programs.
-    void RebuildInputTree();
+    // The level-1 nodes from the device's IP input list, with their programs, read as a job; false
+    // when the job was not Done.
+    bool RebuildInputTree();
     // The input selection as the input tree (nodes without programs).
     void BuildSelectedInputTree() override;
     // The time-out the card page read from the device, shown without sending it back.
@@ -251,6 +254,9 @@ private:
     bool readForOutCh(const TKeptItem *item, const QWidget *control) const;
     void btnRefreashInputClick();
     void btnRefreshOutClick();
+    // The reads of the two buttons, each a job: false when it was not Done (told by the runner).
+    bool refreshInputTree();
+    bool refreshOutput();
     void btnSelClick();
     void btnUnSelClick();
     void btnParseClick();
@@ -276,9 +282,29 @@ private:
     void btnSetParamsClick();
     void fmNIT1btnSendClick();
     void buildTypeParams(QGridLayout *layout);
+    // What a job's work reads of one input: its program list, then each program's output channels.
+    struct TInputRead
+    {
+        std::vector<TMuxPrgRecord> records;
+        std::vector<panels::TPrgOutMap> maps;
+    };
+    static std::optional<TInputRead> readInput(const panels::TMuxExchange &x, const QString &ip, int port, int card,
+                                               int input, int outCh);
+    // Shows an input's programs as read; the node of a program list not read whole keeps its rows.
+    void takeInput(QTreeWidgetItem *channelNode, const TInputRead &read);
+    // What a job's work reads of one source row: each program's record and whether it is selected
+    // (nothing when that query was not answered).
+    struct TSourceProgram
+    {
+        TMuxPrgRecord record;
+        std::optional<std::uint8_t> selected;
+    };
+    void takeSourceRow(int row, const std::vector<TSourceProgram> &programs);
     void buildSourceBoxes();
     void setTypeCaptions();
     int boxValue(int row) const;
+    // Reloads the programs of the source rows `rows` as a job; false when it was not Done.
+    bool reloadSourceRows(const std::vector<int> &rows);
     void cbChSelChange(int row);
     void cbChSelClick(int row);
     bool Button1Click();

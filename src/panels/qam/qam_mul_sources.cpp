@@ -10,6 +10,7 @@
 #include "toolbox/texts/text_id.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/exchange_report.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/last_picked.h"
 #include "toolbox/widgets/list_fillers.h"
@@ -22,6 +23,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace orvik {
 
@@ -165,30 +169,72 @@ bool TfmQamMul::ParseSource(int source)
 // Reloads the programs of one row from the source its box shows.
 void TfmQamMul::cbChSelChange(int row)
 {
+    reloadSourceRows({row});
+}
+
+bool TfmQamMul::reloadSourceRows(const std::vector<int> &rows)
+{
+    // The source each row's box shows; a source above the last channel (read, shown as no row) is
+    // no source: its row is emptied without a read.
+    std::vector<std::pair<int, int>> sources; // row, source
+    for (const int row : rows)
+        if (TreeView1->topLevelItem(row))
+            sources.emplace_back(row, boxValue(row));
+    // Row after row, the count and then each program's record and selection, every read waiting for
+    // its answer: a job with a step a row, whose work holds only copies. The rows are reloaded on
+    // this thread once the job is Done (a Cancel, told by the runner, keeps what they show).
+    using Reads = std::vector<std::vector<TSourceProgram>>;
+    const TDeviceJobResult<Reads> job = RunDeviceJob<Reads>(
+        this, QStringLiteral("Reading the source programs"),
+        [x = m_profile.exchange, ip = ip(), port = port(), card = m_card, outCh = m_outCh, sources](TDeviceJobState &state) {
+            Reads got;
+            for (std::size_t k = 0; k < sources.size() && !state.Cancelled(); ++k) {
+                state.Step(int(k), int(sources.size()));
+                const auto [row, source] = sources[k];
+                std::vector<TSourceProgram> programs;
+                if (source > 0 && source <= kQamMulLastSource) {
+                    const int count = panels::MuxGetInPrgCount(x, ip, port, card, source);
+                    // The input row the device knows the row's programs by.
+                    const int inputRow = row >= 0 && row < 3 ? row + 1 : 0;
+                    for (int i = 0; i < count; ++i) {
+                        TSourceProgram program;
+                        panels::MuxGetInPrgRecord(x, ip, port, card, source, i, program.record);
+                        const std::uint8_t request[] = {0x47, x.type, panels::kMuxPrgSelected, std::uint8_t(card),
+                                                        std::uint8_t(outCh), std::uint8_t(inputRow), std::uint8_t(i + 1)};
+                        std::uint8_t selected = 0;
+                        if (QueryPayloadEcho(ip, port, request, MutableBytes(&selected, 1), kQamMulSourceTimeoutMs))
+                            program.selected = selected;
+                        programs.push_back(program);
+                    }
+                }
+                got.push_back(std::move(programs));
+            }
+            return got;
+        });
+    if (!job)
+        return false;
+    for (std::size_t k = 0; k < job->size() && k < sources.size(); ++k)
+        takeSourceRow(sources[k].first, (*job)[k]);
+    return true;
+}
+
+void TfmQamMul::takeSourceRow(int row, const std::vector<TSourceProgram> &programs)
+{
     QTreeWidgetItem *rowNode = TreeView1->topLevelItem(row);
     if (!rowNode)
         return;
     const int source = boxValue(row);
     const int remembered = std::max(0, qamMulSourceAbsoluteIndex(TreeView1, TreeView1->currentItem()));
     qDeleteAll(rowNode->takeChildren());
-    // A source above the last channel (read, shown as no row) is no source: the row stays empty.
-    if (source > 0 && source <= kQamMulLastSource) {
-        const panels::TMuxExchange &x = m_profile.exchange;
-        const int count = panels::MuxGetInPrgCount(x, ip(), port(), m_card, source);
-        for (int i = 0; i < count; ++i) {
-            auto data = std::make_unique<TMuxPrgNode>();
-            data->channel = source;
-            data->index = i;
-            panels::MuxGetInPrgRecord(x, ip(), port(), m_card, source, i, data->record);
-            ProgramTreeNode *node = AddMuxOutProgramNode(rowNode, std::move(data));
-            const std::uint8_t request[] = {0x47, x.type, panels::kMuxPrgSelected, std::uint8_t(m_card),
-                                            std::uint8_t(m_outCh), std::uint8_t(InputRowOf(node)),
-                                            std::uint8_t(i + 1)};
-            std::uint8_t selected = 0;
-            if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&selected, 1), kQamMulSourceTimeoutMs))
-                node->setText(0, qamMulSourceCaption(node->muxNode()->record)
-                                     + (selected != 0 ? QStringLiteral(" ->") : QString()));
-        }
+    for (int i = 0; i < int(programs.size()); ++i) {
+        auto data = std::make_unique<TMuxPrgNode>();
+        data->channel = source;
+        data->index = i;
+        data->record = programs[std::size_t(i)].record;
+        ProgramTreeNode *node = AddMuxOutProgramNode(rowNode, std::move(data));
+        if (const std::optional<std::uint8_t> selected = programs[std::size_t(i)].selected)
+            node->setText(0, qamMulSourceCaption(node->muxNode()->record)
+                                 + (*selected != 0 ? QStringLiteral(" ->") : QString()));
     }
     rowNode->setExpanded(true);
     if (QTreeWidgetItem *again = qamMulSourceNodeAt(TreeView1, remembered))

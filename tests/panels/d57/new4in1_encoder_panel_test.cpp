@@ -10,6 +10,7 @@
 #include "shell/core/byte_compare.h"
 #include "support/job_cancel.h"
 #include "support/fake_device.h"
+#include "support/job_cancel.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/block_binding.h"
@@ -427,6 +428,29 @@ TEST_F(D57Panel, ActivatingAnOnlineNodeReadsEverything)
     EXPECT_EQ(ChNodeByNumber(panel->tvInputProgram, 5)->childCount(), 1);
     EXPECT_EQ(frame(0)->edtprogram_name->text(), QStringLiteral("Name1"));
     EXPECT_EQ(panel->fmTransparentTransmit1->lvTransparentTransmit->topLevelItemCount(), 0);
+}
+
+// Activating an online node reads the input channels one by one, each waiting for its table: a job
+// with the progress form, whose Cancel ends it at once: nothing more is sent (no output channel
+// either), a table that came before the Cancel is not taken, and the Cancel is told once.
+TEST_F(D57Panel, ActivatingReadsTheInputsAsAJobThatCancelEnds)
+{
+    ScriptGet(D57PanelBlock());
+    device.reply(D57PanelCmd(0x06) + char(1), ProgramTable(0x57, 0x06, 1, {{"News", 1, 0}}));
+    GetDevMange()->Add(device.ip(), 0x57);
+    const test::JobCancelled seen = test::PressAndCancelTheJob(device, [&] { panel->SetActive(true); },
+                                                               QStringLiteral("Reading the input programs"));
+    panel->SetActive(false);
+    GetDevMange()->Clear();
+    ASSERT_TRUE(seen.formUp);
+    EXPECT_EQ(device.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";
+    const std::vector<QByteArray> sent = device.requests();
+    ASSERT_GE(sent.size(), 6u);
+    EXPECT_TRUE(SameBytes(sent[5], D57PanelCmd(0x06) + char(2))) << "the Cancel came while channel 2 was asked";
+    EXPECT_EQ(ChNodeByNumber(panel->tvInputProgram, 1)->childCount(), 0) << "channel 1's table is not taken";
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(device.ip())) << reports.rows[0].toStdString();
 }
 
 class D57MulPage : public EncoderMulPageFixture<D57Panel>

@@ -5,6 +5,7 @@
 #include "panels/d80/d80_remux_panel.h"
 #include "panels/panel_fixture.h"
 #include "panels/panel_registry.h"
+#include "support/job_cancel.h"
 #include "support/tree_icons.h"
 #include "toolbox/widgets/image_list.h"
 
@@ -150,6 +151,32 @@ TEST_F(D80MuxTest, FailedAndBadListsKeepTheNodesTheyHad)
     device.silence(kD80OutputRequest);
     panel->btnRefreshOut->click();
     EXPECT_EQ(outRoot()->childCount(), 1);
+}
+
+// Refresh All reads channel after channel, each list waiting for its transfer: a job with the
+// progress form, whose Cancel ends it at once: nothing more is sent, a list that came before the
+// Cancel is not taken, and the Cancel is told once. A list that does not parse still ends the reads
+// there, with one message, the channels before it taken.
+TEST_F(D80MuxTest, RefreshAllIsAJobThatCancelEndsAndABadListStops)
+{
+    serveInput(0, 2);
+    device.silence(D80InputListRequestBytes(1));
+    ReportRecorder reports;
+    const JobCancelled seen = PressAndCancelTheJob(device, [&] { panel->btnRefreshInputAll->click(); });
+    ASSERT_TRUE(seen.formUp);
+    EXPECT_EQ(device.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";
+    EXPECT_TRUE(requestsStartingWith(D80InputListRequestBytes(2)).empty());
+    EXPECT_EQ(inCh(1)->childCount(), 0) << "channel 1's list is not taken";
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(device.ip())) << reports.rows[0].toStdString();
+
+    D80ServeList(device, D80InputListRequestBytes(1), D80ListId(1), QStringLiteral("x;1;lbl;0;zero;0;0;:"));
+    device.clearRequests();
+    panel->btnRefreshInputAll->click();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(inCh(1)->childCount(), 2);
+    EXPECT_TRUE(requestsStartingWith(D80InputListRequestBytes(2)).empty()) << "the reads end at the bad list";
 }
 
 TEST_F(D80MuxTest, BindingAnotherUnitForgetsTheProgramsOfTheOneLeft)

@@ -236,6 +236,29 @@ TEST_F(D89Panel, ASilentDeviceChangesNoControlAndLeavesSetOff)
     EXPECT_FALSE(panel->btnSet->isEnabled());
 }
 
+// Get reads seven blocks and two PMT tables, each waiting for its answer: a job with the progress
+// form, whose Cancel ends it at once: nothing more is sent, the controls keep what was read before,
+// Set stays on, and the Cancel is told once, naming the unit.
+TEST_F(D89Panel, GetIsAJobThatCancelEnds)
+{
+    scriptParameters();
+    panel->btnGet->click();
+    ASSERT_TRUE(panel->btnSet->isEnabled());
+    device.clearScript();
+    device.clearRequests();
+    test::ReportRecorder reports;
+    const test::JobCancelled seen = test::PressAndCancelTheJob(device, [&] { panel->btnGet->click(); });
+    ASSERT_TRUE(seen.formUp);
+    EXPECT_EQ(device.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";
+    EXPECT_LT(device.requestCount(), 9u);
+    EXPECT_EQ(shownText("cbchTransMode_out1"), "8k(mode 3)");
+    EXPECT_EQ(pmtRow(0, 4), "010");
+    EXPECT_TRUE(panel->btnSet->isEnabled());
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(device.ip())) << reports.rows[0].toStdString();
+}
+
 TEST_F(D89Panel, SetWritesEveryBlockInOrderToTheBoundPortThenReadsAgain)
 {
     scriptParameters();
@@ -603,6 +626,24 @@ TEST_F(D89Mux, InputProgramsShowTheirRouting)
     EXPECT_EQ(ProgramTreeNode::from(channel->child(1))->image(), kImageNotRouted);
     EXPECT_TRUE(channel->text(0).startsWith(QStringLiteral("CH01 "))) << channel->text(0).toStdString();
     EXPECT_TRUE(channel->text(0).endsWith(QStringLiteral("2")));
+}
+
+// Refresh Input reads the channel program after program, each waiting for its answer: a job with the
+// progress form, whose Cancel ends it at once: nothing more is sent, the program read before the
+// Cancel is not taken, and the Cancel is told once.
+TEST_F(D89Mux, RefreshInputIsAJobThatCancelEnds)
+{
+    scriptDevice();
+    device.silence(D89Req({0x04, 0x00, 0x01}));
+    test::ReportRecorder reports;
+    const test::JobCancelled seen = test::PressAndCancelTheJob(device, [&] { refreshInputChannel1(); });
+    ASSERT_TRUE(seen.formUp);
+    EXPECT_EQ(device.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";
+    EXPECT_EQ(device.requestCount(), 2u);
+    EXPECT_EQ(inputChannel(1)->childCount(), 0) << "program 1 is not taken";
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(device.ip())) << reports.rows[0].toStdString();
 }
 
 TEST_F(D89Mux, ToLayerSendsTheSelectThenRefreshesBothSides)

@@ -4,6 +4,8 @@
 #include "panels/base/address_entry_seam.h"
 #include "panels/core/d4f_mux_blocks.h"
 #include "panels/qam/qam_mul_page.h"
+#include "panels/qam/qam_test_support.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/kept_state.h"
@@ -521,6 +523,29 @@ TEST_F(D4FMulPage, RefreshInputKeepsTheProgramsOfAnInputThatDidNotAnswer)
     ForgetKeptState(page.get());
     EXPECT_EQ(root()->childCount(), 0);
     device.clearScript();
+}
+
+// Refresh Input reads the count, the pass-through choice and input after input its entry and its
+// programs, each waiting for its answer: a job with the progress form, whose Cancel ends it at once:
+// nothing more is sent, an entry read before the Cancel is not taken, and the Cancel is told once.
+TEST_F(D4FMulPage, RefreshInputIsAJobThatCancelEnds)
+{
+    setEntries({{0x0A000001, 1, 0}, {0x0A000002, 2, 0}, {0x0A000003, 3, 0}});
+    page->btnRefreashInput->click();
+    const QStringList captions = inputCaptions();
+    ASSERT_EQ(captions.size(), 3);
+
+    setEntries({{0x0B000001, 1, 0}, {0x0B000002, 2, 0}, {0x0B000003, 3, 0}});
+    device.silence(h({0x16, 1, 2, 2})); // input 2's program count
+    orvik::test::ExchangeFailureRecorder told;
+    const orvik::test::QamShowsUnit host(device, page.get());
+    device.clearRequests();
+    const orvik::test::JobCancelled seen =
+        orvik::test::PressAndCancelTheJob(device, [&] { page->btnRefreashInput->click(); });
+    orvik::test::ExpectJobCancelledOnce(seen, device, told.rows);
+    for (const QByteArray &r : sentWith(0x2A))
+        EXPECT_NE(quint8(r[5]), 3) << "input 3's entry is not asked";
+    EXPECT_EQ(inputCaptions(), captions) << "input 1's new entry is not taken";
 }
 
 TEST_F(D4FMulPage, AtMostThirtyTwoInputsAreSelected)

@@ -2,6 +2,7 @@
 #include "editors/programs/modal_helper.h"
 #include "panels/qam/qam_mul_page.h"
 #include "panels/qam/qam_test_support.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/kept_state.h"
@@ -148,6 +149,23 @@ TEST_F(QamMulPage, RefreshShowsBothTreesAndTheSwitchWithoutWritingIt)
 
 // A program list that did not come whole (its count or any record unanswered) keeps what the tree
 // showed; rebinding empties both trees.
+// Refresh Input reads input after input, each list and map waiting for its answer: a job with the
+// progress form, whose Cancel ends it at once: nothing more is sent, a list read before the Cancel
+// is not taken, and the Cancel is told once.
+TEST_F(QamMulPage, RefreshInputIsAJobThatCancelEnds)
+{
+    inputs(1, {mulRecord(0, 5, "Sport")});
+    device.silence(h({0x16, 2, 2}));
+    orvik::test::ExchangeFailureRecorder told;
+    const orvik::test::QamShowsUnit host(device, page.get());
+    const orvik::test::JobCancelled seen =
+        orvik::test::PressAndCancelTheJob(device, [&] { page->btnRefreashInput->click(); });
+    orvik::test::ExpectJobCancelledOnce(seen, device, told.rows);
+    const std::vector<QByteArray> sent = device.requests();
+    EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), [&](const QByteArray &r) { return r.startsWith(h({0x16, 2, 3})); }));
+    EXPECT_EQ(channel(1)->childCount(), 0) << "input 1's list is not taken";
+}
+
 TEST_F(QamMulPage, AListReadInPartKeepsTheProgramsShown)
 {
     outputs({mulRecord(2, 42, "News"), mulRecord(0, 7, "Film")});

@@ -2,6 +2,7 @@
 #include "panels/qam/qam_test_support.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
+#include "support/job_cancel.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
@@ -101,6 +102,38 @@ TEST_F(QamMulSources, ChoosingASourceForAnUnboundRowBindsParsesAndReloads)
     choose(1, "CH06");
     const std::vector<int> sent = commands();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), 0x0A), 0);
+}
+
+// A row reloads program after program, each record and selection waiting for its answer: a job with
+// the progress form, whose Cancel ends it at once: nothing more is sent, the row keeps what it
+// showed, and the Cancel is told once. Refresh Input reloads the rows so too.
+TEST_F(QamMulSources, ReloadingARowIsAJobThatCancelEnds)
+{
+    device.echoWith(h({0x09, 1, 2}), srcBytes({5, 15, 15}));
+    device.echoWith(h({0x16, 1, 5}), srcBytes({2}));
+    device.echoWith(h({0x17, 1, 5}), record(0x0001002A));
+    device.echoWith(h({0x1A, 1, 2, 1}), srcBytes({0}));
+    choose(0, "CH05");
+    QTreeWidgetItem *row1 = page->TreeView1->topLevelItem(0);
+    ASSERT_EQ(row1->childCount(), 2);
+
+    device.silence(h({0x17, 1, 5, 2}));
+    const orvik::test::QamShowsUnit host(device, page.get());
+    for (const char *press : {"choice", "Refresh Input"}) {
+        SCOPED_TRACE(press);
+        orvik::test::ExchangeFailureRecorder told;
+        device.clearRequests();
+        const orvik::test::JobCancelled seen = orvik::test::PressAndCancelTheJob(device, [&] {
+            if (press[0] == 'c')
+                choose(0, "CH05");
+            else
+                page->btnRefreashInput->click();
+        }, QStringLiteral("Reading the source programs"));
+        orvik::test::ExpectJobCancelledOnce(seen, device, told.rows);
+        const std::vector<int> sent = commands();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 0x1A), 1) << "program 2's selection is not asked";
+        EXPECT_EQ(row1->childCount(), 2) << "the row keeps what it showed";
+    }
 }
 
 // A choice writes the binding of the other rows only as the bound unit gave it just now: a unit whose

@@ -4,12 +4,19 @@
 // what its card page asks of it.
 
 #include "panels/qam/qam_card_subpages.h"
+#include "support/fake_device.h"
+#include "support/job_cancel.h"
+#include "toolbox/transport/exchange_report.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
+#include <vector>
 
 namespace orvik::test {
 
@@ -50,5 +57,38 @@ public:
 
     QStringList calls;
 };
+
+// The panel a page lives on, for a page built alone: it shows the fake unit, as the job runner asks
+// when it names a job's unit. The page goes back to having no parent when the host goes.
+class QamShowsUnit : public QWidget, public TShowsUnit
+{
+public:
+    QamShowsUnit(const FakeDevice &device, QWidget *page)
+        : m_unit{device.ip(), int(device.port()), 0}
+        , m_page(page)
+    {
+        m_page->setParent(this);
+    }
+    ~QamShowsUnit() override { m_page->setParent(nullptr); }
+    TShownUnit ShownUnit() const override { return m_unit; }
+
+private:
+    TShownUnit m_unit;
+    QWidget *m_page;
+};
+
+// A job the operator cancelled once its form came up: nothing went after the Cancel, and the Cancel
+// was told once (`rows`, the reports made meanwhile), naming the unit.
+inline void ExpectJobCancelledOnce(const JobCancelled &seen, const FakeDevice &device,
+                                   const std::vector<TExchangeFailure> &rows)
+{
+    ASSERT_TRUE(seen.formUp);
+    EXPECT_EQ(device.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].kind, ExchangeFailureKind::Cancelled);
+    EXPECT_EQ(rows[0].ip, device.ip());
+    EXPECT_EQ(rows[0].port, int(device.port()));
+    EXPECT_EQ(rows[0].detail, QStringLiteral("cancelled; nothing was changed"));
+}
 
 } // namespace orvik::test
